@@ -228,8 +228,10 @@ BENCHMARK(BM_LazyLookup);
 BENCHMARK(BM_EagerLookup);
 
 // A line chart of 4 series of 20 cached values; `formatted` adds, by
-// series, smoothing, labels on the series and on every point, a trendline
-// and error bars both ways, and to the chart a 3-D view and a data table.
+// series, smoothing, a gel-frame fill, a legend exception, labels on the
+// series and on every point, a trendline and error bars both ways, and to
+// the chart a 3-D view, a data table, a legend placed by hand with its
+// border and text properties, and a token record with the chart style.
 xlsChartStream ChartStream(bool formatted) {
   xlsChartStream c;
   auto rec = [&c](uint16_t id, const std::vector<uint8_t>& d) { c.add(id, d.data(), d.size()); };
@@ -270,6 +272,9 @@ xlsChartStream ChartStream(bool formatted) {
     if (formatted) {
       rec(0x105D, words({1}));
       rec(0x100C, words({0x41}));
+      std::vector<uint8_t> gel = words({3 | (4 << 4), 0xF00B, 24, 0});
+      for (uint32_t w : {0x180u, 7u, 0u, 0x181u, 0x00FFu, 0u, 0x183u, 0u, 0x00FFu, 0x18Bu, 0u, 0u}) Put16(&gel, w);
+      rec(0x1066, gel);
     }
     rec(0x1034, {});
     if (formatted) {
@@ -281,6 +286,7 @@ xlsChartStream ChartStream(bool formatted) {
       }
     }
     rec(0x1045, words({0}));
+    if (formatted) rec(0x1043, words({0xFFFF, s == 3 ? 1u : 0u}));
     rec(0x1034, {});
   }
   if (formatted) {
@@ -312,6 +318,33 @@ xlsChartStream ChartStream(bool formatted) {
     std::vector<uint8_t> legend(20, 0);
     rec(0x1015, legend);
     rec(0x1034, {});
+    std::vector<uint8_t> own(16, 0);
+    own.push_back(3), own.push_back(1), own.push_back(0x1F), own.push_back(0);
+    rec(0x1015, own);
+    rec(0x1033, {});
+    rec(0x104F, words({5, 2, 3200, 0, 1400, 0, 90, 0, 60, 0}));
+    std::vector<uint8_t> layout = words({0x089D, 0, 0, 0, 0, 0, 0, 0, 6, 2, 2, 0, 0});
+    for (double v : {0.7, 0.3, 0.25, 0.4}) {
+      uint64_t bits = 0;
+      std::memcpy(&bits, &v, sizeof v);
+      for (int i = 0; i < 8; ++i) layout.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+    }
+    rec(0x089D, layout);
+    std::vector<uint8_t> text = {0, 0, 1, 0, 0, 0, 0, 0};
+    text.resize(32, 0);
+    rec(0x1025, text);
+    rec(0x1033, {});
+    std::vector<uint8_t> props = words({0x08A5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0});
+    props.resize(props.size() + 4, 0);
+    rec(0x08A5, props);
+    rec(0x1034, {});
+    rec(0x1032, words({0, 3}));
+    rec(0x1033, {});
+    rec(0x1007, {0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10, 0});
+    rec(0x1034, {});
+    rec(0x1034, {});
+    std::vector<uint8_t> tokens = words({0x089E, 0, 0, 0, 0, 0, 12, 0, 0, 0x0C, 0, 0x03, 26, 0});
+    rec(0x089E, tokens);
   }
   rec(0x1065, words({1}));
   for (int s = 0; s < kSeries; ++s) {

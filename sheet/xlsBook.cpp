@@ -2,6 +2,7 @@
 
 #include "sheet/xlsSelectedSheets.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "common/FileStream.h"
+#include "image/KrDib.h"
 #include "image/PictureCache.h"
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/formula/xlsOptimizedFormulaManager.h"
@@ -117,6 +119,17 @@ xlsBook::~xlsBook() {
 xlsSheetMemoryManager* xlsBook::getMemoryManager() {
   if (memory_ == nullptr) memory_ = new xlsSheetMemoryManager(this);
   return memory_;
+}
+
+uint32_t xlsBook::findPicture(KrDib* picture, int32_t kind) {
+  if (picture == nullptr || pictures_ == nullptr) return 0;
+  return pictures_->findEqual(picture, kind, nullptr);
+}
+
+uint32_t xlsBook::addPicture(KrDib* picture) {
+  if (picture == nullptr) return 0;
+  const int32_t reported = picture->sourceKind();
+  return getPictures()->get(picture, reported != 0 ? reported : 12, 0, 0, nullptr);
 }
 
 PictureCache* xlsBook::getPictures() {
@@ -228,6 +241,20 @@ void xlsBook::setNumberFormatAt(int32_t i, xlsNumFormat* format) {
   if (i < 0) return;
   numberFormats_.ensureCount(i + 1);
   numberFormats_.replaceAt(i, format, false);
+}
+
+void xlsBook::clearUsedFromFonts(int32_t first, int32_t last) {
+  first = std::max(first, 0);
+  last = std::min(last, getCellFormatCount() - 1);
+  for (int32_t i = first; i <= last; ++i)
+    if (xlsCellFormat* f = getCellFormatAt(i)) f->usedFromFonts = 0;
+}
+
+void xlsBook::clearUsedFromFormats(int32_t first, int32_t last) {
+  first = std::max(first, 0);
+  last = std::min(last, getCellFormatCount() - 1);
+  for (int32_t i = first; i <= last; ++i)
+    if (xlsCellFormat* f = getCellFormatAt(i)) f->usedFromFormats = 0;
 }
 
 int32_t xlsBook::findNumberFormat(const KrString& code) const {

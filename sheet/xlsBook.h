@@ -153,6 +153,15 @@ class xlsBook : public xlsCollection {
   int32_t addBorderObject(xlsCellBorder* border) { return borders_.add(border); }
   int32_t getValidationCount() const { return validations_.getCount(); }
   xlsObj* getValidationAt(int32_t i) const { return validations_.getAt(i); }
+  // The validation a cell format names; null for a null format or an index
+  // past the list.
+  const xlsValidation* getValidationOf(const xlsCellFormat* format) const {
+    return format != nullptr ? static_cast<const xlsValidation*>(validations_.getAt(format->validationIndex)) : nullptr;
+  }
+  // Clears the font-taken or format-taken byte of the cell formats first..last
+  // (cut to the list).
+  void clearUsedFromFonts(int32_t first, int32_t last);
+  void clearUsedFromFormats(int32_t first, int32_t last);
   int32_t getNameCount() const { return names_.getCount(); }
   xlsObj* getNameAt(int32_t i) const { return names_.getAt(i); }
   // Takes ownership of a defined name; its index in the list.
@@ -254,6 +263,13 @@ class xlsBook : public xlsCollection {
   xlsSheetObjIterator objectCursor;
   // The pictures of the workbook's drawing objects (made on first use; owned).
   class PictureCache* getPictures();
+  // The document's pictures: the id of a picture equal to `picture` stored
+  // under that kind (0 when none), and a picture stored (owned from here
+  // on) under the kind it reports, 12 (a bare DIB) when it reports none,
+  // answering its id (an equal one's when held already; 0 when the list is
+  // full or there is no picture).
+  uint32_t findPicture(class KrDib* picture, int32_t kind);
+  uint32_t addPicture(class KrDib* picture);
   class PictureCache* peekPictures() const { return pictures_; }
   // Which sheets are loaded, and their release when memory runs short (made
   // on first use; owned).

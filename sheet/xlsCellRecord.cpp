@@ -206,7 +206,7 @@ const xlsValidation* xlsCellRecord::cellValidation(const xlsCellRecord* cell, co
   xlsBook* book = sheet != nullptr ? sheet->getBook() : nullptr;
   if (book == nullptr || cell == nullptr) return nullptr;
   const xlsCellFormat* format = book->getCellFormatOf(cell);
-  return format != nullptr ? static_cast<const xlsValidation*>(book->getValidationAt(format->validationIndex)) : nullptr;
+  return book->getValidationOf(format);
 }
 
 bool xlsCellRecord::hasValidationRule(const xlsCellRecord* cell, const xlsSheet* sheet) {

@@ -2,11 +2,40 @@
 
 #include <algorithm>
 
+#include "graphics/shape/KrShapeRecords.h"
 #include "sheet/xlsLineEnds.h"
 
 // ---- fill format ----
 
 xlsFillFormat::xlsFillFormat() = default;
+
+xlsFillFormat::~xlsFillFormat() = default;
+
+void xlsFillFormat::setExtrusion(ShapeExtrusion* record) {
+  extrusion_.reset(record);
+  if (record == nullptr) {
+    has3D = 0;
+    return;
+  }
+  has3D = record->m_nForeDepth != 0 || record->m_nBackDepth != 0 || (record->m_nFlags & 8) != 0 ? 1 : 0;
+}
+
+void xlsFillFormat::setExtrusionView(ShapeExtrusionView* record) { extrusionView_.reset(record); }
+
+void xlsFillFormat::copyExtrusion(const xlsFillFormat* other) {
+  if (other == nullptr || other == this) return;
+  extrusion_.reset();
+  extrusionView_.reset();
+  if (other->extrusion_ != nullptr) {
+    extrusion_.reset(new ShapeExtrusion());
+    extrusion_->assign(*other->extrusion_);
+  }
+  if (other->extrusionView_ != nullptr) {
+    extrusionView_.reset(new ShapeExtrusionView());
+    extrusionView_->assign(*other->extrusionView_);
+  }
+  has3D = other->has3D;
+}
 
 xlsFillFormat::xlsFillFormat(int32_t p, int32_t fore, int32_t back, int8_t autoFlag) {
   pattern = -1;  // so that set() stores every value
@@ -65,9 +94,10 @@ void xlsFillFormat::copyFrom(const xlsObj* source, void*) {
   param1 = s->param1, param2 = s->param2, styleIndex = s->styleIndex, index2 = s->index2;
   flag1 = s->flag1, flag2 = s->flag2, name = s->name, list1 = s->list1, list2 = s->list2;
   for (int i = 0; i < 4; ++i) extra[i] = s->extra[i];
-  colorAuto = s->colorAuto, patternAuto = s->patternAuto, pair = s->pair, has3D = s->has3D;
+  colorAuto = s->colorAuto, patternAuto = s->patternAuto, pair = s->pair;
   percentage = s->percentage;
   pictureId = s->pictureId;
+  copyExtrusion(s);
 }
 
 xlsObj* xlsFillFormat::clone(void* context) const {

@@ -8,12 +8,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "common/KrString.h"
 #include "sheet/xlsObj.h"
 
 class xlsLineEnds;
+class ShapeExtrusion;
+class ShapeExtrusionView;
 
 constexpr uint32_t kXlsDirectColourMask = 0x03000000;
 
@@ -21,6 +24,7 @@ class xlsFillFormat : public xlsObj {
  public:
   xlsFillFormat();
   xlsFillFormat(int32_t pattern, int32_t fore, int32_t back, int8_t automatic);
+  ~xlsFillFormat() override;
   void copyFrom(const xlsObj* source, void* context) override;
   xlsObj* clone(void* context) const override;
   int32_t compareTo(const xlsObj* other) const override { return equals(static_cast<const xlsFillFormat*>(other)) ? 0 : 1; }
@@ -42,6 +46,16 @@ class xlsFillFormat : public xlsObj {
   }
   void setIndex2Flags(int32_t index, uint8_t flag) { index2 = index, flag1 = flag; }
   bool equals(const xlsFillFormat* o) const;
+  // Takes the 3-D extrusion record (owned from here on; null removes it):
+  // the fill is 3-D when the record gives a depth or a back depth, else
+  // when the record is switched on.
+  void setExtrusion(ShapeExtrusion* record);
+  // Takes the extrusion's view and lighting record (owned; null removes it).
+  void setExtrusionView(ShapeExtrusionView* record);
+  const ShapeExtrusion* getExtrusion() const { return extrusion_.get(); }
+  const ShapeExtrusionView* getExtrusionView() const { return extrusionView_.get(); }
+  // Only the two extrusion records (deep copies) and the 3-D flag.
+  void copyExtrusion(const xlsFillFormat* other);
 
   int32_t foreColor = 1;
   int32_t backColor = 0;
@@ -62,6 +76,10 @@ class xlsFillFormat : public xlsObj {
   // The workbook picture (1-based number) a picture fill (kinds 76 and 77)
   // shows; 0: none.
   int32_t pictureId = 0;
+
+ private:
+  std::unique_ptr<ShapeExtrusion> extrusion_;
+  std::unique_ptr<ShapeExtrusionView> extrusionView_;
 };
 
 class xlsLineFormat : public xlsObj {

@@ -15,11 +15,13 @@
 #include "sheet/xlsCFRuleRecord.h"
 #include "sheet/xlsComment.h"
 #include "sheet/xlsCondFormat.h"
+#include "sheet/xlsFormatBuilder.h"
 #include "sheet/xlsHyperlink.h"
 #include "sheet/xlsPivotTable.h"
 #include "sheet/xlsSheetFormulaList.h"
 #include "sheet/xlsSheetObj.h"
 #include "sheet/xlsSheetProperties.h"
+#include "sheet/xlsSheetUtilities.h"
 
 // ---- merged cells ----
 
@@ -578,10 +580,37 @@ void xlsSheet::addMergedRanges(const xlsRange& range) { merged_.add(new xlsRange
 int32_t xlsSheet::removeMergedRange(const xlsRange* range) { return merged_.remove(range); }
 
 void xlsSheet::unmergeIntersecting(int32_t row1, int32_t col1, int32_t row2, int32_t col2) {
+  unmergeIntersecting(row1, col1, row2, col2, false);
+}
+
+void xlsSheet::unmergeIntersecting(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool spreadFormat) {
   for (int32_t i = merged_.count() - 1; i >= 0; --i) {
     const xlsRange* r = merged_.at(i);
-    if (r != nullptr && r->intersects(row1, col1, row2, col2)) merged_.remove(r);
+    if (r == nullptr || !r->intersects(row1, col1, row2, col2)) continue;
+    if (spreadFormat) {
+      const xlsRange area = *r;
+      xlsFormatBuilder builder(this, area.row1, area.col1, area.row2, area.col2);
+      builder.resetChanges();
+      builder.setHAlign(0);
+      builder.setVAlign(1);
+      builder.applyToRange(this, area.row1, area.col1, area.row2, area.col2, true);
+      r = merged_.at(i);
+      if (r == nullptr) continue;
+    }
+    merged_.remove(r);
   }
+}
+
+bool xlsSheet::copyRangeToMatrix(int32_t row1, int32_t col1, int32_t row2, int32_t col2,
+                                 xlsValueMatrix* matrix) const {
+  if (matrix == nullptr || row1 < 0 || col1 < 0 || row2 < row1 || col2 < col1) return false;
+  const int64_t rows = int64_t{row2} - row1 + 1, cols = int64_t{col2} - col1 + 1;
+  if (rows * cols > kMaxMatrixCells) return false;
+  matrix->resize(static_cast<int32_t>(rows), static_cast<int32_t>(cols));
+  for (int32_t r = 0; r < rows; ++r) {
+    for (int32_t c = 0; c < cols; ++c) visitCell(row1 + r, col1 + c, matrix->at(r, c));
+  }
+  return true;
 }
 
 // ---- row and column records ----

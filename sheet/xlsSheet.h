@@ -24,6 +24,7 @@
 
 class xlsBook;
 class xlsCacheManager;
+class xlsValueMatrix;
 class XlsCharInput;
 
 // A drawing-object anchor: the cells of the two corners and the offsets in
@@ -135,6 +136,11 @@ class xlsSheet : public xlsCollection {
   int32_t getLastUsedRow();
   int32_t getLastUsedColumn();
   void visitCell(int32_t row, int32_t col, xlsValue* value) const;
+  // The values of a block, row by row, empty for missing cells; false (the
+  // matrix untouched) for a block outside the grid or of more than
+  // kMaxMatrixCells cells.
+  static constexpr int64_t kMaxMatrixCells = int64_t{1} << 22;
+  bool copyRangeToMatrix(int32_t row1, int32_t col1, int32_t row2, int32_t col2, xlsValueMatrix* matrix) const;
   void reset(bool clearName);
 
   // Header texts.
@@ -162,6 +168,12 @@ class xlsSheet : public xlsCollection {
   void addMergedRanges(const xlsRange& range);
   int32_t removeMergedRange(const xlsRange* range);
   void unmergeIntersecting(int32_t row1, int32_t col1, int32_t row2, int32_t col2);
+  // The same; with spreadFormat each area's cells first take general
+  // horizontal and centred vertical alignment.
+  void unmergeIntersecting(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool spreadFormat);
+  void unmergeIntersectingRange(const xlsRange& range, bool spreadFormat) {
+    unmergeIntersecting(range.row1, range.col1, range.row2, range.col2, spreadFormat);
+  }
   void rebuildMergedCells() { merged_.rebuild(); }
   void pushMergeCount(int32_t n) { merged_.pushCount(n); }
   int32_t getMergeCountAt(int32_t i) const { return merged_.countAt(i); }

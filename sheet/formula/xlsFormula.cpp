@@ -413,6 +413,8 @@ int32_t xlsFormula::getLastColumn() const {
   return kind == 2 ? tokens[0].col2 : (kind == 1 ? tokens[0].col1 : -1);
 }
 
+bool xlsTokenIsOperand(uint8_t code) { return isOperandCode(code); }
+
 std::vector<uint8_t> xlsTokenClasses(const xlsFormula& f) {
   const size_t n = f.tokens.size();
   std::vector<uint8_t> classes(n, 0x20);

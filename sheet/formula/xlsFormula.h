@@ -227,6 +227,9 @@ class xlsFormulaTextFrame : public xlsObj {
   xlsFormulaSeparators separators;
 };
 
+// Whether a token of that code is an operand (a constant, name or reference).
+bool xlsTokenIsOperand(uint8_t code);
+
 // The class each token of the chain is stored with (0x20 reference, 0x40
 // value, 0x60 array), from the operand structure: a function's argument
 // takes the class of its table entry, arithmetic takes values, the

@@ -444,8 +444,33 @@ void xlsFormulaManager::recalcCell(xlsBook* book, int32_t sheet, int32_t row, in
     return;
   xlsCellRecord* record = book->getSheet(sheet)->getCell(row, col);
   if (record == nullptr || !record->isFormula()) return;
-  xlsRecalcEntry e{static_cast<xlsFormulaCell*>(record), sheet, row, col, false, {}};
-  evaluateEntry(book, e, nullptr);
+  const std::vector<xlsRecalcEntry> one{{static_cast<xlsFormulaCell*>(record), sheet, row, col, false, {}}};
+  size_t cursor = 0;
+  recalcChain(book, one, &cursor);
+}
+
+int32_t xlsFormulaManager::recalcChain(xlsBook* book, const std::vector<xlsRecalcEntry>& chain, size_t* cursor) {
+  if (book == nullptr || cursor == nullptr) return 0;
+  int32_t computed = 0;
+  for (; *cursor < chain.size(); ++*cursor) {
+    const xlsRecalcEntry& e = chain[*cursor];
+    if (e.cell != nullptr && evaluateEntry(book, e, nullptr)) ++computed;
+  }
+  return computed;
+}
+
+bool xlsFormulaManager::evaluateText(const std::string& text, xlsBook* book, int32_t sheet, int32_t row,
+                                     int32_t col, xlsOperand* result) {
+  if (text.empty() || book == nullptr || result == nullptr) return false;
+  // Compiled for this once: the formula is not kept among the held ones.
+  xlsSheetCellSource source(book, sheet);
+  parser_.setWorkbook(&source, sheet, true);
+  xlsFormula f;
+  const int16_t e = parser_.parse(text, row, col, &f);
+  parser_.setWorkbook(nullptr, -1, false);
+  if (e != 0) return false;
+  linkExternalSheets(f, book);
+  return evaluate(&f, book, sheet, row, col, result);
 }
 
 void xlsFormulaManager::recalculate(xlsBook* book) {

@@ -146,6 +146,17 @@ class xlsFormulaManager : public xlsFormulaContext {
   void recalcGroup(xlsBook* book, bool fullRecalc);
   // Computes one formula cell and stores its result.
   void recalcCell(xlsBook* book, int32_t sheet, int32_t row, int32_t col);
+  // Computes the cells of a chain from *cursor to its end in order, each
+  // result stored (an empty one as 0, numbers as displayed when the book
+  // keeps precision as displayed), *cursor moving past each; the number of
+  // cells computed.
+  int32_t recalcChain(xlsBook* book, const std::vector<xlsRecalcEntry>& chain, size_t* cursor);
+  // Compiles the text at the cell and computes it there; false for an
+  // empty text or one that does not compile.
+  bool evaluateText(const std::string& text, xlsBook* book, int32_t sheet, int32_t row, int32_t col,
+                    xlsOperand* result);
+  // Whether a recalculation is running (its changes wait until it ends).
+  bool isCalcLatched() const { return busy_; }
 
   // The host hears result codes through this hook (the viewer installs the
   // poster); code 10, a circular reference, is sent once per manager.

@@ -637,3 +637,58 @@ TEST_F(BiffFormulaTest, Biff5ExternSheetsAndSheetTokens) {
   EXPECT_EQ(c.getBiff5ExternSheets().size(), 1u);
 }
 }  // namespace
+
+// Calls by name are written as function index 255 after their name (an
+// add-in's external name) and read back as the same call, in each layout.
+TEST_F(BiffFormulaTest, CallsByNameSurviveARoundTrip) {
+  const char* texts[] = {
+      "MYADDIN(1,2)",
+      "MYADDIN()",
+      "1+MYADDIN(A1)*2",
+      "SUM(A1,MYADDIN(2,B2:C3))",
+      "MYADDIN(OTHERADDIN(A1),MYADDIN(3))",
+      "IF(A1>0,MYADDIN(1),OTHERADDIN(2))",
+      "CHOOSE(2,MYADDIN(1),A1)",
+      "-MYADDIN(Sheet2!A1)%",
+  };
+  for (int32_t mode : {1, 2, 3}) {
+    auto c = codec(mode);
+    for (const char* text : texts) {
+      const xlsFormula* f = compile(text, 1, 1);
+      ASSERT_NE(f, nullptr) << text;
+      ASSERT_EQ(c->encode(f, 1, 1, 2, 0), 0) << text << " mode " << mode;
+      const std::vector<uint8_t> b(c->getBytes()->begin(), c->getBytes()->begin() + c->getTotalSize());
+      const xlsFormula* g = c->decode(b, 0, c->getTokenSize(), 1, 1, 2);
+      ASSERT_NE(g, nullptr) << text;
+      EXPECT_EQ(g->toText(1, 1), f->toText(1, 1)) << text << " mode " << mode << " " << hexOf(b, static_cast<int32_t>(b.size()));
+    }
+    // One add-in link whatever the number of calls, its names listed once.
+    int32_t addIns = 0;
+    for (const xlsBiffSupBook& sb : c->getSupBooks()) {
+      if (sb.kind != 1) continue;
+      ++addIns;
+      ASSERT_EQ(sb.names.size(), 2u);
+      EXPECT_EQ(sb.names[0].name, "MYADDIN");
+      EXPECT_EQ(sb.names[1].name, "OTHERADDIN");
+    }
+    EXPECT_EQ(addIns, 1);
+  }
+  // The bytes: the name token first, then the arguments, then the call
+  // counting the name among them.
+  auto c = codec(2);
+  ASSERT_EQ(c->encode(compile("MYADDIN(7)", 0, 0), 0, 0, 2, 0), 0);
+  EXPECT_EQ(hexOf(*c->getBytes(), c->getTotalSize()), "39 00 00 01 00 00 00 1E 07 00 42 02 FF 00");
+  // A call through a name the workbook defines is written back through it.
+  const std::vector<uint8_t> viaName = bytesOf("23 01 00 00 00 1E 07 00 42 02 FF 00");
+  const xlsFormula* g = c->decode(viaName, 0, static_cast<int32_t>(viaName.size()), 0, 0, 2);
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(c->encode(g, 0, 0, 2, 0), 0);
+  EXPECT_EQ(hexOf(*c->getBytes(), c->getTotalSize()), "23 01 00 00 00 1E 07 00 42 02 FF 00");
+  // BIFF5: the add-in EXTERNSHEET entry (1), its first name, 24 bytes in all.
+  auto old = codec(1);
+  ASSERT_EQ(old->encode(compile("MYADDIN(7)", 0, 0), 0, 0, 2, 0), 0);
+  EXPECT_EQ(hexOf(*old->getBytes(), old->getTotalSize()),
+            "39 01 00 00 00 00 00 00 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00 00 00 1E 07 00 42 02 FF 00");
+  ASSERT_EQ(old->getBiff5ExternSheets().size(), 1u);
+  EXPECT_EQ(old->getBiff5ExternSheets()[0].kind, 0x3A);
+}

@@ -595,3 +595,70 @@ TEST_F(RecalcTest, CleanupMarksTheNamesTheCellsStillUse) {
   EXPECT_EQ(total->getMark(), -2);
   EXPECT_EQ(base->getMark(), -2);
 }
+
+namespace {
+// A chain computed from its cursor to its end: the cursor ends past the
+// last cell, cells before it stay as they were, numbers are kept as shown
+// under precision as displayed, and a cursor at the end computes nothing.
+TEST_F(RecalcTest, ChainsComputeFromTheirCursor) {
+  set("A1", "1");
+  set("A2", "=A1/3");
+  set("A3", "=A2*3");
+  set("A4", "=A3+1");
+  std::vector<xlsRecalcEntry> chain;
+  xlsRecalcWalker walker;
+  ASSERT_FALSE(walker.order(book, &chain));
+  ASSERT_EQ(chain.size(), 3u);
+  xlsCellFormat* twoPlaces = new xlsCellFormat();
+  twoPlaces->formatIndex = 2;  // "0.00"
+  book->getSheet(0)->getCell(1, 0)->setFormatIndex(static_cast<uint16_t>(book->addCellFormat(twoPlaces)));
+  book->precisionAsDisplayed = 1;
+  size_t cursor = 0;
+  EXPECT_EQ(manager->recalcChain(book, chain, &cursor), 3);
+  EXPECT_EQ(cursor, 3u);
+  EXPECT_DOUBLE_EQ(value("A2"), 0.33);
+  EXPECT_DOUBLE_EQ(value("A3"), 0.99);
+  EXPECT_DOUBLE_EQ(value("A4"), 1.99);
+  // From the third cell only: A2 and A3 keep their values.
+  set("A1", "2");
+  book->precisionAsDisplayed = 0;
+  cursor = 2;
+  EXPECT_EQ(manager->recalcChain(book, chain, &cursor), 1);
+  EXPECT_DOUBLE_EQ(value("A2"), 0.33);
+  EXPECT_DOUBLE_EQ(value("A4"), 1.99);
+  EXPECT_EQ(manager->recalcChain(book, chain, &cursor), 0);
+  EXPECT_EQ(manager->recalcChain(nullptr, chain, &cursor), 0);
+  EXPECT_FALSE(manager->isCalcLatched());
+}
+
+// A text computed at a cell without keeping its formula: references read
+// from that cell, a text that does not compile or is empty gives false.
+TEST_F(RecalcTest, TextsComputeAtACellWithoutBeingKept) {
+  set("A1", "4");
+  set("B1", "5", 1);
+  const size_t held = manager->getFormulaCount();
+  const struct {
+    const char* text;
+    int32_t row, col;
+    bool ok;
+    double value;
+  } cases[] = {
+      {"1+2", 0, 0, true, 3},
+      {"A1*2", 0, 0, true, 8},
+      {"B1+1", 0, 0, true, 1},  // empty: 0
+      {"Sheet2!B1", 3, 3, true, 5},
+      {"SUM(A1,Sheet2!B1)", 0, 2, true, 9},
+      {"1+)", 0, 0, false, 0},
+      {"", 0, 0, false, 0},
+  };
+  for (const auto& c : cases) {
+    xlsOperand v;
+    EXPECT_EQ(manager->evaluateText(c.text, book, 0, c.row, c.col, &v), c.ok) << c.text;
+    if (c.ok) {
+      ASSERT_EQ(v.type, xlsOperand::kNumber) << c.text;
+      EXPECT_DOUBLE_EQ(v.number, c.value) << c.text;
+    }
+  }
+  EXPECT_EQ(manager->getFormulaCount(), held);
+}
+}  // namespace

@@ -4,16 +4,20 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 #include <unistd.h>
 
 #include "SheetTestHelpers.h"
 #include "sheet/formula/xlsFormulaContext.h"
+#include "graphics/shape/KrShapeRecords.h"
+#include "image/KrDib.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsLineEnds.h"
 #include "sheet/xlsPalette.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetUtilities.h"
 
 namespace {
 
@@ -203,6 +207,57 @@ TEST_F(SheetStore, MergedAreasInGridAndListMode) {
   s->unmergeIntersecting(0, 0, 30001, 100);
   EXPECT_EQ(s->getMergedRangeCount(), 1);
   EXPECT_EQ(s->getMergeCountAt(0), 1);
+}
+
+// A block's values copied out row by row, missing cells empty; blocks
+// outside the grid or too large for a matrix refused.
+TEST_F(SheetStore, BlocksCopyIntoValueMatrices) {
+  sheet->getOrCreateCell(1, 1)->setNumber(4);
+  sheet->getOrCreateCell(2, 3)->setString(SheetKr("x"));
+  xlsValueMatrix m;
+  ASSERT_TRUE(sheet->copyRangeToMatrix(1, 1, 2, 3, &m));
+  ASSERT_EQ(m.rowCount(), 2);
+  ASSERT_EQ(m.colCount(), 3);
+  EXPECT_TRUE(m.at(0, 0)->isNumber());
+  EXPECT_EQ(m.at(0, 0)->getNumber(), 4);
+  EXPECT_TRUE(m.at(0, 1)->isEmpty());
+  EXPECT_TRUE(m.at(1, 2)->isString());
+  // A second, smaller copy leaves no value of the first behind.
+  ASSERT_TRUE(sheet->copyRangeToMatrix(2, 1, 2, 2, &m));
+  EXPECT_EQ(m.rowCount(), 1);
+  EXPECT_TRUE(m.at(0, 0)->isEmpty());
+  const struct {
+    int32_t r1, c1, r2, c2;
+  } refused[] = {{-1, 0, 0, 0}, {0, -1, 0, 0}, {3, 0, 2, 0}, {0, 3, 0, 2}, {0, 0, 1048575, 16383}};
+  for (const auto& b : refused) {
+    EXPECT_FALSE(sheet->copyRangeToMatrix(b.r1, b.c1, b.r2, b.c2, &m)) << b.r1 << "," << b.c1 << "," << b.r2 << "," << b.c2;
+    EXPECT_EQ(m.rowCount(), 1);
+  }
+  EXPECT_FALSE(sheet->copyRangeToMatrix(0, 0, 0, 0, nullptr));
+}
+
+// Unmerging with the format spread: the area's cells take general
+// horizontal and centred vertical alignment; without it they keep theirs.
+TEST_F(SheetStore, UnmergingSpreadsTheAlignment) {
+  xlsCellFormat* f = new xlsCellFormat();
+  f->hAlign = 2;
+  f->vAlign = 2;
+  const uint16_t centred = static_cast<uint16_t>(book->addCellFormat(f));
+  for (bool spread : {true, false}) {
+    xlsSheet* s = book->addSheet(book->getCount());
+    s->ensureCells(0, 0, 1, 1, centred);
+    s->ensureCells(4, 4, 4, 5, centred);
+    s->addMergedRanges(xlsRange(0, 0, 1, 1));
+    s->addMergedRanges(xlsRange(4, 4, 4, 5));
+    s->unmergeIntersectingRange(xlsRange(1, 1, 1, 1), spread);
+    EXPECT_EQ(s->getMergedRangeCount(), 1) << spread;
+    const xlsCellFormat* a = book->getCellFormatAt(s->getCell(1, 0)->getFormatIndex());
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->hAlign, spread ? 0 : 2) << spread;
+    EXPECT_EQ(a->vAlign, spread ? 1 : 2) << spread;
+    // The area left merged keeps its cells as they were.
+    EXPECT_EQ(s->getCell(4, 5)->getFormatIndex(), centred);
+  }
 }
 
 TEST_F(SheetStore, RowAndColumnRecords) {
@@ -420,6 +475,59 @@ TEST(Workbook, DefaultsAfterCompletion) {
   EXPECT_NE(book.getSheet(0)->defaultStyle[0], -1);
 }
 
+// The validation a cell format names, and the taken-from bytes cleared
+// over a span of formats cut to the list.
+TEST(Workbook, ValidationOfAFormatAndTakenBytes) {
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  EXPECT_EQ(book.getValidationOf(nullptr), nullptr);
+  auto* v = new xlsValidation();
+  const int32_t at = book.addValidation(v);
+  xlsCellFormat* f = book.getCellFormatAt(15);
+  ASSERT_NE(f, nullptr);
+  f->validationIndex = at;
+  EXPECT_EQ(book.getValidationOf(f), v);
+  f->validationIndex = at + 5;
+  EXPECT_EQ(book.getValidationOf(f), nullptr);
+  const int32_t n = book.getCellFormatCount();
+  for (int32_t i = 0; i < n; ++i) {
+    book.getCellFormatAt(i)->usedFromFonts = 1;
+    book.getCellFormatAt(i)->usedFromFormats = 1;
+  }
+  book.clearUsedFromFonts(2, 4);
+  book.clearUsedFromFormats(n - 2, n + 10);
+  book.clearUsedFromFormats(-5, -1);
+  for (int32_t i = 0; i < n; ++i) {
+    EXPECT_EQ(book.getCellFormatAt(i)->usedFromFonts, i >= 2 && i <= 4 ? 0 : 1) << i;
+    EXPECT_EQ(book.getCellFormatAt(i)->usedFromFormats, i >= n - 2 ? 0 : 1) << i;
+  }
+}
+
+// The document's pictures: a bare bitmap stored under kind 12, an equal one
+// answered with the first's id, another kind or picture not found.
+TEST(Workbook, PicturesFoundAndAdded) {
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  auto make = [](uint8_t shade) {
+    KrDib* d = new KrDib();
+    EXPECT_EQ(d->create(4, 4, 16), 1);
+    d->fill(shade, 255);
+    return d;
+  };
+  KrDib* probe = make(10);
+  EXPECT_EQ(book.findPicture(probe, 12), 0u);  // no list yet
+  EXPECT_EQ(book.addPicture(nullptr), 0u);
+  const uint32_t id = book.addPicture(make(10));
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(book.findPicture(probe, 12), id);
+  EXPECT_EQ(book.findPicture(probe, 5), 0u);
+  EXPECT_EQ(book.addPicture(make(10)), id);  // an equal picture: its id, the copy dropped
+  KrDib* other = make(200);
+  EXPECT_EQ(book.findPicture(other, 12), 0u);
+  EXPECT_NE(book.addPicture(other), id);
+  delete probe;
+}
+
 TEST(Workbook, FontFourStaysEmpty) {
   xlsBook book(nullptr, false, false);
   for (int i = 0; i < 4; ++i) book.addFont(new xlsFont());
@@ -561,6 +669,63 @@ TEST(Formatting, BordersFillsAndLines) {
   EXPECT_EQ(line.automatic, 0);
   EXPECT_EQ(xlsLineFormat::normalizeStyle(9), 0);
   EXPECT_EQ(xlsLineFormat::normalizeStyle(255), 255);
+}
+
+// A fill's 3-D extrusion: when it makes the fill 3-D, and how copies take
+// it (deep, and an absent record removes the copy's own).
+TEST(Formatting, FillExtrusionRecords) {
+  struct Case {
+    const char* what;
+    int32_t foreDepth, backDepth;
+    uint32_t flags;
+    uint8_t has3D;
+  } cases[] = {
+      {"a back depth", 0, 457200, 0, 1},
+      {"a front depth", 12700, 0, 0, 1},
+      {"no depth, switched on", 0, 0, 0x80008, 1},
+      {"no depth, switched off", 0, 0, 0x80000, 0},
+  };
+  for (const Case& c : cases) {
+    xlsFillFormat fill;
+    auto* e = new ShapeExtrusion();
+    e->m_nForeDepth = c.foreDepth;
+    e->m_nBackDepth = c.backDepth;
+    e->m_nFlags = c.flags;
+    fill.setExtrusion(e);
+    EXPECT_EQ(fill.has3D, c.has3D) << c.what;
+    EXPECT_EQ(fill.getExtrusion(), e) << c.what;
+  }
+  xlsFillFormat source;
+  auto* e = new ShapeExtrusion();
+  e->m_nBackDepth = 1000;
+  source.setExtrusion(e);
+  auto* v = new ShapeExtrusionView();
+  v->m_dRotationX = 30;
+  source.setExtrusionView(v);
+  source.setPattern(3);
+  xlsFillFormat copy;
+  copy.copyFrom(&source, nullptr);
+  ASSERT_NE(copy.getExtrusion(), nullptr);
+  EXPECT_NE(copy.getExtrusion(), e);
+  EXPECT_EQ(copy.getExtrusion()->m_nBackDepth, 1000);
+  ASSERT_NE(copy.getExtrusionView(), nullptr);
+  EXPECT_EQ(copy.getExtrusionView()->m_dRotationX, 30);
+  EXPECT_EQ(copy.has3D, 1);
+  EXPECT_EQ(copy.pattern, 3);
+  // The extrusion alone, and a source without one clearing the target's.
+  xlsFillFormat only;
+  only.copyExtrusion(&source);
+  EXPECT_NE(only.getExtrusion(), nullptr);
+  EXPECT_EQ(only.pattern, 1);
+  xlsFillFormat plain;
+  copy.copyFrom(&plain, nullptr);
+  EXPECT_EQ(copy.getExtrusion(), nullptr);
+  EXPECT_EQ(copy.getExtrusionView(), nullptr);
+  EXPECT_EQ(copy.has3D, 0);
+  std::unique_ptr<xlsObj> cloned(source.clone(nullptr));
+  EXPECT_NE(static_cast<xlsFillFormat*>(cloned.get())->getExtrusion(), nullptr);
+  source.setExtrusion(nullptr);
+  EXPECT_EQ(source.has3D, 0);
 }
 
 TEST(Formatting, PaletteAndColours) {

@@ -63,6 +63,9 @@ void xlsChartLegend::copyLegend(const xlsChartLegend& source) {
   mx = source.mx, my = source.my, mw = source.mw, mh = source.mh;
   xEdge = source.xEdge, yEdge = source.yEdge;
   deletedEntries = source.deletedEntries;
+  rectX = source.rectX, rectY = source.rectY, rectW = source.rectW, rectH = source.rectH;
+  positionGiven = source.positionGiven;
+  topLeftMode = source.topLeftMode, bottomRightMode = source.bottomRightMode;
 }
 
 void xlsChartDataLabel::copyLabel(const xlsChartDataLabel& other) {

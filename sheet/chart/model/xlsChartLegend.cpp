@@ -22,6 +22,9 @@ void xlsChartLegend::init() {
   mx = my = mw = mh = 0;
   xEdge = yEdge = 0;
   deletedEntries.clear();
+  rectX = rectY = rectW = rectH = 0;
+  positionGiven = 0;
+  topLeftMode = bottomRightMode = 0;
 }
 
 void xlsChartLegend::copyFrom(const xlsChartLegend& source) {

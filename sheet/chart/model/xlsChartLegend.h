@@ -46,4 +46,9 @@ class xlsChartLegend : public xlsChartText {
   uint8_t xEdge = 0, yEdge = 0;
   // Entries the file deleted, ascending (at most a sheet column's worth).
   std::vector<int32_t> deletedEntries;
+  // The rectangle a binary chart gives its legend, in 1/4000ths of the
+  // chart, and whether a position record placed it (its modes beside it).
+  int32_t rectX = 0, rectY = 0, rectW = 0, rectH = 0;
+  uint8_t positionGiven = 0;
+  int16_t topLeftMode = 0, bottomRightMode = 0;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "common/KrString.h"
 #include "common/KrUtf8.h"
@@ -67,6 +68,11 @@ enum : uint16_t {
   kDataLabExtContents = 0x086B,
   kShapePropsStream = 0x08A4,
   kCrtLayout12A = 0x08A7,
+  kCrtLayout12 = 0x089D,
+  kCrtMlFrt = 0x089E,
+  kTextPropsStream = 0x08A5,
+  kLegendException = 0x1043,
+  kGelFrame = 0x1066,
 };
 
 std::string utf8Of(const KrString& s) {
@@ -199,7 +205,19 @@ bool xlsChartReader::spendGroupWork(size_t visits) {
   return true;
 }
 
+void xlsChartReader::takePointArea() {
+  if (pendingArea_ == nullptr) return;
+  xlsChartArea* area = pendingArea_->ownArea() != nullptr ? pendingArea_->ownArea()
+                                                           : pendingArea_->createArea(pendingAreaSeries_->area);
+  pendingArea_ = nullptr;
+  pendingAreaSeries_ = nullptr;
+  line_ = &area->line;
+  fill_ = &area->fill;
+}
+
 void xlsChartReader::clearTargets() {
+  pendingArea_ = nullptr;
+  pendingAreaSeries_ = nullptr;
   line_ = nullptr;
   fill_ = nullptr;
   marker_ = nullptr;
@@ -220,6 +238,7 @@ void xlsChartReader::endBlock() {
   linkedLabel_ = nullptr;
   legend_ = false;
   legendText_ = false;
+  positionLegend_ = false;
   defaultTextTarget_ = false;
   axis_ = nullptr;
   if (seriesAttached_) {
@@ -698,14 +717,43 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
     case kCrtLayout12A:
       readLayout(r);
       return;
+    case kCrtLayout12:
+      readLegendLayout(r);
+      return;
+    case kCrtMlFrt:
+      readCrtMlFrt(r);
+      return;
+    case kTextPropsStream:
+      // The text's DrawingML run properties: the text records before it
+      // already gave what the chart keeps.
+      return;
+    case kLegendException:
+      readLegendException(r);
+      return;
+    case kGelFrame:
+      readGelFrame(r);
+      return;
     case 0x104F: {  // Pos
       const int16_t topLeft = r.i16(), bottomRight = r.i16();
       const int32_t x1 = r.i32(), y1 = r.i32(), x2 = r.i32(), y2 = r.i32();
-      if (positionPlot_ && x2 > 0 && y2 > 0) {
+      if (positionLegend_) {
+        // The legend's size as the file gives it and, when both are given,
+        // its origin; the legend is still measured for its entries (a size
+        // in another unit must not fix it).
+        xlsChartLegend& legend = chart_->legend();
+        if (x2 > 0 && y2 > 0) legend.widthPt = x2, legend.heightPt = y2;
+        if (x1 != 0 && y1 != 0) {
+          legend.rectX = x1, legend.rectY = y1;
+          legend.autoPosition = 0;
+        }
+        legend.topLeftMode = topLeft, legend.bottomRightMode = bottomRight;
+        legend.positionGiven = 1;
+      } else if (positionPlot_ && x2 > 0 && y2 > 0) {
         plot_->layout.setBounds(x1, y1, x2, y2);
         plot_->layout.setPositionModes(topLeft, bottomRight);
       }
       positionPlot_ = false;
+      positionLegend_ = false;
       return;
     }
     default:
@@ -783,9 +831,15 @@ void xlsChartReader::readDataFormat(Record& r) {
     scope_ = kNoScope;
     return;
   }
-  xlsChartArea* area = p->ownArea() != nullptr ? p->ownArea() : p->createArea(s->area);
-  line_ = &area->line;
-  fill_ = &area->fill;
+  // The point takes an area of its own with its first line or fill record:
+  // a block that only labels the point leaves it drawn as its series.
+  if (xlsChartArea* area = p->ownArea()) {
+    line_ = &area->line;
+    fill_ = &area->fill;
+  } else {
+    pendingArea_ = p;
+    pendingAreaSeries_ = s;
+  }
   marker_ = nullptr;
   point_ = p;
   formatPoint_ = p;
@@ -794,6 +848,7 @@ void xlsChartReader::readDataFormat(Record& r) {
 }
 
 void xlsChartReader::readLineFormat(Record& r) {
+  takePointArea();
   const uint32_t rgb = r.rgb();
   const uint16_t lns = r.u16();
   const int16_t we = r.i16();
@@ -831,6 +886,7 @@ void xlsChartReader::readLineFormat(Record& r) {
 }
 
 void xlsChartReader::readAreaFormat(Record& r) {
+  takePointArea();
   const uint32_t foreRgb = r.rgb();
   const uint32_t backRgb = r.rgb();
   const uint16_t pattern = r.u16();
@@ -929,15 +985,232 @@ void xlsChartReader::readValueRange(Record& r) {
 void xlsChartReader::readLegend(Record& r) {
   positionPlot_ = false;
   if (dataTableMode_) return;
-  r.skip(16);
+  const int32_t x = r.i32(), y = r.i32(), dx = r.i32(), dy = r.i32();
   const uint8_t type = r.u8();
+  r.u8();  // spacing
+  const uint16_t flags = r.u16();
   xlsChartLegend& legend = chart_->legend();
   legend.visible = 1;
   // Bottom, corner, top, right, left; a legend not docked shows on the right.
   static const int16_t kPositions[] = {0, 4, 3, 2, 1};
   legend.position = type <= 4 ? kPositions[type] : 2;
+  legend.vertical = (flags & 0x10) != 0 ? 1 : 0;
+  legend.rectX = x, legend.rectY = y, legend.rectW = dx, legend.rectH = dy;
   legend_ = true;
   legendLayout_ = true;
+  positionLegend_ = true;
+  // Its border and fill come in the Frame block after it.
+  frameOwner_ = &legend.area;
+}
+
+void xlsChartReader::readLegendLayout(Record& r) {
+  // The manual layout of the legend after its record; of nothing else.
+  if (!legendLayout_) return;
+  legendLayout_ = false;
+  r.skip(12);
+  r.u32();  // checksum
+  const uint16_t flags = r.u16();
+  const uint16_t xMode = r.u16(), yMode = r.u16();
+  r.u16(), r.u16();  // width and height modes
+  const double x = r.f64(), y = r.f64(), w = r.f64(), h = r.f64();
+  xlsChartLegend& legend = chart_->legend();
+  // The automatic place the layout starts from: bottom, corner, top, right, left.
+  static const int16_t kPositions[] = {0, 4, 3, 2, 1};
+  const uint16_t autoType = static_cast<uint16_t>(flags >> 1);
+  if ((flags & ~0x1Eu) == 0 && autoType <= 4) {
+    legend.position = kPositions[autoType];
+    legend.vertical = legend.position == xlsChartLegend::kBottom || legend.position == xlsChartLegend::kTop ? 0 : 1;
+  }
+  if (xMode == 0 && yMode == 0) return;
+  auto fraction = [](double v) { return std::isfinite(v) && v > -10 && v < 10; };
+  if (fraction(x)) legend.mx = x, legend.manual = 1;
+  if (fraction(y)) legend.my = y, legend.manual = 1;
+  if (fraction(w) && w > 0) legend.mw = w;
+  if (fraction(h) && h > 0) legend.mh = h;
+  // Modes: 1 a factor of the automatic place, 2 an edge.
+  legend.xEdge = xMode == 2 ? 1 : 0;
+  legend.yEdge = yMode == 2 ? 1 : 0;
+}
+
+void xlsChartReader::readLegendException(Record& r) {
+  // One legend entry of the current series: the series' own (0xFFFF) or
+  // one point's, deleted or with a text format of its own.
+  const uint16_t point = r.u16();
+  const uint16_t flags = r.u16();
+  if (bindings_.empty()) return;
+  const int32_t index = point == 0xFFFF ? static_cast<int32_t>(bindings_.size()) - 1 : point;
+  if ((flags & 1) != 0 && index < xlsChartSeries::kMaxPoints && spendGroupWork(1))
+    chart_->legend().deleteEntry(index);
+  if ((flags & 2) != 0) {
+    // The entry's text block formats a label the model keeps no place for.
+    text_ = nullptr;
+    textOpened_ = true;
+  }
+}
+
+namespace {
+
+// The fill properties of an OfficeArt property table, at their defaults
+// until the table gives them.
+struct GelFill {
+  int32_t type = 0;  // 0 solid, 4..8 the shaded kinds
+  uint32_t fore = 0xFFFFFF, back = 0xFFFFFF;  // OfficeArt colours (red in bits 0-7, flags in 24-31)
+  int32_t angle = 0;  // degrees x 65536
+  int32_t focus = 0;
+  int32_t to[4] = {0, 0, 0, 0};  // left, top, right, bottom, 65536 for the whole shape
+  bool filled = true;
+};
+
+// Reads the primary and tertiary property tables of `data`; every length is
+// bounded by the record.
+void ReadGelFill(const uint8_t* d, size_t n, GelFill* g) {
+  auto u16 = [&](size_t at) { return static_cast<uint16_t>(d[at] | (d[at + 1] << 8)); };
+  auto u32 = [&](size_t at) { return static_cast<uint32_t>(u16(at)) | (static_cast<uint32_t>(u16(at + 2)) << 16); };
+  for (size_t pos = 0; n - pos >= 8;) {
+    const uint16_t instance = static_cast<uint16_t>(u16(pos) >> 4);
+    const uint16_t type = u16(pos + 2);
+    const uint32_t length = u32(pos + 4);
+    const size_t body = pos + 8;
+    const size_t end = length > n - body ? n : body + length;
+    if (type == 0xF00B || type == 0xF122) {
+      for (size_t i = 0; i < instance && end - body >= 6 * (i + 1); ++i) {
+        const size_t e = body + 6 * i;
+        const uint16_t id = static_cast<uint16_t>(u16(e) & 0x3FFF);
+        if ((u16(e) & 0x8000) != 0) continue;  // complex data: stop lists, pictures
+        const uint32_t v = u32(e + 2);
+        switch (id) {
+          case 0x180: g->type = static_cast<int32_t>(v); break;
+          case 0x181: g->fore = v; break;
+          case 0x183: g->back = v; break;
+          case 0x18B: g->angle = static_cast<int32_t>(v); break;
+          case 0x18C: g->focus = static_cast<int32_t>(v); break;
+          case 0x18D: case 0x18E: case 0x18F: case 0x190: g->to[id - 0x18D] = static_cast<int32_t>(v); break;
+          case 0x1BF:
+            if ((v & 0x100000) != 0) g->filled = (v & 0x10) != 0;
+            break;
+          default: break;
+        }
+      }
+    }
+    pos = end;
+  }
+}
+
+}  // namespace
+
+void xlsChartReader::readGelFrame(Record& r) {
+  takePointArea();
+  xlsFillFormat* fill = fill_ != nullptr ? fill_ : text_ != nullptr ? &text_->area.fill : nullptr;
+  GelFill g;
+  ReadGelFill(r.here(), r.left(), &g);
+  if (fill == nullptr) return;
+  // A palette slot of an OfficeArt colour: direct colours by their RGB,
+  // palette and scheme slots as they are, the shape's own fill colours
+  // through the table; anything else the fallback.
+  const std::function<int32_t(uint32_t, int32_t, int32_t)> slot = [&](uint32_t c, int32_t fallback,
+                                                                      int32_t depth) -> int32_t {
+    const uint32_t flags = c >> 24;
+    const uint32_t rgb = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    if (flags == 0 || (flags & 0x02) != 0 || (flags & 0x04) != 0) return chart_->colorIndexOf(rgb);
+    if ((flags & 0x01) != 0) return static_cast<int32_t>(c & 0xFFFF);
+    if ((flags & 0x08) != 0) {
+      const uint32_t n = c & 0xFFFFFF;
+      return n >= 8 && n <= 63 ? static_cast<int32_t>(n) : fallback;
+    }
+    if ((flags & 0x10) != 0 && depth == 0) {
+      const uint32_t base = c & 0xFF;
+      if (base == 0xF0 || base == 0xF4 || base == 0xFF) return slot(g.fore, fallback, 1);
+      if (base == 0xF5) return slot(g.back, fallback, 1);
+    }
+    return fallback;
+  };
+  const int32_t fore = slot(g.fore, 1, 0), back = slot(g.back, 0, 0);
+  // The chart keeps a shaded fill as its first colour, as a chart part's
+  // gradient: the fill colour, or the back colour where the shade starts
+  // from it (from the centre, and for some directions and focuses).
+  bool swap = false;
+  if (g.type == 5 || g.type == 6) {
+    const int32_t* t = g.to;
+    swap = t[0] == 32768 && t[1] == 32768 && t[2] == 32768 && t[3] == 32768;
+  } else if (g.type == 7 || g.type == 8) {
+    // Angles -90, -135, -45 and 0 degrees by focus 0, -50, 50 and 100.
+    static const int32_t kAngles[4] = {-90, -135, -45, 0};
+    static const struct {
+      int32_t focus;
+      bool swap[4];
+    } kShades[] = {{0, {false, false, true, false}},
+                   {-50, {false, false, false, true}},
+                   {50, {false, false, false, true}},
+                   {100, {false, false, true, false}}};
+    for (const auto& shade : kShades) {
+      for (int32_t k = 0; k < 4; ++k) {
+        if (shade.focus == g.focus && g.angle == kAngles[k] * 65536) swap = shade.swap[k];
+      }
+    }
+  }
+  if (!g.filled) {
+    fill->set(0, fore, back, 0);
+  } else if (g.type == 0 || (g.type >= 4 && g.type <= 8)) {
+    const int32_t first = swap ? back : fore;
+    fill->set(1, first, first, 0);
+  } else {
+    // Patterns, textures and pictures keep the fill the area record gave.
+    return;
+  }
+  fill->setAutoFlags(0);
+  if (scope_ == kSeriesScope && series_ != nullptr && series_->series != nullptr && fill == fill_) {
+    series_->series->autoFill = 0;
+    series_->fillApplied = true;
+  } else if (scope_ == kGroupScope && fill == fill_ && spendGroupWork()) {
+    for (auto& b : bindings_) {
+      if (b->fillApplied || b->series == nullptr || b->chartGroup != chartGroup_) continue;
+      b->series->area.fill.copyFrom(fill, nullptr);
+      b->series->autoFill = 0;
+      b->fillApplied = true;
+    }
+  }
+}
+
+void xlsChartReader::readCrtMlFrt(Record& r) {
+  r.skip(12);
+  int64_t left = r.u32();
+  r.u16();
+  const uint16_t parent = r.u16();
+  left -= 4;
+  while (left > 3 && r.left() >= 4) {
+    r.u16();
+    const uint16_t tag = r.u16();
+    if (tag == 0x00 || tag == 0x55 || tag == 0x56) {
+      r.skip(4);
+      const double v = r.f64();
+      left -= 16;
+      xlsChartValueScale* s = axis_ != nullptr ? axis_->valueScale() : nullptr;
+      // The base of a logarithmic scale, as a chart part bounds it.
+      if (tag == 0x00 && parent == 1 && s != nullptr && s->logarithmic != 0 && std::isfinite(v) && v >= 2 &&
+          v <= 1000)
+        s->setLogBase(v);
+    } else if (tag == 0x03) {
+      const uint32_t style = r.u32();
+      left -= 8;
+      if (style <= 48) chart_->styleNumber = style == 0 ? 1 : static_cast<int32_t>(style);
+    } else if (tag == 0x22) {
+      r.u16();
+      r.u16();
+      left -= 8;
+    } else if (tag == 0x2E || tag == 0x2F || tag == 0x5B) {
+      r.u16();
+      left -= 6;
+    } else if (tag == 0x33 || tag == 0x34 || tag == 0x51 || tag == 0x52) {
+      r.u32();
+      left -= 8;
+    } else if (tag == 0x76) {
+      const uint32_t count = r.u32();
+      r.skip(2 * static_cast<size_t>(std::min<uint32_t>(count, 0x7FFFFFFF)));
+      left -= 2 * static_cast<int64_t>(count) + 8;
+    } else {
+      return;
+    }
+  }
 }
 
 void xlsChartReader::readText(Record& r) {
@@ -952,6 +1225,7 @@ void xlsChartReader::readText(Record& r) {
   const uint16_t rotation = r.u16();
   const int32_t colour = (flags & 1) != 0 ? -1 : colourIndex(rgb, icv, r.size() >= 28, 0);
   positionPlot_ = false;
+  positionLegend_ = false;
   if ((flags & 0x40) != 0) titleDeleted_ = true;
   if (legend_) {
     // The legend's text: its colour here, its font in the block after.
@@ -1125,6 +1399,7 @@ void xlsChartReader::readCachedValue(uint16_t id, Record& r) {
 
 void xlsChartReader::readShapeProps(Record& r) {
   if (scope_ == kNoScope) return;
+  takePointArea();
   r.skip(12);
   const uint16_t context = r.u16();
   r.skip(6);

@@ -64,6 +64,11 @@ class xlsChartReader {
   void readObjectLink(Record& r);
   void readValueRange(Record& r);
   void readLegend(Record& r);
+  void readLegendLayout(Record& r);
+  void readLegendException(Record& r);
+  void readCrtMlFrt(Record& r);
+  // A fill given as OfficeArt properties: solids and gradients.
+  void readGelFrame(Record& r);
   void readReference(Record& r);
   void readCachedValue(uint16_t id, Record& r);
   void readShapeProps(Record& r);
@@ -72,6 +77,9 @@ class xlsChartReader {
   int32_t colourIndex(uint32_t rgb, int32_t icv, bool haveIcv, int32_t fallback) const;
   void applyFontIndex(int32_t font);
   void clearTargets();
+  // Gives the point of the point scope its own area when it has none yet
+  // and makes its line and fill the targets.
+  void takePointArea();
   // Counts `visits` (0: one per series) against the work bound of records
   // that reach many series or points; false past it.
   bool spendGroupWork(size_t visits = 0);
@@ -112,6 +120,8 @@ class xlsChartReader {
   std::unique_ptr<xlsChartMarker> groupMarker_;
   xlsChartArea* frameOwner_ = nullptr;
   xlsChartDataPoint* point_ = nullptr;  // the point of the point scope
+  xlsChartDataPoint* pendingArea_ = nullptr;  // a point whose area the next format record makes
+  xlsChartSeries* pendingAreaSeries_ = nullptr;
   xlsChartDataPoint* formatPoint_ = nullptr;  // the same, kept for the whole format block
   xlsChartDataLabel* linkedLabel_ = nullptr;  // the label the current text block is linked to
   Scope scope_ = kNoScope;
@@ -122,6 +132,7 @@ class xlsChartReader {
   bool legendLayout_ = false;
   bool defaultTextTarget_ = false;
   bool positionPlot_ = false;
+  bool positionLegend_ = false;  // the next position record places the legend
   bool textOpened_ = false;
   bool seriesAttached_ = false;
   bool defaultTextPending_ = true;

@@ -136,6 +136,9 @@ class xlsBiffFormula : public xlsFormulaStream,
   int32_t findSelfBook();
   int32_t findOrAddXti(int32_t book, int32_t first, int32_t last);
   bool emitToken(const xlsFormula& f, size_t i, uint8_t cls);
+  bool emitCallName(const std::string& name);
+  bool emitCallNameBiff5(const std::string& name);
+  static std::vector<std::vector<size_t>> callNamePlaces(const xlsFormula& f);
   bool emitSheetPart(const xlsToken& t);
   bool bookTextOfIs(size_t book, const std::string& name) const;
   int32_t sheetIndexIn(int32_t book, const std::string& sheet);

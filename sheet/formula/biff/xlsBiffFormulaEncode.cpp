@@ -78,6 +78,105 @@ int32_t xlsBiffFormula::sheetIndexIn(int32_t book, const std::string& sheet) {
   return static_cast<int32_t>(names.size()) - 1;
 }
 
+// The name token of a call by name: a name the workbook defines, else an
+// external name of the add-in functions' link (added on first use; in
+// BIFF5 through an add-in EXTERNSHEET entry, its names numbered there).
+bool xlsBiffFormula::emitCallName(const std::string& name) {
+  if (name.empty()) return false;
+  if (mode == 1) return emitCallNameBiff5(name);
+  if (owner_ != nullptr) {
+    const KrString text = utf8ToKrString(name.data(), name.size());
+    for (int32_t k = 0; k < owner_->getNameCount(); ++k) {
+      const xlsName* n = static_cast<const xlsName*>(owner_->getNameAt(k));
+      if (n == nullptr || n->getScope() != 0 || !xlsSheet::sameName(n->getName(), text)) continue;
+      writeByte((kPtgName & 0x1F) | 0x20);
+      writeUInt16(k + 1);
+      writeUInt16(0);
+      return true;
+    }
+  }
+  int32_t book = -1;
+  for (size_t i = 0; i < supBooks_.size() && book < 0; ++i) {
+    if (supBooks_[i].kind == 1 && supBooks_[i].entry == static_cast<int32_t>(i)) book = static_cast<int32_t>(i);
+  }
+  if (book < 0) {
+    addSupBook(false, 1, std::string(), std::vector<std::string>());
+    book = static_cast<int32_t>(supBooks_.size()) - 1;
+  }
+  std::vector<xlsBiffSupBook::ExternName>& names = supBooks_[static_cast<size_t>(book)].names;
+  int32_t index = -1;
+  const KrString wanted = utf8ToKrString(name.data(), name.size());
+  for (size_t k = 0; k < names.size() && index < 0; ++k) {
+    const std::string& known = names[k].name;
+    if (xlsSheet::sameName(utf8ToKrString(known.data(), known.size()), wanted)) index = static_cast<int32_t>(k);
+  }
+  if (index < 0) {
+    if (names.size() >= 0xFFFF) return false;
+    xlsBiffSupBook::ExternName n;
+    n.name = name;
+    names.push_back(std::move(n));
+    index = static_cast<int32_t>(names.size()) - 1;
+  }
+  // The add-in link has no sheets: its XTI spans the marker sheet 0xFFFE.
+  const int32_t ixti = findOrAddXti(book, -2, -2);
+  if (ixti < 0) return false;
+  writeByte(0x39);
+  writeUInt16(ixti);
+  writeUInt16(index + 1);
+  writeUInt16(0);
+  return true;
+}
+
+bool xlsBiffFormula::emitCallNameBiff5(const std::string& name) {
+  if (owner_ != nullptr) {
+    const KrString text = utf8ToKrString(name.data(), name.size());
+    for (int32_t k = 0; k < owner_->getNameCount(); ++k) {
+      const xlsName* n = static_cast<const xlsName*>(owner_->getNameAt(k));
+      if (n == nullptr || n->getScope() != 0 || !xlsSheet::sameName(n->getName(), text)) continue;
+      // A name of this workbook: no EXTERNSHEET entry (index 0).
+      writeByte((kPtgName & 0x1F) | 0x20);
+      writeUInt16(k + 1);
+      writeZeros(12);
+      return true;
+    }
+  }
+  int32_t entry = -1;
+  for (size_t i = 0; i < biff5ExternSheets_.size() && entry < 0; ++i) {
+    if (biff5ExternSheets_[i].kind == 0x3A) entry = static_cast<int32_t>(i);
+  }
+  if (entry < 0) {
+    if (biff5ExternSheets_.size() >= 0x7FFF) return false;
+    xlsBiff5ExternSheet addIn;
+    addIn.kind = 0x3A;
+    addBiff5ExternSheet(lastBiff5Id_, -2, addIn);
+    entry = static_cast<int32_t>(biff5ExternSheets_.size()) - 1;
+  }
+  xlsBiff5ExternSheet& e = biff5ExternSheets_[static_cast<size_t>(entry)];
+  if (e.book < 0 || static_cast<size_t>(e.book) >= supBooks_.size()) return false;
+  const std::vector<xlsBiffSupBook::ExternName>& names = supBooks_[static_cast<size_t>(e.book)].names;
+  const KrString wanted = utf8ToKrString(name.data(), name.size());
+  int32_t index = -1;
+  for (size_t k = 0; k < e.nameIndices.size() && index < 0; ++k) {
+    const int32_t at = e.nameIndices[k];
+    if (at < 0 || static_cast<size_t>(at) >= names.size()) continue;
+    const std::string& known = names[static_cast<size_t>(at)].name;
+    if (xlsSheet::sameName(utf8ToKrString(known.data(), known.size()), wanted)) index = static_cast<int32_t>(k);
+  }
+  if (index < 0) {
+    if (e.nameIndices.size() >= 0x7FFF || names.size() >= 0x7FFF) return false;
+    currentBook_ = e.book;
+    currentBiff5Sheet_ = entry;
+    addExternName(name, 0, nullptr);
+    index = static_cast<int32_t>(biff5ExternSheets_[static_cast<size_t>(entry)].nameIndices.size()) - 1;
+  }
+  writeByte(0x39);
+  writeUInt16(entry + 1);
+  writeZeros(8);
+  writeUInt16(index + 1);
+  writeZeros(12);
+  return true;
+}
+
 // One token's bytes; false when it has no stored form (the formula then
 // becomes the fallback constant).
 bool xlsBiffFormula::emitToken(const xlsFormula& f, size_t i, uint8_t cls) {
@@ -164,10 +263,17 @@ bool xlsBiffFormula::emitToken(const xlsFormula& f, size_t i, uint8_t cls) {
       return true;
     }
     case kPtgFuncVar: {
+      if (t.function == xlsFunctionInfo::kCallByName) {
+        // A call by name: its name token went before the arguments; the
+        // call counts it among them.
+        if (t.text.empty() || t.argCount + 1 > kMaxBiffArgs) return false;
+        writeByte((kPtgFuncVar & 0x1F) | cls);
+        writeByte(t.argCount + 1);
+        writeUInt16(xlsFunctionInfo::kCallByName);
+        return true;
+      }
       const xlsFunctionInfo* info = xlsFunctionTable::instance().getByIndex(t.function);
-      if (info == nullptr || t.function == xlsFunctionInfo::kCallByName ||
-          t.argCount > kMaxBiffArgs)
-        return false;
+      if (info == nullptr || t.argCount > kMaxBiffArgs) return false;
       if (t.function == 4 && t.argCount == 1) {  // SUM of one argument: the sum attribute
         writeByte(kPtgAttr);
         writeByte(0x10);
@@ -230,6 +336,36 @@ void xlsBiffFormula::writeReference(const xlsToken& t, bool isArea, int32_t erro
     writeRef(row1v, col1v, r1, c1, patch, errorToken);
 }
 
+std::vector<std::vector<size_t>> xlsBiffFormula::callNamePlaces(const xlsFormula& f) {
+  std::vector<std::vector<size_t>> places;
+  const std::vector<xlsToken>& tokens = f.tokens;
+  bool any = false;
+  for (const xlsToken& t : tokens) any = any || (t.code == kPtgFuncVar && t.function == xlsFunctionInfo::kCallByName);
+  if (!any) return places;
+  places.resize(tokens.size());
+  // The first token of each operand on the stack.
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const xlsToken& t = tokens[i];
+    if (t.code == kPtgAttr) continue;
+    size_t need = 0;
+    if (xlsTokenIsOperand(t.code)) {
+      need = 0;
+    } else if (t.code == kPtgFuncVar) {
+      need = t.argCount;
+    } else {
+      need = t.code == kPtgUplus || t.code == kPtgUminus || t.code == kPtgPercent ? 1 : 2;
+    }
+    need = std::min(need, starts.size());
+    const size_t start = need > 0 ? starts[starts.size() - need] : i;
+    starts.resize(starts.size() - need);
+    starts.push_back(start);
+    if (t.code == kPtgFuncVar && t.function == xlsFunctionInfo::kCallByName)
+      places[start].insert(places[start].begin(), i);
+  }
+  return places;
+}
+
 int32_t xlsBiffFormula::encode(const xlsFormula* formula, int32_t row, int32_t col,
                                int32_t encodeFlags, uint32_t formatMask) {
   if (formula == nullptr) return -1;
@@ -252,12 +388,26 @@ int32_t xlsBiffFormula::encode(const xlsFormula* formula, int32_t row, int32_t c
   const std::vector<uint8_t> classes = xlsTokenClasses(*formula);
   const std::vector<xlsToken>& tokens = formula->tokens;
   const bool typed = formula->typed.size() == tokens.size();
+  // The calls by name whose name token goes before token i: the first
+  // token of the call's first argument (the call itself without any),
+  // outer calls first.
+  const std::vector<std::vector<size_t>> callNames = callNamePlaces(*formula);
   for (size_t i = 0; i < tokens.size(); ++i) {
     // A typed token writes the tokens it stands for (a fused one two).
     const xlsTypedToken* typedToken = typed ? formula->typed[i].get() : nullptr;
     if (typedToken != nullptr && typedToken->getSpan() > tokens.size() - i) typedToken = nullptr;
+    if (typedToken != nullptr && !callNames.empty()) {
+      for (size_t k = i + 1; k < i + typedToken->getSpan(); ++k)
+        if (!callNames[k].empty()) typedToken = nullptr;
+    }
     const size_t span = typedToken != nullptr ? typedToken->getSpan() : 1;
     bool fallback = false;
+    if (!callNames.empty()) {
+      for (size_t c : callNames[i]) {
+        ensureCapacity(16);
+        if (!emitCallName(tokens[c].text)) fallback = true;
+      }
+    }
     for (size_t k = i; k < i + span; ++k) {
       const xlsToken& t = tokens[k];
       if (t.code != kPtgFuncVar) continue;

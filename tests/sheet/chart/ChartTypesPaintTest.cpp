@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "ChartFixtures.h"
@@ -27,6 +28,8 @@
 #include "sheet/chart/draw/ChartSurfacePlot.h"
 #include "sheet/chart/draw/ChartTrendline.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
+#include "sheet/chart/reader/XlsChartReader.h"
+#include "sheet/xlsSheetObj.h"
 
 using namespace chartfx;
 
@@ -970,6 +973,126 @@ TEST_F(ChartTypesPaintTest, ThreeDSurfaceLiesAlongTheValueAxis) {
   const xlsRect& box = plot->innerRect();
   EXPECT_TRUE(colourNear(box.x + 4, y.valueCoord(5) - 2, 0x4F81BD, 2, 16));
   EXPECT_FALSE(colourNear(box.x + 4, y.valueCoord(28), 0x4F81BD, 2, 16));
+}
+
+// Little-endian words and doubles of a chart substream written here.
+std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
+  std::vector<uint8_t> d;
+  for (uint32_t w : words) d.push_back(static_cast<uint8_t>(w)), d.push_back(static_cast<uint8_t>(w >> 8));
+  return d;
+}
+void AppendDouble(std::vector<uint8_t>* d, double v) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof v);
+  for (int i = 0; i < 8; ++i) d->push_back(static_cast<uint8_t>(bits >> (8 * i)));
+}
+
+// Columns of two series, the first shaded red to blue by its gel frame,
+// and a legend placed by hand at the bottom left with the second entry
+// deleted and a red border: the binary records paint as the chart part
+// that says the same, pixel for pixel within the colour tolerance.
+TEST_F(ChartTypesPaintTest, BinaryRecordsPaintAsTheirChartPartTwin) {
+  const std::string xml =
+      "<?xml version=\"1.0\"?><c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+      "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart><c:plotArea><c:layout/>"
+      "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>"
+      "<c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:spPr><a:gradFill><a:gsLst><a:gs pos=\"0\">"
+      "<a:srgbClr val=\"FF0000\"/></a:gs><a:gs pos=\"100000\"><a:srgbClr val=\"0000FF\"/></a:gs></a:gsLst>"
+      "<a:lin ang=\"5400000\"/></a:gradFill><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"000000\"/>"
+      "</a:solidFill></a:ln></c:spPr><c:val><c:numLit><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>3</c:v></c:pt>"
+      "<c:pt idx=\"1\"><c:v>5</c:v></c:pt></c:numLit></c:val></c:ser>"
+      "<c:ser><c:idx val=\"1\"/><c:order val=\"1\"/><c:val><c:numLit><c:ptCount val=\"2\"/><c:pt idx=\"0\">"
+      "<c:v>4</c:v></c:pt><c:pt idx=\"1\"><c:v>2</c:v></c:pt></c:numLit></c:val></c:ser>"
+      "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart></c:plotArea>"
+      "<c:legend><c:legendPos val=\"b\"/><c:legendEntry><c:idx val=\"1\"/><c:delete val=\"1\"/></c:legendEntry>"
+      "<c:layout><c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/><c:x val=\"0.05\"/>"
+      "<c:y val=\"0.85\"/><c:w val=\"0.3\"/><c:h val=\"0.1\"/></c:manualLayout></c:layout><c:spPr><a:ln "
+      "w=\"12700\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln></c:spPr></c:legend>"
+      "</c:chart></c:chartSpace>";
+  xlsChartStream st;
+  auto rec = [&st](uint16_t id, const std::vector<uint8_t>& d) { st.add(id, d.data(), d.size()); };
+  auto number = [](uint16_t row, uint16_t col, double v) {
+    std::vector<uint8_t> d = Words({row, col, 15});
+    AppendDouble(&d, v);
+    return d;
+  };
+  // The gel frame's properties: a linear shade, red (OfficeArt order) to blue, downwards.
+  std::vector<uint8_t> gel = Words({3 | (4 << 4), 0xF00B, 24, 0});
+  for (const auto& p : std::vector<std::pair<uint16_t, uint32_t>>{
+           {0x180, 7}, {0x181, 0x0000FF}, {0x183, 0xFF0000}, {0x18B, 0}}) {
+    std::vector<uint8_t> w = Words({p.first, p.second & 0xFFFF, p.second >> 16});
+    gel.insert(gel.end(), w.begin(), w.end());
+  }
+  rec(0x1033, {});
+  for (int s = 0; s < 2; ++s) {
+    rec(0x1003, Words({1, 1, 2, 2, 1, 0}));
+    rec(0x1033, {});
+    if (s == 0) {
+      rec(0x1006, Words({0xFFFF, 0, 0, 0}));
+      rec(0x1033, {});
+      rec(0x1007, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0});
+      rec(0x1066, gel);
+      rec(0x1034, {});
+    } else {
+      rec(0x1043, Words({0xFFFF, 1}));  // its legend entry deleted
+    }
+    rec(0x1034, {});
+  }
+  rec(0x1041, Words({0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  rec(0x1033, {});
+  std::vector<uint8_t> format(16, 0);
+  format.push_back(0), format.push_back(0), format.push_back(0), format.push_back(0);
+  rec(0x1014, format);
+  rec(0x1033, {});
+  rec(0x1017, Words({0, 150, 0}));
+  rec(0x1034, {});
+  rec(0x1034, {});
+  std::vector<uint8_t> legend(16, 0);
+  legend.push_back(0), legend.push_back(1), legend.push_back(0x0F), legend.push_back(0);
+  rec(0x1015, legend);
+  rec(0x1033, {});
+  rec(0x104F, Words({5, 2, 0, 0, 0, 0, 0, 0, 0, 0}));
+  std::vector<uint8_t> layout = Words({0x089D, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 0, 0});
+  for (double v : {0.05, 0.85, 0.3, 0.1}) AppendDouble(&layout, v);
+  rec(0x089D, layout);
+  rec(0x1032, Words({0, 3}));
+  rec(0x1033, {});
+  rec(0x1007, {0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10, 0});
+  rec(0x1034, {});
+  rec(0x1034, {});
+  rec(0x1065, Words({1}));
+  const double values[2][2] = {{3, 5}, {4, 2}};
+  for (uint16_t s = 0; s < 2; ++s)
+    for (uint16_t p = 0; p < 2; ++p) rec(0x0203, number(p, s, values[s][p]));
+  rec(0x1034, {});
+  rec(0x000A, {});
+
+  constexpr int32_t kW = 400, kH = 300;
+  ASSERT_NE(paint(xml, kW, kH, "twin_part"), nullptr);
+  std::vector<uint32_t> part;
+  for (int32_t y = 0; y < kH; ++y)
+    for (int32_t x = 0; x < kW; ++x) part.push_back(pixel(x, y));
+  // A frame of an empty chart whose model the records fill.
+  const std::string empty =
+      "<?xml version=\"1.0\"?><c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
+      "<c:chart/></c:chartSpace>";
+  frame_ = xlsChartDrawing::createFromXml(empty.data(), empty.size());
+  ASSERT_NE(frame_, nullptr);
+  xlsChartReader reader(frame_->model(), &st, false);
+  ASSERT_TRUE(reader.read());
+  KrPainter& p = target(kW, kH);
+  ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, kW, kH)));
+  dump("twin_records");
+  int32_t differing = 0, red = 0;
+  for (int32_t y = 0; y < kH; ++y)
+    for (int32_t x = 0; x < kW; ++x) {
+      const uint32_t a = part[static_cast<size_t>(y) * kW + x], b = pixel(x, y);
+      if (!near(a, b, 24)) ++differing;
+      if (near(b, 0xFF0000, 24)) ++red;
+    }
+  EXPECT_LT(differing, kW * kH / 100) << differing;
+  // The red of the shaded series and the legend's border are there.
+  EXPECT_GT(red, 200);
 }
 
 }  // namespace

@@ -1371,3 +1371,380 @@ TEST_F(XlsChartTest, GroupAndSeriesOptionsMatchTheirChartPartTwin) {
   EXPECT_FALSE(first->options.errorBars[0].present);
   for (int32_t i = 1; i < m.getPlot()->getSeriesCount(); ++i) EXPECT_FALSE(m.getPlot()->getSeries(i)->isVisible()) << i;
 }
+
+namespace {
+
+// An OfficeArt property table of simple properties (id, value).
+std::vector<uint8_t> OfficeArtProps(const std::vector<std::pair<uint16_t, uint32_t>>& props) {
+  const uint32_t n = static_cast<uint32_t>(props.size());
+  std::vector<uint8_t> d = W({static_cast<uint16_t>(3 | (n << 4)), 0xF00B});
+  Append(&d, W({6 * n, 0}));
+  for (const auto& p : props) Append(&d, W({p.first, p.second & 0xFFFF, p.second >> 16}));
+  return d;
+}
+
+// What the twin dump leaves out of the formats this table checks: the
+// legend's layout, box and deleted entries.
+std::string FormatsDump(xlsChartModel* m) {
+  std::ostringstream o;
+  const xlsChartLegend& l = m->legend();
+  o << "legend manual" << int(l.manual) << " " << l.mx << "," << l.my << "," << l.mw << "," << l.mh << " edges"
+    << int(l.xEdge) << int(l.yEdge) << " vertical" << int(l.vertical) << " deleted";
+  for (int32_t e : l.deletedEntries) o << " " << e;
+  std::ostringstream box;
+  chartdump::fill(box, m, l.area.fill);
+  chartdump::line(box, m, l.area.line);
+  o << box.str() << "\n";
+  return o.str();
+}
+
+std::vector<uint8_t> Legend(uint8_t dock, uint16_t flags) {
+  std::vector<uint8_t> d(16, 0);
+  d.push_back(dock);
+  d.push_back(1);
+  Append(&d, W({flags}));
+  return d;
+}
+
+std::vector<uint8_t> F64s(std::initializer_list<double> values) {
+  std::vector<uint8_t> d;
+  for (double v : values) Append(&d, F64(v));
+  return d;
+}
+
+// A legend layout record: the docking flags, the modes and the fractions.
+std::vector<uint8_t> LegendLayout(uint16_t flags, uint16_t xMode, uint16_t yMode, double x, double y, double w,
+                                  double h) {
+  std::vector<uint8_t> d = W({0x089D, 0, 0, 0, 0, 0, 0, 0, flags, xMode, yMode, 0, 0});
+  Append(&d, F64s({x, y, w, h}));
+  return d;
+}
+
+}  // namespace
+
+// Gradient fills, legend layouts and boxes, deleted legend entries and the
+// chart style the binary records give reach the model as the same chart
+// written as a chart part gives them.
+TEST_F(XlsChartTest, FormatRecordsMatchTheirChartPartTwin) {
+  struct Case {
+    const char* what;
+    BiffChart biff;
+    std::string xlsx;
+  };
+  std::vector<Case> cases;
+  const std::string columns = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>";
+  const std::string axes = "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>";
+  // A thin black line beside each series fill: a chart part's shape
+  // properties always give the series its own line.
+  const std::pair<uint16_t, std::vector<uint8_t>> blackLine = {0x1007, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0}};
+  const std::string ln = "<a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln>";
+  {
+    // Red at the top shading to blue at the bottom.
+    BiffChart b;
+    b.series.push_back({{1, 2},
+                        {},
+                        {{0x1006, W({0xFFFF, 0, 0, 0})}, {0x1033, {}}, blackLine,
+                         {0x1066, OfficeArtProps({{0x180, 7}, {0x181, 0x0000FF}, {0x183, 0xFF0000}, {0x18B, 0}})},
+                         {0x1034, {}}},
+                        false});
+    b.group = {{0x1017, W({0, 150, 0})}};
+    cases.push_back({"series shaded top to bottom", b,
+                     XlsxChart(columns +
+                               XlsxSeries(0, {1, 2},
+                                          "<c:spPr><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/>"
+                                          "</a:gs><a:gs pos=\"100000\"><a:srgbClr val=\"0000FF\"/></a:gs></a:gsLst>"
+                                          "<a:lin ang=\"5400000\"/></a:gradFill>" + ln + "</c:spPr>") +
+                               axes)});
+  }
+  {
+    // A gradient of the whole group, left to right, and a series that
+    // keeps a solid fill of its own.
+    BiffChart b;
+    b.series.push_back({{1, 2}, {}, {}, false});
+    b.series.push_back({{3, 4},
+                        {},
+                        {{0x1006, W({0xFFFF, 1, 1, 0})}, {0x1033, {}}, blackLine,
+                         {0x1066, OfficeArtProps({{0x180, 0}, {0x181, 0x00FF00}})}, {0x1034, {}}},
+                        false});
+    b.group = {{0x1017, W({0, 150, 0})},
+               {0x1006, W({0xFFFF, 0, 0xFFFD, 0})},
+               {0x1033, {}},
+               blackLine,
+               {0x1066, OfficeArtProps({{0x180, 7}, {0x181, 0x00FFFF}, {0x183, 0x000000}, {0x18B, 0xFFA60000}})},
+               {0x1034, {}}};
+    const std::string grad =
+        "<c:spPr><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FFFF00\"/></a:gs><a:gs pos=\"100000\">"
+        "<a:srgbClr val=\"000000\"/></a:gs></a:gsLst><a:lin ang=\"0\"/></a:gradFill>" + ln + "</c:spPr>";
+    cases.push_back(
+        {"group shaded left to right", b,
+         XlsxChart(columns + XlsxSeries(0, {1, 2}, grad) +
+                   XlsxSeries(1, {3, 4}, "<c:spPr><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill>" + ln + "</c:spPr>") +
+                   axes)});
+  }
+  {
+    // The plot area shaded from its centre: the centre colour comes first.
+    BiffChart b;
+    b.series.push_back({{1, 2}, {}, {}, false});
+    b.group = {{0x1017, W({0, 150, 0})}};
+    b.chart = {{0x1035, {}},
+               {0x1032, W({0, 3})},
+               {0x1033, {}},
+               {0x1066, OfficeArtProps({{0x180, 5},
+                                        {0x181, 0xFFFFFF},
+                                        {0x183, 0x808080},
+                                        {0x18D, 32768},
+                                        {0x18E, 32768},
+                                        {0x18F, 32768},
+                                        {0x190, 32768}})},
+               {0x1034, {}}};
+    cases.push_back({"plot area shaded from the centre", b,
+                     XlsxChart(columns + XlsxSeries(0, {1, 2}, "") + axes +
+                               "<c:spPr><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"808080\"/></a:gs>"
+                               "<a:gs pos=\"100000\"><a:srgbClr val=\"FFFFFF\"/></a:gs></a:gsLst><a:path "
+                               "path=\"rect\"><a:fillToRect l=\"50000\" t=\"50000\" r=\"50000\" b=\"50000\"/>"
+                               "</a:path></a:gradFill></c:spPr>")});
+  }
+  {
+    // A legend at the bottom placed by hand, its second entry deleted, a
+    // red border; its text block carries DrawingML run properties.
+    BiffChart b;
+    b.series.push_back({{1, 2}, {}, {}, false});
+    b.series.push_back({{3, 4}, {}, {{0x1043, W({0xFFFF, 1})}}, false});
+    b.group = {{0x1017, W({0, 150, 0})}};
+    std::vector<uint8_t> text = {0, 0, 1, 0, 0, 0, 0, 0};
+    text.resize(24, 0);
+    Append(&text, W({1, 0, 0, 0}));
+    std::vector<uint8_t> props = W({0x08A5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0});
+    Append(&props, {1, 2, 3});
+    b.chart = {{0x1015, Legend(0, 0x0F)},
+               {0x1033, {}},
+               {0x104F, W({5, 2, 0, 0, 0, 0, 0, 0, 0, 0})},
+               {0x089D, LegendLayout(0, 2, 2, 0.1, 0.8, 0.3, 0.125)},
+               {0x1025, text},
+               {0x1033, {}},
+               {0x08A5, props},
+               {0x1034, {}},
+               {0x1032, W({0, 3})},
+               {0x1033, {}},
+               {0x1007, {0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10, 0}},
+               {0x1034, {}},
+               {0x1034, {}}};
+    cases.push_back(
+        {"legend placed by hand", b,
+         XlsxChart(columns + XlsxSeries(0, {1, 2}, "") + XlsxSeries(1, {3, 4}, "") + axes, "",
+                   "<c:legend><c:legendPos val=\"b\"/><c:legendEntry><c:idx val=\"1\"/><c:delete val=\"1\"/>"
+                   "</c:legendEntry><c:layout><c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/>"
+                   "<c:x val=\"0.1\"/><c:y val=\"0.8\"/><c:w val=\"0.3\"/><c:h val=\"0.125\"/></c:manualLayout>"
+                   "</c:layout><c:spPr><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
+                   "</a:ln></c:spPr></c:legend>")});
+  }
+  {
+    // The chart's style number in a future record of tokens.
+    BiffChart b;
+    b.series.push_back({{1, 2}, {}, {}, false});
+    b.group = {{0x1017, W({0, 150, 0})}};
+    std::vector<uint8_t> tokens = W({0x089E, 0, 0, 0, 0, 0, 12, 0, 0, 0x0C});
+    Append(&tokens, W({0, 0x03, 26, 0}));
+    b.chart = {{0x089E, tokens}};
+    std::string x = XlsxChart(columns + XlsxSeries(0, {1, 2}, "") + axes);
+    x.insert(x.find("<c:chart>"), "<c:style val=\"26\"/>");
+    cases.push_back({"chart style", b, x});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChartReaderModel binary;
+    EXPECT_TRUE(Read(&binary, c.biff.build()));
+    ChartReaderModel part;
+    ASSERT_TRUE(part.readXml(c.xlsx.data(), c.xlsx.size()));
+    for (xlsChartModel* m : {static_cast<xlsChartModel*>(&binary), static_cast<xlsChartModel*>(&part)}) {
+      xlsFillFormat& plotFill = m->getPlot()->plotArea.fill;
+      if (plotFill.pattern == 1) plotFill.backColor = 0;
+    }
+    EXPECT_EQ(chartdump::dump(&binary) + FormatsDump(&binary), chartdump::dump(&part) + FormatsDump(&part));
+  }
+}
+
+namespace {
+
+// A future record of XML tokens under `parent`: its header, the count and
+// the tokens as given.
+std::vector<uint8_t> Tokens(uint16_t parent, const std::vector<uint8_t>& tokens, int32_t count = -1) {
+  const uint32_t cb = count >= 0 ? static_cast<uint32_t>(count) : static_cast<uint32_t>(tokens.size() + 4);
+  std::vector<uint8_t> d = W({0x089E, 0, 0, 0, 0, 0, cb & 0xFFFF, cb >> 16, 0, parent});
+  Append(&d, tokens);
+  return d;
+}
+
+std::vector<uint8_t> DoubleToken(uint16_t tag, double v) {
+  std::vector<uint8_t> d = W({0, tag, 0, 0});
+  Append(&d, F64(v));
+  return d;
+}
+
+// A value axis of the first group, logarithmic or not, with `more` in its block.
+std::vector<std::pair<uint16_t, std::vector<uint8_t>>> ValueAxis(
+    bool log, const std::vector<std::pair<uint16_t, std::vector<uint8_t>>>& more) {
+  std::vector<uint8_t> range = F64s({0, 0, 0, 0, 0});
+  Append(&range, W({static_cast<uint16_t>(0x1F | (log ? 0x20 : 0))}));
+  std::vector<std::pair<uint16_t, std::vector<uint8_t>>> r = {{0x101D, W({1, 0, 0, 0, 0, 0, 0, 0, 0})},
+                                                              {0x1033, {}},
+                                                              {0x101F, range}};
+  r.insert(r.end(), more.begin(), more.end());
+  r.push_back({0x1034, {}});
+  return r;
+}
+
+}  // namespace
+
+// The base of a logarithmic axis and the chart style in token records:
+// what is taken, what is refused, and token lists that lie about their size.
+TEST_F(XlsChartTest, TokenRecordsGiveLogBaseAndStyle) {
+  struct Case {
+    const char* what;
+    bool log;
+    std::vector<uint8_t> record;
+    double base;
+    int32_t style;
+  };
+  std::vector<uint8_t> two = DoubleToken(0x00, 3);
+  Append(&two, W({0, 0x03, 0, 0}));  // style 0 counts as style 1
+  std::vector<uint8_t> skipped = W({0, 0x2E, 7, 0, 0x33, 1, 2, 0, 0x76, 2, 0, 9, 9});
+  Append(&skipped, DoubleToken(0x00, 5));
+  const std::vector<Case> cases = {
+      {"base 3", true, Tokens(1, DoubleToken(0x00, 3)), 3, 2},
+      {"base 1 refused", true, Tokens(1, DoubleToken(0x00, 1)), 10, 2},
+      {"not-a-number refused", true, Tokens(1, DoubleToken(0x00, std::nan(""))), 10, 2},
+      {"linear axis keeps no base", false, Tokens(1, DoubleToken(0x00, 3)), 10, 2},
+      {"another parent", true, Tokens(2, DoubleToken(0x00, 3)), 10, 2},
+      {"base then style 0", true, Tokens(1, two), 3, 1},
+      {"tokens passed over", true, Tokens(1, skipped), 5, 2},
+      {"unknown token ends the list", true, Tokens(1, [] {
+         std::vector<uint8_t> d = W({0, 0x7F, 0, 0});
+         Append(&d, DoubleToken(0x00, 3));
+         return d;
+       }()), 10, 2},
+      {"count past the record", true, Tokens(1, DoubleToken(0x00, 4), 0x7FFFFFFF), 4, 2},
+      {"huge repeat count", true, Tokens(1, W({0, 0x76, 0xFFFF, 0xFFFF})), 10, 2},
+      {"style past the list", true, Tokens(1, W({0, 0x03, 49, 0})), 10, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BiffChart b;
+    b.series.push_back({{1, 2}, {}, {}, false});
+    b.group = {{0x1017, W({0, 150, 0})}};
+    for (const auto& r : ValueAxis(c.log, {{0x089E, c.record}})) b.group.push_back(r);
+    ChartReaderModel m;
+    EXPECT_TRUE(Read(&m, b.build()));
+    const xlsChartValueScale* s = m.getPlot()->getValueAxis(0)->valueScale();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->logarithmic, c.log ? 1 : 0);
+    EXPECT_DOUBLE_EQ(s->logBase, c.base);
+    EXPECT_EQ(m.styleNumber, c.style);
+  }
+}
+
+// Shaded fills by kind, direction and focus; fills switched off; colours
+// named through the palette, the scheme and the shape's own colours; kinds
+// the chart does not keep.
+TEST_F(XlsChartTest, GelFramesGiveTheFillsFirstColour) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<uint16_t, uint32_t>> props;
+    int32_t pattern;
+    uint32_t colour;  // 0x00RRGGBB
+  };
+  const uint32_t red = 0x0000FF, blue = 0xFF0000;  // OfficeArt order: red in the low byte
+  const std::vector<Case> cases = {
+      {"solid", {{0x180, 0}, {0x181, red}}, 1, 0xFF0000},
+      {"shade down", {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18B, 0}}, 1, 0xFF0000},
+      {"shade at -45, focus 0: from the back colour", {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18B, 0xFFD30000}},
+       1, 0x0000FF},
+      {"shade at -45, focus 50", {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18B, 0xFFD30000}, {0x18C, 50}}, 1,
+       0xFF0000},
+      {"shade at 0, focus -50", {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18C, 0xFFFFFFCE}}, 1, 0x0000FF},
+      {"title shade, odd angle", {{0x180, 8}, {0x181, red}, {0x183, blue}, {0x18B, 30 << 16}}, 1, 0xFF0000},
+      {"from the centre", {{0x180, 6}, {0x181, red}, {0x183, blue}, {0x18D, 32768}, {0x18E, 32768}, {0x18F, 32768},
+        {0x190, 32768}}, 1, 0x0000FF},
+      {"from a corner", {{0x180, 5}, {0x181, red}, {0x183, blue}}, 1, 0xFF0000},
+      {"palette slot", {{0x180, 0}, {0x181, 0x0100000A}}, 1, 0xFF0000},
+      {"scheme slot 12", {{0x180, 0}, {0x181, 0x0800000C}}, 1, 0x0000FF},
+      {"scheme slot past the palette: white", {{0x180, 0}, {0x181, 0x08000100}}, 1, 0xFFFFFF},
+      {"the shape's back colour", {{0x180, 0}, {0x183, blue}, {0x181, 0x100000F5}}, 1, 0x0000FF},
+      {"switched off", {{0x180, 0}, {0x181, red}, {0x1BF, 0x100000}}, 0, 0},
+      {"picture keeps the area fill", {{0x180, 3}, {0x181, red}}, 1, 0x00FF00},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BiffChart b;
+    // Green from the area record, then the properties.
+    b.series.push_back({{1, 2},
+                        {},
+                        {{0x1006, W({0xFFFF, 0, 0, 0})}, {0x1033, {}},
+                         {0x100A, {0, 0xFF, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 11, 0, 9, 0}},
+                         {0x1066, OfficeArtProps(c.props)}, {0x1034, {}}},
+                        false});
+    b.group = {{0x1017, W({0, 150, 0})}};
+    ChartReaderModel m;
+    EXPECT_TRUE(Read(&m, b.build()));
+    const xlsFillFormat& f = m.getPlot()->getSeries(0)->area.fill;
+    EXPECT_EQ(f.pattern, c.pattern);
+    if (c.pattern != 0) EXPECT_EQ(m.getPalette()->getColor(f.foreColor) & 0xFFFFFF, c.colour);
+  }
+  // Property tables that claim more than the record holds read what is there.
+  for (uint32_t length : {0u, 5u, 0xFFFFFFFFu}) {
+    std::vector<uint8_t> d = W({3 | (0xFFF << 4), 0xF00B, length & 0xFFFF, length >> 16});
+    Append(&d, W({0x181, 0x00FF, 0}));
+    BiffChart b;
+    b.series.push_back({{1}, {}, {{0x1006, W({0xFFFF, 0, 0, 0})}, {0x1033, {}}, {0x1066, d}, {0x1034, {}}}, false});
+    b.group = {{0x1017, W({0, 150, 0})}};
+    ChartReaderModel m;
+    EXPECT_TRUE(Read(&m, b.build())) << length;
+  }
+}
+
+// The legend's own rectangle, its size record and its deleted entries.
+TEST_F(XlsChartTest, LegendRectangleSizeAndExceptions) {
+  BiffChart b;
+  b.series.push_back({{1, 2}, {}, {{0x1043, W({1, 1})}, {0x1043, W({0xFFFF, 2})}, {0x1043, W({7, 0})}}, false});
+  b.group = {{0x1017, W({0, 150, 0})}};
+  std::vector<uint8_t> legend = W({3000, 0, 1500, 0, 800, 0, 600, 0});
+  legend.push_back(3);  // right
+  legend.push_back(1);
+  Append(&legend, W({0x1F}));
+  b.chart = {{0x1015, legend},
+             {0x1033, {}},
+             {0x104F, W({5, 2, 3200, 0, 1400, 0, 90, 0, 60, 0})},
+             {0x1034, {}}};
+  ChartReaderModel m;
+  EXPECT_TRUE(Read(&m, b.build()));
+  const xlsChartLegend& l = m.legend();
+  EXPECT_EQ(l.position, xlsChartLegend::kRight);
+  EXPECT_EQ(l.vertical, 1);
+  EXPECT_EQ(l.rectW, 800);
+  EXPECT_EQ(l.rectH, 600);
+  EXPECT_EQ(l.rectX, 3200);
+  EXPECT_EQ(l.rectY, 1400);
+  EXPECT_EQ(l.autoPosition, 0);
+  EXPECT_EQ(l.widthPt, 90);
+  EXPECT_EQ(l.heightPt, 60);
+  EXPECT_EQ(l.fixedSize, 0);
+  EXPECT_EQ(l.positionGiven, 1);
+  // Point 1 deleted; the series' own entry and point 7 kept.
+  EXPECT_EQ(l.deletedEntries, std::vector<int32_t>({1}));
+
+  // A position record after the legend's block places the plot, not the
+  // legend; a layout record without a legend before it is dropped.
+  BiffChart late;
+  late.series.push_back({{1, 2}, {}, {}, false});
+  late.group = {{0x1017, W({0, 150, 0})}};
+  late.chart = {{0x089D, LegendLayout(0, 2, 2, 0.1, 0.1, 0.2, 0.2)},
+                {0x1015, Legend(3, 0x1F)},
+                {0x1033, {}},
+                {0x1034, {}},
+                {0x104F, W({5, 2, 3200, 0, 1400, 0, 90, 0, 60, 0})}};
+  ChartReaderModel n;
+  EXPECT_TRUE(Read(&n, late.build()));
+  EXPECT_EQ(n.legend().manual, 0);
+  EXPECT_EQ(n.legend().positionGiven, 0);
+  EXPECT_EQ(n.legend().widthPt, 72);
+}
