@@ -36,6 +36,7 @@
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTableSelection.h"
 #include "kwp/layout/OleObject.h"
+#include "kwp/layout/OleObjectRecord.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "officex/docx/DocxLoader.h"
 #include "officex/docx/DocxPackage.h"
@@ -1027,6 +1028,48 @@ void addComments(KwpDoc* doc, KwpPage* page, const SlidePageRecord& record) {
   }
 }
 
+// Whether a frame holds a video: a media record (first word 2) of the video
+// kind (second word 3).
+bool isVideoFrame(const KwpFrame* f) {
+  if (f->m_nType != kKwpFrameEmbedded) return false;
+  const auto* object = static_cast<const OleObject*>(f->content());
+  if (object == nullptr || object->recordClass() != 1) return false;
+  const auto* r = static_cast<const OleObjectRecord*>(object);
+  return r->m_nWordA == 2 && r->m_nWordB == 3;
+}
+
+bool holdsText(const KwpFrame* f) {
+  const KwpLinkedText* text = f->linkedText();
+  if (text == nullptr) return false;
+  for (const KwpLine* l = text->first(); l != nullptr; l = text->next(l)) {
+    if (l->getCount() > 1) return true;
+  }
+  return false;
+}
+
+// Frames drawn over a video of the page and lying wholly inside it, without
+// text of their own (a poster or a play mark), stand for the video: a touch
+// on them in the show plays it.
+void markVideoCovers(KwpPage* page, KwpFrameList* ring) {
+  std::vector<KrRect> videos;
+  for (KwpFrame* f = ring->first(); f != nullptr; f = ring->next(f)) {
+    if (f->storedPage() != page) continue;
+    KrRect r = f->m_rect;
+    r.normalize();
+    if (isVideoFrame(f)) {
+      videos.push_back(r);
+      continue;
+    }
+    if (holdsText(f)) continue;
+    for (const KrRect& v : videos) {
+      if (r.left >= v.left && r.top >= v.top && r.right <= v.right && r.bottom <= v.bottom) {
+        f->m_nVideoCover = 1;
+        break;
+      }
+    }
+  }
+}
+
 void sizePage(KwpPage* page, const SlidePageRecord& record) {
   page->m_size.width = record.width;
   page->m_size.height = record.height;
@@ -1113,7 +1156,10 @@ int32_t PresentationLoader::buildPageFrom(KwpDoc* doc, const SlidePageRecord& re
   std::map<int32_t, int32_t> frameOfShape;
   for (const auto& s : record.shapes)
     addShapeNoted(doc, page, ring, *s, &made, package, &frameOfShape);
-  if (record.kind == SlidePageRecord::kSlide) applySlideShow(page, record, frameOfShape);
+  if (record.kind == SlidePageRecord::kSlide) {
+    applySlideShow(page, record, frameOfShape);
+    markVideoCovers(page, ring);
+  }
   addComments(doc, page, record);
   addNotesFrames(doc, page, record);
   // The cells of the page's tables are laid out and their rows fitted to

@@ -189,3 +189,44 @@ TEST_F(SlidePlaceholderImport, BinaryPlaceholderAtomsGiveTheKinds) {
     check(doc(), doc()->m_floatFrames.last(), c.e);
   }
 }
+
+TEST_F(SlidePlaceholderImport, FramesOverAVideoStandForIt) {
+  auto pic = [](const char* name, int x, int y, int w, int h, const char* nvPr) {
+    return std::string("<p:pic><p:nvPicPr><p:cNvPr id='") + std::to_string(20 + name[0]) + "' name='" + name +
+           "'/><p:cNvPicPr/><p:nvPr>" + nvPr + "</p:nvPr></p:nvPicPr><p:spPr><a:xfrm><a:off x='" +
+           std::to_string(x) + "' y='" + std::to_string(y) + "'/><a:ext cx='" + std::to_string(w) + "' cy='" +
+           std::to_string(h) + "'/></a:xfrm><a:prstGeom prst='rect'/></p:spPr></p:pic>";
+  };
+  auto text = [](const char* name, int x, int y) {
+    return std::string("<p:sp><p:nvSpPr><p:cNvPr id='") + std::to_string(40 + name[0]) + "' name='" + name +
+           "'/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x='" + std::to_string(x) + "' y='" +
+           std::to_string(y) +
+           "'/><a:ext cx='127000' cy='127000'/></a:xfrm></p:spPr><p:txBody><a:bodyPr/><a:p><a:r><a:t>Caption"
+           "</a:t></a:r></a:p></p:txBody></p:sp>";
+  };
+  const std::string tree = pic("B", 127000, 127000, 127000, 127000, "") +  // under the video, drawn before it
+                           pic("V", 0, 0, 1270000, 1270000, "<a:videoFile r:link='rId7'/>") +
+                           pic("M", 254000, 254000, 254000, 254000, "") +  // a play mark on it
+                           text("C", 254000, 635000) +                    // a caption on it
+                           pic("H", 1016000, 254000, 508000, 254000, "");  // half over its edge
+  PptxTestDeck deck(tree);
+  deck.parts["ppt/media/media1.mp4"] = "film";
+  deck.parts["ppt/slides/_rels/slide1.xml.rels"] = PptxTestDeck::rels(
+      {{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"}, {"rId7", "video", "../media/media1.mp4"}});
+  PptxLoader reader;
+  ASSERT_EQ(reader.open(deck.write("cover.pptx").c_str()), 1);
+  std::string layout, master;
+  auto record = reader.loadSlide(1, &layout, &master);
+  ASSERT_NE(record, nullptr);
+  ASSERT_TRUE(build(*record, kKwpDocPptx));
+  const struct {
+    const char* name;
+    bool cover;
+  } expected[] = {{"B", false}, {"V", false}, {"M", true}, {"C", false}, {"H", false}};
+  for (const auto& e : expected) {
+    KwpFrame* f = named(e.name);
+    ASSERT_NE(f, nullptr) << e.name;
+    EXPECT_EQ(f->m_nVideoCover != 0, e.cover) << e.name;
+  }
+  EXPECT_EQ(named("V")->m_nType, kKwpFrameEmbedded);
+}
