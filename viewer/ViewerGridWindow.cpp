@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/KrEngineContext.h"
 #include "common/KrUnits.h"
 #include "font/KrFontContext.h"
 #include "font/KrThaiText.h"
@@ -190,7 +191,24 @@ int32_t ViewerGridBindPage(KrDocView* view, KrObjectList* page, const KrRecordVi
   ViewerGridWindow& w = view->m_gridWindow;
   w = ViewerGridWindow();
   const KrCellGrid* grid = ViewerGridOfPage(page);
-  if (grid == nullptr) return w.mode;
+  if (grid == nullptr) {
+    // The pages of the markup documents (HTML, MHT and the further markup
+    // kind) shown as record pages are walked as a grid of tiles.
+    const int32_t format = KrGetFileFormat();
+    if (page == nullptr || KrGetDocumentClass(view) != 0 || (format != 1 && format != 14 && format != 17)) {
+      return w.mode;
+    }
+    int32_t rows = 1, cols = 1;
+    if (!ViewerGridPageGridCounts(page->width, page->height, ViewerGridWindow::kTileSize, false, &rows, &cols)) {
+      return w.mode;
+    }
+    w.mode = ViewerGridWindow::kPageGrid;
+    w.rowCount = rows;
+    w.colCount = cols;
+    w.rowLimit = rows - 1;
+    w.colLimit = cols - 1;
+    return w.mode;
+  }
   w.mode = ViewerGridWindow::kSheetWindow;
   GridExtent(grid, &w.rowCount, &w.colCount);
   if (document != nullptr && document->docType == kWorkbookPages) {

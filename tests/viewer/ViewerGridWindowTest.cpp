@@ -633,3 +633,40 @@ TEST_F(GridWindow, OtherObjectsOfThePageLimitTheFirstRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The record pages of the markup documents are walked as 255-unit tiles;
+// pages of other documents without a grid have no window.
+TEST_F(GridWindow, MarkupPagesAreWalkedAsTiles) {
+  const int8_t savedFormat = static_cast<int8_t>(KrGetFileFormat());
+  const struct {
+    int32_t format;
+    int32_t docClass;
+    int32_t width, height;
+    int32_t mode, rows, cols;
+  } cases[] = {
+      {1, 0, 2550, 25500, ViewerGridWindow::kPageGrid, 100, 10},   // HTML
+      {14, 0, 2600, 600, ViewerGridWindow::kPageGrid, 2, 10},      // MHT: whole tiles
+      {17, 0, 100, 100, ViewerGridWindow::kPageGrid, 1, 1},        // less than a tile
+      {1, 0, 0, 25500, ViewerGridWindow::kNone, 0, 0},             // a page without a size
+      {4, 0, 2550, 25500, ViewerGridWindow::kNone, 0, 0},          // plain text
+      {1, 1, 2550, 25500, ViewerGridWindow::kNone, 0, 0},          // a word-processor view
+  };
+  for (const auto& c : cases) {
+    KrSetFileFormat(static_cast<int8_t>(c.format));
+    KrDocView view;
+    view.m_nDocumentClass = c.docClass;
+    KrObjectList page;
+    page.width = c.width;
+    page.height = c.height;
+    EXPECT_EQ(ViewerGridBindPage(&view, &page, nullptr), c.mode) << c.format << " " << c.width;
+    if (c.mode != ViewerGridWindow::kPageGrid) continue;
+    EXPECT_EQ(view.m_gridWindow.rowCount, c.rows) << c.format;
+    EXPECT_EQ(view.m_gridWindow.colCount, c.cols) << c.format;
+    EXPECT_EQ(view.m_gridWindow.rowLimit, c.rows - 1) << c.format;
+  }
+  KrSetFileFormat(savedFormat);
+}
+
+}  // namespace
