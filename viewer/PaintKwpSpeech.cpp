@@ -536,8 +536,11 @@ int32_t ReadAloudChunk_KWP(KrDocView* view, int32_t flags, KrEventProcessFn call
   } else if (inRange) {
     page = PageNumberOf(range.firstLine);
   } else if (!reset && !st->end.isSet()) {
-    // The page the screen shows first, as the view stands now.
-    doc->m_view.updateVisiblePages();
+    // The page the screen shows first, as the view stands now (a view that
+    // shows one page at a time keeps it itself).
+    if ((doc->m_view.layoutFlags & kKwpLayoutByView) != 0 && !paintkwp::Continuous(doc)) {
+      doc->m_view.updateVisiblePages();
+    }
     page = doc->m_view.firstVisiblePage;
   }
 
