@@ -85,6 +85,7 @@ void KwpFrame::init() {
   m_nFlags5 = 48;
   m_nFlags6 = 0;
   m_nPlaceholderKind = 0;
+  m_nVideoCover = 0;
   m_pContent = nullptr;
   m_pPage = nullptr;
   m_pShapeFormat = nullptr;
@@ -210,6 +211,7 @@ void KwpFrame::copyFrom(const KwpFrame& s) {
   m_nWordB = s.m_nWordB;
   m_nRelHeight = s.m_nRelHeight;
   m_nPlaceholderKind = s.m_nPlaceholderKind;
+  m_nVideoCover = s.m_nVideoCover;
   m_nAutoSize = s.m_nAutoSize;
   m_bGrown = s.m_bGrown;
   m_name = s.m_name;

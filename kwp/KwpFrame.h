@@ -449,6 +449,9 @@ class KwpFrame : public KwpObject {
   uint8_t m_nFlags5;
   uint8_t m_nFlags6;
   int32_t m_nPlaceholderKind;
+  // The frame stands in front of a video on its slide: a touch on it in the
+  // show stands for the video beneath.
+  uint8_t m_nVideoCover;
 
  private:
   void* m_pContent;  // owned unless m_bContentBorrowed; class chosen by m_nType

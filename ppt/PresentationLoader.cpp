@@ -36,11 +36,13 @@
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTableSelection.h"
 #include "kwp/layout/OleObject.h"
+#include "kwp/layout/OleObjectRecord.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "officex/docx/DocxLoader.h"
 #include "officex/docx/DocxPackage.h"
 #include "ppt/binary/PptImporter.h"
 #include "ppt/model/SlideHyperlink.h"
+#include "ppt/model/SlidePlaceholder.h"
 #include "ppt/model/SlideTable.h"
 #include "ppt/pptx/PptxTransition.h"
 #include "ppt/pptx/PptxLoader.h"
@@ -728,10 +730,48 @@ bool HasShapeText(const QbShape& s) {
   return false;
 }
 
+// A placeholder frame takes its kind; an object placeholder is marked as
+// inviting content, and a text placeholder read without text keeps one
+// empty paragraph, where its prompt shows.
+void markPlaceholder(KwpDoc* doc, KwpFrame* f, const QbShape& s, int32_t kind) {
+  f->m_nPlaceholderKind = kind;
+  if (SlidePlaceholderIsObject(s.placeholder, s.placeholderFromPptx)) {
+    f->m_nFlags5 = static_cast<uint8_t>(f->m_nFlags5 | 0x08);
+  }
+  KwpLinkedText* text = f->linkedText();
+  if (text != nullptr && text->first() == nullptr) {
+    SlideParagraph empty;
+    QbShape holder;
+    holder.wrap = s.wrap;
+    holder.paragraphs.push_back(empty);
+    fillLines(doc, f, holder);
+  }
+}
+
+bool addEmptyPlaceholder(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, const KrRect& rect,
+                         int32_t kind) {
+  KwpFrame* f = doc->createFrame(kKwpFramePicture);
+  f->m_rect = rect;
+  f->m_name = KrString(s.name.c_str());
+  f->setPage(page, 0);
+  f->m_nCreationPage = page->m_nPageNumber;
+  f->m_nOrderKey = page->nextOrderKey();
+  f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x80);
+  f->m_nFlags5 = static_cast<uint8_t>(f->m_nFlags5 | 0x08);
+  f->m_nPlaceholderKind = kind;
+  f->setShapeFormat(makeShape(s, rect));
+  ring->insertByOrder(f, kKwpOrderAppend);
+  f->ensureStamp();
+  return true;
+}
+
 void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, int32_t* made,
               SlidePictureSource* package) {
   if (s.table != nullptr && !s.hidden) {
     if (addTable(doc, page, ring, s, package)) {
+      if (KwpFrame* table = ring->last()) {
+        table->m_nPlaceholderKind = SlidePlaceholderCode(s.placeholder, s.placeholderFromPptx, s.placeholderVertical);
+      }
       ++*made;
       return;
     }
@@ -745,6 +785,7 @@ void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
     chart->m_name = KrString(s.name.c_str());
     chart->m_chartPart = KrString(s.chartPart.c_str());
     chart->m_nChartId = s.id;
+    chart->m_nPlaceholderKind = SlidePlaceholderCode(s.placeholder, s.placeholderFromPptx, s.placeholderVertical);
     if (package != nullptr) {
       // The part's bytes go with the frame: the chart is built from them
       // when the frame is first painted.
@@ -790,6 +831,19 @@ void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
   // An object shape's frame holds the object's record (its picture is the
   // object's preview); every other shape's holds its text.
   OleObject* object = s.embedded != nullptr ? s.embedded->createRecord() : nullptr;
+  // A picture placeholder still waiting for its picture, and an object
+  // placeholder of a binary presentation without text, are empty frames
+  // (type 26) marked as inviting content.
+  const int32_t placeholderKind = SlidePlaceholderCode(s.placeholder, s.placeholderFromPptx, s.placeholderVertical);
+  const bool emptyPicture =
+      object == nullptr && placeholderKind != 0 && s.pictureTarget.empty() && s.deferredPicture == nullptr &&
+      s.fill.kind != 4 &&
+      (SlidePlaceholderIsPicture(s.placeholder, s.placeholderFromPptx) ||
+       (!s.placeholderFromPptx && SlidePlaceholderIsObject(s.placeholder, false) && !HasShapeText(s)));
+  if (emptyPicture) {
+    if (addEmptyPlaceholder(doc, page, ring, s, rect, placeholderKind)) ++*made;
+    return;
+  }
   KwpFrame* f = doc->createFrame(object != nullptr ? kKwpFrameEmbedded : kKwpFrameTextBox);
   f->m_rect = rect;
   f->m_name = KrString(s.name.c_str());
@@ -817,6 +871,7 @@ void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
   }
   // WordArt draws its text through the shape; the frame holds none.
   if (shape == nullptr || !applyTextPath(s, shape)) fillLines(doc, f, s);
+  if (placeholderKind != 0) markPlaceholder(doc, f, s, placeholderKind);
   ring->insertByOrder(f, kKwpOrderAppend);
   f->ensureStamp();
   if (s.highlight) f->setHighlight(true);
@@ -973,6 +1028,48 @@ void addComments(KwpDoc* doc, KwpPage* page, const SlidePageRecord& record) {
   }
 }
 
+// Whether a frame holds a video: a media record (first word 2) of the video
+// kind (second word 3).
+bool isVideoFrame(const KwpFrame* f) {
+  if (f->m_nType != kKwpFrameEmbedded) return false;
+  const auto* object = static_cast<const OleObject*>(f->content());
+  if (object == nullptr || object->recordClass() != 1) return false;
+  const auto* r = static_cast<const OleObjectRecord*>(object);
+  return r->m_nWordA == 2 && r->m_nWordB == 3;
+}
+
+bool holdsText(const KwpFrame* f) {
+  const KwpLinkedText* text = f->linkedText();
+  if (text == nullptr) return false;
+  for (const KwpLine* l = text->first(); l != nullptr; l = text->next(l)) {
+    if (l->getCount() > 1) return true;
+  }
+  return false;
+}
+
+// Frames drawn over a video of the page and lying wholly inside it, without
+// text of their own (a poster or a play mark), stand for the video: a touch
+// on them in the show plays it.
+void markVideoCovers(KwpPage* page, KwpFrameList* ring) {
+  std::vector<KrRect> videos;
+  for (KwpFrame* f = ring->first(); f != nullptr; f = ring->next(f)) {
+    if (f->storedPage() != page) continue;
+    KrRect r = f->m_rect;
+    r.normalize();
+    if (isVideoFrame(f)) {
+      videos.push_back(r);
+      continue;
+    }
+    if (holdsText(f)) continue;
+    for (const KrRect& v : videos) {
+      if (r.left >= v.left && r.top >= v.top && r.right <= v.right && r.bottom <= v.bottom) {
+        f->m_nVideoCover = 1;
+        break;
+      }
+    }
+  }
+}
+
 void sizePage(KwpPage* page, const SlidePageRecord& record) {
   page->m_size.width = record.width;
   page->m_size.height = record.height;
@@ -1059,7 +1156,10 @@ int32_t PresentationLoader::buildPageFrom(KwpDoc* doc, const SlidePageRecord& re
   std::map<int32_t, int32_t> frameOfShape;
   for (const auto& s : record.shapes)
     addShapeNoted(doc, page, ring, *s, &made, package, &frameOfShape);
-  if (record.kind == SlidePageRecord::kSlide) applySlideShow(page, record, frameOfShape);
+  if (record.kind == SlidePageRecord::kSlide) {
+    applySlideShow(page, record, frameOfShape);
+    markVideoCovers(page, ring);
+  }
   addComments(doc, page, record);
   addNotesFrames(doc, page, record);
   // The cells of the page's tables are laid out and their rows fitted to

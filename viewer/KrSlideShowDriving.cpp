@@ -414,10 +414,12 @@ int32_t KrRunSlideShow(KrEngineCommand* command) {
     answer = KwpSlideShow::end(doc);
   } else {
     answer = KwpSlideShow::start(doc, KrGetI32(p, 0));
-    // A second display of its own size shows the show as well.
+    // A show on a second display of its own size is drawn into that
+    // display's image, which becomes the host's screen, instead of through
+    // the renderer.
     const int32_t dualW = KrGetI32(p, 12), dualH = KrGetI32(p, 16);
     if (answer == 1 && dualW > 0 && dualH > 0) doc->m_view.dualShow.begin(doc, dualW, dualH);
-    if (answer == 1) playStation(doc, true, kKwpShowNext, 0);
+    if (answer == 1 && !doc->m_view.dualShow.on()) playStation(doc, true, kKwpShowNext, 0);
   }
   followShow(doc);
   return answer;
@@ -433,10 +435,11 @@ int32_t KrPlaySlideShow(KrEngineCommand* command) {
     if (GlesSlideShow* r = rendererOf(doc)) r->stopStation(true);
   }
   const int32_t outcome = KwpSlideShow::play(doc, action, KrGetI32(p, 4));
+  const bool dual = doc->m_view.dualShow.on();
   if (outcome == kKwpShowAtEnd) PostCoreNotify(kEndOfShowNotice);
-  if (outcome == kKwpShowChange) playStation(doc, false, action, from);
+  if (outcome == kKwpShowChange && !dual) playStation(doc, false, action, from);
   if (outcome == kKwpShowBuild || outcome == kKwpShowChange) doc->m_view.dualShow.renderPage(doc);
-  if (outcome == kKwpShowBuild && action == kKwpShowNext) {
+  if (outcome == kKwpShowBuild && action == kKwpShowNext && !dual) {
     GlesSlideShow* r = rendererOf(doc);
     if (r != nullptr && r->slideBitmap() != nullptr) {
       r->stopStation(false);
@@ -529,6 +532,16 @@ int32_t KrIsNextEffect() {
 int32_t KrIsSlideShowing() {
   KwpDoc* doc = presentation();
   return doc != nullptr && KwpSlideShow::running(doc) ? 1 : 0;
+}
+
+KrDib* ViewerDualViewScreen(int32_t* width, int32_t* height) {
+  KwpDoc* doc = presentation();
+  if (doc == nullptr || !KwpSlideShow::running(doc)) return nullptr;
+  const KwpDualView& dual = doc->m_view.dualShow;
+  if (!dual.on() || dual.bitmap() == nullptr || dual.bitmap()->bits() == nullptr) return nullptr;
+  if (width != nullptr) *width = dual.width();
+  if (height != nullptr) *height = dual.height();
+  return dual.bitmap();
 }
 
 void KrGetDualViewPosForSlideShow(int32_t* x, int32_t* y) {

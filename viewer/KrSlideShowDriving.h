@@ -10,6 +10,7 @@
 #include "common/KrEngineContext.h"
 
 struct KrEngineCommand;
+class KrDib;
 
 // Whether the dispatcher queues the event type here (1034, 1038, 1056).
 bool KrIsSlideShowEvent(uint16_t type);
@@ -27,6 +28,10 @@ int32_t KrSyncSlideShowGL(KrEngineCommand* command);
 bool KrSlideShowTick(int32_t* drawn = nullptr);
 // The renderer's after-transition wait is nearly over.
 bool KrSlideShowFinishWait();
+// While the open presentation's show runs on a second display, the image
+// the host shows there (borrowed; 16 bits per pixel, rows top-down) with its
+// size: the screen the host receives is that image. Null otherwise.
+KrDib* ViewerDualViewScreen(int32_t* width, int32_t* height);
 
 KR_BEGIN_C
 // The shown slide (1-based) and its build step (-1 none); nothing without a

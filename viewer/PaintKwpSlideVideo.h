@@ -11,6 +11,8 @@ class KwpFrame;
 
 // The host's path buffer.
 constexpr int32_t kKrVideoPathBytes = 1024;
+// The largest video taken out of a presentation's package into a file.
+constexpr uint32_t kKrVideoExtractMaxBytes = 256u << 20;
 
 // Whether the frame shows a video.
 bool ViewerFrameIsVideo(const KwpFrame* frame);
@@ -19,7 +21,10 @@ KwpFrame* VideoFindFrameAt(KwpDoc* doc, int32_t x, int32_t y);
 // The frame's index (its id) with its file's path in UTF-8 in `buffer`
 // (kKrVideoPathBytes, NUL-terminated); the selected object when frame is
 // null. -1 no current slide or nothing selected, -3 several objects
-// selected, 0 a video whose file is not known. A selected frame that is no
+// selected, 0 a video whose file is not known or could not be taken out of
+// the package. A video stored in the presentation's package is written once
+// into the engine's temporary folder (a name of its own, made new), and
+// that file's path answers. A selected frame that is no
 // video object answers its index and writes nothing.
 int32_t ViewerGetSelectedVideoPath(KwpDoc* doc, char* buffer, KwpFrame* frame);
 // The frame's screen rectangle and its index; the selected object when

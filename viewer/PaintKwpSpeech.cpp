@@ -20,6 +20,7 @@
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTextPos.h"
 #include "kwp/KwpUndoManager.h"
+#include "kwp/view/KwpView.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrHostMessagePosters.h"
 #include "viewer/PaintKwp.h"
@@ -375,6 +376,46 @@ void PostChunk(KrEventProcessFn callback, const char* text, int32_t bytes, int32
   PostEngineCall(57, 26, 0, callback, &record);
 }
 
+// The screen filter of a walk that starts from no line: the band of the
+// page the screen shows (document units relative to the page's top).
+struct ScreenBand {
+  int64_t top = 0;
+  int64_t bottom = 0;
+};
+
+ScreenBand BandOf(KwpDoc* doc, KwpPage* page) {
+  KwpView& v = doc->m_view;
+  const KrRect client = v.getClientRect();
+  ScreenBand band;
+  band.top = v.originY - v.pageY(page->m_nPageNumber);
+  band.bottom = band.top + KwpView::toTwips(client.bottom - client.top, v.scaleY());
+  return band;
+}
+
+// Forward, a line starting at or below the screen's top; backward, one
+// whose baseline is at or above its bottom.
+bool OnScreen(const KwpLine* line, const ScreenBand& band, int32_t direction) {
+  const KwpFrame* f = line->ownerFrame();
+  if (f == nullptr) return false;
+  const int64_t y = static_cast<int64_t>(f->m_rect.top) + line->m_nTop;
+  if (direction == 1) return y - line->m_nExtentA - line->m_nExtentB >= band.top;
+  return y <= band.bottom;
+}
+
+// Shows the span being spoken on its first line (from its first character
+// to its end, or to the end of that line); nothing shows for an empty chunk.
+void Highlight(KwpDoc* doc, const Chunk& ch) {
+  KwpView& v = doc->m_view;
+  if (ch.text.empty() || ch.firstLine == nullptr) {
+    v.findHitShown = 0;
+    v.setFindHit(nullptr, 0, 0);
+    return;
+  }
+  const int32_t end = ch.lastLine == ch.firstLine ? ch.lastOffset : ch.firstLine->getCount();
+  v.setFindHit(ch.firstLine, ch.firstOffset, end);
+  v.findHitShown = 1;
+}
+
 void MarkTilesForRepaint(KrDocView* view) {
   KwpDoc* doc = KwpDoc::current();
   if (doc != nullptr) paintkwp::RequestFullRedraw(doc);
@@ -419,7 +460,23 @@ KwpLine* NextSpeechLine_KWP(KwpPage* page, KwpLine* line, int32_t* anchorOffset,
     }
   }
   if (line == nullptr && atCaret) return doc->m_caret.caretLine;
-  if (line == nullptr) return RingLine(page, nullptr, d);
+  if (line == nullptr) {
+    KwpLine* first = RingLine(page, nullptr, d);
+    // Reading that starts afresh starts on the screen: the lines above
+    // (forward) or below (backward) what the screen shows are passed over.
+    SpeechState* st = StateOf(false);
+    const bool filter = !inRange && page != nullptr && st != nullptr && st->active != 0 &&
+                        !(d == 1 ? st->end.isSet() : st->start.isSet());
+    if (!filter) return first;
+    const ScreenBand band = BandOf(doc, page);
+    int32_t guard = 0;
+    for (KwpLine* l = first; l != nullptr && guard < kMaxSteps; ++guard) {
+      if (l->getPage() == page && OnScreen(l, band, d)) return l;
+      int32_t anchor = -1;
+      l = NextSpeechLine_KWP(page, l, &anchor, d, false, false, false);
+    }
+    return nullptr;
+  }
 
   KwpFrame* frame = line->ownerFrame();
   if (frame == nullptr) return nullptr;
@@ -479,6 +536,11 @@ int32_t ReadAloudChunk_KWP(KrDocView* view, int32_t flags, KrEventProcessFn call
   } else if (inRange) {
     page = PageNumberOf(range.firstLine);
   } else if (!reset && !st->end.isSet()) {
+    // The page the screen shows first, as the view stands now (a view that
+    // shows one page at a time keeps it itself).
+    if ((doc->m_view.layoutFlags & kKwpLayoutByView) != 0 && !paintkwp::Continuous(doc)) {
+      doc->m_view.updateVisiblePages();
+    }
     page = doc->m_view.firstVisiblePage;
   }
 
@@ -523,6 +585,7 @@ int32_t ReadAloudChunk_KWP(KrDocView* view, int32_t flags, KrEventProcessFn call
       KrFree(text);
     }
   }
+  Highlight(doc, ch);
   MarkTilesForRepaint(view);
   return 1;
 }

@@ -6,6 +6,7 @@
 #include "viewer/KrCommandSeams.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrScreenImages.h"
+#include "viewer/KrSlideShowDriving.h"
 #include "viewer/PageCache.h"
 #include "viewer/ViewerBinding.h"
 #include "viewer/ViewerPaint.h"
@@ -34,6 +35,8 @@ void* ViewerRenderPage(KrDocView* document, int32_t page, const KrEngineCommand*
 void ViewerRepaint(KrDocView* document) { ViewerFitAndPaint(document); }
 
 void* ViewerDrawScreenImage(KrDocView* view, int32_t, int32_t* width, int32_t* height, int32_t) {
+  // A show on a second display: the host's screen is that display's image.
+  if (KrDib* dual = ViewerDualViewScreen(width, height)) return dual->bits();
   return PixelsOf(ViewerGetScreenBitmap(view, width, height, nullptr), width, height);
 }
 

@@ -1,9 +1,11 @@
 #include "viewer/ViewerGridWindow.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
+#include "common/KrEngineContext.h"
 #include "common/KrUnits.h"
 #include "font/KrFontContext.h"
 #include "font/KrThaiText.h"
@@ -14,6 +16,7 @@
 #include "kwp/KrObjectList.h"
 #include "kwp/KrRecordView.h"
 #include "sheet/SheetViewSeam.h"
+#include "viewer/KrCommandState.h"
 #include "viewer/KrDocView.h"
 #include "viewer/RecordDocument.h"
 #include "viewer/RecordPainters.h"
@@ -156,12 +159,56 @@ bool ViewerGridPageGridCounts(int32_t width, int32_t height, int32_t tileSize, b
   return true;
 }
 
+namespace {
+
+// With the view mode of the print settings at 1 (bits 4 to 7), a page whose
+// cells come with other objects (text and pictures exported around them)
+// lets its first row go only as far down as those objects' height takes the
+// screen: (their height - the screen's) / the default row height + 1.
+void ObjectRowLimit(const KrDocView* view, const KrObjectList* page, const KrCellGrid* grid,
+                    ViewerGridWindow* w) {
+  const KrCommandState* state = KrCurrentCommandState();
+  if (state == nullptr || ((state->nViewModeWord >> 4) & 0xF) != 1) return;
+  int64_t sum = 0;
+  for (int32_t i = 0; i < page->count(); ++i) {
+    const KrDrawRecord* r = page->storedAt(i);
+    if (r == nullptr || r == grid) continue;
+    sum += std::max(r->height(false), 0);
+  }
+  const int32_t resY = view->m_nResY > 0 ? view->m_nResY : 96;
+  const int32_t zoom = view->m_nZoom > 0 ? view->m_nZoom : 10000;
+  const int64_t sumPx = KrLogToPixel(static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX)), resY, zoom);
+  const int64_t rowPx = std::max(KrLogToPixel(grid->rowExtent, resY, zoom), 1);
+  const int64_t screenH = std::max(KrGetRotatedScreenHeight(view->m_nRotation), 0);
+  if (sumPx < screenH) return;
+  w->rowLimit = static_cast<int32_t>(std::min<int64_t>((sumPx - screenH) / rowPx + 1, ViewerGridWindow::kMaxRows));
+}
+
+}  // namespace
+
 int32_t ViewerGridBindPage(KrDocView* view, KrObjectList* page, const KrRecordView* document) {
   if (view == nullptr) return ViewerGridWindow::kNone;
   ViewerGridWindow& w = view->m_gridWindow;
   w = ViewerGridWindow();
   const KrCellGrid* grid = ViewerGridOfPage(page);
-  if (grid == nullptr) return w.mode;
+  if (grid == nullptr) {
+    // The pages of the markup documents (HTML, MHT and the further markup
+    // kind) shown as record pages are walked as a grid of tiles.
+    const int32_t format = KrGetFileFormat();
+    if (page == nullptr || KrGetDocumentClass(view) != 0 || (format != 1 && format != 14 && format != 17)) {
+      return w.mode;
+    }
+    int32_t rows = 1, cols = 1;
+    if (!ViewerGridPageGridCounts(page->width, page->height, ViewerGridWindow::kTileSize, false, &rows, &cols)) {
+      return w.mode;
+    }
+    w.mode = ViewerGridWindow::kPageGrid;
+    w.rowCount = rows;
+    w.colCount = cols;
+    w.rowLimit = rows - 1;
+    w.colLimit = cols - 1;
+    return w.mode;
+  }
   w.mode = ViewerGridWindow::kSheetWindow;
   GridExtent(grid, &w.rowCount, &w.colCount);
   if (document != nullptr && document->docType == kWorkbookPages) {
@@ -183,6 +230,7 @@ int32_t ViewerGridBindPage(KrDocView* view, KrObjectList* page, const KrRecordVi
   }
   w.rowLimit = w.rowCount - 1;
   w.colLimit = w.colCount - 1;
+  ObjectRowLimit(view, page, grid, &w);
   return w.mode;
 }
 

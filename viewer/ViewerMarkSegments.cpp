@@ -10,6 +10,8 @@
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
 #include "common/KrUnits.h"
+#include "viewer/ContinuousLayout.h"
+#include "viewer/ContinuousNeeds.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrHostMessagePosters.h"
 #include "viewer/KrViewEntryNeeds.h"
@@ -86,6 +88,11 @@ bool ViewerAddMarkSegment(KrDocView* view, int32_t flags, int32_t x1, int32_t y,
     void* record = nullptr;
     page = ViewerLayoutPageAt(view, x1, y, &rect, &record);
     if (page == 0) return false;
+    // A page of the strip not loaded yet gets its objects first.
+    if (record == nullptr && view->m_pLayout != nullptr) {
+      void* loaded = nullptr;
+      if (KrLoadPage(view, page, &loaded, nullptr) && loaded != nullptr) view->m_pLayout->setPageRecord(loaded, page);
+    }
     origin = KrPoint(rect.left, rect.top);
   } else {
     page = view->m_nCurPage;

@@ -86,7 +86,32 @@ struct Read {
   KrTypedArray<uint16_t> text;
   int32_t object = -1, run = -1, character = -1;  // just after the last unit read
   int32_t cut = 0;
+  // Where the first unit read stands on its page (document units).
+  bool placed = false;
+  KrPoint first;
 };
+
+// The page's top-left corner of a character: its own box, else its line's.
+KrPoint CharPlace(KrDocView* view, const KrRunList* line, const KrTextRun* run, int32_t c) {
+  if (c >= 0 && static_cast<uint32_t>(c) < run->charBoxes.count()) {
+    const KrCharBox& b = *run->charBoxes.elementAt(static_cast<uint32_t>(c));
+    return KrPoint(b.left, b.top);
+  }
+  const bool alt = (view->m_wFlags & kDocViewAltMode) != 0;
+  return KrPoint(line->left(alt), line->top(alt));
+}
+
+// Scrolls so that the first character read stands at the screen's top-left
+// corner, 20 pixels (at 100 %) in from it; the view keeps the origin inside
+// the page.
+void ScrollToRead(KrDocView* view, const Read& read) {
+  if (!read.placed) return;
+  const int32_t mx = KrLogToPixel(KrPixelToLog(20, view->m_nResX, 10000), view->m_nResX, view->m_nZoom);
+  const int32_t my = KrLogToPixel(KrPixelToLog(20, view->m_nResY, 10000), view->m_nResY, view->m_nZoom);
+  view->m_nScrollX = KrLogToPixel(read.first.x, view->m_nResX, view->m_nZoom) - mx;
+  view->m_nScrollY = KrLogToPixel(read.first.y, view->m_nResY, view->m_nZoom) - my;
+  ViewerScrollBy(view, 0, 0);
+}
 
 // Appends the units of line `i` from (run, character) on; false when the
 // limit stopped the read (the place reached is in `read`).
@@ -100,6 +125,10 @@ bool ReadLine(KrDocView* view, KrRunList* line, int32_t i, int32_t fromRun, int3
       if (r < fromRun || (r == fromRun && c < fromChar)) continue;
       if (toChar >= 0 && index >= toChar) return true;
       if (static_cast<int32_t>(read->text.count()) >= limit) return false;
+      if (!read->placed) {
+        read->first = CharPlace(view, line, run, c);
+        read->placed = true;
+      }
       ViewerAppendRecordChar(view, &read->text, i, 0, run->unitAt(c), line, index, minX, maxY, mark ? 1 : 0);
       read->object = i;
       read->run = r;
@@ -276,6 +305,7 @@ int32_t ViewerExtractReadingText(KrDocView* view, int32_t flags, int32_t limit, 
     Post(callback, nullptr, 0, 0);
     return 1;
   }
+  if ((flags & 0x100) != 0) ScrollToRead(view, read);
   read.text.append(uint16_t{0});
   const int32_t units = static_cast<int32_t>(read.text.count());
   const int32_t capacity = 3 * units + 32;

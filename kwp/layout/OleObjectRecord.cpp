@@ -6,6 +6,9 @@ OleObjectRecord::OleObjectRecord(int32_t kind, int32_t storageMode, KrString* na
 
 OleObjectRecord* OleObjectRecord::clone(const OleObjectRecord* source) {
   if (source == nullptr) return nullptr;
-  return new OleObjectRecord(source->kind(), source->storageMode(), source->copyName(),
-                             source->m_nWordA, source->m_nWordB);
+  auto* copy = new OleObjectRecord(source->kind(), source->storageMode(), source->copyName(),
+                                   source->m_nWordA, source->m_nWordB);
+  copy->m_extractedPath = source->m_extractedPath;
+  copy->m_nExtractError = source->m_nExtractError;
+  return copy;
 }

@@ -19,4 +19,10 @@ class OleObjectRecord : public OleObject {
 
   int32_t m_nWordA;
   int32_t m_nWordB;
+  // A media object whose part was written out of its package for the host
+  // to play: the file's path (empty until then), and why writing it failed
+  // (0 none; 1 the file could not be made, 2 not written, 3 no such part,
+  // 4 the part too large, 5 the part could not be read).
+  KrString m_extractedPath;
+  int32_t m_nExtractError = 0;
 };

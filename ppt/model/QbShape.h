@@ -176,9 +176,14 @@ class QbShape {
   bool highlight = false;
   // The click action of the shape, or null.
   std::shared_ptr<const SlideLink> clickLink;
-  // The placeholder kind of a binary presentation's shape (12 the body of
-  // a notes page; the PPTX reader gives a notes body 12 too), 0 for none.
+  // The placeholder type of the shape, 0 for none: a binary presentation's
+  // placement type (12 the body of a notes page; the PPTX reader gives a
+  // notes body 12 too) or, with placeholderFromPptx, the PPTX reader's
+  // number of its `p:ph` type (SlidePlaceholder.h); placeholderVertical for
+  // a `p:ph` of vertical orientation.
   int32_t placeholder = 0;
+  bool placeholderFromPptx = false;
+  bool placeholderVertical = false;
   // Text.
   std::vector<SlideParagraph> paragraphs;
   int32_t insets[4] = {144, 72, 144, 72};  // left, top, right, bottom, twips

@@ -13,6 +13,7 @@
 #include "officex/docx/DmlChartTheme.h"
 #include "officex/docx/DmlTheme.h"
 #include "ppt/model/SlideMediaObject.h"
+#include "ppt/model/SlidePlaceholder.h"
 #include "ppt/model/SlideTable.h"
 #include "ppt/pptx/PptxAnimationConverter.h"
 #include "ppt/pptx/PptxHyperlinkAction.h"
@@ -111,6 +112,10 @@ struct PlaceholderKey {
   bool present = false;
   std::string type;
   int64_t idx = -1;
+  // The reader's number of the type as written (a missing type is an
+  // object placeholder) and its vertical orientation.
+  int32_t number = 0;
+  bool vertical = false;
 };
 
 const PptxXmlNode* nvPropsOf(const PptxXmlNode* sp) {
@@ -131,6 +136,9 @@ PlaceholderKey placeholderOf(const PptxXmlNode* sp) {
   const char* type = ph->attr("type");
   key.type = type != nullptr ? type : "body";
   key.idx = ph->attrInt("idx", -1);
+  key.number = SlidePptxPlaceholderType(type);
+  const char* orient = ph->attr("orient");
+  key.vertical = orient != nullptr && std::strcmp(orient, "vert") == 0;
   return key;
 }
 
@@ -1773,6 +1781,11 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
   if (key.present && (cx.pageKind == SlidePageRecord::kLayout || cx.pageKind == SlidePageRecord::kMaster)) {
     return nullptr;
   }
+  if (key.present) {
+    shape->placeholder = key.number;
+    shape->placeholderFromPptx = true;
+    shape->placeholderVertical = key.vertical;
+  }
   const PptxXmlNode* layoutPh = cx.pageKind == SlidePageRecord::kSlide ? findPlaceholder(cx.layout, key, false) : nullptr;
   const PptxXmlNode* masterPh = findPlaceholder(cx.master, key, true);
   if (layoutPh != nullptr && masterPh == nullptr) masterPh = findPlaceholder(cx.master, placeholderOf(layoutPh), true);
@@ -2763,6 +2776,7 @@ void PptxLoader::readNotes(const std::string& slidePart, MasterInfo* master, Sli
     std::unique_ptr<QbShape> shape = convertShape(c.get(), cx);
     if (shape == nullptr || shape->paragraphs.empty()) continue;
     shape->placeholder = 12;
+    shape->placeholderFromPptx = false;
     record->notes.push_back(std::move(shape));
   }
   m_rels.erase(part);

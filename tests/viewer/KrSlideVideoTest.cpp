@@ -3,7 +3,13 @@
 // frame and a text box.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "common/KrString.h"
@@ -13,6 +19,10 @@
 #include "kwp/KwpPage.h"
 #include "kwp/layout/OleObjectRecord.h"
 #include "tests/kwp/KwpModelFixture.h"
+#include "platform/BSettings.h"
+#include "ppt/PresentationLoader.h"
+#include "tests/ppt/PptxTestDeck.h"
+#include "viewer/KrEngineTempFolder.h"
 #include "viewer/KrSlideManager.h"
 #include "viewer/PaintKwpSlideVideo.h"
 
@@ -139,6 +149,121 @@ TEST_F(SlideVideo, TheShowFindsTheVideoUnderATouch) {
   doc()->clear(true);
   doc()->newDocument(kKwpDocText, 7);
   EXPECT_EQ(KrGetSlideShowVideoInfo(3000, 3000, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+}
+
+// Videos stored in the deck's package are written into the engine's
+// temporary folder once, under a name of the engine's own, and that file
+// answers; names outside the package answer as they stand.
+class SlideVideoExtraction : public SlideVideo {
+ protected:
+  void SetUp() override {
+    SlideVideo::SetUp();
+    char base[] = "/tmp/kr-video-XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    m_dir = base;
+    impNativeSetTempPathUtf8(base);
+    // A package holding two media parts; the slide itself is not built.
+    PptxTestDeck deck("");
+    deck.parts["ppt/media/media1.mp4"] = "moving pictures";
+    deck.parts["ppt/media/clip.mp4;rm -rf"] = "odd name";
+    m_loader = new PresentationLoader();
+    ASSERT_EQ(m_loader->open(deck.write("video.pptx").c_str()), 1);
+    doc()->m_pPresentationLoader = m_loader;
+  }
+  void TearDown() override {
+    doc()->m_pPresentationLoader = nullptr;
+    delete m_loader;
+    KrCleanEngineTempFolder();
+    std::system(("rm -rf '" + m_dir + "'").c_str());
+    SlideVideo::TearDown();
+  }
+  std::string pathOf(KwpFrame* f, int32_t* answer) {
+    char path[kKrVideoPathBytes] = {};
+    *answer = ViewerGetSelectedVideoPath(doc(), path, f);
+    return path;
+  }
+  static std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string m_dir;
+  PresentationLoader* m_loader = nullptr;
+};
+
+TEST_F(SlideVideoExtraction, APackagedVideoIsWrittenOnceIntoTheEnginesFolder) {
+  const std::string folder = KrEngineTempFolder();
+  const struct {
+    const char16_t* name;
+    const char* bytes;  // the file's bytes; null: the name answers as it is
+    const char* file;   // the file's name in the folder
+  } cases[] = {
+      {u"ppt/media/media1.mp4", "moving pictures", "video-%d.mp4"},
+      {u"/ppt/media/media1.mp4", "moving pictures", "video-%d.mp4"},
+      // Nothing of an odd part name but a plain extension reaches the file.
+      {u"ppt/media/clip.mp4;rm -rf", "odd name", "video-%d.bin"},
+      {u"file:///C:/clips/a.mov", nullptr, nullptr},
+      {u"ppt/media/missing.mp4", nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    KwpFrame* f = media(3, c.name, KrRect(0, 0, 100, 100));
+    int32_t answer = 0;
+    const std::string path = pathOf(f, &answer);
+    EXPECT_EQ(answer, f->m_nId);
+    if (c.bytes == nullptr) {
+      std::string name;
+      for (const char16_t* u = c.name; *u != 0; ++u) name.push_back(static_cast<char>(*u));
+      EXPECT_EQ(path, name);
+      continue;
+    }
+    char expected[64];
+    std::snprintf(expected, sizeof expected, c.file, f->m_nId);
+    EXPECT_EQ(path, folder + expected);
+    EXPECT_EQ(contents(path), c.bytes);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // Asked again, the same file answers and nothing more is written.
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    EXPECT_EQ(pathOf(f, &answer), path);
+    EXPECT_EQ(::access(path.c_str(), F_OK), -1);
+  }
+}
+
+TEST_F(SlideVideoExtraction, AFileInTheWayIsNeverWrittenThrough) {
+  KwpFrame* f = media(3, u"ppt/media/media1.mp4", KrRect(0, 0, 100, 100));
+  const std::string folder = KrEngineTempFolder();
+  // Every name the engine would try is taken by a link to a file elsewhere.
+  const std::string victim = m_dir + "/victim";
+  { std::ofstream(victim) << "keep"; }
+  for (int i = 0; i < 16; ++i) {
+    const std::string name = folder + "video-" + std::to_string(f->m_nId) +
+                             (i > 0 ? "-" + std::to_string(i) : std::string()) + ".mp4";
+    ASSERT_EQ(::symlink(victim.c_str(), name.c_str()), 0);
+  }
+  int32_t answer = -9;
+  EXPECT_EQ(pathOf(f, &answer), "");
+  EXPECT_EQ(answer, 0);  // the video cannot be played
+  EXPECT_EQ(contents(victim), "keep");
+  EXPECT_EQ(static_cast<OleObjectRecord*>(f->content())->m_nExtractError, 1);
+}
+
+TEST_F(SlideVideo, AFrameOverAVideoStandsForItInTheShow) {
+  // A play mark laid over the video, and one beside it.
+  KwpFrame* mark = doc()->createFrame(kKwpFramePicture);
+  mark->m_rect = KrRect(2000, 2500, 2500, 3000);
+  mark->setPage(doc()->getPageAt(1), 0);
+  doc()->m_floatFrames.insertByOrder(mark, kKwpOrderAppend);
+  int32_t box[4] = {-7, -7, -7, -7};
+  char path[kKrVideoPathBytes] = {};
+  // Unmarked, the frame on top hides the video.
+  EXPECT_EQ(KrGetSlideShowVideoInfo(2200, 2700, &box[0], &box[1], &box[2], &box[3], path), 0);
+  EXPECT_EQ(box[0], -7);
+  mark->m_nVideoCover = 1;
+  EXPECT_EQ(KrGetSlideShowVideoInfo(2200, 2700, &box[0], &box[1], &box[2], &box[3], path), m_video->m_nId);
+  EXPECT_EQ(box[0], 1000);
+  EXPECT_STREQ(path, "/tmp/\xEC\x98\x81\xEC\x83\x81.mp4");
 }
 
 }  // namespace

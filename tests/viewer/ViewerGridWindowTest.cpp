@@ -14,11 +14,13 @@
 #include "graphics/KrPainter.h"
 #include "kwp/KrCellGrid.h"
 #include "kwp/KrObjectList.h"
+#include "kwp/KrRunList.h"
 #include "kwp/KrRecordView.h"
 #include "sheet/SheetViewSeam.h"
 #include "sheet/frame/xlsFrame.h"
 #include "tests/common/KrTestHeap.h"
 #include "tests/sheet/XlsxFixture.h"
+#include "viewer/KrCommandState.h"
 #include "viewer/KrDocView.h"
 #include "viewer/RecordDocument.h"
 #include "viewer/ViewerGridWindow.h"
@@ -574,6 +576,97 @@ TEST_F(GridWindow, AlignmentFlagsFollowTheCellFormat) {
   for (const Case& c : cases) {
     EXPECT_EQ(ViewerGridAlignFlags(c.h, c.v, c.wrap, c.number), c.flags) << c.h << "/" << c.v;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// With the print settings' view mode at 1, the first row of a page whose
+// cells come with other objects goes only as far down as those objects'
+// height takes the 100-pixel screen.
+TEST_F(GridWindow, OtherObjectsOfThePageLimitTheFirstRow) {
+  KrGetContext()->m_nCurScreenWidth = 300;
+  KrGetContext()->m_nCurScreenHeight = 100;
+  KrCommandState* state = KrCurrentCommandState();
+  ASSERT_NE(state, nullptr);
+  const int32_t savedWord = state->nViewModeWord;
+  const struct {
+    const char* what;
+    int32_t viewMode;
+    std::vector<int32_t> heights;  // of the other objects, twips (15 a pixel)
+    int32_t limit;
+  } cases[] = {
+      // 100 + 84 pixels: 84 / 24 + 1 rows.
+      {"objects past the screen", 0x10, {1500, 1260}, 4},
+      {"exactly a screen", 0x10, {1500}, 1},
+      {"less than a screen", 0x10, {1485}, 49},
+      {"no other objects", 0x10, {}, 49},
+      {"another view mode", 0x20, {1500, 1260}, 49},
+      {"view mode bits elsewhere", 0x101, {1500, 1260}, 49},
+  };
+  for (const auto& c : cases) {
+    KrDocView view;
+    view.m_nResX = view.m_nResY = 96;
+    view.m_nZoom = 10000;
+    KrObjectList page;
+    auto* grid = new KrCellGrid();
+    grid->rowExtent = kRowTwips;
+    grid->columnExtent = kColTwips;
+    grid->setRowCount(50);
+    auto* row = new KrGridRow();
+    row->resize(6);
+    grid->setRow(49, row);
+    ASSERT_TRUE(page.append(grid));
+    for (int32_t h : c.heights) {
+      auto* text = new KrRunList();
+      text->w = 1000;
+      text->h = h;
+      ASSERT_TRUE(page.append(text));
+    }
+    state->nViewModeWord = c.viewMode;
+    ASSERT_EQ(ViewerGridBindPage(&view, &page, nullptr), ViewerGridWindow::kSheetWindow) << c.what;
+    EXPECT_EQ(view.m_gridWindow.rowLimit, c.limit) << c.what;
+    page.clearItems();
+  }
+  state->nViewModeWord = savedWord;
+}
+
+}  // namespace
+
+namespace {
+
+// The record pages of the markup documents are walked as 255-unit tiles;
+// pages of other documents without a grid have no window.
+TEST_F(GridWindow, MarkupPagesAreWalkedAsTiles) {
+  const int8_t savedFormat = static_cast<int8_t>(KrGetFileFormat());
+  const struct {
+    int32_t format;
+    int32_t docClass;
+    int32_t width, height;
+    int32_t mode, rows, cols;
+  } cases[] = {
+      {1, 0, 2550, 25500, ViewerGridWindow::kPageGrid, 100, 10},   // HTML
+      {14, 0, 2600, 600, ViewerGridWindow::kPageGrid, 2, 10},      // MHT: whole tiles
+      {17, 0, 100, 100, ViewerGridWindow::kPageGrid, 1, 1},        // less than a tile
+      {1, 0, 0, 25500, ViewerGridWindow::kNone, 0, 0},             // a page without a size
+      {4, 0, 2550, 25500, ViewerGridWindow::kNone, 0, 0},          // plain text
+      {1, 1, 2550, 25500, ViewerGridWindow::kNone, 0, 0},          // a word-processor view
+  };
+  for (const auto& c : cases) {
+    KrSetFileFormat(static_cast<int8_t>(c.format));
+    KrDocView view;
+    view.m_nDocumentClass = c.docClass;
+    KrObjectList page;
+    page.width = c.width;
+    page.height = c.height;
+    EXPECT_EQ(ViewerGridBindPage(&view, &page, nullptr), c.mode) << c.format << " " << c.width;
+    if (c.mode != ViewerGridWindow::kPageGrid) continue;
+    EXPECT_EQ(view.m_gridWindow.rowCount, c.rows) << c.format;
+    EXPECT_EQ(view.m_gridWindow.colCount, c.cols) << c.format;
+    EXPECT_EQ(view.m_gridWindow.rowLimit, c.rows - 1) << c.format;
+  }
+  KrSetFileFormat(savedFormat);
 }
 
 }  // namespace

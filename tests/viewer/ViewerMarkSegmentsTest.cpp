@@ -9,7 +9,13 @@
 
 #include "common/KrTestHeap.h"
 #include "common/KrUnits.h"
+#include "kwp/KrObjectList.h"
+#include "viewer/ContinuousLayout.h"
+#include "viewer/ContinuousNeeds.h"
 #include "viewer/KrDocView.h"
+#include "viewer/PageEntry.h"
+#include "viewer/RecordNeeds.h"
+#include "viewer/ViewerLifecycle.h"
 #include "viewer/KrHostMessage.h"
 #include "viewer/KrViewEntryNeeds.h"
 #include "viewer/TilesNeeds.h"
@@ -97,6 +103,57 @@ TEST_F(MarkSegments, NothingWithoutAPageRecordAndManyStrokesStayBounded) {
   view->m_pPageRecord = &g_model;
   for (int32_t i = 0; i < 5000; ++i) stroke(0, 0, i, 10);
   EXPECT_EQ(ViewerMarkCount(view.get(), 1), 4096) << "the list stops at its limit";
+}
+
+}  // namespace
+
+namespace {
+
+// The page loader of the strip, as the engine's loader would answer: a new
+// page list for the page asked for.
+int g_loads = 0;
+int32_t g_loadedPage = 0;
+
+}  // namespace
+
+bool KrLoadPage(KrDocView*, int32_t page, void** record, const KrEngineCommand*) {
+  ++g_loads;
+  g_loadedPage = page;
+  *record = new KrObjectList();
+  return true;
+}
+
+namespace {
+
+// A stroke on a page of the strip that has no objects yet loads them into
+// the page's entry first; a page that has them is not loaded again.
+TEST_F(MarkSegments, AStripPageWithoutObjectsLoadsThemFirst) {
+  KrEngineContext* ctx = KrGetContext();
+  ctx->m_nScreenWidth = ctx->m_nCurScreenWidth = 200;
+  ctx->m_nScreenHeight = ctx->m_nCurScreenHeight = 300;
+  view->m_nPageCount = 3;
+  auto* layout = new ContinuousLayout(view.get(), ctx);
+  view->m_pLayout = layout;
+  layout->mode = 1;
+  auto* first = new PageEntry(2, KrRect(0, 0, 200, 150));
+  auto* second = new PageEntry(3, KrRect(0, 160, 200, 310));
+  first->owner = view.get();
+  second->owner = view.get();
+  ASSERT_TRUE(layout->entries.insertSorted(first));
+  ASSERT_TRUE(layout->entries.insertSorted(second));
+  g_loads = 0;
+  EXPECT_EQ(stroke(0, 10, 200, 60), 1);  // on page 3
+  EXPECT_EQ(g_loads, 1);
+  EXPECT_EQ(g_loadedPage, 3);
+  EXPECT_NE(ViewerLayoutPageRecord(view.get(), 3), nullptr);
+  EXPECT_EQ(ViewerMarkCount(view.get(), 3), 1);
+  EXPECT_EQ(stroke(0, 10, 220, 60), 1);  // loaded already
+  EXPECT_EQ(g_loads, 1);
+  EXPECT_EQ(stroke(0, 10, 400, 60), 0);  // below the strip
+  EXPECT_EQ(g_loads, 1);
+  view->m_pLayout = nullptr;
+  delete layout;
+  ViewerFreeRenderBuffer(view.get());
 }
 
 }  // namespace

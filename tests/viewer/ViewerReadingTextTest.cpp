@@ -2,13 +2,23 @@
 // command and the page objects' search-mark reset.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "common/KrTestHeap.h"
+#include "common/KrUnits.h"
 #include "kwp/KrObjectList.h"
 #include "kwp/KrRunList.h"
 #include "kwp/KrTextRun.h"
 #include "viewer/KrDocView.h"
+#include "viewer/KrHostMessage.h"
 #include "viewer/KrSearchControl.h"
 #include "viewer/KrViewEntryNeeds.h"
+#include "viewer/PaintKwpSpeech.h"
+#include "viewer/ViewerExtent.h"
+#include "viewer/ViewerProperties.h"
 
 namespace {
 
@@ -51,6 +61,106 @@ TEST_F(PageModeEntries, PageModeWithoutADocumentAndTheMarkReset) {
   for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(run->markAt(i), kTextMarkNone) << i;
   KrForEachPageObject(&view, nullptr);
   list.clearItems();
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string>* g_reads = nullptr;
+
+int32_t CaptureRead(void* message, intptr_t, void*) {
+  const auto* m = static_cast<const KrHostMessage*>(message);
+  if (m->nEvent != 57 || m->nCode != 26 || g_reads == nullptr) return 0;
+  const auto* chunk = static_cast<const KrSpeechChunk*>(m->pPayload);
+  g_reads->push_back(chunk->pText != nullptr ? std::string(chunk->pText, chunk->nLength) : std::string());
+  return 1;
+}
+
+// A page record of three text lines, one run each, whose characters stand
+// 100 twips apart from (left, top) of their line.
+class ReadingScroll : public KrTestHeap {
+ protected:
+  void SetUp() override {
+    KrTestHeap::SetUp();
+    ViewerResetProperties();
+    view = std::make_unique<KrDocView>();
+    view->m_pDocModel = &m_model;
+    m_list = new KrObjectList();
+    view->m_pPageRecord = m_list;
+    view->m_nCurPage = 1;
+    view->m_nPageCount = 1;
+    view->m_nZoom = 10000;
+    view->m_nResX = view->m_nResY = 1440;  // a twip a pixel at 100 %
+    line("one", 3000, 4000);
+    line("two", 3000, 6000);
+    line("three", 5000, 8000);
+    g_reads = &reads;
+  }
+  void TearDown() override {
+    g_reads = nullptr;
+    m_list->clearItems();
+    delete m_list;
+    view.reset();
+    KrTestHeap::TearDown();
+  }
+  void line(const char* s, int32_t left, int32_t top) {
+    auto* l = new KrRunList();
+    l->x = left;
+    l->y = top;
+    l->w = 1000;
+    l->h = 200;
+    KrTextRun* run = l->appendRun();
+    std::vector<uint16_t> units(s, s + std::strlen(s));
+    ASSERT_TRUE(run->setUnits(units.data(), static_cast<int32_t>(units.size())));
+    ASSERT_TRUE(run->syncArrays());
+    for (uint32_t i = 0; i < run->charBoxes.count(); ++i) {
+      const int32_t x = left + 100 * static_cast<int32_t>(i);
+      *run->charBoxes.elementAt(i) = KrCharBox{x, top, x + 100, top + 200};
+    }
+    ASSERT_TRUE(m_list->append(l));
+  }
+  int32_t m_model = 0;
+  KrObjectList* m_list = nullptr;
+  std::unique_ptr<KrDocView> view;
+  std::vector<std::string> reads;
+};
+
+TEST_F(ReadingScroll, ContinuedReadsScrollToWhatTheyReadWhenAsked) {
+  const struct {
+    int32_t flags;
+    const char* text;
+    bool scrolls;
+    int32_t x, y;  // the character read first, in twips
+  } cases[] = {
+      {0x2000, "one ", false, 0, 0},
+      {0x2000 | 0x100, "two ", true, 3000, 6000},
+      {0x2000 | 0x100, "three ", true, 5000, 8000},
+  };
+  // 20 pixels at 100 %, here 20 twips at the view's zoom of 100 %.
+  const int32_t margin = KrLogToPixel(KrPixelToLog(20, 1440, 10000), 1440, 10000);
+  for (const auto& c : cases) {
+    view->m_nScrollX = 7;
+    view->m_nScrollY = 9;
+    reads.clear();
+    ASSERT_EQ(ViewerExtractReadingText(view.get(), c.flags, -1, 0, 0, 0, 0, 0, CaptureRead), 1);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0], c.text);
+    const int32_t gotX = view->m_nScrollX, gotY = view->m_nScrollY;
+    if (!c.scrolls) {
+      EXPECT_EQ(gotX, 7) << c.text;
+      EXPECT_EQ(gotY, 9) << c.text;
+      continue;
+    }
+    // Where the view puts an origin asked for at the character less the
+    // margin (it keeps the origin inside the page).
+    view->m_nScrollX = c.x - margin;
+    view->m_nScrollY = c.y - margin;
+    ViewerScrollBy(view.get(), 0, 0);
+    EXPECT_EQ(gotX, view->m_nScrollX) << c.text;
+    EXPECT_EQ(gotY, view->m_nScrollY) << c.text;
+    EXPECT_TRUE(gotX != 7 || gotY != 9) << c.text;
+  }
 }
 
 }  // namespace
