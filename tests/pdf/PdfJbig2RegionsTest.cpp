@@ -309,6 +309,110 @@ std::string Refinement(const Picture& ref, const Picture& target) {
   return RegionInfo(4) + Be(0x01, 1) + mq.finish();
 }
 
+// A text region coded with the arithmetic coder whose instances may refine
+// their symbol (template 1, no adaptive pixels). One coder carries the
+// integers, the symbol numbers and the refinement pixels, each kind with
+// its own contexts.
+class TextRegionCoder {
+ public:
+  enum Kind { kDt, kFs, kDs, kRi, kRdw, kRdh, kRdx, kRdy, kKinds };
+  static constexpr int kOob = 1 << 30;
+
+  // An integer (or out-of-band) of one kind.
+  void integer(Kind kind, int value) {
+    const size_t base = size_t(kind) * 512;
+    int prev = 1;
+    auto bit = [&](int b) {
+      mq.encode(base + size_t(prev), b);
+      prev = prev < 256 ? (prev << 1) | b : ((((prev << 1) | b) & 511) | 256);
+    };
+    auto bits = [&](uint32_t v, int n) {
+      for (int i = n - 1; i >= 0; --i) bit((v >> i) & 1);
+    };
+    uint32_t mag = value == kOob ? 0 : static_cast<uint32_t>(value < 0 ? -value : value);
+    bit(value == kOob || value < 0 ? 1 : 0);
+    if (mag < 4) {
+      bits(0, 1), bits(mag, 2);
+    } else if (mag < 20) {
+      bits(2, 2), bits(mag - 4, 4);
+    } else if (mag < 84) {
+      bits(6, 3), bits(mag - 20, 6);
+    } else {
+      bits(14, 4), bits(mag - 84, 8);  // enough for a 24 x 24 page
+    }
+  }
+  // A symbol number of one bit (two symbols).
+  void symbol(int id) { mq.encode(kKinds * 512 + 1, id); }
+  // The pixels of `target` refined from `ref`, the reference's origin at
+  // (dx, dy) of the target.
+  void refine(const Picture& ref, const Picture& target, int dx, int dy) {
+    auto at = [](const Picture& p, int x, int y) {
+      return x >= 0 && y >= 0 && y < int(p.size()) && x < int(p[y].size()) && p[y][x] == '#' ? 1
+                                                                                              : 0;
+    };
+    const size_t base = kKinds * 512 + 4;
+    for (int y = 0; y < int(target.size()); ++y) {
+      for (int x = 0; x < int(target[y].size()); ++x) {
+        const int rx = x - dx, ry = y - dy;
+        size_t cx = at(target, x - 1, y) | at(target, x + 1, y - 1) << 1 |
+                    at(target, x, y - 1) << 2 | at(target, x - 1, y - 1) << 3 |
+                    at(ref, rx + 1, ry + 1) << 4 | at(ref, rx, ry + 1) << 5 |
+                    at(ref, rx + 1, ry) << 6 | at(ref, rx, ry) << 7 | at(ref, rx - 1, ry) << 8 |
+                    at(ref, rx, ry - 1) << 9;
+        mq.encode(base + cx, at(target, x, y));
+      }
+    }
+  }
+  std::string finish() { return mq.finish(); }
+
+ private:
+  MqEncoder mq{kKinds * 512 + 4 + 1024};
+};
+
+// One symbol instance of a refining text region: the symbol, the gap
+// before it (or the strip's first S change), and, when refined, the size
+// change, the reference's offset and the bitmap it becomes.
+struct Instance {
+  int id;
+  int gap;
+  bool refined;
+  int rdw, rdh, rdx, rdy;
+  Picture bitmap;
+};
+
+// Strips of instances, each strip with its T change; returns the region
+// segment's data. The refined bitmap replaces the symbol at its place.
+std::string RefiningTextRegion(const std::vector<std::pair<int, std::vector<Instance>>>& strips) {
+  TextRegionCoder coder;
+  coder.integer(TextRegionCoder::kDt, 0);  // the initial strip T
+  uint32_t count = 0;
+  for (const auto& strip : strips) {
+    coder.integer(TextRegionCoder::kDt, strip.first);
+    bool first = true;
+    for (const Instance& in : strip.second) {
+      coder.integer(first ? TextRegionCoder::kFs : TextRegionCoder::kDs, in.gap);
+      first = false;
+      coder.symbol(in.id);
+      coder.integer(TextRegionCoder::kRi, in.refined ? 1 : 0);
+      if (in.refined) {
+        coder.integer(TextRegionCoder::kRdw, in.rdw);
+        coder.integer(TextRegionCoder::kRdh, in.rdh);
+        coder.integer(TextRegionCoder::kRdx, in.rdx);
+        coder.integer(TextRegionCoder::kRdy, in.rdy);
+        // Offsets round down, as an arithmetic shift does.
+        const int dx = (in.rdw >= 0 ? in.rdw / 2 : -((1 - in.rdw) / 2)) + in.rdx;
+        const int dy = (in.rdh >= 0 ? in.rdh / 2 : -((1 - in.rdh) / 2)) + in.rdy;
+        coder.refine(in.id == 0 ? kNarrow : kWide, in.bitmap, dx, dy);
+      }
+      ++count;
+    }
+    coder.integer(TextRegionCoder::kDs, TextRegionCoder::kOob);
+  }
+  // Arithmetic coding, refinement with template 1, top-left reference
+  // corner.
+  return RegionInfo(0) + Be(0x8012, 2) + Be(count, 4) + coder.finish();
+}
+
 // Patterns of 8 x 8: white, top-left quarter, left half, black (two
 // dimensional fax coding, 1 black).
 const char kPatterns[] = "3366d9b17ffff1ffff001001";
@@ -371,6 +475,52 @@ TEST_F(PdfJbig2RegionsTest, RefinementRegionRefinesThePage) {
   target[23] = std::string(24, '#');
   std::string page = TextPage(true) + Segment(6, 42, {}, 1, Refinement(ref, target));
   EXPECT_EQ(Hex(Decode(page)), Hex(Packed(target)));
+}
+
+TEST_F(PdfJbig2RegionsTest, TextRegionInstancesRefineTheirSymbols) {
+  // The narrow symbol grown by two each way with a frame added; the wide
+  // one narrowed by a column, its reference moved left; a refinement that
+  // keeps the symbol as it is.
+  Picture framed(10, std::string(6, '.'));
+  for (int y = 0; y < 8; ++y) framed[y + 1].replace(1, 4, kNarrow[y]);
+  framed[0] = "#.....";
+  framed[9] = "######";
+  Picture narrowed;
+  for (const std::string& row : kWide) narrowed.push_back(row.substr(1));
+  narrowed[3][3] = '#';
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, std::vector<Instance>>> strips;
+    std::vector<std::pair<int, int>> at;  // where each instance lands
+  };
+  const std::vector<Case> cases = {
+      {"grown and framed",
+       {{0, {{1, 0, false, 0, 0, 0, 0, {}}, {0, 5, true, 2, 2, 0, 0, framed}}}},
+       {{0, 0}, {12, 0}}},
+      {"narrowed, reference moved",
+       {{12, {{1, 2, true, -1, 0, -1, 0, narrowed}, {0, 3, false, 0, 0, 0, 0, {}}}}},
+       {{2, 12}, {11, 12}}},
+      {"two strips, one kept as it is",
+       {{0, {{0, 1, true, 0, 0, 0, 0, kNarrow}}},
+        {10, {{1, 3, false, 0, 0, 0, 0, {}}, {0, 0, true, 2, 2, 0, 0, framed}}}},
+       {{1, 0}, {4, 10}, {11, 10}}},  // the first S runs on across strips
+  };
+  for (const Case& c : cases) {
+    Picture expect(24, std::string(24, '.'));
+    size_t n = 0;
+    for (const auto& strip : c.strips) {
+      for (const Instance& in : strip.second) {
+        const Picture& bm = in.refined ? in.bitmap : in.id == 0 ? kNarrow : kWide;
+        for (size_t r = 0; r < bm.size(); ++r)
+          for (size_t x = 0; x < bm[r].size(); ++x)
+            if (bm[r][x] == '#') expect[c.at[n].second + r][c.at[n].first + x] = '#';
+        ++n;
+      }
+    }
+    std::string page = Segment(0, 0, {}, 1, SymbolDictionary()) + PageInfo(1) +
+                       Segment(2, 6, {0}, 1, RefiningTextRegion(c.strips));
+    EXPECT_EQ(Hex(Decode(page)), Hex(Packed(expect))) << c.name;
+  }
 }
 
 TEST_F(PdfJbig2RegionsTest, HalftoneRegionPaintsItsGreyValuesWithPatterns) {
