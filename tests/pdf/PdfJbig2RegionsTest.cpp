@@ -1,9 +1,11 @@
 // JBIG2 pages beyond the generic region, written here segment by segment:
 // symbol dictionaries (in the page's data and in the global data a PDF
 // stream names), text regions coded with the standard and the file's own
-// Huffman tables, generic refinement of the page, and halftone regions over
-// pattern dictionaries. Each page decodes to exactly the picture it was
-// written from; broken forms end with no more than the page.
+// Huffman tables, instances that refine their symbols, generic refinement
+// of the page, and halftone regions over pattern dictionaries. Each page
+// decodes to exactly the picture it was written from (but for the one form
+// the library misreads, said at its test); broken forms end with no more
+// than the page.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -74,6 +76,11 @@ class BitWriter {
   }
   void align() {
     while (used != 0) put(0, 1);
+  }
+  // Whole bytes after the bits so far, from the next byte boundary.
+  void bytes(const std::string& data) {
+    align();
+    out += data;
   }
   std::string take() {
     align();
@@ -413,6 +420,58 @@ std::string RefiningTextRegion(const std::vector<std::pair<int, std::vector<Inst
   return RegionInfo(0) + Be(0x8012, 2) + Be(count, 4) + coder.finish();
 }
 
+// The same with Huffman coding: first S, delta S and delta T from the
+// file's tables (segments 2 to 4), the size changes and offsets from the
+// standard table of -2..2, and each refined bitmap's own arithmetic data
+// after its byte count.
+std::string HuffmanRefiningTextRegion(
+    const std::vector<std::pair<int, std::vector<Instance>>>& strips) {
+  BitWriter w;
+  for (int i = 0; i < 35; ++i) w.put(i == 1 || i == 2 ? 1 : 0, 4);
+  w.put("0 0");
+  w.align();
+  auto small = [&w](int v) {
+    static const char* codes[] = {"100", "101", "0", "110", "111"};
+    w.put(codes[v + 2]);
+  };
+  uint32_t count = 0;
+  PutOwn(&w, 0);  // the initial strip T
+  for (const auto& strip : strips) {
+    PutOwn(&w, strip.first);
+    bool first = true;
+    for (const Instance& in : strip.second) {
+      if (!first) PutOwn(&w, in.gap);
+      if (first) PutOwn(&w, in.gap);
+      first = false;
+      w.put(static_cast<uint32_t>(in.id), 1);
+      w.put(in.refined ? 1 : 0, 1);
+      if (in.refined) {
+        small(in.rdw), small(in.rdh), small(in.rdx), small(in.rdy);
+        TextRegionCoder coder;
+        const int dx = (in.rdw >= 0 ? in.rdw / 2 : -((1 - in.rdw) / 2)) + in.rdx;
+        const int dy = (in.rdh >= 0 ? in.rdh / 2 : -((1 - in.rdh) / 2)) + in.rdy;
+        coder.refine(in.id == 0 ? kNarrow : kWide, in.bitmap, dx, dy);
+        const std::string data = coder.finish();
+        // Its byte count: 0 to 15 as "0" and four bits, 16 to 271 as "10"
+        // and eight.
+        if (data.size() < 16) {
+          w.put("0");
+          w.put(static_cast<uint32_t>(data.size()), 4);
+        } else {
+          w.put("10");
+          w.put(static_cast<uint32_t>(data.size() - 16), 8);
+        }
+        w.bytes(data);
+      }
+      ++count;
+    }
+    w.put("1");  // out of band: the strip ends
+  }
+  // Huffman coding with refinement of template 1, top-left reference
+  // corner; first S, delta S and delta T from the file's tables.
+  return RegionInfo(0) + Be(0x8013, 2) + Be(0x003F, 2) + Be(count, 4) + w.take();
+}
+
 // Patterns of 8 x 8: white, top-left quarter, left half, black (two
 // dimensional fax coding, 1 black).
 const char kPatterns[] = "3366d9b17ffff1ffff001001";
@@ -521,6 +580,38 @@ TEST_F(PdfJbig2RegionsTest, TextRegionInstancesRefineTheirSymbols) {
                        Segment(2, 6, {0}, 1, RefiningTextRegion(c.strips));
     EXPECT_EQ(Hex(Decode(page)), Hex(Packed(expect))) << c.name;
   }
+}
+
+// With Huffman coding the library reads the refined instance's size
+// changes, offsets and byte count, and goes on after those bytes, but the
+// bitmap it makes does not follow the refinement bytes (neither padding
+// them nor changing what follows alters it). The rest of the page must
+// still be exact, and the refined bitmap stays in its box.
+TEST_F(PdfJbig2RegionsTest, HuffmanRefiningTextRegionKeepsItsOtherInstances) {
+  Picture framed(10, std::string(6, '.'));
+  for (int y = 0; y < 8; ++y) framed[y + 1].replace(1, 4, kNarrow[y]);
+  framed[0] = "#.....";
+  framed[9] = "######";
+  const std::vector<std::pair<int, std::vector<Instance>>> strips = {
+      {0, {{1, 0, false, 0, 0, 0, 0, {}}, {0, 5, true, 2, 2, 0, 0, framed}}},
+      {12, {{0, 2, false, 0, 0, 0, 0, {}}}}};
+  Picture expect(24, std::string(24, '.'));
+  auto place = [&expect](const Picture& bm, int x, int y) {
+    for (size_t r = 0; r < bm.size(); ++r) expect[y + r].replace(x, bm[r].size(), bm[r]);
+  };
+  place(kWide, 0, 0);
+  place(kNarrow, 2, 12);
+  std::string page = Segment(0, 0, {}, 1, SymbolDictionary()) + PageInfo(1);
+  for (uint32_t n = 2; n <= 4; ++n) page += Segment(n, 53, {}, 1, OwnTable());
+  page += Segment(5, 6, {0, 2, 3, 4}, 1, HuffmanRefiningTextRegion(strips));
+  const std::string got = Decode(page);
+  ASSERT_EQ(got.size(), 72u);
+  // Clear the refined bitmap's box (6 x 10 at (12, 0)) in what came out.
+  std::string outside = got;
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 12; x < 18; ++x) outside[size_t(y * 3 + x / 8)] |= char(0x80 >> (x % 8));
+  }
+  EXPECT_EQ(Hex(outside), Hex(Packed(expect)));
 }
 
 TEST_F(PdfJbig2RegionsTest, HalftoneRegionPaintsItsGreyValuesWithPatterns) {
