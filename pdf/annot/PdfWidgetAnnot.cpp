@@ -348,31 +348,54 @@ PdfWidgetField* ReadField(PdfXRef* xref, PdfDict* widget, PdfCatalog* catalog) {
         f->options = static_cast<PdfString**>(PdfMem::allocArray(n > 0 ? n : 1, sizeof(PdfString*)));
         f->selected = static_cast<uint8_t*>(PdfMem::alloc(n > 0 ? n : 1));
         if (f->options != nullptr && f->selected != nullptr) {
+          bool anySelected = false;
           for (int32_t i = 0; i < n; ++i) {
             Obj e;
             opt->array->get(i, e.get());
             PdfString* text = nullptr;
+            Obj exported;  // an [export display] pair's export value
             if (e->isString()) {
               text = e->string->copy();
             } else if (e->isArray() && e->array->getLength() >= 2) {
               Obj display;
               e->array->get(1, display.get());
               if (display->isString()) text = display->string->copy();
+              e->array->get(0, exported.get());
             }
             f->options[i] = text;
-            // Selected: equal to V, or one of V's strings.
+            // Selected: V (or one of V's strings) names the option by its
+            // text or its export value.
+            auto names = [&](const PdfString* v) {
+              return (text != nullptr && text->cmpString(v) == 0) ||
+                     (exported->isString() && exported->string->cmpString(v) == 0);
+            };
             bool sel = false;
-            if (text != nullptr && f->value.isString()) sel = text->cmpString(f->value.string) == 0;
-            if (text != nullptr && f->value.isArray()) {
+            if (f->value.isString()) sel = names(f->value.string);
+            if (f->value.isArray()) {
               for (int32_t k = 0; k < f->value.array->getLength() && !sel; ++k) {
                 Obj v;
                 f->value.array->get(k, v.get());
-                sel = v->isString() && text->cmpString(v->string) == 0;
+                sel = v->isString() && names(v->string);
               }
             }
             f->selected[i] = sel ? 1 : 0;
+            anySelected = anySelected || sel;
           }
           f->optionCount = n;
+          // Without a selection by V, the option indices of I say which are
+          // selected; where both select, V's choice stands.
+          Obj indices;
+          lookup("I", indices.get());
+          if (!anySelected && indices->isArray()) {
+            const int32_t count = indices->array->getLength();
+            for (int32_t k = 0; k < count && k < PdfWidgetField::kMaxOptions; ++k) {
+              Obj index;
+              indices->array->get(k, index.get());
+              if (index->isInt() && index->intg >= 0 && index->intg < n) {
+                f->selected[index->intg] = 1;
+              }
+            }
+          }
         }
       }
       // The form's defaults.
@@ -899,7 +922,10 @@ void PdfWidgetAnnot::drawListBox(const PdfString* da, PdfDict* fonts, int32_t qu
   double y = H - 1.1 * s;
   for (int32_t i = m_field->topIndex; i < m_field->optionCount; ++i) {
     const PdfString* option = m_field->options[i];
-    const bool sel = m_field->selected[i] != 0;
+    // A selected option is shown on a band, unless its line lies below the
+    // box: then only the band's top would show, as a stray bar along the
+    // bottom edge.
+    const bool sel = m_field->selected[i] != 0 && y >= b;
     m_content->append("q\n");
     if (sel) {
       m_content->append("0 g f\n");

@@ -404,4 +404,42 @@ TEST_F(PdfAnnotModelTest, WidgetsBuildTextFieldsFromTheirInheritedEntries) {
   EXPECT_EQ(Text(&out), "(a\\(b\\)\\\\\\001\\351)");
 }
 
+TEST_F(PdfAnnotModelTest, ChoiceFieldsSelectTheOptionsTheirValueOrIndicesName) {
+  struct Case {
+    const char* name;
+    const char* entries;  // Opt, V and I
+    const char* selected;
+  } const cases[] = {
+      {"V names a text", "/Opt [(a) (b) (c)] /V (b)", "010"},
+      {"V names an export value", "/Opt [[(x) (Ex)] [(y) (Why)]] /V (y)", "01"},
+      {"V names a pair's text", "/Opt [[(x) (Ex)] [(y) (Why)]] /V (Ex)", "10"},
+      {"V of several", "/Opt [(a) (b) (c) (d)] /V [(d) (b)]", "0101"},
+      {"I without V", "/Opt [(a) (b) (c) (d)] /I [0 2]", "1010"},
+      {"V and I differ: V stands", "/Opt [(a) (b) (c)] /V (c) /I [0 1]", "001"},
+      {"I out of range or not numbers", "/Opt [(a) (b)] /I [-1 5 (x) 1.5 1]", "01"},
+      {"V naming nothing", "/Opt [(a) (b)] /V (z)", "00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    delete list;
+    list = nullptr;
+    delete doc;
+    doc = nullptr;
+    ASSERT_TRUE(open("[4 0 R]",
+                     {std::string("<< /Type /Annot /Subtype /Widget /Rect [10 10 110 60] /FT /Ch "
+                                  "/DA (/Helv 10 Tf 0 g) ") +
+                      c.entries + " >>"},
+                     "/AcroForm << /Fields [4 0 R] /DR << /Font << /Helv << /Type /Font "
+                     "/Subtype /Type1 /BaseFont /Helvetica >> >> >> >>"));
+    auto* w = static_cast<PdfWidgetAnnot*>(byNum(4));
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->field(), nullptr);
+    std::string got;
+    for (int32_t i = 0; i < w->field()->optionCount; ++i) {
+      got += w->field()->selected[i] ? '1' : '0';
+    }
+    EXPECT_EQ(got, c.selected);
+  }
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 // Annotations drawn with their pages: which ones show, where their
 // appearances land, the state an appearance dictionary picks, link borders,
-// and broken annotation arrays.
+// broken annotation arrays, and the form list boxes of a corpus file.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "KrCorpusFiles.h"
 #include "PdfTestOpen.h"
 #include "PdfTestPdf.h"
 #include "common/KrTestHeap.h"
@@ -226,6 +227,62 @@ TEST_F(PdfAnnotTest, ListsKeepUsableAnnotationsAndDropThemByReference) {
   EXPECT_EQ(PdfAnnotKindOf("Circle"), kPdfAnnotCircle);
   EXPECT_EQ(PdfAnnotKindOf("3D"), kPdfAnnot3D);
   EXPECT_EQ(PdfAnnotKindOf(nullptr), kPdfAnnotOther);
+}
+
+// The corpus's list boxes have no appearances: each is built from its
+// field, its selected options on black bands. An option scrolled below the
+// box shows nothing of its band.
+TEST_F(PdfAnnotTest, CorpusListBoxesShowTheirOptionsAndOnlyTheVisibleSelections) {
+  const std::string path = KrCorpusDir() + "/pdf/pdfium-listbox_form.pdf";
+  if (KrReadFile(path).empty()) GTEST_SKIP() << "no corpus";
+  int err = 0;
+  doc = PdfTestOpen(path, nullptr, nullptr, &err);
+  ASSERT_TRUE(doc != nullptr && err == 0 && doc->loadCatalog());
+  PdfSkiaOutputDevice dev;
+  doc->displayPage(&dev, 1, 72, 72, 0, false, true, false, false, false, false, nullptr, nullptr,
+                   nullptr, nullptr);
+  ASSERT_TRUE(bm.allocPixels(SkiaConfig::argb8888, 300, 600));
+  bm.eraseColor(kWhite);
+  SkiaCanvas canvas(&bm);
+  PdfRenderContext ctx;
+  ctx.canvas = &canvas;
+  ctx.window = SkiaIRect::make(0, 0, 300, 600);
+  dev.drawItems(ctx);
+  auto dark = [this](int32_t x, double y) {
+    const uint32_t c = bm.getColor(x, 599 - int32_t(y));
+    return ((c >> 16) & 255) + ((c >> 8) & 255) + (c & 255) < 3 * 96;
+  };
+  // Dark pixels on the row at y (user space) from x0 to x1.
+  auto darkRun = [&](int32_t x0, int32_t x1, double y) {
+    int32_t n = 0;
+    for (int32_t x = x0; x < x1; ++x) n += dark(x, y);
+    return n;
+  };
+  // Rows (12 point text) are 13.2 points apart from the top; a band
+  // spans 2.4 points under a row's baseline to 10.8 above it.
+  struct Box {
+    const char* field;
+    int32_t bottom;
+    int32_t bandRow;  // the row on a band, -1 for none
+  } const boxes[] = {
+      {"single choice, no value", 350, -1},
+      {"V of one option", 400, 1},
+      {"read-only, no value", 500, -1},
+      {"I alone", 250, 1},
+      {"V of options below the box", 200, -1},
+      {"V beside I: V stands", 150, 0},
+      {"top index at the selection", 100, 0},
+  };
+  for (const Box& b : boxes) {
+    int32_t textInk = 0;
+    for (int32_t y = b.bottom + 1; y < b.bottom + 30; ++y) textInk += darkRun(102, 130, y);
+    EXPECT_GT(textInk, 20) << b.field << ": no options drawn";
+    for (int32_t row = 0; row < 2; ++row) {
+      const double middle = b.bottom + 30 - 13.2 * (row + 1) + 4.2;
+      EXPECT_EQ(darkRun(182, 198, middle), row == b.bandRow ? 16 : 0) << b.field << " row " << row;
+    }
+    EXPECT_EQ(darkRun(102, 198, b.bottom + 0.5), 0) << b.field << ": a bar along the bottom";
+  }
 }
 
 }  // namespace
