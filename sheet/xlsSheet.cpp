@@ -445,6 +445,8 @@ void xlsSheet::reset(bool clearName) {
   if (objects_ != nullptr) objects_->clear();
   if (comments_ != nullptr) comments_->clear();
   if (hyperlinks_ != nullptr) hyperlinks_->clear();
+  // A released sheet read again takes its sparklines from the file once more.
+  sparklines_.clear();
   delete condHolder_;
   condHolder_ = nullptr;
   setAutoFilter(nullptr);

@@ -1,4 +1,5 @@
 #include "sheet/import/XlsxSheetHandler.h"
+#include "sheet/import/XlsxSparklines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -853,6 +854,7 @@ void XlsxSheetHandler::finishCondFormats() {
     std::unique_ptr<XlsxXmlNode> tree = extensions_->take();
     extensions_.reset();
     if (tree != nullptr) {
+      XlsxReadSparklineGroups(*tree, book_->getPalette(), sheet_);
       extension = std::make_unique<xlsxCondFormatSet>(true);
       XlsxReadCondFormattingExtensions(*tree, book_, extension.get());
     }
