@@ -157,7 +157,11 @@ int32_t KrGetSheetInfo(void* record, int32_t index) {
 
 int32_t KrGetConditionalFormattingInfo(void*) { return 0; }
 int32_t KrGetFormatInfo(void*) { return 0; }
-int32_t KrGetSparklineInfo(void*) { return 0; }
+int32_t KrGetSparklineInfo(void* record) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr || record == nullptr) return 0;
+  return frame->getSparklineInfo(static_cast<uint8_t*>(record));
+}
 
 int32_t KrGetSelectionRange(char** text) {
   if (text != nullptr) *text = nullptr;

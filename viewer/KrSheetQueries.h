@@ -4,7 +4,7 @@
 // view. Each answers its "nothing" value (0, -1 where said, an untouched
 // record) when the engine is not ready or the open document is not a
 // workbook; so does every question whose sheet operation the frame does not
-// offer yet (text boxes, the clipboard, sparklines, conditional formats),
+// offer yet (text boxes, the clipboard, conditional formats),
 // so a host sees "not done", never a wrong answer.
 #pragma once
 
@@ -51,6 +51,8 @@ KR_EXPORT_ATTR int32_t KrGetSheetInfo(void* record, int32_t index);
 // Not done (0) until the frame offers them.
 KR_EXPORT_ATTR int32_t KrGetConditionalFormattingInfo(void* record);
 KR_EXPORT_ATTR int32_t KrGetFormatInfo(void* record);
+// The sparkline under the selection into the 224-byte sparkline record
+// (xlsFrame::getSparklineInfo): 1 filled, 0 when none lies there.
 KR_EXPORT_ATTR int32_t KrGetSparklineInfo(void* record);
 // "Sheet!B2" or "Sheet!B2:B9" for a cell or one line of cells, as a new
 // block the host returns with KrReleaseData (flag 0); 1, or 0 (null) for a

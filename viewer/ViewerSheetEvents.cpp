@@ -340,6 +340,12 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
       // a single cell took the suggested formula, 1 for a selection's totals.
       status = frame != nullptr ? frame->autoSum(Half(command, 2)) : 0;
       break;
+    case 809:
+      // The sparkline request: the whole event, its fields after the type.
+      status = frame != nullptr && Fits(command, 0, xlsFrame::kSparklineRequestSize)
+                   ? frame->editSparklines(KrPayload(command))
+                   : 0;
+      break;
     case 802:
       status = frame != nullptr ? frame->gotoNextComment() : 0;
       break;

@@ -628,6 +628,24 @@ class xlsFrame {
   // workbook. Both kinds of workbook keep them with the sheet that was
   // current when the file opened.
   int32_t getSummaryData(char* title, char* author, char* lastAuthor);
+  // Sparklines for the host. The record (kSparklineRecordSize bytes, little
+  // endian): +2 type, +4 and +98 the location and the data range (Latin-1,
+  // NUL-terminated, 94 bytes each), +192 the empty-cell byte, +193 the
+  // point byte, +194 the axis byte, +195 the delete flag, +200 the line
+  // weight, +208 the manual maximum, +216 the manual minimum (doubles). The
+  // request carries the same fields with the doubles at +196.
+  static constexpr int32_t kSparklineRecordSize = 224;
+  static constexpr int32_t kSparklineRequestSize = 220;
+  // The sparkline under the selection (its cell, a merged cell's whole
+  // area, equals or holds the selection's range), or null.
+  class xlsSparkline* findSparkline();
+  // 1 with the record filled for the sparkline under the selection, else 0.
+  int32_t getSparklineInfo(uint8_t* record);
+  // Creates the sparkline the request describes where none lies under the
+  // selection, else changes or (delete flag) removes that one: 1; 0 without
+  // a request or for texts that name no cell or area; kProtected.
+  int32_t editSparklines(const uint8_t* request);
+  void applySparklineSettings(const uint8_t* request, class xlsSparkline* sparkline, bool created);
   // A new sheet at a tab (the sheets' count past the last tab): named by
   // the host (hostText; cut to 31 units), else as the workbook names new
   // sheets; with `copy` a copy of the current sheet. 1; -1 for a name the

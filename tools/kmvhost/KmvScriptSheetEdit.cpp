@@ -321,6 +321,45 @@ KmvActionResult NameBox(KmvScriptContext& run, const KmvArgs& a) {
   return KmvActionResult::done();
 }
 
+// `sparkline REF`: selects the cell (as `cell` does) and prints the sparkline there (the
+// host's sparkline record): its cell, type, data range, empty cells, the
+// points marked, the axis settings and the line weight.
+KmvActionResult Sparkline(KmvScriptContext& run, const std::string& ref) {
+  auto info = reinterpret_cast<int32_t (*)(void*)>(run.engine().symbol("KrGetSparklineInfo"));
+  if (info == nullptr) return KmvActionResult::notDone("the library has no sparkline query");
+  const KmvActionResult selected = KmvSelectCells(run, ref);
+  if (selected.status != KmvActionResult::kDone) return selected;
+  uint8_t r[224] = {};
+  if (info(r) != 1) return KmvActionResult::notDone("no sparkline at " + ref);
+  auto text = [&r](int at) { return std::string(reinterpret_cast<const char*>(r + at), strnlen(reinterpret_cast<const char*>(r + at), 93)); };
+  auto real = [&r](int at) {
+    uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i) bits = (bits << 8) | r[at + i];
+    double d = 0;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+  };
+  static const char* const kTypes[] = {"line", "column", "win-loss"};
+  const uint16_t type = static_cast<uint16_t>(r[2] | (r[3] << 8));
+  const char* empty = (r[192] & 4) != 0 ? "span" : (r[192] & 2) != 0 ? "zero" : "gap";
+  std::string points;
+  static const char* const kPoints[] = {"markers", "negative", "last", "low", "first", "high"};
+  for (int i = 0; i < 6; ++i)
+    if ((r[193] & (1 << i)) != 0) points += std::string(points.empty() ? "" : ",") + kPoints[i];
+  static const char* const kAxis[] = {"individual", "group", "custom"};
+  auto axisType = [&r](int shift) { return (r[194] >> shift) & 2 ? 1 : (r[194] >> shift) & 4 ? 2 : 0; };
+  const int minType = axisType(2), maxType = axisType(5);
+  std::fprintf(run.out(), "sparkline %s type %s range %s empty %s%s points %s axis %s%s min %s", text(4).c_str(),
+               type < 3 ? kTypes[type] : "?", text(98).c_str(), empty, (r[192] & 8) != 0 ? " hidden" : "",
+               points.empty() ? "none" : points.c_str(), (r[194] & 1) != 0 ? "shown" : "none",
+               (r[194] & 2) != 0 ? " right-to-left" : "", kAxis[minType]);
+  if (minType == 2) std::fprintf(run.out(), " %g", real(216));
+  std::fprintf(run.out(), " max %s", kAxis[maxType]);
+  if (maxType == 2) std::fprintf(run.out(), " %g", real(208));
+  std::fprintf(run.out(), " weight %g\n", real(200));
+  return KmvActionResult::done();
+}
+
 }  // namespace
 
 const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
@@ -368,6 +407,9 @@ const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
       {"name-box",
        {{A::kText, "REF|NAME", true}},
        [](KmvScriptContext& run, const KmvArgs& a) { return NameBox(run, a); }},
+      {"sparkline",
+       {{A::kWord, "REF"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return Sparkline(run, a[0].text); }},
       {"protect",
        {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return Protect(run, a[0].number == 0); }},
