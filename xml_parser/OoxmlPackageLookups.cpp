@@ -374,6 +374,13 @@ bool OoxmlPackage::readPivotCacheDefinition(const XmlHandlerBinding& b, const ch
   return result;
 }
 
+bool OoxmlPackage::readPivotCacheRecords(const XmlHandlerBinding& b, const char* id) {
+  OoxmlPart* main = mainPart();
+  if (main == nullptr || id == nullptr) return false;
+  OoxmlPart* definition = step(main, "pivotCacheDefinition", id);
+  return read(step(definition, "pivotCacheRecords", nullptr), b);
+}
+
 bool OoxmlPackage::readSheet(const XmlHandlerBinding& b, const char* sheetId, bool* chartsheet) {
   OoxmlPart* main = mainPart();
   if (main == nullptr || sheetId == nullptr) return false;

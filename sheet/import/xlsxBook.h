@@ -88,6 +88,8 @@ class xlsxBook : public xlsBook {
   void compileNames();
   // True when the workbook part held more sheets than the engine keeps.
   bool tooManySheets() const { return tooManySheets_; }
+  // The pivot caches the workbook part names, read with the workbook.
+  class XlsxPivotCacheList& pivotCaches();
   // Most pen strokes kept from the pen-drawing part.
   static constexpr size_t kMaxPenStrokes = 65536;
 
@@ -97,6 +99,7 @@ class xlsxBook : public xlsBook {
   // number names (page n is sheet n - 1); others are left out.
   void readPenDrawings();
   OoxmlPackage package_;
+  std::unique_ptr<class XlsxPivotCacheList> pivotCaches_;
   XlsxWorkbookPartReader* reader_ = nullptr;  // owned
   DmlTheme* theme_ = nullptr;                 // owned
   bool themeRead_ = false;
