@@ -255,7 +255,16 @@ void XlsxWorkbookPartReader::onWorkbookElement(XmlCallbackFrame* f, const char* 
     f->flags |= kXmlAlwaysEnd;
     return;
   }
-  if (std::strcmp(local, "pivotCaches") == 0) return;
+  if (std::strcmp(local, "pivotCaches") == 0 || std::strcmp(local, "externalReferences") == 0) return;
+  if (std::strcmp(local, "externalReference") == 0) {
+    const char* id = XlsxFindAttr(a, "id");
+    if (book_->externalBooks_.size() < XlsxExternalBook::kMaxSheets) {
+      book_->externalBooks_.emplace_back();
+      book_->externalBooks_.back().relationshipId = id != nullptr ? id : "";
+    }
+    f->flags |= kXmlSkip;
+    return;
+  }
   if (std::strcmp(local, "pivotCache") == 0) {
     const char* id = XlsxFindAttr(a, "id");
     const char* cacheId = XlsxFindAttr(a, "cacheId");
@@ -773,6 +782,9 @@ int32_t xlsxBook::ReadWorkbook() {
   }
   while (palette->getCount() < kXlsxThemePadded) palette->append(0);
   package_.readStylesAndSharedStrings(binding);
+  // The external workbooks' names and cached values, for the formulas of
+  // the sheets.
+  for (XlsxExternalBook& link : externalBooks_) link.read(package_, this);
   // The pivot caches: a cache whose parts do not read stays empty.
   for (int32_t i = 0; i < pivotCaches().count(); ++i) pivotCaches().getAt(i)->read(package_);
   readPenDrawings();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/KrString.h"
+#include "sheet/import/XlsxExternalLinks.h"
 #include "sheet/xlsBook.h"
 #include "xml_parser/OoxmlPackage.h"
 
@@ -90,6 +91,8 @@ class xlsxBook : public xlsBook {
   bool tooManySheets() const { return tooManySheets_; }
   // The pivot caches the workbook part names, read with the workbook.
   class XlsxPivotCacheList& pivotCaches();
+  // The external workbooks the workbook part names, in order ("[1]" is the first).
+  const std::vector<XlsxExternalBook>& externalBooks() const { return externalBooks_; }
   // Most pen strokes kept from the pen-drawing part.
   static constexpr size_t kMaxPenStrokes = 65536;
 
@@ -100,6 +103,7 @@ class xlsxBook : public xlsBook {
   void readPenDrawings();
   OoxmlPackage package_;
   std::unique_ptr<class XlsxPivotCacheList> pivotCaches_;
+  std::vector<XlsxExternalBook> externalBooks_;
   XlsxWorkbookPartReader* reader_ = nullptr;  // owned
   DmlTheme* theme_ = nullptr;                 // owned
   bool themeRead_ = false;
