@@ -87,7 +87,9 @@ KR_EXPORT_ATTR void KrSetScrapThumbnail(uint8_t flag);
 KR_EXPORT_ATTR void KrSetReadScrap(uint8_t flag);
 KR_EXPORT_ATTR void KrSetSheetDisablePaintContents(uint8_t flag);
 KR_EXPORT_ATTR void KrSetClipboardData_CopyFlag(int32_t flag);
-// The active cell's hyperlink: not done (0) until the frame keeps links.
+// The active cell's hyperlink: its kind, the shown text and the address
+// (2,083-byte buffers, UTF-8 cut on a character), handed over as they
+// stand (xlsFrame::getHyperLinkInfo): 1 with a link, else 0.
 KR_EXPORT_ATTR int32_t KrGetHyperLinkInfo_Sheet(int32_t* kind, char* text, char* target);
 // The active cell's comment as UTF-8 into a 1,537-byte buffer: 1 when it
 // has one, else 0 (an empty buffer).

@@ -346,6 +346,21 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
                    ? frame->editSparklines(KrPayload(command))
                    : 0;
       break;
+    case 823:
+      // The host's hyperlink: +2 the text shown, +2085 the address.
+      status = frame != nullptr && command->nLength > kKrCommandPayloadOffset
+                   ? frame->insertHyperlink(KrPayload(command), command->nLength - kKrCommandPayloadOffset)
+                   : 0;
+      break;
+    case 800:
+      // The comment text: +2 its byte count, +4 the text.
+      status = frame != nullptr && command->nLength > kKrCommandPayloadOffset
+                   ? frame->setComment(KrPayload(command), command->nLength - kKrCommandPayloadOffset)
+                   : 0;
+      break;
+    case 801:
+      status = frame != nullptr ? frame->deleteComment() : 0;
+      break;
     case 802:
       status = frame != nullptr ? frame->gotoNextComment() : 0;
       break;

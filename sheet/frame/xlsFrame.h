@@ -646,6 +646,28 @@ class xlsFrame {
   // a request or for texts that name no cell or area; kProtected.
   int32_t editSparklines(const uint8_t* request);
   void applySparklineSettings(const uint8_t* request, class xlsSparkline* sparkline, bool created);
+  // Hyperlinks and comments of the host. The hyperlink request: +2 the text
+  // shown, +2085 the address (8-bit UTF-8, each at most kHostLinkTextSize
+  // bytes with its NUL). The address is kept as it stands and handed back
+  // to the host; the engine never opens it. A cell reference of the
+  // workbook ("Sheet2!B3", "#B3") is a place in the workbook.
+  static constexpr int32_t kHostLinkTextSize = 2083;
+  static constexpr int32_t kHyperlinkRequestSize = 4168;
+  // The active cell (its merged area) takes the link, its text (the address
+  // when no text is given) and the hyperlink look; without an address its
+  // link goes and the look is taken off. 1; 0 without a selection; kProtected.
+  int32_t insertHyperlink(const uint8_t* request, size_t size);
+  // The active cell's shown text and its link's kind and address (a place
+  // in the workbook: kind 32 and the place), each cut on a character to
+  // kHostLinkTextSize - 1 bytes; without a link, a telephone number in the
+  // cell gives kind 31 and "tel:" with the digits. 1 with a link, else 0.
+  int32_t getHyperLinkInfo(int32_t* kind, char* text, char* address);
+  // The comment request: +2 the byte count, +4 the text (UTF-8, at most
+  // 1,536 bytes and its NUL) for the active cell. 1; 0; kProtected.
+  static constexpr int32_t kCommentRequestSize = 1542;
+  int32_t setComment(const uint8_t* request, size_t size);
+  // Removes the active cell's comment: 1, 0 when it has none; kProtected.
+  int32_t deleteComment();
   // A new sheet at a tab (the sheets' count past the last tab): named by
   // the host (hostText; cut to 31 units), else as the workbook names new
   // sheets; with `copy` a copy of the current sheet. 1; -1 for a name the

@@ -241,3 +241,27 @@ TEST(KmvSheetEditScript, SparklineShowsAndMovesWithInsertedRows) {
                 "sparkline");
   EXPECT_NE(r.err.find("sparkline: no sparkline at C2"), std::string::npos) << r.err;
 }
+
+// Links and comments through the host's records: the link keeps its
+// address as given (a place in the workbook by its reference), the cell
+// shows the text, the comment reads back.
+TEST(KmvSheetEditScript, HyperlinksAndCommentsReadBack) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  XlsxFixture f;
+  std::ofstream(dir.path() + "/links.xlsx", std::ios::binary) << f.build();
+  std::ofstream(dir.path() + "/steps.kmv") << "hyperlink B2 https://example.com/a?b=1 Example site\n"
+                                              "hyperlink C3 One!A1\n"
+                                              "hyperlink D4 file:///tmp/never-opened.xlsx\n"
+                                              "query cell\n"
+                                              "comment E5 A note, with words\n";
+  const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(dir.path() + "/links.xlsx"));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ExpectInOrder(r.out,
+                {"hyperlink B2 kind 1 text \"Example site\" address https://example.com/a?b=1\n",
+                 "hyperlink C3 kind 32 text \"One!A1\" address One!A1\n",
+                 "hyperlink D4 kind 7 text \"file:///tmp/never-opened.xlsx\" address file:///tmp/never-opened.xlsx\n",
+                 "cell D4 type 256 text \"file:///tmp/never-opened.xlsx\"",
+                 "comment E5 \"A note, with words\"\n"},
+                "links");
+}

@@ -360,6 +360,50 @@ KmvActionResult Sparkline(KmvScriptContext& run, const std::string& ref) {
   return KmvActionResult::done();
 }
 
+// `hyperlink REF TARGET [TEXT]`: the cell takes the link (the host's
+// ISetSheetHyperLinkInfo), then prints what the engine answers for it:
+// `hyperlink REF kind K text "TEXT" address ADDRESS`. The engine keeps the
+// address; nothing is opened.
+KmvActionResult Hyperlink(KmvScriptContext& run, const KmvArgs& a) {
+  auto info = reinterpret_cast<int32_t (*)(int32_t*, char*, char*)>(run.engine().symbol("KrGetHyperLinkInfo_Sheet"));
+  if (info == nullptr) return KmvActionResult::notDone("the library has no hyperlink query");
+  const KmvActionResult selected = KmvSelectCells(run, a[0].text);
+  if (selected.status != KmvActionResult::kDone) return selected;
+  std::vector<uint8_t> r(4180, 0);
+  r[0] = 849 & 0xFF, r[1] = 849 >> 8;
+  const std::string text = a[2].present ? a[2].text : std::string();
+  std::memcpy(&r[2], text.data(), std::min<size_t>(text.size(), 2082));
+  std::memcpy(&r[2085], a[1].text.data(), std::min<size_t>(a[1].text.size(), 2082));
+  const KmvActionResult sent = run.send(r.data());
+  if (sent.status != KmvActionResult::kDone) return sent;
+  int32_t kind = 0;
+  std::vector<char> shown(2083, 0), address(2083, 0);
+  if (info(&kind, shown.data(), address.data()) != 1) return KmvActionResult::notDone("no hyperlink at " + a[0].text);
+  std::fprintf(run.out(), "hyperlink %s kind %d text \"%s\" address %s\n", a[0].text.c_str(), kind, shown.data(),
+               address.data());
+  return KmvActionResult::done();
+}
+
+// `comment REF TEXT`: the cell takes the comment (ISheetInsertCommentText),
+// then prints it as the engine answers it: `comment REF "TEXT"`.
+KmvActionResult Comment(KmvScriptContext& run, const KmvArgs& a) {
+  auto get = reinterpret_cast<int32_t (*)(char*)>(run.engine().symbol("KrGetCommentText"));
+  if (get == nullptr) return KmvActionResult::notDone("the library has no comment query");
+  const KmvActionResult selected = KmvSelectCells(run, a[0].text);
+  if (selected.status != KmvActionResult::kDone) return selected;
+  std::vector<uint8_t> r(1552, 0);
+  r[0] = 800 & 0xFF, r[1] = 800 >> 8;
+  const size_t n = std::min<size_t>(a[1].text.size(), 1536);
+  r[2] = static_cast<uint8_t>(n), r[3] = static_cast<uint8_t>(n >> 8);
+  std::memcpy(&r[4], a[1].text.data(), n);
+  const KmvActionResult sent = run.send(r.data());
+  if (sent.status != KmvActionResult::kDone) return sent;
+  std::vector<char> text(1537, 0);
+  if (get(text.data()) != 1) return KmvActionResult::notDone("no comment at " + a[0].text);
+  std::fprintf(run.out(), "comment %s \"%s\"\n", a[0].text.c_str(), text.data());
+  return KmvActionResult::done();
+}
+
 }  // namespace
 
 const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
@@ -410,6 +454,12 @@ const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
       {"sparkline",
        {{A::kWord, "REF"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return Sparkline(run, a[0].text); }},
+      {"hyperlink",
+       {{A::kWord, "REF"}, {A::kWord, "TARGET"}, {A::kText, "TEXT", true}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return Hyperlink(run, a); }},
+      {"comment",
+       {{A::kWord, "REF"}, {A::kText, "TEXT"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return Comment(run, a); }},
       {"protect",
        {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return Protect(run, a[0].number == 0); }},
