@@ -13,6 +13,7 @@
 
 #include "common/KrRect.h"
 #include "common/KrString.h"
+#include "sheet/frame/XlsAutoSum.h"
 #include "sheet/frame/xlsFrameChartState.h"
 #include "sheet/frame/xlsFrameViewState.h"
 #include "sheet/frame/xlsHostSelectionInfo.h"
@@ -981,6 +982,8 @@ class xlsFrame {
   bool m_bViewDirty = false;
   uint8_t m_bModified = 0;
   std::string m_lastAutoSum;
+  // The last multi-cell AutoSum (what it wrote over which selection).
+  XlsAutoSumMemory m_autoSumMemory;
   int32_t m_nSummarySheet = -1;  // the sheet that holds the file's summary properties  // the formula the last AutoSum wrote or suggested
   int32_t m_nUndoLimit = 0;
   uint8_t m_bSheetProtected = 0;  // copy of the current sheet's protection

@@ -265,3 +265,34 @@ TEST(KmvSheetEditScript, HyperlinksAndCommentsReadBack) {
                  "comment E5 \"A note, with words\"\n"},
                 "links");
 }
+
+// The page of a workbook with a sparkline shows it: the same workbook
+// without its sparkline group renders differently, and only there.
+TEST(KmvSheetEditScript, SparklinesShowOnThePage) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string data =
+      "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>5</v></c><c r=\"C1\"><v>-2</v></c>"
+      "<c r=\"D1\"><v>4</v></c></row></sheetData>";
+  const std::string groups =
+      "<extLst><ext uri=\"{05C60535-1F16-4fd2-B633-F4F36F0B64E0}\" "
+      "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
+      "<x14:sparklineGroups xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\">"
+      "<x14:sparklineGroup type=\"column\" negative=\"1\"><x14:colorSeries rgb=\"FF0000FF\"/>"
+      "<x14:colorNegative rgb=\"FFFF0000\"/><x14:sparklines><x14:sparkline><xm:f>One!A1:D1</xm:f>"
+      "<xm:sqref>F1</xm:sqref></x14:sparkline></x14:sparklines></x14:sparklineGroup></x14:sparklineGroups>"
+      "</ext></extLst>";
+  std::string pages[2];
+  for (int with = 0; with < 2; ++with) {
+    XlsxFixture f;
+    f.sheets = {data + (with != 0 ? groups : "")};
+    const std::string name = with != 0 ? "with" : "without";
+    std::ofstream(dir.path() + "/" + name + ".xlsx", std::ios::binary) << f.build();
+    std::ofstream(dir.path() + "/steps.kmv") << "render " + name + " 1\n";
+    const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(dir.path() + "/" + name + ".xlsx"));
+    ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+    pages[with] = KrReadFile(dir.path() + "/" + name + "/page-0001.png");
+    ASSERT_FALSE(pages[with].empty()) << name;
+  }
+  EXPECT_NE(pages[0], pages[1]);
+}
