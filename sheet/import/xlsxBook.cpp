@@ -621,7 +621,8 @@ int32_t XlsxWorkbookPartReader::CallbackEndElement(XmlCallbackFrame* f) {
       if (name_ != nullptr) name_->setPendingText(std::string(f->element->text, static_cast<size_t>(f->element->textLength)));
       name_ = nullptr;
     } else if (f->binding.user1 == kDefinedNames && std::strcmp(local, "definedNames") == 0) {
-      book_->compileNames();
+      // Names that may reach other workbooks wait for the books' names.
+      if (book_->externalBooks_.empty()) book_->compileNames();
     }
     return 1;
   }
@@ -785,6 +786,14 @@ int32_t xlsxBook::ReadWorkbook() {
   // The external workbooks' names and cached values, for the formulas of
   // the sheets.
   for (XlsxExternalBook& link : externalBooks_) link.read(package_, this);
+  if (!externalBooks_.empty()) {
+    for (int32_t i = 0; i < getNameCount(); ++i) {
+      auto* name = static_cast<xlsName*>(getNameAt(i));
+      if (name != nullptr && name->getFormula() == nullptr && !name->getPendingText().empty())
+        name->setPendingText(XlsxNameExternalBooks(name->getPendingText(), externalBooks_));
+    }
+    compileNames();
+  }
   // The pivot caches: a cache whose parts do not read stays empty.
   for (int32_t i = 0; i < pivotCaches().count(); ++i) pivotCaches().getAt(i)->read(package_);
   readPenDrawings();

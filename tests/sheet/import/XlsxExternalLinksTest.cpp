@@ -68,11 +68,15 @@ TEST(XlsxExternalLinks, FormulasNameTheBookAndTakeTheCachedValues) {
       {"E1", "SUM([1]Data!A1:A3)", "SUM('[Other Book.xlsx]Data'!A1:A3)", xlsValue::kNumber, 7.5, ""},
       {"F1", "'[1]Q 2'!B2", "'[Other Book.xlsx]Q 2'!B2", xlsValue::kText, 0, "7"},
       {"G1", "\"[1]\"&[1]Data!A1", "\"[1]\"&'[Other Book.xlsx]Data'!A1", xlsValue::kText, 0, "[1]5"},
+      {"H1", "Far*2", "Far*2", xlsValue::kNumber, 5, ""},
   };
   std::string cells;
   for (const Case& c : kCases) cells += Formula(c.ref, c.formula, "0");
   OpenBook book;
-  ASSERT_TRUE(book.readFirstSheet(LinkedBook(cells).build()));
+  XlsxFixture f = LinkedBook(cells);
+  // A defined name reaching the other workbook.
+  f.afterSheets += "<definedNames><definedName name=\"Far\">[1]Data!$A$3</definedName></definedNames>";
+  ASSERT_TRUE(book.readFirstSheet(f.build()));
   ASSERT_EQ(book.book->externalBooks().size(), 1u);
   const XlsxExternalBook& link = book.book->externalBooks()[0];
   EXPECT_EQ(link.fileName, "Other Book.xlsx");
