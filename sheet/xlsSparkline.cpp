@@ -213,6 +213,7 @@ bool xlsSparkline::collect(int32_t columns, std::vector<Point>* points, double* 
   points->assign(static_cast<size_t>(slots), Point{0, kEmptyPoint});
   for (const Known& k : known) {
     const int64_t slot = slots == n ? k.position : k.position * slots / n;
+    if (slot < 0 || slot >= slots) continue;
     Point& p = (*points)[static_cast<size_t>(slot)];
     p.value = k.value;
     p.flags = k.value < 0 ? kNegative : 0;
@@ -265,14 +266,15 @@ bool xlsSparkline::draw(xlsGraphics* graphics, const KrRect& area) {
   double k = 0;
   if (type != kWinLoss && hi - lo >= 1e-5) {
     k = P / (hi - lo);
-    if (k > 1e-5)
-      y0 = v + static_cast<int32_t>(k * hi);
+    if (k > 1e-5 && std::isfinite(k * hi))
+      y0 = v + static_cast<int32_t>(std::clamp(k * hi, -1e6, 1e6));
     else
       k = 0;
   }
   auto yOf = [&](double value) {
     if (type == kWinLoss) return value >= 0 ? v : v + P;
-    return static_cast<int32_t>(std::clamp(y0 - value * k, -1e6, 1e6));
+    const double y = y0 - value * k;
+    return std::isfinite(y) ? static_cast<int32_t>(std::clamp(y, -1e6, 1e6)) : y0;
   };
   auto colourOf = [this](uint8_t flags, bool forMarker, uint32_t* out) {
     struct Rule {

@@ -239,16 +239,21 @@ TEST_F(SparklineTest, SparklinesDrawInTheirCells) {
                            "<col min=\"5\" max=\"5\" width=\"30\" customWidth=\"1\"/></cols>";
   const std::string tall = "<row r=\"1\" ht=\"60\" customHeight=\"1\">" + Num("A1", "2") + Num("B1", "0") +
                            Num("C1", "-1") + "</row><row r=\"2\" ht=\"60\" customHeight=\"1\">" + Num("A2", "1") +
-                           Num("B2", "2") + Num("C2", "3") + "</row><row r=\"3\" ht=\"60\" customHeight=\"1\"/>";
+                           Num("B2", "2") + Num("C2", "3") + "</row><row r=\"3\" ht=\"60\" customHeight=\"1\"/>" +
+                           "<row r=\"4\" ht=\"60\" customHeight=\"1\">" + Num("A4", "1e308") + Num("B4", "-1e308") +
+                           Num("C4", "4.9e-324") + "</row>";
   const std::string groups =
       Group("type=\"stacked\"", "<x14:colorSeries rgb=\"FF0000FF\"/>", {{"One!A1:C1", "E1"}}) +
       Group("markers=\"1\" high=\"1\" lineWeight=\"1.5\"",
             "<x14:colorSeries rgb=\"FF0000FF\"/><x14:colorMarkers rgb=\"FF00C000\"/><x14:colorHigh rgb=\"FFFF0000\"/>",
             {{"One!A2:C2", "E2"}}) +
-      Group("", "<x14:colorSeries rgb=\"FF0000FF\"/>", {{"One!G1:H1", "E3"}});
+      Group("", "<x14:colorSeries rgb=\"FF0000FF\"/>", {{"One!G1:H1", "E3"}}) +
+      // Values at the ends of the doubles, with a custom axis beyond them: drawn within bounds.
+      Group("markers=\"1\" maxAxisType=\"custom\" manualMax=\"1e308\" displayXAxis=\"1\"", "", {{"One!A4:C4", "E4"}}) +
+      Group("type=\"column\" minAxisType=\"custom\" manualMin=\"-1e308\"", "", {{"One!A4:C4", "F4"}});
   load(SheetWith(tall, groups, cols));
-  ASSERT_EQ(list().size(), 3u);
-  paint(xlsRange(0, 0, 2, 5), "sparklines");
+  ASSERT_EQ(list().size(), 5u);
+  paint(xlsRange(0, 0, 3, 5), "sparklines");
   auto blue = [](uint32_t c) { return (c & 0xFF) > 0xC0 && ((c >> 16) & 0xFF) < 0x40 && ((c >> 8) & 0xFF) < 0x40; };
   auto red = [](uint32_t c) { return ((c >> 16) & 0xFF) > 0xC0 && (c & 0xFF) < 0x40 && ((c >> 8) & 0xFF) < 0x40; };
   auto green = [](uint32_t c) { return ((c >> 8) & 0xFF) > 0xA0 && (c & 0xFF) < 0x40 && ((c >> 16) & 0xFF) < 0x40; };

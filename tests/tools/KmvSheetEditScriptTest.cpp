@@ -273,7 +273,7 @@ TEST(KmvSheetEditScript, SparklinesShowOnThePage) {
   ASSERT_FALSE(dir.path().empty());
   const std::string data =
       "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>5</v></c><c r=\"C1\"><v>-2</v></c>"
-      "<c r=\"D1\"><v>4</v></c></row></sheetData>";
+      "<c r=\"D1\"><v>4</v></c><c r=\"G1\"><v>0</v></c></row></sheetData>";  // G1: the page reaches past F1
   const std::string groups =
       "<extLst><ext uri=\"{05C60535-1F16-4fd2-B633-F4F36F0B64E0}\" "
       "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
