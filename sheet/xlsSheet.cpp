@@ -252,6 +252,7 @@ void xlsSheet::copyFrom(const xlsObj* sourceObj, void* context) {
   if (source->pageSetup_ != nullptr) getPageSetup()->copyFrom(source->pageSetup_);
   if (source->comments_ != nullptr) *getComments() = *source->comments_;
   if (source->hyperlinks_ != nullptr) *getHyperlinks() = *source->hyperlinks_;
+  sparklines_.copyFrom(source->sparklines_, this);
   for (int32_t i = source->getCount(); i < getCount(); ++i) dropRow(i);
   setCount(source->getCount(), true);
   for (int32_t r = 0; r < source->getCount(); ++r) {

@@ -406,6 +406,20 @@ bool xlsSparkline::shift(bool rows, int32_t at, int32_t count, int32_t from, int
   return true;
 }
 
+std::unique_ptr<xlsSparkline> xlsSparkline::cloneFor(xlsSheet* sheet) const {
+  auto copy = std::make_unique<xlsSparkline>(*this);
+  copy->sheet_ = sheet;
+  copy->markDirty();
+  return copy;
+}
+
+void xlsSparklineList::copyFrom(const xlsSparklineList& source, xlsSheet* sheet) {
+  if (&source == this) return;
+  items_.clear();
+  items_.reserve(source.items_.size());
+  for (const auto& s : source.items_) items_.push_back(s->cloneFor(sheet));
+}
+
 xlsSparkline* xlsSparklineList::add(std::unique_ptr<xlsSparkline> s) {
   if (s == nullptr || items_.size() >= kMaxSparklines) return nullptr;
   items_.push_back(std::move(s));

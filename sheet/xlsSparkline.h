@@ -31,6 +31,8 @@ class xlsSparkline {
   virtual ~xlsSparkline() = default;
 
   xlsSheet* getSheet() const { return sheet_; }
+  // A copy with every setting, for `sheet` (a copy of the sheet).
+  std::unique_ptr<xlsSparkline> cloneFor(xlsSheet* sheet) const;
   // Stores the data range text ("Sheet1!A2:D2", "'My data'!$A$1:$A$9",
   // "A1:A9" for the sparkline's own sheet). False when the text names no
   // area (a single cell, a part that does not parse): the sparkline then
@@ -118,6 +120,8 @@ class xlsSparklineList {
   xlsSparkline* find(int32_t row, int32_t col) const;
   void markAllDirty();
   void clear() { items_.clear(); }
+  // This list becomes a copy of `source`, its sparklines belonging to `sheet`.
+  void copyFrom(const xlsSparklineList& source, xlsSheet* sheet);
   // Rows (rows) or columns inserted (count > 0) or deleted (count < 0) at
   // `at` over the lines first..last across, on the sheet named `named`
   // (onSheet: the list's own sheet).

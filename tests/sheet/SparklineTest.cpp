@@ -116,6 +116,29 @@ TEST_F(SparklineTest, ASheetReadAgainHoldsEachSparklineOnce) {
   }
 }
 
+// A copy of the sheet holds copies of its sparklines, each belonging to the copy.
+TEST_F(SparklineTest, ASheetCopyKeepsItsSparklines) {
+  load(SheetWith(Row(1, Num("A1", "1") + Num("B1", "2")),
+                 Group("type=\"column\" high=\"1\"", "<x14:colorHigh rgb=\"FFFF0000\"/>", {{"A1:B1", "C1"}, {"A1:B1", "D1"}})));
+  std::unique_ptr<xlsObj> copy(sheet()->clone(nullptr));
+  auto* other = static_cast<xlsSheet*>(copy.get());
+  ASSERT_EQ(other->sparklines().size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    const xlsSparkline* a = list().at(i);
+    const xlsSparkline* b = other->sparklines().at(i);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(b->getSheet(), other);
+    EXPECT_EQ(b->location, a->location);
+    EXPECT_EQ(b->dataRange, a->dataRange);
+    EXPECT_EQ(b->type, xlsSparkline::kColumn);
+    EXPECT_EQ(b->colours[xlsSparkline::kHighColour], a->colours[xlsSparkline::kHighColour]);
+    std::vector<xlsSparkline::Point> points;
+    double hi = 0, lo = 0;
+    ASSERT_TRUE(other->sparklines().at(i)->cloneFor(other)->collect(10, &points, &hi, &lo));
+    EXPECT_DOUBLE_EQ(hi, 2);
+  }
+}
+
 // Ten thousand groups of one sparkline each are all read, in order.
 TEST_F(SparklineTest, TenThousandGroupsAreRead) {
   std::string groups;
