@@ -1,5 +1,52 @@
 #include "sheet/xlsCellFormat.h"
 
+#include "sheet/xlsBook.h"
+#include "sheet/xlsCellRecord.h"
+#include "sheet/xlsNumFormat.h"
+#include "sheet/xlsPalette.h"
+#include "sheet/xlsTextBuffer.h"
+
+namespace {
+
+KrString CodeOf(const xlsNumFormat* f) {
+  xlsTextBuffer text;
+  if (f != nullptr) f->writeCode(nullptr, &text, 0);
+  return text.toString();
+}
+
+// The palette slot of the destination for a source slot's colour (an
+// automatic 0 stays).
+uint16_t ColourAcross(uint16_t slot, const xlsCopyContext& c) {
+  if (slot == 0) return 0;
+  xlsPalette* from = c.sourceBook->getPalette();
+  xlsPalette* to = c.destinationBook->getPalette();
+  if (from == nullptr || to == nullptr || slot >= from->getCount()) return slot;
+  const int32_t mapped = to->indexOf(from->getColor(slot), true);
+  return mapped >= 0 && mapped <= 0xFFFF ? static_cast<uint16_t>(mapped) : slot;
+}
+
+// The font of `fontIndex` in the source as an entry of the destination.
+int32_t FontAcross(uint16_t fontIndex, const xlsCopyContext& c) {
+  const xlsFont* font = c.sourceBook->getFontAt(fontIndex);
+  if (font == nullptr) return -1;
+  auto* copy = static_cast<xlsFont*>(font->clone(nullptr));
+  copy->colourIndex = ColourAcross(copy->colourIndex, c);
+  return c.destinationBook->findOrAddFont(copy, true);
+}
+
+int32_t FormatAcross(uint16_t formatIndex, const xlsCopyContext& c) {
+  const xlsNumFormat* f = c.sourceBook->getNumberFormatAt(formatIndex);
+  if (f == nullptr) return -1;
+  const KrString code = CodeOf(f);
+  // A built-in format at the same place with the same code stays there.
+  if (c.destinationBook->getNumberFormatAt(formatIndex) != nullptr &&
+      CodeOf(c.destinationBook->getNumberFormatAt(formatIndex)) == code)
+    return formatIndex;
+  return c.destinationBook->findOrAddNumberFormat(code);
+}
+
+}  // namespace
+
 xlsObj* xlsCellFormat::clone(void* context) const {
   xlsCellFormat* copy = new xlsCellFormat();
   copy->copyFrom(this, context);
@@ -185,4 +232,33 @@ void xlsBorderPen(int32_t s, int32_t* penStyle, int32_t* minWidth) {
   }
   if (penStyle != nullptr) *penStyle = pen;
   if (minWidth != nullptr) *minWidth = width;
+}
+
+void xlsCellFormat::copyAcross(const xlsCellFormat* source, const xlsCopyContext& context) {
+  copyFrom(source, nullptr);
+  if (source == nullptr || !context.crossesBooks()) return;
+  const int32_t font = FontAcross(source->fontIndex, context);
+  if (font >= 0 && font <= 0xFFFF) fontIndex = static_cast<uint16_t>(font);
+  const int32_t format = FormatAcross(source->formatIndex, context);
+  if (format >= 0 && format <= 0xFFFF) formatIndex = static_cast<uint16_t>(format);
+}
+
+bool xlsCellFormat::differsAcross(const xlsCellFormat* other, const xlsCopyContext& context) const {
+  if (other == nullptr) return true;
+  if (!context.crossesBooks()) return differs(other);
+  xlsCellFormat same;
+  same.copyFrom(other, nullptr);
+  same.fontIndex = fontIndex, same.formatIndex = formatIndex;
+  if (differs(&same)) return true;
+  const xlsFont* a = context.destinationBook->getFontAt(fontIndex);
+  const xlsFont* b = context.sourceBook->getFontAt(other->fontIndex);
+  if ((a == nullptr) != (b == nullptr)) return true;
+  if (a != nullptr) {
+    xlsFont translated;
+    translated.copyFrom(b, nullptr);
+    translated.colourIndex = ColourAcross(b->colourIndex, context);
+    if (!a->equals(&translated)) return true;
+  }
+  return !(CodeOf(context.destinationBook->getNumberFormatAt(formatIndex)) ==
+           CodeOf(context.sourceBook->getNumberFormatAt(other->formatIndex)));
 }

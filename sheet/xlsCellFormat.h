@@ -17,6 +17,14 @@ class xlsCellFormat : public xlsCellValue {
   int32_t compareTo(const xlsObj* other, int32_t mode) const override;
   int32_t compareTo(const xlsObj* other) const override { return compareTo(other, 0); }
   bool differs(const xlsCellFormat* other) const { return compareTo(other, 0) != 0; }
+  // Copying between two workbooks: the font and the number format are
+  // looked up (or added) in the destination's lists, the font's colour in
+  // its palette; within one workbook this is copyFrom.
+  void copyAcross(const xlsCellFormat* source, const struct xlsCopyContext& context);
+  // Across two workbooks the font and the number format are compared as
+  // what they name in each (the other record's in the source workbook,
+  // this one's in the destination); within one, as differs.
+  bool differsAcross(const xlsCellFormat* other, const struct xlsCopyContext& context) const;
 
   void setAll(uint16_t font, uint16_t format, uint8_t locked, uint8_t hidden, uint8_t style, uint8_t prefix,
               uint16_t parentIndex, uint16_t h, uint8_t wrapText, uint16_t v, uint16_t align1, uint16_t align3,

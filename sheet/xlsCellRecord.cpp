@@ -46,9 +46,12 @@ void xlsCellRecord::copyCellPart(const xlsCellRecord* source, xlsCopyContext* co
   uint16_t index = source->getFormatIndex();
   if (context != nullptr && context->crossesBooks()) {
     // The source's format is interned into the destination's format list.
-    xlsCellFormat* f = context->sourceBook->getCellFormatAt(index);
+    // with its font and number format looked up in the destination's lists.
+    const xlsCellFormat* f = context->sourceBook->getCellFormatAt(index);
     if (f != nullptr) {
-      int32_t mapped = context->destinationBook->cellFormatList()->intern(f, 0);
+      xlsCellFormat translated;
+      translated.copyAcross(f, *context);
+      int32_t mapped = context->destinationBook->cellFormatList()->intern(&translated, 0);
       if (mapped >= 0 && mapped <= 0xFFFF) index = static_cast<uint16_t>(mapped);
     }
   }

@@ -43,6 +43,30 @@ struct xlsPivotTableDef {
   int32_t pageFields = 0;
   bool showRowHeaders = true, showColHeaders = true, showRowStripes = false, showColStripes = false;
   std::vector<xlsPivotItem> rowItems, colItems;
+  // The pivot cache the table shows (the workbook's cache id), -1 none.
+  int32_t cacheId = -1;
+  // One per field of the cache: the axis it lies on and whether it is summed.
+  enum Axis : int32_t { kNoAxis = 0, kRowAxis = 1, kColumnAxis = 2, kPageAxis = 3, kValuesAxis = 4 };
+  struct Field {
+    int32_t axis = kNoAxis;
+    bool dataField = false;
+    int32_t items = 0;  // the field's item elements
+  };
+  std::vector<Field> fields;
+  // The fields on rows, columns and pages, in order, by field index
+  // (kValuesField: the data values as one field).
+  static constexpr int32_t kValuesField = -2;
+  std::vector<int32_t> rowFields, colFields, pageFieldIndexes;
+  // How a data field sums its values.
+  enum Function : int32_t {
+    kSum = 0, kCount, kAverage, kMax, kMin, kProduct, kCountNums, kStdDev, kStdDevP, kVar, kVarP
+  };
+  struct DataField {
+    std::string name;
+    int32_t field = -1;  // -1: an index outside the fields
+    int32_t function = kSum;
+  };
+  std::vector<DataField> dataFields;
 };
 
 // One element of a style: its format description.

@@ -254,6 +254,7 @@ void xlsSheet::copyFrom(const xlsObj* sourceObj, void* context) {
   if (source->pageSetup_ != nullptr) getPageSetup()->copyFrom(source->pageSetup_);
   if (source->comments_ != nullptr) *getComments() = *source->comments_;
   if (source->hyperlinks_ != nullptr) *getHyperlinks() = *source->hyperlinks_;
+  sparklines_.copyFrom(source->sparklines_, this);
   for (int32_t i = source->getCount(); i < getCount(); ++i) dropRow(i);
   setCount(source->getCount(), true);
   for (int32_t r = 0; r < source->getCount(); ++r) {
@@ -447,6 +448,8 @@ void xlsSheet::reset(bool clearName) {
   if (objects_ != nullptr) objects_->clear();
   if (comments_ != nullptr) comments_->clear();
   if (hyperlinks_ != nullptr) hyperlinks_->clear();
+  // A released sheet read again takes its sparklines from the file once more.
+  sparklines_.clear();
   delete condHolder_;
   condHolder_ = nullptr;
   setAutoFilter(nullptr);

@@ -155,8 +155,10 @@ class xlsSheet : public xlsCollection {
   void notifyCellChanged(int32_t row, int32_t col);
 
   // The sparklines drawn in the sheet's cells (owned).
-  std::vector<std::unique_ptr<xlsSparkline>>& sparklines() { return sparklines_; }
-  const std::vector<std::unique_ptr<xlsSparkline>>& sparklines() const { return sparklines_; }
+  xlsSparklineList& sparklines() { return sparklines_; }
+  const xlsSparklineList& sparklines() const { return sparklines_; }
+  // Lines inserted (count > 0) or deleted at `at`, over first..last across.
+  void shiftSparklines(bool rows, int32_t at, int32_t count, int32_t first, int32_t last);
 
   // The block rangeToText walks (whole rows, columns or the sheet cut to
   // what is used); false when nothing is left.
@@ -542,7 +544,7 @@ class xlsSheet : public xlsCollection {
   int32_t sheetIndex_;
   bool temporary_;
   bool isOoxml_;
-  std::vector<std::unique_ptr<xlsSparkline>> sparklines_;
+  xlsSparklineList sparklines_;
   uint8_t protection_[3] = {0, 0, 0};
   uint8_t editFlag_ = 1;
   uint8_t headingHalved_ = 0;

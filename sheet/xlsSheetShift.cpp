@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/KrUtf8.h"
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsHyperlink.h"
@@ -388,6 +389,19 @@ int32_t xlsSheet::canDeleteCells(const xlsRange& range, int32_t mode) {
   return xlsCheckBlockProtection(this, moved, 3) ? kEditDone : kEditProtected;
 }
 
+// The sparklines of every sheet follow lines inserted or deleted here: their
+// cells on this sheet, their data ranges wherever they name it.
+void xlsSheet::shiftSparklines(bool rows, int32_t at, int32_t count, int32_t first, int32_t last) {
+  std::string name;
+  KrAppendUtf16AsUtf8(&name, reinterpret_cast<const uint16_t*>(name_.unicode()), static_cast<size_t>(name_.length()));
+  const int32_t sheets = book_ != nullptr ? book_->getCount() : 0;
+  if (sheets == 0) sparklines_.onRowsColumnsChanged(rows, at, count, first, last, true, name);
+  for (int32_t i = 0; i < sheets; ++i) {
+    xlsSheet* s = book_->getSheet(i);
+    if (s != nullptr) s->sparklines_.onRowsColumnsChanged(rows, at, count, first, last, s == this, name);
+  }
+}
+
 int32_t xlsSheet::insertCells(const xlsRange& range, int32_t mode) {
   const int32_t allowed = canInsertCells(range, mode);
   if (allowed != kEditDone) return allowed;
@@ -400,6 +414,10 @@ int32_t xlsSheet::insertCells(const xlsRange& range, int32_t mode) {
     shiftCells(moved.row1, moved.col1, moved.row2, moved.col2, n, 0, true);
   else
     shiftCells(moved.row1, moved.col1, moved.row2, moved.col2, 0, n, true);
+  if (vertical)
+    shiftSparklines(true, r.row1, n, r.col1, r.col2);
+  else
+    shiftSparklines(false, r.col1, n, r.row1, r.row2);
   xlsFormulaContext* fc = book_ != nullptr ? book_->getFormulaContext() : nullptr;
   if (fc != nullptr) {
     xlsCellBlock from, to;
@@ -437,6 +455,10 @@ int32_t xlsSheet::deleteCells(const xlsRange& range, int32_t mode) {
     shiftCells(behind.row1, behind.col1, behind.row2, behind.col2, -n, 0, false);
   else
     shiftCells(behind.row1, behind.col1, behind.row2, behind.col2, 0, -n, false);
+  if (vertical)
+    shiftSparklines(true, r.row1, -n, r.col1, r.col2);
+  else
+    shiftSparklines(false, r.col1, -n, r.row1, r.row2);
   xlsFormulaContext* fc = book_ != nullptr ? book_->getFormulaContext() : nullptr;
   if (fc != nullptr) {
     xlsCellBlock from, to;

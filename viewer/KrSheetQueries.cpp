@@ -157,7 +157,11 @@ int32_t KrGetSheetInfo(void* record, int32_t index) {
 
 int32_t KrGetConditionalFormattingInfo(void*) { return 0; }
 int32_t KrGetFormatInfo(void*) { return 0; }
-int32_t KrGetSparklineInfo(void*) { return 0; }
+int32_t KrGetSparklineInfo(void* record) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr || record == nullptr) return 0;
+  return frame->getSparklineInfo(static_cast<uint8_t*>(record));
+}
 
 int32_t KrGetSelectionRange(char** text) {
   if (text != nullptr) *text = nullptr;
@@ -279,7 +283,16 @@ void KrSetScrapThumbnail(uint8_t) {}
 void KrSetReadScrap(uint8_t) {}
 void KrSetSheetDisablePaintContents(uint8_t) {}
 void KrSetClipboardData_CopyFlag(int32_t) {}
-int32_t KrGetHyperLinkInfo_Sheet(int32_t*, char*, char*) { return 0; }
+int32_t KrGetHyperLinkInfo_Sheet(int32_t* kind, char* text, char* target) {
+  if (kind != nullptr) *kind = 0;
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr) {
+    if (text != nullptr) text[0] = 0;
+    if (target != nullptr) target[0] = 0;
+    return 0;
+  }
+  return frame->getHyperLinkInfo(kind, text, target);
+}
 
 int32_t KrGetCommentText(char* buffer) {
   if (buffer == nullptr) return 0;

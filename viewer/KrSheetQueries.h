@@ -4,7 +4,7 @@
 // view. Each answers its "nothing" value (0, -1 where said, an untouched
 // record) when the engine is not ready or the open document is not a
 // workbook; so does every question whose sheet operation the frame does not
-// offer yet (text boxes, the clipboard, sparklines, conditional formats),
+// offer yet (text boxes, the clipboard, conditional formats),
 // so a host sees "not done", never a wrong answer.
 #pragma once
 
@@ -51,6 +51,8 @@ KR_EXPORT_ATTR int32_t KrGetSheetInfo(void* record, int32_t index);
 // Not done (0) until the frame offers them.
 KR_EXPORT_ATTR int32_t KrGetConditionalFormattingInfo(void* record);
 KR_EXPORT_ATTR int32_t KrGetFormatInfo(void* record);
+// The sparkline under the selection into the 224-byte sparkline record
+// (xlsFrame::getSparklineInfo): 1 filled, 0 when none lies there.
 KR_EXPORT_ATTR int32_t KrGetSparklineInfo(void* record);
 // "Sheet!B2" or "Sheet!B2:B9" for a cell or one line of cells, as a new
 // block the host returns with KrReleaseData (flag 0); 1, or 0 (null) for a
@@ -85,7 +87,9 @@ KR_EXPORT_ATTR void KrSetScrapThumbnail(uint8_t flag);
 KR_EXPORT_ATTR void KrSetReadScrap(uint8_t flag);
 KR_EXPORT_ATTR void KrSetSheetDisablePaintContents(uint8_t flag);
 KR_EXPORT_ATTR void KrSetClipboardData_CopyFlag(int32_t flag);
-// The active cell's hyperlink: not done (0) until the frame keeps links.
+// The active cell's hyperlink: its kind, the shown text and the address
+// (2,083-byte buffers, UTF-8 cut on a character), handed over as they
+// stand (xlsFrame::getHyperLinkInfo): 1 with a link, else 0.
 KR_EXPORT_ATTR int32_t KrGetHyperLinkInfo_Sheet(int32_t* kind, char* text, char* target);
 // The active cell's comment as UTF-8 into a 1,537-byte buffer: 1 when it
 // has one, else 0 (an empty buffer).

@@ -340,6 +340,27 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
       // a single cell took the suggested formula, 1 for a selection's totals.
       status = frame != nullptr ? frame->autoSum(Half(command, 2)) : 0;
       break;
+    case 809:
+      // The sparkline request: the whole event, its fields after the type.
+      status = frame != nullptr && Fits(command, 0, xlsFrame::kSparklineRequestSize)
+                   ? frame->editSparklines(KrPayload(command))
+                   : 0;
+      break;
+    case 823:
+      // The host's hyperlink: +2 the text shown, +2085 the address.
+      status = frame != nullptr && command->nLength > kKrCommandPayloadOffset
+                   ? frame->insertHyperlink(KrPayload(command), command->nLength - kKrCommandPayloadOffset)
+                   : 0;
+      break;
+    case 800:
+      // The comment text: +2 its byte count, +4 the text.
+      status = frame != nullptr && command->nLength > kKrCommandPayloadOffset
+                   ? frame->setComment(KrPayload(command), command->nLength - kKrCommandPayloadOffset)
+                   : 0;
+      break;
+    case 801:
+      status = frame != nullptr ? frame->deleteComment() : 0;
+      break;
     case 802:
       status = frame != nullptr ? frame->gotoNextComment() : 0;
       break;

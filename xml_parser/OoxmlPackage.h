@@ -184,6 +184,8 @@ class OoxmlPackage {
   bool readExternalLink(const XmlHandlerBinding& binding, const char* id);
   bool getExternalLinkPath(const char* id, KrString* out);
   bool readPivotCacheDefinition(const XmlHandlerBinding& binding, const char* id);
+  // The records part of the pivot cache definition the workbook names by `id`.
+  bool readPivotCacheRecords(const XmlHandlerBinding& binding, const char* id);
   bool readSheet(const XmlHandlerBinding& binding, const char* sheetId, bool* chartsheet);
   bool readSheetParts(const XmlHandlerBinding& binding, OoxmlPart* mainPart, const char* sheetType,
                       const char* sheetId);

@@ -352,12 +352,14 @@ bool OoxmlPackage::getExternalLinkPath(const char* id, KrString* out) {
   if (link == nullptr || out == nullptr) return false;
   std::unique_ptr<OoxmlRelationshipList> paths(
       AllOfType(link->getRelationships(), "externalLinkPath"));
+  bool found = false;
   for (OoxmlRelationship* r : *paths) {
     const KrString path = r->target().cleanPath(true);
     const int32_t slash = path.findRev('/');
     *out = slash < 0 ? path : path.mid(slash + 1);
+    found = true;
   }
-  return false;
+  return found;
 }
 
 bool OoxmlPackage::readPivotCacheDefinition(const XmlHandlerBinding& b, const char* id) {
@@ -372,6 +374,13 @@ bool OoxmlPackage::readPivotCacheDefinition(const XmlHandlerBinding& b, const ch
     if (!result) break;
   }
   return result;
+}
+
+bool OoxmlPackage::readPivotCacheRecords(const XmlHandlerBinding& b, const char* id) {
+  OoxmlPart* main = mainPart();
+  if (main == nullptr || id == nullptr) return false;
+  OoxmlPart* definition = step(main, "pivotCacheDefinition", id);
+  return read(step(definition, "pivotCacheRecords", nullptr), b);
 }
 
 bool OoxmlPackage::readSheet(const XmlHandlerBinding& b, const char* sheetId, bool* chartsheet) {

@@ -150,6 +150,19 @@ int32_t XlsAutoSum::applyToSelection() {
       } while (isValueCell(r, c) && r <= rowBound && c <= 16383);
       write(r, c, s.row1, s.col1, lastR, lastC);
       window_->selectRangeAndRepaint(s.row1, s.col1, r, c, activeRow, activeCol, false);
+      // The same line summed before: its totals are written again.
+      if (memory_ != nullptr && memory_->holds(s.row1, s.col1, s.row2, s.col2)) {
+        if (memory_->mode == 0 && column && s.getRowCount() <= kMaxTotals) {
+          writeRowTotals(s.row1, s.row2, s.col1, &written);
+        } else if (memory_->mode == 0 && !column && s.getColCount() <= kMaxTotals) {
+          for (int32_t k = s.col1; k <= s.col2; ++k) {
+            int32_t from = -1;
+            if (scanBlock(s.row1, k, -1, 0, &from)) write(s.row1, k, from, k, s.row1 - 1, k);
+          }
+        } else if (memory_->mode == 1 && (column ? s.row2 > s.row1 : s.col2 > s.col1)) {
+          write(lastR, lastC, s.row1, s.col1, column ? lastR - 1 : lastR, column ? lastC : lastC - 1);
+        }
+      }
     } else {
       // An empty line (or SUBTOTALs under empty cells) beside numbers: each
       // of its cells totals the block of numbers across from it.
@@ -187,8 +200,10 @@ int32_t XlsAutoSum::applyToSelection() {
           else
             write(line, s.col1 + k, start, s.col1 + k, line - 1, s.col1 + k);
         }
+        if (memory_ != nullptr) memory_->set(0, s.row1, s.col1, s.row2, s.col2);
       } else if (column ? s.row2 > s.row1 : s.col2 > s.col1) {
         write(lastR, lastC, s.row1, s.col1, column ? lastR - 1 : lastR, column ? lastC : lastC - 1);
+        if (memory_ != nullptr) memory_->set(1, s.row1, s.col1, s.row2, s.col2);
       }
     }
     window_->setActiveCell(activeRow, activeCol);
@@ -221,6 +236,8 @@ int32_t XlsAutoSum::applyToSelection() {
   if (freeRow)
     for (int32_t c = d; c <= e; ++c) write(s.row2, c, a, c, s.row2 - 1, c);
   if (freeCol && freeRow) write(s.row2, s.col2, s.row2, d, s.row2, s.col2 - 1);
+  if ((freeCol || freeRow) && memory_ != nullptr)
+    memory_->set(freeCol && freeRow ? 2 : freeCol ? 0 : 1, s.row1, s.col1, s.row2, s.col2);
   if (!freeCol && !freeRow) {
     int32_t lowest = s.row2;
     for (int32_t c = d; c <= e; ++c) {
@@ -230,7 +247,27 @@ int32_t XlsAutoSum::applyToSelection() {
       lowest = std::max(lowest, r);
     }
     window_->selectRangeAndRepaint(s.row1, s.col1, lowest, s.col2, activeRow, activeCol, false);
+    // The same block summed before: its row totals, column totals or both
+    // (with the corner) are written again.
+    if (memory_ != nullptr && memory_->holds(s.row1, s.col1, s.row2, s.col2) && s.col2 > s.col1 && s.row2 > s.row1) {
+      const int32_t mode = memory_->mode;
+      const int64_t again = (mode != 1 ? int64_t{b} - a + 1 : 0) + (mode != 0 ? int64_t{e} - d + 1 : 0);
+      if (again <= kMaxTotals) {
+        if (mode == 0 || mode == 2)
+          for (int32_t r = a; r <= b; ++r) write(r, s.col2, r, d, r, s.col2 - 1);
+        if (mode == 1 || mode == 2)
+          for (int32_t c = d; c <= e; ++c) write(s.row2, c, a, c, s.row2 - 1, c);
+        if (mode == 2) write(s.row2, s.col2, s.row2, d, s.row2, s.col2 - 1);
+      }
+    }
   }
   window_->setActiveCell(activeRow, activeCol);
   return written;
+}
+
+void XlsAutoSum::writeRowTotals(int32_t r1, int32_t r2, int32_t col, int32_t* written) {
+  for (int32_t r = r1; r <= r2; ++r) {
+    int32_t from = -1;
+    if (col > 0 && scanBlock(r, col, 0, -1, &from)) *written += writeFormula(r, col, r, from, r, col - 1);
+  }
 }

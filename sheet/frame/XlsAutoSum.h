@@ -11,6 +11,20 @@
 
 class xlsDocWindow;
 
+// The last multi-cell AutoSum of a workbook's frame: what it wrote (0 row
+// totals, 1 column totals, 2 both; -1 nothing yet) over which selection.
+// AutoSum over the same selection again writes those totals once more.
+struct XlsAutoSumMemory {
+  int32_t mode = -1;
+  int32_t row1 = -1, col1 = -1, row2 = -1, col2 = -1;
+  bool holds(int32_t r1, int32_t c1, int32_t r2, int32_t c2) const {
+    return mode >= 0 && row1 == r1 && col1 == c1 && row2 == r2 && col2 == c2;
+  }
+  void set(int32_t m, int32_t r1, int32_t c1, int32_t r2, int32_t c2) {
+    mode = m, row1 = r1, col1 = c1, row2 = r2, col2 = c2;
+  }
+};
+
 class XlsAutoSum {
  public:
   // Function codes 3 SUM, 4 MAX, 5 MIN, 6 AVERAGE, 7 COUNT; another code
@@ -23,6 +37,9 @@ class XlsAutoSum {
   // The suggested block for the active cell: true when one was found; the
   // formula text and range are then kept (and written in apply mode).
   bool suggestRange();
+  // The memory of the last multi-cell AutoSum, read and updated by
+  // applyToSelection (may be null: no memory).
+  void setMemory(XlsAutoSumMemory* memory) { memory_ = memory; }
   // The function applied to the selection: the number of totals written.
   int32_t applyToSelection();
   // name "(" reference ")", relative references.
@@ -48,6 +65,11 @@ class XlsAutoSum {
     return k == 1 || k == 2;
   }
 
+  // Row totals of rows r1..r2 into column `col`, each from the first
+  // column of the block of numbers left of it.
+  void writeRowTotals(int32_t r1, int32_t r2, int32_t col, int32_t* written);
+
+  XlsAutoSumMemory* memory_ = nullptr;  // borrowed
   uint8_t applyMode_;
   int32_t row1_ = -1, col1_ = -1, row2_ = -1, col2_ = -1;
   std::string formulaText_;

@@ -13,6 +13,7 @@
 
 #include "common/KrRect.h"
 #include "common/KrString.h"
+#include "sheet/frame/XlsAutoSum.h"
 #include "sheet/frame/xlsFrameChartState.h"
 #include "sheet/frame/xlsFrameViewState.h"
 #include "sheet/frame/xlsHostSelectionInfo.h"
@@ -628,6 +629,46 @@ class xlsFrame {
   // workbook. Both kinds of workbook keep them with the sheet that was
   // current when the file opened.
   int32_t getSummaryData(char* title, char* author, char* lastAuthor);
+  // Sparklines for the host. The record (kSparklineRecordSize bytes, little
+  // endian): +2 type, +4 and +98 the location and the data range (Latin-1,
+  // NUL-terminated, 94 bytes each), +192 the empty-cell byte, +193 the
+  // point byte, +194 the axis byte, +195 the delete flag, +200 the line
+  // weight, +208 the manual maximum, +216 the manual minimum (doubles). The
+  // request carries the same fields with the doubles at +196.
+  static constexpr int32_t kSparklineRecordSize = 224;
+  static constexpr int32_t kSparklineRequestSize = 220;
+  // The sparkline under the selection (its cell, a merged cell's whole
+  // area, equals or holds the selection's range), or null.
+  class xlsSparkline* findSparkline();
+  // 1 with the record filled for the sparkline under the selection, else 0.
+  int32_t getSparklineInfo(uint8_t* record);
+  // Creates the sparkline the request describes where none lies under the
+  // selection, else changes or (delete flag) removes that one: 1; 0 without
+  // a request or for texts that name no cell or area; kProtected.
+  int32_t editSparklines(const uint8_t* request);
+  void applySparklineSettings(const uint8_t* request, class xlsSparkline* sparkline, bool created);
+  // Hyperlinks and comments of the host. The hyperlink request: +2 the text
+  // shown, +2085 the address (8-bit UTF-8, each at most kHostLinkTextSize
+  // bytes with its NUL). The address is kept as it stands and handed back
+  // to the host; the engine never opens it. A cell reference of the
+  // workbook ("Sheet2!B3", "#B3") is a place in the workbook.
+  static constexpr int32_t kHostLinkTextSize = 2083;
+  static constexpr int32_t kHyperlinkRequestSize = 4168;
+  // The active cell (its merged area) takes the link, its text (the address
+  // when no text is given) and the hyperlink look; without an address its
+  // link goes and the look is taken off. 1; 0 without a selection; kProtected.
+  int32_t insertHyperlink(const uint8_t* request, size_t size);
+  // The active cell's shown text and its link's kind and address (a place
+  // in the workbook: kind 32 and the place), each cut on a character to
+  // kHostLinkTextSize - 1 bytes; without a link, a telephone number in the
+  // cell gives kind 31 and "tel:" with the digits. 1 with a link, else 0.
+  int32_t getHyperLinkInfo(int32_t* kind, char* text, char* address);
+  // The comment request: +2 the byte count, +4 the text (UTF-8, at most
+  // 1,536 bytes and its NUL) for the active cell. 1; 0; kProtected.
+  static constexpr int32_t kCommentRequestSize = 1542;
+  int32_t setComment(const uint8_t* request, size_t size);
+  // Removes the active cell's comment: 1, 0 when it has none; kProtected.
+  int32_t deleteComment();
   // A new sheet at a tab (the sheets' count past the last tab): named by
   // the host (hostText; cut to 31 units), else as the workbook names new
   // sheets; with `copy` a copy of the current sheet. 1; -1 for a name the
@@ -941,6 +982,8 @@ class xlsFrame {
   bool m_bViewDirty = false;
   uint8_t m_bModified = 0;
   std::string m_lastAutoSum;
+  // The last multi-cell AutoSum (what it wrote over which selection).
+  XlsAutoSumMemory m_autoSumMemory;
   int32_t m_nSummarySheet = -1;  // the sheet that holds the file's summary properties  // the formula the last AutoSum wrote or suggested
   int32_t m_nUndoLimit = 0;
   uint8_t m_bSheetProtected = 0;  // copy of the current sheet's protection

@@ -36,6 +36,7 @@ int32_t xlsFrame::autoSum(int32_t function) {
   const uint8_t modifiedBefore = m_bModified;
   xlsSSUndoableEdit* edit = recordEditOverRows(0x480002, 1020, range.row1, lastRow);
   XlsAutoSum sum(window, 1, function + 3);
+  sum.setMemory(&m_autoSumMemory);
   int32_t written;
   if (single) {
     // A merged area sums from its first cell.

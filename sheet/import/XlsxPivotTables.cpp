@@ -1,6 +1,7 @@
 #include "sheet/import/XlsxPivotTables.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -11,6 +12,8 @@
 
 namespace {
 bool On(const char* v, bool fallback) { return v == nullptr ? fallback : XlsxReadBool(v); }
+
+constexpr size_t kMaxFields = 16384;
 
 // Items of rowItems or colItems: "grand" is the grand total, "blank" a
 // blank line, "data" (or none) an ordinary item, the others subtotals. An
@@ -33,6 +36,63 @@ void ReadItems(const XlsxXmlNode* list, std::vector<xlsPivotItem>* out) {
     }
     item.depth = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(i->attrInt("r", 0), 0), 64));
     out->push_back(item);
+  }
+}
+
+// The field indexes of rowFields, colFields (field x) or pageFields
+// (pageField fld): the data values' -2 and the table's own fields; others
+// are left out.
+void ReadFieldList(const XlsxXmlNode* list, const char* element, const char* attribute, size_t fields,
+                   std::vector<int32_t>* out) {
+  if (list == nullptr) return;
+  for (const auto& c : list->children) {
+    if (c->name != element || out->size() >= fields + 1) continue;
+    const int64_t x = c->attrInt(attribute, INT64_MIN);
+    if (x == xlsPivotTableDef::kValuesField || (x >= 0 && static_cast<size_t>(x) < fields))
+      out->push_back(static_cast<int32_t>(x));
+  }
+}
+
+int32_t FunctionOf(const char* name) {
+  static const char* const kNames[] = {"sum", "count",     "average", "max", "min", "product",
+                                       "countNums", "stdDev", "stdDevp", "var", "varp"};
+  for (int32_t i = 0; name != nullptr && i < 11; ++i)
+    if (std::strcmp(name, kNames[i]) == 0) return i;
+  return xlsPivotTableDef::kSum;
+}
+
+// The cache id, the fields with their axes, the row, column and page
+// fields and the data fields with their functions.
+void ReadFields(const XlsxXmlNode& d, xlsPivotTableDef* def) {
+  def->cacheId = static_cast<int32_t>(std::clamp<int64_t>(d.attrInt("cacheId", -1), -1, INT32_MAX));
+  if (const XlsxXmlNode* fields = d.child("pivotFields")) {
+    static const char* const kAxes[] = {"axisRow", "axisCol", "axisPage", "axisValues"};
+    for (const auto& f : fields->children) {
+      if (f->name != "pivotField" || def->fields.size() >= kMaxFields) continue;
+      xlsPivotTableDef::Field field;
+      const char* axis = f->attr("axis");
+      for (int32_t i = 0; axis != nullptr && i < 4; ++i)
+        if (std::strcmp(axis, kAxes[i]) == 0) field.axis = i + 1;
+      field.dataField = On(f->attr("dataField"), false);
+      if (const XlsxXmlNode* items = f->child("items"))
+        for (const auto& item : items->children) field.items += item->name == "item" ? 1 : 0;
+      def->fields.push_back(field);
+    }
+  }
+  const size_t n = def->fields.size();
+  ReadFieldList(d.child("rowFields"), "field", "x", n, &def->rowFields);
+  ReadFieldList(d.child("colFields"), "field", "x", n, &def->colFields);
+  ReadFieldList(d.child("pageFields"), "pageField", "fld", n, &def->pageFieldIndexes);
+  if (const XlsxXmlNode* data = d.child("dataFields")) {
+    for (const auto& c : data->children) {
+      if (c->name != "dataField" || def->dataFields.size() >= kMaxFields) continue;
+      xlsPivotTableDef::DataField field;
+      if (const char* name = c->attr("name")) field.name = name;
+      const int64_t fld = c->attrInt("fld", -1);
+      field.field = fld >= 0 && static_cast<size_t>(fld) < n ? static_cast<int32_t>(fld) : -1;
+      field.function = FunctionOf(c->attr("subtotal"));
+      def->dataFields.push_back(field);
+    }
   }
 }
 }  // namespace
@@ -69,5 +129,6 @@ bool XlsxReadPivotTable(const XlsxXmlNode& d, xlsSheet* sheet) {
   }
   ReadItems(d.child("rowItems"), &def->rowItems);
   ReadItems(d.child("colItems"), &def->colItems);
+  ReadFields(d, def.get());
   return sheet->getPivotTables()->add(std::move(def));
 }

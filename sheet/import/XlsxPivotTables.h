@@ -1,7 +1,8 @@
 // The display side of an XLSX pivot table definition part: its location
 // with the header rows and row-label columns, its row and column items,
-// its page fields and its style (pivotTableStyleInfo). The cache and the
-// field definitions are not read.
+// its page fields and its style (pivotTableStyleInfo), and its fields: the
+// cache it shows, each field's axis, the row, column and page fields and
+// the data fields with their functions.
 #pragma once
 
 struct XlsxXmlNode;

@@ -1,4 +1,5 @@
 #include "sheet/import/XlsxSheetHandler.h"
+#include "sheet/import/XlsxSparklines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -668,6 +669,8 @@ xlsCellRecord* XlsxSheetHandler::storeFormula(xlsCellRecord* cell) {
     // The saved value stays the cell's until the workbook is recalculated.
     xlsValue saved;
     saved.copyValue(cell);
+    // "[1]Sheet!A1" names the first external workbook by its file name.
+    if (!book_->externalBooks().empty()) formulaText_ = XlsxNameExternalBooks(formulaText_, book_->externalBooks());
     if (sheet_->enterFormulaFromImport(row_, column_, formulaText_) == 1) {
       xlsCellRecord* entered = sheet_->getCell(row_, column_);
       if (entered != nullptr && entered->isFormula())
@@ -853,6 +856,7 @@ void XlsxSheetHandler::finishCondFormats() {
     std::unique_ptr<XlsxXmlNode> tree = extensions_->take();
     extensions_.reset();
     if (tree != nullptr) {
+      XlsxReadSparklineGroups(*tree, book_->getPalette(), sheet_);
       extension = std::make_unique<xlsxCondFormatSet>(true);
       XlsxReadCondFormattingExtensions(*tree, book_, extension.get());
     }

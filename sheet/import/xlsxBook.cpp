@@ -10,6 +10,7 @@
 #include "sheet/import/XlsxAlignmentHandler.h"
 #include "sheet/import/XlsxDrawingReader.h"
 #include "sheet/import/XlsxReadHelpers.h"
+#include "sheet/import/XlsxPivotCaches.h"
 #include "sheet/import/XlsxSheetHandler.h"
 #include "sheet/formula/xlsSheetCellSource.h"
 #include "sheet/xlsDxf.h"
@@ -252,6 +253,26 @@ void XlsxWorkbookPartReader::onWorkbookElement(XmlCallbackFrame* f, const char* 
     }
     f->binding.user1 = kDefinedName;
     f->flags |= kXmlAlwaysEnd;
+    return;
+  }
+  if (std::strcmp(local, "pivotCaches") == 0 || std::strcmp(local, "externalReferences") == 0) return;
+  if (std::strcmp(local, "externalReference") == 0) {
+    const char* id = XlsxFindAttr(a, "id");
+    if (book_->externalBooks_.size() < XlsxExternalBook::kMaxSheets) {
+      book_->externalBooks_.emplace_back();
+      book_->externalBooks_.back().relationshipId = id != nullptr ? id : "";
+    }
+    f->flags |= kXmlSkip;
+    return;
+  }
+  if (std::strcmp(local, "pivotCache") == 0) {
+    const char* id = XlsxFindAttr(a, "id");
+    const char* cacheId = XlsxFindAttr(a, "cacheId");
+    const int32_t position = book_->pivotCaches().count();
+    if (id != nullptr && cacheId != nullptr) {
+      if (XlsxPivotCache* cache = book_->pivotCaches().append()) cache->setRef(XlsxReadInt(cacheId), id, position);
+    }
+    f->flags |= kXmlSkip;
     return;
   }
   if (std::strcmp(local, "workbookPr") == 0) {
@@ -600,7 +621,8 @@ int32_t XlsxWorkbookPartReader::CallbackEndElement(XmlCallbackFrame* f) {
       if (name_ != nullptr) name_->setPendingText(std::string(f->element->text, static_cast<size_t>(f->element->textLength)));
       name_ = nullptr;
     } else if (f->binding.user1 == kDefinedNames && std::strcmp(local, "definedNames") == 0) {
-      book_->compileNames();
+      // Names that may reach other workbooks wait for the books' names.
+      if (book_->externalBooks_.empty()) book_->compileNames();
     }
     return 1;
   }
@@ -761,6 +783,19 @@ int32_t xlsxBook::ReadWorkbook() {
   }
   while (palette->getCount() < kXlsxThemePadded) palette->append(0);
   package_.readStylesAndSharedStrings(binding);
+  // The external workbooks' names and cached values, for the formulas of
+  // the sheets.
+  for (XlsxExternalBook& link : externalBooks_) link.read(package_, this);
+  if (!externalBooks_.empty()) {
+    for (int32_t i = 0; i < getNameCount(); ++i) {
+      auto* name = static_cast<xlsName*>(getNameAt(i));
+      if (name != nullptr && name->getFormula() == nullptr && !name->getPendingText().empty())
+        name->setPendingText(XlsxNameExternalBooks(name->getPendingText(), externalBooks_));
+    }
+    compileNames();
+  }
+  // The pivot caches: a cache whose parts do not read stays empty.
+  for (int32_t i = 0; i < pivotCaches().count(); ++i) pivotCaches().getAt(i)->read(package_);
   readPenDrawings();
   completeDefaults();
   rebuildVisibleList(false);
@@ -792,6 +827,11 @@ int32_t xlsxBook::ReadXlsxPage(int32_t sheetIndex) {
   sheet->chartSheet = chart ? 1 : 0;
   sheet->loaded = 1;
   return 1;
+}
+
+XlsxPivotCacheList& xlsxBook::pivotCaches() {
+  if (pivotCaches_ == nullptr) pivotCaches_ = std::make_unique<XlsxPivotCacheList>();
+  return *pivotCaches_;
 }
 
 xlsxSheet::xlsxSheet(xlsBook* book, int32_t index) : xlsSheet(book, index, false, true) {}

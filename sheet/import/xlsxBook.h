@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/KrString.h"
+#include "sheet/import/XlsxExternalLinks.h"
 #include "sheet/xlsBook.h"
 #include "xml_parser/OoxmlPackage.h"
 
@@ -88,6 +89,10 @@ class xlsxBook : public xlsBook {
   void compileNames();
   // True when the workbook part held more sheets than the engine keeps.
   bool tooManySheets() const { return tooManySheets_; }
+  // The pivot caches the workbook part names, read with the workbook.
+  class XlsxPivotCacheList& pivotCaches();
+  // The external workbooks the workbook part names, in order ("[1]" is the first).
+  const std::vector<XlsxExternalBook>& externalBooks() const { return externalBooks_; }
   // Most pen strokes kept from the pen-drawing part.
   static constexpr size_t kMaxPenStrokes = 65536;
 
@@ -97,6 +102,8 @@ class xlsxBook : public xlsBook {
   // number names (page n is sheet n - 1); others are left out.
   void readPenDrawings();
   OoxmlPackage package_;
+  std::unique_ptr<class XlsxPivotCacheList> pivotCaches_;
+  std::vector<XlsxExternalBook> externalBooks_;
   XlsxWorkbookPartReader* reader_ = nullptr;  // owned
   DmlTheme* theme_ = nullptr;                 // owned
   bool themeRead_ = false;

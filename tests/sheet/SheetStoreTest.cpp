@@ -162,7 +162,11 @@ TEST_F(SheetStore, CopyAcrossWorkbooksInternsFormats) {
   int32_t mapped = row->cellAt(0)->getFormatIndex();
   ASSERT_NE(other.getCellFormatAt(mapped), nullptr);
   EXPECT_EQ(other.getCellFormatAt(mapped)->hAlign, 2);
-  EXPECT_EQ(other.getCellFormatAt(mapped)->fontIndex, 3);
+  // The font is the source's font 3 as the destination's list holds it.
+  const xlsFont* copied = other.getFontAt(other.getCellFormatAt(mapped)->fontIndex);
+  ASSERT_NE(copied, nullptr);
+  ASSERT_NE(book->getFontAt(3), nullptr);
+  EXPECT_TRUE(copied->equals(book->getFontAt(3)));
 }
 
 TEST_F(SheetStore, SheetCopyKeepsCellsMergesAndRecords) {

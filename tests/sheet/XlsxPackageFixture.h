@@ -25,8 +25,9 @@ struct XlsxFixture {
   bool withWorkbook = true;
   // Further entries as they are (drawing parts, relationship parts, media).
   std::vector<std::pair<std::string, std::string>> parts;
-  // Further relationships of the package itself.
+  // Further relationships of the package itself, and of the workbook part.
   std::string rootRels;
+  std::string workbookRels;
 
   std::string build() const {
     zipfx::ZipFixture f;
@@ -57,7 +58,7 @@ struct XlsxFixture {
               "sharedStrings\" Target=\"sharedStrings.xml\"/>";
       f.entries.push_back({"xl/sharedStrings.xml", strings});
     }
-    f.entries.push_back({"xl/_rels/workbook.xml.rels", rels + "</Relationships>"});
+    f.entries.push_back({"xl/_rels/workbook.xml.rels", rels + workbookRels + "</Relationships>"});
     for (const auto& p : parts) f.entries.push_back({p.first, p.second});
     if (withWorkbook) {
       f.entries.push_back(

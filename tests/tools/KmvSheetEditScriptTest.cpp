@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/KrCorpusFiles.h"
+#include "tests/sheet/XlsxPackageFixture.h"
 #include "tests/tools/KmvHostRun.h"
 #include "tools/kmvhost/KmvExitStatus.h"
 
@@ -211,4 +212,87 @@ TEST(KmvSheetEditScript, SummaryOfWorkbooks) {
     ASSERT_EQ(r.status, kKmvExitOk) << row.file << "\n" << r.err << r.out;
     EXPECT_NE(r.out.find(row.lines), std::string::npos) << row.file << "\n" << r.out;
   }
+}
+
+// A workbook written here with a column sparkline at C2 over A2:B2: the
+// action prints it; two rows inserted above move its cell and its range;
+// the old cell has none.
+TEST(KmvSheetEditScript, SparklineShowsAndMovesWithInsertedRows) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  XlsxFixture f;
+  f.sheets = {
+      "<sheetData><row r=\"2\"><c r=\"A2\"><v>4</v></c><c r=\"B2\"><v>-1</v></c></row></sheetData>"
+      "<extLst><ext uri=\"{05C60535-1F16-4fd2-B633-F4F36F0B64E0}\" "
+      "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
+      "<x14:sparklineGroups xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\">"
+      "<x14:sparklineGroup type=\"column\" displayEmptyCellsAs=\"gap\" negative=\"1\" high=\"1\" "
+      "maxAxisType=\"custom\" manualMax=\"10\"><x14:colorSeries rgb=\"FF376092\"/><x14:sparklines><x14:sparkline>"
+      "<xm:f>One!A2:B2</xm:f><xm:sqref>C2</xm:sqref></x14:sparkline></x14:sparklines></x14:sparklineGroup>"
+      "</x14:sparklineGroups></ext></extLst>"};
+  std::ofstream(dir.path() + "/spark.xlsx", std::ios::binary) << f.build();
+  std::ofstream(dir.path() + "/steps.kmv") << "sparkline C2\ninsert-rows 1 2\nsparkline C4\nsparkline C2\n";
+  const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(dir.path() + "/spark.xlsx"));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ExpectInOrder(r.out,
+                {"sparkline C2 type column range One!A2:B2 empty gap points negative,high axis none min individual "
+                 "max custom 10 weight 0.75\n",
+                 "sparkline C4 type column range One!A4:B4 empty gap"},
+                "sparkline");
+  EXPECT_NE(r.err.find("sparkline: no sparkline at C2"), std::string::npos) << r.err;
+}
+
+// Links and comments through the host's records: the link keeps its
+// address as given (a place in the workbook by its reference), the cell
+// shows the text, the comment reads back.
+TEST(KmvSheetEditScript, HyperlinksAndCommentsReadBack) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  XlsxFixture f;
+  std::ofstream(dir.path() + "/links.xlsx", std::ios::binary) << f.build();
+  std::ofstream(dir.path() + "/steps.kmv") << "hyperlink B2 https://example.com/a?b=1 Example site\n"
+                                              "hyperlink C3 One!A1\n"
+                                              "hyperlink D4 file:///tmp/never-opened.xlsx\n"
+                                              "query cell\n"
+                                              "comment E5 A note, with words\n";
+  const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(dir.path() + "/links.xlsx"));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ExpectInOrder(r.out,
+                {"hyperlink B2 kind 1 text \"Example site\" address https://example.com/a?b=1\n",
+                 "hyperlink C3 kind 32 text \"One!A1\" address One!A1\n",
+                 "hyperlink D4 kind 7 text \"file:///tmp/never-opened.xlsx\" address file:///tmp/never-opened.xlsx\n",
+                 "cell D4 type 256 text \"file:///tmp/never-opened.xlsx\"",
+                 "comment E5 \"A note, with words\"\n"},
+                "links");
+}
+
+// The page of a workbook with a sparkline shows it: the same workbook
+// without its sparkline group renders differently, and only there.
+TEST(KmvSheetEditScript, SparklinesShowOnThePage) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string data =
+      "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>5</v></c><c r=\"C1\"><v>-2</v></c>"
+      "<c r=\"D1\"><v>4</v></c><c r=\"G1\"><v>0</v></c></row></sheetData>";  // G1: the page reaches past F1
+  const std::string groups =
+      "<extLst><ext uri=\"{05C60535-1F16-4fd2-B633-F4F36F0B64E0}\" "
+      "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
+      "<x14:sparklineGroups xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\">"
+      "<x14:sparklineGroup type=\"column\" negative=\"1\"><x14:colorSeries rgb=\"FF0000FF\"/>"
+      "<x14:colorNegative rgb=\"FFFF0000\"/><x14:sparklines><x14:sparkline><xm:f>One!A1:D1</xm:f>"
+      "<xm:sqref>F1</xm:sqref></x14:sparkline></x14:sparklines></x14:sparklineGroup></x14:sparklineGroups>"
+      "</ext></extLst>";
+  std::string pages[2];
+  for (int with = 0; with < 2; ++with) {
+    XlsxFixture f;
+    f.sheets = {data + (with != 0 ? groups : "")};
+    const std::string name = with != 0 ? "with" : "without";
+    std::ofstream(dir.path() + "/" + name + ".xlsx", std::ios::binary) << f.build();
+    std::ofstream(dir.path() + "/steps.kmv") << "render " + name + " 1\n";
+    const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(dir.path() + "/" + name + ".xlsx"));
+    ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+    pages[with] = KrReadFile(dir.path() + "/" + name + "/page-0001.png");
+    ASSERT_FALSE(pages[with].empty()) << name;
+  }
+  EXPECT_NE(pages[0], pages[1]);
 }

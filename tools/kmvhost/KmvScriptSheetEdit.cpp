@@ -321,6 +321,89 @@ KmvActionResult NameBox(KmvScriptContext& run, const KmvArgs& a) {
   return KmvActionResult::done();
 }
 
+// `sparkline REF`: selects the cell (as `cell` does) and prints the sparkline there (the
+// host's sparkline record): its cell, type, data range, empty cells, the
+// points marked, the axis settings and the line weight.
+KmvActionResult Sparkline(KmvScriptContext& run, const std::string& ref) {
+  auto info = reinterpret_cast<int32_t (*)(void*)>(run.engine().symbol("KrGetSparklineInfo"));
+  if (info == nullptr) return KmvActionResult::notDone("the library has no sparkline query");
+  const KmvActionResult selected = KmvSelectCells(run, ref);
+  if (selected.status != KmvActionResult::kDone) return selected;
+  uint8_t r[224] = {};
+  if (info(r) != 1) return KmvActionResult::notDone("no sparkline at " + ref);
+  auto text = [&r](int at) { return std::string(reinterpret_cast<const char*>(r + at), strnlen(reinterpret_cast<const char*>(r + at), 93)); };
+  auto real = [&r](int at) {
+    uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i) bits = (bits << 8) | r[at + i];
+    double d = 0;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+  };
+  static const char* const kTypes[] = {"line", "column", "win-loss"};
+  const uint16_t type = static_cast<uint16_t>(r[2] | (r[3] << 8));
+  const char* empty = (r[192] & 4) != 0 ? "span" : (r[192] & 2) != 0 ? "zero" : "gap";
+  std::string points;
+  static const char* const kPoints[] = {"markers", "negative", "last", "low", "first", "high"};
+  for (int i = 0; i < 6; ++i)
+    if ((r[193] & (1 << i)) != 0) points += std::string(points.empty() ? "" : ",") + kPoints[i];
+  static const char* const kAxis[] = {"individual", "group", "custom"};
+  auto axisType = [&r](int shift) { return (r[194] >> shift) & 2 ? 1 : (r[194] >> shift) & 4 ? 2 : 0; };
+  const int minType = axisType(2), maxType = axisType(5);
+  std::fprintf(run.out(), "sparkline %s type %s range %s empty %s%s points %s axis %s%s min %s", text(4).c_str(),
+               type < 3 ? kTypes[type] : "?", text(98).c_str(), empty, (r[192] & 8) != 0 ? " hidden" : "",
+               points.empty() ? "none" : points.c_str(), (r[194] & 1) != 0 ? "shown" : "none",
+               (r[194] & 2) != 0 ? " right-to-left" : "", kAxis[minType]);
+  if (minType == 2) std::fprintf(run.out(), " %g", real(216));
+  std::fprintf(run.out(), " max %s", kAxis[maxType]);
+  if (maxType == 2) std::fprintf(run.out(), " %g", real(208));
+  std::fprintf(run.out(), " weight %g\n", real(200));
+  return KmvActionResult::done();
+}
+
+// `hyperlink REF TARGET [TEXT]`: the cell takes the link (the host's
+// ISetSheetHyperLinkInfo), then prints what the engine answers for it:
+// `hyperlink REF kind K text "TEXT" address ADDRESS`. The engine keeps the
+// address; nothing is opened.
+KmvActionResult Hyperlink(KmvScriptContext& run, const KmvArgs& a) {
+  auto info = reinterpret_cast<int32_t (*)(int32_t*, char*, char*)>(run.engine().symbol("KrGetHyperLinkInfo_Sheet"));
+  if (info == nullptr) return KmvActionResult::notDone("the library has no hyperlink query");
+  const KmvActionResult selected = KmvSelectCells(run, a[0].text);
+  if (selected.status != KmvActionResult::kDone) return selected;
+  std::vector<uint8_t> r(4180, 0);
+  r[0] = 849 & 0xFF, r[1] = 849 >> 8;
+  const std::string text = a[2].present ? a[2].text : std::string();
+  std::memcpy(&r[2], text.data(), std::min<size_t>(text.size(), 2082));
+  std::memcpy(&r[2085], a[1].text.data(), std::min<size_t>(a[1].text.size(), 2082));
+  const KmvActionResult sent = run.send(r.data());
+  if (sent.status != KmvActionResult::kDone) return sent;
+  int32_t kind = 0;
+  std::vector<char> shown(2083, 0), address(2083, 0);
+  if (info(&kind, shown.data(), address.data()) != 1) return KmvActionResult::notDone("no hyperlink at " + a[0].text);
+  std::fprintf(run.out(), "hyperlink %s kind %d text \"%s\" address %s\n", a[0].text.c_str(), kind, shown.data(),
+               address.data());
+  return KmvActionResult::done();
+}
+
+// `comment REF TEXT`: the cell takes the comment (ISheetInsertCommentText),
+// then prints it as the engine answers it: `comment REF "TEXT"`.
+KmvActionResult Comment(KmvScriptContext& run, const KmvArgs& a) {
+  auto get = reinterpret_cast<int32_t (*)(char*)>(run.engine().symbol("KrGetCommentText"));
+  if (get == nullptr) return KmvActionResult::notDone("the library has no comment query");
+  const KmvActionResult selected = KmvSelectCells(run, a[0].text);
+  if (selected.status != KmvActionResult::kDone) return selected;
+  std::vector<uint8_t> r(1552, 0);
+  r[0] = 800 & 0xFF, r[1] = 800 >> 8;
+  const size_t n = std::min<size_t>(a[1].text.size(), 1536);
+  r[2] = static_cast<uint8_t>(n), r[3] = static_cast<uint8_t>(n >> 8);
+  std::memcpy(&r[4], a[1].text.data(), n);
+  const KmvActionResult sent = run.send(r.data());
+  if (sent.status != KmvActionResult::kDone) return sent;
+  std::vector<char> text(1537, 0);
+  if (get(text.data()) != 1) return KmvActionResult::notDone("no comment at " + a[0].text);
+  std::fprintf(run.out(), "comment %s \"%s\"\n", a[0].text.c_str(), text.data());
+  return KmvActionResult::done();
+}
+
 }  // namespace
 
 const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
@@ -368,6 +451,15 @@ const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
       {"name-box",
        {{A::kText, "REF|NAME", true}},
        [](KmvScriptContext& run, const KmvArgs& a) { return NameBox(run, a); }},
+      {"sparkline",
+       {{A::kWord, "REF"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return Sparkline(run, a[0].text); }},
+      {"hyperlink",
+       {{A::kWord, "REF"}, {A::kWord, "TARGET"}, {A::kText, "TEXT", true}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return Hyperlink(run, a); }},
+      {"comment",
+       {{A::kWord, "REF"}, {A::kText, "TEXT"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return Comment(run, a); }},
       {"protect",
        {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return Protect(run, a[0].number == 0); }},

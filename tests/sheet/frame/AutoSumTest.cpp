@@ -292,3 +292,49 @@ TEST_F(AutoSumTest, CellClasses) {
 }
 
 }  // namespace
+
+namespace {
+
+// AutoSum over the selection it summed last writes those totals again:
+// the row totals of a block (mode 0), its column totals (mode 1), both with
+// the corner (mode 2), or the total of a single column; another selection
+// does not.
+TEST_F(AutoSumTest, TheSameSelectionAgainWritesItsTotalsAgain) {
+  struct Case {
+    const char* what;
+    int32_t row1, col1, row2, col2;  // the selection summed twice
+    const char* overwritten;         // a total overwritten between the two
+    int32_t row, col;
+    const char* again;  // what the second AutoSum leaves there ("" kept as typed)
+    bool sameSelection;
+  } const kCases[] = {
+      {"row totals of a block", 0, 0, 2, 3, "D2", 1, 3, "=SUM(A2:C2)", true},
+      {"column totals of a block", 0, 0, 3, 2, "B4", 3, 1, "=SUM(B1:B3)", true},
+      {"both and the corner", 0, 0, 3, 3, "D4", 3, 3, "=SUM(A4:C4)", true},
+      {"one column's last cell", 0, 0, 3, 0, "A4", 3, 0, "=SUM(A1:A3)", true},
+      {"another selection", 0, 0, 2, 3, "D2", 1, 3, "", false},
+  };
+  std::vector<std::pair<std::string, std::string>> cells;
+  for (char col : {'A', 'B', 'C'})
+    for (int r = 1; r <= 3; ++r) cells.push_back({std::string(1, col) + std::to_string(r), std::to_string(r * 10 + (col - 'A'))});
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    xlsFrame* frame = open(cells);
+    ASSERT_NE(frame, nullptr);
+    xlsDocWindow* window = frame->getDocWindow();
+    ASSERT_TRUE(window->selectRange(c.row1, c.col1, c.row2, c.col2));
+    ASSERT_EQ(frame->autoSum(0), 1);
+    EXPECT_EQ(FormulaAt(frame, c.overwritten), c.again[0] != 0 ? c.again : std::string("=SUM(A2:C2)"));
+    ASSERT_EQ(window->setCellText(frame->getCurrentSheetIndex(), c.row, c.col, KrString("7")), 1);
+    EXPECT_EQ(FormulaAt(frame, c.overwritten), "");
+    if (c.sameSelection)
+      ASSERT_TRUE(window->selectRange(c.row1, c.col1, c.row2, c.col2));
+    else
+      ASSERT_TRUE(window->selectRange(c.row1, c.col1, c.row2 + 1, c.col2));
+    frame->autoSum(0);
+    EXPECT_EQ(FormulaAt(frame, c.overwritten), c.again);
+    CloseSheetFrame();
+  }
+}
+
+}  // namespace
