@@ -63,9 +63,7 @@ int32_t FineTwips(float points) {
 }
 float Points(int32_t fineTwips) { return static_cast<float>(fineTwips / 20000.0); }
 
-// The picture record of the shape's format (the shape's own member of the
-// same name is its decoded-picture cache).
-KrPictureFormat* PictureOf(KrShape* shape) { return static_cast<KrShapeFormat*>(shape)->m_pPicture; }
+KrPictureFormat* PictureOf(KrShape* shape) { return shape->m_pPicture; }
 
 KrShape* ShapeOf(xlsSheetObj* object) { return object != nullptr ? object->shape() : nullptr; }
 
