@@ -1,6 +1,7 @@
 #include "viewer/KrFrameFormatQueries.h"
 
 #include "common/KibTry.h"
+#include "kwp/KwpDoc.h"
 #include "sheet/frame/xlsFrame.h"
 #include "viewer/KrContextAccess.h"
 #include "viewer/KrDocView.h"
@@ -118,7 +119,11 @@ KR_EXPORT int32_t B_GetGradientDrawColorInfo(int32_t bright, uint32_t colour, ui
   }
 }
 
-// The document viewer reads no frame formats yet.
-int32_t ViewerGetFrameFormat(const KrFrameFormatRequest&) { return 0; }
+int32_t ViewerGetFrameFormat(const KrFrameFormatRequest& request) {
+  KwpDoc* doc = KwpDoc::current();
+  return doc != nullptr ? doc->m_view.getFrameFormat(request) : 0;
+}
+
+// Interactive cropping and the gradient shades of frames are not built.
 int32_t ViewerGetFrameCroppingMode() { return 0; }
 int32_t ViewerGetGradientDrawColorInfo(int32_t, uint32_t, uint32_t*, uint32_t*, uint32_t*) { return 0; }

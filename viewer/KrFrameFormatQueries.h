@@ -9,8 +9,8 @@
 #include "common/KrExport.h"
 #include "graphics/shape/KrFrameFormatRecords.h"
 
-// The word-processor and slide side of the queries: 0 while the document
-// viewer reads no frame formats.
+// The word-processor and slide side of the queries (the cropping mode and
+// the gradient shades answer 0: frames are not cropped interactively).
 int32_t ViewerGetFrameFormat(const KrFrameFormatRequest& request);
 int32_t ViewerGetFrameCroppingMode();
 int32_t ViewerGetGradientDrawColorInfo(int32_t bright, uint32_t colour, uint32_t* c1, uint32_t* c2, uint32_t* c3);
