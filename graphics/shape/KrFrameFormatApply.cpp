@@ -36,6 +36,86 @@ int32_t FineTwips(float points) {
   return static_cast<int32_t>(std::clamp<double>(points * 20000.0, -2.0e9, 2.0e9));
 }
 float Points(int32_t fineTwips) { return static_cast<float>(fineTwips / 20000.0); }
+// A percentage as thousandths, held to [low, high] percent.
+int32_t Thousandths(float v, double low, double high) {
+  if (!std::isfinite(v)) return 0;
+  return static_cast<int32_t>(std::lround(std::clamp<double>(v, low, high) * 1000.0));
+}
+
+// The panel's effect presets as the readers recognise them: the first
+// entry whose values all equal the values read (an entry or a reading of
+// all zeros matches nothing). Colours are the engine's; every shadow
+// preset is black.
+struct ShadowPreset {
+  int32_t id, transparency;
+  float size, blur, angle, distance;
+};
+constexpr float kEight[8] = {180.0f, 0.0f, 270.0f, 90.0f, 45.0f, 135.0f, 315.0f, 225.0f};
+struct ShadowPresetTable {
+  ShadowPreset rows[24];
+  size_t count = 0;
+};
+const ShadowPresetTable& ShadowPresets() {
+  // Made once, on first use (a thread-safe static).
+  static const ShadowPresetTable table = [] {
+    ShadowPresetTable t{};
+    for (int i = 0; i < 8; ++i) t.rows[t.count++] = {2 + i, 60, 100.0f, 4.0f, kEight[i], 3.0f};
+    t.rows[t.count++] = {10, 60, 102.0f, 5.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 8; ++i) t.rows[t.count++] = {11 + i, 50, 0.0f, 5.0f, kEight[i], 4.0f};
+    t.rows[t.count++] = {19, 0, 0.0f, 9.0f, 0.0f, 0.0f};
+    t.rows[t.count++] = {20, 80, 100.0f, 6.0f, 225.0f, 0.0f};
+    t.rows[t.count++] = {21, 80, 100.0f, 6.0f, 315.0f, 0.0f};
+    t.rows[t.count++] = {22, 85, 90.0f, 12.0f, 90.0f, 25.0f};
+    t.rows[t.count++] = {23, 80, 100.0f, 6.0f, 135.0f, 1.0f};
+    t.rows[t.count++] = {24, 80, 100.0f, 6.0f, 45.0f, 1.0f};
+    return t;
+  }();
+  return table;
+}
+
+bool SameColour(uint32_t read, uint32_t entry) { return read == entry || read == (entry | 0xFF000000u); }
+
+void RecogniseShadow(KR_FRAME_FORMAT_SHADOW* r) {
+  if (r->nTransparency == 0 && r->nSize == 0 && r->nBlur == 0 && r->nAngle == 0 && r->nDistance == 0) return;
+  if (!SameColour(r->nColor, 0)) return;
+  const ShadowPresetTable& table = ShadowPresets();
+  for (size_t i = 0; i < table.count; ++i) {
+    const ShadowPreset& p = table.rows[i];
+    if (p.transparency == r->nTransparency && p.size == r->nSize && p.blur == r->nBlur && p.angle == r->nAngle &&
+        p.distance == r->nDistance) {
+      r->nPreset = p.id;
+      return;
+    }
+  }
+}
+
+void RecogniseReflection(KR_FRAME_FORMAT_REFLECTION* r) {
+  // Transparency, size and distance decide; the blur does not.
+  static const struct {
+    int32_t id, transparency;
+    float size, distance;
+  } kTable[] = {{2, 48, 35.0f, 0.0f}, {3, 50, 55.0f, 0.0f}, {4, 50, 90.0f, 0.0f},
+                {5, 50, 38.5f, 4.0f}, {6, 50, 55.5f, 4.0f}, {7, 50, 90.0f, 4.0f},
+                {8, 50, 40.0f, 8.0f}, {9, 50, 55.5f, 8.0f}, {10, 50, 92.0f, 8.0f}};
+  if (r->nTransparency == 0 && r->nSize == 0 && r->nDistance == 0) return;
+  for (const auto& p : kTable)
+    if (p.transparency == r->nTransparency && p.size == r->nSize && p.distance == r->nDistance) {
+      r->nPreset = p.id;
+      return;
+    }
+}
+
+void RecogniseGlow(KR_FRAME_FORMAT_GLOW* r) {
+  static const uint32_t kColours[6] = {0xBD814F, 0x4D50C0, 0x59BB9B, 0xA26480, 0xC6AC4B, 0x4696F7};
+  static const float kSizes[4] = {5.0f, 8.0f, 11.0f, 18.0f};
+  if (r->nTransparency != 60) return;
+  for (int c = 0; c < 6; ++c)
+    for (int z = 0; z < 4; ++z)
+      if (SameColour(r->nColor, kColours[c]) && r->nSize == kSizes[z]) {
+        r->nPreset = 2 + 4 * c + z;
+        return;
+      }
+}
 
 // Line dash codes of the host's dash types 0-8.
 constexpr uint8_t kDashCodes[9] = {0, 1, 2, 3, 5, 6, 8, 9, 10};
@@ -124,11 +204,8 @@ int32_t KrFrameSetLineStyle(KrShapeFormat& format, const KR_FRAME_FORMAT_LINE_ST
     line.m_nStyle = 0;
     line.m_nCap = 0;
     line.m_nJoin = 1;
-    if (line.m_pEnds != nullptr) {
-      line.setEndKinds(0, 0);
-      line.setStartSize(0);
-      line.setEndSize(0);
-    }
+    // No arrow at either end: the model keeps no arrow record then.
+    if (line.m_pEnds != nullptr) line.setEndKinds(0, 0);
     return line.m_pEnds != nullptr ? 1 : 0;
   }
   // Widths beyond a few hundred points draw nothing sensible.
@@ -145,15 +222,18 @@ int32_t KrFrameSetLineStyle(KrShapeFormat& format, const KR_FRAME_FORMAT_LINE_ST
   static const uint16_t kJoins[4] = {1, 3, 4, 1};
   if (g->nCapType >= 0 && g->nCapType <= 3) line.m_nCap = kCaps[g->nCapType];
   if (g->nJoinType >= 0 && g->nJoinType <= 3) line.m_nJoin = kJoins[g->nJoinType];
+  // Arrow ends: a line or an open path asking for one gets the record; the
+  // kinds go in together, as the model drops a record without an arrow.
   const SHAPE_LINE_ARROW& a = g->stArrow;
-  const bool open = openPath;
-  if (open && (a.nBeginType != 0 || a.nEndType != 0) && line.m_pEnds == nullptr) line.setEndKinds(0, 0);
+  const bool asked = a.nBeginType != 0 || a.nEndType != 0;
+  if (line.m_pEnds == nullptr && !(openPath && asked)) return 0;
+  const int32_t begin = a.nBeginType >= 0 && a.nBeginType <= 5 ? a.nBeginType : line.startKind();
+  const int32_t end = a.nEndType >= 0 && a.nEndType <= 5 ? a.nEndType : line.endKind();
+  line.setEndKinds(begin, end);
   if (line.m_pEnds == nullptr) return 0;
-  if (a.nBeginType >= 0 && a.nBeginType <= 5) line.setStartKind(a.nBeginType);
-  if (a.nEndType >= 0 && a.nEndType <= 5) line.setEndKind(a.nEndType);
   if (a.nBeginSize >= 0 && a.nBeginSize <= 9) line.setStartSize(a.nBeginSize);
   if (a.nEndSize >= 0 && a.nEndSize <= 9) line.setEndSize(a.nEndSize);
-  return line.m_pEnds != nullptr ? 1 : 0;
+  return 1;
 }
 
 int32_t KrFrameSetShadow(KrShapeFormat& format, const KR_FRAME_FORMAT_SHADOW* g) {
@@ -194,7 +274,7 @@ int32_t KrFrameSetShadow(KrShapeFormat& format, const KR_FRAME_FORMAT_SHADOW* g)
   if (plain) {
     static const int32_t kAlign[11] = {0, 0, 5, 4, 0, 6, 7, 8, 1, 2, 3};
     outer.alignment = p == 25 ? 0 : kAlign[p];
-    outer.scaleX = outer.scaleY = Whole(g->nSize, 0, 1000) * 1000;
+    outer.scaleX = outer.scaleY = Thousandths(g->nSize, 0.0, 1000.0);
   } else {
     outer.scaleX = outer.scaleY = 100000;
     outer.alignment = 0;
@@ -232,7 +312,7 @@ int32_t KrFrameSetReflection(KrShapeFormat& format, const KR_FRAME_FORMAT_REFLEC
     r.scaleY = -100000;
   }
   r.startAlpha = 100000 - std::clamp(g->nTransparency, 0, 100) * 1000;
-  r.endPosition = Whole(g->nSize, 0, 100) * 1000;
+  r.endPosition = Thousandths(g->nSize, 0.0, 100.0);
   r.distance = FineTwips(g->nDistance);
   r.blurRadius = std::max(0, FineTwips(g->nBlur));
   shape->setReflection(r);
@@ -365,15 +445,17 @@ int32_t KrFrameGetShadow(const KrShapeFormat& format, KR_FRAME_FORMAT_SHADOW* r)
     r->nDistance = Points(outer.distance);
     r->nAngle = static_cast<float>(outer.direction / 60000.0);
     r->nSize = static_cast<float>(outer.scaleX / 1000.0);
+    RecogniseShadow(r);
     return 1;
   }
   if (shape->m_pInnerShadow != nullptr) {
-    r->nPreset = 11;
+    r->nPreset = 1;
     r->nColor = inner.color;
     r->nTransparency = PercentFromAlpha(inner.alpha);
     r->nBlur = Points(inner.blurRadius);
     r->nDistance = Points(inner.distance);
     r->nAngle = static_cast<float>(inner.direction / 60000.0);
+    RecogniseShadow(r);
     return 1;
   }
   return 1;
@@ -398,6 +480,7 @@ int32_t KrFrameGetReflection(const KrShapeFormat& format, KR_FRAME_FORMAT_REFLEC
   r->nSize = static_cast<float>(e.endPosition / 1000.0);
   r->nDistance = Points(e.distance);
   r->nBlur = Points(e.blurRadius);
+  RecogniseReflection(r);
   return 1;
 }
 
@@ -408,5 +491,6 @@ int32_t KrFrameGetGlow(const KrShapeFormat& format, KR_FRAME_FORMAT_GLOW* r) {
   r->nColor = e.color;
   r->nSize = Points(e.radius);
   r->nTransparency = static_cast<int32_t>(std::lround(100 - e.alpha / 2.55));
+  RecogniseGlow(r);
   return 1;
 }
