@@ -723,6 +723,15 @@ class xlsFrame {
   int32_t applyCropping(xlsSheetObj* object, const struct KR_FRAME_FORMAT_CROPPING* group);
   int32_t applySizeAndRotation(xlsSheetObj* object, const struct KR_FRAME_FORMAT_SIZE* group, int32_t selected);
   static bool hasShapeFormat(const xlsSheetObj* object);
+  // The galleries' quick styles (xlsFrameQuickStyles.cpp): shape styles
+  // 1-72 (others: 49), line styles 1-24 (others: the line reset), picture
+  // styles 2-9 (others: the reset only); the section picks one by its kind.
+  int32_t applyQuickStyle(xlsSheetObj* object, const struct KR_FRAME_FORMAT_QUICK_STYLE* group);
+  int32_t applyShapeQuickStyle(xlsSheetObj* object, int32_t index);
+  int32_t applyLineQuickStyle(xlsSheetObj* object, int32_t index);
+  int32_t applyPictureQuickStyle(xlsSheetObj* object, int32_t index);
+  // The line style whose settings the object has, 0 for none.
+  static int32_t getLineQuickStyle(const xlsSheetObj* object);
   // The formats of the first selected object into the one record the
   // request names: 1 when it was filled, else 0.
   int32_t getShapeProperty(const KrFrameFormatRequest& request);
@@ -1029,6 +1038,7 @@ class xlsFrame {
   int32_t m_nResizeGuide = 0;
   uint8_t m_bFillMode = 0;
   uint8_t m_bCropMode = 0;
+  void resetQuickStyleGroups(xlsSheetObj* object, bool picture);
   std::function<void(xlsSheetObj*)> m_forgetObject;
   std::string m_sTouchMenu;
   struct TouchItems;

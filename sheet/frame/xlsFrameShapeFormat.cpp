@@ -193,6 +193,7 @@ int32_t xlsFrame::setShapeProperty(const KrShapePropertyRecord& r) {
     if (o == nullptr) continue;
     o->geometryChanged = 1;
     o->imageCached = 0;
+    if (r.has(kKrShapeQuickStyle)) applyQuickStyle(o, &r.quickStyle);
     if (r.has(kKrShapeFill)) applyFill(o, &r.fill);
     if (r.has(kKrShapeLineColor)) applyLineColor(o, &r.lineColor);
     if (r.has(kKrShapeLineStyle)) applyLineStyle(o, &r.lineStyle);
@@ -239,6 +240,12 @@ int32_t xlsFrame::getShapeProperty(const KrFrameFormatRequest& q) {
   if (q.textBox != nullptr) return 1;
   KrShape* shape = o->shape();
   if (shape == nullptr) return 0;
+  if (q.quickStyle != nullptr) {
+    // Only the line styles are recognised.
+    if (q.quickStyle->nQuickStyleFrameType != KR_QUICK_STYLE_FRAME_LINE) return 0;
+    q.quickStyle->nLinePreset = getLineQuickStyle(o);
+    return 1;
+  }
   // Line-like shapes have no fill to show.
   if (q.fill != nullptr) return o->isLineShape() ? 0 : KrFrameGetFill(*shape, q.fill);
   if (q.lineColor != nullptr) return KrFrameGetLineColor(*shape, q.lineColor);

@@ -422,3 +422,76 @@ TEST_F(ShapeFormatTest, DeletingOrRestackingEndsADragFirst) {
     CloseSheetFrame();
   }
 }
+
+TEST_F(ShapeFormatTest, QuickStylesPutTheirLookTogetherAndLineStylesReadBack) {
+  xlsFrame* frame = openShapes();
+  ASSERT_NE(frame, nullptr);
+  xlsSheetObj* o = object(0);
+  const KrShape* shape = o->shape();
+  struct Shape {
+    int32_t index;
+    int32_t fillKind;
+    uint32_t fill, line;
+    bool lined, shadowed;
+  };
+  // Out-of-range indexes are style 49 (white, brown outline).
+  const Shape shapes[] = {
+      {49, 1, 0xFFFFFF, 0xB0815B, true, false}, {0, 1, 0xFFFFFF, 0xB0815B, true, false},
+      {73, 1, 0xFFFFFF, 0xB0815B, true, false}, {8, 1, 0x0000FF, 0x00038C, true, false},
+      {15, 1, 0x008AFF, 0xFFFFFF, true, true},  {10, 1, 0x0000FF, 0, false, false},
+      {11, 1, 0x0000FF, 0, false, true},        {66, 3, 0, 0, false, true},
+  };
+  for (const Shape& s : shapes) {
+    SCOPED_TRACE(s.index);
+    KrShapePropertyRecord r = Record(kKrShapeQuickStyle);
+    r.recordUndo = 0;
+    r.quickStyle = {KR_QUICK_STYLE_FRAME_SHAPE, s.index, 0, 0};
+    ASSERT_EQ(frame->setShapeProperty(r), 1);
+    EXPECT_EQ(shape->m_fill.m_nType, s.fillKind);
+    if (s.fillKind == 1) EXPECT_EQ(shape->m_fill.m_crColor, s.fill);
+    EXPECT_EQ(shape->m_line.m_nCompound != 0, s.lined);
+    if (s.lined) {
+      EXPECT_EQ(shape->m_line.m_crColor, s.line);
+      EXPECT_EQ(shape->m_line.m_nWidth, 40);
+    }
+    EXPECT_EQ(shape->m_pOuterShadow != nullptr, s.shadowed);
+  }
+  // The gradient of style 66: the family's accent to its light colour.
+  ASSERT_EQ(shape->m_fill.m_aStops.count(), 2u);
+  EXPECT_EQ(shape->m_fill.m_aStops.elementAt(0)->color, 0x828282u);
+  EXPECT_EQ(shape->m_fill.m_aStops.elementAt(1)->color, 0xE6E6E6u);
+
+  for (int32_t index : {1, 8, 14, 24}) {
+    SCOPED_TRACE(index);
+    KrShapePropertyRecord r = Record(kKrShapeQuickStyle);
+    r.quickStyle = {KR_QUICK_STYLE_FRAME_LINE, 0, index, 0};
+    ASSERT_EQ(frame->setShapeProperty(r), 1);
+    KR_FRAME_FORMAT_QUICK_STYLE q{};
+    q.nQuickStyleFrameType = KR_QUICK_STYLE_FRAME_LINE;
+    KrFrameFormatRequest ask;
+    ask.quickStyle = &q;
+    ASSERT_EQ(frame->getShapeProperty(ask), 1);
+    EXPECT_EQ(q.nLinePreset, index);
+  }
+  // A line changed by hand is no longer a gallery style.
+  KrShapePropertyRecord wider = Record(kKrShapeLineStyle);
+  wider.lineStyle = {30, 1, 1, 1, 3, {0, 0, 0, 0}};
+  ASSERT_EQ(frame->setShapeProperty(wider), 1);
+  KR_FRAME_FORMAT_QUICK_STYLE q{};
+  q.nQuickStyleFrameType = KR_QUICK_STYLE_FRAME_LINE;
+  KrFrameFormatRequest ask;
+  ask.quickStyle = &q;
+  ASSERT_EQ(frame->getShapeProperty(ask), 1);
+  EXPECT_EQ(q.nLinePreset, 0);
+
+  // A picture style: its white frame and shadow; undo gives the shape back.
+  const std::string before = Dump(sheet_);
+  KrShapePropertyRecord picture = Record(kKrShapeQuickStyle);
+  picture.quickStyle = {KR_QUICK_STYLE_FRAME_PICTURE, 0, 0, 2};
+  ASSERT_EQ(frame->setShapeProperty(picture), 1);
+  EXPECT_EQ(shape->m_line.m_nWidth, 200);
+  EXPECT_EQ(shape->m_line.m_crColor, 0xFFFFFFu);
+  EXPECT_NE(shape->m_pOuterShadow, nullptr);
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(Dump(sheet_), before);
+}
