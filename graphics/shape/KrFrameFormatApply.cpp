@@ -124,6 +124,10 @@ constexpr uint8_t kDashCodes[9] = {0, 1, 2, 3, 5, 6, 8, 9, 10};
 
 int32_t KrFrameSetFill(KrShapeFormat& format, const KR_FRAME_FORMAT_FILL* g) {
   KrShapeFormat* shape = &format;
+  // Picture and texture fills are not taken from the host: the fill the
+  // object has stays rather than being cleared for a picture that never
+  // comes.
+  if (g != nullptr && g->nFillSelector == 3) return 0;
   KrFillFormat& fill = shape->m_fill;
   fill.reset(kFillNone);
   fill.m_nPattern = 0;
@@ -171,7 +175,7 @@ int32_t KrFrameSetFill(KrShapeFormat& format, const KR_FRAME_FORMAT_FILL* g) {
       fill.m_crBackColor = g->nPatternBackColor;
       break;
     default:
-      // No fill (0); pictures and textures stay with the reset fill.
+      // No fill (0); other selectors leave the reset fill.
       break;
   }
   return 1;

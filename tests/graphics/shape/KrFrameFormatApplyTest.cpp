@@ -105,6 +105,17 @@ TEST_F(FrameFormatGroups, FillsAndLinesTakeTheHostsValuesWithinTheirRanges) {
     ASSERT_EQ(KrFrameSetFill(f, &fill), 1);
     EXPECT_EQ(f.m_fill.m_nAlpha, t.alpha) << t.percent;
   }
+  // A picture fill the engine does not take leaves the fill as it was.
+  KrShapeFormat solid;
+  KR_FRAME_FORMAT_FILL red{};
+  red.nFillSelector = 1;
+  red.nSolidColor = 0x0000FF;
+  ASSERT_EQ(KrFrameSetFill(solid, &red), 1);
+  KR_FRAME_FORMAT_FILL picture{};
+  picture.nFillSelector = 3;
+  EXPECT_EQ(KrFrameSetFill(solid, &picture), 0);
+  EXPECT_EQ(solid.m_fill.m_nType, kFillSolid);
+  EXPECT_EQ(solid.m_fill.m_crColor, 0x0000FFu);
   // A package's gradient keeps an angle that is no direction.
   KrShapeFormat g;
   g.m_bOoxmlSource = 1;

@@ -495,3 +495,15 @@ TEST_F(ShapeFormatTest, QuickStylesPutTheirLookTogetherAndLineStylesReadBack) {
   ASSERT_EQ(frame->undo(false), 1);
   EXPECT_EQ(Dump(sheet_), before);
 }
+
+TEST_F(ShapeFormatTest, GradientShadesNeedAnObjectAndAColourThatCanBeShaded) {
+  xlsFrame* frame = openShapes();
+  ASSERT_NE(frame, nullptr);
+  uint32_t c1 = 0, c2 = 0, c3 = 0;
+  EXPECT_EQ(frame->getGradientDrawColors(1, 0xF0F0F0, &c1, &c2, &c3), 0);  // too light to lighten
+  EXPECT_EQ(frame->getGradientDrawColors(0, 0x101010, &c1, &c2, &c3), 0);  // too dark to darken
+  ASSERT_EQ(frame->getGradientDrawColors(1, 0x404040, &c1, &c2, &c3), 1);
+  EXPECT_GT(c1 & 0xFF, 0x40u);
+  select(frame, {});
+  EXPECT_EQ(frame->getGradientDrawColors(1, 0x404040, &c1, &c2, &c3), 0);
+}
