@@ -89,6 +89,12 @@ int32_t KwpView::getFrameFormat(const KrFrameFormatRequest& q) {
     return 1;
   }
   if (q.softEdge != nullptr) return !IsEmbedded(frame) && !frame->isGroup() ? 1 : 0;
+  if (q.quickStyle != nullptr) {
+    // The galleries' styles are not recognised on frames: a kind of none
+    // of the three galleries is answered without a style.
+    const int32_t kind = q.quickStyle->nQuickStyleFrameType;
+    return kind < KR_QUICK_STYLE_FRAME_SHAPE || kind > KR_QUICK_STYLE_FRAME_PICTURE ? 1 : 0;
+  }
   return 0;
 }
 
