@@ -150,6 +150,17 @@ class HostObject {
     const jint v = id != nullptr ? env_->GetIntField(object_, id) : 0;
     return KrJniClearException(env_) ? 0 : v;
   }
+  jfloat getFloat(const char* name) {
+    jfieldID id = field(name, "F");
+    const jfloat v = id != nullptr ? env_->GetFloatField(object_, id) : 0.0f;
+    return KrJniClearException(env_) ? 0.0f : v;
+  }
+  // The low 32 bits of a long field.
+  uint32_t getLong32(const char* name) {
+    jfieldID id = field(name, "J");
+    const jlong v = id != nullptr ? env_->GetLongField(object_, id) : 0;
+    return KrJniClearException(env_) ? 0u : static_cast<uint32_t>(static_cast<uint64_t>(v) & 0xFFFFFFFFu);
+  }
   bool getBool(const char* name) {
     jfieldID id = field(name, "Z");
     const jboolean v = id != nullptr ? env_->GetBooleanField(object_, id) : JNI_FALSE;

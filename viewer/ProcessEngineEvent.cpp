@@ -37,6 +37,8 @@
 #include "viewer/KrCommandCore_p.h"
 #include "viewer/KrCommandPosters.h"
 #include "viewer/KrCommandSeams.h"
+#include "graphics/shape/KrFrameFormatRecords.h"
+#include "kwp/KwpDoc.h"
 #include "viewer/KrContextAccess.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrSearchControl.h"
@@ -249,9 +251,22 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
     case 329:
       Change(command, 327, 309);
       return 1;
-    case 340:
+    case 340: {
+      // The shape-property record (from its byte 2 on) on the selected
+      // frames; the view is brought up to date when one changed.
+      KrShapePropertyRecord record;
+      KrDecodeShapeProperty(KrPayload(command), PayloadSize(command), 2, &record);
+      if (IsWordClass(doc)) {
+        int32_t changed = 0;
+        if (KrWithRecoveryPoint([&] { changed = KwpDoc::current() != nullptr
+                                                    ? KwpDoc::current()->m_view.setFrameFormat(record)
+                                                    : 0; }) == 0 &&
+            changed == 1)
+          ViewerUpdateAfterEdit(doc, 1, 1);
+      }
       Change(command, 342, 312);
       return 1;
+    }
     case 353:
       Change(command, 353, 321);
       return 1;

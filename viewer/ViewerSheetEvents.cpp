@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/KrEngineContext.h"
+#include "graphics/shape/KrFrameFormatRecords.h"
 #include "platform/BSettings.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/window/xlsSheetView.h"
@@ -404,6 +405,21 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
       status = frame != nullptr ? frame->sortSelection(Byte(command, 2), Word(command, 2), Word(command, 3),
                                                        Word(command, 4))
                                 : 0;
+      break;
+    case 340: {
+      // The shape-property record from its byte 2 on (the undo flag).
+      KrShapePropertyRecord record;
+      KrDecodeShapeProperty(KrPayload(command),
+                            command->nLength > kKrCommandPayloadOffset ? command->nLength - kKrCommandPayloadOffset : 0,
+                            2, &record);
+      status = frame != nullptr ? frame->setShapeProperty(record) : 0;
+      break;
+    }
+    case 297:
+      status = frame != nullptr ? frame->setObjectOrder(Half(command, 0)) : 0;
+      break;
+    case 302:
+      status = frame != nullptr ? frame->deleteSelectedObjects() : 0;
       break;
     default:
       // Every other command reaches a sheet operation that comes with

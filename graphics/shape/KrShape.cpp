@@ -72,7 +72,7 @@ KrShape::KrShape(int32_t preset) : m_nPreset(preset) {
 }
 
 KrShape::~KrShape() {
-  deletePicture(m_pPicture);
+  deletePicture(m_pPictureCache);
   deletePicture(m_pFillPicture);
   delete m_pRenderItems;
   m_pRenderItems = nullptr;
@@ -99,7 +99,7 @@ KrShape* KrShape::clone() const {
     copy->m_adjust = m_adjust;
     const KrShapePictureHooks& hooks = KrShapePictures();
     if (hooks.clonePicture != nullptr) {
-      if (m_pPicture != nullptr) copy->m_pPicture = hooks.clonePicture(m_pPicture);
+      if (m_pPictureCache != nullptr) copy->m_pPictureCache = hooks.clonePicture(m_pPictureCache);
       if (m_pFillPicture != nullptr) copy->m_pFillPicture = hooks.clonePicture(m_pFillPicture);
     }
     if (m_pTextPath != nullptr) {

@@ -408,7 +408,7 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
   int32_t m_nPreset;
   ShapeExtrusion* m_pExtrusion = nullptr;          // owned
   ShapeExtrusionView* m_pExtrusionView = nullptr;  // owned
-  CachedPicture* m_pPicture = nullptr;             // owned, through the picture hooks
+  CachedPicture* m_pPictureCache = nullptr;        // owned, through the picture hooks
   CachedPicture* m_pFillPicture = nullptr;         // owned, through the picture hooks
   ShapeRenderItemList* m_pRenderItems = nullptr;   // owned
   ShapeGeometryData m_geometryOutset;

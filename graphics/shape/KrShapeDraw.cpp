@@ -109,7 +109,7 @@ void KrShape::drawPicture(const ShapeDrawView* view, KrPainter* painter, int32_t
 int32_t KrShape::drawPictureClipped(const ShapeDrawView* view, KrPainter* painter,
                                     const KrRect& rect, int32_t originX, int32_t originY,
                                     KrPictureFormat* format, uint8_t fast, int32_t) {
-  if (view == nullptr || painter == nullptr || m_pPicture == nullptr) return 0;
+  if (view == nullptr || painter == nullptr || m_pPictureCache == nullptr) return 0;
   const KrShapePictureHooks& hooks = KrShapePictures();
   if (hooks.decodedImage == nullptr) return 0;
   KrRect device(KrLogToPixel(rect.left, view->resX, view->zoom) + originX,
@@ -121,16 +121,16 @@ int32_t KrShape::drawPictureClipped(const ShapeDrawView* view, KrPainter* painte
   const int32_t turn = effectiveRotation() % 360;
   const KrRect unturned = device;
   if (turn != 0) device = KrGeometry::rotate(device, turn);
-  KrDib* image = hooks.decodedImage(m_pPicture, nullptr);
+  KrDib* image = hooks.decodedImage(m_pPictureCache, nullptr);
   bool tiled = format != nullptr && format->m_bTiled != 0;
   if (image == nullptr || image->bits() == nullptr || (tiled && pictureNeedsRedecode(rect))) {
     if (image != nullptr) {
-      if (hooks.setImageOwner != nullptr) hooks.setImageOwner(image, m_pPicture);
+      if (hooks.setImageOwner != nullptr) hooks.setImageOwner(image, m_pPictureCache);
       decodePicture(view, image, device, format, 2);
     } else {
       preparePictureImage(view, rect.left, rect.top, rect.right, rect.bottom, originX, originY, 0);
     }
-    image = hooks.decodedImage(m_pPicture, nullptr);
+    image = hooks.decodedImage(m_pPictureCache, nullptr);
   }
   if (image == nullptr || image->bits() == nullptr) return 0;
   int32_t iw = 0, ih = 0;
@@ -346,8 +346,8 @@ void KrShape::drawPass(const ShapeDrawView* view, KrPainter* painter, const KrRe
     }
     preparePictureImage(view, rect.left, rect.top, rect.right, rect.bottom, originX, originY, 1);
     const KrShapePictureHooks& hooks = KrShapePictures();
-    KrDib* image = m_pPicture != nullptr && hooks.decodedImage != nullptr
-                       ? hooks.decodedImage(m_pPicture, nullptr)
+    KrDib* image = m_pPictureCache != nullptr && hooks.decodedImage != nullptr
+                       ? hooks.decodedImage(m_pPictureCache, nullptr)
                        : nullptr;
     if (image == nullptr || image->bits() == nullptr) return;
     painter->m_nDrawingMode = 2;

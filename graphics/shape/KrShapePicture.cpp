@@ -40,8 +40,8 @@ bool KrShape::pictureThroughGeometry() const {
 
 void KrShape::preparePictures(void* store) {
   if (!hasPictureSource()) return;
-  if (ShapeHoldsPicture(KrShapeFormat::m_pPicture) && m_pPicture == nullptr) {
-    m_pPicture = makePicture(KrShapeFormat::m_pPicture, !pictureThroughGeometry(), store);
+  if (ShapeHoldsPicture(KrShapeFormat::m_pPicture) && m_pPictureCache == nullptr) {
+    m_pPictureCache = makePicture(KrShapeFormat::m_pPicture, !pictureThroughGeometry(), store);
   }
   if (ShapeHoldsPicture(m_fill.m_pPicture) && m_pFillPicture == nullptr) {
     m_pFillPicture = makePicture(m_fill.m_pPicture, false, store);
@@ -53,9 +53,9 @@ void KrShape::attachPicture(KrDib* image, int32_t mode) {
   if (isOoxml() && pictureOn3D()) m_fill.m_nType = kFillPicture;
   CachedPicture* owner = nullptr;
   if (mode == 1) {
-    owner = m_pFillPicture != nullptr ? m_pFillPicture : m_pPicture;
+    owner = m_pFillPicture != nullptr ? m_pFillPicture : m_pPictureCache;
   } else if (mode == 2 || mode == 3) {
-    owner = m_pPicture;
+    owner = m_pPictureCache;
   }
   setOwner(image, owner);
 }
@@ -68,7 +68,7 @@ int32_t KrShape::decodePicture(const ShapeDrawView* view, KrDib* image, const Kr
   if (format == nullptr) format = picture();
   CachedPicture* owner = ownerOf(image);
   if (owner == nullptr) {
-    owner = m_pPicture != nullptr ? m_pPicture : m_pFillPicture;
+    owner = m_pPictureCache != nullptr ? m_pPictureCache : m_pFillPicture;
     if (owner == nullptr) return 0;
     setOwner(image, owner);
   }
@@ -94,12 +94,12 @@ int32_t KrShape::preparePictureImage(const ShapeDrawView* view, int32_t left, in
                 KrLogToPixelEx(top, view->resY, false, view->zoom) + originY,
                 KrLogToPixel(right, view->resX, view->zoom) + originX,
                 KrLogToPixelEx(bottom, view->resY, false, view->zoom) + originY);
-  if (m_pPicture != nullptr && hooks().decodedImage != nullptr) {
-    KrDib* ready = hooks().decodedImage(m_pPicture, nullptr);
+  if (m_pPictureCache != nullptr && hooks().decodedImage != nullptr) {
+    KrDib* ready = hooks().decodedImage(m_pPictureCache, nullptr);
     if (ready != nullptr && ready->dib() != nullptr) return ready->bits() != nullptr ? 1 : 0;
   }
   KrDib image;
-  setOwner(&image, m_pPicture);
+  setOwner(&image, m_pPictureCache);
   decodePicture(view, &image, device, KrShapeFormat::m_pPicture, flag != 0 ? 3 : 2);
   int32_t answer = image.dib() != nullptr && image.bits() == nullptr ? 0 : 1;
   setOwner(&image, nullptr);
@@ -108,7 +108,7 @@ int32_t KrShape::preparePictureImage(const ShapeDrawView* view, int32_t left, in
 
 bool KrShape::pictureNeedsRerender(const KrRect& rect, CachedPicture* picture) const {
   CachedPicture* p = picture != nullptr      ? picture
-                     : m_pPicture != nullptr ? m_pPicture
+                     : m_pPictureCache != nullptr ? m_pPictureCache
                                              : m_pFillPicture;
   if (p == nullptr || hooks().needsRerender == nullptr) return false;
   return hooks().needsRerender(p, rect);
@@ -116,7 +116,7 @@ bool KrShape::pictureNeedsRerender(const KrRect& rect, CachedPicture* picture) c
 
 bool KrShape::pictureNeedsRedecode(const KrRect& rect) const {
   if (!hasPictureSource()) return false;
-  CachedPicture* p = ShapeHoldsPicture(KrShapeFormat::m_pPicture) ? m_pPicture : m_pFillPicture;
+  CachedPicture* p = ShapeHoldsPicture(KrShapeFormat::m_pPicture) ? m_pPictureCache : m_pFillPicture;
   const KrShapePictureHooks& h = hooks();
   if (p == nullptr || h.decodedImage == nullptr || h.needsRedecode == nullptr) return false;
   KrDib* image = h.decodedImage(p, nullptr);
@@ -144,7 +144,7 @@ void KrShape::releasePicture(CachedPicture** slot, KrPictureFormat* format, bool
 }
 
 void KrShape::releasePictures(bool remove, bool forget) {
-  releasePicture(&m_pPicture, KrShapeFormat::m_pPicture, remove, forget);
+  releasePicture(&m_pPictureCache, KrShapeFormat::m_pPicture, remove, forget);
   releasePicture(&m_pFillPicture, m_fill.m_pPicture, remove, forget);
   freeClipRects();
 }

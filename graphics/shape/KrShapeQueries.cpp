@@ -388,7 +388,7 @@ bool KrShape::hasPicture(bool* drawable) const {
   if (!ShapeHoldsPicture(KrShapeFormat::m_pPicture) && !ShapeHoldsPicture(m_fill.m_pPicture)) {
     return false;
   }
-  CachedPicture* p = m_pPicture != nullptr ? m_pPicture : m_pFillPicture;
+  CachedPicture* p = m_pPictureCache != nullptr ? m_pPictureCache : m_pFillPicture;
   const KrShapePictureHooks& hooks = KrShapePictures();
   if (drawable != nullptr && p != nullptr && hooks.decodedImage != nullptr) {
     KrDib* image = hooks.decodedImage(p, nullptr);
@@ -399,7 +399,7 @@ bool KrShape::hasPicture(bool* drawable) const {
 
 bool KrShape::pictureIsMetafile() const {
   if (!hasPicture(nullptr)) return false;
-  CachedPicture* p = m_pPicture != nullptr ? m_pPicture : m_pFillPicture;
+  CachedPicture* p = m_pPictureCache != nullptr ? m_pPictureCache : m_pFillPicture;
   if (p == nullptr) return true;
   const KrShapePictureHooks& hooks = KrShapePictures();
   if (hooks.decodedImage != nullptr) hooks.decodedImage(p, nullptr);

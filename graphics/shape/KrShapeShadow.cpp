@@ -570,11 +570,11 @@ void KrShape::paintShadow(const ShapeDrawView* view, KrPainter* painter, Transfo
     }
     KrPoint* q = movedCopy(points, count);
     if (q == nullptr) return;
-    if (m_nPreset == 1 && count >= 3 && hasPictureSource() && m_pPicture != nullptr &&
+    if (m_nPreset == 1 && count >= 3 && hasPictureSource() && m_pPictureCache != nullptr &&
         KrShapeFormat::m_pPicture != nullptr) {
       uint32_t mode = KrShapeFormat::m_pPicture->m_nMode;
       const KrShapePictureHooks& hooks = KrShapePictures();
-      KrDib* image = hooks.decodedImage != nullptr ? hooks.decodedImage(m_pPicture, nullptr) : nullptr;
+      KrDib* image = hooks.decodedImage != nullptr ? hooks.decodedImage(m_pPictureCache, nullptr) : nullptr;
       KrRect r(q[0].x, q[0].y, q[2].x, q[2].y);
       r.normalize();
       if (image != nullptr && image->bits() == nullptr) {

@@ -390,6 +390,16 @@ class KwpView {
   int32_t getTextAfterCaret(uint16_t* buffer, int32_t size);
   int32_t getTextBeforeCaret(uint16_t* buffer, int32_t size);
 
+  // ---- the format panel on the selected frames (KwpViewFrameFormat.cpp) ----
+  // The first selected frame's formats into the one record the request
+  // names: 1 when it was filled, else 0 (the record untouched).
+  int32_t getFrameFormat(const struct KrFrameFormatRequest& request);
+  // The groups of a shape-property record on every selected frame that
+  // takes them: 1 when a frame changed, 0 without a selected frame.
+  int32_t setFrameFormat(const struct KrShapePropertyRecord& record);
+  static bool canFill(KwpFrame* frame);
+  static bool isLineShape(KwpFrame* frame);
+
   // ---- undo and redo ----
   // The undo manager of the view's document, null without a document.
   KwpUndoManager* undoManager() const;

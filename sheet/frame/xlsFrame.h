@@ -38,6 +38,9 @@ class xlsxBook;
 class xlsBiffBook;
 class xlsBook;
 class xlsSheet;
+class xlsSheetObj;
+struct KrShapePropertyRecord;
+struct KrFrameFormatRequest;
 class FilterItemList;
 struct KrCellInfo;
 struct xlsHostView;
@@ -741,6 +744,56 @@ class xlsFrame {
   // One object's record from the screen painted last (appended to the
   // list when `append`, else as the single record).
   void objectInfo(const class xlsSheetObj* object, bool append);
+
+  // ---- formats and commands of the selected drawing objects ----
+  // The host's shape-property record applied to every selected object
+  // (xlsFrameShapeFormat.cpp): 1, or 0 when the sheet's objects are
+  // protected or nothing is selected.
+  int32_t setShapeProperty(const KrShapePropertyRecord& record);
+  // One group applier: non-zero when it changed or reset the object, 0
+  // without a shape format or for a refused value. A null group resets the
+  // property to its default.
+  int32_t applyFill(xlsSheetObj* object, const struct KR_FRAME_FORMAT_FILL* group);
+  int32_t applyLineColor(xlsSheetObj* object, const struct KR_FRAME_FORMAT_LINE_COLOR* group);
+  int32_t applyLineStyle(xlsSheetObj* object, const struct KR_FRAME_FORMAT_LINE_STYLE* group);
+  int32_t applyShadow(xlsSheetObj* object, const struct KR_FRAME_FORMAT_SHADOW* group);
+  int32_t applyReflection(xlsSheetObj* object, const struct KR_FRAME_FORMAT_REFLECTION* group);
+  int32_t applyGlow(xlsSheetObj* object, const struct KR_FRAME_FORMAT_GLOW* group);
+  int32_t applyPictureCorrection(xlsSheetObj* object, const struct KR_FRAME_FORMAT_PICTURE_CORRECTION* group);
+  int32_t applyPictureColor(xlsSheetObj* object, const struct KR_FRAME_FORMAT_PICTURE_COLOR* group);
+  int32_t applyCropping(xlsSheetObj* object, const struct KR_FRAME_FORMAT_CROPPING* group);
+  int32_t applySizeAndRotation(xlsSheetObj* object, const struct KR_FRAME_FORMAT_SIZE* group, int32_t selected);
+  static bool hasShapeFormat(const xlsSheetObj* object);
+  // The galleries' quick styles (xlsFrameQuickStyles.cpp): shape styles
+  // 1-72 (others: 49), line styles 1-24 (others: the line reset), picture
+  // styles 2-9 (others: the reset only); the section picks one by its kind.
+  int32_t applyQuickStyle(xlsSheetObj* object, const struct KR_FRAME_FORMAT_QUICK_STYLE* group);
+  int32_t applyShapeQuickStyle(xlsSheetObj* object, int32_t index);
+  int32_t applyLineQuickStyle(xlsSheetObj* object, int32_t index);
+  int32_t applyPictureQuickStyle(xlsSheetObj* object, int32_t index);
+  // The line style whose settings the object has, 0 for none.
+  static int32_t getLineQuickStyle(const xlsSheetObj* object);
+  // The formats of the first selected object into the one record the
+  // request names: 1 when it was filled, else 0.
+  int32_t getShapeProperty(const KrFrameFormatRequest& request);
+  // Deletes the selected objects in one undo step: 1, 0 without a
+  // selection, -5 on a sheet whose objects are protected.
+  int32_t deleteSelectedObjects();
+  // Drawing order of the selected objects: 1 one place up, 2 one place
+  // down, 3 to the top, 4 to the bottom. Always 1 (the edit is recorded).
+  int32_t setObjectOrder(int32_t code);
+  // The picture cropping mode (interactive cropping is not built: the mode
+  // is never entered).
+  int32_t isCropMode() const { return m_bCropMode; }
+  // Three lighter (bright) or darker shades of a colour for the host's
+  // gradient swatches; 1 with them, 0 without a selected object with a
+  // shape format or for a colour too light (too dark) to shade.
+  int32_t getGradientDrawColors(int32_t bright, uint32_t colour, uint32_t* c1, uint32_t* c2, uint32_t* c3);
+  // Ends any drag of the current sheet's objects before they are deleted
+  // or restacked; the hook (installed by whoever tracks objects by touch)
+  // hears of every object it must forget.
+  void endObjectTracking();
+  void setObjectForgetHook(std::function<void(xlsSheetObj*)> hook) { m_forgetObject = std::move(hook); }
   // A pixel length as host units: twips at the paint's resolution and zoom
   // x 254 / 14,400 (0 without a resolution).
   int64_t hostUnits(int32_t pixels, bool vertical) const;
@@ -1027,6 +1080,9 @@ class xlsFrame {
   int32_t m_nResizeMode = 0;
   int32_t m_nResizeGuide = 0;
   uint8_t m_bFillMode = 0;
+  uint8_t m_bCropMode = 0;
+  void resetQuickStyleGroups(xlsSheetObj* object, bool picture);
+  std::function<void(xlsSheetObj*)> m_forgetObject;
   std::string m_sTouchMenu;
   struct TouchItems;
   std::unique_ptr<TouchItems> m_pTouch;

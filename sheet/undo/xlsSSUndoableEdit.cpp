@@ -59,6 +59,8 @@ void xlsSSUndoableEdit::capture(const Scope& scope, int32_t extraRow1, int32_t e
     row1 = std::min(row1, extraRow1);
     row2 = std::max(row2, extraRow2);
   }
+  // Commands on drawing objects keep the objects of their sheets.
+  if (m_nFlags & kWithObjects) parts |= xlsSheetBackup::kObjects;
   if (parts == 0) return;
   for (int32_t index : scope.sheets) {
     xlsSheet* sheet = sheetAt(index);

@@ -1,12 +1,18 @@
 #include "sheet/undo/xlsSheetBackup.h"
 
 #include <algorithm>
+#include <new>
+#include <string>
 
 #include "sheet/xlsCellRecord.h"
 #include "sheet/xlsComment.h"
 #include "sheet/xlsHyperlink.h"
 #include "sheet/xlsRowColInfoList.h"
+#include "sheet/paint/xlsSheetWindow.h"
+#include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
+#include "sheet/xlsSheetOperations.h"
 
 xlsSheetBackup::xlsSheetBackup() = default;
 
@@ -21,6 +27,7 @@ void xlsSheetBackup::release() {
   merges_.reset();
   comments_.reset();
   links_.reset();
+  objects_.reset();
   cells_ = 0;
 }
 
@@ -65,6 +72,11 @@ void xlsSheetBackup::capture(xlsSheet* sheet, uint32_t parts, int32_t row1, int3
     comments_ = std::make_unique<xlsCommentList>(*sheet->peekComments());
   if ((parts_ & kLinks) && sheet->peekHyperlinks() != nullptr)
     links_ = std::make_unique<xlsHyperlinkList>(*sheet->peekHyperlinks());
+  if (parts_ & kObjects) {
+    objects_ = std::make_unique<xlsSheetObjList>();
+    if (sheet->peekObjects() != nullptr && !objects_->copyFrom(*sheet->peekObjects(), sheet, nullptr))
+      throw std::bad_alloc();
+  }
 }
 
 void xlsSheetBackup::captureLike(const xlsSheetBackup& other, xlsSheet* sheet) {
@@ -101,4 +113,44 @@ void xlsSheetBackup::restore(xlsSheet* sheet) const {
   }
   if (parts_ & kComments) *sheet->getComments() = comments_ != nullptr ? *comments_ : xlsCommentList();
   if (parts_ & kLinks) *sheet->getHyperlinks() = links_ != nullptr ? *links_ : xlsHyperlinkList();
+  if (parts_ & kObjects) restoreObjects(sheet);
+}
+
+// The kept objects come back in their order. An object the sheet still
+// has (same identifier and class) takes the kept state in place, so that
+// what points at it (the selection, the painter's items) stays good; the
+// others are copies of the kept ones. Objects the kept list lacks leave the
+// sheet and its selection.
+void xlsSheetBackup::restoreObjects(xlsSheet* sheet) const {
+  if (objects_ == nullptr) return;
+  xlsSheetObjList* live = sheet->getObjects();
+  if (live == nullptr) return;
+  std::vector<xlsSheetObj*> old = live->detachAll();
+  std::vector<bool> used(old.size(), false);
+  for (int32_t i = 0; i < objects_->count(); ++i) {
+    const xlsSheetObj* kept = objects_->at(i);
+    xlsSheetObj* target = nullptr;
+    for (size_t j = 0; j < old.size() && target == nullptr; ++j) {
+      if (used[j] || old[j]->getId() != kept->getId()) continue;
+      if (std::string(old[j]->getClassName()) != kept->getClassName()) continue;
+      used[j] = true;
+      target = old[j];
+      target->copyFrom(kept, nullptr);
+    }
+    if (target == nullptr) {
+      target = static_cast<xlsSheetObj*>(kept->clone(nullptr));
+      if (target == nullptr) continue;
+      target->setSheet(sheet);
+      target->setId(kept->getId());
+    }
+    target->imageCached = 0;
+    target->geometryChanged = 1;
+    if (live->add(target)) xlsNotifyObjectChanged(sheet, target, 1, 0);
+  }
+  xlsSelection* selection = sheet->getWindow() != nullptr ? sheet->getWindow()->getSelection() : nullptr;
+  for (size_t j = 0; j < old.size(); ++j) {
+    if (used[j]) continue;
+    if (selection != nullptr) selection->removeObject(old[j]);
+    delete old[j];
+  }
 }

@@ -1,7 +1,7 @@
 // xlsSheetBackup: what an undo record keeps of one sheet: a band of whole
 // rows (the row objects with their cells, formats and formulas), the row
 // and column information lists, the merged areas, the comments and the
-// hyperlinks, each only when asked for. `restore` puts the kept parts back
+// hyperlinks, the drawing objects, each only when asked for. `restore` puts the kept parts back
 // over the live sheet; the parts not kept stay as they are.
 #pragma once
 
@@ -15,6 +15,7 @@ class xlsMergedCells;
 class xlsObj;
 class xlsRow;
 class xlsSheet;
+class xlsSheetObjList;
 
 class xlsSheetBackup {
  public:
@@ -26,6 +27,7 @@ class xlsSheetBackup {
     kMerges = 16,
     kComments = 32,
     kLinks = 64,
+    kObjects = 128,  // the drawing objects in their order
   };
 
   xlsSheetBackup();
@@ -51,6 +53,7 @@ class xlsSheetBackup {
 
  private:
   void release();
+  void restoreObjects(xlsSheet* sheet) const;
 
   int32_t sheetIndex_ = -1;
   uint32_t parts_ = 0;
@@ -64,4 +67,5 @@ class xlsSheetBackup {
   std::unique_ptr<xlsMergedCells> merges_;
   std::unique_ptr<xlsCommentList> comments_;
   std::unique_ptr<xlsHyperlinkList> links_;
+  std::unique_ptr<xlsSheetObjList> objects_;
 };

@@ -69,10 +69,37 @@ class FakeJni {
     table_.GetObjectField = [](JNIEnv* env, jobject o, jfieldID f) -> jobject {
       const std::string& field = *reinterpret_cast<std::string*>(f);
       Object* object = reinterpret_cast<Object*>(o);
-      auto it = object->strings.find(field.substr(0, field.find(':')));
+      const std::string name = field.substr(0, field.find(':'));
+      auto child = object->children.find(name);
+      if (child != object->children.end() && child->second != nullptr) {
+        ++self(env)->localRefs_;
+        return child->second;
+      }
+      auto it = object->strings.find(name);
       if (it == object->strings.end() || it->second == nullptr) return nullptr;
       ++self(env)->localRefs_;
       return it->second;
+    };
+    // Float, long and boolean fields read from and written to their maps.
+    table_.GetFloatField = [](JNIEnv*, jobject o, jfieldID f) -> jfloat {
+      const std::string& field = *reinterpret_cast<std::string*>(f);
+      return reinterpret_cast<Object*>(o)->floats[field.substr(0, field.find(':'))];
+    };
+    table_.GetLongField = [](JNIEnv*, jobject o, jfieldID f) -> jlong {
+      const std::string& field = *reinterpret_cast<std::string*>(f);
+      return reinterpret_cast<Object*>(o)->longs[field.substr(0, field.find(':'))];
+    };
+    table_.GetBooleanField = [](JNIEnv*, jobject o, jfieldID f) -> jboolean {
+      const std::string& field = *reinterpret_cast<std::string*>(f);
+      return reinterpret_cast<Object*>(o)->bools[field.substr(0, field.find(':'))];
+    };
+    table_.SetLongField = [](JNIEnv*, jobject o, jfieldID f, jlong v) {
+      const std::string& field = *reinterpret_cast<std::string*>(f);
+      reinterpret_cast<Object*>(o)->longs[field.substr(0, field.find(':'))] = v;
+    };
+    table_.SetBooleanField = [](JNIEnv*, jobject o, jfieldID f, jboolean v) {
+      const std::string& field = *reinterpret_cast<std::string*>(f);
+      reinterpret_cast<Object*>(o)->bools[field.substr(0, field.find(':'))] = v;
     };
     // Writes into objects and new arrays (the chart queries' answers).
     table_.SetIntField = [](JNIEnv*, jobject o, jfieldID f, jint v) {
@@ -146,6 +173,9 @@ class FakeJni {
     std::map<std::string, jstring> strings;
     std::map<std::string, jfloat> floats;
     std::map<std::string, jobject> objects;  // fields the engine set
+    std::map<std::string, jlong> longs;
+    std::map<std::string, jboolean> bools;
+    std::map<std::string, jobject> children;  // object fields the engine reads
   };
 
   // The contents behind handles the engine made.

@@ -91,6 +91,12 @@ KmvActionResult KmvQueryDualPosition(KmvScriptContext& run, int32_t x, int32_t y
 const std::vector<KmvScriptAction>& KmvSheetEditScriptActions();
 // The workbook's filter, sort and text-extraction actions (KmvScriptFilter.cpp).
 const std::vector<KmvScriptAction>& KmvFilterScriptActions();
+// The shape-format and object-command actions (KmvScriptShapes.cpp); the
+// selected object's formats (`query shape`); a fill or line format sent to
+// the selected object of a document that is no workbook.
+const std::vector<KmvScriptAction>& KmvShapeScriptActions();
+KmvActionResult KmvQueryShape(KmvScriptContext& run);
+KmvActionResult KmvShapeFormat(KmvScriptContext& run, bool line, const std::string& value);
 // The entry of an action name (exact, lower case), or null.
 const KmvScriptAction* KmvFindScriptAction(const std::string& name);
 // "name ARG [ARG]" as the messages show an action.

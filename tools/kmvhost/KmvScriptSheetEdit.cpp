@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -437,8 +438,16 @@ const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
        {{A::kWord, "COL"}, {A::kInteger, "CHARS", false, 0, 255}},
        [](KmvScriptContext& run, const KmvArgs& a) { return Size(run, a, false); }},
       {"format",
-       {{A::kChoice, "align|font|fill|number", false, 0, 0, "align|font|fill|number"}, {A::kText, "VALUE"}},
-       [](KmvScriptContext& run, const KmvArgs& a) { return Format(run, a[0].number, a[1].text); }},
+       {{A::kChoice, "align|font|fill|number|line", false, 0, 0, "align|font|fill|number|line"}, {A::kText, "VALUE"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // A fill or line on a text or slide document formats its
+         // selected object.
+         const int kind = run.engine().KrGetDocType != nullptr ? run.engine().KrGetDocType() : 0;
+         static const int kTextKinds[] = {1, 2, 3, 4, 7, 11, 14, 15, 20};
+         const bool text = std::find(std::begin(kTextKinds), std::end(kTextKinds), kind) != std::end(kTextKinds);
+         if (a[0].number == 4 || (a[0].number == 2 && text)) return KmvShapeFormat(run, a[0].number == 4, a[1].text);
+         return Format(run, a[0].number, a[1].text);
+       }},
       {"sheet-tab",
        {{A::kChoice, "add|rename|delete|move", false, 0, 0, "add|rename|delete|move"}, {A::kText, "NAME", true}},
        [](KmvScriptContext& run, const KmvArgs& a) {

@@ -91,8 +91,8 @@ TEST_F(ShapeImagePictureTest, PictureFrameDrawsTheFileAndReusesTheDecode) {
     s.m_line.m_nStyle = 0;
     s.picture()->m_nPictureId = id;
     s.preparePictures(&cache);
-    ASSERT_NE(s.m_pPicture, nullptr);
-    EXPECT_NE(dynamic_cast<CachedPictureFlagged*>(s.m_pPicture), nullptr);
+    ASSERT_NE(s.m_pPictureCache, nullptr);
+    EXPECT_NE(dynamic_cast<CachedPictureFlagged*>(s.m_pPictureCache), nullptr);
     s.picture()->m_nMode = 0;
     s.buildGeometry(KrRect(0, 0, 480, 480), kView.zoom, kView.resX, kView.resY);  // 32 px
     Target shape(50, 50), reference(50, 50);
@@ -113,7 +113,7 @@ TEST_F(ShapeImagePictureTest, PictureFrameDrawsTheFileAndReusesTheDecode) {
     EXPECT_EQ(shape.at(45, 45), 0xFFFF);
 
     // The second paint shows the same decode without decoding again.
-    KrDib* decoded = KrShapePictures().decodedImage(s.m_pPicture, nullptr);
+    KrDib* decoded = KrShapePictures().decodedImage(s.m_pPictureCache, nullptr);
     ASSERT_NE(decoded, nullptr);
     const uint8_t* bits = decoded->bits();
     ASSERT_NE(bits, nullptr);
@@ -123,11 +123,11 @@ TEST_F(ShapeImagePictureTest, PictureFrameDrawsTheFileAndReusesTheDecode) {
       ASSERT_TRUE(painter.begin(&again.image));
       s.draw2D(&kView, &painter, 0, 0, 480, 480, 5, 5, true, 1);
     }
-    EXPECT_EQ(KrShapePictures().decodedImage(s.m_pPicture, nullptr)->bits(), bits);
+    EXPECT_EQ(KrShapePictures().decodedImage(s.m_pPictureCache, nullptr)->bits(), bits);
     for (const auto& p : points) EXPECT_EQ(again.at(p.x, p.y), shape.at(p.x, p.y));
 
     s.releasePictures(true, false);
-    EXPECT_EQ(s.m_pPicture, nullptr);
+    EXPECT_EQ(s.m_pPictureCache, nullptr);
   }
   EXPECT_EQ(cache.count(), 1u);  // the file's entry stays with its store
 }
@@ -246,7 +246,7 @@ TEST_F(ShapeImagePictureTest, MissingEntryDecodesNothing) {
   s.m_line.m_nStyle = 0;
   s.picture()->m_nPictureId = 77;  // no such entry
   s.preparePictures(&cache);
-  ASSERT_NE(s.m_pPicture, nullptr);
+  ASSERT_NE(s.m_pPictureCache, nullptr);
   s.picture()->m_nMode = 0;
   s.buildGeometry(KrRect(0, 0, 480, 480), kView.zoom, kView.resX, kView.resY);
   Target t(50, 50);
@@ -306,7 +306,7 @@ TEST_F(ShapeImagePictureTest, AGreyscalePictureDrawsGrey) {
     s.picture()->m_nPictureId = id;
     s.picture()->setGrayscale(grey ? 1 : 0);
     s.preparePictures(&cache);
-    ASSERT_NE(s.m_pPicture, nullptr);
+    ASSERT_NE(s.m_pPictureCache, nullptr);
     s.buildGeometry(KrRect(0, 0, 480, 480), kView.zoom, kView.resX, kView.resY);
     KrPainter painter;
     ASSERT_TRUE(painter.begin(&out->image));

@@ -186,13 +186,13 @@ TEST_F(ShapePictureTest, PicturesAreMadeOnceWithTheirKinds) {
     s->preparePictures(&dummyStore);
     s->preparePictures(&dummyStore);
     if (r.own != 0) {
-      ASSERT_NE(s->m_pPicture, nullptr);
-      EXPECT_EQ(fake(s->m_pPicture)->oriented, r.ownOriented) << r.preset;
-      EXPECT_EQ(fake(s->m_pPicture)->id, r.own);
-      EXPECT_EQ(fake(s->m_pPicture)->handle, 3);
-      EXPECT_EQ(fake(s->m_pPicture)->store, &dummyStore);
+      ASSERT_NE(s->m_pPictureCache, nullptr);
+      EXPECT_EQ(fake(s->m_pPictureCache)->oriented, r.ownOriented) << r.preset;
+      EXPECT_EQ(fake(s->m_pPictureCache)->id, r.own);
+      EXPECT_EQ(fake(s->m_pPictureCache)->handle, 3);
+      EXPECT_EQ(fake(s->m_pPictureCache)->store, &dummyStore);
     } else {
-      EXPECT_EQ(s->m_pPicture, nullptr);
+      EXPECT_EQ(s->m_pPictureCache, nullptr);
     }
     if (r.fill != 0) {
       ASSERT_NE(s->m_pFillPicture, nullptr);
@@ -204,10 +204,10 @@ TEST_F(ShapePictureTest, PicturesAreMadeOnceWithTheirKinds) {
   KrShape* noStore = make(1, 9, 0);
   noStore->KrShapeFormat::picture()->m_nHandle = 4;
   noStore->preparePictures(nullptr);
-  EXPECT_EQ(fake(noStore->m_pPicture)->handle, 0);
+  EXPECT_EQ(fake(noStore->m_pPictureCache)->handle, 0);
   KrShape* none = make(1, 0, 0);
   none->preparePictures(&side);
-  EXPECT_EQ(none->m_pPicture, nullptr);
+  EXPECT_EQ(none->m_pPictureCache, nullptr);
 }
 
 TEST_F(ShapePictureTest, AttachChoosesTheObject) {
@@ -215,13 +215,13 @@ TEST_F(ShapePictureTest, AttachChoosesTheObject) {
   s->preparePictures(nullptr);
   KrDib image;
   s->attachPicture(&image, 1);  // no fill picture: the shape's own
-  EXPECT_EQ(side.owners[&image], s->m_pPicture);
+  EXPECT_EQ(side.owners[&image], s->m_pPictureCache);
   KrShape* both = make(1, 5, 6);
   both->preparePictures(nullptr);
   both->attachPicture(&image, 1);
   EXPECT_EQ(side.owners[&image], both->m_pFillPicture);
   both->attachPicture(&image, 3);
-  EXPECT_EQ(side.owners[&image], both->m_pPicture);
+  EXPECT_EQ(side.owners[&image], both->m_pPictureCache);
   both->attachPicture(&image, 7);
   EXPECT_EQ(side.owners.count(&image), 0u);
 }
@@ -233,16 +233,16 @@ TEST_F(ShapePictureTest, DecodeTurnsByModeAndClearsTheChangedMark) {
   KrDib image;
   s->picture()->m_bChanged = 1;
   EXPECT_EQ(s->decodePicture(&kView, &image, KrRect(0, 0, 20, 10), nullptr, 3), 1);
-  EXPECT_EQ(fake(s->m_pPicture)->lastTurn, 0);
-  EXPECT_FALSE(fake(s->m_pPicture)->turned);
+  EXPECT_EQ(fake(s->m_pPictureCache)->lastTurn, 0);
+  EXPECT_FALSE(fake(s->m_pPictureCache)->turned);
   EXPECT_EQ(s->picture()->m_bChanged, 0);
-  EXPECT_EQ(side.owners[&image], s->m_pPicture);  // made the image's owner
+  EXPECT_EQ(side.owners[&image], s->m_pPictureCache);  // made the image's owner
   EXPECT_EQ(s->decodePicture(&kView, &image, KrRect(0, 0, 20, 10), nullptr, 2), 1);
-  EXPECT_EQ(fake(s->m_pPicture)->lastTurn, 30);
-  EXPECT_TRUE(fake(s->m_pPicture)->turned);
+  EXPECT_EQ(fake(s->m_pPictureCache)->lastTurn, 30);
+  EXPECT_TRUE(fake(s->m_pPictureCache)->turned);
   s->setEffectsDisabled(true);
   s->decodePicture(&kView, &image, KrRect(0, 0, 20, 10), nullptr, 2);
-  EXPECT_EQ(fake(s->m_pPicture)->lastTurn, 0);
+  EXPECT_EQ(fake(s->m_pPictureCache)->lastTurn, 0);
   // Without view, image or picture object: 0 and nothing loaded.
   int loads = side.loads;
   EXPECT_EQ(s->decodePicture(nullptr, &image, KrRect(0, 0, 1, 1), nullptr, 2), 0);
@@ -258,19 +258,19 @@ TEST_F(ShapePictureTest, DecodeTurnsByModeAndClearsTheChangedMark) {
 TEST_F(ShapePictureTest, ReleaseForgetsDeletesOrEmpties) {
   KrShape* kept = make(3, 5, 6);
   kept->preparePictures(nullptr);
-  ASSERT_TRUE(fillSolid(&fake(kept->m_pPicture)->decoded, 4, 4, 0));
+  ASSERT_TRUE(fillSolid(&fake(kept->m_pPictureCache)->decoded, 4, 4, 0));
   kept->releasePictures(false, false);
-  ASSERT_NE(kept->m_pPicture, nullptr);
+  ASSERT_NE(kept->m_pPictureCache, nullptr);
   ASSERT_NE(kept->m_pFillPicture, nullptr);
-  EXPECT_EQ(fake(kept->m_pPicture)->released, 1);
-  EXPECT_EQ(fake(kept->m_pPicture)->pixelsFreed, 1);
-  EXPECT_EQ(fake(kept->m_pPicture)->decoded.dib(), nullptr);
+  EXPECT_EQ(fake(kept->m_pPictureCache)->released, 1);
+  EXPECT_EQ(fake(kept->m_pPictureCache)->pixelsFreed, 1);
+  EXPECT_EQ(fake(kept->m_pPictureCache)->decoded.dib(), nullptr);
 
   KrShape* forgotten = make(3, 5, 6);
   forgotten->preparePictures(nullptr);
   size_t before = side.live.size();
   forgotten->releasePictures(true, true);
-  EXPECT_EQ(forgotten->m_pPicture, nullptr);
+  EXPECT_EQ(forgotten->m_pPictureCache, nullptr);
   EXPECT_EQ(forgotten->m_pFillPicture, nullptr);
   EXPECT_EQ(forgotten->picture()->m_nPictureId, 0u);
   EXPECT_EQ(forgotten->m_fill.picture()->m_nPictureId, 0u);
@@ -279,7 +279,7 @@ TEST_F(ShapePictureTest, ReleaseForgetsDeletesOrEmpties) {
   KrShape* deleted = make(3, 5, 0);
   deleted->preparePictures(nullptr);
   deleted->releasePictures(true, false);
-  EXPECT_EQ(deleted->m_pPicture, nullptr);
+  EXPECT_EQ(deleted->m_pPictureCache, nullptr);
   EXPECT_EQ(deleted->picture()->m_nPictureId, 5u);
 }
 
@@ -294,15 +294,15 @@ TEST_F(ShapePictureTest, PrepareImageAndRedecodeTests) {
   EXPECT_EQ(side.loads, 0);
   EXPECT_EQ(s->preparePictureImage(&kView, 0, 0, 1440, 720, 0, 0, 1), 1);
   EXPECT_EQ(side.loads, 1);
-  EXPECT_EQ(fake(s->m_pPicture)->lastMode, 3);
+  EXPECT_EQ(fake(s->m_pPictureCache)->lastMode, 3);
   // The object kept its decode: no second load, and 96 x 48 fits.
   EXPECT_EQ(s->preparePictureImage(&kView, 0, 0, 1440, 720, 0, 0, 0), 1);
   EXPECT_EQ(side.loads, 1);
-  side.owners[&fake(s->m_pPicture)->decoded] = s->m_pPicture;
+  side.owners[&fake(s->m_pPictureCache)->decoded] = s->m_pPictureCache;
   EXPECT_FALSE(s->pictureNeedsRedecode(KrRect(0, 0, 96, 48)));
   EXPECT_TRUE(s->pictureNeedsRedecode(KrRect(0, 0, 200, 48)));
   // A header without pixels answers 0.
-  fake(s->m_pPicture)->decoded.release();
+  fake(s->m_pPictureCache)->decoded.release();
   EXPECT_EQ(s->preparePictureImage(&kView, 0, 0, 1440, 720, 0, 0, 0), 1);
   EXPECT_FALSE(make(1, 0, 0)->pictureNeedsRedecode(KrRect(0, 0, 10, 10)));
   EXPECT_FALSE(make(1, 0, 0)->pictureNeedsRerender(KrRect(0, 0, 10, 10), nullptr));
@@ -370,7 +370,7 @@ TEST_F(ShapePictureTest, WithoutThePictureSideNothingIsDecoded) {
   KrShapeInstallPictureHooks(KrShapePictureHooks{});
   KrShape* s = make(1, 5, 6);
   s->preparePictures(nullptr);
-  EXPECT_EQ(s->m_pPicture, nullptr);
+  EXPECT_EQ(s->m_pPictureCache, nullptr);
   KrDib image;
   EXPECT_EQ(s->decodePicture(&kView, &image, KrRect(0, 0, 10, 10), nullptr, 2), 0);
   s->buildGeometry(KrRect(0, 0, 720, 720), kView.zoom, kView.resX, kView.resY);

@@ -22,6 +22,7 @@
 #include "interface/IViewEvents.h"
 #include "interface/KrHostBinding.h"
 #include "interface/ISearchEvents.h"
+#include "interface/IShapeProperties.h"
 #include "interface/implementNative.h"
 #include "pdf/viewer/PdfHostNotices.h"
 #include "pdf/viewer/PdfViewerHostApi.h"
@@ -343,6 +344,21 @@ const JNINativeMethod kMethods[] = {
     KR_NATIVE("ICaretShow", "(I)I", ICaretShow),
     KR_NATIVE("IInsertString", "(Ljava/lang/String;III)I", IInsertString),
     KR_NATIVE("IDocumentModified", "()I", IDocumentModified),
+    KR_NATIVE("ISetShapeProperty", "(ILjava/lang/Object;Ljava/lang/Object;Ljava/lang/Object;Ljava/lang/Object;Ljava/lang/Object;Ljava/lang/Object;Ljava/lang/Object;Ljava/lang/Object;Ljava/lang/Object;Ljava/lang/Object;Ljava/lang/Object;Ljava/lang/Object;Ljava/lang/Object;Ljava/lang/Object;Ljava/lang/Object;)V", ISetShapeProperty),
+    KR_NATIVE("IGetShapeQuickStyleInfo", "(Ljava/lang/Object;)V", IGetShapeQuickStyleInfo),
+    KR_NATIVE("IGetShapeFillInfo", "(Ljava/lang/Object;)V", IGetShapeFillInfo),
+    KR_NATIVE("IGetShapeLineColorInfo", "(Ljava/lang/Object;)V", IGetShapeLineColorInfo),
+    KR_NATIVE("IGetShapeLineStyleInfo", "(Ljava/lang/Object;)V", IGetShapeLineStyleInfo),
+    KR_NATIVE("IGetShapeShadowInfo", "(Ljava/lang/Object;)V", IGetShapeShadowInfo),
+    KR_NATIVE("IGetShapeReflectionInfo", "(Ljava/lang/Object;)V", IGetShapeReflectionInfo),
+    KR_NATIVE("IGetShapeGlowInfo", "(Ljava/lang/Object;)V", IGetShapeGlowInfo),
+    KR_NATIVE("IGetShapeSoftEdgeInfo", "(Ljava/lang/Object;)V", IGetShapeSoftEdgeInfo),
+    KR_NATIVE("IGetShape3DFormatInfo", "(Ljava/lang/Object;)V", IGetShape3DFormatInfo),
+    KR_NATIVE("IGetShape3DRotationInfo", "(Ljava/lang/Object;)V", IGetShape3DRotationInfo),
+    KR_NATIVE("IGetShapePictureCorrectionInfo", "(Ljava/lang/Object;)V", IGetShapePictureCorrectionInfo),
+    KR_NATIVE("IGetShapeSizeInfo", "(Ljava/lang/Object;)V", IGetShapeSizeInfo),
+    KR_NATIVE("IGetGradientDrawColorInfo", "(Ljava/lang/Object;)V", IGetGradientDrawColorInfo),
+    KR_NATIVE("ISetCroppingMode", "(II)I", ISetCroppingMode),
     // Engine calls that take C values.
     KR_NATIVE("installHost", "()I", installHost),
     KR_NATIVE("sendEvent", "([BI)I", sendEvent),

@@ -222,6 +222,24 @@ public final class EngineBridge {
   public static native int IAnnotationShow(int a1);
   public static native int IGetPDFAnnotationCount(int a1);
 
+  public static native void ISetShapeProperty(int mask, Object a2, Object a3, Object a4, Object a5, Object a6,
+      Object a7, Object a8, Object a9, Object a10, Object a11, Object a12, Object a13, Object a14, Object a15,
+      Object a16);
+  public static native void IGetShapeQuickStyleInfo(Object a1);
+  public static native void IGetShapeFillInfo(Object a1);
+  public static native void IGetShapeLineColorInfo(Object a1);
+  public static native void IGetShapeLineStyleInfo(Object a1);
+  public static native void IGetShapeShadowInfo(Object a1);
+  public static native void IGetShapeReflectionInfo(Object a1);
+  public static native void IGetShapeGlowInfo(Object a1);
+  public static native void IGetShapeSoftEdgeInfo(Object a1);
+  public static native void IGetShape3DFormatInfo(Object a1);
+  public static native void IGetShape3DRotationInfo(Object a1);
+  public static native void IGetShapePictureCorrectionInfo(Object a1);
+  public static native void IGetShapeSizeInfo(Object a1);
+  public static native void IGetGradientDrawColorInfo(Object a1);
+  public static native int ISetCroppingMode(int a1, int a2);
+
   /** SetJNIEnv with callback A and a binding record holding the VM; its answer. */
   public static native int installHost();
   /** KrSetGUIEvent(record, callback 1, 2 or 0 for none); a null record stays null. */

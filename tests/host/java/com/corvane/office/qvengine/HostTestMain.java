@@ -904,6 +904,7 @@ public final class HostTestMain {
           case "charts": charts(); break;
           case "pdf": pdf(); break;
           case "hostfunctions": HostFunctionsTest.run(); break;
+          case "shapes": ShapePropertiesTest.run(); break;
           default: check(false, "unknown group"); break;
         }
       } catch (Throwable t) {

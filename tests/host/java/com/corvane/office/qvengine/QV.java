@@ -51,4 +51,93 @@ public final class QV {
     public int nErrorType = -1;
     public RANGE tIndicatorPos = new RANGE();
   }
+
+  // The shape-format panel's groups (field names as the engine reads them;
+  // colours in long fields).
+  public static final class SHAPE_QUICK_STYLE {
+    public int nQuickStyleFrameType, nShapePreset, nLinePreset, nPicturePreset;
+  }
+
+  public static final class SHAPE_FILL_PICTURE_TEXTURE_DETAIL {
+    public int nPictureTextureType;
+    public String szPictureFilePath;
+    public android.graphics.Bitmap pBitmapData;
+  }
+
+  public static final class SHAPE_FILL {
+    public int nFillSelector, nSolidTransparency, nGradientType, nGradientDirection, nGradientAngle;
+    public int nPictureTransparency;
+    public long nSolidColor, nGradientStartColor, nGradientEndColor;
+    public SHAPE_FILL_PICTURE_TEXTURE_DETAIL stPictureTextureDetail = new SHAPE_FILL_PICTURE_TEXTURE_DETAIL();
+  }
+
+  public static final class SHAPE_LINE_COLOR {
+    public int nLineColorSelector, nSolidTransparency, nGradientPresetColors, nGradientType, nGradientDirection;
+    public int nGradientAngle, nGradientStopNumbers;
+    public long nSolidColor;
+  }
+
+  public static final class SHAPE_LINE_STYLE {
+    public static final class SHAPE_LINE_ARROW {
+      public int nBeginType, nEndType, nBeginSize, nEndSize;
+    }
+
+    public int nWidth, nCompoundType, nDashType, nCapType, nJoinType;
+    public SHAPE_LINE_ARROW stArrow = new SHAPE_LINE_ARROW();
+  }
+
+  public static final class SHAPE_SHADOW {
+    public int nPreset, nTransparency;
+    public long nColor;
+    public float nSize, nBlur, nAngle, nDistance;
+  }
+
+  public static final class SHAPE_REFLECTION {
+    public int nPreset, nTransparency;
+    public float nSize, nDistance, nBlur;
+  }
+
+  public static final class SHAPE_GLOW {
+    public int nPreset, nTransparency;
+    public long nColor;
+    public float nSize;
+  }
+
+  public static final class SHAPE_SOFTEDGE {
+    public int nPreset;
+    public float nSize;
+  }
+
+  public static final class SHAPE_3D_FORMAT {
+    public int nBevelTopType, nBevelBottomType, nSurfaceMaterial, nSurfaceLight;
+    public float nBevelTopWidth, nBevelTopHeight, nBevelBottomWidth, nBevelBottomHeight, nBackDepth, nContourSize;
+    public float nSurfaceAngle;
+    public long nDepthColor, nContourColor;
+  }
+
+  public static final class SHAPE_3D_ROTATION {
+    public int nPreset, n3DCameraType, nObjectPos;
+    public float nXRotation, nYRotation, nZRotation, nPerspectiveAngle;
+  }
+
+  public static final class SHAPE_PICTURE_CORRECTION {
+    public float nBrightness, nContrast;
+  }
+
+  public static final class SHAPE_CROPPING {
+    public int nCropSelector, bCroppingMode, bCroppingApply, nShape;
+    public float nPicturePositionWidth, nPicturePositionHeight, nPicturePositionOffsetX, nPicturePositionOffsetY;
+    public float nCropPositionWidth, nCropPositionHeight, nCropPositionLeft, nCropPositionTop;
+  }
+
+  public static final class SHAPE_SIZE {
+    public float nWidth, nHeight, nRotation;
+    public boolean bFlip, bMirror;
+    public int nRotationPreset;
+  }
+
+  public static final class GRADIENT_DRAW_COLOR {
+    public long lSelectedColor, lColor1, lColor2, lColor3;
+    public boolean bBright, bSupport;
+  }
 }

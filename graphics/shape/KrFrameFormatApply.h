@@ -1,0 +1,37 @@
+// The format groups of the host's format panel read from and written to a
+// shape format, as every document kind's objects share them: fill, line
+// colour, line style, shadow, reflection and glow. A null group resets its
+// property to the default. Transparency percent p and alpha a convert as
+// a = 255 - p x 255 / 100 (p held to 0-100) and p = (255 - a) x 100 / 255;
+// effect lengths are thousandths of a twip (1 point = 20,000), angles
+// 60,000ths of a degree, percentages thousandths of a percent.
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/shape/KrFrameFormatRecords.h"
+
+class KrShapeFormat;
+
+// How the host's dash types 2 and 3 land on a package's shapes: the sheets
+// move type 3 one code up, the word processor types 2 and 3.
+enum class KrDashNumbering { kSheet, kWord };
+
+// Appliers: 1 when the property was set (the line style: when its arrow
+// record exists at the end; the other fields are written either way).
+int32_t KrFrameSetFill(KrShapeFormat& format, const KR_FRAME_FORMAT_FILL* group);
+int32_t KrFrameSetLineColor(KrShapeFormat& format, const KR_FRAME_FORMAT_LINE_COLOR* group);
+// `openPath`: the shape may take arrow ends (a line or an open path).
+int32_t KrFrameSetLineStyle(KrShapeFormat& format, const KR_FRAME_FORMAT_LINE_STYLE* group, bool openPath,
+                            KrDashNumbering dashes);
+int32_t KrFrameSetShadow(KrShapeFormat& format, const KR_FRAME_FORMAT_SHADOW* group);
+int32_t KrFrameSetReflection(KrShapeFormat& format, const KR_FRAME_FORMAT_REFLECTION* group);
+int32_t KrFrameSetGlow(KrShapeFormat& format, const KR_FRAME_FORMAT_GLOW* group);
+
+// Readers into a group the caller cleared: 1.
+int32_t KrFrameGetFill(const KrShapeFormat& format, KR_FRAME_FORMAT_FILL* group);
+int32_t KrFrameGetLineColor(const KrShapeFormat& format, KR_FRAME_FORMAT_LINE_COLOR* group);
+int32_t KrFrameGetLineStyle(const KrShapeFormat& format, KR_FRAME_FORMAT_LINE_STYLE* group, KrDashNumbering dashes);
+int32_t KrFrameGetShadow(const KrShapeFormat& format, KR_FRAME_FORMAT_SHADOW* group);
+int32_t KrFrameGetReflection(const KrShapeFormat& format, KR_FRAME_FORMAT_REFLECTION* group);
+int32_t KrFrameGetGlow(const KrShapeFormat& format, KR_FRAME_FORMAT_GLOW* group);

@@ -1,0 +1,509 @@
+// The format panel on a workbook's drawing objects: what each group of the
+// shape-property record writes reads back through the frame's property
+// queries; sizes, turns and effects from the host stay bounded; every
+// change, deletion and restacking is one undo step that gives the objects
+// back; drags in progress end before objects go or move in the stack.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "graphics/shape/KrFrameFormatRecords.h"
+#include "graphics/shape/KrShape.h"
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/paint/xlsPainter.h"
+#include "sheet/window/xlsSheetView.h"
+#include "sheet/xlsSelection.h"
+#include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
+#include "tests/sheet/XlsxDrawingFixture.h"
+#include "tests/sheet/frame/OpenedWorkbookTest.h"
+
+namespace {
+
+KrShapePropertyRecord Record(uint32_t mask) {
+  KrShapePropertyRecord r;
+  std::memset(&r, 0, sizeof r);
+  r.type = 342;
+  r.recordUndo = 1;
+  r.mask = mask;
+  return r;
+}
+
+// What the format commands may change of a sheet's objects, in list order.
+std::string Dump(xlsSheet* sheet) {
+  std::ostringstream o;
+  const xlsSheetObjList* list = sheet->peekObjects();
+  for (int32_t i = 0; list != nullptr && i < list->count(); ++i) {
+    const xlsSheetObj* s = list->at(i);
+    o << "id " << s->getId() << " turn " << s->getRotation() << " flips " << s->isFlippedH() << s->isFlippedV()
+      << " anchor " << s->anchor.col1 << "," << s->anchor.row1 << ":" << s->anchor.col2 << "," << s->anchor.row2;
+    if (const KrShape* shape = s->shape()) {
+      o << " fill " << shape->m_fill.m_nType << "/" << shape->m_fill.m_crColor << "/" << shape->m_fill.m_nAlpha
+        << " line " << shape->m_line.m_nWidth << "/" << int(shape->m_line.m_nStyle) << "/"
+        << int(shape->m_line.m_nCompound) << "/" << shape->m_line.m_crColor << "/" << shape->m_line.m_nAlpha
+        << " effects " << (shape->m_pOuterShadow != nullptr) << (shape->m_pInnerShadow != nullptr)
+        << (shape->m_pReflection != nullptr) << (shape->m_pGlow != nullptr);
+    }
+    o << "\n";
+  }
+  return o.str();
+}
+
+class ShapeFormatTest : public OpenedWorkbookTest {
+ protected:
+  // Three rectangles side by side on the first sheet, the first selected.
+  xlsFrame* openShapes() {
+    const std::string rect = "<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"4F81BD\"/></a:solidFill>";
+    XlsxFixture f = xlsxdraw::WithDrawing(xlsxdraw::TwoCell(xlsxdraw::Shape(2, "A", rect), 1, 1, 3, 4) +
+                                          xlsxdraw::TwoCell(xlsxdraw::Shape(3, "B", rect), 4, 1, 6, 4) +
+                                          xlsxdraw::TwoCell(xlsxdraw::Shape(4, "C", rect), 7, 1, 9, 4));
+    xlsFrame* frame = openPath(write(f, "shape-format"), true);
+    if (frame == nullptr) return nullptr;
+    sheet_ = frame->getActiveSheet();
+    if (sheet_ == nullptr || sheet_->getObjects()->count() != 3) return nullptr;
+    select(frame, {0});
+    return frame;
+  }
+  void select(xlsFrame* frame, const std::vector<int32_t>& which) {
+    xlsSelection* sel = frame->getSelection();
+    sel->clearObjects();
+    for (int32_t i : which) sel->addObject(sheet_->getObjects()->at(i));
+  }
+  xlsSheetObj* object(int32_t i) { return sheet_->getObjects()->at(i); }
+
+  xlsSheet* sheet_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ShapeFormatTest, EachGroupReadsBackWhatWasWritten) {
+  struct Case {
+    const char* what;
+    uint32_t mask;
+    std::function<void(KrShapePropertyRecord&)> write;
+    std::function<void(xlsFrame*)> check;
+  };
+  const std::vector<Case> cases = {
+      {"solid fill, half transparent", kKrShapeFill,
+       [](KrShapePropertyRecord& r) {
+         r.fill.nFillSelector = 1;
+         r.fill.nSolidColor = 0x336699;
+         r.fill.nSolidTransparency = 50;
+       },
+       [](xlsFrame* f) {
+         KR_FRAME_FORMAT_FILL g{};
+         KrFrameFormatRequest q;
+         q.fill = &g;
+         ASSERT_EQ(f->getShapeProperty(q), 1);
+         EXPECT_EQ(g.nFillSelector, 1);
+         EXPECT_EQ(g.nSolidColor, 0x336699u);
+         EXPECT_EQ(g.nSolidTransparency, 50);
+       }},
+      {"no fill", kKrShapeFill, [](KrShapePropertyRecord& r) { r.fill.nFillSelector = 0; },
+       [](xlsFrame* f) {
+         KR_FRAME_FORMAT_FILL g{};
+         g.nFillSelector = 9;
+         KrFrameFormatRequest q;
+         q.fill = &g;
+         ASSERT_EQ(f->getShapeProperty(q), 1);
+         EXPECT_EQ(g.nFillSelector, 0);
+       }},
+      {"linear gradient of a package's shape keeps its angle", kKrShapeFill,
+       [](KrShapePropertyRecord& r) {
+         r.fill.nFillSelector = 2;
+         r.fill.nGradientType = 1;
+         r.fill.nGradientDirection = 4;
+         r.fill.nGradientAngle = 90;
+         r.fill.nGradientStopCount = 2;
+         r.fill.stops[0].nColor = 0x0000FF;
+         r.fill.stops[1] = {0x00FF00, 100, 0, 0};
+       },
+       [](xlsFrame* f) {
+         KR_FRAME_FORMAT_FILL g{};
+         KrFrameFormatRequest q;
+         q.fill = &g;
+         ASSERT_EQ(f->getShapeProperty(q), 1);
+         EXPECT_EQ(g.nFillSelector, 2);
+         EXPECT_EQ(g.nGradientType, 1);
+         EXPECT_EQ(g.nGradientAngle, 90);
+         EXPECT_EQ(g.nGradientDirection, 1);
+         EXPECT_EQ(g.nGradientStopCount, 2);
+         EXPECT_EQ(g.stops[1].nColor, 0x00FF00u);
+         EXPECT_EQ(g.stops[1].nPosition, 100);
+       }},
+      {"solid line on a shape", kKrShapeLineColor,
+       [](KrShapePropertyRecord& r) {
+         r.lineColor.nLineColorSelector = 1;
+         r.lineColor.nSolidColor = 0x102030;
+         r.lineColor.nSolidTransparency = 20;
+       },
+       [](xlsFrame* f) {
+         KR_FRAME_FORMAT_LINE_COLOR g{};
+         KrFrameFormatRequest q;
+         q.lineColor = &g;
+         ASSERT_EQ(f->getShapeProperty(q), 1);
+         EXPECT_EQ(g.nLineColorSelector, 1);
+         EXPECT_EQ(g.nSolidColor, 0x102030u);
+         EXPECT_EQ(g.nSolidTransparency, 20);
+       }},
+      {"no line", kKrShapeLineColor, [](KrShapePropertyRecord& r) { r.lineColor.nLineColorSelector = 0; },
+       [](xlsFrame* f) {
+         KR_FRAME_FORMAT_LINE_COLOR g{};
+         KrFrameFormatRequest q;
+         q.lineColor = &g;
+         ASSERT_EQ(f->getShapeProperty(q), 1);
+         EXPECT_EQ(g.nLineColorSelector, 0);
+       }},
+      {"line style: width, compound, dash, cap and join", kKrShapeLineStyle,
+       [](KrShapePropertyRecord& r) {
+         r.lineStyle = {40, 2, 5, 1, 1, {0, 0, 0, 0}};
+       },
+       [](xlsFrame* f) {
+         KR_FRAME_FORMAT_LINE_STYLE g{};
+         KrFrameFormatRequest q;
+         q.lineStyle = &g;
+         ASSERT_EQ(f->getShapeProperty(q), 1);
+         EXPECT_EQ(g.nWidth, 40);
+         EXPECT_EQ(g.nCompoundType, 2);
+         EXPECT_EQ(g.nDashType, 5);
+         EXPECT_EQ(g.nCapType, 1);
+         EXPECT_EQ(g.nJoinType, 1);
+       }},
+      {"outer shadow", kKrShapeShadow,
+       [](KrShapePropertyRecord& r) { r.shadow = {1, 0x000000, 60, 100.0f, 4.0f, 45.0f, 3.0f}; },
+       [](xlsFrame* f) {
+         KR_FRAME_FORMAT_SHADOW g{};
+         KrFrameFormatRequest q;
+         q.shadow = &g;
+         ASSERT_EQ(f->getShapeProperty(q), 1);
+         EXPECT_NE(g.nPreset, 0);
+         EXPECT_EQ(g.nTransparency, 60);
+         EXPECT_FLOAT_EQ(g.nBlur, 4.0f);
+         EXPECT_FLOAT_EQ(g.nAngle, 45.0f);
+         EXPECT_FLOAT_EQ(g.nDistance, 3.0f);
+         EXPECT_FLOAT_EQ(g.nSize, 100.0f);
+       }},
+      {"reflection", kKrShapeReflection, [](KrShapePropertyRecord& r) { r.reflection = {2, 48, 35.0f, 2.0f, 0.5f}; },
+       [](xlsFrame* f) {
+         KR_FRAME_FORMAT_REFLECTION g{};
+         KrFrameFormatRequest q;
+         q.reflection = &g;
+         ASSERT_EQ(f->getShapeProperty(q), 1);
+         EXPECT_EQ(g.nTransparency, 48);
+         EXPECT_FLOAT_EQ(g.nSize, 35.0f);
+         EXPECT_FLOAT_EQ(g.nDistance, 2.0f);
+         EXPECT_FLOAT_EQ(g.nBlur, 0.5f);
+       }},
+      {"glow", kKrShapeGlow, [](KrShapePropertyRecord& r) { r.glow = {6, 0x4D50C0, 8.0f, 60}; },
+       [](xlsFrame* f) {
+         KR_FRAME_FORMAT_GLOW g{};
+         KrFrameFormatRequest q;
+         q.glow = &g;
+         ASSERT_EQ(f->getShapeProperty(q), 1);
+         EXPECT_EQ(g.nColor, 0x4D50C0u);
+         EXPECT_FLOAT_EQ(g.nSize, 8.0f);
+         EXPECT_EQ(g.nTransparency, 60);
+       }},
+      {"size, turn and flips", kKrShapeSize,
+       [](KrShapePropertyRecord& r) {
+         r.size.nWidth = 50.8f;
+         r.size.nHeight = 25.4f;
+         r.size.nRotation = 30.0f;
+         r.size.bFlip = 1;
+       },
+       [](xlsFrame* f) {
+         KR_FRAME_FORMAT_SIZE g{};
+         KrFrameFormatRequest q;
+         q.size = &g;
+         ASSERT_EQ(f->getShapeProperty(q), 1);
+         EXPECT_NEAR(g.nWidth, 50.8f, 0.5f);
+         EXPECT_NEAR(g.nHeight, 25.4f, 0.5f);
+         EXPECT_FLOAT_EQ(g.nRotation, 30.0f);
+         EXPECT_EQ(g.bFlip, 1);
+         EXPECT_EQ(g.bMirror, 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    xlsFrame* frame = openShapes();
+    ASSERT_NE(frame, nullptr);
+    KrShapePropertyRecord r = Record(c.mask);
+    c.write(r);
+    const std::string before = Dump(sheet_);
+    ASSERT_EQ(frame->setShapeProperty(r), 1);
+    c.check(frame);
+    const std::string after = Dump(sheet_);
+    EXPECT_NE(after, before);
+    // One undo step gives the objects back; redo repeats the change.
+    ASSERT_EQ(frame->undo(false), 1);
+    EXPECT_EQ(Dump(sheet_), before);
+    ASSERT_EQ(frame->redo(), 1);
+    EXPECT_EQ(Dump(sheet_), after);
+    CloseSheetFrame();
+  }
+}
+
+TEST_F(ShapeFormatTest, HostValuesOutsideTheirRangeStayBounded) {
+  xlsFrame* frame = openShapes();
+  ASSERT_NE(frame, nullptr);
+  xlsSheetObj* o = object(0);
+  struct Turn {
+    float degrees;
+    int32_t preset;
+    int32_t start;
+    int32_t expected;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Turn turns[] = {
+      {1.0e9f, 0, 0, static_cast<int32_t>(std::fmod(1.0e9, 360.0))},
+      {-30.0f, 0, 0, 330},
+      {nan, 0, 45, 0},
+      {std::numeric_limits<float>::infinity(), 0, 45, 0},
+      {0.0f, 3, 100, 10},  // +270 from 100
+      {0.0f, 1, 300, 30},
+      {0.0f, 4, 30, 330},  // a vertical flip turns the other way
+      {0.0f, 9, 77, 0},    // an unknown preset stands the object up
+  };
+  for (const Turn& t : turns) {
+    SCOPED_TRACE(t.degrees);
+    o->setRotation(t.start);
+    KrShapePropertyRecord r = Record(kKrShapeSize);
+    r.recordUndo = 0;
+    r.size.nRotation = t.degrees;
+    r.size.nRotationPreset = t.preset;
+    r.size.nWidth = 20.0f;
+    r.size.nHeight = 20.0f;
+    ASSERT_EQ(frame->setShapeProperty(r), 1);
+    EXPECT_EQ(o->getRotation(), t.expected);
+  }
+  // A zero, negative or huge size keeps the object at least a pixel wide
+  // and tall and within what a 32-bit rectangle holds.
+  xlsPainter* painter = frame->getSheetView()->getPainter();
+  const float sizes[][2] = {{0.0f, 0.0f}, {-50.0f, -1.0e30f}, {nan, nan}};
+  for (const auto& s : sizes) {
+    KrShapePropertyRecord r = Record(kKrShapeSize);
+    r.recordUndo = 0;
+    r.size.nWidth = s[0];
+    r.size.nHeight = s[1];
+    ASSERT_EQ(frame->setShapeProperty(r), 1);
+    KrRect rect;
+    ASSERT_TRUE(painter->objectRect(o, &rect));
+    EXPECT_GE(rect.right - rect.left, 1) << s[0];
+    EXPECT_GE(rect.bottom - rect.top, 1) << s[1];
+  }
+  // Extreme effect values are held to what the model keeps.
+  KrShapePropertyRecord r = Record(kKrShapeShadow | kKrShapeGlow | kKrShapeFill);
+  r.recordUndo = 0;
+  r.shadow = {3, 0, -500, 1.0e30f, -1.0e30f, nan, 1.0e30f};
+  r.glow = {1, 0, -1.0e30f, 1000};
+  r.fill.nFillSelector = 1;
+  r.fill.nSolidTransparency = 150;
+  ASSERT_EQ(frame->setShapeProperty(r), 1);
+  const KrShape* shape = o->shape();
+  ASSERT_NE(shape->m_pOuterShadow, nullptr);
+  EXPECT_EQ(shape->m_pOuterShadow->alpha, 255);
+  EXPECT_GE(shape->m_pOuterShadow->blurRadius, 0);
+  EXPECT_EQ(shape->m_pOuterShadow->direction, 0);
+  ASSERT_NE(shape->m_pGlow, nullptr);
+  EXPECT_EQ(shape->m_pGlow->radius, 0);
+  EXPECT_EQ(shape->m_pGlow->alpha, 0);
+  EXPECT_EQ(shape->m_fill.m_nAlpha, 0);  // 150 % is 100 %
+}
+
+TEST_F(ShapeFormatTest, TheRecordChangesEverySelectedObjectAndRefusesWithoutOne) {
+  xlsFrame* frame = openShapes();
+  ASSERT_NE(frame, nullptr);
+  KrShapePropertyRecord r = Record(kKrShapeFill);
+  r.fill.nFillSelector = 1;
+  r.fill.nSolidColor = 0x00AA00;
+  select(frame, {0, 2});
+  ASSERT_EQ(frame->setShapeProperty(r), 1);
+  EXPECT_EQ(object(0)->shape()->m_fill.m_crColor, 0x00AA00u);
+  EXPECT_NE(object(1)->shape()->m_fill.m_crColor, 0x00AA00u);
+  EXPECT_EQ(object(2)->shape()->m_fill.m_crColor, 0x00AA00u);
+  // Groups the sheets ignore change nothing but still answer 1.
+  const std::string before = Dump(sheet_);
+  ASSERT_EQ(frame->setShapeProperty(Record(kKrShapeSoftEdge | kKrShapeArtisticEffect | kKrShapeLocation |
+                                           kKrShapeTextBox)),
+            1);
+  EXPECT_EQ(Dump(sheet_), before);
+
+  select(frame, {});
+  EXPECT_EQ(frame->setShapeProperty(r), 0);
+  KR_FRAME_FORMAT_FILL g{};
+  KrFrameFormatRequest q;
+  q.fill = &g;
+  EXPECT_EQ(frame->getShapeProperty(q), 0);
+  // A request for the location only is answered 0.
+  select(frame, {0});
+  KR_FRAME_FORMAT_LOCATION where{};
+  KrFrameFormatRequest l;
+  l.location = &where;
+  EXPECT_EQ(frame->getShapeProperty(l), 0);
+
+  sheet_->setProtected(1, true);
+  EXPECT_EQ(frame->setShapeProperty(r), 0);
+  EXPECT_EQ(frame->deleteSelectedObjects(), -5);
+  EXPECT_EQ(sheet_->getObjects()->count(), 3);
+}
+
+TEST_F(ShapeFormatTest, DeletingTheSelectionIsOneUndoStep) {
+  xlsFrame* frame = openShapes();
+  ASSERT_NE(frame, nullptr);
+  const std::string before = Dump(sheet_);
+  select(frame, {0, 1, 2});
+  ASSERT_EQ(frame->deleteSelectedObjects(), 1);
+  EXPECT_EQ(sheet_->getObjects()->count(), 0);
+  EXPECT_EQ(frame->getSelection()->getObjectCount(), 0);
+  EXPECT_EQ(frame->deleteSelectedObjects(), 0);  // nothing selected
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(Dump(sheet_), before);
+  ASSERT_EQ(frame->redo(), 1);
+  EXPECT_EQ(sheet_->getObjects()->count(), 0);
+}
+
+TEST_F(ShapeFormatTest, RestackingMovesEachSelectedObjectOnce) {
+  struct Case {
+    std::vector<int32_t> selected;
+    int32_t code;
+    std::vector<uint32_t> ids;  // the list order after the command
+  };
+  // Objects 2, 3, 4 from the bottom.
+  const Case cases[] = {
+      {{0}, 1, {3, 2, 4}},    {{0, 1}, 1, {4, 2, 3}}, {{2}, 2, {2, 4, 3}}, {{1, 2}, 2, {3, 4, 2}},
+      {{0}, 3, {3, 4, 2}},    {{0, 1}, 3, {4, 2, 3}}, {{2}, 4, {4, 2, 3}}, {{1, 2}, 4, {3, 4, 2}},
+      {{2}, 3, {2, 3, 4}},    {{0}, 4, {2, 3, 4}},    {{0}, 9, {2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    xlsFrame* frame = openShapes();
+    ASSERT_NE(frame, nullptr);
+    const std::string before = Dump(sheet_);
+    select(frame, c.selected);
+    ASSERT_EQ(frame->setObjectOrder(c.code), 1);
+    std::vector<uint32_t> ids;
+    for (int32_t i = 0; i < sheet_->getObjects()->count(); ++i) ids.push_back(object(i)->getId());
+    EXPECT_EQ(ids, c.ids);
+    // The edit is recorded even when nothing moved.
+    ASSERT_EQ(frame->undo(false), 1);
+    EXPECT_EQ(Dump(sheet_), before);
+    CloseSheetFrame();
+  }
+}
+
+// A drag in progress (its tracking state and image) ends before the object
+// is deleted or restacked, and whoever tracks it hears of it first.
+TEST_F(ShapeFormatTest, DeletingOrRestackingEndsADragFirst) {
+  for (int32_t command = 0; command < 2; ++command) {
+    xlsFrame* frame = openShapes();
+    ASSERT_NE(frame, nullptr);
+    xlsSheetObj* dragged = object(0);
+    dragged->track.tracking = 1;
+    std::vector<xlsSheetObj*> forgotten;
+    frame->setObjectForgetHook([&](xlsSheetObj* o) {
+      forgotten.push_back(o);
+      // Still alive here: its state is readable.
+      EXPECT_EQ(o->track.tracking, 0);
+    });
+    if (command == 0) {
+      ASSERT_EQ(frame->deleteSelectedObjects(), 1);
+    } else {
+      ASSERT_EQ(frame->setObjectOrder(3), 1);
+      EXPECT_EQ(dragged->track.tracking, 0);
+    }
+    EXPECT_EQ(forgotten, std::vector<xlsSheetObj*>{dragged});
+    frame->setObjectForgetHook(nullptr);
+    CloseSheetFrame();
+  }
+}
+
+TEST_F(ShapeFormatTest, QuickStylesPutTheirLookTogetherAndLineStylesReadBack) {
+  xlsFrame* frame = openShapes();
+  ASSERT_NE(frame, nullptr);
+  xlsSheetObj* o = object(0);
+  const KrShape* shape = o->shape();
+  struct Shape {
+    int32_t index;
+    int32_t fillKind;
+    uint32_t fill, line;
+    bool lined, shadowed;
+  };
+  // Out-of-range indexes are style 49 (white, brown outline).
+  const Shape shapes[] = {
+      {49, 1, 0xFFFFFF, 0xB0815B, true, false}, {0, 1, 0xFFFFFF, 0xB0815B, true, false},
+      {73, 1, 0xFFFFFF, 0xB0815B, true, false}, {8, 1, 0x0000FF, 0x00038C, true, false},
+      {15, 1, 0x008AFF, 0xFFFFFF, true, true},  {10, 1, 0x0000FF, 0, false, false},
+      {11, 1, 0x0000FF, 0, false, true},        {66, 3, 0, 0, false, true},
+  };
+  for (const Shape& s : shapes) {
+    SCOPED_TRACE(s.index);
+    KrShapePropertyRecord r = Record(kKrShapeQuickStyle);
+    r.recordUndo = 0;
+    r.quickStyle = {KR_QUICK_STYLE_FRAME_SHAPE, s.index, 0, 0};
+    ASSERT_EQ(frame->setShapeProperty(r), 1);
+    EXPECT_EQ(shape->m_fill.m_nType, s.fillKind);
+    if (s.fillKind == 1) EXPECT_EQ(shape->m_fill.m_crColor, s.fill);
+    EXPECT_EQ(shape->m_line.m_nCompound != 0, s.lined);
+    if (s.lined) {
+      EXPECT_EQ(shape->m_line.m_crColor, s.line);
+      EXPECT_EQ(shape->m_line.m_nWidth, 40);
+    }
+    EXPECT_EQ(shape->m_pOuterShadow != nullptr, s.shadowed);
+  }
+  // The gradient of style 66: the family's accent to its light colour.
+  ASSERT_EQ(shape->m_fill.m_aStops.count(), 2u);
+  EXPECT_EQ(shape->m_fill.m_aStops.elementAt(0)->color, 0x828282u);
+  EXPECT_EQ(shape->m_fill.m_aStops.elementAt(1)->color, 0xE6E6E6u);
+
+  for (int32_t index : {1, 8, 14, 24}) {
+    SCOPED_TRACE(index);
+    KrShapePropertyRecord r = Record(kKrShapeQuickStyle);
+    r.quickStyle = {KR_QUICK_STYLE_FRAME_LINE, 0, index, 0};
+    ASSERT_EQ(frame->setShapeProperty(r), 1);
+    KR_FRAME_FORMAT_QUICK_STYLE q{};
+    q.nQuickStyleFrameType = KR_QUICK_STYLE_FRAME_LINE;
+    KrFrameFormatRequest ask;
+    ask.quickStyle = &q;
+    ASSERT_EQ(frame->getShapeProperty(ask), 1);
+    EXPECT_EQ(q.nLinePreset, index);
+  }
+  // A line changed by hand is no longer a gallery style.
+  KrShapePropertyRecord wider = Record(kKrShapeLineStyle);
+  wider.lineStyle = {30, 1, 1, 1, 3, {0, 0, 0, 0}};
+  ASSERT_EQ(frame->setShapeProperty(wider), 1);
+  KR_FRAME_FORMAT_QUICK_STYLE q{};
+  q.nQuickStyleFrameType = KR_QUICK_STYLE_FRAME_LINE;
+  KrFrameFormatRequest ask;
+  ask.quickStyle = &q;
+  ASSERT_EQ(frame->getShapeProperty(ask), 1);
+  EXPECT_EQ(q.nLinePreset, 0);
+
+  // A picture style: its white frame and shadow; undo gives the shape back.
+  const std::string before = Dump(sheet_);
+  KrShapePropertyRecord picture = Record(kKrShapeQuickStyle);
+  picture.quickStyle = {KR_QUICK_STYLE_FRAME_PICTURE, 0, 0, 2};
+  ASSERT_EQ(frame->setShapeProperty(picture), 1);
+  EXPECT_EQ(shape->m_line.m_nWidth, 200);
+  EXPECT_EQ(shape->m_line.m_crColor, 0xFFFFFFu);
+  EXPECT_NE(shape->m_pOuterShadow, nullptr);
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(Dump(sheet_), before);
+}
+
+TEST_F(ShapeFormatTest, GradientShadesNeedAnObjectAndAColourThatCanBeShaded) {
+  xlsFrame* frame = openShapes();
+  ASSERT_NE(frame, nullptr);
+  uint32_t c1 = 0, c2 = 0, c3 = 0;
+  EXPECT_EQ(frame->getGradientDrawColors(1, 0xF0F0F0, &c1, &c2, &c3), 0);  // too light to lighten
+  EXPECT_EQ(frame->getGradientDrawColors(0, 0x101010, &c1, &c2, &c3), 0);  // too dark to darken
+  ASSERT_EQ(frame->getGradientDrawColors(1, 0x404040, &c1, &c2, &c3), 1);
+  EXPECT_GT(c1 & 0xFF, 0x40u);
+  select(frame, {});
+  EXPECT_EQ(frame->getGradientDrawColors(1, 0x404040, &c1, &c2, &c3), 0);
+}

@@ -1,0 +1,49 @@
+// The shape-format and object-command actions through the command-line
+// host: values outside what a section takes stop the script with a usage
+// failure before anything is sent; without a selected object the panel's
+// query answers that there is nothing to read and the commands leave the
+// screen as it was.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "tests/KrCorpusFiles.h"
+#include "tests/tools/KmvHostRun.h"
+#include "tools/kmvhost/KmvExitStatus.h"
+
+TEST(KmvShapeScript, BadSectionValuesAreUsageFailures) {
+  const char* const kBad[] = {"shape-property fill red",     "shape-property line 12345",
+                              "shape-property dash 9",       "shape-property line-width -1",
+                              "shape-property shadow 28",    "shape-property turn 45",
+                              "shape-property size 10",      "shape-property size 1e9x5",
+                              "shape-property glow #12",     "shape-property transparency 101",
+                              "shape-property brightness 200", "format line FF0000",
+                              "format line FF0000 wide"};
+  for (const char* line : kBad) {
+    SCOPED_TRACE(line);
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string copy = dir.path() + "/book.xlsx";
+    std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/xlsx/WithDrawing.xlsx");
+    std::ofstream(dir.path() + "/steps.kmv") << line << "\n";
+    const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(copy));
+    EXPECT_EQ(r.status, kKmvExitUsage) << r.err << r.out;
+  }
+}
+
+TEST(KmvShapeScript, WithoutASelectedObjectNothingChanges) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = dir.path() + "/book.xlsx";
+  std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/xlsx/WithDrawing.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv") << "render first 1\n"
+                                              "shape-property fill FF0000\nshape-property shadow 1\n"
+                                              "object-order front\ndelete-object\nrender after 1\nquery shape\n";
+  const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(copy));
+  EXPECT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.err.find("no object's formats to read"), std::string::npos) << r.err;
+  const std::string first = KrReadFile(dir.path() + "/first/page-0001.png");
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(KrReadFile(dir.path() + "/after/page-0001.png"), first);
+}
