@@ -36,6 +36,9 @@ struct KmvArgSpec {
   long min = LONG_MIN;  // kInteger: the accepted range
   long max = LONG_MAX;
   const char* choices = nullptr;  // kChoice
+  // An optional argument that the argument before it brings along: absent
+  // with it, required once it is given (X2 Y2 of `select`).
+  bool withPrevious = false;
 };
 
 // One parsed argument.
@@ -91,6 +94,12 @@ KmvActionResult KmvQueryDualPosition(KmvScriptContext& run, int32_t x, int32_t y
 const std::vector<KmvScriptAction>& KmvSheetEditScriptActions();
 // The workbook's filter, sort and text-extraction actions (KmvScriptFilter.cpp).
 const std::vector<KmvScriptAction>& KmvFilterScriptActions();
+// The object actions of word-processor documents and slides
+// (KmvScriptObjects.cpp): deselect, handle, move-object, order; and the
+// object halves of select and query.
+const std::vector<KmvScriptAction>& KmvObjectScriptActions();
+KmvActionResult KmvSelectObject(KmvScriptContext& run, long x, long y);
+KmvActionResult KmvQueryObject(KmvScriptContext& run);
 // The entry of an action name (exact, lower case), or null.
 const KmvScriptAction* KmvFindScriptAction(const std::string& name);
 // "name ARG [ARG]" as the messages show an action.
