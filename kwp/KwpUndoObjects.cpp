@@ -1,6 +1,8 @@
 // Undo records of object moves, resizes and rotations.
 #include "kwp/KwpUndoObjects.h"
 
+#include "graphics/shape/KrShape.h"
+
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
@@ -166,5 +168,31 @@ int32_t KwpUndoApplyObjects(KwpDoc* doc, int32_t kind, KwpObject* record) {
     KwpLayout::invalidateFrame(doc, f);
     s = now;
   }
+  return 1;
+}
+
+KwpUndoAdjustValues* KwpUndoCaptureAdjust(const KwpFrame* frame) {
+  const auto* shape = frame != nullptr ? dynamic_cast<const KrShape*>(frame->shapeFormat()) : nullptr;
+  if (shape == nullptr) return nullptr;
+  auto* rec = new KwpUndoAdjustValues();
+  rec->frameId = frame->m_nId;
+  shape->getAdjustValues(&rec->values);
+  return rec;
+}
+
+int32_t KwpUndoApplyAdjust(KwpDoc* doc, KwpObject* record) {
+  auto* rec = dynamic_cast<KwpUndoAdjustValues*>(record);
+  if (rec == nullptr) return -1;
+  KwpFrame* f = doc != nullptr ? doc->findFrameById(rec->frameId) : nullptr;
+  auto* shape = f != nullptr ? dynamic_cast<KrShape*>(f->shapeFormat()) : nullptr;
+  if (shape == nullptr) return 0;
+  ShapeAdjustValues now;
+  shape->getAdjustValues(&now);
+  shape->setAdjustValues(rec->values);
+  rec->values = now;
+  KwpLayout::invalidateFrame(doc, f);
+  f->releaseCache(1, 0);
+  if (f->linkedText() != nullptr) KwpLayout::relayoutLinkedFrames(doc, f, false);
+  KwpLayout::invalidateFrame(doc, f);
   return 1;
 }

@@ -9,6 +9,7 @@
 
 #include "common/KrPoint.h"
 #include "common/KrRect.h"
+#include "graphics/shape/KrShapeGeometryData.h"
 #include "kwp/KwpObject.h"
 
 class KwpDoc;
@@ -62,3 +63,15 @@ class KwpUndoStackingOrder : public KwpObject {
 // The most frames a stacking-order record keeps (KwpUndoManager::
 // captureStackingOrder answers null for a longer list).
 constexpr int32_t kKwpUndoOrderLimit = 65536;
+
+// The adjust values of one frame's preset shape before an adjustment-handle
+// drag (recorded with the step marker's kind): undo and redo exchange them.
+class KwpUndoAdjustValues : public KwpObject {
+ public:
+  int32_t frameId = 0;
+  ShapeAdjustValues values = {};
+};
+// Null for a frame without a preset shape.
+KwpUndoAdjustValues* KwpUndoCaptureAdjust(const KwpFrame* frame);
+// 1 done, 0 failed (the frame is gone), -1 not an adjust record.
+int32_t KwpUndoApplyAdjust(KwpDoc* doc, KwpObject* record);

@@ -15,6 +15,7 @@
 #include "common/KrPoint.h"
 #include "common/KrRect.h"
 #include "common/KrString.h"
+#include "image/ImageDesc.h"
 #include "kwp/KwpObjRing.h"
 #include "kwp/KwpOptionWord.h"
 #include "kwp/KwpPointerState.h"
@@ -682,6 +683,27 @@ class KwpView {
   // A move step at the screen point: the guides of the selection moved by
   // the pointer's offset from the press.
   void guideMoveStep(const KrPoint& point);
+  // ---- drag images and adjustment-handle drags (KwpViewAdjust.cpp) ----
+  static constexpr int32_t kMaxDragPreviews = 10;
+  // Snapshots are kept only for fewer than eleven selected objects.
+  bool canCacheDragImages() const;
+  // Frees every used snapshot slot; the count becomes 0.
+  void freeDragImages();
+  // Press, move and release of an adjustment-handle drag (action 20) on
+  // the viewer's drawing target: the press saves the target's area under
+  // the shape into slot 0 and records the shape's values for undo; each
+  // move puts that area back before the shape draws its feedback; the
+  // release applies the new value, lays the linked text out again and
+  // moves the glued connectors. True when the step did its work.
+  bool adjustHandleStep(KrPainter* painter, KrBitmapInfoHeader* target, KwpPointerState* record);
+  ImageDesc dragPreviews[kMaxDragPreviews] = {};
+  uint8_t dragPreviewWhole[kMaxDragPreviews] = {};  // the slot holds the whole target
+  int32_t dragPreviewCount = 0;
+  // ---- shapes drawn with the pointer (KwpViewDrawnShapes.cpp) ----
+  // A pasted frame over another frame of its page (the same top-left or
+  // the same centre) steps 255 twips right and down until it lies on no
+  // other, then is pushed back inside the page.
+  void placePastedFrame(KwpFrame* frame);
   KwpGuide pendingRects[kMaxGuides] = {};
   int32_t pendingRectCount = 0;
   KwpObjRing alignTargets;
