@@ -66,6 +66,24 @@ class KwpObjRing : public KwpObject {
   // A new record (the caller deletes it); null for an empty ring.
   KwpGrapAttr* getGrapAttr() const;
 
+  // Stacking order (KwpObjRingOrder.cpp). The ring's first frame leads:
+  // its page is the page of the operation. Only frames of the document's
+  // floating-frame list move; each answers true when it changed the order
+  // or a behind-text bit, and records its own undo step.
+  bool bringToFront(KwpDoc* doc);
+  bool sendToBack(KwpDoc* doc);
+  // One step past the next (previous) frame on the page that overlaps.
+  bool bringForward(KwpDoc* doc);
+  bool sendBackward(KwpDoc* doc);
+  // One step, or to the end, among the frames of the current document's
+  // current page; noUndo records nothing.
+  bool raiseOnPage(bool toFront, bool noUndo);
+  bool lowerOnPage(bool toBack, bool noUndo);
+  // The first frame after (before) frame in list on frame's page whose
+  // bounds meet frame's; null when none.
+  static KwpFrame* nextOverlapping(const KwpFrameList* list, KwpFrame* frame);
+  static KwpFrame* prevOverlapping(const KwpFrameList* list, KwpFrame* frame);
+
  private:
   KwpObjNode* m_pHead;  // owned sentinel
 };

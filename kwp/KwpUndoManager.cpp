@@ -786,8 +786,12 @@ int32_t KwpUndoManager::apply(KwpDoc* doc, KwpView* view, KwpUndoEntry* entry, b
     case 2103:
     case 2104:
       return 1;
-    case kKwpUndoStepMarker:
+    case kKwpUndoStepMarker: {
+      // The marker of an adjustment-handle drag carries the shape's values.
+      const int32_t adjusted = KwpUndoApplyAdjust(doc, rec);
+      if (adjusted >= 0) return adjusted;
       return view != nullptr ? 1 : 0;
+    }
     default:
       break;
   }

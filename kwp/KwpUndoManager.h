@@ -19,6 +19,8 @@ class KwpItemList;
 class KwpLine;
 class KwpLinkedText;
 class KwpFrameList;
+class KwpObjRing;
+class KwpUndoStackingOrder;
 class KwpView;
 struct KwpTextPos;
 
@@ -268,6 +270,10 @@ class KwpUndoManager {
   // Cuts the range from (startLine, startIndex) to (endLine, endIndex) into
   // the record (its text taken out of the document). False with nothing
   // changed: a bad range, or one holding an object that cannot leave with it.
+  // The order of the floating-frame list that holds the ring's first
+  // frame, with each frame's placement bits (KwpUndoObjects.cpp); null for
+  // an empty ring, a frame in no list or too long a list.
+  static KwpUndoStackingOrder* captureStackingOrder(const KwpObjRing* ring);
   static bool captureRange(KwpDoc* doc, KwpLine* startLine, KwpLine* endLine, int32_t startIndex,
                            int32_t endIndex, KwpUndoRange* record);
   // Deletes the range recording it (kind 2004); without a record made the

@@ -1,6 +1,12 @@
 // Undo records of object moves, resizes and rotations.
 #include "kwp/KwpUndoObjects.h"
 
+#include "graphics/shape/KrShape.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KrDrawShape.h"
@@ -8,6 +14,7 @@
 #include "kwp/KwpLineShape.h"
 #include "kwp/KwpObjNode.h"
 #include "kwp/KwpObjRing.h"
+#include "kwp/KwpPage.h"
 #include "kwp/KwpUndoManager.h"
 #include "kwp/layout/KwpFrameFit.h"
 #include "kwp/layout/KwpLayoutDriver.h"
@@ -42,6 +49,49 @@ bool capture(const KwpFrame* f, bool member, int32_t depth, std::vector<KwpUndoF
   return true;
 }
 
+bool isOrderKind(int32_t kind) { return kind >= kKwpUndoOrderFront && kind <= kKwpUndoOrderBackward; }
+
+// Puts a list back into a recorded order, taking the list's present order
+// into the record for the way back.
+int32_t exchangeOrder(KwpDoc* doc, KwpUndoStackingOrder* rec) {
+  KwpFrameList* list = &doc->m_floatFrames;
+  // Frames sharing an id are matched in list order, each once.
+  std::unordered_multimap<int32_t, KwpFrame*> byId;
+  for (KwpFrame* g = list->first(); g != nullptr; g = list->next(g)) byId.emplace(g->m_nId, g);
+  std::unordered_set<KwpFrame*> taken;
+  std::vector<KwpFrame*> frames;
+  frames.reserve(rec->frames.size());
+  for (const KwpUndoOrderEntry& e : rec->frames) {
+    KwpFrame* f = nullptr;
+    auto range = byId.equal_range(e.frameId);
+    for (auto it = range.first; it != range.second && f == nullptr; ++it)
+      if (taken.count(it->second) == 0) f = it->second;
+    if (f == nullptr) return 0;
+    taken.insert(f);
+    frames.push_back(f);
+  }
+  std::vector<KwpUndoOrderEntry> now;
+  now.reserve(static_cast<size_t>(list->getCount()));
+  for (KwpFrame* g = list->first(); g != nullptr; g = list->next(g)) now.push_back({g->m_nId, g->m_nFlags0});
+  // Frames the record does not know stay in front of the recorded ones.
+  for (KwpFrame* f : frames) list->unlink(f);
+  std::vector<KwpPage*> relaid;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    KwpFrame* f = frames[i];
+    list->insertByOrder(f, kKwpOrderAppend);
+    const uint8_t was = f->m_nFlags0;
+    f->m_nFlags0 = static_cast<uint8_t>((was & ~0x32) | (rec->frames[i].flags0 & 0x32));
+    if (((was ^ f->m_nFlags0) & 0x02) != 0) {
+      KwpPage* page = f->getPage();
+      if (page != nullptr && std::find(relaid.begin(), relaid.end(), page) == relaid.end()) relaid.push_back(page);
+    }
+    KwpLayout::invalidateFrame(doc, f);
+  }
+  for (KwpPage* page : relaid) page->relayoutText();
+  rec->frames = std::move(now);
+  return 1;
+}
+
 bool isGeometryKind(int32_t kind) {
   return kind == kKwpUndoObjectMove || kind == kKwpUndoObjectResize || kind == kKwpUndoObjectRotate;
 }
@@ -65,7 +115,21 @@ KwpUndoFrameGeometry* KwpUndoCaptureFrames(const KwpObjRing* ring) {
   return rec;
 }
 
+KwpUndoStackingOrder* KwpUndoManager::captureStackingOrder(const KwpObjRing* ring) {
+  const KwpFrame* lead = ring != nullptr ? ring->firstItem() : nullptr;
+  const KwpFrameList* list = lead != nullptr ? lead->m_pOwner : nullptr;
+  if (list == nullptr || list->getCount() > kKwpUndoOrderLimit) return nullptr;
+  auto* rec = new KwpUndoStackingOrder();
+  rec->frames.reserve(static_cast<size_t>(list->getCount()));
+  for (KwpFrame* g = list->first(); g != nullptr; g = list->next(g)) rec->frames.push_back({g->m_nId, g->m_nFlags0});
+  return rec;
+}
+
 int32_t KwpUndoApplyObjects(KwpDoc* doc, int32_t kind, KwpObject* record) {
+  if (isOrderKind(kind)) {
+    auto* rec = static_cast<KwpUndoStackingOrder*>(record);
+    return doc != nullptr && rec != nullptr ? exchangeOrder(doc, rec) : 0;
+  }
   if (!isGeometryKind(kind)) return -1;
   auto* rec = static_cast<KwpUndoFrameGeometry*>(record);
   if (doc == nullptr || rec == nullptr) return 0;
@@ -104,5 +168,31 @@ int32_t KwpUndoApplyObjects(KwpDoc* doc, int32_t kind, KwpObject* record) {
     KwpLayout::invalidateFrame(doc, f);
     s = now;
   }
+  return 1;
+}
+
+KwpUndoAdjustValues* KwpUndoCaptureAdjust(const KwpFrame* frame) {
+  const auto* shape = frame != nullptr ? dynamic_cast<const KrShape*>(frame->shapeFormat()) : nullptr;
+  if (shape == nullptr) return nullptr;
+  auto* rec = new KwpUndoAdjustValues();
+  rec->frameId = frame->m_nId;
+  shape->getAdjustValues(&rec->values);
+  return rec;
+}
+
+int32_t KwpUndoApplyAdjust(KwpDoc* doc, KwpObject* record) {
+  auto* rec = dynamic_cast<KwpUndoAdjustValues*>(record);
+  if (rec == nullptr) return -1;
+  KwpFrame* f = doc != nullptr ? doc->findFrameById(rec->frameId) : nullptr;
+  auto* shape = f != nullptr ? dynamic_cast<KrShape*>(f->shapeFormat()) : nullptr;
+  if (shape == nullptr) return 0;
+  ShapeAdjustValues now;
+  shape->getAdjustValues(&now);
+  shape->setAdjustValues(rec->values);
+  rec->values = now;
+  KwpLayout::invalidateFrame(doc, f);
+  f->releaseCache(1, 0);
+  if (f->linkedText() != nullptr) KwpLayout::relayoutLinkedFrames(doc, f, false);
+  KwpLayout::invalidateFrame(doc, f);
   return 1;
 }

@@ -9,6 +9,7 @@
 
 #include "common/KrPoint.h"
 #include "common/KrRect.h"
+#include "graphics/shape/KrShapeGeometryData.h"
 #include "kwp/KwpObject.h"
 
 class KwpDoc;
@@ -16,6 +17,10 @@ class KwpFrame;
 class KwpObjRing;
 
 enum : int32_t {
+  kKwpUndoOrderFront = 2028,
+  kKwpUndoOrderBack = 2029,
+  kKwpUndoOrderForward = 2030,
+  kKwpUndoOrderBackward = 2031,
   kKwpUndoObjectResize = 2065,
   kKwpUndoObjectRotate = 2077,
 };
@@ -44,3 +49,29 @@ KwpUndoFrameGeometry* KwpUndoCaptureFrames(const KwpObjRing* ring);
 // Undo or redo of an object geometry kind: 1 done, 0 failed (a frame no
 // longer in the document), -1 not one of these kinds.
 int32_t KwpUndoApplyObjects(KwpDoc* doc, int32_t kind, KwpObject* record);
+
+// The order of a floating-frame list with each frame's placement bits
+// (behind text, floating): undo and redo exchange it with the list's.
+struct KwpUndoOrderEntry {
+  int32_t frameId = 0;
+  uint8_t flags0 = 0;
+};
+class KwpUndoStackingOrder : public KwpObject {
+ public:
+  std::vector<KwpUndoOrderEntry> frames;
+};
+// The most frames a stacking-order record keeps (KwpUndoManager::
+// captureStackingOrder answers null for a longer list).
+constexpr int32_t kKwpUndoOrderLimit = 65536;
+
+// The adjust values of one frame's preset shape before an adjustment-handle
+// drag (recorded with the step marker's kind): undo and redo exchange them.
+class KwpUndoAdjustValues : public KwpObject {
+ public:
+  int32_t frameId = 0;
+  ShapeAdjustValues values = {};
+};
+// Null for a frame without a preset shape.
+KwpUndoAdjustValues* KwpUndoCaptureAdjust(const KwpFrame* frame);
+// 1 done, 0 failed (the frame is gone), -1 not an adjust record.
+int32_t KwpUndoApplyAdjust(KwpDoc* doc, KwpObject* record);

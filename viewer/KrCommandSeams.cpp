@@ -17,7 +17,6 @@ KR_SEAM int32_t KrSheetSaveStep(KrEngineCommand*, int32_t* result) {
 }
 KR_SEAM int32_t KrSheetFileOperation(KrEngineCommand*) { return 0; }
 KR_SEAM void KrFreePreviewText() {}
-KR_SEAM int32_t KrShapeOperation(int32_t, KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrRunCommand65(KrEngineCommand*) { return 0; }
 
 KR_SEAM void* ViewerGetJobArea(KrDocView*) { return nullptr; }

@@ -95,6 +95,9 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
   int32_t rotation() const override { return m_bRotationEnabled ? m_nRotation : 0; }
   // A deep copy without the caches; null when it cannot be made whole.
   virtual KrShape* clone() const;
+  // Adjustment handles of presets (KrShapeAdjust.cpp).
+  int32_t applyAdjustHandle(const KrRect& rect, int32_t index, const KrPoint& point) override;
+  bool drawsOutsideFrame() const override;
 
   // KrShapeProps
   bool isOoxml() const override { return m_bOoxmlSource == 1; }

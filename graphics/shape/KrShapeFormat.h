@@ -10,8 +10,11 @@
 #include "graphics/shape/KrShapeEffects.h"
 #include "graphics/shape/KrShapeHeap.h"
 
+class KrPainter;
 class KrPictureFormat;
 class KrShadowFormat;
+struct KrPoint;
+struct KrRect;
 
 class KrShapeFormat : public KrShapeHeapObject {
  public:
@@ -19,6 +22,17 @@ class KrShapeFormat : public KrShapeHeapObject {
   KrShapeFormat(const KrShapeFormat&) = delete;
   KrShapeFormat& operator=(const KrShapeFormat&) = delete;
   virtual ~KrShapeFormat();
+  // Adjustment handles (index 1 to 8) dragged to a point (twips, in the
+  // coordinates of the shape's rectangle): the move step draws feedback
+  // and answers whether it drew; the release stores the handle's new value
+  // and answers whether one changed. A format without a preset has none.
+  virtual int32_t moveAdjustHandle(KrPainter* painter, const KrRect& rect, bool proxy, int32_t index,
+                                   const KrPoint& point);
+  virtual int32_t applyAdjustHandle(const KrRect& rect, int32_t index, const KrPoint& point);
+  // Whether the shape may draw outside its rectangle (arrows, callouts,
+  // connectors and the like), so that a saved background must be the whole
+  // surface.
+  virtual bool drawsOutsideFrame() const { return false; }
   virtual int32_t rotation() const { return m_nRotation; }
 
   // Line and fill back to their defaults; the owned parts stay.

@@ -28,6 +28,7 @@ KwpView::KwpView()
 }
 
 KwpView::~KwpView() {
+  freeDragImages();
   delete pageImage;
   pageImage = nullptr;
   delete ink;

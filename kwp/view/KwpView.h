@@ -15,6 +15,8 @@
 #include "common/KrPoint.h"
 #include "common/KrRect.h"
 #include "common/KrString.h"
+#include "image/ImageDesc.h"
+#include "kwp/KwpObjRing.h"
 #include "kwp/KwpOptionWord.h"
 #include "kwp/KwpPointerState.h"
 #include "kwp/view/KwpDualView.h"
@@ -697,6 +699,65 @@ class KwpView {
   // Limits a move offset (screen pixels) so that every frame of the ring,
   // with the overhang of its rotated outline, stays on its page.
   void keepMoveOnPage(KwpObjRing* ring, KrPoint* delta) const;
+
+  // ---- smart guides and snapping to objects (KwpViewGuides.cpp) ----
+  // Options: 10 snap to objects, 12 the grid in millimetres (a third of it
+  // the snapping tolerance in pixels), 21 drawing aids on, 22 edge guides,
+  // 23 centre guides.
+  // A guide line on the screen: through centres (centre 1) or edges; x1 = x2
+  // for a vertical guide, y1 = y2 for a horizontal one.
+  struct KwpGuide {
+    int32_t centre, x1, y1, x2, y2;
+  };
+  static constexpr int32_t kMaxGuides = 6;
+  // The frames of the page other than the selection (and the connectors
+  // glued to it), as guide and snap targets; answers 0.
+  int32_t collectGuideTargets(KwpPage* page);
+  // The guides of the moving selection's screen rectangle (l, t, r, b).
+  void computeGuides(const KrRect& rect);
+  // Whether a horizontal (vertical) candidate line p1-p2 lies exactly on an
+  // edge or centre line of a target or of the current page; a match widens
+  // the line to span it.
+  bool matchObjectGuidesH(KrPoint* p1, KrPoint* p2);
+  bool matchObjectGuidesV(KrPoint* p1, KrPoint* p2);
+  bool matchPageGuide(KrPoint* p1, KrPoint* p2, const KrRect& pageRect, bool horizontal) const;
+  // Snaps a move (delta in screen pixels) of the ring to the page or the
+  // first target whose lines lie within the tolerance.
+  bool snapMoveToObjects(KwpObjRing* ring, bool resizeMode, KrPoint* delta, bool apply);
+  // Snaps the grabbed edges of a resized rectangle (twips on the page).
+  bool snapResizeToObjects(KwpPage* page, KrRect* rect);
+  // One target (screen pixels): per axis, y first, the nearest pair of
+  // lines below the tolerance (which shrinks to each pair taken) moves
+  // point and, with apply, the moving edges of movingRect.
+  bool snapToTarget(KwpPage* page, KrRect* movingRect, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                    int32_t tolerance, bool resizeMode, bool apply, KrPoint* point, bool centreMode);
+  // A move step at the screen point: the guides of the selection moved by
+  // the pointer's offset from the press.
+  void guideMoveStep(const KrPoint& point);
+  // ---- drag images and adjustment-handle drags (KwpViewAdjust.cpp) ----
+  static constexpr int32_t kMaxDragPreviews = 10;
+  // Snapshots are kept only for fewer than eleven selected objects.
+  bool canCacheDragImages() const;
+  // Frees every used snapshot slot; the count becomes 0.
+  void freeDragImages();
+  // Press, move and release of an adjustment-handle drag (action 20) on
+  // the viewer's drawing target: the press saves the target's area under
+  // the shape into slot 0 and records the shape's values for undo; each
+  // move puts that area back before the shape draws its feedback; the
+  // release applies the new value, lays the linked text out again and
+  // moves the glued connectors. True when the step did its work.
+  bool adjustHandleStep(KrPainter* painter, KrBitmapInfoHeader* target, KwpPointerState* record);
+  ImageDesc dragPreviews[kMaxDragPreviews] = {};
+  uint8_t dragPreviewWhole[kMaxDragPreviews] = {};  // the slot holds the whole target
+  int32_t dragPreviewCount = 0;
+  // ---- shapes drawn with the pointer (KwpViewDrawnShapes.cpp) ----
+  // A pasted frame over another frame of its page (the same top-left or
+  // the same centre) steps 255 twips right and down until it lies on no
+  // other, then is pushed back inside the page.
+  void placePastedFrame(KwpFrame* frame);
+  KwpGuide pendingRects[kMaxGuides] = {};
+  int32_t pendingRectCount = 0;
+  KwpObjRing alignTargets;
 
   // The connectors glued to frames of the ring that are not in it, each
   // once, appended to out.

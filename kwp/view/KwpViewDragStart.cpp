@@ -104,6 +104,7 @@ int32_t KwpView::startMove(KrPainter*, KwpPointerState* rec) {
     downPoint = rec->docPoint;
     dragCur = rec->pressPoint;
     pointerState = 6;
+    if (getOption(21) != 0) collectGuideTargets(editPage);
   }
   redrawKind = 18;
   return 1;
@@ -135,6 +136,7 @@ int32_t KwpView::startResize(KwpViewerScroll*, KrPainter*, KwpPointerState* rec)
     default:
       return 0;
   }
+  if (getOption(21) != 0) collectGuideTargets(editPage);
   prevPointerState = pointerState;
   pointerState = 7;
   redrawKind = 18;

@@ -293,8 +293,10 @@ void KwpView::onPointerMove(KwpViewerScroll* viewer, KrPainter* target, int32_t 
       break;
     default:
       // The move, resize, rotation and adjustment steps of objects come
-      // with the object editing of the view; the gesture only follows.
+      // with the object editing of the view; the gesture only follows,
+      // showing the guides of a move.
       dragCur = point;
+      if (pointerState == 6) guideMoveStep(point);
       break;
   }
   moveCounter = 0;

@@ -150,7 +150,10 @@ void KwpView::commitMove(const KrPoint& point, bool record) {
   const KwpViewEnv& env = KwpViewEnv::current();
   KrPoint offset(clampTo(static_cast<int64_t>(point.x) - env.pressPoint.x, -(1 << 28), 1 << 28),
                  clampTo(static_cast<int64_t>(point.y) - env.pressPoint.y, -(1 << 28), 1 << 28));
+  snapMoveToObjects(ring, false, &offset, false);
   keepMoveOnPage(ring, &offset);
+  pendingRectCount = 0;
+  alignTargets.clear(false);
   if (offset.x == 0 && offset.y == 0) return;
   if (record) recordGeometry(m_pDoc, ring, kKwpUndoObjectMove);
   moveSelection(first->m_pPage, ring, &offset, true);
@@ -217,6 +220,16 @@ void KwpView::commitResize(KwpObjRing* ring, bool record) {
       KwpLayout::invalidateFrame(m_pDoc, f);
     }
   }
+  if (ring->getCount() == 1 && f->m_pPage != nullptr && !isLocked(f)) {
+    KrRect r = f->m_rect;
+    if (snapResizeToObjects(f->m_pPage, &r) && !(r == f->m_rect)) {
+      KwpLayout::invalidateFrame(m_pDoc, f);
+      applyRect(m_pDoc, f, r, 1.0f, 1.0f, 0);
+      KwpLayout::invalidateFrame(m_pDoc, f);
+    }
+  }
+  pendingRectCount = 0;
+  alignTargets.clear(false);
   redrawKind = 1;
 }
 

@@ -1182,3 +1182,96 @@ TEST_F(KmvHost, MemosAreListedEditedDeletedAndRestoredByUndo) {
       "memo delete 99: no such memo\nmemo text 42: no such memo\n";
   EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
 }
+
+// ---- Floating objects of a word-processor page ------------------------------
+
+namespace {
+
+// The "object ..." lines of a run, in order.
+std::vector<std::string> objectLines(const std::string& out) {
+  std::vector<std::string> lines;
+  for (size_t at = out.find("object "); at != std::string::npos; at = out.find("object ", at + 1)) {
+    if (at != 0 && out[at - 1] != '\n') continue;
+    lines.push_back(out.substr(at, out.find('\n', at) - at));
+  }
+  return lines;
+}
+
+// The first page of a corpus file's second goto lands (the first after the
+// open only settles the view); the floating picture of page 7 lies at
+// (130, 195) on the screen.
+constexpr const char* kFloatingPicture =
+    "goto 7\ngoto 7\nselect 130 195\nquery object\n";
+
+}  // namespace
+
+// A floating picture moved 100 pixels, turned 30 degrees and resized from a
+// corner, then undone three times: the object and the page are as before.
+TEST_F(KmvHost, AFloatingPictureMovedTurnedAndResizedUndoesExactly) {
+  const std::string doc = corpus("doc/FloatingPictures.doc");
+  // The host's page 8 shows the picture of the engine's page 7.
+  std::ofstream(dir() + "/plain.kmv") << kFloatingPicture << "render plain 8\n";
+  std::ofstream(dir() + "/edit.kmv") << kFloatingPicture
+                                     << "move-object 100 0\nquery object\nhandle rotate 40 12\nquery object\n"
+                                        "handle br 30 20\nquery object\nrender edited 8\n"
+                                        "undo\nquery object\nundo\nquery object\nundo\nquery object\n"
+                                        "render undone 8\necho end\n";
+  const HostRun plain = runHost(dir(), "--script plain.kmv " + quote(doc));
+  ASSERT_EQ(plain.status, kKmvExitOk) << plain.err << plain.out;
+  const HostRun r = runHost(dir(), "--script edit.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
+  std::vector<std::string> o = objectLines(r.out);
+  ASSERT_EQ(o.size(), 7u) << r.out;
+  int32_t v[4][6] = {};
+  for (size_t i = 0; i < 4; ++i) {
+    ASSERT_EQ(std::sscanf(o[i].c_str(), "object count 1 page 7 rect %d %d %d %d rotation %d flip %d", &v[i][0],
+                          &v[i][1], &v[i][2], &v[i][3], &v[i][4], &v[i][5]),
+              6)
+        << o[i];
+  }
+  EXPECT_NE(o[0].find("placement 0"), std::string::npos) << "a floating picture: " << o[0];
+  // 100 pixels of a page 604 pixels wide for 12,240 twips.
+  EXPECT_NEAR(v[1][0] - v[0][0], 2026, 25);
+  EXPECT_EQ(v[1][1], v[0][1]);
+  EXPECT_EQ(v[1][2] - v[1][0], v[0][2] - v[0][0]) << "a move keeps the size";
+  EXPECT_EQ(v[2][4], 30);
+  EXPECT_GT(v[3][2] - v[3][0], v[2][2] - v[2][0]) << "the corner drag made it wider";
+  EXPECT_GT(v[3][3] - v[3][1], v[2][3] - v[2][1]);
+  EXPECT_EQ(v[3][4], 30) << "a resize keeps the angle";
+  // Undo gives each state back exactly, down to the first (the screen
+  // place aside: the render in between scrolled the view).
+  for (std::string& line : o) line = line.substr(0, line.find(" screen"));
+  EXPECT_EQ(o[4], o[2]);
+  EXPECT_EQ(o[5], o[1]);
+  EXPECT_EQ(o[6], o[0]);
+  const std::string before = KrReadFile(dir() + "/plain/page-0008.png");
+  ASSERT_FALSE(before.empty());
+  EXPECT_FALSE(KrReadFile(dir() + "/edited/page-0008.png") == before);
+  EXPECT_TRUE(KrReadFile(dir() + "/undone/page-0008.png") == before) << "the page is drawn as before";
+}
+
+// The stacking order of a selected picture: to the front, to the back
+// (behind the text), and back through undo; a tap on the text deselects.
+TEST_F(KmvHost, AFloatingPictureRestacksAndUndoes) {
+  const std::string doc = corpus("doc/FloatingPictures.doc");
+  std::ofstream(dir() + "/order.kmv") << kFloatingPicture
+                                      << "deselect\nquery object\ngoto 6\nselect 283 420\nquery object\n"
+                                         "order front\nquery object\norder back\nquery object\nundo\n"
+                                         "query object\nundo\nquery object\necho end\n";
+  const HostRun r = runHost(dir(), "--script order.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
+  const std::vector<std::string> o = objectLines(r.out);
+  ASSERT_EQ(o.size(), 7u) << r.out;
+  EXPECT_EQ(o[1], "object none") << "deselected";
+  auto place = [](const std::string& line) {
+    const size_t at = line.find(" order ");
+    return at == std::string::npos ? std::string() : line.substr(at + 1, line.find(" screen") - at - 1);
+  };
+  EXPECT_EQ(place(o[2]), "order 2 of 5 placement 0") << o[2];
+  EXPECT_EQ(place(o[3]), "order 4 of 5 placement 0") << o[3];
+  EXPECT_EQ(place(o[4]), "order 0 of 5 placement 1") << "sent back behind the text: " << o[4];
+  EXPECT_EQ(o[5], o[3]);
+  EXPECT_EQ(o[6], o[2]);
+}

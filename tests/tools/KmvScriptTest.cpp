@@ -79,6 +79,11 @@ TEST(KmvScriptParser, GoodLinesGiveTheirActionAndArguments) {
       {"find world word back", "find", {"world", "back", "", "word", ""}},
       {"find world whole case", "find", {"world", "", "case", "", "whole"}},
       {"select 1 2 30 40", "select", {"1", "2", "30", "40"}},
+      {"select 1 2", "select", {"1", "2", "", ""}},
+      {"handle tl -5 7", "handle", {"tl", "-5", "7"}},
+      {"handle ROTATE 40 12", "handle", {"ROTATE", "40", "12"}},
+      {"order backward", "order", {"backward"}},
+      {"query object", "query", {"object", "", ""}},
       {"long-press 5 6", "long-press", {"5", "6"}},
       {"fling -300 2000", "fling", {"-300", "2000"}},
       {"flip prev", "flip", {"prev"}},
@@ -182,6 +187,10 @@ TEST(KmvScriptParser, BadLinesSayWhatIsWrong) {
       {"slide hide", "missing N"},
       {"slide hide 0 on", "N must be from 1"},
       {"animation list", "missing N"},
+      {"handle corner 1 2", "(one of l, r, t, b, tl, tr, br, bl, rotate)"},
+      {"handle tl 1", "missing DY"},
+      {"order top", "(one of front, back, forward, backward)"},
+      {"deselect all", "unexpected argument 'all'"},
   };
   for (const Bad& c : cases) {
     SCOPED_TRACE(c.line);

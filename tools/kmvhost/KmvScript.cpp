@@ -267,8 +267,9 @@ bool KmvParseScriptLine(const std::string& text, const std::vector<KmvScriptActi
   for (; i < action.args.size() && action.args[i].kind != KmvArg::kFlag; ++i) {
     const KmvArgSpec& spec = action.args[i];
     size_t flag = 0;
+    const bool required = !spec.optional || (spec.withPrevious && i > 0 && step.args[i - 1].present);
     if (cursor.atEnd() || (spec.optional && isFlagOf(action, cursor.peekBare(), flag))) {
-      if (spec.optional) continue;
+      if (!required) continue;
       error = std::string("missing ") + spec.name + usage;
       return false;
     }

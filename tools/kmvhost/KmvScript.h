@@ -36,6 +36,9 @@ struct KmvArgSpec {
   long min = LONG_MIN;  // kInteger: the accepted range
   long max = LONG_MAX;
   const char* choices = nullptr;  // kChoice
+  // An optional argument that the argument before it brings along: absent
+  // with it, required once it is given (X2 Y2 of `select`).
+  bool withPrevious = false;
 };
 
 // One parsed argument.
@@ -97,6 +100,13 @@ const std::vector<KmvScriptAction>& KmvFilterScriptActions();
 const std::vector<KmvScriptAction>& KmvShapeScriptActions();
 KmvActionResult KmvQueryShape(KmvScriptContext& run);
 KmvActionResult KmvShapeFormat(KmvScriptContext& run, bool line, const std::string& value);
+
+// The object actions of word-processor documents and slides
+// (KmvScriptObjects.cpp): deselect, handle, move-object, order; and the
+// object halves of select and query.
+const std::vector<KmvScriptAction>& KmvObjectScriptActions();
+KmvActionResult KmvSelectObject(KmvScriptContext& run, long x, long y);
+KmvActionResult KmvQueryObject(KmvScriptContext& run);
 // The entry of an action name (exact, lower case), or null.
 const KmvScriptAction* KmvFindScriptAction(const std::string& name);
 // "name ARG [ARG]" as the messages show an action.

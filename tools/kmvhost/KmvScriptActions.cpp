@@ -251,7 +251,8 @@ const char* formatName(int code) {
 
 constexpr const char* kQueries =
     "pages|page|zoom|kind|modified|selection|sheets|cell|comment|filter-items|chart-data|pdf-annotations|"
-    "caret|char|para|touch|bookmarks|links|page-text|config|slideshow|slide|table|video|dualpos|handles|shape";
+    "caret|char|para|touch|bookmarks|links|page-text|config|slideshow|slide|table|video|dualpos|handles|shape|"
+    "object";
 // The queries that take numbers after their name.
 int queryNumbers(long which) { return which == 15 ? 2 : which == 17 || which == 18 ? 1 : 0; }
 // A query's number argument: digits only, at most 65535.
@@ -562,6 +563,8 @@ std::vector<KmvScriptAction> WithOutputActions(std::vector<KmvScriptAction> tabl
   table.insert(table.end(), filter.begin(), filter.end());
   const std::vector<KmvScriptAction>& shapes = KmvShapeScriptActions();
   table.insert(table.end(), shapes.begin(), shapes.end());
+  const std::vector<KmvScriptAction>& objects = KmvObjectScriptActions();
+  table.insert(table.end(), objects.begin(), objects.end());
   return table;
 }
 
@@ -1115,6 +1118,7 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          if (a[0].number == 22) return KmvQueryTable(run);
          if (a[0].number == 25) return KmvQueryHandles(run);
          if (a[0].number == 26) return KmvQueryShape(run);
+         if (a[0].number == 27) return KmvQueryObject(run);
          if (a[0].number == 21) {
            char* end = nullptr;
            const long n = a[1].present ? std::strtol(a[1].text.c_str(), &end, 10) : 0;
@@ -1251,9 +1255,11 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
       {"select",
        {{A::kInteger, "X1", false, 0, 65535},
         {A::kInteger, "Y1", false, 0, 65535},
-        {A::kInteger, "X2", false, 0, 65535},
-        {A::kInteger, "Y2", false, 0, 65535}},
+        {A::kInteger, "X2", true, 0, 65535},
+        {A::kInteger, "Y2", true, 0, 65535, nullptr, true}},
        [](KmvScriptContext& run, const KmvArgs& a) {
+         // Two numbers select the object under a point, four a PDF area.
+         if (!a[2].present) return KmvSelectObject(run, a[0].number, a[1].number);
          return KmvPdfSelect(run, a[0].number, a[1].number, a[2].number, a[3].number);
        }},
 

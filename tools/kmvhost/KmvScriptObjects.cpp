@@ -1,0 +1,171 @@
+// The object actions of a script on a word-processor document or a slide:
+// selecting a floating object with a tap, dragging one of its handles,
+// restacking it, and the selected object's place.
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "interface/KrGUIEventRecords.h"
+#include "tools/kmvhost/KmvEngine.h"
+#include "tools/kmvhost/KmvScriptRun.h"
+
+namespace {
+
+using A = KmvArg;
+
+template <typename Fn>
+Fn entry(KmvScriptContext& run, const char* name) {
+  return reinterpret_cast<Fn>(run.engine().symbol(name));
+}
+
+constexpr int kObjectWords = 22;  // the engine's selected-object record
+
+KmvActionResult pointer(KmvScriptContext& run, int action, long x, long y) {
+  KrHIDActionEvent r = KmvClearedRecord<KrHIDActionEvent>(kKrEvHIDAction);
+  r.nArg1 = action;
+  r.nArg2 = static_cast<int32_t>(x);
+  r.nArg3 = static_cast<int32_t>(y);
+  return run.send(&r);
+}
+
+// The selected-object record; false without the query or a selection.
+bool selected(KmvScriptContext& run, int32_t out[kObjectWords], bool* haveQuery) {
+  auto fn = entry<int32_t (*)(int32_t*)>(run, "KrGetSelectedObject_Editor");
+  std::memset(out, 0, sizeof(int32_t) * kObjectWords);
+  *haveQuery = fn != nullptr;
+  return fn != nullptr && fn(out) == 1 && out[0] > 0;
+}
+
+// The handle names in the order of their engine codes 2 to 10.
+constexpr const char* kHandles = "l|r|t|b|tl|tr|br|bl|rotate";
+
+// The screen point of a handle of the selected object: the corners and
+// edge middles of its rectangle turned about its centre by its rotation.
+void handlePoint(const int32_t rec[kObjectWords], long which, long* x, long* y) {
+  const double l = rec[11], t = rec[12], r = rec[13], b = rec[14];
+  const double cx = (l + r) / 2, cy = (t + b) / 2;
+  double hx = cx, hy = cy;
+  switch (which) {
+    case 0: hx = l, hy = cy; break;
+    case 1: hx = r, hy = cy; break;
+    case 2: hx = cx, hy = t; break;
+    case 3: hx = cx, hy = b; break;
+    case 4: hx = l, hy = t; break;
+    case 5: hx = r, hy = t; break;
+    case 6: hx = r, hy = b; break;
+    case 7: hx = l, hy = b; break;
+    default: hx = rec[15], hy = rec[16]; break;
+  }
+  const double a = rec[6] * 3.14159265358979323846 / 180.0;
+  const double dx = hx - cx, dy = hy - cy;
+  *x = std::lround(cx + dx * std::cos(a) - dy * std::sin(a));
+  *y = std::lround(cy + dx * std::sin(a) + dy * std::cos(a));
+}
+
+// A press held at (x, y), eight moves to (x + dx, y + dy) and the release.
+KmvActionResult dragBy(KmvScriptContext& run, long x, long y, long dx, long dy) {
+  KmvActionResult r = pointer(run, 0, x, y);
+  for (int i = 1; i <= 8 && r.status == KmvActionResult::kDone; ++i)
+    r = pointer(run, 1, x + dx * i / 8, y + dy * i / 8);
+  return r.status == KmvActionResult::kDone ? pointer(run, 2, x + dx, y + dy) : r;
+}
+
+}  // namespace
+
+KmvActionResult KmvSelectObject(KmvScriptContext& run, long x, long y) {
+  KmvActionResult r = pointer(run, 0, x, y);
+  if (r.status == KmvActionResult::kDone) r = pointer(run, 2, x, y);
+  if (r.status != KmvActionResult::kDone) return r;
+  int32_t rec[kObjectWords];
+  bool haveQuery = false;
+  if (!selected(run, rec, &haveQuery)) {
+    // What the engine finds there (0 text, 4 a table, 6 a frame, 7 a text frame ...).
+    auto kind = entry<int32_t (*)(int32_t, int32_t)>(run, "KrGetObjectType");
+    std::fprintf(run.out(), "select: no object at %ld %ld (kind %d)\n", x, y,
+                 kind != nullptr ? kind(static_cast<int32_t>(x), static_cast<int32_t>(y)) : -1);
+    return haveQuery ? KmvActionResult::done() : KmvActionResult::notDone("the library has no KrGetSelectedObject_Editor");
+  }
+  std::fprintf(run.out(), "select: object on page %d\n", rec[1]);
+  return KmvActionResult::done();
+}
+
+KmvActionResult KmvQueryObject(KmvScriptContext& run) {
+  int32_t rec[kObjectWords];
+  bool haveQuery = false;
+  if (!selected(run, rec, &haveQuery)) {
+    if (!haveQuery) return KmvActionResult::notDone("the library has no KrGetSelectedObject_Editor");
+    std::fprintf(run.out(), "object none\n");
+    return KmvActionResult::done();
+  }
+  std::fprintf(run.out(),
+               "object count %d page %d rect %d %d %d %d rotation %d flip %d order %d of %d placement %d "
+               "screen %d %d %d %d type %d\n",
+               rec[0], rec[1], rec[2], rec[3], rec[4], rec[5], rec[6], rec[7], rec[8], rec[9], rec[10],
+               rec[11], rec[12], rec[13], rec[14], rec[17]);
+  return KmvActionResult::done();
+}
+
+const std::vector<KmvScriptAction>& KmvObjectScriptActions() {
+  static const std::vector<KmvScriptAction> table = {
+      {"deselect",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) {
+         // A tap on the text near the top of the object's page (past
+         // the usual margins) ends the object selection.
+         int32_t rec[kObjectWords];
+         bool haveQuery = false;
+         if (!selected(run, rec, &haveQuery)) return KmvActionResult::done();
+         const long x = rec[18] + (rec[20] - rec[18]) * 22 / 100, y = rec[19] + (rec[21] - rec[19]) / 10;
+         KmvActionResult r = pointer(run, 0, x, y);
+         if (r.status == KmvActionResult::kDone) r = pointer(run, 2, x, y);
+         if (r.status != KmvActionResult::kDone) return r;
+         return selected(run, rec, &haveQuery) ? KmvActionResult::notDone("an object is still selected")
+                                              : KmvActionResult::done();
+       }},
+
+      {"handle",
+       {{A::kChoice, "NAME", false, 0, 0, kHandles},
+        {A::kInteger, "DX", false, -65535, 65535},
+        {A::kInteger, "DY", false, -65535, 65535}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         int32_t rec[kObjectWords];
+         bool haveQuery = false;
+         if (!selected(run, rec, &haveQuery)) {
+           return KmvActionResult::notDone(haveQuery ? "no object is selected"
+                                                     : "the library has no KrGetSelectedObject_Editor");
+         }
+         long x = 0, y = 0;
+         handlePoint(rec, a[0].number, &x, &y);
+         return dragBy(run, x, y, a[1].number, a[2].number);
+       }},
+
+      {"move-object",
+       {{A::kInteger, "DX", false, -65535, 65535}, {A::kInteger, "DY", false, -65535, 65535}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         int32_t rec[kObjectWords];
+         bool haveQuery = false;
+         if (!selected(run, rec, &haveQuery)) {
+           return KmvActionResult::notDone(haveQuery ? "no object is selected"
+                                                     : "the library has no KrGetSelectedObject_Editor");
+         }
+         // Pressed a quarter of the way in, clear of the middle and the handles.
+         const long x = rec[11] + (rec[13] - rec[11]) / 4, y = rec[12] + (rec[14] - rec[12]) / 4;
+         return dragBy(run, x, y, a[0].number, a[1].number);
+       }},
+
+      {"order",
+       {{A::kChoice, "WHERE", false, 0, 0, "front|back|forward|backward"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         struct {
+           uint16_t type;
+           uint16_t order;
+         } r = {297, static_cast<uint16_t>(a[0].number)};
+         return run.send(&r);
+       }},
+  };
+  return table;
+}

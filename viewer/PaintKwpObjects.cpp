@@ -1,0 +1,118 @@
+// The object commands of word-processor documents and slides that reach
+// the viewer as shape operations (the stacking order of the selected
+// objects), and the host's question about the selected object's place.
+#include <cstdint>
+#include <cstring>
+
+#include "common/KibTry.h"
+#include "common/KrEngineContext.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpObjRing.h"
+#include "kwp/KwpPage.h"
+#include "viewer/KrCommandCore_p.h"
+#include "viewer/KrCommandSeams.h"
+#include "viewer/KrContextAccess.h"
+#include "viewer/KrDocView.h"
+#include "viewer/PaintKwpObjects.h"
+
+namespace {
+
+KrDocView* WordDocument() {
+  if (!KrIsDocumentOpen()) return nullptr;
+  KrDocView* doc = KrGetDocument();
+  const int32_t cls = KrGetDocumentClass(doc);
+  return (cls == 1 || cls == 3) && KwpDoc::current() != nullptr ? doc : nullptr;
+}
+
+}  // namespace
+
+int32_t SetObjectOrder_KWP(KrDocView* view, int32_t order) {
+  KwpDoc* doc = KwpDoc::current();
+  if (view == nullptr || doc == nullptr || doc->m_selFrames.firstNode() == nullptr) return 0;
+  KwpObjRing& ring = doc->m_selFrames;
+  bool changed = false;
+  switch (order) {
+    case kKrObjectOrderFront: changed = ring.bringToFront(doc); break;
+    case kKrObjectOrderBack: changed = ring.sendToBack(doc); break;
+    case kKrObjectOrderForward: changed = ring.bringForward(doc); break;
+    case kKrObjectOrderBackward: changed = ring.sendBackward(doc); break;
+    default: return 0;
+  }
+  if (!changed) return 0;
+  ViewerUpdateAfterEdit(view, 1, 1);
+  return 1;
+}
+
+// Replaces the "nothing done" stand-in: the object operations of the
+// word processor's shape commands. Code 297 restacks the selection by the
+// first 16-bit payload field; the other codes have no operation here yet.
+int32_t KrShapeOperation(int32_t code, KrEngineCommand* command) {
+  KrDocView* view = WordDocument();
+  if (view == nullptr || command == nullptr) return 0;
+  if (code == 297) return SetObjectOrder_KWP(view, kr_commands::Half(command, 0));
+  return 0;
+}
+
+int32_t GetSelectedObject_KWP(int32_t* record) {
+  KwpDoc* doc = KwpDoc::current();
+  if (record == nullptr) return 0;
+  std::memset(record, 0, sizeof(int32_t) * kKrObjectRecordWords);
+  if (doc == nullptr) return 0;
+  KwpFrame* f = doc->m_selFrames.firstItem();
+  if (f == nullptr) return 0;
+  record[0] = doc->m_selFrames.getCount();
+  KwpPage* page = f->getPage();
+  record[1] = page != nullptr ? page->m_nPageNumber : 0;
+  KrRect r = f->m_rect;
+  record[2] = r.left;
+  record[3] = r.top;
+  record[4] = r.right;
+  record[5] = r.bottom;
+  record[6] = NormalizeAngle360(f);
+  record[7] = (f->isFlippedH() ? 1 : 0) | (f->isFlippedV() ? 2 : 0);
+  // The place in the stacking order among the floating frames of its page.
+  int32_t below = 0, onPage = 0;
+  bool seen = false;
+  const KwpFrameList* list = f->m_pOwner;
+  for (KwpFrame* g = list != nullptr ? list->first() : nullptr; g != nullptr; g = list->next(g)) {
+    if (g == f) seen = true;
+    if (g->getPage() != page) continue;
+    ++onPage;
+    if (!seen) ++below;
+  }
+  record[8] = below;
+  record[9] = onPage;
+  record[10] = ((f->m_nFlags0 & 0x02) != 0 ? 1 : 0) | (f->isInline() ? 2 : 0);
+  if (page != nullptr) {
+    r.normalize();
+    doc->m_view.docToScreenRect(page, &r);
+    record[11] = r.left;
+    record[12] = r.top;
+    record[13] = r.right;
+    record[14] = r.bottom;
+    // The turning handle sits above the middle of the top edge.
+    record[15] = (r.left + r.right) / 2;
+    record[16] = r.top - doc->m_view.handleReachY;
+    KrRect p(0, 0, page->getWidth(), page->getHeight());
+    doc->m_view.docToScreenRect(page, &p);
+    record[18] = p.left;
+    record[19] = p.top;
+    record[20] = p.right;
+    record[21] = p.bottom;
+  }
+  record[17] = f->m_nType;
+  return 1;
+}
+
+KR_EXPORT int32_t KrGetSelectedObject_Editor(int32_t* record) {
+  if (record == nullptr) return 0;
+  if (WordDocument() == nullptr) {
+    std::memset(record, 0, sizeof(int32_t) * kKrObjectRecordWords);
+    return 0;
+  }
+  int32_t result = 0;
+  if (KrWithRecoveryPoint([&] { result = GetSelectedObject_KWP(record); }) != 0) return 0;
+  return result;
+}

@@ -1,0 +1,37 @@
+// The object commands and object questions of word-processor documents
+// and slides: the stacking order of the selection and the host's record of
+// the selected object's place.
+#pragma once
+
+#include <cstdint>
+
+#include "common/KrExport.h"
+
+struct KrDocView;
+
+// Stacking orders of the shape command 297 (its first 16-bit field).
+enum : int32_t {
+  kKrObjectOrderFront = 0,
+  kKrObjectOrderBack = 1,
+  kKrObjectOrderForward = 2,
+  kKrObjectOrderBackward = 3,
+};
+
+// The selected objects restacked; 1 when the order changed (the screen is
+// brought up to date), 0 otherwise.
+int32_t SetObjectOrder_KWP(KrDocView* view, int32_t order);
+
+// The selected-object record, 32-bit words (the host clears it first):
+//  0 selected objects (0: none, the rest stays 0)
+//  1 page number of the first selected object
+//  2-5 its rectangle in twips on the page (left, top, right, bottom)
+//  6 rotation in degrees (0 to 359); 7 flips: bit 0 horizontal, bit 1 vertical
+//  8 frames of its page below it in the stacking order; 9 floating frames on the page
+//  10 placement: bit 0 behind the text, bit 1 in line with the text
+//  11-14 its unrotated rectangle on the screen (pixels)
+//  15-16 the screen point of its turning handle before rotation
+//  17 its frame type
+//  18-21 its page's rectangle on the screen (pixels)
+constexpr int32_t kKrObjectRecordWords = 22;
+int32_t GetSelectedObject_KWP(int32_t* record);
+KR_EXPORT int32_t KrGetSelectedObject_Editor(int32_t* record);
