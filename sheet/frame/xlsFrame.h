@@ -518,6 +518,38 @@ class xlsFrame {
   // editor starts with it, or takes it at its caret. 1; kEntryRefused past
   // kMaxEntryUnits; kProtected; 0 without a view.
   int32_t inputChar(int32_t unit);
+
+  // ---- Drawing objects edited by the pointer and by the host's commands
+  // (xlsFrameObjectEditing.cpp), in pixels of the screen painted last.
+  // Each committed edit is one undo step; kProtected on a protected
+  // sheet, 0 when there is nothing to edit or the edit changed nothing.
+  // The object at `index` of the current sheet's list (top level), or null.
+  class xlsSheetObj* getSheetObjectAt(int32_t index) const;
+  // Selects that object alone: 1, 0 for no such object.
+  int32_t selectObjectAt(int32_t index);
+  // The single selected object (first of the selection), or null.
+  class xlsSheetObj* getSelectedObject() const;
+  // The selected object moved by (dx, dy), sized by dragging `handle`
+  // (0-7) by (dx, dy), turned by `degrees` (any value, kept modulo 360),
+  // or its picture cropped to the fractions given (positive cut in).
+  int32_t moveSelectedObject(int32_t dx, int32_t dy);
+  int32_t resizeSelectedObject(int32_t handle, int32_t dx, int32_t dy);
+  int32_t rotateSelectedObject(int64_t degrees);
+  int32_t cropSelectedObject(double left, double top, double right, double bottom);
+  // A press on a selected object's handle or body (or on an object, which
+  // it selects) starts an object gesture: 1 when it took the press. The
+  // moves show the edit, the release commits it; a press that comes while
+  // a gesture still runs (its release never came) drops that one first.
+  bool objectPress(int32_t x, int32_t y, int32_t modifier);
+  bool objectMove(int32_t x, int32_t y);
+  bool objectRelease(int32_t x, int32_t y);
+  // Drops a running object gesture (the object stays as it was); deleting
+  // or reordering objects does this first.
+  void cancelObjectGesture();
+  // The object a gesture edits (looked up again each time), or null.
+  class xlsSheetObj* getTrackedObject() const;
+  // The live picture of a running gesture over a painted screen.
+  void paintObjectFeedback(KrPainter* painter);
   // The cell editor's text is committed (code other than 1) or abandoned
   // (1): 1, kEntryRefused when the entry is refused (the editor stays
   // open), 0 without a view. `code` may come back as 6 when the entry
@@ -987,6 +1019,12 @@ class xlsFrame {
   std::string m_sTouchMenu;
   struct TouchItems;
   std::unique_ptr<TouchItems> m_pTouch;
+  // The object gesture: the object (by sheet and identifier), its state
+  // before and whether the press was on it.
+  struct ObjectGesture;
+  std::unique_ptr<ObjectGesture> m_pObjectGesture;
+  // One committed object edit into the history.
+  int32_t commitObjectEdit(class xlsSheetObj* object, const struct xlsObjGeometry& before);
 };
 
 // The sheet-frame slot's frame, or null.

@@ -6,6 +6,7 @@
 
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/window/xlsCellTouchItems.h"
+#include "sheet/xlsSheetObj.h"
 
 struct xlsFrame::TouchItems {
   explicit TouchItems(xlsViewController* owner)
@@ -17,4 +18,11 @@ struct xlsFrame::TouchItems {
   xlsCellItem cell;
   xlsViewItem* captured = nullptr;  // borrowed: one of the four, during a gesture
   bool toController = false;        // the press went to the controller
+};
+
+struct xlsFrame::ObjectGesture {
+  xlsSheet* sheet = nullptr;  // borrowed: compared with the current sheet
+  uint32_t id = 0;
+  xlsObjGeometry before;
+  bool proportional = false;
 };

@@ -1,0 +1,49 @@
+#include "sheet/xlsSheetObjEdit.h"
+
+#include <cstring>
+
+#include "sheet/paint/xlsObjectImage.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetOperations.h"
+
+xlsObjGeometryEdit::xlsObjGeometryEdit(xlsBook* book, xlsSheetObj* object, const xlsObjGeometry& before)
+    : book_(book),
+      sheet_(object != nullptr ? object->getSheet() : nullptr),
+      id_(object != nullptr ? object->getId() : 0),
+      before_(before),
+      after_(object != nullptr ? object->saveGeometry() : before) {}
+
+bool xlsObjGeometryEdit::isKindOf(const char* name) const {
+  return (name != nullptr && std::strcmp(name, "xlsObjGeometryEdit") == 0) ||
+         xlsAbstractUndoableEdit::isKindOf(name);
+}
+
+xlsSheetObj* xlsObjGeometryEdit::findObject() const {
+  if (book_ == nullptr || sheet_ == nullptr) return nullptr;
+  bool held = false;
+  for (int32_t i = 0; i < book_->getCount() && !held; ++i) held = book_->getSheet(i) == sheet_;
+  if (!held) return nullptr;
+  const xlsSheetObjList* list = sheet_->peekObjects();
+  return list != nullptr ? list->findById(id_) : nullptr;
+}
+
+void xlsObjGeometryEdit::put(const xlsObjGeometry& g) const {
+  xlsSheetObj* object = findObject();
+  if (object == nullptr) return;
+  object->restoreGeometry(g);
+  dropCachedImage(object);
+  xlsNotifyObjectChanged(sheet_, object, 1, 0);
+}
+
+bool xlsObjGeometryEdit::undo() {
+  if (!xlsAbstractUndoableEdit::undo()) return false;
+  put(before_);
+  return true;
+}
+
+bool xlsObjGeometryEdit::redo() {
+  if (!xlsAbstractUndoableEdit::redo()) return false;
+  put(after_);
+  return true;
+}

@@ -1,0 +1,224 @@
+// Drawing objects edited on the frame's screen: a tap selects an object, a
+// drag of its body or a handle edits it as one undo step, the host's object
+// commands do the same, undo gives back the object and the screen exactly
+// and redo repeats; a press whose release never came is dropped by the next
+// press; a protected sheet and a vanished object change nothing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "graphics/KrPainter.h"
+#include "image/KrDib.h"
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsHostCellInfo.h"
+#include "sheet/paint/xlsPainter.h"
+#include "sheet/undo/xlsSUndoManager.h"
+#include "sheet/window/xlsSheetView.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsSelection.h"
+#include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
+#include "sheet/xlsSheetObjFactory.h"
+#include "tests/sheet/frame/OpenedWorkbookTest.h"
+
+namespace {
+
+constexpr int32_t kDown = 513, kMove = 512, kUp = 514, kPlain = 1;
+
+class FrameObjectEditingTest : public OpenedWorkbookTest {
+ protected:
+  // Numbers in A1:D20 and one rectangle over (100, 120)-(200, 180) of the
+  // screen.
+  xlsFrame* open() {
+    XlsxFixture f;
+    std::string rows;
+    for (int32_t r = 1; r <= 20; ++r) {
+      rows += "<row r=\"" + std::to_string(r) + "\">";
+      for (char c = 'A'; c <= 'D'; ++c)
+        rows += std::string("<c r=\"") + c + std::to_string(r) + "\"><v>" + std::to_string(r) + "</v></c>";
+      rows += "</row>";
+    }
+    f.sheets = {"<sheetData>" + rows + "</sheetData>"};
+    xlsFrame* frame = openPath(write(f, "frame-objects"), true);
+    if (frame == nullptr) return nullptr;
+    layout(frame);
+    xlsSheet* sheet = frame->getCurrentSheet();
+    xlsSheetObj* o = xlsCreateSheetObjForShape(201, sheet, false);
+    if (o == nullptr) return nullptr;
+    o->setId(sheet->getObjects()->nextFreeId());
+    if (!sheet->getObjects()->add(o)) return nullptr;
+    object_ = o;
+    // Laid out with the object, then placed on that screen.
+    layout(frame);
+    o->applyTrackedRectWith(frame->screenPainter(), KrRect(100, 120, 200, 180), 0);
+    layout(frame);
+    if (!(rectOf(frame) == KrRect(100, 120, 200, 180))) return nullptr;
+    return frame;
+  }
+  static void layout(xlsFrame* frame) {
+    xlsHostView view;
+    view.page = 1;
+    view.dpiX = view.dpiY = 96;
+    view.zoom = 10000;
+    ASSERT_EQ(frame->layoutForView(view), 1);
+  }
+  KrRect rectOf(xlsFrame* frame) {
+    KrRect r;
+    EXPECT_TRUE(frame->screenPainter()->objectRect(object_, &r));
+    return r;
+  }
+  // The screen as the host gets it.
+  static std::string screen(xlsFrame* frame) {
+    KrDib dib;
+    EXPECT_EQ(dib.create(640, 480, 16), 1);
+    KrPainter painter;
+    EXPECT_TRUE(painter.begin(&dib));
+    frame->paintViewScreen(1, &painter, 96, 96, 10000);
+    const auto* bits = reinterpret_cast<const char*>(dib.bits());
+    return std::string(bits, bits + static_cast<size_t>(dib.imageSize()));
+  }
+  static void drag(xlsFrame* frame, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    frame->handlePointer(x1, y1, kDown, kPlain, 1, 0, 0);
+    for (int32_t i = 1; i <= 4; ++i)
+      frame->handlePointer(x1 + (x2 - x1) * i / 4, y1 + (y2 - y1) * i / 4, kMove, kPlain, 1, 0, 0);
+    frame->handlePointer(x2, y2, kUp, kPlain, 1, 0, 0);
+  }
+
+  xlsSheetObj* object_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(FrameObjectEditingTest, ATapSelectsAnObjectAndADragMovesItAsOneUndoStep) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSelection* selection = frame->getSelection();
+  ASSERT_EQ(selection->getObjectCount(), 0);
+  const std::string first = screen(frame);
+  const xlsObjGeometry before = object_->saveGeometry();
+  const int32_t edits = frame->getEditCount();
+  // Points of the screen painted last.
+  const KrRect at = rectOf(frame);
+  const int32_t cx = (at.left + at.right) / 2, cy = (at.top + at.bottom) / 2;
+  // A tap on the body selects it and changes nothing else.
+  EXPECT_EQ(frame->handlePointer(cx, cy, kDown, kPlain, 1, 0, 0), 1);
+  EXPECT_EQ(frame->handlePointer(cx, cy, kUp, kPlain, 1, 0, 0), 1);
+  ASSERT_EQ(selection->getObjectCount(), 1);
+  EXPECT_EQ(selection->objectAt(0), object_);
+  EXPECT_EQ(frame->getEditCount(), edits);
+  EXPECT_TRUE(object_->saveGeometry() == before);
+  // Dragged by its body, then by its bottom-right handle.
+  drag(frame, cx, cy, cx + 40, cy + 40);
+  KrRect r = rectOf(frame);
+  EXPECT_NEAR(r.left, at.left + 40, 1);
+  EXPECT_NEAR(r.top, at.top + 40, 1);
+  EXPECT_EQ(frame->getEditCount(), edits + 1);
+  drag(frame, r.right, r.bottom, r.right + 30, r.bottom + 20);
+  r = rectOf(frame);
+  EXPECT_NEAR(r.right - r.left, 130, 1);
+  EXPECT_NEAR(r.bottom - r.top, 80, 1);
+  EXPECT_EQ(frame->getEditCount(), edits + 2);
+  const xlsObjGeometry sized = object_->saveGeometry();
+  // Undone twice: the object and the screen as they were; redone: sized.
+  ASSERT_EQ(frame->undo(false), 1);
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_TRUE(object_->saveGeometry() == before);
+  selection->clearObjects();
+  EXPECT_EQ(screen(frame), first);
+  ASSERT_EQ(frame->redo(), 1);
+  ASSERT_EQ(frame->redo(), 1);
+  EXPECT_TRUE(object_->saveGeometry() == sized);
+}
+
+TEST_F(FrameObjectEditingTest, EachObjectCommandUndoesToTheSameObjectAndScreen) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  object_->pictureId = 3;
+  const std::string first = screen(frame);
+  const xlsObjGeometry before = object_->saveGeometry();
+  const struct {
+    const char* what;
+    int32_t (*run)(xlsFrame*);
+  } kCommands[] = {
+      {"move", [](xlsFrame* f) { return f->moveSelectedObject(25, -15); }},
+      {"resize", [](xlsFrame* f) { return f->resizeSelectedObject(0, -20, -10); }},
+      {"resize to nothing", [](xlsFrame* f) { return f->resizeSelectedObject(6, -5000, 0); }},
+      {"rotate", [](xlsFrame* f) { return f->rotateSelectedObject(30); }},
+      {"rotate far", [](xlsFrame* f) { return f->rotateSelectedObject(1000000000); }},
+      {"crop", [](xlsFrame* f) { return f->cropSelectedObject(0.1, 0.2, 0.3, 0.4); }},
+      {"crop past all", [](xlsFrame* f) { return f->cropSelectedObject(0.8, 0, 0.8, 0); }},
+  };
+  for (const auto& c : kCommands) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(frame->selectObjectAt(0), 1);
+    const int32_t steps = frame->getUndoManager()->getNextIndex();
+    ASSERT_EQ(c.run(frame), 1);
+    EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + 1);
+    const xlsObjGeometry done = object_->saveGeometry();
+    EXPECT_TRUE(done != before);
+    EXPECT_GE(object_->logicalWidthTwips(), 1);
+    EXPECT_LT(object_->getRotation(), 360);
+    ASSERT_EQ(frame->undo(false), 1);
+    EXPECT_TRUE(object_->saveGeometry() == before);
+    frame->getSelection()->clearObjects();
+    EXPECT_EQ(screen(frame), first);
+    ASSERT_EQ(frame->redo(), 1);
+    EXPECT_TRUE(object_->saveGeometry() == done);
+    ASSERT_EQ(frame->undo(false), 1);
+  }
+  // Nothing selected, or a turn by a whole round: nothing done.
+  frame->getSelection()->clearObjects();
+  EXPECT_EQ(frame->moveSelectedObject(10, 10), 0);
+  ASSERT_EQ(frame->selectObjectAt(0), 1);
+  EXPECT_EQ(frame->rotateSelectedObject(720), 0);
+  EXPECT_EQ(frame->resizeSelectedObject(9, 10, 10), 0);
+  EXPECT_EQ(frame->selectObjectAt(5), 0);
+}
+
+TEST_F(FrameObjectEditingTest, APressWhoseReleaseNeverCameIsDroppedByTheNextPress) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  const xlsObjGeometry before = object_->saveGeometry();
+  const int32_t edits = frame->getEditCount();
+  frame->handlePointer(150, 150, kDown, kPlain, 1, 0, 0);
+  frame->handlePointer(180, 170, kMove, kPlain, 1, 0, 0);
+  EXPECT_NE(frame->getTrackedObject(), nullptr);
+  EXPECT_EQ(object_->track.tracking, 1);
+  // No release: the next press on a cell is a press on that cell.
+  frame->getSelection()->clearObjects();
+  frame->handlePointer(20, 300, kDown, kPlain, 1, 0, 0);
+  EXPECT_EQ(frame->getTrackedObject(), nullptr);
+  EXPECT_FALSE(object_->isTracking());
+  frame->handlePointer(20, 300, kUp, kPlain, 1, 0, 0);
+  EXPECT_TRUE(object_->saveGeometry() == before);
+  EXPECT_EQ(frame->getEditCount(), edits);
+  EXPECT_EQ(frame->getSelection()->getObjectCount(), 0);
+}
+
+TEST_F(FrameObjectEditingTest, AProtectedSheetOrAVanishedObjectChangesNothing) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  const xlsObjGeometry before = object_->saveGeometry();
+  const int32_t edits = frame->getEditCount();
+  frame->getCurrentSheet()->setProtected(true);
+  ASSERT_EQ(frame->selectObjectAt(0), 1);
+  EXPECT_EQ(frame->moveSelectedObject(10, 10), xlsFrame::kProtected);
+  EXPECT_EQ(frame->rotateSelectedObject(10), xlsFrame::kProtected);
+  drag(frame, 150, 150, 190, 190);
+  EXPECT_TRUE(object_->saveGeometry() == before);
+  EXPECT_EQ(frame->getEditCount(), edits);
+  frame->getCurrentSheet()->setProtected(false);
+  // The object goes while a gesture holds it: the moves and the release
+  // find nothing to change.
+  frame->handlePointer(150, 150, kDown, kPlain, 1, 0, 0);
+  ASSERT_NE(frame->getTrackedObject(), nullptr);
+  frame->getSelection()->clearObjects();
+  xlsSheetObjList* list = frame->getCurrentSheet()->getObjects();
+  list->removeAt(list->indexOf(object_));
+  object_ = nullptr;
+  EXPECT_EQ(frame->getTrackedObject(), nullptr);
+  EXPECT_EQ(frame->handlePointer(180, 170, kMove, kPlain, 1, 0, 0), 0);
+  frame->handlePointer(180, 170, kUp, kPlain, 1, 0, 0);
+  EXPECT_EQ(frame->getEditCount(), edits);
+}
