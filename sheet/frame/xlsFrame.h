@@ -550,6 +550,11 @@ class xlsFrame {
   class xlsSheetObj* getTrackedObject() const;
   // The live picture of a running gesture over a painted screen.
   void paintObjectFeedback(KrPainter* painter);
+  // The current sheet's objects, one line each, as the host's object list
+  // shows them: "object N kind K type T anchor C1 R1 DX1 DY1 C2 R2 DX2 DY2
+  // rect L T R B rotation D flip H V crop L T R B selected S" (the rectangle
+  // on the screen painted last, the crop as fractions), then "objects N".
+  std::string describeObjects() const;
   // The cell editor's text is committed (code other than 1) or abandoned
   // (1): 1, kEntryRefused when the entry is refused (the editor stays
   // open), 0 without a view. `code` may come back as 6 when the entry

@@ -5,11 +5,14 @@
 // the points a pointer would take.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <new>
 
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsFrameTouch_p.h"
 #include "sheet/paint/xlsObjectImage.h"
+#include "graphics/shape/KrShape.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/xlsSelection.h"
@@ -230,4 +233,36 @@ int32_t xlsFrame::cropSelectedObject(double left, double top, double right, doub
   const xlsObjGeometry before = object->saveGeometry();
   if (!object->setPictureCrop(left, top, right, bottom)) return 0;
   return commitObjectEdit(object, before);
+}
+
+std::string xlsFrame::describeObjects() const {
+  std::string out;
+  xlsSheet* sheet = getCurrentSheet();
+  const xlsSheetObjList* list = sheet != nullptr ? sheet->peekObjects() : nullptr;
+  const xlsSelection* selection = getSelection();
+  const int32_t count = list != nullptr ? list->count() : 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const xlsSheetObj* o = list->at(i);
+    if (o == nullptr) continue;
+    KrRect r(0, 0, 0, 0);
+    m_painter.objectRect(o, &r);
+    double cl = 0, ct = 0, cr = 0, cb = 0;
+    if (o->pictureId != 0 || (o->shape() != nullptr && o->shape()->hasPictureSource()))
+      o->getPictureCrop(&cl, &ct, &cr, &cb);
+    const xlsAnchor& a = o->anchor;
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "object %d kind %d type %d anchor %d %d %d %d %d %d %d %d rect %d %d %d %d rotation %d flip %d %d "
+                  "crop %.4f %.4f %.4f %.4f selected %d\n",
+                  static_cast<int>(i), static_cast<int>(o->getObjectType()), static_cast<int>(o->getShapeType()),
+                  static_cast<int>(a.col1), static_cast<int>(a.row1), static_cast<int>(a.dx1), static_cast<int>(a.dy1),
+                  static_cast<int>(a.col2), static_cast<int>(a.row2), static_cast<int>(a.dx2), static_cast<int>(a.dy2),
+                  static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right),
+                  static_cast<int>(r.bottom), static_cast<int>(o->getRotation()), o->isFlippedH() ? 1 : 0,
+                  o->isFlippedV() ? 1 : 0, cl, ct, cr, cb,
+                  selection != nullptr && selection->containsObject(o) ? 1 : 0);
+    out += line;
+  }
+  out += "objects " + std::to_string(count) + "\n";
+  return out;
 }

@@ -17,6 +17,7 @@
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvPages.h"
 #include "tools/kmvhost/KmvScriptDocQueries.h"
+#include "tools/kmvhost/KmvScriptObjects.h"
 #include "tools/kmvhost/KmvScriptTables.h"
 #include "tools/kmvhost/KmvScriptRun.h"
 #include "tools/kmvhost/KmvScriptText.h"
@@ -251,7 +252,7 @@ const char* formatName(int code) {
 
 constexpr const char* kQueries =
     "pages|page|zoom|kind|modified|selection|sheets|cell|comment|filter-items|chart-data|pdf-annotations|"
-    "caret|char|para|touch|bookmarks|links|page-text|config|slideshow|slide|table|video|dualpos|handles";
+    "caret|char|para|touch|bookmarks|links|page-text|config|slideshow|slide|table|video|dualpos|handles|objects";
 // The queries that take numbers after their name.
 int queryNumbers(long which) { return which == 15 ? 2 : which == 17 || which == 18 ? 1 : 0; }
 // A query's number argument: digits only, at most 65535.
@@ -1049,6 +1050,7 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          if (a[0].number == 20) return KmvQuerySlideShow(run);
          if (a[0].number == 22) return KmvQueryTable(run);
          if (a[0].number == 25) return KmvQueryHandles(run);
+         if (a[0].number == 26) return KmvQueryObjects(run);
          if (a[0].number == 21) {
            char* end = nullptr;
            const long n = a[1].present ? std::strtol(a[1].text.c_str(), &end, 10) : 0;
@@ -1360,6 +1362,41 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        [](KmvScriptContext& run, const KmvArgs& a) {
          std::fprintf(run.out(), "%s\n", a[0].text.c_str());
          return KmvActionResult::done();
+       }},
+
+      // A workbook's drawing objects (KmvScriptObjects.cpp).
+      {"select-object",
+       {{A::kInteger, "N", false, 1, 1 << 30}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return KmvSheetObjectCommand(run, 1, {static_cast<double>(a[0].number - 1)});
+       }},
+      {"move-object",
+       {{A::kInteger, "DX", false, -1000000, 1000000}, {A::kInteger, "DY", false, -1000000, 1000000}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return KmvSheetObjectCommand(run, 2, {static_cast<double>(a[0].number), static_cast<double>(a[1].number)});
+       }},
+      {"resize-object",
+       {{A::kInteger, "HANDLE", false, 0, 7},
+        {A::kInteger, "DX", false, -1000000, 1000000},
+        {A::kInteger, "DY", false, -1000000, 1000000}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return KmvSheetObjectCommand(run, 3, {static_cast<double>(a[0].number), static_cast<double>(a[1].number),
+                                               static_cast<double>(a[2].number)});
+       }},
+      {"rotate-object",
+       {{A::kInteger, "DEGREES", false, -2000000000L, 2000000000L}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return KmvSheetObjectCommand(run, 4, {static_cast<double>(a[0].number)});
+       }},
+      {"crop-object",
+       {{A::kInteger, "L", false, -1000, 100},
+        {A::kInteger, "T", false, -1000, 100},
+        {A::kInteger, "R", false, -1000, 100},
+        {A::kInteger, "B", false, -1000, 100}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // Percentages of the picture.
+         return KmvSheetObjectCommand(run, 5, {a[0].number / 100.0, a[1].number / 100.0, a[2].number / 100.0,
+                                               a[3].number / 100.0});
        }},
   });
   return table;
