@@ -47,3 +47,41 @@ bool xlsObjGeometryEdit::redo() {
   put(after_);
   return true;
 }
+
+xlsObjInsertEdit::xlsObjInsertEdit(xlsBook* book, xlsSheetObj* object)
+    : book_(book), sheet_(object != nullptr ? object->getSheet() : nullptr), id_(object != nullptr ? object->getId() : 0) {}
+
+xlsObjInsertEdit::~xlsObjInsertEdit() { delete held_; }
+
+bool xlsObjInsertEdit::isKindOf(const char* name) const {
+  return (name != nullptr && std::strcmp(name, "xlsObjInsertEdit") == 0) || xlsAbstractUndoableEdit::isKindOf(name);
+}
+
+bool xlsObjInsertEdit::sheetHeld() const {
+  if (book_ == nullptr || sheet_ == nullptr) return false;
+  for (int32_t i = 0; i < book_->getCount(); ++i)
+    if (book_->getSheet(i) == sheet_) return true;
+  return false;
+}
+
+bool xlsObjInsertEdit::undo() {
+  if (!xlsAbstractUndoableEdit::undo()) return false;
+  if (held_ != nullptr || !sheetHeld()) return true;
+  xlsSheetObjList* list = sheet_->getObjects();
+  xlsSheetObj* object = list->findById(id_);
+  if (object == nullptr || !list->unlink(object)) return true;
+  object->cancelTracking();
+  held_ = object;
+  xlsNotifyObjectChanged(sheet_, nullptr, 1, 0);
+  return true;
+}
+
+bool xlsObjInsertEdit::redo() {
+  if (!xlsAbstractUndoableEdit::redo()) return false;
+  if (held_ == nullptr || !sheetHeld()) return true;
+  xlsSheetObj* object = held_;
+  held_ = nullptr;
+  // The list deletes what it cannot take.
+  if (sheet_->getObjects()->add(object)) xlsNotifyObjectChanged(sheet_, object, 1, 0);
+  return true;
+}

@@ -1,7 +1,9 @@
-// The undo step of an edit of a drawing object's place or look (a move, a
-// resize, a turn, a crop): the object's state before and after, found again
-// by its sheet and identifier when undone or redone, so a step outliving
-// its object (or its sheet) does nothing.
+// The undo steps of drawing objects. An edit of an object's place or look
+// (a move, a resize, a turn, a crop) keeps the object's state before and
+// after, found again by its sheet and identifier when undone or redone, so
+// a step outliving its object (or its sheet) does nothing. A new object's
+// step takes it out of its sheet when undone (holding it) and puts it back
+// when redone.
 #pragma once
 
 #include <cstdint>
@@ -31,4 +33,27 @@ class xlsObjGeometryEdit : public xlsAbstractUndoableEdit {
   xlsSheet* sheet_;   // borrowed; looked up in the book before use
   uint32_t id_;
   xlsObjGeometry before_, after_;
+};
+
+class xlsObjInsertEdit : public xlsAbstractUndoableEdit {
+ public:
+  // `object` is in its sheet's list now.
+  xlsObjInsertEdit(xlsBook* book, xlsSheetObj* object);
+  ~xlsObjInsertEdit() override;
+  xlsObjInsertEdit(const xlsObjInsertEdit&) = delete;
+  xlsObjInsertEdit& operator=(const xlsObjInsertEdit&) = delete;
+  const char* getClassName() const override { return "xlsObjInsertEdit"; }
+  bool isKindOf(const char* name) const override;
+  bool undo() override;
+  bool redo() override;
+  // The object while the step holds it (undone), else null.
+  const xlsSheetObj* heldObject() const { return held_; }
+
+ private:
+  bool sheetHeld() const;
+
+  xlsBook* book_;    // borrowed
+  xlsSheet* sheet_;  // borrowed; looked up in the book before use
+  uint32_t id_;
+  xlsSheetObj* held_ = nullptr;  // owned while undone
 };

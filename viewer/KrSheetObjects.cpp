@@ -75,3 +75,8 @@ int32_t KrGetSheetObjectList(char* buffer, int32_t size) {
   }
   return static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX));
 }
+
+int32_t KrInsertSheetTextBox(const char* text) {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr ? frame->insertTextBox(text) : 0;
+}

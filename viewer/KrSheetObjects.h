@@ -30,4 +30,8 @@ KR_EXPORT_ATTR int32_t KrSheetObjectCommand(int32_t command, const double* value
 // NUL into `buffer`: the length of the whole text (a buffer too small for
 // it holds its start), -1 without a workbook.
 KR_EXPORT_ATTR int32_t KrGetSheetObjectList(char* buffer, int32_t size);
+// A new text box at the active cell holding `text` (UTF-8, may be null), as
+// the host's text-box insertion makes one, then given its text: 1 done, 0
+// not, -5 the sheet is protected.
+KR_EXPORT_ATTR int32_t KrInsertSheetTextBox(const char* text);
 KR_END_C

@@ -555,6 +555,32 @@ class xlsFrame {
   // rect L T R B rotation D flip H V crop L T R B selected S" (the rectangle
   // on the screen painted last, the crop as fractions), then "objects N".
   std::string describeObjects() const;
+  // Objects the selection still names after an undo or redo took them out
+  // of the current sheet are let go.
+  void forgetVanishedObjects();
+
+  // ---- New drawing objects for the host (xlsFrameObjectInsert.cpp), on
+  // the current sheet in pixels of the screen painted last, each one undo
+  // step, the new object selected: 1; kProtected; 0 when refused.
+  static constexpr int32_t kNoPath = -3;
+  // The most bytes a picture file may have.
+  static constexpr uint32_t kMaxPictureFileBytes = 64u << 20;
+  // A picture file (UTF-8 path): its kind is told from its first bytes and
+  // its size from its header before it is kept; a file larger than
+  // kMaxPictureFileBytes, of no kind the engine draws or of no size is
+  // refused and no object is left. Placed 17 pixels right and below the
+  // single selected object's top left, else at the active cell, or at
+  // (x, y) with `atPoint`, at its pixel size at the view's zoom; never over
+  // the heading bands. kNoPath for a null path; replacing a selected
+  // object's picture (`replace`) is refused.
+  int32_t insertPictureFile(const char* path, bool replace, bool atPoint, int32_t x, int32_t y);
+  // A shape of the insert menu: ids 101-199 drawn from (a, b) to (c, d)
+  // (flipped when drawn right to left or bottom up), the others at (a, b)
+  // of c x d pixels (0 x 0: the type's default size); turned by `rotation`.
+  int32_t insertShape(int32_t shapeId, int32_t a, int32_t b, int32_t c, int32_t d, int32_t rotation);
+  // A text box at the active cell, half the screen wide and 300 twips
+  // high, white, holding `text` (UTF-8, may be null).
+  int32_t insertTextBox(const char* text);
   // The cell editor's text is committed (code other than 1) or abandoned
   // (1): 1, kEntryRefused when the entry is refused (the editor stays
   // open), 0 without a view. `code` may come back as 6 when the entry
@@ -1030,6 +1056,8 @@ class xlsFrame {
   std::unique_ptr<ObjectGesture> m_pObjectGesture;
   // One committed object edit into the history.
   int32_t commitObjectEdit(class xlsSheetObj* object, const struct xlsObjGeometry& before);
+  // A new object into the current sheet at `box`, selected, one undo step.
+  int32_t addNewObject(class xlsSheetObj* object, const KrRect& box);
 };
 
 // The sheet-frame slot's frame, or null.

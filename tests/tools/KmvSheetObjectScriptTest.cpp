@@ -122,3 +122,37 @@ TEST(KmvSheetObjectScript, AProtectedSheetKeepsItsObjectsAndBadValuesAreRefused)
   EXPECT_EQ(unselected(lists[1]), lists[0]);
   EXPECT_EQ(unselected(lists[2]), lists[0]);
 }
+
+TEST(KmvSheetObjectScript, InsertedObjectsMoveAndUndoToTheFirstScreen) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = CopyOf(dir, "xlsx/WithDrawing.xlsx");
+  const std::string images = KrCorpusDir() + "/images/";
+  const std::string metafiles = KrCorpusDir() + "/metafiles/";
+  std::ofstream(dir.path() + "/steps.kmv")
+      << "render first 1\nquery objects\n"
+      << "insert-picture " << images << "basn6a08.png\nmove-object 40 30\n"
+      << "insert-picture " << images << "cat.jpg\n"
+      << "insert-picture " << metafiles << "poi-wrench.emf\n"
+      << "insert-shape 201 300 380 120 60\nrotate-object 20\n"
+      << "insert-textbox A note\n"
+      << "insert-picture " << images << "hostile/Bad_reallybig.bmp\n"
+      << "insert-picture " << copy << "\n"
+      << "query objects\nrender edited 1\n"
+      << "undo\nundo\nundo\nundo\nundo\nundo\nundo\nquery objects\nrender back 1\n";
+  const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  const std::vector<std::string> lists = Lists(r.out);
+  ASSERT_EQ(lists.size(), 3u) << r.out;
+  // Five new objects (the broken picture and the workbook are none).
+  EXPECT_NE(lists[0].find("objects 6\n"), std::string::npos) << lists[0];
+  EXPECT_NE(lists[1].find("objects 11\n"), std::string::npos) << lists[1];
+  EXPECT_NE(lists[1].find("object 9 kind 2 type 1 "), std::string::npos) << lists[1];
+  EXPECT_NE(lists[1].find("rotation 20 "), std::string::npos) << lists[1];
+  EXPECT_NE(lists[1].find("object 10 kind 2 type 202 "), std::string::npos) << lists[1];
+  EXPECT_EQ(lists[2], lists[0]);
+  const std::string shown = KrReadFile(dir.path() + "/first/page-0001.png");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NE(KrReadFile(dir.path() + "/edited/page-0001.png"), shown);
+  EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), shown);
+}

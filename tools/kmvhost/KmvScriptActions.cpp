@@ -1365,6 +1365,25 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        }},
 
       // A workbook's drawing objects (KmvScriptObjects.cpp).
+      {"insert-shape",
+       {{A::kInteger, "ID", false, -32768, 32767},
+        {A::kInteger, "X", true, -1000000, 1000000},
+        {A::kInteger, "Y", true, -1000000, 1000000},
+        {A::kInteger, "W", true, -1000000, 1000000},
+        {A::kInteger, "H", true, -1000000, 1000000},
+        {A::kInteger, "ROTATION", true, -2000000000L, 2000000000L}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         if (a[1].present != a[4].present) return KmvActionResult::failed("insert-shape takes X Y W H together", 2);
+         const int32_t box[4] = {static_cast<int32_t>(a[1].number), static_cast<int32_t>(a[2].number),
+                                 static_cast<int32_t>(a[3].number), static_cast<int32_t>(a[4].number)};
+         return KmvInsertShape(run, static_cast<int32_t>(a[0].number), box, static_cast<int32_t>(a[5].number));
+       }},
+      {"insert-picture",
+       {{A::kText, "PATH"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvInsertPicture(run, a[0].text); }},
+      {"insert-textbox",
+       {{A::kText, "TEXT", true}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvInsertTextBox(run, a[0].text); }},
       {"select-object",
        {{A::kInteger, "N", false, 1, 1 << 30}},
        [](KmvScriptContext& run, const KmvArgs& a) {

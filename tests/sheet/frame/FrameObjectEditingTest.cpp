@@ -5,7 +5,9 @@
 // press; a protected sheet and a vanished object change nothing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <string>
 
 #include "graphics/KrPainter.h"
@@ -20,6 +22,7 @@
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetObj.h"
 #include "sheet/xlsSheetObjFactory.h"
+#include "tests/KrCorpusFiles.h"
 #include "tests/sheet/frame/OpenedWorkbookTest.h"
 
 namespace {
@@ -221,4 +224,121 @@ TEST_F(FrameObjectEditingTest, AProtectedSheetOrAVanishedObjectChangesNothing) {
   EXPECT_EQ(frame->handlePointer(180, 170, kMove, kPlain, 1, 0, 0), 0);
   frame->handlePointer(180, 170, kUp, kPlain, 1, 0, 0);
   EXPECT_EQ(frame->getEditCount(), edits);
+}
+
+namespace {
+
+// A file of `size` bytes made of `head` and zeros (sparse where the file
+// system allows).
+std::string Fixture(const std::string& path, const std::string& head, long size) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return std::string();
+  std::fwrite(head.data(), 1, head.size(), f);
+  if (size > static_cast<long>(head.size())) {
+    std::fseek(f, size - 1, SEEK_SET);
+    std::fputc(0, f);
+  }
+  std::fclose(f);
+  return path;
+}
+
+}  // namespace
+
+TEST_F(FrameObjectEditingTest, PicturesFromFilesBecomeObjectsAndWhatIsNoPictureLeavesNone) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheetObjList* list = frame->getCurrentSheet()->getObjects();
+  const std::string dir = KrCorpusDir() + "/images/";
+  const struct {
+    std::string path;
+    int32_t want;  // the answer
+    int32_t w, h;  // the new object's size at 100 %
+  } kCases[] = {
+      {dir + "basn6a08.png", 1, 32, 32},
+      {dir + "cat.jpg", 1, 0, 0},
+      {dir + "sample_1.gif", 1, 0, 0},
+      {dir + "V5_24_Bit.bmp", 1, 0, 0},
+      {dir + "hostile/Bad_reallybig.bmp", 0, 0, 0},
+      {Fixture("/tmp/frame-objects-big-" + std::to_string(getpid()) + ".png", "\x89PNG\r\n\x1a\n", 200L << 20), 0, 0, 0},
+      {Fixture("/tmp/frame-objects-lying-" + std::to_string(getpid()) + ".png",
+               std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xff\xff\xff\xff\xff\xff\xff", 24), 100), 0, 0, 0},
+      {Fixture("/tmp/frame-objects-text-" + std::to_string(getpid()) + ".png", "just some words here", 40), 0, 0, 0},
+      {"/tmp/no-such-picture-file.png", 0, 0, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    frame->getSelection()->clearObjects();
+    const int32_t count = list->count(), steps = frame->getEditCount();
+    ASSERT_EQ(frame->insertPictureFile(c.path.c_str(), false, false, 0, 0), c.want);
+    if (c.want != 1) {
+      EXPECT_EQ(list->count(), count);
+      EXPECT_EQ(frame->getEditCount(), steps);
+      continue;
+    }
+    ASSERT_EQ(list->count(), count + 1);
+    xlsSheetObj* o = list->at(count);
+    EXPECT_NE(o->pictureId, 0u);
+    EXPECT_EQ(o->getShapeType(), xlsSheetObj::kPictureFrame);
+    EXPECT_EQ(frame->getSelectedObject(), o);
+    KrRect r;
+    ASSERT_TRUE(frame->screenPainter()->objectRect(o, &r));
+    if (c.w > 0) {
+      EXPECT_NEAR(r.right - r.left, c.w, 1);
+      EXPECT_NEAR(r.bottom - r.top, c.h, 1);
+    }
+    // Undone, the object leaves the sheet and the selection; redone it
+    // comes back.
+    ASSERT_EQ(frame->undo(false), 1);
+    EXPECT_EQ(list->count(), count);
+    EXPECT_EQ(frame->getSelection()->getObjectCount(), 0);
+    ASSERT_EQ(frame->redo(), 1);
+    EXPECT_EQ(list->count(), count + 1);
+  }
+  for (const auto& c : kCases)
+    if (c.path.rfind("/tmp/frame-objects-", 0) == 0) std::remove(c.path.c_str());
+  EXPECT_EQ(frame->insertPictureFile(nullptr, false, false, 0, 0), xlsFrame::kNoPath);
+}
+
+TEST_F(FrameObjectEditingTest, NewShapesAndTextBoxesArePlacedAsAskedAndUndoneWhole) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheetObjList* list = frame->getCurrentSheet()->getObjects();
+  const std::string first = screen(frame);
+  layout(frame);
+  const int32_t count = list->count();
+  // A line drawn from (250, 280) back to (210, 220): a box at (210, 220)
+  // of 40 x 60, turned over both ways.
+  ASSERT_EQ(frame->insertShape(101, 250, 280, 210, 220, 0), 1);
+  xlsSheetObj* line = list->at(count);
+  KrRect r;
+  ASSERT_TRUE(frame->screenPainter()->objectRect(line, &r));
+  EXPECT_NEAR(r.left, 210, 1);
+  EXPECT_NEAR(r.top, 220, 1);
+  EXPECT_NEAR(r.right - r.left, 40, 1);
+  EXPECT_NEAR(r.bottom - r.top, 60, 1);
+  EXPECT_TRUE(line->isFlippedH());
+  EXPECT_TRUE(line->isFlippedV());
+  // A rectangle at a size, turned far round; one at its default size.
+  ASSERT_EQ(frame->insertShape(201, 300, 300, 80, 40, 1000000000), 1);
+  EXPECT_EQ(list->at(count + 1)->getRotation(), 280);
+  ASSERT_EQ(frame->insertShape(201, 300, 300, 0, 0, 0), 1);
+  ASSERT_TRUE(frame->screenPainter()->objectRect(list->at(count + 2), &r));
+  EXPECT_GT(r.right - r.left, 1);
+  // No shape of that id: nothing.
+  EXPECT_EQ(frame->insertShape(9999, 0, 0, 10, 10, 0), 0);
+  ASSERT_EQ(frame->insertTextBox("Note"), 1);
+  xlsSheetObj* box = list->at(count + 3);
+  EXPECT_EQ(box->isTextBoxShape, 1);
+  EXPECT_TRUE(box->text.plainText() == u"Note");
+  EXPECT_EQ(list->count(), count + 4);
+  // Each undoes alone; all undone, the first screen.
+  for (int32_t i = 0; i < 4; ++i) ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(list->count(), count);
+  EXPECT_EQ(screen(frame), first);
+  // A protected sheet takes nothing.
+  frame->getCurrentSheet()->setProtected(true);
+  EXPECT_EQ(frame->insertShape(201, 300, 300, 80, 40, 0), xlsFrame::kProtected);
+  EXPECT_EQ(frame->insertTextBox("x"), xlsFrame::kProtected);
+  EXPECT_EQ(frame->insertPictureFile("/nothing", false, false, 0, 0), xlsFrame::kProtected);
+  EXPECT_EQ(list->count(), count);
 }
