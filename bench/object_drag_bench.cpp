@@ -15,6 +15,7 @@
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrShapeImagePictures.h"
 #include "image/KrDib.h"
+#include "image/KrDibSplit.h"
 #include "sheet/import/xlsxBook.h"
 #include "sheet/paint/xlsObjectImage.h"
 #include "sheet/paint/xlsPainter.h"
@@ -74,6 +75,8 @@ struct Scene {
   // `shapes`: the fifty shapes, else the picture.
   explicit Scene(bool shapes) {
     KrShapeInstallImagePictures();
+    // Pictures scale on this thread alone: the figures are the feedback's.
+    KrDibSetSplitPolicy(KrDibSplitPolicy::kNever);
     if (!book->readFirstSheet(Package())) return;
     xlsSheet* sheet = book->book->getSheet(0);
     view.attach(book->book.get(), sheet);
