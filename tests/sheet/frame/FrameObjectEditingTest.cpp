@@ -128,7 +128,7 @@ TEST_F(FrameObjectEditingTest, ATapSelectsAnObjectAndADragMovesItAsOneUndoStep) 
   ASSERT_EQ(frame->undo(false), 1);
   EXPECT_TRUE(object_->saveGeometry() == before);
   selection->clearObjects();
-  EXPECT_EQ(screen(frame), first);
+  EXPECT_TRUE(screen(frame) == first);
   ASSERT_EQ(frame->redo(), 1);
   ASSERT_EQ(frame->redo(), 1);
   EXPECT_TRUE(object_->saveGeometry() == sized);
@@ -165,7 +165,7 @@ TEST_F(FrameObjectEditingTest, EachObjectCommandUndoesToTheSameObjectAndScreen) 
     ASSERT_EQ(frame->undo(false), 1);
     EXPECT_TRUE(object_->saveGeometry() == before);
     frame->getSelection()->clearObjects();
-    EXPECT_EQ(screen(frame), first);
+    EXPECT_TRUE(screen(frame) == first);
     ASSERT_EQ(frame->redo(), 1);
     EXPECT_TRUE(object_->saveGeometry() == done);
     ASSERT_EQ(frame->undo(false), 1);
@@ -334,11 +334,30 @@ TEST_F(FrameObjectEditingTest, NewShapesAndTextBoxesArePlacedAsAskedAndUndoneWho
   // Each undoes alone; all undone, the first screen.
   for (int32_t i = 0; i < 4; ++i) ASSERT_EQ(frame->undo(false), 1);
   EXPECT_EQ(list->count(), count);
-  EXPECT_EQ(screen(frame), first);
+  EXPECT_TRUE(screen(frame) == first);
   // A protected sheet takes nothing.
   frame->getCurrentSheet()->setProtected(true);
   EXPECT_EQ(frame->insertShape(201, 300, 300, 80, 40, 0), xlsFrame::kProtected);
   EXPECT_EQ(frame->insertTextBox("x"), xlsFrame::kProtected);
   EXPECT_EQ(frame->insertPictureFile("/nothing", false, false, 0, 0), xlsFrame::kProtected);
   EXPECT_EQ(list->count(), count);
+}
+
+TEST_F(FrameObjectEditingTest, ARunningGestureShowsTheObjectWhereThePointerTookIt) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  const std::string first = screen(frame);
+  const KrRect at = rectOf(frame);
+  const int32_t cx = (at.left + at.right) / 2, cy = (at.top + at.bottom) / 2;
+  frame->handlePointer(cx, cy, kDown, kPlain, 1, 0, 0);
+  frame->handlePointer(cx + 120, cy + 90, kMove, kPlain, 1, 0, 0);
+  ASSERT_EQ(object_->track.tracking, 1);
+  // The picture of the drag over the screen, the object not moved yet.
+  const std::string dragging = screen(frame);
+  EXPECT_TRUE(dragging != first);
+  EXPECT_TRUE(rectOf(frame) == at);
+  // Dropped: the screen as it was.
+  frame->cancelObjectGesture();
+  frame->getSelection()->clearObjects();
+  EXPECT_TRUE(screen(frame) == first);
 }
