@@ -13,13 +13,15 @@ KR_BEGIN_C
 // The commands and their values: 1 select (index in the sheet's list), 2
 // move (dx, dy pixels), 3 resize (handle 0-7, dx, dy pixels along the
 // object's own axes), 4 rotate (degrees, any whole number), 5 crop (left,
-// top, right, bottom as fractions of the picture, positive cut in).
+// top, right, bottom as fractions of the picture, positive cut in), 6 pen
+// drawing (1 on: strokes of the pointer become ink drawings; 0 off).
 enum {
   kKrSheetObjectSelect = 1,
   kKrSheetObjectMove = 2,
   kKrSheetObjectResize = 3,
   kKrSheetObjectRotate = 4,
   kKrSheetObjectCrop = 5,
+  kKrSheetObjectPen = 6,
 };
 // 1 done; 0 nothing to do (no such object, nothing selected, no change);
 // -1 an unknown command or values missing, not finite or out of range; -5

@@ -581,6 +581,17 @@ class xlsFrame {
   // A text box at the active cell, half the screen wide and 300 twips
   // high, white, holding `text` (UTF-8, may be null).
   int32_t insertTextBox(const char* text);
+  // Pen drawing (drawing mode 15): while on, a press, its moves and its
+  // release draw a pen stroke that becomes an ink drawing over the
+  // stroke's bounds (one undo step). Switching it on ends a cell edit;
+  // off drops a stroke in progress. 1; kProtected to switch it on over a
+  // protected sheet; 0 without a sheet.
+  int32_t setPenDrawing(bool on);
+  bool isPenDrawing() const { return m_nDrawMode == kPenDrawMode; }
+  static constexpr int32_t kPenDrawMode = 15;
+  bool penPress(int32_t x, int32_t y);
+  bool penMove(int32_t x, int32_t y);
+  bool penRelease(int32_t x, int32_t y);
   // The cell editor's text is committed (code other than 1) or abandoned
   // (1): 1, kEntryRefused when the entry is refused (the editor stays
   // open), 0 without a view. `code` may come back as 6 when the entry
@@ -1058,6 +1069,9 @@ class xlsFrame {
   int32_t commitObjectEdit(class xlsSheetObj* object, const struct xlsObjGeometry& before);
   // A new object into the current sheet at `box`, selected, one undo step.
   int32_t addNewObject(class xlsSheetObj* object, const KrRect& box);
+  // The pen stroke in progress.
+  struct PenStroke;
+  std::unique_ptr<PenStroke> m_pPenStroke;
 };
 
 // The sheet-frame slot's frame, or null.

@@ -15,6 +15,7 @@
 #include "image/ImageDecoder.h"
 #include "image/KrDibLoad.h"
 #include "image/PictureCache.h"
+#include "kwp/view/KwpInkContent.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsFrameTouch_p.h"
 #include "sheet/frame/xlsSelectionOverlay.h"
@@ -225,4 +226,80 @@ int32_t xlsFrame::insertTextBox(const char* text) {
   const int32_t w = std::max(1, KrGetScreenWidthPx() / 2);
   const int32_t h = std::max(1, KrLogToPixel(300, m_painter.getDpiY(), m_painter.getZoom()));
   return addNewObject(object, KrRect(r.left, r.top, r.left + w, r.top + h));
+}
+
+xlsFrame::PenStroke::~PenStroke() {
+  if (ink != nullptr) ink->endDraw();
+  delete ink;
+}
+
+int32_t xlsFrame::setPenDrawing(bool on) {
+  if (getCurrentSheet() == nullptr) return 0;
+  m_pPenStroke.reset();
+  if (!on) {
+    if (isPenDrawing()) m_nDrawMode = 0;
+    return 1;
+  }
+  if (isGroupProtected()) return kProtected;
+  if (isCellEditing()) leaveEditing(true);
+  cancelObjectGesture();
+  m_nDrawMode = kPenDrawMode;
+  return 1;
+}
+
+bool xlsFrame::penPress(int32_t x, int32_t y) {
+  // A stroke whose release never came is dropped.
+  m_pPenStroke.reset();
+  if (!isPenDrawing() || getCurrentSheet() == nullptr || isGroupProtected()) return false;
+  auto* stroke = new (std::nothrow) PenStroke();
+  if (stroke == nullptr) return false;
+  std::unique_ptr<PenStroke> held(stroke);
+  try {
+    stroke->ink = new KwpInkContent();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (stroke->canvas.create(1, 1, 16) != 1 || !stroke->painter.begin(&stroke->canvas))
+    return false;
+  KwpInkContent& ink = *stroke->ink;
+  ink.setMode(KwpInkContent::kPen);
+  ink.setColorRef(0x000000);
+  ink.setWidth(30);
+  ink.m_nResolution = std::max(1, m_painter.getResX());
+  if (!ink.beginDraw(&stroke->painter, 100) || !ink.beginStroke(x, y, 0, 255)) return false;
+  m_pPenStroke = std::move(held);
+  return true;
+}
+
+bool xlsFrame::penMove(int32_t x, int32_t y) {
+  if (m_pPenStroke == nullptr) return false;
+  m_pPenStroke->time += 16;
+  return m_pPenStroke->ink->addPoint(x, y, m_pPenStroke->time, 255);
+}
+
+bool xlsFrame::penRelease(int32_t x, int32_t y) {
+  if (m_pPenStroke == nullptr) return false;
+  std::unique_ptr<PenStroke> stroke = std::move(m_pPenStroke);
+  KwpInkContent& ink = *stroke->ink;
+  ink.endStroke(x, y, stroke->time + 16, 255);
+  KrRect b;
+  ink.bounds(&b);
+  xlsSheet* sheet = getCurrentSheet();
+  if (sheet == nullptr || isGroupProtected()) return true;
+  const KrRect box(b.left, b.top, std::max(b.right + 1, b.left + 1), std::max(b.bottom + 1, b.top + 1));
+  const int32_t res = std::max(1, m_painter.getResX());
+  auto twips = [res](int32_t px) { return static_cast<int32_t>(int64_t{px} * 1440 / res); };
+  if (!ink.commitStroke(KrRect(twips(box.left), twips(box.top), twips(box.right), twips(box.bottom)))) return true;
+  // The drawing keeps the stroke, not the scratch target.
+  if (ink.m_pTarget != nullptr && ink.m_pTarget->m_pPen == &ink.m_pen) ink.m_pTarget->selectPen(ink.m_pTarget->m_pDefaultPen);
+  ink.setTarget(nullptr);
+  ink.setActive(false);
+  xlsSheetObj* object = xlsCreateInkObj(sheet, 1);
+  if (object == nullptr) return true;
+  object->setInk(stroke->ink, true);
+  stroke->ink = nullptr;
+  addNewObject(object, box);
+  // The pen keeps drawing: the new drawing is not left selected.
+  if (xlsSelection* selection = getSelection()) selection->clearObjects();
+  return true;
 }

@@ -28,6 +28,13 @@ int32_t xlsFrame::routeTouch(int32_t x, int32_t y, int32_t code, int32_t modifie
     if (m_pTouch == nullptr) return 0;
   }
   TouchItems& t = *m_pTouch;
+  // The pen takes the gesture while it is on.
+  if (isPenDrawing()) {
+    if (code == kDown) return penPress(x, y) ? 1 : 0;
+    if (code == kMove) return penMove(x, y) ? 1 : 0;
+    if (code == kUp) return penRelease(x, y) ? 1 : 0;
+    if (code == kLongPress) return 1;
+  }
   switch (code) {
     case kLongPress: {
       // The host shows its touch menu for what is selected; the press

@@ -156,3 +156,21 @@ TEST(KmvSheetObjectScript, InsertedObjectsMoveAndUndoToTheFirstScreen) {
   EXPECT_NE(KrReadFile(dir.path() + "/edited/page-0001.png"), shown);
   EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), shown);
 }
+
+TEST(KmvSheetObjectScript, PenStrokesBecomeDrawingsAndUndoToTheFirstScreen) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = CopyOf(dir, "xlsx/WithDrawing.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv") << "render first 1\npen on\ndrag 300 500 600 560\npen off\n"
+                                              "query objects\nrender drawn 1\nundo\nquery objects\nrender back 1\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  const std::vector<std::string> lists = Lists(r.out);
+  ASSERT_EQ(lists.size(), 2u) << r.out;
+  EXPECT_NE(lists[0].find("objects 7\n"), std::string::npos) << lists[0];
+  EXPECT_NE(lists[0].find("object 6 kind 8 type 1 "), std::string::npos) << lists[0];
+  EXPECT_NE(lists[1].find("objects 6\n"), std::string::npos) << lists[1];
+  const std::string shown = KrReadFile(dir.path() + "/first/page-0001.png");
+  EXPECT_NE(KrReadFile(dir.path() + "/drawn/page-0001.png"), shown);
+  EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), shown);
+}

@@ -1378,6 +1378,11 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
                                  static_cast<int32_t>(a[3].number), static_cast<int32_t>(a[4].number)};
          return KmvInsertShape(run, static_cast<int32_t>(a[0].number), box, static_cast<int32_t>(a[5].number));
        }},
+      {"pen",
+       {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return KmvSheetObjectCommand(run, 6, {a[0].number == 0 ? 1.0 : 0.0});
+       }},
       {"insert-picture",
        {{A::kText, "PATH"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return KmvInsertPicture(run, a[0].text); }},

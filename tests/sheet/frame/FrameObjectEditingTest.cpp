@@ -361,3 +361,40 @@ TEST_F(FrameObjectEditingTest, ARunningGestureShowsTheObjectWhereThePointerTookI
   frame->getSelection()->clearObjects();
   EXPECT_TRUE(screen(frame) == first);
 }
+
+TEST_F(FrameObjectEditingTest, PenStrokesBecomeInkDrawingsWhileThePenIsOn) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheetObjList* list = frame->getCurrentSheet()->getObjects();
+  const int32_t count = list->count();
+  ASSERT_EQ(frame->setPenDrawing(true), 1);
+  EXPECT_TRUE(frame->isPenDrawing());
+  // A stroke over the rectangle: the pen draws, the rectangle stays.
+  const xlsObjGeometry before = object_->saveGeometry();
+  drag(frame, 120, 300, 260, 340);
+  ASSERT_EQ(list->count(), count + 1);
+  xlsSheetObj* ink = list->at(count);
+  EXPECT_TRUE(ink->isInk());
+  KrRect r;
+  ASSERT_TRUE(frame->screenPainter()->objectRect(ink, &r));
+  EXPECT_NEAR(r.left, 120, 4);
+  EXPECT_NEAR(r.top, 300, 4);
+  EXPECT_NEAR(r.right, 260, 4);
+  EXPECT_NEAR(r.bottom, 340, 4);
+  EXPECT_TRUE(object_->saveGeometry() == before);
+  // A press whose release never came leaves no drawing.
+  frame->handlePointer(300, 400, kDown, kPlain, 1, 0, 0);
+  frame->handlePointer(320, 420, kMove, kPlain, 1, 0, 0);
+  ASSERT_EQ(frame->setPenDrawing(false), 1);
+  EXPECT_FALSE(frame->isPenDrawing());
+  EXPECT_EQ(list->count(), count + 1);
+  // Undone, the drawing goes; with the pen off a drag draws nothing.
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(list->count(), count);
+  drag(frame, 120, 300, 260, 340);
+  EXPECT_EQ(list->count(), count);
+  // Not over a protected sheet.
+  frame->getCurrentSheet()->setProtected(true);
+  EXPECT_EQ(frame->setPenDrawing(true), xlsFrame::kProtected);
+  EXPECT_FALSE(frame->isPenDrawing());
+}
