@@ -187,6 +187,9 @@ void xlsFrame::close() {
   // The window borrows the workbook: it goes first (and the touch items
   // made for its controller before it).
   m_pTouch.reset();
+  m_pObjectGesture.reset();
+  m_pPenStroke.reset();
+  if (m_nDrawMode == kPenDrawMode) m_nDrawMode = 0;
   m_pDocWindow.reset();
   if (m_pUndo != nullptr) m_pUndo->clear();
   m_pClipSheet.reset();  // it points at the workbook

@@ -75,6 +75,7 @@ class FrameObjectEditingTest : public OpenedWorkbookTest {
   static std::string screen(xlsFrame* frame) {
     KrDib dib;
     EXPECT_EQ(dib.create(640, 480, 16), 1);
+    dib.fill(0xFFFFFF, 255);
     KrPainter painter;
     EXPECT_TRUE(painter.begin(&dib));
     frame->paintViewScreen(1, &painter, 96, 96, 10000);
