@@ -305,6 +305,9 @@ class xlsSheetObj : public xlsObj {
   // changed since it was last drawn (a resize or a new placement).
   uint8_t keepAspect = 0;
   uint8_t geometryChanged = 0;
+  // The host edits the object's text in its own field (painting leaves the
+  // text out while set).
+  uint8_t textEditing = 0;
   void setName(const KrString& text) { name = text; }
 
   // Placing a new object in a sheet view (pixels of the view's painter).
@@ -386,6 +389,9 @@ class xlsSheetObj : public xlsObj {
   // from it).
   xlsObjGeometry saveGeometry() const;
   void restoreGeometry(const xlsObjGeometry& g);
+  // The text as one run per paragraph (paragraphs split at LF), and the
+  // same text read back.
+  void setPlainText(const std::u16string& text);
 
   // Views placed over the object (borrowed), newest first, linked through
   // their own link; never copied.

@@ -85,3 +85,32 @@ bool xlsObjInsertEdit::redo() {
   if (sheet_->getObjects()->add(object)) xlsNotifyObjectChanged(sheet_, object, 1, 0);
   return true;
 }
+
+xlsObjTextEdit::xlsObjTextEdit(xlsBook* book, xlsSheetObj* object, const xlsShapeText& before, uint8_t hadText)
+    : place_(book, object, object != nullptr ? object->saveGeometry() : xlsObjGeometry()),
+      book_(book),
+      before_(before),
+      after_(object != nullptr ? object->text : before),
+      hadText_(hadText),
+      hasText_(object != nullptr ? object->hasText : hadText) {}
+
+void xlsObjTextEdit::put(const xlsShapeText& text, uint8_t has) const {
+  xlsSheetObj* object = place_.findObject();
+  if (object == nullptr) return;
+  object->text = text;
+  object->hasText = has;
+  dropCachedImage(object);
+  xlsNotifyObjectChanged(object->getSheet(), object, 1, 0);
+}
+
+bool xlsObjTextEdit::undo() {
+  if (!xlsAbstractUndoableEdit::undo()) return false;
+  put(before_, hadText_);
+  return true;
+}
+
+bool xlsObjTextEdit::redo() {
+  if (!xlsAbstractUndoableEdit::redo()) return false;
+  put(after_, hasText_);
+  return true;
+}

@@ -57,3 +57,19 @@ class xlsObjInsertEdit : public xlsAbstractUndoableEdit {
   uint32_t id_;
   xlsSheetObj* held_ = nullptr;  // owned while undone
 };
+
+// A text box's text replaced: the texts before and after.
+class xlsObjTextEdit : public xlsAbstractUndoableEdit {
+ public:
+  xlsObjTextEdit(xlsBook* book, xlsSheetObj* object, const xlsShapeText& before, uint8_t hadText);
+  const char* getClassName() const override { return "xlsObjTextEdit"; }
+  bool undo() override;
+  bool redo() override;
+
+ private:
+  void put(const xlsShapeText& text, uint8_t has) const;
+  xlsObjGeometryEdit place_;  // finds the object again
+  xlsBook* book_;
+  xlsShapeText before_, after_;
+  uint8_t hadText_, hasText_;
+};

@@ -411,3 +411,20 @@ void xlsSheetObj::restoreGeometry(const xlsObjGeometry& g) {
   imageCached = 0;
   track.start = track.rect = KrRect(0, 0, 0, 0);
 }
+
+void xlsSheetObj::setPlainText(const std::u16string& value) {
+  text.paragraphs.clear();
+  size_t from = 0;
+  for (;;) {
+    const size_t end = value.find(u'\n', from);
+    xlsShapeParagraph paragraph;
+    xlsShapeTextRun run;
+    run.text = value.substr(from, end == std::u16string::npos ? std::u16string::npos : end - from);
+    paragraph.runs.push_back(run);
+    text.paragraphs.push_back(paragraph);
+    if (end == std::u16string::npos || text.paragraphs.size() >= xlsShapeText::kMaxParagraphs) break;
+    from = end + 1;
+  }
+  hasText = 1;
+  imageCached = 0;
+}

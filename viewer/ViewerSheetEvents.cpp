@@ -291,6 +291,15 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
     case 1026:
       status = frame != nullptr ? frame->insertTextBox(nullptr) : 0;
       break;
+    case 822:
+      // The text box's text from the host's field: +2 the text (1,024
+      // bytes, cut and terminated by the event's copy).
+      if (frame != nullptr && Fits(command, 2, 1024)) {
+        char text[1025] = {};
+        std::memcpy(text, KrPayload(command) + 2, 1024);
+        status = frame->setTextBoxText(text);
+      }
+      break;
     case 778:
     case 779:
       // +2 the count, +4 0 to insert or 1 to delete.

@@ -589,6 +589,18 @@ class xlsFrame {
   int32_t setPenDrawing(bool on);
   bool isPenDrawing() const { return m_nDrawMode == kPenDrawMode; }
   static constexpr int32_t kPenDrawMode = 15;
+  // The text of the first selected object for the host's text field: set
+  // from UTF-8 (an invalid sequence as the system's code page, then KS X
+  // 1001), one undo step, 1 (0 without a selected object); read as UTF-8
+  // into 1,024 bytes, cut at a character before byte 1,023, 1 (0 without
+  // a selected object holding text). The text area on the screen painted
+  // last and the editing byte need exactly one selected object; an object
+  // holds text unless it is a line, a chart or a picture.
+  int32_t setTextBoxText(const char* utf8);
+  int32_t getTextBoxText(char* buffer) const;
+  int32_t getTextBoxTextArea(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) const;
+  int32_t setTextBoxEditing(bool on);
+  int32_t objectHasText() const;
   bool penPress(int32_t x, int32_t y);
   bool penMove(int32_t x, int32_t y);
   bool penRelease(int32_t x, int32_t y);

@@ -19,6 +19,7 @@
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsFrameTouch_p.h"
 #include "sheet/frame/xlsSelectionOverlay.h"
+#include "sheet/paint/xlsObjectImage.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSelection.h"
@@ -302,4 +303,87 @@ bool xlsFrame::penRelease(int32_t x, int32_t y) {
   // The pen keeps drawing: the new drawing is not left selected.
   if (xlsSelection* selection = getSelection()) selection->clearObjects();
   return true;
+}
+
+int32_t xlsFrame::setTextBoxText(const char* utf8) {
+  xlsSelection* selection = getSelection();
+  xlsSheetObj* object = selection != nullptr && selection->getObjectCount() > 0 ? selection->objectAt(0) : nullptr;
+  if (object == nullptr) return 0;
+  const KrString words = hostText(utf8, -1);
+  const xlsShapeText before = object->text;
+  const uint8_t had = object->hasText;
+  object->setPlainText(std::u16string(reinterpret_cast<const char16_t*>(words.unicode()),
+                                      std::min<size_t>(static_cast<size_t>(words.length()), xlsShapeText::kMaxUnits)));
+  dropCachedImage(object);
+  addEdit(new (std::nothrow) xlsObjTextEdit(getBook(), object, before, had));
+  afterChange();
+  return 1;
+}
+
+int32_t xlsFrame::getTextBoxText(char* buffer) const {
+  xlsSelection* selection = getSelection();
+  const xlsSheetObj* object = selection != nullptr && selection->getObjectCount() > 0 ? selection->objectAt(0) : nullptr;
+  if (buffer == nullptr || object == nullptr || object->hasText == 0) return 0;
+  const std::u16string units = object->text.plainText();
+  // UTF-8, whole characters only, at most 1,023 bytes and a NUL.
+  size_t n = 0;
+  for (size_t i = 0; i < units.size();) {
+    uint32_t cp = units[i];
+    size_t used = 1;
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+      used = 2;
+    } else if (cp >= 0xD800 && cp < 0xE000) {
+      cp = 0xFFFD;
+    }
+    char bytes[4];
+    size_t k = 0;
+    if (cp < 0x80) {
+      bytes[k++] = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      bytes[k++] = static_cast<char>(0xC0 | (cp >> 6));
+      bytes[k++] = static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      bytes[k++] = static_cast<char>(0xE0 | (cp >> 12));
+      bytes[k++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      bytes[k++] = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      bytes[k++] = static_cast<char>(0xF0 | (cp >> 18));
+      bytes[k++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      bytes[k++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      bytes[k++] = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    if (n + k > 1023) break;
+    for (size_t j = 0; j < k; ++j) buffer[n++] = bytes[j];
+    i += used;
+  }
+  buffer[n] = 0;
+  return 1;
+}
+
+int32_t xlsFrame::getTextBoxTextArea(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) const {
+  xlsSelection* selection = getSelection();
+  if (selection == nullptr || selection->getObjectCount() != 1) return 0;
+  const xlsSheetObj* object = selection->objectAt(0);
+  KrRect r;
+  if (object == nullptr || object->shape() == nullptr || !m_painter.objectRect(object, &r)) return 0;
+  if (left != nullptr) *left = r.left;
+  if (top != nullptr) *top = r.top;
+  if (right != nullptr) *right = r.right;
+  if (bottom != nullptr) *bottom = r.bottom;
+  return 1;
+}
+
+int32_t xlsFrame::setTextBoxEditing(bool on) {
+  xlsSelection* selection = getSelection();
+  if (selection == nullptr || selection->getObjectCount() != 1 || selection->objectAt(0) == nullptr) return 0;
+  selection->objectAt(0)->textEditing = on ? 1 : 0;
+  return 1;
+}
+
+int32_t xlsFrame::objectHasText() const {
+  xlsSelection* selection = getSelection();
+  const xlsSheetObj* o = selection != nullptr && selection->getObjectCount() > 0 ? selection->objectAt(0) : nullptr;
+  if (o == nullptr || o->isLineShape() || o->isChart() || o->pictureFlag != 0 || o->pictureId != 0) return 0;
+  return 1;
 }

@@ -399,3 +399,59 @@ TEST_F(FrameObjectEditingTest, PenStrokesBecomeInkDrawingsWhileThePenIsOn) {
   EXPECT_EQ(frame->setPenDrawing(true), xlsFrame::kProtected);
   EXPECT_FALSE(frame->isPenDrawing());
 }
+
+TEST_F(FrameObjectEditingTest, TheHostEditsATextBoxsTextThroughItsOwnField) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  char buffer[1024];
+  // Nothing selected: nothing to read or write.
+  EXPECT_EQ(frame->setTextBoxText("x"), 0);
+  EXPECT_EQ(frame->getTextBoxText(buffer), 0);
+  EXPECT_EQ(frame->objectHasText(), 0);
+  // Half of an 800-pixel screen wide.
+  KrGetContext()->m_nCurScreenWidth = 800;
+  ASSERT_EQ(frame->insertTextBox(nullptr), 1);
+  EXPECT_EQ(frame->objectHasText(), 1);
+  EXPECT_EQ(frame->getTextBoxText(buffer), 0);  // no text yet
+  std::string hangul;
+  for (int i = 0; i < 400; ++i) hangul += "\xea\xb0\x80";  // U+AC00
+  const struct {
+    const char* what;
+    std::string text;
+    size_t bytes;  // what comes back
+  } kCases[] = {
+      {"empty", "", 0},
+      {"two lines", "first\nsecond", 12},
+      {"400 letters", std::string(400, 'a'), 400},
+      {"400 syllables", hangul, 1023 / 3 * 3},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const int32_t steps = frame->getUndoManager()->getNextIndex();
+    ASSERT_EQ(frame->setTextBoxText(c.text.c_str()), 1);
+    EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + 1);
+    std::memset(buffer, 'z', sizeof buffer);
+    ASSERT_EQ(frame->getTextBoxText(buffer), 1);
+    EXPECT_EQ(std::strlen(buffer), c.bytes);
+    EXPECT_EQ(std::string(buffer), c.text.substr(0, c.bytes));
+  }
+  // Undone, the text before comes back.
+  ASSERT_EQ(frame->undo(false), 1);
+  ASSERT_EQ(frame->getTextBoxText(buffer), 1);
+  EXPECT_EQ(std::string(buffer), std::string(400, 'a'));
+  // The area and the editing state need exactly one selected object.
+  int32_t l = 0, t = 0, r = 0, b = 0;
+  EXPECT_EQ(frame->getTextBoxTextArea(&l, &t, &r, &b), 1);
+  EXPECT_NEAR(r - l, 400, 1);
+  EXPECT_EQ(frame->setTextBoxEditing(true), 1);
+  EXPECT_EQ(frame->getSelectedObject()->textEditing, 1);
+  frame->getSelection()->addObject(object_);
+  EXPECT_EQ(frame->getTextBoxTextArea(&l, &t, &r, &b), 0);
+  EXPECT_EQ(frame->setTextBoxEditing(false), 0);
+  // A picture or a line holds no text.
+  ASSERT_EQ(frame->insertShape(101, 10, 200, 60, 240, 0), 1);
+  EXPECT_EQ(frame->objectHasText(), 0);
+  object_->pictureId = 5;
+  frame->getSelection()->selectObject(object_);
+  EXPECT_EQ(frame->objectHasText(), 0);
+}
