@@ -34,6 +34,7 @@ class KwpInkContent;
 class xlsEmbeddedInnerView;
 class xlsEmbeddedView;
 class xlsSheetView;
+class xlsPainter;
 class xlsBook;
 
 // A run of shape text and the look it is drawn with.
@@ -116,6 +117,29 @@ struct xlsObjTracking {
   // a new one being placed (its first drag sizes it).
   KrPoint pointer{0, 0};
   uint8_t placing = 0;
+  // A press took the object (armed), the last step left the width or the
+  // height turned against the start (outOfRange), a multi-selection press
+  // on an object already selected (moved: a release lets it go).
+  uint8_t armed = 0;
+  uint8_t outOfRange = 0;
+  uint8_t moved = 0;
+  // The frame's picture crop mode: sizing handles cut the picture instead
+  // of scaling it.
+  uint8_t cropMode = 0;
+};
+
+// What an edit may change of an object's place and look: restored by undo.
+struct xlsObjGeometry {
+  xlsAnchor anchor;
+  uint8_t anchorKind = 2;
+  int32_t extWidth = 0, extHeight = 0;
+  int32_t logicalWidth = 0, logicalHeight = 0;
+  int32_t rotation = 0;
+  uint8_t flipH = 0, flipV = 0;
+  uint8_t cropSet = 0;
+  double crop[4] = {0, 0, 0, 0};  // left, top, right, bottom
+  bool operator==(const xlsObjGeometry& o) const;
+  bool operator!=(const xlsObjGeometry& o) const { return !(*this == o); }
 };
 
 // The free-form outline a drawing object was read with: the complex data of
@@ -281,6 +305,9 @@ class xlsSheetObj : public xlsObj {
   // changed since it was last drawn (a resize or a new placement).
   uint8_t keepAspect = 0;
   uint8_t geometryChanged = 0;
+  // The host edits the object's text in its own field (painting leaves the
+  // text out while set).
+  uint8_t textEditing = 0;
   void setName(const KrString& text) { name = text; }
 
   // Placing a new object in a sheet view (pixels of the view's painter).
@@ -309,6 +336,62 @@ class xlsSheetObj : public xlsObj {
   // degrees: the turned corner (or edge middle) opposite the handle stays
   // where it is on the screen. Answered unturned.
   static KrRect resizeRotated(const KrRect& rect, int32_t rotation, int32_t handle, int32_t width, int32_t height);
+
+  // ---- Editing by the pointer (xlsSheetObjTracking.cpp). Points and
+  // rectangles are pixels of the painter's last layout; `rect` is the
+  // object's rectangle there.
+  // Handle sizes: half the side of a handle's square, and how far above
+  // the top edge the turning handle lies.
+  static constexpr int32_t kHandleHalfSize = 6;
+  static constexpr int32_t kRotationHandleDistance = 24;
+  // 2 for a line (its ends), 8 for an ink drawing and a chart (no turning
+  // handle), 9 for the others.
+  int32_t getHandleCount() const;
+  // The handle numbers a line offers at its two ends, by its flips.
+  void lineEndHandles(int32_t* first, int32_t* second) const;
+  // The square of handle 0-8 around its centre on the turned object.
+  KrRect getHandleRect(const KrRect& rect, int32_t handle) const;
+  // The handle under the point (each square grown by a pixel; a line's
+  // second end wins over its first), with its cursor code; -1 for none.
+  int32_t hitTestHandles(const KrRect& rect, int32_t x, int32_t y, int32_t* cursor) const;
+  // The point lies on the unturned, unflipped body (a line 1 pixel wide or
+  // high counts as 10).
+  bool hitTestBody(const KrRect& rect, int32_t x, int32_t y) const;
+  // Starts an edit at the point on `handle` (0-7 sizing, 8 turning, 9 the
+  // body): the start bounds become the rectangle.
+  void beginTracking(const KrRect& rect, int32_t handle, int32_t x, int32_t y);
+  // One pointer step: the tracking rectangle (or the turn) for the point;
+  // `proportional` keeps the start proportions on a corner. 1 when the
+  // object is tracked away from its start.
+  int32_t trackTo(xlsPainter* painter, int32_t x, int32_t y, bool proportional);
+  // The geometry of one step into `out` (see trackTo); 0 for no change.
+  int32_t trackDrag(xlsPainter* painter, bool snap, KrRect* out, int32_t x, int32_t y, bool proportional);
+  // The last step and the commit: a turn joins the rotation, a crop-mode
+  // resize becomes the picture's crop, the tracking rectangle the anchor.
+  // 1 when the object changed.
+  int32_t finishTracking(xlsPainter* painter, int32_t x, int32_t y, bool proportional);
+  // Drops the edit: the object stays as it was.
+  void cancelTracking();
+  bool isTracking() const { return track.armed != 0 || track.tracking != 0; }
+  bool isMoved() const;
+  bool isResized() const;
+  bool hasRotationChange() const { return track.rotationChange != 0; }
+  // The tracking rectangle into the anchor through `painter`.
+  void applyTrackedRectWith(xlsPainter* painter, const KrRect& rect, int32_t repaint);
+  // Turns the object (and its shape) to `degrees`, taken modulo 360.
+  void applyRotation(int64_t degrees);
+  // The picture's crop as fractions of the uncropped picture (positive cut
+  // in), each side within -10..0.99 and the two of an axis leaving at
+  // least 1 % of the picture. False for an object without a picture.
+  bool setPictureCrop(double left, double top, double right, double bottom);
+  bool getPictureCrop(double* left, double* top, double* right, double* bottom) const;
+  // The state an edit may change, and putting it back (the view repaints
+  // from it).
+  xlsObjGeometry saveGeometry() const;
+  void restoreGeometry(const xlsObjGeometry& g);
+  // The text as one run per paragraph (paragraphs split at LF), and the
+  // same text read back.
+  void setPlainText(const std::u16string& text);
 
   // Views placed over the object (borrowed), newest first, linked through
   // their own link; never copied.

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/KrUnits.h"
+#include "graphics/shape/KrShape.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/xlsSelection.h"
@@ -165,14 +166,19 @@ int32_t xlsSheetObj::moveBy(xlsSheetView* item, int32_t dx, int32_t dy) {
 }
 
 void xlsSheetObj::applyTrackedRect(xlsSheetView* item, const KrRect& rect, int32_t repaint) {
-  xlsPainter* painter = PainterOf(item);
+  applyTrackedRectWith(PainterOf(item), rect, repaint);
+}
+
+void xlsSheetObj::applyTrackedRectWith(xlsPainter* painter, const KrRect& rect, int32_t repaint) {
   if (painter == nullptr || m_pSheet == nullptr) return;
   // A sheet whose objects are protected keeps them where they are (ink
   // drawings excepted).
   if (m_pSheet->isProtected(1) && !isInk()) return;
   const bool turnedH = rect.right < rect.left, turnedV = rect.bottom < rect.top;
-  const KrRect box(std::min(rect.left, rect.right), std::min(rect.top, rect.bottom),
-                   std::max(rect.left, rect.right), std::max(rect.top, rect.bottom));
+  // At least a pixel each way.
+  const int32_t l = std::min(rect.left, rect.right), t = std::min(rect.top, rect.bottom);
+  const KrRect box(l, t, std::max(std::max(rect.left, rect.right), Clamp32(int64_t{l} + 1)),
+                   std::max(std::max(rect.top, rect.bottom), Clamp32(int64_t{t} + 1)));
   xlsAnchor at;
   if (!painter->anchorFromRect(box, ooxmlOffsets, &at)) return;
   anchor = at;
@@ -181,8 +187,17 @@ void xlsSheetObj::applyTrackedRect(xlsSheetView* item, const KrRect& rect, int32
   const int32_t zoom = painter->getZoom();
   extWidth = KrPixelToLog(Clamp32(int64_t{box.right} - box.left), painter->getDpiX(), zoom);
   extHeight = KrPixelToLog(Clamp32(int64_t{box.bottom} - box.top), painter->getDpiY(), zoom);
+  setLogicalWidth(Clamp32(int64_t{box.right} - box.left), painter->getResX());
+  setLogicalHeight(Clamp32(int64_t{box.bottom} - box.top), painter->getResY());
   // Dragged inside out: the flip on that axis turns over.
-  if (turnedH || turnedV) setFlips(isFlippedH() != turnedH, isFlippedV() != turnedV);
+  if (turnedH || turnedV) {
+    setFlips(isFlippedH() != turnedH, isFlippedV() != turnedV);
+    if (m_pShape != nullptr) {
+      m_pShape->m_bFlipH = isFlippedH() ? 1 : 0;
+      m_pShape->m_bFlipV = isFlippedV() ? 1 : 0;
+    }
+  }
+  imageCached = 0;
   if (repaint != 0) xlsNotifyObjectChanged(m_pSheet, this, 1, 0);
 }
 

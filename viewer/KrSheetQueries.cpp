@@ -271,10 +271,24 @@ int32_t KrIsBidiSheet(int32_t) {
   return frame != nullptr ? frame->isBidiSheet() : 0;
 }
 
-int32_t KrGetSheetTextboxText(char*) { return 0; }
-int32_t KrGetSheetTextboxTextArea(int32_t*, int32_t*, int32_t*, int32_t*) { return 0; }
-int32_t KrSetSheetTextboxTextEditing(uint8_t) { return 0; }
-int32_t KrSheetObjHasText(void) { return 0; }
+int32_t KrGetSheetTextboxText(char* buffer) {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr ? frame->getTextBoxText(buffer) : 0;
+}
+int32_t KrGetSheetTextboxTextArea(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr) return 0;
+  frame->layoutForView(HostViewOf(frame));
+  return frame->getTextBoxTextArea(left, top, right, bottom);
+}
+int32_t KrSetSheetTextboxTextEditing(uint8_t editing) {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr ? frame->setTextBoxEditing(editing != 0) : 0;
+}
+int32_t KrSheetObjHasText(void) {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr ? frame->objectHasText() : 0;
+}
 uint8_t KrIsClicked(void) { return 0; }
 uint8_t KrIsSameObjectSelected(void) { return 0; }
 uint8_t KrIsSheetClipboardData(void) { return 0; }

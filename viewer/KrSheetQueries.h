@@ -4,7 +4,7 @@
 // view. Each answers its "nothing" value (0, -1 where said, an untouched
 // record) when the engine is not ready or the open document is not a
 // workbook; so does every question whose sheet operation the frame does not
-// offer yet (text boxes, the clipboard, conditional formats),
+// offer yet (the clipboard, conditional formats),
 // so a host sees "not done", never a wrong answer.
 #pragma once
 
@@ -74,7 +74,12 @@ KR_EXPORT_ATTR int32_t KrSetNameBoxText(const char* text);
 KR_EXPORT_ATTR uint8_t KrIsRunningAutoFilter(void);
 // The current sheet is right to left (the argument is not read).
 KR_EXPORT_ATTR int32_t KrIsBidiSheet(int32_t sheet);
-// Text boxes, object clicks and the clipboard: not done (0).
+// The text box (the first selected object) for the host's text field: its
+// text as UTF-8 into a 1,024-byte buffer (1; 0 without a selected object
+// holding text), its text area on the host's screen and its editing state
+// (1 with exactly one selected object, else 0), and whether it holds text
+// (not a line, a chart or a picture). Object clicks and the clipboard: not
+// done (0).
 KR_EXPORT_ATTR int32_t KrGetSheetTextboxText(char* buffer);
 KR_EXPORT_ATTR int32_t KrGetSheetTextboxTextArea(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
 KR_EXPORT_ATTR int32_t KrSetSheetTextboxTextEditing(uint8_t editing);

@@ -272,6 +272,35 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
     case 776:
       status = frame != nullptr ? frame->toggleSheetProtection() : 0;
       break;
+    case 306:
+      // A shape of the insert menu: +0 its id, +8 the quick style, +12 to
+      // +24 the box (or the two points of a line), +28 the rotation.
+      status = frame != nullptr ? frame->insertShape(static_cast<int16_t>(Word(command, 1)), Word(command, 4),
+                                                     Word(command, 5), Word(command, 6), Word(command, 7),
+                                                     Word(command, 8))
+                                : 0;
+      break;
+    case 512:
+      // A picture: the path (1,024 bytes) first, the host's pixels at
+      // +1024 (not taken), the replace flag at +1048.
+      if (frame != nullptr) {
+        char path[1025] = {};
+        if (Fits(command, 0, 1024)) std::memcpy(path, KrPayload(command), 1024);
+        status = path[0] != 0 ? frame->insertPictureFile(path, Byte(command, 1048) != 0, false, 0, 0) : 0;
+      }
+      break;
+    case 1026:
+      status = frame != nullptr ? frame->insertTextBox(nullptr) : 0;
+      break;
+    case 822:
+      // The text box's text from the host's field: +2 the text (1,024
+      // bytes, cut and terminated by the event's copy).
+      if (frame != nullptr && Fits(command, 2, 1024)) {
+        char text[1025] = {};
+        std::memcpy(text, KrPayload(command) + 2, 1024);
+        status = frame->setTextBoxText(text);
+      }
+      break;
     case 778:
     case 779:
       // +2 the count, +4 0 to insert or 1 to delete.

@@ -254,7 +254,7 @@ void emfModifyWorld(MfDcState& st, const MfRecord& rec) {
       break;
     case 4:
       st.inner = x;
-      st.updateMapping();
+      st.updateMatrix();
       break;
     default:
       st.updateMatrix();
@@ -414,9 +414,11 @@ int8_t emfPlayBody(MetafileRenderer* renderer, KrPainter* painter, const KrRect&
         pb.restoreDC();
         break;
       case 35:
+        // The world transform as given: its offsets place what follows (the
+        // window and viewport origins must not take them back).
         st.inner.m11 = rec.f32(8), st.inner.m12 = rec.f32(12), st.inner.m21 = rec.f32(16);
         st.inner.m22 = rec.f32(20), st.inner.dx = rec.f32(24), st.inner.dy = rec.f32(28);
-        st.updateMapping();
+        st.updateMatrix();
         break;
       case 36:
         emfModifyWorld(st, rec);

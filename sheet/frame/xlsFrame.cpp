@@ -187,6 +187,9 @@ void xlsFrame::close() {
   // The window borrows the workbook: it goes first (and the touch items
   // made for its controller before it).
   m_pTouch.reset();
+  m_pObjectGesture.reset();
+  m_pPenStroke.reset();
+  if (m_nDrawMode == kPenDrawMode) m_nDrawMode = 0;
   m_pDocWindow.reset();
   if (m_pUndo != nullptr) m_pUndo->clear();
   m_pClipSheet.reset();  // it points at the workbook
@@ -449,6 +452,12 @@ void xlsFrame::paintHeaderFooter(int32_t page, xlsSheet* sheet, KrPainter* paint
 
 int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom,
                               int32_t scrollX, int32_t scrollY, const KrRect* clip) {
+  // A running object gesture shows its picture over the screen.
+  struct Feedback {
+    xlsFrame* frame;
+    KrPainter* painter;
+    ~Feedback() { frame->paintObjectFeedback(painter); }
+  } feedback{this, painter};
   const int32_t index = getSheetOfPage(page);
   xlsSheet* sheet = index >= 0 ? getBook()->getSheet(index) : nullptr;
   const xlsSheetWindow* window = sheet != nullptr ? sheet->peekWindow() : nullptr;

@@ -522,6 +522,92 @@ class xlsFrame {
   // editor starts with it, or takes it at its caret. 1; kEntryRefused past
   // kMaxEntryUnits; kProtected; 0 without a view.
   int32_t inputChar(int32_t unit);
+
+  // ---- Drawing objects edited by the pointer and by the host's commands
+  // (xlsFrameObjectEditing.cpp), in pixels of the screen painted last.
+  // Each committed edit is one undo step; kProtected on a protected
+  // sheet, 0 when there is nothing to edit or the edit changed nothing.
+  // The object at `index` of the current sheet's list (top level), or null.
+  class xlsSheetObj* getSheetObjectAt(int32_t index) const;
+  // Selects that object alone: 1, 0 for no such object.
+  int32_t selectObjectAt(int32_t index);
+  // The single selected object (first of the selection), or null.
+  class xlsSheetObj* getSelectedObject() const;
+  // The selected object moved by (dx, dy), sized by dragging `handle`
+  // (0-7) by (dx, dy), turned by `degrees` (any value, kept modulo 360),
+  // or its picture cropped to the fractions given (positive cut in).
+  int32_t moveSelectedObject(int32_t dx, int32_t dy);
+  int32_t resizeSelectedObject(int32_t handle, int32_t dx, int32_t dy);
+  int32_t rotateSelectedObject(int64_t degrees);
+  int32_t cropSelectedObject(double left, double top, double right, double bottom);
+  // A press on a selected object's handle or body (or on an object, which
+  // it selects) starts an object gesture: 1 when it took the press. The
+  // moves show the edit, the release commits it; a press that comes while
+  // a gesture still runs (its release never came) drops that one first.
+  bool objectPress(int32_t x, int32_t y, int32_t modifier);
+  bool objectMove(int32_t x, int32_t y);
+  bool objectRelease(int32_t x, int32_t y);
+  // Drops a running object gesture (the object stays as it was); deleting
+  // or reordering objects does this first.
+  void cancelObjectGesture();
+  // The object a gesture edits (looked up again each time), or null.
+  class xlsSheetObj* getTrackedObject() const;
+  // The live picture of a running gesture over a painted screen.
+  void paintObjectFeedback(KrPainter* painter);
+  // The current sheet's objects, one line each, as the host's object list
+  // shows them: "object N kind K type T anchor C1 R1 DX1 DY1 C2 R2 DX2 DY2
+  // rect L T R B rotation D flip H V crop L T R B selected S" (the rectangle
+  // on the screen painted last, the crop as fractions), then "objects N".
+  std::string describeObjects() const;
+  // Objects the selection still names after an undo or redo took them out
+  // of the current sheet are let go.
+  void forgetVanishedObjects();
+
+  // ---- New drawing objects for the host (xlsFrameObjectInsert.cpp), on
+  // the current sheet in pixels of the screen painted last, each one undo
+  // step, the new object selected: 1; kProtected; 0 when refused.
+  static constexpr int32_t kNoPath = -3;
+  // The most bytes a picture file may have.
+  static constexpr uint32_t kMaxPictureFileBytes = 64u << 20;
+  // A picture file (UTF-8 path): its kind is told from its first bytes and
+  // its size from its header before it is kept; a file larger than
+  // kMaxPictureFileBytes, of no kind the engine draws or of no size is
+  // refused and no object is left. Placed 17 pixels right and below the
+  // single selected object's top left, else at the active cell, or at
+  // (x, y) with `atPoint`, at its pixel size at the view's zoom; never over
+  // the heading bands. kNoPath for a null path; replacing a selected
+  // object's picture (`replace`) is refused.
+  int32_t insertPictureFile(const char* path, bool replace, bool atPoint, int32_t x, int32_t y);
+  // A shape of the insert menu: ids 101-199 drawn from (a, b) to (c, d)
+  // (flipped when drawn right to left or bottom up), the others at (a, b)
+  // of c x d pixels (0 x 0: the type's default size); turned by `rotation`.
+  int32_t insertShape(int32_t shapeId, int32_t a, int32_t b, int32_t c, int32_t d, int32_t rotation);
+  // A text box at the active cell, half the screen wide and 300 twips
+  // high, white, holding `text` (UTF-8, may be null).
+  int32_t insertTextBox(const char* text);
+  // Pen drawing (drawing mode 15): while on, a press, its moves and its
+  // release draw a pen stroke that becomes an ink drawing over the
+  // stroke's bounds (one undo step). Switching it on ends a cell edit;
+  // off drops a stroke in progress. 1; kProtected to switch it on over a
+  // protected sheet; 0 without a sheet.
+  int32_t setPenDrawing(bool on);
+  bool isPenDrawing() const { return m_nDrawMode == kPenDrawMode; }
+  static constexpr int32_t kPenDrawMode = 15;
+  // The text of the first selected object for the host's text field: set
+  // from UTF-8 (an invalid sequence as the system's code page, then KS X
+  // 1001), one undo step, 1 (0 without a selected object); read as UTF-8
+  // into 1,024 bytes, cut at a character before byte 1,023, 1 (0 without
+  // a selected object holding text). The text area on the screen painted
+  // last and the editing byte need exactly one selected object; an object
+  // holds text unless it is a line, a chart or a picture.
+  int32_t setTextBoxText(const char* utf8);
+  int32_t getTextBoxText(char* buffer) const;
+  int32_t getTextBoxTextArea(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) const;
+  int32_t setTextBoxEditing(bool on);
+  int32_t objectHasText() const;
+  bool penPress(int32_t x, int32_t y);
+  bool penMove(int32_t x, int32_t y);
+  bool penRelease(int32_t x, int32_t y);
   // The cell editor's text is committed (code other than 1) or abandoned
   // (1): 1, kEntryRefused when the entry is refused (the editor stays
   // open), 0 without a view. `code` may come back as 6 when the entry
@@ -1086,6 +1172,17 @@ class xlsFrame {
   std::string m_sTouchMenu;
   struct TouchItems;
   std::unique_ptr<TouchItems> m_pTouch;
+  // The object gesture: the object (by sheet and identifier), its state
+  // before and whether the press was on it.
+  struct ObjectGesture;
+  std::unique_ptr<ObjectGesture> m_pObjectGesture;
+  // One committed object edit into the history.
+  int32_t commitObjectEdit(class xlsSheetObj* object, const struct xlsObjGeometry& before);
+  // A new object into the current sheet at `box`, selected, one undo step.
+  int32_t addNewObject(class xlsSheetObj* object, const KrRect& box);
+  // The pen stroke in progress.
+  struct PenStroke;
+  std::unique_ptr<PenStroke> m_pPenStroke;
 };
 
 // The sheet-frame slot's frame, or null.

@@ -514,6 +514,7 @@ int32_t xlsFrame::undo(bool forget) {
       }
     }
   }
+  forgetVanishedObjects();
   afterChange();
   return 1;
 }
@@ -532,6 +533,7 @@ int32_t xlsFrame::redo() {
   if (refused) return kProtected;
   leaveEditing(false);
   m_pUndo->redo();
+  forgetVanishedObjects();
   afterChange();
   return 1;
 }

@@ -28,11 +28,19 @@ int32_t xlsFrame::routeTouch(int32_t x, int32_t y, int32_t code, int32_t modifie
     if (m_pTouch == nullptr) return 0;
   }
   TouchItems& t = *m_pTouch;
+  // The pen takes the gesture while it is on.
+  if (isPenDrawing()) {
+    if (code == kDown) return penPress(x, y) ? 1 : 0;
+    if (code == kMove) return penMove(x, y) ? 1 : 0;
+    if (code == kUp) return penRelease(x, y) ? 1 : 0;
+    if (code == kLongPress) return 1;
+  }
   switch (code) {
     case kLongPress: {
       // The host shows its touch menu for what is selected; the press
       // selects the cell first when it lies outside the selection.
       t.captured = nullptr;
+      cancelObjectGesture();
       const xlsSelectionOverlay& o = rebuildOverlay();
       if (!o.hasSelection || !xlsSelectionOverlay::contains(o.selection, x, y)) {
         if (t.cell.hitTest(x, y)) {
@@ -48,6 +56,8 @@ int32_t xlsFrame::routeTouch(int32_t x, int32_t y, int32_t code, int32_t modifie
     case kDown: {
       t.captured = nullptr;
       t.toController = false;
+      // An object (a selected one's handle first) takes the press.
+      if (objectPress(x, y, modifier)) return 1;
       xlsViewItem* items[] = {&t.fill, &t.handle, &t.rowHeight, &t.cell};
       for (xlsViewItem* item : items) {
         if (!item->hitTest(x, y)) continue;
@@ -61,9 +71,11 @@ int32_t xlsFrame::routeTouch(int32_t x, int32_t y, int32_t code, int32_t modifie
       return t.toController ? 1 : 0;
     }
     case kMove:
+      if (m_pObjectGesture != nullptr) return objectMove(x, y) ? 1 : 0;
       if (t.captured != nullptr) return t.captured->move(x, y) ? 1 : 0;
       return t.toController ? controller->onPointer(x, y, code, modifier) : 0;
     case kUp: {
+      if (m_pObjectGesture != nullptr) return objectRelease(x, y) ? 1 : 0;
       xlsViewItem* item = t.captured;
       t.captured = nullptr;
       if (item != nullptr) return item->end(x, y) ? 1 : 0;

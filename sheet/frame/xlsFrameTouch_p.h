@@ -6,6 +6,9 @@
 
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/window/xlsCellTouchItems.h"
+#include "image/KrDib.h"
+#include "graphics/KrPainter.h"
+#include "sheet/xlsSheetObj.h"
 
 struct xlsFrame::TouchItems {
   explicit TouchItems(xlsViewController* owner)
@@ -17,4 +20,25 @@ struct xlsFrame::TouchItems {
   xlsCellItem cell;
   xlsViewItem* captured = nullptr;  // borrowed: one of the four, during a gesture
   bool toController = false;        // the press went to the controller
+};
+
+struct xlsFrame::ObjectGesture {
+  xlsSheet* sheet = nullptr;  // borrowed: compared with the current sheet
+  uint32_t id = 0;
+  xlsObjGeometry before;
+  bool proportional = false;
+};
+
+// A pen stroke being drawn: the content that records it (handed to the new
+// ink drawing), drawn into a scratch target while it grows.
+class KwpInkContent;
+struct xlsFrame::PenStroke {
+  PenStroke() = default;
+  PenStroke(const PenStroke&) = delete;
+  PenStroke& operator=(const PenStroke&) = delete;
+  ~PenStroke();  // xlsFrameObjectInsert.cpp
+  KrDib canvas;
+  KrPainter painter;
+  KwpInkContent* ink = nullptr;  // owned until the new drawing takes it
+  uint32_t time = 0;
 };

@@ -35,17 +35,110 @@ bool objectSize(xlsPainter* view, const xlsSheetObj* object, KrRect* rect, int64
   return true;
 }
 
-// A 16-bit bitmap of the object at its size with the key colour transparent.
+// A 16-bit bitmap of the object at its size, masked by what it covered.
 bool renderKeyed(xlsPainter* view, xlsSheetObj* object, KrDib* image, int32_t width, int32_t height) {
   if (!sizeAllowed(width, height)) return false;
   if (image->create(width, height, 16) != 1 || image->bits() == nullptr) return false;
   if (renderObjectImage(view, object, image, width, height, kObjectImageKey) != 1) return false;
-  return image->setColorKeyMask(kObjectImageKey, 0) == 1;
+  KrDib dark;
+  if (dark.create(width, height, 16) != 1 || dark.bits() == nullptr) return false;
+  if (renderObjectImage(view, object, &dark, width, height, kObjectImageDark) != 1) return false;
+  return maskByCoverage(image, dark);
+}
+
+// The three channels of an RGB565 pixel.
+void Unpack(uint16_t p, int32_t* r, int32_t* g, int32_t* b) {
+  *r = (p >> 11) & 31;
+  *g = (p >> 5) & 63;
+  *b = p & 31;
 }
 
 }  // namespace
 
 void SheetSetClipFolderHook(SheetClipFolderHook hook) { g_clipFolderHook = hook; }
+
+bool maskByCoverage(KrDib* image, const KrDib& dark) {
+  if (image == nullptr || image->bits() == nullptr || dark.bits() == nullptr || image->bitCount() != 16 ||
+      dark.bitCount() != 16)
+    return false;
+  int32_t w = 0, h = 0, dw = 0, dh = 0;
+  image->size(&w, &h);
+  dark.size(&dw, &dh);
+  if (w != dw || h != dh || w < 1 || h < 1) return false;
+  if (image->maskDib() == nullptr && image->createMask(nullptr, 1) != 1) return false;
+  uint8_t* mask = image->maskBits();
+  if (mask == nullptr) return false;
+  // The two backgrounds, channel by channel.
+  int32_t lr = 0, lg = 0, lb = 0, dr = 0, dg = 0, db = 0;
+  const uint16_t light565 = static_cast<uint16_t>(((kObjectImageKey & 0xF8) << 8) | ((kObjectImageKey & 0xFC00) >> 5) |
+                                                  ((kObjectImageKey >> 19) & 31));
+  const uint16_t dark565 = static_cast<uint16_t>(((kObjectImageDark & 0xF8) << 8) | ((kObjectImageDark & 0xFC00) >> 5) |
+                                                 ((kObjectImageDark >> 19) & 31));
+  Unpack(light565, &lr, &lg, &lb);
+  Unpack(dark565, &dr, &dg, &db);
+  const int32_t spanR = lr - dr, spanG = lg - dg, spanB = lb - db;
+  auto* over = reinterpret_cast<uint16_t*>(image->bits());
+  const auto* under = reinterpret_cast<const uint16_t*>(dark.bits());
+  const int64_t count = int64_t{w} * h;
+  for (int64_t i = 0; i < count; ++i) {
+    const uint16_t a = over[i], b = under[i];
+    if (a == b) {
+      mask[i] = 255;
+      continue;
+    }
+    int32_t ar = 0, ag = 0, ab = 0, br = 0, bg = 0, bb = 0;
+    Unpack(a, &ar, &ag, &ab);
+    Unpack(b, &br, &bg, &bb);
+    // What of the background shows through: the largest share any channel
+    // tells (a channel the drawing darkened over both says nothing more).
+    double share = 0;
+    if (spanR != 0) share = std::max(share, static_cast<double>(ar - br) / spanR);
+    if (spanG != 0) share = std::max(share, static_cast<double>(ag - bg) / spanG);
+    if (spanB != 0) share = std::max(share, static_cast<double>(ab - bb) / spanB);
+    const double cover = 1.0 - std::min(1.0, std::max(0.0, share));
+    const int32_t alpha = static_cast<int32_t>(cover * 255.0 + 0.5);
+    mask[i] = static_cast<uint8_t>(alpha);
+    if (alpha <= 0) continue;
+    // The drawing's own colour: the dark picture less its background,
+    // undone by the cover.
+    auto own = [cover](int32_t v, int32_t bg, int32_t top) {
+      const double c = (v - bg * (1.0 - cover)) / cover;
+      return static_cast<int32_t>(std::min<double>(top, std::max(0.0, c + 0.5)));
+    };
+    over[i] = static_cast<uint16_t>((own(br, dr, 31) << 11) | (own(bg, dg, 63) << 5) | own(bb, db, 31));
+  }
+  return true;
+}
+
+void markPaintedPixels(KrDib* image, uint16_t ground) {
+  if (image == nullptr || image->bits() == nullptr || image->maskBits() == nullptr || image->bitCount() != 16) return;
+  int32_t w = 0, h = 0;
+  image->size(&w, &h);
+  const auto* pixels = reinterpret_cast<const uint16_t*>(image->bits());
+  uint8_t* mask = image->maskBits();
+  const int64_t count = int64_t{w} * h;
+  for (int64_t i = 0; i < count; ++i)
+    if (mask[i] == 0 && pixels[i] != ground) mask[i] = 255;
+}
+
+bool drawMaskedImage(KrPainter* painter, const KrRect& dest, const KrDib* image) {
+  if (painter == nullptr || image == nullptr || image->dib() == nullptr) return false;
+  int32_t w = 0, h = 0;
+  image->size(&w, &h);
+  const int64_t dw = int64_t{dest.right} - dest.left, dh = int64_t{dest.bottom} - dest.top;
+  if (w < 1 || h < 1 || dw == 0 || dh == 0 || dw > INT32_MAX / 2 || dh > INT32_MAX / 2 || dw < INT32_MIN / 2 ||
+      dh < INT32_MIN / 2)
+    return false;
+  const KrBitmapInfoHeader* mask = image->maskDib();
+  if (mask == nullptr) {
+    const KrRect src(0, 0, w, h);
+    return painter->stretchImageBits(&dest, image->dib(), &src, 0xFFFFFFFFu, kSourceCopy, image->bits(), nullptr);
+  }
+  const uint8_t stretch = dw == w && dh == h ? 0 : 1;
+  return painter->blitImage(dest.left, dest.top, static_cast<int32_t>(dw), static_cast<int32_t>(dh), image->dib(), 0,
+                            0, w, h, stretch, 0xFFFFFFFFu, kSourceCopy, nullptr,
+                            reinterpret_cast<const uint8_t*>(mask));
+}
 
 int32_t renderObjectImage(xlsPainter* view, xlsSheetObj* object, KrDib* bitmap, int32_t width, int32_t height,
                           uint32_t background) {
@@ -116,7 +209,6 @@ bool drawTrackingImage(xlsPainter* view, xlsSheetObj* object, KrPainter* painter
   }
   int32_t iw = 0, ih = 0;
   t.image->size(&iw, &ih);
-  const KrRect src(0, 0, iw, ih);
   KrRect dest;
   const bool sized = t.handle >= 0 && t.handle <= 7 &&
                      (t.rect.right - t.rect.left != t.start.right - t.start.left ||
@@ -142,8 +234,7 @@ bool drawTrackingImage(xlsPainter* view, xlsSheetObj* object, KrPainter* painter
     const int32_t own = object->shape() != nullptr ? object->shape()->m_nRotation : object->getRotation();
     painter->m_nRotation = static_cast<int16_t>(((own + t.rotationChange) % 360 + 360) % 360);
   }
-  const bool drawn =
-      painter->stretchImageBits(&dest, t.image->dib(), &src, kObjectImageKey, kSourceCopy, t.image->bits(), nullptr);
+  const bool drawn = drawMaskedImage(painter, dest, t.image);
   painter->m_nRotation = keptRotation;
   ++t.dragCount;
   return drawn;
@@ -174,11 +265,8 @@ bool drawCachedImage(xlsPainter* view, xlsSheetObj* object, KrPainter* painter, 
   if (object == nullptr || painter == nullptr || rect.right <= rect.left || rect.bottom <= rect.top) return false;
   KrDib* image = object->imageCached != 0 ? object->cachedImage : nullptr;
   if (!direct && image != nullptr) {
-    int32_t w = 0, h = 0;
-    image->size(&w, &h);
-    // The key colour is left out as the image is drawn.
-    const KrRect src(0, 0, w, h);
-    return painter->stretchImageBits(&rect, image->dib(), &src, kObjectImageKey, kSourceCopy, image->bits(), nullptr);
+    // Only what the object covered is drawn.
+    return drawMaskedImage(painter, rect, image);
   }
   if (view == nullptr) return false;
   // The object itself, unturned for this paint, clipped to the rectangle.

@@ -13,10 +13,27 @@ class xlsPainter;
 class xlsSheetObj;
 struct KrRect;
 
-// The key colour object bitmaps are filled with (0x00BBGGRR); it is made
-// transparent, so only the object's own pixels show where the bitmap is
-// drawn.
+// The colour object bitmaps are filled with (0x00BBGGRR) before the object
+// is drawn. What shows of a bitmap is what the object covered, never a
+// colour: the object is drawn a second time over `kObjectImageDark`, and a
+// pixel that came out the same over both is the object's own (a picture's
+// pixel of the key colour included); one that differs was left uncovered,
+// or partly covered at a smoothed edge.
 constexpr uint32_t kObjectImageKey = 0xFCFCFC;
+constexpr uint32_t kObjectImageDark = 0x000000;
+// Gives `image` (the drawing over kObjectImageKey) the mask of what the
+// drawing covered, measured against `dark` (the same drawing over
+// kObjectImageDark, the same size, both 16 bits), and the drawing's own
+// colours where it covered a pixel in part. False, the image as it was,
+// for images that do not match.
+bool maskByCoverage(KrDib* image, const KrDib& dark);
+// After a paint in the painter's alpha mode (the mask its coverage, every
+// pixel `ground` before): a pixel the paint changed without writing its
+// coverage counts as covered.
+void markPaintedPixels(KrDib* image, uint16_t ground);
+// Draws a bitmap made that way into `dest` (a right or bottom edge before
+// the left or top one mirrors it), through its mask when it has one.
+bool drawMaskedImage(KrPainter* painter, const KrRect& dest, const KrDib* image);
 // Largest side of an object bitmap, and most pixels of one.
 constexpr int32_t kObjectImageMaxSide = 32767;
 constexpr int64_t kObjectImageMaxPixels = int64_t{1} << 26;

@@ -61,16 +61,25 @@ void xlsPainter::paintChartFrame(KrPainter* painter, xlsChartFrame* frame, const
     image->fillRect(kObjectImageKey, 0, 0, width, height, 0);
     KrPainter into;
     if (!into.begin(image.get())) return;
+    // Drawn with its coverage into the picture's mask, so the chart's own
+    // pixels show whatever their colour.
+    const bool alpha = into.setAlphaMode(true, false) && image->maskBits() != nullptr;
+    const uint16_t ground = alpha ? *reinterpret_cast<const uint16_t*>(image->bits()) : 0;
     const KrRect whole(0, 0, width, height);
     into.setClipRect(&whole);
-    // The chart draws from its own top-left.
-    // A 16-bit picture cannot tell white from the key colour: a chart whose
-    // filled box covers the picture is kept without a key.
+    // The chart draws from its own top-left. A chart whose filled box
+    // covers the picture is kept without a mask.
     const bool opaque = (SheetPaintChartFrame(&into, frame, whole, m_nResX, m_nResY) & 2) != 0;
     // Without a chart (no renderer, or one that cannot be made) nothing
     // is kept, so the next paint tries again.
     if (frame->drawing == nullptr) return;
-    if (!opaque && image->setColorKeyMask(kObjectImageKey, 0) != 1) return;
+    if (opaque) {
+      image->dropMask();
+    } else if (!alpha) {
+      return;
+    } else {
+      markPaintedPixels(image.get(), ground);
+    }
     frame->pictureOpaque = opaque ? 1 : 0;
     frame->picture = image.release();
     frame->pictureWidth = width;
@@ -79,7 +88,5 @@ void xlsPainter::paintChartFrame(KrPainter* painter, xlsChartFrame* frame, const
     frame->pictureDrawing = frame->drawing;
     frame->pictureBookStamp = BookStamp(frame);
   }
-  const KrRect src(0, 0, width, height);
-  painter->stretchImageBits(&rect, frame->picture->dib(), &src, frame->pictureOpaque ? 0xFFFFFFFFu : kObjectImageKey,
-                            kSourceCopy, frame->picture->bits(), nullptr);
+  drawMaskedImage(painter, rect, frame->picture);
 }

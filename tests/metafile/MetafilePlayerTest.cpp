@@ -401,6 +401,37 @@ TEST_F(MetafileTest, EmfClipRegionLimitsLaterFills) {
   EXPECT_EQ(px(target.get(), 160, 160), ColorRefToRgb565(0x00FF00));
 }
 
+// A world transform's offsets place what follows, with the window
+// extents set as well (an embedded object's picture puts each of its icons
+// that way): set directly, and set through the modify record.
+TEST_F(MetafileTest, WorldTransformOffsetsPlaceWhatFollows) {
+  const struct {
+    const char* what;
+    int32_t type;                   // 35 set, 36 modify (mode 4: set)
+    float dx, dy;                   // the transform's offsets (logical units)
+    int32_t inX, inY, outX, outY;   // a pixel painted, one left white
+  } kCases[] = {
+      {"set, down", 35, 0, 50, 50, 150, 50, 50},
+      {"modify, right", 36, 50, 0, 150, 50, 50, 50},
+      {"set, both", 35, 50, 50, 150, 150, 50, 150},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::vector<int32_t> xf = {int32_t(F(1)), 0, 0, int32_t(F(1)), int32_t(F(c.dx)), int32_t(F(c.dy))};
+    if (c.type == 36) xf.push_back(4);
+    const std::string mf = EmfBuilder(2540, 2540)
+                               .rec(9, {100, 100})
+                               .rec(c.type, xf)
+                               .rec(39, {1, 0, 0x0000FF, 0})
+                               .rec(37, {1})
+                               .rec(43, {0, 0, 50, 50})
+                               .finish();
+    auto target = playInto(mf, 200, 200);
+    EXPECT_EQ(px(target.get(), c.inX, c.inY), ColorRefToRgb565(0x0000FF));
+    EXPECT_EQ(px(target.get(), c.outX, c.outY), ColorRefToRgb565(0xFFFFFF));
+  }
+}
+
 TEST_F(MetafileTest, EmfClipPathLimitsLaterFills) {
   // A path bracket around an ellipse over device pixels 0..50, selected as
   // the clip (RGN_COPY), then a red fill of the whole frame; a second path

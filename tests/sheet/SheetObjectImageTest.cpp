@@ -175,6 +175,76 @@ TEST_F(SheetObjectImage, TheKeptImageIsMadeOnceAndDrawnThroughItsKey) {
   EXPECT_EQ(static_cast<xlsSheetObj*>(copy.get())->cachedImage, nullptr);
 }
 
+// An object whose own pixels have the colour the bitmaps are filled with
+// still shows them: the image is masked by what the object covered, never
+// by that colour.
+TEST_F(SheetObjectImage, PixelsOfTheFillColourShowInTheirOwnColour) {
+  ASSERT_NE(rect_->shape(), nullptr);
+  rect_->shape()->m_fill.setColor(kObjectImageKey);
+  turned_->shape()->m_fill.setColor(kObjectImageKey);
+  for (xlsSheetObj* o : {rect_, turned_}) {
+    dropCachedImage(o);
+    ASSERT_EQ(ensureCachedImage(&view_, o, width(), height()), 1);
+    KrDib* kept = o->cachedImage;
+    int32_t w = 0, h = 0;
+    kept->size(&w, &h);
+    ASSERT_NE(kept->maskBits(), nullptr);
+    EXPECT_EQ(kept->maskBits()[static_cast<size_t>(h / 2) * static_cast<size_t>(w) + static_cast<size_t>(w / 2)], 255);
+    KrDib screen;
+    ASSERT_EQ(screen.create(w + 20, h + 20, 16), 1);
+    screen.fillRect(0x0000FF, 0, 0, w + 20, h + 20, 0);
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&screen));
+    ASSERT_TRUE(drawCachedImage(&view_, o, &painter, KrRect(10, 10, 10 + w, 10 + h), false));
+    const uint32_t middle = Pixel(screen, 10 + w / 2, 10 + h / 2);
+    EXPECT_GE((middle >> 16) & 0xFF, 0xF0u);
+    EXPECT_GE((middle >> 8) & 0xFF, 0xF0u);
+    EXPECT_GE(middle & 0xFF, 0xF0u);
+    EXPECT_TRUE(Red(Pixel(screen, 5, 5)));
+  }
+}
+
+TEST_F(SheetObjectImage, TheMaskComesFromTwoBackgroundsAndTheColourFromTheCover) {
+  // Four pixels: the object's key-coloured one, one left uncovered, one
+  // half covered in red at a smoothed edge, one the painter changed
+  // without marking its coverage.
+  KrDib light, dark;
+  ASSERT_EQ(light.create(4, 1, 16), 1);
+  ASSERT_EQ(dark.create(4, 1, 16), 1);
+  auto* l = reinterpret_cast<uint16_t*>(light.bits());
+  auto* d = reinterpret_cast<uint16_t*>(dark.bits());
+  l[0] = d[0] = 0xFFFF;              // the key colour, drawn
+  l[1] = 0xFFFF, d[1] = 0x0000;      // background both times
+  l[2] = (31 << 11) | (32 << 5) | 16;  // red at half over light
+  d[2] = (16 << 11) | (0 << 5) | 0;    // and over dark
+  l[3] = d[3] = 0x07E0;
+  ASSERT_TRUE(maskByCoverage(&light, dark));
+  const uint8_t* mask = light.maskBits();
+  EXPECT_EQ(mask[0], 255);
+  EXPECT_EQ(l[0], 0xFFFF);
+  EXPECT_EQ(mask[1], 0);
+  EXPECT_NEAR(mask[2], 127, 6);
+  EXPECT_GE(l[2] >> 11, 30);         // red again, undone by the cover
+  EXPECT_LE((l[2] >> 5) & 63, 2);
+  EXPECT_EQ(mask[3], 255);
+  // Images that do not match are refused.
+  KrDib other;
+  ASSERT_EQ(other.create(3, 1, 16), 1);
+  EXPECT_FALSE(maskByCoverage(&light, other));
+  EXPECT_FALSE(maskByCoverage(nullptr, dark));
+  // After an alpha-mode paint: a changed pixel without coverage counts.
+  KrDib painted;
+  ASSERT_EQ(painted.create(3, 1, 16), 1);
+  ASSERT_EQ(painted.createMask(nullptr, 0), 1);
+  auto* p = reinterpret_cast<uint16_t*>(painted.bits());
+  p[0] = 0x1234, p[1] = 0x4321, p[2] = 0x1234;
+  painted.maskBits()[2] = 90;
+  markPaintedPixels(&painted, 0x1234);
+  EXPECT_EQ(painted.maskBits()[0], 0);
+  EXPECT_EQ(painted.maskBits()[1], 255);
+  EXPECT_EQ(painted.maskBits()[2], 90);
+}
+
 // The image shown while an object is dragged: moved with the rectangle,
 // stretched as it is sized, made once and kept, made anew for a turn.
 TEST_F(SheetObjectImage, TheDragImageFollowsTheTrackingRectangle) {

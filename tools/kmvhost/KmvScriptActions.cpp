@@ -17,6 +17,7 @@
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvPages.h"
 #include "tools/kmvhost/KmvScriptDocQueries.h"
+#include "tools/kmvhost/KmvScriptSheetObjects.h"
 #include "tools/kmvhost/KmvScriptTables.h"
 #include "tools/kmvhost/KmvScriptRun.h"
 #include "tools/kmvhost/KmvScriptText.h"
@@ -252,7 +253,7 @@ const char* formatName(int code) {
 constexpr const char* kQueries =
     "pages|page|zoom|kind|modified|selection|sheets|cell|comment|filter-items|chart-data|pdf-annotations|"
     "caret|char|para|touch|bookmarks|links|page-text|config|slideshow|slide|table|video|dualpos|handles|shape|"
-    "object";
+    "object|objects";
 // The queries that take numbers after their name.
 int queryNumbers(long which) { return which == 15 ? 2 : which == 17 || which == 18 ? 1 : 0; }
 // A query's number argument: digits only, at most 65535.
@@ -606,10 +607,18 @@ bool numbers(const std::string& text, std::vector<long>& out, std::string* rest)
 // The pen of word-processor pages and slides: the tool (ISetPenMode with
 // the free-drawing flag), then its colour (ISetPenColor, 0x00BBGGRR) and
 // width in twips (ISetPenSize).
-constexpr const char* kPenTools = "pen|pencil|highlighter|lasso|eraser|off";
-constexpr uint16_t kPenToolNumbers[] = {1, 3, 4, 8, 9, 0};
+// A workbook takes the pen on or off (its ink objects are black and of one
+// width); "on" on other documents is the pen.
+constexpr const char* kPenTools = "pen|pencil|highlighter|lasso|eraser|off|on";
+constexpr uint16_t kPenToolNumbers[] = {1, 3, 4, 8, 9, 0, 1};
+
+bool onWorkbook(KmvScriptContext& run) {
+  auto sheets = reinterpret_cast<int32_t (*)()>(run.engine().symbol("KrGetSheetCount"));
+  return sheets != nullptr && sheets() > 0;
+}
 
 KmvActionResult penTool(KmvScriptContext& run, const KmvArgs& a) {
+  if (onWorkbook(run)) return KmvSheetObjectCommand(run, 6, {a[0].number == 5 ? 0.0 : 1.0});
   RawRecord mode(kPenMode);
   mode.put16(2, kPenToolNumbers[a[0].number]);
   mode.put16(4, 1);
@@ -1119,6 +1128,7 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          if (a[0].number == 25) return KmvQueryHandles(run);
          if (a[0].number == 26) return KmvQueryShape(run);
          if (a[0].number == 27) return KmvQueryObject(run);
+         if (a[0].number == 28) return KmvQueryObjects(run);
          if (a[0].number == 21) {
            char* end = nullptr;
            const long n = a[1].present ? std::strtol(a[1].text.c_str(), &end, 10) : 0;
@@ -1442,6 +1452,55 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        [](KmvScriptContext& run, const KmvArgs& a) {
          std::fprintf(run.out(), "%s\n", a[0].text.c_str());
          return KmvActionResult::done();
+       }},
+
+      // A workbook's drawing objects (KmvScriptObjects.cpp).
+      {"insert-shape",
+       {{A::kInteger, "ID", false, -32768, 32767},
+        {A::kInteger, "X", true, -1000000, 1000000},
+        {A::kInteger, "Y", true, -1000000, 1000000},
+        {A::kInteger, "W", true, -1000000, 1000000},
+        {A::kInteger, "H", true, -1000000, 1000000},
+        {A::kInteger, "ROTATION", true, -2000000000L, 2000000000L}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         if (a[1].present != a[4].present) return KmvActionResult::failed("insert-shape takes X Y W H together", 2);
+         const int32_t box[4] = {static_cast<int32_t>(a[1].number), static_cast<int32_t>(a[2].number),
+                                 static_cast<int32_t>(a[3].number), static_cast<int32_t>(a[4].number)};
+         return KmvInsertShape(run, static_cast<int32_t>(a[0].number), box, static_cast<int32_t>(a[5].number));
+       }},
+      {"insert-picture",
+       {{A::kText, "PATH"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvInsertPicture(run, a[0].text); }},
+      {"insert-textbox",
+       {{A::kText, "TEXT", true}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvInsertTextBox(run, a[0].text); }},
+      {"select-object",
+       {{A::kInteger, "N", false, 1, 1 << 30}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return KmvSheetObjectCommand(run, 1, {static_cast<double>(a[0].number - 1)});
+       }},
+      {"resize-object",
+       {{A::kInteger, "HANDLE", false, 0, 7},
+        {A::kInteger, "DX", false, -1000000, 1000000},
+        {A::kInteger, "DY", false, -1000000, 1000000}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return KmvSheetObjectCommand(run, 3, {static_cast<double>(a[0].number), static_cast<double>(a[1].number),
+                                               static_cast<double>(a[2].number)});
+       }},
+      {"rotate-object",
+       {{A::kInteger, "DEGREES", false, -2000000000L, 2000000000L}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return KmvSheetObjectCommand(run, 4, {static_cast<double>(a[0].number)});
+       }},
+      {"crop-object",
+       {{A::kInteger, "L", false, -1000, 100},
+        {A::kInteger, "T", false, -1000, 100},
+        {A::kInteger, "R", false, -1000, 100},
+        {A::kInteger, "B", false, -1000, 100}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // Percentages of the picture.
+         return KmvSheetObjectCommand(run, 5, {a[0].number / 100.0, a[1].number / 100.0, a[2].number / 100.0,
+                                               a[3].number / 100.0});
        }},
   });
   return table;

@@ -11,6 +11,7 @@
 
 #include "interface/KrGUIEventRecords.h"
 #include "tools/kmvhost/KmvEngine.h"
+#include "tools/kmvhost/KmvScriptSheetObjects.h"
 #include "tools/kmvhost/KmvScriptRun.h"
 
 namespace {
@@ -146,6 +147,11 @@ const std::vector<KmvScriptAction>& KmvObjectScriptActions() {
       {"move-object",
        {{A::kInteger, "DX", false, -65535, 65535}, {A::kInteger, "DY", false, -65535, 65535}},
        [](KmvScriptContext& run, const KmvArgs& a) {
+         // A workbook moves its selected drawing object by the object command.
+         auto sheets = reinterpret_cast<int32_t (*)()>(run.engine().symbol("KrGetSheetCount"));
+         if (sheets != nullptr && sheets() > 0) {
+           return KmvSheetObjectCommand(run, 2, {static_cast<double>(a[0].number), static_cast<double>(a[1].number)});
+         }
          int32_t rec[kObjectWords];
          bool haveQuery = false;
          if (!selected(run, rec, &haveQuery)) {

@@ -22,6 +22,7 @@
 #include "sheet/XlsxFixture.h"
 #include "sheet/SheetPainterSeam.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/paint/xlsObjectImage.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/window/xlsSheetView.h"
@@ -37,6 +38,7 @@ struct ChartStandIn {
   bool on = false;
   int32_t draws = 0;
   KrRect last{0, 0, 0, 0};
+  uint32_t body = 0x0000FF;  // the fill of the rest (0x00BBGGRR)
 };
 ChartStandIn g_chart;
 
@@ -47,7 +49,7 @@ int32_t SheetPaintChartFrame(KrPainter* painter, xlsChartFrame* frame, const KrR
   g_chart.last = rect;
   frame->drawing = &g_chart;
   frame->dirty = 0;
-  painter->fillSolidRect(rect.left, rect.top, rect.right, rect.bottom, 0x0000FF);
+  painter->fillSolidRect(rect.left, rect.top, rect.right, rect.bottom, g_chart.body);
   painter->fillSolidRect(rect.left, rect.top, rect.left + 4, rect.top + 4, 0xFF0000);
   return 1;
 }
@@ -673,6 +675,29 @@ TEST_F(ObjectItems, ChartFramesAreDrawnFromTheirOwnPicture) {
   EXPECT_EQ(g_chart.draws - before, 1);
   EXPECT_NE(frame->picture, nullptr);
   g_chart.on = false;
+}
+
+// A chart whose own pixels have the colour its picture starts from keeps
+// them: the picture's mask is what the chart drew.
+TEST_F(ObjectItems, AChartsPixelsOfThePicturesFillColourStay) {
+  g_chart = ChartStandIn();
+  g_chart.on = true;
+  g_chart.body = kObjectImageKey;
+  auto* frame = new xlsChartFrame(sheet_);
+  add(frame, 2, 1, 14, 5);  // (96, 40)-(480, 280)
+  xlsPainter painter;
+  painter.attach(book_.get(), sheet_);
+  paint(painter, 10000);
+  ASSERT_NE(frame->picture, nullptr);
+  const KrDib* picture = frame->picture;
+  int32_t w = 0, h = 0;
+  picture->size(&w, &h);
+  ASSERT_NE(picture->maskBits(), nullptr);
+  EXPECT_EQ(picture->maskBits()[static_cast<size_t>(h / 2) * static_cast<size_t>(w) + static_cast<size_t>(w / 2)], 255);
+  // Across the frame no grid line of the cells beneath shows.
+  for (int32_t x = 101; x < 478; ++x) ASSERT_EQ(pixel565(x, 150), 0xFFFF) << x;
+  EXPECT_EQ(pixel565(97, 41), 0x001F);
+  g_chart = ChartStandIn();
 }
 
 }  // namespace

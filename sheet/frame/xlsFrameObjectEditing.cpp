@@ -1,0 +1,268 @@
+// Drawing objects edited on the screen painted last: a press on a selected
+// object's handle or body (or on an object, which it selects) starts a
+// gesture, the moves track it and show its picture, the release commits it
+// as one undo step. The host's object commands run the same protocol with
+// the points a pointer would take.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <new>
+
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsFrameTouch_p.h"
+#include "sheet/paint/xlsObjectImage.h"
+#include "graphics/shape/KrShape.h"
+#include "sheet/paint/xlsPainter.h"
+#include "sheet/window/xlsSheetView.h"
+#include "sheet/xlsSelection.h"
+#include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
+#include "sheet/xlsSheetObjEdit.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Shift (bit 8) keeps a corner's proportions.
+constexpr int32_t kProportional = 8;
+
+KrPoint Centre(const KrRect& r) {
+  return KrPoint(static_cast<int32_t>((int64_t{r.left} + r.right) / 2),
+                 static_cast<int32_t>((int64_t{r.top} + r.bottom) / 2));
+}
+
+int32_t Clamp32(int64_t v) {
+  return static_cast<int32_t>(std::max<int64_t>(INT32_MIN / 2, std::min<int64_t>(INT32_MAX / 2, v)));
+}
+
+}  // namespace
+
+xlsSheetObj* xlsFrame::getSheetObjectAt(int32_t index) const {
+  xlsSheet* sheet = getCurrentSheet();
+  const xlsSheetObjList* list = sheet != nullptr ? sheet->peekObjects() : nullptr;
+  return list != nullptr ? list->at(index) : nullptr;
+}
+
+int32_t xlsFrame::selectObjectAt(int32_t index) {
+  xlsSheetObj* object = getSheetObjectAt(index);
+  xlsSelection* selection = getSelection();
+  if (object == nullptr || selection == nullptr) return 0;
+  cancelObjectGesture();
+  if (isCellEditing()) leaveEditing(true);
+  selection->selectObject(object);
+  redraw(true);
+  return 1;
+}
+
+xlsSheetObj* xlsFrame::getSelectedObject() const {
+  xlsSelection* selection = getSelection();
+  if (selection == nullptr || selection->getObjectCount() < 1) return nullptr;
+  xlsSheetObj* object = selection->objectAt(0);
+  // Only an object the current sheet still holds.
+  xlsSheet* sheet = getCurrentSheet();
+  const xlsSheetObjList* list = sheet != nullptr ? sheet->peekObjects() : nullptr;
+  if (object == nullptr || list == nullptr || list->findById(object->getId()) != object) return nullptr;
+  return object;
+}
+
+xlsSheetObj* xlsFrame::getTrackedObject() const {
+  if (m_pObjectGesture == nullptr) return nullptr;
+  xlsSheet* sheet = getCurrentSheet();
+  if (sheet == nullptr || sheet != m_pObjectGesture->sheet) return nullptr;
+  const xlsSheetObjList* list = sheet->peekObjects();
+  return list != nullptr ? list->findById(m_pObjectGesture->id) : nullptr;
+}
+
+void xlsFrame::cancelObjectGesture() {
+  if (m_pObjectGesture == nullptr) return;
+  if (xlsSheetObj* object = getTrackedObject()) object->cancelTracking();
+  m_pObjectGesture.reset();
+  m_painter.screenPicture().invalidate();
+}
+
+int32_t xlsFrame::commitObjectEdit(xlsSheetObj* object, const xlsObjGeometry& before) {
+  if (object == nullptr) return 0;
+  if (object->saveGeometry() == before) return 0;
+  dropCachedImage(object);
+  addEdit(new (std::nothrow) xlsObjGeometryEdit(getBook(), object, before));
+  afterChange();
+  return 1;
+}
+
+bool xlsFrame::objectPress(int32_t x, int32_t y, int32_t modifier) {
+  // A gesture whose release never came ends here.
+  cancelObjectGesture();
+  xlsSheet* sheet = getCurrentSheet();
+  xlsSelection* selection = getSelection();
+  const xlsSheetObjList* list = sheet != nullptr ? sheet->peekObjects() : nullptr;
+  if (selection == nullptr || list == nullptr || list->count() == 0) return false;
+  xlsSheetObj* hit = nullptr;
+  int32_t handle = 9;
+  KrRect rect;
+  // The handles and bodies of the selected objects, then the body of any
+  // object, topmost first.
+  for (int32_t i = selection->getObjectCount() - 1; i >= 0 && hit == nullptr; --i) {
+    xlsSheetObj* o = selection->objectAt(i);
+    if (o == nullptr || list->findById(o->getId()) != o || !m_painter.objectRect(o, &rect)) continue;
+    const int32_t h = o->hitTestHandles(rect, x, y, nullptr);
+    if (h >= 0) {
+      hit = o, handle = h;
+    } else if (o->hitTestBody(rect, x, y)) {
+      hit = o;
+    }
+  }
+  for (int32_t i = list->count() - 1; i >= 0 && hit == nullptr; --i) {
+    xlsSheetObj* o = list->at(i);
+    if (o == nullptr || o->visible == 0 || !m_painter.objectRect(o, &rect)) continue;
+    if (o->hitTestBody(rect, x, y)) hit = o;
+  }
+  if (hit == nullptr) return false;
+  if (isCellEditing()) leaveEditing(true);
+  if (!selection->containsObject(hit)) {
+    selection->selectObject(hit);
+    redraw(true);
+  }
+  auto* g = new (std::nothrow) ObjectGesture();
+  if (g == nullptr) return false;
+  g->sheet = sheet;
+  g->id = hit->getId();
+  g->before = hit->saveGeometry();
+  g->proportional = (modifier & kProportional) != 0;
+  m_pObjectGesture.reset(g);
+  hit->beginTracking(rect, handle, x, y);
+  return true;
+}
+
+bool xlsFrame::objectMove(int32_t x, int32_t y) {
+  xlsSheetObj* object = getTrackedObject();
+  if (object == nullptr) {
+    m_pObjectGesture.reset();
+    return false;
+  }
+  object->trackTo(&m_painter, x, y, m_pObjectGesture->proportional);
+  // The kept screen is drawn whole again under the next picture.
+  m_painter.screenPicture().invalidate();
+  redraw(false);
+  return true;
+}
+
+bool xlsFrame::objectRelease(int32_t x, int32_t y) {
+  xlsSheetObj* object = getTrackedObject();
+  if (object == nullptr) {
+    m_pObjectGesture.reset();
+    return false;
+  }
+  const xlsObjGeometry before = m_pObjectGesture->before;
+  const bool proportional = m_pObjectGesture->proportional;
+  m_pObjectGesture.reset();
+  if (isGroupProtected()) {
+    object->cancelTracking();
+    redraw(true);
+    return true;
+  }
+  object->finishTracking(&m_painter, x, y, proportional);
+  if (commitObjectEdit(object, before) == 0) redraw(true);
+  return true;
+}
+
+void xlsFrame::paintObjectFeedback(KrPainter* painter) {
+  xlsSheetObj* object = getTrackedObject();
+  if (object == nullptr || painter == nullptr || object->track.tracking == 0) return;
+  drawTrackingImage(&m_painter, object, painter, 0, 0);
+  // The screen kept for scrolling must not hold the picture.
+  m_painter.screenPicture().invalidate();
+}
+
+int32_t xlsFrame::moveSelectedObject(int32_t dx, int32_t dy) {
+  xlsSheetObj* object = getSelectedObject();
+  KrRect rect;
+  if (object == nullptr || !m_painter.objectRect(object, &rect)) return 0;
+  if (isGroupProtected()) return kProtected;
+  cancelObjectGesture();
+  const xlsObjGeometry before = object->saveGeometry();
+  const KrPoint c = Centre(rect);
+  object->beginTracking(rect, 9, c.x, c.y);
+  object->finishTracking(&m_painter, Clamp32(int64_t{c.x} + dx), Clamp32(int64_t{c.y} + dy), false);
+  return commitObjectEdit(object, before);
+}
+
+int32_t xlsFrame::resizeSelectedObject(int32_t handle, int32_t dx, int32_t dy) {
+  xlsSheetObj* object = getSelectedObject();
+  KrRect rect;
+  if (object == nullptr || handle < 0 || handle > 7 || !m_painter.objectRect(object, &rect)) return 0;
+  if (isGroupProtected()) return kProtected;
+  cancelObjectGesture();
+  const xlsObjGeometry before = object->saveGeometry();
+  const KrRect h = object->getHandleRect(rect, handle);
+  const KrPoint c = Centre(h);
+  object->beginTracking(rect, handle, c.x, c.y);
+  // The step is along the object's own axes: turned onto the screen.
+  const double a = object->getRotation() * kPi / 180.0;
+  const double sx = dx * std::cos(a) - dy * std::sin(a), sy = dx * std::sin(a) + dy * std::cos(a);
+  object->finishTracking(&m_painter, Clamp32(c.x + std::llround(sx)), Clamp32(c.y + std::llround(sy)), false);
+  return commitObjectEdit(object, before);
+}
+
+int32_t xlsFrame::rotateSelectedObject(int64_t degrees) {
+  xlsSheetObj* object = getSelectedObject();
+  KrRect rect;
+  if (object == nullptr || object->getHandleCount() < 9 || !m_painter.objectRect(object, &rect)) return 0;
+  if (isGroupProtected()) return kProtected;
+  cancelObjectGesture();
+  const xlsObjGeometry before = object->saveGeometry();
+  const int64_t turn = ((degrees % 360) + 360) % 360;
+  if (turn == 0) return 0;
+  // The turning handle dragged round the centre to the new angle, far
+  // enough out for whole pixels to give whole degrees.
+  const KrPoint c = Centre(rect);
+  const KrRect h = object->getHandleRect(rect, 8);
+  const KrPoint start = Centre(h);
+  const double a = ((object->getRotation() + turn) % 360 - 90) * kPi / 180.0;
+  const int32_t x = Clamp32(c.x + std::llround(std::cos(a) * 4000)), y = Clamp32(c.y + std::llround(std::sin(a) * 4000));
+  object->beginTracking(rect, 8, start.x, start.y);
+  object->finishTracking(&m_painter, x, y, false);
+  return commitObjectEdit(object, before);
+}
+
+int32_t xlsFrame::cropSelectedObject(double left, double top, double right, double bottom) {
+  xlsSheetObj* object = getSelectedObject();
+  if (object == nullptr) return 0;
+  if (isGroupProtected()) return kProtected;
+  cancelObjectGesture();
+  const xlsObjGeometry before = object->saveGeometry();
+  if (!object->setPictureCrop(left, top, right, bottom)) return 0;
+  return commitObjectEdit(object, before);
+}
+
+std::string xlsFrame::describeObjects() const {
+  std::string out;
+  xlsSheet* sheet = getCurrentSheet();
+  const xlsSheetObjList* list = sheet != nullptr ? sheet->peekObjects() : nullptr;
+  const xlsSelection* selection = getSelection();
+  const int32_t count = list != nullptr ? list->count() : 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const xlsSheetObj* o = list->at(i);
+    if (o == nullptr) continue;
+    KrRect r(0, 0, 0, 0);
+    m_painter.objectRect(o, &r);
+    double cl = 0, ct = 0, cr = 0, cb = 0;
+    if (o->pictureId != 0 || (o->shape() != nullptr && o->shape()->hasPictureSource()))
+      o->getPictureCrop(&cl, &ct, &cr, &cb);
+    const xlsAnchor& a = o->anchor;
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "object %d kind %d type %d anchor %d %d %d %d %d %d %d %d rect %d %d %d %d rotation %d flip %d %d "
+                  "crop %.4f %.4f %.4f %.4f selected %d\n",
+                  static_cast<int>(i), static_cast<int>(o->getObjectType()), static_cast<int>(o->getShapeType()),
+                  static_cast<int>(a.col1), static_cast<int>(a.row1), static_cast<int>(a.dx1), static_cast<int>(a.dy1),
+                  static_cast<int>(a.col2), static_cast<int>(a.row2), static_cast<int>(a.dx2), static_cast<int>(a.dy2),
+                  static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right),
+                  static_cast<int>(r.bottom), static_cast<int>(o->getRotation()), o->isFlippedH() ? 1 : 0,
+                  o->isFlippedV() ? 1 : 0, cl, ct, cr, cb,
+                  selection != nullptr && selection->containsObject(o) ? 1 : 0);
+    out += line;
+  }
+  out += "objects " + std::to_string(count) + "\n";
+  return out;
+}

@@ -1,0 +1,457 @@
+// Drawing objects edited on the frame's screen: a tap selects an object, a
+// drag of its body or a handle edits it as one undo step, the host's object
+// commands do the same, undo gives back the object and the screen exactly
+// and redo repeats; a press whose release never came is dropped by the next
+// press; a protected sheet and a vanished object change nothing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+#include <string>
+
+#include "graphics/KrPainter.h"
+#include "image/KrDib.h"
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsHostCellInfo.h"
+#include "sheet/paint/xlsPainter.h"
+#include "sheet/undo/xlsSUndoManager.h"
+#include "sheet/window/xlsSheetView.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsSelection.h"
+#include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
+#include "sheet/xlsSheetObjFactory.h"
+#include "tests/KrCorpusFiles.h"
+#include "tests/sheet/frame/OpenedWorkbookTest.h"
+
+namespace {
+
+constexpr int32_t kDown = 513, kMove = 512, kUp = 514, kPlain = 1;
+
+class FrameObjectEditingTest : public OpenedWorkbookTest {
+ protected:
+  // Numbers in A1:D20 and one rectangle over (100, 120)-(200, 180) of the
+  // screen.
+  xlsFrame* open() {
+    XlsxFixture f;
+    std::string rows;
+    for (int32_t r = 1; r <= 20; ++r) {
+      rows += "<row r=\"" + std::to_string(r) + "\">";
+      for (char c = 'A'; c <= 'D'; ++c)
+        rows += std::string("<c r=\"") + c + std::to_string(r) + "\"><v>" + std::to_string(r) + "</v></c>";
+      rows += "</row>";
+    }
+    f.sheets = {"<sheetData>" + rows + "</sheetData>"};
+    xlsFrame* frame = openPath(write(f, "frame-objects"), true);
+    if (frame == nullptr) return nullptr;
+    layout(frame);
+    xlsSheet* sheet = frame->getCurrentSheet();
+    xlsSheetObj* o = xlsCreateSheetObjForShape(201, sheet, false);
+    if (o == nullptr) return nullptr;
+    o->setId(sheet->getObjects()->nextFreeId());
+    if (!sheet->getObjects()->add(o)) return nullptr;
+    object_ = o;
+    // Laid out with the object, then placed on that screen.
+    layout(frame);
+    o->applyTrackedRectWith(frame->screenPainter(), KrRect(100, 120, 200, 180), 0);
+    layout(frame);
+    if (!(rectOf(frame) == KrRect(100, 120, 200, 180))) return nullptr;
+    return frame;
+  }
+  static void layout(xlsFrame* frame) {
+    xlsHostView view;
+    view.page = 1;
+    view.dpiX = view.dpiY = 96;
+    view.zoom = 10000;
+    ASSERT_EQ(frame->layoutForView(view), 1);
+  }
+  KrRect rectOf(xlsFrame* frame) {
+    KrRect r;
+    EXPECT_TRUE(frame->screenPainter()->objectRect(object_, &r));
+    return r;
+  }
+  // The screen as the host gets it.
+  static std::string screen(xlsFrame* frame) {
+    KrDib dib;
+    EXPECT_EQ(dib.create(640, 480, 16), 1);
+    dib.fill(0xFFFFFF, 255);
+    KrPainter painter;
+    EXPECT_TRUE(painter.begin(&dib));
+    frame->paintViewScreen(1, &painter, 96, 96, 10000);
+    const auto* bits = reinterpret_cast<const char*>(dib.bits());
+    return std::string(bits, bits + static_cast<size_t>(dib.imageSize()));
+  }
+  static void drag(xlsFrame* frame, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    frame->handlePointer(x1, y1, kDown, kPlain, 1, 0, 0);
+    for (int32_t i = 1; i <= 4; ++i)
+      frame->handlePointer(x1 + (x2 - x1) * i / 4, y1 + (y2 - y1) * i / 4, kMove, kPlain, 1, 0, 0);
+    frame->handlePointer(x2, y2, kUp, kPlain, 1, 0, 0);
+  }
+
+  xlsSheetObj* object_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(FrameObjectEditingTest, ATapSelectsAnObjectAndADragMovesItAsOneUndoStep) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSelection* selection = frame->getSelection();
+  ASSERT_EQ(selection->getObjectCount(), 0);
+  const std::string first = screen(frame);
+  const xlsObjGeometry before = object_->saveGeometry();
+  const int32_t edits = frame->getEditCount();
+  // Points of the screen painted last.
+  const KrRect at = rectOf(frame);
+  const int32_t cx = (at.left + at.right) / 2, cy = (at.top + at.bottom) / 2;
+  // A tap on the body selects it and changes nothing else.
+  EXPECT_EQ(frame->handlePointer(cx, cy, kDown, kPlain, 1, 0, 0), 1);
+  EXPECT_EQ(frame->handlePointer(cx, cy, kUp, kPlain, 1, 0, 0), 1);
+  ASSERT_EQ(selection->getObjectCount(), 1);
+  EXPECT_EQ(selection->objectAt(0), object_);
+  EXPECT_EQ(frame->getEditCount(), edits);
+  EXPECT_TRUE(object_->saveGeometry() == before);
+  // Dragged by its body, then by its bottom-right handle.
+  drag(frame, cx, cy, cx + 40, cy + 40);
+  KrRect r = rectOf(frame);
+  EXPECT_NEAR(r.left, at.left + 40, 1);
+  EXPECT_NEAR(r.top, at.top + 40, 1);
+  EXPECT_EQ(frame->getEditCount(), edits + 1);
+  drag(frame, r.right, r.bottom, r.right + 30, r.bottom + 20);
+  r = rectOf(frame);
+  EXPECT_NEAR(r.right - r.left, 130, 1);
+  EXPECT_NEAR(r.bottom - r.top, 80, 1);
+  EXPECT_EQ(frame->getEditCount(), edits + 2);
+  const xlsObjGeometry sized = object_->saveGeometry();
+  // Undone twice: the object and the screen as they were; redone: sized.
+  ASSERT_EQ(frame->undo(false), 1);
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_TRUE(object_->saveGeometry() == before);
+  selection->clearObjects();
+  EXPECT_TRUE(screen(frame) == first);
+  ASSERT_EQ(frame->redo(), 1);
+  ASSERT_EQ(frame->redo(), 1);
+  EXPECT_TRUE(object_->saveGeometry() == sized);
+}
+
+TEST_F(FrameObjectEditingTest, EachObjectCommandUndoesToTheSameObjectAndScreen) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  object_->pictureId = 3;
+  const std::string first = screen(frame);
+  const xlsObjGeometry before = object_->saveGeometry();
+  const struct {
+    const char* what;
+    int32_t (*run)(xlsFrame*);
+  } kCommands[] = {
+      {"move", [](xlsFrame* f) { return f->moveSelectedObject(25, -15); }},
+      {"resize", [](xlsFrame* f) { return f->resizeSelectedObject(0, -20, -10); }},
+      {"resize to nothing", [](xlsFrame* f) { return f->resizeSelectedObject(6, -5000, 0); }},
+      {"rotate", [](xlsFrame* f) { return f->rotateSelectedObject(30); }},
+      {"rotate far", [](xlsFrame* f) { return f->rotateSelectedObject(1000000000); }},
+      {"crop", [](xlsFrame* f) { return f->cropSelectedObject(0.1, 0.2, 0.3, 0.4); }},
+      {"crop past all", [](xlsFrame* f) { return f->cropSelectedObject(0.8, 0, 0.8, 0); }},
+  };
+  for (const auto& c : kCommands) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(frame->selectObjectAt(0), 1);
+    const int32_t steps = frame->getUndoManager()->getNextIndex();
+    ASSERT_EQ(c.run(frame), 1);
+    EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + 1);
+    const xlsObjGeometry done = object_->saveGeometry();
+    EXPECT_TRUE(done != before);
+    EXPECT_GE(object_->logicalWidthTwips(), 1);
+    EXPECT_LT(object_->getRotation(), 360);
+    ASSERT_EQ(frame->undo(false), 1);
+    EXPECT_TRUE(object_->saveGeometry() == before);
+    frame->getSelection()->clearObjects();
+    EXPECT_TRUE(screen(frame) == first);
+    ASSERT_EQ(frame->redo(), 1);
+    EXPECT_TRUE(object_->saveGeometry() == done);
+    ASSERT_EQ(frame->undo(false), 1);
+  }
+  // Nothing selected, or a turn by a whole round: nothing done.
+  frame->getSelection()->clearObjects();
+  EXPECT_EQ(frame->moveSelectedObject(10, 10), 0);
+  ASSERT_EQ(frame->selectObjectAt(0), 1);
+  EXPECT_EQ(frame->rotateSelectedObject(720), 0);
+  EXPECT_EQ(frame->resizeSelectedObject(9, 10, 10), 0);
+  EXPECT_EQ(frame->selectObjectAt(5), 0);
+}
+
+TEST_F(FrameObjectEditingTest, APressWhoseReleaseNeverCameIsDroppedByTheNextPress) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  const xlsObjGeometry before = object_->saveGeometry();
+  const int32_t edits = frame->getEditCount();
+  frame->handlePointer(150, 150, kDown, kPlain, 1, 0, 0);
+  frame->handlePointer(180, 170, kMove, kPlain, 1, 0, 0);
+  EXPECT_NE(frame->getTrackedObject(), nullptr);
+  EXPECT_EQ(object_->track.tracking, 1);
+  // No release: the next press on a cell is a press on that cell.
+  frame->getSelection()->clearObjects();
+  frame->handlePointer(20, 300, kDown, kPlain, 1, 0, 0);
+  EXPECT_EQ(frame->getTrackedObject(), nullptr);
+  EXPECT_FALSE(object_->isTracking());
+  frame->handlePointer(20, 300, kUp, kPlain, 1, 0, 0);
+  EXPECT_TRUE(object_->saveGeometry() == before);
+  EXPECT_EQ(frame->getEditCount(), edits);
+  EXPECT_EQ(frame->getSelection()->getObjectCount(), 0);
+}
+
+TEST_F(FrameObjectEditingTest, AProtectedSheetOrAVanishedObjectChangesNothing) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  const xlsObjGeometry before = object_->saveGeometry();
+  const int32_t edits = frame->getEditCount();
+  frame->getCurrentSheet()->setProtected(true);
+  ASSERT_EQ(frame->selectObjectAt(0), 1);
+  EXPECT_EQ(frame->moveSelectedObject(10, 10), xlsFrame::kProtected);
+  EXPECT_EQ(frame->rotateSelectedObject(10), xlsFrame::kProtected);
+  drag(frame, 150, 150, 190, 190);
+  EXPECT_TRUE(object_->saveGeometry() == before);
+  EXPECT_EQ(frame->getEditCount(), edits);
+  frame->getCurrentSheet()->setProtected(false);
+  // The object goes while a gesture holds it: the moves and the release
+  // find nothing to change.
+  frame->handlePointer(150, 150, kDown, kPlain, 1, 0, 0);
+  ASSERT_NE(frame->getTrackedObject(), nullptr);
+  frame->getSelection()->clearObjects();
+  xlsSheetObjList* list = frame->getCurrentSheet()->getObjects();
+  list->removeAt(list->indexOf(object_));
+  object_ = nullptr;
+  EXPECT_EQ(frame->getTrackedObject(), nullptr);
+  EXPECT_EQ(frame->handlePointer(180, 170, kMove, kPlain, 1, 0, 0), 0);
+  frame->handlePointer(180, 170, kUp, kPlain, 1, 0, 0);
+  EXPECT_EQ(frame->getEditCount(), edits);
+}
+
+namespace {
+
+// A file of `size` bytes made of `head` and zeros (sparse where the file
+// system allows).
+std::string Fixture(const std::string& path, const std::string& head, long size) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return std::string();
+  std::fwrite(head.data(), 1, head.size(), f);
+  if (size > static_cast<long>(head.size())) {
+    std::fseek(f, size - 1, SEEK_SET);
+    std::fputc(0, f);
+  }
+  std::fclose(f);
+  return path;
+}
+
+}  // namespace
+
+TEST_F(FrameObjectEditingTest, PicturesFromFilesBecomeObjectsAndWhatIsNoPictureLeavesNone) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheetObjList* list = frame->getCurrentSheet()->getObjects();
+  const std::string dir = KrCorpusDir() + "/images/";
+  const struct {
+    std::string path;
+    int32_t want;  // the answer
+    int32_t w, h;  // the new object's size at 100 %
+  } kCases[] = {
+      {dir + "basn6a08.png", 1, 32, 32},
+      {dir + "cat.jpg", 1, 0, 0},
+      {dir + "sample_1.gif", 1, 0, 0},
+      {dir + "V5_24_Bit.bmp", 1, 0, 0},
+      {dir + "hostile/Bad_reallybig.bmp", 0, 0, 0},
+      {Fixture("/tmp/frame-objects-big-" + std::to_string(getpid()) + ".png", "\x89PNG\r\n\x1a\n", 200L << 20), 0, 0, 0},
+      {Fixture("/tmp/frame-objects-lying-" + std::to_string(getpid()) + ".png",
+               std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xff\xff\xff\xff\xff\xff\xff", 24), 100), 0, 0, 0},
+      {Fixture("/tmp/frame-objects-text-" + std::to_string(getpid()) + ".png", "just some words here", 40), 0, 0, 0},
+      {"/tmp/no-such-picture-file.png", 0, 0, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    frame->getSelection()->clearObjects();
+    const int32_t count = list->count(), steps = frame->getEditCount();
+    ASSERT_EQ(frame->insertPictureFile(c.path.c_str(), false, false, 0, 0), c.want);
+    if (c.want != 1) {
+      EXPECT_EQ(list->count(), count);
+      EXPECT_EQ(frame->getEditCount(), steps);
+      continue;
+    }
+    ASSERT_EQ(list->count(), count + 1);
+    xlsSheetObj* o = list->at(count);
+    EXPECT_NE(o->pictureId, 0u);
+    EXPECT_EQ(o->getShapeType(), xlsSheetObj::kPictureFrame);
+    EXPECT_EQ(frame->getSelectedObject(), o);
+    KrRect r;
+    ASSERT_TRUE(frame->screenPainter()->objectRect(o, &r));
+    if (c.w > 0) {
+      EXPECT_NEAR(r.right - r.left, c.w, 1);
+      EXPECT_NEAR(r.bottom - r.top, c.h, 1);
+    }
+    // Undone, the object leaves the sheet and the selection; redone it
+    // comes back.
+    ASSERT_EQ(frame->undo(false), 1);
+    EXPECT_EQ(list->count(), count);
+    EXPECT_EQ(frame->getSelection()->getObjectCount(), 0);
+    ASSERT_EQ(frame->redo(), 1);
+    EXPECT_EQ(list->count(), count + 1);
+  }
+  for (const auto& c : kCases)
+    if (c.path.rfind("/tmp/frame-objects-", 0) == 0) std::remove(c.path.c_str());
+  EXPECT_EQ(frame->insertPictureFile(nullptr, false, false, 0, 0), xlsFrame::kNoPath);
+}
+
+TEST_F(FrameObjectEditingTest, NewShapesAndTextBoxesArePlacedAsAskedAndUndoneWhole) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheetObjList* list = frame->getCurrentSheet()->getObjects();
+  const std::string first = screen(frame);
+  layout(frame);
+  const int32_t count = list->count();
+  // A line drawn from (250, 280) back to (210, 220): a box at (210, 220)
+  // of 40 x 60, turned over both ways.
+  ASSERT_EQ(frame->insertShape(101, 250, 280, 210, 220, 0), 1);
+  xlsSheetObj* line = list->at(count);
+  KrRect r;
+  ASSERT_TRUE(frame->screenPainter()->objectRect(line, &r));
+  EXPECT_NEAR(r.left, 210, 1);
+  EXPECT_NEAR(r.top, 220, 1);
+  EXPECT_NEAR(r.right - r.left, 40, 1);
+  EXPECT_NEAR(r.bottom - r.top, 60, 1);
+  EXPECT_TRUE(line->isFlippedH());
+  EXPECT_TRUE(line->isFlippedV());
+  // A rectangle at a size, turned far round; one at its default size.
+  ASSERT_EQ(frame->insertShape(201, 300, 300, 80, 40, 1000000000), 1);
+  EXPECT_EQ(list->at(count + 1)->getRotation(), 280);
+  ASSERT_EQ(frame->insertShape(201, 300, 300, 0, 0, 0), 1);
+  ASSERT_TRUE(frame->screenPainter()->objectRect(list->at(count + 2), &r));
+  EXPECT_GT(r.right - r.left, 1);
+  // No shape of that id: nothing.
+  EXPECT_EQ(frame->insertShape(9999, 0, 0, 10, 10, 0), 0);
+  ASSERT_EQ(frame->insertTextBox("Note"), 1);
+  xlsSheetObj* box = list->at(count + 3);
+  EXPECT_EQ(box->isTextBoxShape, 1);
+  EXPECT_TRUE(box->text.plainText() == u"Note");
+  EXPECT_EQ(list->count(), count + 4);
+  // Each undoes alone; all undone, the first screen.
+  for (int32_t i = 0; i < 4; ++i) ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(list->count(), count);
+  EXPECT_TRUE(screen(frame) == first);
+  // A protected sheet takes nothing.
+  frame->getCurrentSheet()->setProtected(true);
+  EXPECT_EQ(frame->insertShape(201, 300, 300, 80, 40, 0), xlsFrame::kProtected);
+  EXPECT_EQ(frame->insertTextBox("x"), xlsFrame::kProtected);
+  EXPECT_EQ(frame->insertPictureFile("/nothing", false, false, 0, 0), xlsFrame::kProtected);
+  EXPECT_EQ(list->count(), count);
+}
+
+TEST_F(FrameObjectEditingTest, ARunningGestureShowsTheObjectWhereThePointerTookIt) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  const std::string first = screen(frame);
+  const KrRect at = rectOf(frame);
+  const int32_t cx = (at.left + at.right) / 2, cy = (at.top + at.bottom) / 2;
+  frame->handlePointer(cx, cy, kDown, kPlain, 1, 0, 0);
+  frame->handlePointer(cx + 120, cy + 90, kMove, kPlain, 1, 0, 0);
+  ASSERT_EQ(object_->track.tracking, 1);
+  // The picture of the drag over the screen, the object not moved yet.
+  const std::string dragging = screen(frame);
+  EXPECT_TRUE(dragging != first);
+  EXPECT_TRUE(rectOf(frame) == at);
+  // Dropped: the screen as it was.
+  frame->cancelObjectGesture();
+  frame->getSelection()->clearObjects();
+  EXPECT_TRUE(screen(frame) == first);
+}
+
+TEST_F(FrameObjectEditingTest, PenStrokesBecomeInkDrawingsWhileThePenIsOn) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheetObjList* list = frame->getCurrentSheet()->getObjects();
+  const int32_t count = list->count();
+  ASSERT_EQ(frame->setPenDrawing(true), 1);
+  EXPECT_TRUE(frame->isPenDrawing());
+  // A stroke over the rectangle: the pen draws, the rectangle stays.
+  const xlsObjGeometry before = object_->saveGeometry();
+  drag(frame, 120, 300, 260, 340);
+  ASSERT_EQ(list->count(), count + 1);
+  xlsSheetObj* ink = list->at(count);
+  EXPECT_TRUE(ink->isInk());
+  KrRect r;
+  ASSERT_TRUE(frame->screenPainter()->objectRect(ink, &r));
+  EXPECT_NEAR(r.left, 120, 4);
+  EXPECT_NEAR(r.top, 300, 4);
+  EXPECT_NEAR(r.right, 260, 4);
+  EXPECT_NEAR(r.bottom, 340, 4);
+  EXPECT_TRUE(object_->saveGeometry() == before);
+  // A press whose release never came leaves no drawing.
+  frame->handlePointer(300, 400, kDown, kPlain, 1, 0, 0);
+  frame->handlePointer(320, 420, kMove, kPlain, 1, 0, 0);
+  ASSERT_EQ(frame->setPenDrawing(false), 1);
+  EXPECT_FALSE(frame->isPenDrawing());
+  EXPECT_EQ(list->count(), count + 1);
+  // Undone, the drawing goes; with the pen off a drag draws nothing.
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(list->count(), count);
+  drag(frame, 120, 300, 260, 340);
+  EXPECT_EQ(list->count(), count);
+  // Not over a protected sheet.
+  frame->getCurrentSheet()->setProtected(true);
+  EXPECT_EQ(frame->setPenDrawing(true), xlsFrame::kProtected);
+  EXPECT_FALSE(frame->isPenDrawing());
+}
+
+TEST_F(FrameObjectEditingTest, TheHostEditsATextBoxsTextThroughItsOwnField) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  char buffer[1024];
+  // Nothing selected: nothing to read or write.
+  EXPECT_EQ(frame->setTextBoxText("x"), 0);
+  EXPECT_EQ(frame->getTextBoxText(buffer), 0);
+  EXPECT_EQ(frame->objectHasText(), 0);
+  // Half of an 800-pixel screen wide.
+  KrGetContext()->m_nCurScreenWidth = 800;
+  ASSERT_EQ(frame->insertTextBox(nullptr), 1);
+  EXPECT_EQ(frame->objectHasText(), 1);
+  EXPECT_EQ(frame->getTextBoxText(buffer), 0);  // no text yet
+  std::string hangul;
+  for (int i = 0; i < 400; ++i) hangul += "\xea\xb0\x80";  // U+AC00
+  const struct {
+    const char* what;
+    std::string text;
+    size_t bytes;  // what comes back
+  } kCases[] = {
+      {"empty", "", 0},
+      {"two lines", "first\nsecond", 12},
+      {"400 letters", std::string(400, 'a'), 400},
+      {"400 syllables", hangul, 1023 / 3 * 3},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const int32_t steps = frame->getUndoManager()->getNextIndex();
+    ASSERT_EQ(frame->setTextBoxText(c.text.c_str()), 1);
+    EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + 1);
+    std::memset(buffer, 'z', sizeof buffer);
+    ASSERT_EQ(frame->getTextBoxText(buffer), 1);
+    EXPECT_EQ(std::strlen(buffer), c.bytes);
+    EXPECT_EQ(std::string(buffer), c.text.substr(0, c.bytes));
+  }
+  // Undone, the text before comes back.
+  ASSERT_EQ(frame->undo(false), 1);
+  ASSERT_EQ(frame->getTextBoxText(buffer), 1);
+  EXPECT_EQ(std::string(buffer), std::string(400, 'a'));
+  // The area and the editing state need exactly one selected object.
+  int32_t l = 0, t = 0, r = 0, b = 0;
+  EXPECT_EQ(frame->getTextBoxTextArea(&l, &t, &r, &b), 1);
+  EXPECT_NEAR(r - l, 400, 1);
+  EXPECT_EQ(frame->setTextBoxEditing(true), 1);
+  EXPECT_EQ(frame->getSelectedObject()->textEditing, 1);
+  frame->getSelection()->addObject(object_);
+  EXPECT_EQ(frame->getTextBoxTextArea(&l, &t, &r, &b), 0);
+  EXPECT_EQ(frame->setTextBoxEditing(false), 0);
+  // A picture or a line holds no text.
+  ASSERT_EQ(frame->insertShape(101, 10, 200, 60, 240, 0), 1);
+  EXPECT_EQ(frame->objectHasText(), 0);
+  object_->pictureId = 5;
+  frame->getSelection()->selectObject(object_);
+  EXPECT_EQ(frame->objectHasText(), 0);
+}

@@ -1,0 +1,176 @@
+// A workbook's drawing objects edited through the command-line host: the
+// object commands and the pointer move, size, turn and crop a picture, the
+// object list shows each step, undo gives back the list and the first
+// screen exactly and redo repeats; a protected sheet keeps its objects.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/KrCorpusFiles.h"
+#include "tests/tools/KmvHostRun.h"
+#include "tools/kmvhost/KmvExitStatus.h"
+
+namespace {
+
+// The object lists the host printed, each ending with its "objects N" line.
+std::vector<std::string> Lists(const std::string& out) {
+  std::vector<std::string> lists;
+  std::string current;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("object ", 0) == 0) current += line + "\n";
+    if (line.rfind("objects ", 0) == 0) {
+      lists.push_back(current + line + "\n");
+      current.clear();
+    }
+  }
+  return lists;
+}
+
+std::string CopyOf(const TempDir& dir, const char* file) {
+  const std::string copy = dir.path() + "/book.xlsx";
+  std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/" + file);
+  return copy;
+}
+
+}  // namespace
+
+TEST(KmvSheetObjectScript, ObjectCommandsUndoToTheFirstListAndScreen) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = CopyOf(dir, "xlsx/WithDrawing.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv") << "render first 1\nquery objects\n"
+                                              "select-object 1\nmove-object 30 20\nrotate-object 1000000030\n"
+                                              "resize-object 3 25 -15\ncrop-object 10 0 95 0\n"
+                                              "query objects\nrender edited 1\n"
+                                              "undo\nundo\nundo\nundo\nquery objects\nrender back 1\n"
+                                              "redo\nredo\nredo\nredo\nquery objects\nrender again 1\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  const std::vector<std::string> lists = Lists(r.out);
+  ASSERT_EQ(lists.size(), 4u) << r.out;
+  // Edited: the first picture turned (10^9 + 30 degrees: 310) and its crop
+  // held to leave 1 % of the picture; the others as they were.
+  EXPECT_NE(lists[1], lists[0]);
+  EXPECT_NE(lists[1].find("object 0 kind 8 type 75"), std::string::npos) << lists[1];
+  EXPECT_NE(lists[1].find("rotation 310 flip 0 0 crop 0.1000 0.0000 0.8900 0.0000 selected 1"), std::string::npos)
+      << lists[1];
+  EXPECT_EQ(lists[1].substr(lists[1].find("object 1 ")), lists[0].substr(lists[0].find("object 1 ")));
+  // Undone: the list as it was (the object still selected) and the screen.
+  std::string first = lists[0];
+  EXPECT_EQ(lists[2].substr(lists[2].find("object 1 ")), first.substr(first.find("object 1 ")));
+  const size_t cut = lists[2].find(" selected ");
+  EXPECT_EQ(lists[2].substr(0, cut), first.substr(0, first.find(" selected ")));
+  EXPECT_EQ(lists[3], lists[1]);
+  const std::string shown = KrReadFile(dir.path() + "/first/page-0001.png");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), shown);
+  EXPECT_NE(KrReadFile(dir.path() + "/edited/page-0001.png"), shown);
+  EXPECT_EQ(KrReadFile(dir.path() + "/again/page-0001.png"), KrReadFile(dir.path() + "/edited/page-0001.png"));
+}
+
+TEST(KmvSheetObjectScript, ATapSelectsAndADragMovesAnObject) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = CopyOf(dir, "xlsx/WithDrawing.xlsx");
+  // Where the first picture lies on the host's screen.
+  std::ofstream(dir.path() + "/where.kmv") << "query objects\n";
+  const HostRun where = runHost(dir.path(), "--script where.kmv " + quote(copy));
+  ASSERT_EQ(where.status, kKmvExitOk) << where.err;
+  int l = 0, t = 0, rr = 0, b = 0;
+  const size_t at = where.out.find("object 0 ");
+  ASSERT_NE(at, std::string::npos) << where.out;
+  ASSERT_EQ(std::sscanf(where.out.c_str() + where.out.find(" rect ", at), " rect %d %d %d %d", &l, &t, &rr, &b), 4);
+  const int cx = (l + rr) / 2, cy = (t + b) / 2;
+  std::ostringstream steps;
+  steps << "render first 1\ntap " << cx << " " << cy << "\nquery objects\n"
+        << "drag " << cx << " " << cy << " " << cx + 40 << " " << cy + 24 << "\nquery objects\n"
+        << "undo\nquery objects\nrender back 1\n";
+  std::ofstream(dir.path() + "/steps.kmv") << steps.str();
+  const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  const std::vector<std::string> lists = Lists(r.out);
+  ASSERT_EQ(lists.size(), 3u) << r.out;
+  EXPECT_NE(lists[0].find("selected 1\nobject 1 "), std::string::npos) << lists[0];
+  char moved[96];
+  std::snprintf(moved, sizeof moved, "rect %d %d %d %d", l + 40, t + 24, rr + 40, b + 24);
+  EXPECT_NE(lists[1].find(moved), std::string::npos) << moved << "\n" << lists[1];
+  EXPECT_EQ(lists[2], lists[0]);
+  EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), KrReadFile(dir.path() + "/first/page-0001.png"));
+}
+
+TEST(KmvSheetObjectScript, AProtectedSheetKeepsItsObjectsAndBadValuesAreRefused) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = CopyOf(dir, "xlsx/WithDrawing.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv") << "query objects\nprotect on\nselect-object 1\nmove-object 10 10\n"
+                                              "rotate-object 45\ncrop-object 10 10 10 10\nquery objects\n"
+                                              "protect off\nselect-object 99\nquery objects\n";
+  const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.err.find("move-object: the sheet is protected"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("select-object: nothing done"), std::string::npos) << r.err;
+  const std::vector<std::string> lists = Lists(r.out);
+  ASSERT_EQ(lists.size(), 3u) << r.out;
+  const auto unselected = [](std::string s) {
+    for (size_t p; (p = s.find("selected 1")) != std::string::npos;) s.replace(p, 10, "selected 0");
+    return s;
+  };
+  EXPECT_EQ(unselected(lists[1]), lists[0]);
+  EXPECT_EQ(unselected(lists[2]), lists[0]);
+}
+
+TEST(KmvSheetObjectScript, InsertedObjectsMoveAndUndoToTheFirstScreen) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = CopyOf(dir, "xlsx/WithDrawing.xlsx");
+  const std::string images = KrCorpusDir() + "/images/";
+  const std::string metafiles = KrCorpusDir() + "/metafiles/";
+  std::ofstream(dir.path() + "/steps.kmv")
+      << "render first 1\nquery objects\n"
+      << "insert-picture " << images << "basn6a08.png\nmove-object 40 30\n"
+      << "insert-picture " << images << "cat.jpg\n"
+      << "insert-picture " << metafiles << "poi-wrench.emf\n"
+      << "insert-shape 201 300 380 120 60\nrotate-object 20\n"
+      << "insert-textbox A note\n"
+      << "insert-picture " << images << "hostile/Bad_reallybig.bmp\n"
+      << "insert-picture " << copy << "\n"
+      << "query objects\nrender edited 1\n"
+      << "undo\nundo\nundo\nundo\nundo\nundo\nundo\nquery objects\nrender back 1\n";
+  const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  const std::vector<std::string> lists = Lists(r.out);
+  ASSERT_EQ(lists.size(), 3u) << r.out;
+  // Five new objects (the broken picture and the workbook are none).
+  EXPECT_NE(lists[0].find("objects 6\n"), std::string::npos) << lists[0];
+  EXPECT_NE(lists[1].find("objects 11\n"), std::string::npos) << lists[1];
+  EXPECT_NE(lists[1].find("object 9 kind 2 type 1 "), std::string::npos) << lists[1];
+  EXPECT_NE(lists[1].find("rotation 20 "), std::string::npos) << lists[1];
+  EXPECT_NE(lists[1].find("object 10 kind 2 type 202 "), std::string::npos) << lists[1];
+  EXPECT_EQ(lists[2], lists[0]);
+  const std::string shown = KrReadFile(dir.path() + "/first/page-0001.png");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NE(KrReadFile(dir.path() + "/edited/page-0001.png"), shown);
+  EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), shown);
+}
+
+TEST(KmvSheetObjectScript, PenStrokesBecomeDrawingsAndUndoToTheFirstScreen) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = CopyOf(dir, "xlsx/WithDrawing.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv") << "render first 1\npen on\ndrag 300 500 600 560\npen off\n"
+                                              "query objects\nrender drawn 1\nundo\nquery objects\nrender back 1\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  const std::vector<std::string> lists = Lists(r.out);
+  ASSERT_EQ(lists.size(), 2u) << r.out;
+  EXPECT_NE(lists[0].find("objects 7\n"), std::string::npos) << lists[0];
+  EXPECT_NE(lists[0].find("object 6 kind 8 type 1 "), std::string::npos) << lists[0];
+  EXPECT_NE(lists[1].find("objects 6\n"), std::string::npos) << lists[1];
+  const std::string shown = KrReadFile(dir.path() + "/first/page-0001.png");
+  EXPECT_NE(KrReadFile(dir.path() + "/drawn/page-0001.png"), shown);
+  EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), shown);
+}

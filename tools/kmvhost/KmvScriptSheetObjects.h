@@ -1,0 +1,25 @@
+// The script actions on a workbook's drawing objects: selecting one,
+// moving, sizing, turning and cropping the selected one through the
+// engine's object command, and listing the current sheet's objects.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/kmvhost/KmvScript.h"
+
+class KmvScriptContext;
+
+// The object command `command` (KrSheetObjectCommand) with its values;
+// what the engine answers becomes done, not done or refused.
+KmvActionResult KmvSheetObjectCommand(KmvScriptContext& run, int32_t command, const std::vector<double>& values);
+// Prints the current sheet's objects as the engine lists them.
+KmvActionResult KmvQueryObjects(KmvScriptContext& run);
+// A shape of the insert menu (IShapeInsertEx's record, event 306): `id`,
+// the box (or a line's two points) and the rotation.
+KmvActionResult KmvInsertShape(KmvScriptContext& run, int32_t id, const int32_t box[4], int32_t rotation);
+// A picture file (IImageInsert's record, event 512).
+KmvActionResult KmvInsertPicture(KmvScriptContext& run, const std::string& path);
+// A text box with its text (KrInsertSheetTextBox).
+KmvActionResult KmvInsertTextBox(KmvScriptContext& run, const std::string& text);

@@ -1,0 +1,85 @@
+#include "viewer/KrSheetObjects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsHostCellInfo.h"
+#include "viewer/KrContextAccess.h"
+#include "viewer/KrDocView.h"
+
+namespace {
+
+// The frame of the workbook on view, laid out for the host's view.
+xlsFrame* WorkbookFrame() {
+  if (!KrIsDocumentOpen() || KrGetDocumentClass(KrGetDocument()) != 2) return nullptr;
+  xlsFrame* frame = KrGetEditDocument();
+  if (frame == nullptr) return nullptr;
+  const KrDocView* view = KrGetDocument();
+  xlsHostView host;
+  if (view != nullptr) {
+    host.page = view->m_nCurPage > 0 ? view->m_nCurPage : 1;
+    host.dpiX = frame->getResolution() > 0 ? frame->getResolution() : view->m_nResX > 0 ? view->m_nResX : 96;
+    host.dpiY = frame->getResolution() > 0 ? frame->getResolution() : view->m_nResY > 0 ? view->m_nResY : host.dpiX;
+    host.zoom = view->m_nZoom > 0 ? view->m_nZoom : 10000;
+  }
+  frame->layoutForView(host);
+  return frame;
+}
+
+// A whole number within [lo, hi].
+bool Whole(double v, double lo, double hi) { return std::isfinite(v) && v == std::floor(v) && v >= lo && v <= hi; }
+
+}  // namespace
+
+int32_t KrSheetObjectCommand(int32_t command, const double* values, int32_t count) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr) return 0;
+  static const int32_t kCounts[] = {0, 1, 2, 3, 1, 4, 1};
+  if (command < kKrSheetObjectSelect || command > kKrSheetObjectPen || values == nullptr ||
+      count < kCounts[command])
+    return -1;
+  const double kPixels = 1 << 24;
+  switch (command) {
+    case kKrSheetObjectSelect:
+      if (!Whole(values[0], 0, 1 << 30)) return -1;
+      return frame->selectObjectAt(static_cast<int32_t>(values[0]));
+    case kKrSheetObjectMove:
+      if (!Whole(values[0], -kPixels, kPixels) || !Whole(values[1], -kPixels, kPixels)) return -1;
+      return frame->moveSelectedObject(static_cast<int32_t>(values[0]), static_cast<int32_t>(values[1]));
+    case kKrSheetObjectResize:
+      if (!Whole(values[0], 0, 7) || !Whole(values[1], -kPixels, kPixels) || !Whole(values[2], -kPixels, kPixels))
+        return -1;
+      return frame->resizeSelectedObject(static_cast<int32_t>(values[0]), static_cast<int32_t>(values[1]),
+                                         static_cast<int32_t>(values[2]));
+    case kKrSheetObjectRotate:
+      if (!Whole(values[0], -9.0e15, 9.0e15)) return -1;
+      return frame->rotateSelectedObject(static_cast<int64_t>(values[0]));
+    case kKrSheetObjectPen:
+      if (!Whole(values[0], 0, 1)) return -1;
+      return frame->setPenDrawing(values[0] != 0);
+    default:
+      for (int32_t i = 0; i < 4; ++i)
+        if (!std::isfinite(values[i])) return -1;
+      return frame->cropSelectedObject(values[0], values[1], values[2], values[3]);
+  }
+}
+
+int32_t KrGetSheetObjectList(char* buffer, int32_t size) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr) return -1;
+  const std::string text = frame->describeObjects();
+  if (buffer != nullptr && size > 0) {
+    const size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = 0;
+  }
+  return static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX));
+}
+
+int32_t KrInsertSheetTextBox(const char* text) {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr ? frame->insertTextBox(text) : 0;
+}
