@@ -161,7 +161,9 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // The note numbering (format, start) the sections give, into the
   // document's note settings.
   void applyNoteSettings();
-  void placeFootnotes();
+  // The paragraph's footnotes, and with `withWaiting` those waiting for a
+  // body line (a table's cells', a header's or footer's) at the last one.
+  void placeFootnotes(bool withWaiting);
   // The footnotes referenced from a table's cells, at the body line that
   // holds the table (their notes go to that line's note area).
   void placeCellFootnotes(KwpLine* anchorLine);
@@ -465,8 +467,9 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   NoteStore* m_noteStore = nullptr;  // borrowed
   NoteStore m_footnotes, m_endnotes;
   std::vector<std::pair<int32_t, int32_t>> m_paraFootnotes;
-  std::vector<std::pair<int32_t, int32_t>> m_cellFootnotes;  // of the open body table
+  std::vector<std::pair<int32_t, int32_t>> m_cellFootnotes;  // of the open body table, or of headers and footers
   std::vector<int32_t> m_endnoteIds;
+  DocxConv* m_noteOwner = nullptr;  // a header's or footer's: the body's converter, which numbers its notes
   int32_t m_footnoteCount = 0;
   int32_t m_suppress = 0;  // open fields whose result is not shown
 
