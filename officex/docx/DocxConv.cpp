@@ -523,6 +523,7 @@ void DocxConv::insertListLabel(const DocxNumRef& ref) {
   label.level->runProps.apply(&cp, m_reader->env());
   const uint16_t props = m_doc->m_charProps.findOrAdd(cp);
   m_numberingId = a->kwpNumber;
+  m_numberingLevel = std::clamp(label.ilvl, 0, 8);
   size_t from = 0;
   // A picture bullet shows its picture in place of the bullet character;
   // the suffix stays.
@@ -890,6 +891,9 @@ KwpLine* DocxConv::appendLine(int32_t begin, int32_t end, int32_t paraPos) {
   line->setCells(cells);
   line->m_nParaIndex = m_paraIndex;
   line->m_nNumberingId = m_numberingId;
+  // The list level: layout places the label as that level says.
+  if (m_numberingId > 0)
+    line->m_nFlags2 = static_cast<uint8_t>((line->m_nFlags2 & 0x0F) | (m_numberingLevel << 4));
   if (m_paraStyleId > 0) line->m_nParaStyleId = m_paraStyleId;
   // Pending at position 0: layout places it.
   line->m_nTop = 0;

@@ -396,6 +396,7 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   int32_t m_maxSize = 200;
   uint16_t m_maxFont = 0;  // the latin face of the run of m_maxSize
   int32_t m_numberingId = 0;  // the paragraph's lines' list (0: none)
+  int32_t m_numberingLevel = 0;  // and its level (0..8)
   int32_t m_paraStyleId = 0;  // the paragraph's style in the document (0: none)
   // The document's style ids of the paragraph styles, by style id.
   std::map<std::string, int32_t> m_styleIds;
