@@ -1,6 +1,8 @@
 // The line formatter and the alignment of the typesetting context: x
 // positions, tab stops, right-to-left runs in visual order, the break
 // decision and the pull-back of text from the following line.
+#include <algorithm>
+
 #include "kwp/KwpCaret.h"
 #include "kwp/KwpCharPropsPool.h"
 #include "kwp/KwpDoc.h"
@@ -8,6 +10,7 @@
 #include "kwp/KwpItemList.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
+#include "kwp/KwpNumbering.h"
 #include "kwp/layout/KwpBreakTables.h"
 #include "kwp/layout/KwpFormatBits_p.h"
 #include "kwp/layout/KwpLayoutSeams.h"
@@ -107,6 +110,24 @@ int32_t KwpTypesetter::numberedSegmentIndent() const {
   int32_t d = paraProps->leftIndent;
   if (paraProps->firstIndent < 0) d += paraProps->firstIndent;
   return d > 0 ? d : 0;
+}
+
+int32_t KwpTypesetter::labelShift(int32_t segX) const {
+  if (!wordLayout(doc) || line->m_nNumberingId <= 0 || rightToLeft(paraProps)) return 0;
+  const KwpNumbering* list = doc->m_numbering.getAt(line->m_nNumberingId - 1);
+  const KwpNumberLevel* level = list != nullptr ? list->getLevel((line->m_nFlags2 >> 4) & 15) : nullptr;
+  if (level == nullptr || (level->justification != 1 && level->justification != 2)) return 0;
+  // The label's cells open the line; its tab or space suffix is not part
+  // of what is justified.
+  const int32_t n = countCells();
+  int32_t end = 0;
+  while (end < n && isTextCell(end) && propsAt(end).kind == kKwpCharText && propsAt(end).kindFlags == 8)
+    ++end;
+  if (end > 0 && (cellAt(end - 1)->code == 9 || cellAt(end - 1)->code == 32)) --end;
+  int32_t width = 0;
+  for (int32_t k = 0; k < end; ++k) width += adv(k) + spc(k);
+  const int32_t shift = level->justification == 1 ? width : width / 2;
+  return std::max(0, std::min(shift, segX));
 }
 
 bool KwpTypesetter::mayOverflowNoWrapBox(int32_t index, int32_t count, int32_t after,
@@ -399,7 +420,8 @@ int32_t KwpTypesetter::placeLine(bool allowPullBack) {
       }
     }
     const int32_t segFirst = i;
-    int32_t x = 0;
+    // A right or centred list label starts left of the first-line start.
+    int32_t x = i == 0 && seg == firstSeg && !continuation ? -labelShift(segX) : 0;
     int32_t overflowSpaces = 0;
     for (;;) {
       for (; i < n; ++i) {

@@ -80,6 +80,10 @@ int32_t adjustMarkerBreak(int32_t index, int32_t segFirst) const;
 // Word layout: how far a later segment of a numbered paragraph's line moves
 // right (and narrows): the left indent less a hanging first-line indent.
 int32_t numberedSegmentIndent() const;
+// Word layout: how far left of the first-line start a list label begins:
+// its width for a right-justified level, half of it for a centred one (never
+// past the text area's left edge); 0 when the line opens with no label.
+int32_t labelShift(int32_t segX) const;
 // In a no-wrap text box that is still wrapped, one of the last three
 // characters may run up to 25 units past the segment.
 static bool mayOverflowNoWrapBox(int32_t index, int32_t count, int32_t after, int32_t segWidth);

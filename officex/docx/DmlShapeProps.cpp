@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "common/KrHeap.h"
+#include "graphics/KrPen.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeRecords.h"
@@ -439,6 +442,41 @@ bool DmlReadFill(const DocxDrawingNode* holder, const DmlTheme* theme, DmlFill* 
   return false;
 }
 
+int32_t DmlCustomDashStyle(const std::vector<std::pair<int64_t, int64_t>>& entries) {
+  // In line widths; lengths are thousandths of a percent of the width.
+  std::vector<double> want;
+  bool gaps = false;
+  for (const auto& e : entries) {
+    const double d = static_cast<double>(std::clamp<int64_t>(e.first, 0, 100000000)) / 100000.0;
+    const double sp = static_cast<double>(std::clamp<int64_t>(e.second, 0, 100000000)) / 100000.0;
+    want.push_back(d);
+    want.push_back(sp);
+    gaps = gaps || sp > 0;
+  }
+  if (!gaps) return 1;
+  // The pen's own patterns at width 1 with flat caps are in line widths.
+  KrPen pen;
+  int32_t best = 1;
+  double bestCost = 0;
+  for (int32_t style = 2; style <= 14; ++style) {
+    pen.setPen(static_cast<uint32_t>(style), 1, 0);
+    int32_t pairs = 0;
+    double* pattern = pen.dashPattern(&pairs, false);
+    if (pattern == nullptr) continue;
+    const size_t n = static_cast<size_t>(pairs) * 2;
+    const size_t common = std::min(n, want.size());
+    // A dash more or fewer weighs as much as four widths of difference.
+    double cost = 2.0 * static_cast<double>(std::max(n, want.size()) - common);
+    for (size_t i = 0; i < common; ++i) cost += std::fabs(pattern[i] - want[i]);
+    KrFree(pattern);
+    if (best == 1 || cost < bestCost) {
+      best = style;
+      bestCost = cost;
+    }
+  }
+  return best;
+}
+
 void DmlReadLine(const DocxDrawingNode* ln, const DmlTheme* theme, DmlLine* out) {
   if (ln == nullptr) return;
   out->given = true;
@@ -478,6 +516,17 @@ void DmlReadLine(const DocxDrawingNode* ln, const DmlTheme* theme, DmlLine* out)
     out->dash = 1;
     for (const auto& d : kDashes) {
       if (v != nullptr && std::strcmp(v, d.name) == 0) out->dash = d.style;
+    }
+  }
+  if (ln->child("a:prstDash") == nullptr) {
+    if (const DocxDrawingNode* cust = ln->child("a:custDash")) {
+      std::vector<std::pair<int64_t, int64_t>> entries;
+      for (const auto& ds : cust->children) {
+        if (!ds->node.is("a:ds")) continue;
+        if (entries.size() >= kMaxCustomDashes) break;
+        entries.emplace_back(ds->attrInt("d", 0), ds->attrInt("sp", 0));
+      }
+      out->dash = DmlCustomDashStyle(entries);
     }
   }
   if (const DocxDrawingNode* head = ln->child("a:headEnd")) {

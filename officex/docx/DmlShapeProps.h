@@ -9,8 +9,10 @@
 // cubic curves. Bounds: kMaxPathPoints vertices a shape.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/shape/KrShapeGeometryData.h"
@@ -130,6 +132,12 @@ int32_t DmlLineEndSize(const char* width, const char* length);
 bool DmlReadFill(const DocxDrawingNode* holder, const DmlTheme* theme, DmlFill* out);
 // One fill element (a:solidFill, ...); false when it is none.
 bool DmlReadFillElement(const DocxDrawingNode& element, const DmlTheme* theme, DmlFill* out);
+// The engine's dash style nearest to a custom dash: its (dash, space)
+// entries in thousandths of a percent of the line width. Solid (1) when
+// nothing leaves a space.
+int32_t DmlCustomDashStyle(const std::vector<std::pair<int64_t, int64_t>>& entries);
+// The entries of a custom dash that are read; the rest are ignored.
+constexpr size_t kMaxCustomDashes = 64;
 // An a:ln element over what `out` holds.
 void DmlReadLine(const DocxDrawingNode* ln, const DmlTheme* theme, DmlLine* out);
 // The shape properties and the style references of a shape (style may be

@@ -320,21 +320,23 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (is(name, "w:footnoteReference") || is(name, "w:endnoteReference")) {
         const bool foot = name[2] == 'f';
         const char* id = DocxAttr(e, "w:id");
-        NoteStore& store = foot ? m_footnotes : m_endnotes;
-        // References from stories are not numbered: their notes have no
-        // area to go to. A cell's footnotes wait for the table's line in
-        // the body.
-        if (id != nullptr && !m_headerMode && store.count(KrAtoi(id)) != 0) {
-          if (foot && m_footnoteCount < 0xFFFF) {
+        // The body numbers every reference. A header's or footer's count
+        // with the body's; their notes wait, as a cell's do, for the next
+        // body line outside a table. Other stories' references are not
+        // numbered: their notes have no area to go to.
+        DocxConv* owner = !m_headerMode ? this : m_noteKind == 0 ? m_noteOwner : nullptr;
+        NoteStore* store = owner == nullptr ? nullptr : foot ? &owner->m_footnotes : &owner->m_endnotes;
+        if (id != nullptr && store != nullptr && store->count(KrAtoi(id)) != 0) {
+          if (foot && owner->m_footnoteCount < 0xFFFF) {
             KwpChar c;
-            c.set(static_cast<uint16_t>(++m_footnoteCount), runIndex(), kKwpCharMark, 1);
+            c.set(static_cast<uint16_t>(++owner->m_footnoteCount), runIndex(), kKwpCharMark, 1);
             m_cells.push_back(c);
-            (m_cellLines != nullptr ? m_cellFootnotes : m_paraFootnotes)
-                .emplace_back(m_footnoteCount, KrAtoi(id));
-          } else if (m_endnoteIds.size() < 65535) {
-            m_endnoteIds.push_back(KrAtoi(id));
+            (m_cellLines != nullptr || owner != this ? owner->m_cellFootnotes : m_paraFootnotes)
+                .emplace_back(owner->m_footnoteCount, KrAtoi(id));
+          } else if (!foot && owner->m_endnoteIds.size() < 65535) {
+            owner->m_endnoteIds.push_back(KrAtoi(id));
             KwpChar c;
-            c.set(static_cast<uint16_t>(m_endnoteIds.size()), runIndex(), kKwpCharMark, 4);
+            c.set(static_cast<uint16_t>(owner->m_endnoteIds.size()), runIndex(), kKwpCharMark, 4);
             m_cells.push_back(c);
           }
         }
@@ -464,6 +466,8 @@ int32_t DocxConv::CallbackEndElement(XmlCallbackFrame* frame) {
           beginParagraph();
           endParagraph();
         }
+        // Notes of the last section's headers that no body line followed.
+        if (!m_cellFootnotes.empty()) placeCellFootnotes(m_doc->getLastBodyLine());
         placeEndnotes();
         m_bodyDone = true;
         m_doc->m_state[1] |= 0x01;
@@ -519,6 +523,7 @@ void DocxConv::insertListLabel(const DocxNumRef& ref) {
   label.level->runProps.apply(&cp, m_reader->env());
   const uint16_t props = m_doc->m_charProps.findOrAdd(cp);
   m_numberingId = a->kwpNumber;
+  m_numberingLevel = std::clamp(label.ilvl, 0, 8);
   size_t from = 0;
   // A picture bullet shows its picture in place of the bullet character;
   // the suffix stays.
@@ -886,6 +891,9 @@ KwpLine* DocxConv::appendLine(int32_t begin, int32_t end, int32_t paraPos) {
   line->setCells(cells);
   line->m_nParaIndex = m_paraIndex;
   line->m_nNumberingId = m_numberingId;
+  // The list level: layout places the label as that level says.
+  if (m_numberingId > 0)
+    line->m_nFlags2 = static_cast<uint8_t>((line->m_nFlags2 & 0x0F) | (m_numberingLevel << 4));
   if (m_paraStyleId > 0) line->m_nParaStyleId = m_paraStyleId;
   // Pending at position 0: layout places it.
   line->m_nTop = 0;
@@ -1001,10 +1009,11 @@ void DocxConv::endParagraph() {
   flushPieces(true);
   m_inPara = false;
   m_lastAutoSpaceAfter = m_paraProps != nullptr && m_paraProps->autoSpaceAfter();
-  if (!m_paraFootnotes.empty()) placeFootnotes();
-  // A floating table's footnotes come with the paragraph it is anchored in.
-  if (!m_cellFootnotes.empty() && m_cellLines == nullptr && m_tables.empty() && !m_headerMode)
-    placeCellFootnotes(m_doc->getLastBodyLine());
+  // A floating table's footnotes come with the paragraph it is anchored
+  // in, a header's with the first body paragraph after it.
+  const bool withWaiting =
+      !m_cellFootnotes.empty() && m_cellLines == nullptr && m_tables.empty() && !m_headerMode;
+  if (!m_paraFootnotes.empty() || withWaiting) placeFootnotes(withWaiting);
   // A framed paragraph stands beside the text: it fills no body height.
   if (!m_headerMode && !m_inParaFrame) estimate(cells);
   m_inParaFrame = false;
@@ -1142,6 +1151,7 @@ void DocxConv::readHeadersFooters(const DocxSection& docx, KwpSection* section, 
     text->clear();
     {
       DocxConv story(m_reader, m_doc, text);
+      story.m_noteOwner = this;
       story.m_storyType = ref.footer ? "footer" : "header";
       story.m_storyId = ref.id;
       story.m_picturePartType = story.m_storyType;

@@ -161,7 +161,9 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // The note numbering (format, start) the sections give, into the
   // document's note settings.
   void applyNoteSettings();
-  void placeFootnotes();
+  // The paragraph's footnotes, and with `withWaiting` those waiting for a
+  // body line (a table's cells', a header's or footer's) at the last one.
+  void placeFootnotes(bool withWaiting);
   // The footnotes referenced from a table's cells, at the body line that
   // holds the table (their notes go to that line's note area).
   void placeCellFootnotes(KwpLine* anchorLine);
@@ -394,6 +396,7 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   int32_t m_maxSize = 200;
   uint16_t m_maxFont = 0;  // the latin face of the run of m_maxSize
   int32_t m_numberingId = 0;  // the paragraph's lines' list (0: none)
+  int32_t m_numberingLevel = 0;  // and its level (0..8)
   int32_t m_paraStyleId = 0;  // the paragraph's style in the document (0: none)
   // The document's style ids of the paragraph styles, by style id.
   std::map<std::string, int32_t> m_styleIds;
@@ -465,8 +468,9 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   NoteStore* m_noteStore = nullptr;  // borrowed
   NoteStore m_footnotes, m_endnotes;
   std::vector<std::pair<int32_t, int32_t>> m_paraFootnotes;
-  std::vector<std::pair<int32_t, int32_t>> m_cellFootnotes;  // of the open body table
+  std::vector<std::pair<int32_t, int32_t>> m_cellFootnotes;  // of the open body table, or of headers and footers
   std::vector<int32_t> m_endnoteIds;
+  DocxConv* m_noteOwner = nullptr;  // a header's or footer's: the body's converter, which numbers its notes
   int32_t m_footnoteCount = 0;
   int32_t m_suppress = 0;  // open fields whose result is not shown
 

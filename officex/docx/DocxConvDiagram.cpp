@@ -5,6 +5,7 @@
 // extension). Either shape tree becomes a group frame of shapes; their
 // DrawingML text bodies become their lines. With neither the diagram
 // keeps its room as a blank frame.
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <memory>
@@ -184,45 +185,67 @@ void DocxConv::fillDrawingText(const DocxDrawingNode* txBody, const DocxDrawingN
   paraBase.spaceBefore = 0;
   paraBase.spaceAfter = 0;
   int32_t budget = 65536;  // cells a text body gives at most
+  auto on = [](const char* v) { return v != nullptr && (std::strcmp(v, "1") == 0 || std::strcmp(v, "true") == 0); };
+  // Paragraph properties over what pp holds: alignment, spacing, margins.
+  auto applyPPr = [](const DocxDrawingNode& pPr, KwpParaProps* pp) {
+    if (const char* algn = pPr.attr("algn")) {
+      const int32_t align = std::strcmp(algn, "ctr") == 0 ? 2 : std::strcmp(algn, "r") == 0 ? 1
+                            : std::strcmp(algn, "just") == 0 ? 3 : 0;
+      pp->align = static_cast<uint8_t>((pp->align & 0xF0) | align);
+    }
+    DmlApplyParagraphSpacing(pPr, pp);
+  };
+  // Run properties over what cp holds.
+  auto applyRPr = [&](const DocxDrawingNode& rPr, KwpCharProps* cp) {
+    const int64_t sz = rPr.attrInt("sz", 0);
+    if (sz >= 100 && sz <= 400000) cp->size = static_cast<int32_t>(sz / 5);
+    uint32_t c = 0;
+    if (DmlReadColour(rPr.child("a:solidFill"), m_reader->theme(), &c)) cp->textColour = c;
+    // Weight, slant and underline as the run says.
+    auto setStyle = [cp](uint16_t bit, bool set) {
+      cp->style = static_cast<uint16_t>(set ? (cp->style | bit) : (cp->style & ~bit));
+    };
+    if (const char* b = rPr.attr("b")) setStyle(kKwpStyleBold, on(b));
+    if (const char* i = rPr.attr("i")) setStyle(kKwpStyleItalic, on(i));
+    if (const char* u = rPr.attr("u")) setStyle(kKwpStyleUnderline, std::strcmp(u, "none") != 0);
+    // Struck through (single or double), raised or lowered.
+    if (const char* strike = rPr.attr("strike")) setStyle(kKwpStyleStrike, std::strcmp(strike, "noStrike") != 0);
+    if (rPr.attr("baseline") != nullptr) {
+      const int64_t baseline = rPr.attrInt("baseline", 0);
+      setStyle(kKwpStyleSuperscript, baseline > 0);
+      setStyle(kKwpStyleSubscript, baseline < 0);
+    }
+  };
+  // The body's list styles: per level (the paragraph's lvl, 0-8) the
+  // paragraph and text defaults its own properties go over.
+  KwpParaProps levelPara[9];
+  KwpCharProps levelRun[9];
+  {
+    const DocxDrawingNode* lstStyle = txBody != nullptr ? txBody->child("a:lstStyle") : nullptr;
+    const DocxDrawingNode* common = lstStyle != nullptr ? lstStyle->child("a:defPPr") : nullptr;
+    for (int32_t level = 0; level < 9; ++level) {
+      levelPara[level] = paraBase;
+      levelRun[level] = base;
+      const std::string name = "a:lvl" + std::to_string(level + 1) + "pPr";
+      for (const DocxDrawingNode* pPr : {common, lstStyle != nullptr ? lstStyle->child(name.c_str()) : nullptr}) {
+        if (pPr == nullptr) continue;
+        applyPPr(*pPr, &levelPara[level]);
+        if (const DocxDrawingNode* defRPr = pPr->child("a:defRPr")) applyRPr(*defRPr, &levelRun[level]);
+      }
+    }
+  }
   if (txBody != nullptr) {
     for (const auto& p : txBody->children) {
       if (!p->node.is("a:p") || budget <= 0) continue;
-      KwpParaProps pp = paraBase;
-      if (const DocxDrawingNode* pPr = p->child("a:pPr")) {
-        const char* algn = pPr->attr("algn");
-        if (algn != nullptr) {
-          const int32_t align = std::strcmp(algn, "ctr") == 0 ? 2 : std::strcmp(algn, "r") == 0 ? 1
-                                : std::strcmp(algn, "just") == 0 ? 3 : 0;
-          pp.align = static_cast<uint8_t>((pp.align & 0xF0) | align);
-        }
-        DmlApplyParagraphSpacing(*pPr, &pp);
-      }
+      const DocxDrawingNode* pPr = p->child("a:pPr");
+      const int32_t level = pPr != nullptr ? static_cast<int32_t>(std::clamp<int64_t>(pPr->attrInt("lvl", 0), 0, 8)) : 0;
+      KwpParaProps pp = levelPara[level];
+      if (pPr != nullptr) applyPPr(*pPr, &pp);
       const int32_t paraIndex = m_doc->m_paraProps.findOrAdd(pp);
       std::vector<KwpChar> cells;
       auto runProps = [&](const DocxDrawingNode* rPr) {
-        KwpCharProps cp = base;
-        if (rPr != nullptr) {
-          const int64_t sz = rPr->attrInt("sz", 0);
-          if (sz >= 100 && sz <= 400000) cp.size = static_cast<int32_t>(sz / 5);
-          uint32_t c = 0;
-          if (DmlReadColour(rPr->child("a:solidFill"), m_reader->theme(), &c)) cp.textColour = c;
-          // Weight, slant and underline as the run says.
-          auto on = [](const char* v) { return v != nullptr && (std::strcmp(v, "1") == 0 || std::strcmp(v, "true") == 0); };
-          auto setStyle = [&cp](uint16_t bit, bool set) {
-            cp.style = static_cast<uint16_t>(set ? (cp.style | bit) : (cp.style & ~bit));
-          };
-          if (const char* b = rPr->attr("b")) setStyle(kKwpStyleBold, on(b));
-          if (const char* i = rPr->attr("i")) setStyle(kKwpStyleItalic, on(i));
-          if (const char* u = rPr->attr("u")) setStyle(kKwpStyleUnderline, std::strcmp(u, "none") != 0);
-          // Struck through (single or double), raised or lowered.
-          if (const char* strike = rPr->attr("strike"))
-            setStyle(kKwpStyleStrike, std::strcmp(strike, "noStrike") != 0);
-          if (rPr->attr("baseline") != nullptr) {
-            const int64_t baseline = rPr->attrInt("baseline", 0);
-            setStyle(kKwpStyleSuperscript, baseline > 0);
-            setStyle(kKwpStyleSubscript, baseline < 0);
-          }
-        }
+        KwpCharProps cp = levelRun[level];
+        if (rPr != nullptr) applyRPr(*rPr, &cp);
         return m_doc->m_charProps.findOrAdd(cp);
       };
       uint16_t endProps = runProps(p->child("a:endParaRPr"));

@@ -372,6 +372,7 @@ std::unique_ptr<DocxStory> DocxConv::openStory() {
   story->text = std::make_unique<KwpLinkedText>();
   auto* conv = new DocxConv(m_reader, m_doc, story->text.get());
   conv->m_storyDepth = m_storyDepth + 1;
+  conv->m_noteOwner = m_noteOwner;
   conv->m_storyType = m_storyType;
   conv->m_storyId = m_storyId;
   conv->m_picturePartType = m_picturePartType;

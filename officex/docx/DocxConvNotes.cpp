@@ -3,6 +3,8 @@
 // waiting for its number). A footnote goes to the note area of its
 // reference's body frame when the referencing paragraph ends, numbered in
 // reference order; the endnotes follow the body text at its end.
+#include <algorithm>
+#include <vector>
 #include "common/KrCString.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpCharProps.h"
@@ -89,10 +91,25 @@ void DocxConv::placeFootnote(KwpLine* line, int32_t number, int32_t id) {
   KwpNotes::insertFootnotes(line, number, 1, lines.get());
 }
 
-void DocxConv::placeFootnotes() {
-  for (const auto& ref : m_paraFootnotes)
-    placeFootnote(referenceLine(m_doc, ref.first), ref.first, ref.second);
+void DocxConv::placeFootnotes(bool withWaiting) {
+  // The paragraph's own notes and, when asked, those waiting for a body
+  // line (a table's, a header's), in number order: the note areas keep
+  // their notes in the order they are placed.
+  struct Pending {
+    int32_t number, id;
+    bool waiting;
+  };
+  std::vector<Pending> all;
+  for (const auto& ref : m_paraFootnotes) all.push_back({ref.first, ref.second, false});
+  if (withWaiting)
+    for (const auto& ref : m_cellFootnotes) all.push_back({ref.first, ref.second, true});
+  std::stable_sort(all.begin(), all.end(),
+                   [](const Pending& a, const Pending& b) { return a.number < b.number; });
+  KwpLine* last = m_doc->getLastBodyLine();
+  for (const Pending& p : all)
+    placeFootnote(p.waiting ? last : referenceLine(m_doc, p.number), p.number, p.id);
   m_paraFootnotes.clear();
+  if (withWaiting) m_cellFootnotes.clear();
 }
 
 void DocxConv::placeCellFootnotes(KwpLine* anchorLine) {

@@ -470,6 +470,58 @@ TEST_F(DocxDmlTableTest, TableOfADrawingIsATableFrame) {
   EXPECT_NE(DocxTextOfLines(doc(), doc()->getFirstBodyLine()).find("after"), std::string::npos);
 }
 
+
+// A text body's list styles give each level's paragraphs their alignment,
+// margins and text defaults; the paragraph's and run's own properties go
+// over them, and the common defaults hold for every level.
+TEST_F(DocxDmlTableTest, TextBodyListStylesGiveLevelDefaults) {
+  const std::string lstStyle =
+      "<a:lstStyle><a:defPPr algn=\"just\"/>"
+      "<a:lvl1pPr algn=\"ctr\"><a:defRPr sz=\"2400\" b=\"1\"/></a:lvl1pPr>"
+      "<a:lvl2pPr marL=\"457200\" indent=\"-228600\"><a:defRPr i=\"1\"/></a:lvl2pPr>"
+      "<a:lvl3pPr marL=\"914400\" indent=\"0\"/></a:lstStyle>";
+  auto para = [](const std::string& pPr, const std::string& rPr, const char* text) {
+    return "<a:p>" + pPr + "<a:r>" + rPr + "<a:t>" + text + "</a:t></a:r></a:p>";
+  };
+  open(inlineTable(
+      std::string("<a:tbl><a:tblGrid><a:gridCol w=\"3657600\"/></a:tblGrid><a:tr h=\"0\"><a:tc><a:txBody>"
+                  "<a:bodyPr/>") +
+      lstStyle + para("", "", "a") + para("<a:pPr lvl=\"1\"/>", "", "b") +
+      para("<a:pPr algn=\"r\"/>", "<a:rPr sz=\"1000\" b=\"0\"/>", "c") + para("<a:pPr lvl=\"4\"/>", "", "d") +
+      para("<a:pPr lvl=\"2\"/>", "", "e") + para("<a:pPr lvl=\"99\" indent=\"360000\"/>", "", "f") +
+      "</a:txBody></a:tc></a:tr></a:tbl>"));
+  KwpFrame* f = tableFrame();
+  ASSERT_NE(f, nullptr);
+  KwpCell* cell = f->table()->getRowAt(0)->getCellAt(0);
+  ASSERT_NE(cell, nullptr);
+  struct Row {
+    char text;
+    uint8_t align;  // 0 left, 1 right, 2 centre, 3 justified
+    int32_t left, first, size;
+    bool bold, italic;
+  } rows[] = {
+      {'a', 2, 0, 0, 480, true, false},     {'b', 3, 360, -360, 0, false, true},
+      {'c', 1, 0, 0, 200, false, false},    {'d', 3, 0, 0, 0, false, false},
+      {'e', 3, 1440, 0, 0, false, false},      {'f', 3, 0, 567, 0, false, false},
+  };
+  KwpLinkedText* text = cell->m_pFrame->linkedText();
+  KwpLine* l = text->first();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(1, r.text));
+    ASSERT_NE(l, nullptr);
+    ASSERT_GT(l->getCount(), 0);
+    EXPECT_EQ(l->getAt(0)->code, static_cast<uint16_t>(r.text));
+    const KwpParaProps& pp = doc()->m_paraProps.getAt(l->m_nParaIndex);
+    EXPECT_EQ(pp.align & 0x0F, r.align);
+    EXPECT_EQ(pp.leftIndent, r.left);
+    EXPECT_EQ(pp.firstIndent, r.first);
+    const KwpCharProps& cp = KwpChar::recordIn(&doc()->m_charProps, l->getAt(0)->propIndex);
+    if (r.size != 0) EXPECT_EQ(cp.size, r.size);
+    EXPECT_EQ((cp.style & kKwpStyleBold) != 0, r.bold);
+    EXPECT_EQ((cp.style & kKwpStyleItalic) != 0, r.italic);
+    l = text->nextInList(l);
+  }
+}
 TEST_F(DocxDmlTableTest, EmptyOrHostileTablesLeaveTheDocumentReadable) {
   const char* cases[] = {
       "<a:tbl/>",

@@ -4,6 +4,7 @@
 // sections restart the page numbering, and comments become memos.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "kwp/KwpMemo.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpRangeList.h"
+#include "kwp/KwpSection.h"
 #include "officex/docx/DocxLoader.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/officex/DocxTestPackage.h"
@@ -618,6 +620,80 @@ TEST_F(DocxNoteTest, CorpusCellFootnoteShowsAtThePageFoot) {
   const std::string text = textOf(doc(), area->linkedText(), &placed);
   EXPECT_NE(text.find("snoska"), std::string::npos) << text;
   EXPECT_GT(placed, 0);
+}
+
+// References in headers and footers count with the body's, in reading
+// order (a section's headers come before its text); their notes show on
+// the section's first page.
+class DocxHeaderNoteTest : public DocxNoteTest {
+ protected:
+  static std::string ref(const char* kind, const char* id) {
+    return std::string("<w:r><w:") + kind + "Reference w:id=\"" + id + "\"/></w:r>";
+  }
+  // Opens `body` with a header referencing footnote 1, endnote 7 and the
+  // unknown footnote 9, and a footer referencing footnote 2.
+  void openWithHeaderNotes(const std::string& body) {
+    std::string notes;
+    for (const char* id : {"1", "2", "3", "4"})
+      notes += std::string("<w:footnote w:id=\"") + id + "\"><w:p><w:r><w:footnoteRef/></w:r>" +
+               run((std::string("n") + id).c_str()) + "</w:p></w:footnote>";
+    auto story = [](const char* tag, const std::string& content) {
+      return std::string("<?xml version=\"1.0\"?><w:") + tag + " " + kDocxWordNs + ">" + content +
+             "</w:" + tag + ">";
+    };
+    std::vector<DocxTestPart> parts;
+    parts.push_back({"rIdF", "footnotes", "footnotes.xml",
+                     std::string("<?xml version=\"1.0\"?><w:footnotes ") + kDocxWordNs + ">" + notes +
+                         "</w:footnotes>"});
+    parts.push_back({"rIdE", "endnotes", "endnotes.xml",
+                     std::string("<?xml version=\"1.0\"?><w:endnotes ") + kDocxWordNs +
+                         "><w:endnote w:id=\"7\"><w:p><w:r><w:endnoteRef/></w:r>" + run("e7") +
+                         "</w:p></w:endnote></w:endnotes>"});
+    parts.push_back({"rIdH", "header", "header1.xml",
+                     story("hdr", "<w:p>" + run("h") + ref("footnote", "1") + ref("endnote", "7") +
+                                      ref("footnote", "9") + "</w:p>")});
+    parts.push_back({"rIdFt", "footer", "footer1.xml",
+                     story("ftr", "<w:p>" + run("f") + ref("footnote", "2") + "</w:p>")});
+    const std::string sectPr =
+        "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/>"
+        "<w:footerReference w:type=\"default\" r:id=\"rIdFt\"/></w:sectPr>";
+    const std::string path = DocxWriteTemp(testing::TempDir() + "docx_header_notes.docx",
+                                           DocxPackageBytes(DocxDocumentXml(body + sectPr), parts));
+    ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+  }
+  // Checks the stories' marks, the body's start and the page's notes.
+  void expectNotes(const std::string& bodyStart, const std::string& noteText) {
+    KwpSection* section = doc()->getFirstBodyLine()->getSection();
+    ASSERT_NE(section, nullptr);
+    KwpFrame* header = section->frameAt(KwpSection::kHeader);
+    KwpFrame* footer = section->frameAt(KwpSection::kFooter);
+    ASSERT_NE(header, nullptr);
+    ASSERT_NE(footer, nullptr);
+    // The unknown note writes nothing; the endnote counts as the body's.
+    EXPECT_EQ(textOf(doc(), header->linkedText()), "h\x01\x01\n");
+    EXPECT_EQ(textOf(doc(), footer->linkedText()), "f\x02\n");
+    const std::string body = DocxTextOfLines(doc(), doc()->getFirstBodyLine());
+    EXPECT_EQ(body.substr(0, bodyStart.size()), bodyStart);
+    EXPECT_NE(body.find("\x01" "e7"), std::string::npos) << body;
+    KwpFrame* area = doc()->getPageAt(1)->getFootnoteFrame();
+    ASSERT_NE(area, nullptr);
+    int32_t placed = 0;
+    EXPECT_EQ(textOf(doc(), area->linkedText(), &placed), noteText);
+    EXPECT_EQ(placed, static_cast<int32_t>(std::count(noteText.begin(), noteText.end(), '\n')));
+    EXPECT_EQ(doc()->getPageCount(), 1);
+  }
+};
+
+TEST_F(DocxHeaderNoteTest, HeaderNotesComeBeforeTheBodysAndTheFootersAfter) {
+  openWithHeaderNotes("<w:p>" + run("a") + ref("footnote", "3") + "</w:p>");
+  expectNotes("a\x03\n", "\x01n1\n\x02n2\n\x03n3\n");
+}
+
+TEST_F(DocxHeaderNoteTest, HeaderNotesWaitForTheLineAfterALeadingTable) {
+  openWithHeaderNotes("<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:p>" +
+                      run("c") + ref("footnote", "4") + "</w:p></w:tc></w:tr></w:tbl><w:p>" + run("b") +
+                      ref("footnote", "3") + "</w:p>");
+  expectNotes("c\x03\n\nb\x04\n", "\x01n1\n\x02n2\n\x03n4\n\x04n3\n");
 }
 
 TEST_F(DocxLinkTest, StoriesLookUpTheirOwnPartsLinks) {

@@ -3,6 +3,7 @@
 // restarts, numbering through paragraph styles, and damaged references.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,37 @@ TEST_F(DocxNumberingTest, LegalLevelsJustificationAndLaterIndents) {
   // The model's start is the hanging first line's: 1440 - 500.
   EXPECT_EQ(def->getLevel(1)->leftIndent, 940);
   EXPECT_EQ(def->getLevel(1)->firstIndent, -500);
+}
+
+// The paragraphs' lines know their list level, and a right-justified
+// level's label ends where a left one starts; a centred one straddles it.
+TEST_F(DocxNumberingTest, LabelsAreJustifiedAsTheirLevelSays) {
+  const std::string indent = "<w:pPr><w:ind w:left=\"1440\" w:hanging=\"720\"/></w:pPr>";
+  open(item(1, 0, "a") + item(1, 1, "b") + item(1, 2, "c"),
+       abstractNum(0, lvl(0, "decimal", "%1.", 1, "<w:lvlJc w:val=\"left\"/>" + indent) +
+                          lvl(1, "decimal", "%1.%2.", 1, "<w:lvlJc w:val=\"right\"/>" + indent) +
+                          lvl(2, "decimal", "%1.%2.%3.", 1, "<w:lvlJc w:val=\"center\"/>" + indent)) +
+           num(1, 0));
+  ASSERT_EQ(labels(), (std::vector<std::string>{"1.\\t", "1.1.\\t", "1.1.1.\\t"}));
+  std::vector<KwpLine*> lines;
+  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) lines.push_back(l);
+  ASSERT_GE(lines.size(), 3u);
+  auto x = [](KwpLine* l, int32_t i) {
+    return l->m_cellX.count() > static_cast<uint32_t>(i) ? *l->m_cellX.elementAt(i) : -1;
+  };
+  for (int32_t level = 0; level < 3; ++level)
+    EXPECT_EQ((lines[static_cast<size_t>(level)]->m_nFlags2 >> 4) & 15, level);
+  const int32_t start = x(lines[0], 0);
+  ASSERT_GT(start, 0);
+  // "1.1." then its tab; "1.1.1." then its tab.
+  EXPECT_EQ(x(lines[1], 4), start);
+  EXPECT_LT(x(lines[1], 0), start);
+  EXPECT_LT(x(lines[2], 0), start);
+  EXPECT_GT(x(lines[2], 6), start);
+  EXPECT_LE(std::abs((start - x(lines[2], 0)) - (x(lines[2], 6) - start)), 1);
+  // The text after the tabs lines up.
+  EXPECT_EQ(x(lines[1], 5), x(lines[0], 3));
+  EXPECT_EQ(x(lines[2], 7), x(lines[0], 3));
 }
 
 TEST_F(DocxNumberingTest, InstancesShareCountersUnlessRestarted) {

@@ -357,6 +357,53 @@ TEST_F(DocxShapeTest, PatternFillsAndLineDetailsReachTheFormat) {
   }
 }
 
+// A custom dash is drawn in the pen's dash style nearest to it; a preset
+// dash beside it wins.
+TEST_F(DocxShapeTest, CustomDashesTakeTheNearestDashStyle) {
+  auto ds = [](const char* d, const char* sp) {
+    return std::string("<a:ds") + (d != nullptr ? std::string(" d=\"") + d + "\"" : "") +
+           (sp != nullptr ? std::string(" sp=\"") + sp + "\"" : "") + "/>";
+  };
+  struct Case {
+    const char* name;
+    std::string dash;
+    int32_t style;
+  } cases[] = {
+      {"dash", "<a:custDash>" + ds("400000", "300000") + "</a:custDash>", 5},
+      {"near dash", "<a:custDash>" + ds("450000", "250000") + "</a:custDash>", 5},
+      {"short dash", "<a:custDash>" + ds("300000", "100000") + "</a:custDash>", 4},
+      {"dots, one width each", "<a:custDash>" + ds("100000", "100000") + "</a:custDash>", 2},
+      {"two widths each", "<a:custDash>" + ds("200000", "200000") + "</a:custDash>", 7},
+      {"dot and two-width space", "<a:custDash>" + ds("100000", "200000") + "</a:custDash>", 14},
+      {"long dash dot",
+       "<a:custDash>" + ds("800000", "300000") + ds("100000", "300000") + "</a:custDash>", 9},
+      {"longer dash, two dots",
+       "<a:custDash>" + ds("1200000", "300000") + ds("100000", "300000") + ds("100000", "300000") +
+           "</a:custDash>",
+       10},
+      {"no spaces is solid", "<a:custDash>" + ds("100000", nullptr) + ds(nullptr, nullptr) + "</a:custDash>", 1},
+      {"empty is solid", "<a:custDash/>", 1},
+      {"negative and unreadable lengths are none",
+       "<a:custDash>" + ds("-5", "99999999999999999999") + ds("x", "-7") + "</a:custDash>", 1},
+      {"a huge space", "<a:custDash>" + ds("0", "9000000000000000000") + "</a:custDash>", 14},
+      {"a preset dash wins", "<a:prstDash val=\"dot\"/><a:custDash>" + ds("400000", "300000") + "</a:custDash>",
+       14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    open("<w:p>" +
+         anchored(shape("<a:prstGeom prst=\"rect\"/><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"000000\"/>"
+                        "</a:solidFill>" +
+                        c.dash + "</a:ln>")) +
+         "</w:p>");
+    KrShape* s = shapeOf(onlyFrame());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->m_line.m_nStyle, c.style);
+  }
+}
+
 TEST_F(DocxShapeTest, PicturesTakeTheirOutlineAndRotation) {
   open("<w:p>" +
        anchored("<pic:pic><pic:blipFill><a:blip r:embed=\"rIdP\"/></pic:blipFill><pic:spPr><a:xfrm rot=\"5400000\" "

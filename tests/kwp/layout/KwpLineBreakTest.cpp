@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "kwp/KwpNumbering.h"
+#include "kwp/KwpNumberLevel.h"
 #include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/layout/KwpLineState.h"
@@ -173,6 +175,69 @@ TEST_F(KwpLineBreakTest, ALabelTabGoesToTheHangingIndent) {
     m_last = f;
     const int32_t start = x(l, 0) - (c.first > 0 ? c.left + c.first : c.left);
     EXPECT_EQ(x(l, 2) - start, c.textAfter) << dumpText(dump(f));
+  }
+  KwpLayoutDocState::setWordLayout(doc(), false);
+}
+
+// In Word-layout documents a list label of a right-justified level ends at
+// the first-line start and a centred one is centred on it, never left of
+// the text area; the text after the label's tab stays where it was.
+TEST_F(KwpLineBreakTest, ListLabelsFollowTheirLevelsJustification) {
+  KwpNumbering list;
+  for (uint8_t justification : {uint8_t{0}, uint8_t{1}, uint8_t{2}, uint8_t{3}}) {
+    auto* level = new KwpNumberLevel();
+    level->justification = justification;
+    list.appendLevel(level);
+  }
+  const int32_t listId = doc()->m_numbering.findOrAdd(list) + 1;
+  ASSERT_GT(listId, 0);
+  struct Case {
+    const char* name;
+    int32_t level;  // 0 left, 1 right, 2 centre, 3 both
+    bool word, numbered;
+    int32_t left, first;
+    const char16_t* text;  // the label's cells are all but the last character
+    int32_t shift;         // how far the label starts left of a left one
+  };
+  const Case cases[] = {
+      {"right", 1, true, true, 1440, -720, u"12.\tb", 300},
+      {"centre", 2, true, true, 1440, -720, u"12.\tb", 150},
+      {"centre, space suffix", 2, true, true, 1440, -720, u"12. b", 150},
+      {"left", 0, true, true, 1440, -720, u"12.\tb", 0},
+      {"both is left", 3, true, true, 1440, -720, u"12.\tb", 0},
+      {"right, stopped at the text area's edge", 1, true, true, 200, -100, u"12.\tb", 200},
+      {"right, without Word's rules", 1, false, true, 1440, -720, u"12.\tb", 0},
+      {"right, line of no list", 1, true, false, 1440, -720, u"12.\tb", 0},
+  };
+  const uint16_t label = charProps(200, 0, 8);
+  const uint16_t text = charProps(200);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KwpLayoutDocState::setWordLayout(doc(), c.word);
+    KwpParaProps pp;
+    pp.align = 0x40;
+    pp.leftIndent = c.left;
+    pp.firstIndent = c.first;
+    pp.defaultTab = 720;
+    // Laid out as a left-justified label first, then at the case's level.
+    int32_t labelX[2] = {0, 0}, textX[2] = {0, 0};
+    for (int32_t pass = 0; pass < 2; ++pass) {
+      KwpFrame* f = box(8000);
+      KwpLine* l = paragraph(f, c.text, text, paraProps(pp));
+      const int32_t n = static_cast<int32_t>(std::char_traits<char16_t>::length(c.text));
+      for (int32_t i = 0; i + 1 < n; ++i) l->getAt(i)->propIndex = label;
+      l->m_nNumberingId = c.numbered ? listId : 0;
+      l->m_nFlags2 = static_cast<uint8_t>((l->m_nFlags2 & 0x0F) | ((pass == 0 ? 0 : c.level) << 4));
+      layoutAll(f);
+      m_last = f;
+      labelX[pass] = x(l, 0);
+      textX[pass] = x(l, n - 1);
+      if (pass == 1) EXPECT_EQ(labelX[0] - labelX[1], c.shift) << dumpText(dump(f));
+    }
+    EXPECT_GE(labelX[1], 0);
+    // The tab suffix reaches the same stop; a space follows the label.
+    if (c.text[3] == u'\t') EXPECT_EQ(textX[1], textX[0]);
+    if (c.text[3] == u' ') EXPECT_EQ(textX[0] - textX[1], c.shift);
   }
   KwpLayoutDocState::setWordLayout(doc(), false);
 }
