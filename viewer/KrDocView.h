@@ -26,6 +26,9 @@ class FontEngine;
 class TileGrid;
 class ContinuousLayout;
 struct KrArray;
+class KrString;
+struct ViewerFrameName;
+struct ViewerHitRegionList;
 
 // A screen or page image held by the view. `bBorrowed` set: the image
 // belongs to someone else (or to the record this one was copied from) and is
@@ -161,6 +164,12 @@ struct KrDocView : KrDocViewDocumentPart,
   int32_t m_nTouchAux = 0;
   void* m_pFontList = nullptr;    // the system's font names, owned
   void* m_pTypedArray = nullptr;  // owned
+  // Frame names (an id and an engine-heap UTF-8 name each), the view's title
+  // and its hit regions; all owned, freed when the view is torn down.
+  ViewerFrameName* m_pFrameNames = nullptr;
+  int32_t m_nFrameNameCount = 0;
+  KrString* m_pTitle = nullptr;
+  ViewerHitRegionList* m_pHitRegions = nullptr;
   // Slide-show members.
   uint8_t m_bFitRequest = 0;
   uint8_t m_bPlay = 0;

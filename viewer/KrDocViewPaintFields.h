@@ -15,4 +15,5 @@ struct KrDocViewPaintFields {
   uint8_t m_bReflow = 0;             // the reflow byte (the saved view-mode flag)
   int32_t m_nFitPageW = 0;           // page width in pixels at the whole-page fit zoom
   int32_t m_nLastHit[2] = {-1, -1};  // last-hit indices, -1 whenever the screen changes
+  uint8_t m_bPlayAniGif = 0;          // the host lets the document's animated pictures play
 };

@@ -192,6 +192,10 @@ void GrowPageTable_KWP(KrDocView* view);
 void ResetPageScroll_KWP(KrDocView* view);
 // The document extent (twips, saturated) into the engine's two viewer words.
 void PublishDocExtent_KWP();
+// Sets the document's view up for the document view: its resolution, zoom
+// and scroll origin, the document's view kind (1 or 3), and the document
+// extent, also published to the engine's viewer words.
+void NewDocumentView_KWP(KrDocView* view);
 // Hands (a, b) to the view's reading-view operation while the reading view
 // is on; the view offers none yet, so this changes nothing.
 void ReadingViewCommand_KWP(KrDocView* view, int32_t a, int32_t b);

@@ -59,7 +59,10 @@ void PageViewSetUp(KrDocView* view, KwpDoc* doc, int32_t pageReset) {
   }
   TakeResolution(kv, view);
   TakeZoom(doc, view, true);
-  if (pageReset != 0) ResetPageScroll_KWP(view);
+  if (pageReset != 0) {
+    ResetPageScroll_KWP(view);
+    if (view->m_nViewKind != 1) NewDocumentView_KWP(view);
+  }
   if ((kv->layoutFlags & kKwpLayoutByView) == 0) {
     kv->setScrollPixels(view->m_nScrollX, view->m_nScrollY);
   }
@@ -401,6 +404,23 @@ void GrowPageTable_KWP(KrDocView* view) {
   doc->m_view.growPageTable(doc->getPageSet(), 1);
   doc->m_view.updateDocExtent();
   view->m_nGrownPageCount = count;
+}
+
+void NewDocumentView_KWP(KrDocView* view) {
+  KwpDoc* doc = KwpDoc::current();
+  if (doc == nullptr || view == nullptr) return;
+  KwpView* kv = &doc->m_view;
+  TakeResolution(kv, view);
+  TakeZoom(doc, view, true);
+  // The scroll origin at the zoom the document took (a view without a zoom
+  // of its own keeps the document's).
+  kv->setScrollX(KwpView::toTwips(view->m_nScrollX, Scale(kv->resX, kv->zoom)));
+  kv->setScrollY(KwpView::toTwips(view->m_nScrollY, Scale(kv->resY, kv->zoom)));
+  if (view->m_nViewKind == 1 || view->m_nViewKind == 3) {
+    doc->m_nViewKind = static_cast<uint8_t>(view->m_nViewKind);
+  }
+  kv->updateDocExtent();
+  PublishDocExtent_KWP();
 }
 
 void PublishDocExtent_KWP() {

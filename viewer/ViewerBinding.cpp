@@ -111,6 +111,7 @@ int32_t ViewerNewDocument(KrDocView* view, int32_t presentationArg) {
   }
   view->m_rcInvalid = KrRect(0, 0, 0, 0);
   view->m_bInvalidFlag = 0;
+  NewDocumentView_KWP(view);
   HandsPointer_ViewMode_KWP(view, 256, 0);
   return 1;
 }

@@ -44,6 +44,10 @@ struct ViewerPaintSettings {
   int32_t nThumbW = 0;      // 0: a fifth of the page image
   int32_t nThumbH = 0;
   int32_t nJobKind = 0;  // while 8194 pages are neither stored nor evicted
+  // View switches of the host: master pages shown (KrShowMasterPage), and
+  // whether animated pictures may play at all (off: KrPlayAniGif is ignored).
+  uint8_t bShowMasterPage = 0;
+  uint8_t bAnimatedPictures = 0;
 };
 
 // The record of the current engine context (a spare default record without

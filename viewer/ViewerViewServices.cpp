@@ -100,8 +100,153 @@ void ViewerTeardownView(KrDocView* view) {
   // counter and typed array belong to the record itself.
   ViewerReleaseViewRecord(view);
   view->m_kwpSelection = KwpSelectionRecord();
+  ViewerFreeFrameNames(view);
+  ViewerFreeTitle(view);
+  ViewerClearHitRegions(view);
   ViewerFreeFontList(view);
   ViewerFreeSlideNotes(view);
+}
+
+// ---- Frame names, title and hit regions ----
+
+struct ViewerHitRegionList {
+  KrHitRegion* pRegions = nullptr;  // engine heap
+  int32_t nCount = 0;
+  int32_t nCapacity = 0;
+  void clear() {
+    if (pRegions) KrFree(pRegions);
+    pRegions = nullptr;
+    nCount = nCapacity = 0;
+  }
+};
+
+bool ViewerSetFrameName(KrDocView* view, int32_t id, const char* name) {
+  if (view == nullptr || name == nullptr) return false;
+  const size_t length = strnlen(name, kViewerFrameNameMax + 1);
+  if (length > static_cast<size_t>(kViewerFrameNameMax)) return false;
+  char* copy = static_cast<char*>(KrMalloc(static_cast<int32_t>(length + 1)));
+  if (copy == nullptr) return false;
+  std::memcpy(copy, name, length);
+  copy[length] = '\0';
+  for (int32_t i = 0; i < view->m_nFrameNameCount; ++i) {
+    if (view->m_pFrameNames[i].nId == id) {
+      KrFree(view->m_pFrameNames[i].pName);
+      view->m_pFrameNames[i].pName = copy;
+      return true;
+    }
+  }
+  const int32_t n = view->m_nFrameNameCount;
+  if (n >= kViewerFrameNamesMax) {
+    KrFree(copy);
+    return false;
+  }
+  auto* grown = static_cast<ViewerFrameName*>(
+      KrMalloc(static_cast<int32_t>((n + 1) * sizeof(ViewerFrameName))));
+  if (grown == nullptr) {
+    KrFree(copy);
+    return false;
+  }
+  if (n > 0) std::memcpy(grown, view->m_pFrameNames, n * sizeof(ViewerFrameName));
+  grown[n] = ViewerFrameName{id, copy};
+  if (view->m_pFrameNames) KrFree(view->m_pFrameNames);
+  view->m_pFrameNames = grown;
+  view->m_nFrameNameCount = n + 1;
+  return true;
+}
+
+const char* ViewerGetFrameName(const KrDocView* view, int32_t id) {
+  if (view == nullptr) return nullptr;
+  for (int32_t i = 0; i < view->m_nFrameNameCount; ++i) {
+    if (view->m_pFrameNames[i].nId == id) return view->m_pFrameNames[i].pName;
+  }
+  return nullptr;
+}
+
+void ViewerFreeFrameNames(KrDocView* view) {
+  if (view == nullptr) return;
+  for (int32_t i = 0; i < view->m_nFrameNameCount; ++i) KrFree(view->m_pFrameNames[i].pName);
+  if (view->m_pFrameNames) KrFree(view->m_pFrameNames);
+  view->m_pFrameNames = nullptr;
+  view->m_nFrameNameCount = 0;
+}
+
+bool ViewerSetTitle(KrDocView* view, const KrString& title) {
+  if (view == nullptr) return false;
+  if (view->m_pTitle != nullptr) {
+    *view->m_pTitle = title;
+    return true;
+  }
+  void* block = KrMalloc(static_cast<int32_t>(sizeof(KrString)));
+  if (block == nullptr) return false;
+  view->m_pTitle = ::new (block) KrString(title);
+  return true;
+}
+
+KrString ViewerGetTitle(const KrDocView* view) {
+  return view != nullptr && view->m_pTitle != nullptr ? *view->m_pTitle : KrString();
+}
+
+void ViewerFreeTitle(KrDocView* view) {
+  if (view == nullptr || view->m_pTitle == nullptr) return;
+  view->m_pTitle->~KrString();
+  KrFree(view->m_pTitle);
+  view->m_pTitle = nullptr;
+}
+
+bool KrHitRegion::contains(int32_t x, int32_t y) const {
+  if (x < rect.left || x >= rect.right || y < rect.top || y >= rect.bottom) return false;
+  if (kind != 1) return true;
+  // Inside the inscribed ellipse, measured from the rectangle's centre in
+  // doubled units so that even and odd sizes are exact.
+  const int64_t w = static_cast<int64_t>(rect.right) - rect.left;
+  const int64_t h = static_cast<int64_t>(rect.bottom) - rect.top;
+  const double dx = static_cast<double>(2 * (static_cast<int64_t>(x) - rect.left) + 1 - w) / w;
+  const double dy = static_cast<double>(2 * (static_cast<int64_t>(y) - rect.top) + 1 - h) / h;
+  return dx * dx + dy * dy <= 1.0;
+}
+
+bool ViewerAddHitRegion(KrDocView* view, const KrHitRegion& region) {
+  if (view == nullptr) return false;
+  if (view->m_pHitRegions == nullptr) {
+    void* block = KrMalloc(static_cast<int32_t>(sizeof(ViewerHitRegionList)));
+    if (block == nullptr) return false;
+    view->m_pHitRegions = new (block) ViewerHitRegionList();
+  }
+  ViewerHitRegionList* list = view->m_pHitRegions;
+  if (list->nCount >= kViewerHitRegionsMax) return false;
+  if (list->nCount == list->nCapacity) {
+    const int32_t capacity = std::min(std::max(8, list->nCapacity * 2), kViewerHitRegionsMax);
+    auto* grown =
+        static_cast<KrHitRegion*>(KrMalloc(static_cast<int32_t>(capacity * sizeof(KrHitRegion))));
+    if (grown == nullptr) return false;
+    if (list->nCount > 0) std::memcpy(grown, list->pRegions, list->nCount * sizeof(KrHitRegion));
+    if (list->pRegions) KrFree(list->pRegions);
+    list->pRegions = grown;
+    list->nCapacity = capacity;
+  }
+  list->pRegions[list->nCount++] = region;
+  return true;
+}
+
+int32_t ViewerHitRegionAt(const KrDocView* view, int32_t x, int32_t y) {
+  const ViewerHitRegionList* list = view ? view->m_pHitRegions : nullptr;
+  if (list == nullptr) return -1;
+  for (int32_t i = list->nCount - 1; i >= 0; --i) {
+    if (list->pRegions[i].contains(x, y)) return list->pRegions[i].id;
+  }
+  return -1;
+}
+
+int32_t ViewerHitRegionCount(const KrDocView* view) {
+  return view != nullptr && view->m_pHitRegions != nullptr ? view->m_pHitRegions->nCount : 0;
+}
+
+void ViewerClearHitRegions(KrDocView* view) {
+  if (view == nullptr || view->m_pHitRegions == nullptr) return;
+  view->m_pHitRegions->clear();
+  view->m_pHitRegions->~ViewerHitRegionList();
+  KrFree(view->m_pHitRegions);
+  view->m_pHitRegions = nullptr;
 }
 
 uint16_t* const* ViewerGetSystemFontList(KrDocView* view, int32_t* count) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "common/KrEngineContext.h"
+#include "common/KrRect.h"
 #include "common/KrString.h"
 #include "common/KrTypedArray.h"
 
@@ -44,6 +45,45 @@ bool ViewerSetSlideNotes(KrDocView* view, const ViewerSlideNote* notes, int32_t 
 // The note of the first entry with that slide identifier, else empty.
 KrString* ViewerGetSlideNoteString(KrString* result, KrDocView* view, int32_t slideId);
 void ViewerFreeSlideNotes(KrDocView* view);
+
+// A frame's name in the view's frame-name list.
+struct ViewerFrameName {
+  int32_t nId;
+  char* pName;  // engine heap, UTF-8, NUL-terminated
+};
+// The longest frame name kept (bytes) and the most names a view keeps.
+constexpr int32_t kViewerFrameNameMax = 1024;
+constexpr int32_t kViewerFrameNamesMax = 4096;
+// Names frame `id` (replacing its old name); false for a null or too long
+// name, a full list or when memory runs out (the list unchanged).
+bool ViewerSetFrameName(KrDocView* view, int32_t id, const char* name);
+// The name of frame `id`, or null.
+const char* ViewerGetFrameName(const KrDocView* view, int32_t id);
+void ViewerFreeFrameNames(KrDocView* view);
+
+// The view's title (a copy); false when memory runs out (the old one kept).
+bool ViewerSetTitle(KrDocView* view, const KrString& title);
+// The title, empty when none was set.
+KrString ViewerGetTitle(const KrDocView* view);
+void ViewerFreeTitle(KrDocView* view);
+
+// A hit region over a rectangle: kind 0 the rectangle itself, kind 1 the
+// ellipse inscribed in it.
+struct KrHitRegion {
+  KrRect rect;
+  int32_t kind = 0;
+  int32_t id = 0;
+  bool contains(int32_t x, int32_t y) const;
+};
+constexpr int32_t kViewerHitRegionsMax = 4096;
+// Adds a region on top of the others; false for a full list or when memory
+// runs out.
+bool ViewerAddHitRegion(KrDocView* view, const KrHitRegion& region);
+// The id of the topmost region containing the point, or -1.
+int32_t ViewerHitRegionAt(const KrDocView* view, int32_t x, int32_t y);
+int32_t ViewerHitRegionCount(const KrDocView* view);
+// Empties the list and forgets it.
+void ViewerClearHitRegions(KrDocView* view);
 
 // The decoration continuation of the text-object painter.
 void ViewerSetUnderlineEnd(KrDocView* view, int32_t decoration, int32_t x, int32_t y);

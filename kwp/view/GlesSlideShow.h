@@ -139,6 +139,10 @@ class GlesSlideShow {
   virtual bool isReverse() const { return false; }
   // Animated pictures that hold textures now.
   virtual int32_t animatedPictureCount() const { return 0; }
+  // The host's choice of placing the show at the screen's left-top offset
+  // (KrSetUseLeftTopScrOffset); kept for the renderer, 0 at first.
+  void setUseLeftTopScrOffset(int32_t on) { m_nUseLeftTopScrOffset = on; }
+  int32_t useLeftTopScrOffset() const { return m_nUseLeftTopScrOffset; }
 
   // ---- planning (GlesSlideShowPlan.cpp) ----
   // The bytes of the station of transition `id` between slides of w x h
@@ -178,6 +182,7 @@ class GlesSlideShow {
   }
 
  private:
+  int32_t m_nUseLeftTopScrOffset = 0;
   static Factory& factory() {
     static Factory installed = nullptr;
     return installed;

@@ -396,6 +396,47 @@ TEST_F(PaintKwpTest, ReadOnlyCopyByteFollowsTheReadOnlyBit) {
   }
 }
 
+TEST_F(PaintKwpTest, NewDocumentViewTakesTheViewsGeometry) {
+  struct Row {
+    const char* what;
+    int32_t res;
+    int32_t zoom;
+    int32_t scrollX;
+    int32_t scrollY;
+    int32_t viewKind;
+    int32_t wantRes;
+    int32_t wantZoom;
+    int64_t wantScrollX;  // twips
+    int64_t wantScrollY;
+    uint8_t wantDocKind;
+  };
+  const Row rows[] = {
+      {"word pages at 200 %", 96, 20000, 100, 50, 1, 96, 20000, 750, 375, 1},
+      {"a slide at 50 %", 144, 5000, 36, 0, 3, 144, 5000, 720, 0, 3},
+      {"no resolution or zoom keeps the old ones", 0, 0, 36, 0, 3, 144, 5000, 720, 0, 3},
+      {"a sheet kind leaves the document's kind", 96, 10000, 0, 96, 2, 96, 10000, 0, 1440, 3},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    m_view->m_nResX = m_view->m_nResY = static_cast<int16_t>(row.res);
+    m_view->m_nZoom = row.zoom;
+    m_view->m_nScrollX = row.scrollX;
+    m_view->m_nScrollY = row.scrollY;
+    m_view->m_nViewKind = row.viewKind;
+    NewDocumentView_KWP(m_view);
+    const KwpView& kv = m_doc->m_view;
+    EXPECT_EQ(kv.resolutionX(), row.wantRes);
+    EXPECT_EQ(kv.zoom, row.wantZoom);
+    EXPECT_EQ(m_doc->m_nZoom, row.wantZoom);
+    EXPECT_EQ(kv.scrollX, row.wantScrollX);
+    EXPECT_EQ(kv.scrollY, row.wantScrollY);
+    EXPECT_EQ(m_doc->m_nViewKind, row.wantDocKind);
+    EXPECT_EQ(KrGetViewerWordA(), static_cast<int32_t>(kv.extentWidth));
+    EXPECT_EQ(KrGetViewerWordB(), static_cast<int32_t>(kv.extentHeight));
+  }
+  NewDocumentView_KWP(nullptr);
+}
+
 TEST_F(PaintKwpTest, WebViewNeedsReflowAndCapsTheZoomAt100) {
   firstRefresh();
   m_view->m_nZoom = 15000;

@@ -35,6 +35,9 @@ class ViewServices : public KrTestHeap {
   void TearDown() override {
     ViewerFreeSlideNotes(view.get());
     ViewerFreeFontList(view.get());
+    ViewerFreeFrameNames(view.get());
+    ViewerFreeTitle(view.get());
+    ViewerClearHitRegions(view.get());
     view.reset();
     KrTestHeap::TearDown();
   }
@@ -84,6 +87,100 @@ TEST_F(ViewServices, TeardownReleasesWhatTheViewOwns) {
   EXPECT_EQ(view->nBookmarkCount, 0);
   EXPECT_EQ(ViewerGetProperties()->nPersistent[0], 5);
   ViewerTeardownView(view.get());  // a second teardown finds nothing to free
+}
+
+TEST_F(ViewServices, TeardownFreesFrameNamesTitleAndHitRegions) {
+  ASSERT_TRUE(ViewerSetFrameName(view.get(), 7, "Frame 7"));
+  ASSERT_TRUE(ViewerSetTitle(view.get(), KrString("Report")));
+  KrHitRegion region;
+  region.rect = KrRect(0, 0, 10, 10);
+  ASSERT_TRUE(ViewerAddHitRegion(view.get(), region));
+  ViewerTeardownView(view.get());
+  EXPECT_EQ(view->m_pFrameNames, nullptr);
+  EXPECT_EQ(view->m_nFrameNameCount, 0);
+  EXPECT_EQ(view->m_pTitle, nullptr);
+  EXPECT_EQ(view->m_pHitRegions, nullptr);
+  EXPECT_EQ(ViewerGetFrameName(view.get(), 7), nullptr);
+  EXPECT_TRUE(ViewerGetTitle(view.get()).isEmpty());
+  EXPECT_EQ(ViewerHitRegionAt(view.get(), 5, 5), -1);
+  ViewerTeardownView(view.get());  // nothing left to free
+}
+
+TEST_F(ViewServices, FrameNamesAreReplacedByIdAndBounded) {
+  EXPECT_FALSE(ViewerSetFrameName(view.get(), 1, nullptr));
+  EXPECT_EQ(ViewerGetFrameName(view.get(), 1), nullptr);
+  ASSERT_TRUE(ViewerSetFrameName(view.get(), 1, "first"));
+  ASSERT_TRUE(ViewerSetFrameName(view.get(), 2, "second"));
+  ASSERT_TRUE(ViewerSetFrameName(view.get(), 1, "renamed"));
+  EXPECT_EQ(view->m_nFrameNameCount, 2);
+  EXPECT_STREQ(ViewerGetFrameName(view.get(), 1), "renamed");
+  EXPECT_STREQ(ViewerGetFrameName(view.get(), 2), "second");
+  const std::string longest(kViewerFrameNameMax, 'n');
+  EXPECT_TRUE(ViewerSetFrameName(view.get(), 3, longest.c_str()));
+  EXPECT_FALSE(ViewerSetFrameName(view.get(), 4, (longest + "n").c_str()));
+  EXPECT_EQ(ViewerGetFrameName(view.get(), 4), nullptr);
+  EXPECT_EQ(view->m_nFrameNameCount, 3);
+  // The title is a copy, replaced in place.
+  KrString title("one");
+  ASSERT_TRUE(ViewerSetTitle(view.get(), title));
+  title = KrString("changed");
+  EXPECT_TRUE(ViewerGetTitle(view.get()) == "one");
+  ASSERT_TRUE(ViewerSetTitle(view.get(), KrString("two")));
+  EXPECT_TRUE(ViewerGetTitle(view.get()) == "two");
+}
+
+TEST_F(ViewServices, HitRegionsAnswerTheTopmostRegionUnderThePoint) {
+  KrHitRegion box;
+  box.rect = KrRect(0, 0, 100, 50);
+  box.id = 1;
+  KrHitRegion oval;
+  oval.rect = KrRect(0, 0, 100, 50);
+  oval.kind = 1;
+  oval.id = 2;
+  KrHitRegion dot;
+  dot.rect = KrRect(200, 200, 201, 201);
+  dot.id = 3;
+  ASSERT_TRUE(ViewerAddHitRegion(view.get(), box));
+  ASSERT_TRUE(ViewerAddHitRegion(view.get(), oval));
+  ASSERT_TRUE(ViewerAddHitRegion(view.get(), dot));
+  const struct {
+    int32_t x, y, id;
+  } kPoints[] = {
+      {50, 25, 2},    // the centre: the oval lies on top
+      {1, 1, 1},      // a corner of the box, outside the oval
+      {98, 1, 1},
+      {0, 25, 2},     // the oval's left end
+      {50, 0, 2},     // its top
+      {99, 49, 1},
+      {100, 25, -1},  // right and bottom edges are outside
+      {50, 50, -1},
+      {-1, 25, -1},
+      {200, 200, 3},  // a one-pixel region
+      {201, 200, -1},
+  };
+  for (const auto& p : kPoints) {
+    EXPECT_EQ(ViewerHitRegionAt(view.get(), p.x, p.y), p.id) << p.x << ", " << p.y;
+  }
+  // Empty and inverted rectangles contain nothing.
+  KrHitRegion empty;
+  empty.rect = KrRect(2, 2, 2, 10);
+  empty.kind = 1;
+  empty.id = 4;
+  KrHitRegion inverted;
+  inverted.rect = KrRect(30, 30, 20, 20);
+  inverted.id = 5;
+  ASSERT_TRUE(ViewerAddHitRegion(view.get(), empty));
+  ASSERT_TRUE(ViewerAddHitRegion(view.get(), inverted));
+  EXPECT_EQ(ViewerHitRegionAt(view.get(), 2, 5), 1);
+  EXPECT_EQ(ViewerHitRegionAt(view.get(), 25, 25), 2);
+  // The list is bounded.
+  while (ViewerHitRegionCount(view.get()) < kViewerHitRegionsMax) {
+    ASSERT_TRUE(ViewerAddHitRegion(view.get(), dot));
+  }
+  EXPECT_FALSE(ViewerAddHitRegion(view.get(), dot));
+  ViewerClearHitRegions(view.get());
+  EXPECT_EQ(ViewerHitRegionCount(view.get()), 0);
+  EXPECT_EQ(ViewerHitRegionAt(view.get(), 50, 25), -1);
 }
 
 TEST_F(ViewServices, LoadProgressReportsChangesOnly) {

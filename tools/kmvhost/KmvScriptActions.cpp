@@ -1447,6 +1447,38 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          return KmvProperty(run, a[0].text, a[1].present, a[1].number);
        }},
 
+      {"master-page",
+       {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         using Show = int32_t (*)(int32_t, KmvEngine::EventProcessFn);
+         auto show = reinterpret_cast<Show>(run.engine().symbol("KrShowMasterPage"));
+         if (show == nullptr) return KmvActionResult::notDone("the library has no KrShowMasterPage");
+         const int32_t answer = show(a[0].number == 0 ? 1 : 0, KmvSession::hostCallback());
+         std::fprintf(run.out(), "master-page: %d\n", answer);
+         if (answer == 1) run.session().settle();
+         return KmvActionResult::done();
+       }},
+
+      {"play-gif",
+       {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         using Play = void (*)(int32_t, KmvEngine::EventProcessFn);
+         auto play = reinterpret_cast<Play>(run.engine().symbol("KrPlayAniGif"));
+         if (play == nullptr) return KmvActionResult::notDone("the library has no KrPlayAniGif");
+         play(a[0].number == 0 ? 1 : 0, KmvSession::hostCallback());
+         return KmvActionResult::done();
+       }},
+
+      {"left-top-offset",
+       {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         using Set = void (*)(int32_t);
+         auto set = reinterpret_cast<Set>(run.engine().symbol("KrSetUseLeftTopScrOffset"));
+         if (set == nullptr) return KmvActionResult::notDone("the library has no KrSetUseLeftTopScrOffset");
+         set(a[0].number == 0 ? 1 : 0);
+         return KmvActionResult::done();
+       }},
+
       {"echo",
        {{A::kText, "TEXT", true}},
        [](KmvScriptContext& run, const KmvArgs& a) {

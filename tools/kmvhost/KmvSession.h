@@ -111,6 +111,10 @@ class KmvSession {
   // host): hands one GUI-event record to the engine, makes one timer step,
   // and shows every host message to `listener` before the session reads it.
   int32_t sendRecord(void* record) { return send(record); }
+  // The host callback the session hands the engine, for entry points that
+  // take one directly.
+  using HostCallbackFn = int32_t (*)(void* message, intptr_t value, void* data);
+  static HostCallbackFn hostCallback() { return &callback; }
   int32_t step() { return tick(); }
   void setMessageListener(std::function<void(const KrHostMessageView&)> listener) {
     m_messageListener = std::move(listener);
