@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet/SheetTouchSeam.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/frame/xlsHostSelectionInfo.h"
@@ -155,6 +156,54 @@ TEST_F(FrameTouchTest, TapsAndDragsSelectCellsRowsAndColumns) {
     EXPECT_EQ(frame->handlePointer(p.x, p.y, kDown, kPlain, 1, 0, 0), 0) << p.x << "," << p.y;
     frame->handlePointer(p.x, p.y, kUp, kPlain, 1, 0, 0);
   }
+  EXPECT_EQ(Ranges(selection), before);
+}
+
+TEST_F(FrameTouchTest, TheSheetTouchHandlerRoutesGesturesToTheTouchItems) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSelection* selection = frame->getSelection();
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(25, 5, 25, 5));
+  // The handler never reads the view itself; any view stands for the
+  // workbook's.
+  int32_t viewStandIn = 0;
+  KrDocView* view = reinterpret_cast<KrDocView*>(&viewStandIn);
+  auto touch = [&](int32_t code, int32_t x, int32_t y, int32_t modifier) {
+    SheetTouchEvent e;
+    e.code = code, e.x = x, e.y = y, e.modifier = modifier;
+    return SheetTouch(view, &e);
+  };
+  int32_t x1, y1, x2, y2;
+  centre(frame, 2, 1, &x1, &y1);  // B3
+  centre(frame, 5, 3, &x2, &y2);  // D6
+  struct Step {
+    const char* what;
+    int32_t code, x, y, modifier, answer;
+    const char* ranges;
+  };
+  const Step steps[] = {
+      {"a press selects its cell", kDown, x1, y1, kPlain, 1, "B3"},
+      {"a move drags the range", kMove, x2, y2, kPlain, 1, "B3:D6"},
+      {"the release keeps it", kUp, x2, y2, kPlain, 1, "B3:D6"},
+      {"a shift press on C6 extends from the active cell", kDown, x1 + (x2 - x1) / 3, y2, kShift, 1, "B3:C6"},
+      {"", kUp, x1 + (x2 - x1) / 3, y2, kShift, 1, "B3:C6"},
+      {"a code the frame does not know is not handled", 600, x1, y1, kPlain, 0, "B3:C6"},
+      {"a press off the screen is not handled", kDown, -50000, 20, kPlain, 0, "B3:C6"},
+      {"", kUp, -50000, 20, kPlain, 0, "B3:C6"},
+      {"a long press outside the selection takes the cell", kLongPress, x1, y1 + (y2 - y1) * 2, kPlain, 1, nullptr},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(touch(s.code, s.x, s.y, s.modifier), s.answer) << s.what;
+    if (s.ranges != nullptr) EXPECT_EQ(Ranges(selection), s.ranges) << s.what;
+  }
+  EXPECT_EQ(selection->getRangeCount(), 1);
+  EXPECT_EQ(frame->getTouchMenu(), "CellMouserItems");
+  // Without a view or an event nothing is touched.
+  const std::string before = Ranges(selection);
+  SheetTouchEvent press;
+  press.code = kDown, press.x = x2, press.y = y2;
+  EXPECT_EQ(SheetTouch(nullptr, &press), 0);
+  EXPECT_EQ(SheetTouch(view, nullptr), 0);
   EXPECT_EQ(Ranges(selection), before);
 }
 
