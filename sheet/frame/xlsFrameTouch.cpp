@@ -72,7 +72,14 @@ int32_t xlsFrame::routeTouch(int32_t x, int32_t y, int32_t code, int32_t modifie
     }
     case kMove:
       if (m_pObjectGesture != nullptr) return objectMove(x, y) ? 1 : 0;
-      if (t.captured != nullptr) return t.captured->move(x, y) ? 1 : 0;
+      if (t.captured != nullptr) {
+        const bool moved = t.captured->move(x, y);
+        // A view that scrolls itself follows a drag to its edge.
+        xlsSheetView* view = getSheetView();
+        if (moved && view != nullptr && view->isPixelScrolling())
+          view->autoScroll(t.captured, x, y);
+        return moved ? 1 : 0;
+      }
       return t.toController ? controller->onPointer(x, y, code, modifier) : 0;
     case kUp: {
       if (m_pObjectGesture != nullptr) return objectRelease(x, y) ? 1 : 0;
