@@ -628,22 +628,16 @@ TEST_F(FrameTouchTest, ASelectionDraggedToTheViewsBottomScrollsAViewThatScrollsI
   ASSERT_NE(frame, nullptr);
   xlsSheetView* view = frame->getSheetView();
   xlsSheetWindow* settings = view->getSettings();
-  int32_t x1, y1, x2, y2, xm, ym;
-  centre(frame, 1, 1, &x1, &y1);  // B2
-  centre(frame, 8, 1, &x2, &y2);  // B9
-  centre(frame, 4, 1, &xm, &ym);  // B5
-  // The view ends just below B9's centre.
-  view->layout(KrRect(0, 0, 2000, y2 + 5));
   struct Case {
     const char* what;
     bool scrollsItself;
-    int32_t toY;
+    int32_t toRow;
     bool scrolls;
   };
   const Case cases[] = {
-      {"a drag that stays inside", true, ym, false},
-      {"a drag to the bottom edge", true, y2, true},
-      {"a view the host scrolls is left alone", false, y2, false},
+      {"a drag that stays inside", true, 4, false},
+      {"a drag to the bottom edge", true, 8, true},
+      {"a view the host scrolls is left alone", false, 8, false},
   };
   for (const Case& c : cases) {
     if (c.scrollsItself)
@@ -651,9 +645,28 @@ TEST_F(FrameTouchTest, ASelectionDraggedToTheViewsBottomScrollsAViewThatScrollsI
     else
       view->setPixelScrolling(0, 0);
     settings->setFirstRow(0);
-    drag(frame, x1, y1, x1, c.toY);
+    // Far from the cells dragged, so that no handle lies over them.
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(25, 5, 25, 5));
+    // The screen where the view is scrolled to.
+    xlsHostView screen;
+    frame->getViewScroll(1, 96, 96, 10000, &screen.scrollX, &screen.scrollY);
+    ASSERT_EQ(frame->layoutForView(screen), 1);
+    int32_t x1, y1, x2, y2, xb, yb;
+    centre(frame, 1, 1, &x1, &y1);        // B2
+    centre(frame, c.toRow, 1, &x2, &y2);  // where the drag ends
+    centre(frame, 8, 1, &xb, &yb);        // B9
+    // The view ends just below B9's centre.
+    view->layout(KrRect(0, 0, 2000, yb + 5));
+    drag(frame, x1, y1, x1, y2);
     EXPECT_EQ(settings->getFirstRow() > 0, c.scrolls) << c.what;
-    EXPECT_EQ(frame->getSelection()->getRangeCount(), 1) << c.what;
+    ASSERT_EQ(frame->getSelection()->getRangeCount(), 1) << c.what;
+    // The drag reaches the rows the scroll brought into sight.
+    const xlsRange r = xlsRangeHeldToGrid(*frame->getSelection()->getRangeAt(0));
+    EXPECT_EQ(r.row1, 1) << c.what;
+    if (c.scrolls)
+      EXPECT_GT(r.row2, c.toRow) << c.what;
+    else
+      EXPECT_EQ(r.row2, c.toRow) << c.what;
   }
 }
 
