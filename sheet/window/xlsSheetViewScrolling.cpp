@@ -195,7 +195,9 @@ int64_t xlsSheetView::scrolledStartPx(bool rows) {
   const int32_t frozenFirst = rows ? settings->getFrozenFirstRow() : settings->getFrozenFirstCol();
   const int32_t frozen = rows ? settings->getFrozenRows() : settings->getFrozenCols();
   const int32_t last = rows ? xlsLastRow() : xlsLastColumn();
-  for (int32_t i = std::max(frozenFirst, 0); i < frozenFirst + frozen && i <= last && start < INT32_MAX; ++i)
+  // Past the view's far edge the rest of the frozen lines does not matter.
+  const int64_t edge = rows ? m_bounds.bottom : m_bounds.right;
+  for (int32_t i = std::max(frozenFirst, 0); i < frozenFirst + frozen && i <= last && start <= edge; ++i)
     start += lineSizePx(rows, i);
   return start;
 }
