@@ -22,6 +22,7 @@
 #include "viewer/SheetPage.h"
 #include "viewer/TextObjectsNeeds.h"
 #include "viewer/ViewerDibOps.h"
+#include "sheet/SheetTouchSeam.h"
 #include "viewer/ViewerExtent.h"
 #include "viewer/ViewerPaintAccess_p.h"
 #include "viewer/ViewerZoom.h"
@@ -330,7 +331,14 @@ int32_t SheetPointerEvent(KrDocView* view, int32_t action, int32_t x, int32_t y,
   if (code == 0) return 0;
   // A press reads the screen the host sees.
   if (code == 513 || code == 515 || code == 4353) KrSheetLayoutForHostView(frame);
-  return frame->handlePointer(x, y, code, SheetPointerModifier(modifier), 1, value1, value2);
+  SheetTouchEvent event;
+  event.code = code;
+  event.x = x;
+  event.y = y;
+  event.modifier = SheetPointerModifier(modifier);
+  event.value1 = value1;
+  event.value2 = value2;
+  return SheetTouch(view, &event);
 }
 
 // ---- Zoom preview.

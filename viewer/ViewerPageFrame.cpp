@@ -12,10 +12,13 @@
 #include "kwp/KrObjectList.h"
 #include "kwp/KrRunList.h"
 #include "sheet/SheetTouchSeam.h"
+#include "sheet/frame/xlsFrame.h"
 #include "viewer/KrDocView.h"
 #include "kwp/KrDrawRecords.h"
 #include "kwp/KrRecordView.h"
 #include "kwp/KrRunList.h"
+#include "viewer/KrSheetQueries.h"
+#include "viewer/SheetPage.h"
 #include "viewer/TilesNeeds.h"
 #include "viewer/ViewerClipRegionScope_p.h"
 #include "viewer/ViewerDibOps.h"
@@ -513,6 +516,11 @@ KrRect ViewerGetPrerenderRect(KrDocView* view, int32_t rotation) {
 }
 
 int32_t ViewerSheetTouch(KrDocView* view, void* event) {
-  SheetTouch(view, event);
+  // A press reads the screen the host sees, as the pointer event's does.
+  if (event != nullptr && ViewerHasSheetDocument(view)) {
+    const int32_t code = static_cast<const SheetTouchEvent*>(event)->code;
+    if (code == 513 || code == 515 || code == 4353) KrSheetLayoutForHostView(GetSheetFrame());
+    SheetTouch(view, event);
+  }
   return 1;
 }

@@ -5,6 +5,7 @@
 
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsFrameTouch_p.h"
+#include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/undo/xlsSUndoManager.h"
 #include "sheet/undo/xlsWndUndoableEdit.h"
 #include "sheet/window/xlsDocWindow.h"
@@ -72,7 +73,32 @@ int32_t xlsFrame::routeTouch(int32_t x, int32_t y, int32_t code, int32_t modifie
     }
     case kMove:
       if (m_pObjectGesture != nullptr) return objectMove(x, y) ? 1 : 0;
-      if (t.captured != nullptr) return t.captured->move(x, y) ? 1 : 0;
+      if (t.captured != nullptr) {
+        const bool moved = t.captured->move(x, y);
+        // A view that scrolls itself follows a drag to its edge; the
+        // screen is laid out where it went and the drag reaches the line
+        // brought into sight.
+        xlsSheetView* view = getSheetView();
+        if (moved && view != nullptr && view->isPixelScrolling()) {
+          const int32_t row = view->getFirstRow(), col = view->getFirstCol();
+          view->autoScroll(t.captured, x, y);
+          if (view->getFirstRow() != row || view->getFirstCol() != col) {
+            const int32_t index = getCurrentSheetIndex();
+            for (int32_t page = 1; page <= getVisibleSheetCount(); ++page) {
+              if (getSheetOfPage(page) != index) continue;
+              xlsHostView screen;
+              screen.page = page;
+              screen.dpiX = m_painter.getDpiX();
+              screen.dpiY = m_painter.getDpiY();
+              screen.zoom = m_painter.getZoom();
+              getViewScroll(page, screen.dpiX, screen.dpiY, screen.zoom, &screen.scrollX, &screen.scrollY);
+              if (layoutForView(screen) == 1) t.captured->move(x, y);
+              break;
+            }
+          }
+        }
+        return moved ? 1 : 0;
+      }
       return t.toController ? controller->onPointer(x, y, code, modifier) : 0;
     case kUp: {
       if (m_pObjectGesture != nullptr) return objectRelease(x, y) ? 1 : 0;

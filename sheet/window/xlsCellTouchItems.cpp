@@ -86,6 +86,9 @@ bool xlsCellItem::press(int32_t x, int32_t y) {
   if (frame->isCellEditing()) frame->leaveEditing(true);
   rows_ = col < 0;
   cols_ = row < 0;
+  // Whole rows do not follow the columns, whole columns not the rows.
+  setFlagA(rows_ ? 0 : 1);
+  setFlagB(cols_ ? 0 : 1);
   mode_ = 1;
   offsetX_ = offsetY_ = 0;
   xlsRange range = rows_ ? xlsRange(row, 0, row, xlsLastColumn())
@@ -217,6 +220,7 @@ bool xlsFillItem::press(int32_t x, int32_t y) {
   if (frame == nullptr || frame->getSelection()->getRangeCount() != 1) return true;
   const O& o = frame->getOverlay();
   source_ = xlsRangeHeldToGrid(*frame->getSelection()->getRangeAt(0));
+  setFlags(1);
   offsetX_ = offsetY_ = 0;
   if (o.hasEndHandle && O::contains(o.endHandle, x, y)) {
     offsetX_ = x - o.selection.right + 1;
@@ -326,5 +330,17 @@ bool xlsRowHeightItem::end(int32_t, int32_t y) {
     frame->setRowHeightTwips(row_, heightAt(guide, static_cast<int32_t>(std::min<int64_t>(dpi, INT32_MAX))));
   }
   frame->publishSelection();
+  return true;
+}
+
+bool xlsCellItem::heldRange(xlsRange* out) const {
+  if (!active_ || out == nullptr) return false;
+  *out = xlsRange(fixed_.row, fixed_.col, fixed_.row, fixed_.col);
+  return true;
+}
+
+bool xlsFillItem::heldRange(xlsRange* out) const {
+  if (!active_ || out == nullptr) return false;
+  *out = source_;
   return true;
 }

@@ -36,6 +36,8 @@ class xlsCellItem : public xlsViewItem {
   void setModifier(int32_t modifier) { modifier_ = modifier; }
   // 1 drags the selection's end, 0 its start.
   int32_t mode() const { return mode_; }
+  // The cell the drag stays anchored at.
+  bool heldRange(xlsRange* out) const override;
 
  protected:
   // The cell under a point: a row (column) of -1 stands for a heading
@@ -82,6 +84,8 @@ class xlsFillItem : public xlsViewItem {
   // The range a drag to the cell (row, col) asks for: the source, or the
   // source widened to the row (column) on the axis moved further.
   static xlsRange targetOf(const xlsRange& source, int32_t row, int32_t col);
+  // The source range, during a drag.
+  bool heldRange(xlsRange* out) const override;
 
  private:
   xlsRange source_;

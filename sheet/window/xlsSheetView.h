@@ -26,6 +26,7 @@ class xlsSelection;
 class xlsSheet;
 class xlsSheetObj;
 class xlsSheetWindow;
+class xlsViewItem;
 class xlsWndContainer;
 
 class xlsSheetView : public xlsBookListener {
@@ -224,6 +225,32 @@ class xlsSheetView : public xlsBookListener {
   // unless `keepView`: 1; 0 without a selection.
   int32_t setSelection(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t activeRow,
                        int32_t activeCol, bool keepView);
+  // A dragged item's point (view pixels) near an edge of the scrolled
+  // area moves the view a line toward it, in each direction the item
+  // tracks: within the margin of the right (bottom) edge one line forward,
+  // before the start of the scrolled area (past the headings and frozen
+  // lines) one line back unless the drag is anchored in the frozen lines;
+  // a drag anchored in the frozen lines that enters the scrolled area
+  // brings the first scrolling line back. The item hears the codes; the
+  // scroll-bar ranges follow. Nothing moves while the view pans (unless
+  // the item is kind 140), without settings, or while the one selected
+  // object is a shape of type 8.
+  static constexpr int32_t kAutoScrollMarginX = 20, kAutoScrollMarginY = 20;
+  void autoScroll(xlsViewItem* item, int32_t x, int32_t y);
+  // What a scroll bar shows: the first index, the indexes in sight, the
+  // end of its range (the last used index and a page) and the count of
+  // first indexes it may show.
+  struct ScrollBarRange {
+    int32_t position = 0, visible = 0, end = 0, count = 0;
+  };
+  // The ranges computed again (not while the view has no size or no
+  // settings); the bars are clean afterwards.
+  void updateScrollBars();
+  // updateScrollBars when the bars are dirty.
+  void refreshScrollBars();
+  // 0 vertical, 1 horizontal.
+  const ScrollBarRange& getScrollBarRange(int32_t which) const { return m_scrollBars[which != 0 ? 1 : 0]; }
+  bool areScrollBarsDirty() const { return m_bScrollBarsDirty; }
   // The view's own pixel scrolling, one list at a time: columns by dx,
   // rows by dy (negative: the content moves forward). Each list keeps its
   // first scrolling index (the settings' first row or column) and a pixel
@@ -302,6 +329,10 @@ class xlsSheetView : public xlsBookListener {
   // Line sizes and the room lines have, in pixels at the scroll resolution.
   int32_t lineSizePx(bool rows, int32_t index) const;
   int32_t scrollExtentPx(bool rows);
+  // Where the scrolled area starts in the view (past the heading band and
+  // the frozen lines).
+  int64_t scrolledStartPx(bool rows);
+  bool isFrozenIndex(bool rows, int32_t index);
   int32_t lastVisibleIndex(bool rows, int32_t first);
   bool setFirstIndex(bool rows, int32_t index);
 
@@ -328,6 +359,7 @@ class xlsSheetView : public xlsBookListener {
   xlsPageBreakList m_printRowBreaks, m_printColBreaks;
   KrRect m_bounds;
   KrRect m_rcUpdate;  // the area of the current paint step
+  ScrollBarRange m_scrollBars[2];
   int32_t m_nFlushes = 0;
   bool m_bFlagA = false, m_bFlagB = false;
   bool m_bHandlesShown = false;

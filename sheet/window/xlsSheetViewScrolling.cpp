@@ -7,6 +7,8 @@
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/window/xlsSheetView.h"
+#include "sheet/window/xlsViewItem.h"
+#include "sheet/xlsSheetObj.h"
 #include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
 
@@ -62,6 +64,7 @@ bool xlsSheetView::setFirstIndex(bool rows, int32_t index) {
   else
     settings->setFirstCol(index);
   m_bChangedSincePaint = true;
+  m_bScrollBarsDirty = true;
   return true;
 }
 
@@ -177,4 +180,101 @@ int32_t xlsSheetView::setSelection(int32_t row1, int32_t col1, int32_t row2, int
   if (!keepView) ensureVisible(activeRow, activeCol);
   m_bSelDirty = true;
   return 1;
+}
+
+// ---- Auto-scroll and the scroll-bar ranges.
+
+int64_t xlsSheetView::scrolledStartPx(bool rows) {
+  xlsSheetWindow* settings = getSettings();
+  int64_t start = rows ? m_bounds.top : m_bounds.left;
+  if (settings == nullptr) return start;
+  const int32_t res = m_nScrollRes[rows ? 1 : 0] > 0 ? m_nScrollRes[rows ? 1 : 0] : 96;
+  if (rows && settings->isShowColHeadings()) start += rclist::twipsToPx(xlsPainter::headingBandHeightTwips(m_pSheet), res);
+  if (!rows && settings->isShowRowHeadings())
+    start += rclist::twipsToPx(xlsPainter::headingBandWidthTwips(m_pSheet, xlsPainter::pageArea(m_pSheet)), res);
+  const int32_t frozenFirst = rows ? settings->getFrozenFirstRow() : settings->getFrozenFirstCol();
+  const int32_t frozen = rows ? settings->getFrozenRows() : settings->getFrozenCols();
+  const int32_t last = rows ? xlsLastRow() : xlsLastColumn();
+  // Past the view's far edge the rest of the frozen lines does not matter.
+  const int64_t edge = rows ? m_bounds.bottom : m_bounds.right;
+  for (int32_t i = std::max(frozenFirst, 0); i < frozenFirst + frozen && i <= last && start <= edge; ++i)
+    start += lineSizePx(rows, i);
+  return start;
+}
+
+bool xlsSheetView::isFrozenIndex(bool rows, int32_t index) {
+  const xlsSheetWindow* settings = getSettings();
+  if (settings == nullptr) return false;
+  const int32_t frozenFirst = rows ? settings->getFrozenFirstRow() : settings->getFrozenFirstCol();
+  const int32_t frozen = rows ? settings->getFrozenRows() : settings->getFrozenCols();
+  return frozen > 0 && index >= frozenFirst && index < frozenFirst + frozen;
+}
+
+void xlsSheetView::autoScroll(xlsViewItem* item, int32_t x, int32_t y) {
+  if (item == nullptr) return;
+  if ((m_nState & 4) != 0 && !item->isKindOf(140)) return;
+  xlsSheetWindow* settings = m_pSheet != nullptr ? getSettings() : nullptr;
+  if (settings == nullptr) return;
+  xlsSelection* selection = getSelection();
+  // A single selected shape of type 8 keeps the view where it is.
+  if (selection != nullptr && selection->getObjectCount() == 1 && selection->objectAt(0) != nullptr &&
+      selection->objectAt(0)->getShapeType() == 8)
+    return;
+  // The anchor of the drag: the item's own range, else the selection's.
+  xlsRange held;
+  int32_t anchorRow = -1, anchorCol = -1;
+  if (item->heldRange(&held)) {
+    anchorRow = held.row1, anchorCol = held.col1;
+  } else if (selection != nullptr && selection->getRangeCount() > 0) {
+    const xlsRange first = xlsRangeHeldToGrid(*selection->getRangeAt(0));
+    anchorRow = first.row1, anchorCol = first.col1;
+  }
+  auto step = [&](bool rows, int64_t at) {
+    const int64_t start = scrolledStartPx(rows);
+    const int64_t end = rows ? m_bounds.bottom : m_bounds.right;
+    const int32_t margin = rows ? kAutoScrollMarginY : kAutoScrollMarginX;
+    const bool frozen = isFrozenIndex(rows, rows ? anchorRow : anchorCol);
+    int32_t code = 0;
+    if (at > start) {
+      if (at < end && frozen)
+        code = 601;
+      else if (at >= end - margin)
+        code = 1;
+    } else if (at < start && !frozen) {
+      code = 2;
+    }
+    if (code != 0) scrollLine(rows ? 1 : 0, code, 0);
+    return code;
+  };
+  if (item->tracksColumns()) {
+    const int32_t code = step(false, x);
+    if (code != 0) item->autoScrolled(code, 0);
+  }
+  if (item->tracksRows()) {
+    const int32_t code = step(true, y);
+    if (code != 0) item->autoScrolled(0, code);
+  }
+  refreshScrollBars();
+}
+
+void xlsSheetView::updateScrollBars() {
+  xlsSheetWindow* settings = m_pSheet != nullptr ? getSettings() : nullptr;
+  if (settings == nullptr || m_bounds.right <= m_bounds.left || m_bounds.bottom <= m_bounds.top) return;
+  for (bool rows : {true, false}) {
+    int32_t low = 0, high = 0;
+    if (!scrollLimits(rows, &low, &high)) continue;
+    ScrollBarRange& bar = m_scrollBars[rows ? 0 : 1];
+    const int32_t first = std::clamp(rows ? settings->getFirstRow() : settings->getFirstCol(), low, high);
+    const int32_t last = lastVisibleIndex(rows, first);
+    const int32_t used = std::max(rows ? m_pSheet->getLastUsedRow() : m_pSheet->getLastUsedColumn(), 0);
+    bar.position = first;
+    bar.visible = last - first + 1;
+    bar.end = static_cast<int32_t>(std::min<int64_t>(int64_t{used} + bar.visible, rows ? xlsLastRow() : xlsLastColumn()));
+    bar.count = high + 1;
+  }
+  m_bScrollBarsDirty = false;
+}
+
+void xlsSheetView::refreshScrollBars() {
+  if (m_bScrollBarsDirty) updateScrollBars();
 }

@@ -11,6 +11,7 @@
 #include "sheet/window/xlsWindow.h"
 #include "sheet/xlsCollection.h"
 
+class xlsRange;
 class xlsSheetView;
 class xlsViewController;
 class xlsWndContainer;
@@ -60,6 +61,18 @@ class xlsViewItem : public xlsObj {
     (void)x, (void)y;
     return false;
   }
+  // While the item drags, the view scrolled itself by a line toward the
+  // point: the scroll codes of each direction (0 where it did not move).
+  virtual void autoScrolled(int32_t colCode, int32_t rowCode) { (void)colCode, (void)rowCode; }
+  // The range the item drags from, when it keeps one of its own: its first
+  // cell anchors the auto-scroll. False: the selection's first range does.
+  virtual bool heldRange(xlsRange* out) const {
+    (void)out;
+    return false;
+  }
+  // Flag A allows auto-scroll in columns, flag B in rows.
+  bool tracksColumns() const { return flagA_ != 0; }
+  bool tracksRows() const { return flagB_ != 0; }
 
  protected:
   xlsViewController* controller_;  // borrowed

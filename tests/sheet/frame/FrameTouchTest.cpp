@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet/SheetTouchSeam.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/frame/xlsHostSelectionInfo.h"
@@ -19,6 +20,7 @@
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/window/xlsCellTouchItems.h"
 #include "sheet/window/xlsDocWindow.h"
+#include "sheet/window/xlsViewItem.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
@@ -155,6 +157,54 @@ TEST_F(FrameTouchTest, TapsAndDragsSelectCellsRowsAndColumns) {
     EXPECT_EQ(frame->handlePointer(p.x, p.y, kDown, kPlain, 1, 0, 0), 0) << p.x << "," << p.y;
     frame->handlePointer(p.x, p.y, kUp, kPlain, 1, 0, 0);
   }
+  EXPECT_EQ(Ranges(selection), before);
+}
+
+TEST_F(FrameTouchTest, TheSheetTouchHandlerRoutesGesturesToTheTouchItems) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSelection* selection = frame->getSelection();
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(25, 5, 25, 5));
+  // The handler never reads the view itself; any view stands for the
+  // workbook's.
+  int32_t viewStandIn = 0;
+  KrDocView* view = reinterpret_cast<KrDocView*>(&viewStandIn);
+  auto touch = [&](int32_t code, int32_t x, int32_t y, int32_t modifier) {
+    SheetTouchEvent e;
+    e.code = code, e.x = x, e.y = y, e.modifier = modifier;
+    return SheetTouch(view, &e);
+  };
+  int32_t x1, y1, x2, y2;
+  centre(frame, 2, 1, &x1, &y1);  // B3
+  centre(frame, 5, 3, &x2, &y2);  // D6
+  struct Step {
+    const char* what;
+    int32_t code, x, y, modifier, answer;
+    const char* ranges;
+  };
+  const Step steps[] = {
+      {"a press selects its cell", kDown, x1, y1, kPlain, 1, "B3"},
+      {"a move drags the range", kMove, x2, y2, kPlain, 1, "B3:D6"},
+      {"the release keeps it", kUp, x2, y2, kPlain, 1, "B3:D6"},
+      {"a shift press on C6 extends from the active cell", kDown, x1 + (x2 - x1) / 3, y2, kShift, 1, "B3:C6"},
+      {"", kUp, x1 + (x2 - x1) / 3, y2, kShift, 1, "B3:C6"},
+      {"a code the frame does not know is not handled", 600, x1, y1, kPlain, 0, "B3:C6"},
+      {"a press off the screen is not handled", kDown, -50000, 20, kPlain, 0, "B3:C6"},
+      {"", kUp, -50000, 20, kPlain, 0, "B3:C6"},
+      {"a long press outside the selection takes the cell", kLongPress, x1, y1 + (y2 - y1) * 2, kPlain, 1, nullptr},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(touch(s.code, s.x, s.y, s.modifier), s.answer) << s.what;
+    if (s.ranges != nullptr) EXPECT_EQ(Ranges(selection), s.ranges) << s.what;
+  }
+  EXPECT_EQ(selection->getRangeCount(), 1);
+  EXPECT_EQ(frame->getTouchMenu(), "CellMouserItems");
+  // Without a view or an event nothing is touched.
+  const std::string before = Ranges(selection);
+  SheetTouchEvent press;
+  press.code = kDown, press.x = x2, press.y = y2;
+  EXPECT_EQ(SheetTouch(nullptr, &press), 0);
+  EXPECT_EQ(SheetTouch(view, nullptr), 0);
   EXPECT_EQ(Ranges(selection), before);
 }
 
@@ -463,6 +513,161 @@ TEST_F(FrameTouchTest, TheViewMovesByLinesAndPagesAndKeepsCellsInSight) {
   settings->setFirstRow(0);
   EXPECT_TRUE(view->ensureVisible(12, 0));
   EXPECT_EQ(settings->getFirstRow(), 12);
+}
+
+namespace {
+
+// An item that drags from a cell of its own and notes what the view tells
+// it.
+class AnchoredItem : public xlsViewItem {
+ public:
+  AnchoredItem() : xlsViewItem(nullptr, 54, 1) {}
+  bool heldRange(xlsRange* out) const override {
+    if (anchorRow < 0) return false;
+    *out = xlsRange(anchorRow, anchorCol, anchorRow, anchorCol);
+    return true;
+  }
+  void autoScrolled(int32_t colCode, int32_t rowCode) override {
+    cols = colCode != 0 ? colCode : cols;
+    rows = rowCode != 0 ? rowCode : rows;
+  }
+  int32_t anchorRow = -1, anchorCol = 0;
+  int32_t cols = 0, rows = 0;
+};
+
+}  // namespace
+
+TEST_F(FrameTouchTest, ADragNearTheViewsEdgeScrollsItALineTowardIt) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheetView* view = frame->getSheetView();
+  xlsSheetWindow* settings = view->getSettings();
+  xlsSheet* sheet = frame->getCurrentSheet();
+  const int32_t W = 600, H = 400;
+  view->layout(KrRect(0, 0, W, H));
+  const int32_t top = settings->isShowColHeadings()
+                          ? static_cast<int32_t>(rclist::twipsToPx(xlsPainter::headingBandHeightTwips(sheet), 96))
+                          : 0;
+  const int32_t left =
+      settings->isShowRowHeadings()
+          ? static_cast<int32_t>(rclist::twipsToPx(
+                xlsPainter::headingBandWidthTwips(sheet, xlsPainter::pageArea(sheet)), 96))
+          : 0;
+  const int32_t rowPx = static_cast<int32_t>(rclist::twipsToPx(sheet->getRowHeight(0), 96));
+  ASSERT_GT(rowPx, 0);
+  struct Case {
+    const char* what;
+    int32_t firstRow, firstCol;
+    int32_t frozenRows;
+    int32_t anchorRow;       // -1: the selection anchors
+    uint8_t tracksCols, tracksRows;
+    int32_t state;
+    int32_t x, y;
+    int32_t wantRow, wantCol, heardCols, heardRows;
+  };
+  const int32_t midX = (left + W) / 2, midY = (top + H) / 2;
+  const Case cases[] = {
+      {"inside the area nothing moves", 3, 3, 0, -1, 1, 1, 2, midX, midY, 3, 3, 0, 0},
+      {"near the bottom edge one row forward", 3, 3, 0, -1, 1, 1, 2, midX, H - 5, 4, 3, 0, 1},
+      {"past the bottom edge one row forward", 3, 3, 0, -1, 1, 1, 2, midX, H + 300, 4, 3, 0, 1},
+      {"near the right edge one column forward", 3, 3, 0, -1, 1, 1, 2, W - 19, midY, 3, 4, 1, 0},
+      {"in both corners both move", 3, 3, 0, -1, 1, 1, 2, W - 1, H - 1, 4, 4, 1, 1},
+      {"over the column headings one row back", 3, 3, 0, -1, 1, 1, 2, midX, top / 2, 2, 3, 0, 2},
+      {"over the row headings one column back", 3, 3, 0, -1, 1, 1, 2, left / 2, midY, 3, 2, 2, 0},
+      {"no row before the first", 0, 0, 0, -1, 1, 1, 2, midX, -40, 0, 0, 0, 2},
+      {"an item that follows rows only keeps the columns", 3, 3, 0, -1, 0, 1, 2, W - 1, H - 1, 4, 3, 0, 1},
+      {"an item that follows nothing moves nothing", 3, 3, 0, -1, 0, 0, 2, W - 1, H - 1, 3, 3, 0, 0},
+      {"nothing moves while the view pans", 3, 3, 0, -1, 1, 1, 4, W - 1, H - 1, 3, 3, 0, 0},
+      // Two frozen rows: the scrolled area starts below them.
+      {"anchored in the frozen rows, the drag brings the first scrolled row back", 10, 0, 2, 0, 1, 1, 2, midX,
+       top + 2 * rowPx + 30, 2, 0, 0, 601},
+      {"anchored in the frozen rows, over them nothing moves", 10, 0, 2, 0, 1, 1, 2, midX, top + rowPx / 2, 10, 0, 0,
+       0},
+      {"anchored below them, over the frozen rows one row back", 10, 0, 2, 12, 1, 1, 2, midX, top + rowPx / 2, 9, 0,
+       0, 2},
+  };
+  for (const Case& c : cases) {
+    settings->setFrozenFirstRow(0);
+    settings->setFrozenRows(c.frozenRows);
+    settings->setFirstRow(c.firstRow);
+    settings->setFirstCol(c.firstCol);
+    view->setState(c.state);
+    ASSERT_EQ(view->setSelection(15, 2, 15, 2, 15, 2, true), 1);
+    AnchoredItem item;
+    item.anchorRow = c.anchorRow;
+    item.setFlagA(c.tracksCols);
+    item.setFlagB(c.tracksRows);
+    view->autoScroll(&item, c.x, c.y);
+    EXPECT_EQ(settings->getFirstRow(), c.wantRow) << c.what;
+    EXPECT_EQ(settings->getFirstCol(), c.wantCol) << c.what;
+    EXPECT_EQ(item.cols, c.heardCols) << c.what;
+    EXPECT_EQ(item.rows, c.heardRows) << c.what;
+    // The scroll bars follow a view that moved.
+    if (c.wantRow != c.firstRow || c.wantCol != c.firstCol) {
+      EXPECT_FALSE(view->areScrollBarsDirty()) << c.what;
+      EXPECT_EQ(view->getScrollBarRange(0).position, c.wantRow) << c.what;
+      EXPECT_EQ(view->getScrollBarRange(1).position, c.wantCol) << c.what;
+    }
+  }
+  view->setState(2);
+  settings->setFrozenRows(0);
+  // The vertical bar: the rows in sight and a page past the last used row.
+  settings->setFirstRow(0);
+  view->updateScrollBars();
+  const xlsSheetView::ScrollBarRange& bar = view->getScrollBarRange(0);
+  EXPECT_EQ(bar.position, 0);
+  EXPECT_EQ(bar.visible, (H - top) / rowPx);
+  EXPECT_EQ(bar.end, 29 + bar.visible);
+  // Without an item nothing happens.
+  view->autoScroll(nullptr, W - 1, H - 1);
+  EXPECT_EQ(settings->getFirstRow(), 0);
+}
+
+TEST_F(FrameTouchTest, ASelectionDraggedToTheViewsBottomScrollsAViewThatScrollsItself) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheetView* view = frame->getSheetView();
+  xlsSheetWindow* settings = view->getSettings();
+  struct Case {
+    const char* what;
+    bool scrollsItself;
+    int32_t toRow;
+    bool scrolls;
+  };
+  const Case cases[] = {
+      {"a drag that stays inside", true, 4, false},
+      {"a drag to the bottom edge", true, 8, true},
+      {"a view the host scrolls is left alone", false, 8, false},
+  };
+  for (const Case& c : cases) {
+    if (c.scrollsItself)
+      ASSERT_TRUE(frame->startViewScrolling(96, 96, 10000));
+    else
+      view->setPixelScrolling(0, 0);
+    settings->setFirstRow(0);
+    // Far from the cells dragged, so that no handle lies over them.
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(25, 5, 25, 5));
+    // The screen where the view is scrolled to.
+    xlsHostView screen;
+    frame->getViewScroll(1, 96, 96, 10000, &screen.scrollX, &screen.scrollY);
+    ASSERT_EQ(frame->layoutForView(screen), 1);
+    int32_t x1, y1, x2, y2, xb, yb;
+    centre(frame, 1, 1, &x1, &y1);        // B2
+    centre(frame, c.toRow, 1, &x2, &y2);  // where the drag ends
+    centre(frame, 8, 1, &xb, &yb);        // B9
+    // The view ends just below B9's centre.
+    view->layout(KrRect(0, 0, 2000, yb + 5));
+    drag(frame, x1, y1, x1, y2);
+    EXPECT_EQ(settings->getFirstRow() > 0, c.scrolls) << c.what;
+    ASSERT_EQ(frame->getSelection()->getRangeCount(), 1) << c.what;
+    // The drag reaches the rows the scroll brought into sight.
+    const xlsRange r = xlsRangeHeldToGrid(*frame->getSelection()->getRangeAt(0));
+    EXPECT_EQ(r.row1, 1) << c.what;
+    if (c.scrolls)
+      EXPECT_GT(r.row2, c.toRow) << c.what;
+    else
+      EXPECT_EQ(r.row2, c.toRow) << c.what;
+  }
 }
 
 TEST_F(FrameTouchTest, TheFillHandleFillsAlongTheAxisDraggedFurthest) {
