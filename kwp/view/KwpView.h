@@ -326,8 +326,15 @@ class KwpView {
   void setPointerSelection(bool on) { pointerSelection = on ? 1 : 0; }
   // The selection display follows the first selected frame, or the text.
   void showSelection(KwpFrame* firstSelected);
-  // Deleting selected frames by key: not offered by this view.
-  void deleteSelectedObjects() {}
+  // Deletes the selected frames (KwpViewObjectDelete.cpp). An inline first
+  // frame goes with its anchor character; floating frames leave the
+  // document, their connectors let go of them. record: one undo step that
+  // brings the frames back where they were; without it (or with undo off)
+  // the frames are destroyed and the history, which would no longer fit,
+  // is dropped. Nothing without a selected frame on a page.
+  void deleteSelection(bool record);
+  // The Delete and Back keys on selected frames.
+  void deleteSelectedObjects() { deleteSelection(true); }
 
   // ---- editing helpers (KwpViewEditHelpers.cpp) ----
   int32_t continuePendingLayout(int32_t targetPage);
