@@ -333,6 +333,12 @@ class KwpView {
   // the frames are destroyed and the history, which would no longer fit,
   // is dropped. Nothing without a selected frame on a page.
   void deleteSelection(bool record);
+  // The selection as a new clipboard block (the caller owns it): copies of
+  // the selected frames (kind 1; a single one loses its inline placement
+  // and its anchor, none keeps a connector's glue), else the text range
+  // (kind 2). Null with nothing selected, without a caret, or for a range
+  // whose end lies more than 10 pages past its start.
+  KwpClipBlock* captureSelection();
   // The Delete and Back keys on selected frames.
   void deleteSelectedObjects() { deleteSelection(true); }
 

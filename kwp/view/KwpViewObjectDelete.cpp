@@ -1,4 +1,4 @@
-// Deleting the selected frames.
+// Deleting and capturing the selection.
 #include <algorithm>
 #include <cstdint>
 
@@ -7,13 +7,17 @@
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpEnvState.h"
 #include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
 #include "kwp/KwpLine.h"
+#include "kwp/KwpObjNode.h"
 #include "kwp/KwpObjRing.h"
+#include "kwp/KwpPage.h"
 #include "kwp/KwpUndoManager.h"
 #include "kwp/KwpUndoObjects.h"
-#include "kwp/layout/KwpRedrawRegions.h"
 #include "kwp/layout/KwpLineEdit.h"
+#include "kwp/layout/KwpRedrawRegions.h"
 #include "kwp/layout/KwpRelayout.h"
+#include "kwp/view/KwpClipBlock.h"
 #include "kwp/view/KwpView.h"
 
 namespace {
@@ -70,4 +74,53 @@ void KwpView::deleteSelection(bool record) {
   showSelection(nullptr);
   redrawKind = 1;
   doc->setModified(true);
+}
+
+KwpClipBlock* KwpView::captureSelection() {
+  KwpDoc* doc = m_pDoc;
+  if (doc == nullptr || caret == nullptr) return nullptr;
+  const KwpLine* at = caret->caretLine;
+  const KwpLine* from = caret->anchorLine;
+  const KwpPage* startPage = from != nullptr ? from->getPage() : at != nullptr ? at->getPage() : nullptr;
+  if (caret->mode == kKwpCaretText && at != nullptr && from != nullptr) {
+    const KwpPage* endPage = at->getPage();
+    if (startPage != nullptr && endPage != nullptr && endPage->m_nPageNumber - startPage->m_nPageNumber > 10)
+      return nullptr;
+  }
+  KwpClipBlock* block = nullptr;
+  if (doc->m_selFrames.firstNode() != nullptr) {
+    block = new KwpClipBlock();
+    block->kind = KwpClipBlock::kObjects;
+    block->frames = new KwpFrameList();
+    for (KwpObjNode* n = doc->m_selFrames.firstNode(); n != nullptr; n = doc->m_selFrames.nextNode(n)) {
+      if (n->item == nullptr) continue;
+      KwpFrame* copy = KwpLayout::cloneFrame(doc, n->item, nullptr);
+      if (copy == nullptr) continue;
+      // A copy is glued to nothing and holds no connector.
+      copy->m_connectorStart = {nullptr, -1, -1, 0};
+      copy->m_connectorEnd = {nullptr, -1, -1, 1};
+      copy->m_connectors.clear();
+      copy->setPage(nullptr, 7);
+      block->frames->insertByOrder(copy, kKwpOrderAppend);
+    }
+    if (block->frames->first() == nullptr) {
+      delete block;
+      return nullptr;
+    }
+    if (block->frames->getCount() == 1) {
+      KwpFrame* only = block->frames->first();
+      only->m_nFlags1 = static_cast<uint8_t>(only->m_nFlags1 & ~0x03);
+      only->m_pAnchorLine = nullptr;
+      only->m_nAnchorIndex = 0;
+    }
+    if (KwpFrame* first = doc->m_selFrames.firstItem()) {
+      const KwpPage* page = first->storedPage();
+      block->pageNumber = page != nullptr ? page->m_nPageNumber : 0;
+    }
+    return block;
+  }
+  if (caret->mode != kKwpCaretText) return nullptr;
+  block = KwpClipBlock::fromSelection(doc);
+  if (block != nullptr && startPage != nullptr) block->pageNumber = startPage->m_nPageNumber;
+  return block;
 }

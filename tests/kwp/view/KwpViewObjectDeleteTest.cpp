@@ -17,6 +17,7 @@
 #include "kwp/KwpObjRing.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpUndoObjects.h"
+#include "kwp/view/KwpClipBlock.h"
 #include "kwp/view/KwpView.h"
 #include "kwp/view/KwpViewEnv.h"
 
@@ -180,6 +181,54 @@ TEST_F(KwpViewObjectDeleteTest, ConnectorsLetGoOfDeletedFrames) {
   view()->commitMove(KrPoint(20, 0), true);
   EXPECT_EQ(a->m_rect.left, 1300);
   EXPECT_EQ(order(), (std::vector<int32_t>{31, 33, 34}));
+}
+
+// A capture copies the selected frames into a block of its own: the
+// copies are on no page, glued to nothing, and the originals stay as they
+// were; a single copy loses its inline placement and anchor.
+TEST_F(KwpViewObjectDeleteTest, CaptureCopiesTheSelectedFrames) {
+  KwpFrame* a = shape(41, KrRect(1000, 1000, 3000, 2000));
+  KwpFrame* b = shape(42, KrRect(6000, 1000, 8000, 2000));
+  KwpFrame* ab = line(43, KrPoint(3000, 1500), KrPoint(6000, 1500));
+  view()->pointerState = 7;
+  ASSERT_EQ(ab->glue(a, 1, true), 1);
+  ASSERT_EQ(ab->glue(b, 3, false), 1);
+  view()->pointerState = 0;
+  EXPECT_EQ(view()->captureSelection(), nullptr) << "nothing selected";
+
+  sel()->append(a);
+  sel()->append(ab);
+  KwpClipBlock* block = view()->captureSelection();
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->kind, KwpClipBlock::kObjects);
+  EXPECT_EQ(block->pageNumber, 1);
+  ASSERT_NE(block->frames, nullptr);
+  ASSERT_EQ(block->frames->getCount(), 2);
+  std::vector<KrRect> rects;
+  for (KwpFrame* f = block->frames->first(); f != nullptr; f = block->frames->next(f)) {
+    EXPECT_TRUE(f != a && f != ab);
+    EXPECT_EQ(f->storedPage(), nullptr);
+    EXPECT_EQ(f->m_connectorStart.frame, nullptr);
+    EXPECT_EQ(f->m_connectorEnd.frame, nullptr);
+    EXPECT_EQ(f->m_connectors.firstNode(), nullptr);
+    rects.push_back(f->m_rect);
+  }
+  EXPECT_EQ(rects, (std::vector<KrRect>{a->m_rect, ab->m_rect}));
+  EXPECT_EQ(ab->m_connectorStart.frame, a) << "the original stays glued";
+  EXPECT_EQ(ab->m_connectorEnd.frame, b);
+  EXPECT_EQ(order(), (std::vector<int32_t>{41, 42, 43}));
+  delete block;
+
+  sel()->clear(false);
+  b->m_nFlags1 = static_cast<uint8_t>(b->m_nFlags1 | 0x01);
+  sel()->append(b);
+  block = view()->captureSelection();
+  ASSERT_NE(block, nullptr);
+  ASSERT_EQ(block->frames->getCount(), 1);
+  EXPECT_FALSE(block->frames->first()->isInline());
+  EXPECT_EQ(block->frames->first()->m_pAnchorLine, nullptr);
+  EXPECT_TRUE(b->isInline());
+  delete block;
 }
 
 }  // namespace
