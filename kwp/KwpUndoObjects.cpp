@@ -4,6 +4,7 @@
 #include "graphics/shape/KrShape.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -14,11 +15,15 @@
 #include "kwp/KwpLineShape.h"
 #include "kwp/KwpObjNode.h"
 #include "kwp/KwpObjRing.h"
+#include "kwp/KwpLine.h"
 #include "kwp/KwpPage.h"
+#include "kwp/KwpTextPos.h"
 #include "kwp/KwpUndoManager.h"
 #include "kwp/layout/KwpFrameFit.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpRedrawRegions.h"
+#include "kwp/layout/KwpRelayout.h"
+#include "kwp/layout/KwpWrap.h"
 
 namespace {
 
@@ -48,6 +53,8 @@ bool capture(const KwpFrame* f, bool member, int32_t depth, std::vector<KwpUndoF
     if (!capture(m, true, depth + 1, out)) return false;
   return true;
 }
+
+int32_t exchangeDeleted(KwpDoc* doc, KwpUndoDeletedObjects* rec);
 
 bool isOrderKind(int32_t kind) { return kind >= kKwpUndoOrderFront && kind <= kKwpUndoOrderBackward; }
 
@@ -126,6 +133,10 @@ KwpUndoStackingOrder* KwpUndoManager::captureStackingOrder(const KwpObjRing* rin
 }
 
 int32_t KwpUndoApplyObjects(KwpDoc* doc, int32_t kind, KwpObject* record) {
+  if (kind == kKwpUndoObjectsDeleted) {
+    auto* rec = dynamic_cast<KwpUndoDeletedObjects*>(record);
+    return doc != nullptr && rec != nullptr ? exchangeDeleted(doc, rec) : 0;
+  }
   if (isOrderKind(kind)) {
     auto* rec = static_cast<KwpUndoStackingOrder*>(record);
     return doc != nullptr && rec != nullptr ? exchangeOrder(doc, rec) : 0;
@@ -195,4 +206,165 @@ int32_t KwpUndoApplyAdjust(KwpDoc* doc, KwpObject* record) {
   if (f->linkedText() != nullptr) KwpLayout::relayoutLinkedFrames(doc, f, false);
   KwpLayout::invalidateFrame(doc, f);
   return 1;
+}
+
+// ---- deleted frames ----
+
+namespace {
+
+bool heldByDocument(KwpDoc* doc, const KwpFrame* f) {
+  const KwpFrameList* owner = f->m_pOwner;
+  if (owner == nullptr) return false;
+  if (owner == &doc->m_floatFrames || owner == &doc->m_extraFrames) return true;
+  const KwpPage* page = f->storedPage();
+  return page != nullptr && owner == page->secondRing();
+}
+
+int32_t placeIn(const KwpFrameList* list, const KwpFrame* f) {
+  int32_t i = 0;
+  for (KwpFrame* g = list->first(); g != nullptr; g = list->next(g), ++i)
+    if (g == f) return i;
+  return -1;
+}
+
+// Connectors glued to the frame or to a member of it let go (they keep
+// pointers to the frames they are glued to); a connector lets go of both.
+void unglueTree(KwpFrame* f, int32_t depth) {
+  f->unglueAll();
+  if (!f->isGroup() || depth > 64) return;
+  const KwpFrameList* members = f->memberList();
+  if (members == nullptr) return;
+  for (KwpFrame* m = members->first(); m != nullptr; m = members->next(m)) unglueTree(m, depth + 1);
+}
+
+void notePage(std::vector<KwpPage*>* pages, KwpPage* page) {
+  if (page != nullptr && std::find(pages->begin(), pages->end(), page) == pages->end()) pages->push_back(page);
+}
+
+// The text of each page flows again around the frames it now holds.
+void relayPages(KwpDoc* doc, const std::vector<KwpPage*>& pages) {
+  for (KwpPage* page : pages) {
+    KwpLayout::rebuildWrapList(page);
+    KwpLayout::relayoutPage(doc, page, true);
+  }
+}
+
+void takeOut(KwpDoc* doc, KwpUndoDeletedFrame* e, std::vector<KwpPage*>* pages) {
+  KwpFrame* f = e->frame;
+  KwpLayout::invalidateFrame(doc, f);
+  unglueTree(f, 0);
+  e->hasAnchor = 0;
+  e->hasCell = 0;
+  if (KwpLine* line = f->m_pAnchorLine) {
+    const int32_t index = f->m_nAnchorIndex;
+    const KwpChar* c = line->cells() != nullptr ? line->getAt(index) : nullptr;
+    if (c != nullptr && c->getKind() == kKwpCharObject && c->code == static_cast<uint16_t>(f->m_nId)) {
+      e->hasCell = 1;
+      e->cell = *c;
+    }
+    e->hasAnchor = e->anchor.init(doc, line->ownerFrame(), line, index) != 0 ? 1 : 0;
+    if (e->hasCell != 0) f->releaseAnchor();
+    f->m_pAnchorLine = nullptr;
+    f->m_nAnchorIndex = 0;
+  }
+  KwpPage* page = f->storedPage();
+  e->pageNumber = page != nullptr ? page->m_nPageNumber : 0;
+  notePage(pages, page);
+  e->list->unlink(f);
+  f->setPage(nullptr, 0);
+}
+
+void putBack(KwpDoc* doc, KwpUndoDeletedFrame* e, std::vector<KwpPage*>* pages) {
+  KwpFrame* f = e->frame;
+  KwpFrameList* list = e->list;
+  KwpFrame* before = nullptr;
+  int32_t i = 0;
+  for (KwpFrame* g = list->first(); g != nullptr && i < e->index; g = list->next(g), ++i) before = g;
+  if (e->index == 0) {
+    list->prepend(f);
+  } else if (i == e->index) {
+    list->insertAfter(before, f);
+  } else {
+    list->insertByOrder(f, kKwpOrderAppend);
+  }
+  KwpPage* page = e->pageNumber > 0 ? doc->getPageAt(e->pageNumber) : nullptr;
+  f->setPage(page, 0);
+  notePage(pages, page);
+  KwpTextPos at;
+  if (e->hasAnchor != 0 && e->anchor.resolve(doc, &at, 0) != 0 && at.line != nullptr) {
+    if (e->hasCell != 0) {
+      if (f->moveAnchor(at.line, at.offset) != 0) *at.line->getAt(at.offset) = e->cell;
+    } else {
+      f->m_pAnchorLine = at.line;
+      f->m_nAnchorIndex = static_cast<uint16_t>(std::clamp(at.offset, 0, at.line->getCount()));
+    }
+  }
+  f->releaseCache(1, 0);
+  KwpLayout::invalidateFrame(doc, f);
+}
+
+int32_t exchangeDeleted(KwpDoc* doc, KwpUndoDeletedObjects* rec) {
+  std::vector<KwpPage*> pages;
+  if (rec->out != 0) {
+    // Back in list order: each lands at its own place.
+    for (KwpUndoDeletedFrame& e : rec->frames) putBack(doc, &e, &pages);
+    rec->out = 0;
+    // The frames come back selected, as they were when deleted.
+    doc->m_selFrames.clear(false);
+    for (KwpUndoDeletedFrame& e : rec->frames) doc->m_selFrames.append(e.frame);
+  } else {
+    for (KwpUndoDeletedFrame& e : rec->frames)
+      if (e.frame->m_pOwner != e.list || doc->findFrameById(e.frame->m_nId) == nullptr) return 0;
+    for (KwpUndoDeletedFrame& e : rec->frames) e.index = placeIn(e.list, e.frame);
+    for (auto it = rec->frames.rbegin(); it != rec->frames.rend(); ++it) takeOut(doc, &*it, &pages);
+    rec->out = 1;
+    doc->m_selFrames.clear(false);
+  }
+  relayPages(doc, pages);
+  return 1;
+}
+
+}  // namespace
+
+KwpUndoDeletedObjects::~KwpUndoDeletedObjects() {
+  if (out == 0) return;
+  for (KwpUndoDeletedFrame& e : frames) delete e.frame;
+}
+
+KwpUndoDeletedObjects* KwpUndoTakeFramesOut(KwpDoc* doc, const KwpObjRing* ring, bool keep,
+                                            int32_t* taken) {
+  if (taken != nullptr) *taken = 0;
+  if (doc == nullptr || ring == nullptr) return nullptr;
+  auto* rec = new KwpUndoDeletedObjects();
+  for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+    KwpFrame* f = n->item;
+    if (f == nullptr || f->isInline() || !heldByDocument(doc, f)) continue;
+    bool seen = false;
+    for (const KwpUndoDeletedFrame& e : rec->frames) seen = seen || e.frame == f;
+    if (seen) continue;
+    KwpUndoDeletedFrame e;
+    e.frame = f;
+    e.list = f->m_pOwner;
+    e.index = placeIn(e.list, f);
+    if (e.index < 0) continue;
+    rec->frames.push_back(e);
+  }
+  // In list order, so that putting them back in this order restores every
+  // place; taken out from the last, so that the places stay valid.
+  std::stable_sort(rec->frames.begin(), rec->frames.end(),
+                   [](const KwpUndoDeletedFrame& a, const KwpUndoDeletedFrame& b) {
+                     if (a.list != b.list) return std::less<const KwpFrameList*>()(a.list, b.list);
+                     return a.index < b.index;
+                   });
+  std::vector<KwpPage*> pages;
+  for (auto it = rec->frames.rbegin(); it != rec->frames.rend(); ++it) takeOut(doc, &*it, &pages);
+  rec->out = 1;
+  if (taken != nullptr) *taken = static_cast<int32_t>(rec->frames.size());
+  const bool any = !rec->frames.empty();
+  // The selection forgets the frames before they may go.
+  for (const KwpUndoDeletedFrame& e : rec->frames) doc->m_selFrames.remove(e.frame);
+  relayPages(doc, pages);
+  if (keep && any) return rec;
+  delete rec;
+  return nullptr;
 }

@@ -10,10 +10,13 @@
 #include "common/KrPoint.h"
 #include "common/KrRect.h"
 #include "graphics/shape/KrShapeGeometryData.h"
+#include "kwp/KwpChar.h"
 #include "kwp/KwpObject.h"
+#include "kwp/KwpUndoManager.h"
 
 class KwpDoc;
 class KwpFrame;
+class KwpFrameList;
 class KwpObjRing;
 
 enum : int32_t {
@@ -75,3 +78,41 @@ class KwpUndoAdjustValues : public KwpObject {
 KwpUndoAdjustValues* KwpUndoCaptureAdjust(const KwpFrame* frame);
 // 1 done, 0 failed (the frame is gone), -1 not an adjust record.
 int32_t KwpUndoApplyAdjust(KwpDoc* doc, KwpObject* record);
+
+// Floating frames deleted together (kind 2005). While the frames are out of
+// the document the record owns them; each keeps the list it was in, its
+// place there, its page and its anchor (the anchor cell's position and the
+// cell itself, or the anchor line and offset without a cell). Undo puts the
+// frames back, redo takes them out again: the record knows which applies.
+constexpr int32_t kKwpUndoObjectsDeleted = 2005;
+
+struct KwpUndoDeletedFrame {
+  KwpFrame* frame = nullptr;
+  KwpFrameList* list = nullptr;  // the list it came from (the document's)
+  int32_t index = 0;             // its place in that list
+  int32_t pageNumber = 0;
+  uint8_t hasCell = 0;    // its anchor cell was in the text
+  uint8_t hasAnchor = 0;  // it named an anchor line (anchor says where)
+  KwpChar cell{0, 0};     // the anchor cell as it was
+  KwpUndoItem anchor;
+};
+
+class KwpUndoDeletedObjects : public KwpObject {
+ public:
+  KwpUndoDeletedObjects() = default;
+  ~KwpUndoDeletedObjects() override;
+  KwpUndoDeletedObjects(const KwpUndoDeletedObjects&) = delete;
+  KwpUndoDeletedObjects& operator=(const KwpUndoDeletedObjects&) = delete;
+
+  std::vector<KwpUndoDeletedFrame> frames;  // in list order
+  uint8_t out = 0;  // 1 while the frames are out of the document (owned)
+};
+
+// Takes the ring's floating frames (those held by a list of the document;
+// group members and inline frames stay) out of the document: connectors
+// let go of them, anchor cells leave the text, the pages' text is laid out
+// again. With keep the frames go into a new record (null when none was
+// taken); without it they are destroyed and null is answered. *taken counts
+// the frames removed.
+KwpUndoDeletedObjects* KwpUndoTakeFramesOut(KwpDoc* doc, const KwpObjRing* ring, bool keep,
+                                            int32_t* taken);

@@ -25,6 +25,7 @@
 #include "kwp/layout/KwpRelayout.h"
 #include "kwp/view/KwpClipBlock.h"
 #include "kwp/view/KwpView.h"
+#include "viewer/KrCommandSeams.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrEditorTextQueries.h"
 #include "viewer/KrEngineCommand.h"
@@ -110,6 +111,14 @@ int32_t HandleKey_KWP(KrDocView* view, int32_t event, int32_t code, int32_t coun
   KwpCaret& caret = doc->m_caret;
   EnsureEditing(view, doc);
   const bool readOnly = ReadOnly(doc);
+  // Deleting selected objects: the viewer's lock gives way as it does for
+  // the other object edits; a lock the file set stays.
+  if (event == 275 && doc->m_selFrames.firstNode() != nullptr && !LockedByFile(doc)) {
+    kv.deleteSelectedObjects();
+    if (doc->m_selFrames.firstNode() != nullptr) return 0;
+    ViewerUpdateAfterEdit(view, 1, 1);
+    return 1;
+  }
   if (readOnly && !IsMoveEvent(event)) return 0;
   view->m_bRefreshPending = 0;
   kv.redrawKind = 0;

@@ -8,6 +8,7 @@
 #include "kwp/KwpChar.h"
 #include "kwp/KwpCharPropsPool.h"
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpFrameList.h"
 #include "kwp/KwpItemList.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
@@ -43,6 +44,7 @@ KwpClipBlock::KwpClipBlock() = default;
 
 KwpClipBlock::~KwpClipBlock() {
   delete lines;
+  delete frames;
   if (g_clipboard == this) g_clipboard = nullptr;
 }
 

@@ -19,6 +19,7 @@
 #include "kwp/KwpParaProps.h"
 
 class KwpDoc;
+class KwpFrameList;
 class KwpLinkedText;
 
 class KwpClipBlock : public KwpObject {
@@ -59,6 +60,10 @@ class KwpClipBlock : public KwpObject {
 
   int32_t kind = kText;
   KwpLinkedText* lines = nullptr;  // owned
+  // The copied frames of an object block (kind 1), on no page; owned.
+  KwpFrameList* frames = nullptr;
+  // The number of the page the capture started on.
+  int32_t pageNumber = 0;
   // The records the lines name, at their index in the source pools; the
   // handles the lines' cells and paragraphs hold index these tables.
   std::vector<KwpCharProps> charRecords;

@@ -326,8 +326,21 @@ class KwpView {
   void setPointerSelection(bool on) { pointerSelection = on ? 1 : 0; }
   // The selection display follows the first selected frame, or the text.
   void showSelection(KwpFrame* firstSelected);
-  // Deleting selected frames by key: not offered by this view.
-  void deleteSelectedObjects() {}
+  // Deletes the selected frames (KwpViewObjectDelete.cpp). An inline first
+  // frame goes with its anchor character; floating frames leave the
+  // document, their connectors let go of them. record: one undo step that
+  // brings the frames back where they were; without it (or with undo off)
+  // the frames are destroyed and the history, which would no longer fit,
+  // is dropped. Nothing without a selected frame on a page.
+  void deleteSelection(bool record);
+  // The selection as a new clipboard block (the caller owns it): copies of
+  // the selected frames (kind 1; a single one loses its inline placement
+  // and its anchor, none keeps a connector's glue), else the text range
+  // (kind 2). Null with nothing selected, without a caret, or for a range
+  // whose end lies more than 10 pages past its start.
+  KwpClipBlock* captureSelection();
+  // The Delete and Back keys on selected frames.
+  void deleteSelectedObjects() { deleteSelection(true); }
 
   // ---- editing helpers (KwpViewEditHelpers.cpp) ----
   int32_t continuePendingLayout(int32_t targetPage);

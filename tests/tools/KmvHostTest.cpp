@@ -1251,6 +1251,33 @@ TEST_F(KmvHost, AFloatingPictureMovedTurnedAndResizedUndoesExactly) {
   EXPECT_TRUE(KrReadFile(dir() + "/undone/page-0008.png") == before) << "the page is drawn as before";
 }
 
+// A selected floating picture deleted, brought back by undo, deleted again
+// by redo and brought back again: the object and the page are as before.
+TEST_F(KmvHost, ADeletedFloatingPictureComesBackByUndo) {
+  const std::string doc = corpus("doc/FloatingPictures.doc");
+  std::ofstream(dir() + "/plain.kmv") << kFloatingPicture << "render plain 8\n";
+  std::ofstream(dir() + "/delete.kmv") << kFloatingPicture
+                                       << "delete\nquery object\nrender deleted 8\nundo\nquery object\n"
+                                          "render undone 8\nredo\nquery object\nundo\nquery object\necho end\n";
+  const HostRun plain = runHost(dir(), "--script plain.kmv " + quote(doc));
+  ASSERT_EQ(plain.status, kKmvExitOk) << plain.err << plain.out;
+  const HostRun r = runHost(dir(), "--script delete.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
+  std::vector<std::string> o = objectLines(r.out);
+  ASSERT_EQ(o.size(), 5u) << r.out;
+  for (std::string& line : o) line = line.substr(0, line.find(" screen"));
+  EXPECT_NE(o[0].find("object count 1 page 7 "), std::string::npos) << o[0];
+  EXPECT_EQ(o[1], "object none") << "deleted";
+  EXPECT_EQ(o[2], o[0]) << "undo brings the picture back selected, at its place in the stacking order";
+  EXPECT_EQ(o[3], "object none") << "redo deletes it again";
+  EXPECT_EQ(o[4], o[0]);
+  const std::string before = KrReadFile(dir() + "/plain/page-0008.png");
+  ASSERT_FALSE(before.empty());
+  EXPECT_FALSE(KrReadFile(dir() + "/deleted/page-0008.png") == before) << "the picture is gone from the page";
+  EXPECT_TRUE(KrReadFile(dir() + "/undone/page-0008.png") == before) << "the page is drawn as before";
+}
+
 // The stacking order of a selected picture: to the front, to the back
 // (behind the text), and back through undo; a tap on the text deselects.
 TEST_F(KmvHost, AFloatingPictureRestacksAndUndoes) {

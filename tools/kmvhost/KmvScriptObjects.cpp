@@ -112,6 +112,27 @@ KmvActionResult KmvQueryObject(KmvScriptContext& run) {
 
 const std::vector<KmvScriptAction>& KmvObjectScriptActions() {
   static const std::vector<KmvScriptAction> table = {
+      {"delete",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) {
+         // The Delete key's record (event 275, forward, one character) on
+         // the selected objects; a workbook's objects go by `delete-object`.
+         int32_t rec[kObjectWords];
+         bool haveQuery = false;
+         if (!selected(run, rec, &haveQuery))
+           return KmvActionResult::notDone(haveQuery ? "no object is selected"
+                                                     : "the library has no KrGetSelectedObject_Editor");
+         uint8_t r[16] = {};
+         r[0] = 275 & 0xFF;
+         r[1] = 275 >> 8;
+         r[2] = 0x2E;
+         r[6] = 1;
+         KmvActionResult sent = run.send(r);
+         if (sent.status != KmvActionResult::kDone) return sent;
+         return selected(run, rec, &haveQuery) ? KmvActionResult::notDone("an object is still selected")
+                                              : KmvActionResult::done();
+       }},
+
       {"deselect",
        {},
        [](KmvScriptContext& run, const KmvArgs&) {

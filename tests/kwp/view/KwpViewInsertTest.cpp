@@ -287,4 +287,34 @@ TEST_F(KwpViewInsertTest, AnchoredFramesGetAnObjectCharacterUnlessInsertedObject
   EXPECT_EQ(KwpView::anchorFrameInline(doc(), nullptr, 0, nullptr), 0);
 }
 
+// A selected inline frame is deleted with its object character: the caret
+// stands where it was, and undo puts the character and the frame back.
+TEST_F(KwpViewInsertTest, ASelectedInlineFrameGoesWithItsCharacterAndComesBack) {
+  clearFrame(body());
+  KwpLine* line = paragraph("abcd");
+  KwpFrame* f = new KwpFrame();
+  f->m_nType = 4;
+  const int32_t id = doc()->issueFrameId();
+  f->setId(id, 0);
+  ASSERT_EQ(KwpView::anchorFrameInline(doc(), line, 2, f), 1);
+  f->setPage(page(), 0);
+  ASSERT_LT(id, 127);
+  const std::string anchored = std::string("ab") + static_cast<char>(id) + "cd~";
+  ASSERT_EQ(texts(), std::vector<std::string>{anchored});
+  doc()->m_selFrames.append(f);
+  view()->deleteSelection(true);
+  EXPECT_EQ(texts(), (std::vector<std::string>{"abcd~"}));
+  EXPECT_EQ(doc()->findFrameById(id), nullptr);
+  EXPECT_EQ(doc()->m_selFrames.firstNode(), nullptr);
+  EXPECT_EQ(caret().mode, kKwpCaretInsert);
+  EXPECT_EQ(caret().caretOffset, 2);
+  EXPECT_EQ(view()->pointerMode, 1);
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  ASSERT_EQ(texts(), std::vector<std::string>{anchored});
+  KwpLine* back = body()->linkedText()->first();
+  EXPECT_EQ(back->getAt(2)->getKind(), kKwpCharObject);
+  EXPECT_EQ(back->getAt(2)->code, static_cast<uint16_t>(id));
+  EXPECT_NE(doc()->findFrameById(id), nullptr);
+}
+
 }  // namespace

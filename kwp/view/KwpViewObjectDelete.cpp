@@ -1,0 +1,126 @@
+// Deleting and capturing the selection.
+#include <algorithm>
+#include <cstdint>
+
+#include "kwp/KwpCaret.h"
+#include "kwp/KwpChar.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpEnvState.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpObjNode.h"
+#include "kwp/KwpObjRing.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpUndoManager.h"
+#include "kwp/KwpUndoObjects.h"
+#include "kwp/layout/KwpLineEdit.h"
+#include "kwp/layout/KwpRedrawRegions.h"
+#include "kwp/layout/KwpRelayout.h"
+#include "kwp/view/KwpClipBlock.h"
+#include "kwp/view/KwpView.h"
+
+namespace {
+
+bool undoAllowed() {
+  const KwpEnvState* env = KwpEnvState::current();
+  return env == nullptr || env->m_bUndoOff == 0;
+}
+
+// The frame's own anchor cell: (line, index) when the cell is there.
+bool anchorCell(const KwpFrame* f, KwpLine** line, int32_t* index) {
+  KwpLine* l = f->m_pAnchorLine;
+  if (l == nullptr || l->cells() == nullptr) return false;
+  const KwpChar* c = l->getAt(f->m_nAnchorIndex);
+  if (c == nullptr || c->getKind() != kKwpCharObject || c->code != static_cast<uint16_t>(f->m_nId)) return false;
+  *line = l;
+  *index = f->m_nAnchorIndex;
+  return true;
+}
+
+}  // namespace
+
+void KwpView::deleteSelection(bool record) {
+  KwpDoc* doc = m_pDoc;
+  if (doc == nullptr) return;
+  KwpFrame* first = doc->m_selFrames.firstItem();
+  if (first == nullptr || first->storedPage() == nullptr) return;
+  if (!undoAllowed()) record = false;
+  if (!record) doc->m_undo.resetUndoData();
+  KwpLayout::redrawFrameRing(doc, &doc->m_selFrames);
+  if (first->isInline()) {
+    // An inline frame is a character of the text: it goes with it.
+    KwpLine* line = nullptr;
+    int32_t index = 0;
+    if (!anchorCell(first, &line, &index)) return;
+    KwpLine* from = line->prevInFlow() != nullptr ? line->prevInFlow() : line;
+    doc->m_selFrames.clear(false);
+    const int32_t done = record ? doc->m_undo.deleteRangeRecorded(doc, line, line, index, index + 1)
+                                : KwpLayout::deleteRange(doc, line, line, index, index + 1, false);
+    if (done == 0) return;
+    if (!record) doc->m_undo.resetUndoData();
+    if (caret != nullptr) caret->setLine(line, std::min(index, line->getCount()), kKwpCaretInsert, false, false);
+    pointerMode = 1;
+    KwpLayout::relayoutEdit(doc, from, line, 2, 2, 0);
+  } else {
+    int32_t taken = 0;
+    KwpUndoDeletedObjects* rec = KwpUndoTakeFramesOut(doc, &doc->m_selFrames, record, &taken);
+    if (taken == 0) return;
+    if (record && (rec == nullptr || !doc->m_undo.record(kKwpUndoObjectsDeleted, rec)))
+      doc->m_undo.resetUndoData();
+    if (caret != nullptr) caret->mode = kKwpCaretNone;
+  }
+  doc->m_selFrames.clear(false);
+  showSelection(nullptr);
+  redrawKind = 1;
+  doc->setModified(true);
+}
+
+KwpClipBlock* KwpView::captureSelection() {
+  KwpDoc* doc = m_pDoc;
+  if (doc == nullptr || caret == nullptr) return nullptr;
+  const KwpLine* at = caret->caretLine;
+  const KwpLine* from = caret->anchorLine;
+  const KwpPage* startPage = from != nullptr ? from->getPage() : at != nullptr ? at->getPage() : nullptr;
+  if (caret->mode == kKwpCaretText && at != nullptr && from != nullptr) {
+    const KwpPage* endPage = at->getPage();
+    if (startPage != nullptr && endPage != nullptr && endPage->m_nPageNumber - startPage->m_nPageNumber > 10)
+      return nullptr;
+  }
+  KwpClipBlock* block = nullptr;
+  if (doc->m_selFrames.firstNode() != nullptr) {
+    block = new KwpClipBlock();
+    block->kind = KwpClipBlock::kObjects;
+    block->frames = new KwpFrameList();
+    for (KwpObjNode* n = doc->m_selFrames.firstNode(); n != nullptr; n = doc->m_selFrames.nextNode(n)) {
+      if (n->item == nullptr) continue;
+      KwpFrame* copy = KwpLayout::cloneFrame(doc, n->item, nullptr);
+      if (copy == nullptr) continue;
+      // A copy is glued to nothing and holds no connector.
+      copy->m_connectorStart = {nullptr, -1, -1, 0};
+      copy->m_connectorEnd = {nullptr, -1, -1, 1};
+      copy->m_connectors.clear();
+      copy->setPage(nullptr, 7);
+      block->frames->insertByOrder(copy, kKwpOrderAppend);
+    }
+    if (block->frames->first() == nullptr) {
+      delete block;
+      return nullptr;
+    }
+    if (block->frames->getCount() == 1) {
+      KwpFrame* only = block->frames->first();
+      only->m_nFlags1 = static_cast<uint8_t>(only->m_nFlags1 & ~0x03);
+      only->m_pAnchorLine = nullptr;
+      only->m_nAnchorIndex = 0;
+    }
+    if (KwpFrame* first = doc->m_selFrames.firstItem()) {
+      const KwpPage* page = first->storedPage();
+      block->pageNumber = page != nullptr ? page->m_nPageNumber : 0;
+    }
+    return block;
+  }
+  if (caret->mode != kKwpCaretText) return nullptr;
+  block = KwpClipBlock::fromSelection(doc);
+  if (block != nullptr && startPage != nullptr) block->pageNumber = startPage->m_nPageNumber;
+  return block;
+}

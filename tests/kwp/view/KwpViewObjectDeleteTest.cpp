@@ -1,0 +1,234 @@
+// Deleting the selected floating frames: one undo step that puts every
+// frame back at its place in the stacking order, selected; redo takes them
+// out again; connectors glued to a deleted frame let go of it, and a
+// deleted connector leaves no pointer behind in the frames it was glued to.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "kwp/KrDrawShape.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpDocFixture.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpLineShape.h"
+#include "kwp/KwpModelLinks_p.h"
+#include "kwp/KwpObjRing.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpUndoObjects.h"
+#include "kwp/view/KwpClipBlock.h"
+#include "kwp/view/KwpView.h"
+#include "kwp/view/KwpViewEnv.h"
+
+namespace {
+
+class KwpViewObjectDeleteTest : public KwpDocTestBase {
+ protected:
+  void SetUp() override {
+    KwpDocTestBase::SetUp();
+    doc()->init(0, -1, 1, 0, 1);
+    page = doc()->getPageAt(1);
+    ASSERT_NE(page, nullptr);
+    view()->setResolution(96, 96);
+    view()->zoom = 10000;
+    KwpViewEnv::current() = KwpViewEnv();
+  }
+  void TearDown() override {
+    KwpViewEnv::current() = KwpViewEnv();
+    KwpDocTestBase::TearDown();
+  }
+  KwpView* view() { return &doc()->m_view; }
+  KwpObjRing* sel() { return &doc()->m_selFrames; }
+
+  KwpFrame* shape(int32_t id, const KrRect& r, uint8_t type = kKwpFramePicture) {
+    KwpFrame* f = doc()->createFrame(type);
+    f->setContent(f->createContent(type));
+    f->setId(id, 0);
+    f->m_rect = r;
+    f->setShapeFormat(KwpLinkCreateShapeFormat(&f->m_rect));
+    f->setPage(page, 0);
+    doc()->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+    return f;
+  }
+  // A line from s to e (page twips).
+  KwpFrame* line(int32_t id, const KrPoint& s, const KrPoint& e) {
+    KwpFrame* l = shape(id, KrRect(std::min(s.x, e.x), std::min(s.y, e.y), std::max(s.x, e.x), std::max(s.y, e.y)),
+                        kKwpFrameLine);
+    auto* p = dynamic_cast<KwpLineShape*>(KrDrawShape::ofFrame(l));
+    EXPECT_NE(p, nullptr);
+    if (p != nullptr)
+      p->setPoints(KrPoint(s.x - l->m_rect.left, s.y - l->m_rect.top),
+                   KrPoint(e.x - l->m_rect.left, e.y - l->m_rect.top));
+    return l;
+  }
+  std::vector<int32_t> order() {
+    std::vector<int32_t> ids;
+    const KwpFrameList& list = doc()->m_floatFrames;
+    for (KwpFrame* f = list.first(); f != nullptr; f = list.next(f)) ids.push_back(f->m_nId);
+    return ids;
+  }
+  std::vector<int32_t> selectedIds() {
+    std::vector<int32_t> ids;
+    for (KwpObjNode* n = sel()->firstNode(); n != nullptr; n = sel()->nextNode(n)) ids.push_back(n->item->m_nId);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+
+  KwpPage* page = nullptr;
+};
+
+TEST_F(KwpViewObjectDeleteTest, DeletedFramesComeBackInTheirPlacesAndGoAgainOnRedo) {
+  // Frames taken from the middle, the end and the front of the list, in
+  // any selection order.
+  struct Case {
+    std::vector<int32_t> selected;
+    std::vector<int32_t> left;
+  };
+  const Case cases[] = {
+      {{12}, {11, 13, 14}},
+      {{14, 12}, {11, 13}},
+      {{11, 14}, {12, 13}},
+      {{13, 11, 12, 14}, {}},
+  };
+  const std::vector<int32_t> all = {11, 12, 13, 14};
+  for (int32_t i = 0; i < 4; ++i) shape(11 + i, KrRect(1000 + 2000 * i, 1000, 2500 + 2000 * i, 2000));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.selected));
+    sel()->clear(false);
+    std::vector<KrRect> rects;
+    for (int32_t id : c.selected) {
+      KwpFrame* f = doc()->findFrameById(id);
+      ASSERT_NE(f, nullptr);
+      sel()->append(f);
+      rects.push_back(f->m_rect);
+    }
+    view()->deleteSelection(true);
+    EXPECT_EQ(order(), c.left);
+    EXPECT_EQ(sel()->firstNode(), nullptr);
+    for (int32_t id : c.selected) EXPECT_EQ(doc()->findFrameById(id), nullptr) << id;
+
+    ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+    EXPECT_EQ(order(), all);
+    std::vector<int32_t> wanted = c.selected;
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(selectedIds(), wanted) << "the frames come back selected";
+    for (size_t k = 0; k < c.selected.size(); ++k) {
+      KwpFrame* f = doc()->findFrameById(c.selected[k]);
+      ASSERT_NE(f, nullptr);
+      EXPECT_EQ(f->storedPage(), page);
+      EXPECT_EQ(f->m_rect, rects[k]);
+    }
+
+    ASSERT_EQ(doc()->m_undo.redo(doc(), view()), 1);
+    EXPECT_EQ(order(), c.left);
+    ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+    EXPECT_EQ(order(), all);
+  }
+  // The history still holds a deleted frame when the document goes: it is
+  // freed with it, once.
+  sel()->clear(false);
+  sel()->append(doc()->findFrameById(13));
+  view()->deleteSelection(true);
+  EXPECT_EQ(order(), (std::vector<int32_t>{11, 12, 14}));
+}
+
+TEST_F(KwpViewObjectDeleteTest, WithoutARecordTheFramesAreDestroyedAndTheHistoryDropped) {
+  KwpFrame* a = shape(21, KrRect(1000, 1000, 2000, 2000));
+  shape(22, KrRect(3000, 1000, 4000, 2000));
+  sel()->append(a);
+  view()->deleteSelection(true);
+  ASSERT_TRUE(doc()->m_undo.canUndo());
+  sel()->append(doc()->findFrameById(22));
+  view()->deleteSelection(false);
+  EXPECT_TRUE(order().empty());
+  EXPECT_FALSE(doc()->m_undo.canUndo()) << "the earlier step no longer fits the document";
+  // With nothing selected nothing happens.
+  view()->deleteSelection(true);
+  EXPECT_FALSE(doc()->m_undo.canUndo());
+}
+
+TEST_F(KwpViewObjectDeleteTest, ConnectorsLetGoOfDeletedFrames) {
+  KwpFrame* a = shape(31, KrRect(1000, 1000, 3000, 2000));
+  KwpFrame* b = shape(32, KrRect(6000, 1000, 8000, 2000));
+  KwpFrame* ab = line(33, KrPoint(3000, 1500), KrPoint(6000, 1500));
+  KwpFrame* c = shape(34, KrRect(1000, 5000, 3000, 6000));
+  KwpFrame* ca = line(35, KrPoint(2000, 5000), KrPoint(2000, 2000));
+  view()->pointerState = 7;
+  ASSERT_EQ(ab->glue(a, 1, true), 1);
+  ASSERT_EQ(ab->glue(b, 3, false), 1);
+  ASSERT_EQ(ca->glue(c, 0, true), 1);
+  ASSERT_EQ(ca->glue(a, 2, false), 1);
+  view()->pointerState = 0;
+
+  // b goes for good: ab's end no longer names it, its start stays on a.
+  sel()->append(b);
+  view()->deleteSelection(false);
+  EXPECT_EQ(ab->m_connectorEnd.frame, nullptr);
+  EXPECT_EQ(ab->m_connectorStart.frame, a);
+  // The connector ca goes for good: a and c keep no record of it, so
+  // moving them touches nothing freed.
+  sel()->append(ca);
+  view()->deleteSelection(false);
+  int32_t toCa = 0;
+  for (const KwpFrame* f : {a, c})
+    for (KrList::Node* n = f->m_connectors.firstNode(); n != nullptr; n = n->next)
+      if (static_cast<const KwpConnection*>(n->item)->connectorId == 35) ++toCa;
+  EXPECT_EQ(toCa, 0);
+  sel()->append(a);
+  sel()->append(c);
+  KwpViewEnv::current().pressPoint = KrPoint(0, 0);
+  view()->commitMove(KrPoint(20, 0), true);
+  EXPECT_EQ(a->m_rect.left, 1300);
+  EXPECT_EQ(order(), (std::vector<int32_t>{31, 33, 34}));
+}
+
+// A capture copies the selected frames into a block of its own: the
+// copies are on no page, glued to nothing, and the originals stay as they
+// were; a single copy loses its inline placement and anchor.
+TEST_F(KwpViewObjectDeleteTest, CaptureCopiesTheSelectedFrames) {
+  KwpFrame* a = shape(41, KrRect(1000, 1000, 3000, 2000));
+  KwpFrame* b = shape(42, KrRect(6000, 1000, 8000, 2000));
+  KwpFrame* ab = line(43, KrPoint(3000, 1500), KrPoint(6000, 1500));
+  view()->pointerState = 7;
+  ASSERT_EQ(ab->glue(a, 1, true), 1);
+  ASSERT_EQ(ab->glue(b, 3, false), 1);
+  view()->pointerState = 0;
+  EXPECT_EQ(view()->captureSelection(), nullptr) << "nothing selected";
+
+  sel()->append(a);
+  sel()->append(ab);
+  KwpClipBlock* block = view()->captureSelection();
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->kind, KwpClipBlock::kObjects);
+  EXPECT_EQ(block->pageNumber, 1);
+  ASSERT_NE(block->frames, nullptr);
+  ASSERT_EQ(block->frames->getCount(), 2);
+  std::vector<KrRect> rects;
+  for (KwpFrame* f = block->frames->first(); f != nullptr; f = block->frames->next(f)) {
+    EXPECT_TRUE(f != a && f != ab);
+    EXPECT_EQ(f->storedPage(), nullptr);
+    EXPECT_EQ(f->m_connectorStart.frame, nullptr);
+    EXPECT_EQ(f->m_connectorEnd.frame, nullptr);
+    EXPECT_EQ(f->m_connectors.firstNode(), nullptr);
+    rects.push_back(f->m_rect);
+  }
+  EXPECT_EQ(rects, (std::vector<KrRect>{a->m_rect, ab->m_rect}));
+  EXPECT_EQ(ab->m_connectorStart.frame, a) << "the original stays glued";
+  EXPECT_EQ(ab->m_connectorEnd.frame, b);
+  EXPECT_EQ(order(), (std::vector<int32_t>{41, 42, 43}));
+  delete block;
+
+  sel()->clear(false);
+  b->m_nFlags1 = static_cast<uint8_t>(b->m_nFlags1 | 0x01);
+  sel()->append(b);
+  block = view()->captureSelection();
+  ASSERT_NE(block, nullptr);
+  ASSERT_EQ(block->frames->getCount(), 1);
+  EXPECT_FALSE(block->frames->first()->isInline());
+  EXPECT_EQ(block->frames->first()->m_pAnchorLine, nullptr);
+  EXPECT_TRUE(b->isInline());
+  delete block;
+}
+
+}  // namespace
