@@ -29,14 +29,7 @@
 
 namespace {
 
-struct EngineHeap {
-  EngineHeap() { KrBenchHeapUp(context, int64_t{1} << 30); }
-  KrEngineContext context;
-};
-EngineHeap& Engine() {
-  static EngineHeap* heap = new EngineHeap();
-  return *heap;
-}
+KrBenchEngine& Engine() { return KrBenchEngine::get(int64_t{1} << 30); }
 
 constexpr int32_t kRows = 1000;
 constexpr int32_t kCols = 100;

@@ -20,14 +20,7 @@
 namespace {
 
 // An engine context and heap (256 MiB budget) for the whole run.
-struct EngineHeap {
-  EngineHeap() { KrBenchHeapUp(context, int64_t{1} << 28); }
-  KrEngineContext context;
-};
-EngineHeap& Engine() {
-  static EngineHeap* heap = new EngineHeap();
-  return *heap;
-}
+KrBenchEngine& Engine() { return KrBenchEngine::get(int64_t{1} << 28); }
 
 void ReadStreams(benchmark::State& state, const char* file, const char* password) {
   Engine();

@@ -18,14 +18,7 @@
 
 namespace {
 
-struct EngineHeap {
-  EngineHeap() { KrBenchHeapUp(context, int64_t{1} << 30); }
-  KrEngineContext context;
-};
-EngineHeap& Engine() {
-  static EngineHeap* heap = new EngineHeap();
-  return *heap;
-}
+KrBenchEngine& Engine() { return KrBenchEngine::get(int64_t{1} << 30); }
 
 constexpr int32_t kRecords = 200000;
 constexpr const char* kNs = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";

@@ -26,14 +26,7 @@ namespace {
 constexpr int32_t kRows = 500000;
 constexpr int32_t kCols = 10;
 
-struct EngineHeap {
-  EngineHeap() { KrBenchHeapUp(context, int64_t{1} << 30); }
-  KrEngineContext context;
-};
-EngineHeap& Engine() {
-  static EngineHeap* heap = new EngineHeap();
-  return *heap;
-}
+KrBenchEngine& Engine() { return KrBenchEngine::get(int64_t{1} << 30); }
 
 struct Book {
   Book() : book(new xlsBook(nullptr, false, true)) {

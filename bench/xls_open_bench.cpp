@@ -32,14 +32,7 @@
 namespace {
 
 // An engine context and heap (1 GiB budget) for the whole run.
-struct EngineHeap {
-  EngineHeap() { KrBenchHeapUp(context, int64_t{1} << 30); }
-  KrEngineContext context;
-};
-EngineHeap& Engine() {
-  static EngineHeap* heap = new EngineHeap();
-  return *heap;
-}
+KrBenchEngine& Engine() { return KrBenchEngine::get(int64_t{1} << 30); }
 
 constexpr int kRows = 65536;
 constexpr int kColumns = 30;
