@@ -772,6 +772,9 @@ class KwpView {
   // release goes on the hit page as one undo step and becomes the
   // selection; pointer mode 0 after. 1 when a frame was made.
   int32_t finishShapeDrawing(int32_t x, int32_t y);
+  // The colour (0x00BBGGRR) of a pen preset: presets 1 to 66 in eleven
+  // groups of six; any other index 0.
+  static uint32_t penColorFromIndex(int32_t index);
   // Puts a new frame into the document on the page: floating list, page,
   // anchor, an undo step taking it out again, the selection.
   void commitDrawnFrame(KwpPage* page, KwpFrame* frame);

@@ -167,11 +167,25 @@ int32_t KwpView::finishShapeDrawing(int32_t x, int32_t y) {
   rec.points.clear();
   // A line needs two distinct ends.
   if (mode == 4 && ends[0].x == ends[1].x && ends[0].y == ends[1].y) return 0;
-  for (KrPoint& p : ends) screenToDocPoint(page, &p);
+  // A drag past the page's edge stops at the edge.
+  for (KrPoint& p : ends) {
+    screenToDocPoint(page, &p);
+    p.x = std::clamp(p.x, 0, std::max(0, page->getWidth()));
+    p.y = std::clamp(p.y, 0, std::max(0, page->getHeight()));
+  }
   KwpFrame* frame = mode == 4   ? createLine(page, ends, 2)
                     : mode == 6 ? createBoxShape(page, ends, 2, true)
                                 : createShape7(page, ends, 2);
   if (frame == nullptr) return 0;
   commitDrawnFrame(page, frame);
   return 1;
+}
+
+uint32_t KwpView::penColorFromIndex(int32_t index) {
+  static const uint32_t kPresetColours[] = {0x4D50C0, 0x0005DC, 0x0073D4, 0x009BA9, 0x00A594, 0x009368,
+                                            0xB6A157, 0xC49000, 0xB0815B, 0xA26480, 0x6E6E6E};
+  constexpr int32_t kPerColour = 6;
+  constexpr int32_t kPresets = kPerColour * static_cast<int32_t>(sizeof kPresetColours / sizeof kPresetColours[0]);
+  if (index < 1 || index > kPresets) return 0;
+  return kPresetColours[(index - 1) / kPerColour];
 }

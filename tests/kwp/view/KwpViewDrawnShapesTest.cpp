@@ -163,6 +163,15 @@ TEST_F(KwpViewDrawnShapesTest, DrawingToolsMakeOneUndoStepEach) {
   ASSERT_EQ(doc()->m_floatFrames.getCount(), 1);
   EXPECT_EQ(doc()->m_floatFrames.first()->m_rect, KrRect(6000, 6000, 7000, 7000));
   EXPECT_EQ(doc()->m_selFrames.getCount(), 0);
+  // A box dragged far past the page's corner stops at the corner.
+  v.pointerMode = 6;
+  v.onPointerDown(&scroll, nullptr, 0, 0, 150, 150, 0, 0, 255);
+  v.onPointerUp(&scroll, nullptr, 0, 65535, 65535, 0, 255);
+  ASSERT_EQ(doc()->m_floatFrames.getCount(), 2);
+  KwpFrame* big = doc()->m_floatFrames.last();
+  EXPECT_EQ(big->m_rect.right, page->getWidth());
+  EXPECT_EQ(big->m_rect.bottom, page->getHeight());
+  ASSERT_NE(doc()->m_undo.undo(doc(), &v), 0);
   // A line tool released where it was pressed makes nothing.
   v.pointerMode = 4;
   v.onPointerDown(&scroll, nullptr, 0, 0, 150, 150, 0, 0, 255);
@@ -170,6 +179,17 @@ TEST_F(KwpViewDrawnShapesTest, DrawingToolsMakeOneUndoStepEach) {
   EXPECT_EQ(doc()->m_floatFrames.getCount(), 1);
   EXPECT_EQ(v.pointerMode, 0);
   KwpViewEnv::current() = KwpViewEnv();
+}
+
+// Pen presets come in groups of six of one colour; outside 1 to 66 none.
+TEST(KwpViewPenPresets, ColoursByIndex) {
+  const struct {
+    int32_t index;
+    uint32_t colour;
+  } cases[] = {{0, 0},          {1, 0x4D50C0},  {6, 0x4D50C0},  {7, 0x0005DC}, {12, 0x0005DC},
+               {13, 0x0073D4},  {36, 0x009368}, {37, 0xB6A157}, {60, 0xA26480}, {61, 0x6E6E6E},
+               {66, 0x6E6E6E},  {67, 0},        {-1, 0},        {INT32_MAX, 0}};
+  for (const auto& c : cases) EXPECT_EQ(KwpView::penColorFromIndex(c.index), c.colour) << c.index;
 }
 
 }  // namespace
