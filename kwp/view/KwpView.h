@@ -775,6 +775,16 @@ class KwpView {
   // The colour (0x00BBGGRR) of a pen preset: presets 1 to 66 in eleven
   // groups of six; any other index 0.
   static uint32_t penColorFromIndex(int32_t index);
+  // The rubber band of a two-point tool, drawn straight into the painter
+  // with an exclusive-or pen (2 pixels, red): the band drawn last is drawn
+  // again to erase it, then the one from the press to the record's current
+  // point. 1 drawn, 0 without a painter or a press.
+  int32_t rubberBandRect(KrPainter* painter, KwpPointerState* record);
+  int32_t rubberBandLine(KrPainter* painter, KwpPointerState* record);
+  // The band on the screen (screen pixels): drawn, and its two ends.
+  uint8_t bandDrawn = 0;
+  KrPoint bandLastStart;
+  KrPoint bandLastEnd;
   // Puts a new frame into the document on the page: floating list, page,
   // anchor, an undo step taking it out again, the selection.
   void commitDrawnFrame(KwpPage* page, KwpFrame* frame);

@@ -6,6 +6,8 @@
 #include <new>
 
 #include "common/KrRect.h"
+#include "graphics/KrPainter.h"
+#include "graphics/KrPen.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameList.h"
@@ -55,6 +57,30 @@ KwpFrame* newShapeFrame(KwpDoc* doc, KwpPage* page, uint8_t type, const KrRect& 
   frame->setRect(r.left, r.top, r.right, r.bottom, true);
   frame->m_nCreationPage = page->m_nPageNumber;
   return frame;
+}
+
+constexpr int32_t kXorMix = 7;
+constexpr uint32_t kBandColour = 0x0000FF;
+
+// One band in exclusive-or: a box outline or a line from a to b.
+void drawBand(KrPainter* painter, const KrPoint& a, const KrPoint& b, bool box) {
+  KrPen pen(1, 2, kBandColour);
+  const int32_t mix = painter->setMixMode(kXorMix);
+  // Smoothed edges would not cancel when the band is drawn again.
+  const bool smooth = painter->setAntiAlias(false);
+  KrPen* previous = painter->selectPen(&pen);
+  painter->moveTo(a.x, a.y);
+  if (box) {
+    painter->lineTo(b.x, a.y);
+    painter->lineTo(b.x, b.y);
+    painter->lineTo(a.x, b.y);
+    painter->lineTo(a.x, a.y);
+  } else {
+    painter->lineTo(b.x, b.y);
+  }
+  painter->selectPen(previous);
+  painter->setAntiAlias(smooth);
+  painter->setMixMode(mix);
 }
 
 }  // namespace
@@ -150,6 +176,7 @@ int32_t KwpView::startShapeDrawing(int32_t x, int32_t y) {
   editPage = page;
   rec.points.clear();
   rec.points.push_back(KrPoint(x, y));
+  bandDrawn = 0;
   prevPointerState = pointerState;
   pointerState = 9;
   return 1;
@@ -161,6 +188,7 @@ int32_t KwpView::finishShapeDrawing(int32_t x, int32_t y) {
   prevPointerState = pointerState;
   pointerState = 0;
   pointerMode = 0;
+  bandDrawn = 0;  // the repaint after the release takes the band away
   KwpPage* page = rec.hitPage;
   if (m_pDoc == nullptr || page == nullptr || rec.points.empty() || !isTwoPointTool(mode)) return 0;
   KrPoint ends[2] = {rec.points.front(), KrPoint(x, y)};
@@ -188,4 +216,35 @@ uint32_t KwpView::penColorFromIndex(int32_t index) {
   constexpr int32_t kPresets = kPerColour * static_cast<int32_t>(sizeof kPresetColours / sizeof kPresetColours[0]);
   if (index < 1 || index > kPresets) return 0;
   return kPresetColours[(index - 1) / kPerColour];
+}
+
+namespace {
+
+int32_t bandStep(KwpView* view, KrPainter* painter, KwpPointerState* record, bool box) {
+  if (painter == nullptr || record == nullptr || record->points.empty()) return 0;
+  if (view->bandDrawn != 0) drawBand(painter, view->bandLastStart, view->bandLastEnd, box);
+  const KrPoint anchor = record->points.front();
+  view->bandDrawn = 1;
+  drawBand(painter, anchor, record->currentPoint, box);
+  view->bandLastStart = anchor;
+  view->bandLastEnd = record->currentPoint;
+  if (box) {
+    if (record->points.size() < 2) {
+      record->points.push_back(record->currentPoint);
+    } else {
+      record->points[1] = record->currentPoint;
+    }
+  }
+  view->redrawKind = 18;
+  return 1;
+}
+
+}  // namespace
+
+int32_t KwpView::rubberBandRect(KrPainter* painter, KwpPointerState* record) {
+  return bandStep(this, painter, record, true);
+}
+
+int32_t KwpView::rubberBandLine(KrPainter* painter, KwpPointerState* record) {
+  return bandStep(this, painter, record, false);
 }

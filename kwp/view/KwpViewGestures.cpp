@@ -204,8 +204,14 @@ void KwpView::onPointerMove(KwpViewerScroll* viewer, KrPainter* target, int32_t 
   const bool samePoint = previous.x == x && previous.y == y;
   bool panBranch = false;
   if (isTwoPointTool(pointerMode) && pointerState == 9) {
-    // The shape takes its extent at the release; the view stays put.
+    // The shape takes its extent at the release; the view stays put and
+    // the band shows where it goes.
     rec.currentPoint = point;
+    if (pointerMode == 4) {
+      rubberBandLine(target, &rec);
+    } else {
+      rubberBandRect(target, &rec);
+    }
     return;
   }
   if (pointerMode == 15 && pointerState == 9) {

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
+#include "graphics/KrPainter.h"
+#include "image/KrDib.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
 #include "kwp/KwpFrame.h"
@@ -190,6 +193,59 @@ TEST(KwpViewPenPresets, ColoursByIndex) {
                {13, 0x0073D4},  {36, 0x009368}, {37, 0xB6A157}, {60, 0xA26480}, {61, 0x6E6E6E},
                {66, 0x6E6E6E},  {67, 0},        {-1, 0},        {INT32_MAX, 0}};
   for (const auto& c : cases) EXPECT_EQ(KwpView::penColorFromIndex(c.index), c.colour) << c.index;
+}
+
+// Each rubber-band step erases the band drawn before it: any number of
+// steps leave exactly the last band on the screen; the first step draws
+// without erasing.
+TEST_F(KwpViewDrawnShapesTest, RubberBandsLeaveOnlyTheLastBand) {
+  constexpr int32_t kW = 200, kH = 150;
+  struct Screen {
+    KrDib dib;
+    std::unique_ptr<KrPainter> painter{new KrPainter()};
+    Screen() {
+      dib.create(kW, kH, 16);
+      dib.fill(0xFFFFFF, 255);
+      painter->begin(&dib);
+    }
+    ~Screen() {
+      painter.reset();
+      dib.release();
+    }
+    bool operator==(const Screen& o) const {
+      return std::memcmp(dib.bits(), o.dib.bits(), static_cast<size_t>(dib.bytesPerLine(32)) * kH) == 0;
+    }
+  };
+  KwpView& v = doc()->m_view;
+  for (const bool box : {true, false}) {
+    SCOPED_TRACE(box ? "box" : "line");
+    // The band's steps: the current points of the pointer, and the one
+    // that stays.
+    auto run = [&](Screen& s, std::initializer_list<KrPoint> steps) {
+      KwpPointerState rec;
+      rec.points.push_back(KrPoint(20, 30));
+      v.bandDrawn = 0;
+      for (const KrPoint& p : steps) {
+        rec.currentPoint = p;
+        ASSERT_EQ(box ? v.rubberBandRect(s.painter.get(), &rec) : v.rubberBandLine(s.painter.get(), &rec), 1);
+      }
+      EXPECT_EQ(v.redrawKind, 18);
+      if (box) {
+        ASSERT_EQ(rec.points.size(), 2u);
+        EXPECT_EQ(rec.points[1].x, steps.end()[-1].x);
+      }
+    };
+    Screen blank, once, walked, other;
+    run(once, {{150, 120}});
+    run(walked, {{60, 50}, {180, 90}, {150, 120}});
+    run(other, {{180, 90}});
+    EXPECT_FALSE(once == blank) << "the band shows";
+    EXPECT_FALSE(other == once);
+    EXPECT_TRUE(walked == once) << "only the last band stays";
+  }
+  // No painter or no press: nothing.
+  KwpPointerState empty;
+  EXPECT_EQ(v.rubberBandRect(nullptr, &empty), 0);
 }
 
 }  // namespace
