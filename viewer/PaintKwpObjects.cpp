@@ -11,10 +11,12 @@
 #include "kwp/KwpFrameList.h"
 #include "kwp/KwpObjRing.h"
 #include "kwp/KwpPage.h"
+#include "kwp/view/KwpView.h"
 #include "viewer/KrCommandCore_p.h"
 #include "viewer/KrCommandSeams.h"
 #include "viewer/KrContextAccess.h"
 #include "viewer/KrDocView.h"
+#include "viewer/PaintKwp.h"
 #include "viewer/PaintKwpObjects.h"
 
 namespace {
@@ -52,7 +54,22 @@ int32_t KrShapeOperation(int32_t code, KrEngineCommand* command) {
   KrDocView* view = WordDocument();
   if (view == nullptr || command == nullptr) return 0;
   if (code == 297) return SetObjectOrder_KWP(view, kr_commands::Half(command, 0));
+  if (code == 296) return ArmDrawingTool_KWP(view, kr_commands::Word(command, 1));
   return 0;
+}
+
+// The host's insert-shape command picks the drawing tool of the next drag
+// (its first word: 4 a line, 6 a box, 7 an ellipse); the release makes the
+// shape. Other values, a document locked by its file, and sheets are left.
+int32_t ArmDrawingTool_KWP(KrDocView* view, int32_t tool) {
+  KwpDoc* doc = KwpDoc::current();
+  if (view == nullptr || doc == nullptr || !KwpView::isTwoPointTool(tool)) return 0;
+  if (!EditingMayStart_KWP(doc)) return 0;
+  KwpView& kv = doc->m_view;
+  kv.clearSelection();
+  kv.pointerState = 0;
+  kv.pointerMode = tool;
+  return 1;
 }
 
 int32_t GetSelectedObject_KWP(int32_t* record) {

@@ -21,6 +21,10 @@ enum : int32_t {
 // brought up to date), 0 otherwise.
 int32_t SetObjectOrder_KWP(KrDocView* view, int32_t order);
 
+// The drawing tool of the next drag (4 line, 6 box, 7 ellipse): 1 when it
+// was picked, 0 for another value or a document that may not be edited.
+int32_t ArmDrawingTool_KWP(KrDocView* view, int32_t tool);
+
 // The selected-object record, 32-bit words (the host clears it first):
 //  0 selected objects (0: none, the rest stays 0)
 //  1 page number of the first selected object

@@ -768,6 +768,39 @@ class KwpView {
   // the same centre) steps 255 twips right and down until it lies on no
   // other, then is pushed back inside the page.
   void placePastedFrame(KwpFrame* frame);
+  // New shape frames from points in document units of the page (two are
+  // read: the corners or the ends). Each answers the frame, not yet in the
+  // document's lists, or null without a page or points. A tap in a
+  // presentation gives a one-inch box; boxes below 50 twips a side grow
+  // to 50 (createBoxShape only with minimumSize).
+  KwpFrame* createLine(KwpPage* page, const KrPoint* points, int32_t count);
+  KwpFrame* createBoxShape(KwpPage* page, const KrPoint* points, int32_t count, bool minimumSize);
+  KwpFrame* createShape7(KwpPage* page, const KrPoint* points, int32_t count);
+  // The drawing tools that take a press and a release: 4 line, 6 box,
+  // 7 ellipse.
+  static bool isTwoPointTool(int32_t mode) { return mode == 4 || mode == 6 || mode == 7; }
+  // Starts a two-point drawing gesture at the screen point (1), 0 off a page.
+  int32_t startShapeDrawing(int32_t x, int32_t y);
+  // The release of a two-point gesture: the shape from the press to the
+  // release goes on the hit page as one undo step and becomes the
+  // selection; pointer mode 0 after. 1 when a frame was made.
+  int32_t finishShapeDrawing(int32_t x, int32_t y);
+  // The colour (0x00BBGGRR) of a pen preset: presets 1 to 66 in eleven
+  // groups of six; any other index 0.
+  static uint32_t penColorFromIndex(int32_t index);
+  // The rubber band of a two-point tool, drawn straight into the painter
+  // with an exclusive-or pen (2 pixels, red): the band drawn last is drawn
+  // again to erase it, then the one from the press to the record's current
+  // point. 1 drawn, 0 without a painter or a press.
+  int32_t rubberBandRect(KrPainter* painter, KwpPointerState* record);
+  int32_t rubberBandLine(KrPainter* painter, KwpPointerState* record);
+  // The band on the screen (screen pixels): drawn, and its two ends.
+  uint8_t bandDrawn = 0;
+  KrPoint bandLastStart;
+  KrPoint bandLastEnd;
+  // Puts a new frame into the document on the page: floating list, page,
+  // anchor, an undo step taking it out again, the selection.
+  void commitDrawnFrame(KwpPage* page, KwpFrame* frame);
   KwpGuide pendingRects[kMaxGuides] = {};
   int32_t pendingRectCount = 0;
   KwpObjRing alignTargets;

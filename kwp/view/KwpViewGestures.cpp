@@ -111,7 +111,11 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
     startDrawingGesture(target, &rec);
     return;
   }
-  if (drawingMode(pointerMode) && pointerMode != 1) return;  // the drawing tools come later
+  if (isTwoPointTool(pointerMode)) {
+    startShapeDrawing(x, y);
+    return;
+  }
+  if (drawingMode(pointerMode) && pointerMode != 1) return;  // the other drawing tools come later
   if (flickActive != 0) {
     const int32_t before = currentPage;
     KwpPage* page = findPageAtPoint(x, y, true, nullptr, true);
@@ -199,6 +203,17 @@ void KwpView::onPointerMove(KwpViewerScroll* viewer, KrPainter* target, int32_t 
   const KrPoint previous = rec.currentPoint;
   const bool samePoint = previous.x == x && previous.y == y;
   bool panBranch = false;
+  if (isTwoPointTool(pointerMode) && pointerState == 9) {
+    // The shape takes its extent at the release; the view stays put and
+    // the band shows where it goes.
+    rec.currentPoint = point;
+    if (pointerMode == 4) {
+      rubberBandLine(target, &rec);
+    } else {
+      rubberBandRect(target, &rec);
+    }
+    return;
+  }
   if (pointerMode == 15 && pointerState == 9) {
     rec.currentPoint = point;
     rec.message = kKwpMsgMove;
@@ -322,6 +337,13 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
   if (findReplace(m_pDoc)) {
     redrawKind = 1;
     pressed = 0;
+    return;
+  }
+  if (isTwoPointTool(pointerMode) && pointerState == 9) {
+    pressed = 0;
+    rec.currentPoint = point;
+    rec.message = kKwpMsgRelease;
+    finishShapeDrawing(x, y);
     return;
   }
   if (pointerMode == 15 && pointerState == 9) {

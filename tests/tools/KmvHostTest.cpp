@@ -1302,3 +1302,46 @@ TEST_F(KmvHost, AFloatingPictureRestacksAndUndoes) {
   EXPECT_EQ(o[5], o[3]);
   EXPECT_EQ(o[6], o[2]);
 }
+
+// A box, an ellipse and a line dragged out on a page: each becomes the
+// selected frame of its type on the page where it was drawn, and undo
+// takes it away again, leaving the page drawn as before.
+TEST_F(KmvHost, ShapesDrawnWithThePointerUndoToThePageBefore) {
+  const std::string doc = corpus("docx/VariousPictures.docx");
+  std::ofstream(dir() + "/draw.kmv") << "render before 1\nquery object\n"
+                                        "draw-shape rect 120 150 260 230\nquery object\nrender drawn 1\n"
+                                        "undo\nquery object\n"
+                                        "draw-shape ellipse 380 420 300 300\nquery object\nundo\n"
+                                        "draw-shape line 100 500 300 450\nquery object\nundo\n"
+                                        "query object\nrender after 1\necho end\n";
+  const HostRun r = runHost(dir(), "--script draw.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
+  const std::vector<std::string> o = objectLines(r.out);
+  ASSERT_EQ(o.size(), 6u) << r.out;
+  EXPECT_EQ(o[0], "object none");
+  struct Drawn {
+    size_t line;
+    int type;
+    int screen[4];  // left, top, right, bottom
+  };
+  const Drawn drawn[] = {{1, 6, {120, 150, 260, 230}}, {3, 7, {300, 300, 380, 420}}, {4, 4, {100, 450, 300, 500}}};
+  for (const Drawn& d : drawn) {
+    SCOPED_TRACE(o[d.line]);
+    int page = 0, count = 0, type = 0, sc[4] = {};
+    ASSERT_EQ(std::sscanf(o[d.line].c_str(), "object count %d page %d", &count, &page), 2);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(page, 1);
+    const size_t at = o[d.line].find(" screen ");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(std::sscanf(o[d.line].c_str() + at, " screen %d %d %d %d type %d", &sc[0], &sc[1], &sc[2], &sc[3], &type), 5);
+    EXPECT_EQ(type, d.type);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(sc[k], d.screen[k], 1) << k;
+  }
+  EXPECT_EQ(o[2], "object none") << "undo took the box away";
+  EXPECT_EQ(o[5], "object none");
+  const std::string before = KrReadFile(dir() + "/before/page-0001.png");
+  ASSERT_FALSE(before.empty());
+  EXPECT_FALSE(KrReadFile(dir() + "/drawn/page-0001.png") == before) << "the box shows";
+  EXPECT_TRUE(KrReadFile(dir() + "/after/page-0001.png") == before) << "the page is drawn as before";
+}

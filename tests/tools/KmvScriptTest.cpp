@@ -83,6 +83,7 @@ TEST(KmvScriptParser, GoodLinesGiveTheirActionAndArguments) {
       {"handle tl -5 7", "handle", {"tl", "-5", "7"}},
       {"handle ROTATE 40 12", "handle", {"ROTATE", "40", "12"}},
       {"order backward", "order", {"backward"}},
+      {"draw-shape ellipse 10 20 300 400", "draw-shape", {"ellipse", "10", "20", "300", "400"}},
       {"query object", "query", {"object", "", ""}},
       {"long-press 5 6", "long-press", {"5", "6"}},
       {"fling -300 2000", "fling", {"-300", "2000"}},
@@ -189,6 +190,9 @@ TEST(KmvScriptParser, BadLinesSayWhatIsWrong) {
       {"animation list", "missing N"},
       {"handle corner 1 2", "(one of l, r, t, b, tl, tr, br, bl, rotate)"},
       {"handle tl 1", "missing DY"},
+      {"draw-shape star 1 2 3 4", "(one of rect, ellipse, line)"},
+      {"draw-shape line 1 2 3", "missing Y2"},
+      {"draw-shape rect -1 2 3 4", "-1"},
       {"order top", "(one of front, back, forward, backward)"},
       {"deselect all", "unexpected argument 'all'"},
   };

@@ -75,6 +75,29 @@ KmvActionResult dragBy(KmvScriptContext& run, long x, long y, long dx, long dy) 
   return r.status == KmvActionResult::kDone ? pointer(run, 2, x + dx, y + dy) : r;
 }
 
+// The host's insert-shape command (296, 16 bytes: +4 the drawing tool),
+// then a drag from (x1, y1) to (x2, y2): the release makes the shape.
+KmvActionResult drawShape(KmvScriptContext& run, long kind, long x1, long y1, long x2, long y2) {
+  static const int32_t kTools[] = {6, 7, 4};  // rect, ellipse, line
+  uint8_t record[16] = {};
+  record[0] = 296 & 0xFF;
+  record[1] = 296 >> 8;
+  const uint32_t tool = static_cast<uint32_t>(kTools[kind]);
+  for (int i = 0; i < 4; ++i) record[4 + i] = static_cast<uint8_t>(tool >> (8 * i));
+  KmvActionResult r = run.send(record);
+  if (r.status != KmvActionResult::kDone) return r;
+  r = dragBy(run, x1, y1, x2 - x1, y2 - y1);
+  if (r.status != KmvActionResult::kDone) return r;
+  int32_t rec[kObjectWords];
+  bool haveQuery = false;
+  if (!selected(run, rec, &haveQuery)) {
+    return KmvActionResult::notDone(haveQuery ? "no shape was drawn"
+                                              : "the library has no KrGetSelectedObject_Editor");
+  }
+  std::fprintf(run.out(), "draw-shape: type %d on page %d\n", rec[17], rec[1]);
+  return KmvActionResult::done();
+}
+
 }  // namespace
 
 KmvActionResult KmvSelectObject(KmvScriptContext& run, long x, long y) {
@@ -147,6 +170,16 @@ const std::vector<KmvScriptAction>& KmvObjectScriptActions() {
          if (r.status != KmvActionResult::kDone) return r;
          return selected(run, rec, &haveQuery) ? KmvActionResult::notDone("an object is still selected")
                                               : KmvActionResult::done();
+       }},
+
+      {"draw-shape",
+       {{A::kChoice, "rect|ellipse|line", false, 0, 0, "rect|ellipse|line"},
+        {A::kInteger, "X1", false, 0, 65535},
+        {A::kInteger, "Y1", false, 0, 65535},
+        {A::kInteger, "X2", false, 0, 65535},
+        {A::kInteger, "Y2", false, 0, 65535}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return drawShape(run, a[0].number, a[1].number, a[2].number, a[3].number, a[4].number);
        }},
 
       {"handle",
