@@ -504,6 +504,24 @@ int32_t FontEngine::StandInFamilyCode() {
   return (code >= 1 && code <= 66) || (code >= 100 && code <= 104) || code == 106 ? code : 0;
 }
 
+bool FontEngine::DrawsFamily(const char* name8) {
+  if (name8 == nullptr || name8[0] == 0) return false;
+  char normalized[514];
+  NormalizeFaceName(name8, normalized, sizeof normalized);
+  if (KrFontStandInFor(normalized) != nullptr) return true;
+  for (int32_t i = 0; i < faceCount; ++i) {
+    if (faceState[i] != kFaceBroken && FaceMatchesName(name8, FaceFamilyName(i), FaceStyleName(i))) {
+      return true;
+    }
+  }
+  uint16_t units[257];
+  const int16_t saved = familyCode;
+  familyCode = 0;
+  const int32_t code = ClassifyFamily(units, FontNameToUnicode(name8, units, 257), false);
+  familyCode = saved;
+  return code != 0;
+}
+
 void FontEngine::SetFacePixelSize(FT_Face face, bool halved) {
   if (face == nullptr) return;
   FT_UInt w = static_cast<FT_UInt>(pixelWidth > 0 ? pixelWidth : 1);
