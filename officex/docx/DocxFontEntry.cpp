@@ -27,7 +27,9 @@ int32_t DocxFontEntry::CallbackStartElement(XmlCallbackFrame* frame) {
       }
     }
   } else if (std::strcmp(name, "w:pitch") == 0) {
-    const uint8_t pitch = std::strcmp(v, "fixed") == 0 ? 1 : std::strcmp(v, "variable") == 0 ? 2 : 0;
+    const uint8_t pitch = std::strcmp(v, "fixed") == 0      ? 1
+                          : std::strcmp(v, "variable") == 0 ? 2
+                                                            : 0;
     pitchAndFamily = static_cast<uint8_t>((pitchAndFamily & 0xF0) | pitch);
   }
   return 1;
