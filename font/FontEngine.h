@@ -126,6 +126,8 @@ class FontEngine {
   bool IsWingdings23Name() const;
   bool IsWebdingsName() const;
   void NoteFaceName();
+  // The kinds (kName* bits) of a face name.
+  static uint8_t NameKinds(const char* name);
 
   // ---- sizes, transforms, metrics (FontEngineMetrics.cpp) ----
   int32_t ConvertX(int32_t v, bool toDevice) const;

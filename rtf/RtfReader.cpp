@@ -598,7 +598,8 @@ bool RtfReader::readFontTable() {
     for (const char* c = e.face; *c != 0; ++c) {
       if (static_cast<unsigned char>(*c) >= 0x80) ascii = false;
     }
-    if (!ascii || e.generic == kKrFontGenericNone) continue;
+    // A symbol font (character set 2) keeps its name: its codes are symbols.
+    if (!ascii || e.generic == kKrFontGenericNone || e.charset == 2) continue;
     const char* face = KrFontFaceForDocumentFont(e.face, e.generic);
     if (face != e.face) {
       std::strncpy(e.face, face, kRtfFaceBytes - 1);

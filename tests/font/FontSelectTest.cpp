@@ -213,6 +213,9 @@ TEST_F(FontSelectTest, DocumentFontsNotDrawnHereTakeTheirGenericFace) {
       {"CALIBRI", kKrFontGenericRoman, true, "CALIBRI"},
       {"Times New Roman", kKrFontGenericSwiss, true, "Times New Roman"},
       {"Batang", kKrFontGenericSwiss, true, "Batang"},
+      {"Symbol", kKrFontGenericRoman, true, "Symbol"},
+      {"Wingdings 2", kKrFontGenericSwiss, true, "Wingdings 2"},
+      {"webdings", kKrFontGenericSwiss, true, "webdings"},
   };
   setFace("Courier New");
   const int16_t code = e->familyCode;

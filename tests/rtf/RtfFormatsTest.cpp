@@ -124,6 +124,10 @@ TEST_F(RtfFormatsTest, FamiliesNotDrawnHereTakeTheirGenericFamilysFace) {
       {"{\\f0\\froman DejaVu Sans;}", "DejaVu Sans"},
       {"{\\f0\\froman Calibri;}", "Calibri"},
       {"{\\f0\\fmodern Arial;}", "Arial"},
+      // Symbol fonts keep their names whatever their family word.
+      {"{\\f0\\froman Symbol;}", "Symbol"},
+      {"{\\f0\\fswiss Wingdings;}", "Wingdings"},
+      {"{\\f0\\froman\\fcharset2 Jwkjg;}", "Jwkjg"},
   };
   // Without a running font engine nothing is known of the faces: names stay.
   ASSERT_EQ(openBytes("{\\rtf1{\\fonttbl{\\f0\\fswiss Jwkjg;}}\\f0 x\\par}"), 1);
