@@ -92,6 +92,10 @@ class FontEngine {
   // stand-in that the classification knows), so that the name measures
   // with the widths of the face that draws it; 0 when none.
   int32_t StandInFamilyCode();
+  // Whether text in the family name (UTF-8) draws with a face of its own:
+  // an installed face of the name, the family standing in for it, or a
+  // family the classification knows.
+  bool DrawsFamily(const char* name8);
   static bool MatchNameTail(const uint16_t* name, const char* tail, int32_t count);
   bool FaceMatchesName(const char* faceName8, const char* family, const char* style) const;
   static void NormalizeFaceName(const char* name, char* out, int32_t outSize);
@@ -122,6 +126,8 @@ class FontEngine {
   bool IsWingdings23Name() const;
   bool IsWebdingsName() const;
   void NoteFaceName();
+  // The kinds (kName* bits) of a face name.
+  static uint8_t NameKinds(const char* name);
 
   // ---- sizes, transforms, metrics (FontEngineMetrics.cpp) ----
   int32_t ConvertX(int32_t v, bool toDevice) const;

@@ -404,7 +404,7 @@ FT_Face FontEngine::BuiltinFaceForStyle() {
 // The name tests of the measuring and drawing roads run for every character;
 // the face name changes far more rarely, so its kinds are worked out when it
 // is set (NoteFaceName) and only read here.
-void FontEngine::NoteFaceName() {
+uint8_t FontEngine::NameKinds(const char* name) {
   static const char* const kSymbol[] = {"Symbol", "symbol"};
   static const char* const kWing[] = {"Wingdings",   "wingdings",   "Wingdings 2", "wingdings 2",
                                       "Wingdings 3", "wingdings 3", "Webdings",    "webdings"};
@@ -412,12 +412,16 @@ void FontEngine::NoteFaceName() {
   static const char* const kWeb[] = {"Webdings", "webdings"};
   const char* const japanese[] = {"MS PMincho", kMsPGothic};
   uint8_t kinds = 0;
-  if (SameName(faceName, kSymbol, 2)) kinds |= kNameSymbol;
-  if (SameName(faceName, kWing, 8)) kinds |= kNameWing;
-  if (SameName(faceName, kWing23, 4)) kinds |= kNameWing23;
-  if (SameName(faceName, kWeb, 2)) kinds |= kNameWebdings;
-  if (SameName(faceName, japanese, 2)) kinds |= kNameJapaneseProportional;
-  faceNameKinds = kinds;
+  if (SameName(name, kSymbol, 2)) kinds |= kNameSymbol;
+  if (SameName(name, kWing, 8)) kinds |= kNameWing;
+  if (SameName(name, kWing23, 4)) kinds |= kNameWing23;
+  if (SameName(name, kWeb, 2)) kinds |= kNameWebdings;
+  if (SameName(name, japanese, 2)) kinds |= kNameJapaneseProportional;
+  return kinds;
+}
+
+void FontEngine::NoteFaceName() {
+  faceNameKinds = NameKinds(faceName);
   resolvedIsFaceName = std::strcmp(resolvedName, faceName) == 0;
 }
 
@@ -502,6 +506,26 @@ int32_t FontEngine::StandInFamilyCode() {
   // faces that stand in for its families, and a symbol class would remap
   // the name's characters.
   return (code >= 1 && code <= 66) || (code >= 100 && code <= 104) || code == 106 ? code : 0;
+}
+
+bool FontEngine::DrawsFamily(const char* name8) {
+  if (name8 == nullptr || name8[0] == 0) return false;
+  char normalized[514];
+  NormalizeFaceName(name8, normalized, sizeof normalized);
+  if (KrFontStandInFor(normalized) != nullptr) return true;
+  // The symbol names map their characters to the engine's symbol faces.
+  if ((NameKinds(name8) & (kNameSymbol | kNameWing | kNameWebdings)) != 0) return true;
+  for (int32_t i = 0; i < faceCount; ++i) {
+    if (faceState[i] != kFaceBroken && FaceMatchesName(name8, FaceFamilyName(i), FaceStyleName(i))) {
+      return true;
+    }
+  }
+  uint16_t units[257];
+  const int16_t saved = familyCode;
+  familyCode = 0;
+  const int32_t code = ClassifyFamily(units, FontNameToUnicode(name8, units, 257), false);
+  familyCode = saved;
+  return code != 0;
 }
 
 void FontEngine::SetFacePixelSize(FT_Face face, bool halved) {

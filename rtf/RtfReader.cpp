@@ -10,6 +10,7 @@
 #include "common/KrFile.h"
 #include "common/KrHeap.h"
 #include "common/KrSetErrorCode.h"
+#include "font/KrFontFamilyFallback.h"
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
@@ -512,6 +513,29 @@ void RtfReader::selectFont(int32_t number, bool eastAsian, bool latin) {
   c.faceCodePage = cp;
 }
 
+namespace {
+
+int32_t genericOf(int32_t id) {
+  switch (id) {
+    case kRtfFRoman:
+      return kKrFontGenericRoman;
+    case kRtfFSwiss:
+      return kKrFontGenericSwiss;
+    case kRtfFModern:
+      return kKrFontGenericModern;
+    case kRtfFScript:
+      return kKrFontGenericScript;
+    case kRtfFDecor:
+      return kKrFontGenericDecorative;
+    case kRtfFTech:
+      return kKrFontGenericTech;
+    default:
+      return kKrFontGenericNone;
+  }
+}
+
+}  // namespace
+
 bool RtfReader::readFontTable() {
   const int32_t endDepth = m_nDepth - 1;
   m_nMode = 1;
@@ -555,6 +579,8 @@ bool RtfReader::readFontTable() {
       faceLength = 0;
     } else if (id == kRtfFCharset && entryOpen) {
       m_pFonts[m_nFonts - 1].charset = param;
+    } else if (entryOpen && genericOf(id) != kKrFontGenericNone) {
+      m_pFonts[m_nFonts - 1].generic = genericOf(id);
     } else if (id == kRtfStar ||
                (id < 0 && m_nDepth > endDepth + 1 && isUnusedDestination(m_pToken))) {
       skipGroup();
@@ -563,6 +589,23 @@ bool RtfReader::readFontTable() {
     }
   }
   m_nMode = 0;
+  // A family not drawn here takes the standard face of its generic family.
+  // Names in a code page other than ASCII are left as written: the engine
+  // knows its families by their Unicode names.
+  for (int32_t i = 0; i < m_nFonts; ++i) {
+    FontEntry& e = m_pFonts[i];
+    bool ascii = true;
+    for (const char* c = e.face; *c != 0; ++c) {
+      if (static_cast<unsigned char>(*c) >= 0x80) ascii = false;
+    }
+    // A symbol font (character set 2) keeps its name: its codes are symbols.
+    if (!ascii || e.generic == kKrFontGenericNone || e.charset == 2) continue;
+    const char* face = KrFontFaceForDocumentFont(e.face, e.generic);
+    if (face != e.face) {
+      std::strncpy(e.face, face, kRtfFaceBytes - 1);
+      e.face[kRtfFaceBytes - 1] = 0;
+    }
+  }
   return true;
 }
 

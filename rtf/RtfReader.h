@@ -89,6 +89,7 @@ class RtfReader {
   struct FontEntry {
     int32_t number;
     int32_t charset;
+    int32_t generic;  // KrFontGeneric: the entry's family word
     char face[kRtfFaceBytes];
   };
   // Where the lines of the text being read go.

@@ -1,8 +1,12 @@
 #include "word/DocPropConv.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include "font/KrFontFamilyFallback.h"
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFontClasses.h"
@@ -52,8 +56,18 @@ void DocPropConv::convertFonts(const DocImporter& importer, KwpDoc* doc,
                                std::vector<uint16_t>* map) {
   map->assign(importer.fontCount(), 0);
   for (uint32_t i = 0; i < importer.fontCount(); ++i) {
-    const std::u16string name = importer.fontName(i);
+    std::u16string name = importer.fontName(i);
     if (name.empty() || name == u"Serif") continue;
+    // A family not drawn here takes the standard face of its generic family
+    // (the flag byte's bits 4 to 6). Names beyond ASCII are left as written.
+    const std::vector<uint8_t>& entry = importer.font(i);
+    const int32_t generic = entry.size() > 1 ? (entry[1] >> 4) & 7 : 0;
+    if (KrFontGenericStandardName(generic) != nullptr &&
+        std::all_of(name.begin(), name.end(), [](char16_t c) { return c < 0x80; })) {
+      const std::string ascii(name.begin(), name.end());
+      const char* face = KrFontFaceForDocumentFont(ascii.c_str(), generic);
+      if (face != ascii.c_str()) name.assign(face, face + std::strlen(face));
+    }
     uint16_t units[32];
     const size_t n = name.size() < 31 ? name.size() : 31;
     for (size_t k = 0; k < n; ++k) units[k] = static_cast<uint16_t>(name[k]);

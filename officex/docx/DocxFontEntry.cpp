@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "font/KrFontFamilyFallback.h"
 #include "officex/docx/DocxXml.h"
 
 int32_t DocxFontEntry::CallbackStartElement(XmlCallbackFrame* frame) {
@@ -18,13 +19,27 @@ int32_t DocxFontEntry::CallbackStartElement(XmlCallbackFrame* frame) {
     unsigned int value = 0;
     charSet = std::sscanf(v, "%x", &value) == 1 ? static_cast<uint8_t>(value & 0xFF) : 0xFF;
   } else if (std::strcmp(name, "w:family") == 0) {
-    if (std::strcmp(v, "roman") == 0) pitchAndFamily = 0x10;
-    if (std::strcmp(v, "swiss") == 0) pitchAndFamily = 0x20;
-    if (std::strcmp(v, "modern") == 0) pitchAndFamily = 0x30;
-    if (std::strcmp(v, "script") == 0) pitchAndFamily = 0x40;
+    // The family in the high four bits, the pitch in the low two.
+    static const char* const kFamilies[] = {"roman", "swiss", "modern", "script", "decorative"};
+    for (int32_t i = 0; i < 5; ++i) {
+      if (std::strcmp(v, kFamilies[i]) == 0) {
+        pitchAndFamily = static_cast<uint8_t>((pitchAndFamily & 0x0F) | (i + 1) << 4);
+      }
+    }
   } else if (std::strcmp(name, "w:pitch") == 0) {
-    if (std::strcmp(v, "fixed") == 0) pitchAndFamily = 1;
-    if (std::strcmp(v, "variable") == 0) pitchAndFamily = 2;
+    const uint8_t pitch = std::strcmp(v, "fixed") == 0      ? 1
+                          : std::strcmp(v, "variable") == 0 ? 2
+                                                            : 0;
+    pitchAndFamily = static_cast<uint8_t>((pitchAndFamily & 0xF0) | pitch);
   }
   return 1;
+}
+
+const char* DocxFontEntry::drawnName() const {
+  if (drawnState == 0) {
+    const char* face = KrFontFaceForDocumentFont(name.c_str(), pitchAndFamily >> 4);
+    drawn = face != name.c_str() ? face : "";
+    drawnState = 1;
+  }
+  return drawn.empty() ? name.c_str() : drawn.c_str();
 }

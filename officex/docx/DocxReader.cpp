@@ -15,6 +15,7 @@ DocxApplyEnv DocxReader::env() const {
   e.doc = m_doc;
   e.theme = m_theme.get();
   e.styles = m_styles.get();
+  e.fonts = &m_fonts;
   if (m_settings != nullptr) {
     e.latinLanguage = m_settings->themeLatinLanguage.c_str();
     e.eastAsianLanguage = m_settings->themeEastAsianLanguage.c_str();

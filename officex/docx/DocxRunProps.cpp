@@ -10,6 +10,7 @@
 #include "kwp/KwpDoc.h"
 #include "officex/docx/DmlColor.h"
 #include "officex/docx/DmlTheme.h"
+#include "officex/docx/DocxFontEntry.h"
 #include "officex/docx/DocxStyles.h"
 
 namespace {
@@ -23,8 +24,18 @@ void setFlag(uint8_t* byte, uint8_t bit, bool on) {
 }
 
 // The document font-table index of a face name (UTF-8); 0 for an empty name.
-uint16_t fontIndex(KwpDoc* doc, const char* face) {
+// A font of the package's font table takes the face it draws with.
+uint16_t fontIndex(const DocxApplyEnv& env, const char* face) {
+  KwpDoc* doc = env.doc;
   if (doc == nullptr || face == nullptr || *face == 0) return 0;
+  if (env.fonts != nullptr) {
+    for (const auto& entry : *env.fonts) {
+      if (entry->name == face) {
+        face = entry->drawnName();
+        break;
+      }
+    }
+  }
   KrString name = KrString::fromCodePage(65001, face);
   uint16_t units[32];
   int32_t n = name.length() < 31 ? name.length() : 31;
@@ -254,18 +265,18 @@ void DocxRunProps::applyNode(const DocxNode& node, KwpCharProps* p, const DocxAp
       const char* an = a.first.c_str();
       const char* av = a.second.c_str();
       if (std::strcmp(an, "w:ascii") == 0) {
-        p->latinFont = fontIndex(env.doc, av);
+        p->latinFont = fontIndex(env, av);
       } else if (std::strcmp(an, "w:eastAsia") == 0) {
         eastAsiaSeen = true;
-        p->eastAsianFont = fontIndex(env.doc, av);
+        p->eastAsianFont = fontIndex(env, av);
       } else if (std::strcmp(an, "w:hAnsi") == 0) {
-        if (!eastAsiaSeen) p->eastAsianFont = fontIndex(env.doc, av);
+        if (!eastAsiaSeen) p->eastAsianFont = fontIndex(env, av);
       } else if (env.theme != nullptr &&
                  (std::strcmp(an, "w:asciiTheme") == 0 || std::strcmp(an, "w:eastAsiaTheme") == 0 ||
                   std::strcmp(an, "w:hAnsiTheme") == 0)) {
         std::string face = env.theme->fontFor(av, env.latinLanguage, env.eastAsianLanguage);
         if (face.empty()) continue;
-        uint16_t index = fontIndex(env.doc, face.c_str());
+        uint16_t index = fontIndex(env, face.c_str());
         if (an[2] == 'a') {
           p->latinFont = index;
         } else {

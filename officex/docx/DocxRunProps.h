@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "xml_parser/XmlReader.h"
 
 class DmlTheme;
+class DocxFontEntry;
 class DocxStyles;
 class KwpCharProps;
 class KwpDoc;
@@ -27,6 +29,8 @@ struct DocxApplyEnv {
   // The single-line height of the paragraph's face in percent of its size
   // (0: the common value of Latin faces).
   double lineFactor = 0;
+  // The package's font table (null: none), for the faces its fonts draw with.
+  const std::vector<std::unique_ptr<DocxFontEntry>>* fonts = nullptr;
 };
 
 class DocxRunProps : public XmlHandler {

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "common/KrCodePage.h"
+#include "font/KrFontFamilyFallback.h"
 #include "tests/font/FontTestFixture.h"
 
 namespace {
@@ -191,6 +192,44 @@ TEST_F(FontSelectTest, FaceForCharacter) {
     }
     EXPECT_NE(FT_Get_Char_Index(face, c.c), 0u) << c.face << " U+" << std::hex << c.c;
   }
+}
+
+TEST_F(FontSelectTest, DocumentFontsNotDrawnHereTakeTheirGenericFace) {
+  struct Case {
+    const char* name;
+    int32_t generic;
+    bool drawn;
+    const char* face;
+  } cases[] = {
+      {"Jwkjg", kKrFontGenericSwiss, false, "Arial"},
+      {"Jwkjg", kKrFontGenericRoman, false, "Times New Roman"},
+      {"Jwkjg", kKrFontGenericModern, false, "Courier New"},
+      {"Jwkjg", kKrFontGenericScript, false, "Jwkjg"},
+      {"Jwkjg", kKrFontGenericTech, false, "Jwkjg"},
+      {"Jwkjg", kKrFontGenericNone, false, "Jwkjg"},
+      {"", kKrFontGenericSwiss, false, "Arial"},
+      {"DejaVu Sans", kKrFontGenericRoman, true, "DejaVu Sans"},  // installed
+      {"Calibri", kKrFontGenericRoman, true, "Calibri"},          // stood in for
+      {"CALIBRI", kKrFontGenericRoman, true, "CALIBRI"},
+      {"Times New Roman", kKrFontGenericSwiss, true, "Times New Roman"},
+      {"Batang", kKrFontGenericSwiss, true, "Batang"},
+      {"Symbol", kKrFontGenericRoman, true, "Symbol"},
+      {"Wingdings 2", kKrFontGenericSwiss, true, "Wingdings 2"},
+      {"webdings", kKrFontGenericSwiss, true, "webdings"},
+  };
+  setFace("Courier New");
+  const int16_t code = e->familyCode;
+  for (const Case& c : cases) {
+    EXPECT_EQ(e->DrawsFamily(c.name), c.drawn) << c.name;
+    EXPECT_STREQ(KrFontFaceForDocumentFont(c.name, c.generic), c.face) << c.name;
+  }
+  // The question leaves the selected face as it was.
+  EXPECT_EQ(e->familyCode, code);
+  EXPECT_STREQ(e->faceName, "Courier New");
+  // The unknown swiss family draws as its standard face does: with the sans substitute.
+  setFace(KrFontFaceForDocumentFont("Jwkjg", kKrFontGenericSwiss));
+  int32_t index = -1, found = -1;
+  EXPECT_EQ(e->FaceForChar('A', &index, &found), e->builtinFaces[1]);
 }
 
 TEST_F(FontSelectTest, FallbackScanRunsOncePerCharacter) {

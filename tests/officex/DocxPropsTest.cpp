@@ -3,10 +3,13 @@
 // shading and page setup, read through the open switch.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "common/KrHeap.h"
 #include "common/KrMemStream.h"
+#include "font/FontEngine.h"
+#include "font/FontEngineHandle.h"
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
@@ -22,6 +25,7 @@
 #include "officex/docx/DocxRunProps.h"
 #include "officex/docx/DocxStyles.h"
 #include "officex/docx/DocxXml.h"
+#include "platform/KrSystemFontList.h"
 #include "tests/common/KrTestHeap.h"
 #include "tests/officex/DocxTestPackage.h"
 #include "xml_parser/OoxmlPackage.h"
@@ -136,6 +140,48 @@ TEST_F(DocxPropsTest, BasedOnCycleEndsTheChain) {
        "<w:style w:type=\"paragraph\" w:styleId=\"C\"><w:basedOn w:val=\"C\"/></w:style>");
   EXPECT_NE(cell(0, 0).style & kKwpStyleItalic, 0);
   EXPECT_NE(cell(0, 0).style & kKwpStyleBold, 0);
+}
+
+TEST_F(DocxPropsTest, FontTableFamiliesNotDrawnHereTakeTheirStandardFace) {
+  // The font table's families: an unknown name in each generic family, an
+  // installed one, one with a stand-in, and a name the table does not hold.
+  const std::string fonts =
+      std::string("<?xml version=\"1.0\"?><w:fonts ") + kDocxWordNs + ">" +
+      "<w:font w:name=\"Jwkjg\"><w:family w:val=\"swiss\"/><w:pitch w:val=\"variable\"/></w:font>"
+      "<w:font w:name=\"Qzxv\"><w:pitch w:val=\"fixed\"/><w:family w:val=\"modern\"/></w:font>"
+      "<w:font w:name=\"Wpoxn\"><w:family w:val=\"roman\"/></w:font>"
+      "<w:font w:name=\"Ykqjd\"><w:family w:val=\"auto\"/></w:font>"
+      "<w:font w:name=\"Vbnmq\"><w:family w:val=\"decorative\"/></w:font>"
+      "<w:font w:name=\"DejaVu Sans\"><w:family w:val=\"roman\"/></w:font>"
+      "<w:font w:name=\"Calibri\"><w:family w:val=\"roman\"/></w:font>"
+      "</w:fonts>";
+  struct Case {
+    const char* name;
+    const char* face;
+  } cases[] = {
+      {"Jwkjg", "Arial"},          {"Qzxv", "Courier New"},        {"Wpoxn", "Times New Roman"},
+      {"Ykqjd", "Ykqjd"},          {"Vbnmq", "Vbnmq"},             {"DejaVu Sans", "DejaVu Sans"},
+      {"Calibri", "Calibri"},      {"Unlisted", "Unlisted"},
+  };
+  std::string body;
+  for (const Case& c : cases) {
+    body += std::string("<w:p><w:r><w:rPr><w:rFonts w:ascii=\"") + c.name + "\" w:hAnsi=\"" +
+            c.name + "\"/></w:rPr><w:t>a</w:t></w:r></w:p>";
+  }
+  const std::string path =
+      DocxWriteTemp(testing::TempDir() + "docx_font_table.docx",
+                    DocxPackageBytes(DocxDocumentXml(body),
+                                     {{"rId4", "fontTable", "fontTable.xml", fonts}}));
+  KrSystemFontListSet(nullptr);
+  FontEngineHandle* engine = FontEngine::Get();
+  ASSERT_NE(engine, nullptr);
+  EXPECT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+  EXPECT_TRUE(doc()->isLoaded());
+  for (int32_t i = 0; doc()->isLoaded() && i < static_cast<int32_t>(std::size(cases)); ++i) {
+    EXPECT_EQ(fontName(cell(i, 0).latinFont), cases[i].face) << cases[i].name;
+    EXPECT_EQ(fontName(cell(i, 0).eastAsianFont), cases[i].face) << cases[i].name;
+  }
+  FontEngine::Release(engine);
 }
 
 TEST_F(DocxPropsTest, ThemeFontsAndColoursResolve) {

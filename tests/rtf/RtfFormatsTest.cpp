@@ -5,10 +5,13 @@
 
 #include <string>
 
+#include "font/FontEngine.h"
+#include "font/FontEngineHandle.h"
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFontRecord.h"
 #include "kwp/KwpParaProps.h"
+#include "platform/KrSystemFontList.h"
 #include "tests/rtf/RtfDocTestSupport.h"
 
 namespace {
@@ -98,6 +101,46 @@ TEST_F(RtfFormatsTest, FontsOutsideTheTableAndColoursOutsideTheirs) {
     EXPECT_EQ(faceOf(p.latinFont), c.latin) << c.rtf;
     EXPECT_EQ(p.textColour, c.colour) << c.rtf;
   }
+}
+
+TEST_F(RtfFormatsTest, FamiliesNotDrawnHereTakeTheirGenericFamilysFace) {
+  struct Case {
+    const char* entry;  // the font table's one entry, used by the text
+    const char* latin;
+  };
+  const Case cases[] = {
+      // A name no face answers to: the standard face of the family word.
+      {"{\\f0\\fswiss Jwkjg;}", "Arial"},
+      {"{\\f0\\froman\\fcharset0 Jwkjg;}", "Times New Roman"},
+      {"{\\f0\\fmodern\\fprq1 Jwkjg;}", "Courier New"},
+      // The ungrouped form of the table.
+      {"\\f0\\fswiss Jwkjg;", "Arial"},
+      // A family word without a standard face, or none, keeps the name.
+      {"{\\f0\\fnil Jwkjg;}", "Jwkjg"},
+      {"{\\f0\\fscript Jwkjg;}", "Jwkjg"},
+      {"{\\f0\\ftech Jwkjg;}", "Jwkjg"},
+      {"{\\f0 Jwkjg;}", "Jwkjg"},
+      // Installed families and families with a stand-in keep their names.
+      {"{\\f0\\froman DejaVu Sans;}", "DejaVu Sans"},
+      {"{\\f0\\froman Calibri;}", "Calibri"},
+      {"{\\f0\\fmodern Arial;}", "Arial"},
+      // Symbol fonts keep their names whatever their family word.
+      {"{\\f0\\froman Symbol;}", "Symbol"},
+      {"{\\f0\\fswiss Wingdings;}", "Wingdings"},
+      {"{\\f0\\froman\\fcharset2 Jwkjg;}", "Jwkjg"},
+  };
+  // Without a running font engine nothing is known of the faces: names stay.
+  ASSERT_EQ(openBytes("{\\rtf1{\\fonttbl{\\f0\\fswiss Jwkjg;}}\\f0 x\\par}"), 1);
+  EXPECT_EQ(faceOf(charsOf('x').latinFont), "Jwkjg");
+  KrSystemFontListSet(nullptr);
+  FontEngineHandle* engine = FontEngine::Get();
+  ASSERT_NE(engine, nullptr);
+  for (const Case& c : cases) {
+    const std::string rtf = std::string("{\\rtf1{\\fonttbl") + c.entry + "}\\f0 x\\par}";
+    EXPECT_EQ(openBytes(rtf), 1) << rtf;
+    EXPECT_EQ(faceOf(charsOf('x').latinFont), c.latin) << rtf;
+  }
+  FontEngine::Release(engine);
 }
 
 TEST_F(RtfFormatsTest, HiddenTextIsDropped) {
