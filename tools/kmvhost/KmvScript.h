@@ -99,6 +99,8 @@ const std::vector<KmvScriptAction>& KmvFilterScriptActions();
 // the selected object of a document that is no workbook.
 const std::vector<KmvScriptAction>& KmvShapeScriptActions();
 KmvActionResult KmvQueryShape(KmvScriptContext& run);
+// Whether the open document is a workbook (the engine counts its sheets).
+bool KmvOnWorkbook(KmvScriptContext& run);
 KmvActionResult KmvShapeFormat(KmvScriptContext& run, bool line, const std::string& value);
 
 // The object actions of word-processor documents and slides

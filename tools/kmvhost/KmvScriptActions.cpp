@@ -604,6 +604,15 @@ bool numbers(const std::string& text, std::vector<long>& out, std::string* rest)
   return true;
 }
 
+}  // namespace
+
+bool KmvOnWorkbook(KmvScriptContext& run) {
+  auto sheets = reinterpret_cast<int32_t (*)()>(run.engine().symbol("KrGetSheetCount"));
+  return sheets != nullptr && sheets() > 0;
+}
+
+namespace {
+
 // The pen of word-processor pages and slides: the tool (ISetPenMode with
 // the free-drawing flag), then its colour (ISetPenColor, 0x00BBGGRR) and
 // width in twips (ISetPenSize).
@@ -612,13 +621,8 @@ bool numbers(const std::string& text, std::vector<long>& out, std::string* rest)
 constexpr const char* kPenTools = "pen|pencil|highlighter|lasso|eraser|off|on";
 constexpr uint16_t kPenToolNumbers[] = {1, 3, 4, 8, 9, 0, 1};
 
-bool onWorkbook(KmvScriptContext& run) {
-  auto sheets = reinterpret_cast<int32_t (*)()>(run.engine().symbol("KrGetSheetCount"));
-  return sheets != nullptr && sheets() > 0;
-}
-
 KmvActionResult penTool(KmvScriptContext& run, const KmvArgs& a) {
-  if (onWorkbook(run)) return KmvSheetObjectCommand(run, 6, {a[0].number == 5 ? 0.0 : 1.0});
+  if (KmvOnWorkbook(run)) return KmvSheetObjectCommand(run, 6, {a[0].number == 5 ? 0.0 : 1.0});
   RawRecord mode(kPenMode);
   mode.put16(2, kPenToolNumbers[a[0].number]);
   mode.put16(4, 1);
@@ -1047,8 +1051,7 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        [](KmvScriptContext& run, const KmvArgs&) {
          // A workbook merges its selected cells (ISheetMergeCell); other
          // documents the selected cells of their table.
-         auto sheets = reinterpret_cast<int32_t (*)()>(run.engine().symbol("KrGetSheetCount"));
-         if (sheets != nullptr && sheets() > 0) return sendPlain(run, kSheetMerge);
+         if (KmvOnWorkbook(run)) return sendPlain(run, kSheetMerge);
          return sendPlain(run, kCellMerge);
        }},
 
@@ -1189,8 +1192,7 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
            case 5: {
              // A workbook's selection is its cells; other documents' the
              // selected text.
-             auto sheets = reinterpret_cast<int32_t (*)()>(e.symbol("KrGetSheetCount"));
-             if (sheets != nullptr && sheets() > 0) return KmvQuerySelection(run);
+             if (KmvOnWorkbook(run)) return KmvQuerySelection(run);
              using MarkFn = int32_t (*)(char*, int32_t);
              auto mark = reinterpret_cast<MarkFn>(e.symbol("KrGetMarkString_Editor"));
              if (mark == nullptr) {

@@ -432,8 +432,7 @@ KmvActionResult KmvLongPress(KmvScriptContext& run, long x, long y) {
 
 KmvActionResult KmvFind(KmvScriptContext& run, const std::string& text, bool back, bool matchCase, bool word) {
   KmvRememberFind(text, back, matchCase, word);
-  auto sheets = entry<int32_t (*)()>(run, "KrGetSheetCount");
-  if (sheets != nullptr && sheets() > 0) {
+  if (KmvOnWorkbook(run)) {
     // A workbook: the sheet search's record, whole words meaning the whole
     // cell; the hit's sheet and cell, or "not found".
     KmvActionResult sent;

@@ -202,8 +202,7 @@ const std::vector<KmvScriptAction>& KmvObjectScriptActions() {
        {{A::kInteger, "DX", false, -65535, 65535}, {A::kInteger, "DY", false, -65535, 65535}},
        [](KmvScriptContext& run, const KmvArgs& a) {
          // A workbook moves its selected drawing object by the object command.
-         auto sheets = reinterpret_cast<int32_t (*)()>(run.engine().symbol("KrGetSheetCount"));
-         if (sheets != nullptr && sheets() > 0) {
+         if (KmvOnWorkbook(run)) {
            return KmvSheetObjectCommand(run, 2, {static_cast<double>(a[0].number), static_cast<double>(a[1].number)});
          }
          int32_t rec[kObjectWords];

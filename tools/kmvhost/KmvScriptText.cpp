@@ -148,8 +148,7 @@ int32_t KmvSheetSearch(KmvScriptContext& run, const std::string& text, const std
 
 KmvActionResult KmvSearchReplace(KmvScriptContext& run, const std::string& text, int replaceMode,
                                  const std::string& replacement) {
-  auto sheets = reinterpret_cast<int32_t (*)()>(run.engine().symbol("KrGetSheetCount"));
-  if (sheets != nullptr && sheets() > 0) {
+  if (KmvOnWorkbook(run)) {
     // A workbook: the sheet search's record; replace takes the hit `find`
     // showed, replace-all a batch of at most 100 from the active cell.
     KmvActionResult sent;
