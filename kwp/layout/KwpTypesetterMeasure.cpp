@@ -449,7 +449,8 @@ bool KwpTypesetter::measureLine(int32_t start) {
       else if (drawn == 0)
         advance = 0;
       else
-        advance = measureChar(doc, &p, code, chars, i, upright);
+        // A joined Arabic letter takes the width of the form that is drawn.
+        advance = measureChar(doc, &p, isArabicLetter(code) ? drawn : code, chars, i, upright);
 
       if (!vertical) {
         if (upright == 1) {

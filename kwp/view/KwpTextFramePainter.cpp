@@ -389,6 +389,19 @@ int32_t paintLine(KwpView* view, KrPainter* painter, const KrViewport* viewport,
       continue;
     }
     if (p.kind == kKindMarker && !text0) continue;
+    if (text0 && static_cast<uint32_t>(i) < line->m_runArrays[1].count()) {
+      // A shaped line draws the code its layout chose: the joining form of an
+      // Arabic letter, a mirrored bracket, a composed letter; 0 is a
+      // character absorbed into its neighbour.
+      const int32_t shaped = *line->m_runArrays[1].elementAt(static_cast<uint32_t>(i));
+      if (shaped == 0) continue;
+      if (shaped != cell->code) {
+        KwpChar drawn = *cell;
+        drawn.code = static_cast<uint16_t>(shaped);
+        paintChar(pass, &drawn, p, cx, nx - cx);
+        continue;
+      }
+    }
     paintChar(pass, cell, p, cx, nx - cx);
   }
   return bits;

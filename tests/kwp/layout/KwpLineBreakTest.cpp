@@ -316,6 +316,33 @@ TEST_F(KwpLineBreakTest, ArabicLettersTakeTheirJoiningForms) {
   EXPECT_EQ(*shaped.elementAt(5), 0xFEFB);
 }
 
+// The width of a joined Arabic letter is that of the form drawn, not of the
+// letter's own (isolated) glyph, which is wider: measured with the letter's
+// width, joined words showed gaps between their letters.
+TEST_F(KwpLineBreakTest, JoinedArabicLettersTakeTheWidthOfTheirDrawnForms) {
+  struct FormWidths : KwpCellMeasurer {
+    int32_t advance(const KwpGlyphRequest& r) override {
+      switch (r.code) {
+        case 0xFE91: return 30;  // beh, initial
+        case 0xFE92: return 40;  // beh, medial
+        case 0xFE90: return 50;  // beh, final
+        case 0xFEFB: return 60;  // lam alef
+        default: return 100;
+      }
+    }
+  } widths;
+  KwpCharMeasurer::select(&widths);
+  breaks(u"\u0628\u0628\u0628 \u0644\u0627", 5000, para(0x40, 0x06, 0x01));
+  KwpCharMeasurer::select(nullptr);  // widths lives only in this test
+  KwpLine* l = lineAt(0);
+  ASSERT_NE(l, nullptr);
+  // Right to left: each letter stands left of the one before it by its width.
+  EXPECT_EQ(x(l, 0) - x(l, 1), 40);
+  EXPECT_EQ(x(l, 1) - x(l, 2), 50);
+  // The absorbed lam takes no room; the ligature its own width.
+  EXPECT_EQ(x(l, 3) - x(l, 5), 60);
+}
+
 TEST_F(KwpLineBreakTest, LayingOutTwiceGivesTheSamePositions) {
   KwpFrame* f = box(1000);
   paragraph(f, u"Price \u0080 5 and a longer tail of words here", 0, para(0x43));

@@ -2,6 +2,7 @@
 // checked by the text runs, fills and lines it draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,19 @@ TEST_F(KwpTextFramePainterTest, EnDashLabelDrawsAsHyphen) {
   Recorder r;
   paint(&r);
   EXPECT_EQ(r.allText(), u"-");
+}
+
+// Arabic is drawn in the forms its layout chose: joined letters and the
+// lam-alef ligature, the absorbed lam not at all. Drawn as stored, every
+// letter stood isolated.
+TEST_F(KwpTextFramePainterTest, ArabicLettersAreDrawnInTheirJoiningForms) {
+  paragraph(body(), u"\u0628\u0628\u0628 \u0644\u0627", 0);
+  layoutAll(body());
+  Recorder r;
+  paint(&r);
+  std::u16string drawn = r.allText();
+  std::sort(drawn.begin(), drawn.end());
+  EXPECT_EQ(drawn, u"\uFE90\uFE91\uFE92\uFEFB");
 }
 
 TEST_F(KwpTextFramePainterTest, ShadedRunsAreFilledPerColour) {
