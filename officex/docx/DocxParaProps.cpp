@@ -140,10 +140,19 @@ void DocxParaProps::applyNode(const DocxNode& node, KwpParaProps* p,
     if (rtl) align = align == 1 ? 0 : (align == 0 || align == 3 ? 1 : align);
     p->align = static_cast<uint8_t>((p->align & 0xF0) | align);
   } else if (std::strcmp(name, "w:bidi") == 0) {
+    // A paragraph turning right to left mirrors its alignment (right becomes
+    // left, left and justified become right), and turning back restores it.
+    // One already right to left (from its style) is not mirrored again.
+    if (on == rtl) return;
+    const uint8_t align = p->align & 0x0F;
     if (on) {
       p->paraFlags |= 0x01;
+      if (align == 1 || align == 0 || align == 3)
+        p->align = static_cast<uint8_t>((p->align & 0xF0) | (align == 1 ? 0 : 1));
     } else {
       p->paraFlags &= static_cast<uint8_t>(~0x01);
+      if (align == 0 || align == 1)
+        p->align = static_cast<uint8_t>((p->align & 0xF0) | (align == 0 ? 1 : 0));
     }
   } else if (std::strcmp(name, "w:contextualSpacing") == 0) {
     p->paraFlags = static_cast<uint8_t>(on ? p->paraFlags | 0x10 : p->paraFlags & ~0x10);

@@ -3,6 +3,7 @@
 // shading and page setup, read through the open switch.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -119,6 +120,32 @@ TEST_F(DocxPropsTest, StyleChainAppliesRootFirstAndDirectPropertiesLast) {
   EXPECT_EQ(cell(0, 1).style & kKwpStyleBold, 0);
   EXPECT_NE(cell(0, 1).style & kKwpStyleItalic, 0);
   EXPECT_EQ(para(0).align & 0x0F, 2);
+}
+
+// A right-to-left paragraph mirrors its alignment once, whether the
+// direction comes from its style or its own properties: with no "w:jc" it
+// stands right-aligned (its start). Hebrew and Arabic documents whose Normal
+// style is right to left drew every paragraph on the left.
+TEST_F(DocxPropsTest, RightToLeftParagraphsMirrorTheirAlignmentOnce) {
+  struct Case {
+    const char* name;
+    const char* pPr;
+    int32_t align;
+  } cases[] = {
+      {"from the style", "", 1},
+      {"style and own", "<w:bidi/>", 1},
+      {"start", "<w:jc w:val=\"left\"/>", 1},
+      {"end", "<w:jc w:val=\"right\"/>", 0},
+      {"centred", "<w:jc w:val=\"center\"/>", 2},
+      {"turned off", "<w:bidi w:val=\"0\"/>", 0},
+  };
+  for (const Case& c : cases) {
+    open(std::string("<w:p><w:pPr><w:pStyle w:val=\"Rtl\"/>") + c.pPr +
+             "</w:pPr><w:r><w:t>a</w:t></w:r></w:p>",
+         "<w:style w:type=\"paragraph\" w:styleId=\"Rtl\"><w:pPr><w:bidi/></w:pPr></w:style>");
+    EXPECT_EQ(para(0).align & 0x0F, c.align) << c.name;
+    EXPECT_EQ((para(0).paraFlags & 0x01) != 0, std::strcmp(c.name, "turned off") != 0) << c.name;
+  }
 }
 
 TEST_F(DocxPropsTest, HiddenRunsAreNotShown) {
