@@ -398,13 +398,46 @@ KrDib* KwpFrame::renderTextImage(KwpView* view, const KrRect* clip, int32_t widt
   return image;
 }
 
+namespace {
+
+// The page's mapping moved (and scaled, when the cache is drawn smaller than
+// the frame) so that the frame's bounds start at the cache image's origin:
+// what is drawn into the cache in page coordinates lands inside it.
+class CacheViewport {
+ public:
+  CacheViewport(KwpFrame* frame, float renderScale) {
+    const KrViewport* current = KwpPaintViewport();
+    if (current == nullptr) return;
+    m_vp = *current;
+    if (renderScale > 0.0f && renderScale < 1.0f)
+      m_vp.zoom = std::max(1, static_cast<int32_t>(m_vp.zoom * renderScale));
+    KrRect b;
+    frame->getBounds(&b, 2, false);
+    m_vp.rectToDevice(&b, true);
+    m_vp.offsetX -= b.left;
+    m_vp.offsetY -= b.top;
+    m_scope = new (std::nothrow) KwpPaintViewportScope(&m_vp);
+  }
+  ~CacheViewport() { delete m_scope; }
+  CacheViewport(const CacheViewport&) = delete;
+  CacheViewport& operator=(const CacheViewport&) = delete;
+
+ private:
+  KrViewport m_vp;
+  KwpPaintViewportScope* m_scope = nullptr;
+};
+
+}  // namespace
+
 bool KwpFrame::renderToCache(KwpView* view, KrPainter* /*painter*/, const KrRect* clip,
                              KrDib* image) {
   if (image == nullptr) return false;
   KrPainter painter;
   if (!painter.begin(image)) return false;
   painter.fillTarget(kTextCacheKey);
-  drawTextLines(view, &painter, clip);
+  CacheViewport mapping(this, m_fRenderScale);
+  drawTextLines(view, &painter, nullptr);
+  (void)clip;
   return true;
 }
 
@@ -414,8 +447,11 @@ bool KwpFrame::renderPlaceholderToCache(KwpView* view, KrPainter* painter, const
   KrPainter own;
   if (!own.begin(image)) return false;
   own.fillTarget(kTextCacheKey);
+  CacheViewport mapping(this, m_fRenderScale);
   nb().placeholderDraw(this, view, &own);
-  drawTextLines(view, &own, clip);
+  drawTextLines(view, &own, nullptr);
+  (void)painter;
+  (void)clip;
   return true;
 }
 

@@ -220,6 +220,26 @@ TEST_F(EndToEnd, FirstPagesMatchTheirReferences) {
   }
 }
 
+// Title slides: their centred title and subtitle are drawn through the
+// text cache of placeholders, which must land inside the frame (they once
+// drew at the page's position inside the cache, so the slide stayed blank).
+TEST_F(EndToEnd, TitleSlidesMatchTheirReferences) {
+  const std::string refs = sourceDir() + "/tests/tools/reference/";
+  for (const char* name : {"pptx/sample.pptx", "ppt/SampleShow.ppt"}) {
+    SCOPED_TRACE(name);
+    KmvSession session(m_engine);
+    ASSERT_TRUE(start(session));
+    std::string error;
+    ASSERT_TRUE(session.open(KrCorpusDir() + "/" + name, nullptr, error)) << error;
+    KmvScreen screen;
+    ASSERT_TRUE(session.showPage(1, screen, error)) << error;
+    EXPECT_GT(darkPixels(screen), 500) << "the title slide shows its text";
+    std::string file = name;
+    file = file.substr(file.find('/') + 1);
+    expectMatchesReference(screen, refs + file + ".p1.png");
+  }
+}
+
 // A text saved in a legacy code page and the same text converted to UTF-8
 // give identical first pages: the charset detector found the characters.
 // The texts are the detector's test passages (converted with iconv) and the
