@@ -457,7 +457,9 @@ KrShape* makeShape(const QbShape& s, const KrRect& rect) {
   if (fill.kind == 3 && fill.stops.size() >= 2) {
     shape->m_fill.reset(kFillGradient);
     for (const QbFill::Stop& stop : fill.stops) {
-      shape->m_fill.addGradientStop(static_cast<uint8_t>(stop.position), stop.colour, 0, 0);
+      const int32_t alpha = stop.alpha < 0 ? 0 : (stop.alpha > 255 ? 255 : stop.alpha);
+      const uint8_t transparency = static_cast<uint8_t>(((255 - alpha) * 100 + 127) / 255);
+      shape->m_fill.addGradientStop(static_cast<uint8_t>(stop.position), stop.colour, transparency, 0);
     }
     // An angled linear gradient along the fill's angle, unless the fill
     // names a style and variant of the format's own.

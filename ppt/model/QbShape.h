@@ -75,6 +75,7 @@ struct QbFill {
   struct Stop {
     int32_t position;  // 0..100
     uint32_t colour;
+    int32_t alpha = 255;  // 0 clear .. 255 opaque
   };
   std::vector<Stop> stops;  // gradient stops in order
   int32_t alpha = 255;

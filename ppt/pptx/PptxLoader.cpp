@@ -229,8 +229,9 @@ struct PptxLoader::Context {
     out->stops.clear();
     for (const auto& gs : list->children) {
       uint32_t c = kQbNoColour;
-      if (gs->name != "gs" || !colour(gs.get(), &c, nullptr, placeholderColour)) continue;
-      out->stops.push_back(QbFill::Stop{clampInt(gs->attrInt("pos", 0) / 1000, 0, 100), c});
+      int32_t alpha = 255;
+      if (gs->name != "gs" || !colour(gs.get(), &c, &alpha, placeholderColour)) continue;
+      out->stops.push_back(QbFill::Stop{clampInt(gs->attrInt("pos", 0) / 1000, 0, 100), c, alpha});
     }
     if (out->stops.empty()) return;
     out->kind = 3;

@@ -8,6 +8,7 @@
 #include "common/KrTestHeap.h"
 #include "graphics/GfxObjList.h"
 #include "graphics/KrBrush.h"
+#include "graphics/KrGradient.h"
 #include "graphics/KrPen.h"
 #include "image/KrDib.h"
 
@@ -106,6 +107,46 @@ TEST_F(PenBrushTest, GradientStopsAndRepresentativeColour) {
   brush.setTwoColorGradient(1, 1, 0x123456, 0x123456, nullptr, nullptr);
   EXPECT_EQ(brush.m_nKind, KrBrush::kSolid);
   EXPECT_EQ(brush.m_nRed, 0x56);
+}
+
+// Laying stops out over a table: a flat first colour before the first stop,
+// a flat last colour after the last, and a hard edge (every stop at one
+// position) splits the table there instead of leaving its start empty.
+TEST_F(PenBrushTest, GradientTablesCoverEveryEntry) {
+  const uint32_t red = 0x0000FF, blue = 0xFF0000;
+  struct Case {
+    const char* name;
+    int32_t first, second;  // positions of the red and the blue stop
+    int32_t redUpTo;        // entries 0 .. redUpTo - 1 are red, the rest blue
+  } cases[] = {
+      {"hard edge in the middle", 50, 50, 50},
+      {"hard edge at the end", 100, 100, 100},
+      {"hard edge at the start", 0, 0, 0},
+      {"flat ends around a blend", 20, 80, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KrGradientStop stops[2] = {{red, static_cast<uint8_t>(c.first), 0, 0, 0},
+                               {blue, static_cast<uint8_t>(c.second), 0, 0, 0}};
+    agg::rgba8 table[100];
+    for (agg::rgba8& e : table) e = agg::rgba8(1, 2, 3, 0);  // "never written"
+    KrGradient::fillTable(table, 100, stops, 2, false, false);
+    for (int32_t i = 0; i < 100; ++i) EXPECT_EQ(table[i].a, 255) << i;
+    if (c.redUpTo < 0) {
+      EXPECT_EQ(table[0].r, 255);
+      EXPECT_EQ(table[19].r, 255);
+      EXPECT_EQ(table[80].b, 255);
+      EXPECT_EQ(table[99].b, 255);
+      EXPECT_GT(table[50].r, 0);
+      EXPECT_GT(table[50].b, 0);
+      continue;
+    }
+    for (int32_t i = 0; i < 100; ++i) {
+      const bool isRed = i < c.redUpTo;
+      EXPECT_EQ(table[i].r, isRed ? 255 : 0) << i;
+      EXPECT_EQ(table[i].b, isRed ? 0 : 255) << i;
+    }
+  }
 }
 
 TEST_F(PenBrushTest, AngledGradients) {

@@ -917,6 +917,24 @@ TEST_F(SlideObjectsTest, StyleReferencesTakeTheThemesFillAndLineStyles) {
   }
 }
 
+// Gradient stops keep their opacity: a stop at 80 % drew fully opaque.
+TEST_F(SlideObjectsTest, GradientStopsKeepTheirOpacity) {
+  const std::string shape =
+      "<p:sp><p:nvSpPr><p:cNvPr id='3' name='s'/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x='0' y='0'/>"
+      "<a:ext cx='100' cy='100'/></a:xfrm><a:gradFill><a:gsLst><a:gs pos='50000'><a:srgbClr val='102030'>"
+      "<a:alpha val='80000'/></a:srgbClr></a:gs><a:gs pos='50000'><a:srgbClr val='517CFC'/></a:gs></a:gsLst>"
+      "<a:lin ang='18900000' scaled='1'/></a:gradFill></p:spPr></p:sp>";
+  PptxTestDeck deck(shape);
+  auto record = load(deck, "alpha.pptx");
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 1u);
+  const QbFill& fill = record->shapes[0]->fill;
+  ASSERT_EQ(fill.stops.size(), 2u);
+  EXPECT_EQ(fill.stops[0].alpha, 204);
+  EXPECT_EQ(fill.stops[1].alpha, 255);
+  EXPECT_EQ(fill.stops[0].position, 50);
+}
+
 TEST_F(SlideObjectsTest, CompoundLinesAndLineOpacityOfBothFormats) {
   struct Case {
     std::vector<std::pair<uint16_t, uint32_t>> props;
