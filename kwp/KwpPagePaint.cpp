@@ -259,7 +259,9 @@ void KwpPage::drawMasters(KwpView* view, KrPainter* painter, const KrViewport* v
         setPainting(0);
         return;
       }
-      if ((master->m_nPageFlags & kFollowsMaster) == 0) {
+      // The master of the master shows its shapes when the master follows
+      // it, as the page follows its master (both show-master-shapes bits).
+      if ((master->m_nPageFlags & kFollowsMaster) != 0) {
         doc->m_masterFrames.draw(view, painter, masterMaster, clip, 0, guarded, 0, false, false);
       }
     }

@@ -1952,8 +1952,9 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
                                                                : "txStyles/otherStyle";
     styles.push_back(cx.master->path(which));
   } else {
+    // Text of shapes that are not placeholders takes the presentation's
+    // default text style; the master's "other" style is its own shapes'.
     styles.push_back(cx.defaultTextStyle);
-    if (cx.master != nullptr) styles.push_back(cx.master->path("txStyles/otherStyle"));
   }
   if (masterPh != nullptr) styles.push_back(masterPh->path("txBody/lstStyle"));
   if (layoutPh != nullptr) styles.push_back(layoutPh->path("txBody/lstStyle"));
