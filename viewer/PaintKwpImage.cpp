@@ -476,13 +476,17 @@ int32_t PaintPageInto_KWP(KrDocView* view, int32_t page, KrPainter* painter, int
   return 1;
 }
 
-int32_t PrerenderFramePicture_KWP(KrPainter* target, KwpFrame* frame) {
+namespace {
+
+// `page` stands in for members and cells that keep no page of their own.
+int32_t PrerenderFrameOn(KrPainter* target, KwpFrame* frame, KwpPage* page) {
   KwpDoc* doc = KwpDoc::current();
   if (frame == nullptr || doc == nullptr || KrIsHeapLow()) return 0;
+  if (frame->storedPage() != nullptr) page = frame->storedPage();
   if (frame->isGroup()) {
     if (KwpFrameList* members = frame->memberList()) {
       for (KwpFrame* m = members->first(); m != nullptr; m = members->next(m)) {
-        PrerenderFramePicture_KWP(target, m);
+        PrerenderFrameOn(target, m, page);
       }
     }
     return 1;
@@ -493,15 +497,13 @@ int32_t PrerenderFramePicture_KWP(KrPainter* target, KwpFrame* frame) {
         KwpRow* row = table->getRowAt(r);
         for (KwpCell* c = row != nullptr ? row->getCellAt(0) : nullptr; c != nullptr;
              c = c->next()) {
-          PrerenderFramePicture_KWP(target, c->m_pFrame);
+          PrerenderFrameOn(target, c->m_pFrame, page);
         }
       }
     }
     return 1;
   }
-  if ((frame->m_nFlags1 & 0x80) == 0) return 1;
-  KwpPage* page = frame->storedPage();
-  if (page == nullptr) return 1;
+  if ((frame->m_nFlags1 & 0x80) == 0 || page == nullptr) return 1;
   KrRect screen = frame->m_rect;
   doc->m_view.docToScreenRect(page, &screen);
   auto* shape = dynamic_cast<KrShape*>(frame->shapeFormat());
@@ -513,6 +515,12 @@ int32_t PrerenderFramePicture_KWP(KrPainter* target, KwpFrame* frame) {
   // the scratch image itself is thrown away.
   KrDib scratch;
   return page->renderFramePicture(&doc->m_view, frame, &scratch, nullptr);
+}
+
+}  // namespace
+
+int32_t PrerenderFramePicture_KWP(KrPainter* target, KwpFrame* frame) {
+  return PrerenderFrameOn(target, frame, nullptr);
 }
 
 int32_t PrerenderPagePictures_KWP(KrPainter* target, int32_t n) {

@@ -93,6 +93,41 @@ TEST_F(PrerenderTest, ThePagePaintFindsEveryPictureDecoded) {
   EXPECT_TRUE(ready(1));
 }
 
+// A picture inside a group is prepared through its group, on the group's
+// page when it keeps none of its own.
+TEST_F(PrerenderTest, GroupMembersArePreparedOnTheGroupsPage) {
+  std::vector<KwpFrame*> frames = pictureFrames(1);
+  ASSERT_FALSE(frames.empty());
+  KwpFrame* picture = nullptr;
+  for (KwpFrame* f : frames) {
+    // The first one a page paint decodes (a raster picture).
+    PrerenderFramePicture_KWP(nullptr, f);
+    if (decoded(f)) {
+      picture = f;
+      break;
+    }
+  }
+  ASSERT_NE(picture, nullptr);
+  KwpPage* page = picture->storedPage();
+  KrRect screen = picture->m_rect;
+  m_doc->m_view.docToScreenRect(page, &screen);
+  auto* shape = dynamic_cast<KrShape*>(picture->shapeFormat());
+  shape->releasePictures(false, false);
+  ASSERT_FALSE(shape->pictureDecodedFor(screen));
+
+  auto* group = new KwpFrame();
+  group->m_nType = kKwpFrameGroup;
+  group->setContent(group->createContent(kKwpFrameGroup));
+  group->setPage(page, 0);
+  m_doc->m_extraFrames.insertByOrder(group, kKwpOrderAppend);
+  m_doc->m_floatFrames.unlink(picture);
+  picture->setPage(nullptr, 0);
+  group->memberList()->insertByOrder(picture, kKwpOrderAppend);
+
+  EXPECT_EQ(PrerenderPagePictures_KWP(nullptr, 1), 1);
+  EXPECT_TRUE(shape->pictureDecodedFor(screen));
+}
+
 TEST_F(PrerenderTest, GatesAnswerWithoutDecoding) {
   const std::vector<KwpFrame*> frames = pictureFrames(1);
   ASSERT_FALSE(frames.empty());
