@@ -478,15 +478,20 @@ int32_t PaintPageInto_KWP(KrDocView* view, int32_t page, KrPainter* painter, int
 
 namespace {
 
+// Groups and tables nest as deep as a file says; deeper ones are left to
+// the paint.
+constexpr int32_t kMaxPrerenderDepth = 32;
+
 // `page` stands in for members and cells that keep no page of their own.
-int32_t PrerenderFrameOn(KrPainter* target, KwpFrame* frame, KwpPage* page) {
+int32_t PrerenderFrameOn(KrPainter* target, KwpFrame* frame, KwpPage* page, int32_t depth) {
   KwpDoc* doc = KwpDoc::current();
   if (frame == nullptr || doc == nullptr || KrIsHeapLow()) return 0;
+  if (depth > kMaxPrerenderDepth) return 1;
   if (frame->storedPage() != nullptr) page = frame->storedPage();
   if (frame->isGroup()) {
     if (KwpFrameList* members = frame->memberList()) {
       for (KwpFrame* m = members->first(); m != nullptr; m = members->next(m)) {
-        PrerenderFrameOn(target, m, page);
+        PrerenderFrameOn(target, m, page, depth + 1);
       }
     }
     return 1;
@@ -497,7 +502,7 @@ int32_t PrerenderFrameOn(KrPainter* target, KwpFrame* frame, KwpPage* page) {
         KwpRow* row = table->getRowAt(r);
         for (KwpCell* c = row != nullptr ? row->getCellAt(0) : nullptr; c != nullptr;
              c = c->next()) {
-          PrerenderFrameOn(target, c->m_pFrame, page);
+          PrerenderFrameOn(target, c->m_pFrame, page, depth + 1);
         }
       }
     }
@@ -520,7 +525,7 @@ int32_t PrerenderFrameOn(KrPainter* target, KwpFrame* frame, KwpPage* page) {
 }  // namespace
 
 int32_t PrerenderFramePicture_KWP(KrPainter* target, KwpFrame* frame) {
-  return PrerenderFrameOn(target, frame, nullptr);
+  return PrerenderFrameOn(target, frame, nullptr, 0);
 }
 
 int32_t PrerenderPagePictures_KWP(KrPainter* target, int32_t n) {

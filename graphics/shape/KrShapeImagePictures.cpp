@@ -11,8 +11,8 @@
 #include <mutex>
 #include <new>
 #include <unordered_map>
-#include "common/KrEngineContext.h"
 
+#include "common/KrEngineContext.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShapePictureHooks.h"
 #include "image/KrDib.h"
@@ -156,8 +156,8 @@ void setOrientation(CachedPicture* picture, const KrPictureFormat* format, uint8
   picture->m_attr = attr;
 }
 
-void makeLoadRequest(CachedPicture* picture, const ShapeDrawView*, const KrRect& rect,
-                     int32_t turn, bool extraFlag, int32_t mode, ShapePictureLoadRequest* out) {
+void makeLoadRequest(CachedPicture* picture, const ShapeDrawView*, const KrRect& rect, int32_t turn,
+                     bool extraFlag, int32_t mode, ShapePictureLoadRequest* out) {
   if (out == nullptr) return;
   KrPictureTarget target;
   target.left = rect.left;

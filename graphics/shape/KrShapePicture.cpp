@@ -131,7 +131,8 @@ bool KrShape::pictureNeedsRedecode(const KrRect& rect) const {
 
 bool KrShape::pictureDecodedFor(const KrRect& rect) const {
   if (!hasPictureSource()) return false;
-  CachedPicture* p = ShapeHoldsPicture(KrShapeFormat::m_pPicture) ? m_pPictureCache : m_pFillPicture;
+  CachedPicture* p =
+      ShapeHoldsPicture(KrShapeFormat::m_pPicture) ? m_pPictureCache : m_pFillPicture;
   if (p == nullptr || hooks().decodedImage == nullptr) return false;
   KrDib* image = hooks().decodedImage(p, nullptr);
   if (image == nullptr || image->dib() == nullptr || image->bits() == nullptr) return false;

@@ -338,8 +338,8 @@ int32_t MetafileDrawOleToPainter(KrPainter* painter, const KrRect& dest, KrStrea
         DibBlitClipped(target->dib(), nullptr, visible.left, visible.top, first, second,
                        surface.dib(), nullptr, 1);
       } else {
-        DibBlitToSurface(target->dib(), nullptr, visible.left, visible.top, surface.dib(),
-                         nullptr, 0, 0, vw, vh, 1);
+        DibBlitToSurface(target->dib(), nullptr, visible.left, visible.top, surface.dib(), nullptr,
+                         0, 0, vw, vh, 1);
       }
     }
   } catch (...) {

@@ -453,7 +453,8 @@ int32_t paintLineVertical(KwpView* view, KrPainter* painter, const KrViewport* v
       if (kind >= 1 && kind <= 6) {
         // The label runs from the mark to the frame's far end, down the
         // line's middle.
-        if (!painterRecords(painter)) drawBreakMarkVertical(painter, doc, kind, x, along, y + sign * extent);
+        if (!painterRecords(painter))
+          drawBreakMarkVertical(painter, doc, kind, x, along, y + sign * extent);
         continue;
       }
       if (kind >= 1) continue;

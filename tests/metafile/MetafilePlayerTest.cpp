@@ -835,8 +835,7 @@ TEST_F(MetafileTest, DrawOleToPainterPlaysTheStreamOnASurface) {
     const std::string content = prefix + c.payload;
     KrStream* stream = new KrStream("CONTENTS", static_cast<uint32_t>(content.size()));
     ASSERT_NE(stream, nullptr);
-    ASSERT_EQ(stream->write(content.data(), static_cast<uint32_t>(content.size())),
-              content.size());
+    ASSERT_EQ(stream->write(content.data(), static_cast<uint32_t>(content.size())), content.size());
     auto target = std::make_unique<KrDib>();
     ASSERT_EQ(target->create(200, 100, 16), 1);
     target->fill(0xFFFFFF, -1);

@@ -581,8 +581,11 @@ TEST_F(ViewerPaintTest, LoadingAnEntrysPageLeavesTheViewOnItsOwnPage) {
     int32_t page;
     bool preloaded;
     bool loads;
-  } cases[] = {{2, false, true}, {count, false, true}, {count + 1, false, false},
-               {0, false, false}, {2, true, true}};
+  } cases[] = {{2, false, true},
+               {count, false, true},
+               {count + 1, false, false},
+               {0, false, false},
+               {2, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
     int32_t sentinel = 0;
