@@ -41,6 +41,8 @@ class KwpPage : public KwpObject {
   static constexpr uint8_t kHidesFooter = 0x08;
   static constexpr uint8_t kImagesStale = 0x10;
   static constexpr uint8_t kCachesHeld = 0x20;
+  // The pictures of the page's shape frames are decoded for its next paint.
+  static constexpr uint8_t kPicturesReady = 0x80;
 
   explicit KwpPage(KwpPageArray* owner);
   ~KwpPage() override;

@@ -191,6 +191,15 @@ bool ContinuousLayout::allocBackBuffers(KrDocView* view, int32_t width, int32_t 
   return true;
 }
 
+namespace {
+
+// Frees the pixels of a view image the view owns (a borrowed one stays).
+void ReleaseOwnImage(KrDibRef& image) {
+  if (image.pDib != nullptr && image.bBorrowed == 0) image.pDib->release();
+}
+
+}  // namespace
+
 bool ContinuousLayout::resizeScreen(int32_t width, int32_t height) {
   if (context == nullptr || view == nullptr || width < 1 || height < 1) return false;
   const int32_t oldW = context->m_nCurScreenWidth;
@@ -206,6 +215,8 @@ bool ContinuousLayout::resizeScreen(int32_t width, int32_t height) {
     screenRect = rotatedScreen();  // the old buffers were kept
     return false;
   }
+  // The painters' further image was made for the old screen.
+  ReleaseOwnImage(view->m_dibRender);
   ViewerGetZoomRange(view, &context->m_nZoomMin, &context->m_nZoomMax);
   const int32_t phases = ViewerGetTextZoomSettings()->nZoomPhase;
   if (phases != 0) {
@@ -578,6 +589,8 @@ int32_t ContinuousLayout::setMode(int32_t newMode) {
   KrStopViewWorkers();
   if (newMode == 1) {
     allocBackBuffers(view, KrGetScreenWidthPx(), KrGetScreenHeightPx());
+    // The single page's scroll preview shifts an image no strip of pages has.
+    ReleaseOwnImage(view->m_dibZoomBack);
     view->m_rcView = KrRect(0, 0, 0, 0);
     const KrPoint size = pageSizeAt(view->m_nCurPage, view->m_nZoom);
     const int32_t sx = view->m_nScrollX;
@@ -615,6 +628,7 @@ void ContinuousLayout::enterFromSinglePage(const KrRect& rect, int32_t zoom) {
   if (entry == nullptr) return;
   entry->record = view->m_pPageRecord;
   if (view->m_pPageGrid != nullptr) entry->grid.takeFrom(*view->m_pPageGrid);
+  ReleaseOwnImage(view->m_dibZoomBack);
   const KrPoint centre((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
   zoomAt(centre, zoom, view->m_nZoom);
 }

@@ -6,10 +6,12 @@
 
 #include "common/KrEngineContext.h"
 #include "common/KrUnits.h"
+#include "kwp/KrObjectList.h"
 #include "viewer/ContinuousLayout.h"
 #include "viewer/KrCommandPosters.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrEngineCommand.h"
+#include "viewer/PageCache.h"
 #include "viewer/ViewerPaintSettings.h"
 #include "viewer/ViewerProperties.h"
 
@@ -18,8 +20,42 @@
 KR_CONTINUOUS_WEAK void KrStopViewWorkers() {}
 KR_CONTINUOUS_WEAK void KrForwardToWorker(const KrEngineCommand*) {}
 KR_CONTINUOUS_WEAK bool KrPageNeedsLoad(KrDocView*, const KrEngineCommand*) { return false; }
-KR_CONTINUOUS_WEAK bool KrLoadPage(KrDocView*, int32_t, void**, const KrEngineCommand*) {
-  return false;
+
+// The page's record is rendered through the page cache into *record, which
+// the caller's page entry owns from then on. The page renderer makes what
+// it renders the view's own page; in the strip of pages the view stays on
+// its current page, so everything it changes is put back, and the view's
+// record is hidden from it first (it would free a record another entry
+// owns).
+KR_CONTINUOUS_WEAK bool KrLoadPage(KrDocView* view, int32_t page, void** record,
+                                   const KrEngineCommand*) {
+  if (view == nullptr || record == nullptr || page < 1) return false;
+  if (*record != nullptr) return true;
+  struct Shown {
+    KrDocView* view;
+    void* record;
+    const KrRecordView* document;
+    int32_t page, width, height;
+    ~Shown() {
+      view->m_pPageRecord = record;
+      view->m_pPageDocument = document;
+      view->m_nCurPage = page;
+      view->m_nPageW = width;
+      view->m_nPageH = height;
+    }
+  } shown{view,           view->m_pPageRecord, view->m_pPageDocument, view->m_nCurPage,
+          view->m_nPageW, view->m_nPageH};
+  view->m_pPageRecord = nullptr;
+  int32_t wanted = page;
+  void* loaded = ViewerRenderPage(view, &wanted, 0, 0);
+  if (loaded == nullptr) return false;
+  if (wanted != page) {
+    // Beyond the document: the renderer fell back on another page.
+    if (view->m_pDocModel != nullptr) delete static_cast<KrObjectList*>(loaded);
+    return false;
+  }
+  *record = loaded;
+  return true;
 }
 KR_CONTINUOUS_WEAK bool KrIsDocumentLoading() {
   const KrEngineContext* ctx = KrGetContext();

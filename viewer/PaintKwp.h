@@ -156,6 +156,15 @@ int32_t SetPageImage_KWP(int32_t page, KrDib* bitmap);
 // Paints page `page` alone, centred, at `zoom` and (resX, resY) dpi into the
 // painter's target (printing and export); the view comes back as it was.
 // 1 painted; 0 without document, target or page.
+// Decodes the pictures of page n's shape frames ahead of its paint (at a
+// zoom above 100 % only for visible pages). 1 when all are ready (the page's
+// pictures-ready bit set); 0 on the first failure (bit cleared), with the
+// heap low, or for a page outside the visible range; 1 for a missing page.
+int32_t PrerenderPagePictures_KWP(KrPainter* target, int32_t n);
+// One frame's picture (groups and tables: each member and cell). 1 when
+// ready or nothing to prepare; 0 without frame or with the heap low; else
+// the result of drawing the frame.
+int32_t PrerenderFramePicture_KWP(KrPainter* target, KwpFrame* frame);
 int32_t PaintPageInto_KWP(KrDocView* view, int32_t page, KrPainter* painter, int32_t zoom,
                           int32_t resX, int32_t resY);
 

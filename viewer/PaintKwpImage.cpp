@@ -14,9 +14,14 @@
 #include "common/KrEngineContext.h"
 #include "common/KrUnits.h"
 #include "graphics/KrPainter.h"
+#include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapeDraw.h"
 #include "image/KrDib.h"
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
 #include "kwp/KwpPage.h"
+#include "kwp/KwpTable.h"
 #include "viewer/KrCommandSeams.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrHostMessagePosters.h"
@@ -234,6 +239,9 @@ int32_t RenderCurrentPage_KWP(KrDocView* view, KrDib* bitmap) {
     PaintSinglePageInto(doc, bitmap, page);
   }
   RequestFullRedraw(doc);
+  if (KwpPage* p = doc->getPageAt(page)) {
+    p->m_nPageFlags &= static_cast<uint8_t>(~KwpPage::kPicturesReady);
+  }
   return 1;
 }
 
@@ -465,5 +473,82 @@ int32_t PaintPageInto_KWP(KrDocView* view, int32_t page, KrPainter* painter, int
     doc->paintVisiblePages(&state, painter);
   }
   RequestFullRedraw(doc);
+  return 1;
+}
+
+namespace {
+
+// Groups and tables nest as deep as a file says; deeper ones are left to
+// the paint.
+constexpr int32_t kMaxPrerenderDepth = 32;
+
+// `page` stands in for members and cells that keep no page of their own.
+int32_t PrerenderFrameOn(KrPainter* target, KwpFrame* frame, KwpPage* page, int32_t depth) {
+  KwpDoc* doc = KwpDoc::current();
+  if (frame == nullptr || doc == nullptr || KrIsHeapLow()) return 0;
+  if (depth > kMaxPrerenderDepth) return 1;
+  if (frame->storedPage() != nullptr) page = frame->storedPage();
+  if (frame->isGroup()) {
+    if (KwpFrameList* members = frame->memberList()) {
+      for (KwpFrame* m = members->first(); m != nullptr; m = members->next(m)) {
+        PrerenderFrameOn(target, m, page, depth + 1);
+      }
+    }
+    return 1;
+  }
+  if (frame->m_nType == kKwpFrameTable) {
+    if (KwpTable* table = frame->table()) {
+      for (int32_t r = 0; r < table->getRowCount(); ++r) {
+        KwpRow* row = table->getRowAt(r);
+        for (KwpCell* c = row != nullptr ? row->getCellAt(0) : nullptr; c != nullptr;
+             c = c->next()) {
+          PrerenderFrameOn(target, c->m_pFrame, page, depth + 1);
+        }
+      }
+    }
+    return 1;
+  }
+  if ((frame->m_nFlags1 & 0x80) == 0 || page == nullptr) return 1;
+  KrRect screen = frame->m_rect;
+  doc->m_view.docToScreenRect(page, &screen);
+  auto* shape = dynamic_cast<KrShape*>(frame->shapeFormat());
+  // Nothing to decode: the paint has no picture to wait for.
+  if (shape == nullptr || !shape->hasPictureSource()) return 1;
+  if (shape->pictureDecodedFor(screen)) return 1;
+  frame->releaseCache(1, 0);
+  // Drawing the frame once decodes its picture at the size it is painted at;
+  // the scratch image itself is thrown away.
+  KrDib scratch;
+  return page->renderFramePicture(&doc->m_view, frame, &scratch, nullptr);
+}
+
+}  // namespace
+
+int32_t PrerenderFramePicture_KWP(KrPainter* target, KwpFrame* frame) {
+  return PrerenderFrameOn(target, frame, nullptr, 0);
+}
+
+int32_t PrerenderPagePictures_KWP(KrPainter* target, int32_t n) {
+  KwpDoc* doc = KwpDoc::current();
+  if (doc == nullptr) return 0;
+  const KwpView& kv = doc->m_view;
+  if (kv.zoom > 10000 && (n < kv.firstVisiblePage || n > kv.lastVisiblePage)) return 0;
+  KwpPage* page = doc->getPageAt(n);
+  if (page == nullptr) return 1;
+  // Decoding ahead of the paint runs to its end: the thread's interruption
+  // byte stays clear unless the engine keeps drawing steps interruptible.
+  ShapeInterruptionGuard uninterrupted;
+  if (KrIsHeapLow()) return 0;
+  KwpFrameList* rings[] = {&doc->m_floatFrames, &doc->m_extraFrames};
+  for (KwpFrameList* ring : rings) {
+    for (KwpFrame* f = ring->first(); f != nullptr; f = ring->next(f)) {
+      if (f->storedPage() != page) continue;
+      if (PrerenderFramePicture_KWP(target, f) == 0) {
+        page->m_nPageFlags &= static_cast<uint8_t>(~KwpPage::kPicturesReady);
+        return 0;
+      }
+    }
+  }
+  page->m_nPageFlags |= KwpPage::kPicturesReady;
   return 1;
 }

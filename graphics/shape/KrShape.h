@@ -254,6 +254,9 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
   bool pictureThroughGeometry() const;
   bool pictureNeedsRerender(const KrRect& rect, CachedPicture* picture) const;
   bool pictureNeedsRedecode(const KrRect& rect) const;
+  // The picture is decoded (pixels present) and needs no new decode for the
+  // device rectangle: a paint at that size finds it ready.
+  bool pictureDecodedFor(const KrRect& rect) const;
   void releasePicture(CachedPicture** slot, KrPictureFormat* format, bool remove, bool forget);
   void releasePictures(bool remove, bool forget);
   void freeClipRects();

@@ -12,6 +12,7 @@
 #include <new>
 #include <unordered_map>
 
+#include "common/KrEngineContext.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShapePictureHooks.h"
 #include "image/KrDib.h"
@@ -155,7 +156,7 @@ void setOrientation(CachedPicture* picture, const KrPictureFormat* format, uint8
   picture->m_attr = attr;
 }
 
-void makeLoadRequest(CachedPicture*, const ShapeDrawView*, const KrRect& rect, int32_t turn,
+void makeLoadRequest(CachedPicture* picture, const ShapeDrawView*, const KrRect& rect, int32_t turn,
                      bool extraFlag, int32_t mode, ShapePictureLoadRequest* out) {
   if (out == nullptr) return;
   KrPictureTarget target;
@@ -163,6 +164,13 @@ void makeLoadRequest(CachedPicture*, const ShapeDrawView*, const KrRect& rect, i
   target.top = rect.top;
   target.right = rect.right;
   target.bottom = rect.bottom;
+  if (picture != nullptr) {
+    // The picture object sizes the decode: within its pixel budget, or the
+    // rectangle itself for a metafile far larger than the screen.
+    const KrEngineContext* ctx = KrGetContext();
+    picture->prepare(ctx != nullptr ? ctx->m_nCurScreenWidth : 0,
+                     ctx != nullptr ? ctx->m_nCurScreenHeight : 0, rect, 0, 0, mode, &target);
+  }
   target.mode = KrPictureTarget::kRenderMetafiles;
   target.turn = static_cast<int16_t>(turn % 360);
   target.extraFlag = extraFlag ? 1 : 0;

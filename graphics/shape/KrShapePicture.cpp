@@ -129,6 +129,16 @@ bool KrShape::pictureNeedsRedecode(const KrRect& rect) const {
   return h.needsRedecode(owner, turned.right - turned.left, turned.bottom - turned.top, iw, ih);
 }
 
+bool KrShape::pictureDecodedFor(const KrRect& rect) const {
+  if (!hasPictureSource()) return false;
+  CachedPicture* p =
+      ShapeHoldsPicture(KrShapeFormat::m_pPicture) ? m_pPictureCache : m_pFillPicture;
+  if (p == nullptr || hooks().decodedImage == nullptr) return false;
+  KrDib* image = hooks().decodedImage(p, nullptr);
+  if (image == nullptr || image->dib() == nullptr || image->bits() == nullptr) return false;
+  return !pictureNeedsRedecode(rect);
+}
+
 void KrShape::releasePicture(CachedPicture** slot, KrPictureFormat* format, bool remove,
                              bool forget) {
   if (slot == nullptr || format == nullptr || *slot == nullptr) return;

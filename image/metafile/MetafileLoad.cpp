@@ -279,17 +279,75 @@ int32_t MetafileInfoFromOle(KrStream* stream, uint32_t length, uint32_t offset,
 int32_t MetafileDrawOleToPainter(KrPainter* painter, const KrRect& dest, KrStream* stream,
                                  uint32_t length, uint32_t offset) {
   if (stream == nullptr || length == 0) return 0;
+  if (painter == nullptr || !painter->hasTarget() || painter->m_pTarget == nullptr ||
+      painter->m_pTarget->dib() == nullptr) {
+    return -1;
+  }
+  const KrRect visible(std::max(dest.left, 0), std::max(dest.top, 0),
+                       std::min(dest.right, painter->m_nWidth),
+                       std::min(dest.bottom, painter->m_nHeight));
+  if (visible.right <= visible.left || visible.bottom <= visible.top) return -1;
+  const int32_t vw = visible.right - visible.left, vh = visible.bottom - visible.top;
   uint8_t* block = readStreamBlock(stream, length, offset);
   if (block == nullptr) return 0;
-  int32_t result = 0;
+  // The picture plays on a surface of the visible size that starts as a copy
+  // of the target there: whatever the player does to its painter stays on
+  // the surface, and only the visible part is ever drawn.
+  KrDib surface;
+  int32_t drawn = 0;
   try {
-    result = MetafileDrawToPainter(painter, dest, block, length, 0, nullptr, nullptr);
+    if (surface.create(vw, vh, 16) != 1 || surface.dib() == nullptr) {
+      KrFree(block);
+      return 0;
+    }
+    KrDib* target = painter->m_pTarget;
+    DibBlitToSurface(surface.dib(), nullptr, 0, 0, target->dib(), nullptr, visible.left,
+                     visible.top, vw, vh, 1);
+    const KrRect local(dest.left - visible.left, dest.top - visible.top, dest.right - visible.left,
+                       dest.bottom - visible.top);
+    {
+      KrPainter player;
+      if (player.begin(&surface)) {
+        MetafileRenderer renderer;
+        drawn = MetafilePlay(&renderer, &player, local, block, length);
+        if (drawn == 0) {
+          uint32_t n = 0;
+          uint8_t* inflated = MetafileInflate(block, length, 1, &n);
+          KrFree(block);
+          block = nullptr;
+          if (inflated != nullptr) {
+            try {
+              drawn = MetafilePlay(&renderer, &player, local, inflated, n);
+            } catch (...) {
+              KrFree(inflated);
+              throw;
+            }
+            KrFree(inflated);
+          }
+        }
+        player.detachTarget();
+      }
+    }
+    if (drawn != 0) {
+      // Back at the visible origin, within the caller's clip rectangles.
+      const KrRect* first = rectSet(painter->m_clipB)  ? &painter->m_clipB
+                            : rectSet(painter->m_clip) ? &painter->m_clip
+                                                       : nullptr;
+      const KrRect* second = rectSet(painter->m_clipA) ? &painter->m_clipA : nullptr;
+      if (first != nullptr || second != nullptr) {
+        DibBlitClipped(target->dib(), nullptr, visible.left, visible.top, first, second,
+                       surface.dib(), nullptr, 1);
+      } else {
+        DibBlitToSurface(target->dib(), nullptr, visible.left, visible.top, surface.dib(), nullptr,
+                         0, 0, vw, vh, 1);
+      }
+    }
   } catch (...) {
     KrFree(block);
     throw;
   }
   KrFree(block);
-  return result;
+  return drawn != 0 ? 1 : 0;
 }
 
 namespace {

@@ -30,6 +30,10 @@ KwpLine* nextLineForFrame(KwpFrame* previousFrame, KwpLine* line, KwpFrame* targ
 
 void drawBreakMark(KrPainter* painter, KwpDoc* doc, const KwpCharProps* props, int32_t kind,
                    int32_t x1, int32_t y, int32_t x2, int32_t y2);
+// The same label for a vertical line: a rule at x from y1 to y2 (either
+// way round) with the label turned to read down it where it fits.
+void drawBreakMarkVertical(KrPainter* painter, KwpDoc* doc, int32_t kind, int32_t x, int32_t y1,
+                           int32_t y2);
 void drawEngravedRule(KrPainter* painter, int32_t x, int32_t y, int32_t length, int32_t thickness,
                       bool vertical);
 void drawEmphasisDot(KrPainter* painter, int32_t x, int32_t y, bool hollow, int32_t fontHeight,

@@ -1,9 +1,11 @@
 // Drawing of break marks, engraved rules, emphasis dots, hard-break arrows,
 // find-hit highlights and decoration lines for the text-frame painter.
 // Positions are device pixels.
+#include <algorithm>
 #include <cstdlib>
 
 #include "common/KrString.h"
+#include "font/KrFontContext.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
@@ -85,6 +87,40 @@ void drawBreakMark(KrPainter* painter, KwpDoc* doc, const KwpCharProps*, int32_t
   KrString text(label);
   painter->setColorRef(0x808080);
   painter->drawText(&text, xm - w / 2, y - 5, 0);
+}
+
+void drawBreakMarkVertical(KrPainter* painter, KwpDoc* doc, int32_t kind, int32_t x, int32_t y1,
+                           int32_t y2) {
+  const char* label = breakMarkLabel(kind);
+  if (painter == nullptr || label == nullptr || marksHidden(doc)) return;
+  if (y2 < y1) std::swap(y1, y2);
+  PenScope pen(painter, kBreakMarkPenStyle, 1, 0x808080);
+  const int32_t h = 10;
+  KwpGlyphRequest req{0, h, nullptr, 0, 0, 100};
+  int32_t w = 0;
+  for (const char* c = label; *c != '\0'; ++c) {
+    req.code = static_cast<uint8_t>(*c);
+    w += KwpCharMeasurer::current().advance(req);
+  }
+  if (w > y2 - y1) {
+    painter->drawLine(x, y1, x, y2);
+    return;
+  }
+  const int32_t ym = y1 + (y2 - y1) / 2;
+  painter->drawLine(x, y1, x, ym - w / 2);
+  painter->drawLine(x, ym + w / 2, x, y2);
+  // Turned a quarter clockwise: the label reads down the line, its top
+  // towards the line's right.
+  KrFontContext font;
+  font.setSize(h, 1);
+  font.setRotation(270);
+  font.setColor(0x808080);
+  KrFontContext* previous = painter->selectFont(&font);
+  KrString text(label);
+  painter->setColorRef(0x808080);
+  painter->drawText(&text, x + h / 2, ym - w / 2, 0);
+  // Also when the painter had no font: it must not keep this one.
+  painter->m_pFont = previous;
 }
 
 void drawEngravedRule(KrPainter* painter, int32_t x, int32_t y, int32_t length, int32_t thickness,

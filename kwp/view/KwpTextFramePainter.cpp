@@ -302,6 +302,25 @@ void paintCharVertical(LinePass& pass, const KwpChar* cell, const KwpCharProps& 
   }
 }
 
+// The tab leader of a vertical line: copies down (direction 4: up) the
+// tab's room, each advanced by its own measured width along the line.
+void drawTabLeaderVertical(LinePass& pass, const KwpChar* cell, const KwpCharProps& p,
+                           int32_t index, int32_t along, int32_t length, int32_t direction) {
+  const KwpParaProps& para = pass.doc->m_paraProps.getAt(pass.line->m_nParaIndex);
+  int32_t leader = para.tabLeaderAt(positionAt(pass.line, index));
+  if (leader < 32 || leader > 0xFFFF) return;
+  KwpChar copy = *cell;
+  copy.code = static_cast<uint16_t>(leader);
+  int32_t advance =
+      KwpLayout::measureCharIfAny(pass.doc, &p, copy.code, pass.line->cells(), index, 0);
+  int32_t w = KwpLayout::toDevicePixels(pass.viewport, advance, false);
+  if (w < 1) return;
+  const int32_t sign = direction == 4 ? -1 : 1;
+  for (int32_t at = 0; at + w <= length; at += w) {
+    paintCharVertical(pass, &copy, p, along + sign * at, w, direction);
+  }
+}
+
 }  // namespace
 
 namespace KwpLayout {
@@ -438,9 +457,21 @@ int32_t paintLineVertical(KwpView* view, KrPainter* painter, const KrViewport* v
         ((p.style & 0x3000) != 0 || (p.kind == kKindMarker && (p.kindFlags & 0x10) == 0))) {
       bits |= 0x01;
     }
-    // Tab leaders and break labels run across horizontal lines only.
-    if (text0 && cell->code == 9 && p.kindFlags != 8) continue;
-    if (text0 && cell->code == 10 && breakKindOf(doc, line, i) >= 1) continue;
+    if (text0 && cell->code == 9 && p.kindFlags != 8) {
+      drawTabLeaderVertical(pass, cell, p, i, along, length, direction);
+      continue;
+    }
+    if (text0 && cell->code == 10) {
+      int32_t kind = breakKindOf(doc, line, i);
+      if (kind >= 1 && kind <= 6) {
+        // The label runs from the mark to the frame's far end, down the
+        // line's middle.
+        if (!painterRecords(painter))
+          drawBreakMarkVertical(painter, doc, kind, x, along, y + sign * extent);
+        continue;
+      }
+      if (kind >= 1) continue;
+    }
     if (p.kind == kKindAnchor) {
       drawInlineObject(pass, cell);
       continue;

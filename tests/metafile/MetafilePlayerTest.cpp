@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "image/metafile/MetafileRenderer.h"
 #include "image/metafile/MfPlayer_p.h"
 #include "platform/KrSystemFontList.h"
+#include "storage/KrStream.h"
 
 namespace {
 
@@ -787,6 +789,81 @@ TEST_F(MetafileTest, DrawToPainterThroughACacheImage) {
       }
     }
   }
+}
+
+// A metafile in a compound-file stream plays on a surface of the visible
+// size and comes back at the visible origin within the painter's clip; the
+// stream holds it plain or zlib-compressed, after other bytes.
+TEST_F(MetafileTest, DrawOleToPainterPlaysTheStreamOnASurface) {
+  const std::string mf = stripes();
+  std::vector<uint8_t> z(compressBound(len(mf)));
+  uLongf zn = z.size();
+  ASSERT_EQ(compress(z.data(), &zn, bytes(mf), len(mf)), Z_OK);
+  const std::string zlib(reinterpret_cast<const char*>(z.data()), zn);
+  std::vector<uint8_t> g(len(mf) + 64);
+  z_stream gz{};
+  ASSERT_EQ(deflateInit2(&gz, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  gz.next_in = const_cast<Bytef*>(bytes(mf));
+  gz.avail_in = len(mf);
+  gz.next_out = g.data();
+  gz.avail_out = static_cast<uInt>(g.size());
+  ASSERT_EQ(deflate(&gz, Z_FINISH), Z_STREAM_END);
+  const std::string gzip(reinterpret_cast<const char*>(g.data()), gz.total_out);
+  deflateEnd(&gz);
+
+  const uint16_t white = ColorRefToRgb565(0xFFFFFF), red = ColorRefToRgb565(0x0000FF),
+                 blue = ColorRefToRgb565(0xFF0000), black = 0;
+  const std::string prefix = "before the picture";
+  struct Case {
+    const char* what;
+    std::string payload;
+    KrRect dest;
+    bool clipped;
+    int32_t want;
+    uint16_t at10, at90, at150;
+  } cases[] = {
+      {"plain", mf, {0, 0, 100, 100}, false, 1, red, black, white},
+      {"zlib", zlib, {0, 0, 100, 100}, false, 1, red, black, white},
+      {"half off the target", mf, {-50, 0, 50, 100}, false, 1, blue, white, white},
+      {"clipped", mf, {0, 0, 100, 100}, true, 1, white, black, white},
+      {"gzip is not an OLE form", gzip, {0, 0, 100, 100}, false, 0, white, white, white},
+      {"not a metafile", std::string(200, 'j'), {0, 0, 100, 100}, false, 0, white, white, white},
+      {"nothing visible", mf, {300, 0, 400, 100}, false, -1, white, white, white},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string content = prefix + c.payload;
+    KrStream* stream = new KrStream("CONTENTS", static_cast<uint32_t>(content.size()));
+    ASSERT_NE(stream, nullptr);
+    ASSERT_EQ(stream->write(content.data(), static_cast<uint32_t>(content.size())), content.size());
+    auto target = std::make_unique<KrDib>();
+    ASSERT_EQ(target->create(200, 100, 16), 1);
+    target->fill(0xFFFFFF, -1);
+    {
+      KrPainter painter;
+      ASSERT_TRUE(painter.begin(target.get()));
+      if (c.clipped) painter.intersectClipRect(50, 0, 200, 100);
+      EXPECT_EQ(MetafileDrawOleToPainter(&painter, c.dest, stream, len(c.payload),
+                                         static_cast<uint32_t>(prefix.size())),
+                c.want);
+      painter.detachTarget();
+    }
+    EXPECT_EQ(px(target.get(), 10, 50), c.at10);
+    EXPECT_EQ(px(target.get(), 90, 50), c.at90);
+    EXPECT_EQ(px(target.get(), 150, 50), c.at150);
+    delete stream;
+  }
+  // No stream, no length, no target.
+  KrStream empty("CONTENTS", 16);
+  auto target = std::make_unique<KrDib>();
+  ASSERT_EQ(target->create(20, 20, 16), 1);
+  KrPainter painter;
+  ASSERT_TRUE(painter.begin(target.get()));
+  EXPECT_EQ(MetafileDrawOleToPainter(&painter, KrRect(0, 0, 20, 20), nullptr, 10, 0), 0);
+  EXPECT_EQ(MetafileDrawOleToPainter(&painter, KrRect(0, 0, 20, 20), &empty, 0, 0), 0);
+  KrPainter detached;
+  EXPECT_EQ(MetafileDrawOleToPainter(&detached, KrRect(0, 0, 20, 20), &empty, 16, 0), -1);
+  painter.detachTarget();
 }
 
 TEST(MetafileArc, RadialPointsGiveCounterClockwiseDegrees) {

@@ -327,6 +327,54 @@ TEST_F(ContinuousTest, ModeSwitchRefusals) {
   EXPECT_EQ(layout->setMode(1), -1);
 }
 
+// The single page's scroll preview (the zoom back image) goes when the
+// strip of pages takes over, the painters' further image when the screen
+// changes size; images the view only borrows keep their pixels.
+TEST_F(ContinuousTest, ModeAndScreenChangesReleaseTheImagesMadeForTheOldView) {
+  struct Case {
+    const char* what;
+    KrDibRef KrDocView::*image;
+    bool borrowed;
+    int step;  // 0 setMode(1), 1 enterFromSinglePage, 2 resizeScreen, 3 refused resize
+    bool released;
+  } cases[] = {
+      {"preview, strip mode", &KrDocView::m_dibZoomBack, false, 0, true},
+      {"borrowed preview, strip mode", &KrDocView::m_dibZoomBack, true, 0, false},
+      {"preview, from the single page", &KrDocView::m_dibZoomBack, false, 1, true},
+      {"further image, new screen", &KrDocView::m_dibRender, false, 2, true},
+      {"borrowed further image, new screen", &KrDocView::m_dibRender, true, 2, false},
+      {"further image, refused screen", &KrDocView::m_dibRender, false, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    layout->setMode(0);
+    setScreen(480, 800);
+    KrDib image;
+    ASSERT_TRUE(image.create(40, 30, 16));
+    KrDibRef& ref = (*view).*(c.image);
+    ref.pDib = &image;
+    ref.bBorrowed = c.borrowed ? 1 : 0;
+    switch (c.step) {
+      case 0:
+        ASSERT_EQ(layout->setMode(1), 1);
+        break;
+      case 1:
+        layout->enterFromSinglePage(KrRect(40, 100, 440, 700), view->m_nZoom);
+        break;
+      case 2:
+        ASSERT_TRUE(layout->resizeScreen(600, 900));
+        break;
+      default:
+        ASSERT_FALSE(layout->resizeScreen(0, 900));
+        break;
+    }
+    EXPECT_EQ(image.bits() == nullptr, c.released);
+    ref.pDib = nullptr;
+    ref.bBorrowed = 0;
+  }
+  layout->setMode(0);
+}
+
 // ---- Tile passes.
 
 TEST_F(ContinuousTest, FullPassRendersVisibleTilesOnceAndScrollOnlyExposedStrips) {

@@ -4,7 +4,10 @@
 // the thumbnails it keeps, and the word-processor page road over a real
 // plain-text document.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "kwp/TextSource.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/common/KrTestHeap.h"
+#include "viewer/ContinuousNeeds.h"
 #include "viewer/DocLoadSession.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrFontRecord.h"
@@ -540,6 +544,74 @@ TEST_F(ViewerPaintTest, WordProcessorPageComesFromTheLoadingSession) {
   EXPECT_EQ(ViewerRenderPage(&view, &page, 0, 0), nullptr);
   PageCache::destroy(&view);
   KwpSession::release();
+}
+
+// The strip of pages loads a page's record for its entry while the view
+// stays on the page it shows.
+TEST_F(ViewerPaintTest, LoadingAnEntrysPageLeavesTheViewOnItsOwnPage) {
+  // A text of a few pages.
+  char dir[] = "/tmp/kr-loadpage-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/pages.txt";
+  {
+    std::string text;
+    for (int i = 0; i < 400; ++i) text += "Line " + std::to_string(i) + " of a longer text.\n";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+  ASSERT_EQ(KwpSession::open(nullptr, path.c_str(), 1, nullptr), 1);
+  DocLoadSession* session = KwpSession::current();
+  ASSERT_NE(session, nullptr);
+  view.m_wDocKind = 1;
+  view.m_nViewKind = 1;
+  view.m_pLoaded = session;
+  int32_t last = 5000;  // loads the whole text
+  ASSERT_NE(ViewerRenderPage(&view, &last, 0, 0), nullptr);
+  const int32_t count = session->getPageCount();
+  ASSERT_GE(count, 3);
+  int32_t first = 1;
+  void* shown = ViewerRenderPage(&view, &first, 0, 0);
+  ASSERT_NE(shown, nullptr);
+  const int32_t w = view.m_nPageW, h = view.m_nPageH;
+  const KrRecordView* document = view.m_pPageDocument;
+
+  struct Case {
+    int32_t page;
+    bool preloaded;
+    bool loads;
+  } cases[] = {{2, false, true},
+               {count, false, true},
+               {count + 1, false, false},
+               {0, false, false},
+               {2, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    int32_t sentinel = 0;
+    void* record = c.preloaded ? &sentinel : nullptr;
+    EXPECT_EQ(KrLoadPage(&view, c.page, &record, nullptr), c.loads);
+    if (c.preloaded) {
+      EXPECT_EQ(record, &sentinel);  // a loaded page is kept
+    } else {
+      EXPECT_EQ(record != nullptr, c.loads);
+    }
+    EXPECT_EQ(view.m_nCurPage, 1);
+    EXPECT_EQ(view.m_pPageRecord, shown);
+    EXPECT_EQ(view.m_pPageDocument, document);
+    EXPECT_EQ(view.m_nPageW, w);
+    EXPECT_EQ(view.m_nPageH, h);
+  }
+  // Without a loader for the document's kind nothing loads.
+  view.m_wDocKind = 8;
+  void* record = nullptr;
+  EXPECT_FALSE(KrLoadPage(&view, 2, &record, nullptr));
+  EXPECT_EQ(record, nullptr);
+  EXPECT_EQ(view.m_pPageRecord, shown);
+  PageCache::destroy(&view);
+  KwpSession::release();
+  std::remove(path.c_str());
+  rmdir(dir);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "KrCorpusFiles.h"
+#include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
 #include "common/KrTestHeap.h"
 #include "graphics/KrPainter.h"
@@ -205,6 +206,46 @@ TEST_F(ShapeImagePictureTest, PictureFillPaintsTheFile) {
   EXPECT_EQ(shape.at(45, 45), 0xFFFF);
   s.releasePictures(true, false);
   EXPECT_EQ(s.m_pFillPicture, nullptr);
+}
+
+// The picture object sizes each load: a raster request over the pixel
+// budget decodes at the budget's size, keeping the top-left corner and the
+// aspect; smaller requests keep their rectangle, in every mode.
+TEST_F(ShapeImagePictureTest, LoadRequestsKeepWithinThePixelBudget) {
+  if (png.empty()) GTEST_SKIP() << "corpus image missing";
+  PictureCache cache;
+  const uint32_t id = addToCache(&cache);
+  ASSERT_NE(id, 0u);
+  const KrShapePictureHooks& hooks = KrShapeImagePictureHooks();
+  CachedPicture* picture = hooks.createPicture(id, false, &cache, 0);
+  ASSERT_NE(picture, nullptr);
+  context()->m_nCurScreenWidth = 480;
+  context()->m_nCurScreenHeight = 800;
+  struct Row {
+    KrRect rect;
+    int32_t mode;
+    KrRect want;
+    uint8_t placement;
+  } rows[] = {
+      {KrRect(0, 0, 3000, 2000), 2, KrRect(0, 0, 2598, 1732), KrPictureTarget::kPlaceOnScreen},
+      {KrRect(-10, 20, 2990, 2020), 3, KrRect(-10, 20, 2588, 1752),
+       KrPictureTarget::kPlaceOnScreen},
+      {KrRect(0, 0, 3000, 2000), 0, KrRect(0, 0, 2598, 1732), KrPictureTarget::kPlaceOffScreen},
+      {KrRect(5, 6, 105, 86), 2, KrRect(5, 6, 105, 86), KrPictureTarget::kPlaceOnScreen},
+      {KrRect(900, 900, 1000, 1000), 2, KrRect(900, 900, 1000, 1000),
+       KrPictureTarget::kPlaceOffScreen},
+  };
+  for (const Row& r : rows) {
+    ShapePictureLoadRequest request{};
+    hooks.makeLoadRequest(picture, &kView, r.rect, 0, false, r.mode, &request);
+    KrPictureTarget target;
+    std::memcpy(&target, request.bytes, sizeof target);
+    EXPECT_EQ(KrRect(target.left, target.top, target.right, target.bottom), r.want)
+        << r.rect.left << "," << r.rect.top << " mode " << r.mode;
+    EXPECT_EQ(target.placement, r.placement) << r.rect.left << " mode " << r.mode;
+    EXPECT_EQ(target.decodeMode, r.mode);
+  }
+  hooks.deletePicture(picture);
 }
 
 TEST_F(ShapeImagePictureTest, EveryAttachedImageDecodesHoweverMany) {

@@ -59,6 +59,34 @@ TEST_F(KwpMarkDrawTest, BreakMarkIsALineWithACentredLabel) {
   EXPECT_EQ(p.selectPen(nullptr), before);  // the previous pen is back
 }
 
+TEST_F(KwpMarkDrawTest, VerticalBreakMarkRunsDownTheLineWithItsLabelTurned) {
+  Recorder p;
+  KrPen* before = p.selectPen(nullptr);
+  p.selectPen(before);
+  KrFontContext* font = p.m_pFont;
+  struct Case {
+    int32_t y1, y2;
+    std::vector<std::string> want;
+  } cases[] = {
+      // "Page Break" is 50 pixels long at its 10-pixel size.
+      {100, 300, {"line 40,100,40,175", "line 40,225,40,300", "text 45,175,0,0"}},
+      {300, 100, {"line 40,100,40,175", "line 40,225,40,300", "text 45,175,0,0"}},  // upward
+      {100, 140, {"line 40,100,40,140"}},  // too short for the label
+  };
+  for (const Case& c : cases) {
+    p.calls.clear();
+    KwpLayout::drawBreakMarkVertical(&p, doc(), 1, 40, c.y1, c.y2);
+    EXPECT_EQ(p.calls, c.want) << c.y1 << ".." << c.y2;
+  }
+  EXPECT_EQ(p.selectPen(nullptr), before);  // the previous pen and font are back
+  EXPECT_EQ(p.m_pFont, font);
+  p.calls.clear();
+  KwpLayout::drawBreakMarkVertical(&p, doc(), 0, 40, 100, 300);  // no break kind
+  KwpLayoutDocState::of(doc())->hideMarks = 1;
+  KwpLayout::drawBreakMarkVertical(&p, doc(), 1, 40, 100, 300);
+  EXPECT_TRUE(p.calls.empty());
+}
+
 TEST_F(KwpMarkDrawTest, EngravedRuleAndArrows) {
   Recorder p;
   KwpLayout::drawEngravedRule(&p, 10, 20, 100, 4, false);

@@ -3,6 +3,7 @@
 // through a painter that records what it is asked to draw.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "kwp/KwpNeighbours.h"
 #include "kwp/KwpPage.h"
 #include "kwp/layout/KwpFontExtents.h"
+#include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/view/KwpTextDecorations.h"
@@ -292,6 +294,70 @@ TEST_F(KwpFramePaintExtrasTest, VerticalFrameDrawsItsCharactersDownTheFrame) {
   // The underline runs down the line: one run taller than wide.
   ASSERT_EQ(r.fills.size(), 1u);
   EXPECT_GT(r.fills[0].b - r.fills[0].t, r.fills[0].r - r.fills[0].l);
+}
+
+// Tab leaders and break labels run along a vertical line as they run
+// across a horizontal one: the leader's copies stack down the tab's room at
+// the line's x, a page break's rule goes from the mark to the frame's end.
+TEST_F(KwpFramePaintExtrasTest, VerticalLinesDrawTabLeadersAndBreakLabels) {
+  KwpFrame* v = newFrame(kKwpFrameTextBox, KrRect(2000, 2000, 4000, 8000));
+  v->m_nVertical = 1;
+  struct Case {
+    int32_t leader;
+    char16_t drawn;  // 0: nothing
+  } cases[] = {{'.', u'.'}, {'-', u'-'}, {0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.leader);
+    clearFrame(v);
+    KwpParaProps para;
+    para.tabPos[0] = 3000;
+    para.tabLeader[0] = c.leader;
+    KwpLine* line = paragraph(v, u"a\tb", record(props(200)), paraProps(para));
+    layoutAll(v);
+    Recorder r;
+    ASSERT_EQ(KwpLayout::paintTextFrame(nullptr, &r, &m_vp, v, false), 1);
+    const int32_t room = (*line->m_cellX.elementAt(2) - *line->m_cellX.elementAt(1)) / 10;
+    ASSERT_GT(room, 100) << "the tab reaches its stop";
+    std::vector<Recorder::Text> copies;
+    int32_t letterX = 0;
+    for (const Recorder::Text& t : r.texts) {
+      if (t.text == u"a") letterX = t.x;
+      if (t.text.size() == 1 && t.text[0] != u'a' && t.text[0] != u'b') copies.push_back(t);
+    }
+    EXPECT_EQ(static_cast<int32_t>(copies.size()), c.drawn != 0 ? room / 10 : 0);
+    for (size_t i = 0; i < copies.size(); ++i) {
+      EXPECT_EQ(copies[i].text[0], c.drawn);
+      EXPECT_EQ(copies[i].x, letterX) << "down the line, not across it";
+      if (i > 0) EXPECT_EQ(copies[i].y - copies[i - 1].y, 10) << "a dot advances 100 twips";
+    }
+  }
+
+  // A page break ends the line: on screen its rule runs down to the frame's
+  // bottom; a recording painter gets no label.
+  clearFrame(v);
+  KwpLine* l = paragraph(v, u"ab", record(props(200)), 0, false);
+  KwpItemList* list = new KwpItemList(3);
+  for (int32_t i = 0; i < 3; ++i) list->cellAt(i)->code = l->getAt(i < 2 ? i : 1)->code;
+  for (int32_t i = 0; i < 3; ++i) list->cellAt(i)->propIndex = l->getAt(0)->propIndex;
+  list->cellAt(2)->code = 10;
+  list->cellAt(2)->propIndex = record(props(200, 0, 1));
+  l->setCells(list);
+  layoutAll(v);
+  KwpLayoutDocState::of(doc())->showMarks = 1;
+  Recorder screen;
+  ASSERT_EQ(KwpLayout::paintTextFrame(nullptr, &screen, &m_vp, v, false), 1);
+  ASSERT_FALSE(screen.lines.empty());
+  int32_t lowest = 0;
+  for (const Recorder::Line& line : screen.lines) {
+    EXPECT_EQ(line.x1, line.x2) << "the rule runs along the line";
+    lowest = std::max({lowest, line.y1, line.y2});
+  }
+  EXPECT_EQ(lowest, 800) << "to the frame's bottom edge";
+  Recorder recorder;
+  recorder.m_nFlags |= KwpLayout::kPainterRecords;
+  ASSERT_EQ(KwpLayout::paintTextFrame(nullptr, &recorder, &m_vp, v, false), 1);
+  EXPECT_TRUE(recorder.lines.empty());
+  KwpLayoutDocState::of(doc())->showMarks = 0;
 }
 
 TEST_F(KwpFramePaintExtrasTest, VerticalDoubleStrikeRunsAlongTheCharacter) {
