@@ -205,7 +205,8 @@ void SetBorder(const Hwp50Border& b, KwpBorder* out) {
     out->set(kKwpNoColour, 0, 0);
     return;
   }
-  out->set(b.colour & 0x00FFFFFFu, Hwp50LineStyle(b.kind), Hwp50ThicknessTwips(b.width));
+  out->set(b.colour & 0x00FFFFFFu, Hwp50LineStyle(b.kind),
+           b.twips > 0 ? b.twips : Hwp50ThicknessTwips(b.width));
 }
 
 // A cell's lines from the border fill of 1-based id `id` (0: none).
