@@ -705,3 +705,87 @@ TEST_F(HtmlTableTest, SpacerRowsOfSavedPagesAreNotRead) {
   ASSERT_EQ(tables.size(), 1u);
   EXPECT_EQ(tableText(tables[0]->table()), "one/|two/\nthree/|four/\n");
 }
+
+// The table's border attributes: a bare border is one black pixel; the
+// light and dark colours take the sides their combination names, over the
+// border colour or in its place.
+TEST_F(HtmlTableTest, BorderColoursFollowTheTablesAttributes) {
+  const uint32_t red = 0x0000FF, green = 0x00FF00, blue = 0xFF0000;  // as the document keeps them
+  struct Case {
+    const char* attributes;
+    uint32_t left, top, right, bottom;  // the first cell's side colours
+    int32_t outer;                      // the width of its outer sides
+  } cases[] = {
+      {"border", 0, 0, 0, 0, 15},
+      {"border=2 bordercolorlight=#ff0000", red, red, red, red, 30},
+      {"border=2 bordercolor=#00ff00 bordercolorlight=#ff0000", red, red, green, green, 30},
+      {"border=2 bordercolordark=#0000ff", blue, blue, blue, blue, 30},
+      {"border=2 bordercolorlight=#ff0000 bordercolordark=#0000ff", red, red, blue, blue, 30},
+      {"border=2 bordercolor=#ffffff bordercolordark=#0000ff", blue, blue, blue, blue, 30},
+      {"border=3 bordercolor=#00ff00", green, green, green, green, 45},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    const std::string page = std::string("<html><body><table ") + c.attributes +
+                             "><tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table></body></html>";
+    ASSERT_EQ(openAll(write("border" + std::to_string(n++) + ".htm", page)), 1);
+    const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+    ASSERT_EQ(tables.size(), 1u);
+    KwpCell* cell = tables[0]->table()->getRowAt(0)->getCellAt(0);
+    const KwpBorderSet& b = cell->m_borders;
+    EXPECT_EQ(b.left().colour, c.left);
+    EXPECT_EQ(b.top().colour, c.top);
+    EXPECT_EQ(b.right().colour, c.right);
+    EXPECT_EQ(b.bottom().colour, c.bottom);
+    EXPECT_EQ(b.left().width, c.outer);
+    EXPECT_EQ(b.top().width, c.outer);
+    EXPECT_EQ(b.right().width, 15);  // an inner side
+  }
+}
+
+// A table's own background: a style-sheet rule's colour wins over its
+// bgcolor unless the table names a border colour; rows of no cells and
+// paragraphs put straight into a table make nothing.
+TEST_F(HtmlTableTest, TableBackgroundsAndStrayContent) {
+  struct Case {
+    const char* page;
+    uint32_t fill;  // of the first cell; 1 for no table
+  } cases[] = {
+      {"<style>table{background-color:#0000ff}</style><table bgcolor=#ff0000><tr><td>a</td></tr></table>",
+       0xFF0000},
+      {"<style>table{background-color:#0000ff}</style><table bgcolor=#ff0000 bordercolor=#000000>"
+       "<tr><td>a</td></tr></table>",
+       0x0000FF},
+      {"<table bgcolor=#00ff00><tr><td>a</td></tr></table>", 0x00FF00},
+      {"<table border=1><tr></tr><tr></tr></table>", 1},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    ASSERT_EQ(openAll(write("fill" + std::to_string(n++) + ".htm",
+                            std::string("<html><head></head><body><p>x</p>") + c.page + "<p>y</p></body></html>")),
+              1);
+    const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+    if (c.fill == 1) {
+      EXPECT_TRUE(tables.empty());
+      continue;
+    }
+    ASSERT_EQ(tables.size(), 1u);
+    KwpCell* cell = tables[0]->table()->getRowAt(0)->getCellAt(0);
+    ASSERT_NE(cell->m_pFrame->shapeFormat(), nullptr);
+    EXPECT_EQ(cell->m_pFrame->shapeFormat()->m_fill.m_crColor, c.fill);
+  }
+  // A width of 80 percent takes that share of the text's width.
+  ASSERT_EQ(openAll(write("wide.htm", "<html><body><table width='80%' border=1><tr><td>a</td></tr></table>"
+                                      "</body></html>")),
+            1);
+  const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+  ASSERT_EQ(tables.size(), 1u);
+  KwpPage* page = doc()->getPageAt(1);
+  ASSERT_NE(page, nullptr);
+  KwpFrame* body = page->getFirstFrame();
+  ASSERT_NE(body, nullptr);
+  const int32_t width = body->m_rect.right - body->m_rect.left;
+  EXPECT_NEAR(tables[0]->m_rect.right - tables[0]->m_rect.left, width * 8 / 10, 30);
+}
