@@ -789,3 +789,43 @@ TEST_F(HtmlTableTest, TableBackgroundsAndStrayContent) {
   const int32_t width = body->m_rect.right - body->m_rect.left;
   EXPECT_NEAR(tables[0]->m_rect.right - tables[0]->m_rect.left, width * 8 / 10, 30);
 }
+
+// Each kind of input as its box: width from its size or caption, and
+// inputs of a type the reader does not know made as text fields of their
+// own width; a hidden text area makes nothing.
+TEST_F(HtmlTableTest, InputKindsTakeTheirBoxes) {
+  struct Case {
+    const char* control;
+    const char* text;  // the box's text, "" for no box
+    int32_t pixels;    // its width
+  } cases[] = {
+      {"<input type=SUBMIT value='Send it'>", "Send it/", 56 + 56 * 3 / 13 + 5},
+      {"<input type=password value=ab>", "/", 101},
+      {"<input value=v>", "v/", 101},
+      {"<input size=''>", "/", 10 * 7 + 10},
+      {"<input type=text size=20>", "/", 150},
+      {"<input type=file size=4>", "/", 4 * 5 + 10},
+      {"<input type=file value=abc>", "abc/", 24 + 24 * 3 / 13 + 5},
+      {"<input type=file>", "/", 13},
+      {"<select><option>a<option>bbb<option>cc</select>", "a/", 24 + 23},
+      {"<select></select>", "/", 16 + 23},
+      {"<textarea cols=40 rows=3>t</textarea>", "t/", 301},
+      {"<textarea style='visibility: hidden'>t</textarea>", "", 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    ASSERT_EQ(openAll(write("input" + std::to_string(n++) + ".htm",
+                            std::string("<html><body><form>") + c.control + "</form></body></html>")),
+              1);
+    const std::vector<KwpFrame*> boxes = frames(kKwpFrameTable);
+    if (*c.text == 0) {
+      EXPECT_TRUE(boxes.empty());
+      continue;
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    KwpCell* cell = boxes[0]->table()->getRowAt(0)->getCellAt(0);
+    EXPECT_EQ(cellText(cell), c.text);
+    EXPECT_EQ(cell->getRight() - cell->getLeft(), c.pixels * 15);
+  }
+}
