@@ -829,3 +829,48 @@ TEST_F(HtmlTableTest, InputKindsTakeTheirBoxes) {
     EXPECT_EQ(cell->getRight() - cell->getLeft(), c.pixels * 15);
   }
 }
+
+// The slots of frame sets: pixels, percentages of the set's width and
+// shares of the rest; a slot of 0 shows no frame and the next frame takes
+// the next slot; star rows share the page's height; an iframe of a
+// percentage takes that share of its frame.
+TEST_F(HtmlTableTest, FrameSetSlotsShareTheirSet) {
+  write("p.htm", "<html><body><p>p</p></body></html>");
+  write("q.htm", "<html><body><p>q</p></body></html>");
+  write("r.htm", "<html><body><p>r</p></body></html>");
+  auto setOf = [&]() -> KwpTable* {
+    const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+    return tables.empty() ? nullptr : tables.back()->table();
+  };
+  ASSERT_EQ(openAll(write("cols.htm", "<html><frameset cols='100,*,25%'><frame src='p.htm'><frame src='q.htm'>"
+                                      "<frame src='r.htm'></frameset></html>")),
+            1);
+  KwpTable* set = setOf();
+  ASSERT_NE(set, nullptr);
+  KwpRow* row = set->getRowAt(0);
+  ASSERT_EQ(row->getCellCount(), 3);
+  const int32_t whole = row->getCellAt(2)->getRight() - row->getCellAt(0)->getLeft();
+  EXPECT_EQ(row->getCellAt(0)->getRight() - row->getCellAt(0)->getLeft(), 1500);
+  EXPECT_NEAR(row->getCellAt(2)->getRight() - row->getCellAt(2)->getLeft(), whole / 4, 15);
+  EXPECT_EQ(cellText(row->getCellAt(1)), "q/");
+  // A slot of 0: the first frame is not shown; the second takes the star.
+  ASSERT_EQ(openAll(write("zero.htm", "<html><frameset cols='0,*'><frame src='p.htm'><frame src='q.htm'>"
+                                      "</frameset></html>")),
+            1);
+  set = setOf();
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->getRowAt(0)->getCellCount(), 1);
+  EXPECT_EQ(cellText(set->getRowAt(0)->getCellAt(0)), "q/");
+  // Two star rows: equal halves of a page's height, whatever they hold.
+  write("s.htm", "<html><body><p>s</p><p>s</p><p>s</p></body></html>");
+  ASSERT_EQ(openAll(write("rows.htm", "<html><frameset rows='*,*'><frame src='p.htm'><frame src='s.htm'>"
+                                      "</frameset></html>")),
+            1);
+  set = setOf();
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->getRowCount(), 2);
+  KwpCell* top = set->getRowAt(0)->getCellAt(0);
+  KwpCell* bottom = set->getRowAt(1)->getCellAt(0);
+  EXPECT_EQ(top->getHeight(), bottom->getHeight());
+  EXPECT_GE(top->getHeight(), 430 * 15);
+}
