@@ -86,7 +86,16 @@ void Escaped(std::u16string* out, uint16_t c) {
     case u'>': Ascii(out, "&gt;"); break;
     case u'"': Ascii(out, "&quot;"); break;
     case 0xA0: Ascii(out, "&nbsp;"); break;
-    default: out->push_back(static_cast<char16_t>(c)); break;
+    default:
+      if (c >= 0x80 && c <= 0x9F) {
+        // Codes of no character of their own go as references.
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "&#%u;", static_cast<unsigned>(c));
+        Ascii(out, buf);
+      } else {
+        out->push_back(static_cast<char16_t>(c));
+      }
+      break;
   }
 }
 
@@ -155,8 +164,14 @@ class Writer {
     const KwpParaProps& pp = line != nullptr ? m_doc->m_paraProps.getAt(line->m_nParaIndex) : plain;
     std::u16string style;
     Ascii(&style, "style=\"margin:0");
-    if (pp.leftIndent != 0) Ascii(&style, ";margin-left:"), Points(&style, pp.leftIndent);
-    if (pp.rightIndent != 0) Ascii(&style, ";margin-right:"), Points(&style, pp.rightIndent);
+    // The model's start is the first line's when it hangs; the margin is
+    // where the other lines start.
+    const bool rtl = (pp.paraFlags & 0x01) != 0;
+    const int32_t hang = pp.firstIndent < 0 ? pp.firstIndent : 0;
+    const int32_t left = pp.leftIndent - (rtl ? 0 : hang);
+    const int32_t right = pp.rightIndent - (rtl ? hang : 0);
+    if (left != 0) Ascii(&style, ";margin-left:"), Points(&style, left);
+    if (right != 0) Ascii(&style, ";margin-right:"), Points(&style, right);
     if (pp.firstIndent != 0) Ascii(&style, ";text-indent:"), Points(&style, pp.firstIndent);
     if (pp.spaceBefore > 0) Ascii(&style, ";margin-top:"), Points(&style, pp.spaceBefore);
     if (pp.spaceAfter > 0) Ascii(&style, ";margin-bottom:"), Points(&style, pp.spaceAfter);
@@ -167,6 +182,9 @@ class Writer {
     // a new page: the paragraph starts the next page.
     const KwpSection* section = line != nullptr ? line->getSection() : nullptr;
     const bool newSection = section != nullptr && section->continued == 0 && m_paragraphs > 0;
+    borders(line, pp, &style);
+    // A paragraph's shading, black among them.
+    if (pp.shadeColour != 0xFFFFFFFFu) Ascii(&style, ";background:"), Colour(&style, pp.shadeColour & 0xFFFFFF);
     if (m_breakNext || newSection) Ascii(&style, ";page-break-before:always");
     m_breakNext = false;
     ++m_paragraphs;
@@ -270,6 +288,41 @@ class Writer {
     m_spanProps = props;
   }
 
+  // The paragraph's lines as CSS borders. Paragraphs boxed on all four
+  // sides one after another make one box: the upper one gives up its
+  // bottom line, the lower one its top line.
+  void borders(const KwpLine* line, const KwpParaProps& pp, std::u16string* style) {
+    const uint32_t sides = pp.borderSides & 15;
+    const bool boxedBefore = m_prevBoxed;
+    m_prevBoxed = sides == 15;
+    if (sides == 0) return;
+    bool top = (sides & 1) != 0, bottom = (sides & 2) != 0;
+    const bool left = (sides & 4) != 0, right = (sides & 8) != 0;
+    if (sides == 15) {
+      if (boxedBefore) top = false;
+      // The next paragraph: after this one's last line.
+      const KwpLine* l = line;
+      for (int32_t guard = 0; l != nullptr && guard < 100000; ++guard) {
+        const KwpChar* last = l->getCount() > 0 ? l->getAt(l->getCount() - 1) : nullptr;
+        if (last != nullptr && last->code == 10) break;
+        l = l->nextInFlow();
+      }
+      const KwpLine* next = l != nullptr ? l->nextInFlow() : nullptr;
+      if (next != nullptr && (m_doc->m_paraProps.getAt(next->m_nParaIndex).borderSides & 15) == 15) bottom = false;
+    }
+    auto side = [&](const char* name) {
+      Ascii(style, name);
+      Ascii(style, pp.borderLine1 == 2 ? "double " : "solid ");
+      Points(style, std::max(1, pp.borderWidth));
+      Ascii(style, " ");
+      Colour(style, static_cast<uint32_t>(pp.borderAttrB) & 0xFFFFFF);
+    };
+    if (top) side(";border-top:");
+    if (bottom) side(";border-bottom:");
+    if (left) side(";border-left:");
+    if (right) side(";border-right:");
+  }
+
   void cell(const KwpLine* line, const KwpChar& c) {
     const uint8_t kind = c.getKind();
     if (kind == kKwpCharObject) {
@@ -313,7 +366,13 @@ class Writer {
     }
     if (c.code < 32 || c.code == 0xFFFE || c.code == 0xFFFF) return;
     span(c.propIndex);
-    Escaped(&out, c.code);
+    // A space after a space, or the first of its element, would be
+    // collapsed by a reader: it goes as a no-break space.
+    if (c.code == 32 && !out.empty() && (out.back() == u' ' || out.back() == u'>')) {
+      Ascii(&out, "&nbsp;");
+    } else {
+      Escaped(&out, c.code);
+    }
     m_empty = false;
   }
 
@@ -348,6 +407,7 @@ class Writer {
       closeParagraph(false);
       table(f->table());
       m_afterTable = true;
+      m_prevBoxed = false;
       return;
     }
     if (f->m_nType == kKwpFrameTextBox && f->linkedText() != nullptr && m_depth < kMaxNesting) {
@@ -375,6 +435,7 @@ class Writer {
       --m_depth;
       HtmlEmitEndTag(&stream, kHtmlTagDiv);
       m_afterTable = true;
+      m_prevBoxed = false;
       return;
     }
     if (f->m_nType == kKwpFrameHtmlControl) {
@@ -987,6 +1048,7 @@ class Writer {
   int32_t m_fallbacks = 0;
   bool m_open = false, m_empty = true, m_spanOpen = false, m_afterTable = false, m_inLink = false;
   bool m_breakNext = false;  // the next paragraph starts a new page
+  bool m_prevBoxed = false;  // the paragraph before had lines on all four sides
   int32_t m_paragraphs = 0;  // paragraphs opened so far
   std::u16string m_before;  // the output before an open link
   uint16_t m_spanProps = 0;
