@@ -208,6 +208,42 @@ TEST_F(OmmlTest, DefaultsWithoutProperties) {
   EXPECT_EQ(code, 77);  // no paragraph: nothing written
 }
 
+// How run properties of the word processor and of math meet: a math
+// style or normal text goes over w:i and w:b; a script name leaves the
+// text as it is; a group character without properties is the bottom brace.
+TEST_F(OmmlTest, RunStylesOverTheWordProcessorsLooks) {
+  struct Case {
+    const char* run;
+    int bold, italic;
+    const char* text;
+  } cases[] = {
+      {"<m:r><m:t>x+1</m:t></m:r>", 0, 1, "x+1"},
+      {"<m:r><w:rPr><w:i/></w:rPr><m:rPr><m:sty m:val=\"p\"/></m:rPr><m:t>x</m:t></m:r>", 0, 0, "x"},
+      {"<m:r><w:rPr><w:b/></w:rPr><m:rPr><m:nor/></m:rPr><m:t>x</m:t></m:r>", 0, 0, "x"},
+      {"<m:r><w:rPr><w:b/></w:rPr><m:rPr><m:nor m:val=\"on\"/><m:sty m:val=\"bi\"/></m:rPr><m:t>x</m:t></m:r>", 0, 0,
+       "x"},
+      {"<m:r><m:rPr><m:sty m:val=\"bi\"/></m:rPr><m:t>y</m:t></m:r>", 1, 1, "y"},
+      {"<m:r><m:rPr><m:scr m:val=\"double-struck\"/></m:rPr><m:t>R</m:t></m:r>", 0, 1, "R"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.run);
+    Host host(15);
+    ASSERT_TRUE(read(std::string("<w:p") + kNs + "><m:oMath>" + c.run + "</m:oMath></w:p>", &host));
+    ASSERT_EQ(host.equations.size(), 1u);
+    MathNode* r = host.equations[0]->root()->child(0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->m_bold, c.bold);
+    EXPECT_EQ(r->m_italic, c.italic);
+    EXPECT_EQ(std::string(r->m_text.latin1()), c.text);
+  }
+  Host host(15);
+  ASSERT_TRUE(read(std::string("<w:p") + kNs + "><m:oMath><m:groupChr><m:e/></m:groupChr></m:oMath></w:p>", &host));
+  auto* g = static_cast<MathGroupChr*>(host.equations.at(0)->root()->child(0));
+  ASSERT_GT(g->m_text.length(), 0);
+  EXPECT_EQ(g->m_text.unicode()[0].ucs, 0x23DF);
+  EXPECT_EQ(g->m_position, 1);
+}
+
 TEST_F(OmmlTest, EquationArrayRowsAreCutAtTheMarks) {
   const std::string body = "<m:oMath><m:eqArr><m:e>" + run("x&amp;=1") + "</m:e><m:e>" +
                            run("yy&amp;=22") + "</m:e></m:eqArr></m:oMath>";
