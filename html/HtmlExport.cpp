@@ -158,6 +158,7 @@ class Writer {
     m_afterTable = false;
     m_open = true;
     m_empty = true;
+    m_lastSpace = false;
     m_paraIndex = line != nullptr ? line->m_nParaIndex : 0;
     KwpParaProps plain;
     plain.reset();
@@ -356,23 +357,26 @@ class Writer {
       closeSpan();
       HtmlEmitStartTag(&stream, kHtmlTagBr, nullptr);
       m_empty = false;
+      m_lastSpace = true;  // a line's first space would be lost too
       return;
     }
     if (c.code == 9) {
       span(c.propIndex);
       Ascii(&out, "&nbsp;&nbsp;&nbsp; ");
       m_empty = false;
+      m_lastSpace = true;
       return;
     }
     if (c.code < 32 || c.code == 0xFFFE || c.code == 0xFFFF) return;
     span(c.propIndex);
-    // A space after a space, or the first of its element, would be
-    // collapsed by a reader: it goes as a no-break space.
-    if (c.code == 32 && !out.empty() && (out.back() == u' ' || out.back() == u'>')) {
+    // A space after a space, or one that opens a paragraph or a line,
+    // would be collapsed by a reader: it goes as a no-break space.
+    if (c.code == 32 && (m_empty || m_lastSpace)) {
       Ascii(&out, "&nbsp;");
     } else {
       Escaped(&out, c.code);
     }
+    m_lastSpace = c.code == 32;
     m_empty = false;
   }
 
@@ -1049,6 +1053,7 @@ class Writer {
   bool m_open = false, m_empty = true, m_spanOpen = false, m_afterTable = false, m_inLink = false;
   bool m_breakNext = false;  // the next paragraph starts a new page
   bool m_prevBoxed = false;  // the paragraph before had lines on all four sides
+  bool m_lastSpace = false;  // the paragraph's last character written was a space
   int32_t m_paragraphs = 0;  // paragraphs opened so far
   std::u16string m_before;  // the output before an open link
   uint16_t m_spanProps = 0;

@@ -423,6 +423,9 @@ TEST_F(HtmlExportTest, ParagraphsKeepTheirSpacesIndentsBordersAndShading) {
   } cases[] = {
       {"", "<w:r><w:t xml:space=\"preserve\">a  b</w:t></w:r>", nullptr, nullptr, ">a &nbsp;b<"},
       {"", "<w:r><w:t xml:space=\"preserve\"> lead</w:t></w:r>", nullptr, nullptr, ">&nbsp;lead<"},
+      // A run after another keeps its first space: no reader loses it.
+      {"", "<w:r><w:t>x</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\"> y</w:t></w:r>", nullptr,
+       nullptr, "> y<"},
       {"", "<w:r><w:t>x\xC2\x81y\xEA\xB0\x80</w:t></w:r>", nullptr, nullptr, ">x&#129;y\xEA\xB0\x80<"},
       {"<w:ind w:left=\"1080\" w:hanging=\"360\"/>", "<w:r><w:t>hang</w:t></w:r>",
        "margin-left:54pt;text-indent:-18pt", nullptr, ">hang<"},
