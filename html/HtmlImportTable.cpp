@@ -503,6 +503,37 @@ bool HtmlConverter::buildTable(TableBuild* t) {
     }
   }
 
+  // ---- shared sides: a line one cell draws on its right (bottom) side is
+  // also its neighbour's left (top) side, and the other way round ----
+  {
+    auto drawn = [](const KwpBorder& b) { return b.width > 0 && b.colour != kKwpNoColour; };
+    auto startAt = [&](int32_t r, int32_t column) -> KwpCell* {
+      if (r < 0 || r >= rows) return nullptr;
+      for (const Placed& q : rowCells[static_cast<size_t>(r)]) {
+        const HtmlTableBox& qb = boxes[static_cast<size_t>(q.box)];
+        if (q.start && qb.cell >= 0 && qb.column == column) return q.cell;  // fillers draw no lines
+      }
+      return nullptr;
+    };
+    auto share = [&](KwpBorder& mine, KwpBorder& theirs) {
+      if (drawn(mine) && !drawn(theirs)) {
+        theirs = mine;
+      } else if (drawn(theirs) && !drawn(mine)) {
+        mine = theirs;
+      }
+    };
+    for (int32_t r = 0; r < rows; ++r) {
+      for (const Placed& p : rowCells[static_cast<size_t>(r)]) {
+        const HtmlTableBox& b = boxes[static_cast<size_t>(p.box)];
+        if (!p.start || b.cell < 0) continue;
+        KwpCell* right = startAt(r, b.column + b.colspan);
+        if (right != nullptr) share(p.cell->m_borders.right(), right->m_borders.left());
+        KwpCell* below = startAt(b.row + b.rowspan, b.column);
+        if (below != nullptr) share(p.cell->m_borders.bottom(), below->m_borders.top());
+      }
+    }
+  }
+
   // ---- row spans: the first row's cell takes the rows below ----
   std::vector<KwpCell*> removed;
   for (int32_t r = 0; r < rows; ++r) {

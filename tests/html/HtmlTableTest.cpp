@@ -874,3 +874,27 @@ TEST_F(HtmlTableTest, FrameSetSlotsShareTheirSet) {
   EXPECT_EQ(top->getHeight(), bottom->getHeight());
   EXPECT_GE(top->getHeight(), 430 * 15);
 }
+
+// A line one cell draws on its right or bottom side is its neighbour's
+// left or top side as well.
+TEST_F(HtmlTableTest, NeighboursShareTheLinesBetweenThem) {
+  ASSERT_EQ(openAll(write("share.htm",
+                          "<html><body><table><tr><td style='border-right:1px solid #ff0000'>a</td><td>b</td></tr>"
+                          "<tr><td style='border-bottom:2px solid #0000ff'>c</td><td>d</td></tr>"
+                          "<tr><td>e</td><td>f</td></tr></table></body></html>")),
+            1);
+  const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+  ASSERT_EQ(tables.size(), 1u);
+  KwpTable* t = tables[0]->table();
+  KwpCell* b = t->getRowAt(0)->getCellAt(1);
+  KwpCell* e = t->getRowAt(2)->getCellAt(0);
+  KwpCell* d = t->getRowAt(1)->getCellAt(1);
+  EXPECT_EQ(b->m_borders.left().colour, 0x0000FFu);
+  EXPECT_EQ(b->m_borders.left().width, t->getRowAt(0)->getCellAt(0)->m_borders.right().width);
+  EXPECT_GT(b->m_borders.left().width, 0);
+  EXPECT_EQ(e->m_borders.top().colour, 0xFF0000u);
+  EXPECT_GT(e->m_borders.top().width, 0);
+  // Cells no line touches keep none.
+  EXPECT_EQ(d->m_borders.left().width, 0);
+  EXPECT_EQ(d->m_borders.top().width, 0);
+}
