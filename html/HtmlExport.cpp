@@ -409,7 +409,7 @@ class Writer {
     if (f->m_nType == kKwpFrameTable && f->table() != nullptr) {
       // A table ends the paragraph around it; what follows opens another.
       closeParagraph(false);
-      table(f->table());
+      table(f->table(), f->m_outerMargins);
       m_afterTable = true;
       m_prevBoxed = false;
       return;
@@ -925,7 +925,9 @@ class Writer {
     return name;
   }
 
-  void table(KwpTable* t) {
+  // `margins`: the table frame's outer margins (left, top, right,
+  // bottom, twips), or null.
+  void table(KwpTable* t, const int32_t* margins = nullptr) {
     if (m_depth >= kMaxNesting) return;
     ++m_depth;
     // Column and row edges of every cell, deduplicated in order: a cell
@@ -949,7 +951,20 @@ class Writer {
     for (int32_t k : {kTableBorder, kTableCellspacing, kTableCellpadding}) {
       tableAttributes += HtmlFormatAttrName(kHtmlTagTable, k) + "\"0\"";
     }
-    HtmlEmitStartTag(&stream, kHtmlTagTable, tableAttributes + " style=\"border-collapse:collapse\"");
+    std::string style = " style=\"border-collapse:collapse";
+    if (margins != nullptr && (margins[0] != 0 || margins[1] != 0 || margins[2] != 0 || margins[3] != 0)) {
+      // The distances to the text around, in pixels: one value when all
+      // four agree, else top, right, bottom and left.
+      auto px = [](int32_t twips) { return std::to_string(twips / 15); };
+      style += ";margin:";
+      if (margins[0] == margins[1] && margins[1] == margins[2] && margins[2] == margins[3]) {
+        style += px(margins[0]);
+      } else {
+        style += px(margins[1]) + " " + px(margins[2]) + " " + px(margins[3]) + " " + px(margins[0]);
+      }
+    }
+    style += "\"";
+    HtmlEmitStartTag(&stream, kHtmlTagTable, tableAttributes + style);
     for (KwpRow* r = t->getRowAt(0); r != nullptr; r = r->next()) {
       HtmlEmitStartTag(&stream, kHtmlTagTr, nullptr);
       bool rowSpanning = false;

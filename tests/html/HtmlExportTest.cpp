@@ -455,3 +455,40 @@ TEST_F(HtmlExportTest, ParagraphsKeepTheirSpacesIndentsBordersAndShading) {
     EXPECT_NE(p.find(c.text), std::string::npos) << p;
   }
 }
+
+// A table keeps its distances to the text around: "margin" in pixels, top,
+// right, bottom and left, or one value when they agree; none without.
+TEST_F(HtmlExportTest, TablesWriteTheirDistancesToTheText) {
+  struct Case {
+    const char* distances;  // the tblpPr attributes
+    const char* style;      // in the table's style; null: no margin
+  } cases[] = {
+      {"w:leftFromText=\"150\" w:topFromText=\"300\" w:rightFromText=\"150\" w:bottomFromText=\"300\"",
+       "border-collapse:collapse;margin:20 10 20 10\""},
+      {"w:leftFromText=\"150\" w:topFromText=\"150\" w:rightFromText=\"150\" w:bottomFromText=\"150\"",
+       "border-collapse:collapse;margin:10\""},
+      {nullptr, nullptr},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    const std::string tblPr = c.distances != nullptr ? std::string("<w:tblPr><w:tblpPr ") + c.distances +
+                                                           " w:vertAnchor=\"text\" w:horzAnchor=\"margin\"/></w:tblPr>"
+                                                     : std::string("<w:tblPr/>");
+    const std::string body = "<w:tbl>" + tblPr +
+                             "<w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:p><w:r><w:t>cell</w:t>"
+                             "</w:r></w:p></w:tc></w:tr></w:tbl><w:p><w:r><w:t>after</w:t></w:r></w:p>";
+    const std::string file = path("distances" + std::to_string(n++) + ".docx");
+    std::ofstream(file, std::ios::binary) << DocxPackageBytes(DocxDocumentXml(body), {});
+    ASSERT_EQ(openAll(doc(), file), 1);
+    const std::string html = HtmlToUtf8(ExportedBody(doc()));
+    const size_t table = html.find("<table");
+    ASSERT_NE(table, std::string::npos) << html;
+    const std::string tag = html.substr(table, html.find('>', table) - table);
+    if (c.style != nullptr) {
+      EXPECT_NE(tag.find(c.style), std::string::npos) << tag;
+    } else {
+      EXPECT_EQ(tag.find("margin"), std::string::npos) << tag;
+    }
+  }
+}
