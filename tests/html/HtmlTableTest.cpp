@@ -873,6 +873,26 @@ TEST_F(HtmlTableTest, FrameSetSlotsShareTheirSet) {
   KwpCell* bottom = set->getRowAt(1)->getCellAt(0);
   EXPECT_EQ(top->getHeight(), bottom->getHeight());
   EXPECT_GE(top->getHeight(), 430 * 15);
+  // An iframe half as wide as its frame of 600 pixels: 300 pixels; one
+  // without a size 300 by 150.
+  write("half.htm", "<html><body><iframe src='p.htm' width='50%' height=40></iframe>"
+                    "<iframe src='q.htm'></iframe></body></html>");
+  ASSERT_EQ(openAll(write("outer.htm", "<html><frameset cols='600,*'><frame src='half.htm'><frame src='q.htm'>"
+                                       "</frameset></html>")),
+            1);
+  KwpCell* half = nullptr;
+  KwpCell* plain = nullptr;
+  for (KwpFrame* f : frames(kKwpFrameTable)) {
+    KwpCell* c = f->table()->getRowAt(0)->getCellAt(0);
+    if (f->table()->getRowAt(0)->getCellCount() != 1) continue;
+    if (cellText(c) == "p/") half = c;
+    if (cellText(c) == "q/" && plain == nullptr) plain = c;
+  }
+  ASSERT_NE(half, nullptr);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(half->getRight() - half->getLeft(), 300 * 15);
+  EXPECT_EQ(plain->getRight() - plain->getLeft(), 300 * 15);
+  EXPECT_GE(plain->getHeight(), 150 * 15);
 }
 
 // A line one cell draws on its right or bottom side is its neighbour's
