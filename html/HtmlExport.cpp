@@ -185,7 +185,8 @@ class Writer {
     const bool newSection = section != nullptr && section->continued == 0 && m_paragraphs > 0;
     borders(line, pp, &style);
     // A paragraph's shading, black among them.
-    if (pp.shadeColour != 0xFFFFFFFFu) Ascii(&style, ";background:"), Colour(&style, pp.shadeColour & 0xFFFFFF);
+    if (pp.shadeColour != 0xFFFFFFFFu)
+      Ascii(&style, ";background:"), Colour(&style, pp.shadeColour & 0xFFFFFF);
     if (m_breakNext || newSection) Ascii(&style, ";page-break-before:always");
     m_breakNext = false;
     ++m_paragraphs;
@@ -309,7 +310,8 @@ class Writer {
         l = l->nextInFlow();
       }
       const KwpLine* next = l != nullptr ? l->nextInFlow() : nullptr;
-      if (next != nullptr && (m_doc->m_paraProps.getAt(next->m_nParaIndex).borderSides & 15) == 15) bottom = false;
+      if (next != nullptr && (m_doc->m_paraProps.getAt(next->m_nParaIndex).borderSides & 15) == 15)
+        bottom = false;
     }
     auto side = [&](const char* name) {
       Ascii(style, name);
@@ -952,7 +954,8 @@ class Writer {
       tableAttributes += HtmlFormatAttrName(kHtmlTagTable, k) + "\"0\"";
     }
     std::string style = " style=\"border-collapse:collapse";
-    if (margins != nullptr && (margins[0] != 0 || margins[1] != 0 || margins[2] != 0 || margins[3] != 0)) {
+    if (margins != nullptr &&
+        (margins[0] != 0 || margins[1] != 0 || margins[2] != 0 || margins[3] != 0)) {
       // The distances to the text around, in pixels: one value when all
       // four agree, else top, right, bottom and left.
       auto px = [](int32_t twips) { return std::to_string(twips / 15); };
@@ -960,7 +963,8 @@ class Writer {
       if (margins[0] == margins[1] && margins[1] == margins[2] && margins[2] == margins[3]) {
         style += px(margins[0]);
       } else {
-        style += px(margins[1]) + " " + px(margins[2]) + " " + px(margins[3]) + " " + px(margins[0]);
+        style +=
+            px(margins[1]) + " " + px(margins[2]) + " " + px(margins[3]) + " " + px(margins[0]);
       }
     }
     style += "\"";

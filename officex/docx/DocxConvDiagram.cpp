@@ -7,8 +7,8 @@
 // keeps its room as a blank frame.
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -113,17 +113,17 @@ void appendUtf8(const std::string& text, std::vector<uint16_t>* out) {
 // give it: buNone, buChar or buAutoNum (the last one met wins), with the
 // bullet's font, colour and size.
 struct DmlBullet {
-  int32_t kind = 0;  // 0 none, 1 a character, 2 an automatic number
+  int32_t kind = 0;            // 0 none, 1 a character, 2 an automatic number
   std::vector<uint16_t> text;  // the character of kind 1
   int16_t format = 0;          // number format of kind 2
   std::string prefix, suffix;  // around the number
   std::string scheme;          // kind 2: numbers of another scheme start again
   int32_t startAt = 1;
-  std::string face;       // empty: the text's
+  std::string face;  // empty: the text's
   bool hasColour = false;
   uint32_t colour = 0;
-  int32_t sizePct = 0;   // thousandths of a percent of the text; 0 the text's
-  int32_t sizePts = 0;   // hundredths of a point; 0 unset
+  int32_t sizePct = 0;  // thousandths of a percent of the text; 0 the text's
+  int32_t sizePts = 0;  // hundredths of a point; 0 unset
 };
 
 // The number format and the texts around the number of an automatic
@@ -134,7 +134,11 @@ void readAutoNumScheme(const std::string& scheme, DmlBullet* b) {
     const size_t n = std::strlen(s);
     return scheme.size() >= n && scheme.compare(scheme.size() - n, n, s) == 0;
   };
-  b->format = starts("romanUc") ? 1 : starts("romanLc") ? 2 : starts("alphaUc") ? 3 : starts("alphaLc") ? 4 : 0;
+  b->format = starts("romanUc")   ? 1
+              : starts("romanLc") ? 2
+              : starts("alphaUc") ? 3
+              : starts("alphaLc") ? 4
+                                  : 0;
   b->prefix.clear();
   b->suffix = ".";
   if (ends("ParenBoth")) {
@@ -181,7 +185,8 @@ void readBullet(const DocxDrawingNode& pPr, const DmlTheme* theme, DmlBullet* b)
     } else if (n.node.is("a:buClrTx")) {
       b->hasColour = false;
     } else if (n.node.is("a:buSzPct")) {
-      b->sizePct = static_cast<int32_t>(std::clamp<int64_t>(n.attrInt("val", 100000), 25000, 400000));
+      b->sizePct =
+          static_cast<int32_t>(std::clamp<int64_t>(n.attrInt("val", 100000), 25000, 400000));
       b->sizePts = 0;
     } else if (n.node.is("a:buSzPts")) {
       b->sizePts = static_cast<int32_t>(std::clamp<int64_t>(n.attrInt("val", 0), 100, 400000));
@@ -214,7 +219,8 @@ int32_t addBulletLabel(KwpDoc* doc, const DmlBullet& bullet, int32_t number, con
     label = bullet.text.empty() ? std::vector<uint16_t>{0x2022} : bullet.text;
   } else {
     uint16_t out[kKwpNumberTextCapacity + 16];
-    const int32_t n = level.formatLabel(out, static_cast<int32_t>(sizeof out / sizeof out[0]), number, true, true);
+    const int32_t n = level.formatLabel(out, static_cast<int32_t>(sizeof out / sizeof out[0]),
+                                        number, true, true);
     label.assign(out, out + n);
   }
   if (label.empty()) return 0;
@@ -224,7 +230,9 @@ int32_t addBulletLabel(KwpDoc* doc, const DmlBullet& bullet, int32_t number, con
   if (!bullet.face.empty()) {
     uint16_t units[32];
     int32_t n = 0;
-    for (; n < 31 && bullet.face[static_cast<size_t>(n)] != 0 && n < static_cast<int32_t>(bullet.face.size()); ++n)
+    for (; n < 31 && bullet.face[static_cast<size_t>(n)] != 0 &&
+           n < static_cast<int32_t>(bullet.face.size());
+         ++n)
       units[n] = static_cast<uint8_t>(bullet.face[static_cast<size_t>(n)]);
     units[n] = 0;
     const int32_t index = doc->m_fonts.addFontName(units);
@@ -234,7 +242,8 @@ int32_t addBulletLabel(KwpDoc* doc, const DmlBullet& bullet, int32_t number, con
   if (bullet.sizePts > 0) {
     cp.size = std::max(20, bullet.sizePts / 5);
   } else if (bullet.sizePct > 0) {
-    cp.size = static_cast<int32_t>(std::max<int64_t>(20, static_cast<int64_t>(cp.size) * bullet.sizePct / 100000));
+    cp.size = static_cast<int32_t>(
+        std::max<int64_t>(20, static_cast<int64_t>(cp.size) * bullet.sizePct / 100000));
   }
   const uint16_t props = doc->m_charProps.findOrAdd(cp);
   // A one-level definition for a character, nine levels for a number.
@@ -418,7 +427,8 @@ void DocxConv::fillDrawingText(const DocxDrawingNode* txBody, const DocxDrawingN
       if (pPr != nullptr) readBullet(*pPr, m_reader->theme(), &bullet);
       const DocxDrawingNode* firstRun = nullptr;
       for (const auto& r : p->children) {
-        const DocxDrawingNode* t = (r->node.is("a:r") || r->node.is("a:fld")) ? r->child("a:t") : nullptr;
+        const DocxDrawingNode* t =
+            (r->node.is("a:r") || r->node.is("a:fld")) ? r->child("a:t") : nullptr;
         if (t != nullptr && !t->text.empty()) {
           firstRun = r.get();
           break;
@@ -438,8 +448,8 @@ void DocxConv::fillDrawingText(const DocxDrawingNode* txBody, const DocxDrawingN
           counters[level] = 0;
         }
         if (bullet.kind != 0) {
-          numberingId = addBulletLabel(m_doc, bullet, counters[level], pp, runProps(firstRun->child("a:rPr")),
-                                             &cells);
+          numberingId = addBulletLabel(m_doc, bullet, counters[level], pp,
+                                       runProps(firstRun->child("a:rPr")), &cells);
         }
       }
       for (const auto& r : p->children) {
@@ -477,7 +487,8 @@ void DocxConv::fillDrawingText(const DocxDrawingNode* txBody, const DocxDrawingN
       line->setCells(list);
       line->m_nParaIndex = paraIndex >= 0 ? paraIndex : 0;
       line->m_nNumberingId = numberingId;
-      if (numberingId > 0) line->m_nFlags2 = static_cast<uint8_t>((line->m_nFlags2 & 0x0F) | (level << 4));
+      if (numberingId > 0)
+        line->m_nFlags2 = static_cast<uint8_t>((line->m_nFlags2 & 0x0F) | (level << 4));
       line->m_nTop = 0;
       line->setFlag(kKwpLineParaPos, 3);
       line->setFlag(kKwpLineNeedsLayout, 1);

@@ -218,10 +218,12 @@ TEST_F(OmmlTest, RunStylesOverTheWordProcessorsLooks) {
     const char* text;
   } cases[] = {
       {"<m:r><m:t>x+1</m:t></m:r>", 0, 1, "x+1"},
-      {"<m:r><w:rPr><w:i/></w:rPr><m:rPr><m:sty m:val=\"p\"/></m:rPr><m:t>x</m:t></m:r>", 0, 0, "x"},
-      {"<m:r><w:rPr><w:b/></w:rPr><m:rPr><m:nor/></m:rPr><m:t>x</m:t></m:r>", 0, 0, "x"},
-      {"<m:r><w:rPr><w:b/></w:rPr><m:rPr><m:nor m:val=\"on\"/><m:sty m:val=\"bi\"/></m:rPr><m:t>x</m:t></m:r>", 0, 0,
+      {"<m:r><w:rPr><w:i/></w:rPr><m:rPr><m:sty m:val=\"p\"/></m:rPr><m:t>x</m:t></m:r>", 0, 0,
        "x"},
+      {"<m:r><w:rPr><w:b/></w:rPr><m:rPr><m:nor/></m:rPr><m:t>x</m:t></m:r>", 0, 0, "x"},
+      {"<m:r><w:rPr><w:b/></w:rPr><m:rPr><m:nor m:val=\"on\"/><m:sty "
+       "m:val=\"bi\"/></m:rPr><m:t>x</m:t></m:r>",
+       0, 0, "x"},
       {"<m:r><m:rPr><m:sty m:val=\"bi\"/></m:rPr><m:t>y</m:t></m:r>", 1, 1, "y"},
       {"<m:r><m:rPr><m:scr m:val=\"double-struck\"/></m:rPr><m:t>R</m:t></m:r>", 0, 1, "R"},
   };
@@ -237,7 +239,9 @@ TEST_F(OmmlTest, RunStylesOverTheWordProcessorsLooks) {
     EXPECT_EQ(std::string(r->m_text.latin1()), c.text);
   }
   Host host(15);
-  ASSERT_TRUE(read(std::string("<w:p") + kNs + "><m:oMath><m:groupChr><m:e/></m:groupChr></m:oMath></w:p>", &host));
+  ASSERT_TRUE(
+      read(std::string("<w:p") + kNs + "><m:oMath><m:groupChr><m:e/></m:groupChr></m:oMath></w:p>",
+           &host));
   auto* g = static_cast<MathGroupChr*>(host.equations.at(0)->root()->child(0));
   ASSERT_GT(g->m_text.length(), 0);
   EXPECT_EQ(g->m_text.unicode()[0].ucs, 0x23DF);
@@ -256,7 +260,8 @@ TEST_F(OmmlTest, LayoutFollowsTheObjectsProperties) {
     *height = host.equations[0]->height();
   };
   auto array = [&](const char* props) {
-    return std::string("<m:eqArr>") + props + "<m:e>" + run("a") + "</m:e><m:e>" + run("b") + "</m:e></m:eqArr>";
+    return std::string("<m:eqArr>") + props + "<m:e>" + run("a") + "</m:e><m:e>" + run("b") +
+           "</m:e></m:eqArr>";
   };
   int32_t w0 = 0, h0 = 0, w1 = 0, h1 = 0;
   // Rule 4 with a spacing of 4 on ten-point text: 200 twips between rows;
@@ -280,7 +285,9 @@ TEST_F(OmmlTest, LayoutFollowsTheObjectsProperties) {
   // the sign it overlaps.
   const std::string radicand = "<m:e>" + run("x") + "</m:e></m:rad>";
   int32_t wh = 0, hh = 0;
-  size("<m:rad><m:radPr><m:degHide m:val=\"1\"/></m:radPr><m:deg>" + run("12345") + "</m:deg>" + radicand, &wh, &hh);
+  size("<m:rad><m:radPr><m:degHide m:val=\"1\"/></m:radPr><m:deg>" + run("12345") + "</m:deg>" +
+           radicand,
+       &wh, &hh);
   size("<m:rad><m:deg>" + run("12345") + "</m:deg>" + radicand, &w0, &h0);
   size("<m:rad><m:deg>" + run("3") + "</m:deg>" + radicand, &w1, &h1);
   EXPECT_GT(w0, wh);
@@ -291,7 +298,9 @@ TEST_F(OmmlTest, LayoutFollowsTheObjectsProperties) {
   EXPECT_EQ(w1, w0);
   // Three parts in brackets: two separators, wider than two parts.
   size("<m:d><m:e>" + run("a") + "</m:e><m:e>" + run("b") + "</m:e></m:d>", &w0, &h0);
-  size("<m:d><m:e>" + run("a") + "</m:e><m:e>" + run("b") + "</m:e><m:e>" + run("c") + "</m:e></m:d>", &w1, &h1);
+  size("<m:d><m:e>" + run("a") + "</m:e><m:e>" + run("b") + "</m:e><m:e>" + run("c") +
+           "</m:e></m:d>",
+       &w1, &h1);
   int32_t wc = 0, hc = 0;
   size(run("c"), &wc, &hc);
   EXPECT_GT(w1 - w0, wc);

@@ -424,18 +424,24 @@ TEST_F(HtmlExportTest, ParagraphsKeepTheirSpacesIndentsBordersAndShading) {
       {"", "<w:r><w:t xml:space=\"preserve\">a  b</w:t></w:r>", nullptr, nullptr, ">a &nbsp;b<"},
       {"", "<w:r><w:t xml:space=\"preserve\"> lead</w:t></w:r>", nullptr, nullptr, ">&nbsp;lead<"},
       // A run after another keeps its first space: no reader loses it.
-      {"", "<w:r><w:t>x</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\"> y</w:t></w:r>", nullptr,
-       nullptr, "> y<"},
-      {"", "<w:r><w:t>x\xC2\x81y\xEA\xB0\x80</w:t></w:r>", nullptr, nullptr, ">x&#129;y\xEA\xB0\x80<"},
+      {"",
+       "<w:r><w:t>x</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\"> "
+       "y</w:t></w:r>",
+       nullptr, nullptr, "> y<"},
+      {"", "<w:r><w:t>x\xC2\x81y\xEA\xB0\x80</w:t></w:r>", nullptr, nullptr,
+       ">x&#129;y\xEA\xB0\x80<"},
       {"<w:ind w:left=\"1080\" w:hanging=\"360\"/>", "<w:r><w:t>hang</w:t></w:r>",
        "margin-left:54pt;text-indent:-18pt", nullptr, ">hang<"},
-      {box.c_str(), "<w:r><w:t>box1</w:t></w:r>", "border-top:solid 0.5pt #000000", "border-bottom", ">box1<"},
-      {box.c_str(), "<w:r><w:t>box2</w:t></w:r>", "border-bottom:solid 0.5pt #000000", "border-top", ">box2<"},
-      {"<w:shd w:val=\"clear\" w:fill=\"000000\"/>", "<w:r><w:t>dark</w:t></w:r>", "background:#000000", nullptr,
-       ">dark<"},
+      {box.c_str(), "<w:r><w:t>box1</w:t></w:r>", "border-top:solid 0.5pt #000000", "border-bottom",
+       ">box1<"},
+      {box.c_str(), "<w:r><w:t>box2</w:t></w:r>", "border-bottom:solid 0.5pt #000000", "border-top",
+       ">box2<"},
+      {"<w:shd w:val=\"clear\" w:fill=\"000000\"/>", "<w:r><w:t>dark</w:t></w:r>",
+       "background:#000000", nullptr, ">dark<"},
   };
   std::string body;
-  for (const Case& c : cases) body += std::string("<w:p><w:pPr>") + c.pPr + "</w:pPr>" + c.runs + "</w:p>";
+  for (const Case& c : cases)
+    body += std::string("<w:p><w:pPr>") + c.pPr + "</w:pPr>" + c.runs + "</w:p>";
   const std::string file = path("paragraphs.docx");
   std::ofstream(file, std::ios::binary) << DocxPackageBytes(DocxDocumentXml(body), {});
   ASSERT_EQ(openAll(doc(), file), 1);
@@ -463,21 +469,25 @@ TEST_F(HtmlExportTest, TablesWriteTheirDistancesToTheText) {
     const char* distances;  // the tblpPr attributes
     const char* style;      // in the table's style; null: no margin
   } cases[] = {
-      {"w:leftFromText=\"150\" w:topFromText=\"300\" w:rightFromText=\"150\" w:bottomFromText=\"300\"",
+      {"w:leftFromText=\"150\" w:topFromText=\"300\" w:rightFromText=\"150\" "
+       "w:bottomFromText=\"300\"",
        "border-collapse:collapse;margin:20 10 20 10\""},
-      {"w:leftFromText=\"150\" w:topFromText=\"150\" w:rightFromText=\"150\" w:bottomFromText=\"150\"",
+      {"w:leftFromText=\"150\" w:topFromText=\"150\" w:rightFromText=\"150\" "
+       "w:bottomFromText=\"150\"",
        "border-collapse:collapse;margin:10\""},
       {nullptr, nullptr},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(n);
-    const std::string tblPr = c.distances != nullptr ? std::string("<w:tblPr><w:tblpPr ") + c.distances +
-                                                           " w:vertAnchor=\"text\" w:horzAnchor=\"margin\"/></w:tblPr>"
-                                                     : std::string("<w:tblPr/>");
-    const std::string body = "<w:tbl>" + tblPr +
-                             "<w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:p><w:r><w:t>cell</w:t>"
-                             "</w:r></w:p></w:tc></w:tr></w:tbl><w:p><w:r><w:t>after</w:t></w:r></w:p>";
+    const std::string tblPr = c.distances != nullptr
+                                  ? std::string("<w:tblPr><w:tblpPr ") + c.distances +
+                                        " w:vertAnchor=\"text\" w:horzAnchor=\"margin\"/></w:tblPr>"
+                                  : std::string("<w:tblPr/>");
+    const std::string body =
+        "<w:tbl>" + tblPr +
+        "<w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:p><w:r><w:t>cell</w:t>"
+        "</w:r></w:p></w:tc></w:tr></w:tbl><w:p><w:r><w:t>after</w:t></w:r></w:p>";
     const std::string file = path("distances" + std::to_string(n++) + ".docx");
     std::ofstream(file, std::ios::binary) << DocxPackageBytes(DocxDocumentXml(body), {});
     ASSERT_EQ(openAll(doc(), file), 1);

@@ -727,8 +727,9 @@ TEST_F(HtmlTableTest, BorderColoursFollowTheTablesAttributes) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.attributes);
-    const std::string page = std::string("<html><body><table ") + c.attributes +
-                             "><tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table></body></html>";
+    const std::string page =
+        std::string("<html><body><table ") + c.attributes +
+        "><tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table></body></html>";
     ASSERT_EQ(openAll(write("border" + std::to_string(n++) + ".htm", page)), 1);
     const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
     ASSERT_EQ(tables.size(), 1u);
@@ -752,7 +753,8 @@ TEST_F(HtmlTableTest, TableBackgroundsAndStrayContent) {
     const char* page;
     uint32_t fill;  // of the first cell; 1 for no table
   } cases[] = {
-      {"<style>table{background-color:#0000ff}</style><table bgcolor=#ff0000><tr><td>a</td></tr></table>",
+      {"<style>table{background-color:#0000ff}</style><table "
+       "bgcolor=#ff0000><tr><td>a</td></tr></table>",
        0xFF0000},
       {"<style>table{background-color:#0000ff}</style><table bgcolor=#ff0000 bordercolor=#000000>"
        "<tr><td>a</td></tr></table>",
@@ -764,7 +766,8 @@ TEST_F(HtmlTableTest, TableBackgroundsAndStrayContent) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
     ASSERT_EQ(openAll(write("fill" + std::to_string(n++) + ".htm",
-                            std::string("<html><head></head><body><p>x</p>") + c.page + "<p>y</p></body></html>")),
+                            std::string("<html><head></head><body><p>x</p>") + c.page +
+                                "<p>y</p></body></html>")),
               1);
     const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
     if (c.fill == 1) {
@@ -777,8 +780,9 @@ TEST_F(HtmlTableTest, TableBackgroundsAndStrayContent) {
     EXPECT_EQ(cell->m_pFrame->shapeFormat()->m_fill.m_crColor, c.fill);
   }
   // A width of 80 percent takes that share of the text's width.
-  ASSERT_EQ(openAll(write("wide.htm", "<html><body><table width='80%' border=1><tr><td>a</td></tr></table>"
-                                      "</body></html>")),
+  ASSERT_EQ(openAll(write("wide.htm",
+                          "<html><body><table width='80%' border=1><tr><td>a</td></tr></table>"
+                          "</body></html>")),
             1);
   const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
   ASSERT_EQ(tables.size(), 1u);
@@ -815,9 +819,10 @@ TEST_F(HtmlTableTest, InputKindsTakeTheirBoxes) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.control);
-    ASSERT_EQ(openAll(write("input" + std::to_string(n++) + ".htm",
-                            std::string("<html><body><form>") + c.control + "</form></body></html>")),
-              1);
+    ASSERT_EQ(
+        openAll(write("input" + std::to_string(n++) + ".htm",
+                      std::string("<html><body><form>") + c.control + "</form></body></html>")),
+        1);
     const std::vector<KwpFrame*> boxes = frames(kKwpFrameTable);
     if (*c.text == 0) {
       EXPECT_TRUE(boxes.empty());
@@ -842,8 +847,9 @@ TEST_F(HtmlTableTest, FrameSetSlotsShareTheirSet) {
     const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
     return tables.empty() ? nullptr : tables.back()->table();
   };
-  ASSERT_EQ(openAll(write("cols.htm", "<html><frameset cols='100,*,25%'><frame src='p.htm'><frame src='q.htm'>"
-                                      "<frame src='r.htm'></frameset></html>")),
+  ASSERT_EQ(openAll(write("cols.htm",
+                          "<html><frameset cols='100,*,25%'><frame src='p.htm'><frame src='q.htm'>"
+                          "<frame src='r.htm'></frameset></html>")),
             1);
   KwpTable* set = setOf();
   ASSERT_NE(set, nullptr);
@@ -854,8 +860,9 @@ TEST_F(HtmlTableTest, FrameSetSlotsShareTheirSet) {
   EXPECT_NEAR(row->getCellAt(2)->getRight() - row->getCellAt(2)->getLeft(), whole / 4, 15);
   EXPECT_EQ(cellText(row->getCellAt(1)), "q/");
   // A slot of 0: the first frame is not shown; the second takes the star.
-  ASSERT_EQ(openAll(write("zero.htm", "<html><frameset cols='0,*'><frame src='p.htm'><frame src='q.htm'>"
-                                      "</frameset></html>")),
+  ASSERT_EQ(openAll(write("zero.htm",
+                          "<html><frameset cols='0,*'><frame src='p.htm'><frame src='q.htm'>"
+                          "</frameset></html>")),
             1);
   set = setOf();
   ASSERT_NE(set, nullptr);
@@ -863,8 +870,9 @@ TEST_F(HtmlTableTest, FrameSetSlotsShareTheirSet) {
   EXPECT_EQ(cellText(set->getRowAt(0)->getCellAt(0)), "q/");
   // Two star rows: equal halves of a page's height, whatever they hold.
   write("s.htm", "<html><body><p>s</p><p>s</p><p>s</p></body></html>");
-  ASSERT_EQ(openAll(write("rows.htm", "<html><frameset rows='*,*'><frame src='p.htm'><frame src='s.htm'>"
-                                      "</frameset></html>")),
+  ASSERT_EQ(openAll(write("rows.htm",
+                          "<html><frameset rows='*,*'><frame src='p.htm'><frame src='s.htm'>"
+                          "</frameset></html>")),
             1);
   set = setOf();
   ASSERT_NE(set, nullptr);
@@ -875,10 +883,12 @@ TEST_F(HtmlTableTest, FrameSetSlotsShareTheirSet) {
   EXPECT_GE(top->getHeight(), 430 * 15);
   // An iframe half as wide as its frame of 600 pixels: 300 pixels; one
   // without a size 300 by 150.
-  write("half.htm", "<html><body><iframe src='p.htm' width='50%' height=40></iframe>"
-                    "<iframe src='q.htm'></iframe></body></html>");
-  ASSERT_EQ(openAll(write("outer.htm", "<html><frameset cols='600,*'><frame src='half.htm'><frame src='q.htm'>"
-                                       "</frameset></html>")),
+  write("half.htm",
+        "<html><body><iframe src='p.htm' width='50%' height=40></iframe>"
+        "<iframe src='q.htm'></iframe></body></html>");
+  ASSERT_EQ(openAll(write("outer.htm",
+                          "<html><frameset cols='600,*'><frame src='half.htm'><frame src='q.htm'>"
+                          "</frameset></html>")),
             1);
   KwpCell* half = nullptr;
   KwpCell* plain = nullptr;
@@ -898,11 +908,13 @@ TEST_F(HtmlTableTest, FrameSetSlotsShareTheirSet) {
 // A line one cell draws on its right or bottom side is its neighbour's
 // left or top side as well.
 TEST_F(HtmlTableTest, NeighboursShareTheLinesBetweenThem) {
-  ASSERT_EQ(openAll(write("share.htm",
-                          "<html><body><table><tr><td style='border-right:1px solid #ff0000'>a</td><td>b</td></tr>"
-                          "<tr><td style='border-bottom:2px solid #0000ff'>c</td><td>d</td></tr>"
-                          "<tr><td>e</td><td>f</td></tr></table></body></html>")),
-            1);
+  ASSERT_EQ(
+      openAll(write(
+          "share.htm",
+          "<html><body><table><tr><td style='border-right:1px solid #ff0000'>a</td><td>b</td></tr>"
+          "<tr><td style='border-bottom:2px solid #0000ff'>c</td><td>d</td></tr>"
+          "<tr><td>e</td><td>f</td></tr></table></body></html>")),
+      1);
   const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
   ASSERT_EQ(tables.size(), 1u);
   KwpTable* t = tables[0]->table();

@@ -530,7 +530,8 @@ TEST_F(DocxDmlTableTest, TextBodyBulletsAndNumbersBecomeListLabels) {
   const std::string lstStyle =
       "<a:lstStyle>"
       "<a:lvl1pPr marL=\"342900\" indent=\"-342900\"><a:buClr><a:srgbClr val=\"FF0000\"/></a:buClr>"
-      "<a:buSzPct val=\"50000\"/><a:buFont typeface=\"Arial\"/><a:buChar char=\"&#8226;\"/></a:lvl1pPr>"
+      "<a:buSzPct val=\"50000\"/><a:buFont typeface=\"Arial\"/><a:buChar "
+      "char=\"&#8226;\"/></a:lvl1pPr>"
       "<a:lvl2pPr marL=\"685800\"><a:buAutoNum type=\"romanLcParenR\"/></a:lvl2pPr>"
       "<a:lvl3pPr><a:buChar char=\"-\"/></a:lvl3pPr>"
       "</a:lstStyle>";
@@ -539,13 +540,17 @@ TEST_F(DocxDmlTableTest, TextBodyBulletsAndNumbersBecomeListLabels) {
   };
   const std::string lvl2 = "<a:pPr lvl=\"1\"/>";
   open(inlineTable(
-      std::string("<a:tbl><a:tblGrid><a:gridCol w=\"3657600\"/></a:tblGrid><a:tr h=\"0\"><a:tc><a:txBody>"
-                  "<a:bodyPr/>") +
-      lstStyle + para("", "a") + para(lvl2, "b") + para(lvl2, "c") + "<a:p><a:pPr lvl=\"1\"/></a:p>" +
-      para(lvl2, "d") + para("<a:pPr><a:buNone/></a:pPr>", "e") + para(lvl2, "f") +
+      std::string(
+          "<a:tbl><a:tblGrid><a:gridCol w=\"3657600\"/></a:tblGrid><a:tr h=\"0\"><a:tc><a:txBody>"
+          "<a:bodyPr/>") +
+      lstStyle + para("", "a") + para(lvl2, "b") + para(lvl2, "c") +
+      "<a:p><a:pPr lvl=\"1\"/></a:p>" + para(lvl2, "d") + para("<a:pPr><a:buNone/></a:pPr>", "e") +
+      para(lvl2, "f") +
       para("<a:pPr lvl=\"1\"><a:buAutoNum type=\"arabicParenBoth\" startAt=\"4\"/></a:pPr>", "g") +
       para("<a:pPr lvl=\"1\"><a:buAutoNum type=\"alphaUcPeriod\" startAt=\"2\"/></a:pPr>", "h") +
-      para("<a:pPr lvl=\"2\"><a:buFont typeface=\"Wingdings\"/><a:buChar char=\"&#61607;\"/></a:pPr>", "k") +
+      para("<a:pPr lvl=\"2\"><a:buFont typeface=\"Wingdings\"/><a:buChar "
+           "char=\"&#61607;\"/></a:pPr>",
+           "k") +
       para("<a:pPr lvl=\"3\"/>", "m") + para("<a:pPr lvl=\"2\"><a:buNone/></a:pPr>", "n") +
       "</a:txBody></a:tc></a:tr></a:tbl>"));
   KwpFrame* f = tableFrame();
@@ -553,13 +558,13 @@ TEST_F(DocxDmlTableTest, TextBodyBulletsAndNumbersBecomeListLabels) {
   KwpCell* cell = f->table()->getRowAt(0)->getCellAt(0);
   ASSERT_NE(cell, nullptr);
   struct Row {
-    char text;            // the paragraph's first letter; 0 for the empty one
+    char text;              // the paragraph's first letter; 0 for the empty one
     const char16_t* label;  // the label's cells
     int32_t level;
   } rows[] = {
-      {'a', u"\u2022\t", 0}, {'b', u"i) ", 1},  {'c', u"ii) ", 1}, {0, u"", 1},
-      {'d', u"iii) ", 1},    {'e', u"", 0},     {'f', u"i) ", 1},  {'g', u"(4) ", 1},
-      {'h', u"B. ", 1},      {'k', u"\u00A7 ", 2}, {'m', u"", 3},  {'n', u"", 2},
+      {'a', u"\u2022\t", 0}, {'b', u"i) ", 1},     {'c', u"ii) ", 1}, {0, u"", 1},
+      {'d', u"iii) ", 1},    {'e', u"", 0},        {'f', u"i) ", 1},  {'g', u"(4) ", 1},
+      {'h', u"B. ", 1},      {'k', u"\u00A7 ", 2}, {'m', u"", 3},     {'n', u"", 2},
   };
   KwpLinkedText* text = cell->m_pFrame->linkedText();
   KwpLine* l = text->first();
@@ -568,7 +573,8 @@ TEST_F(DocxDmlTableTest, TextBodyBulletsAndNumbersBecomeListLabels) {
     ASSERT_NE(l, nullptr);
     std::u16string label;
     int32_t i = 0;
-    for (; i < l->getCount() && l->getAt(i)->getFlags() == 8; ++i) label += static_cast<char16_t>(l->getAt(i)->code);
+    for (; i < l->getCount() && l->getAt(i)->getFlags() == 8; ++i)
+      label += static_cast<char16_t>(l->getAt(i)->code);
     EXPECT_EQ(label, std::u16string(r.label));
     ASSERT_LT(i, l->getCount());
     EXPECT_EQ(l->getAt(i)->code, r.text != 0 ? static_cast<uint16_t>(r.text) : 10);

@@ -1192,10 +1192,11 @@ TEST_F(DocConvertFixtureTest, ARowAlignedOtherwiseStartsATableOfItsOwn) {
 TEST_F(DocConvertFixtureTest, ListLabelsTakeTheirLevelsJustification) {
   struct Case {
     uint8_t flags;
-    uint8_t nfc;  // 0 decimal, 23 bullet
+    uint8_t nfc;            // 0 decimal, 23 bullet
     uint8_t justification;  // of the model: 0 left, 1 right, 2 centre
   } cases[] = {
-      {0x00, 0, 0}, {0x01, 0, 2}, {0x02, 0, 1}, {0x03, 0, 0}, {0x06, 0, 1}, {0x01, 23, 2}, {0x0C, 23, 0},
+      {0x00, 0, 0}, {0x01, 0, 2},  {0x02, 0, 1},  {0x03, 0, 0},
+      {0x06, 0, 1}, {0x01, 23, 2}, {0x0C, 23, 0},
   };
   const uint32_t n = sizeof cases / sizeof cases[0];
   std::string text;
