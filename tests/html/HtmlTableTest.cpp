@@ -930,3 +930,26 @@ TEST_F(HtmlTableTest, NeighboursShareTheLinesBetweenThem) {
   EXPECT_EQ(d->m_borders.left().width, 0);
   EXPECT_EQ(d->m_borders.top().width, 0);
 }
+
+// A table aligned centre or right sits in a paragraph of that alignment;
+// one aligned left, or not at all, in a left-aligned one.
+TEST_F(HtmlTableTest, AlignedTablesSitInParagraphsOfTheirAlignment) {
+  struct Case {
+    const char* align;
+    uint8_t paragraph;  // 0 left, 1 right, 2 centre
+  } cases[] = {{"center", 2}, {"middle", 2}, {"right", 1}, {"left", 0}, {"", 0}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.align);
+    ASSERT_EQ(openAll(write("align" + std::to_string(n++) + ".htm",
+                            std::string("<html><body><p>x</p><table border=1 align='") + c.align +
+                                "'><tr><td>a</td></tr></table></body></html>")),
+              1);
+    const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+    ASSERT_EQ(tables.size(), 1u);
+    KwpLine* anchor = tables[0]->m_pAnchorLine;
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_EQ(doc()->m_paraProps.getAt(anchor->m_nParaIndex).align & 0x0F, c.paragraph);
+    EXPECT_NE(tables[0]->m_nFlags1 & 0x01, 0);  // in its line
+  }
+}
