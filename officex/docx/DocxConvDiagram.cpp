@@ -157,8 +157,8 @@ void readAutoNumScheme(const std::string& scheme, DmlBullet* b) {
 void readBullet(const DocxDrawingNode& pPr, const DmlTheme* theme, DmlBullet* b) {
   for (const auto& c : pPr.children) {
     const DocxDrawingNode& n = *c;
-    if (n.node.is("a:buNone")) {
-      b->kind = 0;
+    if (n.node.is("a:buNone") || n.node.is("a:buBlip")) {
+      b->kind = 0;  // a picture bullet shows no character
     } else if (n.node.is("a:buChar")) {
       b->kind = 1;
       b->text.clear();

@@ -552,6 +552,7 @@ TEST_F(DocxDmlTableTest, TextBodyBulletsAndNumbersBecomeListLabels) {
            "char=\"&#61607;\"/></a:pPr>",
            "k") +
       para("<a:pPr lvl=\"3\"/>", "m") + para("<a:pPr lvl=\"2\"><a:buNone/></a:pPr>", "n") +
+      para("<a:pPr lvl=\"2\"><a:buBlip><a:blip/></a:buBlip></a:pPr>", "o") +
       "</a:txBody></a:tc></a:tr></a:tbl>"));
   KwpFrame* f = tableFrame();
   ASSERT_NE(f, nullptr);
@@ -564,7 +565,7 @@ TEST_F(DocxDmlTableTest, TextBodyBulletsAndNumbersBecomeListLabels) {
   } rows[] = {
       {'a', u"\u2022\t", 0}, {'b', u"i) ", 1},     {'c', u"ii) ", 1}, {0, u"", 1},
       {'d', u"iii) ", 1},    {'e', u"", 0},        {'f', u"i) ", 1},  {'g', u"(4) ", 1},
-      {'h', u"B. ", 1},      {'k', u"\u00A7 ", 2}, {'m', u"", 3},     {'n', u"", 2},
+      {'h', u"B. ", 1},      {'k', u"\u00A7 ", 2}, {'m', u"", 3},     {'n', u"", 2}, {'o', u"", 2},
   };
   KwpLinkedText* text = cell->m_pFrame->linkedText();
   KwpLine* l = text->first();
