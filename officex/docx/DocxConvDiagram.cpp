@@ -228,14 +228,12 @@ int32_t addBulletLabel(KwpDoc* doc, const DmlBullet& bullet, int32_t number, con
   // size over them.
   KwpCharProps cp = KwpChar::recordIn(&doc->m_charProps, textProps);
   if (!bullet.face.empty()) {
-    uint16_t units[32];
-    int32_t n = 0;
-    for (; n < 31 && bullet.face[static_cast<size_t>(n)] != 0 &&
-           n < static_cast<int32_t>(bullet.face.size());
-         ++n)
-      units[n] = static_cast<uint8_t>(bullet.face[static_cast<size_t>(n)]);
-    units[n] = 0;
-    const int32_t index = doc->m_fonts.addFontName(units);
+    // The face name (UTF-8) as the font table keeps it: 31 units at most.
+    std::vector<uint16_t> units;
+    appendUtf8(bullet.face, &units);
+    if (units.size() > 31) units.resize(31);
+    units.push_back(0);
+    const int32_t index = doc->m_fonts.addFontName(units.data());
     if (index >= 0) cp.latinFont = cp.eastAsianFont = static_cast<uint16_t>(index);
   }
   if (bullet.hasColour) cp.textColour = bullet.colour;
@@ -251,7 +249,7 @@ int32_t addBulletLabel(KwpDoc* doc, const DmlBullet& bullet, int32_t number, con
   def.defByteA = 19;
   def.builtinKind = 11;
   def.labelProps = cp;
-  if (!bullet.face.empty()) def.eastAsianFace = def.latinFace = KrString(bullet.face.c_str());
+  if (!bullet.face.empty()) def.eastAsianFace = def.latinFace = KrString::fromCodePage(65001, bullet.face.c_str());
   for (int32_t i = 0; i < (bullet.kind == 1 ? 1 : KwpNumbering::kMaxLevels); ++i) {
     auto* copy = new KwpNumberLevel();
     copy->copy(level);
