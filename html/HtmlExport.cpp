@@ -86,7 +86,16 @@ void Escaped(std::u16string* out, uint16_t c) {
     case u'>': Ascii(out, "&gt;"); break;
     case u'"': Ascii(out, "&quot;"); break;
     case 0xA0: Ascii(out, "&nbsp;"); break;
-    default: out->push_back(static_cast<char16_t>(c)); break;
+    default:
+      if (c >= 0x80 && c <= 0x9F) {
+        // Codes of no character of their own go as references.
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "&#%u;", static_cast<unsigned>(c));
+        Ascii(out, buf);
+      } else {
+        out->push_back(static_cast<char16_t>(c));
+      }
+      break;
   }
 }
 
@@ -149,14 +158,21 @@ class Writer {
     m_afterTable = false;
     m_open = true;
     m_empty = true;
+    m_lastSpace = false;
     m_paraIndex = line != nullptr ? line->m_nParaIndex : 0;
     KwpParaProps plain;
     plain.reset();
     const KwpParaProps& pp = line != nullptr ? m_doc->m_paraProps.getAt(line->m_nParaIndex) : plain;
     std::u16string style;
     Ascii(&style, "style=\"margin:0");
-    if (pp.leftIndent != 0) Ascii(&style, ";margin-left:"), Points(&style, pp.leftIndent);
-    if (pp.rightIndent != 0) Ascii(&style, ";margin-right:"), Points(&style, pp.rightIndent);
+    // The model's start is the first line's when it hangs; the margin is
+    // where the other lines start.
+    const bool rtl = (pp.paraFlags & 0x01) != 0;
+    const int32_t hang = pp.firstIndent < 0 ? pp.firstIndent : 0;
+    const int32_t left = pp.leftIndent - (rtl ? 0 : hang);
+    const int32_t right = pp.rightIndent - (rtl ? hang : 0);
+    if (left != 0) Ascii(&style, ";margin-left:"), Points(&style, left);
+    if (right != 0) Ascii(&style, ";margin-right:"), Points(&style, right);
     if (pp.firstIndent != 0) Ascii(&style, ";text-indent:"), Points(&style, pp.firstIndent);
     if (pp.spaceBefore > 0) Ascii(&style, ";margin-top:"), Points(&style, pp.spaceBefore);
     if (pp.spaceAfter > 0) Ascii(&style, ";margin-bottom:"), Points(&style, pp.spaceAfter);
@@ -167,6 +183,10 @@ class Writer {
     // a new page: the paragraph starts the next page.
     const KwpSection* section = line != nullptr ? line->getSection() : nullptr;
     const bool newSection = section != nullptr && section->continued == 0 && m_paragraphs > 0;
+    borders(line, pp, &style);
+    // A paragraph's shading, black among them.
+    if (pp.shadeColour != 0xFFFFFFFFu)
+      Ascii(&style, ";background:"), Colour(&style, pp.shadeColour & 0xFFFFFF);
     if (m_breakNext || newSection) Ascii(&style, ";page-break-before:always");
     m_breakNext = false;
     ++m_paragraphs;
@@ -270,6 +290,42 @@ class Writer {
     m_spanProps = props;
   }
 
+  // The paragraph's lines as CSS borders. Paragraphs boxed on all four
+  // sides one after another make one box: the upper one gives up its
+  // bottom line, the lower one its top line.
+  void borders(const KwpLine* line, const KwpParaProps& pp, std::u16string* style) {
+    const uint32_t sides = pp.borderSides & 15;
+    const bool boxedBefore = m_prevBoxed;
+    m_prevBoxed = sides == 15;
+    if (sides == 0) return;
+    bool top = (sides & 1) != 0, bottom = (sides & 2) != 0;
+    const bool left = (sides & 4) != 0, right = (sides & 8) != 0;
+    if (sides == 15) {
+      if (boxedBefore) top = false;
+      // The next paragraph: after this one's last line.
+      const KwpLine* l = line;
+      for (int32_t guard = 0; l != nullptr && guard < 100000; ++guard) {
+        const KwpChar* last = l->getCount() > 0 ? l->getAt(l->getCount() - 1) : nullptr;
+        if (last != nullptr && last->code == 10) break;
+        l = l->nextInFlow();
+      }
+      const KwpLine* next = l != nullptr ? l->nextInFlow() : nullptr;
+      if (next != nullptr && (m_doc->m_paraProps.getAt(next->m_nParaIndex).borderSides & 15) == 15)
+        bottom = false;
+    }
+    auto side = [&](const char* name) {
+      Ascii(style, name);
+      Ascii(style, pp.borderLine1 == 2 ? "double " : "solid ");
+      Points(style, std::max(1, pp.borderWidth));
+      Ascii(style, " ");
+      Colour(style, static_cast<uint32_t>(pp.borderAttrB) & 0xFFFFFF);
+    };
+    if (top) side(";border-top:");
+    if (bottom) side(";border-bottom:");
+    if (left) side(";border-left:");
+    if (right) side(";border-right:");
+  }
+
   void cell(const KwpLine* line, const KwpChar& c) {
     const uint8_t kind = c.getKind();
     if (kind == kKwpCharObject) {
@@ -303,17 +359,26 @@ class Writer {
       closeSpan();
       HtmlEmitStartTag(&stream, kHtmlTagBr, nullptr);
       m_empty = false;
+      m_lastSpace = true;  // a line's first space would be lost too
       return;
     }
     if (c.code == 9) {
       span(c.propIndex);
       Ascii(&out, "&nbsp;&nbsp;&nbsp; ");
       m_empty = false;
+      m_lastSpace = true;
       return;
     }
     if (c.code < 32 || c.code == 0xFFFE || c.code == 0xFFFF) return;
     span(c.propIndex);
-    Escaped(&out, c.code);
+    // A space after a space, or one that opens a paragraph or a line,
+    // would be collapsed by a reader: it goes as a no-break space.
+    if (c.code == 32 && (m_empty || m_lastSpace)) {
+      Ascii(&out, "&nbsp;");
+    } else {
+      Escaped(&out, c.code);
+    }
+    m_lastSpace = c.code == 32;
     m_empty = false;
   }
 
@@ -346,8 +411,9 @@ class Writer {
     if (f->m_nType == kKwpFrameTable && f->table() != nullptr) {
       // A table ends the paragraph around it; what follows opens another.
       closeParagraph(false);
-      table(f->table());
+      table(f->table(), f->m_outerMargins);
       m_afterTable = true;
+      m_prevBoxed = false;
       return;
     }
     if (f->m_nType == kKwpFrameTextBox && f->linkedText() != nullptr && m_depth < kMaxNesting) {
@@ -375,6 +441,7 @@ class Writer {
       --m_depth;
       HtmlEmitEndTag(&stream, kHtmlTagDiv);
       m_afterTable = true;
+      m_prevBoxed = false;
       return;
     }
     if (f->m_nType == kKwpFrameHtmlControl) {
@@ -860,7 +927,9 @@ class Writer {
     return name;
   }
 
-  void table(KwpTable* t) {
+  // `margins`: the table frame's outer margins (left, top, right,
+  // bottom, twips), or null.
+  void table(KwpTable* t, const int32_t* margins = nullptr) {
     if (m_depth >= kMaxNesting) return;
     ++m_depth;
     // Column and row edges of every cell, deduplicated in order: a cell
@@ -884,7 +953,22 @@ class Writer {
     for (int32_t k : {kTableBorder, kTableCellspacing, kTableCellpadding}) {
       tableAttributes += HtmlFormatAttrName(kHtmlTagTable, k) + "\"0\"";
     }
-    HtmlEmitStartTag(&stream, kHtmlTagTable, tableAttributes + " style=\"border-collapse:collapse\"");
+    std::string style = " style=\"border-collapse:collapse";
+    if (margins != nullptr &&
+        (margins[0] != 0 || margins[1] != 0 || margins[2] != 0 || margins[3] != 0)) {
+      // The distances to the text around, in pixels: one value when all
+      // four agree, else top, right, bottom and left.
+      auto px = [](int32_t twips) { return std::to_string(twips / 15); };
+      style += ";margin:";
+      if (margins[0] == margins[1] && margins[1] == margins[2] && margins[2] == margins[3]) {
+        style += px(margins[0]);
+      } else {
+        style +=
+            px(margins[1]) + " " + px(margins[2]) + " " + px(margins[3]) + " " + px(margins[0]);
+      }
+    }
+    style += "\"";
+    HtmlEmitStartTag(&stream, kHtmlTagTable, tableAttributes + style);
     for (KwpRow* r = t->getRowAt(0); r != nullptr; r = r->next()) {
       HtmlEmitStartTag(&stream, kHtmlTagTr, nullptr);
       bool rowSpanning = false;
@@ -987,6 +1071,8 @@ class Writer {
   int32_t m_fallbacks = 0;
   bool m_open = false, m_empty = true, m_spanOpen = false, m_afterTable = false, m_inLink = false;
   bool m_breakNext = false;  // the next paragraph starts a new page
+  bool m_prevBoxed = false;  // the paragraph before had lines on all four sides
+  bool m_lastSpace = false;  // the paragraph's last character written was a space
   int32_t m_paragraphs = 0;  // paragraphs opened so far
   std::u16string m_before;  // the output before an open link
   uint16_t m_spanProps = 0;

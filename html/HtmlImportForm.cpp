@@ -257,6 +257,12 @@ void HtmlConverter::formControl(const HtmlElement* e, const HtmlStyle& s) {
       const std::u16string* sizeAttr = e->attribute("size");
       const int32_t size = sizeAttr == nullptr ? 0 : std::max(1, Number(e, "size", 10, 1000));
       width = size > 0 ? size * 7 + 10 : 101;
+      if (type != "text" && type != "password") {
+        // A kind the reader does not know is a text field of a narrower
+        // measure, or as wide as a button of its value.
+        const int32_t w = TextPixels(caption);
+        width = size > 0 ? size * 5 + 10 : w > 0 ? w + w * 3 / 13 + 5 : 13;
+      }
       fill = 0xFFFFFF;
       line = 0xB99D7F;
       if (type == "password") caption.assign(caption.size(), u'\u2022');

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "html/HtmlCascade.h"
 #include "html/HtmlElement.h"
@@ -24,8 +25,11 @@ bool Remote(const std::string& s) {
          head.compare(0, 5, "data:") == 0;
 }
 
-// "100,*,25%": pixels, negative percentages, 0 for a share of the rest; at
-// most ten slots.
+// A slot of no size: its frame is not shown.
+constexpr int32_t kNoSlot = INT32_MIN;
+
+// "100,*,25%": pixels, negative percentages, 0 for a share of the rest,
+// kNoSlot for 0; at most ten slots.
 std::vector<int32_t> Slots(const std::string& text) {
   std::vector<int32_t> out;
   size_t i = 0;
@@ -40,7 +44,7 @@ std::vector<int32_t> Slots(const std::string& text) {
       out.push_back(0);
     } else {
       const int32_t v = HtmlParseLengthAttribute(field);
-      out.push_back(v == 0 ? 1 : v);
+      out.push_back(v == 0 ? (field.find_first_not_of("0") == std::string::npos ? kNoSlot : 1) : v);
     }
     i = end + 1;
   }
@@ -119,6 +123,10 @@ bool HtmlConverter::beginFrame(const HtmlElement* e, Frame* f) {
     // A frame outside a frame set shows nothing.
     if (m_tables.empty() || !m_tables.back()->frameset || m_tables.back()->open != nullptr) return false;
     TableBuild* t = m_tables.back().get();
+    if (t->nextSlot < t->slots.size() && t->slots[t->nextSlot] == kNoSlot) {
+      ++t->nextSlot;
+      return false;
+    }
     if (!t->byColumns || t->rows.empty()) {
       TableRow row;
       row.element = e;
@@ -133,8 +141,17 @@ bool HtmlConverter::beginFrame(const HtmlElement* e, Frame* f) {
       if (slot > 0) m_available = std::min(slot * 15, t->available);
       if (slot < 0) m_available = t->available * -slot / 100;
     } else {
-      // Rows share the height of a page's text.
-      cell->height = slot > 0 ? slot : slot < 0 ? 860 * -slot / 100 : 0;
+      // Rows share the height of a page's text; star rows share what the
+      // others leave of it.
+      constexpr int32_t kPageHeight = 860;
+      int32_t fixed = 0, stars = 0;
+      for (int32_t v : t->slots) {
+        if (v == 0) ++stars;
+        if (v > 0) fixed += std::min(v, kPageHeight);
+        if (v < 0 && v != kNoSlot) fixed += kPageHeight * std::min(-v, 100) / 100;
+      }
+      const int32_t share = stars > 0 ? std::max(0, kPageHeight - fixed) / stars : 0;
+      cell->height = slot > 0 ? slot : slot < 0 ? kPageHeight * -slot / 100 : share;
     }
     enterPage(e, e->attributeUtf8("src"), f);
     return true;
@@ -149,7 +166,8 @@ bool HtmlConverter::beginFrame(const HtmlElement* e, Frame* f) {
         outer->rows.push_back(row);
       }
       beginCell(e, f);
-      const int32_t slot = outer->nextSlot < outer->slots.size() ? outer->slots[outer->nextSlot] : 0;
+      int32_t slot = outer->nextSlot < outer->slots.size() ? outer->slots[outer->nextSlot] : 0;
+      if (slot == kNoSlot) slot = 1;
       ++outer->nextSlot;
       if (outer->byColumns) {
         outer->open->width = slot;

@@ -54,6 +54,18 @@ bool Colour(const HtmlElement* e, const char* name, uint32_t* out) {
 bool CellFill(const HtmlElement* cell, const HtmlElement* row, const HtmlElement* table, uint32_t* out) {
   for (const HtmlElement* e : {cell, row, table}) {
     if (e == nullptr) continue;
+    if (e == table) {
+      // A table's style-sheet background goes over its bgcolor, and is
+      // not looked at when the table names a border colour.
+      uint32_t named = 0;
+      const bool bordered = Colour(e, "bordercolor", &named);
+      if (!bordered && e->style != nullptr && e->style->background != kCssNoColour) {
+        *out = e->style->background;
+        return true;
+      }
+      if (Colour(e, "bgcolor", out)) return true;
+      if (bordered) return false;
+    }
     if (Colour(e, "bgcolor", out)) return true;
     if (e->style != nullptr && e->style->background != kCssNoColour) {
       *out = e->style->background;
@@ -252,8 +264,40 @@ bool HtmlConverter::buildTable(TableBuild* t) {
   const int32_t padding = std::min(Pixels(te, "cellpadding", 1), 100);
   const int32_t spacing = std::min(Pixels(te, "cellspacing", 2), 100);
   const int32_t inset = t->insets >= 0 ? t->insets : std::max(15, std::min((padding + spacing) * 15, 1500));
-  uint32_t borderColour = 0;
-  if (!Colour(te, "bordercolor", &borderColour) && !Colour(te, "bordercolordark", &borderColour)) borderColour = 0;
+  // The sides' colours (left, top, right, bottom): the border colour, black
+  // when the table names none of its three; a light colour lights the
+  // left and top sides (every side in place of a white or missing border
+  // colour), a dark one darkens the right and bottom ones the same way.
+  uint32_t sideColour[4] = {0, 0, 0, 0};
+  {
+    constexpr uint32_t kUnset = 0xFFFFFFFFu, kWhite = 0xFFFFFF;
+    uint32_t c = kUnset, light = kUnset, dark = kUnset;
+    const bool hasColour = Colour(te, "bordercolor", &c);
+    const bool hasLight = Colour(te, "bordercolorlight", &light);
+    const bool hasDark = Colour(te, "bordercolordark", &dark);
+    if (!hasColour && !hasLight && !hasDark) c = 0;
+    for (uint32_t& side : sideColour) side = c;
+    const bool plain = c == kWhite || c == kUnset;
+    if (hasLight) {
+      if (plain) {
+        for (uint32_t& side : sideColour) side = light;
+      } else if (light != kWhite) {
+        sideColour[0] = sideColour[1] = light;
+        if (hasDark && dark == kWhite) sideColour[2] = sideColour[3] = light;
+      }
+    }
+    if (hasDark) {
+      if (!hasLight && plain) {
+        for (uint32_t& side : sideColour) side = dark;
+      } else if (hasLight && dark != kWhite) {
+        sideColour[2] = sideColour[3] = dark;
+        if (light == kWhite) sideColour[0] = sideColour[1] = dark;
+      }
+    }
+    for (uint32_t& side : sideColour) {
+      if (side == kUnset) side = 0;
+    }
+  }
   const int32_t tableWidth = t->width != 0 ? t->width : WidthOf(te);
 
   // ---- widths ----
@@ -453,8 +497,39 @@ bool HtmlConverter::buildTable(TableBuild* t) {
           // the outer sides'.
           const bool outer = (k == 0 && b.column == 0) || (k == 1 && b.row == 0) ||
                              (k == 2 && b.column + b.colspan == columns) || (k == 3 && b.row + b.rowspan == rows);
-          side.set(borderColour, 0x0101, outer ? std::max(15, std::min(border * 15, 96)) : 15);
+          side.set(sideColour[k], 0x0101, outer ? std::max(15, std::min(border * 15, 96)) : 15);
         }
+      }
+    }
+  }
+
+  // ---- shared sides: a line one cell draws on its right (bottom) side is
+  // also its neighbour's left (top) side, and the other way round ----
+  {
+    auto drawn = [](const KwpBorder& b) { return b.width > 0 && b.colour != kKwpNoColour; };
+    auto startAt = [&](int32_t r, int32_t column) -> KwpCell* {
+      if (r < 0 || r >= rows) return nullptr;
+      for (const Placed& q : rowCells[static_cast<size_t>(r)]) {
+        const HtmlTableBox& qb = boxes[static_cast<size_t>(q.box)];
+        if (q.start && qb.cell >= 0 && qb.column == column) return q.cell;  // fillers draw no lines
+      }
+      return nullptr;
+    };
+    auto share = [&](KwpBorder& mine, KwpBorder& theirs) {
+      if (drawn(mine) && !drawn(theirs)) {
+        theirs = mine;
+      } else if (drawn(theirs) && !drawn(mine)) {
+        mine = theirs;
+      }
+    };
+    for (int32_t r = 0; r < rows; ++r) {
+      for (const Placed& p : rowCells[static_cast<size_t>(r)]) {
+        const HtmlTableBox& b = boxes[static_cast<size_t>(p.box)];
+        if (!p.start || b.cell < 0) continue;
+        KwpCell* right = startAt(r, b.column + b.colspan);
+        if (right != nullptr) share(p.cell->m_borders.right(), right->m_borders.left());
+        KwpCell* below = startAt(b.row + b.rowspan, b.column);
+        if (below != nullptr) share(p.cell->m_borders.bottom(), below->m_borders.top());
       }
     }
   }

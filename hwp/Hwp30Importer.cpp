@@ -29,6 +29,7 @@
 #include "image/KrDibLoad.h"
 #include "image/KrOleObject.h"
 #include "image/PictureCache.h"
+#include "kwp/KwpCharProps.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpField.h"
@@ -580,7 +581,8 @@ uint16_t Hwp30Importer::charShape(const uint8_t* b) {
   if (a & 0x02) p |= 2u;
   if (a & 0x04) p |= 1u << 2;
   if (a & 0x08) p |= 1u << 8;
-  if (a & 0x10) p |= 1u << 11;
+  // A shadow is the model's full shadow pattern.
+  if (a & 0x10) c.extraStyle = kKwpStyleShadow | kKwpStyleShadowSub | kKwpStyleShadowVariant;
   if (a & 0x20) p |= 1u << 15;
   if (a & 0x40) p |= 1u << 16;
   c.property = p;
@@ -647,7 +649,7 @@ uint16_t Hwp30Importer::paraShape(const uint8_t* b) {
     if (borderKind >= 1 && borderKind <= 4) {
       for (Hwp50Border& side : f.sides) {
         side.kind = borderKind == 4 ? 8 : 1;
-        side.width = borderKind == 2 ? 6 : 0;  // 22 or 5 twips
+        side.twips = borderKind == 2 ? 20 : 5;
       }
     }
     const int32_t shade = HwpShadeColor(shadeRatio, 0, true);
@@ -678,11 +680,11 @@ uint16_t Hwp30Importer::cellFill(const uint8_t sides[4], uint8_t shadeRatio, uin
   Hwp50BorderFill f;
   // Border kinds: none, thin, thick, double, thicker; black lines.
   static const uint8_t kKind[5] = {0, 1, 1, 8, 1};
-  static const uint8_t kWidth[5] = {0, 0, 7, 0, 9};  // 5, 28, 5 and 39 twips
+  static const int16_t kTwips[5] = {0, 5, 30, 5, 40};
   for (int i = 0; i < 4; ++i) {
     const uint8_t k = sides[i] <= 4 ? sides[i] : 1;
     f.sides[i].kind = kKind[k];
-    f.sides[i].width = kWidth[k];
+    f.sides[i].twips = kTwips[k];
     f.sides[i].colour = 0;
   }
   const int32_t shade = HwpShadeColor(shadeRatio, shadeColour, false);

@@ -75,7 +75,7 @@ void Hwp50CharShapeToProps(const Hwp50DocInfo& info, uint32_t id, KwpFontTable* 
     style |= kKwpStyleStrike;
     if (((p >> 26) & 0xF) == 7) props->strikeKind = 1;
   }
-  props->style = style;
+  props->style = static_cast<uint16_t>(style | c.extraStyle);
   if (p & (1u << 25)) props->extFlags |= 0x10;
   props->textColour = c.textColour & 0x00FFFFFFu;
   if (c.borderFillId != 0 && c.borderFillId <= info.borderFills.size()) {
@@ -212,7 +212,7 @@ void Hwp50ParaShapeToProps(const Hwp50DocInfo& info, uint32_t id, KwpParaProps* 
       if (!first) continue;
       first = false;
       props->borderAttrB = static_cast<int32_t>(b.colour & 0x00FFFFFFu);
-      props->borderWidth = b.width < 16 ? Hwp50ThicknessTwips(b.width) : 1;
+      props->borderWidth = b.twips > 0 ? b.twips : b.width < 16 ? Hwp50ThicknessTwips(b.width) : 1;
       props->borderLine1 = b.kind >= 8 && b.kind <= 11 ? 2 : 1;
     }
     if ((f.fillKind & 1) != 0 && f.hasBackground && f.backColour < 0xFFFFFFFEu) {

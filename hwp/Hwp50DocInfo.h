@@ -21,6 +21,9 @@ struct Hwp50Border {
   uint8_t kind = 0;
   uint8_t width = 0;
   uint32_t colour = 0;
+  // A width in twips that stands for the width code (HWP 3.0 lines have
+  // widths of their own); 0 when the code holds.
+  int16_t twips = 0;
 };
 
 // A two-colour gradient (kind 1 linear, 2 radial, 3 conical, 4 square;
@@ -65,6 +68,9 @@ struct Hwp50CharShape {
   uint32_t shadeColour = 0xFFFFFFFFu;
   uint32_t shadowColour = 0;
   uint16_t borderFillId = 0;
+  // Style bits of the text's looks beyond those of the property word
+  // (HWP 3.0 shadows).
+  uint16_t extraStyle = 0;
 };
 
 struct Hwp50TabStop {

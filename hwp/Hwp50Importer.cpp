@@ -205,7 +205,8 @@ void SetBorder(const Hwp50Border& b, KwpBorder* out) {
     out->set(kKwpNoColour, 0, 0);
     return;
   }
-  out->set(b.colour & 0x00FFFFFFu, Hwp50LineStyle(b.kind), Hwp50ThicknessTwips(b.width));
+  out->set(b.colour & 0x00FFFFFFu, Hwp50LineStyle(b.kind),
+           b.twips > 0 ? b.twips : Hwp50ThicknessTwips(b.width));
 }
 
 // A cell's lines from the border fill of 1-based id `id` (0: none).
@@ -990,7 +991,8 @@ void Hwp50Importer::startSection(KwpDoc* doc, const Hwp50Control* secd, const Hw
   if (m_sectionCount > 1) {
     for (uint8_t& link : section->linkToPrevious) link = 1;
   }
-  if (secd != nullptr && !secd->masterPages.empty()) placeMasterPage(doc, secd->masterPages, section);
+  if (secd != nullptr && !secd->masterPages.empty())
+    placeMasterPages(doc, secd->masterPages, secd->property, section);
   if (secd != nullptr && m_sectionIndex == 0) {
     // The document keeps one set of note settings: the first section's.
     if (secd->noteShapes.size() >= 1) ApplyNoteShape(secd->noteShapes[0], doc->getFootnoteSettings());
@@ -1232,6 +1234,7 @@ KwpSection* Hwp50Importer::columnSection(const Hwp50ColumnDef& def) const {
   s->textDirection = from->textDirection;
   s->direction2 = from->direction2;
   s->masterIndex = from->masterIndex;
+  s->evenMasterIndex = from->evenMasterIndex;
   s->followsMaster = from->followsMaster;
   // The pages go on with the bands of the section this continues: its
   // odd and even choice, every slot linked to it.
@@ -1291,26 +1294,39 @@ void Hwp50Importer::setUpPage(KwpDoc* doc, KwpSection* section, KwpPage* page) {
   m_writerColumn = page->getFirstFrame() != nullptr ? page->getFirstFrame()->m_nId : -1;
 }
 
-void Hwp50Importer::placeMasterPage(KwpDoc* doc,
-                                    const std::vector<std::vector<Hwp50Paragraph>>& masters,
-                                    KwpSection* section) {
-  // The first master page with text serves every page of the section: its
-  // text stands in a frame over the section's body area on a page of the
-  // master set, which the section's pages show behind their own content.
-  const std::vector<Hwp50Paragraph>* text = nullptr;
-  for (const auto& m : masters) {
-    if (!m.empty()) {
-      text = &m;
-      break;
-    }
+void Hwp50Importer::placeMasterPages(KwpDoc* doc,
+                                     const std::vector<std::vector<Hwp50Paragraph>>& masters,
+                                     uint32_t property, KwpSection* section) {
+  // The lists come in the order of the property's bits 29 (both pages),
+  // 30 (even pages) and 31 (odd pages), one a bit set. Odd pages show the
+  // odd one, even pages the even one, each falling back on the one for
+  // both; a master page without text counts as absent.
+  int32_t both = 0, even = 0, odd = 0;
+  size_t next = 0;
+  for (int32_t bit = 29; bit <= 31 && next < masters.size(); ++bit) {
+    if (((property >> bit) & 1) == 0) continue;
+    const int32_t index = makeMasterPage(doc, masters[next++], section);
+    (bit == 29 ? both : bit == 30 ? even : odd) = index;
   }
-  if (text == nullptr || doc->m_printPages.getCount() >= kMaxMasterPages) return;
+  if (both == 0 && even == 0 && odd == 0) return;
+  section->masterIndex = odd != 0 ? odd : both;
+  const int32_t evenIndex = even != 0 ? even : both;
+  section->evenMasterIndex = evenIndex == section->masterIndex ? -1 : evenIndex;
+  section->followsMaster = 1;
+}
+
+int32_t Hwp50Importer::makeMasterPage(KwpDoc* doc, const std::vector<Hwp50Paragraph>& text,
+                                      KwpSection* section) {
+  // The text stands in a frame over the section's body area on a page of
+  // the master set, which the section's pages show behind their own
+  // content.
+  if (text.empty() || doc->m_printPages.getCount() >= kMaxMasterPages) return 0;
   std::vector<KwpLine*> lines;
   const Into into{nullptr, &lines};
-  for (const Hwp50Paragraph& p : *text) {
+  for (const Hwp50Paragraph& p : text) {
     if (!placeContent(doc, p, into)) break;
   }
-  if (lines.empty()) return;
+  if (lines.empty()) return 0;
   KwpFrame* f = nullptr;
   KwpPage* master = nullptr;
   try {
@@ -1325,7 +1341,7 @@ void Hwp50Importer::placeMasterPage(KwpDoc* doc,
     for (KwpLine* l : lines) delete l;
     delete f;
     delete master;
-    return;
+    return 0;
   }
   for (KwpLine* l : lines) box->append(l);
   master->m_size.width = section->pageWidth;
@@ -1338,8 +1354,7 @@ void Hwp50Importer::placeMasterPage(KwpDoc* doc,
   f->ensureStamp();
   doc->m_masterFrames.insertByOrder(f, kKwpOrderAppend);
   doc->relayoutFrame(master, f);
-  section->masterIndex = doc->m_printPages.getCount();
-  section->followsMaster = 1;
+  return doc->m_printPages.getCount();
 }
 
 void Hwp50Importer::placePageNumber(KwpDoc* doc, const Hwp50Control& c) {

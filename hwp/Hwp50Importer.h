@@ -146,8 +146,13 @@ class Hwp50Importer : public HwpImporter {
   // the band goes to the section's first-page slot.
   void placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c, bool pageNumber = false,
                          bool firstPage = false);
-  void placeMasterPage(KwpDoc* doc, const std::vector<std::vector<Hwp50Paragraph>>& masters,
-                       KwpSection* section);
+  // The section's master pages, one for odd and one for even pages
+  // (either may be the one for both).
+  void placeMasterPages(KwpDoc* doc, const std::vector<std::vector<Hwp50Paragraph>>& masters,
+                        uint32_t property, KwpSection* section);
+  // One master page of the text; the index of its page in the master set,
+  // 0 when there is none.
+  int32_t makeMasterPage(KwpDoc* doc, const std::vector<Hwp50Paragraph>& text, KwpSection* section);
   // A header or footer holding the page number where the control puts it,
   // unless the section has its own there.
   void placePageNumber(KwpDoc* doc, const Hwp50Control& c);

@@ -72,6 +72,7 @@ void KwpPage::initFields() {
   m_nPageFlags |= kMasterLink;
   m_nPageNumber = 1;
   m_nMasterIndex = 1;
+  m_nEvenMasterIndex = -1;
   m_changeMarks[0] = 0;
   m_changeMarks[1] = 0;
   m_bSetupDone = 0;
@@ -217,7 +218,8 @@ KwpFrame* KwpPage::findFloatingFrame(int32_t shapeId) const {
 KwpPage* KwpPage::getMasterPage(KwpDoc* doc) const {
   if (m_pOwner == nullptr || m_pOwner->getDoc() == nullptr || doc == nullptr) return nullptr;
   if (doc->getPageSet() == &doc->m_printPages) return nullptr;
-  return doc->m_printPages.getAt(m_nMasterIndex);
+  const bool even = m_nEvenMasterIndex >= 0 && m_nPageNumber % 2 == 0;
+  return doc->m_printPages.getAt(even ? m_nEvenMasterIndex : m_nMasterIndex);
 }
 
 namespace {
@@ -398,6 +400,7 @@ void KwpPage::clampRect(KrRect* rect) const {
 
 void KwpPage::clearMasterRef() {
   m_nMasterIndex = 0;
+  m_nEvenMasterIndex = -1;
   m_nPageFlags &= static_cast<uint8_t>(~kMasterLink);
 }
 
@@ -474,6 +477,7 @@ KwpPage* KwpPage::duplicate(KwpPage* source, KwpPage* target) {
     target->m_pWrapRects = new KwpWrapRectList();
   }
   target->m_nMasterIndex = source->m_nMasterIndex;
+  target->m_nEvenMasterIndex = source->m_nEvenMasterIndex;
   target->m_nPageFlags =
       static_cast<uint8_t>((target->m_nPageFlags & ~0x0F) | (source->m_nPageFlags & 0x0F));
   target->setDuplicatedMark(true);

@@ -245,6 +245,9 @@ class KwpPage : public KwpObject {
  public:
   int32_t m_nPageNumber;   // 1-based position in the owner
   int32_t m_nMasterIndex;  // 1-based into the master page set, 0 none
+  // The master page of the page when its number is even, as the header
+  // slots pick theirs; -1 when m_nMasterIndex serves every page.
+  int32_t m_nEvenMasterIndex = -1;
   uint8_t m_nPageFlags;
   uint8_t m_changeMarks[2];
   uint8_t m_bSetupDone;

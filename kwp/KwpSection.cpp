@@ -64,6 +64,7 @@ void KwpSection::setDefaults() {
   auxValueA = 0;
   auxValueB = 360;
   masterIndex = 1;
+  evenMasterIndex = -1;
   ensureHeaderFooters();
 }
 
@@ -161,6 +162,7 @@ bool KwpSection::pageSizeEquals(const KwpPage* page) const {
 void KwpSection::applyPageSize(KwpPage* page) const {
   if (page == nullptr) return;
   page->m_nMasterIndex = masterIndex;
+  page->m_nEvenMasterIndex = evenMasterIndex;
   if (followsMaster != 0) page->m_nPageFlags |= KwpPage::kFollowsMaster;
   if (!pageSizeEquals(page)) {
     page->m_size.width = pageWidth;

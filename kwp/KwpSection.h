@@ -89,6 +89,9 @@ class KwpSection : public KwpObject {
   int32_t auxValueA;
   int32_t auxValueB;
   int32_t masterIndex;
+  // The master page of even pages when it differs (0 none); -1 when
+  // masterIndex serves every page.
+  int32_t evenMasterIndex = -1;
   // Set when the section's pages show their master page's frames.
   uint8_t followsMaster = 0;
   // How the section begins, as its file says: 0 where it is (inside a

@@ -855,11 +855,18 @@ int32_t DocConverter::numberingOf(DocLstf* list, DocLvl* lvl, uint32_t at,
     level->firstIndent = own.dxaLeft1;
     level->leftIndent = clamp16(own.dxaLeft + (k != 0 && own.dxaLeft1 < 0 ? own.dxaLeft1 : 0));
   };
+  // The label's justification: the low two bits of the level's flag byte
+  // (0 left, 1 centred, 2 right; the fourth value reads as left).
+  auto justification = [](const DocLvl& src) -> uint8_t {
+    const uint8_t jc = src.flags & 3;
+    return jc == 1 ? 2 : jc == 2 ? 1 : 0;
+  };
   const bool bullet = lvl->bullet();
   if (bullet) {
     auto* level = new KwpNumberLevel();
     level->format = kKwpNumberFormatBullet;
     level->bulletChar = DocLists::bulletChar(*lvl);
+    level->justification = justification(*lvl);
     indents(*lvl, 0, level);
     def.appendLevel(level);
     def.builtinKind = DocLists::bulletKind(static_cast<char16_t>(level->bulletChar));
@@ -875,6 +882,7 @@ int32_t DocConverter::numberingOf(DocLstf* list, DocLvl* lvl, uint32_t at,
       auto* level = new KwpNumberLevel();
       indents(src, k, level);
       level->format = static_cast<int16_t>(DocLists::numberKind(src.nfc));
+      level->justification = justification(src);
       if (src.bullet()) {
         level->bulletChar = DocLists::bulletChar(src);
       } else {

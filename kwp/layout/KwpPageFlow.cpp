@@ -137,6 +137,11 @@ KwpFrame* insertPage(KwpDoc* doc, int32_t pageNumber, bool before, bool withBody
   KwpPage* page = new KwpPage(pages);
   page->m_size = model->m_size;
   if (withBody) page->m_props = model->m_props;
+  // The page goes on with its neighbour's master page.
+  page->m_nMasterIndex = model->m_nMasterIndex;
+  page->m_nEvenMasterIndex = model->m_nEvenMasterIndex;
+  page->m_nPageFlags = static_cast<uint8_t>((page->m_nPageFlags & ~KwpPage::kFollowsMaster) |
+                                            (model->m_nPageFlags & KwpPage::kFollowsMaster));
   bool inserted = before ? pages->insertBefore(pageNumber, page, true)
                          : pages->insertAfter(pageNumber, page, true);
   if (!inserted) {

@@ -7,8 +7,8 @@
 // keeps its room as a blank frame.
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -21,6 +21,10 @@
 #include "kwp/KwpItemList.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
+#include "kwp/KwpNumberLevel.h"
+#include "kwp/KwpNumberText.h"
+#include "kwp/KwpNumbering.h"
+#include "kwp/KwpNumberingList.h"
 #include "kwp/KwpParaProps.h"
 #include "officex/docx/DmlShapeProps.h"
 #include "officex/docx/DmlTable.h"
@@ -103,6 +107,165 @@ void appendUtf8(const std::string& text, std::vector<uint16_t>* out) {
       out->push_back(static_cast<uint16_t>(c));
     }
   }
+}
+
+// A paragraph's bullet as its level's list style and its own properties
+// give it: buNone, buChar or buAutoNum (the last one met wins), with the
+// bullet's font, colour and size.
+struct DmlBullet {
+  int32_t kind = 0;            // 0 none, 1 a character, 2 an automatic number
+  std::vector<uint16_t> text;  // the character of kind 1
+  int16_t format = 0;          // number format of kind 2
+  std::string prefix, suffix;  // around the number
+  std::string scheme;          // kind 2: numbers of another scheme start again
+  int32_t startAt = 1;
+  std::string face;  // empty: the text's
+  bool hasColour = false;
+  uint32_t colour = 0;
+  int32_t sizePct = 0;  // thousandths of a percent of the text; 0 the text's
+  int32_t sizePts = 0;  // hundredths of a point; 0 unset
+};
+
+// The number format and the texts around the number of an automatic
+// number scheme ("arabicPeriod", "romanUcParenR", "alphaLcParenBoth").
+void readAutoNumScheme(const std::string& scheme, DmlBullet* b) {
+  auto starts = [&](const char* s) { return scheme.compare(0, std::strlen(s), s) == 0; };
+  auto ends = [&](const char* s) {
+    const size_t n = std::strlen(s);
+    return scheme.size() >= n && scheme.compare(scheme.size() - n, n, s) == 0;
+  };
+  b->format = starts("romanUc")   ? 1
+              : starts("romanLc") ? 2
+              : starts("alphaUc") ? 3
+              : starts("alphaLc") ? 4
+                                  : 0;
+  b->prefix.clear();
+  b->suffix = ".";
+  if (ends("ParenBoth")) {
+    b->prefix = "(";
+    b->suffix = ")";
+  } else if (ends("ParenR")) {
+    b->suffix = ")";
+  } else if (ends("Plain")) {
+    b->suffix.clear();
+  } else if (ends("Minus")) {
+    b->prefix = "- ";
+    b->suffix = " -";
+  }
+}
+
+void readBullet(const DocxDrawingNode& pPr, const DmlTheme* theme, DmlBullet* b) {
+  for (const auto& c : pPr.children) {
+    const DocxDrawingNode& n = *c;
+    if (n.node.is("a:buNone") || n.node.is("a:buBlip")) {
+      b->kind = 0;  // a picture bullet shows no character
+    } else if (n.node.is("a:buChar")) {
+      b->kind = 1;
+      b->text.clear();
+      const char* ch = n.attr("char");
+      appendUtf8(ch != nullptr && *ch != 0 ? ch : "\xE2\x80\xA2", &b->text);
+      // Symbol-font private-use codes are the font's single-byte codes.
+      for (uint16_t& u : b->text) {
+        if ((u & 0xFF00) == 0xF000) u = static_cast<uint16_t>(u & 0xFF);
+      }
+      if (b->text.size() > 8) b->text.resize(8);
+    } else if (n.node.is("a:buAutoNum")) {
+      b->kind = 2;
+      const char* type = n.attr("type");
+      b->scheme = type != nullptr ? type : "arabicPeriod";
+      readAutoNumScheme(b->scheme, b);
+      b->startAt = static_cast<int32_t>(std::clamp<int64_t>(n.attrInt("startAt", 1), 1, 32767));
+    } else if (n.node.is("a:buFont")) {
+      const char* face = n.attr("typeface");
+      b->face = face != nullptr ? face : "";
+    } else if (n.node.is("a:buFontTx")) {
+      b->face.clear();
+    } else if (n.node.is("a:buClr")) {
+      b->hasColour = DmlReadColour(&n, theme, &b->colour);
+    } else if (n.node.is("a:buClrTx")) {
+      b->hasColour = false;
+    } else if (n.node.is("a:buSzPct")) {
+      b->sizePct =
+          static_cast<int32_t>(std::clamp<int64_t>(n.attrInt("val", 100000), 25000, 400000));
+      b->sizePts = 0;
+    } else if (n.node.is("a:buSzPts")) {
+      b->sizePts = static_cast<int32_t>(std::clamp<int64_t>(n.attrInt("val", 0), 100, 400000));
+      b->sizePct = 0;
+    } else if (n.node.is("a:buSzTx")) {
+      b->sizePct = b->sizePts = 0;
+    }
+  }
+}
+
+// Puts the label of a bullet (or number) into cells and answers the list
+// definition's number, 0 when there is none.
+int32_t addBulletLabel(KwpDoc* doc, const DmlBullet& bullet, int32_t number, const KwpParaProps& pp,
+                       uint16_t textProps, std::vector<KwpChar>* cells) {
+  // The label's text: the character, or the number in its scheme.
+  KwpNumberLevel level;
+  level.firstIndent = static_cast<int16_t>(std::clamp<int32_t>(pp.firstIndent, 0, 32767));
+  level.leftIndent = static_cast<int16_t>(
+      std::clamp<int32_t>(pp.leftIndent - std::min<int32_t>(0, pp.firstIndent), -32767, 32767));
+  if (bullet.kind == 1) {
+    level.format = kKwpNumberFormatBullet;
+    level.bulletChar = bullet.text.empty() ? 0x2022 : bullet.text[0];
+  } else {
+    level.format = bullet.format;
+    level.prefix = KrString(bullet.prefix.c_str());
+    level.suffix = KrString(bullet.suffix.c_str());
+  }
+  std::vector<uint16_t> label;
+  if (bullet.kind == 1) {
+    label = bullet.text.empty() ? std::vector<uint16_t>{0x2022} : bullet.text;
+  } else {
+    uint16_t out[kKwpNumberTextCapacity + 16];
+    const int32_t n = level.formatLabel(out, static_cast<int32_t>(sizeof out / sizeof out[0]),
+                                        number, true, true);
+    label.assign(out, out + n);
+  }
+  if (label.empty()) return 0;
+  // The label's looks: the text's, with the bullet's own font, colour and
+  // size over them.
+  KwpCharProps cp = KwpChar::recordIn(&doc->m_charProps, textProps);
+  if (!bullet.face.empty()) {
+    // The face name (UTF-8) as the font table keeps it: 31 units at most.
+    std::vector<uint16_t> units;
+    appendUtf8(bullet.face, &units);
+    if (units.size() > 31) units.resize(31);
+    units.push_back(0);
+    const int32_t index = doc->m_fonts.addFontName(units.data());
+    if (index >= 0) cp.latinFont = cp.eastAsianFont = static_cast<uint16_t>(index);
+  }
+  if (bullet.hasColour) cp.textColour = bullet.colour;
+  if (bullet.sizePts > 0) {
+    cp.size = std::max(20, bullet.sizePts / 5);
+  } else if (bullet.sizePct > 0) {
+    cp.size = static_cast<int32_t>(
+        std::max<int64_t>(20, static_cast<int64_t>(cp.size) * bullet.sizePct / 100000));
+  }
+  const uint16_t props = doc->m_charProps.findOrAdd(cp);
+  // A one-level definition for a character, nine levels for a number.
+  KwpNumbering def;
+  def.defByteA = 19;
+  def.builtinKind = 11;
+  def.labelProps = cp;
+  if (!bullet.face.empty()) def.eastAsianFace = def.latinFace = KrString::fromCodePage(65001, bullet.face.c_str());
+  for (int32_t i = 0; i < (bullet.kind == 1 ? 1 : KwpNumbering::kMaxLevels); ++i) {
+    auto* copy = new KwpNumberLevel();
+    copy->copy(level);
+    def.appendLevel(copy);
+  }
+  const int32_t at = doc->m_numbering.findOrAdd(def);
+  if (doc->m_numbering.getAt(at) == nullptr) return 0;
+  // A hanging first line takes the text to where its other lines start;
+  // otherwise a space parts the label from the text.
+  label.push_back(pp.firstIndent < 0 ? 9 : 32);
+  for (uint16_t u : label) {
+    KwpChar c;
+    c.set(u, props, kKwpCharText, 8);
+    cells->push_back(c);
+  }
+  return at + 1;
 }
 
 }  // namespace
@@ -220,6 +383,7 @@ void DocxConv::fillDrawingText(const DocxDrawingNode* txBody, const DocxDrawingN
   // paragraph and text defaults its own properties go over.
   KwpParaProps levelPara[9];
   KwpCharProps levelRun[9];
+  DmlBullet levelBullet[9];
   {
     const DocxDrawingNode* lstStyle = txBody != nullptr ? txBody->child("a:lstStyle") : nullptr;
     const DocxDrawingNode* common = lstStyle != nullptr ? lstStyle->child("a:defPPr") : nullptr;
@@ -230,10 +394,16 @@ void DocxConv::fillDrawingText(const DocxDrawingNode* txBody, const DocxDrawingN
       for (const DocxDrawingNode* pPr : {common, lstStyle != nullptr ? lstStyle->child(name.c_str()) : nullptr}) {
         if (pPr == nullptr) continue;
         applyPPr(*pPr, &levelPara[level]);
+        readBullet(*pPr, m_reader->theme(), &levelBullet[level]);
         if (const DocxDrawingNode* defRPr = pPr->child("a:defRPr")) applyRPr(*defRPr, &levelRun[level]);
       }
     }
   }
+  // Automatic numbers count on per level; a paragraph of a shallower level
+  // starts the deeper ones again, and so does one of the same level
+  // without a number or with another scheme.
+  int32_t counters[9] = {0};
+  std::string counterScheme[9];
   if (txBody != nullptr) {
     for (const auto& p : txBody->children) {
       if (!p->node.is("a:p") || budget <= 0) continue;
@@ -249,6 +419,37 @@ void DocxConv::fillDrawingText(const DocxDrawingNode* txBody, const DocxDrawingN
         return m_doc->m_charProps.findOrAdd(cp);
       };
       uint16_t endProps = runProps(p->child("a:endParaRPr"));
+      // The bullet or number opens the paragraph's first line, as a list
+      // label; a paragraph without text shows none and does not count.
+      DmlBullet bullet = levelBullet[level];
+      if (pPr != nullptr) readBullet(*pPr, m_reader->theme(), &bullet);
+      const DocxDrawingNode* firstRun = nullptr;
+      for (const auto& r : p->children) {
+        const DocxDrawingNode* t =
+            (r->node.is("a:r") || r->node.is("a:fld")) ? r->child("a:t") : nullptr;
+        if (t != nullptr && !t->text.empty()) {
+          firstRun = r.get();
+          break;
+        }
+      }
+      int32_t numberingId = 0;
+      if (firstRun != nullptr) {
+        for (int32_t k = level + 1; k < 9; ++k) counters[k] = 0;
+        if (bullet.kind == 2) {
+          if (counters[level] == 0 || counterScheme[level] != bullet.scheme) {
+            counters[level] = bullet.startAt;
+            counterScheme[level] = bullet.scheme;
+          } else if (counters[level] < 32767) {
+            ++counters[level];
+          }
+        } else {
+          counters[level] = 0;
+        }
+        if (bullet.kind != 0) {
+          numberingId = addBulletLabel(m_doc, bullet, counters[level], pp,
+                                       runProps(firstRun->child("a:rPr")), &cells);
+        }
+      }
       for (const auto& r : p->children) {
         if (budget <= 0) break;
         if (r->node.is("a:br")) {
@@ -283,6 +484,9 @@ void DocxConv::fillDrawingText(const DocxDrawingNode* txBody, const DocxDrawingN
       auto* line = new KwpLine();
       line->setCells(list);
       line->m_nParaIndex = paraIndex >= 0 ? paraIndex : 0;
+      line->m_nNumberingId = numberingId;
+      if (numberingId > 0)
+        line->m_nFlags2 = static_cast<uint8_t>((line->m_nFlags2 & 0x0F) | (level << 4));
       line->m_nTop = 0;
       line->setFlag(kKwpLineParaPos, 3);
       line->setFlag(kKwpLineNeedsLayout, 1);

@@ -208,6 +208,104 @@ TEST_F(OmmlTest, DefaultsWithoutProperties) {
   EXPECT_EQ(code, 77);  // no paragraph: nothing written
 }
 
+// How run properties of the word processor and of math meet: a math
+// style or normal text goes over w:i and w:b; a script name leaves the
+// text as it is; a group character without properties is the bottom brace.
+TEST_F(OmmlTest, RunStylesOverTheWordProcessorsLooks) {
+  struct Case {
+    const char* run;
+    int bold, italic;
+    const char* text;
+  } cases[] = {
+      {"<m:r><m:t>x+1</m:t></m:r>", 0, 1, "x+1"},
+      {"<m:r><w:rPr><w:i/></w:rPr><m:rPr><m:sty m:val=\"p\"/></m:rPr><m:t>x</m:t></m:r>", 0, 0,
+       "x"},
+      {"<m:r><w:rPr><w:b/></w:rPr><m:rPr><m:nor/></m:rPr><m:t>x</m:t></m:r>", 0, 0, "x"},
+      {"<m:r><w:rPr><w:b/></w:rPr><m:rPr><m:nor m:val=\"on\"/><m:sty "
+       "m:val=\"bi\"/></m:rPr><m:t>x</m:t></m:r>",
+       0, 0, "x"},
+      {"<m:r><m:rPr><m:sty m:val=\"bi\"/></m:rPr><m:t>y</m:t></m:r>", 1, 1, "y"},
+      {"<m:r><m:rPr><m:scr m:val=\"double-struck\"/></m:rPr><m:t>R</m:t></m:r>", 0, 1, "R"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.run);
+    Host host(15);
+    ASSERT_TRUE(read(std::string("<w:p") + kNs + "><m:oMath>" + c.run + "</m:oMath></w:p>", &host));
+    ASSERT_EQ(host.equations.size(), 1u);
+    MathNode* r = host.equations[0]->root()->child(0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->m_bold, c.bold);
+    EXPECT_EQ(r->m_italic, c.italic);
+    EXPECT_EQ(std::string(r->m_text.latin1()), c.text);
+  }
+  Host host(15);
+  ASSERT_TRUE(
+      read(std::string("<w:p") + kNs + "><m:oMath><m:groupChr><m:e/></m:groupChr></m:oMath></w:p>",
+           &host));
+  auto* g = static_cast<MathGroupChr*>(host.equations.at(0)->root()->child(0));
+  ASSERT_GT(g->m_text.length(), 0);
+  EXPECT_EQ(g->m_text.unicode()[0].ucs, 0x23DF);
+  EXPECT_EQ(g->m_position, 1);
+}
+
+// Layout sizes that follow from an object's properties: the row gap of an
+// equation array by its rule, a hidden degree, an empty denominator and
+// the separators of a delimiter.
+TEST_F(OmmlTest, LayoutFollowsTheObjectsProperties) {
+  auto size = [&](const std::string& body, int32_t* width, int32_t* height) {
+    Host host(15);
+    ASSERT_TRUE(read(std::string("<w:p") + kNs + "><m:oMath>" + body + "</m:oMath></w:p>", &host));
+    ASSERT_EQ(host.equations.size(), 1u);
+    *width = host.equations[0]->width();
+    *height = host.equations[0]->height();
+  };
+  auto array = [&](const char* props) {
+    return std::string("<m:eqArr>") + props + "<m:e>" + run("a") + "</m:e><m:e>" + run("b") +
+           "</m:e></m:eqArr>";
+  };
+  int32_t w0 = 0, h0 = 0, w1 = 0, h1 = 0;
+  // Rule 4 with a spacing of 4 on ten-point text: 200 twips between rows;
+  // rule 1 half an em, rule 2 a whole one.
+  struct Gap {
+    const char* props;
+    int32_t gap;
+  } gaps[] = {
+      {"<m:eqArrPr><m:rSpRule m:val=\"4\"/><m:rSp m:val=\"4\"/></m:eqArrPr>", 200},
+      {"<m:eqArrPr><m:rSpRule m:val=\"1\"/></m:eqArrPr>", 100},
+      {"<m:eqArrPr><m:rSpRule m:val=\"2\"/></m:eqArrPr>", 200},
+      {"<m:eqArrPr><m:rSpRule m:val=\"3\"/><m:rSp m:val=\"260\"/></m:eqArrPr>", 60},
+  };
+  size(array(""), &w0, &h0);
+  for (const Gap& g : gaps) {
+    SCOPED_TRACE(g.props);
+    size(array(g.props), &w1, &h1);
+    EXPECT_EQ(h1 - h0, g.gap);
+  }
+  // A hidden degree takes no room; a shown one only past the third of
+  // the sign it overlaps.
+  const std::string radicand = "<m:e>" + run("x") + "</m:e></m:rad>";
+  int32_t wh = 0, hh = 0;
+  size("<m:rad><m:radPr><m:degHide m:val=\"1\"/></m:radPr><m:deg>" + run("12345") + "</m:deg>" +
+           radicand,
+       &wh, &hh);
+  size("<m:rad><m:deg>" + run("12345") + "</m:deg>" + radicand, &w0, &h0);
+  size("<m:rad><m:deg>" + run("3") + "</m:deg>" + radicand, &w1, &h1);
+  EXPECT_GT(w0, wh);
+  EXPECT_EQ(w1, wh);
+  // A fraction of a numerator alone keeps its empty box: nothing is added.
+  size(run("x"), &w0, &h0);
+  size(run("x") + "<m:f><m:num>" + run("x") + "</m:num></m:f>", &w1, &h1);
+  EXPECT_EQ(w1, w0);
+  // Three parts in brackets: two separators, wider than two parts.
+  size("<m:d><m:e>" + run("a") + "</m:e><m:e>" + run("b") + "</m:e></m:d>", &w0, &h0);
+  size("<m:d><m:e>" + run("a") + "</m:e><m:e>" + run("b") + "</m:e><m:e>" + run("c") +
+           "</m:e></m:d>",
+       &w1, &h1);
+  int32_t wc = 0, hc = 0;
+  size(run("c"), &wc, &hc);
+  EXPECT_GT(w1 - w0, wc);
+}
+
 TEST_F(OmmlTest, EquationArrayRowsAreCutAtTheMarks) {
   const std::string body = "<m:oMath><m:eqArr><m:e>" + run("x&amp;=1") + "</m:e><m:e>" +
                            run("yy&amp;=22") + "</m:e></m:eqArr></m:oMath>";

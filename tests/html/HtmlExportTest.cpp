@@ -391,3 +391,114 @@ TEST_F(HtmlExportTest, SavedArchivesReopenWithTheSameTextTablesAndPictures) {
   }
   if (tried == 0) GTEST_SKIP() << "corpus not found";
 }
+
+#include "tests/officex/DocxTestPackage.h"
+
+namespace {
+
+std::u16string ExportedBody(KwpDoc* doc) {
+  std::u16string text;
+  uint16_t* buffer = HtmlExporter::exportToBuffer(doc, nullptr);
+  if (buffer == nullptr) return text;
+  for (const uint16_t* p = buffer; *p != 0; ++p) text.push_back(static_cast<char16_t>(*p));
+  KrFree(buffer);
+  return text;
+}
+
+}  // namespace
+
+// Paragraphs as the export writes them, one case a paragraph: spaces a
+// reader would collapse, codes of no character, hanging indents, boxes of
+// paragraphs one after another and shading.
+TEST_F(HtmlExportTest, ParagraphsKeepTheirSpacesIndentsBordersAndShading) {
+  const std::string box =
+      "<w:pBdr><w:top w:val=\"single\" w:sz=\"4\"/><w:left w:val=\"single\" w:sz=\"4\"/>"
+      "<w:bottom w:val=\"single\" w:sz=\"4\"/><w:right w:val=\"single\" w:sz=\"4\"/></w:pBdr>";
+  struct Case {
+    const char* pPr;
+    const char* runs;
+    const char* style;  // expected in the paragraph's style, or null
+    const char* not_;   // not expected in it, or null
+    const char* text;   // expected in its content
+  } cases[] = {
+      {"", "<w:r><w:t xml:space=\"preserve\">a  b</w:t></w:r>", nullptr, nullptr, ">a &nbsp;b<"},
+      {"", "<w:r><w:t xml:space=\"preserve\"> lead</w:t></w:r>", nullptr, nullptr, ">&nbsp;lead<"},
+      // A run after another keeps its first space: no reader loses it.
+      {"",
+       "<w:r><w:t>x</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\"> "
+       "y</w:t></w:r>",
+       nullptr, nullptr, "> y<"},
+      {"", "<w:r><w:t>x\xC2\x81y\xEA\xB0\x80</w:t></w:r>", nullptr, nullptr,
+       ">x&#129;y\xEA\xB0\x80<"},
+      {"<w:ind w:left=\"1080\" w:hanging=\"360\"/>", "<w:r><w:t>hang</w:t></w:r>",
+       "margin-left:54pt;text-indent:-18pt", nullptr, ">hang<"},
+      {box.c_str(), "<w:r><w:t>box1</w:t></w:r>", "border-top:solid 0.5pt #000000", "border-bottom",
+       ">box1<"},
+      {box.c_str(), "<w:r><w:t>box2</w:t></w:r>", "border-bottom:solid 0.5pt #000000", "border-top",
+       ">box2<"},
+      {"<w:shd w:val=\"clear\" w:fill=\"000000\"/>", "<w:r><w:t>dark</w:t></w:r>",
+       "background:#000000", nullptr, ">dark<"},
+  };
+  std::string body;
+  for (const Case& c : cases)
+    body += std::string("<w:p><w:pPr>") + c.pPr + "</w:pPr>" + c.runs + "</w:p>";
+  const std::string file = path("paragraphs.docx");
+  std::ofstream(file, std::ios::binary) << DocxPackageBytes(DocxDocumentXml(body), {});
+  ASSERT_EQ(openAll(doc(), file), 1);
+  const std::string html = HtmlToUtf8(ExportedBody(doc()));
+  size_t at = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const size_t open = html.find("<p ", at);
+    ASSERT_NE(open, std::string::npos);
+    const size_t close = html.find("</p>", open);
+    ASSERT_NE(close, std::string::npos);
+    const std::string p = html.substr(open, close - open);
+    const std::string style = p.substr(0, p.find('>'));
+    at = close;
+    if (c.style != nullptr) EXPECT_NE(style.find(c.style), std::string::npos) << p;
+    if (c.not_ != nullptr) EXPECT_EQ(style.find(c.not_), std::string::npos) << p;
+    EXPECT_NE(p.find(c.text), std::string::npos) << p;
+  }
+}
+
+// A table keeps its distances to the text around: "margin" in pixels, top,
+// right, bottom and left, or one value when they agree; none without.
+TEST_F(HtmlExportTest, TablesWriteTheirDistancesToTheText) {
+  struct Case {
+    const char* distances;  // the tblpPr attributes
+    const char* style;      // in the table's style; null: no margin
+  } cases[] = {
+      {"w:leftFromText=\"150\" w:topFromText=\"300\" w:rightFromText=\"150\" "
+       "w:bottomFromText=\"300\"",
+       "border-collapse:collapse;margin:20 10 20 10\""},
+      {"w:leftFromText=\"150\" w:topFromText=\"150\" w:rightFromText=\"150\" "
+       "w:bottomFromText=\"150\"",
+       "border-collapse:collapse;margin:10\""},
+      {nullptr, nullptr},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    const std::string tblPr = c.distances != nullptr
+                                  ? std::string("<w:tblPr><w:tblpPr ") + c.distances +
+                                        " w:vertAnchor=\"text\" w:horzAnchor=\"margin\"/></w:tblPr>"
+                                  : std::string("<w:tblPr/>");
+    const std::string body =
+        "<w:tbl>" + tblPr +
+        "<w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:p><w:r><w:t>cell</w:t>"
+        "</w:r></w:p></w:tc></w:tr></w:tbl><w:p><w:r><w:t>after</w:t></w:r></w:p>";
+    const std::string file = path("distances" + std::to_string(n++) + ".docx");
+    std::ofstream(file, std::ios::binary) << DocxPackageBytes(DocxDocumentXml(body), {});
+    ASSERT_EQ(openAll(doc(), file), 1);
+    const std::string html = HtmlToUtf8(ExportedBody(doc()));
+    const size_t table = html.find("<table");
+    ASSERT_NE(table, std::string::npos) << html;
+    const std::string tag = html.substr(table, html.find('>', table) - table);
+    if (c.style != nullptr) {
+      EXPECT_NE(tag.find(c.style), std::string::npos) << tag;
+    } else {
+      EXPECT_EQ(tag.find("margin"), std::string::npos) << tag;
+    }
+  }
+}

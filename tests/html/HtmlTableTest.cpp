@@ -705,3 +705,251 @@ TEST_F(HtmlTableTest, SpacerRowsOfSavedPagesAreNotRead) {
   ASSERT_EQ(tables.size(), 1u);
   EXPECT_EQ(tableText(tables[0]->table()), "one/|two/\nthree/|four/\n");
 }
+
+// The table's border attributes: a bare border is one black pixel; the
+// light and dark colours take the sides their combination names, over the
+// border colour or in its place.
+TEST_F(HtmlTableTest, BorderColoursFollowTheTablesAttributes) {
+  const uint32_t red = 0x0000FF, green = 0x00FF00, blue = 0xFF0000;  // as the document keeps them
+  struct Case {
+    const char* attributes;
+    uint32_t left, top, right, bottom;  // the first cell's side colours
+    int32_t outer;                      // the width of its outer sides
+  } cases[] = {
+      {"border", 0, 0, 0, 0, 15},
+      {"border=2 bordercolorlight=#ff0000", red, red, red, red, 30},
+      {"border=2 bordercolor=#00ff00 bordercolorlight=#ff0000", red, red, green, green, 30},
+      {"border=2 bordercolordark=#0000ff", blue, blue, blue, blue, 30},
+      {"border=2 bordercolorlight=#ff0000 bordercolordark=#0000ff", red, red, blue, blue, 30},
+      {"border=2 bordercolor=#ffffff bordercolordark=#0000ff", blue, blue, blue, blue, 30},
+      {"border=3 bordercolor=#00ff00", green, green, green, green, 45},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    const std::string page =
+        std::string("<html><body><table ") + c.attributes +
+        "><tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table></body></html>";
+    ASSERT_EQ(openAll(write("border" + std::to_string(n++) + ".htm", page)), 1);
+    const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+    ASSERT_EQ(tables.size(), 1u);
+    KwpCell* cell = tables[0]->table()->getRowAt(0)->getCellAt(0);
+    const KwpBorderSet& b = cell->m_borders;
+    EXPECT_EQ(b.left().colour, c.left);
+    EXPECT_EQ(b.top().colour, c.top);
+    EXPECT_EQ(b.right().colour, c.right);
+    EXPECT_EQ(b.bottom().colour, c.bottom);
+    EXPECT_EQ(b.left().width, c.outer);
+    EXPECT_EQ(b.top().width, c.outer);
+    EXPECT_EQ(b.right().width, 15);  // an inner side
+  }
+}
+
+// A table's own background: a style-sheet rule's colour wins over its
+// bgcolor unless the table names a border colour; rows of no cells and
+// paragraphs put straight into a table make nothing.
+TEST_F(HtmlTableTest, TableBackgroundsAndStrayContent) {
+  struct Case {
+    const char* page;
+    uint32_t fill;  // of the first cell; 1 for no table
+  } cases[] = {
+      {"<style>table{background-color:#0000ff}</style><table "
+       "bgcolor=#ff0000><tr><td>a</td></tr></table>",
+       0xFF0000},
+      {"<style>table{background-color:#0000ff}</style><table bgcolor=#ff0000 bordercolor=#000000>"
+       "<tr><td>a</td></tr></table>",
+       0x0000FF},
+      {"<table bgcolor=#00ff00><tr><td>a</td></tr></table>", 0x00FF00},
+      {"<table border=1><tr></tr><tr></tr></table>", 1},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    ASSERT_EQ(openAll(write("fill" + std::to_string(n++) + ".htm",
+                            std::string("<html><head></head><body><p>x</p>") + c.page +
+                                "<p>y</p></body></html>")),
+              1);
+    const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+    if (c.fill == 1) {
+      EXPECT_TRUE(tables.empty());
+      continue;
+    }
+    ASSERT_EQ(tables.size(), 1u);
+    KwpCell* cell = tables[0]->table()->getRowAt(0)->getCellAt(0);
+    ASSERT_NE(cell->m_pFrame->shapeFormat(), nullptr);
+    EXPECT_EQ(cell->m_pFrame->shapeFormat()->m_fill.m_crColor, c.fill);
+  }
+  // A width of 80 percent takes that share of the text's width.
+  ASSERT_EQ(openAll(write("wide.htm",
+                          "<html><body><table width='80%' border=1><tr><td>a</td></tr></table>"
+                          "</body></html>")),
+            1);
+  const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+  ASSERT_EQ(tables.size(), 1u);
+  KwpPage* page = doc()->getPageAt(1);
+  ASSERT_NE(page, nullptr);
+  KwpFrame* body = page->getFirstFrame();
+  ASSERT_NE(body, nullptr);
+  const int32_t width = body->m_rect.right - body->m_rect.left;
+  EXPECT_NEAR(tables[0]->m_rect.right - tables[0]->m_rect.left, width * 8 / 10, 30);
+}
+
+// Each kind of input as its box: width from its size or caption, and
+// inputs of a type the reader does not know made as text fields of their
+// own width; a hidden text area makes nothing.
+TEST_F(HtmlTableTest, InputKindsTakeTheirBoxes) {
+  struct Case {
+    const char* control;
+    const char* text;  // the box's text, "" for no box
+    int32_t pixels;    // its width
+  } cases[] = {
+      {"<input type=SUBMIT value='Send it'>", "Send it/", 56 + 56 * 3 / 13 + 5},
+      {"<input type=password value=ab>", "/", 101},
+      {"<input value=v>", "v/", 101},
+      {"<input size=''>", "/", 10 * 7 + 10},
+      {"<input type=text size=20>", "/", 150},
+      {"<input type=file size=4>", "/", 4 * 5 + 10},
+      {"<input type=file value=abc>", "abc/", 24 + 24 * 3 / 13 + 5},
+      {"<input type=file>", "/", 13},
+      {"<select><option>a<option>bbb<option>cc</select>", "a/", 24 + 23},
+      {"<select></select>", "/", 16 + 23},
+      {"<textarea cols=40 rows=3>t</textarea>", "t/", 301},
+      {"<textarea style='visibility: hidden'>t</textarea>", "", 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    ASSERT_EQ(
+        openAll(write("input" + std::to_string(n++) + ".htm",
+                      std::string("<html><body><form>") + c.control + "</form></body></html>")),
+        1);
+    const std::vector<KwpFrame*> boxes = frames(kKwpFrameTable);
+    if (*c.text == 0) {
+      EXPECT_TRUE(boxes.empty());
+      continue;
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    KwpCell* cell = boxes[0]->table()->getRowAt(0)->getCellAt(0);
+    EXPECT_EQ(cellText(cell), c.text);
+    EXPECT_EQ(cell->getRight() - cell->getLeft(), c.pixels * 15);
+  }
+}
+
+// The slots of frame sets: pixels, percentages of the set's width and
+// shares of the rest; a slot of 0 shows no frame and the next frame takes
+// the next slot; star rows share the page's height; an iframe of a
+// percentage takes that share of its frame.
+TEST_F(HtmlTableTest, FrameSetSlotsShareTheirSet) {
+  write("p.htm", "<html><body><p>p</p></body></html>");
+  write("q.htm", "<html><body><p>q</p></body></html>");
+  write("r.htm", "<html><body><p>r</p></body></html>");
+  auto setOf = [&]() -> KwpTable* {
+    const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+    return tables.empty() ? nullptr : tables.back()->table();
+  };
+  ASSERT_EQ(openAll(write("cols.htm",
+                          "<html><frameset cols='100,*,25%'><frame src='p.htm'><frame src='q.htm'>"
+                          "<frame src='r.htm'></frameset></html>")),
+            1);
+  KwpTable* set = setOf();
+  ASSERT_NE(set, nullptr);
+  KwpRow* row = set->getRowAt(0);
+  ASSERT_EQ(row->getCellCount(), 3);
+  const int32_t whole = row->getCellAt(2)->getRight() - row->getCellAt(0)->getLeft();
+  EXPECT_EQ(row->getCellAt(0)->getRight() - row->getCellAt(0)->getLeft(), 1500);
+  EXPECT_NEAR(row->getCellAt(2)->getRight() - row->getCellAt(2)->getLeft(), whole / 4, 15);
+  EXPECT_EQ(cellText(row->getCellAt(1)), "q/");
+  // A slot of 0: the first frame is not shown; the second takes the star.
+  ASSERT_EQ(openAll(write("zero.htm",
+                          "<html><frameset cols='0,*'><frame src='p.htm'><frame src='q.htm'>"
+                          "</frameset></html>")),
+            1);
+  set = setOf();
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->getRowAt(0)->getCellCount(), 1);
+  EXPECT_EQ(cellText(set->getRowAt(0)->getCellAt(0)), "q/");
+  // Two star rows: equal halves of a page's height, whatever they hold.
+  write("s.htm", "<html><body><p>s</p><p>s</p><p>s</p></body></html>");
+  ASSERT_EQ(openAll(write("rows.htm",
+                          "<html><frameset rows='*,*'><frame src='p.htm'><frame src='s.htm'>"
+                          "</frameset></html>")),
+            1);
+  set = setOf();
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->getRowCount(), 2);
+  KwpCell* top = set->getRowAt(0)->getCellAt(0);
+  KwpCell* bottom = set->getRowAt(1)->getCellAt(0);
+  EXPECT_EQ(top->getHeight(), bottom->getHeight());
+  EXPECT_GE(top->getHeight(), 430 * 15);
+  // An iframe half as wide as its frame of 600 pixels: 300 pixels; one
+  // without a size 300 by 150.
+  write("half.htm",
+        "<html><body><iframe src='p.htm' width='50%' height=40></iframe>"
+        "<iframe src='q.htm'></iframe></body></html>");
+  ASSERT_EQ(openAll(write("outer.htm",
+                          "<html><frameset cols='600,*'><frame src='half.htm'><frame src='q.htm'>"
+                          "</frameset></html>")),
+            1);
+  KwpCell* half = nullptr;
+  KwpCell* plain = nullptr;
+  for (KwpFrame* f : frames(kKwpFrameTable)) {
+    KwpCell* c = f->table()->getRowAt(0)->getCellAt(0);
+    if (f->table()->getRowAt(0)->getCellCount() != 1) continue;
+    if (cellText(c) == "p/") half = c;
+    if (cellText(c) == "q/" && plain == nullptr) plain = c;
+  }
+  ASSERT_NE(half, nullptr);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(half->getRight() - half->getLeft(), 300 * 15);
+  EXPECT_EQ(plain->getRight() - plain->getLeft(), 300 * 15);
+  EXPECT_GE(plain->getHeight(), 150 * 15);
+}
+
+// A line one cell draws on its right or bottom side is its neighbour's
+// left or top side as well.
+TEST_F(HtmlTableTest, NeighboursShareTheLinesBetweenThem) {
+  ASSERT_EQ(
+      openAll(write(
+          "share.htm",
+          "<html><body><table><tr><td style='border-right:1px solid #ff0000'>a</td><td>b</td></tr>"
+          "<tr><td style='border-bottom:2px solid #0000ff'>c</td><td>d</td></tr>"
+          "<tr><td>e</td><td>f</td></tr></table></body></html>")),
+      1);
+  const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+  ASSERT_EQ(tables.size(), 1u);
+  KwpTable* t = tables[0]->table();
+  KwpCell* b = t->getRowAt(0)->getCellAt(1);
+  KwpCell* e = t->getRowAt(2)->getCellAt(0);
+  KwpCell* d = t->getRowAt(1)->getCellAt(1);
+  EXPECT_EQ(b->m_borders.left().colour, 0x0000FFu);
+  EXPECT_EQ(b->m_borders.left().width, t->getRowAt(0)->getCellAt(0)->m_borders.right().width);
+  EXPECT_GT(b->m_borders.left().width, 0);
+  EXPECT_EQ(e->m_borders.top().colour, 0xFF0000u);
+  EXPECT_GT(e->m_borders.top().width, 0);
+  // Cells no line touches keep none.
+  EXPECT_EQ(d->m_borders.left().width, 0);
+  EXPECT_EQ(d->m_borders.top().width, 0);
+}
+
+// A table aligned centre or right sits in a paragraph of that alignment;
+// one aligned left, or not at all, in a left-aligned one.
+TEST_F(HtmlTableTest, AlignedTablesSitInParagraphsOfTheirAlignment) {
+  struct Case {
+    const char* align;
+    uint8_t paragraph;  // 0 left, 1 right, 2 centre
+  } cases[] = {{"center", 2}, {"middle", 2}, {"right", 1}, {"left", 0}, {"", 0}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.align);
+    ASSERT_EQ(openAll(write("align" + std::to_string(n++) + ".htm",
+                            std::string("<html><body><p>x</p><table border=1 align='") + c.align +
+                                "'><tr><td>a</td></tr></table></body></html>")),
+              1);
+    const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+    ASSERT_EQ(tables.size(), 1u);
+    KwpLine* anchor = tables[0]->m_pAnchorLine;
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_EQ(doc()->m_paraProps.getAt(anchor->m_nParaIndex).align & 0x0F, c.paragraph);
+    EXPECT_NE(tables[0]->m_nFlags1 & 0x01, 0);  // in its line
+  }
+}

@@ -479,8 +479,9 @@ TEST_F(Hwp30DrawingTest, CellsTakeTheirBorderKindsAndShade) {
   ASSERT_NE(table, nullptr);
   KwpCell* c1 = table->m_pFirstRow->m_pFirstCell;
   ASSERT_NE(c1, nullptr);
-  EXPECT_EQ(c1->m_borders.left().width, 28);
-  EXPECT_EQ(c1->m_borders.right().width, 39);
+  // Lines of their kind's own widths: thick 30 twips, thicker 40.
+  EXPECT_EQ(c1->m_borders.left().width, 30);
+  EXPECT_EQ(c1->m_borders.right().width, 40);
   EXPECT_EQ(c1->m_borders.top().lineType, 0x0201u);
   EXPECT_EQ(c1->m_borders.bottom().width, 5);
   ASSERT_NE(c1->m_pFrame->shapeFormat(), nullptr);

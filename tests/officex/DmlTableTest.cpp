@@ -522,6 +522,84 @@ TEST_F(DocxDmlTableTest, TextBodyListStylesGiveLevelDefaults) {
     l = text->nextInList(l);
   }
 }
+// Bullets and automatic numbers of a text body's list styles and its
+// paragraphs open their first lines as list labels: numbers count on per
+// level, start again under a shallower paragraph, a paragraph without
+// one or another scheme; empty paragraphs show and count nothing.
+TEST_F(DocxDmlTableTest, TextBodyBulletsAndNumbersBecomeListLabels) {
+  const std::string lstStyle =
+      "<a:lstStyle>"
+      "<a:lvl1pPr marL=\"342900\" indent=\"-342900\"><a:buClr><a:srgbClr val=\"FF0000\"/></a:buClr>"
+      "<a:buSzPct val=\"50000\"/><a:buFont typeface=\"Arial\"/><a:buChar "
+      "char=\"&#8226;\"/></a:lvl1pPr>"
+      "<a:lvl2pPr marL=\"685800\"><a:buAutoNum type=\"romanLcParenR\"/></a:lvl2pPr>"
+      "<a:lvl3pPr><a:buChar char=\"-\"/></a:lvl3pPr>"
+      "</a:lstStyle>";
+  auto para = [](const std::string& pPr, const char* text) {
+    return "<a:p>" + pPr + "<a:r><a:rPr sz=\"2000\"/><a:t>" + text + "</a:t></a:r></a:p>";
+  };
+  const std::string lvl2 = "<a:pPr lvl=\"1\"/>";
+  open(inlineTable(
+      std::string(
+          "<a:tbl><a:tblGrid><a:gridCol w=\"3657600\"/></a:tblGrid><a:tr h=\"0\"><a:tc><a:txBody>"
+          "<a:bodyPr/>") +
+      lstStyle + para("", "a") + para(lvl2, "b") + para(lvl2, "c") +
+      "<a:p><a:pPr lvl=\"1\"/></a:p>" + para(lvl2, "d") + para("<a:pPr><a:buNone/></a:pPr>", "e") +
+      para(lvl2, "f") +
+      para("<a:pPr lvl=\"1\"><a:buAutoNum type=\"arabicParenBoth\" startAt=\"4\"/></a:pPr>", "g") +
+      para("<a:pPr lvl=\"1\"><a:buAutoNum type=\"alphaUcPeriod\" startAt=\"2\"/></a:pPr>", "h") +
+      para("<a:pPr lvl=\"2\"><a:buFont typeface=\"Wingdings\"/><a:buChar "
+           "char=\"&#61607;\"/></a:pPr>",
+           "k") +
+      para("<a:pPr lvl=\"3\"/>", "m") + para("<a:pPr lvl=\"2\"><a:buNone/></a:pPr>", "n") +
+      para("<a:pPr lvl=\"2\"><a:buBlip><a:blip/></a:buBlip></a:pPr>", "o") +
+      "</a:txBody></a:tc></a:tr></a:tbl>"));
+  KwpFrame* f = tableFrame();
+  ASSERT_NE(f, nullptr);
+  KwpCell* cell = f->table()->getRowAt(0)->getCellAt(0);
+  ASSERT_NE(cell, nullptr);
+  struct Row {
+    char text;              // the paragraph's first letter; 0 for the empty one
+    const char16_t* label;  // the label's cells
+    int32_t level;
+  } rows[] = {
+      {'a', u"\u2022\t", 0}, {'b', u"i) ", 1},     {'c', u"ii) ", 1}, {0, u"", 1},
+      {'d', u"iii) ", 1},    {'e', u"", 0},        {'f', u"i) ", 1},  {'g', u"(4) ", 1},
+      {'h', u"B. ", 1},      {'k', u"\u00A7 ", 2}, {'m', u"", 3},     {'n', u"", 2}, {'o', u"", 2},
+  };
+  KwpLinkedText* text = cell->m_pFrame->linkedText();
+  KwpLine* l = text->first();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(1, r.text));
+    ASSERT_NE(l, nullptr);
+    std::u16string label;
+    int32_t i = 0;
+    for (; i < l->getCount() && l->getAt(i)->getFlags() == 8; ++i)
+      label += static_cast<char16_t>(l->getAt(i)->code);
+    EXPECT_EQ(label, std::u16string(r.label));
+    ASSERT_LT(i, l->getCount());
+    EXPECT_EQ(l->getAt(i)->code, r.text != 0 ? static_cast<uint16_t>(r.text) : 10);
+    const bool labelled = !label.empty();
+    EXPECT_EQ(l->m_nNumberingId > 0, labelled);
+    if (labelled) {
+      EXPECT_EQ((l->m_nFlags2 >> 4) & 15, r.level);
+      ASSERT_NE(doc()->m_numbering.getAt(l->m_nNumberingId - 1), nullptr);
+    }
+    l = text->nextInList(l);
+  }
+  // The first bullet takes its colour, half the text's size and its font;
+  // the text keeps its own.
+  KwpLine* first = text->first();
+  const KwpCharProps& bullet = KwpChar::recordIn(&doc()->m_charProps, first->getAt(0)->propIndex);
+  const KwpCharProps& body = KwpChar::recordIn(&doc()->m_charProps, first->getAt(2)->propIndex);
+  EXPECT_EQ(bullet.textColour & 0xFFFFFF, 0x0000FFu);  // red in the low byte
+  EXPECT_EQ(bullet.size, body.size / 2);
+  const uint16_t arial[] = {'A', 'r', 'i', 'a', 'l', 0};
+  EXPECT_EQ(bullet.latinFont, doc()->m_fonts.addFontName(arial));
+  EXPECT_NE(body.latinFont, bullet.latinFont);
+  EXPECT_NE(body.textColour & 0xFFFFFF, 0x0000FFu);
+}
+
 TEST_F(DocxDmlTableTest, EmptyOrHostileTablesLeaveTheDocumentReadable) {
   const char* cases[] = {
       "<a:tbl/>",

@@ -16,6 +16,9 @@
 #include "kwp/KwpFrameList.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
+#include "kwp/KwpNumberLevel.h"
+#include "kwp/KwpNumbering.h"
+#include "kwp/KwpNumberingList.h"
 #include "kwp/KwpTable.h"
 #include "storage/KrDecryptContext.h"
 #include "storage/KrStorage.h"
@@ -1181,4 +1184,91 @@ TEST_F(DocConvertFixtureTest, ARowAlignedOtherwiseStartsATableOfItsOwn) {
     delete local;
     context()->m_pKwpDocument = doc();
   }
+}
+
+// Each list level's flag byte justifies its label: its low two bits say
+// left, centred or right (the fourth value reads as left); the other bits
+// leave it alone.
+TEST_F(DocConvertFixtureTest, ListLabelsTakeTheirLevelsJustification) {
+  struct Case {
+    uint8_t flags;
+    uint8_t nfc;            // 0 decimal, 23 bullet
+    uint8_t justification;  // of the model: 0 left, 1 right, 2 centre
+  } cases[] = {
+      {0x00, 0, 0}, {0x01, 0, 2},  {0x02, 0, 1},  {0x03, 0, 0},
+      {0x06, 0, 1}, {0x01, 23, 2}, {0x0C, 23, 0},
+  };
+  const uint32_t n = sizeof cases / sizeof cases[0];
+  std::string text;
+  for (uint32_t i = 0; i < n; ++i) text += "item\r";
+  DocFixture f({{text, true}});
+  auto put16 = [](std::vector<uint8_t>* b, uint32_t v) { Put16(b, b->size(), v); };
+  auto put32 = [](std::vector<uint8_t>* b, uint32_t v) { Put32(b, b->size(), v); };
+  // One simple list a case, each of one level; an override a list.
+  std::vector<uint8_t> lists;
+  put16(&lists, n);
+  for (uint32_t i = 0; i < n; ++i) {
+    put32(&lists, 100 + i);  // lsid
+    put32(&lists, 0);
+    for (int32_t k = 0; k < 9; ++k) put16(&lists, 0x0FFF);
+    lists.push_back(1);  // simple
+    lists.push_back(0);
+  }
+  const uint32_t lcbLst = static_cast<uint32_t>(lists.size());
+  for (const Case& c : cases) {
+    put32(&lists, 1);  // iStartAt
+    lists.push_back(c.nfc);
+    lists.push_back(c.flags);
+    for (int32_t k = 0; k < 9; ++k) lists.push_back(k == 0 && c.nfc != 23 ? 1 : 0);
+    lists.push_back(0);  // a tab follows
+    put32(&lists, 0);
+    put32(&lists, 0);
+    lists.push_back(0);  // no character list
+    lists.push_back(0);  // no paragraph list
+    put16(&lists, 0);
+    if (c.nfc == 23) {
+      put16(&lists, 1);
+      put16(&lists, 0xF0B7);
+    } else {
+      put16(&lists, 2);
+      put16(&lists, 0);  // the level's counter
+      put16(&lists, '.');
+    }
+  }
+  const uint32_t lfoAt = static_cast<uint32_t>(lists.size());
+  put32(&lists, n);
+  for (uint32_t i = 0; i < n; ++i) {
+    put32(&lists, 100 + i);
+    put32(&lists, 0);
+    put32(&lists, 0);
+    put32(&lists, 0);
+  }
+  const uint32_t base = static_cast<uint32_t>(f.table.size());
+  f.table.insert(f.table.end(), lists.begin(), lists.end());
+  f.setPair(DocFib::kPlfLst, base, lcbLst);
+  f.setPair(DocFib::kPlfLfo, base + lfoAt, static_cast<uint32_t>(lists.size()) - lfoAt);
+  // Paragraph i names override i + 1.
+  std::vector<uint32_t> fcs;
+  std::vector<std::vector<uint8_t>> records;
+  for (uint32_t i = 0; i <= n; ++i) fcs.push_back(static_cast<uint32_t>(kFibEnd + 5 * i));
+  for (uint32_t i = 0; i < n; ++i)
+    records.push_back({4, 0, 0, 0x0B, 0x46, static_cast<uint8_t>(i + 1), 0, 0});
+  AddRuns(&f, DocFib::kPlcfBtePapx, fcs, records);
+  DocImporter importer;
+  ASSERT_TRUE(importer.parse(f.word, f.table));
+  DocConverter converter(&importer, doc());
+  ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+  uint32_t i = 0;
+  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr && i < n; l = l->nextInFlow()) {
+    if (l->getCount() == 0 || l->getAt(l->getCount() - 1)->code != 10) continue;
+    SCOPED_TRACE(i);
+    ASSERT_GT(l->m_nNumberingId, 0);
+    const KwpNumbering* def = doc()->m_numbering.getAt(l->m_nNumberingId - 1);
+    ASSERT_NE(def, nullptr);
+    ASSERT_NE(def->getLevel(0), nullptr);
+    EXPECT_EQ(def->getLevel(0)->justification, cases[i].justification);
+    EXPECT_EQ(def->getLevel(0)->format, cases[i].nfc == 23 ? kKwpNumberFormatBullet : 0);
+    ++i;
+  }
+  EXPECT_EQ(i, n);
 }
