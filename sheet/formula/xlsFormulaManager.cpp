@@ -143,8 +143,18 @@ void xlsFormulaManager::linkExternalSheets(const xlsFormula& formula, xlsBook* u
 std::string xlsFormulaManager::formulaToText(const xlsFormula* formula, int32_t row, int32_t col,
                                              bool localeSeparators) {
   if (formula == nullptr || formula->tokens.empty()) return std::string();
-  return formula->toText(
-      row, col, localeSeparators ? xlsFormulaSeparators::locale() : xlsFormulaSeparators());
+  // The frame runs on the manager's text buffers (made at the first text);
+  // it hands them back at their own count, whatever a deep chain added.
+  if (textStack_ == nullptr)
+    textStack_.reset(new std::vector<std::string>(xlsFormulaTextFrame::kTextStackEntries));
+  xlsFormulaTextFrame frame(formula, row, col);
+  if (localeSeparators) frame.separators = xlsFormulaSeparators::locale();
+  frame.entries.swap(*textStack_);
+  const std::string* text = frame.render(-1, 0);
+  std::string out = text == nullptr ? std::string() : *text;
+  frame.entries.resize(xlsFormulaTextFrame::kTextStackEntries);
+  frame.entries.swap(*textStack_);
+  return out;
 }
 
 bool xlsFormulaManager::evaluate(const xlsFormula* formula, xlsBook* book, int32_t sheet,
@@ -559,6 +569,8 @@ int32_t xlsFormulaManager::recalcAll(const xlsBookSet* set) {
   for (xlsBook* book : marking) markUsedBy(book);
   chain_.clear();
   chain_.shrink_to_fit();
+  textStack_.reset();
+  parser_.releaseWork();
   return dropped ? 1 : 0;
 }
 

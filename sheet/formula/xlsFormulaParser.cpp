@@ -668,26 +668,18 @@ bool xlsFormulaParser::parseFunctionCall() {
     return false;
   }
   // IF and CHOOSE get jump tokens so that only the chosen value is computed:
-  // an attribute after the first argument, a goto after each further one.
+  // an attribute after the first argument, a goto after each further one;
+  // the builder wires them when the call is emitted.
   const bool jumps = f != nullptr && (f->getIndex() == 1 || f->getIndex() == 100);
-  size_t attrAt = 0;
-  std::vector<size_t> starts, gotos;
   int32_t n = 0;
-  auto beginArgument = [&]() {
-    if (jumps && n >= 1) starts.push_back(builder_.tokenCount());
-  };
   auto endArgument = [&]() {
     if (!jumps) return;
-    xlsToken t;
-    t.code = kPtgAttr;
-    if (n == 1) {
-      t.attr = f->getIndex() == 1 ? kAttrIf : kAttrChoose;
-      attrAt = builder_.tokenCount();
-    } else {
-      t.attr = kAttrGoto;
-      gotos.push_back(builder_.tokenCount());
-    }
-    emit(t, 0);
+    if (n > 1)
+      builder_.emitGoto();
+    else if (f->getIndex() == 1)
+      builder_.emitIf();
+    else
+      builder_.emitChoose();
   };
   for (;;) {
     if (!next(0)) {
@@ -696,7 +688,6 @@ bool xlsFormulaParser::parseFunctionCall() {
     }
     if (kind_ == kKindClose) {
       if (n > 0) {  // the list ends with an empty argument: SUM(1,)
-        beginArgument();
         xlsToken miss;
         miss.code = kPtgMissArg;
         emit(miss, 1);
@@ -709,7 +700,6 @@ bool xlsFormulaParser::parseFunctionCall() {
       setError(kParseCloseExpected);
       return false;
     }
-    beginArgument();
     if (kind_ == kKindSep) {
       xlsToken miss;
       miss.code = kPtgMissArg;
@@ -732,18 +722,6 @@ bool xlsFormulaParser::parseFunctionCall() {
   if (!builder_.emitFunctionVar(f ? f->getIndex() : xlsFunctionInfo::kCallByName, n, name)) {
     setError(kParseCloseExpected);
     return false;
-  }
-  if (jumps) {
-    const int32_t end = static_cast<int32_t>(builder_.tokenCount());
-    for (size_t g : gotos) builder_.tokenAt(g)->jump = end;
-    xlsToken* attr = builder_.tokenAt(attrAt);
-    if (f->getIndex() == 1) {
-      attr->jump = n >= 3 ? static_cast<int32_t>(starts[1]) : end;
-      attr->jumps.assign(1, end);
-    } else {
-      for (size_t start : starts) attr->jumps.push_back(static_cast<int32_t>(start));
-      attr->jump = end;
-    }
   }
   --callDepth_;
   function_ = f;

@@ -49,6 +49,9 @@ class xlsFormulaParser {
   void setSeparators(const xlsFormulaSeparators& separators) { separators_ = separators; }
   // The character position where the first error was found.
   size_t errorPosition() const { return errorPos_; }
+  const xlsFormulaBuilder& getBuilder() const { return builder_; }
+  // Frees the builder's work arrays (made again by the next parse).
+  void releaseWork() { builder_.releaseWork(); }
 
  private:
   enum Kind : int16_t {
