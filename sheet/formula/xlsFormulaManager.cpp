@@ -125,6 +125,20 @@ const xlsFormula* xlsFormulaManager::compileFormula(xlsBook* book, int32_t sheet
   return intern(std::move(f));
 }
 
+int16_t xlsFormulaManager::parseReferences(xlsBook* book, int32_t sheet, int32_t row, int32_t col,
+                                           const std::string& text, xlsFormula* out,
+                                           std::vector<xlsReferenceSpan>* spans) {
+  if (spans != nullptr) spans->clear();
+  if (out == nullptr) return kParseIncomplete;
+  xlsSheetCellSource source(book, sheet);
+  // A reference to the edited cell itself is shown like any other.
+  parser_.setWorkbook(book != nullptr ? &source : nullptr, sheet, false);
+  const int16_t e = parser_.parse(text, row, col, out);
+  parser_.setWorkbook(nullptr, -1, false);
+  if (spans != nullptr) *spans = parser_.getReferenceSpans();
+  return e;
+}
+
 const xlsFormula* xlsFormulaManager::copyFormulaAcross(const xlsFormula* formula, xlsBook* source,
                                                       xlsBook* destination) {
   if (formula == nullptr) return nullptr;

@@ -40,6 +40,9 @@ class xlsFormulaManager : public xlsFormulaContext {
                                    const std::string& text, int16_t* error) override;
   std::string formulaToText(const xlsFormula* formula, int32_t row, int32_t col,
                             bool localeSeparators = false) override;
+  int16_t parseReferences(xlsBook* book, int32_t sheet, int32_t row, int32_t col,
+                          const std::string& text, xlsFormula* out,
+                          std::vector<xlsReferenceSpan>* spans) override;
   bool evaluate(const xlsFormula* formula, xlsBook* book, int32_t sheet, int32_t row, int32_t col,
                 xlsOperand* result) override;
 

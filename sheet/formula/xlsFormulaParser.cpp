@@ -80,6 +80,7 @@ bool xlsFormulaParser::next(int mode) {
         !(pos_ + used < length_ && (isWordChar(text_[pos_ + used]) || text_[pos_ + used] == '('))) {
       ref_ = rows;
       kind_ = kKindArea;
+      refStart_ = pos_;
       pos_ += used;
       return true;
     }
@@ -260,6 +261,7 @@ int xlsFormulaParser::readSheetQualified() {
     }
     ref_ = ref;
     kind_ = ref.isArea ? kKindArea : kKindRef;
+    refStart_ = i;
     sheet1_ = static_cast<int16_t>(first);
     sheet2_ = static_cast<int16_t>(last);
     sheetText_ = std::move(sheets);
@@ -490,6 +492,7 @@ bool xlsFormulaParser::readWord() {
       !(pos_ + used < length_ && (isWordChar(text_[pos_ + used]) || text_[pos_ + used] == '('))) {
     ref_ = ref;
     kind_ = ref.isArea ? kKindArea : kKindRef;
+    refStart_ = pos_;
     pos_ += used;
     return true;
   }
@@ -526,6 +529,7 @@ void xlsFormulaParser::emitOperator(const xlsOperatorInfo* op) {
 int16_t xlsFormulaParser::parse(const std::string& text, int32_t baseRow, int32_t baseColumn,
                                 xlsFormula* out) {
   builder_.beginFormula(out, baseRow, baseColumn);
+  references_.clear();
   ownRow_ = baseRow;
   ownCol_ = baseColumn;
   text_ = text.data();
@@ -612,6 +616,8 @@ bool xlsFormulaParser::parsePrimary() {
                                         ((ref_.flags2 & 2) ? 0 : 4) | ((ref_.flags2 & 1) ? 0 : 8) |
                                         (ref_.whole == 1 ? 16 : 0) | (ref_.whole == 2 ? 32 : 0));
       emit(t, 1);
+      references_.push_back(xlsReferenceSpan{static_cast<int32_t>(builder_.tokenCount()) - 1,
+                                             static_cast<int32_t>(refStart_), static_cast<int32_t>(pos_)});
       break;
     }
     case kKindStr:
