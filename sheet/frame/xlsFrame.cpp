@@ -32,6 +32,7 @@
 #include "sheet/undo/xlsWndUndoableEdit.h"
 #include "sheet/undo/xlsSUndoManager.h"
 #include "sheet/window/xlsDocWindow.h"
+#include "sheet/window/xlsFormulaRangeInfoWindow.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/window/xlsWindow.h"
 #include "sheet/xlsAutoFilter.h"
@@ -691,6 +692,18 @@ void xlsFrame::setFormulaRangeDrawFlags(const uint8_t* record) {
   if (record == nullptr) return;
   m_bFormulaRangeFrame = record[2];
   m_bFormulaRangeHandles = record[3];
+  xlsFormulaRangeState::setDrawSwitches(record[2] != 0, record[3] != 0);
+}
+
+void xlsFrame::setFormulaRangeColors(const uint8_t* record) {
+  if (record == nullptr) return;
+  int32_t rgb[xlsFormulaRangeColors::kCount];
+  for (int32_t i = 0; i < xlsFormulaRangeColors::kCount; ++i) {
+    const uint8_t* w = record + 4 + 4 * i;
+    rgb[i] = static_cast<int32_t>(static_cast<uint32_t>(w[0]) | (static_cast<uint32_t>(w[1]) << 8) |
+                                  (static_cast<uint32_t>(w[2]) << 16) | (static_cast<uint32_t>(w[3]) << 24));
+  }
+  xlsFormulaRangeColors::setFromHost(rgb, xlsFormulaRangeColors::kCount);
 }
 
 void xlsFrame::noteSheetRead(int32_t index) {

@@ -484,6 +484,9 @@ class xlsFrame {
   void setFormulaRangeDrawFlags(const uint8_t* record);
   bool isFormulaRangeFrameDrawn() const { return m_bFormulaRangeFrame != 0; }
   bool isFormulaRangeHandleDrawn() const { return m_bFormulaRangeHandles != 0; }
+  // The seven formula range colours from the host: red, green, blue words
+  // (little-endian) at +4 .. +28 of the record, one per colour.
+  void setFormulaRangeColors(const uint8_t* record);
   // The listener the frame hands the workbook, the view and the controller.
   xlsFrameListener* getListener() const { return m_pListener.get(); }
   // Drawing by hand, chosen by a freehand identifier of the insert menu
