@@ -75,6 +75,9 @@ const xlsFormula* xlsFormulaManager::intern(std::unique_ptr<xlsFormula> formula)
   for (auto it = range.first; it != range.second; ++it) {
     if (it->second->equals(*formula)) return it->second;
   }
+  // A formula kept may stay long after its cell let it go (until
+  // recalcAll): it holds no more token room than its tokens need.
+  formula->tokens.shrink_to_fit();
   prepareFormula(formula.get());
   const xlsFormula* kept = formula.get();
   formulas_.push_back(std::move(formula));
