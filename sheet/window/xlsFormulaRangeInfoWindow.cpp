@@ -9,6 +9,7 @@
 #include "sheet/window/CellEditState.h"
 #include "sheet/xlsA1Reference.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsSheet.h"
 
 namespace {
 
@@ -138,6 +139,35 @@ int32_t xlsFormulaRangeInfoWindow::onMouseLButtonUp(const xlsOverlayMessage&) {
   return 1;
 }
 
+// ---- the list window ----
+
+int32_t xlsFormulaRangeListWindow::hit(const xlsOverlayMessage& m) {
+  if (!owner_->isEditingFormula()) return 0;
+  for (int32_t i = 0; i < owner_->getCount(); ++i)
+    if (owner_->getWindow(i)->hit(m) != 0) return 0;
+  return 1;
+}
+
+int32_t xlsFormulaRangeListWindow::onMouseLButtonClick(const xlsOverlayMessage& m) {
+  const xlsFormulaRangeView* view = owner_->view();
+  int32_t row = 0, col = 0;
+  if (view == nullptr || !owner_->isEditingFormula() || !view->cellAt(m.x, m.y, &row, &col)) return 0;
+  if (view->shownSheet() == owner_->editedSheet() && row == owner_->editedRow() &&
+      col == owner_->editedColumn())
+    return 0;
+  int32_t r1 = row, c1 = col, r2 = row, c2 = col;
+  int32_t m1 = 0, n1 = 0, m2 = 0, n2 = 0;
+  if (view->mergedArea(row, col, &m1, &n1, &m2, &n2)) r1 = r2 = m1, c1 = c2 = n1;
+  if (m.x <= view->rowHeaderWidth()) {
+    c1 = 0;
+    c2 = owner_->lastColumn();
+  } else if (m.y <= view->columnHeaderHeight()) {
+    r1 = 0;
+    r2 = owner_->lastRow();
+  }
+  return owner_->insertReference(r1, c1, r2, c2) ? 1 : 0;
+}
+
 // ---- the state ----
 
 void xlsFormulaRangeState::setEdit(xlsCellEditor* editor, xlsBook* book, int32_t sheet, int32_t row,
@@ -172,14 +202,16 @@ void xlsFormulaRangeState::dropWindows() {
 }
 
 void xlsFormulaRangeState::close() {
-  dropWindows();
+  attach(nullptr);
   rects_.clear();
 }
 
 void xlsFormulaRangeState::attach(xlsOverlayWindowList* list) {
   if (list == list_) return;
   dropWindows();
+  if (list_ != nullptr) list_->remove(&listWindow_);
   list_ = list;
+  if (list_ != nullptr) list_->add(&listWindow_);
 }
 
 void xlsFormulaRangeState::update() {
@@ -278,6 +310,55 @@ std::vector<xlsFormulaRangeOutline> xlsFormulaRangeState::outlines(const KrRect&
     if (frameShown || handleShown) out.push_back(o);
   }
   return out;
+}
+
+bool xlsFormulaRangeState::insertReference(int32_t row1, int32_t col1, int32_t row2, int32_t col2) {
+  if (!isEditingFormula() || view_ == nullptr) return false;
+  std::string text;
+  const int32_t shown = view_->shownSheet();
+  xlsSheet* sheet = shown != sheet_ && book_ != nullptr ? book_->getSheet(shown) : nullptr;
+  if (sheet != nullptr) {
+    std::string name;
+    appendUtf8(name, sheet->getName());
+    bool plain = !name.empty() && !(name[0] >= '0' && name[0] <= '9');
+    for (char c : name) {
+      const unsigned char u = static_cast<unsigned char>(c);
+      if (!(u >= 0x80 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '_' || c == '.'))
+        plain = false;
+    }
+    if (plain) {
+      text = name;
+    } else {
+      text.push_back('\'');
+      for (char c : name) {
+        if (c == '\'') text.push_back('\'');
+        text.push_back(c);
+      }
+      text.push_back('\'');
+    }
+    text.push_back('!');
+  }
+  xlsRangeRef ref;
+  ref.row1 = row1, ref.col1 = col1, ref.row2 = row2, ref.col2 = col2;
+  ref.isArea = row1 != row2 || col1 != col2;
+  if (ref.isArea && col1 == 0 && col2 == lastColumn())
+    ref.whole = 2;
+  else if (ref.isArea && row1 == 0 && row2 == lastRow())
+    ref.whole = 1;
+  appendA1AreaRef(text, ref);
+  std::u16string units = UnitsOf(editor_->getText());
+  int32_t start = std::min(editor_->getSelectionStart(), editor_->getSelectionEnd());
+  int32_t end = std::max(editor_->getSelectionStart(), editor_->getSelectionEnd());
+  const int32_t length = static_cast<int32_t>(units.size());
+  start = std::max(1, std::min(start, length));  // never before the "="
+  end = std::max(start, std::min(end, length));
+  units.replace(static_cast<size_t>(start), static_cast<size_t>(end - start),
+                std::u16string(text.begin(), text.end()));
+  editor_->setText(StringOf(units), 0);
+  editor_->setSelection(start, start + static_cast<int32_t>(text.size()));
+  update();
+  return true;
 }
 
 bool xlsFormulaRangeState::dragCorner(int32_t i, int32_t row, int32_t col) {

@@ -57,6 +57,11 @@ class xlsFormulaRangeView {
   }
   // The side of the handle square in pixels.
   virtual int32_t handleSide() const { return 9; }
+  // The row header's width and the column header's height: a tap at x up
+  // to the first, or y up to the second, picks a whole row or column (-1:
+  // no header).
+  virtual int32_t rowHeaderWidth() const { return -1; }
+  virtual int32_t columnHeaderHeight() const { return -1; }
 };
 
 class xlsFormulaRangeInfoWindow : public xlsOverlayWindow {
@@ -96,6 +101,20 @@ class xlsFormulaRangeInfoWindow : public xlsOverlayWindow {
   xlsFormulaRangeState* owner_;  // borrowed: the owner deletes its windows
 };
 
+// The window under all the ranges: while a formula is typed it takes every
+// message no handle takes, and a tap on a cell or a header puts that cell's,
+// row's or column's reference into the formula.
+class xlsFormulaRangeListWindow : public xlsOverlayWindow {
+ public:
+  explicit xlsFormulaRangeListWindow(xlsFormulaRangeState* owner) : owner_(owner) {}
+  int32_t hit(const xlsOverlayMessage& m) override;
+  int32_t onMouseLButtonClick(const xlsOverlayMessage& m) override;
+  int32_t getSheetIndex() const override { return -2; }
+
+ private:
+  xlsFormulaRangeState* owner_;  // borrowed: its owner
+};
+
 // One outline of a drawing pass: the area in view pixels, the outline's
 // rectangle (inset by its width less one) and width, its handle, its colour
 // in the graphics' form.
@@ -126,11 +145,12 @@ class xlsFormulaRangeState {
   // balance; the references of the text when it parses, else those of the
   // stored formula (without text places).
   void update();
-  // No ranges any more (the edit ended): the windows leave the list.
+  // No ranges any more (the edit ended): every window leaves the list,
+  // which is forgotten.
   void close();
-  // The overlay list of the sheet shown (borrowed; null: none): the windows
-  // of the references to that sheet are added to it at each rebuild, and
-  // every window leaves it before it is deleted.
+  // The overlay list of the sheet shown (borrowed; null: none): the list
+  // window goes first, the windows of the references to that sheet are
+  // added at each rebuild, and every window leaves it before it is deleted.
   void attach(xlsOverlayWindowList* list);
   ~xlsFormulaRangeState() { attach(nullptr); }
 
@@ -147,6 +167,16 @@ class xlsFormulaRangeState {
   static void setDrawSwitches(bool frames, bool handles);
   static bool framesDrawn();
   static bool handlesDrawn();
+
+  // The reference of the area (a whole row or column when it spans the
+  // grid that way) put in place of the editor's selection, selected; when
+  // the sheet shown is not the edited one it carries that sheet's name.
+  // The ranges are rebuilt. False without a formula edit.
+  bool insertReference(int32_t row1, int32_t col1, int32_t row2, int32_t col2);
+  int32_t lastRow() const { return largeGrid_ ? 1048575 : 65535; }
+  int32_t lastColumn() const { return largeGrid_ ? 16383 : 255; }
+  int32_t editedRow() const { return row_; }
+  int32_t editedColumn() const { return col_; }
 
   // A handle of window i dragged to the cell: the area runs from the anchor
   // to it, unless that covers the edited cell (nothing then); the formula
@@ -165,6 +195,7 @@ class xlsFormulaRangeState {
   int32_t sheet_ = 0, row_ = 0, col_ = 0;
   bool largeGrid_ = true;
   xlsOverlayWindowList* list_ = nullptr;  // borrowed
+  xlsFormulaRangeListWindow listWindow_{this};
   void dropWindows();
   std::vector<std::unique_ptr<xlsFormulaRangeInfoWindow>> windows_;
   std::vector<std::pair<KrRect, KrRect>> rects_;

@@ -31,7 +31,10 @@ std::string Spans(const xlsFormulaParser& parser) {
 class GridView : public xlsFormulaRangeView {
  public:
   int32_t shown = 0;
+  int32_t header = -1;  // x or y up to it lies in a header
   int32_t shownSheet() const override { return shown; }
+  int32_t rowHeaderWidth() const override { return header; }
+  int32_t columnHeaderHeight() const override { return header; }
   KrRect areaRect(int32_t row1, int32_t col1, int32_t row2, int32_t col2) const override {
     return KrRect(col1 * 10, row1 * 10, (col2 + 1) * 10 - 1, (row2 + 1) * 10 - 1);
   }
@@ -208,7 +211,7 @@ TEST_F(FormulaRangeTest, DraggingAHandleRewritesTheReference) {
   xlsOverlayWindowList list;
   state.attach(&list);
   edit("=SUM(A1:B3,Sheet2!C4)+D5");
-  EXPECT_EQ(list.count(), 2);  // the ranges of the sheet shown
+  EXPECT_EQ(list.count(), 3);  // the list window and the ranges of the sheet shown
   auto send = [&list](int32_t id, int32_t x, int32_t y) {
     xlsOverlayMessage m;
     m.id = id;
@@ -233,17 +236,73 @@ TEST_F(FormulaRangeTest, DraggingAHandleRewritesTheReference) {
   // The release rebuilds the ranges from the new text.
   EXPECT_EQ(send(xlsOverlayMessage::kRelease, 36, 126), 1);
   EXPECT_EQ(ranges(), "0,0:12,3/-1@5-11 3,2:3,2/1@19-21 4,3:4,3/-1@23-25");
-  EXPECT_EQ(list.count(), 2);
+  EXPECT_EQ(list.count(), 3);
   EXPECT_EQ(list.captured(), nullptr);
   // Back to one cell: the reference is a cell again.
   EXPECT_EQ(send(xlsOverlayMessage::kPress, 40, 130), 1);
   EXPECT_EQ(send(xlsOverlayMessage::kMove, 1, 1), 1);
   EXPECT_EQ(TextOf(editor), "=SUM(A1,Sheet2!C4)+D5");
   send(xlsOverlayMessage::kRelease, 1, 1);
-  // A press away from every handle is not taken.
+  // A press away from every handle goes to the list window (a tap there
+  // would pick its cell).
   EXPECT_EQ(send(xlsOverlayMessage::kPress, 300, 300), 0);
+  EXPECT_EQ(TextOf(editor), "=SUM(A1,Sheet2!C4)+D5");
   // The edit ends: no window is left in the list.
   state.close();
   EXPECT_EQ(list.count(), 0);
   EXPECT_EQ(state.getCount(), 0);
+}
+
+TEST_F(FormulaRangeTest, TapsPutReferencesIntoTheFormula) {
+  xlsOverlayWindowList list;
+  state.attach(&list);
+  EXPECT_EQ(list.count(), 1);  // the list window, first
+  auto tap = [&list](int32_t x, int32_t y) {
+    xlsOverlayMessage m;
+    m.id = xlsOverlayMessage::kPress;
+    m.x = x, m.y = y;
+    list.dispatch(m);
+    m.id = xlsOverlayMessage::kRelease;
+    return list.dispatch(m);
+  };
+  // Not a formula: the taps are the grid's.
+  edit("12");
+  EXPECT_EQ(tap(25, 35), 0);
+  EXPECT_EQ(TextOf(editor), "12");
+  struct Case {
+    int32_t shown, header, x, y;
+    const char* text;   // after the tap
+    const char* ranges;
+  };
+  const Case cases[] = {
+      {0, -1, 25, 35, "=SUM(C4", "3,2:3,2/-1@5-7"},
+      {0, 5, 3, 45, "=SUM(5:5", "4,0:4,16383/-1@5-8"},   // a row header: to the last column
+      {0, 5, 25, 3, "=SUM(C:C", "0,2:1048575,2/-1@5-8"},  // a column header: to the last row
+      {0, -1, 5, 205, "=SUM(A21", "20,0:20,0/-1@5-8"},    // a merged area's first cell
+      {1, -1, 25, 35, "=SUM(Sheet2!C4", "3,2:3,2/1@12-14"},
+  };
+  for (const Case& c : cases) {
+    edit("=SUM(");
+    editor.setSelection(5, 5);
+    view.shown = c.shown;
+    view.header = c.header;
+    state.setEdit(&editor, &book, 0, 9, 4, nullptr, &view);
+    EXPECT_EQ(tap(c.x, c.y), 1) << c.text;
+    EXPECT_EQ(TextOf(editor), c.text);
+    EXPECT_EQ(ranges(), c.ranges) << c.text;
+  }
+  view.shown = 0;
+  view.header = -1;
+  // The reference put in is selected: the next tap replaces it.
+  edit("=1+");
+  editor.setSelection(3, 3);
+  EXPECT_EQ(tap(5, 5), 1);
+  EXPECT_EQ(tap(15, 15), 1);
+  EXPECT_EQ(TextOf(editor), "=1+B2");
+  // A tap on the edited cell (E10) puts nothing in; one on a handle is the handle's.
+  EXPECT_EQ(tap(45, 95), 0);
+  EXPECT_EQ(TextOf(editor), "=1+B2");
+  EXPECT_EQ(list.count(), 2);
+  state.attach(nullptr);
+  EXPECT_EQ(list.count(), 0);
 }
