@@ -191,6 +191,7 @@ void xlsFrame::close() {
   m_pObjectGesture.reset();
   m_pPenStroke.reset();
   if (m_nDrawMode == kPenDrawMode) m_nDrawMode = 0;
+  m_formulaRanges.close();  // it borrows the window's editor
   m_pDocWindow.reset();
   if (m_pUndo != nullptr) m_pUndo->clear();
   m_pClipSheet.reset();  // it points at the workbook
@@ -611,6 +612,7 @@ int32_t xlsFrame::paintScreenArea(int32_t page, KrPainter* painter, int32_t dpiX
 
 void xlsFrame::openDocWindow() {
   m_pTouch.reset();
+  m_formulaRanges.close();
   m_pDocWindow = std::make_unique<xlsDocWindow>(0, getBook(), true);
   // The window shows the first page's sheet until a page is opened.
   m_pDocWindow->getSheetView()->setActiveSheetIndex(getSheetOfPage(1));

@@ -19,6 +19,7 @@
 #include "sheet/frame/xlsHostSelectionInfo.h"
 #include "sheet/frame/xlsSelectionOverlay.h"
 #include "sheet/paint/xlsPainter.h"
+#include "sheet/window/xlsFormulaRangeInfoWindow.h"
 #include "sheet/xlsRange.h"
 
 class KrObjectList;
@@ -484,6 +485,9 @@ class xlsFrame {
   void setFormulaRangeDrawFlags(const uint8_t* record);
   bool isFormulaRangeFrameDrawn() const { return m_bFormulaRangeFrame != 0; }
   bool isFormulaRangeHandleDrawn() const { return m_bFormulaRangeHandles != 0; }
+  // The ranges of the formula being typed in the cell editor (rebuilt at
+  // each character, gone when the edit ends).
+  xlsFormulaRangeState* getFormulaRanges() { return &m_formulaRanges; }
   // The seven formula range colours from the host: red, green, blue words
   // (little-endian) at +4 .. +28 of the record, one per colour.
   void setFormulaRangeColors(const uint8_t* record);
@@ -1154,6 +1158,10 @@ class xlsFrame {
   void* m_pPageObject = nullptr;  // owned, released through m_pReleasePage
   void (*m_pReleasePage)(void*) = nullptr;
   xlsPainter m_painter;
+  // The references of the formula being typed, over the screen painter.
+  xlsFormulaRangeFunctionView m_formulaRangeView;
+  xlsFormulaRangeState m_formulaRanges;
+  void updateFormulaRanges();
   bool m_bRowOverlays = false;
   std::vector<KrRect> m_overlayRects;
   xlsFrameChartState m_charts;

@@ -202,8 +202,11 @@ void xlsFormulaRangeState::dropWindows() {
 }
 
 void xlsFormulaRangeState::close() {
+  dropWindows();
   attach(nullptr);
   rects_.clear();
+  editor_ = nullptr;
+  stored_ = nullptr;
 }
 
 void xlsFormulaRangeState::attach(xlsOverlayWindowList* list) {

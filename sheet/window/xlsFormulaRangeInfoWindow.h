@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,22 @@ class xlsFormulaRangeView {
   // no header).
   virtual int32_t rowHeaderWidth() const { return -1; }
   virtual int32_t columnHeaderHeight() const { return -1; }
+};
+
+// A view given by functions (the frame's painter answers them); a function
+// not set answers sheet 0, an empty rectangle, no cell.
+class xlsFormulaRangeFunctionView : public xlsFormulaRangeView {
+ public:
+  std::function<int32_t()> sheetShown;
+  std::function<KrRect(int32_t, int32_t, int32_t, int32_t)> rectOfArea;
+  std::function<bool(int32_t, int32_t, int32_t*, int32_t*)> cellAtPoint;
+  int32_t shownSheet() const override { return sheetShown ? sheetShown() : 0; }
+  KrRect areaRect(int32_t row1, int32_t col1, int32_t row2, int32_t col2) const override {
+    return rectOfArea ? rectOfArea(row1, col1, row2, col2) : KrRect();
+  }
+  bool cellAt(int32_t x, int32_t y, int32_t* row, int32_t* col) const override {
+    return cellAtPoint ? cellAtPoint(x, y, row, col) : false;
+  }
 };
 
 class xlsFormulaRangeInfoWindow : public xlsOverlayWindow {
@@ -146,7 +163,7 @@ class xlsFormulaRangeState {
   // stored formula (without text places).
   void update();
   // No ranges any more (the edit ended): every window leaves the list,
-  // which is forgotten.
+  // which is forgotten, and the editor and formula are no longer borrowed.
   void close();
   // The overlay list of the sheet shown (borrowed; null: none): the list
   // window goes first, the windows of the references to that sheet are

@@ -1,0 +1,79 @@
+// A formula typed into a cell of an opened workbook outlines its references
+// while it is typed; the outlines go when the entry is committed or
+// cancelled.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsHostCellInfo.h"
+#include "sheet/window/xlsDocWindow.h"
+#include "sheet/window/xlsFormulaRangeInfoWindow.h"
+#include "sheet/xlsBook.h"
+#include "tests/sheet/XlsxPackageFixture.h"
+#include "tests/sheet/frame/OpenedWorkbookTest.h"
+
+namespace {
+
+class FrameFormulaRangesTest : public OpenedWorkbookTest {
+ protected:
+  xlsFrame* open() {
+    XlsxFixture f;
+    f.workbook = "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Sheet2\" sheetId=\"2\" r:id=\"rId2\"/>";
+    const std::string sheet =
+        "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+        "<row r=\"7\"><c r=\"F7\"><f>A1*2</f><v>2</v></c></row></sheetData>";
+    f.sheets = {sheet, sheet};
+    xlsFrame* frame = openPath(write(f, "ranges"), true);
+    if (frame == nullptr) return nullptr;
+    // Laid out for a screen, so that ranges have their pixels.
+    xlsHostView view;
+    view.page = 1;
+    view.dpiX = view.dpiY = 96;
+    view.zoom = 10000;
+    if (frame->layoutForView(view) != 1) return nullptr;
+    return frame;
+  }
+  static void type(xlsFrame* frame, const char* text) {
+    for (const char* c = text; *c != '\0'; ++c) ASSERT_EQ(frame->inputChar(static_cast<unsigned char>(*c)), 1) << text;
+  }
+};
+
+}  // namespace
+
+TEST_F(FrameFormulaRangesTest, TypedReferencesAreOutlinedInTheirColours) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(9, 4, 9, 4));  // E10
+  type(frame, "=SUM(A1:B3,Sheet2!C4)+D5");
+  xlsFormulaRangeState* ranges = frame->getFormulaRanges();
+  ASSERT_EQ(ranges->getCount(), 3);
+  EXPECT_EQ(ranges->getWindow(1)->sheetIndex, 1);
+  const std::vector<xlsFormulaRangeOutline> outlines = ranges->outlines(KrRect(-100000, -100000, 100000, 100000));
+  ASSERT_EQ(outlines.size(), 2u);  // the reference to the other sheet is not drawn here
+  EXPECT_EQ(outlines[0].color, xlsFormulaRangeColors::forGraphics(0));
+  EXPECT_EQ(outlines[1].color, xlsFormulaRangeColors::forGraphics(2));
+  // A1:B3 lies above and left of D5 on the screen.
+  EXPECT_LT(outlines[0].area.left, outlines[1].area.left);
+  EXPECT_LT(outlines[0].area.top, outlines[1].area.top);
+  EXPECT_GT(outlines[0].area.bottom, outlines[0].area.top);
+  // The entry committed: no ranges.
+  int32_t code = 0;
+  EXPECT_EQ(frame->inputField(&code), 1);
+  EXPECT_EQ(ranges->getCount(), 0);
+
+  // Typed text that does not parse yet shows the formula the cell holds.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(6, 5, 6, 5));  // F7, =A1*2
+  type(frame, "=A1*(");
+  ASSERT_EQ(ranges->getCount(), 1);
+  EXPECT_EQ(ranges->getWindow(0)->anchorRow, 0);
+  EXPECT_EQ(ranges->getWindow(0)->textStart, -1);
+  code = 1;  // cancelled
+  EXPECT_EQ(frame->inputField(&code), 1);
+  EXPECT_EQ(ranges->getCount(), 0);
+  // Plain text is no formula.
+  type(frame, "abc");
+  EXPECT_EQ(ranges->getCount(), 0);
+  EXPECT_EQ(frame->leaveEditing(false), 1);
+}
