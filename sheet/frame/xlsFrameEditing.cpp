@@ -9,6 +9,7 @@
 
 #include "common/KrHeap.h"
 #include "common/KrUtf8.h"
+#include "graphics/KrPainter.h"
 #include "platform/BCodePage.h"
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaContext.h"
@@ -176,6 +177,22 @@ void xlsFrame::updateFormulaRanges() {
     m_formulaRangeView.cellAtPoint = [this](int32_t x, int32_t y, int32_t* row, int32_t* col) {
       return m_painter.cellAtPixel(x, y, row, col);
     };
+    // Each outline: its area's edges in the line width, and the handle.
+    m_painter.setRangeOutlinePaint([this](KrPainter* painter, const KrRect& clip) {
+      for (const xlsFormulaRangeOutline& o : m_formulaRanges.outlines(clip)) {
+        const uint32_t colour = o.color & 0xFFFFFF;
+        const KrRect& a = o.area;
+        const int32_t w = o.width;
+        if (!o.frame.isEmpty() && a.right > a.left && a.bottom > a.top) {
+          painter->fillSolidRect(a.left, a.top, a.right + 1, a.top + w, colour);
+          painter->fillSolidRect(a.left, a.bottom + 1 - w, a.right + 1, a.bottom + 1, colour);
+          painter->fillSolidRect(a.left, a.top, a.left + w, a.bottom + 1, colour);
+          painter->fillSolidRect(a.right + 1 - w, a.top, a.right + 1, a.bottom + 1, colour);
+        }
+        if (!o.handle.isEmpty())
+          painter->fillSolidRect(o.handle.left, o.handle.top, o.handle.right + 1, o.handle.bottom + 1, colour);
+      }
+    });
   }
   const int32_t row = getActiveRow(), col = getActiveCol();
   // A cell whose formula does not parse while typed shows the one it holds.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/KrPainter.h"
+#include "image/KrDib.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/window/xlsDocWindow.h"
@@ -34,6 +36,19 @@ class FrameFormulaRangesTest : public OpenedWorkbookTest {
     view.zoom = 10000;
     if (frame->layoutForView(view) != 1) return nullptr;
     return frame;
+  }
+  // Pixels of the screen in the first outline colour (pure blue).
+  static int32_t bluePixels(xlsFrame* frame) {
+    KrDib dib;
+    EXPECT_EQ(dib.create(640, 480, 16), 1);
+    dib.fill(0xFFFFFF, 255);
+    KrPainter painter;
+    EXPECT_TRUE(painter.begin(&dib));
+    frame->paintViewScreen(1, &painter, 96, 96, 10000);
+    const auto* bits = reinterpret_cast<const uint16_t*>(dib.bits());
+    int32_t n = 0;
+    for (int32_t i = 0; i < dib.imageSize() / 2; ++i) n += bits[i] == 0x001F ? 1 : 0;
+    return n;
   }
   static void type(xlsFrame* frame, const char* text) {
     for (const char* c = text; *c != '\0'; ++c) ASSERT_EQ(frame->inputChar(static_cast<unsigned char>(*c)), 1) << text;
@@ -76,4 +91,27 @@ TEST_F(FrameFormulaRangesTest, TypedReferencesAreOutlinedInTheirColours) {
   type(frame, "abc");
   EXPECT_EQ(ranges->getCount(), 0);
   EXPECT_EQ(frame->leaveEditing(false), 1);
+}
+
+TEST_F(FrameFormulaRangesTest, TheOutlinesAreDrawnOnTheScreenWhileTyped) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(9, 4, 9, 4));
+  EXPECT_EQ(bluePixels(frame), 0);
+  type(frame, "=B2:C4");
+  const int32_t outlined = bluePixels(frame);
+  // The outline of B2:C4, two pixels wide, and its handle.
+  EXPECT_GT(outlined, 2 * 40);
+  // The host's switches leave out the frames, then the handles too.
+  const uint8_t noFrames[4] = {0, 0, 0, 1}, none[4] = {0, 0, 0, 0}, both[4] = {0, 0, 1, 1};
+  frame->setFormulaRangeDrawFlags(noFrames);
+  const int32_t handleOnly = bluePixels(frame);
+  EXPECT_GT(handleOnly, 0);
+  EXPECT_LT(handleOnly, outlined);
+  frame->setFormulaRangeDrawFlags(none);
+  EXPECT_EQ(bluePixels(frame), 0);
+  frame->setFormulaRangeDrawFlags(both);
+  int32_t cancel = 1;
+  EXPECT_EQ(frame->inputField(&cancel), 1);
+  EXPECT_EQ(bluePixels(frame), 0);
 }
