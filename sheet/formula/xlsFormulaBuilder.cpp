@@ -51,7 +51,8 @@ void xlsFormulaBuilder::appendToken(const xlsToken& token, int32_t stackDelta) {
   else
     depth_ += stackDelta;
   if (depth_ > target_->peakDepth) target_->peakDepth = depth_;
-  for (int32_t k = jumpTop_; k >= 0; --k) landJump(*pendingJumps_.elementAt(static_cast<uint32_t>(k)), at);
+  for (int32_t k = jumpTop_; k >= 0; --k)
+    landJump(*pendingJumps_.elementAt(static_cast<uint32_t>(k)), at);
   jumpTop_ = -1;
 }
 
@@ -121,11 +122,13 @@ bool xlsFormulaBuilder::emitFunctionVar(int32_t index, int32_t argc, const std::
       attributeAt(top - 2 * argc + 2, kAttrChoose) != nullptr) {
     const int32_t base = top - 2 * argc + 1;  // the index value's entry, the call's afterwards
     bool wired = true;
-    for (int32_t i = 1; i < argc; ++i) wired = wired && attributeAt(base + 2 * i + 1, kAttrGoto) != nullptr;
+    for (int32_t i = 1; i < argc; ++i)
+      wired = wired && attributeAt(base + 2 * i + 1, kAttrGoto) != nullptr;
     if (wired) {
       xlsToken* attr = attributeAt(base + 1, kAttrChoose);
       attr->jumps.clear();
-      for (int32_t i = 0; i + 1 < argc; ++i) attr->jumps.push_back(operandStartAt(base + 2 * i + 1) + 1);
+      for (int32_t i = 0; i + 1 < argc; ++i)
+        attr->jumps.push_back(operandStartAt(base + 2 * i + 1) + 1);
       std::vector<int32_t> jumpers;
       for (int32_t i = 0; i < argc; ++i) jumpers.push_back(operandStartAt(base + 2 * i + 1));
       appendToken(call, 1 - 2 * argc);
@@ -149,7 +152,8 @@ xlsFormula* xlsFormulaBuilder::finishFormula() {
   // Jumps of a call that ends the formula go past its end.
   target_ = f;
   const int32_t end = static_cast<int32_t>(f->tokens.size());
-  for (int32_t k = jumpTop_; k >= 0; --k) landJump(*pendingJumps_.elementAt(static_cast<uint32_t>(k)), end);
+  for (int32_t k = jumpTop_; k >= 0; --k)
+    landJump(*pendingJumps_.elementAt(static_cast<uint32_t>(k)), end);
   target_ = nullptr;
   jumpTop_ = -1;
   ++formulaCount_;

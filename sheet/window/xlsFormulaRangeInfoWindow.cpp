@@ -16,8 +16,8 @@ namespace {
 // Red, green, blue of the defaults, stored as the graphics takes them.
 constexpr uint32_t Stored(uint32_t r, uint32_t g, uint32_t b) { return r | (g << 8) | (b << 16); }
 constexpr uint32_t kDefaultColors[xlsFormulaRangeColors::kCount] = {
-    Stored(0, 0, 255),   Stored(0, 128, 0),   Stored(153, 0, 204), Stored(128, 0, 0),
-    Stored(0, 205, 51),  Stored(255, 102, 0), Stored(204, 0, 153)};
+    Stored(0, 0, 255),  Stored(0, 128, 0),   Stored(153, 0, 204), Stored(128, 0, 0),
+    Stored(0, 205, 51), Stored(255, 102, 0), Stored(204, 0, 153)};
 uint32_t gColors[xlsFormulaRangeColors::kCount] = {
     kDefaultColors[0], kDefaultColors[1], kDefaultColors[2], kDefaultColors[3],
     kDefaultColors[4], kDefaultColors[5], kDefaultColors[6]};
@@ -151,7 +151,8 @@ int32_t xlsFormulaRangeListWindow::hit(const xlsOverlayMessage& m) {
 int32_t xlsFormulaRangeListWindow::onMouseLButtonClick(const xlsOverlayMessage& m) {
   const xlsFormulaRangeView* view = owner_->view();
   int32_t row = 0, col = 0;
-  if (view == nullptr || !owner_->isEditingFormula() || !view->cellAt(m.x, m.y, &row, &col)) return 0;
+  if (view == nullptr || !owner_->isEditingFormula() || !view->cellAt(m.x, m.y, &row, &col))
+    return 0;
   if (view->shownSheet() == owner_->editedSheet() && row == owner_->editedRow() &&
       col == owner_->editedColumn())
     return 0;
@@ -236,8 +237,9 @@ void xlsFormulaRangeState::update() {
   xlsFormula parsed;
   std::vector<xlsReferenceSpan> spans;
   xlsFormulaContext* context = book_ != nullptr ? book_->getFormulaContext() : nullptr;
-  const int16_t error =
-      context != nullptr ? context->parseReferences(book_, sheet_, row_, col_, text, &parsed, &spans) : 4;
+  const int16_t error = context != nullptr ? context->parseReferences(book_, sheet_, row_, col_,
+                                                                      text, &parsed, &spans)
+                                           : 4;
   const xlsFormula* f = error == 0 ? &parsed : stored_;
   if (f == nullptr) return;
   const int32_t rowMask = largeGrid_ ? 1048575 : 65535;
@@ -301,7 +303,8 @@ std::vector<xlsFormulaRangeOutline> xlsFormulaRangeState::outlines(const KrRect&
     o.width = std::max(1, w->state);
     o.widthTwips = o.width * 15;
     const int32_t inset = o.width - 1;
-    o.frame = KrRect(o.area.left + inset, o.area.top + inset, o.area.right - inset, o.area.bottom - inset);
+    o.frame = KrRect(o.area.left + inset, o.area.top + inset, o.area.right - inset,
+                     o.area.bottom - inset);
     o.handle = w->handleRect();
     o.color = xlsFormulaRangeColors::forGraphics(i);
     o.window = i;
@@ -326,8 +329,8 @@ bool xlsFormulaRangeState::insertReference(int32_t row1, int32_t col1, int32_t r
     bool plain = !name.empty() && !(name[0] >= '0' && name[0] <= '9');
     for (char c : name) {
       const unsigned char u = static_cast<unsigned char>(c);
-      if (!(u >= 0x80 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-            c == '_' || c == '.'))
+      if (!(u >= 0x80 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+            (c >= '0' && c <= '9') || c == '_' || c == '.'))
         plain = false;
     }
     if (plain) {
@@ -374,7 +377,8 @@ bool xlsFormulaRangeState::dragCorner(int32_t i, int32_t row, int32_t col) {
   if (sheet == sheet_ && r1 <= row_ && row_ <= r2 && c1 <= col_ && col_ <= c2) return false;
   if (w->cornerRow == row && w->cornerCol == col) return false;
   std::u16string units = UnitsOf(editor_->getText());
-  if (w->textStart < 1 || w->textEnd < w->textStart || static_cast<size_t>(w->textEnd) > units.size())
+  if (w->textStart < 1 || w->textEnd < w->textStart ||
+      static_cast<size_t>(w->textEnd) > units.size())
     return false;
   w->cornerRow = row;
   w->cornerCol = col;

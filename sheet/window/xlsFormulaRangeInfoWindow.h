@@ -205,9 +205,9 @@ class xlsFormulaRangeState {
   int32_t editedSheet() const { return sheet_; }
 
  private:
-  xlsCellEditor* editor_ = nullptr;      // borrowed
-  xlsBook* book_ = nullptr;              // borrowed
-  const xlsFormula* stored_ = nullptr;   // borrowed
+  xlsCellEditor* editor_ = nullptr;            // borrowed
+  xlsBook* book_ = nullptr;                    // borrowed
+  const xlsFormula* stored_ = nullptr;         // borrowed
   const xlsFormulaRangeView* view_ = nullptr;  // borrowed
   int32_t sheet_ = 0, row_ = 0, col_ = 0;
   bool largeGrid_ = true;

@@ -68,7 +68,8 @@ class FormulaRangeTest : public ::testing::Test {
   }
   ~FormulaRangeTest() override { xlsFormulaRangeColors::reset(); }
   // Edits the text at E10 of the first sheet.
-  void edit(const char* text, const xlsFormula* stored = nullptr, int32_t row = 9, int32_t col = 4) {
+  void edit(const char* text, const xlsFormula* stored = nullptr, int32_t row = 9,
+            int32_t col = 4) {
     const std::string t(text);
     editor.setText(utf8ToKrString(t.data(), t.size()), 0);
     state.setEdit(&editor, &book, 0, row, col, stored, &view);
@@ -106,7 +107,7 @@ TEST(FormulaReferenceSpans, TheParserTellsWhereEachReferenceStands) {
       {"  A1 +  1:3", "0@2-4 1@8-11"},  // spaces before, whole rows
       {"SUM(A:A)", "0@4-7"},
       {"IF(A1,B2,C3)", "0@3-5 2@6-8 4@9-11"},  // jump tokens between them
-      {"\"A1\"&B2&Name1", "1@5-7"},             // no text or name counts
+      {"\"A1\"&B2&Name1", "1@5-7"},            // no text or name counts
       {"1+2", ""},
   };
   xlsFormulaParser parser;
@@ -116,7 +117,8 @@ TEST(FormulaReferenceSpans, TheParserTellsWhereEachReferenceStands) {
     EXPECT_EQ(Spans(parser), c.spans) << c.text;
     for (const xlsReferenceSpan& s : parser.getReferenceSpans()) {
       const xlsToken& t = f.tokens[static_cast<size_t>(s.token)];
-      EXPECT_TRUE(t.code == kPtgRef || t.code == kPtgArea || t.code == kPtgRef3d || t.code == kPtgArea3d)
+      EXPECT_TRUE(t.code == kPtgRef || t.code == kPtgArea || t.code == kPtgRef3d ||
+                  t.code == kPtgArea3d)
           << c.text;
     }
   }
@@ -135,7 +137,7 @@ TEST_F(FormulaRangeTest, EachReferenceOfTheEditTextIsARange) {
   };
   const Case cases[] = {
       {"=SUM(A1:B3,Sheet2!C4)+D5", "0,0:2,1/-1@5-10 3,2:3,2/1@18-20 4,3:4,3/-1@22-24"},
-      {"=SUM(A1:B3", "0,0:2,1/-1@5-10"},  // still being typed: ")" is supplied
+      {"=SUM(A1:B3", "0,0:2,1/-1@5-10"},                       // still being typed: ")" is supplied
       {"=IF(A1=\"(\",B2", "0,0:0,0/-1@4-6 1,1:1,1/-1@11-13"},  // brackets in quotes do not count
       {"=A1+A1", "0,0:0,0/-1@1-3 0,0:0,0/-1@4-6"},
       {"=\"\xED\x95\x9C\"&A1", "0,0:0,0/-1@5-7"},  // places in UTF-16 units
@@ -164,7 +166,7 @@ TEST_F(FormulaRangeTest, AFormulaThatDoesNotParseShowsTheStoredOne) {
 TEST_F(FormulaRangeTest, OutlinesTakeTheirReferencesColour) {
   edit("=SUM(A1:B3,Sheet2!C4)+D5");
   std::vector<xlsFormulaRangeOutline> o = state.outlines(KrRect(0, 0, 999, 999));
-  ASSERT_EQ(o.size(), 2u);  // the reference to Sheet2 is not on the sheet shown
+  ASSERT_EQ(o.size(), 2u);             // the reference to Sheet2 is not on the sheet shown
   EXPECT_EQ(o[0].color, 0x02FF0000u);  // blue (red and blue swapped)
   EXPECT_EQ(o[1].color, 0x02CC0099u);  // the third colour: D5 is the third reference
   EXPECT_EQ(o[0].area.right, 19);
@@ -271,12 +273,12 @@ TEST_F(FormulaRangeTest, TapsPutReferencesIntoTheFormula) {
   EXPECT_EQ(TextOf(editor), "12");
   struct Case {
     int32_t shown, header, x, y;
-    const char* text;   // after the tap
+    const char* text;  // after the tap
     const char* ranges;
   };
   const Case cases[] = {
       {0, -1, 25, 35, "=SUM(C4", "3,2:3,2/-1@5-7"},
-      {0, 5, 3, 45, "=SUM(5:5", "4,0:4,16383/-1@5-8"},   // a row header: to the last column
+      {0, 5, 3, 45, "=SUM(5:5", "4,0:4,16383/-1@5-8"},    // a row header: to the last column
       {0, 5, 25, 3, "=SUM(C:C", "0,2:1048575,2/-1@5-8"},  // a column header: to the last row
       {0, -1, 5, 205, "=SUM(A21", "20,0:20,0/-1@5-8"},    // a merged area's first cell
       {1, -1, 25, 35, "=SUM(Sheet2!C4", "3,2:3,2/1@12-14"},

@@ -27,7 +27,8 @@ std::string Jumps(const xlsFormula& f) {
     out += '>' + std::to_string(t.jump);
     if (!t.jumps.empty()) {
       out += '[';
-      for (size_t k = 0; k < t.jumps.size(); ++k) out += (k ? "," : "") + std::to_string(t.jumps[k]);
+      for (size_t k = 0; k < t.jumps.size(); ++k)
+        out += (k ? "," : "") + std::to_string(t.jumps[k]);
       out += ']';
     }
   }
@@ -115,7 +116,8 @@ TEST(FormulaBuilder, CallsWithoutTheirJumpTokensAreLeftPlain) {
     builder.beginFormula(&f, 0, 0);
     xlsToken v;
     v.code = kPtgNum;
-    for (int32_t i = 0; i < 2 * c.argc; ++i) builder.appendToken(v, 1);  // more entries than arguments
+    for (int32_t i = 0; i < 2 * c.argc; ++i)
+      builder.appendToken(v, 1);  // more entries than arguments
     ASSERT_TRUE(builder.emitFunctionVar(c.index, c.argc, std::string()));
     EXPECT_EQ(builder.operandTop(), c.argc) << c.index;  // 2 argc entries, less argc - 1
     EXPECT_EQ(builder.pendingJumpCount(), 0) << c.index;
@@ -146,8 +148,12 @@ TEST(FormulaTextStack, TheManagerLendsItsBuffersToEachText) {
   // Each text starts on clean buffers, whatever the one before left: a long
   // text, a call without arguments on a fresh entry, a deep chain beyond
   // the buffers, a call by name.
-  const char* texts[] = {"SUM(A1:B2,\"a long text to leave behind\",C3)*4", "PI()", "1+2",
-                         "IF(A1,NOW(),TODAY())", "ZZFUNC(1,2)&\"x\"", "-A1%"};
+  const char* texts[] = {"SUM(A1:B2,\"a long text to leave behind\",C3)*4",
+                         "PI()",
+                         "1+2",
+                         "IF(A1,NOW(),TODAY())",
+                         "ZZFUNC(1,2)&\"x\"",
+                         "-A1%"};
   for (int round = 0; round < 2; ++round) {
     for (const char* text : texts) {
       const xlsFormula* f = compile(text);

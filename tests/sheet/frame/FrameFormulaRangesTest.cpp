@@ -22,7 +22,9 @@ class FrameFormulaRangesTest : public OpenedWorkbookTest {
  protected:
   xlsFrame* open() {
     XlsxFixture f;
-    f.workbook = "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Sheet2\" sheetId=\"2\" r:id=\"rId2\"/>";
+    f.workbook =
+        "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Sheet2\" sheetId=\"2\" "
+        "r:id=\"rId2\"/>";
     const std::string sheet =
         "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
         "<row r=\"7\"><c r=\"F7\"><f>A1*2</f><v>2</v></c></row></sheetData>";
@@ -51,7 +53,8 @@ class FrameFormulaRangesTest : public OpenedWorkbookTest {
     return n;
   }
   static void type(xlsFrame* frame, const char* text) {
-    for (const char* c = text; *c != '\0'; ++c) ASSERT_EQ(frame->inputChar(static_cast<unsigned char>(*c)), 1) << text;
+    for (const char* c = text; *c != '\0'; ++c)
+      ASSERT_EQ(frame->inputChar(static_cast<unsigned char>(*c)), 1) << text;
   }
 };
 
@@ -65,7 +68,8 @@ TEST_F(FrameFormulaRangesTest, TypedReferencesAreOutlinedInTheirColours) {
   xlsFormulaRangeState* ranges = frame->getFormulaRanges();
   ASSERT_EQ(ranges->getCount(), 3);
   EXPECT_EQ(ranges->getWindow(1)->sheetIndex, 1);
-  const std::vector<xlsFormulaRangeOutline> outlines = ranges->outlines(KrRect(-100000, -100000, 100000, 100000));
+  const std::vector<xlsFormulaRangeOutline> outlines =
+      ranges->outlines(KrRect(-100000, -100000, 100000, 100000));
   ASSERT_EQ(outlines.size(), 2u);  // the reference to the other sheet is not drawn here
   EXPECT_EQ(outlines[0].color, xlsFormulaRangeColors::forGraphics(0));
   EXPECT_EQ(outlines[1].color, xlsFormulaRangeColors::forGraphics(2));
