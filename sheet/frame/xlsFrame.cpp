@@ -891,6 +891,20 @@ int32_t xlsFrame::handlePointer(int32_t x, int32_t y, int32_t code, int32_t modi
                                 int32_t, int32_t) {
   m_viewState.lastPointerCode = code;
   m_viewState.lastPointerModifier = modifier;
+  // While a formula is typed its references take the pointer: made again
+  // from the editor's text at each press, so they stand where it has them.
+  if (m_formulaRanges.isEditingFormula()) {
+    if (code == xlsOverlayMessage::kPress && m_formulaRangeOverlays.captured() == nullptr)
+      updateFormulaRanges();
+    xlsOverlayMessage message;
+    message.frame = this;
+    message.x = x, message.y = y;
+    message.id = code;
+    message.word = modifier;
+    if (m_formulaRanges.isEditingFormula()) {
+      if (const int32_t r = m_formulaRangeOverlays.dispatch(message)) return r;
+    }
+  }
   // The overlay windows over the grid (the filter buttons) come first.
   if (xlsAutoFilter* filter = getCurrentAutoFilter()) {
     xlsOverlayMessage message;

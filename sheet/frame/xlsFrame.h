@@ -276,8 +276,9 @@ class xlsFrame {
   std::string extractText(int32_t sheetNumber, int32_t* more);
   // A pointer action on the sheet on view (pixels of the screen, the
   // pointer code and modifier): what it did, 0 when nothing. The overlay
-  // windows over the grid take it first, then the touch items
-  // (`routeTouch`).
+  // windows over the grid take it first (while a formula is typed, the
+  // windows of its references: handles drag, taps pick cells), then the
+  // touch items (`routeTouch`).
   int32_t handlePointer(int32_t x, int32_t y, int32_t code, int32_t modifier, int32_t clicks,
                         int32_t value1, int32_t value2);
   // The document was changed since it was opened (its listener says so).
@@ -1158,8 +1159,10 @@ class xlsFrame {
   void* m_pPageObject = nullptr;  // owned, released through m_pReleasePage
   void (*m_pReleasePage)(void*) = nullptr;
   xlsPainter m_painter;
-  // The references of the formula being typed, over the screen painter.
+  // The references of the formula being typed, over the screen painter;
+  // their windows take the pointer first while a formula is typed.
   xlsFormulaRangeFunctionView m_formulaRangeView;
+  xlsOverlayWindowList m_formulaRangeOverlays;
   xlsFormulaRangeState m_formulaRanges;
   void updateFormulaRanges();
   bool m_bRowOverlays = false;

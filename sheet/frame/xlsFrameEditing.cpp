@@ -200,6 +200,7 @@ void xlsFrame::updateFormulaRanges() {
   const xlsFormula* stored = nullptr;
   if (cell != nullptr && std::strcmp(cell->getClassName(), "xlsFormulaCell") == 0)
     stored = static_cast<const xlsFormulaCell*>(cell)->formula();
+  m_formulaRanges.attach(&m_formulaRangeOverlays);
   m_formulaRanges.setEdit(controller->editor(), getBook(), getCurrentSheetIndex(), row, col, stored,
                           &m_formulaRangeView);
   m_formulaRanges.update();

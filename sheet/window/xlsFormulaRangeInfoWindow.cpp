@@ -356,13 +356,18 @@ bool xlsFormulaRangeState::insertReference(int32_t row1, int32_t col1, int32_t r
   std::u16string units = UnitsOf(editor_->getText());
   int32_t start = std::min(editor_->getSelectionStart(), editor_->getSelectionEnd());
   int32_t end = std::max(editor_->getSelectionStart(), editor_->getSelectionEnd());
+  // A pick right after the last one (nothing typed since) replaces it.
+  if (units == picked_ && start == end && end == pickEnd_) start = pickStart_;
   const int32_t length = static_cast<int32_t>(units.size());
   start = std::max(1, std::min(start, length));  // never before the "="
   end = std::max(start, std::min(end, length));
   units.replace(static_cast<size_t>(start), static_cast<size_t>(end - start),
                 std::u16string(text.begin(), text.end()));
+  pickStart_ = start;
+  pickEnd_ = start + static_cast<int32_t>(text.size());
+  picked_ = units;
   editor_->setText(StringOf(units), 0);
-  editor_->setSelection(start, start + static_cast<int32_t>(text.size()));
+  editor_->setSelection(pickEnd_, pickEnd_);  // typing goes on after it
   update();
   return true;
 }

@@ -125,6 +125,10 @@ class xlsFormulaRangeListWindow : public xlsOverlayWindow {
  public:
   explicit xlsFormulaRangeListWindow(xlsFormulaRangeState* owner) : owner_(owner) {}
   int32_t hit(const xlsOverlayMessage& m) override;
+  // The press and the moves after it are the formula's: the grid's own
+  // handling would end the edit.
+  int32_t onMouseLButtonDown(const xlsOverlayMessage&) override { return 1; }
+  int32_t onMouseDrag(const xlsOverlayMessage&) override { return 1; }
   int32_t onMouseLButtonClick(const xlsOverlayMessage& m) override;
   int32_t getSheetIndex() const override { return -2; }
 
@@ -186,9 +190,11 @@ class xlsFormulaRangeState {
   static bool handlesDrawn();
 
   // The reference of the area (a whole row or column when it spans the
-  // grid that way) put in place of the editor's selection, selected; when
-  // the sheet shown is not the edited one it carries that sheet's name.
-  // The ranges are rebuilt. False without a formula edit.
+  // grid that way) put in place of the editor's selection, the caret after
+  // it; a pick right after the last one, nothing typed in between, replaces
+  // that one. When the sheet shown is not the edited one the reference
+  // carries that sheet's name. The ranges are rebuilt. False without a
+  // formula edit.
   bool insertReference(int32_t row1, int32_t col1, int32_t row2, int32_t col2);
   int32_t lastRow() const { return largeGrid_ ? 1048575 : 65535; }
   int32_t lastColumn() const { return largeGrid_ ? 16383 : 255; }
@@ -213,6 +219,9 @@ class xlsFormulaRangeState {
   bool largeGrid_ = true;
   xlsOverlayWindowList* list_ = nullptr;  // borrowed
   xlsFormulaRangeListWindow listWindow_{this};
+  // The text after the last pick, and where that reference stands in it.
+  std::u16string picked_;
+  int32_t pickStart_ = -1, pickEnd_ = -1;
   void dropWindows();
   std::vector<std::unique_ptr<xlsFormulaRangeInfoWindow>> windows_;
   std::vector<std::pair<KrRect, KrRect>> rects_;

@@ -247,7 +247,7 @@ TEST_F(FormulaRangeTest, DraggingAHandleRewritesTheReference) {
   send(xlsOverlayMessage::kRelease, 1, 1);
   // A press away from every handle goes to the list window (a tap there
   // would pick its cell).
-  EXPECT_EQ(send(xlsOverlayMessage::kPress, 300, 300), 0);
+  EXPECT_EQ(send(xlsOverlayMessage::kPress, 300, 300), 1);
   EXPECT_EQ(TextOf(editor), "=SUM(A1,Sheet2!C4)+D5");
   // The edit ends: no window is left in the list.
   state.close();
@@ -295,12 +295,21 @@ TEST_F(FormulaRangeTest, TapsPutReferencesIntoTheFormula) {
   }
   view.shown = 0;
   view.header = -1;
-  // The reference put in is selected: the next tap replaces it.
+  // The caret stands after the reference put in; the next tap replaces it,
+  // unless something was typed in between.
   edit("=1+");
   editor.setSelection(3, 3);
   EXPECT_EQ(tap(5, 5), 1);
+  EXPECT_EQ(editor.getSelectionStart(), 5);
+  EXPECT_EQ(editor.getSelectionEnd(), 5);
   EXPECT_EQ(tap(15, 15), 1);
   EXPECT_EQ(TextOf(editor), "=1+B2");
+  editor.type('*');
+  EXPECT_EQ(tap(25, 25), 1);
+  EXPECT_EQ(TextOf(editor), "=1+B2*C3");
+  editor.setText(KrString("=1+B2"), 0);
+  editor.setSelection(5, 5);
+  state.update();
   // A tap on the edited cell (E10) puts nothing in; one on a handle is the handle's.
   EXPECT_EQ(tap(45, 95), 0);
   EXPECT_EQ(TextOf(editor), "=1+B2");

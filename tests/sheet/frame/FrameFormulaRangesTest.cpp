@@ -8,11 +8,15 @@
 
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
+#include "sheet/formula/xlsFormula.h"
+#include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsFormulaRangeInfoWindow.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsCellRecord.h"
+#include "sheet/xlsSheet.h"
 #include "tests/sheet/XlsxPackageFixture.h"
 #include "tests/sheet/frame/OpenedWorkbookTest.h"
 
@@ -118,4 +122,45 @@ TEST_F(FrameFormulaRangesTest, TheOutlinesAreDrawnOnTheScreenWhileTyped) {
   int32_t cancel = 1;
   EXPECT_EQ(frame->inputField(&cancel), 1);
   EXPECT_EQ(bluePixels(frame), 0);
+}
+
+TEST_F(FrameFormulaRangesTest, PointerPicksCellsAndDragsHandlesWhileAFormulaIsTyped) {
+  constexpr int32_t kDown = 513, kMove = 512, kUp = 514, kPlain = 1;
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(9, 4, 9, 4));  // E10
+  auto centre = [frame](int32_t row, int32_t col, int32_t* x, int32_t* y) {
+    KrRect r;
+    frame->screenPainter()->getRangeRect(row, col, row, col, &r, true, true);
+    *x = (r.left + r.right) / 2;
+    *y = (r.top + r.bottom) / 2;
+  };
+  auto formulaAt = [frame](int32_t row, int32_t col) {
+    const xlsCellRecord* cell = frame->getBook()->getSheet(0)->getCell(row, col);
+    if (cell == nullptr || !cell->isFormula()) return std::string();
+    return static_cast<const xlsFormulaCell*>(cell)->formula()->toText();
+  };
+  // A tap on C4 puts its reference into the formula; the edit goes on.
+  type(frame, "=SUM(");
+  int32_t x = 0, y = 0;
+  centre(3, 2, &x, &y);
+  frame->handlePointer(x, y, kDown, kPlain, 1, 0, 0);
+  frame->handlePointer(x, y, kUp, kPlain, 1, 0, 0);
+  EXPECT_TRUE(frame->isCellEditing());
+  type(frame, ")+D5");
+  xlsFormulaRangeState* ranges = frame->getFormulaRanges();
+  ASSERT_EQ(ranges->getCount(), 2);
+  // C4's handle dragged to the middle of E6: the reference becomes C4:E6.
+  const KrRect handle = ranges->getWindow(0)->handleRect();
+  const int32_t hx = (handle.left + handle.right) / 2, hy = (handle.top + handle.bottom) / 2;
+  int32_t tx = 0, ty = 0;
+  centre(5, 4, &tx, &ty);
+  EXPECT_EQ(frame->handlePointer(hx, hy, kDown, kPlain, 1, 0, 0), 1);
+  for (int32_t i = 1; i <= 4; ++i)
+    frame->handlePointer(hx + (tx - hx) * i / 4, hy + (ty - hy) * i / 4, kMove, kPlain, 1, 0, 0);
+  EXPECT_EQ(frame->handlePointer(tx, ty, kUp, kPlain, 1, 0, 0), 1);
+  EXPECT_TRUE(frame->isCellEditing());
+  int32_t code = 0;
+  ASSERT_EQ(frame->inputField(&code), 1);
+  EXPECT_EQ(formulaAt(9, 4), "SUM(C4:E6)+D5");
 }
