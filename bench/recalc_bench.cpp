@@ -136,6 +136,9 @@ void BM_EditRecalculateHeap(benchmark::State& state) {
     state.counters["heap_peak_MiB"] = peak / (1 << 20);
     state.counters["peak_ratio"] = first > 0 ? peak / first : 0;
     state.counters["links"] = m->getLinkCount();
+    // Formulas the manager still holds: those of replaced cells stay until
+    // recalcAll, and they are most of what the heap gains.
+    state.counters["formulas"] = static_cast<double>(m->getFormulaCount());
     delete book;
   }
 }

@@ -405,6 +405,13 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
         status = 1;
       }
       break;
+    case 820:
+      // The formula range colours: seven words from +4 of the event.
+      if (frame != nullptr && Fits(command, 0, 32)) {
+        frame->setFormulaRangeColors(KrPayload(command));
+        status = 1;
+      }
+      break;
     case 817:
       status = OpenFromStream(command);
       break;

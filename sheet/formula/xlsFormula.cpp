@@ -134,6 +134,28 @@ std::string xlsFormula::toText(int32_t atRow, int32_t atCol,
   return text == nullptr ? std::string() : *text;
 }
 
+namespace {
+// Tokens that push a text of their own (a missing argument an empty one).
+bool hasOwnText(uint8_t code) {
+  switch (code) {
+    case kPtgNum:
+    case kPtgStr:
+    case kPtgBool:
+    case kPtgArray:
+    case kPtgErr:
+    case kPtgName:
+    case kPtgRef:
+    case kPtgArea:
+    case kPtgRef3d:
+    case kPtgArea3d:
+    case kPtgMissArg:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
 const std::string* xlsFormulaTextFrame::render(int32_t startTop, uint32_t renderFlags) {
   flags = renderFlags;
   if ((flags & 0xFF) != 0) separators = xlsFormulaSeparators::locale();
@@ -149,13 +171,56 @@ const std::string* xlsFormulaTextFrame::render(int32_t startTop, uint32_t render
     return n;
   };
   const int32_t dr = baseRow - first->baseRow, dc = baseColumn - first->baseColumn;
-  // One text per operand on the stack; it grows as needed.
-  std::vector<std::string>& stack = entries;
-  stack.resize(static_cast<size_t>(std::max(startTop, -1) + 1));
-  stack.reserve(stack.size() + static_cast<size_t>(first->peakDepth) + 1);
+  // One text per operand, entries[0..topIndex]; the buffers above the top
+  // keep their room for the next text pushed.
+  topIndex = std::max(startTop, -1);
+  if (entries.size() < static_cast<size_t>(topIndex + 1)) entries.resize(static_cast<size_t>(topIndex + 1));
+  auto push = [this]() -> std::string& {
+    ++topIndex;
+    if (static_cast<size_t>(topIndex) >= entries.size()) entries.emplace_back();
+    std::string& e = entries[static_cast<size_t>(topIndex)];
+    e.clear();
+    return e;
+  };
+  auto wrap = [](std::string& e, uint8_t parens) {
+    if (parens == 0) return;
+    e.insert(0, parens, '(');
+    e.append(parens, ')');
+  };
   for (const xlsToken& t : tokens) {
     if (t.code == kPtgAttr) continue;  // jumps have no text
-    std::string s;
+    switch (t.code) {
+      case kPtgFuncVar: {
+        const xlsFunctionInfo* f = xlsFunctionTable::instance().getByIndex(t.function);
+        int32_t n = std::min<int32_t>(t.argCount, topIndex + 1);
+        // A call by name carries its name as the first argument.
+        if (f == nullptr || f->getIndex() == xlsFunctionInfo::kCallByName) {
+          push();
+          for (int32_t i = topIndex; i > topIndex - n; --i)
+            entries[static_cast<size_t>(i)].swap(entries[static_cast<size_t>(i - 1)]);
+          entries[static_cast<size_t>(topIndex - n)] = t.text;
+          ++n;
+        }
+        if (f == nullptr) f = xlsFunctionTable::instance().getCallByName();
+        // Without arguments the call's text starts in a fresh empty entry above the top.
+        int32_t top = topIndex;
+        if (n == 0) {
+          push();
+          top = topIndex - 1;
+        }
+        topIndex = f->appendCallText(entries.data(), n, top, separators.argument);
+        wrap(entries[static_cast<size_t>(topIndex)], t.parens);
+        continue;
+      }
+      default:
+        if (!hasOwnText(t.code) && findOperator(t.code) != nullptr && topIndex >= 0) {
+          applyOperatorText(t.code, this);
+          wrap(entries[static_cast<size_t>(topIndex)], t.parens);
+          continue;
+        }
+        break;
+    }
+    std::string& s = push();
     switch (t.code) {
       case kPtgNum:
         s = number(t.number);
@@ -227,43 +292,12 @@ const std::string* xlsFormulaTextFrame::render(int32_t startTop, uint32_t render
         appendA1AreaRef(s, ref);
         break;
       }
-      case kPtgMissArg:
+      default:  // a missing argument, or a token without text
         break;
-      case kPtgFuncVar: {
-        const xlsFunctionInfo* f = xlsFunctionTable::instance().getByIndex(t.function);
-        size_t n = t.argCount;
-        if (n > stack.size()) n = stack.size();
-        // A call by name carries its name as the first argument.
-        if (f == nullptr || f->getIndex() == xlsFunctionInfo::kCallByName) {
-          stack.emplace(stack.end() - static_cast<std::ptrdiff_t>(n), t.text);
-          ++n;
-        }
-        if (f == nullptr) f = xlsFunctionTable::instance().getCallByName();
-        // Without arguments the call's text starts in a fresh empty entry above the top.
-        if (n == 0) stack.emplace_back();
-        const int32_t top = static_cast<int32_t>(stack.size()) - (n == 0 ? 2 : 1);
-        const int32_t base =
-            f->appendCallText(stack.data(), static_cast<int32_t>(n), top, separators.argument);
-        s = std::move(stack[static_cast<size_t>(base)]);
-        stack.resize(static_cast<size_t>(base));
-        break;
-      }
-      default: {
-        if (findOperator(t.code) == nullptr || stack.empty()) break;
-        topIndex = static_cast<int32_t>(stack.size()) - 1;
-        applyOperatorText(t.code, this);
-        for (uint8_t p = 0; p < t.parens; ++p) {
-          stack.back().insert(0, 1, '(');
-          stack.back().push_back(')');
-        }
-        continue;
-      }
     }
-    for (uint8_t p = 0; p < t.parens; ++p) s = "(" + s + ")";
-    stack.push_back(std::move(s));
+    wrap(s, t.parens);
   }
-  topIndex = static_cast<int32_t>(stack.size()) - 1;
-  return stack.empty() ? nullptr : &stack.back();
+  return topIndex < 0 ? nullptr : &entries[static_cast<size_t>(topIndex)];
 }
 
 // UTF-16 units to UTF-8; an unpaired surrogate becomes U+FFFD.

@@ -202,9 +202,12 @@ class xlsFormula : public xlsObj, public xlsFormulaHandle {
 };
 
 // Turns a formula's token chain back into infix text at a cell: each
-// token's text goes onto a stack of texts (grown as the chain needs, never
-// a fixed number of entries), operators and calls join the top entries,
-// and a token's parentheses wrap its entry.
+// token's text goes onto a stack of texts (entries 0 .. topIndex), operators
+// and calls join the top entries, and a token's parentheses wrap its entry.
+// The entries are buffers reused from text to text: the formula manager
+// lends its stack of kTextStackEntries to the frames it runs, and takes it
+// back at that size (a chain that needs more has entries of its own above
+// them for that run). A frame made without one grows its own.
 class xlsFormulaTextFrame : public xlsObj {
  public:
   // Relative references are shown moved by the distance from the
@@ -212,6 +215,7 @@ class xlsFormulaTextFrame : public xlsObj {
   xlsFormulaTextFrame(const xlsFormula* formula, int32_t row, int32_t col)
       : baseRow(row), baseColumn(col), first(formula) {}
   const char* getClassName() const override { return "xlsFormulaTextFrame"; }
+  static constexpr size_t kTextStackEntries = 51;
   // Renders the chain above the entries up to startTop (-1: an empty
   // stack). A non-zero low byte of flags takes the locale's separators,
   // else those set (",", ",", ";" and "." unless changed). The top entry,

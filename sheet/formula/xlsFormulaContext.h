@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "sheet/formula/xlsReferenceAdjuster.h"
 
@@ -51,6 +52,16 @@ class xlsFormulaContext {
   // book; the formula belongs to the context. Null with *error set on failure.
   virtual const xlsFormula* compileFormula(xlsBook* book, int32_t sheet, int32_t row, int32_t col,
                                            const std::string& text, int16_t* error);
+  // Formula text parsed for a cell as compileFormula does, but kept by the
+  // caller: out takes the tokens (none on failure), and spans, when given,
+  // where each reference stands in the text (xlsReferenceSpan, by token).
+  // The parse error, 0 when it parsed; none without an engine.
+  virtual int16_t parseReferences(xlsBook* book, int32_t sheet, int32_t row, int32_t col,
+                                  const std::string& text, xlsFormula* out,
+                                  std::vector<struct xlsReferenceSpan>* spans) {
+    (void)book, (void)sheet, (void)row, (void)col, (void)text, (void)out, (void)spans;
+    return 4;
+  }
   // The formula as text at a cell, with the default separators or the
   // locale's; empty without an engine.
   virtual std::string formulaToText(const xlsFormula* formula, int32_t row, int32_t col,

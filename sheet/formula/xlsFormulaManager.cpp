@@ -75,6 +75,9 @@ const xlsFormula* xlsFormulaManager::intern(std::unique_ptr<xlsFormula> formula)
   for (auto it = range.first; it != range.second; ++it) {
     if (it->second->equals(*formula)) return it->second;
   }
+  // A formula kept may stay long after its cell let it go (until
+  // recalcAll): it holds no more token room than its tokens need.
+  formula->tokens.shrink_to_fit();
   prepareFormula(formula.get());
   const xlsFormula* kept = formula.get();
   formulas_.push_back(std::move(formula));
@@ -125,6 +128,20 @@ const xlsFormula* xlsFormulaManager::compileFormula(xlsBook* book, int32_t sheet
   return intern(std::move(f));
 }
 
+int16_t xlsFormulaManager::parseReferences(xlsBook* book, int32_t sheet, int32_t row, int32_t col,
+                                           const std::string& text, xlsFormula* out,
+                                           std::vector<xlsReferenceSpan>* spans) {
+  if (spans != nullptr) spans->clear();
+  if (out == nullptr) return kParseIncomplete;
+  xlsSheetCellSource source(book, sheet);
+  // A reference to the edited cell itself is shown like any other.
+  parser_.setWorkbook(book != nullptr ? &source : nullptr, sheet, false);
+  const int16_t e = parser_.parse(text, row, col, out);
+  parser_.setWorkbook(nullptr, -1, false);
+  if (spans != nullptr) *spans = parser_.getReferenceSpans();
+  return e;
+}
+
 const xlsFormula* xlsFormulaManager::copyFormulaAcross(const xlsFormula* formula, xlsBook* source,
                                                       xlsBook* destination) {
   if (formula == nullptr) return nullptr;
@@ -143,8 +160,18 @@ void xlsFormulaManager::linkExternalSheets(const xlsFormula& formula, xlsBook* u
 std::string xlsFormulaManager::formulaToText(const xlsFormula* formula, int32_t row, int32_t col,
                                              bool localeSeparators) {
   if (formula == nullptr || formula->tokens.empty()) return std::string();
-  return formula->toText(
-      row, col, localeSeparators ? xlsFormulaSeparators::locale() : xlsFormulaSeparators());
+  // The frame runs on the manager's text buffers (made at the first text);
+  // it hands them back at their own count, whatever a deep chain added.
+  if (textStack_ == nullptr)
+    textStack_.reset(new std::vector<std::string>(xlsFormulaTextFrame::kTextStackEntries));
+  xlsFormulaTextFrame frame(formula, row, col);
+  if (localeSeparators) frame.separators = xlsFormulaSeparators::locale();
+  frame.entries.swap(*textStack_);
+  const std::string* text = frame.render(-1, 0);
+  std::string out = text == nullptr ? std::string() : *text;
+  frame.entries.resize(xlsFormulaTextFrame::kTextStackEntries);
+  frame.entries.swap(*textStack_);
+  return out;
 }
 
 bool xlsFormulaManager::evaluate(const xlsFormula* formula, xlsBook* book, int32_t sheet,
@@ -559,6 +586,8 @@ int32_t xlsFormulaManager::recalcAll(const xlsBookSet* set) {
   for (xlsBook* book : marking) markUsedBy(book);
   chain_.clear();
   chain_.shrink_to_fit();
+  textStack_.reset();
+  parser_.releaseWork();
   return dropped ? 1 : 0;
 }
 

@@ -40,6 +40,9 @@ class xlsFormulaManager : public xlsFormulaContext {
                                    const std::string& text, int16_t* error) override;
   std::string formulaToText(const xlsFormula* formula, int32_t row, int32_t col,
                             bool localeSeparators = false) override;
+  int16_t parseReferences(xlsBook* book, int32_t sheet, int32_t row, int32_t col,
+                          const std::string& text, xlsFormula* out,
+                          std::vector<xlsReferenceSpan>* spans) override;
   bool evaluate(const xlsFormula* formula, xlsBook* book, int32_t sheet, int32_t row, int32_t col,
                 xlsOperand* result) override;
 
@@ -155,6 +158,11 @@ class xlsFormulaManager : public xlsFormulaContext {
   // empty text or one that does not compile.
   bool evaluateText(const std::string& text, xlsBook* book, int32_t sheet, int32_t row, int32_t col,
                     xlsOperand* result);
+  // The text buffers formulaToText lends its frames (null until the first
+  // text, and again after recalcAll).
+  const std::vector<std::string>* getTextStack() const { return textStack_.get(); }
+  // The builder of the formulas compiled from text.
+  const xlsFormulaBuilder& getBuilder() const { return parser_.getBuilder(); }
   // Whether a recalculation is running (its changes wait until it ends).
   bool isCalcLatched() const { return busy_; }
 
@@ -278,6 +286,7 @@ class xlsFormulaManager : public xlsFormulaContext {
   std::vector<std::unique_ptr<xlsFormula>> formulas_;
   std::unordered_multimap<size_t, const xlsFormula*> index_;
   xlsFormulaParser parser_;
+  std::unique_ptr<std::vector<std::string>> textStack_;
   std::unordered_map<const xlsBook*, Group> groups_;
   std::vector<xlsRecalcEntry> chain_;
   bool busy_ = false;

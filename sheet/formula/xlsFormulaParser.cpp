@@ -80,6 +80,7 @@ bool xlsFormulaParser::next(int mode) {
         !(pos_ + used < length_ && (isWordChar(text_[pos_ + used]) || text_[pos_ + used] == '('))) {
       ref_ = rows;
       kind_ = kKindArea;
+      refStart_ = pos_;
       pos_ += used;
       return true;
     }
@@ -260,6 +261,7 @@ int xlsFormulaParser::readSheetQualified() {
     }
     ref_ = ref;
     kind_ = ref.isArea ? kKindArea : kKindRef;
+    refStart_ = i;
     sheet1_ = static_cast<int16_t>(first);
     sheet2_ = static_cast<int16_t>(last);
     sheetText_ = std::move(sheets);
@@ -490,6 +492,7 @@ bool xlsFormulaParser::readWord() {
       !(pos_ + used < length_ && (isWordChar(text_[pos_ + used]) || text_[pos_ + used] == '('))) {
     ref_ = ref;
     kind_ = ref.isArea ? kKindArea : kKindRef;
+    refStart_ = pos_;
     pos_ += used;
     return true;
   }
@@ -526,6 +529,7 @@ void xlsFormulaParser::emitOperator(const xlsOperatorInfo* op) {
 int16_t xlsFormulaParser::parse(const std::string& text, int32_t baseRow, int32_t baseColumn,
                                 xlsFormula* out) {
   builder_.beginFormula(out, baseRow, baseColumn);
+  references_.clear();
   ownRow_ = baseRow;
   ownCol_ = baseColumn;
   text_ = text.data();
@@ -612,6 +616,8 @@ bool xlsFormulaParser::parsePrimary() {
                                         ((ref_.flags2 & 2) ? 0 : 4) | ((ref_.flags2 & 1) ? 0 : 8) |
                                         (ref_.whole == 1 ? 16 : 0) | (ref_.whole == 2 ? 32 : 0));
       emit(t, 1);
+      references_.push_back(xlsReferenceSpan{static_cast<int32_t>(builder_.tokenCount()) - 1,
+                                             static_cast<int32_t>(refStart_), static_cast<int32_t>(pos_)});
       break;
     }
     case kKindStr:
@@ -668,26 +674,18 @@ bool xlsFormulaParser::parseFunctionCall() {
     return false;
   }
   // IF and CHOOSE get jump tokens so that only the chosen value is computed:
-  // an attribute after the first argument, a goto after each further one.
+  // an attribute after the first argument, a goto after each further one;
+  // the builder wires them when the call is emitted.
   const bool jumps = f != nullptr && (f->getIndex() == 1 || f->getIndex() == 100);
-  size_t attrAt = 0;
-  std::vector<size_t> starts, gotos;
   int32_t n = 0;
-  auto beginArgument = [&]() {
-    if (jumps && n >= 1) starts.push_back(builder_.tokenCount());
-  };
   auto endArgument = [&]() {
     if (!jumps) return;
-    xlsToken t;
-    t.code = kPtgAttr;
-    if (n == 1) {
-      t.attr = f->getIndex() == 1 ? kAttrIf : kAttrChoose;
-      attrAt = builder_.tokenCount();
-    } else {
-      t.attr = kAttrGoto;
-      gotos.push_back(builder_.tokenCount());
-    }
-    emit(t, 0);
+    if (n > 1)
+      builder_.emitGoto();
+    else if (f->getIndex() == 1)
+      builder_.emitIf();
+    else
+      builder_.emitChoose();
   };
   for (;;) {
     if (!next(0)) {
@@ -696,7 +694,6 @@ bool xlsFormulaParser::parseFunctionCall() {
     }
     if (kind_ == kKindClose) {
       if (n > 0) {  // the list ends with an empty argument: SUM(1,)
-        beginArgument();
         xlsToken miss;
         miss.code = kPtgMissArg;
         emit(miss, 1);
@@ -709,7 +706,6 @@ bool xlsFormulaParser::parseFunctionCall() {
       setError(kParseCloseExpected);
       return false;
     }
-    beginArgument();
     if (kind_ == kKindSep) {
       xlsToken miss;
       miss.code = kPtgMissArg;
@@ -732,18 +728,6 @@ bool xlsFormulaParser::parseFunctionCall() {
   if (!builder_.emitFunctionVar(f ? f->getIndex() : xlsFunctionInfo::kCallByName, n, name)) {
     setError(kParseCloseExpected);
     return false;
-  }
-  if (jumps) {
-    const int32_t end = static_cast<int32_t>(builder_.tokenCount());
-    for (size_t g : gotos) builder_.tokenAt(g)->jump = end;
-    xlsToken* attr = builder_.tokenAt(attrAt);
-    if (f->getIndex() == 1) {
-      attr->jump = n >= 3 ? static_cast<int32_t>(starts[1]) : end;
-      attr->jumps.assign(1, end);
-    } else {
-      for (size_t start : starts) attr->jumps.push_back(static_cast<int32_t>(start));
-      attr->jump = end;
-    }
   }
   --callDepth_;
   function_ = f;

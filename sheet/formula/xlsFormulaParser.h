@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "sheet/formula/functions/xlsFunctionInfo.h"
 #include "sheet/formula/xlsFormula.h"
@@ -28,6 +29,15 @@ enum xlsParseError : int16_t {
   kParseTooDeep = 9,        // nesting beyond kMaxNesting
 };
 
+// Where a cell or area reference of a parsed formula stands in its text:
+// the reference token's position in the chain, and the text from the first
+// character of its cell part (after any sheet prefix) to the one after it,
+// as offsets into the text parsed.
+struct xlsReferenceSpan {
+  int32_t token;
+  int32_t start, end;
+};
+
 class xlsFormulaParser {
  public:
   static constexpr int32_t kMaxNesting = 1024;
@@ -49,6 +59,12 @@ class xlsFormulaParser {
   void setSeparators(const xlsFormulaSeparators& separators) { separators_ = separators; }
   // The character position where the first error was found.
   size_t errorPosition() const { return errorPos_; }
+  const xlsFormulaBuilder& getBuilder() const { return builder_; }
+  // The references of the last parse in text order, one per reference
+  // token; those read before a parse error stay (their tokens do not).
+  const std::vector<xlsReferenceSpan>& getReferenceSpans() const { return references_; }
+  // Frees the builder's work arrays (made again by the next parse).
+  void releaseWork() { builder_.releaseWork(); }
 
  private:
   enum Kind : int16_t {
@@ -95,6 +111,8 @@ class xlsFormulaParser {
   const xlsFunctionInfo* function_ = nullptr;
   xlsToken value_;
   xlsRangeRef ref_;
+  size_t refStart_ = 0;
+  std::vector<xlsReferenceSpan> references_;
   xlsFormulaBuilder builder_;
   xlsFormulaSeparators separators_;
   const xlsCellSource* source_ = nullptr;  // borrowed

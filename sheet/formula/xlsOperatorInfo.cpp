@@ -68,19 +68,21 @@ int32_t getOperandCount(const xlsOperatorInfo* entry) {
 void applyOperatorText(int32_t code, xlsFormulaTextFrame* frame) {
   const xlsOperatorInfo* op = findOperator(code);
   std::vector<std::string>& stack = frame->entries;
-  if (op == nullptr || stack.empty()) return;
+  const int32_t top = frame->topIndex;
+  if (op == nullptr || top < 0 || static_cast<size_t>(top) >= stack.size()) return;
+  std::string& last = stack[static_cast<size_t>(top)];
   if (op->m_isPostfix) {
-    stack.back() += op->m_text;
+    last += op->m_text;
   } else if (op->m_isPrefix) {
-    stack.back().insert(0, op->m_text);
-  } else if (stack.size() >= 2) {
-    std::string right = std::move(stack.back());
-    stack.pop_back();
+    last.insert(0, op->m_text);
+  } else if (top >= 1) {
+    // The right operand's buffer stays above the top, keeping its room.
+    std::string& left = stack[static_cast<size_t>(top - 1)];
     if (op->m_code == kPtgUnion)
-      stack.back().push_back(frame->separators.argument);
+      left.push_back(frame->separators.argument);
     else
-      stack.back() += op->m_text;
-    stack.back() += right;
+      left += op->m_text;
+    left += last;
+    frame->topIndex = top - 1;
   }
-  frame->topIndex = static_cast<int32_t>(stack.size()) - 1;
 }

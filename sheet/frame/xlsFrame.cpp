@@ -32,6 +32,7 @@
 #include "sheet/undo/xlsWndUndoableEdit.h"
 #include "sheet/undo/xlsSUndoManager.h"
 #include "sheet/window/xlsDocWindow.h"
+#include "sheet/window/xlsFormulaRangeInfoWindow.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/window/xlsWindow.h"
 #include "sheet/xlsAutoFilter.h"
@@ -190,6 +191,7 @@ void xlsFrame::close() {
   m_pObjectGesture.reset();
   m_pPenStroke.reset();
   if (m_nDrawMode == kPenDrawMode) m_nDrawMode = 0;
+  m_formulaRanges.close();  // it borrows the window's editor
   m_pDocWindow.reset();
   if (m_pUndo != nullptr) m_pUndo->clear();
   m_pClipSheet.reset();  // it points at the workbook
@@ -610,6 +612,7 @@ int32_t xlsFrame::paintScreenArea(int32_t page, KrPainter* painter, int32_t dpiX
 
 void xlsFrame::openDocWindow() {
   m_pTouch.reset();
+  m_formulaRanges.close();
   m_pDocWindow = std::make_unique<xlsDocWindow>(0, getBook(), true);
   // The window shows the first page's sheet until a page is opened.
   m_pDocWindow->getSheetView()->setActiveSheetIndex(getSheetOfPage(1));
@@ -691,6 +694,18 @@ void xlsFrame::setFormulaRangeDrawFlags(const uint8_t* record) {
   if (record == nullptr) return;
   m_bFormulaRangeFrame = record[2];
   m_bFormulaRangeHandles = record[3];
+  xlsFormulaRangeState::setDrawSwitches(record[2] != 0, record[3] != 0);
+}
+
+void xlsFrame::setFormulaRangeColors(const uint8_t* record) {
+  if (record == nullptr) return;
+  int32_t rgb[xlsFormulaRangeColors::kCount];
+  for (int32_t i = 0; i < xlsFormulaRangeColors::kCount; ++i) {
+    const uint8_t* w = record + 4 + 4 * i;
+    rgb[i] = static_cast<int32_t>(static_cast<uint32_t>(w[0]) | (static_cast<uint32_t>(w[1]) << 8) |
+                                  (static_cast<uint32_t>(w[2]) << 16) | (static_cast<uint32_t>(w[3]) << 24));
+  }
+  xlsFormulaRangeColors::setFromHost(rgb, xlsFormulaRangeColors::kCount);
 }
 
 void xlsFrame::noteSheetRead(int32_t index) {
@@ -876,6 +891,20 @@ int32_t xlsFrame::handlePointer(int32_t x, int32_t y, int32_t code, int32_t modi
                                 int32_t, int32_t) {
   m_viewState.lastPointerCode = code;
   m_viewState.lastPointerModifier = modifier;
+  // While a formula is typed its references take the pointer: made again
+  // from the editor's text at each press, so they stand where it has them.
+  if (m_formulaRanges.isEditingFormula()) {
+    if (code == xlsOverlayMessage::kPress && m_formulaRangeOverlays.captured() == nullptr)
+      updateFormulaRanges();
+    xlsOverlayMessage message;
+    message.frame = this;
+    message.x = x, message.y = y;
+    message.id = code;
+    message.word = modifier;
+    if (m_formulaRanges.isEditingFormula()) {
+      if (const int32_t r = m_formulaRangeOverlays.dispatch(message)) return r;
+    }
+  }
   // The overlay windows over the grid (the filter buttons) come first.
   if (xlsAutoFilter* filter = getCurrentAutoFilter()) {
     xlsOverlayMessage message;

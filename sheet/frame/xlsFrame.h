@@ -19,6 +19,7 @@
 #include "sheet/frame/xlsHostSelectionInfo.h"
 #include "sheet/frame/xlsSelectionOverlay.h"
 #include "sheet/paint/xlsPainter.h"
+#include "sheet/window/xlsFormulaRangeInfoWindow.h"
 #include "sheet/xlsRange.h"
 
 class KrObjectList;
@@ -275,8 +276,9 @@ class xlsFrame {
   std::string extractText(int32_t sheetNumber, int32_t* more);
   // A pointer action on the sheet on view (pixels of the screen, the
   // pointer code and modifier): what it did, 0 when nothing. The overlay
-  // windows over the grid take it first, then the touch items
-  // (`routeTouch`).
+  // windows over the grid take it first (while a formula is typed, the
+  // windows of its references: handles drag, taps pick cells), then the
+  // touch items (`routeTouch`).
   int32_t handlePointer(int32_t x, int32_t y, int32_t code, int32_t modifier, int32_t clicks,
                         int32_t value1, int32_t value2);
   // The document was changed since it was opened (its listener says so).
@@ -484,6 +486,12 @@ class xlsFrame {
   void setFormulaRangeDrawFlags(const uint8_t* record);
   bool isFormulaRangeFrameDrawn() const { return m_bFormulaRangeFrame != 0; }
   bool isFormulaRangeHandleDrawn() const { return m_bFormulaRangeHandles != 0; }
+  // The ranges of the formula being typed in the cell editor (rebuilt at
+  // each character, gone when the edit ends).
+  xlsFormulaRangeState* getFormulaRanges() { return &m_formulaRanges; }
+  // The seven formula range colours from the host: red, green, blue words
+  // (little-endian) at +4 .. +28 of the record, one per colour.
+  void setFormulaRangeColors(const uint8_t* record);
   // The listener the frame hands the workbook, the view and the controller.
   xlsFrameListener* getListener() const { return m_pListener.get(); }
   // Drawing by hand, chosen by a freehand identifier of the insert menu
@@ -1151,6 +1159,12 @@ class xlsFrame {
   void* m_pPageObject = nullptr;  // owned, released through m_pReleasePage
   void (*m_pReleasePage)(void*) = nullptr;
   xlsPainter m_painter;
+  // The references of the formula being typed, over the screen painter;
+  // their windows take the pointer first while a formula is typed.
+  xlsFormulaRangeFunctionView m_formulaRangeView;
+  xlsOverlayWindowList m_formulaRangeOverlays;
+  xlsFormulaRangeState m_formulaRanges;
+  void updateFormulaRanges();
   bool m_bRowOverlays = false;
   std::vector<KrRect> m_overlayRects;
   xlsFrameChartState m_charts;

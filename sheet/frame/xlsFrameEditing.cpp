@@ -9,7 +9,9 @@
 
 #include "common/KrHeap.h"
 #include "common/KrUtf8.h"
+#include "graphics/KrPainter.h"
 #include "platform/BCodePage.h"
+#include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/undo/xlsSSUndoableEdit.h"
@@ -154,7 +156,54 @@ int32_t xlsFrame::leaveEditing(bool keep) {
   } else {
     controller->cancelEdit();
   }
+  m_formulaRanges.close();
   return 1;
+}
+
+void xlsFrame::updateFormulaRanges() {
+  xlsSheetController* controller = ControllerOf(m_pDocWindow.get());
+  xlsSheet* sheet = getCurrentSheet();
+  if (controller == nullptr || sheet == nullptr || !controller->isEditing()) {
+    m_formulaRanges.close();
+    return;
+  }
+  if (!m_formulaRangeView.rectOfArea) {
+    m_formulaRangeView.sheetShown = [this]() { return getCurrentSheetIndex(); };
+    m_formulaRangeView.rectOfArea = [this](int32_t r1, int32_t c1, int32_t r2, int32_t c2) {
+      KrRect r;
+      m_painter.getRangeRect(r1, c1, r2, c2, &r, true, true);
+      return r;
+    };
+    m_formulaRangeView.cellAtPoint = [this](int32_t x, int32_t y, int32_t* row, int32_t* col) {
+      return m_painter.cellAtPixel(x, y, row, col);
+    };
+    // Each outline: its area's edges in the line width, and the handle.
+    m_painter.setRangeOutlinePaint([this](KrPainter* painter, const KrRect& clip) {
+      for (const xlsFormulaRangeOutline& o : m_formulaRanges.outlines(clip)) {
+        const uint32_t colour = o.color & 0xFFFFFF;
+        const KrRect& a = o.area;
+        const int32_t w = o.width;
+        if (!o.frame.isEmpty() && a.right > a.left && a.bottom > a.top) {
+          painter->fillSolidRect(a.left, a.top, a.right + 1, a.top + w, colour);
+          painter->fillSolidRect(a.left, a.bottom + 1 - w, a.right + 1, a.bottom + 1, colour);
+          painter->fillSolidRect(a.left, a.top, a.left + w, a.bottom + 1, colour);
+          painter->fillSolidRect(a.right + 1 - w, a.top, a.right + 1, a.bottom + 1, colour);
+        }
+        if (!o.handle.isEmpty())
+          painter->fillSolidRect(o.handle.left, o.handle.top, o.handle.right + 1, o.handle.bottom + 1, colour);
+      }
+    });
+  }
+  const int32_t row = getActiveRow(), col = getActiveCol();
+  // A cell whose formula does not parse while typed shows the one it holds.
+  const xlsCellRecord* cell = sheet->getCell(row, col);
+  const xlsFormula* stored = nullptr;
+  if (cell != nullptr && std::strcmp(cell->getClassName(), "xlsFormulaCell") == 0)
+    stored = static_cast<const xlsFormulaCell*>(cell)->formula();
+  m_formulaRanges.attach(&m_formulaRangeOverlays);
+  m_formulaRanges.setEdit(controller->editor(), getBook(), getCurrentSheetIndex(), row, col, stored,
+                          &m_formulaRangeView);
+  m_formulaRanges.update();
 }
 
 int32_t xlsFrame::inputChar(int32_t unit) {
@@ -166,6 +215,7 @@ int32_t xlsFrame::inputChar(int32_t unit) {
   if (controller->isEditing() && unit != 8 && controller->editor()->length() >= kMaxEntryUnits)
     return kEntryRefused;
   controller->onChar(unit);
+  updateFormulaRanges();
   return 1;
 }
 
@@ -175,6 +225,7 @@ int32_t xlsFrame::inputField(int32_t* code) {
   if (!controller->isEditing()) return 1;
   if (*code == 1) {
     controller->cancelEdit();
+    m_formulaRanges.close();
     redraw(true);
     return 1;
   }
@@ -182,6 +233,7 @@ int32_t xlsFrame::inputField(int32_t* code) {
   if (controller->editor()->length() > kMaxEntryUnits) return kEntryRefused;
   if (EndsInOperator(controller->editor()->getText())) return kEntryRefused;
   if (!controller->commitEdit(false, false)) return kEntryRefused;  // the editor stays open
+  m_formulaRanges.close();
   afterChange();
   return 1;
 }

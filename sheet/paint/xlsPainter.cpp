@@ -1843,6 +1843,7 @@ bool xlsPainter::paint(KrPainter* painter, const xlsRange& area, int32_t x, int3
   // The filter buttons lie over the objects as well.
   paintFilterButtons(painter);
   paintObjectSelection(painter, whole);
+  if (m_rangeOutlinePaint) m_rangeOutlinePaint(painter, whole);
   if (m_bRowHeadings || m_bColHeadings) {
     const int32_t left = rtl ? m_cols.getEndPx() : x;
     paintHeadings(painter, left, y, left + bandW, y + bandH);
@@ -2168,6 +2169,8 @@ bool xlsPainter::paintPanes(KrPainter* painter, const xlsRange& wholeArea, int32
   eachPane([&](const KrRect&) { paintFilterButtons(painter); });
   clipTo(whole);
   paintObjectSelection(painter, whole);
+  clipTo(whole);
+  if (m_rangeOutlinePaint) m_rangeOutlinePaint(painter, whole);
   clipTo(whole);
   paintSectionLines(painter);
   paintWindowEnd(painter);

@@ -425,6 +425,11 @@ class xlsPainter {
   // Told each drawn object's rectangle while set (the frame sets it while
   // the sheet shows row-anchored overlay items).
   void setOverlayNote(std::function<void(const KrRect&)> note) { m_overlayNote = std::move(note); }
+  // Drawn over the cells after the object selection, within the painted
+  // area (the frame draws the references of a formula being typed).
+  void setRangeOutlinePaint(std::function<void(KrPainter*, const KrRect&)> paint) {
+    m_rangeOutlinePaint = std::move(paint);
+  }
 
   // The rectangle (left to right) of an anchor's corners: each corner's
   // cell plus its offset, in twips (`twips`) or in fractions of the cell
@@ -908,6 +913,7 @@ class xlsPainter {
   int32_t m_nUsedLastCol = -1;
   xlsSheetView* m_pView = nullptr;  // borrowed
   std::function<void(const KrRect&)> m_overlayNote;
+  std::function<void(KrPainter*, const KrRect&)> m_rangeOutlinePaint;
   // Set while a paint's object pass makes the items (the view is not told
   // to paint again then).
   bool m_bInObjectPass = false;

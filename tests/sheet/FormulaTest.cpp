@@ -1455,7 +1455,7 @@ TEST(FormulaTextFrame, OperatorsJoinTheTopEntries) {
     frame.entries = c.entries;
     frame.topIndex = static_cast<int32_t>(c.entries.size()) - 1;
     applyOperatorText(c.code, &frame);
-    EXPECT_EQ(frame.entries.back(), c.top) << c.code;
+    EXPECT_EQ(frame.entries[static_cast<size_t>(frame.topIndex)], c.top) << c.code;
     EXPECT_EQ(frame.topIndex, c.topIndex) << c.code;
   }
 }

@@ -14,6 +14,7 @@
 #include "XlsxFixture.h"
 #include "common/KrEngineContext.h"
 #include "common/KrTestHeap.h"
+#include "sheet/window/xlsFormulaRangeInfoWindow.h"
 #include "sheet/SheetPainterSeam.h"
 #include "common/KrSummaryInfo.h"
 #include "platform/KrIcuConverters.h"
@@ -455,6 +456,19 @@ TEST_F(SheetFrameTest, FrameServicesForCommands) {
   EXPECT_TRUE(frame->isFormulaRangeHandleDrawn());
   frame->setFormulaRangeDrawFlags(nullptr);
   EXPECT_TRUE(frame->isFormulaRangeHandleDrawn());
+  EXPECT_FALSE(xlsFormulaRangeState::framesDrawn());  // the ranges follow the switches
+  EXPECT_TRUE(xlsFormulaRangeState::handlesDrawn());
+  frame->setFormulaRangeDrawFlags(on);
+  // The range colours: red, green, blue words from +4, stored red and blue swapped.
+  uint8_t colours[32] = {0x49, 0x03};
+  colours[4] = 0x33, colours[5] = 0x22, colours[6] = 0x11;    // 0x112233
+  colours[28] = 0x66, colours[29] = 0x55, colours[30] = 0x44;  // 0x445566, the seventh
+  frame->setFormulaRangeColors(colours);
+  EXPECT_EQ(xlsFormulaRangeColors::get(0), 0x332211u);
+  EXPECT_EQ(xlsFormulaRangeColors::get(6), 0x665544u);
+  EXPECT_EQ(xlsFormulaRangeColors::get(1), 0u);
+  xlsFormulaRangeColors::reset();
+  xlsFormulaRangeState::setDrawSwitches(true, true);
   CloseSheetFrame();
 }
 

@@ -242,6 +242,23 @@ TEST(KmvSheetEditScript, SparklineShowsAndMovesWithInsertedRows) {
   EXPECT_NE(r.err.find("sparkline: no sparkline at C2"), std::string::npos) << r.err;
 }
 
+// The formula range colours reach the engine as the host's event; a word
+// that is no colour is refused before anything is sent.
+TEST(KmvSheetEditScript, FormulaRangeColoursAreSentOrRefused) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  XlsxFixture f;
+  std::ofstream(dir.path() + "/ranges.xlsx", std::ios::binary) << f.build();
+  std::ofstream(dir.path() + "/steps.kmv") << "formula-range-colors 0000FF,008000,9900CC,800000,00CD33,FF6600,CC0099\n"
+                                              "formula-range-colors red\n"
+                                              "formula-range-colors 1234567\n";
+  const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(dir.path() + "/ranges.xlsx"));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_EQ(r.err.find("formula-range-colors: a colour is six hex digits: 0000FF"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("formula-range-colors: a colour is six hex digits: red"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("formula-range-colors: a colour is six hex digits: 1234567"), std::string::npos) << r.err;
+}
+
 // Links and comments through the host's records: the link keeps its
 // address as given (a place in the workbook by its reference), the cell
 // shows the text, the comment reads back.

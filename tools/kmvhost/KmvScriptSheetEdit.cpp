@@ -405,6 +405,25 @@ KmvActionResult Comment(KmvScriptContext& run, const KmvArgs& a) {
   return KmvActionResult::done();
 }
 
+// The seven formula range colours as the host gives them (event 841): red,
+// green, blue words at +4, one per colour, from "RRGGBB,RRGGBB,..." (fewer
+// than seven keep the rest black, as a host's short array does).
+KmvActionResult FormulaRangeColors(KmvScriptContext& run, const std::string& list) {
+  std::vector<uint8_t> r(32, 0);
+  r[0] = 841 & 0xFF, r[1] = 841 >> 8;
+  size_t at = 0;
+  for (int i = 0; i < 7 && at <= list.size(); ++i) {
+    const size_t comma = std::min(list.find(',', at), list.size());
+    const std::string word = list.substr(at, comma - at);
+    if (word.empty() || word.size() > 6 || word.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+      return KmvActionResult::notDone("a colour is six hex digits: " + word);
+    const uint32_t v = static_cast<uint32_t>(std::stoul(word, nullptr, 16));
+    for (int b = 0; b < 4; ++b) r[4 + 4 * static_cast<size_t>(i) + static_cast<size_t>(b)] = static_cast<uint8_t>(v >> (8 * b));
+    at = comma + 1;
+  }
+  return run.send(r.data());
+}
+
 }  // namespace
 
 const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
@@ -469,6 +488,9 @@ const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
       {"comment",
        {{A::kWord, "REF"}, {A::kText, "TEXT"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return Comment(run, a); }},
+      {"formula-range-colors",
+       {{A::kWord, "RRGGBB,..."}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return FormulaRangeColors(run, a[0].text); }},
       {"protect",
        {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return Protect(run, a[0].number == 0); }},

@@ -1,0 +1,166 @@
+// A formula typed into a cell of an opened workbook outlines its references
+// while it is typed; the outlines go when the entry is committed or
+// cancelled.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "graphics/KrPainter.h"
+#include "image/KrDib.h"
+#include "sheet/formula/xlsFormula.h"
+#include "sheet/formula/xlsFormulaCell.h"
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsHostCellInfo.h"
+#include "sheet/window/xlsDocWindow.h"
+#include "sheet/window/xlsFormulaRangeInfoWindow.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsCellRecord.h"
+#include "sheet/xlsSheet.h"
+#include "tests/sheet/XlsxPackageFixture.h"
+#include "tests/sheet/frame/OpenedWorkbookTest.h"
+
+namespace {
+
+class FrameFormulaRangesTest : public OpenedWorkbookTest {
+ protected:
+  xlsFrame* open() {
+    XlsxFixture f;
+    f.workbook =
+        "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Sheet2\" sheetId=\"2\" "
+        "r:id=\"rId2\"/>";
+    const std::string sheet =
+        "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+        "<row r=\"7\"><c r=\"F7\"><f>A1*2</f><v>2</v></c></row></sheetData>";
+    f.sheets = {sheet, sheet};
+    xlsFrame* frame = openPath(write(f, "ranges"), true);
+    if (frame == nullptr) return nullptr;
+    // Laid out for a screen, so that ranges have their pixels.
+    xlsHostView view;
+    view.page = 1;
+    view.dpiX = view.dpiY = 96;
+    view.zoom = 10000;
+    if (frame->layoutForView(view) != 1) return nullptr;
+    return frame;
+  }
+  // Pixels of the screen in the first outline colour (pure blue).
+  static int32_t bluePixels(xlsFrame* frame) {
+    KrDib dib;
+    EXPECT_EQ(dib.create(640, 480, 16), 1);
+    dib.fill(0xFFFFFF, 255);
+    KrPainter painter;
+    EXPECT_TRUE(painter.begin(&dib));
+    frame->paintViewScreen(1, &painter, 96, 96, 10000);
+    const auto* bits = reinterpret_cast<const uint16_t*>(dib.bits());
+    int32_t n = 0;
+    for (int32_t i = 0; i < dib.imageSize() / 2; ++i) n += bits[i] == 0x001F ? 1 : 0;
+    return n;
+  }
+  static void type(xlsFrame* frame, const char* text) {
+    for (const char* c = text; *c != '\0'; ++c)
+      ASSERT_EQ(frame->inputChar(static_cast<unsigned char>(*c)), 1) << text;
+  }
+};
+
+}  // namespace
+
+TEST_F(FrameFormulaRangesTest, TypedReferencesAreOutlinedInTheirColours) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(9, 4, 9, 4));  // E10
+  type(frame, "=SUM(A1:B3,Sheet2!C4)+D5");
+  xlsFormulaRangeState* ranges = frame->getFormulaRanges();
+  ASSERT_EQ(ranges->getCount(), 3);
+  EXPECT_EQ(ranges->getWindow(1)->sheetIndex, 1);
+  const std::vector<xlsFormulaRangeOutline> outlines =
+      ranges->outlines(KrRect(-100000, -100000, 100000, 100000));
+  ASSERT_EQ(outlines.size(), 2u);  // the reference to the other sheet is not drawn here
+  EXPECT_EQ(outlines[0].color, xlsFormulaRangeColors::forGraphics(0));
+  EXPECT_EQ(outlines[1].color, xlsFormulaRangeColors::forGraphics(2));
+  // A1:B3 lies above and left of D5 on the screen.
+  EXPECT_LT(outlines[0].area.left, outlines[1].area.left);
+  EXPECT_LT(outlines[0].area.top, outlines[1].area.top);
+  EXPECT_GT(outlines[0].area.bottom, outlines[0].area.top);
+  // The entry committed: no ranges.
+  int32_t code = 0;
+  EXPECT_EQ(frame->inputField(&code), 1);
+  EXPECT_EQ(ranges->getCount(), 0);
+
+  // Typed text that does not parse yet shows the formula the cell holds.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(6, 5, 6, 5));  // F7, =A1*2
+  type(frame, "=A1*(");
+  ASSERT_EQ(ranges->getCount(), 1);
+  EXPECT_EQ(ranges->getWindow(0)->anchorRow, 0);
+  EXPECT_EQ(ranges->getWindow(0)->textStart, -1);
+  code = 1;  // cancelled
+  EXPECT_EQ(frame->inputField(&code), 1);
+  EXPECT_EQ(ranges->getCount(), 0);
+  // Plain text is no formula.
+  type(frame, "abc");
+  EXPECT_EQ(ranges->getCount(), 0);
+  EXPECT_EQ(frame->leaveEditing(false), 1);
+}
+
+TEST_F(FrameFormulaRangesTest, TheOutlinesAreDrawnOnTheScreenWhileTyped) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(9, 4, 9, 4));
+  EXPECT_EQ(bluePixels(frame), 0);
+  type(frame, "=B2:C4");
+  const int32_t outlined = bluePixels(frame);
+  // The outline of B2:C4, two pixels wide, and its handle.
+  EXPECT_GT(outlined, 2 * 40);
+  // The host's switches leave out the frames, then the handles too.
+  const uint8_t noFrames[4] = {0, 0, 0, 1}, none[4] = {0, 0, 0, 0}, both[4] = {0, 0, 1, 1};
+  frame->setFormulaRangeDrawFlags(noFrames);
+  const int32_t handleOnly = bluePixels(frame);
+  EXPECT_GT(handleOnly, 0);
+  EXPECT_LT(handleOnly, outlined);
+  frame->setFormulaRangeDrawFlags(none);
+  EXPECT_EQ(bluePixels(frame), 0);
+  frame->setFormulaRangeDrawFlags(both);
+  int32_t cancel = 1;
+  EXPECT_EQ(frame->inputField(&cancel), 1);
+  EXPECT_EQ(bluePixels(frame), 0);
+}
+
+TEST_F(FrameFormulaRangesTest, PointerPicksCellsAndDragsHandlesWhileAFormulaIsTyped) {
+  constexpr int32_t kDown = 513, kMove = 512, kUp = 514, kPlain = 1;
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(9, 4, 9, 4));  // E10
+  auto centre = [frame](int32_t row, int32_t col, int32_t* x, int32_t* y) {
+    KrRect r;
+    frame->screenPainter()->getRangeRect(row, col, row, col, &r, true, true);
+    *x = (r.left + r.right) / 2;
+    *y = (r.top + r.bottom) / 2;
+  };
+  auto formulaAt = [frame](int32_t row, int32_t col) {
+    const xlsCellRecord* cell = frame->getBook()->getSheet(0)->getCell(row, col);
+    if (cell == nullptr || !cell->isFormula()) return std::string();
+    return static_cast<const xlsFormulaCell*>(cell)->formula()->toText();
+  };
+  // A tap on C4 puts its reference into the formula; the edit goes on.
+  type(frame, "=SUM(");
+  int32_t x = 0, y = 0;
+  centre(3, 2, &x, &y);
+  frame->handlePointer(x, y, kDown, kPlain, 1, 0, 0);
+  frame->handlePointer(x, y, kUp, kPlain, 1, 0, 0);
+  EXPECT_TRUE(frame->isCellEditing());
+  type(frame, ")+D5");
+  xlsFormulaRangeState* ranges = frame->getFormulaRanges();
+  ASSERT_EQ(ranges->getCount(), 2);
+  // C4's handle dragged to the middle of E6: the reference becomes C4:E6.
+  const KrRect handle = ranges->getWindow(0)->handleRect();
+  const int32_t hx = (handle.left + handle.right) / 2, hy = (handle.top + handle.bottom) / 2;
+  int32_t tx = 0, ty = 0;
+  centre(5, 4, &tx, &ty);
+  EXPECT_EQ(frame->handlePointer(hx, hy, kDown, kPlain, 1, 0, 0), 1);
+  for (int32_t i = 1; i <= 4; ++i)
+    frame->handlePointer(hx + (tx - hx) * i / 4, hy + (ty - hy) * i / 4, kMove, kPlain, 1, 0, 0);
+  EXPECT_EQ(frame->handlePointer(tx, ty, kUp, kPlain, 1, 0, 0), 1);
+  EXPECT_TRUE(frame->isCellEditing());
+  int32_t code = 0;
+  ASSERT_EQ(frame->inputField(&code), 1);
+  EXPECT_EQ(formulaAt(9, 4), "SUM(C4:E6)+D5");
+}
