@@ -388,6 +388,11 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
                    ? frame->setComment(KrPayload(command), command->nLength - kKrCommandPayloadOffset)
                    : 0;
       break;
+    case 323:
+      // The selected objects lined up or spread out: the event's kind
+      // (its +4) is the first payload word.
+      status = frame != nullptr ? frame->alignObjects(Word(command, 1)) : 0;
+      break;
     case 801:
       status = frame != nullptr ? frame->deleteComment() : 0;
       break;

@@ -540,6 +540,17 @@ class xlsFrame {
   int32_t resizeSelectedObject(int32_t handle, int32_t dx, int32_t dy);
   int32_t rotateSelectedObject(int64_t degrees);
   int32_t cropSelectedObject(double left, double top, double right, double bottom);
+  // Lines up the selected objects (at least two, at most 1024) on the
+  // screen painted last, as one undo step: kinds 1-3 their left edges,
+  // centres or right edges to those of the selection's bounds, 4-6 the
+  // same for top, middle and bottom; 7 and 8 spread them with equal gaps
+  // across (down) the bounds, the outer two staying. Sizes stay. 1 when
+  // objects were lined up, kProtected, 0 for kind 0 or another kind, fewer
+  // than two objects or nothing to move.
+  int32_t alignObjects(int32_t kind);
+  // Adds the object at `index` of the current sheet's list to the
+  // selected objects (cells let go): 1, 0 for no such object.
+  int32_t addObjectToSelection(int32_t index);
   // A press on a selected object's handle or body (or on an object, which
   // it selects) starts an object gesture: 1 when it took the press. The
   // moves show the edit, the release commits it; a press that comes while

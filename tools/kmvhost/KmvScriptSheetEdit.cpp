@@ -469,6 +469,15 @@ const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
       {"comment",
        {{A::kWord, "REF"}, {A::kText, "TEXT"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return Comment(run, a); }},
+      {"align-objects",
+       {{A::kChoice, "left|centre|right|top|middle|bottom|across|down", false, 0, 0,
+         "left|centre|right|top|middle|bottom|across|down"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // ISetMultiObjectAlign: +4 the kind (1-6 line up, 7 and 8 spread).
+         Record8 r(323);
+         r.put32(4, static_cast<int32_t>(a[0].number) + 1);
+         return run.send(r.bytes);
+       }},
       {"protect",
        {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return Protect(run, a[0].number == 0); }},
