@@ -756,11 +756,15 @@ class xlsFrame {
   static constexpr int32_t kHyperlinkRequestSize = 4168;
   // The active cell (its merged area) takes the link, its text (the address
   // when no text is given) and the hyperlink look; without an address its
-  // link goes and the look is taken off. 1; 0 without a selection; kProtected.
+  // link goes and the look is taken off. With drawing objects selected the
+  // first of them takes (or loses) the link instead, as one undo step. 1; 0
+  // without a selection; kProtected.
   int32_t insertHyperlink(const uint8_t* request, size_t size);
+  int32_t linkSelectedObject(class xlsSheetObj* object, const std::string& target);
   // The active cell's shown text and its link's kind and address (a place
   // in the workbook: kind 32 and the place), each cut on a character to
-  // kHostLinkTextSize - 1 bytes; without a link, a telephone number in the
+  // kHostLinkTextSize - 1 bytes; without a link on the cell, the link of
+  // the selected drawing object; without either, a telephone number in the
   // cell gives kind 31 and "tel:" with the digits. 1 with a link, else 0.
   int32_t getHyperLinkInfo(int32_t* kind, char* text, char* address);
   // The comment request: +2 the byte count, +4 the text (UTF-8, at most

@@ -225,3 +225,17 @@ TEST(KmvSheetObjectScript, SelectedObjectsLineUpAndUndoAsOneStep) {
   EXPECT_EQ(b3.left, b1.left);
   EXPECT_EQ(b3.top, b1.top);
 }
+
+TEST(KmvSheetObjectScript, ASelectedObjectTakesAndLosesALink) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = CopyOf(dir, "xlsx/WithDrawing.xlsx");
+  std::ofstream(dir.path() + "/link.kmv") << "select-object 2\nhyperlink object mailto:a@example.com\n"
+                                             "hyperlink object Sheet1!C3\nhyperlink object -\n";
+  const HostRun r = runHost(dir.path(), "--strict --script link.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("hyperlink object kind 15 text \"\" address mailto:a@example.com\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("hyperlink object kind 32 text \"\" address Sheet1!C3\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("hyperlink object none\n"), std::string::npos) << r.out;
+}

@@ -361,25 +361,33 @@ KmvActionResult Sparkline(KmvScriptContext& run, const std::string& ref) {
   return KmvActionResult::done();
 }
 
-// `hyperlink REF TARGET [TEXT]`: the cell takes the link (the host's
-// ISetSheetHyperLinkInfo), then prints what the engine answers for it:
+// `hyperlink REF|object TARGET [TEXT]`: the cell (or the selected drawing
+// object) takes the link (the host's ISetSheetHyperLinkInfo), then prints what the engine answers for it:
 // `hyperlink REF kind K text "TEXT" address ADDRESS`. The engine keeps the
 // address; nothing is opened.
 KmvActionResult Hyperlink(KmvScriptContext& run, const KmvArgs& a) {
   auto info = reinterpret_cast<int32_t (*)(int32_t*, char*, char*)>(run.engine().symbol("KrGetHyperLinkInfo_Sheet"));
   if (info == nullptr) return KmvActionResult::notDone("the library has no hyperlink query");
-  const KmvActionResult selected = KmvSelectCells(run, a[0].text);
-  if (selected.status != KmvActionResult::kDone) return selected;
+  // `object` keeps the drawing object selected: the link goes to it.
+  if (a[0].text != "object") {
+    const KmvActionResult selected = KmvSelectCells(run, a[0].text);
+    if (selected.status != KmvActionResult::kDone) return selected;
+  }
   std::vector<uint8_t> r(4180, 0);
   r[0] = 849 & 0xFF, r[1] = 849 >> 8;
   const std::string text = a[2].present ? a[2].text : std::string();
   std::memcpy(&r[2], text.data(), std::min<size_t>(text.size(), 2082));
-  std::memcpy(&r[2085], a[1].text.data(), std::min<size_t>(a[1].text.size(), 2082));
+  if (a[1].text != "-") std::memcpy(&r[2085], a[1].text.data(), std::min<size_t>(a[1].text.size(), 2082));
   const KmvActionResult sent = run.send(r.data());
   if (sent.status != KmvActionResult::kDone) return sent;
   int32_t kind = 0;
   std::vector<char> shown(2083, 0), address(2083, 0);
-  if (info(&kind, shown.data(), address.data()) != 1) return KmvActionResult::notDone("no hyperlink at " + a[0].text);
+  // An empty target takes the link off.
+  if (info(&kind, shown.data(), address.data()) != 1) {
+    if (a[1].text != "-") return KmvActionResult::notDone("no hyperlink at " + a[0].text);
+    std::fprintf(run.out(), "hyperlink %s none\n", a[0].text.c_str());
+    return KmvActionResult::done();
+  }
   std::fprintf(run.out(), "hyperlink %s kind %d text \"%s\" address %s\n", a[0].text.c_str(), kind, shown.data(),
                address.data());
   return KmvActionResult::done();

@@ -11,7 +11,10 @@
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/xlsComment.h"
 #include "sheet/xlsHyperlink.h"
+#include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
+#include "sheet/xlsSheetObjFactory.h"
 #include "tests/sheet/frame/OpenedWorkbookTest.h"
 
 namespace {
@@ -168,3 +171,45 @@ TEST_F(LinksAndCommentsTest, CommentsSetCutAndDeleted) {
 }
 
 }  // namespace
+
+// With a drawing object selected the link goes to the object, not to the
+// cell: it reads back with its kind, an empty address takes it off, and
+// undo gives it back; the cell keeps its text and has no link.
+TEST_F(LinksAndCommentsTest, ASelectedObjectTakesTheLink) {
+  ASSERT_NE(open(), nullptr);
+  select(0, 2);
+  xlsSheet* sheet = frame_->getCurrentSheet();
+  xlsSheetObj* o = xlsCreateSheetObjForShape(201, sheet, false);
+  ASSERT_NE(o, nullptr);
+  o->setId(sheet->getObjects()->nextFreeId());
+  ASSERT_TRUE(sheet->getObjects()->add(o));
+  frame_->getSelection()->selectObject(o);
+  const struct {
+    const char* address;
+    int32_t kind;
+    const char* back;
+  } cases[] = {
+      {"mailto:a@example.com", 15, "mailto:a@example.com"},
+      {"Two!C4", 32, "Two!C4"},
+      {"file:///tmp/x.xlsx", 7, "file:///tmp/x.xlsx"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> r = LinkRequest("Shown", c.address);
+    ASSERT_EQ(frame_->insertHyperlink(r.data(), r.size()), 1) << c.address;
+    const Info i = info();
+    EXPECT_EQ(i.found, 1) << c.address;
+    EXPECT_EQ(i.kind, c.kind) << c.address;
+    EXPECT_EQ(i.address, c.back);
+    EXPECT_EQ(i.text, "plain words") << "the cell's own text";
+  }
+  const xlsHyperlinkList* links = sheet->peekHyperlinks();
+  EXPECT_TRUE(links == nullptr || links->find(0, 2) == nullptr) << "the cell has no link";
+  const std::vector<uint8_t> none = LinkRequest("", "");
+  ASSERT_EQ(frame_->insertHyperlink(none.data(), none.size()), 1);
+  EXPECT_EQ(info().found, 0);
+  ASSERT_EQ(frame_->undo(false), 1);
+  xlsSheetObj* back = frame_->getSelectedObject();
+  ASSERT_NE(back, nullptr) << "the object still selected after undo";
+  ASSERT_NE(back->hyperlink(), nullptr);
+  EXPECT_EQ(back->hyperlink()->kind, 7);
+}
