@@ -317,7 +317,17 @@ int32_t KrGetCommentText(char* buffer) {
 
 int32_t KrGetPrevCommentText(void) { return 0; }
 int32_t KrGetNextCommentText(void) { return 0; }
-int32_t KrGetCurCommentPos(int32_t*, int32_t*, int32_t*, int32_t*) { return 0; }
+int32_t KrGetCurCommentPos(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr) {
+    for (int32_t* p : {left, top, right, bottom})
+      if (p != nullptr) *p = 0;
+    return 0;
+  }
+  // Laid out as the host's screen shows it.
+  frame->layoutForView(HostViewOf(frame));
+  return frame->getCurCommentPos(left, top, right, bottom);
+}
 
 int32_t KrIsWholeRowsSelected(void) {
   xlsFrame* frame = WorkbookFrame();

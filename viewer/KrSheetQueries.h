@@ -102,7 +102,8 @@ KR_EXPORT_ATTR int32_t KrGetCommentText(char* buffer);
 // The comment walk runs as queued events (802, 803): these answer 0.
 KR_EXPORT_ATTR int32_t KrGetPrevCommentText(void);
 KR_EXPORT_ATTR int32_t KrGetNextCommentText(void);
-// The comment box's rectangle: not done (0).
+// The active cell's comment box on the host's screen (pixels): 1, or 0
+// without a box shown.
 KR_EXPORT_ATTR int32_t KrGetCurCommentPos(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
 // The selection's first range spans whole rows (columns): 1, else 0.
 KR_EXPORT_ATTR int32_t KrIsWholeRowsSelected(void);

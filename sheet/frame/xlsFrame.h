@@ -958,6 +958,10 @@ class xlsFrame {
   // The comment of the active cell as UTF-8, at most size - 1 bytes cut on
   // a character and terminated: 1 when it has one.
   int32_t getCommentText(char* buffer, int32_t size) const;
+  // The screen rectangle (pixels of the last paint) of the box that shows
+  // the active cell's comment: 1 when the comment has a box on the screen
+  // and it is not empty, else 0 with the four values 0.
+  int32_t getCurCommentPos(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
   // Makes the cell of the next (previous) comment in walk order (by row,
   // then column; past the last the first) the active cell: 1, 0 without
   // comments.

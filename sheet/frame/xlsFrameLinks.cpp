@@ -252,3 +252,29 @@ int32_t xlsFrame::deleteComment() {
   afterChange();
   return 1;
 }
+
+int32_t xlsFrame::getCurCommentPos(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) {
+  int32_t* out[4] = {left, top, right, bottom};
+  for (int32_t* p : out)
+    if (p != nullptr) *p = 0;
+  xlsSheet* sheet = getActiveSheet();
+  const xlsSelection* selection = getSelection();
+  const xlsCommentList* comments = sheet != nullptr ? sheet->peekComments() : nullptr;
+  const xlsSheetObjList* objects = sheet != nullptr ? sheet->peekObjects() : nullptr;
+  if (selection == nullptr || comments == nullptr || objects == nullptr) return 0;
+  const xlsCellPosition active = selection->getActiveCell();
+  const xlsComment* comment = comments->find(active.row, active.col);
+  if (comment == nullptr) return 0;
+  // Its box: by the id it keeps, else the box that names its cell.
+  const xlsSheetObj* box = comment->objectId != 0 ? objects->findById(comment->objectId) : nullptr;
+  for (int32_t i = 0; box == nullptr && i < objects->count(); ++i) {
+    const xlsSheetObj* o = objects->at(i);
+    if (o != nullptr && o->commentFlag != 0 && o->commentRow == comment->row && o->commentCol == comment->col) box = o;
+  }
+  KrRect r;
+  if (box == nullptr || !m_painter.objectRect(box, &r) || r.right <= r.left || r.bottom <= r.top) return 0;
+  const int32_t values[4] = {r.left, r.top, r.right, r.bottom};
+  for (int i = 0; i < 4; ++i)
+    if (out[i] != nullptr) *out[i] = values[i];
+  return 1;
+}

@@ -413,6 +413,24 @@ KmvActionResult Comment(KmvScriptContext& run, const KmvArgs& a) {
   return KmvActionResult::done();
 }
 
+// `comment-box REF`: where the cell's comment box stands on the screen
+// (KrGetCurCommentPos): `comment-box REF L T R B`, or `comment-box REF
+// none` when its comment shows no box.
+KmvActionResult CommentBox(KmvScriptContext& run, const KmvArgs& a) {
+  auto pos = reinterpret_cast<int32_t (*)(int32_t*, int32_t*, int32_t*, int32_t*)>(
+      run.engine().symbol("KrGetCurCommentPos"));
+  if (pos == nullptr) return KmvActionResult::notDone("the library has no comment box query");
+  const KmvActionResult selected = KmvSelectCells(run, a[0].text);
+  if (selected.status != KmvActionResult::kDone) return selected;
+  int32_t l = 0, t = 0, r = 0, b = 0;
+  if (pos(&l, &t, &r, &b) != 1) {
+    std::fprintf(run.out(), "comment-box %s none\n", a[0].text.c_str());
+  } else {
+    std::fprintf(run.out(), "comment-box %s %d %d %d %d\n", a[0].text.c_str(), l, t, r, b);
+  }
+  return KmvActionResult::done();
+}
+
 }  // namespace
 
 const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
@@ -486,6 +504,9 @@ const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
          r.put32(4, static_cast<int32_t>(a[0].number) + 1);
          return run.send(r.bytes);
        }},
+      {"comment-box",
+       {{A::kWord, "REF"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return CommentBox(run, a); }},
       {"protect",
        {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return Protect(run, a[0].number == 0); }},

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsHostCellInfo.h"
+#include "sheet/paint/xlsPainter.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/xlsComment.h"
 #include "sheet/xlsHyperlink.h"
@@ -212,4 +214,45 @@ TEST_F(LinksAndCommentsTest, ASelectedObjectTakesTheLink) {
   ASSERT_NE(back, nullptr) << "the object still selected after undo";
   ASSERT_NE(back->hyperlink(), nullptr);
   EXPECT_EQ(back->hyperlink()->kind, 7);
+}
+
+// The comment box of the active cell is found by the cell it names and
+// answered where the last layout placed it; a cell whose comment has no
+// box, and a cell without a comment, answer nothing.
+TEST_F(LinksAndCommentsTest, TheCommentBoxPositionOfTheActiveCell) {
+  ASSERT_NE(open(), nullptr);
+  xlsSheet* sheet = frame_->getCurrentSheet();
+  for (int32_t col : {0, 1}) {
+    select(0, col);
+    const std::vector<uint8_t> r = CommentRequest(col == 0 ? "with a box" : "hidden");
+    ASSERT_EQ(frame_->setComment(r.data(), r.size()), 1);
+  }
+  auto* box = new xlsSheetObj(sheet);
+  box->commentFlag = 1;
+  box->commentRow = 0;
+  box->commentCol = 0;
+  box->setShapeType(xlsSheetObj::kTextBox);
+  box->anchor.col1 = 2, box->anchor.row1 = 1, box->anchor.col2 = 4, box->anchor.row2 = 5;
+  box->setId(sheet->getObjects()->nextFreeId());
+  ASSERT_TRUE(sheet->getObjects()->add(box));
+  xlsHostView view;
+  view.page = 1;
+  view.dpiX = view.dpiY = 96;
+  view.zoom = 10000;
+  ASSERT_EQ(frame_->layoutForView(view), 1);
+  KrRect expected;
+  ASSERT_TRUE(frame_->screenPainter()->objectRect(box, &expected));
+  const struct {
+    int32_t col;
+    int32_t found;
+  } cases[] = {{0, 1}, {1, 0}, {2, 0}};
+  for (const auto& c : cases) {
+    select(0, c.col);
+    int32_t l = -1, t = -1, r = -1, b = -1;
+    EXPECT_EQ(frame_->getCurCommentPos(&l, &t, &r, &b), c.found) << c.col;
+    const KrRect got(l, t, r, b);
+    EXPECT_EQ(got, c.found == 1 ? expected : KrRect(0, 0, 0, 0)) << c.col;
+  }
+  EXPECT_GT(expected.right, expected.left);
+  EXPECT_GT(expected.bottom, expected.top);
 }
