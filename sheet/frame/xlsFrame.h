@@ -729,6 +729,15 @@ class xlsFrame {
   // workbook. Both kinds of workbook keep them with the sheet that was
   // current when the file opened.
   int32_t getSummaryData(char* title, char* author, char* lastAuthor);
+  // The same texts from the host (8-bit: UTF-8, else the platform's code
+  // page, else KS X 1001), each when its mask bit is set (1 title, 2 author,
+  // 4 last author) and it is not empty; the record is made when the
+  // workbook has none. 1, 0 without a workbook.
+  int32_t setSummaryData(int32_t mask, const char* title, const char* author, const char* lastAuthor);
+  // setSummaryData of all three: the non-empty ones replace theirs.
+  int32_t setDocumentProperties(const char* title, const char* author, const char* lastAuthor) {
+    return setSummaryData(7, title, author, lastAuthor);
+  }
   // Sparklines for the host. The record (kSparklineRecordSize bytes, little
   // endian): +2 type, +4 and +98 the location and the data range (Latin-1,
   // NUL-terminated, 94 bytes each), +192 the empty-cell byte, +193 the

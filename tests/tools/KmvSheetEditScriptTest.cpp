@@ -296,3 +296,23 @@ TEST(KmvSheetEditScript, SparklinesShowOnThePage) {
   }
   EXPECT_NE(pages[0], pages[1]);
 }
+
+// The host sets the summary texts one at a time; `summary` reads them back
+// with the untouched one as the file gave it; the comment box of a cell
+// whose comment is hidden is none.
+TEST(KmvSheetEditScript, SummaryTextsSetByTheHostReadBack) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = dir.path() + "/book.xlsx";
+  std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv") << "summary\nset-summary title \xC3\x89t\xC3\xA9 plan\n"
+                                              "set-summary modified-by Someone Else\nsummary\n"
+                                              "comment B5 note\ncomment-box B5\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ExpectInOrder(r.out,
+                {"title Sample Spreadsheet\nauthor Nick Burch\nmodified-by Nick Burch\n",
+                 "title \xC3\x89t\xC3\xA9 plan\nauthor Nick Burch\nmodified-by Someone Else\n",
+                 "comment-box B5 none\n"},
+                "summary");
+}

@@ -431,6 +431,18 @@ KmvActionResult CommentBox(KmvScriptContext& run, const KmvArgs& a) {
   return KmvActionResult::done();
 }
 
+// `set-summary title|author|modified-by TEXT`: the host's ISetSummaryData
+// with that field alone (+4 the mask, +8, +137 and +266 the texts of at
+// most 128 bytes); `summary` reads them back.
+KmvActionResult SetSummary(KmvScriptContext& run, int field, const std::string& text) {
+  std::vector<uint8_t> r(396, 0);
+  r[0] = 353 & 0xFF, r[1] = 353 >> 8;
+  r[4] = static_cast<uint8_t>(1 << field);
+  static const size_t kAt[] = {8, 137, 266};
+  std::memcpy(&r[kAt[field]], text.data(), std::min<size_t>(text.size(), 128));
+  return run.send(r.data());
+}
+
 }  // namespace
 
 const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
@@ -507,6 +519,9 @@ const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
       {"comment-box",
        {{A::kWord, "REF"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return CommentBox(run, a); }},
+      {"set-summary",
+       {{A::kChoice, "title|author|modified-by", false, 0, 0, "title|author|modified-by"}, {A::kText, "TEXT"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return SetSummary(run, static_cast<int>(a[0].number), a[1].text); }},
       {"protect",
        {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return Protect(run, a[0].number == 0); }},
