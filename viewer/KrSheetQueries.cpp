@@ -291,8 +291,15 @@ int32_t KrSheetObjHasText(void) {
 }
 uint8_t KrIsClicked(void) { return 0; }
 uint8_t KrIsSameObjectSelected(void) { return 0; }
-uint8_t KrIsSheetClipboardData(void) { return 0; }
-int32_t KrGetScrapDataCount(void) { return 0; }
+uint8_t KrIsSheetClipboardData(void) {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr && frame->hasClipboard() ? 1 : 0;
+}
+// The sheet clipboard holds one copy at a time.
+int32_t KrGetScrapDataCount(void) {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr && frame->hasClipboard() ? 1 : 0;
+}
 void KrSetScrapThumbnail(uint8_t) {}
 void KrSetReadScrap(uint8_t) {}
 void KrSetSheetDisablePaintContents(uint8_t) {}
@@ -340,14 +347,20 @@ int32_t KrIsWholeColsSelected(void) {
 }
 
 int32_t KrGetSheetPrintTotalPages(void* record) { return SheetGetPrintTotalPages(KrGetDocument(), record); }
-int32_t KrSetSheetScreenFirstSelection(void) { return 0; }
+int32_t KrSetSheetScreenFirstSelection(void) {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr ? frame->selectFirstVisibleCell() : 0;
+}
 int32_t KrGetSheetFixFrameOffset(uint8_t rows) {
   xlsFrame* frame = WorkbookFrame();
   if (frame == nullptr) return 0;
   const xlsHostView view = HostViewOf(frame);
   return frame->getFrozenExtent(rows != 0 ? 1 : 0, rows != 0 ? view.dpiY : view.dpiX, view.zoom);
 }
-int32_t KrSet1904DateSystem(int32_t) { return 0; }
+int32_t KrSet1904DateSystem(int32_t on) {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr ? frame->set1904DateSystem(on != 0) : 0;
+}
 
 uint8_t* KrGetSheetHeaderBitmap(int32_t x, int32_t y, int32_t* width, int32_t* height, uint8_t rowStrip) {
   if (WorkbookFrame() == nullptr) return nullptr;

@@ -436,6 +436,15 @@ class xlsFrame {
   int32_t getCurrentSheetIndex() const;
   // The sheet view goes to sheet `index`; its protection is noted. 1.
   int32_t setCurrentSheet(int32_t index);
+  // Shows sheet `number` (1-based) of the workbook when it is not shown
+  // (the view goes to it with its own selection and lays it out again),
+  // and repaints: 1; 0 for number 0, a sheet the workbook does not have
+  // or without a document window.
+  int32_t showSheet(int32_t number);
+  // The workbook counts its dates from 1904 (else from 1900): shown dates,
+  // dates typed in and (calculating by itself) the formulas follow; the
+  // document counts as changed. 1, 0 without a workbook.
+  int32_t set1904DateSystem(bool on);
   int32_t countVisibleLoadedSheets() const;
   int32_t countHiddenLoadedSheets() const;
   int32_t countHiddenSheets() const;

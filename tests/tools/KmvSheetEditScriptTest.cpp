@@ -316,3 +316,26 @@ TEST(KmvSheetEditScript, SummaryTextsSetByTheHostReadBack) {
                  "comment-box B5 none\n"},
                 "summary");
 }
+
+// The date system moves a shown date and goes back; a copy fills the sheet
+// clipboard; the first-cell command changes nothing without objects.
+TEST(KmvSheetEditScript, DateSystemClipboardAndFirstCell) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  XlsxFixture f;
+  f.styles = "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/></numFmts>"
+             "<fonts count=\"1\"><font/></fonts><fills count=\"1\"><fill/></fills>"
+             "<borders count=\"1\"><border/></borders><cellXfs count=\"2\"><xf/><xf numFmtId=\"164\"/></cellXfs>";
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c></row></sheetData>"};
+  std::ofstream(dir.path() + "/dates.xlsx", std::ios::binary) << f.build();
+  std::ofstream(dir.path() + "/steps.kmv") << "cell A1\nquery cell\ndate-system 1904\nquery cell\n"
+                                              "date-system 1900\nquery cell\nclipboard\ncopy\nclipboard\n"
+                                              "first-cell\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(dir.path() + "/dates.xlsx"));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ExpectInOrder(r.out,
+                {"cell A1 type 256 text \"1900-01-01\"\n", "cell A1 type 256 text \"1904-01-02\"\n",
+                 "cell A1 type 256 text \"1900-01-01\"\n", "clipboard empty count 0\n", "clipboard holds count 1\n",
+                 "first-cell unchanged\n"},
+                "date system");
+}

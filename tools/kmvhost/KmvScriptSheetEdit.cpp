@@ -443,6 +443,13 @@ KmvActionResult SetSummary(KmvScriptContext& run, int field, const std::string& 
   return run.send(r.data());
 }
 
+// A small query or switch of the workbook by its entry point: its answer,
+// or not done without the entry point.
+template <typename Fn>
+Fn EntryPoint(KmvScriptContext& run, const char* name) {
+  return reinterpret_cast<Fn>(run.engine().symbol(name));
+}
+
 }  // namespace
 
 const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
@@ -522,6 +529,31 @@ const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
       {"set-summary",
        {{A::kChoice, "title|author|modified-by", false, 0, 0, "title|author|modified-by"}, {A::kText, "TEXT"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return SetSummary(run, static_cast<int>(a[0].number), a[1].text); }},
+      {"date-system",
+       {{A::kChoice, "1900|1904", false, 0, 0, "1900|1904"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         auto set = EntryPoint<int32_t (*)(int32_t)>(run, "KrSet1904DateSystem");
+         if (set == nullptr) return KmvActionResult::notDone("the library has no date-system switch");
+         if (set(a[0].number == 1 ? 1 : 0) != 1) return KmvActionResult::notDone("not a workbook");
+         return KmvActionResult::done();
+       }},
+      {"clipboard",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) {
+         auto valid = EntryPoint<uint8_t (*)()>(run, "KrIsSheetClipboardData");
+         auto count = EntryPoint<int32_t (*)()>(run, "KrGetScrapDataCount");
+         if (valid == nullptr || count == nullptr) return KmvActionResult::notDone("the library has no clipboard query");
+         std::fprintf(run.out(), "clipboard %s count %d\n", valid() != 0 ? "holds" : "empty", count());
+         return KmvActionResult::done();
+       }},
+      {"first-cell",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) {
+         auto first = EntryPoint<int32_t (*)()>(run, "KrSetSheetScreenFirstSelection");
+         if (first == nullptr) return KmvActionResult::notDone("the library has no first-cell command");
+         std::fprintf(run.out(), "first-cell %s\n", first() == 1 ? "selected" : "unchanged");
+         return KmvActionResult::done();
+       }},
       {"protect",
        {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return Protect(run, a[0].number == 0); }},
