@@ -143,7 +143,7 @@ TEST_F(ReadingSheet, TheLimitCutsAtTheLastSeparatorWhenAsked) {
   }
 }
 
-TEST_F(ReadingSheet, PointModeReadsTheCellUnderThePoint) {
+TEST_F(ReadingSheet, PointAndRegionModesReadTheCellsThere) {
   XlsxFixture f;
   f.sheets = {"<sheetData>" + Row(1, Cell("A1", "left") + Cell("B1", "right")) +
               Row(2, Cell("A2", "below")) + "</sheetData>"};
@@ -166,6 +166,26 @@ TEST_F(ReadingSheet, PointModeReadsTheCellUnderThePoint) {
     const int32_t x = ox + (r.left + r.right) / 2, y = oy + (r.top + r.bottom) / 2;
     EXPECT_EQ(ask(0x2, 100, x, y).text, c.text) << c.row << "," << c.col;
   }
+  // A region over the first row's two cells reads them in order, and one
+  // over the second row that one alone.
+  KrRect a, b;
+  ASSERT_EQ(frame->getCellPageRect(0, 0, resX, resY, zoom, &a), 1);
+  ASSERT_EQ(frame->getCellPageRect(1, 1, resX, resY, zoom, &b), 1);
+  const KrPoint extent = ViewerGetPageExtent(view.get(), view->m_nZoom, view->m_nCurPage);
+  const int32_t ox = extent.x < 400 ? (400 - extent.x) / 2 : 0;
+  const int32_t oy = extent.y < 300 ? (300 - extent.y) / 2 : 0;
+  heard.clear();
+  ASSERT_EQ(ViewerExtractReadingText(view.get(), 0x4, 100, 0, ox + a.left + 2, oy + a.top + 2, ox + b.right - 2,
+                                     oy + a.bottom - 2, Capture),
+            1);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].text, "left right ");
+  heard.clear();
+  ASSERT_EQ(ViewerExtractReadingText(view.get(), 0x4, 100, 0, ox + a.left + 2, oy + b.top + 2, ox + b.right - 2,
+                                     oy + b.bottom - 2, Capture),
+            1);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].text, "below ");
 }
 
 TEST_F(ReadingSheet, AReadAskedToScrollBringsTheViewToTheCellRead) {
