@@ -13,8 +13,10 @@
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/frame/xlsHostSelectionInfo.h"
+#include "viewer/KrCommandSeams.h"
 #include "viewer/KrContextAccess.h"
 #include "viewer/KrDocView.h"
+#include "viewer/RecordDocument.h"
 #include "viewer/SheetBitmaps.h"
 
 namespace {
@@ -302,7 +304,15 @@ int32_t KrGetScrapDataCount(void) {
 }
 void KrSetScrapThumbnail(uint8_t) {}
 void KrSetReadScrap(uint8_t) {}
-void KrSetSheetDisablePaintContents(uint8_t) {}
+void KrSetSheetDisablePaintContents(uint8_t flag) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr) return;
+  frame->setDisablePaintContents(flag != 0);
+  // The view's drawn pages go as a sheet edit's do.
+  KrDocView* view = KrGetDocument();
+  ViewerInvalidateTiles(view);
+  ViewerRepaint(view);
+}
 void KrSetClipboardData_CopyFlag(int32_t) {}
 int32_t KrGetHyperLinkInfo_Sheet(int32_t* kind, char* text, char* target) {
   if (kind != nullptr) *kind = 0;

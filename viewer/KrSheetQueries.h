@@ -92,6 +92,8 @@ KR_EXPORT_ATTR uint8_t KrIsSheetClipboardData(void);
 KR_EXPORT_ATTR int32_t KrGetScrapDataCount(void);
 KR_EXPORT_ATTR void KrSetScrapThumbnail(uint8_t flag);
 KR_EXPORT_ATTR void KrSetReadScrap(uint8_t flag);
+// 1: the sheet is drawn without its cells' texts until 0 switches them
+// back on.
 KR_EXPORT_ATTR void KrSetSheetDisablePaintContents(uint8_t flag);
 KR_EXPORT_ATTR void KrSetClipboardData_CopyFlag(int32_t flag);
 // The active cell's hyperlink: its kind, the shown text and the address

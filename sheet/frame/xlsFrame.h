@@ -445,6 +445,9 @@ class xlsFrame {
   // dates typed in and (calculating by itself) the formulas follow; the
   // document counts as changed. 1, 0 without a workbook.
   int32_t set1904DateSystem(bool on);
+  // The host's paint switch: with `off` the sheet is drawn without its
+  // cells' texts (grid, fills, borders and objects stay) until switched on.
+  void setDisablePaintContents(bool off);
   int32_t countVisibleLoadedSheets() const;
   int32_t countHiddenLoadedSheets() const;
   int32_t countHiddenSheets() const;

@@ -1,6 +1,7 @@
-// Small commands of the host on the frame: the sheet shown and the
-// workbook's date system.
+// Small commands of the host on the frame: the sheet shown, the
+// workbook's date system and the paint switch of the cells' texts.
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/paint/xlsPainter.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/xlsBook.h"
@@ -30,4 +31,10 @@ int32_t xlsFrame::set1904DateSystem(bool on) {
   // calculates by itself) and every shown date changes.
   afterChange();
   return 1;
+}
+
+void xlsFrame::setDisablePaintContents(bool off) {
+  if (m_painter.paintsContents() == !off) return;
+  m_painter.setPaintContents(!off);
+  redraw(true);
 }

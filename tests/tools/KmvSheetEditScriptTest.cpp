@@ -339,3 +339,20 @@ TEST(KmvSheetEditScript, DateSystemClipboardAndFirstCell) {
                  "first-cell unchanged\n"},
                 "date system");
 }
+
+// The switch is taken and switched back; printed pages keep their texts
+// while it is off (the sheet view's own paint drops them, see the frame's
+// tests).
+TEST(KmvSheetEditScript, PaintingWithoutTheCellsTextsLeavesPrintedPages) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = dir.path() + "/book.xlsx";
+  std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
+  const std::string d = dir.path() + "/";
+  std::ofstream(d + "steps.kmv") << "render pages 1\npaint-contents off\nrender bare 1\npaint-contents on\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  const std::string first = KrReadFile(d + "pages/page-0001.png");
+  ASSERT_FALSE(first.empty());
+  EXPECT_TRUE(KrReadFile(d + "bare/page-0001.png") == first);
+}

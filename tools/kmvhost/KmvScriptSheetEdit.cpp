@@ -554,6 +554,14 @@ const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
          std::fprintf(run.out(), "first-cell %s\n", first() == 1 ? "selected" : "unchanged");
          return KmvActionResult::done();
        }},
+      {"paint-contents",
+       {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         auto set = EntryPoint<void (*)(uint8_t)>(run, "KrSetSheetDisablePaintContents");
+         if (set == nullptr) return KmvActionResult::notDone("the library has no paint switch");
+         set(a[0].number == 1 ? 1 : 0);
+         return KmvActionResult::done();
+       }},
       {"protect",
        {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return Protect(run, a[0].number == 0); }},

@@ -6,6 +6,11 @@
 #include <string>
 
 #include "common/KrUtf8.h"
+#include "font/FontEngine.h"
+#include "font/FontEngineHandle.h"
+#include "platform/KrSystemFontList.h"
+#include "graphics/KrPainter.h"
+#include "image/KrDib.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/xlsBook.h"
@@ -70,4 +75,41 @@ TEST_F(FrameHostFlagsTest, TheDateSystemMovesShownDatesAndFormulas) {
     EXPECT_EQ(shown(0), c.date) << c.on;
     EXPECT_EQ(shown(1), c.year) << c.on;
   }
+}
+
+// Switched off, the cells' texts are not drawn (the rest is); switched on
+// again, the screen is the first one exactly.
+TEST_F(FrameHostFlagsTest, PaintingWithoutTheCellsTexts) {
+  // The texts need the machine's faces.
+  KrSystemFontListSet(nullptr);
+  FontEngineHandle* fonts = FontEngine::Get();
+  ASSERT_NE(fonts, nullptr) << "no host face";
+  struct Release {
+    FontEngineHandle* h;
+    ~Release() { FontEngine::Release(h); }
+  } release{fonts};
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  auto screen = [&]() {
+    KrDib dib;
+    EXPECT_EQ(dib.create(320, 200, 16), 1);
+    dib.fill(0xFFFFFF, 255);
+    KrPainter painter;
+    EXPECT_TRUE(painter.begin(&dib));
+    frame->paintViewScreen(1, &painter, 96, 96, 10000);
+    const auto* bits = reinterpret_cast<const char*>(dib.bits());
+    return std::string(bits, bits + static_cast<size_t>(dib.imageSize()));
+  };
+  auto inked = [](const std::string& image) {
+    int32_t n = 0;
+    for (size_t i = 0; i + 1 < image.size(); i += 2) n += image[i] != '\xFF' || image[i + 1] != '\xFF';
+    return n;
+  };
+  const std::string first = screen();
+  frame->setDisablePaintContents(true);
+  const std::string bare = screen();
+  EXPECT_LT(inked(bare), inked(first)) << "the texts are gone";
+  EXPECT_GT(inked(bare), 0) << "the grid stays";
+  frame->setDisablePaintContents(false);
+  EXPECT_TRUE(screen() == first) << "the first screen again";
 }
