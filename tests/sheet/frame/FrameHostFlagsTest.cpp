@@ -84,9 +84,13 @@ TEST_F(FrameHostFlagsTest, PaintingWithoutTheCellsTexts) {
   KrSystemFontListSet(nullptr);
   FontEngineHandle* fonts = FontEngine::Get();
   ASSERT_NE(fonts, nullptr) << "no host face";
+  // The workbook goes before the faces it drew with.
   struct Release {
     FontEngineHandle* h;
-    ~Release() { FontEngine::Release(h); }
+    ~Release() {
+      CloseSheetFrame();
+      FontEngine::Release(h);
+    }
   } release{fonts};
   xlsFrame* frame = open();
   ASSERT_NE(frame, nullptr);
