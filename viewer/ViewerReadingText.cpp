@@ -95,7 +95,9 @@ struct Read {
   KrTypedArray<uint16_t> text;
   int32_t object = -1, run = -1, character = -1;  // just after the last unit read
   int32_t cut = 0;
-  // Where the first unit read stands on its page (document units).
+  // Where the first unit read stands on its page (document units); for a
+  // sheet its cell (column, row). The sheet keeps its next row and column
+  // in `object` and `character`.
   bool placed = false;
   KrPoint first;
 };
