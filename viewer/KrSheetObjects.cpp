@@ -45,6 +45,8 @@ int32_t KrSheetObjectCommand(int32_t command, const double* values, int32_t coun
   switch (command) {
     case kKrSheetObjectSelect:
       if (!Whole(values[0], 0, 1 << 30)) return -1;
+      // A second value 1 adds the object to those selected.
+      if (count >= 2 && values[1] == 1) return frame->addObjectToSelection(static_cast<int32_t>(values[0]));
       return frame->selectObjectAt(static_cast<int32_t>(values[0]));
     case kKrSheetObjectMove:
       if (!Whole(values[0], -kPixels, kPixels) || !Whole(values[1], -kPixels, kPixels)) return -1;

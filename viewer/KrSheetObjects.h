@@ -10,7 +10,8 @@
 #include "common/KrExport.h"
 
 KR_BEGIN_C
-// The commands and their values: 1 select (index in the sheet's list), 2
+// The commands and their values: 1 select (index in the sheet's list; a
+// second value 1 adds it to the objects selected), 2
 // move (dx, dy pixels), 3 resize (handle 0-7, dx, dy pixels along the
 // object's own axes), 4 rotate (degrees, any whole number), 5 crop (left,
 // top, right, bottom as fractions of the picture, positive cut in), 6 pen

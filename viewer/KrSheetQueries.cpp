@@ -13,8 +13,10 @@
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/frame/xlsHostSelectionInfo.h"
+#include "viewer/KrCommandSeams.h"
 #include "viewer/KrContextAccess.h"
 #include "viewer/KrDocView.h"
+#include "viewer/RecordDocument.h"
 #include "viewer/SheetBitmaps.h"
 
 namespace {
@@ -291,11 +293,26 @@ int32_t KrSheetObjHasText(void) {
 }
 uint8_t KrIsClicked(void) { return 0; }
 uint8_t KrIsSameObjectSelected(void) { return 0; }
-uint8_t KrIsSheetClipboardData(void) { return 0; }
-int32_t KrGetScrapDataCount(void) { return 0; }
+uint8_t KrIsSheetClipboardData(void) {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr && frame->hasClipboard() ? 1 : 0;
+}
+// The sheet clipboard holds one copy at a time.
+int32_t KrGetScrapDataCount(void) {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr && frame->hasClipboard() ? 1 : 0;
+}
 void KrSetScrapThumbnail(uint8_t) {}
 void KrSetReadScrap(uint8_t) {}
-void KrSetSheetDisablePaintContents(uint8_t) {}
+void KrSetSheetDisablePaintContents(uint8_t flag) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr) return;
+  frame->setDisablePaintContents(flag != 0);
+  // The view's drawn pages go as a sheet edit's do.
+  KrDocView* view = KrGetDocument();
+  ViewerInvalidateTiles(view);
+  ViewerRepaint(view);
+}
 void KrSetClipboardData_CopyFlag(int32_t) {}
 int32_t KrGetHyperLinkInfo_Sheet(int32_t* kind, char* text, char* target) {
   if (kind != nullptr) *kind = 0;
@@ -317,7 +334,17 @@ int32_t KrGetCommentText(char* buffer) {
 
 int32_t KrGetPrevCommentText(void) { return 0; }
 int32_t KrGetNextCommentText(void) { return 0; }
-int32_t KrGetCurCommentPos(int32_t*, int32_t*, int32_t*, int32_t*) { return 0; }
+int32_t KrGetCurCommentPos(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr) {
+    for (int32_t* p : {left, top, right, bottom})
+      if (p != nullptr) *p = 0;
+    return 0;
+  }
+  // Laid out as the host's screen shows it.
+  frame->layoutForView(HostViewOf(frame));
+  return frame->getCurCommentPos(left, top, right, bottom);
+}
 
 int32_t KrIsWholeRowsSelected(void) {
   xlsFrame* frame = WorkbookFrame();
@@ -330,14 +357,20 @@ int32_t KrIsWholeColsSelected(void) {
 }
 
 int32_t KrGetSheetPrintTotalPages(void* record) { return SheetGetPrintTotalPages(KrGetDocument(), record); }
-int32_t KrSetSheetScreenFirstSelection(void) { return 0; }
+int32_t KrSetSheetScreenFirstSelection(void) {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr ? frame->selectFirstVisibleCell() : 0;
+}
 int32_t KrGetSheetFixFrameOffset(uint8_t rows) {
   xlsFrame* frame = WorkbookFrame();
   if (frame == nullptr) return 0;
   const xlsHostView view = HostViewOf(frame);
   return frame->getFrozenExtent(rows != 0 ? 1 : 0, rows != 0 ? view.dpiY : view.dpiX, view.zoom);
 }
-int32_t KrSet1904DateSystem(int32_t) { return 0; }
+int32_t KrSet1904DateSystem(int32_t on) {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr ? frame->set1904DateSystem(on != 0) : 0;
+}
 
 uint8_t* KrGetSheetHeaderBitmap(int32_t x, int32_t y, int32_t* width, int32_t* height, uint8_t rowStrip) {
   if (WorkbookFrame() == nullptr) return nullptr;

@@ -78,18 +78,22 @@ KR_EXPORT_ATTR int32_t KrIsBidiSheet(int32_t sheet);
 // text as UTF-8 into a 1,024-byte buffer (1; 0 without a selected object
 // holding text), its text area on the host's screen and its editing state
 // (1 with exactly one selected object, else 0), and whether it holds text
-// (not a line, a chart or a picture). Object clicks and the clipboard: not
-// done (0).
+// (not a line, a chart or a picture). Object clicks and the same-object
+// flag: not done (0).
 KR_EXPORT_ATTR int32_t KrGetSheetTextboxText(char* buffer);
 KR_EXPORT_ATTR int32_t KrGetSheetTextboxTextArea(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
 KR_EXPORT_ATTR int32_t KrSetSheetTextboxTextEditing(uint8_t editing);
 KR_EXPORT_ATTR int32_t KrSheetObjHasText(void);
 KR_EXPORT_ATTR uint8_t KrIsClicked(void);
 KR_EXPORT_ATTR uint8_t KrIsSameObjectSelected(void);
+// The sheet clipboard holds a copy: 1, else 0; and the number of copies it
+// holds (0 or 1).
 KR_EXPORT_ATTR uint8_t KrIsSheetClipboardData(void);
 KR_EXPORT_ATTR int32_t KrGetScrapDataCount(void);
 KR_EXPORT_ATTR void KrSetScrapThumbnail(uint8_t flag);
 KR_EXPORT_ATTR void KrSetReadScrap(uint8_t flag);
+// 1: the sheet is drawn without its cells' texts until 0 switches them
+// back on.
 KR_EXPORT_ATTR void KrSetSheetDisablePaintContents(uint8_t flag);
 KR_EXPORT_ATTR void KrSetClipboardData_CopyFlag(int32_t flag);
 // The active cell's hyperlink: its kind, the shown text and the address
@@ -102,7 +106,8 @@ KR_EXPORT_ATTR int32_t KrGetCommentText(char* buffer);
 // The comment walk runs as queued events (802, 803): these answer 0.
 KR_EXPORT_ATTR int32_t KrGetPrevCommentText(void);
 KR_EXPORT_ATTR int32_t KrGetNextCommentText(void);
-// The comment box's rectangle: not done (0).
+// The active cell's comment box on the host's screen (pixels): 1, or 0
+// without a box shown.
 KR_EXPORT_ATTR int32_t KrGetCurCommentPos(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
 // The selection's first range spans whole rows (columns): 1, else 0.
 KR_EXPORT_ATTR int32_t KrIsWholeRowsSelected(void);
@@ -111,10 +116,13 @@ KR_EXPORT_ATTR int32_t KrIsWholeColsSelected(void);
 // +1044, paper width and height at +2204, margins from +2212): the open
 // workbook's page count, 0 without one, -1 for more than 100,000 pages.
 KR_EXPORT_ATTR int32_t KrGetSheetPrintTotalPages(void* record);
+// With drawing objects selected: they are let go and the top-left cell on
+// the screen becomes the active cell (1); else 0.
 KR_EXPORT_ATTR int32_t KrSetSheetScreenFirstSelection(void);
 // The pixels the frozen rows (rows set) or columns take on the host's view;
 // 0 without frozen panes or a workbook.
 KR_EXPORT_ATTR int32_t KrGetSheetFixFrameOffset(uint8_t rows);
+// The workbook's dates count from 1904 (on) or 1900: 1, 0 without one.
 KR_EXPORT_ATTR int32_t KrSet1904DateSystem(int32_t on);
 // The pictures the host draws while the user scrolls the workbook on view,
 // as RGB565 pixels (rows 2 x width bytes, top row first) the engine keeps

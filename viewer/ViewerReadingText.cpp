@@ -1,12 +1,15 @@
 // Reading text of the page-record views for the host's text-to-speech: the
 // characters of the pages' text lines in list order, from the reading
 // cursor, the word at a point or the lines of a region, as UTF-8 through
-// (57, 26). The cursor (the engine's reading words, kept with the viewer's
-// properties) remembers where the next continued read starts.
+// (57, 26). A workbook shown as sheets reads its cells row by row instead.
+// The cursor (the engine's reading words, kept with the viewer's
+// properties) remembers where the next continued read starts. A strip of
+// pages is left for the read and entered again on the page read.
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "common/KibTry.h"
 #include "common/KrCodePage.h"
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
@@ -16,14 +19,20 @@
 #include "kwp/KrPageText.h"
 #include "kwp/KrRunList.h"
 #include "kwp/KrTextRun.h"
+#include "kwp/KwpTimeSlice.h"
+#include "viewer/ContinuousLayout.h"
+#include "sheet/frame/xlsFrame.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrHostMessagePosters.h"
 #include "viewer/KrViewEntryNeeds.h"
 #include "viewer/PageCache.h"
 #include "viewer/PaintKwpSpeech.h"
+#include "viewer/RecordDocument.h"
 #include "viewer/RecordText.h"
+#include "viewer/SheetPage.h"
 #include "viewer/ViewerExtent.h"
 #include "viewer/ViewerProperties.h"
+#include "viewer/ViewerReadingSheet.h"
 #include "viewer/ViewerViewGeometry.h"
 #include "viewer/ViewerViewServices.h"
 
@@ -86,7 +95,9 @@ struct Read {
   KrTypedArray<uint16_t> text;
   int32_t object = -1, run = -1, character = -1;  // just after the last unit read
   int32_t cut = 0;
-  // Where the first unit read stands on its page (document units).
+  // Where the first unit read stands on its page (document units); for a
+  // sheet its cell (column, row). The sheet keeps its next row and column
+  // in `object` and `character`.
   bool placed = false;
   KrPoint first;
 };
@@ -197,115 +208,236 @@ void RunOf(KrRunList* line, int32_t index, int32_t* run, int32_t* character) {
 
 }  // namespace
 
-int32_t ViewerExtractReadingText(KrDocView* view, int32_t flags, int32_t limit, int32_t direction, int32_t x1,
-                                 int32_t y1, int32_t x2, int32_t y2, KrEventProcessFn callback) {
-  if (view == nullptr || view->m_pDocModel == nullptr || view->m_pPageRecord == nullptr || view->m_wDocKind == 16) {
-    return 0;
-  }
-  if (flags == 0xFFFF || limit == 0) {
-    ResetCursor();
-    Post(callback, nullptr, 0, 0);
-    return 1;
-  }
-  const bool cont = (flags & 0x2000) != 0;
-  if (cont) {
-    flags &= ~(0x2 | 0x4 | 0x1000);
-    limit = 0xFFFF;
-  }
-  // No limit still keeps one read within the engine's reach.
-  constexpr int32_t kMaxUnits = 1 << 20;
-  if (limit < 0 || limit > kMaxUnits) limit = kMaxUnits;
-  const bool point = (flags & 0x2) != 0;
-  const bool region = !point && (flags & 0x4) != 0;
-  const bool mark = (flags & 0x10) != 0;
-  const bool cutAtWord = (flags & 0x1000) != 0;
+namespace {
+
+// What a request asks for, once its flags are read.
+struct Request {
+  int32_t flags = 0;
+  int32_t limit = 0;
+  bool cont = false, point = false, region = false, mark = false, cutAtWord = false, backward = false;
+  KrRect area;  // the point or region: document units (pages) or page pixels (sheets)
+};
+
+// Shortens the text back to its last separator after `before`, so that no
+// word is split by the limit; the units removed.
+uint32_t CutAtSeparator(Read* read, uint32_t before) {
+  uint32_t n = read->text.count();
+  while (n > before && !IsSeparator(*read->text.elementAt(n - 1))) --n;
+  if (n == 0 || n <= before) return 0;
+  const uint32_t removed = read->text.count() - n;
+  read->text.resize(n * sizeof(uint16_t));
+  return removed;
+}
+
+// The record pages: the text lines of each page from the cursor, the point
+// or the region. False when a page could not be rendered (no answer then).
+bool ReadRecordPages(KrDocView* view, const Request& q, Read* read) {
   int32_t* cursor = Cursor();
-  const bool backward = direction == 2 && cursor[0] != 0 && cursor[4] >= 0;
   const int32_t pages = std::max(view->m_nPageCount, 1);
-
-  // The point or region in document units of the current page.
-  KrRect area;
-  if (point || region) {
-    const KrPoint origin = PageOrigin(view);
-    const int32_t ax = KrPixelToLog(x1 - origin.x, view->m_nResX, view->m_nZoom);
-    const int32_t ay = KrPixelToLog(y1 - origin.y, view->m_nResY, view->m_nZoom);
-    const int32_t bx = region ? KrPixelToLog(x2 - origin.x, view->m_nResX, view->m_nZoom) : ax;
-    const int32_t by = region ? KrPixelToLog(y2 - origin.y, view->m_nResY, view->m_nZoom) : ay;
-    area = KrRect(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by));
-  }
-
-  int32_t page = cont && cursor[0] != 0 ? cursor[0] : view->m_nCurPage;
-  if (backward) page = cursor[0];
-  Read read;
+  int32_t page = q.cont && cursor[0] != 0 ? cursor[0] : view->m_nCurPage;
+  if (q.backward) page = cursor[0];
   int32_t minX = -1, maxY = -1;
   for (int32_t guard = 0; guard <= pages; ++guard) {
     if (page != view->m_nCurPage) {
       int32_t rendered = page;
-      if (ViewerRenderPage(view, &rendered, 0, 0) == nullptr) return 1;
+      if (ViewerRenderPage(view, &rendered, 0, 0) == nullptr) return false;
     }
     auto* list = static_cast<KrObjectList*>(view->m_pPageRecord);
-    if (list == nullptr) return 1;
+    if (list == nullptr) return false;
     KrPageTextClearMarks(ViewerRecordTextDocument(view), list);
-    const bool sameSpot = cont && cursor[0] == page && cursor[4] >= 0;
-    if (point) {
+    const bool sameSpot = q.cont && cursor[0] == page && cursor[4] >= 0;
+    if (q.point) {
       int32_t object = -1, first = 0, end = 0;
-      if (WordAt(view, list, area.left, area.top, &object, &first, &end)) {
+      if (WordAt(view, list, q.area.left, q.area.top, &object, &first, &end)) {
         int32_t run = 0, character = 0;
         KrRunList* line = TextLine(list, object);
         RunOf(line, first, &run, &character);
-        ReadLine(view, line, object, run, character, end, limit, mark, &read, &minX, &maxY);
+        ReadLine(view, line, object, run, character, end, q.limit, q.mark, read, &minX, &maxY);
       }
     } else {
       int32_t firstObject = sameSpot ? cursor[4] : 0;
       int32_t lastObject = list->count() - 1;
-      if (region) {
-        firstObject = ViewerRecordLineAt(view, list, area.left, area.top);
-        lastObject = ViewerRecordLineAt(view, list, area.right, area.bottom);
+      if (q.region) {
+        firstObject = ViewerRecordLineAt(view, list, q.area.left, q.area.top);
+        lastObject = ViewerRecordLineAt(view, list, q.area.right, q.area.bottom);
         if (firstObject < 0 || lastObject < firstObject) firstObject = list->count();
       }
       for (int32_t i = std::max(firstObject, 0); i <= lastObject && i < list->count(); ++i) {
         KrRunList* line = TextLine(list, i);
         if (line == nullptr) continue;
-        const uint32_t before = read.text.count();
+        const uint32_t before = read->text.count();
         const bool fromCursor = sameSpot && i == cursor[4];
-        const bool more = ReadLine(view, line, i, fromCursor ? cursor[5] : 0, fromCursor ? cursor[6] : 0, -1, limit,
-                                   mark, &read, &minX, &maxY);
+        const bool more = ReadLine(view, line, i, fromCursor ? cursor[5] : 0, fromCursor ? cursor[6] : 0, -1,
+                                   q.limit, q.mark, read, &minX, &maxY);
         if (!more) {
-          read.cut = 1;
-          if (cutAtWord) {
-            // Back to the last separator, so that no word is split.
-            uint32_t n = read.text.count();
-            while (n > before && !IsSeparator(*read.text.elementAt(n - 1))) --n;
-            if (n > 0 && n > before) {
-              const uint32_t removed = read.text.count() - n;
-              read.text.resize(n * sizeof(uint16_t));
-              read.character = std::max(0, read.character - static_cast<int32_t>(removed));
-            }
+          read->cut = 1;
+          if (q.cutAtWord) {
+            const uint32_t removed = CutAtSeparator(read, before);
+            read->character = std::max(0, read->character - static_cast<int32_t>(removed));
           }
           break;
         }
-        if (cont) {
-          if (OnlySeparators(read.text, before)) {
-            read.text.resize(before * sizeof(uint16_t));
+        if (q.cont) {
+          if (OnlySeparators(read->text, before)) {
+            read->text.resize(before * sizeof(uint16_t));
             continue;
           }
           break;
         }
       }
     }
-    if (read.text.count() != 0 || point || region) break;
+    if (read->text.count() != 0 || q.point || q.region) break;
     // Nothing on this page: the next (or the previous) one.
     cursor[4] = cursor[5] = cursor[6] = -1;
+    if (q.backward ? page <= 1 : page >= pages) break;
+    page += q.backward ? -1 : 1;
+  }
+  return true;
+}
+
+// A workbook shown as sheets (not as exported pages).
+bool ShowsSheet(KrDocView* view) {
+  if (!ViewerHasSheetDocument(view) || (view->m_wFlags & kDocViewAltMode) != 0) return false;
+  const int32_t format = KrGetFileFormat();
+  return format == 10 || format == 19;
+}
+
+// Appends one cell's text and a space; false when the limit stopped it
+// (the units that fit are kept).
+bool ReadCell(const std::vector<uint16_t>& units, int32_t limit, Read* read) {
+  for (const uint16_t u : units) {
+    if (static_cast<int32_t>(read->text.count()) >= limit) return false;
+    read->text.append(u);
+  }
+  if (static_cast<int32_t>(read->text.count()) >= limit) return false;
+  read->text.append(uint16_t{' '});
+  return true;
+}
+
+// The sheets: the cells row by row, each cell's shown text followed by a
+// space, from the cursor's row and column (words 7 and 8), the cell at the
+// point or the cells meeting the region. A continued read stops after the
+// first row that gave text.
+bool ReadSheetPages(KrDocView* view, const Request& q, Read* read) {
+  int32_t* cursor = Cursor();
+  const int32_t pages = std::max(view->m_nPageCount, 1);
+  int32_t page = q.cont && cursor[0] != 0 ? cursor[0] : view->m_nCurPage;
+  const bool backward = q.backward;
+  if (backward) page = cursor[0];
+  int32_t resX = 0, resY = 0, zoom = 0;
+  std::vector<uint16_t> units;
+  for (int32_t guard = 0; guard <= pages; ++guard) {
+    if (page != view->m_nCurPage) {
+      int32_t rendered = page;
+      if (ViewerRenderPage(view, &rendered, 0, 0) == nullptr) return false;
+    }
+    SheetReadingCells cells(GetSheetFrame());
+    ViewerSheetPaintScale(view, GetSheetFrame(), &resX, &resY, &zoom);
+    const bool sameSpot = q.cont && cursor[0] == page && cursor[7] >= 0;
+    const int32_t startRow = sameSpot ? std::max(cursor[7], cells.firstRow()) : cells.firstRow();
+    const int32_t startCol = sameSpot && cursor[7] >= cells.firstRow() ? std::max(cursor[8], 0) : 0;
+    bool stopped = false;
+    for (int32_t row = startRow; cells.valid() && row >= 0 && row <= cells.lastRow() && !stopped; ++row) {
+      const uint32_t rowStart = read->text.count();
+      for (int32_t col = cells.nextCell(row, row == startRow ? startCol : 0); col >= 0;
+           col = cells.nextCell(row, col + 1)) {
+        if (q.point || q.region) {
+          KrRect r;
+          if (!cells.cellRect(row, col, resX, resY, zoom, &r)) continue;
+          if (r.top > q.area.bottom) {
+            stopped = true;  // the rows below lie beyond the region
+            break;
+          }
+          if (r.right < q.area.left || r.left > q.area.right || r.bottom < q.area.top) continue;
+        }
+        cells.shownText(row, col, &units);
+        if (units.empty()) continue;
+        const uint32_t before = read->text.count();
+        if (!read->placed) {
+          read->placed = true;
+          read->first = KrPoint(col, row);
+        }
+        if (!ReadCell(units, q.limit, read)) {
+          read->cut = 1;
+          if (q.cutAtWord) CutAtSeparator(read, before);
+          // The cell cut is read again from its start.
+          read->object = row;
+          read->character = col;
+          stopped = true;
+          break;
+        }
+        read->object = row;
+        read->character = col + 1;
+        if (q.point) {
+          stopped = true;
+          break;
+        }
+      }
+      if (stopped || !q.cont || read->text.count() == rowStart) continue;
+      if (OnlySeparators(read->text, rowStart)) {
+        read->text.resize(rowStart * sizeof(uint16_t));
+        continue;
+      }
+      // The next continued read starts on the next row.
+      read->object = row + 1;
+      read->character = 0;
+      stopped = true;
+    }
+    if (read->text.count() != 0 || q.point || q.region) break;
+    cursor[7] = cursor[8] = -1;
     if (backward ? page <= 1 : page >= pages) break;
     page += backward ? -1 : 1;
   }
+  return true;
+}
 
+// Bit 8 of a sheet: the view's window starts at the first cell read.
+void ScrollSheetToRead(KrDocView* view, const Read& read) {
+  if (!read.placed) return;
+  int32_t resX = 0, resY = 0, zoom = 0;
+  ViewerSheetPaintScale(view, GetSheetFrame(), &resX, &resY, &zoom);
+  KrRect r;
+  if (!SheetReadingCells(GetSheetFrame()).cellRect(read.first.y, read.first.x, resX, resY, zoom, &r)) return;
+  view->m_nScrollX = r.left;
+  view->m_nScrollY = r.top;
+  ViewerScrollBy(view, 0, 0);
+}
+
+// The reading proper, with continuous layout left for it.
+int32_t ExtractReading(KrDocView* view, Request q, KrEventProcessFn callback) {
+  const bool sheet = ShowsSheet(view);
+  int32_t* cursor = Cursor();
+  q.backward = q.backward && cursor[0] != 0 && (sheet ? cursor[7] >= 0 : cursor[4] >= 0);
+  if (q.point || q.region) {
+    const KrPoint origin = PageOrigin(view);
+    KrRect area;
+    if (sheet) {
+      // Page pixels at the sheet painter's scale.
+      area = KrRect(q.area.left - origin.x, q.area.top - origin.y, q.area.right - origin.x,
+                    q.area.bottom - origin.y);
+    } else {
+      area = KrRect(KrPixelToLog(q.area.left - origin.x, view->m_nResX, view->m_nZoom),
+                    KrPixelToLog(q.area.top - origin.y, view->m_nResY, view->m_nZoom),
+                    KrPixelToLog(q.area.right - origin.x, view->m_nResX, view->m_nZoom),
+                    KrPixelToLog(q.area.bottom - origin.y, view->m_nResY, view->m_nZoom));
+    }
+    q.area = KrRect(std::min(area.left, area.right), std::min(area.top, area.bottom),
+                    std::max(area.left, area.right), std::max(area.top, area.bottom));
+  }
+  Read read;
+  if (!(sheet ? ReadSheetPages(view, q, &read) : ReadRecordPages(view, q, &read))) return 1;
   if (read.text.count() == 0) {
     ResetCursor();
     Post(callback, nullptr, 0, 0);
     return 1;
   }
-  if ((flags & 0x100) != 0) ScrollToRead(view, read);
+  if ((q.flags & 0x100) != 0) {
+    if (sheet) {
+      ScrollSheetToRead(view, read);
+    } else {
+      ScrollToRead(view, read);
+    }
+  }
   read.text.append(uint16_t{0});
   const int32_t units = static_cast<int32_t>(read.text.count());
   const int32_t capacity = 3 * units + 32;
@@ -316,11 +448,78 @@ int32_t ViewerExtractReadingText(KrDocView* view, int32_t flags, int32_t limit, 
   Post(callback, text, bytes > 0 ? bytes : 0, read.cut);
   KrFree(text);
   cursor[0] = view->m_nCurPage;
-  cursor[4] = read.object;
-  cursor[5] = read.run;
-  cursor[6] = std::max(read.character, 0);
-  if (cont) cursor[1] = read.object;
+  if (sheet) {
+    cursor[7] = read.object;
+    cursor[8] = std::max(read.character, 0);
+  } else {
+    cursor[4] = read.object;
+    cursor[5] = read.run;
+    cursor[6] = std::max(read.character, 0);
+    if (q.cont) cursor[1] = read.object;
+  }
+  // The marks (and a page read anew) are drawn again.
+  ViewerInvalidateTiles(view);
   return 1;
+}
+
+// Continuous layout again after a read: the page read at the scroll origin.
+void EnterContinuous(KrDocView* view, ContinuousLayout* layout) {
+  const int32_t w = ViewerGetPageWidth(view, view->m_nZoom, 0);
+  const int32_t h = ViewerGetPageHeight(view, view->m_nZoom, 0);
+  const int32_t x = view->m_nScrollX, y = view->m_nScrollY;
+  layout->enterFromSinglePage(KrRect(-x, -y, w - x, h - y), view->m_nZoom);
+}
+
+}  // namespace
+
+int32_t ViewerExtractReadingText(KrDocView* view, int32_t flags, int32_t limit, int32_t direction, int32_t x1,
+                                 int32_t y1, int32_t x2, int32_t y2, KrEventProcessFn callback) {
+  if (view == nullptr || view->m_pPageRecord == nullptr || view->m_wDocKind == 16 ||
+      (view->m_pDocModel == nullptr && !ShowsSheet(view))) {
+    return 0;
+  }
+  if (flags == 0xFFFF || limit == 0) {
+    ResetCursor();
+    Post(callback, nullptr, 0, 0);
+    return 1;
+  }
+  Request q;
+  q.cont = (flags & 0x2000) != 0;
+  if (q.cont) {
+    flags &= ~(0x2 | 0x4 | 0x1000);
+    limit = 0xFFFF;
+  }
+  // No limit still keeps one read within the engine's reach.
+  constexpr int32_t kMaxUnits = 1 << 20;
+  if (limit < 0 || limit > kMaxUnits) limit = kMaxUnits;
+  q.flags = flags;
+  q.limit = limit;
+  q.point = (flags & 0x2) != 0;
+  q.region = !q.point && (flags & 0x4) != 0;
+  q.mark = (flags & 0x10) != 0;
+  q.cutAtWord = (flags & 0x1000) != 0;
+  q.backward = direction == 2;
+  q.area = KrRect(x1, y1, q.region ? x2 : x1, q.region ? y2 : y1);
+
+  // The strip of pages is left for the read, so that the pages rendered
+  // belong to the view, and entered again on the page read.
+  ContinuousLayout* layout = ViewerIsContinuousMode(view) ? view->m_pLayout : nullptr;
+  if (layout == nullptr) return ExtractReading(view, q, callback);
+  layout->leaveToSinglePage();
+  int32_t answer = 0;
+  KIB_TRY(KrGetContext()) { answer = ExtractReading(view, q, callback); }
+  KIB_CATCH(failure) {
+    if (failure.code() != kKwpTimeSliceCode) {
+      // The current page again, within the content, back in the strip.
+      int32_t page = view->m_nCurPage;
+      ViewerRenderPage(view, &page, 0, 0);
+      ViewerApplyContentOrigin(view);
+      EnterContinuous(view, layout);
+    }
+    failure.release();
+  }
+  EnterContinuous(view, layout);
+  return answer;
 }
 
 uint8_t ViewerRunViewRequest(KrDocView* document, uint16_t flags, int32_t value, const int32_t five[5],

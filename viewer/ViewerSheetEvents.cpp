@@ -388,6 +388,22 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
                    ? frame->setComment(KrPayload(command), command->nLength - kKrCommandPayloadOffset)
                    : 0;
       break;
+    case 353: {
+      // The summary texts: +0 the mask, +4, +132 and +260 the title, author
+      // and last author (128 bytes and a NUL each).
+      char texts[3][129] = {};
+      for (int i = 0; i < 3; ++i) {
+        const size_t at = 4 + 128 * static_cast<size_t>(i);
+        if (Fits(command, at, 128)) std::memcpy(texts[i], KrPayload(command) + at, 128);
+      }
+      status = frame != nullptr ? frame->setSummaryData(Word(command, 1), texts[0], texts[1], texts[2]) : 0;
+      break;
+    }
+    case 323:
+      // The selected objects lined up or spread out: the event's kind
+      // (its +4) is the first payload word.
+      status = frame != nullptr ? frame->alignObjects(Word(command, 1)) : 0;
+      break;
     case 801:
       status = frame != nullptr ? frame->deleteComment() : 0;
       break;

@@ -438,6 +438,18 @@ class xlsFrame {
   int32_t getCurrentSheetIndex() const;
   // The sheet view goes to sheet `index`; its protection is noted. 1.
   int32_t setCurrentSheet(int32_t index);
+  // Shows sheet `number` (1-based) of the workbook when it is not shown
+  // (the view goes to it with its own selection and lays it out again),
+  // and repaints: 1; 0 for number 0, a sheet the workbook does not have
+  // or without a document window.
+  int32_t showSheet(int32_t number);
+  // The workbook counts its dates from 1904 (else from 1900): shown dates,
+  // dates typed in and (calculating by itself) the formulas follow; the
+  // document counts as changed. 1, 0 without a workbook.
+  int32_t set1904DateSystem(bool on);
+  // The host's paint switch: with `off` the sheet is drawn without its
+  // cells' texts (grid, fills, borders and objects stay) until switched on.
+  void setDisablePaintContents(bool off);
   int32_t countVisibleLoadedSheets() const;
   int32_t countHiddenLoadedSheets() const;
   int32_t countHiddenSheets() const;
@@ -548,6 +560,17 @@ class xlsFrame {
   int32_t resizeSelectedObject(int32_t handle, int32_t dx, int32_t dy);
   int32_t rotateSelectedObject(int64_t degrees);
   int32_t cropSelectedObject(double left, double top, double right, double bottom);
+  // Lines up the selected objects (at least two, at most 1024) on the
+  // screen painted last, as one undo step: kinds 1-3 their left edges,
+  // centres or right edges to those of the selection's bounds, 4-6 the
+  // same for top, middle and bottom; 7 and 8 spread them with equal gaps
+  // across (down) the bounds, the outer two staying. Sizes stay. 1 when
+  // objects were lined up, kProtected, 0 for kind 0 or another kind, fewer
+  // than two objects or nothing to move.
+  int32_t alignObjects(int32_t kind);
+  // Adds the object at `index` of the current sheet's list to the
+  // selected objects (cells let go): 1, 0 for no such object.
+  int32_t addObjectToSelection(int32_t index);
   // A press on a selected object's handle or body (or on an object, which
   // it selects) starts an object gesture: 1 when it took the press. The
   // moves show the edit, the release commits it; a press that comes while
@@ -726,6 +749,15 @@ class xlsFrame {
   // workbook. Both kinds of workbook keep them with the sheet that was
   // current when the file opened.
   int32_t getSummaryData(char* title, char* author, char* lastAuthor);
+  // The same texts from the host (8-bit: UTF-8, else the platform's code
+  // page, else KS X 1001), each when its mask bit is set (1 title, 2 author,
+  // 4 last author) and it is not empty; the record is made when the
+  // workbook has none. 1, 0 without a workbook.
+  int32_t setSummaryData(int32_t mask, const char* title, const char* author, const char* lastAuthor);
+  // setSummaryData of all three: the non-empty ones replace theirs.
+  int32_t setDocumentProperties(const char* title, const char* author, const char* lastAuthor) {
+    return setSummaryData(7, title, author, lastAuthor);
+  }
   // Sparklines for the host. The record (kSparklineRecordSize bytes, little
   // endian): +2 type, +4 and +98 the location and the data range (Latin-1,
   // NUL-terminated, 94 bytes each), +192 the empty-cell byte, +193 the
@@ -753,11 +785,15 @@ class xlsFrame {
   static constexpr int32_t kHyperlinkRequestSize = 4168;
   // The active cell (its merged area) takes the link, its text (the address
   // when no text is given) and the hyperlink look; without an address its
-  // link goes and the look is taken off. 1; 0 without a selection; kProtected.
+  // link goes and the look is taken off. With drawing objects selected the
+  // first of them takes (or loses) the link instead, as one undo step. 1; 0
+  // without a selection; kProtected.
   int32_t insertHyperlink(const uint8_t* request, size_t size);
+  int32_t linkSelectedObject(class xlsSheetObj* object, const std::string& target);
   // The active cell's shown text and its link's kind and address (a place
   // in the workbook: kind 32 and the place), each cut on a character to
-  // kHostLinkTextSize - 1 bytes; without a link, a telephone number in the
+  // kHostLinkTextSize - 1 bytes; without a link on the cell, the link of
+  // the selected drawing object; without either, a telephone number in the
   // cell gives kind 31 and "tel:" with the digits. 1 with a link, else 0.
   int32_t getHyperLinkInfo(int32_t* kind, char* text, char* address);
   // The comment request: +2 the byte count, +4 the text (UTF-8, at most
@@ -951,6 +987,10 @@ class xlsFrame {
   // The comment of the active cell as UTF-8, at most size - 1 bytes cut on
   // a character and terminated: 1 when it has one.
   int32_t getCommentText(char* buffer, int32_t size) const;
+  // The screen rectangle (pixels of the last paint) of the box that shows
+  // the active cell's comment: 1 when the comment has a box on the screen
+  // and it is not empty, else 0 with the four values 0.
+  int32_t getCurCommentPos(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
   // Makes the cell of the next (previous) comment in walk order (by row,
   // then column; past the last the first) the active cell: 1, 0 without
   // comments.

@@ -1,4 +1,5 @@
-// The host's hyperlink and comment commands on the active cell. Link
+// The host's hyperlink and comment commands on the active cell (a link on
+// the selected drawing object when objects are selected). Link
 // addresses are kept as the host or the file gives them and handed back
 // as they stand: the engine never opens them.
 #include <algorithm>
@@ -18,7 +19,9 @@
 #include "sheet/xlsHyperlink.h"
 #include "sheet/xlsPalette.h"
 #include "sheet/xlsSelection.h"
+#include "sheet/undo/xlsSSUndoableEdit.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
 
 namespace {
 
@@ -94,7 +97,51 @@ bool IsPlaceInBook(const xlsBook* book, std::string text) {
   return cell(refs.substr(0, colon)) && cell(refs.substr(colon + 1));
 }
 
+// The kind, address and place of a link to `target` (a place in the
+// workbook, else by the address's scheme).
+int32_t KindOf(const xlsBook* book, const std::string& target, std::string* address, std::string* place) {
+  address->clear();
+  place->clear();
+  if (IsPlaceInBook(book, target)) {
+    *place = target[0] == '#' ? target.substr(1) : target;
+    return kKindPlace;
+  }
+  const int32_t kind = XlsxHyperlinkKind(target, address, place);
+  if (kind == kKindPlace) address->clear();
+  return kind;
+}
+
+// The address a link hands back: its place, or its address (a local
+// file's with its scheme again).
+std::string TargetOf(int32_t kind, const KrString& address, const KrString& place) {
+  std::string target = Utf8(kind == kKindPlace ? place : address);
+  if (kind == kKindFile) target = "file:///" + target;
+  return target;
+}
+
 }  // namespace
+
+// The link of the first selected drawing object: set to the target, or
+// taken off without one; one undo step.
+int32_t xlsFrame::linkSelectedObject(xlsSheetObj* object, const std::string& target) {
+  if (isGroupProtected()) return kProtected;
+  cancelObjectGesture();
+  // The objects are copied with the sheet, so undo gives the link back.
+  recordEdit(0x80000 | xlsSSUndoableEdit::kWithObjects, 1107);
+  if (target.empty()) {
+    object->setHyperlink(nullptr);
+  } else {
+    xlsCreateLinkRecord(object);
+    xlsObjHyperlink* link = object->hyperlink();
+    if (link == nullptr) return 0;
+    std::string address, place;
+    link->kind = KindOf(getBook(), target, &address, &place);
+    link->address = Utf8ToKrString(address.c_str());
+    link->location = Utf8ToKrString(place.c_str());
+  }
+  afterChange();
+  return 1;
+}
 
 int32_t xlsFrame::insertHyperlink(const uint8_t* request, size_t size) {
   if (isGroupProtected()) return kProtected;
@@ -103,6 +150,7 @@ int32_t xlsFrame::insertHyperlink(const uint8_t* request, size_t size) {
   if (request == nullptr || sheet == nullptr || selection == nullptr || m_pDocWindow == nullptr) return 0;
   std::string text = Field(request, size, 2, kHostLinkTextSize);
   const std::string target = Field(request, size, 2 + kHostLinkTextSize, kHostLinkTextSize);
+  if (xlsSheetObj* object = getSelectedObject()) return linkSelectedObject(object, target);
   const xlsCellPosition active = selection->getActiveCell();
   xlsRange cell(active.row, active.col, active.row, active.col);
   if (const xlsRange* m = sheet->getMergedRange(active.row, active.col)) cell = *m;
@@ -115,13 +163,7 @@ int32_t xlsFrame::insertHyperlink(const uint8_t* request, size_t size) {
     xlsHyperlink link;
     link.range = cell;
     std::string address, place;
-    if (IsPlaceInBook(getBook(), target)) {
-      link.kind = kKindPlace;
-      place = target[0] == '#' ? target.substr(1) : target;
-    } else {
-      link.kind = XlsxHyperlinkKind(target, &address, &place);
-      if (link.kind == kKindPlace) address.clear();
-    }
+    link.kind = KindOf(getBook(), target, &address, &place);
     link.address = Utf8ToKrString(address.c_str());
     link.location = Utf8ToKrString(place.c_str());
     if (text.empty()) text = target;
@@ -156,11 +198,17 @@ int32_t xlsFrame::getHyperLinkInfo(int32_t* kind, char* text, char* address) {
   const xlsHyperlinkList* links = sheet->peekHyperlinks();
   const xlsHyperlink* link = links != nullptr ? links->find(active.row, active.col) : nullptr;
   if (link != nullptr) {
-    std::string target = Utf8(link->kind == kKindPlace ? link->location : link->address);
     // A local file's address is kept without its scheme.
-    if (link->kind == kKindFile) target = "file:///" + target;
     if (kind != nullptr) *kind = link->kind;
-    CopyOut(target, address, kHostLinkTextSize);
+    CopyOut(TargetOf(link->kind, link->address, link->location), address, kHostLinkTextSize);
+    return 1;
+  }
+  // Else the link of the selected drawing object.
+  const xlsSheetObj* object = getSelectedObject();
+  const xlsObjHyperlink* objectLink = object != nullptr ? object->hyperlink() : nullptr;
+  if (objectLink != nullptr && (!objectLink->address.isEmpty() || !objectLink->location.isEmpty())) {
+    if (kind != nullptr) *kind = objectLink->kind;
+    CopyOut(TargetOf(objectLink->kind, objectLink->address, objectLink->location), address, kHostLinkTextSize);
     return 1;
   }
   std::string number = Utf8(shown);
@@ -202,5 +250,31 @@ int32_t xlsFrame::deleteComment() {
   recordEdit(0x200000, 1040);
   comments->remove(active.row, active.col);
   afterChange();
+  return 1;
+}
+
+int32_t xlsFrame::getCurCommentPos(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) {
+  int32_t* out[4] = {left, top, right, bottom};
+  for (int32_t* p : out)
+    if (p != nullptr) *p = 0;
+  xlsSheet* sheet = getActiveSheet();
+  const xlsSelection* selection = getSelection();
+  const xlsCommentList* comments = sheet != nullptr ? sheet->peekComments() : nullptr;
+  const xlsSheetObjList* objects = sheet != nullptr ? sheet->peekObjects() : nullptr;
+  if (selection == nullptr || comments == nullptr || objects == nullptr) return 0;
+  const xlsCellPosition active = selection->getActiveCell();
+  const xlsComment* comment = comments->find(active.row, active.col);
+  if (comment == nullptr) return 0;
+  // Its box: by the id it keeps, else the box that names its cell.
+  const xlsSheetObj* box = comment->objectId != 0 ? objects->findById(comment->objectId) : nullptr;
+  for (int32_t i = 0; box == nullptr && i < objects->count(); ++i) {
+    const xlsSheetObj* o = objects->at(i);
+    if (o != nullptr && o->commentFlag != 0 && o->commentRow == comment->row && o->commentCol == comment->col) box = o;
+  }
+  KrRect r;
+  if (box == nullptr || !m_painter.objectRect(box, &r) || r.right <= r.left || r.bottom <= r.top) return 0;
+  const int32_t values[4] = {r.left, r.top, r.right, r.bottom};
+  for (int i = 0; i < 4; ++i)
+    if (out[i] != nullptr) *out[i] = values[i];
   return 1;
 }

@@ -1,5 +1,6 @@
 // The workbook's summary for the host: title, author and last author as
-// the file's summary information or package properties give them.
+// the file's summary information or package properties give them, and as
+// the host sets them.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -36,5 +37,25 @@ int32_t xlsFrame::getSummaryData(char* title, char* author, char* lastAuthor) {
   CopySummaryText(properties != nullptr ? properties->summary.title : kNone, title);
   CopySummaryText(properties != nullptr ? properties->summary.author : kNone, author);
   CopySummaryText(properties != nullptr ? properties->summary.lastAuthor : kNone, lastAuthor);
+  return 1;
+}
+
+int32_t xlsFrame::setSummaryData(int32_t mask, const char* title, const char* author, const char* lastAuthor) {
+  xlsBook* book = getBook();
+  // Kept where the summary is read from.
+  xlsSheet* sheet = book != nullptr ? book->getSheet(m_nSummarySheet >= 0 ? m_nSummarySheet : 0) : nullptr;
+  KrDocProperties* properties = sheet != nullptr ? sheet->summaryProperties() : nullptr;
+  if (properties == nullptr) return 0;
+  const struct {
+    int32_t bit;
+    const char* text;
+    KrString* field;
+  } fields[] = {{1, title, &properties->summary.title},
+                {2, author, &properties->summary.author},
+                {4, lastAuthor, &properties->summary.lastAuthor}};
+  for (const auto& f : fields) {
+    if ((mask & f.bit) == 0 || f.text == nullptr || f.text[0] == 0) continue;
+    *f.field = hostText(f.text, -1);
+  }
   return 1;
 }

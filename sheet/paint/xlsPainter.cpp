@@ -1696,6 +1696,7 @@ void xlsPainter::DrawRunDecorations(KrPainter* painter, const xlsFont* f, int32_
 }
 
 void xlsPainter::paintTexts(KrPainter* painter, const KrRect& clip) {
+  if (!m_bPaintContents) return;
   forEachCellBox(
       [&](int32_t row, int32_t col, int32_t ci, const CellBox& box, const xlsRange* merged) {
         if (merged == nullptr) {

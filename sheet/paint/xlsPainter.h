@@ -135,6 +135,10 @@ class xlsPainter {
   int32_t getDpiY() const { return m_nDpiY; }
   int32_t getZoom() const { return m_nZoom; }
   void setShowGrid(bool on) { m_bShowGrid = on; }
+  // The cells' texts are drawn (on by default); off, the grid, fills,
+  // borders and objects are drawn without them.
+  void setPaintContents(bool on) { m_bPaintContents = on; }
+  bool paintsContents() const { return m_bPaintContents; }
   // Heading bands: the column letters above the area and the row numbers
   // beside it (left, or right on a right-to-left sheet). The cells then
   // start after the bands.
@@ -869,6 +873,7 @@ class xlsPainter {
   bool m_bHighlightSelection = false;
   bool m_bShowGridNow = true;  // this paint: also the sheet window's switch
   bool m_bShowZeros = true;
+  bool m_bPaintContents = true;
   // What turns the sheet's row heights and column widths into pixels at
   // this painter's resolution and zoom; the lists lay out over copies.
   rcmetrics m_rowMetrics;

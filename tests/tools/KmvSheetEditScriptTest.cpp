@@ -313,3 +313,63 @@ TEST(KmvSheetEditScript, SparklinesShowOnThePage) {
   }
   EXPECT_NE(pages[0], pages[1]);
 }
+
+// The host sets the summary texts one at a time; `summary` reads them back
+// with the untouched one as the file gave it; the comment box of a cell
+// whose comment is hidden is none.
+TEST(KmvSheetEditScript, SummaryTextsSetByTheHostReadBack) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = dir.path() + "/book.xlsx";
+  std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv") << "summary\nset-summary title \xC3\x89t\xC3\xA9 plan\n"
+                                              "set-summary modified-by Someone Else\nsummary\n"
+                                              "comment B5 note\ncomment-box B5\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ExpectInOrder(r.out,
+                {"title Sample Spreadsheet\nauthor Nick Burch\nmodified-by Nick Burch\n",
+                 "title \xC3\x89t\xC3\xA9 plan\nauthor Nick Burch\nmodified-by Someone Else\n",
+                 "comment-box B5 none\n"},
+                "summary");
+}
+
+// The date system moves a shown date and goes back; a copy fills the sheet
+// clipboard; the first-cell command changes nothing without objects.
+TEST(KmvSheetEditScript, DateSystemClipboardAndFirstCell) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  XlsxFixture f;
+  f.styles = "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/></numFmts>"
+             "<fonts count=\"1\"><font/></fonts><fills count=\"1\"><fill/></fills>"
+             "<borders count=\"1\"><border/></borders><cellXfs count=\"2\"><xf/><xf numFmtId=\"164\"/></cellXfs>";
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c></row></sheetData>"};
+  std::ofstream(dir.path() + "/dates.xlsx", std::ios::binary) << f.build();
+  std::ofstream(dir.path() + "/steps.kmv") << "cell A1\nquery cell\ndate-system 1904\nquery cell\n"
+                                              "date-system 1900\nquery cell\nclipboard\ncopy\nclipboard\n"
+                                              "first-cell\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(dir.path() + "/dates.xlsx"));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ExpectInOrder(r.out,
+                {"cell A1 type 256 text \"1900-01-01\"\n", "cell A1 type 256 text \"1904-01-02\"\n",
+                 "cell A1 type 256 text \"1900-01-01\"\n", "clipboard empty count 0\n", "clipboard holds count 1\n",
+                 "first-cell unchanged\n"},
+                "date system");
+}
+
+// The switch is taken and switched back; printed pages keep their texts
+// while it is off (the sheet view's own paint drops them, see the frame's
+// tests).
+TEST(KmvSheetEditScript, PaintingWithoutTheCellsTextsLeavesPrintedPages) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = dir.path() + "/book.xlsx";
+  std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
+  const std::string d = dir.path() + "/";
+  std::ofstream(d + "steps.kmv") << "render pages 1\npaint-contents off\nrender bare 1\npaint-contents on\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  const std::string first = KrReadFile(d + "pages/page-0001.png");
+  ASSERT_FALSE(first.empty());
+  EXPECT_TRUE(KrReadFile(d + "bare/page-0001.png") == first);
+}

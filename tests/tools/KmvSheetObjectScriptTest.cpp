@@ -4,6 +4,7 @@
 // screen exactly and redo repeats; a protected sheet keeps its objects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -173,4 +174,68 @@ TEST(KmvSheetObjectScript, PenStrokesBecomeDrawingsAndUndoToTheFirstScreen) {
   const std::string shown = KrReadFile(dir.path() + "/first/page-0001.png");
   EXPECT_NE(KrReadFile(dir.path() + "/drawn/page-0001.png"), shown);
   EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), shown);
+}
+
+namespace {
+
+// The screen rectangle of object N in a printed list.
+struct Box {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+Box BoxOf(const std::string& list, int n) {
+  Box b;
+  const size_t at = list.find("object " + std::to_string(n) + " ");
+  if (at == std::string::npos) return b;
+  std::sscanf(list.c_str() + list.find(" rect ", at), " rect %d %d %d %d", &b.left, &b.top, &b.right, &b.bottom);
+  return b;
+}
+
+}  // namespace
+
+TEST(KmvSheetObjectScript, SelectedObjectsLineUpAndUndoAsOneStep) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = CopyOf(dir, "xlsx/WithDrawing.xlsx");
+  // The first two pictures selected, their tops lined up, then their
+  // right edges; one undo takes back the second step only.
+  std::ofstream(dir.path() + "/align.kmv") << "query objects\nselect-object 1\nselect-object 2 add\n"
+                                              "align-objects top\nquery objects\nalign-objects right\n"
+                                              "query objects\nundo\nquery objects\n";
+  const HostRun r = runHost(dir.path(), "--strict --script align.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  const std::vector<std::string> lists = Lists(r.out);
+  ASSERT_EQ(lists.size(), 4u) << r.out;
+  const Box a0 = BoxOf(lists[0], 0), b0 = BoxOf(lists[0], 1);
+  ASSERT_NE(a0.top, b0.top) << lists[0];
+  const int top = std::min(a0.top, b0.top), right = std::max(a0.right, b0.right);
+  const Box a1 = BoxOf(lists[1], 0), b1 = BoxOf(lists[1], 1);
+  EXPECT_NEAR(a1.top, top, 1);
+  EXPECT_NEAR(b1.top, top, 1);
+  EXPECT_NEAR(b1.bottom - b1.top, b0.bottom - b0.top, 1) << "sizes stay";
+  EXPECT_EQ(a1.left, a0.left);
+  const Box a2 = BoxOf(lists[2], 0), b2 = BoxOf(lists[2], 1);
+  EXPECT_NEAR(a2.right, right, 1);
+  EXPECT_NEAR(b2.right, right, 1);
+  EXPECT_NEAR(a2.right - a2.left, a0.right - a0.left, 1);
+  // The objects not selected stay put throughout.
+  EXPECT_EQ(lists[2].substr(lists[2].find("object 2 ")), lists[0].substr(lists[0].find("object 2 ")));
+  const Box a3 = BoxOf(lists[3], 0), b3 = BoxOf(lists[3], 1);
+  EXPECT_EQ(a3.left, a1.left);
+  EXPECT_EQ(a3.top, a1.top);
+  EXPECT_EQ(b3.left, b1.left);
+  EXPECT_EQ(b3.top, b1.top);
+}
+
+TEST(KmvSheetObjectScript, ASelectedObjectTakesAndLosesALink) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = CopyOf(dir, "xlsx/WithDrawing.xlsx");
+  std::ofstream(dir.path() + "/link.kmv") << "select-object 2\nhyperlink object mailto:a@example.com\n"
+                                             "hyperlink object Sheet1!C3\nhyperlink object -\n";
+  const HostRun r = runHost(dir.path(), "--strict --script link.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("hyperlink object kind 15 text \"\" address mailto:a@example.com\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("hyperlink object kind 32 text \"\" address Sheet1!C3\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("hyperlink object none\n"), std::string::npos) << r.out;
 }

@@ -7,17 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "common/KrEngineContext.h"
 #include "common/KrTestHeap.h"
 #include "common/KrUnits.h"
 #include "kwp/KrObjectList.h"
+#include "kwp/KrRecordView.h"
 #include "kwp/KrRunList.h"
 #include "kwp/KrTextRun.h"
+#include "viewer/ContinuousLayout.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrHostMessage.h"
 #include "viewer/KrSearchControl.h"
 #include "viewer/KrViewEntryNeeds.h"
+#include "viewer/PageCache.h"
+#include "viewer/PageEntry.h"
 #include "viewer/PaintKwpSpeech.h"
 #include "viewer/ViewerExtent.h"
+#include "viewer/ViewerLifecycle.h"
 #include "viewer/ViewerProperties.h"
 
 namespace {
@@ -161,6 +167,101 @@ TEST_F(ReadingScroll, ContinuedReadsScrollToWhatTheyReadWhenAsked) {
     EXPECT_EQ(gotY, view->m_nScrollY) << c.text;
     EXPECT_TRUE(gotX != 7 || gotY != 9) << c.text;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A strip of two record pages of one text line each, the pages coming from
+// the page cache; the layout shows the first.
+class ReadingStrip : public KrTestHeap {
+ protected:
+  void SetUp() override {
+    KrTestHeap::SetUp();
+    ViewerResetProperties();
+    KrEngineContext* ctx = KrGetContext();
+    ctx->m_nScreenWidth = ctx->m_nCurScreenWidth = 200;
+    ctx->m_nScreenHeight = ctx->m_nCurScreenHeight = 300;
+    ctx->m_nColorDepth = 16;
+    ctx->m_docOptions.nPageCount = 2;
+    doc = std::make_unique<KrRecordView>("");
+    doc->pageCount = 2;
+    view = std::make_unique<KrDocView>();
+    view->m_pDocModel = doc.get();
+    view->m_nPageCount = 2;
+    view->m_nZoom = 10000;
+    view->m_nResX = view->m_nResY = 1440;
+    ASSERT_EQ(PageCache::resize(view.get(), 2), 1);
+    store(1, u"one");
+    store(2, u"two");
+    int32_t page = 1;
+    ASSERT_NE(ViewerRenderPage(view.get(), &page, 0, 0), nullptr);
+    layout = new ContinuousLayout(view.get(), ctx);
+    view->m_pLayout = layout;
+    ASSERT_EQ(layout->setMode(1), 1);
+    g_reads = &reads;
+  }
+  void TearDown() override {
+    g_reads = nullptr;
+    view->m_pLayout = nullptr;
+    delete layout;
+    delete static_cast<KrObjectList*>(view->m_pPageRecord);
+    view->m_pPageRecord = nullptr;
+    ViewerFreeRenderBuffer(view.get());
+    PageCache::destroy(view.get());
+    view->m_pDocModel = nullptr;
+    view.reset();
+    doc.reset();
+    KrTestHeap::TearDown();
+  }
+  void store(int32_t page, const std::u16string& text) {
+    KrObjectList list;
+    list.width = 2000;
+    list.height = 3000;
+    auto* line = new KrRunList();
+    line->x = 100;
+    line->y = 200;
+    line->w = 1000;
+    line->h = 200;
+    KrTextRun* run = line->appendRun();
+    ASSERT_TRUE(run->setUnits(reinterpret_cast<const uint16_t*>(text.data()), static_cast<int32_t>(text.size())));
+    ASSERT_TRUE(run->syncArrays());
+    ASSERT_TRUE(list.append(line));
+    ASSERT_EQ(PageCache::storeRecord(view.get(), &list, page, nullptr), 1);
+  }
+  std::unique_ptr<KrRecordView> doc;
+  std::unique_ptr<KrDocView> view;
+  ContinuousLayout* layout = nullptr;
+  std::vector<std::string> reads;
+};
+
+// Reading on to the next page leaves the strip for the read and enters it
+// again on the page read: the strip's entry holds the page the view shows
+// (a page rendered inside the strip would free the entry's page under it).
+TEST_F(ReadingStrip, ReadingOnToTheNextPageKeepsTheStripOnThePageRead) {
+  const char* expected[] = {"one ", "two "};
+  for (int32_t i = 0; i < 2; ++i) {
+    reads.clear();
+    ASSERT_EQ(ViewerExtractReadingText(view.get(), 0x2000, -1, 0, 0, 0, 0, 0, CaptureRead), 1);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0], expected[i]);
+    EXPECT_EQ(view->m_nCurPage, i + 1);
+    EXPECT_EQ(layout->mode, 1) << expected[i];
+    const PageEntry* entry = layout->entries.find(view->m_nCurPage);
+    ASSERT_NE(entry, nullptr) << expected[i];
+    EXPECT_EQ(entry->record, view->m_pPageRecord) << expected[i];
+    const KrRect r = layout->pageRect(view->m_nCurPage);
+    EXPECT_EQ(r.left, -view->m_nScrollX) << expected[i];
+    EXPECT_EQ(r.top, -view->m_nScrollY) << expected[i];
+  }
+  reads.clear();
+  ASSERT_EQ(ViewerExtractReadingText(view.get(), 0x2000, -1, 0, 0, 0, 0, 0, CaptureRead), 1);
+  ASSERT_EQ(reads.size(), 1u);
+  EXPECT_EQ(reads[0], "");
+  EXPECT_EQ(layout->mode, 1);
+  // The strip gives its page back to the view before the fixture frees it.
+  layout->leaveToSinglePage();
 }
 
 }  // namespace

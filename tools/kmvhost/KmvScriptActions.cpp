@@ -1509,8 +1509,9 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        {{A::kText, "TEXT", true}},
        [](KmvScriptContext& run, const KmvArgs& a) { return KmvInsertTextBox(run, a[0].text); }},
       {"select-object",
-       {{A::kInteger, "N", false, 1, 1 << 30}},
+       {{A::kInteger, "N", false, 1, 1 << 30}, {A::kChoice, "add", true, 0, 0, "add"}},
        [](KmvScriptContext& run, const KmvArgs& a) {
+         if (a[1].present) return KmvSheetObjectCommand(run, 1, {static_cast<double>(a[0].number - 1), 1});
          return KmvSheetObjectCommand(run, 1, {static_cast<double>(a[0].number - 1)});
        }},
       {"resize-object",

@@ -361,25 +361,33 @@ KmvActionResult Sparkline(KmvScriptContext& run, const std::string& ref) {
   return KmvActionResult::done();
 }
 
-// `hyperlink REF TARGET [TEXT]`: the cell takes the link (the host's
-// ISetSheetHyperLinkInfo), then prints what the engine answers for it:
+// `hyperlink REF|object TARGET [TEXT]`: the cell (or the selected drawing
+// object) takes the link (the host's ISetSheetHyperLinkInfo), then prints what the engine answers for it:
 // `hyperlink REF kind K text "TEXT" address ADDRESS`. The engine keeps the
 // address; nothing is opened.
 KmvActionResult Hyperlink(KmvScriptContext& run, const KmvArgs& a) {
   auto info = reinterpret_cast<int32_t (*)(int32_t*, char*, char*)>(run.engine().symbol("KrGetHyperLinkInfo_Sheet"));
   if (info == nullptr) return KmvActionResult::notDone("the library has no hyperlink query");
-  const KmvActionResult selected = KmvSelectCells(run, a[0].text);
-  if (selected.status != KmvActionResult::kDone) return selected;
+  // `object` keeps the drawing object selected: the link goes to it.
+  if (a[0].text != "object") {
+    const KmvActionResult selected = KmvSelectCells(run, a[0].text);
+    if (selected.status != KmvActionResult::kDone) return selected;
+  }
   std::vector<uint8_t> r(4180, 0);
   r[0] = 849 & 0xFF, r[1] = 849 >> 8;
   const std::string text = a[2].present ? a[2].text : std::string();
   std::memcpy(&r[2], text.data(), std::min<size_t>(text.size(), 2082));
-  std::memcpy(&r[2085], a[1].text.data(), std::min<size_t>(a[1].text.size(), 2082));
+  if (a[1].text != "-") std::memcpy(&r[2085], a[1].text.data(), std::min<size_t>(a[1].text.size(), 2082));
   const KmvActionResult sent = run.send(r.data());
   if (sent.status != KmvActionResult::kDone) return sent;
   int32_t kind = 0;
   std::vector<char> shown(2083, 0), address(2083, 0);
-  if (info(&kind, shown.data(), address.data()) != 1) return KmvActionResult::notDone("no hyperlink at " + a[0].text);
+  // An empty target takes the link off.
+  if (info(&kind, shown.data(), address.data()) != 1) {
+    if (a[1].text != "-") return KmvActionResult::notDone("no hyperlink at " + a[0].text);
+    std::fprintf(run.out(), "hyperlink %s none\n", a[0].text.c_str());
+    return KmvActionResult::done();
+  }
   std::fprintf(run.out(), "hyperlink %s kind %d text \"%s\" address %s\n", a[0].text.c_str(), kind, shown.data(),
                address.data());
   return KmvActionResult::done();
@@ -422,6 +430,43 @@ KmvActionResult FormulaRangeColors(KmvScriptContext& run, const std::string& lis
     at = comma + 1;
   }
   return run.send(r.data());
+}
+
+// `comment-box REF`: where the cell's comment box stands on the screen
+// (KrGetCurCommentPos): `comment-box REF L T R B`, or `comment-box REF
+// none` when its comment shows no box.
+KmvActionResult CommentBox(KmvScriptContext& run, const KmvArgs& a) {
+  auto pos = reinterpret_cast<int32_t (*)(int32_t*, int32_t*, int32_t*, int32_t*)>(
+      run.engine().symbol("KrGetCurCommentPos"));
+  if (pos == nullptr) return KmvActionResult::notDone("the library has no comment box query");
+  const KmvActionResult selected = KmvSelectCells(run, a[0].text);
+  if (selected.status != KmvActionResult::kDone) return selected;
+  int32_t l = 0, t = 0, r = 0, b = 0;
+  if (pos(&l, &t, &r, &b) != 1) {
+    std::fprintf(run.out(), "comment-box %s none\n", a[0].text.c_str());
+  } else {
+    std::fprintf(run.out(), "comment-box %s %d %d %d %d\n", a[0].text.c_str(), l, t, r, b);
+  }
+  return KmvActionResult::done();
+}
+
+// `set-summary title|author|modified-by TEXT`: the host's ISetSummaryData
+// with that field alone (+4 the mask, +8, +137 and +266 the texts of at
+// most 128 bytes); `summary` reads them back.
+KmvActionResult SetSummary(KmvScriptContext& run, int field, const std::string& text) {
+  std::vector<uint8_t> r(396, 0);
+  r[0] = 353 & 0xFF, r[1] = 353 >> 8;
+  r[4] = static_cast<uint8_t>(1 << field);
+  static const size_t kAt[] = {8, 137, 266};
+  std::memcpy(&r[kAt[field]], text.data(), std::min<size_t>(text.size(), 128));
+  return run.send(r.data());
+}
+
+// A small query or switch of the workbook by its entry point: its answer,
+// or not done without the entry point.
+template <typename Fn>
+Fn EntryPoint(KmvScriptContext& run, const char* name) {
+  return reinterpret_cast<Fn>(run.engine().symbol(name));
 }
 
 }  // namespace
@@ -491,6 +536,54 @@ const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
       {"formula-range-colors",
        {{A::kWord, "RRGGBB,..."}},
        [](KmvScriptContext& run, const KmvArgs& a) { return FormulaRangeColors(run, a[0].text); }},
+      {"align-objects",
+       {{A::kChoice, "left|centre|right|top|middle|bottom|across|down", false, 0, 0,
+         "left|centre|right|top|middle|bottom|across|down"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // ISetMultiObjectAlign: +4 the kind (1-6 line up, 7 and 8 spread).
+         Record8 r(323);
+         r.put32(4, static_cast<int32_t>(a[0].number) + 1);
+         return run.send(r.bytes);
+       }},
+      {"comment-box",
+       {{A::kWord, "REF"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return CommentBox(run, a); }},
+      {"set-summary",
+       {{A::kChoice, "title|author|modified-by", false, 0, 0, "title|author|modified-by"}, {A::kText, "TEXT"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return SetSummary(run, static_cast<int>(a[0].number), a[1].text); }},
+      {"date-system",
+       {{A::kChoice, "1900|1904", false, 0, 0, "1900|1904"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         auto set = EntryPoint<int32_t (*)(int32_t)>(run, "KrSet1904DateSystem");
+         if (set == nullptr) return KmvActionResult::notDone("the library has no date-system switch");
+         if (set(a[0].number == 1 ? 1 : 0) != 1) return KmvActionResult::notDone("not a workbook");
+         return KmvActionResult::done();
+       }},
+      {"clipboard",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) {
+         auto valid = EntryPoint<uint8_t (*)()>(run, "KrIsSheetClipboardData");
+         auto count = EntryPoint<int32_t (*)()>(run, "KrGetScrapDataCount");
+         if (valid == nullptr || count == nullptr) return KmvActionResult::notDone("the library has no clipboard query");
+         std::fprintf(run.out(), "clipboard %s count %d\n", valid() != 0 ? "holds" : "empty", count());
+         return KmvActionResult::done();
+       }},
+      {"first-cell",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) {
+         auto first = EntryPoint<int32_t (*)()>(run, "KrSetSheetScreenFirstSelection");
+         if (first == nullptr) return KmvActionResult::notDone("the library has no first-cell command");
+         std::fprintf(run.out(), "first-cell %s\n", first() == 1 ? "selected" : "unchanged");
+         return KmvActionResult::done();
+       }},
+      {"paint-contents",
+       {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         auto set = EntryPoint<void (*)(uint8_t)>(run, "KrSetSheetDisablePaintContents");
+         if (set == nullptr) return KmvActionResult::notDone("the library has no paint switch");
+         set(a[0].number == 1 ? 1 : 0);
+         return KmvActionResult::done();
+       }},
       {"protect",
        {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return Protect(run, a[0].number == 0); }},

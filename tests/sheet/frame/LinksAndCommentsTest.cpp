@@ -8,10 +8,15 @@
 #include <vector>
 
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsHostCellInfo.h"
+#include "sheet/paint/xlsPainter.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/xlsComment.h"
 #include "sheet/xlsHyperlink.h"
+#include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
+#include "sheet/xlsSheetObjFactory.h"
 #include "tests/sheet/frame/OpenedWorkbookTest.h"
 
 namespace {
@@ -168,3 +173,86 @@ TEST_F(LinksAndCommentsTest, CommentsSetCutAndDeleted) {
 }
 
 }  // namespace
+
+// With a drawing object selected the link goes to the object, not to the
+// cell: it reads back with its kind, an empty address takes it off, and
+// undo gives it back; the cell keeps its text and has no link.
+TEST_F(LinksAndCommentsTest, ASelectedObjectTakesTheLink) {
+  ASSERT_NE(open(), nullptr);
+  select(0, 2);
+  xlsSheet* sheet = frame_->getCurrentSheet();
+  xlsSheetObj* o = xlsCreateSheetObjForShape(201, sheet, false);
+  ASSERT_NE(o, nullptr);
+  o->setId(sheet->getObjects()->nextFreeId());
+  ASSERT_TRUE(sheet->getObjects()->add(o));
+  frame_->getSelection()->selectObject(o);
+  const struct {
+    const char* address;
+    int32_t kind;
+    const char* back;
+  } cases[] = {
+      {"mailto:a@example.com", 15, "mailto:a@example.com"},
+      {"Two!C4", 32, "Two!C4"},
+      {"file:///tmp/x.xlsx", 7, "file:///tmp/x.xlsx"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> r = LinkRequest("Shown", c.address);
+    ASSERT_EQ(frame_->insertHyperlink(r.data(), r.size()), 1) << c.address;
+    const Info i = info();
+    EXPECT_EQ(i.found, 1) << c.address;
+    EXPECT_EQ(i.kind, c.kind) << c.address;
+    EXPECT_EQ(i.address, c.back);
+    EXPECT_EQ(i.text, "plain words") << "the cell's own text";
+  }
+  const xlsHyperlinkList* links = sheet->peekHyperlinks();
+  EXPECT_TRUE(links == nullptr || links->find(0, 2) == nullptr) << "the cell has no link";
+  const std::vector<uint8_t> none = LinkRequest("", "");
+  ASSERT_EQ(frame_->insertHyperlink(none.data(), none.size()), 1);
+  EXPECT_EQ(info().found, 0);
+  ASSERT_EQ(frame_->undo(false), 1);
+  xlsSheetObj* back = frame_->getSelectedObject();
+  ASSERT_NE(back, nullptr) << "the object still selected after undo";
+  ASSERT_NE(back->hyperlink(), nullptr);
+  EXPECT_EQ(back->hyperlink()->kind, 7);
+}
+
+// The comment box of the active cell is found by the cell it names and
+// answered where the last layout placed it; a cell whose comment has no
+// box, and a cell without a comment, answer nothing.
+TEST_F(LinksAndCommentsTest, TheCommentBoxPositionOfTheActiveCell) {
+  ASSERT_NE(open(), nullptr);
+  xlsSheet* sheet = frame_->getCurrentSheet();
+  for (int32_t col : {0, 1}) {
+    select(0, col);
+    const std::vector<uint8_t> r = CommentRequest(col == 0 ? "with a box" : "hidden");
+    ASSERT_EQ(frame_->setComment(r.data(), r.size()), 1);
+  }
+  auto* box = new xlsSheetObj(sheet);
+  box->commentFlag = 1;
+  box->commentRow = 0;
+  box->commentCol = 0;
+  box->setShapeType(xlsSheetObj::kTextBox);
+  box->anchor.col1 = 2, box->anchor.row1 = 1, box->anchor.col2 = 4, box->anchor.row2 = 5;
+  box->setId(sheet->getObjects()->nextFreeId());
+  ASSERT_TRUE(sheet->getObjects()->add(box));
+  xlsHostView view;
+  view.page = 1;
+  view.dpiX = view.dpiY = 96;
+  view.zoom = 10000;
+  ASSERT_EQ(frame_->layoutForView(view), 1);
+  KrRect expected;
+  ASSERT_TRUE(frame_->screenPainter()->objectRect(box, &expected));
+  const struct {
+    int32_t col;
+    int32_t found;
+  } cases[] = {{0, 1}, {1, 0}, {2, 0}};
+  for (const auto& c : cases) {
+    select(0, c.col);
+    int32_t l = -1, t = -1, r = -1, b = -1;
+    EXPECT_EQ(frame_->getCurCommentPos(&l, &t, &r, &b), c.found) << c.col;
+    const KrRect got(l, t, r, b);
+    EXPECT_EQ(got, c.found == 1 ? expected : KrRect(0, 0, 0, 0)) << c.col;
+  }
+  EXPECT_GT(expected.right, expected.left);
+  EXPECT_GT(expected.bottom, expected.top);
+}

@@ -71,6 +71,39 @@ TEST_F(SummaryDataTest, ALongTitleIsCutOnACharacter) {
   EXPECT_EQ(s.title, title.substr(0, 341 * 3));
 }
 
+// The host's texts take the places their mask bits name; an empty text or
+// a bit not set keeps the old one; what is set reads back.
+TEST_F(SummaryDataTest, TheHostSetsTheTextsItsMaskNames) {
+  XlsxFixture f;
+  f.rootRels = kCoreRel;
+  f.parts = {{"docProps/core.xml", Core("Plan")}};
+  xlsFrame* frame = openPath(write(f, "summary-set"), false);
+  ASSERT_NE(frame, nullptr);
+  const struct {
+    int32_t mask;
+    const char *title, *author, *last;
+    const char *wantTitle, *wantAuthor, *wantLast;
+  } cases[] = {
+      {1, "New \xED\x95\x9C", "ignored", "ignored", "New \xED\x95\x9C", "Ann", "Bob"},
+      {6, "ignored", "", "Carol", "New \xED\x95\x9C", "Ann", "Carol"},
+      {2, nullptr, "Dan", nullptr, "New \xED\x95\x9C", "Dan", "Carol"},
+      {0, "x", "y", "z", "New \xED\x95\x9C", "Dan", "Carol"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(frame->setSummaryData(c.mask, c.title, c.author, c.last), 1) << c.mask;
+    char title[1024] = {}, author[1024] = {}, last[1024] = {};
+    ASSERT_EQ(frame->getSummaryData(title, author, last), 1);
+    EXPECT_STREQ(title, c.wantTitle) << c.mask;
+    EXPECT_STREQ(author, c.wantAuthor) << c.mask;
+    EXPECT_STREQ(last, c.wantLast) << c.mask;
+  }
+  // The three at once, as the document-property command gives them.
+  EXPECT_EQ(frame->setDocumentProperties("T", "", "L"), 1);
+  char title[1024] = {}, author[1024] = {}, last[1024] = {};
+  ASSERT_EQ(frame->getSummaryData(title, author, last), 1);
+  EXPECT_EQ(std::string(title) + "|" + author + "|" + last, "T|Dan|L");
+}
+
 }  // namespace
 
 namespace {
