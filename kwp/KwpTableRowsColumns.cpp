@@ -497,13 +497,35 @@ bool KwpTableSelection::insertRowsOrColumns(int32_t where, int32_t count) {
       selectColumnBand();
     }
   }
-  if (band != nullptr) band->settle(doc);
+  if (band != nullptr) {
+    if (rows && !acrossParts) {
+      band->settleInPart(doc);
+    } else {
+      band->settle(doc);
+    }
+  }
   setBlockFlag(m_rings.empty() ? 0 : 1);
   m_pFirstPart = m_pLastPart = t;
   recomputeBounds();
   if (doc != nullptr) doc->m_caret.setMode(kKwpCaretNone);
   refreshTable(doc, t, rows && !acrossParts);
-  buildGridLines(true);
+  if (rows && !acrossParts) {
+    // The new rows and their leftovers lie in the parts now holding the
+    // new cells: only those are cleaned, the lines come when read.
+    std::vector<KwpTable*> touched;
+    for (KwpObjRing* ring : m_rings) {
+      for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+        KwpCell* c = KwpCellOfNode(n);
+        KwpTable* part = c != nullptr ? c->getTable() : nullptr;
+        if (part != nullptr && std::find(touched.begin(), touched.end(), part) == touched.end())
+          touched.push_back(part);
+      }
+    }
+    for (KwpTable* part : touched) refreshGridLinesAfterEdit(part);
+    if (touched.empty()) buildGridLines(true);
+  } else {
+    buildGridLines(true);
+  }
   m_nRectangular = -1;
   publishMarks();
   return true;

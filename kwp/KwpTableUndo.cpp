@@ -205,21 +205,28 @@ KwpUndoTableBand* KwpUndoTableBand::capture(KwpDoc* doc, KwpTable* part, int32_t
     return nullptr;
   }
   rec->m_nTableId = head->m_nTableId;
-  int32_t before = 0, partsSeen = 0;
+  // One walk over the parts before and one over those after; the rows of
+  // the part itself are numbered from its base.
+  int32_t base = 0, partsSeen = 0;
   for (KwpTable* t = head; t != nullptr && t != part && partsSeen < kMaxParts;
        t = t->m_pNextPart, ++partsSeen) {
-    for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) before += KwpTableSelection::isWholeRow(r) ? 1 : 0;
+    for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) base += KwpTableSelection::isWholeRow(r) ? 1 : 0;
   }
+  int32_t before = base;
   for (int32_t i = 0; i < a; ++i) before += KwpTableSelection::isWholeRow(rows[i]) ? 1 : 0;
-  int32_t after = 0;
-  for (int32_t i = b; i < n; ++i) after += KwpTableSelection::isWholeRow(rows[i]) ? 1 : 0;
+  int32_t afterPart = 0;
   partsSeen = 0;
   for (KwpTable* t = part->m_pNextPart; t != nullptr && partsSeen < kMaxParts;
        t = t->m_pNextPart, ++partsSeen) {
-    for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) after += KwpTableSelection::isWholeRow(r) ? 1 : 0;
+    for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) afterPart += KwpTableSelection::isWholeRow(r) ? 1 : 0;
   }
+  int32_t after = afterPart;
+  for (int32_t i = b; i < n; ++i) after += KwpTableSelection::isWholeRow(rows[i]) ? 1 : 0;
   rec->m_nFirstRow = before;
   rec->m_nTailRows = after;
+  rec->m_pCapturedPart = part;
+  rec->m_nPartBase = base;
+  rec->m_nAfterPart = afterPart;
   const int32_t top = a < n ? KwpTable::rowTop(rows[a]) : KwpTable::partBottom(part);
   const int32_t tailTop = b < n ? KwpTable::rowTop(rows[b]) : KwpTable::partBottom(part);
   rec->m_nHeight = tailTop - top;
@@ -240,11 +247,18 @@ KwpUndoTableBand* KwpUndoTableBand::capture(KwpDoc* doc, KwpTable* part, int32_t
   rec->m_borders.copyFrom(head->m_borders);
   rec->m_nFrameLeft = part->m_pFrame->m_rect.left;
   rec->m_nFrameRight = part->m_pFrame->m_rect.right;
-  rec->m_block = doc->m_tableSel.snapshotBlock();
+  rec->m_block = doc->m_tableSel.snapshotBlock(part, base);
   if (KwpCell* c = doc->m_tableSel.caretCell()) {
     if (c->getTable() != nullptr && c->getTable()->firstPart() == head) {
       if (KwpCell* m = c->findMasterPiece()) c = m;
-      rec->m_nCaretRow = KwpTableSelection::wholeRowIndex(c->m_pRow);
+      if (c->m_pRow != nullptr && c->m_pRow->m_pTable == part) {
+        int32_t index = base;
+        for (int32_t i = 0; i < n && rows[i] != c->m_pRow; ++i)
+          index += KwpTableSelection::isWholeRow(rows[i]) ? 1 : 0;
+        rec->m_nCaretRow = index;
+      } else {
+        rec->m_nCaretRow = KwpTableSelection::wholeRowIndex(c->m_pRow);
+      }
       rec->m_nCaretCell = c->getIndex();
     }
   }
@@ -258,8 +272,33 @@ KwpUndoTableBand* KwpUndoTableBand::captureAll(KwpDoc* doc, KwpTable* table) {
   return capture(doc, head, 0, head->getRowCount() - 1);
 }
 
+void KwpUndoTableBand::settleInPart(KwpDoc* doc) {
+  KwpTable* part = m_pCapturedPart;
+  m_pCapturedPart = nullptr;
+  if (doc == nullptr || part == nullptr) {
+    settle(doc);
+    return;
+  }
+  std::vector<KwpRow*> inPart;
+  for (KwpRow* r = part->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    if (KwpTableSelection::isWholeRow(r)) inPart.push_back(r);
+  }
+  // Whole rows of the chain now: the part's base, its rows, the parts
+  // after it (the edit left those alone).
+  const int32_t total = m_nPartBase + static_cast<int32_t>(inPart.size()) + m_nAfterPart;
+  const int32_t end = total - m_nTailRows;
+  std::vector<KwpRow*> present;
+  for (int32_t i = std::max(m_nFirstRow, m_nPartBase); i < end; ++i) {
+    const int32_t k = i - m_nPartBase;
+    if (k >= static_cast<int32_t>(inPart.size())) break;
+    present.push_back(inPart[k]);
+  }
+  settleRows(doc, present);
+}
+
 void KwpUndoTableBand::settle(KwpDoc* doc) {
   if (doc == nullptr) return;
+  m_pCapturedPart = nullptr;
   KwpFrame* tf = doc->findTableFrameById(m_nTableId, 0x7FF);
   std::vector<KwpRow*> present;
   if (tf != nullptr && tf->table() != nullptr) {
@@ -267,6 +306,10 @@ void KwpUndoTableBand::settle(KwpDoc* doc) {
     const int32_t end = static_cast<int32_t>(all.size()) - m_nTailRows;
     for (int32_t i = m_nFirstRow; i < end && i >= 0; ++i) present.push_back(all[i].row);
   }
+  settleRows(doc, present);
+}
+
+void KwpUndoTableBand::settleRows(KwpDoc* doc, const std::vector<KwpRow*>& present) {
   const std::vector<int32_t> kept = anchoredIn(doc, m_pFrames, m_rows);
   const std::vector<int32_t> now = anchoredIn(doc, m_pFrames, present);
   for (int32_t id : kept) {

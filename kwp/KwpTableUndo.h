@@ -59,6 +59,9 @@ class KwpUndoTableBand : public KwpObject {
   // After the edit the record was made for: frames anchored only in the
   // kept rows (their cells were deleted) leave the document with them.
   void settle(KwpDoc* doc);
+  // The same when the edit changed rows of the captured part only and no
+  // layout ran since the capture: the band is found within that part.
+  void settleInPart(KwpDoc* doc);
   // Exchanges the band in the document with the kept one: 1 done, 0 when
   // the table or the band cannot be found.
   int32_t exchange(KwpDoc* doc);
@@ -70,10 +73,16 @@ class KwpUndoTableBand : public KwpObject {
   int32_t tableId() const { return m_nTableId; }
 
  private:
+  void settleRows(KwpDoc* doc, const std::vector<KwpRow*>& present);
+
   int32_t m_nTableId = -1;
   int32_t m_nFirstRow = 0;
   int32_t m_nTailRows = 0;
   int32_t m_nHeight = 0;  // band top to the tail's top
+  // From the capture to settleInPart: the captured part, the whole rows
+  // before it and those of the parts after it.
+  KwpTable* m_pCapturedPart = nullptr;  // borrowed
+  int32_t m_nPartBase = 0, m_nAfterPart = 0;
   std::vector<KwpRow*> m_rows;  // owned; cells' y relative to the band's top
   // The table's own fields.
   int32_t m_nStyleId = 0, m_nStyleOptions = 0, m_nFlags = 0, m_nHeaderRow = 0;

@@ -1074,3 +1074,63 @@ TEST_F(PaintKwpTableEditTest, ARowInsertedInALatePartLaysOutAsTheWholeTableWould
 }
 
 }  // namespace
+
+// Rows inserted above and below a row of a late part, one or many, from
+// the caret or from a selected cell: the cells, parts and grid lines equal
+// those of the whole table laid out again, and undo gives the table back
+// (with a selected cell, the block in its row).
+TEST_F(PaintKwpTableEditTest, RowsInsertedInALatePartMatchAWholeRelayoutAndUndo) {
+  struct Case {
+    int32_t where;  // 2 above, 3 below
+    int32_t count;
+    int32_t fromEnd;  // the caret's row, counted back from the last
+    bool block;       // the row's first cell selected
+  };
+  const Case cases[] = {{2, 1, 3, false}, {3, 1, 3, true}, {3, 40, 1, false}, {2, 200, 5, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "where " << k.where << " count " << k.count << " row -"
+                                    << k.fromEnd << (k.block ? " block" : ""));
+    KwpTable* t = start(150, 3);
+    ASSERT_NE(t, nullptr);
+    KwpDoc* doc = KwpDoc::current();
+    t = FirstTable(doc);
+    ASSERT_NE(t->m_pNextPart, nullptr);
+    const std::string before = Describe(t);
+    const std::string partsBefore = Parts(t);
+    KwpRow* row = KwpTableSelection::rowAt(t, KwpTableSelection::totalRowCount(t) - k.fromEnd);
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->m_pTable, t) << "the row stands in a later part";
+    const int32_t wholeIndex = KwpTableSelection::wholeRowIndex(row);
+    ASSERT_TRUE(sel().putCaretInCell(row->m_pFirstCell));
+    if (k.block) ASSERT_EQ(sel().selectCell(row->m_pFirstCell), 1);
+    ASSERT_EQ(TableCellCommand_KWP(m_view, 525, k.where | (k.count << 8), 0, 0), 1);
+    t = FirstTable(doc);
+    EXPECT_EQ(KwpTableSelection::totalRowCount(t), 150 + k.count);
+    const std::string cells = Describe(t);
+    const std::string parts = Parts(t);
+    const std::vector<int32_t> rowLines = sel().rowLines();
+    const std::vector<int32_t> columnLines = sel().columnLines();
+    EXPECT_EQ(rowLines.size(), static_cast<size_t>(150 + k.count + 1));
+    KwpTable::redrawOrRepaginate(doc, t);
+    t = FirstTable(doc);
+    EXPECT_EQ(Describe(t), cells);
+    EXPECT_EQ(Parts(t), parts);
+    sel().selectTable(t);
+    EXPECT_EQ(sel().rowLines(), rowLines);
+    EXPECT_EQ(sel().columnLines(), columnLines);
+    ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
+    t = FirstTable(doc);
+    EXPECT_EQ(Describe(t), before);
+    EXPECT_EQ(Parts(t), partsBefore);
+    if (k.block) {
+      ASSERT_TRUE(sel().hasBlock());
+      ASSERT_NE(sel().anchorCell(), nullptr);
+      EXPECT_EQ(KwpTableSelection::wholeRowIndex(sel().anchorCell()->m_pRow), wholeIndex)
+          << "the block comes back in its row";
+    }
+    // Redo gives the inserted rows again, as laid out before.
+    ASSERT_EQ(UndoRedo_KWP(m_view, false), 1);
+    EXPECT_EQ(Describe(FirstTable(doc)), cells);
+    KwpSession::release();
+  }
+}
