@@ -439,6 +439,11 @@ class KwpTableSelection {
   bool insertRowsOrColumns(int32_t where, int32_t count);
   // what 0 the selected rows, 1 the selected columns.
   bool deleteRowsOrColumns(int32_t what);
+  // The part of a table over several parts holding every cell of the
+  // block (or the caret's cell) when deleting its rows can stay inside
+  // that part: no piece in the band, a row left in the part, no header
+  // rows counted there; else null.
+  KwpTable* localRowBand();
   // 4 the whole table, 1 whole rows or columns, 2 whole rows only, 3 whole
   // columns only, 0 nothing.
   int32_t getDeleteKind();

@@ -1134,3 +1134,80 @@ TEST_F(PaintKwpTableEditTest, RowsInsertedInALatePartMatchAWholeRelayoutAndUndo)
     KwpSession::release();
   }
 }
+
+// Rows deleted inside a late part of a table over pages, from the caret or
+// a block, at the part's end, and a whole part: the cells, parts and the
+// caret's row come out as the whole table laid out again and as when the
+// parts are joined before the deletion; undo gives the table back.
+TEST_F(PaintKwpTableEditTest, RowsDeletedInALatePartMatchTheJoinedTable) {
+  struct Case {
+    int32_t part;   // the part holding the rows (0 the first)
+    int32_t first;  // the band's first row in the part, -1 counting back from its end
+    int32_t rows;   // rows in the band; 0 every row of the part
+  };
+  const Case cases[] = {{2, 3, 1}, {2, 1, 2}, {1, -1, 1}, {1, 0, 0}, {2, -1, 2}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "part " << k.part << " row " << k.first << " rows " << k.rows);
+    KwpTable* t = start(150, 3);
+    ASSERT_NE(t, nullptr);
+    KwpDoc* doc = KwpDoc::current();
+    // Rows as tall as the first over four pages.
+    ASSERT_TRUE(sel().putCaretInCell(KwpTableSelection::rowAt(FirstTable(doc), 149)->m_pFirstCell));
+    ASSERT_EQ(TableCellCommand_KWP(m_view, 525, 3 | (250 << 8), 0, 0), 1);
+    t = FirstTable(doc);
+    const int32_t total = KwpTableSelection::wholeRowCount(t);
+    const std::string before = Describe(t);
+    const std::string partsBefore = Parts(t);
+    KwpTable* part = t;
+    for (int32_t i = 0; i < k.part && part != nullptr; ++i) part = part->m_pNextPart;
+    ASSERT_NE(part, nullptr) << partsBefore;
+    ASSERT_GT(part->getRowCount(), 3);
+    const int32_t n = k.rows == 0 ? part->getRowCount() : k.rows;
+    const int32_t at = k.rows == 0 ? 0 : k.first >= 0 ? k.first : part->getRowCount() + k.first - n + 1;
+    const int32_t a = KwpTableSelection::wholeRowIndex(part->getRowAt(at));
+    const int32_t b = KwpTableSelection::wholeRowIndex(part->getRowAt(at + n - 1));
+    ASSERT_GE(a, 0);
+    // Deletes the band by its whole-row numbers; the table and the
+    // caret's row afterwards.
+    struct Result {
+      std::string cells, parts;
+      int32_t caretRow = -1;
+    };
+    auto remove = [&](Result* out) {
+      KwpTable* first = FirstTable(doc);
+      KwpRow* ra = KwpTableSelection::wholeRowAt(first, a);
+      KwpRow* rb = KwpTableSelection::wholeRowAt(first, b);
+      ASSERT_TRUE(ra != nullptr && rb != nullptr);
+      ASSERT_TRUE(sel().putCaretInCell(ra->m_pFirstCell));
+      if (n > 1) ASSERT_TRUE(sel().selectRows(ra->m_pFirstCell, rb->m_pFirstCell));
+      // Within a part of several the deletion stays there; a whole part
+      // or a joined table goes the joined way.
+      KwpTable* expected = k.rows != 0 && first->m_pNextPart != nullptr ? ra->m_pTable : nullptr;
+      EXPECT_EQ(sel().localRowBand(), expected);
+      ASSERT_EQ(TableCellCommand_KWP(m_view, 526, 0, 0, 0), 1);
+      first = FirstTable(doc);
+      EXPECT_EQ(KwpTableSelection::wholeRowCount(first), total - n);
+      out->cells = Describe(first);
+      out->parts = Parts(first);
+      KwpCell* caret = sel().caretCell();
+      out->caretRow = caret != nullptr ? KwpTableSelection::wholeRowIndex(caret->m_pRow) : -1;
+    };
+    Result local;
+    remove(&local);
+    EXPECT_EQ(local.caretRow, b + 1 < total ? a : a - 1) << "the caret goes to the row after the band";
+    KwpTable::redrawOrRepaginate(doc, FirstTable(doc));
+    EXPECT_TRUE(Describe(FirstTable(doc)) == local.cells) << "as the whole table laid out again";
+    EXPECT_EQ(Parts(FirstTable(doc)), local.parts);
+    ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
+    EXPECT_TRUE(Describe(FirstTable(doc)) == before) << "undo";
+    EXPECT_EQ(Parts(FirstTable(doc)), partsBefore);
+    // The same rows deleted from the joined table.
+    ASSERT_EQ(KwpTable::joinForEdit(&sel(), doc, FirstTable(doc), nullptr), 1);
+    Result joined;
+    remove(&joined);
+    EXPECT_TRUE(local.cells == joined.cells) << "cells as deleted from the joined table";
+    EXPECT_EQ(local.parts, joined.parts);
+    EXPECT_EQ(local.caretRow, joined.caretRow);
+    KwpSession::release();
+  }
+}
