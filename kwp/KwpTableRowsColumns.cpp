@@ -957,11 +957,26 @@ bool KwpTableSelection::deleteRowsOrColumns(int32_t what) {
   setBlockFlag(0);
   clearRings();
   if (!m_refit.empty()) refitCells(false);
-  if (caretTarget != nullptr) putCaretInCell(caretTarget);
   if (localPart != nullptr) {
+    // The caret goes into the cell without the table being selected anew:
+    // that would clean and measure every part again.
+    if (caretTarget != nullptr) {
+      KwpLine* line = caretTarget->firstTextLine();
+      if (line == nullptr) line = KwpFrame::firstLine(caretTarget->m_pFrame);
+      if (line != nullptr) {
+        endBlock(true);
+        doc->m_caret.setLine(line, 0, kKwpCaretInsert, true, true);
+        doc->m_caret.syncToView();
+        setBlockFlag(0);
+        clearRings();
+        m_pAnchorCell = m_pFocusCell = nullptr;
+        m_pCurrentTable = caretTarget->getTable();
+      }
+    }
     refreshTable(doc, t, true);
     refreshGridLinesAfterEdit(t);
   } else {
+    if (caretTarget != nullptr) putCaretInCell(caretTarget);
     refreshTable(doc, t);
     buildGridLines(true);
   }
