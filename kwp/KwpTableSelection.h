@@ -609,6 +609,11 @@ class KwpTableSelection {
   // A pointer action of the pen (0 press, 1 move, 2 release; screen
   // pixels): 1 when the pen took it.
   int32_t penPointer(int32_t action, int32_t x, int32_t y);
+  // Whether a press of the pen started a stroke or a table drawing that
+  // its release has not ended yet.
+  bool penGestureRunning() const {
+    return m_bDrawing != 0 || (m_pPenStroke != nullptr && m_pPenStroke->startCell != nullptr);
+  }
 
   // ---- keys and pointer over cells (KwpTableKeys.cpp) ----
   int32_t handleKey(int32_t key);

@@ -32,6 +32,7 @@
 #include "rtf/RtfImporter.h"
 #include "tests/KrCorpusFiles.h"
 #include "viewer/KrDocView.h"
+#include "viewer/KrEditEntries.h"
 #include "viewer/KwpSession.h"
 #include "viewer/PaintKwp.h"
 #include "viewer/PaintKwpTables.h"
@@ -1210,4 +1211,81 @@ TEST_F(PaintKwpTableEditTest, RowsDeletedInALatePartMatchTheJoinedTable) {
     EXPECT_EQ(local.caretRow, joined.caretRow);
     KwpSession::release();
   }
+}
+
+// ---- the table pen through the host's pointer ----
+
+int32_t TableCount(KwpDoc* doc) {
+  int32_t n = 0;
+  for (KwpFrame* f = doc->m_floatFrames.first(); f != nullptr; f = doc->m_floatFrames.next(f)) {
+    if (f->m_nType == kKwpFrameTable && f->table() != nullptr && f->table()->m_pPrevPart == nullptr) ++n;
+  }
+  return n;
+}
+
+int32_t CellCount(KwpTable* t) {
+  int32_t n = 0;
+  for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) n += r->getCellCount();
+  return n;
+}
+
+// The host's pointer with the table pen on: a drag off the table draws a
+// new one-cell table in the dragged rectangle, a stroke down a cell splits
+// it; each is one undo step. With the pen off the same drag draws nothing.
+TEST_F(PaintKwpTableEditTest, TheTablePenDrawsAndSplitsThroughTheHostsPointer) {
+  KwpTable* t = start(2, 2);
+  ASSERT_NE(t, nullptr);
+  KwpDoc* doc = KwpDoc::current();
+  pixels();
+  KwpPage* page = t->m_pFrame->storedPage();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(TableCount(doc), 1);
+  // A rectangle below the table, in screen pixels.
+  KrPoint a(t->m_pFrame->m_rect.left + 400, t->m_pFrame->m_rect.bottom + 1200);
+  doc->m_view.docToScreenPoint(page, &a);
+  const KrPoint b(a.x + 120, a.y + 60);
+  auto drag = [&](KrPoint from, KrPoint to) {
+    KrRunHidAction(0, from.x, from.y, 0, 0, 255, nullptr);
+    for (int i = 1; i <= 3; ++i)
+      KrRunHidAction(1, from.x + (to.x - from.x) * i / 3, from.y + (to.y - from.y) * i / 3, 0, 0, 255, nullptr);
+    return KrRunHidAction(2, to.x, to.y, 0, 0, 255, nullptr);
+  };
+  drag(a, b);
+  EXPECT_EQ(TableCount(doc), 1) << "without the pen the drag draws no table";
+
+  ASSERT_EQ(TableDrawMode_KWP(m_view, 578), 1);
+  EXPECT_EQ(drag(a, b), 1) << "the release asks for a repaint";
+  ASSERT_EQ(TableCount(doc), 2);
+  EXPECT_EQ(doc->m_view.pointerState, 3);
+  EXPECT_EQ(doc->m_view.pointerMode, 0);
+  KwpTable* drawn = nullptr;
+  for (KwpFrame* f = doc->m_floatFrames.first(); f != nullptr; f = doc->m_floatFrames.next(f)) {
+    if (f->m_nType == kKwpFrameTable && f->table() != nullptr && f->table() != t->firstPart()) drawn = f->table();
+  }
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_EQ(CellCount(drawn), 1);
+  KrPoint ta(drawn->m_pFrame->m_rect.left, drawn->m_pFrame->m_rect.top);
+  doc->m_view.docToScreenPoint(page, &ta);
+  EXPECT_NEAR(ta.x, a.x, 2);
+  EXPECT_NEAR(ta.y, a.y, 2);
+  ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
+  EXPECT_EQ(TableCount(doc), 1) << "one undo takes the drawn table out";
+
+  // A stroke down the middle of the first cell splits it.
+  t = FirstTable(doc);
+  const std::string before = Describe(t);
+  const int32_t cells = CellCount(t);
+  KwpCell* c = t->firstCell();
+  KrPoint top((c->getLeft() + c->getRight()) / 2, c->getTop() + 20);
+  KrPoint bottom((c->getLeft() + c->getRight()) / 2, c->getBottom() - 20);
+  doc->m_view.docToScreenPoint(page, &top);
+  doc->m_view.docToScreenPoint(page, &bottom);
+  EXPECT_EQ(drag(top, bottom), 1);
+  t = FirstTable(doc);
+  EXPECT_EQ(CellCount(t), cells + 1);
+  EXPECT_EQ(TableCount(doc), 1);
+  ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
+  EXPECT_EQ(Describe(FirstTable(doc)), before);
+  ASSERT_EQ(TableDrawMode_KWP(m_view, 580), 1);
+  EXPECT_EQ(doc->m_tableSel.penMode(), 0);
 }
