@@ -1289,3 +1289,38 @@ TEST_F(PaintKwpTableEditTest, TheTablePenDrawsAndSplitsThroughTheHostsPointer) {
   ASSERT_EQ(TableDrawMode_KWP(m_view, 580), 1);
   EXPECT_EQ(doc->m_tableSel.penMode(), 0);
 }
+
+// Table border input (edit target 4) through the host's arrow keys: right
+// widens the block's focus cell by a keyboard step as resizeByKey does,
+// down makes its row taller, each one undo step; without a block the keys
+// change nothing.
+TEST_F(PaintKwpTableEditTest, ArrowKeysInTableBorderInputMoveTheFocusCellsBorders) {
+  KwpTable* t = start(2, 3);
+  ASSERT_NE(t, nullptr);
+  KwpDoc* doc = KwpDoc::current();
+  pixels();
+  const std::string before = Describe(t);
+  const int32_t w0 = CellAt(t, 0, 0)->getWidth();
+  const int32_t h0 = CellAt(t, 0, 0)->getHeight();
+  ASSERT_EQ(sel().selectCell(CellAt(t, 0, 0)), 1);
+  doc->m_caret.setEditTarget(4, 0);
+  ASSERT_EQ(doc->m_caret.editTarget, 4);
+  HandleKey_KWP(m_view, 279, 0, 1, 0, 0);  // right
+  t = FirstTable(doc);
+  EXPECT_GT(CellAt(t, 0, 0)->getWidth(), w0);
+  EXPECT_EQ(CellAt(t, 0, 0)->getHeight(), h0);
+  EXPECT_TRUE(sel().hasBlock()) << "the block stays for the next key";
+  const std::string widened = Describe(t);
+  HandleKey_KWP(m_view, 277, 0, 1, 0, 0);  // down
+  t = FirstTable(doc);
+  EXPECT_GT(CellAt(t, 0, 0)->getHeight(), h0);
+  ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
+  EXPECT_EQ(Describe(FirstTable(doc)), widened);
+  ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
+  EXPECT_EQ(Describe(FirstTable(doc)), before);
+  // Without a block the arrow keys in this input move nothing.
+  sel().endBlock(true);
+  doc->m_caret.editTarget = 4;
+  HandleKey_KWP(m_view, 279, 0, 1, 0, 0);
+  EXPECT_EQ(Describe(FirstTable(doc)), before);
+}
