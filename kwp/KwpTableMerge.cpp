@@ -137,21 +137,39 @@ bool KwpTableSelection::mergeSelectedCells() {
   // A one-cell block has nothing to merge.
   if (m_rings.size() == 1 && m_rings.front()->getCount() == 1) return false;
   KwpTable* first = m_pCurrentTable->firstPart();
+  // A block inside one part of a table over pages merges there and the
+  // layout runs from that part; one over parts joins them first.
+  const bool local = m_pFirstPart == m_pLastPart && first->m_pNextPart != nullptr;
   if (m_pFirstPart != m_pLastPart && first->m_pNextPart != nullptr) {
     if (KwpTable::joinForEdit(this, doc, first, nullptr) == 0) return false;
   }
   m_pMergeBand = nullptr;
   KwpCell* merged = mergeCellsOfRings(doc);
   if (merged == nullptr) return false;
-  if (m_pMergeBand != nullptr) m_pMergeBand->settle(doc);
+  if (m_pMergeBand != nullptr) {
+    if (local) {
+      m_pMergeBand->settleInPart(doc);
+    } else {
+      m_pMergeBand->settle(doc);
+    }
+  }
   m_pMergeBand = nullptr;
   selectCell(merged);
   refitCells(false);
-  buildGridLines(true);
+  KwpTable* t = merged->getTable();
+  if (local && t != nullptr) {
+    refreshGridLinesAfterEdit(t);
+  } else {
+    buildGridLines(true);
+  }
   publishMarks();
   if (merged->m_pFrame != nullptr) merged->m_pFrame->setViewBit5(true);
-  KwpTable* t = merged->getTable();
-  KwpTable::redrawOrRepaginate(doc, t != nullptr ? t->firstPart() : nullptr);
+  t = merged->getTable();
+  if (local && t != nullptr) {
+    KwpRelayoutFromPart(doc, t);
+  } else {
+    KwpTable::redrawOrRepaginate(doc, t != nullptr ? t->firstPart() : nullptr);
+  }
   doc->setModified(true);
   return true;
 }

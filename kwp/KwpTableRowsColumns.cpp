@@ -70,11 +70,19 @@ void markChanged(KwpTable* t) {
   if (t != nullptr && t->m_pFrame != nullptr) t->m_pFrame->setViewBit5(true);
 }
 
+void refreshTable(KwpDoc* doc, KwpTable* t, bool fromPart = false);
+
+}  // namespace
+
+void KwpRelayoutFromPart(KwpDoc* doc, KwpTable* part) { refreshTable(doc, part, true); }
+
+namespace {
+
 // The laid-out table again: redrawn, or laid out from its anchor when it
 // flows with the text. With fromPart, from the anchor of the part `t`
 // (found on its own page first): an edit inside one part leaves the parts
 // before it as they are, so the pages before it are not laid out again.
-void refreshTable(KwpDoc* doc, KwpTable* t, bool fromPart = false) {
+void refreshTable(KwpDoc* doc, KwpTable* t, bool fromPart) {
   if (doc == nullptr || t == nullptr) return;
   markChanged(t);
   KwpLine* anchor = nullptr;

@@ -481,7 +481,11 @@ int32_t KwpUndoTableBand::exchange(KwpDoc* doc) {
     sel.putCaretInCellAt(std::min(caretRow, KwpTableSelection::wholeRowCount(first) - 1),
                          caretCell);
   }
-  KwpTable::redrawOrRepaginate(doc, part);
+  // A band at the head of a later part may leave room at the bottom of the
+  // part before it (the rows it gives back are lower): the layout starts
+  // there, so that rows come back to that page.
+  KwpTable* from = prev == nullptr && part->m_pPrevPart != nullptr ? part->m_pPrevPart : part;
+  KwpTable::redrawOrRepaginate(doc, from);
   return 1;
 }
 

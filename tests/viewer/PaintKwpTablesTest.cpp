@@ -1324,3 +1324,61 @@ TEST_F(PaintKwpTableEditTest, ArrowKeysInTableBorderInputMoveTheFocusCellsBorder
   HandleKey_KWP(m_view, 279, 0, 1, 0, 0);
   EXPECT_EQ(Describe(FirstTable(doc)), before);
 }
+
+// Cells merged inside a late part of a table over pages, across a row, down
+// two rows and at the part's end: the cells and parts come out as the whole
+// table laid out again and as when the parts are joined before the merge;
+// undo gives the table back, also when the merged row had grown onto the
+// next page and the row it gives back fits on the page before.
+TEST_F(PaintKwpTableEditTest, CellsMergedInALatePartMatchTheJoinedTable) {
+  struct Case {
+    int32_t part;   // the part holding the block
+    int32_t first;  // the block's first row in the part, -1 its last row
+    int32_t right;  // cells taken to the right
+    int32_t down;   // rows taken below
+  };
+  const Case cases[] = {{2, 2, 1, 0}, {2, 3, 1, 1}, {1, -1, 1, 0}, {1, -1, 2, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "part " << k.part << " row " << k.first << " right " << k.right
+                                    << " down " << k.down);
+    KwpTable* t = start(150, 3);
+    ASSERT_NE(t, nullptr);
+    KwpDoc* doc = KwpDoc::current();
+    ASSERT_TRUE(sel().putCaretInCell(KwpTableSelection::rowAt(FirstTable(doc), 149)->m_pFirstCell));
+    ASSERT_EQ(TableCellCommand_KWP(m_view, 525, 3 | (250 << 8), 0, 0), 1);
+    t = FirstTable(doc);
+    const std::string before = Describe(t);
+    const std::string partsBefore = Parts(t);
+    KwpTable* part = t;
+    for (int32_t i = 0; i < k.part && part != nullptr; ++i) part = part->m_pNextPart;
+    ASSERT_NE(part, nullptr) << partsBefore;
+    const int32_t at = k.first >= 0 ? k.first : part->getRowCount() - 1;
+    const int32_t row = KwpTableSelection::wholeRowIndex(part->getRowAt(at));
+    ASSERT_GE(row, 0);
+    auto merge = [&](std::string* cells, std::string* parts) {
+      KwpCell* c = KwpTableSelection::wholeRowAt(FirstTable(doc), row)->m_pFirstCell;
+      ASSERT_EQ(sel().selectCell(c), 1);
+      sel().saveEnds();
+      for (int32_t i = 0; i < k.right; ++i) sel().extendByKey(39);
+      for (int32_t i = 0; i < k.down; ++i) sel().extendByKey(40);
+      ASSERT_EQ(TableCellCommand_KWP(m_view, 527, 0, 0, 0), 1);
+      *cells = Describe(FirstTable(doc));
+      *parts = Parts(FirstTable(doc));
+    };
+    std::string cells, parts;
+    merge(&cells, &parts);
+    EXPECT_NE(cells, before);
+    KwpTable::redrawOrRepaginate(doc, FirstTable(doc));
+    EXPECT_TRUE(Describe(FirstTable(doc)) == cells) << "as the whole table laid out again";
+    EXPECT_EQ(Parts(FirstTable(doc)), parts);
+    ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
+    EXPECT_TRUE(Describe(FirstTable(doc)) == before) << "undo";
+    EXPECT_EQ(Parts(FirstTable(doc)), partsBefore);
+    ASSERT_EQ(KwpTable::joinForEdit(&sel(), doc, FirstTable(doc), nullptr), 1);
+    std::string joinedCells, joinedParts;
+    merge(&joinedCells, &joinedParts);
+    EXPECT_TRUE(joinedCells == cells) << "cells as merged in the joined table";
+    EXPECT_EQ(joinedParts, parts);
+    KwpSession::release();
+  }
+}
