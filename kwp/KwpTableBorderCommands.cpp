@@ -744,7 +744,7 @@ KwpUndoTableBand* captureAround(KwpTableSelection* sel, KwpDoc* doc, int32_t kin
   if (first != nullptr && last != nullptr && first->getTable() == last->getTable()) {
     const int32_t a = std::max(0, KwpRowIndexInPart(first->m_pRow) - 1);
     const int32_t b = KwpRowIndexInPart(last->m_pRow) + 1;
-    band = KwpUndoTableBand::capture(doc, first->getTable(), a, b);
+    band = KwpUndoTableBand::captureInPart(doc, first->getTable(), a, b);
   }
   return KwpTableUndo::record(doc, kind, band);
 }

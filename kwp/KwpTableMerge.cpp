@@ -65,7 +65,11 @@ KwpCell* KwpTableSelection::mergeCellsOfRings(KwpDoc* doc) {
       a = std::min(a, KwpRowIndexInPart(c->m_pRow));
       b = std::max(b, KwpRowIndexInPart(c->m_pRow));
     }
-    KwpUndoTableBand* band = b >= 0 ? KwpUndoTableBand::capture(doc, t, a, b) : nullptr;
+    // A table over parts merged inside one part settles within it.
+    const bool local = t != nullptr && (t->m_pPrevPart != nullptr || t->m_pNextPart != nullptr);
+    KwpUndoTableBand* band = b < 0     ? nullptr
+                             : local ? KwpUndoTableBand::captureInPart(doc, t, a, b)
+                                     : KwpUndoTableBand::capture(doc, t, a, b);
     m_pMergeBand = KwpTableUndo::record(doc, kKwpUndoTableRowSet, band);
   }
   KrRect r = m_rect;

@@ -344,7 +344,8 @@ bool KwpTableSelection::insertRowsOrColumns(int32_t where, int32_t count) {
         a = std::min(a, KwpRowIndexInPart(c->m_pRow));
         b = std::max(b, KwpRowIndexInPart(c->m_pRow));
       }
-      band = KwpUndoTableBand::capture(doc, t, a, b);
+      band = acrossParts ? KwpUndoTableBand::capture(doc, t, a, b)
+                         : KwpUndoTableBand::captureInPart(doc, t, a, b);
     } else {
       band = KwpUndoTableBand::captureAll(doc, t);
     }
@@ -812,7 +813,10 @@ bool KwpTableSelection::deleteRowsOrColumns(int32_t what) {
           b = std::max(b, i);
         }
       }
-      if (b >= 0) band = KwpUndoTableBand::capture(doc, t, a, b);
+      if (b >= 0) {
+        band = localPart != nullptr ? KwpUndoTableBand::captureInPart(doc, t, a, b)
+                                    : KwpUndoTableBand::capture(doc, t, a, b);
+      }
     } else {
       band = KwpUndoTableBand::captureAll(doc, t);
     }

@@ -164,6 +164,16 @@ KwpUndoTableBand::~KwpUndoTableBand() {
 
 KwpUndoTableBand* KwpUndoTableBand::capture(KwpDoc* doc, KwpTable* part, int32_t first,
                                             int32_t last) {
+  return captureBand(doc, part, first, last, false);
+}
+
+KwpUndoTableBand* KwpUndoTableBand::captureInPart(KwpDoc* doc, KwpTable* part, int32_t first,
+                                                  int32_t last) {
+  return captureBand(doc, part, first, last, true);
+}
+
+KwpUndoTableBand* KwpUndoTableBand::captureBand(KwpDoc* doc, KwpTable* part, int32_t first,
+                                                int32_t last, bool nearSide) {
   if (doc == nullptr || part == nullptr || part->m_pFrame == nullptr) return nullptr;
   KwpTable* head = part->firstPart();
   if (head->m_nTableId < 0) return nullptr;
@@ -205,28 +215,64 @@ KwpUndoTableBand* KwpUndoTableBand::capture(KwpDoc* doc, KwpTable* part, int32_t
     return nullptr;
   }
   rec->m_nTableId = head->m_nTableId;
-  // One walk over the parts before and one over those after; the rows of
-  // the part itself are numbered from its base.
-  int32_t base = 0, partsSeen = 0;
-  for (KwpTable* t = head; t != nullptr && t != part && partsSeen < kMaxParts;
-       t = t->m_pNextPart, ++partsSeen) {
-    for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) base += KwpTableSelection::isWholeRow(r) ? 1 : 0;
+  auto wholeRowsOf = [](const KwpTable* t) {
+    int32_t w = 0;
+    for (const KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) w += KwpTableSelection::isWholeRow(r) ? 1 : 0;
+    return w;
+  };
+  // The parts before the captured one and those after it, a part of each
+  // in turn; with nearSide the walk ends with the side that ends first.
+  int32_t base = 0, afterPart = 0;
+  bool baseKnown = part == head, afterKnown = part->m_pNextPart == nullptr;
+  KwpTable* front = head;
+  KwpTable* back = part->m_pNextPart;
+  for (int32_t steps = 0; !(baseKnown && afterKnown) && !(nearSide && (baseKnown || afterKnown)) &&
+                          steps < kMaxParts;
+       ++steps) {
+    if (!baseKnown) {
+      base += wholeRowsOf(front);
+      front = front->m_pNextPart;
+      baseKnown = front == nullptr || front == part;
+    }
+    if (!afterKnown) {
+      afterPart += wholeRowsOf(back);
+      back = back->m_pNextPart;
+      afterKnown = back == nullptr;
+    }
   }
-  int32_t before = base;
-  for (int32_t i = 0; i < a; ++i) before += KwpTableSelection::isWholeRow(rows[i]) ? 1 : 0;
-  int32_t afterPart = 0;
-  partsSeen = 0;
-  for (KwpTable* t = part->m_pNextPart; t != nullptr && partsSeen < kMaxParts;
-       t = t->m_pNextPart, ++partsSeen) {
-    for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) afterPart += KwpTableSelection::isWholeRow(r) ? 1 : 0;
+  int32_t aw = 0, bw = 0;
+  for (int32_t i = 0; i < a; ++i) aw += KwpTableSelection::isWholeRow(rows[i]) ? 1 : 0;
+  for (int32_t i = b; i < n; ++i) bw += KwpTableSelection::isWholeRow(rows[i]) ? 1 : 0;
+  // The caret's and the block's rows are numbered from the part's first
+  // row when its base is not known; rows of other parts need it.
+  KwpTableSelection& sel = doc->m_tableSel;
+  KwpCell* caretCell = sel.caretCell();
+  if (caretCell != nullptr) {
+    if (KwpCell* m = caretCell->findMasterPiece()) caretCell = m;
   }
-  int32_t after = afterPart;
-  for (int32_t i = b; i < n; ++i) after += KwpTableSelection::isWholeRow(rows[i]) ? 1 : 0;
-  rec->m_nFirstRow = before;
-  rec->m_nTailRows = after;
+  bool outside = caretCell != nullptr && caretCell->m_pRow != nullptr &&
+                 caretCell->m_pRow->m_pTable != part && caretCell->getTable() != nullptr &&
+                 caretCell->getTable()->firstPart() == head;
+  if (sel.hasBlock()) {
+    for (KwpObjRing* ring : sel.rings()) {
+      KwpCell* c = ring->firstNode() != nullptr && ring->firstNode()->item != nullptr
+                       ? ring->firstNode()->item->m_pCell
+                       : nullptr;
+      if (c != nullptr && c->m_pRow != nullptr && c->m_pRow->m_pTable != part) outside = true;
+    }
+  }
+  if (!baseKnown && outside) {
+    base = 0;
+    for (KwpTable* t = head; t != nullptr && t != part; t = t->m_pNextPart) base += wholeRowsOf(t);
+    baseKnown = true;
+  }
+  rec->m_nFirstRow = baseKnown ? base + aw : -1;
+  rec->m_nTailRows = afterKnown ? afterPart + bw : -1;
   rec->m_pCapturedPart = part;
-  rec->m_nPartBase = base;
-  rec->m_nAfterPart = afterPart;
+  rec->m_nPartBefore = aw;
+  rec->m_nPartAfter = bw;
+  rec->m_bRowsFromPart = !baseKnown;
+  if (!baseKnown) base = 0;
   const int32_t top = a < n ? KwpTable::rowTop(rows[a]) : KwpTable::partBottom(part);
   const int32_t tailTop = b < n ? KwpTable::rowTop(rows[b]) : KwpTable::partBottom(part);
   rec->m_nHeight = tailTop - top;
@@ -247,10 +293,9 @@ KwpUndoTableBand* KwpUndoTableBand::capture(KwpDoc* doc, KwpTable* part, int32_t
   rec->m_borders.copyFrom(head->m_borders);
   rec->m_nFrameLeft = part->m_pFrame->m_rect.left;
   rec->m_nFrameRight = part->m_pFrame->m_rect.right;
-  rec->m_block = doc->m_tableSel.snapshotBlock(part, base);
-  if (KwpCell* c = doc->m_tableSel.caretCell()) {
+  rec->m_block = sel.snapshotBlock(part, base);
+  if (KwpCell* c = caretCell) {
     if (c->getTable() != nullptr && c->getTable()->firstPart() == head) {
-      if (KwpCell* m = c->findMasterPiece()) c = m;
       if (c->m_pRow != nullptr && c->m_pRow->m_pTable == part) {
         int32_t index = base;
         for (int32_t i = 0; i < n && rows[i] != c->m_pRow; ++i)
@@ -276,28 +321,48 @@ void KwpUndoTableBand::settleInPart(KwpDoc* doc) {
   KwpTable* part = m_pCapturedPart;
   m_pCapturedPart = nullptr;
   if (doc == nullptr || part == nullptr) {
-    settle(doc);
+    if (m_nFirstRow >= 0 && m_nTailRows >= 0) settle(doc);
     return;
   }
+  // The edit left the part's rows before and after the band alone: the
+  // band is what lies between them now.
   std::vector<KwpRow*> inPart;
   for (KwpRow* r = part->m_pFirstRow; r != nullptr; r = r->m_pNext) {
     if (KwpTableSelection::isWholeRow(r)) inPart.push_back(r);
   }
-  // Whole rows of the chain now: the part's base, its rows, the parts
-  // after it (the edit left those alone).
-  const int32_t total = m_nPartBase + static_cast<int32_t>(inPart.size()) + m_nAfterPart;
-  const int32_t end = total - m_nTailRows;
+  const int32_t count = static_cast<int32_t>(inPart.size());
+  const int32_t end = std::max(m_nPartBefore, count - m_nPartAfter);
   std::vector<KwpRow*> present;
-  for (int32_t i = std::max(m_nFirstRow, m_nPartBase); i < end; ++i) {
-    const int32_t k = i - m_nPartBase;
-    if (k >= static_cast<int32_t>(inPart.size())) break;
-    present.push_back(inPart[k]);
-  }
+  for (int32_t k = m_nPartBefore; k < end && k < count; ++k) present.push_back(inPart[k]);
+  m_nBandRows = static_cast<int32_t>(present.size());
   settleRows(doc, present);
+}
+
+bool KwpUndoTableBand::resolveEnds(int32_t n) {
+  if (m_nFirstRow >= 0 && m_nTailRows >= 0) return true;
+  if (m_nBandRows < 0 || (m_nFirstRow < 0 && m_nTailRows < 0)) return false;
+  if (m_nFirstRow < 0) {
+    m_nFirstRow = n - m_nTailRows - m_nBandRows;
+  } else {
+    m_nTailRows = n - m_nFirstRow - m_nBandRows;
+  }
+  if (m_nFirstRow < 0 || m_nTailRows < 0) return false;
+  if (m_bRowsFromPart) {
+    // The part's first row stood m_nPartBefore whole rows before the band.
+    const int32_t base = m_nFirstRow - m_nPartBefore;
+    if (m_nCaretRow >= 0) m_nCaretRow += base;
+    for (KwpTableSelectionSnapshot::Ring& r : m_block.rings) r.row += base;
+    m_bRowsFromPart = false;
+  }
+  return true;
 }
 
 void KwpUndoTableBand::settle(KwpDoc* doc) {
   if (doc == nullptr) return;
+  if (m_nFirstRow < 0 || m_nTailRows < 0) {
+    settleInPart(doc);
+    return;
+  }
   m_pCapturedPart = nullptr;
   KwpFrame* tf = doc->findTableFrameById(m_nTableId, 0x7FF);
   std::vector<KwpRow*> present;
@@ -336,6 +401,7 @@ int32_t KwpUndoTableBand::exchange(KwpDoc* doc) {
   KwpTable* first = tf->table()->firstPart();
   std::vector<WholeRow> all = wholeRows(first);
   int32_t n = static_cast<int32_t>(all.size());
+  if (!resolveEnds(n)) return 0;
   int32_t end = n - m_nTailRows;
   if (m_nFirstRow < 0 || m_nFirstRow > end) return 0;
   // The band in one part and without pieces is exchanged in place;
