@@ -243,6 +243,43 @@ BENCHMARK(BM_RowInsert)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
+// The caret's row deleted (the command with its undo step and the layout
+// that follows), `at` rows from the start or from the end of a table of
+// `rows` rows broken over pages: the rows before it are not laid out again.
+void BM_RowDelete(benchmark::State& state) {
+  const int32_t rows = static_cast<int32_t>(state.range(0));
+  const bool nearEnd = state.range(1) != 0;
+  Doc d;
+  KwpFrame* table = d.addTable(rows);
+  d.layout(d.m_body);
+  KwpTableSelection& sel = d.m_doc->m_tableSel;
+  sel.setView(&d.m_doc->m_view);
+  int32_t done = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    KwpTable* first = table->table() != nullptr ? table->table()->firstPart() : nullptr;
+    const int32_t total = first != nullptr ? KwpTableSelection::totalRowCount(first) : 0;
+    KwpRow* row = first != nullptr ? KwpTableSelection::rowAt(first, nearEnd ? total - 10 : 10) : nullptr;
+    if (row == nullptr || row->m_pFirstCell == nullptr) {
+      state.SkipWithError("no row");
+      return;
+    }
+    sel.selectTable(row->m_pTable);
+    sel.putCaretInCell(row->m_pFirstCell);
+    state.ResumeTiming();
+    done += sel.deleteRowsOrColumns(0) ? 1 : 0;
+  }
+  state.counters["deleted"] = done;
+  state.counters["pages"] = d.m_doc->getPageCount();
+}
+BENCHMARK(BM_RowDelete)
+    ->Args({2000, 0})
+    ->Args({2000, 1})
+    ->Args({8000, 0})
+    ->Args({8000, 1})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -733,7 +733,8 @@ bool chooseCells(KwpTableSelection* sel, KwpDoc* doc) {
 }
 
 // The undo step of a border command: the rows of the block and the rows
-// just around it (their borders across the outline change too).
+// just around it (their borders across the outline change too). The
+// commands change no rows, so the record settles within its part.
 KwpUndoTableBand* captureAround(KwpTableSelection* sel, KwpDoc* doc, int32_t kind) {
   if (!KwpTableUndo::enabled()) return nullptr;
   KwpUndoTableBand* band = nullptr;
@@ -743,7 +744,7 @@ KwpUndoTableBand* captureAround(KwpTableSelection* sel, KwpDoc* doc, int32_t kin
   if (first != nullptr && last != nullptr && first->getTable() == last->getTable()) {
     const int32_t a = std::max(0, KwpRowIndexInPart(first->m_pRow) - 1);
     const int32_t b = KwpRowIndexInPart(last->m_pRow) + 1;
-    band = KwpUndoTableBand::capture(doc, first->getTable(), a, b);
+    band = KwpUndoTableBand::captureInPart(doc, first->getTable(), a, b);
   }
   return KwpTableUndo::record(doc, kind, band);
 }
@@ -785,7 +786,7 @@ bool KwpTableSelection::applyBorderCommand(int32_t flags, int32_t mask, int32_t 
   if (s.mask & kKwpEdgeDiagonalDown) s.diagonalDown = b;
   KwpUndoTableBand* band = captureAround(this, doc, kKwpUndoTableCells);
   applySettingsToRings(m_rings, s);
-  if (band != nullptr) band->settle(doc);
+  if (band != nullptr) band->settleInPart(doc);
   refitCells(true);
   redrawBlock(this, doc);
   doc->setModified(true);
@@ -820,7 +821,7 @@ bool KwpTableSelection::applyBorderStatus(int32_t flags, uint32_t packed, int32_
   }
   KwpUndoTableBand* band = captureAround(this, doc, kKwpUndoTableCells);
   applySettingsToRings(m_rings, *s);
-  if (band != nullptr) band->settle(doc);
+  if (band != nullptr) band->settleInPart(doc);
   refitCells(true);
   redrawBlock(this, doc);
   doc->setModified(true);
@@ -848,7 +849,7 @@ bool KwpTableSelection::setCellAttribute(int32_t attribute, int32_t value) {
         f->setHighlight(true);
       }
     }
-    if (band != nullptr) band->settle(doc);
+    if (band != nullptr) band->settleInPart(doc);
     doc->setModified(true);
     return true;
   }
@@ -875,7 +876,7 @@ bool KwpTableSelection::setCellAttribute(int32_t attribute, int32_t value) {
   }
   KwpUndoTableBand* band = captureAround(this, doc, kKwpUndoTableCells);
   applySettingsToRings(m_rings, s);
-  if (band != nullptr) band->settle(doc);
+  if (band != nullptr) band->settleInPart(doc);
   doc->setModified(true);
   redrawBlock(this, doc);
   return true;

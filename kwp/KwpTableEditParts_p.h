@@ -11,6 +11,14 @@
 #include "kwp/KwpObjRing.h"
 #include "kwp/KwpTable.h"
 
+class KwpDoc;
+
+// The table laid out again after an edit inside `part`: from the anchor of
+// that part when it is a later part of a table flowing with the text (the
+// parts before it stay as they are), else from the table's anchor; a
+// floating table is redrawn. The document is marked modified.
+void KwpRelayoutFromPart(KwpDoc* doc, KwpTable* part);
+
 // The cell of the node's frame, or null.
 inline KwpCell* KwpCellOfNode(const KwpObjNode* n) {
   return n != nullptr && n->item != nullptr ? n->item->m_pCell : nullptr;

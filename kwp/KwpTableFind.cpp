@@ -200,14 +200,31 @@ KwpRow* KwpTableSelection::rowAt(KwpTable* table, int32_t index) {
 // ---- blocks by number ----
 
 KwpTableSelectionSnapshot KwpTableSelection::snapshotBlock() const {
+  return snapshotBlock(nullptr, 0);
+}
+
+KwpTableSelectionSnapshot KwpTableSelection::snapshotBlock(const KwpTable* part,
+                                                           int32_t partBase) const {
   KwpTableSelectionSnapshot s;
   s.blockFlag = m_nBlock;
   if (m_nBlock == 0) return s;
+  // The whole-row index of a row of `part`: its base and the whole rows
+  // before it in the part.
+  auto inPart = [part, partBase](const KwpRow* row) {
+    int32_t n = partBase;
+    for (const KwpRow* r = part->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+      if (r == row) return n;
+      if (isWholeRow(r)) ++n;
+    }
+    return -1;
+  };
   for (KwpObjRing* ring : m_rings) {
     KwpCell* head = KwpCellOfNode(ring->firstNode());
     if (head == nullptr) continue;
     KwpTableSelectionSnapshot::Ring r;
-    r.row = wholeRowIndex(head->m_pRow);
+    r.row = part != nullptr && head->m_pRow != nullptr && head->m_pRow->m_pTable == part
+                ? inPart(head->m_pRow)
+                : wholeRowIndex(head->m_pRow);
     r.cell = head->getIndex();
     r.count = ring->getCount();
     if (r.row < 0) continue;
@@ -437,6 +454,7 @@ bool KwpTableSelection::cellGridAddress(KwpCell* cell, KwpCellAddr* out) const {
     if (it == lines.begin()) return 0;
     return static_cast<int32_t>(it - lines.begin()) - 1;
   };
+  ensureGridLines();
   out->row = lineIndex(m_rowLines, y);
   out->cell = lineIndex(m_columnLines, x);
   return true;

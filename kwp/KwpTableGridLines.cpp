@@ -62,7 +62,45 @@ bool onlyContinuations(const KwpRow* row) {
 
 }  // namespace
 
+void KwpTableSelection::cleanGridPart(KwpTable* part) {
+  if (part == nullptr) return;
+  for (KwpRow* r = part->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    for (KwpCell* c = r->m_pFirstCell; c != nullptr;) {
+      KwpCell* next = c->m_pNext;
+      if (c->m_pFrame != nullptr && c->getWidth() == 0 && textIsEmpty(c)) {
+        // A cell without width is left over from an edit: it goes (one
+        // holding text stays, so that no text is lost).
+        forgetCell(c);
+        r->unlinkCell(c);
+        delete c;
+      } else if (c->m_pFrame != nullptr && c->m_nPieceState == 0 && c->m_nSpecHeight > 0 &&
+                 c->m_nSpecHeight > c->getHeight()) {
+        c->m_nSpecHeight = c->getHeight();
+      }
+      c = next;
+    }
+  }
+}
+
 void KwpTableSelection::buildGridLines(bool clean) {
+  if (clean) {
+    KwpTable* first = m_pCurrentTable != nullptr ? m_pCurrentTable->firstPart() : nullptr;
+    int32_t n = 0;
+    for (KwpTable* part = first; part != nullptr && n < kMaxParts; part = part->m_pNextPart, ++n)
+      cleanGridPart(part);
+  }
+  computeGridLines();
+}
+
+void KwpTableSelection::refreshGridLinesAfterEdit(KwpTable* part) {
+  cleanGridPart(part);
+  m_rowLines.clear();
+  m_columnLines.clear();
+  m_bGridLinesStale = true;
+}
+
+void KwpTableSelection::computeGridLines() const {
+  m_bGridLinesStale = false;
   m_rowLines.clear();
   m_columnLines.clear();
   KwpTable* first = m_pCurrentTable != nullptr ? m_pCurrentTable->firstPart() : nullptr;
@@ -76,22 +114,6 @@ void KwpTableSelection::buildGridLines(bool clean) {
     const KrRect& frame = part->m_pFrame->m_rect;
     const int32_t copy = headerCopy(part, header);
     for (KwpRow* r = part->m_pFirstRow; r != nullptr; r = r->m_pNext) {
-      if (clean) {
-        for (KwpCell* c = r->m_pFirstCell; c != nullptr;) {
-          KwpCell* next = c->m_pNext;
-          if (c->m_pFrame != nullptr && c->getWidth() == 0 && textIsEmpty(c)) {
-            // A cell without width is left over from an edit: it goes (one
-            // holding text stays, so that no text is lost).
-            forgetCell(c);
-            r->unlinkCell(c);
-            delete c;
-          } else if (c->m_pFrame != nullptr && c->m_nPieceState == 0 && c->m_nSpecHeight > 0 &&
-                     c->m_nSpecHeight > c->getHeight()) {
-            c->m_nSpecHeight = c->getHeight();
-          }
-          c = next;
-        }
-      }
       KwpCell* firstCell = r->m_pFirstCell;
       if (firstCell == nullptr || firstCell->m_pFrame == nullptr) continue;
       if (r == part->m_pFirstRow && onlyContinuations(r)) continue;
@@ -125,6 +147,7 @@ bool KwpTableSelection::cellRowLineSpan(KwpCell* cell, int32_t* topIndex,
   if (topIndex != nullptr) *topIndex = -1;
   if (bottomIndex != nullptr) *bottomIndex = -1;
   if (cell == nullptr || m_pCurrentTable == nullptr) return false;
+  ensureGridLines();
   if (cell->m_nPieceState == 2 || cell->m_nPieceState == 3) cell = cell->findMasterPiece();
   KwpTable* part = cell != nullptr ? cell->getTable() : nullptr;
   if (part == nullptr || part->m_pFrame == nullptr ||

@@ -65,7 +65,11 @@ KwpCell* KwpTableSelection::mergeCellsOfRings(KwpDoc* doc) {
       a = std::min(a, KwpRowIndexInPart(c->m_pRow));
       b = std::max(b, KwpRowIndexInPart(c->m_pRow));
     }
-    KwpUndoTableBand* band = b >= 0 ? KwpUndoTableBand::capture(doc, t, a, b) : nullptr;
+    // A table over parts merged inside one part settles within it.
+    const bool local = t != nullptr && (t->m_pPrevPart != nullptr || t->m_pNextPart != nullptr);
+    KwpUndoTableBand* band = b < 0     ? nullptr
+                             : local ? KwpUndoTableBand::captureInPart(doc, t, a, b)
+                                     : KwpUndoTableBand::capture(doc, t, a, b);
     m_pMergeBand = KwpTableUndo::record(doc, kKwpUndoTableRowSet, band);
   }
   KrRect r = m_rect;
@@ -137,21 +141,39 @@ bool KwpTableSelection::mergeSelectedCells() {
   // A one-cell block has nothing to merge.
   if (m_rings.size() == 1 && m_rings.front()->getCount() == 1) return false;
   KwpTable* first = m_pCurrentTable->firstPart();
+  // A block inside one part of a table over pages merges there and the
+  // layout runs from that part; one over parts joins them first.
+  const bool local = m_pFirstPart == m_pLastPart && first->m_pNextPart != nullptr;
   if (m_pFirstPart != m_pLastPart && first->m_pNextPart != nullptr) {
     if (KwpTable::joinForEdit(this, doc, first, nullptr) == 0) return false;
   }
   m_pMergeBand = nullptr;
   KwpCell* merged = mergeCellsOfRings(doc);
   if (merged == nullptr) return false;
-  if (m_pMergeBand != nullptr) m_pMergeBand->settle(doc);
+  if (m_pMergeBand != nullptr) {
+    if (local) {
+      m_pMergeBand->settleInPart(doc);
+    } else {
+      m_pMergeBand->settle(doc);
+    }
+  }
   m_pMergeBand = nullptr;
   selectCell(merged);
   refitCells(false);
-  buildGridLines(true);
+  KwpTable* t = merged->getTable();
+  if (local && t != nullptr) {
+    refreshGridLinesAfterEdit(t);
+  } else {
+    buildGridLines(true);
+  }
   publishMarks();
   if (merged->m_pFrame != nullptr) merged->m_pFrame->setViewBit5(true);
-  KwpTable* t = merged->getTable();
-  KwpTable::redrawOrRepaginate(doc, t != nullptr ? t->firstPart() : nullptr);
+  t = merged->getTable();
+  if (local && t != nullptr) {
+    KwpRelayoutFromPart(doc, t);
+  } else {
+    KwpTable::redrawOrRepaginate(doc, t != nullptr ? t->firstPart() : nullptr);
+  }
   doc->setModified(true);
   return true;
 }

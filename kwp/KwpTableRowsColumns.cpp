@@ -70,11 +70,19 @@ void markChanged(KwpTable* t) {
   if (t != nullptr && t->m_pFrame != nullptr) t->m_pFrame->setViewBit5(true);
 }
 
+void refreshTable(KwpDoc* doc, KwpTable* t, bool fromPart = false);
+
+}  // namespace
+
+void KwpRelayoutFromPart(KwpDoc* doc, KwpTable* part) { refreshTable(doc, part, true); }
+
+namespace {
+
 // The laid-out table again: redrawn, or laid out from its anchor when it
 // flows with the text. With fromPart, from the anchor of the part `t`
 // (found on its own page first): an edit inside one part leaves the parts
 // before it as they are, so the pages before it are not laid out again.
-void refreshTable(KwpDoc* doc, KwpTable* t, bool fromPart = false) {
+void refreshTable(KwpDoc* doc, KwpTable* t, bool fromPart) {
   if (doc == nullptr || t == nullptr) return;
   markChanged(t);
   KwpLine* anchor = nullptr;
@@ -336,7 +344,8 @@ bool KwpTableSelection::insertRowsOrColumns(int32_t where, int32_t count) {
         a = std::min(a, KwpRowIndexInPart(c->m_pRow));
         b = std::max(b, KwpRowIndexInPart(c->m_pRow));
       }
-      band = KwpUndoTableBand::capture(doc, t, a, b);
+      band = acrossParts ? KwpUndoTableBand::capture(doc, t, a, b)
+                         : KwpUndoTableBand::captureInPart(doc, t, a, b);
     } else {
       band = KwpUndoTableBand::captureAll(doc, t);
     }
@@ -497,13 +506,35 @@ bool KwpTableSelection::insertRowsOrColumns(int32_t where, int32_t count) {
       selectColumnBand();
     }
   }
-  if (band != nullptr) band->settle(doc);
+  if (band != nullptr) {
+    if (rows && !acrossParts) {
+      band->settleInPart(doc);
+    } else {
+      band->settle(doc);
+    }
+  }
   setBlockFlag(m_rings.empty() ? 0 : 1);
   m_pFirstPart = m_pLastPart = t;
   recomputeBounds();
   if (doc != nullptr) doc->m_caret.setMode(kKwpCaretNone);
   refreshTable(doc, t, rows && !acrossParts);
-  buildGridLines(true);
+  if (rows && !acrossParts) {
+    // The new rows and their leftovers lie in the parts now holding the
+    // new cells: only those are cleaned, the lines come when read.
+    std::vector<KwpTable*> touched;
+    for (KwpObjRing* ring : m_rings) {
+      for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+        KwpCell* c = KwpCellOfNode(n);
+        KwpTable* part = c != nullptr ? c->getTable() : nullptr;
+        if (part != nullptr && std::find(touched.begin(), touched.end(), part) == touched.end())
+          touched.push_back(part);
+      }
+    }
+    for (KwpTable* part : touched) refreshGridLinesAfterEdit(part);
+    if (touched.empty()) buildGridLines(true);
+  } else {
+    buildGridLines(true);
+  }
   m_nRectangular = -1;
   publishMarks();
   return true;
@@ -687,6 +718,48 @@ bool KwpTableSelection::deleteWholeTable() {
   return true;
 }
 
+KwpTable* KwpTableSelection::localRowBand() {
+  KwpTable* part = nullptr;
+  std::vector<KwpCell*> cells;
+  if (m_nBlock == 0 || m_rings.empty()) {
+    if (KwpCell* c = caretCell()) cells.push_back(c);
+  } else {
+    for (KwpObjRing* ring : m_rings) {
+      for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+        if (KwpCell* c = KwpCellOfNode(n)) cells.push_back(c);
+      }
+    }
+  }
+  int32_t top = INT32_MAX, bottom = INT32_MIN;
+  for (KwpCell* c : cells) {
+    if (c->m_pFrame == nullptr || c->isSplitPiece() || c->getTable() == nullptr) return nullptr;
+    if (part == nullptr) part = c->getTable();
+    if (c->getTable() != part) return nullptr;
+    top = std::min(top, c->getTop());
+    bottom = std::max(bottom, c->getBottom());
+  }
+  if (part == nullptr || part->m_pFrame == nullptr || !part->m_pFrame->isInline() ||
+      (part->m_pPrevPart == nullptr && part->m_pNextPart == nullptr)) {
+    return nullptr;
+  }
+  // Header rows are counted in the first part: a band there goes the
+  // joined way.
+  if (part->m_pPrevPart == nullptr && part->m_nHeaderRow > 0) return nullptr;
+  // The band as the deletion takes it: whole rows from its top to its
+  // bottom; it must leave a row in the part and meet no piece.
+  bool kept = false;
+  for (KwpRow* r = part->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    const int32_t rt = KwpTable::rowTop(r);
+    const bool inside = rt >= top && rt < bottom;
+    if (!inside) kept = true;
+    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      if (c->m_pFrame == nullptr) continue;
+      if (c->isSplitPiece() && c->getTop() < bottom && c->getBottom() > top) return nullptr;
+    }
+  }
+  return kept ? part : nullptr;
+}
+
 bool KwpTableSelection::deleteRowsOrColumns(int32_t what) {
   KwpDoc* doc = document();
   if (doc == nullptr || m_pCurrentTable == nullptr || (what != 0 && what != 1)) return false;
@@ -698,7 +771,10 @@ bool KwpTableSelection::deleteRowsOrColumns(int32_t what) {
     return false;
   }
   KwpTable* head = m_pCurrentTable->firstPart();
-  if (head->m_pNextPart != nullptr) {
+  // Rows inside one part of a table over pages go from that part alone and
+  // the layout runs from it: the parts before it are left as they are.
+  KwpTable* localPart = what == 0 && head->m_pNextPart != nullptr ? localRowBand() : nullptr;
+  if (head->m_pNextPart != nullptr && localPart == nullptr) {
     if (KwpTable::joinForEdit(this, doc, head, nullptr) == 0) return false;
   }
   if (m_nBlock == 0 || m_rings.empty()) {
@@ -715,7 +791,7 @@ bool KwpTableSelection::deleteRowsOrColumns(int32_t what) {
   if (!selectedBounds(&bounds)) return false;
   KwpCell* anyCell = KwpCellOfNode(m_rings.front()->firstNode());
   KwpTable* t = anyCell != nullptr ? anyCell->getTable() : nullptr;
-  if (t == nullptr || t->m_pFrame == nullptr) return false;
+  if (t == nullptr || t->m_pFrame == nullptr || (localPart != nullptr && t != localPart)) return false;
   KwpFrame* tf = t->m_pFrame;
   KwpPage* page = tf->storedPage();
   const bool rtl = (t->m_nFlags & 0x10) != 0;
@@ -737,7 +813,10 @@ bool KwpTableSelection::deleteRowsOrColumns(int32_t what) {
           b = std::max(b, i);
         }
       }
-      if (b >= 0) band = KwpUndoTableBand::capture(doc, t, a, b);
+      if (b >= 0) {
+        band = localPart != nullptr ? KwpUndoTableBand::captureInPart(doc, t, a, b)
+                                    : KwpUndoTableBand::capture(doc, t, a, b);
+      }
     } else {
       band = KwpUndoTableBand::captureAll(doc, t);
     }
@@ -751,6 +830,13 @@ bool KwpTableSelection::deleteRowsOrColumns(int32_t what) {
     const int32_t from = bounds.top, to = bounds.bottom, h = to - from;
     for (KwpRow* r = t->m_pFirstRow; r != nullptr && caretTarget == nullptr; r = r->m_pNext) {
       if (KwpTable::rowTop(r) == to) caretTarget = r->m_pFirstCell;
+    }
+    // A band ending its part: the caret goes to the row that follows it in
+    // the next part, as in the joined table.
+    if (caretTarget == nullptr && localPart != nullptr && t->m_pNextPart != nullptr) {
+      for (KwpRow* r = t->m_pNextPart->m_pFirstRow; r != nullptr && caretTarget == nullptr; r = r->m_pNext) {
+        if (isWholeRow(r)) caretTarget = r->m_pFirstCell;
+      }
     }
     // Every cell's edges close the band; cells left without height go.
     KwpRow* below = nullptr;
@@ -779,8 +865,9 @@ bool KwpTableSelection::deleteRowsOrColumns(int32_t what) {
     // already; the rows move up.
     if (below != nullptr) KwpTable::moveCells(page, below, 0, -h);
     tf->m_rect.bottom -= h;
-    // Header rows inside the band are gone too.
-    if (t->m_nHeaderRow > 0) {
+    // Header rows inside the band are gone too (a local band lies below
+    // them).
+    if (t->m_nHeaderRow > 0 && localPart == nullptr) {
       int32_t firstDeleted = 0;
       for (KwpRow* r = t->m_pFirstRow; r != nullptr && KwpTable::rowTop(r) < from; r = r->m_pNext)
         ++firstDeleted;
@@ -864,7 +951,13 @@ bool KwpTableSelection::deleteRowsOrColumns(int32_t what) {
     buildGridLines(true);
     listAllCellsForRefit(t);
   }
-  if (band != nullptr) band->settle(doc);
+  if (band != nullptr) {
+    if (localPart != nullptr) {
+      band->settleInPart(doc);
+    } else {
+      band->settle(doc);
+    }
+  }
   if (caretTarget == nullptr) {
     if (what == 0) {
       KwpRow* last = t->lastRow();
@@ -876,9 +969,29 @@ bool KwpTableSelection::deleteRowsOrColumns(int32_t what) {
   setBlockFlag(0);
   clearRings();
   if (!m_refit.empty()) refitCells(false);
-  if (caretTarget != nullptr) putCaretInCell(caretTarget);
-  refreshTable(doc, t);
-  buildGridLines(true);
+  if (localPart != nullptr) {
+    // The caret goes into the cell without the table being selected anew:
+    // that would clean and measure every part again.
+    if (caretTarget != nullptr) {
+      KwpLine* line = caretTarget->firstTextLine();
+      if (line == nullptr) line = KwpFrame::firstLine(caretTarget->m_pFrame);
+      if (line != nullptr) {
+        endBlock(true);
+        doc->m_caret.setLine(line, 0, kKwpCaretInsert, true, true);
+        doc->m_caret.syncToView();
+        setBlockFlag(0);
+        clearRings();
+        m_pAnchorCell = m_pFocusCell = nullptr;
+        m_pCurrentTable = caretTarget->getTable();
+      }
+    }
+    refreshTable(doc, t, true);
+    refreshGridLinesAfterEdit(t);
+  } else {
+    if (caretTarget != nullptr) putCaretInCell(caretTarget);
+    refreshTable(doc, t);
+    buildGridLines(true);
+  }
   publishMarks();
   return true;
 }

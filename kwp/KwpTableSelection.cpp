@@ -62,6 +62,7 @@ KwpTableSelection::~KwpTableSelection() {
 void KwpTableSelection::clear() {
   m_rowLines.clear();
   m_columnLines.clear();
+  m_bGridLinesStale = false;
   m_refit.clear();
   m_nRefitNext = 0;
   m_pCurrentTable = nullptr;

@@ -270,8 +270,18 @@ class KwpTableSelection {
   // width are destroyed and whole cells' specified heights clamped to
   // their frames. Both lists are empty without a current table.
   void buildGridLines(bool clean);
-  const std::vector<int32_t>& rowLines() const { return m_rowLines; }
-  const std::vector<int32_t>& columnLines() const { return m_columnLines; }
+  // After an edit inside one part: cleans that part's cells as
+  // buildGridLines(true) would and leaves the lines to be recomputed when
+  // next read, so that an edit does not walk the whole chain.
+  void refreshGridLinesAfterEdit(KwpTable* part);
+  const std::vector<int32_t>& rowLines() const {
+    ensureGridLines();
+    return m_rowLines;
+  }
+  const std::vector<int32_t>& columnLines() const {
+    ensureGridLines();
+    return m_columnLines;
+  }
   // Where a part's rows start on the row lines' y; -1 for a part outside
   // the current chain.
   int32_t chainOffset(const KwpTable* part) const;
@@ -395,6 +405,9 @@ class KwpTableSelection {
   // current table (rows that do not exist end it); false without a current
   // table, entries or a cell.
   KwpTableSelectionSnapshot snapshotBlock() const;
+  // The same with the whole rows before `part` known as `partBase`: rows
+  // of that part are numbered without walking the parts before it.
+  KwpTableSelectionSnapshot snapshotBlock(const KwpTable* part, int32_t partBase) const;
   bool restoreBlock(const KwpTableSelectionSnapshot& snapshot);
   // The rows are about to leave the table: nothing here names their cells.
   void forgetRows(const std::vector<KwpRow*>& rows);
@@ -426,6 +439,11 @@ class KwpTableSelection {
   bool insertRowsOrColumns(int32_t where, int32_t count);
   // what 0 the selected rows, 1 the selected columns.
   bool deleteRowsOrColumns(int32_t what);
+  // The part of a table over several parts holding every cell of the
+  // block (or the caret's cell) when deleting its rows can stay inside
+  // that part: no piece in the band, a row left in the part, no header
+  // rows counted there; else null.
+  KwpTable* localRowBand();
   // 4 the whole table, 1 whole rows or columns, 2 whole rows only, 3 whole
   // columns only, 0 nothing.
   int32_t getDeleteKind();
@@ -591,6 +609,11 @@ class KwpTableSelection {
   // A pointer action of the pen (0 press, 1 move, 2 release; screen
   // pixels): 1 when the pen took it.
   int32_t penPointer(int32_t action, int32_t x, int32_t y);
+  // Whether a press of the pen started a stroke or a table drawing that
+  // its release has not ended yet.
+  bool penGestureRunning() const {
+    return m_bDrawing != 0 || (m_pPenStroke != nullptr && m_pPenStroke->startCell != nullptr);
+  }
 
   // ---- keys and pointer over cells (KwpTableKeys.cpp) ----
   int32_t handleKey(int32_t key);
@@ -620,6 +643,12 @@ class KwpTableSelection {
   template <typename Pred>
   void dropCells(Pred gone);
   bool selectRowsOrColumns(KwpCell* cell, KwpCell* other, bool rows);
+  // The grid lines: computed again when stale (KwpTableGridLines.cpp).
+  void ensureGridLines() const {
+    if (m_bGridLinesStale) computeGridLines();
+  }
+  void computeGridLines() const;
+  void cleanGridPart(KwpTable* part);
 
   KwpView* m_pView = nullptr;           // borrowed
   KwpTable* m_pCurrentTable = nullptr;  // borrowed
@@ -638,8 +667,11 @@ class KwpTableSelection {
   uint8_t m_nRowSpans = 0;
   KwpTableStyleList* m_pStyles = nullptr;  // owned
   std::vector<KwpCell*> m_refit;           // borrowed
-  std::vector<int32_t> m_rowLines;         // sorted, distinct
-  std::vector<int32_t> m_columnLines;      // sorted, distinct
+  // The row and column lines, computed again when read after
+  // m_bGridLinesStale is set.
+  mutable std::vector<int32_t> m_rowLines;     // sorted, distinct
+  mutable std::vector<int32_t> m_columnLines;  // sorted, distinct
+  mutable bool m_bGridLinesStale = false;
   size_t m_nRefitNext = 0;                 // where an interrupted refit resumes
   KwpTablePenStroke* m_pPenStroke = nullptr;  // owned
   Drag m_drag;

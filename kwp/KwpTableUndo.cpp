@@ -164,6 +164,16 @@ KwpUndoTableBand::~KwpUndoTableBand() {
 
 KwpUndoTableBand* KwpUndoTableBand::capture(KwpDoc* doc, KwpTable* part, int32_t first,
                                             int32_t last) {
+  return captureBand(doc, part, first, last, false);
+}
+
+KwpUndoTableBand* KwpUndoTableBand::captureInPart(KwpDoc* doc, KwpTable* part, int32_t first,
+                                                  int32_t last) {
+  return captureBand(doc, part, first, last, true);
+}
+
+KwpUndoTableBand* KwpUndoTableBand::captureBand(KwpDoc* doc, KwpTable* part, int32_t first,
+                                                int32_t last, bool nearSide) {
   if (doc == nullptr || part == nullptr || part->m_pFrame == nullptr) return nullptr;
   KwpTable* head = part->firstPart();
   if (head->m_nTableId < 0) return nullptr;
@@ -205,21 +215,64 @@ KwpUndoTableBand* KwpUndoTableBand::capture(KwpDoc* doc, KwpTable* part, int32_t
     return nullptr;
   }
   rec->m_nTableId = head->m_nTableId;
-  int32_t before = 0, partsSeen = 0;
-  for (KwpTable* t = head; t != nullptr && t != part && partsSeen < kMaxParts;
-       t = t->m_pNextPart, ++partsSeen) {
-    for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) before += KwpTableSelection::isWholeRow(r) ? 1 : 0;
+  auto wholeRowsOf = [](const KwpTable* t) {
+    int32_t w = 0;
+    for (const KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) w += KwpTableSelection::isWholeRow(r) ? 1 : 0;
+    return w;
+  };
+  // The parts before the captured one and those after it, a part of each
+  // in turn; with nearSide the walk ends with the side that ends first.
+  int32_t base = 0, afterPart = 0;
+  bool baseKnown = part == head, afterKnown = part->m_pNextPart == nullptr;
+  KwpTable* front = head;
+  KwpTable* back = part->m_pNextPart;
+  for (int32_t steps = 0; !(baseKnown && afterKnown) && !(nearSide && (baseKnown || afterKnown)) &&
+                          steps < kMaxParts;
+       ++steps) {
+    if (!baseKnown) {
+      base += wholeRowsOf(front);
+      front = front->m_pNextPart;
+      baseKnown = front == nullptr || front == part;
+    }
+    if (!afterKnown) {
+      afterPart += wholeRowsOf(back);
+      back = back->m_pNextPart;
+      afterKnown = back == nullptr;
+    }
   }
-  for (int32_t i = 0; i < a; ++i) before += KwpTableSelection::isWholeRow(rows[i]) ? 1 : 0;
-  int32_t after = 0;
-  for (int32_t i = b; i < n; ++i) after += KwpTableSelection::isWholeRow(rows[i]) ? 1 : 0;
-  partsSeen = 0;
-  for (KwpTable* t = part->m_pNextPart; t != nullptr && partsSeen < kMaxParts;
-       t = t->m_pNextPart, ++partsSeen) {
-    for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) after += KwpTableSelection::isWholeRow(r) ? 1 : 0;
+  int32_t aw = 0, bw = 0;
+  for (int32_t i = 0; i < a; ++i) aw += KwpTableSelection::isWholeRow(rows[i]) ? 1 : 0;
+  for (int32_t i = b; i < n; ++i) bw += KwpTableSelection::isWholeRow(rows[i]) ? 1 : 0;
+  // The caret's and the block's rows are numbered from the part's first
+  // row when its base is not known; rows of other parts need it.
+  KwpTableSelection& sel = doc->m_tableSel;
+  KwpCell* caretCell = sel.caretCell();
+  if (caretCell != nullptr) {
+    if (KwpCell* m = caretCell->findMasterPiece()) caretCell = m;
   }
-  rec->m_nFirstRow = before;
-  rec->m_nTailRows = after;
+  bool outside = caretCell != nullptr && caretCell->m_pRow != nullptr &&
+                 caretCell->m_pRow->m_pTable != part && caretCell->getTable() != nullptr &&
+                 caretCell->getTable()->firstPart() == head;
+  if (sel.hasBlock()) {
+    for (KwpObjRing* ring : sel.rings()) {
+      KwpCell* c = ring->firstNode() != nullptr && ring->firstNode()->item != nullptr
+                       ? ring->firstNode()->item->m_pCell
+                       : nullptr;
+      if (c != nullptr && c->m_pRow != nullptr && c->m_pRow->m_pTable != part) outside = true;
+    }
+  }
+  if (!baseKnown && outside) {
+    base = 0;
+    for (KwpTable* t = head; t != nullptr && t != part; t = t->m_pNextPart) base += wholeRowsOf(t);
+    baseKnown = true;
+  }
+  rec->m_nFirstRow = baseKnown ? base + aw : -1;
+  rec->m_nTailRows = afterKnown ? afterPart + bw : -1;
+  rec->m_pCapturedPart = part;
+  rec->m_nPartBefore = aw;
+  rec->m_nPartAfter = bw;
+  rec->m_bRowsFromPart = !baseKnown;
+  if (!baseKnown) base = 0;
   const int32_t top = a < n ? KwpTable::rowTop(rows[a]) : KwpTable::partBottom(part);
   const int32_t tailTop = b < n ? KwpTable::rowTop(rows[b]) : KwpTable::partBottom(part);
   rec->m_nHeight = tailTop - top;
@@ -240,11 +293,17 @@ KwpUndoTableBand* KwpUndoTableBand::capture(KwpDoc* doc, KwpTable* part, int32_t
   rec->m_borders.copyFrom(head->m_borders);
   rec->m_nFrameLeft = part->m_pFrame->m_rect.left;
   rec->m_nFrameRight = part->m_pFrame->m_rect.right;
-  rec->m_block = doc->m_tableSel.snapshotBlock();
-  if (KwpCell* c = doc->m_tableSel.caretCell()) {
+  rec->m_block = sel.snapshotBlock(part, base);
+  if (KwpCell* c = caretCell) {
     if (c->getTable() != nullptr && c->getTable()->firstPart() == head) {
-      if (KwpCell* m = c->findMasterPiece()) c = m;
-      rec->m_nCaretRow = KwpTableSelection::wholeRowIndex(c->m_pRow);
+      if (c->m_pRow != nullptr && c->m_pRow->m_pTable == part) {
+        int32_t index = base;
+        for (int32_t i = 0; i < n && rows[i] != c->m_pRow; ++i)
+          index += KwpTableSelection::isWholeRow(rows[i]) ? 1 : 0;
+        rec->m_nCaretRow = index;
+      } else {
+        rec->m_nCaretRow = KwpTableSelection::wholeRowIndex(c->m_pRow);
+      }
       rec->m_nCaretCell = c->getIndex();
     }
   }
@@ -258,8 +317,53 @@ KwpUndoTableBand* KwpUndoTableBand::captureAll(KwpDoc* doc, KwpTable* table) {
   return capture(doc, head, 0, head->getRowCount() - 1);
 }
 
+void KwpUndoTableBand::settleInPart(KwpDoc* doc) {
+  KwpTable* part = m_pCapturedPart;
+  m_pCapturedPart = nullptr;
+  if (doc == nullptr || part == nullptr) {
+    if (m_nFirstRow >= 0 && m_nTailRows >= 0) settle(doc);
+    return;
+  }
+  // The edit left the part's rows before and after the band alone: the
+  // band is what lies between them now.
+  std::vector<KwpRow*> inPart;
+  for (KwpRow* r = part->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    if (KwpTableSelection::isWholeRow(r)) inPart.push_back(r);
+  }
+  const int32_t count = static_cast<int32_t>(inPart.size());
+  const int32_t end = std::max(m_nPartBefore, count - m_nPartAfter);
+  std::vector<KwpRow*> present;
+  for (int32_t k = m_nPartBefore; k < end && k < count; ++k) present.push_back(inPart[k]);
+  m_nBandRows = static_cast<int32_t>(present.size());
+  settleRows(doc, present);
+}
+
+bool KwpUndoTableBand::resolveEnds(int32_t n) {
+  if (m_nFirstRow >= 0 && m_nTailRows >= 0) return true;
+  if (m_nBandRows < 0 || (m_nFirstRow < 0 && m_nTailRows < 0)) return false;
+  if (m_nFirstRow < 0) {
+    m_nFirstRow = n - m_nTailRows - m_nBandRows;
+  } else {
+    m_nTailRows = n - m_nFirstRow - m_nBandRows;
+  }
+  if (m_nFirstRow < 0 || m_nTailRows < 0) return false;
+  if (m_bRowsFromPart) {
+    // The part's first row stood m_nPartBefore whole rows before the band.
+    const int32_t base = m_nFirstRow - m_nPartBefore;
+    if (m_nCaretRow >= 0) m_nCaretRow += base;
+    for (KwpTableSelectionSnapshot::Ring& r : m_block.rings) r.row += base;
+    m_bRowsFromPart = false;
+  }
+  return true;
+}
+
 void KwpUndoTableBand::settle(KwpDoc* doc) {
   if (doc == nullptr) return;
+  if (m_nFirstRow < 0 || m_nTailRows < 0) {
+    settleInPart(doc);
+    return;
+  }
+  m_pCapturedPart = nullptr;
   KwpFrame* tf = doc->findTableFrameById(m_nTableId, 0x7FF);
   std::vector<KwpRow*> present;
   if (tf != nullptr && tf->table() != nullptr) {
@@ -267,6 +371,10 @@ void KwpUndoTableBand::settle(KwpDoc* doc) {
     const int32_t end = static_cast<int32_t>(all.size()) - m_nTailRows;
     for (int32_t i = m_nFirstRow; i < end && i >= 0; ++i) present.push_back(all[i].row);
   }
+  settleRows(doc, present);
+}
+
+void KwpUndoTableBand::settleRows(KwpDoc* doc, const std::vector<KwpRow*>& present) {
   const std::vector<int32_t> kept = anchoredIn(doc, m_pFrames, m_rows);
   const std::vector<int32_t> now = anchoredIn(doc, m_pFrames, present);
   for (int32_t id : kept) {
@@ -293,6 +401,7 @@ int32_t KwpUndoTableBand::exchange(KwpDoc* doc) {
   KwpTable* first = tf->table()->firstPart();
   std::vector<WholeRow> all = wholeRows(first);
   int32_t n = static_cast<int32_t>(all.size());
+  if (!resolveEnds(n)) return 0;
   int32_t end = n - m_nTailRows;
   if (m_nFirstRow < 0 || m_nFirstRow > end) return 0;
   // The band in one part and without pieces is exchanged in place;
@@ -438,7 +547,11 @@ int32_t KwpUndoTableBand::exchange(KwpDoc* doc) {
     sel.putCaretInCellAt(std::min(caretRow, KwpTableSelection::wholeRowCount(first) - 1),
                          caretCell);
   }
-  KwpTable::redrawOrRepaginate(doc, part);
+  // A band at the head of a later part may leave room at the bottom of the
+  // part before it (the rows it gives back are lower): the layout starts
+  // there, so that rows come back to that page.
+  KwpTable* from = prev == nullptr && part->m_pPrevPart != nullptr ? part->m_pPrevPart : part;
+  KwpTable::redrawOrRepaginate(doc, from);
   return 1;
 }
 

@@ -54,11 +54,19 @@ class KwpUndoTableBand : public KwpObject {
   // band meets a cell cut over pages (join the table first), for a table
   // without id, or without memory.
   static KwpUndoTableBand* capture(KwpDoc* doc, KwpTable* part, int32_t first, int32_t last);
+  // The same for an edit inside `part` that settles with settleInPart: the
+  // rows outside the band are counted only on the side of the part nearer
+  // an end of the chain; the other side is worked out when the record is
+  // first applied.
+  static KwpUndoTableBand* captureInPart(KwpDoc* doc, KwpTable* part, int32_t first, int32_t last);
   // The whole table (every row of every part).
   static KwpUndoTableBand* captureAll(KwpDoc* doc, KwpTable* table);
   // After the edit the record was made for: frames anchored only in the
   // kept rows (their cells were deleted) leave the document with them.
   void settle(KwpDoc* doc);
+  // The same when the edit changed rows of the captured part only and no
+  // layout ran since the capture: the band is found within that part.
+  void settleInPart(KwpDoc* doc);
   // Exchanges the band in the document with the kept one: 1 done, 0 when
   // the table or the band cannot be found.
   int32_t exchange(KwpDoc* doc);
@@ -70,10 +78,26 @@ class KwpUndoTableBand : public KwpObject {
   int32_t tableId() const { return m_nTableId; }
 
  private:
+  void settleRows(KwpDoc* doc, const std::vector<KwpRow*>& present);
+
   int32_t m_nTableId = -1;
   int32_t m_nFirstRow = 0;
   int32_t m_nTailRows = 0;
   int32_t m_nHeight = 0;  // band top to the tail's top
+  // From the capture to settleInPart: the captured part. The whole rows of
+  // that part before and after the band, and the band's whole rows after
+  // the edit (-1 until settled).
+  KwpTable* m_pCapturedPart = nullptr;  // borrowed
+  int32_t m_nPartBefore = 0, m_nPartAfter = 0;
+  int32_t m_nBandRows = -1;
+  // A record of captureInPart knows one of m_nFirstRow and m_nTailRows
+  // (the other is -1) and, while m_bRowsFromPart is set, numbers the
+  // caret's and the block's rows from the captured part's first row.
+  bool m_bRowsFromPart = false;
+  static KwpUndoTableBand* captureBand(KwpDoc* doc, KwpTable* part, int32_t first, int32_t last,
+                                       bool nearSide);
+  // Both ends known again from the chain's whole-row count n.
+  bool resolveEnds(int32_t n);
   std::vector<KwpRow*> m_rows;  // owned; cells' y relative to the band's top
   // The table's own fields.
   int32_t m_nStyleId = 0, m_nStyleOptions = 0, m_nFlags = 0, m_nHeaderRow = 0;

@@ -165,8 +165,10 @@ int32_t HandleKey_KWP(KrDocView* view, int32_t event, int32_t code, int32_t coun
     case 277:
     case 278:
     case 279: {
+      // Table border input moves the block's borders by the arrow keys.
+      const bool borderKeys = caret.editTarget == 4 && doc->m_tableSel.hasBlock();
       const bool canMove = !readOnly && (caret.mode == kKwpCaretInsert || caret.mode == kKwpCaretText ||
-                                         doc->m_selFrames.firstNode() != nullptr);
+                                         doc->m_selFrames.firstNode() != nullptr || borderKeys);
       if (canMove) {
         static const int32_t kKeys[] = {38, 40, 37, 39};
         kv.onKey(kKeys[event - 276], flag1 != 0, flag2 != 0);

@@ -89,6 +89,17 @@ int32_t HandleTouch_KWP(KrDocView* view, int32_t action, int32_t x, int32_t y, i
   if (view->m_nCurPage > 0) kv.currentPage = view->m_nCurPage;
   KrEngineContext* ctx = KrGetContext();
   kv.maxZoom = ctx != nullptr && ctx->m_nZoomMax > 0 ? std::min(ctx->m_nZoomMax, kMaxKwpZoom) : kMaxKwpZoom;
+  // With the table pen on, its strokes draw or erase table lines and a
+  // drag off a table draws one; moves and the release of a gesture the pen
+  // began stay the pen's.
+  if (action <= 2 && doc->m_tableSel.penMode() != 0) {
+    const bool running = doc->m_tableSel.penGestureRunning();
+    if (TableDrawTouch_KWP(view, action, x, y) != 0 || (action != 0 && running)) {
+      kv.redrawKind = action == 2 ? 1 : action == 1 ? 18 : 0;
+      UpdateObjectInfo_KWP();
+      return kv.redrawKind;
+    }
+  }
   // A press on a border of the current table drags that border.
   if ((action <= 2 || action == 5) && TableBorderTouch_KWP(view, action, x, y) != 0) {
     UpdateObjectInfo_KWP();

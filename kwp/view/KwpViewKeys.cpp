@@ -22,6 +22,12 @@ bool isCursorKey(int32_t key) { return key >= kKwpKeyPageUp && key <= kKwpKeyDow
 void KwpView::onKey(int32_t key, bool extend, bool ctrl) {
   if (m_pDoc == nullptr || caret == nullptr) return;
   KwpCaret* c = caret;
+  // Table border input (edit target 4): the arrow keys move the border of
+  // the block's focus cell by a keyboard step; other keys do nothing.
+  if (c->editTarget == 4 && !extend) {
+    if (key >= kKwpKeyLeft && key <= kKwpKeyDown) m_pDoc->m_tableSel.resizeByKey(key);
+    return;
+  }
   // The table editor takes the keys over cells first.
   if (isCursorKey(key) && !ctrl && tableKey(key, extend)) return;
   if (extend) {

@@ -481,6 +481,24 @@ TEST_F(KmvHost, AScriptDragsATableBorderAndUndoesIt) {
   EXPECT_NE(r.out.rfind("table 3 x 3 style 0 options 25"), r.out.find("table 3 x 3 style 0 options 25")) << r.out;
 }
 
+// The table pen through the host: with it on, a pointer drag off the table
+// draws a one-cell table there (the caret stands in it), and undo gives the
+// page before the drawing back pixel for pixel.
+TEST_F(KmvHost, ATablePenDragDrawsATableThatUndoTakesOut) {
+  const std::string text = corpus("text/sample-english.bom.txt");
+  std::ofstream(dir() + "/pen.kmv") << "caret-show 1\ntable 2 2\ntable-draw on\nrender before 1\ncaret-show 1\n"
+                                       "drag 100 600 300 700\nquery table\nrender drawn 1\n"
+                                       "undo\nrender undone 1\ntable-draw off\necho end\n";
+  const HostRun r = runHost(dir(), "--script pen.kmv " + quote(text));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("table 1 x 1 "), std::string::npos) << "the caret is in the drawn table\n" << r.out;
+  const std::string before = KrReadFile(dir() + "/before/page-0001.png");
+  ASSERT_FALSE(before.empty());
+  EXPECT_FALSE(KrReadFile(dir() + "/drawn/page-0001.png") == before);
+  EXPECT_TRUE(KrReadFile(dir() + "/undone/page-0001.png") == before) << "undo takes the drawn table out";
+}
+
 // ---- Presentations: the slide show and the slide manager ------------------
 
 // The show steps through a deck to its end: the last-slide answer comes on

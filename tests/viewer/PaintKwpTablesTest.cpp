@@ -32,6 +32,7 @@
 #include "rtf/RtfImporter.h"
 #include "tests/KrCorpusFiles.h"
 #include "viewer/KrDocView.h"
+#include "viewer/KrEditEntries.h"
 #include "viewer/KwpSession.h"
 #include "viewer/PaintKwp.h"
 #include "viewer/PaintKwpTables.h"
@@ -1074,3 +1075,310 @@ TEST_F(PaintKwpTableEditTest, ARowInsertedInALatePartLaysOutAsTheWholeTableWould
 }
 
 }  // namespace
+
+// Rows inserted above and below a row of a late part, one or many, from
+// the caret or from a selected cell: the cells, parts and grid lines equal
+// those of the whole table laid out again, and undo gives the table back
+// (with a selected cell, the block in its row).
+TEST_F(PaintKwpTableEditTest, RowsInsertedInALatePartMatchAWholeRelayoutAndUndo) {
+  struct Case {
+    int32_t where;  // 2 above, 3 below
+    int32_t count;
+    int32_t fromEnd;  // the caret's row, counted back from the last
+    bool block;       // the row's first cell selected
+  };
+  const Case cases[] = {{2, 1, 3, false}, {3, 1, 3, true}, {3, 40, 1, false}, {2, 200, 5, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "where " << k.where << " count " << k.count << " row -"
+                                    << k.fromEnd << (k.block ? " block" : ""));
+    KwpTable* t = start(150, 3);
+    ASSERT_NE(t, nullptr);
+    KwpDoc* doc = KwpDoc::current();
+    t = FirstTable(doc);
+    ASSERT_NE(t->m_pNextPart, nullptr);
+    const std::string before = Describe(t);
+    const std::string partsBefore = Parts(t);
+    KwpRow* row = KwpTableSelection::rowAt(t, KwpTableSelection::totalRowCount(t) - k.fromEnd);
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->m_pTable, t) << "the row stands in a later part";
+    const int32_t wholeIndex = KwpTableSelection::wholeRowIndex(row);
+    ASSERT_TRUE(sel().putCaretInCell(row->m_pFirstCell));
+    if (k.block) ASSERT_EQ(sel().selectCell(row->m_pFirstCell), 1);
+    ASSERT_EQ(TableCellCommand_KWP(m_view, 525, k.where | (k.count << 8), 0, 0), 1);
+    t = FirstTable(doc);
+    EXPECT_EQ(KwpTableSelection::totalRowCount(t), 150 + k.count);
+    const std::string cells = Describe(t);
+    const std::string parts = Parts(t);
+    const std::vector<int32_t> rowLines = sel().rowLines();
+    const std::vector<int32_t> columnLines = sel().columnLines();
+    EXPECT_EQ(rowLines.size(), static_cast<size_t>(150 + k.count + 1));
+    KwpTable::redrawOrRepaginate(doc, t);
+    t = FirstTable(doc);
+    EXPECT_EQ(Describe(t), cells);
+    EXPECT_EQ(Parts(t), parts);
+    sel().selectTable(t);
+    EXPECT_EQ(sel().rowLines(), rowLines);
+    EXPECT_EQ(sel().columnLines(), columnLines);
+    ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
+    t = FirstTable(doc);
+    EXPECT_EQ(Describe(t), before);
+    EXPECT_EQ(Parts(t), partsBefore);
+    if (k.block) {
+      ASSERT_TRUE(sel().hasBlock());
+      ASSERT_NE(sel().anchorCell(), nullptr);
+      EXPECT_EQ(KwpTableSelection::wholeRowIndex(sel().anchorCell()->m_pRow), wholeIndex)
+          << "the block comes back in its row";
+    }
+    // Redo gives the inserted rows again, as laid out before.
+    ASSERT_EQ(UndoRedo_KWP(m_view, false), 1);
+    EXPECT_EQ(Describe(FirstTable(doc)), cells);
+    KwpSession::release();
+  }
+}
+
+// Rows deleted inside a late part of a table over pages, from the caret or
+// a block, at the part's end, and a whole part: the cells, parts and the
+// caret's row come out as the whole table laid out again and as when the
+// parts are joined before the deletion; undo gives the table back.
+TEST_F(PaintKwpTableEditTest, RowsDeletedInALatePartMatchTheJoinedTable) {
+  struct Case {
+    int32_t part;   // the part holding the rows (0 the first)
+    int32_t first;  // the band's first row in the part, -1 counting back from its end
+    int32_t rows;   // rows in the band; 0 every row of the part
+  };
+  const Case cases[] = {{2, 3, 1}, {2, 1, 2}, {1, -1, 1}, {1, 0, 0}, {2, -1, 2}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "part " << k.part << " row " << k.first << " rows " << k.rows);
+    KwpTable* t = start(150, 3);
+    ASSERT_NE(t, nullptr);
+    KwpDoc* doc = KwpDoc::current();
+    // Rows as tall as the first over four pages.
+    ASSERT_TRUE(sel().putCaretInCell(KwpTableSelection::rowAt(FirstTable(doc), 149)->m_pFirstCell));
+    ASSERT_EQ(TableCellCommand_KWP(m_view, 525, 3 | (250 << 8), 0, 0), 1);
+    t = FirstTable(doc);
+    const int32_t total = KwpTableSelection::wholeRowCount(t);
+    const std::string before = Describe(t);
+    const std::string partsBefore = Parts(t);
+    KwpTable* part = t;
+    for (int32_t i = 0; i < k.part && part != nullptr; ++i) part = part->m_pNextPart;
+    ASSERT_NE(part, nullptr) << partsBefore;
+    ASSERT_GT(part->getRowCount(), 3);
+    const int32_t n = k.rows == 0 ? part->getRowCount() : k.rows;
+    const int32_t at = k.rows == 0 ? 0 : k.first >= 0 ? k.first : part->getRowCount() + k.first - n + 1;
+    const int32_t a = KwpTableSelection::wholeRowIndex(part->getRowAt(at));
+    const int32_t b = KwpTableSelection::wholeRowIndex(part->getRowAt(at + n - 1));
+    ASSERT_GE(a, 0);
+    // Deletes the band by its whole-row numbers; the table and the
+    // caret's row afterwards.
+    struct Result {
+      std::string cells, parts;
+      int32_t caretRow = -1;
+    };
+    auto remove = [&](Result* out) {
+      KwpTable* first = FirstTable(doc);
+      KwpRow* ra = KwpTableSelection::wholeRowAt(first, a);
+      KwpRow* rb = KwpTableSelection::wholeRowAt(first, b);
+      ASSERT_TRUE(ra != nullptr && rb != nullptr);
+      ASSERT_TRUE(sel().putCaretInCell(ra->m_pFirstCell));
+      if (n > 1) ASSERT_TRUE(sel().selectRows(ra->m_pFirstCell, rb->m_pFirstCell));
+      // Within a part of several the deletion stays there; a whole part
+      // or a joined table goes the joined way.
+      KwpTable* expected = k.rows != 0 && first->m_pNextPart != nullptr ? ra->m_pTable : nullptr;
+      EXPECT_EQ(sel().localRowBand(), expected);
+      ASSERT_EQ(TableCellCommand_KWP(m_view, 526, 0, 0, 0), 1);
+      first = FirstTable(doc);
+      EXPECT_EQ(KwpTableSelection::wholeRowCount(first), total - n);
+      out->cells = Describe(first);
+      out->parts = Parts(first);
+      KwpCell* caret = sel().caretCell();
+      out->caretRow = caret != nullptr ? KwpTableSelection::wholeRowIndex(caret->m_pRow) : -1;
+    };
+    Result local;
+    remove(&local);
+    EXPECT_EQ(local.caretRow, b + 1 < total ? a : a - 1) << "the caret goes to the row after the band";
+    KwpTable::redrawOrRepaginate(doc, FirstTable(doc));
+    EXPECT_TRUE(Describe(FirstTable(doc)) == local.cells) << "as the whole table laid out again";
+    EXPECT_EQ(Parts(FirstTable(doc)), local.parts);
+    ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
+    EXPECT_TRUE(Describe(FirstTable(doc)) == before) << "undo";
+    EXPECT_EQ(Parts(FirstTable(doc)), partsBefore);
+    // The same rows deleted from the joined table.
+    ASSERT_EQ(KwpTable::joinForEdit(&sel(), doc, FirstTable(doc), nullptr), 1);
+    Result joined;
+    remove(&joined);
+    EXPECT_TRUE(local.cells == joined.cells) << "cells as deleted from the joined table";
+    EXPECT_EQ(local.parts, joined.parts);
+    EXPECT_EQ(local.caretRow, joined.caretRow);
+    KwpSession::release();
+  }
+}
+
+// ---- the table pen through the host's pointer ----
+
+int32_t TableCount(KwpDoc* doc) {
+  int32_t n = 0;
+  for (KwpFrame* f = doc->m_floatFrames.first(); f != nullptr; f = doc->m_floatFrames.next(f)) {
+    if (f->m_nType == kKwpFrameTable && f->table() != nullptr && f->table()->m_pPrevPart == nullptr) ++n;
+  }
+  return n;
+}
+
+int32_t CellCount(KwpTable* t) {
+  int32_t n = 0;
+  for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) n += r->getCellCount();
+  return n;
+}
+
+// The host's pointer with the table pen on: a drag off the table draws a
+// new one-cell table in the dragged rectangle, a stroke down a cell splits
+// it; each is one undo step. With the pen off the same drag draws nothing.
+TEST_F(PaintKwpTableEditTest, TheTablePenDrawsAndSplitsThroughTheHostsPointer) {
+  KwpTable* t = start(2, 2);
+  ASSERT_NE(t, nullptr);
+  KwpDoc* doc = KwpDoc::current();
+  pixels();
+  KwpPage* page = t->m_pFrame->storedPage();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(TableCount(doc), 1);
+  // A rectangle below the table, in screen pixels.
+  KrPoint a(t->m_pFrame->m_rect.left + 400, t->m_pFrame->m_rect.bottom + 1200);
+  doc->m_view.docToScreenPoint(page, &a);
+  const KrPoint b(a.x + 120, a.y + 60);
+  auto drag = [&](KrPoint from, KrPoint to) {
+    KrRunHidAction(0, from.x, from.y, 0, 0, 255, nullptr);
+    for (int i = 1; i <= 3; ++i)
+      KrRunHidAction(1, from.x + (to.x - from.x) * i / 3, from.y + (to.y - from.y) * i / 3, 0, 0, 255, nullptr);
+    return KrRunHidAction(2, to.x, to.y, 0, 0, 255, nullptr);
+  };
+  drag(a, b);
+  EXPECT_EQ(TableCount(doc), 1) << "without the pen the drag draws no table";
+
+  ASSERT_EQ(TableDrawMode_KWP(m_view, 578), 1);
+  EXPECT_EQ(drag(a, b), 1) << "the release asks for a repaint";
+  ASSERT_EQ(TableCount(doc), 2);
+  EXPECT_EQ(doc->m_view.pointerState, 3);
+  EXPECT_EQ(doc->m_view.pointerMode, 0);
+  KwpTable* drawn = nullptr;
+  for (KwpFrame* f = doc->m_floatFrames.first(); f != nullptr; f = doc->m_floatFrames.next(f)) {
+    if (f->m_nType == kKwpFrameTable && f->table() != nullptr && f->table() != t->firstPart()) drawn = f->table();
+  }
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_EQ(CellCount(drawn), 1);
+  KrPoint ta(drawn->m_pFrame->m_rect.left, drawn->m_pFrame->m_rect.top);
+  doc->m_view.docToScreenPoint(page, &ta);
+  EXPECT_NEAR(ta.x, a.x, 2);
+  EXPECT_NEAR(ta.y, a.y, 2);
+  ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
+  EXPECT_EQ(TableCount(doc), 1) << "one undo takes the drawn table out";
+
+  // A stroke down the middle of the first cell splits it.
+  t = FirstTable(doc);
+  const std::string before = Describe(t);
+  const int32_t cells = CellCount(t);
+  KwpCell* c = t->firstCell();
+  KrPoint top((c->getLeft() + c->getRight()) / 2, c->getTop() + 20);
+  KrPoint bottom((c->getLeft() + c->getRight()) / 2, c->getBottom() - 20);
+  doc->m_view.docToScreenPoint(page, &top);
+  doc->m_view.docToScreenPoint(page, &bottom);
+  EXPECT_EQ(drag(top, bottom), 1);
+  t = FirstTable(doc);
+  EXPECT_EQ(CellCount(t), cells + 1);
+  EXPECT_EQ(TableCount(doc), 1);
+  ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
+  EXPECT_EQ(Describe(FirstTable(doc)), before);
+  ASSERT_EQ(TableDrawMode_KWP(m_view, 580), 1);
+  EXPECT_EQ(doc->m_tableSel.penMode(), 0);
+}
+
+// Table border input (edit target 4) through the host's arrow keys: right
+// widens the block's focus cell by a keyboard step as resizeByKey does,
+// down makes its row taller, each one undo step; without a block the keys
+// change nothing.
+TEST_F(PaintKwpTableEditTest, ArrowKeysInTableBorderInputMoveTheFocusCellsBorders) {
+  KwpTable* t = start(2, 3);
+  ASSERT_NE(t, nullptr);
+  KwpDoc* doc = KwpDoc::current();
+  pixels();
+  const std::string before = Describe(t);
+  const int32_t w0 = CellAt(t, 0, 0)->getWidth();
+  const int32_t h0 = CellAt(t, 0, 0)->getHeight();
+  ASSERT_EQ(sel().selectCell(CellAt(t, 0, 0)), 1);
+  doc->m_caret.setEditTarget(4, 0);
+  ASSERT_EQ(doc->m_caret.editTarget, 4);
+  HandleKey_KWP(m_view, 279, 0, 1, 0, 0);  // right
+  t = FirstTable(doc);
+  EXPECT_GT(CellAt(t, 0, 0)->getWidth(), w0);
+  EXPECT_EQ(CellAt(t, 0, 0)->getHeight(), h0);
+  EXPECT_TRUE(sel().hasBlock()) << "the block stays for the next key";
+  const std::string widened = Describe(t);
+  HandleKey_KWP(m_view, 277, 0, 1, 0, 0);  // down
+  t = FirstTable(doc);
+  EXPECT_GT(CellAt(t, 0, 0)->getHeight(), h0);
+  ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
+  EXPECT_EQ(Describe(FirstTable(doc)), widened);
+  ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
+  EXPECT_EQ(Describe(FirstTable(doc)), before);
+  // Without a block the arrow keys in this input move nothing.
+  sel().endBlock(true);
+  doc->m_caret.editTarget = 4;
+  HandleKey_KWP(m_view, 279, 0, 1, 0, 0);
+  EXPECT_EQ(Describe(FirstTable(doc)), before);
+}
+
+// Cells merged inside a late part of a table over pages, across a row, down
+// two rows and at the part's end: the cells and parts come out as the whole
+// table laid out again and as when the parts are joined before the merge;
+// undo gives the table back, also when the merged row had grown onto the
+// next page and the row it gives back fits on the page before.
+TEST_F(PaintKwpTableEditTest, CellsMergedInALatePartMatchTheJoinedTable) {
+  struct Case {
+    int32_t part;   // the part holding the block
+    int32_t first;  // the block's first row in the part, -1 its last row
+    int32_t right;  // cells taken to the right
+    int32_t down;   // rows taken below
+  };
+  const Case cases[] = {{2, 2, 1, 0}, {2, 3, 1, 1}, {1, -1, 1, 0}, {1, -1, 2, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "part " << k.part << " row " << k.first << " right " << k.right
+                                    << " down " << k.down);
+    KwpTable* t = start(150, 3);
+    ASSERT_NE(t, nullptr);
+    KwpDoc* doc = KwpDoc::current();
+    ASSERT_TRUE(sel().putCaretInCell(KwpTableSelection::rowAt(FirstTable(doc), 149)->m_pFirstCell));
+    ASSERT_EQ(TableCellCommand_KWP(m_view, 525, 3 | (250 << 8), 0, 0), 1);
+    t = FirstTable(doc);
+    const std::string before = Describe(t);
+    const std::string partsBefore = Parts(t);
+    KwpTable* part = t;
+    for (int32_t i = 0; i < k.part && part != nullptr; ++i) part = part->m_pNextPart;
+    ASSERT_NE(part, nullptr) << partsBefore;
+    const int32_t at = k.first >= 0 ? k.first : part->getRowCount() - 1;
+    const int32_t row = KwpTableSelection::wholeRowIndex(part->getRowAt(at));
+    ASSERT_GE(row, 0);
+    auto merge = [&](std::string* cells, std::string* parts) {
+      KwpCell* c = KwpTableSelection::wholeRowAt(FirstTable(doc), row)->m_pFirstCell;
+      ASSERT_EQ(sel().selectCell(c), 1);
+      sel().saveEnds();
+      for (int32_t i = 0; i < k.right; ++i) sel().extendByKey(39);
+      for (int32_t i = 0; i < k.down; ++i) sel().extendByKey(40);
+      ASSERT_EQ(TableCellCommand_KWP(m_view, 527, 0, 0, 0), 1);
+      *cells = Describe(FirstTable(doc));
+      *parts = Parts(FirstTable(doc));
+    };
+    std::string cells, parts;
+    merge(&cells, &parts);
+    EXPECT_NE(cells, before);
+    KwpTable::redrawOrRepaginate(doc, FirstTable(doc));
+    EXPECT_TRUE(Describe(FirstTable(doc)) == cells) << "as the whole table laid out again";
+    EXPECT_EQ(Parts(FirstTable(doc)), parts);
+    ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
+    EXPECT_TRUE(Describe(FirstTable(doc)) == before) << "undo";
+    EXPECT_EQ(Parts(FirstTable(doc)), partsBefore);
+    ASSERT_EQ(KwpTable::joinForEdit(&sel(), doc, FirstTable(doc), nullptr), 1);
+    std::string joinedCells, joinedParts;
+    merge(&joinedCells, &joinedParts);
+    EXPECT_TRUE(joinedCells == cells) << "cells as merged in the joined table";
+    EXPECT_EQ(joinedParts, parts);
+    KwpSession::release();
+  }
+}
