@@ -121,6 +121,21 @@ int32_t KrGetSheetObjectInfo(void* records, int32_t capacity) {
   return count;
 }
 
+int32_t KrGetSheetObjectAnchorPoints(int32_t* points, int32_t capacity) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr) return -1;
+  frame->layoutForView(HostViewOf(frame));
+  frame->publishSelection();
+  const int32_t count = frame->getAnchorPointCount();
+  if (points == nullptr || capacity <= 0) return count;
+  const std::vector<KrPoint>& at = frame->getAnchorPoints();
+  for (size_t i = 0; i < at.size() && i < static_cast<size_t>(capacity); ++i) {
+    points[2 * i] = at[i].x;
+    points[2 * i + 1] = at[i].y;
+  }
+  return count;
+}
+
 int32_t KrGetSheetTouchMenu(char* buffer, int32_t size) {
   xlsFrame* frame = WorkbookFrame();
   if (frame == nullptr || buffer == nullptr || size <= 0) return 0;

@@ -41,6 +41,11 @@ KR_EXPORT_ATTR int32_t KrGetSheetSelectionInfo(void* record);
 // `records` (room for `capacity`): how many there are (1 for a single
 // object, up to 100), 0 with none or without a workbook.
 KR_EXPORT_ATTR int32_t KrGetSheetObjectInfo(void* records, int32_t capacity);
+// Where the single selected object's anchor cells start on the host's
+// view, as (x, y) int32 pairs into `points` (room for `capacity` pairs):
+// how many are in sight, -1 when none are listed (no single object, a
+// group member, an object being dragged).
+KR_EXPORT_ATTR int32_t KrGetSheetObjectAnchorPoints(int32_t* points, int32_t capacity);
 // The touch menu a long press named last, as UTF-8 into `buffer` (size
 // bytes, terminated): its length, 0 when none was named.
 KR_EXPORT_ATTR int32_t KrGetSheetTouchMenu(char* buffer, int32_t size);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/KrPoint.h"
 #include "common/KrRect.h"
 #include "common/KrString.h"
 #include "sheet/frame/XlsAutoSum.h"
@@ -830,6 +831,19 @@ class xlsFrame {
   // One object's record from the screen painted last (appended to the
   // list when `append`, else as the single record).
   void objectInfo(const class xlsSheetObj* object, bool append);
+  // The single record of an object about to be placed over `box` (screen
+  // pixels, either corner first): kind 19, the box ordered, its size.
+  void placementInfo(const class xlsSheetObj* object, const KrRect& box);
+  // Where the single selected object's anchor cells start on the screen
+  // painted last (those in sight): the count is -1 when none are listed
+  // (several objects, a group member, an object being dragged).
+  int32_t getAnchorPointCount() const { return m_nAnchorPoints; }
+  const std::vector<KrPoint>& getAnchorPoints() const { return m_anchorPoints; }
+  // A formula is being edited and pointing at cells puts references into
+  // it; with an active reference, the reference pointed at last stands
+  // before the caret.
+  bool isCapturingReference() const;
+  bool hasActiveReference() const;
 
   // ---- formats and commands of the selected drawing objects ----
   // The host's shape-property record applied to every selected object
@@ -1162,6 +1176,9 @@ class xlsFrame {
   KrSheetObjectRecord m_objectRecord = {};
   std::vector<KrSheetObjectRecord> m_objectRecords;
   int32_t m_nObjectRecords = 0;
+  int32_t m_nAnchorPoints = -1;
+  std::vector<KrPoint> m_anchorPoints;
+  uint8_t m_bWasCapturing = 0;  // the last publish found references being taken
   const xlsSheet* m_pPaintedSheet = nullptr;  // borrowed: compared, never used
   int32_t m_nResizeMode = 0;
   int32_t m_nResizeGuide = 0;
