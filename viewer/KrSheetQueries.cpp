@@ -136,6 +136,13 @@ int32_t KrGetSheetObjectAnchorPoints(int32_t* points, int32_t capacity) {
   return count;
 }
 
+int32_t KrSetSheetSelectionPainting(int32_t on) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr) return 0;
+  frame->setSelectionPainting(on != 0);
+  return 1;
+}
+
 int32_t KrGetSheetTouchMenu(char* buffer, int32_t size) {
   xlsFrame* frame = WorkbookFrame();
   if (frame == nullptr || buffer == nullptr || size <= 0) return 0;

@@ -46,6 +46,11 @@ KR_EXPORT_ATTR int32_t KrGetSheetObjectInfo(void* records, int32_t capacity);
 // how many are in sight, -1 when none are listed (no single object, a
 // group member, an object being dragged).
 KR_EXPORT_ATTR int32_t KrGetSheetObjectAnchorPoints(int32_t* points, int32_t capacity);
+// The engine paints the selection over the workbook's screens (the fill,
+// the frames of the selection and the active cell, the row-height guide)
+// when `on` is non-zero; off (the default) the host draws its own from the
+// selection record. 1; 0 without a workbook.
+KR_EXPORT_ATTR int32_t KrSetSheetSelectionPainting(int32_t on);
 // The touch menu a long press named last, as UTF-8 into `buffer` (size
 // bytes, terminated): its length, 0 when none was named.
 KR_EXPORT_ATTR int32_t KrGetSheetTouchMenu(char* buffer, int32_t size);

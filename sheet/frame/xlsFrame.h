@@ -815,6 +815,18 @@ class xlsFrame {
   // active cell and the corner handles (none unless the screen shows the
   // current sheet).
   const xlsSelectionOverlay& rebuildOverlay();
+  // The selection overlay painted over a screen the frame painted (only
+  // while selection painting is on; the host draws its own otherwise):
+  // the fill, the active cell's frame and the selection's frame (while a
+  // search is open, the fill and a darker frame; nothing while a formula
+  // takes references without a reference pointed at, nor while drawing
+  // objects are selected), then the row-height guide. `clip` (may be
+  // null) bounds it.
+  void paintSelection(KrPainter* painter, const KrRect* clip);
+  void paintResizeGuide(KrPainter* painter);
+  // Switching it paints the next screen whole (no kept picture reused).
+  void setSelectionPainting(bool on);
+  bool isSelectionPainting() const { return m_bPaintSelection != 0; }
   const xlsSelectionOverlay& getOverlay() const { return *m_pOverlay; }
   // The selection record made again (after a paint and each touch): the
   // selection's place, kind and size and the handle points; the heading
@@ -1178,7 +1190,10 @@ class xlsFrame {
   int32_t m_nObjectRecords = 0;
   int32_t m_nAnchorPoints = -1;
   std::vector<KrPoint> m_anchorPoints;
-  uint8_t m_bWasCapturing = 0;  // the last publish found references being taken
+  uint8_t m_bWasCapturing = 0;
+  uint8_t m_bPaintSelection = 0;
+  void layOutOverlay();
+  void buildOverlayRegions();  // the last publish found references being taken
   const xlsSheet* m_pPaintedSheet = nullptr;  // borrowed: compared, never used
   int32_t m_nResizeMode = 0;
   int32_t m_nResizeGuide = 0;

@@ -101,7 +101,137 @@ int64_t xlsFrame::hostUnits(int32_t pixels, bool vertical) const {
   return twips * 254 / 14400;
 }
 
+void xlsSelectionOverlay::subtract(std::vector<KrRect>* region, const KrRect& cut) {
+  if (!NonEmpty(cut)) return;
+  std::vector<KrRect> out;
+  out.reserve(region->size());
+  for (const KrRect& r : *region) {
+    if (!meets(r, cut)) {
+      out.push_back(r);
+      continue;
+    }
+    // Above, below, then left and right within the cut's band.
+    if (r.top < cut.top) out.emplace_back(r.left, r.top, r.right, cut.top);
+    if (cut.bottom < r.bottom) out.emplace_back(r.left, cut.bottom, r.right, r.bottom);
+    const int32_t top = std::max(r.top, cut.top), bottom = std::min(r.bottom, cut.bottom);
+    if (r.left < cut.left) out.emplace_back(r.left, top, cut.left, bottom);
+    if (cut.right < r.right) out.emplace_back(cut.right, top, r.right, bottom);
+  }
+  region->swap(out);
+}
+
+void xlsSelectionOverlay::clipTo(std::vector<KrRect>* region, const KrRect& to) {
+  std::vector<KrRect> out;
+  for (const KrRect& r : *region) {
+    const KrRect c = Intersect(r, to);
+    if (NonEmpty(c)) out.push_back(c);
+  }
+  region->swap(out);
+}
+
 const xlsSelectionOverlay& xlsFrame::rebuildOverlay() {
+  layOutOverlay();
+  buildOverlayRegions();
+  return *m_pOverlay;
+}
+
+void xlsFrame::buildOverlayRegions() {
+  O& o = *m_pOverlay;
+  xlsSheet* sheet = getCurrentSheet();
+  const xlsSelection* selection = getSelection();
+  const rclist* rows = m_painter.layoutOf(true);
+  const rclist* cols = m_painter.layoutOf(false);
+  if (!o.laidOut || sheet == nullptr || selection == nullptr) return;
+  // Where each shown range lies (whole lines reach over their headings).
+  KrRect reach = o.cells;
+  std::vector<KrRect> places;
+  for (int32_t i = 0; i < selection->getRangeCount(); ++i) {
+    xlsRange r = xlsRangeHeldToGrid(*selection->getRangeAt(i));
+    const bool wholeRows = r.coversWholeRows(), wholeCols = r.coversWholeColumns();
+    if (!wholeRows && !wholeCols) r = WithMergedAreas(sheet, r);
+    KrRect place;
+    m_painter.getRangeRect(r.row1, r.col1, r.row2, r.col2, &place, true, true);
+    KrRect clip = o.cells;
+    if (wholeRows && o.rowHeadingRight > 0) clip.left = cols->getStartPx();
+    if (wholeCols && o.columnHeadingBottom > 0) clip.top = rows->getStartPx();
+    place = Intersect(place, clip);
+    if (!NonEmpty(place)) continue;
+    places.push_back(place);
+    reach = KrRect(std::min(reach.left, clip.left), std::min(reach.top, clip.top), reach.right, reach.bottom);
+    // The headings of the selected lines are marked.
+    if (o.rowHeadingRight > 0 && !wholeCols)
+      o.headerMarks.emplace_back(o.rowHeadingLeft, place.top, o.rowHeadingRight, place.bottom);
+    if (o.columnHeadingBottom > 0 && !wholeRows)
+      o.headerMarks.emplace_back(place.left, o.columnHeadingTop, place.right, o.columnHeadingBottom);
+  }
+  if (places.empty()) return;
+  // Bands around a rectangle: from `out` pixels before each edge to `in`
+  // pixels after it.
+  auto bands = [](std::vector<KrRect>* region, const KrRect& r, int32_t out, int32_t in) {
+    region->emplace_back(r.left - out, r.top - out, r.right + out, r.top + in);
+    region->emplace_back(r.left - out, r.bottom - out, r.right + out, r.bottom + in);
+    region->emplace_back(r.left - out, r.top - out, r.left + in, r.bottom + out);
+    region->emplace_back(r.right - out, r.top - out, r.right + in, r.bottom + out);
+  };
+  if (o.handles) {
+    const KrRect& s = o.selection;
+    bands(&o.outerFrame, s, 3, 2);
+    bands(&o.innerFrame, s, 2, 1);
+    if (o.activeVisible) {
+      bands(&o.activeOuter, o.active, 3, 2);
+      bands(&o.activeInner, o.active, 2, 1);
+    }
+    o.selectionFill.emplace_back(s.left + 1, s.top + 1, s.right - 1, s.bottom - 1);
+  } else {
+    // Several ranges: only their fill.
+    o.selectionFill = places;
+  }
+  for (std::vector<KrRect>* region : {&o.outerFrame, &o.innerFrame, &o.activeOuter, &o.activeInner, &o.selectionFill})
+    O::clipTo(region, reach);
+  // The fill handle of whole rows or columns, at the end of the lines in
+  // their headings (following the row-height guide while it shows).
+  const bool capturing = isCapturingReference();
+  if (o.handles && (o.wholeRows || o.wholeColumns) && !sheet->isProtected() && !capturing) {
+    const int32_t back = O::kFillHandleHalf - O::kFrameGap / 2;
+    if (o.wholeColumns && o.columnHeadingBottom > 0) {
+      o.fillHandle = Square(o.selection.right - back, (o.columnHeadingTop + o.columnHeadingBottom) / 2, O::kFillHandleSize);
+      o.hasFillHandle = true;
+    } else if (o.wholeRows && o.rowHeadingRight > 0) {
+      const int32_t edge = m_nResizeMode == 2 ? m_nResizeGuide : o.selection.bottom;
+      o.fillHandle = Square((o.rowHeadingLeft + o.rowHeadingRight) / 2, edge - back, O::kFillHandleSize);
+      o.hasFillHandle = true;
+    }
+  }
+  // The active cell stays unshaded: one pixel in on the sides it shares
+  // with the selection's edge.
+  if (o.activeVisible) {
+    KrRect a = o.active;
+    if (a.left == o.selection.left) ++a.left;
+    if (a.top == o.selection.top) ++a.top;
+    if (a.right == o.selection.right) --a.right;
+    if (a.bottom == o.selection.bottom) --a.bottom;
+    O::subtract(&o.selectionFill, a);
+    O::subtract(&o.innerFrame, a);
+  }
+  // Drawing objects lie over the overlay; the selected ones give their outlines.
+  if (const xlsSheetObjList* list = sheet->peekObjects()) {
+    for (int32_t i = 0; i < list->count(); ++i) {
+      const xlsSheetObj* object = list->at(i);
+      KrRect at;
+      if (object == nullptr || object->visible == 0 || !m_painter.objectRect(object, &at) || !O::meets(at, o.cells))
+        continue;
+      for (std::vector<KrRect>* region :
+           {&o.outerFrame, &o.innerFrame, &o.activeOuter, &o.activeInner, &o.selectionFill})
+        O::subtract(region, at);
+    }
+  }
+  for (int32_t i = 0; i < selection->getObjectCount(); ++i) {
+    KrRect at;
+    if (selection->objectAt(i) != nullptr && m_painter.objectRect(selection->objectAt(i), &at)) o.objects.push_back(at);
+  }
+}
+
+void xlsFrame::layOutOverlay() {
   O& o = *m_pOverlay;
   o = O();
   xlsSheet* sheet = getCurrentSheet();
@@ -110,7 +240,7 @@ const xlsSelectionOverlay& xlsFrame::rebuildOverlay() {
   const rclist* cols = m_painter.layoutOf(false);
   if (sheet == nullptr || selection == nullptr || rows == nullptr || cols == nullptr || rows->count() == 0 ||
       cols->count() == 0 || m_pPaintedSheet != sheet)
-    return o;
+    return;
   o.laidOut = true;
   KrRect heading;
   if (m_painter.getRowHeadingRect(&heading) && NonEmpty(heading))
@@ -153,12 +283,12 @@ const xlsSelectionOverlay& xlsFrame::rebuildOverlay() {
     }
   }
   o.hasSelection = !first;
-  if (selection->getRangeCount() != 1 || !o.hasSelection) return o;
+  if (selection->getRangeCount() != 1 || !o.hasSelection) return;
   o.handles = true;
   const xlsRange r = xlsRangeHeldToGrid(*selection->getRangeAt(0));
   o.wholeRows = r.coversWholeRows() && !r.coversWholeColumns();
   o.wholeColumns = r.coversWholeColumns() && !r.coversWholeRows();
-  if (sheet->isProtected() || r.coversWholeRows() || r.coversWholeColumns()) return o;
+  if (sheet->isProtected() || r.coversWholeRows() || r.coversWholeColumns()) return;
   // The corner handles: outside the selection at its end and start
   // corners, each only while its corner cell shows.
   KrRect endCell, startCell;
@@ -181,7 +311,6 @@ const xlsSelectionOverlay& xlsFrame::rebuildOverlay() {
     o.hasStartHandle = true;
     o.startHandle = Square(startX - out, o.selection.top - O::kCornerHandleHalf, O::kCornerHandleSize);
   }
-  return o;
 }
 
 void xlsFrame::objectInfo(const xlsSheetObj* object, bool append) {

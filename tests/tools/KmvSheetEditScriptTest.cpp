@@ -296,3 +296,19 @@ TEST(KmvSheetEditScript, SparklinesShowOnThePage) {
   }
   EXPECT_NE(pages[0], pages[1]);
 }
+
+TEST(KmvSheetEditScript, SelectionPaintingIsSwitchedOnAWorkbookOnly) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = dir.path() + "/book.xlsx";
+  std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv") << "selection-paint on\ncell B2:C4\nselection-paint off\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
+  EXPECT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  // A text document has no workbook to paint it over.
+  const std::string text = dir.path() + "/note.txt";
+  std::ofstream(text) << "plain text\n";
+  std::ofstream(dir.path() + "/text.kmv") << "selection-paint on\n";
+  const HostRun t = runHost(dir.path(), "--script text.kmv " + quote(text));
+  EXPECT_NE(t.err.find("selection-paint: "), std::string::npos) << t.err << t.out;
+}

@@ -472,6 +472,14 @@ const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
       {"protect",
        {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return Protect(run, a[0].number == 0); }},
+      {"selection-paint",
+       {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         auto paint = reinterpret_cast<int32_t (*)(int32_t)>(run.engine().symbol("KrSetSheetSelectionPainting"));
+         if (paint == nullptr) return KmvActionResult::notDone("the library has no KrSetSheetSelectionPainting");
+         return paint(a[0].number == 0 ? 1 : 0) == 1 ? KmvActionResult::done()
+                                                     : KmvActionResult::notDone("no workbook is open");
+       }},
   };
   return table;
 }
