@@ -808,6 +808,23 @@ class xlsFrame {
   // height (the first row never before row 0). With `endEdit` a running
   // cell edit is committed first. 1; 0 without a view.
   int32_t onViewResize(int32_t width, int32_t height, int32_t dpi, int32_t zoom, bool endEdit);
+  // The screen turned or the host's view took a new size (pixels): with
+  // `fit` clear the view record takes the active pane's zoom; with it set
+  // the pane shows the record's zoom while the window lays itself out for
+  // the new size and gets its own zoom back after. The painter takes the
+  // record's resolution and zoom, the view its pending changes, and the
+  // screen is painted again. Nothing without a document window.
+  void onScreenChange(xlsHostView* view, bool fit, int32_t width, int32_t height);
+  // A scroll-bar command for the sheet view (bar 0 vertical, 1
+  // horizontal; codes as xlsSheetView::onScrollBar takes them): 1 when the
+  // view moved; 0 without a view, while it is busy or when nothing moved.
+  int32_t onScrollBar(int32_t bar, int32_t code, int32_t position);
+  // Whether a press at (x, y) while the pen draws is on the selected ink
+  // drawing (inside the selected objects' box or on one of its handles),
+  // for the host to move or size it rather than draw: 1 on a hit, else 0;
+  // kept as the object-hit flag.
+  int32_t hitPenObject(int32_t x, int32_t y);
+  bool getObjectHit() const { return m_bObjectHit != 0; }
 
   // ---- The selection overlay and the host's selection record
   // (xlsFrameSelectionInfo.cpp), on the screen painted last.
@@ -1192,6 +1209,7 @@ class xlsFrame {
   std::vector<KrPoint> m_anchorPoints;
   uint8_t m_bWasCapturing = 0;
   uint8_t m_bPaintSelection = 0;
+  uint8_t m_bObjectHit = 0;
   void layOutOverlay();
   void buildOverlayRegions();  // the last publish found references being taken
   const xlsSheet* m_pPaintedSheet = nullptr;  // borrowed: compared, never used

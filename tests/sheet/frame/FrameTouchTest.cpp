@@ -948,3 +948,64 @@ TEST_F(FrameTouchTest, AConnectorReportsItsOrderedRectangleTurned) {
     sheet->getObjects()->removeAt(sheet->getObjects()->count() - 1);
   }
 }
+
+TEST_F(FrameTouchTest, AScreenChangeTakesThePanesZoomUnlessItFits) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheetView* view = frame->getSheetView();
+  xlsSheetWindow* pane = view->getSettings();
+  pane->setZoom(12000);
+  xlsHostView record;
+  record.zoom = 15000;
+  // Not fitted: the record goes on with the pane's zoom.
+  frame->onScreenChange(&record, false, 600, 900);
+  EXPECT_EQ(record.zoom, 12000);
+  EXPECT_EQ(pane->getZoom(), 12000);
+  EXPECT_EQ(view->getBounds().right, 600);
+  EXPECT_EQ(view->getBounds().bottom, 900);
+  // Fitted: the record keeps its zoom, and so does the pane.
+  record.zoom = 15000;
+  frame->onScreenChange(&record, true, 900, 600);
+  EXPECT_EQ(record.zoom, 15000);
+  EXPECT_EQ(pane->getZoom(), 12000);
+  EXPECT_EQ(view->getBounds().right, 900);
+  EXPECT_EQ(view->getBounds().bottom, 600);
+  frame->onScreenChange(nullptr, false, 10, 10);  // no record: nothing
+  EXPECT_EQ(view->getBounds().right, 900);
+}
+
+TEST_F(FrameTouchTest, ScrollBarCommandsMoveTheirAxisUnlessTheViewIsBusy) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheetView* view = frame->getSheetView();
+  xlsSheetWindow* settings = view->getSettings();
+  view->layout(KrRect(0, 0, 400, 300));
+  settings->setFirstRow(0);
+  settings->setFirstCol(0);
+  struct Step {
+    const char* what;
+    int32_t bar, code, position, answer, firstRow, firstCol;
+  };
+  const Step steps[] = {
+      {"vertical a line on", 0, 1, 0, 1, 1, 0},
+      {"horizontal a line on", 1, 1, 0, 1, 1, 1},
+      {"vertical to a row", 0, 601, 12, 1, 12, 1},
+      {"horizontal a line back", 1, 2, 0, 1, 12, 0},
+      {"horizontal before the first column", 1, 2, 0, 0, 12, 0},
+      {"another bar", 2, 1, 0, 0, 12, 0},
+      {"an unknown code", 0, 77, 0, 0, 12, 0},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(frame->onScrollBar(s.bar, s.code, s.position), s.answer) << s.what;
+    EXPECT_EQ(settings->getFirstRow(), s.firstRow) << s.what;
+    EXPECT_EQ(settings->getFirstCol(), s.firstCol) << s.what;
+  }
+  EXPECT_FALSE(view->areScrollBarsDirty());
+  // While the view flushes, a command is ignored.
+  view->setBusy(true);
+  EXPECT_EQ(frame->onScrollBar(0, 1, 0), 0);
+  EXPECT_EQ(settings->getFirstRow(), 12);
+  view->setBusy(false);
+  EXPECT_EQ(frame->onScrollBar(0, 1, 0), 1);
+  EXPECT_EQ(settings->getFirstRow(), 13);
+}
