@@ -97,7 +97,7 @@ xlsWndObject* xlsWndContainer::createChartWindow(void* chartModel) {
 }
 xlsWndObject* xlsWndContainer::createFormulaField(int32_t) { return new (std::nothrow) xlsFormulaField(owner_); }
 xlsWndObject* xlsWndContainer::createRectObject() { return new (std::nothrow) xlsWndRect(owner_); }
-xlsWndObject* xlsWndContainer::createPictureObject() { return nullptr; }
+xlsWndObject* xlsWndContainer::createPictureObject() { return new (std::nothrow) xlsPicture(owner_); }
 xlsWndObject* xlsWndContainer::createTextField() { return new (std::nothrow) xlsFormulaField(owner_); }
 xlsWndObject* xlsWndContainer::createTextField(int32_t owner) { return new (std::nothrow) xlsFormulaField(owner); }
 

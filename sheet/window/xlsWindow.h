@@ -185,9 +185,8 @@ class xlsWndContainer {
   // window is made for `owner` with `view` (borrowed) attached to its
   // container; the rectangle object and the formula and text fields
   // (xlsWndChildren.h) for the container's owner (a text field for its
-  // own). The chart window comes from the maker the chart views install
-  // (null without one); the picture object is a child this engine does
-  // not make: null.
+  // own), and the picture object. The chart window comes from the maker
+  // the chart views install (null without one).
   virtual xlsWndObject* createChartWindow(void* chartModel);
   virtual xlsWndObject* createFormulaField(int32_t arg);
   virtual xlsWndObject* createRectObject();
