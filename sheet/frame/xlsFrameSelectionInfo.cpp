@@ -142,6 +142,11 @@ void xlsFrame::buildOverlayRegions() {
   const rclist* rows = m_painter.layoutOf(true);
   const rclist* cols = m_painter.layoutOf(false);
   if (!o.laidOut || sheet == nullptr || selection == nullptr) return;
+  // The selected drawing objects give their outlines.
+  for (int32_t i = 0; i < selection->getObjectCount(); ++i) {
+    KrRect at;
+    if (selection->objectAt(i) != nullptr && m_painter.objectRect(selection->objectAt(i), &at)) o.objects.push_back(at);
+  }
   // Where each shown range lies (whole lines reach over their headings).
   KrRect reach = o.cells;
   std::vector<KrRect> places;
@@ -213,7 +218,7 @@ void xlsFrame::buildOverlayRegions() {
     O::subtract(&o.selectionFill, a);
     O::subtract(&o.innerFrame, a);
   }
-  // Drawing objects lie over the overlay; the selected ones give their outlines.
+  // Drawing objects lie over the overlay.
   if (const xlsSheetObjList* list = sheet->peekObjects()) {
     for (int32_t i = 0; i < list->count(); ++i) {
       const xlsSheetObj* object = list->at(i);
@@ -224,10 +229,6 @@ void xlsFrame::buildOverlayRegions() {
            {&o.outerFrame, &o.innerFrame, &o.activeOuter, &o.activeInner, &o.selectionFill})
         O::subtract(region, at);
     }
-  }
-  for (int32_t i = 0; i < selection->getObjectCount(); ++i) {
-    KrRect at;
-    if (selection->objectAt(i) != nullptr && m_painter.objectRect(selection->objectAt(i), &at)) o.objects.push_back(at);
   }
 }
 

@@ -1009,3 +1009,55 @@ TEST_F(FrameTouchTest, ScrollBarCommandsMoveTheirAxisUnlessTheViewIsBusy) {
   EXPECT_EQ(frame->onScrollBar(0, 1, 0), 1);
   EXPECT_EQ(settings->getFirstRow(), 13);
 }
+
+TEST_F(FrameTouchTest, TheOverlaysFillLeavesOutTheActiveCellAndTheDrawingObjects) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  auto* box = new xlsSheetObj(sheet);  // the sheet's list owns it
+  ASSERT_TRUE(sheet->getObjects()->add(box));
+  box->anchor.row1 = 3, box->anchor.col1 = 2, box->anchor.row2 = 5, box->anchor.col2 = 3;
+  box->setShape(KrShape::create(1, KrRect(0, 0, 0, 0)));
+  box->setShapeType(1);
+  layout(frame);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(1, 1, 8, 4));  // B2:E9 over the object
+  const xlsSelectionOverlay o = frame->rebuildOverlay();
+  KrRect object;
+  ASSERT_TRUE(frame->screenPainter()->objectRect(box, &object));
+  ASSERT_FALSE(o.selectionFill.empty());
+  for (const auto* region : {&o.selectionFill, &o.innerFrame, &o.outerFrame}) {
+    for (const KrRect& r : *region) {
+      EXPECT_FALSE(xlsSelectionOverlay::meets(r, object)) << r.left << " " << r.top << " " << r.right << " " << r.bottom;
+      // The active cell B2 is never shaded (its sides on the selection's
+      // edge one pixel in).
+      if (region == &o.selectionFill) {
+        const KrRect inner(o.active.left + 1, o.active.top + 1, o.active.right - 1, o.active.bottom - 1);
+        EXPECT_FALSE(xlsSelectionOverlay::meets(r, inner));
+      }
+    }
+  }
+  // Fill, frames and the active cell's frame lie in the cell area (the
+  // marks in the headings).
+  for (const auto* region : {&o.selectionFill, &o.innerFrame, &o.outerFrame, &o.activeInner, &o.activeOuter})
+    for (const KrRect& r : *region) {
+      EXPECT_GE(r.left, o.cells.left);
+      EXPECT_GE(r.top, o.cells.top);
+    }
+  ASSERT_EQ(o.headerMarks.size(), 2u);
+  EXPECT_EQ(o.headerMarks[0].right, o.rowHeadingRight);
+  EXPECT_EQ(o.headerMarks[1].bottom, o.columnHeadingBottom);
+  // Whole columns: the fill handle sits in the column headings at the
+  // selection's far edge.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 1, xlsLastRow(), 2));
+  const xlsSelectionOverlay columns = frame->rebuildOverlay();
+  ASSERT_TRUE(columns.hasFillHandle);
+  EXPECT_TRUE(xlsSelectionOverlay::contains(columns.fillHandle, columns.selection.right - 18,
+                                            (columns.columnHeadingTop + columns.columnHeadingBottom) / 2));
+  // A selected object: its outline, so no cell frame is painted.
+  frame->getSelection()->selectObject(box);
+  EXPECT_EQ(frame->rebuildOverlay().objects.size(), 1u);
+  frame->getSelection()->clearObjects();
+  // Nor on a protected sheet any fill handle.
+  sheet->setProtected(true);
+  EXPECT_FALSE(frame->rebuildOverlay().hasFillHandle);
+}

@@ -818,6 +818,14 @@ TEST_F(ScreenScrollTest, TheSelectionPaintedOverTheScreenKeepsToItsRegions) {
   EXPECT_GT(framePixels, 0);
   EXPECT_GT(fillPixels, 0);
   EXPECT_GT(activePixels, 0);
+  // While a handle is held (flag A) the frame darkens.
+  frame->getSheetView()->setFlagA(true);
+  on.fill(0xFFFF);
+  ASSERT_EQ(frame->paintScreen(1, &on.painter, 96, 96, 10000, 0, 0, &all), 1);
+  frame->getSheetView()->setFlagA(false);
+  const KrRect band = frame->getOverlay().innerFrame[0];
+  EXPECT_EQ(on.at((band.left + band.right) / 2, (band.top + band.bottom) / 2),
+            Of(xlsSelectionOverlay::kFrameHeldColour));
   // The overlay never enters the picture kept for scrolling: a step down
   // matches a whole repaint there; switching the painting off paints the
   // next screen whole, with no overlay left over.
