@@ -43,10 +43,11 @@ int32_t xlsPicture::drawPicture(const xlsPictureSource& source, int32_t width) {
   if (source.data == nullptr || source.length <= 0) return 1;
   KrImageInfo info;
   if (KrImageInfoFromMemory(source.data, source.length, &info) != 1 || info.width <= 0 || info.height <= 0) return 1;
-  int32_t w = width > 0 ? width : info.width;
+  // At most kMaxSide pixels a side (32 MB of 16-bit pixels).
+  constexpr int32_t kMaxSide = 4096;
+  int32_t w = std::clamp(width > 0 ? width : info.width, 1, kMaxSide);
   const int64_t h = std::max<int64_t>(1, int64_t{w} * info.height / info.width);
-  w = std::clamp(w, 1, 1 << 14);
-  const int32_t height = static_cast<int32_t>(std::min<int64_t>(h, 1 << 14));
+  const int32_t height = static_cast<int32_t>(std::min<int64_t>(h, kMaxSide));
   auto image = std::make_unique<KrDib>();
   if (image->decodeMemory(source.data, source.length, w, height, 100, nullptr, nullptr) != 1) return 1;
   // The decoder may keep the picture's own size.

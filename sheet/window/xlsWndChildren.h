@@ -55,8 +55,9 @@ class xlsPicture : public xlsWndRect {
   // bitmap's size, else stretched over it.
   void drawBitmap(KrPainter* painter, int32_t x, int32_t y, int32_t width, int32_t height, bool fit);
   // The picture decoded into the bitmap, `width` pixels wide (0: its own
-  // width) and as high as its proportions give: 1, also when the bytes are
-  // no picture (the bitmap is then left as it was).
+  // width) and as high as its proportions give, each side held to 4,096
+  // pixels: 1, also when the bytes are no picture (the bitmap is then left
+  // as it was).
   int32_t drawPicture(const xlsPictureSource& source, int32_t width);
   // The picture's kind and header information (kind -1 when the bytes are
   // no picture).

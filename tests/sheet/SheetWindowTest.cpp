@@ -914,6 +914,12 @@ TEST_F(SheetWindowTest, APictureObjectDecodesItsPictureAndDrawsItCopiedOrStretch
   picture.drawBitmap(&painter, 0, 10, 40, 10, true);
   EXPECT_NE(at(38, 18), white);
   EXPECT_EQ(at(38, 8), white);
+  // A width past the limit is held to 4,096 pixels a side.
+  EXPECT_EQ(picture.drawPicture(source, 1 << 30), 1);
+  picture.getImage()->size(&w, &h);
+  EXPECT_EQ(w, 4096);
+  EXPECT_EQ(h, 2048);
+  EXPECT_EQ(picture.drawPicture(source, 16), 1);
   // Bytes that are no picture keep the bitmap and give no kind.
   const uint8_t junk[] = {1, 2, 3, 4, 5, 6, 7, 8};
   const xlsPictureSource bad{junk, static_cast<int32_t>(sizeof junk)};
