@@ -1207,11 +1207,11 @@ class xlsFrame {
   int32_t m_nObjectRecords = 0;
   int32_t m_nAnchorPoints = -1;
   std::vector<KrPoint> m_anchorPoints;
-  uint8_t m_bWasCapturing = 0;
+  uint8_t m_bWasCapturing = 0;  // the last publish found references being taken
   uint8_t m_bPaintSelection = 0;
   uint8_t m_bObjectHit = 0;
   void layOutOverlay();
-  void buildOverlayRegions();  // the last publish found references being taken
+  void buildOverlayRegions();
   const xlsSheet* m_pPaintedSheet = nullptr;  // borrowed: compared, never used
   int32_t m_nResizeMode = 0;
   int32_t m_nResizeGuide = 0;
