@@ -8,6 +8,7 @@
 #include "interface/KrJniCheck_p.h"
 #include "interface/nativeImgUtil.h"
 #include "pdf/viewer/PdfViewerGlue.h"
+#include "sheet/chart/view/xlsChartWnd.h"
 #include "slideshow/GlesSlideShowRenderer.h"
 #include "platform/KrIcuConverters.h"
 
@@ -30,6 +31,7 @@ int32_t SetJNIEnv(KrEventProcessFn eventProcess, KrEventProcessFn previewProcess
   KrInstallHostCallbackHooks();
   PdfViewerInstall();
   SlideShowInstall();
+  xlsChartWndInstall();
   return loadUCNVlib() ? 1 : 0;
 }
 

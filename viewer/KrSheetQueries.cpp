@@ -123,6 +123,48 @@ int32_t KrGetSheetObjectInfo(void* records, int32_t capacity) {
   return count;
 }
 
+int32_t KrGetSheetObjectAnchorPoints(int32_t* points, int32_t capacity) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr) return -1;
+  frame->layoutForView(HostViewOf(frame));
+  frame->publishSelection();
+  const int32_t count = frame->getAnchorPointCount();
+  if (points == nullptr || capacity <= 0) return count;
+  const std::vector<KrPoint>& at = frame->getAnchorPoints();
+  for (size_t i = 0; i < at.size() && i < static_cast<size_t>(capacity); ++i) {
+    points[2 * i] = at[i].x;
+    points[2 * i + 1] = at[i].y;
+  }
+  return count;
+}
+
+int32_t KrSetSheetSelectionPainting(int32_t on) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr) return 0;
+  frame->setSelectionPainting(on != 0);
+  return 1;
+}
+
+int32_t KrSheetScreenChanged(int32_t width, int32_t height, int32_t fit) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr) return 0;
+  xlsHostView view = HostViewOf(frame);
+  frame->onScreenChange(&view, fit != 0, width, height);
+  return view.zoom;
+}
+
+int32_t KrSheetScrollBar(int32_t bar, int32_t code, int32_t position) {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr ? frame->onScrollBar(bar, code, position) : 0;
+}
+
+int32_t KrSheetHitPenObject(int32_t x, int32_t y) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr) return 0;
+  frame->layoutForView(HostViewOf(frame));
+  return frame->hitPenObject(x, y);
+}
+
 int32_t KrGetSheetTouchMenu(char* buffer, int32_t size) {
   xlsFrame* frame = WorkbookFrame();
   if (frame == nullptr || buffer == nullptr || size <= 0) return 0;

@@ -41,6 +41,27 @@ KR_EXPORT_ATTR int32_t KrGetSheetSelectionInfo(void* record);
 // `records` (room for `capacity`): how many there are (1 for a single
 // object, up to 100), 0 with none or without a workbook.
 KR_EXPORT_ATTR int32_t KrGetSheetObjectInfo(void* records, int32_t capacity);
+// Where the single selected object's anchor cells start on the host's
+// view, as (x, y) int32 pairs into `points` (room for `capacity` pairs):
+// how many are in sight, -1 when none are listed (no single object, a
+// group member, an object being dragged).
+KR_EXPORT_ATTR int32_t KrGetSheetObjectAnchorPoints(int32_t* points, int32_t capacity);
+// The engine paints the selection over the workbook's screens (the fill,
+// the frames of the selection and the active cell, the row-height guide)
+// when `on` is non-zero; off (the default) the host draws its own from the
+// selection record. 1; 0 without a workbook.
+KR_EXPORT_ATTR int32_t KrSetSheetSelectionPainting(int32_t on);
+// The host's view of the workbook turned or took a new size (pixels);
+// `fit` non-zero keeps the host's zoom for the layout only: the zoom the
+// view goes on with (10000 = 100 %), 0 without a workbook.
+KR_EXPORT_ATTR int32_t KrSheetScreenChanged(int32_t width, int32_t height, int32_t fit);
+// A scroll-bar command (bar 0 vertical, 1 horizontal; code 1 a line on, 2
+// a line back, 3 a page back, 4 a page on, 5 or 601 to `position`): 1 when
+// the sheet moved, 0 otherwise.
+KR_EXPORT_ATTR int32_t KrSheetScrollBar(int32_t bar, int32_t code, int32_t position);
+// While the pen draws: 1 when (x, y) of the host's view is on the selected
+// ink drawing, else 0.
+KR_EXPORT_ATTR int32_t KrSheetHitPenObject(int32_t x, int32_t y);
 // The touch menu a long press named last, as UTF-8 into `buffer` (size
 // bytes, terminated): its length, 0 when none was named.
 KR_EXPORT_ATTR int32_t KrGetSheetTouchMenu(char* buffer, int32_t size);

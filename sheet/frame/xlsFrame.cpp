@@ -454,12 +454,18 @@ void xlsFrame::paintHeaderFooter(int32_t page, xlsSheet* sheet, KrPainter* paint
 
 int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom,
                               int32_t scrollX, int32_t scrollY, const KrRect* clip) {
-  // A running object gesture shows its picture over the screen.
+  // The selection (when the frame paints it) and a running object
+  // gesture's picture show over the screen, outside the picture kept for
+  // scrolling.
   struct Feedback {
     xlsFrame* frame;
     KrPainter* painter;
-    ~Feedback() { frame->paintObjectFeedback(painter); }
-  } feedback{this, painter};
+    const KrRect* clip;
+    ~Feedback() {
+      frame->paintSelection(painter, clip);
+      frame->paintObjectFeedback(painter);
+    }
+  } feedback{this, painter, clip};
   const int32_t index = getSheetOfPage(page);
   xlsSheet* sheet = index >= 0 ? getBook()->getSheet(index) : nullptr;
   const xlsSheetWindow* window = sheet != nullptr ? sheet->peekWindow() : nullptr;
@@ -526,8 +532,12 @@ int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, in
   const bool painted = record.fullRepaint || !record.exposed.empty();
   m_painter.finishScreenStep();
   // Nothing moved: the kept picture is the screen already (and the
-  // painter's layout may be another paint's).
-  if (!painted) return result;
+  // painter's layout may be another paint's); the selection painted over
+  // the last one goes with it.
+  if (!painted) {
+    if (m_bPaintSelection != 0) picture.restore(target);
+    return result;
+  }
   // The fixed parts end where the layout of this paint put them. On an
   // axis without a frozen part the grid line along the cells' edge stays
   // while the cells drawn over it move: that pixel is painted every step.

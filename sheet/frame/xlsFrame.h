@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/KrPoint.h"
 #include "common/KrRect.h"
 #include "common/KrString.h"
 #include "sheet/frame/XlsAutoSum.h"
@@ -851,6 +852,23 @@ class xlsFrame {
   // height (the first row never before row 0). With `endEdit` a running
   // cell edit is committed first. 1; 0 without a view.
   int32_t onViewResize(int32_t width, int32_t height, int32_t dpi, int32_t zoom, bool endEdit);
+  // The screen turned or the host's view took a new size (pixels): with
+  // `fit` clear the view record takes the active pane's zoom; with it set
+  // the pane shows the record's zoom while the window lays itself out for
+  // the new size and gets its own zoom back after. The painter takes the
+  // record's resolution and zoom, the view its pending changes, and the
+  // screen is painted again. Nothing without a document window.
+  void onScreenChange(xlsHostView* view, bool fit, int32_t width, int32_t height);
+  // A scroll-bar command for the sheet view (bar 0 vertical, 1
+  // horizontal; codes as xlsSheetView::onScrollBar takes them): 1 when the
+  // view moved; 0 without a view, while it is busy or when nothing moved.
+  int32_t onScrollBar(int32_t bar, int32_t code, int32_t position);
+  // Whether a press at (x, y) while the pen draws is on the selected ink
+  // drawing (inside the selected objects' box or on one of its handles),
+  // for the host to move or size it rather than draw: 1 on a hit, else 0;
+  // kept as the object-hit flag.
+  int32_t hitPenObject(int32_t x, int32_t y);
+  bool getObjectHit() const { return m_bObjectHit != 0; }
 
   // ---- The selection overlay and the host's selection record
   // (xlsFrameSelectionInfo.cpp), on the screen painted last.
@@ -858,6 +876,18 @@ class xlsFrame {
   // active cell and the corner handles (none unless the screen shows the
   // current sheet).
   const xlsSelectionOverlay& rebuildOverlay();
+  // The selection overlay painted over a screen the frame painted (only
+  // while selection painting is on; the host draws its own otherwise):
+  // the fill, the active cell's frame and the selection's frame (while a
+  // search is open, the fill and a darker frame; nothing while a formula
+  // takes references without a reference pointed at, nor while drawing
+  // objects are selected), then the row-height guide. `clip` (may be
+  // null) bounds it.
+  void paintSelection(KrPainter* painter, const KrRect* clip);
+  void paintResizeGuide(KrPainter* painter);
+  // Switching it paints the next screen whole (no kept picture reused).
+  void setSelectionPainting(bool on);
+  bool isSelectionPainting() const { return m_bPaintSelection != 0; }
   const xlsSelectionOverlay& getOverlay() const { return *m_pOverlay; }
   // The selection record made again (after a paint and each touch): the
   // selection's place, kind and size and the handle points; the heading
@@ -874,6 +904,19 @@ class xlsFrame {
   // One object's record from the screen painted last (appended to the
   // list when `append`, else as the single record).
   void objectInfo(const class xlsSheetObj* object, bool append);
+  // The single record of an object about to be placed over `box` (screen
+  // pixels, either corner first): kind 19, the box ordered, its size.
+  void placementInfo(const class xlsSheetObj* object, const KrRect& box);
+  // Where the single selected object's anchor cells start on the screen
+  // painted last (those in sight): the count is -1 when none are listed
+  // (several objects, a group member, an object being dragged).
+  int32_t getAnchorPointCount() const { return m_nAnchorPoints; }
+  const std::vector<KrPoint>& getAnchorPoints() const { return m_anchorPoints; }
+  // A formula is being edited and pointing at cells puts references into
+  // it; with an active reference, the reference pointed at last stands
+  // before the caret.
+  bool isCapturingReference() const;
+  bool hasActiveReference() const;
 
   // ---- formats and commands of the selected drawing objects ----
   // The host's shape-property record applied to every selected object
@@ -1216,6 +1259,13 @@ class xlsFrame {
   KrSheetObjectRecord m_objectRecord = {};
   std::vector<KrSheetObjectRecord> m_objectRecords;
   int32_t m_nObjectRecords = 0;
+  int32_t m_nAnchorPoints = -1;
+  std::vector<KrPoint> m_anchorPoints;
+  uint8_t m_bWasCapturing = 0;  // the last publish found references being taken
+  uint8_t m_bPaintSelection = 0;
+  uint8_t m_bObjectHit = 0;
+  void layOutOverlay();
+  void buildOverlayRegions();
   const xlsSheet* m_pPaintedSheet = nullptr;  // borrowed: compared, never used
   int32_t m_nResizeMode = 0;
   int32_t m_nResizeGuide = 0;

@@ -4,12 +4,14 @@
 #include <algorithm>
 
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
 
 namespace {
 
@@ -136,4 +138,63 @@ int32_t xlsFrame::onViewResize(int32_t width, int32_t height, int32_t dpi, int32
     redraw(false);
   }
   return 1;
+}
+
+void xlsFrame::onScreenChange(xlsHostView* record, bool fit, int32_t width, int32_t height) {
+  xlsSheetView* view = getSheetView();
+  if (m_pDocWindow == nullptr || view == nullptr || record == nullptr) return;
+  xlsSheetWindow* pane = view->getSheet() != nullptr ? view->getSettings() : nullptr;
+  int32_t saved = 0;
+  if (pane != nullptr) {
+    if (!fit) {
+      record->zoom = pane->getZoom();
+    } else {
+      saved = pane->getZoom();
+      pane->setZoom(record->zoom);
+    }
+  }
+  if (record->dpiX > 0 && record->dpiY > 0 && record->zoom > 0)
+    m_painter.setDevice(record->dpiX, record->dpiY, record->zoom);
+  // The window lays itself out for the new size.
+  width = std::max(0, width);
+  height = std::max(0, height);
+  view->layout(KrRect(0, 0, width, height));
+  m_viewState.viewWidth = width;
+  m_viewState.viewHeight = height;
+  view->update();
+  if (fit && pane != nullptr) pane->setZoom(saved);
+  m_painter.screenPicture().invalidate();
+  redraw(false);
+}
+
+int32_t xlsFrame::onScrollBar(int32_t bar, int32_t code, int32_t position) {
+  xlsSheetView* view = getSheetView();
+  if (view == nullptr || view->getSheet() == nullptr) return 0;
+  const int32_t moved = view->onScrollBar(bar, code, position);
+  if (moved != 0) redraw(false);
+  return moved;
+}
+
+int32_t xlsFrame::hitPenObject(int32_t x, int32_t y) {
+  m_bObjectHit = 0;
+  const xlsSelection* selection = getSelection();
+  if (!isPenDrawing() || selection == nullptr || selection->getObjectCount() == 0) return 0;
+  const xlsSheetObj* first = selection->objectAt(0);
+  if (first == nullptr || !first->isInk()) return 0;
+  // The box of the selected objects on the screen painted last.
+  KrRect box;
+  bool any = false;
+  for (int32_t i = 0; i < selection->getObjectCount(); ++i) {
+    KrRect at;
+    if (selection->objectAt(i) == nullptr || !m_painter.objectRect(selection->objectAt(i), &at)) continue;
+    box = any ? KrRect(std::min(box.left, at.left), std::min(box.top, at.top), std::max(box.right, at.right),
+                       std::max(box.bottom, at.bottom))
+              : at;
+    any = true;
+  }
+  if (!any) return 0;
+  int32_t cursor = 0;
+  const bool hit = xlsSelectionOverlay::contains(box, x, y) || first->hitTestHandles(box, x, y, &cursor) >= 0;
+  m_bObjectHit = hit ? 1 : 0;
+  return m_bObjectHit;
 }

@@ -9,6 +9,9 @@
 #include "sheet/frame/xlsHostSelectionInfo.h"
 #include "sheet/frame/xlsSelectionOverlay.h"
 #include "sheet/paint/rclist.h"
+#include "sheet/window/CellEditState.h"
+#include "sheet/window/xlsDocWindow.h"
+#include "sheet/window/xlsSheetController.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSelection.h"
@@ -47,6 +50,46 @@ KrRect Intersect(const KrRect& a, const KrRect& b) {
 
 bool NonEmpty(const KrRect& r) { return r.right > r.left && r.bottom > r.top; }
 
+// The box of a rectangle turned by `degrees` about its centre.
+KrRect TurnedBox(const KrRect& r, int32_t degrees) {
+  if (degrees % 360 == 0) return r;
+  const double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
+  const double a = degrees * 3.14159265358979323846 / 180.0, c = std::cos(a), sn = std::sin(a);
+  double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
+  const double xs[] = {double(r.left), double(r.right)}, ys[] = {double(r.top), double(r.bottom)};
+  for (double x : xs) {
+    for (double y : ys) {
+      const double tx = cx + (x - cx) * c - (y - cy) * sn, ty = cy + (x - cx) * sn + (y - cy) * c;
+      minX = std::min(minX, tx), maxX = std::max(maxX, tx);
+      minY = std::min(minY, ty), maxY = std::max(maxY, ty);
+    }
+  }
+  return KrRect(static_cast<int32_t>(std::lround(minX)), static_cast<int32_t>(std::lround(minY)),
+                static_cast<int32_t>(std::lround(maxX)), static_cast<int32_t>(std::lround(maxY)));
+}
+
+// Connector-like shapes (a straight connector and the elbow and curved
+// ones) whose ordered rectangle is reported as turned.
+bool TurnsItsBox(int32_t shapeType) { return shapeType == 20 || (shapeType >= 32 && shapeType <= 40); }
+
+// The reference pointed at last stands just before the caret.
+bool HoldsReference(xlsSheetController* controller, const CellEditState* edit) {
+  const int32_t caret = controller->editor()->getSelectionEnd();
+  return edit->referenceEnd > edit->referenceStart && caret == edit->referenceEnd &&
+         controller->editor()->getSelectionStart() == caret;
+}
+
+// The controller's edit state while a formula takes references.
+CellEditState* CapturingEdit(const xlsDocWindow* window) {
+  xlsSheetController* controller = window != nullptr ? window->getController() : nullptr;
+  if (controller == nullptr || !controller->isEditing()) return nullptr;
+  CellEditState* edit = controller->editState();
+  if (edit == nullptr || !edit->isFormulaText()) return nullptr;
+  // Pointing again replaces the reference the caret stands after.
+  if (HoldsReference(controller, edit)) return edit;
+  return controller->mayInsertReference(true) ? edit : nullptr;
+}
+
 }  // namespace
 
 int64_t xlsFrame::hostUnits(int32_t pixels, bool vertical) const {
@@ -58,7 +101,138 @@ int64_t xlsFrame::hostUnits(int32_t pixels, bool vertical) const {
   return twips * 254 / 14400;
 }
 
+void xlsSelectionOverlay::subtract(std::vector<KrRect>* region, const KrRect& cut) {
+  if (!NonEmpty(cut)) return;
+  std::vector<KrRect> out;
+  out.reserve(region->size());
+  for (const KrRect& r : *region) {
+    if (!meets(r, cut)) {
+      out.push_back(r);
+      continue;
+    }
+    // Above, below, then left and right within the cut's band.
+    if (r.top < cut.top) out.emplace_back(r.left, r.top, r.right, cut.top);
+    if (cut.bottom < r.bottom) out.emplace_back(r.left, cut.bottom, r.right, r.bottom);
+    const int32_t top = std::max(r.top, cut.top), bottom = std::min(r.bottom, cut.bottom);
+    if (r.left < cut.left) out.emplace_back(r.left, top, cut.left, bottom);
+    if (cut.right < r.right) out.emplace_back(cut.right, top, r.right, bottom);
+  }
+  region->swap(out);
+}
+
+void xlsSelectionOverlay::clipTo(std::vector<KrRect>* region, const KrRect& to) {
+  std::vector<KrRect> out;
+  for (const KrRect& r : *region) {
+    const KrRect c = Intersect(r, to);
+    if (NonEmpty(c)) out.push_back(c);
+  }
+  region->swap(out);
+}
+
 const xlsSelectionOverlay& xlsFrame::rebuildOverlay() {
+  layOutOverlay();
+  buildOverlayRegions();
+  return *m_pOverlay;
+}
+
+void xlsFrame::buildOverlayRegions() {
+  O& o = *m_pOverlay;
+  xlsSheet* sheet = getCurrentSheet();
+  const xlsSelection* selection = getSelection();
+  const rclist* rows = m_painter.layoutOf(true);
+  const rclist* cols = m_painter.layoutOf(false);
+  if (!o.laidOut || sheet == nullptr || selection == nullptr) return;
+  // The selected drawing objects give their outlines.
+  for (int32_t i = 0; i < selection->getObjectCount(); ++i) {
+    KrRect at;
+    if (selection->objectAt(i) != nullptr && m_painter.objectRect(selection->objectAt(i), &at)) o.objects.push_back(at);
+  }
+  // Where each shown range lies (whole lines reach over their headings).
+  KrRect reach = o.cells;
+  std::vector<KrRect> places;
+  for (int32_t i = 0; i < selection->getRangeCount(); ++i) {
+    xlsRange r = xlsRangeHeldToGrid(*selection->getRangeAt(i));
+    const bool wholeRows = r.coversWholeRows(), wholeCols = r.coversWholeColumns();
+    if (!wholeRows && !wholeCols) r = WithMergedAreas(sheet, r);
+    KrRect place;
+    m_painter.getRangeRect(r.row1, r.col1, r.row2, r.col2, &place, true, true);
+    KrRect clip = o.cells;
+    if (wholeRows && o.rowHeadingRight > 0) clip.left = cols->getStartPx();
+    if (wholeCols && o.columnHeadingBottom > 0) clip.top = rows->getStartPx();
+    place = Intersect(place, clip);
+    if (!NonEmpty(place)) continue;
+    places.push_back(place);
+    reach = KrRect(std::min(reach.left, clip.left), std::min(reach.top, clip.top), reach.right, reach.bottom);
+    // The headings of the selected lines are marked.
+    if (o.rowHeadingRight > 0 && !wholeCols)
+      o.headerMarks.emplace_back(o.rowHeadingLeft, place.top, o.rowHeadingRight, place.bottom);
+    if (o.columnHeadingBottom > 0 && !wholeRows)
+      o.headerMarks.emplace_back(place.left, o.columnHeadingTop, place.right, o.columnHeadingBottom);
+  }
+  if (places.empty()) return;
+  // Bands around a rectangle: from `out` pixels before each edge to `in`
+  // pixels after it.
+  auto bands = [](std::vector<KrRect>* region, const KrRect& r, int32_t out, int32_t in) {
+    region->emplace_back(r.left - out, r.top - out, r.right + out, r.top + in);
+    region->emplace_back(r.left - out, r.bottom - out, r.right + out, r.bottom + in);
+    region->emplace_back(r.left - out, r.top - out, r.left + in, r.bottom + out);
+    region->emplace_back(r.right - out, r.top - out, r.right + in, r.bottom + out);
+  };
+  if (o.handles) {
+    const KrRect& s = o.selection;
+    bands(&o.outerFrame, s, 3, 2);
+    bands(&o.innerFrame, s, 2, 1);
+    if (o.activeVisible) {
+      bands(&o.activeOuter, o.active, 3, 2);
+      bands(&o.activeInner, o.active, 2, 1);
+    }
+    o.selectionFill.emplace_back(s.left + 1, s.top + 1, s.right - 1, s.bottom - 1);
+  } else {
+    // Several ranges: only their fill.
+    o.selectionFill = places;
+  }
+  for (std::vector<KrRect>* region : {&o.outerFrame, &o.innerFrame, &o.activeOuter, &o.activeInner, &o.selectionFill})
+    O::clipTo(region, reach);
+  // The fill handle of whole rows or columns, at the end of the lines in
+  // their headings (following the row-height guide while it shows).
+  const bool capturing = isCapturingReference();
+  if (o.handles && (o.wholeRows || o.wholeColumns) && !sheet->isProtected() && !capturing) {
+    const int32_t back = O::kFillHandleHalf - O::kFrameGap / 2;
+    if (o.wholeColumns && o.columnHeadingBottom > 0) {
+      o.fillHandle = Square(o.selection.right - back, (o.columnHeadingTop + o.columnHeadingBottom) / 2, O::kFillHandleSize);
+      o.hasFillHandle = true;
+    } else if (o.wholeRows && o.rowHeadingRight > 0) {
+      const int32_t edge = m_nResizeMode == 2 ? m_nResizeGuide : o.selection.bottom;
+      o.fillHandle = Square((o.rowHeadingLeft + o.rowHeadingRight) / 2, edge - back, O::kFillHandleSize);
+      o.hasFillHandle = true;
+    }
+  }
+  // The active cell stays unshaded: one pixel in on the sides it shares
+  // with the selection's edge.
+  if (o.activeVisible) {
+    KrRect a = o.active;
+    if (a.left == o.selection.left) ++a.left;
+    if (a.top == o.selection.top) ++a.top;
+    if (a.right == o.selection.right) --a.right;
+    if (a.bottom == o.selection.bottom) --a.bottom;
+    O::subtract(&o.selectionFill, a);
+    O::subtract(&o.innerFrame, a);
+  }
+  // Drawing objects lie over the overlay.
+  if (const xlsSheetObjList* list = sheet->peekObjects()) {
+    for (int32_t i = 0; i < list->count(); ++i) {
+      const xlsSheetObj* object = list->at(i);
+      KrRect at;
+      if (object == nullptr || object->visible == 0 || !m_painter.objectRect(object, &at) || !O::meets(at, o.cells))
+        continue;
+      for (std::vector<KrRect>* region :
+           {&o.outerFrame, &o.innerFrame, &o.activeOuter, &o.activeInner, &o.selectionFill})
+        O::subtract(region, at);
+    }
+  }
+}
+
+void xlsFrame::layOutOverlay() {
   O& o = *m_pOverlay;
   o = O();
   xlsSheet* sheet = getCurrentSheet();
@@ -67,7 +241,7 @@ const xlsSelectionOverlay& xlsFrame::rebuildOverlay() {
   const rclist* cols = m_painter.layoutOf(false);
   if (sheet == nullptr || selection == nullptr || rows == nullptr || cols == nullptr || rows->count() == 0 ||
       cols->count() == 0 || m_pPaintedSheet != sheet)
-    return o;
+    return;
   o.laidOut = true;
   KrRect heading;
   if (m_painter.getRowHeadingRect(&heading) && NonEmpty(heading))
@@ -110,12 +284,12 @@ const xlsSelectionOverlay& xlsFrame::rebuildOverlay() {
     }
   }
   o.hasSelection = !first;
-  if (selection->getRangeCount() != 1 || !o.hasSelection) return o;
+  if (selection->getRangeCount() != 1 || !o.hasSelection) return;
   o.handles = true;
   const xlsRange r = xlsRangeHeldToGrid(*selection->getRangeAt(0));
   o.wholeRows = r.coversWholeRows() && !r.coversWholeColumns();
   o.wholeColumns = r.coversWholeColumns() && !r.coversWholeRows();
-  if (sheet->isProtected() || r.coversWholeRows() || r.coversWholeColumns()) return o;
+  if (sheet->isProtected() || r.coversWholeRows() || r.coversWholeColumns()) return;
   // The corner handles: outside the selection at its end and start
   // corners, each only while its corner cell shows.
   KrRect endCell, startCell;
@@ -138,7 +312,6 @@ const xlsSelectionOverlay& xlsFrame::rebuildOverlay() {
     o.hasStartHandle = true;
     o.startHandle = Square(startX - out, o.selection.top - O::kCornerHandleHalf, O::kCornerHandleSize);
   }
-  return o;
 }
 
 void xlsFrame::objectInfo(const xlsSheetObj* object, bool append) {
@@ -150,7 +323,10 @@ void xlsFrame::objectInfo(const xlsSheetObj* object, bool append) {
   if (object != nullptr && sheet != nullptr && m_painter.objectRect(object, &place)) {
     const int32_t rotation = ((object->getRotation() % 360) + 360) % 360;
     const bool line = object->isLineShape();
-    if (object->isChart())
+    const bool member = object->getParent() != nullptr;
+    if (member)
+      r.kind = R::kGroupMember;
+    else if (object->isChart())
       r.kind = R::kChart;
     else if (line)
       r.kind = R::kLine;
@@ -184,8 +360,10 @@ void xlsFrame::objectInfo(const xlsSheetObj* object, bool append) {
     r.rotation = rotation;
     r.totalRotation = rotation;
     r.flip = (object->isFlippedH() ? 1 : 0) | (object->isFlippedV() ? 2 : 0);
-    r.minX = std::min(place.left, place.right), r.maxX = std::max(place.left, place.right);
-    r.minY = std::min(place.top, place.bottom), r.maxY = std::max(place.top, place.bottom);
+    KrRect ordered(std::min(place.left, place.right), std::min(place.top, place.bottom),
+                   std::max(place.left, place.right), std::max(place.top, place.bottom));
+    if (TurnsItsBox(object->getShapeType())) ordered = TurnedBox(ordered, rotation);
+    r.minX = ordered.left, r.minY = ordered.top, r.maxX = ordered.right, r.maxY = ordered.bottom;
     r.width = static_cast<int32_t>(hostUnits(place.right - place.left, false));
     r.height = static_cast<int32_t>(hostUnits(place.bottom - place.top, true));
     KrRect cell;
@@ -193,8 +371,27 @@ void xlsFrame::objectInfo(const xlsSheetObj* object, bool append) {
                            true, true);
     r.offsetX = static_cast<int32_t>(hostUnits(place.left - cell.left, false));
     r.offsetY = static_cast<int32_t>(hostUnits(place.top - cell.top, true));
-    r.editable = object->isChart() || sheet->isProtected() ? 0 : 1;
+    r.editable = object->isChart() || member || sheet->isProtected() ? 0 : 1;
     r.valid = 1;
+    // The anchor cells of a single object not being dragged, where they
+    // start on the screen (those out of sight are left out).
+    if (!append && !member && object->shape() != nullptr && m_pObjectGesture == nullptr) {
+      const xlsSelectionOverlay& o = *m_pOverlay;
+      m_anchorPoints.clear();
+      auto add = [&](int32_t row, int32_t col) {
+        KrRect at;
+        m_painter.getRangeRect(row, col, row, col, &at, true, true);
+        const int32_t x = m_painter.layoutOf(false)->isMirrored() ? at.right : at.left;
+        // A cell's corner is the grid line before it, a pixel before the
+        // cell area for the first one in sight.
+        if (x >= o.cells.left - 1 && x <= o.cells.right && at.top >= o.cells.top - 1 && at.top <= o.cells.bottom)
+          m_anchorPoints.push_back(KrPoint{x, at.top});
+      };
+      add(object->anchor.row1, object->anchor.col1);
+      if (object->anchorKind == 2 && (object->anchor.row2 != object->anchor.row1 || object->anchor.col2 != object->anchor.col1))
+        add(object->anchor.row2, object->anchor.col2);
+      m_nAnchorPoints = static_cast<int32_t>(m_anchorPoints.size());
+    }
   }
   if (!append) {
     m_objectRecord = r;
@@ -206,22 +403,86 @@ void xlsFrame::objectInfo(const xlsSheetObj* object, bool append) {
   m_nObjectRecords = static_cast<int32_t>(m_objectRecords.size());
 }
 
+void xlsFrame::placementInfo(const xlsSheetObj* object, const KrRect& box) {
+  using R = KrSheetObjectRecord;
+  R& r = m_objectRecord;
+  std::memset(&r, 0, sizeof r);
+  m_nObjectRecords = 1;
+  if (object == nullptr) return;
+  r.left = std::min(box.left, box.right), r.right = std::max(box.left, box.right);
+  r.top = std::min(box.top, box.bottom), r.bottom = std::max(box.top, box.bottom);
+  r.minX = r.left, r.minY = r.top, r.maxX = r.right, r.maxY = r.bottom;
+  r.rotation = r.totalRotation = ((object->getRotation() % 360) + 360) % 360;
+  r.flip = (object->isFlippedH() ? 1 : 0) | (object->isFlippedV() ? 2 : 0);
+  r.width = static_cast<int32_t>(hostUnits(r.right - r.left, false));
+  r.height = static_cast<int32_t>(hostUnits(r.bottom - r.top, true));
+  r.kind = R::kGroupMember;
+  const xlsSheet* sheet = getCurrentSheet();
+  r.editable = sheet != nullptr && sheet->isProtected() ? 0 : 1;
+  r.valid = 1;
+}
+
+bool xlsFrame::isCapturingReference() const { return CapturingEdit(m_pDocWindow.get()) != nullptr; }
+
+bool xlsFrame::hasActiveReference() const {
+  const CellEditState* edit = CapturingEdit(m_pDocWindow.get());
+  return edit != nullptr && HoldsReference(m_pDocWindow->getController(), edit);
+}
+
 const KrSheetSelectionRecord& xlsFrame::publishSelection() {
   S& s = *m_pSelectionRecord;
   std::memset(&s, 0, sizeof s);
   std::memset(&m_objectRecord, 0, sizeof m_objectRecord);
   m_objectRecords.clear();
   m_nObjectRecords = 0;
+  m_anchorPoints.clear();
+  m_nAnchorPoints = -1;
   const O& o = rebuildOverlay();
+  CellEditState* capture = CapturingEdit(m_pDocWindow.get());
+  // The cell edit's state byte in bits 24-27 (and its one-shot mark, spent
+  // once published).
+  auto editBits = [](CellEditState* edit) {
+    if (edit == nullptr) return 0;
+    int32_t bits = (int32_t{edit->flagA} << S::kEditStateShift) & S::kEditStateMask;
+    if (edit->flagB != 0) bits |= S::kEditOneShot;
+    edit->flagB = 0;
+    return bits;
+  };
+  int32_t flags = 0;
+  if (capture == nullptr) {
+    // The first publish after the formula stopped taking references says so.
+    if (m_bWasCapturing != 0) {
+      xlsSheetController* controller = m_pDocWindow != nullptr ? m_pDocWindow->getController() : nullptr;
+      flags = S::kLeftCapture | editBits(controller != nullptr ? controller->editState() : nullptr);
+    }
+    m_bWasCapturing = 0;
+  } else {
+    m_bWasCapturing = 1;
+  }
   // Selected drawing objects: their records, and no cell handles.
   const xlsSelection* picked = getSelection();
   if (o.laidOut && picked != nullptr && picked->getObjectCount() > 0) {
-    if (picked->getObjectCount() == 1) {
+    // New objects being placed are published as their box.
+    KrRect placing;
+    bool anyPlacing = false;
+    for (int32_t i = 0; i < picked->getObjectCount(); ++i) {
+      const xlsSheetObj* each = picked->objectAt(i);
+      KrRect at;
+      if (each == nullptr || each->track.placing == 0 || !m_painter.objectRect(each, &at)) continue;
+      if (each->track.tracking != 0) at = each->track.rect;
+      placing = anyPlacing ? KrRect(std::min(placing.left, at.left), std::min(placing.top, at.top),
+                                    std::max(placing.right, at.right), std::max(placing.bottom, at.bottom))
+                           : at;
+      anyPlacing = true;
+    }
+    if (anyPlacing) {
+      placementInfo(picked->objectAt(0), placing);
+    } else if (picked->getObjectCount() == 1) {
       objectInfo(picked->objectAt(0), false);
     } else {
       for (int32_t i = 0; i < picked->getObjectCount(); ++i) objectInfo(picked->objectAt(i), true);
     }
-    s.kind = S::kNothing;
+    s.kind = S::kNothing | flags;
     s.pointCount = 0;
     int32_t* p = s.points[s.pointCount++];
     p[0] = o.rowHeadingRight + 1, p[1] = o.columnHeadingBottom + 1, p[2] = S::kCorner;
@@ -234,7 +495,16 @@ const KrSheetSelectionRecord& xlsFrame::publishSelection() {
   };
   const xlsSelection* selection = getSelection();
   const xlsSheet* sheet = getCurrentSheet();
-  if (o.laidOut && o.hasSelection && selection != nullptr && sheet != nullptr) {
+  if (capture != nullptr && o.laidOut && !o.hasSelection && selection != nullptr && selection->getRangeCount() > 0) {
+    // A reference pointed at off the screen still shows where it lies.
+    const xlsRange r = xlsRangeHeldToGrid(*selection->getRangeAt(0));
+    KrRect place;
+    m_painter.getRangeRect(r.row1, r.col1, r.row2, r.col2, &place, true, true);
+    s.kind = S::kCells;
+    s.left = place.left, s.top = place.top, s.right = place.right, s.bottom = place.bottom;
+    s.width = static_cast<int32_t>(hostUnits(s.right - s.left, false));
+    s.height = static_cast<int32_t>(hostUnits(s.bottom - s.top, true));
+  } else if (o.laidOut && o.hasSelection && selection != nullptr && sheet != nullptr) {
     const xlsRange r = xlsRangeHeldToGrid(*selection->getRangeAt(0));
     const bool single = selection->getRangeCount() == 1;
     if (single && r.coversWholeRows() && r.coversWholeColumns()) {
@@ -272,7 +542,8 @@ const KrSheetSelectionRecord& xlsFrame::publishSelection() {
         centre(o.endHandle, &x, &y);
         addPoint(x, y, m_bFillMode != 0 ? S::kEndHandleFill : S::kEndHandle);
       }
-      if (o.hasStartHandle && m_bFillMode == 0) {
+      // While a formula takes references only the end handle shows.
+      if (o.hasStartHandle && m_bFillMode == 0 && capture == nullptr) {
         centre(o.startHandle, &x, &y);
         addPoint(x, y, S::kStartHandle);
       }
@@ -282,6 +553,9 @@ const KrSheetSelectionRecord& xlsFrame::publishSelection() {
       s.height = static_cast<int32_t>(hostUnits(s.bottom - s.top, true));
     }
   }
+  if (capture != nullptr && s.kind == S::kCells && hasActiveReference())
+    flags |= S::kActiveReference | editBits(capture);
+  s.kind |= flags;
   if (o.laidOut) addPoint(o.rowHeadingRight + 1, o.columnHeadingBottom + 1, S::kCorner);
   return s;
 }

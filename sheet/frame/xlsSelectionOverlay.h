@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/KrRect.h"
 #include "sheet/xlsRange.h"
@@ -33,6 +34,31 @@ struct xlsSelectionOverlay {
   bool hasEndHandle = false, hasStartHandle = false;
   KrRect endHandle, startHandle;
   bool wholeRows = false, wholeColumns = false;  // the single range's kind
+
+  // What is painted over the cells when the frame paints the selection
+  // (screen pixels, each a list of rectangles): the translucent fill of
+  // the selection less the active cell, the selection frame as a white
+  // outer band under a coloured inner band, the active cell's frame
+  // likewise, the marks on the headings of the selected lines, the fill
+  // handle of whole rows or columns, and the outlines of the selected
+  // drawing objects (while there are, no cell frame is painted). Drawing
+  // objects lie on top: their rectangles are cut out of the fill and the
+  // frames.
+  std::vector<KrRect> selectionFill, outerFrame, innerFrame, activeOuter, activeInner, headerMarks, objects;
+  bool hasFillHandle = false;
+  KrRect fillHandle;
+
+  // Colours (a non-zero top byte: red in the low byte, green, blue) and
+  // their alphas.
+  static constexpr uint32_t kFillColour = 0x02FAE6D2, kFindFrameColour = 0x02BB7231, kBandColour = 0x02FFFFFF,
+                            kActiveColour = 0x02ECA365, kFrameColour = 0x02BD7131, kFrameHeldColour = 0x0289480E,
+                            kGuideColour = 0x02000000;
+  static constexpr uint8_t kFillAlpha = 128, kGuideAlpha = 80;
+
+  // The region less a rectangle (each piece split in up to four).
+  static void subtract(std::vector<KrRect>* region, const KrRect& cut);
+  // The region cut to a rectangle (empty pieces dropped).
+  static void clipTo(std::vector<KrRect>* region, const KrRect& to);
 
   static bool contains(const KrRect& r, int32_t x, int32_t y) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;

@@ -195,3 +195,12 @@ bool xlsScrollPicture::copyMovedAreas(const xlsUpdateRecord& record, KrDib* targ
   for (const KrRect& r : record.inPlace) copy(r, 0, 0);
   return true;
 }
+
+bool xlsScrollPicture::restore(KrDib* target) const {
+  if (!valid_ || !Is16BitOf(target, key_.width, key_.height) || picture_.imageSize() != target->imageSize() ||
+      picture_.bytesPerLine(32) != target->bytesPerLine(32)) {
+    return false;
+  }
+  std::memcpy(target->bits(), picture_.bits(), static_cast<size_t>(target->imageSize()));
+  return true;
+}

@@ -125,6 +125,9 @@ class xlsScrollPicture {
   // Copies the record's blocks from the picture onto `target` (same size,
   // 16 bits): false when it cannot.
   bool copyMovedAreas(const xlsUpdateRecord& record, KrDib* target) const;
+  // The kept picture copied whole into `target` (what was drawn over the
+  // screen since it was kept goes): false when none is kept for its size.
+  bool restore(KrDib* target) const;
   const KrDib* picture() const { return valid_ ? &picture_ : nullptr; }
 
  private:

@@ -216,6 +216,14 @@ class xlsSheetView : public xlsBookListener {
   // Signed counts: absolute ones move the first index by -count, the
   // others one line back (positive) or forward. Nonzero when anything moved.
   int32_t scrollBy(int32_t dCols, int32_t dRows, bool rowsAbsolute, bool colsAbsolute);
+  // A scroll-bar command: bar 0 (vertical) moves the rows, 1 (horizontal)
+  // the columns, by `code` as scrollLine takes it (5 and 601 to the bar's
+  // `position`); the view is repainted whole when it moved and the bars
+  // follow. Ignored (0) while the view is busy (its flush runs) and for
+  // another bar. 1 when the first index changed.
+  int32_t onScrollBar(int32_t bar, int32_t code, int32_t position);
+  bool isBusy() const { return m_bBusy; }
+  void setBusy(bool busy) { m_bBusy = busy; }
   // The cell's row and column brought into sight (a frozen line always
   // is): true when the view moved.
   bool ensureVisible(int32_t row, int32_t col);

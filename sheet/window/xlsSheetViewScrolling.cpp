@@ -100,6 +100,17 @@ int32_t xlsSheetView::scrollLine(int32_t orientation, int32_t code, int32_t posi
   return setFirstIndex(rows, target) ? 1 : 0;
 }
 
+int32_t xlsSheetView::onScrollBar(int32_t bar, int32_t code, int32_t position) {
+  if (m_bBusy || (bar != 0 && bar != 1)) return 0;
+  const int32_t moved = scrollLine(bar == 0 ? 1 : 0, code, position);
+  if (moved != 0) {
+    m_bDirty = true;
+    invalidate();
+  }
+  refreshScrollBars();
+  return moved;
+}
+
 int32_t xlsSheetView::scrollBy(int32_t dCols, int32_t dRows, bool rowsAbsolute, bool colsAbsolute) {
   int32_t moved = 0;
   xlsSheetWindow* settings = m_pSheet != nullptr ? getSettings() : nullptr;

@@ -1,4 +1,5 @@
 #include "sheet/window/xlsWindow.h"
+
 #include "sheet/window/xlsWndChildren.h"
 
 #include <algorithm>
@@ -85,10 +86,18 @@ void xlsWndContainer::releaseGraphics(xlsGraphics* graphics) {
   if (frame != nullptr && frame->getGraphicsHolder() != nullptr) frame->getGraphicsHolder()->release(graphics);
 }
 
-xlsWndObject* xlsWndContainer::createChartWindow(void*) { return nullptr; }
+namespace {
+xlsChartWindowMaker gChartWindowMaker = nullptr;
+}  // namespace
+
+void xlsSetChartWindowMaker(xlsChartWindowMaker maker) { gChartWindowMaker = maker; }
+
+xlsWndObject* xlsWndContainer::createChartWindow(void* chartModel) {
+  return gChartWindowMaker != nullptr ? gChartWindowMaker(chartModel, owner_) : nullptr;
+}
 xlsWndObject* xlsWndContainer::createFormulaField(int32_t) { return new (std::nothrow) xlsFormulaField(owner_); }
 xlsWndObject* xlsWndContainer::createRectObject() { return new (std::nothrow) xlsWndRect(owner_); }
-xlsWndObject* xlsWndContainer::createPictureObject() { return nullptr; }
+xlsWndObject* xlsWndContainer::createPictureObject() { return new (std::nothrow) xlsPicture(owner_); }
 xlsWndObject* xlsWndContainer::createTextField() { return new (std::nothrow) xlsFormulaField(owner_); }
 xlsWndObject* xlsWndContainer::createTextField(int32_t owner) { return new (std::nothrow) xlsFormulaField(owner); }
 

@@ -41,6 +41,12 @@ class xlsWndObject {
 
 class xlsWndContainer;
 
+// Makes a chart window (kind 126) over a chart model (null: one of its
+// own) for a container's owner; installed by the chart views, which sit
+// above the windows.
+using xlsChartWindowMaker = xlsWndObject* (*)(void* chartModel, int32_t owner);
+void xlsSetChartWindowMaker(xlsChartWindowMaker maker);
+
 // What a paint request hands the window: the bitmap the view is drawn into
 // (borrowed, may be null) and whether the viewer's screen size stands for
 // the client size.
@@ -179,8 +185,8 @@ class xlsWndContainer {
   // window is made for `owner` with `view` (borrowed) attached to its
   // container; the rectangle object and the formula and text fields
   // (xlsWndChildren.h) for the container's owner (a text field for its
-  // own). The chart window and the picture object are children this
-  // engine does not make: null.
+  // own), and the picture object. The chart window comes from the maker
+  // the chart views install (null without one).
   virtual xlsWndObject* createChartWindow(void* chartModel);
   virtual xlsWndObject* createFormulaField(int32_t arg);
   virtual xlsWndObject* createRectObject();

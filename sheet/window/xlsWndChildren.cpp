@@ -6,6 +6,10 @@
 #include <string>
 
 #include "common/KrUtf8.h"
+#include "graphics/KrPainter.h"
+#include "image/ImageDecoder.h"
+#include "image/KrDib.h"
+#include "image/KrDibLoad.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/xlsGraphics.h"
 #include "sheet/xlsBook.h"
@@ -18,6 +22,52 @@ std::atomic<const xlsFormulaFieldHost*> g_formulaHost{nullptr};
 }  // namespace
 
 // ---- Rectangles.
+
+xlsPicture::xlsPicture(int32_t owner) : xlsWndRect(owner) {}
+xlsPicture::~xlsPicture() = default;
+
+void xlsPicture::drawBitmap(KrPainter* painter, int32_t x, int32_t y, int32_t width, int32_t height, bool fit) {
+  if (painter == nullptr || image_ == nullptr || image_->dib() == nullptr) return;
+  int32_t w = 0, h = 0;
+  image_->size(&w, &h);
+  if (w <= 0 || h <= 0 || width <= 0 || height <= 0) return;
+  constexpr uint32_t kSourceCopy = 0x00CC0020;
+  if (!fit && width == w && height == h) {
+    painter->drawImage(x, y, image_.get(), 0, 0, w, h, kSourceCopy, nullptr);
+  } else {
+    painter->stretchImage(x, y, width, height, image_.get(), 0, 0, w, h, kSourceCopy, nullptr);
+  }
+}
+
+int32_t xlsPicture::drawPicture(const xlsPictureSource& source, int32_t width) {
+  if (source.data == nullptr || source.length <= 0) return 1;
+  KrImageInfo info;
+  if (KrImageInfoFromMemory(source.data, source.length, &info) != 1 || info.width <= 0 || info.height <= 0) return 1;
+  // At most kMaxSide pixels a side (32 MB of 16-bit pixels).
+  constexpr int32_t kMaxSide = 4096;
+  int32_t w = std::clamp(width > 0 ? width : info.width, 1, kMaxSide);
+  const int64_t h = std::max<int64_t>(1, int64_t{w} * info.height / info.width);
+  const int32_t height = static_cast<int32_t>(std::min<int64_t>(h, kMaxSide));
+  auto image = std::make_unique<KrDib>();
+  if (image->decodeMemory(source.data, source.length, w, height, 100, nullptr, nullptr) != 1) return 1;
+  // The decoder may keep the picture's own size.
+  int32_t dw = 0, dh = 0;
+  image->size(&dw, &dh);
+  if ((dw != w || dh != height) && image->scaleTo(w, height) != 1) return 1;
+  image_ = std::move(image);
+  return 1;
+}
+
+void xlsPicture::readImageInfo(const xlsPictureSource& source) {
+  KrImageInfo info;
+  if (source.data == nullptr || source.length <= 0 || KrImageInfoFromMemory(source.data, source.length, &info) != 1) {
+    imageKind_ = -1;
+    info_[0] = info_[1] = info_[2] = info_[3] = 0;
+    return;
+  }
+  imageKind_ = info.kind;
+  info_[0] = info.width, info_[1] = info.height, info_[2] = info.dpiX, info_[3] = info.dpiY;
+}
 
 void xlsWndRect::setBounds(int32_t x, int32_t y, int32_t width, int32_t height) {
   bounds_ = KrRect(x, y, static_cast<int32_t>(std::clamp<int64_t>(int64_t{x} + width, INT32_MIN, INT32_MAX)),

@@ -10,6 +10,8 @@
 #include "sheet/window/xlsWindow.h"
 #include "sheet/xlsTextMeasurer.h"
 
+class KrDib;
+class KrPainter;
 class xlsBook;
 class xlsFont;
 class xlsGraphics;
@@ -32,6 +34,45 @@ class xlsWndRect : public xlsWndObject {
   int32_t owner_;
   std::unique_ptr<KrRect> clip_;
   KrRect bounds_;
+};
+
+// The bytes of a picture a picture object draws (borrowed).
+struct xlsPictureSource {
+  const uint8_t* data = nullptr;
+  int32_t length = 0;
+};
+
+// A picture object (kind 40, and 44 as a drawable): a rectangle object
+// with the picture's bitmap, decoded on first use, and the picture's kind
+// and header information.
+class xlsPicture : public xlsWndRect {
+ public:
+  explicit xlsPicture(int32_t owner);
+  ~xlsPicture() override;
+  bool isKindOf(int32_t kind) const override { return kind == kWndKindDrawable || xlsWndRect::isKindOf(kind); }
+  // Draws the bitmap (nothing without one): with `fit` scaled into the
+  // rectangle; otherwise copied at (x, y) when the rectangle has the
+  // bitmap's size, else stretched over it.
+  void drawBitmap(KrPainter* painter, int32_t x, int32_t y, int32_t width, int32_t height, bool fit);
+  // The picture decoded into the bitmap, `width` pixels wide (0: its own
+  // width) and as high as its proportions give, each side held to 4,096
+  // pixels: 1, also when the bytes are no picture (the bitmap is then left
+  // as it was).
+  int32_t drawPicture(const xlsPictureSource& source, int32_t width);
+  // The picture's kind and header information (kind -1 when the bytes are
+  // no picture).
+  void readImageInfo(const xlsPictureSource& source);
+  int32_t getImageKind() const { return imageKind_; }
+  int32_t getImageWidth() const { return info_[0]; }
+  int32_t getImageHeight() const { return info_[1]; }
+  int32_t getImageDpiX() const { return info_[2]; }
+  int32_t getImageDpiY() const { return info_[3]; }
+  const KrDib* getImage() const { return image_.get(); }
+
+ private:
+  std::unique_ptr<KrDib> image_;
+  int32_t imageKind_ = -1;
+  int32_t info_[4] = {0, 0, 0, 0};  // width, height, dpi x, dpi y
 };
 
 // The host's formula input line as the engine sees it. The host's text and

@@ -14,6 +14,7 @@
 #include "XlsxFixture.h"
 #include "common/KrEngineContext.h"
 #include "common/KrTestHeap.h"
+#include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsFrameListeners.h"
@@ -23,6 +24,7 @@
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/window/xlsWindow.h"
+#include "sheet/window/xlsWndChildren.h"
 #include "sheet/xlsTextMeasurer.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsPalette.h"
@@ -618,10 +620,13 @@ TEST_F(SheetWindowTest, ContainersMakeChildWindowsOfTheRightKind) {
     // The parent keeps its view.
     EXPECT_EQ(container->getView(), &view);
   }
-  // Children of kinds this engine does not show are not made; the text
-  // field and the text measurer are (the caller owns them).
+  // Without the chart views' maker no chart window is made; the picture
+  // object, the text field and the text measurer are (the caller owns them).
   EXPECT_EQ(container->createChartWindow(nullptr), nullptr);
-  EXPECT_EQ(container->createPictureObject(), nullptr);
+  std::unique_ptr<xlsWndObject> picture(container->createPictureObject());
+  ASSERT_NE(picture, nullptr);
+  EXPECT_TRUE(picture->isKindOf(kWndKindDrawable));
+  EXPECT_TRUE(picture->isKindOf(kWndKindObject));
   std::unique_ptr<xlsWndObject> field(container->createTextField());
   ASSERT_NE(field, nullptr);
   EXPECT_TRUE(field->isKindOf(kWndKindTextField));
@@ -842,4 +847,86 @@ TEST_F(SheetWindowTest, TheWorkbooksSharedObjectVector) {
   xlsSheetView empty(nullptr, nullptr);
   ASSERT_NE(empty.getBookVector(), nullptr);
   EXPECT_EQ(empty.getBookVector()->count(), 0);
+}
+
+namespace {
+
+// A bottom-up 24-bit BMP of width x height pixels, each (r, g, b).
+std::vector<uint8_t> Bmp(int32_t width, int32_t height, uint8_t r, uint8_t g, uint8_t b) {
+  const int32_t stride = (width * 3 + 3) / 4 * 4;
+  const int32_t size = 54 + stride * height;
+  std::vector<uint8_t> out(static_cast<size_t>(size), 0);
+  auto put32 = [&](int32_t at, int32_t v) {
+    for (int32_t i = 0; i < 4; ++i) out[static_cast<size_t>(at + i)] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  out[0] = 'B', out[1] = 'M';
+  put32(2, size);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, width);
+  put32(22, height);
+  out[26] = 1;
+  out[28] = 24;
+  put32(34, stride * height);
+  put32(38, 3780);
+  put32(42, 3780);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      uint8_t* p = &out[static_cast<size_t>(54 + y * stride + x * 3)];
+      p[0] = b, p[1] = g, p[2] = r;
+    }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(SheetWindowTest, APictureObjectDecodesItsPictureAndDrawsItCopiedOrStretched) {
+  xlsPicture picture(3);
+  const std::vector<uint8_t> bytes = Bmp(8, 4, 255, 0, 0);
+  const xlsPictureSource source{bytes.data(), static_cast<int32_t>(bytes.size())};
+  picture.readImageInfo(source);
+  EXPECT_NE(picture.getImageKind(), -1);
+  EXPECT_EQ(picture.getImageWidth(), 8);
+  EXPECT_EQ(picture.getImageHeight(), 4);
+  // No bitmap yet: nothing is drawn.
+  KrDib target;
+  ASSERT_EQ(target.create(40, 20, 16), 1);
+  KrPainter painter;
+  ASSERT_TRUE(painter.begin(&target));
+  painter.fillSolidRect(0, 0, 40, 20, 0x00FFFFFF);
+  auto at = [&](int32_t x, int32_t y) {
+    return reinterpret_cast<const uint16_t*>(target.bits())[y * (target.bytesPerLine(32) / 2) + x];
+  };
+  const uint16_t white = at(0, 0);
+  picture.drawBitmap(&painter, 0, 0, 8, 4, false);
+  EXPECT_EQ(at(2, 2), white);
+  // Decoded at 16 pixels wide: 8 high by its proportions.
+  EXPECT_EQ(picture.drawPicture(source, 16), 1);
+  ASSERT_NE(picture.getImage(), nullptr);
+  int32_t w = 0, h = 0;
+  picture.getImage()->size(&w, &h);
+  EXPECT_EQ(w, 16);
+  EXPECT_EQ(h, 8);
+  // Copied at its size, then stretched over a larger rectangle.
+  picture.drawBitmap(&painter, 2, 2, 16, 8, false);
+  EXPECT_NE(at(3, 3), white);
+  EXPECT_EQ(at(19, 3), white);
+  picture.drawBitmap(&painter, 0, 10, 40, 10, true);
+  EXPECT_NE(at(38, 18), white);
+  EXPECT_EQ(at(38, 8), white);
+  // A width past the limit is held to 4,096 pixels a side.
+  EXPECT_EQ(picture.drawPicture(source, 1 << 30), 1);
+  picture.getImage()->size(&w, &h);
+  EXPECT_EQ(w, 4096);
+  EXPECT_EQ(h, 2048);
+  EXPECT_EQ(picture.drawPicture(source, 16), 1);
+  // Bytes that are no picture keep the bitmap and give no kind.
+  const uint8_t junk[] = {1, 2, 3, 4, 5, 6, 7, 8};
+  const xlsPictureSource bad{junk, static_cast<int32_t>(sizeof junk)};
+  EXPECT_EQ(picture.drawPicture(bad, 10), 1);
+  picture.getImage()->size(&w, &h);
+  EXPECT_EQ(w, 16);
+  picture.readImageInfo(bad);
+  EXPECT_EQ(picture.getImageKind(), -1);
+  EXPECT_EQ(picture.getImageWidth(), 0);
 }

@@ -373,3 +373,38 @@ TEST(KmvSheetEditScript, PaintingWithoutTheCellsTextsLeavesPrintedPages) {
   ASSERT_FALSE(first.empty());
   EXPECT_TRUE(KrReadFile(d + "bare/page-0001.png") == first);
 }
+
+TEST(KmvSheetEditScript, SelectionPaintingIsSwitchedOnAWorkbookOnly) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = dir.path() + "/book.xlsx";
+  std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv") << "selection-paint on\ncell B2:C4\nselection-paint off\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
+  EXPECT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  // A text document has no workbook to paint it over.
+  const std::string text = dir.path() + "/note.txt";
+  std::ofstream(text) << "plain text\n";
+  std::ofstream(dir.path() + "/text.kmv") << "selection-paint on\n";
+  const HostRun t = runHost(dir.path(), "--script text.kmv " + quote(text));
+  EXPECT_NE(t.err.find("selection-paint: "), std::string::npos) << t.err << t.out;
+}
+
+TEST(KmvSheetEditScript, ScreenChangesScrollBarsAndPenHits) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = dir.path() + "/book.xlsx";
+  std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv") << "screen-change 600 800\nscreen-change 800 600 fit\n"
+                                              "scroll-bar v 1\nscroll-bar h 601 1\nscroll-bar h 2\nscroll-bar h 2\n"
+                                              "pen-hit 10 10\n";
+  const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ExpectInOrder(r.out,
+                {"screen 600 800 zoom 10000\n", "screen 800 600 zoom ", "scroll-bar first row 1 column 0\n",
+                 "scroll-bar first row 1 column 1\n", "scroll-bar first row 1 column 0\n", "pen-hit 0\n"},
+                "screen");
+  // A line back from column A moves nothing.
+  EXPECT_NE(r.err.find("steps.kmv:6: scroll-bar: the sheet did not move"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("screen-change: "), std::string::npos) << r.err;
+}

@@ -239,3 +239,32 @@ TEST(KmvSheetObjectScript, ASelectedObjectTakesAndLosesALink) {
   EXPECT_NE(r.out.find("hyperlink object kind 32 text \"\" address Sheet1!C3\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("hyperlink object none\n"), std::string::npos) << r.out;
 }
+
+TEST(KmvSheetObjectScript, ASingleSelectedObjectListsItsAnchorCells) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = CopyOf(dir, "xlsx/WithDrawing.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv") << "query handles\nselect-object 1\nquery handles\nquery objects\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  std::vector<std::string> handles;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("handles ", 0) == 0) handles.push_back(line);
+  ASSERT_EQ(handles.size(), 2u) << r.out;
+  // No object selected: nothing listed.
+  EXPECT_EQ(handles[0].find(" anchors "), std::string::npos) << handles[0];
+  // The picture over A1:D9: its first anchor cell starts at or before its
+  // own corner.
+  const size_t at = handles[1].find("objects 1 anchors ");
+  ASSERT_NE(at, std::string::npos) << handles[1];
+  int n = 0, x = 0, y = 0;
+  ASSERT_EQ(std::sscanf(handles[1].c_str() + at, "objects 1 anchors %d %d %d", &n, &x, &y), 3) << handles[1];
+  EXPECT_EQ(n, 2);  // both corners of A1:D9 are in sight
+  const size_t object = r.out.find("object 0 ");
+  ASSERT_NE(object, std::string::npos);
+  int l = 0, t = 0;
+  ASSERT_EQ(std::sscanf(r.out.c_str() + r.out.find(" rect ", object), " rect %d %d", &l, &t), 2);
+  EXPECT_LE(x, l);
+  EXPECT_LE(y, t);
+}

@@ -224,6 +224,13 @@ KmvActionResult KmvQueryHandles(KmvScriptContext& run) {
     std::fprintf(run.out(), " point %d %d type %d", r.points[i][0], r.points[i][1], r.points[i][2]);
   auto objects = entry<int32_t (*)(void*, int32_t)>(run, "KrGetSheetObjectInfo");
   if (objects != nullptr) std::fprintf(run.out(), " objects %d", objects(nullptr, 0));
+  auto anchors = entry<int32_t (*)(int32_t*, int32_t)>(run, "KrGetSheetObjectAnchorPoints");
+  if (anchors != nullptr) {
+    int32_t at[8] = {};
+    const int32_t n = anchors(at, 4);
+    if (n >= 0) std::fprintf(run.out(), " anchors %d", n);
+    for (int32_t i = 0; i < n && i < 4; ++i) std::fprintf(run.out(), " %d %d", at[2 * i], at[2 * i + 1]);
+  }
   char name[64] = {};
   menu(name, sizeof name);
   std::fprintf(run.out(), " menu %s\n", name[0] != 0 ? name : "none");

@@ -587,6 +587,56 @@ const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
       {"protect",
        {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return Protect(run, a[0].number == 0); }},
+      {"screen-change",
+       {{A::kInteger, "WIDTH", false, 1, 100000}, {A::kInteger, "HEIGHT", false, 1, 100000},
+        {A::kChoice, "fit", true, 0, 0, "fit"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         auto change = reinterpret_cast<int32_t (*)(int32_t, int32_t, int32_t)>(run.engine().symbol("KrSheetScreenChanged"));
+         if (change == nullptr) return KmvActionResult::notDone("the library has no KrSheetScreenChanged");
+         const int32_t zoom = change(static_cast<int32_t>(a[0].number), static_cast<int32_t>(a[1].number),
+                                     a[2].present ? 1 : 0);
+         if (zoom <= 0) return KmvActionResult::notDone("no workbook is open");
+         std::fprintf(run.out(), "screen %d %d zoom %d\n", static_cast<int>(a[0].number),
+                      static_cast<int>(a[1].number), zoom);
+         return KmvActionResult::done();
+       }},
+      {"scroll-bar",
+       {{A::kChoice, "v|h", false, 0, 0, "v|h"}, {A::kInteger, "CODE", false, 0, 1000},
+        {A::kInteger, "POSITION", true, 0, 1 << 24}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         auto bar = reinterpret_cast<int32_t (*)(int32_t, int32_t, int32_t)>(run.engine().symbol("KrSheetScrollBar"));
+         if (bar == nullptr) return KmvActionResult::notDone("the library has no KrSheetScrollBar");
+         const int32_t moved = bar(static_cast<int32_t>(a[0].number), static_cast<int32_t>(a[1].number),
+                                   a[2].present ? static_cast<int32_t>(a[2].number) : 0);
+         if (moved != 1) return KmvActionResult::notDone("the sheet did not move");
+         // Where the sheet starts now: the host's first-row record (+4 the
+         // row, +8 the column).
+         auto top = reinterpret_cast<int32_t (*)(void*)>(run.engine().symbol("KrGetTopRowLeftColInfo"));
+         uint8_t record[64] = {};
+         if (top != nullptr && top(record) == 1) {
+           int32_t row = 0, col = 0;
+           std::memcpy(&row, record + 4, 4);
+           std::memcpy(&col, record + 8, 4);
+           std::fprintf(run.out(), "scroll-bar first row %d column %d\n", row, col);
+         }
+         return KmvActionResult::done();
+       }},
+      {"pen-hit",
+       {{A::kInteger, "X", false, -100000, 100000}, {A::kInteger, "Y", false, -100000, 100000}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         auto hit = reinterpret_cast<int32_t (*)(int32_t, int32_t)>(run.engine().symbol("KrSheetHitPenObject"));
+         if (hit == nullptr) return KmvActionResult::notDone("the library has no KrSheetHitPenObject");
+         std::fprintf(run.out(), "pen-hit %d\n", hit(static_cast<int32_t>(a[0].number), static_cast<int32_t>(a[1].number)));
+         return KmvActionResult::done();
+       }},
+      {"selection-paint",
+       {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         auto paint = reinterpret_cast<int32_t (*)(int32_t)>(run.engine().symbol("KrSetSheetSelectionPainting"));
+         if (paint == nullptr) return KmvActionResult::notDone("the library has no KrSetSheetSelectionPainting");
+         return paint(a[0].number == 0 ? 1 : 0) == 1 ? KmvActionResult::done()
+                                                     : KmvActionResult::notDone("no workbook is open");
+       }},
   };
   return table;
 }

@@ -16,6 +16,8 @@
 #include "sheet/chart/model/xlsChartDataLabel.h"
 #include "sheet/chart/model/xlsChartSeries.h"
 #include "sheet/chart/view/xlsChartView.h"
+#include "sheet/chart/view/xlsChartWnd.h"
+#include "sheet/window/xlsWindow.h"
 
 using namespace chartfx;
 
@@ -304,3 +306,47 @@ TEST_F(ChartViewTest, ZoomAndTheCommitGuard) {
 }
 
 }  // namespace
+
+TEST_F(ChartViewTest, AChartWindowShowsItsChartAndDragsItsElements) {
+  xlsWndContainer container;
+  // Without the chart views' maker a container makes no chart window.
+  xlsSetChartWindowMaker(nullptr);
+  EXPECT_EQ(container.createChartWindow(&chart), nullptr);
+  xlsChartWndInstall();
+  std::unique_ptr<xlsWndObject> made(container.createChartWindow(&chart));
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(made->isKindOf(kWndKindChart));
+  EXPECT_TRUE(made->isKindOf(kWndKindWindow));
+  auto* window = static_cast<xlsChartWnd*>(made.get());
+  EXPECT_EQ(window->getChart(), &chart);
+  // Bounds as position and size; the size counts both edges.
+  window->setBounds(10, 10, 9, 19);
+  int32_t w = 0, h = 0;
+  window->getSize(&w, &h);
+  EXPECT_EQ(w, 10);
+  EXPECT_EQ(h, 20);
+  EXPECT_EQ(window->getBounds().bottom, 29);
+  // Laid out over 400 x 300, the title is selected by a press on it and
+  // a drag moves it in one undo step.
+  window->setBoundsClipped(0, 0, 400, 300, 0, 0, 100, 100);
+  EXPECT_EQ(window->getBounds().right, 400);
+  window->setUndoListener(&undo);
+  const xlsRect title = window->getChartView()->elementRect(kChartKindTitle);
+  ASSERT_GT(title.width, 0);
+  const int32_t x = title.x + title.width / 2, y = title.y + title.height / 2;
+  window->beginInteraction(x, y);
+  EXPECT_EQ(window->getSelectedElement(), kChartKindTitle);
+  for (int32_t i = 1; i <= 4; ++i) window->pointerMove(x + 10 * i, y + 5 * i);
+  window->endInteraction(x + 40, y + 20);
+  EXPECT_FALSE(window->isDragging());
+  EXPECT_EQ(undo.edits.size(), 1u);
+  const xlsRect moved = window->getChartView()->elementRect(kChartKindTitle);
+  EXPECT_NE(moved.x, title.x);
+  // A window without a chart of its own makes one with its defaults.
+  std::unique_ptr<xlsWndObject> own(container.createChartWindow(nullptr));
+  ASSERT_NE(own, nullptr);
+  EXPECT_NE(static_cast<xlsChartWnd*>(own.get())->getChart(), nullptr);
+  made.reset();
+  own.reset();
+  xlsSetChartWindowMaker(nullptr);
+}

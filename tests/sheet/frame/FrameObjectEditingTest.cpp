@@ -455,3 +455,40 @@ TEST_F(FrameObjectEditingTest, TheHostEditsATextBoxsTextThroughItsOwnField) {
   frame->getSelection()->selectObject(object_);
   EXPECT_EQ(frame->objectHasText(), 0);
 }
+
+TEST_F(FrameObjectEditingTest, APenPressOnTheSelectedInkDrawingHitsIt) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheetObjList* list = frame->getCurrentSheet()->getObjects();
+  const int32_t count = list->count();
+  // Without the pen nothing is hit, whatever is selected.
+  frame->getSelection()->selectObject(object_);
+  EXPECT_EQ(frame->hitPenObject(150, 320), 0);
+  ASSERT_EQ(frame->setPenDrawing(true), 1);
+  drag(frame, 120, 300, 260, 340);
+  ASSERT_EQ(list->count(), count + 1);
+  xlsSheetObj* ink = list->at(count);
+  ASSERT_TRUE(ink->isInk());
+  frame->getSelection()->selectObject(ink);
+  struct Case {
+    const char* what;
+    int32_t x, y, hit;
+  };
+  const Case cases[] = {
+      {"inside the drawing", 190, 320, 1},
+      {"on its corner handle", 120, 300, 1},
+      {"just outside, on a handle's square", 116, 296, 1},
+      {"far away", 600, 600, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(frame->hitPenObject(c.x, c.y), c.hit) << c.what;
+    EXPECT_EQ(frame->getObjectHit(), c.hit != 0) << c.what;
+  }
+  // Another object selected first: no ink drawing to hit.
+  frame->getSelection()->selectObject(object_);
+  frame->getSelection()->addObject(ink);
+  EXPECT_EQ(frame->hitPenObject(190, 320), 0);
+  ASSERT_EQ(frame->setPenDrawing(false), 1);
+  frame->getSelection()->selectObject(ink);
+  EXPECT_EQ(frame->hitPenObject(190, 320), 0);
+}

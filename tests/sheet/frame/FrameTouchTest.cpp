@@ -21,6 +21,8 @@
 #include "sheet/window/xlsCellTouchItems.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsViewItem.h"
+#include "sheet/window/xlsSheetController.h"
+#include "sheet/window/CellEditState.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
@@ -797,4 +799,265 @@ TEST_F(FrameTouchTest, SelectedObjectsArePublishedOneRecordEachAndALineByItsEndP
   selection->selectObject(box);
   frame->publishSelection();
   EXPECT_EQ(frame->getObjectRecord().editable, 0);
+}
+
+TEST_F(FrameTouchTest, AFormulaTakingReferencesShowsTheEndHandleAndSaysWhenItStops) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  using S = KrSheetSelectionRecord;
+  xlsSheetController* controller = frame->getDocWindow()->getController();
+  ASSERT_NE(controller, nullptr);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(2, 2, 3, 3));  // C3:D4
+  auto types = [](const S& r) {
+    std::vector<int32_t> out;
+    for (int32_t i = 0; i < r.pointCount; ++i) out.push_back(r.points[i][2]);
+    return out;
+  };
+  EXPECT_EQ(types(frame->publishSelection()), (std::vector<int32_t>{S::kEndHandle, S::kStartHandle, S::kCorner}));
+  // "=1+" takes references: the start handle goes, no reference stands yet.
+  ASSERT_TRUE(controller->beginEdit(0, 0, 0, '=', nullptr));
+  controller->onChar('1');
+  controller->onChar('+');
+  ASSERT_TRUE(frame->isCapturingReference());
+  EXPECT_FALSE(frame->hasActiveReference());
+  CellEditState* edit = controller->editState();
+  ASSERT_NE(edit, nullptr);
+  edit->flagA = 3;
+  edit->flagB = 1;
+  const S& taking = frame->publishSelection();
+  EXPECT_EQ(taking.kind, S::kCells);
+  EXPECT_EQ(types(taking), (std::vector<int32_t>{S::kEndHandle, S::kCorner}));
+  // A reference pointed at: its flag and the edit's state with its
+  // one-shot mark, which the next publish no longer carries.
+  controller->insertReference(xlsRange(5, 5, 5, 5));
+  ASSERT_TRUE(frame->hasActiveReference());
+  struct Case {
+    const char* what;
+    int32_t kind;
+  };
+  const Case withReference[] = {
+      {"first publish", S::kCells | S::kActiveReference | (3 << S::kEditStateShift) | S::kEditOneShot},
+      {"the mark is spent", S::kCells | S::kActiveReference | (3 << S::kEditStateShift)},
+  };
+  for (const Case& c : withReference) EXPECT_EQ(frame->publishSelection().kind, c.kind) << c.what;
+  // The edit ends: the first publish after says capture was left, once.
+  controller->cancelEdit();
+  EXPECT_FALSE(frame->isCapturingReference());
+  EXPECT_EQ(frame->publishSelection().kind, S::kCells | S::kLeftCapture | (3 << S::kEditStateShift));
+  const S& after = frame->publishSelection();
+  EXPECT_EQ(after.kind, S::kCells);
+  EXPECT_EQ(types(after), (std::vector<int32_t>{S::kEndHandle, S::kStartHandle, S::kCorner}));
+  // A formula whose last reference is off the screen still publishes it.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(5000, 100, 5000, 100));
+  EXPECT_EQ(frame->publishSelection().kind, S::kNothing);
+  ASSERT_TRUE(controller->beginEdit(0, 0, 0, '=', nullptr));
+  controller->onChar('2');
+  controller->onChar('*');
+  ASSERT_TRUE(frame->isCapturingReference());
+  const S& far = frame->publishSelection();
+  EXPECT_EQ(far.kind, S::kCells);
+  EXPECT_GT(far.right, far.left);
+  controller->cancelEdit();
+}
+
+TEST_F(FrameTouchTest, GroupMembersAndObjectsBeingPlacedArePublishedAsKind19) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  using R = KrSheetObjectRecord;
+  auto* box = new xlsSheetObj(sheet);  // the sheet's list owns it
+  ASSERT_TRUE(sheet->getObjects()->add(box));
+  box->anchor.row1 = 2, box->anchor.col1 = 1, box->anchor.row2 = 5, box->anchor.col2 = 3;
+  box->setShape(KrShape::create(1, KrRect(0, 0, 0, 0)));
+  box->setShapeType(1);
+  layout(frame);
+  xlsSelection* selection = frame->getSelection();
+  selection->selectObject(box);
+  frame->publishSelection();
+  EXPECT_EQ(frame->getObjectRecord().kind, R::kShape);
+  EXPECT_EQ(frame->getObjectRecord().editable, 1);
+  // Both anchor cells start on the screen where the painter puts them.
+  ASSERT_EQ(frame->getAnchorPointCount(), 2);
+  KrRect from, to;
+  frame->screenPainter()->getRangeRect(2, 1, 2, 1, &from, true, true);
+  frame->screenPainter()->getRangeRect(5, 3, 5, 3, &to, true, true);
+  EXPECT_EQ(frame->getAnchorPoints()[0].x, from.left);
+  EXPECT_EQ(frame->getAnchorPoints()[0].y, from.top);
+  EXPECT_EQ(frame->getAnchorPoints()[1].x, to.left);
+  EXPECT_EQ(frame->getAnchorPoints()[1].y, to.top);
+  // A member of a group edited on its own: kind 19, not editable, no
+  // anchors listed.
+  xlsSheetObj parent(sheet);
+  box->setParent(&parent);
+  frame->publishSelection();
+  EXPECT_EQ(frame->getObjectRecord().kind, R::kGroupMember);
+  EXPECT_EQ(frame->getObjectRecord().editable, 0);
+  EXPECT_EQ(frame->getAnchorPointCount(), -1);
+  box->setParent(nullptr);
+  // A new object being placed: its tracking box, ordered.
+  box->track.placing = 1;
+  box->track.tracking = 1;
+  box->track.rect = KrRect(300, 200, 100, 120);
+  frame->publishSelection();
+  const R& placed = frame->getObjectRecord();
+  EXPECT_EQ(frame->getObjectRecordCount(), 1);
+  EXPECT_EQ(placed.kind, R::kGroupMember);
+  EXPECT_EQ(placed.valid, 1);
+  EXPECT_EQ(placed.left, 100);
+  EXPECT_EQ(placed.top, 120);
+  EXPECT_EQ(placed.right, 300);
+  EXPECT_EQ(placed.bottom, 200);
+  EXPECT_EQ(placed.width, static_cast<int32_t>(int64_t{200} * 15 * 254 / 14400));
+  box->track.placing = 0;
+  box->track.tracking = 0;
+  selection->clearObjects();
+}
+
+TEST_F(FrameTouchTest, AConnectorReportsItsOrderedRectangleTurned) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  struct Case {
+    int32_t shapeType;
+    bool turned;
+  };
+  const Case cases[] = {{20, true}, {32, true}, {40, true}, {1, false}, {41, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shapeType);
+    auto* o = new xlsSheetObj(sheet);  // the sheet's list owns it
+    ASSERT_TRUE(sheet->getObjects()->add(o));
+    o->anchor.row1 = 2, o->anchor.col1 = 1, o->anchor.row2 = 4, o->anchor.col2 = 5;  // wide and low
+    o->setShape(KrShape::create(1, KrRect(0, 0, 0, 0)));
+    o->setShapeType(c.shapeType);
+    o->setRotation(90);
+    layout(frame);
+    frame->getSelection()->selectObject(o);
+    frame->publishSelection();
+    const KrSheetObjectRecord& r = frame->getObjectRecord();
+    const int32_t w = r.maxX - r.minX, h = r.maxY - r.minY;
+    KrRect place;
+    ASSERT_TRUE(frame->screenPainter()->objectRect(o, &place));
+    if (c.turned) {
+      EXPECT_NEAR(w, place.bottom - place.top, 1);
+      EXPECT_NEAR(h, place.right - place.left, 1);
+    } else {
+      EXPECT_EQ(w, place.right - place.left);
+      EXPECT_EQ(h, place.bottom - place.top);
+    }
+    frame->getSelection()->clearObjects();
+    sheet->getObjects()->removeAt(sheet->getObjects()->count() - 1);
+  }
+}
+
+TEST_F(FrameTouchTest, AScreenChangeTakesThePanesZoomUnlessItFits) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheetView* view = frame->getSheetView();
+  xlsSheetWindow* pane = view->getSettings();
+  pane->setZoom(12000);
+  xlsHostView record;
+  record.zoom = 15000;
+  // Not fitted: the record goes on with the pane's zoom.
+  frame->onScreenChange(&record, false, 600, 900);
+  EXPECT_EQ(record.zoom, 12000);
+  EXPECT_EQ(pane->getZoom(), 12000);
+  EXPECT_EQ(view->getBounds().right, 600);
+  EXPECT_EQ(view->getBounds().bottom, 900);
+  // Fitted: the record keeps its zoom, and so does the pane.
+  record.zoom = 15000;
+  frame->onScreenChange(&record, true, 900, 600);
+  EXPECT_EQ(record.zoom, 15000);
+  EXPECT_EQ(pane->getZoom(), 12000);
+  EXPECT_EQ(view->getBounds().right, 900);
+  EXPECT_EQ(view->getBounds().bottom, 600);
+  frame->onScreenChange(nullptr, false, 10, 10);  // no record: nothing
+  EXPECT_EQ(view->getBounds().right, 900);
+}
+
+TEST_F(FrameTouchTest, ScrollBarCommandsMoveTheirAxisUnlessTheViewIsBusy) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheetView* view = frame->getSheetView();
+  xlsSheetWindow* settings = view->getSettings();
+  view->layout(KrRect(0, 0, 400, 300));
+  settings->setFirstRow(0);
+  settings->setFirstCol(0);
+  struct Step {
+    const char* what;
+    int32_t bar, code, position, answer, firstRow, firstCol;
+  };
+  const Step steps[] = {
+      {"vertical a line on", 0, 1, 0, 1, 1, 0},
+      {"horizontal a line on", 1, 1, 0, 1, 1, 1},
+      {"vertical to a row", 0, 601, 12, 1, 12, 1},
+      {"horizontal a line back", 1, 2, 0, 1, 12, 0},
+      {"horizontal before the first column", 1, 2, 0, 0, 12, 0},
+      {"another bar", 2, 1, 0, 0, 12, 0},
+      {"an unknown code", 0, 77, 0, 0, 12, 0},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(frame->onScrollBar(s.bar, s.code, s.position), s.answer) << s.what;
+    EXPECT_EQ(settings->getFirstRow(), s.firstRow) << s.what;
+    EXPECT_EQ(settings->getFirstCol(), s.firstCol) << s.what;
+  }
+  EXPECT_FALSE(view->areScrollBarsDirty());
+  // While the view flushes, a command is ignored.
+  view->setBusy(true);
+  EXPECT_EQ(frame->onScrollBar(0, 1, 0), 0);
+  EXPECT_EQ(settings->getFirstRow(), 12);
+  view->setBusy(false);
+  EXPECT_EQ(frame->onScrollBar(0, 1, 0), 1);
+  EXPECT_EQ(settings->getFirstRow(), 13);
+}
+
+TEST_F(FrameTouchTest, TheOverlaysFillLeavesOutTheActiveCellAndTheDrawingObjects) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  auto* box = new xlsSheetObj(sheet);  // the sheet's list owns it
+  ASSERT_TRUE(sheet->getObjects()->add(box));
+  box->anchor.row1 = 3, box->anchor.col1 = 2, box->anchor.row2 = 5, box->anchor.col2 = 3;
+  box->setShape(KrShape::create(1, KrRect(0, 0, 0, 0)));
+  box->setShapeType(1);
+  layout(frame);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(1, 1, 8, 4));  // B2:E9 over the object
+  const xlsSelectionOverlay o = frame->rebuildOverlay();
+  KrRect object;
+  ASSERT_TRUE(frame->screenPainter()->objectRect(box, &object));
+  ASSERT_FALSE(o.selectionFill.empty());
+  for (const auto* region : {&o.selectionFill, &o.innerFrame, &o.outerFrame}) {
+    for (const KrRect& r : *region) {
+      EXPECT_FALSE(xlsSelectionOverlay::meets(r, object)) << r.left << " " << r.top << " " << r.right << " " << r.bottom;
+      // The active cell B2 is never shaded (its sides on the selection's
+      // edge one pixel in).
+      if (region == &o.selectionFill) {
+        const KrRect inner(o.active.left + 1, o.active.top + 1, o.active.right - 1, o.active.bottom - 1);
+        EXPECT_FALSE(xlsSelectionOverlay::meets(r, inner));
+      }
+    }
+  }
+  // Fill, frames and the active cell's frame lie in the cell area (the
+  // marks in the headings).
+  for (const auto* region : {&o.selectionFill, &o.innerFrame, &o.outerFrame, &o.activeInner, &o.activeOuter})
+    for (const KrRect& r : *region) {
+      EXPECT_GE(r.left, o.cells.left);
+      EXPECT_GE(r.top, o.cells.top);
+    }
+  ASSERT_EQ(o.headerMarks.size(), 2u);
+  EXPECT_EQ(o.headerMarks[0].right, o.rowHeadingRight);
+  EXPECT_EQ(o.headerMarks[1].bottom, o.columnHeadingBottom);
+  // Whole columns: the fill handle sits in the column headings at the
+  // selection's far edge.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 1, xlsLastRow(), 2));
+  const xlsSelectionOverlay columns = frame->rebuildOverlay();
+  ASSERT_TRUE(columns.hasFillHandle);
+  EXPECT_TRUE(xlsSelectionOverlay::contains(columns.fillHandle, columns.selection.right - 18,
+                                            (columns.columnHeadingTop + columns.columnHeadingBottom) / 2));
+  // A selected object: its outline, so no cell frame is painted.
+  frame->getSelection()->selectObject(box);
+  EXPECT_EQ(frame->rebuildOverlay().objects.size(), 1u);
+  frame->getSelection()->clearObjects();
+  // Nor on a protected sheet any fill handle.
+  sheet->setProtected(true);
+  EXPECT_FALSE(frame->rebuildOverlay().hasFillHandle);
 }

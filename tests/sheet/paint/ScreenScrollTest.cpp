@@ -23,8 +23,11 @@
 #include "sheet/paint/xlsGraphics.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsScrollPicture.h"
+#include "sheet/frame/xlsSelectionOverlay.h"
+#include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsSelection.h"
 
 namespace {
 
@@ -753,3 +756,121 @@ TEST_F(ScrollPicturePlanTest, RefusedSteps) {
 }
 
 }  // namespace
+
+namespace {
+
+uint16_t To565(int32_t r, int32_t g, int32_t b) {
+  return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+uint16_t Of(uint32_t colour) { return To565(colour & 255, (colour >> 8) & 255, (colour >> 16) & 255); }
+bool In(const std::vector<KrRect>& region, int32_t x, int32_t y) {
+  for (const KrRect& r : region)
+    if (xlsSelectionOverlay::contains(r, x, y)) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST_F(ScreenScrollTest, TheSelectionPaintedOverTheScreenKeepsToItsRegions) {
+  xlsFrame* frame = open("");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(frame->getDocWindow(), nullptr);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(2, 1, 5, 3));  // B3:D6, B3 active
+  Screen off, on;
+  off.fill(0xFFFF);
+  const KrRect all(0, 0, kWidth, kHeight);
+  ASSERT_EQ(frame->paintScreen(1, &off.painter, 96, 96, 10000, 0, 0, &all), 1);
+  frame->setSelectionPainting(true);
+  on.fill(0xFFFF);
+  ASSERT_EQ(frame->paintScreen(1, &on.painter, 96, 96, 10000, 0, 0, &all), 1);
+  const xlsSelectionOverlay o = frame->getOverlay();
+  ASSERT_TRUE(o.laidOut);
+  ASSERT_TRUE(o.activeVisible);
+  ASSERT_FALSE(o.innerFrame.empty());
+  ASSERT_FALSE(o.selectionFill.empty());
+  const std::vector<const std::vector<KrRect>*> painted = {&o.selectionFill, &o.outerFrame, &o.innerFrame,
+                                                            &o.activeOuter, &o.activeInner};
+  int32_t framePixels = 0, fillPixels = 0, activePixels = 0;
+  for (int32_t y = 0; y < kHeight; ++y) {
+    for (int32_t x = 0; x < kWidth; ++x) {
+      bool inAny = false;
+      for (const auto* region : painted) inAny = inAny || In(*region, x, y);
+      if (!inAny) {
+        // Nothing is painted outside the regions: the active cell stays
+        // unshaded too.
+        ASSERT_EQ(on.at(x, y), off.at(x, y)) << "(" << x << ", " << y << ")";
+        if (xlsSelectionOverlay::contains(o.active, x, y)) ++activePixels;
+        continue;
+      }
+      if (In(o.innerFrame, x, y)) {
+        ASSERT_EQ(on.at(x, y), Of(xlsSelectionOverlay::kFrameColour)) << "(" << x << ", " << y << ")";
+        ++framePixels;
+      } else if (In(o.selectionFill, x, y) && !In(o.activeOuter, x, y) && !In(o.outerFrame, x, y)) {
+        // Half the fill colour over what the cells show.
+        const uint16_t under = off.at(x, y), got = on.at(x, y);
+        const int32_t r = ((under >> 11) << 3), g = (((under >> 5) & 63) << 2), b = ((under & 31) << 3);
+        const uint16_t want = To565((r + 0xD2 + 1) / 2, (g + 0xE6 + 1) / 2, (b + 0xFA + 1) / 2);
+        ASSERT_FALSE(Apart(got, want, 1)) << "(" << x << ", " << y << ") " << got << " " << want;
+        ++fillPixels;
+      }
+    }
+  }
+  EXPECT_GT(framePixels, 0);
+  EXPECT_GT(fillPixels, 0);
+  EXPECT_GT(activePixels, 0);
+  // While a handle is held (flag A) the frame darkens.
+  frame->getSheetView()->setFlagA(true);
+  on.fill(0xFFFF);
+  ASSERT_EQ(frame->paintScreen(1, &on.painter, 96, 96, 10000, 0, 0, &all), 1);
+  frame->getSheetView()->setFlagA(false);
+  const KrRect band = frame->getOverlay().innerFrame[0];
+  EXPECT_EQ(on.at((band.left + band.right) / 2, (band.top + band.bottom) / 2),
+            Of(xlsSelectionOverlay::kFrameHeldColour));
+  // The overlay never enters the picture kept for scrolling: a step down
+  // matches a whole repaint there; switching the painting off paints the
+  // next screen whole, with no overlay left over.
+  run(frame, {{0, 0, false}, {0, 9, true}, {0, 9, true}}, "selection");
+  frame->setSelectionPainting(false);
+  run(frame, {{0, 9, false}, {0, 12, true}}, "selection off");
+  off.fill(0xFFFF);
+  ASSERT_EQ(frame->paintScreen(1, &off.painter, 96, 96, 10000, 0, 12, &all), 1);
+  EXPECT_EQ(Differences(*kept_, off), "");
+}
+
+TEST_F(ScreenScrollTest, SeveralRangesPaintOnlyTheirFillAndSelectedObjectsNoFrame) {
+  xlsFrame* frame = open("");
+  ASSERT_NE(frame, nullptr);
+  xlsSelection* selection = frame->getSelection();
+  ASSERT_NE(selection, nullptr);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(2, 1, 3, 2));
+  selection->addRange(6, 4, 7, 5);
+  frame->setSelectionPainting(true);
+  Screen s;
+  s.fill(0xFFFF);
+  const KrRect all(0, 0, kWidth, kHeight);
+  ASSERT_EQ(frame->paintScreen(1, &s.painter, 96, 96, 10000, 0, 0, &all), 1);
+  const xlsSelectionOverlay& o = frame->getOverlay();
+  EXPECT_TRUE(o.innerFrame.empty());
+  EXPECT_TRUE(o.outerFrame.empty());
+  EXPECT_GE(o.selectionFill.size(), 2u);  // the two ranges (less the active cell)
+  for (int32_t y = 0; y < kHeight; ++y)
+    for (int32_t x = 0; x < kWidth; ++x)
+      ASSERT_NE(s.at(x, y), Of(xlsSelectionOverlay::kFrameColour)) << "(" << x << ", " << y << ")";
+  // The row-height guide: a translucent dark band two pixels high.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(2, 1, 3, 2));
+  Screen plain;
+  frame->setSelectionPainting(false);
+  plain.fill(0xFFFF);
+  ASSERT_EQ(frame->paintScreen(1, &plain.painter, 96, 96, 10000, 0, 0, &all), 1);
+  frame->setSelectionPainting(true);
+  const int32_t guide = o.cells.top + 100;
+  frame->setResizeGuide(2, guide);
+  s.fill(0xFFFF);
+  ASSERT_EQ(frame->paintScreen(1, &s.painter, 96, 96, 10000, 0, 0, &all), 1);
+  frame->setResizeGuide(0, 0);
+  const int32_t x = kWidth - 5;
+  EXPECT_NE(s.at(x, guide - 1), plain.at(x, guide - 1));
+  EXPECT_NE(s.at(x, guide), plain.at(x, guide));
+  EXPECT_EQ(s.at(x, guide + 1), plain.at(x, guide + 1));
+  EXPECT_EQ(s.at(x, guide - 2), plain.at(x, guide - 2));
+}
