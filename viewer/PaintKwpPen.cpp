@@ -25,6 +25,7 @@ namespace {
 
 // Free drawing: the view feeds the ink object.
 constexpr int32_t kFreeDrawMode = 15;
+constexpr int32_t kPenToolMode = 13;
 
 // Pen-position records (event 1291): four arrays of 100 32-bit values (x,
 // y, pressure, time) and the count at +1600 of the payload.
@@ -65,7 +66,9 @@ int32_t ViewerPenMode(KrDocView* view, int32_t mode, int32_t flag) {
     return 0;
   }
   // Picking a pen tool turns pen drawing on.
-  if (mode >= 1 && mode <= 10 && flag != 0) doc->m_nPenState |= KwpDoc::kPenStateDraw;
+  if ((mode >= 1 && mode <= 10 && flag != 0) || (mode == 1 && flag == 0)) {
+    doc->m_nPenState |= KwpDoc::kPenStateDraw;
+  }
   if (!PenOn(doc)) return 0;
   if (mode == 23) return 1;
   KwpView& kv = doc->m_view;
@@ -81,6 +84,14 @@ int32_t ViewerPenMode(KrDocView* view, int32_t mode, int32_t flag) {
       kv.clearSelection();
       doc->m_undo.resetUndoData();
     }
+    return 0;
+  }
+  if (mode == 1 && flag == 0) {
+    // The pen tool: strokes drawn live that become freeform shapes.
+    if (StrokeInProgress(kv)) kv.ink->endDraw();
+    kv.pointerMode = kPenToolMode;
+    kv.pointerState = 0;
+    doc->m_pen.mode = 1;
     return 0;
   }
   if (flag == 1 && mode == 0) {

@@ -71,6 +71,9 @@ int32_t KwpView::startDrawingGesture(KrPainter* target, KwpPointerState* record)
   prevPointerState = pointerState;
   pointerState = 9;
   redrawKind = 15;
+  // The pen tool's stroke starts at the press.
+  penStrokePoints.assign(1, record->pressPoint);
+  penStepPoints.clear();
   if (pointerMode == kFreeDrawMode) eventCreatePenDrawForDragged(target, record);
   return 1;
 }
@@ -114,6 +117,7 @@ int32_t KwpView::eventCreatePenDrawForDragged(KrPainter* target, KwpPointerState
     ink->setClipRect(&area);
     ink->beginStroke(at.x, at.y, timeOf(record), pressureOf(record));
     if (pen.mode == KwpInkContent::kEraser) eraseInkWithStroke(target, page);
+    mirrorInkStroke(target);
     redrawKind = 15;
     return 1;
   }
@@ -122,13 +126,17 @@ int32_t KwpView::eventCreatePenDrawForDragged(KrPainter* target, KwpPointerState
       ink->addPoint(at.x, at.y, timeOf(record), pressureOf(record));
     }
     if (pen.mode == KwpInkContent::kEraser) eraseInkWithStroke(target, editPage);
+    mirrorInkStroke(target);
     redrawKind = 15;
     return 1;
   }
   // The release.
   ink->endStroke(at.x, at.y, timeOf(record), pressureOf(record));
+  mirrorInkStroke(target);
   if (pen.mode == KwpInkContent::kEraser) {
     eraseInkWithStroke(target, editPage);
+    // What the eraser took goes from the second display too.
+    if (redrawKind == 1) renderDualViewPage();
   } else if (pen.mode == KwpInkContent::kLasso && editPage != nullptr) {
     KrRect b;
     ink->bounds(&b);
@@ -227,6 +235,7 @@ bool KwpView::addInkPoints(const int32_t* xs, const int32_t* ys, const int32_t* 
     last = t;
     ink->addPoint(xs[i], ys[i], t, pressures != nullptr ? std::clamp(pressures[i], 0, 255) : 255);
   }
+  mirrorInkStroke(nullptr);
   redrawKind = 15;
   return true;
 }

@@ -618,14 +618,17 @@ namespace {
 // width in twips (ISetPenSize).
 // A workbook takes the pen on or off (its ink objects are black and of one
 // width); "on" on other documents is the pen.
-constexpr const char* kPenTools = "pen|pencil|highlighter|lasso|eraser|off|on";
-constexpr uint16_t kPenToolNumbers[] = {1, 3, 4, 8, 9, 0, 1};
+constexpr const char* kPenTools = "pen|pencil|highlighter|lasso|eraser|off|on|tool";
+constexpr uint16_t kPenToolNumbers[] = {1, 3, 4, 8, 9, 0, 1, 1};
+// "tool": the pen tool (strokes drawn live), picked by pen 1 without the
+// free-drawing flag.
+constexpr int kPenToolChoice = 7;
 
 KmvActionResult penTool(KmvScriptContext& run, const KmvArgs& a) {
   if (KmvOnWorkbook(run)) return KmvSheetObjectCommand(run, 6, {a[0].number == 5 ? 0.0 : 1.0});
   RawRecord mode(kPenMode);
   mode.put16(2, kPenToolNumbers[a[0].number]);
-  mode.put16(4, 1);
+  mode.put16(4, a[0].number == kPenToolChoice ? 0 : 1);
   KmvActionResult r = run.send(mode.bytes);
   if (r.status != KmvActionResult::kDone || a[0].number == 5) return r;
   if (a[1].present) {
