@@ -596,6 +596,12 @@ class KwpView {
   // The same with a region of screen pixels (a host's lasso path): the
   // number of frames selected.
   int32_t lassoSelectRegion(KwpPage* page, const PenRegion& region);
+  // Both with the lasso's bounds (screen pixels). While the lasso picks ink
+  // alone (bit 0 of the document's pen-drawing mode) it takes the ink
+  // frames it meets, the one under its corner and straight strokes its
+  // bounds meet, and two or more become one selected group (the group's
+  // m_nGroupMarker 1).
+  int32_t lassoSelectIn(KwpPage* page, const PenRegion& region, const KrRect& bounds);
   static constexpr int32_t kMaxHostStrokePoints = 65536;
   uint8_t lassoLimitReached = 0;
 

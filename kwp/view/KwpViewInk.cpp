@@ -16,10 +16,13 @@
 #include "kwp/KwpUndoManager.h"
 #include "kwp/view/KwpInkContent.h"
 #include "kwp/view/KwpView.h"
+#include "kwp/view/KwpViewHit_p.h"
 
 namespace {
 
 constexpr int32_t kFreeDrawMode = 15;
+// The stacking key a group of ink frames takes.
+constexpr int32_t kInkGroupOrder = -99999;
 
 bool isDrawing(const KwpInkContent* ink) {
   return ink != nullptr && (ink->m_nFlags & KwpInkContent::kActive) != 0 &&
@@ -42,6 +45,10 @@ KwpInkContent* inkOf(KwpFrame* f) {
 }
 
 }  // namespace
+
+// The lasso picks ink alone while bit 0 of the host's pen-drawing mode is
+// set.
+bool kwpview::InkSelection(const KwpDoc* doc) { return doc != nullptr && (doc->m_nPenDrawMode & 1) != 0; }
 
 int32_t KwpView::startDrawingGesture(KrPainter* target, KwpPointerState* record) {
   if (record == nullptr || m_pDoc == nullptr || pointerMode < 2) return 0;
@@ -141,18 +148,23 @@ int32_t KwpView::eventCreatePenDrawForDragged(KrPainter* target, KwpPointerState
     KrRect b;
     ink->bounds(&b);
     if (b.right - b.left < 3 && b.bottom - b.top < 3) {
-      // A tap selects the floating object under it.
+      // A tap selects the floating object under it; while the lasso picks
+      // ink the lasso rule below finds the ink under the tap.
       KrPoint p(b.left, b.top);
       screenToDocPoint(editPage, &p);
-      if (KwpFrame* f = floatingObjectAt(editPage, p, false)) {
+      KwpFrame* f = floatingObjectAt(editPage, p, false);
+      if (f != nullptr && (!kwpview::InkSelection(m_pDoc) || f->m_nType == kKwpFrameTable)) {
         m_pDoc->m_selFrames.clear(false);
         m_pDoc->m_selFrames.append(f);
       }
-    } else {
-      lassoSelect(editPage, b);
     }
+    lassoSelect(editPage, b);
   }
-  if (redrawKind != 1) redrawKind = 15;
+  if (kwpview::InkSelection(m_pDoc)) {
+    redrawKind = 1;
+  } else if (redrawKind != 1) {
+    redrawKind = 15;
+  }
   return 1;
 }
 
@@ -308,42 +320,69 @@ int32_t KwpView::deleteAllInk() {
 }
 
 void KwpView::lassoSelect(KwpPage* page, const KrRect& bounds) {
-  (void)bounds;
   lassoLimitReached = 0;
   if (ink == nullptr || ink->m_pRegion == nullptr) return;
-  lassoSelectRegion(page, *ink->m_pRegion);
+  lassoSelectIn(page, *ink->m_pRegion, bounds);
 }
 
 int32_t KwpView::lassoSelectRegion(KwpPage* page, const PenRegion& region) {
+  const krskia::SkiaIRect& b = region.region().getBounds();
+  return lassoSelectIn(page, region, KrRect(b.left, b.top, b.right, b.bottom));
+}
+
+int32_t KwpView::lassoSelectIn(KwpPage* page, const PenRegion& region, const KrRect& bounds) {
   lassoLimitReached = 0;
   if (page == nullptr || m_pDoc == nullptr) return 0;
   const krskia::SkiaRegion& lasso = region.region();
-  if (lasso.isEmpty()) return 0;
+  const bool inkOnly = kwpview::InkSelection(m_pDoc);
+  // A tap leaves no region; the ink under its corner is still found.
+  if (lasso.isEmpty() && !inkOnly) return 0;
   KwpObjRing& selection = m_pDoc->m_selFrames;
   KwpFrameList& list = m_pDoc->m_floatFrames;
+  const krskia::SkiaIRect lassoBox = krskia::SkiaIRect::make(bounds.left, bounds.top, bounds.right + 1,
+                                                             bounds.bottom + 1);
   int32_t selected = 0;
   for (KwpFrame* f = list.first(); f != nullptr; f = list.next(f)) {
     if (f->getPage() != page) continue;
     const uint8_t t = f->m_nType;
-    // Notes, headers, footers and ink are not lasso targets, nor tables and
-    // what sits in their cells.
-    if (t == kKwpFrameNotes || t == kKwpFrameHeader || t == kKwpFrameFooter || t == kKwpFrameInk ||
-        t == kKwpFrameTable || t == kKwpFrameCell) {
-      continue;
+    KrRect r = f->m_rect;
+    docToScreenRect(page, &r);
+    const int32_t l = std::min(r.left, r.right), rt = std::max(r.left, r.right);
+    const int32_t tp = std::min(r.top, r.bottom), bt = std::max(r.top, r.bottom);
+    const krskia::SkiaIRect box = krskia::SkiaIRect::make(l, tp, rt + 1, bt + 1);
+    bool take = false;
+    if (inkOnly) {
+      // Ink alone: what the lasso meets, what holds the lasso's corner (a
+      // tap), and a straight stroke (no width or no height) its bounds meet.
+      if (t != kKwpFrameInk) continue;
+      const bool flat = l == rt || tp == bt;
+      take = lasso.intersects(box) ||
+             (bounds.left >= l && bounds.left <= rt && bounds.top >= tp && bounds.top <= bt) ||
+             (flat && box.left <= lassoBox.right && lassoBox.left <= box.right && box.top <= lassoBox.bottom &&
+              lassoBox.top <= box.bottom);
+    } else {
+      // Notes, headers, footers and ink are not lasso targets, nor tables
+      // and what sits in their cells.
+      if (t == kKwpFrameNotes || t == kKwpFrameHeader || t == kKwpFrameFooter || t == kKwpFrameInk ||
+          t == kKwpFrameTable || t == kKwpFrameCell) {
+        continue;
+      }
+      if (selection.getCount() > 1 && f->isInline()) break;
+      take = lasso.intersects(box);
     }
-    if (selection.getCount() > 1 && f->isInline()) break;
     if (selection.getCount() > 9) {
       lassoLimitReached = 1;
       break;
     }
-    KrRect r = f->m_rect;
-    docToScreenRect(page, &r);
-    const krskia::SkiaIRect box =
-        krskia::SkiaIRect::make(std::min(r.left, r.right), std::min(r.top, r.bottom),
-                                std::max(r.left, r.right) + 1, std::max(r.top, r.bottom) + 1);
-    if (lasso.intersects(box) && selection.findNode(f) == nullptr) {
-      selection.append(f);
-      ++selected;
+    if (!take || selection.findNode(f) != nullptr) continue;
+    selection.append(f);
+    ++selected;
+  }
+  // Ink taken together becomes one group, selected in its place.
+  if (inkOnly && selection.getCount() > 1) {
+    if (selection.groupSelection(m_pDoc, kInkGroupOrder)) {
+      if (KwpFrame* g = selection.firstItem()) g->m_nGroupMarker = 1;
+      m_pDoc->setModified(true);
     }
   }
   if (selected > 0) redrawKind = 1;
