@@ -18,6 +18,7 @@
 #include "viewer/KrHostCallPosters.h"
 #include "viewer/KrViewEntryNeeds.h"
 #include "viewer/PaintKwp.h"
+#include "viewer/PaintKwpMarking.h"
 
 using namespace kr_commands;
 
@@ -123,8 +124,9 @@ int32_t ViewerPenMode(KrDocView* view, int32_t mode, int32_t flag) {
 }
 
 // Colour (1283, 0x00BBGGRR), 1284's word, width in twips (1285),
-// transparency (1286) and 1287's line setting; the marking commands (1282,
-// 1289, 1290, 1292) are not kept by this painter.
+// transparency (1286) and 1287's line setting; the marking commands: 1282
+// hides or shows the marks, 1289 recolours the marked run at the caret,
+// 1290 erases it, 1292 selects it (1 when it did).
 int32_t ViewerPenOperation(KrDocView* view, int32_t code, KrEngineCommand* command) {
   KwpDoc* doc = KwpDoc::current();
   if (doc == nullptr || view == nullptr || command == nullptr || !PenOn(doc)) return 0;
@@ -146,6 +148,17 @@ int32_t ViewerPenOperation(KrDocView* view, int32_t code, KrEngineCommand* comma
     case 1287:
       doc->m_pen.kind = value & 0xFFFF;
       return 1;
+    case 1282:
+      ToggleMarkingShow_KWP(view);
+      return 1;
+    case 1289:
+      ChangeMarking_KWP(view, value);
+      return 1;
+    case 1290:
+      EraseMarking_KWP(view);
+      return 1;
+    case 1292:
+      return SelectMarking_KWP(view);
     default:
       return 0;
   }
