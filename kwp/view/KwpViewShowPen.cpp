@@ -21,6 +21,11 @@
 
 namespace {
 
+// Each live step draws the whole stroke again: a stroke drawn live (and
+// mirrored) takes at most this many points, so that a flood of pointer
+// moves costs bounded time; later points of a longer stroke are not drawn.
+constexpr size_t kMaxLiveStrokePoints = 4096;
+
 KrPainter* usable(KrPainter* device) {
   return device != nullptr && device->m_pTarget != nullptr && device->m_pTarget->bits() != nullptr
              ? device
@@ -100,7 +105,9 @@ int32_t KwpView::mirrorInkStroke(KrPainter* device) {
   if (points.empty()) return 0;
   // The points the second display has not seen yet are all it maps; the
   // whole stroke goes along so that it knows where the stroke stands.
-  const size_t n = std::min(points.size(), static_cast<size_t>(kMaxHostStrokePoints));
+  // Past the bound the second display keeps what it shows.
+  if (points.size() > kMaxLiveStrokePoints) return 0;
+  const size_t n = points.size();
   std::vector<int32_t> xs(n), ys(n);
   for (size_t i = 0; i < n; ++i) {
     xs[i] = toCoordinate(points[i].x);
@@ -148,11 +155,17 @@ int32_t KwpView::penToolStep(KrPainter* device, const int32_t* xs, const int32_t
     penStrokePoints.push_back(KrPoint(l, t));
     penStrokePoints.push_back(KrPoint(l + width, t + width));
   } else {
+    const size_t before = penStrokePoints.size();
     for (int32_t i = 0; i < count; ++i) {
-      if (penStrokePoints.size() >= static_cast<size_t>(kMaxHostStrokePoints)) break;
+      if (penStrokePoints.size() >= kMaxLiveStrokePoints) break;
       dragCur = KrPoint(xs[i], ys[i]);
       penStrokePoints.push_back(dragCur);
       penStepPoints.push_back(dragCur);
+    }
+    // A stroke at its bound stays as it is drawn.
+    if (penStrokePoints.size() == before && !newStroke) {
+      redrawKind = 15;
+      return 1;
     }
   }
   // The second display sees the stroke as the first one has it.
