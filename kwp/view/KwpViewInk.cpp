@@ -189,7 +189,8 @@ int32_t KwpView::finishFreeDrawing(KrPainter* target, KwpPointerState* record) {
   frame->setPage(editPage, 0);
   frame->m_pAnchorLine = editPage->getFirstTextLine();
   frame->m_nAnchorIndex = 0;
-  if (KwpTableUndo::enabled()) {
+  // Strokes on a slide during its show are no undo steps.
+  if (KwpTableUndo::enabled() && !showRunning()) {
     // Undo takes the new frame out of the document again.
     KwpUndoTableAdded* r = KwpUndoTableAdded::capture(m_pDoc, frame);
     if (r == nullptr || !m_pDoc->m_undo.record(kKwpUndoTableAdded, r))
