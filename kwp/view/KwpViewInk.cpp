@@ -384,6 +384,9 @@ int32_t KwpView::lassoSelectIn(KwpPage* page, const PenRegion& region, const KrR
     if (selection.groupSelection(m_pDoc, kInkGroupOrder)) {
       if (KwpFrame* g = selection.firstItem()) g->m_nGroupMarker = 1;
       m_pDoc->setModified(true);
+      // The strokes' undo steps name frames that are now the group's: they
+      // go, so that no undo takes a stroke out of the group's list.
+      if (m_pDoc->m_undo.canUndo() || m_pDoc->m_undo.canRedo()) m_pDoc->m_undo.resetUndoData();
     }
   }
   if (selected > 0) redrawKind = 1;

@@ -244,6 +244,12 @@ TEST_F(KwpViewInkTest, TheInkLassoGroupsTheInkItTakes) {
   }
   EXPECT_EQ(members, 2u);
   EXPECT_EQ(inkFrames().size(), 1u) << "the grouped strokes left the page's list";
+  // The strokes' own undo steps went with them into the group.
+  EXPECT_FALSE(doc()->m_undo.canUndo());
+  EXPECT_EQ(doc()->m_undo.undo(doc(), view()), 0);
+  size_t kept = 0;
+  for (KwpFrame* m = g->memberList()->first(); m != nullptr; m = g->memberList()->next(m)) ++kept;
+  EXPECT_EQ(kept, 2u) << "an undo leaves the group whole";
   EXPECT_EQ(doc()->m_floatFrames.findById(box->m_nId), box) << "the box stays out of it";
   EXPECT_EQ(view()->redrawKind, 1);
 
