@@ -446,6 +446,9 @@ class KwpDoc {
   static constexpr uint8_t kPenStateDraw = 0x40;
   static constexpr uint8_t kPenStateMark = 0x08;
   uint8_t m_nPenState = 0;
+  // Bit 3 (kPenMarksHidden): the pen's marks are hidden.
+  static constexpr uint8_t kPenMarksHidden = 0x08;
+  uint8_t m_nPenDisplay = 0;
   KwpObject* m_pDrawingFormats;  // owned
   int32_t m_nCompatLevel;
   class KrDocProperties* m_pProps;  // the summary record, owned; made on first use

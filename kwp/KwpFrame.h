@@ -243,6 +243,22 @@ class KwpFrame : public KwpObject {
   // Type 4, or a type 3 whose preset is a line or a connector.
   bool isLine() const;
 
+  // Styles and kinds the host's editing screens show (KwpFrameStyles.cpp).
+  // Transparency in percent (0 opaque, 100 clear) over the fill's alpha; a
+  // percent above 100 counts as 0. Both do nothing (answer 0) without a
+  // shape format.
+  void setTransparency(int32_t percent);
+  int32_t getTransparency();
+  // Type 8, or a freeform (presets 100 and 206) of at least two points.
+  bool hasPolyPath();
+  // The host's shape code: 13 for a polyline path, the connector codes
+  // 101-109 by preset and arrowheads, the text-box codes by preset; 0
+  // otherwise.
+  int32_t getShapeCode();
+  // The line gallery's style (1 to 24) the outline matches, 0 when none,
+  // -1 outside a document.
+  int32_t getLineStyleIndex();
+
   // View marks (viewState bits 3 to 7, flags5 bit 0). Each setter stores
   // its bit and marks the frame's page for repainting (quiet: the page is
   // left alone). Bits 4 to 8 change only in view kinds 1 and 3, and a cell

@@ -72,6 +72,7 @@ bool KrIsEditEvent(uint16_t type) {
     case 529: case 530: case 534: case 544: case 535: case 537: case 538: case 539: case 540:
     case 542: case 549: case 550: case 551: case 552: case 560: case 561: case 562:
     case 564: case 566: case 567: case 569: case 577: case 578: case 579: case 580: case 595:
+    case 585: case 592:
       return true;
     default:
       return false;
@@ -376,6 +377,12 @@ int32_t KrHandleEditEvent(void* event, KrEventProcessFn callback) {
       return postWords<20>(type, type, callback, event, 2);
     case 595:
       return postWords<16>(type, type, callback, event, 1);
+    case 585:
+      // Marking by pen: two points.
+      return postWords<28>(type, type, callback, event, 4);
+    case 592:
+      // A pen gesture: its kind, three points' words and one more.
+      return postWords<40>(type, type, callback, event, 7);
     default:
       return 0;
   }

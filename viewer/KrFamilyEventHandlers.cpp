@@ -115,6 +115,12 @@ constexpr Row kRows[] = {
     {1286, 1286, 16, 8, Guard::kReady, false, Copy::kArguments},
     {1287, 1287, 16, 8, Guard::kReady, false, Copy::kArguments},
     {1291, 1291, 1616, 1608, Guard::kReady, false, Copy::kPenPoints},
+    // The marking commands and the marking test at a point.
+    {1282, 1282, 16, 8, Guard::kReady, false, Copy::kArguments},
+    {1288, 1288, 16, 12, Guard::kReady, false, Copy::kArguments},
+    {1289, 1289, 16, 8, Guard::kReady, false, Copy::kArguments},
+    {1290, 1290, 16, 8, Guard::kReady, false, Copy::kArguments},
+    {1292, 1292, 16, 8, Guard::kReady, false, Copy::kArguments},
 };
 
 const Row* RowOf(uint16_t type) {

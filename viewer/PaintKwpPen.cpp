@@ -18,6 +18,7 @@
 #include "viewer/KrHostCallPosters.h"
 #include "viewer/KrViewEntryNeeds.h"
 #include "viewer/PaintKwp.h"
+#include "viewer/PaintKwpMarking.h"
 
 using namespace kr_commands;
 
@@ -25,6 +26,7 @@ namespace {
 
 // Free drawing: the view feeds the ink object.
 constexpr int32_t kFreeDrawMode = 15;
+constexpr int32_t kPenToolMode = 13;
 
 // Pen-position records (event 1291): four arrays of 100 32-bit values (x,
 // y, pressure, time) and the count at +1600 of the payload.
@@ -65,7 +67,9 @@ int32_t ViewerPenMode(KrDocView* view, int32_t mode, int32_t flag) {
     return 0;
   }
   // Picking a pen tool turns pen drawing on.
-  if (mode >= 1 && mode <= 10 && flag != 0) doc->m_nPenState |= KwpDoc::kPenStateDraw;
+  if ((mode >= 1 && mode <= 10 && flag != 0) || (mode == 1 && flag == 0)) {
+    doc->m_nPenState |= KwpDoc::kPenStateDraw;
+  }
   if (!PenOn(doc)) return 0;
   if (mode == 23) return 1;
   KwpView& kv = doc->m_view;
@@ -81,6 +85,14 @@ int32_t ViewerPenMode(KrDocView* view, int32_t mode, int32_t flag) {
       kv.clearSelection();
       doc->m_undo.resetUndoData();
     }
+    return 0;
+  }
+  if (mode == 1 && flag == 0) {
+    // The pen tool: strokes drawn live that become freeform shapes.
+    if (StrokeInProgress(kv)) kv.ink->endDraw();
+    kv.pointerMode = kPenToolMode;
+    kv.pointerState = 0;
+    doc->m_pen.mode = 1;
     return 0;
   }
   if (flag == 1 && mode == 0) {
@@ -112,8 +124,9 @@ int32_t ViewerPenMode(KrDocView* view, int32_t mode, int32_t flag) {
 }
 
 // Colour (1283, 0x00BBGGRR), 1284's word, width in twips (1285),
-// transparency (1286) and 1287's line setting; the marking commands (1282,
-// 1289, 1290, 1292) are not kept by this painter.
+// transparency (1286) and 1287's line setting; the marking commands: 1282
+// hides or shows the marks, 1289 recolours the marked run at the caret,
+// 1290 erases it, 1292 selects it (1 when it did).
 int32_t ViewerPenOperation(KrDocView* view, int32_t code, KrEngineCommand* command) {
   KwpDoc* doc = KwpDoc::current();
   if (doc == nullptr || view == nullptr || command == nullptr || !PenOn(doc)) return 0;
@@ -135,6 +148,17 @@ int32_t ViewerPenOperation(KrDocView* view, int32_t code, KrEngineCommand* comma
     case 1287:
       doc->m_pen.kind = value & 0xFFFF;
       return 1;
+    case 1282:
+      ToggleMarkingShow_KWP(view);
+      return 1;
+    case 1289:
+      ChangeMarking_KWP(view, value);
+      return 1;
+    case 1290:
+      EraseMarking_KWP(view);
+      return 1;
+    case 1292:
+      return SelectMarking_KWP(view);
     default:
       return 0;
   }

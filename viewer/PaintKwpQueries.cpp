@@ -206,20 +206,7 @@ int32_t GetWordArea_KWP(int32_t* left, int32_t* top, int32_t* right, int32_t* bo
   return 1;
 }
 
-int32_t IsHighlightArea_KWP(int32_t x, int32_t y) {
-  KwpDoc* doc = KwpDoc::current();
-  if (doc == nullptr) return 0;
-  KwpCaret& c = doc->m_caret;
-  if (c.mode != kKwpCaretText) return 0;
-  return doc->m_view.hitRange(KrPoint(x, y), c.anchorLine, c.anchorOffset, c.caretLine, c.caretOffset) != nullptr
-             ? 1
-             : 0;
-}
-
-int32_t CheckHighlightArea_KWP() {
-  KwpDoc* doc = KwpDoc::current();
-  return doc != nullptr && (doc->m_caret.mode == kKwpCaretText || doc->m_view.findHitShown != 0) ? 1 : 0;
-}
+// IsHighlightArea_KWP and CheckHighlightArea_KWP: PaintKwpMarking.cpp.
 
 int32_t GetStringRect_KWP(int32_t count, int32_t* rect) {
   KwpDoc* doc = KwpDoc::current();

@@ -27,6 +27,7 @@
 //   538           insert a string                    live
 //   564           KrTxtEnv                           live
 //   562           the text-to-speech string: reading aloud  live
+//   585, 592      marking by pen, pen gestures       live
 //   265-271, 289, 307, 313, 352, 520, 521, 565, 529, 530, 534, 544, 539, 560
 //                 KrRunTextCommand (formatting, lists, letter case, memo view)  live
 //   every other code of the table below              fixed 0
@@ -49,6 +50,7 @@
 #include "viewer/KrSlideManager.h"
 #include "viewer/KrSlideShowDriving.h"
 #include "viewer/PaintKwpFormat.h"
+#include "viewer/PaintKwpMarking.h"
 #include "viewer/PaintKwpSpeech.h"
 #include "viewer/PaintKwpTables.h"
 
@@ -434,12 +436,25 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
       KrStopFlaggedJob();
       RunTableCommand(doc, 0, [&] { return TableDrawMode_KWP(doc, code); });
       return 1;
-    case 585:
+    case 585: {
+      // Marking by pen: x1, y1, x2, y2.
+      const int32_t r = IsWordClass(doc) ? MarkingByPen_KWP(doc, Word(command, 1), Word(command, 2),
+                                                            Word(command, 3), Word(command, 4))
+                                         : 0;
       Change(command, origin, 582);
+      if (r == 1) Standard(command);
       return 1;
-    case 592:
+    }
+    case 592: {
+      // A pen gesture: its kind, x, y, x2, y2 and x3.
+      const int32_t r = IsWordClass(doc) ? PenEditGesture_KWP(doc, Word(command, 1), Word(command, 2),
+                                                              Word(command, 3), Word(command, 4),
+                                                              Word(command, 5), Word(command, 6))
+                                         : 0;
       Change(command, origin, 584);
+      if (r == 1) Standard(command);
       return 1;
+    }
     case 795:
     case 796:
     case 797: {

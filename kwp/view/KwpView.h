@@ -596,8 +596,47 @@ class KwpView {
   // The same with a region of screen pixels (a host's lasso path): the
   // number of frames selected.
   int32_t lassoSelectRegion(KwpPage* page, const PenRegion& region);
+  // Both with the lasso's bounds (screen pixels). While the lasso picks ink
+  // alone (bit 0 of the document's pen-drawing mode) it takes the ink
+  // frames it meets, the one under its corner and straight strokes its
+  // bounds meet, and two or more become one selected group (the group's
+  // m_nGroupMarker 1).
+  int32_t lassoSelectIn(KwpPage* page, const PenRegion& region, const KrRect& bounds);
   static constexpr int32_t kMaxHostStrokePoints = 65536;
   uint8_t lassoLimitReached = 0;
+
+  // ---- the pen in a slide show and the pen tool (KwpViewShowPen.cpp) ----
+  // Whether a slide show runs on the view's document.
+  bool showRunning() const;
+  // A pen tool is in force: free drawing with tools 1 to 9, or the pen
+  // tool (mode 13) with tool 1.
+  bool drawingToolActive() const;
+  // Draws the stroke so far (screen points of the first display; a count
+  // of 1 starts a stroke) into the second display of a dual-view show; with
+  // dot a dot at the first point. 1 drawn; 0 without a dual-view show or
+  // without a page under the first point.
+  int32_t mirrorStrokeToDualView(KrPainter* device, const int32_t* xs, const int32_t* ys,
+                                 int32_t count, bool dot);
+  // The free-drawing stroke in progress, mirrored the same way.
+  int32_t mirrorInkStroke(KrPainter* device);
+  // Draws the show's slide into the second display again: 1, or 0 without
+  // a dual-view show.
+  int32_t renderDualViewPage();
+  // The points as one smooth stroke with the device's pen.
+  static void drawFreehandStroke(KrPainter* device, const std::vector<KrPoint>& points);
+  // One step of the pen tool: the points join the stroke (or, with dot, a
+  // dot of the pen's width at the first point replaces it), and the whole
+  // stroke is drawn again over the screen saved at its first step, clipped
+  // to the page under the first point. 1, or 0 without a page there.
+  int32_t penToolStep(KrPainter* device, const int32_t* xs, const int32_t* ys, int32_t count,
+                      bool dot);
+  // The release of the pen tool: its last step (a dot when the pointer did
+  // not move). The stroke's points stay in penStrokePoints.
+  int32_t finishPenTool(KrPainter* device, KwpPointerState* record);
+  KwpPage* penStrokePage = nullptr;  // borrowed
+  KrPoint penStrokeStart;
+  std::vector<KrPoint> penStrokePoints;  // screen points of the stroke
+  std::vector<KrPoint> penStepPoints;    // the points of the last steps
 
   // ---- object drags and selection drags (KwpViewDragStart.cpp) ----
   int32_t objectPress(KwpViewerScroll* viewer, KrPainter* target, KwpPointerState* record);

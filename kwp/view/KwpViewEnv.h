@@ -23,6 +23,9 @@ struct KwpViewEnv {
   KrPoint lastPoint = KrPoint(0, 0);   // the last point a selection drag used
   KrPoint pressPoint = KrPoint(0, 0);  // the press of the current gesture (screen pixels)
   bool pressPointSet = false;
+  // 1 when the last two-point pen stroke over text ran against the text's
+  // order.
+  uint8_t reversedStroke = 0;
   KrPoint markPoint = KrPoint(0, 0);  // the last point of a marking drag
   KrPoint anchorPoint = KrPoint(0, 0);  // a resize's fixed corner
   KrPoint draggedCorner = KrPoint(0, 0);

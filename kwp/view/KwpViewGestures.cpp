@@ -83,7 +83,11 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
   KwpPointerState& rec = pointerRecord;
   downOriginX = originX;
   downOriginY = originY;
-  if (dualView != 0) return;
+  // A slide show takes presses only for the pen and the object eraser.
+  if ((dualView != 0 || showRunning()) && !drawingToolActive() &&
+      !(pointerMode != 15 && m_pDoc->m_pen.mode == 9)) {
+    return;
+  }
   if (pointerState == 9 && (pointerMode == 4 || pointerMode == 8 || pointerMode == 9 ||
                             pointerMode == 11 || pointerMode == 12)) {
     return;
@@ -106,8 +110,9 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
     pointerState = 10;
     return;
   }
-  if (pointerMode == 15) {
-    // Free drawing: the stroke starts on the page under the press.
+  if (pointerMode == 15 || pointerMode == 13) {
+    // Free drawing and the pen tool: the stroke starts on the page under
+    // the press.
     startDrawingGesture(target, &rec);
     return;
   }
@@ -212,6 +217,12 @@ void KwpView::onPointerMove(KwpViewerScroll* viewer, KrPainter* target, int32_t 
     } else {
       rubberBandRect(target, &rec);
     }
+    return;
+  }
+  if (pointerMode == 13 && pointerState == 9) {
+    rec.currentPoint = point;
+    rec.message = kKwpMsgMove;
+    penToolStep(target, &point.x, &point.y, 1, false);
     return;
   }
   if (pointerMode == 15 && pointerState == 9) {
@@ -344,6 +355,13 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
     rec.currentPoint = point;
     rec.message = kKwpMsgRelease;
     finishShapeDrawing(x, y);
+    return;
+  }
+  if (pointerMode == 13 && pointerState == 9) {
+    pressed = 0;
+    rec.currentPoint = point;
+    rec.message = kKwpMsgRelease;
+    finishPenTool(target, &rec);
     return;
   }
   if (pointerMode == 15 && pointerState == 9) {

@@ -19,9 +19,10 @@ bool onPage(const KwpFrame* f, const KwpPage* page);
 KwpFrame* ownerOfAnchor(const KwpFrame* f);
 
 // The document's drawing-tool number (9 the object eraser, 10 pen marking
-// of text) and its ink-selection switch: the pen and shape tools that set
-// them are not part of this view yet, so no tool is ever in force.
+// of text): the pen and shape tools that set it are not part of this view
+// yet, so no tool is ever in force.
 inline int32_t ToolNumber(const KwpDoc*) { return 0; }
-inline bool InkSelection(const KwpDoc*) { return false; }
+// The lasso selects ink frames only (bit 0 of the host's pen-drawing mode).
+bool InkSelection(const KwpDoc* doc);
 
 }  // namespace kwpview

@@ -16,10 +16,13 @@
 #include "kwp/KwpUndoManager.h"
 #include "kwp/view/KwpInkContent.h"
 #include "kwp/view/KwpView.h"
+#include "kwp/view/KwpViewHit_p.h"
 
 namespace {
 
 constexpr int32_t kFreeDrawMode = 15;
+// The stacking key a group of ink frames takes.
+constexpr int32_t kInkGroupOrder = -99999;
 
 bool isDrawing(const KwpInkContent* ink) {
   return ink != nullptr && (ink->m_nFlags & KwpInkContent::kActive) != 0 &&
@@ -42,6 +45,10 @@ KwpInkContent* inkOf(KwpFrame* f) {
 }
 
 }  // namespace
+
+// The lasso picks ink alone while bit 0 of the host's pen-drawing mode is
+// set.
+bool kwpview::InkSelection(const KwpDoc* doc) { return doc != nullptr && (doc->m_nPenDrawMode & 1) != 0; }
 
 int32_t KwpView::startDrawingGesture(KrPainter* target, KwpPointerState* record) {
   if (record == nullptr || m_pDoc == nullptr || pointerMode < 2) return 0;
@@ -71,6 +78,9 @@ int32_t KwpView::startDrawingGesture(KrPainter* target, KwpPointerState* record)
   prevPointerState = pointerState;
   pointerState = 9;
   redrawKind = 15;
+  // The pen tool's stroke starts at the press.
+  penStrokePoints.assign(1, record->pressPoint);
+  penStepPoints.clear();
   if (pointerMode == kFreeDrawMode) eventCreatePenDrawForDragged(target, record);
   return 1;
 }
@@ -114,6 +124,7 @@ int32_t KwpView::eventCreatePenDrawForDragged(KrPainter* target, KwpPointerState
     ink->setClipRect(&area);
     ink->beginStroke(at.x, at.y, timeOf(record), pressureOf(record));
     if (pen.mode == KwpInkContent::kEraser) eraseInkWithStroke(target, page);
+    mirrorInkStroke(target);
     redrawKind = 15;
     return 1;
   }
@@ -122,29 +133,38 @@ int32_t KwpView::eventCreatePenDrawForDragged(KrPainter* target, KwpPointerState
       ink->addPoint(at.x, at.y, timeOf(record), pressureOf(record));
     }
     if (pen.mode == KwpInkContent::kEraser) eraseInkWithStroke(target, editPage);
+    mirrorInkStroke(target);
     redrawKind = 15;
     return 1;
   }
   // The release.
   ink->endStroke(at.x, at.y, timeOf(record), pressureOf(record));
+  mirrorInkStroke(target);
   if (pen.mode == KwpInkContent::kEraser) {
     eraseInkWithStroke(target, editPage);
+    // What the eraser took goes from the second display too.
+    if (redrawKind == 1) renderDualViewPage();
   } else if (pen.mode == KwpInkContent::kLasso && editPage != nullptr) {
     KrRect b;
     ink->bounds(&b);
     if (b.right - b.left < 3 && b.bottom - b.top < 3) {
-      // A tap selects the floating object under it.
+      // A tap selects the floating object under it; while the lasso picks
+      // ink the lasso rule below finds the ink under the tap.
       KrPoint p(b.left, b.top);
       screenToDocPoint(editPage, &p);
-      if (KwpFrame* f = floatingObjectAt(editPage, p, false)) {
+      KwpFrame* f = floatingObjectAt(editPage, p, false);
+      if (f != nullptr && (!kwpview::InkSelection(m_pDoc) || f->m_nType == kKwpFrameTable)) {
         m_pDoc->m_selFrames.clear(false);
         m_pDoc->m_selFrames.append(f);
       }
-    } else {
-      lassoSelect(editPage, b);
     }
+    lassoSelect(editPage, b);
   }
-  if (redrawKind != 1) redrawKind = 15;
+  if (kwpview::InkSelection(m_pDoc)) {
+    redrawKind = 1;
+  } else if (redrawKind != 1) {
+    redrawKind = 15;
+  }
   return 1;
 }
 
@@ -169,7 +189,8 @@ int32_t KwpView::finishFreeDrawing(KrPainter* target, KwpPointerState* record) {
   frame->setPage(editPage, 0);
   frame->m_pAnchorLine = editPage->getFirstTextLine();
   frame->m_nAnchorIndex = 0;
-  if (KwpTableUndo::enabled()) {
+  // Strokes on a slide during its show are no undo steps.
+  if (KwpTableUndo::enabled() && !showRunning()) {
     // Undo takes the new frame out of the document again.
     KwpUndoTableAdded* r = KwpUndoTableAdded::capture(m_pDoc, frame);
     if (r == nullptr || !m_pDoc->m_undo.record(kKwpUndoTableAdded, r))
@@ -227,6 +248,7 @@ bool KwpView::addInkPoints(const int32_t* xs, const int32_t* ys, const int32_t* 
     last = t;
     ink->addPoint(xs[i], ys[i], t, pressures != nullptr ? std::clamp(pressures[i], 0, 255) : 255);
   }
+  mirrorInkStroke(nullptr);
   redrawKind = 15;
   return true;
 }
@@ -299,42 +321,72 @@ int32_t KwpView::deleteAllInk() {
 }
 
 void KwpView::lassoSelect(KwpPage* page, const KrRect& bounds) {
-  (void)bounds;
   lassoLimitReached = 0;
   if (ink == nullptr || ink->m_pRegion == nullptr) return;
-  lassoSelectRegion(page, *ink->m_pRegion);
+  lassoSelectIn(page, *ink->m_pRegion, bounds);
 }
 
 int32_t KwpView::lassoSelectRegion(KwpPage* page, const PenRegion& region) {
+  const krskia::SkiaIRect& b = region.region().getBounds();
+  return lassoSelectIn(page, region, KrRect(b.left, b.top, b.right, b.bottom));
+}
+
+int32_t KwpView::lassoSelectIn(KwpPage* page, const PenRegion& region, const KrRect& bounds) {
   lassoLimitReached = 0;
   if (page == nullptr || m_pDoc == nullptr) return 0;
   const krskia::SkiaRegion& lasso = region.region();
-  if (lasso.isEmpty()) return 0;
+  const bool inkOnly = kwpview::InkSelection(m_pDoc);
+  // A tap leaves no region; the ink under its corner is still found.
+  if (lasso.isEmpty() && !inkOnly) return 0;
   KwpObjRing& selection = m_pDoc->m_selFrames;
   KwpFrameList& list = m_pDoc->m_floatFrames;
+  const krskia::SkiaIRect lassoBox = krskia::SkiaIRect::make(bounds.left, bounds.top, bounds.right + 1,
+                                                             bounds.bottom + 1);
   int32_t selected = 0;
   for (KwpFrame* f = list.first(); f != nullptr; f = list.next(f)) {
     if (f->getPage() != page) continue;
     const uint8_t t = f->m_nType;
-    // Notes, headers, footers and ink are not lasso targets, nor tables and
-    // what sits in their cells.
-    if (t == kKwpFrameNotes || t == kKwpFrameHeader || t == kKwpFrameFooter || t == kKwpFrameInk ||
-        t == kKwpFrameTable || t == kKwpFrameCell) {
-      continue;
+    KrRect r = f->m_rect;
+    docToScreenRect(page, &r);
+    const int32_t l = std::min(r.left, r.right), rt = std::max(r.left, r.right);
+    const int32_t tp = std::min(r.top, r.bottom), bt = std::max(r.top, r.bottom);
+    const krskia::SkiaIRect box = krskia::SkiaIRect::make(l, tp, rt + 1, bt + 1);
+    bool take = false;
+    if (inkOnly) {
+      // Ink alone: what the lasso meets, what holds the lasso's corner (a
+      // tap), and a straight stroke (no width or no height) its bounds meet.
+      if (t != kKwpFrameInk) continue;
+      const bool flat = l == rt || tp == bt;
+      take = lasso.intersects(box) ||
+             (bounds.left >= l && bounds.left <= rt && bounds.top >= tp && bounds.top <= bt) ||
+             (flat && box.left <= lassoBox.right && lassoBox.left <= box.right && box.top <= lassoBox.bottom &&
+              lassoBox.top <= box.bottom);
+    } else {
+      // Notes, headers, footers and ink are not lasso targets, nor tables
+      // and what sits in their cells.
+      if (t == kKwpFrameNotes || t == kKwpFrameHeader || t == kKwpFrameFooter || t == kKwpFrameInk ||
+          t == kKwpFrameTable || t == kKwpFrameCell) {
+        continue;
+      }
+      if (selection.getCount() > 1 && f->isInline()) break;
+      take = lasso.intersects(box);
     }
-    if (selection.getCount() > 1 && f->isInline()) break;
     if (selection.getCount() > 9) {
       lassoLimitReached = 1;
       break;
     }
-    KrRect r = f->m_rect;
-    docToScreenRect(page, &r);
-    const krskia::SkiaIRect box =
-        krskia::SkiaIRect::make(std::min(r.left, r.right), std::min(r.top, r.bottom),
-                                std::max(r.left, r.right) + 1, std::max(r.top, r.bottom) + 1);
-    if (lasso.intersects(box) && selection.findNode(f) == nullptr) {
-      selection.append(f);
-      ++selected;
+    if (!take || selection.findNode(f) != nullptr) continue;
+    selection.append(f);
+    ++selected;
+  }
+  // Ink taken together becomes one group, selected in its place.
+  if (inkOnly && selection.getCount() > 1) {
+    if (selection.groupSelection(m_pDoc, kInkGroupOrder)) {
+      if (KwpFrame* g = selection.firstItem()) g->m_nGroupMarker = 1;
+      m_pDoc->setModified(true);
+      // The strokes' undo steps name frames that are now the group's: they
+      // go, so that no undo takes a stroke out of the group's list.
+      if (m_pDoc->m_undo.canUndo() || m_pDoc->m_undo.canRedo()) m_pDoc->m_undo.resetUndoData();
     }
   }
   if (selected > 0) redrawKind = 1;

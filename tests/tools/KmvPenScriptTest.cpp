@@ -85,4 +85,131 @@ TEST_F(KmvHostPen, HostileStrokesStayBounded) {
   EXPECT_NE(bad.status, kKmvExitOk) << "a colour that is not RRGGBB is refused";
 }
 
+// A text of two paragraphs with an empty one between; at 100 % its first
+// line runs from x = 104 to 192 at y = 128 to 141, its lines 20 pixels
+// apart ("Hello " ends at 137, "big" at 154).
+constexpr const char* kPenText = "Hello big world.\n\nSecond paragraph here.\n";
+
+// Each pen gesture makes its edit of the text as one undo step; a gesture
+// that finds nothing to act on changes nothing.
+TEST_F(KmvHostPen, PenGesturesEditTheTextAndUndoInOneStep) {
+  const std::string doc = dir() + "/gestures.txt";
+  std::ofstream(doc) << kPenText;
+  struct Case {
+    const char* gesture;
+    const char* text;  // the whole text after it
+  };
+  const Case cases[] = {
+      {"0 137 134", "Hello  big world.\\n\\nSecond paragraph here."},          // a space
+      {"4 137 134", "Hello \\nbig world.\\n\\nSecond paragraph here."},      // a break
+      {"8 150 134", "Hellobig world.\\n\\nSecond paragraph here."},           // the space before
+      {"2 120 134 145 134", "Hellobig world.\\n\\nSecond paragraph here."},   // the space between
+      {"2 140 134 150 134", "Hello big world.\\n\\nSecond paragraph here."},  // no space between
+      {"6 160 134 192 134", "Hello big \\n\\nSecond paragraph here."},        // the stroked word
+      {"7 192 134 160 134", "Hello big \\n\\nSecond paragraph here."},        // drawn backwards
+      {"12 110 174", "Hello big world.\\nSecond paragraph here."},             // join paragraphs
+      {"13 110 138", "Hello big world.\\n\\n\\nSecond paragraph here."},     // an empty paragraph
+      {"13 110 130", "Hello big world.\\n\\nSecond paragraph here."},        // above the first line
+      {"14 110 134 110 174", "Hello big world.\\nSecond paragraph here."},     // empty ones go
+      {"99 110 134", "Hello big world.\\n\\nSecond paragraph here."},        // no edit of its own
+      {"0 5 5", "Hello big world.\\n\\nSecond paragraph here."},             // off the text
+  };
+  std::string script = "zoom 100\npen mark\n";
+  for (const Case& c : cases) {
+    script += std::string("pen-gesture ") + c.gesture + "\nselect-all\nquery selection\nundo\n"
+              "select-all\nquery selection\n";
+  }
+  std::ofstream(dir() + "/gestures.kmv") << script;
+  const HostRun r = runHost(dir(), "--strict --script gestures.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  const std::string original = "selection Hello big world.\\n\\nSecond paragraph here.\n";
+  std::string expected;
+  for (const Case& c : cases) {
+    expected += std::string("selection ") + c.text + "\n";
+    // The one undo step takes each edit back; a refused gesture left
+    // nothing to undo but the edit before it was undone already.
+    expected += original;
+  }
+  EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+}
+
+// A stroke along a line selects what it covers, drawn either way; one that
+// ends on another line selects nothing.
+TEST_F(KmvHostPen, AStrokeAlongALineSelectsItsText) {
+  const std::string doc = dir() + "/mark.txt";
+  std::ofstream(doc) << kPenText;
+  std::ofstream(dir() + "/mark.kmv") << "zoom 100\npen mark\n"
+                                     << "mark-by-pen 104 134 137 134\nquery selection\n"
+                                     << "mark-by-pen 154 134 137 134\nquery selection\n"
+                                     << "mark-by-pen 104 134 150 174\nquery selection\n";
+  const HostRun r = runHost(dir(), "--strict --script mark.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("selection Hello \nselection big\nselection big\n"), std::string::npos) << r.out;
+}
+
+// The highlight gesture marks a run: the marking queries see it, the
+// marking commands select, recolour and erase it (the page comes back
+// pixel for pixel), and undo brings the marking back.
+TEST_F(KmvHostPen, MarkedTextIsQueriedSelectedRecolouredAndErased) {
+  const std::string doc = dir() + "/marking.txt";
+  std::ofstream(doc) << kPenText;
+  std::ofstream(dir() + "/marking.kmv")
+      << "zoom 100\npen mark 00FF00\n"
+      // A tap first: the document is open for editing in every render.
+      << "tap 190 154\nrender before 1\n"
+      << "pen-gesture 15 105 134 150 134 158\nrender marked 1\n"
+      << "query marking 110 134\nquery marking 180 134\n"
+      << "tap 110 134\nmarking select\nquery selection\n"
+      << "marking colour 0000FF\nrender blue 1\n"
+      << "tap 110 134\nmarking erase\nquery marking 110 134\nrender erased 1\n"
+      << "undo\nquery marking 110 134\nrender undone 1\n"
+      << "select-all\nquery marking\nmarking toggle\nmarking toggle\n";
+  const HostRun r = runHost(dir(), "--strict --script marking.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("marking at 110 134 1\nmarking check 2\n"
+                       "marking at 180 134 0\nmarking check 1\n"
+                       "selection Hello big \n"
+                       "render: 1 pages written to blue\n"
+                       "marking at 110 134 0\nmarking check 1\n"
+                       "render: 1 pages written to erased\n"
+                       "marking at 110 134 1\nmarking check 2\n"
+                       "render: 1 pages written to undone\n"
+                       "marking check 3\n"),
+            std::string::npos)
+      << r.out;
+  const std::string before = page("before");
+  ASSERT_FALSE(before.empty());
+  EXPECT_TRUE(page("marked") != before) << "the marking shows";
+  EXPECT_TRUE(page("blue") != page("marked")) << "the new colour shows";
+  EXPECT_TRUE(page("erased") == before) << "erased, the text is as it was";
+  EXPECT_TRUE(page("undone") == page("blue")) << "undo brings the marking back";
+}
+
+// The host's pen-drawing mode: with bit 0 the lasso takes the ink strokes
+// alone and groups them into one selected object; mode 0 lets go of it.
+// The marks' hidden state goes back and forth.
+TEST_F(KmvHostPen, TheInkLassoOfThePenDrawingModeGroupsStrokes) {
+  const std::string doc = dir() + "/ink.txt";
+  std::ofstream(doc) << kPenText;
+  std::ofstream(dir() + "/ink.kmv")
+      << "zoom 100\nquery pen\npen pen 0000FF 40\n"
+      << "stroke 300 400 400 420 500 400\nstroke 300 500 400 520 500 500\nquery pen\n"
+      << "pen-draw-mode 1\npen lasso\nstroke 280 380 520 380 520 540 280 540 280 380\n"
+      << "query object\nquery pen\n"
+      << "pen-draw-mode 0\nquery object\n"
+      << "pen mark\nmarking toggle\nquery pen\nmarking toggle\nquery pen\n";
+  const HostRun r = runHost(dir(), "--strict --script ink.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("pen draw-mode 0 ink 0 hidden 0\npen draw-mode 0 ink 1 hidden 0\n"), std::string::npos)
+      << r.out;
+  // One object selected, a group (frame type 1).
+  const size_t obj = r.out.find("object count 1 ");
+  ASSERT_NE(obj, std::string::npos) << r.out;
+  const std::string line = r.out.substr(obj, r.out.find('\n', obj) - obj);
+  EXPECT_NE(line.find(" type 1"), std::string::npos) << line;
+  EXPECT_NE(r.out.find("pen draw-mode 1 ink 1 hidden 0\nobject none\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("pen draw-mode 0 ink 1 hidden 1\npen draw-mode 0 ink 1 hidden 0\n"), std::string::npos)
+      << r.out;
+}
+
 }  // namespace

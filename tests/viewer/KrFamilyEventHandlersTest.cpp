@@ -30,6 +30,8 @@ TEST(KrFamilyEventHandlers, ListedTypesPostTheirCommand) {
       // PDF navigation.
       {1538, 54, 24},   {1539, 55, 24},   {1540, 53, 20},   {1542, 1538, 48}, {1543, 1539, 16},
       {1544, 1540, 16}, {1555, 1555, 12},
+      // The pen's marking commands and the marking test at a point.
+      {1282, 1282, 16}, {1288, 1288, 16}, {1289, 1289, 16}, {1290, 1290, 16}, {1292, 1292, 16},
   };
   for (const FamilyRow& r : rows) {
     SCOPED_TRACE(r.type);

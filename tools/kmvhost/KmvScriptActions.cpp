@@ -253,7 +253,7 @@ const char* formatName(int code) {
 constexpr const char* kQueries =
     "pages|page|zoom|kind|modified|selection|sheets|cell|comment|filter-items|chart-data|pdf-annotations|"
     "caret|char|para|touch|bookmarks|links|page-text|config|slideshow|slide|table|video|dualpos|handles|shape|"
-    "object|objects";
+    "object|objects|marking|pen";
 // The queries that take numbers after their name.
 int queryNumbers(long which) { return which == 15 ? 2 : which == 17 || which == 18 ? 1 : 0; }
 // A query's number argument: digits only, at most 65535.
@@ -618,14 +618,17 @@ namespace {
 // width in twips (ISetPenSize).
 // A workbook takes the pen on or off (its ink objects are black and of one
 // width); "on" on other documents is the pen.
-constexpr const char* kPenTools = "pen|pencil|highlighter|lasso|eraser|off|on";
-constexpr uint16_t kPenToolNumbers[] = {1, 3, 4, 8, 9, 0, 1};
+constexpr const char* kPenTools = "pen|pencil|highlighter|lasso|eraser|off|on|tool|mark";
+constexpr uint16_t kPenToolNumbers[] = {1, 3, 4, 8, 9, 0, 1, 1, 10};
+// "tool": the pen tool (strokes drawn live), picked by pen 1 without the
+// free-drawing flag.
+constexpr int kPenToolChoice = 7;
 
 KmvActionResult penTool(KmvScriptContext& run, const KmvArgs& a) {
   if (KmvOnWorkbook(run)) return KmvSheetObjectCommand(run, 6, {a[0].number == 5 ? 0.0 : 1.0});
   RawRecord mode(kPenMode);
   mode.put16(2, kPenToolNumbers[a[0].number]);
-  mode.put16(4, 1);
+  mode.put16(4, a[0].number == kPenToolChoice ? 0 : 1);
   KmvActionResult r = run.send(mode.bytes);
   if (r.status != KmvActionResult::kDone || a[0].number == 5) return r;
   if (a[1].present) {
@@ -677,6 +680,73 @@ KmvActionResult penStroke(KmvScriptContext& run, const std::string& text) {
     }
   }
   return r.status == KmvActionResult::kDone ? send(2, v[v.size() - 2], v.back()) : r;
+}
+
+// A pen gesture the host recognised (event 592): its kind and the words of
+// its points (x, y, x2, y2, x3), absent ones 0.
+KmvActionResult penGesture(KmvScriptContext& run, const std::string& text) {
+  std::vector<long> v;
+  if (!numbers(text, v, nullptr) || v.size() < 3 || v.size() > 6) {
+    return KmvActionResult::failed("pen-gesture takes KIND X Y [X2 Y2 [X3]]", 2);
+  }
+  RawRecord r(592);
+  for (size_t i = 0; i < v.size(); ++i) {
+    r.put32(4 + 4 * static_cast<int>(i), static_cast<int32_t>(std::clamp(v[i], -65535L, 65535L)));
+  }
+  return run.send(r.bytes);
+}
+
+// The marking commands: select (1292), erase (1290), toggle (1282) and
+// colour RRGGBB (1289).
+KmvActionResult markingCommand(KmvScriptContext& run, const KmvArgs& a) {
+  static const uint16_t kCodes[] = {1292, 1290, 1282, 1289};
+  RawRecord r(kCodes[a[0].number]);
+  if (a[0].number == 3) {
+    int32_t colour = 0;
+    if (!a[1].present || !engineColour(a[1].text, &colour)) {
+      return KmvActionResult::failed("marking colour takes RRGGBB", 2);
+    }
+    r.put32(4, colour);
+  }
+  return run.send(r.bytes);
+}
+
+// query marking [X Y]: whether the text at the point is marked (the caret
+// goes there), then the caret's or the selection's marking (0 no caret, 1
+// unmarked, 2 marked, 3 mixed).
+KmvActionResult queryMarking(KmvScriptContext& run, const KmvArgValue& x, const KmvArgValue& y) {
+  using At = int32_t (*)(int32_t, int32_t);
+  using Check = int32_t (*)();
+  auto at = reinterpret_cast<At>(run.engine().symbol("KrIsHighlightArea"));
+  auto check = reinterpret_cast<Check>(run.engine().symbol("KrCheckHighlightArea"));
+  if (at == nullptr || check == nullptr) return KmvActionResult::notDone("the library has no marking queries");
+  if (x.present != y.present) return KmvActionResult::notDone("marking needs both X and Y or neither");
+  if (x.present) {
+    char* ex = nullptr;
+    char* ey = nullptr;
+    const long px = std::strtol(x.text.c_str(), &ex, 10), py = std::strtol(y.text.c_str(), &ey, 10);
+    if (*ex != 0 || *ey != 0 || px < 0 || py < 0 || px > 65535 || py > 65535) {
+      return KmvActionResult::notDone("marking needs X Y in pixels");
+    }
+    std::fprintf(run.out(), "marking at %ld %ld %d\n", px, py,
+                 at(static_cast<int32_t>(px), static_cast<int32_t>(py)));
+  }
+  std::fprintf(run.out(), "marking check %d\n", check());
+  return KmvActionResult::done();
+}
+
+// query pen: the host's pen-drawing mode, whether ink exists and whether
+// the pen's marks are hidden.
+KmvActionResult queryPen(KmvScriptContext& run) {
+  using Get = int32_t (*)();
+  auto mode = reinterpret_cast<Get>(run.engine().symbol("KrGetCorvaPenDrawMode"));
+  auto ink = reinterpret_cast<Get>(run.engine().symbol("KrExistCorvaPenDrawData"));
+  auto hidden = reinterpret_cast<Get>(run.engine().symbol("KrIsHideModeForPenData"));
+  if (mode == nullptr || ink == nullptr || hidden == nullptr) {
+    return KmvActionResult::notDone("the library has no pen-data entries");
+  }
+  std::fprintf(run.out(), "pen draw-mode %d ink %d hidden %d\n", mode(), ink(), hidden());
+  return KmvActionResult::done();
 }
 
 // The annotation-edit record of KrEditPDFAnnotation (88 bytes).
@@ -1132,6 +1202,8 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          if (a[0].number == 26) return KmvQueryShape(run);
          if (a[0].number == 27) return KmvQueryObject(run);
          if (a[0].number == 28) return KmvQueryObjects(run);
+         if (a[0].number == 29) return queryMarking(run, a[1], a[2]);
+         if (a[0].number == 30) return queryPen(run);
          if (a[0].number == 21) {
            char* end = nullptr;
            const long n = a[1].present ? std::strtol(a[1].text.c_str(), &end, 10) : 0;
@@ -1309,6 +1381,35 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
       {"stroke",
        {{A::kText, "X1 Y1 X2 Y2 ..."}},
        [](KmvScriptContext& run, const KmvArgs& a) { return penStroke(run, a[0].text); }},
+
+      {"pen-gesture",
+       {{A::kText, "KIND X Y [X2 Y2 [X3]]"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return penGesture(run, a[0].text); }},
+
+      {"mark-by-pen",
+       {{A::kInteger, "X1", false, 0, 65535}, {A::kInteger, "Y1", false, 0, 65535},
+        {A::kInteger, "X2", false, 0, 65535}, {A::kInteger, "Y2", false, 0, 65535}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // ISetMarkingByPen: the text between the points on one line.
+         RawRecord r(585);
+         for (int i = 0; i < 4; ++i) r.put32(4 + 4 * i, static_cast<int32_t>(a[i].number));
+         return run.send(r.bytes);
+       }},
+
+      {"pen-draw-mode",
+       {{A::kInteger, "MODE", false, 0, 255}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // KrSetCorvaPenDrawMode: bit 0 makes the lasso pick ink alone.
+         using Set = int32_t (*)(int32_t);
+         auto set = reinterpret_cast<Set>(run.engine().symbol("KrSetCorvaPenDrawMode"));
+         if (set == nullptr) return KmvActionResult::notDone("the library has no KrSetCorvaPenDrawMode");
+         if (set(static_cast<int32_t>(a[0].number)) != 1) return KmvActionResult::notDone("no word-processor document");
+         return KmvActionResult::done();
+       }},
+
+      {"marking",
+       {{A::kChoice, "COMMAND", false, 0, 0, "select|erase|toggle|colour"}, {A::kWord, "RRGGBB", true}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return markingCommand(run, a); }},
 
       {"save-pages",
        {{A::kWord, "PATH"}, {A::kPages, "FIRST[-LAST]"}},

@@ -215,6 +215,71 @@ TEST_F(KwpViewInkTest, TheLassoSelectsWhatItEncloses) {
   EXPECT_EQ(doc()->m_selFrames.firstItem(), far);
 }
 
+// While the lasso picks ink alone (bit 0 of the pen-drawing mode) it takes
+// ink frames only: what it meets, the stroke under a tap and a straight
+// stroke its bounds touch; two or more become one selected group.
+TEST_F(KwpViewInkTest, TheInkLassoGroupsTheInkItTakes) {
+  usePen(KwpInkContent::kPressurePen);
+  stroke({{100, 200}, {150, 230}, {200, 200}});
+  stroke({{100, 300}, {150, 330}, {200, 300}});
+  stroke({{100, 500}, {300, 500}});  // straight: no height
+  ASSERT_EQ(inkFrames().size(), 3u);
+  KwpFrame* straight = inkFrames()[2];
+  KwpFrame* box = shape(KrRect(110 * 15, 250 * 15, 140 * 15, 270 * 15));
+  doc()->m_nPenDrawMode = 1;
+
+  // Around the first two strokes and the box: one group of the two.
+  usePen(KwpInkContent::kLasso);
+  stroke({{90, 190}, {210, 190}, {210, 340}, {90, 340}, {90, 190}});
+  ASSERT_EQ(doc()->m_selFrames.getCount(), 1);
+  KwpFrame* g = doc()->m_selFrames.firstItem();
+  ASSERT_NE(g, nullptr);
+  EXPECT_TRUE(g->isGroup());
+  EXPECT_EQ(g->m_nGroupMarker, 1);
+  ASSERT_NE(g->memberList(), nullptr);
+  size_t members = 0;
+  for (KwpFrame* m = g->memberList()->first(); m != nullptr; m = g->memberList()->next(m)) {
+    EXPECT_EQ(m->m_nType, kKwpFrameInk);
+    ++members;
+  }
+  EXPECT_EQ(members, 2u);
+  EXPECT_EQ(inkFrames().size(), 1u) << "the grouped strokes left the page's list";
+  // The strokes' own undo steps went with them into the group.
+  EXPECT_FALSE(doc()->m_undo.canUndo());
+  EXPECT_EQ(doc()->m_undo.undo(doc(), view()), 0);
+  size_t kept = 0;
+  for (KwpFrame* m = g->memberList()->first(); m != nullptr; m = g->memberList()->next(m)) ++kept;
+  EXPECT_EQ(kept, 2u) << "an undo leaves the group whole";
+  EXPECT_EQ(doc()->m_floatFrames.findById(box->m_nId), box) << "the box stays out of it";
+  EXPECT_EQ(view()->redrawKind, 1);
+
+  // A lasso whose region misses the straight stroke but whose bounds
+  // touch it; then a tap on it.
+  struct Case {
+    std::vector<KrPoint> lasso;
+  };
+  const Case cases[] = {{{{150, 480}, {250, 480}, {250, 500}, {150, 500}, {150, 480}}},
+                        {{{200, 500}, {201, 501}}}};
+  for (const Case& c : cases) {
+    doc()->m_selFrames.clear(false);
+    usePen(KwpInkContent::kLasso);
+    stroke(c.lasso);
+    ASSERT_EQ(doc()->m_selFrames.getCount(), 1);
+    EXPECT_EQ(doc()->m_selFrames.firstItem(), straight);
+  }
+  // Outside ink mode the same tap finds no ink, and the box and the group
+  // are targets like any object.
+  doc()->m_nPenDrawMode = 0;
+  doc()->m_selFrames.clear(false);
+  usePen(KwpInkContent::kLasso);
+  stroke({{200, 500}, {201, 501}});
+  EXPECT_EQ(doc()->m_selFrames.getCount(), 0);
+  stroke({{90, 190}, {210, 190}, {210, 340}, {90, 340}, {90, 190}});
+  EXPECT_EQ(doc()->m_selFrames.getCount(), 2);
+  EXPECT_NE(doc()->m_selFrames.findNode(box), nullptr);
+  EXPECT_NE(doc()->m_selFrames.findNode(g), nullptr);
+}
+
 // Batched pen points of the host extend the stroke in progress: none sets
 // the redraw only, missing pressures and times read as full pressure 10 ms
 // apart, and a stroke keeps at most kMaxHostStrokePoints points.

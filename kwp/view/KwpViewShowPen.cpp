@@ -1,0 +1,236 @@
+// The pen in a slide show and the pen tool: strokes drawn on the first
+// display while a show runs on a second one are mirrored into the second
+// display's bitmap, and the pen tool (pointer mode 13) draws its stroke
+// live over a saved copy of the screen, so that each step draws the whole
+// stroke again over a clean background and smoothed edges never build up.
+#include <algorithm>
+#include <new>
+
+#include "common/KrHeap.h"
+#include "common/KrMath.h"
+#include "graphics/KrBrush.h"
+#include "graphics/KrPainter.h"
+#include "graphics/KrPen.h"
+#include "image/KrDib.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpPolyShape.h"
+#include "kwp/view/KwpInkContent.h"
+#include "kwp/view/KwpSlideShow.h"
+#include "kwp/view/KwpView.h"
+
+namespace {
+
+// Each live step draws the whole stroke again: a stroke drawn live (and
+// mirrored) takes at most this many points, so that a flood of pointer
+// moves costs bounded time; later points of a longer stroke are not drawn.
+constexpr size_t kMaxLiveStrokePoints = 4096;
+
+KrPainter* usable(KrPainter* device) {
+  return device != nullptr && device->m_pTarget != nullptr && device->m_pTarget->bits() != nullptr
+             ? device
+             : nullptr;
+}
+
+// The screen's copy: same size and depth as the device's bitmap. False when
+// it cannot be had.
+bool backUp(KrDib** image, const KrDib* screen) {
+  int32_t w = 0, h = 0;
+  screen->size(&w, &h);
+  int32_t iw = -1, ih = -1;
+  if (*image != nullptr) (*image)->size(&iw, &ih);
+  if (*image == nullptr || iw != w || ih != h || (*image)->bitCount() != screen->bitCount()) {
+    delete *image;
+    *image = nullptr;
+    KrDib* dib;
+    try {
+      dib = new KrDib();
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    if (!dib->create(w, h, screen->bitCount()) || dib->bits() == nullptr) {
+      delete dib;
+      return false;
+    }
+    *image = dib;
+  }
+  (*image)->copy(screen, 0, 0);
+  return true;
+}
+
+int32_t toCoordinate(float v) {
+  if (!(v == v)) return 0;  // NaN
+  return static_cast<int32_t>(std::max(-1.0e9f, std::min(1.0e9f, v)));
+}
+
+bool sameSize(const KrDib* a, const KrDib* b) {
+  int32_t aw = 0, ah = 0, bw = 0, bh = 0;
+  a->size(&aw, &ah);
+  b->size(&bw, &bh);
+  return aw == bw && ah == bh && a->bitCount() == b->bitCount();
+}
+
+}  // namespace
+
+bool KwpView::showRunning() const {
+  return m_pDoc != nullptr && KwpSlideShow::running(m_pDoc);
+}
+
+bool KwpView::drawingToolActive() const {
+  if (m_pDoc == nullptr) return false;
+  const int32_t tool = m_pDoc->m_pen.mode;
+  return (pointerMode == 15 && tool >= 1 && tool <= 9) || (pointerMode == 13 && tool == 1);
+}
+
+int32_t KwpView::mirrorStrokeToDualView(KrPainter* device, const int32_t* xs, const int32_t* ys,
+                                        int32_t count, bool dot) {
+  (void)device;
+  if (!showRunning() || !dualShow.on() || xs == nullptr || ys == nullptr || count < 1) return 0;
+  if (findPageAtPoint(xs[0], ys[0], false, nullptr, true) == nullptr) return 0;
+  const KrPoint scroll(toPixels(scrollX, scaleX()), toPixels(scrollY, scaleY()));
+  return dualShow.mirrorStroke(m_pDoc, xs, ys, count, dot, scroll);
+}
+
+int32_t KwpView::renderDualViewPage() {
+  if (!showRunning() || !dualShow.on()) return 0;
+  return dualShow.renderPage(m_pDoc);
+}
+
+int32_t KwpView::mirrorInkStroke(KrPainter* device) {
+  if (ink == nullptr || !showRunning() || !dualShow.on()) return 0;
+  // The eraser and the lasso leave no ink behind.
+  const int32_t tool = m_pDoc->m_pen.mode;
+  if (tool == KwpInkContent::kEraser || tool == KwpInkContent::kLasso) return 0;
+  const std::vector<KwpInkPoint>& points = ink->m_rawPoints;
+  if (points.empty()) return 0;
+  // The points the second display has not seen yet are all it maps; the
+  // whole stroke goes along so that it knows where the stroke stands.
+  // Past the bound the second display keeps what it shows.
+  if (points.size() > kMaxLiveStrokePoints) return 0;
+  const size_t n = points.size();
+  std::vector<int32_t> xs(n), ys(n);
+  for (size_t i = 0; i < n; ++i) {
+    xs[i] = toCoordinate(points[i].x);
+    ys[i] = toCoordinate(points[i].y);
+  }
+  return mirrorStrokeToDualView(device, xs.data(), ys.data(), static_cast<int32_t>(n), false);
+}
+
+void KwpView::drawFreehandStroke(KrPainter* device, const std::vector<KrPoint>& points) {
+  if (device == nullptr || points.empty()) return;
+  if (points.size() < 3) {
+    const KrPoint& a = points.front();
+    const KrPoint& b = points.back();
+    device->drawLine(a.x, a.y, b.x, b.y);
+    return;
+  }
+  int32_t n = 0;
+  KrPoint* curve = KwpPolyShape::curveFromDrawn(points.data(), static_cast<int32_t>(points.size()), &n);
+  if (curve != nullptr && n >= 4) {
+    device->moveTo(curve[0].x, curve[0].y);
+    device->polyBezierTo(curve + 1, static_cast<uint32_t>(n - 1));
+    // The chain ends halfway along the last piece: the stroke reaches the
+    // last point drawn.
+    device->lineTo(points.back().x, points.back().y);
+  } else {
+    device->polyline(points.data(), static_cast<uint32_t>(points.size()));
+  }
+  KrFree(curve);
+}
+
+int32_t KwpView::penToolStep(KrPainter* device, const int32_t* xs, const int32_t* ys, int32_t count,
+                             bool dot) {
+  if (m_pDoc == nullptr || xs == nullptr || ys == nullptr || count < 1) return 0;
+  // The stroke belongs to the page under its first point.
+  penStrokeStart = penStrokePoints.empty() || dot ? KrPoint(xs[0], ys[0]) : penStrokePoints.front();
+  penStrokePage = findPageAtPoint(penStrokeStart.x, penStrokeStart.y, false, nullptr, true);
+  if (penStrokePage == nullptr) return 0;
+  const bool newStroke = penStrokePoints.size() <= 1;
+  const KwpDoc::PenSettings& pen = m_pDoc->m_pen;
+  const int32_t width = std::max(toPixels(std::max(pen.width, 0), scaleX()), 1);
+  if (dot) {
+    // Its corners stand for the dot in the stroke.
+    const int32_t l = xs[0] - width / 2, t = ys[0] - width / 2;
+    penStrokePoints.clear();
+    penStrokePoints.push_back(KrPoint(l, t));
+    penStrokePoints.push_back(KrPoint(l + width, t + width));
+  } else {
+    const size_t before = penStrokePoints.size();
+    for (int32_t i = 0; i < count; ++i) {
+      if (penStrokePoints.size() >= kMaxLiveStrokePoints) break;
+      dragCur = KrPoint(xs[i], ys[i]);
+      penStrokePoints.push_back(dragCur);
+      penStepPoints.push_back(dragCur);
+    }
+    // A stroke at its bound stays as it is drawn.
+    if (penStrokePoints.size() == before && !newStroke) {
+      redrawKind = 15;
+      return 1;
+    }
+  }
+  // The second display sees the stroke as the first one has it.
+  if (dot) {
+    mirrorStrokeToDualView(device, xs, ys, 1, true);
+  } else {
+    std::vector<int32_t> sx(penStrokePoints.size()), sy(penStrokePoints.size());
+    for (size_t i = 0; i < penStrokePoints.size(); ++i) {
+      sx[i] = penStrokePoints[i].x;
+      sy[i] = penStrokePoints[i].y;
+    }
+    // A new stroke first shows the second display its start, which backs
+    // that display up.
+    if (newStroke) mirrorStrokeToDualView(device, sx.data(), sy.data(), 1, false);
+    mirrorStrokeToDualView(device, sx.data(), sy.data(), static_cast<int32_t>(sx.size()), false);
+  }
+  redrawKind = 15;
+  KrPainter* d = usable(device);
+  if (d == nullptr) return 1;
+  if (newStroke) {
+    if (!backUp(&pageImage, d->m_pTarget)) {
+      delete pageImage;
+      pageImage = nullptr;
+    }
+  } else if (pageImage != nullptr && sameSize(pageImage, d->m_pTarget)) {
+    d->m_pTarget->copy(pageImage, 0, 0);
+  }
+  const KrRect oldClip = d->getClipRect();
+  KrRect area(0, 0, penStrokePage->getWidth(), penStrokePage->getHeight());
+  docToScreenRect(penStrokePage, &area);
+  d->setClipRect(&area);
+  const uint32_t c = pen.colour;
+  const uint8_t r = static_cast<uint8_t>(c), g = static_cast<uint8_t>(c >> 8), b = static_cast<uint8_t>(c >> 16);
+  if (dot) {
+    KrBrush brush(r, g, b);
+    KrBrush* oldBrush = d->selectBrush(&brush);
+    const KrPoint& tl = penStrokePoints[0];
+    d->fillEllipse(tl.x, tl.y, tl.x + width, tl.y + width);
+    d->selectBrush(oldBrush);
+  } else {
+    KrPen p(1, width, r, g, b);
+    KrPen* oldPen = d->selectPen(&p);
+    drawFreehandStroke(d, penStrokePoints);
+    d->selectPen(oldPen);
+  }
+  d->setClipRect(&oldClip);
+  redrawKind = 15;
+  return 1;
+}
+
+int32_t KwpView::finishPenTool(KrPainter* device, KwpPointerState* record) {
+  if (record == nullptr || m_pDoc == nullptr) return 0;
+  const KrPoint at = record->currentPoint;
+  const bool tap = record->points.size() == 1 && record->points[0].x == at.x && record->points[0].y == at.y;
+  const int32_t xs[] = {at.x}, ys[] = {at.y};
+  if (tap) {
+    penStrokePoints.clear();
+    penToolStep(device, xs, ys, 1, true);
+  } else {
+    penToolStep(device, xs, ys, 1, false);
+  }
+  prevPointerState = pointerState;
+  pointerState = 0;
+  record->movedMark = 0;
+  // What the tool drew stays on the screen until the view repaints.
+  penStepPoints.clear();
+  return 1;
+}
