@@ -917,6 +917,31 @@ TEST_F(SlideObjectsTest, StyleReferencesTakeTheThemesFillAndLineStyles) {
   }
 }
 
+// Text of a plain text box takes the presentation's default text style; the
+// master's "other" style (here left-aligned and small) is not applied to it.
+TEST_F(SlideObjectsTest, PlainTextBoxesTakeThePresentationsDefaultTextStyle) {
+  const std::string box =
+      "<p:sp><p:nvSpPr><p:cNvPr id='3' name='t'/><p:cNvSpPr txBox='1'/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm>"
+      "<a:off x='0' y='0'/><a:ext cx='914400' cy='914400'/></a:xfrm></p:spPr><p:txBody><a:bodyPr/>"
+      "<a:p><a:r><a:rPr lang='en-US'/><a:t>centred</a:t></a:r></a:p></p:txBody></p:sp>";
+  PptxTestDeck deck(box);
+  std::string& presentation = deck.parts["ppt/presentation.xml"];
+  presentation.insert(presentation.find("</p:presentation>"),
+                      "<p:defaultTextStyle><a:lvl1pPr algn='ctr'><a:defRPr sz='2400'/></a:lvl1pPr>"
+                      "</p:defaultTextStyle>");
+  std::string& master = deck.parts["ppt/slideMasters/slideMaster1.xml"];
+  master.insert(master.find("</p:txStyles>"),
+                "<p:otherStyle><a:lvl1pPr algn='l'><a:defRPr sz='1000'/></a:lvl1pPr></p:otherStyle>");
+  auto record = load(deck, "defaultstyle.pptx");
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 1u);
+  const QbShape& s = *record->shapes[0];
+  ASSERT_FALSE(s.paragraphs.empty());
+  EXPECT_EQ(s.paragraphs[0].align, 2);
+  ASSERT_FALSE(s.paragraphs[0].runs.empty());
+  EXPECT_EQ(s.paragraphs[0].runs[0].size, 2400);
+}
+
 // Gradient stops keep their opacity: a stop at 80 % drew fully opaque.
 TEST_F(SlideObjectsTest, GradientStopsKeepTheirOpacity) {
   const std::string shape =

@@ -220,23 +220,29 @@ TEST_F(EndToEnd, FirstPagesMatchTheirReferences) {
   }
 }
 
-// Title slides: their centred title and subtitle are drawn through the
-// text cache of placeholders, which must land inside the frame (they once
-// drew at the page's position inside the cache, so the slide stayed blank).
+// Slides against reviewed references. Title slides: their centred title and
+// subtitle are drawn through the text cache of placeholders, which must land
+// inside the frame (they once drew at the page's position inside the cache,
+// so the slide stayed blank). 45545_Comment.pptx's second slide shows its
+// master's bars and boxes behind it (its layout follows the master).
 TEST_F(EndToEnd, TitleSlidesMatchTheirReferences) {
   const std::string refs = sourceDir() + "/tests/tools/reference/";
-  for (const char* name : {"pptx/sample.pptx", "ppt/SampleShow.ppt"}) {
-    SCOPED_TRACE(name);
+  static const struct {
+    const char* name;
+    int page;
+  } kSlides[] = {{"pptx/sample.pptx", 1}, {"ppt/SampleShow.ppt", 1}, {"pptx/45545_Comment.pptx", 2}};
+  for (const auto& c : kSlides) {
+    SCOPED_TRACE(c.name);
     KmvSession session(m_engine);
     ASSERT_TRUE(start(session));
     std::string error;
-    ASSERT_TRUE(session.open(KrCorpusDir() + "/" + name, nullptr, error)) << error;
+    ASSERT_TRUE(session.open(KrCorpusDir() + "/" + c.name, nullptr, error)) << error;
     KmvScreen screen;
-    ASSERT_TRUE(session.showPage(1, screen, error)) << error;
-    EXPECT_GT(darkPixels(screen), 500) << "the title slide shows its text";
-    std::string file = name;
+    ASSERT_TRUE(session.showPage(c.page, screen, error)) << error;
+    EXPECT_GT(darkPixels(screen), 500) << "the slide shows its text";
+    std::string file = c.name;
     file = file.substr(file.find('/') + 1);
-    expectMatchesReference(screen, refs + file + ".p1.png");
+    expectMatchesReference(screen, refs + file + ".p" + std::to_string(c.page) + ".png");
   }
 }
 
