@@ -205,11 +205,11 @@ void BM_EditedCellRefit(benchmark::State& state) {
 }
 BENCHMARK(BM_EditedCellRefit)->Arg(200)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 
-// A row inserted below the caret's row (the table command with its undo
-// step and the layout that follows), the caret `at` rows from the start or
-// from the end of a table of `rows` rows broken over pages. The time must
-// not grow with the rows before the insertion point.
-void BM_RowInsert(benchmark::State& state) {
+// A table row command (its undo step and the layout that follows) run with
+// the caret `at` rows from the start or from the end of a table of `rows`
+// rows broken over pages; `command` answers whether it was done.
+template <typename Command>
+void RowCommand(benchmark::State& state, const char* counter, Command command) {
   const int32_t rows = static_cast<int32_t>(state.range(0));
   const bool nearEnd = state.range(1) != 0;
   Doc d;
@@ -230,10 +230,16 @@ void BM_RowInsert(benchmark::State& state) {
     sel.selectTable(row->m_pTable);
     sel.putCaretInCell(row->m_pFirstCell);
     state.ResumeTiming();
-    done += sel.insertRowsOrColumns(3, 1) ? 1 : 0;
+    done += command(sel) ? 1 : 0;
   }
-  state.counters["inserted"] = done;
+  state.counters[counter] = done;
   state.counters["pages"] = d.m_doc->getPageCount();
+}
+
+// A row inserted below the caret's row. The time must not grow with the
+// rows before the insertion point.
+void BM_RowInsert(benchmark::State& state) {
+  RowCommand(state, "inserted", [](KwpTableSelection& sel) { return sel.insertRowsOrColumns(3, 1); });
 }
 BENCHMARK(BM_RowInsert)
     ->Args({2000, 0})
@@ -243,34 +249,9 @@ BENCHMARK(BM_RowInsert)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
-// The caret's row deleted (the command with its undo step and the layout
-// that follows), `at` rows from the start or from the end of a table of
-// `rows` rows broken over pages: the rows before it are not laid out again.
+// The caret's row deleted: the rows before it are not laid out again.
 void BM_RowDelete(benchmark::State& state) {
-  const int32_t rows = static_cast<int32_t>(state.range(0));
-  const bool nearEnd = state.range(1) != 0;
-  Doc d;
-  KwpFrame* table = d.addTable(rows);
-  d.layout(d.m_body);
-  KwpTableSelection& sel = d.m_doc->m_tableSel;
-  sel.setView(&d.m_doc->m_view);
-  int32_t done = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    KwpTable* first = table->table() != nullptr ? table->table()->firstPart() : nullptr;
-    const int32_t total = first != nullptr ? KwpTableSelection::totalRowCount(first) : 0;
-    KwpRow* row = first != nullptr ? KwpTableSelection::rowAt(first, nearEnd ? total - 10 : 10) : nullptr;
-    if (row == nullptr || row->m_pFirstCell == nullptr) {
-      state.SkipWithError("no row");
-      return;
-    }
-    sel.selectTable(row->m_pTable);
-    sel.putCaretInCell(row->m_pFirstCell);
-    state.ResumeTiming();
-    done += sel.deleteRowsOrColumns(0) ? 1 : 0;
-  }
-  state.counters["deleted"] = done;
-  state.counters["pages"] = d.m_doc->getPageCount();
+  RowCommand(state, "deleted", [](KwpTableSelection& sel) { return sel.deleteRowsOrColumns(0); });
 }
 BENCHMARK(BM_RowDelete)
     ->Args({2000, 0})

@@ -247,20 +247,30 @@ void paintChar(LinePass& pass, const KwpChar* cell, const KwpCharProps& p, int32
   }
 }
 
+// The leader character of the tab stop the tab at index goes to, in *copy,
+// and one copy's width in device pixels along the line; 0 when the stop has
+// no leader (the stored leader is its character; 0 and control codes draw
+// nothing) or a copy would take no room.
+int32_t tabLeaderCopy(LinePass& pass, const KwpChar* cell, const KwpCharProps& p, int32_t index,
+                      bool horizontal, KwpChar* copy) {
+  const KwpParaProps& para = pass.doc->m_paraProps.getAt(pass.line->m_nParaIndex);
+  int32_t leader = para.tabLeaderAt(positionAt(pass.line, index));
+  if (leader < 32 || leader > 0xFFFF) return 0;
+  *copy = *cell;
+  copy->code = static_cast<uint16_t>(leader);
+  int32_t advance =
+      KwpLayout::measureCharIfAny(pass.doc, &p, copy->code, pass.line->cells(), index, 0);
+  int32_t w = KwpLayout::toDevicePixels(pass.viewport, advance, horizontal);
+  return w < 1 ? 0 : w;
+}
+
 // The leader of the tab stop a tab goes to, repeated from x to the next
 // character, each copy advanced by its own measured width.
 void drawTabLeader(LinePass& pass, const KwpChar* cell, const KwpCharProps& p, int32_t index,
                    int32_t x, int32_t nextX) {
-  const KwpParaProps& para = pass.doc->m_paraProps.getAt(pass.line->m_nParaIndex);
-  int32_t leader = para.tabLeaderAt(positionAt(pass.line, index));
-  // The stored leader is its character; 0 and control codes draw nothing.
-  if (leader < 32 || leader > 0xFFFF) return;
-  KwpChar copy = *cell;
-  copy.code = static_cast<uint16_t>(leader);
-  int32_t advance =
-      KwpLayout::measureCharIfAny(pass.doc, &p, copy.code, pass.line->cells(), index, 0);
-  int32_t w = KwpLayout::toDevicePixels(pass.viewport, advance, true);
-  if (w < 1) return;
+  KwpChar copy;
+  const int32_t w = tabLeaderCopy(pass, cell, p, index, true, &copy);
+  if (w == 0) return;
   // Bounded by the room: one copy per pixel at most.
   for (int32_t at = x; at + w <= nextX; at += w) paintChar(pass, &copy, p, at, w);
 }
@@ -306,15 +316,9 @@ void paintCharVertical(LinePass& pass, const KwpChar* cell, const KwpCharProps& 
 // tab's room, each advanced by its own measured width along the line.
 void drawTabLeaderVertical(LinePass& pass, const KwpChar* cell, const KwpCharProps& p,
                            int32_t index, int32_t along, int32_t length, int32_t direction) {
-  const KwpParaProps& para = pass.doc->m_paraProps.getAt(pass.line->m_nParaIndex);
-  int32_t leader = para.tabLeaderAt(positionAt(pass.line, index));
-  if (leader < 32 || leader > 0xFFFF) return;
-  KwpChar copy = *cell;
-  copy.code = static_cast<uint16_t>(leader);
-  int32_t advance =
-      KwpLayout::measureCharIfAny(pass.doc, &p, copy.code, pass.line->cells(), index, 0);
-  int32_t w = KwpLayout::toDevicePixels(pass.viewport, advance, false);
-  if (w < 1) return;
+  KwpChar copy;
+  const int32_t w = tabLeaderCopy(pass, cell, p, index, false, &copy);
+  if (w == 0) return;
   const int32_t sign = direction == 4 ? -1 : 1;
   for (int32_t at = 0; at + w <= length; at += w) {
     paintCharVertical(pass, &copy, p, along + sign * at, w, direction);
