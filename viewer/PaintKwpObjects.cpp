@@ -54,18 +54,22 @@ int32_t KrShapeOperation(int32_t code, KrEngineCommand* command) {
   KrDocView* view = WordDocument();
   if (view == nullptr || command == nullptr) return 0;
   if (code == 297) return SetObjectOrder_KWP(view, kr_commands::Half(command, 0));
-  if (code == 296) return ArmDrawingTool_KWP(view, kr_commands::Word(command, 1));
+  if (code == 296) return ArmDrawingTool_KWP(view, kr_commands::Word(command, 1), kr_commands::Word(command, 3));
   return 0;
 }
 
 // The host's insert-shape command picks the drawing tool of the next drag
-// (its first word: 4 a line, 6 a box, 7 an ellipse); the release makes the
-// shape. Other values, a document locked by its file, and sheets are left.
-int32_t ArmDrawingTool_KWP(KrDocView* view, int32_t tool) {
+// (its first word, a pointer mode of the drawing tools; its third word the
+// preset shape of tool 3); the release makes the shape. Other values, a
+// document locked by its file, and sheets are left.
+int32_t ArmDrawingTool_KWP(KrDocView* view, int32_t tool, int32_t shapeKind) {
+  constexpr int32_t kLastPreset = 1000;
   KwpDoc* doc = KwpDoc::current();
-  if (view == nullptr || doc == nullptr || !KwpView::isTwoPointTool(tool)) return 0;
+  if (view == nullptr || doc == nullptr || !KwpView::isDrawingTool(tool)) return 0;
+  if (shapeKind < 0 || shapeKind > kLastPreset) return 0;
   if (!EditingMayStart_KWP(doc)) return 0;
   KwpView& kv = doc->m_view;
+  if (shapeKind != 0) kv.currentShapeKind = shapeKind;
   kv.clearSelection();
   kv.pointerState = 0;
   kv.pointerMode = tool;

@@ -21,9 +21,11 @@ enum : int32_t {
 // brought up to date), 0 otherwise.
 int32_t SetObjectOrder_KWP(KrDocView* view, int32_t order);
 
-// The drawing tool of the next drag (4 line, 6 box, 7 ellipse): 1 when it
-// was picked, 0 for another value or a document that may not be edited.
-int32_t ArmDrawingTool_KWP(KrDocView* view, int32_t tool);
+// The drawing tool of the next drag or clicks (2 text box, 3 the preset
+// shape shapeKind, 4 line, 5 and 6 box, 7 ellipse, 8, 9 and 11 polyline, 10
+// connector, 12 arc): 1 when it was picked, 0 for another value or a
+// document that may not be edited. A shapeKind of 0 keeps the last one.
+int32_t ArmDrawingTool_KWP(KrDocView* view, int32_t tool, int32_t shapeKind = 0);
 
 // The selected-object record, 32-bit words (the host clears it first):
 //  0 selected objects (0: none, the rest stays 0)

@@ -98,7 +98,7 @@ int32_t HandleTouch_KWP(KrDocView* view, int32_t action, int32_t x, int32_t y, i
   const int32_t zoomBefore = kv.zoom;
   // Free drawing draws the stroke straight onto the screen, a two-point
   // drawing tool its rubber band.
-  KrPainter* target = (kv.pointerMode == 15 || KwpView::isTwoPointTool(kv.pointerMode)) &&
+  KrPainter* target = (kv.pointerMode == 15 || KwpView::isDrawingTool(kv.pointerMode)) &&
                               view->m_pPainter != nullptr &&
                               view->m_pPainter->m_pTarget != nullptr
                           ? view->m_pPainter

@@ -776,9 +776,66 @@ class KwpView {
   KwpFrame* createLine(KwpPage* page, const KrPoint* points, int32_t count);
   KwpFrame* createBoxShape(KwpPage* page, const KrPoint* points, int32_t count, bool minimumSize);
   KwpFrame* createShape7(KwpPage* page, const KrPoint* points, int32_t count);
-  // The drawing tools that take a press and a release: 4 line, 6 box,
-  // 7 ellipse.
-  static bool isTwoPointTool(int32_t mode) { return mode == 4 || mode == 6 || mode == 7; }
+  // The drawing tools that take a press and a release: 2 text box, 3 a
+  // shape of currentShapeKind, 4 line, 5 and 6 box, 7 ellipse, 10
+  // connector.
+  static bool isTwoPointTool(int32_t mode) { return (mode >= 2 && mode <= 7) || mode == 10; }
+  // The tools that collect a point a click: 8, 9 and 11 a polyline (a
+  // second release where the last one was ends it; 11 smooths it into
+  // curves), 12 an arc through three points.
+  static bool isClickTool(int32_t mode) { return mode == 8 || mode == 9 || mode == 11 || mode == 12; }
+  static bool isDrawingTool(int32_t mode) { return isTwoPointTool(mode) || isClickTool(mode); }
+  // ---- frames drawn from points (KwpViewDrawnFrames.cpp) ----
+  // Each creator takes document points on the page and answers a new frame
+  // on the page, not yet in the document's lists (commitDrawnFrame puts it
+  // there), or null without a page or with points it cannot use.
+  //
+  // A text box at the rectangle with the insets of drawn boxes (141 and 73
+  // twips); growsWithText lets its height follow its text. In a
+  // word-processor document (type 1) its outline shows: black, 15 twips.
+  KwpFrame* createTextFrame(KwpPage* page, const KrRect& rect, bool growsWithText);
+  // A text box carrying the preset shapeKind over the rectangle the two
+  // points span, kept on the page (a tap in a presentation: one inch); a
+  // rectangle preset takes the insets of the file's format. With
+  // standardContent the box gets its first empty paragraph.
+  KwpFrame* createShapeFrame(KwpPage* page, const KrPoint* points, int32_t count, int32_t shapeKind,
+                             bool standardContent);
+  // A line whose ends glue to the nearest connection site of the topmost
+  // shape under each end (within glueReach twips of the shape), the end
+  // moved onto the site; an end over no shape stays free.
+  KwpFrame* createConnector(KwpPage* page, const KrPoint* points, int32_t count);
+  static constexpr int32_t kConnectorGlueReach = 200;
+  // The arc of the circle through exactly three points (start, middle,
+  // end), from start to end by way of the middle; null for any other count
+  // or three points on one line.
+  KwpFrame* createArc(KwpPage* page, const KrPoint* points, int32_t count);
+  // A freeform (a text box whose shape is a custom path, preset 100)
+  // through at least two points; with smooth and at least three points of
+  // an open path, a Bezier chain of 3 (n - 1) + 1 points through them.
+  // Null when its bounds lie wholly below or above the page. At most
+  // kMaxFreeformPoints points are taken.
+  KwpFrame* createFreeform(KwpPage* page, const KrPoint* points, int32_t count, bool smooth, bool closed);
+  static constexpr int32_t kMaxFreeformPoints = 65536;
+  // The Bezier chain through n >= 3 points: p0, c0, then for every later
+  // point the control before it, the point and (but for the last) the
+  // control after it. Inner controls lie a sixth of the neighbours'
+  // distance before and after each point; the two end controls halfway
+  // between the end point and its neighbour's control. Empty below 3.
+  static std::vector<KrPoint> smoothChain(const KrPoint* points, int32_t count);
+  // The freeform of a finished pen stroke (the record's points, document
+  // units on its hit page; preset 206): the same path as createFreeform's,
+  // open, unsmoothed; the record's point lists are emptied.
+  KwpFrame* createFreeformFromStroke(KwpPage* page, KwpPointerState* record);
+  // An embedded-object frame (type 28) at (0, 0) sized in pixels (15 twips
+  // each; -9999 stays -9999), its record holding the name, the two ids,
+  // the kind word (when not 0) and the second string (when given).
+  KwpFrame* createEmbeddedObjectFrame(KwpPage* page, const KrString& name, int32_t width, int32_t height,
+                                      int32_t idA, int32_t word, const KrString* second, int32_t idB);
+  // The preset shape that tool 3 draws (1 the rectangle).
+  int32_t currentShapeKind = 1;
+  // The release of a click tool: the point goes into the gesture; a
+  // finished one makes its frame (1). 0 while the gesture goes on.
+  int32_t clickToolRelease(KrPainter* target, int32_t x, int32_t y);
   // Starts a two-point drawing gesture at the screen point (1), 0 off a page.
   int32_t startShapeDrawing(int32_t x, int32_t y);
   // The release of a two-point gesture: the shape from the press to the

@@ -115,6 +115,11 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
     startShapeDrawing(x, y);
     return;
   }
+  if (isClickTool(pointerMode)) {
+    // The first click starts the gesture; later ones add at their release.
+    if (pointerState != 9) startShapeDrawing(x, y);
+    return;
+  }
   if (drawingMode(pointerMode) && pointerMode != 1) return;  // the other drawing tools come later
   if (flickActive != 0) {
     const int32_t before = currentPage;
@@ -212,6 +217,10 @@ void KwpView::onPointerMove(KwpViewerScroll* viewer, KrPainter* target, int32_t 
     } else {
       rubberBandRect(target, &rec);
     }
+    return;
+  }
+  if (isClickTool(pointerMode) && pointerState == 9) {
+    rec.currentPoint = point;
     return;
   }
   if (pointerMode == 15 && pointerState == 9) {
@@ -344,6 +353,13 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
     rec.currentPoint = point;
     rec.message = kKwpMsgRelease;
     finishShapeDrawing(x, y);
+    return;
+  }
+  if (isClickTool(pointerMode) && pointerState == 9) {
+    pressed = 0;
+    rec.currentPoint = point;
+    rec.message = kKwpMsgRelease;
+    clickToolRelease(target, x, y);
     return;
   }
   if (pointerMode == 15 && pointerState == 9) {
