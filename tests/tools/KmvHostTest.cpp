@@ -1345,3 +1345,58 @@ TEST_F(KmvHost, ShapesDrawnWithThePointerUndoToThePageBefore) {
   EXPECT_FALSE(KrReadFile(dir() + "/drawn/page-0001.png") == before) << "the box shows";
   EXPECT_TRUE(KrReadFile(dir() + "/after/page-0001.png") == before) << "the page is drawn as before";
 }
+
+// A connector drawn from one box to another glues to both: moving either
+// box drags its end along (the other end stays), and undoing the moves
+// puts it back. Freeforms, curves, arcs and preset shapes drawn point by
+// point become frames of their own, each one undo step.
+TEST_F(KmvHost, AConnectorDrawnBetweenTwoShapesFollowsEitherOneMoved) {
+  const std::string doc = corpus("docx/VariousPictures.docx");
+  std::ofstream(dir() + "/connect.kmv") << "render before 1\n"
+                                           "draw-shape rect 120 150 220 230\ndraw-shape rect 400 150 500 230\n"
+                                           "draw-frame connector 218 190 402 190\nquery object\n"
+                                           "select 130 160\nmove-object 0 100\nselect 310 240\nquery object\n"
+                                           "select 410 160\nmove-object 0 200\nselect 310 340\nquery object\n"
+                                           "undo\nundo\nselect 310 190\nquery object\n"
+                                           "draw-frame freeform 150 400 250 450 350 400\nquery object\n"
+                                           "draw-frame curve 150 500 250 550 350 500\nquery object\n"
+                                           "draw-frame arc 400 600 450 550 500 600\nquery object\n"
+                                           "draw-frame shape 350 650 450 700 5\nquery object\n"
+                                           "undo\nundo\nundo\nundo\nundo\nundo\nundo\n"
+                                           "render after 1\necho end\n";
+  const HostRun r = runHost(dir(), "--script connect.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
+  const std::vector<std::string> o = objectLines(r.out);
+  ASSERT_EQ(o.size(), 8u) << r.out;
+  auto screen = [](const std::string& line, int out[5]) {
+    const size_t at = line.find(" screen ");
+    return at != std::string::npos &&
+           std::sscanf(line.c_str() + at, " screen %d %d %d %d type %d", &out[0], &out[1], &out[2], &out[3], &out[4]) == 5;
+  };
+  // The connector from the first box's right side to the second's left,
+  // then with its start 100 px lower, then its end 200 px lower too, then
+  // back where it was drawn.
+  const int want[4][4] = {{220, 190, 400, 190}, {220, 190, 400, 290}, {220, 290, 400, 390}, {220, 190, 400, 190}};
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(o[k]);
+    int sc[5] = {};
+    ASSERT_TRUE(screen(o[k], sc));
+    EXPECT_EQ(sc[4], 4) << "a line frame";
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(sc[i], want[k][i], 1) << i;
+  }
+  const struct {
+    int type;
+    int rect[4];
+  } drawn[] = {{3, {150, 400, 350, 450}}, {3, {150, 500, 350, 550}}, {10, {400, 550, 500, 650}}, {3, {350, 650, 450, 700}}};
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(o[4 + k]);
+    int sc[5] = {};
+    ASSERT_TRUE(screen(o[4 + k], sc));
+    EXPECT_EQ(sc[4], drawn[k].type);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(sc[i], drawn[k].rect[i], 1) << i;
+  }
+  const std::string before = KrReadFile(dir() + "/before/page-0001.png");
+  ASSERT_FALSE(before.empty());
+  EXPECT_TRUE(KrReadFile(dir() + "/after/page-0001.png") == before) << "undo leaves the page as it was";
+}

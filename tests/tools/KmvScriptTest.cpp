@@ -84,6 +84,7 @@ TEST(KmvScriptParser, GoodLinesGiveTheirActionAndArguments) {
       {"handle ROTATE 40 12", "handle", {"ROTATE", "40", "12"}},
       {"order backward", "order", {"backward"}},
       {"draw-shape ellipse 10 20 300 400", "draw-shape", {"ellipse", "10", "20", "300", "400"}},
+      {"draw-frame curve 1 2 3 4 5 6", "draw-frame", {"curve", "1 2 3 4 5 6"}},
       {"query object", "query", {"object", "", ""}},
       {"long-press 5 6", "long-press", {"5", "6"}},
       {"fling -300 2000", "fling", {"-300", "2000"}},
@@ -193,6 +194,7 @@ TEST(KmvScriptParser, BadLinesSayWhatIsWrong) {
       {"draw-shape star 1 2 3 4", "(one of rect, ellipse, line)"},
       {"draw-shape line 1 2 3", "missing Y2"},
       {"draw-shape rect -1 2 3 4", "-1"},
+      {"draw-frame star 1 2 3 4", "(one of text, shape, connector, arc, freeform, curve)"},
       {"order top", "(one of front, back, forward, backward)"},
       {"deselect all", "unexpected argument 'all'"},
   };

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,81 @@ KmvActionResult drawShape(KmvScriptContext& run, long kind, long x1, long y1, lo
   return KmvActionResult::done();
 }
 
+// The drawing tools of draw-frame by kind, and the points each takes.
+struct FrameTool {
+  int32_t tool;
+  size_t minPoints, maxPoints;
+  bool drag;  // a press at the first point, a release at the second
+};
+constexpr FrameTool kFrameTools[] = {
+    {2, 2, 2, true},      // text
+    {3, 2, 2, true},      // shape
+    {10, 2, 2, true},     // connector
+    {12, 3, 3, false},    // arc
+    {8, 2, 1000, false},  // freeform
+    {11, 3, 1000, false}, // curve
+};
+
+// The host's insert-shape command with the tool (and the preset of tool 3),
+// then the points: dragged for the two-point tools, clicked one by one for
+// the others; a polyline ends with a second click on its last point.
+KmvActionResult drawFrame(KmvScriptContext& run, long kind, const std::string& text) {
+  const FrameTool& t = kFrameTools[kind];
+  std::vector<long> v;
+  std::istringstream in(text);
+  std::string word;
+  while (in >> word && v.size() <= 2 * t.maxPoints + 1) {
+    char* end = nullptr;
+    const long n = std::strtol(word.c_str(), &end, 10);
+    if (end == word.c_str() || *end != '\0' || n < 0 || n > 65535)
+      return KmvActionResult::failed("draw-frame takes whole numbers 0 to 65535, not " + word);
+    v.push_back(n);
+  }
+  long preset = 0;
+  if (t.tool == 3 && v.size() == 5) {
+    preset = v.back();
+    v.pop_back();
+  }
+  if (v.size() % 2 != 0 || v.size() < 2 * t.minPoints || v.size() > 2 * t.maxPoints) {
+    return KmvActionResult::failed("draw-frame takes " + std::to_string(t.minPoints) +
+                                   (t.maxPoints > t.minPoints ? " or more" : "") + " points X Y");
+  }
+  uint8_t record[16] = {};
+  record[0] = 296 & 0xFF;
+  record[1] = 296 >> 8;
+  for (int i = 0; i < 4; ++i) {
+    record[4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(t.tool) >> (8 * i));
+    record[12 + i] = static_cast<uint8_t>(static_cast<uint32_t>(preset) >> (8 * i));
+  }
+  KmvActionResult r = run.send(record);
+  if (r.status != KmvActionResult::kDone) return r;
+  if (t.drag) {
+    r = dragBy(run, v[0], v[1], v[2] - v[0], v[3] - v[1]);
+  } else {
+    for (size_t i = 0; i < v.size() && r.status == KmvActionResult::kDone; i += 2) {
+      r = pointer(run, 0, v[i], v[i + 1]);
+      if (r.status == KmvActionResult::kDone) r = pointer(run, 2, v[i], v[i + 1]);
+    }
+    if (r.status == KmvActionResult::kDone && t.maxPoints > 3) {
+      r = pointer(run, 0, v[v.size() - 2], v.back());
+      if (r.status == KmvActionResult::kDone) r = pointer(run, 2, v[v.size() - 2], v.back());
+    }
+  }
+  if (r.status != KmvActionResult::kDone) return r;
+  if (t.tool == 2) {
+    // A new text box takes the caret, not the object selection.
+    std::fprintf(run.out(), "draw-frame: text box, the caret in it\n");
+    return KmvActionResult::done();
+  }
+  int32_t rec[kObjectWords];
+  bool haveQuery = false;
+  if (!selected(run, rec, &haveQuery)) {
+    return KmvActionResult::notDone(haveQuery ? "no frame was drawn" : "the library has no KrGetSelectedObject_Editor");
+  }
+  std::fprintf(run.out(), "draw-frame: type %d on page %d\n", rec[17], rec[1]);
+  return KmvActionResult::done();
+}
+
 }  // namespace
 
 KmvActionResult KmvSelectObject(KmvScriptContext& run, long x, long y) {
@@ -181,6 +258,11 @@ const std::vector<KmvScriptAction>& KmvObjectScriptActions() {
        [](KmvScriptContext& run, const KmvArgs& a) {
          return drawShape(run, a[0].number, a[1].number, a[2].number, a[3].number, a[4].number);
        }},
+
+      {"draw-frame",
+       {{A::kChoice, "KIND", false, 0, 0, "text|shape|connector|arc|freeform|curve"},
+        {A::kText, "X1 Y1 X2 Y2 ..."}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return drawFrame(run, a[0].number, a[1].text); }},
 
       {"handle",
        {{A::kChoice, "NAME", false, 0, 0, kHandles},
