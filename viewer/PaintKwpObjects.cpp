@@ -137,3 +137,20 @@ KR_EXPORT int32_t KrGetSelectedObject_Editor(int32_t* record) {
   if (KrWithRecoveryPoint([&] { result = GetSelectedObject_KWP(record); }) != 0) return 0;
   return result;
 }
+
+int32_t CropSelectedPicture_KWP(KrDocView* view, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  KwpDoc* doc = KwpDoc::current();
+  if (view == nullptr || doc == nullptr || !EditingMayStart_KWP(doc)) return 0;
+  KwpFrame* f = doc->m_selFrames.getCount() == 1 ? doc->m_selFrames.firstItem() : nullptr;
+  if (f == nullptr || !doc->m_view.cropPicture(f, left, top, right, bottom)) return 0;
+  ViewerUpdateAfterEdit(view, 1, 1);
+  return 1;
+}
+
+KR_EXPORT int32_t KrCropSelectedPicture_Editor(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  KrDocView* view = WordDocument();
+  if (view == nullptr) return 0;
+  int32_t result = 0;
+  if (KrWithRecoveryPoint([&] { result = CropSelectedPicture_KWP(view, left, top, right, bottom); }) != 0) return 0;
+  return result;
+}

@@ -27,6 +27,12 @@ int32_t SetObjectOrder_KWP(KrDocView* view, int32_t order);
 // document that may not be edited. A shapeKind of 0 keeps the last one.
 int32_t ArmDrawingTool_KWP(KrDocView* view, int32_t tool, int32_t shapeKind = 0);
 
+// Crops the one selected picture by percents of its size from each side
+// (KwpView::cropPicture), as one undo step; 1 when it changed (the screen
+// is brought up to date), 0 otherwise.
+int32_t CropSelectedPicture_KWP(KrDocView* view, int32_t left, int32_t top, int32_t right, int32_t bottom);
+KR_EXPORT int32_t KrCropSelectedPicture_Editor(int32_t left, int32_t top, int32_t right, int32_t bottom);
+
 // The selected-object record, 32-bit words (the host clears it first):
 //  0 selected objects (0: none, the rest stays 0)
 //  1 page number of the first selected object

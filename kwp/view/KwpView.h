@@ -668,6 +668,12 @@ class KwpView {
   // resizeScaleY about the environment's anchor code; both factors return
   // to 1.0.
   void commitResize(KwpObjRing* ring, bool record);
+  // Crops a picture frame by percents of its size from each side (its
+  // own sides when turned; negative widens): the frame shrinks to the cut
+  // and the picture stays where it is on the page, as one undo step. Each
+  // side -1000 to 99, the two of an axis leaving at least 1 %; false, and
+  // nothing changes, otherwise or for a frame that is no picture or locked.
+  bool cropPicture(KwpFrame* frame, int32_t left, int32_t top, int32_t right, int32_t bottom);
   void applyResize(KwpObjRing* ring, float scaleX, float scaleY);
   // The end of a rotation drag: every rotatable frame of the ring turns by
   // delta degrees.

@@ -1346,6 +1346,39 @@ TEST_F(KmvHost, ShapesDrawnWithThePointerUndoToThePageBefore) {
   EXPECT_TRUE(KrReadFile(dir() + "/after/page-0001.png") == before) << "the page is drawn as before";
 }
 
+// The floating picture cropped by percents of its sides: its frame
+// shrinks to the cut, the page shows the change, and undo gives the frame
+// back exactly.
+TEST_F(KmvHost, AFloatingPictureCropsFromItsSidesAndUndoes) {
+  const std::string doc = corpus("doc/FloatingPictures.doc");
+  std::ofstream(dir() + "/crop.kmv") << kFloatingPicture
+                                     << "render plain 8\ncrop 10 20 30 0\nquery object\nrender cropped 8\n"
+                                        "undo\nquery object\necho end\n";
+  const HostRun r = runHost(dir(), "--script crop.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("crop: done\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
+  std::vector<std::string> o = objectLines(r.out);
+  ASSERT_EQ(o.size(), 3u) << r.out;
+  int rect[3][4] = {};
+  for (int k = 0; k < 3; ++k) {
+    const size_t at = o[k].find(" rect ");
+    ASSERT_NE(at, std::string::npos) << o[k];
+    ASSERT_EQ(std::sscanf(o[k].c_str() + at, " rect %d %d %d %d", &rect[k][0], &rect[k][1], &rect[k][2], &rect[k][3]), 4);
+  }
+  const int w = rect[0][2] - rect[0][0], h = rect[0][3] - rect[0][1];
+  ASSERT_GT(w, 0);
+  ASSERT_GT(h, 0);
+  EXPECT_EQ(rect[1][0], rect[0][0] + w * 10 / 100);
+  EXPECT_EQ(rect[1][1], rect[0][1] + h * 20 / 100);
+  EXPECT_EQ(rect[1][2], rect[0][2] - w * 30 / 100);
+  EXPECT_EQ(rect[1][3], rect[0][3]);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(rect[2][i], rect[0][i]) << i;
+  const std::string plain = KrReadFile(dir() + "/plain/page-0008.png");
+  ASSERT_FALSE(plain.empty());
+  EXPECT_FALSE(KrReadFile(dir() + "/cropped/page-0008.png") == plain) << "the crop shows";
+}
+
 // A connector drawn from one box to another glues to both: moving either
 // box drags its end along (the other end stays), and undoing the moves
 // puts it back. Freeforms, curves, arcs and preset shapes drawn point by

@@ -212,6 +212,28 @@ KmvActionResult KmvQueryObject(KmvScriptContext& run) {
 
 const std::vector<KmvScriptAction>& KmvObjectScriptActions() {
   static const std::vector<KmvScriptAction> table = {
+      {"crop",
+       {{A::kInteger, "L", false, -1000, 99},
+        {A::kInteger, "T", false, -1000, 99},
+        {A::kInteger, "R", false, -1000, 99},
+        {A::kInteger, "B", false, -1000, 99}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // Percentages of the selected picture from each side; a workbook's
+         // picture goes by its object command, as crop-object does.
+         if (KmvOnWorkbook(run)) {
+           return KmvSheetObjectCommand(run, 5, {a[0].number / 100.0, a[1].number / 100.0, a[2].number / 100.0,
+                                                 a[3].number / 100.0});
+         }
+         auto fn = entry<int32_t (*)(int32_t, int32_t, int32_t, int32_t)>(run, "KrCropSelectedPicture_Editor");
+         if (fn == nullptr) return KmvActionResult::notDone("the library has no KrCropSelectedPicture_Editor");
+         if (fn(static_cast<int32_t>(a[0].number), static_cast<int32_t>(a[1].number), static_cast<int32_t>(a[2].number),
+                static_cast<int32_t>(a[3].number)) != 1) {
+           return KmvActionResult::notDone("no picture was cropped");
+         }
+         std::fprintf(run.out(), "crop: done\n");
+         return KmvActionResult::done();
+       }},
+
       {"delete",
        {},
        [](KmvScriptContext& run, const KmvArgs&) {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShapeFormat.h"
 #include "kwp/KrDrawShape.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
@@ -439,6 +441,71 @@ TEST_F(KwpViewObjectCommitTest, OneAxisMovesAndAspectKeepingPictureResizes) {
   EXPECT_EQ(view()->finishObjectDrag(KrPoint(s.right, s.bottom + 40), 17), 1);
   EXPECT_NEAR(pic->m_rect.right - pic->m_rect.left, w, 15);
   EXPECT_GT(pic->m_rect.bottom - pic->m_rect.top, h + 500);
+}
+
+}  // namespace
+
+namespace {
+
+// Cropping a picture from its sides: the frame shrinks to the cut (along its
+// own axes when turned), the picture's crop grows so that what stays shows
+// where it was, and one undo step puts frame and crop back.
+TEST_F(KwpViewObjectCommitTest, CroppingAPictureCutsItsFrameAndUndoesExactly) {
+  struct Case {
+    const char* name;
+    int32_t angle;
+    int32_t cut[4];   // percent: left, top, right, bottom
+    KrRect rect;      // of the frame after the cut
+    double crop[4];   // fractions of the picture: left, top, right, bottom
+  };
+  const Case cases[] = {
+      {"each side", 0, {10, 20, 30, 0}, {1200, 1200, 2400, 2000}, {0.1, 0.2, 0.3, 0.0}},
+      {"widened", 0, {-50, 0, 0, 0}, {0, 1000, 3000, 2000}, {-0.5, 0.0, 0.0, 0.0}},
+      {"half a turn: the frame's left is the page's right", 180, {50, 0, 0, 0}, {1000, 1000, 2000, 2000},
+       {0.5, 0.0, 0.0, 0.0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc()->m_undo.resetUndoData();
+    KwpFrame* f = shape(200, KrRect(1000, 1000, 3000, 2000), kKwpFrameTextBox);
+    KrPictureFormat* picture = f->shapeFormat()->picture();
+    f->setRotation(c.angle);
+    sel()->clear(false);
+    sel()->append(f);
+    ASSERT_TRUE(view()->cropPicture(f, c.cut[0], c.cut[1], c.cut[2], c.cut[3]));
+    EXPECT_EQ(f->m_rect, c.rect);
+    const KrCropRect& got = picture->cropRect();
+    EXPECT_EQ(got.set, 1);
+    EXPECT_NEAR(got.left, c.crop[0], 1e-3);
+    EXPECT_NEAR(got.top, c.crop[1], 1e-3);
+    EXPECT_NEAR(got.right, c.crop[2], 1e-3);
+    EXPECT_NEAR(got.bottom, c.crop[3], 1e-3);
+    ASSERT_NE(doc()->m_undo.undo(doc(), view()), 0);
+    EXPECT_EQ(f->m_rect, KrRect(1000, 1000, 3000, 2000));
+    EXPECT_EQ(picture->cropRect().left, 0.0);
+    EXPECT_EQ(picture->cropRect().right, 0.0);
+    ASSERT_NE(doc()->m_undo.redo(doc(), view()), 0);
+    EXPECT_EQ(f->m_rect, c.rect);
+    EXPECT_NEAR(picture->cropRect().left, c.crop[0], 1e-3);
+    sel()->clear(false);
+    doc()->m_floatFrames.unlink(f);
+    delete f;
+  }
+  // Refused, nothing changed: sides past their range, an axis cut away,
+  // no cut, a frame without a picture, a locked picture.
+  KwpFrame* p = shape(300, KrRect(1000, 1000, 3000, 2000), kKwpFrameTextBox);
+  p->shapeFormat()->picture();
+  KwpFrame* plain = shape(301, KrRect(4000, 1000, 5000, 2000), kKwpFrameTextBox);
+  const int32_t refused[][4] = {{100, 0, 0, 0}, {-1001, 0, 0, 0}, {50, 0, 50, 0}, {0, 60, 0, 40}, {0, 0, 0, 0}};
+  for (const auto& r : refused) {
+    EXPECT_FALSE(view()->cropPicture(p, r[0], r[1], r[2], r[3])) << r[0] << " " << r[1] << " " << r[2] << " " << r[3];
+  }
+  EXPECT_EQ(p->m_rect, KrRect(1000, 1000, 3000, 2000));
+  EXPECT_EQ(p->shapeFormat()->picture()->cropRect().set, 0);
+  EXPECT_FALSE(view()->cropPicture(plain, 10, 0, 0, 0));
+  p->m_nFlags2 = static_cast<uint8_t>(p->m_nFlags2 | 0x20);
+  EXPECT_FALSE(view()->cropPicture(p, 10, 0, 0, 0));
+  EXPECT_FALSE(view()->cropPicture(nullptr, 10, 0, 0, 0));
 }
 
 }  // namespace
