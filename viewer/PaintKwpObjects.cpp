@@ -154,3 +154,17 @@ KR_EXPORT int32_t KrCropSelectedPicture_Editor(int32_t left, int32_t top, int32_
   if (KrWithRecoveryPoint([&] { result = CropSelectedPicture_KWP(view, left, top, right, bottom); }) != 0) return 0;
   return result;
 }
+
+KR_EXPORT int32_t KrGetAdjustHandlePoint_Editor(int32_t index, int32_t* point) {
+  if (point == nullptr) return 0;
+  point[0] = point[1] = 0;
+  if (WordDocument() == nullptr) return 0;
+  KwpDoc* doc = KwpDoc::current();
+  KwpFrame* f = doc->m_selFrames.firstItem();
+  KrPoint p;
+  if (f == nullptr || f->getPage() == nullptr || !KwpView::adjustHandlePoint(f, index, &p)) return 0;
+  doc->m_view.docToScreenPoint(f->getPage(), &p);
+  point[0] = p.x;
+  point[1] = p.y;
+  return 1;
+}

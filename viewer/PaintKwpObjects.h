@@ -33,6 +33,11 @@ int32_t ArmDrawingTool_KWP(KrDocView* view, int32_t tool, int32_t shapeKind = 0)
 int32_t CropSelectedPicture_KWP(KrDocView* view, int32_t left, int32_t top, int32_t right, int32_t bottom);
 KR_EXPORT int32_t KrCropSelectedPicture_Editor(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
+// The screen point of adjustment handle index (1 to 8) of the first
+// selected object's preset shape into point[0], point[1]; 1, or 0 (point
+// zeroed) when it has no such handle.
+KR_EXPORT int32_t KrGetAdjustHandlePoint_Editor(int32_t index, int32_t* point);
+
 // The selected-object record, 32-bit words (the host clears it first):
 //  0 selected objects (0: none, the rest stays 0)
 //  1 page number of the first selected object

@@ -509,7 +509,19 @@ class KwpView {
   int32_t borderReachTwips() const;
 
   // ---- handles, borders and text areas (KwpViewHandles.cpp) ----
+  // The resize, turning and adjustment handles of the selected objects,
+  // the most recently selected first; a resize or turning handle wins over
+  // an adjustment handle in the same place.
   int32_t hitResizeHandle(KwpPointerState* record);
+  // Handle codes of the adjustment handles: 36 the first, 43 the eighth.
+  static constexpr int32_t kFirstAdjustHandle = 36;
+  static constexpr int32_t kLastAdjustHandle = 43;
+  // Where adjustment handle index (1 to 8) of a frame's preset shape stands
+  // on the page (twips), turned with the frame; false when it has none.
+  static bool adjustHandlePoint(const KwpFrame* frame, int32_t index, KrPoint* out);
+  // The code (36 to 43) of the frame's adjustment handle within reach
+  // twips of p, its point to out; -1 when none.
+  static int32_t hitAdjustHandle(const KwpFrame* frame, const KrPoint& p, int32_t reach, KrPoint* out);
   void hitAdjustPoint(KwpPointerState* record);
   bool hitFrameBorder(const KwpFrame* frame, const KrPoint& point) const;
   bool hitTextFrame(KwpFrame* frame, const KrPoint& screen);
@@ -766,6 +778,8 @@ class KwpView {
   // release applies the new value, lays the linked text out again and
   // moves the glued connectors. True when the step did its work.
   bool adjustHandleStep(KrPainter* painter, KrBitmapInfoHeader* target, KwpPointerState* record);
+  // The bitmap a painter draws into, null without one.
+  static KrBitmapInfoHeader* drawingTarget(KrPainter* painter);
   ImageDesc dragPreviews[kMaxDragPreviews] = {};
   uint8_t dragPreviewWhole[kMaxDragPreviews] = {};  // the slot holds the whole target
   int32_t dragPreviewCount = 0;

@@ -315,6 +315,9 @@ void KwpView::onPointerMove(KwpViewerScroll* viewer, KrPainter* target, int32_t 
     case 8:
       textDragStep(target, &rec);
       break;
+    case 20:
+      adjustHandleStep(target, drawingTarget(target), &rec);
+      break;
     default:
       // The move, resize, rotation and adjustment steps of objects come
       // with the object editing of the view; the gesture only follows,
@@ -470,7 +473,14 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
     return;
   }
   if (pointerMode != 1) {
-    // Object mode: the end of a move, resize or rotation drag commits it.
+    // Object mode: the end of a move, resize or rotation drag commits it;
+    // an adjustment drag applies its value.
+    if (pressed != 0 && pointerState == 20) {
+      rec.currentPoint = point;
+      rec.message = kKwpMsgRelease;
+      adjustHandleStep(target, drawingTarget(target), &rec);
+      moved = 0;
+    }
     if (pressed != 0 && moved != 0) finishObjectDrag(point, keyState);
     // A tap on a frame that is not selected selects it.
     if (pressed != 0 && moved == 0 && rec.hitFrame != nullptr &&

@@ -1379,6 +1379,26 @@ TEST_F(KmvHost, AFloatingPictureCropsFromItsSidesAndUndoes) {
   EXPECT_FALSE(KrReadFile(dir() + "/cropped/page-0008.png") == plain) << "the crop shows";
 }
 
+// A rounded rectangle drawn on the page: its first adjustment handle
+// dragged sideways reshapes its corners and leaves its frame where it was;
+// undo draws the page as before.
+TEST_F(KmvHost, AnAdjustmentHandleDraggedReshapesTheShapeAndUndoes) {
+  const std::string doc = corpus("docx/VariousPictures.docx");
+  std::ofstream(dir() + "/adjust.kmv") << "draw-frame shape 100 200 500 500 2\nquery object\nrender before 1\n"
+                                          "handle adjust1 60 0\nquery object\nrender adjusted 1\n"
+                                          "undo\nrender after 1\necho end\n";
+  const HostRun r = runHost(dir(), "--script adjust.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
+  const std::vector<std::string> o = objectLines(r.out);
+  ASSERT_EQ(o.size(), 2u) << r.out;
+  EXPECT_EQ(o[1], o[0]) << "the frame stays as it was";
+  const std::string before = KrReadFile(dir() + "/before/page-0001.png");
+  ASSERT_FALSE(before.empty());
+  EXPECT_FALSE(KrReadFile(dir() + "/adjusted/page-0001.png") == before) << "the corners changed";
+  EXPECT_TRUE(KrReadFile(dir() + "/after/page-0001.png") == before);
+}
+
 // A connector drawn from one box to another glues to both: moving either
 // box drags its end along (the other end stays), and undoing the moves
 // puts it back. Freeforms, curves, arcs and preset shapes drawn point by

@@ -43,8 +43,10 @@ bool selected(KmvScriptContext& run, int32_t out[kObjectWords], bool* haveQuery)
   return fn != nullptr && fn(out) == 1 && out[0] > 0;
 }
 
-// The handle names in the order of their engine codes 2 to 10.
-constexpr const char* kHandles = "l|r|t|b|tl|tr|br|bl|rotate";
+// The handle names in the order of their engine codes 2 to 10, then the
+// adjustment handles (codes 36 to 43).
+constexpr const char* kHandles = "l|r|t|b|tl|tr|br|bl|rotate|adjust1|adjust2|adjust3|adjust4|adjust5|adjust6|adjust7|adjust8";
+constexpr long kFirstAdjustName = 9;
 
 // The screen point of a handle of the selected object: the corners and
 // edge middles of its rectangle turned about its centre by its rotation.
@@ -298,7 +300,18 @@ const std::vector<KmvScriptAction>& KmvObjectScriptActions() {
                                                      : "the library has no KrGetSelectedObject_Editor");
          }
          long x = 0, y = 0;
-         handlePoint(rec, a[0].number, &x, &y);
+         if (a[0].number >= kFirstAdjustName) {
+           // The engine says where an adjustment handle stands.
+           auto fn = entry<int32_t (*)(int32_t, int32_t*)>(run, "KrGetAdjustHandlePoint_Editor");
+           int32_t xy[2] = {0, 0};
+           if (fn == nullptr) return KmvActionResult::notDone("the library has no KrGetAdjustHandlePoint_Editor");
+           if (fn(static_cast<int32_t>(a[0].number - kFirstAdjustName + 1), xy) != 1)
+             return KmvActionResult::notDone("the object has no such adjustment handle");
+           x = xy[0];
+           y = xy[1];
+         } else {
+           handlePoint(rec, a[0].number, &x, &y);
+         }
          return dragBy(run, x, y, a[1].number, a[2].number);
        }},
 
