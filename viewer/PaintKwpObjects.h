@@ -38,6 +38,13 @@ KR_EXPORT int32_t KrCropSelectedPicture_Editor(int32_t left, int32_t top, int32_
 // zeroed) when it has no such handle.
 KR_EXPORT int32_t KrGetAdjustHandlePoint_Editor(int32_t index, int32_t* point);
 
+// The host's shape-style command (294): with mask bit 0x4000 the selected
+// frames take quick style shapeStyle (KwpFrame::applyShapeStyle), with
+// 0x2000 the shadow preset shadowStyle (0 none). 1 when a frame changed
+// (the screen is brought up to date), 0 otherwise.
+enum : uint32_t { kKrShadowStyleMask = 0x2000, kKrShapeStyleMask = 0x4000 };
+int32_t SetShapeStyle_KWP(KrDocView* view, uint32_t mask, int32_t shapeStyle, int32_t shadowStyle);
+
 // The selected-object record, 32-bit words (the host clears it first):
 //  0 selected objects (0: none, the rest stays 0)
 //  1 page number of the first selected object

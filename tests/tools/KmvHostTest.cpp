@@ -1399,6 +1399,26 @@ TEST_F(KmvHost, AnAdjustmentHandleDraggedReshapesTheShapeAndUndoes) {
   EXPECT_TRUE(KrReadFile(dir() + "/after/page-0001.png") == before);
 }
 
+// Quick styles and shadow presets from the shape-style command change how
+// a drawn shape looks, each in its own way.
+TEST_F(KmvHost, QuickStylesRestyleTheSelectedShape) {
+  const std::string doc = corpus("docx/VariousPictures.docx");
+  std::ofstream(dir() + "/styles.kmv") << "draw-frame shape 100 200 300 300 1\nrender plain 1\n"
+                                          "quick-style shape 2\nrender filled 1\n"
+                                          "quick-style shadow 1\nrender shadowed 1\n"
+                                          "quick-style shadow 0\nrender unshadowed 1\necho end\n";
+  const HostRun r = runHost(dir(), "--script styles.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
+  const std::string plain = KrReadFile(dir() + "/plain/page-0001.png");
+  const std::string filled = KrReadFile(dir() + "/filled/page-0001.png");
+  const std::string shadowed = KrReadFile(dir() + "/shadowed/page-0001.png");
+  ASSERT_FALSE(plain.empty());
+  EXPECT_FALSE(filled == plain);
+  EXPECT_FALSE(shadowed == filled);
+  EXPECT_TRUE(KrReadFile(dir() + "/unshadowed/page-0001.png") == filled) << "the shadow goes again";
+}
+
 // A connector drawn from one box to another glues to both: moving either
 // box drags its end along (the other end stays), and undoing the moves
 // puts it back. Freeforms, curves, arcs and preset shapes drawn point by

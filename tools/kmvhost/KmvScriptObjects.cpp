@@ -236,6 +236,23 @@ const std::vector<KmvScriptAction>& KmvObjectScriptActions() {
          return KmvActionResult::done();
        }},
 
+      {"quick-style",
+       {{A::kChoice, "shape|shadow", false, 0, 0, "shape|shadow"}, {A::kInteger, "N", false, 0, 72}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // ISetShapeStyle's and ISetShadowStyle's record (294, 68 bytes):
+         // +4 the mask, +48 the shape style, +52 the shadow style.
+         uint8_t r[68] = {};
+         r[0] = 294 & 0xFF;
+         r[1] = 294 >> 8;
+         const uint32_t mask = a[0].number == 0 ? 0x4000 : 0x2000;
+         const uint32_t value = static_cast<uint32_t>(a[1].number);
+         for (int i = 0; i < 4; ++i) {
+           r[4 + i] = static_cast<uint8_t>(mask >> (8 * i));
+           r[(a[0].number == 0 ? 48 : 52) + i] = static_cast<uint8_t>(value >> (8 * i));
+         }
+         return run.send(r);
+       }},
+
       {"delete",
        {},
        [](KmvScriptContext& run, const KmvArgs&) {
