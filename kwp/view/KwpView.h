@@ -699,6 +699,14 @@ class KwpView {
   // resized keeps its aspect unless the key state is 17 (other frames
   // keep it with 16).
   int32_t finishObjectDrag(const KrPoint& point, int32_t keyState = 0);
+  // The drop of a move drag with the copy modifier (key state 4096; 4097
+  // stays the move along one axis): the selection goes to the clipboard
+  // block, and a
+  // copy of each selected floating frame lands where the drag let go (the
+  // move's snapping and page limits apply), each copy one undo step, the
+  // copies selected and the originals left in place. 1 when a copy was
+  // placed.
+  int32_t copyOnDrop(const KrPoint& point);
   // The new absolute angle of the grabbed object (editFrame) for a screen
   // point: the pointer's direction from its centre against that of its top
   // middle. A turn that would take a rotatable frame of the ring off its

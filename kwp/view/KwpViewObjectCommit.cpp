@@ -21,8 +21,10 @@
 #include "kwp/KwpObjNode.h"
 #include "kwp/KwpObjRing.h"
 #include "kwp/KwpPage.h"
+#include "kwp/KwpTableUndo.h"
 #include "kwp/KwpUndoManager.h"
 #include "kwp/KwpUndoObjects.h"
+#include "kwp/layout/KwpFrameBuild.h"
 #include "kwp/layout/KwpFrameFit.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpRedrawRegions.h"
@@ -290,6 +292,7 @@ int32_t KwpView::finishObjectDrag(const KrPoint& point, int32_t keyState) {
         else to.x = press.x;
       }
       if (to.x == press.x && to.y == press.y) return 0;
+      if (keyState == 4096) return copyOnDrop(to);
       commitMove(to, true);
       return 1;
     }
@@ -489,4 +492,49 @@ bool KwpView::cropPicture(KwpFrame* f, int32_t left, int32_t top, int32_t right,
   m_pDoc->setModified(true);
   redrawKind = 1;
   return true;
+}
+
+int32_t KwpView::copyOnDrop(const KrPoint& point) {
+  if (m_pDoc == nullptr) return 0;
+  KwpObjRing* ring = &m_pDoc->m_selFrames;
+  KwpFrame* first = ring->firstItem();
+  if (first == nullptr || first->m_pPage == nullptr) return 0;
+  const KwpViewEnv& env = KwpViewEnv::current();
+  KrPoint offset(clampTo(static_cast<int64_t>(point.x) - env.pressPoint.x, -(1 << 28), 1 << 28),
+                 clampTo(static_cast<int64_t>(point.y) - env.pressPoint.y, -(1 << 28), 1 << 28));
+  snapMoveToObjects(ring, false, &offset, false);
+  keepMoveOnPage(ring, &offset);
+  pendingRectCount = 0;
+  alignTargets.clear(false);
+  if (offset.x == 0 && offset.y == 0) return 0;
+  // The clipboard keeps what was copied, as a copy command would.
+  copySelection();
+  KwpPage* page = first->m_pPage;
+  KwpObjRing copies;
+  for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+    KwpFrame* f = n->item;
+    if (f == nullptr || isLocked(f) || f->isInline() || f->m_pOwner != &m_pDoc->m_floatFrames) continue;
+    KwpFrame* copy = KwpLayout::duplicateFrame(f);
+    if (copy == nullptr) continue;
+    m_pDoc->m_floatFrames.insertByOrder(copy, kKwpOrderAppend);
+    copy->setPage(f->m_pPage, 0);
+    copy->m_pAnchorLine = f->m_pPage != nullptr ? f->m_pPage->getFirstTextLine() : nullptr;
+    copy->m_nAnchorIndex = 0;
+    if (undoAllowed()) {
+      // Undo takes the copy out of the document again.
+      KwpUndoTableAdded* r = KwpUndoTableAdded::capture(m_pDoc, copy);
+      if (r == nullptr || !m_pDoc->m_undo.record(kKwpUndoTableAdded, r)) m_pDoc->m_undo.resetUndoData();
+    }
+    copies.append(copy);
+  }
+  if (copies.firstItem() == nullptr) return 0;
+  // The copies take the move the originals would have made.
+  moveSelection(page, &copies, &offset, true);
+  ring->clear(false);
+  for (KwpObjNode* n = copies.firstNode(); n != nullptr; n = copies.nextNode(n)) ring->append(n->item);
+  copies.clear(false);
+  m_pDoc->setModified(true);
+  m_pDoc->requestRedraw(nullptr, false);
+  redrawKind = 1;
+  return 1;
 }

@@ -1419,6 +1419,36 @@ TEST_F(KmvHost, QuickStylesRestyleTheSelectedShape) {
   EXPECT_TRUE(KrReadFile(dir() + "/unshadowed/page-0001.png") == filled) << "the shadow goes again";
 }
 
+// A copy drag of the floating picture leaves it in place and drops a copy
+// 100 px to the right, selected; undo takes the copy away again.
+TEST_F(KmvHost, ACopyDragDropsACopyOfTheFloatingPicture) {
+  const std::string doc = corpus("doc/FloatingPictures.doc");
+  std::ofstream(dir() + "/copy.kmv") << kFloatingPicture
+                                     << "copy-object 100 0\nquery object\nundo\nselect 130 195\nquery object\n"
+                                        "echo end\n";
+  const HostRun r = runHost(dir(), "--script copy.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
+  std::vector<std::string> o = objectLines(r.out);
+  ASSERT_EQ(o.size(), 3u) << r.out;
+  int rect[3][4] = {}, order[3][2] = {};
+  for (int k = 0; k < 3; ++k) {
+    const size_t at = o[k].find(" rect ");
+    ASSERT_NE(at, std::string::npos) << o[k];
+    ASSERT_EQ(std::sscanf(o[k].c_str() + at, " rect %d %d %d %d rotation %*d flip %*d order %d of %d", &rect[k][0],
+                          &rect[k][1], &rect[k][2], &rect[k][3], &order[k][0], &order[k][1]),
+              6)
+        << o[k];
+  }
+  // 100 px at the host's zoom: the copy's left edge moved, its size kept.
+  EXPECT_GT(rect[1][0], rect[0][0] + 1000) << o[1];
+  EXPECT_EQ(rect[1][2] - rect[1][0], rect[0][2] - rect[0][0]);
+  EXPECT_EQ(rect[1][1], rect[0][1]);
+  EXPECT_EQ(order[1][1], order[0][1] + 1) << "one more floating frame on the page";
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(rect[2][i], rect[0][i]) << "the original stayed";
+  EXPECT_EQ(order[2][1], order[0][1]) << "undo took the copy away";
+}
+
 // A connector drawn from one box to another glues to both: moving either
 // box drags its end along (the other end stays), and undoing the moves
 // puts it back. Freeforms, curves, arcs and preset shapes drawn point by

@@ -27,11 +27,12 @@ Fn entry(KmvScriptContext& run, const char* name) {
 
 constexpr int kObjectWords = 22;  // the engine's selected-object record
 
-KmvActionResult pointer(KmvScriptContext& run, int action, long x, long y) {
+KmvActionResult pointer(KmvScriptContext& run, int action, long x, long y, int32_t keyState = 0) {
   KrHIDActionEvent r = KmvClearedRecord<KrHIDActionEvent>(kKrEvHIDAction);
   r.nArg1 = action;
   r.nArg2 = static_cast<int32_t>(x);
   r.nArg3 = static_cast<int32_t>(y);
+  r.nArg4 = keyState;
   return run.send(&r);
 }
 
@@ -71,12 +72,13 @@ void handlePoint(const int32_t rec[kObjectWords], long which, long* x, long* y) 
   *y = std::lround(cy + dx * std::sin(a) + dy * std::cos(a));
 }
 
-// A press held at (x, y), eight moves to (x + dx, y + dy) and the release.
-KmvActionResult dragBy(KmvScriptContext& run, long x, long y, long dx, long dy) {
+// A press held at (x, y), eight moves to (x + dx, y + dy) and the release,
+// the moves and the release with the key state.
+KmvActionResult dragBy(KmvScriptContext& run, long x, long y, long dx, long dy, int32_t keyState = 0) {
   KmvActionResult r = pointer(run, 0, x, y);
   for (int i = 1; i <= 8 && r.status == KmvActionResult::kDone; ++i)
-    r = pointer(run, 1, x + dx * i / 8, y + dy * i / 8);
-  return r.status == KmvActionResult::kDone ? pointer(run, 2, x + dx, y + dy) : r;
+    r = pointer(run, 1, x + dx * i / 8, y + dy * i / 8, keyState);
+  return r.status == KmvActionResult::kDone ? pointer(run, 2, x + dx, y + dy, keyState) : r;
 }
 
 // The host's insert-shape command (296, 16 bytes: +4 the drawing tool),
@@ -348,6 +350,20 @@ const std::vector<KmvScriptAction>& KmvObjectScriptActions() {
          // Pressed a quarter of the way in, clear of the middle and the handles.
          const long x = rec[11] + (rec[13] - rec[11]) / 4, y = rec[12] + (rec[14] - rec[12]) / 4;
          return dragBy(run, x, y, a[0].number, a[1].number);
+       }},
+
+      {"copy-object",
+       {{A::kInteger, "DX", false, -65535, 65535}, {A::kInteger, "DY", false, -65535, 65535}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         int32_t rec[kObjectWords];
+         bool haveQuery = false;
+         if (!selected(run, rec, &haveQuery)) {
+           return KmvActionResult::notDone(haveQuery ? "no object is selected"
+                                                     : "the library has no KrGetSelectedObject_Editor");
+         }
+         // The move drag of move-object with the copy key state (4096).
+         const long x = rec[11] + (rec[13] - rec[11]) / 4, y = rec[12] + (rec[14] - rec[12]) / 4;
+         return dragBy(run, x, y, a[0].number, a[1].number, 4096);
        }},
 
       {"order",

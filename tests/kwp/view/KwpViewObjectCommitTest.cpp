@@ -509,3 +509,54 @@ TEST_F(KwpViewObjectCommitTest, CroppingAPictureCutsItsFrameAndUndoesExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A move drag let go with the copy modifier leaves the selection where it
+// was and drops a copy at the drag's end, selected, as one undo step, each
+// time it is done.
+TEST_F(KwpViewObjectCommitTest, ACopyDragDropsACopyAndLeavesTheOriginal) {
+  KwpFrame* a = shape(401, KrRect(1440, 1440, 4440, 2940));
+  struct Case {
+    int32_t keyState;
+    KrPoint release;  // pressed at (50, 50)
+    KrRect copy;
+  };
+  const Case cases[] = {
+      {4096, {150, 70}, {2940, 1740, 5940, 3240}},  // 100 and 20 pixels: 1,500 and 300 twips
+      {4096, {30, 90}, {1140, 2040, 4140, 3540}},   // left 20 and down 40 pixels
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keyState);
+    sel()->clear(false);
+    sel()->append(a);
+    const int32_t before = doc()->m_floatFrames.getCount();
+    KwpViewEnv::current().pressPoint = KrPoint(50, 50);
+    view()->pointerState = 6;
+    ASSERT_EQ(view()->finishObjectDrag(c.release, c.keyState), 1);
+    EXPECT_EQ(a->m_rect, KrRect(1440, 1440, 4440, 2940)) << "the original stays";
+    ASSERT_EQ(doc()->m_floatFrames.getCount(), before + 1);
+    KwpFrame* copy = doc()->m_floatFrames.last();
+    EXPECT_NE(copy, a);
+    EXPECT_NE(copy->m_nId, a->m_nId);
+    EXPECT_EQ(copy->m_nType, a->m_nType);
+    EXPECT_EQ(copy->m_rect, c.copy);
+    ASSERT_NE(copy->shapeFormat(), nullptr);
+    EXPECT_NE(copy->shapeFormat(), a->shapeFormat()) << "the copy has a format of its own";
+    ASSERT_EQ(sel()->getCount(), 1);
+    EXPECT_EQ(sel()->firstItem(), copy);
+    ASSERT_NE(doc()->m_undo.undo(doc(), view()), 0);
+    EXPECT_EQ(doc()->m_floatFrames.getCount(), before);
+    EXPECT_EQ(doc()->m_floatFrames.last(), a);
+  }
+  // Without the modifier the drag moves the frame itself.
+  sel()->clear(false);
+  sel()->append(a);
+  view()->pointerState = 6;
+  KwpViewEnv::current().pressPoint = KrPoint(50, 50);
+  ASSERT_EQ(view()->finishObjectDrag(KrPoint(150, 70), 0), 1);
+  EXPECT_EQ(a->m_rect, KrRect(2940, 1740, 5940, 3240));
+  EXPECT_EQ(doc()->m_floatFrames.getCount(), 1);
+}
+
+}  // namespace
