@@ -160,6 +160,12 @@ KwpFrame* freeformFrame(KwpDoc* doc, KwpPage* page, const std::vector<KrPoint>& 
   return f;
 }
 
+// Points far off any page are held within this reach, so that sizes and
+// control points stay within 32 bits.
+constexpr int32_t kReach = 1 << 28;
+
+KrPoint held(const KrPoint& p) { return KrPoint(std::clamp(p.x, -kReach, kReach), std::clamp(p.y, -kReach, kReach)); }
+
 // Consecutive equal points (a click released where it was pressed) count
 // once; at most the cap is kept.
 std::vector<KrPoint> distinctPoints(const KrPoint* points, int32_t count) {
@@ -167,8 +173,9 @@ std::vector<KrPoint> distinctPoints(const KrPoint* points, int32_t count) {
   const int32_t n = std::min(count, KwpView::kMaxFreeformPoints);
   out.reserve(static_cast<size_t>(std::max(0, n)));
   for (int32_t i = 0; i < n; ++i) {
-    if (!out.empty() && out.back().x == points[i].x && out.back().y == points[i].y) continue;
-    out.push_back(points[i]);
+    const KrPoint p = held(points[i]);
+    if (!out.empty() && out.back().x == p.x && out.back().y == p.y) continue;
+    out.push_back(p);
   }
   return out;
 }
@@ -227,7 +234,7 @@ KwpFrame* KwpView::createShapeFrame(KwpPage* page, const KrPoint* points, int32_
 
 KwpFrame* KwpView::createConnector(KwpPage* page, const KrPoint* points, int32_t count) {
   if (m_pDoc == nullptr || page == nullptr || points == nullptr || count < 2) return nullptr;
-  KrPoint ends[2] = {points[0], points[1]};
+  KrPoint ends[2] = {held(points[0]), held(points[1])};
   struct Glue {
     KwpFrame* target = nullptr;
     int32_t site = -1;
@@ -272,15 +279,18 @@ KwpFrame* KwpView::createConnector(KwpPage* page, const KrPoint* points, int32_t
 
 KwpFrame* KwpView::createArc(KwpPage* page, const KrPoint* points, int32_t count) {
   if (m_pDoc == nullptr || page == nullptr || points == nullptr || count != 3) return nullptr;
-  const double ax = points[0].x, ay = points[0].y, bx = points[1].x, by = points[1].y;
-  const double cx = points[2].x, cy = points[2].y;
+  const KrPoint p0 = held(points[0]), p1 = held(points[1]), p2 = held(points[2]);
+  const double ax = p0.x, ay = p0.y, bx = p1.x, by = p1.y;
+  const double cx = p2.x, cy = p2.y;
   const double d = 2 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by));
   // Three points on one line lie on no circle.
   if (std::fabs(d) < 1.0) return nullptr;
   const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
   const KrPoint centre(clampCoord((a2 * (by - cy) + b2 * (cy - ay) + c2 * (ay - by)) / d),
                        clampCoord((a2 * (cx - bx) + b2 * (ax - cx) + c2 * (bx - ax)) / d));
-  KrPoint start = points[0], end = points[2];
+  // A circle too large to place (nearly three points on one line) is none.
+  if (std::abs(centre.x) > kReach || std::abs(centre.y) > kReach) return nullptr;
+  KrPoint start = p0, end = p2;
   // The arc runs counter-clockwise from its start: the middle must lie on
   // the way, else the ends change places.
   auto ccw = [&](const KrPoint& from, const KrPoint& to) {
@@ -288,7 +298,7 @@ KwpFrame* KwpView::createArc(KwpPage* page, const KrPoint* points, int32_t count
                KwpAngleArcShape::angleOf(centre.x, centre.y, from.x, from.y);
     return s < 0 ? s + 360 : s;
   };
-  if (ccw(start, points[1]) > ccw(start, end)) std::swap(start, end);
+  if (ccw(start, p1) > ccw(start, end)) std::swap(start, end);
   KwpFrame* f = nullptr;
   try {
     f = m_pDoc->createFrame(kKwpFrameAngleArc);
@@ -304,7 +314,7 @@ KwpFrame* KwpView::createArc(KwpPage* page, const KrPoint* points, int32_t count
   }
   KrRect r;
   arc->setFromPoints(&r, start, end, centre);
-  if (r.right - r.left < 1 || r.bottom - r.top < 1) {
+  if (r.right - r.left < 1 || r.bottom - r.top < 1 || r.right - r.left > 2 * kReach) {
     delete f;
     return nullptr;
   }

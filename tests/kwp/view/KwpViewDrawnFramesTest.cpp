@@ -4,6 +4,7 @@
 // objects; and the tools that collect their points click by click.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -168,6 +169,21 @@ TEST_F(KwpViewDrawnFramesTest, FreeformsFollowTheirPointsAndStayNearThePage) {
   EXPECT_EQ(flat->m_rect, KrRect(100, 700, 900, 701));
   EXPECT_EQ(pathOf(flat.get()).points.size(), 2u);
   EXPECT_EQ(view().createFreeform(nullptr, level, 3, false, false), nullptr);
+  // Points from the far ends of the coordinates stay within reach: the
+  // frame, its path and its controls are bounded.
+  const KrPoint far[] = {{INT32_MIN, INT32_MIN}, {INT32_MAX, 0}, {0, INT32_MAX}};
+  for (const bool smooth : {false, true}) {
+    std::unique_ptr<KwpFrame> wide(view().createFreeform(page, far, 3, smooth, false));
+    ASSERT_NE(wide, nullptr);
+    EXPECT_GE(wide->m_rect.left, -(1 << 29));
+    EXPECT_LE(wide->m_rect.right, 1 << 29);
+    EXPECT_LE(wide->m_rect.bottom, 1 << 29);
+  }
+  std::unique_ptr<KwpFrame> wideArc(view().createArc(page, far, 3));
+  if (wideArc != nullptr) EXPECT_GT(wideArc->m_rect.right, wideArc->m_rect.left);
+  std::unique_ptr<KwpFrame> wideLine(view().createConnector(page, far, 2));
+  ASSERT_NE(wideLine, nullptr);
+  EXPECT_LE(wideLine->m_rect.right, 1 << 28);
 }
 
 TEST_F(KwpViewDrawnFramesTest, ArcsPassThroughTheirThreePoints) {
