@@ -707,6 +707,12 @@ class KwpView {
   // copies selected and the originals left in place. 1 when a copy was
   // placed.
   int32_t copyOnDrop(const KrPoint& point);
+  // Writes the one selected picture, drawn at 100 % at the view's
+  // resolution, into a fresh clipboard folder as "clipimgNN.jpg" (NN the
+  // frame's id, at least two digits; ".png" for a drawing of 8 bits or
+  // fewer). The file keeps the permissions the process gives new files.
+  // 1 and the path into path, or 0 and an empty path.
+  int32_t writeClipImage(char* path, size_t capacity);
   // The new absolute angle of the grabbed object (editFrame) for a screen
   // point: the pointer's direction from its centre against that of its top
   // middle. A turn that would take a rotatable frame of the ring off its

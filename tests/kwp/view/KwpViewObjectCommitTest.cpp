@@ -3,13 +3,20 @@
 // rectangles, angles and flips back exactly, and redone the same way.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
 
 #include <algorithm>
 
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "kwp/KrDrawShape.h"
+#include "platform/BSettings.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
 #include "kwp/KwpEnvState.h"
@@ -557,6 +564,48 @@ TEST_F(KwpViewObjectCommitTest, ACopyDragDropsACopyAndLeavesTheOriginal) {
   ASSERT_EQ(view()->finishObjectDrag(KrPoint(150, 70), 0), 1);
   EXPECT_EQ(a->m_rect, KrRect(2940, 1740, 5940, 3240));
   EXPECT_EQ(doc()->m_floatFrames.getCount(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The selected picture goes into a fresh clipboard folder as a clip image
+// named after its frame, with the permissions of an ordinary new file; a
+// frame that is no picture, two selected frames or a short buffer write
+// nothing.
+TEST_F(KwpViewObjectCommitTest, TheSelectedPictureBecomesAClipImageFile) {
+  char dir[] = "/tmp/kwpclipXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  char saved[kBClipboardCapacity];
+  std::memcpy(saved, g_BufClipboardPath, sizeof saved);
+  std::snprintf(g_BufClipboardPath, sizeof g_BufClipboardPath, "%s", dir);
+  KwpFrame* pic = shape(7, KrRect(1440, 1440, 2880, 2160), kKwpFramePicture);
+  KwpFrame* box = shape(8, KrRect(4000, 1440, 5000, 2000));
+  view()->setResolution(96, 96);
+  char path[1024] = "x";
+  sel()->append(pic);
+  ASSERT_EQ(view()->writeClipImage(path, sizeof path), 1);
+  const std::string p(path);
+  EXPECT_EQ(p.rfind(std::string(dir) + "/koclip1/", 0), 0u) << p;
+  EXPECT_EQ(p.substr(p.size() - 14), "/clipimg07.jpg") << p;
+  struct stat st {};
+  ASSERT_EQ(::stat(path, &st), 0);
+  EXPECT_GT(st.st_size, 0);
+  EXPECT_EQ(st.st_mode & 0111, 0u) << "no execute bits";
+  EXPECT_NE(st.st_mode & 0777, 0777u);
+  // Nothing written, and the path left empty.
+  char small[8] = "x";
+  EXPECT_EQ(view()->writeClipImage(small, sizeof small), 0);
+  EXPECT_EQ(small[0], '\0');
+  sel()->append(box);
+  EXPECT_EQ(view()->writeClipImage(path, sizeof path), 0);
+  EXPECT_EQ(path[0], '\0');
+  sel()->clear(false);
+  sel()->append(box);
+  EXPECT_EQ(view()->writeClipImage(path, sizeof path), 0);
+  std::memcpy(g_BufClipboardPath, saved, sizeof saved);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
