@@ -242,6 +242,12 @@ class KwpFrame : public KwpObject {
   int32_t hitTestHandle(int32_t x, int32_t y, int32_t handleRadius, int32_t rotationGap);
   // Type 4, or a type 3 whose preset is a line or a connector.
   bool isLine() const;
+  // Applies quick style n (1 to 72; any other number is taken as 49) of
+  // the shape gallery (KwpFrameStyles.cpp): a line frame takes only the
+  // line colour of the style's column; any other frame loses its fill,
+  // outline, shadow, glow and reflection settings and takes the style's.
+  // Nothing for n = 0 or a frame without a shape format; 1 when applied.
+  int32_t applyShapeStyle(int32_t n);
 
   // Styles and kinds the host's editing screens show (KwpFrameStyles.cpp).
   // Transparency in percent (0 opaque, 100 clear) over the fill's alpha; a

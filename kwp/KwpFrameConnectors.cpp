@@ -20,9 +20,12 @@ namespace {
 constexpr int32_t kGlueReach = 300;
 constexpr int32_t kGluePointerMode = 7;
 
+// Pictures, tables, charts, the drawn boxes and ellipses, and the shapes of
+// text boxes other than lines.
 bool hasSideSites(const KwpFrame* f) {
-  return f->m_nType == kKwpFramePicture || (f->m_nFlags1 & 0x80) != 0 ||
-         f->m_nType == kKwpFrameTable || f->m_nType == kKwpFrameChart;
+  if (f->m_nType == kKwpFrameTextBox) return f->shapeFormat() != nullptr && !f->isLine();
+  return f->m_nType == kKwpFramePicture || (f->m_nFlags1 & 0x80) != 0 || f->m_nType == kKwpFrameTable ||
+         f->m_nType == kKwpFrameChart || f->m_nType == kKwpFrameRect || f->m_nType == kKwpFrameEllipse;
 }
 
 // The glued frame of an end when it still exists under that id.

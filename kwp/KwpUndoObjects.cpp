@@ -18,6 +18,7 @@
 #include "kwp/KwpLine.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpTextPos.h"
+#include "graphics/shape/KrShapeFormat.h"
 #include "kwp/KwpUndoManager.h"
 #include "kwp/layout/KwpFrameFit.h"
 #include "kwp/layout/KwpLayoutDriver.h"
@@ -39,6 +40,12 @@ KwpUndoFrameGeo stateOf(const KwpFrame* f, bool member) {
     s.hasLine = 1;
     s.lineStart = line->m_start;
     s.lineEnd = line->m_end;
+  }
+  if (const KrShapeFormat* format = f->shapeFormat()) {
+    if (format->m_pPicture != nullptr) {
+      s.hasCrop = 1;
+      s.crop = format->m_pPicture->cropRect();
+    }
   }
   return s;
 }
@@ -100,7 +107,8 @@ int32_t exchangeOrder(KwpDoc* doc, KwpUndoStackingOrder* rec) {
 }
 
 bool isGeometryKind(int32_t kind) {
-  return kind == kKwpUndoObjectMove || kind == kKwpUndoObjectResize || kind == kKwpUndoObjectRotate;
+  return kind == kKwpUndoObjectMove || kind == kKwpUndoObjectResize || kind == kKwpUndoObjectRotate ||
+         kind == kKwpUndoObjectCrop;
 }
 
 }  // namespace
@@ -170,6 +178,20 @@ int32_t KwpUndoApplyObjects(KwpDoc* doc, int32_t kind, KwpObject* record) {
     }
     if (s.hasLine != 0) {
       if (auto* line = dynamic_cast<KwpLineShape*>(KrDrawShape::ofFrame(f))) line->setPoints(s.lineStart, s.lineEnd);
+    }
+    if (s.hasCrop != 0 && f->shapeFormat() != nullptr && f->shapeFormat()->m_pPicture != nullptr) {
+      const KrCropRect was = f->shapeFormat()->m_pPicture->cropRect();
+      // A crop taken back to none is kept as a crop of nothing: the decoded
+      // picture's attributes only ever take a crop that is set.
+      KrCropRect c = s.crop;
+      if (c.set == 0 && was.set != 0) c = KrCropRect{1, 0.0, 0.0, 0.0, 0.0};
+      f->shapeFormat()->m_pPicture->setCrop(c.set != 0 ? &c : nullptr);
+      const bool same = was.set == c.set && was.left == c.left && was.top == c.top && was.right == c.right &&
+                        was.bottom == c.bottom;
+      // The decoded picture showed the other crop.
+      if (!same) {
+        if (auto* shape = dynamic_cast<KrShape*>(f->shapeFormat())) shape->releasePictures(false, false);
+      }
     }
     if (now.rotation != s.rotation) f->setRotation(s.rotation);
     if ((now.flipH != 0) != (s.flipH != 0)) f->setFlipH(s.flipH != 0);

@@ -9,6 +9,7 @@
 
 #include "common/KrPoint.h"
 #include "common/KrRect.h"
+#include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShapeGeometryData.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpObject.h"
@@ -26,6 +27,7 @@ enum : int32_t {
   kKwpUndoOrderBackward = 2031,
   kKwpUndoObjectResize = 2065,
   kKwpUndoObjectRotate = 2077,
+  kKwpUndoObjectCrop = 2086,
 };
 
 struct KwpUndoFrameGeo {
@@ -38,6 +40,8 @@ struct KwpUndoFrameGeo {
   uint8_t hasLine = 0;  // a line shape: its two points, relative to the rectangle
   KrPoint lineStart;
   KrPoint lineEnd;
+  uint8_t hasCrop = 0;  // a picture: its crop
+  KrCropRect crop{};
 };
 
 class KwpUndoFrameGeometry : public KwpObject {

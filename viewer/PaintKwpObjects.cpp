@@ -6,9 +6,13 @@
 
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
+#include "graphics/shape/KrFrameFormatApply.h"
+#include "graphics/shape/KrFrameFormatRecords.h"
+#include "graphics/shape/KrShapeFormat.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameList.h"
+#include "kwp/KwpObjNode.h"
 #include "kwp/KwpObjRing.h"
 #include "kwp/KwpPage.h"
 #include "kwp/view/KwpView.h"
@@ -48,27 +52,72 @@ int32_t SetObjectOrder_KWP(KrDocView* view, int32_t order) {
 }
 
 // Replaces the "nothing done" stand-in: the object operations of the
-// word processor's shape commands. Code 297 restacks the selection by the
-// first 16-bit payload field; the other codes have no operation here yet.
+// word processor's shape commands. Code 294 sets the quick style or the
+// shadow style of the selection, 296 picks a drawing tool, 297 restacks
+// the selection by the first 16-bit payload field; codes 61, 292, 293,
+// 295, 298, 304 and 356 have no word-processor operation and answer 0.
 int32_t KrShapeOperation(int32_t code, KrEngineCommand* command) {
   KrDocView* view = WordDocument();
   if (view == nullptr || command == nullptr) return 0;
   if (code == 297) return SetObjectOrder_KWP(view, kr_commands::Half(command, 0));
-  if (code == 296) return ArmDrawingTool_KWP(view, kr_commands::Word(command, 1));
+  if (code == 296) return ArmDrawingTool_KWP(view, kr_commands::Word(command, 1), kr_commands::Word(command, 3));
+  if (code == 294) {
+    // The flag word, then the host record's words from its +4: the mask,
+    // and at +48 and +52 the shape and the shadow style.
+    return SetShapeStyle_KWP(view, static_cast<uint32_t>(kr_commands::Word(command, 2)), kr_commands::Word(command, 13),
+                             kr_commands::Word(command, 14));
+  }
   return 0;
 }
 
 // The host's insert-shape command picks the drawing tool of the next drag
-// (its first word: 4 a line, 6 a box, 7 an ellipse); the release makes the
-// shape. Other values, a document locked by its file, and sheets are left.
-int32_t ArmDrawingTool_KWP(KrDocView* view, int32_t tool) {
+// (its first word, a pointer mode of the drawing tools; its third word the
+// preset shape of tool 3); the release makes the shape. Other values, a
+// document locked by its file, and sheets are left.
+int32_t ArmDrawingTool_KWP(KrDocView* view, int32_t tool, int32_t shapeKind) {
+  constexpr int32_t kLastPreset = 1000;
   KwpDoc* doc = KwpDoc::current();
-  if (view == nullptr || doc == nullptr || !KwpView::isTwoPointTool(tool)) return 0;
+  if (view == nullptr || doc == nullptr || !KwpView::isDrawingTool(tool)) return 0;
+  if (shapeKind < 0 || shapeKind > kLastPreset) return 0;
   if (!EditingMayStart_KWP(doc)) return 0;
   KwpView& kv = doc->m_view;
+  if (shapeKind != 0) kv.currentShapeKind = shapeKind;
   kv.clearSelection();
   kv.pointerState = 0;
   kv.pointerMode = tool;
+  return 1;
+}
+
+int32_t SetShapeStyle_KWP(KrDocView* view, uint32_t mask, int32_t shapeStyle, int32_t shadowStyle) {
+  KwpDoc* doc = KwpDoc::current();
+  if (view == nullptr || doc == nullptr || (mask & (kKrShapeStyleMask | kKrShadowStyleMask)) == 0) return 0;
+  if (!EditingMayStart_KWP(doc)) return 0;
+  int32_t changed = 0;
+  for (KwpObjNode* n = doc->m_selFrames.firstNode(); n != nullptr; n = doc->m_selFrames.nextNode(n)) {
+    KwpFrame* f = n->item;
+    KrShapeFormat* s = f != nullptr ? f->shapeFormat() : nullptr;
+    if (s == nullptr) continue;
+    if ((mask & kKrShapeStyleMask) != 0) changed |= f->applyShapeStyle(shapeStyle);
+    if ((mask & kKrShadowStyleMask) != 0) {
+      // The shadow style is a shadow preset of the format panels (0 none),
+      // with their default colour, size and offsets.
+      KR_FRAME_FORMAT_SHADOW shadow;
+      std::memset(&shadow, 0, sizeof shadow);
+      shadow.nPreset = shadowStyle;
+      shadow.nTransparency = 60;
+      shadow.nSize = 100.0f;
+      shadow.nBlur = 4.0f;
+      shadow.nAngle = 45.0f;
+      shadow.nDistance = 3.0f;
+      if (KrFrameSetShadow(*s, shadowStyle != 0 ? &shadow : nullptr) != 0) {
+        f->releaseCache(0, 0);
+        changed = 1;
+      }
+    }
+  }
+  if (changed == 0) return 0;
+  doc->setModified(true);
+  ViewerUpdateAfterEdit(view, 1, 1);
   return 1;
 }
 
@@ -132,4 +181,35 @@ KR_EXPORT int32_t KrGetSelectedObject_Editor(int32_t* record) {
   int32_t result = 0;
   if (KrWithRecoveryPoint([&] { result = GetSelectedObject_KWP(record); }) != 0) return 0;
   return result;
+}
+
+int32_t CropSelectedPicture_KWP(KrDocView* view, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  KwpDoc* doc = KwpDoc::current();
+  if (view == nullptr || doc == nullptr || !EditingMayStart_KWP(doc)) return 0;
+  KwpFrame* f = doc->m_selFrames.getCount() == 1 ? doc->m_selFrames.firstItem() : nullptr;
+  if (f == nullptr || !doc->m_view.cropPicture(f, left, top, right, bottom)) return 0;
+  ViewerUpdateAfterEdit(view, 1, 1);
+  return 1;
+}
+
+KR_EXPORT int32_t KrCropSelectedPicture_Editor(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  KrDocView* view = WordDocument();
+  if (view == nullptr) return 0;
+  int32_t result = 0;
+  if (KrWithRecoveryPoint([&] { result = CropSelectedPicture_KWP(view, left, top, right, bottom); }) != 0) return 0;
+  return result;
+}
+
+KR_EXPORT int32_t KrGetAdjustHandlePoint_Editor(int32_t index, int32_t* point) {
+  if (point == nullptr) return 0;
+  point[0] = point[1] = 0;
+  if (WordDocument() == nullptr) return 0;
+  KwpDoc* doc = KwpDoc::current();
+  KwpFrame* f = doc->m_selFrames.firstItem();
+  KrPoint p;
+  if (f == nullptr || f->getPage() == nullptr || !KwpView::adjustHandlePoint(f, index, &p)) return 0;
+  doc->m_view.docToScreenPoint(f->getPage(), &p);
+  point[0] = p.x;
+  point[1] = p.y;
+  return 1;
 }

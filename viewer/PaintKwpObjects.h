@@ -21,9 +21,29 @@ enum : int32_t {
 // brought up to date), 0 otherwise.
 int32_t SetObjectOrder_KWP(KrDocView* view, int32_t order);
 
-// The drawing tool of the next drag (4 line, 6 box, 7 ellipse): 1 when it
-// was picked, 0 for another value or a document that may not be edited.
-int32_t ArmDrawingTool_KWP(KrDocView* view, int32_t tool);
+// The drawing tool of the next drag or clicks (2 text box, 3 the preset
+// shape shapeKind, 4 line, 5 and 6 box, 7 ellipse, 8, 9 and 11 polyline, 10
+// connector, 12 arc): 1 when it was picked, 0 for another value or a
+// document that may not be edited. A shapeKind of 0 keeps the last one.
+int32_t ArmDrawingTool_KWP(KrDocView* view, int32_t tool, int32_t shapeKind = 0);
+
+// Crops the one selected picture by percents of its size from each side
+// (KwpView::cropPicture), as one undo step; 1 when it changed (the screen
+// is brought up to date), 0 otherwise.
+int32_t CropSelectedPicture_KWP(KrDocView* view, int32_t left, int32_t top, int32_t right, int32_t bottom);
+KR_EXPORT int32_t KrCropSelectedPicture_Editor(int32_t left, int32_t top, int32_t right, int32_t bottom);
+
+// The screen point of adjustment handle index (1 to 8) of the first
+// selected object's preset shape into point[0], point[1]; 1, or 0 (point
+// zeroed) when it has no such handle.
+KR_EXPORT int32_t KrGetAdjustHandlePoint_Editor(int32_t index, int32_t* point);
+
+// The host's shape-style command (294): with mask bit 0x4000 the selected
+// frames take quick style shapeStyle (KwpFrame::applyShapeStyle), with
+// 0x2000 the shadow preset shadowStyle (0 none). 1 when a frame changed
+// (the screen is brought up to date), 0 otherwise.
+enum : uint32_t { kKrShadowStyleMask = 0x2000, kKrShapeStyleMask = 0x4000 };
+int32_t SetShapeStyle_KWP(KrDocView* view, uint32_t mask, int32_t shapeStyle, int32_t shadowStyle);
 
 // The selected-object record, 32-bit words (the host clears it first):
 //  0 selected objects (0: none, the rest stays 0)

@@ -108,9 +108,9 @@ int32_t HandleTouch_KWP(KrDocView* view, int32_t action, int32_t x, int32_t y, i
   KwpViewerScroll scroll = ViewerScroll(view);
   const int32_t zoomBefore = kv.zoom;
   // Free drawing and the pen tool draw the stroke straight onto the screen,
-  // a two-point drawing tool its rubber band.
+  // a drawing tool its rubber band.
   KrPainter* target = (kv.pointerMode == 15 || kv.pointerMode == 13 ||
-                       KwpView::isTwoPointTool(kv.pointerMode)) &&
+                       KwpView::isDrawingTool(kv.pointerMode)) &&
                               view->m_pPainter != nullptr &&
                               view->m_pPainter->m_pTarget != nullptr
                           ? view->m_pPainter

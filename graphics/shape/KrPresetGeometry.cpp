@@ -819,6 +819,16 @@ void BuildPresetGeometry(ShapeGeometryContext* ctx) {
   if (t != nullptr) buildFromTable(ctx, n, t);
 }
 
+int32_t PresetAdjustDefaults(int32_t preset, int32_t out[8]) {
+  for (int32_t i = 0; i < 8; ++i) out[i] = 0;
+  if (!IsSupportedPresetNumber(preset)) return 0;
+  const PresetTable* t = tableOfNumber(sharedBuilder(preset));
+  if (t == nullptr) return 0;
+  const int32_t n = t->adjustCount < 8 ? t->adjustCount : 8;
+  for (int32_t i = 0; i < n; ++i) out[i] = t->adjustDefaults[i];
+  return n;
+}
+
 const PresetTable* PresetTableByName(const char* name) {
   if (name == nullptr) return nullptr;
   int32_t lo = 0, hi = kPresetTableCount - 1;

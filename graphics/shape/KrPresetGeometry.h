@@ -31,6 +31,9 @@ void LoadPresetDescriptor(ShapeGeometryContext* ctx, ShapeGeometryData* record,
                           const PresetDescriptor& descriptor);
 void DecodeGeometryOperand(GeometryOperand* out, uint32_t encoded);
 bool IsSupportedPresetNumber(int32_t preset);
+// The adjust values a preset takes (at most 8) with their defaults into
+// out; 0 for a preset without adjust values or not drawn here.
+int32_t PresetAdjustDefaults(int32_t preset, int32_t out[8]);
 void LoadCustomGeometry(ShapeGeometryContext* ctx, bool smooth);
 void ComputeGeometryScale(ShapeGeometryContext* ctx);
 void CorrectArcAngles(int32_t l, int32_t t, int32_t r, int32_t b, int32_t width, int32_t height,

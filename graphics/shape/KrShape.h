@@ -97,6 +97,12 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
   virtual KrShape* clone() const;
   // Adjustment handles of presets (KrShapeAdjust.cpp).
   int32_t applyAdjustHandle(const KrRect& rect, int32_t index, const KrPoint& point) override;
+  // The adjustment handles of the preset: how many (at most 8), and where
+  // handle index (1 to the count) stands for the rectangle: on its top edge,
+  // as far from its left edge as applyAdjustHandle reads the value. False
+  // without such a handle or for a rectangle without extent.
+  int32_t adjustHandleCount() const;
+  bool adjustHandlePoint(const KrRect& rect, int32_t index, KrPoint* out) const;
   bool drawsOutsideFrame() const override;
 
   // KrShapeProps

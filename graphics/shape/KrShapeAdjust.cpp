@@ -2,9 +2,11 @@
 // shape's adjust value, and which presets reach outside their rectangle.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 #include "common/KrPoint.h"
 #include "common/KrRect.h"
+#include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeFormat.h"
 
@@ -30,6 +32,26 @@ int32_t KrShape::applyAdjustHandle(const KrRect& rect, int32_t index, const KrPo
   if (now.given[i] != 0 && now.value[i] == value) return 0;
   setAdjustValue(i, value);
   return 1;
+}
+
+int32_t KrShape::adjustHandleCount() const {
+  int32_t defaults[8];
+  return PresetAdjustDefaults(presetNumber(), defaults);
+}
+
+bool KrShape::adjustHandlePoint(const KrRect& rect, int32_t index, KrPoint* out) const {
+  if (out == nullptr || index < 1 || index > 8) return false;
+  int32_t defaults[8];
+  if (index > PresetAdjustDefaults(presetNumber(), defaults)) return false;
+  const int64_t left = std::min(rect.left, rect.right), top = std::min(rect.top, rect.bottom);
+  const int64_t w = std::llabs(static_cast<int64_t>(rect.right) - rect.left);
+  const int64_t h = std::llabs(static_cast<int64_t>(rect.bottom) - rect.top);
+  const int64_t side = std::min(w, h);
+  if (side < 1) return false;
+  const int32_t i = index - 1;
+  const int64_t value = std::clamp<int64_t>(m_adjust.given[i] != 0 ? m_adjust.value[i] : defaults[i], 0, 100000);
+  *out = KrPoint(static_cast<int32_t>(left + value * side / 100000), static_cast<int32_t>(top));
+  return true;
 }
 
 bool KrShape::drawsOutsideFrame() const {

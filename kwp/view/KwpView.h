@@ -509,7 +509,19 @@ class KwpView {
   int32_t borderReachTwips() const;
 
   // ---- handles, borders and text areas (KwpViewHandles.cpp) ----
+  // The resize, turning and adjustment handles of the selected objects,
+  // the most recently selected first; a resize or turning handle wins over
+  // an adjustment handle in the same place.
   int32_t hitResizeHandle(KwpPointerState* record);
+  // Handle codes of the adjustment handles: 36 the first, 43 the eighth.
+  static constexpr int32_t kFirstAdjustHandle = 36;
+  static constexpr int32_t kLastAdjustHandle = 43;
+  // Where adjustment handle index (1 to 8) of a frame's preset shape stands
+  // on the page (twips), turned with the frame; false when it has none.
+  static bool adjustHandlePoint(const KwpFrame* frame, int32_t index, KrPoint* out);
+  // The code (36 to 43) of the frame's adjustment handle within reach
+  // twips of p, its point to out; -1 when none.
+  static int32_t hitAdjustHandle(const KwpFrame* frame, const KrPoint& p, int32_t reach, KrPoint* out);
   void hitAdjustPoint(KwpPointerState* record);
   bool hitFrameBorder(const KwpFrame* frame, const KrPoint& point) const;
   bool hitTextFrame(KwpFrame* frame, const KrPoint& screen);
@@ -707,6 +719,12 @@ class KwpView {
   // resizeScaleY about the environment's anchor code; both factors return
   // to 1.0.
   void commitResize(KwpObjRing* ring, bool record);
+  // Crops a picture frame by percents of its size from each side (its
+  // own sides when turned; negative widens): the frame shrinks to the cut
+  // and the picture stays where it is on the page, as one undo step. Each
+  // side -1000 to 99, the two of an axis leaving at least 1 %; false, and
+  // nothing changes, otherwise or for a frame that is no picture or locked.
+  bool cropPicture(KwpFrame* frame, int32_t left, int32_t top, int32_t right, int32_t bottom);
   void applyResize(KwpObjRing* ring, float scaleX, float scaleY);
   // The end of a rotation drag: every rotatable frame of the ring turns by
   // delta degrees.
@@ -720,6 +738,20 @@ class KwpView {
   // resized keeps its aspect unless the key state is 17 (other frames
   // keep it with 16).
   int32_t finishObjectDrag(const KrPoint& point, int32_t keyState = 0);
+  // The drop of a move drag with the copy modifier (key state 4096; 4097
+  // stays the move along one axis): the selection goes to the clipboard
+  // block, and a
+  // copy of each selected floating frame lands where the drag let go (the
+  // move's snapping and page limits apply), each copy one undo step, the
+  // copies selected and the originals left in place. 1 when a copy was
+  // placed.
+  int32_t copyOnDrop(const KrPoint& point);
+  // Writes the one selected picture, drawn at 100 % at the view's
+  // resolution, into a fresh clipboard folder as "clipimgNN.jpg" (NN the
+  // frame's id, at least two digits; ".png" for a drawing of 8 bits or
+  // fewer). The file keeps the permissions the process gives new files.
+  // 1 and the path into path, or 0 and an empty path.
+  int32_t writeClipImage(char* path, size_t capacity);
   // The new absolute angle of the grabbed object (editFrame) for a screen
   // point: the pointer's direction from its centre against that of its top
   // middle. A turn that would take a rotatable frame of the ring off its
@@ -799,6 +831,8 @@ class KwpView {
   // release applies the new value, lays the linked text out again and
   // moves the glued connectors. True when the step did its work.
   bool adjustHandleStep(KrPainter* painter, KrBitmapInfoHeader* target, KwpPointerState* record);
+  // The bitmap a painter draws into, null without one.
+  static KrBitmapInfoHeader* drawingTarget(KrPainter* painter);
   ImageDesc dragPreviews[kMaxDragPreviews] = {};
   uint8_t dragPreviewWhole[kMaxDragPreviews] = {};  // the slot holds the whole target
   int32_t dragPreviewCount = 0;
@@ -815,9 +849,66 @@ class KwpView {
   KwpFrame* createLine(KwpPage* page, const KrPoint* points, int32_t count);
   KwpFrame* createBoxShape(KwpPage* page, const KrPoint* points, int32_t count, bool minimumSize);
   KwpFrame* createShape7(KwpPage* page, const KrPoint* points, int32_t count);
-  // The drawing tools that take a press and a release: 4 line, 6 box,
-  // 7 ellipse.
-  static bool isTwoPointTool(int32_t mode) { return mode == 4 || mode == 6 || mode == 7; }
+  // The drawing tools that take a press and a release: 2 text box, 3 a
+  // shape of currentShapeKind, 4 line, 5 and 6 box, 7 ellipse, 10
+  // connector.
+  static bool isTwoPointTool(int32_t mode) { return (mode >= 2 && mode <= 7) || mode == 10; }
+  // The tools that collect a point a click: 8, 9 and 11 a polyline (a
+  // second release where the last one was ends it; 11 smooths it into
+  // curves), 12 an arc through three points.
+  static bool isClickTool(int32_t mode) { return mode == 8 || mode == 9 || mode == 11 || mode == 12; }
+  static bool isDrawingTool(int32_t mode) { return isTwoPointTool(mode) || isClickTool(mode); }
+  // ---- frames drawn from points (KwpViewDrawnFrames.cpp) ----
+  // Each creator takes document points on the page and answers a new frame
+  // on the page, not yet in the document's lists (commitDrawnFrame puts it
+  // there), or null without a page or with points it cannot use.
+  //
+  // A text box at the rectangle with the insets of drawn boxes (141 and 73
+  // twips); growsWithText lets its height follow its text. In a
+  // word-processor document (type 1) its outline shows: black, 15 twips.
+  KwpFrame* createTextFrame(KwpPage* page, const KrRect& rect, bool growsWithText);
+  // A text box carrying the preset shapeKind over the rectangle the two
+  // points span, kept on the page (a tap in a presentation: one inch); a
+  // rectangle preset takes the insets of the file's format. With
+  // standardContent the box gets its first empty paragraph.
+  KwpFrame* createShapeFrame(KwpPage* page, const KrPoint* points, int32_t count, int32_t shapeKind,
+                             bool standardContent);
+  // A line whose ends glue to the nearest connection site of the topmost
+  // shape under each end (within glueReach twips of the shape), the end
+  // moved onto the site; an end over no shape stays free.
+  KwpFrame* createConnector(KwpPage* page, const KrPoint* points, int32_t count);
+  static constexpr int32_t kConnectorGlueReach = 200;
+  // The arc of the circle through exactly three points (start, middle,
+  // end), from start to end by way of the middle; null for any other count
+  // or three points on one line.
+  KwpFrame* createArc(KwpPage* page, const KrPoint* points, int32_t count);
+  // A freeform (a text box whose shape is a custom path, preset 100)
+  // through at least two points; with smooth and at least three points of
+  // an open path, a Bezier chain of 3 (n - 1) + 1 points through them.
+  // Null when its bounds lie wholly below or above the page. At most
+  // kMaxFreeformPoints points are taken.
+  KwpFrame* createFreeform(KwpPage* page, const KrPoint* points, int32_t count, bool smooth, bool closed);
+  static constexpr int32_t kMaxFreeformPoints = 65536;
+  // The Bezier chain through n >= 3 points: p0, c0, then for every later
+  // point the control before it, the point and (but for the last) the
+  // control after it. Inner controls lie a sixth of the neighbours'
+  // distance before and after each point; the two end controls halfway
+  // between the end point and its neighbour's control. Empty below 3.
+  static std::vector<KrPoint> smoothChain(const KrPoint* points, int32_t count);
+  // The freeform of a finished pen stroke (the record's points, document
+  // units on its hit page; preset 206): the same path as createFreeform's,
+  // open, unsmoothed; the record's point lists are emptied.
+  KwpFrame* createFreeformFromStroke(KwpPage* page, KwpPointerState* record);
+  // An embedded-object frame (type 28) at (0, 0) sized in pixels (15 twips
+  // each; -9999 stays -9999), its record holding the name, the two ids,
+  // the kind word (when not 0) and the second string (when given).
+  KwpFrame* createEmbeddedObjectFrame(KwpPage* page, const KrString& name, int32_t width, int32_t height,
+                                      int32_t idA, int32_t word, const KrString* second, int32_t idB);
+  // The preset shape that tool 3 draws (1 the rectangle).
+  int32_t currentShapeKind = 1;
+  // The release of a click tool: the point goes into the gesture; a
+  // finished one makes its frame (1). 0 while the gesture goes on.
+  int32_t clickToolRelease(KrPainter* target, int32_t x, int32_t y);
   // Starts a two-point drawing gesture at the screen point (1), 0 off a page.
   int32_t startShapeDrawing(int32_t x, int32_t y);
   // The release of a two-point gesture: the shape from the press to the

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "common/KrGeometry.h"
+#include "graphics/KrPainter.h"
+#include "image/KrDib.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "image/KrDibBlit.h"
 #include "kwp/KwpDoc.h"
@@ -27,6 +29,10 @@ bool undoSuspended() {
 }
 
 }  // namespace
+
+KrBitmapInfoHeader* KwpView::drawingTarget(KrPainter* painter) {
+  return painter != nullptr && painter->m_pTarget != nullptr ? painter->m_pTarget->dib() : nullptr;
+}
 
 bool KwpView::canCacheDragImages() const {
   return m_pDoc != nullptr && m_pDoc->m_selFrames.getCount() < 11;

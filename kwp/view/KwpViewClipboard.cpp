@@ -2,16 +2,24 @@
 // the end of a text drag, which takes the selection out into a block and
 // inserts it again at the drop caret.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "common/KrCodePage.h"
+#include "common/KrFileSystem.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShapeFormat.h"
+#include "image/JpegCodec.h"
+#include "image/KrDib.h"
+#include "image/PngCodec.h"
 #include "kwp/KwpCaret.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpEnvState.h"
 #include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameImage.h"
 #include "kwp/KwpLayoutCalls_p.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
@@ -189,4 +197,33 @@ void KwpView::dropText(KrPainter* target, int32_t, bool copy) {
   delete block;
   m_pDoc->setModified(true);
   clear();
+}
+
+int32_t KwpView::writeClipImage(char* path, size_t capacity) {
+  if (path == nullptr || capacity == 0) return 0;
+  path[0] = '\0';
+  if (m_pDoc == nullptr || m_pDoc->m_selFrames.getCount() != 1) return 0;
+  KwpFrame* f = m_pDoc->m_selFrames.firstItem();
+  const KrShapeFormat* s = f != nullptr ? f->shapeFormat() : nullptr;
+  const bool picture = f != nullptr && (f->m_nType == kKwpFramePicture ||
+                                        (s != nullptr && s->m_pPicture != nullptr && s->m_pPicture->m_nPictureId != 0));
+  if (!picture) return 0;
+  KrDib image;
+  if (KwpRenderFrameToImage(f, &image, resX > 0 ? resX : 96) == 0 || image.dib() == nullptr) return 0;
+  char folder[512];
+  if (KrMakeClipboardSlot(folder, sizeof folder) != 1) return 0;
+  // The drawn picture keeps its pixels after its header: JPEG above 8 bits.
+  const bool jpeg = image.bitCount() > 8;
+  char name[640];
+  const int n = std::snprintf(name, sizeof name, "%s/clipimg%02ld.%s", folder, static_cast<long>(std::max(0, f->m_nId)),
+                              jpeg ? "jpg" : "png");
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof name || static_cast<size_t>(n) >= capacity) return 0;
+  const bool saved = jpeg ? JpegSaveDibToFile(name, image.dib()) != 0
+                          : PngSaveDibToFile(name, image.dib(), -1, image.maskDib());
+  if (!saved) {
+    std::remove(name);
+    return 0;
+  }
+  std::memcpy(path, name, static_cast<size_t>(n) + 1);
+  return 1;
 }

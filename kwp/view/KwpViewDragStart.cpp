@@ -59,6 +59,11 @@ int32_t KwpView::objectPress(KwpViewerScroll* viewer, KrPainter* target, KwpPoin
     }
     if (rec->handleCode == 10 && rec->hitFrame != nullptr) return startRotation(viewer, target, rec);
     if (rec->handleCode >= 2 && rec->handleCode <= 9) return startResize(viewer, target, rec);
+    if (rec->handleCode >= kFirstAdjustHandle && rec->handleCode <= kLastAdjustHandle && rec->hitFrame != nullptr) {
+      rec->message = kKwpMsgPress;
+      adjustHandleStep(target, drawingTarget(target), rec);
+      return 1;
+    }
     return selectForMove(target, rec);
   }
   if (pointerState == 3 || pointerState == 4) return 1;

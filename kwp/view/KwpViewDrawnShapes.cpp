@@ -4,13 +4,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <vector>
 
 #include "common/KrRect.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
+#include "kwp/KwpCaret.h"
 #include "kwp/KwpFrameList.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/KwpLineShape.h"
 #include "kwp/KwpObjRing.h"
 #include "kwp/KwpPage.h"
@@ -193,17 +197,95 @@ int32_t KwpView::finishShapeDrawing(int32_t x, int32_t y) {
   if (m_pDoc == nullptr || page == nullptr || rec.points.empty() || !isTwoPointTool(mode)) return 0;
   KrPoint ends[2] = {rec.points.front(), KrPoint(x, y)};
   rec.points.clear();
-  // A line needs two distinct ends.
-  if (mode == 4 && ends[0].x == ends[1].x && ends[0].y == ends[1].y) return 0;
+  // A line or a connector needs two distinct ends.
+  if ((mode == 4 || mode == 10) && ends[0].x == ends[1].x && ends[0].y == ends[1].y) return 0;
   // A drag past the page's edge stops at the edge.
   for (KrPoint& p : ends) {
     screenToDocPoint(page, &p);
     p.x = std::clamp(p.x, 0, std::max(0, page->getWidth()));
     p.y = std::clamp(p.y, 0, std::max(0, page->getHeight()));
   }
-  KwpFrame* frame = mode == 4   ? createLine(page, ends, 2)
-                    : mode == 6 ? createBoxShape(page, ends, 2, true)
-                                : createShape7(page, ends, 2);
+  KwpFrame* frame = nullptr;
+  switch (mode) {
+    case 2: frame = createTextFrame(page, KrRect(ends[0].x, ends[0].y, ends[1].x, ends[1].y), false); break;
+    case 3: frame = createShapeFrame(page, ends, 2, currentShapeKind, true); break;
+    case 4: frame = createLine(page, ends, 2); break;
+    case 5:
+    case 6: frame = createBoxShape(page, ends, 2, true); break;
+    case 10: frame = createConnector(page, ends, 2); break;
+    default: frame = createShape7(page, ends, 2); break;
+  }
+  if (frame == nullptr) return 0;
+  commitDrawnFrame(page, frame);
+  if (mode == 2) {
+    // The new box takes the typing: its text laid out, the caret at its start.
+    if (KwpLinkedText* text = frame->linkedText()) {
+      if (KwpLine* first = text->first()) KwpLayout::relayoutFrom(m_pDoc, first);
+    }
+    enterEditMode(false);
+    if (caret != nullptr) caret->setFrameStart(frame, true);
+  }
+  return 1;
+}
+
+namespace {
+
+// The rubber band of a click tool: a thin black line from the last point
+// taken to the pointer.
+void clickBand(KrPainter* painter, const KrPoint& a, const KrPoint& b) {
+  if (painter == nullptr) return;
+  KrPen pen(2, 1, 0x000000);
+  KrPen* previous = painter->selectPen(&pen);
+  painter->moveTo(a.x, a.y);
+  painter->lineTo(b.x, b.y);
+  painter->selectPen(previous);
+}
+
+}  // namespace
+
+int32_t KwpView::clickToolRelease(KrPainter* target, int32_t x, int32_t y) {
+  KwpPointerState& rec = pointerRecord;
+  const int32_t mode = pointerMode;
+  if (m_pDoc == nullptr || pointerState != 9 || !isClickTool(mode) || rec.points.empty()) return 0;
+  const KrPoint p(x, y);
+  const KrPoint last = rec.points.back();
+  const bool atLast = last.x == p.x && last.y == p.y;
+  bool complete = false;
+  if (mode == 12) {
+    if (rec.points.size() < 3 && !atLast) rec.points.push_back(p);
+    complete = rec.points.size() == 3;
+  } else if (rec.points.size() > 1 && atLast) {
+    complete = true;
+  } else if (rec.points.size() < static_cast<size_t>(kMaxFreeformPoints)) {
+    rec.points.push_back(p);
+  }
+  if (!complete) {
+    if (rec.points.size() >= 2) clickBand(target, rec.points[rec.points.size() - 2], p);
+    redrawKind = 18;
+    return 0;
+  }
+  prevPointerState = pointerState;
+  pointerState = 0;
+  pointerMode = 0;
+  KwpPage* page = rec.hitPage;
+  std::vector<KrPoint> pts;
+  pts.swap(rec.points);
+  if (page == nullptr) return 0;
+  for (KrPoint& q : pts) screenToDocPoint(page, &q);
+  std::vector<KrPoint> distinct;
+  for (const KrPoint& q : pts) {
+    if (distinct.empty() || distinct.back().x != q.x || distinct.back().y != q.y) distinct.push_back(q);
+  }
+  const int32_t n = static_cast<int32_t>(distinct.size());
+  KwpFrame* frame = nullptr;
+  if (mode == 12) {
+    frame = createArc(page, distinct.data(), n);
+  } else if (n == 2) {
+    frame = createLine(page, distinct.data(), 2);
+  } else {
+    frame = createFreeform(page, distinct.data(), n, mode == 11, false);
+  }
+  redrawKind = 1;
   if (frame == nullptr) return 0;
   commitDrawnFrame(page, frame);
   return 1;

@@ -120,6 +120,11 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
     startShapeDrawing(x, y);
     return;
   }
+  if (isClickTool(pointerMode)) {
+    // The first click starts the gesture; later ones add at their release.
+    if (pointerState != 9) startShapeDrawing(x, y);
+    return;
+  }
   if (drawingMode(pointerMode) && pointerMode != 1) return;  // the other drawing tools come later
   if (flickActive != 0) {
     const int32_t before = currentPage;
@@ -225,6 +230,10 @@ void KwpView::onPointerMove(KwpViewerScroll* viewer, KrPainter* target, int32_t 
     penToolStep(target, &point.x, &point.y, 1, false);
     return;
   }
+  if (isClickTool(pointerMode) && pointerState == 9) {
+    rec.currentPoint = point;
+    return;
+  }
   if (pointerMode == 15 && pointerState == 9) {
     rec.currentPoint = point;
     rec.message = kKwpMsgMove;
@@ -317,6 +326,9 @@ void KwpView::onPointerMove(KwpViewerScroll* viewer, KrPainter* target, int32_t 
     case 8:
       textDragStep(target, &rec);
       break;
+    case 20:
+      adjustHandleStep(target, drawingTarget(target), &rec);
+      break;
     default:
       // The move, resize, rotation and adjustment steps of objects come
       // with the object editing of the view; the gesture only follows,
@@ -362,6 +374,13 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
     rec.currentPoint = point;
     rec.message = kKwpMsgRelease;
     finishPenTool(target, &rec);
+    return;
+  }
+  if (isClickTool(pointerMode) && pointerState == 9) {
+    pressed = 0;
+    rec.currentPoint = point;
+    rec.message = kKwpMsgRelease;
+    clickToolRelease(target, x, y);
     return;
   }
   if (pointerMode == 15 && pointerState == 9) {
@@ -472,7 +491,14 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
     return;
   }
   if (pointerMode != 1) {
-    // Object mode: the end of a move, resize or rotation drag commits it.
+    // Object mode: the end of a move, resize or rotation drag commits it;
+    // an adjustment drag applies its value.
+    if (pressed != 0 && pointerState == 20) {
+      rec.currentPoint = point;
+      rec.message = kKwpMsgRelease;
+      adjustHandleStep(target, drawingTarget(target), &rec);
+      moved = 0;
+    }
     if (pressed != 0 && moved != 0) finishObjectDrag(point, keyState);
     // A tap on a frame that is not selected selects it.
     if (pressed != 0 && moved == 0 && rec.hitFrame != nullptr &&

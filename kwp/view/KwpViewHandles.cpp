@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "common/KrGeometry.h"
+#include "graphics/shape/KrShape.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
@@ -38,7 +40,9 @@ int32_t KwpView::hitResizeHandle(KwpPointerState* record) {
       p = record->currentPoint;
       screenToDocPoint(page, &p);
     }
-    const int32_t code = f->hitTestHandle(p.x, p.y, s1, s2);
+    int32_t code = f->hitTestHandle(p.x, p.y, s1, s2);
+    KrPoint adjustPoint;
+    if (code == -1) code = hitAdjustHandle(f, p, s1, &adjustPoint);
     if (code == -1) continue;
     record->hitPage = page;
     record->hitFrame = f;
@@ -57,7 +61,9 @@ int32_t KwpView::hitResizeHandle(KwpPointerState* record) {
       case 7: handle = KrPoint(r.right, r.top); break;
       case 8: handle = KrPoint(r.right, r.bottom); break;
       case 9: handle = KrPoint(r.left, r.bottom); break;
-      default: break;
+      default:
+        if (code >= kFirstAdjustHandle && code <= kLastAdjustHandle) handle = adjustPoint;
+        break;
     }
     record->docPoint = handle;
     if (code >= 2 && code <= 9) {
@@ -66,6 +72,42 @@ int32_t KwpView::hitResizeHandle(KwpPointerState* record) {
       record->currentPoint = screen;
     }
     return code;
+  }
+  return -1;
+}
+
+bool KwpView::adjustHandlePoint(const KwpFrame* f, int32_t index, KrPoint* out) {
+  const auto* shape = f != nullptr ? dynamic_cast<const KrShape*>(f->shapeFormat()) : nullptr;
+  if (shape == nullptr || out == nullptr || f->isLine()) return false;
+  KrPoint p;
+  if (!shape->adjustHandlePoint(f->m_rect, index, &p)) return false;
+  // The handle turns with the frame about its centre.
+  const KrRect& r = f->m_rect;
+  const int32_t angle = NormalizeAngle360(f);
+  if (angle != 0) {
+    const int32_t cx = static_cast<int32_t>((static_cast<int64_t>(r.left) + r.right) / 2);
+    const int32_t cy = static_cast<int32_t>((static_cast<int64_t>(r.top) + r.bottom) / 2);
+    int32_t x = p.x, y = p.y;
+    KrGeometry::rotatePointOffset(cx, cy, p.x - cx, p.y - cy, angle, &x, &y);
+    p = KrPoint(x, y);
+  }
+  *out = p;
+  return true;
+}
+
+int32_t KwpView::hitAdjustHandle(const KwpFrame* f, const KrPoint& p, int32_t reach, KrPoint* out) {
+  const auto* shape = f != nullptr ? dynamic_cast<const KrShape*>(f->shapeFormat()) : nullptr;
+  if (shape == nullptr) return -1;
+  const int32_t n = std::min(shape->adjustHandleCount(), kLastAdjustHandle - kFirstAdjustHandle + 1);
+  const int64_t r = std::max(1, reach);
+  for (int32_t i = 1; i <= n; ++i) {
+    KrPoint h;
+    if (!adjustHandlePoint(f, i, &h)) continue;
+    const int64_t dx = static_cast<int64_t>(p.x) - h.x, dy = static_cast<int64_t>(p.y) - h.y;
+    if (dx * dx + dy * dy <= r * r) {
+      if (out != nullptr) *out = h;
+      return kFirstAdjustHandle - 1 + i;
+    }
   }
   return -1;
 }

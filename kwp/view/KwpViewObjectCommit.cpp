@@ -1,6 +1,7 @@
 // The ends of object drags: the selection moved (by a drag or the arrow
 // keys), resized about the fixed handle or turned, each as one undo step
 // that puts back the frames' rectangles, angles and flips.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,9 @@
 
 #include "common/KrGeometry.h"
 
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapeFormat.h"
 #include "kwp/KrDrawShape.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpEnvState.h"
@@ -17,8 +21,10 @@
 #include "kwp/KwpObjNode.h"
 #include "kwp/KwpObjRing.h"
 #include "kwp/KwpPage.h"
+#include "kwp/KwpTableUndo.h"
 #include "kwp/KwpUndoManager.h"
 #include "kwp/KwpUndoObjects.h"
+#include "kwp/layout/KwpFrameBuild.h"
 #include "kwp/layout/KwpFrameFit.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpRedrawRegions.h"
@@ -286,6 +292,7 @@ int32_t KwpView::finishObjectDrag(const KrPoint& point, int32_t keyState) {
         else to.x = press.x;
       }
       if (to.x == press.x && to.y == press.y) return 0;
+      if (keyState == 4096) return copyOnDrop(to);
       commitMove(to, true);
       return 1;
     }
@@ -439,4 +446,95 @@ void KwpView::commitConnectors(KwpObjRing* ring, bool moveAction) {
     KwpLayout::invalidateFrame(m_pDoc, k);
   }
   connectors.clear(false);
+}
+
+bool KwpView::cropPicture(KwpFrame* f, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  if (m_pDoc == nullptr || f == nullptr || f->m_pPage == nullptr || isLocked(f)) return false;
+  KrShapeFormat* format = f->shapeFormat();
+  KrPictureFormat* picture = format != nullptr ? format->m_pPicture : nullptr;
+  if (picture == nullptr) return false;
+  // Each side from -1000 % (widening) to 99 %; the two sides of an axis
+  // leave at least 1 % of the frame.
+  const int32_t cut[4] = {left, top, right, bottom};
+  for (int32_t c : cut)
+    if (c < -1000 || c > 99) return false;
+  if (left + right > 99 || top + bottom > 99) return false;
+  if (left == 0 && top == 0 && right == 0 && bottom == 0) return false;
+  KrRect old = f->m_rect;
+  old.normalize();
+  const int64_t w = int64_t(old.right) - old.left, h = int64_t(old.bottom) - old.top;
+  if (w < 1 || h < 1) return false;
+  // The cut in the frame's own axes, then its centre turned with the frame.
+  const int64_t l = w * left / 100, t = h * top / 100, r = w * right / 100, b = h * bottom / 100;
+  const int64_t nw = std::max<int64_t>(1, w - l - r), nh = std::max<int64_t>(1, h - t - b);
+  const int64_t limit = int64_t(1) << 28;
+  if (nw > limit || nh > limit) return false;
+  const double shiftX = (double(l) - double(r)) / 2, shiftY = (double(t) - double(b)) / 2;
+  const double a = NormalizeAngle360(f) * 3.14159265358979323846 / 180.0;
+  const double cx = (double(old.left) + old.right) / 2 + shiftX * std::cos(a) - shiftY * std::sin(a);
+  const double cy = (double(old.top) + old.bottom) / 2 + shiftX * std::sin(a) + shiftY * std::cos(a);
+  const int32_t nl = static_cast<int32_t>(std::clamp<int64_t>(std::llround(cx - nw / 2.0), -limit, limit));
+  const int32_t nt = static_cast<int32_t>(std::clamp<int64_t>(std::llround(cy - nh / 2.0), -limit, limit));
+  const KrRect n(nl, nt, static_cast<int32_t>(nl + nw), static_cast<int32_t>(nt + nh));
+  KwpObjRing one;
+  one.append(f);
+  recordGeometry(m_pDoc, &one, kKwpUndoObjectCrop);
+  // The picture stays where it is on the page; the frame's new edges cut it.
+  picture->recropForFrame(old, n, f->getRotation(), f->isFlippedH(), f->isFlippedV());
+  // The decoded picture showed the old crop.
+  if (auto* shape = dynamic_cast<KrShape*>(format)) shape->releasePictures(false, false);
+  KwpLayout::invalidateFrame(m_pDoc, f);
+  f->setRect(n.left, n.top, n.right, n.bottom, true);
+  f->releaseCache(1, 0);
+  KwpLayout::invalidateFrame(m_pDoc, f);
+  commitConnectors(&one, false);
+  one.clear(false);
+  m_pDoc->setModified(true);
+  redrawKind = 1;
+  return true;
+}
+
+int32_t KwpView::copyOnDrop(const KrPoint& point) {
+  if (m_pDoc == nullptr) return 0;
+  KwpObjRing* ring = &m_pDoc->m_selFrames;
+  KwpFrame* first = ring->firstItem();
+  if (first == nullptr || first->m_pPage == nullptr) return 0;
+  const KwpViewEnv& env = KwpViewEnv::current();
+  KrPoint offset(clampTo(static_cast<int64_t>(point.x) - env.pressPoint.x, -(1 << 28), 1 << 28),
+                 clampTo(static_cast<int64_t>(point.y) - env.pressPoint.y, -(1 << 28), 1 << 28));
+  snapMoveToObjects(ring, false, &offset, false);
+  keepMoveOnPage(ring, &offset);
+  pendingRectCount = 0;
+  alignTargets.clear(false);
+  if (offset.x == 0 && offset.y == 0) return 0;
+  // The clipboard keeps what was copied, as a copy command would.
+  copySelection();
+  KwpPage* page = first->m_pPage;
+  KwpObjRing copies;
+  for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+    KwpFrame* f = n->item;
+    if (f == nullptr || isLocked(f) || f->isInline() || f->m_pOwner != &m_pDoc->m_floatFrames) continue;
+    KwpFrame* copy = KwpLayout::duplicateFrame(f);
+    if (copy == nullptr) continue;
+    m_pDoc->m_floatFrames.insertByOrder(copy, kKwpOrderAppend);
+    copy->setPage(f->m_pPage, 0);
+    copy->m_pAnchorLine = f->m_pPage != nullptr ? f->m_pPage->getFirstTextLine() : nullptr;
+    copy->m_nAnchorIndex = 0;
+    if (undoAllowed()) {
+      // Undo takes the copy out of the document again.
+      KwpUndoTableAdded* r = KwpUndoTableAdded::capture(m_pDoc, copy);
+      if (r == nullptr || !m_pDoc->m_undo.record(kKwpUndoTableAdded, r)) m_pDoc->m_undo.resetUndoData();
+    }
+    copies.append(copy);
+  }
+  if (copies.firstItem() == nullptr) return 0;
+  // The copies take the move the originals would have made.
+  moveSelection(page, &copies, &offset, true);
+  ring->clear(false);
+  for (KwpObjNode* n = copies.firstNode(); n != nullptr; n = copies.nextNode(n)) ring->append(n->item);
+  copies.clear(false);
+  m_pDoc->setModified(true);
+  m_pDoc->requestRedraw(nullptr, false);
+  redrawKind = 1;
+  return 1;
 }

@@ -1363,3 +1363,161 @@ TEST_F(KmvHost, ShapesDrawnWithThePointerUndoToThePageBefore) {
   EXPECT_FALSE(KrReadFile(dir() + "/drawn/page-0001.png") == before) << "the box shows";
   EXPECT_TRUE(KrReadFile(dir() + "/after/page-0001.png") == before) << "the page is drawn as before";
 }
+
+// The floating picture cropped by percents of its sides: its frame
+// shrinks to the cut, the page shows the change, and undo gives the frame
+// back exactly.
+TEST_F(KmvHost, AFloatingPictureCropsFromItsSidesAndUndoes) {
+  const std::string doc = corpus("doc/FloatingPictures.doc");
+  std::ofstream(dir() + "/crop.kmv") << kFloatingPicture
+                                     << "render plain 8\ncrop 10 20 30 0\nquery object\nrender cropped 8\n"
+                                        "undo\nquery object\necho end\n";
+  const HostRun r = runHost(dir(), "--script crop.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("crop: done\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
+  std::vector<std::string> o = objectLines(r.out);
+  ASSERT_EQ(o.size(), 3u) << r.out;
+  int rect[3][4] = {};
+  for (int k = 0; k < 3; ++k) {
+    const size_t at = o[k].find(" rect ");
+    ASSERT_NE(at, std::string::npos) << o[k];
+    ASSERT_EQ(std::sscanf(o[k].c_str() + at, " rect %d %d %d %d", &rect[k][0], &rect[k][1], &rect[k][2], &rect[k][3]), 4);
+  }
+  const int w = rect[0][2] - rect[0][0], h = rect[0][3] - rect[0][1];
+  ASSERT_GT(w, 0);
+  ASSERT_GT(h, 0);
+  EXPECT_EQ(rect[1][0], rect[0][0] + w * 10 / 100);
+  EXPECT_EQ(rect[1][1], rect[0][1] + h * 20 / 100);
+  EXPECT_EQ(rect[1][2], rect[0][2] - w * 30 / 100);
+  EXPECT_EQ(rect[1][3], rect[0][3]);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(rect[2][i], rect[0][i]) << i;
+  const std::string plain = KrReadFile(dir() + "/plain/page-0008.png");
+  ASSERT_FALSE(plain.empty());
+  EXPECT_FALSE(KrReadFile(dir() + "/cropped/page-0008.png") == plain) << "the crop shows";
+}
+
+// A rounded rectangle drawn on the page: its first adjustment handle
+// dragged sideways reshapes its corners and leaves its frame where it was;
+// undo draws the page as before.
+TEST_F(KmvHost, AnAdjustmentHandleDraggedReshapesTheShapeAndUndoes) {
+  const std::string doc = corpus("docx/VariousPictures.docx");
+  std::ofstream(dir() + "/adjust.kmv") << "draw-frame shape 100 200 500 500 2\nquery object\nrender before 1\n"
+                                          "handle adjust1 60 0\nquery object\nrender adjusted 1\n"
+                                          "undo\nrender after 1\necho end\n";
+  const HostRun r = runHost(dir(), "--script adjust.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
+  const std::vector<std::string> o = objectLines(r.out);
+  ASSERT_EQ(o.size(), 2u) << r.out;
+  EXPECT_EQ(o[1], o[0]) << "the frame stays as it was";
+  const std::string before = KrReadFile(dir() + "/before/page-0001.png");
+  ASSERT_FALSE(before.empty());
+  EXPECT_FALSE(KrReadFile(dir() + "/adjusted/page-0001.png") == before) << "the corners changed";
+  EXPECT_TRUE(KrReadFile(dir() + "/after/page-0001.png") == before);
+}
+
+// Quick styles and shadow presets from the shape-style command change how
+// a drawn shape looks, each in its own way.
+TEST_F(KmvHost, QuickStylesRestyleTheSelectedShape) {
+  const std::string doc = corpus("docx/VariousPictures.docx");
+  std::ofstream(dir() + "/styles.kmv") << "draw-frame shape 100 200 300 300 1\nrender plain 1\n"
+                                          "quick-style shape 2\nrender filled 1\n"
+                                          "quick-style shadow 1\nrender shadowed 1\n"
+                                          "quick-style shadow 0\nrender unshadowed 1\necho end\n";
+  const HostRun r = runHost(dir(), "--script styles.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
+  const std::string plain = KrReadFile(dir() + "/plain/page-0001.png");
+  const std::string filled = KrReadFile(dir() + "/filled/page-0001.png");
+  const std::string shadowed = KrReadFile(dir() + "/shadowed/page-0001.png");
+  ASSERT_FALSE(plain.empty());
+  EXPECT_FALSE(filled == plain);
+  EXPECT_FALSE(shadowed == filled);
+  EXPECT_TRUE(KrReadFile(dir() + "/unshadowed/page-0001.png") == filled) << "the shadow goes again";
+}
+
+// A copy drag of the floating picture leaves it in place and drops a copy
+// 100 px to the right, selected; undo takes the copy away again.
+TEST_F(KmvHost, ACopyDragDropsACopyOfTheFloatingPicture) {
+  const std::string doc = corpus("doc/FloatingPictures.doc");
+  std::ofstream(dir() + "/copy.kmv") << kFloatingPicture
+                                     << "copy-object 100 0\nquery object\nundo\nselect 130 195\nquery object\n"
+                                        "echo end\n";
+  const HostRun r = runHost(dir(), "--script copy.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
+  std::vector<std::string> o = objectLines(r.out);
+  ASSERT_EQ(o.size(), 3u) << r.out;
+  int rect[3][4] = {}, order[3][2] = {};
+  for (int k = 0; k < 3; ++k) {
+    const size_t at = o[k].find(" rect ");
+    ASSERT_NE(at, std::string::npos) << o[k];
+    ASSERT_EQ(std::sscanf(o[k].c_str() + at, " rect %d %d %d %d rotation %*d flip %*d order %d of %d", &rect[k][0],
+                          &rect[k][1], &rect[k][2], &rect[k][3], &order[k][0], &order[k][1]),
+              6)
+        << o[k];
+  }
+  // 100 px at the host's zoom: the copy's left edge moved, its size kept.
+  EXPECT_GT(rect[1][0], rect[0][0] + 1000) << o[1];
+  EXPECT_EQ(rect[1][2] - rect[1][0], rect[0][2] - rect[0][0]);
+  EXPECT_EQ(rect[1][1], rect[0][1]);
+  EXPECT_EQ(order[1][1], order[0][1] + 1) << "one more floating frame on the page";
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(rect[2][i], rect[0][i]) << "the original stayed";
+  EXPECT_EQ(order[2][1], order[0][1]) << "undo took the copy away";
+}
+
+// A connector drawn from one box to another glues to both: moving either
+// box drags its end along (the other end stays), and undoing the moves
+// puts it back. Freeforms, curves, arcs and preset shapes drawn point by
+// point become frames of their own, each one undo step.
+TEST_F(KmvHost, AConnectorDrawnBetweenTwoShapesFollowsEitherOneMoved) {
+  const std::string doc = corpus("docx/VariousPictures.docx");
+  std::ofstream(dir() + "/connect.kmv") << "render before 1\n"
+                                           "draw-shape rect 120 150 220 230\ndraw-shape rect 400 150 500 230\n"
+                                           "draw-frame connector 218 190 402 190\nquery object\n"
+                                           "select 130 160\nmove-object 0 100\nselect 310 240\nquery object\n"
+                                           "select 410 160\nmove-object 0 200\nselect 310 340\nquery object\n"
+                                           "undo\nundo\nselect 310 190\nquery object\n"
+                                           "draw-frame freeform 150 400 250 450 350 400\nquery object\n"
+                                           "draw-frame curve 150 500 250 550 350 500\nquery object\n"
+                                           "draw-frame arc 400 600 450 550 500 600\nquery object\n"
+                                           "draw-frame shape 350 650 450 700 5\nquery object\n"
+                                           "undo\nundo\nundo\nundo\nundo\nundo\nundo\n"
+                                           "render after 1\necho end\n";
+  const HostRun r = runHost(dir(), "--script connect.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
+  const std::vector<std::string> o = objectLines(r.out);
+  ASSERT_EQ(o.size(), 8u) << r.out;
+  auto screen = [](const std::string& line, int out[5]) {
+    const size_t at = line.find(" screen ");
+    return at != std::string::npos &&
+           std::sscanf(line.c_str() + at, " screen %d %d %d %d type %d", &out[0], &out[1], &out[2], &out[3], &out[4]) == 5;
+  };
+  // The connector from the first box's right side to the second's left,
+  // then with its start 100 px lower, then its end 200 px lower too, then
+  // back where it was drawn.
+  const int want[4][4] = {{220, 190, 400, 190}, {220, 190, 400, 290}, {220, 290, 400, 390}, {220, 190, 400, 190}};
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(o[k]);
+    int sc[5] = {};
+    ASSERT_TRUE(screen(o[k], sc));
+    EXPECT_EQ(sc[4], 4) << "a line frame";
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(sc[i], want[k][i], 1) << i;
+  }
+  const struct {
+    int type;
+    int rect[4];
+  } drawn[] = {{3, {150, 400, 350, 450}}, {3, {150, 500, 350, 550}}, {10, {400, 550, 500, 650}}, {3, {350, 650, 450, 700}}};
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(o[4 + k]);
+    int sc[5] = {};
+    ASSERT_TRUE(screen(o[4 + k], sc));
+    EXPECT_EQ(sc[4], drawn[k].type);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(sc[i], drawn[k].rect[i], 1) << i;
+  }
+  const std::string before = KrReadFile(dir() + "/before/page-0001.png");
+  ASSERT_FALSE(before.empty());
+  EXPECT_TRUE(KrReadFile(dir() + "/after/page-0001.png") == before) << "undo leaves the page as it was";
+}

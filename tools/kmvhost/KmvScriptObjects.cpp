@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,11 +27,12 @@ Fn entry(KmvScriptContext& run, const char* name) {
 
 constexpr int kObjectWords = 22;  // the engine's selected-object record
 
-KmvActionResult pointer(KmvScriptContext& run, int action, long x, long y) {
+KmvActionResult pointer(KmvScriptContext& run, int action, long x, long y, int32_t keyState = 0) {
   KrHIDActionEvent r = KmvClearedRecord<KrHIDActionEvent>(kKrEvHIDAction);
   r.nArg1 = action;
   r.nArg2 = static_cast<int32_t>(x);
   r.nArg3 = static_cast<int32_t>(y);
+  r.nArg4 = keyState;
   return run.send(&r);
 }
 
@@ -41,8 +44,10 @@ bool selected(KmvScriptContext& run, int32_t out[kObjectWords], bool* haveQuery)
   return fn != nullptr && fn(out) == 1 && out[0] > 0;
 }
 
-// The handle names in the order of their engine codes 2 to 10.
-constexpr const char* kHandles = "l|r|t|b|tl|tr|br|bl|rotate";
+// The handle names in the order of their engine codes 2 to 10, then the
+// adjustment handles (codes 36 to 43).
+constexpr const char* kHandles = "l|r|t|b|tl|tr|br|bl|rotate|adjust1|adjust2|adjust3|adjust4|adjust5|adjust6|adjust7|adjust8";
+constexpr long kFirstAdjustName = 9;
 
 // The screen point of a handle of the selected object: the corners and
 // edge middles of its rectangle turned about its centre by its rotation.
@@ -67,12 +72,13 @@ void handlePoint(const int32_t rec[kObjectWords], long which, long* x, long* y) 
   *y = std::lround(cy + dx * std::sin(a) + dy * std::cos(a));
 }
 
-// A press held at (x, y), eight moves to (x + dx, y + dy) and the release.
-KmvActionResult dragBy(KmvScriptContext& run, long x, long y, long dx, long dy) {
+// A press held at (x, y), eight moves to (x + dx, y + dy) and the release,
+// the moves and the release with the key state.
+KmvActionResult dragBy(KmvScriptContext& run, long x, long y, long dx, long dy, int32_t keyState = 0) {
   KmvActionResult r = pointer(run, 0, x, y);
   for (int i = 1; i <= 8 && r.status == KmvActionResult::kDone; ++i)
-    r = pointer(run, 1, x + dx * i / 8, y + dy * i / 8);
-  return r.status == KmvActionResult::kDone ? pointer(run, 2, x + dx, y + dy) : r;
+    r = pointer(run, 1, x + dx * i / 8, y + dy * i / 8, keyState);
+  return r.status == KmvActionResult::kDone ? pointer(run, 2, x + dx, y + dy, keyState) : r;
 }
 
 // The host's insert-shape command (296, 16 bytes: +4 the drawing tool),
@@ -95,6 +101,81 @@ KmvActionResult drawShape(KmvScriptContext& run, long kind, long x1, long y1, lo
                                               : "the library has no KrGetSelectedObject_Editor");
   }
   std::fprintf(run.out(), "draw-shape: type %d on page %d\n", rec[17], rec[1]);
+  return KmvActionResult::done();
+}
+
+// The drawing tools of draw-frame by kind, and the points each takes.
+struct FrameTool {
+  int32_t tool;
+  size_t minPoints, maxPoints;
+  bool drag;  // a press at the first point, a release at the second
+};
+constexpr FrameTool kFrameTools[] = {
+    {2, 2, 2, true},      // text
+    {3, 2, 2, true},      // shape
+    {10, 2, 2, true},     // connector
+    {12, 3, 3, false},    // arc
+    {8, 2, 1000, false},  // freeform
+    {11, 3, 1000, false}, // curve
+};
+
+// The host's insert-shape command with the tool (and the preset of tool 3),
+// then the points: dragged for the two-point tools, clicked one by one for
+// the others; a polyline ends with a second click on its last point.
+KmvActionResult drawFrame(KmvScriptContext& run, long kind, const std::string& text) {
+  const FrameTool& t = kFrameTools[kind];
+  std::vector<long> v;
+  std::istringstream in(text);
+  std::string word;
+  while (in >> word && v.size() <= 2 * t.maxPoints + 1) {
+    char* end = nullptr;
+    const long n = std::strtol(word.c_str(), &end, 10);
+    if (end == word.c_str() || *end != '\0' || n < 0 || n > 65535)
+      return KmvActionResult::failed("draw-frame takes whole numbers 0 to 65535, not " + word);
+    v.push_back(n);
+  }
+  long preset = 0;
+  if (t.tool == 3 && v.size() == 5) {
+    preset = v.back();
+    v.pop_back();
+  }
+  if (v.size() % 2 != 0 || v.size() < 2 * t.minPoints || v.size() > 2 * t.maxPoints) {
+    return KmvActionResult::failed("draw-frame takes " + std::to_string(t.minPoints) +
+                                   (t.maxPoints > t.minPoints ? " or more" : "") + " points X Y");
+  }
+  uint8_t record[16] = {};
+  record[0] = 296 & 0xFF;
+  record[1] = 296 >> 8;
+  for (int i = 0; i < 4; ++i) {
+    record[4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(t.tool) >> (8 * i));
+    record[12 + i] = static_cast<uint8_t>(static_cast<uint32_t>(preset) >> (8 * i));
+  }
+  KmvActionResult r = run.send(record);
+  if (r.status != KmvActionResult::kDone) return r;
+  if (t.drag) {
+    r = dragBy(run, v[0], v[1], v[2] - v[0], v[3] - v[1]);
+  } else {
+    for (size_t i = 0; i < v.size() && r.status == KmvActionResult::kDone; i += 2) {
+      r = pointer(run, 0, v[i], v[i + 1]);
+      if (r.status == KmvActionResult::kDone) r = pointer(run, 2, v[i], v[i + 1]);
+    }
+    if (r.status == KmvActionResult::kDone && t.maxPoints > 3) {
+      r = pointer(run, 0, v[v.size() - 2], v.back());
+      if (r.status == KmvActionResult::kDone) r = pointer(run, 2, v[v.size() - 2], v.back());
+    }
+  }
+  if (r.status != KmvActionResult::kDone) return r;
+  if (t.tool == 2) {
+    // A new text box takes the caret, not the object selection.
+    std::fprintf(run.out(), "draw-frame: text box, the caret in it\n");
+    return KmvActionResult::done();
+  }
+  int32_t rec[kObjectWords];
+  bool haveQuery = false;
+  if (!selected(run, rec, &haveQuery)) {
+    return KmvActionResult::notDone(haveQuery ? "no frame was drawn" : "the library has no KrGetSelectedObject_Editor");
+  }
+  std::fprintf(run.out(), "draw-frame: type %d on page %d\n", rec[17], rec[1]);
   return KmvActionResult::done();
 }
 
@@ -135,6 +216,45 @@ KmvActionResult KmvQueryObject(KmvScriptContext& run) {
 
 const std::vector<KmvScriptAction>& KmvObjectScriptActions() {
   static const std::vector<KmvScriptAction> table = {
+      {"crop",
+       {{A::kInteger, "L", false, -1000, 99},
+        {A::kInteger, "T", false, -1000, 99},
+        {A::kInteger, "R", false, -1000, 99},
+        {A::kInteger, "B", false, -1000, 99}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // Percentages of the selected picture from each side; a workbook's
+         // picture goes by its object command, as crop-object does.
+         if (KmvOnWorkbook(run)) {
+           return KmvSheetObjectCommand(run, 5, {a[0].number / 100.0, a[1].number / 100.0, a[2].number / 100.0,
+                                                 a[3].number / 100.0});
+         }
+         auto fn = entry<int32_t (*)(int32_t, int32_t, int32_t, int32_t)>(run, "KrCropSelectedPicture_Editor");
+         if (fn == nullptr) return KmvActionResult::notDone("the library has no KrCropSelectedPicture_Editor");
+         if (fn(static_cast<int32_t>(a[0].number), static_cast<int32_t>(a[1].number), static_cast<int32_t>(a[2].number),
+                static_cast<int32_t>(a[3].number)) != 1) {
+           return KmvActionResult::notDone("no picture was cropped");
+         }
+         std::fprintf(run.out(), "crop: done\n");
+         return KmvActionResult::done();
+       }},
+
+      {"quick-style",
+       {{A::kChoice, "shape|shadow", false, 0, 0, "shape|shadow"}, {A::kInteger, "N", false, 0, 72}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // ISetShapeStyle's and ISetShadowStyle's record (294, 68 bytes):
+         // +4 the mask, +48 the shape style, +52 the shadow style.
+         uint8_t r[68] = {};
+         r[0] = 294 & 0xFF;
+         r[1] = 294 >> 8;
+         const uint32_t mask = a[0].number == 0 ? 0x4000 : 0x2000;
+         const uint32_t value = static_cast<uint32_t>(a[1].number);
+         for (int i = 0; i < 4; ++i) {
+           r[4 + i] = static_cast<uint8_t>(mask >> (8 * i));
+           r[(a[0].number == 0 ? 48 : 52) + i] = static_cast<uint8_t>(value >> (8 * i));
+         }
+         return run.send(r);
+       }},
+
       {"delete",
        {},
        [](KmvScriptContext& run, const KmvArgs&) {
@@ -182,6 +302,11 @@ const std::vector<KmvScriptAction>& KmvObjectScriptActions() {
          return drawShape(run, a[0].number, a[1].number, a[2].number, a[3].number, a[4].number);
        }},
 
+      {"draw-frame",
+       {{A::kChoice, "KIND", false, 0, 0, "text|shape|connector|arc|freeform|curve"},
+        {A::kText, "X1 Y1 X2 Y2 ..."}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return drawFrame(run, a[0].number, a[1].text); }},
+
       {"handle",
        {{A::kChoice, "NAME", false, 0, 0, kHandles},
         {A::kInteger, "DX", false, -65535, 65535},
@@ -194,7 +319,18 @@ const std::vector<KmvScriptAction>& KmvObjectScriptActions() {
                                                      : "the library has no KrGetSelectedObject_Editor");
          }
          long x = 0, y = 0;
-         handlePoint(rec, a[0].number, &x, &y);
+         if (a[0].number >= kFirstAdjustName) {
+           // The engine says where an adjustment handle stands.
+           auto fn = entry<int32_t (*)(int32_t, int32_t*)>(run, "KrGetAdjustHandlePoint_Editor");
+           int32_t xy[2] = {0, 0};
+           if (fn == nullptr) return KmvActionResult::notDone("the library has no KrGetAdjustHandlePoint_Editor");
+           if (fn(static_cast<int32_t>(a[0].number - kFirstAdjustName + 1), xy) != 1)
+             return KmvActionResult::notDone("the object has no such adjustment handle");
+           x = xy[0];
+           y = xy[1];
+         } else {
+           handlePoint(rec, a[0].number, &x, &y);
+         }
          return dragBy(run, x, y, a[1].number, a[2].number);
        }},
 
@@ -214,6 +350,20 @@ const std::vector<KmvScriptAction>& KmvObjectScriptActions() {
          // Pressed a quarter of the way in, clear of the middle and the handles.
          const long x = rec[11] + (rec[13] - rec[11]) / 4, y = rec[12] + (rec[14] - rec[12]) / 4;
          return dragBy(run, x, y, a[0].number, a[1].number);
+       }},
+
+      {"copy-object",
+       {{A::kInteger, "DX", false, -65535, 65535}, {A::kInteger, "DY", false, -65535, 65535}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         int32_t rec[kObjectWords];
+         bool haveQuery = false;
+         if (!selected(run, rec, &haveQuery)) {
+           return KmvActionResult::notDone(haveQuery ? "no object is selected"
+                                                     : "the library has no KrGetSelectedObject_Editor");
+         }
+         // The move drag of move-object with the copy key state (4096).
+         const long x = rec[11] + (rec[13] - rec[11]) / 4, y = rec[12] + (rec[14] - rec[12]) / 4;
+         return dragBy(run, x, y, a[0].number, a[1].number, 4096);
        }},
 
       {"order",

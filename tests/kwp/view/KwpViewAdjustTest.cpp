@@ -10,8 +10,11 @@
 #include "kwp/KwpDocFixture.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpModelLinks_p.h"
+#include "kwp/KwpObjRing.h"
 #include "kwp/KwpPage.h"
+#include "kwp/KwpUndoManager.h"
 #include "kwp/view/KwpView.h"
+#include "kwp/view/KwpViewerScroll.h"
 #include "tests/image/KrDibTestImages.h"
 
 namespace {
@@ -145,6 +148,70 @@ TEST_F(KwpViewAdjustTest, PresetsThatReachOutsideTheirFrame) {
     EXPECT_EQ(s->drawsOutsideFrame(), c.outside);
     delete s;
   }
+}
+
+
+// The pointer finds a selected shape's adjustment handles (codes 36 on) on
+// its top edge where their values put them, turned with the shape; a drag
+// from one sets the value at the release, one undo step.
+TEST_F(KwpViewAdjustTest, ThePointerFindsAdjustmentHandlesAndDragsThem) {
+  KwpFrame* f = frame(true);
+  f->m_rect = KrRect(1500, 1500, 6000, 3000);  // the shorter side 1,500
+  auto* shape = static_cast<KrShape*>(f->shapeFormat());
+  ASSERT_GE(shape->adjustHandleCount(), 1);
+  shape->setAdjustValue(0, 50000);
+  doc()->m_selFrames.append(f);
+  view()->pointerMode = 0;
+  // Hit tests at document points.
+  auto hit = [&](int32_t x, int32_t y) {
+    KwpPointerState& rec = view()->pointerRecord;
+    rec.reset();
+    rec.hitPage = page;
+    rec.docPoint = KrPoint(x, y);
+    rec.currentPoint = screenPoint(x, y);
+    return view()->hitResizeHandle(&rec);
+  };
+  const struct {
+    int32_t x, y, code;
+  } cases[] = {
+      {2250, 1500, 36},  // on the handle: halfway along the shorter side
+      {2300, 1560, 36},  // within reach
+      {2250, 2250, -1},  // inside the shape, away from every handle
+      {1500, 1500, 6},   // the top-left resize handle
+      {3750, 1500, 4},   // the top-middle one
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(hit(c.x, c.y), c.code) << c.x << " " << c.y;
+    if (c.code == 36) EXPECT_EQ(view()->pointerRecord.docPoint.x, 2250);
+  }
+  // Turned a quarter, the handle turns about the centre with the shape.
+  f->setRotation(90);
+  KrPoint turned;
+  ASSERT_TRUE(KwpView::adjustHandlePoint(f, 1, &turned));
+  EXPECT_FALSE(turned.x == 2250 && turned.y == 1500);
+  EXPECT_EQ(hit(turned.x, turned.y), 36);
+  EXPECT_NE(hit(2250, 1500), 36);
+  f->setRotation(0);
+  // A plain rectangle has no adjustment handles.
+  KwpFrame* box = frame(true);
+  box->setId(8, 0);
+  box->setShapeFormat(KrShape::create(1, box->m_rect));
+  EXPECT_EQ(static_cast<KrShape*>(box->shapeFormat())->adjustHandleCount(), 0);
+  EXPECT_EQ(KwpView::hitAdjustHandle(box, KrPoint(1500, 1500), 390, nullptr), -1);
+  EXPECT_FALSE(KwpView::adjustHandlePoint(box, 1, &turned));
+
+  // The drag: pressed on the handle, released 450 twips to the right.
+  KwpViewerScroll scroll;
+  const KrPoint from = screenPoint(2250, 1500), to = screenPoint(2700, 1500);
+  view()->onPointerDown(&scroll, nullptr, 0, 0, from.x, from.y, 0, 0, 255);
+  EXPECT_EQ(view()->pointerState, 20);
+  view()->onPointerMove(&scroll, nullptr, 0, (from.x + to.x) / 2, from.y, 0, 255);
+  view()->onPointerUp(&scroll, nullptr, 0, to.x, to.y, 0, 255);
+  EXPECT_EQ(view()->pointerState, 0);
+  EXPECT_EQ(adjust(f), 80000);
+  EXPECT_EQ(f->m_rect, KrRect(1500, 1500, 6000, 3000)) << "the shape stays put";
+  ASSERT_NE(doc()->m_undo.undo(doc(), view()), 0);
+  EXPECT_EQ(adjust(f), 50000);
 }
 
 }  // namespace

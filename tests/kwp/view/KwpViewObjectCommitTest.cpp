@@ -3,11 +3,20 @@
 // rectangles, angles and flips back exactly, and redone the same way.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
 
 #include <algorithm>
 
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShapeFormat.h"
 #include "kwp/KrDrawShape.h"
+#include "platform/BSettings.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
 #include "kwp/KwpEnvState.h"
@@ -439,6 +448,164 @@ TEST_F(KwpViewObjectCommitTest, OneAxisMovesAndAspectKeepingPictureResizes) {
   EXPECT_EQ(view()->finishObjectDrag(KrPoint(s.right, s.bottom + 40), 17), 1);
   EXPECT_NEAR(pic->m_rect.right - pic->m_rect.left, w, 15);
   EXPECT_GT(pic->m_rect.bottom - pic->m_rect.top, h + 500);
+}
+
+}  // namespace
+
+namespace {
+
+// Cropping a picture from its sides: the frame shrinks to the cut (along its
+// own axes when turned), the picture's crop grows so that what stays shows
+// where it was, and one undo step puts frame and crop back.
+TEST_F(KwpViewObjectCommitTest, CroppingAPictureCutsItsFrameAndUndoesExactly) {
+  struct Case {
+    const char* name;
+    int32_t angle;
+    int32_t cut[4];   // percent: left, top, right, bottom
+    KrRect rect;      // of the frame after the cut
+    double crop[4];   // fractions of the picture: left, top, right, bottom
+  };
+  const Case cases[] = {
+      {"each side", 0, {10, 20, 30, 0}, {1200, 1200, 2400, 2000}, {0.1, 0.2, 0.3, 0.0}},
+      {"widened", 0, {-50, 0, 0, 0}, {0, 1000, 3000, 2000}, {-0.5, 0.0, 0.0, 0.0}},
+      {"half a turn: the frame's left is the page's right", 180, {50, 0, 0, 0}, {1000, 1000, 2000, 2000},
+       {0.5, 0.0, 0.0, 0.0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc()->m_undo.resetUndoData();
+    KwpFrame* f = shape(200, KrRect(1000, 1000, 3000, 2000), kKwpFrameTextBox);
+    KrPictureFormat* picture = f->shapeFormat()->picture();
+    f->setRotation(c.angle);
+    sel()->clear(false);
+    sel()->append(f);
+    ASSERT_TRUE(view()->cropPicture(f, c.cut[0], c.cut[1], c.cut[2], c.cut[3]));
+    EXPECT_EQ(f->m_rect, c.rect);
+    const KrCropRect& got = picture->cropRect();
+    EXPECT_EQ(got.set, 1);
+    EXPECT_NEAR(got.left, c.crop[0], 1e-3);
+    EXPECT_NEAR(got.top, c.crop[1], 1e-3);
+    EXPECT_NEAR(got.right, c.crop[2], 1e-3);
+    EXPECT_NEAR(got.bottom, c.crop[3], 1e-3);
+    ASSERT_NE(doc()->m_undo.undo(doc(), view()), 0);
+    EXPECT_EQ(f->m_rect, KrRect(1000, 1000, 3000, 2000));
+    EXPECT_EQ(picture->cropRect().left, 0.0);
+    EXPECT_EQ(picture->cropRect().right, 0.0);
+    ASSERT_NE(doc()->m_undo.redo(doc(), view()), 0);
+    EXPECT_EQ(f->m_rect, c.rect);
+    EXPECT_NEAR(picture->cropRect().left, c.crop[0], 1e-3);
+    sel()->clear(false);
+    doc()->m_floatFrames.unlink(f);
+    delete f;
+  }
+  // Refused, nothing changed: sides past their range, an axis cut away,
+  // no cut, a frame without a picture, a locked picture.
+  KwpFrame* p = shape(300, KrRect(1000, 1000, 3000, 2000), kKwpFrameTextBox);
+  p->shapeFormat()->picture();
+  KwpFrame* plain = shape(301, KrRect(4000, 1000, 5000, 2000), kKwpFrameTextBox);
+  const int32_t refused[][4] = {{100, 0, 0, 0}, {-1001, 0, 0, 0}, {50, 0, 50, 0}, {0, 60, 0, 40}, {0, 0, 0, 0}};
+  for (const auto& r : refused) {
+    EXPECT_FALSE(view()->cropPicture(p, r[0], r[1], r[2], r[3])) << r[0] << " " << r[1] << " " << r[2] << " " << r[3];
+  }
+  EXPECT_EQ(p->m_rect, KrRect(1000, 1000, 3000, 2000));
+  EXPECT_EQ(p->shapeFormat()->picture()->cropRect().set, 0);
+  EXPECT_FALSE(view()->cropPicture(plain, 10, 0, 0, 0));
+  p->m_nFlags2 = static_cast<uint8_t>(p->m_nFlags2 | 0x20);
+  EXPECT_FALSE(view()->cropPicture(p, 10, 0, 0, 0));
+  EXPECT_FALSE(view()->cropPicture(nullptr, 10, 0, 0, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// A move drag let go with the copy modifier leaves the selection where it
+// was and drops a copy at the drag's end, selected, as one undo step, each
+// time it is done.
+TEST_F(KwpViewObjectCommitTest, ACopyDragDropsACopyAndLeavesTheOriginal) {
+  KwpFrame* a = shape(401, KrRect(1440, 1440, 4440, 2940));
+  struct Case {
+    int32_t keyState;
+    KrPoint release;  // pressed at (50, 50)
+    KrRect copy;
+  };
+  const Case cases[] = {
+      {4096, {150, 70}, {2940, 1740, 5940, 3240}},  // 100 and 20 pixels: 1,500 and 300 twips
+      {4096, {30, 90}, {1140, 2040, 4140, 3540}},   // left 20 and down 40 pixels
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keyState);
+    sel()->clear(false);
+    sel()->append(a);
+    const int32_t before = doc()->m_floatFrames.getCount();
+    KwpViewEnv::current().pressPoint = KrPoint(50, 50);
+    view()->pointerState = 6;
+    ASSERT_EQ(view()->finishObjectDrag(c.release, c.keyState), 1);
+    EXPECT_EQ(a->m_rect, KrRect(1440, 1440, 4440, 2940)) << "the original stays";
+    ASSERT_EQ(doc()->m_floatFrames.getCount(), before + 1);
+    KwpFrame* copy = doc()->m_floatFrames.last();
+    EXPECT_NE(copy, a);
+    EXPECT_NE(copy->m_nId, a->m_nId);
+    EXPECT_EQ(copy->m_nType, a->m_nType);
+    EXPECT_EQ(copy->m_rect, c.copy);
+    ASSERT_NE(copy->shapeFormat(), nullptr);
+    EXPECT_NE(copy->shapeFormat(), a->shapeFormat()) << "the copy has a format of its own";
+    ASSERT_EQ(sel()->getCount(), 1);
+    EXPECT_EQ(sel()->firstItem(), copy);
+    ASSERT_NE(doc()->m_undo.undo(doc(), view()), 0);
+    EXPECT_EQ(doc()->m_floatFrames.getCount(), before);
+    EXPECT_EQ(doc()->m_floatFrames.last(), a);
+  }
+  // Without the modifier the drag moves the frame itself.
+  sel()->clear(false);
+  sel()->append(a);
+  view()->pointerState = 6;
+  KwpViewEnv::current().pressPoint = KrPoint(50, 50);
+  ASSERT_EQ(view()->finishObjectDrag(KrPoint(150, 70), 0), 1);
+  EXPECT_EQ(a->m_rect, KrRect(2940, 1740, 5940, 3240));
+  EXPECT_EQ(doc()->m_floatFrames.getCount(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The selected picture goes into a fresh clipboard folder as a clip image
+// named after its frame, with the permissions of an ordinary new file; a
+// frame that is no picture, two selected frames or a short buffer write
+// nothing.
+TEST_F(KwpViewObjectCommitTest, TheSelectedPictureBecomesAClipImageFile) {
+  char dir[] = "/tmp/kwpclipXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  char saved[kBClipboardCapacity];
+  std::memcpy(saved, g_BufClipboardPath, sizeof saved);
+  std::snprintf(g_BufClipboardPath, sizeof g_BufClipboardPath, "%s", dir);
+  KwpFrame* pic = shape(7, KrRect(1440, 1440, 2880, 2160), kKwpFramePicture);
+  KwpFrame* box = shape(8, KrRect(4000, 1440, 5000, 2000));
+  view()->setResolution(96, 96);
+  char path[1024] = "x";
+  sel()->append(pic);
+  ASSERT_EQ(view()->writeClipImage(path, sizeof path), 1);
+  const std::string p(path);
+  EXPECT_EQ(p.rfind(std::string(dir) + "/koclip1/", 0), 0u) << p;
+  EXPECT_EQ(p.substr(p.size() - 14), "/clipimg07.jpg") << p;
+  struct stat st {};
+  ASSERT_EQ(::stat(path, &st), 0);
+  EXPECT_GT(st.st_size, 0);
+  EXPECT_EQ(st.st_mode & 0111, 0u) << "no execute bits";
+  EXPECT_NE(st.st_mode & 0777, 0777u);
+  // Nothing written, and the path left empty.
+  char small[8] = "x";
+  EXPECT_EQ(view()->writeClipImage(small, sizeof small), 0);
+  EXPECT_EQ(small[0], '\0');
+  sel()->append(box);
+  EXPECT_EQ(view()->writeClipImage(path, sizeof path), 0);
+  EXPECT_EQ(path[0], '\0');
+  sel()->clear(false);
+  sel()->append(box);
+  EXPECT_EQ(view()->writeClipImage(path, sizeof path), 0);
+  std::memcpy(g_BufClipboardPath, saved, sizeof saved);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
