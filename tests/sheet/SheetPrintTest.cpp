@@ -527,3 +527,60 @@ TEST_F(SheetPrintTest, XlsxPageSetupIsRead) {
     CloseSheetFrame();
   }
 }
+
+TEST_F(SheetPrintTest, PrintedHeadingsShowOnThePageAndTakeItsRoom) {
+  // Ten columns of text in row 1 that just fit a portrait page's width:
+  // printed headings put the row numbers and column letters in bands
+  // before the cells, so the same columns need a second page across.
+  auto sheet = [](bool headings) {
+    std::string row = "<row r=\"1\">";
+    for (int c = 0; c < 10; ++c) {
+      const std::string ref = std::string(1, static_cast<char>('A' + c)) + "1";
+      row += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>W" + std::to_string(c) + "</t></is></c>";
+    }
+    row += "</row>";
+    return "<sheetFormatPr defaultRowHeight=\"15\"/><cols><col min=\"1\" max=\"10\" width=\"9\" customWidth=\"1\"/>"
+           "</cols><sheetData>" +
+           row + "</sheetData>" + (headings ? "<printOptions headings=\"1\"/>" : "");
+  };
+  struct Page {
+    int32_t count = 0, left = 0, top = 0, bandDark = 0, cellDark = 0;
+  };
+  auto print = [&](bool headings) {
+    Page out;
+    XlsxFixture f;
+    f.sheets = {sheet(headings)};
+    xlsBook* book = open(temp(headings ? "headings.xlsx" : "plain.xlsx", f.build()));
+    EXPECT_NE(book, nullptr);
+    if (book == nullptr) return out;
+    xlsPrintHelper helper;
+    xlsPrintRequest request;
+    request.options = kPrintAllSheets;
+    out.count = helper.buildPageList(book, request);
+    const xlsPrintGeometry* g = helper.geometryOf(0);
+    int32_t w = 0, h = 0;
+    KrDib page;
+    KrPainter painter;
+    if (out.count < 1 || g == nullptr || !helper.pageSize(0, &w, &h) || !page.create(w, h, 16) ||
+        !painter.begin(&page) || !helper.paintPage(book, 0, &painter, 0, 0)) {
+      ADD_FAILURE() << "page not painted";
+      return out;
+    }
+    out.left = g->left;
+    out.top = g->top;
+    // The first 20 pixels across and the first 18 down from the margins.
+    out.bandDark = DarkPixels(page, g->left, g->top, g->left + 20, g->top + 18);
+    // The cell text of A1 below a column band (18 to 40 pixels down).
+    out.cellDark = DarkPixels(page, g->left, g->top + 18, w - g->right, g->top + 40);
+    CloseSheetFrame();
+    return out;
+  };
+  const Page plain = print(false), headed = print(true);
+  ASSERT_EQ(plain.count, 1) << "the fixture's columns should fit one page without headings";
+  EXPECT_EQ(headed.count, 2);
+  // Without headings A1's text starts at the margin; with them the corner
+  // and bands hold the labels and the row starts one band lower.
+  EXPECT_GT(plain.bandDark, 0);
+  EXPECT_EQ(plain.cellDark, 0);
+  EXPECT_GT(headed.cellDark, 0);
+}
