@@ -148,6 +148,9 @@ class xlsPainter {
   // highlighted when the frame shows the selection (off by default: pages
   // and prints show none).
   void setHighlightSelection(bool on) { m_bHighlightSelection = on; }
+  // The marks of commented cells are a screen aid: printed pages leave
+  // them out.
+  void setCommentMarks(bool on) { m_bCommentMarks = on; }
   // True when a range of the sheet window's selection covers the row
   // (isRow) or column.
   bool isIndexSelected(int32_t index, bool isRow) const;
@@ -862,6 +865,7 @@ class xlsPainter {
   bool m_bRowHeadings = false;
   bool m_bColHeadings = false;
   bool m_bHighlightSelection = false;
+  bool m_bCommentMarks = true;
   bool m_bShowGridNow = true;  // this paint: also the sheet window's switch
   bool m_bShowZeros = true;
   // What turns the sheet's row heights and column widths into pixels at

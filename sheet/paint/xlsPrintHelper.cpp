@@ -179,6 +179,7 @@ struct Metrics {
     painter->attach(book, sheet);
     painter->setWindow(window);
     painter->setHeadings(false, false);
+    painter->setCommentMarks(false);
     painter->setDevice(dpi, dpi, zoom);
     rows.metrics = &painter->listOf(true)->getMetrics();
     cols.metrics = &painter->listOf(false)->getMetrics();
@@ -753,6 +754,8 @@ uint8_t* xlsPrintHelper::contentsBitmap(xlsBook* book, int32_t sheetIndex, int32
   const int32_t frozenCols = own != nullptr ? std::max(0, own->getFrozenCols()) : 0;
   Metrics m{m_painter.get(), {}, {}};
   m.bind(book, sheet, &window, dpi, zoom);
+  // The contents picture stands for the screen: its comment marks show.
+  m.painter->setCommentMarks(true);
   int32_t intoX = 0, intoY = 0;
   const int32_t row = IndexAt(m.rows, frozenRows, kLastRow, std::max(0, y), &intoY);
   const int32_t col = IndexAt(m.cols, frozenCols, kLastCol, std::max(0, x), &intoX);

@@ -584,3 +584,35 @@ TEST_F(SheetPrintTest, PrintedHeadingsShowOnThePageAndTakeItsRoom) {
   EXPECT_EQ(plain.cellDark, 0);
   EXPECT_GT(headed.cellDark, 0);
 }
+
+TEST_F(SheetPrintTest, PrintedPagesLeaveTheCommentMarksOut) {
+  // The marks in the corners of commented cells help on screen: the
+  // contents picture shows them, printed pages do not.
+  xlsBook* book = open(KrCorpusDir() + "/xls/SimpleWithComments.xls");
+  ASSERT_NE(book, nullptr);
+  auto red = [](const uint8_t* bits, int32_t stride, int32_t w, int32_t h) {
+    int32_t n = 0;
+    for (int32_t y = 0; y < h; ++y) {
+      const auto* row = reinterpret_cast<const uint16_t*>(bits + static_cast<size_t>(y) * stride);
+      for (int32_t x = 0; x < w; ++x) {
+        const uint32_t r = (row[x] >> 11) << 3, g = ((row[x] >> 5) & 63) << 2, b = (row[x] & 31) << 3;
+        n += r > 200 && g < 60 && b < 60 ? 1 : 0;
+      }
+    }
+    return n;
+  };
+  xlsPrintHelper helper;
+  const uint8_t* screen = helper.contentsBitmap(book, 0, 96, 10000, nullptr, 0, 0, 600, 300);
+  ASSERT_NE(screen, nullptr);
+  EXPECT_GT(red(screen, (600 * 2 + 3) / 4 * 4, 600, 300), 0);
+  xlsPrintRequest request;
+  ASSERT_GT(helper.buildPageList(book, request), 0);
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(helper.pageSize(0, &w, &h));
+  KrDib page;
+  ASSERT_TRUE(page.create(w, h, 16));
+  KrPainter painter;
+  ASSERT_TRUE(painter.begin(&page));
+  ASSERT_TRUE(helper.paintPage(book, 0, &painter, 0, 0));
+  EXPECT_EQ(red(page.bits(), page.bytesPerLine(32), w, h), 0);
+}
