@@ -460,17 +460,17 @@ void xlsPainter::paintGrid(KrPainter* painter) {
   }
   for (int32_t ci = c0; ci <= c1; ++ci) {
     const int32_t x = m_cols.at(ci).endPx - 1;
-    painter->fillSolidRect(x, top, x + 1, bottom, kGridColour);
+    painter->fillSolidRect(x, top, x + 1, bottom, m_nGridColour);
   }
   for (int32_t ri = r0; ri <= r1; ++ri) {
     const int32_t y = m_rows.at(ri).endPx - 1;
-    painter->fillSolidRect(left, y, right, y + 1, kGridColour);
+    painter->fillSolidRect(left, y, right, y + 1, m_nGridColour);
   }
   // The top and left edges of the area.
   painter->fillSolidRect(m_cols.getStartPx(), m_rows.getStartPx(), m_cols.getEndPx(), m_rows.getStartPx() + 1,
-                         kGridColour);
+                         m_nGridColour);
   painter->fillSolidRect(m_cols.getStartPx(), m_rows.getStartPx(), m_cols.getStartPx() + 1, m_rows.getEndPx(),
-                         kGridColour);
+                         m_nGridColour);
 }
 
 xlsPainter::TextInsets xlsPainter::textInsets(const xlsCellFormat* format, uint16_t align) const {

@@ -151,6 +151,9 @@ class xlsPainter {
   // The marks of commented cells are a screen aid: printed pages leave
   // them out.
   void setCommentMarks(bool on) { m_bCommentMarks = on; }
+  // The grid lines' colour (0x00BBGGRR): kGridColour on screen; printed
+  // pages take the workbook palette's grey.
+  void setGridColour(uint32_t colour) { m_nGridColour = colour; }
   // True when a range of the sheet window's selection covers the row
   // (isRow) or column.
   bool isIndexSelected(int32_t index, bool isRow) const;
@@ -866,6 +869,7 @@ class xlsPainter {
   bool m_bColHeadings = false;
   bool m_bHighlightSelection = false;
   bool m_bCommentMarks = true;
+  uint32_t m_nGridColour = kGridColour;
   bool m_bShowGridNow = true;  // this paint: also the sheet window's switch
   bool m_bShowZeros = true;
   // What turns the sheet's row heights and column widths into pixels at

@@ -179,7 +179,9 @@ struct Metrics {
     painter->attach(book, sheet);
     painter->setWindow(window);
     painter->setHeadings(false, false);
-    painter->setCommentMarks(false);
+    // The screen's look until a page asks for the printed one.
+    painter->setCommentMarks(true);
+    painter->setGridColour(xlsPainter::kGridColour);
     painter->setDevice(dpi, dpi, zoom);
     rows.metrics = &painter->listOf(true)->getMetrics();
     cols.metrics = &painter->listOf(false)->getMetrics();
@@ -542,6 +544,12 @@ bool xlsPrintHelper::paintPage(xlsBook* book, int32_t index, KrPainter* painter,
   const xlsSheetWindow window = PrintWindow(sheet, g->grid);
   Metrics m{m_painter.get(), {}, {}};
   m.bind(book, sheet, &window, dpi, p->nScale);
+  // Printed: no comment marks, grid lines in the palette's grey (slot 23).
+  m.painter->setCommentMarks(false);
+  if (const xlsPalette* palette = book->getPalette()) {
+    const uint32_t rgb = palette->getColor(23);
+    m.painter->setGridColour(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+  }
   const bool titleRows = g->titleRow1 >= 0 && p->currow > g->titleRow2;
   const bool titleCols = g->titleCol1 >= 0 && p->curcol > g->titleCol2;
   const int64_t titleH = titleRows ? m.rows.px(g->titleRow1, g->titleRow2) : 0;
@@ -754,8 +762,6 @@ uint8_t* xlsPrintHelper::contentsBitmap(xlsBook* book, int32_t sheetIndex, int32
   const int32_t frozenCols = own != nullptr ? std::max(0, own->getFrozenCols()) : 0;
   Metrics m{m_painter.get(), {}, {}};
   m.bind(book, sheet, &window, dpi, zoom);
-  // The contents picture stands for the screen: its comment marks show.
-  m.painter->setCommentMarks(true);
   int32_t intoX = 0, intoY = 0;
   const int32_t row = IndexAt(m.rows, frozenRows, kLastRow, std::max(0, y), &intoY);
   const int32_t col = IndexAt(m.cols, frozenCols, kLastCol, std::max(0, x), &intoX);

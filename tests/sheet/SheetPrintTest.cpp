@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -615,4 +616,41 @@ TEST_F(SheetPrintTest, PrintedPagesLeaveTheCommentMarksOut) {
   ASSERT_TRUE(painter.begin(&page));
   ASSERT_TRUE(helper.paintPage(book, 0, &painter, 0, 0));
   EXPECT_EQ(red(page.bits(), page.bytesPerLine(32), w, h), 0);
+}
+
+TEST_F(SheetPrintTest, PrintedGridLinesTakeThePalettesGrey) {
+  // A sheet printing its grid: on the page the lines are the palette's
+  // grey (slot 23, 0x808080), in the screen's contents picture the light
+  // screen grey.
+  XlsxFixture f;
+  f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+              "<row r=\"3\"><c r=\"C3\"><v>2</v></c></row></sheetData><printOptions gridLines=\"1\"/>"};
+  xlsBook* book = open(temp("grid.xlsx", f.build()));
+  ASSERT_NE(book, nullptr);
+  // The red channel of the darkest pixel along a row of pixels: the grid
+  // lines are the darkest things on a blank row's pixels.
+  auto darkest = [](const uint8_t* bits, int32_t stride, int32_t y, int32_t x0, int32_t x1) {
+    int32_t low = 255;
+    const auto* row = reinterpret_cast<const uint16_t*>(bits + static_cast<size_t>(y) * stride);
+    for (int32_t x = x0; x < x1; ++x) low = std::min(low, static_cast<int32_t>((row[x] >> 11) << 3));
+    return low;
+  };
+  xlsPrintHelper helper;
+  xlsPrintRequest request;
+  ASSERT_EQ(helper.buildPageList(book, request), 1);
+  const xlsPrintGeometry* g = helper.geometryOf(0);
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(helper.pageSize(0, &w, &h));
+  KrDib page;
+  ASSERT_TRUE(page.create(w, h, 16));
+  KrPainter painter;
+  ASSERT_TRUE(painter.begin(&page));
+  ASSERT_TRUE(helper.paintPage(book, 0, &painter, 0, 0));
+  // Row 2 is blank: between the margins its darkest pixels are grid lines.
+  const int32_t printed = darkest(page.bits(), page.bytesPerLine(32), g->top + 30, g->left, g->left + 150);
+  EXPECT_GE(printed, 0x78);
+  EXPECT_LE(printed, 0x88);
+  const uint8_t* screen = helper.contentsBitmap(book, 0, 96, 10000, nullptr, 0, 0, 200, 60);
+  ASSERT_NE(screen, nullptr);
+  EXPECT_GT(darkest(screen, (200 * 2 + 3) / 4 * 4, 30, 0, 150), 0xB0);
 }
