@@ -154,6 +154,9 @@ class xlsPainter {
   // The grid lines' colour (0x00BBGGRR): kGridColour on screen; printed
   // pages take the workbook palette's grey.
   void setGridColour(uint32_t colour) { m_nGridColour = colour; }
+  // The heading bands' grey backgrounds: on screen; printed headings are
+  // labels and lines on the paper.
+  void setHeadingFills(bool on) { m_bHeadingFills = on; }
   // True when a range of the sheet window's selection covers the row
   // (isRow) or column.
   bool isIndexSelected(int32_t index, bool isRow) const;
@@ -870,6 +873,7 @@ class xlsPainter {
   bool m_bHighlightSelection = false;
   bool m_bCommentMarks = true;
   uint32_t m_nGridColour = kGridColour;
+  bool m_bHeadingFills = true;
   bool m_bShowGridNow = true;  // this paint: also the sheet window's switch
   bool m_bShowZeros = true;
   // What turns the sheet's row heights and column widths into pixels at

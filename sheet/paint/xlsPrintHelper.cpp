@@ -182,6 +182,7 @@ struct Metrics {
     // The screen's look until a page asks for the printed one.
     painter->setCommentMarks(true);
     painter->setGridColour(xlsPainter::kGridColour);
+    painter->setHeadingFills(true);
     painter->setDevice(dpi, dpi, zoom);
     rows.metrics = &painter->listOf(true)->getMetrics();
     cols.metrics = &painter->listOf(false)->getMetrics();
@@ -544,8 +545,10 @@ bool xlsPrintHelper::paintPage(xlsBook* book, int32_t index, KrPainter* painter,
   const xlsSheetWindow window = PrintWindow(sheet, g->grid);
   Metrics m{m_painter.get(), {}, {}};
   m.bind(book, sheet, &window, dpi, p->nScale);
-  // Printed: no comment marks, grid lines in the palette's grey (slot 23).
+  // Printed: no comment marks, no heading band fills, grid lines in the
+  // palette's grey (slot 23).
   m.painter->setCommentMarks(false);
+  m.painter->setHeadingFills(false);
   if (const xlsPalette* palette = book->getPalette()) {
     const uint32_t rgb = palette->getColor(23);
     m.painter->setGridColour(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));

@@ -545,7 +545,7 @@ TEST_F(SheetPrintTest, PrintedHeadingsShowOnThePageAndTakeItsRoom) {
            row + "</sheetData>" + (headings ? "<printOptions headings=\"1\"/>" : "");
   };
   struct Page {
-    int32_t count = 0, left = 0, top = 0, bandDark = 0, cellDark = 0;
+    int32_t count = 0, left = 0, top = 0, bandDark = 0, cellDark = 0, cornerTinted = 0;
   };
   auto print = [&](bool headings) {
     Page out;
@@ -573,6 +573,11 @@ TEST_F(SheetPrintTest, PrintedHeadingsShowOnThePageAndTakeItsRoom) {
     out.bandDark = DarkPixels(page, g->left, g->top, g->left + 20, g->top + 18);
     // The cell text of A1 below a column band (18 to 40 pixels down).
     out.cellDark = DarkPixels(page, g->left, g->top + 18, w - g->right, g->top + 40);
+    // Inside the corner box, clear of its edges: paper, not a grey band.
+    for (int32_t y = g->top + 3; y < g->top + 12; ++y) {
+      const auto* row = reinterpret_cast<const uint16_t*>(page.bits() + static_cast<size_t>(y) * page.bytesPerLine(32));
+      for (int32_t x = g->left + 3; x < g->left + 16; ++x) out.cornerTinted += row[x] != 0xFFFF ? 1 : 0;
+    }
     CloseSheetFrame();
     return out;
   };
@@ -584,6 +589,9 @@ TEST_F(SheetPrintTest, PrintedHeadingsShowOnThePageAndTakeItsRoom) {
   EXPECT_GT(plain.bandDark, 0);
   EXPECT_EQ(plain.cellDark, 0);
   EXPECT_GT(headed.cellDark, 0);
+  // Printed headings are labels and lines on the paper, without the
+  // screen's grey bands.
+  EXPECT_EQ(headed.cornerTinted, 0);
 }
 
 TEST_F(SheetPrintTest, PrintedPagesLeaveTheCommentMarksOut) {
