@@ -460,17 +460,17 @@ void xlsPainter::paintGrid(KrPainter* painter) {
   }
   for (int32_t ci = c0; ci <= c1; ++ci) {
     const int32_t x = m_cols.at(ci).endPx - 1;
-    painter->fillSolidRect(x, top, x + 1, bottom, kGridColour);
+    painter->fillSolidRect(x, top, x + 1, bottom, m_nGridColour);
   }
   for (int32_t ri = r0; ri <= r1; ++ri) {
     const int32_t y = m_rows.at(ri).endPx - 1;
-    painter->fillSolidRect(left, y, right, y + 1, kGridColour);
+    painter->fillSolidRect(left, y, right, y + 1, m_nGridColour);
   }
   // The top and left edges of the area.
   painter->fillSolidRect(m_cols.getStartPx(), m_rows.getStartPx(), m_cols.getEndPx(), m_rows.getStartPx() + 1,
-                         kGridColour);
+                         m_nGridColour);
   painter->fillSolidRect(m_cols.getStartPx(), m_rows.getStartPx(), m_cols.getStartPx() + 1, m_rows.getEndPx(),
-                         kGridColour);
+                         m_nGridColour);
 }
 
 xlsPainter::TextInsets xlsPainter::textInsets(const xlsCellFormat* format, uint16_t align) const {
@@ -1945,11 +1945,25 @@ int32_t xlsPainter::getRangeRect(int32_t row1, int32_t col1, int32_t row2, int32
   int64_t top = rowPx(row1, 0, false), bottom = rowPx(row2 + 1, 0, false);
   int64_t left = columnPx(col1, 0, false), right = columnPx(col2 + 1, 0, false);
   int32_t s0 = 0, s1 = 0;
+  // The laid records give the span; a range reaching past the first or
+  // last laid record keeps the size of the indexes beyond it, so that an
+  // object cut by the painted area's edge is cut there, not squeezed.
+  auto beyond = [](const rclist& rc, const xlsRowColInfoList* info, int32_t first, int32_t last, int32_t* start,
+                   int32_t* end) {
+    const int32_t lo = rc.at(0).index, hi = rc.at(rc.count() - 1).index;
+    int64_t a = *start, b = *end;
+    if (first < lo) a -= rc.getMetrics().pixelsOf(info->positionOf(lo) - info->positionOf(first));
+    if (last > hi) b += rc.getMetrics().pixelsOf(info->positionOf(last + 1) - info->positionOf(hi + 1));
+    *start = static_cast<int32_t>(std::max<int64_t>(-(1 << 29), a));
+    *end = static_cast<int32_t>(std::min<int64_t>(1 << 29, b));
+  };
   if (m_pane.scrollingRows && m_rows.getSpan(row1, row2, &s0, &s1)) {
+    if (!m_rows.hasFrozen()) beyond(m_rows, m_pSheet->getRowInfoList(), row1, row2, &s0, &s1);
     top = s0;
     bottom = s1;
   }
   if (m_pane.scrollingCols && !m_cols.isMirrored() && m_cols.getSpan(col1, col2, &s0, &s1)) {
+    if (!m_cols.hasFrozen()) beyond(m_cols, m_pSheet->getColumnInfoList(), col1, col2, &s0, &s1);
     left = s0;
     right = s1;
   }

@@ -152,6 +152,15 @@ class xlsPainter {
   // highlighted when the frame shows the selection (off by default: pages
   // and prints show none).
   void setHighlightSelection(bool on) { m_bHighlightSelection = on; }
+  // The marks of commented cells are a screen aid: printed pages leave
+  // them out.
+  void setCommentMarks(bool on) { m_bCommentMarks = on; }
+  // The grid lines' colour (0x00BBGGRR): kGridColour on screen; printed
+  // pages take the workbook palette's grey.
+  void setGridColour(uint32_t colour) { m_nGridColour = colour; }
+  // The heading bands' grey backgrounds: on screen; printed headings are
+  // labels and lines on the paper.
+  void setHeadingFills(bool on) { m_bHeadingFills = on; }
   // True when a range of the sheet window's selection covers the row
   // (isRow) or column.
   bool isIndexSelected(int32_t index, bool isRow) const;
@@ -871,6 +880,9 @@ class xlsPainter {
   bool m_bRowHeadings = false;
   bool m_bColHeadings = false;
   bool m_bHighlightSelection = false;
+  bool m_bCommentMarks = true;
+  uint32_t m_nGridColour = kGridColour;
+  bool m_bHeadingFills = true;
   bool m_bShowGridNow = true;  // this paint: also the sheet window's switch
   bool m_bShowZeros = true;
   bool m_bPaintContents = true;

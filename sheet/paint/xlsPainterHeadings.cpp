@@ -85,7 +85,7 @@ void xlsPainter::paintHeadings(KrPainter* painter, int32_t bandLeft, int32_t ban
     painter->setClipRect(saved.isNull() ? nullptr : &saved);
   };
   if (m_bColHeadings && bandH > 0) {
-    painter->fillSolidRect(m_cols.getStartPx(), bandTop, m_cols.getEndPx(), bandBottom, kColumnBandColour);
+    if (m_bHeadingFills) painter->fillSolidRect(m_cols.getStartPx(), bandTop, m_cols.getEndPx(), bandBottom, kColumnBandColour);
     int32_t previousIndex = -2;
     bool scrollShown = false;
     for (int32_t i = 0; i < m_cols.count(); ++i) {
@@ -132,7 +132,7 @@ void xlsPainter::paintHeadings(KrPainter* painter, int32_t bandLeft, int32_t ban
   }
   const int32_t bandW = bandRight - bandLeft;
   if (m_bRowHeadings && bandW > 0) {
-    painter->fillSolidRect(bandLeft, m_rows.getStartPx(), bandRight, m_rows.getEndPx(), kRowBandColour);
+    if (m_bHeadingFills) painter->fillSolidRect(bandLeft, m_rows.getStartPx(), bandRight, m_rows.getEndPx(), kRowBandColour);
     int32_t previousIndex = -2;
     bool scrollShown = false;
     for (int32_t i = 0; i < m_rows.count(); ++i) {
@@ -161,7 +161,7 @@ void xlsPainter::paintHeadings(KrPainter* painter, int32_t bandLeft, int32_t ban
                            kHeadingLineColour);
   }
   if (m_bRowHeadings && m_bColHeadings && bandW > 0 && bandH > 0) {
-    painter->fillSolidRect(bandLeft, bandTop, bandRight, bandBottom, kCornerColour);
+    if (m_bHeadingFills) painter->fillSolidRect(bandLeft, bandTop, bandRight, bandBottom, kCornerColour);
     if (m_pSheet->cornerText.length() > 0) centred(m_pSheet->cornerText, bandLeft, bandTop, bandRight, bandBottom);
     painter->fillSolidRect(bandLeft, bandBottom - point, bandRight, bandBottom, kHeadingLineColour);
     painter->fillSolidRect(bandRight - point, bandTop, bandRight, bandBottom, kHeadingLineColour);

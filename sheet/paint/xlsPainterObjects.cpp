@@ -464,6 +464,7 @@ void xlsPainter::paintCommentLeader(KrPainter* painter, const xlsSheetObj* box, 
 }
 
 void xlsPainter::paintCommentMarks(KrPainter* painter) {
+  if (!m_bCommentMarks) return;
   const xlsCommentList* comments = m_pSheet->peekComments();
   if (comments == nullptr || comments->count() == 0) return;
   const int32_t size = std::max(3, static_cast<int32_t>(rclist::twipsToPx(75, m_nResX)));

@@ -179,6 +179,10 @@ struct Metrics {
     painter->attach(book, sheet);
     painter->setWindow(window);
     painter->setHeadings(false, false);
+    // The screen's look until a page asks for the printed one.
+    painter->setCommentMarks(true);
+    painter->setGridColour(xlsPainter::kGridColour);
+    painter->setHeadingFills(true);
     painter->setDevice(dpi, dpi, zoom);
     rows.metrics = &painter->listOf(true)->getMetrics();
     cols.metrics = &painter->listOf(false)->getMetrics();
@@ -381,8 +385,13 @@ int32_t xlsPrintHelper::calcSheetPrintArea(xlsBook* book, int32_t page, const xl
   for (int tries = 0;; ++tries) {
     Metrics m{m_painter.get(), {}, {}};
     m.bind(book, sheet, &window, dpi, g.zoom);
-    const int64_t printW = std::max(1, g.paperWidth - g.left - g.right);
-    const int64_t printH = std::max(1, g.paperHeight - g.top - g.bottom);
+    // Printed headings take their bands off the page's room.
+    const int32_t res = std::max(1, static_cast<int32_t>((static_cast<int64_t>(dpi) * g.zoom + 5000) / 10000));
+    const int64_t bandW =
+        g.rowHeadings ? rclist::twipsToPx(xlsPainter::headingBandWidthTwips(sheet, g.area), res) : 0;
+    const int64_t bandH = g.colHeadings ? rclist::twipsToPx(xlsPainter::headingBandHeightTwips(sheet), res) : 0;
+    const int64_t printW = std::max<int64_t>(1, g.paperWidth - g.left - g.right - bandW);
+    const int64_t printH = std::max<int64_t>(1, g.paperHeight - g.top - g.bottom - bandH);
     const int64_t titleH = g.titleRow1 >= 0 ? m.rows.px(g.titleRow1, g.titleRow2) : 0;
     const int64_t titleW = g.titleCol1 >= 0 ? m.cols.px(g.titleCol1, g.titleCol2) : 0;
     rowBands.clear();
@@ -536,6 +545,14 @@ bool xlsPrintHelper::paintPage(xlsBook* book, int32_t index, KrPainter* painter,
   const xlsSheetWindow window = PrintWindow(sheet, g->grid);
   Metrics m{m_painter.get(), {}, {}};
   m.bind(book, sheet, &window, dpi, p->nScale);
+  // Printed: no comment marks, no heading band fills, grid lines in the
+  // palette's grey (slot 23).
+  m.painter->setCommentMarks(false);
+  m.painter->setHeadingFills(false);
+  if (const xlsPalette* palette = book->getPalette()) {
+    const uint32_t rgb = palette->getColor(23);
+    m.painter->setGridColour(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+  }
   const bool titleRows = g->titleRow1 >= 0 && p->currow > g->titleRow2;
   const bool titleCols = g->titleCol1 >= 0 && p->curcol > g->titleCol2;
   const int64_t titleH = titleRows ? m.rows.px(g->titleRow1, g->titleRow2) : 0;
@@ -544,9 +561,19 @@ bool xlsPrintHelper::paintPage(xlsBook* book, int32_t index, KrPainter* painter,
   const int64_t bodyH = m.rows.px(p->currow, p->curmaxrow);
   const int64_t printW = std::max(1, g->paperWidth - g->left - g->right);
   const int64_t printH = std::max(1, g->paperHeight - g->top - g->bottom);
+  // Printed headings: the row numbers left of the cells, the column
+  // letters above them, as bands the cells start after.
+  const int32_t res = std::max(1, static_cast<int32_t>((static_cast<int64_t>(dpi) * p->nScale + 5000) / 10000));
+  const xlsRange pageArea(p->currow, p->curcol, p->curmaxrow, p->curmaxcol);
+  const int64_t bandW =
+      g->rowHeadings ? rclist::twipsToPx(xlsPainter::headingBandWidthTwips(sheet, pageArea), res) : 0;
+  const int64_t bandH = g->colHeadings ? rclist::twipsToPx(xlsPainter::headingBandHeightTwips(sheet), res) : 0;
   int64_t x0 = x + g->left, y0 = y + g->top;
-  if (g->centreH) x0 += std::max<int64_t>(0, (printW - titleW - bodyW) / 2);
-  if (g->centreV) y0 += std::max<int64_t>(0, (printH - titleH - bodyH) / 2);
+  if (g->centreH) x0 += std::max<int64_t>(0, (printW - bandW - titleW - bodyW) / 2);
+  if (g->centreV) y0 += std::max<int64_t>(0, (printH - bandH - titleH - bodyH) / 2);
+  const int64_t bandLeft = x0, bandTop = y0;
+  x0 += bandW;
+  y0 += bandH;
   const int32_t bx = Saturate(x0 + titleW), by = Saturate(y0 + titleH);
   const int32_t right = Saturate(std::min<int64_t>(bx + bodyW, x + g->paperWidth - g->right) + 1);
   const int32_t bottom = Saturate(std::min<int64_t>(by + bodyH, y + g->paperHeight - g->bottom) + 1);
@@ -570,6 +597,18 @@ bool xlsPrintHelper::paintPage(xlsBook* book, int32_t index, KrPainter* painter,
   if (titleRows) paintPart(g->titleRow1, g->titleRow2, p->curcol, p->curmaxcol, bx, Saturate(y0), right, by);
   if (titleCols) paintPart(p->currow, p->curmaxrow, g->titleCol1, g->titleCol2, Saturate(x0), by, bx, bottom);
   paintPart(p->currow, p->curmaxrow, p->curcol, p->curmaxcol, bx, by, right, bottom);
+  if ((bandW > 0 || bandH > 0) && !titleRows && !titleCols) {
+    // The bands alone: the painter lays them before the page's cells and
+    // draws them over the cells' margins, clipped to the bands.
+    m.painter->setHeadings(bandW > 0, bandH > 0);
+    const KrRect rowBand(Saturate(bandLeft), by, bx, bottom);
+    const KrRect colBand(Saturate(bandLeft), Saturate(bandTop), right, by);
+    for (const KrRect& band : {rowBand, colBand}) {
+      if (band.right <= band.left || band.bottom <= band.top) continue;
+      m.painter->paint(painter, pageArea, Saturate(bandLeft), Saturate(bandTop), &band);
+    }
+    m.painter->setHeadings(false, false);
+  }
 
   // The header and the footer in their margins.
   if (g->header1.length() > 0 || g->footer1.length() > 0) {

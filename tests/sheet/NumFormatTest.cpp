@@ -36,7 +36,12 @@ const Case kNumberCases[] = {
     {"# ?/?", 0.5, " 1/2"},
     {"# ?/8", 1.5, "1 4/8"},
     {"?/8", 1.5, "12/8"},
-    {"# ??/??", 3.14159265, "3  1/7 "},  // the last convergent below 100: 1/7
+    // The nearest fraction whose denominator fits the placeholders, which
+    // may lie between two convergents (14/99 is nearer than 1/7).
+    {"# ??/??", 3.14159265, "3 14/99"},
+    {"# ?/?", 0.91, " 8/9"},
+    {"# ??/??", 1.03, "1  2/67"},
+    {"# ??/??", 0.97, " 65/67"},
     {"# ?/?", 2.9999, "3    "},
     {"0.00;[Red]-0.00", -1.5, "-1.50"},
     {"0;(0)", -5, "(5)"},

@@ -2000,3 +2000,42 @@ TEST_F(SheetPanesTest, PanesWithoutFrozenPartsAreSkipped) {
     book_.reset();
   }
 }
+
+// A range reaching past the painted area keeps the size of its rows and
+// columns beyond it (a picture cut by a page's edge is cut, not squeezed):
+// its rectangle is the one a painting of the whole range gives.
+TEST_F(SheetPainterTest, RangesPastThePaintedAreaKeepTheirSize) {
+  XlsxFixture f;
+  f.sheets = {std::string(kCols) + "<sheetData>" + Row(1, Str("A1", "x", 0)) + "</sheetData>"};
+  load(f);
+  auto rangeRect = [&](const xlsRange& painted, const xlsRange& range) {
+    KrPainter& p = target(800, 400);
+    xlsPainter painter;
+    painter.attach(book_->book.get(), sheet());
+    painter.setDevice(96, 96, 10000);
+    EXPECT_TRUE(painter.paint(&p, painted, 10, 20, nullptr));
+    KrRect out;
+    painter.getRangeRect(range.row1, range.col1, range.row2, range.col2, &out, false, false);
+    return out;
+  };
+  struct Case {
+    xlsRange painted, range;
+  } cases[] = {
+      {xlsRange(0, 0, 4, 1), xlsRange(1, 1, 3, 3)},  // two columns past the right edge
+      {xlsRange(0, 0, 1, 5), xlsRange(1, 1, 6, 2)},  // rows past the bottom edge
+      {xlsRange(2, 2, 6, 5), xlsRange(3, 0, 4, 3)},  // columns before the left edge
+  };
+  for (const Case& c : cases) {
+    // The whole of both, laid out from the same corner.
+    const xlsRange whole(std::min(c.painted.row1, c.range.row1), std::min(c.painted.col1, c.range.col1),
+                         std::max(c.painted.row2, c.range.row2), std::max(c.painted.col2, c.range.col2));
+    const KrRect cut = rangeRect(c.painted, c.range), full = rangeRect(whole, c.range);
+    const KrRect cutCorner = rangeRect(c.painted, c.painted), fullCorner = rangeRect(whole, c.painted);
+    // Shifted by where the painted area starts in each layout, the two agree.
+    const int32_t dx = cutCorner.left - fullCorner.left, dy = cutCorner.top - fullCorner.top;
+    EXPECT_EQ(cut.left, full.left + dx) << c.range.col1 << ".." << c.range.col2;
+    EXPECT_EQ(cut.right, full.right + dx) << c.range.col1 << ".." << c.range.col2;
+    EXPECT_EQ(cut.top, full.top + dy) << c.range.row1 << ".." << c.range.row2;
+    EXPECT_EQ(cut.bottom, full.bottom + dy) << c.range.row1 << ".." << c.range.row2;
+  }
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -526,4 +527,138 @@ TEST_F(SheetPrintTest, XlsxPageSetupIsRead) {
     EXPECT_EQ(s->m_sFooter.length(), 0) << c.xml;
     CloseSheetFrame();
   }
+}
+
+TEST_F(SheetPrintTest, PrintedHeadingsShowOnThePageAndTakeItsRoom) {
+  // Ten columns of text in row 1 that just fit a portrait page's width:
+  // printed headings put the row numbers and column letters in bands
+  // before the cells, so the same columns need a second page across.
+  auto sheet = [](bool headings) {
+    std::string row = "<row r=\"1\">";
+    for (int c = 0; c < 10; ++c) {
+      const std::string ref = std::string(1, static_cast<char>('A' + c)) + "1";
+      row += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>W" + std::to_string(c) + "</t></is></c>";
+    }
+    row += "</row>";
+    return "<sheetFormatPr defaultRowHeight=\"15\"/><cols><col min=\"1\" max=\"10\" width=\"9\" customWidth=\"1\"/>"
+           "</cols><sheetData>" +
+           row + "</sheetData>" + (headings ? "<printOptions headings=\"1\"/>" : "");
+  };
+  struct Page {
+    int32_t count = 0, left = 0, top = 0, bandDark = 0, cellDark = 0, cornerTinted = 0;
+  };
+  auto print = [&](bool headings) {
+    Page out;
+    XlsxFixture f;
+    f.sheets = {sheet(headings)};
+    xlsBook* book = open(temp(headings ? "headings.xlsx" : "plain.xlsx", f.build()));
+    EXPECT_NE(book, nullptr);
+    if (book == nullptr) return out;
+    xlsPrintHelper helper;
+    xlsPrintRequest request;
+    request.options = kPrintAllSheets;
+    out.count = helper.buildPageList(book, request);
+    const xlsPrintGeometry* g = helper.geometryOf(0);
+    int32_t w = 0, h = 0;
+    KrDib page;
+    KrPainter painter;
+    if (out.count < 1 || g == nullptr || !helper.pageSize(0, &w, &h) || !page.create(w, h, 16) ||
+        !painter.begin(&page) || !helper.paintPage(book, 0, &painter, 0, 0)) {
+      ADD_FAILURE() << "page not painted";
+      return out;
+    }
+    out.left = g->left;
+    out.top = g->top;
+    // The first 20 pixels across and the first 18 down from the margins.
+    out.bandDark = DarkPixels(page, g->left, g->top, g->left + 20, g->top + 18);
+    // The cell text of A1 below a column band (18 to 40 pixels down).
+    out.cellDark = DarkPixels(page, g->left, g->top + 18, w - g->right, g->top + 40);
+    // Inside the corner box, clear of its edges: paper, not a grey band.
+    for (int32_t y = g->top + 3; y < g->top + 12; ++y) {
+      const auto* row = reinterpret_cast<const uint16_t*>(page.bits() + static_cast<size_t>(y) * page.bytesPerLine(32));
+      for (int32_t x = g->left + 3; x < g->left + 16; ++x) out.cornerTinted += row[x] != 0xFFFF ? 1 : 0;
+    }
+    CloseSheetFrame();
+    return out;
+  };
+  const Page plain = print(false), headed = print(true);
+  ASSERT_EQ(plain.count, 1) << "the fixture's columns should fit one page without headings";
+  EXPECT_EQ(headed.count, 2);
+  // Without headings A1's text starts at the margin; with them the corner
+  // and bands hold the labels and the row starts one band lower.
+  EXPECT_GT(plain.bandDark, 0);
+  EXPECT_EQ(plain.cellDark, 0);
+  EXPECT_GT(headed.cellDark, 0);
+  // Printed headings are labels and lines on the paper, without the
+  // screen's grey bands.
+  EXPECT_EQ(headed.cornerTinted, 0);
+}
+
+TEST_F(SheetPrintTest, PrintedPagesLeaveTheCommentMarksOut) {
+  // The marks in the corners of commented cells help on screen: the
+  // contents picture shows them, printed pages do not.
+  xlsBook* book = open(KrCorpusDir() + "/xls/SimpleWithComments.xls");
+  ASSERT_NE(book, nullptr);
+  auto red = [](const uint8_t* bits, int32_t stride, int32_t w, int32_t h) {
+    int32_t n = 0;
+    for (int32_t y = 0; y < h; ++y) {
+      const auto* row = reinterpret_cast<const uint16_t*>(bits + static_cast<size_t>(y) * stride);
+      for (int32_t x = 0; x < w; ++x) {
+        const uint32_t r = (row[x] >> 11) << 3, g = ((row[x] >> 5) & 63) << 2, b = (row[x] & 31) << 3;
+        n += r > 200 && g < 60 && b < 60 ? 1 : 0;
+      }
+    }
+    return n;
+  };
+  xlsPrintHelper helper;
+  const uint8_t* screen = helper.contentsBitmap(book, 0, 96, 10000, nullptr, 0, 0, 600, 300);
+  ASSERT_NE(screen, nullptr);
+  EXPECT_GT(red(screen, (600 * 2 + 3) / 4 * 4, 600, 300), 0);
+  xlsPrintRequest request;
+  ASSERT_GT(helper.buildPageList(book, request), 0);
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(helper.pageSize(0, &w, &h));
+  KrDib page;
+  ASSERT_TRUE(page.create(w, h, 16));
+  KrPainter painter;
+  ASSERT_TRUE(painter.begin(&page));
+  ASSERT_TRUE(helper.paintPage(book, 0, &painter, 0, 0));
+  EXPECT_EQ(red(page.bits(), page.bytesPerLine(32), w, h), 0);
+}
+
+TEST_F(SheetPrintTest, PrintedGridLinesTakeThePalettesGrey) {
+  // A sheet printing its grid: on the page the lines are the palette's
+  // grey (slot 23, 0x808080), in the screen's contents picture the light
+  // screen grey.
+  XlsxFixture f;
+  f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+              "<row r=\"3\"><c r=\"C3\"><v>2</v></c></row></sheetData><printOptions gridLines=\"1\"/>"};
+  xlsBook* book = open(temp("grid.xlsx", f.build()));
+  ASSERT_NE(book, nullptr);
+  // The red channel of the darkest pixel along a row of pixels: the grid
+  // lines are the darkest things on a blank row's pixels.
+  auto darkest = [](const uint8_t* bits, int32_t stride, int32_t y, int32_t x0, int32_t x1) {
+    int32_t low = 255;
+    const auto* row = reinterpret_cast<const uint16_t*>(bits + static_cast<size_t>(y) * stride);
+    for (int32_t x = x0; x < x1; ++x) low = std::min(low, static_cast<int32_t>((row[x] >> 11) << 3));
+    return low;
+  };
+  xlsPrintHelper helper;
+  xlsPrintRequest request;
+  ASSERT_EQ(helper.buildPageList(book, request), 1);
+  const xlsPrintGeometry* g = helper.geometryOf(0);
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(helper.pageSize(0, &w, &h));
+  KrDib page;
+  ASSERT_TRUE(page.create(w, h, 16));
+  KrPainter painter;
+  ASSERT_TRUE(painter.begin(&page));
+  ASSERT_TRUE(helper.paintPage(book, 0, &painter, 0, 0));
+  // Row 2 is blank: between the margins its darkest pixels are grid lines.
+  const int32_t printed = darkest(page.bits(), page.bytesPerLine(32), g->top + 30, g->left, g->left + 150);
+  EXPECT_GE(printed, 0x78);
+  EXPECT_LE(printed, 0x88);
+  const uint8_t* screen = helper.contentsBitmap(book, 0, 96, 10000, nullptr, 0, 0, 200, 60);
+  ASSERT_NE(screen, nullptr);
+  EXPECT_GT(darkest(screen, (200 * 2 + 3) / 4 * 4, 30, 0, 150), 0xB0);
 }
