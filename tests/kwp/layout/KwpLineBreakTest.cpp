@@ -289,6 +289,28 @@ TEST_F(KwpLineBreakTest, JustifySpreadsTheRemainderFromTheLeft) {
   EXPECT_EQ(x(l, 6) - o, 607);
 }
 
+TEST_F(KwpLineBreakTest, JustifiedLinesEndedByALineBreak) {
+  // "a b" then a manual line break: Word documents spread the line, other
+  // documents leave it as the paragraph's last line is left.
+  struct Case {
+    bool word;
+    int32_t bAt;  // x of "b" from the line start
+  };
+  const Case cases[] = {{true, 900}, {false, 200}};
+  for (const Case& c : cases) {
+    KwpLayoutDocState::setWordLayout(doc(), c.word);
+    breaks(u"a b\x0b" u"c d", 1000, para(0x43));
+    KwpLine* l = lineAt(0);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(x(l, 2) - x(l, 0), c.bAt) << "word " << c.word << "\n" << dumpText(dump(m_last));
+    // The paragraph's last line stays unspread either way.
+    KwpLine* last = lineAt(1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(x(last, 2) - x(last, 0), 200) << "word " << c.word << "\n" << dumpText(dump(m_last));
+  }
+  KwpLayoutDocState::setWordLayout(doc(), false);
+}
+
 TEST_F(KwpLineBreakTest, DistributeCentresASingleCharacter) {
   breaks(u"a", 1001, para(0x46));
   KwpLine* l = lineAt(0);
