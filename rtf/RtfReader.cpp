@@ -39,6 +39,39 @@ bool isDoubleByteCodePage(int32_t cp) {
   return cp == 932 || cp == 936 || cp == 949 || cp == 950 || cp == 1361;
 }
 
+// Mac OS Roman, the Latin code page of RTF written on a Mac: bytes 0x80..0xFF.
+constexpr int32_t kMacRomanCodePage = 10000;
+constexpr uint16_t kMacRoman[128] = {
+    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1,
+    0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5, 0x00E7, 0x00E9, 0x00E8,
+    0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3,
+    0x00F2, 0x00F4, 0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC,
+    0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6, 0x00DF,
+    0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8,
+    0x221E, 0x00B1, 0x2264, 0x2265, 0x00A5, 0x00B5, 0x2202, 0x2211,
+    0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8,
+    0x00BF, 0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB,
+    0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5, 0x0152, 0x0153,
+    0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA,
+    0x00FF, 0x0178, 0x2044, 0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02,
+    0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
+    0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4,
+    0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC,
+    0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
+};
+
+// The Mac code pages of the East Asian scripts read as their Windows
+// counterparts, whose converters are at hand.
+int32_t readableCodePage(int32_t cp) {
+  switch (cp) {
+    case 10001: return 932;
+    case 10002: return 950;
+    case 10003: return 949;
+    case 10008: return 936;
+    default: return cp;
+  }
+}
+
 int32_t hexDigit(int32_t c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -448,6 +481,13 @@ int32_t RtfReader::codePageOfCharset(int32_t charset, int32_t ansiCodePage) {
     case 204: return 1251;
     case 222: return 874;
     case 238: return 1250;
+    // The Mac character sets: Roman, Japanese, Korean, simplified and
+    // traditional Chinese.
+    case 77: return kMacRomanCodePage;
+    case 78: return 932;
+    case 79: return 949;
+    case 80: return 936;
+    case 81: return 950;
     default: return ansiCodePage;
   }
 }
@@ -1070,7 +1110,7 @@ void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
   switch (id) {
     case kRtfAnsiCpg:
       flushText();
-      m_nAnsiCodePage = param;
+      m_nAnsiCodePage = readableCodePage(param);
       break;
     case kRtfUc:
       if (hasParam && param >= 0) group().unicodeSkip = static_cast<int16_t>(param > 255 ? 255 : param);
@@ -1328,7 +1368,13 @@ void RtfReader::flushText() {
   bool ascii = true;
   for (int32_t i = 0; i < m_nPending && ascii; ++i) ascii = static_cast<uint8_t>(m_pending[i]) < 0x80;
   const bool symbol = !ascii && std::strcmp(m_appliedChars.latinFace, "Symbol") == 0;
-  if (!ascii && !symbol) {
+  if (!ascii && !symbol && m_nPendingCodePage == kMacRomanCodePage) {
+    for (int32_t i = 0; i < m_nPending; ++i) {
+      const uint8_t b = static_cast<uint8_t>(m_pending[i]);
+      units[i] = b < 0x80 ? b : kMacRoman[b - 0x80];
+    }
+    count = m_nPending;
+  } else if (!ascii && !symbol) {
     count = KrMultiByteToWideChar(m_nPendingCodePage, m_pending, m_nPending, units,
                                   kPendingCapacity + 1);
   }

@@ -18,9 +18,27 @@ using namespace KwpFormatBits;
 
 namespace {
 
+// Alphabets that, like Latin, put spaces between their words: Greek,
+// Cyrillic, Armenian and Georgian. Breaking them at any letter cuts words
+// in two at the margin.
+bool isSpacedAlphabet(uint16_t c) {
+  return (c >= 0x0370 && c <= 0x03FF) || (c >= 0x0400 && c <= 0x052F) ||
+         (c >= 0x0530 && c <= 0x058F) || (c >= 0x10A0 && c <= 0x10FF) ||
+         (c >= 0x1F00 && c <= 0x1FFF) || (c >= 0x2DE0 && c <= 0x2DFF) ||
+         (c >= 0xA640 && c <= 0xA69F);
+}
+
+// Quotation marks and primes inside or round a word (an apostrophe U+2019,
+// curly quotes round it) and the numero sign: a break after one would cut
+// the word.
+bool isWordPunctuation(uint16_t c) {
+  return (c >= 0x2018 && c <= 0x201F) || c == 0x2032 || c == 0x2033 || c == 0x2039 ||
+         c == 0x203A || c == 0x2116;
+}
+
 bool isLatinCode(uint16_t c) {
   return c < 0x0100 || (c >= 0x0100 && c <= 0x024F) || (c >= 0x0300 && c <= 0x036F) ||
-         (c >= 0x1E00 && c <= 0x1EFF);
+         (c >= 0x1E00 && c <= 0x1EFF) || isSpacedAlphabet(c) || isWordPunctuation(c);
 }
 
 bool isRtlRange(uint16_t c) {
@@ -33,7 +51,8 @@ bool isRtlRange(uint16_t c) {
 bool isLatinWordChar(uint16_t c) {
   if (c >= 0x21 && c <= 0x7E) return c != '-';
   return (c >= 0x00A1 && c <= 0x00FF) || (c >= 0x0100 && c <= 0x024F) ||
-         (c >= 0x0300 && c <= 0x036F) || (c >= 0x1E00 && c <= 0x1EFF) || isRtlRange(c);
+         (c >= 0x0300 && c <= 0x036F) || (c >= 0x1E00 && c <= 0x1EFF) || isRtlRange(c) ||
+         isSpacedAlphabet(c) || isWordPunctuation(c);
 }
 
 bool isThai(uint16_t c) { return c >= 0x0E01 && c <= 0x0E5B; }

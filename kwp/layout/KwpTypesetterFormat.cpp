@@ -562,7 +562,11 @@ void KwpTypesetter::alignRange(int32_t first, int32_t end, int32_t segX, int32_t
   const bool rtlLine = rtlPara || KwpLineState::test(line, KwpLineState::kRightToLeft);
   if (rtlPara && kind >= 3) kind = 1;
   if (kind == 0) return;
-  const bool lastLine = line->isParaEnd() || isHardBreak(cellAt(n - 1));
+  // Word documents justify a line that a manual line break ends; only the
+  // paragraph's last line keeps its natural spacing there.
+  const KwpChar* ending = cellAt(n - 1);
+  const bool wordLineBreak = wordLayout(doc) && ending != nullptr && ending->code == 11;
+  const bool lastLine = line->isParaEnd() || (isHardBreak(ending) && !wordLineBreak);
   int32_t last = end - 1;
   while (last >= first) {
     const KwpChar* c = cellAt(last);

@@ -178,7 +178,9 @@ TEST(RtfCharsetTest, CodePages) {
     int32_t codePage;
   };
   const Case cases[] = {{128, 932}, {129, 949}, {130, 949}, {134, 936}, {136, 950},
-                        {161, 1253}, {204, 1251}, {238, 1250}, {0, 1252}, {2, 1252}};
+                        {161, 1253}, {204, 1251}, {238, 1250}, {0, 1252}, {2, 1252},
+                        // Mac character sets; the East Asian ones read as Windows'.
+                        {77, 10000}, {78, 932}, {79, 949}, {80, 936}, {81, 950}};
   for (const Case& c : cases) EXPECT_EQ(RtfReader::codePageOfCharset(c.charset, 1252), c.codePage);
 }
 

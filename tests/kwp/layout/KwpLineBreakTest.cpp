@@ -84,6 +84,17 @@ TEST_F(KwpLineBreakTest, BreakPositions) {
       // at the last space with it.
       {u"\uac00\ub098 \ub2e4\ub77c", 800, 0x40, 0x06, "<44032><45208> <45796>|<46972>~"},
       {u"\uac00\ub098 \ub2e4\ub77c", 800, 0xC0, 0x06, "<44032><45208> |<45796><46972>~"},
+      // Greek and Cyrillic words wrap whole like Latin ones, and quotation
+      // marks inside or before a word stay with it.
+      {u"\u041f\u0440\u0438\u0432\u0435\u0442 \u043c\u0438\u0440", 800, 0x40, 0x06,
+       "<1055><1088><1080><1074><1077><1090> |<1084><1080><1088>~"},
+      {u"\u03ba\u03b1\u03bb\u03ae \u03bc\u03ad\u03c1\u03b1", 700, 0x40, 0x06,
+       "<954><945><955><942> |<956><941><961><945>~"},
+      {u"I don\u2019t", 600, 0x40, 0x06, "I |don<8217>t~"},
+      {u"ab \u201ccd", 500, 0x40, 0x06, "ab |<8220>cd~"},
+      // Without word wrap they break at the margin as Latin text does.
+      {u"\u041f\u0440\u0438\u0432\u0435\u0442 \u043c\u0438\u0440", 800, 0x00, 0x06,
+       "<1055><1088><1080><1074><1077><1090> <1084>|<1080><1088>~"},
       // Thai: a leading vowel stays with its consonant.
       {u"\u0e01\u0e40\u0e01\u0e40\u0e01", 350, 0x40, 0x06, "<3585><3648><3585>|<3648><3585>~"},
       {u"\u0e01\u0e40\u0e01\u0e40\u0e01", 250, 0x40, 0x06, "<3585>|<3648><3585>|<3648><3585>~"},
@@ -276,6 +287,28 @@ TEST_F(KwpLineBreakTest, JustifySpreadsTheRemainderFromTheLeft) {
   EXPECT_EQ(x(l, 2) - o, 203) << dumpText(dump(m_last));
   EXPECT_EQ(x(l, 4) - o, 405);
   EXPECT_EQ(x(l, 6) - o, 607);
+}
+
+TEST_F(KwpLineBreakTest, JustifiedLinesEndedByALineBreak) {
+  // "a b" then a manual line break: Word documents spread the line, other
+  // documents leave it as the paragraph's last line is left.
+  struct Case {
+    bool word;
+    int32_t bAt;  // x of "b" from the line start
+  };
+  const Case cases[] = {{true, 900}, {false, 200}};
+  for (const Case& c : cases) {
+    KwpLayoutDocState::setWordLayout(doc(), c.word);
+    breaks(u"a b\x0b" u"c d", 1000, para(0x43));
+    KwpLine* l = lineAt(0);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(x(l, 2) - x(l, 0), c.bAt) << "word " << c.word << "\n" << dumpText(dump(m_last));
+    // The paragraph's last line stays unspread either way.
+    KwpLine* last = lineAt(1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(x(last, 2) - x(last, 0), 200) << "word " << c.word << "\n" << dumpText(dump(m_last));
+  }
+  KwpLayoutDocState::setWordLayout(doc(), false);
 }
 
 TEST_F(KwpLineBreakTest, DistributeCentresASingleCharacter) {
