@@ -3,7 +3,11 @@
 // its outline matches.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "KwpModelFixture.h"
+#include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpPolyShape.h"
@@ -28,7 +32,8 @@ TEST_F(KwpFrameStylesTest, TransparencyIsTheFillAlphaInPercent) {
   struct Case {
     int32_t set, alpha, read;
   };
-  const Case cases[] = {{50, 127, 50}, {0, 255, 0}, {100, 0, 100}, {150, 255, 0}, {-3, 255, 0}, {20, 204, 20}};
+  const Case cases[] = {{50, 127, 50}, {0, 255, 0},  {100, 0, 100},
+                        {150, 255, 0}, {-3, 255, 0}, {20, 204, 20}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.set);
     f->setTransparency(c.set);
@@ -57,10 +62,10 @@ TEST_F(KwpFrameStylesTest, ShapeCodesFollowThePresetAndTheArrowheads) {
   };
   const KrRect wide(0, 0, 1440, 720), square(0, 0, 720, 720);
   const Case cases[] = {
-      {1, wide, 0, 0, 201},    {3, square, 0, 0, 206}, {3, wide, 0, 0, 209},  {61, wide, 0, 0, 601},
-      {326, wide, 0, 0, 506},  {10, wide, 0, 0, 0},    // a preset the host has no code for
-      {32, wide, 0, 0, 101},   {32, wide, 0, 1, 102},  {32, wide, 1, 0, 102}, {32, wide, 2, 1, 103},
-      {34, wide, 0, 0, 104},   {34, wide, 1, 1, 106},  {38, wide, 0, 5, 108}, {20, wide, 0, 0, 0},
+      {1, wide, 0, 0, 201},   {3, square, 0, 0, 206}, {3, wide, 0, 0, 209},  {61, wide, 0, 0, 601},
+      {326, wide, 0, 0, 506}, {10, wide, 0, 0, 0},  // a preset the host has no code for
+      {32, wide, 0, 0, 101},  {32, wide, 0, 1, 102},  {32, wide, 1, 0, 102}, {32, wide, 2, 1, 103},
+      {34, wide, 0, 0, 104},  {34, wide, 1, 1, 106},  {38, wide, 0, 5, 108}, {20, wide, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.preset << " " << c.startHead << c.endHead);
@@ -87,13 +92,13 @@ TEST_F(KwpFrameStylesTest, TheLineGalleryStyleOfAnOutline) {
     int32_t index;
   };
   const Case cases[] = {
-      {0x000000, 20, 1, 1, 3, 1},   {0x000000, 40, 1, 1, 3, 2},  {0x000000, 20, 4, 1, 3, 5},
-      {0x5A4DFF, 40, 2, 1, 3, 10},  {0x27C986, 40, 4, 1, 3, 24}, {0xFF9A69, 20, 1, 1, 3, 13},
-      {0x123456, 20, 1, 1, 3, 0},   // not a gallery colour
-      {0x000000, 30, 1, 1, 3, 0},   // nor width
-      {0x000000, 20, 3, 1, 3, 0},   // nor end
-      {0x000000, 20, 1, 2, 3, 0},   // nor line style
-      {0x000000, 20, 1, 1, 2, 0},   // nor end size
+      {0x000000, 20, 1, 1, 3, 1},  {0x000000, 40, 1, 1, 3, 2},  {0x000000, 20, 4, 1, 3, 5},
+      {0x5A4DFF, 40, 2, 1, 3, 10}, {0x27C986, 40, 4, 1, 3, 24}, {0xFF9A69, 20, 1, 1, 3, 13},
+      {0x123456, 20, 1, 1, 3, 0},  // not a gallery colour
+      {0x000000, 30, 1, 1, 3, 0},  // nor width
+      {0x000000, 20, 3, 1, 3, 0},  // nor end
+      {0x000000, 20, 1, 2, 3, 0},  // nor line style
+      {0x000000, 20, 1, 1, 2, 0},  // nor end size
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
@@ -108,6 +113,199 @@ TEST_F(KwpFrameStylesTest, TheLineGalleryStyleOfAnOutline) {
     EXPECT_EQ(f->getLineStyleIndex(), c.index);
     delete f;
   }
+}
+
+}  // namespace
+
+// ---- the host's graphic-attribute record of the selection ----
+#include "kwp/KwpFrameStyles.h"
+#include "kwp/KwpTable.h"
+
+namespace {
+
+class KwpGrapAttrRecordTest : public KwpFrameStylesTest {
+ protected:
+  void TearDown() override {
+    doc()->m_selFrames.clear(false);
+    for (KwpFrame* f : m_frames) delete f;
+    KwpFrameStylesTest::TearDown();
+  }
+  KwpFrame* own(KwpFrame* f) {
+    m_frames.push_back(f);
+    return f;
+  }
+  KwpFrame* select(KwpFrame* f) {
+    doc()->m_selFrames.clear(false);
+    doc()->m_selFrames.append(f);
+    return f;
+  }
+  // The record as the host hands it in: cleared, with marks in the fields
+  // the kind-only query must leave.
+  static KrGrapAttrInfo cleared() {
+    KrGrapAttrInfo r;
+    std::memset(&r, 0, sizeof r);
+    return r;
+  }
+  std::vector<KwpFrame*> m_frames;
+};
+
+TEST_F(KwpGrapAttrRecordTest, LineStylesAndArrowBitsFollowTheHostsCodes) {
+  struct Style {
+    uint32_t word;
+    int32_t code;
+  };
+  const Style styles[] = {
+      {0x0000, 0},  {0x0005, 0},  {0x0500, 0},   {0x0100, 0},  {0x0102, 4},
+      {0x0103, 4},  {0x0105, 3},  {0x0108, 3},   {0x0106, 9},  {0x0109, 9},
+      {0x010A, 11}, {0x020B, 11}, {0x0101, 15},  {0x0104, 15}, {0x0107, 15},
+      {0x010C, 15}, {0x01FF, 15}, {0xFF0105, 3},  // bytes past the compound do not count
+  };
+  for (const Style& s : styles) {
+    SCOPED_TRACE(s.word);
+    EXPECT_EQ(KwpHostBorderStyle(s.word), s.code);
+  }
+  struct Arrow {
+    int32_t start, end, bits;
+  };
+  const Arrow arrows[] = {{0, 0, 0},    {1, 0, 0x1},  {2, 4, 0x42}, {3, 3, 0x22},
+                          {5, 1, 0x18}, {4, 5, 0x84}, {6, 0, 0},    {-1, 9, 0}};
+  for (const Arrow& a : arrows) {
+    SCOPED_TRACE(testing::Message() << a.start << " " << a.end);
+    EXPECT_EQ(KwpHostArrowBits(a.start, a.end), a.bits);
+  }
+}
+
+TEST_F(KwpGrapAttrRecordTest, ALineOfWidthZeroReportsWidthOneOnlyWhileItIsDrawn) {
+  struct Case {
+    uint8_t style, compound;
+    int32_t width, wantStyle, wantWidth;
+  };
+  const Case cases[] = {
+      {5, 1, 0, 3, 1}, {5, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {5, 1, 40, 3, 40}, {2, 0, 30, 0, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.style) << " " << int(c.compound) << " " << c.width);
+    KwpFrame* f = select(own(shapeFrame(1)));
+    KrShapeFormat* format = f->getShapeFormat();
+    format->m_line.m_nStyle = c.style;
+    format->m_line.m_nCompound = c.compound;
+    format->m_line.m_nWidth = c.width;
+    format->m_line.m_crColor = 0x00336699;
+    format->m_line.setEndKinds(2, 4);
+    format->m_fill.m_nType = kFillSolid;
+    format->m_fill.m_crColor = 0x00102030;
+    KrGrapAttrInfo r = cleared();
+    r.nWidth = r.nHeight = r.nRate = 77;
+    ASSERT_EQ(KwpFillGrapAttrInfo(doc(), &r, false), 1);
+    EXPECT_EQ(r.nBorderStyle, c.wantStyle);
+    EXPECT_EQ(r.nBorderWidth, c.wantWidth);
+    EXPECT_EQ(r.nBorderColor, 0x00336699);
+    EXPECT_EQ(r.nArrowType, 0x42);
+    EXPECT_EQ(r.nFillColor, 0x00102030);
+    EXPECT_EQ(r.nWidth, 0);
+    EXPECT_EQ(r.nHeight, 0);
+    EXPECT_EQ(r.nRate, 0);
+    EXPECT_EQ(r.eObjectType, 7);  // a text box
+    // No fill reads -1.
+    format->m_fill.m_nType = kFillNone;
+    ASSERT_EQ(KwpFillGrapAttrInfo(doc(), &r, false), 1);
+    EXPECT_EQ(r.nFillColor, -1);
+  }
+}
+
+TEST_F(KwpGrapAttrRecordTest, ObjectKindsOfTheSelectedFrame) {
+  struct Case {
+    const char* what;
+    KwpFrame* frame;
+    int32_t kind;
+  };
+  KwpFrame* connector = own(shapeFrame(32));
+  KwpFrame* picture = own(makeFrame(kKwpFramePicture));
+  KwpFrame* filled = own(makeFrame(kKwpFramePicture));
+  filled->setShapeFormat(KrShape::create(1, KrRect(0, 0, 100, 100)));
+  filled->getShapeFormat()->picture()->m_nPictureId = 7;
+  KwpFrame* textLike = own(makeFrame(kKwpFrameRect));
+  textLike->m_nTextLike = 1;
+  KwpFrame* marked = own(makeFrame(kKwpFrameGroup));
+  marked->m_nGroupMarker = 1;
+  const Case cases[] = {
+      {"table", own(makeFrame(kKwpFrameTable)), 4},
+      {"line", own(makeFrame(kKwpFrameLine)), 9},
+      {"connector text box", connector, 9},
+      {"text box", own(shapeFrame(1)), 7},
+      {"body", own(makeFrame(kKwpFrameBody)), 7},
+      {"header", own(makeFrame(kKwpFrameHeader)), 7},
+      {"text-like rectangle", textLike, 7},
+      {"chart", own(makeFrame(kKwpFrameChart)), 8},
+      {"embedded object", own(makeFrame(kKwpFrameEmbedded)), 5},
+      {"picture frame without picture", picture, 96},
+      {"picture frame with picture", filled, 15},
+      {"marked group", marked, 19},
+      {"plain group", own(makeFrame(kKwpFrameGroup)), 6},
+      {"ellipse", own(makeFrame(kKwpFrameEllipse)), 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    select(c.frame);
+    EXPECT_EQ(KwpHostObjectKind(c.frame), c.kind);
+    KrGrapAttrInfo r = cleared();
+    r.nFillColor = 55;
+    r.nBorderWidth = 66;
+    ASSERT_EQ(KwpFillGrapAttrInfo(doc(), &r, true), 1);
+    EXPECT_EQ(r.eObjectType, c.kind);
+    // The kind-only query leaves the line and fill fields as handed in.
+    EXPECT_EQ(r.nFillColor, 55);
+    EXPECT_EQ(r.nBorderWidth, 66);
+    EXPECT_EQ(r.bHyperlinkAllowed, c.kind == 4 ? 0 : 1);
+    EXPECT_EQ(r.bMedia, c.kind == 5 ? 1 : 0);
+  }
+}
+
+TEST_F(KwpGrapAttrRecordTest, TablesCarryTheirStyleAndNothingSelectedReportsTheDefaults) {
+  KwpFrame* table = select(own(makeFrame(kKwpFrameTable)));
+  ASSERT_NE(table->table(), nullptr);
+  table->table()->m_nStyleId = 12;
+  table->table()->m_nStyleOptions = 0x0605;
+  KrGrapAttrInfo r = cleared();
+  ASSERT_EQ(KwpFillGrapAttrInfo(doc(), &r, false), 1);
+  EXPECT_EQ(r.eObjectType, 4);
+  EXPECT_EQ(r.nTableStyleID, 12);
+  EXPECT_EQ(r.nTableStyleOption, 0x0605);
+  EXPECT_EQ(r.bRotationAllowed, 0);
+  r = cleared();
+  ASSERT_EQ(KwpFillGrapAttrInfo(doc(), &r, true), 1);
+  EXPECT_EQ(r.nTableStyleID, 0) << "kind only";
+
+  doc()->m_selFrames.clear(false);
+  r = cleared();
+  r.bMedia = 9;
+  r.bRotationAllowed = 9;
+  ASSERT_EQ(KwpFillGrapAttrInfo(doc(), &r, false), 1);
+  EXPECT_EQ(r.eObjectType, 0);
+  EXPECT_EQ(r.bHyperlinkAllowed, 1);
+  EXPECT_EQ(r.bMedia, 0);
+  EXPECT_EQ(r.bRotationAllowed, 0);
+  // A thin black single line and no fill.
+  EXPECT_EQ(r.nFillColor, -1);
+  EXPECT_EQ(r.nBorderColor, 0);
+  EXPECT_EQ(r.nBorderWidth, 5);
+  EXPECT_EQ(r.nBorderStyle, 15);
+
+  // A turned, flipped shape reports its transform; without document nothing
+  // is written.
+  KwpFrame* box = select(own(shapeFrame(1)));
+  box->setFlipV(true);
+  box->getShapeFormat()->m_fill.m_nAlpha = 127;
+  r = cleared();
+  ASSERT_EQ(KwpFillGrapAttrInfo(doc(), &r, false), 1);
+  EXPECT_EQ(r.bFlip, 1);
+  EXPECT_EQ(r.bMirror, 0);
+  EXPECT_EQ(r.nTransparency, 50);
+  EXPECT_EQ(r.nShapeType, 201);
+  EXPECT_EQ(r.bRotationAllowed, 1);
+  KrGrapAttrInfo untouched = cleared();
+  untouched.eObjectType = 42;
+  EXPECT_EQ(KwpFillGrapAttrInfo(nullptr, &untouched, false), 0);
+  EXPECT_EQ(untouched.eObjectType, 42);
 }
 
 }  // namespace
