@@ -1,6 +1,6 @@
 // What a frame shows the host's editing screens: the fill's transparency in
-// percent, the host's shape code of its preset, and the line gallery style
-// its outline matches.
+// percent, the host's shape code of its preset, the line gallery style its
+// outline matches, and the graphic-attribute record of the selection.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,7 +10,9 @@
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameStyles.h"
 #include "kwp/KwpPolyShape.h"
+#include "kwp/KwpTable.h"
 
 namespace {
 
@@ -118,9 +120,6 @@ TEST_F(KwpFrameStylesTest, TheLineGalleryStyleOfAnOutline) {
 }  // namespace
 
 // ---- the host's graphic-attribute record of the selection ----
-#include "kwp/KwpFrameStyles.h"
-#include "kwp/KwpTable.h"
-
 namespace {
 
 class KwpGrapAttrRecordTest : public KwpFrameStylesTest {
