@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "graphics/shape/KrFrameFormatApply.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "kwp/KrDrawShape.h"
@@ -106,6 +107,152 @@ int32_t KwpFrame::getLineStyleIndex() {
   if (pair < 0 || (line.m_nWidth != 20 && line.m_nWidth != 40)) return 0;
   const int32_t row = pair * 2 + (line.m_nWidth == 40 ? 1 : 0);
   return column * 6 + row + 1;
+}
+
+// ---- the shape gallery ----
+//
+// Style n (1 to 72) has colour column (n - 1) / 6 and row (n - 1) % 6:
+//  row 0 outline only, in the column colour;
+//  row 1 column fill, outlined in the column's darker colour;
+//  row 2 column fill half clear (alpha 128), no outline;
+//  row 3 column fill, white outline;
+//  row 4 as row 1 with a shadow (4 pt at 45 degrees, 60 % clear);
+//  row 5 the darker colour filled, outlined in the column colour.
+// Outlines are 40 wide (15 on line frames); the black column has no darker
+// colour, so its rows 1 and 4 have no outline and its row 5 fills black.
+
+namespace {
+
+constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 | b << 16; }
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+struct GalleryColumn {
+  uint32_t fill, dark, line;
+};
+constexpr GalleryColumn kGallery[12] = {
+    {Rgb(192, 80, 77), Rgb(140, 56, 54), Rgb(192, 80, 77)},
+    {Rgb(255, 0, 0), Rgb(140, 3, 0), Rgb(220, 5, 0)},
+    {Rgb(255, 138, 0), Rgb(147, 80, 0), Rgb(212, 115, 0)},
+    {Rgb(255, 255, 0), Rgb(147, 135, 0), Rgb(169, 155, 0)},
+    {Rgb(204, 224, 69), Rgb(115, 129, 0), Rgb(148, 165, 0)},
+    {Rgb(155, 187, 89), Rgb(91, 129, 0), Rgb(104, 147, 0)},
+    {Rgb(75, 172, 198), Rgb(53, 125, 145), Rgb(87, 161, 182)},
+    {Rgb(0, 176, 240), Rgb(0, 110, 150), Rgb(0, 144, 196)},
+    {Rgb(79, 129, 189), Rgb(56, 93, 138), Rgb(91, 129, 176)},
+    {Rgb(128, 100, 162), Rgb(90, 67, 118), Rgb(128, 100, 162)},
+    {Rgb(130, 130, 130), Rgb(70, 70, 70), Rgb(110, 110, 110)},
+    {Rgb(0, 0, 0), kNone, Rgb(0, 0, 0)},
+};
+
+struct GalleryStyle {
+  uint32_t fill;     // kNone: no fill
+  uint32_t outline;  // kNone: no outline
+  int32_t width;
+  bool shadow;
+  int32_t alpha;  // of the fill
+};
+
+int32_t ClampStyle(int32_t n) { return n < 1 || n > 72 ? 49 : n; }
+
+GalleryStyle StyleOf(int32_t n, bool lineFrame) {
+  const GalleryColumn& c = kGallery[(n - 1) / 6];
+  const int32_t width = lineFrame ? 15 : 40;
+  switch ((n - 1) % 6) {
+    case 0:
+      return {kNone, c.fill, width, false, 255};
+    case 1:
+      return {c.fill, c.dark, width, false, 255};
+    case 2:
+      return {c.fill, kNone, width, false, 128};
+    case 3:
+      return {c.fill, Rgb(255, 255, 255), width, false, 255};
+    case 4:
+      return {c.fill, c.dark, width, true, 255};
+    default:
+      return {c.dark == kNone ? c.fill : c.dark, c.fill, width, false, 255};
+  }
+}
+
+KR_FRAME_FORMAT_SHADOW GalleryShadow() {
+  KR_FRAME_FORMAT_SHADOW s{};
+  s.nPreset = 1;
+  s.nColor = 0;
+  s.nTransparency = 60;
+  s.nSize = 100.0f;
+  s.nBlur = 4.0f;
+  s.nAngle = 45.0f;
+  s.nDistance = 4.0f;
+  return s;
+}
+
+bool Near(float a, float b) { return std::fabs(a - b) < 0.0001f; }
+
+}  // namespace
+
+void KwpFrame::applyShapeStyle(int32_t n) {
+  KrShapeFormat* format = getShapeFormat();
+  if (format == nullptr || n == 0) return;
+  n = ClampStyle(n);
+  if (isLine()) {
+    format->m_line.m_crColor = kGallery[(n - 1) / 6].line;
+    return;
+  }
+  const GalleryStyle style = StyleOf(n, false);
+  format->resetParts();
+  KrFrameSetShadow(*format, nullptr);
+  KrFrameSetGlow(*format, nullptr);
+  KrFrameSetReflection(*format, nullptr);
+  KrFillFormat& fill = format->m_fill;
+  if (style.fill == kNone) {
+    fill.reset(kFillNone);
+  } else {
+    fill.reset(kFillSolid);
+    fill.setColor(style.fill);
+    fill.m_nAlpha = style.alpha;
+  }
+  KrLineFormat& line = format->m_line;
+  line.m_nWidth = style.width;
+  line.m_nStyle = 1;
+  if (style.outline == kNone) {
+    line.m_nCompound = 0;
+  } else {
+    line.m_nCompound = 1;
+    line.m_crColor = style.outline;
+  }
+  if (style.shadow) {
+    const KR_FRAME_FORMAT_SHADOW shadow = GalleryShadow();
+    KrFrameSetShadow(*format, &shadow);
+  }
+}
+
+int32_t KwpFrame::getShapeStyleIndex() {
+  KrShapeFormat* format = getShapeFormat();
+  if (format == nullptr || isLine()) return 0;
+  const KrFillFormat& fill = format->m_fill;
+  const KrLineFormat& line = format->m_line;
+  const bool filled = fill.m_nType == kFillSolid;
+  if (!filled && fill.m_nType != kFillNone) return 0;
+  const bool outlined = line.m_nCompound != 0 && line.m_nStyle != 0;
+  KR_FRAME_FORMAT_SHADOW shadow{};
+  KrFrameGetShadow(*format, &shadow);
+  const KR_FRAME_FORMAT_SHADOW want = GalleryShadow();
+  const bool shadowed = shadow.nPreset != 0;
+  const bool galleryShadow =
+      shadowed && shadow.nColor == want.nColor && shadow.nTransparency == want.nTransparency &&
+      Near(shadow.nAngle, want.nAngle) && Near(shadow.nDistance, want.nDistance) &&
+      Near(shadow.nBlur, want.nBlur);
+  if (shadowed && !galleryShadow) return 0;
+  for (int32_t n = 1; n <= 72; ++n) {
+    const GalleryStyle s = StyleOf(n, false);
+    if (s.shadow != shadowed) continue;
+    if ((s.fill != kNone) != filled) continue;
+    if (filled && ((fill.m_crColor & 0x00FFFFFFu) != s.fill || fill.m_nAlpha != s.alpha)) continue;
+    if ((s.outline != kNone) != outlined) continue;
+    if (outlined && ((line.m_crColor & 0x00FFFFFFu) != s.outline || line.m_nWidth != s.width))
+      continue;
+    return n;
+  }
+  return 0;
 }
 
 // ---- the graphic-attribute record ----

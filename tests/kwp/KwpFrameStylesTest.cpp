@@ -117,6 +117,81 @@ TEST_F(KwpFrameStylesTest, TheLineGalleryStyleOfAnOutline) {
   }
 }
 
+TEST_F(KwpFrameStylesTest, ShapeGalleryStylesApplyAndAreRecognised) {
+  struct Case {
+    int32_t n;
+    int32_t fillType;
+    uint32_t fill;
+    int32_t alpha;
+    uint8_t compound;
+    uint32_t outline;
+    bool shadow;
+  };
+  constexpr uint32_t kRed = 0x4D50C0,
+                     kDarkRed = 0x36388C;  // column 0: (192, 80, 77), (140, 56, 54)
+  const Case cases[] = {
+      {1, kFillNone, 0, 255, 1, kRed, false},
+      {2, kFillSolid, kRed, 255, 1, kDarkRed, false},
+      {3, kFillSolid, kRed, 128, 0, 0, false},
+      {4, kFillSolid, kRed, 255, 1, 0xFFFFFF, false},
+      {5, kFillSolid, kRed, 255, 1, kDarkRed, true},
+      {6, kFillSolid, kDarkRed, 255, 1, kRed, false},
+      {44, kFillSolid, 0xF0B000, 255, 1, 0x966E00, false},  // (0, 176, 240) over (0, 110, 150)
+      {68, kFillSolid, 0, 255, 0, 0, false},                // black has no darker outline
+      {72, kFillSolid, 0, 255, 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    KwpFrame* f = shapeFrame(1);
+    KrShapeFormat* format = f->getShapeFormat();
+    format->m_line.m_nWidth = 7;
+    format->m_line.m_nCompound = 3;
+    f->applyShapeStyle(c.n);
+    EXPECT_EQ(format->m_fill.m_nType, c.fillType);
+    if (c.fillType == kFillSolid) {
+      EXPECT_EQ(format->m_fill.m_crColor & 0xFFFFFFu, c.fill);
+      EXPECT_EQ(format->m_fill.m_nAlpha, c.alpha);
+    }
+    EXPECT_EQ(format->m_line.m_nCompound, c.compound);
+    if (c.compound != 0) {
+      EXPECT_EQ(format->m_line.m_crColor & 0xFFFFFFu, c.outline);
+      EXPECT_EQ(format->m_line.m_nWidth, 40);
+    }
+    EXPECT_EQ(format->hasShadow() || format->m_pOuterShadow != nullptr, c.shadow);
+    EXPECT_EQ(f->getShapeStyleIndex(), c.n);
+    delete f;
+  }
+  // Every style reads back as itself, and a change to it matches none.
+  KwpFrame* f = shapeFrame(1);
+  for (int32_t n = 1; n <= 72; ++n) {
+    f->applyShapeStyle(n);
+    ASSERT_EQ(f->getShapeStyleIndex(), n);
+  }
+  f->applyShapeStyle(8);
+  f->getShapeFormat()->m_line.m_nWidth = 41;
+  EXPECT_EQ(f->getShapeStyleIndex(), 0);
+  // 0 leaves the frame alone; a number past the gallery is style 49.
+  f->applyShapeStyle(0);
+  EXPECT_EQ(f->getShapeFormat()->m_line.m_nWidth, 41);
+  f->applyShapeStyle(80);
+  EXPECT_EQ(f->getShapeStyleIndex(), 49);
+  f->applyShapeStyle(-5);
+  EXPECT_EQ(f->getShapeStyleIndex(), 49);
+  delete f;
+  // A line takes only the column's line colour.
+  KwpFrame* line = shapeFrame(32);
+  line->getShapeFormat()->m_line.m_nWidth = 9;
+  line->applyShapeStyle(8);  // column 1: (220, 5, 0)
+  EXPECT_EQ(line->getShapeFormat()->m_line.m_crColor & 0xFFFFFFu, 0x0005DCu);
+  EXPECT_EQ(line->getShapeFormat()->m_line.m_nWidth, 9);
+  EXPECT_EQ(line->getShapeFormat()->m_fill.m_nType, kFillNone);
+  delete line;
+  // Without a shape format nothing happens.
+  KwpFrame* table = makeFrame(kKwpFrameTable);
+  table->applyShapeStyle(2);
+  EXPECT_EQ(table->getShapeStyleIndex(), 0);
+  delete table;
+}
 }  // namespace
 
 // ---- the host's graphic-attribute record of the selection ----
