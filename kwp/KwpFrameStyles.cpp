@@ -418,7 +418,15 @@ int32_t KwpFillGrapAttrInfo(KwpDoc* doc, KrGrapAttrInfo* r, bool kindOnly) {
     r->bFlip = frame->isFlippedV() ? 1 : 0;
     r->bMirror = frame->isFlippedH() ? 1 : 0;
     r->nShapeType = frame->getShapeCode();
-    r->nShapeStyle = frame->getLineStyleIndex() > 0 ? frame->getLineStyleIndex() : 0;
+    // Lines show their line gallery style, other shapes their shape style.
+    const int32_t style =
+        frame->isLine() ? frame->getLineStyleIndex() : frame->getShapeStyleIndex();
+    r->nShapeStyle = style > 0 ? style : 0;
+    if (format != nullptr) {
+      KR_FRAME_FORMAT_SHADOW shadow{};
+      KrFrameGetShadow(*format, &shadow);
+      r->nShadowStyle = shadow.nPreset;
+    }
   }
   // No frame field stands behind the host's frame byte yet: it stays 0.
   r->nFrameByte = 0;

@@ -376,6 +376,13 @@ TEST_F(KwpGrapAttrRecordTest, TablesCarryTheirStyleAndNothingSelectedReportsTheD
   EXPECT_EQ(r.nTransparency, 50);
   EXPECT_EQ(r.nShapeType, 201);
   EXPECT_EQ(r.bRotationAllowed, 1);
+  EXPECT_EQ(r.nShadowStyle, 0);
+  // A gallery style shows as the shape style, its shadow as the shadow style.
+  box->applyShapeStyle(11);
+  r = cleared();
+  ASSERT_EQ(KwpFillGrapAttrInfo(doc(), &r, false), 1);
+  EXPECT_EQ(r.nShapeStyle, 11);
+  EXPECT_NE(r.nShadowStyle, 0);
   KrGrapAttrInfo untouched = cleared();
   untouched.eObjectType = 42;
   EXPECT_EQ(KwpFillGrapAttrInfo(nullptr, &untouched, false), 0);
