@@ -264,6 +264,12 @@ class KwpFrame : public KwpObject {
   // The line gallery's style (1 to 24) the outline matches, 0 when none,
   // -1 outside a document.
   int32_t getLineStyleIndex();
+  // The shape gallery (styles 1 to 72; a number outside counts as 49):
+  // applying resets the fill, outline, shadow, glow and reflection and sets
+  // the style's; a line frame takes only the column's line colour. Nothing
+  // happens for 0 or without a shape format. The index is the style the
+  // frame matches, 0 when none.
+  int32_t getShapeStyleIndex();
 
   // View marks (viewState bits 3 to 7, flags5 bit 0). Each setter stores
   // its bit and marks the frame's page for repainting (quiet: the page is

@@ -6,29 +6,22 @@
 // (255, 77, 90), (105, 154, 255), (134, 201, 39)) and row (n - 1) % 6: the
 // width is 20 for even rows and 40 for odd ones, the end kind 1, 2 or 4 for
 // row / 2 = 0, 1, 2; every style has line style 1 and end sizes 3 and 3.
-//
-// The quick styles of the shape gallery: 72 styles in twelve colour
-// columns of six rows, applied to a frame's drawing format.
-//
-// Rows: 0 an outline in the column's colour and no fill; 1 a fill in the
-// column's colour with a darker outline; 2 the fill with an outline of its
-// own colour; 3 the fill alone; 4 row 1 with a shadow (4 pt at 45 degrees,
-// 60 % clear); 5 row 2 with that shadow. Outlines are 40 twips wide; a
-// line frame takes only the line colour of its column.
+#include "kwp/KwpFrameStyles.h"
+
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 
-#include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrFrameFormatApply.h"
-#include "graphics/shape/KrFrameFormatRecords.h"
+#include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
-#include "graphics/shape/KrShapeFormat.h"
 #include "kwp/KrDrawShape.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
 #include "kwp/KwpNeighbours.h"
+#include "kwp/KwpObjRing.h"
 #include "kwp/KwpPolyShape.h"
+#include "kwp/KwpTable.h"
 
 namespace {
 
@@ -43,9 +36,9 @@ struct PresetCode {
   int32_t code;
 };
 constexpr PresetCode kTextBoxCodes[] = {
-    {1, 201},  {2, 205},  {4, 204},   {5, 207},   {6, 208},   {7, 202},   {8, 203},
-    {9, 210},  {11, 211}, {12, 504},  {13, 301},  {15, 319},  {16, 214},  {55, 320},
-    {61, 601}, {62, 602}, {63, 603},  {99, 328},  {188, 513}, {326, 506},
+    {1, 201},  {2, 205},  {4, 204},  {5, 207},  {6, 208},   {7, 202},   {8, 203},
+    {9, 210},  {11, 211}, {12, 504}, {13, 301}, {15, 319},  {16, 214},  {55, 320},
+    {61, 601}, {62, 602}, {63, 603}, {99, 328}, {188, 513}, {326, 506},
 };
 
 }  // namespace
@@ -54,7 +47,8 @@ void KwpFrame::setTransparency(int32_t percent) {
   KrShapeFormat* format = getShapeFormat();
   if (format == nullptr) return;
   if (percent > 100 || percent < 0) percent = 0;
-  format->m_fill.m_nAlpha = static_cast<int32_t>(255.0f - static_cast<float>(percent) / 100.0f * 255.0f);
+  format->m_fill.m_nAlpha =
+      static_cast<int32_t>(255.0f - static_cast<float>(percent) / 100.0f * 255.0f);
 }
 
 int32_t KwpFrame::getTransparency() {
@@ -115,81 +109,337 @@ int32_t KwpFrame::getLineStyleIndex() {
   return column * 6 + row + 1;
 }
 
+// ---- the shape gallery ----
+//
+// Style n (1 to 72) has colour column (n - 1) / 6 and row (n - 1) % 6:
+//  row 0 outline only, in the column colour;
+//  row 1 column fill, outlined in the column's darker colour;
+//  row 2 column fill half clear (alpha 128), no outline;
+//  row 3 column fill, white outline;
+//  row 4 as row 1 with a shadow (4 pt at 45 degrees, 60 % clear);
+//  row 5 the darker colour filled, outlined in the column colour.
+// Outlines are 40 wide (15 on line frames); the black column has no darker
+// colour, so its rows 1 and 4 have no outline and its row 5 fills black.
+
 namespace {
 
-constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r | (g << 8) | (b << 16); }
-
-constexpr int32_t kColumns = 12, kRows = 6;
-constexpr int32_t kFallbackStyle = 49;
+constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 | b << 16; }
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
-// Per column: the fill, the darker outline of row 1, the colour of lines.
-const uint32_t kStyleColours[kColumns][3] = {
-    {Rgb(192, 80, 77), Rgb(140, 56, 54), Rgb(192, 80, 77)},   {Rgb(255, 0, 0), Rgb(140, 3, 0), Rgb(220, 5, 0)},
-    {Rgb(255, 138, 0), Rgb(147, 80, 0), Rgb(212, 115, 0)},    {Rgb(255, 255, 0), Rgb(147, 135, 0), Rgb(169, 155, 0)},
-    {Rgb(204, 224, 69), Rgb(115, 129, 0), Rgb(148, 165, 0)},  {Rgb(155, 187, 89), Rgb(91, 129, 0), Rgb(104, 147, 0)},
-    {Rgb(75, 172, 198), Rgb(53, 125, 145), Rgb(87, 161, 182)}, {Rgb(0, 176, 240), Rgb(0, 110, 150), Rgb(0, 144, 196)},
-    {Rgb(79, 129, 189), Rgb(56, 93, 138), Rgb(91, 129, 176)}, {Rgb(128, 100, 162), Rgb(90, 67, 118), Rgb(128, 100, 162)},
-    {Rgb(130, 130, 130), Rgb(70, 70, 70), Rgb(110, 110, 110)}, {Rgb(0, 0, 0), kNone, Rgb(0, 0, 0)},
+struct GalleryColumn {
+  uint32_t fill, dark, line;
+};
+constexpr GalleryColumn kGallery[12] = {
+    {Rgb(192, 80, 77), Rgb(140, 56, 54), Rgb(192, 80, 77)},
+    {Rgb(255, 0, 0), Rgb(140, 3, 0), Rgb(220, 5, 0)},
+    {Rgb(255, 138, 0), Rgb(147, 80, 0), Rgb(212, 115, 0)},
+    {Rgb(255, 255, 0), Rgb(147, 135, 0), Rgb(169, 155, 0)},
+    {Rgb(204, 224, 69), Rgb(115, 129, 0), Rgb(148, 165, 0)},
+    {Rgb(155, 187, 89), Rgb(91, 129, 0), Rgb(104, 147, 0)},
+    {Rgb(75, 172, 198), Rgb(53, 125, 145), Rgb(87, 161, 182)},
+    {Rgb(0, 176, 240), Rgb(0, 110, 150), Rgb(0, 144, 196)},
+    {Rgb(79, 129, 189), Rgb(56, 93, 138), Rgb(91, 129, 176)},
+    {Rgb(128, 100, 162), Rgb(90, 67, 118), Rgb(128, 100, 162)},
+    {Rgb(130, 130, 130), Rgb(70, 70, 70), Rgb(110, 110, 110)},
+    {Rgb(0, 0, 0), kNone, Rgb(0, 0, 0)},
 };
 
-void setOutline(KrShapeFormat* s, uint32_t colour, int32_t width) {
-  s->m_line.m_crColor = colour;
-  s->m_line.m_nWidth = width;
-  s->m_line.m_nStyle = 1;
-  s->m_line.m_nCompound = 1;
-  s->m_line.m_nAlpha = 255;
+struct GalleryStyle {
+  uint32_t fill;     // kNone: no fill
+  uint32_t outline;  // kNone: no outline
+  int32_t width;
+  bool shadow;
+  int32_t alpha;  // of the fill
+};
+
+int32_t ClampStyle(int32_t n) { return n < 1 || n > 72 ? 49 : n; }
+
+GalleryStyle StyleOf(int32_t n, bool lineFrame) {
+  const GalleryColumn& c = kGallery[(n - 1) / 6];
+  const int32_t width = lineFrame ? 15 : 40;
+  switch ((n - 1) % 6) {
+    case 0:
+      return {kNone, c.fill, width, false, 255};
+    case 1:
+      return {c.fill, c.dark, width, false, 255};
+    case 2:
+      return {c.fill, kNone, width, false, 128};
+    case 3:
+      return {c.fill, Rgb(255, 255, 255), width, false, 255};
+    case 4:
+      return {c.fill, c.dark, width, true, 255};
+    default:
+      return {c.dark == kNone ? c.fill : c.dark, c.fill, width, false, 255};
+  }
 }
 
-void setNoOutline(KrShapeFormat* s) {
-  s->m_line.m_nStyle = 0;
-  s->m_line.m_nCompound = 0;
+KR_FRAME_FORMAT_SHADOW GalleryShadow() {
+  KR_FRAME_FORMAT_SHADOW s{};
+  s.nPreset = 1;
+  s.nColor = 0;
+  s.nTransparency = 60;
+  s.nSize = 100.0f;
+  s.nBlur = 4.0f;
+  s.nAngle = 45.0f;
+  s.nDistance = 4.0f;
+  return s;
 }
+
+bool Near(float a, float b) { return std::fabs(a - b) < 0.0001f; }
 
 }  // namespace
 
 int32_t KwpFrame::applyShapeStyle(int32_t n) {
-  KrShapeFormat* s = shapeFormat();
-  if (s == nullptr || n == 0) return 0;
-  if (n < 1 || n > kColumns * kRows) n = kFallbackStyle;
-  const int32_t column = (n - 1) / kRows, row = (n - 1) % kRows;
-  const uint32_t* colours = kStyleColours[column];
+  KrShapeFormat* format = getShapeFormat();
+  if (format == nullptr || n == 0) return 0;
+  n = ClampStyle(n);
   if (isLine()) {
-    s->m_line.m_crColor = colours[2];
-    releaseCache(0, 0);
+    format->m_line.m_crColor = kGallery[(n - 1) / 6].line;
     return 1;
   }
-  // The style replaces every look the frame had.
-  KrFrameSetShadow(*s, nullptr);
-  KrFrameSetGlow(*s, nullptr);
-  KrFrameSetReflection(*s, nullptr);
-  constexpr int32_t kWidth = 40;
-  const uint32_t darker = colours[1] != kNone ? colours[1] : colours[0];
-  if (row == 0) {
-    s->m_fill.reset(kFillNone);
+  const GalleryStyle style = StyleOf(n, false);
+  format->resetParts();
+  KrFrameSetShadow(*format, nullptr);
+  KrFrameSetGlow(*format, nullptr);
+  KrFrameSetReflection(*format, nullptr);
+  KrFillFormat& fill = format->m_fill;
+  if (style.fill == kNone) {
+    fill.reset(kFillNone);
   } else {
-    KrFillFormat solid(kFillSolid);
-    solid.setColor(colours[0]);
-    s->setFill(solid);
+    fill.reset(kFillSolid);
+    fill.setColor(style.fill);
+    fill.m_nAlpha = style.alpha;
   }
-  switch (row) {
-    case 0: setOutline(s, colours[0], kWidth); break;
-    case 1:
-    case 4: setOutline(s, darker, kWidth); break;
-    case 3: setNoOutline(s); break;
-    default: setOutline(s, colours[0], kWidth); break;
+  KrLineFormat& line = format->m_line;
+  line.m_nWidth = style.width;
+  line.m_nStyle = 1;
+  if (style.outline == kNone) {
+    line.m_nCompound = 0;
+  } else {
+    line.m_nCompound = 1;
+    line.m_crColor = style.outline;
   }
-  if (row >= 4) {
-    KR_FRAME_FORMAT_SHADOW shadow;
-    std::memset(&shadow, 0, sizeof shadow);
-    shadow.nPreset = 1;
-    shadow.nColor = 0;
-    shadow.nTransparency = 60;
-    shadow.nSize = 100.0f;
-    shadow.nAngle = 45.0f;
-    shadow.nDistance = 4.0f;
-    KrFrameSetShadow(*s, &shadow);
+  if (style.shadow) {
+    const KR_FRAME_FORMAT_SHADOW shadow = GalleryShadow();
+    KrFrameSetShadow(*format, &shadow);
   }
-  releaseCache(0, 0);
+  return 1;
+}
+
+int32_t KwpFrame::getShapeStyleIndex() {
+  KrShapeFormat* format = getShapeFormat();
+  if (format == nullptr || isLine()) return 0;
+  const KrFillFormat& fill = format->m_fill;
+  const KrLineFormat& line = format->m_line;
+  const bool filled = fill.m_nType == kFillSolid;
+  if (!filled && fill.m_nType != kFillNone) return 0;
+  const bool outlined = line.m_nCompound != 0 && line.m_nStyle != 0;
+  KR_FRAME_FORMAT_SHADOW shadow{};
+  KrFrameGetShadow(*format, &shadow);
+  const KR_FRAME_FORMAT_SHADOW want = GalleryShadow();
+  const bool shadowed = shadow.nPreset != 0;
+  const bool galleryShadow =
+      shadowed && shadow.nColor == want.nColor && shadow.nTransparency == want.nTransparency &&
+      Near(shadow.nAngle, want.nAngle) && Near(shadow.nDistance, want.nDistance) &&
+      Near(shadow.nBlur, want.nBlur);
+  if (shadowed && !galleryShadow) return 0;
+  for (int32_t n = 1; n <= 72; ++n) {
+    const GalleryStyle s = StyleOf(n, false);
+    if (s.shadow != shadowed) continue;
+    if ((s.fill != kNone) != filled) continue;
+    if (filled && ((fill.m_crColor & 0x00FFFFFFu) != s.fill || fill.m_nAlpha != s.alpha)) continue;
+    if ((s.outline != kNone) != outlined) continue;
+    if (outlined && ((line.m_crColor & 0x00FFFFFFu) != s.outline || line.m_nWidth != s.width))
+      continue;
+    return n;
+  }
+  return 0;
+}
+
+// ---- the graphic-attribute record ----
+
+int32_t KwpHostBorderStyle(uint32_t lineWord) {
+  if (((lineWord >> 8) & 0xFFu) == 0) return 0;
+  switch (lineWord & 0xFFu) {
+    case 0:
+      return 0;
+    case 2:
+    case 3:
+      return 4;
+    case 5:
+    case 8:
+      return 3;
+    case 6:
+    case 9:
+      return 9;
+    case 10:
+    case 11:
+      return 11;
+    default:
+      return 15;  // 1, 4, 7 and 12 up
+  }
+}
+
+int32_t KwpHostArrowBits(int32_t startKind, int32_t endKind) {
+  auto bit = [](int32_t kind) -> int32_t {
+    switch (kind) {
+      case 1:
+        return 0x1;
+      case 2:
+      case 3:
+        return 0x2;
+      case 4:
+        return 0x4;
+      case 5:
+        return 0x8;
+      default:
+        return 0;
+    }
+  };
+  return bit(startKind) | (bit(endKind) << 4);
+}
+
+bool KwpIsShapeFrame(const KwpFrame* frame) {
+  if (frame == nullptr) return false;
+  if (frame->m_nType == kKwpFrameLine) return true;
+  return frame->m_nType == kKwpFrameTextBox && frame->content() != nullptr &&
+         nb().shapeIsLineOrConnector(frame);
+}
+
+namespace {
+
+bool HoldsPicture(KwpFrame* frame) {
+  KrShapeFormat* format = frame->getShapeFormat();
+  if (format == nullptr) return false;
+  const KrPictureFormat* picture =
+      format->m_pPicture != nullptr ? format->m_pPicture : format->m_fill.m_pPicture;
+  return picture != nullptr && picture->m_nPictureId != 0;
+}
+
+// Groups show their first member's attributes (nesting bounded).
+KwpFrame* AttributeFrame(KwpFrame* f) {
+  for (int depth = 0; f != nullptr && depth < 64 && f->isGroup(); ++depth) {
+    KwpFrameList* members = f->memberList();
+    KwpFrame* inner = members != nullptr ? members->first() : nullptr;
+    if (inner == nullptr) break;
+    f = inner;
+  }
+  return f;
+}
+
+void PutLineAndFill(const KrLineFormat& line, const KrFillFormat& fill, KrGrapAttrInfo* r) {
+  const uint32_t word = line.styleWord();
+  r->nBorderStyle = KwpHostBorderStyle(word);
+  r->nBorderColor = static_cast<int32_t>(line.m_crColor & 0x00FFFFFFu);
+  r->nBorderWidth = line.m_nWidth;
+  if (r->nBorderWidth == 0 && (word & 0xFFu) != 0 && ((word >> 8) & 0xFFu) != 0)
+    r->nBorderWidth = 1;
+  r->nFillColor =
+      fill.m_nType == kFillNone ? -1 : static_cast<int32_t>(fill.m_crColor & 0x00FFFFFFu);
+  r->nGradient = fill.m_nType == kFillGradient ? fill.gradientKind() : 0;
+  r->nArrowType = KwpHostArrowBits(line.startKind(), line.endKind());
+  r->nWidth = 0;
+  r->nHeight = 0;
+  r->nRate = 0;
+}
+
+void PutFrameAttributes(KwpFrame* frame, KrGrapAttrInfo* r) {
+  KwpFrame* source = AttributeFrame(frame);
+  KrShapeFormat* format = source != nullptr ? source->getShapeFormat() : nullptr;
+  if (format != nullptr) PutLineAndFill(format->m_line, format->m_fill, r);
+}
+
+}  // namespace
+
+int32_t KwpHostObjectKind(KwpFrame* frame) {
+  if (frame == nullptr) return 0;
+  const uint8_t t = frame->m_nType;
+  if (t == kKwpFrameEmbedded) return 5;
+  if (t == kKwpFramePicture || (frame->m_nFlags1 & 0x80) != 0) return HoldsPicture(frame) ? 15 : 96;
+  if (t == kKwpFrameTable) return 4;
+  if (KwpIsShapeFrame(frame)) return 9;
+  if (t == kKwpFrameBody || t == kKwpFrameTextBox || t == kKwpFrameCell || t == kKwpFrameNotes ||
+      t == kKwpFrameHeader || t == kKwpFrameFooter || frame->m_nSubKind == 31 ||
+      frame->m_nTextLike != 0)
+    return 7;
+  if (t == kKwpFrameChart) return 8;
+  if (frame->isGroup() && frame->m_nGroupMarker != 0) return 19;
+  return 6;
+}
+
+int32_t KwpFillGrapAttrInfo(KwpDoc* doc, KrGrapAttrInfo* r, bool kindOnly) {
+  if (doc == nullptr || r == nullptr) return 0;
+  KwpTableSelection& cells = doc->m_tableSel;
+  if (cells.hasBlock()) {
+    r->eObjectType = 2;
+    if (!kindOnly) {
+      const std::vector<KwpObjRing*>& rings = cells.rings();
+      KwpFrame* first =
+          !rings.empty() && rings.front() != nullptr ? rings.front()->firstItem() : nullptr;
+      if (first != nullptr) PutFrameAttributes(first, r);
+    }
+    return 1;
+  }
+  KwpFrame* frame = doc->m_selFrames.firstItem();
+  if (frame == nullptr) {
+    r->eObjectType = 0;
+    if (!kindOnly) {
+      // The document's drawing defaults: a thin black single line, no fill.
+      const KrLineFormat line;
+      const KrFillFormat fill;
+      PutLineAndFill(line, fill, r);
+    }
+    r->nFrameByte = 0;
+    r->nRotationState = 0;
+    r->bRotationAllowed = 0;
+    r->bReplacementAllowed = 0;
+    r->bHyperlinkAllowed = 1;
+    r->bMedia = 0;
+    return 1;
+  }
+  r->eObjectType = KwpHostObjectKind(frame);
+  if (!kindOnly) {
+    PutFrameAttributes(frame, r);
+    if (frame->m_nType == kKwpFrameTable) {
+      const KwpTable* table = frame->table();
+      if (table != nullptr) {
+        r->nTableStyleID = table->m_nStyleId;
+        r->nTableStyleOption = table->m_nStyleOptions;
+      }
+    }
+    KrShapeFormat* format = frame->getShapeFormat();
+    if (format != nullptr) {
+      const KrPictureFormat* picture = format->m_pPicture;
+      if (picture != nullptr) {
+        r->nBright = picture->m_nBrightness;
+        r->nContrast = picture->m_nContrast;
+      }
+      r->nTransparency = frame->getTransparency();
+    }
+    r->bFlip = frame->isFlippedV() ? 1 : 0;
+    r->bMirror = frame->isFlippedH() ? 1 : 0;
+    r->nShapeType = frame->getShapeCode();
+    // Lines show their line gallery style, other shapes their shape style.
+    const int32_t style =
+        frame->isLine() ? frame->getLineStyleIndex() : frame->getShapeStyleIndex();
+    r->nShapeStyle = style > 0 ? style : 0;
+    if (format != nullptr) {
+      KR_FRAME_FORMAT_SHADOW shadow{};
+      KrFrameGetShadow(*format, &shadow);
+      r->nShadowStyle = shadow.nPreset;
+    }
+  }
+  // No frame field stands behind the host's frame byte yet: it stays 0.
+  r->nFrameByte = 0;
+  const int32_t rotatable = frame->isRotatable() ? 1 : 0;
+  r->nRotationState = rotatable;
+  r->bRotationAllowed = rotatable;
+  r->bReplacementAllowed = frame->acceptsPicture() ? 1 : 0;
+  r->bHyperlinkAllowed =
+      frame->m_nType != kKwpFrameTable && frame->m_nType != kKwpFrameCell ? 1 : 0;
+  r->bMedia = frame->m_nType == kKwpFrameEmbedded ||
+                      (frame->m_nType == kKwpFramePicture && frame->m_nVideoCover != 0)
+                  ? 1
+                  : 0;
   return 1;
 }

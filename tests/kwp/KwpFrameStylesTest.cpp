@@ -1,24 +1,18 @@
 // What a frame shows the host's editing screens: the fill's transparency in
-// percent, the host's shape code of its preset, and the line gallery style
-// its outline matches.
-//
-// The quick styles of the shape gallery applied to frames: the fill,
-// outline and shadow each row gives in its column's colours, what a line
-// frame takes, and the numbers outside the gallery.
+// percent, the host's shape code of its preset, the line gallery style its
+// outline matches, and the graphic-attribute record of the selection.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <memory>
+#include <cstring>
+#include <vector>
 
 #include "KwpModelFixture.h"
-#include "graphics/shape/KrFillFormat.h"
+#include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
-#include "graphics/shape/KrShapeEffects.h"
-#include "graphics/shape/KrShapeFormat.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpDocFixture.h"
 #include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameStyles.h"
 #include "kwp/KwpPolyShape.h"
+#include "kwp/KwpTable.h"
 
 namespace {
 
@@ -40,7 +34,8 @@ TEST_F(KwpFrameStylesTest, TransparencyIsTheFillAlphaInPercent) {
   struct Case {
     int32_t set, alpha, read;
   };
-  const Case cases[] = {{50, 127, 50}, {0, 255, 0}, {100, 0, 100}, {150, 255, 0}, {-3, 255, 0}, {20, 204, 20}};
+  const Case cases[] = {{50, 127, 50}, {0, 255, 0},  {100, 0, 100},
+                        {150, 255, 0}, {-3, 255, 0}, {20, 204, 20}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.set);
     f->setTransparency(c.set);
@@ -69,10 +64,10 @@ TEST_F(KwpFrameStylesTest, ShapeCodesFollowThePresetAndTheArrowheads) {
   };
   const KrRect wide(0, 0, 1440, 720), square(0, 0, 720, 720);
   const Case cases[] = {
-      {1, wide, 0, 0, 201},    {3, square, 0, 0, 206}, {3, wide, 0, 0, 209},  {61, wide, 0, 0, 601},
-      {326, wide, 0, 0, 506},  {10, wide, 0, 0, 0},    // a preset the host has no code for
-      {32, wide, 0, 0, 101},   {32, wide, 0, 1, 102},  {32, wide, 1, 0, 102}, {32, wide, 2, 1, 103},
-      {34, wide, 0, 0, 104},   {34, wide, 1, 1, 106},  {38, wide, 0, 5, 108}, {20, wide, 0, 0, 0},
+      {1, wide, 0, 0, 201},   {3, square, 0, 0, 206}, {3, wide, 0, 0, 209},  {61, wide, 0, 0, 601},
+      {326, wide, 0, 0, 506}, {10, wide, 0, 0, 0},  // a preset the host has no code for
+      {32, wide, 0, 0, 101},  {32, wide, 0, 1, 102},  {32, wide, 1, 0, 102}, {32, wide, 2, 1, 103},
+      {34, wide, 0, 0, 104},  {34, wide, 1, 1, 106},  {38, wide, 0, 5, 108}, {20, wide, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.preset << " " << c.startHead << c.endHead);
@@ -99,13 +94,13 @@ TEST_F(KwpFrameStylesTest, TheLineGalleryStyleOfAnOutline) {
     int32_t index;
   };
   const Case cases[] = {
-      {0x000000, 20, 1, 1, 3, 1},   {0x000000, 40, 1, 1, 3, 2},  {0x000000, 20, 4, 1, 3, 5},
-      {0x5A4DFF, 40, 2, 1, 3, 10},  {0x27C986, 40, 4, 1, 3, 24}, {0xFF9A69, 20, 1, 1, 3, 13},
-      {0x123456, 20, 1, 1, 3, 0},   // not a gallery colour
-      {0x000000, 30, 1, 1, 3, 0},   // nor width
-      {0x000000, 20, 3, 1, 3, 0},   // nor end
-      {0x000000, 20, 1, 2, 3, 0},   // nor line style
-      {0x000000, 20, 1, 1, 2, 0},   // nor end size
+      {0x000000, 20, 1, 1, 3, 1},  {0x000000, 40, 1, 1, 3, 2},  {0x000000, 20, 4, 1, 3, 5},
+      {0x5A4DFF, 40, 2, 1, 3, 10}, {0x27C986, 40, 4, 1, 3, 24}, {0xFF9A69, 20, 1, 1, 3, 13},
+      {0x123456, 20, 1, 1, 3, 0},  // not a gallery colour
+      {0x000000, 30, 1, 1, 3, 0},  // nor width
+      {0x000000, 20, 3, 1, 3, 0},  // nor end
+      {0x000000, 20, 1, 2, 3, 0},  // nor line style
+      {0x000000, 20, 1, 1, 2, 0},  // nor end size
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
@@ -122,80 +117,276 @@ TEST_F(KwpFrameStylesTest, TheLineGalleryStyleOfAnOutline) {
   }
 }
 
-}  // namespace
-
-namespace {
-
-constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r | (g << 8) | (b << 16); }
-
-class KwpFrameQuickStylesTest : public KwpDocTestBase {
- protected:
-  std::unique_ptr<KwpFrame> shape(int32_t preset) {
-    std::unique_ptr<KwpFrame> f(doc()->createFrame(kKwpFrameTextBox));
-    f->m_rect = KrRect(0, 0, 2000, 1000);
-    f->setShapeFormat(KrShape::create(preset, f->m_rect));
-    return f;
-  }
-};
-
-TEST_F(KwpFrameQuickStylesTest, EachRowGivesItsLookInItsColumnsColours) {
+TEST_F(KwpFrameStylesTest, ShapeGalleryStylesApplyAndAreRecognised) {
   struct Case {
-    int32_t style;
-    bool filled;
+    int32_t n;
+    int32_t fillType;
     uint32_t fill;
-    bool outlined;
-    uint32_t line;
+    int32_t alpha;
+    uint8_t compound;
+    uint32_t outline;
     bool shadow;
   };
+  constexpr uint32_t kRed = 0x4D50C0,
+                     kDarkRed = 0x36388C;  // column 0: (192, 80, 77), (140, 56, 54)
   const Case cases[] = {
-      {1, false, 0, true, Rgb(192, 80, 77), false},               // column 0, row 0: outline only
-      {2, true, Rgb(192, 80, 77), true, Rgb(140, 56, 54), false},  // row 1: the darker outline
-      {3, true, Rgb(192, 80, 77), true, Rgb(192, 80, 77), false},  // row 2
-      {4, true, Rgb(192, 80, 77), false, 0, false},                // row 3: the fill alone
-      {5, true, Rgb(192, 80, 77), true, Rgb(140, 56, 54), true},   // row 4: with a shadow
-      {14, true, Rgb(255, 138, 0), true, Rgb(147, 80, 0), false},  // column 2, row 1
-      {68, true, Rgb(0, 0, 0), true, Rgb(0, 0, 0), false},         // black has no darker outline
-      {100, false, 0, true, Rgb(79, 129, 189), false},             // outside the gallery: style 49
-      {-3, false, 0, true, Rgb(79, 129, 189), false},
+      {1, kFillNone, 0, 255, 1, kRed, false},
+      {2, kFillSolid, kRed, 255, 1, kDarkRed, false},
+      {3, kFillSolid, kRed, 128, 0, 0, false},
+      {4, kFillSolid, kRed, 255, 1, 0xFFFFFF, false},
+      {5, kFillSolid, kRed, 255, 1, kDarkRed, true},
+      {6, kFillSolid, kDarkRed, 255, 1, kRed, false},
+      {44, kFillSolid, 0xF0B000, 255, 1, 0x966E00, false},  // (0, 176, 240) over (0, 110, 150)
+      {68, kFillSolid, 0, 255, 0, 0, false},                // black has no darker outline
+      {72, kFillSolid, 0, 255, 1, 0, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.style);
-    auto f = shape(1);
-    KrShapeFormat* s = f->shapeFormat();
-    // A look from before goes.
-    s->m_line.m_nWidth = 7;
-    ASSERT_EQ(f->applyShapeStyle(c.style), 1);
-    EXPECT_EQ(s->m_fill.m_nType == kFillSolid, c.filled);
-    if (c.filled) EXPECT_EQ(s->m_fill.m_crColor, c.fill);
-    EXPECT_EQ(s->m_line.m_nStyle != 0, c.outlined);
-    if (c.outlined) {
-      EXPECT_EQ(s->m_line.m_crColor, c.line);
-      EXPECT_EQ(s->m_line.m_nWidth, 40);
+    SCOPED_TRACE(c.n);
+    KwpFrame* f = shapeFrame(1);
+    KrShapeFormat* format = f->getShapeFormat();
+    format->m_line.m_nWidth = 7;
+    format->m_line.m_nCompound = 3;
+    f->applyShapeStyle(c.n);
+    EXPECT_EQ(format->m_fill.m_nType, c.fillType);
+    if (c.fillType == kFillSolid) {
+      EXPECT_EQ(format->m_fill.m_crColor & 0xFFFFFFu, c.fill);
+      EXPECT_EQ(format->m_fill.m_nAlpha, c.alpha);
     }
-    // The shadow lies 4 pt away at 45 degrees.
-    EXPECT_EQ(s->outerShadow().distance > 0 && s->outerShadow().direction == 45 * 60000, c.shadow);
+    EXPECT_EQ(format->m_line.m_nCompound, c.compound);
+    if (c.compound != 0) {
+      EXPECT_EQ(format->m_line.m_crColor & 0xFFFFFFu, c.outline);
+      EXPECT_EQ(format->m_line.m_nWidth, 40);
+    }
+    EXPECT_EQ(format->hasShadow() || format->m_pOuterShadow != nullptr, c.shadow);
+    EXPECT_EQ(f->getShapeStyleIndex(), c.n);
+    delete f;
   }
-  // A shadowed style followed by a plain one leaves no shadow.
-  auto f = shape(1);
-  f->applyShapeStyle(5);
-  f->applyShapeStyle(2);
-  EXPECT_EQ(f->shapeFormat()->outerShadow().distance, KrDefaultOuterShadow().distance);
+  // Every style reads back as itself, and a change to it matches none.
+  KwpFrame* f = shapeFrame(1);
+  for (int32_t n = 1; n <= 72; ++n) {
+    f->applyShapeStyle(n);
+    ASSERT_EQ(f->getShapeStyleIndex(), n);
+  }
+  f->applyShapeStyle(8);
+  f->getShapeFormat()->m_line.m_nWidth = 41;
+  EXPECT_EQ(f->getShapeStyleIndex(), 0);
+  // 0 leaves the frame alone; a number past the gallery is style 49.
+  f->applyShapeStyle(0);
+  EXPECT_EQ(f->getShapeFormat()->m_line.m_nWidth, 41);
+  f->applyShapeStyle(80);
+  EXPECT_EQ(f->getShapeStyleIndex(), 49);
+  f->applyShapeStyle(-5);
+  EXPECT_EQ(f->getShapeStyleIndex(), 49);
+  delete f;
+  // A line takes only the column's line colour.
+  KwpFrame* line = shapeFrame(32);
+  line->getShapeFormat()->m_line.m_nWidth = 9;
+  line->applyShapeStyle(8);  // column 1: (220, 5, 0)
+  EXPECT_EQ(line->getShapeFormat()->m_line.m_crColor & 0xFFFFFFu, 0x0005DCu);
+  EXPECT_EQ(line->getShapeFormat()->m_line.m_nWidth, 9);
+  EXPECT_EQ(line->getShapeFormat()->m_fill.m_nType, kFillNone);
+  delete line;
+  // Without a shape format nothing happens.
+  KwpFrame* table = makeFrame(kKwpFrameTable);
+  table->applyShapeStyle(2);
+  EXPECT_EQ(table->getShapeStyleIndex(), 0);
+  delete table;
+}
+}  // namespace
+
+// ---- the host's graphic-attribute record of the selection ----
+namespace {
+
+class KwpGrapAttrRecordTest : public KwpFrameStylesTest {
+ protected:
+  void TearDown() override {
+    doc()->m_selFrames.clear(false);
+    for (KwpFrame* f : m_frames) delete f;
+    KwpFrameStylesTest::TearDown();
+  }
+  KwpFrame* own(KwpFrame* f) {
+    m_frames.push_back(f);
+    return f;
+  }
+  KwpFrame* select(KwpFrame* f) {
+    doc()->m_selFrames.clear(false);
+    doc()->m_selFrames.append(f);
+    return f;
+  }
+  // The record as the host hands it in: cleared, with marks in the fields
+  // the kind-only query must leave.
+  static KrGrapAttrInfo cleared() {
+    KrGrapAttrInfo r;
+    std::memset(&r, 0, sizeof r);
+    return r;
+  }
+  std::vector<KwpFrame*> m_frames;
+};
+
+TEST_F(KwpGrapAttrRecordTest, LineStylesAndArrowBitsFollowTheHostsCodes) {
+  struct Style {
+    uint32_t word;
+    int32_t code;
+  };
+  const Style styles[] = {
+      {0x0000, 0},  {0x0005, 0},  {0x0500, 0},   {0x0100, 0},  {0x0102, 4},
+      {0x0103, 4},  {0x0105, 3},  {0x0108, 3},   {0x0106, 9},  {0x0109, 9},
+      {0x010A, 11}, {0x020B, 11}, {0x0101, 15},  {0x0104, 15}, {0x0107, 15},
+      {0x010C, 15}, {0x01FF, 15}, {0xFF0105, 3},  // bytes past the compound do not count
+  };
+  for (const Style& s : styles) {
+    SCOPED_TRACE(s.word);
+    EXPECT_EQ(KwpHostBorderStyle(s.word), s.code);
+  }
+  struct Arrow {
+    int32_t start, end, bits;
+  };
+  const Arrow arrows[] = {{0, 0, 0},    {1, 0, 0x1},  {2, 4, 0x42}, {3, 3, 0x22},
+                          {5, 1, 0x18}, {4, 5, 0x84}, {6, 0, 0},    {-1, 9, 0}};
+  for (const Arrow& a : arrows) {
+    SCOPED_TRACE(testing::Message() << a.start << " " << a.end);
+    EXPECT_EQ(KwpHostArrowBits(a.start, a.end), a.bits);
+  }
 }
 
-TEST_F(KwpFrameQuickStylesTest, LinesTakeOnlyTheirColumnsLineColour) {
-  auto line = shape(20);
-  ASSERT_TRUE(line->isLine());
-  KrShapeFormat* s = line->shapeFormat();
-  s->m_line.m_nWidth = 15;
-  const int32_t fillType = s->m_fill.m_nType;
-  ASSERT_EQ(line->applyShapeStyle(8), 1);  // column 1
-  EXPECT_EQ(s->m_line.m_crColor, Rgb(220, 5, 0));
-  EXPECT_EQ(s->m_line.m_nWidth, 15);
-  EXPECT_EQ(s->m_fill.m_nType, fillType);
-  // Style 0 and frames without a drawing format: nothing.
-  EXPECT_EQ(line->applyShapeStyle(0), 0);
-  std::unique_ptr<KwpFrame> bare(doc()->createFrame(kKwpFrameTextBox));
-  EXPECT_EQ(bare->applyShapeStyle(2), 0);
+TEST_F(KwpGrapAttrRecordTest, ALineOfWidthZeroReportsWidthOneOnlyWhileItIsDrawn) {
+  struct Case {
+    uint8_t style, compound;
+    int32_t width, wantStyle, wantWidth;
+  };
+  const Case cases[] = {
+      {5, 1, 0, 3, 1}, {5, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {5, 1, 40, 3, 40}, {2, 0, 30, 0, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.style) << " " << int(c.compound) << " " << c.width);
+    KwpFrame* f = select(own(shapeFrame(1)));
+    KrShapeFormat* format = f->getShapeFormat();
+    format->m_line.m_nStyle = c.style;
+    format->m_line.m_nCompound = c.compound;
+    format->m_line.m_nWidth = c.width;
+    format->m_line.m_crColor = 0x00336699;
+    format->m_line.setEndKinds(2, 4);
+    format->m_fill.m_nType = kFillSolid;
+    format->m_fill.m_crColor = 0x00102030;
+    KrGrapAttrInfo r = cleared();
+    r.nWidth = r.nHeight = r.nRate = 77;
+    ASSERT_EQ(KwpFillGrapAttrInfo(doc(), &r, false), 1);
+    EXPECT_EQ(r.nBorderStyle, c.wantStyle);
+    EXPECT_EQ(r.nBorderWidth, c.wantWidth);
+    EXPECT_EQ(r.nBorderColor, 0x00336699);
+    EXPECT_EQ(r.nArrowType, 0x42);
+    EXPECT_EQ(r.nFillColor, 0x00102030);
+    EXPECT_EQ(r.nWidth, 0);
+    EXPECT_EQ(r.nHeight, 0);
+    EXPECT_EQ(r.nRate, 0);
+    EXPECT_EQ(r.eObjectType, 7);  // a text box
+    // No fill reads -1.
+    format->m_fill.m_nType = kFillNone;
+    ASSERT_EQ(KwpFillGrapAttrInfo(doc(), &r, false), 1);
+    EXPECT_EQ(r.nFillColor, -1);
+  }
+}
+
+TEST_F(KwpGrapAttrRecordTest, ObjectKindsOfTheSelectedFrame) {
+  struct Case {
+    const char* what;
+    KwpFrame* frame;
+    int32_t kind;
+  };
+  KwpFrame* connector = own(shapeFrame(32));
+  KwpFrame* picture = own(makeFrame(kKwpFramePicture));
+  KwpFrame* filled = own(makeFrame(kKwpFramePicture));
+  filled->setShapeFormat(KrShape::create(1, KrRect(0, 0, 100, 100)));
+  filled->getShapeFormat()->picture()->m_nPictureId = 7;
+  KwpFrame* textLike = own(makeFrame(kKwpFrameRect));
+  textLike->m_nTextLike = 1;
+  KwpFrame* marked = own(makeFrame(kKwpFrameGroup));
+  marked->m_nGroupMarker = 1;
+  const Case cases[] = {
+      {"table", own(makeFrame(kKwpFrameTable)), 4},
+      {"line", own(makeFrame(kKwpFrameLine)), 9},
+      {"connector text box", connector, 9},
+      {"text box", own(shapeFrame(1)), 7},
+      {"body", own(makeFrame(kKwpFrameBody)), 7},
+      {"header", own(makeFrame(kKwpFrameHeader)), 7},
+      {"text-like rectangle", textLike, 7},
+      {"chart", own(makeFrame(kKwpFrameChart)), 8},
+      {"embedded object", own(makeFrame(kKwpFrameEmbedded)), 5},
+      {"picture frame without picture", picture, 96},
+      {"picture frame with picture", filled, 15},
+      {"marked group", marked, 19},
+      {"plain group", own(makeFrame(kKwpFrameGroup)), 6},
+      {"ellipse", own(makeFrame(kKwpFrameEllipse)), 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    select(c.frame);
+    EXPECT_EQ(KwpHostObjectKind(c.frame), c.kind);
+    KrGrapAttrInfo r = cleared();
+    r.nFillColor = 55;
+    r.nBorderWidth = 66;
+    ASSERT_EQ(KwpFillGrapAttrInfo(doc(), &r, true), 1);
+    EXPECT_EQ(r.eObjectType, c.kind);
+    // The kind-only query leaves the line and fill fields as handed in.
+    EXPECT_EQ(r.nFillColor, 55);
+    EXPECT_EQ(r.nBorderWidth, 66);
+    EXPECT_EQ(r.bHyperlinkAllowed, c.kind == 4 ? 0 : 1);
+    EXPECT_EQ(r.bMedia, c.kind == 5 ? 1 : 0);
+  }
+}
+
+TEST_F(KwpGrapAttrRecordTest, TablesCarryTheirStyleAndNothingSelectedReportsTheDefaults) {
+  KwpFrame* table = select(own(makeFrame(kKwpFrameTable)));
+  ASSERT_NE(table->table(), nullptr);
+  table->table()->m_nStyleId = 12;
+  table->table()->m_nStyleOptions = 0x0605;
+  KrGrapAttrInfo r = cleared();
+  ASSERT_EQ(KwpFillGrapAttrInfo(doc(), &r, false), 1);
+  EXPECT_EQ(r.eObjectType, 4);
+  EXPECT_EQ(r.nTableStyleID, 12);
+  EXPECT_EQ(r.nTableStyleOption, 0x0605);
+  EXPECT_EQ(r.bRotationAllowed, 0);
+  r = cleared();
+  ASSERT_EQ(KwpFillGrapAttrInfo(doc(), &r, true), 1);
+  EXPECT_EQ(r.nTableStyleID, 0) << "kind only";
+
+  doc()->m_selFrames.clear(false);
+  r = cleared();
+  r.bMedia = 9;
+  r.bRotationAllowed = 9;
+  ASSERT_EQ(KwpFillGrapAttrInfo(doc(), &r, false), 1);
+  EXPECT_EQ(r.eObjectType, 0);
+  EXPECT_EQ(r.bHyperlinkAllowed, 1);
+  EXPECT_EQ(r.bMedia, 0);
+  EXPECT_EQ(r.bRotationAllowed, 0);
+  // A thin black single line and no fill.
+  EXPECT_EQ(r.nFillColor, -1);
+  EXPECT_EQ(r.nBorderColor, 0);
+  EXPECT_EQ(r.nBorderWidth, 5);
+  EXPECT_EQ(r.nBorderStyle, 15);
+
+  // A turned, flipped shape reports its transform; without document nothing
+  // is written.
+  KwpFrame* box = select(own(shapeFrame(1)));
+  box->setFlipV(true);
+  box->getShapeFormat()->m_fill.m_nAlpha = 127;
+  r = cleared();
+  ASSERT_EQ(KwpFillGrapAttrInfo(doc(), &r, false), 1);
+  EXPECT_EQ(r.bFlip, 1);
+  EXPECT_EQ(r.bMirror, 0);
+  EXPECT_EQ(r.nTransparency, 50);
+  EXPECT_EQ(r.nShapeType, 201);
+  EXPECT_EQ(r.bRotationAllowed, 1);
+  EXPECT_EQ(r.nShadowStyle, 0);
+  // A gallery style shows as the shape style, its shadow as the shadow style.
+  box->applyShapeStyle(11);
+  r = cleared();
+  ASSERT_EQ(KwpFillGrapAttrInfo(doc(), &r, false), 1);
+  EXPECT_EQ(r.nShapeStyle, 11);
+  EXPECT_NE(r.nShadowStyle, 0);
+  KrGrapAttrInfo untouched = cleared();
+  untouched.eObjectType = 42;
+  EXPECT_EQ(KwpFillGrapAttrInfo(nullptr, &untouched, false), 0);
+  EXPECT_EQ(untouched.eObjectType, 42);
 }
 
 }  // namespace

@@ -1521,3 +1521,46 @@ TEST_F(KmvHost, AConnectorDrawnBetweenTwoShapesFollowsEitherOneMoved) {
   ASSERT_FALSE(before.empty());
   EXPECT_TRUE(KrReadFile(dir() + "/after/page-0001.png") == before) << "undo leaves the page as it was";
 }
+
+// The graphic attributes the object panels read: nothing selected (text,
+// hyperlinks allowed), a floating picture (turnable, replaceable), a drawn
+// box whose line and fill were set, and a drawn line (a drawing shape).
+TEST_F(KmvHost, TheSelectionsGraphicAttributesFollowTheObject) {
+  std::ofstream(dir() + "/pic.kmv") << "query attributes\n"
+                                    << kFloatingPicture
+                                    << "query attributes\nquery attributes kind\ndeselect\nquery attributes kind\n"
+                                       "echo end\n";
+  const HostRun pic = runHost(dir(), "--script pic.kmv " + quote(corpus("doc/FloatingPictures.doc")));
+  ASSERT_EQ(pic.status, kKmvExitOk) << pic.err << pic.out;
+  EXPECT_NE(pic.out.find("end\n"), std::string::npos) << pic.out;
+  EXPECT_NE(pic.out.find("attributes kind 0 fill none gradient 0 line 000000 width 5 style 15 arrows 0x0 "),
+            std::string::npos)
+      << "the document's drawing defaults: " << pic.out;
+  EXPECT_NE(pic.out.find("table-style 0 0 rotation 0 0 replace 0 link 1 media 0\n"), std::string::npos) << pic.out;
+  const size_t picture = pic.out.find("attributes kind 15 ");
+  ASSERT_NE(picture, std::string::npos) << pic.out;
+  const std::string line = pic.out.substr(picture, pic.out.find('\n', picture) - picture);
+  EXPECT_NE(line.find(" rotation 1 1 replace 1 link 1 media 0"), std::string::npos) << line;
+  EXPECT_NE(pic.out.find("attributes kind 15\nattributes kind 0\n"), std::string::npos) << pic.out;
+
+  std::ofstream(dir() + "/shapes.kmv") << "draw-shape rect 120 150 260 230\nformat line FF0000 40\n"
+                                          "format fill 00FF00\nquery attributes\nundo\nundo\nundo\n"
+                                          "draw-shape line 100 500 300 450\nquery attributes kind\n"
+                                          "query attributes bogus\necho end\n";
+  const HostRun shapes = runHost(dir(), "--script shapes.kmv " + quote(corpus("docx/VariousPictures.docx")));
+  ASSERT_EQ(shapes.status, kKmvExitOk) << shapes.err << shapes.out;
+  EXPECT_NE(shapes.out.find("attributes kind 6 fill 00FF00 gradient 0 line FF0000 width 40 style 15 "),
+            std::string::npos)
+      << shapes.out;
+  EXPECT_NE(shapes.out.find("attributes kind 9\n"), std::string::npos) << "a line is a drawing shape: " << shapes.out;
+  EXPECT_NE(shapes.err.find("attributes takes only kind"), std::string::npos) << shapes.err;
+  EXPECT_NE(shapes.out.find("end\n"), std::string::npos) << shapes.out;
+
+  // A workbook has no such record: the query says so and the run goes on.
+  std::ofstream(dir() + "/sheet.kmv") << "query attributes\necho end\n";
+  const HostRun sheet = runHost(dir(), "--script sheet.kmv " + quote(corpus("xlsx/Tables.xlsx")));
+  ASSERT_EQ(sheet.status, kKmvExitOk) << sheet.err << sheet.out;
+  EXPECT_EQ(sheet.out.find("attributes kind"), std::string::npos) << sheet.out;
+  EXPECT_NE(sheet.err.find("not a word-processor document or slide"), std::string::npos) << sheet.err;
+  EXPECT_NE(sheet.out.find("end\n"), std::string::npos) << sheet.out;
+}

@@ -109,6 +109,9 @@ KmvActionResult KmvShapeFormat(KmvScriptContext& run, bool line, const std::stri
 const std::vector<KmvScriptAction>& KmvObjectScriptActions();
 KmvActionResult KmvSelectObject(KmvScriptContext& run, long x, long y);
 KmvActionResult KmvQueryObject(KmvScriptContext& run);
+// query attributes [kind] (KmvScriptGrapAttr.cpp): the graphic attributes
+// of the selection the host's object panels read.
+KmvActionResult KmvQueryGrapAttr(KmvScriptContext& run, bool kindOnly);
 // The entry of an action name (exact, lower case), or null.
 const KmvScriptAction* KmvFindScriptAction(const std::string& name);
 // "name ARG [ARG]" as the messages show an action.
