@@ -1967,7 +1967,7 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
       if (cx.colour(ref, &fc)) fontRefColour = fc;
     }
   }
-  convertText(txBody, styles, cx, fontRefColour, key.present, nullptr, shape.get());
+  convertText(txBody, styles, cx, fontRefColour, nullptr, shape.get());
   return shape;
 }
 
@@ -2009,7 +2009,7 @@ std::shared_ptr<OmmlEquation> equationOf(const PptxXmlNode* m) {
 }  // namespace
 
 void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const PptxXmlNode*>& styles, Context& cx,
-                             uint32_t fontRefColour, bool placeholder, const TextOverride* cell, QbShape* shape) {
+                             uint32_t fontRefColour, const TextOverride* cell, QbShape* shape) {
   const Context* ctx = &cx;
   auto colour = [ctx](const PptxXmlNode* holder, uint32_t* out) { return ctx->colour(holder, out); };
   int32_t autoNumber[10] = {};
@@ -2022,14 +2022,18 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
     para.level = level;
     BulletState bullet;
     SlideTextRun defaults;
-    if (fontRefColour != kQbNoColour) defaults.colour = fontRefColour;
     const std::string levelName = "lvl" + std::to_string(level + 1) + "pPr";
-    for (const PptxXmlNode* s : styles) {
+    for (size_t i = 0; i < styles.size(); ++i) {
+      // The shape style's font colour comes above the inherited levels
+      // (master, layout, presentation) and under the shape's own list style,
+      // the last one given.
+      if (i + 1 == styles.size() && fontRefColour != kQbNoColour) defaults.colour = fontRefColour;
+      const PptxXmlNode* s = styles[i];
       if (s == nullptr) continue;
       if (level == 0) applyParaProps(s->child("defPPr"), colour, &para, &bullet, &defaults);
       applyParaProps(s->child(levelName.c_str()), colour, &para, &bullet, &defaults);
     }
-    if (fontRefColour != kQbNoColour && !placeholder) defaults.colour = fontRefColour;
+    if (styles.empty() && fontRefColour != kQbNoColour) defaults.colour = fontRefColour;
     if (cell != nullptr) {
       // A table style's text properties for the cell, under the paragraph's
       // and runs' own.
@@ -2554,7 +2558,7 @@ bool PptxLoader::convertTable(const PptxXmlNode* tbl, Context& cx, int64_t x, in
       if (const PptxXmlNode* txBody = tc->child("txBody")) {
         std::vector<const PptxXmlNode*> styles = textStyles;
         styles.push_back(txBody->child("lstStyle"));
-        convertText(txBody, styles, cx, kQbNoColour, false, &text, shape);
+        convertText(txBody, styles, cx, kQbNoColour, &text, shape);
       }
       if (first) {
         table->bounds = cell.rect;

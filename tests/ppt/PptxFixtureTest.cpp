@@ -379,3 +379,51 @@ TEST_F(PptxFixtureTest, PresetsDashesEndsAndHiddenShapesReachTheRecord) {
   }
   EXPECT_TRUE(record->shapes[5]->hidden);
 }
+
+TEST_F(PptxFixtureTest, StyleFontColourSitsOverInheritedLevelsAndUnderTheShapesOwn) {
+  // The master's title and body levels colour their text dark blue (tx2);
+  // the shape style's font reference asks for white (lt1).
+  const std::string style =
+      "<p:style><a:lnRef idx='0'><a:schemeClr val='accent1'/></a:lnRef><a:fillRef idx='0'>"
+      "<a:schemeClr val='accent1'/></a:fillRef><a:effectRef idx='0'><a:schemeClr val='accent1'/></a:effectRef>"
+      "<a:fontRef idx='minor'><a:schemeClr val='lt1'/></a:fontRef></p:style>";
+  const std::string ownLevel =
+      "<a:lstStyle><a:lvl1pPr><a:defRPr><a:solidFill><a:srgbClr val='00FF00'/></a:solidFill></a:defRPr>"
+      "</a:lvl1pPr></a:lstStyle>";
+  const std::string runColour = "<a:rPr><a:solidFill><a:srgbClr val='FF0000'/></a:solidFill></a:rPr>";
+  struct Case {
+    const char* what;
+    const char* nvPr;
+    bool styled;
+    bool shapeLevel;
+    bool runOwn;
+    uint32_t colour;  // 0x00BBGGRR
+  } cases[] = {
+      {"title without a style takes the master's", "<p:ph type='title'/>", false, false, false, 0x7D491Fu},
+      {"styled title takes the style's", "<p:ph type='title'/>", true, false, false, 0xFFFFFFu},
+      {"styled body placeholder takes the style's", "<p:ph idx='1'/>", true, false, false, 0xFFFFFFu},
+      {"styled text box takes the style's", "", true, false, false, 0xFFFFFFu},
+      {"the shape's own level beats the style", "<p:ph type='title'/>", true, true, false, 0x00FF00u},
+      {"the run's own colour beats them all", "<p:ph type='title'/>", true, true, true, 0x0000FFu},
+  };
+  for (const Case& c : cases) {
+    PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 914400, 914400) + "</p:spPr>" + (c.styled ? style : "") +
+                             "<p:txBody><a:bodyPr/>" + (c.shapeLevel ? ownLevel : "") + "<a:p><a:r>" +
+                             (c.runOwn ? runColour : "") + "<a:t>x</a:t></a:r></a:p></p:txBody>",
+                         3, c.nvPr));
+    deck.parts["ppt/slideMasters/slideMaster1.xml"] =
+        std::string("<p:sldMaster") + PptxTestDeck::kNs +
+        "><p:cSld><p:spTree></p:spTree></p:cSld><p:clrMap bg1='lt1' tx1='dk1' bg2='lt2' tx2='dk2'/>"
+        "<p:txStyles><p:titleStyle><a:lvl1pPr><a:defRPr sz='4400'><a:solidFill><a:schemeClr val='tx2'/>"
+        "</a:solidFill></a:defRPr></a:lvl1pPr></p:titleStyle><p:bodyStyle><a:lvl1pPr><a:defRPr sz='3200'>"
+        "<a:solidFill><a:schemeClr val='tx2'/></a:solidFill></a:defRPr></a:lvl1pPr></p:bodyStyle></p:txStyles>"
+        "</p:sldMaster>";
+    auto record = load(deck, "fontref.pptx");
+    ASSERT_NE(record, nullptr) << c.what;
+    ASSERT_EQ(record->shapes.size(), 1u) << c.what;
+    const QbShape& s = *record->shapes[0];
+    ASSERT_EQ(s.paragraphs.size(), 1u) << c.what;
+    ASSERT_EQ(s.paragraphs[0].runs.size(), 1u) << c.what;
+    EXPECT_EQ(s.paragraphs[0].runs[0].colour, c.colour) << c.what;
+  }
+}
