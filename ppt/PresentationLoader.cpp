@@ -109,6 +109,10 @@ uint16_t charIndex(KwpDoc* doc, const SlideTextRun& run, int32_t sizeOverride, u
   if (run.baseline < 0) style |= kKwpStyleSubscript;
   cp.style = style;
   cp.textColour = colourOverride != kQbNoColour ? colourOverride : run.colour;
+  if (run.highlight != kQbNoColour) {
+    cp.backColour = run.highlight;
+    cp.hasBackColour = 1;
+  }
   const std::string& latin = fontOverride.empty() ? run.latinFont : fontOverride;
   const uint16_t latinIndex = fontIndex(doc, latin);
   if (latinIndex != 0xFFFF) cp.latinFont = latinIndex;

@@ -35,6 +35,7 @@ struct SlideTextRun {
   bool strike = false;
   int32_t baseline = 0;  // thousandths of a percent: > 0 superscript, < 0 subscript
   uint32_t colour = 0x000000;
+  uint32_t highlight = kQbNoColour;  // the colour marking the run's text, none when unset
   std::string latinFont;
   std::string eastAsianFont;
   // The run's language identifier (a binary presentation's language runs;

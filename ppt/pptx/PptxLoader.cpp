@@ -644,6 +644,7 @@ void applyRunPropsImpl(const PptxXmlNode* rPr, const std::function<bool(const Pp
   if (rPr->attr("baseline") != nullptr) run->baseline = static_cast<int32_t>(rPr->attrInt("baseline", 0));
   uint32_t c;
   if (colour(rPr->child("solidFill"), &c)) run->colour = c;
+  if (colour(rPr->child("highlight"), &c)) run->highlight = c;
   if (const PptxXmlNode* latin = rPr->child("latin")) {
     if (const char* face = latin->attr("typeface")) run->latinFont = face;
   }
