@@ -88,6 +88,12 @@ struct QbFill {
   // centre) and variant 1 to 4; style 0 draws along the angle.
   int32_t gradientStyle = 0;
   int32_t gradientVariant = 0;
+  // A gradient along a path instead of a line: 1 circles, 2 rectangles
+  // (the shape's own outline drawn as its box), growing from the focus, a
+  // point in percent of the box (50, 50 its centre).
+  int32_t path = 0;
+  int32_t focusX = 50;
+  int32_t focusY = 50;
 };
 
 struct QbLine {

@@ -240,6 +240,20 @@ struct PptxLoader::Context {
     if (const PptxXmlNode* lin = grad->child("lin")) {
       out->angle = static_cast<int32_t>((lin->attrInt("ang", 0) / 60000) % 360);
     }
+    if (const PptxXmlNode* path = grad->child("path")) {
+      const char* kind = path->attr("path");
+      out->path = kind != nullptr && std::strcmp(kind, "circle") == 0 ? 1 : 2;
+      // The focus is the middle of the fill-to rectangle, whose sides are
+      // given inwards from the box's sides (thousandths of a percent).
+      const PptxXmlNode* to = path->child("fillToRect");
+      auto side = [to](const char* name) {
+        return to != nullptr ? static_cast<int32_t>(std::max<int64_t>(-100000, std::min<int64_t>(to->attrInt(name, 0), 200000))) : 0;
+      };
+      const int32_t l = to != nullptr ? side("l") : 50000, t = to != nullptr ? side("t") : 50000;
+      const int32_t r = to != nullptr ? side("r") : 50000, b = to != nullptr ? side("b") : 50000;
+      out->focusX = clampInt((l + 100000 - r) / 2000, 0, 100);
+      out->focusY = clampInt((t + 100000 - b) / 2000, 0, 100);
+    }
   }
 
   KrRect place(int64_t x, int64_t y, int64_t cx, int64_t cy) const {
