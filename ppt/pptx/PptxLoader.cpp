@@ -234,6 +234,9 @@ struct PptxLoader::Context {
       out->stops.push_back(QbFill::Stop{clampInt(gs->attrInt("pos", 0) / 1000, 0, 100), c, alpha});
     }
     if (out->stops.empty()) return;
+    // Stops may be written in any order; they run from the start.
+    std::stable_sort(out->stops.begin(), out->stops.end(),
+                     [](const QbFill::Stop& a, const QbFill::Stop& b) { return a.position < b.position; });
     out->kind = 3;
     out->colour = out->stops.front().colour;
     out->colour2 = out->stops.back().colour;
@@ -1956,6 +1959,22 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
     }
   }
   if (txBody == nullptr) return shape;
+  // A diagram drawing's shape may place its text in a box of its own: the
+  // frame's insets grow to reach that box (an upright shape only).
+  const PptxXmlNode* txXfrm = sp->child("txXfrm");
+  const PptxXmlNode* txOff = txXfrm != nullptr ? txXfrm->child("off") : nullptr;
+  const PptxXmlNode* txExt = txXfrm != nullptr ? txXfrm->child("ext") : nullptr;
+  if (txOff != nullptr && txExt != nullptr && shape->rotation == 0 && !inherited) {
+    const int64_t tw = txExt->attrInt("cx", 0), th = txExt->attrInt("cy", 0);
+    if (tw > 0 && th > 0 && tw <= 0x7FFFFFFFLL * 64 && th <= 0x7FFFFFFFLL * 64) {
+      const KrRect box = page.place(txOff->attrInt("x", 0), txOff->attrInt("y", 0), tw, th);
+      const KrRect& r = shape->rect;
+      if (box.left >= r.left && box.top >= r.top && box.right <= r.right && box.bottom <= r.bottom) {
+        const int32_t grow[4] = {box.left - r.left, box.top - r.top, r.right - box.right, r.bottom - box.bottom};
+        for (int i = 0; i < 4; ++i) shape->insets[i] += grow[i];
+      }
+    }
+  }
 
   // The level styles in force, lowest first.
   std::vector<const PptxXmlNode*> styles;

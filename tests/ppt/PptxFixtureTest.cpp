@@ -427,3 +427,81 @@ TEST_F(PptxFixtureTest, StyleFontColourSitsOverInheritedLevelsAndUnderTheShapesO
     EXPECT_EQ(s.paragraphs[0].runs[0].colour, c.colour) << c.what;
   }
 }
+
+// A gradient's stops run from the start whatever order they are written in.
+TEST_F(PptxFixtureTest, GradientStopsRunInPositionOrder) {
+  PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 914400, 914400) +
+                       "<a:gradFill><a:gsLst><a:gs pos='100000'><a:srgbClr val='0000FF'/></a:gs>"
+                       "<a:gs pos='0'><a:srgbClr val='FF0000'/></a:gs><a:gs pos='50000'><a:srgbClr val='00FF00'/></a:gs>"
+                       "</a:gsLst><a:lin ang='0'/></a:gradFill></p:spPr>"));
+  auto record = load(deck, "stops.pptx");
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 1u);
+  const QbFill& f = record->shapes[0]->fill;
+  EXPECT_EQ(f.kind, 3);
+  ASSERT_EQ(f.stops.size(), 3u);
+  const struct {
+    int32_t position;
+    uint32_t colour;
+  } expected[] = {{0, 0x0000FFu}, {50, 0x00FF00u}, {100, 0xFF0000u}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(f.stops[i].position, expected[i].position) << i;
+    EXPECT_EQ(f.stops[i].colour, expected[i].colour) << i;
+  }
+  EXPECT_EQ(f.colour, 0x0000FFu);
+  EXPECT_EQ(f.colour2, 0xFF0000u);
+}
+
+// A diagram's saved drawing may give a shape's text a box of its own: the
+// shape keeps its outline and its insets reach the text box; a text box
+// that leaves the shape changes nothing.
+TEST_F(PptxFixtureTest, DiagramTextBoxesBecomeInsets) {
+  struct Case {
+    const char* what;
+    long x, y, cx, cy;  // the text box, EMU in the drawing
+    int32_t insets[4];
+  } cases[] = {
+      {"box in the upper part", 91440, 91440, 731520, 274320, {144 + 144, 72 + 144, 144 + 144, 72 + 864}},
+      {"box over the whole shape", 0, 0, 914400, 914400, {144, 72, 144, 72}},
+      {"box outside the shape", -91440, 0, 914400, 914400, {144, 72, 144, 72}},
+  };
+  for (const Case& c : cases) {
+    PptxTestDeck deck(
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id='4' name='d'/><p:cNvGraphicFramePr/><p:nvPr/>"
+        "</p:nvGraphicFramePr><p:xfrm><a:off x='914400' y='914400'/><a:ext cx='1828800' cy='1828800'/></p:xfrm>"
+        "<a:graphic><a:graphicData uri='http://schemas.openxmlformats.org/drawingml/2006/diagram'>"
+        "<dgm:relIds xmlns:dgm='http://schemas.openxmlformats.org/drawingml/2006/diagram' r:dm='rId2'/>"
+        "</a:graphicData></a:graphic></p:graphicFrame>");
+    deck.parts["ppt/slides/_rels/slide1.xml.rels"] =
+        PptxTestDeck::rels({{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"},
+                            {"rId2", "diagramData", "../diagrams/data1.xml"},
+                            {"rId6", "diagramDrawing", "../diagrams/drawing1.xml"}});
+    deck.parts["ppt/diagrams/data1.xml"] =
+        "<dgm:dataModel xmlns:dgm='http://schemas.openxmlformats.org/drawingml/2006/diagram'"
+        " xmlns:a='http://schemas.openxmlformats.org/drawingml/2006/main'><dgm:extLst>"
+        "<a:ext uri='http://schemas.microsoft.com/office/drawing/2008/diagram'>"
+        "<dsp:dataModelExt xmlns:dsp='http://schemas.microsoft.com/office/drawing/2008/diagram' relId='rId6'/>"
+        "</a:ext></dgm:extLst></dgm:dataModel>";
+    deck.parts["ppt/diagrams/drawing1.xml"] =
+        "<dsp:drawing xmlns:dsp='http://schemas.microsoft.com/office/drawing/2008/diagram'"
+        " xmlns:a='http://schemas.openxmlformats.org/drawingml/2006/main'><dsp:spTree><dsp:nvGrpSpPr>"
+        "<dsp:cNvPr id='0' name=''/><dsp:cNvGrpSpPr/></dsp:nvGrpSpPr><dsp:grpSpPr/><dsp:sp><dsp:nvSpPr>"
+        "<dsp:cNvPr id='0' name=''/><dsp:cNvSpPr/></dsp:nvSpPr><dsp:spPr>" +
+        xfrm(0, 0, 914400, 914400) +
+        "<a:prstGeom prst='ellipse'/></dsp:spPr><dsp:txBody><a:bodyPr/><a:p><a:r><a:t>abc</a:t></a:r></a:p>"
+        "</dsp:txBody><dsp:txXfrm><a:off x='" +
+        std::to_string(c.x) + "' y='" + std::to_string(c.y) + "'/><a:ext cx='" + std::to_string(c.cx) + "' cy='" +
+        std::to_string(c.cy) + "'/></dsp:txXfrm></dsp:sp></dsp:spTree></dsp:drawing>";
+    auto record = load(deck, "diagram.pptx");
+    ASSERT_NE(record, nullptr) << c.what;
+    ASSERT_EQ(record->shapes.size(), 1u) << c.what;
+    ASSERT_EQ(record->shapes[0]->kind, QbShape::kGroup) << c.what;
+    const auto& members = static_cast<QbGroup&>(*record->shapes[0]).members;
+    ASSERT_EQ(members.size(), 1u) << c.what;
+    const QbShape& s = *members[0];
+    EXPECT_EQ(s.rect.left, 1440) << c.what;
+    EXPECT_EQ(s.rect.right, 2880) << c.what;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(s.insets[i], c.insets[i]) << c.what << " inset " << i;
+    ASSERT_EQ(s.paragraphs.size(), 1u) << c.what;
+  }
+}
