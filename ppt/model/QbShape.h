@@ -61,6 +61,10 @@ struct SlideParagraph {
   int32_t lineSpacingPoints = 0;  // hundredths of a point when exact
   int32_t spaceBefore = 0;  // twips
   int32_t spaceAfter = 0;
+  // Space given in percent of a line (× 1000; -1 none), turned into twips
+  // once the paragraph's largest size is known.
+  int32_t spaceBeforePercent = -1;
+  int32_t spaceAfterPercent = -1;
   std::u16string bullet;    // the bullet's text (a character or a number)
   uint32_t bulletColour = kQbNoColour;
   int32_t bulletSize = 0;   // hundredths of a point, 0: the first run's

@@ -713,10 +713,22 @@ void applyParaProps(const PptxXmlNode* pPr,
     para->lineSpacing = 0;
     para->lineSpacingPoints = pts;
   }
-  pts = 0;
-  if (spacingOf(pPr->child("spcBef"), &pts) == 0) para->spaceBefore = pts / 5;
-  pts = 0;
-  if (spacingOf(pPr->child("spcAft"), &pts) == 0) para->spaceAfter = pts / 5;
+  // Space before and after: points, or a percentage of the line kept for
+  // later.
+  const char* const kSpaces[2] = {"spcBef", "spcAft"};
+  int32_t* const twips[2] = {&para->spaceBefore, &para->spaceAfter};
+  int32_t* const percents[2] = {&para->spaceBeforePercent, &para->spaceAfterPercent};
+  for (int i = 0; i < 2; ++i) {
+    pts = 0;
+    const int32_t given = spacingOf(pPr->child(kSpaces[i]), &pts);
+    if (given == 0) {
+      *twips[i] = pts / 5;
+      *percents[i] = -1;
+    } else if (given > 0) {
+      *twips[i] = 0;
+      *percents[i] = clampInt(given, 0, 1000000);
+    }
+  }
   if (pPr->child("buNone") != nullptr) bullet->kind = 0;
   if (const PptxXmlNode* bu = pPr->child("buChar")) {
     bullet->kind = 1;
@@ -2157,12 +2169,31 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
       // A paragraph without a number restarts the numbering of deeper levels.
       for (int32_t l = level + (any ? 1 : 0); l < 10; ++l) autoNumber[l] = 0;
     }
+    // Space in percent of a line, counted in whole points: a line is 100 / 81
+    // of the paragraph's largest size, the paragraph mark's only when the
+    // paragraph holds no text.
+    int32_t largest = 0;
+    for (const SlideTextRun& r : para.runs) {
+      if (!r.text.empty() && r.size > largest) largest = r.size;
+    }
+    if (largest == 0) largest = para.endRun.size;
+    if (para.spaceBeforePercent >= 0) {
+      para.spaceBefore = static_cast<int32_t>(static_cast<int64_t>(largest) * para.spaceBeforePercent / 8100000) * 20;
+    }
+    if (para.spaceAfterPercent >= 0) {
+      para.spaceAfter = static_cast<int32_t>(static_cast<int64_t>(largest) * para.spaceAfterPercent / 8100000) * 20;
+    }
     para.bulletColour = bullet.colour;
     const int32_t baseSize = !para.runs.empty() ? para.runs.front().size : para.endRun.size;
     para.bulletSize = static_cast<int32_t>(static_cast<int64_t>(baseSize) * bullet.sizePct / 100000);
     para.bulletFont = bullet.font;
     resolveThemeFont(cx.theme, &para.bulletFont);
     shape->paragraphs.push_back(std::move(para));
+  }
+  // No space above the first paragraph of a text nor below its last.
+  if (!shape->paragraphs.empty()) {
+    shape->paragraphs.front().spaceBefore = 0;
+    shape->paragraphs.back().spaceAfter = 0;
   }
 }
 

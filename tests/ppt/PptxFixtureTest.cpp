@@ -505,3 +505,35 @@ TEST_F(PptxFixtureTest, DiagramTextBoxesBecomeInsets) {
     ASSERT_EQ(s.paragraphs.size(), 1u) << c.what;
   }
 }
+
+// Space before and after in percent of a line: a line is 100 / 81 of the
+// paragraph's largest size, in whole points; the first paragraph keeps no
+// space above it and the last none below it. Points are kept as given, and a
+// level's percentage gives way to the paragraph's own points.
+TEST_F(PptxFixtureTest, ParagraphSpaceInPercentOfALineBecomesPoints) {
+  PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 4572000, 2743200) +
+                       "</p:spPr><p:txBody><a:bodyPr/><a:lstStyle><a:lvl1pPr><a:spcBef><a:spcPct val='20000'/>"
+                       "</a:spcBef><a:spcAft><a:spcPct val='50000'/></a:spcAft></a:lvl1pPr></a:lstStyle>"
+                       "<a:p><a:r><a:rPr sz='2800'/><a:t>first</a:t></a:r></a:p>"
+                       "<a:p><a:r><a:rPr sz='2800'/><a:t>level</a:t></a:r><a:r><a:rPr sz='4000'/><a:t>big</a:t></a:r></a:p>"
+                       "<a:p><a:pPr><a:spcBef><a:spcPts val='600'/></a:spcBef><a:spcAft><a:spcPts val='1000'/>"
+                       "</a:spcAft></a:pPr><a:r><a:rPr sz='2800'/><a:t>points</a:t></a:r></a:p>"
+                       "<a:p><a:r><a:rPr sz='1000'/><a:t>last</a:t></a:r></a:p></p:txBody>"));
+  auto record = load(deck, "spacing.pptx");
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 1u);
+  const auto& paragraphs = record->shapes[0]->paragraphs;
+  ASSERT_EQ(paragraphs.size(), 4u);
+  const struct {
+    int32_t before, after;  // twips
+  } expected[] = {
+      {0, 17 * 20},           // 28 pt × 50 / 81 = 17.28 points after
+      {9 * 20, 24 * 20},      // the largest size, 40 pt: 9.87 and 24.69 points
+      {120, 200},             // its own points
+      {2 * 20, 0},            // 10 pt × 20 / 81 = 2.47 points before
+  };
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(paragraphs[i].spaceBefore, expected[i].before) << i;
+    EXPECT_EQ(paragraphs[i].spaceAfter, expected[i].after) << i;
+  }
+}
