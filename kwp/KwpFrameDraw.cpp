@@ -351,10 +351,13 @@ bool KwpFrame::needsBitmap() {
   if (!isTextType(m_nType)) return m_nType == 2 || m_nType == 3 || m_nType == 16;
   KwpDoc* doc = KwpDoc::current();
   if (doc != nullptr && doc->m_nDocType == kKwpDocDoc) return false;
-  if (isPromptPlaceholder(m_nPlaceholderKind)) return true;
   bool styled = NormalizeAngle360(this) != 0 || isFlippedV() ||
                 (nb().hasShapeFormat(this) && nb().shapeHasTextEffect(this));
+  // Upright text is drawn straight onto the page, placeholders too: the
+  // cache keys out one background colour, so the soft edges of its glyphs
+  // would keep that colour as a fringe over the shape's fill.
   if (!styled) return false;
+  if (isPromptPlaceholder(m_nPlaceholderKind)) return true;
   KwpLinkedText* text = linkedText();
   if (text != nullptr && text->getCount() == 1 && nb().layoutIsSingleLine(this)) return false;
   return m_rect.right != m_rect.left && m_rect.bottom != m_rect.top && !isLine();

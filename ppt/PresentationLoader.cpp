@@ -109,6 +109,10 @@ uint16_t charIndex(KwpDoc* doc, const SlideTextRun& run, int32_t sizeOverride, u
   if (run.baseline < 0) style |= kKwpStyleSubscript;
   cp.style = style;
   cp.textColour = colourOverride != kQbNoColour ? colourOverride : run.colour;
+  if (run.highlight != kQbNoColour) {
+    cp.backColour = run.highlight;
+    cp.hasBackColour = 1;
+  }
   const std::string& latin = fontOverride.empty() ? run.latinFont : fontOverride;
   const uint16_t latinIndex = fontIndex(doc, latin);
   if (latinIndex != 0xFFFF) cp.latinFont = latinIndex;
@@ -469,6 +473,13 @@ KrShape* makeShape(const QbShape& s, const KrRect& rect) {
     const int32_t named = style >= 1 && style <= 6 && variant >= 1 && variant <= 4 ? kStyles[style - 1][variant - 1] : -1;
     shape->m_fill.m_nGradientStyle = named >= 0 ? named : 60;
     shape->m_fill.m_nAngle = named >= 0 ? 0 : fill.angle;
+    if (named < 0 && fill.path != 0) {
+      // Circles or rectangles growing from the focus, the first stop there.
+      shape->m_fill.m_nGradientStyle = fill.path == 1 ? 55 : 25;
+      shape->m_fill.m_nAngle = 0;
+      shape->m_fill.m_ptGradientX = fill.focusX;
+      shape->m_fill.m_ptGradientY = fill.focusY;
+    }
     shape->m_fill.m_crColor = fill.colour;
     shape->m_fill.m_crBackColor = fill.colour2;
   } else if (fill.kind == 2 && fill.pattern >= 1 && fill.pattern <= kHatchPatternCount) {

@@ -323,8 +323,11 @@ namespace {
 
 // Space before and after: percent of the line when positive, master units
 // when negative; twips.
+// Space before or after a paragraph: a percentage of a line, which is
+// 100 / 81 of the size (counted in whole points), or master units when
+// negative.
 int32_t spacingTwips(int32_t value, int32_t sizePoints) {
-  if (value >= 0) return value * sizePoints * 20 / 100;
+  if (value >= 0) return static_cast<int32_t>(static_cast<int64_t>(sizePoints) * value / 81) * 20;
   return PptImporter::toTwips(-value);
 }
 
@@ -344,8 +347,15 @@ void applyParagraph(const PptParaProps& pf, const PptCharProps& firstRun, const 
     // Master units (eight a point) to hundredths of a point.
     para->lineSpacingPoints = -pf.lineSpacing * 100 / 8;
   }
-  para->spaceBefore = spacingTwips(pf.spaceBefore, firstRun.size);
-  para->spaceAfter = spacingTwips(pf.spaceAfter, firstRun.size);
+  // The paragraph's largest size (hundredths of a point in the runs), the
+  // paragraph mark's when it has no text.
+  int32_t largest = 0;
+  for (const SlideTextRun& r : para->runs) {
+    if (!r.text.empty()) largest = std::max(largest, r.size / 100);
+  }
+  if (largest == 0) largest = firstRun.size;
+  para->spaceBefore = spacingTwips(pf.spaceBefore, largest);
+  para->spaceAfter = spacingTwips(pf.spaceAfter, largest);
   if ((pf.bulletFlags & kPfHasBullet) != 0) {
     para->bullet.assign(1, static_cast<char16_t>(pf.bulletChar != 0 ? pf.bulletChar : 0x2022));
     if ((pf.bulletFlags & kPfBulletHasColour) != 0) para->bulletColour = PptTextColour(pf.bulletColour, cx.scheme);
@@ -604,5 +614,10 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
     }
     if (!paraRuns.empty() && --prLeft == 0 && pr + 1 < paraRuns.size()) prLeft = paraRuns[++pr].count;
     if (!charRuns.empty() && --crLeft == 0 && cr + 1 < charRuns.size()) crLeft = charRuns[++cr].count;
+  }
+  // No space above the text's first paragraph nor below its last.
+  if (!out->empty()) {
+    out->front().spaceBefore = 0;
+    out->back().spaceAfter = 0;
   }
 }

@@ -35,6 +35,7 @@ struct SlideTextRun {
   bool strike = false;
   int32_t baseline = 0;  // thousandths of a percent: > 0 superscript, < 0 subscript
   uint32_t colour = 0x000000;
+  uint32_t highlight = kQbNoColour;  // the colour marking the run's text, none when unset
   std::string latinFont;
   std::string eastAsianFont;
   // The run's language identifier (a binary presentation's language runs;
@@ -60,6 +61,10 @@ struct SlideParagraph {
   int32_t lineSpacingPoints = 0;  // hundredths of a point when exact
   int32_t spaceBefore = 0;  // twips
   int32_t spaceAfter = 0;
+  // Space given in percent of a line (× 1000; -1 none), turned into twips
+  // once the paragraph's largest size is known.
+  int32_t spaceBeforePercent = -1;
+  int32_t spaceAfterPercent = -1;
   std::u16string bullet;    // the bullet's text (a character or a number)
   uint32_t bulletColour = kQbNoColour;
   int32_t bulletSize = 0;   // hundredths of a point, 0: the first run's
@@ -87,6 +92,12 @@ struct QbFill {
   // centre) and variant 1 to 4; style 0 draws along the angle.
   int32_t gradientStyle = 0;
   int32_t gradientVariant = 0;
+  // A gradient along a path instead of a line: 1 circles, 2 rectangles
+  // (the shape's own outline drawn as its box), growing from the focus, a
+  // point in percent of the box (50, 50 its centre).
+  int32_t path = 0;
+  int32_t focusX = 50;
+  int32_t focusY = 50;
 };
 
 struct QbLine {

@@ -234,11 +234,28 @@ struct PptxLoader::Context {
       out->stops.push_back(QbFill::Stop{clampInt(gs->attrInt("pos", 0) / 1000, 0, 100), c, alpha});
     }
     if (out->stops.empty()) return;
+    // Stops may be written in any order; they run from the start.
+    std::stable_sort(out->stops.begin(), out->stops.end(),
+                     [](const QbFill::Stop& a, const QbFill::Stop& b) { return a.position < b.position; });
     out->kind = 3;
     out->colour = out->stops.front().colour;
     out->colour2 = out->stops.back().colour;
     if (const PptxXmlNode* lin = grad->child("lin")) {
       out->angle = static_cast<int32_t>((lin->attrInt("ang", 0) / 60000) % 360);
+    }
+    if (const PptxXmlNode* path = grad->child("path")) {
+      const char* kind = path->attr("path");
+      out->path = kind != nullptr && std::strcmp(kind, "circle") == 0 ? 1 : 2;
+      // The focus is the middle of the fill-to rectangle, whose sides are
+      // given inwards from the box's sides (thousandths of a percent).
+      const PptxXmlNode* to = path->child("fillToRect");
+      auto side = [to](const char* name) {
+        return to != nullptr ? static_cast<int32_t>(std::max<int64_t>(-100000, std::min<int64_t>(to->attrInt(name, 0), 200000))) : 0;
+      };
+      const int32_t l = to != nullptr ? side("l") : 50000, t = to != nullptr ? side("t") : 50000;
+      const int32_t r = to != nullptr ? side("r") : 50000, b = to != nullptr ? side("b") : 50000;
+      out->focusX = clampInt((l + 100000 - r) / 2000, 0, 100);
+      out->focusY = clampInt((t + 100000 - b) / 2000, 0, 100);
     }
   }
 
@@ -644,6 +661,7 @@ void applyRunPropsImpl(const PptxXmlNode* rPr, const std::function<bool(const Pp
   if (rPr->attr("baseline") != nullptr) run->baseline = static_cast<int32_t>(rPr->attrInt("baseline", 0));
   uint32_t c;
   if (colour(rPr->child("solidFill"), &c)) run->colour = c;
+  if (colour(rPr->child("highlight"), &c)) run->highlight = c;
   if (const PptxXmlNode* latin = rPr->child("latin")) {
     if (const char* face = latin->attr("typeface")) run->latinFont = face;
   }
@@ -695,10 +713,22 @@ void applyParaProps(const PptxXmlNode* pPr,
     para->lineSpacing = 0;
     para->lineSpacingPoints = pts;
   }
-  pts = 0;
-  if (spacingOf(pPr->child("spcBef"), &pts) == 0) para->spaceBefore = pts / 5;
-  pts = 0;
-  if (spacingOf(pPr->child("spcAft"), &pts) == 0) para->spaceAfter = pts / 5;
+  // Space before and after: points, or a percentage of the line kept for
+  // later.
+  const char* const kSpaces[2] = {"spcBef", "spcAft"};
+  int32_t* const twips[2] = {&para->spaceBefore, &para->spaceAfter};
+  int32_t* const percents[2] = {&para->spaceBeforePercent, &para->spaceAfterPercent};
+  for (int i = 0; i < 2; ++i) {
+    pts = 0;
+    const int32_t given = spacingOf(pPr->child(kSpaces[i]), &pts);
+    if (given == 0) {
+      *twips[i] = pts / 5;
+      *percents[i] = -1;
+    } else if (given > 0) {
+      *twips[i] = 0;
+      *percents[i] = clampInt(given, 0, 1000000);
+    }
+  }
   if (pPr->child("buNone") != nullptr) bullet->kind = 0;
   if (const PptxXmlNode* bu = pPr->child("buChar")) {
     bullet->kind = 1;
@@ -1941,6 +1971,22 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
     }
   }
   if (txBody == nullptr) return shape;
+  // A diagram drawing's shape may place its text in a box of its own: the
+  // frame's insets grow to reach that box (an upright shape only).
+  const PptxXmlNode* txXfrm = sp->child("txXfrm");
+  const PptxXmlNode* txOff = txXfrm != nullptr ? txXfrm->child("off") : nullptr;
+  const PptxXmlNode* txExt = txXfrm != nullptr ? txXfrm->child("ext") : nullptr;
+  if (txOff != nullptr && txExt != nullptr && shape->rotation == 0 && !inherited) {
+    const int64_t tw = txExt->attrInt("cx", 0), th = txExt->attrInt("cy", 0);
+    if (tw > 0 && th > 0 && tw <= 0x7FFFFFFFLL * 64 && th <= 0x7FFFFFFFLL * 64) {
+      const KrRect box = page.place(txOff->attrInt("x", 0), txOff->attrInt("y", 0), tw, th);
+      const KrRect& r = shape->rect;
+      if (box.left >= r.left && box.top >= r.top && box.right <= r.right && box.bottom <= r.bottom) {
+        const int32_t grow[4] = {box.left - r.left, box.top - r.top, r.right - box.right, r.bottom - box.bottom};
+        for (int i = 0; i < 4; ++i) shape->insets[i] += grow[i];
+      }
+    }
+  }
 
   // The level styles in force, lowest first.
   std::vector<const PptxXmlNode*> styles;
@@ -1967,7 +2013,7 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
       if (cx.colour(ref, &fc)) fontRefColour = fc;
     }
   }
-  convertText(txBody, styles, cx, fontRefColour, key.present, nullptr, shape.get());
+  convertText(txBody, styles, cx, fontRefColour, nullptr, shape.get());
   return shape;
 }
 
@@ -2009,7 +2055,7 @@ std::shared_ptr<OmmlEquation> equationOf(const PptxXmlNode* m) {
 }  // namespace
 
 void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const PptxXmlNode*>& styles, Context& cx,
-                             uint32_t fontRefColour, bool placeholder, const TextOverride* cell, QbShape* shape) {
+                             uint32_t fontRefColour, const TextOverride* cell, QbShape* shape) {
   const Context* ctx = &cx;
   auto colour = [ctx](const PptxXmlNode* holder, uint32_t* out) { return ctx->colour(holder, out); };
   int32_t autoNumber[10] = {};
@@ -2022,14 +2068,18 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
     para.level = level;
     BulletState bullet;
     SlideTextRun defaults;
-    if (fontRefColour != kQbNoColour) defaults.colour = fontRefColour;
     const std::string levelName = "lvl" + std::to_string(level + 1) + "pPr";
-    for (const PptxXmlNode* s : styles) {
+    for (size_t i = 0; i < styles.size(); ++i) {
+      // The shape style's font colour comes above the inherited levels
+      // (master, layout, presentation) and under the shape's own list style,
+      // the last one given.
+      if (i + 1 == styles.size() && fontRefColour != kQbNoColour) defaults.colour = fontRefColour;
+      const PptxXmlNode* s = styles[i];
       if (s == nullptr) continue;
       if (level == 0) applyParaProps(s->child("defPPr"), colour, &para, &bullet, &defaults);
       applyParaProps(s->child(levelName.c_str()), colour, &para, &bullet, &defaults);
     }
-    if (fontRefColour != kQbNoColour && !placeholder) defaults.colour = fontRefColour;
+    if (styles.empty() && fontRefColour != kQbNoColour) defaults.colour = fontRefColour;
     if (cell != nullptr) {
       // A table style's text properties for the cell, under the paragraph's
       // and runs' own.
@@ -2119,12 +2169,31 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
       // A paragraph without a number restarts the numbering of deeper levels.
       for (int32_t l = level + (any ? 1 : 0); l < 10; ++l) autoNumber[l] = 0;
     }
+    // Space in percent of a line, counted in whole points: a line is 100 / 81
+    // of the paragraph's largest size, the paragraph mark's only when the
+    // paragraph holds no text.
+    int32_t largest = 0;
+    for (const SlideTextRun& r : para.runs) {
+      if (!r.text.empty() && r.size > largest) largest = r.size;
+    }
+    if (largest == 0) largest = para.endRun.size;
+    if (para.spaceBeforePercent >= 0) {
+      para.spaceBefore = static_cast<int32_t>(static_cast<int64_t>(largest) * para.spaceBeforePercent / 8100000) * 20;
+    }
+    if (para.spaceAfterPercent >= 0) {
+      para.spaceAfter = static_cast<int32_t>(static_cast<int64_t>(largest) * para.spaceAfterPercent / 8100000) * 20;
+    }
     para.bulletColour = bullet.colour;
     const int32_t baseSize = !para.runs.empty() ? para.runs.front().size : para.endRun.size;
     para.bulletSize = static_cast<int32_t>(static_cast<int64_t>(baseSize) * bullet.sizePct / 100000);
     para.bulletFont = bullet.font;
     resolveThemeFont(cx.theme, &para.bulletFont);
     shape->paragraphs.push_back(std::move(para));
+  }
+  // No space above the first paragraph of a text nor below its last.
+  if (!shape->paragraphs.empty()) {
+    shape->paragraphs.front().spaceBefore = 0;
+    shape->paragraphs.back().spaceAfter = 0;
   }
 }
 
@@ -2554,7 +2623,7 @@ bool PptxLoader::convertTable(const PptxXmlNode* tbl, Context& cx, int64_t x, in
       if (const PptxXmlNode* txBody = tc->child("txBody")) {
         std::vector<const PptxXmlNode*> styles = textStyles;
         styles.push_back(txBody->child("lstStyle"));
-        convertText(txBody, styles, cx, kQbNoColour, false, &text, shape);
+        convertText(txBody, styles, cx, kQbNoColour, &text, shape);
       }
       if (first) {
         table->bounds = cell.rect;

@@ -341,6 +341,47 @@ TEST_F(KwpPaintTest, TurnedTextDrawsOverTheShapeWithoutABackground) {
   }
 }
 
+// Upright text goes straight onto the page, placeholders included: the
+// cache keys out one background colour, so soft glyph edges drawn into it
+// would keep that colour as a fringe over the shape's fill. Turned or
+// flipped placeholders still go through the cache, one line or many.
+TEST_F(KwpPaintTest, UprightPlaceholdersDrawTheirTextStraightOntoThePage) {
+  struct Case {
+    int32_t placeholderKind;
+    int32_t angle;
+    bool flipV;
+    bool cached;
+  } cases[] = {
+      {0, 0, false, false}, {2, 0, false, false}, {5, 0, false, false}, {13, 0, false, false},
+      {2, 90, false, true}, {14, 30, false, true}, {3, 0, true, true},  {0, 30, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "kind " << c.placeholderKind << " angle " << c.angle << " flipV "
+                                      << c.flipV);
+    KwpLine* line = makeLine("text");
+    line->m_nTop = 0;
+    KwpFrame* f = makeFrame(kKwpFrameTextBox, {line});
+    f->m_rect = KrRect(100, 100, 300, 300);
+    f->setPage(page1(), 0);
+    f->m_nPlaceholderKind = c.placeholderKind;
+    fake().shapes[f].angle = c.angle;
+    fake().shapes[f].flipV = c.flipV;
+    fake().events.clear();
+    EXPECT_EQ(f->needsBitmap(), c.cached);
+    KrDib page;
+    ASSERT_NE(page.create(400, 400, 16), 0);
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&page));
+    f->draw(&doc()->m_view, &painter, nullptr);
+    // Straight onto the page, the text sees the page's painter; through the
+    // cache, an image of the frame's size.
+    const std::string into = c.cached ? " into 200x200" : " into 400x400";
+    EXPECT_EQ(fake().events, (Lines{"text " + std::to_string(f->m_nId) + into}));
+    EXPECT_EQ(f->m_pRenderCache != nullptr, c.cached);
+    delete f;
+  }
+}
+
 TEST_F(KwpPaintTest, GroupingKeepsListOrderAndPlace) {
   KwpDoc* d = doc();
   KwpFrameList& list = d->m_floatFrames;

@@ -379,3 +379,161 @@ TEST_F(PptxFixtureTest, PresetsDashesEndsAndHiddenShapesReachTheRecord) {
   }
   EXPECT_TRUE(record->shapes[5]->hidden);
 }
+
+TEST_F(PptxFixtureTest, StyleFontColourSitsOverInheritedLevelsAndUnderTheShapesOwn) {
+  // The master's title and body levels colour their text dark blue (tx2);
+  // the shape style's font reference asks for white (lt1).
+  const std::string style =
+      "<p:style><a:lnRef idx='0'><a:schemeClr val='accent1'/></a:lnRef><a:fillRef idx='0'>"
+      "<a:schemeClr val='accent1'/></a:fillRef><a:effectRef idx='0'><a:schemeClr val='accent1'/></a:effectRef>"
+      "<a:fontRef idx='minor'><a:schemeClr val='lt1'/></a:fontRef></p:style>";
+  const std::string ownLevel =
+      "<a:lstStyle><a:lvl1pPr><a:defRPr><a:solidFill><a:srgbClr val='00FF00'/></a:solidFill></a:defRPr>"
+      "</a:lvl1pPr></a:lstStyle>";
+  const std::string runColour = "<a:rPr><a:solidFill><a:srgbClr val='FF0000'/></a:solidFill></a:rPr>";
+  struct Case {
+    const char* what;
+    const char* nvPr;
+    bool styled;
+    bool shapeLevel;
+    bool runOwn;
+    uint32_t colour;  // 0x00BBGGRR
+  } cases[] = {
+      {"title without a style takes the master's", "<p:ph type='title'/>", false, false, false, 0x7D491Fu},
+      {"styled title takes the style's", "<p:ph type='title'/>", true, false, false, 0xFFFFFFu},
+      {"styled body placeholder takes the style's", "<p:ph idx='1'/>", true, false, false, 0xFFFFFFu},
+      {"styled text box takes the style's", "", true, false, false, 0xFFFFFFu},
+      {"the shape's own level beats the style", "<p:ph type='title'/>", true, true, false, 0x00FF00u},
+      {"the run's own colour beats them all", "<p:ph type='title'/>", true, true, true, 0x0000FFu},
+  };
+  for (const Case& c : cases) {
+    PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 914400, 914400) + "</p:spPr>" + (c.styled ? style : "") +
+                             "<p:txBody><a:bodyPr/>" + (c.shapeLevel ? ownLevel : "") + "<a:p><a:r>" +
+                             (c.runOwn ? runColour : "") + "<a:t>x</a:t></a:r></a:p></p:txBody>",
+                         3, c.nvPr));
+    deck.parts["ppt/slideMasters/slideMaster1.xml"] =
+        std::string("<p:sldMaster") + PptxTestDeck::kNs +
+        "><p:cSld><p:spTree></p:spTree></p:cSld><p:clrMap bg1='lt1' tx1='dk1' bg2='lt2' tx2='dk2'/>"
+        "<p:txStyles><p:titleStyle><a:lvl1pPr><a:defRPr sz='4400'><a:solidFill><a:schemeClr val='tx2'/>"
+        "</a:solidFill></a:defRPr></a:lvl1pPr></p:titleStyle><p:bodyStyle><a:lvl1pPr><a:defRPr sz='3200'>"
+        "<a:solidFill><a:schemeClr val='tx2'/></a:solidFill></a:defRPr></a:lvl1pPr></p:bodyStyle></p:txStyles>"
+        "</p:sldMaster>";
+    auto record = load(deck, "fontref.pptx");
+    ASSERT_NE(record, nullptr) << c.what;
+    ASSERT_EQ(record->shapes.size(), 1u) << c.what;
+    const QbShape& s = *record->shapes[0];
+    ASSERT_EQ(s.paragraphs.size(), 1u) << c.what;
+    ASSERT_EQ(s.paragraphs[0].runs.size(), 1u) << c.what;
+    EXPECT_EQ(s.paragraphs[0].runs[0].colour, c.colour) << c.what;
+  }
+}
+
+// A gradient's stops run from the start whatever order they are written in.
+TEST_F(PptxFixtureTest, GradientStopsRunInPositionOrder) {
+  PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 914400, 914400) +
+                       "<a:gradFill><a:gsLst><a:gs pos='100000'><a:srgbClr val='0000FF'/></a:gs>"
+                       "<a:gs pos='0'><a:srgbClr val='FF0000'/></a:gs><a:gs pos='50000'><a:srgbClr val='00FF00'/></a:gs>"
+                       "</a:gsLst><a:lin ang='0'/></a:gradFill></p:spPr>"));
+  auto record = load(deck, "stops.pptx");
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 1u);
+  const QbFill& f = record->shapes[0]->fill;
+  EXPECT_EQ(f.kind, 3);
+  ASSERT_EQ(f.stops.size(), 3u);
+  const struct {
+    int32_t position;
+    uint32_t colour;
+  } expected[] = {{0, 0x0000FFu}, {50, 0x00FF00u}, {100, 0xFF0000u}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(f.stops[i].position, expected[i].position) << i;
+    EXPECT_EQ(f.stops[i].colour, expected[i].colour) << i;
+  }
+  EXPECT_EQ(f.colour, 0x0000FFu);
+  EXPECT_EQ(f.colour2, 0xFF0000u);
+}
+
+// A diagram's saved drawing may give a shape's text a box of its own: the
+// shape keeps its outline and its insets reach the text box; a text box
+// that leaves the shape changes nothing.
+TEST_F(PptxFixtureTest, DiagramTextBoxesBecomeInsets) {
+  struct Case {
+    const char* what;
+    long x, y, cx, cy;  // the text box, EMU in the drawing
+    int32_t insets[4];
+  } cases[] = {
+      {"box in the upper part", 91440, 91440, 731520, 274320, {144 + 144, 72 + 144, 144 + 144, 72 + 864}},
+      {"box over the whole shape", 0, 0, 914400, 914400, {144, 72, 144, 72}},
+      {"box outside the shape", -91440, 0, 914400, 914400, {144, 72, 144, 72}},
+  };
+  for (const Case& c : cases) {
+    PptxTestDeck deck(
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id='4' name='d'/><p:cNvGraphicFramePr/><p:nvPr/>"
+        "</p:nvGraphicFramePr><p:xfrm><a:off x='914400' y='914400'/><a:ext cx='1828800' cy='1828800'/></p:xfrm>"
+        "<a:graphic><a:graphicData uri='http://schemas.openxmlformats.org/drawingml/2006/diagram'>"
+        "<dgm:relIds xmlns:dgm='http://schemas.openxmlformats.org/drawingml/2006/diagram' r:dm='rId2'/>"
+        "</a:graphicData></a:graphic></p:graphicFrame>");
+    deck.parts["ppt/slides/_rels/slide1.xml.rels"] =
+        PptxTestDeck::rels({{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"},
+                            {"rId2", "diagramData", "../diagrams/data1.xml"},
+                            {"rId6", "diagramDrawing", "../diagrams/drawing1.xml"}});
+    deck.parts["ppt/diagrams/data1.xml"] =
+        "<dgm:dataModel xmlns:dgm='http://schemas.openxmlformats.org/drawingml/2006/diagram'"
+        " xmlns:a='http://schemas.openxmlformats.org/drawingml/2006/main'><dgm:extLst>"
+        "<a:ext uri='http://schemas.microsoft.com/office/drawing/2008/diagram'>"
+        "<dsp:dataModelExt xmlns:dsp='http://schemas.microsoft.com/office/drawing/2008/diagram' relId='rId6'/>"
+        "</a:ext></dgm:extLst></dgm:dataModel>";
+    deck.parts["ppt/diagrams/drawing1.xml"] =
+        "<dsp:drawing xmlns:dsp='http://schemas.microsoft.com/office/drawing/2008/diagram'"
+        " xmlns:a='http://schemas.openxmlformats.org/drawingml/2006/main'><dsp:spTree><dsp:nvGrpSpPr>"
+        "<dsp:cNvPr id='0' name=''/><dsp:cNvGrpSpPr/></dsp:nvGrpSpPr><dsp:grpSpPr/><dsp:sp><dsp:nvSpPr>"
+        "<dsp:cNvPr id='0' name=''/><dsp:cNvSpPr/></dsp:nvSpPr><dsp:spPr>" +
+        xfrm(0, 0, 914400, 914400) +
+        "<a:prstGeom prst='ellipse'/></dsp:spPr><dsp:txBody><a:bodyPr/><a:p><a:r><a:t>abc</a:t></a:r></a:p>"
+        "</dsp:txBody><dsp:txXfrm><a:off x='" +
+        std::to_string(c.x) + "' y='" + std::to_string(c.y) + "'/><a:ext cx='" + std::to_string(c.cx) + "' cy='" +
+        std::to_string(c.cy) + "'/></dsp:txXfrm></dsp:sp></dsp:spTree></dsp:drawing>";
+    auto record = load(deck, "diagram.pptx");
+    ASSERT_NE(record, nullptr) << c.what;
+    ASSERT_EQ(record->shapes.size(), 1u) << c.what;
+    ASSERT_EQ(record->shapes[0]->kind, QbShape::kGroup) << c.what;
+    const auto& members = static_cast<QbGroup&>(*record->shapes[0]).members;
+    ASSERT_EQ(members.size(), 1u) << c.what;
+    const QbShape& s = *members[0];
+    EXPECT_EQ(s.rect.left, 1440) << c.what;
+    EXPECT_EQ(s.rect.right, 2880) << c.what;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(s.insets[i], c.insets[i]) << c.what << " inset " << i;
+    ASSERT_EQ(s.paragraphs.size(), 1u) << c.what;
+  }
+}
+
+// Space before and after in percent of a line: a line is 100 / 81 of the
+// paragraph's largest size, in whole points; the first paragraph keeps no
+// space above it and the last none below it. Points are kept as given, and a
+// level's percentage gives way to the paragraph's own points.
+TEST_F(PptxFixtureTest, ParagraphSpaceInPercentOfALineBecomesPoints) {
+  PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 4572000, 2743200) +
+                       "</p:spPr><p:txBody><a:bodyPr/><a:lstStyle><a:lvl1pPr><a:spcBef><a:spcPct val='20000'/>"
+                       "</a:spcBef><a:spcAft><a:spcPct val='50000'/></a:spcAft></a:lvl1pPr></a:lstStyle>"
+                       "<a:p><a:r><a:rPr sz='2800'/><a:t>first</a:t></a:r></a:p>"
+                       "<a:p><a:r><a:rPr sz='2800'/><a:t>level</a:t></a:r><a:r><a:rPr sz='4000'/><a:t>big</a:t></a:r></a:p>"
+                       "<a:p><a:pPr><a:spcBef><a:spcPts val='600'/></a:spcBef><a:spcAft><a:spcPts val='1000'/>"
+                       "</a:spcAft></a:pPr><a:r><a:rPr sz='2800'/><a:t>points</a:t></a:r></a:p>"
+                       "<a:p><a:r><a:rPr sz='1000'/><a:t>last</a:t></a:r></a:p></p:txBody>"));
+  auto record = load(deck, "spacing.pptx");
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 1u);
+  const auto& paragraphs = record->shapes[0]->paragraphs;
+  ASSERT_EQ(paragraphs.size(), 4u);
+  const struct {
+    int32_t before, after;  // twips
+  } expected[] = {
+      {0, 17 * 20},           // 28 pt × 50 / 81 = 17.28 points after
+      {9 * 20, 24 * 20},      // the largest size, 40 pt: 9.87 and 24.69 points
+      {120, 200},             // its own points
+      {2 * 20, 0},            // 10 pt × 20 / 81 = 2.47 points before
+  };
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(paragraphs[i].spaceBefore, expected[i].before) << i;
+    EXPECT_EQ(paragraphs[i].spaceAfter, expected[i].after) << i;
+  }
+}
