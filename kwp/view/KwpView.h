@@ -713,6 +713,7 @@ class KwpView {
   // The end of a move drag at the screen point: the selection moves by the
   // point minus the environment's press point, on its first frame's page.
   void commitMove(const KrPoint& point, bool record);
+  KrPoint settleDragOffset(KwpObjRing* ring, const KrPoint& point);
   // Arrow keys 37-40 move the selection by one pixel; other keys nothing.
   void nudgeSelection(int32_t key);
   // The end of a resize drag: the ring scaled by resizeScaleX and

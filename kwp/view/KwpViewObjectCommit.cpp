@@ -148,11 +148,10 @@ void KwpView::moveSelection(KwpPage* page, KwpObjRing* ring, KrPoint* offset, bo
   m_pDoc->setModified(true);
 }
 
-void KwpView::commitMove(const KrPoint& point, bool record) {
-  if (m_pDoc == nullptr) return;
-  KwpObjRing* ring = &m_pDoc->m_selFrames;
-  KwpFrame* first = ring->firstItem();
-  if (first == nullptr) return;
+// The offset a move drag released at point gives the selection: from the
+// press, snapped to other objects and kept on the page; the drag's guides
+// are dropped.
+KrPoint KwpView::settleDragOffset(KwpObjRing* ring, const KrPoint& point) {
   const KwpViewEnv& env = KwpViewEnv::current();
   KrPoint offset(clampTo(static_cast<int64_t>(point.x) - env.pressPoint.x, -(1 << 28), 1 << 28),
                  clampTo(static_cast<int64_t>(point.y) - env.pressPoint.y, -(1 << 28), 1 << 28));
@@ -160,6 +159,15 @@ void KwpView::commitMove(const KrPoint& point, bool record) {
   keepMoveOnPage(ring, &offset);
   pendingRectCount = 0;
   alignTargets.clear(false);
+  return offset;
+}
+
+void KwpView::commitMove(const KrPoint& point, bool record) {
+  if (m_pDoc == nullptr) return;
+  KwpObjRing* ring = &m_pDoc->m_selFrames;
+  KwpFrame* first = ring->firstItem();
+  if (first == nullptr) return;
+  KrPoint offset = settleDragOffset(ring, point);
   if (offset.x == 0 && offset.y == 0) return;
   if (record) recordGeometry(m_pDoc, ring, kKwpUndoObjectMove);
   moveSelection(first->m_pPage, ring, &offset, true);
@@ -499,13 +507,7 @@ int32_t KwpView::copyOnDrop(const KrPoint& point) {
   KwpObjRing* ring = &m_pDoc->m_selFrames;
   KwpFrame* first = ring->firstItem();
   if (first == nullptr || first->m_pPage == nullptr) return 0;
-  const KwpViewEnv& env = KwpViewEnv::current();
-  KrPoint offset(clampTo(static_cast<int64_t>(point.x) - env.pressPoint.x, -(1 << 28), 1 << 28),
-                 clampTo(static_cast<int64_t>(point.y) - env.pressPoint.y, -(1 << 28), 1 << 28));
-  snapMoveToObjects(ring, false, &offset, false);
-  keepMoveOnPage(ring, &offset);
-  pendingRectCount = 0;
-  alignTargets.clear(false);
+  KrPoint offset = settleDragOffset(ring, point);
   if (offset.x == 0 && offset.y == 0) return 0;
   // The clipboard keeps what was copied, as a copy command would.
   copySelection();
