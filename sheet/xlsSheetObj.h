@@ -298,6 +298,8 @@ class xlsSheetObj : public xlsObj {
   void setInk(KwpInkContent* content, bool owns);
   // The pen setting of the document the drawing was made in.
   uint8_t inkPen = 0;
+  // An ink drawing the host hid (not painted).
+  uint8_t inkHidden = 0;
   // While the object is dragged (never copied).
   xlsObjTracking track;
   void dropTrackingImage();

@@ -37,8 +37,8 @@ bool Whole(double v, double lo, double hi) { return std::isfinite(v) && v == std
 int32_t KrSheetObjectCommand(int32_t command, const double* values, int32_t count) {
   xlsFrame* frame = WorkbookFrame();
   if (frame == nullptr) return 0;
-  static const int32_t kCounts[] = {0, 1, 2, 3, 1, 4, 1};
-  if (command < kKrSheetObjectSelect || command > kKrSheetObjectPen || values == nullptr ||
+  static const int32_t kCounts[] = {0, 1, 2, 3, 1, 4, 1, 1};
+  if (command < kKrSheetObjectSelect || command > kKrSheetObjectPenData || values == nullptr ||
       count < kCounts[command])
     return -1;
   const double kPixels = 1 << 24;
@@ -60,8 +60,13 @@ int32_t KrSheetObjectCommand(int32_t command, const double* values, int32_t coun
       if (!Whole(values[0], -9.0e15, 9.0e15)) return -1;
       return frame->rotateSelectedObject(static_cast<int64_t>(values[0]));
     case kKrSheetObjectPen:
-      if (!Whole(values[0], 0, 1)) return -1;
-      return frame->setPenDrawing(values[0] != 0);
+      if (!Whole(values[0], 0, 255)) return -1;
+      return frame->setPenTool(static_cast<int32_t>(values[0]));
+    case kKrSheetObjectPenData:
+      if (!Whole(values[0], 0, 2)) return -1;
+      if (values[0] == 0) return frame->deletePenData();
+      frame->setPenDataHidden(values[0] == 1);
+      return 1;
     default:
       for (int32_t i = 0; i < 4; ++i)
         if (!std::isfinite(values[i])) return -1;

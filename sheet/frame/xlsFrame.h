@@ -625,6 +625,27 @@ class xlsFrame {
   int32_t setPenDrawing(bool on);
   bool isPenDrawing() const { return m_nDrawMode == kPenDrawMode; }
   static constexpr int32_t kPenDrawMode = 15;
+  // The pen's tool: 8 the lasso (the ink drawings a stroke goes round
+  // become the selection), 9 the eraser (ink drawings lose what a stroke
+  // goes over, those left empty are deleted at the release; one undo step
+  // for the stroke), another value draws ink. 0 switches the pen off, any
+  // other tool on (as setPenDrawing). Answers as setPenDrawing.
+  int32_t setPenTool(int32_t tool);
+  int32_t getPenTool() const { return m_nPenTool; }
+  static constexpr int32_t kLassoTool = 8;
+  static constexpr int32_t kEraserTool = 9;
+  // Half the eraser's width, pixels.
+  static constexpr int32_t kEraserRadius = 8;
+  // Some sheet of the workbook, or the current sheet, holds an ink drawing.
+  bool hasPenData() const;
+  bool hasPenDataOnSheet() const;
+  // The ink drawings of the current sheet deleted as one undo step: 1; 0
+  // when there were none; kProtected.
+  int32_t deletePenData();
+  // Ink drawings of every sheet hidden or shown again (new ones follow);
+  // isPenDataHidden answers whether they are hidden.
+  void setPenDataHidden(bool hide);
+  bool isPenDataHidden() const { return m_bPenBusy == 0; }
   // The text of the first selected object for the host's text field: set
   // from UTF-8 (an invalid sequence as the system's code page, then KS X
   // 1001), one undo step, 1 (0 without a selected object); read as UTF-8
@@ -1287,6 +1308,12 @@ class xlsFrame {
   // The pen stroke in progress.
   struct PenStroke;
   std::unique_ptr<PenStroke> m_pPenStroke;
+  int32_t m_nPenTool = 1;
+  uint8_t m_bPenBusy = 1;  // ink drawings show
+  // The eraser's and the lasso's stroke (screen pixels).
+  void eraseAlong(const KrPoint& from, const KrPoint& to);
+  void finishEraser();
+  void finishLasso();
 };
 
 // The sheet-frame slot's frame, or null.

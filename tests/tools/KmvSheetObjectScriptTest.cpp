@@ -176,6 +176,34 @@ TEST(KmvSheetObjectScript, PenStrokesBecomeDrawingsAndUndoToTheFirstScreen) {
   EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), shown);
 }
 
+TEST(KmvSheetObjectScript, TheEraserAndThePenDataCommandsUndoToTheDrawnScreen) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = CopyOf(dir, "xlsx/WithDrawing.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv")
+      << "render first 1\npen on\ndrag 300 500 600 560\nrender drawn 1\n"
+         "pen eraser\ndrag 290 498 610 562\nquery objects\nundo\nquery objects\nrender unerased 1\n"
+         "pen-data hide\nrender hidden 1\npen-data show\npen-data delete\nquery objects\n"
+         "undo\nquery objects\nrender undeleted 1\npen off\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  const std::vector<std::string> lists = Lists(r.out);
+  ASSERT_EQ(lists.size(), 4u) << r.out;
+  // Erased along its length the drawing is gone; undone it is back.
+  EXPECT_NE(lists[0].find("objects 6\n"), std::string::npos) << lists[0];
+  EXPECT_NE(lists[1].find("objects 7\n"), std::string::npos) << lists[1];
+  // Deleted, and back in one undo.
+  EXPECT_EQ(lists[2], lists[0]);
+  EXPECT_EQ(lists[3], lists[1]);
+  const std::string first = KrReadFile(dir.path() + "/first/page-0001.png");
+  const std::string drawn = KrReadFile(dir.path() + "/drawn/page-0001.png");
+  ASSERT_FALSE(first.empty());
+  EXPECT_NE(drawn, first);
+  EXPECT_EQ(KrReadFile(dir.path() + "/unerased/page-0001.png"), drawn);
+  EXPECT_EQ(KrReadFile(dir.path() + "/hidden/page-0001.png"), first);
+  EXPECT_EQ(KrReadFile(dir.path() + "/undeleted/page-0001.png"), drawn);
+}
+
 namespace {
 
 // The screen rectangle of object N in a printed list.

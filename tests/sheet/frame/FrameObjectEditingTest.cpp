@@ -4,14 +4,18 @@
 // and redo repeats; a press whose release never came is dropped by the next
 // press; a protected sheet and a vanished object change nothing.
 #include <gtest/gtest.h>
-
-#include <cstdio>
-#include <cstring>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
+#include "kwp/view/KwpInkContent.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/paint/xlsPainter.h"
@@ -491,4 +495,181 @@ TEST_F(FrameObjectEditingTest, APenPressOnTheSelectedInkDrawingHitsIt) {
   ASSERT_EQ(frame->setPenDrawing(false), 1);
   frame->getSelection()->selectObject(ink);
   EXPECT_EQ(frame->hitPenObject(190, 320), 0);
+}
+
+namespace {
+
+// A pen stroke through the points, with a move every few pixels between
+// them, as a finger gives it.
+void Stroke(xlsFrame* frame, const std::vector<KrPoint>& p) {
+  frame->handlePointer(p[0].x, p[0].y, kDown, kPlain, 1, 0, 0);
+  for (size_t i = 1; i < p.size(); ++i) {
+    const int32_t dx = p[i].x - p[i - 1].x, dy = p[i].y - p[i - 1].y;
+    const int32_t n = std::max(1, std::max(std::abs(dx), std::abs(dy)) / 5);
+    for (int32_t k = 1; k <= n; ++k)
+      frame->handlePointer(p[i - 1].x + dx * k / n, p[i - 1].y + dy * k / n, kMove, kPlain, 1, 0,
+                           0);
+  }
+  frame->handlePointer(p.back().x, p.back().y, kUp, kPlain, 1, 0, 0);
+}
+
+// The stored points' x range of an ink drawing.
+std::pair<float, float> XRange(const xlsSheetObj* o) {
+  float lo = 1e9f, hi = -1e9f;
+  for (const KwpInkPoint& p : o->ink()->m_pointBuffer)
+    lo = std::min(lo, p.x), hi = std::max(hi, p.x);
+  return {lo, hi};
+}
+
+}  // namespace
+
+TEST_F(FrameObjectEditingTest, TheEraserCutsInkAndDeletesWhatItEmptiesInOneUndoStep) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  // The screen, the frame laid out again for the pointer afterwards.
+  auto shot = [frame] {
+    std::string s = screen(frame);
+    layout(frame);
+    return s;
+  };
+  xlsSheetObjList* list = frame->getCurrentSheet()->getObjects();
+  const int32_t count = list->count();
+  ASSERT_EQ(frame->setPenTool(1), 1);
+  Stroke(frame, {{120, 300}, {400, 300}});
+  ASSERT_EQ(list->count(), count + 1);
+  const size_t points = list->at(count)->ink()->m_pointBuffer.size();
+  ASSERT_GT(points, 20u);
+  const std::string drawn = shot();
+  ASSERT_EQ(frame->setPenTool(xlsFrame::kEraserTool), 1);
+  EXPECT_EQ(frame->getPenTool(), xlsFrame::kEraserTool);
+  const int32_t steps = frame->getUndoManager()->getNextIndex();
+  // Away from the ink: nothing changes, no step.
+  Stroke(frame, {{150, 420}, {350, 420}});
+  EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps);
+  EXPECT_EQ(list->count(), count + 1);
+  // Across its middle: two drawings, left and right of the cut.
+  Stroke(frame, {{260, 270}, {260, 330}});
+  EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + 1);
+  ASSERT_EQ(list->count(), count + 2);
+  const xlsSheetObj* left = list->at(count);
+  const xlsSheetObj* right = list->at(count + 1);
+  ASSERT_TRUE(left->isInk() && right->isInk());
+  EXPECT_NE(left->getId(), right->getId());
+  const size_t kept = left->ink()->m_pointBuffer.size() + right->ink()->m_pointBuffer.size();
+  EXPECT_LT(kept, points);
+  EXPECT_GT(kept, points / 2);
+  EXPECT_LT(XRange(left).second, XRange(right).first);
+  EXPECT_TRUE(shot() != drawn);
+  // Undone in one step: the whole stroke and its screen.
+  ASSERT_EQ(frame->undo(false), 1);
+  ASSERT_EQ(list->count(), count + 1);
+  EXPECT_EQ(list->at(count)->ink()->m_pointBuffer.size(), points);
+  EXPECT_TRUE(shot() == drawn);
+  // Erased along its whole length: the emptied drawing is deleted at the
+  // release; one undo brings it back.
+  Stroke(frame, {{110, 300}, {410, 300}});
+  EXPECT_EQ(list->count(), count);
+  EXPECT_FALSE(frame->hasPenDataOnSheet());
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(list->count(), count + 1);
+  EXPECT_TRUE(shot() == drawn);
+  // The rectangle is no ink: the eraser leaves it.
+  const xlsObjGeometry before = object_->saveGeometry();
+  Stroke(frame, {{100, 150}, {200, 150}});
+  EXPECT_EQ(list->count(), count + 1);
+  EXPECT_TRUE(object_->saveGeometry() == before);
+}
+
+TEST_F(FrameObjectEditingTest, TheLassoSelectsTheInkDrawingsItGoesRound) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  // The screen, the frame laid out again for the pointer afterwards.
+  auto shot = [frame] {
+    std::string s = screen(frame);
+    layout(frame);
+    return s;
+  };
+  xlsSheetObjList* list = frame->getCurrentSheet()->getObjects();
+  const int32_t count = list->count();
+  ASSERT_EQ(frame->setPenTool(1), 1);
+  Stroke(frame, {{120, 300}, {200, 300}});
+  Stroke(frame, {{300, 400}, {380, 420}});
+  ASSERT_EQ(list->count(), count + 2);
+  xlsSheetObj* a = list->at(count);
+  xlsSheetObj* b = list->at(count + 1);
+  ASSERT_EQ(frame->setPenTool(xlsFrame::kLassoTool), 1);
+  const int32_t steps = frame->getUndoManager()->getNextIndex();
+  xlsSelection* selection = frame->getSelection();
+  struct Case {
+    const char* what;
+    std::vector<KrPoint> path;
+    std::vector<xlsSheetObj*> selected;
+  };
+  const Case cases[] = {
+      {"round the first", {{110, 285}, {215, 285}, {215, 315}, {110, 315}, {110, 285}}, {a}},
+      {"round both", {{100, 280}, {400, 280}, {400, 440}, {100, 440}, {100, 280}}, {a, b}},
+      {"through the first only", {{150, 285}, {215, 285}, {215, 315}, {150, 315}, {150, 285}}, {}},
+      {"round the rectangle, no ink",
+       {{90, 110}, {210, 110}, {210, 190}, {90, 190}, {90, 110}},
+       {}},
+      {"a tap", {{160, 300}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    selection->selectObject(object_);
+    Stroke(frame, c.path);
+    ASSERT_EQ(selection->getObjectCount(), static_cast<int32_t>(c.selected.size()));
+    for (xlsSheetObj* o : c.selected) EXPECT_TRUE(selection->containsObject(o));
+  }
+  // Selecting is no edit, and the lasso draws nothing.
+  EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps);
+  EXPECT_EQ(list->count(), count + 2);
+}
+
+TEST_F(FrameObjectEditingTest, InkIsFoundHiddenShownAndDeletedAsOneStep) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  // The screen, the frame laid out again for the pointer afterwards.
+  auto shot = [frame] {
+    std::string s = screen(frame);
+    layout(frame);
+    return s;
+  };
+  xlsSheetObjList* list = frame->getCurrentSheet()->getObjects();
+  const int32_t count = list->count();
+  EXPECT_FALSE(frame->hasPenData());
+  EXPECT_FALSE(frame->hasPenDataOnSheet());
+  EXPECT_EQ(frame->deletePenData(), 0);
+  const std::string bare = shot();
+  ASSERT_EQ(frame->setPenTool(1), 1);
+  Stroke(frame, {{120, 300}, {260, 340}});
+  EXPECT_TRUE(frame->hasPenData());
+  EXPECT_TRUE(frame->hasPenDataOnSheet());
+  const std::string drawn = shot();
+  ASSERT_TRUE(drawn != bare);
+  // Hidden: not painted, and strokes drawn meanwhile are hidden too.
+  EXPECT_FALSE(frame->isPenDataHidden());
+  frame->setPenDataHidden(true);
+  EXPECT_TRUE(frame->isPenDataHidden());
+  EXPECT_TRUE(shot() == bare);
+  Stroke(frame, {{300, 250}, {380, 270}});
+  ASSERT_EQ(list->count(), count + 2);
+  EXPECT_EQ(list->at(count + 1)->inkHidden, 1);
+  frame->setPenDataHidden(false);
+  EXPECT_FALSE(frame->isPenDataHidden());
+  EXPECT_TRUE(shot() != drawn);
+  // Deleted together; one undo gives both back.
+  const std::string both = shot();
+  const int32_t steps = frame->getUndoManager()->getNextIndex();
+  ASSERT_EQ(frame->deletePenData(), 1);
+  EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + 1);
+  EXPECT_EQ(list->count(), count);
+  EXPECT_FALSE(frame->hasPenData());
+  EXPECT_TRUE(shot() == bare);
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(list->count(), count + 2);
+  EXPECT_TRUE(shot() == both);
+  frame->getCurrentSheet()->setProtected(true);
+  EXPECT_EQ(frame->deletePenData(), xlsFrame::kProtected);
+  EXPECT_EQ(list->count(), count + 2);
 }
