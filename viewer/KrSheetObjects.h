@@ -18,7 +18,9 @@ KR_BEGIN_C
 // drawing (1 on: strokes of the pointer become ink drawings; 8 the lasso:
 // strokes select the ink drawings they go round; 9 the eraser: strokes take
 // ink away; 0 off), 7 the ink drawings (0 delete those of the current
-// sheet as one undo step, 1 hide those of every sheet, 2 show them).
+// sheet as one undo step, 1 hide those of every sheet, 2 show them), 8
+// drawing by hand (110 a scribble, 111 a freeform polygon, 112 a curve,
+// with the preview style 1-66 as a second value; 0 leaves it).
 enum {
   kKrSheetObjectSelect = 1,
   kKrSheetObjectMove = 2,
@@ -27,6 +29,7 @@ enum {
   kKrSheetObjectCrop = 5,
   kKrSheetObjectPen = 6,
   kKrSheetObjectPenData = 7,
+  kKrSheetObjectDrawByHand = 8,
 };
 // 1 done; 0 nothing to do (no such object, nothing selected, no change);
 // -1 an unknown command or values missing, not finite or out of range; -5

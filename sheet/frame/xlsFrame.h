@@ -517,6 +517,20 @@ class xlsFrame {
   int32_t getDrawKind() const { return m_nDrawKind; }
   int32_t getDrawShapeId() const { return m_nDrawShapeId; }
   bool isDrawingStarted() const { return m_bDrawStarted != 0; }
+  // Drawing by hand from the host's record: the freehand identifier at its
+  // 16-bit word 6 (13 or 110 a scribble, 111 a freeform polygon, 112 a
+  // curve) and the preview style at word 5. A drawing running is dropped
+  // and a cell edit ended first. 1; 0 for a short record or another
+  // identifier; kProtected on a protected sheet.
+  int32_t startShapeDrawing(const uint8_t* record, size_t size);
+  // Leaves drawing by hand: the mode, kind, style and points are cleared.
+  void cancelShapeDrawing();
+  // The preview colour of a drawing style (0x00BBGGRR; 0 outside 1-66).
+  static uint32_t shapeDrawingColor(int32_t style);
+  int32_t getDrawStyle() const { return m_nDrawStyle; }
+  const std::vector<KrPoint>& getDrawPoints() const { return m_drawPoints; }
+  // The most points one drawing by hand collects.
+  static constexpr size_t kMaxDrawPoints = 4096;
 
   // ---- Editing the workbook (xlsFrameEditing.cpp). Every changing
   // command first tests the sheets of the view's group: a protected one
@@ -1309,6 +1323,13 @@ class xlsFrame {
   struct PenStroke;
   std::unique_ptr<PenStroke> m_pPenStroke;
   int32_t m_nPenTool = 1;
+  int32_t m_nDrawStyle = 0;
+  std::vector<KrPoint> m_drawPoints;  // screen pixels
+  // A pointer message while drawing by hand (xlsFrameDrawing.cpp).
+  int32_t shapeDrawPointer(int32_t code, int32_t x, int32_t y);
+  // The points so far become a freeform drawing object (one undo step),
+  // closed or open; drawing by hand ends.
+  void finishShapeDrawing(bool closed);
   uint8_t m_bPenBusy = 1;  // ink drawings show
   // The eraser's and the lasso's stroke (screen pixels).
   void eraseAlong(const KrPoint& from, const KrPoint& to);

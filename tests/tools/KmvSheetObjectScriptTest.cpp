@@ -204,6 +204,29 @@ TEST(KmvSheetObjectScript, TheEraserAndThePenDataCommandsUndoToTheDrawnScreen) {
   EXPECT_EQ(KrReadFile(dir.path() + "/undeleted/page-0001.png"), drawn);
 }
 
+TEST(KmvSheetObjectScript, DrawingByHandMakesAFreeformObjectThatUndoes) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = CopyOf(dir, "xlsx/WithDrawing.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv")
+      << "render first 1\ndraw-by-hand scribble 13\ndrag 300 500 600 560\n"
+         "query objects\nrender drawn 1\nundo\nquery objects\nrender back 1\n"
+         "draw-by-hand curve\ndraw-by-hand off\ndrag 300 500 600 560\nquery objects\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  const std::vector<std::string> lists = Lists(r.out);
+  ASSERT_EQ(lists.size(), 3u) << r.out;
+  EXPECT_NE(lists[0].find("objects 7\n"), std::string::npos) << lists[0];
+  EXPECT_NE(lists[0].find("object 6 kind 9 type 206 "), std::string::npos) << lists[0];
+  EXPECT_NE(lists[0].find(" rect 300 500 600 560 "), std::string::npos) << lists[0];
+  EXPECT_NE(lists[1].find("objects 6\n"), std::string::npos) << lists[1];
+  // Left before a stroke: the drag draws nothing.
+  EXPECT_EQ(lists[2], lists[1]);
+  const std::string shown = KrReadFile(dir.path() + "/first/page-0001.png");
+  EXPECT_TRUE(KrReadFile(dir.path() + "/drawn/page-0001.png") != shown);
+  EXPECT_TRUE(KrReadFile(dir.path() + "/back/page-0001.png") == shown);
+}
+
 namespace {
 
 // The screen rectangle of object N in a printed list.

@@ -1618,6 +1618,13 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        [](KmvScriptContext& run, const KmvArgs& a) {
          return KmvSheetObjectCommand(run, 7, {static_cast<double>(a[0].number)});
        }},
+      {"draw-by-hand",
+       {{A::kChoice, "scribble|freeform|curve|off", false, 0, 0, "scribble|freeform|curve|off"},
+        {A::kInteger, "STYLE", true, 1, 66}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         const double id = a[0].number == 3 ? 0.0 : 110.0 + static_cast<double>(a[0].number);
+         return KmvSheetObjectCommand(run, 8, {id, a[1].present ? static_cast<double>(a[1].number) : 1.0});
+       }},
       {"select-object",
        {{A::kInteger, "N", false, 1, 1 << 30}, {A::kChoice, "add", true, 0, 0, "add"}},
        [](KmvScriptContext& run, const KmvArgs& a) {

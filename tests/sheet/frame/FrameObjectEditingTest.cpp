@@ -673,3 +673,107 @@ TEST_F(FrameObjectEditingTest, InkIsFoundHiddenShownAndDeletedAsOneStep) {
   EXPECT_EQ(frame->deletePenData(), xlsFrame::kProtected);
   EXPECT_EQ(list->count(), count + 2);
 }
+
+namespace {
+
+// The host's record that starts drawing by hand.
+std::vector<uint8_t> DrawRecord(int32_t id, int32_t style) {
+  std::vector<uint8_t> r(16, 0);
+  r[10] = static_cast<uint8_t>(style), r[11] = static_cast<uint8_t>(style >> 8);
+  r[12] = static_cast<uint8_t>(id), r[13] = static_cast<uint8_t>(id >> 8);
+  return r;
+}
+
+}  // namespace
+
+TEST_F(FrameObjectEditingTest, DrawingByHandMakesAFreeformObjectInOneUndoStep) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  auto shot = [frame] {
+    std::string s = screen(frame);
+    layout(frame);
+    return s;
+  };
+  xlsSheetObjList* list = frame->getCurrentSheet()->getObjects();
+  const int32_t count = list->count();
+  const std::string first = shot();
+  struct Case {
+    const char* what;
+    int32_t id;
+    std::vector<KrPoint> path;
+    bool closed;
+  };
+  const Case cases[] = {
+      {"a scribble", 110, {{300, 260}, {360, 300}, {420, 270}}, false},
+      {"a polygon, closed where it began",
+       111,
+       {{300, 260}, {420, 260}, {420, 340}, {300, 260}},
+       true},
+      {"a closed curve", 112, {{300, 260}, {420, 280}, {380, 350}, {300, 260}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> record = DrawRecord(c.id, 13);
+    ASSERT_EQ(frame->startShapeDrawing(record.data(), record.size()), 1);
+    EXPECT_EQ(frame->getDrawMode(), 13);
+    EXPECT_EQ(frame->getDrawStyle(), 13);
+    const int32_t steps = frame->getUndoManager()->getNextIndex();
+    Stroke(frame, c.path);
+    ASSERT_EQ(list->count(), count + 1);
+    EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + 1);
+    EXPECT_EQ(frame->getDrawMode(), 0);
+    xlsSheetObj* o = list->at(count);
+    EXPECT_EQ(o->getShapeType(), xlsSheetObj::kFreeform);
+    KrRect r;
+    ASSERT_TRUE(frame->screenPainter()->objectRect(o, &r));
+    EXPECT_NEAR(r.left, 300, 2);
+    EXPECT_NEAR(r.top, 260, 2);
+    EXPECT_NEAR(r.right, 420, 2);
+    const std::string drawn = shot();
+    EXPECT_TRUE(drawn != first);
+    // The rectangle and the cells are no different: undone, the first screen.
+    ASSERT_EQ(frame->undo(false), 1);
+    EXPECT_EQ(list->count(), count);
+    EXPECT_TRUE(shot() == first);
+  }
+  // An open curve ends at the release; a double press within the stroke
+  // (the host's gesture start) does not end it.
+  std::vector<uint8_t> record = DrawRecord(112, 1);
+  ASSERT_EQ(frame->startShapeDrawing(record.data(), record.size()), 1);
+  frame->handlePointer(300, 260, kDown, kPlain, 1, 0, 0);
+  frame->handlePointer(300, 260, 515, kPlain, 1, 0, 0);
+  EXPECT_EQ(frame->getDrawMode(), 13);
+  Stroke(frame, {{300, 260}, {360, 300}, {420, 270}});
+  EXPECT_EQ(list->count(), count + 1);
+  EXPECT_EQ(frame->getDrawMode(), 0);
+  // A single point draws nothing and ends the drawing.
+  ASSERT_EQ(frame->startShapeDrawing(record.data(), record.size()), 1);
+  Stroke(frame, {{500, 400}});
+  EXPECT_EQ(list->count(), count + 1);
+  EXPECT_EQ(frame->getDrawMode(), 0);
+  // Cancelled: the pointer selects again, nothing is drawn.
+  record = DrawRecord(111, 7);
+  ASSERT_EQ(frame->startShapeDrawing(record.data(), record.size()), 1);
+  frame->cancelShapeDrawing();
+  EXPECT_EQ(frame->getDrawMode(), 0);
+  EXPECT_EQ(frame->getDrawStyle(), 0);
+  Stroke(frame, {{300, 260}, {420, 300}});
+  EXPECT_EQ(list->count(), count + 1);
+  // Records that start nothing, and a protected sheet.
+  const std::vector<uint8_t> other = DrawRecord(201, 1);
+  EXPECT_EQ(frame->startShapeDrawing(other.data(), other.size()), 0);
+  EXPECT_EQ(frame->startShapeDrawing(record.data(), 13), 0);
+  EXPECT_EQ(frame->startShapeDrawing(nullptr, 16), 0);
+  frame->getCurrentSheet()->setProtected(true);
+  EXPECT_EQ(frame->startShapeDrawing(record.data(), record.size()), xlsFrame::kProtected);
+  EXPECT_EQ(frame->getDrawMode(), 0);
+}
+
+TEST(ShapeDrawingColor, StylesPreviewInTheirGroupsColour) {
+  const struct {
+    int32_t style;
+    uint32_t color;
+  } kCases[] = {{0, 0},         {1, 0x4D50C0},  {6, 0x4D50C0}, {7, 0x0005DC}, {13, 0x0073D4},
+                {42, 0xB6A157}, {66, 0x6E6E6E}, {67, 0},       {-1, 0}};
+  for (const auto& c : kCases) EXPECT_EQ(xlsFrame::shapeDrawingColor(c.style), c.color) << c.style;
+}
