@@ -28,6 +28,10 @@ struct xlsFrame::ObjectGesture {
   uint32_t id = 0;
   xlsObjGeometry before;
   bool proportional = false;
+  // Pressed with the selection modifier on the body of an object selected
+  // already: released where it was pressed, it leaves the selection.
+  bool deselect = false;
+  int32_t startX = 0, startY = 0;
 };
 
 // A pen stroke being drawn: the content that records it (handed to the new

@@ -777,3 +777,49 @@ TEST(ShapeDrawingColor, StylesPreviewInTheirGroupsColour) {
                 {42, 0xB6A157}, {66, 0x6E6E6E}, {67, 0},       {-1, 0}};
   for (const auto& c : kCases) EXPECT_EQ(xlsFrame::shapeDrawingColor(c.style), c.color) << c.style;
 }
+
+TEST_F(FrameObjectEditingTest, TheSelectionModifierAddsObjectsAndATapTakesThemOut) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->insertShape(201, 300, 300, 80, 40, 0), 1);
+  xlsSelection* selection = frame->getSelection();
+  xlsSheetObj* second = selection->objectAt(0);
+  ASSERT_NE(second, object_);
+  KrRect r2;
+  ASSERT_TRUE(frame->screenPainter()->objectRect(second, &r2));
+  const int32_t x2 = (r2.left + r2.right) / 2, y2 = (r2.top + r2.bottom) / 2;
+  constexpr int32_t kAdd = kPlain | 4;
+  auto tap = [frame](int32_t x, int32_t y, int32_t modifier) {
+    frame->handlePointer(x, y, kDown, modifier, 1, 0, 0);
+    frame->handlePointer(x, y, kUp, modifier, 1, 0, 0);
+  };
+  const xlsObjGeometry first = object_->saveGeometry();
+  struct Step {
+    const char* what;
+    int32_t x, y, modifier;
+    std::vector<xlsSheetObj*> selected;
+  };
+  const Step steps[] = {
+      {"a plain tap selects one", 150, 150, kPlain, {object_}},
+      {"the modifier adds the second", x2, y2, kAdd, {object_, second}},
+      {"the modifier on a selected one takes it out", 150, 150, kAdd, {second}},
+      {"and adds it again", 150, 150, kAdd, {second, object_}},
+      {"a plain tap on a selected one keeps the selection", 150, 150, kPlain, {second, object_}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    tap(s.x, s.y, s.modifier);
+    ASSERT_EQ(selection->getObjectCount(), static_cast<int32_t>(s.selected.size()));
+    for (xlsSheetObj* o : s.selected) EXPECT_TRUE(selection->containsObject(o));
+  }
+  // Taps move nothing and make no edit.
+  EXPECT_TRUE(object_->saveGeometry() == first);
+  // A drag with the modifier on a selected object moves it and keeps it.
+  const int32_t edits = frame->getUndoManager()->getNextIndex();
+  frame->handlePointer(150, 150, kDown, kAdd, 1, 0, 0);
+  frame->handlePointer(180, 170, kMove, kAdd, 1, 0, 0);
+  frame->handlePointer(210, 190, kUp, kAdd, 1, 0, 0);
+  EXPECT_EQ(frame->getUndoManager()->getNextIndex(), edits + 1);
+  EXPECT_TRUE(selection->containsObject(object_));
+  EXPECT_FALSE(object_->saveGeometry() == first);
+}
