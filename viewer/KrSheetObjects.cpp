@@ -37,8 +37,8 @@ bool Whole(double v, double lo, double hi) { return std::isfinite(v) && v == std
 int32_t KrSheetObjectCommand(int32_t command, const double* values, int32_t count) {
   xlsFrame* frame = WorkbookFrame();
   if (frame == nullptr) return 0;
-  static const int32_t kCounts[] = {0, 1, 2, 3, 1, 4, 1, 1, 1};
-  if (command < kKrSheetObjectSelect || command > kKrSheetObjectDrawByHand || values == nullptr ||
+  static const int32_t kCounts[] = {0, 1, 2, 3, 1, 4, 1, 1, 1, 1};
+  if (command < kKrSheetObjectSelect || command > kKrSheetObjectSnapToGrid || values == nullptr ||
       count < kCounts[command])
     return -1;
   const double kPixels = 1 << 24;
@@ -76,6 +76,10 @@ int32_t KrSheetObjectCommand(int32_t command, const double* values, int32_t coun
       record[12] = static_cast<uint8_t>(id), record[13] = static_cast<uint8_t>(id >> 8);
       return frame->startShapeDrawing(record, sizeof record);
     }
+    case kKrSheetObjectSnapToGrid:
+      if (!Whole(values[0], 0, 1)) return -1;
+      frame->setSnapToGrid(values[0] != 0);
+      return 1;
     case kKrSheetObjectPenData:
       if (!Whole(values[0], 0, 2)) return -1;
       if (values[0] == 0) return frame->deletePenData();

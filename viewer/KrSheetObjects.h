@@ -20,7 +20,8 @@ KR_BEGIN_C
 // ink away; 0 off), 7 the ink drawings (0 delete those of the current
 // sheet as one undo step, 1 hide those of every sheet, 2 show them), 8
 // drawing by hand (110 a scribble, 111 a freeform polygon, 112 a curve,
-// with the preview style 1-66 as a second value; 0 leaves it).
+// with the preview style 1-66 as a second value; 0 leaves it), 9 grid
+// snapping of pointer moves (1 on, 0 off).
 enum {
   kKrSheetObjectSelect = 1,
   kKrSheetObjectMove = 2,
@@ -30,6 +31,7 @@ enum {
   kKrSheetObjectPen = 6,
   kKrSheetObjectPenData = 7,
   kKrSheetObjectDrawByHand = 8,
+  kKrSheetObjectSnapToGrid = 9,
 };
 // 1 done; 0 nothing to do (no such object, nothing selected, no change);
 // -1 an unknown command or values missing, not finite or out of range; -5

@@ -660,6 +660,10 @@ class xlsFrame {
   // isPenDataHidden answers whether they are hidden.
   void setPenDataHidden(bool hide);
   bool isPenDataHidden() const { return m_bPenBusy == 0; }
+  // Objects moved by the pointer keep their top left corner on the grid
+  // lines of the cells (the size stays).
+  void setSnapToGrid(bool on) { m_bSnapToGrid = on ? 1 : 0; }
+  bool isSnapToGrid() const { return m_bSnapToGrid != 0; }
   // The text of the first selected object for the host's text field: set
   // from UTF-8 (an invalid sequence as the system's code page, then KS X
   // 1001), one undo step, 1 (0 without a selected object); read as UTF-8
@@ -1331,6 +1335,7 @@ class xlsFrame {
   // closed or open; drawing by hand ends.
   void finishShapeDrawing(bool closed);
   uint8_t m_bPenBusy = 1;  // ink drawings show
+  uint8_t m_bSnapToGrid = 0;
   // The eraser's and the lasso's stroke (screen pixels).
   void eraseAlong(const KrPoint& from, const KrPoint& to);
   void finishEraser();

@@ -145,6 +145,7 @@ bool xlsFrame::objectPress(int32_t x, int32_t y, int32_t modifier) {
   g->proportional = (modifier & kProportional) != 0;
   m_pObjectGesture.reset(g);
   hit->beginTracking(rect, handle, x, y);
+  hit->track.snap = m_bSnapToGrid;
   return true;
 }
 

@@ -319,3 +319,26 @@ TEST(KmvSheetObjectScript, ASingleSelectedObjectListsItsAnchorCells) {
   EXPECT_LE(x, l);
   EXPECT_LE(y, t);
 }
+
+TEST(KmvSheetObjectScript, SnappedDragsPutTheCornerOnTheGridAndKeepTheSize) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = CopyOf(dir, "xlsx/WithDrawing.xlsx");
+  // The text box (object 4) dragged by (37, 23), snapped and then not.
+  std::ofstream(dir.path() + "/steps.kmv")
+      << "query objects\nsnap-to-grid on\ndrag 350 326 387 349\nquery objects\n"
+         "undo\nsnap-to-grid off\ndrag 350 326 387 349\nquery objects\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  const std::vector<std::string> lists = Lists(r.out);
+  ASSERT_EQ(lists.size(), 3u) << r.out;
+  const Box first = BoxOf(lists[0], 4), snapped = BoxOf(lists[1], 4), free = BoxOf(lists[2], 4);
+  ASSERT_GT(first.right, first.left);
+  EXPECT_EQ(free.left, first.left + 37);
+  EXPECT_EQ(free.top, first.top + 23);
+  EXPECT_TRUE(snapped.left != free.left || snapped.top != free.top);
+  for (const Box& b : {snapped, free}) {
+    EXPECT_EQ(b.right - b.left, first.right - first.left);
+    EXPECT_EQ(b.bottom - b.top, first.bottom - first.top);
+  }
+}

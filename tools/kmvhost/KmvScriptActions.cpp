@@ -1625,6 +1625,11 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          const double id = a[0].number == 3 ? 0.0 : 110.0 + static_cast<double>(a[0].number);
          return KmvSheetObjectCommand(run, 8, {id, a[1].present ? static_cast<double>(a[1].number) : 1.0});
        }},
+      {"snap-to-grid",
+       {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return KmvSheetObjectCommand(run, 9, {a[0].number == 0 ? 1.0 : 0.0});
+       }},
       {"select-object",
        {{A::kInteger, "N", false, 1, 1 << 30}, {A::kChoice, "add", true, 0, 0, "add"}},
        [](KmvScriptContext& run, const KmvArgs& a) {

@@ -823,3 +823,59 @@ TEST_F(FrameObjectEditingTest, TheSelectionModifierAddsObjectsAndATapTakesThemOu
   EXPECT_TRUE(selection->containsObject(object_));
   EXPECT_FALSE(object_->saveGeometry() == first);
 }
+
+TEST_F(FrameObjectEditingTest, MovesSnapTheTopLeftCornerToTheGridWhenAsked) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsPainter* painter = frame->screenPainter();
+  // The cells' edges on the screen: B2's top left and C3's.
+  KrRect b2, c3;
+  painter->getRangeRect(1, 1, 1, 1, &b2, true, true);
+  painter->getRangeRect(2, 2, 2, 2, &c3, true, true);
+  ASSERT_GT(c3.left, b2.left);
+  ASSERT_GT(c3.top, b2.top);
+  struct Case {
+    const char* what;
+    bool snap;
+    int32_t dx, dy;  // the pointer's step
+  };
+  const Case cases[] = {
+      {"off: where the pointer went", false, 37, 23},
+      {"on: a short step", true, 37, 23},
+      {"on: a long step", true, 181, 97},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    frame->setSnapToGrid(c.snap);
+    EXPECT_EQ(frame->isSnapToGrid(), c.snap);
+    KrRect before;
+    ASSERT_TRUE(painter->objectRect(object_, &before));
+    drag(frame, 150, 150, 150 + c.dx, 150 + c.dy);
+    KrRect after;
+    ASSERT_TRUE(painter->objectRect(object_, &after));
+    // The size stays either way.
+    EXPECT_NEAR(after.right - after.left, before.right - before.left, 1);
+    EXPECT_NEAR(after.bottom - after.top, before.bottom - before.top, 1);
+    if (!c.snap) {
+      EXPECT_NEAR(after.left, before.left + c.dx, 1);
+      EXPECT_NEAR(after.top, before.top + c.dy, 1);
+    } else {
+      // On a column's and a row's edge: the corner of some cell.
+      KrPoint corner(after.left, after.top);
+      painter->snapToGrid(&corner);
+      EXPECT_NEAR(corner.x, after.left, 1);
+      EXPECT_NEAR(corner.y, after.top, 1);
+      EXPECT_LT(std::abs(after.left - (before.left + c.dx)), c3.left - b2.left);
+      EXPECT_LT(std::abs(after.top - (before.top + c.dy)), c3.top - b2.top);
+    }
+    ASSERT_EQ(frame->undo(false), 1);
+  }
+  // The host's own moves are not snapped.
+  frame->getSelection()->selectObject(object_);
+  KrRect before;
+  ASSERT_TRUE(painter->objectRect(object_, &before));
+  ASSERT_EQ(frame->moveSelectedObject(37, 23), 1);
+  KrRect after;
+  ASSERT_TRUE(painter->objectRect(object_, &after));
+  EXPECT_NEAR(after.left, before.left + 37, 1);
+}
