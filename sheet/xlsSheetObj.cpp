@@ -154,6 +154,7 @@ void xlsSheetObj::copyFrom(const xlsObj* source, void*) {
   embedded = o->embedded;
   std::copy(o->optionBytes, o->optionBytes + 3, optionBytes);
   inkPen = o->inkPen;
+  inkHidden = o->inkHidden;
   keepAspect = o->keepAspect;
   m_nShapeType = o->m_nShapeType;
   m_nId = o->m_nId;

@@ -112,6 +112,8 @@ struct xlsObjTracking {
   int32_t dragCount = 0;
   uint8_t tracking = 0;
   uint8_t imageReady = 0;
+  // A move puts the top left corner on the nearest grid lines.
+  uint8_t snap = 0;
   KrDib* image = nullptr;  // owned by the object
   // Where the pointer was when the edit started, and whether the object is
   // a new one being placed (its first drag sizes it).
@@ -298,6 +300,8 @@ class xlsSheetObj : public xlsObj {
   void setInk(KwpInkContent* content, bool owns);
   // The pen setting of the document the drawing was made in.
   uint8_t inkPen = 0;
+  // An ink drawing the host hid (not painted).
+  uint8_t inkHidden = 0;
   // While the object is dragged (never copied).
   xlsObjTracking track;
   void dropTrackingImage();

@@ -167,6 +167,7 @@ void xlsSheetObj::beginTracking(const KrRect& rect, int32_t handle, int32_t x, i
   track.outOfRange = 0;
   track.rotationChange = 0;
   track.dragCount = 0;
+  track.snap = 0;
   for (int32_t& m : track.margins) m = 0;
 }
 
@@ -263,7 +264,7 @@ int32_t xlsSheetObj::trackDrag(xlsPainter* painter, bool snap, KrRect* out, int3
 int32_t xlsSheetObj::trackTo(xlsPainter* painter, int32_t x, int32_t y, bool proportional) {
   if (track.armed == 0) return 0;
   KrRect out = track.start;
-  const int32_t changed = trackDrag(painter, false, &out, x, y, proportional);
+  const int32_t changed = trackDrag(painter, track.snap != 0, &out, x, y, proportional);
   if (track.handle != 8) track.rect = out;
   const bool before = track.tracking != 0;
   track.tracking = (changed != 0 && (track.handle == 8 ? track.rotationChange != 0 : !(out == track.start))) ? 1 : 0;

@@ -37,8 +37,8 @@ bool Whole(double v, double lo, double hi) { return std::isfinite(v) && v == std
 int32_t KrSheetObjectCommand(int32_t command, const double* values, int32_t count) {
   xlsFrame* frame = WorkbookFrame();
   if (frame == nullptr) return 0;
-  static const int32_t kCounts[] = {0, 1, 2, 3, 1, 4, 1};
-  if (command < kKrSheetObjectSelect || command > kKrSheetObjectPen || values == nullptr ||
+  static const int32_t kCounts[] = {0, 1, 2, 3, 1, 4, 1, 1, 1, 1};
+  if (command < kKrSheetObjectSelect || command > kKrSheetObjectSnapToGrid || values == nullptr ||
       count < kCounts[command])
     return -1;
   const double kPixels = 1 << 24;
@@ -60,8 +60,31 @@ int32_t KrSheetObjectCommand(int32_t command, const double* values, int32_t coun
       if (!Whole(values[0], -9.0e15, 9.0e15)) return -1;
       return frame->rotateSelectedObject(static_cast<int64_t>(values[0]));
     case kKrSheetObjectPen:
+      if (!Whole(values[0], 0, 255)) return -1;
+      return frame->setPenTool(static_cast<int32_t>(values[0]));
+    case kKrSheetObjectDrawByHand: {
+      if (!Whole(values[0], 0, 112) || (count >= 2 && !Whole(values[1], 0, 66))) return -1;
+      if (values[0] == 0) {
+        frame->cancelShapeDrawing();
+        return 1;
+      }
+      // The host's record: the style at word 5, the identifier at word 6.
+      uint8_t record[16] = {};
+      const auto style = static_cast<uint16_t>(count >= 2 ? values[1] : 1);
+      const auto id = static_cast<uint16_t>(values[0]);
+      record[10] = static_cast<uint8_t>(style), record[11] = static_cast<uint8_t>(style >> 8);
+      record[12] = static_cast<uint8_t>(id), record[13] = static_cast<uint8_t>(id >> 8);
+      return frame->startShapeDrawing(record, sizeof record);
+    }
+    case kKrSheetObjectSnapToGrid:
       if (!Whole(values[0], 0, 1)) return -1;
-      return frame->setPenDrawing(values[0] != 0);
+      frame->setSnapToGrid(values[0] != 0);
+      return 1;
+    case kKrSheetObjectPenData:
+      if (!Whole(values[0], 0, 2)) return -1;
+      if (values[0] == 0) return frame->deletePenData();
+      frame->setPenDataHidden(values[0] == 1);
+      return 1;
     default:
       for (int32_t i = 0; i < 4; ++i)
         if (!std::isfinite(values[i])) return -1;

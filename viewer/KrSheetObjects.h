@@ -15,7 +15,13 @@ KR_BEGIN_C
 // move (dx, dy pixels), 3 resize (handle 0-7, dx, dy pixels along the
 // object's own axes), 4 rotate (degrees, any whole number), 5 crop (left,
 // top, right, bottom as fractions of the picture, positive cut in), 6 pen
-// drawing (1 on: strokes of the pointer become ink drawings; 0 off).
+// drawing (1 on: strokes of the pointer become ink drawings; 8 the lasso:
+// strokes select the ink drawings they go round; 9 the eraser: strokes take
+// ink away; 0 off), 7 the ink drawings (0 delete those of the current
+// sheet as one undo step, 1 hide those of every sheet, 2 show them), 8
+// drawing by hand (110 a scribble, 111 a freeform polygon, 112 a curve,
+// with the preview style 1-66 as a second value; 0 leaves it), 9 grid
+// snapping of pointer moves (1 on, 0 off).
 enum {
   kKrSheetObjectSelect = 1,
   kKrSheetObjectMove = 2,
@@ -23,6 +29,9 @@ enum {
   kKrSheetObjectRotate = 4,
   kKrSheetObjectCrop = 5,
   kKrSheetObjectPen = 6,
+  kKrSheetObjectPenData = 7,
+  kKrSheetObjectDrawByHand = 8,
+  kKrSheetObjectSnapToGrid = 9,
 };
 // 1 done; 0 nothing to do (no such object, nothing selected, no change);
 // -1 an unknown command or values missing, not finite or out of range; -5

@@ -517,6 +517,20 @@ class xlsFrame {
   int32_t getDrawKind() const { return m_nDrawKind; }
   int32_t getDrawShapeId() const { return m_nDrawShapeId; }
   bool isDrawingStarted() const { return m_bDrawStarted != 0; }
+  // Drawing by hand from the host's record: the freehand identifier at its
+  // 16-bit word 6 (13 or 110 a scribble, 111 a freeform polygon, 112 a
+  // curve) and the preview style at word 5. A drawing running is dropped
+  // and a cell edit ended first. 1; 0 for a short record or another
+  // identifier; kProtected on a protected sheet.
+  int32_t startShapeDrawing(const uint8_t* record, size_t size);
+  // Leaves drawing by hand: the mode, kind, style and points are cleared.
+  void cancelShapeDrawing();
+  // The preview colour of a drawing style (0x00BBGGRR; 0 outside 1-66).
+  static uint32_t shapeDrawingColor(int32_t style);
+  int32_t getDrawStyle() const { return m_nDrawStyle; }
+  const std::vector<KrPoint>& getDrawPoints() const { return m_drawPoints; }
+  // The most points one drawing by hand collects.
+  static constexpr size_t kMaxDrawPoints = 4096;
 
   // ---- Editing the workbook (xlsFrameEditing.cpp). Every changing
   // command first tests the sheets of the view's group: a protected one
@@ -625,6 +639,31 @@ class xlsFrame {
   int32_t setPenDrawing(bool on);
   bool isPenDrawing() const { return m_nDrawMode == kPenDrawMode; }
   static constexpr int32_t kPenDrawMode = 15;
+  // The pen's tool: 8 the lasso (the ink drawings a stroke goes round
+  // become the selection), 9 the eraser (ink drawings lose what a stroke
+  // goes over, those left empty are deleted at the release; one undo step
+  // for the stroke), another value draws ink. 0 switches the pen off, any
+  // other tool on (as setPenDrawing). Answers as setPenDrawing.
+  int32_t setPenTool(int32_t tool);
+  int32_t getPenTool() const { return m_nPenTool; }
+  static constexpr int32_t kLassoTool = 8;
+  static constexpr int32_t kEraserTool = 9;
+  // Half the eraser's width, pixels.
+  static constexpr int32_t kEraserRadius = 8;
+  // Some sheet of the workbook, or the current sheet, holds an ink drawing.
+  bool hasPenData() const;
+  bool hasPenDataOnSheet() const;
+  // The ink drawings of the current sheet deleted as one undo step: 1; 0
+  // when there were none; kProtected.
+  int32_t deletePenData();
+  // Ink drawings of every sheet hidden or shown again (new ones follow);
+  // isPenDataHidden answers whether they are hidden.
+  void setPenDataHidden(bool hide);
+  bool isPenDataHidden() const { return m_bPenBusy == 0; }
+  // Objects moved by the pointer keep their top left corner on the grid
+  // lines of the cells (the size stays).
+  void setSnapToGrid(bool on) { m_bSnapToGrid = on ? 1 : 0; }
+  bool isSnapToGrid() const { return m_bSnapToGrid != 0; }
   // The text of the first selected object for the host's text field: set
   // from UTF-8 (an invalid sequence as the system's code page, then KS X
   // 1001), one undo step, 1 (0 without a selected object); read as UTF-8
@@ -1287,6 +1326,20 @@ class xlsFrame {
   // The pen stroke in progress.
   struct PenStroke;
   std::unique_ptr<PenStroke> m_pPenStroke;
+  int32_t m_nPenTool = 1;
+  int32_t m_nDrawStyle = 0;
+  std::vector<KrPoint> m_drawPoints;  // screen pixels
+  // A pointer message while drawing by hand (xlsFrameDrawing.cpp).
+  int32_t shapeDrawPointer(int32_t code, int32_t x, int32_t y);
+  // The points so far become a freeform drawing object (one undo step),
+  // closed or open; drawing by hand ends.
+  void finishShapeDrawing(bool closed);
+  uint8_t m_bPenBusy = 1;  // ink drawings show
+  uint8_t m_bSnapToGrid = 0;
+  // The eraser's and the lasso's stroke (screen pixels).
+  void eraseAlong(const KrPoint& from, const KrPoint& to);
+  void finishEraser();
+  void finishLasso();
 };
 
 // The sheet-frame slot's frame, or null.

@@ -6,13 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <string>
+#include <cstdlib>
 #include <new>
+#include <string>
 
+#include "graphics/shape/KrShape.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsFrameTouch_p.h"
 #include "sheet/paint/xlsObjectImage.h"
-#include "graphics/shape/KrShape.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/xlsSelection.h"
@@ -26,6 +27,11 @@ constexpr double kPi = 3.14159265358979323846;
 
 // Shift (bit 8) keeps a corner's proportions.
 constexpr int32_t kProportional = 8;
+// The selection's extension (as cells take it) adds objects to the
+// selection and takes them out again.
+constexpr int32_t kAddToSelection = 4;
+// A release this close to its press (pixels, either way) did not move.
+constexpr int32_t kStill = 3;
 
 KrPoint Centre(const KrRect& r) {
   return KrPoint(static_cast<int32_t>((int64_t{r.left} + r.right) / 2),
@@ -119,18 +125,27 @@ bool xlsFrame::objectPress(int32_t x, int32_t y, int32_t modifier) {
   }
   if (hit == nullptr) return false;
   if (isCellEditing()) leaveEditing(true);
-  if (!selection->containsObject(hit)) {
-    selection->selectObject(hit);
+  const bool adding = (modifier & kAddToSelection) != 0;
+  const bool wasSelected = selection->containsObject(hit);
+  if (!wasSelected) {
+    if (adding) {
+      selection->addObject(hit);
+    } else {
+      selection->selectObject(hit);
+    }
     redraw(true);
   }
   auto* g = new (std::nothrow) ObjectGesture();
   if (g == nullptr) return false;
+  g->deselect = adding && wasSelected && handle == 9;
+  g->startX = x, g->startY = y;
   g->sheet = sheet;
   g->id = hit->getId();
   g->before = hit->saveGeometry();
   g->proportional = (modifier & kProportional) != 0;
   m_pObjectGesture.reset(g);
   hit->beginTracking(rect, handle, x, y);
+  hit->track.snap = m_bSnapToGrid;
   return true;
 }
 
@@ -155,7 +170,16 @@ bool xlsFrame::objectRelease(int32_t x, int32_t y) {
   }
   const xlsObjGeometry before = m_pObjectGesture->before;
   const bool proportional = m_pObjectGesture->proportional;
+  const bool still = std::abs(x - m_pObjectGesture->startX) < kStill &&
+                     std::abs(y - m_pObjectGesture->startY) < kStill;
+  const bool deselect = m_pObjectGesture->deselect && still;
   m_pObjectGesture.reset();
+  if (deselect) {
+    object->cancelTracking();
+    if (xlsSelection* selection = getSelection()) selection->removeObject(object);
+    redraw(true);
+    return true;
+  }
   if (isGroupProtected()) {
     object->cancelTracking();
     redraw(true);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "common/KrHeap.h"
 #include "common/KrUnits.h"
@@ -21,6 +22,7 @@
 #include "sheet/frame/xlsSelectionOverlay.h"
 #include "sheet/paint/xlsObjectImage.h"
 #include "sheet/paint/xlsPainter.h"
+#include "sheet/window/xlsSheetView.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
@@ -255,6 +257,17 @@ bool xlsFrame::penPress(int32_t x, int32_t y) {
   auto* stroke = new (std::nothrow) PenStroke();
   if (stroke == nullptr) return false;
   std::unique_ptr<PenStroke> held(stroke);
+  if (m_nPenTool == kLassoTool || m_nPenTool == kEraserTool) {
+    // These tools draw no ink: their path is all they keep.
+    try {
+      stroke->path.push_back(KrPoint(x, y));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    m_pPenStroke = std::move(held);
+    if (m_nPenTool == kEraserTool) eraseAlong(KrPoint(x, y), KrPoint(x, y));
+    return true;
+  }
   try {
     stroke->ink = new KwpInkContent();
   } catch (const std::bad_alloc&) {
@@ -274,12 +287,30 @@ bool xlsFrame::penPress(int32_t x, int32_t y) {
 
 bool xlsFrame::penMove(int32_t x, int32_t y) {
   if (m_pPenStroke == nullptr) return false;
+  if (m_pPenStroke->ink == nullptr) {
+    std::vector<KrPoint>& path = m_pPenStroke->path;
+    if (path.size() >= static_cast<size_t>(KwpInkContent::kMaxLassoPoints)) return true;
+    const KrPoint last = path.back();
+    path.push_back(KrPoint(x, y));
+    if (m_nPenTool == kEraserTool) eraseAlong(last, KrPoint(x, y));
+    return true;
+  }
   m_pPenStroke->time += 16;
   return m_pPenStroke->ink->addPoint(x, y, m_pPenStroke->time, 255);
 }
 
 bool xlsFrame::penRelease(int32_t x, int32_t y) {
   if (m_pPenStroke == nullptr) return false;
+  if (m_pPenStroke->ink == nullptr) {
+    penMove(x, y);
+    if (m_nPenTool == kEraserTool) {
+      finishEraser();
+    } else {
+      finishLasso();
+    }
+    m_pPenStroke.reset();
+    return true;
+  }
   std::unique_ptr<PenStroke> stroke = std::move(m_pPenStroke);
   KwpInkContent& ink = *stroke->ink;
   ink.endStroke(x, y, stroke->time + 16, 255);
@@ -298,8 +329,12 @@ bool xlsFrame::penRelease(int32_t x, int32_t y) {
   xlsSheetObj* object = xlsCreateInkObj(sheet, 1);
   if (object == nullptr) return true;
   object->setInk(stroke->ink, true);
+  object->inkHidden = m_bPenBusy != 0 ? 0 : 1;
   stroke->ink = nullptr;
   addNewObject(object, box);
+  if (object->inkHidden != 0) {
+    if (xlsSheetView* view = getSheetView()) view->invalidate();
+  }
   // The pen keeps drawing: the new drawing is not left selected.
   if (xlsSelection* selection = getSelection()) selection->clearObjects();
   return true;

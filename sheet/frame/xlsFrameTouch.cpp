@@ -29,6 +29,8 @@ int32_t xlsFrame::routeTouch(int32_t x, int32_t y, int32_t code, int32_t modifie
     if (m_pTouch == nullptr) return 0;
   }
   TouchItems& t = *m_pTouch;
+  // Drawing by hand takes every message while it runs.
+  if (m_nDrawMode == 13) return shapeDrawPointer(code, x, y);
   // The pen takes the gesture while it is on.
   if (isPenDrawing()) {
     if (code == kDown) return penPress(x, y) ? 1 : 0;

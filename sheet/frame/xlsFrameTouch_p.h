@@ -3,11 +3,12 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
+#include "graphics/KrPainter.h"
+#include "image/KrDib.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/window/xlsCellTouchItems.h"
-#include "image/KrDib.h"
-#include "graphics/KrPainter.h"
 #include "sheet/xlsSheetObj.h"
 
 struct xlsFrame::TouchItems {
@@ -27,6 +28,10 @@ struct xlsFrame::ObjectGesture {
   uint32_t id = 0;
   xlsObjGeometry before;
   bool proportional = false;
+  // Pressed with the selection modifier on the body of an object selected
+  // already: released where it was pressed, it leaves the selection.
+  bool deselect = false;
+  int32_t startX = 0, startY = 0;
 };
 
 // A pen stroke being drawn: the content that records it (handed to the new
@@ -41,4 +46,8 @@ struct xlsFrame::PenStroke {
   KrPainter painter;
   KwpInkContent* ink = nullptr;  // owned until the new drawing takes it
   uint32_t time = 0;
+  // The eraser's and the lasso's path (screen pixels; they make no ink),
+  // and whether the eraser changed something (its undo step is taken).
+  std::vector<KrPoint> path;
+  bool erased = false;
 };

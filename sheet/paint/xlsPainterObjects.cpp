@@ -267,6 +267,7 @@ void xlsPainter::paintSparklines(KrPainter* painter, const KrRect& visible) {
 // An ink drawing: its strokes scaled from the size they were recorded in to
 // the object's rectangle, in place of the shape.
 void xlsPainter::paintInk(KrPainter* painter, xlsSheetObj* o, const KrRect& rect) {
+  if (o->inkHidden != 0) return;
   if (m_nResX <= 0 || m_nResY <= 0 || rect.right <= rect.left || rect.bottom <= rect.top) return;
   KrViewport viewport;
   viewport.dpiX = m_nResX;

@@ -176,6 +176,57 @@ TEST(KmvSheetObjectScript, PenStrokesBecomeDrawingsAndUndoToTheFirstScreen) {
   EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), shown);
 }
 
+TEST(KmvSheetObjectScript, TheEraserAndThePenDataCommandsUndoToTheDrawnScreen) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = CopyOf(dir, "xlsx/WithDrawing.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv")
+      << "render first 1\npen on\ndrag 300 500 600 560\nrender drawn 1\n"
+         "pen eraser\ndrag 290 498 610 562\nquery objects\nundo\nquery objects\nrender unerased 1\n"
+         "pen-data hide\nrender hidden 1\npen-data show\npen-data delete\nquery objects\n"
+         "undo\nquery objects\nrender undeleted 1\npen off\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  const std::vector<std::string> lists = Lists(r.out);
+  ASSERT_EQ(lists.size(), 4u) << r.out;
+  // Erased along its length the drawing is gone; undone it is back.
+  EXPECT_NE(lists[0].find("objects 6\n"), std::string::npos) << lists[0];
+  EXPECT_NE(lists[1].find("objects 7\n"), std::string::npos) << lists[1];
+  // Deleted, and back in one undo.
+  EXPECT_EQ(lists[2], lists[0]);
+  EXPECT_EQ(lists[3], lists[1]);
+  const std::string first = KrReadFile(dir.path() + "/first/page-0001.png");
+  const std::string drawn = KrReadFile(dir.path() + "/drawn/page-0001.png");
+  ASSERT_FALSE(first.empty());
+  EXPECT_NE(drawn, first);
+  EXPECT_EQ(KrReadFile(dir.path() + "/unerased/page-0001.png"), drawn);
+  EXPECT_EQ(KrReadFile(dir.path() + "/hidden/page-0001.png"), first);
+  EXPECT_EQ(KrReadFile(dir.path() + "/undeleted/page-0001.png"), drawn);
+}
+
+TEST(KmvSheetObjectScript, DrawingByHandMakesAFreeformObjectThatUndoes) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = CopyOf(dir, "xlsx/WithDrawing.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv")
+      << "render first 1\ndraw-by-hand scribble 13\ndrag 300 500 600 560\n"
+         "query objects\nrender drawn 1\nundo\nquery objects\nrender back 1\n"
+         "draw-by-hand curve\ndraw-by-hand off\ndrag 300 500 600 560\nquery objects\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  const std::vector<std::string> lists = Lists(r.out);
+  ASSERT_EQ(lists.size(), 3u) << r.out;
+  EXPECT_NE(lists[0].find("objects 7\n"), std::string::npos) << lists[0];
+  EXPECT_NE(lists[0].find("object 6 kind 9 type 206 "), std::string::npos) << lists[0];
+  EXPECT_NE(lists[0].find(" rect 300 500 600 560 "), std::string::npos) << lists[0];
+  EXPECT_NE(lists[1].find("objects 6\n"), std::string::npos) << lists[1];
+  // Left before a stroke: the drag draws nothing.
+  EXPECT_EQ(lists[2], lists[1]);
+  const std::string shown = KrReadFile(dir.path() + "/first/page-0001.png");
+  EXPECT_TRUE(KrReadFile(dir.path() + "/drawn/page-0001.png") != shown);
+  EXPECT_TRUE(KrReadFile(dir.path() + "/back/page-0001.png") == shown);
+}
+
 namespace {
 
 // The screen rectangle of object N in a printed list.
@@ -267,4 +318,27 @@ TEST(KmvSheetObjectScript, ASingleSelectedObjectListsItsAnchorCells) {
   ASSERT_EQ(std::sscanf(r.out.c_str() + r.out.find(" rect ", object), " rect %d %d", &l, &t), 2);
   EXPECT_LE(x, l);
   EXPECT_LE(y, t);
+}
+
+TEST(KmvSheetObjectScript, SnappedDragsPutTheCornerOnTheGridAndKeepTheSize) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = CopyOf(dir, "xlsx/WithDrawing.xlsx");
+  // The text box (object 4) dragged by (37, 23), snapped and then not.
+  std::ofstream(dir.path() + "/steps.kmv")
+      << "query objects\nsnap-to-grid on\ndrag 350 326 387 349\nquery objects\n"
+         "undo\nsnap-to-grid off\ndrag 350 326 387 349\nquery objects\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  const std::vector<std::string> lists = Lists(r.out);
+  ASSERT_EQ(lists.size(), 3u) << r.out;
+  const Box first = BoxOf(lists[0], 4), snapped = BoxOf(lists[1], 4), free = BoxOf(lists[2], 4);
+  ASSERT_GT(first.right, first.left);
+  EXPECT_EQ(free.left, first.left + 37);
+  EXPECT_EQ(free.top, first.top + 23);
+  EXPECT_TRUE(snapped.left != free.left || snapped.top != free.top);
+  for (const Box& b : {snapped, free}) {
+    EXPECT_EQ(b.right - b.left, first.right - first.left);
+    EXPECT_EQ(b.bottom - b.top, first.bottom - first.top);
+  }
 }

@@ -625,7 +625,11 @@ constexpr uint16_t kPenToolNumbers[] = {1, 3, 4, 8, 9, 0, 1, 1, 10};
 constexpr int kPenToolChoice = 7;
 
 KmvActionResult penTool(KmvScriptContext& run, const KmvArgs& a) {
-  if (KmvOnWorkbook(run)) return KmvSheetObjectCommand(run, 6, {a[0].number == 5 ? 0.0 : 1.0});
+  if (KmvOnWorkbook(run)) {
+    // The lasso and the eraser keep their numbers; the other tools draw ink.
+    const uint16_t tool = kPenToolNumbers[a[0].number];
+    return KmvSheetObjectCommand(run, 6, {tool == 0 ? 0.0 : tool == 8 || tool == 9 ? double(tool) : 1.0});
+  }
   RawRecord mode(kPenMode);
   mode.put16(2, kPenToolNumbers[a[0].number]);
   mode.put16(4, a[0].number == kPenToolChoice ? 0 : 1);
@@ -1613,6 +1617,23 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
       {"insert-textbox",
        {{A::kText, "TEXT", true}},
        [](KmvScriptContext& run, const KmvArgs& a) { return KmvInsertTextBox(run, a[0].text); }},
+      {"pen-data",
+       {{A::kChoice, "delete|hide|show", false, 0, 0, "delete|hide|show"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return KmvSheetObjectCommand(run, 7, {static_cast<double>(a[0].number)});
+       }},
+      {"draw-by-hand",
+       {{A::kChoice, "scribble|freeform|curve|off", false, 0, 0, "scribble|freeform|curve|off"},
+        {A::kInteger, "STYLE", true, 1, 66}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         const double id = a[0].number == 3 ? 0.0 : 110.0 + static_cast<double>(a[0].number);
+         return KmvSheetObjectCommand(run, 8, {id, a[1].present ? static_cast<double>(a[1].number) : 1.0});
+       }},
+      {"snap-to-grid",
+       {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return KmvSheetObjectCommand(run, 9, {a[0].number == 0 ? 1.0 : 0.0});
+       }},
       {"select-object",
        {{A::kInteger, "N", false, 1, 1 << 30}, {A::kChoice, "add", true, 0, 0, "add"}},
        [](KmvScriptContext& run, const KmvArgs& a) {

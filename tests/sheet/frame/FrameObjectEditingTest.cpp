@@ -4,14 +4,18 @@
 // and redo repeats; a press whose release never came is dropped by the next
 // press; a protected sheet and a vanished object change nothing.
 #include <gtest/gtest.h>
-
-#include <cstdio>
-#include <cstring>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
+#include "kwp/view/KwpInkContent.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/paint/xlsPainter.h"
@@ -491,4 +495,387 @@ TEST_F(FrameObjectEditingTest, APenPressOnTheSelectedInkDrawingHitsIt) {
   ASSERT_EQ(frame->setPenDrawing(false), 1);
   frame->getSelection()->selectObject(ink);
   EXPECT_EQ(frame->hitPenObject(190, 320), 0);
+}
+
+namespace {
+
+// A pen stroke through the points, with a move every few pixels between
+// them, as a finger gives it.
+void Stroke(xlsFrame* frame, const std::vector<KrPoint>& p) {
+  frame->handlePointer(p[0].x, p[0].y, kDown, kPlain, 1, 0, 0);
+  for (size_t i = 1; i < p.size(); ++i) {
+    const int32_t dx = p[i].x - p[i - 1].x, dy = p[i].y - p[i - 1].y;
+    const int32_t n = std::max(1, std::max(std::abs(dx), std::abs(dy)) / 5);
+    for (int32_t k = 1; k <= n; ++k)
+      frame->handlePointer(p[i - 1].x + dx * k / n, p[i - 1].y + dy * k / n, kMove, kPlain, 1, 0,
+                           0);
+  }
+  frame->handlePointer(p.back().x, p.back().y, kUp, kPlain, 1, 0, 0);
+}
+
+// The stored points' x range of an ink drawing.
+std::pair<float, float> XRange(const xlsSheetObj* o) {
+  float lo = 1e9f, hi = -1e9f;
+  for (const KwpInkPoint& p : o->ink()->m_pointBuffer)
+    lo = std::min(lo, p.x), hi = std::max(hi, p.x);
+  return {lo, hi};
+}
+
+}  // namespace
+
+TEST_F(FrameObjectEditingTest, TheEraserCutsInkAndDeletesWhatItEmptiesInOneUndoStep) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  // The screen, the frame laid out again for the pointer afterwards.
+  auto shot = [frame] {
+    std::string s = screen(frame);
+    layout(frame);
+    return s;
+  };
+  xlsSheetObjList* list = frame->getCurrentSheet()->getObjects();
+  const int32_t count = list->count();
+  ASSERT_EQ(frame->setPenTool(1), 1);
+  Stroke(frame, {{120, 300}, {400, 300}});
+  ASSERT_EQ(list->count(), count + 1);
+  const size_t points = list->at(count)->ink()->m_pointBuffer.size();
+  ASSERT_GT(points, 20u);
+  const std::string drawn = shot();
+  ASSERT_EQ(frame->setPenTool(xlsFrame::kEraserTool), 1);
+  EXPECT_EQ(frame->getPenTool(), xlsFrame::kEraserTool);
+  const int32_t steps = frame->getUndoManager()->getNextIndex();
+  // Away from the ink: nothing changes, no step.
+  Stroke(frame, {{150, 420}, {350, 420}});
+  EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps);
+  EXPECT_EQ(list->count(), count + 1);
+  // Across its middle: two drawings, left and right of the cut.
+  Stroke(frame, {{260, 270}, {260, 330}});
+  EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + 1);
+  ASSERT_EQ(list->count(), count + 2);
+  const xlsSheetObj* left = list->at(count);
+  const xlsSheetObj* right = list->at(count + 1);
+  ASSERT_TRUE(left->isInk() && right->isInk());
+  EXPECT_NE(left->getId(), right->getId());
+  const size_t kept = left->ink()->m_pointBuffer.size() + right->ink()->m_pointBuffer.size();
+  EXPECT_LT(kept, points);
+  EXPECT_GT(kept, points / 2);
+  EXPECT_LT(XRange(left).second, XRange(right).first);
+  EXPECT_TRUE(shot() != drawn);
+  // Undone in one step: the whole stroke and its screen.
+  ASSERT_EQ(frame->undo(false), 1);
+  ASSERT_EQ(list->count(), count + 1);
+  EXPECT_EQ(list->at(count)->ink()->m_pointBuffer.size(), points);
+  EXPECT_TRUE(shot() == drawn);
+  // Erased along its whole length: the emptied drawing is deleted at the
+  // release; one undo brings it back.
+  Stroke(frame, {{110, 300}, {410, 300}});
+  EXPECT_EQ(list->count(), count);
+  EXPECT_FALSE(frame->hasPenDataOnSheet());
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(list->count(), count + 1);
+  EXPECT_TRUE(shot() == drawn);
+  // The rectangle is no ink: the eraser leaves it.
+  const xlsObjGeometry before = object_->saveGeometry();
+  Stroke(frame, {{100, 150}, {200, 150}});
+  EXPECT_EQ(list->count(), count + 1);
+  EXPECT_TRUE(object_->saveGeometry() == before);
+}
+
+TEST_F(FrameObjectEditingTest, TheLassoSelectsTheInkDrawingsItGoesRound) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  // The screen, the frame laid out again for the pointer afterwards.
+  auto shot = [frame] {
+    std::string s = screen(frame);
+    layout(frame);
+    return s;
+  };
+  xlsSheetObjList* list = frame->getCurrentSheet()->getObjects();
+  const int32_t count = list->count();
+  ASSERT_EQ(frame->setPenTool(1), 1);
+  Stroke(frame, {{120, 300}, {200, 300}});
+  Stroke(frame, {{300, 400}, {380, 420}});
+  ASSERT_EQ(list->count(), count + 2);
+  xlsSheetObj* a = list->at(count);
+  xlsSheetObj* b = list->at(count + 1);
+  ASSERT_EQ(frame->setPenTool(xlsFrame::kLassoTool), 1);
+  const int32_t steps = frame->getUndoManager()->getNextIndex();
+  xlsSelection* selection = frame->getSelection();
+  struct Case {
+    const char* what;
+    std::vector<KrPoint> path;
+    std::vector<xlsSheetObj*> selected;
+  };
+  const Case cases[] = {
+      {"round the first", {{110, 285}, {215, 285}, {215, 315}, {110, 315}, {110, 285}}, {a}},
+      {"round both", {{100, 280}, {400, 280}, {400, 440}, {100, 440}, {100, 280}}, {a, b}},
+      {"through the first only", {{150, 285}, {215, 285}, {215, 315}, {150, 315}, {150, 285}}, {}},
+      {"round the rectangle, no ink",
+       {{90, 110}, {210, 110}, {210, 190}, {90, 190}, {90, 110}},
+       {}},
+      {"a tap", {{160, 300}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    selection->selectObject(object_);
+    Stroke(frame, c.path);
+    ASSERT_EQ(selection->getObjectCount(), static_cast<int32_t>(c.selected.size()));
+    for (xlsSheetObj* o : c.selected) EXPECT_TRUE(selection->containsObject(o));
+  }
+  // Selecting is no edit, and the lasso draws nothing.
+  EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps);
+  EXPECT_EQ(list->count(), count + 2);
+}
+
+TEST_F(FrameObjectEditingTest, InkIsFoundHiddenShownAndDeletedAsOneStep) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  // The screen, the frame laid out again for the pointer afterwards.
+  auto shot = [frame] {
+    std::string s = screen(frame);
+    layout(frame);
+    return s;
+  };
+  xlsSheetObjList* list = frame->getCurrentSheet()->getObjects();
+  const int32_t count = list->count();
+  EXPECT_FALSE(frame->hasPenData());
+  EXPECT_FALSE(frame->hasPenDataOnSheet());
+  EXPECT_EQ(frame->deletePenData(), 0);
+  const std::string bare = shot();
+  ASSERT_EQ(frame->setPenTool(1), 1);
+  Stroke(frame, {{120, 300}, {260, 340}});
+  EXPECT_TRUE(frame->hasPenData());
+  EXPECT_TRUE(frame->hasPenDataOnSheet());
+  const std::string drawn = shot();
+  ASSERT_TRUE(drawn != bare);
+  // Hidden: not painted, and strokes drawn meanwhile are hidden too.
+  EXPECT_FALSE(frame->isPenDataHidden());
+  frame->setPenDataHidden(true);
+  EXPECT_TRUE(frame->isPenDataHidden());
+  EXPECT_TRUE(shot() == bare);
+  Stroke(frame, {{300, 250}, {380, 270}});
+  ASSERT_EQ(list->count(), count + 2);
+  EXPECT_EQ(list->at(count + 1)->inkHidden, 1);
+  frame->setPenDataHidden(false);
+  EXPECT_FALSE(frame->isPenDataHidden());
+  EXPECT_TRUE(shot() != drawn);
+  // Deleted together; one undo gives both back.
+  const std::string both = shot();
+  const int32_t steps = frame->getUndoManager()->getNextIndex();
+  ASSERT_EQ(frame->deletePenData(), 1);
+  EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + 1);
+  EXPECT_EQ(list->count(), count);
+  EXPECT_FALSE(frame->hasPenData());
+  EXPECT_TRUE(shot() == bare);
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(list->count(), count + 2);
+  EXPECT_TRUE(shot() == both);
+  frame->getCurrentSheet()->setProtected(true);
+  EXPECT_EQ(frame->deletePenData(), xlsFrame::kProtected);
+  EXPECT_EQ(list->count(), count + 2);
+}
+
+namespace {
+
+// The host's record that starts drawing by hand.
+std::vector<uint8_t> DrawRecord(int32_t id, int32_t style) {
+  std::vector<uint8_t> r(16, 0);
+  r[10] = static_cast<uint8_t>(style), r[11] = static_cast<uint8_t>(style >> 8);
+  r[12] = static_cast<uint8_t>(id), r[13] = static_cast<uint8_t>(id >> 8);
+  return r;
+}
+
+}  // namespace
+
+TEST_F(FrameObjectEditingTest, DrawingByHandMakesAFreeformObjectInOneUndoStep) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  auto shot = [frame] {
+    std::string s = screen(frame);
+    layout(frame);
+    return s;
+  };
+  xlsSheetObjList* list = frame->getCurrentSheet()->getObjects();
+  const int32_t count = list->count();
+  const std::string first = shot();
+  struct Case {
+    const char* what;
+    int32_t id;
+    std::vector<KrPoint> path;
+    bool closed;
+  };
+  const Case cases[] = {
+      {"a scribble", 110, {{300, 260}, {360, 300}, {420, 270}}, false},
+      {"a polygon, closed where it began",
+       111,
+       {{300, 260}, {420, 260}, {420, 340}, {300, 260}},
+       true},
+      {"a closed curve", 112, {{300, 260}, {420, 280}, {380, 350}, {300, 260}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> record = DrawRecord(c.id, 13);
+    ASSERT_EQ(frame->startShapeDrawing(record.data(), record.size()), 1);
+    EXPECT_EQ(frame->getDrawMode(), 13);
+    EXPECT_EQ(frame->getDrawStyle(), 13);
+    const int32_t steps = frame->getUndoManager()->getNextIndex();
+    Stroke(frame, c.path);
+    ASSERT_EQ(list->count(), count + 1);
+    EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + 1);
+    EXPECT_EQ(frame->getDrawMode(), 0);
+    xlsSheetObj* o = list->at(count);
+    EXPECT_EQ(o->getShapeType(), xlsSheetObj::kFreeform);
+    KrRect r;
+    ASSERT_TRUE(frame->screenPainter()->objectRect(o, &r));
+    EXPECT_NEAR(r.left, 300, 2);
+    EXPECT_NEAR(r.top, 260, 2);
+    EXPECT_NEAR(r.right, 420, 2);
+    const std::string drawn = shot();
+    EXPECT_TRUE(drawn != first);
+    // The rectangle and the cells are no different: undone, the first screen.
+    ASSERT_EQ(frame->undo(false), 1);
+    EXPECT_EQ(list->count(), count);
+    EXPECT_TRUE(shot() == first);
+  }
+  // An open curve ends at the release; a double press within the stroke
+  // (the host's gesture start) does not end it.
+  std::vector<uint8_t> record = DrawRecord(112, 1);
+  ASSERT_EQ(frame->startShapeDrawing(record.data(), record.size()), 1);
+  frame->handlePointer(300, 260, kDown, kPlain, 1, 0, 0);
+  frame->handlePointer(300, 260, 515, kPlain, 1, 0, 0);
+  EXPECT_EQ(frame->getDrawMode(), 13);
+  Stroke(frame, {{300, 260}, {360, 300}, {420, 270}});
+  EXPECT_EQ(list->count(), count + 1);
+  EXPECT_EQ(frame->getDrawMode(), 0);
+  // A single point draws nothing and ends the drawing.
+  ASSERT_EQ(frame->startShapeDrawing(record.data(), record.size()), 1);
+  Stroke(frame, {{500, 400}});
+  EXPECT_EQ(list->count(), count + 1);
+  EXPECT_EQ(frame->getDrawMode(), 0);
+  // Cancelled: the pointer selects again, nothing is drawn.
+  record = DrawRecord(111, 7);
+  ASSERT_EQ(frame->startShapeDrawing(record.data(), record.size()), 1);
+  frame->cancelShapeDrawing();
+  EXPECT_EQ(frame->getDrawMode(), 0);
+  EXPECT_EQ(frame->getDrawStyle(), 0);
+  Stroke(frame, {{300, 260}, {420, 300}});
+  EXPECT_EQ(list->count(), count + 1);
+  // Records that start nothing, and a protected sheet.
+  const std::vector<uint8_t> other = DrawRecord(201, 1);
+  EXPECT_EQ(frame->startShapeDrawing(other.data(), other.size()), 0);
+  EXPECT_EQ(frame->startShapeDrawing(record.data(), 13), 0);
+  EXPECT_EQ(frame->startShapeDrawing(nullptr, 16), 0);
+  frame->getCurrentSheet()->setProtected(true);
+  EXPECT_EQ(frame->startShapeDrawing(record.data(), record.size()), xlsFrame::kProtected);
+  EXPECT_EQ(frame->getDrawMode(), 0);
+}
+
+TEST(ShapeDrawingColor, StylesPreviewInTheirGroupsColour) {
+  const struct {
+    int32_t style;
+    uint32_t color;
+  } kCases[] = {{0, 0},         {1, 0x4D50C0},  {6, 0x4D50C0}, {7, 0x0005DC}, {13, 0x0073D4},
+                {42, 0xB6A157}, {66, 0x6E6E6E}, {67, 0},       {-1, 0}};
+  for (const auto& c : kCases) EXPECT_EQ(xlsFrame::shapeDrawingColor(c.style), c.color) << c.style;
+}
+
+TEST_F(FrameObjectEditingTest, TheSelectionModifierAddsObjectsAndATapTakesThemOut) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->insertShape(201, 300, 300, 80, 40, 0), 1);
+  xlsSelection* selection = frame->getSelection();
+  xlsSheetObj* second = selection->objectAt(0);
+  ASSERT_NE(second, object_);
+  KrRect r2;
+  ASSERT_TRUE(frame->screenPainter()->objectRect(second, &r2));
+  const int32_t x2 = (r2.left + r2.right) / 2, y2 = (r2.top + r2.bottom) / 2;
+  constexpr int32_t kAdd = kPlain | 4;
+  auto tap = [frame](int32_t x, int32_t y, int32_t modifier) {
+    frame->handlePointer(x, y, kDown, modifier, 1, 0, 0);
+    frame->handlePointer(x, y, kUp, modifier, 1, 0, 0);
+  };
+  const xlsObjGeometry first = object_->saveGeometry();
+  struct Step {
+    const char* what;
+    int32_t x, y, modifier;
+    std::vector<xlsSheetObj*> selected;
+  };
+  const Step steps[] = {
+      {"a plain tap selects one", 150, 150, kPlain, {object_}},
+      {"the modifier adds the second", x2, y2, kAdd, {object_, second}},
+      {"the modifier on a selected one takes it out", 150, 150, kAdd, {second}},
+      {"and adds it again", 150, 150, kAdd, {second, object_}},
+      {"a plain tap on a selected one keeps the selection", 150, 150, kPlain, {second, object_}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    tap(s.x, s.y, s.modifier);
+    ASSERT_EQ(selection->getObjectCount(), static_cast<int32_t>(s.selected.size()));
+    for (xlsSheetObj* o : s.selected) EXPECT_TRUE(selection->containsObject(o));
+  }
+  // Taps move nothing and make no edit.
+  EXPECT_TRUE(object_->saveGeometry() == first);
+  // A drag with the modifier on a selected object moves it and keeps it.
+  const int32_t edits = frame->getUndoManager()->getNextIndex();
+  frame->handlePointer(150, 150, kDown, kAdd, 1, 0, 0);
+  frame->handlePointer(180, 170, kMove, kAdd, 1, 0, 0);
+  frame->handlePointer(210, 190, kUp, kAdd, 1, 0, 0);
+  EXPECT_EQ(frame->getUndoManager()->getNextIndex(), edits + 1);
+  EXPECT_TRUE(selection->containsObject(object_));
+  EXPECT_FALSE(object_->saveGeometry() == first);
+}
+
+TEST_F(FrameObjectEditingTest, MovesSnapTheTopLeftCornerToTheGridWhenAsked) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsPainter* painter = frame->screenPainter();
+  // The cells' edges on the screen: B2's top left and C3's.
+  KrRect b2, c3;
+  painter->getRangeRect(1, 1, 1, 1, &b2, true, true);
+  painter->getRangeRect(2, 2, 2, 2, &c3, true, true);
+  ASSERT_GT(c3.left, b2.left);
+  ASSERT_GT(c3.top, b2.top);
+  struct Case {
+    const char* what;
+    bool snap;
+    int32_t dx, dy;  // the pointer's step
+  };
+  const Case cases[] = {
+      {"off: where the pointer went", false, 37, 23},
+      {"on: a short step", true, 37, 23},
+      {"on: a long step", true, 181, 97},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    frame->setSnapToGrid(c.snap);
+    EXPECT_EQ(frame->isSnapToGrid(), c.snap);
+    KrRect before;
+    ASSERT_TRUE(painter->objectRect(object_, &before));
+    drag(frame, 150, 150, 150 + c.dx, 150 + c.dy);
+    KrRect after;
+    ASSERT_TRUE(painter->objectRect(object_, &after));
+    // The size stays either way.
+    EXPECT_NEAR(after.right - after.left, before.right - before.left, 1);
+    EXPECT_NEAR(after.bottom - after.top, before.bottom - before.top, 1);
+    if (!c.snap) {
+      EXPECT_NEAR(after.left, before.left + c.dx, 1);
+      EXPECT_NEAR(after.top, before.top + c.dy, 1);
+    } else {
+      // On a column's and a row's edge: the corner of some cell.
+      KrPoint corner(after.left, after.top);
+      painter->snapToGrid(&corner);
+      EXPECT_NEAR(corner.x, after.left, 1);
+      EXPECT_NEAR(corner.y, after.top, 1);
+      EXPECT_LT(std::abs(after.left - (before.left + c.dx)), c3.left - b2.left);
+      EXPECT_LT(std::abs(after.top - (before.top + c.dy)), c3.top - b2.top);
+    }
+    ASSERT_EQ(frame->undo(false), 1);
+  }
+  // The host's own moves are not snapped.
+  frame->getSelection()->selectObject(object_);
+  KrRect before;
+  ASSERT_TRUE(painter->objectRect(object_, &before));
+  ASSERT_EQ(frame->moveSelectedObject(37, 23), 1);
+  KrRect after;
+  ASSERT_TRUE(painter->objectRect(object_, &after));
+  EXPECT_NEAR(after.left, before.left + 37, 1);
 }
