@@ -1,5 +1,6 @@
 #include "sheet/formula/xlsFormulaBuilder.h"
 
+#include <new>
 #include <vector>
 
 #include "sheet/formula/functions/xlsFunctionTable.h"
@@ -7,8 +8,8 @@
 void xlsFormulaBuilder::beginFormula(xlsFormula* target, int32_t baseRow, int32_t baseColumn) {
   target_ = target;
   depth_ = 0;
-  if (operandStarts_.count() == 0) operandStarts_.resize(kInitialEntries * sizeof(int32_t));
-  if (pendingJumps_.count() == 0) pendingJumps_.resize(kInitialEntries * sizeof(int32_t));
+  if (operandStarts_.empty()) operandStarts_.resize(kInitialEntries);
+  if (pendingJumps_.empty()) pendingJumps_.resize(kInitialEntries);
   operandTop_ = -1;
   jumpTop_ = -1;
   target->tokens.clear();
@@ -18,21 +19,25 @@ void xlsFormulaBuilder::beginFormula(xlsFormula* target, int32_t baseRow, int32_
   target->flags = 0;
 }
 
-bool xlsFormulaBuilder::storeAt(KrTypedArray<int32_t>& array, int32_t top, int32_t value) {
+bool xlsFormulaBuilder::storeAt(std::vector<int32_t>& array, int32_t top, int32_t value) {
   if (top < 0) return false;
-  const int32_t count = static_cast<int32_t>(array.count());
+  const int32_t count = static_cast<int32_t>(array.size());
   if (top >= count) {
     int32_t grown = count + top / 2;
     if (grown <= top) grown = top + 1;
-    if (!array.resize(static_cast<uint32_t>(grown) * sizeof(int32_t))) return false;
+    try {
+      array.resize(static_cast<size_t>(grown));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
   }
-  *array.elementAt(static_cast<uint32_t>(top)) = value;
+  array[static_cast<size_t>(top)] = value;
   return true;
 }
 
 int32_t xlsFormulaBuilder::operandStartAt(int32_t i) const {
-  if (i < 0 || i > operandTop_ || static_cast<uint32_t>(i) >= operandStarts_.count()) return -1;
-  return *operandStarts_.elementAt(static_cast<uint32_t>(i));
+  if (i < 0 || i > operandTop_ || static_cast<size_t>(i) >= operandStarts_.size()) return -1;
+  return operandStarts_[static_cast<size_t>(i)];
 }
 
 void xlsFormulaBuilder::appendToken(const xlsToken& token, int32_t stackDelta) {
@@ -52,7 +57,7 @@ void xlsFormulaBuilder::appendToken(const xlsToken& token, int32_t stackDelta) {
     depth_ += stackDelta;
   if (depth_ > target_->peakDepth) target_->peakDepth = depth_;
   for (int32_t k = jumpTop_; k >= 0; --k)
-    landJump(*pendingJumps_.elementAt(static_cast<uint32_t>(k)), at);
+    landJump(pendingJumps_[static_cast<size_t>(k)], at);
   jumpTop_ = -1;
 }
 
@@ -153,7 +158,7 @@ xlsFormula* xlsFormulaBuilder::finishFormula() {
   target_ = f;
   const int32_t end = static_cast<int32_t>(f->tokens.size());
   for (int32_t k = jumpTop_; k >= 0; --k)
-    landJump(*pendingJumps_.elementAt(static_cast<uint32_t>(k)), end);
+    landJump(pendingJumps_[static_cast<size_t>(k)], end);
   target_ = nullptr;
   jumpTop_ = -1;
   ++formulaCount_;

@@ -16,8 +16,8 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "common/KrTypedArray.h"
 #include "sheet/formula/xlsFormula.h"
 
 class xlsFormulaBuilder {
@@ -55,8 +55,8 @@ class xlsFormulaBuilder {
   // Frees the two work arrays between formulas (the next beginFormula makes
   // them again).
   void releaseWork() {
-    operandStarts_.resize(0);
-    pendingJumps_.resize(0);
+    std::vector<int32_t>().swap(operandStarts_);
+    std::vector<int32_t>().swap(pendingJumps_);
     operandTop_ = jumpTop_ = -1;
   }
 
@@ -66,15 +66,15 @@ class xlsFormulaBuilder {
   int32_t operandTop() const { return operandTop_; }
   int32_t operandStartAt(int32_t i) const;
   int32_t pendingJumpCount() const { return jumpTop_ + 1; }
-  int32_t operandEntryCount() const { return static_cast<int32_t>(operandStarts_.count()); }
-  int32_t jumpEntryCount() const { return static_cast<int32_t>(pendingJumps_.count()); }
+  int32_t operandEntryCount() const { return static_cast<int32_t>(operandStarts_.size()); }
+  int32_t jumpEntryCount() const { return static_cast<int32_t>(pendingJumps_.size()); }
   int32_t getFormulaCount() const { return formulaCount_; }
 
  private:
   void emitAttribute(uint8_t kind);
   // Stores value at index top of array, growing it to count + top / 2
   // entries when top reaches its count; false when it cannot grow.
-  static bool storeAt(KrTypedArray<int32_t>& array, int32_t top, int32_t value);
+  static bool storeAt(std::vector<int32_t>& array, int32_t top, int32_t value);
   void pushPendingJump(int32_t position);
   // Lands the jump token at position on target.
   void landJump(int32_t position, int32_t target);
@@ -86,9 +86,9 @@ class xlsFormulaBuilder {
   int32_t depth_ = 0;             // operand values on the stack (jump tokens hold none)
   // Token positions: entry i the last token of pending operand i; the jump
   // tokens whose target is the next token appended.
-  KrTypedArray<int32_t> operandStarts_;
+  std::vector<int32_t> operandStarts_;
   int32_t operandTop_ = -1;
-  KrTypedArray<int32_t> pendingJumps_;
+  std::vector<int32_t> pendingJumps_;
   int32_t jumpTop_ = -1;
   int32_t formulaCount_ = 0;
 };
