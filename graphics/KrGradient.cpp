@@ -187,12 +187,11 @@ void fillForward(agg::rgba8* table, int32_t n, const KrGradientStop* stops, int3
   const KrGradientStop& first = stops[0];
   const KrGradientStop& last = stops[count - 1];
   // Before the first stop its colour; also when every stop shares the first
-  // position (a hard edge there), where no segment reaches back to 0 and the
-  // entries would otherwise stay empty.
-  bool allAtFirst = true;
-  for (int32_t i = 1; i < count; ++i) allAtFirst = allAtFirst && stops[i].position == first.position;
-  if (first.position != 0 &&
-      (count < 2 || stops[1].position != first.position || allAtFirst)) {
+  // position (a hard edge there: the stops rise, so the last one shares it
+  // too), where no segment reaches back to 0 and the entries would
+  // otherwise stay empty.
+  if (first.position != 0 && (count < 2 || stops[1].position != first.position ||
+                              last.position == first.position)) {
     fillFlat(table, 0, indexOf(first.position, n), first);
   }
   if (last.position != 100) fillFlat(table, indexOf(last.position, n), n, last);

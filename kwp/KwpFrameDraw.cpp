@@ -3,6 +3,7 @@
 // styled text.
 #include <algorithm>
 #include <new>
+#include <optional>
 
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
@@ -419,20 +420,21 @@ class CacheViewport {
     m_vp.rectToDevice(&b, true);
     m_vp.offsetX -= b.left;
     m_vp.offsetY -= b.top;
-    m_scope = new (std::nothrow) KwpPaintViewportScope(&m_vp);
+    m_scope.emplace(&m_vp);
   }
-  ~CacheViewport() { delete m_scope; }
   CacheViewport(const CacheViewport&) = delete;
   CacheViewport& operator=(const CacheViewport&) = delete;
 
  private:
   KrViewport m_vp;
-  KwpPaintViewportScope* m_scope = nullptr;
+  std::optional<KwpPaintViewportScope> m_scope;  // ends before m_vp
 };
 
 }  // namespace
 
-bool KwpFrame::renderToCache(KwpView* view, KrPainter* /*painter*/, const KrRect* clip,
+// The clip is in page pixels and means nothing inside the cache: the
+// frame's text is drawn whole.
+bool KwpFrame::renderToCache(KwpView* view, KrPainter* /*painter*/, const KrRect* /*clip*/,
                              KrDib* image) {
   if (image == nullptr) return false;
   KrPainter painter;
@@ -440,12 +442,11 @@ bool KwpFrame::renderToCache(KwpView* view, KrPainter* /*painter*/, const KrRect
   painter.fillTarget(kTextCacheKey);
   CacheViewport mapping(this, m_fRenderScale);
   drawTextLines(view, &painter, nullptr);
-  (void)clip;
   return true;
 }
 
-bool KwpFrame::renderPlaceholderToCache(KwpView* view, KrPainter* painter, const KrRect* clip,
-                                        KrDib* image) {
+bool KwpFrame::renderPlaceholderToCache(KwpView* view, KrPainter* /*painter*/,
+                                        const KrRect* /*clip*/, KrDib* image) {
   if (image == nullptr) return false;
   KrPainter own;
   if (!own.begin(image)) return false;
@@ -453,8 +454,6 @@ bool KwpFrame::renderPlaceholderToCache(KwpView* view, KrPainter* painter, const
   CacheViewport mapping(this, m_fRenderScale);
   nb().placeholderDraw(this, view, &own);
   drawTextLines(view, &own, nullptr);
-  (void)painter;
-  (void)clip;
   return true;
 }
 
