@@ -803,8 +803,7 @@ class KwpView {
   // Whether a horizontal (vertical) candidate line p1-p2 lies exactly on an
   // edge or centre line of a target or of the current page; a match widens
   // the line to span it.
-  bool matchObjectGuidesH(KrPoint* p1, KrPoint* p2);
-  bool matchObjectGuidesV(KrPoint* p1, KrPoint* p2);
+  bool matchObjectGuides(KrPoint* p1, KrPoint* p2, bool horizontal);
   bool matchPageGuide(KrPoint* p1, KrPoint* p2, const KrRect& pageRect, bool horizontal) const;
   // Snaps a move (delta in screen pixels) of the ring to the page or the
   // first target whose lines lie within the tolerance.

@@ -106,63 +106,36 @@ bool KwpView::matchPageGuide(KrPoint* p1, KrPoint* p2, const KrRect& page, bool 
   return true;
 }
 
-bool KwpView::matchObjectGuidesH(KrPoint* p1, KrPoint* p2) {
-  const int32_t y = p1->y;
+bool KwpView::matchObjectGuides(KrPoint* p1, KrPoint* p2, bool horizontal) {
+  // A horizontal guide stands at a y and runs along x; a vertical one the
+  // other way round.
+  const int32_t at = horizontal ? p1->y : p1->x;
+  int32_t& from = horizontal ? p1->x : p1->y;
+  int32_t& to = horizontal ? p2->x : p2->y;
   bool matched = false;
-  int32_t start = p1->x, end = p2->x;
+  int32_t start = from, end = to;
+  auto meet = [&](const KrRect& r) {
+    const int32_t lo = horizontal ? r.top : r.left, hi = horizontal ? r.bottom : r.right;
+    if (at != lo && at != hi && at != midpoint(lo, hi)) return;
+    matched = true;
+    start = std::min(horizontal ? r.left : r.top, from);
+    end = std::max(to, horizontal ? r.right : r.bottom);
+  };
   for (KwpObjNode* n = alignTargets.firstNode(); n != nullptr; n = alignTargets.nextNode(n)) {
     KwpFrame* o = n->item;
     if (o == nullptr || o->getPage() == nullptr) continue;
     KrRect b = KrGeometry::rotate(o->m_rect, NormalizeAngle360(o));
     docToScreenRect(o->getPage(), &b);
-    if (y == b.top || y == b.bottom || y == midpoint(b.top, b.bottom)) {
-      matched = true;
-      start = std::min(b.left, p1->x);
-      end = std::max(p2->x, b.right);
-    }
+    meet(b);
   }
   if (KwpPage* page = getCurrentPage(0)) {
     KrRect r(0, 0, page->getWidth(), page->getHeight());
     docToScreenRect(page, &r);
-    if (y == r.top || y == r.bottom || y == midpoint(r.top, r.bottom)) {
-      matched = true;
-      start = std::min(r.left, p1->x);
-      end = std::max(r.right, p2->x);
-    }
+    meet(r);
   }
   if (!matched) return false;
-  p1->x = start;
-  p2->x = end;
-  return true;
-}
-
-bool KwpView::matchObjectGuidesV(KrPoint* p1, KrPoint* p2) {
-  const int32_t x = p1->x;
-  bool matched = false;
-  int32_t start = p1->y, end = p2->y;
-  for (KwpObjNode* n = alignTargets.firstNode(); n != nullptr; n = alignTargets.nextNode(n)) {
-    KwpFrame* o = n->item;
-    if (o == nullptr || o->getPage() == nullptr) continue;
-    KrRect b = KrGeometry::rotate(o->m_rect, NormalizeAngle360(o));
-    docToScreenRect(o->getPage(), &b);
-    if (x == b.left || x == b.right || x == midpoint(b.left, b.right)) {
-      matched = true;
-      start = std::min(b.top, p1->y);
-      end = std::max(p2->y, b.bottom);
-    }
-  }
-  if (KwpPage* page = getCurrentPage(0)) {
-    KrRect r(0, 0, page->getWidth(), page->getHeight());
-    docToScreenRect(page, &r);
-    if (x == r.left || x == r.right || x == midpoint(r.left, r.right)) {
-      matched = true;
-      start = std::min(r.top, p1->y);
-      end = std::max(r.bottom, p2->y);
-    }
-  }
-  if (!matched) return false;
-  p1->y = start;
-  p2->y = end;
+  from = start;
+  to = end;
   return true;
 }
 
@@ -183,7 +156,7 @@ void KwpView::computeGuides(const KrRect& rect) {
   auto candidate = [&](int32_t centre, KrPoint p1, KrPoint p2, bool horizontal) {
     if (pendingRectCount >= kMaxGuides) return;
     const bool hit = pageOnly ? matchPageGuide(&p1, &p2, pageRect, horizontal)
-                              : horizontal ? matchObjectGuidesH(&p1, &p2) : matchObjectGuidesV(&p1, &p2);
+                              : matchObjectGuides(&p1, &p2, horizontal);
     if (hit) pendingRects[pendingRectCount++] = KwpGuide{centre, p1.x, p1.y, p2.x, p2.y};
   };
   if (edges) {
