@@ -491,6 +491,9 @@ int32_t FontEngine::StandInFamilyCode() {
   char normalized[514];
   NormalizeFaceName(faceName, normalized, sizeof normalized);
   const char* standIn = KrFontStandInFor(normalized);
+  // A document may name the stand-in face itself (files saved where only
+  // the stand-ins are installed): it measures as the family it stands in for.
+  if (standIn == nullptr && KrFontStandInSourceOf(normalized, 0) != nullptr) standIn = normalized;
   if (standIn == nullptr) return 0;
   const int16_t saved = familyCode;
   int32_t code = 0;
