@@ -48,7 +48,7 @@ void copyFace(char* to, const char* from) {
 void RtfCharFormat::reset() {
   std::memset(this, 0, sizeof(*this));
   language = -1;
-  size = 200;
+  size = kRtfDefaultSize;
   faceCodePage = 949;
   copyFace(eastAsianFace, kDefaultEastAsian);
   copyFace(latinFace, "Times New Roman");
@@ -105,7 +105,7 @@ void RtfFillCharProps(KwpDoc* doc, const RtfCharFormat& f, KwpCharProps* p) {
   p->reset();
   p->eastAsianFont = faceIndex(doc, f.eastAsianFace, f.faceCodePage);
   p->latinFont = faceIndex(doc, f.latinFace, f.faceCodePage);
-  const int32_t size = f.size > 0 && f.size <= 65535 ? f.size : 200;
+  const int32_t size = f.size > 0 && f.size <= 65535 ? f.size : kRtfDefaultSize;
   p->size = p->altSize = static_cast<uint16_t>(size);
   uint16_t style = p->style;
   if ((f.style & kRtfStyleItalic) != 0) style |= kKwpStyleItalic;

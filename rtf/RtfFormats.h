@@ -23,6 +23,10 @@ constexpr int32_t kRtfFaceBytes = 40;
 constexpr int32_t kRtfTabStops = 10;
 
 // Every field is compared, so a format is always built from reset().
+// Text without a size word is 12 point: the file format's own default of 24
+// half points, which every writer of RTF relies on.
+constexpr int32_t kRtfDefaultSize = 240;
+
 struct RtfCharFormat {
   int32_t language;
   uint32_t colour;

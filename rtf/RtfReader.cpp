@@ -758,7 +758,7 @@ void RtfReader::applyCharProperty(int32_t id, int32_t param, bool hasParam) {
     case kRtfNoSuperSub: flag(kRtfStyleSubscript, false); flag(kRtfStyleSuperscript, false); break;
     case kRtfFontSize:
       if (hasParam && param > 0 && param <= 3276) c.size = (param / 2) * 20;
-      if (c.size <= 0) c.size = 200;
+      if (c.size <= 0) c.size = kRtfDefaultSize;
       break;
     case kRtfColourWord: c.colour = colourAt(param); break;
     case kRtfCfHun: c.colour = static_cast<uint32_t>(param); break;
@@ -1567,7 +1567,7 @@ void RtfReader::estimate(KwpLine* line) {
   const int64_t width =
       int64_t{m_nPaperWidth > 0 ? m_nPaperWidth : 11906} - m_margins[0] - m_margins[2];
   if (width <= 0 || estimatedBodyHeight() <= 0 || line == nullptr) return;
-  int64_t size = m_appliedChars.size > 0 ? m_appliedChars.size : 200;
+  int64_t size = m_appliedChars.size > 0 ? m_appliedChars.size : kRtfDefaultSize;
   int64_t perLine = width * 2 / size;
   if (perLine < 1) perLine = 1;
   const int64_t n = line->getCount();

@@ -63,11 +63,22 @@ TEST_F(RtfFormatsTest, CharacterWordsReachTheCellRecords) {
   EXPECT_EQ(charsOf('l').style & kKwpStyleUnderline, 0);
   // Half points are rounded down to whole points.
   EXPECT_EQ(charsOf('m').size, 200);
+  // \plain goes back to the format's default of 12 points.
   const KwpCharProps n = charsOf('n');
-  EXPECT_EQ(n.size, 200);
+  EXPECT_EQ(n.size, 240);
   EXPECT_EQ(faceOf(n.latinFont), "Times New Roman");
   // The group's end restores the format before it: 'e' is as 'a'.
   EXPECT_EQ(cellOf('a')->propIndex, cellOf('e')->propIndex);
+}
+
+TEST_F(RtfFormatsTest, TextWithoutASizeWordIsTwelvePoint) {
+  // Before, such text came out at 10 points, a sixth smaller than every
+  // other reader of the file draws it.
+  ASSERT_EQ(openBytes("{\\rtf1\\ansi a{\\fs16 b}c\\fs0 d\\par}"), 1);
+  EXPECT_EQ(charsOf('a').size, 240);
+  EXPECT_EQ(charsOf('b').size, 160);
+  EXPECT_EQ(charsOf('c').size, 240);
+  EXPECT_EQ(charsOf('d').size, 240);  // a size word without a size keeps the size
 }
 
 TEST_F(RtfFormatsTest, FontsOutsideTheTableAndColoursOutsideTheirs) {
