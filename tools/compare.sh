@@ -26,7 +26,7 @@ install_peers() {
   if [ "$(id -u)" != 0 ]; then sudo=sudo; fi
   $sudo apt-get update
   $sudo apt-get install -y --no-install-recommends mupdf-tools poppler-utils \
-    libreoffice-writer libreoffice-calc libreoffice-impress
+    libreoffice-writer libreoffice-calc libreoffice-impress libreoffice-math
 }
 
 [ $# -ge 1 ] || usage
