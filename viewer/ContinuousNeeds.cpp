@@ -12,6 +12,7 @@
 #include "viewer/KrDocView.h"
 #include "viewer/KrEngineCommand.h"
 #include "viewer/PageCache.h"
+#include "viewer/SheetPage.h"
 #include "viewer/ViewerPaintSettings.h"
 #include "viewer/ViewerProperties.h"
 
@@ -19,7 +20,18 @@
 
 KR_CONTINUOUS_WEAK void KrStopViewWorkers() {}
 KR_CONTINUOUS_WEAK void KrForwardToWorker(const KrEngineCommand*) {}
-KR_CONTINUOUS_WEAK bool KrPageNeedsLoad(KrDocView*, const KrEngineCommand*) { return false; }
+// A page still has to be loaded when the view shows no record for it and the
+// open document is one whose pages are loaded as records: the viewer's own
+// files (kind 0 with a model), word-processor and presentation documents
+// (kinds 1 and 4) and workbooks with a sheet document. PDF and image pages
+// are painted straight from their documents and never load.
+KR_CONTINUOUS_WEAK bool KrPageNeedsLoad(KrDocView* view, const KrEngineCommand*) {
+  if (view == nullptr || view->m_pPageRecord != nullptr) return false;
+  const int32_t kind = view->m_wDocKind & 0x0FFF;
+  if (ViewerIsSheetKind(kind)) return ViewerHasSheetDocument(view);
+  if (kind == 0) return view->m_pDocModel != nullptr;
+  return kind == 1 || kind == 4;
+}
 
 // The page's record is rendered through the page cache into *record, which
 // the caller's page entry owns from then on. The page renderer makes what
