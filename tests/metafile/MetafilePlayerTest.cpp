@@ -333,6 +333,35 @@ TEST_F(MetafileTest, PaintedPixelsOfTheKeyColourStayOpaque) {
   }
 }
 
+// The picture's mask is its coverage: an anti-aliased ellipse over a fill
+// of the light grey the empty image starts with leaves every pixel of the
+// fill opaque, and the ellipse's edge does not show through to the page.
+TEST_F(MetafileTest, ShapesOverAKeyGreyFillStayOpaque) {
+  const std::string mf = EmfBuilder(2540, 2540)
+                             .rec(39, {1, 0, 0xF4F5F6, 0})
+                             .rec(37, {1})
+                             .rec(43, {0, 0, 100, 100})
+                             .rec(39, {2, 0, 0xFF0000, 0})
+                             .rec(37, {2})
+                             .rec(42, {10, 10, 90, 90})
+                             .finish();
+  MetafileRenderer r;
+  std::unique_ptr<KrDib> image(MetafileDraw(&r, bytes(mf), len(mf), 100, 100));
+  ASSERT_NE(image, nullptr);
+  int32_t w = 0, h = 0;
+  image->size(&w, &h);
+  const uint8_t* mask = image->maskBits();
+  ASSERT_NE(mask, nullptr);
+  int partly = 0;
+  // Inside the fill, clear of its own edge.
+  for (int32_t y = h / 20; y < h - h / 20; ++y) {
+    for (int32_t x = w / 20; x < w - w / 20; ++x) partly += mask[size_t(y) * w + x] != 255;
+  }
+  EXPECT_EQ(partly, 0);
+  EXPECT_EQ(px(image.get(), w / 2, h / 2), ColorRefToRgb565(0xFF0000));
+  EXPECT_EQ(px(image.get(), w / 25 + 1, h / 25 + 1), ColorRefToRgb565(0xF4F5F6));
+}
+
 // Underlined and struck-out fonts draw their lines: a row of one long run
 // of text-coloured pixels below the glyphs, and one through them.
 TEST_F(MetafileTest, FontUnderlineAndStrikeOutAreDrawn) {
