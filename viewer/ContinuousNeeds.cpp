@@ -12,7 +12,6 @@
 #include "viewer/KrDocView.h"
 #include "viewer/KrEngineCommand.h"
 #include "viewer/PageCache.h"
-#include "viewer/SheetPage.h"
 #include "viewer/ViewerPaintSettings.h"
 #include "viewer/ViewerProperties.h"
 
@@ -20,17 +19,15 @@
 
 KR_CONTINUOUS_WEAK void KrStopViewWorkers() {}
 KR_CONTINUOUS_WEAK void KrForwardToWorker(const KrEngineCommand*) {}
-// A page still has to be loaded when the view shows no record for it and the
-// open document is one whose pages are loaded as records: the viewer's own
-// files (kind 0 with a model), word-processor and presentation documents
-// (kinds 1 and 4) and workbooks with a sheet document. PDF and image pages
-// are painted straight from their documents and never load.
+// A page still has to be loaded when the view shows no record for it and
+// the open document is one of the viewer's own files (kind 0 with a model):
+// their pages load as records that each entry owns. The other documents keep
+// one page record at a time (a workbook's frame owns its page list, the
+// word-processor session its pages), which the strip of pages must not hold
+// several of; PDF and image pages are painted from their documents.
 KR_CONTINUOUS_WEAK bool KrPageNeedsLoad(KrDocView* view, const KrEngineCommand*) {
   if (view == nullptr || view->m_pPageRecord != nullptr) return false;
-  const int32_t kind = view->m_wDocKind & 0x0FFF;
-  if (ViewerIsSheetKind(kind)) return ViewerHasSheetDocument(view);
-  if (kind == 0) return view->m_pDocModel != nullptr;
-  return kind == 1 || kind == 4;
+  return (view->m_wDocKind & 0x0FFF) == 0 && view->m_pDocModel != nullptr;
 }
 
 // The page's record is rendered through the page cache into *record, which

@@ -260,9 +260,10 @@ TEST_F(ContinuousTest, EntriesFreeOnlyTheRecordsTheViewOwns) {
   view->m_pDocModel = nullptr;
 }
 
-// The pages around the screen load their records from the document; the
-// view stays on its own page with its own record, and documents without page
-// records (PDF pages, an unreadable record file) load nothing.
+// The pages around the screen of a viewer file load their records; the view
+// stays on its own page with its own record. Documents that keep one page
+// record at a time (workbooks, word-processor documents), PDF pages and an
+// unreadable file load nothing.
 TEST_F(ContinuousTest, VisiblePagesLoadTheirRecordsAndTheViewKeepsItsOwn) {
   const std::string file = testing::TempDir() + "continuous-load.kmv";
   ASSERT_TRUE(KmvWriteSample("mixed", file));
@@ -273,7 +274,9 @@ TEST_F(ContinuousTest, VisiblePagesLoadTheirRecordsAndTheViewKeepsItsOwn) {
     bool loads;
   } cases[] = {{"viewer file", 0, file.c_str(), true},
                {"unreadable viewer file", 0, "/nonexistent/none.kmv", false},
-               {"pdf", 8, file.c_str(), false}};
+               {"pdf", 8, file.c_str(), false},
+               {"workbook", 2, file.c_str(), false},
+               {"word processor", 1, file.c_str(), false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     KrRecordView model("");
