@@ -189,7 +189,7 @@ void KrPixelWriter565::layerPixel(uint16_t* p, int x, int y, uint32_t r, uint32_
   uint16_t& L = *reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(lp->layer) + index);
   uint8_t& C = lp->layerAlpha[static_cast<ptrdiff_t>(y) * v.width + x];
   const uint16_t S = pack(r, g, b);
-  if (L == EMPTY_PIXEL || C == 0) {
+  if (C == 0) {
     L = S;
     C = static_cast<uint8_t>(a);
     *p = a >= 255 ? L : blend565(G, L, a);
@@ -213,7 +213,7 @@ void KrPixelWriter565::layerPixel(uint16_t* p, int x, int y, uint32_t r, uint32_
 void KrPixelWriter565::alphaCopyPixel(uint16_t* p, uint8_t& A, uint32_t r, uint32_t g, uint32_t b,
                                       uint32_t a, uint8_t mix) {
   const uint16_t S = pack(r, g, b);
-  if (*p != EMPTY_PIXEL && A != 0) {
+  if (A != 0) {
     if (mix == kMixMask) {
       if (r != 255) *p = S;
     } else if (a < 255) {
@@ -240,7 +240,7 @@ void KrPixelWriter565::alphaRopPixel(uint16_t* p, uint8_t& A, uint32_t r, uint32
                                      uint32_t a) const {
   const uint16_t S = pack(r, g, b);
   const uint32_t op = m_nRasterOp;
-  if (*p == EMPTY_PIXEL && A == 0) {
+  if (A == 0) {
     uint16_t out = S;
     uint32_t newAlpha = a;
     switch (op) {
@@ -448,7 +448,7 @@ void KrPixelWriter565::blendHLineCopy(int x, int y, unsigned len, const color_ty
       if (mix == kMixMask && c.r == 255) return;
       if (mix == kMixDarker) {
         for (unsigned i = 0; i < len; ++i) {
-          const bool painted = p[i] != EMPTY_PIXEL && A[i] != 0;
+          const bool painted = A[i] != 0;
           if (!painted || S < p[i]) p[i] = S;
           A[i] = 255;
         }
@@ -460,7 +460,7 @@ void KrPixelWriter565::blendHLineCopy(int x, int y, unsigned len, const color_ty
       return;
     }
     for (unsigned i = 0; i < len; ++i) {
-      if (p[i] == EMPTY_PIXEL || A[i] == 0) {
+      if (A[i] == 0) {
         p[i] = S;
         A[i] = static_cast<uint8_t>(a);
       } else {
@@ -526,7 +526,7 @@ void KrPixelWriter565::blendHLineRop(int x, int y, unsigned len, const color_typ
     }
     if (op == kDarker) {
       for (unsigned i = 0; i < len; ++i) {
-        if (p[i] == EMPTY_PIXEL && A[i] == 0) {
+        if (A[i] == 0) {
           p[i] = S;
           A[i] = static_cast<uint8_t>(a);
         } else if (a == 255) {

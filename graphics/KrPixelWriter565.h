@@ -21,6 +21,8 @@ class KrPixelWriter565 {
  public:
   using color_type = agg::rgba8;
 
+  // The colour alpha and layer surfaces start with: what is painted is told
+  // by the coverage (alpha) alone, so painted pixels of this colour count.
   static constexpr uint16_t EMPTY_PIXEL = 0xF7BE;
   static constexpr uint32_t kSrcCopy = 0x00CC0020;
   static constexpr uint32_t kSolidFill = 0x10000000;

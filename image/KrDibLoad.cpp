@@ -618,7 +618,18 @@ int KrDib::decodeStream(KrStream* stream, int32_t length, int32_t position, int3
       const KrImageMetafileHooks* hooks = g_metafileHooks.load();
       const KrRect dest(target->left, target->top, target->right, target->bottom);
       status = kStatusNoMemory;
-      if (hooks && hooks->draw) {
+      // The stream plays on a surface of the visible part, which knows no
+      // crop and no transparent background: pictures that ask for either
+      // are read whole and drawn the way memory pictures are.
+      const bool plain =
+          !(attributes && ((attributes->m_nFlagsA & ObjDataAttr::kCropSet) ||
+                           (attributes->m_nFlagsB & ObjDataAttr::kNoBackground)));
+      if (plain && hooks && hooks->drawStream) {
+        if (hooks->drawStream(target->painter, dest, stream, static_cast<uint32_t>(length),
+                              static_cast<uint32_t>(position)) > 0) {
+          status = 0;
+        }
+      } else if (hooks && hooks->draw) {
         uint8_t* block = ReadStreamBlock(stream, static_cast<uint32_t>(position),
                                          static_cast<uint32_t>(length));
         if (block) {
@@ -634,6 +645,7 @@ int KrDib::decodeStream(KrStream* stream, int32_t length, int32_t position, int3
           if (drawn > 0) status = 0;
         }
       }
+      stream->seek(static_cast<uint32_t>(position));
     }
   }
   m_nStatus = static_cast<uint32_t>(status);

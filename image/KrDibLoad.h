@@ -33,6 +33,11 @@ struct KrImageMetafileHooks {
   // painter's target.
   int32_t (*draw)(KrPainter* painter, const KrRect& dest, const uint8_t* data, uint32_t size,
                   const ObjDataAttr* attributes);
+  // Plays `length` bytes of a compound-file stream from `offset` (plain or
+  // zlib data) into the painter's rectangle, on a surface of the visible
+  // part: the same answers as `draw`. May be null.
+  int32_t (*drawStream)(KrPainter* painter, const KrRect& dest, KrStream* stream,
+                        uint32_t length, uint32_t offset);
 };
 // `hooks` must outlive every use (a static table); null removes them.
 void KrSetImageMetafileHooks(const KrImageMetafileHooks* hooks);

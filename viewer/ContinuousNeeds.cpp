@@ -19,7 +19,16 @@
 
 KR_CONTINUOUS_WEAK void KrStopViewWorkers() {}
 KR_CONTINUOUS_WEAK void KrForwardToWorker(const KrEngineCommand*) {}
-KR_CONTINUOUS_WEAK bool KrPageNeedsLoad(KrDocView*, const KrEngineCommand*) { return false; }
+// A page still has to be loaded when the view shows no record for it and
+// the open document is one of the viewer's own files (kind 0 with a model):
+// their pages load as records that each entry owns. The other documents keep
+// one page record at a time (a workbook's frame owns its page list, the
+// word-processor session its pages), which the strip of pages must not hold
+// several of; PDF and image pages are painted from their documents.
+KR_CONTINUOUS_WEAK bool KrPageNeedsLoad(KrDocView* view, const KrEngineCommand*) {
+  if (view == nullptr || view->m_pPageRecord != nullptr) return false;
+  return (view->m_wDocKind & 0x0FFF) == 0 && view->m_pDocModel != nullptr;
+}
 
 // The page's record is rendered through the page cache into *record, which
 // the caller's page entry owns from then on. The page renderer makes what

@@ -413,12 +413,18 @@ PageEntry* ContinuousLayout::nextPageToRender(uint32_t direction, int32_t flags,
                                               const KrEngineCommand* event) {
   if (view == nullptr) return nullptr;
   if ((flags & 1) != 0) {
-    for (int32_t i = 0; i < entries.entryCount(); ++i) {
+    // The loader is asked about each entry's record through the view's
+    // current page record; the view's own record is put back afterwards
+    // (an entry may own it, and the view must not lose it to a look-up).
+    void* const shown = view->m_pPageRecord;
+    PageEntry* found = nullptr;
+    for (int32_t i = 0; i < entries.entryCount() && found == nullptr; ++i) {
       PageEntry* entry = entries.entryAt(i);
       view->m_pPageRecord = entry->record;
-      if (Meets(entry->pageRect, rect) && KrPageNeedsLoad(view, event)) return entry;
+      if (Meets(entry->pageRect, rect) && KrPageNeedsLoad(view, event)) found = entry;
     }
-    return nullptr;
+    view->m_pPageRecord = shown;
+    return found;
   }
   if ((flags & 2) != 0) {
     const bool reverse = rect == preRenderArea() && (direction & 2u) != 0;

@@ -370,6 +370,12 @@ bool ViewerSlideHidden(KrDocView* view, int32_t index) {
   return page != nullptr && page->m_twoBytes[1] != 0;
 }
 
+bool ViewerSlidePicturesReady(KrDocView* view, int32_t index) {
+  KwpDoc* doc = presentationOf(view);
+  KwpPage* page = doc != nullptr ? doc->getPageAt(index + 1) : nullptr;
+  return page != nullptr && (page->m_nPageFlags & KwpPage::kPicturesReady) != 0;
+}
+
 bool KrIsSlideShowEvent(uint16_t type) { return type == 1034 || type == 1038 || type == 1056; }
 
 // Event records:

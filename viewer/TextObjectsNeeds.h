@@ -77,6 +77,8 @@ int32_t ViewerCurrentSlide(KrDocView* view);  // 0-based
 bool ViewerSlidesOnDemand(KrDocView* view, int32_t* firstLoaded, int32_t* lastLoaded);
 bool ViewerSlideLoaded(KrDocView* view, int32_t index);
 bool ViewerSlideHidden(KrDocView* view, int32_t index);
+// Whether the pictures of a loaded slide are decoded for its paint.
+bool ViewerSlidePicturesReady(KrDocView* view, int32_t index);
 uint32_t ViewerHeapUsage();
 
 // ---- Sheets.

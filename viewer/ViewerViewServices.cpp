@@ -17,6 +17,7 @@
 #include "kwp/KrDrawRecords.h"
 #include "kwp/KrRunList.h"
 #include "viewer/PageCache.h"
+#include "viewer/PaintKwp.h"
 #include "viewer/TextObjectsNeeds.h"
 #include "viewer/ViewerDocView.h"
 #include "viewer/ViewerPaintSettings.h"
@@ -380,7 +381,8 @@ int32_t ViewerPageNeedsRender(KrDocView* view, int32_t index, int32_t* needsFull
     if (ViewerSlideHidden(view, index)) return -1;
     const int32_t current = ViewerCurrentSlide(view);
     const bool near = current <= 4 ? index <= 10 : std::abs(index - current) <= 5;
-    if (near) {
+    // A slide whose pictures are already decoded is done.
+    if (near && !ViewerSlidePicturesReady(view, index)) {
       if (needsFull) *needsFull = 1;
       return index;
     }
@@ -426,7 +428,13 @@ int32_t ViewerFillPageCache(KrDocView* view) {
   for (int32_t i = 0; i < n; ++i) {
     int32_t full = 0;
     if (ViewerPageNeedsRender(view, order[i], &full) < 0) continue;
-    if (!ViewerRenderCachePage(view, order[i], full)) return 0;
+    if (view->m_nViewKind == 3 && full) {
+      // A loaded slide near the current one: its shape pictures are decoded
+      // ahead, so that its paint finds them ready.
+      if (PrerenderPagePictures_KWP(nullptr, order[i] + 1) == 0) return 0;
+    } else if (!ViewerRenderCachePage(view, order[i], full)) {
+      return 0;
+    }
     break;
   }
   for (int32_t i = 0; i < n; ++i) {

@@ -15,6 +15,7 @@
 #include "graphics/shape/KrShapeRecords.h"
 #include "graphics/shape/ShapeExtrusionModel.h"
 #include "graphics/shape/ShapePainterGuard.h"
+#include "graphics/shape/ShapeSnapshot.h"
 #include "image/KrDib.h"
 
 namespace {
@@ -226,38 +227,21 @@ ShapeRenderItem* KrShape::makeContentItem(const ShapeDrawView* view, const KrRec
     uint8_t v;
     ~RotationRestore() { s->m_bRotationEnabled = v; }
   } rotationRestore{this, savedRotation};
-  KrPoint size, offset;
-  if (visualBounds(view, &size, &offset, box, 1) != 1) return nullptr;
-  if (!(size.x >= 1 && size.y >= 1 && size.x <= kShapeEffectMaxSide &&
-        size.y <= kShapeEffectMaxSide && int64_t(size.x) * size.y <= kShapeEffectMaxPixels)) {
-    return nullptr;
-  }
-  KrDib* picture = KrDibNew();
-  if (picture == nullptr) return nullptr;
-  if (picture->create(size.x, size.y, 16) != 1) {
+  // The content is the shape drawn flat off screen, kept where its mask
+  // covers; the silhouette content decodes no picture.
+  ShapeSnapshot snapshot(this, box, view,
+                         flag != 0 && ShapeHoldsPicture(KrShapeFormat::m_pPicture) ? 1 : 0);
+  snapshot.m_bSilhouette = m_bSilhouetteItems != 0;
+  snapshot.m_bKeepCoverage = true;
+  if (snapshot.take(1) != 1) return nullptr;
+  KrDib* picture = snapshot.releasePicture();
+  ShapeRenderItem* item = picture != nullptr ? ShapeRenderItem::create(1, picture) : nullptr;
+  if (item == nullptr) {
     delete picture;
     return nullptr;
   }
-  KrPoint origin = ShapeFineToDevice(
-      KrPoint(KrPoint::wrap(-int64_t(offset.x)), KrPoint::wrap(-int64_t(offset.y))), view);
-  {
-    KrPainter painter;
-    if (!painter.begin(picture) || !painter.setAlphaMode(true, false)) {
-      delete picture;
-      return nullptr;
-    }
-    ShapeDrawView v = *view;
-    if (m_bSilhouetteItems) {
-      // The silhouette content decodes no picture.
-      painter.m_nFlags |= kPainterSilhouette;
-      v.pPainter = &painter;
-    }
-    draw2D(&v, &painter, box.left, box.top, box.right, box.bottom, origin.x, origin.y,
-           flag != 0 && ShapeHoldsPicture(KrShapeFormat::m_pPicture), 1);
-  }
-  KrRect drawn(0, 0, 0, 0);
-  ShapeRenderItem* item = pictureItem(picture, &drawn);
-  if (item == nullptr) return nullptr;
+  const KrRect drawn = snapshot.m_rectDrawn;
+  const KrPoint offset = snapshot.m_offset;
   KrPoint fineSize =
       ShapeDeviceToFine(KrPoint(drawn.right - drawn.left, drawn.bottom - drawn.top), *view);
   KrPoint fineCorner = ShapeDeviceToFine(KrPoint(drawn.left, drawn.top), *view);

@@ -6,6 +6,33 @@
 #include "graphics/shape/KrShapePaint.h"
 #include "image/KrDib.h"
 
+namespace {
+
+// The smallest rectangle holding every pixel the picture's mask covers;
+// false when it covers none.
+bool coveredRect(const KrDib& picture, KrRect* covered) {
+  int32_t w = 0, h = 0;
+  picture.size(&w, &h);
+  const uint8_t* m = picture.maskBits();
+  if (m == nullptr) return false;
+  int32_t l = w, t = h, r = -1, b = -1;
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* row = m + size_t(y) * w;
+    for (int32_t x = 0; x < w; ++x) {
+      if (row[x] == 0) continue;
+      if (x < l) l = x;
+      if (x > r) r = x;
+      if (y < t) t = y;
+      b = y;
+    }
+  }
+  if (r < 0) return false;
+  *covered = KrRect(l, t, r + 1, b + 1);
+  return true;
+}
+
+}  // namespace
+
 ShapeSnapshot::ShapeSnapshot(KrShape* shape, const KrRect& box, const ShapeDrawView* view,
                              uint8_t flag)
     : m_pShape(shape), m_pView(view), m_box(box), m_nFlag(flag) {}
@@ -32,18 +59,23 @@ KrDib* ShapeSnapshot::render(int32_t mode) {
       return nullptr;
     }
     painter.clear();
+    ShapeDrawView view = *m_pView;
+    if (m_bSilhouette) {
+      painter.m_nFlags |= kPainterSilhouette;
+      view.pPainter = &painter;
+    }
     painter.setBoundsTracking(true, true);
     const KrPoint origin = ShapeFineToDevice(
         KrPoint(KrPoint::wrap(-int64_t{m_offset.x}), KrPoint::wrap(-int64_t{m_offset.y})), m_pView);
     if (mode != 0) {
-      m_pShape->draw2D(m_pView, &painter, m_box.left, m_box.top, m_box.right, m_box.bottom,
+      m_pShape->draw2D(&view, &painter, m_box.left, m_box.top, m_box.right, m_box.bottom,
                        origin.x, origin.y, m_nFlag != 0, 1);
     } else {
-      m_pShape->draw3D(m_pView, &painter, m_box.left, m_box.top, m_box.right, m_box.bottom,
+      m_pShape->draw3D(&view, &painter, m_box.left, m_box.top, m_box.right, m_box.bottom,
                        origin.x, origin.y, m_nFlag != 0, 1);
     }
     painter.setBoundsTracking(false, true);
-    any = painter.updatedRect(&drawn);
+    any = m_bKeepCoverage ? coveredRect(*image, &drawn) : painter.updatedRect(&drawn);
   }
   // What was drawn, within the picture.
   if (any) {
@@ -89,4 +121,10 @@ KrDib* ShapeSnapshot::loadPicture() const {
     return nullptr;
   }
   return copy;
+}
+
+KrDib* ShapeSnapshot::releasePicture() {
+  KrDib* picture = m_pPicture;
+  m_pPicture = nullptr;
+  return picture;
 }

@@ -29,6 +29,16 @@ class ShapeSnapshot {
   int32_t take(int32_t mode);
   // A new copy of the picture (the caller deletes it), or null.
   KrDib* loadPicture() const;
+  // Gives the picture up to the caller (null when there is none).
+  KrDib* releasePicture();
+
+  // How take() draws, set before it: m_bSilhouette draws the shape's
+  // silhouette (its painter marked so, and named in the view the shape is
+  // handed, so that no picture is decoded for it); m_bKeepCoverage keeps
+  // the part the picture's mask covers rather than the painter's tracked
+  // bounds (what effect rendering derives its pictures from).
+  bool m_bSilhouette = false;
+  bool m_bKeepCoverage = false;
 
   KrPoint m_size{0, 0};    // device pixels, as the shape reported
   KrPoint m_offset{0, 0};  // fine units, as the shape reported

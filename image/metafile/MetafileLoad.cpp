@@ -389,7 +389,12 @@ int32_t HookDraw(KrPainter* painter, const KrRect& dest, const uint8_t* data, ui
   return MetafileDrawToPainter(painter, dest, data, size, 0, attributes, nullptr);
 }
 
-const KrImageMetafileHooks kImageHooks = {HookInfo, HookRender, HookDraw};
+int32_t HookDrawStream(KrPainter* painter, const KrRect& dest, KrStream* stream, uint32_t length,
+                       uint32_t offset) {
+  return MetafileDrawOleToPainter(painter, dest, stream, length, offset);
+}
+
+const KrImageMetafileHooks kImageHooks = {HookInfo, HookRender, HookDraw, HookDrawStream};
 
 }  // namespace
 

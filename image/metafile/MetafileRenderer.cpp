@@ -20,11 +20,6 @@ constexpr uint32_t kPlaceableSize = 22;
 constexpr uint32_t kWmfHeaderSize = 18;
 constexpr uint32_t kEmfSignature = 0x464D4520;  // " EMF"
 constexpr uint32_t kTimeCheckMaxStep = 4096;
-// The two backgrounds a metafile picture is played over: a pixel that keeps
-// both was not painted. One key alone would make every painted pixel of the
-// key's 16-bit colour transparent (a light grey 0xF7F7F7 fill, say).
-constexpr uint32_t kKeyColor = 0xF7F7F7;
-constexpr uint32_t kSecondKeyColor = 0x080808;
 
 uint32_t rd32(const uint8_t* p) {
   return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
@@ -202,14 +197,17 @@ KrDib* MetafileDraw(MetafileRenderer* renderer, const uint8_t* data, uint32_t si
     w = std::max(10, w - w / 5);
     h = std::max(10, h - h / 5);
   }
-  const uint16_t key = ColorRefToRgb565(kKeyColor);
-  // Plays the picture over `background` into `target`; false when the
-  // painter cannot start. An unwind frees `image` and `second`.
-  KrDib* second = nullptr;
-  auto playOver = [&](KrDib* target, uint32_t background) {
-    target->fill(background, -1);
+  // The picture plays on a transparent image whose mask records what it
+  // covers (partly covered pixels partly): whatever colour it paints, the
+  // rest stays transparent.
+  {
     KrPainter painter;
-    if (!painter.begin(target)) return false;
+    if (!painter.begin(image) || !painter.setAlphaMode(true, false)) {
+      delete image;
+      KrSetErrorCode(-1);
+      return nullptr;
+    }
+    painter.clear();
     renderer->m_pData = data;
     renderer->m_nSize = size;
     try {
@@ -219,40 +217,12 @@ KrDib* MetafileDraw(MetafileRenderer* renderer, const uint8_t* data, uint32_t si
       renderer->m_nSize = 0;
       painter.detachTarget();
       delete image;
-      delete second;
       throw;
     }
     renderer->m_pData = nullptr;
     renderer->m_nSize = 0;
     painter.detachTarget();
-    return true;
-  };
-  playOver(image, kKeyColor);
-  uint8_t* mask = image->maskBits();
-  const uint16_t* px = reinterpret_cast<const uint16_t*>(image->bits());
-  const int64_t n = int64_t{w} * h;
-  if (mask == nullptr || px == nullptr) return image;
-  bool keyed = false;
-  for (int64_t i = 0; i < n && !keyed; ++i) keyed = px[i] == key;
-  // Pixels of the key colour: painted ones hold it over the second
-  // background too. Without memory for the second play, every pixel of the
-  // key colour counts as unpainted.
-  const uint16_t* px2 = nullptr;
-  if (keyed) {
-    try {
-      second = new KrDib();
-    } catch (const std::bad_alloc&) {
-      second = nullptr;
-    }
-    if (second != nullptr && second->create(w, h, 16) == 1 && playOver(second, kSecondKeyColor)) {
-      px2 = reinterpret_cast<const uint16_t*>(second->bits());
-    }
   }
-  const uint16_t key2 = ColorRefToRgb565(kSecondKeyColor);
-  for (int64_t i = 0; i < n; ++i) {
-    mask[i] = px[i] == key && (px2 == nullptr || px2[i] == key2) ? 0 : 255;
-  }
-  delete second;
   return image;
 }
 

@@ -103,10 +103,20 @@ TEST(KrPixelWriter565Test, AlphaPlaneRules) {
   s.writer.blendHLine(0, 0, 1, half, 255);
   EXPECT_EQ(s.alpha[0], 191);  // 128 over 128
   EXPECT_EQ(s.pixels[0], W::pack(0xF8, 0, 0));
-  // A key-coloured pixel with a non-zero alpha is still empty; so is a
-  // painted colour with alpha 0.
+  // The alpha alone tells what is painted: a key-coloured pixel with alpha
+  // is paint that a partly covering colour blends over; a painted colour
+  // with alpha 0 is empty.
   s.pixels[1] = W::EMPTY_PIXEL;
   s.alpha[1] = 200;
+  s.writer.blendHLine(1, 0, 1, agg::rgba8(0, 0, 255, 64), 255);
+  uint16_t over = W::EMPTY_PIXEL;
+  uint8_t overAlpha = 200;
+  W::blendOver565(over, overAlpha, 0, 0, 255, 64);
+  EXPECT_EQ(s.pixels[1], over);
+  EXPECT_EQ(s.alpha[1], overAlpha);
+  EXPECT_NE(s.pixels[1], W::pack(0, 0, 255));
+  s.pixels[1] = W::pack(0, 255, 0);
+  s.alpha[1] = 0;
   s.writer.blendHLine(1, 0, 1, agg::rgba8(0, 0, 255, 64), 255);
   EXPECT_EQ(s.pixels[1], W::pack(0, 0, 255));
   EXPECT_EQ(s.alpha[1], 64);

@@ -21,6 +21,7 @@
 #include "font/FontTestFixture.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
+#include "image/KrPictureTarget.h"
 #include "image/ObjDataAttr.h"
 #include "image/metafile/MetafileLoad.h"
 #include "image/metafile/MetafileRenderer.h"
@@ -330,6 +331,35 @@ TEST_F(MetafileTest, PaintedPixelsOfTheKeyColourStayOpaque) {
     EXPECT_EQ(mask[(3 * h / 4) * w + 3 * w / 4], 0) << std::hex << colour;
     EXPECT_EQ(px(image.get(), w / 4, h / 4), ColorRefToRgb565(colour)) << std::hex << colour;
   }
+}
+
+// The picture's mask is its coverage: an anti-aliased ellipse over a fill
+// of the light grey the empty image starts with leaves every pixel of the
+// fill opaque, and the ellipse's edge does not show through to the page.
+TEST_F(MetafileTest, ShapesOverAKeyGreyFillStayOpaque) {
+  const std::string mf = EmfBuilder(2540, 2540)
+                             .rec(39, {1, 0, 0xF4F5F6, 0})
+                             .rec(37, {1})
+                             .rec(43, {0, 0, 100, 100})
+                             .rec(39, {2, 0, 0xFF0000, 0})
+                             .rec(37, {2})
+                             .rec(42, {10, 10, 90, 90})
+                             .finish();
+  MetafileRenderer r;
+  std::unique_ptr<KrDib> image(MetafileDraw(&r, bytes(mf), len(mf), 100, 100));
+  ASSERT_NE(image, nullptr);
+  int32_t w = 0, h = 0;
+  image->size(&w, &h);
+  const uint8_t* mask = image->maskBits();
+  ASSERT_NE(mask, nullptr);
+  int partly = 0;
+  // Inside the fill, clear of its own edge.
+  for (int32_t y = h / 20; y < h - h / 20; ++y) {
+    for (int32_t x = w / 20; x < w - w / 20; ++x) partly += mask[size_t(y) * w + x] != 255;
+  }
+  EXPECT_EQ(partly, 0);
+  EXPECT_EQ(px(image.get(), w / 2, h / 2), ColorRefToRgb565(0xFF0000));
+  EXPECT_EQ(px(image.get(), w / 25 + 1, h / 25 + 1), ColorRefToRgb565(0xF4F5F6));
 }
 
 // Underlined and struck-out fonts draw their lines: a row of one long run
@@ -864,6 +894,72 @@ TEST_F(MetafileTest, DrawOleToPainterPlaysTheStreamOnASurface) {
   KrPainter detached;
   EXPECT_EQ(MetafileDrawOleToPainter(&detached, KrRect(0, 0, 20, 20), &empty, 16, 0), -1);
   painter.detachTarget();
+}
+
+// A picture object's stream decoded into a painter target plays at the
+// target's rectangle; a crop in the attributes still crops, nothing visible
+// fails with the out-of-memory status, and the stream is left where it was.
+TEST_F(MetafileTest, StreamPicturesDrawIntoTheTargetsPainter) {
+  MetafileInstallImageHooks();
+  const std::string mf = stripes();
+  std::vector<uint8_t> z(compressBound(len(mf)));
+  uLongf zn = z.size();
+  ASSERT_EQ(compress(z.data(), &zn, bytes(mf), len(mf)), Z_OK);
+  const std::string zlib(reinterpret_cast<const char*>(z.data()), zn);
+  const uint16_t white = ColorRefToRgb565(0xFFFFFF), red = ColorRefToRgb565(0x0000FF),
+                 green = ColorRefToRgb565(0x00FF00), blue = ColorRefToRgb565(0xFF0000), black = 0;
+  const std::string prefix(40, 'p');
+  struct Case {
+    const char* what;
+    std::string payload;
+    KrRect dest;
+    double cropLeft;
+    int want;
+    uint32_t status;
+    uint16_t at60, at90, at140, at170;
+  } cases[] = {
+      {"plain", mf, {50, 0, 150, 100}, 0, 1, KrDib::kStatusOk, red, green, black, white},
+      {"zlib", zlib, {50, 0, 150, 100}, 0, 1, KrDib::kStatusOk, red, green, black, white},
+      {"right half kept", mf, {50, 0, 150, 100}, 0.5, 1, KrDib::kStatusOk, blue, blue, black,
+       white},
+      {"nothing visible", mf, {300, 0, 400, 100}, 0, 0, KrDib::kStatusNoMemory, white, white,
+       white, white},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string content = prefix + c.payload;
+    auto stream = std::make_unique<KrStream>("Pictures", static_cast<uint32_t>(content.size()));
+    ASSERT_EQ(stream->write(content.data(), static_cast<uint32_t>(content.size())),
+              content.size());
+    auto canvas = std::make_unique<KrDib>();
+    ASSERT_EQ(canvas->create(200, 100, 16), 1);
+    canvas->fill(0xFFFFFF, -1);
+    ObjDataAttr attr;
+    if (c.cropLeft > 0) attr.setCrop(c.cropLeft, 0, 0, 0);
+    KrDib image;
+    {
+      KrPainter painter;
+      ASSERT_TRUE(painter.begin(canvas.get()));
+      KrPictureTarget target;
+      target.painter = &painter;
+      target.left = c.dest.left;
+      target.top = c.dest.top;
+      target.right = c.dest.right;
+      target.bottom = c.dest.bottom;
+      EXPECT_EQ(image.decodeStream(stream.get(), len(c.payload),
+                                   static_cast<int32_t>(prefix.size()), 0, 0, 100,
+                                   c.cropLeft > 0 ? &attr : nullptr, &target),
+                c.want);
+      painter.detachTarget();
+    }
+    EXPECT_EQ(image.status(), c.status);
+    EXPECT_EQ(image.dib(), nullptr);  // drawn, not decoded
+    EXPECT_EQ(stream->tell(), prefix.size());
+    const uint16_t want[4] = {c.at60, c.at90, c.at140, c.at170};
+    const int xs[4] = {60, 90, 140, 170};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(px(canvas.get(), xs[i], 50), want[i]) << "x " << xs[i];
+    EXPECT_EQ(px(canvas.get(), 20, 50), white);
+  }
 }
 
 TEST(MetafileArc, RadialPointsGiveCounterClockwiseDegrees) {

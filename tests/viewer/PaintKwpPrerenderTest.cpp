@@ -14,8 +14,10 @@
 #include "image/KrDib.h"
 #include "kwp/KwpFrameList.h"
 #include "kwp/KwpPage.h"
+#include "ppt/PptLoadEntry.h"
 #include "tests/viewer/ViewerOutputTestSupport.h"
 #include "viewer/PaintKwp.h"
+#include "viewer/ViewerViewServices.h"
 
 using namespace kr_output_test;
 
@@ -160,6 +162,80 @@ TEST_F(PrerenderTest, GatesAnswerWithoutDecoding) {
   EXPECT_EQ(PrerenderPagePictures_KWP(nullptr, 1), 1);
   EXPECT_GE(std::count_if(frames.begin(), frames.end(), [&](KwpFrame* f) { return decoded(f); }),
             2);
+}
+
+}  // namespace
+
+namespace {
+
+// The background filling of a presentation view decodes the pictures of the
+// slides near the current one, one slide a call, until every such slide is
+// ready; slides further away are left for later.
+class DeckPrerenderTest : public OutputFixture {};
+
+TEST_F(DeckPrerenderTest, TheFillerPreparesTheSlidesNearTheCurrentOne) {
+  const char* decks[] = {"pptx/54542_cropped_bitmap.pptx", "pptx/rain.pptx",
+                         "pptx/backgrounds.pptx", "pptx/SampleShow.pptx"};
+  KrShapeInstallImagePictures();
+  PptInstallReader();
+  int pictures = 0;
+  for (const char* deck : decks) {
+    SCOPED_TRACE(deck);
+    const std::string source = KrCorpusDir() + "/" + deck;
+    if (!Exists(source)) GTEST_SKIP() << "corpus file missing: " << source;
+    ASSERT_TRUE(open(source, 19));
+    ASSERT_TRUE(m_doc->isPresentation());
+    m_doc->m_view.setResolution(96, 96);
+    m_doc->m_view.zoom = 10000;
+    const int32_t slides = m_doc->getPageCount();
+    ASSERT_GE(slides, 1);
+    m_view->m_nViewKind = 3;
+    m_view->m_pDocModel = m_doc;
+    m_view->m_nPageCount = slides;
+    m_view->m_nCurPage = 1;
+    // Every picture frame of the deck, by slide.
+    std::vector<std::pair<int32_t, KwpFrame*>> frames;
+    KwpFrameList* rings[] = {&m_doc->m_floatFrames, &m_doc->m_extraFrames};
+    for (KwpFrameList* ring : rings) {
+      for (KwpFrame* f = ring->first(); f != nullptr; f = ring->next(f)) {
+        auto* shape = dynamic_cast<KrShape*>(f->shapeFormat());
+        if (f->storedPage() != nullptr && (f->m_nFlags1 & 0x80) != 0 && shape != nullptr &&
+            shape->hasPictureSource()) {
+          frames.emplace_back(f->storedPage()->m_nPageNumber, f);
+        }
+      }
+    }
+    pictures += static_cast<int>(frames.size());
+    int32_t answer = 2;
+    int calls = 0;
+    while (answer == 2 && calls < 2 * slides + 2) {
+      answer = ViewerFillPageCache(m_view);
+      ++calls;
+    }
+    if (slides == 1) {
+      EXPECT_EQ(answer, 0) << "a one-slide deck is painted as it is shown";
+    } else {
+      EXPECT_EQ(answer, 1);
+      // One call a slide within reach of the current one; the last call
+      // finds nothing left.
+      EXPECT_EQ(calls, std::min(slides, 11));
+      for (int32_t n = 1; n <= slides; ++n) {
+        const bool ready = (m_doc->getPageAt(n)->m_nPageFlags & KwpPage::kPicturesReady) != 0;
+        EXPECT_EQ(ready, n <= 11) << "slide " << n;
+      }
+      for (const auto& [slide, frame] : frames) {
+        if (slide > 11) continue;
+        KrRect screen = frame->m_rect;
+        m_doc->m_view.docToScreenRect(frame->storedPage(), &screen);
+        auto* shape = dynamic_cast<KrShape*>(frame->shapeFormat());
+        // Metafiles draw straight into the page and keep no decoded image.
+        if (KrShapePictures().decodedImage(shape->m_pPictureCache, nullptr) == nullptr) continue;
+        EXPECT_TRUE(shape->pictureDecodedFor(screen)) << "frame " << frame->m_nId;
+      }
+    }
+    m_view->m_pDocModel = nullptr;
+  }
+  EXPECT_GT(pictures, 0) << "the decks hold pictures to prepare";
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/KibTry.h"
@@ -14,11 +16,14 @@
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "kwp/KrObjectList.h"
+#include "kwp/KrRecordView.h"
 #include "platform/BTime.h"
+#include "tests/kwp/KmvTestWriter.h"
 #include "tests/common/KrTestHeap.h"
 #include "viewer/ContinuousLayout.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrEngineCommand.h"
+#include "viewer/PageCache.h"
 #include "viewer/PageEntry.h"
 #include "viewer/TileGrid.h"
 #include "viewer/TilePaintRequest.h"
@@ -138,6 +143,7 @@ class ContinuousTest : public KrTestHeap {
     delete layout;
     view->m_pLayout = nullptr;
     ViewerFreeRenderBuffer(view.get());
+    PageCache::destroy(view.get());
     view->m_pCounter = nullptr;
     ContinuousLayout::setPageExtentSource(previousExtent);
     TileRenderSetPaint(previousPaint);
@@ -252,6 +258,62 @@ TEST_F(ContinuousTest, EntriesFreeOnlyTheRecordsTheViewOwns) {
     }
   }
   view->m_pDocModel = nullptr;
+}
+
+// The pages around the screen of a viewer file load their records; the view
+// stays on its own page with its own record. Documents that keep one page
+// record at a time (workbooks, word-processor documents), PDF pages and an
+// unreadable file load nothing.
+TEST_F(ContinuousTest, VisiblePagesLoadTheirRecordsAndTheViewKeepsItsOwn) {
+  const std::string file = testing::TempDir() + "continuous-load.kmv";
+  ASSERT_TRUE(KmvWriteSample("mixed", file));
+  struct Case {
+    const char* what;
+    uint16_t docKind;
+    const char* path;
+    bool loads;
+  } cases[] = {{"viewer file", 0, file.c_str(), true},
+               {"unreadable viewer file", 0, "/nonexistent/none.kmv", false},
+               {"pdf", 8, file.c_str(), false},
+               {"workbook", 2, file.c_str(), false},
+               {"word processor", 1, file.c_str(), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KrRecordView model("");
+    model.sourcePath = KrString(c.path);
+    model.pageCount = 4;
+    view->m_pDocModel = &model;
+    view->m_wDocKind = c.docKind;
+    view->m_nPageCount = 4;
+    ctx->m_docOptions.nPageCount = 4;
+    auto* own = new KrObjectList();  // the view's own page, owned elsewhere
+    view->m_pPageRecord = own;
+    startAt(1);
+    std::vector<uint8_t> storage;
+    layout->loadVisiblePages(MakeCommand(&storage, 17, 50, {0, 0, 0}));
+    EXPECT_EQ(view->m_pPageRecord, own);
+    EXPECT_EQ(view->m_nCurPage, 1);
+    int loaded = 0;
+    ASSERT_GT(layout->entries.entryCount(), 0);
+    for (int32_t i = 0; i < layout->entries.entryCount(); ++i) {
+      const PageEntry* entry = layout->entries.entryAt(i);
+      if (entry->record == nullptr) continue;
+      ++loaded;
+      EXPECT_EQ(static_cast<const KrObjectList*>(entry->record)->pageNumber, entry->page);
+    }
+    if (c.loads) {
+      EXPECT_EQ(loaded, layout->entries.entryCount()) << "every page around the screen loaded";
+    } else {
+      EXPECT_EQ(loaded, 0);
+    }
+    layout->resetToPage(1, 0);  // the entries free their records
+    view->m_pPageRecord = nullptr;
+    delete own;
+    PageCache::destroy(view.get());
+    view->m_pDocModel = nullptr;
+  }
+  view->m_wDocKind = 0;
+  std::remove(file.c_str());
 }
 
 // ---- Placement and clamping.
@@ -687,8 +749,9 @@ TEST_F(ContinuousTest, BackBuffersForTinyAndHugeScreens) {
 }
 
 TEST_F(ContinuousTest, ScreenRotationTurnsThroughEveryAngleAndFailsCleanly) {
-  int dummyModel = 0;
-  view->m_pDocModel = &dummyModel;
+  // A record document whose file cannot be read: its pages never load.
+  KrRecordView model;
+  view->m_pDocModel = &model;
   startAt(1);
   EXPECT_FALSE(layout->rotateScreen(0, 800, 90));  // no zero-sized screen
   const int32_t angles[] = {90, 180, 270, 0};

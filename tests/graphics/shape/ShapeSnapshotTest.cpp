@@ -78,4 +78,47 @@ TEST_F(ShapeSnapshotTest, KeepsWhatTheShapeDrew) {
   EXPECT_EQ(none.take(1), 0);
 }
 
+// Kept by coverage, the picture ends at the pixels its mask covers on every
+// side; a silhouette snapshot draws through a painter the shape can see.
+TEST_F(ShapeSnapshotTest, CoverageKeepsTheCoveredPartAndSilhouettesStillDraw) {
+  struct Case {
+    const char* name;
+    bool filled, outlined, silhouette;
+  } cases[] = {
+      {"filled", true, false, false},
+      {"outline only", false, true, false},
+      {"filled silhouette", true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto shape = filledRect(c.filled);
+    if (c.outlined) {
+      shape->m_line.m_nStyle = 1;
+      shape->m_line.m_nWidth = 60;
+      shape->m_line.m_crColor = 0x000000;
+      shape->buildGeometry(kBox, kView.zoom, kView.resX, kView.resY);
+    }
+    ShapeSnapshot snap(shape.get(), kBox, &kView, 0);
+    snap.m_bKeepCoverage = true;
+    snap.m_bSilhouette = c.silhouette;
+    ASSERT_EQ(snap.take(1), 1);
+    ASSERT_NE(snap.m_pPicture, nullptr);
+    int32_t w = 0, h = 0;
+    snap.m_pPicture->size(&w, &h);
+    EXPECT_EQ(snap.m_rectDrawnIncl, KrRect(0, 0, w - 1, h - 1));
+    const uint8_t* mask = snap.m_pPicture->maskBits();
+    ASSERT_NE(mask, nullptr);
+    bool top = false, bottom = false, left = false, right = false;
+    for (int32_t x = 0; x < w; ++x) top |= mask[x] != 0, bottom |= mask[size_t(h - 1) * w + x] != 0;
+    for (int32_t y = 0; y < h; ++y) left |= mask[size_t(y) * w] != 0, right |= mask[size_t(y) * w + w - 1] != 0;
+    EXPECT_TRUE(top && bottom && left && right) << w << " x " << h;
+    EXPECT_NEAR(w, 40, 5);
+    EXPECT_NEAR(h, 30, 5);
+    KrDib* given = snap.releasePicture();
+    EXPECT_EQ(snap.m_pPicture, nullptr);
+    EXPECT_EQ(snap.loadPicture(), nullptr);
+    delete given;
+  }
+}
+
 }  // namespace
