@@ -1,7 +1,8 @@
 // Pictures of the element walk: an img becomes a picture frame in the text.
-// Its bytes come from the web archive's part of that name, or from a
-// regular file beside the page; remote references are never fetched, and a
-// picture that cannot be read keeps the place its attributes give it.
+// Its bytes come from the page itself (a base64 "data:" reference), the web
+// archive's part of that name, or a regular file beside the page; remote
+// references are never fetched, and a picture that cannot be read keeps the
+// place its attributes give it.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -45,25 +46,44 @@ int32_t StyleLength(const HtmlElement* e, const char* name) {
   return 0;
 }
 
+// The bytes of a "data:" reference to a picture ("data:image/png;base64,..."):
+// only base64 data of an image type; empty for anything else.
+std::string InlinePictureBytes(const std::string& reference, int64_t cap) {
+  const size_t comma = reference.find(',');
+  if (comma == std::string::npos || comma > 200) return std::string();
+  std::string head;
+  for (size_t i = 5; i < comma; ++i) head.push_back(HtmlLowerAscii(reference[i]));
+  if (head.compare(0, 6, "image/") != 0 || head.find(";base64") == std::string::npos) return std::string();
+  // Four characters of base64 give three bytes: a reference past the cap is
+  // not decoded at all.
+  if (static_cast<int64_t>(reference.size() - comma - 1) / 4 * 3 > cap) return std::string();
+  return HtmlDecodeBase64(reference.substr(comma + 1));
+}
+
 int32_t ClampExtent(int64_t v) { return static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>(v, 31680))); }
 
 }  // namespace
 
 uint32_t HtmlConverter::loadPicture(const std::string& reference) {
   if (reference.empty()) return 0;
-  // Nothing is fetched from the network; inline data is not read either.
+  // Nothing is fetched from the network.
   if (StartsWithNoCase(reference, "http:") || StartsWithNoCase(reference, "https:") ||
-      StartsWithNoCase(reference, "ftp:") || StartsWithNoCase(reference, "data:")) {
+      StartsWithNoCase(reference, "ftp:")) {
     return 0;
   }
-  const auto known = m_pictureIds.find(reference);
+  // A picture written into the page itself is its own bytes; it is not kept
+  // in the table of references (its text can be megabytes long).
+  const bool inlined = StartsWithNoCase(reference, "data:");
+  const auto known = inlined ? m_pictureIds.end() : m_pictureIds.find(reference);
   if (known != m_pictureIds.end()) {
     if (known->second != 0) m_doc->m_pictures.addUse(known->second);
     return known->second;
   }
   std::string bytes;
-  const HtmlMhtPart* part = m_archive != nullptr ? m_archive->resource(reference) : nullptr;
-  if (part != nullptr) {
+  const HtmlMhtPart* part = m_archive != nullptr && !inlined ? m_archive->resource(reference) : nullptr;
+  if (inlined) {
+    bytes = InlinePictureBytes(reference, kMaxPictureBytes);
+  } else if (part != nullptr) {
     if (part->body.size() <= static_cast<size_t>(kMaxPictureBytes)) bytes = part->body;
   } else if (!StartsWithNoCase(reference, "cid:")) {
     const std::string path = HtmlResolveLocal(m_folder, reference);
@@ -83,7 +103,7 @@ uint32_t HtmlConverter::loadPicture(const std::string& reference) {
       id = m_doc->m_pictures.addPictureBytes(copy, static_cast<uint32_t>(bytes.size()));
     }
   }
-  if (m_pictureIds.size() < 4096) m_pictureIds[reference] = id;
+  if (!inlined && m_pictureIds.size() < 4096) m_pictureIds[reference] = id;
   return id;
 }
 

@@ -192,6 +192,7 @@ size_t HtmlTokenizer::tag(size_t at) {
       while (p < n && IsSpace(page[p])) ++p;
       const size_t limit = attrName == "style"                       ? kMaxStyleValue
                            : attrName == "points" || attrName == "path" ? kMaxPathValue
+                           : attrName == "src"                         ? kMaxSourceValue
                                                                         : kMaxValue;
       if (p < n && (page[p] == u'"' || page[p] == u'\'')) {
         const char16_t q = page[p++];

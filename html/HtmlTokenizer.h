@@ -27,6 +27,8 @@ class HtmlTokenizer {
   static constexpr size_t kMaxValue = 1024;
   static constexpr size_t kMaxStyleValue = 32768;
   static constexpr size_t kMaxPathValue = 1 << 20;
+  // A picture's source, which can hold the picture itself as base64 text.
+  static constexpr size_t kMaxSourceValue = 8 << 20;
 
   explicit HtmlTokenizer(HtmlTreeBuilder* builder) : m_builder(builder) {}
   // Reads the whole text; `progress` (may be null) is called now and then.

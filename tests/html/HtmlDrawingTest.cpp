@@ -1204,6 +1204,31 @@ TEST_F(HtmlDrawingTest, AbsoluteGroupsAndVmlPicturesFloat) {
   delete again;
 }
 
+TEST_F(HtmlDrawingTest, InlineDataPicturesShowAndOtherDataDoesNot) {
+  // A 1 x 1 PNG written into the page; before, every "data:" picture showed
+  // its alternative text instead.
+  const std::string dot =
+      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVQI12P4z8AAAAMBAQAY3Y2wAAAAAElFTkSuQmCC";
+  const std::string page =
+      "<html><body><p>a <img src='data:image/png;base64," + dot + "' width='20' height='10' alt='one'> b "
+      "<img src='DATA:image/PNG;BASE64," + dot + std::string(3000, ' ') + "' alt='two'> c "
+      "<img src='data:text/html;base64," + dot + "' alt='three'> d "
+      "<img src='data:image/png," + dot + "' alt='four'> e "
+      "<img src='data:image/png;base64' alt='five'></p></body></html>";
+  ASSERT_EQ(openAll(doc(), write("inline.htm", page)), 1);
+  // Two pictures, the first at its attributes' size, the second (its source
+  // longer than other attribute values may be) at the picture's own; the
+  // others are not pictures, and their text stands in.
+  EXPECT_EQ(Frames(&doc()->m_floatFrames), "picture 300x150;picture 15x15;");
+  std::string text;
+  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) text += textOf(l);
+  EXPECT_EQ(text.find("one"), std::string::npos) << text;
+  EXPECT_EQ(text.find("two"), std::string::npos) << text;
+  EXPECT_NE(text.find("three"), std::string::npos) << text;
+  EXPECT_NE(text.find("four"), std::string::npos) << text;
+  EXPECT_NE(text.find("five"), std::string::npos) << text;
+}
+
 TEST(HtmlVmlTest, ElementNamesByDrawingKind) {
   const struct {
     int32_t kind;
