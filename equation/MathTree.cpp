@@ -117,7 +117,10 @@ MathNode* MathTree::createNode(int32_t kind) {
     case MT_TEXTRUN: case MT_EQRUN: n = new (std::nothrow) MathTextRun(kind); break;
     default: return nullptr;
   }
-  if (n != nullptr) n->setHostMode(m_nHostKind);
+  if (n != nullptr) {
+    n->setHostMode(m_nHostKind);
+    if (m_nDefaultSize > 0 && n->m_size > 0) n->setFontSize(m_nDefaultSize);
+  }
   return n;
 }
 

@@ -81,6 +81,10 @@ class MathTree {
   void adoptRoot(MathNode* node);
   MathNode* root() const { return m_pRoot; }
   int32_t hostKind() const { return m_nHostKind; }
+  // The size in points nodes made from now on start at, where the host's
+  // own default would otherwise apply (the text size around an equation);
+  // 0 keeps the host's.
+  void setDefaultSize(int32_t points) { m_nDefaultSize = points > 0 && points <= 1638 ? points : 0; }
 
   void measure(KrRect* out);
   void draw(KrPainter* painter, const MathDevice& device, const KrRect& rect);
@@ -92,6 +96,7 @@ class MathTree {
  private:
   MathNode* m_pRoot = nullptr;
   int32_t m_nHostKind;
+  int32_t m_nDefaultSize = 0;
 };
 
 // Deletes a node and everything below it (children and owned script,

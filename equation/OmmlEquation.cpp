@@ -791,6 +791,7 @@ OmmlEquation* OmmlEquation::clone() const {
   copy->m_nJustification = m_nJustification;
   copy->m_bParagraph = m_bParagraph;
   copy->m_bFailed = m_bFailed;
+  copy->m_nDefaultSize = m_nDefaultSize;
   if (m_pTree == nullptr) return copy.release();
   copy->m_pTree.reset(new (std::nothrow) MathTree(m_nHostKind));
   if (copy->m_pTree == nullptr) return nullptr;
@@ -814,6 +815,7 @@ int32_t OmmlEquation::startElement(XmlCallbackFrame* f) {
   if (m_pTree == nullptr) {
     m_pTree.reset(new (std::nothrow) MathTree(m_nHostKind));
     if (m_pTree == nullptr) return 0;
+    m_pTree->setDefaultSize(m_nDefaultSize);
   }
   const char* name = f->element->name;
   if (is(name, "m:oMathPara") || is(name, "m:oMath")) timeCheck();

@@ -69,6 +69,9 @@ class OmmlEquation : public KrTextBox {
   bool ownsEnd(const XmlCallbackFrame* frame) const;
 
   MathTree* tree() const { return m_pTree.get(); }
+  // The size in points of runs that give none (the text size around the
+  // equation); 0 keeps the host's. Set before the first element is read.
+  void setDefaultSize(int32_t points) { m_nDefaultSize = points; }
   MathNode* root() const { return m_pTree != nullptr ? m_pTree->root() : nullptr; }
   int32_t hostKind() const { return m_nHostKind; }
   bool failed() const { return m_bFailed; }
@@ -128,6 +131,7 @@ class OmmlEquation : public KrTextBox {
   std::list<std::unique_ptr<OmmlReaderBase>> m_readers;
   OmmlReaderBase* m_pBound = nullptr;
   int32_t m_nHostKind;
+  int32_t m_nDefaultSize = 0;
   void* m_pHostStore = nullptr;
   int32_t m_nHostSlide = 0;
   bool m_bFailed = false;

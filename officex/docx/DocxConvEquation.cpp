@@ -17,6 +17,9 @@ void DocxConv::beginEquation(XmlCallbackFrame* frame) {
   // Hidden text shows no equation either; one still open (an unfinished
   // element) is dropped.
   m_equation.reset(new (std::nothrow) OmmlEquation(15));
+  // Its runs take the paragraph's text size unless they give their own.
+  resolveParagraph();
+  if (m_equation != nullptr && m_paraBase.size > 0) m_equation->setDefaultSize(m_paraBase.size / 20);
   if (m_equation == nullptr || m_equation->startElement(frame) == 0) {
     m_equation.reset();
     frame->flags |= kXmlSkip;

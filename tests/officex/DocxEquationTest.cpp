@@ -99,6 +99,36 @@ TEST_F(DocxEquationTest, EquationsBecomeInlineFramesInTheirLine) {
   EXPECT_NE(text.find("after"), std::string::npos);
 }
 
+TEST_F(DocxEquationTest, EquationRunsTakeTheTextSizeOfTheirParagraph) {
+  // Before, runs without a size of their own were always 10 points, so the
+  // equations of a 12-point document stood a sixth smaller than its text.
+  const std::string styles =
+      "<?xml version=\"1.0\"?><w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+      "<w:docDefaults><w:rPrDefault><w:rPr><w:sz w:val=\"24\"/></w:rPr></w:rPrDefault></w:docDefaults>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Big\"><w:rPr><w:sz w:val=\"40\"/></w:rPr></w:style></w:styles>";
+  const std::string body = std::string("<w:p><m:oMath") + kMathNs + ">" + mathRun("x") + "</m:oMath></w:p>" +
+                           "<w:p><w:pPr><w:pStyle w:val=\"Big\"/></w:pPr><m:oMath" + kMathNs + ">" + mathRun("x") +
+                           "</m:oMath></w:p><w:p><m:oMath" + kMathNs +
+                           "><m:r><w:rPr><w:sz w:val=\"16\"/></w:rPr><m:t>x</m:t></m:r></m:oMath></w:p>";
+  const std::string path =
+      DocxWriteTemp(testing::TempDir() + "docx_equation_size_" + std::to_string(getpid()) + ".docx",
+                    DocxPackageBytes(DocxDocumentXml(body),
+                                     {{"rIdS", "styles", "styles.xml", styles}}));
+  ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+  std::remove(path.c_str());
+  std::vector<KwpFrame*> frames = objectFrames();
+  ASSERT_EQ(frames.size(), 3u);
+  std::vector<int32_t> sizes;
+  for (KwpFrame* f : frames) {
+    auto* eq = f != nullptr ? EquationFrameContent::equationOf(f) : nullptr;
+    ASSERT_NE(eq, nullptr);
+    ASSERT_NE(eq->root(), nullptr);
+    ASSERT_FALSE(eq->root()->m_children.empty());
+    sizes.push_back(eq->root()->m_children.front()->fontSize());
+  }
+  EXPECT_EQ(sizes, (std::vector<int32_t>{12, 20, 8}));
+}
+
 TEST_F(DocxEquationTest, EquationParagraphsTakeTheirJustification) {
   open(std::string("<w:p><m:oMathPara") + kMathNs + "><m:oMath>" + mathRun("x") +
        "</m:oMath></m:oMathPara></w:p><w:p><m:oMathPara" + kMathNs +
