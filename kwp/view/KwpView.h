@@ -1212,4 +1212,26 @@ class KwpView {
   void finishInsertion(KwpLine* first, KwpLine* last, bool relayout, int32_t kind, bool full);
   // Runs one history command (0 undo, 1 redo, 2 cancel).
   int32_t runHistoryCommand(int32_t which);
+
+ public:
+  // ---- the shapes the pen tool leaves (KwpViewShowPen.cpp) ----
+  // The frame of the pen tool's finished stroke (penStrokePoints, screen
+  // points, taken into twips on penStrokePage): with dot an ellipse filled
+  // in the pen's colour over the dot's corners, else a smooth open freeform
+  // outlined with the pen's colour and width. Flagged a new pen drawing;
+  // not yet in the document. Null without a stroke of two points.
+  KwpFrame* createPenToolShape(bool dot);
+  // Puts a pen drawing into the document on the page: floating list, page,
+  // anchor, an undo step taking it out again (none during a slide show).
+  void commitPenFrame(KwpPage* page, KwpFrame* frame);
+  // Gives every frame of the ring the quick style of the pen preset; none
+  // for preset 0.
+  void applyPenPresetToRing(KwpObjRing* ring, int32_t presetIndex);
+  // Finishes a free drawing of the document's free-draw kind from the
+  // record's screen points on its hit page: two points of the straight-line
+  // tool (kind 1) make a line, anything else a freeform of the stroke. The
+  // new frame is a pen drawing and joins the selection; the kind, the pen
+  // tool and the preset are reset. False without a page, outside a drawing
+  // gesture and the pen tool, without a kind or with fewer than two points.
+  bool finishFreeDraw(KwpPointerState* record, bool highlighter);
 };
