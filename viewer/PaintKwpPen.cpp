@@ -8,6 +8,7 @@
 #include "common/KrMath.h"
 #include "graphics/KrPainter.h"
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
 #include "kwp/KwpPage.h"
 #include "kwp/view/KwpInkContent.h"
 #include "kwp/view/KwpView.h"
@@ -71,7 +72,11 @@ int32_t ViewerPenMode(KrDocView* view, int32_t mode, int32_t flag) {
     doc->m_nPenState |= KwpDoc::kPenStateDraw;
   }
   if (!PenOn(doc)) return 0;
-  if (mode == 23) return 1;
+  // 23 commits the new pen drawings (outside a slide show).
+  if (mode == 23) {
+    if (!doc->m_view.showRunning()) doc->m_view.clearPenFlags(KwpFrame::kPenNew);
+    return 1;
+  }
   KwpView& kv = doc->m_view;
   doc->requestRedraw(nullptr, false);
   if (mode >= 1 && mode <= 9 && flag != 0) {

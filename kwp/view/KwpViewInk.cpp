@@ -189,7 +189,8 @@ int32_t KwpView::finishFreeDrawing(KrPainter* target, KwpPointerState* record) {
   frame->setPage(editPage, 0);
   frame->m_pAnchorLine = editPage->getFirstTextLine();
   frame->m_nAnchorIndex = 0;
-  // Strokes on a slide during its show are no undo steps.
+  // Strokes on a slide during its show are the show's, and no undo steps.
+  if (showRunning()) frame->m_nPenFlags = static_cast<uint8_t>(frame->m_nPenFlags | KwpFrame::kPenShowStroke);
   if (KwpTableUndo::enabled() && !showRunning()) {
     // Undo takes the new frame out of the document again.
     KwpUndoTableAdded* r = KwpUndoTableAdded::capture(m_pDoc, frame);
@@ -391,4 +392,38 @@ int32_t KwpView::lassoSelectIn(KwpPage* page, const PenRegion& region, const KrR
   }
   if (selected > 0) redrawKind = 1;
   return selected;
+}
+
+int32_t KwpView::removePenFrames(uint8_t mask) {
+  if (m_pDoc == nullptr || mask == 0) return 0;
+  int32_t removed = 0;
+  KwpFrameList& list = m_pDoc->m_floatFrames;
+  for (KwpFrame* f = list.first(); f != nullptr;) {
+    KwpFrame* next = list.next(f);
+    if ((f->m_nPenFlags & mask) != 0) {
+      m_pDoc->m_selFrames.remove(f);
+      m_pDoc->m_caret.forgetFrame(f);
+      list.remove(f);
+      ++removed;
+    }
+    f = next;
+  }
+  if (removed > 0) {
+    m_pDoc->setModified(true);
+    m_pDoc->requestRedraw(nullptr, false);
+    redrawKind = 1;
+  }
+  return removed;
+}
+
+int32_t KwpView::clearPenFlags(uint8_t mask) {
+  if (m_pDoc == nullptr) return 0;
+  int32_t cleared = 0;
+  const KwpFrameList& list = m_pDoc->m_floatFrames;
+  for (KwpFrame* f = list.first(); f != nullptr; f = list.next(f)) {
+    if ((f->m_nPenFlags & mask) == 0) continue;
+    f->m_nPenFlags = static_cast<uint8_t>(f->m_nPenFlags & ~mask);
+    ++cleared;
+  }
+  return cleared;
 }
