@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <new>
 
+#include "common/KrEngineContext.h"
 #include "graphics/KrPainter.h"
+#include "kwp/KwpEngineLinks.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameList.h"
+#include "kwp/KwpLine.h"
 #include "kwp/KwpObjRing.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpTableUndo.h"
@@ -42,6 +45,13 @@ KrPainter* usable(KrPainter* target) {
 KwpInkContent* inkOf(KwpFrame* f) {
   return f != nullptr && f->m_nType == kKwpFrameInk ? static_cast<KwpInkContent*>(f->content())
                                                     : nullptr;
+}
+
+// A frame anchored in a line of a table cell's text.
+bool anchoredInCell(const KwpFrame* f) {
+  if (f->m_pCell != nullptr) return true;
+  const KwpFrame* owner = f->m_pAnchorLine != nullptr ? f->m_pAnchorLine->ownerFrame() : nullptr;
+  return owner != nullptr && owner->m_nType == kKwpFrameCell;
 }
 
 }  // namespace
@@ -159,6 +169,17 @@ int32_t KwpView::eventCreatePenDrawForDragged(KrPainter* target, KwpPointerState
       }
     }
     lassoSelect(editPage, b);
+    if (lassoLimitReached != 0) KwpPostCoreNotify(1);
+    // Outside multi-selection, objects in line with the text leave a
+    // selection of several, in ring order, until fewer than two remain.
+    KwpObjRing& selection = m_pDoc->m_selFrames;
+    if (!isMultiSelect()) {
+      for (KwpObjNode* n = selection.firstNode(); n != nullptr && selection.getCount() > 1;) {
+        KwpObjNode* next = selection.nextNode(n);
+        if (n->item != nullptr && n->item->isInline()) selection.remove(n->item);
+        n = next;
+      }
+    }
   }
   if (kwpview::InkSelection(m_pDoc)) {
     redrawKind = 1;
@@ -344,6 +365,8 @@ int32_t KwpView::lassoSelectIn(KwpPage* page, const PenRegion& region, const KrR
   const krskia::SkiaIRect lassoBox = krskia::SkiaIRect::make(bounds.left, bounds.top, bounds.right + 1,
                                                              bounds.bottom + 1);
   int32_t selected = 0;
+  const int32_t format = KrGetFileFormat();
+  const bool wordFormat = format == 3 || format == 15;
   for (KwpFrame* f = list.first(); f != nullptr; f = list.next(f)) {
     if (f->getPage() != page) continue;
     const uint8_t t = f->m_nType;
@@ -369,12 +392,15 @@ int32_t KwpView::lassoSelectIn(KwpPage* page, const PenRegion& region, const KrR
           t == kKwpFrameTable || t == kKwpFrameCell) {
         continue;
       }
+      // In Word files what is anchored in a table's cell stays with the table.
+      if (wordFormat && anchoredInCell(f)) continue;
       if (selection.getCount() > 1 && f->isInline()) break;
+      // At most ten objects; ink taken together has no limit.
+      if (selection.getCount() > 9) {
+        lassoLimitReached = 1;
+        break;
+      }
       take = lasso.intersects(box);
-    }
-    if (selection.getCount() > 9) {
-      lassoLimitReached = 1;
-      break;
     }
     if (!take || selection.findNode(f) != nullptr) continue;
     selection.append(f);

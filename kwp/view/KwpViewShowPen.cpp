@@ -215,6 +215,7 @@ int32_t KwpView::penToolStep(KrPainter* device, const int32_t* xs, const int32_t
     d->selectBrush(oldBrush);
   } else {
     KrPen p(1, width, r, g, b);
+    p.m_nAlpha = static_cast<uint8_t>(std::clamp(pen.alpha, 0, 255));
     KrPen* oldPen = d->selectPen(&p);
     drawFreehandStroke(d, penStrokePoints);
     d->selectPen(oldPen);
