@@ -120,3 +120,8 @@ KR_EXPORT int32_t KrDeletePenDataForFreeDraw(void) {
   if (doc == nullptr || !PenOn(doc)) return 0;
   return Deleted(doc, doc->m_view.deleteAllInk());
 }
+
+KR_EXPORT int32_t KrCommitPenDataForChangeScreen(void) {
+  if (WordDoc() == nullptr) return 0;
+  return CommitPenStroke_KWP(KrGetDocument());
+}

@@ -29,7 +29,16 @@ KR_EXPORT_ATTR int32_t KrDeletePenDataForSlideShow(int32_t page);
 // free drawing leaves the document; 1 when any did, else 0. Another kind of
 // document answers its class.
 KR_EXPORT_ATTR int32_t KrDeletePenDataForFreeDraw(void);
+// Before the host changes the screen: the stroke in progress (free drawing
+// or the pen tool) ends where it last was, as a release there. The
+// release's answer (1 when it made a frame), 0 without a stroke or with the
+// pen off.
+KR_EXPORT_ATTR int32_t KrCommitPenDataForChangeScreen(void);
 KR_END_C
+
+class KrDocView;
+// The body of KrCommitPenDataForChangeScreen for the document view.
+int32_t CommitPenStroke_KWP(KrDocView* view);
 
 // Before a save: with pen marking on during a slide show, the show's
 // strokes are committed (no longer new).

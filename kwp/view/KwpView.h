@@ -1235,8 +1235,9 @@ class KwpView {
   // gesture and the pen tool, without a kind or with fewer than two points.
   bool finishFreeDraw(KwpPointerState* record, bool highlighter);
   // The floating frames whose pen flags (KwpFrame::m_nPenFlags) meet mask
-  // leave the document (and the selection): the number removed.
-  int32_t removePenFrames(uint8_t mask);
+  // (those of `page` only, when given) leave the document and the
+  // selection: the number removed.
+  int32_t removePenFrames(uint8_t mask, const KwpPage* page = nullptr);
   // Clears the pen flags of mask from every floating frame: the number of
   // frames that had one.
   int32_t clearPenFlags(uint8_t mask);

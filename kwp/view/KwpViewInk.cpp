@@ -420,13 +420,13 @@ int32_t KwpView::lassoSelectIn(KwpPage* page, const PenRegion& region, const KrR
   return selected;
 }
 
-int32_t KwpView::removePenFrames(uint8_t mask) {
+int32_t KwpView::removePenFrames(uint8_t mask, const KwpPage* page) {
   if (m_pDoc == nullptr || mask == 0) return 0;
   int32_t removed = 0;
   KwpFrameList& list = m_pDoc->m_floatFrames;
   for (KwpFrame* f = list.first(); f != nullptr;) {
     KwpFrame* next = list.next(f);
-    if ((f->m_nPenFlags & mask) != 0) {
+    if ((f->m_nPenFlags & mask) != 0 && (page == nullptr || f->getPage() == page)) {
       m_pDoc->m_selFrames.remove(f);
       m_pDoc->m_caret.forgetFrame(f);
       list.remove(f);
