@@ -223,7 +223,7 @@ TEST_F(KmvHostPen, PenToolStrokesBecomeShapesThatHideCommitAndUndo) {
   std::ofstream(dir() + "/tool.kmv")
       << "render before 1\nquery pen-drawings\n"
       << kAt100 << "pen tool 0000FF 60\nstroke 150 300 250 340 350 300 450 340\n"
-      << "render drawn 1\nquery pen-drawings\n"
+      << "render drawn 1\nquery pen-drawings\npen-drawings screen-change\n"
       << "pen mark\nmarking toggle\nrender hidden 1\nmarking toggle\nrender shown 1\n"
       << "pen-drawings commit\nquery pen-drawings\n"
       << "pen off\nundo\nrender undone 1\n"
@@ -234,6 +234,7 @@ TEST_F(KmvHostPen, PenToolStrokesBecomeShapesThatHideCommitAndUndo) {
   const size_t none = r.out.find("pen-drawings pen 0 new 0\n");
   EXPECT_NE(none, std::string::npos) << r.out;
   EXPECT_NE(r.out.find("pen-drawings pen 1 new 1\n", none), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("pen-drawings screen-change 0\n"), std::string::npos) << "no stroke was left open";
   EXPECT_NE(r.out.find("pen-drawings pen 1 new 0\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("pen-drawings delete-free 1\npen-drawings delete-free 0\n"), std::string::npos) << r.out;
   const std::string before = page("before");

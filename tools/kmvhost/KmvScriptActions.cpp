@@ -764,9 +764,10 @@ KmvActionResult queryPenData(KmvScriptContext& run) {
   return KmvActionResult::done();
 }
 
-// pen-drawings commit|delete-show|delete-free: commits the new pen drawings
-// (pen mode 23), or deletes the strokes of a slide show or the ink of free
-// drawing, printing the engine's answer.
+// pen-drawings commit|delete-show|delete-free|screen-change: commits the new
+// pen drawings (pen mode 23), deletes the strokes of a slide show or the ink
+// of free drawing, or ends the stroke in progress as a screen change does,
+// printing the engine's answer.
 KmvActionResult penDataCommand(KmvScriptContext& run, int64_t which) {
   if (which == 0) {
     RawRecord mode(kPenMode);
@@ -781,6 +782,12 @@ KmvActionResult penDataCommand(KmvScriptContext& run, int64_t which) {
     return KmvActionResult::done();
   }
   using Del = int32_t (*)();
+  if (which == 3) {
+    auto commit = reinterpret_cast<Del>(run.engine().symbol("KrCommitPenDataForChangeScreen"));
+    if (commit == nullptr) return KmvActionResult::notDone("the library has no KrCommitPenDataForChangeScreen");
+    std::fprintf(run.out(), "pen-drawings screen-change %d\n", commit());
+    return KmvActionResult::done();
+  }
   auto del = reinterpret_cast<Del>(run.engine().symbol("KrDeletePenDataForFreeDraw"));
   if (del == nullptr) return KmvActionResult::notDone("the library has no KrDeletePenDataForFreeDraw");
   std::fprintf(run.out(), "pen-drawings delete-free %d\n", del());
@@ -1440,7 +1447,7 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        }},
 
       {"pen-drawings",
-       {{A::kChoice, "COMMAND", false, 0, 0, "commit|delete-show|delete-free"}},
+       {{A::kChoice, "COMMAND", false, 0, 0, "commit|delete-show|delete-free|screen-change"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return penDataCommand(run, a[0].number); }},
 
       {"pen-draw-mode",
