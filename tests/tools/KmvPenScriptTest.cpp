@@ -75,10 +75,15 @@ TEST_F(KmvHostPen, HostileStrokesStayBounded) {
       << many << "\nstroke 300 300\nstroke 65535 65535 65000 65000\n"
       << "pen eraser\nstroke 0 0 65535 65535\n"
       << kAt100 << "pen pencil 0000FF 40\nstroke 100 600 300 650\n"
-      << "render after 1\n";
+      << "render after 1\n"
+      // The pen tool turns the same strokes into shapes on the page.
+      << kAt100 << "pen tool 000000 14400\n"
+      << many << "\nstroke 300 300\nstroke 65535 65535 65000 65000\n"
+      << "render shapes 1\n";
   const HostRun r = runHost(dir(), "--script hostile.kmv " + quote(corpus("docx/Headers.docx")));
   ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
   EXPECT_FALSE(page("after").empty());
+  EXPECT_FALSE(page("shapes").empty());
   std::ofstream(dir() + "/colour.kmv") << "pen pen red\n";
   const HostRun bad =
       runHost(dir(), "--strict --script colour.kmv " + quote(corpus("docx/Headers.docx")));
