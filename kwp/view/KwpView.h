@@ -643,7 +643,10 @@ class KwpView {
   int32_t penToolStep(KrPainter* device, const int32_t* xs, const int32_t* ys, int32_t count,
                       bool dot);
   // The release of the pen tool: its last step (a dot when the pointer did
-  // not move). The stroke's points stay in penStrokePoints.
+  // not move), then the stroke becomes its shape on the page
+  // (createPenToolShape, one undo step), or with the document's free-draw
+  // kind finishes that free drawing (finishFreeDraw). The stroke's screen
+  // points stay in penStrokePoints.
   int32_t finishPenTool(KrPainter* device, KwpPointerState* record);
   KwpPage* penStrokePage = nullptr;  // borrowed
   KrPoint penStrokeStart;
