@@ -449,6 +449,12 @@ class KwpDoc {
   // Bit 3 (kPenMarksHidden): the pen's marks are hidden.
   static constexpr uint8_t kPenMarksHidden = 0x08;
   uint8_t m_nPenDisplay = 0;
+  // The free drawing the pen tool finishes (0 none, 1 the straight-line
+  // tool: a stroke of two points becomes a line) and the pen preset (1 to
+  // 66, 0 none) whose colour it takes.
+  int32_t m_nFreeDrawKind = 0;
+  int32_t m_nPenPresetIndex = 0;
+  int32_t m_nFreeDrawWord = 0;
   KwpObject* m_pDrawingFormats;  // owned
   int32_t m_nCompatLevel;
   class KrDocProperties* m_pProps;  // the summary record, owned; made on first use

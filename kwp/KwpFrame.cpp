@@ -128,6 +128,7 @@ void KwpFrame::init() {
   m_extents = KrRect(0, 0, 0, 0);
   m_nAutoSize = 0;
   m_bGrown = 0;
+  m_nPenFlags = 0;
   m_bContentBorrowed = 0;
   m_bFormatBorrowed = 0;
   m_nContentType = 0;
@@ -214,6 +215,7 @@ void KwpFrame::copyFrom(const KwpFrame& s) {
   m_nVideoCover = s.m_nVideoCover;
   m_nAutoSize = s.m_nAutoSize;
   m_bGrown = s.m_bGrown;
+  m_nPenFlags = s.m_nPenFlags;
   m_name = s.m_name;
   m_nWrapWord = s.m_nWrapWord;
   m_altText = s.m_altText;

@@ -539,6 +539,13 @@ class KwpFrame : public KwpObject {
   KrRect m_extents;
   uint8_t m_nAutoSize;  // text boxes: 0 none, 1 the box fits its text, 2 the text fits the box
   uint8_t m_bGrown;     // an auto-size text box grew for its text and fits it afterwards
+  // Pen flags: bit 0 a new pen drawing (not yet committed), bit 1 a pen
+  // drawing (a shape the pen tool or a free drawing made), bit 2 drawn
+  // during a slide show.
+  static constexpr uint8_t kPenNew = 0x01;
+  static constexpr uint8_t kPenDrawing = 0x02;
+  static constexpr uint8_t kPenShowStroke = 0x04;
+  uint8_t m_nPenFlags = 0;
 
  private:
   void destroyOwned();

@@ -269,6 +269,11 @@ void KwpFrame::draw(void* viewArg, KrPainter* painter, const KrRect* clip) {
   KwpDoc* doc = KwpDoc::current();
   if (doc == nullptr || painter == nullptr) return;
   if (!isVisibleIn(view, clip)) return;
+  // While the pen's marks are hidden its ink and drawings are not painted.
+  if ((doc->m_nPenDisplay & KwpDoc::kPenMarksHidden) != 0 &&
+      (m_nType == kKwpFrameInk || (m_nPenFlags & kPenDrawing) != 0)) {
+    return;
+  }
   KIB_TRY(KrGetContext()) {
     KrRect dev;
     getDeviceRect(&dev);

@@ -8,7 +8,9 @@
 #include "common/KrMath.h"
 #include "graphics/KrPainter.h"
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
 #include "kwp/KwpPage.h"
+#include "kwp/KwpUndoManager.h"
 #include "kwp/view/KwpInkContent.h"
 #include "kwp/view/KwpView.h"
 #include "viewer/KrCommandCore_p.h"
@@ -16,6 +18,7 @@
 #include "viewer/KrDocView.h"
 #include "viewer/KrEngineCommand.h"
 #include "viewer/KrHostCallPosters.h"
+#include "viewer/KrPenDataEntries.h"
 #include "viewer/KrViewEntryNeeds.h"
 #include "viewer/PaintKwp.h"
 #include "viewer/PaintKwpMarking.h"
@@ -71,7 +74,11 @@ int32_t ViewerPenMode(KrDocView* view, int32_t mode, int32_t flag) {
     doc->m_nPenState |= KwpDoc::kPenStateDraw;
   }
   if (!PenOn(doc)) return 0;
-  if (mode == 23) return 1;
+  // 23 commits the new pen drawings (outside a slide show).
+  if (mode == 23) {
+    if (!doc->m_view.showRunning()) doc->m_view.clearPenFlags(KwpFrame::kPenNew);
+    return 1;
+  }
   KwpView& kv = doc->m_view;
   doc->requestRedraw(nullptr, false);
   if (mode >= 1 && mode <= 9 && flag != 0) {
@@ -167,7 +174,15 @@ int32_t ViewerPenOperation(KrDocView* view, int32_t code, KrEngineCommand* comma
 void ViewerPenClearAll(KrDocView* view) {
   KwpDoc* doc = KwpDoc::current();
   if (doc == nullptr || view == nullptr || !PenOn(doc)) return;
-  doc->m_view.clearInkOnPage();
+  KwpView& kv = doc->m_view;
+  kv.clearInkOnPage();
+  // The pen's own shapes on the page: the new ones, or in a slide show the
+  // show's.
+  const uint8_t mask = kv.showRunning() ? KwpFrame::kPenShowStroke : KwpFrame::kPenNew;
+  if (kv.removePenFrames(mask, doc->getPageAt(kv.currentPage)) > 0 &&
+      (doc->m_undo.canUndo() || doc->m_undo.canRedo())) {
+    doc->m_undo.resetUndoData();
+  }
   UpdateObjectInfo_KWP();
 }
 
@@ -190,30 +205,44 @@ void ViewerPenPoints(KrDocView* view, KrEngineCommand* command) {
   kv.addInkPoints(xs, ys, pressures, times, n);
 }
 
+// Every pen drawing goes: the ink and the pen tool's shapes. The undo steps
+// that would bring them back or take them out go too.
 int32_t ViewerEraseAllPen(KrDocView* view) {
   KwpDoc* doc = KwpDoc::current();
   if (doc == nullptr || view == nullptr) return 0;
-  doc->m_view.deleteAllInk();
+  const int32_t removed = doc->m_view.deleteAllInk() + doc->m_view.removePenFrames(KwpFrame::kPenDrawing);
+  if (removed > 0 && (doc->m_undo.canUndo() || doc->m_undo.canRedo())) doc->m_undo.resetUndoData();
   return 1;
 }
 
 // A screen change ends the stroke in progress where it last was, as a
 // release there.
 void ViewerSetPenViewMode(KrDocView* view, int32_t, KrEngineCommand*, int32_t) {
+  CommitPenStroke_KWP(view);
+}
+
+int32_t CommitPenStroke_KWP(KrDocView* view) {
   KwpDoc* doc = KwpDoc::current();
-  if (doc == nullptr || view == nullptr || !PenOn(doc)) return;
+  if (doc == nullptr || view == nullptr || !PenOn(doc)) return 0;
   KwpView& kv = doc->m_view;
-  if (!StrokeInProgress(kv)) return;
+  const bool penTool = kv.pointerMode == kPenToolMode && kv.pointerState == 9;
+  if (!StrokeInProgress(kv) && !penTool) return 0;
   KwpPointerState& rec = kv.pointerRecord;
   rec.currentPoint = kv.dragCur;
   rec.message = kKwpMsgRelease;
   rec.extra1 = 0;
   rec.extra2 = 255;
+  int32_t result = 0;
   if (kv.pointerMode == kFreeDrawMode && kv.pointerState == 9) {
-    kv.finishFreeDrawing(ScreenPainter(view), &rec);
+    result = kv.finishFreeDrawing(ScreenPainter(view), &rec);
+  } else if (penTool) {
+    result = kv.finishPenTool(ScreenPainter(view), &rec);
   } else {
     kv.ink->endDraw();
   }
+  view->m_nSavedScrollX = 0;
+  view->m_nSavedScrollY = 0;
+  return result;
 }
 
 // The host's lasso path: the floating objects of the page under its first

@@ -36,6 +36,7 @@
 #include "viewer/KrDocView.h"
 #include "viewer/KrEngineCommand.h"
 #include "viewer/KrHostMessagePosters.h"
+#include "viewer/KrPenDataEntries.h"
 #include "viewer/PaintKwp.h"
 #include "viewer/PaintKwpNeeds.h"
 #include "viewer/PaintKwp_p.h"
@@ -215,6 +216,8 @@ int32_t SaveDocument_KWP(KrDocView* view, const KrEngineCommand* command) {
   if (pdfDocument && ext.find(".pdf") != std::string::npos) return SavePdfDocument(command, path);
   KwpDoc* doc = KwpDoc::current();
   if (doc == nullptr || ctx == nullptr) return 0;
+  // The strokes of a running slide show are kept as they are.
+  FinishSlidePen_KWP();
   doc->m_nLoadStatus = 0;
   SetActivity(kActivitySaving);
   KwpAdvanceProgress(5);

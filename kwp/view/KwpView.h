@@ -643,7 +643,10 @@ class KwpView {
   int32_t penToolStep(KrPainter* device, const int32_t* xs, const int32_t* ys, int32_t count,
                       bool dot);
   // The release of the pen tool: its last step (a dot when the pointer did
-  // not move). The stroke's points stay in penStrokePoints.
+  // not move), then the stroke becomes its shape on the page
+  // (createPenToolShape, one undo step), or with the document's free-draw
+  // kind finishes that free drawing (finishFreeDraw). The stroke's screen
+  // points stay in penStrokePoints.
   int32_t finishPenTool(KrPainter* device, KwpPointerState* record);
   KwpPage* penStrokePage = nullptr;  // borrowed
   KrPoint penStrokeStart;
@@ -1212,4 +1215,33 @@ class KwpView {
   void finishInsertion(KwpLine* first, KwpLine* last, bool relayout, int32_t kind, bool full);
   // Runs one history command (0 undo, 1 redo, 2 cancel).
   int32_t runHistoryCommand(int32_t which);
+
+ public:
+  // ---- the shapes the pen tool leaves (KwpViewShowPen.cpp) ----
+  // The frame of the pen tool's finished stroke (penStrokePoints, screen
+  // points, taken into twips on penStrokePage): with dot an ellipse filled
+  // in the pen's colour over the dot's corners, else a smooth open freeform
+  // outlined with the pen's colour and width. Flagged a new pen drawing;
+  // not yet in the document. Null without a stroke of two points.
+  KwpFrame* createPenToolShape(bool dot);
+  // Puts a pen drawing into the document on the page: floating list, page,
+  // anchor, an undo step taking it out again (none during a slide show).
+  void commitPenFrame(KwpPage* page, KwpFrame* frame);
+  // Gives every frame of the ring the quick style of the pen preset; none
+  // for preset 0.
+  void applyPenPresetToRing(KwpObjRing* ring, int32_t presetIndex);
+  // Finishes a free drawing of the document's free-draw kind from the
+  // record's screen points on its hit page: two points of the straight-line
+  // tool (kind 1) make a line, anything else a freeform of the stroke. The
+  // new frame is a pen drawing and joins the selection; the kind, the pen
+  // tool and the preset are reset. False without a page, outside a drawing
+  // gesture and the pen tool, without a kind or with fewer than two points.
+  bool finishFreeDraw(KwpPointerState* record, bool highlighter);
+  // The floating frames whose pen flags (KwpFrame::m_nPenFlags) meet mask
+  // (those of `page` only, when given) leave the document and the
+  // selection: the number removed.
+  int32_t removePenFrames(uint8_t mask, const KwpPage* page = nullptr);
+  // Clears the pen flags of mask from every floating frame: the number of
+  // frames that had one.
+  int32_t clearPenFlags(uint8_t mask);
 };

@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <new>
 
+#include "common/KrEngineContext.h"
 #include "graphics/KrPainter.h"
+#include "kwp/KwpEngineLinks.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameList.h"
+#include "kwp/KwpLine.h"
 #include "kwp/KwpObjRing.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpTableUndo.h"
@@ -42,6 +45,13 @@ KrPainter* usable(KrPainter* target) {
 KwpInkContent* inkOf(KwpFrame* f) {
   return f != nullptr && f->m_nType == kKwpFrameInk ? static_cast<KwpInkContent*>(f->content())
                                                     : nullptr;
+}
+
+// A frame anchored in a line of a table cell's text.
+bool anchoredInCell(const KwpFrame* f) {
+  if (f->m_pCell != nullptr) return true;
+  const KwpFrame* owner = f->m_pAnchorLine != nullptr ? f->m_pAnchorLine->ownerFrame() : nullptr;
+  return owner != nullptr && owner->m_nType == kKwpFrameCell;
 }
 
 }  // namespace
@@ -159,6 +169,17 @@ int32_t KwpView::eventCreatePenDrawForDragged(KrPainter* target, KwpPointerState
       }
     }
     lassoSelect(editPage, b);
+    if (lassoLimitReached != 0) KwpPostCoreNotify(1);
+    // Outside multi-selection, objects in line with the text leave a
+    // selection of several, in ring order, until fewer than two remain.
+    KwpObjRing& selection = m_pDoc->m_selFrames;
+    if (!isMultiSelect()) {
+      for (KwpObjNode* n = selection.firstNode(); n != nullptr && selection.getCount() > 1;) {
+        KwpObjNode* next = selection.nextNode(n);
+        if (n->item != nullptr && n->item->isInline()) selection.remove(n->item);
+        n = next;
+      }
+    }
   }
   if (kwpview::InkSelection(m_pDoc)) {
     redrawKind = 1;
@@ -189,7 +210,8 @@ int32_t KwpView::finishFreeDrawing(KrPainter* target, KwpPointerState* record) {
   frame->setPage(editPage, 0);
   frame->m_pAnchorLine = editPage->getFirstTextLine();
   frame->m_nAnchorIndex = 0;
-  // Strokes on a slide during its show are no undo steps.
+  // Strokes on a slide during its show are the show's, and no undo steps.
+  if (showRunning()) frame->m_nPenFlags = static_cast<uint8_t>(frame->m_nPenFlags | KwpFrame::kPenShowStroke);
   if (KwpTableUndo::enabled() && !showRunning()) {
     // Undo takes the new frame out of the document again.
     KwpUndoTableAdded* r = KwpUndoTableAdded::capture(m_pDoc, frame);
@@ -343,6 +365,8 @@ int32_t KwpView::lassoSelectIn(KwpPage* page, const PenRegion& region, const KrR
   const krskia::SkiaIRect lassoBox = krskia::SkiaIRect::make(bounds.left, bounds.top, bounds.right + 1,
                                                              bounds.bottom + 1);
   int32_t selected = 0;
+  const int32_t format = KrGetFileFormat();
+  const bool wordFormat = format == 3 || format == 15;
   for (KwpFrame* f = list.first(); f != nullptr; f = list.next(f)) {
     if (f->getPage() != page) continue;
     const uint8_t t = f->m_nType;
@@ -368,12 +392,15 @@ int32_t KwpView::lassoSelectIn(KwpPage* page, const PenRegion& region, const KrR
           t == kKwpFrameTable || t == kKwpFrameCell) {
         continue;
       }
+      // In Word files what is anchored in a table's cell stays with the table.
+      if (wordFormat && anchoredInCell(f)) continue;
       if (selection.getCount() > 1 && f->isInline()) break;
+      // At most ten objects; ink taken together has no limit.
+      if (selection.getCount() > 9) {
+        lassoLimitReached = 1;
+        break;
+      }
       take = lasso.intersects(box);
-    }
-    if (selection.getCount() > 9) {
-      lassoLimitReached = 1;
-      break;
     }
     if (!take || selection.findNode(f) != nullptr) continue;
     selection.append(f);
@@ -391,4 +418,38 @@ int32_t KwpView::lassoSelectIn(KwpPage* page, const PenRegion& region, const KrR
   }
   if (selected > 0) redrawKind = 1;
   return selected;
+}
+
+int32_t KwpView::removePenFrames(uint8_t mask, const KwpPage* page) {
+  if (m_pDoc == nullptr || mask == 0) return 0;
+  int32_t removed = 0;
+  KwpFrameList& list = m_pDoc->m_floatFrames;
+  for (KwpFrame* f = list.first(); f != nullptr;) {
+    KwpFrame* next = list.next(f);
+    if ((f->m_nPenFlags & mask) != 0 && (page == nullptr || f->getPage() == page)) {
+      m_pDoc->m_selFrames.remove(f);
+      m_pDoc->m_caret.forgetFrame(f);
+      list.remove(f);
+      ++removed;
+    }
+    f = next;
+  }
+  if (removed > 0) {
+    m_pDoc->setModified(true);
+    m_pDoc->requestRedraw(nullptr, false);
+    redrawKind = 1;
+  }
+  return removed;
+}
+
+int32_t KwpView::clearPenFlags(uint8_t mask) {
+  if (m_pDoc == nullptr) return 0;
+  int32_t cleared = 0;
+  const KwpFrameList& list = m_pDoc->m_floatFrames;
+  for (KwpFrame* f = list.first(); f != nullptr; f = list.next(f)) {
+    if ((f->m_nPenFlags & mask) == 0) continue;
+    f->m_nPenFlags = static_cast<uint8_t>(f->m_nPenFlags & ~mask);
+    ++cleared;
+  }
+  return cleared;
 }

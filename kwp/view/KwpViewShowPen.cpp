@@ -5,16 +5,24 @@
 // stroke again over a clean background and smoothed edges never build up.
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "common/KrHeap.h"
 #include "common/KrMath.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
+#include "graphics/shape/KrFillFormat.h"
+#include "graphics/shape/KrShape.h"
 #include "image/KrDib.h"
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpObjRing.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpPolyShape.h"
+#include "kwp/KwpTableUndo.h"
+#include "kwp/KwpUndoManager.h"
 #include "kwp/view/KwpInkContent.h"
 #include "kwp/view/KwpSlideShow.h"
 #include "kwp/view/KwpView.h"
@@ -207,6 +215,7 @@ int32_t KwpView::penToolStep(KrPainter* device, const int32_t* xs, const int32_t
     d->selectBrush(oldBrush);
   } else {
     KrPen p(1, width, r, g, b);
+    p.m_nAlpha = static_cast<uint8_t>(std::clamp(pen.alpha, 0, 255));
     KrPen* oldPen = d->selectPen(&p);
     drawFreehandStroke(d, penStrokePoints);
     d->selectPen(oldPen);
@@ -227,10 +236,170 @@ int32_t KwpView::finishPenTool(KrPainter* device, KwpPointerState* record) {
   } else {
     penToolStep(device, xs, ys, 1, false);
   }
+  // A free drawing of the document's kind finishes into its own shape.
+  if (m_pDoc->m_nFreeDrawKind != 0 && !tap) {
+    if (record->hitPage == nullptr) record->hitPage = penStrokePage;
+    record->points = penStrokePoints;
+    const bool highlighter = m_pDoc->m_pen.mode == KwpInkContent::kHighlighter;
+    const bool done = finishFreeDraw(record, highlighter);
+    penStepPoints.clear();
+    return done ? 1 : 0;
+  }
   prevPointerState = pointerState;
   pointerState = 0;
   record->movedMark = 0;
-  // What the tool drew stays on the screen until the view repaints.
+  // What the tool drew stays on the screen until the view repaints; the
+  // stroke becomes a shape on its page.
   penStepPoints.clear();
+  KwpFrame* frame = createPenToolShape(tap);
+  if (frame != nullptr) {
+    commitPenFrame(penStrokePage, frame);
+    redrawKind = 1;
+  }
   return 1;
+}
+
+// ---- the shapes the pen tool leaves ----
+
+namespace {
+
+constexpr int32_t kPresentationDoc = 3;
+constexpr int32_t kEllipsePreset = 3;
+constexpr int32_t kStraightLinePreset = 32;
+// The colours of a free drawing in presentation editing: the pen and the
+// highlighter (its outline and the second colour of its mark).
+constexpr uint32_t kSlidePenColour = 0xBB7E4A;
+constexpr uint32_t kSlideHighlighterColour = 0x8A5D38;
+constexpr int32_t kHighlighterPercent = 40;
+
+// Screen points of the pen stroke as twips on its page.
+std::vector<KrPoint> toPage(const KwpView& view, const KwpPage* page, const std::vector<KrPoint>& screen) {
+  std::vector<KrPoint> out;
+  out.reserve(screen.size());
+  for (KrPoint p : screen) {
+    view.screenToDocPoint(page, &p);
+    out.push_back(p);
+  }
+  return out;
+}
+
+}  // namespace
+
+KwpFrame* KwpView::createPenToolShape(bool dot) {
+  if (m_pDoc == nullptr || penStrokePage == nullptr || penStrokePoints.size() < 2) return nullptr;
+  const KwpDoc::PenSettings& pen = m_pDoc->m_pen;
+  const std::vector<KrPoint> points = toPage(*this, penStrokePage, penStrokePoints);
+  KwpFrame* frame = nullptr;
+  if (dot) {
+    // The dot's two corners span a filled ellipse in the pen's colour and
+    // alpha, without an outline.
+    frame = createShapeFrame(penStrokePage, points.data(), 2, kEllipsePreset, false);
+    KrShapeFormat* format = frame != nullptr ? frame->getShapeFormat() : nullptr;
+    if (format == nullptr) {
+      delete frame;
+      return nullptr;
+    }
+    KrFillFormat solid(kFillSolid);
+    solid.setColor(pen.colour & 0x00FFFFFFu);
+    solid.m_nAlpha = std::clamp(pen.alpha, 0, 255);
+    format->setFill(solid);
+    format->m_line.m_nWidth = 0;
+    format->m_line.m_nStyle = 0;
+  } else {
+    // The stroke as the screen showed it: a smooth open freeform through
+    // its points, outlined with the pen.
+    frame = createFreeform(penStrokePage, points.data(), static_cast<int32_t>(points.size()), true, false);
+    KrShapeFormat* format = frame != nullptr ? frame->getShapeFormat() : nullptr;
+    if (format == nullptr) {
+      delete frame;
+      return nullptr;
+    }
+    format->m_line.m_crColor = pen.colour & 0x00FFFFFFu;
+    format->m_line.m_nWidth = std::max(pen.width, 1);
+    format->m_line.m_nAlpha = std::clamp(pen.alpha, 0, 255);
+  }
+  frame->m_nCreationPage = penStrokePage->m_nPageNumber;
+  frame->m_nPenFlags = static_cast<uint8_t>(KwpFrame::kPenNew | KwpFrame::kPenDrawing |
+                                            (showRunning() ? KwpFrame::kPenShowStroke : 0));
+  return frame;
+}
+
+void KwpView::commitPenFrame(KwpPage* page, KwpFrame* frame) {
+  m_pDoc->m_floatFrames.insertByOrder(frame, kKwpOrderAppend);
+  frame->setPage(page, 0);
+  frame->m_pAnchorLine = page->getFirstTextLine();
+  frame->m_nAnchorIndex = 0;
+  // Strokes on a slide during its show are no undo steps.
+  if (KwpTableUndo::enabled() && !showRunning()) {
+    KwpUndoTableAdded* r = KwpUndoTableAdded::capture(m_pDoc, frame);
+    if (r == nullptr || !m_pDoc->m_undo.record(kKwpUndoTableAdded, r)) m_pDoc->m_undo.resetUndoData();
+  }
+  m_pDoc->setModified(true);
+  KrRect area = frame->m_rect;
+  area.left -= 400, area.top -= 400, area.right += 400, area.bottom += 400;
+  docToScreenRect(page, &area);
+  m_pDoc->requestRedraw(&area, false);
+}
+
+void KwpView::applyPenPresetToRing(KwpObjRing* ring, int32_t presetIndex) {
+  if (ring == nullptr || presetIndex == 0) return;
+  for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+    if (n->item != nullptr) n->item->applyShapeStyle(presetIndex);
+  }
+}
+
+bool KwpView::finishFreeDraw(KwpPointerState* record, bool highlighter) {
+  if (m_pDoc == nullptr || record == nullptr || record->hitPage == nullptr) return false;
+  if ((pointerState != 9 && pointerMode != 13) || m_pDoc->m_nFreeDrawKind == 0 || record->points.size() < 2) {
+    return false;
+  }
+  KwpPage* page = record->hitPage;
+  prevPointerState = pointerState;
+  pointerState = 0;
+  redrawKind = 0;
+  record->movedMark = 0;
+  currentPage = page->m_nPageNumber;
+  // The line: the pen's colour; in presentation editing the slide pen's
+  // (or the highlighter's, translucent); a pen preset's colour over both.
+  uint32_t colour = m_pDoc->m_pen.colour & 0x00FFFFFFu;
+  int32_t alpha = 255;
+  if (m_pDoc->m_nDocType == kPresentationDoc) {
+    colour = highlighter ? kSlideHighlighterColour : kSlidePenColour;
+    if (highlighter) alpha = kHighlighterPercent * 255 / 100;
+  }
+  if (m_pDoc->m_nPenPresetIndex != 0) colour = penColorFromIndex(m_pDoc->m_nPenPresetIndex);
+  const int32_t width = std::max(m_pDoc->m_pen.width, 1);
+  // Both forms want the stroke in twips on its page.
+  std::vector<KrPoint> points = toPage(*this, page, record->points);
+  KwpFrame* frame = nullptr;
+  if (m_pDoc->m_nFreeDrawKind == 1 && points.size() == 2) {
+    frame = createShapeFrame(page, points.data(), 2, kStraightLinePreset, true);
+  } else {
+    record->points.swap(points);
+    frame = createFreeformFromStroke(page, record);
+  }
+  record->points.clear();
+  KrShapeFormat* format = frame != nullptr ? frame->getShapeFormat() : nullptr;
+  if (frame != nullptr && format == nullptr) {
+    delete frame;
+    frame = nullptr;
+  }
+  if (frame != nullptr) {
+    format->m_line.m_crColor = colour;
+    format->m_line.m_nWidth = width;
+    format->m_line.m_nAlpha = alpha;
+    frame->m_nCreationPage = page->m_nPageNumber;
+    frame->m_nPenFlags = static_cast<uint8_t>(KwpFrame::kPenNew | KwpFrame::kPenDrawing |
+                                              (showRunning() ? KwpFrame::kPenShowStroke : 0));
+    commitPenFrame(page, frame);
+    m_pDoc->m_selFrames.append(frame);
+    if (highlighter) applyPenPresetToRing(&m_pDoc->m_selFrames, m_pDoc->m_nPenPresetIndex);
+  }
+  pointerMode = 0;
+  m_pDoc->m_nFreeDrawKind = 0;
+  m_pDoc->m_pen.mode = 0;
+  m_pDoc->m_nPenPresetIndex = 0;
+  m_pDoc->m_nFreeDrawWord = 0;
+  redrawKind = 16;
+  return true;
 }

@@ -75,10 +75,15 @@ TEST_F(KmvHostPen, HostileStrokesStayBounded) {
       << many << "\nstroke 300 300\nstroke 65535 65535 65000 65000\n"
       << "pen eraser\nstroke 0 0 65535 65535\n"
       << kAt100 << "pen pencil 0000FF 40\nstroke 100 600 300 650\n"
-      << "render after 1\n";
+      << "render after 1\n"
+      // The pen tool turns the same strokes into shapes on the page.
+      << kAt100 << "pen tool 000000 14400\n"
+      << many << "\nstroke 300 300\nstroke 65535 65535 65000 65000\n"
+      << "render shapes 1\n";
   const HostRun r = runHost(dir(), "--script hostile.kmv " + quote(corpus("docx/Headers.docx")));
   ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
   EXPECT_FALSE(page("after").empty());
+  EXPECT_FALSE(page("shapes").empty());
   std::ofstream(dir() + "/colour.kmv") << "pen pen red\n";
   const HostRun bad =
       runHost(dir(), "--strict --script colour.kmv " + quote(corpus("docx/Headers.docx")));
@@ -210,6 +215,41 @@ TEST_F(KmvHostPen, TheInkLassoOfThePenDrawingModeGroupsStrokes) {
   EXPECT_NE(r.out.find("pen draw-mode 1 ink 1 hidden 0\nobject none\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("pen draw-mode 0 ink 1 hidden 1\npen draw-mode 0 ink 1 hidden 0\n"), std::string::npos)
       << r.out;
+}
+
+
+// The pen tool leaves its strokes on the page as shapes: they show in the
+// rendered page, count as new pen drawings until the pen commits them, hide
+// with the rest of the pen's marks and go again by undo; the ink of free
+// drawing is deleted on its own.
+TEST_F(KmvHostPen, PenToolStrokesBecomeShapesThatHideCommitAndUndo) {
+  const std::string doc = dir() + "/tool.txt";
+  std::ofstream(doc) << kPenText;
+  std::ofstream(dir() + "/tool.kmv")
+      << "render before 1\nquery pen-drawings\n"
+      << kAt100 << "pen tool 0000FF 60\nstroke 150 300 250 340 350 300 450 340\n"
+      << "render drawn 1\nquery pen-drawings\npen-drawings screen-change\n"
+      << "pen mark\nmarking toggle\nrender hidden 1\nmarking toggle\nrender shown 1\n"
+      << "pen-drawings commit\nquery pen-drawings\n"
+      << "pen off\nundo\nrender undone 1\n"
+      << kAt100 << "pen pen FF0000 60\nstroke 150 500 450 520\nrender ink 1\n"
+      << "pen-drawings delete-free\npen-drawings delete-free\nrender inkless 1\n";
+  const HostRun r = runHost(dir(), "--strict --script tool.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  const size_t none = r.out.find("pen-drawings pen 0 new 0\n");
+  EXPECT_NE(none, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("pen-drawings pen 1 new 1\n", none), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("pen-drawings screen-change 0\n"), std::string::npos) << "no stroke was left open";
+  EXPECT_NE(r.out.find("pen-drawings pen 1 new 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("pen-drawings delete-free 1\npen-drawings delete-free 0\n"), std::string::npos) << r.out;
+  const std::string before = page("before");
+  ASSERT_FALSE(before.empty());
+  EXPECT_TRUE(page("drawn") != before) << "the pen tool's shape shows";
+  EXPECT_TRUE(page("hidden") == before) << "hidden with the pen's marks";
+  EXPECT_TRUE(page("shown") == page("drawn"));
+  EXPECT_TRUE(page("undone") == before) << "the shape was one undo step";
+  EXPECT_TRUE(page("ink") != before);
+  EXPECT_TRUE(page("inkless") == before) << "the ink went";
 }
 
 }  // namespace

@@ -253,7 +253,7 @@ const char* formatName(int code) {
 constexpr const char* kQueries =
     "pages|page|zoom|kind|modified|selection|sheets|cell|comment|filter-items|chart-data|pdf-annotations|"
     "caret|char|para|touch|bookmarks|links|page-text|config|slideshow|slide|table|video|dualpos|handles|shape|"
-    "object|objects|marking|pen|attributes";
+    "object|objects|marking|pen|attributes|pen-drawings";
 // The queries that take numbers after their name.
 int queryNumbers(long which) { return which == 15 ? 2 : which == 17 || which == 18 ? 1 : 0; }
 // A query's number argument: digits only, at most 65535.
@@ -753,6 +753,47 @@ KmvActionResult queryPen(KmvScriptContext& run) {
   return KmvActionResult::done();
 }
 
+// query pen-drawings: with the pen on, whether the document holds pen drawings
+// (shapes of the pen tool) and whether one of them is new.
+KmvActionResult queryPenData(KmvScriptContext& run) {
+  using Get = int32_t (*)();
+  auto pen = reinterpret_cast<Get>(run.engine().symbol("KrIsPenData"));
+  auto fresh = reinterpret_cast<Get>(run.engine().symbol("KrIsNewPenData"));
+  if (pen == nullptr || fresh == nullptr) return KmvActionResult::notDone("the library has no pen-data queries");
+  std::fprintf(run.out(), "pen-drawings pen %d new %d\n", pen(), fresh());
+  return KmvActionResult::done();
+}
+
+// pen-drawings commit|delete-show|delete-free|screen-change: commits the new
+// pen drawings (pen mode 23), deletes the strokes of a slide show or the ink
+// of free drawing, or ends the stroke in progress as a screen change does,
+// printing the engine's answer.
+KmvActionResult penDataCommand(KmvScriptContext& run, int64_t which) {
+  if (which == 0) {
+    RawRecord mode(kPenMode);
+    mode.put16(2, 23);
+    return run.send(mode.bytes);
+  }
+  if (which == 1) {
+    using Del = int32_t (*)(int32_t);
+    auto del = reinterpret_cast<Del>(run.engine().symbol("KrDeletePenDataForSlideShow"));
+    if (del == nullptr) return KmvActionResult::notDone("the library has no KrDeletePenDataForSlideShow");
+    std::fprintf(run.out(), "pen-drawings delete-show %d\n", del(run.session().currentPage()));
+    return KmvActionResult::done();
+  }
+  using Del = int32_t (*)();
+  if (which == 3) {
+    auto commit = reinterpret_cast<Del>(run.engine().symbol("KrCommitPenDataForChangeScreen"));
+    if (commit == nullptr) return KmvActionResult::notDone("the library has no KrCommitPenDataForChangeScreen");
+    std::fprintf(run.out(), "pen-drawings screen-change %d\n", commit());
+    return KmvActionResult::done();
+  }
+  auto del = reinterpret_cast<Del>(run.engine().symbol("KrDeletePenDataForFreeDraw"));
+  if (del == nullptr) return KmvActionResult::notDone("the library has no KrDeletePenDataForFreeDraw");
+  std::fprintf(run.out(), "pen-drawings delete-free %d\n", del());
+  return KmvActionResult::done();
+}
+
 // The annotation-edit record of KrEditPDFAnnotation (88 bytes).
 struct AnnotEdit {
   uint8_t reserved0[28];
@@ -1208,6 +1249,7 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          if (a[0].number == 28) return KmvQueryObjects(run);
          if (a[0].number == 29) return queryMarking(run, a[1], a[2]);
          if (a[0].number == 30) return queryPen(run);
+         if (a[0].number == 32) return queryPenData(run);
          if (a[0].number == 31) {
            if (a[1].present && a[1].text != "kind") return KmvActionResult::notDone("attributes takes only kind");
            return KmvQueryGrapAttr(run, a[1].present);
@@ -1403,6 +1445,10 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          for (int i = 0; i < 4; ++i) r.put32(4 + 4 * i, static_cast<int32_t>(a[i].number));
          return run.send(r.bytes);
        }},
+
+      {"pen-drawings",
+       {{A::kChoice, "COMMAND", false, 0, 0, "commit|delete-show|delete-free|screen-change"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return penDataCommand(run, a[0].number); }},
 
       {"pen-draw-mode",
        {{A::kInteger, "MODE", false, 0, 255}},

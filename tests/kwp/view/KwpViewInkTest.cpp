@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/KrEngineContext.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "kwp/KwpDoc.h"
@@ -16,6 +17,7 @@
 #include "kwp/KwpModelLinks_p.h"
 #include "kwp/KwpObjRing.h"
 #include "kwp/KwpPage.h"
+#include "kwp/KwpTable.h"
 #include "kwp/KwpUndoManager.h"
 #include "kwp/view/KwpInkContent.h"
 #include "kwp/view/KwpView.h"
@@ -332,6 +334,64 @@ TEST_F(KwpViewInkTest, ClearingInkFromThePageAndTheDocument) {
   EXPECT_EQ(view()->deleteAllInk(), left);
   EXPECT_TRUE(inkFrames().empty());
   EXPECT_EQ(view()->deleteAllInk(), 0);
+}
+
+
+// The lasso's further rules: outside multi-selection objects in line with
+// the text leave a selection of several; in Word files what is anchored in
+// a table's cell is no target; ink taken together has no limit of ten.
+TEST_F(KwpViewInkTest, TheLassoDropsInlineObjectsSkipsCellObjectsAndGroupsAnyInk) {
+  KwpFrame* inlined = shape(KrRect(100 * 15, 300 * 15, 120 * 15, 320 * 15));
+  inlined->m_nFlags1 = static_cast<uint8_t>(inlined->m_nFlags1 | 0x01);
+  KwpFrame* floating = shape(KrRect(140 * 15, 300 * 15, 160 * 15, 320 * 15));
+  const std::vector<KrPoint> around = {{90, 290}, {170, 290}, {170, 330}, {90, 330}, {90, 290}};
+  struct Case {
+    bool multi;
+    int32_t count;
+    bool inlineKept;
+  };
+  for (const Case& c : {Case{false, 1, false}, Case{true, 2, true}}) {
+    SCOPED_TRACE(c.multi);
+    view()->multiSelect = c.multi ? 1 : 0;
+    doc()->m_selFrames.clear(false);
+    usePen(KwpInkContent::kLasso);
+    stroke(around);
+    EXPECT_EQ(doc()->m_selFrames.getCount(), c.count);
+    EXPECT_NE(doc()->m_selFrames.findNode(floating), nullptr);
+    EXPECT_EQ(doc()->m_selFrames.findNode(inlined) != nullptr, c.inlineKept);
+  }
+  view()->multiSelect = 0;
+
+  // Anchored in a cell: no target in a DOCX file, a target elsewhere.
+  inlined->m_nFlags1 = static_cast<uint8_t>(inlined->m_nFlags1 & ~0x03);
+  KwpCell cell;
+  inlined->m_pCell = &cell;
+  for (const int32_t format : {15, 20}) {
+    SCOPED_TRACE(format);
+    KrSetFileFormat(format);
+    doc()->m_selFrames.clear(false);
+    usePen(KwpInkContent::kLasso);
+    stroke(around);
+    EXPECT_EQ(doc()->m_selFrames.findNode(inlined) != nullptr, format == 20);
+  }
+  inlined->m_pCell = nullptr;
+  KrSetFileFormat(0);
+
+  // Twelve strokes of ink under one ink lasso: one group of all twelve.
+  usePen(KwpInkContent::kPressurePen);
+  for (int i = 0; i < 12; ++i) stroke({{300 + 20 * i, 600}, {310 + 20 * i, 620}, {315 + 20 * i, 600}});
+  ASSERT_EQ(inkFrames().size(), 12u);
+  doc()->m_nPenDrawMode = 1;
+  doc()->m_selFrames.clear(false);
+  usePen(KwpInkContent::kLasso);
+  stroke({{290, 590}, {560, 590}, {560, 630}, {290, 630}, {290, 590}});
+  EXPECT_EQ(view()->lassoLimitReached, 0);
+  ASSERT_EQ(doc()->m_selFrames.getCount(), 1);
+  KwpFrame* g = doc()->m_selFrames.firstItem();
+  ASSERT_TRUE(g != nullptr && g->isGroup() && g->memberList() != nullptr);
+  size_t members = 0;
+  for (KwpFrame* m = g->memberList()->first(); m != nullptr; m = g->memberList()->next(m)) ++members;
+  EXPECT_EQ(members, 12u);
 }
 
 }  // namespace
