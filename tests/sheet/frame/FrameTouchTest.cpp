@@ -1177,3 +1177,44 @@ TEST_F(FrameTouchTest, FrozenPanesSplitTheLayoutTheOverlayAndTheObjectsShown) {
   window->setFrozenRows(0);
   window->setFrozenCols(0);
 }
+
+TEST_F(FrameTouchTest, AScreenChangeMakesThePendingSheetSwitchAndReadsTheSheetItShows) {
+  XlsxFixture f;
+  f.workbook = "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Two\" sheetId=\"2\" r:id=\"rId2\"/>"
+               "<sheet name=\"Three\" sheetId=\"3\" r:id=\"rId3\"/>";
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>",
+              "<sheetData><row r=\"1\"><c r=\"A1\"><v>2</v></c></row></sheetData>",
+              "<sheetData><row r=\"1\"><c r=\"A1\"><v>3</v></c></row></sheetData>"};
+  xlsFrame* frame = openPath(write(f, "frame-switch"), false);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->getCurrentSheetIndex(), 0);
+  ASSERT_EQ(frame->getSheetCount(), 3);
+  ASSERT_NE(frame->getBook()->getSheet(2), nullptr);
+  ASSERT_EQ(frame->getBook()->getSheet(2)->loaded, 0);  // not read yet
+  KrEngineContext* ctx = KrGetContext();
+  struct Case {
+    const char* what;
+    uint8_t pending;
+    int32_t index;
+    int32_t current;  // the sheet on view afterwards
+  };
+  const Case cases[] = {
+      {"no switch pending", 0, 2, 0},
+      {"a pending switch to a sheet not read yet", 1, 2, 2},
+      {"back to the first sheet", 1, 0, 0},
+      {"an index past the sheets switches nothing", 1, 7, 0},
+      {"nor does a negative one", 1, -1, 0},
+  };
+  for (const Case& c : cases) {
+    ctx->m_bPendingSheetSwitch = c.pending;
+    ctx->m_nPendingSheetIndex = c.index;
+    xlsHostView record;
+    frame->onScreenChange(&record, false, 600, 900);
+    EXPECT_EQ(frame->getCurrentSheetIndex(), c.current) << c.what;
+    EXPECT_EQ(ctx->m_bPendingSheetSwitch, 0) << c.what;
+    EXPECT_NE(frame->getCurrentSheet()->loaded, 0) << c.what;
+  }
+  // The sheet switched to was read: its cell is there.
+  const xlsCellRecord* cell = frame->getBook()->getSheet(2)->getCell(0, 0);
+  EXPECT_NE(cell, nullptr);
+}
