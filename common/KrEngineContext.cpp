@@ -230,6 +230,8 @@ void KrEngineContext::init(KrEventProcessFn callback) {
   m_nTextDocBgColour = 0xFFFFFF;
   m_nTextDocTextColour = 0;
   m_nTextDocWord = 0;
+  m_bPendingSheetSwitch = 0;
+  m_nPendingSheetIndex = -1;
   // The folder outlives a re-initialisation: it is removed only by the
   // clean-up that knows it was made by this context.
 

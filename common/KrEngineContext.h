@@ -279,6 +279,10 @@ struct KrEngineContext {
   uint32_t m_nTextDocBgColour;  // colours of plain-text documents
   uint32_t m_nTextDocTextColour;
   int32_t m_nTextDocWord;
+  // A sheet switch the workbook's screen change carries out (1 pending) and
+  // the sheet it asks for.
+  uint8_t m_bPendingSheetSwitch;
+  int32_t m_nPendingSheetIndex;
 };
 
 // Parts of the context that belong to higher subsystems. Each subsystem makes

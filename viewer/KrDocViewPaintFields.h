@@ -14,6 +14,7 @@ struct KrDocViewPaintFields {
   KrRect m_rcPartialCopy;
   uint8_t m_bReflow = 0;             // the reflow byte (the saved view-mode flag)
   int32_t m_nFitPageW = 0;           // page width in pixels at the whole-page fit zoom
+  float m_fFitRatio = 0.0f;          // page width over the fitted width, kept by a pivot
   int32_t m_nLastHit[2] = {-1, -1};  // last-hit indices, -1 whenever the screen changes
   uint8_t m_bPlayAniGif = 0;          // the host lets the document's animated pictures play
 };

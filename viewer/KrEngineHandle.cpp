@@ -6,7 +6,19 @@
 #include "viewer/KrDocView.h"
 #include "viewer/KrEngineStartup.h"
 #include "viewer/KrGUIEvent.h"
+#include "viewer/KrGuiEventHandlers_p.h"
 #include "viewer/KrGuiEventType.h"
+#include "viewer/KrHostMessagePosters.h"
+#include "viewer/KrScreenImages.h"
+#include "viewer/KrSheetQueries.h"
+#include "viewer/KrSlideShowDriving.h"
+#include "viewer/PaintKwp.h"
+#include "viewer/ViewerPaintAccess_p.h"
+#include "viewer/ViewerScreen.h"
+#include "viewer/ViewerZoom.h"
+#include "pdf/PdfViewer.h"
+#include "thread/KrEngineLoopThread.h"
+#include "thread/KrThreadManager.h"
 
 namespace {
 
@@ -73,13 +85,69 @@ void* KrPivotScreen(int32_t orientation, int32_t* width, int32_t* height,
                     KrEventProcessFn callback) {
   KrEngineContext* ctx = KrGetContext();
   if (!ctx) return nullptr;
+  const bool turned = ctx->m_nOrientation != static_cast<uint8_t>(orientation);
   ctx->m_nOrientation = static_cast<uint8_t>(orientation);
   KrDocView* doc = ctx->m_pDocument;
-  if (!doc || ViewerDocIsRestricted(doc)) return nullptr;
-  // Re-laying out and rendering the rotated screen belongs to the views and
-  // painters; without them nothing is rendered.
-  (void)width;
-  (void)height;
-  (void)callback;
-  return nullptr;
+  if (!doc || !width || !height) return nullptr;
+  const int32_t w = *width, h = *height;
+  const int32_t cls = KrGetDocumentClass(doc);
+  const bool timerCall = ctx->m_bTimerEngineCall != 0;
+  xlsFrame* sheet = cls == 2 ? ctx->m_pSheetFrame : nullptr;
+  const bool slides = cls == 3 && doc->m_nViewKind == 3;
+  if (sheet || slides) {
+    if (turned && !timerCall) {
+      const int32_t search = ctx->m_status.nSearchState;
+      if (search == 8193 || search == 8194) KrStopWorkerThread(2, 2);
+      // The view lays itself out for the turned screen.
+      if (sheet) {
+        KrSheetScreenChanged(w, h, doc->m_nZoom == ViewerGetFitZoom(doc, kViewerFitPage) ? 1 : 0);
+      } else {
+        const int32_t record[2] = {0, doc->m_nZoom};
+        PivotScreen_KWP(record);
+      }
+    }
+    if (slides && !timerCall) {
+      if (ViewerPivotScreen(doc, w, h) == 0) return nullptr;
+      uint8_t byte = 0;
+      return KrDrawDocumentImage(width, height, &byte);
+    }
+  }
+  if (ViewerDocIsRestricted(doc)) return nullptr;
+  // Background work stops before the layout changes.
+  if (KrIsSlideShowing() != 0) {
+    if (KrIsWorkerBusy(2)) KrStopWorkerThread(2, 2);
+  } else {
+    KrStopWorkerThread(1, 2);
+  }
+  // The view takes the new size; its pivot carries the zoom over (a
+  // fitted view stays fitted, one below the new fit zoom is raised to it).
+  if (ViewerPivotScreen(doc, w, h) == 0) return nullptr;
+  if (timerCall && ctx->m_nTimerEngineCallArg != 1 && ctx->m_nTimerEngineCallArg != 3 && ctx->m_nViewLock != 1)
+    return nullptr;
+  if (ViewerIsPdfDocument()) {
+    const int32_t scrollX = doc->m_nScrollX, scrollY = doc->m_nScrollY;
+    const int32_t pdfZoom = PdfViewerQuery(6, 0, 0, -1, nullptr);
+    if (pdfZoom > 0) doc->m_nZoom = pdfZoom;
+    doc->m_nScrollX = scrollX;
+    doc->m_nScrollY = scrollY;
+  }
+  void* pixels = nullptr;
+  if (cls >= 1 && cls <= 3) {
+    uint8_t byte = 0;
+    pixels = KrDrawDocumentImage(width, height, &byte);
+  } else {
+    pixels = KrDrawCurrentPage(width, height);
+  }
+  if (!pixels || timerCall) return pixels;
+  if (KrIsSlideShowing() != 0 && KrIsWorkerBusy(2)) KrStopWorkerThread(2, 2);
+  if (doc->m_nFitPageW > 0) doc->m_fFitRatio = static_cast<float>(doc->m_nPageW100) / doc->m_nFitPageW;
+  // The redraw of the turned screen runs on the engine thread.
+  kr_handlers::Command<20> redraw(2, KR_GUIEVENT_33, callback);
+  redraw.i32(0, w);
+  redraw.i32(4, h);
+  if (redraw.post() == kr_handlers::kOk && !KrIsWorkerBusy(0)) {
+    if (!ctx->m_bSuspended) NotifyHostBusy(true, 0, callback, 0);
+    if (KrThreadHolder* holder = KrNewEngineThread(ctx, 0)) KrStartEngineThread(KrContextThreadManager(ctx), holder);
+  }
+  return pixels;
 }

@@ -896,7 +896,9 @@ class xlsFrame {
   // the pane shows the record's zoom while the window lays itself out for
   // the new size and gets its own zoom back after. The painter takes the
   // record's resolution and zoom, the view its pending changes, and the
-  // screen is painted again. Nothing without a document window.
+  // screen is painted again. A sheet switch the engine context holds
+  // pending is made first and cleared after; the sheet on view is read
+  // again when it was released. Nothing without a document window.
   void onScreenChange(xlsHostView* view, bool fit, int32_t width, int32_t height);
   // A scroll-bar command for the sheet view (bar 0 vertical, 1
   // horizontal; codes as xlsSheetView::onScrollBar takes them): 1 when the

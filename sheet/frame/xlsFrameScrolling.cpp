@@ -3,12 +3,14 @@
 // extent of the frozen panes.
 #include <algorithm>
 
+#include "common/KrEngineContext.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/window/xlsSheetView.h"
+#include "sheet/xlsBook.h"
 #include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetObj.h"
@@ -143,6 +145,16 @@ int32_t xlsFrame::onViewResize(int32_t width, int32_t height, int32_t dpi, int32
 void xlsFrame::onScreenChange(xlsHostView* record, bool fit, int32_t width, int32_t height) {
   xlsSheetView* view = getSheetView();
   if (m_pDocWindow == nullptr || view == nullptr || record == nullptr) return;
+  // A sheet switch the engine holds back for the screen change goes first.
+  KrEngineContext* ctx = KrGetContext();
+  const bool switching = ctx != nullptr && ctx->m_bPendingSheetSwitch == 1;
+  if (switching && ctx->m_nPendingSheetIndex >= 0 && ctx->m_nPendingSheetIndex < getSheetCount())
+    setCurrentSheet(ctx->m_nPendingSheetIndex);
+  // The sheet on view is laid out again: one released under memory
+  // pressure (or never read) is read back first.
+  const int32_t current = getCurrentSheetIndex();
+  if (current >= 0 && getBook()->getSheet(current) != nullptr && getBook()->getSheet(current)->loaded == 0)
+    loadSheet(current, nullptr);
   xlsSheetWindow* pane = view->getSheet() != nullptr ? view->getSettings() : nullptr;
   int32_t saved = 0;
   if (pane != nullptr) {
@@ -162,6 +174,10 @@ void xlsFrame::onScreenChange(xlsHostView* record, bool fit, int32_t width, int3
   m_viewState.viewWidth = width;
   m_viewState.viewHeight = height;
   view->update();
+  if (switching) {
+    setCurrentSheet(getCurrentSheetIndex());
+    ctx->m_bPendingSheetSwitch = 0;
+  }
   if (fit && pane != nullptr) pane->setZoom(saved);
   m_painter.screenPicture().invalidate();
   redraw(false);

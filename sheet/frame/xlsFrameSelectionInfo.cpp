@@ -2,13 +2,16 @@
 // record the host reads from it: the drawn selection, its kind and size,
 // and the handle points.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostSelectionInfo.h"
 #include "sheet/frame/xlsSelectionOverlay.h"
 #include "sheet/paint/rclist.h"
+#include "sheet/paint/xlsPainter.h"
 #include "sheet/window/CellEditState.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetController.h"
@@ -49,6 +52,124 @@ KrRect Intersect(const KrRect& a, const KrRect& b) {
 }
 
 bool NonEmpty(const KrRect& r) { return r.right > r.left && r.bottom > r.top; }
+
+KrRect BoxOf(const std::vector<KrRect>& parts) {
+  KrRect box = parts.front();
+  for (const KrRect& r : parts)
+    box = KrRect(std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
+                 std::max(box.bottom, r.bottom));
+  return box;
+}
+
+// The rows (columns) one band of a pane layout shows: the frozen ones, or
+// those from the first scrolling index on; everything on an axis without a
+// frozen part (its frozen band is empty).
+bool BandOf(const rclist& list, bool frozen, int32_t* first, int32_t* last) {
+  if (!list.hasFrozen()) {
+    *first = 0, *last = INT32_MAX;
+    return !frozen;
+  }
+  const int32_t scroll = list.getFirstScrollIndex();
+  if (frozen) {
+    *first = scroll - list.getFrozenCount(), *last = scroll - 1;
+  } else {
+    *first = scroll, *last = INT32_MAX;
+  }
+  return true;
+}
+
+// Where a range shows on the screen, cut to `clip`: one rectangle without
+// frozen panes; with them one per pane that shows some of it, its frozen
+// rows (columns) in the frozen pane and the rest in the scrolling one, each
+// cut at its pane (what scrolled under the frozen part does not show). A
+// pane's edge on the cells' edge reaches to the clip's (whole lines take
+// their headings). The panes that show parts go to `panes` when asked.
+std::vector<KrRect> ShownParts(xlsPainter* painter, const xlsRange& r, const KrRect& clip, const KrRect& cells,
+                               std::vector<KrRect>* panes = nullptr) {
+  std::vector<KrRect> parts;
+  const rclist* rows = painter->layoutOf(true);
+  const rclist* cols = painter->layoutOf(false);
+  if (!painter->hasPaneLayout() || rows == nullptr || cols == nullptr || (!rows->hasFrozen() && !cols->hasFrozen())) {
+    KrRect place;
+    painter->getRangeRect(r.row1, r.col1, r.row2, r.col2, &place, true, true);
+    place = Intersect(place, clip);
+    if (NonEmpty(place)) {
+      parts.push_back(place);
+      if (panes != nullptr) panes->push_back(clip);
+    }
+    return parts;
+  }
+  for (int32_t pane = 0; pane < 4; ++pane) {
+    const bool frozenRows = pane < 2, frozenCols = pane == 0 || pane == 2;
+    int32_t r1, r2, c1, c2;
+    KrRect rect;
+    if (!BandOf(*rows, frozenRows, &r1, &r2) || !BandOf(*cols, frozenCols, &c1, &c2) ||
+        !painter->getPaneRect(pane, &rect))
+      continue;
+    const xlsRange part(std::max(r.row1, r1), std::max(r.col1, c1), std::min(r.row2, r2), std::min(r.col2, c2));
+    if (part.row1 > part.row2 || part.col1 > part.col2) continue;
+    if (rect.left <= cells.left) rect.left = std::min(rect.left, clip.left);
+    if (rect.top <= cells.top) rect.top = std::min(rect.top, clip.top);
+    if (rect.right >= cells.right) rect.right = std::max(rect.right, clip.right);
+    if (rect.bottom >= cells.bottom) rect.bottom = std::max(rect.bottom, clip.bottom);
+    rect = Intersect(rect, clip);
+    KrRect place;
+    painter->getRangeRect(part.row1, part.col1, part.row2, part.col2, &place, true, true);
+    place = Intersect(place, rect);
+    if (!NonEmpty(place)) continue;
+    parts.push_back(place);
+    if (panes != nullptr) panes->push_back(rect);
+  }
+  return parts;
+}
+
+// The pixels of the scrolling part a pane layout scrolled under the frozen
+// part on one axis: the indexes from the first scrolling one to the first
+// laid one, and what of that one hides (left to right).
+int64_t HiddenUnderFrozen(const rclist& list) {
+  const int32_t fr = list.getFrozenRecords();
+  if (fr <= 0 || fr >= list.count()) return 0;
+  const rcitem& first = list.at(fr);
+  const int32_t start = list.isMirrored() ? list.getStartPx() + list.getEndPx() - first.endPx : first.startPx;
+  int64_t before = 0;
+  if (first.index > list.getFirstScrollIndex()) {
+    int32_t span[2];
+    list.getSpan(list.getFirstScrollIndex(), first.index - 1, span, false, true);
+    before = int64_t{span[1]} - span[0];
+  }
+  return std::max<int64_t>(0, before + list.getFrozenEndPx() - start);
+}
+
+// What of an object the screen shows. On a layout with frozen panes an
+// object that reaches from the frozen rows (columns) into the scrolling
+// ones loses the span scrolled under the frozen part, and one in the
+// scrolling part loses what hides under the frozen part; one wholly in the
+// frozen part keeps its rectangle. False when the object has no place.
+bool VisibleObjectRect(xlsPainter* painter, const xlsSheetObj* object, KrRect* out) {
+  const rclist* rows = painter->layoutOf(true);
+  const rclist* cols = painter->layoutOf(false);
+  if (!painter->hasPaneLayout() || rows == nullptr || cols == nullptr || (!rows->hasFrozen() && !cols->hasFrozen()))
+    return painter->objectRect(object, out);
+  const int32_t far = 1 << 29;
+  xlsPainter::ObjectPlacement place;
+  if (!painter->placeObject(object, KrRect(-far, -far, far, far), 0, 0, &place)) return false;
+  const bool rowsFrozen = place.pane < 2, colsFrozen = place.pane == 0 || place.pane == 2;
+  // Left to right while the columns are cut.
+  KrRect r = painter->mirroredForSheet(place.rect);
+  auto cut = [](int32_t* lo, int32_t* hi, bool frozen, bool crosses, const rclist& list) {
+    const int32_t end = list.getFrozenEndPx();
+    if (frozen) {
+      if (crosses) *hi = static_cast<int32_t>(std::max<int64_t>(end, *hi - HiddenUnderFrozen(list)));
+    } else if (list.hasFrozen()) {
+      *lo = std::max(*lo, end);
+      *hi = std::max(*hi, *lo);
+    }
+  };
+  cut(&r.top, &r.bottom, rowsFrozen, place.crossesRows, *rows);
+  cut(&r.left, &r.right, colsFrozen, place.crossesCols, *cols);
+  *out = painter->mirroredForSheet(r);
+  return true;
+}
 
 // The box of a rectangle turned by `degrees` about its centre.
 KrRect TurnedBox(const KrRect& r, int32_t degrees) {
@@ -145,29 +266,35 @@ void xlsFrame::buildOverlayRegions() {
   // The selected drawing objects give their outlines.
   for (int32_t i = 0; i < selection->getObjectCount(); ++i) {
     KrRect at;
-    if (selection->objectAt(i) != nullptr && m_painter.objectRect(selection->objectAt(i), &at)) o.objects.push_back(at);
+    if (selection->objectAt(i) != nullptr && VisibleObjectRect(&m_painter, selection->objectAt(i), &at))
+      o.objects.push_back(at);
   }
   // Where each shown range lies (whole lines reach over their headings).
   KrRect reach = o.cells;
   std::vector<KrRect> places;
+  // The panes that show the first shown range: its frames and fill are
+  // cut to them.
+  std::vector<KrRect> primaryPanes;
   for (int32_t i = 0; i < selection->getRangeCount(); ++i) {
     xlsRange r = xlsRangeHeldToGrid(*selection->getRangeAt(i));
     const bool wholeRows = r.coversWholeRows(), wholeCols = r.coversWholeColumns();
     if (!wholeRows && !wholeCols) r = WithMergedAreas(sheet, r);
-    KrRect place;
-    m_painter.getRangeRect(r.row1, r.col1, r.row2, r.col2, &place, true, true);
     KrRect clip = o.cells;
     if (wholeRows && o.rowHeadingRight > 0) clip.left = cols->getStartPx();
     if (wholeCols && o.columnHeadingBottom > 0) clip.top = rows->getStartPx();
-    place = Intersect(place, clip);
-    if (!NonEmpty(place)) continue;
-    places.push_back(place);
+    std::vector<KrRect> panes;
+    const std::vector<KrRect> parts = ShownParts(&m_painter, r, clip, o.cells, &panes);
+    if (parts.empty()) continue;
+    if (primaryPanes.empty()) primaryPanes = panes;
     reach = KrRect(std::min(reach.left, clip.left), std::min(reach.top, clip.top), reach.right, reach.bottom);
-    // The headings of the selected lines are marked.
-    if (o.rowHeadingRight > 0 && !wholeCols)
-      o.headerMarks.emplace_back(o.rowHeadingLeft, place.top, o.rowHeadingRight, place.bottom);
-    if (o.columnHeadingBottom > 0 && !wholeRows)
-      o.headerMarks.emplace_back(place.left, o.columnHeadingTop, place.right, o.columnHeadingBottom);
+    for (const KrRect& place : parts) {
+      places.push_back(place);
+      // The headings of the selected lines are marked.
+      if (o.rowHeadingRight > 0 && !wholeCols)
+        o.headerMarks.emplace_back(o.rowHeadingLeft, place.top, o.rowHeadingRight, place.bottom);
+      if (o.columnHeadingBottom > 0 && !wholeRows)
+        o.headerMarks.emplace_back(place.left, o.columnHeadingTop, place.right, o.columnHeadingBottom);
+    }
   }
   if (places.empty()) return;
   // Bands around a rectangle: from `out` pixels before each edge to `in`
@@ -191,8 +318,21 @@ void xlsFrame::buildOverlayRegions() {
     // Several ranges: only their fill.
     o.selectionFill = places;
   }
-  for (std::vector<KrRect>* region : {&o.outerFrame, &o.innerFrame, &o.activeOuter, &o.activeInner, &o.selectionFill})
-    O::clipTo(region, reach);
+  for (std::vector<KrRect>* region : {&o.outerFrame, &o.innerFrame, &o.activeOuter, &o.activeInner, &o.selectionFill}) {
+    if (!o.handles || !m_painter.hasPaneLayout() || primaryPanes.empty()) {
+      O::clipTo(region, reach);
+      continue;
+    }
+    // Split between the frozen and the scrolling panes: each pane keeps
+    // what of the region lies in it.
+    std::vector<KrRect> split;
+    for (const KrRect& pane : primaryPanes) {
+      std::vector<KrRect> piece = *region;
+      O::clipTo(&piece, Intersect(pane, reach));
+      split.insert(split.end(), piece.begin(), piece.end());
+    }
+    *region = split;
+  }
   // The fill handle of whole rows or columns, at the end of the lines in
   // their headings (following the row-height guide while it shows).
   const bool capturing = isCapturingReference();
@@ -223,7 +363,8 @@ void xlsFrame::buildOverlayRegions() {
     for (int32_t i = 0; i < list->count(); ++i) {
       const xlsSheetObj* object = list->at(i);
       KrRect at;
-      if (object == nullptr || object->visible == 0 || !m_painter.objectRect(object, &at) || !O::meets(at, o.cells))
+      if (object == nullptr || object->visible == 0 || !VisibleObjectRect(&m_painter, object, &at) ||
+          !O::meets(at, o.cells))
         continue;
       for (std::vector<KrRect>* region :
            {&o.outerFrame, &o.innerFrame, &o.activeOuter, &o.activeInner, &o.selectionFill})
@@ -254,24 +395,22 @@ void xlsFrame::layOutOverlay() {
   const xlsCellPosition a = selection->getActiveCell();
   xlsRange active(a.row, a.col, a.row, a.col);
   if (const xlsRange* merged = sheet->getMergedRange(a.row, a.col)) active = *merged;
-  KrRect place;
-  m_painter.getRangeRect(active.row1, active.col1, active.row2, active.col2, &place, true, true);
-  place = Intersect(place, o.cells);
-  o.activeVisible = NonEmpty(place);
-  if (o.activeVisible) o.active = place;
+  const std::vector<KrRect> activeParts = ShownParts(&m_painter, active, o.cells, o.cells);
+  o.activeVisible = !activeParts.empty();
+  if (o.activeVisible) o.active = BoxOf(activeParts);
   // The ranges: each widened over its merged areas and placed.
   bool first = true;
   for (int32_t i = 0; i < selection->getRangeCount(); ++i) {
     xlsRange r = xlsRangeHeldToGrid(*selection->getRangeAt(i));
     if (!r.coversWholeRows() && !r.coversWholeColumns()) r = WithMergedAreas(sheet, r);
-    m_painter.getRangeRect(r.row1, r.col1, r.row2, r.col2, &place, true, true);
     // Whole rows start at the row headings, whole columns at the column
     // headings; other ranges keep to the cell area.
     KrRect clip = o.cells;
     if (r.coversWholeRows() && o.rowHeadingRight > 0) clip.left = cols->getStartPx();
     if (r.coversWholeColumns() && o.columnHeadingBottom > 0) clip.top = rows->getStartPx();
-    place = Intersect(place, clip);
-    if (!NonEmpty(place)) continue;
+    const std::vector<KrRect> parts = ShownParts(&m_painter, r, clip, o.cells);
+    if (parts.empty()) continue;
+    const KrRect place = BoxOf(parts);
     if (first) {
       o.selection = place;
       o.selectionUnion = r;
@@ -292,13 +431,14 @@ void xlsFrame::layOutOverlay() {
   if (sheet->isProtected() || r.coversWholeRows() || r.coversWholeColumns()) return;
   // The corner handles: outside the selection at its end and start
   // corners, each only while its corner cell shows.
-  KrRect endCell, startCell;
-  m_painter.getRangeRect(o.selectionUnion.row2, o.selectionUnion.col2, o.selectionUnion.row2, o.selectionUnion.col2,
-                         &endCell, true, true);
-  m_painter.getRangeRect(o.selectionUnion.row1, o.selectionUnion.col1, o.selectionUnion.row1, o.selectionUnion.col1,
-                         &startCell, true, true);
-  endCell = Intersect(endCell, o.cells);
-  startCell = Intersect(startCell, o.cells);
+  const std::vector<KrRect> endParts = ShownParts(
+      &m_painter, xlsRange(o.selectionUnion.row2, o.selectionUnion.col2, o.selectionUnion.row2, o.selectionUnion.col2),
+      o.cells, o.cells);
+  const std::vector<KrRect> startParts = ShownParts(
+      &m_painter, xlsRange(o.selectionUnion.row1, o.selectionUnion.col1, o.selectionUnion.row1, o.selectionUnion.col1),
+      o.cells, o.cells);
+  const KrRect endCell = endParts.empty() ? KrRect(0, 0, 0, 0) : BoxOf(endParts);
+  const KrRect startCell = startParts.empty() ? KrRect(0, 0, 0, 0) : BoxOf(startParts);
   const bool mirrored = cols->isMirrored();
   const int32_t endX = mirrored ? o.selection.left : o.selection.right;
   const int32_t startX = mirrored ? o.selection.right : o.selection.left;
@@ -355,7 +495,9 @@ void xlsFrame::objectInfo(const xlsSheetObj* object, bool append) {
       r.left = static_cast<int32_t>(std::lround(x1)), r.top = static_cast<int32_t>(std::lround(y1));
       r.right = static_cast<int32_t>(std::lround(x2)), r.bottom = static_cast<int32_t>(std::lround(y2));
     } else {
-      r.left = place.left, r.top = place.top, r.right = place.right, r.bottom = place.bottom;
+      KrRect shown = place;
+      if (!VisibleObjectRect(&m_painter, object, &shown)) shown = place;
+      r.left = shown.left, r.top = shown.top, r.right = shown.right, r.bottom = shown.bottom;
     }
     r.rotation = rotation;
     r.totalRotation = rotation;

@@ -2056,6 +2056,51 @@ void xlsPainter::paintWindowEnd(KrPainter* painter) {
   }
 }
 
+void xlsPainter::layoutPaneLists(const xlsRange& area, int32_t x, int32_t y, const PaneOrigin& origin,
+                                 int32_t* bandWidth, int32_t* bandHeight) {
+  const xlsSheetWindow* window = windowOf();
+  const int32_t frozenRows = window != nullptr ? window->getFrozenRows() : 0;
+  const int32_t frozenCols = window != nullptr ? window->getFrozenCols() : 0;
+  const bool rtl = window != nullptr && window->isRightToLeft();
+  m_area = area;
+  m_pane = PaneRecords();
+  m_bPanes = true;
+  int32_t bandW = 0, bandH = 0;
+  headingBandsPx(&bandW, &bandH);
+  applyIndexLimits();
+  syncMetrics();
+  // Frozen records first, then the scrolling ones from the view's origin.
+  m_rows.buildFrozen(m_pSheet, true,
+                     frozenRows > 0 && window != nullptr ? std::max(window->getFrozenFirstRow(), area.row1) : 0,
+                     std::max(frozenRows, 0), std::max(origin.firstRow, area.row1), area.row2, m_nResY, y + bandH,
+                     origin.shiftY);
+  m_cols.buildFrozen(m_pSheet, false,
+                     frozenCols > 0 && window != nullptr ? std::max(window->getFrozenFirstCol(), area.col1) : 0,
+                     std::max(frozenCols, 0), std::max(origin.firstCol, area.col1), area.col2, m_nResX,
+                     rtl ? x : x + bandW, origin.shiftX);
+  if (rtl) m_cols.mirror();
+  if (bandWidth != nullptr) *bandWidth = bandW;
+  if (bandHeight != nullptr) *bandHeight = bandH;
+}
+
+bool xlsPainter::layoutPanes(const xlsRange& wholeArea, int32_t x, int32_t y, const PaneOrigin& origin) {
+  if (m_pSheet == nullptr) return false;
+  const xlsSheetWindow* window = windowOf();
+  xlsRange area = wholeArea;
+  if (window != nullptr) {
+    area.row2 = std::max(area.row1, std::min(area.row2, window->getMaxRow()));
+    area.col2 = std::max(area.col1, std::min(area.col2, window->getMaxCol()));
+  }
+  if (window == nullptr || (window->getFrozenRows() <= 0 && window->getFrozenCols() <= 0)) {
+    xlsRange from = area;
+    from.row1 = std::min(std::max(area.row1, origin.firstRow), area.row2);
+    from.col1 = std::min(std::max(area.col1, origin.firstCol), area.col2);
+    return layoutArea(from, x - origin.shiftX, y - origin.shiftY);
+  }
+  layoutPaneLists(area, x, y, origin, nullptr, nullptr);
+  return true;
+}
+
 bool xlsPainter::paintPanes(KrPainter* painter, const xlsRange& wholeArea, int32_t x, int32_t y,
                             const KrRect* clip, const PaneOrigin& origin) {
   if (painter == nullptr || m_pSheet == nullptr) return false;
@@ -2079,25 +2124,12 @@ bool xlsPainter::paintPanes(KrPainter* painter, const xlsRange& wholeArea, int32
     painter->setClipRect(saved.isNull() ? nullptr : &saved);
     return true;
   }
-  m_area = area;
-  m_pane = PaneRecords();
-  m_bPanes = true;
   m_condFonts.clear();
   m_condIconCells.clear();
   if (m_condEvaluator != nullptr && m_pSheet->peekCondFormatHolder() == nullptr) m_condEvaluator.reset();
   const bool rtl = window->isRightToLeft();
   int32_t bandW = 0, bandH = 0;
-  headingBandsPx(&bandW, &bandH);
-  applyIndexLimits();
-  syncMetrics();
-  // Frozen records first, then the scrolling ones from the view's origin.
-  m_rows.buildFrozen(m_pSheet, true, frozenRows > 0 ? std::max(window->getFrozenFirstRow(), area.row1) : 0,
-                     std::max(frozenRows, 0), std::max(origin.firstRow, area.row1), area.row2, m_nResY, y + bandH,
-                     origin.shiftY);
-  m_cols.buildFrozen(m_pSheet, false, frozenCols > 0 ? std::max(window->getFrozenFirstCol(), area.col1) : 0,
-                     std::max(frozenCols, 0), std::max(origin.firstCol, area.col1), area.col2, m_nResX,
-                     rtl ? x : x + bandW, origin.shiftX);
-  if (rtl) m_cols.mirror();
+  layoutPaneLists(area, x, y, origin, &bandW, &bandH);
   beginPaint(painter, area, clip);
   const KrRect whole = clip != nullptr ? *clip : KrRect(-(1 << 30), -(1 << 30), 1 << 30, 1 << 30);
   const KrRect saved = painter->getClipRect();

@@ -270,6 +270,11 @@ class xlsPainter {
   };
   bool paintPanes(KrPainter* painter, const xlsRange& area, int32_t x, int32_t y, const KrRect* clip,
                   const PaneOrigin& origin);
+  // Lays the area out as paintPanes would, drawing nothing: the pixel
+  // questions then answer for the panes as that paint shows them.
+  bool layoutPanes(const xlsRange& area, int32_t x, int32_t y, const PaneOrigin& origin);
+  // Whether the last layout laid frozen panes out.
+  bool hasPaneLayout() const { return m_bPanes; }
   // The pixel rectangle (left, top, right, bottom; one past the end) of
   // pane 0-3 of the last pane paint; false when the pane has no records.
   bool getPaneRect(int32_t pane, KrRect* out) const;
@@ -613,6 +618,10 @@ class xlsPainter {
     bool scrollingRows = false, scrollingCols = false;
   };
   bool paneRecords(int32_t pane, PaneRecords* out) const;
+  // The frozen and the scrolling records of both lists for a pane layout
+  // (paintPanes, layoutPanes); the heading bands' sizes to the outputs.
+  void layoutPaneLists(const xlsRange& area, int32_t x, int32_t y, const PaneOrigin& origin, int32_t* bandWidth,
+                       int32_t* bandHeight);
   bool inPane(int32_t rowRecord, int32_t colRecord) const;
   // The shared set-up of a paint: the conditional formats' state and the
   // window's switches.

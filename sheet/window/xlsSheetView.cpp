@@ -621,7 +621,7 @@ int32_t xlsSheetView::getScrollPixels(bool rows) {
   return static_cast<int32_t>(std::clamp<int64_t>(px, 0, INT32_MAX / 2));
 }
 
-void xlsSheetView::paintBlank(xlsGraphics* graphics) {
+void xlsSheetView::paintDone(xlsGraphics* graphics) {
   beginDrawing(graphics);
   if (xlsPainter* painter = getPainter()) painter->paintBlank(m_pDevice, m_bounds);
   endDrawing();

@@ -282,7 +282,7 @@ class xlsSheetView : public xlsBookListener {
   // The blank paint shown instead of the cells while the view pans (the
   // painter's `paintBlank` over the view's bounds); the view is in state
   // 4 afterwards.
-  void paintBlank(xlsGraphics* graphics);
+  void paintDone(xlsGraphics* graphics);
   // Writes the settings copy back into the current sheet.
   void saveWindowState();
   // Re-binds the painter before its next use (merged areas and sizes laid

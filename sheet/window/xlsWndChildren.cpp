@@ -7,6 +7,8 @@
 
 #include "common/KrUtf8.h"
 #include "graphics/KrPainter.h"
+#include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapeImagePictures.h"
 #include "image/ImageDecoder.h"
 #include "image/KrDib.h"
 #include "image/KrDibLoad.h"
@@ -23,7 +25,7 @@ std::atomic<const xlsFormulaFieldHost*> g_formulaHost{nullptr};
 
 // ---- Rectangles.
 
-xlsPicture::xlsPicture(int32_t owner) : xlsWndRect(owner) {}
+xlsPicture::xlsPicture(int32_t owner) : xlsWndRect(owner), attributes_(std::make_unique<ObjDataAttr>()) {}
 xlsPicture::~xlsPicture() = default;
 
 void xlsPicture::drawBitmap(KrPainter* painter, int32_t x, int32_t y, int32_t width, int32_t height, bool fit) {
@@ -39,8 +41,13 @@ void xlsPicture::drawBitmap(KrPainter* painter, int32_t x, int32_t y, int32_t wi
   }
 }
 
-int32_t xlsPicture::drawPicture(const xlsPictureSource& source, int32_t width) {
+int32_t xlsPicture::drawPicture(const xlsPictureSource& source, int32_t width, KrShape* shape) {
   if (source.data == nullptr || source.length <= 0) return 1;
+  if (shape != nullptr) {
+    ObjDataAttr shown;
+    KrShapePictureAttributes(*shape->picture(), 255, &shown);
+    *attributes_ = shown;
+  }
   KrImageInfo info;
   if (KrImageInfoFromMemory(source.data, source.length, &info) != 1 || info.width <= 0 || info.height <= 0) return 1;
   // At most kMaxSide pixels a side (32 MB of 16-bit pixels).
@@ -49,7 +56,7 @@ int32_t xlsPicture::drawPicture(const xlsPictureSource& source, int32_t width) {
   const int64_t h = std::max<int64_t>(1, int64_t{w} * info.height / info.width);
   const int32_t height = static_cast<int32_t>(std::min<int64_t>(h, kMaxSide));
   auto image = std::make_unique<KrDib>();
-  if (image->decodeMemory(source.data, source.length, w, height, 100, nullptr, nullptr) != 1) return 1;
+  if (image->decodeMemory(source.data, source.length, w, height, 100, attributes_.get(), nullptr) != 1) return 1;
   // The decoder may keep the picture's own size.
   int32_t dw = 0, dh = 0;
   image->size(&dw, &dh);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "common/KrString.h"
+#include "image/ObjDataAttr.h"
 #include "sheet/window/xlsWindow.h"
 #include "sheet/xlsTextMeasurer.h"
 
@@ -57,8 +58,12 @@ class xlsPicture : public xlsWndRect {
   // The picture decoded into the bitmap, `width` pixels wide (0: its own
   // width) and as high as its proportions give, each side held to 4,096
   // pixels: 1, also when the bytes are no picture (the bitmap is then left
-  // as it was).
-  int32_t drawPicture(const xlsPictureSource& source, int32_t width);
+  // as it was). It is shown as `shape`'s picture format asks (crop, colour
+  // adjustments, transparent colour), which the picture keeps; without a
+  // shape as it was shown last.
+  int32_t drawPicture(const xlsPictureSource& source, int32_t width, class KrShape* shape = nullptr);
+  // The display attributes the last drawPicture used.
+  const class ObjDataAttr& getDisplayAttributes() const { return *attributes_; }
   // The picture's kind and header information (kind -1 when the bytes are
   // no picture).
   void readImageInfo(const xlsPictureSource& source);
@@ -71,6 +76,7 @@ class xlsPicture : public xlsWndRect {
 
  private:
   std::unique_ptr<KrDib> image_;
+  std::unique_ptr<ObjDataAttr> attributes_;
   int32_t imageKind_ = -1;
   int32_t info_[4] = {0, 0, 0, 0};  // width, height, dpi x, dpi y
 };

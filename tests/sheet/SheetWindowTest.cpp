@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -15,6 +16,8 @@
 #include "common/KrEngineContext.h"
 #include "common/KrTestHeap.h"
 #include "graphics/KrPainter.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShape.h"
 #include "image/KrDib.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsFrameListeners.h"
@@ -929,4 +932,36 @@ TEST_F(SheetWindowTest, APictureObjectDecodesItsPictureAndDrawsItCopiedOrStretch
   picture.readImageInfo(bad);
   EXPECT_EQ(picture.getImageKind(), -1);
   EXPECT_EQ(picture.getImageWidth(), 0);
+}
+
+TEST_F(SheetWindowTest, APictureIsShownAsItsShapesPictureFormatAsks) {
+  // A red picture, decoded plain, then in greys and cut to its left half
+  // as the shape's picture format asks; a later decode without a shape
+  // keeps that look.
+  const std::vector<uint8_t> bytes = Bmp(8, 4, 255, 0, 0);
+  const xlsPictureSource source{bytes.data(), static_cast<int32_t>(bytes.size())};
+  auto pixel = [](const KrDib* image) {
+    return reinterpret_cast<const uint16_t*>(image->bits())[0];
+  };
+  auto grey = [](uint16_t p) {
+    const int32_t r = (p >> 11) << 3, g = ((p >> 5) & 63) << 2, b = (p & 31) << 3;
+    return std::abs(r - g) <= 8 && std::abs(g - b) <= 8;
+  };
+  std::unique_ptr<KrShape> shape(KrShape::create(1, KrRect()));
+  ASSERT_NE(shape, nullptr);
+  xlsPicture picture(3);
+  ASSERT_EQ(picture.drawPicture(source, 8, shape.get()), 1);
+  ASSERT_NE(picture.getImage(), nullptr);
+  EXPECT_FALSE(grey(pixel(picture.getImage())));
+  EXPECT_EQ(picture.getDisplayAttributes().m_nFlagsA & ObjDataAttr::kGreyscale, 0);
+  shape->picture()->setGrayscale(1);
+  const KrCropRect crop{1, 0.0, 0.5, 0.0, 0.0};  // the right half cut
+  shape->picture()->setCrop(&crop);
+  ASSERT_EQ(picture.drawPicture(source, 8, shape.get()), 1);
+  EXPECT_TRUE(grey(pixel(picture.getImage())));
+  double l = 0, t = 0, r = 0, b = 0;
+  ASSERT_EQ(picture.getDisplayAttributes().getCrop(&l, &t, &r, &b), 1);
+  EXPECT_DOUBLE_EQ(r, 0.5);
+  ASSERT_EQ(picture.drawPicture(source, 8), 1);
+  EXPECT_TRUE(grey(pixel(picture.getImage())));
 }

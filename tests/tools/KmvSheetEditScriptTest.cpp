@@ -408,3 +408,17 @@ TEST(KmvSheetEditScript, ScreenChangesScrollBarsAndPenHits) {
   EXPECT_NE(r.err.find("steps.kmv:6: scroll-bar: the sheet did not move"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("screen-change: "), std::string::npos) << r.err;
 }
+
+TEST(KmvSheetEditScript, APivotTurnsTheWorkbooksScreen) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = dir.path() + "/book.xlsx";
+  std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
+  // This host takes its screens through the engine's deferred calls, so the
+  // pivot answers no image of its own; turned and back, the workbook still
+  // renders.
+  std::ofstream(dir.path() + "/steps.kmv") << "pivot 1 600 800\npivot 0 800 600\nrender shots\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ExpectInOrder(r.out, {"pivot: none\n", "pivot: none\n", "render: "}, "pivot");
+}

@@ -17,7 +17,9 @@
 #include "thread/KrThreadHolder.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/DocLoadSession.h"
+#include "viewer/KrDocView.h"
 #include "viewer/KrDocumentLoad.h"
+#include "viewer/KrEngineHandle.h"
 #include "viewer/KrGuiEventHandlers.h"
 #include "viewer/KrWorkerThreads.h"
 #include "viewer/KwpSession.h"
@@ -444,3 +446,56 @@ TEST_F(DocumentLoadTest, OpenTimerCloseFinaliseThroughTheEventEntry) {
 }
 
 }  // namespace
+
+TEST_F(DocumentLoadTest, APivotLaysTheDocumentOutForTheTurnedScreenAndDrawsIt) {
+  ASSERT_EQ(Open(CorpusText("sample-french-1.txt")), 1);
+  KrDocView* doc = ctx->m_pDocument;
+  ASSERT_NE(doc, nullptr);
+  PumpUntilIdle(2);
+  const int32_t w0 = ctx->m_nCurScreenWidth, h0 = ctx->m_nCurScreenHeight;
+  ASSERT_GT(w0, 0);
+  ASSERT_GT(h0, 0);
+  struct Case {
+    const char* what;
+    uint8_t timerCall;
+    uint16_t timerArgument;
+    bool drawn;   // an image is answered
+    bool posted;  // the redraw runs on the engine thread
+  };
+  const Case cases[] = {
+      {"no deferred engine call: drawn and redrawn", 0, 0, true, true},
+      {"a deferred call that takes the image", 1, 3, true, false},
+      {"a deferred call that does not", 1, 0, false, false},
+  };
+  int32_t turn = 0;
+  for (const Case& c : cases) {
+    ctx->m_bTimerEngineCall = c.timerCall;
+    ctx->m_nTimerEngineCallArg = c.timerArgument;
+    Recorder::get().clear();
+    // Each turn swaps the screen's sides.
+    int32_t w = turn % 2 == 0 ? h0 : w0, h = turn % 2 == 0 ? w0 : h0;
+    const int32_t wantW = w, wantH = h;
+    const void* pixels = KrPivotScreen(++turn % 2, &w, &h, kr_test::CallbackA);
+    EXPECT_EQ(pixels != nullptr, c.drawn) << c.what;
+    // The view took the new size either way.
+    EXPECT_EQ(ctx->m_nCurScreenWidth, wantW) << c.what;
+    EXPECT_EQ(ctx->m_nCurScreenHeight, wantH) << c.what;
+    if (c.drawn) {
+      EXPECT_EQ(w, wantW) << c.what;
+      EXPECT_EQ(h, wantH) << c.what;
+    }
+    PumpUntilIdle(0);
+    bool redrawn = false;
+    for (const auto& d : Recorder::get().takeDispatched())
+      if (d.code == 2 && d.eventType == 33) redrawn = true;
+    EXPECT_EQ(redrawn, c.posted) << c.what;
+  }
+  // A restricted document is not turned; nor is anything without its size.
+  ctx->m_bTimerEngineCall = 0;
+  doc->m_wFlags |= kViewerDocRestricted;
+  int32_t w = w0, h = h0;
+  EXPECT_EQ(KrPivotScreen(0, &w, &h, kr_test::CallbackA), nullptr);
+  doc->m_wFlags &= static_cast<uint16_t>(~kViewerDocRestricted);
+  EXPECT_EQ(KrPivotScreen(1, nullptr, &h, kr_test::CallbackA), nullptr);
+  EXPECT_EQ(ctx->m_nOrientation, 1);  // the orientation is kept still
+}

@@ -1626,6 +1626,24 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          return KmvActionResult::done();
        }},
 
+      {"pivot",
+       {{A::kInteger, "ORIENTATION", false, 0, 255}, {A::kInteger, "WIDTH", false, 1, 100000},
+        {A::kInteger, "HEIGHT", false, 1, 100000}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         using Pivot = void* (*)(int32_t, int32_t*, int32_t*, KmvEngine::EventProcessFn);
+         auto pivot = reinterpret_cast<Pivot>(run.engine().symbol("KrPivotScreen"));
+         if (pivot == nullptr) return KmvActionResult::notDone("the library has no KrPivotScreen");
+         int32_t width = static_cast<int32_t>(a[1].number), height = static_cast<int32_t>(a[2].number);
+         const void* pixels = pivot(static_cast<int32_t>(a[0].number), &width, &height, KmvSession::hostCallback());
+         if (pixels == nullptr) {
+           std::fprintf(run.out(), "pivot: none\n");
+         } else {
+           std::fprintf(run.out(), "pivot: image %dx%d\n", width, height);
+         }
+         run.session().settle();
+         return KmvActionResult::done();
+       }},
+
       {"left-top-offset",
        {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
        [](KmvScriptContext& run, const KmvArgs& a) {

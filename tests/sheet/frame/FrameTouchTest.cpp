@@ -1061,3 +1061,160 @@ TEST_F(FrameTouchTest, TheOverlaysFillLeavesOutTheActiveCellAndTheDrawingObjects
   sheet->setProtected(true);
   EXPECT_FALSE(frame->rebuildOverlay().hasFillHandle);
 }
+
+TEST_F(FrameTouchTest, FrozenPanesSplitTheLayoutTheOverlayAndTheObjectsShown) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  xlsSheetWindow* window = sheet->getWindow();
+  ASSERT_NE(window, nullptr);
+  // Rows 1-3 and column A frozen; the scrolling part scrolled by five rows
+  // and one column, so rows 4-8 and column B hide under the frozen part.
+  window->setFrozenFirstRow(0);
+  window->setFrozenRows(3);
+  window->setFrozenFirstCol(0);
+  window->setFrozenCols(1);
+  const int32_t rowPx = static_cast<int32_t>(rclist::twipsToPx(sheet->getRowHeight(0), 96));
+  const int32_t colPx = static_cast<int32_t>(rclist::twipsToPx(sheet->getColumnWidth(1), 96));
+  auto addObject = [&](int32_t r1, int32_t c1, int32_t r2, int32_t c2) {
+    auto* o = new xlsSheetObj(sheet);  // the sheet's list owns it
+    EXPECT_TRUE(sheet->getObjects()->add(o));
+    o->anchor.row1 = r1, o->anchor.col1 = c1, o->anchor.row2 = r2, o->anchor.col2 = c2;
+    o->setShape(KrShape::create(1, KrRect(0, 0, 0, 0)));
+    o->setShapeType(1);
+    return o;
+  };
+  xlsSheetObj* frozenOnly = addObject(0, 2, 1, 3);
+  xlsSheetObj* across = addObject(1, 2, 10, 3);
+  xlsSheetObj* scrolled = addObject(5, 2, 10, 3);
+  xlsHostView view;
+  view.page = 1;
+  xlsHostView origin = view;
+  ASSERT_EQ(frame->layoutForView(origin), 1);
+  const int32_t top0 = frame->screenPainter()->layoutOf(true)->getStartPx();
+  const int32_t left0 = frame->screenPainter()->layoutOf(false)->getStartPx();
+  int32_t x = 0, y = 0;
+  frame->getViewScroll(1, 96, 96, 10000, &x, &y);
+  view.scrollX = x + colPx;
+  view.scrollY = y + 5 * rowPx;
+  ASSERT_EQ(frame->layoutForView(view), 1);
+  xlsPainter* painter = frame->screenPainter();
+  const rclist* rows = painter->layoutOf(true);
+  const rclist* cols = painter->layoutOf(false);
+  ASSERT_TRUE(rows->hasFrozen());
+  ASSERT_TRUE(cols->hasFrozen());
+  // Scrolled past the page's margins, the frozen part stands at the
+  // screen's top left (after the headings); the first scrolling row shown
+  // starts at its end.
+  EXPECT_EQ(rows->getStartPx(), top0 - y);
+  EXPECT_EQ(cols->getStartPx(), left0 - x);
+  const int32_t top = rows->getStartPx();
+  const int32_t frozenY = rows->getFrozenEndPx(), frozenX = cols->getFrozenEndPx();
+  KrRect cell;
+  painter->getRangeRect(1, 0, 1, 0, &cell, true, true);
+  EXPECT_EQ(cell.top + 1, top + rowPx);
+  painter->getRangeRect(8, 2, 8, 2, &cell, true, true);
+  EXPECT_EQ(cell.top + 1, frozenY);
+  EXPECT_EQ(cell.left + 1, frozenX);
+
+  // The overlay keeps each part of a selection in the pane that shows it.
+  struct Case {
+    const char* what;
+    xlsRange range;
+    bool inFrozenRows;  // some of it shows in the frozen rows
+  };
+  const Case cases[] = {
+      {"scrolling rows partly under the frozen ones", xlsRange(4, 2, 11, 3), false},
+      {"from the frozen rows into the scrolling ones", xlsRange(1, 2, 11, 3), true},
+      {"from the frozen column into the scrolling ones", xlsRange(12, 0, 12, 3), false},
+  };
+  KrRect panes[4];
+  for (int32_t p = 0; p < 4; ++p) ASSERT_TRUE(painter->getPaneRect(p, &panes[p])) << p;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(c.range.row1, c.range.col1, c.range.row2, c.range.col2));
+    const xlsSelectionOverlay o = frame->rebuildOverlay();
+    ASSERT_TRUE(o.hasSelection) << c.what;
+    EXPECT_EQ(o.selection.top < frozenY - 1, c.inFrozenRows) << c.what;
+    ASSERT_FALSE(o.selectionFill.empty()) << c.what;
+    for (const auto* region : {&o.selectionFill, &o.innerFrame, &o.outerFrame}) {
+      for (const KrRect& r : *region) {
+        // No piece straddles a pane boundary.
+        int32_t within = 0;
+        for (const KrRect& p : panes)
+          if (r.left >= p.left && r.right <= p.right && r.top >= p.top && r.bottom <= p.bottom) ++within;
+        EXPECT_EQ(within, 1) << c.what << ": " << r.left << " " << r.top << " " << r.right << " " << r.bottom;
+        // Nothing of the selection covers the frozen rows unless it has
+        // some of them.
+        if (!c.inFrozenRows) EXPECT_GE(r.top, frozenY) << c.what;
+      }
+    }
+  }
+
+  // Objects: one wholly in the frozen part keeps its rectangle, one
+  // reaching from it into the scrolling rows loses the five rows hidden
+  // under it, one in the scrolling part starts at the frozen end.
+  KrRect frozenRect, acrossRect;
+  ASSERT_TRUE(painter->objectRect(frozenOnly, &frozenRect));
+  xlsSelection* selection = frame->getSelection();
+  using R = KrSheetObjectRecord;
+  selection->selectObject(frozenOnly);
+  frame->publishSelection();
+  R r = frame->getObjectRecord();
+  EXPECT_EQ(r.top, frozenRect.top);
+  EXPECT_EQ(r.bottom, frozenRect.bottom);
+  selection->selectObject(across);
+  frame->publishSelection();
+  r = frame->getObjectRecord();
+  ASSERT_TRUE(painter->objectRect(across, &acrossRect));
+  EXPECT_EQ(r.top, top + rowPx);
+  EXPECT_NEAR(r.bottom, top + 10 * rowPx - 5 * rowPx, 2);  // row 11's top, less five hidden rows
+  selection->selectObject(scrolled);
+  frame->publishSelection();
+  r = frame->getObjectRecord();
+  EXPECT_EQ(r.top, frozenY);
+  EXPECT_NEAR(r.bottom, frozenY + 2 * rowPx, 2);  // rows 9 and 10 show
+  selection->clearObjects();
+  window->setFrozenRows(0);
+  window->setFrozenCols(0);
+}
+
+TEST_F(FrameTouchTest, AScreenChangeMakesThePendingSheetSwitchAndReadsTheSheetItShows) {
+  XlsxFixture f;
+  f.workbook = "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Two\" sheetId=\"2\" r:id=\"rId2\"/>"
+               "<sheet name=\"Three\" sheetId=\"3\" r:id=\"rId3\"/>";
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>",
+              "<sheetData><row r=\"1\"><c r=\"A1\"><v>2</v></c></row></sheetData>",
+              "<sheetData><row r=\"1\"><c r=\"A1\"><v>3</v></c></row></sheetData>"};
+  xlsFrame* frame = openPath(write(f, "frame-switch"), false);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->getCurrentSheetIndex(), 0);
+  ASSERT_EQ(frame->getSheetCount(), 3);
+  ASSERT_NE(frame->getBook()->getSheet(2), nullptr);
+  ASSERT_EQ(frame->getBook()->getSheet(2)->loaded, 0);  // not read yet
+  KrEngineContext* ctx = KrGetContext();
+  struct Case {
+    const char* what;
+    uint8_t pending;
+    int32_t index;
+    int32_t current;  // the sheet on view afterwards
+  };
+  const Case cases[] = {
+      {"no switch pending", 0, 2, 0},
+      {"a pending switch to a sheet not read yet", 1, 2, 2},
+      {"back to the first sheet", 1, 0, 0},
+      {"an index past the sheets switches nothing", 1, 7, 0},
+      {"nor does a negative one", 1, -1, 0},
+  };
+  for (const Case& c : cases) {
+    ctx->m_bPendingSheetSwitch = c.pending;
+    ctx->m_nPendingSheetIndex = c.index;
+    xlsHostView record;
+    frame->onScreenChange(&record, false, 600, 900);
+    EXPECT_EQ(frame->getCurrentSheetIndex(), c.current) << c.what;
+    EXPECT_EQ(ctx->m_bPendingSheetSwitch, 0) << c.what;
+    EXPECT_NE(frame->getCurrentSheet()->loaded, 0) << c.what;
+  }
+  // The sheet switched to was read: its cell is there.
+  const xlsCellRecord* cell = frame->getBook()->getSheet(2)->getCell(0, 0);
+  EXPECT_NE(cell, nullptr);
+}

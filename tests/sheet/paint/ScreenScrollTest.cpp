@@ -619,7 +619,7 @@ TEST_F(ScreenScrollTest, BlankPaintFillsPastTheHeadingBands) {
   view->layout(KrRect(0, 0, kWidth, kHeight));
   kept_->fill(0xFFFF);
   xlsGraphics keptGraphics(frame->getBook(), &kept_->painter, 96, 10000);
-  view->paintBlank(&keptGraphics);
+  view->paintDone(&keptGraphics);
   EXPECT_EQ(view->getState(), 4);
   EXPECT_EQ(kept_->at(0, 0), grey);
   EXPECT_EQ(kept_->at(kWidth - 1, kHeight - 1), grey);
