@@ -42,6 +42,28 @@ int32_t Clamp32(int64_t v) {
   return static_cast<int32_t>(std::max<int64_t>(INT32_MIN / 2, std::min<int64_t>(INT32_MAX / 2, v)));
 }
 
+// Where an object shows on the screen: `rect` is its rectangle there and
+// `shift` the step from the layout it is tracked in to the screen (under
+// frozen panes the pane it belongs to places it). False when the object
+// has no place, or when under frozen panes the point lies where a pane
+// the object does not show in covers it.
+bool ScreenPlace(xlsPainter& painter, const xlsSheetObj* o, int32_t x, int32_t y, KrRect* rect, KrPoint* shift) {
+  if (!painter.objectRect(o, rect)) return false;
+  *shift = KrPoint(0, 0);
+  xlsPainter::ObjectPlacement place;
+  const KrRect all(INT32_MIN / 4, INT32_MIN / 4, INT32_MAX / 4, INT32_MAX / 4);
+  if (!painter.placeObject(o, all, 0, 0, &place)) return true;
+  bool shown = false;
+  for (int32_t i = 0; i < place.bandCount && i < 2; ++i) {
+    const KrRect& b = place.bands[i];
+    shown = shown || (x >= b.left && x < b.right && y >= b.top && y < b.bottom);
+  }
+  if (!shown) return false;
+  *shift = KrPoint(place.rect.left - rect->left, place.rect.top - rect->top);
+  *rect = place.rect;
+  return true;
+}
+
 }  // namespace
 
 xlsSheetObj* xlsFrame::getSheetObjectAt(int32_t index) const {
@@ -104,15 +126,21 @@ bool xlsFrame::objectPress(int32_t x, int32_t y, int32_t modifier) {
   const xlsSheetObjList* list = sheet != nullptr ? sheet->peekObjects() : nullptr;
   if (selection == nullptr || list == nullptr || list->count() == 0) return false;
   xlsSheetObj* hit = nullptr;
-  int32_t handle = 9;
+  int32_t handle = 9, adjust = 0;
   KrRect rect;
-  // The handles and bodies of the selected objects, then the body of any
-  // object, topmost first.
-  for (int32_t i = selection->getObjectCount() - 1; i >= 0 && hit == nullptr; --i) {
+  KrPoint shift(0, 0);
+  // The handles and bodies of the selected objects (the geometry's adjust
+  // handles first when one is selected), then the body of any object,
+  // topmost first.
+  const int32_t selected = selection->getObjectCount();
+  for (int32_t i = selected - 1; i >= 0 && hit == nullptr; --i) {
     xlsSheetObj* o = selection->objectAt(i);
-    if (o == nullptr || list->findById(o->getId()) != o || !m_painter.objectRect(o, &rect)) continue;
-    const int32_t h = o->hitTestHandles(rect, x, y, nullptr);
-    if (h >= 0) {
+    if (o == nullptr || list->findById(o->getId()) != o || !ScreenPlace(m_painter, o, x, y, &rect, &shift)) continue;
+    const int32_t a = selected == 1 ? o->hitAdjustHandle(rect, x, y) : 0;
+    const int32_t h = a > 0 ? -1 : o->hitTestHandles(rect, x, y, nullptr);
+    if (a > 0) {
+      hit = o, adjust = a;
+    } else if (h >= 0) {
       hit = o, handle = h;
     } else if (o->hitTestBody(rect, x, y)) {
       hit = o;
@@ -120,14 +148,17 @@ bool xlsFrame::objectPress(int32_t x, int32_t y, int32_t modifier) {
   }
   for (int32_t i = list->count() - 1; i >= 0 && hit == nullptr; --i) {
     xlsSheetObj* o = list->at(i);
-    if (o == nullptr || o->visible == 0 || !m_painter.objectRect(o, &rect)) continue;
+    if (o == nullptr || o->visible == 0 || !ScreenPlace(m_painter, o, x, y, &rect, &shift)) continue;
     if (o->hitTestBody(rect, x, y)) hit = o;
   }
   if (hit == nullptr) return false;
   if (isCellEditing()) leaveEditing(true);
   const bool adding = (modifier & kAddToSelection) != 0;
   const bool wasSelected = selection->containsObject(hit);
-  if (!wasSelected) {
+  // A control not selected is worked, not edited (the selection modifier
+  // selects it instead).
+  const bool control = !wasSelected && !adding && hit->isClickableControl();
+  if (!wasSelected && !control) {
     if (adding) {
       selection->addObject(hit);
     } else {
@@ -137,14 +168,26 @@ bool xlsFrame::objectPress(int32_t x, int32_t y, int32_t modifier) {
   }
   auto* g = new (std::nothrow) ObjectGesture();
   if (g == nullptr) return false;
-  g->deselect = adding && wasSelected && handle == 9;
+  g->deselect = adding && wasSelected && handle == 9 && adjust == 0;
   g->startX = x, g->startY = y;
   g->sheet = sheet;
   g->id = hit->getId();
   g->before = hit->saveGeometry();
   g->proportional = (modifier & kProportional) != 0;
+  g->control = control;
+  g->shift = shift;
   m_pObjectGesture.reset(g);
-  hit->beginTracking(rect, handle, x, y);
+  // Tracked in the layout the anchor is read through.
+  const KrRect laid(rect.left - shift.x, rect.top - shift.y, rect.right - shift.x, rect.bottom - shift.y);
+  if (control) {
+    hit->controlPress(laid, x - shift.x, y - shift.y);
+    return true;
+  }
+  if (adjust > 0) {
+    hit->beginAdjustTracking(laid, adjust, x - shift.x, y - shift.y);
+  } else {
+    hit->beginTracking(laid, handle, x - shift.x, y - shift.y);
+  }
   hit->track.snap = m_bSnapToGrid;
   return true;
 }
@@ -155,7 +198,18 @@ bool xlsFrame::objectMove(int32_t x, int32_t y) {
     m_pObjectGesture.reset();
     return false;
   }
-  object->trackTo(&m_painter, x, y, m_pObjectGesture->proportional);
+  const KrPoint shift = m_pObjectGesture->shift;
+  if (m_pObjectGesture->control) {
+    if (object->controlMove(x - shift.x, y - shift.y)) redraw(true);
+    return true;
+  }
+  object->trackTo(&m_painter, x - shift.x, y - shift.y, m_pObjectGesture->proportional);
+  // An adjust handle reshapes the object itself: drawn again, not dragged.
+  if (object->track.adjustHandle > 0) {
+    dropCachedImage(object);
+    redraw(true);
+    return true;
+  }
   // The kept screen is drawn whole again under the next picture.
   m_painter.screenPicture().invalidate();
   redraw(false);
@@ -173,7 +227,20 @@ bool xlsFrame::objectRelease(int32_t x, int32_t y) {
   const bool still = std::abs(x - m_pObjectGesture->startX) < kStill &&
                      std::abs(y - m_pObjectGesture->startY) < kStill;
   const bool deselect = m_pObjectGesture->deselect && still;
+  const bool control = m_pObjectGesture->control;
+  const KrPoint shift = m_pObjectGesture->shift;
   m_pObjectGesture.reset();
+  if (control) {
+    // A click on a protected sheet still works the control (it is what a
+    // protected form is for); the sheet's copy keeps the other buttons.
+    if (object->controlRelease(x - shift.x, y - shift.y) != 0) {
+      recordEdit(0x4a0008, 1103);
+      object->clickControl();
+      afterChange();
+    }
+    redraw(true);
+    return true;
+  }
   if (deselect) {
     object->cancelTracking();
     if (xlsSelection* selection = getSelection()) selection->removeObject(object);
@@ -185,15 +252,16 @@ bool xlsFrame::objectRelease(int32_t x, int32_t y) {
     redraw(true);
     return true;
   }
-  object->finishTracking(&m_painter, x, y, proportional);
+  object->finishTracking(&m_painter, x - shift.x, y - shift.y, proportional);
   if (commitObjectEdit(object, before) == 0) redraw(true);
   return true;
 }
 
 void xlsFrame::paintObjectFeedback(KrPainter* painter) {
   xlsSheetObj* object = getTrackedObject();
-  if (object == nullptr || painter == nullptr || object->track.tracking == 0) return;
-  drawTrackingImage(&m_painter, object, painter, 0, 0);
+  if (object == nullptr || painter == nullptr || object->track.tracking == 0 || object->track.adjustHandle > 0) return;
+  const KrPoint shift = m_pObjectGesture != nullptr ? m_pObjectGesture->shift : KrPoint(0, 0);
+  drawTrackingImage(&m_painter, object, painter, shift.x, shift.y);
   // The screen kept for scrolling must not hold the picture.
   m_painter.screenPicture().invalidate();
 }

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "graphics/KrPainter.h"
+#include "graphics/shape/KrPresetGeometry.h"
+#include "graphics/shape/KrShape.h"
 #include "image/KrDib.h"
 #include "kwp/view/KwpInkContent.h"
 #include "sheet/frame/xlsFrame.h"
@@ -878,4 +880,177 @@ TEST_F(FrameObjectEditingTest, MovesSnapTheTopLeftCornerToTheGridWhenAsked) {
   KrRect after;
   ASSERT_TRUE(painter->objectRect(object_, &after));
   EXPECT_NEAR(after.left, before.left + 37, 1);
+}
+
+TEST_F(FrameObjectEditingTest, AnAdjustHandleReshapesTheSelectedShapeLiveAsOneUndoStep) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  // A rounded rectangle: one handle on its top edge, the corner's radius.
+  xlsSheet* sheet = frame->getCurrentSheet();
+  xlsSheetObj* round = xlsCreateSheetObjForShape(202, sheet, false);
+  ASSERT_NE(round, nullptr);
+  round->setId(sheet->getObjects()->nextFreeId());
+  ASSERT_TRUE(sheet->getObjects()->add(round));
+  layout(frame);
+  round->applyTrackedRectWith(frame->screenPainter(), KrRect(300, 100, 420, 180), 0);
+  layout(frame);
+  ASSERT_EQ(round->getAdjustHandleCount(), 1);
+  EXPECT_EQ(object_->getAdjustHandleCount(), 0);
+  const std::string first = screen(frame);
+  struct Case {
+    const char* what;
+    int32_t rotation;
+    int32_t dx, dy;  // the pointer's step on the screen
+  };
+  // Turned a quarter, the top edge lies on the right: down the screen is
+  // along it.
+  const Case cases[] = {{"unturned", 0, 20, 0}, {"turned 90", 90, 0, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    round->applyRotation(c.rotation);
+    layout(frame);
+    const xlsObjGeometry before = round->saveGeometry();
+    KrRect rect;
+    ASSERT_TRUE(frame->screenPainter()->objectRect(round, &rect));
+    frame->getSelection()->selectObject(round);
+    KrPoint at;
+    ASSERT_TRUE(round->getAdjustHandleCenter(rect, 1, &at));
+    EXPECT_EQ(round->hitAdjustHandle(rect, at.x, at.y), 1);
+    ShapeAdjustValues start;
+    round->shape()->getAdjustValues(&start);
+    const int32_t steps = frame->getUndoManager()->getNextIndex();
+    frame->handlePointer(at.x, at.y, kDown, kPlain, 1, 0, 0);
+    frame->handlePointer(at.x + c.dx / 2, at.y + c.dy / 2, kMove, kPlain, 1, 0, 0);
+    // Live: the shape has its new geometry while the pointer is down.
+    ShapeAdjustValues live;
+    round->shape()->getAdjustValues(&live);
+    EXPECT_EQ(live.given[0], 1);
+    frame->handlePointer(at.x + c.dx, at.y + c.dy, kMove, kPlain, 1, 0, 0);
+    frame->handlePointer(at.x + c.dx, at.y + c.dy, kUp, kPlain, 1, 0, 0);
+    ShapeAdjustValues end;
+    round->shape()->getAdjustValues(&end);
+    const int32_t side = std::min(rect.right - rect.left, rect.bottom - rect.top);
+    // The handle went 20 pixels along the edge: the value by 20 / side.
+    ASSERT_EQ(end.given[0], 1);
+    int32_t defaults[8] = {};
+    ASSERT_GE(PresetAdjustDefaults(round->shape()->presetNumber(), defaults), 1);
+    const int32_t startValue = start.given[0] != 0 ? start.value[0] : defaults[0];
+    EXPECT_NEAR(end.value[0] - startValue, 20 * 100000 / side, 100000 / side + 1);
+    // The object stayed where it was, selected, and one step was made.
+    KrRect after;
+    ASSERT_TRUE(frame->screenPainter()->objectRect(round, &after));
+    EXPECT_TRUE(after == rect);
+    EXPECT_EQ(frame->getSelection()->objectAt(0), round);
+    EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + 1);
+    const xlsObjGeometry done = round->saveGeometry();
+    EXPECT_TRUE(done != before);
+    ASSERT_EQ(frame->undo(false), 1);
+    EXPECT_TRUE(round->saveGeometry() == before);
+    ASSERT_EQ(frame->redo(), 1);
+    EXPECT_TRUE(round->saveGeometry() == done);
+    ASSERT_EQ(frame->undo(false), 1);
+    round->applyRotation(0);
+  }
+  frame->getSelection()->clearObjects();
+  layout(frame);
+  EXPECT_TRUE(screen(frame) == first);
+  // A drag that is let go of (the next press) puts the values back.
+  KrRect rect;
+  ASSERT_TRUE(frame->screenPainter()->objectRect(round, &rect));
+  frame->getSelection()->selectObject(round);
+  const xlsObjGeometry before = round->saveGeometry();
+  KrPoint at;
+  ASSERT_TRUE(round->getAdjustHandleCenter(rect, 1, &at));
+  frame->handlePointer(at.x, at.y, kDown, kPlain, 1, 0, 0);
+  frame->handlePointer(at.x + 30, at.y, kMove, kPlain, 1, 0, 0);
+  EXPECT_TRUE(round->saveGeometry() != before);
+  frame->cancelObjectGesture();
+  EXPECT_TRUE(round->saveGeometry() == before);
+}
+
+TEST_F(FrameObjectEditingTest, AReleaseOverAFormControlClicksItAndElsewhereNot) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  // A check box and two option buttons beside the rectangle.
+  xlsSheetObj* controls[3] = {};
+  const uint8_t kinds[3] = {xlsControlState::kCheckBox, xlsControlState::kOptionButton,
+                            xlsControlState::kOptionButton};
+  for (int32_t i = 0; i < 3; ++i) {
+    xlsSheetObj* o = xlsCreateSheetObjForShape(201, sheet, false);
+    ASSERT_NE(o, nullptr);
+    o->setId(sheet->getObjects()->nextFreeId());
+    o->control.kind = kinds[i];
+    ASSERT_TRUE(sheet->getObjects()->add(o));
+    controls[i] = o;
+  }
+  controls[1]->control.checked = 1;
+  layout(frame);
+  for (int32_t i = 0; i < 3; ++i)
+    controls[i]->applyTrackedRectWith(frame->screenPainter(), KrRect(300, 130 + 40 * i, 380, 155 + 40 * i), 0);
+  layout(frame);
+  auto centre = [&](xlsSheetObj* o) {
+    KrRect r;
+    EXPECT_TRUE(frame->screenPainter()->objectRect(o, &r));
+    return KrPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  struct Case {
+    const char* what;
+    int32_t control;
+    int32_t releaseDx;  // where the pointer is let go of, from the press
+    uint8_t checked[3];
+    bool clicked;
+  };
+  const Case cases[] = {
+      {"the check box ticked", 0, 0, {1, 1, 0}, true},
+      {"the check box let go of outside", 0, 200, {1, 1, 0}, false},
+      {"the second option button takes the choice", 2, 0, {1, 0, 1}, true},
+      {"the first option button takes it back", 1, 0, {1, 1, 0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t steps = frame->getUndoManager()->getNextIndex();
+    const KrPoint at = centre(controls[c.control]);
+    const KrRect place = [&] {
+      KrRect r;
+      frame->screenPainter()->objectRect(controls[c.control], &r);
+      return r;
+    }();
+    EXPECT_EQ(frame->handlePointer(at.x, at.y, kDown, kPlain, 1, 0, 0), 1);
+    EXPECT_EQ(controls[c.control]->track.pressedInside, 1);
+    frame->handlePointer(at.x + c.releaseDx, at.y, kMove, kPlain, 1, 0, 0);
+    EXPECT_EQ(controls[c.control]->track.pressedInside, c.releaseDx == 0 ? 1 : 0);
+    frame->handlePointer(at.x + c.releaseDx, at.y, kUp, kPlain, 1, 0, 0);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(controls[i]->control.checked, c.checked[i]) << i;
+    // Worked, not selected, not moved.
+    EXPECT_EQ(frame->getSelection()->getObjectCount(), 0);
+    KrRect after;
+    ASSERT_TRUE(frame->screenPainter()->objectRect(controls[c.control], &after));
+    EXPECT_TRUE(after == place);
+    EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + (c.clicked ? 1 : 0));
+    if (!c.clicked) continue;
+    // Undone: every control as it was; redone again for the next case.
+    ASSERT_EQ(frame->undo(false), 1);
+    const xlsSheetObjList* list = sheet->peekObjects();
+    uint8_t was[3];
+    for (int32_t i = 0; i < 3; ++i) {
+      const xlsSheetObj* o = list->findById(controls[i]->getId());
+      ASSERT_NE(o, nullptr);
+      was[i] = o->control.checked;
+    }
+    ASSERT_EQ(frame->redo(), 1);
+    for (int32_t i = 0; i < 3; ++i) {
+      controls[i] = list->findById(controls[i]->getId());
+      ASSERT_NE(controls[i], nullptr);
+      EXPECT_EQ(controls[i]->control.checked, c.checked[i]) << i;
+    }
+    if (&c == &cases[0]) EXPECT_EQ(was[0], 0);
+    if (&c == &cases[2]) EXPECT_EQ(was[1], 1);
+  }
+  // With the selection modifier a control is selected to be edited.
+  const KrPoint at = centre(controls[0]);
+  frame->handlePointer(at.x, at.y, kDown, 4, 1, 0, 0);
+  frame->handlePointer(at.x, at.y, kUp, 4, 1, 0, 0);
+  EXPECT_TRUE(frame->getSelection()->containsObject(controls[0]));
+  EXPECT_EQ(controls[0]->control.checked, 1);
 }
