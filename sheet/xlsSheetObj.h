@@ -341,8 +341,13 @@ class xlsSheetObj : public xlsObj {
   virtual int32_t startPlacement(xlsSheetView* item, int32_t x, int32_t y);
   // The object is drawn with the pointer: its bounds in the view, dragged
   // at the bottom-right corner to a size of x by y pixels under its
-  // rotation, become the object's rectangle. 1.
+  // rotation, become the object's rectangle; a size of nothing goes to
+  // `afterInsert`. 1.
   int32_t placeByDrag(xlsSheetView* item, int32_t x, int32_t y);
+  // A new object placed without extent (a tap with a shape tool) takes the
+  // default size of its kind from where it was anchored and becomes the
+  // view's selection (an ink drawing stays unselected).
+  void afterInsert(xlsSheetView* item);
   // The interactive edit's steps placement needs: the last step of a drag
   // of the held handle ending at (x, y), committed into the anchor when
   // the rectangle changed; a drag by (dx, dy) from the pointer start (the

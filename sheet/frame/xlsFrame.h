@@ -621,13 +621,34 @@ class xlsFrame {
   // refused and no object is left. Placed 17 pixels right and below the
   // single selected object's top left, else at the active cell, or at
   // (x, y) with `atPoint`, at its pixel size at the view's zoom; never over
-  // the heading bands. kNoPath for a null path; replacing a selected
-  // object's picture (`replace`) is refused.
+  // the heading bands. kNoPath for a null path. With `replace` the first
+  // selected object takes the picture instead, fitted into its rectangle
+  // (fitPictureInSelection; one undo step); 0 without a selected object.
   int32_t insertPictureFile(const char* path, bool replace, bool atPoint, int32_t x, int32_t y);
+  // A picture from the host's pixels: format 1 RGBA 8888 (kept as PNG),
+  // 2 RGB 565 (kept as JPEG), rows packed top down, width x height pixels
+  // shown at displayWidth x displayHeight at 100 % zoom (0: the pixel
+  // size). Any other format, a size past what a picture may have or a
+  // failed encoding is refused (0) before an object is made. Placed and
+  // replacing as insertPictureFile.
+  int32_t insertPictureBitmap(const void* pixels, int32_t format, int32_t width, int32_t height,
+                              int32_t displayWidth, int32_t displayHeight, bool replace, bool atPoint, int32_t x,
+                              int32_t y);
+  // The rectangle a replacing picture of width x height pixels takes in
+  // the first selected object's: the object's rectangle when the picture
+  // is larger either way (the box's side kept on the longer axis, the
+  // proportions on the other), else the picture's size, centred in it.
+  // False without a selected object.
+  bool fitPictureInSelection(int32_t width, int32_t height, KrRect* out) const;
   // A shape of the insert menu: ids 101-199 drawn from (a, b) to (c, d)
   // (flipped when drawn right to left or bottom up), the others at (a, b)
   // of c x d pixels (0 x 0: the type's default size); turned by `rotation`.
   int32_t insertShape(int32_t shapeId, int32_t a, int32_t b, int32_t c, int32_t d, int32_t rotation);
+  // The picture `id` of the book's cache (one reference, handed over) as a
+  // new object of displayWidth x displayHeight at 100 % or into the
+  // selected object (`replace`).
+  int32_t placePicture(uint32_t id, int32_t displayWidth, int32_t displayHeight, bool replace, bool atPoint,
+                       int32_t x, int32_t y);
   // A text box at the active cell, half the screen wide and 300 twips
   // high, white, holding `text` (UTF-8, may be null).
   int32_t insertTextBox(const char* text);

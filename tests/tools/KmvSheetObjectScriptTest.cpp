@@ -342,3 +342,41 @@ TEST(KmvSheetObjectScript, SnappedDragsPutTheCornerOnTheGridAndKeepTheSize) {
     EXPECT_EQ(b.bottom - b.top, first.bottom - first.top);
   }
 }
+
+TEST(KmvSheetObjectScript, PicturesFromPixelsAndReplacedPicturesUndoToTheFirstScreen) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = CopyOf(dir, "xlsx/WithDrawing.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv") << "render first 1\nquery objects\n"
+                                              "insert-pixels 40 20 rgba new\ninsert-pixels 40 20 rgb565 new 200 100\n"
+                                              "query objects\nselect-object 1\n"
+                                              "replace-picture " + KrCorpusDir() + "/images/basn6a08.png\n"
+                                              "query objects\ninsert-pixels 64 16 rgba replace\nquery objects\n"
+                                              "render edited 1\nundo\nundo\nundo\nundo\nquery objects\n"
+                                              "render back 1\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  const std::vector<std::string> lists = Lists(r.out);
+  ASSERT_EQ(lists.size(), 5u) << r.out;
+  // Two new pictures: 40 x 20 at their pixel size, then 200 x 100 shown.
+  const size_t count = std::count(lists[0].begin(), lists[0].end(), '\n') - 1;
+  EXPECT_EQ(std::count(lists[1].begin(), lists[1].end(), '\n') - 1, static_cast<long>(count + 2));
+  auto size = [](const std::string& list, int n) {
+    const size_t at = list.find("object " + std::to_string(n) + " ");
+    int l = 0, t = 0, rr = 0, b = 0;
+    if (at == std::string::npos) return std::make_pair(-1, -1);
+    std::sscanf(list.c_str() + list.find(" rect ", at), " rect %d %d %d %d", &l, &t, &rr, &b);
+    return std::make_pair(rr - l, b - t);
+  };
+  EXPECT_EQ(size(lists[1], static_cast<int>(count)), std::make_pair(40, 20)) << lists[1];
+  EXPECT_EQ(size(lists[1], static_cast<int>(count) + 1), std::make_pair(200, 100)) << lists[1];
+  // The first picture replaced: the file's 32 x 32 centred in it, then the
+  // pixels' 64 x 16 kept within that 32 x 32 box (32 x 8).
+  EXPECT_EQ(size(lists[2], 0), std::make_pair(32, 32)) << lists[2];
+  EXPECT_EQ(size(lists[3], 0), std::make_pair(32, 8)) << lists[3];
+  EXPECT_EQ(lists[4].substr(0, lists[4].find(" selected ")), lists[0].substr(0, lists[0].find(" selected ")));
+  const std::string shown = KrReadFile(dir.path() + "/first/page-0001.png");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), shown);
+  EXPECT_NE(KrReadFile(dir.path() + "/edited/page-0001.png"), shown);
+}

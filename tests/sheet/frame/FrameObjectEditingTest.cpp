@@ -17,6 +17,8 @@
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShape.h"
 #include "image/KrDib.h"
+#include "image/KrPictureRecords.h"
+#include "image/PictureCache.h"
 #include "kwp/view/KwpInkContent.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
@@ -1053,4 +1055,125 @@ TEST_F(FrameObjectEditingTest, AReleaseOverAFormControlClicksItAndElsewhereNot) 
   frame->handlePointer(at.x, at.y, kUp, 4, 1, 0, 0);
   EXPECT_TRUE(frame->getSelection()->containsObject(controls[0]));
   EXPECT_EQ(controls[0]->control.checked, 1);
+}
+
+TEST_F(FrameObjectEditingTest, HostPixelsBecomePicturesAndAPictureReplacesTheSelectedOnesFitted) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsBook* book = frame->getBook();
+  xlsSheetObjList* list = frame->getCurrentSheet()->getObjects();
+  // 40 x 20 pixels of either format, a gradient with the key colour in it.
+  std::vector<uint8_t> rgba(40 * 20 * 4), rgb565(40 * 20 * 2);
+  for (size_t i = 0; i < 40 * 20; ++i) {
+    rgba[i * 4] = static_cast<uint8_t>(i), rgba[i * 4 + 1] = 0xFC, rgba[i * 4 + 2] = 0xFC, rgba[i * 4 + 3] = 255;
+    rgb565[i * 2] = static_cast<uint8_t>(i), rgb565[i * 2 + 1] = static_cast<uint8_t>(i >> 3);
+  }
+  const struct {
+    const char* what;
+    const void* pixels;
+    int32_t format, w, h, shownW, shownH;
+    int32_t want;
+    const char* head;  // the kept bytes' signature
+    int32_t placedW, placedH;
+  } kCases[] = {
+      {"RGBA as PNG", rgba.data(), 1, 40, 20, 0, 0, 1, "\x89PNG", 40, 20},
+      {"RGB 565 as JPEG", rgb565.data(), 2, 40, 20, 0, 0, 1, "\xFF\xD8", 40, 20},
+      {"shown larger", rgba.data(), 1, 40, 20, 200, 100, 1, "\x89PNG", 200, 100},
+      {"RGBA 4444 refused", rgba.data(), 3, 40, 20, 0, 0, 0, nullptr, 0, 0},
+      {"alpha 8 refused", rgba.data(), 4, 40, 20, 0, 0, 0, nullptr, 0, 0},
+      {"no format", rgba.data(), 0, 40, 20, 0, 0, 0, nullptr, 0, 0},
+      {"no pixels", nullptr, 1, 40, 20, 0, 0, 0, nullptr, 0, 0},
+      {"no width", rgba.data(), 1, 0, 20, 0, 0, 0, nullptr, 0, 0},
+      {"past any picture's size", rgba.data(), 1, 1 << 20, 1 << 20, 0, 0, 0, nullptr, 0, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    frame->getSelection()->clearObjects();
+    const int32_t count = list->count(), steps = frame->getEditCount();
+    const uint32_t pictures = book->getPictures()->count();
+    ASSERT_EQ(frame->insertPictureBitmap(c.pixels, c.format, c.w, c.h, c.shownW, c.shownH, false, false, 0, 0),
+              c.want);
+    if (c.want != 1) {
+      // Nothing half made: no object, no step, no picture.
+      EXPECT_EQ(list->count(), count);
+      EXPECT_EQ(frame->getEditCount(), steps);
+      EXPECT_EQ(book->getPictures()->count(), pictures);
+      continue;
+    }
+    ASSERT_EQ(list->count(), count + 1);
+    xlsSheetObj* o = list->at(count);
+    ASSERT_NE(o->pictureId, 0u);
+    PictureCacheEntry* entry = book->getPictures()->find(o->pictureId);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->m_pImage, nullptr);
+    uint32_t size = 0;
+    const uint8_t* bytes = entry->m_pImage->sourceData(&size, 1);
+    ASSERT_NE(bytes, nullptr);
+    ASSERT_GE(size, std::strlen(c.head));
+    EXPECT_EQ(std::memcmp(bytes, c.head, std::strlen(c.head)), 0);
+    KrRect r;
+    ASSERT_TRUE(frame->screenPainter()->objectRect(o, &r));
+    EXPECT_NEAR(r.right - r.left, c.placedW, 1);
+    EXPECT_NEAR(r.bottom - r.top, c.placedH, 1);
+    ASSERT_EQ(frame->undo(false), 1);
+    EXPECT_EQ(list->count(), count);
+  }
+  // Replacing: the rectangle's 100 x 60 pixels take a picture fitted in
+  // them, centred; undo gives the object back as it was.
+  ASSERT_EQ(frame->selectObjectAt(0), 1);
+  const KrRect box = rectOf(frame);
+  const struct {
+    const char* what;
+    int32_t w, h;
+    KrRect want;
+  } kFits[] = {
+      {"wide: the box's width", 400, 100, KrRect(100, 138, 200, 163)},
+      {"tall: the box's height", 30, 120, KrRect(143, 120, 158, 180)},
+      {"small: its own size", 20, 10, KrRect(140, 145, 160, 155)},
+  };
+  for (const auto& c : kFits) {
+    SCOPED_TRACE(c.what);
+    KrRect fitted;
+    ASSERT_TRUE(frame->fitPictureInSelection(c.w, c.h, &fitted));
+    EXPECT_NEAR(fitted.left, c.want.left, 1);
+    EXPECT_NEAR(fitted.top, c.want.top, 1);
+    EXPECT_NEAR(fitted.right, c.want.right, 1);
+    EXPECT_NEAR(fitted.bottom, c.want.bottom, 1);
+    // Inside the box whatever the proportions.
+    EXPECT_GE(fitted.left, box.left);
+    EXPECT_LE(fitted.right, box.right);
+    EXPECT_GE(fitted.top, box.top);
+    EXPECT_LE(fitted.bottom, box.bottom);
+  }
+  const xlsObjGeometry before = object_->saveGeometry();
+  const uint32_t oldPicture = object_->pictureId;
+  const int32_t count = list->count();
+  ASSERT_EQ(frame->insertPictureBitmap(rgba.data(), 1, 40, 20, 400, 200, true, false, 0, 0), 1);
+  EXPECT_EQ(list->count(), count);
+  xlsSheetObj* replaced = frame->getSelectedObject();
+  ASSERT_NE(replaced, nullptr);
+  EXPECT_NE(replaced->pictureId, oldPicture);
+  EXPECT_NE(replaced->pictureId, 0u);
+  KrRect r;
+  ASSERT_TRUE(frame->screenPainter()->objectRect(replaced, &r));
+  EXPECT_NEAR(r.right - r.left, 100, 1);
+  EXPECT_NEAR(r.bottom - r.top, 50, 1);
+  ASSERT_EQ(frame->undo(false), 1);
+  xlsSheetObj* back = list->at(0);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->pictureId, oldPicture);
+  EXPECT_TRUE(back->saveGeometry() == before);
+  // Nothing selected: nothing to replace, and no picture is kept for it.
+  frame->getSelection()->clearObjects();
+  const uint32_t pictures = book->getPictures()->count();
+  EXPECT_EQ(frame->insertPictureBitmap(rgba.data(), 1, 40, 20, 0, 0, true, false, 0, 0), 0);
+  EXPECT_EQ(frame->insertPictureFile((KrCorpusDir() + "/images/basn6a08.png").c_str(), true, false, 0, 0), 0);
+  EXPECT_EQ(book->getPictures()->count(), pictures);
+  // A file replaces the same way.
+  ASSERT_EQ(frame->selectObjectAt(0), 1);
+  ASSERT_EQ(frame->insertPictureFile((KrCorpusDir() + "/images/basn6a08.png").c_str(), true, false, 0, 0), 1);
+  EXPECT_EQ(list->count(), count);
+  ASSERT_TRUE(frame->screenPainter()->objectRect(frame->getSelectedObject(), &r));
+  EXPECT_NEAR(r.right - r.left, 32, 1);
+  EXPECT_NEAR(r.bottom - r.top, 32, 1);
 }
