@@ -995,6 +995,18 @@ class xlsFrame {
   int32_t applyPictureCorrection(xlsSheetObj* object, const struct KR_FRAME_FORMAT_PICTURE_CORRECTION* group);
   int32_t applyPictureColor(xlsSheetObj* object, const struct KR_FRAME_FORMAT_PICTURE_COLOR* group);
   int32_t applyCropping(xlsSheetObj* object, const struct KR_FRAME_FORMAT_CROPPING* group);
+  // 3-D: the extrusion's bevels, depth and colour (a null group takes the
+  // 3-D away), and the view's turns and camera (by preset or as given; a
+  // null group answers 0). Angles stay within a turn; sizes are points.
+  int32_t apply3DFormat(xlsSheetObj* object, const struct KR_FRAME_FORMAT_3D_FORMAT* group);
+  int32_t apply3DRotation(xlsSheetObj* object, const struct KR_FRAME_FORMAT_3D_ROATION* group);
+  // A picture (from a file, the host's pixels or a texture's pixels, tiled)
+  // as the object's fill; 0, the fill kept, for a source that gives no
+  // picture.
+  int32_t applyPictureFill(xlsSheetObj* object, const struct KR_FRAME_FORMAT_FILL* group);
+  // A picture file's bytes (engine heap, the caller's) when it is a
+  // picture the engine keeps, with its pixel size; null otherwise.
+  static uint8_t* readPictureFile(const char* path, uint32_t* size, int32_t* width, int32_t* height);
   int32_t applySizeAndRotation(xlsSheetObj* object, const struct KR_FRAME_FORMAT_SIZE* group, int32_t selected);
   static bool hasShapeFormat(const xlsSheetObj* object);
   // The galleries' quick styles (xlsFrameQuickStyles.cpp): shape styles

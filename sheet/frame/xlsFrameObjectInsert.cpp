@@ -81,6 +81,17 @@ uint8_t* ReadPictureFile(const char* path, uint32_t* size, KrImageInfo* info) {
 
 }  // namespace
 
+uint8_t* xlsFrame::readPictureFile(const char* path, uint32_t* size, int32_t* width, int32_t* height) {
+  if (path == nullptr || size == nullptr) return nullptr;
+  KrImageInfo info;
+  uint8_t* bytes = ReadPictureFile(path, size, &info);
+  if (bytes != nullptr) {
+    if (width != nullptr) *width = info.width;
+    if (height != nullptr) *height = info.height;
+  }
+  return bytes;
+}
+
 void xlsFrame::forgetVanishedObjects() {
   xlsSelection* selection = getSelection();
   if (selection == nullptr || selection->getObjectCount() == 0) return;
