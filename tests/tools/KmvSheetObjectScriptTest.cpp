@@ -380,3 +380,28 @@ TEST(KmvSheetObjectScript, PicturesFromPixelsAndReplacedPicturesUndoToTheFirstSc
   EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), shown);
   EXPECT_NE(KrReadFile(dir.path() + "/edited/page-0001.png"), shown);
 }
+
+TEST(KmvSheetObjectScript, ThreeDAndPictureFillsShowAndUndoToTheFirstScreen) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = CopyOf(dir, "xlsx/WithDrawing.xlsx");
+  // The fifth object is a rounded rectangle with text.
+  std::ofstream(dir.path() + "/steps.kmv") << "render first 1\nselect-object 5\nquery objects\n"
+                                              "shape-property bevel 5\nshape-property depth 12\n"
+                                              "shape-property rotation-3d 2\nrender turned 1\n"
+                                              "shape-property picture-fill " + KrCorpusDir() + "/images/cat.jpg\n"
+                                              "render filled 1\nshape-property picture-fill /no/such/picture.png\n"
+                                              "render kept 1\nundo\nundo\nundo\nundo\nundo\nrender back 1\n";
+  const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ASSERT_NE(r.out.find("object 4 kind 2 type 202"), std::string::npos) << r.out;
+  const std::string first = KrReadFile(dir.path() + "/first/page-0001.png");
+  ASSERT_FALSE(first.empty());
+  const std::string turned = KrReadFile(dir.path() + "/turned/page-0001.png");
+  const std::string filled = KrReadFile(dir.path() + "/filled/page-0001.png");
+  EXPECT_NE(turned, first);
+  EXPECT_NE(filled, turned);
+  // A file that is no picture leaves the fill as it was.
+  EXPECT_EQ(KrReadFile(dir.path() + "/kept/page-0001.png"), filled);
+  EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), first);
+}
