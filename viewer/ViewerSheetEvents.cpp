@@ -15,6 +15,7 @@
 #include "viewer/KrDocView.h"
 #include "viewer/KrCStr.h"
 #include "viewer/KrHostCall.h"
+#include "viewer/KrHostCallPosters.h"
 #include "viewer/KrSheetEventRecords.h"
 #include "viewer/PageCache.h"
 #include "viewer/SheetViewHost.h"
@@ -479,6 +480,10 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
                             command->nLength > kKrCommandPayloadOffset ? command->nLength - kKrCommandPayloadOffset : 0,
                             2, &record);
       status = frame != nullptr ? frame->setShapeProperty(record) : 0;
+      // The picture cropping mode entered or left, or a crop refused.
+      if (frame != nullptr) {
+        if (const int32_t notice = frame->takeHostNotice()) PostCoreNotify(notice);
+      }
       break;
     }
     case 297:

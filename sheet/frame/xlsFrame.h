@@ -1027,9 +1027,23 @@ class xlsFrame {
   // Drawing order of the selected objects: 1 one place up, 2 one place
   // down, 3 to the top, 4 to the bottom. Always 1 (the edit is recorded).
   int32_t setObjectOrder(int32_t code);
-  // The picture cropping mode (interactive cropping is not built: the mode
-  // is never entered).
+  // The picture cropping mode: entered (on) for the first selected object
+  // showing a picture, whose sizing handles then cut the picture rather
+  // than scale it (each drag one undo step); left (off), then finished:
+  // with `apply` the crops stay, without it the picture goes back to how
+  // it was when the mode was entered (one more undo step). 1 done, 0
+  // refused: no picture selected, not in the mode, or finishing while the
+  // mode is on or with nothing entered. Entering tells the host 8,
+  // leaving 7 (takeHostNotice).
+  int32_t setCropMode(bool on);
+  int32_t finishCrop(bool apply);
   int32_t isCropMode() const { return m_bCropMode; }
+  // The notice for the host that the last command left (0 none), taken.
+  int32_t takeHostNotice() {
+    const int32_t n = m_nHostNotice;
+    m_nHostNotice = 0;
+    return n;
+  }
   // Three lighter (bright) or darker shades of a colour for the host's
   // gradient swatches; 1 with them, 0 without a selected object with a
   // shape format or for a colour too light (too dark) to shade.
@@ -1343,6 +1357,12 @@ class xlsFrame {
   int32_t m_nResizeGuide = 0;
   uint8_t m_bFillMode = 0;
   uint8_t m_bCropMode = 0;
+  // The picture being cropped (by sheet and identifier) and how it was.
+  xlsSheet* m_pCropSheet = nullptr;  // borrowed: compared with the current sheet
+  uint32_t m_nCropObjectId = 0;
+  std::shared_ptr<struct xlsObjGeometry> m_pCropBefore;
+  xlsSheetObj* cropObject() const;
+  int32_t m_nHostNotice = 0;
   void resetQuickStyleGroups(xlsSheetObj* object, bool picture);
   std::function<void(xlsSheetObj*)> m_forgetObject;
   std::string m_sTouchMenu;

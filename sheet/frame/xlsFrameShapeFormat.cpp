@@ -23,6 +23,8 @@
 #include "image/PictureCache.h"
 #include "common/KrHeap.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsSheetObjFactory.h"
+#include "graphics/shape/KrPresetGeometry.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/window/xlsSheetView.h"
@@ -347,9 +349,84 @@ int32_t xlsFrame::applyPictureColor(xlsSheetObj* object, const KR_FRAME_FORMAT_P
 int32_t xlsFrame::applyCropping(xlsSheetObj* object, const KR_FRAME_FORMAT_CROPPING* g) {
   KrShape* shape = ShapeOf(object);
   if (shape == nullptr || PictureOf(shape) == nullptr) return 0;
-  // Interactive cropping and cropping to a shape are not built: the mode
-  // is refused and the picture keeps its outline.
-  if (g != nullptr && (g->nCropSelector == 1 || g->nCropSelector == 2)) return 0;
+  if (g != nullptr && g->nCropSelector == 1) {
+    setCropMode(static_cast<int8_t>(g->bCroppingMode) != 0);
+    finishCrop(static_cast<int8_t>(g->bCroppingApply) != 0);
+    return 1;
+  }
+  if (g != nullptr && g->nCropSelector != 0 && g->nCropSelector != 2) return 1;
+  // Cropped to a shape of the insert menu, or back to the rectangle.
+  const int32_t type = g != nullptr && g->nCropSelector == 2 ? xlsMapShapeIdToType(g->nShape) : 1;
+  if (type <= 0 || !IsSupportedPresetNumber(type)) return 0;
+  const bool had3D = shape->m_pExtrusion != nullptr && (shape->m_nFlags & kShapeHas3D) != 0;
+  const bool turned3D = shape->m_pExtrusionView != nullptr && !shape->isViewUnrotated();
+  const int32_t old = shape->m_nPreset;
+  shape->m_nPreset = type;
+  const bool allows = shape->presetAllows3D();
+  if ((had3D || turned3D) && !allows) {
+    // A shape that cannot carry the picture's 3-D keeps the old outline.
+    shape->m_nPreset = old;
+    m_nHostNotice = had3D ? 12 : 11;
+    return 0;
+  }
+  if (type != old) shape->clearAdjustValues();
+  object->geometryChanged = 1;
+  object->imageCached = 0;
+  return 1;
+}
+
+xlsSheetObj* xlsFrame::cropObject() const {
+  xlsSheet* sheet = getCurrentSheet();
+  if (m_nCropObjectId == 0 || sheet == nullptr || sheet != m_pCropSheet) return nullptr;
+  const xlsSheetObjList* list = sheet->peekObjects();
+  return list != nullptr ? list->findById(m_nCropObjectId) : nullptr;
+}
+
+int32_t xlsFrame::setCropMode(bool on) {
+  if (!on) {
+    xlsSheetObj* object = cropObject();
+    if (m_bCropMode == 0 || object == nullptr) return 0;
+    cancelObjectGesture();
+    object->track.cropMode = 0;
+    m_bCropMode = 0;
+    m_nHostNotice = 7;
+    if (xlsSheetView* view = getSheetView()) view->invalidate();
+    return 1;
+  }
+  xlsSheetObj* object = getSelectedObject();
+  KrShape* shape = ShapeOf(object);
+  if (shape == nullptr || PictureOf(shape) == nullptr || (object->pictureId == 0 && !shape->hasPictureSource()))
+    return 0;
+  if (m_bCropMode != 0) return cropObject() == object ? 1 : 0;
+  cancelObjectGesture();
+  m_pCropBefore = std::make_shared<xlsObjGeometry>(object->saveGeometry());
+  m_pCropSheet = getCurrentSheet();
+  m_nCropObjectId = object->getId();
+  object->track.cropMode = 1;
+  m_bCropMode = 1;
+  if (xlsSelection* selection = getSelection()) selection->selectObject(object);
+  m_nHostNotice = 8;
+  if (xlsSheetView* view = getSheetView()) view->invalidate();
+  return 1;
+}
+
+int32_t xlsFrame::finishCrop(bool apply) {
+  if (m_bCropMode != 0 || m_pCropBefore == nullptr) return 0;
+  xlsSheetObj* object = cropObject();
+  const std::shared_ptr<xlsObjGeometry> before = std::move(m_pCropBefore);
+  m_pCropBefore.reset();
+  m_nCropObjectId = 0;
+  m_pCropSheet = nullptr;
+  if (object == nullptr) return 1;
+  object->track.cropMode = 0;
+  if (!apply) {
+    // Back to how it was, as one step of its own.
+    const xlsObjGeometry now = object->saveGeometry();
+    object->restoreGeometry(*before);
+    commitObjectEdit(object, now);
+  }
+  if (xlsSelection* selection = getSelection()) selection->selectObject(object);
+  if (xlsSheetView* view = getSheetView()) view->invalidate();
   return 1;
 }
 

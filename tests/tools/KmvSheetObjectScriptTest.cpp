@@ -405,3 +405,41 @@ TEST(KmvSheetObjectScript, ThreeDAndPictureFillsShowAndUndoToTheFirstScreen) {
   EXPECT_EQ(KrReadFile(dir.path() + "/kept/page-0001.png"), filled);
   EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), first);
 }
+
+TEST(KmvSheetObjectScript, TheCroppingModeCutsByTheHandlesAndCancelGivesThePictureBack) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = CopyOf(dir, "xlsx/WithDrawing.xlsx");
+  std::ofstream(dir.path() + "/where.kmv") << "query objects\n";
+  const HostRun where = runHost(dir.path(), "--script where.kmv " + quote(copy));
+  ASSERT_EQ(where.status, kKmvExitOk) << where.err;
+  int l = 0, t = 0, rr = 0, b = 0;
+  const size_t at = where.out.find("object 0 ");
+  ASSERT_NE(at, std::string::npos) << where.out;
+  ASSERT_EQ(std::sscanf(where.out.c_str() + where.out.find(" rect ", at), " rect %d %d %d %d", &l, &t, &rr, &b), 4);
+  // The right edge's handle dragged in by a quarter of the width.
+  const int y = (t + b) / 2, to = rr - (rr - l) / 4;
+  std::ostringstream steps;
+  steps << "render first 1\nquery objects\nselect-object 1\ncrop-mode on\ndrag " << rr << " " << y << " " << to << " "
+        << y << "\nquery objects\ncrop-mode cancel\nquery objects\nrender back 1\n"
+        << "crop-mode on\ndrag " << rr << " " << y << " " << to << " " << y << "\ncrop-mode apply\nquery objects\n"
+        << "render cut 1\nundo\nquery objects\nrender again 1\n";
+  std::ofstream(dir.path() + "/steps.kmv") << steps.str();
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  const std::vector<std::string> lists = Lists(r.out);
+  ASSERT_EQ(lists.size(), 5u) << r.out;
+  auto first = [](const std::string& list) { return list.substr(0, list.find('\n')); };
+  // Cut: narrower by the quarter, a quarter of the picture off the right.
+  EXPECT_NE(first(lists[1]).find("crop 0.0000 0.0000 0.2"), std::string::npos) << lists[1];
+  EXPECT_EQ(first(lists[3]), first(lists[1]));
+  // Cancelled and undone: the picture as it was.
+  auto unselected = [](const std::string& line) { return line.substr(0, line.find(" selected ")); };
+  EXPECT_EQ(unselected(first(lists[2])), unselected(first(lists[0])));
+  EXPECT_EQ(unselected(first(lists[4])), unselected(first(lists[0])));
+  const std::string shown = KrReadFile(dir.path() + "/first/page-0001.png");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), shown);
+  EXPECT_EQ(KrReadFile(dir.path() + "/again/page-0001.png"), shown);
+  EXPECT_NE(KrReadFile(dir.path() + "/cut/page-0001.png"), shown);
+}

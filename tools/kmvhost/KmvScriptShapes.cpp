@@ -303,6 +303,17 @@ const std::vector<KmvScriptAction>& KmvShapeScriptActions() {
        {{A::kChoice, "front|back|forward|backward", false, 0, 0, "front|back|forward|backward"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return ObjectOrder(run, a[0].number); }},
       {"delete-object", {}, [](KmvScriptContext& run, const KmvArgs&) { return DeleteObject(run); }},
+      // ISetCroppingMode's record: the cropping group alone, the mode on
+      // (on) or off with the cut kept (apply) or dropped (cancel).
+      {"crop-mode",
+       {{A::kChoice, "on|apply|cancel", false, 0, 0, "on|apply|cancel"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         KrShapePropertyRecord r = NewRecord(kKrShapeCropping);
+         r.cropping.nCropSelector = 1;
+         r.cropping.bCroppingMode = a[0].number == 0 ? 1 : 0;
+         r.cropping.bCroppingApply = a[0].number == 1 ? 1 : 0;
+         return Send(run, r);
+       }},
   };
   return table;
 }

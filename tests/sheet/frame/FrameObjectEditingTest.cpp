@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "graphics/KrPainter.h"
+#include "graphics/shape/KrFrameFormatRecords.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShape.h"
 #include "image/KrDib.h"
@@ -1176,4 +1177,117 @@ TEST_F(FrameObjectEditingTest, HostPixelsBecomePicturesAndAPictureReplacesTheSel
   ASSERT_TRUE(frame->screenPainter()->objectRect(frame->getSelectedObject(), &r));
   EXPECT_NEAR(r.right - r.left, 32, 1);
   EXPECT_NEAR(r.bottom - r.top, 32, 1);
+}
+
+TEST_F(FrameObjectEditingTest, TheCroppingModeCutsAPictureByItsHandlesAndLeavesWithOrWithoutTheCut) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  // A shape without a picture cannot be cropped.
+  ASSERT_EQ(frame->selectObjectAt(0), 1);
+  EXPECT_EQ(frame->setCropMode(true), 0);
+  EXPECT_EQ(frame->isCropMode(), 0);
+  EXPECT_EQ(frame->setCropMode(false), 0);
+  EXPECT_EQ(frame->finishCrop(true), 0);
+  frame->getSelection()->clearObjects();
+  ASSERT_EQ(frame->insertPictureFile((KrCorpusDir() + "/images/basn6a08.png").c_str(), false, true, 300, 150), 1);
+  xlsSheetObj* picture = frame->getSelectedObject();
+  ASSERT_NE(picture, nullptr);
+  struct Case {
+    const char* what;
+    bool apply;
+  };
+  const Case cases[] = {{"applied: the cut stays", true}, {"not applied: back as it was", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const xlsObjGeometry entered = picture->saveGeometry();
+    KrRect rect;
+    ASSERT_TRUE(frame->screenPainter()->objectRect(picture, &rect));
+    ASSERT_EQ(frame->setCropMode(true), 1);
+    EXPECT_EQ(frame->takeHostNotice(), 8);
+    EXPECT_EQ(frame->isCropMode(), 1);
+    // A drag of the right edge's handle cuts a quarter off the right.
+    const KrRect h = picture->getHandleRect(rect, 6);
+    const int32_t hx = (h.left + h.right) / 2, hy = (h.top + h.bottom) / 2;
+    const int32_t steps = frame->getUndoManager()->getNextIndex();
+    drag(frame, hx, hy, hx - (rect.right - rect.left) / 4, hy);
+    EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + 1);
+    KrRect cut;
+    ASSERT_TRUE(frame->screenPainter()->objectRect(picture, &cut));
+    EXPECT_NEAR(cut.right - cut.left, (rect.right - rect.left) * 3 / 4, 1);
+    EXPECT_EQ(cut.left, rect.left);
+    double l = 0, t = 0, r = 0, b = 0;
+    ASSERT_TRUE(picture->getPictureCrop(&l, &t, &r, &b));
+    EXPECT_NEAR(r, 0.25, 0.04);
+    EXPECT_NEAR(l, 0.0, 1e-9);
+    // Still in the mode, finishing is refused; left, it finishes once.
+    EXPECT_EQ(frame->finishCrop(c.apply), 0);
+    ASSERT_EQ(frame->setCropMode(false), 1);
+    EXPECT_EQ(frame->takeHostNotice(), 7);
+    EXPECT_EQ(frame->isCropMode(), 0);
+    const xlsObjGeometry cropped = picture->saveGeometry();
+    ASSERT_EQ(frame->finishCrop(c.apply), 1);
+    EXPECT_EQ(frame->finishCrop(c.apply), 0);
+    EXPECT_EQ(picture->track.cropMode, 0);
+    EXPECT_EQ(frame->getSelectedObject(), picture);
+    if (c.apply) {
+      EXPECT_TRUE(picture->saveGeometry() == cropped);
+      EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + 1);
+    } else {
+      EXPECT_TRUE(picture->saveGeometry() == entered);
+      // Undone, the way back goes: the cut returns.
+      EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + 2);
+      ASSERT_EQ(frame->undo(false), 1);
+      EXPECT_TRUE(picture->saveGeometry() == cropped);
+    }
+    ASSERT_EQ(frame->undo(false), 1);
+    EXPECT_TRUE(picture->saveGeometry() == entered);
+  }
+  // Outside the mode a drag of the same handle scales the picture.
+  KrRect rect;
+  ASSERT_TRUE(frame->screenPainter()->objectRect(picture, &rect));
+  const KrRect h = picture->getHandleRect(rect, 6);
+  drag(frame, (h.left + h.right) / 2, (h.top + h.bottom) / 2, (h.left + h.right) / 2 - 8, (h.top + h.bottom) / 2);
+  double l = 0, t = 0, r = 0, b = 0;
+  picture->getPictureCrop(&l, &t, &r, &b);
+  EXPECT_EQ(r, 0.0);
+}
+
+TEST_F(FrameObjectEditingTest, APictureCroppedToAShapeKeepsItsOutlineWhenTheShapeCannotCarryIts3D) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  frame->getSelection()->clearObjects();
+  ASSERT_EQ(frame->insertPictureFile((KrCorpusDir() + "/images/basn6a08.png").c_str(), false, true, 300, 150), 1);
+  xlsSheetObj* picture = frame->getSelectedObject();
+  ASSERT_NE(picture, nullptr);
+  KrShape* shape = picture->shape();
+  const int32_t rect = shape->presetNumber();
+  KR_FRAME_FORMAT_CROPPING g{};
+  struct Case {
+    const char* what;
+    int32_t selector, shapeId;
+    bool with3D;
+    int32_t answer, preset, notice;
+  };
+  const Case cases[] = {
+      {"an oval", 2, 301, false, 1, 3, 0},
+      {"back to the rectangle", 0, 0, false, 1, 1, 0},
+      {"a heart", 2, 330, false, 1, 74, 0},
+      {"with 3-D: a line cannot carry it", 2, 101, true, 0, 74, 12},
+      {"an unknown shape", 2, 399, false, 0, 74, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.with3D) {
+      KR_FRAME_FORMAT_3D_FORMAT f{};
+      f.nBackDepth = 10;
+      ASSERT_EQ(frame->apply3DFormat(picture, &f), 1);
+    }
+    g.nCropSelector = c.selector;
+    g.nShape = c.shapeId;
+    EXPECT_EQ(frame->applyCropping(picture, &g), c.answer);
+    EXPECT_EQ(shape->presetNumber(), c.preset);
+    EXPECT_EQ(frame->takeHostNotice(), c.notice);
+  }
+  EXPECT_EQ(frame->applyCropping(picture, nullptr), 1);
+  EXPECT_EQ(shape->presetNumber(), rect);
 }
