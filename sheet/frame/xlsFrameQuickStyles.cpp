@@ -6,9 +6,11 @@
 // Colours are the engine's 0x00BBGGRR.
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "graphics/shape/KrFrameFormatApply.h"
 #include "graphics/shape/KrFrameFormatRecords.h"
+#include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/xlsSheetObj.h"
@@ -198,6 +200,90 @@ int32_t xlsFrame::getLineQuickStyle(const xlsSheetObj* object) {
           style.nCapType == l.cap && style.nJoinType == l.join)
         return 6 * family + v + 1;
     }
+  }
+  return 0;
+}
+
+namespace {
+
+// What a quick style sets of an object, as the property records read it.
+std::string Look(const xlsSheetObj& o) {
+  std::string out;
+  const KrShape* shape = o.shape();
+  if (shape == nullptr) return out;
+  auto add = [&out](const void* record, size_t size) {
+    out.append(static_cast<const char*>(record), size);
+  };
+  KR_FRAME_FORMAT_FILL fill;
+  std::memset(&fill, 0, sizeof fill);
+  KrFrameGetFill(*shape, &fill);
+  add(&fill, sizeof fill);
+  KR_FRAME_FORMAT_LINE_COLOR colour;
+  std::memset(&colour, 0, sizeof colour);
+  KrFrameGetLineColor(*shape, &colour);
+  add(&colour, sizeof colour);
+  KR_FRAME_FORMAT_LINE_STYLE style;
+  std::memset(&style, 0, sizeof style);
+  KrFrameGetLineStyle(*shape, &style, KrDashNumbering::kSheet);
+  add(&style, sizeof style);
+  KR_FRAME_FORMAT_SHADOW shadow;
+  std::memset(&shadow, 0, sizeof shadow);
+  const int32_t hasShadow = KrFrameGetShadow(*shape, &shadow);
+  add(&hasShadow, sizeof hasShadow);
+  add(&shadow, sizeof shadow);
+  KR_FRAME_FORMAT_REFLECTION reflection;
+  std::memset(&reflection, 0, sizeof reflection);
+  const int32_t hasReflection = KrFrameGetReflection(*shape, &reflection);
+  add(&hasReflection, sizeof hasReflection);
+  add(&reflection, sizeof reflection);
+  KR_FRAME_FORMAT_GLOW glow;
+  std::memset(&glow, 0, sizeof glow);
+  const int32_t hasGlow = KrFrameGetGlow(*shape, &glow);
+  add(&hasGlow, sizeof hasGlow);
+  add(&glow, sizeof glow);
+  if (const KrShadowFormat* legacy = shape->m_pShadow) {
+    const int32_t fields[6] = {legacy->m_nShadowType, legacy->m_nOffsetX, legacy->m_nOffsetY,
+                               static_cast<int32_t>(legacy->m_crColor), legacy->m_nAlpha, legacy->m_nScaleXToX};
+    add(fields, sizeof fields);
+  }
+  return out;
+}
+
+}  // namespace
+
+int32_t xlsFrame::getShapeQuickStyle(const xlsSheetObj* object) {
+  if (!hasShapeFormat(object)) return 0;
+  const std::string now = Look(*object);
+  xlsSheetObj scratch(nullptr);
+  scratch.setShapeType(object->getShapeType());
+  for (int32_t index = 1; index <= 72; ++index) {
+    KrShape* copy = object->shape()->clone();
+    if (copy == nullptr) return 0;
+    scratch.setShape(copy);
+    applyShapeQuickStyle(&scratch, index);
+    if (Look(scratch) == now) return index;
+  }
+  return 0;
+}
+
+int32_t xlsFrame::getPictureQuickStyle(const xlsSheetObj* object) {
+  if (!hasShapeFormat(object)) return 0;
+  const std::string now = Look(*object);
+  xlsSheetObj scratch(nullptr);
+  scratch.setShapeType(object->getShapeType());
+  // The reset alone is no style; styles that look the same as it are
+  // not told apart from it.
+  KrShape* plain = object->shape()->clone();
+  if (plain == nullptr) return 0;
+  scratch.setShape(plain);
+  applyPictureQuickStyle(&scratch, 0);
+  if (Look(scratch) == now) return 0;
+  for (int32_t index = 2; index <= 9; ++index) {
+    KrShape* copy = object->shape()->clone();
+    if (copy == nullptr) return 0;
+    scratch.setShape(copy);
+    applyPictureQuickStyle(&scratch, index);
+    if (Look(scratch) == now) return index;
   }
   return 0;
 }

@@ -545,10 +545,12 @@ int32_t xlsFrame::getShapeProperty(const KrFrameFormatRequest& q) {
   KrShape* shape = o->shape();
   if (shape == nullptr) return 0;
   if (q.quickStyle != nullptr) {
-    // Only the line styles are recognised.
-    if (q.quickStyle->nQuickStyleFrameType != KR_QUICK_STYLE_FRAME_LINE) return 0;
-    q.quickStyle->nLinePreset = getLineQuickStyle(o);
-    return 1;
+    switch (q.quickStyle->nQuickStyleFrameType) {
+      case KR_QUICK_STYLE_FRAME_LINE: q.quickStyle->nLinePreset = getLineQuickStyle(o); return 1;
+      case KR_QUICK_STYLE_FRAME_SHAPE: q.quickStyle->nShapePreset = getShapeQuickStyle(o); return 1;
+      case KR_QUICK_STYLE_FRAME_PICTURE: q.quickStyle->nPicturePreset = getPictureQuickStyle(o); return 1;
+      default: return 0;
+    }
   }
   // Line-like shapes have no fill to show.
   if (q.fill != nullptr) return o->isLineShape() ? 0 : KrFrameGetFill(*shape, q.fill);

@@ -758,3 +758,51 @@ TEST_F(ShapeFormatTest, APictureFillComesFromAFileOrPixelsAndAPictureThatIsNoneK
   EXPECT_EQ(object(0)->shape()->m_fill.m_nType, kFillSolid);
   EXPECT_EQ(object(0)->shape()->m_fill.m_crColor, 0x010203u);
 }
+
+TEST_F(ShapeFormatTest, ShapeAndPictureStylesAreRecognisedFromTheLookTheyGive) {
+  xlsFrame* frame = openShapes();
+  ASSERT_NE(frame, nullptr);
+  auto read = [&](int32_t kind) {
+    KR_FRAME_FORMAT_QUICK_STYLE g{};
+    g.nQuickStyleFrameType = kind;
+    g.nShapePreset = g.nPicturePreset = g.nLinePreset = -7;
+    KrFrameFormatRequest q;
+    q.quickStyle = &g;
+    EXPECT_EQ(frame->getShapeProperty(q), 1);
+    return kind == KR_QUICK_STYLE_FRAME_SHAPE ? g.nShapePreset : g.nPicturePreset;
+  };
+  auto apply = [&](int32_t kind, int32_t index) {
+    KrShapePropertyRecord r = Record(kKrShapeQuickStyle);
+    r.recordUndo = 0;
+    r.quickStyle = {kind, index, 0, index};
+    ASSERT_EQ(frame->setShapeProperty(r), 1);
+  };
+  // Each family's variants: plain, outlined, shadowed, gradient.
+  for (int32_t index : {1, 2, 3, 4, 5, 6, 13, 30, 49, 66, 72}) {
+    SCOPED_TRACE(index);
+    apply(KR_QUICK_STYLE_FRAME_SHAPE, index);
+    EXPECT_EQ(read(KR_QUICK_STYLE_FRAME_SHAPE), index);
+  }
+  // A look changed after the style is no style.
+  KrShapePropertyRecord r = Record(kKrShapeFill);
+  r.fill.nFillSelector = 1;
+  r.fill.nSolidColor = 0x123456;
+  ASSERT_EQ(frame->setShapeProperty(r), 1);
+  EXPECT_EQ(read(KR_QUICK_STYLE_FRAME_SHAPE), 0);
+  // Picture styles: those with a look of their own; the others look as
+  // the plain reset does and answer 0.
+  const struct {
+    int32_t index, want;
+  } kPictures[] = {{2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 0}, {9, 0}};
+  for (const auto& c : kPictures) {
+    SCOPED_TRACE(c.index);
+    apply(KR_QUICK_STYLE_FRAME_PICTURE, c.index);
+    EXPECT_EQ(read(KR_QUICK_STYLE_FRAME_PICTURE), c.want);
+  }
+  // A kind the galleries do not have is not answered.
+  KR_FRAME_FORMAT_QUICK_STYLE g{};
+  g.nQuickStyleFrameType = 7;
+  KrFrameFormatRequest q;
+  q.quickStyle = &g;
+  EXPECT_EQ(frame->getShapeProperty(q), 0);
+}
