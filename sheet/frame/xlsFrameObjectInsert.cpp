@@ -169,7 +169,7 @@ int32_t xlsFrame::insertPictureBitmap(const void* pixels, int32_t format, int32_
   // Only the two formats the engine can keep; the pixels are checked
   // before anything is made, so a refusal leaves no object.
   const int32_t bits = format == 1 ? 32 : format == 2 ? 16 : 0;
-  if (bits == 0 || width < 1 || height < 1 || int64_t{width} * height > kImageMaxSourcePixels) return 0;
+  if (bits == 0 || width < 1 || height < 1 || int64_t{width} * height * (bits / 8) > kMaxPicturePixelBytes) return 0;
   if (isCellEditing()) leaveEditing(true);
   int32_t size = 0;
   uint8_t* bytes = ImageSaveDib(width, height, bits, pixels, &size);

@@ -63,10 +63,9 @@ int32_t xlsFrame::applyFill(xlsSheetObj* object, const KR_FRAME_FORMAT_FILL* g) 
   KrShape* shape = ShapeOf(object);
   if (shape == nullptr) return 0;
   if (g != nullptr && g->nFillSelector == 3) return applyPictureFill(object, g);
-  const bool hadPicture = shape->m_fill.m_nType == kFillPicture;
-  const int32_t done = KrFrameSetFill(*shape, g);
-  if (hadPicture) shape->releasePictures(true, false);
-  return done;
+  // The picture a fill showed is let go of before the fill changes.
+  if (shape->m_fill.m_nType == kFillPicture) shape->releasePictures(true, false);
+  return KrFrameSetFill(*shape, g);
 }
 
 int32_t xlsFrame::applyPictureFill(xlsSheetObj* object, const KR_FRAME_FORMAT_FILL* g) {
@@ -91,7 +90,7 @@ int32_t xlsFrame::applyPictureFill(xlsSheetObj* object, const KR_FRAME_FORMAT_FI
     const int32_t code = texture ? p.nTextureFormat : p.nPixelFormat;
     const int32_t w = texture ? p.nTextureWidth : p.nPixelWidth, h = texture ? p.nTextureHeight : p.nPixelHeight;
     const int32_t bits = code == 1 ? 32 : code == 2 ? 16 : 0;
-    if (address == 0 || bits == 0 || w < 1 || h < 1 || int64_t{w} * h > (int64_t{1} << 28)) return 0;
+    if (address == 0 || bits == 0 || w < 1 || h < 1 || int64_t{w} * h * (bits / 8) > kMaxPicturePixelBytes) return 0;
     int32_t length = 0;
     bytes = ImageSaveDib(w, h, bits, reinterpret_cast<const void*>(address), &length);
     if (bytes != nullptr && length <= 0) {

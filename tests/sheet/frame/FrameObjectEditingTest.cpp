@@ -1086,6 +1086,7 @@ TEST_F(FrameObjectEditingTest, HostPixelsBecomePicturesAndAPictureReplacesTheSel
       {"no pixels", nullptr, 1, 40, 20, 0, 0, 0, nullptr, 0, 0},
       {"no width", rgba.data(), 1, 0, 20, 0, 0, 0, nullptr, 0, 0},
       {"past any picture's size", rgba.data(), 1, 1 << 20, 1 << 20, 0, 0, 0, nullptr, 0, 0},
+      {"more pixels than a picture may bring", rgba.data(), 1, 8192, 8193, 0, 0, 0, nullptr, 0, 0},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
