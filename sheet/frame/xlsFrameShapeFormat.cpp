@@ -518,6 +518,39 @@ int32_t xlsFrame::setShapeProperty(const KrShapePropertyRecord& r) {
 
 namespace {
 
+// A binary workbook's shadow record as the host's group: a plain shadow
+// answers preset 1, a perspective one the preset whose skew or origin it
+// has; the distance and angle from its offsets (twips), the size from
+// its scale.
+int32_t ReadClassicShadow(const KrShape& shape, KR_FRAME_FORMAT_SHADOW* r) {
+  const KrShadowFormat& s = *shape.m_pShadow;
+  constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+  r->nPreset = 1;
+  r->nColor = s.m_crColor;
+  r->nTransparency = static_cast<int32_t>(std::lround(100.0 - std::clamp(s.m_nAlpha, 0, 255) * 100.0 / 255.0));
+  r->nDistance = static_cast<float>(std::hypot(static_cast<double>(s.m_nOffsetX), static_cast<double>(s.m_nOffsetY)) / 20.0);
+  double angle = std::atan2(static_cast<double>(s.m_nOffsetY), static_cast<double>(s.m_nOffsetX)) * kDegrees;
+  if (angle < 0) angle += 360.0;
+  r->nAngle = static_cast<float>(std::lround(angle) % 360);
+  r->nSize = 100.0f;
+  r->nBlur = 0.0f;
+  if (s.m_nShadowType != 2) return 1;
+  const int32_t origin = s.m_nOriginX, second = s.m_nScaleYToY;
+  if ((origin == 142137 || origin == -142137) && (second == 82062 || second == -82062)) {
+    r->nPreset = second > 0 ? (origin > 0 ? 20 : 21) : (origin > 0 ? 23 : 24);
+    return 1;
+  }
+  if (s.m_nScaleXToX != 0) r->nSize = static_cast<float>(std::lround(s.m_nScaleXToX * 575.0 / 1440.0 * 100.0 / 65536.0));
+  // The skew's signs against the sign of k (negative below 100 %).
+  const double k = r->nSize * 65536.0 / 100.0 * 0.5 - 32768.0;
+  auto sign = [k](int32_t v) { return v == 0 || k == 0 ? 0 : ((v > 0) == (k > 0) ? 1 : -1); };
+  static const int8_t kSkew[10][2] = {{0, 0}, {0, 0}, {-1, 0}, {1, 0}, {0, 1}, {0, -1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+  const int32_t a = sign(s.m_nScaleYToX), b = sign(s.m_nScaleXToY);
+  for (int32_t p = 2; p <= 9; ++p)
+    if (kSkew[p][0] == a && kSkew[p][1] == b) r->nPreset = p;
+  return 1;
+}
+
 int32_t ReadSize(xlsFrame* frame, const xlsSheetObj* o, KR_FRAME_FORMAT_SIZE* r) {
   xlsPainter* painter = PainterOf(frame->getSheetView());
   KrRect rect;
@@ -555,7 +588,10 @@ int32_t xlsFrame::getShapeProperty(const KrFrameFormatRequest& q) {
   if (q.fill != nullptr) return o->isLineShape() ? 0 : KrFrameGetFill(*shape, q.fill);
   if (q.lineColor != nullptr) return KrFrameGetLineColor(*shape, q.lineColor);
   if (q.lineStyle != nullptr) return KrFrameGetLineStyle(*shape, q.lineStyle, KrDashNumbering::kSheet);
-  if (q.shadow != nullptr) return KrFrameGetShadow(*shape, q.shadow);
+  if (q.shadow != nullptr) {
+    if (!shape->isOoxml() && shape->m_pShadow != nullptr && shape->hasShadow()) return ReadClassicShadow(*shape, q.shadow);
+    return KrFrameGetShadow(*shape, q.shadow);
+  }
   if (q.reflection != nullptr) return KrFrameGetReflection(*shape, q.reflection);
   if (q.glow != nullptr) return KrFrameGetGlow(*shape, q.glow);
   if (q.format3D != nullptr) {

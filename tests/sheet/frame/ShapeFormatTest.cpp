@@ -578,6 +578,19 @@ TEST_F(ShapeFormatTest, ABinaryWorkbooksShapeTakesTheClassicShadowRecord) {
       EXPECT_EQ(s.m_nScaleXToY, c.skewB);
       EXPECT_EQ(s.m_nOriginX, c.originX);
     }
+    // Read back: a perspective shadow its own preset, a plain one 1, with
+    // the distance, the angle and the transparency written.
+    KR_FRAME_FORMAT_SHADOW back{};
+    KrFrameFormatRequest q;
+    q.shadow = &back;
+    ASSERT_EQ(frame->getShapeProperty(q), 1);
+    EXPECT_EQ(back.nPreset, c.type == 2 ? c.preset : 1);
+    EXPECT_NEAR(back.nTransparency, c.transparency, 1);
+    if (c.type == 0 || c.preset <= 9) {
+      EXPECT_NEAR(back.nDistance, c.distance, 0.1);
+      if (c.distance != 0) EXPECT_NEAR(back.nAngle, c.angle, 1);
+      EXPECT_NEAR(back.nSize, c.size, 0.5);
+    }
   }
   // A package's shape keeps the DrawingML shadows.
   KR_FRAME_FORMAT_SHADOW g{};
