@@ -1371,6 +1371,9 @@ class xlsFrame {
   std::shared_ptr<struct xlsObjGeometry> m_pCropBefore;
   xlsSheetObj* cropObject() const;
   int32_t m_nHostNotice = 0;
+  // The other selected objects of a pointer gesture follow its step (the
+  // last step commits them).
+  void trackFollowers(int32_t x, int32_t y, bool finish);
   void resetQuickStyleGroups(xlsSheetObj* object, bool picture);
   std::function<void(xlsSheetObj*)> m_forgetObject;
   std::string m_sTouchMenu;

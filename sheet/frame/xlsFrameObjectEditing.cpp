@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "graphics/shape/KrShape.h"
 #include "sheet/frame/xlsFrame.h"
@@ -105,6 +107,10 @@ xlsSheetObj* xlsFrame::getTrackedObject() const {
 void xlsFrame::cancelObjectGesture() {
   if (m_pObjectGesture == nullptr) return;
   if (xlsSheetObj* object = getTrackedObject()) object->cancelTracking();
+  xlsSheet* sheet = getCurrentSheet();
+  const xlsSheetObjList* list = sheet != nullptr && sheet == m_pObjectGesture->sheet ? sheet->peekObjects() : nullptr;
+  for (const ObjectGesture::Follower& f : m_pObjectGesture->followers)
+    if (xlsSheetObj* o = list != nullptr ? list->findById(f.id) : nullptr) o->cancelTracking();
   m_pObjectGesture.reset();
   m_painter.screenPicture().invalidate();
 }
@@ -189,7 +195,58 @@ bool xlsFrame::objectPress(int32_t x, int32_t y, int32_t modifier) {
     hit->beginTracking(laid, handle, x - shift.x, y - shift.y);
   }
   hit->track.snap = m_bSnapToGrid;
+  // The others of a selection of several follow a move, a resize or a
+  // turn (charts do not turn).
+  if (adjust == 0 && !g->deselect && selection->getObjectCount() >= 2) {
+    for (int32_t i = 0; i < selection->getObjectCount(); ++i) {
+      xlsSheetObj* o = selection->objectAt(i);
+      KrRect r;
+      KrPoint s(0, 0);
+      if (o == nullptr || o == hit || list->findById(o->getId()) != o) continue;
+      if (handle == 8 && (o->isChart() || o->getHandleCount() < 9)) continue;
+      if (!ScreenPlace(m_painter, o, x, y, &r, &s) && !m_painter.objectRect(o, &r)) continue;
+      ObjectGesture::Follower f;
+      f.id = o->getId();
+      f.before = o->saveGeometry();
+      f.shift = s;
+      g->followers.push_back(f);
+      o->beginTracking(KrRect(r.left - s.x, r.top - s.y, r.right - s.x, r.bottom - s.y), handle, x - shift.x,
+                       y - shift.y);
+      o->track.snap = m_bSnapToGrid;
+    }
+  }
   return true;
+}
+
+void xlsFrame::trackFollowers(int32_t x, int32_t y, bool finish) {
+  if (m_pObjectGesture == nullptr || m_pObjectGesture->followers.empty()) return;
+  xlsSheetObj* lead = getTrackedObject();
+  xlsSheet* sheet = getCurrentSheet();
+  const xlsSheetObjList* list = sheet != nullptr ? sheet->peekObjects() : nullptr;
+  if (lead == nullptr || list == nullptr) return;
+  const KrPoint shift = m_pObjectGesture->shift;
+  for (const ObjectGesture::Follower& f : m_pObjectGesture->followers) {
+    xlsSheetObj* o = list->findById(f.id);
+    if (o == nullptr || o->track.armed == 0) continue;
+    if (lead->track.handle == 8) {
+      // The same turn, about its own centre.
+      o->track.rotationChange = lead->track.rotationChange;
+      o->track.tracking = o->track.rotationChange != 0 ? 1 : 0;
+      if (finish) {
+        const int32_t change = o->track.rotationChange;
+        o->cancelTracking();
+        if (change != 0) o->applyRotation(int64_t{o->getRotation()} + change);
+      }
+      continue;
+    }
+    // The same step from the same start: the pointer moved the pressed
+    // object's handle by it.
+    if (finish) {
+      o->finishTracking(&m_painter, x - shift.x, y - shift.y, m_pObjectGesture->proportional);
+    } else {
+      o->trackTo(&m_painter, x - shift.x, y - shift.y, m_pObjectGesture->proportional);
+    }
+  }
 }
 
 bool xlsFrame::objectMove(int32_t x, int32_t y) {
@@ -204,6 +261,7 @@ bool xlsFrame::objectMove(int32_t x, int32_t y) {
     return true;
   }
   object->trackTo(&m_painter, x - shift.x, y - shift.y, m_pObjectGesture->proportional);
+  trackFollowers(x, y, false);
   // An adjust handle reshapes the object itself: drawn again, not dragged.
   if (object->track.adjustHandle > 0) {
     dropCachedImage(object);
@@ -229,6 +287,18 @@ bool xlsFrame::objectRelease(int32_t x, int32_t y) {
   const bool deselect = m_pObjectGesture->deselect && still;
   const bool control = m_pObjectGesture->control;
   const KrPoint shift = m_pObjectGesture->shift;
+  std::vector<ObjectGesture::Follower> followers;
+  if (!deselect && !control && !isGroupProtected()) {
+    // The pressed object's last step first: the followers turn by it.
+    if (object->track.handle == 8) object->trackTo(&m_painter, x - shift.x, y - shift.y, proportional);
+    trackFollowers(x, y, true);
+    followers = m_pObjectGesture->followers;
+  } else {
+    xlsSheet* sheet = getCurrentSheet();
+    const xlsSheetObjList* list = sheet != nullptr ? sheet->peekObjects() : nullptr;
+    for (const ObjectGesture::Follower& f : m_pObjectGesture->followers)
+      if (xlsSheetObj* o = list != nullptr ? list->findById(f.id) : nullptr) o->cancelTracking();
+  }
   m_pObjectGesture.reset();
   if (control) {
     // A click on a protected sheet still works the control (it is what a
@@ -253,7 +323,32 @@ bool xlsFrame::objectRelease(int32_t x, int32_t y) {
     return true;
   }
   object->finishTracking(&m_painter, x - shift.x, y - shift.y, proportional);
-  if (commitObjectEdit(object, before) == 0) redraw(true);
+  if (followers.empty()) {
+    if (commitObjectEdit(object, before) == 0) redraw(true);
+    return true;
+  }
+  // The whole selection's change as one step.
+  auto* all = new (std::nothrow) xlsCompoundEdit();
+  if (all == nullptr) return true;
+  std::unique_ptr<xlsCompoundEdit> held(all);
+  xlsSheet* sheet = getCurrentSheet();
+  const xlsSheetObjList* list = sheet != nullptr ? sheet->peekObjects() : nullptr;
+  auto add = [&](xlsSheetObj* o, const xlsObjGeometry& was) {
+    if (o == nullptr || o->saveGeometry() == was) return;
+    dropCachedImage(o);
+    if (auto* e = new (std::nothrow) xlsObjGeometryEdit(getBook(), o, was)) {
+      if (!all->addEdit(e)) delete e;
+    }
+  };
+  add(object, before);
+  for (const ObjectGesture::Follower& f : followers) add(list != nullptr ? list->findById(f.id) : nullptr, f.before);
+  all->end();
+  if (all->getEditCount() == 0) {
+    redraw(true);
+    return true;
+  }
+  addEdit(held.release());
+  afterChange();
   return true;
 }
 
@@ -262,6 +357,12 @@ void xlsFrame::paintObjectFeedback(KrPainter* painter) {
   if (object == nullptr || painter == nullptr || object->track.tracking == 0 || object->track.adjustHandle > 0) return;
   const KrPoint shift = m_pObjectGesture != nullptr ? m_pObjectGesture->shift : KrPoint(0, 0);
   drawTrackingImage(&m_painter, object, painter, shift.x, shift.y);
+  xlsSheet* sheet = getCurrentSheet();
+  const xlsSheetObjList* list = sheet != nullptr ? sheet->peekObjects() : nullptr;
+  for (const ObjectGesture::Follower& f : m_pObjectGesture->followers) {
+    xlsSheetObj* o = list != nullptr ? list->findById(f.id) : nullptr;
+    if (o != nullptr && o->track.tracking != 0) drawTrackingImage(&m_painter, o, painter, f.shift.x, f.shift.y);
+  }
   // The screen kept for scrolling must not hold the picture.
   m_painter.screenPicture().invalidate();
 }

@@ -1292,3 +1292,81 @@ TEST_F(FrameObjectEditingTest, APictureCroppedToAShapeKeepsItsOutlineWhenTheShap
   EXPECT_EQ(frame->applyCropping(picture, nullptr), 1);
   EXPECT_EQ(shape->presetNumber(), rect);
 }
+
+TEST_F(FrameObjectEditingTest, TheOtherSelectedObjectsFollowADragAsOneUndoStep) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  xlsSheetObj* other = xlsCreateSheetObjForShape(201, sheet, false);
+  ASSERT_NE(other, nullptr);
+  other->setId(sheet->getObjects()->nextFreeId());
+  ASSERT_TRUE(sheet->getObjects()->add(other));
+  layout(frame);
+  other->applyTrackedRectWith(frame->screenPainter(), KrRect(300, 200, 360, 260), 0);
+  layout(frame);
+  auto rect = [&](xlsSheetObj* o) {
+    KrRect r;
+    EXPECT_TRUE(frame->screenPainter()->objectRect(o, &r));
+    return r;
+  };
+  const std::string first = screen(frame);
+  struct Case {
+    const char* what;
+    int32_t handle;  // 9 the body
+    int32_t dx, dy;
+  };
+  const Case cases[] = {{"moved", 9, 40, 30}, {"sized from the bottom right", 3, 20, 10}, {"turned", 8, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    frame->getSelection()->selectObject(object_);
+    frame->getSelection()->addObject(other);
+    const xlsObjGeometry was[2] = {object_->saveGeometry(), other->saveGeometry()};
+    const KrRect a = rect(object_), b = rect(other);
+    int32_t x = (a.left + a.right) / 2, y = (a.top + a.bottom) / 2, tx = x + c.dx, ty = y + c.dy;
+    if (c.handle != 9) {
+      const KrRect h = object_->getHandleRect(a, c.handle);
+      x = (h.left + h.right) / 2, y = (h.top + h.bottom) / 2;
+      tx = x + c.dx, ty = y + c.dy;
+    }
+    if (c.handle == 8) tx = a.right + 200, ty = (a.top + a.bottom) / 2;  // a quarter turn
+    const int32_t steps = frame->getUndoManager()->getNextIndex();
+    drag(frame, x, y, tx, ty);
+    EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + 1);
+    const KrRect a2 = rect(object_), b2 = rect(other);
+    if (c.handle == 9) {
+      EXPECT_NEAR(a2.left - a.left, c.dx, 1);
+      EXPECT_NEAR(b2.left - b.left, c.dx, 1);
+      EXPECT_NEAR(b2.top - b.top, c.dy, 1);
+      EXPECT_NEAR(b2.right - b2.left, b.right - b.left, 1);
+    } else if (c.handle == 3) {
+      EXPECT_NEAR((a2.right - a2.left) - (a.right - a.left), c.dx, 1);
+      EXPECT_NEAR((b2.right - b2.left) - (b.right - b.left), c.dx, 1);
+      EXPECT_NEAR((b2.bottom - b2.top) - (b.bottom - b.top), c.dy, 1);
+      EXPECT_EQ(b2.left, b.left);
+    } else {
+      EXPECT_NEAR(object_->getRotation(), 90, 1);
+      EXPECT_EQ(other->getRotation(), object_->getRotation());
+      EXPECT_TRUE(b2 == b);
+    }
+    EXPECT_FALSE(other->isTracking());
+    // One undo gives both back; redo repeats both.
+    const xlsObjGeometry done = other->saveGeometry();
+    ASSERT_EQ(frame->undo(false), 1);
+    EXPECT_TRUE(object_->saveGeometry() == was[0]);
+    EXPECT_TRUE(other->saveGeometry() == was[1]);
+    ASSERT_EQ(frame->redo(), 1);
+    EXPECT_TRUE(other->saveGeometry() == done);
+    ASSERT_EQ(frame->undo(false), 1);
+  }
+  frame->getSelection()->clearObjects();
+  EXPECT_TRUE(screen(frame) == first);
+  // A press whose release never came lets the followers go too.
+  frame->getSelection()->selectObject(object_);
+  frame->getSelection()->addObject(other);
+  const KrRect a = rect(object_);
+  frame->handlePointer((a.left + a.right) / 2, (a.top + a.bottom) / 2, kDown, kPlain, 1, 0, 0);
+  frame->handlePointer((a.left + a.right) / 2 + 20, (a.top + a.bottom) / 2, kMove, kPlain, 1, 0, 0);
+  EXPECT_TRUE(other->isTracking());
+  frame->cancelObjectGesture();
+  EXPECT_FALSE(other->isTracking());
+}
