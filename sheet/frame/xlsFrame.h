@@ -1020,10 +1020,10 @@ class xlsFrame {
   int32_t applyPictureQuickStyle(xlsSheetObj* object, int32_t index);
   // The line style whose settings the object has, 0 for none.
   static int32_t getLineQuickStyle(const xlsSheetObj* object);
-  // The shape style (1-72) or picture style (2-9) whose look the object
-  // has: its fill, line, shadows, reflection and glow as applying that
-  // style gives them; 0 for none (or a look several styles share with
-  // the plain reset).
+  // The shape style (1-72) or picture style (1-9) whose look the object
+  // has: its fill, line, shadows, reflection, glow, 3-D and outline as
+  // applying that style gives them (picture style 1: nothing but the
+  // rectangle); 0 for none.
   int32_t getShapeQuickStyle(const xlsSheetObj* object);
   int32_t getPictureQuickStyle(const xlsSheetObj* object);
   // The formats of the first selected object into the one record the

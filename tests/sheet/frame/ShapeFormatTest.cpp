@@ -802,15 +802,21 @@ TEST_F(ShapeFormatTest, ShapeAndPictureStylesAreRecognisedFromTheLookTheyGive) {
   r.fill.nSolidColor = 0x123456;
   ASSERT_EQ(frame->setShapeProperty(r), 1);
   EXPECT_EQ(read(KR_QUICK_STYLE_FRAME_SHAPE), 0);
-  // Picture styles: those with a look of their own; the others look as
-  // the plain reset does and answer 0.
+  // Picture styles on a picture: each its own look and outline (8 and 9
+  // are cut to a rounded rectangle and an oval); the reset alone (index
+  // 0) leaves the rectangle, style 1.
+  frame->getSelection()->clearObjects();
+  ASSERT_EQ(frame->insertPictureFile((KrCorpusDir() + "/images/basn6a08.png").c_str(), false, true, 400, 300), 1);
+  xlsSheetObj* picture = frame->getSelectedObject();
+  ASSERT_NE(picture, nullptr);
   const struct {
-    int32_t index, want;
-  } kPictures[] = {{2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 0}, {9, 0}};
+    int32_t index, want, outline;
+  } kPictures[] = {{2, 2, 1}, {4, 4, 1}, {5, 5, 1}, {6, 6, 2}, {7, 7, 1}, {8, 8, 2}, {9, 9, 3}, {0, 1, 1}};
   for (const auto& c : kPictures) {
     SCOPED_TRACE(c.index);
     apply(KR_QUICK_STYLE_FRAME_PICTURE, c.index);
     EXPECT_EQ(read(KR_QUICK_STYLE_FRAME_PICTURE), c.want);
+    EXPECT_EQ(picture->shape()->presetNumber(), c.outline);
   }
   // A kind the galleries do not have is not answered.
   KR_FRAME_FORMAT_QUICK_STYLE g{};
