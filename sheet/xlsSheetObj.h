@@ -128,6 +128,17 @@ struct xlsObjTracking {
   // The frame's picture crop mode: sizing handles cut the picture instead
   // of scaling it.
   uint8_t cropMode = 0;
+  // An adjust handle of the shape's geometry being dragged (1 to the
+  // shape's count, 0 none): the pointer in the unturned, unflipped frame
+  // and the adjust values the drag started from (put back by a cancel).
+  int32_t adjustHandle = 0;
+  KrPoint adjustPoint{0, 0};
+  int32_t adjustBefore[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  uint8_t adjustGivenBefore[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  // A form control pressed (pressed), and whether the pointer is over it
+  // now (shown pressed).
+  uint8_t pressed = 0;
+  uint8_t pressedInside = 0;
 };
 
 // What an edit may change of an object's place and look: restored by undo.
@@ -140,6 +151,11 @@ struct xlsObjGeometry {
   uint8_t flipH = 0, flipV = 0;
   uint8_t cropSet = 0;
   double crop[4] = {0, 0, 0, 0};  // left, top, right, bottom
+  // The shape's adjust values (given flags beside them) and a control's
+  // ticked state.
+  int32_t adjust[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  uint8_t adjustGiven[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  uint8_t checked = 0;
   bool operator==(const xlsObjGeometry& o) const;
   bool operator!=(const xlsObjGeometry& o) const { return !(*this == o); }
 };
@@ -325,8 +341,13 @@ class xlsSheetObj : public xlsObj {
   virtual int32_t startPlacement(xlsSheetView* item, int32_t x, int32_t y);
   // The object is drawn with the pointer: its bounds in the view, dragged
   // at the bottom-right corner to a size of x by y pixels under its
-  // rotation, become the object's rectangle. 1.
+  // rotation, become the object's rectangle; a size of nothing goes to
+  // `afterInsert`. 1.
   int32_t placeByDrag(xlsSheetView* item, int32_t x, int32_t y);
+  // A new object placed without extent (a tap with a shape tool) takes the
+  // default size of its kind from where it was anchored and becomes the
+  // view's selection (an ink drawing stays unselected).
+  void afterInsert(xlsSheetView* item);
   // The interactive edit's steps placement needs: the last step of a drag
   // of the held handle ending at (x, y), committed into the anchor when
   // the rectangle changed; a drag by (dx, dy) from the pointer start (the
@@ -376,6 +397,30 @@ class xlsSheetObj : public xlsObj {
   int32_t finishTracking(xlsPainter* painter, int32_t x, int32_t y, bool proportional);
   // Drops the edit: the object stays as it was.
   void cancelTracking();
+  // The adjust handles of the shape's geometry (a shape without a picture):
+  // handle `index` (1 to the count) centred on the turned, flipped object
+  // at `rect`; the handle whose square (grown by a pixel) holds the point,
+  // 0 for none; an edit of that handle, each step moving it live.
+  int32_t getAdjustHandleCount() const;
+  bool getAdjustHandleCenter(const KrRect& rect, int32_t index, KrPoint* out) const;
+  int32_t hitAdjustHandle(const KrRect& rect, int32_t x, int32_t y) const;
+  void beginAdjustTracking(const KrRect& rect, int32_t index, int32_t x, int32_t y);
+  // Form controls a press works (buttons, check boxes, option buttons):
+  // the press at `rect`, each move shows it pressed while the pointer is
+  // over it, and a release over it clicks it (1; 0 elsewhere). A click
+  // ticks a check box on or off (a mixed one on) and an option button on,
+  // turning the other option buttons of the sheet off.
+  bool isClickableControl() const;
+  void controlPress(const KrRect& rect, int32_t x, int32_t y);
+  bool controlMove(int32_t x, int32_t y);
+  int32_t controlRelease(int32_t x, int32_t y);
+  void clickControl();
+
+ private:
+  // One step of an adjust handle's drag (trackTo).
+  int32_t trackAdjust(int32_t x, int32_t y);
+
+ public:
   bool isTracking() const { return track.armed != 0 || track.tracking != 0; }
   bool isMoved() const;
   bool isResized() const;

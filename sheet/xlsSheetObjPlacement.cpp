@@ -111,8 +111,7 @@ int32_t xlsSheetObj::placeByDrag(xlsSheetView* item, int32_t x, int32_t y) {
   startPlacement(item, r.left, r.top);
   const int32_t dx = r.right - r.left, dy = r.bottom - r.top;
   endTracking(item, r.left + dx, r.top + dy, 0, 0, 1);
-  // A drawing without extent is left where it was anchored; the sheet's
-  // post-insert step is not built, so nothing more happens to it here.
+  if (dx == 0 && dy == 0) afterInsert(item);
   return 1;
 }
 
@@ -155,14 +154,43 @@ int32_t xlsSheetObj::endTracking(xlsSheetView* item, int32_t x, int32_t y, int32
 }
 
 int32_t xlsSheetObj::moveBy(xlsSheetView* item, int32_t dx, int32_t dy) {
+  const bool placing = track.placing != 0;
   endTracking(item, Clamp32(int64_t{track.pointer.x} + dx), Clamp32(int64_t{track.pointer.y} + dy),
               0, 0, 1);
-  // A zero delta would go to the sheet's post-insert step (not built); an
-  // ink drawing does not take the selection.
-  if ((dx != 0 || dy != 0) && !isInk() && item != nullptr) {
+  if (dx == 0 && dy == 0) {
+    // A new object without extent gets its kind's size.
+    if (placing) afterInsert(item);
+    return 1;
+  }
+  // An ink drawing does not take the selection.
+  if (!isInk() && item != nullptr) {
     if (xlsSelection* selection = item->getSelection()) selection->selectObject(this);
   }
   return 1;
+}
+
+void xlsSheetObj::afterInsert(xlsSheetView* item) {
+  xlsPainter* painter = PainterOf(item);
+  if (painter == nullptr) return;
+  KrRect at;
+  if (!painter->objectRect(this, &at)) return;
+  if (at.right - at.left < 1 && at.bottom - at.top < 1) {
+    int32_t twipsW = 1400, twipsH = 1400;
+    if (isChart()) {
+      twipsW = kNewChartWidth;
+      twipsH = kNewChartHeight;
+    } else {
+      xlsGetDefaultShapeSize(getShapeType(), &twipsW, &twipsH);
+    }
+    const int32_t w = std::max(1, KrLogToPixel(twipsW, painter->getDpiX(), painter->getZoom()));
+    const int32_t h = std::max(1, KrLogToPixel(twipsH, painter->getDpiY(), painter->getZoom()));
+    applyTrackedRectWith(painter, KrRect(at.left, at.top, Clamp32(int64_t{at.left} + w), Clamp32(int64_t{at.top} + h)), 1);
+    track.start = track.rect = KrRect(at.left, at.top, Clamp32(int64_t{at.left} + w), Clamp32(int64_t{at.top} + h));
+    geometryChanged = 1;
+  }
+  if (!isInk()) {
+    if (xlsSelection* selection = item->getSelection()) selection->selectObject(this);
+  }
 }
 
 void xlsSheetObj::applyTrackedRect(xlsSheetView* item, const KrRect& rect, int32_t repaint) {

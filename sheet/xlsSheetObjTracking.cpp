@@ -78,7 +78,8 @@ bool xlsObjGeometry::operator==(const xlsObjGeometry& o) const {
          extWidth == o.extWidth && extHeight == o.extHeight && logicalWidth == o.logicalWidth &&
          logicalHeight == o.logicalHeight && rotation == o.rotation && flipH == o.flipH && flipV == o.flipV &&
          cropSet == o.cropSet && crop[0] == o.crop[0] && crop[1] == o.crop[1] && crop[2] == o.crop[2] &&
-         crop[3] == o.crop[3];
+         crop[3] == o.crop[3] && std::equal(adjust, adjust + 10, o.adjust) &&
+         std::equal(adjustGiven, adjustGiven + 10, o.adjustGiven) && checked == o.checked;
 }
 
 int32_t xlsSheetObj::getHandleCount() const {
@@ -168,6 +169,7 @@ void xlsSheetObj::beginTracking(const KrRect& rect, int32_t handle, int32_t x, i
   track.rotationChange = 0;
   track.dragCount = 0;
   track.snap = 0;
+  track.adjustHandle = 0;
   for (int32_t& m : track.margins) m = 0;
 }
 
@@ -263,6 +265,7 @@ int32_t xlsSheetObj::trackDrag(xlsPainter* painter, bool snap, KrRect* out, int3
 
 int32_t xlsSheetObj::trackTo(xlsPainter* painter, int32_t x, int32_t y, bool proportional) {
   if (track.armed == 0) return 0;
+  if (track.adjustHandle > 0) return trackAdjust(x, y);
   KrRect out = track.start;
   const int32_t changed = trackDrag(painter, track.snap != 0, &out, x, y, proportional);
   if (track.handle != 8) track.rect = out;
@@ -303,7 +306,8 @@ int32_t xlsSheetObj::finishTracking(xlsPainter* painter, int32_t x, int32_t y, b
       }
     }
     if (track.rotationChange != 0) applyRotation(int64_t{getRotation()} + track.rotationChange);
-    if (track.handle != 8) applyTrackedRectWith(painter, track.rect, 1);
+    // An adjust handle changed the geometry live; the place stays.
+    if (track.handle != 8 && track.adjustHandle == 0) applyTrackedRectWith(painter, track.rect, 1);
     changed = 1;
   }
   dropTrackingImage();
@@ -312,6 +316,7 @@ int32_t xlsSheetObj::finishTracking(xlsPainter* painter, int32_t x, int32_t y, b
   track.rotationChange = 0;
   track.dragCount = 0;
   track.outOfRange = 0;
+  track.adjustHandle = 0;
   for (int32_t& m : track.margins) m = 0;
   track.start = track.rect;
   geometryChanged = 1;
@@ -319,6 +324,18 @@ int32_t xlsSheetObj::finishTracking(xlsPainter* painter, int32_t x, int32_t y, b
 }
 
 void xlsSheetObj::cancelTracking() {
+  if (track.adjustHandle > 0 && m_pShape != nullptr) {
+    ShapeAdjustValues kept;
+    m_pShape->getAdjustValues(&kept);
+    std::copy(track.adjustBefore, track.adjustBefore + 10, kept.value);
+    std::copy(track.adjustGivenBefore, track.adjustGivenBefore + 10, kept.given);
+    m_pShape->setAdjustValues(kept);
+    geometryChanged = 1;
+    imageCached = 0;
+  }
+  track.adjustHandle = 0;
+  track.pressed = 0;
+  track.pressedInside = 0;
   dropTrackingImage();
   track.rect = track.start;
   track.tracking = 0;
@@ -386,6 +403,13 @@ xlsObjGeometry xlsSheetObj::saveGeometry() const {
     g.cropSet = c.set;
     g.crop[0] = c.left, g.crop[1] = c.top, g.crop[2] = c.right, g.crop[3] = c.bottom;
   }
+  if (m_pShape != nullptr) {
+    ShapeAdjustValues v;
+    m_pShape->getAdjustValues(&v);
+    std::copy(v.value, v.value + 10, g.adjust);
+    std::copy(v.given, v.given + 10, g.adjustGiven);
+  }
+  g.checked = control.checked;
   return g;
 }
 
@@ -407,7 +431,13 @@ void xlsSheetObj::restoreGeometry(const xlsObjGeometry& g) {
       m_pShape->picture()->setCrop(&c);
       m_pShape->picture()->m_crop.set = g.cropSet;
     }
+    ShapeAdjustValues v;
+    m_pShape->getAdjustValues(&v);
+    std::copy(g.adjust, g.adjust + 10, v.value);
+    std::copy(g.adjustGiven, g.adjustGiven + 10, v.given);
+    m_pShape->setAdjustValues(v);
   }
+  control.checked = g.checked;
   geometryChanged = 1;
   imageCached = 0;
   track.start = track.rect = KrRect(0, 0, 0, 0);
@@ -427,5 +457,134 @@ void xlsSheetObj::setPlainText(const std::u16string& value) {
     from = end + 1;
   }
   hasText = 1;
+  imageCached = 0;
+}
+
+// ---- adjust handles ----
+
+namespace {
+
+KrRect Normalised(const KrRect& r) {
+  return KrRect(std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                std::max(r.top, r.bottom));
+}
+
+}  // namespace
+
+int32_t xlsSheetObj::getAdjustHandleCount() const {
+  // Pictures, lines, ink and charts show no geometry handles.
+  if (m_pShape == nullptr || m_pShape->hasPictureSource() || pictureId != 0 || isLineShape() || isInk() ||
+      isChart()) {
+    return 0;
+  }
+  return std::max(0, std::min(8, m_pShape->adjustHandleCount()));
+}
+
+bool xlsSheetObj::getAdjustHandleCenter(const KrRect& rect, int32_t index, KrPoint* out) const {
+  if (out == nullptr || index < 1 || index > getAdjustHandleCount()) return false;
+  const KrRect r = Normalised(rect);
+  KrPoint p;
+  if (!m_pShape->adjustHandlePoint(r, index, &p)) return false;
+  const double cx = (static_cast<double>(r.left) + r.right) / 2, cy = (static_cast<double>(r.top) + r.bottom) / 2;
+  double x = p.x, y = p.y;
+  if (isFlippedH()) x = 2 * cx - x;
+  if (isFlippedV()) y = 2 * cy - y;
+  Turn(getRotation(), cx, cy, x, y, &x, &y);
+  *out = KrPoint(Clamp32(std::llround(x)), Clamp32(std::llround(y)));
+  return true;
+}
+
+int32_t xlsSheetObj::hitAdjustHandle(const KrRect& rect, int32_t x, int32_t y) const {
+  const int32_t count = getAdjustHandleCount();
+  for (int32_t i = 1; i <= count; ++i) {
+    KrPoint c;
+    if (!getAdjustHandleCenter(rect, i, &c)) continue;
+    if (std::llabs(int64_t{x} - c.x) <= kHandleHalfSize + 1 && std::llabs(int64_t{y} - c.y) <= kHandleHalfSize + 1)
+      return i;
+  }
+  return 0;
+}
+
+void xlsSheetObj::beginAdjustTracking(const KrRect& rect, int32_t index, int32_t x, int32_t y) {
+  beginTracking(rect, 9, x, y);
+  if (index < 1 || index > getAdjustHandleCount()) return;
+  ShapeAdjustValues v;
+  m_pShape->getAdjustValues(&v);
+  std::copy(v.value, v.value + 10, track.adjustBefore);
+  std::copy(v.given, v.given + 10, track.adjustGivenBefore);
+  track.adjustHandle = index;
+  track.adjustPoint = KrPoint(x, y);
+}
+
+int32_t xlsSheetObj::trackAdjust(int32_t x, int32_t y) {
+  if (m_pShape == nullptr) return 0;
+  const KrRect r = Normalised(track.start);
+  const double cx = (static_cast<double>(r.left) + r.right) / 2, cy = (static_cast<double>(r.top) + r.bottom) / 2;
+  // The pointer in the shape's own frame: turned back, then unflipped.
+  double px = 0, py = 0;
+  Turn(-getRotation(), cx, cy, x, y, &px, &py);
+  if (isFlippedH()) px = 2 * cx - px;
+  if (isFlippedV()) py = 2 * cy - py;
+  track.adjustPoint = KrPoint(Clamp32(std::llround(px)), Clamp32(std::llround(py)));
+  if (m_pShape->applyAdjustHandle(r, track.adjustHandle, track.adjustPoint) != 0) {
+    geometryChanged = 1;
+    imageCached = 0;
+  }
+  ShapeAdjustValues v;
+  m_pShape->getAdjustValues(&v);
+  track.tracking = (!std::equal(v.value, v.value + 10, track.adjustBefore) ||
+                    !std::equal(v.given, v.given + 10, track.adjustGivenBefore))
+                       ? 1
+                       : 0;
+  return track.tracking;
+}
+
+// ---- form controls ----
+
+bool xlsSheetObj::isClickableControl() const {
+  return control.kind == xlsControlState::kButton || control.kind == xlsControlState::kCheckBox ||
+         control.kind == xlsControlState::kOptionButton;
+}
+
+void xlsSheetObj::controlPress(const KrRect& rect, int32_t x, int32_t y) {
+  cancelTracking();
+  track.rect = track.start = rect;
+  track.tracking = 0;
+  track.pressed = 1;
+  track.pressedInside = 0;
+  controlMove(x, y);
+}
+
+bool xlsSheetObj::controlMove(int32_t x, int32_t y) {
+  if (track.pressed == 0) return false;
+  const uint8_t inside = hitTestBody(track.rect, x, y) ? 1 : 0;
+  if (inside == track.pressedInside) return false;
+  track.pressedInside = inside;
+  return true;
+}
+
+int32_t xlsSheetObj::controlRelease(int32_t x, int32_t y) {
+  if (track.pressed == 0) return 0;
+  controlMove(x, y);
+  const int32_t clicked = track.pressedInside != 0 ? 1 : 0;
+  track.pressed = 0;
+  track.pressedInside = 0;
+  return clicked;
+}
+
+void xlsSheetObj::clickControl() {
+  if (control.kind == xlsControlState::kCheckBox) {
+    control.checked = control.checked == 1 ? 0 : 1;
+  } else if (control.kind == xlsControlState::kOptionButton) {
+    xlsSheetObjList* list = m_pSheet != nullptr ? m_pSheet->getObjects() : nullptr;
+    for (int32_t i = 0; list != nullptr && i < list->count(); ++i) {
+      xlsSheetObj* o = list->at(i);
+      if (o != nullptr && o != this && o->control.kind == xlsControlState::kOptionButton) {
+        if (o->control.checked != 0) o->imageCached = 0;
+        o->control.checked = 0;
+      }
+    }
+    control.checked = 1;
+  }
   imageCached = 0;
 }

@@ -15,6 +15,7 @@
 #include "viewer/KrDocView.h"
 #include "viewer/KrCStr.h"
 #include "viewer/KrHostCall.h"
+#include "viewer/KrHostCallPosters.h"
 #include "viewer/KrSheetEventRecords.h"
 #include "viewer/PageCache.h"
 #include "viewer/SheetViewHost.h"
@@ -286,7 +287,21 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
       if (frame != nullptr) {
         char path[1025] = {};
         if (Fits(command, 0, 1024)) std::memcpy(path, KrPayload(command), 1024);
-        status = path[0] != 0 ? frame->insertPictureFile(path, Byte(command, 1048) != 0, false, 0, 0) : 0;
+        if (path[0] != 0) {
+          status = frame->insertPictureFile(path, Byte(command, 1048) != 0, false, 0, 0);
+        } else if (Fits(command, 1024, 36)) {
+          // The host's pixels: the address at +1024 (its low half) and whole
+          // at +1052, the format at +1028, the pixel size at +1032 and
+          // +1036, the size shown at +1040 and +1044.
+          const uint8_t* p = KrPayload(command);
+          uint64_t wide = 0;
+          std::memcpy(&wide, p + 1052, sizeof wide);
+          const uintptr_t address =
+              wide != 0 ? static_cast<uintptr_t>(wide) : static_cast<uintptr_t>(static_cast<uint32_t>(Word(command, 257)));
+          status = frame->insertPictureBitmap(reinterpret_cast<const void*>(address), Word(command, 258),
+                                              Word(command, 259), Word(command, 260), Word(command, 261),
+                                              Word(command, 262), Byte(command, 1048) != 0, false, 0, 0);
+        }
       }
       break;
     case 1026:
@@ -465,6 +480,10 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
                             command->nLength > kKrCommandPayloadOffset ? command->nLength - kKrCommandPayloadOffset : 0,
                             2, &record);
       status = frame != nullptr ? frame->setShapeProperty(record) : 0;
+      // The picture cropping mode entered or left, or a crop refused.
+      if (frame != nullptr) {
+        if (const int32_t notice = frame->takeHostNotice()) PostCoreNotify(notice);
+      }
       break;
     }
     case 297:

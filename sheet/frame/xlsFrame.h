@@ -621,13 +621,36 @@ class xlsFrame {
   // refused and no object is left. Placed 17 pixels right and below the
   // single selected object's top left, else at the active cell, or at
   // (x, y) with `atPoint`, at its pixel size at the view's zoom; never over
-  // the heading bands. kNoPath for a null path; replacing a selected
-  // object's picture (`replace`) is refused.
+  // the heading bands. kNoPath for a null path. With `replace` the first
+  // selected object takes the picture instead, fitted into its rectangle
+  // (fitPictureInSelection; one undo step); 0 without a selected object.
   int32_t insertPictureFile(const char* path, bool replace, bool atPoint, int32_t x, int32_t y);
+  // The most bytes of pixels a picture from the host may have.
+  static constexpr uint32_t kMaxPicturePixelBytes = 128u << 20;
+  // A picture from the host's pixels: format 1 RGBA 8888 (kept as PNG),
+  // 2 RGB 565 (kept as JPEG), rows packed top down, width x height pixels
+  // shown at displayWidth x displayHeight at 100 % zoom (0: the pixel
+  // size). Any other format, more than kMaxPicturePixelBytes or a
+  // failed encoding is refused (0) before an object is made. Placed and
+  // replacing as insertPictureFile.
+  int32_t insertPictureBitmap(const void* pixels, int32_t format, int32_t width, int32_t height,
+                              int32_t displayWidth, int32_t displayHeight, bool replace, bool atPoint, int32_t x,
+                              int32_t y);
+  // The rectangle a replacing picture of width x height pixels takes in
+  // the first selected object's: the object's rectangle when the picture
+  // is larger either way (the box's side kept on the longer axis, the
+  // proportions on the other), else the picture's size, centred in it.
+  // False without a selected object.
+  bool fitPictureInSelection(int32_t width, int32_t height, KrRect* out) const;
   // A shape of the insert menu: ids 101-199 drawn from (a, b) to (c, d)
   // (flipped when drawn right to left or bottom up), the others at (a, b)
   // of c x d pixels (0 x 0: the type's default size); turned by `rotation`.
   int32_t insertShape(int32_t shapeId, int32_t a, int32_t b, int32_t c, int32_t d, int32_t rotation);
+  // The picture `id` of the book's cache (one reference, handed over) as a
+  // new object of displayWidth x displayHeight at 100 % or into the
+  // selected object (`replace`).
+  int32_t placePicture(uint32_t id, int32_t displayWidth, int32_t displayHeight, bool replace, bool atPoint,
+                       int32_t x, int32_t y);
   // A text box at the active cell, half the screen wide and 300 twips
   // high, white, holding `text` (UTF-8, may be null).
   int32_t insertTextBox(const char* text);
@@ -976,6 +999,18 @@ class xlsFrame {
   int32_t applyPictureCorrection(xlsSheetObj* object, const struct KR_FRAME_FORMAT_PICTURE_CORRECTION* group);
   int32_t applyPictureColor(xlsSheetObj* object, const struct KR_FRAME_FORMAT_PICTURE_COLOR* group);
   int32_t applyCropping(xlsSheetObj* object, const struct KR_FRAME_FORMAT_CROPPING* group);
+  // 3-D: the extrusion's bevels, depth and colour (a null group takes the
+  // 3-D away), and the view's turns and camera (by preset or as given; a
+  // null group answers 0). Angles stay within a turn; sizes are points.
+  int32_t apply3DFormat(xlsSheetObj* object, const struct KR_FRAME_FORMAT_3D_FORMAT* group);
+  int32_t apply3DRotation(xlsSheetObj* object, const struct KR_FRAME_FORMAT_3D_ROATION* group);
+  // A picture (from a file, the host's pixels or a texture's pixels, tiled)
+  // as the object's fill; 0, the fill kept, for a source that gives no
+  // picture.
+  int32_t applyPictureFill(xlsSheetObj* object, const struct KR_FRAME_FORMAT_FILL* group);
+  // A picture file's bytes (engine heap, the caller's) when it is a
+  // picture the engine keeps, with its pixel size; null otherwise.
+  static uint8_t* readPictureFile(const char* path, uint32_t* size, int32_t* width, int32_t* height);
   int32_t applySizeAndRotation(xlsSheetObj* object, const struct KR_FRAME_FORMAT_SIZE* group, int32_t selected);
   static bool hasShapeFormat(const xlsSheetObj* object);
   // The galleries' quick styles (xlsFrameQuickStyles.cpp): shape styles
@@ -987,6 +1022,12 @@ class xlsFrame {
   int32_t applyPictureQuickStyle(xlsSheetObj* object, int32_t index);
   // The line style whose settings the object has, 0 for none.
   static int32_t getLineQuickStyle(const xlsSheetObj* object);
+  // The shape style (1-72) or picture style (1-9) whose look the object
+  // has: its fill, line, shadows, reflection, glow, 3-D and outline as
+  // applying that style gives them (picture style 1: nothing but the
+  // rectangle); 0 for none.
+  int32_t getShapeQuickStyle(const xlsSheetObj* object);
+  int32_t getPictureQuickStyle(const xlsSheetObj* object);
   // The formats of the first selected object into the one record the
   // request names: 1 when it was filled, else 0.
   int32_t getShapeProperty(const KrFrameFormatRequest& request);
@@ -996,9 +1037,23 @@ class xlsFrame {
   // Drawing order of the selected objects: 1 one place up, 2 one place
   // down, 3 to the top, 4 to the bottom. Always 1 (the edit is recorded).
   int32_t setObjectOrder(int32_t code);
-  // The picture cropping mode (interactive cropping is not built: the mode
-  // is never entered).
+  // The picture cropping mode: entered (on) for the first selected object
+  // showing a picture, whose sizing handles then cut the picture rather
+  // than scale it (each drag one undo step); left (off), then finished:
+  // with `apply` the crops stay, without it the picture goes back to how
+  // it was when the mode was entered (one more undo step). 1 done, 0
+  // refused: no picture selected, not in the mode, or finishing while the
+  // mode is on or with nothing entered. Entering tells the host 8,
+  // leaving 7 (takeHostNotice).
+  int32_t setCropMode(bool on);
+  int32_t finishCrop(bool apply);
   int32_t isCropMode() const { return m_bCropMode; }
+  // The notice for the host that the last command left (0 none), taken.
+  int32_t takeHostNotice() {
+    const int32_t n = m_nHostNotice;
+    m_nHostNotice = 0;
+    return n;
+  }
   // Three lighter (bright) or darker shades of a colour for the host's
   // gradient swatches; 1 with them, 0 without a selected object with a
   // shape format or for a colour too light (too dark) to shade.
@@ -1312,6 +1367,15 @@ class xlsFrame {
   int32_t m_nResizeGuide = 0;
   uint8_t m_bFillMode = 0;
   uint8_t m_bCropMode = 0;
+  // The picture being cropped (by sheet and identifier) and how it was.
+  xlsSheet* m_pCropSheet = nullptr;  // borrowed: compared with the current sheet
+  uint32_t m_nCropObjectId = 0;
+  std::shared_ptr<struct xlsObjGeometry> m_pCropBefore;
+  xlsSheetObj* cropObject() const;
+  int32_t m_nHostNotice = 0;
+  // The other selected objects of a pointer gesture follow its step (the
+  // last step commits them).
+  void trackFollowers(int32_t x, int32_t y, bool finish);
   void resetQuickStyleGroups(xlsSheetObj* object, bool picture);
   std::function<void(xlsSheetObj*)> m_forgetObject;
   std::string m_sTouchMenu;

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "graphics/shape/KrShape.h"
 #include "sheet/frame/xlsFrame.h"
@@ -40,6 +42,28 @@ KrPoint Centre(const KrRect& r) {
 
 int32_t Clamp32(int64_t v) {
   return static_cast<int32_t>(std::max<int64_t>(INT32_MIN / 2, std::min<int64_t>(INT32_MAX / 2, v)));
+}
+
+// Where an object shows on the screen: `rect` is its rectangle there and
+// `shift` the step from the layout it is tracked in to the screen (under
+// frozen panes the pane it belongs to places it). False when the object
+// has no place, or when under frozen panes the point lies where a pane
+// the object does not show in covers it.
+bool ScreenPlace(xlsPainter& painter, const xlsSheetObj* o, int32_t x, int32_t y, KrRect* rect, KrPoint* shift) {
+  if (!painter.objectRect(o, rect)) return false;
+  *shift = KrPoint(0, 0);
+  xlsPainter::ObjectPlacement place;
+  const KrRect all(INT32_MIN / 4, INT32_MIN / 4, INT32_MAX / 4, INT32_MAX / 4);
+  if (!painter.placeObject(o, all, 0, 0, &place)) return true;
+  bool shown = false;
+  for (int32_t i = 0; i < place.bandCount && i < 2; ++i) {
+    const KrRect& b = place.bands[i];
+    shown = shown || (x >= b.left && x < b.right && y >= b.top && y < b.bottom);
+  }
+  if (!shown) return false;
+  *shift = KrPoint(place.rect.left - rect->left, place.rect.top - rect->top);
+  *rect = place.rect;
+  return true;
 }
 
 }  // namespace
@@ -83,6 +107,10 @@ xlsSheetObj* xlsFrame::getTrackedObject() const {
 void xlsFrame::cancelObjectGesture() {
   if (m_pObjectGesture == nullptr) return;
   if (xlsSheetObj* object = getTrackedObject()) object->cancelTracking();
+  xlsSheet* sheet = getCurrentSheet();
+  const xlsSheetObjList* list = sheet != nullptr && sheet == m_pObjectGesture->sheet ? sheet->peekObjects() : nullptr;
+  for (const ObjectGesture::Follower& f : m_pObjectGesture->followers)
+    if (xlsSheetObj* o = list != nullptr ? list->findById(f.id) : nullptr) o->cancelTracking();
   m_pObjectGesture.reset();
   m_painter.screenPicture().invalidate();
 }
@@ -104,15 +132,21 @@ bool xlsFrame::objectPress(int32_t x, int32_t y, int32_t modifier) {
   const xlsSheetObjList* list = sheet != nullptr ? sheet->peekObjects() : nullptr;
   if (selection == nullptr || list == nullptr || list->count() == 0) return false;
   xlsSheetObj* hit = nullptr;
-  int32_t handle = 9;
+  int32_t handle = 9, adjust = 0;
   KrRect rect;
-  // The handles and bodies of the selected objects, then the body of any
-  // object, topmost first.
-  for (int32_t i = selection->getObjectCount() - 1; i >= 0 && hit == nullptr; --i) {
+  KrPoint shift(0, 0);
+  // The handles and bodies of the selected objects (the geometry's adjust
+  // handles first when one is selected), then the body of any object,
+  // topmost first.
+  const int32_t selected = selection->getObjectCount();
+  for (int32_t i = selected - 1; i >= 0 && hit == nullptr; --i) {
     xlsSheetObj* o = selection->objectAt(i);
-    if (o == nullptr || list->findById(o->getId()) != o || !m_painter.objectRect(o, &rect)) continue;
-    const int32_t h = o->hitTestHandles(rect, x, y, nullptr);
-    if (h >= 0) {
+    if (o == nullptr || list->findById(o->getId()) != o || !ScreenPlace(m_painter, o, x, y, &rect, &shift)) continue;
+    const int32_t a = selected == 1 ? o->hitAdjustHandle(rect, x, y) : 0;
+    const int32_t h = a > 0 ? -1 : o->hitTestHandles(rect, x, y, nullptr);
+    if (a > 0) {
+      hit = o, adjust = a;
+    } else if (h >= 0) {
       hit = o, handle = h;
     } else if (o->hitTestBody(rect, x, y)) {
       hit = o;
@@ -120,14 +154,17 @@ bool xlsFrame::objectPress(int32_t x, int32_t y, int32_t modifier) {
   }
   for (int32_t i = list->count() - 1; i >= 0 && hit == nullptr; --i) {
     xlsSheetObj* o = list->at(i);
-    if (o == nullptr || o->visible == 0 || !m_painter.objectRect(o, &rect)) continue;
+    if (o == nullptr || o->visible == 0 || !ScreenPlace(m_painter, o, x, y, &rect, &shift)) continue;
     if (o->hitTestBody(rect, x, y)) hit = o;
   }
   if (hit == nullptr) return false;
   if (isCellEditing()) leaveEditing(true);
   const bool adding = (modifier & kAddToSelection) != 0;
   const bool wasSelected = selection->containsObject(hit);
-  if (!wasSelected) {
+  // A control not selected is worked, not edited (the selection modifier
+  // selects it instead).
+  const bool control = !wasSelected && !adding && hit->isClickableControl();
+  if (!wasSelected && !control) {
     if (adding) {
       selection->addObject(hit);
     } else {
@@ -137,16 +174,79 @@ bool xlsFrame::objectPress(int32_t x, int32_t y, int32_t modifier) {
   }
   auto* g = new (std::nothrow) ObjectGesture();
   if (g == nullptr) return false;
-  g->deselect = adding && wasSelected && handle == 9;
+  g->deselect = adding && wasSelected && handle == 9 && adjust == 0;
   g->startX = x, g->startY = y;
   g->sheet = sheet;
   g->id = hit->getId();
   g->before = hit->saveGeometry();
   g->proportional = (modifier & kProportional) != 0;
+  g->control = control;
+  g->shift = shift;
   m_pObjectGesture.reset(g);
-  hit->beginTracking(rect, handle, x, y);
+  // Tracked in the layout the anchor is read through.
+  const KrRect laid(rect.left - shift.x, rect.top - shift.y, rect.right - shift.x, rect.bottom - shift.y);
+  if (control) {
+    hit->controlPress(laid, x - shift.x, y - shift.y);
+    return true;
+  }
+  if (adjust > 0) {
+    hit->beginAdjustTracking(laid, adjust, x - shift.x, y - shift.y);
+  } else {
+    hit->beginTracking(laid, handle, x - shift.x, y - shift.y);
+  }
   hit->track.snap = m_bSnapToGrid;
+  // The others of a selection of several follow a move, a resize or a
+  // turn (charts do not turn).
+  if (adjust == 0 && !g->deselect && selection->getObjectCount() >= 2) {
+    for (int32_t i = 0; i < selection->getObjectCount(); ++i) {
+      xlsSheetObj* o = selection->objectAt(i);
+      KrRect r;
+      KrPoint s(0, 0);
+      if (o == nullptr || o == hit || list->findById(o->getId()) != o) continue;
+      if (handle == 8 && (o->isChart() || o->getHandleCount() < 9)) continue;
+      if (!ScreenPlace(m_painter, o, x, y, &r, &s) && !m_painter.objectRect(o, &r)) continue;
+      ObjectGesture::Follower f;
+      f.id = o->getId();
+      f.before = o->saveGeometry();
+      f.shift = s;
+      g->followers.push_back(f);
+      o->beginTracking(KrRect(r.left - s.x, r.top - s.y, r.right - s.x, r.bottom - s.y), handle, x - shift.x,
+                       y - shift.y);
+      o->track.snap = m_bSnapToGrid;
+    }
+  }
   return true;
+}
+
+void xlsFrame::trackFollowers(int32_t x, int32_t y, bool finish) {
+  if (m_pObjectGesture == nullptr || m_pObjectGesture->followers.empty()) return;
+  xlsSheetObj* lead = getTrackedObject();
+  xlsSheet* sheet = getCurrentSheet();
+  const xlsSheetObjList* list = sheet != nullptr ? sheet->peekObjects() : nullptr;
+  if (lead == nullptr || list == nullptr) return;
+  const KrPoint shift = m_pObjectGesture->shift;
+  for (const ObjectGesture::Follower& f : m_pObjectGesture->followers) {
+    xlsSheetObj* o = list->findById(f.id);
+    if (o == nullptr || o->track.armed == 0) continue;
+    if (lead->track.handle == 8) {
+      // The same turn, about its own centre.
+      o->track.rotationChange = lead->track.rotationChange;
+      o->track.tracking = o->track.rotationChange != 0 ? 1 : 0;
+      if (finish) {
+        const int32_t change = o->track.rotationChange;
+        o->cancelTracking();
+        if (change != 0) o->applyRotation(int64_t{o->getRotation()} + change);
+      }
+      continue;
+    }
+    // The same step from the same start: the pointer moved the pressed
+    // object's handle by it.
+    if (finish) {
+      o->finishTracking(&m_painter, x - shift.x, y - shift.y, m_pObjectGesture->proportional);
+    } else {
+      o->trackTo(&m_painter, x - shift.x, y - shift.y, m_pObjectGesture->proportional);
+    }
+  }
 }
 
 bool xlsFrame::objectMove(int32_t x, int32_t y) {
@@ -155,7 +255,19 @@ bool xlsFrame::objectMove(int32_t x, int32_t y) {
     m_pObjectGesture.reset();
     return false;
   }
-  object->trackTo(&m_painter, x, y, m_pObjectGesture->proportional);
+  const KrPoint shift = m_pObjectGesture->shift;
+  if (m_pObjectGesture->control) {
+    if (object->controlMove(x - shift.x, y - shift.y)) redraw(true);
+    return true;
+  }
+  object->trackTo(&m_painter, x - shift.x, y - shift.y, m_pObjectGesture->proportional);
+  trackFollowers(x, y, false);
+  // An adjust handle reshapes the object itself: drawn again, not dragged.
+  if (object->track.adjustHandle > 0) {
+    dropCachedImage(object);
+    redraw(true);
+    return true;
+  }
   // The kept screen is drawn whole again under the next picture.
   m_painter.screenPicture().invalidate();
   redraw(false);
@@ -173,7 +285,32 @@ bool xlsFrame::objectRelease(int32_t x, int32_t y) {
   const bool still = std::abs(x - m_pObjectGesture->startX) < kStill &&
                      std::abs(y - m_pObjectGesture->startY) < kStill;
   const bool deselect = m_pObjectGesture->deselect && still;
+  const bool control = m_pObjectGesture->control;
+  const KrPoint shift = m_pObjectGesture->shift;
+  std::vector<ObjectGesture::Follower> followers;
+  if (!deselect && !control && !isGroupProtected()) {
+    // The pressed object's last step first: the followers turn by it.
+    if (object->track.handle == 8) object->trackTo(&m_painter, x - shift.x, y - shift.y, proportional);
+    trackFollowers(x, y, true);
+    followers = m_pObjectGesture->followers;
+  } else {
+    xlsSheet* sheet = getCurrentSheet();
+    const xlsSheetObjList* list = sheet != nullptr ? sheet->peekObjects() : nullptr;
+    for (const ObjectGesture::Follower& f : m_pObjectGesture->followers)
+      if (xlsSheetObj* o = list != nullptr ? list->findById(f.id) : nullptr) o->cancelTracking();
+  }
   m_pObjectGesture.reset();
+  if (control) {
+    // A click on a protected sheet still works the control (it is what a
+    // protected form is for); the sheet's copy keeps the other buttons.
+    if (object->controlRelease(x - shift.x, y - shift.y) != 0) {
+      recordEdit(0x4a0008, 1103);
+      object->clickControl();
+      afterChange();
+    }
+    redraw(true);
+    return true;
+  }
   if (deselect) {
     object->cancelTracking();
     if (xlsSelection* selection = getSelection()) selection->removeObject(object);
@@ -185,15 +322,47 @@ bool xlsFrame::objectRelease(int32_t x, int32_t y) {
     redraw(true);
     return true;
   }
-  object->finishTracking(&m_painter, x, y, proportional);
-  if (commitObjectEdit(object, before) == 0) redraw(true);
+  object->finishTracking(&m_painter, x - shift.x, y - shift.y, proportional);
+  if (followers.empty()) {
+    if (commitObjectEdit(object, before) == 0) redraw(true);
+    return true;
+  }
+  // The whole selection's change as one step.
+  auto* all = new (std::nothrow) xlsCompoundEdit();
+  if (all == nullptr) return true;
+  std::unique_ptr<xlsCompoundEdit> held(all);
+  xlsSheet* sheet = getCurrentSheet();
+  const xlsSheetObjList* list = sheet != nullptr ? sheet->peekObjects() : nullptr;
+  auto add = [&](xlsSheetObj* o, const xlsObjGeometry& was) {
+    if (o == nullptr || o->saveGeometry() == was) return;
+    dropCachedImage(o);
+    if (auto* e = new (std::nothrow) xlsObjGeometryEdit(getBook(), o, was)) {
+      if (!all->addEdit(e)) delete e;
+    }
+  };
+  add(object, before);
+  for (const ObjectGesture::Follower& f : followers) add(list != nullptr ? list->findById(f.id) : nullptr, f.before);
+  all->end();
+  if (all->getEditCount() == 0) {
+    redraw(true);
+    return true;
+  }
+  addEdit(held.release());
+  afterChange();
   return true;
 }
 
 void xlsFrame::paintObjectFeedback(KrPainter* painter) {
   xlsSheetObj* object = getTrackedObject();
-  if (object == nullptr || painter == nullptr || object->track.tracking == 0) return;
-  drawTrackingImage(&m_painter, object, painter, 0, 0);
+  if (object == nullptr || painter == nullptr || object->track.tracking == 0 || object->track.adjustHandle > 0) return;
+  const KrPoint shift = m_pObjectGesture != nullptr ? m_pObjectGesture->shift : KrPoint(0, 0);
+  drawTrackingImage(&m_painter, object, painter, shift.x, shift.y);
+  xlsSheet* sheet = getCurrentSheet();
+  const xlsSheetObjList* list = sheet != nullptr ? sheet->peekObjects() : nullptr;
+  for (const ObjectGesture::Follower& f : m_pObjectGesture->followers) {
+    xlsSheetObj* o = list != nullptr ? list->findById(f.id) : nullptr;
+    if (o != nullptr && o->track.tracking != 0) drawTrackingImage(&m_painter, o, painter, f.shift.x, f.shift.y);
+  }
   // The screen kept for scrolling must not hold the picture.
   m_painter.screenPicture().invalidate();
 }

@@ -14,6 +14,7 @@
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "image/ImageDecoder.h"
+#include "image/ImageKind.h"
 #include "image/KrDibLoad.h"
 #include "image/PictureCache.h"
 #include "kwp/view/KwpInkContent.h"
@@ -80,6 +81,17 @@ uint8_t* ReadPictureFile(const char* path, uint32_t* size, KrImageInfo* info) {
 
 }  // namespace
 
+uint8_t* xlsFrame::readPictureFile(const char* path, uint32_t* size, int32_t* width, int32_t* height) {
+  if (path == nullptr || size == nullptr) return nullptr;
+  KrImageInfo info;
+  uint8_t* bytes = ReadPictureFile(path, size, &info);
+  if (bytes != nullptr) {
+    if (width != nullptr) *width = info.width;
+    if (height != nullptr) *height = info.height;
+  }
+  return bytes;
+}
+
 void xlsFrame::forgetVanishedObjects() {
   xlsSelection* selection = getSelection();
   if (selection == nullptr || selection->getObjectCount() == 0) return;
@@ -132,7 +144,8 @@ int32_t xlsFrame::insertPictureFile(const char* path, bool replace, bool atPoint
   xlsBook* book = getBook();
   xlsSheet* sheet = getCurrentSheet();
   xlsSelection* selection = getSelection();
-  if (book == nullptr || sheet == nullptr || selection == nullptr || replace) return 0;
+  if (book == nullptr || sheet == nullptr || selection == nullptr) return 0;
+  if (replace && getSelectedObject() == nullptr) return 0;
   if (isCellEditing()) leaveEditing(true);
   uint32_t size = 0;
   KrImageInfo info;
@@ -141,6 +154,93 @@ int32_t xlsFrame::insertPictureFile(const char* path, bool replace, bool atPoint
   // The cache owns the bytes from here on, kept or not.
   const uint32_t id = book->getPictures()->addPictureBytes(bytes, size);
   if (id == 0) return 0;
+  return placePicture(id, info.width, info.height, replace, atPoint, x, y);
+}
+
+int32_t xlsFrame::insertPictureBitmap(const void* pixels, int32_t format, int32_t width, int32_t height,
+                                      int32_t displayWidth, int32_t displayHeight, bool replace, bool atPoint,
+                                      int32_t x, int32_t y) {
+  if (isGroupProtected()) return kProtected;
+  xlsBook* book = getBook();
+  xlsSheet* sheet = getCurrentSheet();
+  xlsSelection* selection = getSelection();
+  if (book == nullptr || sheet == nullptr || selection == nullptr || pixels == nullptr) return 0;
+  if (replace && getSelectedObject() == nullptr) return 0;
+  // Only the two formats the engine can keep; the pixels are checked
+  // before anything is made, so a refusal leaves no object.
+  const int32_t bits = format == 1 ? 32 : format == 2 ? 16 : 0;
+  if (bits == 0 || width < 1 || height < 1 || int64_t{width} * height * (bits / 8) > kMaxPicturePixelBytes) return 0;
+  if (isCellEditing()) leaveEditing(true);
+  int32_t size = 0;
+  uint8_t* bytes = ImageSaveDib(width, height, bits, pixels, &size);
+  if (bytes == nullptr || size <= 0) {
+    if (bytes != nullptr) KrFree(bytes);
+    return 0;
+  }
+  const uint32_t id = book->getPictures()->addPictureBytes(bytes, static_cast<uint32_t>(size));
+  if (id == 0) return 0;
+  return placePicture(id, displayWidth > 0 ? displayWidth : width, displayHeight > 0 ? displayHeight : height,
+                      replace, atPoint, x, y);
+}
+
+bool xlsFrame::fitPictureInSelection(int32_t width, int32_t height, KrRect* out) const {
+  xlsSheetObj* object = getSelectedObject();
+  KrRect box;
+  if (out == nullptr || object == nullptr || !m_painter.objectRect(object, &box)) return false;
+  const int64_t bw = int64_t{box.right} - box.left, bh = int64_t{box.bottom} - box.top;
+  int64_t w = std::max(1, width), h = std::max(1, height);
+  if (w > bw || h > bh) {
+    const double ratio = static_cast<double>(h) / static_cast<double>(w);
+    if (ratio > 1) {
+      // Taller than wide: the box's height bounds it.
+      h = bh;
+      w = std::llround(static_cast<double>(bh) / ratio);
+      if (w > bw) w = bw, h = std::llround(static_cast<double>(bw) * ratio);
+    } else {
+      w = bw;
+      h = std::llround(static_cast<double>(bw) * ratio);
+      if (h > bh) h = bh, w = std::llround(static_cast<double>(bh) / ratio);
+    }
+  }
+  w = std::max<int64_t>(1, w), h = std::max<int64_t>(1, h);
+  const int64_t cx = (int64_t{box.left} + box.right) / 2, cy = (int64_t{box.top} + box.bottom) / 2;
+  const int64_t left = cx - w / 2, top = cy - h / 2;
+  *out = KrRect(static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(left + w),
+                static_cast<int32_t>(top + h));
+  return true;
+}
+
+int32_t xlsFrame::placePicture(uint32_t id, int32_t displayWidth, int32_t displayHeight, bool replace,
+                               bool atPoint, int32_t x, int32_t y) {
+  xlsBook* book = getBook();
+  xlsSheet* sheet = getCurrentSheet();
+  xlsSelection* selection = getSelection();
+  if (replace) {
+    xlsSheetObj* object = getSelectedObject();
+    KrShape* shape = object != nullptr ? object->shape() : nullptr;
+    KrRect fitted;
+    if (shape == nullptr || shape->picture() == nullptr ||
+        !fitPictureInSelection(displayWidth, displayHeight, &fitted)) {
+      book->getPictures()->release(id, 1, 1);
+      return 0;
+    }
+    cancelObjectGesture();
+    // The sheet's copy keeps the object with its old picture for undo.
+    recordEdit(0x4a0008, 1103);
+    object->pictureFlag = 1;
+    object->pictureId = id;
+    object->keepAspect = 1;
+    shape->picture()->m_nPictureId = id;
+    shape->picture()->m_nMode = 0;
+    const KrCropRect none{0, 0, 0, 0, 0};
+    shape->picture()->setCrop(&none);
+    shape->picture()->m_crop.set = 0;
+    object->applyTrackedRectWith(&m_painter, fitted, 1);
+    object->geometryChanged = 1;
+    dropCachedImage(object);
+    afterChange();
+    return 1;
+  }
   xlsSheetObj* object = xlsCreateSheetObjForShape(1, sheet, true);
   KrShape* shape = object != nullptr ? object->shape() : nullptr;
   if (shape == nullptr) {
@@ -154,10 +254,11 @@ int32_t xlsFrame::insertPictureFile(const char* path, bool replace, bool atPoint
   shape->picture()->m_nPictureId = id;
   shape->picture()->m_nMode = 0;
   const int64_t zoom = std::max(1, getZoomPercent());
-  const int64_t w = std::max<int64_t>(1, std::min<int64_t>(info.width * zoom / 10000, 32767));
-  const int64_t h = std::max<int64_t>(1, std::min<int64_t>(info.height * zoom / 10000, 32767));
+  const int64_t w = std::max<int64_t>(1, std::min<int64_t>(int64_t{displayWidth} * zoom / 10000, 32767));
+  const int64_t h = std::max<int64_t>(1, std::min<int64_t>(int64_t{displayHeight} * zoom / 10000, 32767));
   const KrPoint at = atPoint ? KrPoint(x, y) : NewObjectCorner(&m_painter, selection);
-  const int32_t result = addNewObject(object, KrRect(at.x, at.y, static_cast<int32_t>(at.x + w), static_cast<int32_t>(at.y + h)));
+  const int32_t result =
+      addNewObject(object, KrRect(at.x, at.y, static_cast<int32_t>(at.x + w), static_cast<int32_t>(at.y + h)));
   if (result != 1) book->getPictures()->release(id, 1, 1);
   return result;
 }

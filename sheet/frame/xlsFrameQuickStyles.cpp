@@ -6,9 +6,11 @@
 // Colours are the engine's 0x00BBGGRR.
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "graphics/shape/KrFrameFormatApply.h"
 #include "graphics/shape/KrFrameFormatRecords.h"
+#include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/xlsSheetObj.h"
@@ -130,16 +132,17 @@ int32_t xlsFrame::applyPictureQuickStyle(xlsSheetObj* object, int32_t index) {
     int32_t width;  // 0: no line
     KR_FRAME_FORMAT_SHADOW shadow;
     bool reflection;
+    int32_t cropTo;  // the insert-menu shape the picture is cut to (0: none)
   };
   static const Style kStyles[8] = {
-      {200, {1, 0x000000, 60, 100.0f, 4.33f, 90.0f, 1.4f}, false},
-      {140, {1, 0x000000, 57, 100.0f, 20.0f, 0.0f, 0.0f}, false},
-      {100, {26, 0x000000, 70, 100.0f, 5.12f, 215.0f, 4.0f}, false},
-      {700, {27, 0x000000, 60, 100.0f, 20.0f, 45.0f, 15.0f}, false},
-      {0, {0, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f}, true},
-      {0, {1, 0x333333, 35, 100.0f, 23.0f, 45.0f, 11.0f}, false},
-      {0, {0, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f}, false},
-      {0, {0, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f}, false},
+      {200, {1, 0x000000, 60, 100.0f, 4.33f, 90.0f, 1.4f}, false, 0},
+      {140, {1, 0x000000, 57, 100.0f, 20.0f, 0.0f, 0.0f}, false, 209},
+      {100, {26, 0x000000, 70, 100.0f, 5.12f, 215.0f, 4.0f}, false, 0},
+      {700, {27, 0x000000, 60, 100.0f, 20.0f, 45.0f, 15.0f}, false, 0},
+      {0, {0, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f}, true, 202},
+      {0, {1, 0x333333, 35, 100.0f, 23.0f, 45.0f, 11.0f}, false, 0},
+      {0, {0, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f}, false, 202},
+      {0, {0, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f}, false, 301},
   };
   if (index < 2 || index > 9) return 1;
   const Style& s = kStyles[index - 2];
@@ -154,8 +157,13 @@ int32_t xlsFrame::applyPictureQuickStyle(xlsSheetObj* object, int32_t index) {
     const KR_FRAME_FORMAT_REFLECTION reflection = {1, 62, 28.0f, 0.0f, 1.0f};
     applyReflection(object, &reflection);
   }
-  // The styles that crop to a shape keep the picture's outline: cropping
-  // to a shape is not built.
+  if (s.cropTo != 0) {
+    KR_FRAME_FORMAT_CROPPING crop;
+    std::memset(&crop, 0, sizeof crop);
+    crop.nCropSelector = 2;
+    crop.nShape = s.cropTo;
+    applyCropping(object, &crop);
+  }
   return 1;
 }
 
@@ -165,9 +173,12 @@ void xlsFrame::resetQuickStyleGroups(xlsSheetObj* object, bool picture) {
   applyShadow(object, nullptr);
   applyReflection(object, nullptr);
   applyGlow(object, nullptr);
+  apply3DFormat(object, nullptr);
+  apply3DRotation(object, nullptr);
   if (picture) {
     applyPictureCorrection(object, nullptr);
     applyPictureColor(object, nullptr);
+    applyCropping(object, nullptr);
   }
 }
 
@@ -198,6 +209,91 @@ int32_t xlsFrame::getLineQuickStyle(const xlsSheetObj* object) {
           style.nCapType == l.cap && style.nJoinType == l.join)
         return 6 * family + v + 1;
     }
+  }
+  return 0;
+}
+
+namespace {
+
+// What a quick style sets of an object, as the property records read it.
+std::string Look(const xlsSheetObj& o) {
+  std::string out;
+  const KrShape* shape = o.shape();
+  if (shape == nullptr) return out;
+  auto add = [&out](const void* record, size_t size) {
+    out.append(static_cast<const char*>(record), size);
+  };
+  KR_FRAME_FORMAT_FILL fill;
+  std::memset(&fill, 0, sizeof fill);
+  KrFrameGetFill(*shape, &fill);
+  add(&fill, sizeof fill);
+  KR_FRAME_FORMAT_LINE_COLOR colour;
+  std::memset(&colour, 0, sizeof colour);
+  KrFrameGetLineColor(*shape, &colour);
+  add(&colour, sizeof colour);
+  KR_FRAME_FORMAT_LINE_STYLE style;
+  std::memset(&style, 0, sizeof style);
+  KrFrameGetLineStyle(*shape, &style, KrDashNumbering::kSheet);
+  add(&style, sizeof style);
+  KR_FRAME_FORMAT_SHADOW shadow;
+  std::memset(&shadow, 0, sizeof shadow);
+  const int32_t hasShadow = KrFrameGetShadow(*shape, &shadow);
+  add(&hasShadow, sizeof hasShadow);
+  add(&shadow, sizeof shadow);
+  KR_FRAME_FORMAT_REFLECTION reflection;
+  std::memset(&reflection, 0, sizeof reflection);
+  const int32_t hasReflection = KrFrameGetReflection(*shape, &reflection);
+  add(&hasReflection, sizeof hasReflection);
+  add(&reflection, sizeof reflection);
+  KR_FRAME_FORMAT_GLOW glow;
+  std::memset(&glow, 0, sizeof glow);
+  const int32_t hasGlow = KrFrameGetGlow(*shape, &glow);
+  add(&hasGlow, sizeof hasGlow);
+  add(&glow, sizeof glow);
+  const int32_t outline[2] = {shape->presetNumber(), shape->m_pExtrusion != nullptr ? 1 : 0};
+  add(outline, sizeof outline);
+  if (const KrShadowFormat* legacy = shape->m_pShadow) {
+    const int32_t fields[6] = {legacy->m_nShadowType, legacy->m_nOffsetX, legacy->m_nOffsetY,
+                               static_cast<int32_t>(legacy->m_crColor), legacy->m_nAlpha, legacy->m_nScaleXToX};
+    add(fields, sizeof fields);
+  }
+  return out;
+}
+
+}  // namespace
+
+int32_t xlsFrame::getShapeQuickStyle(const xlsSheetObj* object) {
+  if (!hasShapeFormat(object)) return 0;
+  const std::string now = Look(*object);
+  xlsSheetObj scratch(nullptr);
+  scratch.setShapeType(object->getShapeType());
+  for (int32_t index = 1; index <= 72; ++index) {
+    KrShape* copy = object->shape()->clone();
+    if (copy == nullptr) return 0;
+    scratch.setShape(copy);
+    applyShapeQuickStyle(&scratch, index);
+    if (Look(scratch) == now) return index;
+  }
+  return 0;
+}
+
+int32_t xlsFrame::getPictureQuickStyle(const xlsSheetObj* object) {
+  if (!hasShapeFormat(object)) return 0;
+  const std::string now = Look(*object);
+  xlsSheetObj scratch(nullptr);
+  scratch.setShapeType(object->getShapeType());
+  // The reset alone on a rectangle is style 1.
+  KrShape* plain = object->shape()->clone();
+  if (plain == nullptr) return 0;
+  scratch.setShape(plain);
+  applyPictureQuickStyle(&scratch, 0);
+  if (Look(scratch) == now) return scratch.shape()->presetNumber() == 1 ? 1 : 0;
+  for (int32_t index = 2; index <= 9; ++index) {
+    KrShape* copy = object->shape()->clone();
+    if (copy == nullptr) return 0;
+    scratch.setShape(copy);
+    applyPictureQuickStyle(&scratch, index);
+    if (Look(scratch) == now) return index;
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "common/KrMath.h"
@@ -16,7 +17,14 @@
 #include "graphics/shape/KrFrameFormatRecords.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapeRecords.h"
 #include "graphics/shape/KrShadowFormat.h"
+#include "image/ImageKind.h"
+#include "image/PictureCache.h"
+#include "common/KrHeap.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsSheetObjFactory.h"
+#include "graphics/shape/KrPresetGeometry.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/window/xlsSheetView.h"
@@ -53,7 +61,58 @@ bool xlsFrame::hasShapeFormat(const xlsSheetObj* object) { return object != null
 
 int32_t xlsFrame::applyFill(xlsSheetObj* object, const KR_FRAME_FORMAT_FILL* g) {
   KrShape* shape = ShapeOf(object);
-  return shape != nullptr ? KrFrameSetFill(*shape, g) : 0;
+  if (shape == nullptr) return 0;
+  if (g != nullptr && g->nFillSelector == 3) return applyPictureFill(object, g);
+  // The picture a fill showed is let go of before the fill changes.
+  if (shape->m_fill.m_nType == kFillPicture) shape->releasePictures(true, false);
+  return KrFrameSetFill(*shape, g);
+}
+
+int32_t xlsFrame::applyPictureFill(xlsSheetObj* object, const KR_FRAME_FORMAT_FILL* g) {
+  KrShape* shape = ShapeOf(object);
+  xlsBook* book = getBook();
+  if (shape == nullptr || g == nullptr || book == nullptr) return 0;
+  const KR_FRAME_FORMAT_FILL_PICTURE& p = g->picture;
+  uint8_t* bytes = nullptr;
+  uint32_t size = 0;
+  bool tiled = false;
+  if (p.nSourceKind == 1) {
+    char path[sizeof p.szPictureFilePath + 1] = {};
+    std::memcpy(path, p.szPictureFilePath, sizeof p.szPictureFilePath);
+    if (path[0] != 0) bytes = readPictureFile(path, &size, nullptr, nullptr);
+  } else if (p.nSourceKind == 0 || p.nSourceKind == 2) {
+    // The pixels' address: whole in the wide field, else its low half.
+    uint64_t wide = 0;
+    std::memcpy(&wide, p.nPixelAddressWide, sizeof wide);
+    const uintptr_t address = wide != 0 ? static_cast<uintptr_t>(wide) : static_cast<uintptr_t>(p.nPixelAddress);
+    const bool texture = p.nSourceKind == 0;
+    if (texture && p.nTextureType == 0) return 0;
+    const int32_t code = texture ? p.nTextureFormat : p.nPixelFormat;
+    const int32_t w = texture ? p.nTextureWidth : p.nPixelWidth, h = texture ? p.nTextureHeight : p.nPixelHeight;
+    const int32_t bits = code == 1 ? 32 : code == 2 ? 16 : 0;
+    if (address == 0 || bits == 0 || w < 1 || h < 1 || int64_t{w} * h * (bits / 8) > kMaxPicturePixelBytes) return 0;
+    int32_t length = 0;
+    bytes = ImageSaveDib(w, h, bits, reinterpret_cast<const void*>(address), &length);
+    if (bytes != nullptr && length <= 0) {
+      KrFree(bytes);
+      bytes = nullptr;
+    }
+    size = static_cast<uint32_t>(std::max(0, length));
+    tiled = texture;
+  }
+  if (bytes == nullptr) return 0;
+  const uint32_t id = book->getPictures()->addPictureBytes(bytes, size);
+  if (id == 0) return 0;
+  shape->releasePictures(true, false);
+  KrFillFormat& fill = shape->m_fill;
+  fill.reset(kFillPicture);
+  fill.m_bTile = tiled ? 1 : 0;
+  fill.picture()->m_nPictureId = id;
+  fill.picture()->m_bTiled = tiled ? 1 : 0;
+  fill.m_nAlpha = static_cast<int32_t>(std::lround((100 - std::clamp(g->nPictureTransparency, 0, 100)) * 2.55));
+  shape->preparePictures(book->getPictures());
+  object->imageCached = 0;
+  return 1;
 }
 
 int32_t xlsFrame::applyLineColor(xlsSheetObj* object, const KR_FRAME_FORMAT_LINE_COLOR* g) {
@@ -68,7 +127,174 @@ int32_t xlsFrame::applyLineStyle(xlsSheetObj* object, const KR_FRAME_FORMAT_LINE
 
 int32_t xlsFrame::applyShadow(xlsSheetObj* object, const KR_FRAME_FORMAT_SHADOW* g) {
   KrShape* shape = ShapeOf(object);
-  return shape != nullptr ? KrFrameSetShadow(*shape, g) : 0;
+  if (shape == nullptr) return 0;
+  // A shape read from a package takes the DrawingML shadows; one of a
+  // binary workbook its classic shadow record.
+  if (shape->isOoxml()) return KrFrameSetShadow(*shape, g);
+  if (g == nullptr || g->nPreset == 0) {
+    if (shape->m_pShadow != nullptr && shape->m_pShadow->m_nShadowType != -1) shape->setShadow(KrShadowFormat());
+    return 1;
+  }
+  const int32_t p = g->nPreset;
+  KrShadowFormat shadow;
+  if (p >= 11 && p <= 19) {
+    // Inner shadows have no classic form: the record is left fresh.
+    shape->setShadow(shadow);
+    return 0;
+  }
+  if (p < 1 || p > 27) {
+    shape->setShadow(shadow);
+    return 0;
+  }
+  shadow.reset(kFillSolid);
+  shadow.m_nShadowType = 0;
+  shadow.setColor(0x808080);
+  shadow.setBackColor(0xBEBEBE);
+  const int32_t transparency = std::clamp(g->nTransparency, 0, 100);
+  const float opacity = static_cast<float>((100 - transparency) * 65536 / 100 * 255);
+  shadow.m_nAlpha = static_cast<int32_t>(opacity) / 65536;
+  const double distance = std::isfinite(g->nDistance) ? std::clamp<double>(g->nDistance, -2000.0, 2000.0) : 0.0;
+  const double angle = std::isfinite(g->nAngle) ? std::fmod(static_cast<double>(g->nAngle), 360.0) : 0.0;
+  constexpr double kRadians = 3.14159265358979323846 / 180.0;
+  shadow.m_nOffsetX = static_cast<int32_t>(std::lround(distance * std::cos(angle * kRadians) * 20));
+  shadow.m_nOffsetY = static_cast<int32_t>(std::lround(distance * std::sin(angle * kRadians) * 20));
+  const double sizePercent = std::isfinite(g->nSize) ? std::clamp<double>(g->nSize, 0.0, 1000.0) : 100.0;
+  bool placed = false;
+  if (sizePercent != 100.0) {
+    const int32_t s = KrMulDiv(static_cast<int32_t>(sizePercent * 65536 / 100), 1440, 575);
+    const int32_t kk = KrMulDiv(static_cast<int32_t>(sizePercent * 65536 / 100 * 0.5 - 32768), 1440, 575);
+    static const int8_t kSkew[10][2] = {{0, 0}, {0, 0}, {-1, 0}, {1, 0}, {0, 1}, {0, -1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    if (p >= 2 && p <= 9) {
+      shadow.m_nShadowType = 2;
+      shadow.m_nScaleXToX = shadow.m_nScaleYToY = s;
+      shadow.m_nScaleYToX = kSkew[p][0] * kk;
+      shadow.m_nScaleXToY = kSkew[p][1] * kk;
+      placed = true;
+    }
+  }
+  if (!placed && (p == 20 || p == 21 || p == 23 || p == 24)) {
+    shadow.m_nShadowType = 2;
+    shadow.m_nOriginX = p == 20 || p == 23 ? 142137 : -142137;
+    shadow.m_nScaleYToY = p <= 21 ? 82062 : -82062;
+    shadow.m_nScaleYToX = 0;
+    shadow.m_nScaleXToY = 82062;
+  }
+  shape->setShadow(shadow);
+  return 1;
+}
+
+namespace {
+
+// The host's bevel kinds in the model's numbering (0: none).
+int32_t BevelType(int32_t host) {
+  static const int32_t kTypes[13] = {0, 3, 9, 6, 5, 1, 12, 4, 11, 7, 10, 8, 2};
+  return host >= 0 && host <= 12 ? kTypes[host] : 0;
+}
+int32_t HostBevelType(int32_t model) {
+  for (int32_t h = 1; h <= 12; ++h)
+    if (BevelType(h) == model) return h;
+  return 0;
+}
+// Points as EMU, bounded.
+int32_t PointsToEmu(float points) {
+  if (!std::isfinite(points)) return 0;
+  return static_cast<int32_t>(std::lround(std::clamp<double>(points, 0.0, 1584.0) * 12700.0));
+}
+// Degrees as a whole turn's part (truncated, -359..359).
+double Turn(float degrees) {
+  if (!std::isfinite(degrees)) return 0.0;
+  return static_cast<double>(static_cast<int64_t>(std::fmod(static_cast<double>(degrees), 360.0)));
+}
+
+struct Rotation3DPreset {
+  int32_t preset;
+  double x, y, z;
+  bool keepZ;
+  int32_t camera;
+};
+const Rotation3DPreset kRotation3DPresets[] = {
+    {0, 0, 0, 0, false, 47},     {2, 45, -35, 0, true, 3},    {3, -45, -35, 0, true, 18},
+    {4, -45, 35, -60, false, 20}, {5, -45, -35, 60, false, 1}, {6, 65, -18, 0, true, 5},
+    {7, -25, -18, 0, true, 6},    {8, -52, 58, -57, false, 7}, {9, 27, -18, 0, true, 8},
+    {10, -63, -18, 0, true, 9},   {11, 54, 58, 57, false, 10},
+};
+
+// The extrusion and its view made when missing, the 3-D switched on, a
+// shape without fill filled from its line colour.
+void Ensure3D(KrShape* shape) {
+  if (shape->m_pExtrusion == nullptr) {
+    shape->m_pExtrusion = new (std::nothrow) ShapeExtrusion;
+    if (shape->m_pExtrusion == nullptr) return;
+    shape->m_pExtrusion->m_nFlags |= kExtrusionOn;
+  }
+  if (shape->m_pExtrusionView == nullptr) {
+    shape->m_pExtrusionView = new (std::nothrow) ShapeExtrusionView;
+    if (shape->m_pExtrusionView == nullptr) return;
+    shape->m_pExtrusionView->m_nCamera = 47;
+    shape->m_pExtrusionView->m_nStyleFlags = 0x40004;
+  }
+  if (shape->m_fill.m_nType == kFillNone) {
+    shape->m_fill.reset(kFillSolid);
+    shape->m_fill.setColor(shape->m_line.m_crColor);
+  }
+  shape->m_pExtrusion->m_nFlags |= kExtrusionOn;
+  shape->ensureExtrusion();
+}
+
+}  // namespace
+
+int32_t xlsFrame::apply3DFormat(xlsSheetObj* object, const KR_FRAME_FORMAT_3D_FORMAT* g) {
+  KrShape* shape = ShapeOf(object);
+  if (shape == nullptr) return 0;
+  if (g == nullptr) {
+    shape->removeExtrusion();
+    object->geometryChanged = 1;
+    return 1;
+  }
+  Ensure3D(shape);
+  ShapeExtrusion* e = shape->m_pExtrusion;
+  if (e == nullptr || shape->m_pExtrusionView == nullptr) return 0;
+  if (shape->isOoxml()) {
+    e->m_nBevelTopPreset = BevelType(g->nBevelTopType);
+    e->m_nBevelBottomPreset = BevelType(g->nBevelBottomType);
+    e->m_nBevelTopWidth = PointsToEmu(g->nBevelTopWidth);
+    e->m_nBevelTopHeight = PointsToEmu(g->nBevelTopHeight);
+    e->m_nBevelBottomWidth = PointsToEmu(g->nBevelBottomWidth);
+    e->m_nBevelBottomHeight = PointsToEmu(g->nBevelBottomHeight);
+  }
+  e->m_nBackDepth = PointsToEmu(g->nBackDepth);
+  e->m_nExtrusionColor = static_cast<int32_t>(g->nDepthColor & 0xFFFFFF);
+  shape->ensureExtrusion();
+  object->geometryChanged = 1;
+  return 1;
+}
+
+int32_t xlsFrame::apply3DRotation(xlsSheetObj* object, const KR_FRAME_FORMAT_3D_ROATION* g) {
+  KrShape* shape = ShapeOf(object);
+  if (shape == nullptr || g == nullptr) return 0;
+  if (shape->m_pExtrusionView == nullptr) Ensure3D(shape);
+  ShapeExtrusionView* v = shape->m_pExtrusionView;
+  if (v == nullptr) return 0;
+  if (shape->isOoxml()) {
+    v->m_dRotationX = Turn(g->nXRotation);
+    v->m_dRotationY = -Turn(g->nYRotation);
+    v->m_dRotationZ = -Turn(g->nZRotation);
+    v->m_nFieldOfView = std::isfinite(g->nPerspectiveAngle)
+                            ? static_cast<int32_t>(std::clamp<double>(g->nPerspectiveAngle, 0.0, 180.0))
+                            : 0;
+  } else {
+    v->m_dRotationY = Turn(g->nYRotation);
+  }
+  for (const Rotation3DPreset& r : kRotation3DPresets) {
+    if (r.preset != g->nPreset) continue;
+    v->m_dRotationX = r.x;
+    v->m_dRotationY = r.y;
+    if (!r.keepZ) v->m_dRotationZ = r.z;
+    v->m_nCamera = r.camera;
+  }
+  shape->ensureExtrusion();
+  object->geometryChanged = 1;
+  return 1;
 }
 
 int32_t xlsFrame::applyReflection(xlsSheetObj* object, const KR_FRAME_FORMAT_REFLECTION* g) {
@@ -122,9 +348,84 @@ int32_t xlsFrame::applyPictureColor(xlsSheetObj* object, const KR_FRAME_FORMAT_P
 int32_t xlsFrame::applyCropping(xlsSheetObj* object, const KR_FRAME_FORMAT_CROPPING* g) {
   KrShape* shape = ShapeOf(object);
   if (shape == nullptr || PictureOf(shape) == nullptr) return 0;
-  // Interactive cropping and cropping to a shape are not built: the mode
-  // is refused and the picture keeps its outline.
-  if (g != nullptr && (g->nCropSelector == 1 || g->nCropSelector == 2)) return 0;
+  if (g != nullptr && g->nCropSelector == 1) {
+    setCropMode(static_cast<int8_t>(g->bCroppingMode) != 0);
+    finishCrop(static_cast<int8_t>(g->bCroppingApply) != 0);
+    return 1;
+  }
+  if (g != nullptr && g->nCropSelector != 0 && g->nCropSelector != 2) return 1;
+  // Cropped to a shape of the insert menu, or back to the rectangle.
+  const int32_t type = g != nullptr && g->nCropSelector == 2 ? xlsMapShapeIdToType(g->nShape) : 1;
+  if (type <= 0 || !IsSupportedPresetNumber(type)) return 0;
+  const bool had3D = shape->m_pExtrusion != nullptr && (shape->m_nFlags & kShapeHas3D) != 0;
+  const bool turned3D = shape->m_pExtrusionView != nullptr && !shape->isViewUnrotated();
+  const int32_t old = shape->m_nPreset;
+  shape->m_nPreset = type;
+  const bool allows = shape->presetAllows3D();
+  if ((had3D || turned3D) && !allows) {
+    // A shape that cannot carry the picture's 3-D keeps the old outline.
+    shape->m_nPreset = old;
+    m_nHostNotice = had3D ? 12 : 11;
+    return 0;
+  }
+  if (type != old) shape->clearAdjustValues();
+  object->geometryChanged = 1;
+  object->imageCached = 0;
+  return 1;
+}
+
+xlsSheetObj* xlsFrame::cropObject() const {
+  xlsSheet* sheet = getCurrentSheet();
+  if (m_nCropObjectId == 0 || sheet == nullptr || sheet != m_pCropSheet) return nullptr;
+  const xlsSheetObjList* list = sheet->peekObjects();
+  return list != nullptr ? list->findById(m_nCropObjectId) : nullptr;
+}
+
+int32_t xlsFrame::setCropMode(bool on) {
+  if (!on) {
+    xlsSheetObj* object = cropObject();
+    if (m_bCropMode == 0 || object == nullptr) return 0;
+    cancelObjectGesture();
+    object->track.cropMode = 0;
+    m_bCropMode = 0;
+    m_nHostNotice = 7;
+    if (xlsSheetView* view = getSheetView()) view->invalidate();
+    return 1;
+  }
+  xlsSheetObj* object = getSelectedObject();
+  KrShape* shape = ShapeOf(object);
+  if (shape == nullptr || PictureOf(shape) == nullptr || (object->pictureId == 0 && !shape->hasPictureSource()))
+    return 0;
+  if (m_bCropMode != 0) return cropObject() == object ? 1 : 0;
+  cancelObjectGesture();
+  m_pCropBefore = std::make_shared<xlsObjGeometry>(object->saveGeometry());
+  m_pCropSheet = getCurrentSheet();
+  m_nCropObjectId = object->getId();
+  object->track.cropMode = 1;
+  m_bCropMode = 1;
+  if (xlsSelection* selection = getSelection()) selection->selectObject(object);
+  m_nHostNotice = 8;
+  if (xlsSheetView* view = getSheetView()) view->invalidate();
+  return 1;
+}
+
+int32_t xlsFrame::finishCrop(bool apply) {
+  if (m_bCropMode != 0 || m_pCropBefore == nullptr) return 0;
+  xlsSheetObj* object = cropObject();
+  const std::shared_ptr<xlsObjGeometry> before = std::move(m_pCropBefore);
+  m_pCropBefore.reset();
+  m_nCropObjectId = 0;
+  m_pCropSheet = nullptr;
+  if (object == nullptr) return 1;
+  object->track.cropMode = 0;
+  if (!apply) {
+    // Back to how it was, as one step of its own.
+    const xlsObjGeometry now = object->saveGeometry();
+    object->restoreGeometry(*before);
+    commitObjectEdit(object, now);
+  }
+  if (xlsSelection* selection = getSelection()) selection->selectObject(object);
+  if (xlsSheetView* view = getSheetView()) view->invalidate();
   return 1;
 }
 
@@ -200,6 +501,8 @@ int32_t xlsFrame::setShapeProperty(const KrShapePropertyRecord& r) {
     if (r.has(kKrShapeShadow)) applyShadow(o, &r.shadow);
     if (r.has(kKrShapeReflection)) applyReflection(o, &r.reflection);
     if (r.has(kKrShapeGlow)) applyGlow(o, &r.glow);
+    if (r.has(kKrShape3DFormat)) apply3DFormat(o, &r.format3D);
+    if (r.has(kKrShape3DRotation)) apply3DRotation(o, &r.rotation3D);
     if (r.has(kKrShapePictureCorrection)) applyPictureCorrection(o, &r.pictureCorrection);
     if (r.has(kKrShapePictureColor)) applyPictureColor(o, &r.pictureColor);
     if (r.has(kKrShapeCropping)) applyCropping(o, &r.cropping);
@@ -214,6 +517,39 @@ int32_t xlsFrame::setShapeProperty(const KrShapePropertyRecord& r) {
 // ---- readers ----
 
 namespace {
+
+// A binary workbook's shadow record as the host's group: a plain shadow
+// answers preset 1, a perspective one the preset whose skew or origin it
+// has; the distance and angle from its offsets (twips), the size from
+// its scale.
+int32_t ReadClassicShadow(const KrShape& shape, KR_FRAME_FORMAT_SHADOW* r) {
+  const KrShadowFormat& s = *shape.m_pShadow;
+  constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+  r->nPreset = 1;
+  r->nColor = s.m_crColor;
+  r->nTransparency = static_cast<int32_t>(std::lround(100.0 - std::clamp(s.m_nAlpha, 0, 255) * 100.0 / 255.0));
+  r->nDistance = static_cast<float>(std::hypot(static_cast<double>(s.m_nOffsetX), static_cast<double>(s.m_nOffsetY)) / 20.0);
+  double angle = std::atan2(static_cast<double>(s.m_nOffsetY), static_cast<double>(s.m_nOffsetX)) * kDegrees;
+  if (angle < 0) angle += 360.0;
+  r->nAngle = static_cast<float>(std::lround(angle) % 360);
+  r->nSize = 100.0f;
+  r->nBlur = 0.0f;
+  if (s.m_nShadowType != 2) return 1;
+  const int32_t origin = s.m_nOriginX, second = s.m_nScaleYToY;
+  if ((origin == 142137 || origin == -142137) && (second == 82062 || second == -82062)) {
+    r->nPreset = second > 0 ? (origin > 0 ? 20 : 21) : (origin > 0 ? 23 : 24);
+    return 1;
+  }
+  if (s.m_nScaleXToX != 0) r->nSize = static_cast<float>(std::lround(s.m_nScaleXToX * 575.0 / 1440.0 * 100.0 / 65536.0));
+  // The skew's signs against the sign of k (negative below 100 %).
+  const double k = r->nSize * 65536.0 / 100.0 * 0.5 - 32768.0;
+  auto sign = [k](int32_t v) { return v == 0 || k == 0 ? 0 : ((v > 0) == (k > 0) ? 1 : -1); };
+  static const int8_t kSkew[10][2] = {{0, 0}, {0, 0}, {-1, 0}, {1, 0}, {0, 1}, {0, -1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+  const int32_t a = sign(s.m_nScaleYToX), b = sign(s.m_nScaleXToY);
+  for (int32_t p = 2; p <= 9; ++p)
+    if (kSkew[p][0] == a && kSkew[p][1] == b) r->nPreset = p;
+  return 1;
+}
 
 int32_t ReadSize(xlsFrame* frame, const xlsSheetObj* o, KR_FRAME_FORMAT_SIZE* r) {
   xlsPainter* painter = PainterOf(frame->getSheetView());
@@ -241,18 +577,53 @@ int32_t xlsFrame::getShapeProperty(const KrFrameFormatRequest& q) {
   KrShape* shape = o->shape();
   if (shape == nullptr) return 0;
   if (q.quickStyle != nullptr) {
-    // Only the line styles are recognised.
-    if (q.quickStyle->nQuickStyleFrameType != KR_QUICK_STYLE_FRAME_LINE) return 0;
-    q.quickStyle->nLinePreset = getLineQuickStyle(o);
-    return 1;
+    switch (q.quickStyle->nQuickStyleFrameType) {
+      case KR_QUICK_STYLE_FRAME_LINE: q.quickStyle->nLinePreset = getLineQuickStyle(o); return 1;
+      case KR_QUICK_STYLE_FRAME_SHAPE: q.quickStyle->nShapePreset = getShapeQuickStyle(o); return 1;
+      case KR_QUICK_STYLE_FRAME_PICTURE: q.quickStyle->nPicturePreset = getPictureQuickStyle(o); return 1;
+      default: return 0;
+    }
   }
   // Line-like shapes have no fill to show.
   if (q.fill != nullptr) return o->isLineShape() ? 0 : KrFrameGetFill(*shape, q.fill);
   if (q.lineColor != nullptr) return KrFrameGetLineColor(*shape, q.lineColor);
   if (q.lineStyle != nullptr) return KrFrameGetLineStyle(*shape, q.lineStyle, KrDashNumbering::kSheet);
-  if (q.shadow != nullptr) return KrFrameGetShadow(*shape, q.shadow);
+  if (q.shadow != nullptr) {
+    if (!shape->isOoxml() && shape->m_pShadow != nullptr && shape->hasShadow()) return ReadClassicShadow(*shape, q.shadow);
+    return KrFrameGetShadow(*shape, q.shadow);
+  }
   if (q.reflection != nullptr) return KrFrameGetReflection(*shape, q.reflection);
   if (q.glow != nullptr) return KrFrameGetGlow(*shape, q.glow);
+  if (q.format3D != nullptr) {
+    const ShapeExtrusion* e = shape->m_pExtrusion;
+    if (e == nullptr || (shape->m_nFlags & kShapeHas3D) == 0) return 0;
+    KR_FRAME_FORMAT_3D_FORMAT& f = *q.format3D;
+    f.nBevelTopType = HostBevelType(e->m_nBevelTopPreset);
+    f.nBevelBottomType = HostBevelType(e->m_nBevelBottomPreset);
+    f.nBevelTopWidth = static_cast<float>(e->m_nBevelTopWidth / 12700.0);
+    f.nBevelTopHeight = static_cast<float>(e->m_nBevelTopHeight / 12700.0);
+    f.nBevelBottomWidth = static_cast<float>(e->m_nBevelBottomWidth / 12700.0);
+    f.nBevelBottomHeight = static_cast<float>(e->m_nBevelBottomHeight / 12700.0);
+    f.nBackDepth = static_cast<float>(e->m_nBackDepth / 12700.0);
+    f.nDepthColor = static_cast<uint32_t>(e->m_nExtrusionColor) & 0xFFFFFF;
+    return 1;
+  }
+  if (q.rotation3D != nullptr) {
+    const ShapeExtrusionView* v = shape->m_pExtrusionView;
+    if (v == nullptr) return 0;
+    KR_FRAME_FORMAT_3D_ROATION& r = *q.rotation3D;
+    const bool ooxml = shape->isOoxml();
+    r.nXRotation = static_cast<float>(v->m_dRotationX);
+    r.nYRotation = static_cast<float>(ooxml ? -v->m_dRotationY : v->m_dRotationY);
+    r.nZRotation = static_cast<float>(ooxml ? -v->m_dRotationZ : v->m_dRotationZ);
+    r.nPerspectiveAngle = static_cast<float>(v->m_nFieldOfView);
+    r.n3DCameraType = v->m_nCamera;
+    // The preset whose camera the view has; 1 for turns of one's own.
+    r.nPreset = 1;
+    for (const Rotation3DPreset& p : kRotation3DPresets)
+      if (p.camera == v->m_nCamera && p.x == v->m_dRotationX && p.y == v->m_dRotationY) r.nPreset = p.preset;
+    return 1;
+  }
   if (q.pictureCorrection != nullptr) {
     if (PictureOf(shape) == nullptr) return 0;
     q.pictureCorrection->nBrightness = static_cast<float>(PictureOf(shape)->m_nBrightness);

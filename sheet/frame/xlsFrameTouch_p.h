@@ -32,6 +32,19 @@ struct xlsFrame::ObjectGesture {
   // already: released where it was pressed, it leaves the selection.
   bool deselect = false;
   int32_t startX = 0, startY = 0;
+  // A form control pressed (not edited): a release over it clicks it.
+  bool control = false;
+  // From the layout the object is tracked in to the screen it shows on
+  // (the pane offset under frozen panes).
+  KrPoint shift{0, 0};
+  // The other selected objects, which follow the pressed one's step (or
+  // its turn) on the same handle.
+  struct Follower {
+    uint32_t id = 0;
+    xlsObjGeometry before;
+    KrPoint shift{0, 0};
+  };
+  std::vector<Follower> followers;
 };
 
 // A pen stroke being drawn: the content that records it (handed to the new

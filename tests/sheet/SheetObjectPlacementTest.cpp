@@ -256,6 +256,38 @@ TEST_F(PlacementView, ObjectsOfAProtectedSheetStayWhereTheyAre) {
   EXPECT_EQ(o->anchor.col2, o->anchor.col1);
 }
 
+TEST_F(PlacementView, ANewObjectPlacedWithoutExtentTakesItsKindsSizeWhereItWasTapped) {
+  const int32_t w = KrLogToPixel(1670, 96, 10000), h = KrLogToPixel(965, 96, 10000);
+  const struct {
+    const char* what;
+    bool byDrag;
+  } kCases[] = {{"a tap: placed, moved by nothing", false}, {"drawn to no size", true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<xlsSheetObj> o = shape(610);  // type 117
+    o->ooxmlOffsets = true;
+    if (c.byDrag) {
+      o->startPlacement(view_.get(), 120, 90);
+      EXPECT_EQ(o->placeByDrag(view_.get(), 0, 0), 1);
+    } else {
+      o->startPlacement(view_.get(), 120, 90);
+      EXPECT_EQ(o->moveBy(view_.get(), 0, 0), 1);
+    }
+    ExpectNear(rectOf(o.get()), KrRect(120, 90, 120 + w, 90 + h), c.what);
+    if (xlsSelection* selection = view_->getSelection()) {
+      EXPECT_TRUE(selection->containsObject(o.get()));
+      selection->clearObjects();
+    }
+  }
+  // An object already placed is not resized by a move of nothing.
+  std::unique_ptr<xlsSheetObj> o = shape(201);
+  o->ooxmlOffsets = true;
+  o->placeNew(view_.get(), 100, 100, 30, 20);
+  EXPECT_EQ(o->moveBy(view_.get(), 0, 0), 1);
+  EXPECT_EQ(rectOf(o.get()), KrRect(100, 100, 130, 120));
+  if (xlsSelection* selection = view_->getSelection()) selection->clearObjects();
+}
+
 namespace {
 
 class FreehandDrawing : public KrTestHeap {

@@ -342,3 +342,104 @@ TEST(KmvSheetObjectScript, SnappedDragsPutTheCornerOnTheGridAndKeepTheSize) {
     EXPECT_EQ(b.bottom - b.top, first.bottom - first.top);
   }
 }
+
+TEST(KmvSheetObjectScript, PicturesFromPixelsAndReplacedPicturesUndoToTheFirstScreen) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = CopyOf(dir, "xlsx/WithDrawing.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv") << "render first 1\nquery objects\n"
+                                              "insert-pixels 40 20 rgba new\ninsert-pixels 40 20 rgb565 new 200 100\n"
+                                              "query objects\nselect-object 1\n"
+                                              "replace-picture " + KrCorpusDir() + "/images/basn6a08.png\n"
+                                              "query objects\ninsert-pixels 64 16 rgba replace\nquery objects\n"
+                                              "render edited 1\nundo\nundo\nundo\nundo\nquery objects\n"
+                                              "render back 1\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  const std::vector<std::string> lists = Lists(r.out);
+  ASSERT_EQ(lists.size(), 5u) << r.out;
+  // Two new pictures: 40 x 20 at their pixel size, then 200 x 100 shown.
+  const size_t count = std::count(lists[0].begin(), lists[0].end(), '\n') - 1;
+  EXPECT_EQ(std::count(lists[1].begin(), lists[1].end(), '\n') - 1, static_cast<long>(count + 2));
+  auto size = [](const std::string& list, int n) {
+    const size_t at = list.find("object " + std::to_string(n) + " ");
+    int l = 0, t = 0, rr = 0, b = 0;
+    if (at == std::string::npos) return std::make_pair(-1, -1);
+    std::sscanf(list.c_str() + list.find(" rect ", at), " rect %d %d %d %d", &l, &t, &rr, &b);
+    return std::make_pair(rr - l, b - t);
+  };
+  EXPECT_EQ(size(lists[1], static_cast<int>(count)), std::make_pair(40, 20)) << lists[1];
+  EXPECT_EQ(size(lists[1], static_cast<int>(count) + 1), std::make_pair(200, 100)) << lists[1];
+  // The first picture replaced: the file's 32 x 32 centred in it, then the
+  // pixels' 64 x 16 kept within that 32 x 32 box (32 x 8).
+  EXPECT_EQ(size(lists[2], 0), std::make_pair(32, 32)) << lists[2];
+  EXPECT_EQ(size(lists[3], 0), std::make_pair(32, 8)) << lists[3];
+  EXPECT_EQ(lists[4].substr(0, lists[4].find(" selected ")), lists[0].substr(0, lists[0].find(" selected ")));
+  const std::string shown = KrReadFile(dir.path() + "/first/page-0001.png");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), shown);
+  EXPECT_NE(KrReadFile(dir.path() + "/edited/page-0001.png"), shown);
+}
+
+TEST(KmvSheetObjectScript, ThreeDAndPictureFillsShowAndUndoToTheFirstScreen) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = CopyOf(dir, "xlsx/WithDrawing.xlsx");
+  // The fifth object is a rounded rectangle with text.
+  std::ofstream(dir.path() + "/steps.kmv") << "render first 1\nselect-object 5\nquery objects\n"
+                                              "shape-property bevel 5\nshape-property depth 12\n"
+                                              "shape-property rotation-3d 2\nrender turned 1\n"
+                                              "shape-property picture-fill " + KrCorpusDir() + "/images/cat.jpg\n"
+                                              "render filled 1\nshape-property picture-fill /no/such/picture.png\n"
+                                              "render kept 1\nundo\nundo\nundo\nundo\nundo\nrender back 1\n";
+  const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ASSERT_NE(r.out.find("object 4 kind 2 type 202"), std::string::npos) << r.out;
+  const std::string first = KrReadFile(dir.path() + "/first/page-0001.png");
+  ASSERT_FALSE(first.empty());
+  const std::string turned = KrReadFile(dir.path() + "/turned/page-0001.png");
+  const std::string filled = KrReadFile(dir.path() + "/filled/page-0001.png");
+  EXPECT_NE(turned, first);
+  EXPECT_NE(filled, turned);
+  // A file that is no picture leaves the fill as it was.
+  EXPECT_EQ(KrReadFile(dir.path() + "/kept/page-0001.png"), filled);
+  EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), first);
+}
+
+TEST(KmvSheetObjectScript, TheCroppingModeCutsByTheHandlesAndCancelGivesThePictureBack) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = CopyOf(dir, "xlsx/WithDrawing.xlsx");
+  std::ofstream(dir.path() + "/where.kmv") << "query objects\n";
+  const HostRun where = runHost(dir.path(), "--script where.kmv " + quote(copy));
+  ASSERT_EQ(where.status, kKmvExitOk) << where.err;
+  int l = 0, t = 0, rr = 0, b = 0;
+  const size_t at = where.out.find("object 0 ");
+  ASSERT_NE(at, std::string::npos) << where.out;
+  ASSERT_EQ(std::sscanf(where.out.c_str() + where.out.find(" rect ", at), " rect %d %d %d %d", &l, &t, &rr, &b), 4);
+  // The right edge's handle dragged in by a quarter of the width.
+  const int y = (t + b) / 2, to = rr - (rr - l) / 4;
+  std::ostringstream steps;
+  steps << "render first 1\nquery objects\nselect-object 1\ncrop-mode on\ndrag " << rr << " " << y << " " << to << " "
+        << y << "\nquery objects\ncrop-mode cancel\nquery objects\nrender back 1\n"
+        << "crop-mode on\ndrag " << rr << " " << y << " " << to << " " << y << "\ncrop-mode apply\nquery objects\n"
+        << "render cut 1\nundo\nquery objects\nrender again 1\n";
+  std::ofstream(dir.path() + "/steps.kmv") << steps.str();
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  const std::vector<std::string> lists = Lists(r.out);
+  ASSERT_EQ(lists.size(), 5u) << r.out;
+  auto first = [](const std::string& list) { return list.substr(0, list.find('\n')); };
+  // Cut: narrower by the quarter, a quarter of the picture off the right.
+  EXPECT_NE(first(lists[1]).find("crop 0.0000 0.0000 0.2"), std::string::npos) << lists[1];
+  EXPECT_EQ(first(lists[3]), first(lists[1]));
+  // Cancelled and undone: the picture as it was.
+  auto unselected = [](const std::string& line) { return line.substr(0, line.find(" selected ")); };
+  EXPECT_EQ(unselected(first(lists[2])), unselected(first(lists[0])));
+  EXPECT_EQ(unselected(first(lists[4])), unselected(first(lists[0])));
+  const std::string shown = KrReadFile(dir.path() + "/first/page-0001.png");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), shown);
+  EXPECT_EQ(KrReadFile(dir.path() + "/again/page-0001.png"), shown);
+  EXPECT_NE(KrReadFile(dir.path() + "/cut/page-0001.png"), shown);
+}

@@ -1678,6 +1678,22 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
       {"insert-picture",
        {{A::kText, "PATH"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return KmvInsertPicture(run, a[0].text); }},
+      {"replace-picture",
+       {{A::kText, "PATH"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvInsertPicture(run, a[0].text, true); }},
+      {"insert-pixels",
+       {{A::kInteger, "W", false, 1, 4096},
+        {A::kInteger, "H", false, 1, 4096},
+        {A::kChoice, "rgba|rgb565", false, 0, 0, "rgba|rgb565"},
+        {A::kChoice, "new|replace", false, 0, 0, "new|replace"},
+        {A::kInteger, "SHOWN_W", true, 0, 32767},
+        {A::kInteger, "SHOWN_H", true, 0, 32767}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         if (a[4].present != a[5].present) return KmvActionResult::failed("insert-pixels takes SHOWN_W SHOWN_H together", 2);
+         return KmvInsertPixels(run, static_cast<int32_t>(a[0].number), static_cast<int32_t>(a[1].number),
+                                a[2].number == 0 ? 1 : 2, a[3].number == 1, static_cast<int32_t>(a[4].number),
+                                static_cast<int32_t>(a[5].number));
+       }},
       {"insert-textbox",
        {{A::kText, "TEXT", true}},
        [](KmvScriptContext& run, const KmvArgs& a) { return KmvInsertTextBox(run, a[0].text); }},

@@ -24,7 +24,7 @@ using A = KmvArg;
 
 constexpr const char* kSections =
     "fill|line|line-width|dash|transparency|shadow|reflection|glow|rotation|turn|flip|mirror|size|brightness|"
-    "contrast";
+    "contrast|bevel|depth|rotation-3d|picture-fill";
 
 KrShapePropertyRecord NewRecord(uint32_t mask) {
   KrShapePropertyRecord r;
@@ -175,6 +175,37 @@ KmvActionResult ShapeProperty(KmvScriptContext& run, long section, const std::st
       if (section == 12) r.size.nWidth = w, r.size.nHeight = h;
       return Send(run, r);
     }
+    case 15:    // bevel KIND (0-12): 6 x 6 points at the top
+    case 16: {  // depth POINTS (0-1584) in the line's colour
+      auto* query = reinterpret_cast<int32_t (*)(KR_FRAME_FORMAT_3D_FORMAT*)>(
+          run.engine().symbol("KrGetFrame3DFormat_Editor"));
+      KrShapePropertyRecord r = NewRecord(kKrShape3DFormat);
+      if (query != nullptr) query(&r.format3D);  // the other fields as they are
+      if (section == 15) {
+        if (!Whole(v, 0, 12, &n)) return Bad("bevel", "a kind 0-12", v);
+        r.format3D.nBevelTopType = static_cast<int32_t>(n);
+        r.format3D.nBevelTopWidth = r.format3D.nBevelTopHeight = 6.0f;
+      } else {
+        if (!Whole(v, 0, 1584, &n)) return Bad("depth", "0-1584 points", v);
+        r.format3D.nBackDepth = static_cast<float>(n);
+      }
+      return Send(run, r);
+    }
+    case 17: {  // rotation-3d PRESET (0-11)
+      if (!Whole(v, 0, 11, &n)) return Bad("rotation-3d", "a preset 0-11", v);
+      KrShapePropertyRecord r = NewRecord(kKrShape3DRotation);
+      r.rotation3D.nPreset = static_cast<int32_t>(n);
+      return Send(run, r);
+    }
+    case 18: {  // picture-fill PATH
+      if (v.empty() || v.size() >= sizeof(KR_FRAME_FORMAT_FILL_PICTURE::szPictureFilePath))
+        return Bad("picture-fill", "a path of 1 to 1023 bytes", v);
+      KrShapePropertyRecord r = NewRecord(kKrShapeFill);
+      r.fill.nFillSelector = 3;
+      r.fill.picture.nSourceKind = 1;
+      std::memcpy(r.fill.picture.szPictureFilePath, v.data(), v.size());
+      return Send(run, r);
+    }
     default: {  // brightness|contrast PERCENT
       if (!Whole(v, -100, 100, &n)) return Bad(section == 13 ? "brightness" : "contrast", "-100-100", v);
       auto* query = reinterpret_cast<int32_t (*)(KR_FRAME_FORMAT_PICTURE_CORRECTION*)>(
@@ -272,6 +303,17 @@ const std::vector<KmvScriptAction>& KmvShapeScriptActions() {
        {{A::kChoice, "front|back|forward|backward", false, 0, 0, "front|back|forward|backward"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return ObjectOrder(run, a[0].number); }},
       {"delete-object", {}, [](KmvScriptContext& run, const KmvArgs&) { return DeleteObject(run); }},
+      // ISetCroppingMode's record: the cropping group alone, the mode on
+      // (on) or off with the cut kept (apply) or dropped (cancel).
+      {"crop-mode",
+       {{A::kChoice, "on|apply|cancel", false, 0, 0, "on|apply|cancel"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         KrShapePropertyRecord r = NewRecord(kKrShapeCropping);
+         r.cropping.nCropSelector = 1;
+         r.cropping.bCroppingMode = a[0].number == 0 ? 1 : 0;
+         r.cropping.bCroppingApply = a[0].number == 1 ? 1 : 0;
+         return Send(run, r);
+       }},
   };
   return table;
 }

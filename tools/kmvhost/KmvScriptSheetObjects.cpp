@@ -1,5 +1,7 @@
 #include "tools/kmvhost/KmvScriptSheetObjects.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -57,11 +59,49 @@ KmvActionResult KmvInsertShape(KmvScriptContext& run, int32_t id, const int32_t 
   return run.send(record);
 }
 
-KmvActionResult KmvInsertPicture(KmvScriptContext& run, const std::string& path) {
+KmvActionResult KmvInsertPicture(KmvScriptContext& run, const std::string& path, bool replace) {
   if (path.empty() || path.size() > 1023) return KmvActionResult::failed("PATH is 1 to 1023 bytes", 2);
   std::vector<uint8_t> record(2112, 0);
   Put16(record.data(), 0, 512);
   std::memcpy(record.data() + 2, path.data(), path.size());
+  record[1052] = replace ? 1 : 0;
+  return run.send(record.data());
+}
+
+KmvActionResult KmvInsertPixels(KmvScriptContext& run, int32_t width, int32_t height, int32_t format, bool replace,
+                                int32_t shownW, int32_t shownH) {
+  // A pattern of bands and steps, the fill key colour 0xFCFCFC among them.
+  const size_t bytes = format == 1 ? 4 : 2;
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * bytes, 0);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * bytes;
+      const bool key = ((x / 8 + y / 8) % 3) == 0;
+      const uint8_t r = key ? 0xFC : static_cast<uint8_t>(x * 255 / std::max(1, width - 1));
+      const uint8_t g = key ? 0xFC : static_cast<uint8_t>(y * 255 / std::max(1, height - 1));
+      const uint8_t b = key ? 0xFC : 0x40;
+      if (format == 1) {
+        pixels[at] = r, pixels[at + 1] = g, pixels[at + 2] = b, pixels[at + 3] = 255;
+      } else {
+        const uint16_t v = static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+        pixels[at] = static_cast<uint8_t>(v), pixels[at + 1] = static_cast<uint8_t>(v >> 8);
+      }
+    }
+  }
+  std::vector<uint8_t> record(2112, 0);
+  Put16(record.data(), 0, 512);
+  // The address as the host interface passes it: its low half at +1028,
+  // whole at +1056.
+  const uintptr_t address = reinterpret_cast<uintptr_t>(pixels.data());
+  Put32(record.data(), 1028, static_cast<int32_t>(static_cast<uint32_t>(address & 0xFFFFFFFFu)));
+  const uint64_t wide = address;
+  std::memcpy(record.data() + 1056, &wide, sizeof wide);
+  Put32(record.data(), 1032, format);
+  Put32(record.data(), 1036, width);
+  Put32(record.data(), 1040, height);
+  Put32(record.data(), 1044, shownW);
+  Put32(record.data(), 1048, shownH);
+  record[1052] = replace ? 1 : 0;
   return run.send(record.data());
 }
 

@@ -14,7 +14,12 @@
 #include <vector>
 
 #include "graphics/KrPainter.h"
+#include "graphics/shape/KrFrameFormatRecords.h"
+#include "graphics/shape/KrPresetGeometry.h"
+#include "graphics/shape/KrShape.h"
 #include "image/KrDib.h"
+#include "image/KrPictureRecords.h"
+#include "image/PictureCache.h"
 #include "kwp/view/KwpInkContent.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
@@ -878,4 +883,490 @@ TEST_F(FrameObjectEditingTest, MovesSnapTheTopLeftCornerToTheGridWhenAsked) {
   KrRect after;
   ASSERT_TRUE(painter->objectRect(object_, &after));
   EXPECT_NEAR(after.left, before.left + 37, 1);
+}
+
+TEST_F(FrameObjectEditingTest, AnAdjustHandleReshapesTheSelectedShapeLiveAsOneUndoStep) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  // A rounded rectangle: one handle on its top edge, the corner's radius.
+  xlsSheet* sheet = frame->getCurrentSheet();
+  xlsSheetObj* round = xlsCreateSheetObjForShape(202, sheet, false);
+  ASSERT_NE(round, nullptr);
+  round->setId(sheet->getObjects()->nextFreeId());
+  ASSERT_TRUE(sheet->getObjects()->add(round));
+  layout(frame);
+  round->applyTrackedRectWith(frame->screenPainter(), KrRect(300, 100, 420, 180), 0);
+  layout(frame);
+  ASSERT_EQ(round->getAdjustHandleCount(), 1);
+  EXPECT_EQ(object_->getAdjustHandleCount(), 0);
+  const std::string first = screen(frame);
+  struct Case {
+    const char* what;
+    int32_t rotation;
+    int32_t dx, dy;  // the pointer's step on the screen
+  };
+  // Turned a quarter, the top edge lies on the right: down the screen is
+  // along it.
+  const Case cases[] = {{"unturned", 0, 20, 0}, {"turned 90", 90, 0, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    round->applyRotation(c.rotation);
+    layout(frame);
+    const xlsObjGeometry before = round->saveGeometry();
+    KrRect rect;
+    ASSERT_TRUE(frame->screenPainter()->objectRect(round, &rect));
+    frame->getSelection()->selectObject(round);
+    KrPoint at;
+    ASSERT_TRUE(round->getAdjustHandleCenter(rect, 1, &at));
+    EXPECT_EQ(round->hitAdjustHandle(rect, at.x, at.y), 1);
+    ShapeAdjustValues start;
+    round->shape()->getAdjustValues(&start);
+    const int32_t steps = frame->getUndoManager()->getNextIndex();
+    frame->handlePointer(at.x, at.y, kDown, kPlain, 1, 0, 0);
+    frame->handlePointer(at.x + c.dx / 2, at.y + c.dy / 2, kMove, kPlain, 1, 0, 0);
+    // Live: the shape has its new geometry while the pointer is down.
+    ShapeAdjustValues live;
+    round->shape()->getAdjustValues(&live);
+    EXPECT_EQ(live.given[0], 1);
+    frame->handlePointer(at.x + c.dx, at.y + c.dy, kMove, kPlain, 1, 0, 0);
+    frame->handlePointer(at.x + c.dx, at.y + c.dy, kUp, kPlain, 1, 0, 0);
+    ShapeAdjustValues end;
+    round->shape()->getAdjustValues(&end);
+    const int32_t side = std::min(rect.right - rect.left, rect.bottom - rect.top);
+    // The handle went 20 pixels along the edge: the value by 20 / side.
+    ASSERT_EQ(end.given[0], 1);
+    int32_t defaults[8] = {};
+    ASSERT_GE(PresetAdjustDefaults(round->shape()->presetNumber(), defaults), 1);
+    const int32_t startValue = start.given[0] != 0 ? start.value[0] : defaults[0];
+    EXPECT_NEAR(end.value[0] - startValue, 20 * 100000 / side, 100000 / side + 1);
+    // The object stayed where it was, selected, and one step was made.
+    KrRect after;
+    ASSERT_TRUE(frame->screenPainter()->objectRect(round, &after));
+    EXPECT_TRUE(after == rect);
+    EXPECT_EQ(frame->getSelection()->objectAt(0), round);
+    EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + 1);
+    const xlsObjGeometry done = round->saveGeometry();
+    EXPECT_TRUE(done != before);
+    ASSERT_EQ(frame->undo(false), 1);
+    EXPECT_TRUE(round->saveGeometry() == before);
+    ASSERT_EQ(frame->redo(), 1);
+    EXPECT_TRUE(round->saveGeometry() == done);
+    ASSERT_EQ(frame->undo(false), 1);
+    round->applyRotation(0);
+  }
+  frame->getSelection()->clearObjects();
+  layout(frame);
+  EXPECT_TRUE(screen(frame) == first);
+  // A drag that is let go of (the next press) puts the values back.
+  KrRect rect;
+  ASSERT_TRUE(frame->screenPainter()->objectRect(round, &rect));
+  frame->getSelection()->selectObject(round);
+  const xlsObjGeometry before = round->saveGeometry();
+  KrPoint at;
+  ASSERT_TRUE(round->getAdjustHandleCenter(rect, 1, &at));
+  frame->handlePointer(at.x, at.y, kDown, kPlain, 1, 0, 0);
+  frame->handlePointer(at.x + 30, at.y, kMove, kPlain, 1, 0, 0);
+  EXPECT_TRUE(round->saveGeometry() != before);
+  frame->cancelObjectGesture();
+  EXPECT_TRUE(round->saveGeometry() == before);
+}
+
+TEST_F(FrameObjectEditingTest, AReleaseOverAFormControlClicksItAndElsewhereNot) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  // A check box and two option buttons beside the rectangle.
+  xlsSheetObj* controls[3] = {};
+  const uint8_t kinds[3] = {xlsControlState::kCheckBox, xlsControlState::kOptionButton,
+                            xlsControlState::kOptionButton};
+  for (int32_t i = 0; i < 3; ++i) {
+    xlsSheetObj* o = xlsCreateSheetObjForShape(201, sheet, false);
+    ASSERT_NE(o, nullptr);
+    o->setId(sheet->getObjects()->nextFreeId());
+    o->control.kind = kinds[i];
+    ASSERT_TRUE(sheet->getObjects()->add(o));
+    controls[i] = o;
+  }
+  controls[1]->control.checked = 1;
+  layout(frame);
+  for (int32_t i = 0; i < 3; ++i)
+    controls[i]->applyTrackedRectWith(frame->screenPainter(), KrRect(300, 130 + 40 * i, 380, 155 + 40 * i), 0);
+  layout(frame);
+  auto centre = [&](xlsSheetObj* o) {
+    KrRect r;
+    EXPECT_TRUE(frame->screenPainter()->objectRect(o, &r));
+    return KrPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  struct Case {
+    const char* what;
+    int32_t control;
+    int32_t releaseDx;  // where the pointer is let go of, from the press
+    uint8_t checked[3];
+    bool clicked;
+  };
+  const Case cases[] = {
+      {"the check box ticked", 0, 0, {1, 1, 0}, true},
+      {"the check box let go of outside", 0, 200, {1, 1, 0}, false},
+      {"the second option button takes the choice", 2, 0, {1, 0, 1}, true},
+      {"the first option button takes it back", 1, 0, {1, 1, 0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t steps = frame->getUndoManager()->getNextIndex();
+    const KrPoint at = centre(controls[c.control]);
+    const KrRect place = [&] {
+      KrRect r;
+      frame->screenPainter()->objectRect(controls[c.control], &r);
+      return r;
+    }();
+    EXPECT_EQ(frame->handlePointer(at.x, at.y, kDown, kPlain, 1, 0, 0), 1);
+    EXPECT_EQ(controls[c.control]->track.pressedInside, 1);
+    frame->handlePointer(at.x + c.releaseDx, at.y, kMove, kPlain, 1, 0, 0);
+    EXPECT_EQ(controls[c.control]->track.pressedInside, c.releaseDx == 0 ? 1 : 0);
+    frame->handlePointer(at.x + c.releaseDx, at.y, kUp, kPlain, 1, 0, 0);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(controls[i]->control.checked, c.checked[i]) << i;
+    // Worked, not selected, not moved.
+    EXPECT_EQ(frame->getSelection()->getObjectCount(), 0);
+    KrRect after;
+    ASSERT_TRUE(frame->screenPainter()->objectRect(controls[c.control], &after));
+    EXPECT_TRUE(after == place);
+    EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + (c.clicked ? 1 : 0));
+    if (!c.clicked) continue;
+    // Undone: every control as it was; redone again for the next case.
+    ASSERT_EQ(frame->undo(false), 1);
+    const xlsSheetObjList* list = sheet->peekObjects();
+    uint8_t was[3];
+    for (int32_t i = 0; i < 3; ++i) {
+      const xlsSheetObj* o = list->findById(controls[i]->getId());
+      ASSERT_NE(o, nullptr);
+      was[i] = o->control.checked;
+    }
+    ASSERT_EQ(frame->redo(), 1);
+    for (int32_t i = 0; i < 3; ++i) {
+      controls[i] = list->findById(controls[i]->getId());
+      ASSERT_NE(controls[i], nullptr);
+      EXPECT_EQ(controls[i]->control.checked, c.checked[i]) << i;
+    }
+    if (&c == &cases[0]) EXPECT_EQ(was[0], 0);
+    if (&c == &cases[2]) EXPECT_EQ(was[1], 1);
+  }
+  // With the selection modifier a control is selected to be edited.
+  const KrPoint at = centre(controls[0]);
+  frame->handlePointer(at.x, at.y, kDown, 4, 1, 0, 0);
+  frame->handlePointer(at.x, at.y, kUp, 4, 1, 0, 0);
+  EXPECT_TRUE(frame->getSelection()->containsObject(controls[0]));
+  EXPECT_EQ(controls[0]->control.checked, 1);
+}
+
+TEST_F(FrameObjectEditingTest, HostPixelsBecomePicturesAndAPictureReplacesTheSelectedOnesFitted) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsBook* book = frame->getBook();
+  xlsSheetObjList* list = frame->getCurrentSheet()->getObjects();
+  // 40 x 20 pixels of either format, a gradient with the key colour in it.
+  std::vector<uint8_t> rgba(40 * 20 * 4), rgb565(40 * 20 * 2);
+  for (size_t i = 0; i < 40 * 20; ++i) {
+    rgba[i * 4] = static_cast<uint8_t>(i), rgba[i * 4 + 1] = 0xFC, rgba[i * 4 + 2] = 0xFC, rgba[i * 4 + 3] = 255;
+    rgb565[i * 2] = static_cast<uint8_t>(i), rgb565[i * 2 + 1] = static_cast<uint8_t>(i >> 3);
+  }
+  const struct {
+    const char* what;
+    const void* pixels;
+    int32_t format, w, h, shownW, shownH;
+    int32_t want;
+    const char* head;  // the kept bytes' signature
+    int32_t placedW, placedH;
+  } kCases[] = {
+      {"RGBA as PNG", rgba.data(), 1, 40, 20, 0, 0, 1, "\x89PNG", 40, 20},
+      {"RGB 565 as JPEG", rgb565.data(), 2, 40, 20, 0, 0, 1, "\xFF\xD8", 40, 20},
+      {"shown larger", rgba.data(), 1, 40, 20, 200, 100, 1, "\x89PNG", 200, 100},
+      {"RGBA 4444 refused", rgba.data(), 3, 40, 20, 0, 0, 0, nullptr, 0, 0},
+      {"alpha 8 refused", rgba.data(), 4, 40, 20, 0, 0, 0, nullptr, 0, 0},
+      {"no format", rgba.data(), 0, 40, 20, 0, 0, 0, nullptr, 0, 0},
+      {"no pixels", nullptr, 1, 40, 20, 0, 0, 0, nullptr, 0, 0},
+      {"no width", rgba.data(), 1, 0, 20, 0, 0, 0, nullptr, 0, 0},
+      {"past any picture's size", rgba.data(), 1, 1 << 20, 1 << 20, 0, 0, 0, nullptr, 0, 0},
+      {"more pixels than a picture may bring", rgba.data(), 1, 8192, 8193, 0, 0, 0, nullptr, 0, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    frame->getSelection()->clearObjects();
+    const int32_t count = list->count(), steps = frame->getEditCount();
+    const uint32_t pictures = book->getPictures()->count();
+    ASSERT_EQ(frame->insertPictureBitmap(c.pixels, c.format, c.w, c.h, c.shownW, c.shownH, false, false, 0, 0),
+              c.want);
+    if (c.want != 1) {
+      // Nothing half made: no object, no step, no picture.
+      EXPECT_EQ(list->count(), count);
+      EXPECT_EQ(frame->getEditCount(), steps);
+      EXPECT_EQ(book->getPictures()->count(), pictures);
+      continue;
+    }
+    ASSERT_EQ(list->count(), count + 1);
+    xlsSheetObj* o = list->at(count);
+    ASSERT_NE(o->pictureId, 0u);
+    PictureCacheEntry* entry = book->getPictures()->find(o->pictureId);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->m_pImage, nullptr);
+    uint32_t size = 0;
+    const uint8_t* bytes = entry->m_pImage->sourceData(&size, 1);
+    ASSERT_NE(bytes, nullptr);
+    ASSERT_GE(size, std::strlen(c.head));
+    EXPECT_EQ(std::memcmp(bytes, c.head, std::strlen(c.head)), 0);
+    KrRect r;
+    ASSERT_TRUE(frame->screenPainter()->objectRect(o, &r));
+    EXPECT_NEAR(r.right - r.left, c.placedW, 1);
+    EXPECT_NEAR(r.bottom - r.top, c.placedH, 1);
+    ASSERT_EQ(frame->undo(false), 1);
+    EXPECT_EQ(list->count(), count);
+  }
+  // Replacing: the rectangle's 100 x 60 pixels take a picture fitted in
+  // them, centred; undo gives the object back as it was.
+  ASSERT_EQ(frame->selectObjectAt(0), 1);
+  const KrRect box = rectOf(frame);
+  const struct {
+    const char* what;
+    int32_t w, h;
+    KrRect want;
+  } kFits[] = {
+      {"wide: the box's width", 400, 100, KrRect(100, 138, 200, 163)},
+      {"tall: the box's height", 30, 120, KrRect(143, 120, 158, 180)},
+      {"small: its own size", 20, 10, KrRect(140, 145, 160, 155)},
+  };
+  for (const auto& c : kFits) {
+    SCOPED_TRACE(c.what);
+    KrRect fitted;
+    ASSERT_TRUE(frame->fitPictureInSelection(c.w, c.h, &fitted));
+    EXPECT_NEAR(fitted.left, c.want.left, 1);
+    EXPECT_NEAR(fitted.top, c.want.top, 1);
+    EXPECT_NEAR(fitted.right, c.want.right, 1);
+    EXPECT_NEAR(fitted.bottom, c.want.bottom, 1);
+    // Inside the box whatever the proportions.
+    EXPECT_GE(fitted.left, box.left);
+    EXPECT_LE(fitted.right, box.right);
+    EXPECT_GE(fitted.top, box.top);
+    EXPECT_LE(fitted.bottom, box.bottom);
+  }
+  const xlsObjGeometry before = object_->saveGeometry();
+  const uint32_t oldPicture = object_->pictureId;
+  const int32_t count = list->count();
+  ASSERT_EQ(frame->insertPictureBitmap(rgba.data(), 1, 40, 20, 400, 200, true, false, 0, 0), 1);
+  EXPECT_EQ(list->count(), count);
+  xlsSheetObj* replaced = frame->getSelectedObject();
+  ASSERT_NE(replaced, nullptr);
+  EXPECT_NE(replaced->pictureId, oldPicture);
+  EXPECT_NE(replaced->pictureId, 0u);
+  KrRect r;
+  ASSERT_TRUE(frame->screenPainter()->objectRect(replaced, &r));
+  EXPECT_NEAR(r.right - r.left, 100, 1);
+  EXPECT_NEAR(r.bottom - r.top, 50, 1);
+  ASSERT_EQ(frame->undo(false), 1);
+  xlsSheetObj* back = list->at(0);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->pictureId, oldPicture);
+  EXPECT_TRUE(back->saveGeometry() == before);
+  // Nothing selected: nothing to replace, and no picture is kept for it.
+  frame->getSelection()->clearObjects();
+  const uint32_t pictures = book->getPictures()->count();
+  EXPECT_EQ(frame->insertPictureBitmap(rgba.data(), 1, 40, 20, 0, 0, true, false, 0, 0), 0);
+  EXPECT_EQ(frame->insertPictureFile((KrCorpusDir() + "/images/basn6a08.png").c_str(), true, false, 0, 0), 0);
+  EXPECT_EQ(book->getPictures()->count(), pictures);
+  // A file replaces the same way.
+  ASSERT_EQ(frame->selectObjectAt(0), 1);
+  ASSERT_EQ(frame->insertPictureFile((KrCorpusDir() + "/images/basn6a08.png").c_str(), true, false, 0, 0), 1);
+  EXPECT_EQ(list->count(), count);
+  ASSERT_TRUE(frame->screenPainter()->objectRect(frame->getSelectedObject(), &r));
+  EXPECT_NEAR(r.right - r.left, 32, 1);
+  EXPECT_NEAR(r.bottom - r.top, 32, 1);
+}
+
+TEST_F(FrameObjectEditingTest, TheCroppingModeCutsAPictureByItsHandlesAndLeavesWithOrWithoutTheCut) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  // A shape without a picture cannot be cropped.
+  ASSERT_EQ(frame->selectObjectAt(0), 1);
+  EXPECT_EQ(frame->setCropMode(true), 0);
+  EXPECT_EQ(frame->isCropMode(), 0);
+  EXPECT_EQ(frame->setCropMode(false), 0);
+  EXPECT_EQ(frame->finishCrop(true), 0);
+  frame->getSelection()->clearObjects();
+  ASSERT_EQ(frame->insertPictureFile((KrCorpusDir() + "/images/basn6a08.png").c_str(), false, true, 300, 150), 1);
+  xlsSheetObj* picture = frame->getSelectedObject();
+  ASSERT_NE(picture, nullptr);
+  struct Case {
+    const char* what;
+    bool apply;
+  };
+  const Case cases[] = {{"applied: the cut stays", true}, {"not applied: back as it was", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const xlsObjGeometry entered = picture->saveGeometry();
+    KrRect rect;
+    ASSERT_TRUE(frame->screenPainter()->objectRect(picture, &rect));
+    ASSERT_EQ(frame->setCropMode(true), 1);
+    EXPECT_EQ(frame->takeHostNotice(), 8);
+    EXPECT_EQ(frame->isCropMode(), 1);
+    // A drag of the right edge's handle cuts a quarter off the right.
+    const KrRect h = picture->getHandleRect(rect, 6);
+    const int32_t hx = (h.left + h.right) / 2, hy = (h.top + h.bottom) / 2;
+    const int32_t steps = frame->getUndoManager()->getNextIndex();
+    drag(frame, hx, hy, hx - (rect.right - rect.left) / 4, hy);
+    EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + 1);
+    KrRect cut;
+    ASSERT_TRUE(frame->screenPainter()->objectRect(picture, &cut));
+    EXPECT_NEAR(cut.right - cut.left, (rect.right - rect.left) * 3 / 4, 1);
+    EXPECT_EQ(cut.left, rect.left);
+    double l = 0, t = 0, r = 0, b = 0;
+    ASSERT_TRUE(picture->getPictureCrop(&l, &t, &r, &b));
+    EXPECT_NEAR(r, 0.25, 0.04);
+    EXPECT_NEAR(l, 0.0, 1e-9);
+    // Still in the mode, finishing is refused; left, it finishes once.
+    EXPECT_EQ(frame->finishCrop(c.apply), 0);
+    ASSERT_EQ(frame->setCropMode(false), 1);
+    EXPECT_EQ(frame->takeHostNotice(), 7);
+    EXPECT_EQ(frame->isCropMode(), 0);
+    const xlsObjGeometry cropped = picture->saveGeometry();
+    ASSERT_EQ(frame->finishCrop(c.apply), 1);
+    EXPECT_EQ(frame->finishCrop(c.apply), 0);
+    EXPECT_EQ(picture->track.cropMode, 0);
+    EXPECT_EQ(frame->getSelectedObject(), picture);
+    if (c.apply) {
+      EXPECT_TRUE(picture->saveGeometry() == cropped);
+      EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + 1);
+    } else {
+      EXPECT_TRUE(picture->saveGeometry() == entered);
+      // Undone, the way back goes: the cut returns.
+      EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + 2);
+      ASSERT_EQ(frame->undo(false), 1);
+      EXPECT_TRUE(picture->saveGeometry() == cropped);
+    }
+    ASSERT_EQ(frame->undo(false), 1);
+    EXPECT_TRUE(picture->saveGeometry() == entered);
+  }
+  // Outside the mode a drag of the same handle scales the picture.
+  KrRect rect;
+  ASSERT_TRUE(frame->screenPainter()->objectRect(picture, &rect));
+  const KrRect h = picture->getHandleRect(rect, 6);
+  drag(frame, (h.left + h.right) / 2, (h.top + h.bottom) / 2, (h.left + h.right) / 2 - 8, (h.top + h.bottom) / 2);
+  double l = 0, t = 0, r = 0, b = 0;
+  picture->getPictureCrop(&l, &t, &r, &b);
+  EXPECT_EQ(r, 0.0);
+}
+
+TEST_F(FrameObjectEditingTest, APictureCroppedToAShapeKeepsItsOutlineWhenTheShapeCannotCarryIts3D) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  frame->getSelection()->clearObjects();
+  ASSERT_EQ(frame->insertPictureFile((KrCorpusDir() + "/images/basn6a08.png").c_str(), false, true, 300, 150), 1);
+  xlsSheetObj* picture = frame->getSelectedObject();
+  ASSERT_NE(picture, nullptr);
+  KrShape* shape = picture->shape();
+  const int32_t rect = shape->presetNumber();
+  KR_FRAME_FORMAT_CROPPING g{};
+  struct Case {
+    const char* what;
+    int32_t selector, shapeId;
+    bool with3D;
+    int32_t answer, preset, notice;
+  };
+  const Case cases[] = {
+      {"an oval", 2, 301, false, 1, 3, 0},
+      {"back to the rectangle", 0, 0, false, 1, 1, 0},
+      {"a heart", 2, 330, false, 1, 74, 0},
+      {"with 3-D: a line cannot carry it", 2, 101, true, 0, 74, 12},
+      {"an unknown shape", 2, 399, false, 0, 74, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.with3D) {
+      KR_FRAME_FORMAT_3D_FORMAT f{};
+      f.nBackDepth = 10;
+      ASSERT_EQ(frame->apply3DFormat(picture, &f), 1);
+    }
+    g.nCropSelector = c.selector;
+    g.nShape = c.shapeId;
+    EXPECT_EQ(frame->applyCropping(picture, &g), c.answer);
+    EXPECT_EQ(shape->presetNumber(), c.preset);
+    EXPECT_EQ(frame->takeHostNotice(), c.notice);
+  }
+  EXPECT_EQ(frame->applyCropping(picture, nullptr), 1);
+  EXPECT_EQ(shape->presetNumber(), rect);
+}
+
+TEST_F(FrameObjectEditingTest, TheOtherSelectedObjectsFollowADragAsOneUndoStep) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  xlsSheetObj* other = xlsCreateSheetObjForShape(201, sheet, false);
+  ASSERT_NE(other, nullptr);
+  other->setId(sheet->getObjects()->nextFreeId());
+  ASSERT_TRUE(sheet->getObjects()->add(other));
+  layout(frame);
+  other->applyTrackedRectWith(frame->screenPainter(), KrRect(300, 200, 360, 260), 0);
+  layout(frame);
+  auto rect = [&](xlsSheetObj* o) {
+    KrRect r;
+    EXPECT_TRUE(frame->screenPainter()->objectRect(o, &r));
+    return r;
+  };
+  const std::string first = screen(frame);
+  struct Case {
+    const char* what;
+    int32_t handle;  // 9 the body
+    int32_t dx, dy;
+  };
+  const Case cases[] = {{"moved", 9, 40, 30}, {"sized from the bottom right", 3, 20, 10}, {"turned", 8, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    frame->getSelection()->selectObject(object_);
+    frame->getSelection()->addObject(other);
+    const xlsObjGeometry was[2] = {object_->saveGeometry(), other->saveGeometry()};
+    const KrRect a = rect(object_), b = rect(other);
+    int32_t x = (a.left + a.right) / 2, y = (a.top + a.bottom) / 2, tx = x + c.dx, ty = y + c.dy;
+    if (c.handle != 9) {
+      const KrRect h = object_->getHandleRect(a, c.handle);
+      x = (h.left + h.right) / 2, y = (h.top + h.bottom) / 2;
+      tx = x + c.dx, ty = y + c.dy;
+    }
+    if (c.handle == 8) tx = a.right + 200, ty = (a.top + a.bottom) / 2;  // a quarter turn
+    const int32_t steps = frame->getUndoManager()->getNextIndex();
+    drag(frame, x, y, tx, ty);
+    EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + 1);
+    const KrRect a2 = rect(object_), b2 = rect(other);
+    if (c.handle == 9) {
+      EXPECT_NEAR(a2.left - a.left, c.dx, 1);
+      EXPECT_NEAR(b2.left - b.left, c.dx, 1);
+      EXPECT_NEAR(b2.top - b.top, c.dy, 1);
+      EXPECT_NEAR(b2.right - b2.left, b.right - b.left, 1);
+    } else if (c.handle == 3) {
+      EXPECT_NEAR((a2.right - a2.left) - (a.right - a.left), c.dx, 1);
+      EXPECT_NEAR((b2.right - b2.left) - (b.right - b.left), c.dx, 1);
+      EXPECT_NEAR((b2.bottom - b2.top) - (b.bottom - b.top), c.dy, 1);
+      EXPECT_EQ(b2.left, b.left);
+    } else {
+      EXPECT_NEAR(object_->getRotation(), 90, 1);
+      EXPECT_EQ(other->getRotation(), object_->getRotation());
+      EXPECT_TRUE(b2 == b);
+    }
+    EXPECT_FALSE(other->isTracking());
+    // One undo gives both back; redo repeats both.
+    const xlsObjGeometry done = other->saveGeometry();
+    ASSERT_EQ(frame->undo(false), 1);
+    EXPECT_TRUE(object_->saveGeometry() == was[0]);
+    EXPECT_TRUE(other->saveGeometry() == was[1]);
+    ASSERT_EQ(frame->redo(), 1);
+    EXPECT_TRUE(other->saveGeometry() == done);
+    ASSERT_EQ(frame->undo(false), 1);
+  }
+  frame->getSelection()->clearObjects();
+  EXPECT_TRUE(screen(frame) == first);
+  // A press whose release never came lets the followers go too.
+  frame->getSelection()->selectObject(object_);
+  frame->getSelection()->addObject(other);
+  const KrRect a = rect(object_);
+  frame->handlePointer((a.left + a.right) / 2, (a.top + a.bottom) / 2, kDown, kPlain, 1, 0, 0);
+  frame->handlePointer((a.left + a.right) / 2 + 20, (a.top + a.bottom) / 2, kMove, kPlain, 1, 0, 0);
+  EXPECT_TRUE(other->isTracking());
+  frame->cancelObjectGesture();
+  EXPECT_FALSE(other->isTracking());
 }

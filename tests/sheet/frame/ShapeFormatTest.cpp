@@ -15,6 +15,13 @@
 
 #include "graphics/shape/KrFrameFormatRecords.h"
 #include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapeRecords.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShadowFormat.h"
+#include "image/PictureCache.h"
+#include "sheet/undo/xlsSUndoManager.h"
+#include "sheet/xlsBook.h"
+#include "tests/KrCorpusFiles.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/window/xlsSheetView.h"
@@ -506,4 +513,315 @@ TEST_F(ShapeFormatTest, GradientShadesNeedAnObjectAndAColourThatCanBeShaded) {
   EXPECT_GT(c1 & 0xFF, 0x40u);
   select(frame, {});
   EXPECT_EQ(frame->getGradientDrawColors(1, 0x404040, &c1, &c2, &c3), 0);
+}
+
+TEST_F(ShapeFormatTest, ABinaryWorkbooksShapeTakesTheClassicShadowRecord) {
+  xlsFrame* frame = openShapes();
+  ASSERT_NE(frame, nullptr);
+  KrShape* shape = object(0)->shape();
+  ASSERT_NE(shape, nullptr);
+  // As a shape read from a binary workbook.
+  shape->m_bOoxmlSource = 0;
+  struct Case {
+    const char* what;
+    int32_t preset;
+    float size, angle, distance;
+    int32_t transparency;
+    int32_t answer;
+    int32_t type;  // the record's kind (-1: a fresh record, shown as none)
+    int32_t offsetX, offsetY;
+    int32_t scaleX, skewA, skewB, originX;
+  };
+  // 90 % of the unit (58,982.4) and the skew from its half, in the
+  // shadow's 575ths of an inch: 147,711 and -8,204 (rounded).
+  const int32_t s90 = 147711, k90 = -8204;
+  const Case cases[] = {
+      {"plain, down right", 1, 100, 45, 3, 50, 1, 0, 42, 42, 0, 0, 0, 0},
+      {"plain, straight up", 5, 100, 270, 4, 0, 1, 0, 0, -80, 0, 0, 0, 0},
+      {"smaller: a perspective skewed left", 2, 90, 0, 2, 0, 1, 2, 40, 0, s90, -k90, 0, 0},
+      {"smaller: a perspective skewed down", 4, 90, 0, 2, 0, 1, 2, 40, 0, s90, 0, k90, 0},
+      {"lying behind, right", 20, 100, 0, 0, 0, 1, 2, 0, 0, 0, 0, 82062, 142137},
+      {"lying in front, left", 24, 100, 0, 0, 0, 1, 2, 0, 0, 0, 0, 82062, -142137},
+      {"an inner shadow has no classic form", 12, 100, 0, 3, 0, 0, -1, 25400, 25400, 0, 0, 0, 0},
+      {"off", 0, 100, 0, 3, 0, 1, -1, 25400, 25400, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KR_FRAME_FORMAT_SHADOW g{};
+    g.nPreset = c.preset;
+    g.nColor = 0x123456;
+    g.nTransparency = c.transparency;
+    g.nSize = c.size;
+    g.nAngle = c.angle;
+    g.nDistance = c.distance;
+    EXPECT_EQ(frame->applyShadow(object(0), &g), c.answer);
+    // No DrawingML shadow is made for it.
+    EXPECT_EQ(shape->m_pOuterShadow, nullptr);
+    EXPECT_EQ(shape->m_pInnerShadow, nullptr);
+    if (c.type == -1) {
+      EXPECT_TRUE(shape->m_pShadow == nullptr || shape->m_pShadow->m_nShadowType == -1);
+      EXPECT_FALSE(shape->hasShadow());
+      continue;
+    }
+    ASSERT_NE(shape->m_pShadow, nullptr);
+    const KrShadowFormat& s = *shape->m_pShadow;
+    EXPECT_TRUE(shape->hasShadow());
+    EXPECT_EQ(s.m_nShadowType, c.type);
+    EXPECT_EQ(s.m_crColor, 0x808080u);
+    EXPECT_EQ(s.m_crBackColor, 0xBEBEBEu);
+    EXPECT_EQ(s.m_nAlpha, (100 - c.transparency) * 65536 / 100 * 255 / 65536);
+    EXPECT_EQ(s.m_nOffsetX, c.offsetX);
+    EXPECT_EQ(s.m_nOffsetY, c.offsetY);
+    if (c.type == 2) {
+      EXPECT_EQ(s.m_nScaleXToX, c.scaleX);
+      EXPECT_EQ(s.m_nScaleYToX, c.skewA);
+      EXPECT_EQ(s.m_nScaleXToY, c.skewB);
+      EXPECT_EQ(s.m_nOriginX, c.originX);
+    }
+    // Read back: a perspective shadow its own preset, a plain one 1, with
+    // the distance, the angle and the transparency written.
+    KR_FRAME_FORMAT_SHADOW back{};
+    KrFrameFormatRequest q;
+    q.shadow = &back;
+    ASSERT_EQ(frame->getShapeProperty(q), 1);
+    EXPECT_EQ(back.nPreset, c.type == 2 ? c.preset : 1);
+    EXPECT_NEAR(back.nTransparency, c.transparency, 1);
+    if (c.type == 0 || c.preset <= 9) {
+      EXPECT_NEAR(back.nDistance, c.distance, 0.1);
+      if (c.distance != 0) EXPECT_NEAR(back.nAngle, c.angle, 1);
+      EXPECT_NEAR(back.nSize, c.size, 0.5);
+    }
+  }
+  // A package's shape keeps the DrawingML shadows.
+  KR_FRAME_FORMAT_SHADOW g{};
+  g.nPreset = 1;
+  g.nDistance = 3;
+  ASSERT_EQ(frame->applyShadow(object(1), &g), 1);
+  EXPECT_NE(object(1)->shape()->m_pOuterShadow, nullptr);
+}
+
+TEST_F(ShapeFormatTest, ThreeDFormatAndRotationReadBackAndUndoAsOneStep) {
+  xlsFrame* frame = openShapes();
+  ASSERT_NE(frame, nullptr);
+  KrShape* shape = object(0)->shape();
+  ASSERT_TRUE(shape->isOoxml());
+  const std::string before = Dump(sheet_);
+  KrShapePropertyRecord r = Record(kKrShape3DFormat | kKrShape3DRotation);
+  r.format3D.nBevelTopType = 5;
+  r.format3D.nBevelBottomType = 6;
+  r.format3D.nBevelTopWidth = 6;
+  r.format3D.nBevelTopHeight = 3;
+  r.format3D.nBackDepth = 10;
+  r.format3D.nDepthColor = 0xAA5500;
+  r.rotation3D.nPreset = 1;
+  r.rotation3D.nXRotation = 10.7f;
+  r.rotation3D.nYRotation = 20;
+  r.rotation3D.nZRotation = 1000030;  // a turn is kept within one round
+  r.rotation3D.nPerspectiveAngle = 45;
+  const int32_t steps = frame->getUndoManager()->getNextIndex();
+  ASSERT_EQ(frame->setShapeProperty(r), 1);
+  EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + 1);
+  ASSERT_NE(shape->m_pExtrusion, nullptr);
+  ASSERT_NE(shape->m_pExtrusionView, nullptr);
+  EXPECT_NE(shape->m_nFlags & kShapeHas3D, 0u);
+  // The model's bevel numbers and EMU.
+  EXPECT_EQ(shape->m_pExtrusion->m_nBevelTopPreset, 1);
+  EXPECT_EQ(shape->m_pExtrusion->m_nBevelBottomPreset, 12);
+  EXPECT_EQ(shape->m_pExtrusion->m_nBevelTopWidth, 6 * 12700);
+  EXPECT_EQ(shape->m_pExtrusion->m_nBackDepth, 10 * 12700);
+  EXPECT_EQ(shape->m_pExtrusionView->m_dRotationX, 10.0);
+  EXPECT_EQ(shape->m_pExtrusionView->m_dRotationY, -20.0);
+  EXPECT_EQ(shape->m_pExtrusionView->m_dRotationZ, -(1000030 % 360));
+  KR_FRAME_FORMAT_3D_FORMAT f{};
+  KrFrameFormatRequest q;
+  q.format3D = &f;
+  ASSERT_EQ(frame->getShapeProperty(q), 1);
+  EXPECT_EQ(f.nBevelTopType, 5);
+  EXPECT_EQ(f.nBevelBottomType, 6);
+  EXPECT_FLOAT_EQ(f.nBevelTopWidth, 6);
+  EXPECT_FLOAT_EQ(f.nBevelTopHeight, 3);
+  EXPECT_FLOAT_EQ(f.nBackDepth, 10);
+  EXPECT_EQ(f.nDepthColor, 0xAA5500u);
+  KR_FRAME_FORMAT_3D_ROATION t{};
+  KrFrameFormatRequest qt;
+  qt.rotation3D = &t;
+  ASSERT_EQ(frame->getShapeProperty(qt), 1);
+  EXPECT_EQ(t.nPreset, 1);
+  EXPECT_FLOAT_EQ(t.nXRotation, 10);
+  EXPECT_FLOAT_EQ(t.nYRotation, 20);
+  EXPECT_FLOAT_EQ(t.nZRotation, 1000030 % 360);
+  EXPECT_FLOAT_EQ(t.nPerspectiveAngle, 45);
+  // Presets put their own turns and camera; z stays where a preset keeps it.
+  const struct {
+    int32_t preset;
+    double x, y, z;
+    int32_t camera;
+  } kPresets[] = {{0, 0, 0, 0, 47}, {2, 45, -35, -(1000030 % 360), 3}, {4, -45, 35, -60, 20}, {11, 54, 58, 57, 10}};
+  for (const auto& p : kPresets) {
+    SCOPED_TRACE(p.preset);
+    KR_FRAME_FORMAT_3D_ROATION g = r.rotation3D;
+    g.nPreset = p.preset;
+    ASSERT_EQ(frame->apply3DRotation(object(0), &g), 1);
+    EXPECT_EQ(shape->m_pExtrusionView->m_dRotationX, p.x);
+    EXPECT_EQ(shape->m_pExtrusionView->m_dRotationY, p.y);
+    EXPECT_EQ(shape->m_pExtrusionView->m_dRotationZ, p.z);
+    EXPECT_EQ(shape->m_pExtrusionView->m_nCamera, p.camera);
+    ASSERT_EQ(frame->getShapeProperty(qt), 1);
+    EXPECT_EQ(t.nPreset, p.preset);
+  }
+  EXPECT_EQ(frame->apply3DRotation(object(0), nullptr), 0);
+  // Undone: the objects as they were, without 3-D.
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(Dump(sheet_), before);
+  EXPECT_EQ(object(0)->shape()->m_pExtrusion, nullptr);
+  EXPECT_EQ(frame->getShapeProperty(q), 0);
+  // A binary workbook's shape takes the depth and the y turn only.
+  KrShape* plain = object(1)->shape();
+  plain->m_bOoxmlSource = 0;
+  ASSERT_EQ(frame->apply3DFormat(object(1), &r.format3D), 1);
+  EXPECT_EQ(plain->m_pExtrusion->m_nBevelTopPreset, 0);
+  EXPECT_EQ(plain->m_pExtrusion->m_nBackDepth, 10 * 12700);
+  ASSERT_EQ(frame->apply3DRotation(object(1), &r.rotation3D), 1);
+  EXPECT_EQ(plain->m_pExtrusionView->m_dRotationX, 0.0);
+  EXPECT_EQ(plain->m_pExtrusionView->m_dRotationY, 20.0);
+  EXPECT_EQ(plain->m_pExtrusionView->m_dRotationZ, 0.0);
+  // No group: the 3-D goes.
+  ASSERT_EQ(frame->apply3DFormat(object(1), nullptr), 1);
+  EXPECT_EQ(plain->m_pExtrusion, nullptr);
+  EXPECT_EQ(plain->m_nFlags & kShapeHas3D, 0u);
+}
+
+TEST_F(ShapeFormatTest, APictureFillComesFromAFileOrPixelsAndAPictureThatIsNoneKeepsTheFill) {
+  xlsFrame* frame = openShapes();
+  ASSERT_NE(frame, nullptr);
+  KrShape* shape = object(0)->shape();
+  const uint32_t solid = shape->m_fill.m_crColor;
+  ASSERT_EQ(shape->m_fill.m_nType, kFillSolid);
+  std::vector<uint8_t> rgba(8 * 4 * 4, 0x80);
+  const uintptr_t address = reinterpret_cast<uintptr_t>(rgba.data());
+  struct Case {
+    const char* what;
+    std::function<void(KR_FRAME_FORMAT_FILL&)> set;
+    int32_t answer;
+    uint8_t tiled;
+  };
+  auto pixels = [&](KR_FRAME_FORMAT_FILL& g, int32_t kind, int32_t format) {
+    g.picture.nSourceKind = kind;
+    g.picture.nPixelAddress = static_cast<uint32_t>(address & 0xFFFFFFFFu);
+    const uint64_t wide = address;
+    std::memcpy(g.picture.nPixelAddressWide, &wide, sizeof wide);
+    if (kind == 0) {
+      g.picture.nTextureType = 3;
+      g.picture.nTextureFormat = format, g.picture.nTextureWidth = 8, g.picture.nTextureHeight = 4;
+    } else {
+      g.picture.nPixelFormat = format, g.picture.nPixelWidth = 8, g.picture.nPixelHeight = 4;
+    }
+  };
+  const std::string file = KrCorpusDir() + "/images/basn6a08.png";
+  const std::vector<Case> cases = {
+      {"no such file", [](KR_FRAME_FORMAT_FILL& g) { std::strcpy(g.picture.szPictureFilePath, "/no/such.png"); }, 0, 0},
+      {"a format the engine cannot keep", [&](KR_FRAME_FORMAT_FILL& g) { pixels(g, 2, 3); }, 0, 0},
+      {"a texture without its kind", [&](KR_FRAME_FORMAT_FILL& g) {
+         pixels(g, 0, 1);
+         g.picture.nTextureType = 0;
+       }, 0, 0},
+      {"a picture file", [&](KR_FRAME_FORMAT_FILL& g) {
+         g.picture.nSourceKind = 1;
+         std::strncpy(g.picture.szPictureFilePath, file.c_str(), sizeof g.picture.szPictureFilePath - 1);
+       }, 1, 0},
+      {"the host's pixels", [&](KR_FRAME_FORMAT_FILL& g) { pixels(g, 2, 1); }, 1, 0},
+      {"a texture, tiled", [&](KR_FRAME_FORMAT_FILL& g) { pixels(g, 0, 2); }, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KrShapePropertyRecord r = Record(kKrShapeFill);
+    r.fill.nFillSelector = 3;
+    r.fill.picture.nSourceKind = 1;
+    r.fill.nPictureTransparency = 20;
+    c.set(r.fill);
+    const int32_t steps = frame->getUndoManager()->getNextIndex();
+    ASSERT_EQ(frame->setShapeProperty(r), 1);
+    EXPECT_EQ(frame->applyFill(object(0), &r.fill), c.answer);
+    if (c.answer == 0) {
+      EXPECT_EQ(shape->m_fill.m_nType, kFillSolid);
+      EXPECT_EQ(shape->m_fill.m_crColor, solid);
+    } else {
+      ASSERT_EQ(shape->m_fill.m_nType, kFillPicture);
+      ASSERT_NE(shape->m_fill.m_pPicture, nullptr);
+      EXPECT_NE(shape->m_fill.m_pPicture->m_nPictureId, 0u);
+      EXPECT_NE(frame->getBook()->getPictures()->find(shape->m_fill.m_pPicture->m_nPictureId), nullptr);
+      EXPECT_EQ(shape->m_fill.m_bTile, c.tiled);
+      EXPECT_EQ(shape->m_fill.m_nAlpha, 204);
+    }
+    // One step, undone to the solid fill.
+    EXPECT_EQ(frame->getUndoManager()->getNextIndex(), steps + 1);
+    ASSERT_EQ(frame->undo(false), 1);
+    shape = object(0)->shape();
+    EXPECT_EQ(shape->m_fill.m_nType, kFillSolid);
+    EXPECT_EQ(shape->m_fill.m_crColor, solid);
+  }
+  // Another fill takes the picture's place.
+  KrShapePropertyRecord r = Record(kKrShapeFill);
+  r.fill.nFillSelector = 3;
+  pixels(r.fill, 2, 1);
+  ASSERT_EQ(frame->setShapeProperty(r), 1);
+  r.fill.nFillSelector = 1;
+  r.fill.nSolidColor = 0x010203;
+  ASSERT_EQ(frame->setShapeProperty(r), 1);
+  EXPECT_EQ(object(0)->shape()->m_fill.m_nType, kFillSolid);
+  EXPECT_EQ(object(0)->shape()->m_fill.m_crColor, 0x010203u);
+}
+
+TEST_F(ShapeFormatTest, ShapeAndPictureStylesAreRecognisedFromTheLookTheyGive) {
+  xlsFrame* frame = openShapes();
+  ASSERT_NE(frame, nullptr);
+  auto read = [&](int32_t kind) {
+    KR_FRAME_FORMAT_QUICK_STYLE g{};
+    g.nQuickStyleFrameType = kind;
+    g.nShapePreset = g.nPicturePreset = g.nLinePreset = -7;
+    KrFrameFormatRequest q;
+    q.quickStyle = &g;
+    EXPECT_EQ(frame->getShapeProperty(q), 1);
+    return kind == KR_QUICK_STYLE_FRAME_SHAPE ? g.nShapePreset : g.nPicturePreset;
+  };
+  auto apply = [&](int32_t kind, int32_t index) {
+    KrShapePropertyRecord r = Record(kKrShapeQuickStyle);
+    r.recordUndo = 0;
+    r.quickStyle = {kind, index, 0, index};
+    ASSERT_EQ(frame->setShapeProperty(r), 1);
+  };
+  // Each family's variants: plain, outlined, shadowed, gradient.
+  for (int32_t index : {1, 2, 3, 4, 5, 6, 13, 30, 49, 66, 72}) {
+    SCOPED_TRACE(index);
+    apply(KR_QUICK_STYLE_FRAME_SHAPE, index);
+    EXPECT_EQ(read(KR_QUICK_STYLE_FRAME_SHAPE), index);
+  }
+  // A look changed after the style is no style.
+  KrShapePropertyRecord r = Record(kKrShapeFill);
+  r.fill.nFillSelector = 1;
+  r.fill.nSolidColor = 0x123456;
+  ASSERT_EQ(frame->setShapeProperty(r), 1);
+  EXPECT_EQ(read(KR_QUICK_STYLE_FRAME_SHAPE), 0);
+  // Picture styles on a picture: each its own look and outline (8 and 9
+  // are cut to a rounded rectangle and an oval); the reset alone (index
+  // 0) leaves the rectangle, style 1.
+  frame->getSelection()->clearObjects();
+  ASSERT_EQ(frame->insertPictureFile((KrCorpusDir() + "/images/basn6a08.png").c_str(), false, true, 400, 300), 1);
+  xlsSheetObj* picture = frame->getSelectedObject();
+  ASSERT_NE(picture, nullptr);
+  const struct {
+    int32_t index, want, outline;
+  } kPictures[] = {{2, 2, 1}, {4, 4, 1}, {5, 5, 1}, {6, 6, 2}, {7, 7, 1}, {8, 8, 2}, {9, 9, 3}, {0, 1, 1}};
+  for (const auto& c : kPictures) {
+    SCOPED_TRACE(c.index);
+    apply(KR_QUICK_STYLE_FRAME_PICTURE, c.index);
+    EXPECT_EQ(read(KR_QUICK_STYLE_FRAME_PICTURE), c.want);
+    EXPECT_EQ(picture->shape()->presetNumber(), c.outline);
+  }
+  // A kind the galleries do not have is not answered.
+  KR_FRAME_FORMAT_QUICK_STYLE g{};
+  g.nQuickStyleFrameType = 7;
+  KrFrameFormatRequest q;
+  q.quickStyle = &g;
+  EXPECT_EQ(frame->getShapeProperty(q), 0);
 }
