@@ -200,6 +200,41 @@ KR_EXPORT int32_t KrCropSelectedPicture_Editor(int32_t left, int32_t top, int32_
   return result;
 }
 
+int32_t SetPictureCropMode_KWP(KrDocView* view, int32_t mode) {
+  KwpDoc* doc = KwpDoc::current();
+  if (view == nullptr || doc == nullptr) return 0;
+  KwpView& v = doc->m_view;
+  int32_t changed = 0;
+  switch (mode) {
+    case kKrCropModeOn:
+      if (!EditingMayStart_KWP(doc)) return 0;
+      changed = v.setCropMode(true) ? 1 : 0;
+      break;
+    case kKrCropModeCommit:
+      if (v.cropMode == 0) return 0;
+      v.commitCrop(true);
+      changed = 1;
+      break;
+    case kKrCropModeCancel:
+      if (v.cropMode == 0) return 0;
+      v.commitCrop(false);
+      changed = 1;
+      break;
+    default:
+      return 0;
+  }
+  if (changed != 0) ViewerUpdateAfterEdit(view, 1, 1);
+  return changed;
+}
+
+KR_EXPORT int32_t KrSetPictureCropMode_Editor(int32_t mode) {
+  KrDocView* view = WordDocument();
+  if (view == nullptr) return 0;
+  int32_t result = 0;
+  if (KrWithRecoveryPoint([&] { result = SetPictureCropMode_KWP(view, mode); }) != 0) return 0;
+  return result;
+}
+
 KR_EXPORT int32_t KrGetAdjustHandlePoint_Editor(int32_t index, int32_t* point) {
   if (point == nullptr) return 0;
   point[0] = point[1] = 0;

@@ -330,11 +330,11 @@ void KwpView::onPointerMove(KwpViewerScroll* viewer, KrPainter* target, int32_t 
       adjustHandleStep(target, drawingTarget(target), &rec);
       break;
     default:
-      // The move, resize, rotation and adjustment steps of objects come
-      // with the object editing of the view; the gesture only follows,
-      // showing the guides of a move.
+      // Move, resize and rotation steps draw the dragged objects from
+      // their snapshots (a move shows its guides too); the release commits.
       dragCur = point;
       if (pointerState == 6) guideMoveStep(point);
+      objectDragPreviewStep(target, point);
       break;
   }
   moveCounter = 0;
@@ -499,7 +499,10 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
       adjustHandleStep(target, drawingTarget(target), &rec);
       moved = 0;
     }
-    if (pressed != 0 && moved != 0) finishObjectDrag(point, keyState);
+    if (pressed != 0 && moved != 0) {
+      endDragFeedback();
+      finishObjectDrag(point, keyState);
+    }
     // A tap on a frame that is not selected selects it.
     if (pressed != 0 && moved == 0 && rec.hitFrame != nullptr &&
         m_pDoc->m_selFrames.findNode(rec.hitFrame) == nullptr && !bearsText(rec.hitFrame)) {
