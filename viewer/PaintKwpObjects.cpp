@@ -235,6 +235,19 @@ KR_EXPORT int32_t KrSetPictureCropMode_Editor(int32_t mode) {
   return result;
 }
 
+KR_EXPORT int32_t KrGetSelectedObjectInfo_Editor(uint8_t* record) {
+  if (record == nullptr) return 0;
+  std::memset(record, 0, sizeof(KrSelectedObjectInfo));
+  if (WordDocument() == nullptr) return 0;
+  KwpDoc* doc = KwpDoc::current();
+  KwpFrame* f = doc != nullptr ? doc->m_selFrames.firstItem() : nullptr;
+  if (f == nullptr) return 0;
+  int32_t result = 0;
+  if (KrWithRecoveryPoint([&] { result = f->fillObjectInfo(false); }) != 0 || result == 0) return 0;
+  std::memcpy(record, &doc->m_view.selectedObjectInfo, sizeof(KrSelectedObjectInfo));
+  return 1;
+}
+
 KR_EXPORT int32_t KrGetAdjustHandlePoint_Editor(int32_t index, int32_t* point) {
   if (point == nullptr) return 0;
   point[0] = point[1] = 0;

@@ -41,6 +41,11 @@ enum : int32_t { kKrCropModeCancel = 0, kKrCropModeOn = 1, kKrCropModeCommit = 2
 int32_t SetPictureCropMode_KWP(KrDocView* view, int32_t mode);
 KR_EXPORT int32_t KrSetPictureCropMode_Editor(int32_t mode);
 
+// The selected-object record (KrSelectedObjectInfo, 104 bytes, kwp/KwpFrameStyles.h)
+// of the first selected object into record, kept as the document's record
+// too; 1, or 0 (the record zeroed) without a selected object.
+KR_EXPORT int32_t KrGetSelectedObjectInfo_Editor(uint8_t* record);
+
 // The screen point of adjustment handle index (1 to 8) of the first
 // selected object's preset shape into point[0], point[1]; 1, or 0 (point
 // zeroed) when it has no such handle.

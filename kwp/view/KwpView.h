@@ -18,6 +18,7 @@
 #include "image/ImageDesc.h"
 #include "kwp/KwpObjRing.h"
 #include "kwp/KwpOptionWord.h"
+#include "kwp/KwpFrameStyles.h"
 #include "kwp/KwpPointerState.h"
 #include "kwp/view/KwpDualView.h"
 #include "kwp/view/KwpPagePosList.h"
@@ -1265,4 +1266,9 @@ class KwpView {
   KrRect cropFullRect;  // the uncropped picture in the frame's own (unturned) twips
   KrRect cropCutRect;   // the crop rectangle in the same twips
   uint8_t repaintPending[2] = {0, 0};
+
+  // ---- the selected-object record (KwpFrame::fillObjectInfo) ----
+  static constexpr size_t kMaxObjectInfoList = 100;
+  KrSelectedObjectInfo selectedObjectInfo = {};
+  std::vector<KrSelectedObjectInfo> objectInfoList;
 };

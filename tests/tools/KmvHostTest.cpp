@@ -1315,6 +1315,21 @@ TEST_F(KmvHost, APictureCroppedByItsHandlesInCropModeUndoesExactly) {
   EXPECT_TRUE(KrReadFile(dir() + "/undone/page-0008.png") == before) << "the page is drawn as before";
 }
 
+// The selected-object record of the floating picture: a picture of 1,500 x
+// 1,125 twips at (1,800, 3,369), in millimetres, turned with the object.
+TEST_F(KmvHost, TheSelectedObjectRecordGivesThePicturesKindSizeAndTurn) {
+  std::ofstream(dir() + "/info.kmv") << "query object-info\n" << kFloatingPicture
+                                     << "query object-info\nhandle rotate 40 12\nquery object-info\necho end\n";
+  const HostRun r = runHost(dir(), "--script info.kmv " + quote(corpus("doc/FloatingPictures.doc")));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  const std::string expected =
+      "object-info kind 5 flags 0 size-mm 26 20 at-mm 32 59 rotation 0 id 29 movable 1 rotatable 1 picture 1 "
+      "glued 0 0 animations 0\n";
+  EXPECT_EQ(r.out.find("object-info none\n"), r.out.find("object-info")) << "nothing selected yet: " << r.out;
+  EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("at-mm 32 59 rotation 30 id 29"), std::string::npos) << r.out;
+}
+
 // A selected floating picture deleted, brought back by undo, deleted again
 // by redo and brought back again: the object and the page are as before.
 TEST_F(KmvHost, ADeletedFloatingPictureComesBackByUndo) {

@@ -214,6 +214,28 @@ KmvActionResult KmvQueryObject(KmvScriptContext& run) {
   return KmvActionResult::done();
 }
 
+KmvActionResult KmvQueryObjectInfo(KmvScriptContext& run) {
+  // The selected-object record: 32-bit words, the animation flags as bytes
+  // at 88 (104 bytes).
+  auto fn = entry<int32_t (*)(uint8_t*)>(run, "KrGetSelectedObjectInfo_Editor");
+  if (fn == nullptr) return KmvActionResult::notDone("the library has no KrGetSelectedObjectInfo_Editor");
+  uint8_t r[104] = {};
+  if (fn(r) != 1) {
+    std::fprintf(run.out(), "object-info none\n");
+    return KmvActionResult::done();
+  }
+  auto word = [&](int at) {
+    return static_cast<int32_t>(uint32_t(r[at]) | uint32_t(r[at + 1]) << 8 | uint32_t(r[at + 2]) << 16 |
+                                uint32_t(r[at + 3]) << 24);
+  };
+  std::fprintf(run.out(),
+               "object-info kind %d flags %d size-mm %d %d at-mm %d %d rotation %d id %d movable %d rotatable %d "
+               "picture %d glued %d %d animations %d\n",
+               word(0), word(4), word(32), word(36), word(40), word(44), word(48), word(52), word(60), word(64),
+               word(80), word(24), word(28), word(84));
+  return KmvActionResult::done();
+}
+
 const std::vector<KmvScriptAction>& KmvObjectScriptActions() {
   static const std::vector<KmvScriptAction> table = {
       {"crop",
