@@ -852,6 +852,9 @@ class KwpView {
   KwpFrame* createLine(KwpPage* page, const KrPoint* points, int32_t count);
   KwpFrame* createBoxShape(KwpPage* page, const KrPoint* points, int32_t count, bool minimumSize);
   KwpFrame* createShape7(KwpPage* page, const KrPoint* points, int32_t count);
+  // A box like createBoxShape (always at least 50 twips a side) whose
+  // content keeps the drawing tools' current shape kind.
+  KwpFrame* createKindShape(KwpPage* page, const KrPoint* points, int32_t count);
   // The drawing tools that take a press and a release: 2 text box, 3 a
   // shape of currentShapeKind, 4 line, 5 and 6 box, 7 ellipse, 10
   // connector.
