@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "KwpModelFixture.h"
@@ -13,6 +14,8 @@
 #include "graphics/shape/KrShapeEffects.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameStyles.h"
+#include "kwp/KwpGrapAttr.h"
+#include "kwp/KwpObjRing.h"
 #include "kwp/KwpPolyShape.h"
 #include "kwp/KwpTable.h"
 #include "kwp/view/KwpView.h"
@@ -517,6 +520,60 @@ TEST_F(KwpGrapAttrRecordTest, TheSelectedObjectRecordOfAFrame) {
   EXPECT_EQ(view.objectInfoList.size(), KwpView::kMaxObjectInfoList);
   EXPECT_EQ(view.objectInfoList.back().nId, 42);
   view.objectInfoList.clear();
+}
+
+}  // namespace
+
+// ---- the graphic attributes of a selection ring ----
+namespace {
+
+TEST_F(KwpGrapAttrRecordTest, TheRingsAttributesComeFromTheShape) {
+  KwpFrame* f = own(shapeFrame(32));  // a connector: arrowheads apply
+  KrShapeFormat* format = f->getShapeFormat();
+  format->m_line.m_crColor = 0x00336699;
+  format->m_line.m_nWidth = 30;
+  format->m_line.setEndKinds(2, 4);
+  format->m_fill.m_nType = kFillSolid;
+  format->m_fill.m_crColor = 0x00102030;
+  format->m_fill.m_nAlpha = 128;
+  KrShadowFormat shadow;
+  shadow.m_nShadowType = 0;
+  shadow.m_nOffsetX = 0;
+  shadow.m_nOffsetY = 40;
+  format->setShadow(shadow);
+  f->setRotation(15);
+  KwpObjRing ring;
+  ring.append(f);
+  std::unique_ptr<KwpGrapAttr> a(ring.getGrapAttr());
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->lineColour, 0x00336699);
+  EXPECT_EQ(a->lineWidth, 30);
+  EXPECT_EQ(a->arrowStart, 2);
+  EXPECT_EQ(a->arrowEnd, 4);
+  EXPECT_EQ(a->noArrows, 0);
+  EXPECT_EQ(a->fillKind, kFillSolid);
+  EXPECT_EQ(a->fillColour, 0x00102030);
+  EXPECT_EQ(a->fillValue3, 128);
+  EXPECT_EQ(a->shadowValue, 0);
+  EXPECT_EQ(a->shadowOffset.x, 0);
+  EXPECT_EQ(a->shadowOffset.y, 40);
+  EXPECT_EQ(a->shadowDirection, 90) << "straight down";
+  EXPECT_EQ(a->rotation, 15);
+  ring.clear(false);
+  // A picture keeps its fill kind 4 and names its picture; a rectangle
+  // without a shadow keeps the shadow fields' defaults.
+  KwpFrame* picture = own(makeFrame(kKwpFramePicture));
+  picture->setShapeFormat(KrShape::create(1, KrRect(0, 0, 100, 100)));
+  picture->getShapeFormat()->picture()->m_nPictureId = 9;
+  picture->getShapeFormat()->m_fill.m_nType = kFillSolid;
+  ring.append(picture);
+  a.reset(ring.getGrapAttr());
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->fillKind, 4);
+  EXPECT_EQ(a->pictureId, 9);
+  EXPECT_EQ(a->shadowValue, -1);
+  EXPECT_EQ(a->noArrows, 1);
+  ring.clear(false);
 }
 
 }  // namespace
