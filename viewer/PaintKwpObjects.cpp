@@ -54,11 +54,15 @@ int32_t SetObjectOrder_KWP(KrDocView* view, int32_t order) {
 // Replaces the "nothing done" stand-in: the object operations of the
 // word processor's shape commands. Code 294 sets the quick style or the
 // shadow style of the selection, 296 picks a drawing tool, 297 restacks
-// the selection by the first 16-bit payload field; codes 61, 292, 293,
-// 295, 298, 304 and 356 have no word-processor operation and answer 0.
+// the selection by the first 16-bit payload field; the screen-mode
+// commands 292 (pages laid out by the view), 293 (one page), 304 (redraw)
+// and 356 (laid out by the view again) set the view's layout. Codes 61
+// (the pen show mode), 295 (the line shape) and 298 have no
+// word-processor operation and answer 0.
 int32_t KrShapeOperation(int32_t code, KrEngineCommand* command) {
   KrDocView* view = WordDocument();
   if (view == nullptr || command == nullptr) return 0;
+  if (code == 292 || code == 293 || code == 304 || code == 356) return SetViewLayout_KWP(view, code);
   if (code == 297) return SetObjectOrder_KWP(view, kr_commands::Half(command, 0));
   if (code == 296) return ArmDrawingTool_KWP(view, kr_commands::Word(command, 1), kr_commands::Word(command, 3));
   if (code == 294) {

@@ -275,6 +275,18 @@ const std::vector<KmvScriptAction>& KmvObjectScriptActions() {
          return KmvActionResult::done();
        }},
 
+      {"screen-mode",
+       {{A::kChoice, "pages|page", false, 0, 0, "pages|page"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // ISetScreenMode's record: 292 pages laid out by the view, 293 one
+         // page; no payload.
+         const uint16_t code = a[0].number == 0 ? 292 : 293;
+         uint8_t r[12] = {};
+         r[0] = static_cast<uint8_t>(code & 0xFF);
+         r[1] = static_cast<uint8_t>(code >> 8);
+         return run.send(r);
+       }},
+
       {"quick-style",
        {{A::kChoice, "shape|shadow", false, 0, 0, "shape|shadow"}, {A::kInteger, "N", false, 0, 72}},
        [](KmvScriptContext& run, const KmvArgs& a) {
