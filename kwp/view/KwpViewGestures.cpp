@@ -93,6 +93,8 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
     return;
   }
   rec.reset();
+  // A new press starts without the snapshots of the last drag.
+  freeDragImages();
   rec.pressPoint = KrPoint(x, y);
   rec.currentPoint = KrPoint(x, y);
   rec.message = kKwpMsgPress;
@@ -353,6 +355,8 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
   KwpPointerState& rec = pointerRecord;
   const KrPoint point(x, y);
   if (keyState == 27) {
+    // A cancelled drag puts the screen back.
+    endDragFeedback();
     redrawKind = 18;
     pressed = 0;
     return;
