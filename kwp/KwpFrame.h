@@ -270,6 +270,21 @@ class KwpFrame : public KwpObject {
   // happens for 0 or without a shape format. The index is the style the
   // frame matches, 0 when none.
   int32_t getShapeStyleIndex();
+  // The picture value (0 to 255; above 255 counts as 0), kept as the
+  // picture's two-level threshold; in two-level mode it reads 255 below
+  // 128 and 50 otherwise. Nothing (0) without a shape format.
+  void setPictureValue(int32_t value);
+  int32_t getPictureValue();
+  // ORs into *flags: 1 the format comes from an Open XML file, 2 from a
+  // DOCX file, 4 a shadow, 8 a glow, 16 a drawn path, 32 a text path.
+  void getFormatFlags(int32_t* flags);
+  // The selected-object record of this frame (KwpFrameStyles.h): into
+  // *record, keeping its option word. 0 without a record.
+  int32_t fillObjectInfo(struct KrSelectedObjectInfo* record);
+  // The same into the document's view: its selected-object record, or
+  // with intoList the next entry of its object list (at most 100). 0
+  // outside a document or with the list full.
+  int32_t fillObjectInfo(bool intoList);
 
   // View marks (viewState bits 3 to 7, flags5 bit 0). Each setter stores
   // its bit and marks the frame's page for repainting (quiet: the page is

@@ -8,6 +8,7 @@
 // row / 2 = 0, 1, 2; every style has line style 1 and end sizes 3 and 3.
 #include "kwp/KwpFrameStyles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -21,6 +22,9 @@
 #include "kwp/KwpNeighbours.h"
 #include "kwp/KwpObjRing.h"
 #include "kwp/KwpPolyShape.h"
+#include "kwp/KwpAnimation.h"
+#include "kwp/KwpLineShape.h"
+#include "kwp/KwpPage.h"
 #include "kwp/KwpTable.h"
 
 namespace {
@@ -441,5 +445,164 @@ int32_t KwpFillGrapAttrInfo(KwpDoc* doc, KrGrapAttrInfo* r, bool kindOnly) {
                       (frame->m_nType == kKwpFramePicture && frame->m_nVideoCover != 0)
                   ? 1
                   : 0;
+  return 1;
+}
+
+// ---- picture value, format flags and the selected-object record ----
+
+void KwpFrame::setPictureValue(int32_t value) {
+  KrShapeFormat* format = getShapeFormat();
+  if (format == nullptr) return;
+  if (value > 255 || value < 0) value = 0;
+  format->picture()->m_nThreshold = static_cast<uint8_t>(value);
+}
+
+int32_t KwpFrame::getPictureValue() {
+  KrShapeFormat* format = getShapeFormat();
+  if (format == nullptr || format->m_pPicture == nullptr) return 0;
+  const int32_t value = format->m_pPicture->m_nThreshold;
+  if (format->m_pPicture->m_bBilevel != 0) return value < 128 ? 255 : 50;
+  return value;
+}
+
+void KwpFrame::getFormatFlags(int32_t* flags) {
+  if (flags == nullptr) return;
+  KrShapeFormat* format = getShapeFormat();
+  if (format == nullptr) return;
+  int32_t f = 0;
+  if (format->m_bOoxmlSource != 0) f |= 1;
+  if (format->m_bDocxSource != 0) f |= 2;
+  if (format->hasShadow()) f |= 4;
+  if (format->m_pGlow != nullptr) f |= 8;
+  if (hasPolyPath()) f |= 16;
+  if (const auto* shape = dynamic_cast<const KrShape*>(format)) {
+    if (shape->m_pTextPath != nullptr) f |= 32;
+  }
+  *flags |= f;
+}
+
+int32_t KwpTwipsToMm(int64_t twips) {
+  const int64_t n = twips * 254;
+  const int64_t q = (n < 0 ? n - 7200 : n + 7200) / 14400;
+  return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, q)));
+}
+
+namespace {
+
+bool isPictureFrame(const KwpFrame* f) { return f->m_nType == kKwpFramePicture || (f->m_nFlags1 & 0x80) != 0; }
+
+bool isTextFrameType(uint8_t t) {
+  return t == kKwpFrameBody || t == kKwpFrameTextBox || t == kKwpFrameCell || t == 18 || t == 19 || t == 20;
+}
+
+}  // namespace
+
+int32_t KwpObjectInfoKind(KwpFrame* f) {
+  if (f == nullptr) return 0;
+  const uint8_t t = f->m_nType;
+  if (t == kKwpFrameTable) return 4;
+  if (KwpIsShapeFrame(f)) return 9;
+  if (f->hasPolyPath()) {
+    const auto* poly = dynamic_cast<const KwpPolyShape*>(f->getShapeFormat());
+    return poly != nullptr && poly->m_bClosed != 0 ? 15 : 96;
+  }
+  const KwpDoc* doc = f->getDoc() != nullptr ? f->getDoc() : KwpDoc::current();
+  if (doc != nullptr && f->showsContentIcons(doc)) {
+    return f->m_nPlaceholderKind == 6 || f->m_nPlaceholderKind == 14 ? 18 : 17;
+  }
+  if (isPictureFrame(f) && (f->m_nFlags5 & 0x08) != 0) return 17;
+  if ((isTextFrameType(t) || f->m_nTextLike != 0) && !isPictureFrame(f)) return f->m_nSubKind == 31 ? 7 : 6;
+  if (f->isGroup()) return f->m_nGroupMarker != 0 ? 19 : 10;
+  if (t == kKwpFrameChart) return 8;
+  if (t == kKwpFrameInk) return 19;
+  if (isPictureFrame(f)) {
+    const KrShapeFormat* format = f->getShapeFormat();
+    const KrPictureFormat* picture = format != nullptr ? format->m_pPicture : nullptr;
+    const KrPictureFormat* fill = format != nullptr ? format->m_fill.m_pPicture : nullptr;
+    if ((picture != nullptr && picture->m_nMode == 50) || (fill != nullptr && fill->m_nMode == 50)) return 13;
+    if (f->m_nWrapWord == 3) return 16;
+    if (f->m_nAnchorLock != 0) return 14;
+    return f->isTextBearing() ? 7 : 5;
+  }
+  return 6;
+}
+
+int32_t KwpFrame::fillObjectInfo(KrSelectedObjectInfo* r) {
+  if (r == nullptr) return 0;
+  const uint32_t options = r->nOptions;
+  std::memset(r, 0, sizeof(*r));
+  r->nOptions = options;
+  KwpDoc* doc = getDoc() != nullptr ? getDoc() : KwpDoc::current();
+  KwpPage* page = getPage();
+  KrRect rect = m_rect;
+  rect.normalize();
+  KrRect device = rect;
+  if (doc != nullptr && page != nullptr) nb().viewDocToScreenRect(&doc->m_view, page, &device);
+  r->nLeft = device.left;
+  r->nTop = device.top;
+  r->nRight = device.right;
+  r->nBottom = device.bottom;
+  r->nKind = KwpObjectInfoKind(this);
+  if ((options & 0x1000u) != 0) r->nKind |= 0x1000;
+  getFormatFlags(&r->nFlags);
+  if (KwpIsShapeFrame(this)) {
+    r->bStartGlued = isStartGlued() ? 1 : 0;
+    r->bEndGlued = isEndGlued() ? 1 : 0;
+    // The two ends on the screen stand for the rectangle.
+    KrPoint a(m_rect.left, m_rect.top), b(m_rect.right, m_rect.bottom);
+    if (const auto* line = dynamic_cast<const KwpLineShape*>(KrDrawShape::ofFrame(this))) {
+      a = KrPoint(m_rect.left + line->m_start.x, m_rect.top + line->m_start.y);
+      b = KrPoint(m_rect.left + line->m_end.x, m_rect.top + line->m_end.y);
+    }
+    if (doc != nullptr && page != nullptr) {
+      KrRect ends(a.x, a.y, b.x, b.y);
+      nb().viewDocToScreenRect(&doc->m_view, page, &ends);
+      a = KrPoint(ends.left, ends.top);
+      b = KrPoint(ends.right, ends.bottom);
+    }
+    r->nLeft = a.x;
+    r->nTop = a.y;
+    r->nRight = b.x;
+    r->nBottom = b.y;
+  }
+  r->nWidthMm = KwpTwipsToMm(int64_t(rect.right) - rect.left);
+  r->nHeightMm = KwpTwipsToMm(int64_t(rect.bottom) - rect.top);
+  r->nLeftMm = KwpTwipsToMm(rect.left);
+  r->nTopMm = KwpTwipsToMm(rect.top);
+  r->nRotation = NormalizeAngle360(this);
+  r->nId = m_nId;
+  r->nLastHandle = m_nLastHandle;
+  r->bMovable = isMovable() ? 1 : 0;
+  r->bRotatable = isRotatable() ? 1 : 0;
+  r->bAcceptsPicture = acceptsPicture() ? 1 : 0;
+  r->bHasUserText = hasUserText() ? 1 : 0;
+  r->nAnchorLock = m_nAnchorLock;
+  r->bPictureObject = (m_nType == kKwpFramePicture || m_nType == kKwpFrameEmbedded) && (m_nFlags1 & 0x80) != 0;
+  // A presentation's animations of this frame, outside the drawing and
+  // dragging pointer modes.
+  if (doc != nullptr && page != nullptr && doc->m_nViewKind == 3) {
+    const int32_t mode = nb().viewPointerMode(&doc->m_view);
+    if (mode != 6 && mode != 7 && mode != 18 && page->m_pAnimTiming != nullptr) {
+      const KwpAnimTree* tree = page->m_pAnimTiming;
+      const int32_t count = tree->effectCount();
+      for (int32_t n = 1; n <= count && r->nAnimationCount < kKrObjectInfoMaxAnimations; ++n) {
+        const KwpAnimEffect* e = tree->effectAt(n);
+        if (e == nullptr || e->frameId != m_nId) continue;
+        r->animationExits[r->nAnimationCount++] = e->category == kKwpAnimExit ? 1 : 0;
+      }
+    }
+  }
+  return 1;
+}
+
+int32_t KwpFrame::fillObjectInfo(bool intoList) {
+  KwpDoc* doc = getDoc() != nullptr ? getDoc() : KwpDoc::current();
+  if (doc == nullptr) return 0;
+  KwpView& view = doc->m_view;
+  if (!intoList) return fillObjectInfo(&view.selectedObjectInfo);
+  if (view.objectInfoList.size() >= KwpView::kMaxObjectInfoList) return 0;
+  KrSelectedObjectInfo r = {};
+  if (fillObjectInfo(&r) == 0) return 0;
+  view.objectInfoList.push_back(r);
   return 1;
 }

@@ -49,6 +49,43 @@ static_assert(offsetof(KrGrapAttrInfo, nFrameByte) == 88, "frame byte at 88");
 static_assert(offsetof(KrGrapAttrInfo, bHyperlinkAllowed) == 104, "hyperlink permission at 104");
 static_assert(offsetof(KrGrapAttrInfo, bMedia) == 108, "media flag at 108");
 
+// The selected-object record: what the host's editing screens show of one
+// selected frame. Little-endian 32-bit words; lengths in millimetres are
+// twips x 254 / 14400, rounded half away from zero.
+constexpr int32_t kKrObjectInfoMaxAnimations = 10;
+struct KrSelectedObjectInfo {
+  int32_t nKind;        // object kind code (KwpObjectInfoKind), bit 12 from nOptions
+  int32_t nFlags;       // KwpFrame::getFormatFlags
+  int32_t nLeft, nTop, nRight, nBottom;  // on the screen; a line's two end points
+  int32_t bStartGlued, bEndGlued;        // a line's ends glued to shapes
+  int32_t nWidthMm, nHeightMm, nLeftMm, nTopMm;
+  int32_t nRotation;    // 0 to 359
+  int32_t nId;          // the frame id
+  int32_t nLastHandle;  // the handle of the last handle hit test
+  int32_t bMovable, bRotatable, bAcceptsPicture, bHasUserText;
+  int32_t nAnchorLock;
+  int32_t bPictureObject;  // a picture or embedded-object frame holding a picture
+  int32_t nAnimationCount;
+  uint8_t animationExits[12];  // per animation of the frame (up to 10): 1 for an exit
+  uint32_t nOptions;           // the host's option bits, kept across fills
+};
+static_assert(sizeof(KrSelectedObjectInfo) == 104, "selected-object record is 104 bytes");
+static_assert(offsetof(KrSelectedObjectInfo, nLeft) == 8, "rectangle at 8");
+static_assert(offsetof(KrSelectedObjectInfo, nWidthMm) == 32, "sizes at 32");
+static_assert(offsetof(KrSelectedObjectInfo, nRotation) == 48, "rotation at 48");
+static_assert(offsetof(KrSelectedObjectInfo, bMovable) == 60, "permissions at 60");
+static_assert(offsetof(KrSelectedObjectInfo, nAnimationCount) == 84, "animation count at 84");
+static_assert(offsetof(KrSelectedObjectInfo, animationExits) == 88, "animation flags at 88");
+static_assert(offsetof(KrSelectedObjectInfo, nOptions) == 100, "options at 100");
+
+// The object kind of the selected-object record: 4 table, 9 line, 15 closed
+// and 96 open polyline, 17 and 18 placeholders showing their content
+// icons, 6 and 7 text, 10 and 19 groups, 8 chart, 19 ink, 13, 16, 14, 7 and
+// 5 pictures, 6 anything else.
+int32_t KwpObjectInfoKind(KwpFrame* frame);
+// Twips to millimetres, rounded half away from zero.
+int32_t KwpTwipsToMm(int64_t twips);
+
 // The host's line style for a line word (style byte low, compound byte
 // next): 0 without compound; else by the style byte.
 int32_t KwpHostBorderStyle(uint32_t lineWord);

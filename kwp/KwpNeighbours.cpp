@@ -3,12 +3,15 @@
 #include "kwp/KwpNeighbours.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "common/KrString.h"
 #include "equation/OmmlEquation.h"
 #include "font/KrFontContext.h"
 #include "graphics/KrPainter.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "graphics/shape/KrShapePaint.h"
@@ -17,6 +20,7 @@
 #include "kwp/KrDrawShape.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
+#include "kwp/KwpGrapAttr.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpPolyShape.h"
 #include "kwp/KwpPaintViewport_p.h"
@@ -129,6 +133,47 @@ KrShapeFormat* formatOf(const KwpFrame* frame) {
 KrShape* shapeOf(const KwpFrame* frame) { return dynamic_cast<KrShape*>(formatOf(frame)); }
 
 }  // namespace
+
+void KwpNeighbours::shapeFillGrapAttr(const KwpFrame* frame, KwpGrapAttr* a) {
+  const KrShapeFormat* s = formatOf(frame);
+  if (s == nullptr || a == nullptr) return;
+  const KrLineFormat& line = s->m_line;
+  a->lineColour = static_cast<int32_t>(line.m_crColor);
+  a->lineWidth = line.m_nWidth;
+  a->lineValue1 = static_cast<int32_t>(line.styleWord());
+  a->lineValue2 = line.m_nAlpha;
+  a->arrowStart = line.startKind();
+  a->arrowStartSize = line.startSize();
+  a->arrowEnd = line.endKind();
+  a->arrowEndSize = line.endSize();
+  const KrFillFormat& fill = s->m_fill;
+  a->fillKind = fill.m_nType;
+  a->fillColour = static_cast<int32_t>(fill.m_crColor);
+  a->fillValue1 = static_cast<int32_t>(fill.m_crBackColor);
+  a->fillValue2 = fill.m_nGradientStyle;
+  a->fillValue3 = fill.m_nAlpha;
+  if (s->hasShadow()) {
+    const KrShadowFormat* shadow = s->m_pShadow;
+    a->shadowValue = shadow->m_nShadowType;
+    a->shadowOffset = KrPoint(shadow->m_nOffsetX, shadow->m_nOffsetY);
+    // The direction the shadow falls, in degrees from the x axis (y down).
+    int32_t degrees = 0;
+    if (shadow->m_nOffsetX != 0 || shadow->m_nOffsetY != 0) {
+      degrees = static_cast<int32_t>(std::lround(std::atan2(static_cast<double>(shadow->m_nOffsetY),
+                                                            static_cast<double>(shadow->m_nOffsetX)) *
+                                                 180.0 / 3.14159265358979323846));
+      if (degrees < 0) degrees += 360;
+      degrees %= 360;
+    }
+    a->shadowDirection = degrees;
+  }
+  // A picture frame names its picture.
+  const bool picture = frame->m_nType == kKwpFramePicture || (frame->m_nFlags1 & 0x80) != 0;
+  if (picture && s->m_pPicture != nullptr) {
+    a->pictureName = s->m_pPicture->m_strName;
+    a->pictureId = static_cast<int32_t>(s->m_pPicture->m_nPictureId);
+  }
+}
 
 int32_t KwpNeighbours::shapeAngle(const KwpFrame* frame) {
   KrShapeFormat* f = formatOf(frame);

@@ -148,7 +148,9 @@ class KwpNeighbours {
   virtual void shapeDraw(KwpFrame* frame, KwpView* view, KrPainter* painter,
                          const KrRect& deviceRect, bool plain);
   virtual void shapeDrawShadow(KwpFrame*, KwpView*, KrPainter*, const KrRect& /*deviceRect*/) {}
-  virtual void shapeFillGrapAttr(const KwpFrame*, KwpGrapAttr*) {}
+  // The line, fill, arrowhead, shadow and picture fields of the record from
+  // the frame's shape (its content for drawing frames); nothing without one.
+  virtual void shapeFillGrapAttr(const KwpFrame* frame, KwpGrapAttr* attr);
   virtual void shapeTakeOptionWord(KwpFrame* /*to*/, const KwpFrame* /*from*/) {}
   virtual void shapeReleasePicture(KwpFrame*, int32_t, int32_t) {}
   virtual void shapeFreeCachedDrawing(KwpFrame*) {}

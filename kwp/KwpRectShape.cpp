@@ -78,5 +78,6 @@ KrShape* KwpRectShape::clone() const {
     return nullptr;
   }
   copy->m_nRounding = m_nRounding;
+  copy->m_nShapeKind = m_nShapeKind;
   return copy;
 }

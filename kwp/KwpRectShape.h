@@ -31,6 +31,8 @@ class KwpRectShape : public KrDrawShape {
                          int32_t roundY, KrPoint* out);
 
   int32_t m_nRounding = 0;  // percent; 0 square corners
+  // The drawing tools' shape kind the box was drawn with; 0 a plain box.
+  int32_t m_nShapeKind = 0;
 
  protected:
   void fillStep(const KrFillFormat& fill, KrPainter* painter, const KrRect& device,

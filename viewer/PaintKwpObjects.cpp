@@ -54,11 +54,15 @@ int32_t SetObjectOrder_KWP(KrDocView* view, int32_t order) {
 // Replaces the "nothing done" stand-in: the object operations of the
 // word processor's shape commands. Code 294 sets the quick style or the
 // shadow style of the selection, 296 picks a drawing tool, 297 restacks
-// the selection by the first 16-bit payload field; codes 61, 292, 293,
-// 295, 298, 304 and 356 have no word-processor operation and answer 0.
+// the selection by the first 16-bit payload field; the screen-mode
+// commands 292 (pages laid out by the view), 293 (one page), 304 (redraw)
+// and 356 (laid out by the view again) set the view's layout. Codes 61
+// (the pen show mode), 295 (the line shape) and 298 have no
+// word-processor operation and answer 0.
 int32_t KrShapeOperation(int32_t code, KrEngineCommand* command) {
   KrDocView* view = WordDocument();
   if (view == nullptr || command == nullptr) return 0;
+  if (code == 292 || code == 293 || code == 304 || code == 356) return SetViewLayout_KWP(view, code);
   if (code == 297) return SetObjectOrder_KWP(view, kr_commands::Half(command, 0));
   if (code == 296) return ArmDrawingTool_KWP(view, kr_commands::Word(command, 1), kr_commands::Word(command, 3));
   if (code == 294) {
@@ -198,6 +202,54 @@ KR_EXPORT int32_t KrCropSelectedPicture_Editor(int32_t left, int32_t top, int32_
   int32_t result = 0;
   if (KrWithRecoveryPoint([&] { result = CropSelectedPicture_KWP(view, left, top, right, bottom); }) != 0) return 0;
   return result;
+}
+
+int32_t SetPictureCropMode_KWP(KrDocView* view, int32_t mode) {
+  KwpDoc* doc = KwpDoc::current();
+  if (view == nullptr || doc == nullptr) return 0;
+  KwpView& v = doc->m_view;
+  int32_t changed = 0;
+  switch (mode) {
+    case kKrCropModeOn:
+      if (!EditingMayStart_KWP(doc)) return 0;
+      changed = v.setCropMode(true) ? 1 : 0;
+      break;
+    case kKrCropModeCommit:
+      if (v.cropMode == 0) return 0;
+      v.commitCrop(true);
+      changed = 1;
+      break;
+    case kKrCropModeCancel:
+      if (v.cropMode == 0) return 0;
+      v.commitCrop(false);
+      changed = 1;
+      break;
+    default:
+      return 0;
+  }
+  if (changed != 0) ViewerUpdateAfterEdit(view, 1, 1);
+  return changed;
+}
+
+KR_EXPORT int32_t KrSetPictureCropMode_Editor(int32_t mode) {
+  KrDocView* view = WordDocument();
+  if (view == nullptr) return 0;
+  int32_t result = 0;
+  if (KrWithRecoveryPoint([&] { result = SetPictureCropMode_KWP(view, mode); }) != 0) return 0;
+  return result;
+}
+
+KR_EXPORT int32_t KrGetSelectedObjectInfo_Editor(uint8_t* record) {
+  if (record == nullptr) return 0;
+  std::memset(record, 0, sizeof(KrSelectedObjectInfo));
+  if (WordDocument() == nullptr) return 0;
+  KwpDoc* doc = KwpDoc::current();
+  KwpFrame* f = doc != nullptr ? doc->m_selFrames.firstItem() : nullptr;
+  if (f == nullptr) return 0;
+  int32_t result = 0;
+  if (KrWithRecoveryPoint([&] { result = f->fillObjectInfo(false); }) != 0 || result == 0) return 0;
+  std::memcpy(record, &doc->m_view.selectedObjectInfo, sizeof(KrSelectedObjectInfo));
+  return 1;
 }
 
 KR_EXPORT int32_t KrGetAdjustHandlePoint_Editor(int32_t index, int32_t* point) {

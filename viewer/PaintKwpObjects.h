@@ -33,6 +33,19 @@ int32_t ArmDrawingTool_KWP(KrDocView* view, int32_t tool, int32_t shapeKind = 0)
 int32_t CropSelectedPicture_KWP(KrDocView* view, int32_t left, int32_t top, int32_t right, int32_t bottom);
 KR_EXPORT int32_t KrCropSelectedPicture_Editor(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
+// The picture crop mode of the last selected picture: mode 1 enters it
+// (the picture's handles then move the crop's edges), 2 commits the crop
+// (one undo step) and leaves it, 0 leaves it without a change. 1 when the
+// mode changed (the screen is brought up to date), 0 otherwise.
+enum : int32_t { kKrCropModeCancel = 0, kKrCropModeOn = 1, kKrCropModeCommit = 2 };
+int32_t SetPictureCropMode_KWP(KrDocView* view, int32_t mode);
+KR_EXPORT int32_t KrSetPictureCropMode_Editor(int32_t mode);
+
+// The selected-object record (KrSelectedObjectInfo, 104 bytes, kwp/KwpFrameStyles.h)
+// of the first selected object into record, kept as the document's record
+// too; 1, or 0 (the record zeroed) without a selected object.
+KR_EXPORT int32_t KrGetSelectedObjectInfo_Editor(uint8_t* record);
+
 // The screen point of adjustment handle index (1 to 8) of the first
 // selected object's preset shape into point[0], point[1]; 1, or 0 (point
 // zeroed) when it has no such handle.

@@ -29,6 +29,10 @@ KwpView::KwpView()
 
 KwpView::~KwpView() {
   freeDragImages();
+  for (KrDib*& image : cropImages) {
+    delete image;
+    image = nullptr;
+  }
   delete pageImage;
   pageImage = nullptr;
   delete ink;

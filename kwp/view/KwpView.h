@@ -18,6 +18,7 @@
 #include "image/ImageDesc.h"
 #include "kwp/KwpObjRing.h"
 #include "kwp/KwpOptionWord.h"
+#include "kwp/KwpFrameStyles.h"
 #include "kwp/KwpPointerState.h"
 #include "kwp/view/KwpDualView.h"
 #include "kwp/view/KwpPagePosList.h"
@@ -729,6 +730,8 @@ class KwpView {
   // side -1000 to 99, the two of an axis leaving at least 1 %; false, and
   // nothing changes, otherwise or for a frame that is no picture or locked.
   bool cropPicture(KwpFrame* frame, int32_t left, int32_t top, int32_t right, int32_t bottom);
+  // The same cut in twips from each side of the frame's own rectangle.
+  bool cutPicture(KwpFrame* frame, int64_t left, int64_t top, int64_t right, int64_t bottom);
   void applyResize(KwpObjRing* ring, float scaleX, float scaleY);
   // The end of a rotation drag: every rotatable frame of the ring turns by
   // delta degrees.
@@ -852,6 +855,9 @@ class KwpView {
   KwpFrame* createLine(KwpPage* page, const KrPoint* points, int32_t count);
   KwpFrame* createBoxShape(KwpPage* page, const KrPoint* points, int32_t count, bool minimumSize);
   KwpFrame* createShape7(KwpPage* page, const KrPoint* points, int32_t count);
+  // A box like createBoxShape (always at least 50 twips a side) whose
+  // content keeps the drawing tools' current shape kind.
+  KwpFrame* createKindShape(KwpPage* page, const KrPoint* points, int32_t count);
   // The drawing tools that take a press and a release: 2 text box, 3 a
   // shape of currentShapeKind, 4 line, 5 and 6 box, 7 ellipse, 10
   // connector.
@@ -1244,4 +1250,58 @@ class KwpView {
   // Clears the pen flags of mask from every floating frame: the number of
   // frames that had one.
   int32_t clearPenFlags(uint8_t mask);
+  // ---- drag previews and the picture crop mode (KwpViewDragPreview.cpp) ----
+  // Snapshots are rendered on this light grey.
+  static constexpr uint32_t kDragPreviewBackground = 0x00F7F7F7;
+  // Every frame of the ring at its dragged state over the last painted
+  // screen: each frame's snapshot (made on the first step, kept for later
+  // ones) turned by its angle plus rotationDelta (0 for frames that cannot
+  // turn), moved by (dx, dy) screen pixels. The first frame's slot puts the
+  // screen from before the drag back first. Without a drawing target, or
+  // with eleven or more selected objects, nothing is drawn.
+  void drawDragPreview(KrPainter* painter, KwpObjRing* ring, int32_t rotationDelta);
+  void drawMoveFeedback(KrPainter* painter, KwpObjRing* ring, int32_t dx, int32_t dy);
+  // The snapshots scaled about the environment's anchor by (sx, sy).
+  void drawResizeFeedback(KrPainter* painter, KwpObjRing* ring, float sx, float sy);
+  // One pointer step of a move (6), resize (7) or rotation (18) drag at a
+  // screen point: the preview (in crop mode the crop rectangle's handle and
+  // the crop images).
+  void objectDragPreviewStep(KrPainter* painter, const KrPoint& point);
+  // The end of the preview: the screen from before the drag back, the
+  // slots freed and both repaint flags raised; nothing while no slot is in
+  // use and the crop mode is off, or during an adjustment-handle drag.
+  void endDragFeedback();
+  // The three crop-mode images: the page without the picture into
+  // pageRect, the dimmed uncropped picture into fullRect and the picture
+  // itself into fullRect, clipped to cropRect; each turned by the angle
+  // about its own centre (screen pixels).
+  void drawCropImages(KrPainter* painter, const KrRect& pageRect, const KrRect& fullRect,
+                      const KrRect& cropRect, int32_t angle);
+  // The crop mode of the last selected picture: on makes the three images
+  // and notifies the host (8); off drops them and notifies (7). True when
+  // the mode changed.
+  bool setCropMode(bool on);
+  // Leaves the crop mode; with apply the picture is cut to the crop
+  // rectangle as one undo step. 1 when the picture changed.
+  int32_t commitCrop(bool apply);
+  // Moves the edges of the crop rectangle named by a handle (2 to 9) to a
+  // screen point; the rectangle keeps at least 1 twip a side and stays
+  // within ten times the uncropped picture around it.
+  void cropHandleStep(int32_t handleCode, const KrPoint& point);
+  // The crop and uncropped rectangles on the screen, each to be turned by
+  // the picture's angle about its own centre; false outside the crop mode.
+  bool cropScreenRects(KrRect* fullRect, KrRect* cropRect) const;
+  // After a screen-size change: the viewer's screen copied into pageImage
+  // (only while the view holds one).
+  void copyScreenImage(const KrDib* screen);
+  KrDib* cropImages[3] = {nullptr, nullptr, nullptr};  // background, dimmed, picture (owned)
+  KwpFrame* cropFrame = nullptr;                         // the picture being cropped (borrowed)
+  KrRect cropFullRect;  // the uncropped picture in the frame's own (unturned) twips
+  KrRect cropCutRect;   // the crop rectangle in the same twips
+  uint8_t repaintPending[2] = {0, 0};
+
+  // ---- the selected-object record (KwpFrame::fillObjectInfo) ----
+  static constexpr size_t kMaxObjectInfoList = 100;
+  KrSelectedObjectInfo selectedObjectInfo = {};
+  std::vector<KrSelectedObjectInfo> objectInfoList;
 };

@@ -18,6 +18,7 @@
 #include "kwp/KwpLineShape.h"
 #include "kwp/KwpObjRing.h"
 #include "kwp/KwpPage.h"
+#include "kwp/KwpRectShape.h"
 #include "kwp/KwpTableUndo.h"
 #include "kwp/KwpUndoManager.h"
 #include "kwp/view/KwpView.h"
@@ -145,6 +146,16 @@ KwpFrame* KwpView::createBoxShape(KwpPage* page, const KrPoint* points, int32_t 
   KrRect r = spanned(m_pDoc, points[0], points[1]);
   if (minimumSize) raiseToMinimum(&r);
   return newShapeFrame(m_pDoc, page, kKwpFrameRect, r);
+}
+
+KwpFrame* KwpView::createKindShape(KwpPage* page, const KrPoint* points, int32_t count) {
+  if (m_pDoc == nullptr || page == nullptr || points == nullptr || count < 2) return nullptr;
+  KrRect r = spanned(m_pDoc, points[0], points[1]);
+  raiseToMinimum(&r);
+  KwpFrame* frame = newShapeFrame(m_pDoc, page, kKwpFrameRect, r);
+  if (frame == nullptr) return nullptr;
+  if (auto* box = dynamic_cast<KwpRectShape*>(KrDrawShape::ofFrame(frame))) box->m_nShapeKind = currentShapeKind;
+  return frame;
 }
 
 KwpFrame* KwpView::createShape7(KwpPage* page, const KrPoint* points, int32_t count) {

@@ -9,6 +9,7 @@
 #include "graphics/shape/KrFrameFormatRecords.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapeRecords.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/view/KwpView.h"
@@ -26,6 +27,85 @@ float Millimetres(int32_t twips) { return static_cast<float>(std::lround(twips *
 
 KwpFrame* FirstSelected(KwpDoc* doc) {
   return doc != nullptr && doc->m_selFrames.getCount() > 0 ? doc->m_selFrames.firstItem() : nullptr;
+}
+
+// English Metric Units to points, rounded half away from zero.
+float PointsFromEmu(int32_t emu) {
+  return static_cast<float>(std::llround(static_cast<double>(emu) * 72.0 / 914400.0));
+}
+
+// The host's bevel kinds of the extrusion's bevel profiles 1 to 12.
+int32_t HostBevel(int32_t bevel) {
+  static const int32_t kBevels[12] = {5, 12, 1, 7, 4, 3, 9, 11, 2, 10, 8, 6};
+  return bevel >= 1 && bevel <= 12 ? kBevels[bevel - 1] : 0;
+}
+
+// The host's 3-D rotation preset of a camera preset.
+int32_t HostCameraPreset(int32_t camera) {
+  switch (camera) {
+    case 1: return 5;
+    case 3: return 2;
+    case 5: return 6;
+    case 6: return 7;
+    case 7: return 8;
+    case 8: return 9;
+    case 9: return 10;
+    case 10: return 11;
+    case 18: return 3;
+    case 20: return 4;
+    case 47: return 0;
+    default: return 1;
+  }
+}
+
+// The host's crop shape of a preset; 101 (a rectangle) for the rest.
+struct CropShape {
+  int16_t preset, code;
+};
+constexpr CropShape kCropShapes[] = {
+    {1, 201}, {2, 202}, {3, 301}, {4, 306}, {5, 302}, {6, 303}, {7, 304}, {8, 305}, {9, 308}, {10, 310},
+    {11, 320}, {12, 704}, {13, 401}, {15, 419}, {16, 323}, {19, 335}, {21, 321}, {22, 322}, {23, 325},
+    {34, 104}, {38, 107}, {41, 811}, {42, 812}, {43, 813}, {44, 808}, {45, 809}, {46, 810}, {47, 805},
+    {48, 806}, {49, 807}, {50, 814}, {51, 815}, {52, 816}, {53, 714}, {54, 713}, {55, 420}, {56, 307},
+    {57, 326}, {58, 707}, {59, 710}, {60, 712}, {61, 801}, {62, 802}, {63, 803}, {64, 719}, {65, 328},
+    {66, 402}, {67, 404}, {68, 403}, {69, 405}, {70, 406}, {71, 701}, {72, 702}, {73, 331}, {74, 330},
+    {76, 407}, {77, 423}, {78, 421}, {79, 424}, {80, 422}, {81, 425}, {82, 426}, {83, 427}, {84, 324},
+    {85, 338}, {86, 339}, {87, 340}, {88, 341}, {89, 411}, {90, 412}, {91, 409}, {92, 711}, {93, 417},
+    {94, 418}, {95, 327}, {96, 329}, {97, 717}, {98, 718}, {99, 428}, {101, 410}, {102, 413}, {103, 414},
+    {104, 415}, {105, 416}, {106, 804}, {107, 716}, {108, 715}, {109, 601}, {110, 603}, {111, 604},
+    {112, 605}, {113, 606}, {114, 607}, {115, 608}, {116, 609}, {117, 610}, {118, 611}, {119, 612},
+    {120, 613}, {121, 615}, {122, 616}, {123, 617}, {124, 618}, {125, 619}, {126, 620}, {127, 621},
+    {128, 622}, {130, 623}, {131, 625}, {132, 626}, {133, 627}, {134, 628}, {135, 624}, {176, 602},
+    {177, 614}, {182, 408}, {183, 332}, {184, 333}, {185, 336}, {186, 337}, {187, 703}, {188, 720},
+    {189, 912}, {190, 905}, {191, 911}, {192, 906}, {193, 902}, {194, 901}, {195, 904}, {196, 903},
+    {197, 907}, {198, 909}, {199, 910}, {200, 908}, {206, 110}, {300, 203}, {301, 204}, {302, 205},
+    {303, 206}, {304, 207}, {305, 208}, {306, 209}, {307, 501}, {308, 502}, {309, 503}, {310, 504},
+    {311, 505}, {312, 506}, {313, 309}, {314, 311}, {315, 312}, {316, 313}, {317, 314}, {318, 315},
+    {319, 316}, {320, 317}, {321, 318}, {322, 319}, {323, 334}, {324, 705}, {325, 706}, {326, 708},
+    {327, 709},
+};
+
+int32_t HostCropShape(int32_t preset) {
+  for (const CropShape& c : kCropShapes) {
+    if (c.preset == preset) return c.code;
+  }
+  return 101;
+}
+
+// The uncropped picture over the frame (the crop's fractions are of it),
+// or the frame itself without a crop.
+KrRect UncroppedRect(const KrRect& frame, const KrPictureFormat* picture) {
+  const KrCropRect c = picture != nullptr ? picture->cropRect() : KrCropRect{0, 0, 0, 0, 0};
+  if (c.set == 0) return frame;
+  const double keptX = 1.0 - c.left - c.right, keptY = 1.0 - c.top - c.bottom;
+  if (!(keptX > 0.001) || !(keptY > 0.001)) return frame;
+  const double w = (double(frame.right) - frame.left) / keptX, h = (double(frame.bottom) - frame.top) / keptY;
+  const double limit = double(int64_t(1) << 28);
+  if (!(w < limit) || !(h < limit)) return frame;
+  return KrRect(static_cast<int32_t>(std::llround(frame.left - c.left * w)),
+                static_cast<int32_t>(std::llround(frame.top - c.top * h)),
+                static_cast<int32_t>(std::llround(frame.right + c.right * w)),
+                static_cast<int32_t>(std::llround(frame.bottom + c.bottom * h)));
 }
 
 }  // namespace
@@ -94,6 +174,78 @@ int32_t KwpView::getFrameFormat(const KrFrameFormatRequest& q) {
     // of the three galleries is answered without a style.
     const int32_t kind = q.quickStyle->nQuickStyleFrameType;
     return kind < KR_QUICK_STYLE_FRAME_SHAPE || kind > KR_QUICK_STYLE_FRAME_PICTURE ? 1 : 0;
+  }
+  const KrShape* shape = dynamic_cast<const KrShape*>(format);
+  if (q.format3D != nullptr) {
+    if (IsEmbedded(frame) || IsTable(frame)) return 0;
+    const ShapeExtrusion* e = shape != nullptr ? shape->m_pExtrusion : nullptr;
+    if (e == nullptr) return 1;
+    KR_FRAME_FORMAT_3D_FORMAT& g = *q.format3D;
+    g.nBevelTopType = HostBevel(e->m_nBevelTopPreset);
+    g.nBevelTopWidth = PointsFromEmu(e->m_nBevelTopWidth);
+    g.nBevelTopHeight = PointsFromEmu(e->m_nBevelTopHeight);
+    g.nBevelBottomType = HostBevel(e->m_nBevelBottomPreset);
+    g.nBevelBottomWidth = PointsFromEmu(e->m_nBevelBottomWidth);
+    g.nBevelBottomHeight = PointsFromEmu(e->m_nBevelBottomHeight);
+    g.nDepthColor = static_cast<uint32_t>(e->m_nExtrusionColor);
+    g.nBackDepth = PointsFromEmu(e->m_nBackDepth);
+    g.nContourColor = 0;
+    g.nContourSize = 0;
+    g.nSurfaceMaterial = 0;
+    g.nSurfaceLight = 0;
+    g.nSurfaceAngle = 0;
+    return 1;
+  }
+  if (q.rotation3D != nullptr) {
+    if (IsEmbedded(frame) || IsTable(frame) || frame->m_nType == kKwpFrameChart) return 0;
+    const ShapeExtrusionView* v = shape != nullptr ? shape->m_pExtrusionView : nullptr;
+    if (v == nullptr) return 0;
+    KR_FRAME_FORMAT_3D_ROATION& g = *q.rotation3D;
+    auto turn = [](double a) { return static_cast<float>(a < 0 ? a + 360.0 : a); };
+    if (format->m_bOoxmlSource == 1) {
+      g.nXRotation = turn(v->m_dRotationX);
+      g.nYRotation = turn(-v->m_dRotationY);
+      g.nZRotation = turn(-v->m_dRotationZ);
+      g.nPerspectiveAngle = static_cast<float>(v->m_nFieldOfView);
+    } else {
+      // Older shapes keep one turn for both axes.
+      g.nXRotation = g.nYRotation = turn(v->m_dRotationY);
+    }
+    g.nPreset = HostCameraPreset(v->m_nCamera);
+    return 1;
+  }
+  const KrPictureFormat* picture = format->m_pPicture;
+  if (q.pictureColor != nullptr) {
+    if (!IsPicture(frame) || picture == nullptr) return 0;
+    int32_t& mode = q.pictureColor->nColorMode;
+    if (picture->m_nBrightness == 70 && picture->m_nContrast == -70) {
+      mode = 5;  // washed out
+    } else if (picture->m_bGrayscale != 0) {
+      mode = 2;
+    } else if (picture->m_bBilevel != 0) {
+      mode = 3;
+    }
+    return 1;
+  }
+  if (q.artisticEffect != nullptr) return IsPicture(frame) && picture != nullptr ? 1 : 0;
+  if (q.cropping != nullptr) {
+    if (IsEmbedded(frame) || picture == nullptr) return 0;
+    KR_FRAME_FORMAT_CROPPING& g = *q.cropping;
+    g.nShape = HostCropShape(shape != nullptr ? shape->presetNumber() : 0);
+    KrRect r = frame->m_rect;
+    r.normalize();
+    const KrRect full = UncroppedRect(r, picture);
+    g.nPicturePositionWidth = Millimetres(full.right - full.left);
+    g.nPicturePositionHeight = Millimetres(full.bottom - full.top);
+    g.nPicturePositionOffsetX =
+        Millimetres(static_cast<int32_t>((int64_t(full.left) + full.right - r.left - r.right) / 2));
+    g.nPicturePositionOffsetY =
+        Millimetres(static_cast<int32_t>((int64_t(full.top) + full.bottom - r.top - r.bottom) / 2));
+    g.nCropPositionWidth = Millimetres(r.right - r.left);
+    g.nCropPositionHeight = Millimetres(r.bottom - r.top);
+    g.nCropPositionLeft = Millimetres(r.left);
+    g.nCropPositionTop = Millimetres(r.top);
+    return 1;
   }
   return 0;
 }

@@ -93,6 +93,8 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
     return;
   }
   rec.reset();
+  // A new press starts without the snapshots of the last drag.
+  freeDragImages();
   rec.pressPoint = KrPoint(x, y);
   rec.currentPoint = KrPoint(x, y);
   rec.message = kKwpMsgPress;
@@ -330,11 +332,11 @@ void KwpView::onPointerMove(KwpViewerScroll* viewer, KrPainter* target, int32_t 
       adjustHandleStep(target, drawingTarget(target), &rec);
       break;
     default:
-      // The move, resize, rotation and adjustment steps of objects come
-      // with the object editing of the view; the gesture only follows,
-      // showing the guides of a move.
+      // Move, resize and rotation steps draw the dragged objects from
+      // their snapshots (a move shows its guides too); the release commits.
       dragCur = point;
       if (pointerState == 6) guideMoveStep(point);
+      objectDragPreviewStep(target, point);
       break;
   }
   moveCounter = 0;
@@ -353,6 +355,8 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
   KwpPointerState& rec = pointerRecord;
   const KrPoint point(x, y);
   if (keyState == 27) {
+    // A cancelled drag puts the screen back.
+    endDragFeedback();
     redrawKind = 18;
     pressed = 0;
     return;
@@ -499,7 +503,10 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
       adjustHandleStep(target, drawingTarget(target), &rec);
       moved = 0;
     }
-    if (pressed != 0 && moved != 0) finishObjectDrag(point, keyState);
+    if (pressed != 0 && moved != 0) {
+      endDragFeedback();
+      finishObjectDrag(point, keyState);
+    }
     // A tap on a frame that is not selected selects it.
     if (pressed != 0 && moved == 0 && rec.hitFrame != nullptr &&
         m_pDoc->m_selFrames.findNode(rec.hitFrame) == nullptr && !bearsText(rec.hitFrame)) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "kwp/KwpCaret.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpEngineLinks.h"
 #include "kwp/KwpObjRing.h"
@@ -35,5 +36,28 @@ bool KwpView::isMostlyHorizontalDrag(KwpPointerState* record) {
 }
 
 void KwpView::clearSelection() {
-  if (m_pDoc != nullptr) m_pDoc->m_selFrames.clear(false);
+  if (m_pDoc == nullptr) return;
+  // The objects go in every case; the cells, the caret and the marks only
+  // in an edited document or slide with a caret.
+  const bool edited = caret != nullptr && (m_pDoc->m_nViewKind == 1 || m_pDoc->m_nViewKind == 3);
+  if (edited) {
+    KwpTableSelection& cells = m_pDoc->m_tableSel;
+    if (cells.hasBlock()) {
+      redrawKind = 1;
+      cells.endBlock(true);
+    }
+  }
+  if (m_pDoc->m_selFrames.firstNode() != nullptr) {
+    m_pDoc->m_selFrames.clear(false);
+    if (edited) redrawKind = 1;
+  }
+  if (!edited) return;
+  if (caret->mode == kKwpCaretInsert) {
+    caret->clearMark();
+  } else if (caret->mode == kKwpCaretText) {
+    caret->invalidateSelection();
+    redrawKind = 1;
+  }
+  if (caret->mode != kKwpCaretNone) caret->setMode(kKwpCaretNone);
+  caret->pendingItem = nullptr;
 }

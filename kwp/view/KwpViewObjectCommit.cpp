@@ -287,6 +287,14 @@ int32_t KwpView::pointAngleDeg(const KrPoint& centre, const KrPoint& q) {
 int32_t KwpView::finishObjectDrag(const KrPoint& point, int32_t keyState) {
   if (m_pDoc == nullptr || m_pDoc->m_selFrames.firstItem() == nullptr) return 0;
   KwpObjRing* ring = &m_pDoc->m_selFrames;
+  if (cropMode != 0) {
+    // The handles of a picture being cropped move the crop's edges; the
+    // cut waits for the crop's commit.
+    if (pointerState != 7) return 0;
+    cropHandleStep(oppositeHandle(KwpViewEnv::current().anchorCode), point);
+    redrawKind = 1;
+    return 1;
+  }
   switch (pointerState) {
     case 6: {
       if (editFrame != nullptr && editFrame->isInline()) return 0;
@@ -459,8 +467,7 @@ void KwpView::commitConnectors(KwpObjRing* ring, bool moveAction) {
 bool KwpView::cropPicture(KwpFrame* f, int32_t left, int32_t top, int32_t right, int32_t bottom) {
   if (m_pDoc == nullptr || f == nullptr || f->m_pPage == nullptr || isLocked(f)) return false;
   KrShapeFormat* format = f->shapeFormat();
-  KrPictureFormat* picture = format != nullptr ? format->m_pPicture : nullptr;
-  if (picture == nullptr) return false;
+  if (format == nullptr || format->m_pPicture == nullptr) return false;
   // Each side from -1000 % (widening) to 99 %; the two sides of an axis
   // leave at least 1 % of the frame.
   const int32_t cut[4] = {left, top, right, bottom};
@@ -472,8 +479,20 @@ bool KwpView::cropPicture(KwpFrame* f, int32_t left, int32_t top, int32_t right,
   old.normalize();
   const int64_t w = int64_t(old.right) - old.left, h = int64_t(old.bottom) - old.top;
   if (w < 1 || h < 1) return false;
+  return cutPicture(f, w * left / 100, h * top / 100, w * right / 100, h * bottom / 100);
+}
+
+bool KwpView::cutPicture(KwpFrame* f, int64_t l, int64_t t, int64_t r, int64_t b) {
+  if (m_pDoc == nullptr || f == nullptr || f->m_pPage == nullptr || isLocked(f)) return false;
+  KrShapeFormat* format = f->shapeFormat();
+  KrPictureFormat* picture = format != nullptr ? format->m_pPicture : nullptr;
+  if (picture == nullptr) return false;
+  if (l == 0 && t == 0 && r == 0 && b == 0) return false;
+  KrRect old = f->m_rect;
+  old.normalize();
+  const int64_t w = int64_t(old.right) - old.left, h = int64_t(old.bottom) - old.top;
+  if (w < 1 || h < 1) return false;
   // The cut in the frame's own axes, then its centre turned with the frame.
-  const int64_t l = w * left / 100, t = h * top / 100, r = w * right / 100, b = h * bottom / 100;
   const int64_t nw = std::max<int64_t>(1, w - l - r), nh = std::max<int64_t>(1, h - t - b);
   const int64_t limit = int64_t(1) << 28;
   if (nw > limit || nh > limit) return false;

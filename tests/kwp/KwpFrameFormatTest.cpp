@@ -7,7 +7,10 @@
 #include <cstring>
 
 #include "graphics/shape/KrFrameFormatRecords.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeFormat.h"
+#include "graphics/shape/KrShapeRecords.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "tests/kwp/KwpDocFixture.h"
@@ -149,4 +152,100 @@ TEST_F(KwpFrameFormatTest, ALineTakesNoFillAndNoSelectionReadsNothing) {
   l.lineColor.nSolidColor = 0x0000FF;
   EXPECT_EQ(view.setFrameFormat(l), 1);
   EXPECT_EQ(line->getShapeFormat()->m_line.m_crColor, 0x0000FFu);
+}
+
+// The 3-D, picture colour and cropping groups read from the first selected
+// frame: bevels and depth in points, the camera's preset, the picture's
+// colour mode and the uncropped picture over the frame in millimetres.
+TEST_F(KwpFrameFormatTest, ThreeDPictureColourAndCroppingGroupsRead) {
+  KwpFrame* box = frame(kKwpFrameTextBox);
+  box->setShapeFormat(KrShape::create(1, box->m_rect));
+  auto* shape = dynamic_cast<KrShape*>(box->getShapeFormat());
+  ASSERT_NE(shape, nullptr);
+  doc()->m_selFrames.append(box);
+  KwpView& view = doc()->m_view;
+  KR_FRAME_FORMAT_3D_FORMAT f3 = {};
+  KrFrameFormatRequest q;
+  q.format3D = &f3;
+  EXPECT_EQ(view.getFrameFormat(q), 1) << "no extrusion: answered, nothing filled";
+  EXPECT_EQ(f3.nBevelTopType, 0);
+  shape->m_pExtrusion = new ShapeExtrusion();
+  shape->m_pExtrusion->m_nBevelTopPreset = 3;  // circle
+  shape->m_pExtrusion->m_nBevelTopWidth = 76200;  // 6 pt
+  shape->m_pExtrusion->m_nBevelBottomPreset = 12;
+  shape->m_pExtrusion->m_nBackDepth = 508000;  // 40 pt
+  shape->m_pExtrusion->m_nExtrusionColor = 0x123456;
+  ASSERT_EQ(view.getFrameFormat(q), 1);
+  EXPECT_EQ(f3.nBevelTopType, 1);
+  EXPECT_EQ(f3.nBevelTopWidth, 6.0f);
+  EXPECT_EQ(f3.nBevelBottomType, 6);
+  EXPECT_EQ(f3.nBackDepth, 40.0f);
+  EXPECT_EQ(f3.nDepthColor, 0x123456u);
+  // The camera's turn, negative angles brought into a turn.
+  KR_FRAME_FORMAT_3D_ROATION rot = {};
+  KrFrameFormatRequest qr;
+  qr.rotation3D = &rot;
+  EXPECT_EQ(view.getFrameFormat(qr), 0) << "no view record";
+  shape->m_pExtrusionView = new ShapeExtrusionView();
+  shape->m_pExtrusionView->m_dRotationX = 20;
+  shape->m_pExtrusionView->m_dRotationY = 30;
+  shape->m_pExtrusionView->m_dRotationZ = -10;
+  shape->m_pExtrusionView->m_nCamera = 18;
+  shape->m_bOoxmlSource = 1;
+  ASSERT_EQ(view.getFrameFormat(qr), 1);
+  EXPECT_EQ(rot.nPreset, 3);
+  EXPECT_EQ(rot.nXRotation, 20.0f);
+  EXPECT_EQ(rot.nYRotation, 330.0f);
+  EXPECT_EQ(rot.nZRotation, 10.0f);
+  const struct {
+    int32_t camera, preset;
+  } cameras[] = {{1, 5}, {3, 2}, {10, 11}, {20, 4}, {47, 0}, {2, 1}, {0, 1}};
+  for (const auto& c : cameras) {
+    shape->m_pExtrusionView->m_nCamera = c.camera;
+    ASSERT_EQ(view.getFrameFormat(qr), 1);
+    EXPECT_EQ(rot.nPreset, c.preset) << c.camera;
+  }
+  // Pictures: the colour mode, then the crop over a frame cut 25 % from
+  // the left of a picture 2,880 twips wide (1440..4320 shows 1,920 of it).
+  KR_FRAME_FORMAT_PICTURE_COLOR colour = {};
+  KrFrameFormatRequest qc;
+  qc.pictureColor = &colour;
+  EXPECT_EQ(view.getFrameFormat(qc), 0) << "not a picture";
+  box->m_nFlags1 = static_cast<uint8_t>(box->m_nFlags1 | 0x80);
+  KrPictureFormat* picture = shape->picture();
+  const struct {
+    int32_t brightness, contrast;
+    uint8_t grey, bilevel;
+    int32_t mode;
+  } modes[] = {{70, -70, 1, 0, 5}, {0, 0, 1, 0, 2}, {0, 0, 0, 1, 3}, {10, 0, 0, 0, 3}};
+  for (const auto& m : modes) {
+    picture->m_nBrightness = m.brightness;
+    picture->m_nContrast = m.contrast;
+    picture->m_bGrayscale = m.grey;
+    picture->m_bBilevel = m.bilevel;
+    ASSERT_EQ(view.getFrameFormat(qc), 1);
+    EXPECT_EQ(colour.nColorMode, m.mode) << "the last mode stays when none holds";
+  }
+  int32_t artistic = 0;
+  KrFrameFormatRequest qa;
+  qa.artisticEffect = &artistic;
+  EXPECT_EQ(view.getFrameFormat(qa), 1);
+  box->m_rect = KrRect(1440, 1440, 3360, 2880);
+  KrCropRect crop{1, 0.25, 0.0, 0.0, 0.0};
+  picture->setCrop(&crop);
+  KR_FRAME_FORMAT_CROPPING cut = {};
+  KrFrameFormatRequest qk;
+  qk.cropping = &cut;
+  ASSERT_EQ(view.getFrameFormat(qk), 1);
+  EXPECT_EQ(cut.nShape, 201) << "a rectangle";
+  EXPECT_NEAR(cut.nPicturePositionWidth, 2560 * 254.0 / 14400, 0.01);
+  EXPECT_NEAR(cut.nPicturePositionOffsetX, -320 * 254.0 / 14400, 0.01);
+  EXPECT_NEAR(cut.nPicturePositionOffsetY, 0.0, 0.01);
+  EXPECT_NEAR(cut.nCropPositionWidth, 1920 * 254.0 / 14400, 0.01);
+  EXPECT_NEAR(cut.nCropPositionLeft, 1440 * 254.0 / 14400, 0.01);
+  // A shape kind outside the table crops as a rectangle's host code 101.
+  box->setShapeFormat(KrShape::create(14, box->m_rect));
+  box->getShapeFormat()->picture();
+  ASSERT_EQ(view.getFrameFormat(qk), 1);
+  EXPECT_EQ(cut.nShape, 101);
 }

@@ -4,15 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "KwpModelFixture.h"
 #include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapeEffects.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameStyles.h"
+#include "kwp/KwpGrapAttr.h"
+#include "kwp/KwpObjRing.h"
 #include "kwp/KwpPolyShape.h"
 #include "kwp/KwpTable.h"
+#include "kwp/view/KwpView.h"
 
 namespace {
 
@@ -387,6 +393,187 @@ TEST_F(KwpGrapAttrRecordTest, TablesCarryTheirStyleAndNothingSelectedReportsTheD
   untouched.eObjectType = 42;
   EXPECT_EQ(KwpFillGrapAttrInfo(nullptr, &untouched, false), 0);
   EXPECT_EQ(untouched.eObjectType, 42);
+}
+
+}  // namespace
+
+// ---- picture value, format flags and the selected-object record ----
+namespace {
+
+TEST_F(KwpGrapAttrRecordTest, PictureValuesAndFormatFlags) {
+  KwpFrame* f = own(shapeFrame(1));
+  struct Value {
+    int32_t set;
+    bool twoLevel;
+    int32_t read;
+  };
+  const Value values[] = {{200, false, 200}, {256, false, 0}, {-5, false, 0},
+                          {127, true, 255},  {128, true, 50}, {0, true, 255}};
+  for (const Value& v : values) {
+    SCOPED_TRACE(testing::Message() << v.set << (v.twoLevel ? " two-level" : ""));
+    f->setPictureValue(v.set);
+    f->getShapeFormat()->picture()->m_bBilevel = v.twoLevel ? 1 : 0;
+    EXPECT_EQ(f->getPictureValue(), v.read);
+  }
+  KwpFrame* table = own(makeFrame(kKwpFrameTable));
+  table->setPictureValue(90);
+  EXPECT_EQ(table->getPictureValue(), 0);
+  // Flags are ORed into what the record holds.
+  int32_t flags = 0x100;
+  f->getFormatFlags(&flags);
+  EXPECT_EQ(flags, 0x100);
+  KrShapeFormat* format = f->getShapeFormat();
+  format->m_bOoxmlSource = 1;
+  format->m_bDocxSource = 1;
+  KrShadowFormat shadow;
+  shadow.m_nShadowType = 1;
+  format->setShadow(shadow);
+  KrGlowEffect glow = {};
+  format->setGlow(glow);
+  flags = 0;
+  f->getFormatFlags(&flags);
+  EXPECT_EQ(flags, 1 | 2 | 4 | 8);
+  KwpFrame* poly = own(makeFrame(kKwpFramePoly));
+  flags = 0;
+  poly->getFormatFlags(&flags);
+  EXPECT_EQ(flags & 16, poly->getShapeFormat() != nullptr ? 16 : 0);
+  table->getFormatFlags(nullptr);  // ignored
+}
+
+TEST_F(KwpGrapAttrRecordTest, TheSelectedObjectRecordOfAFrame) {
+  EXPECT_EQ(KwpTwipsToMm(14400), 254);
+  EXPECT_EQ(KwpTwipsToMm(1440), 25);   // 25.4
+  EXPECT_EQ(KwpTwipsToMm(85), 1);      // 1.4993 rounds down
+  EXPECT_EQ(KwpTwipsToMm(-29), -1);    // -0.51 rounds away from zero
+  EXPECT_EQ(KwpTwipsToMm(0), 0);
+  KwpFrame* box = own(shapeFrame(1, KrRect(1440, 2880, 4320, 4320)));
+  box->m_nId = 42;
+  box->m_nLastHandle = 7;
+  box->setRotation(30);
+  KrSelectedObjectInfo r;
+  std::memset(&r, 0x5A, sizeof r);
+  r.nOptions = 0x1000;
+  ASSERT_EQ(box->fillObjectInfo(&r), 1);
+  EXPECT_EQ(r.nKind, 6 | 0x1000) << "a text box, with the host's option bit";
+  EXPECT_EQ(r.nOptions, 0x1000u) << "the option word stays";
+  EXPECT_EQ(r.nWidthMm, 51);   // 2,880 twips: 50.8 mm
+  EXPECT_EQ(r.nHeightMm, 25);  // 1,440 twips
+  EXPECT_EQ(r.nLeftMm, 25);
+  EXPECT_EQ(r.nTopMm, 51);
+  EXPECT_EQ(r.nRotation, 30);
+  EXPECT_EQ(r.nId, 42);
+  EXPECT_EQ(r.nLastHandle, 7);
+  EXPECT_EQ(r.bRotatable, 1);
+  EXPECT_EQ(r.bStartGlued, 0);
+  EXPECT_EQ(r.nAnimationCount, 0);
+  EXPECT_EQ(r.animationExits[0], 0) << "the rest is cleared";
+  // Kinds of the record's table.
+  struct Case {
+    const char* what;
+    KwpFrame* frame;
+    int32_t kind;
+  };
+  KwpFrame* picture = own(makeFrame(kKwpFramePicture));
+  picture->setShapeFormat(KrShape::create(1, KrRect(0, 0, 100, 100)));
+  KwpFrame* washed = own(makeFrame(kKwpFramePicture));
+  washed->setShapeFormat(KrShape::create(1, KrRect(0, 0, 100, 100)));
+  washed->getShapeFormat()->picture()->m_nMode = 50;
+  KwpFrame* locked = own(makeFrame(kKwpFramePicture));
+  locked->m_nAnchorLock = 1;
+  KwpFrame* wrapped = own(makeFrame(kKwpFramePicture));
+  wrapped->m_nWrapWord = 3;
+  KwpFrame* marked = own(makeFrame(kKwpFrameGroup));
+  marked->m_nGroupMarker = 1;
+  KwpFrame* titled = own(shapeFrame(1));
+  titled->m_nSubKind = 31;
+  const Case cases[] = {
+      {"table", own(makeFrame(kKwpFrameTable)), 4},
+      {"line", own(makeFrame(kKwpFrameLine)), 9},
+      {"connector", own(shapeFrame(32)), 9},
+      {"polygon", own(makeFrame(kKwpFramePoly)), 96},
+      {"body", own(makeFrame(kKwpFrameBody)), 6},
+      {"text of sub-kind 31", titled, 7},
+      {"group", own(makeFrame(kKwpFrameGroup)), 10},
+      {"marked group", marked, 19},
+      {"chart", own(makeFrame(kKwpFrameChart)), 8},
+      {"ink", own(makeFrame(kKwpFrameInk)), 19},
+      {"washed-out picture", washed, 13},
+      {"picture wrapped in front", wrapped, 16},
+      {"anchor-locked picture", locked, 14},
+      {"picture", picture, 5},
+      {"ellipse", own(makeFrame(kKwpFrameEllipse)), 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(KwpObjectInfoKind(c.frame), c.kind);
+  }
+  EXPECT_EQ(KwpObjectInfoKind(nullptr), 0);
+  EXPECT_EQ(box->fillObjectInfo(static_cast<KrSelectedObjectInfo*>(nullptr)), 0);
+  // Into the view: the single record, or the object list up to its size.
+  KwpView& view = doc()->m_view;
+  ASSERT_EQ(box->fillObjectInfo(false), 1);
+  EXPECT_EQ(view.selectedObjectInfo.nId, 42);
+  view.objectInfoList.clear();
+  int32_t filled = 0;
+  for (size_t i = 0; i < KwpView::kMaxObjectInfoList + 5; ++i) filled += box->fillObjectInfo(true);
+  EXPECT_EQ(filled, static_cast<int32_t>(KwpView::kMaxObjectInfoList));
+  EXPECT_EQ(view.objectInfoList.size(), KwpView::kMaxObjectInfoList);
+  EXPECT_EQ(view.objectInfoList.back().nId, 42);
+  view.objectInfoList.clear();
+}
+
+}  // namespace
+
+// ---- the graphic attributes of a selection ring ----
+namespace {
+
+TEST_F(KwpGrapAttrRecordTest, TheRingsAttributesComeFromTheShape) {
+  KwpFrame* f = own(shapeFrame(32));  // a connector: arrowheads apply
+  KrShapeFormat* format = f->getShapeFormat();
+  format->m_line.m_crColor = 0x00336699;
+  format->m_line.m_nWidth = 30;
+  format->m_line.setEndKinds(2, 4);
+  format->m_fill.m_nType = kFillSolid;
+  format->m_fill.m_crColor = 0x00102030;
+  format->m_fill.m_nAlpha = 128;
+  KrShadowFormat shadow;
+  shadow.m_nShadowType = 0;
+  shadow.m_nOffsetX = 0;
+  shadow.m_nOffsetY = 40;
+  format->setShadow(shadow);
+  f->setRotation(15);
+  KwpObjRing ring;
+  ring.append(f);
+  std::unique_ptr<KwpGrapAttr> a(ring.getGrapAttr());
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->lineColour, 0x00336699);
+  EXPECT_EQ(a->lineWidth, 30);
+  EXPECT_EQ(a->arrowStart, 2);
+  EXPECT_EQ(a->arrowEnd, 4);
+  EXPECT_EQ(a->noArrows, 0);
+  EXPECT_EQ(a->fillKind, kFillSolid);
+  EXPECT_EQ(a->fillColour, 0x00102030);
+  EXPECT_EQ(a->fillValue3, 128);
+  EXPECT_EQ(a->shadowValue, 0);
+  EXPECT_EQ(a->shadowOffset.x, 0);
+  EXPECT_EQ(a->shadowOffset.y, 40);
+  EXPECT_EQ(a->shadowDirection, 90) << "straight down";
+  EXPECT_EQ(a->rotation, 15);
+  ring.clear(false);
+  // A picture keeps its fill kind 4 and names its picture; a rectangle
+  // without a shadow keeps the shadow fields' defaults.
+  KwpFrame* picture = own(makeFrame(kKwpFramePicture));
+  picture->setShapeFormat(KrShape::create(1, KrRect(0, 0, 100, 100)));
+  picture->getShapeFormat()->picture()->m_nPictureId = 9;
+  picture->getShapeFormat()->m_fill.m_nType = kFillSolid;
+  ring.append(picture);
+  a.reset(ring.getGrapAttr());
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->fillKind, 4);
+  EXPECT_EQ(a->pictureId, 9);
+  EXPECT_EQ(a->shadowValue, -1);
+  EXPECT_EQ(a->noArrows, 1);
+  ring.clear(false);
 }
 
 }  // namespace

@@ -1269,6 +1269,78 @@ TEST_F(KmvHost, AFloatingPictureMovedTurnedAndResizedUndoesExactly) {
   EXPECT_TRUE(KrReadFile(dir() + "/undone/page-0008.png") == before) << "the page is drawn as before";
 }
 
+// The crop mode of a floating picture: its left handle dragged in and
+// committed cuts the picture with its right edge kept, one undo step puts
+// it back; a cancelled crop and a crop undone leave the page as it was.
+TEST_F(KmvHost, APictureCroppedByItsHandlesInCropModeUndoesExactly) {
+  const std::string doc = corpus("doc/FloatingPictures.doc");
+  std::ofstream(dir() + "/plain.kmv") << kFloatingPicture << "render plain 8\n";
+  std::ofstream(dir() + "/crop.kmv") << kFloatingPicture
+                                     << "crop-mode on\nhandle l 20 0\ncrop-mode commit\nquery object\n"
+                                        "undo\nquery object\n"
+                                        "crop-mode on\nhandle br -15 -10\ncrop-mode cancel\nquery object\n"
+                                        "render undone 8\ncrop-mode commit\necho end\n";
+  std::ofstream(dir() + "/cropped.kmv") << kFloatingPicture
+                                        << "crop-mode on\nhandle l 20 0\ncrop-mode commit\nrender cropped 8\n";
+  const HostRun plain = runHost(dir(), "--script plain.kmv " + quote(doc));
+  ASSERT_EQ(plain.status, kKmvExitOk) << plain.err << plain.out;
+  const HostRun cropped = runHost(dir(), "--script cropped.kmv " + quote(doc));
+  ASSERT_EQ(cropped.status, kKmvExitOk) << cropped.err << cropped.out;
+  const HostRun r = runHost(dir(), "--script crop.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("crop-mode on: done\n"), std::string::npos) << r.out;
+  EXPECT_NE((r.out + r.err).find("the crop mode did not change"), std::string::npos)
+      << "after a cancel there is nothing to commit: " << r.out << r.err;
+  EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
+  std::vector<std::string> o = objectLines(r.out);
+  ASSERT_EQ(o.size(), 4u) << r.out;
+  int32_t v[2][4] = {};
+  for (size_t i = 0; i < 2; ++i) {
+    ASSERT_EQ(std::sscanf(o[i].c_str(), "object count 1 page 7 rect %d %d %d %d", &v[i][0], &v[i][1], &v[i][2],
+                          &v[i][3]),
+              4)
+        << o[i];
+  }
+  // 20 pixels of a page 604 pixels wide for 12,240 twips.
+  EXPECT_NEAR(v[1][0] - v[0][0], 405, 25) << o[1];
+  EXPECT_EQ(v[1][1], v[0][1]);
+  EXPECT_EQ(v[1][2], v[0][2]) << "the right edge stays";
+  EXPECT_EQ(v[1][3], v[0][3]);
+  for (std::string& line : o) line = line.substr(0, line.find(" screen"));
+  EXPECT_EQ(o[2], o[0]) << "undone";
+  EXPECT_EQ(o[3], o[0]) << "cancelled";
+  const std::string before = KrReadFile(dir() + "/plain/page-0008.png");
+  ASSERT_FALSE(before.empty());
+  EXPECT_FALSE(KrReadFile(dir() + "/cropped/page-0008.png") == before);
+  EXPECT_TRUE(KrReadFile(dir() + "/undone/page-0008.png") == before) << "the page is drawn as before";
+}
+
+// The selected-object record of the floating picture: a picture of 1,500 x
+// 1,125 twips at (1,800, 3,369), in millimetres, turned with the object.
+TEST_F(KmvHost, TheSelectedObjectRecordGivesThePicturesKindSizeAndTurn) {
+  std::ofstream(dir() + "/info.kmv") << "query object-info\n" << kFloatingPicture
+                                     << "query object-info\nhandle rotate 40 12\nquery object-info\necho end\n";
+  const HostRun r = runHost(dir(), "--script info.kmv " + quote(corpus("doc/FloatingPictures.doc")));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  const std::string expected =
+      "object-info kind 5 flags 0 size-mm 26 20 at-mm 32 59 rotation 0 id 29 movable 1 rotatable 1 picture 1 "
+      "glued 0 0 animations 0\n";
+  EXPECT_EQ(r.out.find("object-info none\n"), r.out.find("object-info")) << "nothing selected yet: " << r.out;
+  EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("at-mm 32 59 rotation 30 id 29"), std::string::npos) << r.out;
+}
+
+// The host's screen modes reach the view's layout: one page keeps the page
+// shown with the scroll back at the top; the view's own layout then starts
+// at its first page.
+TEST_F(KmvHost, ScreenModesSetTheViewsLayout) {
+  std::ofstream(dir() + "/mode.kmv") << "goto 3\ngoto 3\nquery page\nscreen-mode page\nquery page\n"
+                                        "screen-mode pages\nquery page\nquery pages\necho end\n";
+  const HostRun r = runHost(dir(), "--script mode.kmv " + quote(corpus("doc/FloatingPictures.doc")));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("page 3\npage 3\npage 1\npages 9\nend\n"), std::string::npos) << r.out << r.err;
+}
+
 // A selected floating picture deleted, brought back by undo, deleted again
 // by redo and brought back again: the object and the page are as before.
 TEST_F(KmvHost, ADeletedFloatingPictureComesBackByUndo) {

@@ -109,6 +109,8 @@ KmvActionResult KmvShapeFormat(KmvScriptContext& run, bool line, const std::stri
 const std::vector<KmvScriptAction>& KmvObjectScriptActions();
 KmvActionResult KmvSelectObject(KmvScriptContext& run, long x, long y);
 KmvActionResult KmvQueryObject(KmvScriptContext& run);
+// query object-info: the selected-object record of the first selected object.
+KmvActionResult KmvQueryObjectInfo(KmvScriptContext& run);
 // query attributes [kind] (KmvScriptGrapAttr.cpp): the graphic attributes
 // of the selection the host's object panels read.
 KmvActionResult KmvQueryGrapAttr(KmvScriptContext& run, bool kindOnly);

@@ -253,7 +253,7 @@ const char* formatName(int code) {
 constexpr const char* kQueries =
     "pages|page|zoom|kind|modified|selection|sheets|cell|comment|filter-items|chart-data|pdf-annotations|"
     "caret|char|para|touch|bookmarks|links|page-text|config|slideshow|slide|table|video|dualpos|handles|shape|"
-    "object|objects|marking|pen|attributes|pen-drawings";
+    "object|objects|marking|pen|attributes|pen-drawings|object-info";
 // The queries that take numbers after their name.
 int queryNumbers(long which) { return which == 15 ? 2 : which == 17 || which == 18 ? 1 : 0; }
 // A query's number argument: digits only, at most 65535.
@@ -1250,6 +1250,7 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          if (a[0].number == 29) return queryMarking(run, a[1], a[2]);
          if (a[0].number == 30) return queryPen(run);
          if (a[0].number == 32) return queryPenData(run);
+         if (a[0].number == 33) return KmvQueryObjectInfo(run);
          if (a[0].number == 31) {
            if (a[1].present && a[1].text != "kind") return KmvActionResult::notDone("attributes takes only kind");
            return KmvQueryGrapAttr(run, a[1].present);

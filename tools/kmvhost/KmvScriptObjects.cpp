@@ -214,6 +214,28 @@ KmvActionResult KmvQueryObject(KmvScriptContext& run) {
   return KmvActionResult::done();
 }
 
+KmvActionResult KmvQueryObjectInfo(KmvScriptContext& run) {
+  // The selected-object record: 32-bit words, the animation flags as bytes
+  // at 88 (104 bytes).
+  auto fn = entry<int32_t (*)(uint8_t*)>(run, "KrGetSelectedObjectInfo_Editor");
+  if (fn == nullptr) return KmvActionResult::notDone("the library has no KrGetSelectedObjectInfo_Editor");
+  uint8_t r[104] = {};
+  if (fn(r) != 1) {
+    std::fprintf(run.out(), "object-info none\n");
+    return KmvActionResult::done();
+  }
+  auto word = [&](int at) {
+    return static_cast<int32_t>(uint32_t(r[at]) | uint32_t(r[at + 1]) << 8 | uint32_t(r[at + 2]) << 16 |
+                                uint32_t(r[at + 3]) << 24);
+  };
+  std::fprintf(run.out(),
+               "object-info kind %d flags %d size-mm %d %d at-mm %d %d rotation %d id %d movable %d rotatable %d "
+               "picture %d glued %d %d animations %d\n",
+               word(0), word(4), word(32), word(36), word(40), word(44), word(48), word(52), word(60), word(64),
+               word(80), word(24), word(28), word(84));
+  return KmvActionResult::done();
+}
+
 const std::vector<KmvScriptAction>& KmvObjectScriptActions() {
   static const std::vector<KmvScriptAction> table = {
       {"crop",
@@ -236,6 +258,33 @@ const std::vector<KmvScriptAction>& KmvObjectScriptActions() {
          }
          std::fprintf(run.out(), "crop: done\n");
          return KmvActionResult::done();
+       }},
+
+      {"crop-mode",
+       {{A::kChoice, "on|commit|cancel", false, 0, 0, "on|commit|cancel"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // In crop mode the picture's handles (the handle action) move the
+         // crop's edges; commit cuts the picture, cancel leaves it.
+         static const int32_t modes[] = {1, 2, 0};
+         static const char* const names[] = {"on", "commit", "cancel"};
+         auto fn = entry<int32_t (*)(int32_t)>(run, "KrSetPictureCropMode_Editor");
+         if (fn == nullptr) return KmvActionResult::notDone("the library has no KrSetPictureCropMode_Editor");
+         const int32_t i = static_cast<int32_t>(a[0].number);
+         if (fn(modes[i]) != 1) return KmvActionResult::notDone("the crop mode did not change");
+         std::fprintf(run.out(), "crop-mode %s: done\n", names[i]);
+         return KmvActionResult::done();
+       }},
+
+      {"screen-mode",
+       {{A::kChoice, "pages|page", false, 0, 0, "pages|page"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // ISetScreenMode's record: 292 pages laid out by the view, 293 one
+         // page; no payload.
+         const uint16_t code = a[0].number == 0 ? 292 : 293;
+         uint8_t r[12] = {};
+         r[0] = static_cast<uint8_t>(code & 0xFF);
+         r[1] = static_cast<uint8_t>(code >> 8);
+         return run.send(r);
        }},
 
       {"quick-style",

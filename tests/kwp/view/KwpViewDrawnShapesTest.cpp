@@ -14,6 +14,7 @@
 #include "kwp/KwpDocFixture.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpLineShape.h"
+#include "kwp/KwpRectShape.h"
 #include "kwp/KwpObjRing.h"
 #include "kwp/KwpUndoManager.h"
 #include "kwp/KrDrawShape.h"
@@ -76,7 +77,7 @@ TEST_F(KwpViewDrawnShapesTest, APasteNearTheCornerIsPushedBackOntoThePage) {
 // The creators from two document points: frame type, rectangle, and the
 // line's ends local to its frame.
 TEST_F(KwpViewDrawnShapesTest, ShapesFromTwoPoints) {
-  enum Tool { kLine, kBox, kBoxAnySize, kEllipse };
+  enum Tool { kLine, kBox, kBoxAnySize, kEllipse, kKindBox };
   struct Case {
     const char* name;
     Tool tool;
@@ -94,7 +95,11 @@ TEST_F(KwpViewDrawnShapesTest, ShapesFromTwoPoints) {
       {"flat ellipse grows", kEllipse, 1, {1200, 800}, {2200, 820}, kKwpFrameEllipse, {1200, 800, 2200, 850}},
       {"line down and left", kLine, 1, {3000, 1000}, {1000, 2000}, kKwpFrameLine, {1000, 1000, 3000, 2000}},
       {"line tap in a presentation", kLine, 3, {700, 700}, {700, 700}, kKwpFrameLine, {700, 700, 2140, 2140}},
+      {"box of the tools' shape kind", kKindBox, 1, {2000, 900}, {1000, 2900}, kKwpFrameRect, {1000, 900, 2000, 2900}},
+      {"thin box of the shape kind grows", kKindBox, 1, {1000, 1000}, {1010, 1200}, kKwpFrameRect,
+       {1000, 1000, 1050, 1200}},
   };
+  doc()->m_view.currentShapeKind = 12;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     doc()->m_nDocType = c.docType;
@@ -102,12 +107,19 @@ TEST_F(KwpViewDrawnShapesTest, ShapesFromTwoPoints) {
     KwpView& v = doc()->m_view;
     std::unique_ptr<KwpFrame> f(c.tool == kLine      ? v.createLine(page, pts, 2)
                                 : c.tool == kEllipse ? v.createShape7(page, pts, 2)
+                                : c.tool == kKindBox ? v.createKindShape(page, pts, 2)
                                                      : v.createBoxShape(page, pts, 2, c.tool == kBox));
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->m_nType, c.type);
     EXPECT_EQ(f->m_rect, c.rect);
     EXPECT_EQ(f->getPage(), page);
     ASSERT_NE(KrDrawShape::ofFrame(f.get()), nullptr);
+    if (c.type == kKwpFrameRect) {
+      // Only the kind box keeps the tools' shape kind.
+      auto* box = dynamic_cast<KwpRectShape*>(KrDrawShape::ofFrame(f.get()));
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->m_nShapeKind, c.tool == kKindBox ? 12 : 0);
+    }
     if (c.tool == kLine) {
       auto* line = dynamic_cast<KwpLineShape*>(KrDrawShape::ofFrame(f.get()));
       ASSERT_NE(line, nullptr);
@@ -124,6 +136,8 @@ TEST_F(KwpViewDrawnShapesTest, ShapesFromTwoPoints) {
   EXPECT_EQ(doc()->m_view.createBoxShape(nullptr, one, 1, true), nullptr);
   EXPECT_EQ(doc()->m_view.createBoxShape(page, one, 1, true), nullptr);
   EXPECT_EQ(doc()->m_view.createLine(page, nullptr, 2), nullptr);
+  EXPECT_EQ(doc()->m_view.createKindShape(nullptr, one, 1), nullptr);
+  EXPECT_EQ(doc()->m_view.createKindShape(page, one, 1), nullptr);
 }
 
 // A drag with a drawing tool makes one frame on the page, selected, as one

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kwp/KrDrawShape.h"
+#include "kwp/KwpCaret.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
 #include "kwp/KwpFrame.h"
@@ -229,6 +230,49 @@ TEST_F(KwpViewObjectDeleteTest, CaptureCopiesTheSelectedFrames) {
   EXPECT_EQ(block->frames->first()->m_pAnchorLine, nullptr);
   EXPECT_TRUE(b->isInline());
   delete block;
+}
+
+}  // namespace
+
+namespace {
+
+// Clearing the selection drops the objects always; in an edited document
+// with a caret it also ends a cell selection and takes the caret and its
+// marks away, asking for a repaint.
+TEST_F(KwpViewObjectDeleteTest, ClearingTheSelectionDropsObjectsCellsAndTheCaret) {
+  KwpFrame* a = shape(51, KrRect(1000, 1000, 3000, 2000));
+  KwpCaret* caret = view()->caret;
+  ASSERT_NE(caret, nullptr);
+  struct Case {
+    const char* name;
+    uint8_t viewKind;
+    uint8_t caretMode;
+    bool cells;
+    uint8_t redraw;      // redrawKind after the call
+    uint8_t caretAfter;  // the caret's mode after it
+  };
+  const Case cases[] = {
+      {"a document with an object selected", 1, kKwpCaretInsert, false, 1, kKwpCaretNone},
+      {"a slide with a cell block", 3, kKwpCaretNone, true, 1, kKwpCaretNone},
+      {"a text range", 1, kKwpCaretText, false, 1, kKwpCaretNone},
+      {"another view kind keeps the caret", 2, kKwpCaretInsert, false, 0, kKwpCaretInsert},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc()->m_nViewKind = c.viewKind;
+    sel()->clear(false);
+    if (!c.cells) sel()->append(a);
+    if (c.cells) doc()->m_tableSel.setBlockFlag(1);
+    caret->setMode(c.caretMode);
+    view()->redrawKind = 0;
+    view()->clearSelection();
+    EXPECT_EQ(sel()->getCount(), 0);
+    EXPECT_FALSE(doc()->m_tableSel.hasBlock());
+    EXPECT_EQ(view()->redrawKind, c.redraw);
+    EXPECT_EQ(caret->mode, c.caretAfter);
+  }
+  caret->setMode(kKwpCaretNone);
+  doc()->m_nViewKind = 1;
 }
 
 }  // namespace

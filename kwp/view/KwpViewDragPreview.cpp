@@ -1,0 +1,464 @@
+// Drag previews and the picture crop mode. While objects are moved,
+// resized or turned, the page is not laid out on every pointer step: each
+// dragged object is rendered once into a snapshot slot and drawn from it
+// over the screen as it was when the drag began. In crop mode the selected
+// picture shows dimmed at its full size, with the part the crop keeps drawn
+// at full strength inside the crop rectangle.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "common/KrGeometry.h"
+#include "graphics/KrPainter.h"
+#include "graphics/KrRegion.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapeFormat.h"
+#include "image/ImageDesc.h"
+#include "image/KrDib.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpEngineLinks.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpObjRing.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpPaintViewport_p.h"
+#include "kwp/KwpViewport.h"
+#include "kwp/view/KwpView.h"
+#include "kwp/view/KwpViewEnv.h"
+
+namespace {
+
+constexpr int32_t kActionMove = 6;
+constexpr int32_t kActionResize = 7;
+constexpr int32_t kActionRotate = 18;
+constexpr int32_t kActionAdjust = 20;
+constexpr uint32_t kRopCopy = 0x00CC0020;
+// A snapshot or crop image larger than this many pixels is not made.
+constexpr int64_t kMaxImagePixels = int64_t(4096) * 4096;
+
+int32_t clampEdge(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2));
+}
+
+// The frame drawn unturned into a new image of its size on the screen, on
+// the background colour (the caller deletes it), or null.
+KrDib* renderSnapshot(KwpView* view, KwpDoc* doc, KwpFrame* f, uint32_t background) {
+  KrViewport vp = doc->m_viewport;
+  vp.offsetX = vp.offsetY = 0;
+  KwpPaintViewportScope pageScope(&vp);
+  KrRect dev;
+  f->getDeviceRect(&dev);
+  const int64_t w = int64_t(dev.right) - dev.left, h = int64_t(dev.bottom) - dev.top;
+  if (w <= 0 || h <= 0 || w * h > kMaxImagePixels) return nullptr;
+  auto* image = new KrDib();
+  if (image->create(static_cast<int32_t>(w), static_cast<int32_t>(h), 16) == 0) {
+    delete image;
+    return nullptr;
+  }
+  KrViewport moved = vp;
+  moved.offsetX -= dev.left;
+  moved.offsetY -= dev.top;
+  KwpPaintViewportScope frameScope(&moved);
+  KrPainter painter;
+  if (!painter.begin(image)) {
+    delete image;
+    return nullptr;
+  }
+  painter.fillTarget(background);
+  const int32_t angle = f->getRotation();
+  if (angle != 0) f->setRotation(0);
+  f->draw(view, &painter, nullptr);
+  if (angle != 0) {
+    f->setRotation(angle);
+    // The cached drawing was made unturned.
+    f->releaseCache(1, 0);
+  }
+  return image;
+}
+
+// Each 16-bit pixel mixed half way to white: the washed-out picture.
+void washOut(KrDib* image) {
+  if (image == nullptr || image->bitCount() != 16 || image->bits() == nullptr) return;
+  int32_t w = 0, h = 0;
+  image->size(&w, &h);
+  const int32_t stride = image->bytesPerLine(4);
+  for (int32_t y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint16_t*>(image->bits() + int64_t(y) * stride);
+    for (int32_t x = 0; x < w; ++x) {
+      const uint16_t p = row[x];
+      const int32_t r = ((p >> 11) & 0x1F) + 0x1F, g = ((p >> 5) & 0x3F) + 0x3F, b = (p & 0x1F) + 0x1F;
+      row[x] = static_cast<uint16_t>(((r / 2) << 11) | ((g / 2) << 5) | (b / 2));
+    }
+  }
+}
+
+// A rectangle of the frame's own (unturned) twips on the screen, to be
+// turned about its own centre: its centre turned about the frame's.
+KrRect axesToScreen(const KwpView* view, const KwpFrame* f, const KrRect& r) {
+  KrRect frame = f->m_rect;
+  frame.normalize();
+  const int64_t fcx = (int64_t(frame.left) + frame.right) / 2, fcy = (int64_t(frame.top) + frame.bottom) / 2;
+  const int64_t cx = (int64_t(r.left) + r.right) / 2, cy = (int64_t(r.top) + r.bottom) / 2;
+  int32_t tx = 0, ty = 0;
+  RotatePointDeg(NormalizeAngle360(f), clampEdge(fcx), clampEdge(fcy), clampEdge(cx), clampEdge(cy), &tx, &ty);
+  KrRect out(clampEdge(r.left + (int64_t(tx) - cx)), clampEdge(r.top + (int64_t(ty) - cy)),
+             clampEdge(r.right + (int64_t(tx) - cx)), clampEdge(r.bottom + (int64_t(ty) - cy)));
+  view->docToScreenRect(f->m_pPage, &out);
+  return out;
+}
+
+}  // namespace
+
+// ---- snapshots ----
+
+void KwpView::drawDragPreview(KrPainter* painter, KwpObjRing* ring, int32_t rotationDelta) {
+  if (painter == nullptr || ring == nullptr || m_pDoc == nullptr) return;
+  KrBitmapInfoHeader* target = drawingTarget(painter);
+  if (target == nullptr || !canCacheDragImages()) return;
+  int32_t slot = 0;
+  for (KwpObjNode* n = ring->firstNode(); n != nullptr && slot < kMaxDragPreviews; n = ring->nextNode(n)) {
+    KwpFrame* f = n->item;
+    if (f == nullptr || f->m_pPage == nullptr) continue;
+    KrRect b = f->m_rect;
+    b.normalize();
+    docToScreenRect(f->m_pPage, &b);
+    const int32_t a = NormalizeAngle360(f);
+    const int32_t d = f->isRotatable() ? rotationDelta : 0;
+    ImageDesc& desc = dragPreviews[slot];
+    if (desc.m_pTarget == nullptr) {
+      KrDib* image = renderSnapshot(this, m_pDoc, f, kDragPreviewBackground);
+      dragPreviewWhole[slot] = 0;
+      if (image == nullptr || ImageRenderInitFromDib(&desc, target, image, &b, 0) == 0) {
+        // The descriptor took the image over, also on failure.
+        if (desc.m_pImage == nullptr) delete image;
+        ImageDescFree(&desc);
+      }
+    }
+    if (desc.m_pTarget != nullptr && desc.m_pImage != nullptr) {
+      if (slot == 0) ImageDrawDibAt(&desc, 0, 0, 0, 1);
+      ImageDrawCenteredAt(&desc, (a + d) % 360);
+    }
+    ++slot;
+  }
+  dragPreviewCount = slot;
+}
+
+void KwpView::drawMoveFeedback(KrPainter* painter, KwpObjRing* ring, int32_t dx, int32_t dy) {
+  if (painter == nullptr || ring == nullptr || m_pDoc == nullptr) return;
+  KrBitmapInfoHeader* target = drawingTarget(painter);
+  if (target == nullptr || !canCacheDragImages()) return;
+  int32_t slot = 0;
+  for (KwpObjNode* n = ring->firstNode(); n != nullptr && slot < kMaxDragPreviews; n = ring->nextNode(n)) {
+    KwpFrame* f = n->item;
+    if (f == nullptr || f->m_pPage == nullptr) continue;
+    KrRect b = f->m_rect;
+    b.normalize();
+    docToScreenRect(f->m_pPage, &b);
+    ImageDesc& desc = dragPreviews[slot];
+    if (desc.m_pTarget == nullptr) {
+      KrDib* image = renderSnapshot(this, m_pDoc, f, kDragPreviewBackground);
+      dragPreviewWhole[slot] = 0;
+      if (image == nullptr || ImageRenderInitFromDib(&desc, target, image, &b, 0) == 0) {
+        if (desc.m_pImage == nullptr) delete image;
+        ImageDescFree(&desc);
+      }
+    }
+    if (desc.m_pTarget != nullptr && desc.m_pImage != nullptr) {
+      if (slot == 0) ImageDrawDibAt(&desc, 0, 0, 0, 1);
+      const int32_t a = NormalizeAngle360(f);
+      if (a == 0) {
+        ImageDrawCentered(&desc, clampEdge(int64_t(b.left) + dx), clampEdge(int64_t(b.top) + dy), 0);
+      } else {
+        // Turned pictures are placed by their turning square.
+        const int64_t cx = (int64_t(b.left) + b.right) / 2 + dx, cy = (int64_t(b.top) + b.bottom) / 2 + dy;
+        ImageDrawCentered(&desc, clampEdge(cx - desc.m_nWidth / 2), clampEdge(cy - desc.m_nHeight / 2), a);
+      }
+    }
+    ++slot;
+  }
+  dragPreviewCount = slot;
+}
+
+void KwpView::drawResizeFeedback(KrPainter* painter, KwpObjRing* ring, float sx, float sy) {
+  if (painter == nullptr || ring == nullptr || m_pDoc == nullptr) return;
+  KrBitmapInfoHeader* target = drawingTarget(painter);
+  if (target == nullptr || !canCacheDragImages()) return;
+  int32_t slot = 0;
+  for (KwpObjNode* n = ring->firstNode(); n != nullptr && slot < kMaxDragPreviews; n = ring->nextNode(n)) {
+    KwpFrame* f = n->item;
+    if (f == nullptr || f->m_pPage == nullptr) continue;
+    KrRect b = f->m_rect;
+    b.normalize();
+    docToScreenRect(f->m_pPage, &b);
+    KrRect s = scaledFrameRect(f, sx, sy);
+    docToScreenRect(f->m_pPage, &s);
+    ImageDesc& desc = dragPreviews[slot];
+    if (desc.m_pTarget == nullptr) {
+      KrDib* image = renderSnapshot(this, m_pDoc, f, kDragPreviewBackground);
+      dragPreviewWhole[slot] = 0;
+      const bool ready = image != nullptr && ImageRenderInitFromDib(&desc, target, image, &b, 0) != 0 &&
+                         ImageDescPrepareBuffers(&desc, desc.m_pImage) != 0;
+      if (!ready) {
+        if (desc.m_pImage == nullptr) delete image;
+        ImageDescFree(&desc);
+      }
+    }
+    if (desc.m_pTarget != nullptr && desc.m_pImage != nullptr) {
+      if (slot == 0) ImageDrawDibAt(&desc, 0, 0, 0, 1);
+      const int64_t w = int64_t(s.right) - s.left, h = int64_t(s.bottom) - s.top;
+      if (w > 0 && h > 0 && w * h <= kMaxImagePixels) {
+        ImageDrawTransformed(&desc, s.left, s.top, static_cast<int32_t>(w), static_cast<int32_t>(h),
+                             NormalizeAngle360(f));
+      }
+    }
+    ++slot;
+  }
+  dragPreviewCount = slot;
+}
+
+void KwpView::objectDragPreviewStep(KrPainter* painter, const KrPoint& point) {
+  if (m_pDoc == nullptr || painter == nullptr) return;
+  KwpObjRing* ring = &m_pDoc->m_selFrames;
+  if (ring->firstItem() == nullptr) return;
+  KwpViewEnv& env = KwpViewEnv::current();
+  switch (pointerState) {
+    case kActionMove:
+      if (cropMode != 0) return;  // the picture stays while its crop is edited
+      drawMoveFeedback(painter, ring, clampEdge(int64_t(point.x) - env.pressPoint.x),
+                       clampEdge(int64_t(point.y) - env.pressPoint.y));
+      break;
+    case kActionResize: {
+      if (cropMode != 0) {
+        cropHandleStep(oppositeHandle(env.anchorCode), point);
+        KrRect full, cut;
+        if (cropFrame != nullptr && cropFrame->m_pPage != nullptr && cropScreenRects(&full, &cut)) {
+          KrRect pageRect(0, 0, cropFrame->m_pPage->getWidth(), cropFrame->m_pPage->getHeight());
+          docToScreenRect(cropFrame->m_pPage, &pageRect);
+          drawCropImages(painter, pageRect, full, cut, NormalizeAngle360(cropFrame));
+        }
+        return;
+      }
+      if (editFrame == nullptr || editPage == nullptr) return;
+      const KrRect old = editFrame->m_rect;
+      const int32_t w = old.right - old.left, h = old.bottom - old.top;
+      if (w == 0 || h == 0) return;
+      KrPoint p = point;
+      screenToDocPoint(editPage, &p);
+      const KrRect r = resizeRectFromPoint(editFrame, &p, env.anchorCode);
+      drawResizeFeedback(painter, ring, static_cast<float>(double(r.right - r.left) / w),
+                         static_cast<float>(double(r.bottom - r.top) / h));
+      break;
+    }
+    case kActionRotate: {
+      int32_t delta = rotationAngleFromPoint(ring, point) - env.rotationStart[0];
+      delta %= 360;
+      if (delta < 0) delta += 360;
+      drawDragPreview(painter, ring, delta);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void KwpView::endDragFeedback() {
+  if ((dragPreviewCount == 0 && cropMode == 0) || pointerState == kActionAdjust) return;
+  // The screen as it was before the first preview step.
+  ImageDesc& first = dragPreviews[0];
+  if (dragPreviewCount > 0 && first.m_pTarget != nullptr && first.m_pImage != nullptr) {
+    ImageDrawDibAt(&first, 0, 0, 0, 1);
+  }
+  freeDragImages();
+  repaintPending[0] = repaintPending[1] = 1;
+}
+
+// ---- the crop mode ----
+
+void KwpView::drawCropImages(KrPainter* painter, const KrRect& pageRect, const KrRect& fullRect,
+                             const KrRect& cropRect, int32_t angle) {
+  if (painter == nullptr) return;
+  angle %= 360;
+  if (angle < 0) angle += 360;
+  const KrRect fullBounds = angle == 0 ? fullRect : KrGeometry::rotate(fullRect, angle);
+  auto blit = [&](KrDib* image, const KrRect& into) {
+    int32_t w = 0, h = 0;
+    image->size(&w, &h);
+    const int64_t dw = int64_t(into.right) - into.left, dh = int64_t(into.bottom) - into.top;
+    if (w <= 0 || h <= 0 || dw <= 0 || dh <= 0 || dw > INT32_MAX / 2 || dh > INT32_MAX / 2) return;
+    painter->blitImage(into.left, into.top, static_cast<int32_t>(dw), static_cast<int32_t>(dh), image->dib(), 0, 0,
+                       w, h, dw == w && dh == h ? 0 : 1, 0xFFFFFFFFu, kRopCopy, nullptr, nullptr);
+  };
+  const KrRect savedClip = painter->getClipRect();
+  if (KrDib* background = cropImages[0]) {
+    painter->setClipRect(&fullBounds);
+    blit(background, pageRect);
+    painter->setClipRect(&savedClip);
+  }
+  const int16_t savedAngle = painter->m_nRotation;
+  if (KrDib* dimmed = cropImages[1]) {
+    painter->m_nRotation = static_cast<int16_t>(angle);
+    painter->setClipRect(&fullBounds);
+    blit(dimmed, fullRect);
+    painter->setClipRect(&savedClip);
+    painter->m_nRotation = savedAngle;
+  }
+  if (KrDib* picture = cropImages[2]) {
+    painter->m_nRotation = static_cast<int16_t>(angle);
+    const KrPoint c = cropRect.center();
+    KrPoint corners[4];
+    const KrPoint raw[4] = {KrPoint(cropRect.left, cropRect.top), KrPoint(cropRect.right, cropRect.top),
+                            KrPoint(cropRect.right, cropRect.bottom), KrPoint(cropRect.left, cropRect.bottom)};
+    for (int i = 0; i < 4; ++i) RotatePointDeg(angle, c.x, c.y, raw[i].x, raw[i].y, &corners[i].x, &corners[i].y);
+    auto* region = new KrRegion(painter->m_nWidth, painter->m_nHeight);
+    region->addPolygon(corners, 4, KrRegion::kUnion);
+    KrRegion* previous = painter->setClipRegion(region);
+    const KrRect none(0, 0, 0, 0);
+    painter->setClipRect(&none);
+    blit(picture, fullRect);
+    painter->setClipRegion(previous);
+    painter->setClipRect(&savedClip);
+    painter->m_nRotation = savedAngle;
+    delete region;
+  }
+}
+
+bool KwpView::cropScreenRects(KrRect* fullRect, KrRect* cropRect) const {
+  if (cropMode == 0 || cropFrame == nullptr || cropFrame->m_pPage == nullptr) return false;
+  if (fullRect != nullptr) *fullRect = axesToScreen(this, cropFrame, cropFullRect);
+  if (cropRect != nullptr) *cropRect = axesToScreen(this, cropFrame, cropCutRect);
+  return true;
+}
+
+bool KwpView::setCropMode(bool on) {
+  if (m_pDoc == nullptr) return false;
+  auto dropImages = [&] {
+    for (KrDib*& image : cropImages) {
+      delete image;
+      image = nullptr;
+    }
+  };
+  if (!on) {
+    if (cropMode == 0) return false;
+    endDragFeedback();
+    dropImages();
+    cropMode = 0;
+    cropFrame = nullptr;
+    KwpPostCoreNotify(7);
+    redrawKind = 1;
+    return true;
+  }
+  KwpFrame* f = m_pDoc->m_selFrames.lastItem();
+  KrShapeFormat* format = f != nullptr ? f->shapeFormat() : nullptr;
+  KrPictureFormat* picture = format != nullptr ? format->m_pPicture : nullptr;
+  if (cropMode != 0 || f == nullptr || f->m_pPage == nullptr || picture == nullptr ||
+      (f->m_nFlags2 & 0x20) != 0)  // locked
+    return false;
+  KrRect r = f->m_rect;
+  r.normalize();
+  const int64_t w = int64_t(r.right) - r.left, h = int64_t(r.bottom) - r.top;
+  if (w < 1 || h < 1) return false;
+  // The uncropped picture: the crop's fractions are of its size.
+  const KrCropRect crop = picture->cropRect();
+  double cl = 0, ct = 0, cr = 0, cb = 0;
+  if (crop.set != 0) {
+    cl = crop.left;
+    ct = crop.top;
+    cr = crop.right;
+    cb = crop.bottom;
+  }
+  const double keptX = 1.0 - cl - cr, keptY = 1.0 - ct - cb;
+  if (!(keptX > 0.001) || !(keptY > 0.001) || !std::isfinite(keptX) || !std::isfinite(keptY)) return false;
+  const double fullW = double(w) / keptX, fullH = double(h) / keptY;
+  const double limit = double(int64_t(1) << 28);
+  if (!(fullW < limit) || !(fullH < limit)) return false;
+  cropFullRect = KrRect(clampEdge(std::llround(r.left - cl * fullW)), clampEdge(std::llround(r.top - ct * fullH)),
+                        clampEdge(std::llround(r.right + cr * fullW)), clampEdge(std::llround(r.bottom + cb * fullH)));
+  cropCutRect = r;
+  // The picture uncropped, drawn once plain and once washed out. A picture
+  // that cannot be drawn leaves its images out; the mode still works.
+  dropImages();
+  const KrRect savedRect = f->m_rect;
+  const KrCropRect savedCrop = crop;
+  f->m_rect = cropFullRect;
+  picture->setCrop(nullptr);
+  auto* shape = dynamic_cast<KrShape*>(format);
+  if (shape != nullptr) shape->releasePictures(false, false);
+  f->releaseCache(1, 0);
+  cropImages[2] = renderSnapshot(this, m_pDoc, f, 0x00FFFFFF);
+  if (cropImages[2] != nullptr) {
+    auto* dimmed = new KrDib();
+    if (dimmed->copy(cropImages[2], 0, 1) != 0) {
+      washOut(dimmed);
+      cropImages[1] = dimmed;
+    } else {
+      delete dimmed;
+    }
+  }
+  f->m_rect = savedRect;
+  if (savedCrop.set != 0) picture->setCrop(&savedCrop);
+  if (shape != nullptr) shape->releasePictures(false, false);
+  f->releaseCache(1, 0);
+  // The page without the picture.
+  auto* background = new KrDib();
+  const uint8_t visible = f->m_nVisible;
+  f->m_nVisible = 0;
+  if (f->m_pPage->renderImage(this, background, 0) != 0) {
+    cropImages[0] = background;
+  } else {
+    delete background;
+  }
+  f->m_nVisible = visible;
+  cropFrame = f;
+  cropMode = 1;
+  KwpPostCoreNotify(8);
+  redrawKind = 1;
+  return true;
+}
+
+int32_t KwpView::commitCrop(bool apply) {
+  if (cropMode == 0) return 0;
+  KwpFrame* f = cropFrame;
+  int32_t changed = 0;
+  if (apply && f != nullptr) {
+    KrRect r = f->m_rect;
+    r.normalize();
+    const int64_t l = int64_t(cropCutRect.left) - r.left, t = int64_t(cropCutRect.top) - r.top;
+    const int64_t rr = int64_t(r.right) - cropCutRect.right, b = int64_t(r.bottom) - cropCutRect.bottom;
+    changed = cutPicture(f, l, t, rr, b) ? 1 : 0;
+  }
+  setCropMode(false);
+  return changed;
+}
+
+void KwpView::cropHandleStep(int32_t handleCode, const KrPoint& point) {
+  if (cropMode == 0 || cropFrame == nullptr || cropFrame->m_pPage == nullptr) return;
+  KwpFrame* f = cropFrame;
+  KrPoint p = point;
+  screenToDocPoint(f->m_pPage, &p);
+  // Into the frame's own axes: turned back about its centre.
+  KrRect frame = f->m_rect;
+  frame.normalize();
+  const KrPoint c = frame.center();
+  const int32_t a = NormalizeAngle360(f);
+  if (a != 0) RotatePointDeg(360 - a, c.x, c.y, p.x, p.y, &p.x, &p.y);
+  // Widening stops ten uncropped sizes out.
+  const int64_t fw = std::max<int64_t>(1, int64_t(cropFullRect.right) - cropFullRect.left);
+  const int64_t fh = std::max<int64_t>(1, int64_t(cropFullRect.bottom) - cropFullRect.top);
+  const int64_t minX = int64_t(cropFullRect.left) - 10 * fw, maxX = int64_t(cropFullRect.right) + 10 * fw;
+  const int64_t minY = int64_t(cropFullRect.top) - 10 * fh, maxY = int64_t(cropFullRect.bottom) + 10 * fh;
+  KrRect& cut = cropCutRect;
+  const bool left = handleCode == 2 || handleCode == 6 || handleCode == 9;
+  const bool right = handleCode == 3 || handleCode == 7 || handleCode == 8;
+  const bool top = handleCode == 4 || handleCode == 6 || handleCode == 7;
+  const bool bottom = handleCode == 5 || handleCode == 8 || handleCode == 9;
+  if (left) cut.left = clampEdge(std::clamp<int64_t>(p.x, minX, int64_t(cut.right) - 1));
+  if (right) cut.right = clampEdge(std::clamp<int64_t>(p.x, int64_t(cut.left) + 1, maxX));
+  if (top) cut.top = clampEdge(std::clamp<int64_t>(p.y, minY, int64_t(cut.bottom) - 1));
+  if (bottom) cut.bottom = clampEdge(std::clamp<int64_t>(p.y, int64_t(cut.top) + 1, maxY));
+}
+
+void KwpView::copyScreenImage(const KrDib* screen) {
+  if (pageImage == nullptr || screen == nullptr || screen->dib() == nullptr) return;
+  pageImage->copy(screen, 0, 1);
+}

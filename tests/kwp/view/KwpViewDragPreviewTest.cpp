@@ -1,0 +1,281 @@
+// Dragged objects drawn from their snapshots over the screen from before
+// the drag, the screen put back when the preview ends; and the picture
+// crop mode: its handles move the crop's edges, the commit cuts the
+// picture as one undo step, a cancel leaves it alone.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "graphics/KrPainter.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShape.h"
+#include "image/KrDib.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpDocFixture.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpModelLinks_p.h"
+#include "kwp/KwpObjRing.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpUndoManager.h"
+#include "kwp/view/KwpView.h"
+#include "kwp/view/KwpViewEnv.h"
+#include "tests/image/KrDibTestImages.h"
+
+namespace {
+
+uint16_t screenPixel(int x, int y) { return static_cast<uint16_t>((x * 13 + y * 7) & 0xFFFF); }
+
+class KwpViewDragPreviewTest : public KwpDocTestBase {
+ protected:
+  void SetUp() override {
+    KwpDocTestBase::SetUp();
+    doc()->init(0, -1, 1, 0, 1);
+    page = doc()->getPageAt(1);
+    ASSERT_NE(page, nullptr);
+    view()->setResolution(96, 96);
+    view()->zoom = 10000;  // 15 twips a pixel
+    KwpViewEnv::current() = KwpViewEnv();
+    clean = Make16(400, 300, screenPixel);
+    ASSERT_NE(clean, nullptr);
+    screenDib = new KrDib();
+    ASSERT_NE(screenDib->attach(Make16(400, 300, screenPixel), 0), 0);
+    painterObject = new KrPainter();
+    ASSERT_TRUE(painterObject->begin(screenDib));
+  }
+  void TearDown() override {
+    view()->freeDragImages();
+    view()->setCropMode(false);
+    delete painterObject;
+    delete screenDib;
+    KrFree(clean);
+    KwpViewEnv::current() = KwpViewEnv();
+    KwpDocTestBase::TearDown();
+  }
+  KwpView* view() { return &doc()->m_view; }
+  KwpObjRing* sel() { return &doc()->m_selFrames; }
+
+  // A filled rectangle (preset 1) on the page, owned by the document.
+  KwpFrame* shape(int32_t id, const KrRect& r, uint8_t type = kKwpFrameTextBox) {
+    KwpFrame* f = doc()->createFrame(type);
+    f->setContent(f->createContent(type));
+    f->setId(id, 0);
+    f->m_rect = r;
+    f->setShapeFormat(KrShape::create(1, f->m_rect));
+    f->setPage(page, 0);
+    doc()->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+    return f;
+  }
+  KrBitmapInfoHeader* target() { return screenDib->dib(); }
+  uint16_t at(int32_t x, int32_t y) { return Px16(target(), x, y); }
+  bool untouched() { return SamePixels(target(), clean); }
+  std::vector<uint16_t> pixels() {
+    const auto* p = reinterpret_cast<const uint16_t*>(DibPixels(target()));
+    return std::vector<uint16_t>(p, p + target()->biSizeImage / 2);
+  }
+  KrPoint screenPoint(int32_t x, int32_t y) {
+    KrPoint p(x, y);
+    view()->docToScreenPoint(page, &p);
+    return p;
+  }
+
+  KwpPage* page = nullptr;
+  KrBitmapInfoHeader* clean = nullptr;
+  KrDib* screenDib = nullptr;
+  KrPainter* painterObject = nullptr;
+};
+
+TEST_F(KwpViewDragPreviewTest, AMoveDrawsTheSnapshotAndTheEndPutsTheScreenBack) {
+  // 1,500 x 1,500 twips: 100 x 100 pixels from (100, 100) on the screen.
+  KwpFrame* f = shape(1, KrRect(1500, 1500, 3000, 3000));
+  sel()->append(f);
+  KrRect s = f->m_rect;
+  view()->docToScreenRect(page, &s);
+  ASSERT_GT(s.right - s.left, 20);
+  const KrPoint inside((s.left + s.right) / 2, (s.top + s.bottom) / 2);
+  view()->drawMoveFeedback(painterObject, sel(), 150, 0);
+  EXPECT_EQ(view()->dragPreviewCount, 1);
+  EXPECT_NE(at(inside.x + 150, inside.y), Px16(clean, inside.x + 150, inside.y)) << "the snapshot moved there";
+  EXPECT_EQ(at(inside.x, inside.y), Px16(clean, inside.x, inside.y)) << "the screen under the old place stays";
+  // The next step takes the last one off first.
+  view()->drawMoveFeedback(painterObject, sel(), 0, 120);
+  EXPECT_EQ(at(inside.x + 150, inside.y), Px16(clean, inside.x + 150, inside.y));
+  EXPECT_NE(at(inside.x, inside.y + 120), Px16(clean, inside.x, inside.y + 120));
+  view()->repaintPending[0] = view()->repaintPending[1] = 0;
+  view()->endDragFeedback();
+  EXPECT_TRUE(untouched());
+  EXPECT_EQ(view()->dragPreviewCount, 0);
+  EXPECT_EQ(view()->repaintPending[0], 1);
+  EXPECT_EQ(view()->repaintPending[1], 1);
+  // With nothing cached the end does nothing.
+  view()->repaintPending[0] = 0;
+  view()->endDragFeedback();
+  EXPECT_EQ(view()->repaintPending[0], 0);
+}
+
+TEST_F(KwpViewDragPreviewTest, RotationTurnsOnlyWhatCanTurn) {
+  struct Case {
+    const char* name;
+    uint8_t type;
+    bool turns;
+  };
+  const Case cases[] = {{"a shape turns", kKwpFrameTextBox, true}, {"body text never turns", kKwpFrameBody, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc()->m_floatFrames.clear();
+    sel()->clear(false);
+    KwpFrame* f = shape(2, KrRect(1500, 1500, 4500, 2250), c.type);
+    sel()->append(f);
+    view()->drawDragPreview(painterObject, sel(), 0);
+    ASSERT_EQ(view()->dragPreviewCount, 1);
+    EXPECT_FALSE(untouched());
+    const std::vector<uint16_t> straight = pixels();
+    view()->drawDragPreview(painterObject, sel(), 45);
+    EXPECT_EQ(pixels() == straight, !c.turns);
+    view()->endDragFeedback();
+    EXPECT_TRUE(untouched());
+  }
+}
+
+TEST_F(KwpViewDragPreviewTest, ElevenObjectsAndAnAdjustmentDragKeepTheirState) {
+  for (int32_t i = 0; i < 11; ++i) sel()->append(shape(10 + i, KrRect(300 * i, 0, 300 * i + 200, 200)));
+  view()->drawDragPreview(painterObject, sel(), 30);
+  view()->drawMoveFeedback(painterObject, sel(), 10, 10);
+  view()->drawResizeFeedback(painterObject, sel(), 2.0f, 2.0f);
+  EXPECT_EQ(view()->dragPreviewCount, 0);
+  EXPECT_TRUE(untouched()) << "no snapshot for eleven objects";
+  // Ten may: the adjustment drag's end leaves its cached screen alone.
+  sel()->remove(sel()->lastItem());
+  view()->drawMoveFeedback(painterObject, sel(), 10, 10);
+  EXPECT_EQ(view()->dragPreviewCount, 10);
+  view()->pointerState = 20;
+  view()->endDragFeedback();
+  EXPECT_EQ(view()->dragPreviewCount, 10);
+  view()->pointerState = 0;
+  view()->endDragFeedback();
+  EXPECT_TRUE(untouched());
+}
+
+TEST_F(KwpViewDragPreviewTest, AResizeDrawsTheSnapshotScaled) {
+  KwpFrame* f = shape(3, KrRect(1500, 1500, 3000, 3000));
+  sel()->append(f);
+  KwpViewEnv::current().anchorCode = 6;  // the top-left stays
+  KrRect s = f->m_rect;
+  view()->docToScreenRect(page, &s);
+  view()->drawResizeFeedback(painterObject, sel(), 2.0f, 1.0f);
+  EXPECT_EQ(view()->dragPreviewCount, 1);
+  const int32_t w = s.right - s.left;
+  EXPECT_NE(at(s.left + w + w / 2, (s.top + s.bottom) / 2), Px16(clean, s.left + w + w / 2, (s.top + s.bottom) / 2))
+      << "twice as wide";
+  view()->endDragFeedback();
+  EXPECT_TRUE(untouched());
+}
+
+// The crop mode keeps the picture's frame as it is until the commit; the
+// handles move the crop's edges in the picture's own axes.
+TEST_F(KwpViewDragPreviewTest, CropHandlesCommitAsOneUndoStepAndCancelChangesNothing) {
+  struct Case {
+    const char* name;
+    int32_t angle;
+    double cropLeft;       // the picture's crop before
+    int32_t handle;        // the grabbed handle
+    KrPoint to;            // document point it is dragged to (on a whole pixel)
+    KrRect full;           // the uncropped picture in the frame's axes
+    KrRect cut;            // the crop rectangle after the drag
+    KrRect rect;           // the frame after the commit
+  };
+  const Case cases[] = {
+      {"widened back over its crop", 0, 0.25, 2, {495, 1500}, {333, 1000, 3000, 2000}, {495, 1000, 3000, 2000},
+       {495, 1000, 3000, 2000}},
+      {"cut from the bottom-right corner", 0, 0.0, 8, {2505, 1800}, {1000, 1000, 3000, 2000},
+       {1000, 1000, 2505, 1800}, {1000, 1000, 2505, 1800}},
+      {"half a turn: the left edge lies on the page's right", 180, 0.0, 2, {3495, 1500},
+       {1000, 1000, 3000, 2000}, {505, 1000, 3000, 2000}, {1000, 1000, 3495, 2000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc()->m_undo.resetUndoData();
+    doc()->m_floatFrames.clear();
+    sel()->clear(false);
+    KwpFrame* f = shape(4, KrRect(1000, 1000, 3000, 2000));
+    KrPictureFormat* picture = f->shapeFormat()->picture();
+    ASSERT_NE(picture, nullptr);
+    if (c.cropLeft != 0) {
+      KrCropRect crop{1, c.cropLeft, 0, 0, 0};
+      picture->setCrop(&crop);
+    }
+    f->setRotation(c.angle);
+    sel()->append(f);
+    ASSERT_TRUE(view()->setCropMode(true));
+    EXPECT_EQ(view()->cropMode, 1);
+    EXPECT_FALSE(view()->setCropMode(true)) << "already on";
+    EXPECT_EQ(view()->cropFullRect, c.full);
+    view()->cropHandleStep(c.handle, screenPoint(c.to.x, c.to.y));
+    EXPECT_EQ(view()->cropCutRect, c.cut);
+    EXPECT_EQ(f->m_rect, KrRect(1000, 1000, 3000, 2000)) << "nothing cut before the commit";
+    ASSERT_EQ(view()->commitCrop(true), 1);
+    EXPECT_EQ(view()->cropMode, 0);
+    EXPECT_EQ(view()->cropImages[0], nullptr);
+    EXPECT_EQ(f->m_rect, c.rect);
+    ASSERT_NE(doc()->m_undo.undo(doc(), view()), 0);
+    EXPECT_EQ(f->m_rect, KrRect(1000, 1000, 3000, 2000));
+    EXPECT_NEAR(picture->cropRect().set != 0 ? picture->cropRect().left : 0.0, c.cropLeft, 1e-6);
+    EXPECT_EQ(doc()->m_undo.undo(doc(), view()), 0) << "one step";
+    // A cancelled crop leaves picture and history alone.
+    ASSERT_TRUE(view()->setCropMode(true));
+    view()->cropHandleStep(c.handle, screenPoint(c.to.x, c.to.y));
+    EXPECT_EQ(view()->commitCrop(false), 0);
+    EXPECT_EQ(view()->cropMode, 0);
+    EXPECT_EQ(f->m_rect, KrRect(1000, 1000, 3000, 2000));
+    EXPECT_EQ(doc()->m_undo.undo(doc(), view()), 0);
+    sel()->clear(false);
+  }
+}
+
+TEST_F(KwpViewDragPreviewTest, CropModeNeedsAPictureAndStaysBounded) {
+  // No picture, a locked picture, nothing selected: no crop mode.
+  KwpFrame* plain = shape(5, KrRect(1000, 1000, 3000, 2000));
+  sel()->append(plain);
+  EXPECT_FALSE(view()->setCropMode(true));
+  KwpFrame* locked = shape(6, KrRect(1000, 1000, 3000, 2000));
+  locked->shapeFormat()->picture();
+  locked->m_nFlags2 = static_cast<uint8_t>(locked->m_nFlags2 | 0x20);
+  sel()->clear(false);
+  sel()->append(locked);
+  EXPECT_FALSE(view()->setCropMode(true));
+  sel()->clear(false);
+  EXPECT_FALSE(view()->setCropMode(true));
+  EXPECT_EQ(view()->cropMode, 0);
+  EXPECT_FALSE(view()->setCropMode(false)) << "not on";
+  EXPECT_EQ(view()->commitCrop(true), 0);
+  // Handles dragged off the page stop ten picture sizes out and never
+  // turn the crop inside out.
+  KwpFrame* f = shape(7, KrRect(1000, 1000, 3000, 2000));
+  f->shapeFormat()->picture();
+  sel()->append(f);
+  ASSERT_TRUE(view()->setCropMode(true));
+  EXPECT_NE(view()->cropImages[0], nullptr);
+  EXPECT_NE(view()->cropImages[1], nullptr);
+  EXPECT_NE(view()->cropImages[2], nullptr);
+  view()->cropHandleStep(2, KrPoint(-1000000000, 0));
+  view()->cropHandleStep(5, KrPoint(0, 1000000000));
+  EXPECT_EQ(view()->cropCutRect, KrRect(1000 - 20000, 1000, 3000, 2000 + 10000));
+  view()->cropHandleStep(3, KrPoint(-1000000000, 0));
+  EXPECT_EQ(view()->cropCutRect.right, view()->cropCutRect.left + 1);
+  // Drawing the crop images keeps outside the uncropped picture.
+  KrRect full, cut;
+  ASSERT_TRUE(view()->cropScreenRects(&full, &cut));
+  view()->cropCutRect = KrRect(1500, 1200, 2500, 1800);
+  ASSERT_TRUE(view()->cropScreenRects(&full, &cut));
+  KrRect pageRect(0, 0, page->getWidth(), page->getHeight());
+  view()->docToScreenRect(page, &pageRect);
+  view()->drawCropImages(painterObject, pageRect, full, cut, 0);
+  EXPECT_EQ(at(full.right + 5, full.bottom + 5), Px16(clean, full.right + 5, full.bottom + 5));
+  if (view()->cropImages[0] != nullptr) {
+    const KrPoint c = cut.center();
+    EXPECT_NE(at(c.x, c.y), Px16(clean, c.x, c.y)) << "the picture shows in the crop";
+  }
+  EXPECT_EQ(view()->commitCrop(false), 0);
+}
+
+}  // namespace
