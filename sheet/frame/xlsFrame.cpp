@@ -454,6 +454,12 @@ void xlsFrame::paintHeaderFooter(int32_t page, xlsSheet* sheet, KrPainter* paint
 
 int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom,
                               int32_t scrollX, int32_t scrollY, const KrRect* clip) {
+  // While drawing by hand the screen under the drawing is put back and
+  // the drawing so far goes over it.
+  if (clip == nullptr && restoreDrawingSnapshot(painter)) {
+    paintDrawingPreview(painter);
+    return 1;
+  }
   // The selection (when the frame paints it) and a running object
   // gesture's picture show over the screen, outside the picture kept for
   // scrolling.
@@ -464,6 +470,7 @@ int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, in
     ~Feedback() {
       frame->paintSelection(painter, clip);
       frame->paintObjectFeedback(painter);
+      frame->paintDrawingPreview(painter);
     }
   } feedback{this, painter, clip};
   const int32_t index = getSheetOfPage(page);
