@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "common/KrEngineContext.h"
 #include "common/KrString.h"
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/formula/xlsFormulaParser.h"
 #include "sheet/window/CellEditState.h"
+#include "sheet/window/xlsViewItem.h"
 #include "sheet/xlsA1Reference.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSheet.h"
@@ -73,6 +75,12 @@ void xlsFormulaRangeColors::setFromHost(const int32_t* rgb, int32_t count) {
   }
 }
 
+KrFormulaRangeRects& xlsFormulaRangeState::lastRects() {
+  static KrFormulaRangeRects gOwn;
+  KrEngineContext* context = KrGetContext();
+  return context != nullptr ? context->m_formulaRangeRects : gOwn;
+}
+
 void xlsFormulaRangeColors::reset() { std::copy(kDefaultColors, kDefaultColors + kCount, gColors); }
 
 void xlsFormulaRangeState::setDrawSwitches(bool frames, bool handles) {
@@ -114,6 +122,8 @@ int32_t xlsFormulaRangeInfoWindow::onMouseLButtonDown(const xlsOverlayMessage& m
   }
   hitLock = 1;
   state = kPressed;
+  // The host's cell-reference selection for formulas is on.
+  xlsPostControllerNotice(kControllerFormulaSelection, 1);
   return 1;
 }
 
@@ -140,6 +150,11 @@ int32_t xlsFormulaRangeInfoWindow::onMouseLButtonUp(const xlsOverlayMessage&) {
 }
 
 // ---- the list window ----
+
+int32_t xlsFormulaRangeListWindow::onMouseLButtonDown(const xlsOverlayMessage&) {
+  xlsPostControllerNotice(kControllerFormulaSelection, 1);
+  return 1;
+}
 
 int32_t xlsFormulaRangeListWindow::hit(const xlsOverlayMessage& m) {
   if (!owner_->isEditingFormula()) return 0;
@@ -205,7 +220,7 @@ void xlsFormulaRangeState::dropWindows() {
 void xlsFormulaRangeState::close() {
   dropWindows();
   attach(nullptr);
-  rects_.clear();
+  lastRects().clear();
   editor_ = nullptr;
   stored_ = nullptr;
 }
@@ -283,7 +298,8 @@ void xlsFormulaRangeState::update() {
 
 std::vector<xlsFormulaRangeOutline> xlsFormulaRangeState::outlines(const KrRect& clip) {
   std::vector<xlsFormulaRangeOutline> out;
-  rects_.clear();
+  KrFormulaRangeRects& rects = lastRects();
+  rects.clear();
   if (view_ == nullptr || !isEditingFormula()) return out;
   const int32_t shown = view_->shownSheet();
   for (int32_t i = 0; i < getCount(); ++i) {
@@ -308,7 +324,7 @@ std::vector<xlsFormulaRangeOutline> xlsFormulaRangeState::outlines(const KrRect&
     o.handle = w->handleRect();
     o.color = xlsFormulaRangeColors::forGraphics(i);
     o.window = i;
-    rects_.emplace_back(o.area, o.handle);
+    rects.append(o.area, o.handle, o.color);
     const bool frameShown = gFramesDrawn && o.area.intersects(clip);
     const bool handleShown = gHandlesDrawn && o.handle.intersects(clip);
     if (!frameShown) o.frame = KrRect();

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/KrFormulaRangeRects.h"
 #include "common/KrRect.h"
 #include "sheet/filter/xlsOverlayWindow.h"
 
@@ -127,7 +128,7 @@ class xlsFormulaRangeListWindow : public xlsOverlayWindow {
   int32_t hit(const xlsOverlayMessage& m) override;
   // The press and the moves after it are the formula's: the grid's own
   // handling would end the edit.
-  int32_t onMouseLButtonDown(const xlsOverlayMessage&) override { return 1; }
+  int32_t onMouseLButtonDown(const xlsOverlayMessage&) override;
   int32_t onMouseDrag(const xlsOverlayMessage&) override { return 1; }
   int32_t onMouseLButtonClick(const xlsOverlayMessage& m) override;
   int32_t getSheetIndex() const override { return -2; }
@@ -184,7 +185,10 @@ class xlsFormulaRangeState {
   // within clip; the pass's rectangles (area and handle of each) are kept
   // for the host. The switches leave out outlines or handles.
   std::vector<xlsFormulaRangeOutline> outlines(const KrRect& clip);
-  const std::vector<std::pair<KrRect, KrRect>>& getLastRects() const { return rects_; }
+  // The record the host reads them from: the engine context's (a record of
+  // the process without a context).
+  static KrFormulaRangeRects& lastRects();
+  const KrFormulaRangeRects& getLastRects() const { return lastRects(); }
   static void setDrawSwitches(bool frames, bool handles);
   static bool framesDrawn();
   static bool handlesDrawn();
@@ -224,5 +228,4 @@ class xlsFormulaRangeState {
   int32_t pickStart_ = -1, pickEnd_ = -1;
   void dropWindows();
   std::vector<std::unique_ptr<xlsFormulaRangeInfoWindow>> windows_;
-  std::vector<std::pair<KrRect, KrRect>> rects_;
 };

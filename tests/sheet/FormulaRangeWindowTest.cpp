@@ -176,7 +176,7 @@ TEST_F(FormulaRangeTest, OutlinesTakeTheirReferencesColour) {
   EXPECT_EQ(o[0].frame.left, 1);  // inset by the width less one
   EXPECT_EQ(o[0].handle.left, 15);
   EXPECT_EQ(o[0].handle.right, 23);
-  EXPECT_EQ(state.getLastRects().size(), 2u);
+  EXPECT_EQ(state.getLastRects().count, 2);
   view.shown = 1;
   o = state.outlines(KrRect(0, 0, 999, 999));
   ASSERT_EQ(o.size(), 1u);

@@ -14,6 +14,7 @@
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsFormulaRangeInfoWindow.h"
+#include "sheet/window/xlsViewItem.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellRecord.h"
 #include "sheet/xlsSheet.h"
@@ -163,4 +164,60 @@ TEST_F(FrameFormulaRangesTest, PointerPicksCellsAndDragsHandlesWhileAFormulaIsTy
   int32_t code = 0;
   ASSERT_EQ(frame->inputField(&code), 1);
   EXPECT_EQ(formulaAt(9, 4), "SUM(C4:E6)+D5");
+}
+
+namespace {
+
+std::vector<std::pair<int32_t, int32_t>> gNotices;
+void KeepNotice(int32_t code, int32_t value) { gNotices.emplace_back(code, value); }
+
+}  // namespace
+
+TEST_F(FrameFormulaRangesTest, TheHostReadsTheLastPassesRectanglesAndHearsOfPresses) {
+  constexpr int32_t kDown = 513, kMove = 512, kUp = 514, kPlain = 1;
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  const KrFormulaRangeRects& record = KrGetContext()->m_formulaRangeRects;
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(9, 4, 9, 4));  // E10
+  type(frame, "=SUM(A1:B3,Sheet2!C4)+D5");
+  bluePixels(frame);
+  // The two ranges of the sheet shown, each with its handle and colour.
+  ASSERT_EQ(record.count, 2);
+  xlsFormulaRangeState* ranges = frame->getFormulaRanges();
+  const int32_t windows[2] = {0, 2};
+  for (int32_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const xlsFormulaRangeInfoWindow* w = ranges->getWindow(windows[i]);
+    KrRect area;
+    frame->screenPainter()->getRangeRect(w->anchorRow, w->anchorCol, w->cornerRow, w->cornerCol, &area, true, true);
+    EXPECT_TRUE(record.at(i)->area == area);
+    EXPECT_TRUE(record.at(i)->handle == w->handleRect());
+    EXPECT_EQ(record.at(i)->color, xlsFormulaRangeColors::forGraphics(windows[i]));
+  }
+  EXPECT_EQ(record.at(2), nullptr);
+  // A longer formula: the next pass rewrites the record.
+  type(frame, "+F1");
+  bluePixels(frame);
+  EXPECT_EQ(record.count, 3);
+  // A press on a handle and one on the grid turn the host's reference
+  // selection on.
+  xlsSetControllerNoticeHook(KeepNotice);
+  gNotices.clear();
+  const KrRect handle = ranges->getWindow(0)->handleRect();
+  const int32_t hx = (handle.left + handle.right) / 2, hy = (handle.top + handle.bottom) / 2;
+  EXPECT_EQ(frame->handlePointer(hx, hy, kDown, kPlain, 1, 0, 0), 1);
+  frame->handlePointer(hx + 1, hy, kMove, kPlain, 1, 0, 0);
+  frame->handlePointer(hx + 1, hy, kUp, kPlain, 1, 0, 0);
+  ASSERT_FALSE(gNotices.empty());
+  EXPECT_EQ(gNotices.front(), std::make_pair(kControllerFormulaSelection, 1));
+  gNotices.clear();
+  frame->handlePointer(400, 400, kDown, kPlain, 1, 0, 0);
+  ASSERT_FALSE(gNotices.empty());
+  EXPECT_EQ(gNotices.front(), std::make_pair(kControllerFormulaSelection, 1));
+  frame->handlePointer(400, 400, kUp, kPlain, 1, 0, 0);
+  xlsSetControllerNoticeHook(nullptr);
+  // The edit ended: no rectangles.
+  int32_t cancel = 1;
+  EXPECT_EQ(frame->inputField(&cancel), 1);
+  EXPECT_EQ(record.count, 0);
 }
