@@ -33,6 +33,7 @@
 #include "sheet/undo/xlsSUndoManager.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsFormulaRangeInfoWindow.h"
+#include "sheet/window/xlsFormulaTouchItems.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/window/xlsWindow.h"
 #include "sheet/xlsAutoFilter.h"
@@ -919,7 +920,11 @@ int32_t xlsFrame::handlePointer(int32_t x, int32_t y, int32_t code, int32_t modi
     message.id = code;
     message.word = modifier;
     if (m_formulaRanges.isEditingFormula()) {
-      if (const int32_t r = m_formulaRangeOverlays.dispatch(message)) return r;
+      if (const int32_t r = m_formulaRangeOverlays.dispatch(message)) {
+        // A handle dragged to the view's edge scrolls it.
+        if (code == xlsOverlayMessage::kMove) followFormulaHandle(message);
+        return r;
+      }
     }
   }
   // The overlay windows over the grid (the filter buttons) come first.

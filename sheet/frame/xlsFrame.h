@@ -502,6 +502,10 @@ class xlsFrame {
   // The ranges of the formula being typed in the cell editor (rebuilt at
   // each character, gone when the edit ends).
   xlsFormulaRangeState* getFormulaRanges() { return &m_formulaRanges; }
+  // The touch items of the formula typed (made on first use; null without
+  // a document window).
+  class xlsFormulaPickItem* formulaPickItem();
+  class xlsFormulaHandleItem* formulaHandleItem();
   // The seven formula range colours from the host: red, green, blue words
   // (little-endian) at +4 .. +28 of the record, one per colour.
   void setFormulaRangeColors(const uint8_t* record);
@@ -1061,6 +1065,9 @@ class xlsFrame {
   // and release follow; a press none takes goes to the controller. A long
   // press (4353) names the touch menu instead. 1 when an item took it.
   int32_t routeTouch(int32_t x, int32_t y, int32_t code, int32_t modifier);
+  // The view scrolled itself a line toward a point dragged to its edge for
+  // the item, and the screen laid out where it went: true when it moved.
+  bool autoScrollFor(class xlsViewItem* item, int32_t x, int32_t y);
   // The fill handle's drag from `source` to `target` (the source widened
   // on one axis): the new cells filled on every sheet of the group, one
   // undo step. 1; 0 when nothing is filled; kProtected.
@@ -1320,6 +1327,12 @@ class xlsFrame {
   xlsOverlayWindowList m_formulaRangeOverlays;
   xlsFormulaRangeState m_formulaRanges;
   void updateFormulaRanges();
+  // The touch items of the formula typed, made for the state
+  // (xlsFrameFormulaRanges.cpp); the handle item scrolls the view while a
+  // range's handle is dragged to its edge.
+  std::unique_ptr<class xlsFormulaPickItem> m_pFormulaPick;
+  std::unique_ptr<class xlsFormulaHandleItem> m_pFormulaHandle;
+  void followFormulaHandle(const struct xlsOverlayMessage& message);
   bool m_bRowOverlays = false;
   std::vector<KrRect> m_overlayRects;
   xlsFrameChartState m_charts;

@@ -92,14 +92,17 @@ bool xlsFormulaRangeState::handlesDrawn() { return gHandlesDrawn; }
 
 // ---- a range window ----
 
-KrRect xlsFormulaRangeInfoWindow::handleRect() const {
-  const xlsFormulaRangeView* view = owner_->view();
-  if (view == nullptr) return KrRect();
-  const KrRect r = view->areaRect(std::min(anchorRow, cornerRow), std::min(anchorCol, cornerCol),
-                                  std::max(anchorRow, cornerRow), std::max(anchorCol, cornerCol));
-  const int32_t side = std::max(1, view->handleSide());
+KrRect xlsFormulaRangeState::handleOf(int32_t row1, int32_t col1, int32_t row2, int32_t col2) const {
+  if (view_ == nullptr) return KrRect();
+  const KrRect r = view_->areaRect(std::min(row1, row2), std::min(col1, col2), std::max(row1, row2),
+                                   std::max(col1, col2));
+  const int32_t side = std::max(1, view_->handleSide());
   const int32_t left = r.right - side / 2, top = r.bottom - side / 2;
   return KrRect(left, top, left + side - 1, top + side - 1);
+}
+
+KrRect xlsFormulaRangeInfoWindow::handleRect() const {
+  return owner_->handleOf(anchorRow, anchorCol, cornerRow, cornerCol);
 }
 
 int32_t xlsFormulaRangeInfoWindow::hit(const xlsOverlayMessage& m) {
@@ -215,6 +218,8 @@ void xlsFormulaRangeState::dropWindows() {
   if (list_ != nullptr)
     for (const auto& w : windows_) list_->remove(w.get());
   windows_.clear();
+  rangeRecords.clear();
+  draggedRecord = -1;
 }
 
 void xlsFormulaRangeState::close() {
@@ -288,6 +293,12 @@ void xlsFormulaRangeState::update() {
         break;
       }
     }
+    RangeRecord record;
+    record.row1 = std::min(w->anchorRow, w->cornerRow), record.col1 = std::min(w->anchorCol, w->cornerCol);
+    record.row2 = std::max(w->anchorRow, w->cornerRow), record.col2 = std::max(w->anchorCol, w->cornerCol);
+    record.textStart = w->textStart, record.textEnd = w->textEnd;
+    record.sheetIndex = w->sheetIndex;
+    rangeRecords.push_back(record);
     windows_.push_back(std::move(w));
   }
   if (list_ != nullptr && view_ != nullptr) {

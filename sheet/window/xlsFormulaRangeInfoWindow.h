@@ -213,6 +213,26 @@ class xlsFormulaRangeState {
 
   const xlsFormulaRangeView* view() const { return view_; }
   int32_t editedSheet() const { return sheet_; }
+  xlsCellEditor* editor() const { return editor_; }
+
+  // What the touch items work on: one record per window, in the same
+  // order, made again at each rebuild: the area (corners in order), where
+  // the reference stands in the text, 2 idle or 3 dragged, the sheet it
+  // points to (-1 the edited one).
+  struct RangeRecord {
+    int32_t row1 = 0, col1 = 0, row2 = 0, col2 = 0;
+    int32_t textStart = -1, textEnd = -1;
+    int32_t state = xlsFormulaRangeInfoWindow::kIdle;
+    int32_t sheetIndex = -1;
+  };
+  std::vector<RangeRecord> rangeRecords;
+  // The handle item's drag: the corner that stays and the one that follows
+  // the point, and the record dragged (-1 none).
+  int32_t dragAnchorRow = -1, dragAnchorCol = -1;
+  int32_t dragCornerRow = -1, dragCornerCol = -1;
+  int32_t draggedRecord = -1;
+  // The handle square of an area's pixel rectangle (see handleRect).
+  KrRect handleOf(int32_t row1, int32_t col1, int32_t row2, int32_t col2) const;
 
  private:
   xlsCellEditor* editor_ = nullptr;            // borrowed

@@ -3,6 +3,7 @@
 // cancelled.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/window/xlsDocWindow.h"
+#include "sheet/window/xlsSheetView.h"
+#include "sheet/paint/xlsPainter.h"
+#include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/window/xlsFormulaRangeInfoWindow.h"
 #include "sheet/window/xlsViewItem.h"
 #include "sheet/xlsBook.h"
@@ -220,4 +224,59 @@ TEST_F(FrameFormulaRangesTest, TheHostReadsTheLastPassesRectanglesAndHearsOfPres
   int32_t cancel = 1;
   EXPECT_EQ(frame->inputField(&cancel), 1);
   EXPECT_EQ(record.count, 0);
+}
+
+TEST_F(FrameFormulaRangesTest, AHandleDraggedToTheViewsBottomScrollsAViewThatScrollsItself) {
+  constexpr int32_t kDown = 513, kMove = 512, kUp = 514, kPlain = 1;
+  const struct {
+    const char* what;
+    bool scrollsItself;
+    bool scrolls;
+  } kCases[] = {
+      {"a view that scrolls itself follows the handle", true, true},
+      {"a view the host scrolls is left alone", false, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    xlsFrame* frame = open();
+    ASSERT_NE(frame, nullptr);
+    xlsSheetView* view = frame->getSheetView();
+    xlsSheetWindow* settings = view->getSettings();
+    if (c.scrollsItself) {
+      ASSERT_TRUE(frame->startViewScrolling(96, 96, 10000));
+    } else {
+      view->setPixelScrolling(0, 0);
+    }
+    settings->setFirstRow(0);
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 6, 0, 6));  // G1
+    xlsHostView screen;
+    frame->getViewScroll(1, 96, 96, 10000, &screen.scrollX, &screen.scrollY);
+    ASSERT_EQ(frame->layoutForView(screen), 1);
+    type(frame, "=B2");
+    xlsFormulaRangeState* ranges = frame->getFormulaRanges();
+    ASSERT_EQ(ranges->getCount(), 1);
+    // The view ends just below B6's centre; the handle is dragged there.
+    KrRect b6;
+    frame->screenPainter()->getRangeRect(5, 1, 5, 1, &b6, true, true);
+    const int32_t bottom = (b6.top + b6.bottom) / 2;
+    view->layout(KrRect(0, 0, 2000, bottom + 5));
+    const KrRect handle = ranges->getWindow(0)->handleRect();
+    const int32_t hx = (handle.left + handle.right) / 2, hy = (handle.top + handle.bottom) / 2;
+    ASSERT_EQ(frame->handlePointer(hx, hy, kDown, kPlain, 1, 0, 0), 1);
+    for (int32_t i = 1; i <= 4; ++i)
+      frame->handlePointer(hx, hy + (bottom - hy) * i / 4, kMove, kPlain, 1, 0, 0);
+    EXPECT_EQ(settings->getFirstRow() > 0, c.scrolls);
+    frame->handlePointer(hx, bottom, kUp, kPlain, 1, 0, 0);
+    // The reference reaches the rows the scroll brought into sight.
+    ASSERT_EQ(ranges->getCount(), 1);
+    const xlsFormulaRangeInfoWindow* w = ranges->getWindow(0);
+    EXPECT_EQ(std::min(w->anchorRow, w->cornerRow), 1);
+    if (c.scrolls) {
+      EXPECT_GT(std::max(w->anchorRow, w->cornerRow), 5);
+    } else {
+      EXPECT_EQ(std::max(w->anchorRow, w->cornerRow), 5);
+    }
+    EXPECT_EQ(frame->leaveEditing(false), 1);
+    CloseSheetFrame();
+  }
 }
