@@ -28,7 +28,8 @@ struct KrFormulaRangeRects {
   bool append(const KrRect& area, const KrRect& handle, uint32_t color) {
     if (count < 0 || count >= kMaxEntries) return false;
     try {
-      if (entries.size() <= static_cast<size_t>(count)) entries.resize(static_cast<size_t>(count) + 1);
+      if (entries.size() <= static_cast<size_t>(count))
+        entries.resize(static_cast<size_t>(count) + 1);
     } catch (const std::bad_alloc&) {
       return false;
     }

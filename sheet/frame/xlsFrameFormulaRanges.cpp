@@ -11,13 +11,15 @@
 
 xlsFormulaPickItem* xlsFrame::formulaPickItem() {
   if (m_pFormulaPick == nullptr && m_pDocWindow != nullptr)
-    m_pFormulaPick.reset(new (std::nothrow) xlsFormulaPickItem(m_pDocWindow->getController(), &m_formulaRanges));
+    m_pFormulaPick.reset(new (std::nothrow)
+                             xlsFormulaPickItem(m_pDocWindow->getController(), &m_formulaRanges));
   return m_pFormulaPick.get();
 }
 
 xlsFormulaHandleItem* xlsFrame::formulaHandleItem() {
   if (m_pFormulaHandle == nullptr && m_pDocWindow != nullptr)
-    m_pFormulaHandle.reset(new (std::nothrow) xlsFormulaHandleItem(m_pDocWindow->getController(), &m_formulaRanges));
+    m_pFormulaHandle.reset(
+        new (std::nothrow) xlsFormulaHandleItem(m_pDocWindow->getController(), &m_formulaRanges));
   return m_pFormulaHandle.get();
 }
 
@@ -27,7 +29,8 @@ void xlsFrame::followFormulaHandle(const xlsOverlayMessage& message) {
   const xlsFormulaRangeInfoWindow* range = nullptr;
   for (int32_t i = 0; i < m_formulaRanges.getCount(); ++i)
     if (m_formulaRanges.getWindow(i) == held) range = m_formulaRanges.getWindow(i);
-  xlsFormulaHandleItem* item = range != nullptr && range->hitLock != 0 ? formulaHandleItem() : nullptr;
+  xlsFormulaHandleItem* item =
+      range != nullptr && range->hitLock != 0 ? formulaHandleItem() : nullptr;
   if (item == nullptr) return;
   // The corner that stays anchors the scroll.
   item->setHeld(range->anchorRow, range->anchorCol);

@@ -31,7 +31,8 @@ KrString StringOf(const std::u16string& units) {
 
 // The units of `text` from `start` to `end` (clamped, never before the
 // "=") replaced by `insert`; the selection put on the inserted units.
-void ReplaceSelecting(xlsCellEditor* editor, int32_t start, int32_t end, const std::string& insert) {
+void ReplaceSelecting(xlsCellEditor* editor, int32_t start, int32_t end,
+                      const std::string& insert) {
   std::u16string units = UnitsOf(editor->getText());
   const int32_t length = static_cast<int32_t>(units.size());
   start = std::max(1, std::min(start, length));
@@ -58,9 +59,11 @@ bool xlsFormulaPickItem::press(int32_t x, int32_t y) {
   const xlsFormulaRangeView* view = state_->view();
   xlsCellEditor* editor = state_->editor();
   int32_t row = 0, col = 0;
-  if (view == nullptr || editor == nullptr || !state_->isEditingFormula() || !view->cellAt(x, y, &row, &col))
+  if (view == nullptr || editor == nullptr || !state_->isEditingFormula() ||
+      !view->cellAt(x, y, &row, &col))
     return false;
-  if (view->shownSheet() == state_->editedSheet() && row == state_->editedRow() && col == state_->editedColumn())
+  if (view->shownSheet() == state_->editedSheet() && row == state_->editedRow() &&
+      col == state_->editedColumn())
     return false;
   int32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
   if (view->mergedArea(row, col, &r1, &c1, &r2, &c2)) row = r1, col = c1;
@@ -75,8 +78,8 @@ bool xlsFormulaPickItem::press(int32_t x, int32_t y) {
 }
 
 bool xlsFormulaPickItem::isTap(int32_t code, int32_t x, int32_t y) const {
-  return pressed_ && state_->isEditingFormula() && code == kRelease && std::abs(x - pressX_) <= kTapSlop &&
-         std::abs(y - pressY_) <= kTapSlop;
+  return pressed_ && state_->isEditingFormula() && code == kRelease &&
+         std::abs(x - pressX_) <= kTapSlop && std::abs(y - pressY_) <= kTapSlop;
 }
 
 bool xlsFormulaPickItem::heldRange(xlsRange* out) const {
@@ -122,21 +125,26 @@ bool xlsFormulaHandleItem::move(int32_t x, int32_t y) {
   xlsCellEditor* editor = state_->editor();
   std::vector<xlsFormulaRangeState::RangeRecord>& records = state_->rangeRecords;
   const int32_t index = state_->draggedRecord;
-  if (view == nullptr || editor == nullptr || index < 0 || static_cast<size_t>(index) >= records.size()) return false;
+  if (view == nullptr || editor == nullptr || index < 0 ||
+      static_cast<size_t>(index) >= records.size())
+    return false;
   int32_t row = 0, col = 0;
   if (!view->cellAt(x, y, &row, &col)) return false;
   if (row - distanceRows_ >= 0) row -= distanceRows_;
   if (col - distanceCols_ >= 0) col -= distanceCols_;
   xlsFormulaRangeState::RangeRecord& r = records[static_cast<size_t>(index)];
-  const int32_t r1 = std::min(state_->dragAnchorRow, row), r2 = std::max(state_->dragAnchorRow, row);
-  const int32_t c1 = std::min(state_->dragAnchorCol, col), c2 = std::max(state_->dragAnchorCol, col);
+  const int32_t r1 = std::min(state_->dragAnchorRow, row),
+                r2 = std::max(state_->dragAnchorRow, row);
+  const int32_t c1 = std::min(state_->dragAnchorCol, col),
+                c2 = std::max(state_->dragAnchorCol, col);
   // The formula never comes to cover its own cell.
   const int32_t sheet = r.sheetIndex < 0 ? state_->editedSheet() : r.sheetIndex;
   if (sheet == state_->editedSheet() && r1 <= state_->editedRow() && state_->editedRow() <= r2 &&
       c1 <= state_->editedColumn() && state_->editedColumn() <= c2)
     return false;
   const std::u16string units = UnitsOf(editor->getText());
-  if (r.textStart < 1 || r.textEnd < r.textStart || static_cast<size_t>(r.textEnd) > units.size()) return false;
+  if (r.textStart < 1 || r.textEnd < r.textStart || static_cast<size_t>(r.textEnd) > units.size())
+    return false;
   state_->dragCornerRow = row, state_->dragCornerCol = col;
   r.row1 = r1, r.col1 = c1, r.row2 = r2, r.col2 = c2;
   xlsRangeRef ref;
@@ -172,6 +180,7 @@ bool xlsFormulaHandleItem::heldRange(xlsRange* out) const {
     return true;
   }
   if (state_->draggedRecord < 0) return false;
-  *out = xlsRange(state_->dragAnchorRow, state_->dragAnchorCol, state_->dragAnchorRow, state_->dragAnchorCol);
+  *out = xlsRange(state_->dragAnchorRow, state_->dragAnchorCol, state_->dragAnchorRow,
+                  state_->dragAnchorCol);
   return true;
 }
