@@ -193,6 +193,8 @@ void xlsFrame::close() {
   m_pPenStroke.reset();
   if (m_nDrawMode == kPenDrawMode) m_nDrawMode = 0;
   m_formulaRanges.close();  // it borrows the window's editor
+  m_pFormulaPick.reset();   // made for the window's controller
+  m_pFormulaHandle.reset();
   m_pDocWindow.reset();
   if (m_pUndo != nullptr) m_pUndo->clear();
   m_pClipSheet.reset();  // it points at the workbook
@@ -631,6 +633,8 @@ int32_t xlsFrame::paintScreenArea(int32_t page, KrPainter* painter, int32_t dpiX
 void xlsFrame::openDocWindow() {
   m_pTouch.reset();
   m_formulaRanges.close();
+  m_pFormulaPick.reset();
+  m_pFormulaHandle.reset();
   m_pDocWindow = std::make_unique<xlsDocWindow>(0, getBook(), true);
   // The window shows the first page's sheet until a page is opened.
   m_pDocWindow->getSheetView()->setActiveSheetIndex(getSheetOfPage(1));

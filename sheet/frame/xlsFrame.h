@@ -1327,6 +1327,7 @@ class xlsFrame {
   xlsOverlayWindowList m_formulaRangeOverlays;
   xlsFormulaRangeState m_formulaRanges;
   void updateFormulaRanges();
+  void closeFormulaRanges();
   // The touch items of the formula typed, made for the state
   // (xlsFrameFormulaRanges.cpp); the handle item scrolls the view while a
   // range's handle is dragged to its edge.

@@ -280,3 +280,22 @@ TEST_F(FrameFormulaRangesTest, AHandleDraggedToTheViewsBottomScrollsAViewThatScr
     CloseSheetFrame();
   }
 }
+
+TEST_F(FrameFormulaRangesTest, TheOutlinesComeAndGoOnAScreenKeptForScrolling) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  frame->screenPainter()->setKeepScreen(true);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(9, 4, 9, 4));
+  EXPECT_EQ(bluePixels(frame), 0);
+  type(frame, "=B2:C4");
+  EXPECT_GT(bluePixels(frame), 2 * 40);
+  // Taken back to "=1": the reference gone, its outline too.
+  for (int32_t i = 0; i < 5; ++i) ASSERT_EQ(frame->inputChar(8), 1);
+  type(frame, "1");
+  EXPECT_EQ(bluePixels(frame), 0);
+  type(frame, "+B2");
+  EXPECT_GT(bluePixels(frame), 0);
+  // Left without keeping it: no outline stays.
+  EXPECT_EQ(frame->leaveEditing(false), 1);
+  EXPECT_EQ(bluePixels(frame), 0);
+}
