@@ -459,6 +459,7 @@ int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, in
                               int32_t scrollX, int32_t scrollY, const KrRect* clip) {
   // While drawing by hand the screen under the drawing is put back and
   // the drawing so far goes over it.
+  m_drawPaintKey = {page, dpiX, dpiY, zoom, scrollX, scrollY};
   if (clip == nullptr && restoreDrawingSnapshot(painter)) {
     paintDrawingPreview(painter);
     return 1;

@@ -5,6 +5,7 @@
 // from the first page open until CloseSheetFrame.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -1377,6 +1378,9 @@ class xlsFrame {
   int32_t m_nDrawStyle = 0;
   std::vector<KrPoint> m_drawPoints;  // screen pixels
   std::unique_ptr<class KrDib> m_pDrawImage;  // the screen under a drawing by hand
+  // The page, resolutions, zoom and scroll of the paint going on, and of
+  // the one the snapshot was taken from: only the same screen takes it.
+  std::array<int32_t, 6> m_drawPaintKey{}, m_drawImageKey{};
   // A pointer message while drawing by hand (xlsFrameDrawing.cpp).
   int32_t shapeDrawPointer(int32_t code, int32_t x, int32_t y);
   // The points so far become a freeform drawing object (one undo step),

@@ -12,8 +12,8 @@
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
 #include "graphics/shape/KrShape.h"
-#include "image/KrDib.h"
 #include "graphics/shape/KrShapeGeometryData.h"
+#include "image/KrDib.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsFrameTouch_p.h"
 #include "sheet/xlsSheet.h"
@@ -205,11 +205,13 @@ void xlsFrame::finishShapeDrawing(bool closed) {
 
 bool xlsFrame::restoreDrawingSnapshot(KrPainter* painter) {
   KrDib* target = painter != nullptr ? painter->m_pTarget : nullptr;
-  if (m_nDrawMode != 13 || m_bDrawStarted == 0 || m_pDrawImage == nullptr || target == nullptr) return false;
+  if (m_nDrawMode != 13 || m_bDrawStarted == 0 || m_pDrawImage == nullptr || target == nullptr)
+    return false;
   int32_t w = 0, h = 0, sw = 0, sh = 0;
   target->size(&w, &h);
   m_pDrawImage->size(&sw, &sh);
-  if (w != sw || h != sh || target->bitCount() != m_pDrawImage->bitCount()) {
+  if (w != sw || h != sh || target->bitCount() != m_pDrawImage->bitCount() ||
+      m_drawImageKey != m_drawPaintKey) {
     m_pDrawImage.reset();
     return false;
   }
@@ -226,7 +228,10 @@ void xlsFrame::paintDrawingPreview(KrPainter* painter) {
       snapshot.reset(new KrDib());
     } catch (const std::bad_alloc&) {
     }
-    if (snapshot != nullptr && snapshot->copy(target, 0, 0) == 1) m_pDrawImage = std::move(snapshot);
+    if (snapshot != nullptr && snapshot->copy(target, 0, 0) == 1) {
+      m_pDrawImage = std::move(snapshot);
+      m_drawImageKey = m_drawPaintKey;
+    }
   }
   if (m_drawPoints.size() < 2) return;
   // The outline so far: lines through the points, for a curve the same
@@ -250,9 +255,12 @@ void xlsFrame::paintDrawingPreview(KrPainter* painter) {
       const double c2x = p2.x - (p3.x - p1.x) / 6.0, c2y = p2.y - (p3.y - p1.y) / 6.0;
       for (int32_t k = 1; k <= kSteps; ++k) {
         const double t = double(k) / kSteps, u = 1 - t;
-        const double x = u * u * u * p1.x + 3 * u * u * t * c1x + 3 * u * t * t * c2x + t * t * t * p2.x;
-        const double y = u * u * u * p1.y + 3 * u * u * t * c1y + 3 * u * t * t * c2y + t * t * t * p2.y;
-        line.push_back(KrPoint(static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y))));
+        const double x =
+            u * u * u * p1.x + 3 * u * u * t * c1x + 3 * u * t * t * c2x + t * t * t * p2.x;
+        const double y =
+            u * u * u * p1.y + 3 * u * u * t * c1y + 3 * u * t * t * c2y + t * t * t * p2.y;
+        line.push_back(
+            KrPoint(static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y))));
       }
     }
   }
