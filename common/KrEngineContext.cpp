@@ -162,6 +162,7 @@ void KrEngineContext::init(KrEventProcessFn callback) {
   m_cSeparator = '\\';
 
   m_pSheetFrame = nullptr;
+  m_formulaRangeRects.clear();
   m_pFunctionTable = nullptr;
   m_nRandSeed = 1;
   m_dLargestDouble = 0;

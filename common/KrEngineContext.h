@@ -17,6 +17,7 @@
 
 #include "common/KrGestureRequest.h"
 #include "common/KrHeap.h"
+#include "common/KrFormulaRangeRects.h"
 #include "common/KrRect.h"
 #include "common/KrSelectionMarks.h"
 #include "common/KrThreadState.h"
@@ -205,6 +206,8 @@ struct KrEngineContext {
   uint16_t m_nDocumentKindWord;     // the kind of the sheet document set up last (0 at start)
   ChartTagTable* m_pChartTagTable;  // made and freed by the chart reader (part hook)
   uint8_t m_bChartBusy;  // a chart element is being dragged in a chart view
+  // The formula ranges outlined by the last drawing pass (for the host).
+  KrFormulaRangeRects m_formulaRangeRects;
 
   // Event core: engine state that the GUI-event dispatcher, its handlers,
   // start-up and finalise keep. All cleared by init().

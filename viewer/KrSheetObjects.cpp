@@ -37,8 +37,8 @@ bool Whole(double v, double lo, double hi) { return std::isfinite(v) && v == std
 int32_t KrSheetObjectCommand(int32_t command, const double* values, int32_t count) {
   xlsFrame* frame = WorkbookFrame();
   if (frame == nullptr) return 0;
-  static const int32_t kCounts[] = {0, 1, 2, 3, 1, 4, 1, 1, 1, 1};
-  if (command < kKrSheetObjectSelect || command > kKrSheetObjectSnapToGrid || values == nullptr ||
+  static const int32_t kCounts[] = {0, 1, 2, 3, 1, 4, 1, 1, 1, 1, 1, 1, 1, 1};
+  if (command < kKrSheetObjectSelect || command > kKrSheetObjectPenDrawMode || values == nullptr ||
       count < kCounts[command])
     return -1;
   const double kPixels = 1 << 24;
@@ -80,6 +80,18 @@ int32_t KrSheetObjectCommand(int32_t command, const double* values, int32_t coun
       if (!Whole(values[0], 0, 1)) return -1;
       frame->setSnapToGrid(values[0] != 0);
       return 1;
+    case kKrSheetObjectPenColor:
+      if (!Whole(values[0], 0, 0xFFFFFF)) return -1;
+      return frame->setPenColor(static_cast<uint32_t>(values[0]));
+    case kKrSheetObjectPenWidth:
+      if (!Whole(values[0], 0, 14400)) return -1;
+      return frame->setPenWidth(static_cast<int32_t>(values[0]));
+    case kKrSheetObjectPenAlpha:
+      if (!Whole(values[0], 0, 255)) return -1;
+      return frame->setPenAlpha(static_cast<int32_t>(values[0]));
+    case kKrSheetObjectPenDrawMode:
+      if (!Whole(values[0], 0, 1)) return -1;
+      return frame->setPenDrawMode(static_cast<int32_t>(values[0]));
     case kKrSheetObjectPenData:
       if (!Whole(values[0], 0, 2)) return -1;
       if (values[0] == 0) return frame->deletePenData();

@@ -21,7 +21,10 @@ KR_BEGIN_C
 // sheet as one undo step, 1 hide those of every sheet, 2 show them), 8
 // drawing by hand (110 a scribble, 111 a freeform polygon, 112 a curve,
 // with the preview style 1-66 as a second value; 0 leaves it), 9 grid
-// snapping of pointer moves (1 on, 0 off).
+// snapping of pointer moves (1 on, 0 off), 10 the pen's colour for the ink
+// drawn next (0x00BBGGRR), 11 its width (twips, 0-14,400), 12 its opacity
+// (0-255, 255 opaque), 13 the pen's draw mode (1 keeps the active cell
+// aside and clears the selection, 0 gives the cell back).
 enum {
   kKrSheetObjectSelect = 1,
   kKrSheetObjectMove = 2,
@@ -32,6 +35,10 @@ enum {
   kKrSheetObjectPenData = 7,
   kKrSheetObjectDrawByHand = 8,
   kKrSheetObjectSnapToGrid = 9,
+  kKrSheetObjectPenColor = 10,
+  kKrSheetObjectPenWidth = 11,
+  kKrSheetObjectPenAlpha = 12,
+  kKrSheetObjectPenDrawMode = 13,
 };
 // 1 done; 0 nothing to do (no such object, nothing selected, no change);
 // -1 an unknown command or values missing, not finite or out of range; -5

@@ -33,6 +33,7 @@
 #include "sheet/undo/xlsSUndoManager.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsFormulaRangeInfoWindow.h"
+#include "sheet/window/xlsFormulaTouchItems.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/window/xlsWindow.h"
 #include "sheet/xlsAutoFilter.h"
@@ -192,6 +193,8 @@ void xlsFrame::close() {
   m_pPenStroke.reset();
   if (m_nDrawMode == kPenDrawMode) m_nDrawMode = 0;
   m_formulaRanges.close();  // it borrows the window's editor
+  m_pFormulaPick.reset();   // made for the window's controller
+  m_pFormulaHandle.reset();
   m_pDocWindow.reset();
   if (m_pUndo != nullptr) m_pUndo->clear();
   m_pClipSheet.reset();  // it points at the workbook
@@ -454,6 +457,13 @@ void xlsFrame::paintHeaderFooter(int32_t page, xlsSheet* sheet, KrPainter* paint
 
 int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom,
                               int32_t scrollX, int32_t scrollY, const KrRect* clip) {
+  // While drawing by hand the screen under the drawing is put back and
+  // the drawing so far goes over it.
+  m_drawPaintKey = {page, dpiX, dpiY, zoom, scrollX, scrollY};
+  if (clip == nullptr && restoreDrawingSnapshot(painter)) {
+    paintDrawingPreview(painter);
+    return 1;
+  }
   // The selection (when the frame paints it) and a running object
   // gesture's picture show over the screen, outside the picture kept for
   // scrolling.
@@ -464,6 +474,7 @@ int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, in
     ~Feedback() {
       frame->paintSelection(painter, clip);
       frame->paintObjectFeedback(painter);
+      frame->paintDrawingPreview(painter);
     }
   } feedback{this, painter, clip};
   const int32_t index = getSheetOfPage(page);
@@ -623,6 +634,8 @@ int32_t xlsFrame::paintScreenArea(int32_t page, KrPainter* painter, int32_t dpiX
 void xlsFrame::openDocWindow() {
   m_pTouch.reset();
   m_formulaRanges.close();
+  m_pFormulaPick.reset();
+  m_pFormulaHandle.reset();
   m_pDocWindow = std::make_unique<xlsDocWindow>(0, getBook(), true);
   // The window shows the first page's sheet until a page is opened.
   m_pDocWindow->getSheetView()->setActiveSheetIndex(getSheetOfPage(1));
@@ -912,7 +925,11 @@ int32_t xlsFrame::handlePointer(int32_t x, int32_t y, int32_t code, int32_t modi
     message.id = code;
     message.word = modifier;
     if (m_formulaRanges.isEditingFormula()) {
-      if (const int32_t r = m_formulaRangeOverlays.dispatch(message)) return r;
+      if (const int32_t r = m_formulaRangeOverlays.dispatch(message)) {
+        // A handle dragged to the view's edge scrolls it.
+        if (code == xlsOverlayMessage::kMove) followFormulaHandle(message);
+        return r;
+      }
     }
   }
   // The overlay windows over the grid (the filter buttons) come first.

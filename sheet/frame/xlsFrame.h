@@ -5,6 +5,7 @@
 // from the first page open until CloseSheetFrame.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -502,6 +503,10 @@ class xlsFrame {
   // The ranges of the formula being typed in the cell editor (rebuilt at
   // each character, gone when the edit ends).
   xlsFormulaRangeState* getFormulaRanges() { return &m_formulaRanges; }
+  // The touch items of the formula typed (made on first use; null without
+  // a document window).
+  class xlsFormulaPickItem* formulaPickItem();
+  class xlsFormulaHandleItem* formulaHandleItem();
   // The seven formula range colours from the host: red, green, blue words
   // (little-endian) at +4 .. +28 of the record, one per colour.
   void setFormulaRangeColors(const uint8_t* record);
@@ -528,6 +533,17 @@ class xlsFrame {
   // The preview colour of a drawing style (0x00BBGGRR; 0 outside 1-66).
   static uint32_t shapeDrawingColor(int32_t style);
   int32_t getDrawStyle() const { return m_nDrawStyle; }
+  // What a pointer message answers while drawing by hand: the screen is to
+  // be painted again for the preview.
+  static constexpr int32_t kDrawingRepaint = 64;
+  // The live picture of a drawing by hand on a painted screen: the screen
+  // as it stood at the first paint after the drawing's first point (kept
+  // then), the outline so far over it in the style's colour. With a
+  // snapshot of the screen's size, restoreDrawingSnapshot puts it back and
+  // answers true (the cells need no painting).
+  bool restoreDrawingSnapshot(KrPainter* painter);
+  void paintDrawingPreview(KrPainter* painter);
+  bool hasDrawingSnapshot() const { return m_pDrawImage != nullptr; }
   const std::vector<KrPoint>& getDrawPoints() const { return m_drawPoints; }
   // The most points one drawing by hand collects.
   static constexpr size_t kMaxDrawPoints = 4096;
@@ -683,6 +699,28 @@ class xlsFrame {
   // isPenDataHidden answers whether they are hidden.
   void setPenDataHidden(bool hide);
   bool isPenDataHidden() const { return m_bPenBusy == 0; }
+  // The pen's settings for the ink it draws next: its colour (0x00BBGGRR),
+  // its width and second width (twips, 0 to 14,400; the ink draws at least
+  // 16), its opacity (the low byte: 255 opaque). Each answers 1.
+  int32_t setPenColor(uint32_t color);
+  int32_t setPenWidth(int32_t width);
+  int32_t setPenWidth2(int32_t width);
+  int32_t setPenAlpha(int32_t alpha);
+  uint32_t getPenColor() const { return m_nPenColor; }
+  int32_t getPenWidth() const { return m_nPenWidth; }
+  int32_t getPenWidth2() const { return m_nPenWidth2; }
+  int32_t getPenAlpha() const { return m_nPenAlpha; }
+  // The pen's draw mode: 1 keeps the active cell aside and clears the
+  // selection (the pen works over the sheet); any other mode clears the
+  // selection and gives back the cell kept aside. 1; 0 without a sheet.
+  int32_t setPenDrawMode(int32_t mode);
+  int32_t getPenDrawMode() const { return m_nPenDrawMode; }
+  // The ink drawings of the current sheet drawn again from their stored
+  // points at the next paint (their pictures and outlines are dropped).
+  void refreshPenData();
+  // Where pen strokes may start: the top left pixel of the cells after the
+  // heading bands of the screen laid out last.
+  KrPoint penDrawingOrigin() const;
   // Objects moved by the pointer keep their top left corner on the grid
   // lines of the cells (the size stays).
   void setSnapToGrid(bool on) { m_bSnapToGrid = on ? 1 : 0; }
@@ -1085,6 +1123,9 @@ class xlsFrame {
   // and release follow; a press none takes goes to the controller. A long
   // press (4353) names the touch menu instead. 1 when an item took it.
   int32_t routeTouch(int32_t x, int32_t y, int32_t code, int32_t modifier);
+  // The view scrolled itself a line toward a point dragged to its edge for
+  // the item, and the screen laid out where it went: true when it moved.
+  bool autoScrollFor(class xlsViewItem* item, int32_t x, int32_t y);
   // The fill handle's drag from `source` to `target` (the source widened
   // on one axis): the new cells filled on every sheet of the group, one
   // undo step. 1; 0 when nothing is filled; kProtected.
@@ -1344,6 +1385,13 @@ class xlsFrame {
   xlsOverlayWindowList m_formulaRangeOverlays;
   xlsFormulaRangeState m_formulaRanges;
   void updateFormulaRanges();
+  void closeFormulaRanges();
+  // The touch items of the formula typed, made for the state
+  // (xlsFrameFormulaRanges.cpp); the handle item scrolls the view while a
+  // range's handle is dragged to its edge.
+  std::unique_ptr<class xlsFormulaPickItem> m_pFormulaPick;
+  std::unique_ptr<class xlsFormulaHandleItem> m_pFormulaHandle;
+  void followFormulaHandle(const struct xlsOverlayMessage& message);
   bool m_bRowOverlays = false;
   std::vector<KrRect> m_overlayRects;
   xlsFrameChartState m_charts;
@@ -1395,12 +1443,23 @@ class xlsFrame {
   int32_t m_nPenTool = 1;
   int32_t m_nDrawStyle = 0;
   std::vector<KrPoint> m_drawPoints;  // screen pixels
+  std::unique_ptr<class KrDib> m_pDrawImage;  // the screen under a drawing by hand
+  // The page, resolutions, zoom and scroll of the paint going on, and of
+  // the one the snapshot was taken from: only the same screen takes it.
+  std::array<int32_t, 6> m_drawPaintKey{}, m_drawImageKey{};
   // A pointer message while drawing by hand (xlsFrameDrawing.cpp).
   int32_t shapeDrawPointer(int32_t code, int32_t x, int32_t y);
   // The points so far become a freeform drawing object (one undo step),
   // closed or open; drawing by hand ends.
   void finishShapeDrawing(bool closed);
   uint8_t m_bPenBusy = 1;  // ink drawings show
+  uint32_t m_nPenColor = 0;  // 0x00BBGGRR
+  int32_t m_nPenWidth = 30;   // twips
+  int32_t m_nPenWidth2 = 30;
+  int32_t m_nPenAlpha = 255;
+  int32_t m_nPenDrawMode = 0;
+  // The active cell kept aside by pen draw mode 1 (row -1: none).
+  int32_t m_nPenSavedRow = -1, m_nPenSavedCol = -1;
   uint8_t m_bSnapToGrid = 0;
   // The eraser's and the lasso's stroke (screen pixels).
   void eraseAlong(const KrPoint& from, const KrPoint& to);

@@ -2,13 +2,18 @@
 // the pointer's points become a freeform drawing object, a scribble, a
 // polygon or a smooth curve through them.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 #include "common/KrHeap.h"
 #include "common/KrUnits.h"
+#include "graphics/KrPainter.h"
+#include "graphics/KrPen.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeGeometryData.h"
+#include "image/KrDib.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsFrameTouch_p.h"
 #include "sheet/xlsSheet.h"
@@ -99,6 +104,7 @@ void xlsFrame::startFreehandDrawing(int32_t shapeId) {
   m_nDrawShapeId = shapeId;
   m_bDrawStarted = 0;
   m_drawPoints.clear();
+  m_pDrawImage.reset();
 }
 
 int32_t xlsFrame::startShapeDrawing(const uint8_t* record, size_t size) {
@@ -117,6 +123,7 @@ int32_t xlsFrame::startShapeDrawing(const uint8_t* record, size_t size) {
 }
 
 void xlsFrame::cancelShapeDrawing() {
+  m_pDrawImage.reset();
   if (m_nDrawMode == 13) m_nDrawMode = 0;
   m_nDrawKind = 0;
   m_nDrawStyle = 0;
@@ -141,24 +148,28 @@ int32_t xlsFrame::shapeDrawPointer(int32_t code, int32_t x, int32_t y) {
   };
   switch (code) {
     case kDown:
-      if (kind == kScribble || m_bDrawStarted == 0) m_drawPoints.clear();
+      if (kind == kScribble || m_bDrawStarted == 0) {
+        m_drawPoints.clear();
+        // The screen under the drawing is taken again at the next paint.
+        m_pDrawImage.reset();
+      }
       m_bDrawStarted = 1;
       append(true);
-      return 1;
+      return kDrawingRepaint;
     case kMove:
       if (m_bDrawStarted != 0) append(false);
-      return 1;
+      return kDrawingRepaint;
     case kUp: {
       if (m_bDrawStarted == 0) return 1;
       append(false);
       if (m_drawPoints.size() < 2) {
         // A single point draws nothing.
         cancelShapeDrawing();
-        return 1;
+        return kDrawingRepaint;
       }
       finishShapeDrawing(m_drawPoints.size() > 2 &&
                          Same(m_drawPoints.front(), m_drawPoints.back()));
-      return 1;
+      return kDrawingRepaint;
     }
     default:
       return 1;
@@ -190,4 +201,71 @@ void xlsFrame::finishShapeDrawing(bool closed) {
   shape->m_bOoxmlSource = 1;
   object->setShape(shape);
   addNewObject(object, KrRect(l, t, l + w, t + h));
+}
+
+bool xlsFrame::restoreDrawingSnapshot(KrPainter* painter) {
+  KrDib* target = painter != nullptr ? painter->m_pTarget : nullptr;
+  if (m_nDrawMode != 13 || m_bDrawStarted == 0 || m_pDrawImage == nullptr || target == nullptr)
+    return false;
+  int32_t w = 0, h = 0, sw = 0, sh = 0;
+  target->size(&w, &h);
+  m_pDrawImage->size(&sw, &sh);
+  if (w != sw || h != sh || target->bitCount() != m_pDrawImage->bitCount() ||
+      m_drawImageKey != m_drawPaintKey) {
+    m_pDrawImage.reset();
+    return false;
+  }
+  return target->blitFromExact(0, 0, m_pDrawImage.get(), 0, 0, w, h) == 1;
+}
+
+void xlsFrame::paintDrawingPreview(KrPainter* painter) {
+  KrDib* target = painter != nullptr ? painter->m_pTarget : nullptr;
+  if (m_nDrawMode != 13 || m_bDrawStarted == 0 || target == nullptr) return;
+  // The screen as it stands without the drawing is kept the first time.
+  if (m_pDrawImage == nullptr) {
+    std::unique_ptr<KrDib> snapshot;
+    try {
+      snapshot.reset(new KrDib());
+    } catch (const std::bad_alloc&) {
+    }
+    if (snapshot != nullptr && snapshot->copy(target, 0, 0) == 1) {
+      m_pDrawImage = std::move(snapshot);
+      m_drawImageKey = m_drawPaintKey;
+    }
+  }
+  if (m_drawPoints.size() < 2) return;
+  // The outline so far: lines through the points, for a curve the same
+  // smooth pieces the finished shape takes, each cut into short lines.
+  std::vector<KrPoint> line;
+  const std::vector<KrPoint>& pts = m_drawPoints;
+  const size_t n = pts.size();
+  if (m_nDrawKind != kCurve || n < 3) {
+    line = pts;
+  } else {
+    auto at = [&](int64_t i) -> const KrPoint& {
+      return pts[static_cast<size_t>(std::clamp<int64_t>(i, 0, int64_t(n) - 1))];
+    };
+    constexpr int32_t kSteps = 8;
+    line.reserve((n - 1) * kSteps + 1);
+    line.push_back(pts[0]);
+    for (size_t i = 0; i + 1 < n; ++i) {
+      const KrPoint &p0 = at(int64_t(i) - 1), &p1 = at(int64_t(i)), &p2 = at(int64_t(i) + 1),
+                    &p3 = at(int64_t(i) + 2);
+      const double c1x = p1.x + (p2.x - p0.x) / 6.0, c1y = p1.y + (p2.y - p0.y) / 6.0;
+      const double c2x = p2.x - (p3.x - p1.x) / 6.0, c2y = p2.y - (p3.y - p1.y) / 6.0;
+      for (int32_t k = 1; k <= kSteps; ++k) {
+        const double t = double(k) / kSteps, u = 1 - t;
+        const double x =
+            u * u * u * p1.x + 3 * u * u * t * c1x + 3 * u * t * t * c2x + t * t * t * p2.x;
+        const double y =
+            u * u * u * p1.y + 3 * u * u * t * c1y + 3 * u * t * t * c2y + t * t * t * p2.y;
+        line.push_back(
+            KrPoint(static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y))));
+      }
+    }
+  }
+  KrPen pen(0, 2, shapeDrawingColor(m_nDrawStyle));
+  KrPen* kept = painter->selectPen(&pen);
+  painter->drawPolyline(line.data(), static_cast<uint32_t>(line.size()));
+  painter->selectPen(kept);
 }

@@ -156,15 +156,22 @@ int32_t xlsFrame::leaveEditing(bool keep) {
   } else {
     controller->cancelEdit();
   }
-  m_formulaRanges.close();
+  closeFormulaRanges();
   return 1;
+}
+
+void xlsFrame::closeFormulaRanges() {
+  const bool had = m_formulaRanges.getCount() > 0;
+  m_formulaRanges.close();
+  // No outline stays on the screen kept for scrolling.
+  if (had) m_painter.screenPicture().invalidate();
 }
 
 void xlsFrame::updateFormulaRanges() {
   xlsSheetController* controller = ControllerOf(m_pDocWindow.get());
   xlsSheet* sheet = getCurrentSheet();
   if (controller == nullptr || sheet == nullptr || !controller->isEditing()) {
-    m_formulaRanges.close();
+    closeFormulaRanges();
     return;
   }
   if (!m_formulaRangeView.rectOfArea) {
@@ -204,6 +211,8 @@ void xlsFrame::updateFormulaRanges() {
   m_formulaRanges.setEdit(controller->editor(), getBook(), getCurrentSheetIndex(), row, col, stored,
                           &m_formulaRangeView);
   m_formulaRanges.update();
+  // The outlines changed: the screen kept for scrolling is painted again.
+  m_painter.screenPicture().invalidate();
 }
 
 int32_t xlsFrame::inputChar(int32_t unit) {
@@ -225,7 +234,7 @@ int32_t xlsFrame::inputField(int32_t* code) {
   if (!controller->isEditing()) return 1;
   if (*code == 1) {
     controller->cancelEdit();
-    m_formulaRanges.close();
+    closeFormulaRanges();
     redraw(true);
     return 1;
   }
@@ -233,7 +242,7 @@ int32_t xlsFrame::inputField(int32_t* code) {
   if (controller->editor()->length() > kMaxEntryUnits) return kEntryRefused;
   if (EndsInOperator(controller->editor()->getText())) return kEntryRefused;
   if (!controller->commitEdit(false, false)) return kEntryRefused;  // the editor stays open
-  m_formulaRanges.close();
+  closeFormulaRanges();
   afterChange();
   return 1;
 }

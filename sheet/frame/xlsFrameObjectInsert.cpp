@@ -355,6 +355,9 @@ bool xlsFrame::penPress(int32_t x, int32_t y) {
   // A stroke whose release never came is dropped.
   m_pPenStroke.reset();
   if (!isPenDrawing() || getCurrentSheet() == nullptr || isGroupProtected()) return false;
+  // The heading bands take no ink.
+  const KrPoint origin = penDrawingOrigin();
+  if (x < origin.x || y < origin.y) return false;
   auto* stroke = new (std::nothrow) PenStroke();
   if (stroke == nullptr) return false;
   std::unique_ptr<PenStroke> held(stroke);
@@ -378,8 +381,9 @@ bool xlsFrame::penPress(int32_t x, int32_t y) {
     return false;
   KwpInkContent& ink = *stroke->ink;
   ink.setMode(KwpInkContent::kPen);
-  ink.setColorRef(0x000000);
-  ink.setWidth(30);
+  ink.setColorRGBA(static_cast<uint8_t>(m_nPenColor & 0xFF), static_cast<uint8_t>((m_nPenColor >> 8) & 0xFF),
+                   static_cast<uint8_t>((m_nPenColor >> 16) & 0xFF), static_cast<uint8_t>(m_nPenAlpha));
+  ink.setWidth(m_nPenWidth);
   ink.m_nResolution = std::max(1, m_painter.getResX());
   if (!ink.beginDraw(&stroke->painter, 100) || !ink.beginStroke(x, y, 0, 255)) return false;
   m_pPenStroke = std::move(held);
@@ -388,6 +392,9 @@ bool xlsFrame::penPress(int32_t x, int32_t y) {
 
 bool xlsFrame::penMove(int32_t x, int32_t y) {
   if (m_pPenStroke == nullptr) return false;
+  // Points over the heading bands are left out.
+  const KrPoint origin = penDrawingOrigin();
+  if (x < origin.x || y < origin.y) return true;
   if (m_pPenStroke->ink == nullptr) {
     std::vector<KrPoint>& path = m_pPenStroke->path;
     if (path.size() >= static_cast<size_t>(KwpInkContent::kMaxLassoPoints)) return true;
@@ -402,6 +409,10 @@ bool xlsFrame::penMove(int32_t x, int32_t y) {
 
 bool xlsFrame::penRelease(int32_t x, int32_t y) {
   if (m_pPenStroke == nullptr) return false;
+  // The stroke ends within the cells, never over the heading bands.
+  const KrPoint origin = penDrawingOrigin();
+  x = std::max(x, origin.x);
+  y = std::max(y, origin.y);
   if (m_pPenStroke->ink == nullptr) {
     penMove(x, y);
     if (m_nPenTool == kEraserTool) {

@@ -10,6 +10,7 @@
 #include "kwp/view/KwpInkContent.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsFrameTouch_p.h"
+#include "sheet/paint/xlsObjectImage.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/xlsBook.h"
@@ -100,6 +101,8 @@ int32_t xlsFrame::setPenTool(int32_t tool) {
   if (tool == 0) return setPenDrawing(false);
   const int32_t result = setPenDrawing(true);
   if (result == 1) m_nPenTool = tool;
+  // Drawn again for the tool they are seen with.
+  if (result == 1 && m_nPenDrawMode != 1 && tool != kEraserTool) refreshPenData();
   return result;
 }
 
@@ -165,8 +168,11 @@ void xlsFrame::eraseAlong(const KrPoint& from, const KrPoint& to) {
     } else {
       KeepPoints(o->ink(), keep, runs[0].first, runs[0].second);
     }
+    // The screen shows what is left while the eraser moves on.
+    dropCachedImage(o);
   }
   setModified(true);
+  m_painter.screenPicture().invalidate();
   if (xlsSheetView* view = getSheetView()) view->invalidate();
 }
 
@@ -257,4 +263,71 @@ void xlsFrame::setPenDataHidden(bool hide) {
       if (list->at(k) != nullptr && list->at(k)->isInk()) list->at(k)->inkHidden = hide ? 1 : 0;
   }
   if (xlsSheetView* view = getSheetView()) view->invalidate();
+}
+
+int32_t xlsFrame::setPenColor(uint32_t color) {
+  m_nPenColor = color & 0x00FFFFFFu;
+  return 1;
+}
+
+int32_t xlsFrame::setPenWidth(int32_t width) {
+  // A pen at most ten inches wide.
+  m_nPenWidth = std::clamp(width, 0, 14400);
+  return 1;
+}
+
+int32_t xlsFrame::setPenWidth2(int32_t width) {
+  m_nPenWidth2 = std::clamp(width, 0, 14400);
+  return 1;
+}
+
+int32_t xlsFrame::setPenAlpha(int32_t alpha) {
+  m_nPenAlpha = alpha & 0xFF;
+  return 1;
+}
+
+int32_t xlsFrame::setPenDrawMode(int32_t mode) {
+  xlsSelection* selection = getSelection();
+  if (getCurrentSheet() == nullptr || selection == nullptr) return 0;
+  m_nPenDrawMode = mode;
+  m_pPenStroke.reset();
+  endObjectTracking();
+  selection->clearObjects();
+  if (mode == 1) {
+    const xlsCellPosition cell = selection->getActiveCell();
+    m_nPenSavedRow = cell.row;
+    m_nPenSavedCol = cell.col;
+    // Only the active cell stays marked while the pen works.
+    selection->selectCell(cell.row, cell.col);
+  } else if (m_nPenSavedRow >= 0) {
+    selection->selectCell(m_nPenSavedRow, m_nPenSavedCol);
+    m_nPenSavedRow = m_nPenSavedCol = -1;
+  }
+  if (xlsSheetView* view = getSheetView()) view->invalidate();
+  m_painter.screenPicture().invalidate();
+  return 1;
+}
+
+void xlsFrame::refreshPenData() {
+  xlsSheet* sheet = getCurrentSheet();
+  xlsSheetObjList* list = sheet != nullptr ? sheet->getObjects() : nullptr;
+  if (list == nullptr) return;
+  bool any = false;
+  for (int32_t i = 0; i < list->count(); ++i) {
+    xlsSheetObj* o = list->at(i);
+    if (o == nullptr || !o->isInk()) continue;
+    KwpInkContent* ink = o->ink();
+    ink->m_stroke.reset();
+    ink->m_strokeParams[2] = -1;
+    ink->m_strokeParams[3] = -1;
+    dropCachedImage(o);
+    any = true;
+  }
+  if (!any) return;
+  m_painter.screenPicture().invalidate();
+  if (xlsSheetView* view = getSheetView()) view->invalidate();
+}
+
+KrPoint xlsFrame::penDrawingOrigin() const {
+  return KrPoint(m_painter.headerEndPx(false) + 1, m_painter.headerEndPx(true) + 1);
 }

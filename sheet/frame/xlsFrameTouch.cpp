@@ -80,25 +80,7 @@ int32_t xlsFrame::routeTouch(int32_t x, int32_t y, int32_t code, int32_t modifie
         // A view that scrolls itself follows a drag to its edge; the
         // screen is laid out where it went and the drag reaches the line
         // brought into sight.
-        xlsSheetView* view = getSheetView();
-        if (moved && view != nullptr && view->isPixelScrolling()) {
-          const int32_t row = view->getFirstRow(), col = view->getFirstCol();
-          view->autoScroll(t.captured, x, y);
-          if (view->getFirstRow() != row || view->getFirstCol() != col) {
-            const int32_t index = getCurrentSheetIndex();
-            for (int32_t page = 1; page <= getVisibleSheetCount(); ++page) {
-              if (getSheetOfPage(page) != index) continue;
-              xlsHostView screen;
-              screen.page = page;
-              screen.dpiX = m_painter.getDpiX();
-              screen.dpiY = m_painter.getDpiY();
-              screen.zoom = m_painter.getZoom();
-              getViewScroll(page, screen.dpiX, screen.dpiY, screen.zoom, &screen.scrollX, &screen.scrollY);
-              if (layoutForView(screen) == 1) t.captured->move(x, y);
-              break;
-            }
-          }
-        }
+        if (moved && autoScrollFor(t.captured, x, y)) t.captured->move(x, y);
         return moved ? 1 : 0;
       }
       return t.toController ? controller->onPointer(x, y, code, modifier) : 0;
@@ -175,4 +157,24 @@ int32_t xlsFrame::setRowHeightTwips(int32_t row, int32_t twips) {
   for (const xlsRange& r : lines) group.setRowHeights(r.row1, r.row2, twips);
   afterChange();
   return 1;
+}
+
+bool xlsFrame::autoScrollFor(xlsViewItem* item, int32_t x, int32_t y) {
+  xlsSheetView* view = getSheetView();
+  if (item == nullptr || view == nullptr || !view->isPixelScrolling()) return false;
+  const int32_t row = view->getFirstRow(), col = view->getFirstCol();
+  view->autoScroll(item, x, y);
+  if (view->getFirstRow() == row && view->getFirstCol() == col) return false;
+  const int32_t index = getCurrentSheetIndex();
+  for (int32_t page = 1; page <= getVisibleSheetCount(); ++page) {
+    if (getSheetOfPage(page) != index) continue;
+    xlsHostView screen;
+    screen.page = page;
+    screen.dpiX = m_painter.getDpiX();
+    screen.dpiY = m_painter.getDpiY();
+    screen.zoom = m_painter.getZoom();
+    getViewScroll(page, screen.dpiX, screen.dpiY, screen.zoom, &screen.scrollX, &screen.scrollY);
+    return layoutForView(screen) == 1;
+  }
+  return false;
 }

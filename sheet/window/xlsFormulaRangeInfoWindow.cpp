@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "common/KrEngineContext.h"
 #include "common/KrString.h"
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/formula/xlsFormulaParser.h"
 #include "sheet/window/CellEditState.h"
+#include "sheet/window/xlsViewItem.h"
 #include "sheet/xlsA1Reference.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSheet.h"
@@ -73,6 +75,12 @@ void xlsFormulaRangeColors::setFromHost(const int32_t* rgb, int32_t count) {
   }
 }
 
+KrFormulaRangeRects& xlsFormulaRangeState::lastRects() {
+  static KrFormulaRangeRects gOwn;
+  KrEngineContext* context = KrGetContext();
+  return context != nullptr ? context->m_formulaRangeRects : gOwn;
+}
+
 void xlsFormulaRangeColors::reset() { std::copy(kDefaultColors, kDefaultColors + kCount, gColors); }
 
 void xlsFormulaRangeState::setDrawSwitches(bool frames, bool handles) {
@@ -84,14 +92,17 @@ bool xlsFormulaRangeState::handlesDrawn() { return gHandlesDrawn; }
 
 // ---- a range window ----
 
-KrRect xlsFormulaRangeInfoWindow::handleRect() const {
-  const xlsFormulaRangeView* view = owner_->view();
-  if (view == nullptr) return KrRect();
-  const KrRect r = view->areaRect(std::min(anchorRow, cornerRow), std::min(anchorCol, cornerCol),
-                                  std::max(anchorRow, cornerRow), std::max(anchorCol, cornerCol));
-  const int32_t side = std::max(1, view->handleSide());
+KrRect xlsFormulaRangeState::handleOf(int32_t row1, int32_t col1, int32_t row2, int32_t col2) const {
+  if (view_ == nullptr) return KrRect();
+  const KrRect r = view_->areaRect(std::min(row1, row2), std::min(col1, col2), std::max(row1, row2),
+                                   std::max(col1, col2));
+  const int32_t side = std::max(1, view_->handleSide());
   const int32_t left = r.right - side / 2, top = r.bottom - side / 2;
   return KrRect(left, top, left + side - 1, top + side - 1);
+}
+
+KrRect xlsFormulaRangeInfoWindow::handleRect() const {
+  return owner_->handleOf(anchorRow, anchorCol, cornerRow, cornerCol);
 }
 
 int32_t xlsFormulaRangeInfoWindow::hit(const xlsOverlayMessage& m) {
@@ -114,6 +125,8 @@ int32_t xlsFormulaRangeInfoWindow::onMouseLButtonDown(const xlsOverlayMessage& m
   }
   hitLock = 1;
   state = kPressed;
+  // The host's cell-reference selection for formulas is on.
+  xlsPostControllerNotice(kControllerFormulaSelection, 1);
   return 1;
 }
 
@@ -140,6 +153,11 @@ int32_t xlsFormulaRangeInfoWindow::onMouseLButtonUp(const xlsOverlayMessage&) {
 }
 
 // ---- the list window ----
+
+int32_t xlsFormulaRangeListWindow::onMouseLButtonDown(const xlsOverlayMessage&) {
+  xlsPostControllerNotice(kControllerFormulaSelection, 1);
+  return 1;
+}
 
 int32_t xlsFormulaRangeListWindow::hit(const xlsOverlayMessage& m) {
   if (!owner_->isEditingFormula()) return 0;
@@ -200,12 +218,14 @@ void xlsFormulaRangeState::dropWindows() {
   if (list_ != nullptr)
     for (const auto& w : windows_) list_->remove(w.get());
   windows_.clear();
+  rangeRecords.clear();
+  draggedRecord = -1;
 }
 
 void xlsFormulaRangeState::close() {
   dropWindows();
   attach(nullptr);
-  rects_.clear();
+  lastRects().clear();
   editor_ = nullptr;
   stored_ = nullptr;
 }
@@ -273,6 +293,12 @@ void xlsFormulaRangeState::update() {
         break;
       }
     }
+    RangeRecord record;
+    record.row1 = std::min(w->anchorRow, w->cornerRow), record.col1 = std::min(w->anchorCol, w->cornerCol);
+    record.row2 = std::max(w->anchorRow, w->cornerRow), record.col2 = std::max(w->anchorCol, w->cornerCol);
+    record.textStart = w->textStart, record.textEnd = w->textEnd;
+    record.sheetIndex = w->sheetIndex;
+    rangeRecords.push_back(record);
     windows_.push_back(std::move(w));
   }
   if (list_ != nullptr && view_ != nullptr) {
@@ -283,7 +309,8 @@ void xlsFormulaRangeState::update() {
 
 std::vector<xlsFormulaRangeOutline> xlsFormulaRangeState::outlines(const KrRect& clip) {
   std::vector<xlsFormulaRangeOutline> out;
-  rects_.clear();
+  KrFormulaRangeRects& rects = lastRects();
+  rects.clear();
   if (view_ == nullptr || !isEditingFormula()) return out;
   const int32_t shown = view_->shownSheet();
   for (int32_t i = 0; i < getCount(); ++i) {
@@ -308,7 +335,7 @@ std::vector<xlsFormulaRangeOutline> xlsFormulaRangeState::outlines(const KrRect&
     o.handle = w->handleRect();
     o.color = xlsFormulaRangeColors::forGraphics(i);
     o.window = i;
-    rects_.emplace_back(o.area, o.handle);
+    rects.append(o.area, o.handle, o.color);
     const bool frameShown = gFramesDrawn && o.area.intersects(clip);
     const bool handleShown = gHandlesDrawn && o.handle.intersects(clip);
     if (!frameShown) o.frame = KrRect();

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/KrFormulaRangeRects.h"
 #include "common/KrRect.h"
 #include "sheet/filter/xlsOverlayWindow.h"
 
@@ -127,7 +128,7 @@ class xlsFormulaRangeListWindow : public xlsOverlayWindow {
   int32_t hit(const xlsOverlayMessage& m) override;
   // The press and the moves after it are the formula's: the grid's own
   // handling would end the edit.
-  int32_t onMouseLButtonDown(const xlsOverlayMessage&) override { return 1; }
+  int32_t onMouseLButtonDown(const xlsOverlayMessage&) override;
   int32_t onMouseDrag(const xlsOverlayMessage&) override { return 1; }
   int32_t onMouseLButtonClick(const xlsOverlayMessage& m) override;
   int32_t getSheetIndex() const override { return -2; }
@@ -184,7 +185,10 @@ class xlsFormulaRangeState {
   // within clip; the pass's rectangles (area and handle of each) are kept
   // for the host. The switches leave out outlines or handles.
   std::vector<xlsFormulaRangeOutline> outlines(const KrRect& clip);
-  const std::vector<std::pair<KrRect, KrRect>>& getLastRects() const { return rects_; }
+  // The record the host reads them from: the engine context's (a record of
+  // the process without a context).
+  static KrFormulaRangeRects& lastRects();
+  const KrFormulaRangeRects& getLastRects() const { return lastRects(); }
   static void setDrawSwitches(bool frames, bool handles);
   static bool framesDrawn();
   static bool handlesDrawn();
@@ -209,6 +213,26 @@ class xlsFormulaRangeState {
 
   const xlsFormulaRangeView* view() const { return view_; }
   int32_t editedSheet() const { return sheet_; }
+  xlsCellEditor* editor() const { return editor_; }
+
+  // What the touch items work on: one record per window, in the same
+  // order, made again at each rebuild: the area (corners in order), where
+  // the reference stands in the text, 2 idle or 3 dragged, the sheet it
+  // points to (-1 the edited one).
+  struct RangeRecord {
+    int32_t row1 = 0, col1 = 0, row2 = 0, col2 = 0;
+    int32_t textStart = -1, textEnd = -1;
+    int32_t state = xlsFormulaRangeInfoWindow::kIdle;
+    int32_t sheetIndex = -1;
+  };
+  std::vector<RangeRecord> rangeRecords;
+  // The handle item's drag: the corner that stays and the one that follows
+  // the point, and the record dragged (-1 none).
+  int32_t dragAnchorRow = -1, dragAnchorCol = -1;
+  int32_t dragCornerRow = -1, dragCornerCol = -1;
+  int32_t draggedRecord = -1;
+  // The handle square of an area's pixel rectangle (see handleRect).
+  KrRect handleOf(int32_t row1, int32_t col1, int32_t row2, int32_t col2) const;
 
  private:
   xlsCellEditor* editor_ = nullptr;            // borrowed
@@ -224,5 +248,4 @@ class xlsFormulaRangeState {
   int32_t pickStart_ = -1, pickEnd_ = -1;
   void dropWindows();
   std::vector<std::unique_ptr<xlsFormulaRangeInfoWindow>> windows_;
-  std::vector<std::pair<KrRect, KrRect>> rects_;
 };

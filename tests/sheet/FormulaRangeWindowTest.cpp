@@ -13,6 +13,8 @@
 #include "sheet/formula/xlsFormulaParser.h"
 #include "sheet/window/CellEditState.h"
 #include "sheet/window/xlsFormulaRangeInfoWindow.h"
+#include "sheet/window/xlsFormulaTouchItems.h"
+#include "sheet/xlsRange.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSheet.h"
 
@@ -176,7 +178,7 @@ TEST_F(FormulaRangeTest, OutlinesTakeTheirReferencesColour) {
   EXPECT_EQ(o[0].frame.left, 1);  // inset by the width less one
   EXPECT_EQ(o[0].handle.left, 15);
   EXPECT_EQ(o[0].handle.right, 23);
-  EXPECT_EQ(state.getLastRects().size(), 2u);
+  EXPECT_EQ(state.getLastRects().count, 2);
   view.shown = 1;
   o = state.outlines(KrRect(0, 0, 999, 999));
   ASSERT_EQ(o.size(), 1u);
@@ -316,4 +318,94 @@ TEST_F(FormulaRangeTest, TapsPutReferencesIntoTheFormula) {
   EXPECT_EQ(list.count(), 2);
   state.attach(nullptr);
   EXPECT_EQ(list.count(), 0);
+}
+
+TEST_F(FormulaRangeTest, TheHandleItemDragsAReferencesCornerByTouch) {
+  xlsFormulaHandleItem item(nullptr, &state);
+  EXPECT_TRUE(item.isKindOf(140));
+  EXPECT_TRUE(item.isKindOf(45));
+  EXPECT_TRUE(item.isKindOf(47));
+  EXPECT_FALSE(item.isKindOf(139));
+  edit("=SUM(A1:B3,Sheet2!C4)+D5");
+  ASSERT_EQ(state.rangeRecords.size(), 3u);
+  // Away from every handle nothing is dragged; the other sheet's C4 has
+  // no handle on this one.
+  EXPECT_FALSE(item.hitTest(300, 300));
+  EXPECT_FALSE(item.hitTest(30, 40));
+  EXPECT_EQ(state.draggedRecord, -1);
+  // A1:B3's handle (its corner at 19, 29), pressed a little inside it.
+  ASSERT_TRUE(item.hitTest(18, 28));
+  ASSERT_TRUE(item.press(18, 28));
+  EXPECT_EQ(state.draggedRecord, 0);
+  EXPECT_EQ(state.rangeRecords[0].state, xlsFormulaRangeInfoWindow::kPressed);
+  xlsRange held;
+  ASSERT_TRUE(item.heldRange(&held));
+  EXPECT_EQ(held.row1, 0);
+  EXPECT_EQ(held.col1, 0);
+  struct Step {
+    int32_t x, y;
+    bool moved;
+    const char* text;
+  };
+  const Step steps[] = {
+      {25, 45, true, "=SUM(A1:C5,Sheet2!C4)+D5"},
+      {35, 125, true, "=SUM(A1:D13,Sheet2!C4)+D5"},
+      {45, 95, false, "=SUM(A1:D13,Sheet2!C4)+D5"},  // over the edited cell E10
+      {5, 5, true, "=SUM(A1,Sheet2!C4)+D5"},
+      {-50, 5, false, "=SUM(A1,Sheet2!C4)+D5"},  // off the grid
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.text);
+    EXPECT_EQ(item.move(s.x, s.y), s.moved);
+    EXPECT_EQ(TextOf(editor), s.text);
+  }
+  // The new reference is selected; the one after it moved with the text.
+  EXPECT_EQ(editor.getSelectionStart(), 5);
+  EXPECT_EQ(editor.getSelectionEnd(), 7);
+  EXPECT_EQ(state.rangeRecords[2].textStart, 19);
+  EXPECT_TRUE(item.end(5, 5));
+  EXPECT_EQ(state.draggedRecord, -1);
+  EXPECT_EQ(state.rangeRecords[0].state, xlsFormulaRangeInfoWindow::kIdle);
+  EXPECT_FALSE(item.move(25, 45));
+  // A second hit rebuilds the records from the text and takes D5's handle.
+  ASSERT_TRUE(item.hitTest(39, 49));
+  EXPECT_EQ(state.draggedRecord, 2);
+  EXPECT_EQ(state.rangeRecords[2].textStart, 19);
+}
+
+TEST_F(FormulaRangeTest, ThePickItemPutsTouchedCellsIntoTheFormula) {
+  xlsFormulaPickItem item(nullptr, &state);
+  EXPECT_TRUE(item.isKindOf(139));
+  EXPECT_TRUE(item.isKindOf(45));
+  EXPECT_FALSE(item.isKindOf(140));
+  edit("12");
+  EXPECT_FALSE(item.hitTest(25, 35));
+  EXPECT_FALSE(item.press(25, 35));
+  edit("=SUM(");
+  editor.setSelection(5, 5);
+  EXPECT_TRUE(item.hitTest(25, 35));
+  ASSERT_TRUE(item.press(25, 35));
+  EXPECT_EQ(TextOf(editor), "=SUM(C4");
+  // Selected, so that the next pick replaces it.
+  EXPECT_EQ(editor.getSelectionStart(), 5);
+  EXPECT_EQ(editor.getSelectionEnd(), 7);
+  EXPECT_EQ(state.getCount(), 1);
+  xlsRange held;
+  ASSERT_TRUE(item.heldRange(&held));
+  EXPECT_EQ(held.row1, 3);
+  EXPECT_EQ(held.col1, 2);
+  ASSERT_TRUE(item.press(5, 205));  // a merged area: its first cell
+  EXPECT_EQ(TextOf(editor), "=SUM(A21");
+  // The edited cell is not picked; the text stays.
+  EXPECT_FALSE(item.press(45, 95));
+  EXPECT_EQ(TextOf(editor), "=SUM(A21");
+  // A tap: a release within 4 pixels each way of the press.
+  const struct {
+    int32_t code, x, y;
+    bool tap;
+  } kTaps[] = {{514, 45, 95, true}, {514, 49, 99, true}, {514, 50, 95, false},
+               {514, 45, 90, false}, {512, 45, 95, false}};
+  for (const auto& t : kTaps) EXPECT_EQ(item.isTap(t.code, t.x, t.y), t.tap) << t.x << "," << t.y;
+  editor.setText(KrString("7"), 0);
+  EXPECT_FALSE(item.isTap(514, 45, 95));
 }

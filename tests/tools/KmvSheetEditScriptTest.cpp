@@ -4,7 +4,10 @@
 // repeats the steps; a protected sheet refuses the commands.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "tests/KrCorpusFiles.h"
@@ -421,4 +424,27 @@ TEST(KmvSheetEditScript, APivotTurnsTheWorkbooksScreen) {
   const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
   ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
   ExpectInOrder(r.out, {"pivot: none\n", "pivot: none\n", "render: "}, "pivot");
+}
+
+// The ranges of a formula being typed, as the host reads them: none before
+// a formula is typed or after it is committed; what the action types goes
+// into the cell being edited.
+TEST(KmvSheetEditScript, TheHostReadsTheRangesOfAFormulaBeingTyped) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  XlsxFixture f;
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>2</v></c><c r=\"B1\"><v>5</v></c></row></sheetData>"};
+  std::ofstream(dir.path() + "/ranges.xlsx", std::ios::binary) << f.build();
+  std::ofstream(dir.path() + "/steps.kmv") << "formula-ranges\ncell E10\nformula-ranges =SUM(A1:B3)+A1\nenter \"\"\n"
+                                              "query cell E10\nformula-ranges\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(dir.path() + "/ranges.xlsx"));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  std::istringstream in(r.out);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("formula-range", 0) == 0 || line.rfind("cell ", 0) == 0) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u) << r.out;
+  EXPECT_EQ(lines[0], "formula-ranges 0");
+  EXPECT_EQ(lines[1], "cell E10 type 256 text \"9\"");
+  EXPECT_EQ(lines[2], "formula-ranges 0");
 }

@@ -443,3 +443,26 @@ TEST(KmvSheetObjectScript, TheCroppingModeCutsByTheHandlesAndCancelGivesThePictu
   EXPECT_EQ(KrReadFile(dir.path() + "/again/page-0001.png"), shown);
   EXPECT_NE(KrReadFile(dir.path() + "/cut/page-0001.png"), shown);
 }
+
+TEST(KmvSheetObjectScript, ThePensColourAndWidthShowInTheInkItDraws) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = CopyOf(dir, "xlsx/WithDrawing.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv")
+      << "render first 1\npen on\ndrag 300 500 600 560\nrender black 1\nundo\n"
+         "pen on FF0000 200 128\ndrag 300 500 600 560\nrender red 1\nundo\n"
+         "pen-draw-mode 1\npen-draw-mode 0\npen off\nrender back 1\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  const std::string first = KrReadFile(dir.path() + "/first/page-0001.png");
+  const std::string black = KrReadFile(dir.path() + "/black/page-0001.png");
+  const std::string red = KrReadFile(dir.path() + "/red/page-0001.png");
+  ASSERT_FALSE(first.empty());
+  EXPECT_NE(black, first);
+  EXPECT_NE(red, first);
+  EXPECT_NE(red, black);
+  EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), first);
+  // A colour that is no RRGGBB is refused.
+  std::ofstream(dir.path() + "/bad.kmv") << "pen on FF00\n";
+  EXPECT_NE(runHost(dir.path(), "--strict --script bad.kmv " + quote(copy)).status, kKmvExitOk);
+}

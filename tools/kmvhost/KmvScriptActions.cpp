@@ -628,7 +628,24 @@ KmvActionResult penTool(KmvScriptContext& run, const KmvArgs& a) {
   if (KmvOnWorkbook(run)) {
     // The lasso and the eraser keep their numbers; the other tools draw ink.
     const uint16_t tool = kPenToolNumbers[a[0].number];
-    return KmvSheetObjectCommand(run, 6, {tool == 0 ? 0.0 : tool == 8 || tool == 9 ? double(tool) : 1.0});
+    KmvActionResult r =
+        KmvSheetObjectCommand(run, 6, {tool == 0 ? 0.0 : tool == 8 || tool == 9 ? double(tool) : 1.0});
+    if (r.status != KmvActionResult::kDone || tool == 0) return r;
+    // The ink's colour (0x00BBGGRR), width (twips) and opacity.
+    if (a[1].present) {
+      char* end = nullptr;
+      const unsigned long rgb = std::strtoul(a[1].text.c_str(), &end, 16);
+      if (a[1].text.size() != 6 || end == nullptr || *end != 0)
+        return KmvActionResult::failed("the pen colour is six hexadecimal digits RRGGBB");
+      r = KmvSheetObjectCommand(run, 10, {double(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16))});
+      if (r.status != KmvActionResult::kDone) return r;
+    }
+    if (a[2].present) {
+      r = KmvSheetObjectCommand(run, 11, {double(a[2].number)});
+      if (r.status != KmvActionResult::kDone) return r;
+    }
+    if (a[3].present) r = KmvSheetObjectCommand(run, 12, {double(a[3].number)});
+    return r;
   }
   RawRecord mode(kPenMode);
   mode.put16(2, kPenToolNumbers[a[0].number]);
@@ -1426,7 +1443,8 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
       {"pen",
        {{A::kChoice, "TOOL", false, 0, 0, kPenTools},
         {A::kWord, "RRGGBB", true},
-        {A::kInteger, "WIDTH", true, 1, 14400}},
+        {A::kInteger, "WIDTH", true, 1, 14400},
+        {A::kInteger, "OPACITY", true, 0, 255}},
        [](KmvScriptContext& run, const KmvArgs& a) { return penTool(run, a); }},
 
       {"stroke",
@@ -1454,6 +1472,11 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
       {"pen-draw-mode",
        {{A::kInteger, "MODE", false, 0, 255}},
        [](KmvScriptContext& run, const KmvArgs& a) {
+         // A workbook: 1 keeps the active cell aside, 0 gives it back.
+         if (KmvOnWorkbook(run)) {
+           if (a[0].number > 1) return KmvActionResult::failed("a workbook's pen draw mode is 0 or 1", 2);
+           return KmvSheetObjectCommand(run, 13, {double(a[0].number)});
+         }
          // KrSetCorvaPenDrawMode: bit 0 makes the lasso pick ink alone.
          using Set = int32_t (*)(int32_t);
          auto set = reinterpret_cast<Set>(run.engine().symbol("KrSetCorvaPenDrawMode"));

@@ -432,6 +432,34 @@ KmvActionResult FormulaRangeColors(KmvScriptContext& run, const std::string& lis
   return run.send(r.data());
 }
 
+// `formula-ranges [TEXT]`: TEXT typed into the cell being edited (nothing
+// confirmed), then the ranges the last drawing pass outlined
+// (KrGetFormulaRangeRects): `formula-ranges N`, then `formula-range I area L
+// T R B handle L T R B colour BBGGRR` for each.
+KmvActionResult FormulaRanges(KmvScriptContext& run, const KmvArgValue& text) {
+  auto get = reinterpret_cast<int32_t (*)(int32_t*, int32_t)>(run.engine().symbol("KrGetFormulaRangeRects"));
+  if (get == nullptr) return KmvActionResult::notDone("the library has no KrGetFormulaRangeRects");
+  if (text.present) {
+    for (uint16_t unit : Units(text.text)) {
+      Record8 r(kCharInput);
+      r.put32(4, unit);
+      const KmvActionResult sent = run.send(r.bytes);
+      if (sent.status != KmvActionResult::kDone) return sent;
+    }
+    return KmvActionResult::done();
+  }
+  const int32_t count = get(nullptr, 0);
+  std::vector<int32_t> words(static_cast<size_t>(std::max(0, count)) * 9, 0);
+  get(words.data(), count);
+  std::fprintf(run.out(), "formula-ranges %d\n", count);
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t* w = words.data() + static_cast<size_t>(i) * 9;
+    std::fprintf(run.out(), "formula-range %d area %d %d %d %d handle %d %d %d %d colour %06X\n", i, w[0], w[1], w[2],
+                 w[3], w[4], w[5], w[6], w[7], static_cast<unsigned>(w[8]) & 0xFFFFFFu);
+  }
+  return KmvActionResult::done();
+}
+
 // `comment-box REF`: where the cell's comment box stands on the screen
 // (KrGetCurCommentPos): `comment-box REF L T R B`, or `comment-box REF
 // none` when its comment shows no box.
@@ -536,6 +564,9 @@ const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
       {"formula-range-colors",
        {{A::kWord, "RRGGBB,..."}},
        [](KmvScriptContext& run, const KmvArgs& a) { return FormulaRangeColors(run, a[0].text); }},
+      {"formula-ranges",
+       {{A::kText, "TEXT", true}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return FormulaRanges(run, a[0]); }},
       {"align-objects",
        {{A::kChoice, "left|centre|right|top|middle|bottom|across|down", false, 0, 0,
          "left|centre|right|top|middle|bottom|across|down"}},

@@ -3,6 +3,7 @@
 // cancelled.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,11 @@
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/window/xlsDocWindow.h"
+#include "sheet/window/xlsSheetView.h"
+#include "sheet/paint/xlsPainter.h"
+#include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/window/xlsFormulaRangeInfoWindow.h"
+#include "sheet/window/xlsViewItem.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellRecord.h"
 #include "sheet/xlsSheet.h"
@@ -163,4 +168,134 @@ TEST_F(FrameFormulaRangesTest, PointerPicksCellsAndDragsHandlesWhileAFormulaIsTy
   int32_t code = 0;
   ASSERT_EQ(frame->inputField(&code), 1);
   EXPECT_EQ(formulaAt(9, 4), "SUM(C4:E6)+D5");
+}
+
+namespace {
+
+std::vector<std::pair<int32_t, int32_t>> gNotices;
+void KeepNotice(int32_t code, int32_t value) { gNotices.emplace_back(code, value); }
+
+}  // namespace
+
+TEST_F(FrameFormulaRangesTest, TheHostReadsTheLastPassesRectanglesAndHearsOfPresses) {
+  constexpr int32_t kDown = 513, kMove = 512, kUp = 514, kPlain = 1;
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  const KrFormulaRangeRects& record = KrGetContext()->m_formulaRangeRects;
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(9, 4, 9, 4));  // E10
+  type(frame, "=SUM(A1:B3,Sheet2!C4)+D5");
+  bluePixels(frame);
+  // The two ranges of the sheet shown, each with its handle and colour.
+  ASSERT_EQ(record.count, 2);
+  xlsFormulaRangeState* ranges = frame->getFormulaRanges();
+  const int32_t windows[2] = {0, 2};
+  for (int32_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const xlsFormulaRangeInfoWindow* w = ranges->getWindow(windows[i]);
+    KrRect area;
+    frame->screenPainter()->getRangeRect(w->anchorRow, w->anchorCol, w->cornerRow, w->cornerCol, &area, true, true);
+    EXPECT_TRUE(record.at(i)->area == area);
+    EXPECT_TRUE(record.at(i)->handle == w->handleRect());
+    EXPECT_EQ(record.at(i)->color, xlsFormulaRangeColors::forGraphics(windows[i]));
+  }
+  EXPECT_EQ(record.at(2), nullptr);
+  // A longer formula: the next pass rewrites the record.
+  type(frame, "+F1");
+  bluePixels(frame);
+  EXPECT_EQ(record.count, 3);
+  // A press on a handle and one on the grid turn the host's reference
+  // selection on.
+  xlsSetControllerNoticeHook(KeepNotice);
+  gNotices.clear();
+  const KrRect handle = ranges->getWindow(0)->handleRect();
+  const int32_t hx = (handle.left + handle.right) / 2, hy = (handle.top + handle.bottom) / 2;
+  EXPECT_EQ(frame->handlePointer(hx, hy, kDown, kPlain, 1, 0, 0), 1);
+  frame->handlePointer(hx + 1, hy, kMove, kPlain, 1, 0, 0);
+  frame->handlePointer(hx + 1, hy, kUp, kPlain, 1, 0, 0);
+  ASSERT_FALSE(gNotices.empty());
+  EXPECT_EQ(gNotices.front(), std::make_pair(kControllerFormulaSelection, 1));
+  gNotices.clear();
+  frame->handlePointer(400, 400, kDown, kPlain, 1, 0, 0);
+  ASSERT_FALSE(gNotices.empty());
+  EXPECT_EQ(gNotices.front(), std::make_pair(kControllerFormulaSelection, 1));
+  frame->handlePointer(400, 400, kUp, kPlain, 1, 0, 0);
+  xlsSetControllerNoticeHook(nullptr);
+  // The edit ended: no rectangles.
+  int32_t cancel = 1;
+  EXPECT_EQ(frame->inputField(&cancel), 1);
+  EXPECT_EQ(record.count, 0);
+}
+
+TEST_F(FrameFormulaRangesTest, AHandleDraggedToTheViewsBottomScrollsAViewThatScrollsItself) {
+  constexpr int32_t kDown = 513, kMove = 512, kUp = 514, kPlain = 1;
+  const struct {
+    const char* what;
+    bool scrollsItself;
+    bool scrolls;
+  } kCases[] = {
+      {"a view that scrolls itself follows the handle", true, true},
+      {"a view the host scrolls is left alone", false, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    xlsFrame* frame = open();
+    ASSERT_NE(frame, nullptr);
+    xlsSheetView* view = frame->getSheetView();
+    xlsSheetWindow* settings = view->getSettings();
+    if (c.scrollsItself) {
+      ASSERT_TRUE(frame->startViewScrolling(96, 96, 10000));
+    } else {
+      view->setPixelScrolling(0, 0);
+    }
+    settings->setFirstRow(0);
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 6, 0, 6));  // G1
+    xlsHostView screen;
+    frame->getViewScroll(1, 96, 96, 10000, &screen.scrollX, &screen.scrollY);
+    ASSERT_EQ(frame->layoutForView(screen), 1);
+    type(frame, "=B2");
+    xlsFormulaRangeState* ranges = frame->getFormulaRanges();
+    ASSERT_EQ(ranges->getCount(), 1);
+    // The view ends just below B6's centre; the handle is dragged there.
+    KrRect b6;
+    frame->screenPainter()->getRangeRect(5, 1, 5, 1, &b6, true, true);
+    const int32_t bottom = (b6.top + b6.bottom) / 2;
+    view->layout(KrRect(0, 0, 2000, bottom + 5));
+    const KrRect handle = ranges->getWindow(0)->handleRect();
+    const int32_t hx = (handle.left + handle.right) / 2, hy = (handle.top + handle.bottom) / 2;
+    ASSERT_EQ(frame->handlePointer(hx, hy, kDown, kPlain, 1, 0, 0), 1);
+    for (int32_t i = 1; i <= 4; ++i)
+      frame->handlePointer(hx, hy + (bottom - hy) * i / 4, kMove, kPlain, 1, 0, 0);
+    EXPECT_EQ(settings->getFirstRow() > 0, c.scrolls);
+    frame->handlePointer(hx, bottom, kUp, kPlain, 1, 0, 0);
+    // The reference reaches the rows the scroll brought into sight.
+    ASSERT_EQ(ranges->getCount(), 1);
+    const xlsFormulaRangeInfoWindow* w = ranges->getWindow(0);
+    EXPECT_EQ(std::min(w->anchorRow, w->cornerRow), 1);
+    if (c.scrolls) {
+      EXPECT_GT(std::max(w->anchorRow, w->cornerRow), 5);
+    } else {
+      EXPECT_EQ(std::max(w->anchorRow, w->cornerRow), 5);
+    }
+    EXPECT_EQ(frame->leaveEditing(false), 1);
+    CloseSheetFrame();
+  }
+}
+
+TEST_F(FrameFormulaRangesTest, TheOutlinesComeAndGoOnAScreenKeptForScrolling) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  frame->screenPainter()->setKeepScreen(true);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(9, 4, 9, 4));
+  EXPECT_EQ(bluePixels(frame), 0);
+  type(frame, "=B2:C4");
+  EXPECT_GT(bluePixels(frame), 2 * 40);
+  // Taken back to "=1": the reference gone, its outline too.
+  for (int32_t i = 0; i < 5; ++i) ASSERT_EQ(frame->inputChar(8), 1);
+  type(frame, "1");
+  EXPECT_EQ(bluePixels(frame), 0);
+  type(frame, "+B2");
+  EXPECT_GT(bluePixels(frame), 0);
+  // Left without keeping it: no outline stays.
+  EXPECT_EQ(frame->leaveEditing(false), 1);
+  EXPECT_EQ(bluePixels(frame), 0);
 }
