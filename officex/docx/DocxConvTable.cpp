@@ -185,7 +185,8 @@ uint16_t DocxConv::defaultRunIndex() {
   return m_doc->m_charProps.findOrAdd(cp);
 }
 
-void DocxConv::applyTableStyle(KwpParaProps* pp, KwpCharProps* cp, int32_t defaultTab) {
+void DocxConv::applyTableStyle(KwpParaProps* pp, KwpCharProps* cp, int32_t defaultTab,
+                               bool complexScript) {
   const DocxTable* table = m_tables.back().get();
   const DocxStyles* styles = m_reader->styles();
   if (table->style == nullptr || styles == nullptr || table->rows.empty()) return;
@@ -193,6 +194,7 @@ void DocxConv::applyTableStyle(KwpParaProps* pp, KwpCharProps* cp, int32_t defau
   if (row.cells.empty()) return;
   DocxApplyEnv env = m_reader->env();
   env.lineFactor = m_lineFactor;
+  env.complexScript = complexScript;
   const char* id = table->style->id.c_str();
   styles->applyParaStyle(id, pp, env, defaultTab);
   styles->applyRunStyle(id, cp, env);
