@@ -201,7 +201,8 @@ void DocxConv::applyTableStyle(KwpParaProps* pp, KwpCharProps* cp, int32_t defau
   if (!table->style->hasConditionalFormats) return;
   const DocxCondFormat* formats[4];
   const int32_t n =
-      table->style->formatsForCell(row.rowIndex, row.cells.back()->columnIndex, formats, 4);
+      table->style->formatsForCell(row.rowIndex, row.cells.back()->columnIndex, formats, 4,
+                                   table->props != nullptr ? table->props->look : kLookDefault);
   for (int32_t i = 0; i < n; ++i) {
     formats[i]->paraProps.applyOwn(pp, env, defaultTab);
     formats[i]->runProps.apply(cp, env);
