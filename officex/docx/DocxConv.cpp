@@ -24,6 +24,7 @@
 #include "kwp/KwpStyle.h"
 #include "kwp/KwpStyleSheet.h"
 #include "kwp/KwpTimeSlice.h"
+#include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "officex/docx/DocxReader.h"
 #include "officex/vml/DocxPictReader.h"
@@ -109,6 +110,9 @@ bool DocxConv::loadNext(int32_t pageLimit) {
     const DocxSettings* settings = m_reader->settings();
     if (m_reader->hasBackground() && settings != nullptr && settings->displayBackgroundShape) {
       m_doc->m_nBackgroundColour = m_reader->backgroundColour();
+    }
+    if (settings != nullptr && settings->doNotExpandShiftReturn) {
+      if (KwpLayoutDocState* state = KwpLayoutDocState::of(m_doc)) state->lineBreakUnspread = 1;
     }
     for (const auto& font : m_reader->fonts()) {
       KwpFontRecord record;

@@ -20,6 +20,7 @@
 #include "kwp/KwpSection.h"
 #include "kwp/KwpStyle.h"
 #include "kwp/KwpStyleSheet.h"
+#include "kwp/layout/KwpLayoutDocState.h"
 #include "officex/docx/DmlColor.h"
 #include "officex/docx/DmlTheme.h"
 #include "officex/docx/DocxLoader.h"
@@ -688,5 +689,23 @@ TEST_F(DocxPropsTest, ComplexScriptTextTakesItsOwnSizeWeightAndFace) {
       const char* face = complex ? c.complexFace : c.latinFace;
       if (face != nullptr) EXPECT_EQ(fontName(r.latinFont), face);
     }
+  }
+}
+
+// A compatibility setting keeps Word from spreading justified lines that a
+// manual line break ends; the layout reads it from the document's state.
+TEST_F(DocxPropsTest, CompatibilityLeavesLinesEndedByALineBreakUnspread) {
+  struct Case {
+    const char* settings;
+    uint8_t unspread;
+  } cases[] = {
+      {"<w:compat><w:doNotExpandShiftReturn/></w:compat>", 1},
+      {"<w:compat><w:doNotExpandShiftReturn w:val=\"0\"/></w:compat>", 0},
+      {"<w:compat><w:compatSetting w:name=\"compatibilityMode\" w:val=\"15\"/></w:compat>", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    open("<w:p><w:r><w:t>a</w:t></w:r></w:p>", "", false, c.settings);
+    EXPECT_EQ(KwpLayoutDocState::of(doc())->lineBreakUnspread, c.unspread);
   }
 }
