@@ -295,13 +295,16 @@ class RtfReader {
   static constexpr int32_t kPieceCells = 1024;
 
   // Page set-up read from the file (twips; 0 until given).
-  int32_t m_nPaperWidth = 0;
-  int32_t m_nPaperHeight = 0;
-  int32_t m_margins[4] = {1134, 1417, 1134, 1417};  // left, top, right, bottom
+  // Without \paperw and \paperh the paper is Letter, the format's own default.
+  int32_t m_nPaperWidth = 12240;
+  int32_t m_nPaperHeight = 15840;
+  // Without \marg words, an inch each way, as the reference office suite
+  // places the text of such files.
+  int32_t m_margins[4] = {1440, 1440, 1440, 1440};  // left, top, right, bottom
   // The document's own set-up (\paperw, \margl, ...): a later section
   // starts from it (\sectd), its own words (\pgwsxn, ...) change it.
-  int32_t m_docPaper[2] = {0, 0};
-  int32_t m_docMargins[4] = {1134, 1417, 1134, 1417};
+  int32_t m_docPaper[2] = {12240, 15840};
+  int32_t m_docMargins[4] = {1440, 1440, 1440, 1440};
   int32_t m_nHeaderDistance = 720;
   int32_t m_nFooterDistance = 720;
   KwpSection* m_pSection = nullptr;  // owned until the first body line takes it

@@ -957,9 +957,14 @@ bool DocConverter::inHeaderStory() const {
 }
 
 bool DocConverter::isSectionMark(uint32_t index) const {
-  return !m_inNotes && index != DocParagraph::kNoMark &&
-         m_section + 1 < m_importer->sectionCount() &&
-         index + 1 == m_importer->sectionCp(m_section + 1);
+  if (m_inNotes || index == DocParagraph::kNoMark || m_section + 1 >= m_importer->sectionCount())
+    return false;
+  const uint32_t next = m_importer->sectionCp(m_section + 1);
+  if (index + 1 == next) return true;
+  // A section mark right before a paragraph end ends the paragraph with it:
+  // the paragraph's end stands at the next section's first character.
+  return index == next && index > 0 && index < m_text.size() && m_text[index] == 13 &&
+         m_text[index - 1] == 12;
 }
 
 bool DocConverter::appendLine(const std::vector<KwpChar>& cells, size_t begin, size_t end,

@@ -305,6 +305,8 @@ bool DocImporter::readStylesheet() {
   const uint32_t cbStshi = DocSprm::U16(sheet);
   if (cbStshi < 2 || cbStshi > lcb - 2) return false;
   const uint32_t cstd = DocSprm::U16(sheet + 2);
+  // The size of every entry's base (10, or 18 from Word 2000 on).
+  const uint32_t cbStdBase = cbStshi >= 4 ? DocSprm::U16(sheet + 4) : 0;
   if (cbStshi >= 18) {
     for (int32_t i = 0; i < 3; ++i) m_ftcStandard[i] = DocSprm::U16(sheet + 2 + 12 + 2 * i);
   }
@@ -321,7 +323,7 @@ bool DocImporter::readStylesheet() {
     std::unique_ptr<DocStyle> style(new DocStyle());
     style->istd = static_cast<uint16_t>(i);
     style->cbStd = static_cast<uint16_t>(cbStd);
-    if (!style->readStd(sheet + pos, cbStd)) {
+    if (!style->readStd(sheet + pos, cbStd, cbStdBase)) {
       if (i != 0) break;
       style.reset();
     }

@@ -9,15 +9,24 @@ using DocSprm::U16;
 
 }  // namespace
 
-bool DocStyle::readStd(const uint8_t* bytes, uint32_t size) {
+bool DocStyle::readStd(const uint8_t* bytes, uint32_t size, uint32_t baseSizeInFile) {
   if (size < 10) return false;
   for (int32_t i = 0; i < 5; ++i) base[i] = U16(bytes + i * 2);
-  // The base is 18 bytes when the name length read at 10 does not fit a
-  // 10-byte base.
+  // The header's base size holds where the name it places ends inside the
+  // entry with its terminating unit.
+  auto nameFits = [&](uint32_t at) {
+    if (static_cast<uint64_t>(at) + 2 > size) return false;
+    const uint64_t end = at + 2 + 2 * static_cast<uint64_t>(U16(bytes + at));
+    return end + 2 <= size && U16(bytes + end) == 0;
+  };
+  // Otherwise the base is 18 bytes when the name length read at 10 does not
+  // fit a 10-byte base.
   uint32_t baseSize = 10;
   const int32_t w = S16(bytes + 10);
   const uint64_t after = 12 + 2 * static_cast<int64_t>(w < 0 ? 0 : w);
-  if (w == 0 || (after + 2 <= size && U16(bytes + after) != 0)) {
+  if ((baseSizeInFile == 10 || baseSizeInFile == 18) && nameFits(baseSizeInFile)) {
+    baseSize = baseSizeInFile;
+  } else if (w == 0 || (after + 2 <= size && U16(bytes + after) != 0)) {
     baseSize = 18;
   } else if (size >= 22) {
     const int32_t v = S16(bytes + 18);

@@ -25,8 +25,10 @@ class DocStyle {
  public:
   static constexpr uint16_t kNoBase = 0x0FFF;
 
-  // Reads the entry [bytes, bytes + size); false when it is damaged.
-  bool readStd(const uint8_t* bytes, uint32_t size);
+  // Reads the entry [bytes, bytes + size); false when it is damaged. The
+  // stylesheet header's base size (10 or 18; 0: not known) is taken where
+  // the entry's name fits it, else the base size is judged from the entry.
+  bool readStd(const uint8_t* bytes, uint32_t size, uint32_t baseSizeInFile = 0);
 
   uint16_t sti() const { return static_cast<uint16_t>(base[0] & 0x0FFF); }
   uint16_t stk() const { return static_cast<uint16_t>(base[1] & 0x000F); }

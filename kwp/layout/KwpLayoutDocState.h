@@ -27,6 +27,9 @@ struct KwpLayoutDocState {
   uint8_t tabCompat = 0;        // tab compatibility bit
   uint8_t asianSpaceWidth = 0;  // Word documents: spaces between non-Latin text are East Asian
   uint8_t hideMarks = 0;        // the view flag that hides break and paragraph marks
+  // Word documents: a justified line that a manual line break ends keeps its
+  // natural spacing (the document's compatibility setting).
+  uint8_t lineBreakUnspread = 0;
   // The host's view properties that show formatting marks (0 until the host
   // turns them on): without them the text painter hides every mark.
   uint8_t showMarks = 0;

@@ -565,7 +565,8 @@ void KwpTypesetter::alignRange(int32_t first, int32_t end, int32_t segX, int32_t
   // Word documents justify a line that a manual line break ends; only the
   // paragraph's last line keeps its natural spacing there.
   const KwpChar* ending = cellAt(n - 1);
-  const bool wordLineBreak = wordLayout(doc) && ending != nullptr && ending->code == 11;
+  const bool wordLineBreak = wordLayout(doc) && ending != nullptr && ending->code == 11 &&
+                             KwpLayoutDocState::of(doc)->lineBreakUnspread == 0;
   const bool lastLine = line->isParaEnd() || (isHardBreak(ending) && !wordLineBreak);
   int32_t last = end - 1;
   while (last >= first) {

@@ -24,6 +24,7 @@
 #include "kwp/KwpStyle.h"
 #include "kwp/KwpStyleSheet.h"
 #include "kwp/KwpTimeSlice.h"
+#include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "officex/docx/DocxReader.h"
 #include "officex/vml/DocxPictReader.h"
@@ -109,6 +110,9 @@ bool DocxConv::loadNext(int32_t pageLimit) {
     const DocxSettings* settings = m_reader->settings();
     if (m_reader->hasBackground() && settings != nullptr && settings->displayBackgroundShape) {
       m_doc->m_nBackgroundColour = m_reader->backgroundColour();
+    }
+    if (settings != nullptr && settings->doNotExpandShiftReturn) {
+      if (KwpLayoutDocState* state = KwpLayoutDocState::of(m_doc)) state->lineBreakUnspread = 1;
     }
     for (const auto& font : m_reader->fonts()) {
       KwpFontRecord record;
@@ -586,6 +590,7 @@ void DocxConv::beginParagraph() {
   m_paraStarted = false;
   m_maxSize = 0;
   m_maxFont = 0;
+  m_complexContext = false;
   m_numberingId = 0;
   m_paraStyleId = 0;
 }
@@ -700,19 +705,31 @@ void DocxConv::resolveParagraph() {
       *styleId == 0 && styles != nullptr ? styles->defaultStyle("paragraph") : nullptr;
   // The text's properties come first: their face sets the height of a
   // single line, which the paragraph's line spacing counts in.
-  KwpCharProps cp;
-  cp.reset();
-  if (styles != nullptr) {
-    styles->defaultRunProps().apply(&cp, env);
+  auto textProps = [&](KwpCharProps* cp, const DocxApplyEnv& textEnv) {
+    if (styles == nullptr) return;
+    styles->defaultRunProps().apply(cp, textEnv);
     if (inCell) {
       KwpParaProps unused;
-      applyTableStyle(&unused, &cp, defaultTab);
+      applyTableStyle(&unused, cp, defaultTab, textEnv.complexScript);
     }
     if (defStyle != nullptr) {
-      styles->applyRunStyle(defStyle->id.c_str(), &cp, env);
+      styles->applyRunStyle(defStyle->id.c_str(), cp, textEnv);
     } else if (*styleId != 0) {
-      styles->applyRunStyle(styleId, &cp, env);
+      styles->applyRunStyle(styleId, cp, textEnv);
     }
+  };
+  KwpCharProps cp;
+  cp.reset();
+  textProps(&cp, env);
+  // Complex-script text: a size or face no level gives stays unset (0 and
+  // kNoComplexFace) and is taken from the run's Latin text.
+  {
+    DocxApplyEnv complexEnv = env;
+    complexEnv.complexScript = true;
+    m_paraBaseComplex.reset();
+    m_paraBaseComplex.size = m_paraBaseComplex.altSize = 0;
+    m_paraBaseComplex.latinFont = kNoComplexFace;
+    textProps(&m_paraBaseComplex, complexEnv);
   }
   m_lineFactor = lineFactorOf(cp);
   env.lineFactor = m_lineFactor;
@@ -818,7 +835,57 @@ uint16_t DocxConv::runIndex() {
     m_maxFont = cp.latinFont;
   }
   m_runIndex = m_doc->m_charProps.findOrAdd(cp);
+  m_runProps0 = cp;
+  m_runComplexResolved = false;
   return m_runIndex;
+}
+
+uint16_t DocxConv::runComplexIndex() {
+  const uint16_t latin = runIndex();
+  if (m_runComplexResolved) return m_runComplexIndex;
+  m_runComplexResolved = true;
+  KwpCharProps cp = m_paraBaseComplex;
+  if (m_runProps != nullptr) {
+    DocxApplyEnv env = m_reader->env();
+    env.complexScript = true;
+    m_runProps->apply(&cp, env);
+  }
+  if (cp.size == 0) {
+    cp.size = m_runProps0.size;
+    cp.altSize = m_runProps0.altSize;
+  }
+  if (cp.latinFont == kNoComplexFace) cp.latinFont = m_runProps0.latinFont;
+  if (m_contentsFields > 0) {
+    cp.style = static_cast<uint16_t>(cp.style & kKwpStyleBold);
+    if ((cp.textColour & 0xFFFFFF) == 0xFF0000) cp.textColour = 0;
+  }
+  m_runComplexIndex = cp.equals(m_runProps0) ? latin : m_doc->m_charProps.findOrAdd(cp);
+  m_runComplexSize = cp.size;
+  m_runComplexFont = cp.latinFont;
+  return m_runComplexIndex;
+}
+
+bool DocxConv::takesComplexForms(uint16_t code) {
+  // Hebrew, Arabic, Syriac, Thaana, N'Ko, Samaritan, Mandaic, the Indic
+  // scripts, Sinhala, Thai, Lao, Tibetan and Myanmar, the Hebrew and Arabic
+  // presentation forms and the direction marks.
+  const bool complex = (code >= 0x0590 && code <= 0x08FF) || (code >= 0x0900 && code <= 0x0DFF) ||
+                       (code >= 0x0E00 && code <= 0x0FFF) || (code >= 0x1000 && code <= 0x109F) ||
+                       (code >= 0xFB1D && code <= 0xFDFF) || (code >= 0xFE70 && code <= 0xFEFF) ||
+                       code == 0x200F || (code >= 0x202A && code <= 0x202E);
+  if (complex) {
+    m_complexContext = true;
+    return true;
+  }
+  const bool letter = (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z') ||
+                      (code >= 0x00C0 && code <= 0x058F) || (code >= 0x1100 && code <= 0x1FFF) ||
+                      code >= 0x2E80 || code == 0x200E;
+  if (letter) {
+    m_complexContext = false;
+    return false;
+  }
+  // Spaces, digits and punctuation go with the letters before them.
+  return m_complexContext;
 }
 
 uint16_t DocxConv::markIndex() {
@@ -841,12 +908,21 @@ void DocxConv::appendCell(uint16_t code, uint8_t breakFlags) {
     return;
   }
   KwpChar c;
+  uint16_t props = runIndex();
+  const bool complexText = m_runProps != nullptr && m_runProps->complexScriptText();
+  if (code >= 32 && (takesComplexForms(code) || complexText)) {
+    props = runComplexIndex();
+    if (m_runComplexSize > m_maxSize) {
+      m_maxSize = m_runComplexSize;
+      m_maxFont = m_runComplexFont;
+    }
+  }
   if (m_linkOpen && breakFlags == 0) {
     // Hyperlink text.
-    c.set(code, runIndex(), kKwpCharField, 196);
+    c.set(code, props, kKwpCharField, 196);
     if (m_linkText.size() < 1024) m_linkText.push_back(static_cast<char16_t>(code));
   } else {
-    c.set(code, runIndex(), kKwpCharText, breakFlags);
+    c.set(code, props, kKwpCharText, breakFlags);
   }
   m_cells.push_back(c);
   if (m_cells.size() >= static_cast<size_t>(2 * kPieceCells)) flushPieces(false);

@@ -184,6 +184,12 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   void appendCell(uint16_t code, uint8_t breakFlags = 0);
   void appendText(const char* utf8, int32_t length);
   uint16_t runIndex();
+  // The record of the run's complex-script text.
+  uint16_t runComplexIndex();
+  // Whether a character of the paragraph takes the complex-script forms;
+  // spaces, digits and punctuation follow the letter before them.
+  bool takesComplexForms(uint16_t code);
+  static constexpr uint16_t kNoComplexFace = 0xFFFF;
   uint16_t markIndex();
   // Hands the cells collected so far to the model as lines; `last` ends the
   // paragraph (the last cell is the paragraph end).
@@ -226,7 +232,8 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   void dropCellEndSpace(std::vector<KwpLine*>* lines);
   // The paragraph and run properties of the innermost table's style for
   // the cell being read.
-  void applyTableStyle(KwpParaProps* pp, KwpCharProps* cp, int32_t defaultTab);
+  void applyTableStyle(KwpParaProps* pp, KwpCharProps* cp, int32_t defaultTab,
+                       bool complexScript = false);
 
   // Fields: a stack of the open ones (at most kMaxFields; deeper starts
   // are read as text). Page-number and page-count fields of headers and
@@ -391,6 +398,15 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   bool m_paraResolved = false;
   uint16_t m_runIndex = 0;
   bool m_runResolved = false;
+  // The same for complex-script text (Arabic, Hebrew, Thai...), which takes
+  // the complex-script sizes, weights and face of the same chain.
+  KwpCharProps m_paraBaseComplex;
+  KwpCharProps m_runProps0;  // the run's record of m_runIndex
+  uint16_t m_runComplexIndex = 0;
+  bool m_runComplexResolved = false;
+  bool m_complexContext = false;
+  uint16_t m_runComplexSize = 0;
+  uint16_t m_runComplexFont = 0;  // the paragraph's last letter was complex script
   std::vector<KwpChar> m_cells;
   bool m_paraStarted = false;  // a piece of this paragraph went in already
   int32_t m_maxSize = 200;

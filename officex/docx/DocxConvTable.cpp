@@ -185,7 +185,8 @@ uint16_t DocxConv::defaultRunIndex() {
   return m_doc->m_charProps.findOrAdd(cp);
 }
 
-void DocxConv::applyTableStyle(KwpParaProps* pp, KwpCharProps* cp, int32_t defaultTab) {
+void DocxConv::applyTableStyle(KwpParaProps* pp, KwpCharProps* cp, int32_t defaultTab,
+                               bool complexScript) {
   const DocxTable* table = m_tables.back().get();
   const DocxStyles* styles = m_reader->styles();
   if (table->style == nullptr || styles == nullptr || table->rows.empty()) return;
@@ -193,13 +194,15 @@ void DocxConv::applyTableStyle(KwpParaProps* pp, KwpCharProps* cp, int32_t defau
   if (row.cells.empty()) return;
   DocxApplyEnv env = m_reader->env();
   env.lineFactor = m_lineFactor;
+  env.complexScript = complexScript;
   const char* id = table->style->id.c_str();
   styles->applyParaStyle(id, pp, env, defaultTab);
   styles->applyRunStyle(id, cp, env);
   if (!table->style->hasConditionalFormats) return;
   const DocxCondFormat* formats[4];
   const int32_t n =
-      table->style->formatsForCell(row.rowIndex, row.cells.back()->columnIndex, formats, 4);
+      table->style->formatsForCell(row.rowIndex, row.cells.back()->columnIndex, formats, 4,
+                                   table->props != nullptr ? table->props->look : kLookDefault);
   for (int32_t i = 0; i < n; ++i) {
     formats[i]->paraProps.applyOwn(pp, env, defaultTab);
     formats[i]->runProps.apply(cp, env);

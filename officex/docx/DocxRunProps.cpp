@@ -76,6 +76,14 @@ bool DocxRunProps::hidden() const {
   return on;
 }
 
+bool DocxRunProps::complexScriptText() const {
+  bool on = false;
+  for (const DocxNode& n : m_nodes) {
+    if (n.is("w:cs")) on = DocxOnOff(n.attr("w:val"));
+  }
+  return on;
+}
+
 void DocxRunProps::apply(KwpCharProps* props, const DocxApplyEnv& env) const {
   if (!m_styleId.empty() && env.styles != nullptr) {
     env.styles->applyRunStyle(m_styleId.c_str(), props, env);
@@ -162,9 +170,11 @@ void DocxRunProps::applyNode(const DocxNode& node, KwpCharProps* p, const DocxAp
   const char* name = node.name.c_str();
   const char* val = node.attr("w:val");
   const bool on = DocxOnOff(val);
-  if (std::strcmp(name, "w:b") == 0) {
+  // Complex-script text has sizes, weights, slants and a face of its own.
+  const bool cs = env.complexScript;
+  if (std::strcmp(name, cs ? "w:bCs" : "w:b") == 0) {
     setBit(&p->style, kKwpStyleBold, on);
-  } else if (std::strcmp(name, "w:i") == 0) {
+  } else if (std::strcmp(name, cs ? "w:iCs" : "w:i") == 0) {
     setBit(&p->style, kKwpStyleItalic, on);
   } else if (std::strcmp(name, "w:caps") == 0) {
     setFlag(&p->extFlags, kKwpExtAllCaps, on);
@@ -221,7 +231,7 @@ void DocxRunProps::applyNode(const DocxNode& node, KwpCharProps* p, const DocxAp
       p->backColour = shadingColour(val, node.attr("w:color"), fill);
     }
     p->hasBackColour = p->backColour != 0xFFFFFF ? 1 : 0;
-  } else if (std::strcmp(name, "w:sz") == 0) {
+  } else if (std::strcmp(name, cs ? "w:szCs" : "w:sz") == 0) {
     int64_t size = int64_t{KrAtoi(val != nullptr ? val : "")} * 10;
     if (size <= 0 || size > 65535) size = 200;
     p->size = p->altSize = static_cast<uint16_t>(size);
@@ -259,6 +269,17 @@ void DocxRunProps::applyNode(const DocxNode& node, KwpCharProps* p, const DocxAp
   } else if (std::strcmp(name, "w:vertAlign") == 0) {
     if (val != nullptr && std::strcmp(val, "superscript") == 0) p->style |= kKwpStyleSuperscript;
     if (val != nullptr && std::strcmp(val, "subscript") == 0) p->style |= kKwpStyleSubscript;
+  } else if (std::strcmp(name, "w:rFonts") == 0 && cs) {
+    const char* face = node.attr("w:cs");
+    const char* theme = node.attr("w:cstheme");
+    if (theme != nullptr && env.theme != nullptr) {
+      const std::string themed = env.theme->fontFor(theme, env.latinLanguage, env.eastAsianLanguage);
+      if (!themed.empty()) {
+        p->latinFont = fontIndex(env, themed.c_str());
+        return;
+      }
+    }
+    if (face != nullptr && *face != 0) p->latinFont = fontIndex(env, face);
   } else if (std::strcmp(name, "w:rFonts") == 0) {
     bool eastAsiaSeen = false;
     for (const auto& a : node.attributes) {

@@ -31,6 +31,9 @@ struct DocxApplyEnv {
   double lineFactor = 0;
   // The package's font table (null: none), for the faces its fonts draw with.
   const std::vector<std::unique_ptr<DocxFontEntry>>* fonts = nullptr;
+  // Applies the complex-script forms: w:szCs, w:bCs, w:iCs and the w:cs face
+  // stand for w:sz, w:b, w:i and the Latin face, which change nothing.
+  bool complexScript = false;
 };
 
 class DocxRunProps : public XmlHandler {
@@ -53,6 +56,8 @@ class DocxRunProps : public XmlHandler {
   bool empty() const { return m_nodes.empty() && m_styleId.empty(); }
   // The run's own w:vanish is on: its text is hidden.
   bool hidden() const;
+  // The run's own w:cs is on: all its text takes the complex-script forms.
+  bool complexScriptText() const;
   const std::string& styleId() const { return m_styleId; }
   int32_t halfPoints() const { return m_size; }
   void addNode(const DocxNode& node) { m_nodes.push_back(node); }

@@ -15,7 +15,9 @@ int32_t DocxSettings::CallbackStartElement(XmlCallbackFrame* frame) {
     // Inside compat: the settings are read by attribute name, whatever
     // their order.
     frame->flags |= kXmlSkip;
-    if (std::strcmp(local, "compatSetting") == 0) {
+    if (std::strcmp(local, "doNotExpandShiftReturn") == 0) {
+      doNotExpandShiftReturn = DocxOnOff(DocxAttr(e, "w:val"));
+    } else if (std::strcmp(local, "compatSetting") == 0) {
       const char* n = DocxAttr(e, "w:name");
       const char* v = DocxAttr(e, "w:val");
       if (n != nullptr && v != nullptr && std::strcmp(n, "compatibilityMode") == 0) {

@@ -23,6 +23,9 @@ class DocxSettings : public XmlHandler {
   int32_t compatibilityMode = 0;
   // w:displayBackgroundShape: the page background's fill shows.
   bool displayBackgroundShape = false;
+  // w:doNotExpandShiftReturn: justified lines ended by a manual line break
+  // are not spread.
+  bool doNotExpandShiftReturn = false;
   // m:mathPr, kept beside the document (the equations do not read it).
   OmmlMathPrReader mathPr;
 };

@@ -167,22 +167,25 @@ int32_t DocxStyle::rowBandSize() const { return bandSize(tableNodes, "w:tblStyle
 int32_t DocxStyle::colBandSize() const { return bandSize(tableNodes, "w:tblStyleColBandSize"); }
 
 int32_t DocxStyle::formatsForCell(int32_t row, int32_t col, const DocxCondFormat** out,
-                                  int32_t capacity) const {
+                                  int32_t capacity, int32_t look) const {
   int32_t n = 0;
   if (row < 0 || col < 0 || capacity <= 0) return 0;
-  const int32_t r = rowBandSize(), c = colBandSize();
-  const int32_t f = conditional[kFirstRow] != nullptr ? 1 : 0;
-  const int32_t g = conditional[kFirstCol] != nullptr ? 1 : 0;
+  const int32_t r = rowBandSize();
+  // The first row counts only where the table shows it; the bands start
+  // below it.
+  const int32_t f = conditional[kFirstRow] != nullptr && (look & kLookFirstRow) != 0 ? 1 : 0;
   const bool firstBand = r > ((row - f) % (2 * r) + 2 * r) % (2 * r);
   const DocxCondFormat* rowFormat = nullptr;
   if (row == 0 && f != 0) {
     rowFormat = conditional[kFirstRow].get();
-  } else {
+  } else if ((look & kLookNoRowBands) == 0) {
     rowFormat = firstBand ? conditional[kBand1Horz].get() : conditional[kBand2Horz].get();
   }
   if (rowFormat != nullptr) out[n++] = rowFormat;
-  const bool firstColBand = c > ((col - g) % (2 * c) + 2 * c) % (2 * c);
-  if (n < capacity && col == 0 && g != 0 && firstColBand) out[n++] = conditional[kFirstCol].get();
+  // The first column: the table's first cell of every row.
+  if (n < capacity && col == 0 && conditional[kFirstCol] != nullptr && (look & kLookFirstColumn) != 0) {
+    out[n++] = conditional[kFirstCol].get();
+  }
   return n;
 }
 

@@ -14,6 +14,17 @@
 #include "officex/docx/DocxRunProps.h"
 #include "xml_parser/XmlReader.h"
 
+// w:tblLook bits.
+enum : int32_t {
+  kLookFirstRow = 0x0020,
+  kLookLastRow = 0x0040,
+  kLookFirstColumn = 0x0080,
+  kLookLastColumn = 0x0100,
+  kLookNoRowBands = 0x0200,
+  kLookNoColumnBands = 0x0400,
+  kLookDefault = kLookFirstRow | kLookFirstColumn | kLookNoColumnBands,
+};
+
 class KwpCharProps;
 class KwpParaProps;
 
@@ -51,9 +62,10 @@ struct DocxStyle {
   int32_t rowBandSize() const;
   int32_t colBandSize() const;
   // The formats a cell at (row, col) takes, in the order they apply: the
-  // first row or a row band, then the first column. Answers the count.
-  int32_t formatsForCell(int32_t row, int32_t col, const DocxCondFormat** out,
-                         int32_t capacity) const;
+  // first row or a row band, then the first column, as far as the table's
+  // look (w:tblLook bits) shows them. Answers the count.
+  int32_t formatsForCell(int32_t row, int32_t col, const DocxCondFormat** out, int32_t capacity,
+                         int32_t look = kLookDefault) const;
 
   std::string id;
   std::string name;

@@ -179,7 +179,18 @@ void DocxTableProps::apply(const std::vector<DocxNode>& nodes, const DocxStyles*
       const char* t = n.attr("w:type");
       widthType = t != nullptr ? t : "";
     } else if (is(name, "w:tblLook")) {
-      if (val != nullptr) look = KrAtoi(val);
+      // The value is hexadecimal; the named switches, where given, win.
+      if (val != nullptr) look = static_cast<int32_t>(std::strtol(val, nullptr, 16) & 0xFFFF);
+      static const struct {
+        const char* name;
+        int32_t bit;
+      } kSwitches[] = {{"w:firstRow", kLookFirstRow},       {"w:lastRow", kLookLastRow},
+                       {"w:firstColumn", kLookFirstColumn}, {"w:lastColumn", kLookLastColumn},
+                       {"w:noHBand", kLookNoRowBands},      {"w:noVBand", kLookNoColumnBands}};
+      for (const auto& sw : kSwitches) {
+        const char* v = n.attr(sw.name);
+        if (v != nullptr) look = DocxOnOff(v) ? (look | sw.bit) : (look & ~sw.bit);
+      }
     } else if (is(name, "w:jc")) {
       if (is(val, "both")) justification = 3;
       if (is(val, "center")) justification = 2;
@@ -305,7 +316,8 @@ DocxTableCell* DocxTable::addCell(DocxTableRow* row, const DocxStyles* styles) {
     }
     if (style->hasConditionalFormats) {
       const DocxCondFormat* formats[4];
-      const int32_t n = style->formatsForCell(row->rowIndex, cell->columnIndex, formats, 4);
+      const int32_t n = style->formatsForCell(row->rowIndex, cell->columnIndex, formats, 4,
+                                              props != nullptr ? props->look : kLookDefault);
       for (int32_t i = 0; i < n; ++i) p->apply(formats[i]->cellNodes);
     }
   }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "officex/docx/DocxParaProps.h"
+#include "officex/docx/DocxStyles.h"
 #include "officex/docx/DocxXml.h"
 
 class DocxStyles;
@@ -45,7 +46,9 @@ struct DocxTableProps {
   int32_t leftFromText = 0, rightFromText = 0, topFromText = 0, bottomFromText = 0;
   int32_t indent = 0;
   int32_t justification = 0;  // 0 left, 1 right, 2 center, 3 both, 6 distribute
-  int32_t look = 0;
+  // Which of the style's conditional formats the table shows (kLook* bits);
+  // without a w:tblLook, the first row, the first column and row bands.
+  int32_t look = kLookDefault;
   int32_t xSpec = 0, ySpec = 0, x = 0, y = 0;
   int32_t vertAnchor = 0;  // 0 margin, 1 page, 2 text
   int32_t horzAnchor = 2;

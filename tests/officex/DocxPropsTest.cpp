@@ -20,6 +20,7 @@
 #include "kwp/KwpSection.h"
 #include "kwp/KwpStyle.h"
 #include "kwp/KwpStyleSheet.h"
+#include "kwp/layout/KwpLayoutDocState.h"
 #include "officex/docx/DmlColor.h"
 #include "officex/docx/DmlTheme.h"
 #include "officex/docx/DocxLoader.h"
@@ -636,4 +637,75 @@ TEST_F(DocxPropsTest, LineGridGivesSnappingParagraphsItsPitch) {
   open(paragraph("", "20", words.c_str()) + "<w:sectPr><w:docGrid w:type=\"lines\" w:linePitch=\"400\"/></w:sectPr>");
   ASSERT_NE(line(1), nullptr);
   EXPECT_GE(line(1)->m_nTop - line(0)->m_nTop, 400);
+}
+
+// Hebrew, Arabic and the other complex scripts take the complex-script forms
+// of the run properties (w:szCs, w:bCs, w:iCs, the w:cs face) while Latin
+// text of the same run keeps w:sz, w:b, w:i and its own face; spaces, digits
+// and punctuation go with the letter before them. Arabic documents drew
+// their text at the Latin size, often a third smaller than Word's.
+TEST_F(DocxPropsTest, ComplexScriptTextTakesItsOwnSizeWeightAndFace) {
+  // "a \u05E9\u05DC 1 b": Latin 'a', Hebrew shin and lamed, a digit, Latin 'b'.
+  const char* text = "a \xD7\xA9\xD7\x9C 1 b";
+  const bool complexAt[] = {false, false, true, true, true, true, true, false};
+  struct Case {
+    const char* name;
+    const char* defaults;  // the document's default run properties
+    const char* rPr;       // the run's own
+    int32_t latinSize, complexSize;
+    bool latinBold, complexBold;
+    const char* latinFace = nullptr;
+    const char* complexFace = nullptr;
+  } cases[] = {
+      {"sizes of both forms", "", "<w:sz w:val=\"24\"/><w:szCs w:val=\"32\"/>", 240, 320, false,
+       false},
+      {"bold of Latin text only", "", "<w:b/>", 200, 200, true, false},
+      {"bold of complex-script text only", "", "<w:bCs/>", 200, 200, false, true},
+      {"the defaults' complex size under the run's Latin one", "<w:szCs w:val=\"28\"/>",
+       "<w:sz w:val=\"20\"/>", 200, 280, false, false},
+      {"no complex size anywhere: the Latin one", "", "<w:sz w:val=\"30\"/>", 300, 300, false,
+       false},
+      {"a complex-script run: all its text", "", "<w:cs/><w:sz w:val=\"20\"/><w:szCs w:val=\"36\"/>",
+       360, 360, false, false},
+      {"faces of both forms", "<w:rFonts w:ascii=\"Arial\" w:cs=\"Tahoma\"/>", "", 200, 200, false,
+       false, "Arial", "Tahoma"},
+      {"a run's Latin face leaves the complex one", "<w:rFonts w:cs=\"Tahoma\"/>",
+       "<w:rFonts w:ascii=\"Arial\"/>", 200, 200, false, false, "Arial", "Tahoma"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(std::string("<w:p><w:r><w:rPr>") + c.rPr + "</w:rPr><w:t xml:space=\"preserve\">" +
+             text + "</w:t></w:r></w:p>",
+         std::string("<w:docDefaults><w:rPrDefault><w:rPr>") + c.defaults +
+             "</w:rPr></w:rPrDefault></w:docDefaults>");
+    ASSERT_GE(line(0)->getCount(), 8);
+    const bool wholeRun = std::strstr(c.rPr, "<w:cs/>") != nullptr;
+    for (int32_t i = 0; i < 8; ++i) {
+      SCOPED_TRACE(i);
+      const bool complex = complexAt[i] || wholeRun;
+      const KwpCharProps& r = cell(0, i);
+      EXPECT_EQ(r.size, complex ? c.complexSize : c.latinSize);
+      EXPECT_EQ((r.style & kKwpStyleBold) != 0, complex ? c.complexBold : c.latinBold);
+      const char* face = complex ? c.complexFace : c.latinFace;
+      if (face != nullptr) EXPECT_EQ(fontName(r.latinFont), face);
+    }
+  }
+}
+
+// A compatibility setting keeps Word from spreading justified lines that a
+// manual line break ends; the layout reads it from the document's state.
+TEST_F(DocxPropsTest, CompatibilityLeavesLinesEndedByALineBreakUnspread) {
+  struct Case {
+    const char* settings;
+    uint8_t unspread;
+  } cases[] = {
+      {"<w:compat><w:doNotExpandShiftReturn/></w:compat>", 1},
+      {"<w:compat><w:doNotExpandShiftReturn w:val=\"0\"/></w:compat>", 0},
+      {"<w:compat><w:compatSetting w:name=\"compatibilityMode\" w:val=\"15\"/></w:compat>", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    open("<w:p><w:r><w:t>a</w:t></w:r></w:p>", "", false, c.settings);
+    EXPECT_EQ(KwpLayoutDocState::of(doc())->lineBreakUnspread, c.unspread);
+  }
 }

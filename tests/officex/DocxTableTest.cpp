@@ -740,3 +740,62 @@ TEST_F(DocxTableTest, CellTextTakesItsVerticalAlignment) {
     }
   }
 }
+
+// The table's look (w:tblLook, a hexadecimal value or named switches) says
+// which of its style's formats it shows: the first row, the first column
+// and the row bands. The first column's format never reached the first
+// cell of a row, so tables of "Grid Table" styles lost their dark, bold
+// first column.
+TEST_F(DocxTableTest, TheTablesLookChoosesItsStylesFormats) {
+  const std::string styles =
+      "<w:style w:type=\"table\" w:styleId=\"G\">"
+      "<w:tblStylePr w:type=\"firstRow\"><w:rPr><w:i/></w:rPr><w:tcPr><w:shd w:val=\"clear\" "
+      "w:fill=\"0000FF\"/></w:tcPr></w:tblStylePr>"
+      "<w:tblStylePr w:type=\"firstCol\"><w:rPr><w:b/></w:rPr><w:tcPr><w:shd w:val=\"clear\" "
+      "w:fill=\"FF0000\"/></w:tcPr></w:tblStylePr>"
+      "<w:tblStylePr w:type=\"band1Horz\"><w:tcPr><w:shd w:val=\"clear\" "
+      "w:fill=\"00FF00\"/></w:tcPr></w:tblStylePr></w:style>";
+  struct Case {
+    const char* name;
+    const char* look;  // the table's w:tblLook
+    // Per cell of the 3 x 2 table, row by row: R red (first column), B blue
+    // (first row), G green (row band), - none; then per cell b bold, i
+    // italic, - neither.
+    const char* fills;
+    const char* looks;
+  } cases[] = {
+      {"no look: first row, first column, row bands", "", "RB RG R-", "bi b- b-"},
+      {"a hexadecimal value", "<w:tblLook w:val=\"04A0\"/>", "RB RG R-", "bi b- b-"},
+      {"nothing shown but the bands", "<w:tblLook w:val=\"0000\"/>", "GG -- GG", "-- -- --"},
+      {"no first column", "<w:tblLook w:val=\"0020\"/>", "BB GG --", "ii -- --"},
+      {"named switches win over the value",
+       "<w:tblLook w:val=\"04A0\" w:firstRow=\"0\" w:noHBand=\"1\"/>", "R- R- R-", "b- b- b-"},
+      {"named switches alone", "<w:tblLook w:firstRow=\"1\" w:firstColumn=\"0\"/>", "BB GG --",
+       "ii -- --"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(tbl(std::string("<w:tblStyle w:val=\"G\"/>") + c.look, grid({2000, 2000}),
+             tr(tc("a") + tc("b")) + tr(tc("c") + tc("d")) + tr(tc("e") + tc("f"))) +
+             para("after"),
+         styles);
+    KwpTable* t = only();
+    ASSERT_NE(t, nullptr);
+    std::string fills, looks;
+    for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+      if (!fills.empty()) fills += " ", looks += " ";
+      for (KwpCell* cell = r->m_pFirstCell; cell != nullptr; cell = cell->m_pNext) {
+        const KrShapeFormat* format = cell->m_pFrame->shapeFormat();
+        const uint32_t fill = format != nullptr ? format->m_fill.m_crColor & 0xFFFFFF : 0xFFFFFFFF;
+        fills += fill == 0x0000FF ? 'R' : fill == 0xFF0000 ? 'B' : fill == 0x00FF00 ? 'G' : '-';
+        const KwpCharProps& text = KwpChar::recordIn(
+            &doc()->m_charProps, KwpFrame::firstLine(cell->m_pFrame)->getAt(0)->propIndex);
+        looks += (text.style & kKwpStyleBold) != 0     ? 'b'
+                 : (text.style & kKwpStyleItalic) != 0 ? 'i'
+                                                       : '-';
+      }
+    }
+    EXPECT_EQ(fills, c.fills);
+    EXPECT_EQ(looks, c.looks);
+  }
+}

@@ -77,13 +77,28 @@ TEST_F(RtfStructureTest, PageSetUpGivesTheFirstSection) {
   EXPECT_EQ(s->pageHeight, 11906);
   EXPECT_EQ(s->marginLeft, 500);
   EXPECT_EQ(s->marginTop, 600);
+  // Without a paper size the page is Letter, the format's default (it was
+  // A4, so files written without one broke their lines and pages early),
+  // and so is a later section's that gives none.
+  ASSERT_EQ(openBytes("{\\rtf1 text\\par\\sect\\sectd\\margl500 more\\par}"), 1);
+  s = firstSection();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->pageWidth, 12240);
+  EXPECT_EQ(s->pageHeight, 15840);
+  EXPECT_EQ(doc()->getPageAt(1)->getWidth(), 12240);
+  EXPECT_EQ(doc()->getPageAt(1)->getHeight(), 15840);
+  ASSERT_NE(doc()->getPageAt(2), nullptr);
+  EXPECT_EQ(doc()->getPageAt(2)->getWidth(), 12240);
+  EXPECT_EQ(doc()->getPageAt(2)->getHeight(), 15840);
   // Without margins the body is inset by the reader's defaults.
   ASSERT_EQ(openBytes("{\\rtf1\\paperw12240\\paperh15840 text\\par}"), 1);
   s = firstSection();
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->paperCode, 11);
-  EXPECT_EQ(s->marginLeft, 1134);
-  EXPECT_EQ(s->marginTop, 1417);
+  EXPECT_EQ(s->marginLeft, 1440);
+  EXPECT_EQ(s->marginTop, 1440);
+  EXPECT_EQ(s->marginRight, 1440);
+  EXPECT_EQ(s->marginBottom, 1440);
   // Margins that leave no text are bounded.
   ASSERT_EQ(openBytes("{\\rtf1\\paperw2000\\paperh2000\\margl5000\\margr5000 text\\par}"), 1);
   s = firstSection();

@@ -691,6 +691,34 @@ TEST(DocStylesheetTest, ADamagedEntryEndsTheSheet) {
   EXPECT_EQ(doc2.style(0)->chp->fBold, 1);
 }
 
+// The stylesheet header gives the size of every entry's base; an entry is
+// not judged from its own bytes where its name fits that size. "TOC Heading"
+// read with a 10-byte base looked like an 18-byte one (its fourth unit, a
+// space, as a name length whose end fell on a zero word of its paragraph
+// list), so the entry failed and the sheet ended there: a document's
+// headings and contents lost their styles.
+TEST(DocStylesheetTest, EntriesTakeTheBaseSizeTheHeaderGives) {
+  std::vector<uint8_t> papx = {0, 0, 0x03, 0x24, 0x01, 0x03, 0x24, 0x01};
+  for (int32_t i = 0; i < 11; ++i) papx.insert(papx.end(), {0x0F, 0x84, 0, 0});
+  const std::vector<uint8_t> heading = Std(0xFFF, u"TOC Heading", {papx, {0x35, 0x08, 0x01}});
+  // The word where an 18-byte base would end the name is 0.
+  ASSERT_GT(heading.size(), 86u);
+  ASSERT_EQ(heading[84] | heading[85], 0);
+  DocFixture f({{"Hello\r", true}});
+  AddStylesheet(&f, {Std(0xFFF, u"Normal", {{0x35, 0x08, 0x01}}), heading,
+                     Std(0, u"After", {{0x36, 0x08, 0x01}})});
+  DocImporter doc;
+  ASSERT_TRUE(doc.parse(f.word, f.table));
+  ASSERT_EQ(doc.styleCount(), 3u);
+  const DocStyle* s = doc.style(1);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->name, u"TOC Heading");
+  ASSERT_TRUE(s->pap != nullptr && s->chp != nullptr);
+  EXPECT_EQ(s->pap->jc, 1);
+  EXPECT_EQ(s->chp->fBold, 1);
+  EXPECT_NE(doc.findStyleByName(u"After"), nullptr);
+}
+
 TEST(DocParagraphsTest, PageFieldsOfStoriesBecomePageCells) {
   // "Page " PAGE " of " NUMPAGES, then a field that is not a page field.
   const std::u16string text =

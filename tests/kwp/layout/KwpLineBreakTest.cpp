@@ -291,14 +291,17 @@ TEST_F(KwpLineBreakTest, JustifySpreadsTheRemainderFromTheLeft) {
 
 TEST_F(KwpLineBreakTest, JustifiedLinesEndedByALineBreak) {
   // "a b" then a manual line break: Word documents spread the line, other
-  // documents leave it as the paragraph's last line is left.
+  // documents leave it as the paragraph's last line is left, and so do Word
+  // documents whose compatibility settings say so.
   struct Case {
     bool word;
     int32_t bAt;  // x of "b" from the line start
+    bool unspread = false;
   };
-  const Case cases[] = {{true, 900}, {false, 200}};
+  const Case cases[] = {{true, 900}, {false, 200}, {true, 200, true}};
   for (const Case& c : cases) {
     KwpLayoutDocState::setWordLayout(doc(), c.word);
+    KwpLayoutDocState::of(doc())->lineBreakUnspread = c.unspread ? 1 : 0;
     breaks(u"a b\x0b" u"c d", 1000, para(0x43));
     KwpLine* l = lineAt(0);
     ASSERT_NE(l, nullptr);
@@ -309,6 +312,7 @@ TEST_F(KwpLineBreakTest, JustifiedLinesEndedByALineBreak) {
     EXPECT_EQ(x(last, 2) - x(last, 0), 200) << "word " << c.word << "\n" << dumpText(dump(m_last));
   }
   KwpLayoutDocState::setWordLayout(doc(), false);
+  KwpLayoutDocState::of(doc())->lineBreakUnspread = 0;
 }
 
 TEST_F(KwpLineBreakTest, DistributeCentresASingleCharacter) {
