@@ -102,6 +102,9 @@ KmvActionResult KmvQueryShape(KmvScriptContext& run);
 // Whether the open document is a workbook (the engine counts its sheets).
 bool KmvOnWorkbook(KmvScriptContext& run);
 KmvActionResult KmvShapeFormat(KmvScriptContext& run, bool line, const std::string& value);
+// A workbook's picture cropping mode through its shape-property record: 0
+// on, 1 off keeping the cut, 2 off dropping it.
+KmvActionResult KmvWorkbookCropMode(KmvScriptContext& run, int32_t mode);
 
 // The object actions of word-processor documents and slides
 // (KmvScriptObjects.cpp): deselect, handle, move-object, order; and the

@@ -261,15 +261,17 @@ const std::vector<KmvScriptAction>& KmvObjectScriptActions() {
        }},
 
       {"crop-mode",
-       {{A::kChoice, "on|commit|cancel", false, 0, 0, "on|commit|cancel"}},
+       {{A::kChoice, "on|commit|cancel|apply", false, 0, 0, "on|commit|cancel|apply"}},
        [](KmvScriptContext& run, const KmvArgs& a) {
-         // In crop mode the picture's handles (the handle action) move the
-         // crop's edges; commit cuts the picture, cancel leaves it.
+         // In crop mode the picture's handles (the handle action; a drag on
+         // a workbook) move the crop's edges; commit (or apply) cuts the
+         // picture, cancel leaves it.
+         const int32_t i = a[0].number == 3 ? 1 : static_cast<int32_t>(a[0].number);
+         if (KmvOnWorkbook(run)) return KmvWorkbookCropMode(run, i);
          static const int32_t modes[] = {1, 2, 0};
          static const char* const names[] = {"on", "commit", "cancel"};
          auto fn = entry<int32_t (*)(int32_t)>(run, "KrSetPictureCropMode_Editor");
          if (fn == nullptr) return KmvActionResult::notDone("the library has no KrSetPictureCropMode_Editor");
-         const int32_t i = static_cast<int32_t>(a[0].number);
          if (fn(modes[i]) != 1) return KmvActionResult::notDone("the crop mode did not change");
          std::fprintf(run.out(), "crop-mode %s: done\n", names[i]);
          return KmvActionResult::done();

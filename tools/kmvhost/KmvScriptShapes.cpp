@@ -240,6 +240,16 @@ KmvActionResult DeleteObject(KmvScriptContext& run) {
 
 }  // namespace
 
+// ISetCroppingMode's record: the cropping group alone, the mode on or off
+// with the cut kept or dropped.
+KmvActionResult KmvWorkbookCropMode(KmvScriptContext& run, int32_t mode) {
+  KrShapePropertyRecord r = NewRecord(kKrShapeCropping);
+  r.cropping.nCropSelector = 1;
+  r.cropping.bCroppingMode = mode == 0 ? 1 : 0;
+  r.cropping.bCroppingApply = mode == 1 ? 1 : 0;
+  return Send(run, r);
+}
+
 KmvActionResult KmvShapeFormat(KmvScriptContext& run, bool line, const std::string& value) {
   if (!line) return ShapeProperty(run, 0, value);
   // `format line RRGGBB WIDTH`: the colour and the width together.
@@ -303,17 +313,6 @@ const std::vector<KmvScriptAction>& KmvShapeScriptActions() {
        {{A::kChoice, "front|back|forward|backward", false, 0, 0, "front|back|forward|backward"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return ObjectOrder(run, a[0].number); }},
       {"delete-object", {}, [](KmvScriptContext& run, const KmvArgs&) { return DeleteObject(run); }},
-      // ISetCroppingMode's record: the cropping group alone, the mode on
-      // (on) or off with the cut kept (apply) or dropped (cancel).
-      {"crop-mode",
-       {{A::kChoice, "on|apply|cancel", false, 0, 0, "on|apply|cancel"}},
-       [](KmvScriptContext& run, const KmvArgs& a) {
-         KrShapePropertyRecord r = NewRecord(kKrShapeCropping);
-         r.cropping.nCropSelector = 1;
-         r.cropping.bCroppingMode = a[0].number == 0 ? 1 : 0;
-         r.cropping.bCroppingApply = a[0].number == 1 ? 1 : 0;
-         return Send(run, r);
-       }},
   };
   return table;
 }
