@@ -134,8 +134,11 @@ int32_t paraIndex(KwpDoc* doc, const SlideParagraph& p) {
     pp.lineRule = 2;
     pp.lineValue = p.lineSpacingPoints / 5;
   } else {
+    // A slide's proportional spacing counts in lines of 100 / 81 of the
+    // font size, less a small lead the layout's own line height holds.
     pp.lineRule = 1;
-    pp.lineValue = p.lineSpacing > 0 ? p.lineSpacing / 1000.0 : 100.0;
+    const double percent = p.lineSpacing > 0 ? p.lineSpacing / 1000.0 : 100.0;
+    pp.lineValue = percent * 100.0 / 81.0 - 5.0;
   }
   pp.spaceBefore = p.spaceBefore;
   pp.spaceAfter = p.spaceAfter;

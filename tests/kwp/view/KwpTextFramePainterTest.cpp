@@ -133,6 +133,45 @@ TEST_F(KwpTextFramePainterTest, FrameDrawingReachesThePainterThroughTheDefaultNe
   EXPECT_EQ(r.allText(), u"xyz");
 }
 
+// A slide line takes all its spacing above its text, and a tighter one
+// loses it there: the text moves by the whole spacing. Drawn with four
+// fifths of it above, the first line of a loose paragraph stood low.
+TEST_F(KwpTextFramePainterTest, SlideLinesTakeTheirSpacingAboveTheText) {
+  doc()->m_flags[2] |= 0x08;  // a presentation
+  const uint16_t size = charProps(300);  // 15 pt, 30 px
+  struct Case {
+    double percent;
+    int32_t extra;  // twips of spacing on a 300-twip line
+  } cases[] = {{100, 0}, {120, 60}, {150, 150}, {80, -60}};
+  int32_t plainTop = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.percent);
+    clearFrame(body());
+    KwpParaProps pp;
+    pp.lineRule = 1;
+    pp.lineValue = c.percent;
+    const uint16_t para = paraProps(pp);
+    paragraph(body(), u"a", size, para);
+    paragraph(body(), u"b", size, para);
+    layoutAll(body());
+    Recorder r;
+    ASSERT_EQ(paint(&r), 1);
+    ASSERT_EQ(r.texts.size(), 2u);
+    KwpLine* first = body()->linkedText()->first();
+    KwpLine* second = body()->linkedText()->nextInList(first);
+    EXPECT_EQ(second->m_nTop - first->m_nTop, 300 + c.extra);
+    // Each line's text moves by its whole spacing: the two baselines keep
+    // the lines' pitch.
+    EXPECT_EQ(r.texts[1].y - r.texts[0].y, (300 + c.extra) / 10);
+    const int32_t top = r.texts[0].y - first->m_nTop / 10;
+    if (c.extra == 0) {
+      plainTop = top;
+      continue;
+    }
+    EXPECT_EQ(top - plainTop, c.extra / 10);
+  }
+}
+
 TEST_F(KwpTextFramePainterTest, EnDashLabelDrawsAsHyphen) {
   uint16_t label = charProps(200, 0, 8);
   paragraph(body(), u"\u2013", label);
