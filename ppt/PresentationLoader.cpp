@@ -623,8 +623,8 @@ void anchorText(KwpFrame* f, const QbShape& s) {
 // A text box anchored at the middle or the bottom, once its lines are in
 // the frame: the lines are laid out and the room their text leaves goes
 // above them (the estimate before layout counts half an em a character,
-// which wraps too early or too late). Lines that do not all fit, or a
-// layout that cannot run, leave the estimate's inset.
+// which wraps too early or too late). Lines the layout leaves unplaced, or
+// a layout that cannot run, leave the estimate's inset.
 void anchorLaidOutText(KwpDoc* doc, KwpFrame* f, const QbShape& s) {
   if (s.anchor == 0 || s.paragraphs.empty() || s.vertical || s.growsWithText) return;
   KwpLinkedText* list = f->linkedText();
@@ -647,8 +647,10 @@ void anchorLaidOutText(KwpDoc* doc, KwpFrame* f, const QbShape& s) {
     KwpLayout::relayoutLinkedFrames(doc, f, false);
     return;
   }
+  // Text taller than its box (all of it placed) spills past both edges
+  // when centred, past the top when anchored at the bottom.
   const int64_t room = inner - used;
-  if (room <= 0) return;
+  if (room == 0) return;
   const int32_t shift = static_cast<int32_t>(s.anchor == 1 ? room / 2 : room);
   f->m_textInsets[1] = s.insets[1] + shift;
   for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) l->m_nTop += shift;
