@@ -38,6 +38,8 @@
 #include "kwp/layout/OleObject.h"
 #include "kwp/layout/OleObjectRecord.h"
 #include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/layout/KwpLineGeometry.h"
+#include "kwp/layout/KwpLineState.h"
 #include "officex/docx/DocxLoader.h"
 #include "officex/docx/DocxPackage.h"
 #include "ppt/binary/PptImporter.h"
@@ -134,8 +136,11 @@ int32_t paraIndex(KwpDoc* doc, const SlideParagraph& p) {
     pp.lineRule = 2;
     pp.lineValue = p.lineSpacingPoints / 5;
   } else {
+    // A slide's proportional spacing counts in lines of 100 / 81 of the
+    // font size, less a small lead the layout's own line height holds.
     pp.lineRule = 1;
-    pp.lineValue = p.lineSpacing > 0 ? p.lineSpacing / 1000.0 : 100.0;
+    const double percent = p.lineSpacing > 0 ? p.lineSpacing / 1000.0 : 100.0;
+    pp.lineValue = percent * 100.0 / 81.0 - 5.0;
   }
   pp.spaceBefore = p.spaceBefore;
   pp.spaceAfter = p.spaceAfter;
@@ -615,6 +620,42 @@ void anchorText(KwpFrame* f, const QbShape& s) {
   f->m_textInsets[1] = static_cast<int32_t>(s.insets[1] + (s.anchor == 1 ? room / 2 : room));
 }
 
+// A text box anchored at the middle or the bottom, once its lines are in
+// the frame: the lines are laid out and the room their text leaves goes
+// above them (the estimate before layout counts half an em a character,
+// which wraps too early or too late). Lines the layout leaves unplaced, or
+// a layout that cannot run, leave the estimate's inset.
+void anchorLaidOutText(KwpDoc* doc, KwpFrame* f, const QbShape& s) {
+  if (s.anchor == 0 || s.paragraphs.empty() || s.vertical || s.growsWithText) return;
+  KwpLinkedText* list = f->linkedText();
+  if (list == nullptr || list->first() == nullptr) return;
+  const int32_t estimated = f->m_textInsets[1];
+  f->m_textInsets[1] = s.insets[1];
+  KwpLayout::relayoutLinkedFrames(doc, f, false);
+  KwpLine* last = nullptr;
+  for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
+    if (KwpLineState::unplaced(l) || !KwpLineState::laidOut(l)) {
+      last = nullptr;
+      break;
+    }
+    last = l;
+  }
+  const int64_t inner = static_cast<int64_t>(f->m_rect.bottom) - f->m_rect.top - s.insets[1] - s.insets[3];
+  const int64_t used = last != nullptr ? static_cast<int64_t>(KwpLayout::getLineBottom(f, last)) - s.insets[1] : 0;
+  if (last == nullptr || used <= 0) {
+    f->m_textInsets[1] = estimated;
+    KwpLayout::relayoutLinkedFrames(doc, f, false);
+    return;
+  }
+  // Text taller than its box (all of it placed) spills past both edges
+  // when centred, past the top when anchored at the bottom.
+  const int64_t room = inner - used;
+  if (room == 0) return;
+  const int32_t shift = static_cast<int32_t>(s.anchor == 1 ? room / 2 : room);
+  f->m_textInsets[1] = s.insets[1] + shift;
+  for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) l->m_nTop += shift;
+}
+
 // Table flag: the cells' fills are drawn before their text and lines.
 constexpr int32_t kTableCellFills = 0x20;
 
@@ -887,6 +928,7 @@ void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
   if (placeholderKind != 0) markPlaceholder(doc, f, s, placeholderKind);
   ring->insertByOrder(f, kKwpOrderAppend);
   f->ensureStamp();
+  if (object == nullptr) anchorLaidOutText(doc, f, s);
   if (s.highlight) f->setHighlight(true);
   if (s.clickLink != nullptr) {
     // The shape's click action: a hyperlink field owned by the frame.

@@ -14,6 +14,16 @@ namespace {
 
 OoxmlImageProbe g_imageProbe = nullptr;
 
+bool sameIgnoringCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    char x = *a, y = *b;
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+    if (x == 0) return true;
+  }
+}
+
 }  // namespace
 
 void OoxmlPackage::setImageProbe(OoxmlImageProbe probe) { g_imageProbe = probe; }
@@ -128,12 +138,19 @@ bool OoxmlPackage::openFromMemory(const uint8_t* buffer, uint32_t size) {
   return readStructure();
 }
 
+// Part names match without regard to ASCII case ("Sheet1.xml" is the part
+// whose relationships sit in "_rels/sheet1.xml.rels"); an entry of the exact
+// name is preferred when the archive holds names differing only in case.
 int32_t OoxmlPackage::findEntry(const char* name) const {
   if (name == nullptr) return -1;
+  int32_t folded = -1;
   for (int32_t i = 0; i < m_entryCount; ++i) {
-    if (std::strcmp(m_entryInfos[static_cast<size_t>(i)].name, name) == 0) return i;
+    const char* entry = m_entryInfos[static_cast<size_t>(i)].name;
+    if (entry == nullptr) continue;
+    if (std::strcmp(entry, name) == 0) return i;
+    if (folded < 0 && sameIgnoringCase(entry, name)) folded = i;
   }
-  return -1;
+  return folded;
 }
 
 bool OoxmlPackage::readPart(const char* name, const XmlHandlerBinding& binding, bool keep) {

@@ -1,5 +1,6 @@
 #include "graphics/shape/KrFillFormat.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "graphics/KrBrush.h"
@@ -149,6 +150,23 @@ void KrFillFormat::setColor(uint32_t color) {
 }
 
 void KrFillFormat::setBackColor(uint32_t color) { m_crBackColor = KrResolveColorRef(color); }
+
+void KrFillFormat::pathGradientFocus(const int32_t* fillToRect, int32_t* x, int32_t* y) {
+  auto side = [fillToRect](int i) {
+    if (fillToRect == nullptr) return int64_t{50000};
+    return std::max<int64_t>(-100000, std::min<int64_t>(fillToRect[i], 200000));
+  };
+  auto percent = [](int64_t v) { return static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(v, 100))); };
+  *x = percent((side(0) + 100000 - side(2)) / 2000);
+  *y = percent((side(1) + 100000 - side(3)) / 2000);
+}
+
+void KrFillFormat::setPathGradient(const char* path, const int32_t* fillToRect) {
+  const bool circle = path != nullptr && std::strcmp(path, "circle") == 0;
+  m_nGradientStyle = circle ? 55 : 25;
+  m_nAngle = 0;
+  pathGradientFocus(fillToRect, &m_ptGradientX, &m_ptGradientY);
+}
 
 void KrFillFormat::setPattern(int32_t pattern) {
   m_nPattern = pattern;

@@ -49,6 +49,13 @@ class KrFillFormat : public KrShapeHeapObject {
   void setColor(uint32_t color);
   void setBackColor(uint32_t color);
   void setPattern(int32_t pattern);
+  // A DrawingML path gradient ("circle", else a rectangle or the shape's
+  // own outline) growing from the middle of its fill-to rectangle, whose
+  // sides stand inwards from the box's (l, t, r, b in 1/100,000; null for
+  // the box's middle); the first stop at the focus.
+  void setPathGradient(const char* path, const int32_t* fillToRect);
+  // That focus in percent of the box across and down.
+  static void pathGradientFocus(const int32_t* fillToRect, int32_t* x, int32_t* y);
   // Appends a stop and answers it (null when the array cannot grow).
   KrGradientStop* addGradientStop(uint8_t position, uint32_t color, uint8_t transparency,
                                   int8_t brightness);

@@ -327,6 +327,28 @@ void drawTabLeaderVertical(LinePass& pass, const KwpChar* cell, const KwpCharPro
 
 }  // namespace
 
+namespace KwpPaintDetail {
+
+// How far above its line's bottom a slide line's text stands: a slide line
+// takes all its spacing above the text (a line set tighter than its size
+// loses it there too), and the faces' descent, a third of the largest size
+// on the line, stays below the baseline.
+int32_t slideDescent(KwpDoc* doc, const KwpLine* line) {
+  int32_t largest = 0;
+  const int32_t n = line->getCount();
+  for (int32_t i = 0; i < n; ++i) {
+    const KwpChar* cell = line->getAt(i);
+    if (cell == nullptr) continue;
+    const KwpCharProps& p = KwpChar::recordIn(&doc->m_charProps, cell->propIndex);
+    if (!isTextCell(p) || cell->code == 10) continue;
+    if (p.size > largest) largest = p.size;
+  }
+  if (largest > line->m_nExtentA) largest = line->m_nExtentA;
+  return static_cast<int32_t>(std::lround(largest / 3.0));
+}
+
+}  // namespace KwpPaintDetail
+
 namespace KwpLayout {
 
 int32_t toDevicePixels(const KrViewport* viewport, int32_t twips, bool horizontal) {
@@ -563,7 +585,11 @@ int32_t paintHorizontalLines(KwpView* view, KrPainter* painter, const KrViewport
     int32_t baseline = fr.top + line->m_nTop;
     if (!hwp) {
       int32_t spacing = getLineSpacing(doc, line, true, false);
-      baseline += slide ? static_cast<int32_t>(spacing * 0.8) : spacing / 2 - emBoxLift(doc, line);
+      if (slide) {
+        baseline += spacing - slideDescent(doc, line);
+      } else {
+        baseline += spacing / 2 - emBoxLift(doc, line);
+      }
     }
     KrRect at(fr.left, baseline, fr.left, baseline);
     if (viewport != nullptr) viewport->rectToDevice(&at, true);

@@ -198,9 +198,17 @@ void paintCharBackgrounds(KwpView*, KrPainter* painter, const KrViewport* viewpo
                           KwpLine* line, int32_t x, int32_t y, int32_t segmentCount) {
   KwpDoc* doc = KwpDoc::current();
   if (painter == nullptr || line == nullptr || doc == nullptr || skipLine(doc, line)) return;
-  int32_t pad = toDevicePixels(viewport, getLineSpacing(doc, line, true, false), false) / 2;
+  const int32_t spacing = getLineSpacing(doc, line, true, false);
+  int32_t pad = toDevicePixels(viewport, spacing, false) / 2;
   if (pad < 1) pad = 1;
-  const Band band{y - toDevicePixels(viewport, line->m_nExtentA, false) - pad, y + pad};
+  Band band{y - toDevicePixels(viewport, line->m_nExtentA, false) - pad, y + pad};
+  if (doc->isPresentation()) {
+    // A slide line's text stands above its descent with the spacing over
+    // it: the band covers the line, from its top to its bottom.
+    const int32_t below = KwpPaintDetail::slideDescent(doc, line);
+    band = Band{y - toDevicePixels(viewport, line->m_nExtentA + spacing - below, false),
+                y + toDevicePixels(viewport, below, false)};
+  }
   KwpFieldShading& fields = KwpTextFramePainterState::of(doc).fieldShading;
   const bool fieldsOn = fields.on != 0 && fields.suppressed == 0 && fieldShadingApplies(frame);
   // The model's depth at the painted place is not known here: a depth left

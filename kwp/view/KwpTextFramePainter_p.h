@@ -11,6 +11,8 @@
 #include "kwp/KwpLine.h"
 #include "kwp/view/KwpTextFramePainter.h"
 
+class KwpDoc;
+
 namespace KwpPaintDetail {
 
 constexpr uint8_t kKindText = 0;
@@ -55,5 +57,8 @@ inline int32_t directionOf(const KwpFrame* frame) {
   if (frame == nullptr || frame->m_nVertical == 0) return 0;
   return frame->m_nDirection2 != 0 ? frame->m_nDirection2 : 1;
 }
+
+// How far above its line's bottom a slide line's text stands, twips.
+int32_t slideDescent(KwpDoc* doc, const KwpLine* line);
 
 }  // namespace KwpPaintDetail

@@ -188,6 +188,24 @@ uint32_t DmlColor::applyTransform(uint32_t c, const std::string& name, int32_t a
   if (name == "tint") return ColorApplyTintShade(c, amount, 0);
   if (name == "shade") return ColorApplyTintShade(c, 0, amount);
   if (name == "hue") return applyHue(c, amount);
+  // Hue offsets and scales (60,000ths of a degree, the hue turning round),
+  // saturation and luminance set or offset (100,000ths), in HSL.
+  if (name == "hueOff" || name == "hueMod" || name == "sat" || name == "satOff" || name == "lum") {
+    if (name == "hueOff" && amount == 0) return c & 0xFFFFFF;
+    if (name == "satOff" && amount == 0) return c & 0xFFFFFF;
+    KrHsl hsl = KrRgbToHsl(c & 0xFFFFFF);
+    const double part = amount / 100000.0;
+    if (name == "hueOff") hsl.h += amount / 60000.0;
+    if (name == "hueMod") hsl.h *= part;
+    hsl.h = std::fmod(hsl.h, 360.0);
+    if (hsl.h < 0) hsl.h += 360.0;
+    if (name == "sat") hsl.s = part;
+    if (name == "satOff") hsl.s += part;
+    if (name == "lum") hsl.l = part;
+    hsl.s = std::min(1.0, std::max(0.0, hsl.s));
+    hsl.l = std::min(1.0, std::max(0.0, hsl.l));
+    return KrHslToRgb(hsl);
+  }
   if (name == "satMod") return ColorApplySatMod(c, amount);
   if (name == "inv") return (~c) & 0xFFFFFF;
   if (name == "gray") {

@@ -94,6 +94,16 @@ void readGradient(const DocxDrawingNode* grad, const DmlTheme* theme, DmlFill* o
   if (const DocxDrawingNode* lin = grad->child("a:lin")) {
     out->angle = static_cast<int32_t>((lin->attrInt("ang", 0) / 60000) % 360);
   }
+  if (const DocxDrawingNode* path = grad->child("a:path")) {
+    const char* kind = path->attr("path");
+    out->path = kind != nullptr && *kind != '\0' ? kind : "shape";
+    if (const DocxDrawingNode* to = path->child("a:fillToRect")) {
+      out->hasFillToRect = true;
+      const char* const kSides[4] = {"l", "t", "r", "b"};
+      for (int i = 0; i < 4; ++i)
+        out->fillToRect[i] = static_cast<int32_t>(std::max<int64_t>(-100000, std::min<int64_t>(to->attrInt(kSides[i], 0), 200000)));
+    }
+  }
 }
 
 // --- custom geometry ------------------------------------------------------
@@ -853,6 +863,7 @@ KrShape* DmlMakeShape(const DmlShapeProps& props) {
     }
     shape->m_fill.m_nGradientStyle = 60;
     shape->m_fill.m_nAngle = fill.angle;
+    if (!fill.path.empty()) shape->m_fill.setPathGradient(fill.path.c_str(), fill.hasFillToRect ? fill.fillToRect : nullptr);
     shape->m_fill.m_crColor = fill.stops.front().colour;
     shape->m_fill.m_crBackColor = fill.stops.back().colour;
   } else if (fill.kind == DmlFill::kSolid) {

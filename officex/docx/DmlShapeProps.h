@@ -36,6 +36,11 @@ struct DmlFill {
   };
   std::vector<Stop> stops;
   int32_t angle = 0;  // degrees of a linear gradient
+  // A path gradient: its path ("circle", "rect", "shape"; empty for a
+  // linear one) and its fill-to rectangle (l, t, r, b, 1/100,000).
+  std::string path;
+  bool hasFillToRect = false;
+  int32_t fillToRect[4] = {0, 0, 0, 0};
   std::string pictureId;  // a picture fill's relationship id
 };
 

@@ -8,6 +8,7 @@
 #include "common/KrString.h"
 #include "equation/OmmlMarkup.h"
 #include "kwp/KwpPenStroke.h"
+#include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "officex/docx/DmlColor.h"
 #include "officex/docx/DmlChartTheme.h"
@@ -223,6 +224,18 @@ struct PptxLoader::Context {
     return false;
   }
 
+  // A path gradient's fill-to rectangle (l, t, r, b) in `sides`, or null
+  // when the path gives none.
+  static const int32_t* fillToRect(const PptxXmlNode* path, int32_t sides[4]) {
+    const PptxXmlNode* to = path->child("fillToRect");
+    if (to == nullptr) return nullptr;
+    const char* const kSides[4] = {"l", "t", "r", "b"};
+    for (int i = 0; i < 4; ++i) {
+      sides[i] = static_cast<int32_t>(std::max<int64_t>(-100000, std::min<int64_t>(to->attrInt(kSides[i], 0), 200000)));
+    }
+    return sides;
+  }
+
   void gradient(const PptxXmlNode* grad, QbFill* out, uint32_t placeholderColour = kQbNoColour) const {
     const PptxXmlNode* list = grad != nullptr ? grad->child("gsLst") : nullptr;
     if (list == nullptr) return;
@@ -248,14 +261,9 @@ struct PptxLoader::Context {
       out->path = kind != nullptr && std::strcmp(kind, "circle") == 0 ? 1 : 2;
       // The focus is the middle of the fill-to rectangle, whose sides are
       // given inwards from the box's sides (thousandths of a percent).
-      const PptxXmlNode* to = path->child("fillToRect");
-      auto side = [to](const char* name) {
-        return to != nullptr ? static_cast<int32_t>(std::max<int64_t>(-100000, std::min<int64_t>(to->attrInt(name, 0), 200000))) : 0;
-      };
-      const int32_t l = to != nullptr ? side("l") : 50000, t = to != nullptr ? side("t") : 50000;
-      const int32_t r = to != nullptr ? side("r") : 50000, b = to != nullptr ? side("b") : 50000;
-      out->focusX = clampInt((l + 100000 - r) / 2000, 0, 100);
-      out->focusY = clampInt((t + 100000 - b) / 2000, 0, 100);
+      int32_t sides[4];
+      const int32_t* rect = fillToRect(path, sides);
+      KrFillFormat::pathGradientFocus(rect, &out->focusX, &out->focusY);
     }
   }
 

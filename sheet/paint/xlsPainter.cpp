@@ -255,6 +255,23 @@ xlsRange xlsPainter::pageArea(xlsSheet* sheet, int32_t maxRows, int32_t maxCols)
   return xlsRange(0, 0, lastRow, lastCol);
 }
 
+// The height a line of unwrapped text in the font asks of its row: the
+// face's ascent and twice its descent at 96 dpi, and a tenth more, twips.
+int32_t xlsPainter::autoRowTwipsOf(const xlsFont* font) {
+  KrFontContext measurer;
+  const int32_t fontPx = std::max(1, static_cast<int32_t>(rclist::twipsToPx(lineTwipsOf(font), 96)));
+  if (font != nullptr && font->faceName.length() > 0)
+    measurer.setFaceName(reinterpret_cast<const uint16_t*>(font->faceName.unicode()),
+                         static_cast<int32_t>(font->faceName.length()));
+  measurer.setFont(fontPx, font != nullptr && font->bold ? 1 : 0, 0, 0, font != nullptr && font->italic ? 1 : 0, -1,
+                   0, 0);
+  const int32_t ascent = measurer.ascent(), descent = measurer.descent();
+  // No face to measure: the size's own line.
+  if (ascent <= 0) return lineTwipsOf(font) * 136 / 100;
+  const int64_t px = static_cast<int64_t>(ascent) + 2 * static_cast<int64_t>(std::max(descent, 0));
+  return static_cast<int32_t>(std::min<int64_t>((px * 15 * 110 + 50) / 100, 28800));
+}
+
 void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange& area) {
   if (book == nullptr || sheet == nullptr) return;
   for (int32_t r = area.row1; r <= area.row2 && r < sheet->getCount(); ++r) {
@@ -273,7 +290,7 @@ void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange&
       if (font == nullptr) continue;
       const bool wraps = format->wrap != 0 || format->hAlign == kAlignJustify;
       if (!wraps) {
-        needed = std::max(needed, lineTwipsOf(font) * 136 / 100);
+        needed = std::max(needed, autoRowTwipsOf(font));
         continue;
       }
       // Wrapped text: its lines at the column's width (less the margins) at
@@ -304,7 +321,7 @@ void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange&
           &lines, all);
       // One line is as tall as unwrapped text.
       if (lines.size() <= 1) {
-        needed = std::max(needed, lineTwipsOf(font) * 136 / 100);
+        needed = std::max(needed, autoRowTwipsOf(font));
         continue;
       }
       const int32_t linePx = lineHeightOf(std::max(1, measurer.height()));

@@ -771,6 +771,7 @@ class xlsPainter {
   // or twice it for a raised or lowered font, whose glyphs are drawn at its
   // own (half the line's) size and counted at half their line advance.
   static int32_t lineTwipsOf(const xlsFont* f);
+  static int32_t autoRowTwipsOf(const xlsFont* font);
   // Where the glyphs of a line from `top`, measured with `font`, are drawn
   // and at which size: a raised or lowered `f` selects half the size into
   // `font` until leaveScript, and moves up or down by half its height.

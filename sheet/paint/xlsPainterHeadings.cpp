@@ -80,7 +80,10 @@ void xlsPainter::paintHeadings(KrPainter* painter, int32_t bandLeft, int32_t ban
       if (clip.right <= clip.left || clip.bottom <= clip.top) return;
     }
     painter->setClipRect(&clip);
-    font.drawString(painter, l + (r - l - w) / 2, t + (b - t - fontPx) / 2, &text,
+    // The figures and capitals are centred, not the glyph cell: their ink
+    // fills the lower part of the cell, down to a baseline a little below
+    // its size, so the cell stands a quarter of the size higher.
+    font.drawString(painter, l + (r - l - w) / 2, t + (b - t - fontPx - fontPx / 2) / 2, &text,
                     static_cast<int32_t>(text.length()), nullptr);
     painter->setClipRect(saved.isNull() ? nullptr : &saved);
   };

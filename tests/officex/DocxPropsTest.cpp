@@ -384,6 +384,12 @@ TEST(DmlColorTest, TransformsAndSpaces) {
       {0x0000FF, "hue", -120 * 60000, 0xFF0000}, {0x7F7F7F, "hue", 90 * 60000, 0x7F7F7F},
       {0x0000FF, "inv", 0, 0xFFFF00},           {0x0000FF, "alpha", 50000, 0x0000FF},
       {0x0000FF, "hueMod", 50000, 0x0000FF},
+      // Hue turned and scaled round the circle, saturation and luminance
+      // offset or set in HSL (a diagram's accent steps).
+      {0x0000FF, "hueOff", 120 * 60000, 0x00FF00}, {0x0000FF, "hueOff", -120 * 60000, 0xFF0000},
+      {0x00FF00, "hueMod", 50000, 0x00FFFF},       {0x0000FF, "satOff", -100000, 0x808080},
+      {0x0000FF, "satOff", 50000, 0x0000FF},       {0x0000FF, "lum", 25000, 0x000080},
+      {0x7F7F7F, "sat", 100000, 0x0000FE},         {0x123456, "hueOff", 0, 0x123456},
       // Tints and shades of drawing colours blend in linear light: the
       // subtitle grey of the stock templates (black tinted 75 %) and a
       // half-shaded red.

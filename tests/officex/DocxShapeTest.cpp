@@ -266,6 +266,42 @@ TEST_F(DocxShapeTest, FillsLinesAndGeometryFromTheShapeProperties) {
   }
 }
 
+// Path gradients grow from their focus, the middle of the fill-to
+// rectangle (drawn linear, the first stop ran along one side).
+TEST_F(DocxShapeTest, PathGradientsGrowFromTheirFocus) {
+  const std::string stops =
+      "<a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FFFFFF\"/></a:gs><a:gs pos=\"100000\"><a:srgbClr val=\"0000FF\"/>"
+      "</a:gs></a:gsLst>";
+  struct Case {
+    const char* name;
+    std::string path;
+    int32_t style, x, y;
+  } cases[] = {
+      {"linear", "<a:lin ang=\"5400000\"/>", 60, 0, 0},
+      {"circle from the middle", "<a:path path=\"circle\"><a:fillToRect l=\"50000\" t=\"50000\" r=\"50000\" b=\"50000\"/></a:path>",
+       55, 50, 50},
+      {"rectangle from the top left", "<a:path path=\"rect\"><a:fillToRect r=\"100000\" b=\"100000\"/></a:path>", 25, 0, 0},
+      {"shape from the bottom right", "<a:path path=\"shape\"><a:fillToRect l=\"100000\" t=\"100000\"/></a:path>", 25, 100,
+       100},
+      {"no rectangle: the middle", "<a:path path=\"circle\"/>", 55, 50, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    open("<w:p>" + anchored(shape("<a:prstGeom prst=\"rect\"/><a:gradFill>" + stops + c.path + "</a:gradFill>")) + "</w:p>");
+    KrShape* s = shapeOf(onlyFrame());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->m_fill.m_nType, kFillGradient);
+    EXPECT_EQ(s->m_fill.m_nGradientStyle, c.style);
+    if (c.style != 60) {
+      EXPECT_EQ(s->m_fill.m_ptGradientX, c.x);
+      EXPECT_EQ(s->m_fill.m_ptGradientY, c.y);
+      EXPECT_EQ(s->m_fill.m_nAngle, 0);
+    }
+  }
+}
+
 // Pattern fills keep their pattern and both colours; lines keep their
 // compound structure, cap, alpha and both ends with their sizes.
 TEST_F(DocxShapeTest, PatternFillsAndLineDetailsReachTheFormat) {

@@ -324,6 +324,37 @@ TEST_F(SheetObjects, AnchorsOfTheThreeKinds) {
   EXPECT_EQ(back->anchor.row2, back->anchor.row1);
 }
 
+// Path gradients of drawing shapes grow from their focus (they were drawn
+// as linear ones).
+TEST_F(SheetObjects, PathGradientsGrowFromTheirFocus) {
+  const std::string stops =
+      "<a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FFFFFF\"/></a:gs><a:gs pos=\"100000\"><a:srgbClr val=\"0000FF\"/>"
+      "</a:gs></a:gsLst>";
+  const struct {
+    const char* path;
+    int32_t style, x, y;
+  } cases[] = {
+      {"<a:lin ang=\"0\"/>", 60, 0, 0},
+      {"<a:path path=\"circle\"><a:fillToRect l=\"50000\" t=\"50000\" r=\"50000\" b=\"50000\"/></a:path>", 55, 50, 50},
+      {"<a:path path=\"rect\"><a:fillToRect l=\"100000\" b=\"100000\"/></a:path>", 25, 100, 0},
+      {"<a:path path=\"shape\"/>", 25, 50, 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string spPr = "<a:prstGeom prst=\"rect\"/><a:gradFill>" + stops + c.path + "</a:gradFill>";
+    xlsSheet* s = load(WithDrawing(TwoCell(Shape(3, "S", spPr))));
+    ASSERT_EQ(count(s), 1);
+    const KrShape* shape = s->peekObjects()->at(0)->shape();
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->m_fill.m_nType, kFillGradient);
+    EXPECT_EQ(shape->m_fill.m_nGradientStyle, c.style);
+    if (c.style != 60) {
+      EXPECT_EQ(shape->m_fill.m_ptGradientX, c.x);
+      EXPECT_EQ(shape->m_fill.m_ptGradientY, c.y);
+    }
+  }
+}
+
 TEST_F(SheetObjects, ShapeFormatsTextAndHyperlink) {
   const std::string spPr =
       "<a:xfrm rot=\"5400000\" flipH=\"1\"><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/></a:xfrm>"

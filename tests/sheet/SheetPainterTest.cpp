@@ -18,6 +18,7 @@
 #include "XlsxDrawingFixture.h"
 #include "XlsxFixture.h"
 #include "font/FontTestFixture.h"
+#include "font/KrFontContext.h"
 #include "font/KrThaiText.h"
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsPainter.h"
@@ -758,12 +759,20 @@ TEST_F(SheetPainterTest, AutomaticRowsGrowToTheirFonts) {
   load(f);
   const int32_t normal = sheet()->getRowHeight(2);
   xlsPainter::growRowsToFonts(book_->book.get(), sheet(), xlsRange(0, 0, 3, 0));
-  EXPECT_EQ(sheet()->getRowHeight(0), 400 * 136 / 100);
+  // A line of a 20-point face asks for its ascent and twice its descent at
+  // 96 dpi, and a tenth more (not 1.36 times the size, a pixel or two over
+  // what the face needs).
+  KrFontContext face;
+  face.setFont(27, 0, 0, 0, 0, -1, 0, 0);  // 20 points at 96 dpi
+  const int32_t line = (face.ascent() + 2 * face.descent()) * 15 * 110;
+  ASSERT_GT(face.ascent(), 0);
+  EXPECT_EQ(sheet()->getRowHeight(0), (line + 50) / 100);
+  EXPECT_LT(sheet()->getRowHeight(0), 400 * 136 / 100);
   EXPECT_EQ(sheet()->getRowHeight(1), 240);
   EXPECT_EQ(sheet()->getRowHeight(2), normal);
   // A wrapped word wider than its column takes two lines at 20 points.
-  EXPECT_GT(sheet()->getRowHeight(3), 400 * 136 / 100);
-  EXPECT_LT(sheet()->getRowHeight(3), 3 * 400 * 136 / 100);
+  EXPECT_GT(sheet()->getRowHeight(3), sheet()->getRowHeight(0));
+  EXPECT_LT(sheet()->getRowHeight(3), 3 * sheet()->getRowHeight(0));
 }
 
 TEST_F(SheetPainterTest, WrappedRowsGrowToTheirLines) {
@@ -1332,6 +1341,25 @@ TEST_F(SheetPainterTest, HeadingBandsShowLettersAndNumbers) {
   };
   EXPECT_GT(inkBetween(a1.left + 2, 1, a1.right - 2, bandH - 2, 0xE2E2E2), 5);
   EXPECT_GT(inkBetween(1, a3.top + 1, bandW - 2, a3.bottom - 2, 0xDCDCDC), 5);
+  // The labels stand in the middle of their boxes, as a cell's line does:
+  // centred as bare glyph cells, they sat low.
+  auto inkRows = [&](int32_t l, int32_t t, int32_t r, int32_t b, uint32_t band, int32_t* first, int32_t* last) {
+    *first = -1;
+    *last = -1;
+    for (int32_t y = t; y < b; ++y)
+      for (int32_t x = l; x < r; ++x)
+        if (!Near(pixel(x, y), band) && !Near(pixel(x, y), 0xC6C6C6)) {
+          if (*first < 0) *first = y;
+          *last = y;
+        }
+  };
+  int32_t first = 0, last = 0;
+  inkRows(a1.left + 2, 1, a1.right - 2, bandH - 1, 0xE2E2E2, &first, &last);
+  ASSERT_GE(first, 0);
+  EXPECT_LE(std::abs((first - 0) - (bandH - 1 - last)), 2) << first << " " << last << " of " << bandH;
+  inkRows(1, a3.top + 1, bandW - 2, a3.bottom - 1, 0xDCDCDC, &first, &last);
+  ASSERT_GE(first, 0);
+  EXPECT_LE(std::abs((first - a3.top) - (a3.bottom - 1 - last)), 2) << first << " " << last;
   // Hidden column B: column C's heading starts with a doubled separator.
   EXPECT_TRUE(Near(pixel(c1.left, bandH / 2), 0xC6C6C6));
   EXPECT_TRUE(Near(pixel(c1.left + 1, bandH / 2), 0xC6C6C6));

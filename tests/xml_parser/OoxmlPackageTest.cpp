@@ -156,16 +156,53 @@ TEST_F(OoxmlPackageTest, OpensAndWalksPartsAndRelationships) {
   EXPECT_FALSE(package.probeImagePart("word/media/image1.png", &info));
 }
 
-TEST_F(OoxmlPackageTest, EntryNamesMatchExactly) {
+// Entry names match without regard to ASCII case, an entry of the exact
+// name first: a sheet part "Sheet1.xml" finds its relationships in
+// "_rels/sheet1.xml.rels" (its charts and pictures were lost), and names
+// that differ only in case still reach their own entries.
+TEST_F(OoxmlPackageTest, EntryNamesMatchWithoutRegardToCase) {
+  zipfx::ZipFixture f = Docx();
+  f.entries.push_back({"word/Styles.xml", "<upper/>"});
+  f.entries.push_back({"word/styles.xml", "<lower/>"});
   OoxmlPackage package;
-  ASSERT_TRUE(openBytes(package, Docx().build()));
+  ASSERT_TRUE(openBytes(package, f.build()));
   EXPECT_TRUE(package.hasEntry("word/document.xml"));
   EXPECT_FALSE(package.hasEntry("/word/document.xml"));
-  EXPECT_FALSE(package.hasEntry("Word/document.xml"));
+  EXPECT_EQ(package.findEntry("Word/Document.XML"), package.findEntry("word/document.xml"));
+  EXPECT_FALSE(package.hasEntry("word/none.xml"));
+  const struct {
+    const char* name;
+    const char* bytes;
+  } cases[] = {{"word/Styles.xml", "<upper/>"}, {"word/styles.xml", "<lower/>"}, {"WORD/STYLES.XML", "<upper/>"}};
+  for (const auto& c : cases) {
+    uint32_t size = 0;
+    uint8_t* bytes = package.loadPart(c.name, &size);
+    ASSERT_NE(bytes, nullptr) << c.name;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), size), c.bytes) << c.name;
+    KrFree(bytes);
+  }
   std::unique_ptr<OoxmlPartName> wrongCase(OoxmlUri::normalize(KrString("Word/Document.xml")));
-  EXPECT_EQ(package.getOrCreatePart(wrongCase.get()), nullptr);  // first lookup: no entry
+  OoxmlPart* part = package.getOrCreatePart(wrongCase.get());
+  ASSERT_NE(part, nullptr);
+  wrongCase.release();  // the part owns it now
   std::unique_ptr<OoxmlPartName> missing(OoxmlUri::normalize(KrString("word/none.xml")));
   EXPECT_EQ(package.getOrCreatePart(missing.get()), nullptr);
+
+  // A main part named in capitals keeps the relationships written in
+  // small letters.
+  zipfx::ZipFixture capitals;
+  capitals.entries.push_back({"[Content_Types].xml", f.entries[0].data});
+  capitals.entries.push_back(
+      {"_rels/.rels", std::string("<Relationships><Relationship Id=\"rId1\" Type=\"") + kOfficeDocument +
+                          "\" Target=\"word/Document.xml\"/></Relationships>"});
+  capitals.entries.push_back({"word/Document.xml", "<w:document/>"});
+  capitals.entries.push_back({"word/_rels/document.xml.rels", f.entries[2].data});
+  capitals.entries.push_back({"word/media/image1.png", std::string(100, 'p'), 0});
+  OoxmlPackage second;
+  ASSERT_TRUE(openBytes(second, capitals.build()));
+  OoxmlPart* main = second.getTargetPart(second.relationships()->getFirstByType(KrString(kOfficeDocument)));
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(main->getRelationships()->count(), 4);
 }
 
 TEST_F(OoxmlPackageTest, StructuralPartsMustBePresent) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,45 @@ TEST_F(KwpTextFramePainterTest, FrameDrawingReachesThePainterThroughTheDefaultNe
   EXPECT_EQ(r.allText(), u"xyz");
 }
 
+// A slide line takes all its spacing above its text, and a tighter one
+// loses it there: the text moves by the whole spacing. Drawn with four
+// fifths of it above, the first line of a loose paragraph stood low.
+TEST_F(KwpTextFramePainterTest, SlideLinesTakeTheirSpacingAboveTheText) {
+  doc()->m_flags[2] |= 0x08;  // a presentation
+  const uint16_t size = charProps(300);  // 15 pt, 30 px
+  struct Case {
+    double percent;
+    int32_t extra;  // twips of spacing on a 300-twip line
+  } cases[] = {{100, 0}, {120, 60}, {150, 150}, {80, -60}};
+  int32_t plainTop = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.percent);
+    clearFrame(body());
+    KwpParaProps pp;
+    pp.lineRule = 1;
+    pp.lineValue = c.percent;
+    const uint16_t para = paraProps(pp);
+    paragraph(body(), u"a", size, para);
+    paragraph(body(), u"b", size, para);
+    layoutAll(body());
+    Recorder r;
+    ASSERT_EQ(paint(&r), 1);
+    ASSERT_EQ(r.texts.size(), 2u);
+    KwpLine* first = body()->linkedText()->first();
+    KwpLine* second = body()->linkedText()->nextInList(first);
+    EXPECT_EQ(second->m_nTop - first->m_nTop, 300 + c.extra);
+    // Each line's text moves by its whole spacing: the two baselines keep
+    // the lines' pitch.
+    EXPECT_EQ(r.texts[1].y - r.texts[0].y, (300 + c.extra) / 10);
+    const int32_t top = r.texts[0].y - first->m_nTop / 10;
+    if (c.extra == 0) {
+      plainTop = top;
+      continue;
+    }
+    EXPECT_EQ(top - plainTop, c.extra / 10);
+  }
+}
+
 TEST_F(KwpTextFramePainterTest, EnDashLabelDrawsAsHyphen) {
   uint16_t label = charProps(200, 0, 8);
   paragraph(body(), u"\u2013", label);
@@ -173,6 +213,37 @@ TEST_F(KwpTextFramePainterTest, ShadedRunsAreFilledPerColour) {
   EXPECT_EQ(r.fills[0].substr(0, 4), "144,");
   EXPECT_NE(r.fills[0].find(",164,"), std::string::npos);  // the first run ends at 2 letters
   EXPECT_EQ(r.fills[1].substr(0, 4), "164,");
+}
+
+// On a slide a highlighted run's band covers its line, from the line's top
+// to its bottom, spacing included: centred on the drawn baseline with half
+// the spacing either side, it stood a third of a line high.
+TEST_F(KwpTextFramePainterTest, SlideHighlightsCoverTheirLine) {
+  doc()->m_flags[2] |= 0x08;  // a presentation
+  KwpCharProps p;
+  p.size = p.altSize = 300;
+  p.hasBackColour = 1;
+  p.backColour = 0x00FFFF;
+  const uint16_t marked = static_cast<uint16_t>(doc()->m_charProps.findOrAdd(p));
+  for (double percent : {100.0, 150.0}) {
+    SCOPED_TRACE(percent);
+    clearFrame(body());
+    KwpParaProps pp;
+    pp.lineRule = 1;
+    pp.lineValue = percent;
+    paragraph(body(), u"ab", marked, paraProps(pp));
+    layoutAll(body());
+    Recorder r;
+    paint(&r);
+    ASSERT_EQ(r.fills.size(), 1u);
+    int32_t l = 0, t = 0, rt = 0, b = 0;
+    ASSERT_EQ(std::sscanf(r.fills[0].c_str(), "%d,%d,%d,%d", &l, &t, &rt, &b), 4);
+    KwpLine* line = body()->linkedText()->first();
+    const int32_t lineTop = body()->m_rect.top + line->m_nTop - line->m_nExtentA;
+    const int32_t lineBottom = body()->m_rect.top + line->m_nTop + (percent == 150.0 ? 150 : 0);
+    EXPECT_NEAR(t, lineTop / 10, 1);
+    EXPECT_NEAR(b, lineBottom / 10, 1);
+  }
 }
 
 TEST_F(KwpTextFramePainterTest, AdjacentParagraphsWithOneSettingShareOneShadeAndOneBox) {
