@@ -329,11 +329,7 @@ void drawTabLeaderVertical(LinePass& pass, const KwpChar* cell, const KwpCharPro
 
 namespace KwpPaintDetail {
 
-// How far above its line's bottom a slide line's text stands: a slide line
-// takes all its spacing above the text (a line set tighter than its size
-// loses it there too), and the faces' descent, a third of the largest size
-// on the line, stays below the baseline.
-int32_t slideDescent(KwpDoc* doc, const KwpLine* line) {
+int32_t largestTextSize(KwpDoc* doc, const KwpLine* line) {
   int32_t largest = 0;
   const int32_t n = line->getCount();
   for (int32_t i = 0; i < n; ++i) {
@@ -343,8 +339,15 @@ int32_t slideDescent(KwpDoc* doc, const KwpLine* line) {
     if (!isTextCell(p) || cell->code == 10) continue;
     if (p.size > largest) largest = p.size;
   }
-  if (largest > line->m_nExtentA) largest = line->m_nExtentA;
-  return static_cast<int32_t>(std::lround(largest / 3.0));
+  return largest > line->m_nExtentA ? line->m_nExtentA : largest;
+}
+
+// How far above its line's bottom a slide line's text stands: a slide line
+// takes all its spacing above the text (a line set tighter than its size
+// loses it there too), and the faces' descent, a third of the largest size
+// on the line, stays below the baseline.
+int32_t slideDescent(KwpDoc* doc, const KwpLine* line) {
+  return static_cast<int32_t>(std::lround(largestTextSize(doc, line) / 3.0));
 }
 
 }  // namespace KwpPaintDetail
@@ -535,17 +538,7 @@ int32_t lineSegments(KwpDoc* doc, KwpFrame* frame, KwpLine* line, const KrRect& 
 // the size) is centred in the size's room instead, so descenders stay in
 // the line, and a cell's last line above the cell's bottom edge.
 int32_t emBoxLift(KwpDoc* doc, KwpLine* line) {
-  int32_t largest = 0;
-  const int32_t n = line->getCount();
-  for (int32_t i = 0; i < n; ++i) {
-    const KwpChar* cell = line->getAt(i);
-    if (cell == nullptr) continue;
-    const KwpCharProps& p = KwpChar::recordIn(&doc->m_charProps, cell->propIndex);
-    if (!isTextCell(p) || cell->code == 10) continue;
-    if (p.size > largest) largest = p.size;
-  }
-  if (largest > line->m_nExtentA) largest = line->m_nExtentA;
-  return static_cast<int32_t>(std::lround(largest * ((1.0 - 0.86 + 0.145) / 2)));
+  return static_cast<int32_t>(std::lround(KwpPaintDetail::largestTextSize(doc, line) * ((1.0 - 0.86 + 0.145) / 2)));
 }
 
 bool drawable(KwpLine* line) {

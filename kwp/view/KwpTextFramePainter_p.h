@@ -58,6 +58,8 @@ inline int32_t directionOf(const KwpFrame* frame) {
   return frame->m_nDirection2 != 0 ? frame->m_nDirection2 : 1;
 }
 
+// The largest text size of the line's text cells, at most its extent.
+int32_t largestTextSize(KwpDoc* doc, const KwpLine* line);
 // How far above its line's bottom a slide line's text stands, twips.
 int32_t slideDescent(KwpDoc* doc, const KwpLine* line);
 

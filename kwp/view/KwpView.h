@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "common/KrPoint.h"
@@ -1247,6 +1248,9 @@ class KwpView {
   // (those of `page` only, when given) leave the document and the
   // selection: the number removed.
   int32_t removePenFrames(uint8_t mask, const KwpPage* page = nullptr);
+  // Takes the floating frames the test picks out of the document (and the
+  // selection and caret): the number taken.
+  int32_t removeFloatingFrames(const std::function<bool(const KwpFrame*)>& which);
   // Clears the pen flags of mask from every floating frame: the number of
   // frames that had one.
   int32_t clearPenFlags(uint8_t mask);

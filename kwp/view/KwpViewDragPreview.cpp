@@ -108,6 +108,28 @@ KrRect axesToScreen(const KwpView* view, const KwpFrame* f, const KrRect& r) {
   return out;
 }
 
+// The drag preview's slot for the frame, its snapshot made on first use
+// (with its drawing buffers when asked); null when no snapshot can be made.
+// The first slot puts the screen from before the drag back first.
+ImageDesc* PreviewSlot(KwpView* view, KwpDoc* doc, int32_t slot, KwpFrame* f, KrBitmapInfoHeader* target,
+                       const KrRect& shown, bool buffers) {
+  ImageDesc& desc = view->dragPreviews[slot];
+  if (desc.m_pTarget == nullptr) {
+    KrDib* image = renderSnapshot(view, doc, f, KwpView::kDragPreviewBackground);
+    view->dragPreviewWhole[slot] = 0;
+    const bool ready = image != nullptr && ImageRenderInitFromDib(&desc, target, image, &shown, 0) != 0 &&
+                       (!buffers || ImageDescPrepareBuffers(&desc, desc.m_pImage) != 0);
+    if (!ready) {
+      // The descriptor took the image over, also on failure.
+      if (desc.m_pImage == nullptr) delete image;
+      ImageDescFree(&desc);
+    }
+  }
+  if (desc.m_pTarget == nullptr || desc.m_pImage == nullptr) return nullptr;
+  if (slot == 0) ImageDrawDibAt(&desc, 0, 0, 0, 1);
+  return &desc;
+}
+
 }  // namespace
 
 // ---- snapshots ----
@@ -125,19 +147,8 @@ void KwpView::drawDragPreview(KrPainter* painter, KwpObjRing* ring, int32_t rota
     docToScreenRect(f->m_pPage, &b);
     const int32_t a = NormalizeAngle360(f);
     const int32_t d = f->isRotatable() ? rotationDelta : 0;
-    ImageDesc& desc = dragPreviews[slot];
-    if (desc.m_pTarget == nullptr) {
-      KrDib* image = renderSnapshot(this, m_pDoc, f, kDragPreviewBackground);
-      dragPreviewWhole[slot] = 0;
-      if (image == nullptr || ImageRenderInitFromDib(&desc, target, image, &b, 0) == 0) {
-        // The descriptor took the image over, also on failure.
-        if (desc.m_pImage == nullptr) delete image;
-        ImageDescFree(&desc);
-      }
-    }
-    if (desc.m_pTarget != nullptr && desc.m_pImage != nullptr) {
-      if (slot == 0) ImageDrawDibAt(&desc, 0, 0, 0, 1);
-      ImageDrawCenteredAt(&desc, (a + d) % 360);
+    if (ImageDesc* desc = PreviewSlot(this, m_pDoc, slot, f, target, b, false)) {
+      ImageDrawCenteredAt(desc, (a + d) % 360);
     }
     ++slot;
   }
@@ -155,24 +166,14 @@ void KwpView::drawMoveFeedback(KrPainter* painter, KwpObjRing* ring, int32_t dx,
     KrRect b = f->m_rect;
     b.normalize();
     docToScreenRect(f->m_pPage, &b);
-    ImageDesc& desc = dragPreviews[slot];
-    if (desc.m_pTarget == nullptr) {
-      KrDib* image = renderSnapshot(this, m_pDoc, f, kDragPreviewBackground);
-      dragPreviewWhole[slot] = 0;
-      if (image == nullptr || ImageRenderInitFromDib(&desc, target, image, &b, 0) == 0) {
-        if (desc.m_pImage == nullptr) delete image;
-        ImageDescFree(&desc);
-      }
-    }
-    if (desc.m_pTarget != nullptr && desc.m_pImage != nullptr) {
-      if (slot == 0) ImageDrawDibAt(&desc, 0, 0, 0, 1);
+    if (ImageDesc* desc = PreviewSlot(this, m_pDoc, slot, f, target, b, false)) {
       const int32_t a = NormalizeAngle360(f);
       if (a == 0) {
-        ImageDrawCentered(&desc, clampEdge(int64_t(b.left) + dx), clampEdge(int64_t(b.top) + dy), 0);
+        ImageDrawCentered(desc, clampEdge(int64_t(b.left) + dx), clampEdge(int64_t(b.top) + dy), 0);
       } else {
         // Turned pictures are placed by their turning square.
         const int64_t cx = (int64_t(b.left) + b.right) / 2 + dx, cy = (int64_t(b.top) + b.bottom) / 2 + dy;
-        ImageDrawCentered(&desc, clampEdge(cx - desc.m_nWidth / 2), clampEdge(cy - desc.m_nHeight / 2), a);
+        ImageDrawCentered(desc, clampEdge(cx - desc->m_nWidth / 2), clampEdge(cy - desc->m_nHeight / 2), a);
       }
     }
     ++slot;
@@ -193,22 +194,10 @@ void KwpView::drawResizeFeedback(KrPainter* painter, KwpObjRing* ring, float sx,
     docToScreenRect(f->m_pPage, &b);
     KrRect s = scaledFrameRect(f, sx, sy);
     docToScreenRect(f->m_pPage, &s);
-    ImageDesc& desc = dragPreviews[slot];
-    if (desc.m_pTarget == nullptr) {
-      KrDib* image = renderSnapshot(this, m_pDoc, f, kDragPreviewBackground);
-      dragPreviewWhole[slot] = 0;
-      const bool ready = image != nullptr && ImageRenderInitFromDib(&desc, target, image, &b, 0) != 0 &&
-                         ImageDescPrepareBuffers(&desc, desc.m_pImage) != 0;
-      if (!ready) {
-        if (desc.m_pImage == nullptr) delete image;
-        ImageDescFree(&desc);
-      }
-    }
-    if (desc.m_pTarget != nullptr && desc.m_pImage != nullptr) {
-      if (slot == 0) ImageDrawDibAt(&desc, 0, 0, 0, 1);
+    if (ImageDesc* desc = PreviewSlot(this, m_pDoc, slot, f, target, b, true)) {
       const int64_t w = int64_t(s.right) - s.left, h = int64_t(s.bottom) - s.top;
       if (w > 0 && h > 0 && w * h <= kMaxImagePixels) {
-        ImageDrawTransformed(&desc, s.left, s.top, static_cast<int32_t>(w), static_cast<int32_t>(h),
+        ImageDrawTransformed(desc, s.left, s.top, static_cast<int32_t>(w), static_cast<int32_t>(h),
                              NormalizeAngle360(f));
       }
     }

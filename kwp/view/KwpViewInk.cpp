@@ -4,6 +4,7 @@
 // stroke meets, the lasso selecting the frames it encloses, and clearing
 // ink from a page or the whole document.
 #include <algorithm>
+#include <functional>
 #include <new>
 
 #include "common/KrEngineContext.h"
@@ -321,12 +322,16 @@ int32_t KwpView::clearInkOnPage() {
 }
 
 int32_t KwpView::deleteAllInk() {
+  return removeFloatingFrames([](const KwpFrame* f) { return f->m_nType == kKwpFrameInk; });
+}
+
+int32_t KwpView::removeFloatingFrames(const std::function<bool(const KwpFrame*)>& which) {
   if (m_pDoc == nullptr) return 0;
   int32_t removed = 0;
   KwpFrameList& list = m_pDoc->m_floatFrames;
   for (KwpFrame* f = list.first(); f != nullptr;) {
     KwpFrame* next = list.next(f);
-    if (f->m_nType == kKwpFrameInk) {
+    if (which(f)) {
       m_pDoc->m_selFrames.remove(f);
       m_pDoc->m_caret.forgetFrame(f);
       list.remove(f);
@@ -421,25 +426,10 @@ int32_t KwpView::lassoSelectIn(KwpPage* page, const PenRegion& region, const KrR
 }
 
 int32_t KwpView::removePenFrames(uint8_t mask, const KwpPage* page) {
-  if (m_pDoc == nullptr || mask == 0) return 0;
-  int32_t removed = 0;
-  KwpFrameList& list = m_pDoc->m_floatFrames;
-  for (KwpFrame* f = list.first(); f != nullptr;) {
-    KwpFrame* next = list.next(f);
-    if ((f->m_nPenFlags & mask) != 0 && (page == nullptr || f->getPage() == page)) {
-      m_pDoc->m_selFrames.remove(f);
-      m_pDoc->m_caret.forgetFrame(f);
-      list.remove(f);
-      ++removed;
-    }
-    f = next;
-  }
-  if (removed > 0) {
-    m_pDoc->setModified(true);
-    m_pDoc->requestRedraw(nullptr, false);
-    redrawKind = 1;
-  }
-  return removed;
+  if (mask == 0) return 0;
+  return removeFloatingFrames([mask, page](const KwpFrame* f) {
+    return (f->m_nPenFlags & mask) != 0 && (page == nullptr || f->storedPage() == page);
+  });
 }
 
 int32_t KwpView::clearPenFlags(uint8_t mask) {
