@@ -501,6 +501,8 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
         cells.push_back(c);
         KwpNoteSettings* s = m_doc->getEndnoteSettings();
         if (static_cast<int32_t>(endnote) > s->noteCount) s->noteCount = static_cast<int32_t>(endnote);
+        const uint16_t format = m_importer->dopEndnoteFormat();
+        s->numberFormat = static_cast<uint8_t>(format <= 4 ? format : 0);
         continue;
       }
       if (inTable) continue;

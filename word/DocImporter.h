@@ -216,6 +216,10 @@ class DocImporter {
   bool facingPages() const { return m_facingPages; }
   // The document properties' read-only bit (byte 6, bit 4).
   bool dopReadOnly() const { return m_dopReadOnly; }
+  // The number formats of footnote and endnote references (0 decimal,
+  // 1 and 2 upper and lower Roman, 3 and 4 upper and lower letters).
+  uint16_t dopFootnoteFormat() const { return m_nfcFtnRef; }
+  uint16_t dopEndnoteFormat() const { return m_nfcEdnRef; }
   // The Word 2000 part's option (byte 12, bit 3; set when the part is
   // missing) that keeps lines in table cells off the document grid.
   bool dopNoGridInCells() const { return m_dopNoGridInCells; }
@@ -333,6 +337,8 @@ class DocImporter {
   int32_t m_dxaTab = 720;
   bool m_facingPages = false;
   bool m_dopReadOnly = false;
+  uint16_t m_nfcFtnRef = 0;
+  uint16_t m_nfcEdnRef = 2;
   bool m_dopNoGridInCells = true;
   uint16_t m_fibFlags = 0;
 };
