@@ -18,6 +18,7 @@
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpMemo.h"
 #include "kwp/KwpMemoList.h"
+#include "kwp/KwpNoteSettings.h"
 #include "kwp/KwpNumbering.h"
 #include "kwp/KwpNumberingList.h"
 #include "kwp/KwpPage.h"
@@ -482,7 +483,29 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
         cells.push_back(c);
         continue;
       }
-      if (story != nullptr || inTable || m_inNotes) continue;
+      if (m_inNotes) {
+        // The endnote's own number mark, where its text begins.
+        bool atStart = false;
+        const uint32_t n = m_importer->endnoteTextAt(p.noteRefs[nextRef].second, &atStart);
+        if (n == 0 || n > 0xFFFF || !atStart) continue;
+        c.set(static_cast<uint16_t>(n), props, kKwpCharMark, KwpNotes::kEndnoteMark);
+        cells.push_back(c);
+        continue;
+      }
+      if (story != nullptr) continue;
+      const uint32_t refCp = p.noteRefs[nextRef].second;
+      const uint32_t endnote =
+          inTable || m_importer->footnoteAt(refCp) != 0 ? 0 : m_importer->endnoteAt(refCp);
+      if (endnote != 0 && endnote <= 0xFFFF) {
+        c.set(static_cast<uint16_t>(endnote), props, kKwpCharMark, KwpNotes::kEndnoteRef);
+        cells.push_back(c);
+        KwpNoteSettings* s = m_doc->getEndnoteSettings();
+        if (static_cast<int32_t>(endnote) > s->noteCount) s->noteCount = static_cast<int32_t>(endnote);
+        const uint16_t format = m_importer->dopEndnoteFormat();
+        s->numberFormat = static_cast<uint8_t>(format <= 4 ? format : 0);
+        continue;
+      }
+      if (inTable) continue;
       const uint32_t number = m_importer->footnoteAt(p.noteRefs[nextRef].second);
       if (number == 0 || number > 0xFFFF) continue;
       c.set(static_cast<uint16_t>(number), props, kKwpCharMark, KwpNotes::kFootnoteRef);

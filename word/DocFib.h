@@ -51,6 +51,8 @@ class DocFib {
     kPlcSpaHdr = 41,
     kPlcfAtnBkf = 42,
     kPlcfAtnBkl = 43,
+    kPlcfendRef = 46,
+    kPlcfendTxt = 47,
     kDggInfo = 50,
     kPlcftxbxTxt = 56,
     kPlcfHdrtxbxTxt = 58,

@@ -283,6 +283,10 @@ bool DocImporter::readDop() {
   // Byte 0 bit 0: facing pages; the 16-bit default tab width at 10.
   m_facingPages = (m_table[fc] & 1) != 0;
   m_dopReadOnly = lcb >= 7 && (m_table[fc + 6] & 0x10) != 0;
+  if (lcb >= 496) {
+    m_nfcFtnRef = static_cast<uint16_t>(m_table[fc + 492] | (m_table[fc + 493] << 8));
+    m_nfcEdnRef = static_cast<uint16_t>(m_table[fc + 494] | (m_table[fc + 495] << 8));
+  }
   constexpr uint32_t kDop2000 = 500;
   m_dopNoGridInCells = lcb < kDop2000 + 13 || (m_table[fc + kDop2000 + 12] & 0x08) != 0;
   if (lcb >= 12) {
@@ -414,24 +418,50 @@ bool DocImporter::readHeaderPlc() {
   return true;
 }
 
-// The footnote plexes: reference CPs with a 2-byte item each, and the
-// texts' n + 1 CPs with a 4-byte item each. Plexes that do not divide into
-// whole entries, or disagree on the count, count as absent.
-bool DocImporter::readFootnotePlcs() {
-  const uint32_t fcRef = m_fib.fc(DocFib::kPlcffndRef), lcbRef = m_fib.lcb(DocFib::kPlcffndRef);
-  const uint32_t fcTxt = m_fib.fc(DocFib::kPlcffndTxt), lcbTxt = m_fib.lcb(DocFib::kPlcffndTxt);
-  if (lcbRef == 0 || lcbTxt == 0 || m_fib.ccpFtn() == 0) return true;
+// The note plexes: reference CPs with a 2-byte item each, and the texts'
+// n + 1 CPs with a 4-byte item each. Plexes that do not divide into whole
+// entries, or disagree on the count, count as absent.
+void DocImporter::readNotePlcs(int32_t refPair, int32_t txtPair, uint32_t storyLength,
+                               std::vector<uint32_t>* ref, std::vector<uint32_t>* txt) {
+  const uint32_t fcRef = m_fib.fc(refPair), lcbRef = m_fib.lcb(refPair);
+  const uint32_t fcTxt = m_fib.fc(txtPair), lcbTxt = m_fib.lcb(txtPair);
+  if (lcbRef == 0 || lcbTxt == 0 || storyLength == 0) return;
   if (!inTable(fcRef, lcbRef) || !inTable(fcTxt, lcbTxt) || lcbRef < 4 || (lcbRef - 4) % 6 != 0 ||
       lcbTxt < 8 || lcbTxt % 4 != 0) {
-    return true;
+    return;
   }
   const uint32_t n = (lcbRef - 4) / 6;
-  if (lcbTxt / 4 < n + 1) return true;
-  m_ftnRef.resize(n);
-  for (uint32_t i = 0; i < n; ++i) m_ftnRef[i] = U32(&m_table[fcRef + i * 4]);
-  m_ftnTxt.resize(n + 1);
-  for (uint32_t i = 0; i <= n; ++i) m_ftnTxt[i] = U32(&m_table[fcTxt + i * 4]);
+  if (lcbTxt / 4 < n + 1) return;
+  ref->resize(n);
+  for (uint32_t i = 0; i < n; ++i) (*ref)[i] = U32(&m_table[fcRef + i * 4]);
+  txt->resize(n + 1);
+  for (uint32_t i = 0; i <= n; ++i) (*txt)[i] = U32(&m_table[fcTxt + i * 4]);
+}
+
+bool DocImporter::readFootnotePlcs() {
+  readNotePlcs(DocFib::kPlcffndRef, DocFib::kPlcffndTxt, m_fib.ccpFtn(), &m_ftnRef, &m_ftnTxt);
+  readNotePlcs(DocFib::kPlcfendRef, DocFib::kPlcfendTxt, m_fib.ccpEdn(), &m_ednRef, &m_ednTxt);
   return true;
+}
+
+uint32_t DocImporter::endnoteAt(uint32_t cp) const {
+  const auto it = std::lower_bound(m_ednRef.begin(), m_ednRef.end(), cp);
+  if (it != m_ednRef.end() && *it == cp) return static_cast<uint32_t>(it - m_ednRef.begin()) + 1;
+  for (uint32_t i = 0; i < m_ednRef.size(); ++i) {
+    if (m_ednRef[i] == cp) return i + 1;
+  }
+  return 0;
+}
+
+uint32_t DocImporter::endnoteTextAt(uint32_t offset, bool* atStart) const {
+  if (atStart != nullptr) *atStart = false;
+  for (uint32_t i = 0; i + 1 < m_ednTxt.size(); ++i) {
+    if (offset >= m_ednTxt[i] && offset < m_ednTxt[i + 1]) {
+      if (atStart != nullptr) *atStart = offset == m_ednTxt[i];
+      return i + 1;
+    }
+  }
+  return 0;
 }
 
 uint32_t DocImporter::footnoteAt(uint32_t cp) const {

@@ -183,6 +183,12 @@ class DocImporter {
   // at the main-text CP, or 0; and the CP range of a footnote's text.
   uint32_t footnoteAt(uint32_t cp) const;
   bool footnoteText(uint32_t number, uint32_t* cp, uint32_t* length) const;
+  // Endnotes: the number (1-based) of the endnote whose reference stands at
+  // the main-text CP, or 0; and the number of the endnote whose text holds
+  // the offset into the endnote story (0 outside every text), with whether
+  // the offset is where that text begins.
+  uint32_t endnoteAt(uint32_t cp) const;
+  uint32_t endnoteTextAt(uint32_t offset, bool* atStart) const;
 
   // Comments: the number (1-based) of the comment whose reference stands at
   // the main-text CP, or 0; the CP range of its text, its author's name and
@@ -210,6 +216,10 @@ class DocImporter {
   bool facingPages() const { return m_facingPages; }
   // The document properties' read-only bit (byte 6, bit 4).
   bool dopReadOnly() const { return m_dopReadOnly; }
+  // The number formats of footnote and endnote references (0 decimal,
+  // 1 and 2 upper and lower Roman, 3 and 4 upper and lower letters).
+  uint16_t dopFootnoteFormat() const { return m_nfcFtnRef; }
+  uint16_t dopEndnoteFormat() const { return m_nfcEdnRef; }
   // The Word 2000 part's option (byte 12, bit 3; set when the part is
   // missing) that keeps lines in table cells off the document grid.
   bool dopNoGridInCells() const { return m_dopNoGridInCells; }
@@ -260,6 +270,8 @@ class DocImporter {
   bool readSections();
   bool readHeaderPlc();
   bool readFootnotePlcs();
+  void readNotePlcs(int32_t refPair, int32_t txtPair, uint32_t storyLength,
+                    std::vector<uint32_t>* ref, std::vector<uint32_t>* txt);
   bool readAnnotations();
   void resolveStyle(uint32_t istd, int32_t depth);
   void readDrawings();
@@ -302,6 +314,8 @@ class DocImporter {
   std::vector<uint32_t> m_hdd;
   std::vector<uint32_t> m_ftnRef;  // reference CPs
   std::vector<uint32_t> m_ftnTxt;  // n + 1 text CPs in the footnote story
+  std::vector<uint32_t> m_ednRef;  // reference CPs
+  std::vector<uint32_t> m_ednTxt;  // n + 1 text CPs in the endnote story
   struct Annotation {
     uint32_t cpRef;
     std::u16string initials;
@@ -323,6 +337,8 @@ class DocImporter {
   int32_t m_dxaTab = 720;
   bool m_facingPages = false;
   bool m_dopReadOnly = false;
+  uint16_t m_nfcFtnRef = 0;
+  uint16_t m_nfcEdnRef = 2;
   bool m_dopNoGridInCells = true;
   uint16_t m_fibFlags = 0;
 };

@@ -36,6 +36,7 @@
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/layout/KwpLineState.h"
+#include "kwp/layout/KwpNotes.h"
 #include "kwp/layout/KwpRedrawRegions.h"
 #include "kwp/layout/KwpText.h"
 #include "kwp/view/KwpCompositionMarks.h"
@@ -546,6 +547,22 @@ bool drawable(KwpLine* line) {
          !KwpLineState::unplaced(line);
 }
 
+// The short rule above the notes: drawn once, above the first line that
+// belongs to a note when the line before it in the frame is none (the top of
+// a note area, or the first endnote after the body text).
+void paintNoteSeparatorAbove(KwpView* view, KrPainter* painter, const KrViewport* viewport,
+                             KwpFrame* frame, KwpDoc* doc, KwpLinkedText* list, KwpLine* line,
+                             int32_t lineTop) {
+  if (line->m_nGroupRef == 0) return;
+  if (frame->m_nType != kKwpFrameNotes && frame->m_nType != kKwpFrameBody) return;
+  KwpLine* prev = list->prevInList(line);
+  if (prev != nullptr && prev->m_nGroupRef != 0) return;
+  int32_t above = KwpLayoutDocState::wordLayout(doc)
+                      ? 32
+                      : doc->m_paraProps.getAt(line->m_nParaIndex).spaceBeforeOf(line);
+  KwpNotes::drawSeparator(view, painter, viewport, frame, lineTop - above);
+}
+
 // The lines of a horizontal frame; 1 when a line was drawn.
 int32_t paintHorizontalLines(KwpView* view, KrPainter* painter, const KrViewport* viewport,
                              KwpFrame* frame, KwpDoc* doc) {
@@ -598,6 +615,7 @@ int32_t paintHorizontalLines(KwpView* view, KrPainter* painter, const KrViewport
     if ((bits & 0x05) != 0) {
       paintLineDecorations(view, painter, viewport, frame, line, at.left, at.top, 1, fontExtent);
     }
+    paintNoteSeparatorAbove(view, painter, viewport, frame, doc, list, line, textRect.top);
     KwpLineState::set(line, KwpLineState::kMoved, false);
     drawn = 1;
   }

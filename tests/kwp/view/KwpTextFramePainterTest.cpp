@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,9 @@
 #include "kwp/KwpNeighbours.h"
 #include "kwp/KwpPaintViewport_p.h"
 #include "kwp/layout/KwpLayoutFixture.h"
+#include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/layout/KwpLineState.h"
+#include "kwp/KwpNoteSettings.h"
 #include "kwp/view/KwpTextDecorations.h"
 #include "kwp/view/KwpTextFramePainter.h"
 
@@ -278,6 +281,70 @@ TEST_F(KwpTextFramePainterTest, AdjacentParagraphsWithOneSettingShareOneShadeAnd
   int32_t l, t, rt, b;
   ASSERT_EQ(sscanf(r.fills[0].c_str(), "%d,%d,%d,%d", &l, &t, &rt, &b), 4);
   EXPECT_EQ(b - t, 2);
+}
+
+// The short rule above the notes comes once per frame, above the first line
+// that belongs to a note: footnote settings in a note area, endnote settings
+// in a body frame; never above body text or a later note.
+TEST_F(KwpTextFramePainterTest, NoteSeparatorIsDrawnOnceAboveTheFirstNoteLine) {
+  KwpParaProps spaced;
+  spaced.spaceBefore = 120;
+  const uint16_t before = paraProps(spaced);
+  auto noteLine = [&](KwpFrame* f, const char* text, int32_t note) {
+    KwpLine* l = paragraph(f, std::u16string(text, text + std::strlen(text)), 0, before);
+    l->m_nGroupRef = note;
+    return l;
+  };
+  auto expectedRule = [&](KwpFrame* f, KwpLine* l, int32_t above, int32_t length) {
+    KrRect text;
+    KwpLayout::getLineTextRect(doc(), f, l, &text);
+    KrRect r(f->m_rect.left, text.top - above, f->m_rect.left + length, text.top - above);
+    m_vp.rectToDevice(&r, true);
+    return Recorder::four(r.left, r.top, r.right, r.top);
+  };
+  KwpNoteSettings* foot = doc()->getFootnoteSettings();
+  KwpNoteSettings* end = doc()->getEndnoteSettings();
+  foot->separatorLength = 2835;
+  end->separatorLength = 1440;
+
+  // A note area holding two notes: one rule, above note 1's first line,
+  // its paragraph's space-before higher; a Word-laid-out document keeps a
+  // fixed 32 twips instead.
+  KwpFrame* area = newFrame(kKwpFrameNotes, KrRect(1440, 14000, 10466, 15398));
+  KwpLine* first = noteLine(area, "one", 1);
+  noteLine(area, "more", 1);
+  noteLine(area, "two", 2);
+  layoutAll(area);
+  for (bool word : {false, true}) {
+    KwpLayoutDocState::setWordLayout(doc(), word);
+    Recorder r;
+    ASSERT_EQ(KwpLayout::paintTextFrame(nullptr, &r, &m_vp, area, false), 1);
+    ASSERT_EQ(r.lines.size(), 1u) << word;
+    EXPECT_EQ(r.lines[0], expectedRule(area, first, word ? 32 : 120, 2835)) << word;
+  }
+  KwpLayoutDocState::setWordLayout(doc(), false);
+  foot->separatorSwitch = 0;
+  {
+    Recorder r;
+    KwpLayout::paintTextFrame(nullptr, &r, &m_vp, area, false);
+    EXPECT_TRUE(r.lines.empty()) << "the document asked for no separator";
+  }
+
+  // Body text alone draws no rule; endnotes after it draw the endnote one.
+  paragraph("body text");
+  layoutAll(body());
+  {
+    Recorder r;
+    paint(&r);
+    EXPECT_TRUE(r.lines.empty());
+  }
+  KwpLine* endnote = noteLine(body(), "end one", 1);
+  noteLine(body(), "end two", 2);
+  layoutAll(body());
+  Recorder r;
+  paint(&r);
+  ASSERT_EQ(r.lines.size(), 1u);
+  EXPECT_EQ(r.lines[0], expectedRule(body(), endnote, 120, 1440));
 }
 
 TEST_F(KwpTextFramePainterTest, PageBreakLabelGoesToScreensNotRecorders) {
