@@ -540,6 +540,70 @@ TEST_F(OmmlTest, InkStaysInsideTheMeasuredBoxes) {
   }
 }
 
+// Every row of a matrix is drawn at the size of the others: the same cells
+// in each row take the same boxes and the same ink, with or without the
+// brackets drawn before the first row.
+TEST_F(OmmlTest, MatrixRowsDrawAtOneSize) {
+  auto cell = [](const char* t) { return "<m:e>" + run(t) + "</m:e>"; };
+  const std::string row = "<m:mr>" + cell("3") + cell("4") + "</m:mr>";
+  const std::string matrix = "<m:m>" + row + row + row + "</m:m>";
+  for (const std::string& body :
+       {matrix, "<m:d><m:e>" + matrix + "</m:e></m:d>",
+        "<m:d><m:dPr><m:begChr m:val=\"|\"/><m:endChr m:val=\"|\"/></m:dPr><m:e>" + matrix +
+            "</m:e></m:d>"}) {
+    SCOPED_TRACE(body);
+    Host host(15);
+    ASSERT_TRUE(read(std::string("<w:p") + kNs + "><m:oMath>" + body + "</m:oMath></w:p>", &host));
+    OmmlEquation& eq = *host.equations.at(0);
+    KrPainter& p = target(300, 300);
+    MathDevice d;
+    d.zoom = 20000;
+    eq.draw(&p, d, KrRect(150, 150, 150 + eq.width(), 150 + eq.height()));
+    MathNode* m = eq.root();
+    while (m != nullptr && m->m_nKind != MT_MATRIX) m = m->childCount() > 0 ? m->child(0) : nullptr;
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->childCount(), 3);
+    int32_t w = 0, h = 0;
+    m_dib->size(&w, &h);
+    const auto* px = reinterpret_cast<const uint16_t*>(m_dib->bits());
+    // The ink inside a cell's box: its width and height in pixels.
+    auto ink = [&](const KrRect& b) {
+      const KrPoint a = MathToDevice(d, b.left, b.top, true);
+      const KrPoint z = MathToDevice(d, b.right, b.bottom, true);
+      int left = w, right = -1, top = h, bottom = -1;
+      for (int y = std::max(0, a.y); y < std::min(h, z.y); ++y) {
+        for (int x = std::max(0, a.x); x < std::min(w, z.x); ++x) {
+          if (px[y * w + x] == 0xFFFF) continue;
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+      }
+      return std::make_pair(right - left + 1, bottom - top + 1);
+    };
+    const MathNode* first = m->child(0);
+    ASSERT_EQ(first->childCount(), 2);
+    for (int r = 1; r < 3; ++r) {
+      const MathNode* other = m->child(r);
+      ASSERT_EQ(other->childCount(), 2);
+      EXPECT_EQ(other->m_box.bottom - other->m_box.top, first->m_box.bottom - first->m_box.top)
+          << "row " << r;
+      for (int c = 0; c < 2; ++c) {
+        const KrRect& a = first->child(c)->m_box;
+        const KrRect& b = other->child(c)->m_box;
+        EXPECT_EQ(b.right - b.left, a.right - a.left) << "row " << r << " cell " << c;
+        EXPECT_EQ(b.bottom - b.top, a.bottom - a.top) << "row " << r << " cell " << c;
+      }
+      // The first column's ink (the end bracket's ink may reach into the
+      // last column's boxes, so that one is left out).
+      const auto inkA = ink(first->child(0)->m_box), inkB = ink(other->child(0)->m_box);
+      EXPECT_GT(inkA.second, 5);
+      EXPECT_EQ(inkB, inkA) << "row " << r;
+    }
+  }
+}
+
 // A brace under (or over) its base spans the base's width, not its own.
 TEST_F(OmmlTest, GroupCharactersStretchAcrossTheirBase) {
   for (const char* pos : {"bot", "top"}) {
