@@ -418,7 +418,8 @@ class KwpView {
   // A picture fill from the host's pixels of the record's picture block
   // (RGBA 8888 kept as PNG, RGB 565 as JPEG, at most 128 MB of pixels),
   // entered into the document's pictures; the frame shows it through its
-  // picture bit. 0 for a frame that takes no fill, a file source, another
+  // picture bit. 0 for a frame that takes no fill or is a plain drawing
+  // shape (rectangle, ellipse, arc, polygon), a file source, another
   // pixel format or a failed encoding (the fill then stays as it was).
   int32_t setPictureFill(KwpFrame* frame, const struct KR_FRAME_FORMAT_FILL& record);
   // Clearing the 3-D groups before a preset look: a null record removes an

@@ -273,12 +273,21 @@ KrShapePropertyRecord PixelFill(const void* pixels, int32_t format, int32_t w, i
 }  // namespace
 
 TEST_F(KwpFrameFormatTest, PictureFillTakesTheHostsPixels) {
-  KwpFrame* rect = frame(kKwpFrameRect);
+  KwpFrame* rect = frame(kKwpFrameTextBox);
+  rect->setShapeFormat(KrShape::create(1, rect->m_rect));
   auto* shape = dynamic_cast<KrShape*>(rect->getShapeFormat());
   ASSERT_NE(shape, nullptr);
-  doc()->m_selFrames.append(rect);
   KwpView& view = doc()->m_view;
   const std::vector<uint8_t> rgba(40 * 20 * 4, 0x7F), rgb565(40 * 20 * 2, 0x3C);
+  // A plain drawing rectangle paints no picture: it refuses one.
+  KwpFrame* plain = frame(kKwpFrameRect);
+  ASSERT_NE(plain->getShapeFormat(), nullptr);
+  doc()->m_selFrames.append(plain);
+  EXPECT_EQ(view.setFrameFormat(PixelFill(rgba.data(), 1, 40, 20, 0)), 0);
+  EXPECT_NE(plain->getShapeFormat()->m_fill.m_nType, kFillPicture);
+  EXPECT_EQ(plain->m_nFlags1 & 0x80, 0);
+  doc()->m_selFrames.clear(false);
+  doc()->m_selFrames.append(rect);
   const struct {
     const char* what;
     const void* pixels;
@@ -334,7 +343,8 @@ TEST_F(KwpFrameFormatTest, PictureFillTakesTheHostsPixels) {
   }
   ASSERT_NE(keptId, 0u);
   // A picture frame keeps its own picture bit when its fill turns solid.
-  KwpFrame* picture = frame(kKwpFrameRect);
+  KwpFrame* picture = frame(kKwpFrameTextBox);
+  picture->setShapeFormat(KrShape::create(1, picture->m_rect));
   ASSERT_NE(picture->getShapeFormat(), nullptr);
   picture->getShapeFormat()->picture()->m_nPictureId = keptId;
   picture->m_nFlags1 = static_cast<uint8_t>(picture->m_nFlags1 | 0x80);
