@@ -7,6 +7,8 @@
 #include "graphics/KrGradientStop.h"
 #include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShapeFormat.h"
+#include "common/KrHeap.h"
+#include "image/ImageKind.h"
 
 namespace {
 
@@ -497,4 +499,31 @@ int32_t KrFrameGetGlow(const KrShapeFormat& format, KR_FRAME_FORMAT_GLOW* r) {
   r->nTransparency = static_cast<int32_t>(std::lround(100 - e.alpha / 2.55));
   RecogniseGlow(r);
   return 1;
+}
+
+uint8_t* KrFrameEncodeHostPixels(const KR_FRAME_FORMAT_FILL_PICTURE& p, uint32_t* size, bool* tiled) {
+  if (size != nullptr) *size = 0;
+  if (tiled != nullptr) *tiled = false;
+  if (p.nSourceKind != 0 && p.nSourceKind != 2) return nullptr;
+  // The pixels' address: whole in the wide field, else its low half.
+  uint64_t wide = 0;
+  std::memcpy(&wide, p.nPixelAddressWide, sizeof wide);
+  const uintptr_t address = wide != 0 ? static_cast<uintptr_t>(wide) : static_cast<uintptr_t>(p.nPixelAddress);
+  const bool texture = p.nSourceKind == 0;
+  if (texture && p.nTextureType == 0) return nullptr;
+  const int32_t code = texture ? p.nTextureFormat : p.nPixelFormat;
+  const int32_t w = texture ? p.nTextureWidth : p.nPixelWidth, h = texture ? p.nTextureHeight : p.nPixelHeight;
+  const int32_t bits = code == 1 ? 32 : code == 2 ? 16 : 0;
+  if (address == 0 || bits == 0 || w < 1 || h < 1 || int64_t{w} * h * (bits / 8) > int64_t{kKrMaxHostPixelBytes})
+    return nullptr;
+  int32_t length = 0;
+  uint8_t* bytes = ImageSaveDib(w, h, bits, reinterpret_cast<const void*>(address), &length);
+  if (bytes != nullptr && length <= 0) {
+    KrFree(bytes);
+    bytes = nullptr;
+  }
+  if (bytes == nullptr) return nullptr;
+  if (size != nullptr) *size = static_cast<uint32_t>(length);
+  if (tiled != nullptr) *tiled = texture;
+  return bytes;
 }

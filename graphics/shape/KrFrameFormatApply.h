@@ -17,6 +17,15 @@ class KrShapeFormat;
 // move type 3 one code up, the word processor types 2 and 3.
 enum class KrDashNumbering { kSheet, kWord };
 
+// The most bytes of pixels a picture from the host may have.
+constexpr uint32_t kKrMaxHostPixelBytes = 128u << 20;
+// The host's pixels of a fill's picture block (source kind 2, or a
+// texture: kind 0 with a texture type) encoded into an engine-heap image
+// file: RGBA 8888 as PNG, RGB 565 as JPEG. Null for a file source, another
+// pixel format, no address, an empty size, more than kKrMaxHostPixelBytes
+// or a failed encoding. `tiled` tells a texture.
+uint8_t* KrFrameEncodeHostPixels(const KR_FRAME_FORMAT_FILL_PICTURE& block, uint32_t* size, bool* tiled);
+
 // Appliers: 1 when the property was set (the line style: when its arrow
 // record exists at the end; the other fields are written either way).
 int32_t KrFrameSetFill(KrShapeFormat& format, const KR_FRAME_FORMAT_FILL* group);

@@ -416,6 +416,19 @@ class KwpView {
   int32_t setFrameFormat(const struct KrShapePropertyRecord& record);
   static bool canFill(KwpFrame* frame);
   static bool isLineShape(KwpFrame* frame);
+  // A picture fill from the host's pixels of the record's picture block
+  // (RGBA 8888 kept as PNG, RGB 565 as JPEG, at most 128 MB of pixels),
+  // entered into the document's pictures; the frame shows it through its
+  // picture bit. 0 for a frame that takes no fill or is a plain drawing
+  // shape (rectangle, ellipse, arc, polygon), a file source, another
+  // pixel format or a failed encoding (the fill then stays as it was).
+  int32_t setPictureFill(KwpFrame* frame, const struct KR_FRAME_FORMAT_FILL& record);
+  // Clearing the 3-D groups before a preset look: a null record removes an
+  // extrusion still as it was made (no bevels, no contour, the default
+  // camera) with its view and built path; a 3-D look given by the document
+  // stays. Both answer 0, as the callers look at no result.
+  static int32_t set3DFormat(KwpFrame* frame, const struct KR_FRAME_FORMAT_3D_FORMAT* record);
+  static int32_t set3DRotation(KwpFrame* frame, const struct KR_FRAME_FORMAT_3D_ROATION* record);
 
   // ---- undo and redo ----
   // The undo manager of the view's document, null without a document.

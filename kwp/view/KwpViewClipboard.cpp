@@ -41,7 +41,9 @@ bool undoOff() {
 
 int32_t KwpView::copySelection() {
   if (m_pDoc == nullptr) return 0;
-  KwpClipBlock* block = KwpClipBlock::fromSelection(m_pDoc);
+  // Selected cells go as a table of their own.
+  KwpClipBlock* block =
+      m_pDoc->m_tableSel.hasBlock() ? captureSelection() : KwpClipBlock::fromSelection(m_pDoc);
   if (block == nullptr) return 0;
   KwpClipBlock::setCurrent(block);
   return 1;

@@ -3,6 +3,7 @@
 // groups of a shape-property record written to every selected frame that
 // takes them. The groups themselves are read and written by
 // graphics/shape/KrFrameFormatApply, as sheets do.
+#include <algorithm>
 #include <cmath>
 
 #include "graphics/shape/KrFrameFormatApply.h"
@@ -10,6 +11,7 @@
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeRecords.h"
+#include "kwp/KrDrawShape.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/view/KwpView.h"
@@ -22,6 +24,11 @@ bool IsTable(const KwpFrame* frame) { return frame->m_nType == kKwpFrameTable; }
 bool IsEmbedded(const KwpFrame* frame) { return frame->m_nType == kKwpFrameEmbedded; }
 // Pictures carry the picture bit of their second flag byte.
 bool IsPicture(const KwpFrame* frame) { return !IsEmbedded(frame) && (frame->m_nFlags1 & 0x80) != 0; }
+
+// The frame shows a picture of its own (a picture frame), not a fill's.
+bool OwnsPicture(const KrShapeFormat* format) {
+  return format->m_pPicture != nullptr && format->m_pPicture->m_nPictureId != 0;
+}
 
 float Millimetres(int32_t twips) { return static_cast<float>(std::lround(twips * 254.0 / 14400.0 * 100.0) / 100.0); }
 
@@ -260,7 +267,20 @@ int32_t KwpView::setFrameFormat(const KrShapePropertyRecord& r) {
     KrShapeFormat* format = frame->getShapeFormat();
     if (format == nullptr) continue;
     bool touched = false;
-    if (r.has(kKrShapeFill) && canFill(frame)) touched |= KrFrameSetFill(*format, &r.fill) != 0;
+    if (r.has(kKrShapeFill) && canFill(frame)) {
+      if (r.fill.nFillSelector == 3) {
+        touched |= setPictureFill(frame, r.fill) != 0;
+      } else {
+        const bool hadPicture = format->m_fill.m_nType == kFillPicture;
+        // The picture the fill showed is let go of before the fill changes.
+        KrShape* shape = ShapeOf(frame);
+        if (hadPicture && shape != nullptr)
+          shape->releasePicture(&shape->m_pFillPicture, shape->m_fill.m_pPicture, true, false);
+        touched |= KrFrameSetFill(*format, &r.fill) != 0;
+        if (hadPicture && format->m_fill.m_nType != kFillPicture && !OwnsPicture(format))
+          frame->m_nFlags1 = static_cast<uint8_t>(frame->m_nFlags1 & ~0x80);
+      }
+    }
     if (r.has(kKrShapeLineColor) && !IsTable(frame)) touched |= KrFrameSetLineColor(*format, &r.lineColor) != 0;
     if (r.has(kKrShapeLineStyle) && !IsTable(frame)) {
       KrFrameSetLineStyle(*format, &r.lineStyle, isLineShape(frame), KrDashNumbering::kWord);
@@ -277,3 +297,49 @@ int32_t KwpView::setFrameFormat(const KrShapePropertyRecord& r) {
   }
   return changed > 0 ? 1 : 0;
 }
+
+int32_t KwpView::setPictureFill(KwpFrame* frame, const KR_FRAME_FORMAT_FILL& g) {
+  if (m_pDoc == nullptr || frame == nullptr || !canFill(frame)) return 0;
+  KrShape* shape = ShapeOf(frame);
+  // The plain drawing shapes (rectangles, ellipses, lines, arcs, polygons
+  // of the older documents) paint solid, gradient and pattern fills only:
+  // a picture would be taken without showing.
+  if (shape == nullptr || KrDrawShape::ofFrame(frame) != nullptr) return 0;
+  uint32_t size = 0;
+  bool tiled = false;
+  uint8_t* bytes = KrFrameEncodeHostPixels(g.picture, &size, &tiled);
+  if (bytes == nullptr) return 0;
+  // The document's pictures own the bytes from here on, kept or not.
+  const uint32_t id = m_pDoc->m_pictures.addPictureBytes(bytes, size);
+  if (id == 0) return 0;
+  frame->releaseCache(0, 0);
+  shape->releasePicture(&shape->m_pFillPicture, shape->m_fill.m_pPicture, true, false);
+  KrFillFormat& fill = shape->m_fill;
+  fill.reset(kFillPicture);
+  // A format of a binary document paints the picture over its fill colour.
+  if (!shape->isOoxml()) fill.m_crColor = 0;
+  fill.m_bTile = tiled ? 1 : 0;
+  fill.picture()->m_nPictureId = id;
+  fill.picture()->m_bTiled = tiled ? 1 : 0;
+  fill.m_nAlpha = (100 - std::clamp(g.nPictureTransparency, 0, 100)) * 255 / 100;
+  shape->preparePictures(&m_pDoc->m_pictures);
+  frame->m_nFlags1 = static_cast<uint8_t>(frame->m_nFlags1 | 0x80);
+  return 1;
+}
+
+int32_t KwpView::set3DFormat(KwpFrame* frame, const KR_FRAME_FORMAT_3D_FORMAT* record) {
+  if (frame == nullptr || record != nullptr) return 0;
+  KrShape* shape = ShapeOf(frame);
+  if (shape == nullptr) return 0;
+  const ShapeExtrusion* e = shape->m_pExtrusion;
+  const ShapeExtrusionView* v = shape->m_pExtrusionView;
+  if (e == nullptr || v == nullptr || shape->m_pExtrusionModel == nullptr) return 0;
+  const bool asMade = e->m_nBevelTopPreset == 0 && e->m_nBevelBottomPreset == 0 && e->m_nContourWidth == 0 &&
+                      v->m_nCamera == 47;
+  if (!asMade) return 0;
+  frame->releaseCache(0, 0);
+  shape->removeExtrusion();
+  return 0;
+}
+
+int32_t KwpView::set3DRotation(KwpFrame*, const KR_FRAME_FORMAT_3D_ROATION*) { return 0; }

@@ -12,6 +12,8 @@
 #include "kwp/KwpObjNode.h"
 #include "kwp/KwpObjRing.h"
 #include "kwp/KwpPage.h"
+#include "kwp/KwpTable.h"
+#include "kwp/KwpTableSelection.h"
 #include "kwp/KwpUndoManager.h"
 #include "kwp/KwpUndoObjects.h"
 #include "kwp/layout/KwpLineEdit.h"
@@ -21,6 +23,32 @@
 #include "kwp/view/KwpView.h"
 
 namespace {
+
+// The selected cells as a table of their own in a table frame on no page,
+// the block's one frame; null when the cells cannot be copied.
+KwpClipBlock* CaptureCells(KwpDoc* doc) {
+  KwpTableSelection& cells = doc->m_tableSel;
+  const KwpTable* source = cells.currentTable();
+  KwpPage* page = source != nullptr && source->m_pFrame != nullptr ? source->m_pFrame->storedPage() : nullptr;
+  if (page == nullptr) return nullptr;
+  KrRect box;
+  KwpTable* copy = cells.copySelectionAsTable(doc, &box);
+  if (copy == nullptr) return nullptr;
+  KwpFrame* holder = KwpTableSelection::createTableFrame(doc, page, cells.currentTableId(), box, 1, 1);
+  KwpTable* made = holder != nullptr ? KwpTable::createFromTemplate(doc, holder, copy, false) : nullptr;
+  delete copy;
+  if (made == nullptr) {
+    delete holder;
+    return nullptr;
+  }
+  holder->setPage(nullptr, 7);
+  auto* block = new KwpClipBlock();
+  block->kind = KwpClipBlock::kCells;
+  block->frames = new KwpFrameList();
+  block->frames->insertByOrder(holder, kKwpOrderAppend);
+  block->pageNumber = page->m_nPageNumber;
+  return block;
+}
 
 bool undoAllowed() {
   const KwpEnvState* env = KwpEnvState::current();
@@ -87,6 +115,8 @@ KwpClipBlock* KwpView::captureSelection() {
     if (startPage != nullptr && endPage != nullptr && endPage->m_nPageNumber - startPage->m_nPageNumber > 10)
       return nullptr;
   }
+  // A cell selection is copied before any selected object.
+  if (doc->m_tableSel.hasBlock()) return CaptureCells(doc);
   KwpClipBlock* block = nullptr;
   if (doc->m_selFrames.firstNode() != nullptr) {
     block = new KwpClipBlock();

@@ -344,7 +344,9 @@ void KwpView::commitPenFrame(KwpPage* page, KwpFrame* frame) {
 void KwpView::applyPenPresetToRing(KwpObjRing* ring, int32_t presetIndex) {
   if (ring == nullptr || presetIndex == 0) return;
   for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
-    if (n->item != nullptr) n->item->applyShapeStyle(presetIndex);
+    if (n->item == nullptr) continue;
+    set3DFormat(n->item, nullptr);
+    n->item->applyShapeStyle(presetIndex);
   }
 }
 

@@ -80,25 +80,8 @@ int32_t xlsFrame::applyPictureFill(xlsSheetObj* object, const KR_FRAME_FORMAT_FI
     char path[sizeof p.szPictureFilePath + 1] = {};
     std::memcpy(path, p.szPictureFilePath, sizeof p.szPictureFilePath);
     if (path[0] != 0) bytes = readPictureFile(path, &size, nullptr, nullptr);
-  } else if (p.nSourceKind == 0 || p.nSourceKind == 2) {
-    // The pixels' address: whole in the wide field, else its low half.
-    uint64_t wide = 0;
-    std::memcpy(&wide, p.nPixelAddressWide, sizeof wide);
-    const uintptr_t address = wide != 0 ? static_cast<uintptr_t>(wide) : static_cast<uintptr_t>(p.nPixelAddress);
-    const bool texture = p.nSourceKind == 0;
-    if (texture && p.nTextureType == 0) return 0;
-    const int32_t code = texture ? p.nTextureFormat : p.nPixelFormat;
-    const int32_t w = texture ? p.nTextureWidth : p.nPixelWidth, h = texture ? p.nTextureHeight : p.nPixelHeight;
-    const int32_t bits = code == 1 ? 32 : code == 2 ? 16 : 0;
-    if (address == 0 || bits == 0 || w < 1 || h < 1 || int64_t{w} * h * (bits / 8) > kMaxPicturePixelBytes) return 0;
-    int32_t length = 0;
-    bytes = ImageSaveDib(w, h, bits, reinterpret_cast<const void*>(address), &length);
-    if (bytes != nullptr && length <= 0) {
-      KrFree(bytes);
-      bytes = nullptr;
-    }
-    size = static_cast<uint32_t>(std::max(0, length));
-    tiled = texture;
+  } else {
+    bytes = KrFrameEncodeHostPixels(p, &size, &tiled);
   }
   if (bytes == nullptr) return 0;
   const uint32_t id = book->getPictures()->addPictureBytes(bytes, size);

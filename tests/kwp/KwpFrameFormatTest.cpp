@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "graphics/shape/KrFrameFormatRecords.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "graphics/shape/KrShapeRecords.h"
+#include "image/KrDib.h"
+#include "image/KrPictureRecords.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "tests/kwp/KwpDocFixture.h"
@@ -248,4 +251,142 @@ TEST_F(KwpFrameFormatTest, ThreeDPictureColourAndCroppingGroupsRead) {
   box->getShapeFormat()->picture();
   ASSERT_EQ(view.getFrameFormat(qk), 1);
   EXPECT_EQ(cut.nShape, 101);
+}
+
+namespace {
+
+// A fill record whose picture block points at the host's pixels.
+KrShapePropertyRecord PixelFill(const void* pixels, int32_t format, int32_t w, int32_t h, int32_t transparency) {
+  KrShapePropertyRecord r = Record(kKrShapeFill);
+  r.fill.nFillSelector = 3;
+  r.fill.picture.nSourceKind = 2;
+  r.fill.picture.nPixelFormat = format;
+  r.fill.picture.nPixelWidth = w;
+  r.fill.picture.nPixelHeight = h;
+  const uint64_t address = reinterpret_cast<uintptr_t>(pixels);
+  r.fill.picture.nPixelAddress = static_cast<uint32_t>(address);
+  std::memcpy(r.fill.picture.nPixelAddressWide, &address, sizeof address);
+  r.fill.nPictureTransparency = transparency;
+  return r;
+}
+
+}  // namespace
+
+TEST_F(KwpFrameFormatTest, PictureFillTakesTheHostsPixels) {
+  KwpFrame* rect = frame(kKwpFrameTextBox);
+  rect->setShapeFormat(KrShape::create(1, rect->m_rect));
+  auto* shape = dynamic_cast<KrShape*>(rect->getShapeFormat());
+  ASSERT_NE(shape, nullptr);
+  KwpView& view = doc()->m_view;
+  const std::vector<uint8_t> rgba(40 * 20 * 4, 0x7F), rgb565(40 * 20 * 2, 0x3C);
+  // A plain drawing rectangle paints no picture: it refuses one.
+  KwpFrame* plain = frame(kKwpFrameRect);
+  ASSERT_NE(plain->getShapeFormat(), nullptr);
+  doc()->m_selFrames.append(plain);
+  EXPECT_EQ(view.setFrameFormat(PixelFill(rgba.data(), 1, 40, 20, 0)), 0);
+  EXPECT_NE(plain->getShapeFormat()->m_fill.m_nType, kFillPicture);
+  EXPECT_EQ(plain->m_nFlags1 & 0x80, 0);
+  doc()->m_selFrames.clear(false);
+  doc()->m_selFrames.append(rect);
+  const struct {
+    const char* what;
+    const void* pixels;
+    int32_t format, w, h, transparency;
+    int32_t want;
+    const char* head;  // the kept bytes' signature
+    int32_t alpha;
+  } kCases[] = {
+      {"RGBA as PNG", rgba.data(), 1, 40, 20, 30, 1, "\x89PNG", 178},
+      {"RGB 565 as JPEG", rgb565.data(), 2, 40, 20, 150, 1, "\xFF\xD8", 0},
+      {"RGBA 4444 refused", rgba.data(), 3, 40, 20, 0, 0, nullptr, 0},
+      {"no pixels", nullptr, 1, 40, 20, 0, 0, nullptr, 0},
+      {"no height", rgba.data(), 1, 40, 0, 0, 0, nullptr, 0},
+      {"more pixels than a picture may bring", rgba.data(), 1, 8192, 8193, 0, 0, nullptr, 0},
+  };
+  uint32_t keptId = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    // Each case starts from a plain solid fill.
+    KrShapePropertyRecord solid = Record(kKrShapeFill);
+    solid.fill.nFillSelector = 1;
+    solid.fill.nSolidColor = 0x102030;
+    ASSERT_EQ(view.setFrameFormat(solid), 1);
+    EXPECT_EQ(rect->m_nFlags1 & 0x80, 0) << "a solid fill shows no picture";
+    const uint32_t pictures = doc()->m_pictures.count();
+    EXPECT_EQ(view.setFrameFormat(PixelFill(c.pixels, c.format, c.w, c.h, c.transparency)), c.want);
+    if (c.want != 1) {
+      // Refused before anything changed: the fill and the pictures as they were.
+      EXPECT_EQ(shape->m_fill.m_nType, kFillSolid);
+      EXPECT_EQ(shape->m_fill.m_crColor & 0xFFFFFF, 0x102030u);
+      EXPECT_EQ(doc()->m_pictures.count(), pictures);
+      continue;
+    }
+    ASSERT_EQ(shape->m_fill.m_nType, kFillPicture);
+    EXPECT_NE(rect->m_nFlags1 & 0x80, 0);
+    EXPECT_EQ(shape->m_fill.m_nAlpha, c.alpha);
+    ASSERT_NE(shape->m_fill.m_pPicture, nullptr);
+    PictureCacheEntry* entry = doc()->m_pictures.find(shape->m_fill.m_pPicture->m_nPictureId);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->m_pImage, nullptr);
+    uint32_t size = 0;
+    const uint8_t* bytes = entry->m_pImage->sourceData(&size, 1);
+    ASSERT_NE(bytes, nullptr);
+    ASSERT_GE(size, std::strlen(c.head));
+    EXPECT_EQ(std::memcmp(bytes, c.head, std::strlen(c.head)), 0);
+    // The format panel reads the picture fill back.
+    KR_FRAME_FORMAT_FILL fill{};
+    KrFrameFormatRequest q;
+    q.fill = &fill;
+    ASSERT_EQ(view.getFrameFormat(q), 1);
+    EXPECT_EQ(fill.nFillSelector, 3);
+    keptId = entry->m_nId;
+  }
+  ASSERT_NE(keptId, 0u);
+  // A picture frame keeps its own picture bit when its fill turns solid.
+  KwpFrame* picture = frame(kKwpFrameTextBox);
+  picture->setShapeFormat(KrShape::create(1, picture->m_rect));
+  ASSERT_NE(picture->getShapeFormat(), nullptr);
+  picture->getShapeFormat()->picture()->m_nPictureId = keptId;
+  picture->m_nFlags1 = static_cast<uint8_t>(picture->m_nFlags1 | 0x80);
+  doc()->m_selFrames.clear(false);
+  doc()->m_selFrames.append(picture);
+  ASSERT_EQ(view.setFrameFormat(PixelFill(rgba.data(), 1, 40, 20, 0)), 1);
+  KrShapePropertyRecord solid = Record(kKrShapeFill);
+  solid.fill.nFillSelector = 1;
+  ASSERT_EQ(view.setFrameFormat(solid), 1);
+  EXPECT_NE(picture->m_nFlags1 & 0x80, 0);
+  picture->getShapeFormat()->picture()->m_nPictureId = 0;
+}
+
+TEST_F(KwpFrameFormatTest, ClearingThreeDRemovesOnlyAnUntouchedExtrusion) {
+  KwpFrame* rect = frame(kKwpFrameRect);
+  auto* shape = dynamic_cast<KrShape*>(rect->getShapeFormat());
+  ASSERT_NE(shape, nullptr);
+  const auto give3D = [&](int32_t bevel, int32_t camera) {
+    shape->removeExtrusion();
+    shape->m_pExtrusion = new ShapeExtrusion();
+    shape->m_pExtrusion->m_nFlags |= kExtrusionOn;
+    shape->m_pExtrusion->m_nBevelTopPreset = bevel;
+    shape->m_pExtrusionView = new ShapeExtrusionView();
+    shape->m_pExtrusionView->m_nCamera = camera;
+    shape->ensureExtrusion();
+  };
+  give3D(0, 47);
+  ASSERT_NE(shape->m_pExtrusionModel, nullptr);
+  EXPECT_EQ(KwpView::set3DFormat(rect, nullptr), 0);
+  EXPECT_EQ(shape->m_pExtrusion, nullptr);
+  EXPECT_EQ(shape->m_pExtrusionView, nullptr);
+  EXPECT_EQ(shape->m_pExtrusionModel, nullptr);
+  // A bevel or another camera is the document's own 3-D: it stays.
+  give3D(3, 47);
+  KwpView::set3DFormat(rect, nullptr);
+  EXPECT_NE(shape->m_pExtrusion, nullptr);
+  give3D(0, 18);
+  KwpView::set3DFormat(rect, nullptr);
+  EXPECT_NE(shape->m_pExtrusionView, nullptr);
+  EXPECT_EQ(KwpView::set3DRotation(rect, nullptr), 0);
+  EXPECT_NE(shape->m_pExtrusionView, nullptr);
+  // No extrusion and no shape format: nothing to do.
+  shape->removeExtrusion();
+  EXPECT_EQ(KwpView::set3DFormat(rect, nullptr), 0);
 }

@@ -18,7 +18,8 @@ TEST(KmvShapeScript, BadSectionValuesAreUsageFailures) {
                               "shape-property shadow 28",    "shape-property turn 45",
                               "shape-property size 10",      "shape-property size 1e9x5",
                               "shape-property glow #12",     "shape-property transparency 101",
-                              "shape-property brightness 200", "format line FF0000",
+                              "shape-property brightness 200", "shape-property picture-pixels blue",
+                              "format line FF0000",
                               "format line FF0000 wide"};
   for (const char* line : kBad) {
     SCOPED_TRACE(line);
@@ -46,4 +47,22 @@ TEST(KmvShapeScript, WithoutASelectedObjectNothingChanges) {
   const std::string first = KrReadFile(dir.path() + "/first/page-0001.png");
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(KrReadFile(dir.path() + "/after/page-0001.png"), first);
+}
+
+TEST(KmvShapeScript, ADrawnFrameTakesAPictureFillFromTheHostsPixels) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  std::ofstream(dir.path() + "/steps.kmv") << "draw-frame shape 120 150 260 230\nformat fill 00FF00\nrender solid 1\n"
+                                              "shape-property picture-pixels 0000FF\nrender picture 1\nquery shape\n"
+                                              "echo end\n";
+  const HostRun r =
+      runHost(dir.path(), "--script steps.kmv " + quote(KrCorpusDir() + "/docx/VariousPictures.docx"));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("shape fill picture"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
+  const std::string solid = KrReadFile(dir.path() + "/solid/page-0001.png");
+  ASSERT_FALSE(solid.empty());
+  const std::string picture = KrReadFile(dir.path() + "/picture/page-0001.png");
+  ASSERT_FALSE(picture.empty());
+  EXPECT_NE(picture, solid) << "the picture fill shows on the page";
 }

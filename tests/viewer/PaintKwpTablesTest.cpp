@@ -28,6 +28,8 @@
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTableSelection.h"
 #include "kwp/KwpTableStyle.h"
+#include "kwp/view/KwpClipBlock.h"
+#include "kwp/view/KwpView.h"
 #include "officex/docx/DocxLoader.h"
 #include "rtf/RtfImporter.h"
 #include "tests/KrCorpusFiles.h"
@@ -989,6 +991,57 @@ TEST_F(PaintKwpTableEditTest, SelectedCellsCopyIntoARectangularTable) {
   EXPECT_EQ(KwpTable::createFromTemplate(doc, holder, nullptr, false), nullptr);
   delete holder;
   delete copy;
+}
+
+// Capturing a cell selection for the clipboard copies the cells into a
+// table frame of their own on no page, before any selected object.
+TEST_F(PaintKwpTableEditTest, CapturedCellsBecomeATableFrameOnNoPage) {
+  KwpTable* t = start(2, 2);
+  ASSERT_NE(t, nullptr);
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_TRUE(sel().putCaretInCell(CellAt(t, 0, 0)));
+  for (const char* p = "one"; *p != 0; ++p) HandleKey_KWP(m_view, 273, *p, 1, 0, 0);
+  ASSERT_TRUE(sel().putCaretInCell(CellAt(t, 1, 0)));
+  for (const char* p = "two"; *p != 0; ++p) HandleKey_KWP(m_view, 273, *p, 1, 0, 0);
+  t = FirstTable(doc);
+  ASSERT_EQ(sel().selectCell(CellAt(t, 0, 0)), 1);
+  sel().saveEnds();
+  sel().extendByKey(40);
+  ASSERT_TRUE(sel().hasBlock());
+  // A selected frame does not take the cells' place.
+  doc->m_selFrames.append(t->m_pFrame);
+  KwpClipBlock* block = doc->m_view.captureSelection();
+  doc->m_selFrames.clear(false);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->kind, KwpClipBlock::kCells);
+  EXPECT_EQ(block->pageNumber, t->m_pFrame->storedPage()->m_nPageNumber);
+  ASSERT_NE(block->frames, nullptr);
+  ASSERT_EQ(block->frames->getCount(), 1);
+  KwpFrame* holder = block->frames->first();
+  ASSERT_EQ(holder->m_nType, kKwpFrameTable);
+  EXPECT_EQ(holder->storedPage(), nullptr);
+  KwpTable* copy = holder->table();
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->getRowCount(), 2);
+  EXPECT_EQ(CellText(CellAt(copy, 0, 0)), "one");
+  EXPECT_EQ(CellText(CellAt(copy, 1, 0)), "two");
+  EXPECT_EQ(CellAt(copy, 1, 0)->m_pFrame->storedPage(), nullptr) << "the cells are off the page too";
+  EXPECT_EQ(CellAt(copy, 0, 0)->m_pRow->lastCell(), CellAt(copy, 0, 0)) << "only the selected column";
+  EXPECT_NE(CellAt(copy, 0, 0)->m_pFrame, CellAt(t, 0, 0)->m_pFrame);
+  delete block;
+  // The copy command puts the same block into the clipboard; pasting it as
+  // text takes nothing.
+  ASSERT_EQ(doc->m_view.copySelection(), 1);
+  ASSERT_NE(KwpClipBlock::current(), nullptr);
+  EXPECT_EQ(KwpClipBlock::current()->kind, KwpClipBlock::kCells);
+  EXPECT_FALSE(KwpClipBlock::current()->isConsistent());
+  KwpClipBlock::setCurrent(nullptr);
+  // The source keeps its cells and texts.
+  EXPECT_EQ(FirstTable(doc)->getRowCount(), 2);
+  EXPECT_EQ(CellText(CellAt(FirstTable(doc), 1, 0)), "two");
+  // Without a block nothing is captured from the table.
+  sel().endBlock(true);
+  EXPECT_EQ(doc->m_view.captureSelection(), nullptr);
 }
 
 // A table whose first cell shows no border goes from the text with its

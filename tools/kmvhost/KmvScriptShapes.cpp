@@ -24,7 +24,7 @@ using A = KmvArg;
 
 constexpr const char* kSections =
     "fill|line|line-width|dash|transparency|shadow|reflection|glow|rotation|turn|flip|mirror|size|brightness|"
-    "contrast|bevel|depth|rotation-3d|picture-fill";
+    "contrast|bevel|depth|rotation-3d|picture-fill|picture-pixels";
 
 KrShapePropertyRecord NewRecord(uint32_t mask) {
   KrShapePropertyRecord r;
@@ -204,6 +204,28 @@ KmvActionResult ShapeProperty(KmvScriptContext& run, long section, const std::st
       r.fill.nFillSelector = 3;
       r.fill.picture.nSourceKind = 1;
       std::memcpy(r.fill.picture.szPictureFilePath, v.data(), v.size());
+      return Send(run, r);
+    }
+    case 19: {  // picture-pixels RRGGBB: 16 x 16 pixels of one colour from the host's memory
+      if (!Colour(v, &colour)) return Bad("picture-pixels", "RRGGBB", v);
+      constexpr int32_t kSide = 16;
+      std::vector<uint8_t> pixels(size_t{kSide} * kSide * 4);
+      for (size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = static_cast<uint8_t>(colour & 0xFF);
+        pixels[i + 1] = static_cast<uint8_t>((colour >> 8) & 0xFF);
+        pixels[i + 2] = static_cast<uint8_t>((colour >> 16) & 0xFF);
+        pixels[i + 3] = 0xFF;
+      }
+      KrShapePropertyRecord r = NewRecord(kKrShapeFill);
+      r.fill.nFillSelector = 3;
+      r.fill.picture.nSourceKind = 2;
+      r.fill.picture.nPixelFormat = 1;
+      r.fill.picture.nPixelWidth = kSide;
+      r.fill.picture.nPixelHeight = kSide;
+      const uint64_t address = reinterpret_cast<uintptr_t>(pixels.data());
+      r.fill.picture.nPixelAddress = static_cast<uint32_t>(address);
+      std::memcpy(r.fill.picture.nPixelAddressWide, &address, sizeof address);
+      // The engine reads the pixels while it handles the record.
       return Send(run, r);
     }
     default: {  // brightness|contrast PERCENT
