@@ -560,6 +560,8 @@ bool xlsSheetObj::controlMove(int32_t x, int32_t y) {
   const uint8_t inside = hitTestBody(track.rect, x, y) ? 1 : 0;
   if (inside == track.pressedInside) return false;
   track.pressedInside = inside;
+  // The look changes between pressed and released: not from a kept image.
+  imageCached = 0;
   return true;
 }
 
@@ -567,6 +569,7 @@ int32_t xlsSheetObj::controlRelease(int32_t x, int32_t y) {
   if (track.pressed == 0) return 0;
   controlMove(x, y);
   const int32_t clicked = track.pressedInside != 0 ? 1 : 0;
+  if (track.pressedInside != 0) imageCached = 0;
   track.pressed = 0;
   track.pressedInside = 0;
   return clicked;

@@ -492,6 +492,17 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
     case 302:
       status = frame != nullptr ? frame->deleteSelectedObjects() : 0;
       break;
+    case 1283:
+      // The ink's colour (0x00BBGGRR), its width in twips and its opacity
+      // for the strokes the pen draws next: the first payload word.
+      status = frame != nullptr ? frame->setPenColor(static_cast<uint32_t>(Word(command, 1))) : 0;
+      break;
+    case 1285:
+      status = frame != nullptr ? frame->setPenWidth(Word(command, 1)) : 0;
+      break;
+    case 1286:
+      status = frame != nullptr ? frame->setPenAlpha(Word(command, 1)) : 0;
+      break;
     default:
       // Every other command reaches a sheet operation that comes with
       // workbook editing (cells, formats, rows and columns, objects, sort,

@@ -187,6 +187,8 @@ bool xlsFrame::objectPress(int32_t x, int32_t y, int32_t modifier) {
   const KrRect laid(rect.left - shift.x, rect.top - shift.y, rect.right - shift.x, rect.bottom - shift.y);
   if (control) {
     hit->controlPress(laid, x - shift.x, y - shift.y);
+    // Shown pressed from the press on.
+    redraw(true);
     return true;
   }
   if (adjust > 0) {

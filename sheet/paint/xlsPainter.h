@@ -397,6 +397,10 @@ class xlsPainter {
   static constexpr uint32_t kObjectFrameColour = 0x404040;
   static constexpr uint32_t kObjectHandleColour = 0xFFFFFF;
   static constexpr int32_t kObjectHandleHalf = 3;
+  // The geometry handles of the one selected shape (0x00BBGGRR: yellow),
+  // drawn over its frame at the points a press on them takes.
+  static constexpr uint32_t kAdjustHandleColour = 0x00FFFF;
+  void paintAdjustHandles(KrPainter* painter, const xlsSheetObj* object, const KrRect& rect, const KrRect& clip);
   // The colour of the comment markers (0x00BBGGRR).
   static constexpr uint32_t kCommentMarkColour = 0x0000FF;
 

@@ -102,9 +102,18 @@ void xlsPainter::paintControl(KrPainter* painter, const xlsSheetObj* o, const Kr
   const int32_t res = std::max(1, m_nResX);
   auto px = [res](int32_t at96) { return std::max(1, static_cast<int32_t>(static_cast<int64_t>(at96) * res / 96)); };
   KrRect label = rect;
+  // Held down with the pointer over it: a button sinks (its label one pixel
+  // down and right), a box or circle takes the darker face.
+  const bool held = o->track.pressed != 0 && o->track.pressedInside != 0;
   switch (c.kind) {
     case xlsControlState::kButton:
-      painter->fillSolidRect(rect.left, rect.top, rect.right, rect.bottom, kFace);
+      painter->fillSolidRect(rect.left, rect.top, rect.right, rect.bottom, held ? kTrack : kFace);
+      if (held) {
+        Frame(painter, rect, kInk, kInk);
+        Frame(painter, KrRect(rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1), kShadow, kShadow);
+        label = KrRect(rect.left + 1, rect.top + 1, rect.right + 1, rect.bottom + 1);
+        break;
+      }
       Edge(painter, rect, true, false);
       if (!c.flat) painter->fillSolidRect(rect.left, rect.bottom - 1, rect.right, rect.bottom, kInk);
       break;
@@ -115,7 +124,7 @@ void xlsPainter::paintControl(KrPainter* painter, const xlsSheetObj* o, const Kr
       const int32_t top = rect.top + (h - box) / 2;
       const KrRect b(left, top, left + box, top + box);
       if (c.kind == xlsControlState::kCheckBox) {
-        painter->fillSolidRect(b.left, b.top, b.right, b.bottom, c.checked == 2 ? kTrack : kLight);
+        painter->fillSolidRect(b.left, b.top, b.right, b.bottom, c.checked == 2 || held ? kTrack : kLight);
         // A flat box in the dark edge colour (black when asked flat).
         const uint32_t edge = c.flat != 0 ? kInk : kDark;
         Frame(painter, b, edge, edge);
@@ -130,7 +139,7 @@ void xlsPainter::paintControl(KrPainter* painter, const xlsSheetObj* o, const Kr
           Line(painter, x1, y1, x2, y2, ink, pen);
         }
       } else {
-        KrBrush white(kLight);
+        KrBrush white(held ? kTrack : kLight);
         KrPen ring(0, 1, c.flat ? kInk : kDark);
         KrBrush* oldBrush = painter->selectBrush(&white);
         KrPen* oldPen = painter->selectPen(&ring);

@@ -569,5 +569,26 @@ void xlsPainter::paintObjectSelection(KrPainter* painter, const KrRect& clip) {
       continue;
     }
     paintSelectionPart(painter, SelectionBounds(o, rect), clip);
+    // On the object's own, unturned rectangle, as the press tests them.
+    KrRect own;
+    if (sel->getObjectCount() == 1 && objectRect(o, &own)) paintAdjustHandles(painter, o, own, clip);
   }
+}
+
+void xlsPainter::paintAdjustHandles(KrPainter* painter, const xlsSheetObj* object, const KrRect& rect,
+                                    const KrRect& clip) {
+  const int32_t count = object != nullptr ? object->getAdjustHandleCount() : 0;
+  if (painter == nullptr || count == 0 || clip.right <= clip.left || clip.bottom <= clip.top) return;
+  const KrRect kept = painter->getClipRect();
+  painter->setClipRect(&clip);
+  // Where a press takes them: yellow squares with a dark edge on the
+  // shape's own geometry, turned and flipped with it.
+  const int32_t h = kObjectHandleHalf;
+  for (int32_t i = 1; i <= count; ++i) {
+    KrPoint c;
+    if (!object->getAdjustHandleCenter(rect, i, &c)) continue;
+    painter->fillSolidRect(c.x - h, c.y - h, c.x + h + 1, c.y + h + 1, kObjectFrameColour);
+    painter->fillSolidRect(c.x - h + 1, c.y - h + 1, c.x + h, c.y + h, kAdjustHandleColour);
+  }
+  painter->setClipRect(kept.isNull() ? nullptr : &kept);
 }

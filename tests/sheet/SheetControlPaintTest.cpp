@@ -9,12 +9,15 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "XlsxFixture.h"
 #include "XlsxVmlFixture.h"
 #include "font/FontTestFixture.h"
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsPainter.h"
+#include "sheet/paint/xlsSheetWindow.h"
+#include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetObj.h"
 
@@ -43,6 +46,26 @@ class SheetControlPaint : public FontEngineFixture {
     painter_->setDevice(96, 96, 10000);
     ASSERT_TRUE(painter_->paint(&p, area, 0, 0, nullptr));
     dump(w, h);
+    w_ = w, h_ = h;
+  }
+  // The same sheet painted again on a fresh target (after a change of
+  // state).
+  void repaint() {
+    KrPainter& p = target(w_, h_);
+    ASSERT_TRUE(painter_->paint(&p, xlsRange(0, 0, 11, 7), 0, 0, nullptr));
+  }
+  xlsSheetObj* objectOf(uint32_t id) {
+    xlsSheetObjList* list = book_->book->getSheet(0)->getObjects();
+    for (int32_t i = 0; list != nullptr && i < list->count(); ++i)
+      if (list->at(i)->getId() == id) return list->at(i);
+    ADD_FAILURE() << "no object " << id;
+    return nullptr;
+  }
+  std::vector<uint32_t> pixelsIn(const KrRect& r) const {
+    std::vector<uint32_t> v;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      for (int32_t x = r.left; x < r.right; ++x) v.push_back(pixel(x, y));
+    return v;
   }
   // With KR_SHEET_PAINT_DUMP set, each painted target goes to
   // <dir>/controls-<n>.ppm.
@@ -96,6 +119,7 @@ class SheetControlPaint : public FontEngineFixture {
   }
   std::unique_ptr<OpenBook> book_;
   std::unique_ptr<xlsPainter> painter_;
+  int32_t w_ = 0, h_ = 0;
 };
 
 }  // namespace
@@ -276,4 +300,91 @@ TEST_F(SheetControlPaint, CentredTextTallerThanItsBoxStartsAtTheTop) {
   // Nothing is drawn above the box; the first line is inside it.
   EXPECT_EQ(darkIn(r.left, r.top - 40, r.right, r.top), 0);
   EXPECT_GT(darkIn(r.left, r.top, r.right, r.top + 20), 0);
+}
+
+// Held down with the pointer over it a control looks pressed: a button's
+// face and a box's or circle's inside darken; with the pointer off it, or
+// let go of, it looks as before.
+TEST_F(SheetControlPaint, AControlHeldDownLooksPressedOnlyWhileThePointerIsOverIt) {
+  const struct {
+    const char* type;
+    bool box;  // a check box or option button: the look is in its box
+  } kCases[] = {{"Button", false}, {"Checkbox", true}, {"Radio", true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.type);
+    paint(VShape("_x0000_s1", c.type, Anchor("1, 0, 1, 0, 3, 0, 3, 0")));
+    xlsSheetObj* o = objectOf(1);
+    ASSERT_NE(o, nullptr);
+    const KrRect r = rectOf(1);
+    const int32_t top = r.top + (r.bottom - r.top - 13) / 2, left = r.left + 2;
+    // The button's middle, or the middle of the 13-pixel box 2 pixels in.
+    const int32_t x = c.box ? left + 6 : (r.left + r.right) / 2, y = c.box ? top + 6 : (r.top + r.bottom) / 2;
+    const std::vector<uint32_t> released = pixelsIn(r);
+    const uint32_t face = pixel(x, y);
+    const KrPoint in((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    o->controlPress(r, in.x, in.y);
+    ASSERT_EQ(o->track.pressedInside, 1);
+    repaint();
+    EXPECT_LT(pixel(x, y) & 0xFF, face & 0xFF) << std::hex << pixel(x, y) << " " << face;
+    EXPECT_TRUE(pixelsIn(r) != released);
+    // Off the control: released; let go of there: not clicked.
+    EXPECT_TRUE(o->controlMove(r.right + 50, in.y));
+    repaint();
+    EXPECT_TRUE(pixelsIn(r) == released);
+    EXPECT_EQ(o->controlRelease(r.right + 50, in.y), 0);
+    repaint();
+    EXPECT_TRUE(pixelsIn(r) == released);
+  }
+}
+
+// The one selected shape shows its geometry handles where a press takes
+// them, turned with the shape; several selected objects show none.
+TEST_F(SheetControlPaint, TheSelectedShapesGeometryHandlesAreDrawnWhereAPressTakesThem) {
+  const std::string spPr = "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1\" cy=\"1\"/></a:xfrm>"
+                           "<a:prstGeom prst=\"roundRect\"/><a:noFill/>";
+  const std::string plain = "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1\" cy=\"1\"/></a:xfrm>"
+                            "<a:prstGeom prst=\"rect\"/><a:noFill/>";
+  paint(xlsxdraw::WithDrawing(xlsxdraw::TwoCell(xlsxdraw::Shape(2, "R", spPr), 1, 1, 3, 10) +
+                              xlsxdraw::TwoCell(xlsxdraw::Shape(3, "P", plain), 6, 1, 7, 4)));
+  xlsSheetObj* round = objectOf(2);
+  xlsSheetObj* other = objectOf(3);
+  ASSERT_NE(round, nullptr);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(round->getAdjustHandleCount(), 1);
+  ASSERT_EQ(other->getAdjustHandleCount(), 0);
+  xlsSelection* selection = book_->book->getSheet(0)->getWindow()->getSelection();
+  painter_->setHighlightSelection(true);
+  auto yellow = [](uint32_t c) { return c == 0xF8FC00u; };
+  for (const int32_t rotation : {0, 90, 30}) {
+    SCOPED_TRACE(rotation);
+    round->applyRotation(rotation);
+    selection->clearObjects();
+    repaint();
+    const KrRect r = rectOf(2);
+    KrPoint at;
+    ASSERT_TRUE(round->getAdjustHandleCenter(r, 1, &at));
+    ASSERT_EQ(round->hitAdjustHandle(r, at.x, at.y), 1);
+    // Turned, the handle stays on the painted area.
+    ASSERT_TRUE(at.x >= 5 && at.y >= 5 && at.x + 5 < w_ && at.y + 5 < h_) << at.x << "," << at.y;
+    EXPECT_FALSE(yellow(pixel(at.x, at.y))) << "not selected";
+    selection->addObject(round);
+    repaint();
+    for (const int32_t d : {-2, 0, 2}) {
+      EXPECT_TRUE(yellow(pixel(at.x + d, at.y))) << std::hex << pixel(at.x + d, at.y);
+      EXPECT_TRUE(yellow(pixel(at.x, at.y + d))) << std::hex << pixel(at.x, at.y + d);
+    }
+    EXPECT_FALSE(yellow(pixel(at.x + 5, at.y + 5)));
+    selection->addObject(other);
+    repaint();
+    EXPECT_FALSE(yellow(pixel(at.x, at.y))) << "two selected";
+  }
+  // A plain rectangle alone selected has none.
+  round->applyRotation(0);
+  selection->clearObjects();
+  selection->addObject(other);
+  repaint();
+  const KrRect p = rectOf(3);
+  for (int32_t y = std::max(0, p.top - 5); y < std::min(h_, p.bottom + 5); ++y)
+    for (int32_t x = std::max(0, p.left - 5); x < std::min(w_, p.right + 5); ++x)
+      ASSERT_FALSE(yellow(pixel(x, y))) << x << "," << y;
 }

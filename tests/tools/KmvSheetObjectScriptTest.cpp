@@ -451,6 +451,8 @@ TEST(KmvSheetObjectScript, ThePensColourAndWidthShowInTheInkItDraws) {
   std::ofstream(dir.path() + "/steps.kmv")
       << "render first 1\npen on\ndrag 300 500 600 560\nrender black 1\nundo\n"
          "pen on FF0000 200 128\ndrag 300 500 600 560\nrender red 1\nundo\n"
+         "pen on FF0000 200 40\ndrag 300 500 600 560\nrender faint 1\nundo\n"
+         "pen on FF0000 600 40\ndrag 300 500 600 560\nrender wide 1\nundo\n"
          "pen-draw-mode 1\npen-draw-mode 0\npen off\nrender back 1\n";
   const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
   ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
@@ -461,6 +463,11 @@ TEST(KmvSheetObjectScript, ThePensColourAndWidthShowInTheInkItDraws) {
   EXPECT_NE(black, first);
   EXPECT_NE(red, first);
   EXPECT_NE(red, black);
+  // The opacity and the width reach the ink through the host's pen events.
+  const std::string faint = KrReadFile(dir.path() + "/faint/page-0001.png");
+  const std::string wide = KrReadFile(dir.path() + "/wide/page-0001.png");
+  EXPECT_NE(faint, red);
+  EXPECT_NE(wide, faint);
   EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), first);
   // A colour that is no RRGGBB is refused.
   std::ofstream(dir.path() + "/bad.kmv") << "pen on FF00\n";

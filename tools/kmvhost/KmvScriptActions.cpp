@@ -631,20 +631,29 @@ KmvActionResult penTool(KmvScriptContext& run, const KmvArgs& a) {
     KmvActionResult r =
         KmvSheetObjectCommand(run, 6, {tool == 0 ? 0.0 : tool == 8 || tool == 9 ? double(tool) : 1.0});
     if (r.status != KmvActionResult::kDone || tool == 0) return r;
-    // The ink's colour (0x00BBGGRR), width (twips) and opacity.
+    // The ink's colour (ISetPenColor, 0x00BBGGRR), width in twips
+    // (ISetPenSize) and opacity (ISetPenTransparency), as the host sends them.
     if (a[1].present) {
       char* end = nullptr;
       const unsigned long rgb = std::strtoul(a[1].text.c_str(), &end, 16);
       if (a[1].text.size() != 6 || end == nullptr || *end != 0)
         return KmvActionResult::failed("the pen colour is six hexadecimal digits RRGGBB");
-      r = KmvSheetObjectCommand(run, 10, {double(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16))});
+      RawRecord colour(1283);
+      colour.put32(4, static_cast<int32_t>(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16)));
+      r = run.send(colour.bytes);
       if (r.status != KmvActionResult::kDone) return r;
     }
     if (a[2].present) {
-      r = KmvSheetObjectCommand(run, 11, {double(a[2].number)});
+      RawRecord width(1285);
+      width.put32(4, static_cast<int32_t>(a[2].number));
+      r = run.send(width.bytes);
       if (r.status != KmvActionResult::kDone) return r;
     }
-    if (a[3].present) r = KmvSheetObjectCommand(run, 12, {double(a[3].number)});
+    if (a[3].present) {
+      RawRecord opacity(1286);
+      opacity.put32(4, static_cast<int32_t>(a[3].number));
+      r = run.send(opacity.bytes);
+    }
     return r;
   }
   RawRecord mode(kPenMode);
