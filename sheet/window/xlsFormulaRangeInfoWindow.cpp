@@ -26,20 +26,6 @@ uint32_t gColors[xlsFormulaRangeColors::kCount] = {
 bool gFramesDrawn = true;
 bool gHandlesDrawn = true;
 
-std::u16string UnitsOf(const KrString& text) {
-  std::u16string out;
-  out.reserve(static_cast<size_t>(std::max(0, text.length())));
-  for (int32_t i = 0; i < text.length(); ++i) out.push_back(static_cast<char16_t>(text.at(i).ucs));
-  return out;
-}
-
-KrString StringOf(const std::u16string& units) {
-  std::vector<KrChar> chars;
-  chars.reserve(units.size());
-  for (char16_t u : units) chars.push_back(KrChar(static_cast<uint16_t>(u)));
-  return KrString(chars.data(), static_cast<uint32_t>(chars.size()));
-}
-
 // The formula part of an edit text (after "=") as UTF-8, with the unit
 // each byte starts in (one entry more: the end).
 std::string Utf8Of(const std::u16string& units, size_t from, std::vector<int32_t>* unitOfByte) {
@@ -64,6 +50,20 @@ std::string Utf8Of(const std::u16string& units, size_t from, std::vector<int32_t
 }
 
 }  // namespace
+
+std::u16string xlsFormulaEditUnits(const KrString& text) {
+  std::u16string out;
+  out.reserve(static_cast<size_t>(std::max(0, text.length())));
+  for (int32_t i = 0; i < text.length(); ++i) out.push_back(static_cast<char16_t>(text.at(i).ucs));
+  return out;
+}
+
+KrString xlsFormulaEditString(const std::u16string& units) {
+  std::vector<KrChar> chars;
+  chars.reserve(units.size());
+  for (char16_t u : units) chars.push_back(KrChar(static_cast<uint16_t>(u)));
+  return KrString(chars.data(), static_cast<uint32_t>(chars.size()));
+}
 
 uint32_t xlsFormulaRangeColors::get(int32_t i) { return gColors[i < 0 ? 0 : i % kCount]; }
 
@@ -241,7 +241,7 @@ void xlsFormulaRangeState::attach(xlsOverlayWindowList* list) {
 void xlsFormulaRangeState::update() {
   dropWindows();
   if (!isEditingFormula()) return;
-  std::u16string units = UnitsOf(editor_->getText());
+  std::u16string units = xlsFormulaEditUnits(editor_->getText());
   // One ")" closes a formula still being typed ("=SUM(A1:B3").
   int32_t depth = 0;
   bool quoted = false;
@@ -380,7 +380,7 @@ bool xlsFormulaRangeState::insertReference(int32_t row1, int32_t col1, int32_t r
   else if (ref.isArea && row1 == 0 && row2 == lastRow())
     ref.whole = 1;
   appendA1AreaRef(text, ref);
-  std::u16string units = UnitsOf(editor_->getText());
+  std::u16string units = xlsFormulaEditUnits(editor_->getText());
   int32_t start = std::min(editor_->getSelectionStart(), editor_->getSelectionEnd());
   int32_t end = std::max(editor_->getSelectionStart(), editor_->getSelectionEnd());
   // A pick right after the last one (nothing typed since) replaces it.
@@ -393,7 +393,7 @@ bool xlsFormulaRangeState::insertReference(int32_t row1, int32_t col1, int32_t r
   pickStart_ = start;
   pickEnd_ = start + static_cast<int32_t>(text.size());
   picked_ = units;
-  editor_->setText(StringOf(units), 0);
+  editor_->setText(xlsFormulaEditString(units), 0);
   editor_->setSelection(pickEnd_, pickEnd_);  // typing goes on after it
   update();
   return true;
@@ -408,7 +408,7 @@ bool xlsFormulaRangeState::dragCorner(int32_t i, int32_t row, int32_t col) {
   const int32_t sheet = w->sheetIndex < 0 ? sheet_ : w->sheetIndex;
   if (sheet == sheet_ && r1 <= row_ && row_ <= r2 && c1 <= col_ && col_ <= c2) return false;
   if (w->cornerRow == row && w->cornerCol == col) return false;
-  std::u16string units = UnitsOf(editor_->getText());
+  std::u16string units = xlsFormulaEditUnits(editor_->getText());
   if (w->textStart < 1 || w->textEnd < w->textStart ||
       static_cast<size_t>(w->textEnd) > units.size())
     return false;
@@ -433,7 +433,7 @@ bool xlsFormulaRangeState::dragCorner(int32_t i, int32_t row, int32_t col) {
       other->textEnd += shift;
     }
   }
-  editor_->setText(StringOf(units), 0);
+  editor_->setText(xlsFormulaEditString(units), 0);
   editor_->setSelection(w->textStart, w->textEnd);
   return true;
 }

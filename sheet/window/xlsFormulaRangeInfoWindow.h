@@ -22,8 +22,13 @@
 #include "common/KrRect.h"
 #include "sheet/filter/xlsOverlayWindow.h"
 
+class KrString;
 class xlsBook;
 class xlsCellEditor;
+
+// A cell editor's text as UTF-16 units, and back.
+std::u16string xlsFormulaEditUnits(const KrString& text);
+KrString xlsFormulaEditString(const std::u16string& units);
 class xlsFormula;
 class xlsFormulaRangeState;
 

@@ -16,30 +16,17 @@ constexpr int32_t kRelease = 514;
 // A tap ends this close to where it began, each way (pixels).
 constexpr int32_t kTapSlop = 4;
 
-std::u16string UnitsOf(const KrString& text) {
-  std::u16string out;
-  for (int32_t i = 0; i < text.length(); ++i) out.push_back(static_cast<char16_t>(text.at(i).ucs));
-  return out;
-}
-
-KrString StringOf(const std::u16string& units) {
-  std::vector<KrChar> chars;
-  chars.reserve(units.size());
-  for (char16_t u : units) chars.push_back(KrChar(static_cast<uint16_t>(u)));
-  return KrString(chars.data(), static_cast<uint32_t>(chars.size()));
-}
-
 // The units of `text` from `start` to `end` (clamped, never before the
 // "=") replaced by `insert`; the selection put on the inserted units.
 void ReplaceSelecting(xlsCellEditor* editor, int32_t start, int32_t end,
                       const std::string& insert) {
-  std::u16string units = UnitsOf(editor->getText());
+  std::u16string units = xlsFormulaEditUnits(editor->getText());
   const int32_t length = static_cast<int32_t>(units.size());
   start = std::max(1, std::min(start, length));
   end = std::max(start, std::min(end, length));
   units.replace(static_cast<size_t>(start), static_cast<size_t>(end - start),
                 std::u16string(insert.begin(), insert.end()));
-  editor->setText(StringOf(units), 0);
+  editor->setText(xlsFormulaEditString(units), 0);
   editor->setSelection(start, start + static_cast<int32_t>(insert.size()));
 }
 
@@ -142,7 +129,7 @@ bool xlsFormulaHandleItem::move(int32_t x, int32_t y) {
   if (sheet == state_->editedSheet() && r1 <= state_->editedRow() && state_->editedRow() <= r2 &&
       c1 <= state_->editedColumn() && state_->editedColumn() <= c2)
     return false;
-  const std::u16string units = UnitsOf(editor->getText());
+  const std::u16string units = xlsFormulaEditUnits(editor->getText());
   if (r.textStart < 1 || r.textEnd < r.textStart || static_cast<size_t>(r.textEnd) > units.size())
     return false;
   state_->dragCornerRow = row, state_->dragCornerCol = col;
