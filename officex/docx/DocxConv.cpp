@@ -610,9 +610,16 @@ void DocxConv::rescaleLineValue(KwpParaProps* pp, double from, double to) {
 }
 
 double DocxConv::lineFactorOf(const KwpCharProps& cp) const {
+  const size_t index = cp.latinFont;
+  if (index < m_lineFactors.size() && m_lineFactors[index] > 0) return m_lineFactors[index];
   // Text without a face of its own is drawn in the table's first face.
   const KwpFontRecord* face = m_doc->m_fonts.getAt(cp.latinFont);
-  return GetFontMetricValue(LineFontClass(face != nullptr ? face->faceName : nullptr, true));
+  const double factor = GetFontMetricValue(LineFontClass(face != nullptr ? face->faceName : nullptr, true));
+  if (index < 4096) {
+    if (index >= m_lineFactors.size()) m_lineFactors.resize(index + 1, 0.0);
+    m_lineFactors[index] = factor;
+  }
+  return factor;
 }
 
 void DocxConv::applyLineGrid(KwpParaProps* pp, int32_t fontSize) const {

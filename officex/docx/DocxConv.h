@@ -393,6 +393,9 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   KwpParaProps m_paraUngridded;  // the record before the line grid
   // The single-line height of the paragraph's face, in percent of its size.
   double m_lineFactor = kDocxLineFactor;
+  // lineFactorOf by the face's index in the font table (0 not yet known):
+  // the face's class is found by its name, twice a paragraph.
+  mutable std::vector<double> m_lineFactors;
   int32_t m_paraIndex = 0;
   KwpCharProps m_paraBase;  // the run properties paragraph text starts from
   bool m_paraResolved = false;
