@@ -33,6 +33,8 @@ namespace {
 // mirrored) takes at most this many points, so that a flood of pointer
 // moves costs bounded time; later points of a longer stroke are not drawn.
 constexpr size_t kMaxLiveStrokePoints = 4096;
+// The document's free-drawing kind of a pen tool drawing one single stroke.
+constexpr int32_t kPenSingleStroke = 3;
 
 KrPainter* usable(KrPainter* device) {
   return device != nullptr && device->m_pTarget != nullptr && device->m_pTarget->bits() != nullptr
@@ -230,6 +232,22 @@ int32_t KwpView::finishPenTool(KrPainter* device, KwpPointerState* record) {
   const KrPoint at = record->currentPoint;
   const bool tap = record->points.size() == 1 && record->points[0].x == at.x && record->points[0].y == at.y;
   const int32_t xs[] = {at.x}, ys[] = {at.y};
+  if (tap && m_pDoc->m_nFreeDrawKind == kPenSingleStroke) {
+    // A single stroke that never left its first point is no drawing: the
+    // gesture and the tool are given up and nothing is made.
+    prevPointerState = pointerState;
+    pointerState = 0;
+    record->movedMark = 0;
+    record->points.clear();
+    penStrokePoints.clear();
+    penStepPoints.clear();
+    pointerMode = 0;
+    redrawKind = 16;
+    m_pDoc->m_nFreeDrawKind = 0;
+    m_pDoc->m_pen.mode = 0;
+    m_pDoc->m_nPenPresetIndex = 0;
+    return 1;
+  }
   if (tap) {
     penStrokePoints.clear();
     penToolStep(device, xs, ys, 1, true);
