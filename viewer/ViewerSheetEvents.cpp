@@ -492,6 +492,11 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
     case 302:
       status = frame != nullptr ? frame->deleteSelectedObjects() : 0;
       break;
+    case 1280:
+      // The pen's tool (the first payload word; 0 puts the pen away), the
+      // flag after it is the word processor's only.
+      status = frame != nullptr ? frame->setPenTool(Word(command, 1)) : 0;
+      break;
     case 1283:
       // The ink's colour (0x00BBGGRR), its width in twips and its opacity
       // for the strokes the pen draws next: the first payload word.
