@@ -501,6 +501,12 @@ int32_t KrFrameGetGlow(const KrShapeFormat& format, KR_FRAME_FORMAT_GLOW* r) {
   return 1;
 }
 
+int32_t KrHostPixelBits(int32_t format, int32_t width, int32_t height) {
+  const int32_t bits = format == 1 ? 32 : format == 2 ? 16 : 0;
+  if (bits == 0 || width < 1 || height < 1) return 0;
+  return int64_t{width} * height * (bits / 8) > int64_t{kKrMaxHostPixelBytes} ? 0 : bits;
+}
+
 uint8_t* KrFrameEncodeHostPixels(const KR_FRAME_FORMAT_FILL_PICTURE& p, uint32_t* size, bool* tiled) {
   if (size != nullptr) *size = 0;
   if (tiled != nullptr) *tiled = false;
@@ -513,9 +519,8 @@ uint8_t* KrFrameEncodeHostPixels(const KR_FRAME_FORMAT_FILL_PICTURE& p, uint32_t
   if (texture && p.nTextureType == 0) return nullptr;
   const int32_t code = texture ? p.nTextureFormat : p.nPixelFormat;
   const int32_t w = texture ? p.nTextureWidth : p.nPixelWidth, h = texture ? p.nTextureHeight : p.nPixelHeight;
-  const int32_t bits = code == 1 ? 32 : code == 2 ? 16 : 0;
-  if (address == 0 || bits == 0 || w < 1 || h < 1 || int64_t{w} * h * (bits / 8) > int64_t{kKrMaxHostPixelBytes})
-    return nullptr;
+  const int32_t bits = KrHostPixelBits(code, w, h);
+  if (address == 0 || bits == 0) return nullptr;
   int32_t length = 0;
   uint8_t* bytes = ImageSaveDib(w, h, bits, reinterpret_cast<const void*>(address), &length);
   if (bytes != nullptr && length <= 0) {

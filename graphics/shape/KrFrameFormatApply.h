@@ -19,6 +19,10 @@ enum class KrDashNumbering { kSheet, kWord };
 
 // The most bytes of pixels a picture from the host may have.
 constexpr uint32_t kKrMaxHostPixelBytes = 128u << 20;
+// The bits a pixel of the host's format takes (1 RGBA 8888: 32, 2 RGB 565:
+// 16), or 0 for another format, an empty size or more than
+// kKrMaxHostPixelBytes of pixels.
+int32_t KrHostPixelBits(int32_t format, int32_t width, int32_t height);
 // The host's pixels of a fill's picture block (source kind 2, or a
 // texture: kind 0 with a texture type) encoded into an engine-heap image
 // file: RGBA 8888 as PNG, RGB 565 as JPEG. Null for a file source, another

@@ -130,80 +130,61 @@ ImageDesc* PreviewSlot(KwpView* view, KwpDoc* doc, int32_t slot, KwpFrame* f, Kr
   return &desc;
 }
 
+// Draws the preview of every selected frame with a snapshot (at most
+// kMaxDragPreviews): draw(frame, its screen bounds, its slot) places it.
+// Nothing without a drawing target or when the selection is too large.
+template <class Draw>
+void ForEachPreview(KwpView* view, KrPainter* painter, KwpObjRing* ring, bool buffers, const Draw& draw) {
+  if (painter == nullptr || ring == nullptr || view->doc() == nullptr) return;
+  KrBitmapInfoHeader* target = KwpView::drawingTarget(painter);
+  if (target == nullptr || !view->canCacheDragImages()) return;
+  int32_t slot = 0;
+  for (KwpObjNode* n = ring->firstNode(); n != nullptr && slot < KwpView::kMaxDragPreviews; n = ring->nextNode(n)) {
+    KwpFrame* f = n->item;
+    if (f == nullptr || f->m_pPage == nullptr) continue;
+    KrRect b = f->m_rect;
+    b.normalize();
+    view->docToScreenRect(f->m_pPage, &b);
+    if (ImageDesc* desc = PreviewSlot(view, view->doc(), slot, f, target, b, buffers)) draw(f, b, desc);
+    ++slot;
+  }
+  view->dragPreviewCount = slot;
+}
+
 }  // namespace
 
 // ---- snapshots ----
 
 void KwpView::drawDragPreview(KrPainter* painter, KwpObjRing* ring, int32_t rotationDelta) {
-  if (painter == nullptr || ring == nullptr || m_pDoc == nullptr) return;
-  KrBitmapInfoHeader* target = drawingTarget(painter);
-  if (target == nullptr || !canCacheDragImages()) return;
-  int32_t slot = 0;
-  for (KwpObjNode* n = ring->firstNode(); n != nullptr && slot < kMaxDragPreviews; n = ring->nextNode(n)) {
-    KwpFrame* f = n->item;
-    if (f == nullptr || f->m_pPage == nullptr) continue;
-    KrRect b = f->m_rect;
-    b.normalize();
-    docToScreenRect(f->m_pPage, &b);
-    const int32_t a = NormalizeAngle360(f);
+  ForEachPreview(this, painter, ring, false, [rotationDelta](KwpFrame* f, const KrRect&, ImageDesc* desc) {
     const int32_t d = f->isRotatable() ? rotationDelta : 0;
-    if (ImageDesc* desc = PreviewSlot(this, m_pDoc, slot, f, target, b, false)) {
-      ImageDrawCenteredAt(desc, (a + d) % 360);
-    }
-    ++slot;
-  }
-  dragPreviewCount = slot;
+    ImageDrawCenteredAt(desc, (NormalizeAngle360(f) + d) % 360);
+  });
 }
 
 void KwpView::drawMoveFeedback(KrPainter* painter, KwpObjRing* ring, int32_t dx, int32_t dy) {
-  if (painter == nullptr || ring == nullptr || m_pDoc == nullptr) return;
-  KrBitmapInfoHeader* target = drawingTarget(painter);
-  if (target == nullptr || !canCacheDragImages()) return;
-  int32_t slot = 0;
-  for (KwpObjNode* n = ring->firstNode(); n != nullptr && slot < kMaxDragPreviews; n = ring->nextNode(n)) {
-    KwpFrame* f = n->item;
-    if (f == nullptr || f->m_pPage == nullptr) continue;
-    KrRect b = f->m_rect;
-    b.normalize();
-    docToScreenRect(f->m_pPage, &b);
-    if (ImageDesc* desc = PreviewSlot(this, m_pDoc, slot, f, target, b, false)) {
-      const int32_t a = NormalizeAngle360(f);
-      if (a == 0) {
-        ImageDrawCentered(desc, clampEdge(int64_t(b.left) + dx), clampEdge(int64_t(b.top) + dy), 0);
-      } else {
-        // Turned pictures are placed by their turning square.
-        const int64_t cx = (int64_t(b.left) + b.right) / 2 + dx, cy = (int64_t(b.top) + b.bottom) / 2 + dy;
-        ImageDrawCentered(desc, clampEdge(cx - desc->m_nWidth / 2), clampEdge(cy - desc->m_nHeight / 2), a);
-      }
+  ForEachPreview(this, painter, ring, false, [dx, dy](KwpFrame* f, const KrRect& b, ImageDesc* desc) {
+    const int32_t a = NormalizeAngle360(f);
+    if (a == 0) {
+      ImageDrawCentered(desc, clampEdge(int64_t(b.left) + dx), clampEdge(int64_t(b.top) + dy), 0);
+    } else {
+      // Turned pictures are placed by their turning square.
+      const int64_t cx = (int64_t(b.left) + b.right) / 2 + dx, cy = (int64_t(b.top) + b.bottom) / 2 + dy;
+      ImageDrawCentered(desc, clampEdge(cx - desc->m_nWidth / 2), clampEdge(cy - desc->m_nHeight / 2), a);
     }
-    ++slot;
-  }
-  dragPreviewCount = slot;
+  });
 }
 
 void KwpView::drawResizeFeedback(KrPainter* painter, KwpObjRing* ring, float sx, float sy) {
-  if (painter == nullptr || ring == nullptr || m_pDoc == nullptr) return;
-  KrBitmapInfoHeader* target = drawingTarget(painter);
-  if (target == nullptr || !canCacheDragImages()) return;
-  int32_t slot = 0;
-  for (KwpObjNode* n = ring->firstNode(); n != nullptr && slot < kMaxDragPreviews; n = ring->nextNode(n)) {
-    KwpFrame* f = n->item;
-    if (f == nullptr || f->m_pPage == nullptr) continue;
-    KrRect b = f->m_rect;
-    b.normalize();
-    docToScreenRect(f->m_pPage, &b);
+  ForEachPreview(this, painter, ring, true, [this, sx, sy](KwpFrame* f, const KrRect&, ImageDesc* desc) {
     KrRect s = scaledFrameRect(f, sx, sy);
     docToScreenRect(f->m_pPage, &s);
-    if (ImageDesc* desc = PreviewSlot(this, m_pDoc, slot, f, target, b, true)) {
-      const int64_t w = int64_t(s.right) - s.left, h = int64_t(s.bottom) - s.top;
-      if (w > 0 && h > 0 && w * h <= kMaxImagePixels) {
-        ImageDrawTransformed(desc, s.left, s.top, static_cast<int32_t>(w), static_cast<int32_t>(h),
-                             NormalizeAngle360(f));
-      }
+    const int64_t w = int64_t(s.right) - s.left, h = int64_t(s.bottom) - s.top;
+    if (w > 0 && h > 0 && w * h <= kMaxImagePixels) {
+      ImageDrawTransformed(desc, s.left, s.top, static_cast<int32_t>(w), static_cast<int32_t>(h),
+                           NormalizeAngle360(f));
     }
-    ++slot;
-  }
-  dragPreviewCount = slot;
+  });
 }
 
 void KwpView::objectDragPreviewStep(KrPainter* painter, const KrPoint& point) {

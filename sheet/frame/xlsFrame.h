@@ -641,12 +641,10 @@ class xlsFrame {
   // selected object takes the picture instead, fitted into its rectangle
   // (fitPictureInSelection; one undo step); 0 without a selected object.
   int32_t insertPictureFile(const char* path, bool replace, bool atPoint, int32_t x, int32_t y);
-  // The most bytes of pixels a picture from the host may have.
-  static constexpr uint32_t kMaxPicturePixelBytes = 128u << 20;
   // A picture from the host's pixels: format 1 RGBA 8888 (kept as PNG),
   // 2 RGB 565 (kept as JPEG), rows packed top down, width x height pixels
   // shown at displayWidth x displayHeight at 100 % zoom (0: the pixel
-  // size). Any other format, more than kMaxPicturePixelBytes or a
+  // size). Any other format, more than kKrMaxHostPixelBytes or a
   // failed encoding is refused (0) before an object is made. Placed and
   // replacing as insertPictureFile.
   int32_t insertPictureBitmap(const void* pixels, int32_t format, int32_t width, int32_t height,

@@ -11,6 +11,7 @@
 
 #include "common/KrHeap.h"
 #include "common/KrUnits.h"
+#include "graphics/shape/KrFrameFormatApply.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "image/ImageDecoder.h"
@@ -168,8 +169,8 @@ int32_t xlsFrame::insertPictureBitmap(const void* pixels, int32_t format, int32_
   if (replace && getSelectedObject() == nullptr) return 0;
   // Only the two formats the engine can keep; the pixels are checked
   // before anything is made, so a refusal leaves no object.
-  const int32_t bits = format == 1 ? 32 : format == 2 ? 16 : 0;
-  if (bits == 0 || width < 1 || height < 1 || int64_t{width} * height * (bits / 8) > kMaxPicturePixelBytes) return 0;
+  const int32_t bits = KrHostPixelBits(format, width, height);
+  if (bits == 0) return 0;
   if (isCellEditing()) leaveEditing(true);
   int32_t size = 0;
   uint8_t* bytes = ImageSaveDib(width, height, bits, pixels, &size);
