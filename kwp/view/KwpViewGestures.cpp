@@ -99,9 +99,11 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
     return;
   }
   if (penPath(this, m_pDoc)) {
-    // A path in progress keeps its record and its page.
-    const bool going = m_pDoc->m_bStrokeInProgress != 0;
+    // A path in progress keeps its record and its page; a flag left over
+    // from a record that no longer holds a path starts a new one.
+    const bool going = m_pDoc->m_bStrokeInProgress != 0 && !rec.points.empty() && rec.hitPage != nullptr;
     if (!going) {
+      m_pDoc->m_bStrokeInProgress = 0;
       rec.reset();
       freeDragImages();
     }

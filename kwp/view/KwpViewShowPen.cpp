@@ -246,6 +246,7 @@ int32_t KwpView::finishPenTool(KrPainter* device, KwpPointerState* record) {
     pointerMode = 0;
     redrawKind = 16;
     m_pDoc->m_nFreeDrawKind = 0;
+    m_pDoc->m_bStrokeInProgress = 0;
     m_pDoc->m_pen.mode = 0;
     m_pDoc->m_nPenPresetIndex = 0;
     return 1;
