@@ -288,6 +288,7 @@ void KwpDoc::init(int32_t type, int32_t pageSizeCode, int32_t newDocument, int32
   m_nFreeDrawKind = 0;
   m_nPenPresetIndex = 0;
   m_nFreeDrawWord = 0;
+  m_bStrokeInProgress = 0;
   m_nCompatLevel = (m_state[2] & 0x40) != 0 ? 14 : 0;
 }
 

@@ -449,12 +449,16 @@ class KwpDoc {
   // Bit 3 (kPenMarksHidden): the pen's marks are hidden.
   static constexpr uint8_t kPenMarksHidden = 0x08;
   uint8_t m_nPenDisplay = 0;
-  // The free drawing the pen tool finishes (0 none, 1 the straight-line
-  // tool: a stroke of two points becomes a line) and the pen preset (1 to
-  // 66, 0 none) whose colour it takes.
+  // The pen-stroke state: the free drawing the pen tool finishes (0 none;
+  // 1 a path clicked point by point, where two points make a line; 2 a path
+  // of several strokes; 3 a single stroke) and the pen preset (1 to 66, 0
+  // none) whose colour it takes.
   int32_t m_nFreeDrawKind = 0;
   int32_t m_nPenPresetIndex = 0;
   int32_t m_nFreeDrawWord = 0;
+  // A pen path is being drawn: the view keeps the screen from before its
+  // first point, and presses add to the path instead of starting anew.
+  uint8_t m_bStrokeInProgress = 0;
   KwpObject* m_pDrawingFormats;  // owned
   int32_t m_nCompatLevel;
   class KrDocProperties* m_pProps;  // the summary record, owned; made on first use

@@ -1,5 +1,8 @@
 #include "kwp/KwpPointerState.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "common/KrEngineContext.h"
 #include "kwp/KwpViewState.h"
 
@@ -19,6 +22,13 @@ KwpTapHistory* KwpCurrentTapHistory() {
   return &g_looseHistory;
 }
 
+void RecordArray::removeAt(std::vector<KrPoint>* array, size_t index, size_t n) {
+  if (array == nullptr || index >= array->size()) return;
+  const size_t last = index + std::min(n, array->size() - index);
+  array->erase(array->begin() + static_cast<std::ptrdiff_t>(index),
+               array->begin() + static_cast<std::ptrdiff_t>(last));
+}
+
 KwpPointerState::KwpPointerState() { reset(); }
 
 void KwpPointerState::reset() {
@@ -35,6 +45,8 @@ void KwpPointerState::reset() {
     list->clear();
     list->reserve(kPointCapacity);
   }
+  pathPoints.clear();
+  segments.clear();
   hitPage = nullptr;
   hitFrame = hitSubFrame = pendingFrame = deferredFrame = adjustFrame = nullptr;
 }

@@ -47,6 +47,23 @@ enum KwpPointerMessage : int32_t {
   kKwpMsgSecondPress = 521,
 };
 
+// One run of a pen path: a move to its one point (kind 4), count straight
+// segments (kind 1, one point each) or count cubic curves (kind 2, three
+// points each), read from the path points in order.
+struct KwpPathSegment {
+  enum : uint16_t { kLines = 1, kCurves = 2, kMove = 4 };
+  uint16_t kind = 0;
+  uint16_t count = 0;
+};
+
+// Arrays of two-word records (points).
+struct RecordArray {
+  // Takes n records out from index on, the later ones moving down; an index
+  // at or past the end leaves the array as it is, an n past the end takes
+  // the rest.
+  static void removeAt(std::vector<KrPoint>* array, size_t index, size_t n);
+};
+
 class KwpPointerState : public KwpObject {
  public:
   KwpPointerState();
@@ -91,6 +108,7 @@ class KwpPointerState : public KwpObject {
   std::vector<KrPoint> curvePoints;
   std::vector<float> pressures;
   std::vector<KrPoint> pathPoints;
+  std::vector<KwpPathSegment> segments;  // the runs of pathPoints
   // ---- what the last hit test found (borrowed) ----
   KwpPage* hitPage = nullptr;
   KwpFrame* hitFrame = nullptr;

@@ -663,6 +663,31 @@ class KwpView {
   // kind finishes that free drawing (finishFreeDraw). The stroke's screen
   // points stay in penStrokePoints.
   int32_t finishPenTool(KrPainter* device, KwpPointerState* record);
+  // The pen gesture of a path clicked point by point (pen-stroke state 1)
+  // or drawn in several strokes (state 2), by the record's message: a press
+  // starts the gesture unless a path is in progress (in state 2 a press on
+  // a path in progress joins it with a line); a move draws (in state 1 the
+  // point is only a preview); a release adds its point, or on the path's
+  // first point finishes it closed (a single point released on itself only
+  // erases the preview); a second press finishes it open. 1 when it acted.
+  // The single stroke (state 3) runs the pen-tool step instead.
+  int32_t penGesture(KrPainter* target, KwpPointerState* record);
+  // Draws the pen path live into the target over the screen saved at its
+  // first point (pageImage), clipped to the hit page, with a thin pen of
+  // the pen preset's colour; unless `preview` at a release, the record's
+  // current point joins the path first. 1, or 0 without a pen-stroke state
+  // or hit page.
+  int32_t drawPenStroke(KrPainter* target, KwpPointerState* record, bool preview);
+  // Turns the record's points into the path's runs (segments and
+  // pathPoints) and draws them into the target when it has one. State 1:
+  // one smooth curve through the clicked points (two points: a line); a
+  // preview leaves the runs as they were before its point. States 2 and 3:
+  // a press adds a line to its point, moves a smooth curve through the raw
+  // points of the stroke.
+  void buildPenPath(KrPainter* target, KwpPointerState* record, bool preview);
+  // Finishes the pen path into a freeform (finishFreeDraw): false with
+  // fewer than two points.
+  bool finishPenPath(KwpPointerState* record, bool closed);
   KwpPage* penStrokePage = nullptr;  // borrowed
   KrPoint penStrokeStart;
   std::vector<KrPoint> penStrokePoints;  // screen points of the stroke
@@ -921,7 +946,9 @@ class KwpView {
   // The freeform of a finished pen stroke (the record's points, document
   // units on its hit page; preset 206): the same path as createFreeform's,
   // open, unsmoothed; the record's point lists are emptied.
-  KwpFrame* createFreeformFromStroke(KwpPage* page, KwpPointerState* record);
+  // With the runs of a pen path (segments over pathPoints, in document
+  // units) the freeform takes those instead; `closed` closes it.
+  KwpFrame* createFreeformFromStroke(KwpPage* page, KwpPointerState* record, bool closed = false);
   // An embedded-object frame (type 28) at (0, 0) sized in pixels (15 twips
   // each; -9999 stays -9999), its record holding the name, the two ids,
   // the kind word (when not 0) and the second string (when given).
@@ -1256,7 +1283,9 @@ class KwpView {
   // new frame is a pen drawing and joins the selection; the kind, the pen
   // tool and the preset are reset. False without a page, outside a drawing
   // gesture and the pen tool, without a kind or with fewer than two points.
-  bool finishFreeDraw(KwpPointerState* record, bool highlighter);
+  // A pen path (pen-stroke state 1 or 2) goes into the freeform as its
+  // runs; `closed` closes it. The stroke-in-progress flag is cleared.
+  bool finishFreeDraw(KwpPointerState* record, bool highlighter, bool closed = false);
   // The floating frames whose pen flags (KwpFrame::m_nPenFlags) meet mask
   // (those of `page` only, when given) leave the document and the
   // selection: the number removed.

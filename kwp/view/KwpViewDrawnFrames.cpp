@@ -80,7 +80,10 @@ KwpFrame* newTextBox(KwpDoc* doc, KwpPage* page, const KrRect& r) {
 
 // The custom path of a freeform: its coordinate box (0, 0, w, h), the
 // points relative to the box and one run of lines or of cubic curves.
-bool addPath(KrShape* shape, const std::vector<KrPoint>& path, const KrRect& box, bool curves, bool closed) {
+// With `runs` the path takes their moves, lines and curves instead of one
+// run.
+bool addPath(KrShape* shape, const std::vector<KrPoint>& path, const KrRect& box, bool curves, bool closed,
+             const std::vector<KwpPathSegment>* runs = nullptr) {
   auto* rect = static_cast<int32_t*>(KrMalloc(16));
   if (rect == nullptr) return false;
   rect[0] = 0;
@@ -97,10 +100,21 @@ bool addPath(KrShape* shape, const std::vector<KrPoint>& path, const KrRect& box
     v.y.value = static_cast<uint32_t>(path[i].y - box.top);
     whole = vertices->append(v);
   }
-  if (whole) whole = segments->append(GeometrySegment{kSegMoveTo, 1, 0});
+  if (runs != nullptr) {
+    for (size_t i = 0; whole && i < runs->size(); ++i) {
+      const KwpPathSegment& run = (*runs)[i];
+      if (run.count == 0) continue;
+      const uint16_t command = run.kind == KwpPathSegment::kMove    ? kSegMoveTo
+                               : run.kind == KwpPathSegment::kLines ? kSegLineTo
+                                                                    : kSegCurveTo;
+      whole = segments->append(GeometrySegment{command, run.count, 0});
+    }
+  } else if (whole) {
+    whole = segments->append(GeometrySegment{kSegMoveTo, 1, 0});
+  }
   // Segment counts are 16-bit: long runs take several records.
   const size_t per = curves ? 3 : 1;
-  for (size_t left = (path.size() - 1) / per; whole && left > 0;) {
+  for (size_t left = runs != nullptr ? 0 : (path.size() - 1) / per; whole && left > 0;) {
     const uint16_t n = static_cast<uint16_t>(std::min<size_t>(left, 0xFFFF));
     whole = segments->append(GeometrySegment{curves ? kSegCurveTo : kSegLineTo, n, 0});
     left -= n;
@@ -120,7 +134,7 @@ bool addPath(KrShape* shape, const std::vector<KrPoint>& path, const KrRect& box
 // The freeform frame of a path (document points on the page); null off the
 // page or without memory.
 KwpFrame* freeformFrame(KwpDoc* doc, KwpPage* page, const std::vector<KrPoint>& path, bool curves, bool closed,
-                        int32_t preset) {
+                        int32_t preset, const std::vector<KwpPathSegment>* runs = nullptr) {
   if (path.size() < 2) return nullptr;
   KrRect box(path[0].x, path[0].y, path[0].x, path[0].y);
   for (const KrPoint& p : path) {
@@ -137,7 +151,7 @@ KwpFrame* freeformFrame(KwpDoc* doc, KwpPage* page, const std::vector<KrPoint>& 
   KrShape* shape = KrShape::create(preset, KrRect(0, 0, frameRect.right - frameRect.left,
                                                   frameRect.bottom - frameRect.top));
   if (shape == nullptr) return nullptr;
-  if (!addPath(shape, path, box, curves, closed)) {
+  if (!addPath(shape, path, box, curves, closed, runs)) {
     delete shape;
     return nullptr;
   }
@@ -178,6 +192,21 @@ std::vector<KrPoint> distinctPoints(const KrPoint* points, int32_t count) {
     out.push_back(p);
   }
   return out;
+}
+
+// Whether the runs start with a move and read exactly the path's points.
+bool runsFit(const std::vector<KwpPathSegment>& runs, size_t points) {
+  if (runs.empty() || runs[0].kind != KwpPathSegment::kMove || runs[0].count != 1) return false;
+  uint64_t need = 0;
+  for (const KwpPathSegment& run : runs) {
+    switch (run.kind) {
+      case KwpPathSegment::kMove: need += run.count; break;
+      case KwpPathSegment::kLines: need += run.count; break;
+      case KwpPathSegment::kCurves: need += uint64_t{3} * run.count; break;
+      default: return false;
+    }
+  }
+  return need == points && need >= 2;
 }
 
 int32_t clampCoord(double v) {
@@ -363,14 +392,27 @@ KwpFrame* KwpView::createFreeform(KwpPage* page, const KrPoint* points, int32_t 
   return freeformFrame(m_pDoc, page, drawn, false, closed, kFreeformPreset);
 }
 
-KwpFrame* KwpView::createFreeformFromStroke(KwpPage* page, KwpPointerState* record) {
+KwpFrame* KwpView::createFreeformFromStroke(KwpPage* page, KwpPointerState* record, bool closed) {
   if (m_pDoc == nullptr || page == nullptr || record == nullptr) return nullptr;
+  if (!record->segments.empty() && runsFit(record->segments, record->pathPoints.size()) &&
+      record->pathPoints.size() <= static_cast<size_t>(3) * kMaxFreeformPoints) {
+    // A pen path: its moves, lines and curves as they were drawn.
+    std::vector<KrPoint> path;
+    path.reserve(record->pathPoints.size());
+    for (const KrPoint& p : record->pathPoints) path.push_back(held(p));
+    const std::vector<KwpPathSegment> runs = record->segments;
+    record->points.clear();
+    record->pathPoints.clear();
+    record->segments.clear();
+    return freeformFrame(m_pDoc, page, path, false, closed, kStrokePreset, &runs);
+  }
   const std::vector<KrPoint> drawn =
       distinctPoints(record->points.data(), static_cast<int32_t>(std::min<size_t>(record->points.size(), INT32_MAX)));
   record->points.clear();
   record->pathPoints.clear();
+  record->segments.clear();
   if (drawn.size() < 2) return nullptr;
-  return freeformFrame(m_pDoc, page, drawn, false, false, kStrokePreset);
+  return freeformFrame(m_pDoc, page, drawn, false, closed, kStrokePreset);
 }
 
 KwpFrame* KwpView::createEmbeddedObjectFrame(KwpPage* page, const KrString& name, int32_t width, int32_t height,

@@ -40,6 +40,12 @@ bool findReplace(const KwpDoc* doc) { return doc != nullptr && (doc->m_state[2] 
 
 bool drawingMode(int32_t mode) { return mode >= 2; }
 
+// The pen tool drawing a path clicked point by point or drawn in several
+// strokes: its pointer events go to the pen gesture.
+bool penPath(const KwpView* view, const KwpDoc* doc) {
+  return view->pointerMode == 13 && doc != nullptr && (doc->m_nFreeDrawKind == 1 || doc->m_nFreeDrawKind == 2);
+}
+
 }  // namespace
 
 void KwpView::resetPointerState() {
@@ -90,6 +96,27 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
   }
   if (pointerState == 9 && (pointerMode == 4 || pointerMode == 8 || pointerMode == 9 ||
                             pointerMode == 11 || pointerMode == 12)) {
+    return;
+  }
+  if (penPath(this, m_pDoc)) {
+    // A path in progress keeps its record and its page; a flag left over
+    // from a record that no longer holds a path starts a new one.
+    const bool going = m_pDoc->m_bStrokeInProgress != 0 && !rec.points.empty() && rec.hitPage != nullptr;
+    if (!going) {
+      m_pDoc->m_bStrokeInProgress = 0;
+      rec.reset();
+      freeDragImages();
+    }
+    rec.pressPoint = rec.currentPoint = KrPoint(x, y);
+    rec.message = kKwpMsgPress;
+    rec.keyState = keyState;
+    rec.extra1 = extra1;
+    rec.extra2 = extra2;
+    rec.classifyTap(true);
+    redrawPending = 0;
+    pressed = 1;
+    if (!going) rec.hitPage = findPageAtPoint(x, y, false, nullptr, true);
+    penGesture(target, &rec);
     return;
   }
   rec.reset();
@@ -224,6 +251,12 @@ void KwpView::onPointerMove(KwpViewerScroll* viewer, KrPainter* target, int32_t 
     } else {
       rubberBandRect(target, &rec);
     }
+    return;
+  }
+  if (penPath(this, m_pDoc)) {
+    rec.currentPoint = point;
+    rec.message = kKwpMsgMove;
+    penGesture(target, &rec);
     return;
   }
   if (pointerMode == 13 && pointerState == 9) {
@@ -371,6 +404,13 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
     rec.currentPoint = point;
     rec.message = kKwpMsgRelease;
     finishShapeDrawing(x, y);
+    return;
+  }
+  if (penPath(this, m_pDoc) && pointerState == 9) {
+    pressed = 0;
+    rec.currentPoint = point;
+    rec.message = kKwpMsgRelease;
+    penGesture(target, &rec);
     return;
   }
   if (pointerMode == 13 && pointerState == 9) {
@@ -587,6 +627,16 @@ void KwpView::onPointerSecondDown(KwpViewerScroll* viewer, KrPainter* target, in
   (void)viewer;
   if (busy() || m_pDoc == nullptr) return;
   KwpPointerState& rec = pointerRecord;
+  if (penPath(this, m_pDoc)) {
+    // The second press finishes the path open and puts the tool down.
+    if (m_pDoc->m_bStrokeInProgress == 0) rec.reset();
+    rec.currentPoint = rec.pressPoint = KrPoint(x, y);
+    rec.message = kKwpMsgSecondPress;
+    rec.keyState = keyState;
+    penGesture(target, &rec);
+    m_pDoc->m_pen.mode = 0;
+    return;
+  }
   rec.reset();
   rec.currentPoint = KrPoint(x, y);
   rec.pressPoint = KrPoint(x, y);

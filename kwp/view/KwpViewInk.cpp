@@ -86,6 +86,7 @@ int32_t KwpView::startDrawingGesture(KrPainter* target, KwpPointerState* record)
   record->curvePoints.clear();
   record->pressures.clear();
   record->pathPoints.clear();
+  record->segments.clear();
   prevPointerState = pointerState;
   pointerState = 9;
   redrawKind = 15;

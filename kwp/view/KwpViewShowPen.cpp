@@ -13,6 +13,7 @@
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
 #include "graphics/shape/KrFillFormat.h"
+#include "graphics/shape/KrPenStrokeSmooth.h"
 #include "graphics/shape/KrShape.h"
 #include "image/KrDib.h"
 #include "kwp/KwpDoc.h"
@@ -20,6 +21,7 @@
 #include "kwp/KwpFrameList.h"
 #include "kwp/KwpObjRing.h"
 #include "kwp/KwpPage.h"
+#include "kwp/KwpPointerState.h"
 #include "kwp/KwpPolyShape.h"
 #include "kwp/KwpTableUndo.h"
 #include "kwp/KwpUndoManager.h"
@@ -244,6 +246,7 @@ int32_t KwpView::finishPenTool(KrPainter* device, KwpPointerState* record) {
     pointerMode = 0;
     redrawKind = 16;
     m_pDoc->m_nFreeDrawKind = 0;
+    m_pDoc->m_bStrokeInProgress = 0;
     m_pDoc->m_pen.mode = 0;
     m_pDoc->m_nPenPresetIndex = 0;
     return 1;
@@ -368,7 +371,7 @@ void KwpView::applyPenPresetToRing(KwpObjRing* ring, int32_t presetIndex) {
   }
 }
 
-bool KwpView::finishFreeDraw(KwpPointerState* record, bool highlighter) {
+bool KwpView::finishFreeDraw(KwpPointerState* record, bool highlighter, bool closed) {
   if (m_pDoc == nullptr || record == nullptr || record->hitPage == nullptr) return false;
   if ((pointerState != 9 && pointerMode != 13) || m_pDoc->m_nFreeDrawKind == 0 || record->points.size() < 2) {
     return false;
@@ -395,10 +398,16 @@ bool KwpView::finishFreeDraw(KwpPointerState* record, bool highlighter) {
   if (m_pDoc->m_nFreeDrawKind == 1 && points.size() == 2) {
     frame = createShapeFrame(page, points.data(), 2, kStraightLinePreset, true);
   } else {
+    // A pen path keeps the runs it was drawn with, in page units too.
+    if (!record->segments.empty()) record->pathPoints = toPage(*this, page, record->pathPoints);
     record->points.swap(points);
-    frame = createFreeformFromStroke(page, record);
+    frame = createFreeformFromStroke(page, record, closed);
   }
   record->points.clear();
+  record->rawPoints.clear();
+  record->curvePoints.clear();
+  record->pathPoints.clear();
+  record->segments.clear();
   KrShapeFormat* format = frame != nullptr ? frame->getShapeFormat() : nullptr;
   if (frame != nullptr && format == nullptr) {
     delete frame;
@@ -420,6 +429,252 @@ bool KwpView::finishFreeDraw(KwpPointerState* record, bool highlighter) {
   m_pDoc->m_pen.mode = 0;
   m_pDoc->m_nPenPresetIndex = 0;
   m_pDoc->m_nFreeDrawWord = 0;
+  m_pDoc->m_bStrokeInProgress = 0;
   redrawKind = 16;
   return true;
+}
+
+// ---- the pen path: clicked point by point or drawn in several strokes ----
+//
+// The path lives in the pointer record, which a press does not reset while
+// the path is in progress: `points` are the points it went through (state 1
+// the clicks), `rawPoints` the points of the stroke being drawn (state 2),
+// `curvePoints` the smooth curve last made from them, and `segments` over
+// `pathPoints` the runs (a move, lines, curves) the freeform is made of.
+// Each step draws the whole path again over the screen saved at its first
+// point, so that a preview leaves no trace.
+
+namespace {
+
+constexpr int32_t kClickPath = 1;
+constexpr int32_t kStrokesPath = 2;
+constexpr uint32_t kSlidePathColour = 0xBB7E4A;
+
+bool samePoint(const KrPoint& a, const KrPoint& b) { return a.x == b.x && a.y == b.y; }
+
+// The curve through the clicked points: from the first point, for each
+// inner point the control before it, the point and the control after it
+// (on the tangent of its neighbours), and the last piece's second control
+// halfway between the control after the last inner point and the last
+// point. Empty below three points.
+std::vector<KrPoint> clickCurve(const std::vector<KrPoint>& p) {
+  std::vector<KrPoint> curve;
+  if (p.size() < 3) return curve;
+  curve.reserve(3 * (p.size() - 1) + 1);
+  KrPoint after;
+  for (size_t i = 1; i + 1 < p.size(); ++i) {
+    int32_t c[6] = {0, 0, 0, 0, 0, 0};
+    StrokeControlPoints(p[i - 1], p[i], p[i + 1], c, i == 1);
+    if (i == 1) {
+      curve.push_back(p[0]);
+      curve.push_back(KrPoint(c[0], c[1]));
+    }
+    curve.push_back(KrPoint(c[2], c[3]));
+    curve.push_back(p[i]);
+    after = KrPoint(c[4], c[5]);
+    curve.push_back(after);
+  }
+  KrPoint last;
+  MidpointOfSegment(after, p.back(), &last);
+  curve.push_back(last);
+  curve.push_back(p.back());
+  return curve;
+}
+
+// The smooth curve through a stroke's raw points; empty below two.
+std::vector<KrPoint> strokeCurve(const std::vector<KrPoint>& raw, bool final) {
+  std::vector<KrPoint> out;
+  if (raw.size() < 2) return out;
+  KrPointList list;
+  if (!list.resize(static_cast<uint32_t>(raw.size() * sizeof(KrPoint)))) return out;
+  std::copy(raw.begin(), raw.end(), list.elementAt(0));
+  int32_t count = 0;
+  KrPoint* run = SmoothPointRun(&list, &count, final);
+  if (run != nullptr && count >= 4) out.assign(run, run + count);
+  KrFree(run);
+  return out;
+}
+
+}  // namespace
+
+bool KwpView::finishPenPath(KwpPointerState* record, bool closed) {
+  if (m_pDoc == nullptr || record == nullptr || record->points.size() < 2) return false;
+  const bool highlighter = m_pDoc->m_pen.mode == KwpInkContent::kHighlighter;
+  return finishFreeDraw(record, highlighter, closed);
+}
+
+int32_t KwpView::penGesture(KrPainter* target, KwpPointerState* record) {
+  if (m_pDoc == nullptr || record == nullptr || pointerMode < 2) return 0;
+  const int32_t state = m_pDoc->m_nFreeDrawKind;
+  if ((state != kClickPath && state != kStrokesPath) || record->hitPage == nullptr) return 0;
+  const KrPoint at = record->currentPoint;
+  switch (record->message) {
+    case kKwpMsgPress:
+      if (m_pDoc->m_bStrokeInProgress == 0) return startDrawingGesture(target, record);
+      // A new stroke of the path starts with a line from where it stands.
+      if (state == kStrokesPath) drawPenStroke(target, record, false);
+      return 1;
+    case kKwpMsgMove:
+      drawPenStroke(target, record, state == kClickPath);
+      return 1;
+    case kKwpMsgRelease: {
+      const size_t n = record->points.size();
+      if (n == 0) return 0;
+      const bool onFirst = samePoint(at, record->points.front());
+      if (n == 1 && onFirst) {
+        drawPenStroke(target, record, true);  // only the preview goes
+        return 1;
+      }
+      // A stroke let go where its last move was adds no point, but its
+      // curve is made final, so that it reaches that point.
+      drawPenStroke(target, record, false);
+      if (n > 1 && onFirst) finishPenPath(record, true);
+      return 1;
+    }
+    case kKwpMsgSecondPress:
+      return finishPenPath(record, false) ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+int32_t KwpView::drawPenStroke(KrPainter* target, KwpPointerState* record, bool preview) {
+  if (m_pDoc == nullptr || record == nullptr) return 0;
+  const int32_t state = m_pDoc->m_nFreeDrawKind;
+  if ((pointerState != 9 && pointerMode != 13) || state == 0) return 0;
+  KwpPage* page = record->hitPage;
+  if (page == nullptr) return 0;
+  const bool adds = !(preview && record->message == kKwpMsgRelease);
+  // A path at its bound stays as it is drawn.
+  if (adds && record->points.size() >= kMaxLiveStrokePoints) {
+    redrawKind = 15;
+    return 1;
+  }
+  KrPainter* d = usable(target);
+  KrRect oldClip;
+  KrPen* oldPen = nullptr;
+  uint32_t colour = m_pDoc->m_nDocType == kPresentationDoc ? kSlidePathColour : 0;
+  if (m_pDoc->m_nPenPresetIndex != 0) colour = penColorFromIndex(m_pDoc->m_nPenPresetIndex);
+  KrPen pen(1, 1, colour);
+  pen.m_nCap = 0;
+  pen.m_nJoin = 3;
+  if (d != nullptr) {
+    oldClip = d->getClipRect();
+    KrRect area(0, 0, page->getWidth(), page->getHeight());
+    docToScreenRect(page, &area);
+    d->setClipRect(&area);
+    oldPen = d->selectPen(&pen);
+  }
+  // The first point keeps the screen as it was; every later one puts it
+  // back, taking away what the step before drew.
+  if (m_pDoc->m_bStrokeInProgress == 0) {
+    if (d != nullptr && !backUp(&pageImage, d->m_pTarget)) {
+      delete pageImage;
+      pageImage = nullptr;
+    }
+    m_pDoc->m_bStrokeInProgress = 1;
+  } else if (d != nullptr && pageImage != nullptr && sameSize(pageImage, d->m_pTarget)) {
+    d->m_pTarget->copy(pageImage, 0, 0);
+  }
+  dragPrev = dragCur;
+  dragCur = record->currentPoint;
+  if (adds) {
+    if (state == kClickPath) {
+      record->points.push_back(dragCur);
+    } else {
+      if (record->message == kKwpMsgPress) {
+        record->rawPoints.clear();
+        record->curvePoints.clear();
+      } else if (record->message == kKwpMsgMove && record->points.size() == 1) {
+        record->rawPoints.push_back(record->points.front());
+      }
+      const bool repeated = record->message == kKwpMsgRelease && samePoint(dragCur, record->points.back());
+      if (!repeated) {
+        record->points.push_back(dragCur);
+        record->rawPoints.push_back(dragCur);
+      }
+    }
+    buildPenPath(d, record, preview);
+  }
+  if (d != nullptr) {
+    d->selectPen(oldPen);
+    d->setClipRect(&oldClip);
+  }
+  redrawKind = 15;
+  return 1;
+}
+
+void KwpView::buildPenPath(KrPainter* target, KwpPointerState* record, bool preview) {
+  if (m_pDoc == nullptr || record == nullptr) return;
+  const int32_t state = m_pDoc->m_nFreeDrawKind;
+  std::vector<KrPoint>& points = record->points;
+  if (state == 0 || points.size() < 2) return;
+  std::vector<KwpPathSegment>& runs = record->segments;
+  std::vector<KrPoint>& path = record->pathPoints;
+  if (state == kClickPath) {
+    if (points.size() == 2) {
+      if (target != nullptr) target->drawLine(points[0].x, points[0].y, points[1].x, points[1].y);
+      if (preview) points.pop_back();
+      record->curvePoints.clear();
+    } else {
+      std::vector<KrPoint> curve = clickCurve(points);
+      if (target != nullptr && curve.size() >= 4) {
+        target->moveTo(curve[0].x, curve[0].y);
+        target->polyBezierTo(curve.data() + 1, static_cast<uint32_t>(curve.size() - 1));
+      }
+      if (preview) {
+        // The previewed point goes again, and the curve is the one of the
+        // points before it.
+        points.pop_back();
+        curve = clickCurve(points);
+      }
+      record->curvePoints.swap(curve);
+    }
+    // One move and one run of curves.
+    const std::vector<KrPoint>& curve = record->curvePoints;
+    runs.assign(1, KwpPathSegment{KwpPathSegment::kMove, 1});
+    path.assign(1, points.front());
+    if (curve.size() >= 4) {
+      runs.push_back(KwpPathSegment{KwpPathSegment::kCurves, static_cast<uint16_t>((curve.size() - 1) / 3)});
+      path.insert(path.end(), curve.begin() + 1, curve.end());
+    }
+    return;
+  }
+  if (points.size() == 2 || runs.empty()) {
+    runs.assign(1, KwpPathSegment{KwpPathSegment::kMove, 1});
+    path.assign(1, points.front());
+  }
+  const uint16_t kind = record->message == kKwpMsgPress ? KwpPathSegment::kLines : KwpPathSegment::kCurves;
+  if (runs.back().kind != kind) runs.push_back(KwpPathSegment{kind, 0});
+  KwpPathSegment& run = runs.back();
+  if (kind == KwpPathSegment::kLines) {
+    if (run.count < 0xFFFF) {
+      ++run.count;
+      path.push_back(record->currentPoint);
+    }
+  } else {
+    std::vector<KrPoint> curve = strokeCurve(record->rawPoints, record->message == kKwpMsgRelease);
+    if (curve.size() >= 4 && (curve.size() - 1) / 3 <= 0xFFFF) {
+      // The stroke's curve so far replaces the one of its last step.
+      const size_t old = static_cast<size_t>(3) * run.count;
+      RecordArray::removeAt(&path, path.size() >= old ? path.size() - old : 0, old);
+      run.count = static_cast<uint16_t>((curve.size() - 1) / 3);
+      path.insert(path.end(), curve.begin() + 1, curve.end());
+      record->curvePoints.swap(curve);
+    }
+  }
+  if (target == nullptr) return;
+  size_t at = 0;
+  for (const KwpPathSegment& r : runs) {
+    const size_t need = r.kind == KwpPathSegment::kCurves ? static_cast<size_t>(3) * r.count : r.count;
+    if (at + need > path.size()) break;
+    if (r.kind == KwpPathSegment::kMove && need > 0) {
+      target->moveTo(path[at + need - 1].x, path[at + need - 1].y);
+    } else if (r.kind == KwpPathSegment::kLines) {
+      for (size_t i = 0; i < need; ++i) target->lineTo(path[at + i].x, path[at + i].y);
+    } else if (need > 0) {
+      target->polyBezierTo(path.data() + at, static_cast<uint32_t>(need));
+    }
+    at += need;
+  }
 }
