@@ -776,8 +776,9 @@ class xlsFrame {
   // is not on the first visible row, columns likewise), or the visible
   // area's first half on both axes when the cell is outside it or on its
   // first or last cell. The sheet's own window settings take the result
-  // too. 1; 0 without a view, or without a laid-out visible area to
-  // freeze.
+  // too. The visible area is the last screen layout's (laid out again
+  // where the view is scrolled to when a change dropped it). 1; 0 without
+  // a view, or without a visible area to freeze.
   int32_t toggleFreezePanes();
   // The sheet takes the input focus (the view's flag A cleared first):
   // 1; 0 without a document window.

@@ -822,6 +822,11 @@ TEST_F(FrameEditingTest, WrappingTurnsOnUnlessEveryCellWrapsAlready) {
   ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, 0, 0));
   ASSERT_EQ(frame->toggleFormatFlag11(1), 1);
   EXPECT_TRUE(wraps(0, 0));
+  EXPECT_FALSE(wraps(2, 0));
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_FALSE(wraps(0, 0));
+  ASSERT_EQ(frame->redo(), 1);
+  EXPECT_TRUE(wraps(0, 0));
   // A1 wraps, A2 does not: the selection is mixed and every cell wraps.
   ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, 1, 0));
   ASSERT_EQ(frame->toggleFormatFlag11(1), 1);
@@ -899,7 +904,6 @@ TEST_F(FrameEditingTest, FreezingSplitsAtTheActiveCellOrTheVisibleMiddleAndRelea
   ASSERT_NE(frame, nullptr);
   xlsSheet* sheet = frame->getBook()->getSheet(0);
   xlsSheetWindow* settings = frame->getSheetView()->getSettings();
-  EXPECT_EQ(frame->toggleFreezePanes(), 0);  // nothing laid out yet
   xlsHostView screen;
   ASSERT_EQ(frame->layoutForView(screen), 1);
   const int32_t firstRow = frame->getLayoutIndex(1, 1), lastRow = frame->getLayoutIndex(1, 0);
