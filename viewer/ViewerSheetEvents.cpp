@@ -197,6 +197,16 @@ int32_t ColourCommand(xlsFrame* frame, KrEngineCommand* command) {
   }
 }
 
+// The cell insert or delete command (777): +2 the direction (1 down, 2
+// whole rows, 3 whole columns, anything else right), +4 0 to insert or
+// 1 to delete. The direction as the sheet's shift mode: right, down,
+// whole rows, whole columns.
+int32_t InsertCellsCommand(xlsFrame* frame, KrEngineCommand* command) {
+  const uint16_t direction = Half(command, 2);
+  const int32_t mode = direction >= 1 && direction <= 3 ? direction + 1 : 1;
+  return Byte(command, 4) == 0 ? frame->insertCells(mode) : frame->deleteCells(mode);
+}
+
 }  // namespace
 
 uint32_t ViewerSheetLoaderMemoryLimit() {
@@ -324,6 +334,22 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
         const bool insert = Byte(command, 4) == 0;
         status = command->nCode == 778 ? frame->insertRows(count, insert) : frame->insertCols(count, insert);
       }
+      break;
+    case 777:
+      status = frame != nullptr ? InsertCellsCommand(frame, command) : 0;
+      break;
+    case 774:
+      status = frame != nullptr ? frame->toggleFreezePanes() : 0;
+      break;
+    case 775:
+      status = frame != nullptr ? frame->togglePageBreak() : 0;
+      break;
+    case 788:
+      status = frame != nullptr ? frame->setFocus() : 0;
+      break;
+    case 792:
+      // +4 one byte: whether the switch is an undo step.
+      status = frame != nullptr ? frame->toggleFormatFlag11(Byte(command, 4)) : 0;
       break;
     case 780:
     case 781:

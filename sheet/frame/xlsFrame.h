@@ -752,6 +752,37 @@ class xlsFrame {
   // kProtected.
   int32_t insertRows(int32_t count, bool insert);
   int32_t insertCols(int32_t count, bool insert);
+  // The cells of every selected range inserted or deleted on every sheet
+  // of the group, the cells beside them shifting as the mode of xlsSheet
+  // says (kShiftColumns right or left, kShiftRows down or up, kWholeRows,
+  // kWholeColumns); several ranges make one undo step. 1; 0 without a
+  // selection, for another mode or when the first range is refused (a
+  // later refused range stops the walk); kProtected.
+  int32_t insertCells(int32_t mode);
+  int32_t deleteCells(int32_t mode);
+  // Wrapped text for the selection's cells: off when every cell wraps,
+  // else on; recorded when `record` is set. 1; 0 without a selection;
+  // kProtected.
+  int32_t toggleFormatFlag11(int32_t record);
+  // A manual page break of the current sheet at the active cell: when the
+  // selection's only range starts on a row or column break, the active
+  // row's and column's breaks go; otherwise breaks come before the active
+  // row and column (none before row 0 or column 0). One undo step. 1; 0
+  // without a current sheet; kProtected.
+  int32_t togglePageBreak();
+  // Frozen panes of the view: frozen panes are released, the top-left
+  // line they showed staying on view; otherwise the lines of the laid-out
+  // visible area before the active cell freeze (rows only when the cell
+  // is not on the first visible row, columns likewise), or the visible
+  // area's first half on both axes when the cell is outside it or on its
+  // first or last cell. The sheet's own window settings take the result
+  // too. The visible area is the last screen layout's (laid out again
+  // where the view is scrolled to when a change dropped it). 1; 0 without
+  // a view, or without a visible area to freeze.
+  int32_t toggleFreezePanes();
+  // The sheet takes the input focus (the view's flag A cleared first):
+  // 1; 0 without a document window.
+  int32_t setFocus();
   // The cells of every selected range cleared: mode 3 everything, 1 the
   // formats, 2 the contents. 1; 0 without a selection; kProtected.
   int32_t clearSelection(int32_t mode);
@@ -1317,6 +1348,11 @@ class xlsFrame {
   void readEverySheet();
   // Rows (rows) or columns inserted or deleted for insertRows/insertCols.
   int32_t insertLines(bool rows, int32_t count, bool insert);
+  // The shared step of insertLines and insertCells: each range shifted on
+  // every sheet of the group in `mode`, recorded as kind `kind` (one
+  // compound step for several ranges); the walk stops at a refused range.
+  // 1 when a range was shifted, else 0.
+  int32_t shiftRanges(const std::vector<xlsRange>& ranges, int32_t mode, bool insert, uint32_t kind);
   // The screen paint itself (`paintScreen` without reusing a picture).
   int32_t paintScreenArea(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom,
                           int32_t scrollX, int32_t scrollY, const KrRect* clip);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/BCodePage.h"
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaContext.h"
+#include "sheet/paint/xlsPageSetup.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/undo/xlsSSUndoableEdit.h"
 #include "sheet/undo/xlsSUndoManager.h"
@@ -79,7 +81,6 @@ std::vector<int32_t> xlsFrame::groupSheets() const {
   xlsSheetView* view = getSheetView();
   if (view != nullptr && view->getSheet() != nullptr) {
     xlsSelectedSheets group(view);
-    group.reset();
     while (group.next() != 0) out.push_back(group.index());
   }
   if (out.empty()) {
@@ -247,6 +248,14 @@ int32_t xlsFrame::inputField(int32_t* code) {
   return 1;
 }
 
+int32_t xlsFrame::setFocus() {
+  if (m_pDocWindow == nullptr) return 0;
+  xlsSheetView* view = getSheetView();
+  if (view != nullptr && view->getFlagA()) view->setFlagA(false);
+  m_pDocWindow->setFocus();
+  return 1;
+}
+
 int32_t xlsFrame::enterCellText(const KrString& text) {
   xlsSheetController* controller = ControllerOf(m_pDocWindow.get());
   if (controller == nullptr || getCurrentSheet() == nullptr) return 0;
@@ -293,27 +302,137 @@ int32_t xlsFrame::insertLines(bool rows, int32_t count, bool insert) {
     range.row2 = std::min(range.row2 + extra, xlsLastRow());
   else
     range.col2 = std::min(range.col2 + extra, xlsLastColumn());
-  const int32_t mode = rows ? xlsSheet::kWholeRows : xlsSheet::kWholeColumns;
-  const uint8_t modifiedBefore = m_bModified;
-  xlsSSUndoableEdit* edit = recordEditWithMode(0xA0004, insert ? 1027 : 1028, mode);
-  if (edit != nullptr) {
-    try {
-      edit->setStructure(range, mode, insert);
-    } catch (const std::bad_alloc&) {
-      // No copy of what the deletion removes: the history goes, the
-      // command still runs.
-      m_pUndo->clear();
-      m_pUndo->setLevel(0);
-      edit = nullptr;
-    }
-  }
-  xlsSelectedSheets group(view);
-  const int32_t result = insert ? group.insertCells(range, mode) : group.deleteCells(range, mode);
-  if (result != 1) {
-    Retract(m_pUndo.get(), edit, modifiedBefore, &m_bModified);
+  return shiftRanges({range}, rows ? xlsSheet::kWholeRows : xlsSheet::kWholeColumns, insert, 0xA0004);
+}
+
+int32_t xlsFrame::insertCells(int32_t mode) {
+  if (isGroupProtected()) return kProtected;
+  xlsSheetView* view = getSheetView();
+  const xlsSelection* selection = getSelection();
+  if (view == nullptr || view->getSheet() == nullptr || selection == nullptr || selection->getRangeCount() == 0)
     return 0;
+  if (mode < xlsSheet::kShiftColumns || mode > xlsSheet::kWholeColumns) return 0;
+  if (isCellEditing()) leaveEditing(true);
+  return shiftRanges(RangesHeldToGrid(selection), mode, true, 0x80000);
+}
+
+int32_t xlsFrame::deleteCells(int32_t mode) {
+  if (isGroupProtected()) return kProtected;
+  xlsSheetView* view = getSheetView();
+  const xlsSelection* selection = getSelection();
+  if (view == nullptr || view->getSheet() == nullptr || selection == nullptr || selection->getRangeCount() == 0)
+    return 0;
+  if (mode < xlsSheet::kShiftColumns || mode > xlsSheet::kWholeColumns) return 0;
+  if (isCellEditing()) leaveEditing(true);
+  return shiftRanges(RangesHeldToGrid(selection), mode, false, 0xA0004);
+}
+
+int32_t xlsFrame::shiftRanges(const std::vector<xlsRange>& ranges, int32_t mode, bool insert, uint32_t kind) {
+  xlsSheetView* view = getSheetView();
+  if (view == nullptr || ranges.empty()) return 0;
+  // Several ranges are one step: each range's record undoes its own shift,
+  // the last one first.
+  const bool compound = ranges.size() > 1;
+  if (compound) beginCompoundEdit();
+  int32_t shifted = 0;
+  for (const xlsRange& range : ranges) {
+    xlsSelectedSheets group(view);
+    // A refused range changes nothing and leaves no record behind.
+    const int32_t allowed = group.forEach([&](xlsSheet* s) {
+      return insert ? s->canInsertCells(range, mode) : s->canDeleteCells(range, mode);
+    });
+    if (allowed != 1) break;
+    const uint8_t modifiedBefore = m_bModified;
+    xlsSSUndoableEdit* edit = recordEditWithMode(kind, insert ? 1027 : 1028, mode);
+    if (edit != nullptr) {
+      try {
+        edit->setStructure(range, mode, insert);
+      } catch (const std::bad_alloc&) {
+        // No copy of what the deletion removes: the history goes, the
+        // command still runs.
+        m_pUndo->clear();
+        m_pUndo->setLevel(0);
+        edit = nullptr;
+      }
+    }
+    const int32_t result = insert ? group.insertCells(range, mode) : group.deleteCells(range, mode);
+    if (result != 1) {
+      if (!compound) Retract(m_pUndo.get(), edit, modifiedBefore, &m_bModified);
+      break;
+    }
+    ++shifted;
+    refreshAutoFilters(-1, range);
   }
-  refreshAutoFilters(-1, range);
+  if (compound) endCompoundEdit(shifted > 0);
+  if (shifted == 0) return 0;
+  afterChange();
+  return 1;
+}
+
+namespace {
+
+// A manual break list kept sorted and without duplicates.
+bool HasBreak(const std::vector<int32_t>& breaks, int32_t at) {
+  return std::find(breaks.begin(), breaks.end(), at) != breaks.end();
+}
+
+void AddBreak(std::vector<int32_t>* breaks, int32_t at) {
+  if (HasBreak(*breaks, at)) return;
+  breaks->insert(std::upper_bound(breaks->begin(), breaks->end(), at), at);
+}
+
+void RemoveBreak(std::vector<int32_t>* breaks, int32_t at) {
+  breaks->erase(std::remove(breaks->begin(), breaks->end(), at), breaks->end());
+}
+
+struct PageBreaks {
+  std::vector<int32_t> rows, cols;
+};
+
+}  // namespace
+
+int32_t xlsFrame::togglePageBreak() {
+  if (isGroupProtected()) return kProtected;
+  xlsSheet* sheet = getCurrentSheet();
+  const xlsSelection* selection = getSelection();
+  if (sheet == nullptr || selection == nullptr) return 0;
+  xlsPageSetup* setup = sheet->getPageSetup();
+  if (setup == nullptr) return 0;
+  const xlsRange* first = selection->getRangeCount() == 1 ? selection->getRangeAt(0) : nullptr;
+  const bool onBreak =
+      first != nullptr && (HasBreak(setup->m_aRowBreaks, first->row1) || HasBreak(setup->m_aColBreaks, first->col1));
+  const int32_t row = selection->getActiveCell().row, col = selection->getActiveCell().col;
+  auto before = std::make_shared<PageBreaks>();
+  before->rows = setup->m_aRowBreaks;
+  before->cols = setup->m_aColBreaks;
+  // Breaks as files give them may come in any order.
+  std::sort(setup->m_aRowBreaks.begin(), setup->m_aRowBreaks.end());
+  std::sort(setup->m_aColBreaks.begin(), setup->m_aColBreaks.end());
+  if (onBreak) {
+    RemoveBreak(&setup->m_aColBreaks, col);
+    RemoveBreak(&setup->m_aRowBreaks, row);
+  } else {
+    if (row > 0 && row <= xlsLastRow()) AddBreak(&setup->m_aRowBreaks, row);
+    if (col > 0 && col <= xlsLastColumn()) AddBreak(&setup->m_aColBreaks, col);
+  }
+  auto after = std::make_shared<PageBreaks>();
+  after->rows = setup->m_aRowBreaks;
+  after->cols = setup->m_aColBreaks;
+  // The breaks are the page settings' own, not the cells': the record puts
+  // them back itself. The history belongs to this frame, so the frame
+  // outlives the record.
+  const int32_t sheetIndex = getCurrentSheetIndex();
+  if (xlsSSUndoableEdit* edit = recordEditWithFlag(0x280001, 1031, onBreak ? 1 : 0)) {
+    edit->setReplay([this, sheetIndex, before, after](bool undoing) {
+      xlsBook* book = getBook();
+      xlsSheet* s = book != nullptr && sheetIndex >= 0 && sheetIndex < book->getCount() ? book->getSheet(sheetIndex)
+                                                                                       : nullptr;
+      if (s == nullptr) return;
+      const PageBreaks& breaks = undoing ? *before : *after;
+      s->getPageSetup()->m_aRowBreaks = breaks.rows;
+      s->getPageSetup()->m_aColBreaks = breaks.cols;
+    });
+  }
   afterChange();
   return 1;
 }

@@ -180,6 +180,15 @@ int32_t xlsFrame::setFillColour(int32_t record, int32_t red, int32_t green, int3
   });
 }
 
+int32_t xlsFrame::toggleFormatFlag11(int32_t record) {
+  return applyFormatState(1016, record != 0, [](xlsFormatBuilder& state) {
+    // Off only when every cell of the selection wraps already.
+    const bool allWrap = !state.isMixed(B::kWrap) && state.getWrap() != 0;
+    state.setWrap(allWrap ? 0 : 1);
+    return kApply;
+  });
+}
+
 int32_t xlsFrame::setFontColour(int32_t record, int32_t red, int32_t green, int32_t blue) {
   if (red < 0 || red > 255 || green < 0 || green > 255 || blue < 0 || blue > 255) return -1;
   return applyFormatState(1032, record != 0, [&](xlsFormatBuilder& state) {

@@ -45,6 +45,103 @@ int32_t xlsFrame::getFrozenExtent(int32_t axis, int32_t dpi, int32_t zoom) {
   return static_cast<int32_t>(std::min<int64_t>(px, INT32_MAX / 2));
 }
 
+int32_t xlsFrame::toggleFreezePanes() {
+  xlsSheetView* view = getSheetView();
+  xlsSheet* sheet = view != nullptr ? view->getSheet() : nullptr;
+  xlsSheetWindow* settings = sheet != nullptr ? view->getSettings() : nullptr;
+  const xlsSelection* selection = getSelection();
+  if (m_pDocWindow == nullptr || settings == nullptr || selection == nullptr) return 0;
+  // The visible area as the screen painted last laid it out; after a
+  // change that dropped that layout, the view's page laid out again where
+  // the view is scrolled to.
+  if (getLayoutIndex(1, 1) < 0 || getLayoutIndex(0, 1) < 0) {
+    const int32_t index = getCurrentSheetIndex();
+    for (int32_t page = 1; page <= getVisibleSheetCount(); ++page) {
+      if (getSheetOfPage(page) != index) continue;
+      xlsHostView screen;
+      screen.page = page;
+      screen.dpiX = m_painter.getDpiX() > 0 ? m_painter.getDpiX() : 96;
+      screen.dpiY = m_painter.getDpiY() > 0 ? m_painter.getDpiY() : 96;
+      screen.zoom = m_painter.getZoom() > 0 ? m_painter.getZoom() : 10000;
+      getViewScroll(page, screen.dpiX, screen.dpiY, screen.zoom, &screen.scrollX, &screen.scrollY);
+      layoutForView(screen);
+      break;
+    }
+  }
+  const int32_t firstRow = getLayoutIndex(1, 1), lastRow = getLayoutIndex(1, 0);
+  const int32_t firstCol = getLayoutIndex(0, 1), lastCol = getLayoutIndex(0, 0);
+  const bool laidOut = firstRow >= 0 && lastRow >= firstRow && firstCol >= 0 && lastCol >= firstCol;
+  if (settings->getFrozenRows() != 0 || settings->getFrozenCols() != 0) {
+    // Released: the first line the panes showed stays the top-left one.
+    const int32_t keptRow = settings->getFrozenRows() > 0 ? settings->getFrozenFirstRow()
+                                                          : (laidOut ? firstRow : settings->getFirstRow());
+    const int32_t keptCol = settings->getFrozenCols() > 0 ? settings->getFrozenFirstCol()
+                                                          : (laidOut ? firstCol : settings->getFirstCol());
+    settings->setFrozenFirstRow(0);
+    settings->setFrozenRows(0);
+    settings->setFrozenFirstCol(0);
+    settings->setFrozenCols(0);
+    settings->setFirstRow(std::clamp(keptRow, 0, xlsLastRow()));
+    settings->setFirstCol(std::clamp(keptCol, 0, xlsLastColumn()));
+    view->resetScrollOffset(true);
+    view->resetScrollOffset(false);
+    view->ensureVisible(settings->getFirstRow(), settings->getFirstCol());
+  } else {
+    if (!laidOut) return 0;
+    int32_t row = selection->getActiveCell().row, col = selection->getActiveCell().col;
+    if (const xlsRange* merged = sheet->getMergedRange(row, col)) {
+      row = merged->row1;
+      col = merged->col1;
+    }
+    const bool inside = row >= firstRow && row <= lastRow && col >= firstCol && col <= lastCol;
+    const bool onFirst = row == firstRow && col == firstCol, onLast = row == lastRow && col == lastCol;
+    // Per axis: the frozen lines' first and count, and the first line of
+    // the scrolling part.
+    auto freeze = [&](int32_t at, int32_t first, int32_t last, int32_t* frozenFirst, int32_t* count, int32_t* show) {
+      if (inside && !onFirst && !onLast) {
+        if (at != first) {
+          *frozenFirst = first;
+          *count = at - first;
+          *show = at;
+        } else {
+          *frozenFirst = *count = *show = 0;
+        }
+      } else {
+        *frozenFirst = first;
+        *count = (last - first) / 2;
+        *show = first + *count;
+      }
+    };
+    int32_t rowFirst = 0, rowCount = 0, rowShow = 0, colFirst = 0, colCount = 0, colShow = 0;
+    freeze(row, firstRow, lastRow, &rowFirst, &rowCount, &rowShow);
+    freeze(col, firstCol, lastCol, &colFirst, &colCount, &colShow);
+    settings->setFrozenFirstRow(rowFirst);
+    settings->setFrozenRows(rowCount);
+    settings->setFirstRow(rowShow);
+    settings->setFrozenFirstCol(colFirst);
+    settings->setFrozenCols(colCount);
+    settings->setFirstCol(colShow);
+    view->resetScrollOffset(true);
+    view->resetScrollOffset(false);
+  }
+  // The screen paints from the sheet's own settings: they take the same
+  // frozen panes and first lines.
+  xlsSheetWindow* own = sheet->getWindow();
+  if (own != nullptr && own != settings) {
+    own->setFrozenFirstRow(settings->getFrozenFirstRow());
+    own->setFrozenRows(settings->getFrozenRows());
+    own->setFrozenFirstCol(settings->getFrozenFirstCol());
+    own->setFrozenCols(settings->getFrozenCols());
+    own->setFirstRow(settings->getFirstRow());
+    own->setFirstCol(settings->getFirstCol());
+  }
+  view->notifyAll(xlsSheetView::kWhatSettings, 0);
+  m_painter.screenPicture().invalidate();
+  markViewDirty();
+  redraw(true);
+  return 1;
+}
+
 int32_t xlsFrame::getScrollInfo(int32_t* horizontal, int32_t* vertical) {
   xlsSheetView* view = getSheetView();
   if (view == nullptr || view->getSheet() == nullptr) return 0;

@@ -85,7 +85,11 @@ void xlsSSUndoableEdit::setStructure(const xlsRange& range, int32_t mode, bool i
   m_nShiftMode = mode;
   m_structRange = range;
   m_structRange.normalise();
-  if (insert) return;
+  // Inserted whole lines come out again as they went in. Cells inserted
+  // beside others do not: a formula's area the shift passed over would
+  // shrink when they are deleted again, so the sheet as it was comes back
+  // from a copy, as it does after a deletion.
+  if (insert && (mode == xlsSheet::kWholeRows || mode == xlsSheet::kWholeColumns)) return;
   // What the deletion removes comes back from these copies.
   m_before.clear();
   for (int32_t index : m_scope.sheets) {
@@ -163,7 +167,7 @@ bool xlsSSUndoableEdit::run(bool undoing) {
       else
         sheet->deleteCells(m_structRange, m_nShiftMode);
     }
-    if (undoing && !m_bInsert)
+    if (undoing)
       for (const auto& b : m_before) b->restore(sheetAt(b->getSheetIndex()));
   } else if (undoing) {
     if (!m_bAfterTaken) {

@@ -88,7 +88,8 @@ class xlsSSUndoableEdit : public xlsAbstractUndoableEdit, public xlsUndoableEdit
   void capture(const Scope& scope, int32_t extraRow1 = -1, int32_t extraRow2 = -1);
   // Rows or columns inserted (insert) or deleted over `range` in a shift
   // mode of xlsSheet: a deletion keeps the cells it removes first (whole
-  // rows: the rows; anything else: the whole sheet). Throws std::bad_alloc.
+  // rows: the rows; anything else: the whole sheet), so does an insertion
+  // of cells beside others (the whole sheet). Throws std::bad_alloc.
   void setStructure(const xlsRange& range, int32_t mode, bool insert);
   const xlsRange& getStructRange() const { return m_structRange; }
   // The cells kept (both directions).

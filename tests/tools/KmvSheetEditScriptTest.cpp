@@ -448,3 +448,28 @@ TEST(KmvSheetEditScript, TheHostReadsTheRangesOfAFormulaBeingTyped) {
   EXPECT_EQ(lines[1], "cell E10 type 256 text \"9\"");
   EXPECT_EQ(lines[2], "formula-ranges 0");
 }
+
+TEST(KmvSheetEditScript, CellsShiftPanesFreezePageBreaksAndWrapsFollowTheHost) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = dir.path() + "/book.xlsx";
+  std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv") << "render first 1\nsheet-info\n"
+                                              "cell C3\nfreeze\nsheet-info\nfreeze\nsheet-info\n"
+                                              "cell C5\npage-break\nsheet-info\nundo\nsheet-info\n"
+                                              "insert-cells B2 right\ncell C2\nquery cell\nundo\ncell B2\nquery cell\n"
+                                              "delete-cells A2:A3 up\nundo\ncell B2\nquery cell\n"
+                                              "cell B2:C3\nwrap\nrender wrapped 1\nundo\nsheet-focus\nrender back 1\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ExpectInOrder(r.out,
+                {"sheet-info protected 0 frozen 0 page-breaks 0\n", "sheet-info protected 0 frozen 1 page-breaks 0\n",
+                 "sheet-info protected 0 frozen 0 page-breaks 0\n", "sheet-info protected 0 frozen 0 page-breaks 1\n",
+                 "sheet-info protected 0 frozen 0 page-breaks 0\n", "cell C2 type 256 text \"2ndrow2ndcolumn\"\n",
+                 "cell B2 type 256 text \"2ndrow2ndcolumn\"\n", "cell B2 type 256 text \"2ndrow2ndcolumn\"\n"},
+                "cells, panes and breaks");
+  const std::string first = KrReadFile(dir.path() + "/first/page-0001.png");
+  ASSERT_FALSE(first.empty());
+  EXPECT_NE(KrReadFile(dir.path() + "/wrapped/page-0001.png"), first);
+  EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), first);
+}

@@ -1,9 +1,11 @@
-// The pen-mode event of an open workbook: the tool it carries reaches the
-// sheet frame's pen.
+// Sheet events of an open workbook: the pen-mode event's tool reaches the
+// sheet frame's pen; the cell, frozen-pane, page-break, focus and wrap
+// events reach their frame operations.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,12 @@
 #include "common/KrEngineContext.h"
 #include "common/KrTestHeap.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/paint/xlsPageSetup.h"
+#include "sheet/paint/xlsSheetWindow.h"
+#include "sheet/window/xlsDocWindow.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsCellFormat.h"
+#include "sheet/xlsSheet.h"
 #include "storage/KrDecryptContext.h"
 #include "tests/sheet/XlsxPackageFixture.h"
 #include "viewer/KrContextAccess.h"
@@ -46,9 +54,9 @@ class SheetEventOnWorkbook : public KrTestHeap {
     std::remove(path_.c_str());
     KrTestHeap::TearDown();
   }
-  bool open() {
+  bool open(const std::string& sheet = "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>") {
     XlsxFixture f;
-    f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"};
+    f.sheets = {sheet};
     path_ = "/tmp/sheet-pen-event-" + std::to_string(getpid()) + ".xlsx";
     const std::string bytes = f.build();
     std::ofstream(path_, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -63,6 +71,16 @@ class SheetEventOnWorkbook : public KrTestHeap {
     KrInitCommand(bytes.data(), code, KrCommandSize(20), 45, nullptr);
     KrPutI32(KrPayload(bytes.data()), 0, first);
     KrPutI32(KrPayload(bytes.data()), 4, second);
+    KrSheetEditResult result = {{7, 7, 7}, nullptr};
+    return ViewerHandleSheetEvent(view.get(), reinterpret_cast<KrEngineCommand*>(bytes.data()), &result);
+  }
+  // A sheet event as the family handler queues it (the host's 8-byte
+  // event from its first byte), its bytes from +2 on given.
+  int32_t postBytes(uint16_t code, const std::vector<uint8_t>& from2) {
+    std::vector<uint8_t> bytes(KrCommandSize(20));
+    KrInitCommand(bytes.data(), code, KrCommandSize(20), 45, nullptr);
+    KrPutU16(KrPayload(bytes.data()), 0, code);
+    for (size_t i = 0; i < from2.size() && i + 2 < 8; ++i) KrPayload(bytes.data())[2 + i] = from2[i];
     KrSheetEditResult result = {{7, 7, 7}, nullptr};
     return ViewerHandleSheetEvent(view.get(), reinterpret_cast<KrEngineCommand*>(bytes.data()), &result);
   }
@@ -97,4 +115,81 @@ TEST_F(SheetEventOnWorkbook, ThePenModeEventSetsTheFramesPenTool) {
 
 TEST_F(SheetEventOnWorkbook, ThePenModeEventWithoutAWorkbookAnswersZero) {
   EXPECT_EQ(post(1280, 1, 1), 0);
+}
+
+TEST_F(SheetEventOnWorkbook, CellFrozenPanePageBreakFocusAndWrapEventsReachTheFrame) {
+  // A1 holds 1; L40 gives the page room to freeze in.
+  ASSERT_TRUE(open("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                   "<row r=\"40\"><c r=\"L40\"><v>2</v></c></row></sheetData>"));
+  xlsFrame* frame = KrGetEditDocument();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getBook()->getSheet(0);
+  auto text = [&](int32_t row, int32_t col) {
+    const KrString t = sheet->getPlainTextString(row, col);
+    std::string out;
+    for (int32_t i = 0; i < t.length(); ++i) out += static_cast<char>(t.at(i).unicode());
+    return out;
+  };
+  auto info = [&] {
+    xlsFrame::SheetInfo record = {};
+    frame->getSheetInfo(0, &record);
+    return record;
+  };
+  auto wraps = [&] {
+    const xlsCellFormat* format = sheet->getFormatOf(sheet->getCell(0, 0), 0, 0, 0);
+    return format != nullptr && format->wrap != 0;
+  };
+  struct Case {
+    const char* what;
+    uint16_t code;
+    std::vector<uint8_t> payload;  // from +2
+    int32_t row, col;              // the cell selected first
+    std::function<bool()> changed;
+    bool undoes;  // one undo step brings A1 back
+  };
+  const std::vector<Case> cases = {
+      // +2 the direction (u16), +4 0 insert, 1 delete.
+      {"cells inserted shifting right", 777, {0, 0, 0}, 0, 0, [&] { return text(0, 0).empty() && text(0, 1) == "1"; }, true},
+      {"cells inserted shifting down", 777, {1, 0, 0}, 0, 0, [&] { return text(1, 0) == "1"; }, true},
+      {"a whole row inserted", 777, {2, 0, 0}, 0, 0, [&] { return text(1, 0) == "1" && text(40, 11) == "2"; }, true},
+      {"a whole column inserted", 777, {3, 0, 0}, 0, 0, [&] { return text(0, 1) == "1" && text(39, 12) == "2"; }, true},
+      {"a direction beyond 3 shifts right", 777, {9, 0, 0}, 0, 0, [&] { return text(0, 1) == "1"; }, true},
+      {"cells deleted shifting up", 777, {1, 0, 1}, 0, 0, [&] { return text(0, 0).empty() && text(1, 0).empty(); }, true},
+      {"panes frozen at C3", 774, {}, 2, 2, [&] {
+         const xlsSheetWindow* own = sheet->peekWindow();
+         return info().hasFrozenPanes == 1 && own != nullptr && own->getFrozenRows() == 2 && own->getFrozenCols() == 2;
+       }, false},
+      {"panes released", 774, {}, 2, 2, [&] { return info().hasFrozenPanes == 0; }, false},
+      {"page breaks before C3", 775, {}, 2, 2, [&] {
+         return info().hasPageBreaks == 1 && sheet->getPageSetup()->m_aRowBreaks == std::vector<int32_t>{2} &&
+                sheet->getPageSetup()->m_aColBreaks == std::vector<int32_t>{2};
+       }, false},
+      // +4 one byte: the step recorded for undo.
+      {"texts wrapped", 792, {0, 0, 1}, 0, 0, [&] { return wraps(); }, true},
+      {"the focus", 788, {}, 0, 0, [&] { return frame->getDocWindow()->isActive(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(c.row, c.col, c.row, c.col));
+    ASSERT_FALSE(c.changed());
+    EXPECT_EQ(postBytes(c.code, c.payload), 1);
+    EXPECT_TRUE(c.changed());
+    if (!c.undoes) continue;
+    ASSERT_EQ(frame->undo(false), 1);
+    EXPECT_EQ(text(0, 0), "1");
+    EXPECT_FALSE(c.changed());
+  }
+  // The wrap byte 0: the switch is made without an undo step.
+  const int32_t edits = frame->getEditCount();
+  EXPECT_EQ(postBytes(792, {0, 0, 0}), 1);
+  EXPECT_TRUE(wraps());
+  EXPECT_EQ(frame->getEditCount(), edits);
+  // A protected sheet refuses the changing ones.
+  sheet->setProtected(true);
+  for (uint16_t code : {777, 775, 792}) EXPECT_EQ(postBytes(code, {}), xlsFrame::kProtected) << code;
+  EXPECT_EQ(text(0, 0), "1");
+}
+
+TEST_F(SheetEventOnWorkbook, CellAndPaneEventsWithoutAWorkbookAnswerZero) {
+  for (uint16_t code : {774, 775, 777, 788, 792}) EXPECT_EQ(postBytes(code, {}), 0) << code;
 }

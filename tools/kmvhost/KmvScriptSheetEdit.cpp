@@ -33,6 +33,11 @@ constexpr uint16_t kClearAll = 784;      // 785 formats, 786 contents
 constexpr uint16_t kInputField = 789;    // 8 bytes: +2 and +4 the code (0 confirms)
 constexpr uint16_t kCharInput = 793;     // 8 bytes: +4 the character
 constexpr uint16_t kAutoSum = 771;       // 8 bytes: +2 the function
+constexpr uint16_t kFreeze = 774;        // 8 bytes, no payload
+constexpr uint16_t kPageBreak = 775;     // 8 bytes, no payload
+constexpr uint16_t kInsertCells = 777;   // 8 bytes: +2 direction, +4 0 insert / 1 delete
+constexpr uint16_t kSheetFocus = 788;    // 8 bytes, no payload
+constexpr uint16_t kWrap = 792;          // 8 bytes: +4 1 to record the step for undo
 
 struct Record8 {
   uint8_t bytes[64] = {};
@@ -124,6 +129,32 @@ KmvActionResult Size(KmvScriptContext& run, const KmvArgs& a, bool rows) {
   // Row heights go to the host's call in points.
   r.put16(2, static_cast<uint32_t>(rows ? a[1].number / 20 : a[1].number));
   return run.send(r.bytes);
+}
+
+// `insert-cells|delete-cells RANGE right|down|rows|cols`: the range
+// selected (as `cell`), then ISheetInsertCell with the direction (0 right,
+// 1 down, 2 whole rows, 3 whole columns).
+KmvActionResult Cells(KmvScriptContext& run, const KmvArgs& a, bool insert) {
+  const KmvActionResult selected = KmvSelectCells(run, a[0].text);
+  if (selected.status != KmvActionResult::kDone) return selected;
+  Record8 r(kInsertCells);
+  r.put16(2, static_cast<uint32_t>(a[1].number));
+  r.bytes[4] = insert ? 0 : 1;
+  return run.send(r.bytes);
+}
+
+// `sheet-info`: the current sheet's record as the host reads it
+// (KrGetSheetInfo): `sheet-info protected P frozen F page-breaks B`.
+KmvActionResult SheetInfo(KmvScriptContext& run) {
+  auto info = reinterpret_cast<int32_t (*)(void*, int32_t)>(run.engine().symbol("KrGetSheetInfo"));
+  auto current = reinterpret_cast<int32_t (*)()>(run.engine().symbol("KrGetCurrentSheetIndex"));
+  if (info == nullptr || current == nullptr) return KmvActionResult::notDone("the library has no KrGetSheetInfo");
+  KrSheetInfoRecord record;
+  std::memset(&record, 0, sizeof record);
+  if (info(&record, current()) != 1) return KmvActionResult::notDone("the engine shows no sheet");
+  std::fprintf(run.out(), "sheet-info protected %d frozen %d page-breaks %d\n", record.bProtectSheet, record.bFreeze,
+               record.bPageBreak);
+  return KmvActionResult::done();
 }
 
 KmvActionResult Protect(KmvScriptContext& run, bool on) {
@@ -615,6 +646,40 @@ const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
          set(a[0].number == 1 ? 1 : 0);
          return KmvActionResult::done();
        }},
+      {"insert-cells",
+       {{A::kWord, "RANGE"}, {A::kChoice, "right|down|rows|cols", false, 0, 0, "right|down|rows|cols"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return Cells(run, a, true); }},
+      {"delete-cells",
+       {{A::kWord, "RANGE"}, {A::kChoice, "left|up|rows|cols", false, 0, 0, "left|up|rows|cols"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return Cells(run, a, false); }},
+      {"freeze",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) {
+         Record8 r(kFreeze);
+         return run.send(r.bytes);
+       }},
+      {"page-break",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) {
+         Record8 r(kPageBreak);
+         return run.send(r.bytes);
+       }},
+      {"wrap",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) {
+         Record8 r(kWrap);
+         r.bytes[4] = 1;
+         return run.send(r.bytes);
+       }},
+      {"sheet-focus",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) {
+         Record8 r(kSheetFocus);
+         return run.send(r.bytes);
+       }},
+      {"sheet-info",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) { return SheetInfo(run); }},
       {"protect",
        {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return Protect(run, a[0].number == 0); }},

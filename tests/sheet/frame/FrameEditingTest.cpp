@@ -18,7 +18,10 @@
 #include "common/KrEngineContext.h"
 #include "common/KrTestHeap.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/frame/xlsHostFormatRecords.h"
+#include "sheet/paint/xlsPageSetup.h"
+#include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/undo/xlsSSUndoableEdit.h"
 #include "sheet/undo/xlsSUndoManager.h"
 #include "sheet/window/xlsDocWindow.h"
@@ -192,6 +195,15 @@ const std::vector<Command>& Commands() {
          return f->setFont(&r);
        }},
       {"a number format", 0, 0, 2, 0, [](xlsFrame* f) { return NumberFormat(f, 1, 2, true); }},
+      {"cells inserted shifting right", 1, 0, 2, 1, [](xlsFrame* f) { return f->insertCells(xlsSheet::kShiftColumns); }},
+      {"cells inserted shifting down", 0, 0, 1, 0, [](xlsFrame* f) { return f->insertCells(xlsSheet::kShiftRows); }},
+      {"cells deleted shifting left", 1, 0, 1, 1, [](xlsFrame* f) { return f->deleteCells(xlsSheet::kShiftColumns); }},
+      {"cells deleted shifting up", 0, 0, 0, 0, [](xlsFrame* f) { return f->deleteCells(xlsSheet::kShiftRows); }},
+      {"two ranges of cells inserted", 0, 0, 0, 0, [](xlsFrame* f) {
+         f->getSelection()->addRange(1, 2, 1, 2);
+         return f->insertCells(xlsSheet::kShiftRows);
+       }},
+      {"texts wrapped", 0, 0, 2, 2, [](xlsFrame* f) { return f->toggleFormatFlag11(1); }},
   };
   return table;
 }
@@ -739,4 +751,225 @@ TEST_F(FrameEditingTest, AMovedSheetTakesItsFormulasNamesAndHistoryAlong) {
   ASSERT_EQ(frame->moveSheet(2, 0), 1);
   EXPECT_EQ(Utf8(book->getSheet(0)->getName()), "One");
   EXPECT_EQ(printArea->getScope(), 1);
+}
+
+TEST_F(FrameEditingTest, CellsShiftAsTheModeSaysAndUndoPutsThemBack) {
+  // The first sheet: A1 1, A2 2, A3 3, B1 =SUM(A1:A3), C2 "x".
+  struct Case {
+    const char* what;
+    int32_t row, col;  // the cell selected
+    int32_t mode;
+    bool insert;
+    std::vector<std::pair<const char*, std::string>> cells;  // reference, text afterwards
+  };
+  const Case cases[] = {
+      {"inserted at A2 shifting right", 1, 0, xlsSheet::kShiftColumns, true,
+       {{"A2", ""}, {"B2", "2"}, {"D2", "x"}, {"A3", "3"}, {"B1", "4"}}},
+      {"inserted at A2 shifting down", 1, 0, xlsSheet::kShiftRows, true,
+       {{"A2", ""}, {"A3", "2"}, {"A4", "3"}, {"C2", "x"}, {"B1", "6"}}},
+      {"deleted at A2 shifting left", 1, 0, xlsSheet::kShiftColumns, false,
+       {{"A2", ""}, {"B2", "x"}, {"A3", "3"}, {"B1", "4"}}},
+      {"deleted at A2 shifting up", 1, 0, xlsSheet::kShiftRows, false,
+       {{"A2", "3"}, {"A3", ""}, {"C2", "x"}, {"B1", "4"}}},
+      {"row 2 deleted whole", 1, 1, xlsSheet::kWholeRows, false, {{"A2", "3"}, {"C2", ""}, {"B1", "4"}}},
+      {"a column inserted whole at A", 0, 0, xlsSheet::kWholeColumns, true,
+       {{"A1", ""}, {"B1", "1"}, {"C1", "6"}, {"D2", "x"}}},
+  };
+  auto text = [](xlsSheet* sheet, const char* ref) {
+    const int32_t col = ref[0] - 'A', row = ref[1] - '1';
+    return Utf8(sheet->getPlainTextString(row, col));
+  };
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getBook()->getSheet(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(c.row, c.col, c.row, c.col));
+    const std::string before = Dump(frame->getBook());
+    ASSERT_EQ(c.insert ? frame->insertCells(c.mode) : frame->deleteCells(c.mode), 1);
+    for (const auto& cell : c.cells) EXPECT_EQ(text(sheet, cell.first), cell.second) << cell.first;
+    ASSERT_EQ(frame->undo(false), 1);
+    EXPECT_EQ(Dump(frame->getBook()), before);
+    EXPECT_EQ(text(sheet, "B1"), "6");
+  }
+  // Modes outside the four and an empty selection change nothing.
+  const std::string before = Dump(frame->getBook());
+  for (int32_t mode : {0, 5, -1}) {
+    EXPECT_EQ(frame->insertCells(mode), 0) << mode;
+    EXPECT_EQ(frame->deleteCells(mode), 0) << mode;
+  }
+  // Cells with content pushed off the grid's end refuse the insertion, and
+  // leave no step behind.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(xlsLastRow(), 0, xlsLastRow(), 0));
+  ASSERT_EQ(frame->enterCellText(KrString("end")), 1);
+  const int32_t edits = frame->getEditCount();
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(5, 0, 5, 0));
+  EXPECT_EQ(frame->insertCells(xlsSheet::kShiftRows), 0);
+  EXPECT_EQ(frame->getEditCount(), edits);
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(xlsLastRow(), 0)), "end");
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(Dump(frame->getBook()), before);
+}
+
+TEST_F(FrameEditingTest, WrappingTurnsOnUnlessEveryCellWrapsAlready) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getBook()->getSheet(0);
+  auto wraps = [&](int32_t row, int32_t col) {
+    const xlsCellFormat* format = sheet->getFormatOf(sheet->getCell(row, col), row, col, 0);
+    return format != nullptr && format->wrap != 0;
+  };
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, 0, 0));
+  ASSERT_EQ(frame->toggleFormatFlag11(1), 1);
+  EXPECT_TRUE(wraps(0, 0));
+  EXPECT_FALSE(wraps(2, 0));
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_FALSE(wraps(0, 0));
+  ASSERT_EQ(frame->redo(), 1);
+  EXPECT_TRUE(wraps(0, 0));
+  // A1 wraps, A2 does not: the selection is mixed and every cell wraps.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, 1, 0));
+  ASSERT_EQ(frame->toggleFormatFlag11(1), 1);
+  EXPECT_TRUE(wraps(0, 0));
+  EXPECT_TRUE(wraps(1, 0));
+  // All wrap: off for all.
+  ASSERT_EQ(frame->toggleFormatFlag11(1), 1);
+  EXPECT_FALSE(wraps(0, 0));
+  EXPECT_FALSE(wraps(1, 0));
+  // Not recorded when the caller says so.
+  const int32_t edits = frame->getEditCount();
+  ASSERT_EQ(frame->toggleFormatFlag11(0), 1);
+  EXPECT_EQ(frame->getEditCount(), edits);
+  EXPECT_TRUE(wraps(1, 0));
+}
+
+TEST_F(FrameEditingTest, PageBreaksComeBeforeTheActiveCellAndGoAgain) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getBook()->getSheet(0);
+  xlsPageSetup* setup = sheet->getPageSetup();
+  auto info = [&] {
+    xlsFrame::SheetInfo record = {};
+    frame->getSheetInfo(0, &record);
+    return record.hasPageBreaks;
+  };
+  using Breaks = std::vector<int32_t>;
+  struct Step {
+    const char* what;
+    int32_t row1, col1, row2, col2;  // the selection, the active cell its first
+    Breaks rows, cols;               // the breaks afterwards
+  };
+  const Step steps[] = {
+      {"at A1 nothing comes", 0, 0, 0, 0, {}, {}},
+      {"at C5 a row and a column break", 4, 2, 4, 2, {4}, {2}},
+      {"at A8 a row break only", 7, 0, 7, 0, {4, 7}, {2}},
+      {"at D1 a column break only", 0, 3, 0, 3, {4, 7}, {2, 3}},
+      {"a range starting on row break 8 takes the active cell's breaks away", 7, 3, 9, 5, {4}, {2}},
+      {"on C5 again both go", 4, 2, 4, 2, {}, {}},
+  };
+  EXPECT_EQ(info(), 0);
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(s.row1, s.col1, s.row2, s.col2));
+    const Breaks rowsBefore = setup->m_aRowBreaks, colsBefore = setup->m_aColBreaks;
+    ASSERT_EQ(frame->togglePageBreak(), 1);
+    EXPECT_EQ(setup->m_aRowBreaks, s.rows);
+    EXPECT_EQ(setup->m_aColBreaks, s.cols);
+    EXPECT_EQ(info(), s.rows.empty() && s.cols.empty() ? 0 : 1);
+    // One undo step each, redone as it was.
+    ASSERT_EQ(frame->undo(false), 1);
+    EXPECT_EQ(setup->m_aRowBreaks, rowsBefore);
+    EXPECT_EQ(setup->m_aColBreaks, colsBefore);
+    ASSERT_EQ(frame->redo(), 1);
+    EXPECT_EQ(setup->m_aRowBreaks, s.rows);
+    EXPECT_EQ(setup->m_aColBreaks, s.cols);
+  }
+  // Breaks as a file gave them, out of order: the new one takes its place
+  // among them.
+  setup->m_aRowBreaks = {30, 10};
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(19, 0, 19, 0));
+  ASSERT_EQ(frame->togglePageBreak(), 1);
+  EXPECT_EQ(setup->m_aRowBreaks, (Breaks{10, 19, 30}));
+  // A protected sheet keeps its breaks.
+  sheet->setProtected(true);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(24, 4, 24, 4));
+  EXPECT_EQ(frame->togglePageBreak(), xlsFrame::kProtected);
+  EXPECT_EQ(setup->m_aRowBreaks, (Breaks{10, 19, 30}));
+  EXPECT_TRUE(setup->m_aColBreaks.empty());
+}
+
+TEST_F(FrameEditingTest, FreezingSplitsAtTheActiveCellOrTheVisibleMiddleAndReleasingKeepsTheTopLeft) {
+  // A cell in L40 gives the page 40 rows and 12 columns to lay out.
+  xlsFrame* frame = openThree("<row r=\"40\"><c r=\"L40\"><v>1</v></c></row>");
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getBook()->getSheet(0);
+  xlsSheetWindow* settings = frame->getSheetView()->getSettings();
+  xlsHostView screen;
+  ASSERT_EQ(frame->layoutForView(screen), 1);
+  const int32_t firstRow = frame->getLayoutIndex(1, 1), lastRow = frame->getLayoutIndex(1, 0);
+  const int32_t firstCol = frame->getLayoutIndex(0, 1), lastCol = frame->getLayoutIndex(0, 0);
+  ASSERT_EQ(firstRow, 0);
+  ASSERT_EQ(firstCol, 0);
+  ASSERT_GT(lastRow, 8);
+  ASSERT_GT(lastCol, 5);
+  const int32_t midRows = lastRow / 2, midCols = lastCol / 2;
+  struct Case {
+    const char* what;
+    int32_t row, col;  // the active cell
+    int32_t frozenRows, firstShownRow, frozenCols, firstShownCol;
+  };
+  const Case cases[] = {
+      {"inside the visible area", 7, 2, 7, 7, 2, 2},
+      {"on its first cell: the middle", 0, 0, midRows, midRows, midCols, midCols},
+      {"on its last cell: the middle", lastRow, lastCol, midRows, midRows, midCols, midCols},
+      {"beyond it: the middle", lastRow + 500, 2, midRows, midRows, midCols, midCols},
+      {"on the first row: columns only, the rows from row 0", 0, 4, 0, 0, 4, 4},
+      {"in the first column: rows only", 6, 0, 6, 6, 0, 0},
+      {"in a merged area: its first cell", 5, 4, 4, 4, 3, 3},  // D5:E6
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(c.row, c.col, c.row, c.col));
+    ASSERT_EQ(frame->layoutForView(screen), 1);
+    ASSERT_EQ(frame->toggleFreezePanes(), 1);
+    EXPECT_EQ(settings->getFrozenFirstRow(), 0);
+    EXPECT_EQ(settings->getFrozenRows(), c.frozenRows);
+    EXPECT_EQ(settings->getFirstRow(), c.firstShownRow);
+    EXPECT_EQ(settings->getFrozenFirstCol(), 0);
+    EXPECT_EQ(settings->getFrozenCols(), c.frozenCols);
+    EXPECT_EQ(settings->getFirstCol(), c.firstShownCol);
+    // The screen paints from the sheet's own settings: they agree.
+    const xlsSheetWindow* own = sheet->peekWindow();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->getFrozenRows(), c.frozenRows);
+    EXPECT_EQ(own->getFrozenCols(), c.frozenCols);
+    xlsFrame::SheetInfo record = {};
+    ASSERT_EQ(frame->getSheetInfo(0, &record), 1);
+    EXPECT_EQ(record.hasFrozenPanes, 1);
+    EXPECT_EQ(frame->getFrozenExtent(1, 96, 10000) > 0, c.frozenRows > 0);
+    EXPECT_EQ(frame->getFrozenExtent(0, 96, 10000) > 0, c.frozenCols > 0);
+    // Released: nothing frozen, the first frozen line on top again.
+    ASSERT_EQ(frame->layoutForView(screen), 1);
+    ASSERT_EQ(frame->toggleFreezePanes(), 1);
+    EXPECT_EQ(settings->getFrozenRows(), 0);
+    EXPECT_EQ(settings->getFrozenCols(), 0);
+    EXPECT_EQ(settings->getFirstRow(), 0);
+    EXPECT_EQ(settings->getFirstCol(), 0);
+    EXPECT_EQ(own->getFrozenRows(), 0);
+    EXPECT_EQ(own->getFrozenCols(), 0);
+    ASSERT_EQ(frame->getSheetInfo(0, &record), 1);
+    EXPECT_EQ(record.hasFrozenPanes, 0);
+  }
+}
+
+TEST_F(FrameEditingTest, TheSheetTakesTheFocus) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  frame->getSheetView()->setFlagA(true);
+  EXPECT_EQ(frame->setFocus(), 1);
+  EXPECT_FALSE(frame->getSheetView()->getFlagA());
+  EXPECT_TRUE(frame->getDocWindow()->isActive());
+  EXPECT_TRUE(frame->getDocWindow()->getContainer()->hasOwnFocus());
+  CloseSheetFrame();
+  EXPECT_EQ(xlsFrame().setFocus(), 0);  // no document window
 }
