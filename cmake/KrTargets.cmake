@@ -24,6 +24,22 @@ function(kr_folder_library name)
 endfunction()
 
 set(KR_TEST_TMPDIR "${CMAKE_BINARY_DIR}/test-tmp")
+
+# The tests' own sources are compiled without optimisation: their assertions
+# cost the compiler several times more at -O2 than they give back at run time
+# (the work is the engine's, whose libraries keep their own flags).
+set(KR_TEST_OPTIMIZE "-O0" CACHE STRING "Optimisation flags of the tests' own sources")
+
+# kr_test_objects(<name> SOURCES files... [LIBS targets...])
+# Test helpers that several test binaries of a folder share, compiled once;
+# a binary names <name> among its LIBS.
+function(kr_test_objects name)
+  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_options(${name} PRIVATE ${KR_TEST_OPTIMIZE})
+endfunction()
 file(MAKE_DIRECTORY "${KR_TEST_TMPDIR}")
 
 # kr_test_binary(<name> LIBS targets... [LABELS labels...] [FIXTURES fixtures...]
@@ -40,6 +56,7 @@ function(kr_test_binary name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock
                         Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_options(${name} PRIVATE ${KR_TEST_OPTIMIZE})
   # Each build folder has a temporary folder of its own, so that test runs of
   # two builds on one machine never write the same scratch files.
   set(props ENVIRONMENT "KR_CORPUS_DIR=${KR_CORPUS_DIR}"

@@ -39,7 +39,8 @@ run() {
   shift
   if [ ! -x "$build/tools/$tool" ] || [ -n "${KR_INSPECT_REBUILD:-}" ]; then
     if [ ! -f "$build/build.ninja" ]; then
-      cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+      cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
     fi
     cmake --build "$build" -j3 --target "$tool" >/dev/null
   fi

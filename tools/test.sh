@@ -22,10 +22,12 @@ configure() { # dir, extra cmake arguments...
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 }
 
-# The sanitizer builds keep line tables only: stack traces still name files
-# and lines, and the objects take a fraction of the disk.
-san_flags=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
-           -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+# Every build keeps line tables only: stack traces still name files and
+# lines, the objects take a fraction of the disk and compile in about half
+# the time of full debugging information. tools/run.sh builds the plain
+# folder with the same flags, so neither rebuilds it for the other.
+g1_flags=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+          -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
 
 # KR_PRUNE_BUILDS=1 (CI sets it) removes a build folder once its tests have
 # run, so the next build has the disk.
@@ -36,14 +38,14 @@ prune() { # dir
 }
 
 echo "== plain build"
-configure build/plain
+configure build/plain "${g1_flags[@]}"
 cmake --build build/plain -j "$jobs"
 # The corpus mutator (label fuzzcorpus) runs in the sanitizer build only.
 ctest --test-dir build/plain -j "$jobs" --timeout 300 -LE fuzzcorpus || status=1
 prune build/plain
 
 echo "== AddressSanitizer and UBSan build"
-configure build/asan "${san_flags[@]}" -DKR_SANITIZE=address,undefined -DKR_BUILD_BENCH=OFF -DKR_BUILD_JAVA_TESTS=OFF
+configure build/asan "${g1_flags[@]}" -DKR_SANITIZE=address,undefined -DKR_BUILD_BENCH=OFF -DKR_BUILD_JAVA_TESTS=OFF
 cmake --build build/asan -j "$jobs"
 # With the rest: the corpus mutator's shards (two mutants of every corpus
 # file, each shard held to 100 s), its action sequences on the text
@@ -62,7 +64,10 @@ prune build/asan
 
 if grep -rqs 'LABELS "tsan"\|LABELS tsan' tests; then
   echo "== ThreadSanitizer build (threaded tests)"
-  configure build/tsan "${san_flags[@]}" -DKR_SANITIZE=thread -DKR_BUILD_BENCH=OFF -DKR_BUILD_JAVA_TESTS=OFF
+  # At -O1: this build compiles most of the engine a third time for a few
+  # threaded tests, and -O1 compiles in about two thirds of -O2's time.
+  configure build/tsan -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DKR_SANITIZE=thread -DKR_BUILD_BENCH=OFF -DKR_BUILD_JAVA_TESTS=OFF
   # Only the programs of the threaded tests: nothing else runs in this build.
   cmake --build build/tsan -j "$jobs" --target kr_tests_tsan
   TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -j "$jobs" --timeout 600 -L tsan || status=1

@@ -188,6 +188,7 @@ TEST_F(AnimationTest, AStepWithoutRecordsEndsAtOnce) {
 }
 
 // Effects at the middle of the magenta box at a point of their record.
+namespace {
 struct EffectCase {
   const char* what;
   int32_t type, cls, subtype;
@@ -196,6 +197,7 @@ struct EffectCase {
 };
 
 class ObjectEffectTest : public AnimationTest, public ::testing::WithParamInterface<EffectCase> {};
+}  // namespace
 
 TEST_P(ObjectEffectTest, AtTheBoxsPlace) {
   const EffectCase c = GetParam();

@@ -182,6 +182,7 @@ TEST_F(TransitionTest, PushBackwardRunsTheOtherWay) {
 
 // Every other effect: the first frame is the old slide and the last the new
 // one; the frames between match their reference pictures.
+namespace {
 struct EffectCase {
   int32_t id;
   bool exactStart;  // the wedge leaves a sliver of the new slide at p = 0
@@ -189,6 +190,7 @@ struct EffectCase {
 };
 
 class EffectFramesTest : public TransitionTest, public ::testing::WithParamInterface<EffectCase> {};
+}  // namespace
 
 TEST_P(EffectFramesTest, StartsOldEndsNewAndMatchesReferences) {
   const EffectCase c = GetParam();
