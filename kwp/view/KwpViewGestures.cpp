@@ -98,6 +98,17 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
                             pointerMode == 11 || pointerMode == 12)) {
     return;
   }
+  // The press goes into the pointer record.
+  auto notePress = [&]() {
+    rec.pressPoint = rec.currentPoint = KrPoint(x, y);
+    rec.message = kKwpMsgPress;
+    rec.keyState = keyState;
+    rec.extra1 = extra1;
+    rec.extra2 = extra2;
+    rec.classifyTap(true);
+    redrawPending = 0;
+    pressed = 1;
+  };
   if (penPath(this, m_pDoc)) {
     // A path in progress keeps its record and its page; a flag left over
     // from a record that no longer holds a path starts a new one.
@@ -107,14 +118,7 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
       rec.reset();
       freeDragImages();
     }
-    rec.pressPoint = rec.currentPoint = KrPoint(x, y);
-    rec.message = kKwpMsgPress;
-    rec.keyState = keyState;
-    rec.extra1 = extra1;
-    rec.extra2 = extra2;
-    rec.classifyTap(true);
-    redrawPending = 0;
-    pressed = 1;
+    notePress();
     if (!going) rec.hitPage = findPageAtPoint(x, y, false, nullptr, true);
     penGesture(target, &rec);
     return;
@@ -122,15 +126,7 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
   rec.reset();
   // A new press starts without the snapshots of the last drag.
   freeDragImages();
-  rec.pressPoint = KrPoint(x, y);
-  rec.currentPoint = KrPoint(x, y);
-  rec.message = kKwpMsgPress;
-  rec.keyState = keyState;
-  rec.extra1 = extra1;
-  rec.extra2 = extra2;
-  rec.classifyTap(true);
-  redrawPending = 0;
-  pressed = 1;
+  notePress();
   prevCurrentPage = currentPage;
   updatePageEdgeFlags();
   if (findReplace(m_pDoc)) {

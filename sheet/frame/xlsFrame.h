@@ -1353,6 +1353,8 @@ class xlsFrame {
   // compound step for several ranges); the walk stops at a refused range.
   // 1 when a range was shifted, else 0.
   int32_t shiftRanges(const std::vector<xlsRange>& ranges, int32_t mode, bool insert, uint32_t kind);
+  // insertCells and deleteCells over the whole selection.
+  int32_t shiftSelectedCells(int32_t mode, bool insert);
   // The screen paint itself (`paintScreen` without reusing a picture).
   int32_t paintScreenArea(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom,
                           int32_t scrollX, int32_t scrollY, const KrRect* clip);

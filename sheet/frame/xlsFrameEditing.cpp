@@ -305,18 +305,11 @@ int32_t xlsFrame::insertLines(bool rows, int32_t count, bool insert) {
   return shiftRanges({range}, rows ? xlsSheet::kWholeRows : xlsSheet::kWholeColumns, insert, 0xA0004);
 }
 
-int32_t xlsFrame::insertCells(int32_t mode) {
-  if (isGroupProtected()) return kProtected;
-  xlsSheetView* view = getSheetView();
-  const xlsSelection* selection = getSelection();
-  if (view == nullptr || view->getSheet() == nullptr || selection == nullptr || selection->getRangeCount() == 0)
-    return 0;
-  if (mode < xlsSheet::kShiftColumns || mode > xlsSheet::kWholeColumns) return 0;
-  if (isCellEditing()) leaveEditing(true);
-  return shiftRanges(RangesHeldToGrid(selection), mode, true, 0x80000);
-}
+int32_t xlsFrame::insertCells(int32_t mode) { return shiftSelectedCells(mode, true); }
 
-int32_t xlsFrame::deleteCells(int32_t mode) {
+int32_t xlsFrame::deleteCells(int32_t mode) { return shiftSelectedCells(mode, false); }
+
+int32_t xlsFrame::shiftSelectedCells(int32_t mode, bool insert) {
   if (isGroupProtected()) return kProtected;
   xlsSheetView* view = getSheetView();
   const xlsSelection* selection = getSelection();
@@ -324,7 +317,7 @@ int32_t xlsFrame::deleteCells(int32_t mode) {
     return 0;
   if (mode < xlsSheet::kShiftColumns || mode > xlsSheet::kWholeColumns) return 0;
   if (isCellEditing()) leaveEditing(true);
-  return shiftRanges(RangesHeldToGrid(selection), mode, false, 0xA0004);
+  return shiftRanges(RangesHeldToGrid(selection), mode, insert, insert ? 0x80000 : 0xA0004);
 }
 
 int32_t xlsFrame::shiftRanges(const std::vector<xlsRange>& ranges, int32_t mode, bool insert, uint32_t kind) {
