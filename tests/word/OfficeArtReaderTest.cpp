@@ -209,16 +209,18 @@ TEST_F(OfficeArtTest, HostileContainers) {
   EXPECT_EQ(c.readDrawing(nullptr, 0), 1);
   // 100,000 nested groups: the walk stops descending at the cap, in
   // bounded time and stack.
+  // The group headers are written outermost first, each one's length
+  // covering the headers inside it and the shape.
   const int depth = 100000;
-  Bytes nest = record(0xF004, 0, fsp(9, 0x2));
+  const Bytes shape = record(0xF004, 0, fsp(9, 0x2));
+  Bytes nest;
+  nest.reserve(size_t(depth) * 8 + shape.size());
   for (int i = 0; i < depth; ++i) {
-    Bytes outer;
-    put16(outer, 0xF);
-    put16(outer, 0xF003);
-    put32(outer, uint32_t(nest.size()));
-    outer.insert(outer.end(), nest.begin(), nest.end());
-    nest.swap(outer);
+    put16(nest, 0xF);
+    put16(nest, 0xF003);
+    put32(nest, uint32_t(size_t(depth - 1 - i) * 8 + shape.size()));
   }
+  nest.insert(nest.end(), shape.begin(), shape.end());
   OfficeArtReader d;
   EXPECT_EQ(d.readDrawing(nest.data(), uint32_t(nest.size())), 1);
   EXPECT_EQ(d.m_drawing.count() + d.m_shapes.count(), 0u);  // the shape sat below the cap
