@@ -43,11 +43,11 @@ endfunction()
 file(MAKE_DIRECTORY "${KR_TEST_TMPDIR}")
 
 # kr_test_binary(<name> LIBS targets... [LABELS labels...] [FIXTURES fixtures...]
-#                [ENV NAME=value...])
+#                [ENV NAME=value...] [COST seconds])
 # One GoogleTest binary from the given sources of the calling test folder;
 # ENV sets further environment variables for its tests.
 function(kr_test_binary name)
-  cmake_parse_arguments(ARG "" "" "LIBS;LABELS;SOURCES;FIXTURES;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "LIBS;LABELS;SOURCES;FIXTURES;ENV" ${ARGN})
   set(srcs ${ARG_SOURCES})
   if(NOT srcs)
     message(FATAL_ERROR "kr_test_binary(${name}): no SOURCES")
@@ -66,6 +66,11 @@ function(kr_test_binary name)
   endif()
   if(ARG_FIXTURES)
     list(APPEND props FIXTURES_REQUIRED "${ARG_FIXTURES}")
+  endif()
+  # A cost makes CTest start the binary's tests early, before the short ones
+  # (tests that ran before are ordered by their last times instead).
+  if(ARG_COST)
+    list(APPEND props COST "${ARG_COST}")
   endif()
   foreach(label IN LISTS ARG_LABELS)
     set_property(GLOBAL APPEND PROPERTY KR_TEST_BINARIES_${label} ${name})
