@@ -27,38 +27,13 @@
 #include "kwp/view/KwpView.h"
 #include "kwp/view/KwpViewEnv.h"
 #include "kwp/view/KwpViewerScroll.h"
+#include "tests/kwp/view/KwpFramePath.h"
 
 // Points compare and print in the checks below (KrPoint has neither).
 static bool operator==(const KrPoint& a, const KrPoint& b) { return a.x == b.x && a.y == b.y; }
 static std::ostream& operator<<(std::ostream& o, const KrPoint& p) { return o << "(" << p.x << ", " << p.y << ")"; }
 
 namespace {
-
-// The custom path of a freeform's shape: its points and segment commands.
-struct Path {
-  std::vector<KrPoint> points;
-  std::vector<uint16_t> commands;
-};
-
-Path pathOf(const KwpFrame* f) {
-  Path out;
-  auto* shape = dynamic_cast<KrShape*>(f->shapeFormat());
-  if (shape == nullptr) return out;
-  KrTypedArray<ShapeCustomProp>* props = shape->customProps();
-  for (uint32_t i = 0; i < props->count(); ++i) {
-    const ShapeCustomProp* p = props->elementAt(i);
-    if (p->kind == 3) {
-      const auto* v = static_cast<const KrTypedArray<GeometryVertex>*>(p->data);
-      for (uint32_t k = 0; k < v->count(); ++k)
-        out.points.push_back(KrPoint(static_cast<int32_t>(v->elementAt(k)->x.value),
-                                     static_cast<int32_t>(v->elementAt(k)->y.value)));
-    } else if (p->kind == 4) {
-      const auto* s = static_cast<const KrTypedArray<GeometrySegment>*>(p->data);
-      for (uint32_t k = 0; k < s->count(); ++k) out.commands.push_back(s->elementAt(k)->command);
-    }
-  }
-  return out;
-}
 
 class KwpViewDrawnFramesTest : public KwpDocTestBase {
  protected:
@@ -139,15 +114,16 @@ TEST_F(KwpViewDrawnFramesTest, FreeformsFollowTheirPointsAndStayNearThePage) {
     const auto* shape = dynamic_cast<KrShape*>(f->shapeFormat());
     ASSERT_NE(shape, nullptr);
     EXPECT_EQ(shape->presetNumber(), 100);
-    const Path path = pathOf(f.get());
+    const KwpFramePath path = KwpFramePathOf(f.get());
+    const std::vector<uint16_t> commands = path.commands();
     ASSERT_EQ(path.points.size(), c.points);
     EXPECT_EQ(path.points.front(), KrPoint(three[0].x - f->m_rect.left, three[0].y - f->m_rect.top));
     EXPECT_EQ(path.points.back(), KrPoint(three[2].x - f->m_rect.left, three[2].y - f->m_rect.top));
-    ASSERT_GE(path.commands.size(), 3u);
-    EXPECT_EQ(path.commands[0], kSegMoveTo);
-    EXPECT_EQ(path.commands[1], c.run);
-    EXPECT_EQ(path.commands.back(), kSegEnd);
-    EXPECT_EQ(path.commands[path.commands.size() - 2] == kSegClose, c.closed);
+    ASSERT_GE(commands.size(), 3u);
+    EXPECT_EQ(commands[0], kSegMoveTo);
+    EXPECT_EQ(commands[1], c.run);
+    EXPECT_EQ(commands.back(), kSegEnd);
+    EXPECT_EQ(commands[commands.size() - 2] == kSegClose, c.closed);
     // Open paths are not filled.
     EXPECT_EQ(shape->m_fill.m_nType == kFillNone, !c.closed);
     // The straight path's box is the points' bounds; the smoothed one's
@@ -167,7 +143,7 @@ TEST_F(KwpViewDrawnFramesTest, FreeformsFollowTheirPointsAndStayNearThePage) {
   std::unique_ptr<KwpFrame> flat(view().createFreeform(page, level, 3, false, false));
   ASSERT_NE(flat, nullptr);
   EXPECT_EQ(flat->m_rect, KrRect(100, 700, 900, 701));
-  EXPECT_EQ(pathOf(flat.get()).points.size(), 2u);
+  EXPECT_EQ(KwpFramePathOf(flat.get()).points.size(), 2u);
   EXPECT_EQ(view().createFreeform(nullptr, level, 3, false, false), nullptr);
   // Points from the far ends of the coordinates stay within reach: the
   // frame, its path and its controls are bounded.
@@ -383,7 +359,7 @@ TEST_F(KwpViewDrawnFramesTest, ThePointerDrawsEveryToolsFrame) {
       ASSERT_NE(dynamic_cast<KrShape*>(f->shapeFormat()), nullptr);
       EXPECT_EQ(dynamic_cast<KrShape*>(f->shapeFormat())->presetNumber(), c.preset);
     }
-    if (c.pathPoints != 0) EXPECT_EQ(pathOf(f).points.size(), c.pathPoints);
+    if (c.pathPoints != 0) EXPECT_EQ(KwpFramePathOf(f).points.size(), c.pathPoints);
     EXPECT_EQ(v.pointerState, 0);
     if (c.mode == 2) {
       // The new text box takes the typing.
