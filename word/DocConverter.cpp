@@ -492,10 +492,10 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
         cells.push_back(c);
         continue;
       }
-      if (story != nullptr) continue;
+      if (story != nullptr || inTable) continue;
       const uint32_t refCp = p.noteRefs[nextRef].second;
-      const uint32_t endnote =
-          inTable || m_importer->footnoteAt(refCp) != 0 ? 0 : m_importer->endnoteAt(refCp);
+      const uint32_t number = m_importer->footnoteAt(refCp);
+      const uint32_t endnote = number != 0 ? 0 : m_importer->endnoteAt(refCp);
       if (endnote != 0 && endnote <= 0xFFFF) {
         c.set(static_cast<uint16_t>(endnote), props, kKwpCharMark, KwpNotes::kEndnoteRef);
         cells.push_back(c);
@@ -505,8 +505,6 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
         s->numberFormat = static_cast<uint8_t>(format <= 4 ? format : 0);
         continue;
       }
-      if (inTable) continue;
-      const uint32_t number = m_importer->footnoteAt(p.noteRefs[nextRef].second);
       if (number == 0 || number > 0xFFFF) continue;
       c.set(static_cast<uint16_t>(number), props, kKwpCharMark, KwpNotes::kFootnoteRef);
       cells.push_back(c);

@@ -283,10 +283,7 @@ bool DocImporter::readDop() {
   // Byte 0 bit 0: facing pages; the 16-bit default tab width at 10.
   m_facingPages = (m_table[fc] & 1) != 0;
   m_dopReadOnly = lcb >= 7 && (m_table[fc + 6] & 0x10) != 0;
-  if (lcb >= 496) {
-    m_nfcFtnRef = static_cast<uint16_t>(m_table[fc + 492] | (m_table[fc + 493] << 8));
-    m_nfcEdnRef = static_cast<uint16_t>(m_table[fc + 494] | (m_table[fc + 495] << 8));
-  }
+  if (lcb >= 496) m_nfcEdnRef = static_cast<uint16_t>(m_table[fc + 494] | (m_table[fc + 495] << 8));
   constexpr uint32_t kDop2000 = 500;
   m_dopNoGridInCells = lcb < kDop2000 + 13 || (m_table[fc + kDop2000 + 12] & 0x08) != 0;
   if (lcb >= 12) {
@@ -418,6 +415,17 @@ bool DocImporter::readHeaderPlc() {
   return true;
 }
 
+// The number (1-based) of the note whose reference CP is `cp`, or 0.
+uint32_t DocImporter::NoteAt(const std::vector<uint32_t>& refs, uint32_t cp) {
+  const auto it = std::lower_bound(refs.begin(), refs.end(), cp);
+  if (it != refs.end() && *it == cp) return static_cast<uint32_t>(it - refs.begin()) + 1;
+  // References out of order are looked for one by one.
+  for (uint32_t i = 0; i < refs.size(); ++i) {
+    if (refs[i] == cp) return i + 1;
+  }
+  return 0;
+}
+
 // The note plexes: reference CPs with a 2-byte item each, and the texts'
 // n + 1 CPs with a 4-byte item each. Plexes that do not divide into whole
 // entries, or disagree on the count, count as absent.
@@ -444,14 +452,7 @@ bool DocImporter::readFootnotePlcs() {
   return true;
 }
 
-uint32_t DocImporter::endnoteAt(uint32_t cp) const {
-  const auto it = std::lower_bound(m_ednRef.begin(), m_ednRef.end(), cp);
-  if (it != m_ednRef.end() && *it == cp) return static_cast<uint32_t>(it - m_ednRef.begin()) + 1;
-  for (uint32_t i = 0; i < m_ednRef.size(); ++i) {
-    if (m_ednRef[i] == cp) return i + 1;
-  }
-  return 0;
-}
+uint32_t DocImporter::endnoteAt(uint32_t cp) const { return NoteAt(m_ednRef, cp); }
 
 uint32_t DocImporter::endnoteTextAt(uint32_t offset, bool* atStart) const {
   if (atStart != nullptr) *atStart = false;
@@ -464,15 +465,7 @@ uint32_t DocImporter::endnoteTextAt(uint32_t offset, bool* atStart) const {
   return 0;
 }
 
-uint32_t DocImporter::footnoteAt(uint32_t cp) const {
-  const auto it = std::lower_bound(m_ftnRef.begin(), m_ftnRef.end(), cp);
-  if (it != m_ftnRef.end() && *it == cp) return static_cast<uint32_t>(it - m_ftnRef.begin()) + 1;
-  // References out of order are looked for one by one.
-  for (uint32_t i = 0; i < m_ftnRef.size(); ++i) {
-    if (m_ftnRef[i] == cp) return i + 1;
-  }
-  return 0;
-}
+uint32_t DocImporter::footnoteAt(uint32_t cp) const { return NoteAt(m_ftnRef, cp); }
 
 bool DocImporter::footnoteText(uint32_t number, uint32_t* cp, uint32_t* length) const {
   if (number < 1 || number >= m_ftnTxt.size()) return false;

@@ -216,9 +216,8 @@ class DocImporter {
   bool facingPages() const { return m_facingPages; }
   // The document properties' read-only bit (byte 6, bit 4).
   bool dopReadOnly() const { return m_dopReadOnly; }
-  // The number formats of footnote and endnote references (0 decimal,
-  // 1 and 2 upper and lower Roman, 3 and 4 upper and lower letters).
-  uint16_t dopFootnoteFormat() const { return m_nfcFtnRef; }
+  // The number format of endnote references (0 decimal, 1 and 2 upper and
+  // lower Roman, 3 and 4 upper and lower letters).
   uint16_t dopEndnoteFormat() const { return m_nfcEdnRef; }
   // The Word 2000 part's option (byte 12, bit 3; set when the part is
   // missing) that keeps lines in table cells off the document grid.
@@ -270,6 +269,7 @@ class DocImporter {
   bool readSections();
   bool readHeaderPlc();
   bool readFootnotePlcs();
+  static uint32_t NoteAt(const std::vector<uint32_t>& refs, uint32_t cp);
   void readNotePlcs(int32_t refPair, int32_t txtPair, uint32_t storyLength,
                     std::vector<uint32_t>* ref, std::vector<uint32_t>* txt);
   bool readAnnotations();
@@ -337,7 +337,6 @@ class DocImporter {
   int32_t m_dxaTab = 720;
   bool m_facingPages = false;
   bool m_dopReadOnly = false;
-  uint16_t m_nfcFtnRef = 0;
   uint16_t m_nfcEdnRef = 2;
   bool m_dopNoGridInCells = true;
   uint16_t m_fibFlags = 0;

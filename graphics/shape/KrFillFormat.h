@@ -3,6 +3,7 @@
 // references name and the 54 hatch patterns.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "common/KrTypedArray.h"
@@ -56,6 +57,17 @@ class KrFillFormat : public KrShapeHeapObject {
   void setPathGradient(const char* path, const int32_t* fillToRect);
   // That focus in percent of the box across and down.
   static void pathGradientFocus(const int32_t* fillToRect, int32_t* x, int32_t* y);
+  // A path gradient's fill-to rectangle read from its element (any reader's
+  // node with attrInt): l, t, r and b held to -100,000..200,000 in `sides`;
+  // null without the element.
+  template <class Node>
+  static const int32_t* readFillToRect(const Node* to, int32_t sides[4]) {
+    if (to == nullptr) return nullptr;
+    const char* const names[4] = {"l", "t", "r", "b"};
+    for (int i = 0; i < 4; ++i)
+      sides[i] = static_cast<int32_t>(std::clamp<int64_t>(to->attrInt(names[i], 0), -100000, 200000));
+    return sides;
+  }
   // Appends a stop and answers it (null when the array cannot grow).
   KrGradientStop* addGradientStop(uint8_t position, uint32_t color, uint8_t transparency,
                                   int8_t brightness);

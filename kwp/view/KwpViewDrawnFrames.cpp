@@ -200,7 +200,7 @@ bool runsFit(const std::vector<KwpPathSegment>& runs, size_t points) {
   uint64_t need = 0;
   for (const KwpPathSegment& run : runs) {
     switch (run.kind) {
-      case KwpPathSegment::kMove: need += run.count; break;
+      case KwpPathSegment::kMove:
       case KwpPathSegment::kLines: need += run.count; break;
       case KwpPathSegment::kCurves: need += uint64_t{3} * run.count; break;
       default: return false;
@@ -400,10 +400,10 @@ KwpFrame* KwpView::createFreeformFromStroke(KwpPage* page, KwpPointerState* reco
     std::vector<KrPoint> path;
     path.reserve(record->pathPoints.size());
     for (const KrPoint& p : record->pathPoints) path.push_back(held(p));
-    const std::vector<KwpPathSegment> runs = record->segments;
+    std::vector<KwpPathSegment> runs;
+    runs.swap(record->segments);
     record->points.clear();
     record->pathPoints.clear();
-    record->segments.clear();
     return freeformFrame(m_pDoc, page, path, false, closed, kStrokePreset, &runs);
   }
   const std::vector<KrPoint> drawn =

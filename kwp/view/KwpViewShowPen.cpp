@@ -38,6 +38,18 @@ constexpr size_t kMaxLiveStrokePoints = 4096;
 // The document's free-drawing kind of a pen tool drawing one single stroke.
 constexpr int32_t kPenSingleStroke = 3;
 
+// The pen's drawing over, finished or given up: the pointer back to the
+// text, the pen-stroke state, the pen tool, its preset and the stroke flag
+// cleared, the screen redrawn whole.
+void PutPenDown(KwpView* view, KwpDoc* doc) {
+  view->pointerMode = 0;
+  view->redrawKind = 16;
+  doc->m_nFreeDrawKind = 0;
+  doc->m_bStrokeInProgress = 0;
+  doc->m_pen.mode = 0;
+  doc->m_nPenPresetIndex = 0;
+}
+
 KrPainter* usable(KrPainter* device) {
   return device != nullptr && device->m_pTarget != nullptr && device->m_pTarget->bits() != nullptr
              ? device
@@ -243,12 +255,7 @@ int32_t KwpView::finishPenTool(KrPainter* device, KwpPointerState* record) {
     record->points.clear();
     penStrokePoints.clear();
     penStepPoints.clear();
-    pointerMode = 0;
-    redrawKind = 16;
-    m_pDoc->m_nFreeDrawKind = 0;
-    m_pDoc->m_bStrokeInProgress = 0;
-    m_pDoc->m_pen.mode = 0;
-    m_pDoc->m_nPenPresetIndex = 0;
+    PutPenDown(this, m_pDoc);
     return 1;
   }
   if (tap) {
@@ -424,13 +431,8 @@ bool KwpView::finishFreeDraw(KwpPointerState* record, bool highlighter, bool clo
     m_pDoc->m_selFrames.append(frame);
     if (highlighter) applyPenPresetToRing(&m_pDoc->m_selFrames, m_pDoc->m_nPenPresetIndex);
   }
-  pointerMode = 0;
-  m_pDoc->m_nFreeDrawKind = 0;
-  m_pDoc->m_pen.mode = 0;
-  m_pDoc->m_nPenPresetIndex = 0;
+  PutPenDown(this, m_pDoc);
   m_pDoc->m_nFreeDrawWord = 0;
-  m_pDoc->m_bStrokeInProgress = 0;
-  redrawKind = 16;
   return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "common/KrHeap.h"
 #include "graphics/KrPen.h"
+#include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeRecords.h"
@@ -97,12 +98,7 @@ void readGradient(const DocxDrawingNode* grad, const DmlTheme* theme, DmlFill* o
   if (const DocxDrawingNode* path = grad->child("a:path")) {
     const char* kind = path->attr("path");
     out->path = kind != nullptr && *kind != '\0' ? kind : "shape";
-    if (const DocxDrawingNode* to = path->child("a:fillToRect")) {
-      out->hasFillToRect = true;
-      const char* const kSides[4] = {"l", "t", "r", "b"};
-      for (int i = 0; i < 4; ++i)
-        out->fillToRect[i] = static_cast<int32_t>(std::max<int64_t>(-100000, std::min<int64_t>(to->attrInt(kSides[i], 0), 200000)));
-    }
+    out->hasFillToRect = KrFillFormat::readFillToRect(path->child("a:fillToRect"), out->fillToRect) != nullptr;
   }
 }
 

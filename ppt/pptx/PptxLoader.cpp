@@ -224,18 +224,6 @@ struct PptxLoader::Context {
     return false;
   }
 
-  // A path gradient's fill-to rectangle (l, t, r, b) in `sides`, or null
-  // when the path gives none.
-  static const int32_t* fillToRect(const PptxXmlNode* path, int32_t sides[4]) {
-    const PptxXmlNode* to = path->child("fillToRect");
-    if (to == nullptr) return nullptr;
-    const char* const kSides[4] = {"l", "t", "r", "b"};
-    for (int i = 0; i < 4; ++i) {
-      sides[i] = static_cast<int32_t>(std::max<int64_t>(-100000, std::min<int64_t>(to->attrInt(kSides[i], 0), 200000)));
-    }
-    return sides;
-  }
-
   void gradient(const PptxXmlNode* grad, QbFill* out, uint32_t placeholderColour = kQbNoColour) const {
     const PptxXmlNode* list = grad != nullptr ? grad->child("gsLst") : nullptr;
     if (list == nullptr) return;
@@ -262,7 +250,7 @@ struct PptxLoader::Context {
       // The focus is the middle of the fill-to rectangle, whose sides are
       // given inwards from the box's sides (thousandths of a percent).
       int32_t sides[4];
-      const int32_t* rect = fillToRect(path, sides);
+      const int32_t* rect = KrFillFormat::readFillToRect(path->child("fillToRect"), sides);
       KrFillFormat::pathGradientFocus(rect, &out->focusX, &out->focusY);
     }
   }

@@ -1155,6 +1155,9 @@ class xlsFrame {
   // The view scrolled itself a line toward a point dragged to its edge for
   // the item, and the screen laid out where it went: true when it moved.
   bool autoScrollFor(class xlsViewItem* item, int32_t x, int32_t y);
+  // The current sheet's page laid out for the screen where the view is
+  // scrolled to (layoutForView): true when it was laid out.
+  bool layoutCurrentPage();
   // The fill handle's drag from `source` to `target` (the source widened
   // on one axis): the new cells filled on every sheet of the group, one
   // undo step. 1; 0 when nothing is filled; kProtected.

@@ -54,20 +54,7 @@ int32_t xlsFrame::toggleFreezePanes() {
   // The visible area as the screen painted last laid it out; after a
   // change that dropped that layout, the view's page laid out again where
   // the view is scrolled to.
-  if (getLayoutIndex(1, 1) < 0 || getLayoutIndex(0, 1) < 0) {
-    const int32_t index = getCurrentSheetIndex();
-    for (int32_t page = 1; page <= getVisibleSheetCount(); ++page) {
-      if (getSheetOfPage(page) != index) continue;
-      xlsHostView screen;
-      screen.page = page;
-      screen.dpiX = m_painter.getDpiX() > 0 ? m_painter.getDpiX() : 96;
-      screen.dpiY = m_painter.getDpiY() > 0 ? m_painter.getDpiY() : 96;
-      screen.zoom = m_painter.getZoom() > 0 ? m_painter.getZoom() : 10000;
-      getViewScroll(page, screen.dpiX, screen.dpiY, screen.zoom, &screen.scrollX, &screen.scrollY);
-      layoutForView(screen);
-      break;
-    }
-  }
+  if (getLayoutIndex(1, 1) < 0 || getLayoutIndex(0, 1) < 0) layoutCurrentPage();
   const int32_t firstRow = getLayoutIndex(1, 1), lastRow = getLayoutIndex(1, 0);
   const int32_t firstCol = getLayoutIndex(0, 1), lastCol = getLayoutIndex(0, 0);
   const bool laidOut = firstRow >= 0 && lastRow >= firstRow && firstCol >= 0 && lastCol >= firstCol;

@@ -165,14 +165,19 @@ bool xlsFrame::autoScrollFor(xlsViewItem* item, int32_t x, int32_t y) {
   const int32_t row = view->getFirstRow(), col = view->getFirstCol();
   view->autoScroll(item, x, y);
   if (view->getFirstRow() == row && view->getFirstCol() == col) return false;
+  return layoutCurrentPage();
+}
+
+bool xlsFrame::layoutCurrentPage() {
   const int32_t index = getCurrentSheetIndex();
   for (int32_t page = 1; page <= getVisibleSheetCount(); ++page) {
     if (getSheetOfPage(page) != index) continue;
     xlsHostView screen;
     screen.page = page;
-    screen.dpiX = m_painter.getDpiX();
-    screen.dpiY = m_painter.getDpiY();
-    screen.zoom = m_painter.getZoom();
+    // A painter not set up yet lays out at 96 dpi and 100 %.
+    screen.dpiX = m_painter.getDpiX() > 0 ? m_painter.getDpiX() : 96;
+    screen.dpiY = m_painter.getDpiY() > 0 ? m_painter.getDpiY() : 96;
+    screen.zoom = m_painter.getZoom() > 0 ? m_painter.getZoom() : 10000;
     getViewScroll(page, screen.dpiX, screen.dpiY, screen.zoom, &screen.scrollX, &screen.scrollY);
     return layoutForView(screen) == 1;
   }

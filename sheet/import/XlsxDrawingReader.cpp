@@ -8,6 +8,7 @@
 #include "common/KrHeap.h"
 #include "common/KrUtf8.h"
 #include "equation/OmmlMarkup.h"
+#include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShadowFormat.h"
@@ -360,11 +361,7 @@ void ApplyFill(const XlsxXmlNode* spPr, const XlsxXmlNode* style, const XlsxDraw
         if (const XlsxXmlNode* path = grad->child("path")) {
           // Circles or rectangles growing from the focus.
           int32_t sides[4];
-          const XlsxXmlNode* to = path->child("fillToRect");
-          const char* const kSides[4] = {"l", "t", "r", "b"};
-          for (int i = 0; to != nullptr && i < 4; ++i)
-            sides[i] = static_cast<int32_t>(std::max<int64_t>(-100000, std::min<int64_t>(to->attrInt(kSides[i], 0), 200000)));
-          shape->m_fill.setPathGradient(path->attr("path"), to != nullptr ? sides : nullptr);
+          shape->m_fill.setPathGradient(path->attr("path"), KrFillFormat::readFillToRect(path->child("fillToRect"), sides));
         }
         shape->m_fill.m_crColor = stops.front().second;
         shape->m_fill.m_crBackColor = stops.back().second;

@@ -143,6 +143,12 @@ KmvActionResult Cells(KmvScriptContext& run, const KmvArgs& a, bool insert) {
   return run.send(r.bytes);
 }
 
+// A command of the type alone, no payload.
+KmvActionResult SendBare(KmvScriptContext& run, uint16_t type) {
+  Record8 r(type);
+  return run.send(r.bytes);
+}
+
 // `sheet-info`: the current sheet's record as the host reads it
 // (KrGetSheetInfo): `sheet-info protected P frozen F page-breaks B`.
 KmvActionResult SheetInfo(KmvScriptContext& run) {
@@ -551,8 +557,7 @@ const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
        {{A::kChoice, "contents|formats|all", false, 0, 0, "contents|formats|all"}},
        [](KmvScriptContext& run, const KmvArgs& a) {
          static constexpr uint16_t kTypes[] = {kClearAll + 2, kClearAll + 1, kClearAll};
-         Record8 r(kTypes[a[0].number]);
-         return run.send(r.bytes);
+         return SendBare(run, kTypes[a[0].number]);
        }},
       {"row-height",
        {{A::kWord, "ROW"}, {A::kInteger, "TWIPS", false, 0, 28800}},
@@ -654,16 +659,10 @@ const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
        [](KmvScriptContext& run, const KmvArgs& a) { return Cells(run, a, false); }},
       {"freeze",
        {},
-       [](KmvScriptContext& run, const KmvArgs&) {
-         Record8 r(kFreeze);
-         return run.send(r.bytes);
-       }},
+       [](KmvScriptContext& run, const KmvArgs&) { return SendBare(run, kFreeze); }},
       {"page-break",
        {},
-       [](KmvScriptContext& run, const KmvArgs&) {
-         Record8 r(kPageBreak);
-         return run.send(r.bytes);
-       }},
+       [](KmvScriptContext& run, const KmvArgs&) { return SendBare(run, kPageBreak); }},
       {"wrap",
        {},
        [](KmvScriptContext& run, const KmvArgs&) {
@@ -673,10 +672,7 @@ const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
        }},
       {"sheet-focus",
        {},
-       [](KmvScriptContext& run, const KmvArgs&) {
-         Record8 r(kSheetFocus);
-         return run.send(r.bytes);
-       }},
+       [](KmvScriptContext& run, const KmvArgs&) { return SendBare(run, kSheetFocus); }},
       {"sheet-info",
        {},
        [](KmvScriptContext& run, const KmvArgs&) { return SheetInfo(run); }},
