@@ -183,8 +183,13 @@ HtmlMhtArchive::Result HtmlMhtArchive::open(const std::string& bytes) {
   }
   const std::string boundary = Parameter(type, "boundary");
   if (boundary.empty()) return kBroken;
+  readParts(bytes, body, boundary, 0);
+  return m_page < m_parts.size() ? kOpened : kBroken;
+}
+
+void HtmlMhtArchive::readParts(const std::string& bytes, size_t from, const std::string& boundary, int depth) {
   const std::string marker = "--" + boundary;
-  size_t at = bytes.find(marker, body);
+  size_t at = bytes.find(marker, from);
   while (at != std::string::npos && m_parts.size() < kMaxParts) {
     size_t p = at + marker.size();
     if (bytes.compare(p, 2, "--") == 0) break;  // the closing delimiter
@@ -199,14 +204,21 @@ HtmlMhtArchive::Result HtmlMhtArchive::open(const std::string& bytes) {
       // The line break before the delimiter belongs to it.
       if (end > partBody && bytes[end - 1] == '\n') --end;
       if (end > partBody && bytes[end - 1] == '\r') --end;
-      m_parts.push_back(MakePart(h, bytes.substr(partBody, end > partBody ? end - partBody : 0)));
-      if (m_page == static_cast<size_t>(-1) && m_parts.back().contentType == "text/html") {
-        m_page = m_parts.size() - 1;
+      const std::string type = h.get("content-type");
+      const std::string inner = Parameter(type, "boundary");
+      if (Lower(type).compare(0, 10, "multipart/") == 0 && !inner.empty() && inner != boundary) {
+        // A nested multipart (a page with its plain-text alternative)
+        // gives its own parts; its delimiters lie inside this part.
+        if (depth < kMaxDepth) readParts(bytes.substr(partBody, end > partBody ? end - partBody : 0), 0, inner, depth + 1);
+      } else {
+        m_parts.push_back(MakePart(h, bytes.substr(partBody, end > partBody ? end - partBody : 0)));
+        if (m_page == static_cast<size_t>(-1) && m_parts.back().contentType == "text/html") {
+          m_page = m_parts.size() - 1;
+        }
       }
     }
     at = next;
   }
-  return m_page < m_parts.size() ? kOpened : kBroken;
 }
 
 const HtmlMhtPart* HtmlMhtArchive::resource(const std::string& reference) const {

@@ -1,5 +1,6 @@
 // HtmlMht: the MIME envelope of a saved web archive (.mht, multipart/related).
-// The page is the first text/html part, with its transfer encoding
+// The page is the first text/html part (nested multiparts, such as a
+// page beside its plain-text alternative, are looked into), with its transfer encoding
 // (quoted-printable or base64) undone and its charset from the part header;
 // the other parts (pictures, sheets) are kept by Content-Location and
 // Content-ID so that references to them can be resolved.
@@ -21,6 +22,7 @@ class HtmlMhtArchive {
  public:
   static constexpr size_t kMaxParts = 4096;
   static constexpr size_t kMaxHeaderBytes = 64 << 10;
+  static constexpr int kMaxDepth = 8;  // nested multiparts
 
   enum Result { kNotMime, kOpened, kBroken };
   // kNotMime: the bytes have no MIME header and are read as HTML.
@@ -35,6 +37,9 @@ class HtmlMhtArchive {
   size_t partCount() const { return m_parts.size(); }
 
  private:
+  // The parts between the delimiters of the boundary, from `from` on.
+  void readParts(const std::string& bytes, size_t from, const std::string& boundary, int depth);
+
   std::vector<HtmlMhtPart> m_parts;
   size_t m_page = static_cast<size_t>(-1);
 };

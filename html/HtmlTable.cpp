@@ -174,7 +174,9 @@ std::vector<int32_t> HtmlTableColumns::solve(int32_t columns, const std::vector<
   int64_t W;
   const bool given = tableWidth != 0;
   if (tableWidth > 0) {
-    W = std::min<int64_t>(tableWidth, 100000) * 15;
+    // A table wider than the room it stands in is shrunk to that room (its
+    // content's minimums still win below).
+    W = std::min<int64_t>(std::min<int64_t>(tableWidth, 100000) * 15, available);
   } else if (tableWidth < 0) {
     W = static_cast<int64_t>(available) * std::min(100, -tableWidth) / 100;
   } else {

@@ -314,6 +314,12 @@ void HtmlDecodePage(const uint8_t* b, int32_t n, std::u16string* out, int32_t co
     return;
   }
   int32_t cp = codePage != 0 ? codePage : HtmlSniffCharset(b, n);
+  // A UTF-16 name on bytes that hold no NUL (their markup would, were they
+  // UTF-16) and no byte-order mark is a wrong label: the bytes are judged as
+  // if the page named nothing.
+  if ((cp == 1200 || cp == 1201) && std::memchr(b, 0, static_cast<size_t>(n)) == nullptr) {
+    cp = HtmlIsValidUtf8(b, n) ? 65001 : 0;
+  }
   // Without a declaration, or against a UTF-8 declaration the bytes belie,
   // the engine's charset detector judges the bytes.
   if (cp == 0 || (cp == 65001 && !HtmlIsValidUtf8(b, n))) {

@@ -140,6 +140,11 @@ TEST(HtmlTableColumnsTest, WidthsFollowContentAttributesAndTheTableWidth) {
       // second column keeps its share instead of the first taking the page.
       {"fixed widths wider than the page share it in their proportions", 2,
        {{0, 1, 100, 100, 567}, {1, 1, 100, 105, 105}}, 0, 7200, {6054, 7200}},
+      // 1,200 pixels (18,000 twips) on a 9,000-twip page.
+      {"a fixed-width table wider than the page is shrunk to it", 2, {{0, 1, 100, 1000, 0}, {1, 1, 100, 3000, 0}},
+       1200, 9000, {2250, 9000}},
+      {"a shrunk table still keeps its content's minimums", 2, {{0, 1, 6000, 6000, 0}, {1, 1, 6000, 6000, 0}},
+       1200, 9000, {6000, 12000}},
   };
   for (const ColumnCase& c : cases) {
     EXPECT_EQ(HtmlTableColumns::solve(c.columns, c.cells, c.tableWidth, c.available), c.edges) << c.name;

@@ -99,6 +99,32 @@ TEST(HtmlText, CharsetIsSniffedFromMetaInsideHead) {
   for (const Case& c : cases) EXPECT_EQ(Sniff(c.page), c.want) << c.page;
 }
 
+// "unicode" and "utf-16" name UTF-16, but bytes without a byte-order mark
+// and without a single NUL cannot be UTF-16: such a page decoded as UTF-16
+// came out as CJK garbage.
+TEST(HtmlText, AUtf16LabelOnBytesWithoutNulIsIgnored) {
+  struct Case {
+    std::string page;
+    int32_t envelope;
+    std::u16string wantEnd;
+  } cases[] = {
+      {"<head><meta http-equiv=Content-Type content=\"text/html; charset=unicode\"></head>caf\xC3\xA9", 0,
+       u"caf\u00E9"},
+      {"<head><meta charset=\"utf-16\"></head>abc", 0, u"abc"},
+      {"<head><meta charset=unicodeFFFE></head>abc", 0, u"abc"},
+      // An envelope's UTF-16 label (an archive part) is judged the same way.
+      {"<p>abc</p>", 1200, u"abc</p>"},
+      // With NUL bytes the label stands.
+      {std::string("a\0b\0", 4), 1200, u"ab"},
+      {std::string("\0a\0b", 4), 1201, u"ab"},
+  };
+  for (const Case& c : cases) {
+    const std::u16string text = Decode(c.page, c.envelope);
+    ASSERT_GE(text.size(), c.wantEnd.size()) << c.page;
+    EXPECT_EQ(text.substr(text.size() - c.wantEnd.size()), c.wantEnd) << c.page;
+  }
+}
+
 TEST(HtmlText, CharsetNamesIgnoreLetterCase) {
   EXPECT_EQ(HtmlCodePageFromCharset("ks_c_5601-1987"), 949);
   EXPECT_EQ(HtmlCodePageFromCharset("KS_C_5601-1987"), 949);
