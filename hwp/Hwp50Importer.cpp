@@ -921,7 +921,7 @@ bool Hwp50Importer::placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Int
       if (above && !placeContent(doc, caption, into)) return false;
     }
     // Tables of headers and footers keep their text as paragraphs.
-    const bool built = into.text == nullptr && buildTable(doc, *c->table, into);
+    const bool built = into.text == nullptr && buildTable(doc, *c->table, p, c->placement, into);
     if (!built && !flowTable(doc, *c->table, into)) return false;
     for (const Hwp50Paragraph& caption : c->list) {
       if (!above && !placeContent(doc, caption, into)) return false;
@@ -1453,7 +1453,8 @@ void Hwp50Importer::setTableRoom(KwpFrame* frame, const Hwp50Table& t) {
   frame->m_outerMargins[3] = room[3];
 }
 
-bool Hwp50Importer::buildTable(KwpDoc* doc, const Hwp50Table& t, const Into& into) {
+bool Hwp50Importer::buildTable(KwpDoc* doc, const Hwp50Table& t, const Hwp50Paragraph& paragraph,
+                               const Hwp50ObjectPlacement& placement, const Into& into) {
   if (t.cells.empty() || t.rows <= 0 || t.columns <= 0) return false;
   KwpFrame* tf = doc->createTableFrame();
   KwpTable* kt = tf != nullptr ? tf->table() : nullptr;
@@ -1571,18 +1572,7 @@ bool Hwp50Importer::buildTable(KwpDoc* doc, const Hwp50Table& t, const Into& int
   kt->assignId(doc);
   doc->m_floatFrames.insertByOrder(tf, kKwpOrderAppend);
 
-  // The anchor line: the paragraph properties of the text before it, without
-  // indents or spacing.
-  KwpLine* before = into.lines != nullptr ? (into.lines->empty() ? nullptr : into.lines->back())
-                                          : LastBodyLine(doc);
-  KwpParaProps pp = doc->m_paraProps.getAt(before != nullptr ? before->m_nParaIndex : 0);
-  KwpParaProps plain;
-  pp.firstIndent = pp.leftIndent = pp.rightIndent = 0;
-  pp.lineRule = plain.lineRule;
-  pp.lineValue = plain.lineValue;
-  pp.spaceBefore = pp.spaceAfter = 0;
-  pp.borderSides = 0;
-  const int32_t index = doc->m_paraProps.findOrAdd(pp);
+  const int32_t index = tableAnchorProps(doc, paragraph, placement, edges.back(), page);
   KwpItemList* list = new KwpItemList(2);
   list->cellAt(0)->set(static_cast<uint16_t>(tf->m_nId), plainProps, kKwpCharObject, 0);
   list->cellAt(1)->set(10, plainProps, kKwpCharText, 0);
@@ -1598,6 +1588,32 @@ bool Hwp50Importer::buildTable(KwpDoc* doc, const Hwp50Table& t, const Into& int
   tf->m_nAnchorIndex = 0;
   emitLine(doc, line, into);
   return true;
+}
+
+int32_t Hwp50Importer::tableAnchorProps(KwpDoc* doc, const Hwp50Paragraph& owner,
+                                       const Hwp50ObjectPlacement& placement, int32_t tableWidth,
+                                       const KwpPage* page) {
+  // The table's own paragraph, not the text before it: a table after a
+  // centred title or at the top of a new page took that paragraph's
+  // alignment and stood off its place.
+  KwpParaProps pp = doc->m_paraProps.getAt(paraProps(doc, owner.paraShapeId));
+  if (owner.align >= 0) pp.align = static_cast<uint8_t>((pp.align & 0xF0) | owner.align);
+  KwpParaProps plain;
+  pp.firstIndent = pp.leftIndent = pp.rightIndent = 0;
+  pp.lineRule = plain.lineRule;
+  pp.lineValue = plain.lineValue;
+  pp.spaceBefore = pp.spaceAfter = 0;
+  pp.borderSides = 0;
+  if (!placement.asCharacter() && page != nullptr) {
+    // A table that is no character stands where its placement puts it,
+    // whatever the paragraph's alignment: from the text's left edge.
+    const int32_t left = page->getLeftMargin();
+    const int32_t x = Hwp50PictureLeft(placement, page->getWidth(), left, page->getRightMargin(),
+                                       tableWidth, (page->m_nPageNumber & 1) != 0);
+    pp.align = static_cast<uint8_t>(pp.align & 0xF0);  // left
+    pp.leftIndent = std::max(x - left, -left);
+  }
+  return doc->m_paraProps.findOrAdd(pp);
 }
 
 bool Hwp50Importer::placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool firstOfSection) {

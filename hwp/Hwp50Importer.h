@@ -222,9 +222,16 @@ class Hwp50Importer : public HwpImporter {
   // of how it begins (from the paragraph being placed) and the section's
   // marks, then hangs on `line` and is the current one.
   void addSectionProps(KwpLine* line);
-  // A table frame with its rows and cells, anchored by a line of its own;
-  // false (nothing made) when it cannot be built.
-  bool buildTable(KwpDoc* doc, const Hwp50Table& table, const Into& into);
+  // A table frame with its rows and cells, anchored by a line of its own
+  // that stands as the table's own paragraph and placement say; false
+  // (nothing made) when it cannot be built.
+  bool buildTable(KwpDoc* doc, const Hwp50Table& table, const Hwp50Paragraph& owner,
+                  const Hwp50ObjectPlacement& placement, const Into& into);
+  // The paragraph properties of a table's anchor line: the paragraph's
+  // alignment for a table set as a character, else the table's own
+  // horizontal place; no spacing.
+  int32_t tableAnchorProps(KwpDoc* doc, const Hwp50Paragraph& owner, const Hwp50ObjectPlacement& placement,
+                           int32_t tableWidth, const class KwpPage* page);
   // The room a table frame keeps around its cells: the control's outer
   // margins with its caption's room on the caption's side, less what the
   // caption's own lines fill above or below it (they are kept as text).

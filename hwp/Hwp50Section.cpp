@@ -1076,6 +1076,10 @@ void Hwp50SectionReader::readTable(const Hwp50RecordHeader& header, int32_t dept
                                    Hwp50Control* c) {
   Hwp50RecordReader r(m_reader.windowAt(m_reader.position() - header.size), header.size);
   r.readU32();  // the id
+  {
+    Hwp50RecordReader common = r;  // the object block, read again for its place
+    ReadPlacement(&common, &c->placement);
+  }
   c->property = r.readU32();
   r.readU32();  // vertical offset
   r.readU32();  // horizontal offset

@@ -372,7 +372,7 @@ inline std::string Table(uint32_t level, int16_t rows, int16_t columns,
                          const std::string& innerOfFirst = "", uint16_t borderFill = 0) {
   std::string c;
   Le32(&c, Id('t', 'b', 'l', ' '));
-  Le32(&c, 0);
+  Le32(&c, 0x210);  // against the paragraph and the column, as writers set tables
   Le32(&c, 0);
   Le32(&c, 0);
   Le32(&c, 7200);  // width
