@@ -557,10 +557,10 @@ void xlsSheet::announceToWorkbook() {
   if (fc != nullptr) fc->workbookChanged(book_);
 }
 
-void xlsSheet::notifyCellPrepared() {
+void xlsSheet::notifyCellPrepared(int32_t row, int32_t col) {
   if (temporary_ || book_ == nullptr || book_->isAuxiliary() || book_->getBookSet() == nullptr) return;
   xlsFormulaContext* fc = book_->getBookSet()->peekFormulaContext();
-  if (fc != nullptr) fc->cellPrepared(book_);
+  if (fc != nullptr) fc->cellPrepared(book_, sheetIndex_, row, col);
 }
 
 void xlsSheet::notifyCellChanged(int32_t row, int32_t col) {

@@ -190,14 +190,16 @@ void xlsFormulaManager::markBookDirty(xlsBook* book) {
   if (book == nullptr) return;
   Group& g = groups_[book];
   g.dirty = true;
+  g.stale = true;
+  // Read from a file: the cells keep the values it stored.
+  if (book->loading != 0) return;
   g.full = true;
   g.changed.clear();
   g.pendingChain.clear();
 }
 
-// The order is built again for every recalculation, so a dirty group and a
-// book whose order must be rebuilt are the same here; the workbooks linked
-// with this one (its calculation group) are computed again with it.
+// The workbooks linked with this one (its calculation group) are computed
+// again with it.
 void xlsFormulaManager::markGroupDirty(xlsBook* book) {
   if (book == nullptr) return;
   for (xlsBook* member : getCalcGroup(book)) markBookDirty(member);
@@ -210,6 +212,10 @@ bool xlsFormulaManager::isGroupDirty(xlsBook* book) const {
 
 void xlsFormulaManager::cellChanged(xlsBook* book, int32_t sheet, int32_t row, int32_t col) {
   if (book == nullptr) return;
+  if (book->loading != 0) {
+    markBookDirty(book);
+    return;
+  }
   // The other workbooks of its group read it through their links: they are
   // computed again as a whole.
   if (!calcGroups_.empty()) {
@@ -222,8 +228,17 @@ void xlsFormulaManager::cellChanged(xlsBook* book, int32_t sheet, int32_t row, i
   }
   Group& g = groups_[book];
   g.dirty = true;
+  if (g.full) {
+    g.pendingChain.clear();
+    return;
+  }
+  // The cells an interrupted pass had not reached still wait.
+  for (size_t i = g.cursor; i < g.pendingChain.size(); ++i) {
+    const xlsRecalcEntry& e = g.pendingChain[i];
+    g.changed.insert(CellKey{e.sheet, e.row, e.col});
+  }
   g.pendingChain.clear();
-  if (g.full) return;
+  g.cursor = 0;
   // Past this many single changes a full pass is cheaper than the checks.
   constexpr size_t kMostChanges = 1u << 20;
   if (g.changed.size() >= kMostChanges) {
@@ -238,30 +253,28 @@ void xlsFormulaManager::recalcIfNeeded(xlsBook* book, bool fullRecalc) {
   recalcGroup(book, fullRecalc);
 }
 
-bool xlsFormulaManager::readsChanged(const xlsRecalcEntry& e, const CellSet& changed) {
-  if (changed.empty()) return false;
-  for (const xlsRecalcArea& a : e.reads) {
-    if (a.isCell()) {
-      if (changed.count(CellKey{a.sheet1, a.row1, a.col1}) != 0) return true;
-      continue;
-    }
-    const uint64_t size = static_cast<uint64_t>(a.sheet2 - a.sheet1 + 1) *
-                          static_cast<uint64_t>(a.row2 - a.row1 + 1) *
-                          static_cast<uint64_t>(a.col2 - a.col1 + 1);
-    if (size <= changed.size()) {
-      for (int32_t s = a.sheet1; s <= a.sheet2; ++s)
-        for (int32_t r = a.row1; r <= a.row2; ++r)
-          for (int32_t c = a.col1; c <= a.col2; ++c)
-            if (changed.count(CellKey{s, r, c}) != 0) return true;
-    } else {
-      for (const CellKey& k : changed) {
-        if (k.sheet >= a.sheet1 && k.sheet <= a.sheet2 && k.row >= a.row1 && k.row <= a.row2 &&
-            k.col >= a.col1 && k.col <= a.col2)
-          return true;
-      }
-    }
+bool xlsFormulaManager::orderChanges(xlsBook* book, Group& g) {
+  std::vector<int32_t> seeds;
+  if (g.stale || !g.graph.isBuilt()) {
+    g.graph.build(book);
+    g.stale = false;
+    // Cells that never held a value: read from a file that stored none.
+    if (!g.full) seeds = g.graph.unvaluedNodes(book);
+  } else {
+    for (const CellKey& k : g.changed) g.graph.sync(book, k.sheet, k.row, k.col);
   }
-  return false;
+  if (!g.full) {
+    for (const CellKey& k : g.changed) {
+      const int32_t node = g.graph.find(k.sheet, k.row, k.col);
+      if (node >= 0) seeds.push_back(node);
+      g.graph.collectReaders(k.sheet, k.row, k.col, &seeds);
+    }
+    const std::vector<int32_t>& always = g.graph.alwaysNodes();
+    seeds.insert(seeds.end(), always.begin(), always.end());
+  }
+  const bool circular = g.graph.order(book, seeds, g.full, &chain_);
+  g.changed.clear();
+  return circular;
 }
 
 // Computes an entry's formula and stores the result (an empty result is the
@@ -369,7 +382,7 @@ void xlsFormulaManager::setTimeCheck(void (*check)()) { g_timeCheck = check; }
 // The interrupted pass's order still stands when every cell it names is
 // still the formula cell at its place.
 bool xlsFormulaManager::resumeChain(xlsBook* book, Group& g) {
-  if (g.pendingChain.empty() || !g.full) return false;
+  if (g.pendingChain.empty() || !g.changed.empty()) return false;
   for (size_t i = g.cursor; i < g.pendingChain.size(); ++i) {
     const xlsRecalcEntry& e = g.pendingChain[i];
     const xlsSheet* sheet = e.sheet >= 0 && e.sheet < book->getCount() ? book->getSheet(e.sheet) : nullptr;
@@ -394,8 +407,7 @@ void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
     start = g.cursor;
     circular_ = false;
   } else {
-    xlsRecalcWalker walker;
-    circular_ = walker.order(book, &chain_);
+    circular_ = orderChanges(book, g);
   }
   g.pendingChain.clear();
   g.cursor = 0;
@@ -433,21 +445,13 @@ void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
         if (pass >= maxIterations || largest <= maxChange) break;
       }
     } else {
-      // One pass in order; after single changes only the cells that read a
-      // changed cell or a cell computed in this pass.
-      const bool all = g.full || circular_;
-      CellSet& changed = g.changed;
-      unwind.keep = g.full && !circular_;
+      // One pass in order over the cells the changes reach.
+      unwind.keep = !circular_;
       for (size_t i = start; i < chain_.size(); ++i) {
-        const xlsRecalcEntry& e = chain_[i];
-        if (!all && !e.always && changed.count(CellKey{e.sheet, e.row, e.col}) == 0 &&
-            !readsChanged(e, changed))
-          continue;
         unwind.at = i;
         if (g_timeCheck != nullptr && (i - start) % kTimeCheckCells == kTimeCheckCells - 1)
           g_timeCheck();
-        evaluateEntry(book, e, nullptr);
-        if (!all) changed.insert(CellKey{e.sheet, e.row, e.col});
+        evaluateEntry(book, chain_[i], nullptr);
       }
       unwind.keep = false;
       lastPasses_ = 1;
@@ -471,7 +475,7 @@ void xlsFormulaManager::recalcCell(xlsBook* book, int32_t sheet, int32_t row, in
     return;
   xlsCellRecord* record = book->getSheet(sheet)->getCell(row, col);
   if (record == nullptr || !record->isFormula()) return;
-  const std::vector<xlsRecalcEntry> one{{static_cast<xlsFormulaCell*>(record), sheet, row, col, false, {}}};
+  const std::vector<xlsRecalcEntry> one{{static_cast<xlsFormulaCell*>(record), sheet, row, col, false}};
   size_t cursor = 0;
   recalcChain(book, one, &cursor);
 }

@@ -233,10 +233,20 @@ TEST_F(RecalcTest, TheSheetsCellOperationsMarkTheirDependants) {
   sheet->removeCell(0, 0);
   sheet->removeCell(50, 3);
   EXPECT_FALSE(manager->isGroupDirty(book));
-  // Cells written while the workbook is read make the whole workbook dirty.
+  // Cells written while the workbook is read keep what the file stored:
+  // only a formula cell read without a value is computed (and its readers).
   book->loading = 1;
   sheet->getOrCreateCell(2, 0)->setNumber(9);
+  set("B1", "=A1+1");
+  sheet->getCell(0, 1)->setEmpty();
   book->loading = 0;
+  recalc();
+  EXPECT_EQ(value("A2"), 1);
+  EXPECT_EQ(value("B1"), 1);
+  EXPECT_EQ(value("C1"), 2);
+  EXPECT_EQ(manager->getLastEvaluatedCount(), 2);
+  // Asked for as a whole, everything is computed from what the cells hold.
+  manager->workbookChanged(book);
   recalc();
   EXPECT_EQ(value("A2"), 10);
   EXPECT_EQ(manager->getLastEvaluatedCount(), 3);
