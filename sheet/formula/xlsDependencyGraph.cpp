@@ -32,8 +32,7 @@ void xlsDependencyGraph::clear() {
   nodeAt_.clear();
   columns_.clear();
   cellReaders_.clear();
-  columnReaders_.clear();
-  wideReaders_.clear();
+  areaReaders_.clear();
   always_.clear();
   mark_.clear();
   epoch_ = 0;
@@ -112,6 +111,19 @@ void xlsDependencyGraph::sync(xlsBook* book, int32_t sheet, int32_t row, int32_t
   addNode(book, sheet, row, col);
 }
 
+template <typename Visit>
+void xlsDependencyGraph::forEachAreaKey(const AreaReader& a, int32_t sheet, Visit&& visit) {
+  const bool wide = a.col2 - a.col1 + 1 >= kWideColumns;
+  const bool tall = a.row2 - a.row1 + 1 >= kTallRows;
+  const uint32_t firstBlock = tall ? kTallBlock : static_cast<uint32_t>(a.row1 >> kTallShift);
+  const uint32_t lastBlock = tall ? kTallBlock : static_cast<uint32_t>(a.row2 >> kTallShift);
+  const int32_t firstCol = wide ? 0 : a.col1, lastCol = wide ? 0 : a.col2;
+  for (int32_t c = firstCol; c <= lastCol; ++c) {
+    const uint32_t column = wide ? kWideColumn : static_cast<uint32_t>(c);
+    for (uint32_t b = firstBlock; b <= lastBlock; ++b) visit(areaKey(sheet, column, b));
+  }
+}
+
 void xlsDependencyGraph::indexReads(int32_t id) {
   const Node& n = nodes_[static_cast<size_t>(id)];
   for (const xlsRecalcArea& a : n.reads) {
@@ -121,26 +133,13 @@ void xlsDependencyGraph::indexReads(int32_t id) {
     }
     const AreaReader reader{a.row1, a.row2, a.col1, a.col2, id};
     const int32_t lastSheet = std::min(a.sheet2, static_cast<int32_t>(columns_.size()) - 1);
-    for (int32_t s = a.sheet1; s <= lastSheet; ++s) {
-      if (a.col2 - a.col1 + 1 >= kWideColumns) {
-        wideReaders_[s].push_back(reader);
-        continue;
-      }
-      for (int32_t c = a.col1; c <= a.col2; ++c) columnReaders_[columnKey(s, c)].push_back(reader);
-    }
+    for (int32_t s = a.sheet1; s <= lastSheet; ++s)
+      forEachAreaKey(reader, s, [&](uint64_t key) { areaReaders_[key].push_back(reader); });
   }
 }
 
 void xlsDependencyGraph::unindexReads(int32_t id) {
   const Node& n = nodes_[static_cast<size_t>(id)];
-  auto dropFrom = [id](std::vector<AreaReader>* list) {
-    for (auto it = list->begin(); it != list->end(); ++it) {
-      if (it->node == id) {
-        list->erase(it);
-        return;
-      }
-    }
-  };
   for (const xlsRecalcArea& a : n.reads) {
     if (a.isCell()) {
       auto it = cellReaders_.find(cellKey(a.sheet1, a.row1, a.col1));
@@ -149,19 +148,21 @@ void xlsDependencyGraph::unindexReads(int32_t id) {
       if (it->second.empty()) cellReaders_.erase(it);
       continue;
     }
+    const AreaReader reader{a.row1, a.row2, a.col1, a.col2, id};
     const int32_t lastSheet = std::min(a.sheet2, static_cast<int32_t>(columns_.size()) - 1);
     for (int32_t s = a.sheet1; s <= lastSheet; ++s) {
-      if (a.col2 - a.col1 + 1 >= kWideColumns) {
-        auto it = wideReaders_.find(s);
-        if (it != wideReaders_.end()) dropFrom(&it->second);
-        continue;
-      }
-      for (int32_t c = a.col1; c <= a.col2; ++c) {
-        auto it = columnReaders_.find(columnKey(s, c));
-        if (it == columnReaders_.end()) continue;
-        dropFrom(&it->second);
-        if (it->second.empty()) columnReaders_.erase(it);
-      }
+      forEachAreaKey(reader, s, [&](uint64_t key) {
+        auto it = areaReaders_.find(key);
+        if (it == areaReaders_.end()) return;
+        std::vector<AreaReader>& list = it->second;
+        for (auto e = list.begin(); e != list.end(); ++e) {
+          if (e->node == id) {
+            list.erase(e);
+            break;
+          }
+        }
+        if (list.empty()) areaReaders_.erase(it);
+      });
     }
   }
 }
@@ -170,14 +171,15 @@ void xlsDependencyGraph::collectReaders(int32_t sheet, int32_t row, int32_t col,
                                         std::vector<int32_t>* out) const {
   auto cells = cellReaders_.find(cellKey(sheet, row, col));
   if (cells != cellReaders_.end()) out->insert(out->end(), cells->second.begin(), cells->second.end());
-  auto column = columnReaders_.find(columnKey(sheet, col));
-  if (column != columnReaders_.end()) {
-    for (const AreaReader& a : column->second)
-      if (row >= a.row1 && row <= a.row2) out->push_back(a.node);
-  }
-  auto wide = wideReaders_.find(sheet);
-  if (wide != wideReaders_.end()) {
-    for (const AreaReader& a : wide->second)
+  if (areaReaders_.empty()) return;
+  const uint32_t block = static_cast<uint32_t>(row >> kTallShift);
+  const uint64_t keys[] = {areaKey(sheet, static_cast<uint32_t>(col), block),
+                           areaKey(sheet, static_cast<uint32_t>(col), kTallBlock),
+                           areaKey(sheet, kWideColumn, block), areaKey(sheet, kWideColumn, kTallBlock)};
+  for (uint64_t key : keys) {
+    auto it = areaReaders_.find(key);
+    if (it == areaReaders_.end()) continue;
+    for (const AreaReader& a : it->second)
       if (row >= a.row1 && row <= a.row2 && col >= a.col1 && col <= a.col2) out->push_back(a.node);
   }
 }

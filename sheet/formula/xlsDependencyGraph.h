@@ -59,11 +59,22 @@ class xlsDependencyGraph {
     return (static_cast<uint64_t>(static_cast<uint32_t>(sheet)) << 48) ^
            (static_cast<uint64_t>(static_cast<uint32_t>(row)) << 16) ^ static_cast<uint32_t>(col);
   }
-  static uint64_t columnKey(int32_t sheet, int32_t col) {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(sheet)) << 32) | static_cast<uint32_t>(col);
-  }
-  // Areas this many columns wide or wider are kept once per sheet, not per column.
+  // Area readers are filed by the rows they cover: an area of fewer than
+  // kTallRows rows under each block of kTallRows rows it touches (at most
+  // two), a taller one once for its column; areas of kWideColumns columns
+  // or more alike, by sheet instead of by column.
+  static constexpr int32_t kTallShift = 6;
+  static constexpr int32_t kTallRows = 1 << kTallShift;
   static constexpr int32_t kWideColumns = 16;
+  static constexpr uint32_t kTallBlock = 0xFFFFF;
+  static constexpr uint32_t kWideColumn = 0xFFFFF;
+  static uint64_t areaKey(int32_t sheet, uint32_t col, uint32_t block) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(sheet)) << 40) |
+           (static_cast<uint64_t>(col) << 20) | block;
+  }
+  // The keys an area reader is filed under, on one sheet.
+  template <typename Visit>
+  static void forEachAreaKey(const AreaReader& a, int32_t sheet, Visit&& visit);
 
   int32_t addNode(xlsBook* book, int32_t sheet, int32_t row, int32_t col);
   void removeNode(int32_t node);
@@ -79,10 +90,9 @@ class xlsDependencyGraph {
   std::unordered_map<uint64_t, int32_t> nodeAt_;
   // The rows of the formula cells of each sheet's column, ascending, by sheet.
   std::vector<std::map<int32_t, std::vector<int32_t>>> columns_;
-  // Readers of single cells, of areas by column, and of wide areas by sheet.
+  // Readers of single cells, and of areas (see areaKey).
   std::unordered_map<uint64_t, std::vector<int32_t>> cellReaders_;
-  std::unordered_map<uint64_t, std::vector<AreaReader>> columnReaders_;
-  std::unordered_map<int32_t, std::vector<AreaReader>> wideReaders_;
+  std::unordered_map<uint64_t, std::vector<AreaReader>> areaReaders_;
   std::vector<int32_t> always_;
   // Work state of order (kept between calls to save the allocations).
   std::vector<uint32_t> mark_;

@@ -15,6 +15,7 @@
 #include "sheet/formula/xlsSheetCellSource.h"
 #include "sheet/formula/xlsSheetRange.h"
 #include "sheet/formula/xlsSupBook.h"
+#include "sheet/formula/xlsTypedToken.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCondFormat.h"
 #include "sheet/xlsName.h"
@@ -714,6 +715,29 @@ void xlsFormulaManager::sheetsDeleted(xlsBook* book, int32_t first, int32_t last
   }
 }
 
+bool xlsFormulaManager::adjustInPlace(xlsReferenceAdjuster& adjuster, xlsFormula* formula,
+                                      xlsBook* book, int32_t sheet, int32_t row, int32_t col,
+                                      bool moved) {
+  // The index keeps it under its old tokens: a look-up there compares the
+  // tokens it has now, so the entry only misses a chance to share it.
+  bool cut = false;
+  if (!adjuster.adjustCellFormulaInPlace(formula, book, sheet, row, col, moved, &cut)) return false;
+  if (cut || formula->typed.empty()) {
+    // A reference became #REF!: the evaluation plan is laid anew.
+    if (cut) prepareFormula(formula);
+    return true;
+  }
+  // The plan's cell references take their tokens' new places.
+  for (size_t i = 0; i < formula->tokens.size() && i < formula->typed.size(); ++i) {
+    const xlsToken& t = formula->tokens[i];
+    if (t.code != kPtgRef || formula->typed[i] == nullptr) continue;
+    if (!formula->typed[i]->isKindOf(xlsRefToken::kClassId)) continue;
+    auto* ref = static_cast<xlsRefToken*>(formula->typed[i].get());
+    ref->set(t.row1, t.col1, ref->isRowRelative(), ref->isColumnRelative(), ref->isValueClass());
+  }
+  return true;
+}
+
 void xlsFormulaManager::adjustReferences(const xlsCellBlock& source,
                                          const xlsCellBlock& destination, uint32_t flags,
                                          AdjustListener* listener) {
@@ -727,6 +751,14 @@ void xlsFormulaManager::adjustReferences(const xlsCellBlock& source,
     if (std::find(books.begin(), books.end(), b) == books.end()) books.push_back(b);
 
   xlsReferenceAdjuster adjuster(source, destination, flags);
+  // A formula only one cell ever took is adjusted in its own tokens; one
+  // that cells share (a copy kept for undo is a cell too), or a conditional
+  // format borrows, on a copy. While a BIFF codec holds formulas not stored
+  // yet, every change is a copy.
+  const bool inPlace = codecs_->empty();
+  std::unordered_set<const xlsFormula*> borrowed;
+  if (inPlace)
+    for (xlsBook* book : books) markCondFormatFormulas(book, &borrowed);
   // The cells of an array block share one formula and one block: adjusted
   // once, at the block's first cell, then handed to its other cells.
   struct ArrayKey {
@@ -750,6 +782,11 @@ void xlsFormulaManager::adjustReferences(const xlsCellBlock& source,
           if (f == nullptr) return;
           const bool moved = destination.contains(book, sheet, row, col);
           if (!cell->isArrayCell()) {
+            if (inPlace && f->takenOnce() && (borrowed.empty() || borrowed.count(f) == 0)) {
+              if (adjustInPlace(adjuster, const_cast<xlsFormula*>(f), book, sheet, row, col, moved))
+                changed = true;
+              return;
+            }
             std::unique_ptr<xlsFormula> copy =
                 adjuster.adjustCellFormula(*f, book, sheet, row, col, moved);
             if (copy) {
