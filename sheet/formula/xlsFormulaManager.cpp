@@ -187,6 +187,15 @@ bool xlsFormulaManager::evaluate(const xlsFormula* formula, xlsBook* book, int32
 
 // ---- recalculation ----
 
+// Emptied without keeping the buckets a burst of changes grew: a clear
+// would sweep them at every later pass.
+void xlsFormulaManager::forgetChanges(Group* g) {
+  if (g->changed.bucket_count() > 64)
+    CellSet().swap(g->changed);
+  else
+    g->changed.clear();
+}
+
 void xlsFormulaManager::markBookDirty(xlsBook* book) {
   if (book == nullptr) return;
   Group& g = groups_[book];
@@ -195,7 +204,7 @@ void xlsFormulaManager::markBookDirty(xlsBook* book) {
   // Read from a file: the cells keep the values it stored.
   if (book->loading != 0) return;
   g.full = true;
-  g.changed.clear();
+  forgetChanges(&g);
   g.pendingChain.clear();
 }
 
@@ -274,7 +283,7 @@ bool xlsFormulaManager::orderChanges(xlsBook* book, Group& g) {
     seeds.insert(seeds.end(), always.begin(), always.end());
   }
   const bool circular = g.graph.order(book, seeds, g.full, &chain_);
-  g.changed.clear();
+  forgetChanges(&g);
   return circular;
 }
 
@@ -284,6 +293,9 @@ bool xlsFormulaManager::evaluateEntry(xlsBook* book, const xlsRecalcEntry& e, do
   const xlsFormula* f = e.cell->formula();
   if (f == nullptr) return false;
   xlsSheetCellSource source(book, e.sheet);
+  // Results go into cells that exist: the sheets keep their used areas
+  // for the whole pass.
+  if (busy_) source.shareUsedAreas(&usedAreas_);
   xlsCalculator calc(&source);
   calc.setDate1904(book->date1904 != 0);
   xlsOperand result;
@@ -429,6 +441,7 @@ void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
     }
   } unwind{this, &g};
   busy_ = true;
+  usedAreas_.bySheet.clear();
   if (circular_ && maxIterations != 0) notifyCircular();
   if (!chain_.empty()) {
     if (circular_ && maxIterations == 0) {
@@ -460,7 +473,7 @@ void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
   }
   g.dirty = false;
   g.full = false;
-  g.changed.clear();
+  forgetChanges(&g);
   // The group is clean once none of its workbooks waits.
   auto linked = calcGroups_.find(book);
   if (linked != calcGroups_.end() && linked->second != nullptr) {

@@ -23,6 +23,7 @@
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/formula/xlsFormulaParser.h"
 #include "sheet/formula/xlsRecalcWalker.h"
+#include "sheet/formula/xlsSheetCellSource.h"
 
 class xlsBookSet;
 class xlsSheetRange;
@@ -275,6 +276,7 @@ class xlsFormulaManager : public xlsFormulaContext {
     xlsDependencyGraph graph;
   };
   bool resumeChain(xlsBook* book, Group& g);
+  static void forgetChanges(Group* g);
   // The order of the cells the group's changes reach (its graph brought up to date).
   bool orderChanges(xlsBook* book, Group& g);
   bool evaluateEntry(xlsBook* book, const xlsRecalcEntry& e, double* change);
@@ -317,6 +319,7 @@ class xlsFormulaManager : public xlsFormulaContext {
   int32_t arraySheet_ = -1, arrayRow_ = -1, arrayCol_ = -1;
   xlsOperand arrayValue_;
   std::unordered_set<int64_t> arrayServed_;  // its places stored since
+  xlsSheetCellSource::UsedAreas usedAreas_;  // of the pass running (see evaluateEntry)
   ResultNotice notice_ = nullptr;
   void* noticeData_ = nullptr;  // borrowed
   // Link entries, sheet spans and calculation groups (see findOrCreateLink).
