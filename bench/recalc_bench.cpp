@@ -70,6 +70,22 @@ xlsBook* makeBook() {
   return book;
 }
 
+// The book's dependency order alone, then a full recalculation, each timed
+// and added to its sum.
+void orderAndRecalculate(xlsBook* book, xlsFormulaManager* m, double* orderSeconds,
+                         double* totalSeconds) {
+  const auto t0 = std::chrono::steady_clock::now();
+  std::vector<xlsRecalcEntry> chain;
+  xlsRecalcWalker walker;
+  benchmark::DoNotOptimize(walker.order(book, &chain));
+  const auto t1 = std::chrono::steady_clock::now();
+  m->workbookChanged(book);
+  m->recalculate(book);
+  const auto t2 = std::chrono::steady_clock::now();
+  *orderSeconds += std::chrono::duration<double>(t1 - t0).count();
+  *totalSeconds += std::chrono::duration<double>(t2 - t1).count();
+}
+
 void BM_FullRecalculation(benchmark::State& state) {
   KrBenchEngine::get(int64_t{512} << 20);
   xlsBook* book = makeBook();
@@ -77,16 +93,7 @@ void BM_FullRecalculation(benchmark::State& state) {
   int64_t cells = 0;
   double orderSeconds = 0, totalSeconds = 0;
   for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    std::vector<xlsRecalcEntry> chain;
-    xlsRecalcWalker walker;
-    benchmark::DoNotOptimize(walker.order(book, &chain));
-    const auto t1 = std::chrono::steady_clock::now();
-    m->workbookChanged(book);
-    m->recalculate(book);
-    const auto t2 = std::chrono::steady_clock::now();
-    orderSeconds += std::chrono::duration<double>(t1 - t0).count();
-    totalSeconds += std::chrono::duration<double>(t2 - t1).count();
+    orderAndRecalculate(book, m, &orderSeconds, &totalSeconds);
     cells += m->getLastEvaluatedCount();
   }
   state.SetItemsProcessed(cells);
@@ -178,18 +185,7 @@ void BM_RunningSumRecalculation(benchmark::State& state) {
     putFormula(m, book, r, 4, "D" + n + "+A" + n);
   }
   double orderSeconds = 0, totalSeconds = 0;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    std::vector<xlsRecalcEntry> chain;
-    xlsRecalcWalker walker;
-    benchmark::DoNotOptimize(walker.order(book, &chain));
-    const auto t1 = std::chrono::steady_clock::now();
-    m->workbookChanged(book);
-    m->recalculate(book);
-    const auto t2 = std::chrono::steady_clock::now();
-    orderSeconds += std::chrono::duration<double>(t1 - t0).count();
-    totalSeconds += std::chrono::duration<double>(t2 - t1).count();
-  }
+  for (auto _ : state) orderAndRecalculate(book, m, &orderSeconds, &totalSeconds);
   const double n = static_cast<double>(state.iterations());
   state.counters["order_ms"] = orderSeconds / n * 1e3;
   state.counters["recalc_ms"] = totalSeconds / n * 1e3;

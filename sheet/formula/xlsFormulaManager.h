@@ -294,8 +294,8 @@ class xlsFormulaManager : public xlsFormulaContext {
   static void markCondFormatFormulas(const xlsBook* book,
                                      std::unordered_set<const xlsFormula*>* used);
 
-  // Adjusts a formula no one else holds in its own tokens, its place in the
-  // index and its evaluation plan kept up; true when it changed.
+  // Adjusts a formula no one else holds in its own tokens, its evaluation
+  // plan kept up; true when it changed.
   bool adjustInPlace(class xlsReferenceAdjuster& adjuster, xlsFormula* formula, xlsBook* book,
                      int32_t sheet, int32_t row, int32_t col, bool moved);
 

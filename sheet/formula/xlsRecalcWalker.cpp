@@ -1,7 +1,6 @@
 #include "sheet/formula/xlsRecalcWalker.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "sheet/formula/xlsDependencyGraph.h"
 #include "sheet/formula/xlsFormula.h"
