@@ -2,12 +2,14 @@
 #pragma once
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 
 using KrBenchClock = std::chrono::steady_clock;
 
@@ -91,4 +93,19 @@ inline bool KrBenchLoadEngine(KmvEngine& engine, const std::string& lib) {
   if (engine.load(lib.c_str(), error)) return true;
   std::fprintf(stderr, "%s: %s\n", lib.c_str(), error.c_str());
   return false;
+}
+
+// A word quoted for the shell.
+inline std::string KrShellQuote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Seconds a shell command takes; negative when it fails.
+inline double KrTimedCommand(const std::string& command) {
+  const auto at = KrBenchClock::now();
+  const int status = std::system(command.c_str());
+  const double seconds = KrSecondsSince(at);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }

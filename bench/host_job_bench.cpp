@@ -23,19 +23,8 @@
 
 namespace {
 
-std::string quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// Seconds a shell command takes; negative when it fails.
-double timed(const std::string& command) {
-  const auto at = KrBenchClock::now();
-  const int status = std::system(command.c_str());
-  const double seconds = KrSecondsSince(at);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
-}
+std::string quote(const std::string& s) { return KrShellQuote(s); }
+double timed(const std::string& command) { return KrTimedCommand(command); }
 
 double bestOf3(const std::string& command, const std::string& clean) {
   double best = -1;

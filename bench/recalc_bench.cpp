@@ -1,9 +1,11 @@
 // Recalculation figures: a full recalculation of a generated workbook of
 // 200,000 formula cells (chains 1,000 long down 198 columns, 1,000 wide SUMs
 // over a chain column, one circular block iterated), in cells per second,
-// with the share of the time the dependency order takes; and the heap a
-// workbook kept open holds after 1,000 edits each followed by a
-// recalculation, against after the first.
+// with the share of the time the dependency order takes; one edit with ten
+// dependents at 4,000 and 40,000 formulas; the running-sum workbook's full
+// recalculation at 2,000 and 20,000 rows; and the heap a workbook kept
+// open holds after 1,000 edits each followed by a recalculation, against
+// after the first.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -68,6 +70,22 @@ xlsBook* makeBook() {
   return book;
 }
 
+// The book's dependency order alone, then a full recalculation, each timed
+// and added to its sum.
+void orderAndRecalculate(xlsBook* book, xlsFormulaManager* m, double* orderSeconds,
+                         double* totalSeconds) {
+  const auto t0 = std::chrono::steady_clock::now();
+  std::vector<xlsRecalcEntry> chain;
+  xlsRecalcWalker walker;
+  benchmark::DoNotOptimize(walker.order(book, &chain));
+  const auto t1 = std::chrono::steady_clock::now();
+  m->workbookChanged(book);
+  m->recalculate(book);
+  const auto t2 = std::chrono::steady_clock::now();
+  *orderSeconds += std::chrono::duration<double>(t1 - t0).count();
+  *totalSeconds += std::chrono::duration<double>(t2 - t1).count();
+}
+
 void BM_FullRecalculation(benchmark::State& state) {
   KrBenchEngine::get(int64_t{512} << 20);
   xlsBook* book = makeBook();
@@ -75,16 +93,7 @@ void BM_FullRecalculation(benchmark::State& state) {
   int64_t cells = 0;
   double orderSeconds = 0, totalSeconds = 0;
   for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    std::vector<xlsRecalcEntry> chain;
-    xlsRecalcWalker walker;
-    benchmark::DoNotOptimize(walker.order(book, &chain));
-    const auto t1 = std::chrono::steady_clock::now();
-    m->workbookChanged(book);
-    m->recalculate(book);
-    const auto t2 = std::chrono::steady_clock::now();
-    orderSeconds += std::chrono::duration<double>(t1 - t0).count();
-    totalSeconds += std::chrono::duration<double>(t2 - t1).count();
+    orderAndRecalculate(book, m, &orderSeconds, &totalSeconds);
     cells += m->getLastEvaluatedCount();
   }
   state.SetItemsProcessed(cells);
@@ -95,6 +104,95 @@ void BM_FullRecalculation(benchmark::State& state) {
   delete book;
 }
 BENCHMARK(BM_FullRecalculation)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A workbook of `formulas` formula cells in rows of four (a product, a sum
+// of two, a SUM over the row's three cells before it and an IF on it),
+// and one number in Z1 that ten formulas read.
+xlsBook* makeEditBook(int32_t formulas) {
+  xlsBook* book = new xlsBook(nullptr, false, false);
+  book->reset(true);
+  book->getSheet(0)->setName(KrString("Sheet1"));
+  auto* m = static_cast<xlsFormulaManager*>(book->getFormulaContext());
+  xlsSheet* sheet = book->getSheet(0);
+  const int32_t rows = (formulas - 10) / 4;
+  for (int32_t r = 0; r < rows; ++r) {
+    const std::string n = std::to_string(r + 1);
+    sheet->getOrCreateCell(r, 0)->setNumber(r % 97);
+    putFormula(m, book, r, 1, "A" + n + "*2");
+    putFormula(m, book, r, 2, "A" + n + "+B" + n);
+    putFormula(m, book, r, 3, "SUM(A" + n + ":C" + n + ")");
+    putFormula(m, book, r, 4, "IF(D" + n + ">100,D" + n + ",0)");
+  }
+  sheet->getOrCreateCell(0, 25)->setNumber(1);
+  for (int32_t k = 1; k <= 10; ++k) putFormula(m, book, k, 25, "$Z$1*" + std::to_string(k));
+  m->workbookChanged(book);
+  m->recalculate(book);
+  return book;
+}
+
+// One edit of Z1 (the sheet's own cell operation, then the recalculation
+// the model asks for) in workbooks of 4,000 and 40,000 formulas, side by
+// side: the time an edit takes in each and their ratio (goal: within 5 ms
+// and at most 1.5).
+void BM_EditWithTenDependents(benchmark::State& state) {
+  KrBenchEngine::get(int64_t{512} << 20);
+  xlsBook* small = makeEditBook(4000);
+  xlsBook* large = makeEditBook(40000);
+  auto* m = static_cast<xlsFormulaManager*>(large->getFormulaContext());
+  double seconds[2] = {0, 0};
+  int64_t edits = 0;
+  int32_t computed = 0;
+  for (auto _ : state) {
+    xlsBook* books[2] = {small, large};
+    for (int32_t i = 0; i < 2; ++i) {
+      xlsFormulaManager* bm = static_cast<xlsFormulaManager*>(books[i]->getFormulaContext());
+      const auto t0 = std::chrono::steady_clock::now();
+      books[i]->getSheet(0)->getOrCreateCell(0, 25)->setNumber(static_cast<double>(edits % 50));
+      bm->recalculate(books[i]);
+      seconds[i] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      computed = bm->getLastEvaluatedCount();
+    }
+    ++edits;
+  }
+  state.counters["edit_ms_4000"] = seconds[0] / static_cast<double>(edits) * 1e3;
+  state.counters["edit_ms_40000"] = seconds[1] / static_cast<double>(edits) * 1e3;
+  state.counters["ratio"] = seconds[0] > 0 ? seconds[1] / seconds[0] : 0;
+  state.counters["computed"] = computed;
+  (void)m;
+  delete small;
+  delete large;
+}
+BENCHMARK(BM_EditWithTenDependents)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+// A full recalculation of the running-sum workbook (a number column, a
+// SUM over the growing range above each row, an IF on it and a sum: three
+// formulas a row) at 2,000 and 20,000 rows: milliseconds each and the
+// share of the order; the SUMs read every cell above them, so the
+// evaluation itself grows with the square of the rows.
+void BM_RunningSumRecalculation(benchmark::State& state) {
+  KrBenchEngine::get(int64_t{512} << 20);
+  const int32_t rows = static_cast<int32_t>(state.range(0));
+  xlsBook* book = new xlsBook(nullptr, false, false);
+  book->reset(true);
+  book->getSheet(0)->setName(KrString("Sheet1"));
+  auto* m = static_cast<xlsFormulaManager*>(book->getFormulaContext());
+  for (int32_t r = 0; r < rows; ++r) {
+    const std::string n = std::to_string(r + 1);
+    book->getSheet(0)->getOrCreateCell(r, 0)->setNumber((r * 37) % 100);
+    book->getSheet(0)->getOrCreateCell(r, 1)->setNumber((r * 11) % 50);
+    putFormula(m, book, r, 2, "SUM(A$1:A" + n + ")");
+    putFormula(m, book, r, 3, "IF(C" + n + ">B" + n + "*10,C" + n + "-B" + n + ",B" + n + ")");
+    putFormula(m, book, r, 4, "D" + n + "+A" + n);
+  }
+  double orderSeconds = 0, totalSeconds = 0;
+  for (auto _ : state) orderAndRecalculate(book, m, &orderSeconds, &totalSeconds);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["order_ms"] = orderSeconds / n * 1e3;
+  state.counters["recalc_ms"] = totalSeconds / n * 1e3;
+  state.counters["cells"] = m->getLastEvaluatedCount();
+  delete book;
+}
+BENCHMARK(BM_RunningSumRecalculation)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Bytes the process holds on its heaps now: the C heap's and the engine's.
 double heapBytes() {

@@ -1,5 +1,6 @@
-// The host's cell query (KrGetCellInfo) over a workbook of 100,000 cells
-// (5,000 rows x 20 columns of numbers and texts), the cursor on each cell
+// The host's cell query (KrGetCellInfo) over workbooks of 10,000 and
+// 100,000 cells (500 and 5,000 rows x 20 columns of numbers and texts),
+// the cursor on each cell
 // in turn, against a direct read of the same cells from the sheet model
 // (the cell record, its format and kind, its row's height and its
 // column's width).
@@ -32,10 +33,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int32_t kRows = 5000;
 constexpr int32_t kColumns = 20;
 
-std::string SheetData() {
+std::string SheetData(int32_t kRows) {
   std::string xml = "<sheetData>";
   xml.reserve(static_cast<size_t>(kRows) * kColumns * 40);
   for (int32_t r = 1; r <= kRows; ++r) {
@@ -56,7 +56,7 @@ std::string SheetData() {
 // open.
 class OpenWorkbook {
  public:
-  OpenWorkbook() {
+  explicit OpenWorkbook(int32_t rows) {
     KrEngineContext* ctx = KrGetContext();
     ctx->m_status.nStatus = 1;
     ctx->m_nScreenWidth = ctx->m_nCurScreenWidth = 1080;
@@ -66,7 +66,7 @@ class OpenWorkbook {
     view_->m_nZoom = 10000;
     ctx->m_pDocument = view_.get();
     XlsxFixture f;
-    f.sheets = {SheetData()};
+    f.sheets = {SheetData(rows)};
     path_ = "/tmp/bench-cell-query-" + std::to_string(getpid()) + ".xlsx";
     const std::string bytes = f.build();
     std::ofstream(path_, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -96,7 +96,8 @@ class OpenWorkbook {
 };
 
 void BM_CellQueryAgainstDirectRead(benchmark::State& state) {
-  OpenWorkbook book;
+  const int32_t kRows = static_cast<int32_t>(state.range(0));
+  OpenWorkbook book(kRows);
   if (!book.ok() || book.frame() == nullptr || book.frame()->getCurrentSheet() == nullptr) {
     state.SkipWithError("the workbook did not open");
     return;
@@ -136,7 +137,7 @@ void BM_CellQueryAgainstDirectRead(benchmark::State& state) {
   state.counters["direct_reads_per_s"] = directRate;
   state.counters["direct_over_query"] = queryRate > 0 ? directRate / queryRate : 0;
 }
-BENCHMARK(BM_CellQueryAgainstDirectRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CellQueryAgainstDirectRead)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

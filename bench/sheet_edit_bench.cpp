@@ -40,16 +40,14 @@ void operator delete[](void* p, size_t) noexcept { std::free(p); }
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int32_t kFormulaRows = 200000;
-
 // Column A holds numbers, column B a formula per row reading its own row,
 // the mirrored row far away and a fixed cell.
-void FillFormulas(xlsSheet* sheet) {
+void FillFormulas(xlsSheet* sheet, int32_t rows) {
   xlsBook* book = sheet->getBook();
   xlsFormulaContext* fc = book->getFormulaContext();
-  for (int32_t r = 0; r < kFormulaRows; ++r) sheet->getOrCreateCell(r, 0)->setNumber(r);
-  for (int32_t r = 0; r < kFormulaRows; ++r) {
-    const std::string text = "A" + std::to_string(r + 1) + "+A" + std::to_string(kFormulaRows - r) + "*$A$1";
+  for (int32_t r = 0; r < rows; ++r) sheet->getOrCreateCell(r, 0)->setNumber(r);
+  for (int32_t r = 0; r < rows; ++r) {
+    const std::string text = "A" + std::to_string(r + 1) + "+A" + std::to_string(rows - r) + "*$A$1";
     int16_t error = 0;
     const xlsFormula* f = fc->compileFormula(book, 0, r, 1, text, &error);
     xlsCellRecord* cell = fc->createFormulaCell(sheet, r, 1);
@@ -77,14 +75,17 @@ int64_t WalkTokens(const xlsSheet* sheet) {
 
 void BM_InsertRowAboveFormulas(benchmark::State& state) {
   SheetEngineHeap engine;
-  double insertSeconds = 0, floorSeconds = 0;
+  const int32_t rows = static_cast<int32_t>(state.range(0));
+  double insertSeconds = 0, floorSeconds = 0, fillSeconds = 0;
   int64_t allocations = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto book = std::make_unique<xlsBook>(nullptr, false, true);
     book->reset(true);
     xlsSheet* sheet = book->getSheet(0);
-    FillFormulas(sheet);
+    const auto filling = Clock::now();
+    FillFormulas(sheet, rows);
+    fillSeconds += std::chrono::duration<double>(Clock::now() - filling).count();
     state.ResumeTiming();
     const int64_t before = gCount.load();
     const auto t0 = Clock::now();
@@ -104,9 +105,10 @@ void BM_InsertRowAboveFormulas(benchmark::State& state) {
   state.counters["insert_ms"] = insertSeconds / n * 1e3;
   state.counters["floor_ms"] = floorSeconds / n * 1e3;
   state.counters["vs_floor"] = insertSeconds / floorSeconds;
-  state.counters["allocs_per_formula"] = static_cast<double>(allocations) / kFormulaRows;
+  state.counters["allocs_per_formula"] = static_cast<double>(allocations) / rows;
+  state.counters["fill_ms"] = fillSeconds / n * 1e3;
 }
-BENCHMARK(BM_InsertRowAboveFormulas)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InsertRowAboveFormulas)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 constexpr int32_t kSortRows = 100000;
 

@@ -302,3 +302,21 @@ class xlsBook : public xlsCollection {
   xlsNumFormatContext numFormatContext_;
   std::vector<int32_t> visible_;
 };
+
+// Marks a workbook as being read from its file for a scope: the cells read
+// meanwhile keep the values the file stored (see xlsFormulaContext).
+class xlsBookLoading {
+ public:
+  explicit xlsBookLoading(xlsBook* book) : book_(book), was_(book->loading) { book->loading = 1; }
+  ~xlsBookLoading() { end(); }
+  void end() {
+    if (book_ != nullptr) book_->loading = was_;
+    book_ = nullptr;
+  }
+  xlsBookLoading(const xlsBookLoading&) = delete;
+  xlsBookLoading& operator=(const xlsBookLoading&) = delete;
+
+ private:
+  xlsBook* book_;
+  uint8_t was_;
+};

@@ -171,13 +171,9 @@ xlsCellRecord* xlsRow::getOrCreateCell(int32_t column) {
   if (existing != nullptr && !existing->isFormula()) return existing;
   uint16_t format = xlsCellRecord::kDefaultFormat;
   if (existing != nullptr) {
-    // A value written over a formula cell replaces it with a plain cell.
+    // A value written over a formula cell replaces it with a plain cell
+    // (the sheet tells the formula context of the cell).
     format = existing->getFormatIndex();
-    xlsBook* book = sheet_ == nullptr ? nullptr : sheet_->getBook();
-    if (book != nullptr && !book->isAuxiliary() && book->getBookSet() != nullptr) {
-      xlsFormulaContext* fc = book->getBookSet()->peekFormulaContext();
-      if (fc != nullptr) fc->workbookChanged(book);
-    }
     cells_[column] = nullptr;
     existing->release();
   }

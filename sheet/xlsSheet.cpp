@@ -391,13 +391,23 @@ void xlsSheet::prune() {
 
 void xlsSheet::getUsedRange(xlsRange* out) {
   int32_t row1 = xlsRowCount(), col1 = xlsColumnCount(), row2 = -1, col2 = -1;
-  for (int32_t r = std::max(0, firstUsedIndex()); r < getCount(); ++r) {
-    xlsRow* row = getRow(r);
-    if (row == nullptr || row->getCount() == 0) continue;
-    col1 = std::min(col1, row->firstUsedIndex());
-    col2 = std::max(col2, row->getCount() - 1);
-    row1 = std::min(row1, r);
-    row2 = std::max(row2, r);
+  const int32_t rows = getCount();
+  for (int32_t r = 0; r < rows; ++r) {
+    const xlsRow* row = static_cast<const xlsRow*>(rowStorage_[r]);
+    const int32_t count = row == nullptr ? 0 : row->getCount();
+    if (count == 0) continue;
+    if (row1 > r) row1 = r;
+    row2 = r;
+    col2 = std::max(col2, count - 1);
+    // A row's first cells are looked at only while they lie left of the
+    // first column found so far.
+    for (int32_t c = 0; c < col1 && c < count; ++c) {
+      if (row->cellAt(c) != nullptr) {
+        col1 = c;
+        break;
+      }
+      if (c == count - 1) col1 = std::min(col1, count - 1);
+    }
   }
   if (col1 > col2) {
     out->set(-1, -1, -1, -1);
@@ -557,10 +567,10 @@ void xlsSheet::announceToWorkbook() {
   if (fc != nullptr) fc->workbookChanged(book_);
 }
 
-void xlsSheet::notifyCellPrepared() {
+void xlsSheet::notifyCellPrepared(int32_t row, int32_t col) {
   if (temporary_ || book_ == nullptr || book_->isAuxiliary() || book_->getBookSet() == nullptr) return;
   xlsFormulaContext* fc = book_->getBookSet()->peekFormulaContext();
-  if (fc != nullptr) fc->cellPrepared(book_);
+  if (fc != nullptr) fc->cellPrepared(book_, sheetIndex_, row, col);
 }
 
 void xlsSheet::notifyCellChanged(int32_t row, int32_t col) {

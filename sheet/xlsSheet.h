@@ -149,7 +149,7 @@ class xlsSheet : public xlsCollection {
   void setRowHeaderText(int32_t row, const KrString& text);
   void setColumnHeaderText(int32_t col, const KrString& text);
   void announceToWorkbook();
-  void notifyCellPrepared();
+  void notifyCellPrepared(int32_t row, int32_t col);
   // Tells the book set's formula context that a cell's value or formula
   // changed (nothing for a temporary sheet or an auxiliary workbook).
   void notifyCellChanged(int32_t row, int32_t col);

@@ -59,7 +59,7 @@ xlsCellRecord* xlsSheet::prepareCell(int32_t row, int32_t col, bool keepForRollb
   // The views redraw the cell's row; the formula context hears of the cell.
   auto done = [&](xlsCellRecord* cell) {
     if (notify) xlsNotifyRowsChanged(this, row, row, false, false);
-    notifyCellPrepared();
+    notifyCellPrepared(row, col);
     return cell;
   };
   if (old != nullptr && !keep && old->isFormula() == formula) return done(old);
@@ -83,7 +83,6 @@ xlsCellRecord* xlsSheet::prepareCell(int32_t row, int32_t col, bool keepForRollb
     savedCell_ = old;  // detached, not deleted: a refused entry puts it back
   else
     old->release();
-  announceToWorkbook();
   return done(fresh);
 }
 
@@ -220,7 +219,6 @@ int32_t xlsSheet::enterFormula(int32_t sheetIndex, int32_t row, int32_t col,
   fc->setPosition(row, col);
   fc->swapFormula(formula);
   fc->setNumber(0);
-  announceToWorkbook();
   notifyCellChanged(row, col);
   return 1;
 }

@@ -197,8 +197,17 @@ class xlsFormula : public xlsObj, public xlsFormulaHandle {
   }
   std::string toText(int32_t row, int32_t col, const xlsFormulaSeparators& separators) const;
 
+  // Formula cells note each time one takes the formula (counted up to two,
+  // never back): a formula taken once is held by that cell alone, and the
+  // cell's references may be adjusted in its own tokens. Copies start at 0.
+  void noteTaken() const {
+    if (takes_ < 2) ++takes_;
+  }
+  bool takenOnce() const { return takes_ == 1; }
+
  private:
   int32_t state_ = -1;
+  mutable uint8_t takes_ = 0;
 };
 
 // Turns a formula's token chain back into infix text at a cell: each

@@ -30,6 +30,7 @@ void xlsFormulaCell::copyFrom(const xlsObj* source, void* context) {
   // Into another workbook: the destination's context makes its own formula
   // (the source's may go with its workbook), naming the source's sheets.
   if (formula_ != nullptr) formula_ = formula_->cloneFor(static_cast<xlsCopyContext*>(context));
+  if (formula_ != nullptr) formula_->noteTaken();
   for (int32_t i = 0; i < 4; ++i) arrayRange_[i] = s->arrayRange_[i];
 }
 
@@ -39,11 +40,13 @@ void xlsFormulaCell::setFormula(xlsObj* formula) {
   formula_ = formula != nullptr && std::strcmp(formula->getClassName(), "xlsFormula") == 0
                  ? static_cast<const xlsFormula*>(formula)
                  : nullptr;
+  if (formula_ != nullptr) formula_->noteTaken();
 }
 
 const xlsFormula* xlsFormulaCell::swapFormula(const xlsFormula* formula) {
   const xlsFormula* previous = formula_;
   formula_ = formula;
+  if (formula_ != nullptr && formula_ != previous) formula_->noteTaken();
   return previous;
 }
 

@@ -28,7 +28,9 @@ class xlsFormulaContext {
   virtual xlsCellRecord* createFormulaCell(xlsSheet* sheet, int32_t row, int32_t col);
   // The workbook changed / a cell was prepared: nothing to do without an engine.
   virtual void workbookChanged(xlsBook* book) { (void)book; }
-  virtual void cellPrepared(xlsBook* book) { (void)book; }
+  virtual void cellPrepared(xlsBook* book, int32_t sheet, int32_t row, int32_t col) {
+    (void)book, (void)sheet, (void)row, (void)col;
+  }
   virtual void recalculate(xlsBook* book) { (void)book; }
   // A cell's value or formula changed (its dependants need computing).
   virtual void cellChanged(xlsBook* book, int32_t sheet, int32_t row, int32_t col) {

@@ -15,6 +15,7 @@
 #include "sheet/formula/xlsSheetCellSource.h"
 #include "sheet/formula/xlsSheetRange.h"
 #include "sheet/formula/xlsSupBook.h"
+#include "sheet/formula/xlsTypedToken.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCondFormat.h"
 #include "sheet/xlsName.h"
@@ -186,18 +187,29 @@ bool xlsFormulaManager::evaluate(const xlsFormula* formula, xlsBook* book, int32
 
 // ---- recalculation ----
 
+// Emptied without keeping the buckets a burst of changes grew: a clear
+// would sweep them at every later pass.
+void xlsFormulaManager::forgetChanges(Group* g) {
+  if (g->changed.bucket_count() > 64)
+    CellSet().swap(g->changed);
+  else
+    g->changed.clear();
+}
+
 void xlsFormulaManager::markBookDirty(xlsBook* book) {
   if (book == nullptr) return;
   Group& g = groups_[book];
   g.dirty = true;
+  g.stale = true;
+  // Read from a file: the cells keep the values it stored.
+  if (book->loading != 0) return;
   g.full = true;
-  g.changed.clear();
+  forgetChanges(&g);
   g.pendingChain.clear();
 }
 
-// The order is built again for every recalculation, so a dirty group and a
-// book whose order must be rebuilt are the same here; the workbooks linked
-// with this one (its calculation group) are computed again with it.
+// The workbooks linked with this one (its calculation group) are computed
+// again with it.
 void xlsFormulaManager::markGroupDirty(xlsBook* book) {
   if (book == nullptr) return;
   for (xlsBook* member : getCalcGroup(book)) markBookDirty(member);
@@ -210,6 +222,10 @@ bool xlsFormulaManager::isGroupDirty(xlsBook* book) const {
 
 void xlsFormulaManager::cellChanged(xlsBook* book, int32_t sheet, int32_t row, int32_t col) {
   if (book == nullptr) return;
+  if (book->loading != 0) {
+    markBookDirty(book);
+    return;
+  }
   // The other workbooks of its group read it through their links: they are
   // computed again as a whole.
   if (!calcGroups_.empty()) {
@@ -222,8 +238,17 @@ void xlsFormulaManager::cellChanged(xlsBook* book, int32_t sheet, int32_t row, i
   }
   Group& g = groups_[book];
   g.dirty = true;
+  if (g.full) {
+    g.pendingChain.clear();
+    return;
+  }
+  // The cells an interrupted pass had not reached still wait.
+  for (size_t i = g.cursor; i < g.pendingChain.size(); ++i) {
+    const xlsRecalcEntry& e = g.pendingChain[i];
+    g.changed.insert(CellKey{e.sheet, e.row, e.col});
+  }
   g.pendingChain.clear();
-  if (g.full) return;
+  g.cursor = 0;
   // Past this many single changes a full pass is cheaper than the checks.
   constexpr size_t kMostChanges = 1u << 20;
   if (g.changed.size() >= kMostChanges) {
@@ -238,30 +263,28 @@ void xlsFormulaManager::recalcIfNeeded(xlsBook* book, bool fullRecalc) {
   recalcGroup(book, fullRecalc);
 }
 
-bool xlsFormulaManager::readsChanged(const xlsRecalcEntry& e, const CellSet& changed) {
-  if (changed.empty()) return false;
-  for (const xlsRecalcArea& a : e.reads) {
-    if (a.isCell()) {
-      if (changed.count(CellKey{a.sheet1, a.row1, a.col1}) != 0) return true;
-      continue;
-    }
-    const uint64_t size = static_cast<uint64_t>(a.sheet2 - a.sheet1 + 1) *
-                          static_cast<uint64_t>(a.row2 - a.row1 + 1) *
-                          static_cast<uint64_t>(a.col2 - a.col1 + 1);
-    if (size <= changed.size()) {
-      for (int32_t s = a.sheet1; s <= a.sheet2; ++s)
-        for (int32_t r = a.row1; r <= a.row2; ++r)
-          for (int32_t c = a.col1; c <= a.col2; ++c)
-            if (changed.count(CellKey{s, r, c}) != 0) return true;
-    } else {
-      for (const CellKey& k : changed) {
-        if (k.sheet >= a.sheet1 && k.sheet <= a.sheet2 && k.row >= a.row1 && k.row <= a.row2 &&
-            k.col >= a.col1 && k.col <= a.col2)
-          return true;
-      }
-    }
+bool xlsFormulaManager::orderChanges(xlsBook* book, Group& g) {
+  std::vector<int32_t> seeds;
+  if (g.stale || !g.graph.isBuilt()) {
+    g.graph.build(book);
+    g.stale = false;
+    // Cells that never held a value: read from a file that stored none.
+    if (!g.full) seeds = g.graph.unvaluedNodes(book);
+  } else {
+    for (const CellKey& k : g.changed) g.graph.sync(book, k.sheet, k.row, k.col);
   }
-  return false;
+  if (!g.full) {
+    for (const CellKey& k : g.changed) {
+      const int32_t node = g.graph.find(k.sheet, k.row, k.col);
+      if (node >= 0) seeds.push_back(node);
+      g.graph.collectReaders(k.sheet, k.row, k.col, &seeds);
+    }
+    const std::vector<int32_t>& always = g.graph.alwaysNodes();
+    seeds.insert(seeds.end(), always.begin(), always.end());
+  }
+  const bool circular = g.graph.order(book, seeds, g.full, &chain_);
+  forgetChanges(&g);
+  return circular;
 }
 
 // Computes an entry's formula and stores the result (an empty result is the
@@ -270,6 +293,9 @@ bool xlsFormulaManager::evaluateEntry(xlsBook* book, const xlsRecalcEntry& e, do
   const xlsFormula* f = e.cell->formula();
   if (f == nullptr) return false;
   xlsSheetCellSource source(book, e.sheet);
+  // Results go into cells that exist: the sheets keep their used areas
+  // for the whole pass.
+  if (busy_) source.shareUsedAreas(&usedAreas_);
   xlsCalculator calc(&source);
   calc.setDate1904(book->date1904 != 0);
   xlsOperand result;
@@ -369,7 +395,7 @@ void xlsFormulaManager::setTimeCheck(void (*check)()) { g_timeCheck = check; }
 // The interrupted pass's order still stands when every cell it names is
 // still the formula cell at its place.
 bool xlsFormulaManager::resumeChain(xlsBook* book, Group& g) {
-  if (g.pendingChain.empty() || !g.full) return false;
+  if (g.pendingChain.empty() || !g.changed.empty()) return false;
   for (size_t i = g.cursor; i < g.pendingChain.size(); ++i) {
     const xlsRecalcEntry& e = g.pendingChain[i];
     const xlsSheet* sheet = e.sheet >= 0 && e.sheet < book->getCount() ? book->getSheet(e.sheet) : nullptr;
@@ -394,8 +420,7 @@ void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
     start = g.cursor;
     circular_ = false;
   } else {
-    xlsRecalcWalker walker;
-    circular_ = walker.order(book, &chain_);
+    circular_ = orderChanges(book, g);
   }
   g.pendingChain.clear();
   g.cursor = 0;
@@ -416,6 +441,7 @@ void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
     }
   } unwind{this, &g};
   busy_ = true;
+  usedAreas_.bySheet.clear();
   if (circular_ && maxIterations != 0) notifyCircular();
   if (!chain_.empty()) {
     if (circular_ && maxIterations == 0) {
@@ -433,21 +459,13 @@ void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
         if (pass >= maxIterations || largest <= maxChange) break;
       }
     } else {
-      // One pass in order; after single changes only the cells that read a
-      // changed cell or a cell computed in this pass.
-      const bool all = g.full || circular_;
-      CellSet& changed = g.changed;
-      unwind.keep = g.full && !circular_;
+      // One pass in order over the cells the changes reach.
+      unwind.keep = !circular_;
       for (size_t i = start; i < chain_.size(); ++i) {
-        const xlsRecalcEntry& e = chain_[i];
-        if (!all && !e.always && changed.count(CellKey{e.sheet, e.row, e.col}) == 0 &&
-            !readsChanged(e, changed))
-          continue;
         unwind.at = i;
         if (g_timeCheck != nullptr && (i - start) % kTimeCheckCells == kTimeCheckCells - 1)
           g_timeCheck();
-        evaluateEntry(book, e, nullptr);
-        if (!all) changed.insert(CellKey{e.sheet, e.row, e.col});
+        evaluateEntry(book, chain_[i], nullptr);
       }
       unwind.keep = false;
       lastPasses_ = 1;
@@ -455,7 +473,7 @@ void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
   }
   g.dirty = false;
   g.full = false;
-  g.changed.clear();
+  forgetChanges(&g);
   // The group is clean once none of its workbooks waits.
   auto linked = calcGroups_.find(book);
   if (linked != calcGroups_.end() && linked->second != nullptr) {
@@ -471,7 +489,7 @@ void xlsFormulaManager::recalcCell(xlsBook* book, int32_t sheet, int32_t row, in
     return;
   xlsCellRecord* record = book->getSheet(sheet)->getCell(row, col);
   if (record == nullptr || !record->isFormula()) return;
-  const std::vector<xlsRecalcEntry> one{{static_cast<xlsFormulaCell*>(record), sheet, row, col, false, {}}};
+  const std::vector<xlsRecalcEntry> one{{static_cast<xlsFormulaCell*>(record), sheet, row, col, false}};
   size_t cursor = 0;
   recalcChain(book, one, &cursor);
 }
@@ -710,6 +728,29 @@ void xlsFormulaManager::sheetsDeleted(xlsBook* book, int32_t first, int32_t last
   }
 }
 
+bool xlsFormulaManager::adjustInPlace(xlsReferenceAdjuster& adjuster, xlsFormula* formula,
+                                      xlsBook* book, int32_t sheet, int32_t row, int32_t col,
+                                      bool moved) {
+  // The index keeps it under its old tokens: a look-up there compares the
+  // tokens it has now, so the entry only misses a chance to share it.
+  bool cut = false;
+  if (!adjuster.adjustCellFormulaInPlace(formula, book, sheet, row, col, moved, &cut)) return false;
+  if (cut || formula->typed.empty()) {
+    // A reference became #REF!: the evaluation plan is laid anew.
+    if (cut) prepareFormula(formula);
+    return true;
+  }
+  // The plan's cell references take their tokens' new places.
+  for (size_t i = 0; i < formula->tokens.size() && i < formula->typed.size(); ++i) {
+    const xlsToken& t = formula->tokens[i];
+    if (t.code != kPtgRef || formula->typed[i] == nullptr) continue;
+    if (!formula->typed[i]->isKindOf(xlsRefToken::kClassId)) continue;
+    auto* ref = static_cast<xlsRefToken*>(formula->typed[i].get());
+    ref->set(t.row1, t.col1, ref->isRowRelative(), ref->isColumnRelative(), ref->isValueClass());
+  }
+  return true;
+}
+
 void xlsFormulaManager::adjustReferences(const xlsCellBlock& source,
                                          const xlsCellBlock& destination, uint32_t flags,
                                          AdjustListener* listener) {
@@ -723,6 +764,14 @@ void xlsFormulaManager::adjustReferences(const xlsCellBlock& source,
     if (std::find(books.begin(), books.end(), b) == books.end()) books.push_back(b);
 
   xlsReferenceAdjuster adjuster(source, destination, flags);
+  // A formula only one cell ever took is adjusted in its own tokens; one
+  // that cells share (a copy kept for undo is a cell too), or a conditional
+  // format borrows, on a copy. While a BIFF codec holds formulas not stored
+  // yet, every change is a copy.
+  const bool inPlace = codecs_->empty();
+  std::unordered_set<const xlsFormula*> borrowed;
+  if (inPlace)
+    for (xlsBook* book : books) markCondFormatFormulas(book, &borrowed);
   // The cells of an array block share one formula and one block: adjusted
   // once, at the block's first cell, then handed to its other cells.
   struct ArrayKey {
@@ -746,6 +795,11 @@ void xlsFormulaManager::adjustReferences(const xlsCellBlock& source,
           if (f == nullptr) return;
           const bool moved = destination.contains(book, sheet, row, col);
           if (!cell->isArrayCell()) {
+            if (inPlace && f->takenOnce() && (borrowed.empty() || borrowed.count(f) == 0)) {
+              if (adjustInPlace(adjuster, const_cast<xlsFormula*>(f), book, sheet, row, col, moved))
+                changed = true;
+              return;
+            }
             std::unique_ptr<xlsFormula> copy =
                 adjuster.adjustCellFormula(*f, book, sheet, row, col, moved);
             if (copy) {

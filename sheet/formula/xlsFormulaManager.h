@@ -5,7 +5,8 @@
 // changes mark the workbook dirty (all of it, or the cells that read a
 // changed cell), and a recalculation computes the dirty formula cells after
 // the cells they read, iterating a circular order within the workbook's
-// limits.
+// limits. The order comes from each workbook's dependency graph, built once
+// and brought up to date by the cells changed since the last pass.
 #pragma once
 
 #include <cstddef>
@@ -18,9 +19,11 @@
 #include <vector>
 
 #include "sheet/formula/xlsCalcGroup.h"
+#include "sheet/formula/xlsDependencyGraph.h"
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/formula/xlsFormulaParser.h"
 #include "sheet/formula/xlsRecalcWalker.h"
+#include "sheet/formula/xlsSheetCellSource.h"
 
 class xlsBookSet;
 class xlsSheetRange;
@@ -77,8 +80,14 @@ class xlsFormulaManager : public xlsFormulaContext {
   // Change notices: the workbook changed as a whole (every formula cell is
   // computed again), or one cell of a sheet changed (the formula cells that
   // read it, directly or through other formula cells, are computed again).
+  // While a workbook is read, changes only say that its dependency graph
+  // is to be built again: a loaded workbook shows the values its file
+  // stored, and only its formula cells without one (and the volatile ones)
+  // are computed at the first recalculation.
   void workbookChanged(xlsBook* book) override { markBookDirty(book); }
-  void cellPrepared(xlsBook* book) override { markGroupDirty(book); }
+  void cellPrepared(xlsBook* book, int32_t sheet, int32_t row, int32_t col) override {
+    cellChanged(book, sheet, row, col);
+  }
   void cellChanged(xlsBook* book, int32_t sheet, int32_t row, int32_t col) override;
   // A recalculation request of the model: the workbook when it is dirty.
   // At the end of the pass the links and spans that no workbook uses any
@@ -256,14 +265,20 @@ class xlsFormulaManager : public xlsFormulaContext {
   struct Group {
     bool dirty = false;
     bool full = false;  // every formula cell, not only those reading a changed cell
+    bool stale = true;  // the graph is built again before the next pass
+    // Cells changed since the last pass: their readers are computed, and
+    // they themselves when they hold a formula.
     CellSet changed;
-    // A full pass that was interrupted: its order and the entry it resumes
-    // at (any change in between drops them).
+    // A pass that was interrupted: its order and the entry it resumes at
+    // (a change in between makes the cells it had not reached changed ones).
     std::vector<xlsRecalcEntry> pendingChain;
     size_t cursor = 0;
+    xlsDependencyGraph graph;
   };
   bool resumeChain(xlsBook* book, Group& g);
-  static bool readsChanged(const xlsRecalcEntry& e, const CellSet& changed);
+  static void forgetChanges(Group* g);
+  // The order of the cells the group's changes reach (its graph brought up to date).
+  bool orderChanges(xlsBook* book, Group& g);
   bool evaluateEntry(xlsBook* book, const xlsRecalcEntry& e, double* change);
   void notifyCircular();
   void recalcCircularOnce(xlsBook* book);
@@ -278,6 +293,11 @@ class xlsFormulaManager : public xlsFormulaContext {
   // The formulas the conditional formats of the workbook's sheets borrow.
   static void markCondFormatFormulas(const xlsBook* book,
                                      std::unordered_set<const xlsFormula*>* used);
+
+  // Adjusts a formula no one else holds in its own tokens, its evaluation
+  // plan kept up; true when it changed.
+  bool adjustInPlace(class xlsReferenceAdjuster& adjuster, xlsFormula* formula, xlsBook* book,
+                     int32_t sheet, int32_t row, int32_t col, bool moved);
 
   const xlsFormula* intern(std::unique_ptr<xlsFormula> formula);
   void linkExternalSheets(const xlsFormula& formula, xlsBook* user);
@@ -299,6 +319,7 @@ class xlsFormulaManager : public xlsFormulaContext {
   int32_t arraySheet_ = -1, arrayRow_ = -1, arrayCol_ = -1;
   xlsOperand arrayValue_;
   std::unordered_set<int64_t> arrayServed_;  // its places stored since
+  xlsSheetCellSource::UsedAreas usedAreas_;  // of the pass running (see evaluateEntry)
   ResultNotice notice_ = nullptr;
   void* noticeData_ = nullptr;  // borrowed
   // Link entries, sheet spans and calculation groups (see findOrCreateLink).

@@ -1,8 +1,8 @@
 #include "sheet/formula/xlsRecalcWalker.h"
 
 #include <algorithm>
-#include <unordered_map>
 
+#include "sheet/formula/xlsDependencyGraph.h"
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsSheetCellSource.h"
@@ -96,110 +96,24 @@ void xlsRecalcWalker::collectReads(xlsBook* book, int32_t sheet, const xlsFormul
   addReads(names, sheet, formula, row, col, 0, &walking, out, throughName);
 }
 
+void xlsRecalcWalker::readsOfCell(xlsBook* book, const xlsFormulaCell* cell, int32_t sheet,
+                                  int32_t row, int32_t col, std::vector<xlsRecalcArea>* out,
+                                  bool* throughName) {
+  if (cell == nullptr || cell->formula() == nullptr) return;
+  if (!cell->isArrayCell()) {
+    collectReads(book, sheet, *cell->formula(), row, col, out, throughName);
+    return;
+  }
+  const int32_t* block = cell->getArrayRange();
+  collectReads(book, sheet, *cell->formula(), block[0], block[1], out, throughName);
+  if (block[0] != row || block[1] != col)
+    out->push_back(xlsRecalcArea{sheet, sheet, block[0], block[1], block[0], block[1]});
+}
+
 bool xlsRecalcWalker::order(xlsBook* book, std::vector<xlsRecalcEntry>* out) {
   out->clear();
   if (book == nullptr) return false;
-  // Collect: every formula cell with a formula, its reads, its state reset.
-  std::vector<xlsRecalcEntry> cells;
-  std::unordered_map<const xlsFormulaCell*, size_t> index;
-  const xlsRecalcArea everything{0, book->getCount() - 1, 0, 0, kLastRow, kLastColumn};
-  forEachFormulaCell(book, everything, [&](xlsFormulaCell* cell, int32_t s, int32_t r, int32_t c) {
-    cell->setAttributes(cell->getAttributes() & ~(kOrdered | kInProgress));
-    if (cell->formula() == nullptr) return;
-    xlsRecalcEntry e{cell, s, r, c, cell->formula()->isVolatile(), {}};
-    bool throughName = false;
-    if (cell->isArrayCell()) {
-      // The cells of an array block serve places of the matrix computed at
-      // its first cell: they read what it reads, and come after it.
-      const int32_t* block = cell->getArrayRange();
-      collectReads(book, s, *cell->formula(), block[0], block[1], &e.reads, &throughName);
-      if (block[0] != r || block[1] != c)
-        e.reads.push_back(xlsRecalcArea{s, s, block[0], block[1], block[0], block[1]});
-    } else {
-      collectReads(book, s, *cell->formula(), r, c, &e.reads, &throughName);
-    }
-    e.always = e.always || throughName;
-    index.emplace(cell, cells.size());
-    cells.push_back(std::move(e));
-  });
-  // Order: depth first over an explicit stack; a frame's precedents are
-  // gathered when it is entered and dropped when it is finished. Cells are
-  // ordered as they finish (precedents first). The circles are the strongly
-  // connected groups of the walk (Tarjan's numbering: a cell's low number is
-  // the smallest number it reaches among the cells still open).
-  struct Frame {
-    size_t entry;
-    std::vector<size_t> precedents;
-    size_t next;
-  };
-  constexpr int32_t kUnvisited = -1;
-  bool circular = false;
-  int32_t counter = 0, cycles = 0;
-  std::vector<int32_t> number(cells.size(), kUnvisited), low(cells.size(), 0);
-  std::vector<uint8_t> open(cells.size(), 0), selfRead(cells.size(), 0);
-  std::vector<size_t> openCells;
-  std::vector<Frame> stack;
-  out->reserve(cells.size());
-  std::vector<size_t> orderIndex;
-  orderIndex.reserve(cells.size());
-  auto enter = [&](size_t i) {
-    xlsFormulaCell* cell = cells[i].cell;
-    cell->setAttributes(cell->getAttributes() | kInProgress);
-    number[i] = low[i] = counter++;
-    open[i] = 1;
-    openCells.push_back(i);
-    Frame f{i, {}, 0};
-    for (const xlsRecalcArea& a : cells[i].reads) {
-      forEachFormulaCell(book, a, [&](xlsFormulaCell* p, int32_t, int32_t, int32_t) {
-        auto it = index.find(p);
-        if (it != index.end()) f.precedents.push_back(it->second);
-      });
-    }
-    stack.push_back(std::move(f));
-  };
-  for (size_t start = 0; start < cells.size(); ++start) {
-    if (number[start] != kUnvisited) continue;
-    enter(start);
-    while (!stack.empty()) {
-      Frame& top = stack.back();
-      if (top.next < top.precedents.size()) {
-        const size_t p = top.precedents[top.next++];
-        if (p == top.entry) {
-          selfRead[p] = 1;
-          circular = true;
-        } else if (number[p] == kUnvisited) {
-          enter(p);
-        } else if (open[p]) {
-          low[top.entry] = std::min(low[top.entry], number[p]);
-          circular = true;
-        }
-        continue;
-      }
-      const size_t i = top.entry;
-      xlsFormulaCell* done = cells[i].cell;
-      done->setAttributes((done->getAttributes() & ~kInProgress) | kOrdered);
-      orderIndex.push_back(i);
-      stack.pop_back();
-      if (!stack.empty()) low[stack.back().entry] = std::min(low[stack.back().entry], low[i]);
-      if (low[i] != number[i]) continue;
-      // i heads a group: the cells opened since it.
-      size_t first = openCells.size();
-      while (first > 0 && openCells[first - 1] != i) --first;
-      if (first > 0) --first;
-      const bool isCycle = openCells.size() - first > 1 || selfRead[i] != 0;
-      for (size_t k = first; k < openCells.size(); ++k) {
-        open[openCells[k]] = 0;
-        if (isCycle) cells[openCells[k]].cycle = cycles;
-      }
-      if (isCycle) ++cycles;
-      openCells.resize(first);
-    }
-  }
-  // The bits mean nothing outside the walk.
-  for (size_t i : orderIndex) {
-    xlsFormulaCell* cell = cells[i].cell;
-    cell->setAttributes(cell->getAttributes() & ~(kOrdered | kInProgress));
-    out->push_back(std::move(cells[i]));
-  }
-  return circular;
+  xlsDependencyGraph graph;
+  graph.build(book);
+  return graph.order(book, {}, true, out);
 }

@@ -2,7 +2,9 @@
 // comes after the formula cells it reads (through cell, area, 3-D and name
 // references), and a walk that meets a cell still being walked marks the
 // order circular. The walk is depth first over an explicit stack, so chains
-// of any length need no deep recursion; it computes nothing.
+// of any length need no deep recursion; it computes nothing. The order is
+// taken from the workbook's dependency graph (xlsDependencyGraph), which
+// also reads the formulas through this walker.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +28,6 @@ struct xlsRecalcEntry {
   int32_t sheet;
   int32_t row, col;
   bool always;  // volatile, or reads through a name: computed on every pass
-  std::vector<xlsRecalcArea> reads;
   // The circle the cell belongs to (cells that read each other, directly or
   // through others, share a number; a cell reading itself has its own), or -1.
   int32_t cycle = -1;
@@ -34,9 +35,6 @@ struct xlsRecalcEntry {
 
 class xlsRecalcWalker {
  public:
-  // Cell attribute bits used while ordering.
-  static constexpr uint32_t kOrdered = 0x80000;
-  static constexpr uint32_t kInProgress = 0x10000;
   // Names nest at most this deep when their references are followed.
   static constexpr int32_t kMaxNameDepth = 64;
 
@@ -52,4 +50,9 @@ class xlsRecalcWalker {
   // The areas a formula reads at (row, col) of a sheet, names expanded.
   static void collectReads(xlsBook* book, int32_t sheet, const xlsFormula& formula, int32_t row,
                            int32_t col, std::vector<xlsRecalcArea>* out, bool* throughName);
+  // The areas the formula cell at (row, col) of a sheet reads: the cells
+  // of an array block read what the block's formula reads at its first
+  // cell, and that first cell.
+  static void readsOfCell(xlsBook* book, const xlsFormulaCell* cell, int32_t sheet, int32_t row,
+                          int32_t col, std::vector<xlsRecalcArea>* out, bool* throughName);
 };

@@ -156,9 +156,9 @@ bool xlsReferenceAdjuster::adjustCoords(xlsBook* book, int32_t s1, int32_t s2, C
   return !std::equal(v, v + 4, before) || *cut;
 }
 
-std::unique_ptr<xlsFormula> xlsReferenceAdjuster::adjust(const xlsFormula& formula, xlsBook* book,
-                                                         int32_t sheet) {
-  std::unique_ptr<xlsFormula> copy;
+template <typename Write>
+void xlsReferenceAdjuster::forEachChange(const xlsFormula& formula, xlsBook* book, int32_t sheet,
+                                         Write&& write) {
   // Relative parts are stored as positions at the formula's base cell; they
   // resolve against the cell, before the move when the cell moved.
   const int32_t resolveRow = baseRow_ - (moved_ ? dr_ : 0);
@@ -208,17 +208,11 @@ std::unique_ptr<xlsFormula> xlsReferenceAdjuster::adjust(const xlsFormula& formu
     }
     bool cut = false;
     adjustCoords(book, s1, s2, &c, &cut);
+    int32_t written[4];
     if (cut) {
-      if (!copy) copy = CopyTokens(formula);
-      xlsToken& e = copy->tokens[i];
-      const uint8_t parens = e.parens;
-      e = xlsToken();
-      e.code = kPtgErr;
-      e.parens = parens;
-      e.number = kRefErrorCode;
+      write(i, true, written);
       continue;
     }
-    int32_t written[4];
     for (int32_t k = 0; k < 4; ++k) {
       const bool row = (k & 1) == 0;
       if (c.v[k] == resolved[k] && !swapped[k & 1] && (!c.rel[k] || !moved_)) {
@@ -230,16 +224,58 @@ std::unique_ptr<xlsFormula> xlsReferenceAdjuster::adjust(const xlsFormula& formu
       }
     }
     if (std::equal(written, written + 4, stored)) continue;
-    if (!copy) copy = CopyTokens(formula);
-    xlsToken& w = copy->tokens[i];
-    w.row1 = written[kR1];
-    w.col1 = written[kC1];
-    w.row2 = single ? written[kR1] : written[kR2];
-    w.col2 = single ? written[kC1] : written[kC2];
+    write(i, false, written);
   }
+}
+
+namespace {
+// Writes a change into a token: #REF! for a cut reference, else the new
+// corners.
+void WriteChange(xlsToken* e, bool single, bool cut, const int32_t* written) {
+  if (cut) {
+    const uint8_t parens = e->parens;
+    *e = xlsToken();
+    e->code = kPtgErr;
+    e->parens = parens;
+    e->number = kRefErrorCode;
+    return;
+  }
+  e->row1 = written[kR1];
+  e->col1 = written[kC1];
+  e->row2 = single ? written[kR1] : written[kR2];
+  e->col2 = single ? written[kC1] : written[kC2];
+}
+}  // namespace
+
+std::unique_ptr<xlsFormula> xlsReferenceAdjuster::adjust(const xlsFormula& formula, xlsBook* book,
+                                                         int32_t sheet) {
+  std::unique_ptr<xlsFormula> copy;
+  forEachChange(formula, book, sheet, [&](size_t i, bool cut, const int32_t* written) {
+    if (!copy) copy = CopyTokens(formula);
+    xlsToken& e = copy->tokens[i];
+    WriteChange(&e, isSingleCell(e.code), cut, written);
+  });
   // The typed tokens belong to the old chain; the manager lays them anew.
   if (copy) copy->typed.clear();
   return copy;
+}
+
+bool xlsReferenceAdjuster::adjustCellFormulaInPlace(xlsFormula* formula, xlsBook* book,
+                                                    int32_t sheet, int32_t row, int32_t col,
+                                                    bool moved, bool* cut) {
+  baseRow_ = row;
+  baseCol_ = col;
+  noCell_ = false;
+  moved_ = moved;
+  bool changed = false;
+  *cut = false;
+  forEachChange(*formula, book, sheet, [&](size_t i, bool cutHere, const int32_t* written) {
+    changed = true;
+    *cut = *cut || cutHere;
+    xlsToken& e = formula->tokens[i];
+    WriteChange(&e, isSingleCell(e.code), cutHere, written);
+  });
+  return changed;
 }
 
 std::unique_ptr<xlsFormula> xlsReferenceAdjuster::adjustCellFormula(const xlsFormula& formula,

@@ -5,8 +5,8 @@
 // reference follows the block, stretches or shrinks with an edge of it, is
 // cut to "#REF!" (off the grid, or only pointing at overwritten or deleted
 // cells) or stays; a formula whose own cell moved keeps its relative parts
-// pointing at the same cells. Formulas are never changed in place: the
-// first change works on a copy.
+// pointing at the same cells. A formula is changed on a copy made at its
+// first change, or in place for a caller that knows no one else holds it.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +46,11 @@ class xlsReferenceAdjuster {
   std::unique_ptr<xlsFormula> adjustCellFormula(const xlsFormula& formula, xlsBook* book,
                                                 int32_t sheet, int32_t row, int32_t col,
                                                 bool moved);
+  // The same adjustment written into the formula's own tokens (the caller
+  // makes sure no other holder shares them): nothing is allocated. True
+  // when a token changed; *cut when a reference became #REF!.
+  bool adjustCellFormulaInPlace(xlsFormula* formula, xlsBook* book, int32_t sheet, int32_t row,
+                                int32_t col, bool moved, bool* cut);
   // A formula without a cell of its own (a defined name): its relative parts
   // never follow the move. References without sheets lie on the given sheet
   // of book (-1: on none, they stay as they are).
@@ -70,6 +75,11 @@ class xlsReferenceAdjuster {
     bool fixed[4];    // relative in a formula without a cell: never moves
   };
   std::unique_ptr<xlsFormula> adjust(const xlsFormula& formula, xlsBook* book, int32_t sheet);
+  // The adjustment of each reference token that changes: write(i, cut,
+  // written) with the token's new first row, first column, last row and
+  // last column (unused when cut).
+  template <typename Write>
+  void forEachChange(const xlsFormula& formula, xlsBook* book, int32_t sheet, Write&& write);
   // Applies the rules; false when nothing changed, *cut when the reference
   // becomes #REF!.
   bool adjustCoords(xlsBook* book, int32_t s1, int32_t s2, Coords* c, bool* cut) const;

@@ -94,10 +94,20 @@ void xlsSheetCellSource::getUsedArea(int32_t sheet, int32_t* lastRow, int32_t* l
   *lastCol = -1;
   xlsSheet* s = sheetAt(sheet);
   if (s == nullptr) return;
+  if (usedAreas_ != nullptr && sheet >= 0) {
+    auto& known = usedAreas_->bySheet;
+    if (known.size() <= static_cast<size_t>(sheet)) known.resize(static_cast<size_t>(sheet) + 1, {-2, -2});
+    if (known[static_cast<size_t>(sheet)].first != -2) {
+      *lastRow = known[static_cast<size_t>(sheet)].first;
+      *lastCol = known[static_cast<size_t>(sheet)].second;
+      return;
+    }
+  }
   xlsRange used;
   s->getUsedRange(&used);
   *lastRow = used.row2;
   *lastCol = used.col2;
+  if (usedAreas_ != nullptr && sheet >= 0) usedAreas_->bySheet[static_cast<size_t>(sheet)] = {*lastRow, *lastCol};
 }
 
 bool xlsSheetCellSource::isRowHidden(int32_t sheet, int32_t row) const {

@@ -2,6 +2,9 @@
 // with the workbook's sheet names and defined names.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "sheet/formula/xlsOperand.h"
 
 class xlsBook;
@@ -15,6 +18,14 @@ class xlsSheetCellSource : public xlsCellSource {
   xlsSheetCellSource(xlsBook* book, int32_t currentSheet) : book_(book), current_(currentSheet) {}
 
   void setCurrentSheet(int32_t sheet) { current_ = sheet; }
+  // The used areas of the sheets, kept while no cell is added or removed
+  // (a recalculation pass stores results into cells that exist): each
+  // sheet's last used row and column, -2 where not known yet.
+  struct UsedAreas {
+    std::vector<std::pair<int32_t, int32_t>> bySheet;
+  };
+  // Reads and keeps used areas in areas (borrowed; null: read every time).
+  void shareUsedAreas(UsedAreas* areas) { usedAreas_ = areas; }
   void readCell(int32_t sheet, int32_t row, int32_t col, xlsOperand* out) const override;
   void getUsedArea(int32_t sheet, int32_t* lastRow, int32_t* lastCol) const override;
   int32_t getCurrentSheet() const override { return current_; }
@@ -34,6 +45,7 @@ class xlsSheetCellSource : public xlsCellSource {
   xlsSheet* sheetAt(int32_t sheet) const;
 
   xlsBook* book_ = nullptr;     // borrowed
+  UsedAreas* usedAreas_ = nullptr;  // borrowed
   xlsSheet* single_ = nullptr;  // borrowed: the sheet when there is no book
   int32_t current_ = 0;
 };

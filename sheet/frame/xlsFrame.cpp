@@ -16,6 +16,7 @@
 #include "sheet/filter/xlsOverlayWindow.h"
 #include "sheet/formula/xlsAggregateAccumulators.h"
 #include "sheet/formula/xlsCalculator.h"
+#include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/formula/xlsOperatorInfo.h"
 #include "sheet/frame/SheetPageExport.h"
 #include "sheet/frame/xlsFindReplace.h"
@@ -123,6 +124,11 @@ int32_t xlsFrame::recalculate() {
   if (book == nullptr) return 0;
   book->clearRecalcRequest();
   if (m_viewState.recalcCount < INT32_MAX) ++m_viewState.recalcCount;
+  // Asked for (by the host, or by a file saved without recalculating):
+  // every formula is computed, not only those whose precedents changed.
+  if (book->getBookSet() != nullptr) {
+    if (xlsFormulaContext* fc = book->getBookSet()->peekFormulaContext()) fc->workbookChanged(book);
+  }
   book->recalculate(false);
   return 1;
 }

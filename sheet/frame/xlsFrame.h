@@ -566,9 +566,11 @@ class xlsFrame {
   // The workbook index of every sheet of the view's group (the current
   // sheet alone when no tab is selected).
   std::vector<int32_t> groupSheets() const;
-  // After a changing command: the workbook recalculates when automatic,
-  // its change counter moves on and the view is drawn again.
-  void afterChange();
+  // After a changing command: the workbook recalculates when automatic (as
+  // a whole, unless the command wrote its cells through the sheet, which
+  // told the formula context of each), its change counter moves on and the
+  // view is drawn again.
+  void afterChange(bool cellsTold = false);
   // A typed character (one UTF-16 unit) for the active cell: the cell
   // editor starts with it, or takes it at its caret. 1; kEntryRefused past
   // kMaxEntryUnits; kProtected; 0 without a view.

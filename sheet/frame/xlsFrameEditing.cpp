@@ -129,12 +129,12 @@ bool xlsFrame::captureEdit(xlsSSUndoableEdit* edit, int32_t extraRow1, int32_t e
   return true;
 }
 
-void xlsFrame::afterChange() {
+void xlsFrame::afterChange(bool cellsTold) {
   xlsBook* book = getBook();
   if (book == nullptr) return;
   if (book->automaticCalculation != 0) {
     xlsFormulaContext* fc = book->getBookSet() != nullptr ? book->getBookSet()->peekFormulaContext() : nullptr;
-    if (fc != nullptr) fc->workbookChanged(book);
+    if (fc != nullptr && !cellsTold) fc->workbookChanged(book);
     book->recalculate(true);
   }
   ++book->modificationCounter;
@@ -153,7 +153,7 @@ int32_t xlsFrame::leaveEditing(bool keep) {
   if (controller == nullptr || !controller->isEditing()) return 0;
   if (keep) {
     if (!controller->commitEdit(false, false)) controller->cancelEdit();
-    afterChange();
+    afterChange(true);
   } else {
     controller->cancelEdit();
   }
@@ -244,7 +244,7 @@ int32_t xlsFrame::inputField(int32_t* code) {
   if (EndsInOperator(controller->editor()->getText())) return kEntryRefused;
   if (!controller->commitEdit(false, false)) return kEntryRefused;  // the editor stays open
   closeFormulaRanges();
-  afterChange();
+  afterChange(true);
   return 1;
 }
 

@@ -94,6 +94,8 @@ int32_t xlsBiffBook::readSheet(int32_t index, int32_t* status) {
   int32_t local = 0;
   if (status == nullptr) status = &local;
   if (import_ == nullptr) return 0;
+  // The sheet's formula cells keep the values the file stored.
+  xlsBookLoading reading(this);
   try {
     return import_->readSheet(index, status);
   } catch (const KibUnwind&) {

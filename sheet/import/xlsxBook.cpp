@@ -812,12 +812,15 @@ int32_t xlsxBook::ReadXlsxPage(int32_t sheetIndex) {
   XmlHandlerBinding binding = {&handler, 0, 0};
   bool chart = false;
   bool ok = false;
+  // The sheet's formula cells keep the values the file stored.
+  xlsBookLoading reading(this);
   try {
     ok = package_.readSheet(binding, sheet->relationshipId.c_str(), &chart);
   } catch (...) {
     ok = false;
   }
   handler.finish();
+  reading.end();
   if (!ok || handler.overBudget()) {
     // A part that failed half-way leaves the sheet empty and unloaded.
     sheet->reset(false);

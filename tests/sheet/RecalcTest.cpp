@@ -233,10 +233,20 @@ TEST_F(RecalcTest, TheSheetsCellOperationsMarkTheirDependants) {
   sheet->removeCell(0, 0);
   sheet->removeCell(50, 3);
   EXPECT_FALSE(manager->isGroupDirty(book));
-  // Cells written while the workbook is read make the whole workbook dirty.
+  // Cells written while the workbook is read keep what the file stored:
+  // only a formula cell read without a value is computed (and its readers).
   book->loading = 1;
   sheet->getOrCreateCell(2, 0)->setNumber(9);
+  set("B1", "=A1+1");
+  sheet->getCell(0, 1)->setEmpty();
   book->loading = 0;
+  recalc();
+  EXPECT_EQ(value("A2"), 1);
+  EXPECT_EQ(value("B1"), 1);
+  EXPECT_EQ(value("C1"), 2);
+  EXPECT_EQ(manager->getLastEvaluatedCount(), 2);
+  // Asked for as a whole, everything is computed from what the cells hold.
+  manager->workbookChanged(book);
   recalc();
   EXPECT_EQ(value("A2"), 10);
   EXPECT_EQ(manager->getLastEvaluatedCount(), 3);
@@ -660,5 +670,64 @@ TEST_F(RecalcTest, TextsComputeAtACellWithoutBeingKept) {
     }
   }
   EXPECT_EQ(manager->getFormulaCount(), held);
+}
+}  // namespace
+
+namespace {
+// The readers a changed cell reaches through areas of every shape the
+// dependency graph files apart: a short area across two row blocks, a
+// tall one, a wide one, and a 3-D span; and a replaced formula that no
+// longer reads what its old text read.
+TEST_F(RecalcTest, ChangedCellsReachTheReadersOfEveryAreaShape) {
+  set("B1", "=SUM(A60:A70)");          // short, across the blocks of rows 0-63 and 64-127
+  set("C1", "=SUM(A1:A5000)");         // tall
+  set("D1", "=SUM(A65:Z65)");          // wide
+  set("E1", "=SUM(Sheet1:Sheet2!A65)");  // on both sheets
+  set("F1", "=A5000*2");
+  recalc();
+  struct Case {
+    const char* cell;
+    int32_t sheet;
+    double value;
+    int32_t evaluated;  // the readers computed
+  };
+  const Case cases[] = {
+      {"A62", 0, 1, 2},    // B1 and C1
+      {"A65", 0, 2, 4},    // B1, C1, D1, E1
+      {"A65", 1, 3, 1},    // E1 alone (another sheet)
+      {"Y65", 0, 4, 1},    // D1
+      {"A5000", 0, 5, 2},  // C1 and F1
+      {"A6000", 0, 6, 0},  // outside every area
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    set(c.cell, std::to_string(c.value), c.sheet);
+    recalc();
+    EXPECT_EQ(manager->getLastEvaluatedCount(), c.evaluated);
+  }
+  EXPECT_EQ(value("B1"), 1 + 2);
+  EXPECT_EQ(value("C1"), 1 + 2 + 5);
+  EXPECT_EQ(value("D1"), 2 + 4);
+  EXPECT_EQ(value("E1"), 2 + 3);
+  EXPECT_EQ(value("F1"), 10);
+  // F1 reads another cell now: its old precedent reaches nothing.
+  set("F1", "=A1+1");
+  recalc();
+  EXPECT_EQ(value("F1"), 1);
+  set("A5000", "7");
+  recalc();
+  EXPECT_EQ(manager->getLastEvaluatedCount(), 1);  // C1 only
+  EXPECT_EQ(value("F1"), 1);
+  // A formula cell turned into a number leaves the graph: its readers
+  // follow it, and the cells it read reach it no more.
+  set("G1", "=F1*10");
+  recalc();
+  EXPECT_EQ(value("G1"), 10);
+  set("F1", "3");
+  recalc();
+  EXPECT_EQ(value("G1"), 30);
+  set("A1", "100");
+  recalc();
+  EXPECT_EQ(value("G1"), 30);
 }
 }  // namespace

@@ -18,6 +18,7 @@
 #include "sheet/xlsHyperlink.h"
 #include "sheet/xlsName.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/undo/xlsSheetBackup.h"
 
 namespace {
 
@@ -129,6 +130,38 @@ TEST_F(SheetShiftTest, FormulasFollowTheirCells) {
     }
     EXPECT_EQ(formula(s, c.at), c.after) << c.before << " after " << c.op << " " << c.range;
   }
+}
+
+// A formula one cell alone holds is adjusted in its own tokens; one that
+// two cells share, or that a copy kept for undo holds too, on a copy: the
+// other holders keep theirs.
+TEST_F(SheetShiftTest, FormulasOtherHoldersShareStayAsTheyWere) {
+  put(sheet, "A1", "2");
+  put(sheet, "A2", "3");
+  put(sheet, "C1", "=$A$1+1");
+  put(sheet, "C2", "=$A$1+1");    // the same formula as C1
+  put(sheet, "D1", "=$A$2*10");
+  xlsSheetBackup kept;
+  kept.capture(sheet, xlsSheetBackup::kWhole, 0, 0);  // D1's formula held twice
+  put(sheet, "B1", "=A1*$A$2");   // alone
+  recalc();
+  ASSERT_EQ(number(sheet, "B1"), 6);
+  const auto* b1 = static_cast<const xlsFormulaCell*>(sheet->getCell(0, 1));
+  const xlsFormula* alone = b1->formula();
+  ASSERT_TRUE(sheet->insertCells(at("A1"), xlsSheet::kWholeRows));
+  EXPECT_EQ(static_cast<const xlsFormulaCell*>(sheet->getCell(1, 1))->formula(), alone);  // in place
+  EXPECT_EQ(formula(sheet, "B2"), "A2*$A$3");
+  EXPECT_EQ(formula(sheet, "C2"), "$A$2+1");
+  EXPECT_EQ(formula(sheet, "C3"), "$A$2+1");
+  EXPECT_EQ(formula(sheet, "D2"), "$A$3*10");
+  recalc();
+  EXPECT_EQ(number(sheet, "B2"), 6);
+  EXPECT_EQ(number(sheet, "C3"), 3);
+  EXPECT_EQ(number(sheet, "D2"), 30);
+  // The copy kept for undo holds the formulas as they were.
+  kept.restore(sheet);
+  EXPECT_EQ(formula(sheet, "D1"), "$A$2*10");
+  EXPECT_EQ(formula(sheet, "C2"), "$A$1+1");
 }
 
 TEST_F(SheetShiftTest, MovedFormulasKeepTheirReferences) {

@@ -56,6 +56,25 @@ TEST(KmvSheetEditScript, EntriesRecalculateAndUndoGivesTheFirstScreenBack) {
   }
 }
 
+// A formula that does not parse is answered as not done with the engine's
+// status, and the next entry starts from a closed input (before, it was
+// appended to the open one).
+TEST(KmvSheetEditScript, ARefusedEntryIsAnsweredAndLeavesTheInputClosed) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = dir.path() + "/book.xlsx";
+  std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv") << "cell B2\nenter =1+\nenter 5\nquery cell\nkey Down\nquery cell\n";
+  const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.err.find("steps.kmv:2: enter: the entry was refused"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("engine status -20"), std::string::npos) << r.err;
+  ExpectInOrder(r.out, {"cell B2 type 256 text \"5\"\n", "cell B3 "}, "after the refusal");
+  // Strict: the refusal ends the script.
+  const HostRun strict = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
+  EXPECT_EQ(strict.status, kKmvExitNotDone) << strict.err;
+}
+
 TEST(KmvSheetEditScript, AProtectedSheetStaysAsItWas) {
   TempDir dir;
   ASSERT_FALSE(dir.path().empty());

@@ -27,6 +27,9 @@ std::string KmvEngineStatusText(int32_t status) {
     case -261:
       what = "the engine's queue refused it";
       break;
+    case -20:
+      what = "the cell does not take it (a formula that does not parse, or a text too long)";
+      break;
     default:
       what = "not done";
       break;

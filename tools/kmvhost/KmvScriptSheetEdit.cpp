@@ -94,7 +94,19 @@ KmvActionResult Enter(KmvScriptContext& run, const std::string& text) {
   Record8 confirm(kInputField);
   confirm.put16(2, 0);
   confirm.put32(4, 0);
-  return run.send(confirm.bytes);
+  run.session().forgetEditAnswer();
+  const KmvActionResult sent = run.send(confirm.bytes);
+  if (sent.status != KmvActionResult::kDone) return sent;
+  // A refused entry (a formula that does not parse, a text too long) leaves
+  // the input open: it is cancelled, so that the next action starts from a
+  // closed input, and the engine's answer is the action's.
+  const int32_t answer = run.session().editAnswer(kInputField, 1);
+  if (answer == 1) return sent;
+  Record8 cancel(kInputField);
+  cancel.put16(2, 1);
+  cancel.put32(4, 1);
+  run.send(cancel.bytes);
+  return KmvActionResult::notDone("the entry was refused: " + KmvEngineStatusText(answer));
 }
 
 // A row number (1-based) or column letters as the first cell of its line.

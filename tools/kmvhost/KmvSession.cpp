@@ -64,6 +64,11 @@ int32_t KmvSession::onMessage(void* message) {
   }
   if (m_messages.size() > 4096) m_messages.erase(m_messages.begin(), m_messages.begin() + 2048);
   const int32_t* words = static_cast<const int32_t*>(m.pPayload);
+  // An editing command's answer comes as a message of its own code.
+  if (m.nEvent == m.nCode && m.nCode >= 256 && words != nullptr) {
+    m_editCode = m.nCode;
+    m_editAnswer = words[0];
+  }
   switch (m.nCode) {
     case kKrScreenNoticeCode: {
       if (m.pPayload == nullptr) break;

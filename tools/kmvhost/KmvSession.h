@@ -123,6 +123,13 @@ class KmvSession {
   // Every host message seen, as (code, value) pairs, oldest first (for the
   // verbose trace).
   const std::vector<std::pair<int, int>>& messages() const { return m_messages; }
+  // The answer the engine posted last for an editing command (the first
+  // word of its result record, message code = the command's result code),
+  // or `none` when it posted none since the last forgetEditAnswer.
+  int32_t editAnswer(int code, int32_t none) const {
+    return m_editCode == code ? m_editAnswer : none;
+  }
+  void forgetEditAnswer() { m_editCode = -1; }
 
  private:
   static int32_t callback(void* message, intptr_t value, void* data);
@@ -156,4 +163,6 @@ class KmvSession {
   KmvScreen m_last;
   const void* m_pendingPixels = nullptr;  // the last screen notice's image, not yet copied
   std::vector<std::pair<int, int>> m_messages;
+  int m_editCode = -1;
+  int32_t m_editAnswer = 0;
 };

@@ -84,6 +84,10 @@ TEST(XlsxExternalLinks, FormulasNameTheBookAndTakeTheCachedValues) {
   EXPECT_EQ(link.sheets[1], "Q 2");
   EXPECT_EQ(link.cachedCells, 4 + 1 + 1);  // A1:D1, A3 and B2; XFD1, row 70000 and sheet 5 left out
   xlsSheet* sheet = book.book->getSheet(0);
+  // The cells show the values the file stored until the workbook is
+  // computed as a whole (as the host's recalculation asks).
+  EXPECT_EQ(sheet->getCell(0, 0)->getNumber(), 0);
+  book.book->getFormulaContext()->workbookChanged(book.book.get());
   book.book->recalculate(false);
   for (int32_t col = 0; col < static_cast<int32_t>(sizeof kCases / sizeof kCases[0]); ++col) {
     const Case& c = kCases[col];

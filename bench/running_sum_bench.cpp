@@ -1,0 +1,91 @@
+// The running-sum workbook end to end (bench/running_sum_workbook.py: two
+// number columns, a SUM over the growing range above each row, an IF on it
+// and a sum; three formulas a row, values stored): kmvhost (a process of
+// its own over the shipped library) draws the first page, and exports
+// every print page to PDF, at 2,000 and 20,000 rows; beside it, in the same
+// run, LibreOffice's `soffice --headless --convert-to pdf` of the same
+// files when it is installed. Goals: the first page within 1 s, the whole
+// export within a quarter of LibreOffice's; the cost ratio between the two
+// sizes at most 12. Each kmvhost figure is the best of three runs.
+//
+//   bench_running_sum [--keep DIR]
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "bench/KrBenchClock.h"
+
+namespace {
+
+std::string quote(const std::string& s) { return KrShellQuote(s); }
+double timed(const std::string& command) { return KrTimedCommand(command); }
+
+double bestOf(int runs, const std::string& command) {
+  double best = -1;
+  for (int i = 0; i < runs; ++i) {
+    const double t = timed(command);
+    if (t < 0) return -1;
+    if (best < 0 || t < best) best = t;
+  }
+  return best;
+}
+
+struct Figures {
+  double firstPage = -1, exportAll = -1, office = -1;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string keep;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--keep") == 0) keep = argv[i + 1];
+  const char* t = std::getenv("TMPDIR");
+  std::string dir = keep;
+  if (dir.empty()) {
+    std::string pattern = std::string(t != nullptr ? t : "/tmp") + "/bench-running-sum-XXXXXX";
+    if (mkdtemp(&pattern[0]) == nullptr) return 1;
+    dir = pattern;
+  } else {
+    std::system(("mkdir -p " + quote(dir)).c_str());
+  }
+  const std::string quiet = " >/dev/null 2>&1";
+  const std::string host = quote(KR_KMVHOST) + " --lib " + quote(KR_BENCH_LIBRARY) + " ";
+  const bool office = std::system("command -v soffice >/dev/null 2>&1") == 0;
+  const int sizes[2] = {2000, 20000};
+  Figures figures[2];
+  std::printf("%-8s %12s %12s %12s %10s\n", "rows", "first page", "export-pdf", "soffice pdf", "ratio");
+  for (int k = 0; k < 2; ++k) {
+    const std::string book = dir + "/running-sum-" + std::to_string(sizes[k]) + ".xlsx";
+    if (std::system(("python3 " + quote(std::string(KR_SOURCE_ROOT) + "/bench/running_sum_workbook.py") + " " +
+                     quote(book) + " " + std::to_string(sizes[k]))
+                        .c_str()) != 0)
+      return 1;
+    const std::string script = dir + "/export-" + std::to_string(sizes[k]) + ".kmv";
+    std::system(("echo " + quote("export-pdf " + dir + "/host-" + std::to_string(sizes[k]) + ".pdf") + " >" +
+                 quote(script))
+                    .c_str());
+    Figures& f = figures[k];
+    f.firstPage = bestOf(3, host + "--pages 1 --out " + quote(dir + "/first") + " " + quote(book) + quiet);
+    f.exportAll = bestOf(3, host + "--script " + quote(script) + " " + quote(book) + quiet);
+    if (office)
+      f.office = bestOf(1, "soffice --headless --convert-to pdf --outdir " + quote(dir + "/office") + " " +
+                               quote(book) + quiet);
+    std::printf("%-8d %11.3fs %11.3fs %11.3fs %10.3f\n", sizes[k], f.firstPage, f.exportAll, f.office,
+                f.office > 0 && f.exportAll > 0 ? f.exportAll / f.office : -1.0);
+  }
+  std::printf("\ncost ratio 20,000 / 2,000 rows: first page %.2f, export-pdf %.2f (goal: at most 12)\n",
+              figures[1].firstPage / figures[0].firstPage, figures[1].exportAll / figures[0].exportAll);
+  std::printf("first page at 20,000 rows: %.3f s (goal: within 1 s)\n", figures[1].firstPage);
+  if (office)
+    std::printf("export-pdf / soffice at 20,000 rows: %.3f (goal: at most 0.25)\n",
+                figures[1].exportAll / figures[1].office);
+  else
+    std::printf("soffice is not installed: no ratio\n");
+  if (keep.empty()) std::system(("rm -rf " + quote(dir)).c_str());
+  return 0;
+}

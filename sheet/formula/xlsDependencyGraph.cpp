@@ -1,0 +1,358 @@
+#include "sheet/formula/xlsDependencyGraph.h"
+
+#include <algorithm>
+
+#include "sheet/formula/xlsFormula.h"
+#include "sheet/formula/xlsFormulaCell.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsSheet.h"
+
+namespace {
+xlsFormulaCell* formulaCellAt(xlsBook* book, int32_t sheet, int32_t row, int32_t col) {
+  if (book == nullptr || sheet < 0 || sheet >= book->getCount()) return nullptr;
+  const xlsSheet* s = book->getSheet(sheet);
+  xlsCellRecord* cell = s != nullptr ? s->getCell(row, col) : nullptr;
+  if (cell == nullptr || !cell->isFormula()) return nullptr;
+  auto* fc = static_cast<xlsFormulaCell*>(cell);
+  return fc->formula() != nullptr ? fc : nullptr;
+}
+
+template <typename T>
+void eraseValue(std::vector<T>* v, const T& value) {
+  auto it = std::find(v->begin(), v->end(), value);
+  if (it != v->end()) v->erase(it);
+}
+}  // namespace
+
+void xlsDependencyGraph::clear() {
+  nodes_.clear();
+  free_.clear();
+  liveCount_ = 0;
+  built_ = false;
+  nodeAt_.clear();
+  columns_.clear();
+  cellReaders_.clear();
+  areaReaders_.clear();
+  always_.clear();
+  mark_.clear();
+  epoch_ = 0;
+}
+
+void xlsDependencyGraph::build(xlsBook* book) {
+  clear();
+  built_ = true;
+  if (book == nullptr) return;
+  columns_.resize(static_cast<size_t>(std::max(book->getCount(), 0)));
+  xlsRecalcWalker::visitFormulaCells(book, [&](xlsFormulaCell* cell, int32_t s, int32_t r, int32_t c) {
+    if (cell->formula() != nullptr) addNode(book, s, r, c);
+  });
+}
+
+int32_t xlsDependencyGraph::find(int32_t sheet, int32_t row, int32_t col) const {
+  auto it = nodeAt_.find(cellKey(sheet, row, col));
+  return it == nodeAt_.end() ? -1 : it->second;
+}
+
+int32_t xlsDependencyGraph::addNode(xlsBook* book, int32_t sheet, int32_t row, int32_t col) {
+  xlsFormulaCell* cell = formulaCellAt(book, sheet, row, col);
+  if (cell == nullptr) return -1;
+  int32_t id;
+  if (!free_.empty()) {
+    id = free_.back();
+    free_.pop_back();
+  } else {
+    id = static_cast<int32_t>(nodes_.size());
+    nodes_.emplace_back();
+  }
+  Node& n = nodes_[static_cast<size_t>(id)];
+  n.sheet = sheet, n.row = row, n.col = col;
+  n.reads.clear();
+  bool throughName = false;
+  xlsRecalcWalker::readsOfCell(book, cell, sheet, row, col, &n.reads, &throughName);
+  n.always = cell->formula()->isVolatile() || throughName;
+  if (n.always) always_.push_back(id);
+  nodeAt_[cellKey(sheet, row, col)] = id;
+  if (static_cast<size_t>(sheet) >= columns_.size()) columns_.resize(static_cast<size_t>(sheet) + 1);
+  std::vector<int32_t>& rows = columns_[static_cast<size_t>(sheet)][col];
+  if (rows.empty() || rows.back() < row)
+    rows.push_back(row);
+  else
+    rows.insert(std::lower_bound(rows.begin(), rows.end(), row), row);
+  indexReads(id);
+  ++liveCount_;
+  return id;
+}
+
+void xlsDependencyGraph::removeNode(int32_t id) {
+  Node& n = nodes_[static_cast<size_t>(id)];
+  if (n.sheet < 0) return;
+  unindexReads(id);
+  if (n.always) eraseValue(&always_, id);
+  nodeAt_.erase(cellKey(n.sheet, n.row, n.col));
+  auto& sheetColumns = columns_[static_cast<size_t>(n.sheet)];
+  auto column = sheetColumns.find(n.col);
+  if (column != sheetColumns.end()) {
+    std::vector<int32_t>& rows = column->second;
+    auto at = std::lower_bound(rows.begin(), rows.end(), n.row);
+    if (at != rows.end() && *at == n.row) rows.erase(at);
+    if (rows.empty()) sheetColumns.erase(column);
+  }
+  n.sheet = n.row = n.col = -1;
+  n.always = false;
+  n.reads.clear();
+  n.reads.shrink_to_fit();
+  free_.push_back(id);
+  --liveCount_;
+}
+
+void xlsDependencyGraph::sync(xlsBook* book, int32_t sheet, int32_t row, int32_t col) {
+  const int32_t old = find(sheet, row, col);
+  if (old >= 0) removeNode(old);
+  addNode(book, sheet, row, col);
+}
+
+template <typename Visit>
+void xlsDependencyGraph::forEachAreaKey(const AreaReader& a, int32_t sheet, Visit&& visit) {
+  const bool wide = a.col2 - a.col1 + 1 >= kWideColumns;
+  const bool tall = a.row2 - a.row1 + 1 >= kTallRows;
+  const uint32_t firstBlock = tall ? kTallBlock : static_cast<uint32_t>(a.row1 >> kTallShift);
+  const uint32_t lastBlock = tall ? kTallBlock : static_cast<uint32_t>(a.row2 >> kTallShift);
+  const int32_t firstCol = wide ? 0 : a.col1, lastCol = wide ? 0 : a.col2;
+  for (int32_t c = firstCol; c <= lastCol; ++c) {
+    const uint32_t column = wide ? kWideColumn : static_cast<uint32_t>(c);
+    for (uint32_t b = firstBlock; b <= lastBlock; ++b) visit(areaKey(sheet, column, b));
+  }
+}
+
+void xlsDependencyGraph::indexReads(int32_t id) {
+  const Node& n = nodes_[static_cast<size_t>(id)];
+  for (const xlsRecalcArea& a : n.reads) {
+    if (a.isCell()) {
+      cellReaders_[cellKey(a.sheet1, a.row1, a.col1)].push_back(id);
+      continue;
+    }
+    const AreaReader reader{a.row1, a.row2, a.col1, a.col2, id};
+    const int32_t lastSheet = std::min(a.sheet2, static_cast<int32_t>(columns_.size()) - 1);
+    for (int32_t s = a.sheet1; s <= lastSheet; ++s)
+      forEachAreaKey(reader, s, [&](uint64_t key) { areaReaders_[key].push_back(reader); });
+  }
+}
+
+void xlsDependencyGraph::unindexReads(int32_t id) {
+  const Node& n = nodes_[static_cast<size_t>(id)];
+  for (const xlsRecalcArea& a : n.reads) {
+    if (a.isCell()) {
+      auto it = cellReaders_.find(cellKey(a.sheet1, a.row1, a.col1));
+      if (it == cellReaders_.end()) continue;
+      eraseValue(&it->second, id);
+      if (it->second.empty()) cellReaders_.erase(it);
+      continue;
+    }
+    const AreaReader reader{a.row1, a.row2, a.col1, a.col2, id};
+    const int32_t lastSheet = std::min(a.sheet2, static_cast<int32_t>(columns_.size()) - 1);
+    for (int32_t s = a.sheet1; s <= lastSheet; ++s) {
+      forEachAreaKey(reader, s, [&](uint64_t key) {
+        auto it = areaReaders_.find(key);
+        if (it == areaReaders_.end()) return;
+        std::vector<AreaReader>& list = it->second;
+        for (auto e = list.begin(); e != list.end(); ++e) {
+          if (e->node == id) {
+            list.erase(e);
+            break;
+          }
+        }
+        if (list.empty()) areaReaders_.erase(it);
+      });
+    }
+  }
+}
+
+void xlsDependencyGraph::collectReaders(int32_t sheet, int32_t row, int32_t col,
+                                        std::vector<int32_t>* out) const {
+  auto cells = cellReaders_.find(cellKey(sheet, row, col));
+  if (cells != cellReaders_.end()) out->insert(out->end(), cells->second.begin(), cells->second.end());
+  if (areaReaders_.empty()) return;
+  const uint32_t block = static_cast<uint32_t>(row >> kTallShift);
+  const uint64_t keys[] = {areaKey(sheet, static_cast<uint32_t>(col), block),
+                           areaKey(sheet, static_cast<uint32_t>(col), kTallBlock),
+                           areaKey(sheet, kWideColumn, block), areaKey(sheet, kWideColumn, kTallBlock)};
+  for (uint64_t key : keys) {
+    auto it = areaReaders_.find(key);
+    if (it == areaReaders_.end()) continue;
+    for (const AreaReader& a : it->second)
+      if (row >= a.row1 && row <= a.row2 && col >= a.col1 && col <= a.col2) out->push_back(a.node);
+  }
+}
+
+std::vector<int32_t> xlsDependencyGraph::unvaluedNodes(xlsBook* book) const {
+  std::vector<int32_t> out;
+  for (size_t i = 0; i < nodes_.size(); ++i) {
+    const Node& n = nodes_[i];
+    if (n.sheet < 0) continue;
+    const xlsFormulaCell* cell = formulaCellAt(book, n.sheet, n.row, n.col);
+    if (cell != nullptr && cell->getType() == xlsValue::kEmpty) out.push_back(static_cast<int32_t>(i));
+  }
+  return out;
+}
+
+void xlsDependencyGraph::precedents(int32_t id, std::vector<int32_t>* out) const {
+  out->clear();
+  const Node& n = nodes_[static_cast<size_t>(id)];
+  struct Placed {
+    int32_t row, col, node;
+  };
+  std::vector<Placed> block;
+  for (const xlsRecalcArea& a : n.reads) {
+    if (a.isCell()) {
+      const int32_t p = find(a.sheet1, a.row1, a.col1);
+      if (p >= 0) out->push_back(p);
+      continue;
+    }
+    const int32_t lastSheet = std::min(a.sheet2, static_cast<int32_t>(columns_.size()) - 1);
+    for (int32_t s = std::max(a.sheet1, 0); s <= lastSheet; ++s) {
+      const auto& sheetColumns = columns_[static_cast<size_t>(s)];
+      block.clear();
+      for (auto column = sheetColumns.lower_bound(a.col1);
+           column != sheetColumns.end() && column->first <= a.col2; ++column) {
+        const std::vector<int32_t>& rows = column->second;
+        for (auto r = std::lower_bound(rows.begin(), rows.end(), a.row1); r != rows.end() && *r <= a.row2;
+             ++r)
+          block.push_back(Placed{*r, column->first, find(s, *r, column->first)});
+      }
+      // Row by row, as the area's cells are read.
+      if (a.col1 != a.col2)
+        std::stable_sort(block.begin(), block.end(),
+                         [](const Placed& x, const Placed& y) { return x.row < y.row; });
+      for (const Placed& p : block)
+        if (p.node >= 0) out->push_back(p.node);
+    }
+  }
+}
+
+bool xlsDependencyGraph::order(xlsBook* book, const std::vector<int32_t>& seeds, bool all,
+                               std::vector<xlsRecalcEntry>* out) {
+  out->clear();
+  if (mark_.size() < nodes_.size()) mark_.resize(nodes_.size(), 0);
+  if (++epoch_ == 0) {
+    std::fill(mark_.begin(), mark_.end(), 0);
+    epoch_ = 1;
+  }
+  // The cells to order: the seeds and everything that reads them.
+  std::vector<int32_t> members;
+  if (all) {
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+      if (nodes_[i].sheet < 0) continue;
+      mark_[i] = epoch_;
+      members.push_back(static_cast<int32_t>(i));
+    }
+  } else {
+    std::vector<int32_t> readers;
+    for (int32_t s : seeds) {
+      if (s < 0 || static_cast<size_t>(s) >= nodes_.size() || nodes_[static_cast<size_t>(s)].sheet < 0 ||
+          mark_[static_cast<size_t>(s)] == epoch_)
+        continue;
+      mark_[static_cast<size_t>(s)] = epoch_;
+      members.push_back(s);
+    }
+    for (size_t i = 0; i < members.size(); ++i) {
+      const Node& n = nodes_[static_cast<size_t>(members[i])];
+      readers.clear();
+      collectReaders(n.sheet, n.row, n.col, &readers);
+      for (int32_t r : readers) {
+        if (mark_[static_cast<size_t>(r)] == epoch_) continue;
+        mark_[static_cast<size_t>(r)] = epoch_;
+        members.push_back(r);
+      }
+    }
+  }
+  // The walk starts from the cells sheet by sheet, row by row.
+  std::sort(members.begin(), members.end(), [this](int32_t x, int32_t y) {
+    const Node& a = nodes_[static_cast<size_t>(x)];
+    const Node& b = nodes_[static_cast<size_t>(y)];
+    if (a.sheet != b.sheet) return a.sheet < b.sheet;
+    if (a.row != b.row) return a.row < b.row;
+    return a.col < b.col;
+  });
+  // Depth first over an explicit stack; a cell is ordered when it is
+  // finished (precedents first). The circles are the strongly connected
+  // groups of the walk (Tarjan's numbering: a cell's low number is the
+  // smallest number it reaches among the cells still open).
+  const size_t count = members.size();
+  std::unordered_map<int32_t, int32_t> local;
+  local.reserve(count * 2);
+  for (size_t i = 0; i < count; ++i) local.emplace(members[i], static_cast<int32_t>(i));
+  struct Frame {
+    int32_t entry;
+    size_t first, next, end;  // its precedents in `pending`
+  };
+  constexpr int32_t kUnvisited = -1;
+  bool circular = false;
+  int32_t counter = 0, cycles = 0;
+  std::vector<int32_t> number(count, kUnvisited), low(count, 0), cycle(count, -1);
+  std::vector<uint8_t> open(count, 0), selfRead(count, 0);
+  std::vector<int32_t> openCells, pending, reads, finished;
+  std::vector<Frame> stack;
+  finished.reserve(count);
+  auto enter = [&](int32_t i) {
+    number[static_cast<size_t>(i)] = low[static_cast<size_t>(i)] = counter++;
+    open[static_cast<size_t>(i)] = 1;
+    openCells.push_back(i);
+    precedents(members[static_cast<size_t>(i)], &reads);
+    const size_t first = pending.size();
+    for (int32_t p : reads) {
+      if (mark_[static_cast<size_t>(p)] != epoch_) continue;  // not computed in this pass
+      pending.push_back(local[p]);
+    }
+    stack.push_back(Frame{i, first, first, pending.size()});
+  };
+  for (size_t start = 0; start < count; ++start) {
+    if (number[start] != kUnvisited) continue;
+    enter(static_cast<int32_t>(start));
+    while (!stack.empty()) {
+      Frame& top = stack.back();
+      if (top.next < top.end) {
+        const int32_t p = pending[top.next++];
+        const size_t pi = static_cast<size_t>(p);
+        if (p == top.entry) {
+          selfRead[pi] = 1;
+          circular = true;
+        } else if (number[pi] == kUnvisited) {
+          enter(p);
+        } else if (open[pi]) {
+          low[static_cast<size_t>(top.entry)] = std::min(low[static_cast<size_t>(top.entry)], number[pi]);
+          circular = true;
+        }
+        continue;
+      }
+      const int32_t i = top.entry;
+      const size_t ii = static_cast<size_t>(i);
+      pending.resize(top.first);
+      finished.push_back(i);
+      stack.pop_back();
+      if (!stack.empty()) {
+        const size_t parent = static_cast<size_t>(stack.back().entry);
+        low[parent] = std::min(low[parent], low[ii]);
+      }
+      if (low[ii] != number[ii]) continue;
+      // i heads a group: the cells opened since it.
+      size_t first = openCells.size();
+      while (first > 0 && openCells[first - 1] != i) --first;
+      if (first > 0) --first;
+      const bool isCycle = openCells.size() - first > 1 || selfRead[ii] != 0;
+      for (size_t k = first; k < openCells.size(); ++k) {
+        open[static_cast<size_t>(openCells[k])] = 0;
+        if (isCycle) cycle[static_cast<size_t>(openCells[k])] = cycles;
+      }
+      if (isCycle) ++cycles;
+      openCells.resize(first);
+    }
+  }
+  out->reserve(finished.size());
+  for (int32_t i : finished) {
+    const Node& n = nodes_[static_cast<size_t>(members[static_cast<size_t>(i)])];
+    xlsFormulaCell* cell = formulaCellAt(book, n.sheet, n.row, n.col);
+    if (cell == nullptr) continue;
+    out->push_back(xlsRecalcEntry{cell, n.sheet, n.row, n.col, n.always, cycle[static_cast<size_t>(i)]});
+  }
+  return circular;
+}
