@@ -6,11 +6,12 @@
 // Between the two only records carrying a pointer-sized field may differ.
 //
 // KR_RECORD_LAYOUT_OUT=FILE writes the layout seen to FILE (to make the
-// file of a word size after a deliberate change).
+// file of a word size after a deliberate change; - prints it).
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -83,7 +84,13 @@ std::map<std::string, std::string> ByRecord(const std::string& layout) {
 TEST(HostRecordLayout, MatchesTheLayoutOfThisWordSize) {
   const int bits = static_cast<int>(sizeof(void*) * 8);
   const std::string seen = Layout();
-  if (const char* out = std::getenv("KR_RECORD_LAYOUT_OUT")) std::ofstream(out) << seen;
+  if (const char* out = std::getenv("KR_RECORD_LAYOUT_OUT")) {
+    if (std::string(out) == "-") {
+      std::fputs(seen.c_str(), stdout);
+    } else {
+      std::ofstream(out) << seen;
+    }
+  }
   const std::string expected = ReadFile(DataFile(bits));
   ASSERT_FALSE(expected.empty()) << DataFile(bits);
   const auto want = ByRecord(expected);
