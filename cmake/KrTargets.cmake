@@ -48,9 +48,13 @@ file(MAKE_DIRECTORY "${KR_TEST_TMPDIR}")
 # ENV sets further environment variables for its tests.
 function(kr_test_binary name)
   cmake_parse_arguments(ARG "" "COST" "LIBS;LABELS;SOURCES;FIXTURES;ENV" ${ARGN})
-  # The programs tools/armhf.sh runs under qemu carry the label armhf.
+  # The programs tools/armhf.sh runs under qemu carry the label armhf, their
+  # only one: the test discovery passes a single label through.
   if(name IN_LIST KR_ARMHF_TESTS)
-    list(APPEND ARG_LABELS armhf)
+    if(ARG_LABELS)
+      message(FATAL_ERROR "kr_test_binary(${name}): labelled ${ARG_LABELS}, so not armhf as well")
+    endif()
+    set(ARG_LABELS armhf)
   endif()
   set(srcs ${ARG_SOURCES})
   if(NOT srcs)
