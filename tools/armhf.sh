@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Cross-builds the engine for 32-bit ARM (armhf) and runs the tests labelled
-# armhf under qemu: the library, the command-line host and the test programs
-# of the foundation, the containers, the readers and the formula engine.
+# Cross-builds the engine for 32-bit ARM (armhf) and runs its tests under
+# qemu: the library, the command-line host and the test programs labelled
+# armhf (KR_ARMHF_TESTS in tests/CMakeLists.txt: the foundation, the
+# containers, raster graphics, the readers, the formula engine, the host
+# interface and the command-line host).
 #
 # The armhf libraries come from Debian's armhf packages, downloaded with a
 # private apt state and unpacked into build/armhf-sysroot (made once, again
