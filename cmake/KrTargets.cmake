@@ -48,6 +48,14 @@ file(MAKE_DIRECTORY "${KR_TEST_TMPDIR}")
 # ENV sets further environment variables for its tests.
 function(kr_test_binary name)
   cmake_parse_arguments(ARG "" "COST" "LIBS;LABELS;SOURCES;FIXTURES;ENV" ${ARGN})
+  # The programs tools/armhf.sh runs under qemu carry the label armhf, their
+  # only one: the test discovery passes a single label through.
+  if(name IN_LIST KR_ARMHF_TESTS)
+    if(ARG_LABELS)
+      message(FATAL_ERROR "kr_test_binary(${name}): labelled ${ARG_LABELS}, so not armhf as well")
+    endif()
+    set(ARG_LABELS armhf)
+  endif()
   set(srcs ${ARG_SOURCES})
   if(NOT srcs)
     message(FATAL_ERROR "kr_test_binary(${name}): no SOURCES")
@@ -77,8 +85,21 @@ function(kr_test_binary name)
   endforeach()
   # The listing and every test run through env(1) with the variables: a
   # test's own environment takes one variable a property.
-  if(ARG_ENV)
+  # A cross build runs them under its emulator instead, which sets them itself.
+  if(ARG_ENV AND CMAKE_CROSSCOMPILING_EMULATOR)
+    set(emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
+    foreach(variable IN LISTS ARG_ENV)
+      list(APPEND emulator -E ${variable})
+    endforeach()
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
+  elseif(ARG_ENV)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${ARG_ENV}")
+  endif()
+  # A test that starts a program of the build through the shell starts it
+  # through the emulator (its words joined by blanks: no blanks in them).
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator_words)
+    target_compile_definitions(${name} PRIVATE "KR_TEST_EMULATOR=\"${emulator_words} \"")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
 endfunction()

@@ -4,6 +4,10 @@
 # something is missing.
 set -euo pipefail
 
+# `install-deps.sh armhf`: the cross compiler and qemu of tools/armhf.sh instead.
+if [ "${1:-}" = armhf ]; then
+  packages=(g++-arm-linux-gnueabihf qemu-user)
+else
 packages=(
   g++ cmake ninja-build pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -16,6 +20,7 @@ packages=(
   python3-olefile unzip fonts-stix qpdf
   fonts-crosextra-carlito fonts-crosextra-caladea fonts-noto-cjk fonts-opensymbol
 )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the engine and runs every test: a plain build (unit tests, JVM host
 # tests, benchmarks compiled), then the same unit tests under AddressSanitizer
-# and UBSan, then the threaded tests under ThreadSanitizer.
+# and UBSan, then the threaded tests under ThreadSanitizer, then the 32-bit
+# ARM build's tests under qemu.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -77,5 +78,9 @@ if grep -rqs 'LABELS "tsan"\|LABELS tsan' tests; then
   TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -j "$jobs" --timeout 600 -L tsan || status=1
   prune build/tsan
 fi
+
+# The 32-bit ARM build and its tests under qemu (tools/armhf.sh prints its stages).
+bash tools/armhf.sh || status=1
+prune build/armhf
 
 exit $status

@@ -213,7 +213,9 @@ int32_t KrHandleEditEvent(void* event, KrEventProcessFn callback) {
     }
     case 326:
     case 340: {
-      Command<40> rec(326, type, callback);
+      // Seven words (the table form's last one, +28, is its seventh
+      // argument) and the flag after them: 12 + 28 + 4 bytes.
+      Command<44> rec(326, type, callback);
       copyWords(rec, event, 4, 0, 7);
       rec.i32(28, 1);
       return rec.post();

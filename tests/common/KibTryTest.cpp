@@ -315,7 +315,12 @@ TEST_F(KibTryTest, FramesWorkWithoutAnyContext) {
 using KibTryDeathTest = KibTryTest;
 
 TEST_F(KibTryDeathTest, ThrowOutsideEveryFrameAborts) {
+#ifdef KR_TEST_EMULATOR
+  // Under an emulator the child cannot start this program again.
+  GTEST_FLAG_SET(death_test_style, "fast");
+#else
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+#endif
   EXPECT_DEATH(KibRaise(&ctx, 2), "throw outside of kib_try scope -- calling abort");
   // KrTerminate with no recovery point armed has nowhere to land either.
   EXPECT_DEATH(KrTerminate(), "throw outside of kib_try scope -- calling abort");

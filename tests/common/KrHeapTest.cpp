@@ -1254,7 +1254,9 @@ TEST_F(HeapTest, StressAgainstAReferenceModel) {
     void (*release)(void*) = run.aux ? KrAuxFree : KrFree;
     KrHeapArena* KrHeap::*start = run.aux ? &KrHeap::auxArena : &KrHeap::currentArena;
     // Sizes of the ring index's first allocation (64 leaves).
-    if (run.refuseRingIndex) m_alloc.refuseExactly = sizeof(KrHeapRingIndex) + 64 * 16;
+    if (run.refuseRingIndex) {
+      m_alloc.refuseExactly = sizeof(KrHeapRingIndex) + 64 * (2 * sizeof(uint32_t) + sizeof(KrHeapArena*));
+    }
     uint32_t seed = 2024u + static_cast<uint32_t>(run.policy) * 7u + (run.aux ? 1u : 0u);
     auto next = [&seed] {
       seed = seed * 1664525u + 1013904223u;

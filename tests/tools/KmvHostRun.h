@@ -13,6 +13,11 @@
 #include "tests/KrCorpusFiles.h"
 #include "tests/tools/KmvTempDir.h"
 
+// A cross build runs the host through its emulator.
+#ifndef KR_TEST_EMULATOR
+#define KR_TEST_EMULATOR ""
+#endif
+
 inline std::string quote(const std::string& s) {
   std::string out = "'";
   for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -28,7 +33,7 @@ struct HostRun {
 // Runs the host with `args` (already quoted where needed) in `dir`.
 inline HostRun runHost(const std::string& dir, const std::string& args, const std::string& input = "") {
   const std::string outFile = dir + "/.stdout", errFile = dir + "/.stderr";
-  std::string cmd = "cd " + quote(dir) + " && " + quote(KR_KMVHOST) + " --lib " +
+  std::string cmd = "cd " + quote(dir) + " && " + KR_TEST_EMULATOR + quote(KR_KMVHOST) + " --lib " +
                     quote(KR_ENGINE_LIBRARY) + " " + args + " >" + quote(outFile) + " 2>" +
                     quote(errFile);
   if (!input.empty()) {

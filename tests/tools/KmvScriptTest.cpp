@@ -126,6 +126,12 @@ TEST(KmvScriptParser, ArgumentsAreConvertedToTheirKinds) {
   ASSERT_TRUE(KmvParseScriptLine("scroll -20 +40", KmvScriptActions(), step, error));
   EXPECT_EQ(step.args[0].number, -20);
   EXPECT_EQ(step.args[1].number, 40);
+  // A property takes any 32-bit word, signed or not, on every target.
+  ASSERT_TRUE(KmvParseScriptLine("property name 4294967295", KmvScriptActions(), step, error)) << error;
+  EXPECT_EQ(step.args[1].number, 4294967295LL);
+  ASSERT_TRUE(KmvParseScriptLine("property name -2147483648", KmvScriptActions(), step, error)) << error;
+  EXPECT_EQ(step.args[1].number, -2147483648LL);
+  EXPECT_FALSE(KmvParseScriptLine("property name 4294967296", KmvScriptActions(), step, error));
   // Choices answer their index in the table's list, whatever the case.
   ASSERT_TRUE(KmvParseScriptLine("key pageUP", KmvScriptActions(), step, error));
   const long pageUp = step.args[0].number;

@@ -293,6 +293,7 @@ TEST_F(Dispatcher, EachTypeQueuesItsCommand) {
       {"view mode change", Event(256, 16), 256, 24, 256, 1},
       {"save", Event(262, 5144).text(2, "C:\\out.docx"), 262, 5148, 262, 1},
       {"hardware key", Event(284, 36).i32(4, 19), 284, 32, 284, 1},
+      {"cell property", Event(340, 32).i32(28, 7), 326, 44, 340, 1},
       {"screen mode", Event(292, 8), 292, 12, 292, 1},
       {"page redraw", Event(522, 8), 522, 12, 522, 1},
       {"bookmark editor", Event(531, 132).u16(2, 1).text(4, "b"), 531, 144, 531, 1},

@@ -106,7 +106,7 @@ class LineCursor {
   size_t m_pos = 0;
 };
 
-bool parseLong(const std::string& text, long& out) {
+bool parseInteger(const std::string& text, int64_t& out) {
   if (text.empty()) return false;
   size_t i = (text[0] == '-' || text[0] == '+') ? 1 : 0;
   if (i == text.size()) return false;
@@ -114,13 +114,13 @@ bool parseLong(const std::string& text, long& out) {
     if (!std::isdigit(static_cast<unsigned char>(text[k]))) return false;
   }
   errno = 0;
-  out = std::strtol(text.c_str(), nullptr, 10);
+  out = std::strtoll(text.c_str(), nullptr, 10);
   return errno == 0;
 }
 
 bool parsePageNumber(const std::string& text, int& out) {
-  long v = 0;
-  if (!parseLong(text, v) || text[0] == '-' || text[0] == '+' || v < 1 || v > INT_MAX) return false;
+  int64_t v = 0;
+  if (!parseInteger(text, v) || text[0] == '-' || text[0] == '+' || v < 1 || v > INT_MAX) return false;
   out = static_cast<int>(v);
   return true;
 }
@@ -177,7 +177,7 @@ bool convert(const KmvArgSpec& spec, const std::string& word, KmvArgValue& value
   value.text = word;
   switch (spec.kind) {
     case KmvArg::kInteger:
-      if (!parseLong(word, value.number)) {
+      if (!parseInteger(word, value.number)) {
         error = "bad number '" + word + "' for " + spec.name;
         return false;
       }

@@ -33,8 +33,8 @@ struct KmvArgSpec {
   KmvArg kind;
   const char* name;  // shown in messages; a flag's word
   bool optional = false;
-  long min = LONG_MIN;  // kInteger: the accepted range
-  long max = LONG_MAX;
+  int64_t min = INT64_MIN;  // kInteger: the accepted range (64-bit on every target:
+  int64_t max = INT64_MAX;  // a VALUE may be any 32-bit word, signed or not)
   const char* choices = nullptr;  // kChoice
   // An optional argument that the argument before it brings along: absent
   // with it, required once it is given (X2 Y2 of `select`).
@@ -44,7 +44,7 @@ struct KmvArgSpec {
 // One parsed argument.
 struct KmvArgValue {
   bool present = false;
-  long number = 0;   // kInteger; kChoice: the index of the choice
+  int64_t number = 0;  // kInteger; kChoice: the index of the choice
   std::string text;  // kWord, kText, kChoice (the word as written)
   int first = 1;     // kPages
   int last = INT_MAX;

@@ -284,7 +284,7 @@ const std::vector<KmvScriptAction>& KmvOutputScriptActions() {
          if (sent.status != KmvActionResult::kDone) return sent;
          if (watch.thumbnails == 0)
            return KmvActionResult::notDone("no thumbnail reached the host");
-         std::fprintf(run.out(), "thumbnail: page %ld", a[0].number);
+         std::fprintf(run.out(), "thumbnail: page %lld", static_cast<long long>(a[0].number));
          for (const std::string& f : watch.files) std::fprintf(run.out(), " %s", f.c_str());
          std::fputc('\n', run.out());
          return KmvActionResult::done();

@@ -317,7 +317,7 @@ int32_t xlsFormulaStream::readRef(int32_t offset, bool isArea, bool isOffsetForm
 void xlsFormulaStream::writeArrayConstant(const std::vector<xlsOperand>& items, int32_t rows,
                                           int32_t columns) {
   if (rows < 1 || columns < 1 ||
-      static_cast<size_t>(rows) * static_cast<size_t>(columns) > items.size())
+      static_cast<uint64_t>(rows) * static_cast<uint64_t>(columns) > items.size())
     return;
   if (!extra_) {
     extraBytes_.reset(new std::vector<uint8_t>(128));

@@ -173,7 +173,7 @@ bool xlsCalculator::evalArrayStatisticsFunction(int32_t index, xlsOperand* args,
     if (a.type == xlsOperand::kCellRef || a.type == xlsOperand::kArea) {
       *rows = a.row2 - a.row1 + 1, *cols = a.col2 - a.col1 + 1;
       if (a.sheet1 != a.sheet2 || *rows < 1 || *cols < 1 ||
-          static_cast<size_t>(*rows) * static_cast<size_t>(*cols) > kMaxMatrixCells) {
+          static_cast<uint64_t>(*rows) * static_cast<uint64_t>(*cols) > kMaxMatrixCells) {
         result->setError(3);
         return false;
       }
@@ -415,7 +415,7 @@ bool xlsCalculator::evalArrayStatisticsFunction(int32_t index, xlsOperand* args,
       std::vector<double> a, b;
       if (!numericMatrix(0, &r1, &c1, &a) || !numericMatrix(1, &r2, &c2, &b)) return true;
       const double work = static_cast<double>(r1) * c1 * c2;
-      if (c1 != r2 || static_cast<size_t>(r1) * static_cast<size_t>(c2) > kMaxMatrixCells ||
+      if (c1 != r2 || static_cast<uint64_t>(r1) * static_cast<uint64_t>(c2) > kMaxMatrixCells ||
           work > 1e9) {
         result->setError(3);
         return true;

@@ -182,7 +182,7 @@ bool matrixOf(xlsCalculator& calc, const xlsOperand& a, int32_t* rows, int32_t* 
     if (a.sheet1 != a.sheet2) return false;
     *rows = a.row2 - a.row1 + 1, *cols = a.col2 - a.col1 + 1;
     if (*rows < 1 || *cols < 1 ||
-        static_cast<size_t>(*rows) * static_cast<size_t>(*cols) > kMaxMatrixCells)
+        static_cast<uint64_t>(*rows) * static_cast<uint64_t>(*cols) > kMaxMatrixCells)
       return false;
     out->resize(static_cast<size_t>(*rows) * static_cast<size_t>(*cols));
     size_t k = 0;
