@@ -394,11 +394,14 @@ void XlsxSheetHandler::readPane(const char* const* a) {
 
 void XlsxSheetHandler::readPageSetup(const char* const* a) {
   xlsPageSetup* setup = sheet_->getPageSetup();
+  // A page setup that names no paper prints on Letter, the format's default.
   const char* paper = XlsxFindAttr(a, "paperSize");
   if (paper != nullptr) {
     const int32_t code = XlsxReadInt(paper);
     setup->m_nPaper = static_cast<int16_t>(code > 0 && code <= 0x7FFF ? code : 9);
     setup->m_bNoPrinterSettings = 0;
+  } else {
+    setup->m_nPaper = 1;
   }
   if (const char* v = XlsxFindAttr(a, "orientation")) setup->m_bLandscape = std::strcmp(v, "landscape") == 0 ? 1 : 0;
   // The scale in per cent, 10 to 400; anything else is 100 %.
