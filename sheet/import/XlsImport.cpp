@@ -121,13 +121,6 @@ enum : uint16_t {
   kFooter = 0x0015,
 };
 
-// Column width in 1/256 of a character (padding included) to twips: seven
-// pixels a character at 96 dpi.
-int32_t WidthTwips(int32_t units) {
-  if (units <= 0) return 0;
-  return static_cast<int32_t>(std::min(units, 255 * 256) * 7.0 / 256 + 0.5) * 15;
-}
-
 const char* const kBuiltInNames[] = {
     "Consolidate_Area", "Auto_Open",       "Auto_Close",   "Extract",        "Database",
     "Criteria",         "Print_Area",      "Print_Titles", "Recorder",       "Data_Form",
@@ -214,6 +207,9 @@ int16_t XlsImport::readGlobalRecords(int32_t* status) {
         break;
       case kEof:
         finishGlobals();
+        // The character width is measured once, with the fonts, for every
+        // sheet read later.
+        columnUnits();
         return static_cast<int16_t>(version_);
       case kFilePass:
         if (!readFilePass(status)) return -1;
@@ -1173,9 +1169,9 @@ int32_t XlsImport::readSheetRecords(xlsSheet* sheet, int32_t index, int32_t* sta
       case kDefColWidth: {
         const uint16_t chars = readU16();
         xlsRowColInfoList* cols = sheet->getColumnInfoList();
+        // Characters of digits; the cell padding comes on top.
         if (cols != nullptr && chars > 0 && chars <= 255 && cols->runCount() == 1)
-          cols->init(cols->maxIndex, static_cast<int32_t>(chars * 7 + 5) * 15, cols->headerExtent,
-                     cols->defaultByte);
+          cols->init(cols->maxIndex, columnUnits().digitsToTwips(chars), cols->headerExtent, cols->defaultByte);
         break;
       }
       case kDefaultRowHeight: {
@@ -1648,9 +1644,15 @@ void XlsImport::readColInfo(xlsSheet* sheet) {
   if (!lastReadComplete()) return;
   if (last >= 256) last = static_cast<uint16_t>(maxColumn_);
   if (first > maxColumn_ || last < first) return;
-  sheet->setColumnRecords(first, std::min<int32_t>(last, maxColumn_), 0, WidthTwips(width),
+  // The width in 1/256 of a character, the cell padding included.
+  sheet->setColumnRecords(first, std::min<int32_t>(last, maxColumn_), 0, columnUnits().unitsToTwips(width),
                           xf >= xfCount_ ? 15 : xf, static_cast<uint8_t>((options >> 8) & 7),
                           (options & 0x1000) != 0 ? 1 : 0, (options & 1) != 0 ? 1 : 0);
+}
+
+const XlsColumnUnits& XlsImport::columnUnits() {
+  if (columnUnits_ == nullptr) columnUnits_ = std::make_unique<XlsColumnUnits>(book_, !fontMap_.empty());
+  return *columnUnits_;
 }
 
 void XlsImport::readMergeCells(xlsSheet* sheet) {

@@ -254,10 +254,10 @@ TEST_F(SheetPrintTest, BreaksTitlesAndPageOrderShapeTheList) {
       // 931 px of A4 for rows of 20 px (46 a page) and 650 px for columns of
       // 72 px (9 a page).
       {"down", breaks, "", {{0, 0}, {19, 0}, {65, 0}, {0, 7}, {19, 7}, {65, 7}, {0, 16}}},
-      {"over", "<pageSetup pageOrder=\"overThenDown\"/>" + breaks, "", {{0, 0}, {0, 7}, {0, 16}, {0, 25}, {19, 0}}},
+      {"over", "<pageSetup paperSize=\"9\" pageOrder=\"overThenDown\"/>" + breaks, "", {{0, 0}, {0, 7}, {0, 16}, {0, 25}, {19, 0}}},
       // Fitted to one page wide: the breaks do not count, and 100
       // rows of 6 px fit the page.
-      {"fit", "<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr><pageSetup fitToWidth=\"1\" fitToHeight=\"0\"/>" + breaks,
+      {"fit", "<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr><pageSetup paperSize=\"9\" fitToWidth=\"1\" fitToHeight=\"0\"/>" + breaks,
        "", {{0, 0}}},
       // Title rows 1-2 take room on every page after the first.
       {"titles", "", "<definedNames><definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">One!$1:$2</definedName></definedNames>",
