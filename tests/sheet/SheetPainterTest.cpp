@@ -1033,6 +1033,30 @@ TEST_F(SheetPainterTest, SheetFormatSetsDefaultSizes) {
   }
 }
 
+// Widths in characters count digits of the workbook's normal font as that
+// font draws them (whole pixels); the default column is eight digits and
+// the cell padding. The widths regressed when every digit was 7 pixels.
+TEST_F(SheetPainterTest, ColumnWidthsCountDigitsOfTheNormalFont) {
+  static const struct {
+    const char* font;
+    int32_t twenty, standard;
+  } kCases[] = {
+      {"<sz val=\"11\"/><name val=\"Calibri\"/>", 148 * 15, 64 * 15},
+      {"<sz val=\"10\"/><name val=\"Arial\"/>", 148 * 15, 64 * 15},
+      {"<sz val=\"11\"/><name val=\"Arial\"/>", 163 * 15, 70 * 15},
+  };
+  for (const auto& c : kCases) {
+    XlsxFixture f;
+    f.styles = std::string("<fonts count=\"1\"><font>") + c.font + "</font></fonts><cellXfs count=\"1\"><xf/></cellXfs>";
+    f.sheets = {"<cols><col min=\"1\" max=\"1\" width=\"20\" customWidth=\"1\"/></cols>"
+                "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"};
+    load(f);
+    EXPECT_EQ(sheet()->getColumnWidth(0), c.twenty) << c.font;
+    EXPECT_EQ(sheet()->getColumnWidth(5), c.standard) << c.font;
+    book_.reset();
+  }
+}
+
 // Centre across selection: over the following empty cells of the same
 // alignment, and no further.
 TEST_F(SheetPainterTest, CentreAcrossSelectionSpansItsRun) {
