@@ -25,6 +25,8 @@
 #include "sheet/paint/xlsPrintHelper.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
+#include "sheet/xlsRowColInfoList.h"
 
 namespace {
 
@@ -130,6 +132,35 @@ TEST_F(SheetPrintTest, CorpusSheetsCutAsTheirPageSetupsAsk) {
     }
     CloseSheetFrame();
   }
+}
+
+// A chart sheet prints its chart alone on one page across the paper (its
+// setup names no printer settings): no grid, no header or footer, the chart
+// from A1 over the printed area. It printed as a small chart over a grid of
+// cells on an upright page.
+TEST_F(SheetPrintTest, AChartSheetPrintsItsChartAloneAcrossThePage) {
+  xlsBook* book = open(KrCorpusDir() + "/xls/SimpleScatterChart.xls");
+  ASSERT_NE(book, nullptr);
+  xlsPrintHelper helper;
+  EXPECT_EQ(Join(pagesPerSheet(helper, book)), Join({1, 1}));
+  xlsSheet* chart = book->getSheet(1);
+  ASSERT_NE(chart, nullptr);
+  const xlsPageSetup* setup = chart->getPageSetup();
+  EXPECT_EQ(setup->m_bLandscape, 1);
+  EXPECT_EQ(setup->m_bPrintGrid, 0);
+  EXPECT_EQ(setup->m_sHeader.length(), 0u);
+  EXPECT_EQ(setup->m_sFooter.length(), 0u);
+  const xlsPrintGeometry* g = helper.geometryOf(1);
+  ASSERT_NE(g, nullptr);
+  EXPECT_GT(g->paperWidth, g->paperHeight);
+  ASSERT_EQ(chart->peekObjects()->count(), 1);
+  const xlsSheetObj* frame = chart->peekObjects()->at(0);
+  EXPECT_EQ(frame->anchor.col1, 0);
+  EXPECT_EQ(frame->anchor.row1, 0);
+  // About the printed area of A4 across less the margins (0.7 and 0.75 inch).
+  const int64_t width = chart->getColumnInfoList()->positionOf(frame->anchor.col2) + frame->anchor.dx2;
+  EXPECT_NEAR(width, 16838 - 2 * 1008, 60);
+  CloseSheetFrame();
 }
 
 TEST_F(SheetPrintTest, TablesSheetsTakeTheirScalesFitsAndPrintAreas) {
