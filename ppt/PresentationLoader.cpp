@@ -268,6 +268,9 @@ void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
         continue;
       }
       for (char16_t u : run.text) {
+        // A soft hyphen shows only where a line breaks at it, and slide
+        // lines do not break there: it is left out, never drawn.
+        if (u == u'\u00AD') continue;
         if (budget-- <= 0) break;
         KwpChar c;
         // A line break inside the paragraph.
