@@ -130,8 +130,17 @@ uint16_t charIndex(KwpDoc* doc, const SlideTextRun& run, int32_t sizeOverride, u
 int32_t paraIndex(KwpDoc* doc, const SlideParagraph& p) {
   KwpParaProps pp(doc->m_paraProps.defaultRecord());
   pp.align = static_cast<uint8_t>((pp.align & 0xF0) | (p.align & 0x0F));
-  pp.leftIndent = std::max(0, p.leftMargin);
-  pp.firstIndent = p.indent;
+  // A slide paragraph's first line starts at its margin plus its indent,
+  // the others at the margin. The layout starts the first line at the left
+  // indent and, with a negative first indent, hangs the others that far in.
+  const int32_t margin = std::max(0, p.leftMargin);
+  if (p.indent < 0) {
+    pp.leftIndent = std::max(0, margin + p.indent);
+    pp.firstIndent = pp.leftIndent - margin;
+  } else {
+    pp.leftIndent = margin;
+    pp.firstIndent = p.indent;
+  }
   if (p.lineSpacingPoints > 0) {
     pp.lineRule = 2;
     pp.lineValue = p.lineSpacingPoints / 5;
@@ -249,8 +258,10 @@ void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
         c.set(static_cast<uint16_t>(u), props, kKwpCharText, 0);
         cells.push_back(c);
       }
+      // The text follows the bullet at the margin when the first line hangs
+      // out to the bullet (a tab to the hanging point), else after a space.
       KwpChar tab;
-      tab.set(' ', props, kKwpCharText, 0);
+      tab.set(p.indent < 0 && p.leftMargin > 0 ? 9 : ' ', props, kKwpCharText, 0);
       cells.push_back(tab);
     }
     for (const SlideTextRun& run : p.runs) {
