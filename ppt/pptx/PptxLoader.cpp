@@ -1039,9 +1039,11 @@ bool PptxLoader::readPattern(const PptxXmlNode* patt, const Context& cx, QbFill*
   cx.colour(patt->child("fgClr"), &fore, nullptr, styleColour);
   cx.colour(patt->child("bgClr"), &back, nullptr, styleColour);
   if (number < 0) {
-    // An unknown pattern shows its fore colour.
+    // A pattern fill that names no pattern has no dots to draw: it shows its
+    // background (an empty pattFill is white, not black); an unknown
+    // pattern shows its fore colour.
     out->kind = 1;
-    out->colour = fore;
+    out->colour = patt->attr("prst") == nullptr ? back : fore;
     return true;
   }
   out->kind = 2;

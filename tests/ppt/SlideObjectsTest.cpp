@@ -803,6 +803,14 @@ TEST_F(SlideObjectsTest, PatternFillsOfBothFormats) {
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->shapes[0]->fill.kind, 1);
   EXPECT_EQ(record->shapes[0]->fill.colour, 0x00FF00u);
+  // A pattern fill naming no pattern shows its background: white when it
+  // names no colours either (it was drawn solid black).
+  for (const char* empty : {"<a:pattFill/>", "<a:pattFill><a:bgClr><a:srgbClr val='FFFF00'/></a:bgClr></a:pattFill>"}) {
+    record = load(shapeWithProperties(empty), "pattern.pptx");
+    ASSERT_NE(record, nullptr) << empty;
+    EXPECT_EQ(record->shapes[0]->fill.kind, 1) << empty;
+    EXPECT_EQ(record->shapes[0]->fill.colour, std::string(empty).size() > 20 ? 0x00FFFFu : 0xFFFFFFu) << empty;
+  }
 }
 
 TEST_F(SlideObjectsTest, PlaceholdersWithoutAFormatTakeTheirLayoutsOrMasters) {
