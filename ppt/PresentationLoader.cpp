@@ -450,9 +450,15 @@ bool applyTextPath(const QbShape& s, KrShape* shape) {
   return true;
 }
 
+// A DrawingML picture in an outline other than a rectangle (an ellipse, a
+// rounded box): it shows only inside that outline.
+bool pictureInOutline(const QbShape& s) {
+  return s.kind == QbShape::kPicture && !s.legacyGeometry && !s.customGeometry && s.preset > 1;
+}
+
 KrShape* makeShape(const QbShape& s, const KrRect& rect) {
   int32_t preset = s.preset;
-  if (s.kind == QbShape::kPicture || s.kind == QbShape::kGraphicFrame) preset = 1;
+  if ((s.kind == QbShape::kPicture && !pictureInOutline(s)) || s.kind == QbShape::kGraphicFrame) preset = 1;
   if (s.customGeometry) preset = 0;
   KrShape* shape = KrShape::create(preset, rect);
   if (shape == nullptr) return nullptr;
@@ -549,9 +555,13 @@ void attachPictures(KwpDoc* doc, SlidePictureSource* package, const QbShape& s, 
       id = cachePicture(doc, package, s.pictureTarget);
     }
     if (id == 0) return;
-    shape->m_fill.reset(kFillNone);
-    shape->picture()->m_nPictureId = id;
-    shape->picture()->m_nMode = 0;
+    // A picture in an outline shows only inside it: it becomes the shape's
+    // stretched fill.
+    const bool outlined = pictureInOutline(s);
+    shape->m_fill.reset(outlined ? kFillPicture : kFillNone);
+    KrPictureFormat* picture = outlined ? shape->m_fill.picture() : shape->picture();
+    picture->m_nPictureId = id;
+    picture->m_nMode = 0;
     if (s.crop[0] != 0 || s.crop[1] != 0 || s.crop[2] != 0 || s.crop[3] != 0) {
       KrCropRect crop{};
       crop.set = 1;
@@ -559,9 +569,8 @@ void attachPictures(KwpDoc* doc, SlidePictureSource* package, const QbShape& s, 
       crop.top = s.crop[1] / 100000.0;
       crop.right = s.crop[2] / 100000.0;
       crop.bottom = s.crop[3] / 100000.0;
-      shape->picture()->setCrop(&crop);
+      picture->setCrop(&crop);
     }
-    KrPictureFormat* picture = shape->picture();
     if (s.pictureBrightness != 0) picture->setBrightness(s.pictureBrightness, 1);
     if (s.pictureContrast != 0) picture->setContrast(s.pictureContrast, 1);
     if (s.pictureColourMode == 2) picture->setGrayscale(1);
