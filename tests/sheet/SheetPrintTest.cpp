@@ -100,7 +100,8 @@ TEST_F(SheetPrintTest, CorpusSheetsCutAsTheirPageSetupsAsk) {
     const char* file;
     std::vector<int32_t> pages;
   } kCases[] = {
-      {"xlsx/Tables.xlsx", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+      // Sheet 7's last text runs on onto a second page.
+      {"xlsx/Tables.xlsx", {1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1}},
       {"xlsx/customIndexedColors.xlsx", {1}},
       {"xlsx/ConditionalFormattingSamples.xlsx", {2, 1, 1, 1, 2, 2, 6, 2, 2, 2, 2, 2, 1, 1, 2, 3, 1, 2}},
       {"xlsx/RepeatingRowsCols.xlsx", {1, 1, 1, 1}},
