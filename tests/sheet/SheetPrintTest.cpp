@@ -417,6 +417,23 @@ int32_t DarkPixels(const KrDib& dib, int32_t left, int32_t top, int32_t right, i
 
 }  // namespace
 
+// A page with nothing on it is not printed, wherever it falls: numbers in
+// A1 and T1 print on the pages of columns A-I and S-T, not on J-R between.
+// Only the empty pages after the last were left out.
+TEST_F(SheetPrintTest, EmptyPagesBetweenOthersAreLeftOut) {
+  XlsxFixture f;
+  f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c>"
+              "<c r=\"T1\"><v>2</v></c></row></sheetData><pageSetup paperSize=\"9\"/>"};
+  xlsBook* book = open(temp("gaps.xlsx", f.build()));
+  ASSERT_NE(book, nullptr);
+  xlsPrintHelper helper;
+  xlsPrintRequest request;
+  request.options = kPrintAllSheets;
+  ASSERT_EQ(helper.buildPageList(book, request), 2);
+  EXPECT_EQ(helper.getPageInfo(0)->curcol, 0);
+  EXPECT_EQ(helper.getPageInfo(1)->curcol, 18);
+}
+
 TEST_F(SheetPrintTest, TextRunsOnAcrossPageEdgesAndNumbersDoNot) {
   // A1 holds a text far wider than a page of nine columns; A3 a number too
   // wide for its column; a cell in T1 widens the printed area to two bands.
