@@ -130,8 +130,17 @@ uint16_t charIndex(KwpDoc* doc, const SlideTextRun& run, int32_t sizeOverride, u
 int32_t paraIndex(KwpDoc* doc, const SlideParagraph& p) {
   KwpParaProps pp(doc->m_paraProps.defaultRecord());
   pp.align = static_cast<uint8_t>((pp.align & 0xF0) | (p.align & 0x0F));
-  pp.leftIndent = std::max(0, p.leftMargin);
-  pp.firstIndent = p.indent;
+  // A slide paragraph's first line starts at its margin plus its indent,
+  // the others at the margin. The layout starts the first line at the left
+  // indent and, with a negative first indent, hangs the others that far in.
+  const int32_t margin = std::max(0, p.leftMargin);
+  if (p.indent < 0) {
+    pp.leftIndent = std::max(0, margin + p.indent);
+    pp.firstIndent = pp.leftIndent - margin;
+  } else {
+    pp.leftIndent = margin;
+    pp.firstIndent = p.indent;
+  }
   if (p.lineSpacingPoints > 0) {
     pp.lineRule = 2;
     pp.lineValue = p.lineSpacingPoints / 5;
@@ -249,8 +258,10 @@ void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
         c.set(static_cast<uint16_t>(u), props, kKwpCharText, 0);
         cells.push_back(c);
       }
+      // The text follows the bullet at the margin when the first line hangs
+      // out to the bullet (a tab to the hanging point), else after a space.
       KwpChar tab;
-      tab.set(' ', props, kKwpCharText, 0);
+      tab.set(p.indent < 0 && p.leftMargin > 0 ? 9 : ' ', props, kKwpCharText, 0);
       cells.push_back(tab);
     }
     for (const SlideTextRun& run : p.runs) {
@@ -268,6 +279,9 @@ void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
         continue;
       }
       for (char16_t u : run.text) {
+        // A soft hyphen shows only where a line breaks at it, and slide
+        // lines do not break there: it is left out, never drawn.
+        if (u == u'\u00AD') continue;
         if (budget-- <= 0) break;
         KwpChar c;
         // A line break inside the paragraph.
@@ -436,9 +450,15 @@ bool applyTextPath(const QbShape& s, KrShape* shape) {
   return true;
 }
 
+// A DrawingML picture in an outline other than a rectangle (an ellipse, a
+// rounded box): it shows only inside that outline.
+bool pictureInOutline(const QbShape& s) {
+  return s.kind == QbShape::kPicture && !s.legacyGeometry && !s.customGeometry && s.preset > 1;
+}
+
 KrShape* makeShape(const QbShape& s, const KrRect& rect) {
   int32_t preset = s.preset;
-  if (s.kind == QbShape::kPicture || s.kind == QbShape::kGraphicFrame) preset = 1;
+  if ((s.kind == QbShape::kPicture && !pictureInOutline(s)) || s.kind == QbShape::kGraphicFrame) preset = 1;
   if (s.customGeometry) preset = 0;
   KrShape* shape = KrShape::create(preset, rect);
   if (shape == nullptr) return nullptr;
@@ -535,9 +555,13 @@ void attachPictures(KwpDoc* doc, SlidePictureSource* package, const QbShape& s, 
       id = cachePicture(doc, package, s.pictureTarget);
     }
     if (id == 0) return;
-    shape->m_fill.reset(kFillNone);
-    shape->picture()->m_nPictureId = id;
-    shape->picture()->m_nMode = 0;
+    // A picture in an outline shows only inside it: it becomes the shape's
+    // stretched fill.
+    const bool outlined = pictureInOutline(s);
+    shape->m_fill.reset(outlined ? kFillPicture : kFillNone);
+    KrPictureFormat* picture = outlined ? shape->m_fill.picture() : shape->picture();
+    picture->m_nPictureId = id;
+    picture->m_nMode = 0;
     if (s.crop[0] != 0 || s.crop[1] != 0 || s.crop[2] != 0 || s.crop[3] != 0) {
       KrCropRect crop{};
       crop.set = 1;
@@ -545,9 +569,8 @@ void attachPictures(KwpDoc* doc, SlidePictureSource* package, const QbShape& s, 
       crop.top = s.crop[1] / 100000.0;
       crop.right = s.crop[2] / 100000.0;
       crop.bottom = s.crop[3] / 100000.0;
-      shape->picture()->setCrop(&crop);
+      picture->setCrop(&crop);
     }
-    KrPictureFormat* picture = shape->picture();
     if (s.pictureBrightness != 0) picture->setBrightness(s.pictureBrightness, 1);
     if (s.pictureContrast != 0) picture->setContrast(s.pictureContrast, 1);
     if (s.pictureColourMode == 2) picture->setGrayscale(1);

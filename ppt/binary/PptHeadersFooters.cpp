@@ -35,10 +35,12 @@ namespace {
 const char* const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
                                  "July",    "August",   "September", "October", "November", "December"};
 const char* const kDays[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-const char* const kFormats[13] = {"M/d/yyyy",       "EEEE, MMMM d, yyyy", "d MMMM yyyy", "MMMM d, yyyy",
-                                  "d-MMM-yy",       "MMMM yy",            "MMM-yy",      "M/d/yyyy h:m a",
-                                  "M/d/yyyy h:m:s a", "hh:mm",            "hh:mm:ss",    "h:m a",
-                                  "h:m:s a"};
+// The times of the 12-hour forms write their minutes and seconds with two
+// digits ("9:07 PM"), as the presentation format gives them.
+const char* const kFormats[13] = {"M/d/yyyy",          "EEEE, MMMM d, yyyy", "d MMMM yyyy", "MMMM d, yyyy",
+                                  "d-MMM-yy",          "MMMM yy",            "MMM-yy",      "M/d/yyyy h:mm a",
+                                  "M/d/yyyy h:mm:ss a", "hh:mm",             "hh:mm:ss",    "h:mm a",
+                                  "h:mm:ss a"};
 
 // The weekday (0 Sunday) of a date of the Gregorian calendar.
 int weekday(int y, int m, int d) {
@@ -65,7 +67,8 @@ std::u16string PptFormatDate(int32_t format, int year, int month, int day, int h
     size_t n = 1;
     if (std::string("EMdyhms").find(c) == std::string::npos) {
       if (c == 'a') {
-        out += hour > 12 ? "PM" : "AM";
+        // Noon to midnight is PM: 12:30 is half past noon.
+        out += hour >= 12 ? "PM" : "AM";
       } else {
         out.push_back(c);
       }
@@ -87,7 +90,8 @@ std::u16string PptFormatDate(int32_t format, int year, int month, int day, int h
         if (n == 2) out += number(year % 100, true);
         else if (n == 4) out += std::to_string(year);
         break;
-      case 'h': out += n == 1 ? std::to_string(hour > 12 ? hour - 12 : hour) : number(hour, n == 2); break;
+      // One h: the 12-hour clock, midnight and noon as 12.
+      case 'h': out += n == 1 ? std::to_string(hour % 12 == 0 ? 12 : hour % 12) : number(hour, n == 2); break;
       case 'm': out += number(minute, n == 2); break;
       case 's': out += number(second, n == 2); break;
       default: break;

@@ -1039,9 +1039,11 @@ bool PptxLoader::readPattern(const PptxXmlNode* patt, const Context& cx, QbFill*
   cx.colour(patt->child("fgClr"), &fore, nullptr, styleColour);
   cx.colour(patt->child("bgClr"), &back, nullptr, styleColour);
   if (number < 0) {
-    // An unknown pattern shows its fore colour.
+    // A pattern fill that names no pattern has no dots to draw: it shows its
+    // background (an empty pattFill is white, not black); an unknown
+    // pattern shows its fore colour.
     out->kind = 1;
-    out->colour = fore;
+    out->colour = patt->attr("prst") == nullptr ? back : fore;
     return true;
   }
   out->kind = 2;
@@ -1920,7 +1922,7 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
     // Tables become table frames; charts and objects stay empty frames.
     bool failed = false;
     if (const PptxXmlNode* tbl = sp->path("graphic/graphicData/tbl")) {
-      failed = !convertTable(tbl, page, off->attrInt("x", 0), off->attrInt("y", 0), shape.get());
+      failed = !convertTable(tbl, page, off->attrInt("x", 0), off->attrInt("y", 0), h, shape.get());
     } else if (const PptxXmlNode* ole = findBelow(sp->path("graphic/graphicData"), "oleObj")) {
       failed = !convertObjectPreview(sp->path("graphic/graphicData"), ole, cx, shape.get());
     } else if (const PptxXmlNode* chart = sp->path("graphic/graphicData/chart")) {
@@ -2438,7 +2440,8 @@ bool tableLine(const PptxXmlNode* ln, const Colour& colour, SlideBorder* out) {
 
 }  // namespace
 
-bool PptxLoader::convertTable(const PptxXmlNode* tbl, Context& cx, int64_t x, int64_t y, QbShape* frame) {
+bool PptxLoader::convertTable(const PptxXmlNode* tbl, Context& cx, int64_t x, int64_t y, int64_t frameHeight,
+                              QbShape* frame) {
   const PptxXmlNode* grid = tbl != nullptr ? tbl->child("tblGrid") : nullptr;
   if (grid == nullptr) return false;
   std::vector<int64_t> widths;
@@ -2453,6 +2456,21 @@ bool PptxLoader::convertTable(const PptxXmlNode* tbl, Context& cx, int64_t x, in
     heights.push_back(std::max<int64_t>(0, std::min<int64_t>(r->attrInt("h", 0), 51206400)));
   }
   if (rows.empty() || widths.empty()) return false;
+  // A row's height is the least it takes: a row written as 0 high is as high
+  // as its text, which the frame's height records as the producer laid the
+  // table out. Such rows share what the frame's height leaves over.
+  int64_t claimed = 0;
+  int64_t unsized = 0;
+  for (int64_t rh : heights) {
+    claimed += rh;
+    if (rh == 0) ++unsized;
+  }
+  if (unsized > 0 && frameHeight > claimed) {
+    const int64_t share = (frameHeight - claimed) / unsized;
+    for (int64_t& rh : heights) {
+      if (rh == 0) rh = share;
+    }
+  }
   const int32_t rowCount = static_cast<int32_t>(rows.size());
   const int32_t colCount = static_cast<int32_t>(widths.size());
   // Edges in EMU from the frame's offset; cells beyond the grid get width 0.

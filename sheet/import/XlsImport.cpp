@@ -121,13 +121,6 @@ enum : uint16_t {
   kFooter = 0x0015,
 };
 
-// Column width in 1/256 of a character (padding included) to twips: seven
-// pixels a character at 96 dpi.
-int32_t WidthTwips(int32_t units) {
-  if (units <= 0) return 0;
-  return static_cast<int32_t>(std::min(units, 255 * 256) * 7.0 / 256 + 0.5) * 15;
-}
-
 const char* const kBuiltInNames[] = {
     "Consolidate_Area", "Auto_Open",       "Auto_Close",   "Extract",        "Database",
     "Criteria",         "Print_Area",      "Print_Titles", "Recorder",       "Data_Form",
@@ -214,6 +207,9 @@ int16_t XlsImport::readGlobalRecords(int32_t* status) {
         break;
       case kEof:
         finishGlobals();
+        // The character width is measured once, with the fonts, for every
+        // sheet read later.
+        columnUnits();
         return static_cast<int16_t>(version_);
       case kFilePass:
         if (!readFilePass(status)) return -1;
@@ -354,13 +350,62 @@ bool XlsImport::readChartSubstream(xlsChartStream* out) {
 
 void XlsImport::readChartSheet(xlsSheet* sheet) {
   auto frame = std::make_unique<xlsChartFrame>(sheet);
-  frame->anchor.col1 = 1;
-  frame->anchor.row1 = 1;
-  frame->anchor.col2 = 8;
-  frame->anchor.row2 = 14;
   frame->chartStream = std::make_unique<xlsChartStream>();
   frame->chartStream->chartSheet = 1;
   readChartSubstream(frame->chartStream.get());
+  // A chart sheet prints its chart alone on one page, as its own page setup
+  // (kept among the chart's records) gives it, across the paper unless the
+  // setup names printer settings: no grid, and no header or footer the
+  // sheet does not name.
+  xlsPageSetup* setup = sheet->getPageSetup();
+  setup->m_bPrintGrid = 0;
+  setup->m_bLandscape = 1;
+  setup->m_bFitToPage = 1;
+  setup->m_nFitWidth = setup->m_nFitHeight = 1;
+  setup->m_sHeader = KrString();
+  setup->m_sFooter = KrString();
+  const std::vector<uint8_t>& records = frame->chartStream->records;
+  auto u16 = [&records](size_t at) { return static_cast<uint16_t>(records[at] | (records[at + 1] << 8)); };
+  for (size_t at = 0; at + 4 <= records.size();) {
+    const uint16_t id = u16(at), size = u16(at + 2);
+    const size_t body = at + 4;
+    at = body + size;
+    if (at > records.size()) break;
+    if ((id == kLeftMargin || id == kRightMargin || id == kTopMargin || id == kBottomMargin) && size >= 8) {
+      double inches = 0;
+      uint64_t bits = 0;
+      for (int k = 7; k >= 0; --k) bits = (bits << 8) | records[body + static_cast<size_t>(k)];
+      std::memcpy(&inches, &bits, sizeof inches);
+      if (!(inches >= 0 && inches <= 20)) continue;
+      double* field = id == kLeftMargin ? &setup->m_dLeft
+                      : id == kRightMargin ? &setup->m_dRight
+                      : id == kTopMargin   ? &setup->m_dTop
+                                           : &setup->m_dBottom;
+      *field = inches * 1440;
+    } else if (id == kSetup && size >= 12) {
+      const uint16_t paper = u16(body), options = u16(body + 10);
+      if ((options & 4) == 0) {
+        setup->m_nPaper = static_cast<int16_t>(paper > 0 && paper <= 0x7FFF ? paper : 9);
+        setup->m_bLandscape = (options & 2) == 0 ? 1 : 0;
+        setup->m_bNoPrinterSettings = 0;
+      }
+    }
+  }
+  // The chart fills the printed area of the page, from A1 (twips offsets),
+  // a pixel short of each edge so that the page holds it whole.
+  int32_t pageW = 0, pageH = 0;
+  setup->pageSize(&pageW, &pageH);
+  const int64_t width = std::max<int64_t>(1440, pageW - static_cast<int64_t>(setup->m_dLeft + setup->m_dRight) - 30);
+  const int64_t height = std::max<int64_t>(1440, pageH - static_cast<int64_t>(setup->m_dTop + setup->m_dBottom) - 30);
+  const xlsRowColInfoList* cols = sheet->getColumnInfoList();
+  const xlsRowColInfoList* rows = sheet->getRowInfoList();
+  const int64_t colW = cols != nullptr && cols->defaultSize > 0 ? cols->defaultSize : 1080;
+  const int64_t rowH = rows != nullptr && rows->defaultSize > 0 ? rows->defaultSize : 300;
+  frame->ooxmlOffsets = true;
+  frame->anchor.col2 = static_cast<int32_t>(width / colW);
+  frame->anchor.dx2 = static_cast<int16_t>(width % colW);
+  frame->anchor.row2 = static_cast<int32_t>(height / rowH);
+  frame->anchor.dy2 = static_cast<int16_t>(height % rowH);
   sheet->getObjects()->add(frame.release());
 }
 
@@ -1173,9 +1218,9 @@ int32_t XlsImport::readSheetRecords(xlsSheet* sheet, int32_t index, int32_t* sta
       case kDefColWidth: {
         const uint16_t chars = readU16();
         xlsRowColInfoList* cols = sheet->getColumnInfoList();
+        // Characters of digits; the cell padding comes on top.
         if (cols != nullptr && chars > 0 && chars <= 255 && cols->runCount() == 1)
-          cols->init(cols->maxIndex, static_cast<int32_t>(chars * 7 + 5) * 15, cols->headerExtent,
-                     cols->defaultByte);
+          cols->init(cols->maxIndex, columnUnits().digitsToTwips(chars), cols->headerExtent, cols->defaultByte);
         break;
       }
       case kDefaultRowHeight: {
@@ -1648,9 +1693,15 @@ void XlsImport::readColInfo(xlsSheet* sheet) {
   if (!lastReadComplete()) return;
   if (last >= 256) last = static_cast<uint16_t>(maxColumn_);
   if (first > maxColumn_ || last < first) return;
-  sheet->setColumnRecords(first, std::min<int32_t>(last, maxColumn_), 0, WidthTwips(width),
+  // The width in 1/256 of a character, the cell padding included.
+  sheet->setColumnRecords(first, std::min<int32_t>(last, maxColumn_), 0, columnUnits().unitsToTwips(width),
                           xf >= xfCount_ ? 15 : xf, static_cast<uint8_t>((options >> 8) & 7),
                           (options & 0x1000) != 0 ? 1 : 0, (options & 1) != 0 ? 1 : 0);
+}
+
+const XlsColumnUnits& XlsImport::columnUnits() {
+  if (columnUnits_ == nullptr) columnUnits_ = std::make_unique<XlsColumnUnits>(book_, !fontMap_.empty());
+  return *columnUnits_;
 }
 
 void XlsImport::readMergeCells(xlsSheet* sheet) {

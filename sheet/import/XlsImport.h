@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/KrString.h"
+#include "sheet/import/XlsColumnUnits.h"
 #include "sheet/import/XlsDrawingReader.h"
 #include "sheet/import/XlsRecordReader.h"
 
@@ -145,11 +146,14 @@ class XlsImport : public XlsRecordReader {
   void readNote5(xlsSheet* sheet, Note5* pending);
   void readPageBreaks(xlsSheet* sheet, bool rows);
   void showUnsupported(xlsSheet* sheet, uint16_t type);
+  // The workbook's character width, measured once its fonts are read.
+  const XlsColumnUnits& columnUnits();
 
   xlsBook* book_;  // borrowed
   std::function<KrStorage*()> objectStorage_;
   std::unique_ptr<XlsMemoryStream> plain_;  // the deciphered stream, when encrypted
   std::unique_ptr<xlsBiffFormula> codec_;
+  std::unique_ptr<XlsColumnUnits> columnUnits_;
   std::vector<SheetEntry> sheets_;
   std::vector<int32_t> fontMap_;  // file font index -> workbook font index
   std::vector<uint64_t> fillKeys_, borderKeys_;

@@ -96,14 +96,6 @@ int32_t ErrorCodeOf(const std::string& text) {
   return xlsValue::kNA;
 }
 
-// Column width in characters (the stored width holds the cell padding) to
-// twips: seven pixels a character, the Calibri 11 digit, at 96 dpi (15 twips
-// a pixel).
-int32_t ColumnWidthTwips(double characters) {
-  if (characters <= 0) return 0;
-  if (characters > 255) characters = 255;
-  return static_cast<int32_t>(characters * 7 + 0.5) * 15;
-}
 }  // namespace
 
 int32_t XlsxSheetHandler::CallbackStartElement(XmlCallbackFrame* f) {
@@ -394,11 +386,14 @@ void XlsxSheetHandler::readPane(const char* const* a) {
 
 void XlsxSheetHandler::readPageSetup(const char* const* a) {
   xlsPageSetup* setup = sheet_->getPageSetup();
+  // A page setup that names no paper prints on Letter, the format's default.
   const char* paper = XlsxFindAttr(a, "paperSize");
   if (paper != nullptr) {
     const int32_t code = XlsxReadInt(paper);
     setup->m_nPaper = static_cast<int16_t>(code > 0 && code <= 0x7FFF ? code : 9);
     setup->m_bNoPrinterSettings = 0;
+  } else {
+    setup->m_nPaper = 1;
   }
   if (const char* v = XlsxFindAttr(a, "orientation")) setup->m_bLandscape = std::strcmp(v, "landscape") == 0 ? 1 : 0;
   // The scale in per cent, 10 to 400; anything else is 100 %.
@@ -472,9 +467,9 @@ void XlsxSheetHandler::readSheetFormat(const char* const* a) {
   double width = 0, base = 0;
   int32_t twips = 0;
   if (XlsxReadDouble(XlsxFindAttr(a, "defaultColWidth"), &width) && width > 0) {
-    twips = ColumnWidthTwips(width);
+    twips = columnUnits_.charsToTwips(width);
   } else if (XlsxReadDouble(XlsxFindAttr(a, "baseColWidth"), &base) && base > 0 && base <= 255) {
-    twips = static_cast<int32_t>(base * 7 + 5 + 0.5) * 15;
+    twips = columnUnits_.digitsToTwips(base);
   }
   if (twips > 0 && cols->runCount() == 1)
     cols->init(cols->maxIndex, twips, cols->headerExtent, cols->defaultByte);
@@ -743,7 +738,7 @@ void XlsxSheetHandler::readColumn(const char* const* a) {
   if (cols == nullptr) return;
   double width = 0;
   const bool hasWidth = XlsxReadDouble(XlsxFindAttr(a, "width"), &width);
-  const int32_t size = hasWidth ? ColumnWidthTwips(width) : cols->defaultSize;
+  const int32_t size = hasWidth ? columnUnits_.charsToTwips(width) : cols->defaultSize;
   const char* s = XlsxFindAttr(a, "style");
   const int32_t level = XlsxReadInt(XlsxFindAttr(a, "outlineLevel"));
   sheet_->setColumnRecords(first, last, hasWidth ? 0 : 1, size,
@@ -817,7 +812,14 @@ void XlsxSheetHandler::readMergeCell(const char* const* a) {
   sheet_->addMergedRanges(xlsRange(r.row1 - 1, r.col1, r.row2 - 1, r.col2));
 }
 
-XlsxSheetHandler::XlsxSheetHandler(xlsxBook* book, xlsxSheet* sheet) : book_(book), sheet_(sheet) {}
+XlsxSheetHandler::XlsxSheetHandler(xlsxBook* book, xlsxSheet* sheet)
+    : book_(book), columnUnits_(book->columnUnits()), sheet_(sheet) {
+  // Columns are eight digits of the workbook's font wide, with their
+  // padding, unless the sheet says otherwise ("baseColWidth" defaults to 8).
+  xlsRowColInfoList* cols = sheet_ != nullptr ? sheet_->getColumnInfoList() : nullptr;
+  if (cols != nullptr && cols->runCount() == 1 && book_->normalFontRead())
+    cols->init(cols->maxIndex, columnUnits_.digitsToTwips(8), cols->headerExtent, cols->defaultByte);
+}
 
 XlsxSheetHandler::~XlsxSheetHandler() = default;
 

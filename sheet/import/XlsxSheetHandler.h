@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet/import/XlsColumnUnits.h"
 #include "xml_parser/XmlReader.h"
 
 class xlsxBook;
@@ -67,6 +68,7 @@ class XlsxSheetHandler : public XmlHandler {
   void finishLinks();
 
   xlsxBook* book_;    // borrowed
+  const XlsColumnUnits& columnUnits_;  // the workbook's character width
   xlsxSheet* sheet_;  // borrowed
   bool viewRead_ = false;
   std::string activePane_;  // of the last pane element ("" none)

@@ -563,8 +563,11 @@ void XlsxWorkbookPartReader::onStylesElement(XmlCallbackFrame* f, const char* lo
 void XlsxWorkbookPartReader::mapStyleRecords() {
   mapped_ = true;
   // The file's first font is the workbook's normal font.
-  if (!fonts_.empty() && book_->getFontAt(0) != nullptr)
+  if (!fonts_.empty() && book_->getFontAt(0) != nullptr) {
     book_->getFontAt(0)->copyFrom(fonts_[0], nullptr);
+    book_->normalFontRead_ = true;
+    book_->columnUnits_ = XlsColumnUnits(book_, true);
+  }
   for (xlsFont* font : fonts_) fontMap_.push_back(book_->findOrAddFont(font, true));
   fonts_.clear();
   for (xlsCellFill* fill : fills_) {

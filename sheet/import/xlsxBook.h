@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet/import/XlsColumnUnits.h"
 #include "common/KrString.h"
 #include "sheet/import/XlsxExternalLinks.h"
 #include "sheet/xlsBook.h"
@@ -89,6 +90,10 @@ class xlsxBook : public xlsBook {
   void compileNames();
   // True when the workbook part held more sheets than the engine keeps.
   bool tooManySheets() const { return tooManySheets_; }
+  // True when the styles part gave the workbook its normal font.
+  bool normalFontRead() const { return normalFontRead_; }
+  // The character width of column widths, measured when the styles are read.
+  const XlsColumnUnits& columnUnits() const { return columnUnits_; }
   // The pivot caches the workbook part names, read with the workbook.
   class XlsxPivotCacheList& pivotCaches();
   // The external workbooks the workbook part names, in order ("[1]" is the first).
@@ -113,4 +118,6 @@ class xlsxBook : public xlsBook {
   int32_t droppedFormulas_ = 0;
   int32_t sheetCounter_ = 0;
   bool tooManySheets_ = false;
+  bool normalFontRead_ = false;
+  XlsColumnUnits columnUnits_{nullptr, false};
 };

@@ -1314,6 +1314,14 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   if (aligned && valign == 2) y = box.bottom - 1 - total - margin / 2;
   if (aligned && total > room && valign != 0)
     y = std::max(y, box.top - (total - room) * (valign == 1 ? 1 : 2) / 2);
+  // One line in a row too low for it keeps its descenders clear of the
+  // grid line below: it rises into the room over its capitals (the top of
+  // its em box) instead, as far as a quarter of its size. Its ink ends
+  // within its line height.
+  if (lines.size() == 1 && !(richLines && lines[0].rich)) {
+    const int32_t inkBottom = y + lines[0].height;
+    if (inkBottom > box.bottom - 1) y -= std::min(inkBottom - (box.bottom - 1), fontPx / 4);
+  }
   PlaceLines(&lines, h, h == kAlignCentre ? centreBox.left : textBox.left,
              h == kAlignCentre ? centreBox.right : textBox.right, margin, indentPx, y);
 

@@ -18,7 +18,9 @@
 #include "sheet/xlsCellRecord.h"
 #include "sheet/xlsName.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsRowColInfoList.h"
 #include "sheet/xlsSheetObj.h"
+#include "sheet/xlsTextBuffer.h"
 
 namespace {
 
@@ -333,6 +335,24 @@ bool PageHasContent(xlsSheet* sheet, const SpInfo& p) {
       const xlsCellRecord* cell = row->cellAt(c);
       if (cell != nullptr && !cell->isEmpty()) return true;
     }
+    // The nearest text left of the page, unwrapped, may spill onto it:
+    // about half an em a character, from its cell to the page's edge.
+    for (int32_t c = std::min(p.curcol, row->getCount()) - 1; c >= 0; --c) {
+      const xlsCellRecord* cell = row->cellAt(c);
+      if (cell == nullptr || cell->isEmpty()) continue;
+      const xlsTextBuffer* text = cell->getType() == xlsValue::kText ? cell->getText() : nullptr;
+      const xlsCellFormat* format = sheet->getFormatOf(cell, r, c, 0);
+      const xlsRowColInfoList* cols = sheet->getColumnInfoList();
+      if (text != nullptr && cols != nullptr && (format == nullptr || format->wrap == 0)) {
+        const xlsFont* font = format != nullptr && sheet->getBook() != nullptr
+                                  ? sheet->getBook()->getFontAt(format->fontIndex)
+                                  : nullptr;
+        const int64_t em = font != nullptr && font->height > 0 ? font->height : 220;
+        const int64_t reach = static_cast<int64_t>(text->getLength()) * em * 11 / 20;
+        if (cols->positionOf(c) + reach > cols->positionOf(p.curcol)) return true;
+      }
+      break;
+    }
   }
   for (int32_t i = 0; i < sheet->getMergedRangeCount(); ++i) {
     const xlsRange* m = sheet->getMergedRangeAt(i);
@@ -449,12 +469,17 @@ int32_t xlsPrintHelper::calcSheetPrintArea(xlsBook* book, int32_t page, const xl
     for (const auto& cb : colBands)
       for (const auto& rb : rowBands) add(rb, cb);
   }
-  // A page with content marks the sheet's earlier pages as having content;
-  // trailing empty pages go, never the list's first.
-  while (m_pages.size() > std::max<size_t>(before, 1) && m_pages.back().hasContent == 0) {
-    m_pages.pop_back();
-    m_geometryOf.pop_back();
+  // Pages with nothing on them (no cell value, merged area or object) are
+  // not printed, never the list's first.
+  size_t kept = before;
+  for (size_t i = before; i < m_pages.size(); ++i) {
+    if (m_pages[i].hasContent == 0 && kept > 0) continue;
+    m_pages[kept] = m_pages[i];
+    m_geometryOf[kept] = m_geometryOf[i];
+    ++kept;
   }
+  m_pages.resize(kept);
+  m_geometryOf.resize(kept);
   return static_cast<int32_t>(m_pages.size() - before);
 }
 

@@ -13,6 +13,7 @@
 #include "equation/OmmlMarkup.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
+#include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeRecords.h"
 #include "kwp/KwpDoc.h"
@@ -738,6 +739,25 @@ TEST_F(SlideObjectsTest, DrawingPictureAdjustmentsReachThePictureFormat) {
   EXPECT_EQ(s.pictureTransparent, 0x0000FFu);
 }
 
+// A picture in an ellipse keeps the ellipse as its outline (it was drawn
+// as a rectangle, its corners showing); one in a rectangle stays a plain
+// picture frame.
+TEST_F(SlideObjectsTest, PicturesKeepTheOutlineTheyAreClippedTo) {
+  for (const char* prst : {"ellipse", "rect"}) {
+    const std::string pic =
+        std::string("<p:pic><p:nvPicPr><p:cNvPr id='3' name='p'/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill>"
+                    "<a:blip r:embed='rId9'/></p:blipFill><p:spPr><a:xfrm><a:off x='0' y='0'/>"
+                    "<a:ext cx='914400' cy='914400'/></a:xfrm><a:prstGeom prst='") +
+        prst + "'/></p:spPr></p:pic>";
+    auto record = load(pic, "outline.pptx");
+    ASSERT_NE(record, nullptr) << prst;
+    KrShapeFormat* format = buildOnly(*record);
+    ASSERT_NE(format, nullptr) << prst;
+    const KrShape* shape = static_cast<KrShape*>(format);
+    EXPECT_EQ(shape->m_nPreset, PresetNumberFromName(prst)) << prst;
+  }
+}
+
 TEST_F(SlideObjectsTest, PatternFillsOfBothFormats) {
   // Binary: a one-bit 8 x 8 bitmap in the pictures stream; rows of AA are
   // pattern 35, AA and 55 alternating pattern 7, anything else 1.
@@ -803,6 +823,14 @@ TEST_F(SlideObjectsTest, PatternFillsOfBothFormats) {
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->shapes[0]->fill.kind, 1);
   EXPECT_EQ(record->shapes[0]->fill.colour, 0x00FF00u);
+  // A pattern fill naming no pattern shows its background: white when it
+  // names no colours either (it was drawn solid black).
+  for (const char* empty : {"<a:pattFill/>", "<a:pattFill><a:bgClr><a:srgbClr val='FFFF00'/></a:bgClr></a:pattFill>"}) {
+    record = load(shapeWithProperties(empty), "pattern.pptx");
+    ASSERT_NE(record, nullptr) << empty;
+    EXPECT_EQ(record->shapes[0]->fill.kind, 1) << empty;
+    EXPECT_EQ(record->shapes[0]->fill.colour, std::string(empty).size() > 20 ? 0x00FFFFu : 0xFFFFFFu) << empty;
+  }
 }
 
 TEST_F(SlideObjectsTest, PlaceholdersWithoutAFormatTakeTheirLayoutsOrMasters) {

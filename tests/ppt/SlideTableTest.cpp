@@ -222,6 +222,38 @@ TEST_F(PptxTableTest, SpansCoverTheirColumnsAndRowsAndMergedCellsMakeNone) {
   }
 }
 
+TEST_F(PptxTableTest, RowsWrittenZeroHighShareWhatTheFrameLeaves) {
+  // The frame is 1.2 inches high (1,728 twips); a 0.4-inch row leaves
+  // 0.8 inch for the two rows written 0 high. Without a sized row to spare
+  // anything the zero rows stay as written.
+  struct Case {
+    const char* first;
+    const char* second;
+    const char* third;
+    int32_t heights[3];
+  } cases[] = {
+      {"0", "365760", "0", {576, 576, 576}},
+      {"0", "0", "0", {576, 576, 576}},
+      {"1097280", "0", "0", {1728, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    PptxTestDeck deck(tableFrame("<a:tblPr/>", "<a:gridCol w='914400'/>",
+                                 std::string("<a:tr h='") + c.first + "'>" + cell("a") + "</a:tr><a:tr h='" + c.second +
+                                     "'>" + cell("b") + "</a:tr><a:tr h='" + c.third + "'>" + cell("c") + "</a:tr>"));
+    auto record = load(deck, "zero-rows.pptx");
+    const SlideTable* t = tableOf(record.get());
+    ASSERT_NE(t, nullptr) << c.first << c.second << c.third;
+    ASSERT_EQ(t->rows.size(), 3u);
+    int32_t top = 1440;
+    for (int r = 0; r < 3; ++r) {
+      const KrRect& rect = t->rows[static_cast<size_t>(r)].cells[0].rect;
+      EXPECT_EQ(rect.top, top) << c.first << c.second << c.third << " row " << r;
+      EXPECT_EQ(rect.bottom - rect.top, c.heights[r]) << c.first << c.second << c.third << " row " << r;
+      top = rect.bottom;
+    }
+  }
+}
+
 TEST_F(PptxTableTest, CellAnchorsMarginsAndDirection) {
   struct Case {
     const char* tcPr;

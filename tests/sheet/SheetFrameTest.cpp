@@ -244,6 +244,8 @@ TEST_F(SheetFrameTest, PagesTakeThePaperAndMarginsOfTheSheet) {
       {"<pageMargins left=\"-1\" right=\"99\" top=\"x\" bottom=\"0.5\" header=\"0\" footer=\"0\"/>"
        "<pageSetup paperSize=\"999\"/>",
        11906, 16838, 1080, 1440},
+      // A page setup without a paper size prints on Letter.
+      {"<pageSetup orientation=\"portrait\"/>", 12240, 15840, 1080, 1440},
   };
   int32_t n = 0;
   for (const auto& c : kCases) {

@@ -236,8 +236,10 @@ TEST_F(SheetObjects, CorpusPicturesAndTextBoxLandOnTheirCells) {
     int32_t kind;
     int32_t col1, row1, col2, row2;
   } kObjects[] = {
+      // The text box is 200 px wide from 59 px into D: over columns of
+      // 64 px it ends in H.
       {"Picture 1", 8, 0, 0, 3, 8},   {"Picture 2", 8, 4, 1, 8, 10}, {"Picture 4", 8, 8, 1, 10, 6},
-      {"Picture 6", 8, 0, 10, 3, 16}, {"TextBox 8", 2, 3, 15, 6, 18}, {"Picture 7", 8, 8, 9, 11, 19},
+      {"Picture 6", 8, 0, 10, 3, 16}, {"TextBox 8", 2, 3, 15, 7, 18}, {"Picture 7", 8, 8, 9, 11, 19},
   };
   ASSERT_EQ(count(s), 6);
   for (int32_t i = 0; i < 6; ++i) {

@@ -50,8 +50,9 @@ class SheetPainterTest : public FontEngineFixture {
 
   // Paints the area at 96 dpi and 100 % into a target of its own size.
   void paint(const xlsRange& area, const char* dumpName) {
-    const int32_t w =
-        static_cast<int32_t>(rclist::twipsToPx(xlsPainter::areaWidthTwips(sheet(), area), 96));
+    // An even width: the target's pixel helpers take a line as 2 bytes a pixel.
+    int32_t w = static_cast<int32_t>(rclist::twipsToPx(xlsPainter::areaWidthTwips(sheet(), area), 96));
+    w += w & 1;
     const int32_t h =
         static_cast<int32_t>(rclist::twipsToPx(xlsPainter::areaHeightTwips(sheet(), area), 96));
     KrPainter& p = target(w, h);

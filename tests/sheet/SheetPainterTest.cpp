@@ -1033,6 +1033,58 @@ TEST_F(SheetPainterTest, SheetFormatSetsDefaultSizes) {
   }
 }
 
+// A line in a row lower than the line keeps its descenders above the grid
+// line: its ink is as tall as in a row of room. They were cut when the em
+// box stood on the row's top and the baseline came too low.
+TEST_F(SheetPainterTest, DescendersOfALineInALowRowStayAboveTheGridLine) {
+  XlsxFixture f;
+  f.styles =
+      "<fonts count=\"1\"><font><sz val=\"10\"/><name val=\"Verdana\"/></font></fonts>"
+      "<cellXfs count=\"2\"><xf/><xf applyAlignment=\"1\"><alignment vertical=\"top\"/></xf></cellXfs>";
+  f.sheets = {std::string(kCols) + "<sheetData><row r=\"1\" ht=\"13\" customHeight=\"1\">" + Str("A1", "Hgjpqy", 1) +
+              "</row><row r=\"2\" ht=\"30\" customHeight=\"1\">" + Str("A2", "Hgjpqy", 1) + "</row></sheetData>"};
+  load(f);
+  paint(xlsRange(0, 0, 1, 1), "descenders");
+  auto inkRows = [&](const Box& b) {
+    int32_t first = -1, last = -1;
+    // Dark pixels only: the grid lines round the cells are light grey.
+    for (int32_t y = b.top; y < b.bottom - 1; ++y)
+      for (int32_t x = b.left + 1; x < b.right - 1; ++x)
+        if (((pixel(x, y) >> 8) & 0xFF) < 0xA0) {
+          if (first < 0) first = y;
+          last = y;
+        }
+    return last - first;
+  };
+  const Box low = cell(0, 0), tall = cell(1, 0);
+  ASSERT_GT(inkRows(tall), 5);
+  EXPECT_EQ(inkRows(low), inkRows(tall));
+}
+
+// Widths in characters count digits of the workbook's normal font as that
+// font draws them (whole pixels); the default column is eight digits and
+// the cell padding. The widths regressed when every digit was 7 pixels.
+TEST_F(SheetPainterTest, ColumnWidthsCountDigitsOfTheNormalFont) {
+  static const struct {
+    const char* font;
+    int32_t twenty, standard;
+  } kCases[] = {
+      {"<sz val=\"11\"/><name val=\"Calibri\"/>", 148 * 15, 64 * 15},
+      {"<sz val=\"10\"/><name val=\"Arial\"/>", 148 * 15, 64 * 15},
+      {"<sz val=\"11\"/><name val=\"Arial\"/>", 163 * 15, 70 * 15},
+  };
+  for (const auto& c : kCases) {
+    XlsxFixture f;
+    f.styles = std::string("<fonts count=\"1\"><font>") + c.font + "</font></fonts><cellXfs count=\"1\"><xf/></cellXfs>";
+    f.sheets = {"<cols><col min=\"1\" max=\"1\" width=\"20\" customWidth=\"1\"/></cols>"
+                "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"};
+    load(f);
+    EXPECT_EQ(sheet()->getColumnWidth(0), c.twenty) << c.font;
+    EXPECT_EQ(sheet()->getColumnWidth(5), c.standard) << c.font;
+    book_.reset();
+  }
+}
+
 // Centre across selection: over the following empty cells of the same
 // alignment, and no further.
 TEST_F(SheetPainterTest, CentreAcrossSelectionSpansItsRun) {

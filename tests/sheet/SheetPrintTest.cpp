@@ -25,6 +25,8 @@
 #include "sheet/paint/xlsPrintHelper.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
+#include "sheet/xlsRowColInfoList.h"
 
 namespace {
 
@@ -98,7 +100,8 @@ TEST_F(SheetPrintTest, CorpusSheetsCutAsTheirPageSetupsAsk) {
     const char* file;
     std::vector<int32_t> pages;
   } kCases[] = {
-      {"xlsx/Tables.xlsx", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+      // Sheet 7's last text runs on onto a second page.
+      {"xlsx/Tables.xlsx", {1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1}},
       {"xlsx/customIndexedColors.xlsx", {1}},
       {"xlsx/ConditionalFormattingSamples.xlsx", {2, 1, 1, 1, 2, 2, 6, 2, 2, 2, 2, 2, 1, 1, 2, 3, 1, 2}},
       {"xlsx/RepeatingRowsCols.xlsx", {1, 1, 1, 1}},
@@ -130,6 +133,35 @@ TEST_F(SheetPrintTest, CorpusSheetsCutAsTheirPageSetupsAsk) {
     }
     CloseSheetFrame();
   }
+}
+
+// A chart sheet prints its chart alone on one page across the paper (its
+// setup names no printer settings): no grid, no header or footer, the chart
+// from A1 over the printed area. It printed as a small chart over a grid of
+// cells on an upright page.
+TEST_F(SheetPrintTest, AChartSheetPrintsItsChartAloneAcrossThePage) {
+  xlsBook* book = open(KrCorpusDir() + "/xls/SimpleScatterChart.xls");
+  ASSERT_NE(book, nullptr);
+  xlsPrintHelper helper;
+  EXPECT_EQ(Join(pagesPerSheet(helper, book)), Join({1, 1}));
+  xlsSheet* chart = book->getSheet(1);
+  ASSERT_NE(chart, nullptr);
+  const xlsPageSetup* setup = chart->getPageSetup();
+  EXPECT_EQ(setup->m_bLandscape, 1);
+  EXPECT_EQ(setup->m_bPrintGrid, 0);
+  EXPECT_EQ(setup->m_sHeader.length(), 0u);
+  EXPECT_EQ(setup->m_sFooter.length(), 0u);
+  const xlsPrintGeometry* g = helper.geometryOf(1);
+  ASSERT_NE(g, nullptr);
+  EXPECT_GT(g->paperWidth, g->paperHeight);
+  ASSERT_EQ(chart->peekObjects()->count(), 1);
+  const xlsSheetObj* frame = chart->peekObjects()->at(0);
+  EXPECT_EQ(frame->anchor.col1, 0);
+  EXPECT_EQ(frame->anchor.row1, 0);
+  // About the printed area of A4 across less the margins (0.7 and 0.75 inch).
+  const int64_t width = chart->getColumnInfoList()->positionOf(frame->anchor.col2) + frame->anchor.dx2;
+  EXPECT_NEAR(width, 16838 - 2 * 1008, 60);
+  CloseSheetFrame();
 }
 
 TEST_F(SheetPrintTest, TablesSheetsTakeTheirScalesFitsAndPrintAreas) {
@@ -254,10 +286,10 @@ TEST_F(SheetPrintTest, BreaksTitlesAndPageOrderShapeTheList) {
       // 931 px of A4 for rows of 20 px (46 a page) and 650 px for columns of
       // 72 px (9 a page).
       {"down", breaks, "", {{0, 0}, {19, 0}, {65, 0}, {0, 7}, {19, 7}, {65, 7}, {0, 16}}},
-      {"over", "<pageSetup pageOrder=\"overThenDown\"/>" + breaks, "", {{0, 0}, {0, 7}, {0, 16}, {0, 25}, {19, 0}}},
+      {"over", "<pageSetup paperSize=\"9\" pageOrder=\"overThenDown\"/>" + breaks, "", {{0, 0}, {0, 7}, {0, 16}, {0, 25}, {19, 0}}},
       // Fitted to one page wide: the breaks do not count, and 100
       // rows of 6 px fit the page.
-      {"fit", "<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr><pageSetup fitToWidth=\"1\" fitToHeight=\"0\"/>" + breaks,
+      {"fit", "<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr><pageSetup paperSize=\"9\" fitToWidth=\"1\" fitToHeight=\"0\"/>" + breaks,
        "", {{0, 0}}},
       // Title rows 1-2 take room on every page after the first.
       {"titles", "", "<definedNames><definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">One!$1:$2</definedName></definedNames>",
@@ -384,6 +416,23 @@ int32_t DarkPixels(const KrDib& dib, int32_t left, int32_t top, int32_t right, i
 }
 
 }  // namespace
+
+// A page with nothing on it is not printed, wherever it falls: numbers in
+// A1 and T1 print on the pages of columns A-I and S-T, not on J-R between.
+// Only the empty pages after the last were left out.
+TEST_F(SheetPrintTest, EmptyPagesBetweenOthersAreLeftOut) {
+  XlsxFixture f;
+  f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c>"
+              "<c r=\"T1\"><v>2</v></c></row></sheetData><pageSetup paperSize=\"9\"/>"};
+  xlsBook* book = open(temp("gaps.xlsx", f.build()));
+  ASSERT_NE(book, nullptr);
+  xlsPrintHelper helper;
+  xlsPrintRequest request;
+  request.options = kPrintAllSheets;
+  ASSERT_EQ(helper.buildPageList(book, request), 2);
+  EXPECT_EQ(helper.getPageInfo(0)->curcol, 0);
+  EXPECT_EQ(helper.getPageInfo(1)->curcol, 18);
+}
 
 TEST_F(SheetPrintTest, TextRunsOnAcrossPageEdgesAndNumbersDoNot) {
   // A1 holds a text far wider than a page of nine columns; A3 a number too

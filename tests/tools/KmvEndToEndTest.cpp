@@ -474,9 +474,9 @@ TEST_F(EndToEnd, WorkbookSheetsArePagesMatchingTheirReferences) {
     int referencePage;  // a print page, 0: none
     int printPages;
   } kCases[] = {{"SampleSS.xlsx", 3, 2, 2},
-                {"Tables.xlsx", 12, 1, 12},
+                {"Tables.xlsx", 12, 1, 16},
                 {"WidthsAndHeights.xlsx", 1, 1, 1},
-                {"ConditionalFormattingSamples.xlsx", 18, 0, 35},
+                {"ConditionalFormattingSamples.xlsx", 18, 0, 36},
                 {"DateFormatTests.xlsx", 0, 0, 3}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.file);
@@ -548,9 +548,9 @@ TEST_F(EndToEnd, WorkbookPrintPagesMatchTheirReferences) {
   static const struct {
     const char* file;
     int pages;
-  } kCases[] = {{"xlsx/Tables.xlsx", 12},
+  } kCases[] = {{"xlsx/Tables.xlsx", 16},
                 {"xlsx/customIndexedColors.xlsx", 1},
-                {"xlsx/ConditionalFormattingSamples.xlsx", 35},
+                {"xlsx/ConditionalFormattingSamples.xlsx", 36},
                 {"xlsx/RepeatingRowsCols.xlsx", 4},
                 {"xls/RepeatingRowsCols.xls", 4},
                 {"xlsx/headerFooterTest.xlsx", 1},

@@ -154,16 +154,17 @@ TEST(KmvSheetEditScript, TapsAndDragsSelectCellsAndTheHandlesFollow) {
   ASSERT_FALSE(dir.path().empty());
   const std::string copy = dir.path() + "/book.xlsx";
   std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
-  // B2:C3 lies at (137, 90)-(281, 130) on the host's first screen; its end
-  // handle is centred 20 pixels out from the end corner.
+  // B2:C3 lies at (129, 90)-(257, 130) on the host's first screen (columns
+  // of eight Calibri 11 digits with their padding, 64 px); its end handle is
+  // centred 20 pixels out from the end corner.
   std::ofstream(dir.path() + "/steps.kmv") << "cell B2:C3\nquery handles\ntap 100 100\nquery selection\n"
                                               "drag 100 100 250 125\nquery selection\nquery handles\n";
   const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
   ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
   ExpectInOrder(r.out,
-                {"handles kind 1 rect 137 90 281 130 size 38 10 resize 0 point 301 150 type 7 point 117 70 type 6 "
+                {"handles kind 1 rect 129 90 257 130 size 34 10 resize 0 point 277 150 type 7 point 109 70 type 6 "
                  "point 1 1 type 5 objects 0 menu none\n",
-                 "selection A2 active A2", "selection A2:C3 active A2", "handles kind 1 rect 67 90 281 130"},
+                 "selection A2 active A2", "selection A2:C3 active A2", "handles kind 1 rect 67 90 257 130"},
                 "touch");
 }
 

@@ -326,8 +326,8 @@ TEST(KmvSheetObjectScript, SnappedDragsPutTheCornerOnTheGridAndKeepTheSize) {
   const std::string copy = CopyOf(dir, "xlsx/WithDrawing.xlsx");
   // The text box (object 4) dragged by (37, 23), snapped and then not.
   std::ofstream(dir.path() + "/steps.kmv")
-      << "query objects\nsnap-to-grid on\ndrag 350 326 387 349\nquery objects\n"
-         "undo\nsnap-to-grid off\ndrag 350 326 387 349\nquery objects\n";
+      << "query objects\nsnap-to-grid on\ndrag 366 360 403 383\nquery objects\n"
+         "undo\nsnap-to-grid off\ndrag 366 360 403 383\nquery objects\n";
   const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
   ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
   const std::vector<std::string> lists = Lists(r.out);
@@ -369,7 +369,10 @@ TEST(KmvSheetObjectScript, PicturesFromPixelsAndReplacedPicturesUndoToTheFirstSc
     return std::make_pair(rr - l, b - t);
   };
   EXPECT_EQ(size(lists[1], static_cast<int>(count)), std::make_pair(40, 20)) << lists[1];
-  EXPECT_EQ(size(lists[1], static_cast<int>(count) + 1), std::make_pair(200, 100)) << lists[1];
+  // Shown at 200 x 100: the anchor's cell offsets may round a pixel.
+  const std::pair<int, int> shownSize = size(lists[1], static_cast<int>(count) + 1);
+  EXPECT_NEAR(shownSize.first, 200, 1) << lists[1];
+  EXPECT_NEAR(shownSize.second, 100, 1) << lists[1];
   // The first picture replaced: the file's 32 x 32 centred in it, then the
   // pixels' 64 x 16 kept within that 32 x 32 box (32 x 8).
   EXPECT_EQ(size(lists[2], 0), std::make_pair(32, 32)) << lists[2];

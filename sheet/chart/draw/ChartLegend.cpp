@@ -223,15 +223,19 @@ void ChartLegendDrawable::layoutAuto(ChartGraphics* g, int32_t h, int32_t t, int
   // in `vertical`.
   const bool stacked = legend->position != xlsChartLegend::kBottom && legend->position != xlsChartLegend::kTop;
   if (stacked) {
+    // Entries stand a fifth of a line apart, as the charts' producers draw
+    // them (four fifths of a line between rows spread a short legend over
+    // twice its height).
+    const int32_t gap = g8 / 4;
     int32_t w = std::min(cap, TW + KC + g8 / 2);
-    int32_t hh = n * ((lastLine_ + 1) * t + g8);
+    int32_t hh = n * ((lastLine_ + 1) * t + gap) + gap;
     int32_t a = std::max(1, w - KC - g8 / 2);
     const int32_t L = wrapTexts(g, &a);
-    int32_t P = t + g8, y0 = (g8 + 1) / 2;
+    int32_t P = t + gap, y0 = gap;
     if (L >= 1) {
-      P = (L + 1) * t + g8;
-      y0 = g8 / 2 + t / 2 + 1;
-      hh = n * P + y0;
+      P = (L + 1) * t + gap;
+      y0 = gap;
+      hh = n * P + 2 * gap;
       w = std::min(g8 / 2 + a + KC, cap);
     }
     setBounds(x, y, std::max(1, w), std::max(1, std::min(hh, std::max(H, 1))));

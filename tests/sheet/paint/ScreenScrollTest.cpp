@@ -269,14 +269,15 @@ TEST_F(ScreenScrollTest, StepsWithFrozenPanesKeepTheFrozenPartsInPlace) {
 }
 
 TEST_F(ScreenScrollTest, PaneExtentsOfTheScreensLayout) {
-  // Two frozen rows (20 and 32 pixels) and one frozen column (63 pixels).
+  // Two frozen rows (20 and 32 pixels) and one frozen column (67 pixels:
+  // nine digits of Calibri 11, 7.4 pixels each).
   xlsFrame* frame = open("<pane xSplit=\"1\" ySplit=\"2\" topLeftCell=\"B3\" state=\"frozen\"/>");
   ASSERT_NE(frame, nullptr);
   paintWhole(frame, 200, 300);
   const struct {
     int32_t direction;
     int32_t frozenSize;
-  } axes[] = {{1, 52}, {0, 63}};
+  } axes[] = {{1, 52}, {0, 67}};
   for (const auto& a : axes) {
     SCOPED_TRACE(a.direction);
     const rclist* list = frame->getPaneInfo(a.direction);
