@@ -15,6 +15,17 @@ namespace {
 const char kDefaultFace[] = "Times New Roman";
 
 uint32_t Pack(const uint8_t rgb[3]) { return rgb[0] + rgb[1] * 256u + rgb[2] * 65536u; }
+
+// Keeps each context's record of the painter that has it selected.
+void TrackSelection(KrPainterAbstract* painter, KrFontContext* previous, KrFontContext* font) {
+  if (previous != nullptr && previous != font && previous->selection.painter == painter) {
+    previous->selection.painter = nullptr;
+  }
+  if (font != nullptr) font->selection.painter = painter;
+}
+
+const bool kSelectionTracked = (KrSetFontSelectionHook(&TrackSelection), true);
+
 }  // namespace
 
 KrFontContext::KrFontContext() {
@@ -25,6 +36,8 @@ KrFontContext::KrFontContext() {
 
 KrFontContext::~KrFontContext() {
   if (engine != nullptr && engine->owner == this) engine->owner = nullptr;
+  if (selection.painter != nullptr) selection.painter->fontEnded(this);
+  if (listener != nullptr) listener->contextEnded(this);
 }
 
 void KrFontContext::setFaceName(const uint16_t* name, int32_t length) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class KrFontContext;
+
 class KrFontListener {
  public:
   virtual ~KrFontListener() = default;
@@ -15,4 +17,6 @@ class KrFontListener {
   virtual void scaleChanged(int32_t percent) {}
   virtual void boldChanged(int32_t flag) {}
   virtual void italicChanged(int32_t flag) {}
+  // The context is being destroyed: forget it.
+  virtual void contextEnded(KrFontContext* font) {}
 };

@@ -250,6 +250,22 @@ TEST(KmvDocScriptExport, WorkbookPdfHoldsThePrintPagesAndAFailureKeepsTheOldFile
   EXPECT_EQ(KrReadFile(dir.path() + "/out.pdf.qpk"), "someone else's");
 }
 
+// Text painted by a nested pass (a table cell, a footnote, a chart label)
+// once put a font context back into the export device after it had ended,
+// and the export crashed on the job thread; a crashed export's temporary
+// then refused every later export to the same name.
+TEST(KmvDocScriptExport, NestedTextPassesExportWithoutCrashing) {
+  for (const char* file : {"docx/table_footnotes.docx", "xls/3dFormulas.xls", "pptx/shapes.pptx"}) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::ofstream(dir.path() + "/steps.kmv") << "export-pdf out.pdf\n";
+    const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(KrCorpusDir() + "/" + file));
+    ASSERT_EQ(r.status, kKmvExitOk) << file << "\n" << r.err << r.out;
+    EXPECT_NE(r.out.find("export-pdf: out.pdf written\n"), std::string::npos) << file << r.out;
+    EXPECT_EQ(KrReadFile(dir.path() + "/out.pdf").compare(0, 5, "%PDF-"), 0) << file;
+  }
+}
+
 // A PNG the host wrote, as RGB bytes; empty when missing or unreadable.
 struct RgbPicture {
   int width = 0, height = 0;

@@ -7,8 +7,10 @@
 
 #include "common/KrString.h"
 #include "common/KrTestHeap.h"
+#include "font/KrFontContext.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPen.h"
+#include "graphics/export/KrOutputAdapter.h"
 #include "graphics/export/KrPdfExportDevice.h"
 #include "graphics/export/KrRasterDevice.h"
 #include "image/KrDib.h"
@@ -153,6 +155,54 @@ TEST_F(RasterDeviceTest, TheDocumentEndsOnceAndARefusedPageChangesNothing) {
   EXPECT_EQ(m_device->endDocument(1), 1);
   EXPECT_EQ(m_device->endDocument(1), 0);
   EXPECT_EQ(log().count("end"), 1);
+}
+
+// A drawing pass that selects a font context of its own and, having found no
+// font in the painter, cannot put one back: the context ends while selected.
+// The device and its text emitter must not keep it, or the next pass puts
+// the dead context back and the emitter measures with it.
+class FontPassDevice : public KrRasterDevice {
+ public:
+  KrFontContext* emitterFont() const { return m_pEmitter->font(); }
+};
+
+TEST_F(RasterDeviceTest, AFontContextThatEndsWhileSelectedLeavesThePainterAndTheEmitter) {
+  FontPassDevice device;
+  ASSERT_TRUE(device.setSize(50, 50));
+  auto* pass = new KrFontContext();
+  KrFontContext* previous = device.selectFont(pass);
+  EXPECT_EQ(previous, nullptr);
+  EXPECT_EQ(device.emitterFont(), pass);
+  EXPECT_EQ(pass->listener != nullptr, true);
+  const KrFontContext copy(*pass);  // a copy is selected nowhere
+  EXPECT_EQ(copy.selection.painter, nullptr);
+  EXPECT_EQ(pass->selection.painter, &device);
+  delete pass;
+  EXPECT_EQ(device.m_pFont, nullptr);
+  EXPECT_EQ(device.emitterFont(), nullptr);
+  // The next pass takes over and puts back what it found: nothing.
+  {
+    KrFontContext next;
+    previous = device.selectFont(&next);
+    EXPECT_EQ(previous, nullptr);
+    EXPECT_EQ(device.emitterFont(), &next);
+    KrFontContext other;
+    device.selectFont(&other);  // the one selected before is let go
+    EXPECT_EQ(next.selection.painter, nullptr);
+    EXPECT_EQ(next.listener, nullptr);
+    device.selectFont(&next);
+  }
+  EXPECT_EQ(device.m_pFont, nullptr);
+  EXPECT_EQ(device.emitterFont(), nullptr);
+  // A painter that ends first leaves its context unselected.
+  KrFontContext survivor;
+  {
+    KrRasterDevice gone;
+    gone.selectFont(&survivor);
+    EXPECT_EQ(survivor.selection.painter, &gone);
+  }
+  EXPECT_EQ(survivor.selection.painter, nullptr);
+  EXPECT_EQ(survivor.listener, nullptr);
 }
 
 class PdfExportDeviceTest : public KrTestHeap {};
