@@ -106,7 +106,9 @@ TEST_F(RasterDeviceTest, RasterisedWorkReachesTheExportBeforeTheNextDirectItem) 
   KrString text("Hi");
   m_device->drawText(&text, 5, 5, 0);
   ASSERT_GE(log().calls.size(), 2u);
-  EXPECT_EQ(log().calls[0], "image 0 0 200 100 a0 c100,50");
+  // Only the drawn part of the backing image goes out: a whole page's image
+  // would cover what the export received before it.
+  EXPECT_EQ(log().calls[0], "image 10 10 40 40 a0 c25,25");
   EXPECT_EQ(log().calls[1].rfind("text ", 0), 0u) << log().joined();
   // Nothing dirty: a second text needs no image.
   log().calls.clear();
@@ -143,7 +145,18 @@ TEST_F(RasterDeviceTest, AnUprightAngleTakesTheRectanglesCentre) {
 TEST_F(RasterDeviceTest, ThePageEndHandsOverWhatIsStillRasterised) {
   m_device->fillSolidRectRGB(0, 0, 10, 10, 1, 2, 3);
   m_device->endPage();
-  EXPECT_EQ(log().joined(), "image 0 0 200 100 a0 c100,50\nfinish\n");
+  EXPECT_EQ(log().joined(), "image 0 0 10 10 a0 c5,5\nfinish\n");
+  // A flush with nothing drawn but the background hands over no image; a
+  // turned placement turns the cut about the backing image's middle.
+  log().calls.clear();
+  m_device->fillSolidRectRGB(0, 0, 10, 10, 255, 255, 255);
+  m_device->flushPending();
+  EXPECT_EQ(log().count("image"), 0) << log().joined();
+  m_device->setPlacement(0, 0, 200, 100, 90);
+  m_device->fillSolidRectRGB(150, 60, 160, 70, 1, 2, 3);
+  m_device->flushPending();
+  EXPECT_EQ(log().joined(), "image 150 60 160 70 a90 c100,50\n");
+  m_device->setPlacement(0, 0, 0, 0, 0);
   // The same size is nothing to remake.
   EXPECT_FALSE(m_device->setSize(200, 100));
   EXPECT_TRUE(m_device->setSize(100, 50));
