@@ -47,6 +47,9 @@ class PdfWriterTarget : public PdfHeapObject {
   PdfWriterTarget(const PdfWriterTarget&) = delete;
   PdfWriterTarget& operator=(const PdfWriterTarget&) = delete;
 
+  // The resolution of the device units that follow (0: the engine's device
+  // resolution, as before any is set).
+  void setResolution(int32_t dpi) { m_resolution = dpi > 0 ? dpi : 0; }
   // A new writer and its document: 1, else 0 (no writer kept).
   int32_t beginDocument(const char* fileName, const int32_t rect[4], int32_t pageCount);
   // The next page (rect in device units, or null): 1, or 0.
@@ -182,6 +185,7 @@ class PdfWriterTarget : public PdfHeapObject {
   PdfFaceWidths* m_faces[kPdfBuiltinFontCount] = {};  // owned, made when first measured
   int32_t m_facesStyle[kPdfBuiltinFontCount] = {};
   int32_t m_pageIndex = -1;
+  int32_t m_resolution = 0;
 };
 
 // The engine's images-to-PDF: one page per picture file (its own size),
