@@ -154,6 +154,8 @@ PdfWriter::~PdfWriter() {
   PdfMem::free(m_isStream);
   PdfMem::free(m_written);
   PdfMem::free(m_buffer);
+  PdfMem::free(m_metrics);
+  PdfMem::free(m_alphaStates);
   delete m_encoder;
 }
 
@@ -355,6 +357,7 @@ int32_t PdfWriter::newPage(int32_t index) {
     m_xref[num] = XrefEntry{0, 0, 1};
     m_isStream[num] = 0;
   }
+  closeText();
   m_currentPage = index;
   m_fontResources = 0;
   m_lastScale = 100;
@@ -482,6 +485,7 @@ int32_t PdfWriter::finishPage(int32_t index) {
   if (index < 0 || index >= m_pageCount) return kPdfWritePageIndex;
   PdfDict* page = pageDict(index);
   if (page == nullptr) return kPdfWriteNoPage;
+  if (index == m_currentPage) closeText();
   PdfObjectHolder contents;
   page->lookupNF("Contents", contents.get());
   if (contents->isNull()) return kPdfWriteOk;

@@ -100,9 +100,11 @@ class PdfWriterStream : public PdfHeapObject {
   int32_t endMarked() { return append(" EMC \n", 6); }
   int32_t beginText() { return append("BT\n", 3); }
   int32_t endText() { return append("ET\n", 3); }
-  int32_t font(const char* name, int32_t size);
+  int32_t font(const char* name, double size);
   int32_t textColor(uint32_t color);
   int32_t horizontalScale(int32_t percent);
+  // The translation keeps hundredths: glyphs of one word sit within a
+  // reader's letter spacing, not a whole unit apart.
   int32_t textMatrix(double a, double b, double c, double d, double e, double f);
   int32_t lineWidth(int32_t width);
   int32_t strokeColor(uint32_t color);
@@ -163,7 +165,7 @@ struct PdfFontRecord {
 };
 
 struct PdfTextRun {
-  int32_t size;
+  float size;  // page units; fractions kept, so a reader's advances match the page's
   uint32_t color;
   uint32_t secondColor;  // not written
   uint32_t shadowColor;  // 0xFFFFFFFF: no shadow
@@ -216,8 +218,12 @@ class PdfWriter : public PdfHeapObject {
   PdfEncoder* getEncoder();
   bool reserveBuffer(int32_t size);
 
-  // The drawing half.
+  // The drawing half. The content stream of the current page, made when
+  // missing; an open text object is closed first, so what the caller
+  // writes follows the text.
   PdfWriterStream* getContentStream();
+  // Ends the text object that runs are joining (nothing when none is open).
+  int32_t closeText();
   int32_t setFont(const PdfFontRecord* font);
   void setForcedTwoByte(int32_t flag) { m_forcedTwoByte = flag; }
   int32_t forcedTwoByte() const { return m_forcedTwoByte; }
@@ -268,6 +274,15 @@ class PdfWriter : public PdfHeapObject {
                          int32_t height, bool grey, int32_t smask);
   int32_t drawOneRun(const PdfTextRun* run, int32_t kind, const uint16_t* text, int32_t count,
                      const float position[2]);
+  PdfWriterStream* pageContent();
+  // The glyph string of `text` as the current font takes it, into `op`;
+  // the sum of the glyphs' advances (thousandths of the em) in *advance.
+  bool appendGlyphs(PdfString* op, int32_t kind, const uint16_t* text, int32_t count,
+                    double* advance) const;
+  // Keeps the advances of a font just made, by the codes its text uses.
+  int32_t keepMetrics(int32_t fontNum, const PdfFontRecord* font);
+  const struct PdfFontMetrics* metricsOf(int32_t fontNum) const;
+  int32_t toUnicodeIdentity();
   int32_t failWrite();
 
   uint8_t m_finished = 0;
@@ -300,4 +315,39 @@ class PdfWriter : public PdfHeapObject {
   int32_t m_forcedTwoByte = 0;
   int32_t m_infoObject = 0;
   int32_t m_nextMarked = 0;
+
+  // Runs of one font, size, colour, scale and baseline, each starting where
+  // the one before ended or further on, join one text object: one TJ array
+  // whose numbers move each run to its own place, with a space glyph where
+  // the gap is a word's (the painters draw no spaces). One marked sequence
+  // a text object.
+  struct OpenText {
+    bool open = false;
+    int32_t page = -1;
+    int32_t font = -1;
+    int32_t kind = 0;
+    float size = 0;
+    uint32_t color = 0;
+    int32_t scale = 100;
+    double x = 0, y = 0;  // where the next glyph starts, PDF space
+  } m_text;
+  struct PdfFontMetrics* m_metrics = nullptr;  // owned, one a font made
+  int32_t m_metricsCount = 0, m_metricsCapacity = 0;
+  int32_t m_toUnicodeIdentity = 0;  // the two-byte ToUnicode map, once made
+  // Graphics states made, by their two alpha values, so each is written once.
+  struct AlphaState {
+    int32_t stroke, fill, object;
+  };
+  AlphaState* m_alphaStates = nullptr;  // owned
+  int32_t m_alphaCount = 0, m_alphaCapacity = 0;
+};
+
+// The advances a reader takes for the codes of one font (thousandths of the
+// em): simple and glyph-mapped fonts by their one-byte code, two-byte fonts
+// by the ASCII range their width list holds and their default width.
+struct PdfFontMetrics {
+  int32_t font;
+  uint8_t twoByte;
+  int16_t defaultWidth;
+  int16_t widths[256];
 };

@@ -87,10 +87,12 @@ PdfWriterTarget::~PdfWriterTarget() {
   PdfMem::free(m_runGlyphs);
 }
 
+// Fractions are kept: a whole unit is wider than the gap between two
+// letters, and truncated positions split words for a reader.
 float PdfWriterTarget::unit(int32_t v) const {
-  const int32_t dpi = KrGetDeviceDpi();
+  const int32_t dpi = m_resolution > 0 ? m_resolution : KrGetDeviceDpi();
   if (dpi <= 0) return float(v);
-  return float(int64_t(v) * 200 / dpi);
+  return float(double(v) * 200 / dpi);
 }
 
 // ---- documents and pages
@@ -292,24 +294,22 @@ void PdfWriterTarget::loadFontRecord(int32_t index, PdfFontRecord* record, uint1
   record->flags = e->flags, record->ascent = e->ascent, record->descent = e->descent;
   record->italicAngle = e->italicAngle, record->capHeight = e->capHeight, record->stemV = e->stemV;
   record->defaultWidth = -1;
-  if (index <= 3) {
-    std::snprintf(record->encoding, sizeof record->encoding, "WinAnsiEncoding");
-    record->kind = 4;
-    return;
-  }
   PdfFaceWidths* face = faceWidths(index);
   if (index <= 17) {
+    // The standard faces are written without widths (a reader has their
+    // metrics); the writer still takes them to place the glyphs.
     std::snprintf(record->encoding, sizeof record->encoding, "WinAnsiEncoding");
     record->kind = 4;
     record->firstCode = 32, record->lastCode = 255;
-    record->glyphCount = e->glyphCount;
+    record->glyphCount = index <= 3 ? 224 : e->glyphCount;
+    const int32_t fallback = e->defaultWidth > 0 ? e->defaultWidth : 500;
     // The face's advances (the table leaves them open); a symbol face maps
     // its codes in the private area.
     const bool symbol = index == 14 || index == 15;
-    for (int32_t i = 0; i < e->glyphCount && i < 224; ++i) {
+    for (int32_t i = 0; i < record->glyphCount && i < 224; ++i) {
       const int32_t code = 32 + i;
       const uint32_t u = symbol ? 0xF000u + uint32_t(code) : WinAnsiUnicode(code);
-      widths[i] = uint16_t(face != nullptr ? face->width(u, e->defaultWidth) : e->defaultWidth);
+      widths[i] = uint16_t(face != nullptr ? face->width(u, fallback) : fallback);
     }
     record->glyphs = widths;
     return;
@@ -388,7 +388,7 @@ int32_t PdfWriterTarget::setFontName(const uint16_t* name, int32_t length) {
 void PdfWriterTarget::setTextAttributes(int32_t size, uint32_t color, uint32_t secondColor,
                                         uint32_t shadow, int32_t rotation, int32_t scale,
                                         bool bold, bool italic) {
-  const PdfTextRun next = {int32_t(unit(size)), color, secondColor, shadow, rotation, scale};
+  const PdfTextRun next = {unit(size), color, secondColor, shadow, rotation, scale};
   if (std::memcmp(&next, &m_text, sizeof next) != 0) flushGlyphRuns();
   m_text = next;
   setBold(bold);
@@ -396,7 +396,7 @@ void PdfWriterTarget::setTextAttributes(int32_t size, uint32_t color, uint32_t s
 }
 
 void PdfWriterTarget::setFontSize(int32_t size) {
-  const int32_t s = int32_t(unit(size));
+  const float s = unit(size);
   if (s != m_text.size) flushGlyphRuns();
   m_text.size = s;
 }
