@@ -1,5 +1,6 @@
 #include "font/KrFontContext.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/KrMath.h"
@@ -385,6 +386,16 @@ int32_t KrFontContext::textExtent(const KrString* text, int32_t count) {
 
 int32_t KrFontContext::drawString(KrPainter* device, int32_t x, int32_t y, const KrString* text,
                                   int32_t count, const int16_t* advances) {
+  // A device that takes text as text (the export devices, in their text
+  // modes) gets the run through its own text operation, not as pixels.
+  const int32_t mode = device != nullptr ? device->slot70() : 0;
+  if ((mode == 1 || mode == 2) && advances == nullptr && text != nullptr && count > 0) {
+    const KrString part(text->unicode(), static_cast<uint32_t>(std::min(count, text->length())));
+    KrFontContext* previous = device->selectFont(this);
+    const int32_t drawn = device->drawText(&part, x, y, 0);
+    if (previous != nullptr && previous != this) device->selectFont(previous);
+    return drawn;
+  }
   realize();
   return FontEngineDrawString(engine, device, x, y, text, count, advances);
 }
