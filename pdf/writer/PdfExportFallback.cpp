@@ -35,6 +35,19 @@ bool IsKoreanSymbol(uint16_t c) {
   return In(c, 0x2460, 0x246B) || In(c, 0x2160, 0x2169);
 }
 
+// Characters the WinAnsi encoding of the table's simple faces carries.
+bool InWinAnsi(uint16_t c) {
+  if (In(c, 0x20, 0x7E) || In(c, 0xA0, 0xFF)) return true;
+  static const uint16_t kHigh[] = {0x20AC, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x017D, 0x2018,
+                                   0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC,
+                                   0x2122, 0x0161, 0x203A, 0x0153, 0x017E, 0x0178};
+  for (uint16_t h : kHigh) {
+    if (c == h) return true;
+  }
+  return false;
+}
+
 template <typename T>
 bool Grow(T** data, int32_t* capacity, int32_t needed) {
   if (needed <= *capacity) return true;
@@ -77,7 +90,13 @@ int32_t FallbackEntry(uint16_t c) {
 bool PdfWriterTarget::needsFallback(uint16_t c) {
   int32_t mapIndex = 0, widthIndex = 0;
   bool need = false;
-  if (m_fontIndex > 17) {
+  if (m_fontIndex <= 17 && m_fontIndex != 3 && m_fontIndex != 14 && m_fontIndex != 15 &&
+      InWinAnsi(c)) {
+    // The face's own encoding has it (quotes, dashes, the bullet, the euro,
+    // the pound): a fallback font would split the word it is part of and
+    // give it a full-width advance.
+    need = false;
+  } else if (m_fontIndex > 17) {
     need = m_fontIndex == 22 && (IsHan(c) || IsCompatHan(c));
   } else if (classifyGlyphChar(c, &mapIndex, &widthIndex) == 1 &&
              PdfBuiltinFontAt(m_fontIndex)->specialRanges > 0) {

@@ -592,6 +592,7 @@ int32_t PdfWriter::endDocument(int32_t write) {
   if (m_out == nullptr) {
     r = kPdfWriteFile;
   } else if (write) {
+    writeObservedWidths();
     // Pages announced but never made leave the tree: Kids would name free
     // objects and Count would be wrong.
     const PdfObject* kids = objectValue(3);

@@ -228,8 +228,12 @@ class PdfWriter : public PdfHeapObject {
   void setForcedTwoByte(int32_t flag) { m_forcedTwoByte = flag; }
   int32_t forcedTwoByte() const { return m_forcedTwoByte; }
   // kind 0 UTF-16 text, 1 glyph numbers of a custom-encoded font.
+  // `advance`, when known (page units), is the engine's advance of a
+  // one-glyph run: a simple font written with widths takes it as the
+  // glyph's width while the glyph has not been drawn yet, so that a
+  // reader's advances are the page's.
   int32_t drawTextRun(const PdfTextRun* run, int32_t kind, const uint16_t* text, int32_t count,
-                      const float position[2], const float* shadow);
+                      const float position[2], const float* shadow, float advance = -1);
   int32_t drawImage(const PdfImageRecord* image, const float rect[4], const float* centre);
   int32_t drawBitmapWithAlpha(const PdfRawBitmap* color, const PdfRawBitmap* alpha,
                               const float rect[4], int32_t rotation, const float* centre);
@@ -273,7 +277,9 @@ class PdfWriter : public PdfHeapObject {
   int32_t addImageStream(const uint8_t* data, int32_t length, int32_t filterKind, int32_t width,
                          int32_t height, bool grey, int32_t smask);
   int32_t drawOneRun(const PdfTextRun* run, int32_t kind, const uint16_t* text, int32_t count,
-                     const float position[2]);
+                     const float position[2], float advance);
+  // The widths taken from drawn glyphs go into the fonts' Widths arrays.
+  void writeObservedWidths();
   PdfWriterStream* pageContent();
   // The glyph string of `text` as the current font takes it, into `op`;
   // the sum of the glyphs' advances (thousandths of the em) in *advance.
@@ -281,7 +287,7 @@ class PdfWriter : public PdfHeapObject {
                     double* advance) const;
   // Keeps the advances of a font just made, by the codes its text uses.
   int32_t keepMetrics(int32_t fontNum, const PdfFontRecord* font);
-  const struct PdfFontMetrics* metricsOf(int32_t fontNum) const;
+  struct PdfFontMetrics* metricsOf(int32_t fontNum) const;
   int32_t toUnicodeIdentity();
   int32_t failWrite();
 
@@ -348,6 +354,10 @@ class PdfWriter : public PdfHeapObject {
 struct PdfFontMetrics {
   int32_t font;
   uint8_t twoByte;
+  uint8_t adjustable;  // a simple font with a Widths array
+  uint8_t changed;     // a width was taken from a drawn glyph
   int16_t defaultWidth;
+  int16_t firstCode, lastCode;
   int16_t widths[256];
+  uint8_t used[32];  // codes drawn, one bit each
 };

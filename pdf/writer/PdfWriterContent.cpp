@@ -615,7 +615,7 @@ int32_t PdfWriter::closeText() {
   return r;
 }
 
-const PdfFontMetrics* PdfWriter::metricsOf(int32_t fontNum) const {
+PdfFontMetrics* PdfWriter::metricsOf(int32_t fontNum) const {
   for (int32_t i = 0; i < m_metricsCount; ++i) {
     if (m_metrics[i].font == fontNum) return &m_metrics[i];
   }
@@ -659,8 +659,29 @@ int32_t PdfWriter::keepMetrics(int32_t fontNum, const PdfFontRecord* f) {
     for (int32_t g = 0; g < f->glyphCount && f->firstCode + g < 256; ++g) {
       if (f->firstCode + g >= 0) m.widths[f->firstCode + g] = widthOf(g);
     }
+    m.adjustable = !IsStandardName(f->name) && f->glyphCount > 0 && f->firstCode >= 0 &&
+                   f->firstCode + f->glyphCount <= 256;
+    m.firstCode = int16_t(f->firstCode);
+    m.lastCode = int16_t(f->firstCode + f->glyphCount - 1);
   }
   return kPdfWriteOk;
+}
+
+void PdfWriter::writeObservedWidths() {
+  for (int32_t i = 0; i < m_metricsCount; ++i) {
+    const PdfFontMetrics& m = m_metrics[i];
+    if (!m.changed) continue;
+    PdfObject* font = objectValue(m.font);
+    if (font == nullptr || !font->isDict()) continue;
+    PdfObject widths, v;
+    widths.initArray(nullptr);
+    if (!widths.isArray()) {
+      PdfSetError(-1);
+      return;
+    }
+    for (int32_t c = m.firstCode; c <= m.lastCode; ++c) widths.array->add(v.initInt(m.widths[c]));
+    font->dict->set("Widths", &widths);
+  }
 }
 
 bool PdfWriter::appendGlyphs(PdfString* op, int32_t kind, const uint16_t* text, int32_t count,
@@ -699,7 +720,7 @@ bool PdfWriter::appendGlyphs(PdfString* op, int32_t kind, const uint16_t* text, 
 }
 
 int32_t PdfWriter::drawOneRun(const PdfTextRun* run, int32_t kind, const uint16_t* text,
-                              int32_t count, const float position[2]) {
+                              int32_t count, const float position[2], float advanceGiven) {
   PdfWriterStream* s = pageContent();
   if (s == nullptr) return kPdfWriteNoPage;
   char name[32];
@@ -710,6 +731,23 @@ int32_t PdfWriter::drawOneRun(const PdfTextRun* run, int32_t kind, const uint16_
   const double x = Finite(position[0]), y = Finite(height - double(position[1]));
   const double size = run->size;
   const double across = size * (run->scale > 0 ? run->scale : 100) / 100.0;
+  if (PdfFontMetrics* fm = metricsOf(m_currentFont); fm != nullptr && kind == 0 && !m_twoByte) {
+    // A glyph drawn alone for the first time: the page's advance is its width.
+    const uint8_t code = WinAnsiByte(text[0]);
+    const bool used = (fm->used[code >> 3] >> (code & 7)) & 1;
+    if (count == 1 && advanceGiven > 0 && fm->adjustable && !used && code >= fm->firstCode &&
+        code <= fm->lastCode && code != '?') {
+      const int32_t width = int32_t(std::lround(advanceGiven * 1000.0 / across));
+      if (width > 0 && width < 4000 && width != fm->widths[code]) {
+        fm->widths[code] = int16_t(width);
+        fm->changed = 1;
+      }
+    }
+    for (int32_t i = 0; i < count; ++i) {
+      const uint8_t c = WinAnsiByte(text[i]);
+      fm->used[c >> 3] |= uint8_t(1u << (c & 7));
+    }
+  }
   // The glyphs first: their string and the advance a reader gives them.
   PdfString* op = new PdfString("");
   if (op == nullptr) {
@@ -776,7 +814,8 @@ int32_t PdfWriter::drawOneRun(const PdfTextRun* run, int32_t kind, const uint16_
 }
 
 int32_t PdfWriter::drawTextRun(const PdfTextRun* run, int32_t kind, const uint16_t* text,
-                               int32_t count, const float position[2], const float* shadow) {
+                               int32_t count, const float position[2], const float* shadow,
+                               float advance) {
   if (m_currentPage < 0 || m_currentPage >= m_pageCount) return kPdfWritePageIndex;
   if (m_currentFont < 0) return kPdfWriteMissing;
   if (run == nullptr || run->size < 1 || text == nullptr || count < 0 || position == nullptr) {
@@ -786,10 +825,10 @@ int32_t PdfWriter::drawTextRun(const PdfTextRun* run, int32_t kind, const uint16
   if (shadow != nullptr && run->shadowColor != 0xFFFFFFFFu) {
     PdfTextRun copy = *run;
     copy.color = run->shadowColor;
-    const int32_t r = drawOneRun(&copy, kind, text, count, shadow);
+    const int32_t r = drawOneRun(&copy, kind, text, count, shadow, advance);
     if (r != kPdfWriteOk) return r;
   }
-  return drawOneRun(run, kind, text, count, position);
+  return drawOneRun(run, kind, text, count, position, advance);
 }
 
 // ---- transparency

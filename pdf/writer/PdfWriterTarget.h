@@ -107,6 +107,8 @@ class PdfWriterTarget : public PdfHeapObject {
 
   // The table entry of a face name (UTF-16); 0 (Times-Roman) when unknown.
   static int32_t fontIndexForFace(const uint16_t* name, int32_t length);
+  // The same, -1 when the table has no entry for the name.
+  static int32_t matchFace(const uint16_t* name, int32_t length);
 
   struct GlyphEntry {
     uint16_t unicode;
@@ -186,6 +188,14 @@ class PdfWriterTarget : public PdfHeapObject {
   int32_t m_facesStyle[kPdfBuiltinFontCount] = {};
   int32_t m_pageIndex = -1;
   int32_t m_resolution = 0;
+  // A face the table lacks whose stand-in face is installed is written by
+  // its own name with that face's widths (Times-Roman's advances would
+  // leave gaps or overlaps a reader takes for word breaks): the name as a
+  // PDF name, and its widths (made when first measured).
+  char m_namedFace[32] = {};
+  PdfFaceWidths* m_namedWidths = nullptr;  // owned
+  int32_t m_namedStyle = -1;
+  bool namedFace() const { return m_namedFace[0] != 0; }
 };
 
 // The engine's images-to-PDF: one page per picture file (its own size),
