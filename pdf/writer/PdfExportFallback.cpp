@@ -101,6 +101,8 @@ bool PdfWriterTarget::needsFallback(uint16_t c) {
   } else if (classifyGlyphChar(c, &mapIndex, &widthIndex) == 1 &&
              PdfBuiltinFontAt(m_fontIndex)->specialRanges > 0) {
     need = false;
+  } else if (classifyGlyphChar(c, &mapIndex, &widthIndex) == 2 && collectsGlyphs()) {
+    need = false;  // glyph-mapped in the face itself
   } else if ((m_state & (1u << 4)) == 0) {
     if (c < 0x100) {
       need = c == 0xA3 || c == 0xA7 || c == 0xA5 || c == 0xBA || c == 0xAE;
@@ -147,6 +149,11 @@ int32_t PdfWriterTarget::classifyGlyphChar(uint16_t c, int32_t* mapIndex, int32_
       {0x0600, 0x06FF, 1, 0x600, 0x600},   {0xFB50, 0xFDFF, 1, 0xFA50, 0xFB50},
       {0xFE70, 0xFEFE, 1, 0xFAC0, 0xFE70}, {0x0100, 0x017F, 2, 0x100, 0x100},
       {0x0180, 0x024F, 2, 0x100, 0x180},   {0x1E00, 0x1EFF, 2, 0x1CB0, 0x1E00},
+      // Greek, Cyrillic and Hebrew go the extended Latin way too: a CJK
+      // fallback font would give them full-width advances a reader takes
+      // for gaps and overlaps, and no faithful glyphs.
+      {0x0370, 0x03FF, 2, 0x120, 0x370},   {0x0400, 0x04FF, 2, 0x120, 0x400},
+      {0x0590, 0x05FF, 2, 0x1B0, 0x590},
   };
   for (const Set& s : kSets) {
     if (c >= s.lo && c <= s.hi) {
@@ -158,8 +165,19 @@ int32_t PdfWriterTarget::classifyGlyphChar(uint16_t c, int32_t* mapIndex, int32_
   return 0;
 }
 
+bool PdfWriterTarget::collectsGlyphs() const {
+  // The simple faces but the symbol ones (the table's Times, Courier New,
+  // Tahoma and Arial, and the others that would otherwise send these
+  // letters to a CJK font).
+  return m_fontIndex <= 17 && m_fontIndex != 1 && m_fontIndex != 3 && m_fontIndex != 14 &&
+         m_fontIndex != 15;
+}
+
 int32_t PdfWriterTarget::glyphWidth(uint16_t unicode) {
   PdfFaceWidths* face = faceWidths(m_fontIndex);
+  if (m_fontIndex == 0 && namedFace() && m_namedWidths != nullptr && m_namedWidths->isOk()) {
+    face = m_namedWidths;
+  }
   return face != nullptr ? face->width(unicode, 500) : 500;
 }
 
@@ -182,8 +200,7 @@ bool PdfWriterTarget::collectGlyphs(const KrString& text, int32_t advance, const
     if (m_rangeKind != 0) flushGlyphRuns();
     return false;
   }
-  const int32_t entry = m_fontIndex;
-  if (!(entry == 0 || entry == 2 || entry == 4 || entry == 5)) return false;
+  if (!collectsGlyphs()) return false;
   if (kind != m_rangeKind) {
     flushGlyphRuns();
     m_rangeKind = kind;
@@ -200,7 +217,7 @@ bool PdfWriterTarget::collectGlyphs(const KrString& text, int32_t advance, const
   for (int32_t i = 0; i < length; ++i) {
     const uint16_t c = units[i];
     int32_t m = -1, w = 0;
-    if (classifyGlyphChar(c, &m, &w) == 0 || m < 0 || m >= 1087) m = -1;
+    if (classifyGlyphChar(c, &m, &w) == 0 || m < 0 || m >= kCodeMapSize) m = -1;
     int16_t* slot = m >= 0 ? &m_codeMap[m] : nullptr;
     int32_t glyph = slot != nullptr ? *slot : -1;
     if (glyph < 0 && slot == nullptr) {
@@ -307,7 +324,7 @@ void PdfWriterTarget::flushGlyphRuns() {
     glyphFont.defaultWidth = -1;
     glyphFont.glyphs = m_glyphs;
     glyphFont.kind = 4;
-    if (m_fontIndex == 0) {
+    if (m_fontIndex == 0 && !namedFace()) {
       const bool bold = (m_style & 1) != 0, italic = (m_style & 2) != 0;
       std::snprintf(glyphFont.name, sizeof glyphFont.name, "TimesNewRoman%s",
                     bold && italic ? ",BoldItalic" : bold ? ",Bold" : italic ? ",Italic" : "");

@@ -346,6 +346,14 @@ class PdfWriter : public PdfHeapObject {
   };
   AlphaState* m_alphaStates = nullptr;  // owned
   int32_t m_alphaCount = 0, m_alphaCapacity = 0;
+  // Image streams written, by a hash of their bytes and form.
+  struct ImageKey {
+    uint64_t hash;
+    int32_t length;
+    int32_t object;
+  };
+  ImageKey* m_imageKeys = nullptr;  // owned
+  int32_t m_imageKeyCount = 0, m_imageKeyCapacity = 0;
 };
 
 // The advances a reader takes for the codes of one font (thousandths of the

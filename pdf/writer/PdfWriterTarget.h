@@ -42,6 +42,9 @@ const PdfBuiltinFont* PdfBuiltinFontAt(int32_t index);
 
 class PdfWriterTarget : public PdfHeapObject {
  public:
+  // Map indices of the glyph-mapped sets (Arabic, and the Latin, Greek,
+  // Cyrillic and Hebrew ones).
+  static constexpr int32_t kCodeMapSize = 1104;
   PdfWriterTarget();
   ~PdfWriterTarget();
   PdfWriterTarget(const PdfWriterTarget&) = delete;
@@ -147,6 +150,7 @@ class PdfWriterTarget : public PdfHeapObject {
   void flushGlyphRuns();
   int32_t internTextRun();
   int32_t glyphWidth(uint16_t unicode);
+  bool collectsGlyphs() const;
   PdfFaceWidths* faceWidths(int32_t index);
 
   PdfWriter* m_writer = nullptr;  // owned
@@ -170,7 +174,7 @@ class PdfWriterTarget : public PdfHeapObject {
   uint16_t m_secondaryWidths[224] = {};
   // Glyph-mapped text.
   int32_t m_rangeKind = 0;
-  int16_t m_codeMap[1087];
+  int16_t m_codeMap[kCodeMapSize];
   uint16_t* m_buffer = nullptr;  // glyph numbers of buffered Arabic text
   int32_t m_bufferCount = 0, m_bufferCapacity = 0;
   float m_bufferPos[2] = {0, 0}, m_bufferShadow[2] = {0, 0};

@@ -122,7 +122,9 @@ TEST_F(PdfWriterTargetTest, TextInEveryScriptReachesTheFileAndReadsBack) {
                 p5[2] = {72, 184};
   EXPECT_EQ(t.drawText(Text(u"Hello (world) \\ 2024"), 200, p1, nullptr), 1);
   EXPECT_EQ(t.drawText(Text(u"\u041F\u0440\u0438\u0432\u0435\u0442"), 80, p2, nullptr), 1);
-  EXPECT_EQ(t.secondaryIndex(), 28);  // Cyrillic: KSpecial1
+  // Cyrillic is glyph-mapped in the face: a CJK fallback font's full-width
+  // advances split its words for a reader.
+  EXPECT_EQ(t.secondaryIndex(), -1);
   EXPECT_EQ(t.drawText(Text(u"\u4E2D\u6587\u6587\u672C"), 60, p3, nullptr), 1);
   EXPECT_EQ(t.secondaryIndex(), 23);  // Han: SimSun
   // Arabic is glyph-mapped in Arial: buffered, then written as one run.
@@ -135,20 +137,13 @@ TEST_F(PdfWriterTargetTest, TextInEveryScriptReachesTheFileAndReadsBack) {
   EXPECT_EQ(PdfQpdfPages(path), 2);
   const std::string file = plain(path);
   EXPECT_NE(file.find("/BaseFont /Arial"), std::string::npos);
-  EXPECT_NE(file.find("/Encoding /UniKS-UCS2-H"), std::string::npos);
   EXPECT_NE(file.find("/Encoding /UniGB-UTF16-H"), std::string::npos);
   EXPECT_NE(file.find("/ToUnicode"), std::string::npos);  // the glyph-mapped fonts
   EXPECT_NE(file.find("(Hello \\(world\\) \\\\ 2024)"), std::string::npos);
   if (!hasMutool()) GTEST_SKIP() << "mutool is not installed: the text is not read back";
   const std::string words = text(path);
   EXPECT_NE(words.find("Hello (world) \\ 2024"), std::string::npos) << words;
-  // The Korean collection's Cyrillic glyphs are full width: the reader
-  // sees gaps between the letters.
-  std::string squeezed;
-  for (char c : words) {
-    if (c != ' ') squeezed.push_back(c);
-  }
-  EXPECT_NE(squeezed.find("\u041F\u0440\u0438\u0432\u0435\u0442"), std::string::npos) << words;
+  EXPECT_NE(words.find("\u041F\u0440\u0438\u0432\u0435\u0442"), std::string::npos) << words;
   EXPECT_NE(words.find("\u4E2D\u6587\u6587\u672C"), std::string::npos) << words;
   EXPECT_NE(words.find("Second page"), std::string::npos) << words;
   EXPECT_NE(words.find("\u0141"), std::string::npos) << words;
