@@ -195,7 +195,11 @@ bool PdfWriterTarget::collectGlyphs(const KrString& text, int32_t advance, const
   const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
   const int32_t length = text.length();
   int32_t mapIndex = 0, widthIndex = 0;
-  const int32_t kind = classifyGlyphChar(units[0], &mapIndex, &widthIndex);
+  int32_t kind = classifyGlyphChar(units[0], &mapIndex, &widthIndex);
+  // A character the face's encoding lacks and no fallback font takes (№,
+  // arrows, letter-like symbols) is glyph-mapped as extended Latin is,
+  // not written as '?'.
+  if (kind == 0 && units[0] >= 0x100 && !InWinAnsi(units[0]) && collectsGlyphs()) kind = 2;
   if (kind == 0) {
     if (m_rangeKind != 0) flushGlyphRuns();
     return false;
@@ -291,7 +295,8 @@ void PdfWriterTarget::bufferGlyphText(const uint16_t* glyphs, int32_t count, int
   std::memcpy(m_runGlyphs + m_runGlyphCount, glyphs, size_t(count) * sizeof(uint16_t));
   m_runs[m_runCount++] = {m_runGlyphCount, count, pos[0], pos[1],
                           shadow != nullptr ? shadow[0] : 0, shadow != nullptr ? shadow[1] : 0,
-                          attributes, uint8_t(shadow != nullptr ? 1 : 0)};
+                          attributes, uint8_t(shadow != nullptr ? 1 : 0),
+                          count == 1 && advance > 0 ? unit(advance) : 0.0f};
   m_runGlyphCount += count;
 }
 
@@ -306,7 +311,8 @@ void PdfWriterTarget::flushTextBuffer() {
       m_runGlyphs[m_runGlyphCount + i] = m_buffer[m_bufferCount - 1 - i];
     }
     m_runs[m_runCount++] = {m_runGlyphCount, m_bufferCount, m_bufferPos[0], m_bufferPos[1],
-                            m_bufferShadow[0], m_bufferShadow[1], attributes, m_bufferHasShadow};
+                            m_bufferShadow[0], m_bufferShadow[1], attributes, m_bufferHasShadow,
+                            0.0f};
     m_runGlyphCount += m_bufferCount;
   }
   m_bufferCount = 0;
@@ -336,8 +342,8 @@ void PdfWriterTarget::flushGlyphRuns() {
         const float position[2] = {run.x, run.y};
         const float shadow[2] = {run.sx, run.sy};
         if (m_writer->drawTextRun(&m_attributes[run.attributes], 1, m_runGlyphs + run.first,
-                                  run.count, position, run.shadow ? shadow : nullptr) !=
-            kPdfWriteOk) {
+                                  run.count, position, run.shadow ? shadow : nullptr,
+                                  run.advance > 0 ? run.advance : -1) != kPdfWriteOk) {
           break;
         }
       }

@@ -120,6 +120,12 @@ int32_t PdfWriterStream::append(const char* bytes, int32_t length) {
   return kPdfWriteOk;
 }
 
+int32_t PdfWriterStream::dropLast(int32_t n) {
+  if (n < 0 || n > m_contentLength) return kPdfWriteArgument;
+  m_contentLength -= n;
+  return kPdfWriteOk;
+}
+
 int32_t PdfWriterStream::appendString(PdfString* text) {
   if (text == nullptr) {
     PdfSetError(-1);

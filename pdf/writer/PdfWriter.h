@@ -80,6 +80,9 @@ class PdfWriterStream : public PdfHeapObject {
   // Appends to the operator text: 0 or 11.
   int32_t append(const char* bytes, int32_t length);
   int32_t appendString(PdfString* text);  // takes `text` over
+  // Takes back the last `n` bytes of the operator text: 0, or 15 when it
+  // holds fewer.
+  int32_t dropLast(int32_t n);
   // The formatted text of PdfString::appendf appended: 0 or 11.
   int32_t appendf(const char* format, ...);
 
@@ -329,6 +332,7 @@ class PdfWriter : public PdfHeapObject {
   // a text object.
   struct OpenText {
     bool open = false;
+    bool lastString = false;  // the array ends with a glyph string
     int32_t page = -1;
     int32_t font = -1;
     int32_t kind = 0;

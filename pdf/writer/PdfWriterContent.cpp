@@ -52,6 +52,15 @@ bool IsStandardName(const char* name) {
   return false;
 }
 
+// The Differences name of glyph g: the glyph list's, else uniXXXX of its
+// character, which readers take as well (an empty name draws nothing).
+const char* GlyphName(const PdfGlyphEntry* glyphs, int32_t g, char own[16]) {
+  if (glyphs == nullptr) return "";
+  if (glyphs[g].name != nullptr && glyphs[g].name[0] != 0) return glyphs[g].name;
+  std::snprintf(own, 16, "uni%04X", glyphs[g].unicode);
+  return own;
+}
+
 // An affine matrix a b c d e f (row vectors, as PDF).
 struct Affine {
   double m[6] = {1, 0, 0, 1, 0, 0};
@@ -332,8 +341,8 @@ int32_t PdfWriter::findFont(const PdfFontRecord* f) {
     for (int32_t g = 0; g < f->glyphCount && same; ++g) {
       PdfObjectHolder e;
       diffs->array->getNF(g + 1, e.get());
-      const char* want = glyphs != nullptr && glyphs[g].name != nullptr ? glyphs[g].name : "";
-      same = e->isName(want);
+      char own[16];
+      same = e->isName(GlyphName(glyphs, g, own));
     }
     if (same) return num;
   }
@@ -537,8 +546,8 @@ int32_t PdfWriter::makeFont(const PdfFontRecord* f) {
     diffs.array->add(v.initInt(1));
     const auto* glyphs = static_cast<const PdfGlyphEntry*>(f->glyphs);
     for (int32_t g = 0; g < f->glyphCount; ++g) {
-      diffs.array->add(
-          v.initName(Name(glyphs != nullptr && glyphs[g].name != nullptr ? glyphs[g].name : "")));
+      char own[16];
+      diffs.array->add(v.initName(Name(GlyphName(glyphs, g, own))));
     }
     enc.dict->add(Name("Differences"), &diffs);
     d->add(Name("Encoding"), &enc);
@@ -648,6 +657,9 @@ int32_t PdfWriter::keepMetrics(int32_t fontNum, const PdfFontRecord* f) {
   if (custom) {
     // Codes 1.. are the glyphs.
     for (int32_t g = 0; g < f->glyphCount && g < 255; ++g) m.widths[g + 1] = widthOf(g);
+    m.adjustable = !cid && f->glyphCount > 0;
+    m.firstCode = 1;
+    m.lastCode = int16_t(f->glyphCount < 255 ? f->glyphCount : 255);
   } else if (cid) {
     // The width list covers space to tilde (CIDs 1 to 95), which the
     // Unicode CMaps give the ASCII codes.
@@ -696,7 +708,6 @@ bool PdfWriter::appendGlyphs(PdfString* op, int32_t kind, const uint16_t* text, 
       op->appendChar(char(b));
     }
   };
-  op->appendChar('(');
   for (int32_t i = 0; i < count; ++i) {
     if (kind == 1) {
       const uint8_t code = uint8_t((text[i] + 1) & 0xFF);
@@ -714,7 +725,6 @@ bool PdfWriter::appendGlyphs(PdfString* op, int32_t kind, const uint16_t* text, 
       if (m != nullptr) sum += m->widths[b];
     }
   }
-  op->appendChar(')');
   *advance = sum;
   return m != nullptr;
 }
@@ -731,12 +741,13 @@ int32_t PdfWriter::drawOneRun(const PdfTextRun* run, int32_t kind, const uint16_
   const double x = Finite(position[0]), y = Finite(height - double(position[1]));
   const double size = run->size;
   const double across = size * (run->scale > 0 ? run->scale : 100) / 100.0;
-  if (PdfFontMetrics* fm = metricsOf(m_currentFont); fm != nullptr && kind == 0 && !m_twoByte) {
+  if (PdfFontMetrics* fm = metricsOf(m_currentFont); fm != nullptr && (kind == 1 || !m_twoByte)) {
     // A glyph drawn alone for the first time: the page's advance is its width.
-    const uint8_t code = WinAnsiByte(text[0]);
+    auto codeOf = [&](uint16_t u) { return kind == 1 ? uint8_t((u + 1) & 0xFF) : WinAnsiByte(u); };
+    const uint8_t code = codeOf(text[0]);
     const bool used = (fm->used[code >> 3] >> (code & 7)) & 1;
     if (count == 1 && advanceGiven > 0 && fm->adjustable && !used && code >= fm->firstCode &&
-        code <= fm->lastCode && code != '?') {
+        code <= fm->lastCode && (kind == 1 || code != '?')) {
       const int32_t width = int32_t(std::lround(advanceGiven * 1000.0 / across));
       if (width > 0 && width < 4000 && width != fm->widths[code]) {
         fm->widths[code] = int16_t(width);
@@ -744,7 +755,7 @@ int32_t PdfWriter::drawOneRun(const PdfTextRun* run, int32_t kind, const uint16_
       }
     }
     for (int32_t i = 0; i < count; ++i) {
-      const uint8_t c = WinAnsiByte(text[i]);
+      const uint8_t c = codeOf(text[i]);
       fm->used[c >> 3] |= uint8_t(1u << (c & 7));
     }
   }
@@ -763,18 +774,34 @@ int32_t PdfWriter::drawOneRun(const PdfTextRun* run, int32_t kind, const uint16_
                     std::fabs(m_text.y - y) < 0.01 && x >= m_text.x - size * 0.5 &&
                     x <= m_text.x + size * 40;
   int32_t r = kPdfWriteOk;
+  // Glyph strings follow one another in one string until a number has to
+  // move the next glyph.
+  auto putString = [&](const char* bytes, int32_t n) {
+    int32_t w = m_text.lastString ? s->dropLast(1) : s->append("(", 1);
+    if (w == kPdfWriteOk) w = s->append(bytes, n);
+    if (w == kPdfWriteOk) w = s->append(")", 1);
+    m_text.lastString = true;
+    return w;
+  };
   if (join) {
     const double gap = x - m_text.x;
     // A word's gap is written as a space glyph where the font has one, so
-    // that readers find the word break; what remains is a number.
+    // that readers find the word break; what remains is a number, left out
+    // below a hundredth of the em (the next glyph takes up the difference,
+    // so nothing adds up).
     const double space = m != nullptr && kind == 0 ? m->widths[0x20] * across / 1000.0 : 0;
     double rest = gap;
     if (space > 0 && gap >= space * 0.5) {
-      r = s->append(m_twoByte ? "(\\000 )" : "( )", m_twoByte ? 7 : 3);
+      r = m_twoByte ? putString("\\000 ", 5) : putString(" ", 1);
       rest = gap - space;
+      m_text.x += space;
     }
     const double k = -rest * 1000.0 / across;
-    if (r == kPdfWriteOk && std::fabs(k) >= 0.5) r = s->appendf("%d", int32_t(std::lround(k)));
+    if (r == kPdfWriteOk && std::fabs(k) >= 10) {
+      r = s->appendf("%d", int32_t(std::lround(k)));
+      m_text.lastString = false;
+      m_text.x = x;
+    }
   } else {
     r = closeText();
     if (r == kPdfWriteOk) r = s->beginMarked(m_nextMarked++);
@@ -792,23 +819,24 @@ int32_t PdfWriter::drawOneRun(const PdfTextRun* run, int32_t kind, const uint16_
     if (r == kPdfWriteOk) r = s->append("[", 1);
     if (r == kPdfWriteOk) {
       m_text.open = true;
+      m_text.lastString = false;
       m_text.page = m_currentPage;
       m_text.font = m_currentFont;
       m_text.kind = kind;
       m_text.size = run->size;
       m_text.color = run->color;
       m_text.scale = run->scale;
+      m_text.x = x;
       m_text.y = y;
     }
   }
-  if (r == kPdfWriteOk) {
-    r = s->appendString(op);
-  } else {
-    delete op;
-  }
+  if (r == kPdfWriteOk) r = putString(op->getCString(), op->getLength());
+  delete op;
   // Turned text and unmeasured fonts start a text object of their own.
   if (r == kPdfWriteOk && (!measured || run->rotation != 0)) r = closeText();
-  m_text.x = x + advance * across / 1000.0;
+  // Where a reader's pen stands now (the glyphs' advances from where the
+  // string went on).
+  m_text.x += advance * across / 1000.0;
   if (r != kPdfWriteOk) return kPdfWriteMemory;
   return boxStatus == kPdfWriteOk ? kPdfWriteOk : boxStatus;
 }

@@ -124,6 +124,7 @@ class PdfWriterTarget : public PdfHeapObject {
     float x, y, sx, sy;
     int32_t attributes;
     uint8_t shadow;
+    float advance;  // the engine's, page units; 0 when not one glyph's
   };
 
  private:

@@ -13,6 +13,7 @@
 #include "common/KrString.h"
 #include "common/KrTestHeap.h"
 #include "common/KrUnits.h"
+#include "image/KrDib.h"
 #include "pdf/base/PdfString.h"
 #include "common/KrPdfExport.h"
 #include "pdf/writer/PdfWriterExport.h"
@@ -198,6 +199,108 @@ TEST_F(PdfWriterTargetTest, ShapesAndPicturesOnAPage) {
   EXPECT_NE(file.find("0.0000 792.0000 100.0000 50.0000 re B"), std::string::npos);
   EXPECT_NE(file.find("/CA 0.50196"), std::string::npos);
   EXPECT_NE(file.find("/FXE1 gs"), std::string::npos);
+}
+
+// The painters hand over one glyph at a time and draw no spaces: a line's
+// glyphs must still become one text object a reader takes as words.
+TEST_F(PdfWriterTargetTest, TheGlyphsOfALineJoinOneTextObjectWithSpacesAtWordGaps) {
+  const std::string path = dir + "/line.pdf";
+  PdfWriterTarget t;
+  const int32_t page[4] = {0, 0, 595, 842};
+  ASSERT_EQ(t.beginDocument(path.c_str(), page, 1), 1);
+  ASSERT_EQ(t.nextPage(page), 1);
+  t.setTextAttributes(20, 0, 0xFFFFFF, 0xFFFFFFFFu, 0, 100, false, false);
+  std::vector<uint16_t> arial = U16(u"Arial");
+  t.setFontName(arial.data(), int32_t(arial.size()));
+  struct Glyph {
+    char16_t c;
+    int32_t x, y, advance;
+  } const glyphs[] = {
+      // "Text" with a little kerning, a word gap, "runs" (advances of 20 pt
+      // Arial, rounded), then "again" on the next line.
+      {u'T', 72, 100, 12}, {u'e', 83, 100, 11}, {u'x', 94, 100, 10}, {u't', 104, 100, 6},
+      {u'r', 116, 100, 7}, {u'u', 123, 100, 11}, {u'n', 134, 100, 11}, {u's', 145, 100, 10},
+      {u'a', 72, 130, 11}, {u'g', 83, 130, 11}, {u'a', 94, 130, 11}, {u'i', 105, 130, 4},
+      {u'n', 109, 130, 11},
+  };
+  for (const Glyph& g : glyphs) {
+    const char16_t one[2] = {g.c, 0};
+    const int32_t at[2] = {g.x, g.y};
+    ASSERT_EQ(t.drawText(Text(one), g.advance, at, nullptr), 1);
+  }
+  ASSERT_EQ(t.endDocument(1), 1);
+  ASSERT_TRUE(PdfQpdfChecks(path));
+  const std::string file = plain(path);
+  auto count = [&](const std::string& what) {
+    int32_t n = 0;
+    for (size_t at = file.find(what); at != std::string::npos; at = file.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("BT\n"), 2) << file;
+  EXPECT_EQ(count(" BDC"), 2) << file;
+  EXPECT_EQ(count("] TJ"), 2) << file;
+  // One array a line: glyph strings, numbers where a glyph is moved by
+  // more than a hundredth of the em, a space glyph at the word gap.
+  EXPECT_NE(file.find("[(T)50(ext )-22(runs)] TJ"), std::string::npos) << file;
+  EXPECT_NE(file.find("[(again)] TJ"), std::string::npos) << file;
+  EXPECT_NE(file.find("1 0 0 1 72 742 Tm"), std::string::npos) << file;
+  // A glyph drawn alone gives its advance as its width: 'T' is 12 pt of
+  // 20, 600 thousandths, where it is code 84 of the widths from 32.
+  const size_t widths = file.find("/Widths");
+  ASSERT_NE(widths, std::string::npos);
+  std::string list = file.substr(widths, file.find(']', widths) - widths);
+  for (char& c : list) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  std::vector<std::string> items;
+  size_t from = list.find('[') + 1;
+  while (from < list.size()) {
+    while (from < list.size() && list[from] == ' ') ++from;
+    const size_t end = list.find(' ', from);
+    if (from < list.size()) items.push_back(list.substr(from, end - from));
+    from = end == std::string::npos ? list.size() : end;
+  }
+  ASSERT_GT(items.size(), size_t(84 - 32));
+  EXPECT_EQ(items[84 - 32], "600") << list;
+  std::string out;
+  if (PdfTestRun("command -v pdftotext", &out) != 0) GTEST_SKIP() << "pdftotext is not installed";
+  PdfTestRun("pdftotext '" + path + "' -", &out);
+  EXPECT_NE(out.find("Text runs\nagain"), std::string::npos) << out;
+}
+
+// Graphics states and pictures used again are written once for the whole
+// document.
+TEST_F(PdfWriterTargetTest, RepeatedStatesAndPicturesAreWrittenOnce) {
+  const std::string path = dir + "/repeated.pdf";
+  PdfWriterTarget t;
+  const int32_t page[4] = {0, 0, 595, 842};
+  ASSERT_EQ(t.beginDocument(path.c_str(), page, 2), 1);
+  KrDib picture;
+  ASSERT_TRUE(picture.create(8, 8, 24));
+  picture.fill(0x3366CC, 255);
+  for (int32_t p = 0; p < 2; ++p) {
+    ASSERT_EQ(t.nextPage(page), 1);
+    for (int32_t i = 0; i < 2; ++i) {
+      t.beginShape();
+      t.setAlpha(128, 64);
+      const int32_t r[4] = {10, 10 + 60 * i, 100, 50 + 60 * i};
+      t.fillRect(r, 0x00FF00);
+      t.endShape();
+      const int32_t at[4] = {200, 10 + 60 * i, 240, 50 + 60 * i};
+      EXPECT_EQ(t.drawImage(&picture, at, 0, nullptr), 1);
+    }
+  }
+  ASSERT_EQ(t.endDocument(1), 1);
+  ASSERT_TRUE(PdfQpdfChecks(path));
+  const std::string file = plain(path);
+  auto count = [&](const std::string& what) {
+    int32_t n = 0;
+    for (size_t at = file.find(what); at != std::string::npos; at = file.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("/CA 0.50196"), 1) << file;
+  EXPECT_EQ(count("/Subtype /Image"), 1) << file;
+  EXPECT_EQ(count(" Do "), 4) << file;
 }
 
 TEST_F(PdfWriterTargetTest, FontsAreSharedAndRenamedPerPage) {
