@@ -648,7 +648,11 @@ int32_t PdfWriter::keepMetrics(int32_t fontNum, const PdfFontRecord* f) {
   const bool custom = (f->encodingFlags & 1) != 0;
   const bool cid = f->kind == 5 || f->kind == 6;
   m.twoByte = cid ? 1 : 0;
-  m.defaultWidth = int16_t(cid ? (f->defaultWidth > 0 ? f->defaultWidth : 1000) : 0);
+  // As makeFont writes a two-byte font's widths: a W range of the ASCII
+  // CIDs at the default width, else DW at it; CIDs W leaves out are 1000.
+  const bool asciiRange = cid && f->glyphCount == 0 && f->defaultWidth != -1 && f->firstCode > 0;
+  const bool allDefault = cid && !asciiRange && (f->glyphCount == 0 || f->firstCode == 0);
+  m.defaultWidth = int16_t(allDefault && f->defaultWidth > 0 ? f->defaultWidth : cid ? 1000 : 0);
   auto widthOf = [&](int32_t g) -> int16_t {
     if (f->glyphs == nullptr) return int16_t(f->defaultWidth > 0 ? f->defaultWidth : 0);
     return int16_t(custom ? static_cast<const PdfGlyphEntry*>(f->glyphs)[g].width
@@ -664,7 +668,11 @@ int32_t PdfWriter::keepMetrics(int32_t fontNum, const PdfFontRecord* f) {
     // The width list covers space to tilde (CIDs 1 to 95), which the
     // Unicode CMaps give the ASCII codes.
     for (int32_t c = 0; c < 256; ++c) m.widths[c] = m.defaultWidth;
-    if (f->glyphs != nullptr) {
+    if (asciiRange) {
+      for (int32_t cidValue = f->firstCode; cidValue <= f->lastCode && cidValue <= 95; ++cidValue) {
+        m.widths[0x1F + cidValue] = int16_t(f->defaultWidth);
+      }
+    } else if (!allDefault && f->glyphs != nullptr) {
       for (int32_t g = 0; g < f->glyphCount && g < 95; ++g) m.widths[0x20 + g] = widthOf(g);
     }
   } else if (f->glyphs != nullptr) {
