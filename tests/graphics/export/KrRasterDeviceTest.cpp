@@ -218,6 +218,19 @@ TEST_F(RasterDeviceTest, AFontContextThatEndsWhileSelectedLeavesThePainterAndThe
   EXPECT_EQ(survivor.listener, nullptr);
 }
 
+// The export target writes a run at its baseline: the font's pixel size
+// below the top of the cell the painter draws the run in, as the font
+// engine puts the glyphs (the line height less the ascent put upright text
+// most of a line too high).
+TEST_F(RasterDeviceTest, TextGoesToTheExportAtItsBaseline) {
+  KrFontContext font;
+  font.setSize(20, 1);
+  m_device->selectFont(&font);
+  KrString text("Hi");
+  m_device->drawText(&text, 5, 30, 0);
+  EXPECT_EQ(log().count("text 5.0 50.0 Hi"), 1) << log().joined();
+}
+
 class PdfExportDeviceTest : public KrTestHeap {};
 
 TEST_F(PdfExportDeviceTest, ShapesAreMovedByTheViewportOrigin) {
