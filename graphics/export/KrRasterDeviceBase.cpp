@@ -16,6 +16,8 @@
 namespace {
 
 constexpr uint8_t kNullPenStyle = 255;
+constexpr int32_t kCopyMix = 13;           // the pen's colour as it is
+constexpr uint32_t kCopyRop = 0x00CC0020;  // the source as it is
 
 bool Upright(int32_t angle) { return angle % 360 == 0; }
 
@@ -408,6 +410,14 @@ void KrRasterDeviceBase::fillSolidRectRGB(int32_t l, int32_t t, int32_t r, int32
     flushPending();
     emitSolidRect(l, t, r, b,
                   red | (static_cast<uint32_t>(green) << 8) | (static_cast<uint32_t>(blue) << 16));
+    return;
+  }
+  // The background painted over a clean backing image changes nothing (a
+  // page's white fill): the layer stays clean, with nothing to flush.
+  if ((m_nModeFlags & kRasterDirty) == 0 && !m_bPathOpen && m_nMixMode == kCopyMix &&
+      m_nRasterOp == kCopyRop && m_pTarget != nullptr &&
+      ColorRefToRgb565(red | (uint32_t(green) << 8) | (uint32_t(blue) << 16)) ==
+          ColorRefToRgb565(m_nBkColor)) {
     return;
   }
   markRasterDirty();
