@@ -234,6 +234,7 @@ bool KrRasterDeviceBase::takeDrawnArea(KrDib* out, KrRect* area) const {
   const int32_t outStride = out->bytesPerLine(8);
   uint8_t* pixels = out->bits();
   uint8_t* mask = out->maskBits();
+  bool clearSomewhere = false;
   for (int32_t y = 0; y < ch; ++y) {
     const uint16_t* from =
         reinterpret_cast<const uint16_t*>(bits + static_cast<int64_t>(t + y) * stride) + l;
@@ -242,8 +243,12 @@ bool KrRasterDeviceBase::takeDrawnArea(KrDib* out, KrRect* area) const {
     for (int32_t x = 0; x < cw; ++x) {
       to[x] = from[x];
       alpha[x] = from[x] == background ? 0 : 255;
+      clearSomewhere |= alpha[x] == 0;
     }
   }
+  // A cut drawn all over (a picture) needs no plane, and goes to the export
+  // as a picture of its own kind.
+  if (!clearSomewhere) out->dropMask();
   *area = KrRect(l, t, l + cw, t + ch);
   return true;
 }

@@ -122,8 +122,8 @@ class KrRasterDeviceBase : public KrPainter {
   // rectangle back to their start values.
   void resetPageState();
   // The part of the backing image that differs from the background, with
-  // an alpha plane clear where it does not, and its place in the image;
-  // false when nothing was drawn.
+  // an alpha plane clear where it does not (none when it is drawn all over),
+  // and its place in the image; false when nothing was drawn.
   bool takeDrawnArea(KrDib* out, KrRect* area) const;
   // A rectangle rasterised off-screen at its own size and handed to the
   // export as an image at (l, t).
