@@ -365,7 +365,6 @@ class PdfWriter : public PdfHeapObject {
 // by the ASCII range their width list holds and their default width.
 struct PdfFontMetrics {
   int32_t font;
-  uint8_t twoByte;
   uint8_t adjustable;  // a simple font with a Widths array
   uint8_t changed;     // a width was taken from a drawn glyph
   int16_t defaultWidth;

@@ -647,7 +647,6 @@ int32_t PdfWriter::keepMetrics(int32_t fontNum, const PdfFontRecord* f) {
   m.font = fontNum;
   const bool custom = (f->encodingFlags & 1) != 0;
   const bool cid = f->kind == 5 || f->kind == 6;
-  m.twoByte = cid ? 1 : 0;
   // As makeFont writes a two-byte font's widths: a W range of the ASCII
   // CIDs at the default width, else DW at it; CIDs W leaves out are 1000.
   const bool asciiRange = cid && f->glyphCount == 0 && f->defaultWidth != -1 && f->firstCode > 0;
