@@ -1,5 +1,7 @@
 // KrFontListener: told about attribute changes of a KrFontContext by the
-// object that owns the context (installed with KrFontContext::setListener).
+// object that owns the context (installed with KrFontContext::setListener),
+// and of the context's end. A listener that ends before its context takes
+// itself out first (setListener(nullptr)).
 #pragma once
 
 #include <cstdint>
