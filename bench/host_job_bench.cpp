@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "bench/KrBenchClock.h"
-#include "tests/officex/DocxTestPackage.h"
+#include "bench/KrBenchProse.h"
 
 namespace {
 
@@ -37,21 +37,7 @@ double bestOf3(const std::string& command, const std::string& clean) {
   return best;
 }
 
-const char* const kWords[] = {
-    "the",    "engine", "lays", "out",   "every",   "line",    "of", "prose", "with",  "care",
-    "pages",  "follow", "one",  "after", "another", "while",   "a",  "host",  "waits", "for",
-    "images", "that",   "show", "text",  "as",      "printed", "on", "paper", "and",   "screen"};
-
-// A line of about `chars` characters of generated prose.
-std::string proseLine(unsigned& seed, size_t chars) {
-  std::string line;
-  while (line.size() < chars) {
-    seed = seed * 1103515245u + 12345u;
-    if (!line.empty()) line += ' ';
-    line += kWords[(seed >> 16) % (sizeof kWords / sizeof kWords[0])];
-  }
-  return line;
-}
+std::string proseLine(unsigned& seed, size_t chars) { return KrBenchProseLine(seed, chars); }
 
 // A PDF of `pages` A4 pages, each with about 50 lines of prose in
 // Helvetica, one content stream a page.
@@ -93,17 +79,8 @@ std::string writeProsePdf(const std::string& path, int pages) {
   return path;
 }
 
-// A DOCX of about `pages` A4 pages of prose paragraphs.
 std::string writeProseDocx(const std::string& path, int pages) {
-  std::string body;
-  unsigned seed = 11;
-  for (int i = 0; i < pages * 9; ++i) {
-    body += "<w:p><w:r><w:t xml:space=\"preserve\">" + proseLine(seed, 420) + "</w:t></w:r></w:p>";
-  }
-  body +=
-      "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
-      "w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" w:footer=\"720\"/></w:sectPr>";
-  return DocxWriteTemp(path, DocxPackageBytes(DocxDocumentXml(body)));
+  return KrBenchProseDocx(path, pages * 9);
 }
 
 int countPages(const std::string& dir) {

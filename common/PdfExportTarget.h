@@ -26,11 +26,14 @@ struct KrPdfExportPoint {
 };
 
 // The argument record of the raster device's document begin: the first
-// page's size in pixels and the number of pages the document will hold.
+// page's size in pixels, the number of pages the document will hold and
+// the resolution the pages are painted at (0: the engine's device
+// resolution).
 struct KrPdfExportDocumentInfo {
   int32_t width;
   int32_t height;
   int32_t pageCount;
+  int32_t resolution = 0;
 };
 
 // The eight font values the output adapter hands over together.

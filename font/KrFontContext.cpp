@@ -1,5 +1,6 @@
 #include "font/KrFontContext.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/KrMath.h"
@@ -15,6 +16,17 @@ namespace {
 const char kDefaultFace[] = "Times New Roman";
 
 uint32_t Pack(const uint8_t rgb[3]) { return rgb[0] + rgb[1] * 256u + rgb[2] * 65536u; }
+
+// Keeps each context's record of the painter that has it selected.
+void TrackSelection(KrPainterAbstract* painter, KrFontContext* previous, KrFontContext* font) {
+  if (previous != nullptr && previous != font && previous->selection.painter == painter) {
+    previous->selection.painter = nullptr;
+  }
+  if (font != nullptr) font->selection.painter = painter;
+}
+
+const bool kSelectionTracked = (KrSetFontSelectionHook(&TrackSelection), true);
+
 }  // namespace
 
 KrFontContext::KrFontContext() {
@@ -25,6 +37,8 @@ KrFontContext::KrFontContext() {
 
 KrFontContext::~KrFontContext() {
   if (engine != nullptr && engine->owner == this) engine->owner = nullptr;
+  if (selection.painter != nullptr) selection.painter->fontEnded(this);
+  if (listener != nullptr) listener->contextEnded(this);
 }
 
 void KrFontContext::setFaceName(const uint16_t* name, int32_t length) {
@@ -372,6 +386,16 @@ int32_t KrFontContext::textExtent(const KrString* text, int32_t count) {
 
 int32_t KrFontContext::drawString(KrPainter* device, int32_t x, int32_t y, const KrString* text,
                                   int32_t count, const int16_t* advances) {
+  // A device that takes text as text (the export devices, in their text
+  // modes) gets the run through its own text operation, not as pixels.
+  const int32_t mode = device != nullptr ? device->slot70() : 0;
+  if ((mode == 1 || mode == 2) && advances == nullptr && text != nullptr && count > 0) {
+    const KrString part(text->unicode(), static_cast<uint32_t>(std::min(count, text->length())));
+    KrFontContext* previous = device->selectFont(this);
+    const int32_t drawn = device->drawText(&part, x, y, 0);
+    if (previous != nullptr && previous != this) device->selectFont(previous);
+    return drawn;
+  }
   realize();
   return FontEngineDrawString(engine, device, x, y, text, count, advances);
 }

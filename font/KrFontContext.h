@@ -6,12 +6,18 @@
 //
 // Without a font engine every push does nothing and every measurement
 // answers 0, except the full-cell widths of Hangul and Han characters.
+//
+// A context is often a local of one drawing pass while the painter it was
+// selected into lives on. The painter that selected it last is recorded,
+// and a context that ends takes itself out of that painter and tells its
+// listener, so that neither keeps a dead context to draw or measure with.
 #pragma once
 
 #include <cstdint>
 
 class KrFontListener;
 class KrPainter;
+class KrPainterAbstract;
 class KrString;
 struct FontEngineHandle;
 
@@ -52,6 +58,8 @@ class KrFontContext {
 
   // Takes the engine context's font-engine handle (null when there is none).
   KrFontContext();
+  // Leaves the painter it is selected in without a font, and tells the
+  // listener (KrFontListener::contextEnded).
   ~KrFontContext();
   KrFontContext(const KrFontContext&) = default;
   KrFontContext& operator=(const KrFontContext&) = default;
@@ -159,6 +167,18 @@ class KrFontContext {
   int32_t layoutValue = 0;
   FontEngineHandle* engine = nullptr;  // borrowed
   KrFontListener* listener = nullptr;  // borrowed
+
+  // The painter that has this context selected (KrPainter::selectFont
+  // records it). A copy is selected nowhere; an assignment keeps the
+  // target's own painter.
+  class Selection {
+   public:
+    Selection() = default;
+    Selection(const Selection&) {}
+    Selection& operator=(const Selection&) { return *this; }
+    KrPainterAbstract* painter = nullptr;  // borrowed
+  };
+  Selection selection;
 
  private:
   bool isFullCell(uint32_t c) const;

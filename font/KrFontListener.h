@@ -1,8 +1,12 @@
 // KrFontListener: told about attribute changes of a KrFontContext by the
-// object that owns the context (installed with KrFontContext::setListener).
+// object that owns the context (installed with KrFontContext::setListener),
+// and of the context's end. A listener that ends before its context takes
+// itself out first (setListener(nullptr)).
 #pragma once
 
 #include <cstdint>
+
+class KrFontContext;
 
 class KrFontListener {
  public:
@@ -15,4 +19,6 @@ class KrFontListener {
   virtual void scaleChanged(int32_t percent) {}
   virtual void boldChanged(int32_t flag) {}
   virtual void italicChanged(int32_t flag) {}
+  // The context is being destroyed: forget it.
+  virtual void contextEnded(KrFontContext* font) {}
 };

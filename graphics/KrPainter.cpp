@@ -17,8 +17,19 @@
 #include "image/KrDib.h"
 #include "image/KrImageAttributes.h"
 
+namespace {
+KrFontSelectionHook g_fontSelectionHook = nullptr;
+}  // namespace
+
+void KrSetFontSelectionHook(KrFontSelectionHook hook) { g_fontSelectionHook = hook; }
+
 KrPainterAbstract::KrPainterAbstract() = default;
-KrPainterAbstract::~KrPainterAbstract() = default;
+
+KrPainterAbstract::~KrPainterAbstract() {
+  if (g_fontSelectionHook != nullptr && m_pFont != nullptr) {
+    g_fontSelectionHook(this, m_pFont, nullptr);
+  }
+}
 
 int32_t KrPainterAbstract::setSurfaceOption(int32_t, int32_t) { return 0; }
 
@@ -159,6 +170,7 @@ KrFontContext* KrPainter::selectFont(KrFontContext* font) {
   if (font == nullptr) return nullptr;
   KrFontContext* previous = m_pFont;
   m_pFont = font;
+  if (g_fontSelectionHook != nullptr) g_fontSelectionHook(this, previous, font);
   return previous;
 }
 

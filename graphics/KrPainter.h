@@ -47,6 +47,17 @@ struct KrBitmapInfoHeader;
 struct KrImageAttributes;
 struct KrGlyphBitmap;
 
+class KrPainterAbstract;
+
+// Font contexts are often locals of one drawing pass while the painter they
+// were selected into lives on. The font layer installs this hook to learn of
+// every selection (`previous` replaced by `font`) and of a painter's end
+// (`font` null), so that a context that ends can take itself out of the
+// painter that has it selected (KrPainterAbstract::fontEnded).
+using KrFontSelectionHook = void (*)(KrPainterAbstract* painter, KrFontContext* previous,
+                                     KrFontContext* font);
+void KrSetFontSelectionHook(KrFontSelectionHook hook);
+
 // The base: attribute and clip state, slots 0 to 72.
 class KrPainterAbstract {
  public:
@@ -145,6 +156,12 @@ class KrPainterAbstract {
   virtual int32_t slot70() { return 0; }
   virtual int32_t slot71() { return 0; }
   virtual void slot72() {}
+
+  // `font` is being destroyed: a painter that has it selected is left
+  // without a font (the font layer calls it, see KrSetFontSelectionHook).
+  void fontEnded(const KrFontContext* font) {
+    if (m_pFont == font) m_pFont = nullptr;
+  }
 
   // Attribute state. The drivers of this folder read these fields directly.
   KrBrush* m_pBrush = nullptr;              // current, borrowed

@@ -17,7 +17,7 @@ packages=(
   openjdk-17-jdk-headless
   fonts-dejavu-core fonts-liberation2 fonts-nanum fonts-wqy-microhei fonts-tlwg-loma-otf
   fonts-hosny-amiri python3-fonttools unicode-data fonts-urw-base35 poppler-data
-  python3-olefile unzip fonts-stix qpdf
+  python3-olefile unzip fonts-stix qpdf poppler-utils
   fonts-crosextra-carlito fonts-crosextra-caladea fonts-noto-cjk fonts-opensymbol
 )
 fi

@@ -55,6 +55,11 @@ constexpr int32_t kActivitySaving = 16386;
 constexpr int32_t kActivityDone = 16388;
 constexpr int32_t kExportZoom = 3600;
 constexpr int32_t kHostCancelled = -18;
+// Pages are painted for the export at a resolution of their own, whatever
+// the host's screen: a glyph's place on the page is a whole device pixel,
+// and at a screen's 96 dpi that is two points, wider than the gap between
+// two letters, so readers of the file split words.
+constexpr int32_t kExportResolution = 400;
 
 std::string TargetPath(const KrEngineCommand* command) {
   std::string path;
@@ -122,12 +127,13 @@ int32_t ExportPdf(KrDocView* view, KwpDoc* doc, const KrEngineCommand* command,
   const std::vector<int32_t> listed = RequestedPages(command, pageCount);
   const bool hasList = Word(command, kPageCountOffset / 4 + 1) > 0;
   if (hasList && listed.empty()) return -23;
-  const int32_t res = ctx->m_nDeviceResolution > 0 ? ctx->m_nDeviceResolution : 96;
+  const int32_t res = kExportResolution;
   KwpPage* first = doc->getPageAt(hasList ? listed.front() : 1);
   if (first == nullptr) return -23;
   const KrPdfExportDocumentInfo info{KrLogToPixel(first->getWidth(), res, kExportZoom),
                                      KrLogToPixel(first->getHeight(), res, kExportZoom),
-                                     hasList ? static_cast<int32_t>(listed.size()) : pageCount};
+                                     hasList ? static_cast<int32_t>(listed.size()) : pageCount,
+                                     res};
   KrRasterDevice* device = nullptr;
   try {
     device = new KrRasterDevice();

@@ -192,7 +192,8 @@ int32_t SheetExportPdf(KrDocView* view, const std::string& path) {
   }
   int32_t w = 0, h = 0;
   helper->pageSize(0, &w, &h);
-  const KrPdfExportDocumentInfo info{std::max(w, 1), std::max(h, 1), total};
+  // Points, which the export's conversion takes at 200 dpi (its 36 % zoom).
+  const KrPdfExportDocumentInfo info{std::max(w, 1), std::max(h, 1), total, 200};
   std::unique_ptr<KrRasterDevice> device;
   try {
     device.reset(new KrRasterDevice());

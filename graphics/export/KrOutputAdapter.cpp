@@ -98,16 +98,18 @@ int32_t KrOutputAdapter::drawRun(const uint16_t* text, KrPoint* p, const KrPoint
   if (text == nullptr || p == nullptr || count <= 0) return 0;
   KrFontContext* f = m_pFont;
   const int32_t w = f != nullptr ? f->rangeWidth(text, 0, count) : 0;
-  p->y += m_nLineHeight - m_nAscent;
   const int32_t escapement = f != nullptr ? f->rotation : 0;
   const int32_t a = extra + escapement;
-  if (a != 0) {
-    if (extra != 0) {
-      rotatePoint(o, p, a);
-    } else if (a == 90) {
-      p->y += m_nAscent - (m_nLineHeight - m_nAscent);
-    }
+  // The export target writes a run at its baseline, which the font engine
+  // puts the font's pixel size below the cell's top (the line height less
+  // the ascent put upright text most of a line too high); a quarter turn of
+  // the font's own takes the ascent.
+  if (a == 90 && extra == 0) {
+    p->y += m_nAscent;
+  } else {
+    p->y += f != nullptr ? f->toDeviceY(f->size, true) : m_nLineHeight;
   }
+  if (a != 0 && extra != 0) rotatePoint(o, p, a);
   if (f == nullptr || a == escapement) {
     drawTextRun(text, count, *p, w, 1.0f);
   } else {

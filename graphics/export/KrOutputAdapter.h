@@ -70,6 +70,8 @@ class KrOutputAdapter : public KrFontListener {
   void rotationChanged(int32_t angle) override;
   void boldChanged(int32_t flag) override;
   void italicChanged(int32_t flag) override;
+  // A context that ends while linked is forgotten, as a painter forgets it.
+  void contextEnded(KrFontContext* font) override { unlinkFont(font); }
 
  private:
   void refreshMetrics();

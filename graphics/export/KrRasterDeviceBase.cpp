@@ -16,6 +16,8 @@
 namespace {
 
 constexpr uint8_t kNullPenStyle = 255;
+constexpr int32_t kCopyMix = 13;           // the pen's colour as it is
+constexpr uint32_t kCopyRop = 0x00CC0020;  // the source as it is
 
 bool Upright(int32_t angle) { return angle % 360 == 0; }
 
@@ -178,16 +180,77 @@ bool KrRasterDeviceBase::flushRasterLayer(int32_t dx, int32_t dy, bool flushRun,
   int32_t w = 0, h = 0;
   m_pTarget->size(&w, &h);
   const int32_t left = m_placement.x + dx, top = m_placement.y + dy;
-  const KrRect rect(left, top, left + w, top + h);
-  bool emitted;
-  if (centre != nullptr) {
-    const KrPoint shifted(centre->x + m_placement.x, centre->y + m_placement.y);
-    emitted = emitImageRotated(m_pTarget, rect, m_placement.angle, &shifted);
-  } else {
-    emitted = emitImageRotated(m_pTarget, rect, m_placement.angle, nullptr);
+  // Only what was drawn goes out, and the untouched background stays clear
+  // in it: a whole backing image would cover the text and shapes the export
+  // received before, and weigh a page's worth of pixels each time.
+  KrDib drawn;
+  KrRect area;
+  bool emitted = true;
+  if (takeDrawnArea(&drawn, &area)) {
+    const KrRect rect(left + area.left, top + area.top, left + area.right, top + area.bottom);
+    if (centre != nullptr) {
+      // Turned about the backing image's point, which is the cut's own
+      // point less the cut's corner.
+      const KrPoint shifted(centre->x + m_placement.x, centre->y + m_placement.y);
+      emitted = emitImageRotated(&drawn, rect, m_placement.angle, &shifted);
+    } else if (!Upright(m_placement.angle)) {
+      const KrPoint middle(left + w / 2, top + h / 2);
+      emitted = emitImageRotated(&drawn, rect, m_placement.angle, &middle);
+    } else {
+      emitted = emitImageRotated(&drawn, rect, m_placement.angle, nullptr);
+    }
   }
   clear();
   return emitted;
+}
+
+bool KrRasterDeviceBase::takeDrawnArea(KrDib* out, KrRect* area) const {
+  const KrBitmapInfoHeader* dib = m_pTarget->dib();
+  if (dib->biBitCount != 16) {
+    // Not the device's own format: the image as it is.
+    int32_t w = 0, h = 0;
+    m_pTarget->size(&w, &h);
+    *area = KrRect(0, 0, w, h);
+    return out->copy(m_pTarget, 0, 1) != 0;
+  }
+  const int32_t w = dib->biWidth, h = dib->biHeight;
+  const int32_t stride = m_pTarget->bytesPerLine(8);
+  const uint8_t* bits = m_pTarget->bits();
+  const uint16_t background = ColorRefToRgb565(m_nBkColor);
+  int32_t l = w, t = h, r = -1, b = -1;
+  for (int32_t y = 0; y < h; ++y) {
+    const uint16_t* row = reinterpret_cast<const uint16_t*>(bits + static_cast<int64_t>(y) * stride);
+    int32_t first = 0;
+    while (first < w && row[first] == background) ++first;
+    if (first == w) continue;
+    int32_t last = w - 1;
+    while (row[last] == background) --last;
+    l = std::min(l, first), r = std::max(r, last);
+    t = std::min(t, y), b = y;
+  }
+  if (r < 0) return false;
+  const int32_t cw = r - l + 1, ch = b - t + 1;
+  if (!out->create(cw, ch, 16) || !out->createMask(nullptr, 0)) return false;
+  const int32_t outStride = out->bytesPerLine(8);
+  uint8_t* pixels = out->bits();
+  uint8_t* mask = out->maskBits();
+  bool clearSomewhere = false;
+  for (int32_t y = 0; y < ch; ++y) {
+    const uint16_t* from =
+        reinterpret_cast<const uint16_t*>(bits + static_cast<int64_t>(t + y) * stride) + l;
+    uint16_t* to = reinterpret_cast<uint16_t*>(pixels + static_cast<int64_t>(y) * outStride);
+    uint8_t* alpha = mask + static_cast<int64_t>(y) * cw;
+    for (int32_t x = 0; x < cw; ++x) {
+      to[x] = from[x];
+      alpha[x] = from[x] == background ? 0 : 255;
+      clearSomewhere |= alpha[x] == 0;
+    }
+  }
+  // A cut drawn all over (a picture) needs no plane, and goes to the export
+  // as a picture of its own kind.
+  if (!clearSomewhere) out->dropMask();
+  *area = KrRect(l, t, l + cw, t + ch);
+  return true;
 }
 
 bool KrRasterDeviceBase::emitImageRotated(const KrDib* image, const KrRect& rect, int32_t angle,
@@ -352,6 +415,14 @@ void KrRasterDeviceBase::fillSolidRectRGB(int32_t l, int32_t t, int32_t r, int32
     flushPending();
     emitSolidRect(l, t, r, b,
                   red | (static_cast<uint32_t>(green) << 8) | (static_cast<uint32_t>(blue) << 16));
+    return;
+  }
+  // The background painted over a clean backing image changes nothing (a
+  // page's white fill): the layer stays clean, with nothing to flush.
+  if ((m_nModeFlags & kRasterDirty) == 0 && !m_bPathOpen && m_nMixMode == kCopyMix &&
+      m_nRasterOp == kCopyRop && m_pTarget != nullptr &&
+      ColorRefToRgb565(red | (uint32_t(green) << 8) | (uint32_t(blue) << 16)) ==
+          ColorRefToRgb565(m_nBkColor)) {
     return;
   }
   markRasterDirty();

@@ -121,6 +121,10 @@ class KrRasterDeviceBase : public KrPainter {
   // Placement, export pen, mode flags, line run, user word and page
   // rectangle back to their start values.
   void resetPageState();
+  // The part of the backing image that differs from the background, with
+  // an alpha plane clear where it does not (none when it is drawn all over),
+  // and its place in the image; false when nothing was drawn.
+  bool takeDrawnArea(KrDib* out, KrRect* area) const;
   // A rectangle rasterised off-screen at its own size and handed to the
   // export as an image at (l, t).
   void rasteriseRect(int32_t l, int32_t t, int32_t r, int32_t b, bool outline, uint8_t fill);

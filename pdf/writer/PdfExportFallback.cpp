@@ -35,6 +35,19 @@ bool IsKoreanSymbol(uint16_t c) {
   return In(c, 0x2460, 0x246B) || In(c, 0x2160, 0x2169);
 }
 
+// Characters the WinAnsi encoding of the table's simple faces carries.
+bool InWinAnsi(uint16_t c) {
+  if (In(c, 0x20, 0x7E) || In(c, 0xA0, 0xFF)) return true;
+  static const uint16_t kHigh[] = {0x20AC, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x017D, 0x2018,
+                                   0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC,
+                                   0x2122, 0x0161, 0x203A, 0x0153, 0x017E, 0x0178};
+  for (uint16_t h : kHigh) {
+    if (c == h) return true;
+  }
+  return false;
+}
+
 template <typename T>
 bool Grow(T** data, int32_t* capacity, int32_t needed) {
   if (needed <= *capacity) return true;
@@ -77,11 +90,19 @@ int32_t FallbackEntry(uint16_t c) {
 bool PdfWriterTarget::needsFallback(uint16_t c) {
   int32_t mapIndex = 0, widthIndex = 0;
   bool need = false;
-  if (m_fontIndex > 17) {
+  if (m_fontIndex <= 17 && m_fontIndex != 3 && m_fontIndex != 14 && m_fontIndex != 15 &&
+      InWinAnsi(c)) {
+    // The face's own encoding has it (quotes, dashes, the bullet, the euro,
+    // the pound): a fallback font would split the word it is part of and
+    // give it a full-width advance.
+    need = false;
+  } else if (m_fontIndex > 17) {
     need = m_fontIndex == 22 && (IsHan(c) || IsCompatHan(c));
   } else if (classifyGlyphChar(c, &mapIndex, &widthIndex) == 1 &&
              PdfBuiltinFontAt(m_fontIndex)->specialRanges > 0) {
     need = false;
+  } else if (classifyGlyphChar(c, &mapIndex, &widthIndex) == 2 && collectsGlyphs()) {
+    need = false;  // glyph-mapped in the face itself
   } else if ((m_state & (1u << 4)) == 0) {
     if (c < 0x100) {
       need = c == 0xA3 || c == 0xA7 || c == 0xA5 || c == 0xBA || c == 0xAE;
@@ -128,6 +149,11 @@ int32_t PdfWriterTarget::classifyGlyphChar(uint16_t c, int32_t* mapIndex, int32_
       {0x0600, 0x06FF, 1, 0x600, 0x600},   {0xFB50, 0xFDFF, 1, 0xFA50, 0xFB50},
       {0xFE70, 0xFEFE, 1, 0xFAC0, 0xFE70}, {0x0100, 0x017F, 2, 0x100, 0x100},
       {0x0180, 0x024F, 2, 0x100, 0x180},   {0x1E00, 0x1EFF, 2, 0x1CB0, 0x1E00},
+      // Greek, Cyrillic and Hebrew go the extended Latin way too: a CJK
+      // fallback font would give them full-width advances a reader takes
+      // for gaps and overlaps, and no faithful glyphs.
+      {0x0370, 0x03FF, 2, 0x120, 0x370},   {0x0400, 0x04FF, 2, 0x120, 0x400},
+      {0x0590, 0x05FF, 2, 0x1B0, 0x590},
   };
   for (const Set& s : kSets) {
     if (c >= s.lo && c <= s.hi) {
@@ -139,8 +165,19 @@ int32_t PdfWriterTarget::classifyGlyphChar(uint16_t c, int32_t* mapIndex, int32_
   return 0;
 }
 
+bool PdfWriterTarget::collectsGlyphs() const {
+  // The simple faces but the symbol ones (the table's Times, Courier New,
+  // Tahoma and Arial, and the others that would otherwise send these
+  // letters to a CJK font).
+  return m_fontIndex <= 17 && m_fontIndex != 1 && m_fontIndex != 3 && m_fontIndex != 14 &&
+         m_fontIndex != 15;
+}
+
 int32_t PdfWriterTarget::glyphWidth(uint16_t unicode) {
   PdfFaceWidths* face = faceWidths(m_fontIndex);
+  if (m_fontIndex == 0 && namedFace() && m_namedWidths != nullptr && m_namedWidths->isOk()) {
+    face = m_namedWidths;
+  }
   return face != nullptr ? face->width(unicode, 500) : 500;
 }
 
@@ -158,13 +195,16 @@ bool PdfWriterTarget::collectGlyphs(const KrString& text, int32_t advance, const
   const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
   const int32_t length = text.length();
   int32_t mapIndex = 0, widthIndex = 0;
-  const int32_t kind = classifyGlyphChar(units[0], &mapIndex, &widthIndex);
+  int32_t kind = classifyGlyphChar(units[0], &mapIndex, &widthIndex);
+  // A character the face's encoding lacks and no fallback font takes (№,
+  // arrows, letter-like symbols) is glyph-mapped as extended Latin is,
+  // not written as '?'.
+  if (kind == 0 && units[0] >= 0x100 && !InWinAnsi(units[0]) && collectsGlyphs()) kind = 2;
   if (kind == 0) {
     if (m_rangeKind != 0) flushGlyphRuns();
     return false;
   }
-  const int32_t entry = m_fontIndex;
-  if (!(entry == 0 || entry == 2 || entry == 4 || entry == 5)) return false;
+  if (!collectsGlyphs()) return false;
   if (kind != m_rangeKind) {
     flushGlyphRuns();
     m_rangeKind = kind;
@@ -181,7 +221,7 @@ bool PdfWriterTarget::collectGlyphs(const KrString& text, int32_t advance, const
   for (int32_t i = 0; i < length; ++i) {
     const uint16_t c = units[i];
     int32_t m = -1, w = 0;
-    if (classifyGlyphChar(c, &m, &w) == 0 || m < 0 || m >= 1087) m = -1;
+    if (classifyGlyphChar(c, &m, &w) == 0 || m < 0 || m >= kCodeMapSize) m = -1;
     int16_t* slot = m >= 0 ? &m_codeMap[m] : nullptr;
     int32_t glyph = slot != nullptr ? *slot : -1;
     if (glyph < 0 && slot == nullptr) {
@@ -255,7 +295,8 @@ void PdfWriterTarget::bufferGlyphText(const uint16_t* glyphs, int32_t count, int
   std::memcpy(m_runGlyphs + m_runGlyphCount, glyphs, size_t(count) * sizeof(uint16_t));
   m_runs[m_runCount++] = {m_runGlyphCount, count, pos[0], pos[1],
                           shadow != nullptr ? shadow[0] : 0, shadow != nullptr ? shadow[1] : 0,
-                          attributes, uint8_t(shadow != nullptr ? 1 : 0)};
+                          attributes, uint8_t(shadow != nullptr ? 1 : 0),
+                          count == 1 && advance > 0 ? unit(advance) : 0.0f};
   m_runGlyphCount += count;
 }
 
@@ -270,7 +311,8 @@ void PdfWriterTarget::flushTextBuffer() {
       m_runGlyphs[m_runGlyphCount + i] = m_buffer[m_bufferCount - 1 - i];
     }
     m_runs[m_runCount++] = {m_runGlyphCount, m_bufferCount, m_bufferPos[0], m_bufferPos[1],
-                            m_bufferShadow[0], m_bufferShadow[1], attributes, m_bufferHasShadow};
+                            m_bufferShadow[0], m_bufferShadow[1], attributes, m_bufferHasShadow,
+                            0.0f};
     m_runGlyphCount += m_bufferCount;
   }
   m_bufferCount = 0;
@@ -288,7 +330,7 @@ void PdfWriterTarget::flushGlyphRuns() {
     glyphFont.defaultWidth = -1;
     glyphFont.glyphs = m_glyphs;
     glyphFont.kind = 4;
-    if (m_fontIndex == 0) {
+    if (m_fontIndex == 0 && !namedFace()) {
       const bool bold = (m_style & 1) != 0, italic = (m_style & 2) != 0;
       std::snprintf(glyphFont.name, sizeof glyphFont.name, "TimesNewRoman%s",
                     bold && italic ? ",BoldItalic" : bold ? ",Bold" : italic ? ",Italic" : "");
@@ -300,8 +342,8 @@ void PdfWriterTarget::flushGlyphRuns() {
         const float position[2] = {run.x, run.y};
         const float shadow[2] = {run.sx, run.sy};
         if (m_writer->drawTextRun(&m_attributes[run.attributes], 1, m_runGlyphs + run.first,
-                                  run.count, position, run.shadow ? shadow : nullptr) !=
-            kPdfWriteOk) {
+                                  run.count, position, run.shadow ? shadow : nullptr,
+                                  run.advance > 0 ? run.advance : -1) != kPdfWriteOk) {
           break;
         }
       }

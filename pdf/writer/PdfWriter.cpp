@@ -120,6 +120,12 @@ int32_t PdfWriterStream::append(const char* bytes, int32_t length) {
   return kPdfWriteOk;
 }
 
+int32_t PdfWriterStream::dropLast(int32_t n) {
+  if (n < 0 || n > m_contentLength) return kPdfWriteArgument;
+  m_contentLength -= n;
+  return kPdfWriteOk;
+}
+
 int32_t PdfWriterStream::appendString(PdfString* text) {
   if (text == nullptr) {
     PdfSetError(-1);
@@ -154,6 +160,9 @@ PdfWriter::~PdfWriter() {
   PdfMem::free(m_isStream);
   PdfMem::free(m_written);
   PdfMem::free(m_buffer);
+  PdfMem::free(m_metrics);
+  PdfMem::free(m_alphaStates);
+  PdfMem::free(m_imageKeys);
   delete m_encoder;
 }
 
@@ -355,6 +364,7 @@ int32_t PdfWriter::newPage(int32_t index) {
     m_xref[num] = XrefEntry{0, 0, 1};
     m_isStream[num] = 0;
   }
+  closeText();
   m_currentPage = index;
   m_fontResources = 0;
   m_lastScale = 100;
@@ -482,6 +492,7 @@ int32_t PdfWriter::finishPage(int32_t index) {
   if (index < 0 || index >= m_pageCount) return kPdfWritePageIndex;
   PdfDict* page = pageDict(index);
   if (page == nullptr) return kPdfWriteNoPage;
+  if (index == m_currentPage) closeText();
   PdfObjectHolder contents;
   page->lookupNF("Contents", contents.get());
   if (contents->isNull()) return kPdfWriteOk;
@@ -588,6 +599,7 @@ int32_t PdfWriter::endDocument(int32_t write) {
   if (m_out == nullptr) {
     r = kPdfWriteFile;
   } else if (write) {
+    writeObservedWidths();
     // Pages announced but never made leave the tree: Kids would name free
     // objects and Count would be wrong.
     const PdfObject* kids = objectValue(3);

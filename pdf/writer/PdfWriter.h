@@ -80,6 +80,9 @@ class PdfWriterStream : public PdfHeapObject {
   // Appends to the operator text: 0 or 11.
   int32_t append(const char* bytes, int32_t length);
   int32_t appendString(PdfString* text);  // takes `text` over
+  // Takes back the last `n` bytes of the operator text: 0, or 15 when it
+  // holds fewer.
+  int32_t dropLast(int32_t n);
   // The formatted text of PdfString::appendf appended: 0 or 11.
   int32_t appendf(const char* format, ...);
 
@@ -100,9 +103,11 @@ class PdfWriterStream : public PdfHeapObject {
   int32_t endMarked() { return append(" EMC \n", 6); }
   int32_t beginText() { return append("BT\n", 3); }
   int32_t endText() { return append("ET\n", 3); }
-  int32_t font(const char* name, int32_t size);
+  int32_t font(const char* name, double size);
   int32_t textColor(uint32_t color);
   int32_t horizontalScale(int32_t percent);
+  // The translation keeps hundredths: glyphs of one word sit within a
+  // reader's letter spacing, not a whole unit apart.
   int32_t textMatrix(double a, double b, double c, double d, double e, double f);
   int32_t lineWidth(int32_t width);
   int32_t strokeColor(uint32_t color);
@@ -163,7 +168,7 @@ struct PdfFontRecord {
 };
 
 struct PdfTextRun {
-  int32_t size;
+  float size;  // page units; fractions kept, so a reader's advances match the page's
   uint32_t color;
   uint32_t secondColor;  // not written
   uint32_t shadowColor;  // 0xFFFFFFFF: no shadow
@@ -216,14 +221,22 @@ class PdfWriter : public PdfHeapObject {
   PdfEncoder* getEncoder();
   bool reserveBuffer(int32_t size);
 
-  // The drawing half.
+  // The drawing half. The content stream of the current page, made when
+  // missing; an open text object is closed first, so what the caller
+  // writes follows the text.
   PdfWriterStream* getContentStream();
+  // Ends the text object that runs are joining (nothing when none is open).
+  int32_t closeText();
   int32_t setFont(const PdfFontRecord* font);
   void setForcedTwoByte(int32_t flag) { m_forcedTwoByte = flag; }
   int32_t forcedTwoByte() const { return m_forcedTwoByte; }
   // kind 0 UTF-16 text, 1 glyph numbers of a custom-encoded font.
+  // `advance`, when known (page units), is the engine's advance of a
+  // one-glyph run: a simple font written with widths takes it as the
+  // glyph's width while the glyph has not been drawn yet, so that a
+  // reader's advances are the page's.
   int32_t drawTextRun(const PdfTextRun* run, int32_t kind, const uint16_t* text, int32_t count,
-                      const float position[2], const float* shadow);
+                      const float position[2], const float* shadow, float advance = -1);
   int32_t drawImage(const PdfImageRecord* image, const float rect[4], const float* centre);
   int32_t drawBitmapWithAlpha(const PdfRawBitmap* color, const PdfRawBitmap* alpha,
                               const float rect[4], int32_t rotation, const float* centre);
@@ -267,7 +280,18 @@ class PdfWriter : public PdfHeapObject {
   int32_t addImageStream(const uint8_t* data, int32_t length, int32_t filterKind, int32_t width,
                          int32_t height, bool grey, int32_t smask);
   int32_t drawOneRun(const PdfTextRun* run, int32_t kind, const uint16_t* text, int32_t count,
-                     const float position[2]);
+                     const float position[2], float advance);
+  // The widths taken from drawn glyphs go into the fonts' Widths arrays.
+  void writeObservedWidths();
+  PdfWriterStream* pageContent();
+  // The glyph string of `text` as the current font takes it, into `op`;
+  // the sum of the glyphs' advances (thousandths of the em) in *advance.
+  bool appendGlyphs(PdfString* op, int32_t kind, const uint16_t* text, int32_t count,
+                    double* advance) const;
+  // Keeps the advances of a font just made, by the codes its text uses.
+  int32_t keepMetrics(int32_t fontNum, const PdfFontRecord* font);
+  struct PdfFontMetrics* metricsOf(int32_t fontNum) const;
+  int32_t toUnicodeIdentity();
   int32_t failWrite();
 
   uint8_t m_finished = 0;
@@ -300,4 +324,51 @@ class PdfWriter : public PdfHeapObject {
   int32_t m_forcedTwoByte = 0;
   int32_t m_infoObject = 0;
   int32_t m_nextMarked = 0;
+
+  // Runs of one font, size, colour, scale and baseline, each starting where
+  // the one before ended or further on, join one text object: one TJ array
+  // whose numbers move each run to its own place, with a space glyph where
+  // the gap is a word's (the painters draw no spaces). One marked sequence
+  // a text object.
+  struct OpenText {
+    bool open = false;
+    bool lastString = false;  // the array ends with a glyph string
+    int32_t page = -1;
+    int32_t font = -1;
+    int32_t kind = 0;
+    float size = 0;
+    uint32_t color = 0;
+    int32_t scale = 100;
+    double x = 0, y = 0;  // where the next glyph starts, PDF space
+  } m_text;
+  struct PdfFontMetrics* m_metrics = nullptr;  // owned, one a font made
+  int32_t m_metricsCount = 0, m_metricsCapacity = 0;
+  int32_t m_toUnicodeIdentity = 0;  // the two-byte ToUnicode map, once made
+  // Graphics states made, by their two alpha values, so each is written once.
+  struct AlphaState {
+    int32_t stroke, fill, object;
+  };
+  AlphaState* m_alphaStates = nullptr;  // owned
+  int32_t m_alphaCount = 0, m_alphaCapacity = 0;
+  // Image streams written, by a hash of their bytes and form.
+  struct ImageKey {
+    uint64_t hash;
+    int32_t length;
+    int32_t object;
+  };
+  ImageKey* m_imageKeys = nullptr;  // owned
+  int32_t m_imageKeyCount = 0, m_imageKeyCapacity = 0;
+};
+
+// The advances a reader takes for the codes of one font (thousandths of the
+// em): simple and glyph-mapped fonts by their one-byte code, two-byte fonts
+// by the ASCII range their width list holds and their default width.
+struct PdfFontMetrics {
+  int32_t font;
+  uint8_t adjustable;  // a simple font with a Widths array
+  uint8_t changed;     // a width was taken from a drawn glyph
+  int16_t defaultWidth;
+  int16_t firstCode, lastCode;
+  int16_t widths[256];
+  uint8_t used[32];  // codes drawn, one bit each
 };

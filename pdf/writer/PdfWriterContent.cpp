@@ -25,6 +25,18 @@ double Finite(double v) {
 
 int32_t Trunc(double v) { return int32_t(Finite(v)); }
 
+// A number with at most two decimals and no trailing zeros.
+struct Number {
+  explicit Number(double v) {
+    const double r = std::round(Finite(v) * 100) / 100;
+    std::snprintf(text, sizeof text, "%.2f", r == 0 ? 0.0 : r);
+    char* end = text + std::strlen(text);
+    while (end > text && end[-1] == '0') *--end = 0;
+    if (end > text && end[-1] == '.') *--end = 0;
+  }
+  char text[32];
+};
+
 double Channel(uint32_t color, int shift) { return double((color >> shift) & 0xFF) / 255.0; }
 
 constexpr const char* kStandardFonts[14] = {
@@ -38,6 +50,15 @@ bool IsStandardName(const char* name) {
     if (std::strcmp(s, name) == 0) return true;
   }
   return false;
+}
+
+// The Differences name of glyph g: the glyph list's, else uniXXXX of its
+// character, which readers take as well (an empty name draws nothing).
+const char* GlyphName(const PdfGlyphEntry* glyphs, int32_t g, char own[16]) {
+  if (glyphs == nullptr) return "";
+  if (glyphs[g].name != nullptr && glyphs[g].name[0] != 0) return glyphs[g].name;
+  std::snprintf(own, 16, "uni%04X", glyphs[g].unicode);
+  return own;
 }
 
 // An affine matrix a b c d e f (row vectors, as PDF).
@@ -98,16 +119,19 @@ int32_t PdfWriterStream::concat(double a, double b, double c, double d, double e
 }
 
 int32_t PdfWriterStream::textMatrix(double a, double b, double c, double d, double e, double f) {
-  return appendf("%.6f %.6f %.6f %.6f %d %d Tm\n", Finite(a), Finite(b), Finite(c), Finite(d),
-                 Trunc(e), Trunc(f));
+  if (a == 1 && b == 0 && c == 0 && d == 1) {
+    return appendf("1 0 0 1 %s %s Tm\n", Number(e).text, Number(f).text);
+  }
+  return appendf("%.6f %.6f %.6f %.6f %s %s Tm\n", Finite(a), Finite(b), Finite(c), Finite(d),
+                 Number(e).text, Number(f).text);
 }
 
 int32_t PdfWriterStream::drawXObject(const char* name) { return appendf("/%s Do ", name); }
 
 int32_t PdfWriterStream::beginMarked(int32_t id) { return appendf("/P <</MCID %d>> BDC \n", id); }
 
-int32_t PdfWriterStream::font(const char* name, int32_t size) {
-  return appendf("/%s %d Tf\n", name, size);
+int32_t PdfWriterStream::font(const char* name, double size) {
+  return appendf("/%s %s Tf\n", name, Number(size).text);
 }
 
 int32_t PdfWriterStream::textColor(uint32_t c) {
@@ -197,6 +221,11 @@ int32_t PdfWriterStream::ellipse(double x1, double y1, double x2, double y2, boo
 // ---- pages, resources
 
 PdfWriterStream* PdfWriter::getContentStream() {
+  closeText();
+  return pageContent();
+}
+
+PdfWriterStream* PdfWriter::pageContent() {
   PdfDict* page = pageDict(m_currentPage);
   if (page == nullptr) return nullptr;
   PdfObjectHolder contents;
@@ -312,8 +341,8 @@ int32_t PdfWriter::findFont(const PdfFontRecord* f) {
     for (int32_t g = 0; g < f->glyphCount && same; ++g) {
       PdfObjectHolder e;
       diffs->array->getNF(g + 1, e.get());
-      const char* want = glyphs != nullptr && glyphs[g].name != nullptr ? glyphs[g].name : "";
-      same = e->isName(want);
+      char own[16];
+      same = e->isName(GlyphName(glyphs, g, own));
     }
     if (same) return num;
   }
@@ -369,6 +398,39 @@ int32_t PdfWriter::makeToUnicode(const PdfFontRecord* f) {
   if (r == kPdfWriteOk) r = compressStream(s);
   if (r == kPdfWriteOk) r = placeNow(num);
   return r == kPdfWriteOk ? num : 0;
+}
+
+int32_t PdfWriter::toUnicodeIdentity() {
+  if (m_toUnicodeIdentity != 0) return m_toUnicodeIdentity;
+  PdfWriterStream* s = new PdfWriterStream(1);
+  if (s == nullptr || addObject(s, true) != kPdfWriteOk) return 0;
+  const int32_t num = m_lastObject;
+  static const char kHead[] =
+      "/CIDInit/ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+      "/CIDSystemInfo<</Registry(Adobe)/Ordering(UCS)/Supplement 0>>def\n/CMapName/Adobe-Identity-UCS def\n"
+      "/CMapType 2 def\n1 begincodespacerange\n<0000><ffff>\nendcodespacerange\n";
+  static const char kTail[] = "endcmap\nCMapName currentdict/CMap defineresource pop\nend\nend\n";
+  int32_t r = s->append(kHead, int32_t(sizeof kHead) - 1);
+  // A range keeps its first byte: one range a high byte (the surrogates
+  // left out), at most 100 ranges a block.
+  int32_t highs[256], n = 0;
+  for (int32_t hi = 0; hi < 256; ++hi) {
+    if (hi < 0xD8 || hi > 0xDF) highs[n++] = hi;
+  }
+  for (int32_t first = 0; first < n && r == kPdfWriteOk; first += 100) {
+    const int32_t last = first + 100 < n ? first + 100 : n;
+    r = s->appendf("%d beginbfrange\n", last - first);
+    for (int32_t i = first; i < last && r == kPdfWriteOk; ++i) {
+      r = s->appendf("<%02x00><%02xff><%02x00>\n", highs[i], highs[i], highs[i]);
+    }
+    if (r == kPdfWriteOk) r = s->append("endbfrange\n", 11);
+  }
+  if (r == kPdfWriteOk) r = s->append(kTail, int32_t(sizeof kTail) - 1);
+  if (r == kPdfWriteOk) r = compressStream(s);
+  if (r == kPdfWriteOk) r = placeNow(num);
+  if (r != kPdfWriteOk) return 0;
+  m_toUnicodeIdentity = num;
+  return num;
 }
 
 int32_t PdfWriter::makeFont(const PdfFontRecord* f) {
@@ -462,6 +524,10 @@ int32_t PdfWriter::makeFont(const PdfFontRecord* f) {
     d->add(Name("Encoding"), v.initName(Name(f->encoding)));
     d->add(Name("Subtype"), v.initName(Name("Type0")));
     d->add(Name("DescendantFonts"), &kids);
+    // Two-byte codes are UTF-16 through the Unicode CMaps; a reader without
+    // those CMaps still extracts the text through this map.
+    const int32_t cmap = toUnicodeIdentity();
+    if (cmap != 0) d->add(Name("ToUnicode"), v.initRef(cmap, 0));
     return addValue(&font) == kPdfWriteOk ? m_lastObject : 0;
   }
   // A simple font with metrics.
@@ -480,8 +546,8 @@ int32_t PdfWriter::makeFont(const PdfFontRecord* f) {
     diffs.array->add(v.initInt(1));
     const auto* glyphs = static_cast<const PdfGlyphEntry*>(f->glyphs);
     for (int32_t g = 0; g < f->glyphCount; ++g) {
-      diffs.array->add(
-          v.initName(Name(glyphs != nullptr && glyphs[g].name != nullptr ? glyphs[g].name : "")));
+      char own[16];
+      diffs.array->add(v.initName(Name(GlyphName(glyphs, g, own))));
     }
     enc.dict->add(Name("Differences"), &diffs);
     d->add(Name("Encoding"), &enc);
@@ -522,6 +588,8 @@ int32_t PdfWriter::setFont(const PdfFontRecord* f) {
   if (num == 0) {
     num = makeFont(f);
     if (num == 0) return kPdfWriteFont;
+    const int32_t kept = keepMetrics(num, f);
+    if (kept != kPdfWriteOk) return kept;
     const uint32_t at = m_fonts.size();
     if (!m_fonts.resize(at + sizeof(int32_t))) {
       PdfSetError(-1);
@@ -545,33 +613,100 @@ int32_t PdfWriter::setFont(const PdfFontRecord* f) {
 
 // ---- text
 
-int32_t PdfWriter::drawOneRun(const PdfTextRun* run, int32_t kind, const uint16_t* text,
-                              int32_t count, const float position[2]) {
-  PdfWriterStream* s = getContentStream();
+int32_t PdfWriter::closeText() {
+  if (!m_text.open) return kPdfWriteOk;
+  m_text.open = false;
+  PdfWriterStream* s = pageContent();
   if (s == nullptr) return kPdfWriteNoPage;
-  char name[32];
-  if (fontResourceName(m_currentFont, name) == nullptr) return kPdfWriteArgument;
-  int32_t r = s->beginMarked(m_nextMarked++);
-  if (r == kPdfWriteOk) r = s->beginText();
-  if (r == kPdfWriteOk) r = s->font(name, run->size);
-  if (r == kPdfWriteOk) r = s->textColor(run->color);
-  float box[4] = {0, 0, 612, 792};
-  const int32_t boxStatus = getMediaBox(m_currentPage, box);
-  const double height = double(box[3]) - double(box[1]);
-  Affine m;
-  m.rotate(run->rotation);
-  m.translate(position[0], double(Trunc(height - position[1])));
-  if (r == kPdfWriteOk) r = s->textMatrix(m.m[0], m.m[1], m.m[2], m.m[3], m.m[4], m.m[5]);
-  if (r == kPdfWriteOk && (float(run->scale) != m_lastScale || run->scale == 0)) {
-    r = s->horizontalScale(run->scale);
-    m_lastScale = float(run->scale);
+  int32_t r = s->append("] TJ\n", 5);
+  if (r == kPdfWriteOk) r = s->endText();
+  if (r == kPdfWriteOk) r = s->endMarked();
+  return r;
+}
+
+PdfFontMetrics* PdfWriter::metricsOf(int32_t fontNum) const {
+  for (int32_t i = 0; i < m_metricsCount; ++i) {
+    if (m_metrics[i].font == fontNum) return &m_metrics[i];
   }
-  // The operand, escaped as a literal string.
-  PdfString* op = new PdfString("[(");
-  if (op == nullptr) {
-    PdfSetError(-1);
-    return kPdfWriteMemory;
+  return nullptr;
+}
+
+int32_t PdfWriter::keepMetrics(int32_t fontNum, const PdfFontRecord* f) {
+  if (m_metricsCount == m_metricsCapacity) {
+    const int32_t capacity = m_metricsCapacity + 8;
+    void* grown = PdfMem::reallocArray(m_metrics, capacity, sizeof(PdfFontMetrics));
+    if (grown == nullptr) {
+      PdfSetError(-1);
+      return kPdfWriteMemory;
+    }
+    m_metrics = static_cast<PdfFontMetrics*>(grown);
+    m_metricsCapacity = capacity;
   }
+  PdfFontMetrics& m = m_metrics[m_metricsCount++];
+  std::memset(&m, 0, sizeof m);
+  m.font = fontNum;
+  const bool custom = (f->encodingFlags & 1) != 0;
+  const bool cid = f->kind == 5 || f->kind == 6;
+  // As makeFont writes a two-byte font's widths: a W range of the ASCII
+  // CIDs at the default width, else DW at it; CIDs W leaves out are 1000.
+  const bool asciiRange = cid && f->glyphCount == 0 && f->defaultWidth != -1 && f->firstCode > 0;
+  const bool allDefault = cid && !asciiRange && (f->glyphCount == 0 || f->firstCode == 0);
+  m.defaultWidth = int16_t(allDefault && f->defaultWidth > 0 ? f->defaultWidth : cid ? 1000 : 0);
+  auto widthOf = [&](int32_t g) -> int16_t {
+    if (f->glyphs == nullptr) return int16_t(f->defaultWidth > 0 ? f->defaultWidth : 0);
+    return int16_t(custom ? static_cast<const PdfGlyphEntry*>(f->glyphs)[g].width
+                          : static_cast<const uint16_t*>(f->glyphs)[g]);
+  };
+  if (custom) {
+    // Codes 1.. are the glyphs.
+    for (int32_t g = 0; g < f->glyphCount && g < 255; ++g) m.widths[g + 1] = widthOf(g);
+    m.adjustable = !cid && f->glyphCount > 0;
+    m.firstCode = 1;
+    m.lastCode = int16_t(f->glyphCount < 255 ? f->glyphCount : 255);
+  } else if (cid) {
+    // The width list covers space to tilde (CIDs 1 to 95), which the
+    // Unicode CMaps give the ASCII codes.
+    for (int32_t c = 0; c < 256; ++c) m.widths[c] = m.defaultWidth;
+    if (asciiRange) {
+      for (int32_t cidValue = f->firstCode; cidValue <= f->lastCode && cidValue <= 95; ++cidValue) {
+        m.widths[0x1F + cidValue] = int16_t(f->defaultWidth);
+      }
+    } else if (!allDefault && f->glyphs != nullptr) {
+      for (int32_t g = 0; g < f->glyphCount && g < 95; ++g) m.widths[0x20 + g] = widthOf(g);
+    }
+  } else if (f->glyphs != nullptr) {
+    for (int32_t g = 0; g < f->glyphCount && f->firstCode + g < 256; ++g) {
+      if (f->firstCode + g >= 0) m.widths[f->firstCode + g] = widthOf(g);
+    }
+    m.adjustable = !IsStandardName(f->name) && f->glyphCount > 0 && f->firstCode >= 0 &&
+                   f->firstCode + f->glyphCount <= 256;
+    m.firstCode = int16_t(f->firstCode);
+    m.lastCode = int16_t(f->firstCode + f->glyphCount - 1);
+  }
+  return kPdfWriteOk;
+}
+
+void PdfWriter::writeObservedWidths() {
+  for (int32_t i = 0; i < m_metricsCount; ++i) {
+    const PdfFontMetrics& m = m_metrics[i];
+    if (!m.changed) continue;
+    PdfObject* font = objectValue(m.font);
+    if (font == nullptr || !font->isDict()) continue;
+    PdfObject widths, v;
+    widths.initArray(nullptr);
+    if (!widths.isArray()) {
+      PdfSetError(-1);
+      return;
+    }
+    for (int32_t c = m.firstCode; c <= m.lastCode; ++c) widths.array->add(v.initInt(m.widths[c]));
+    font->dict->set("Widths", &widths);
+  }
+}
+
+bool PdfWriter::appendGlyphs(PdfString* op, int32_t kind, const uint16_t* text, int32_t count,
+                             double* advance) const {
+  const PdfFontMetrics* m = metricsOf(m_currentFont);
+  double sum = 0;
   auto putByte = [&](uint8_t b) {
     if (b == '\r') {
       op->append("\\r", 2);
@@ -582,30 +717,140 @@ int32_t PdfWriter::drawOneRun(const PdfTextRun* run, int32_t kind, const uint16_
   };
   for (int32_t i = 0; i < count; ++i) {
     if (kind == 1) {
+      const uint8_t code = uint8_t((text[i] + 1) & 0xFF);
       char oct[8];
-      std::snprintf(oct, sizeof oct, "\\%03o", (text[i] + 1) & 0xFF);
+      std::snprintf(oct, sizeof oct, "\\%03o", code);
       op->append(oct, 4);
+      if (m != nullptr) sum += m->widths[code];
     } else if (m_twoByte) {
       putByte(uint8_t(text[i] >> 8));
       putByte(uint8_t(text[i]));
+      if (m != nullptr) sum += text[i] < 256 ? m->widths[text[i]] : m->defaultWidth;
     } else {
-      putByte(WinAnsiByte(text[i]));
+      const uint8_t b = WinAnsiByte(text[i]);
+      putByte(b);
+      if (m != nullptr) sum += m->widths[b];
     }
   }
-  op->append(")] TJ\n", 6);
-  if (r == kPdfWriteOk) {
-    r = s->appendString(op);
-  } else {
-    delete op;
+  *advance = sum;
+  return m != nullptr;
+}
+
+int32_t PdfWriter::drawOneRun(const PdfTextRun* run, int32_t kind, const uint16_t* text,
+                              int32_t count, const float position[2], float advanceGiven) {
+  PdfWriterStream* s = pageContent();
+  if (s == nullptr) return kPdfWriteNoPage;
+  char name[32];
+  if (fontResourceName(m_currentFont, name) == nullptr) return kPdfWriteArgument;
+  float box[4] = {0, 0, 612, 792};
+  const int32_t boxStatus = getMediaBox(m_currentPage, box);
+  const double height = double(box[3]) - double(box[1]);
+  const double x = Finite(position[0]), y = Finite(height - double(position[1]));
+  const double size = run->size;
+  const double across = size * (run->scale > 0 ? run->scale : 100) / 100.0;
+  if (PdfFontMetrics* fm = metricsOf(m_currentFont); fm != nullptr && (kind == 1 || !m_twoByte)) {
+    // A glyph drawn alone for the first time: the page's advance is its width.
+    auto codeOf = [&](uint16_t u) { return kind == 1 ? uint8_t((u + 1) & 0xFF) : WinAnsiByte(u); };
+    const uint8_t code = codeOf(text[0]);
+    const bool used = (fm->used[code >> 3] >> (code & 7)) & 1;
+    if (count == 1 && advanceGiven > 0 && fm->adjustable && !used && code >= fm->firstCode &&
+        code <= fm->lastCode && (kind == 1 || code != '?')) {
+      const int32_t width = int32_t(std::lround(advanceGiven * 1000.0 / across));
+      if (width > 0 && width < 4000 && width != fm->widths[code]) {
+        fm->widths[code] = int16_t(width);
+        fm->changed = 1;
+      }
+    }
+    for (int32_t i = 0; i < count; ++i) {
+      const uint8_t c = codeOf(text[i]);
+      fm->used[c >> 3] |= uint8_t(1u << (c & 7));
+    }
   }
-  if (r == kPdfWriteOk) r = s->endText();
-  if (r == kPdfWriteOk) r = s->endMarked();
+  // The glyphs first: their string and the advance a reader gives them.
+  PdfString* op = new PdfString("");
+  if (op == nullptr) {
+    PdfSetError(-1);
+    return kPdfWriteMemory;
+  }
+  double advance = 0;
+  const bool measured = appendGlyphs(op, kind, text, count, &advance);
+  const PdfFontMetrics* m = metricsOf(m_currentFont);
+  const bool join = m_text.open && measured && m_text.page == m_currentPage &&
+                    m_text.font == m_currentFont && m_text.kind == kind && m_text.size == run->size &&
+                    m_text.color == run->color && m_text.scale == run->scale && run->rotation == 0 &&
+                    std::fabs(m_text.y - y) < 0.01 && x >= m_text.x - size * 0.5 &&
+                    x <= m_text.x + size * 40;
+  int32_t r = kPdfWriteOk;
+  // Glyph strings follow one another in one string until a number has to
+  // move the next glyph.
+  auto putString = [&](const char* bytes, int32_t n) {
+    int32_t w = m_text.lastString ? s->dropLast(1) : s->append("(", 1);
+    if (w == kPdfWriteOk) w = s->append(bytes, n);
+    if (w == kPdfWriteOk) w = s->append(")", 1);
+    m_text.lastString = true;
+    return w;
+  };
+  if (join) {
+    const double gap = x - m_text.x;
+    // A word's gap is written as a space glyph where the font has one, so
+    // that readers find the word break; what remains is a number, left out
+    // below a hundredth of the em (the next glyph takes up the difference,
+    // so nothing adds up).
+    const double space = m != nullptr && kind == 0 ? m->widths[0x20] * across / 1000.0 : 0;
+    double rest = gap;
+    if (space > 0 && gap >= space * 0.5) {
+      r = m_twoByte ? putString("\\000 ", 5) : putString(" ", 1);
+      rest = gap - space;
+      m_text.x += space;
+    }
+    const double k = -rest * 1000.0 / across;
+    if (r == kPdfWriteOk && std::fabs(k) >= 10) {
+      r = s->appendf("%d", int32_t(std::lround(k)));
+      m_text.lastString = false;
+      m_text.x = x;
+    }
+  } else {
+    r = closeText();
+    if (r == kPdfWriteOk) r = s->beginMarked(m_nextMarked++);
+    if (r == kPdfWriteOk) r = s->beginText();
+    if (r == kPdfWriteOk) r = s->font(name, size);
+    if (r == kPdfWriteOk) r = s->textColor(run->color);
+    Affine mat;
+    mat.rotate(run->rotation);
+    mat.translate(x, y);
+    if (r == kPdfWriteOk) r = s->textMatrix(mat.m[0], mat.m[1], mat.m[2], mat.m[3], mat.m[4], mat.m[5]);
+    if (r == kPdfWriteOk && (float(run->scale) != m_lastScale || run->scale == 0)) {
+      r = s->horizontalScale(run->scale);
+      m_lastScale = float(run->scale);
+    }
+    if (r == kPdfWriteOk) r = s->append("[", 1);
+    if (r == kPdfWriteOk) {
+      m_text.open = true;
+      m_text.lastString = false;
+      m_text.page = m_currentPage;
+      m_text.font = m_currentFont;
+      m_text.kind = kind;
+      m_text.size = run->size;
+      m_text.color = run->color;
+      m_text.scale = run->scale;
+      m_text.x = x;
+      m_text.y = y;
+    }
+  }
+  if (r == kPdfWriteOk) r = putString(op->getCString(), op->getLength());
+  delete op;
+  // Turned text and unmeasured fonts start a text object of their own.
+  if (r == kPdfWriteOk && (!measured || run->rotation != 0)) r = closeText();
+  // Where a reader's pen stands now (the glyphs' advances from where the
+  // string went on).
+  m_text.x += advance * across / 1000.0;
   if (r != kPdfWriteOk) return kPdfWriteMemory;
   return boxStatus == kPdfWriteOk ? kPdfWriteOk : boxStatus;
 }
 
 int32_t PdfWriter::drawTextRun(const PdfTextRun* run, int32_t kind, const uint16_t* text,
-                               int32_t count, const float position[2], const float* shadow) {
+                               int32_t count, const float position[2], const float* shadow,
+                               float advance) {
   if (m_currentPage < 0 || m_currentPage >= m_pageCount) return kPdfWritePageIndex;
   if (m_currentFont < 0) return kPdfWriteMissing;
   if (run == nullptr || run->size < 1 || text == nullptr || count < 0 || position == nullptr) {
@@ -615,10 +860,10 @@ int32_t PdfWriter::drawTextRun(const PdfTextRun* run, int32_t kind, const uint16
   if (shadow != nullptr && run->shadowColor != 0xFFFFFFFFu) {
     PdfTextRun copy = *run;
     copy.color = run->shadowColor;
-    const int32_t r = drawOneRun(&copy, kind, text, count, shadow);
+    const int32_t r = drawOneRun(&copy, kind, text, count, shadow, advance);
     if (r != kPdfWriteOk) return r;
   }
-  return drawOneRun(run, kind, text, count, position);
+  return drawOneRun(run, kind, text, count, position, advance);
 }
 
 // ---- transparency
@@ -626,22 +871,42 @@ int32_t PdfWriter::drawTextRun(const PdfTextRun* run, int32_t kind, const uint16
 int32_t PdfWriter::setAlpha(PdfWriterStream* stream, const int32_t alpha[2]) {
   if (stream == nullptr || alpha == nullptr) return kPdfWriteArgument;
   if (alpha[0] < 0 && alpha[1] < 0) return kPdfWriteOk;
-  PdfObject gs, v;
-  gs.initDict(nullptr);
-  if (!gs.isDict()) {
-    PdfSetError(-1);
-    return kPdfWriteMemory;
+  // One object a pair of values for the whole document, named by its place
+  // in the list on every page that uses it.
+  int32_t index = -1;
+  for (int32_t i = 0; i < m_alphaCount; ++i) {
+    if (m_alphaStates[i].stroke == alpha[0] && m_alphaStates[i].fill == alpha[1]) index = i;
   }
-  if (alpha[0] >= 0) gs.dict->add(Name("CA"), v.initReal(alpha[0] / 255.0));
-  if (alpha[1] >= 0) gs.dict->add(Name("ca"), v.initReal(alpha[1] / 255.0));
-  int32_t r = addValue(&gs);
-  if (r != kPdfWriteOk) return r;
-  const int32_t num = m_lastObject;
-  ++m_stateCount;
+  PdfObject v;
+  if (index < 0) {
+    if (m_alphaCount == m_alphaCapacity) {
+      const int32_t capacity = m_alphaCapacity + 16;
+      void* grown = PdfMem::reallocArray(m_alphaStates, capacity, sizeof(AlphaState));
+      if (grown == nullptr) {
+        PdfSetError(-1);
+        return kPdfWriteMemory;
+      }
+      m_alphaStates = static_cast<AlphaState*>(grown);
+      m_alphaCapacity = capacity;
+    }
+    PdfObject gs;
+    gs.initDict(nullptr);
+    if (!gs.isDict()) {
+      PdfSetError(-1);
+      return kPdfWriteMemory;
+    }
+    if (alpha[0] >= 0) gs.dict->add(Name("CA"), v.initReal(alpha[0] / 255.0));
+    if (alpha[1] >= 0) gs.dict->add(Name("ca"), v.initReal(alpha[1] / 255.0));
+    const int32_t r = addValue(&gs);
+    if (r != kPdfWriteOk) return r;
+    ++m_stateCount;
+    index = m_alphaCount++;
+    m_alphaStates[index] = AlphaState{alpha[0], alpha[1], m_lastObject};
+  }
   PdfDict* states = pageResources(m_currentPage, "ExtGState");
   if (states == nullptr) return kPdfWriteMemory;
   char name[32];
-  std::snprintf(name, sizeof name, "FXE%d", m_stateCount);
-  states->set(name, v.initRef(num, 0));
+  std::snprintf(name, sizeof name, "FXE%d", index + 1);
+  states->set(name, v.initRef(m_alphaStates[index].object, 0));
   return stream->graphicsState(name);
 }

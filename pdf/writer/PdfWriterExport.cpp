@@ -11,9 +11,8 @@ int32_t Round(float v) { return std::isfinite(v) ? int32_t(std::lround(v)) : 0; 
 
 PdfExportTarget* MakeTarget() { return new PdfWriterExportTarget(); }
 
-// Device pixels as page units (the writer target's conversion).
-int32_t PageUnits(int32_t v) {
-  const int32_t dpi = KrGetDeviceDpi();
+// Device pixels at `dpi` as page units (the writer target's conversion).
+int32_t PageUnits(int32_t v, int32_t dpi) {
   return dpi > 0 ? int32_t(int64_t(v) * 200 / dpi) : v;
 }
 
@@ -29,9 +28,11 @@ int32_t PdfWriterExportTarget::beginDocument(const char* name, const void* argum
   int32_t pages = value;
   if (arguments != nullptr) {
     const auto* info = static_cast<const KrPdfExportDocumentInfo*>(arguments);
+    m_target.setResolution(info->resolution);
+    const int32_t dpi = info->resolution > 0 ? info->resolution : KrGetDeviceDpi();
     if (info->width > 0 && info->height > 0) {
-      rect[2] = PageUnits(info->width);
-      rect[3] = PageUnits(info->height);
+      rect[2] = PageUnits(info->width, dpi);
+      rect[3] = PageUnits(info->height, dpi);
     }
     if (info->pageCount > 0) pages = info->pageCount;
   }

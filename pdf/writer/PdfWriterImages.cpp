@@ -187,6 +187,19 @@ int32_t DecodePng(const uint8_t* data, int32_t length, PngPixels* out) {
 
 int32_t PdfWriter::addImageStream(const uint8_t* data, int32_t length, int32_t filterKind,
                                   int32_t width, int32_t height, bool grey, int32_t smask) {
+  // A picture placed again (a logo in every header, a slide master's
+  // background) is written once: its pixels and form name the object.
+  uint64_t hash = 1469598103934665603ull;
+  const uint32_t form[5] = {uint32_t(filterKind), uint32_t(width), uint32_t(height),
+                            uint32_t(grey ? 1 : 0), uint32_t(smask)};
+  auto mix = [&hash](const uint8_t* p, int64_t n) {
+    for (int64_t i = 0; i < n; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
+  };
+  mix(reinterpret_cast<const uint8_t*>(form), sizeof form);
+  mix(data, length);
+  for (int32_t i = 0; i < m_imageKeyCount; ++i) {
+    if (m_imageKeys[i].hash == hash && m_imageKeys[i].length == length) return m_imageKeys[i].object;
+  }
   PdfWriterStream* s = new PdfWriterStream(filterKind);
   if (s == nullptr) return 0;
   PdfDict* d = s->dict();
@@ -219,6 +232,14 @@ int32_t PdfWriter::addImageStream(const uint8_t* data, int32_t length, int32_t f
     }
     s->setData(m_buffer, out);
   }
+  if (m_imageKeyCount == m_imageKeyCapacity) {
+    const int32_t capacity = m_imageKeyCapacity + 32;
+    void* grown = PdfMem::reallocArray(m_imageKeys, capacity, sizeof(ImageKey));
+    if (grown == nullptr) return num;  // written all the same, only not found again
+    m_imageKeys = static_cast<ImageKey*>(grown);
+    m_imageKeyCapacity = capacity;
+  }
+  m_imageKeys[m_imageKeyCount++] = ImageKey{hash, length, num};
   return num;
 }
 
@@ -231,7 +252,7 @@ int32_t PdfWriter::placeImage(int32_t page, int32_t imageNum, const float rect[4
   std::snprintf(name, sizeof name, "FXX%d", m_imageCount);
   PdfObject ref;
   xobjects->set(name, ref.initRef(imageNum, 0));
-  int32_t r = placeNow(imageNum);
+  int32_t r = m_written[imageNum] ? kPdfWriteOk : placeNow(imageNum);
   if (r != kPdfWriteOk || mask) return r;
   PdfWriterStream* content = getContentStream();
   if (content == nullptr) return kPdfWriteNoPage;

@@ -61,6 +61,13 @@ bool RestIs(const uint16_t* name, int32_t length, int32_t from, const char* rest
   return true;
 }
 
+// A plain (ASCII) UTF-16 face name as text.
+void FontUnicodeToNameAscii(const uint16_t* name, int32_t length, char* out, int32_t capacity) {
+  int32_t n = 0;
+  for (int32_t i = 0; i < length && n < capacity - 1; ++i) out[n++] = char(name[i] & 0x7F);
+  out[n] = 0;
+}
+
 }  // namespace
 
 PdfWriterTarget::PdfWriterTarget() {
@@ -79,6 +86,7 @@ PdfWriterTarget::PdfWriterTarget() {
 
 PdfWriterTarget::~PdfWriterTarget() {
   delete m_writer;
+  delete m_namedWidths;
   for (PdfFaceWidths* f : m_faces) delete f;
   PdfMem::free(m_buffer);
   PdfMem::free(m_glyphs);
@@ -87,10 +95,12 @@ PdfWriterTarget::~PdfWriterTarget() {
   PdfMem::free(m_runGlyphs);
 }
 
+// Fractions are kept: a whole unit is wider than the gap between two
+// letters, and truncated positions split words for a reader.
 float PdfWriterTarget::unit(int32_t v) const {
-  const int32_t dpi = KrGetDeviceDpi();
+  const int32_t dpi = m_resolution > 0 ? m_resolution : KrGetDeviceDpi();
   if (dpi <= 0) return float(v);
-  return float(int64_t(v) * 200 / dpi);
+  return float(double(v) * 200 / dpi);
 }
 
 // ---- documents and pages
@@ -193,7 +203,12 @@ int32_t PdfWriterTarget::endDocument(int32_t write) {
 // ---- fonts
 
 int32_t PdfWriterTarget::fontIndexForFace(const uint16_t* n, int32_t length) {
-  if (n == nullptr || length < 1) return 0;
+  const int32_t index = matchFace(n, length);
+  return index < 0 ? 0 : index;
+}
+
+int32_t PdfWriterTarget::matchFace(const uint16_t* n, int32_t length) {
+  if (n == nullptr || length < 1) return -1;
   const uint16_t first = n[0];
   // Hangul and Han names by their first character and length.
   switch (first) {
@@ -236,7 +251,7 @@ int32_t PdfWriterTarget::fontIndexForFace(const uint16_t* n, int32_t length) {
   if (Lower(first, 'c') && length == 7 && Lower(n[1], 'a') && RestIs(n, length, 2, "libri")) {
     return 11;
   }
-  return 0;
+  return -1;
 }
 
 PdfFaceWidths* PdfWriterTarget::faceWidths(int32_t index) {
@@ -292,24 +307,34 @@ void PdfWriterTarget::loadFontRecord(int32_t index, PdfFontRecord* record, uint1
   record->flags = e->flags, record->ascent = e->ascent, record->descent = e->descent;
   record->italicAngle = e->italicAngle, record->capHeight = e->capHeight, record->stemV = e->stemV;
   record->defaultWidth = -1;
-  if (index <= 3) {
-    std::snprintf(record->encoding, sizeof record->encoding, "WinAnsiEncoding");
-    record->kind = 4;
-    return;
-  }
   PdfFaceWidths* face = faceWidths(index);
+  if (record == &m_primary && index == 0 && namedFace()) {
+    char family[64];
+    FontUnicodeToNameAscii(m_face, m_faceLength, family, sizeof family);
+    if (m_namedWidths == nullptr || m_namedStyle != (m_style & 3)) {
+      delete m_namedWidths;
+      m_namedWidths = new PdfFaceWidths(family, m_style & 3);
+      m_namedStyle = m_style & 3;
+    }
+    // Not installed: the Times stand-in's widths to start with; the glyphs'
+    // own advances replace them as they are drawn.
+    if (m_namedWidths != nullptr && m_namedWidths->isOk()) face = m_namedWidths;
+  }
   if (index <= 17) {
+    // The standard faces are written without widths (a reader has their
+    // metrics); the writer still takes them to place the glyphs.
     std::snprintf(record->encoding, sizeof record->encoding, "WinAnsiEncoding");
     record->kind = 4;
     record->firstCode = 32, record->lastCode = 255;
-    record->glyphCount = e->glyphCount;
+    record->glyphCount = index <= 3 ? 224 : e->glyphCount;
+    const int32_t fallback = e->defaultWidth > 0 ? e->defaultWidth : 500;
     // The face's advances (the table leaves them open); a symbol face maps
     // its codes in the private area.
     const bool symbol = index == 14 || index == 15;
-    for (int32_t i = 0; i < e->glyphCount && i < 224; ++i) {
+    for (int32_t i = 0; i < record->glyphCount && i < 224; ++i) {
       const int32_t code = 32 + i;
       const uint32_t u = symbol ? 0xF000u + uint32_t(code) : WinAnsiUnicode(code);
-      widths[i] = uint16_t(face != nullptr ? face->width(u, e->defaultWidth) : e->defaultWidth);
+      widths[i] = uint16_t(face != nullptr ? face->width(u, fallback) : fallback);
     }
     record->glyphs = widths;
     return;
@@ -337,7 +362,10 @@ void PdfWriterTarget::applyStyle(int32_t index, PdfFontRecord* record) {
   record->flags = e->flags | (bold ? 0x40000 : 0) | (italic ? 64 : 0);
   record->italicAngle = italic ? -15 : 0;
   const char* suffix = "";
-  if (index == 0) {
+  if (record == &m_primary && index == 0 && namedFace()) {
+    suffix = bold && italic ? ",BoldItalic" : bold ? ",Bold" : italic ? ",Italic" : "";
+    std::snprintf(record->name, sizeof record->name, "%s%s", m_namedFace, suffix);
+  } else if (index == 0) {
     suffix = bold && italic ? "-BoldItalic" : bold ? "-Bold" : italic ? "-Italic" : "";
     if (*suffix == 0) {
       std::snprintf(record->name, sizeof record->name, "Times-Roman");
@@ -381,14 +409,35 @@ int32_t PdfWriterTarget::setFontName(const uint16_t* name, int32_t length) {
   if (length == m_faceLength && std::memcmp(name, m_face, size_t(length) * 2) == 0) return 0;
   std::memcpy(m_face, name, size_t(length) * 2);
   m_faceLength = length;
-  setFontIndex(fontIndexForFace(m_face, m_faceLength), false);
+  const int32_t index = matchFace(m_face, m_faceLength);
+  // An unknown face with a plain name: its PDF name drops what a name
+  // cannot hold.
+  m_namedFace[0] = 0;
+  delete m_namedWidths;
+  m_namedWidths = nullptr;
+  m_namedStyle = -1;
+  if (index < 0) {
+    int32_t n = 0;
+    bool plain = true;
+    for (int32_t i = 0; i < m_faceLength && plain; ++i) {
+      const uint16_t c = m_face[i];
+      plain = c >= 0x20 && c < 0x7F;
+      if (plain && c != ' ' && c != '(' && c != ')' && c != '<' && c != '>' && c != '[' &&
+          c != ']' && c != '{' && c != '}' && c != '/' && c != '%' && c != '#' && c != ',' &&
+          n < int32_t(sizeof m_namedFace) - 12) {
+        m_namedFace[n++] = char(c);
+      }
+    }
+    m_namedFace[plain ? n : 0] = 0;
+  }
+  setFontIndex(index < 0 ? 0 : index, false);
   return 1;
 }
 
 void PdfWriterTarget::setTextAttributes(int32_t size, uint32_t color, uint32_t secondColor,
                                         uint32_t shadow, int32_t rotation, int32_t scale,
                                         bool bold, bool italic) {
-  const PdfTextRun next = {int32_t(unit(size)), color, secondColor, shadow, rotation, scale};
+  const PdfTextRun next = {unit(size), color, secondColor, shadow, rotation, scale};
   if (std::memcmp(&next, &m_text, sizeof next) != 0) flushGlyphRuns();
   m_text = next;
   setBold(bold);
@@ -396,7 +445,7 @@ void PdfWriterTarget::setTextAttributes(int32_t size, uint32_t color, uint32_t s
 }
 
 void PdfWriterTarget::setFontSize(int32_t size) {
-  const int32_t s = int32_t(unit(size));
+  const float s = unit(size);
   if (s != m_text.size) flushGlyphRuns();
   m_text.size = s;
 }
@@ -498,7 +547,8 @@ int32_t PdfWriterTarget::drawText(const KrString& text, int32_t advance, const i
   selectPendingFont();
   int32_t count = length;
   if ((m_fontIndex == 3 || m_fontIndex == 14) && (units[0] & 0xF000) != 0) count = 1;
-  const int32_t r = m_writer->drawTextRun(&m_text, 0, units, count, pos, shadow);
+  const float engineAdvance = count == 1 && advance > 0 ? unit(advance) : -1;
+  const int32_t r = m_writer->drawTextRun(&m_text, 0, units, count, pos, shadow, engineAdvance);
   return r == kPdfWriteOk ? 1 : 0;
 }
 

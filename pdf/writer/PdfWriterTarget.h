@@ -42,11 +42,17 @@ const PdfBuiltinFont* PdfBuiltinFontAt(int32_t index);
 
 class PdfWriterTarget : public PdfHeapObject {
  public:
+  // Map indices of the glyph-mapped sets (Arabic, and the Latin, Greek,
+  // Cyrillic and Hebrew ones).
+  static constexpr int32_t kCodeMapSize = 1104;
   PdfWriterTarget();
   ~PdfWriterTarget();
   PdfWriterTarget(const PdfWriterTarget&) = delete;
   PdfWriterTarget& operator=(const PdfWriterTarget&) = delete;
 
+  // The resolution of the device units that follow (0: the engine's device
+  // resolution, as before any is set).
+  void setResolution(int32_t dpi) { m_resolution = dpi > 0 ? dpi : 0; }
   // A new writer and its document: 1, else 0 (no writer kept).
   int32_t beginDocument(const char* fileName, const int32_t rect[4], int32_t pageCount);
   // The next page (rect in device units, or null): 1, or 0.
@@ -104,6 +110,8 @@ class PdfWriterTarget : public PdfHeapObject {
 
   // The table entry of a face name (UTF-16); 0 (Times-Roman) when unknown.
   static int32_t fontIndexForFace(const uint16_t* name, int32_t length);
+  // The same, -1 when the table has no entry for the name.
+  static int32_t matchFace(const uint16_t* name, int32_t length);
 
   struct GlyphEntry {
     uint16_t unicode;
@@ -116,6 +124,7 @@ class PdfWriterTarget : public PdfHeapObject {
     float x, y, sx, sy;
     int32_t attributes;
     uint8_t shadow;
+    float advance;  // the engine's, page units; 0 when not one glyph's
   };
 
  private:
@@ -142,6 +151,7 @@ class PdfWriterTarget : public PdfHeapObject {
   void flushGlyphRuns();
   int32_t internTextRun();
   int32_t glyphWidth(uint16_t unicode);
+  bool collectsGlyphs() const;
   PdfFaceWidths* faceWidths(int32_t index);
 
   PdfWriter* m_writer = nullptr;  // owned
@@ -165,7 +175,7 @@ class PdfWriterTarget : public PdfHeapObject {
   uint16_t m_secondaryWidths[224] = {};
   // Glyph-mapped text.
   int32_t m_rangeKind = 0;
-  int16_t m_codeMap[1087];
+  int16_t m_codeMap[kCodeMapSize];
   uint16_t* m_buffer = nullptr;  // glyph numbers of buffered Arabic text
   int32_t m_bufferCount = 0, m_bufferCapacity = 0;
   float m_bufferPos[2] = {0, 0}, m_bufferShadow[2] = {0, 0};
@@ -182,6 +192,15 @@ class PdfWriterTarget : public PdfHeapObject {
   PdfFaceWidths* m_faces[kPdfBuiltinFontCount] = {};  // owned, made when first measured
   int32_t m_facesStyle[kPdfBuiltinFontCount] = {};
   int32_t m_pageIndex = -1;
+  int32_t m_resolution = 0;
+  // A face the table lacks whose stand-in face is installed is written by
+  // its own name with that face's widths (Times-Roman's advances would
+  // leave gaps or overlaps a reader takes for word breaks): the name as a
+  // PDF name, and its widths (made when first measured).
+  char m_namedFace[32] = {};
+  PdfFaceWidths* m_namedWidths = nullptr;  // owned
+  int32_t m_namedStyle = -1;
+  bool namedFace() const { return m_namedFace[0] != 0; }
 };
 
 // The engine's images-to-PDF: one page per picture file (its own size),

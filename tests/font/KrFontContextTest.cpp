@@ -89,8 +89,8 @@ struct Recorder : KrFontListener {
 };
 
 TEST_F(KrFontContextTest, ListenerAndRotation) {
+  Recorder r;  // outlives the context, which tells it of its end
   KrFontContext ctx;
-  Recorder r;
   ctx.setListener(&r);
   ctx.setDeviceScale(1, 10000, 96, 96);
   ctx.setSize(400, 1000);

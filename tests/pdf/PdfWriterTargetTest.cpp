@@ -13,6 +13,7 @@
 #include "common/KrString.h"
 #include "common/KrTestHeap.h"
 #include "common/KrUnits.h"
+#include "image/KrDib.h"
 #include "pdf/base/PdfString.h"
 #include "common/KrPdfExport.h"
 #include "pdf/writer/PdfWriterExport.h"
@@ -122,7 +123,9 @@ TEST_F(PdfWriterTargetTest, TextInEveryScriptReachesTheFileAndReadsBack) {
                 p5[2] = {72, 184};
   EXPECT_EQ(t.drawText(Text(u"Hello (world) \\ 2024"), 200, p1, nullptr), 1);
   EXPECT_EQ(t.drawText(Text(u"\u041F\u0440\u0438\u0432\u0435\u0442"), 80, p2, nullptr), 1);
-  EXPECT_EQ(t.secondaryIndex(), 28);  // Cyrillic: KSpecial1
+  // Cyrillic is glyph-mapped in the face: a CJK fallback font's full-width
+  // advances split its words for a reader.
+  EXPECT_EQ(t.secondaryIndex(), -1);
   EXPECT_EQ(t.drawText(Text(u"\u4E2D\u6587\u6587\u672C"), 60, p3, nullptr), 1);
   EXPECT_EQ(t.secondaryIndex(), 23);  // Han: SimSun
   // Arabic is glyph-mapped in Arial: buffered, then written as one run.
@@ -135,20 +138,13 @@ TEST_F(PdfWriterTargetTest, TextInEveryScriptReachesTheFileAndReadsBack) {
   EXPECT_EQ(PdfQpdfPages(path), 2);
   const std::string file = plain(path);
   EXPECT_NE(file.find("/BaseFont /Arial"), std::string::npos);
-  EXPECT_NE(file.find("/Encoding /UniKS-UCS2-H"), std::string::npos);
   EXPECT_NE(file.find("/Encoding /UniGB-UTF16-H"), std::string::npos);
   EXPECT_NE(file.find("/ToUnicode"), std::string::npos);  // the glyph-mapped fonts
   EXPECT_NE(file.find("(Hello \\(world\\) \\\\ 2024)"), std::string::npos);
   if (!hasMutool()) GTEST_SKIP() << "mutool is not installed: the text is not read back";
   const std::string words = text(path);
   EXPECT_NE(words.find("Hello (world) \\ 2024"), std::string::npos) << words;
-  // The Korean collection's Cyrillic glyphs are full width: the reader
-  // sees gaps between the letters.
-  std::string squeezed;
-  for (char c : words) {
-    if (c != ' ') squeezed.push_back(c);
-  }
-  EXPECT_NE(squeezed.find("\u041F\u0440\u0438\u0432\u0435\u0442"), std::string::npos) << words;
+  EXPECT_NE(words.find("\u041F\u0440\u0438\u0432\u0435\u0442"), std::string::npos) << words;
   EXPECT_NE(words.find("\u4E2D\u6587\u6587\u672C"), std::string::npos) << words;
   EXPECT_NE(words.find("Second page"), std::string::npos) << words;
   EXPECT_NE(words.find("\u0141"), std::string::npos) << words;
@@ -203,6 +199,108 @@ TEST_F(PdfWriterTargetTest, ShapesAndPicturesOnAPage) {
   EXPECT_NE(file.find("0.0000 792.0000 100.0000 50.0000 re B"), std::string::npos);
   EXPECT_NE(file.find("/CA 0.50196"), std::string::npos);
   EXPECT_NE(file.find("/FXE1 gs"), std::string::npos);
+}
+
+// The painters hand over one glyph at a time and draw no spaces: a line's
+// glyphs must still become one text object a reader takes as words.
+TEST_F(PdfWriterTargetTest, TheGlyphsOfALineJoinOneTextObjectWithSpacesAtWordGaps) {
+  const std::string path = dir + "/line.pdf";
+  PdfWriterTarget t;
+  const int32_t page[4] = {0, 0, 595, 842};
+  ASSERT_EQ(t.beginDocument(path.c_str(), page, 1), 1);
+  ASSERT_EQ(t.nextPage(page), 1);
+  t.setTextAttributes(20, 0, 0xFFFFFF, 0xFFFFFFFFu, 0, 100, false, false);
+  std::vector<uint16_t> arial = U16(u"Arial");
+  t.setFontName(arial.data(), int32_t(arial.size()));
+  struct Glyph {
+    char16_t c;
+    int32_t x, y, advance;
+  } const glyphs[] = {
+      // "Text" with a little kerning, a word gap, "runs" (advances of 20 pt
+      // Arial, rounded), then "again" on the next line.
+      {u'T', 72, 100, 12}, {u'e', 83, 100, 11}, {u'x', 94, 100, 10}, {u't', 104, 100, 6},
+      {u'r', 116, 100, 7}, {u'u', 123, 100, 11}, {u'n', 134, 100, 11}, {u's', 145, 100, 10},
+      {u'a', 72, 130, 11}, {u'g', 83, 130, 11}, {u'a', 94, 130, 11}, {u'i', 105, 130, 4},
+      {u'n', 109, 130, 11},
+  };
+  for (const Glyph& g : glyphs) {
+    const char16_t one[2] = {g.c, 0};
+    const int32_t at[2] = {g.x, g.y};
+    ASSERT_EQ(t.drawText(Text(one), g.advance, at, nullptr), 1);
+  }
+  ASSERT_EQ(t.endDocument(1), 1);
+  ASSERT_TRUE(PdfQpdfChecks(path));
+  const std::string file = plain(path);
+  auto count = [&](const std::string& what) {
+    int32_t n = 0;
+    for (size_t at = file.find(what); at != std::string::npos; at = file.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("BT\n"), 2) << file;
+  EXPECT_EQ(count(" BDC"), 2) << file;
+  EXPECT_EQ(count("] TJ"), 2) << file;
+  // One array a line: glyph strings, numbers where a glyph is moved by
+  // more than a hundredth of the em, a space glyph at the word gap.
+  EXPECT_NE(file.find("[(T)50(ext )-22(runs)] TJ"), std::string::npos) << file;
+  EXPECT_NE(file.find("[(again)] TJ"), std::string::npos) << file;
+  EXPECT_NE(file.find("1 0 0 1 72 742 Tm"), std::string::npos) << file;
+  // A glyph drawn alone gives its advance as its width: 'T' is 12 pt of
+  // 20, 600 thousandths, where it is code 84 of the widths from 32.
+  const size_t widths = file.find("/Widths");
+  ASSERT_NE(widths, std::string::npos);
+  std::string list = file.substr(widths, file.find(']', widths) - widths);
+  for (char& c : list) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  std::vector<std::string> items;
+  size_t from = list.find('[') + 1;
+  while (from < list.size()) {
+    while (from < list.size() && list[from] == ' ') ++from;
+    const size_t end = list.find(' ', from);
+    if (from < list.size()) items.push_back(list.substr(from, end - from));
+    from = end == std::string::npos ? list.size() : end;
+  }
+  ASSERT_GT(items.size(), size_t(84 - 32));
+  EXPECT_EQ(items[84 - 32], "600") << list;
+  std::string out;
+  if (PdfTestRun("command -v pdftotext", &out) != 0) GTEST_SKIP() << "pdftotext is not installed";
+  PdfTestRun("pdftotext '" + path + "' -", &out);
+  EXPECT_NE(out.find("Text runs\nagain"), std::string::npos) << out;
+}
+
+// Graphics states and pictures used again are written once for the whole
+// document.
+TEST_F(PdfWriterTargetTest, RepeatedStatesAndPicturesAreWrittenOnce) {
+  const std::string path = dir + "/repeated.pdf";
+  PdfWriterTarget t;
+  const int32_t page[4] = {0, 0, 595, 842};
+  ASSERT_EQ(t.beginDocument(path.c_str(), page, 2), 1);
+  KrDib picture;
+  ASSERT_TRUE(picture.create(8, 8, 24));
+  picture.fill(0x3366CC, 255);
+  for (int32_t p = 0; p < 2; ++p) {
+    ASSERT_EQ(t.nextPage(page), 1);
+    for (int32_t i = 0; i < 2; ++i) {
+      t.beginShape();
+      t.setAlpha(128, 64);
+      const int32_t r[4] = {10, 10 + 60 * i, 100, 50 + 60 * i};
+      t.fillRect(r, 0x00FF00);
+      t.endShape();
+      const int32_t at[4] = {200, 10 + 60 * i, 240, 50 + 60 * i};
+      EXPECT_EQ(t.drawImage(&picture, at, 0, nullptr), 1);
+    }
+  }
+  ASSERT_EQ(t.endDocument(1), 1);
+  ASSERT_TRUE(PdfQpdfChecks(path));
+  const std::string file = plain(path);
+  auto count = [&](const std::string& what) {
+    int32_t n = 0;
+    for (size_t at = file.find(what); at != std::string::npos; at = file.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("/CA 0.50196"), 1) << file;
+  EXPECT_EQ(count("/Subtype /Image"), 1) << file;
+  EXPECT_EQ(count(" Do "), 4) << file;
 }
 
 TEST_F(PdfWriterTargetTest, FontsAreSharedAndRenamedPerPage) {

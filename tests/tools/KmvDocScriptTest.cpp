@@ -252,6 +252,49 @@ TEST(KmvDocScriptExport, WorkbookPdfHoldsThePrintPagesAndAFailureKeepsTheOldFile
   EXPECT_EQ(KrReadFile(dir.path() + "/out.pdf.qpk"), "someone else's");
 }
 
+// Text painted by a nested pass (a table cell, a footnote, a chart label)
+// once put a font context back into the export device after it had ended,
+// and the export crashed on the job thread; a crashed export's temporary
+// then refused every later export to the same name.
+TEST(KmvDocScriptExport, NestedTextPassesExportWithoutCrashing) {
+  for (const char* file : {"docx/table_footnotes.docx", "xls/3dFormulas.xls", "pptx/shapes.pptx"}) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::ofstream(dir.path() + "/steps.kmv") << "export-pdf out.pdf\n";
+    const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(KrCorpusDir() + "/" + file));
+    ASSERT_EQ(r.status, kKmvExitOk) << file << "\n" << r.err << r.out;
+    EXPECT_NE(r.out.find("export-pdf: out.pdf written\n"), std::string::npos) << file << r.out;
+    EXPECT_EQ(KrReadFile(dir.path() + "/out.pdf").compare(0, 5, "%PDF-"), 0) << file;
+  }
+}
+
+// Documents with nothing to read export as valid PDFs all the same: an
+// empty text, a blank HWP file, a document of pictures only, an empty
+// workbook. qpdf checks each file and its pages are the engine's.
+TEST(KmvDocScriptExport, DocumentsWithoutTextExportValidPdfs) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  std::ofstream(dir.path() + "/empty.txt", std::ios::binary);
+  XlsxFixture none;
+  none.sheets = {"<sheetData/>"};
+  std::ofstream(dir.path() + "/empty.xlsx", std::ios::binary) << none.build();
+  const std::string files[] = {dir.path() + "/empty.txt", dir.path() + "/empty.xlsx",
+                               KrCorpusDir() + "/hwp/hwplib-basic-blank.hwp",
+                               KrCorpusDir() + "/doc/Picture_Alternative_Text.doc"};
+  std::ofstream(dir.path() + "/steps.kmv") << "export-pdf out.pdf\n";
+  for (const std::string& file : files) {
+    std::remove((dir.path() + "/out.pdf").c_str());
+    const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(file));
+    ASSERT_EQ(r.status, kKmvExitOk) << file << "\n" << r.err << r.out;
+    EXPECT_NE(r.out.find("export-pdf: out.pdf written\n"), std::string::npos) << file << r.out;
+    const std::string check = "qpdf --check " + quote(dir.path() + "/out.pdf") + " >/dev/null 2>&1";
+    if (std::system("command -v qpdf >/dev/null") == 0) {
+      EXPECT_EQ(std::system(check.c_str()), 0) << file;
+    }
+    EXPECT_EQ(KrReadFile(dir.path() + "/out.pdf").compare(0, 5, "%PDF-"), 0) << file;
+  }
+}
+
 // A PNG the host wrote, as RGB bytes; empty when missing or unreadable.
 struct RgbPicture {
   int width = 0, height = 0;

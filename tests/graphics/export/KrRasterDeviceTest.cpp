@@ -7,8 +7,10 @@
 
 #include "common/KrString.h"
 #include "common/KrTestHeap.h"
+#include "font/KrFontContext.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPen.h"
+#include "graphics/export/KrOutputAdapter.h"
 #include "graphics/export/KrPdfExportDevice.h"
 #include "graphics/export/KrRasterDevice.h"
 #include "image/KrDib.h"
@@ -104,7 +106,9 @@ TEST_F(RasterDeviceTest, RasterisedWorkReachesTheExportBeforeTheNextDirectItem) 
   KrString text("Hi");
   m_device->drawText(&text, 5, 5, 0);
   ASSERT_GE(log().calls.size(), 2u);
-  EXPECT_EQ(log().calls[0], "image 0 0 200 100 a0 c100,50");
+  // Only the drawn part of the backing image goes out: a whole page's image
+  // would cover what the export received before it.
+  EXPECT_EQ(log().calls[0], "image 10 10 40 40 a0 c25,25");
   EXPECT_EQ(log().calls[1].rfind("text ", 0), 0u) << log().joined();
   // Nothing dirty: a second text needs no image.
   log().calls.clear();
@@ -141,7 +145,18 @@ TEST_F(RasterDeviceTest, AnUprightAngleTakesTheRectanglesCentre) {
 TEST_F(RasterDeviceTest, ThePageEndHandsOverWhatIsStillRasterised) {
   m_device->fillSolidRectRGB(0, 0, 10, 10, 1, 2, 3);
   m_device->endPage();
-  EXPECT_EQ(log().joined(), "image 0 0 200 100 a0 c100,50\nfinish\n");
+  EXPECT_EQ(log().joined(), "image 0 0 10 10 a0 c5,5\nfinish\n");
+  // A flush with nothing drawn but the background hands over no image; a
+  // turned placement turns the cut about the backing image's middle.
+  log().calls.clear();
+  m_device->fillSolidRectRGB(0, 0, 10, 10, 255, 255, 255);
+  m_device->flushPending();
+  EXPECT_EQ(log().count("image"), 0) << log().joined();
+  m_device->setPlacement(0, 0, 200, 100, 90);
+  m_device->fillSolidRectRGB(150, 60, 160, 70, 1, 2, 3);
+  m_device->flushPending();
+  EXPECT_EQ(log().joined(), "image 150 60 160 70 a90 c100,50\n");
+  m_device->setPlacement(0, 0, 0, 0, 0);
   // The same size is nothing to remake.
   EXPECT_FALSE(m_device->setSize(200, 100));
   EXPECT_TRUE(m_device->setSize(100, 50));
@@ -153,6 +168,67 @@ TEST_F(RasterDeviceTest, TheDocumentEndsOnceAndARefusedPageChangesNothing) {
   EXPECT_EQ(m_device->endDocument(1), 1);
   EXPECT_EQ(m_device->endDocument(1), 0);
   EXPECT_EQ(log().count("end"), 1);
+}
+
+// A drawing pass that selects a font context of its own and, having found no
+// font in the painter, cannot put one back: the context ends while selected.
+// The device and its text emitter must not keep it, or the next pass puts
+// the dead context back and the emitter measures with it.
+class FontPassDevice : public KrRasterDevice {
+ public:
+  KrFontContext* emitterFont() const { return m_pEmitter->font(); }
+};
+
+TEST_F(RasterDeviceTest, AFontContextThatEndsWhileSelectedLeavesThePainterAndTheEmitter) {
+  FontPassDevice device;
+  ASSERT_TRUE(device.setSize(50, 50));
+  auto* pass = new KrFontContext();
+  KrFontContext* previous = device.selectFont(pass);
+  EXPECT_EQ(previous, nullptr);
+  EXPECT_EQ(device.emitterFont(), pass);
+  EXPECT_EQ(pass->listener != nullptr, true);
+  const KrFontContext copy(*pass);  // a copy is selected nowhere
+  EXPECT_EQ(copy.selection.painter, nullptr);
+  EXPECT_EQ(pass->selection.painter, &device);
+  delete pass;
+  EXPECT_EQ(device.m_pFont, nullptr);
+  EXPECT_EQ(device.emitterFont(), nullptr);
+  // The next pass takes over and puts back what it found: nothing.
+  {
+    KrFontContext next;
+    previous = device.selectFont(&next);
+    EXPECT_EQ(previous, nullptr);
+    EXPECT_EQ(device.emitterFont(), &next);
+    KrFontContext other;
+    device.selectFont(&other);  // the one selected before is let go
+    EXPECT_EQ(next.selection.painter, nullptr);
+    EXPECT_EQ(next.listener, nullptr);
+    device.selectFont(&next);
+  }
+  EXPECT_EQ(device.m_pFont, nullptr);
+  EXPECT_EQ(device.emitterFont(), nullptr);
+  // A painter that ends first leaves its context unselected.
+  KrFontContext survivor;
+  {
+    KrRasterDevice gone;
+    gone.selectFont(&survivor);
+    EXPECT_EQ(survivor.selection.painter, &gone);
+  }
+  EXPECT_EQ(survivor.selection.painter, nullptr);
+  EXPECT_EQ(survivor.listener, nullptr);
+}
+
+// The export target writes a run at its baseline: the font's pixel size
+// below the top of the cell the painter draws the run in, as the font
+// engine puts the glyphs (the line height less the ascent put upright text
+// most of a line too high).
+TEST_F(RasterDeviceTest, TextGoesToTheExportAtItsBaseline) {
+  KrFontContext font;
+  font.setSize(20, 1);
+  m_device->selectFont(&font);
+  KrString text("Hi");
+  m_device->drawText(&text, 5, 30, 0);
+  EXPECT_EQ(log().count("text 5.0 50.0 Hi"), 1) << log().joined();
 }
 
 class PdfExportDeviceTest : public KrTestHeap {};
