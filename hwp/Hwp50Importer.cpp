@@ -373,9 +373,17 @@ bool Hwp50Importer::openDocument(KwpDoc* doc) {
   } else {
     m_storage->takeError();
   }
-  // The loader clears the buffer first, also for a missing stream: the
-  // header's buffer, freed above, must not be freed a second time.
-  status = Hwp50LoadStream(m_storage->openStream("DocInfo"), m_header.compressed, &bytes, &size);
+  // Without its document information there are no shapes, faces or
+  // section count to read the body by: the file is refused.
+  KrStream* docInfo = m_storage->openStream("DocInfo");
+  if (docInfo == nullptr) {
+    m_storage->takeError();
+    fail(doc, kHwpCorrupt);
+    return false;
+  }
+  // The loader clears the buffer first: the header's buffer, freed above,
+  // must not be freed a second time.
+  status = Hwp50LoadStream(docInfo, m_header.compressed, &bytes, &size);
   if (status == kHwpOk) status = Hwp50ReadDocInfo(bytes, size, m_header.version, &m_info);
   KrFree(bytes);
   if (status == kHwpNoMemory) {
