@@ -143,7 +143,16 @@ bool KwpTypesetter::analyseLine() {
       line->setFlag(kKwpLineFieldMarks, 1);
       if ((r.kindFlags & 0x04) != 0 && c->code == 10) paraPos |= 2;
     }
-    if (r.kind == kKwpCharText && c->code == 10 && r.kindFlags == 0) paraPos |= 2;
+    // A page, column or section break is its paragraph's mark as the
+    // readers write it, and ends the paragraph; one that a line holds
+    // without its paragraph's end (a page or column the writer began inside
+    // a paragraph) leaves the paragraph going on. Which of the two a line
+    // holds is the end flag it came with (splitting a line moves that flag
+    // with the tail).
+    if (r.kind == kKwpCharText && c->code == 10 &&
+        (r.kindFlags == 0 || (r.kindFlags <= 6 && snapParaEnd))) {
+      paraPos |= 2;
+    }
     if (isTextRecord(r)) {
       int32_t adv = static_cast<uint32_t>(i) < sized ? *advances.elementAt(i) : 0;
       if (c->code == 32 && r.kindFlags == 0 && adv != 0) appendIndex(&wordStarts, i);

@@ -72,6 +72,7 @@ void KwpTypesetter::reset() {
   minHeight = maxHeight = objectHeight = equationDescent = 0;
   segmentCount = currentSegment = 0;
   snapPosition = snapExtent = snapCount = snapNextCount = 0;
+  snapParaEnd = false;
   firstNoteRef = lastNoteRef = prevNoteRef = noteExtent = 0;
   hasInlineTable = tableMoved = continuedTable = wrappingBreak = breakHandled = frameGrown = 0;
   tableRetry = 1;
@@ -435,6 +436,7 @@ bool KwpTypesetter::beginFormat() {
   snapPosition = line->m_nTop;
   snapExtent = line->m_nExtentA + line->m_nExtentB;
   snapCount = line->getCount();
+  snapParaEnd = line->isParaEnd();
   nextLine = nullptr;
   snapNextCount = 0;
   for (KwpLine* l = line->nextInFlow(); l != nullptr; l = l->nextInFlow()) {

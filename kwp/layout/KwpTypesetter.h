@@ -149,6 +149,9 @@ class KwpTypesetter {
   int32_t snapExtent = 0;
   int32_t snapCount = 0;
   int32_t snapNextCount = 0;
+  // The line ended its paragraph before its attributes were reset: what a
+  // break mark at its end stands for (analyseLine).
+  bool snapParaEnd = false;
   // Note references of the line.
   int32_t firstNoteRef = 0;
   int32_t lastNoteRef = 0;
