@@ -277,26 +277,14 @@ void KwpTypesetter::placeInlineObjects() {
     f->m_pAnchorLine = line;
     f->m_nAnchorIndex = static_cast<uint16_t>(idx);
     if (!f->isInline()) {
-      // Floating objects keep the place their anchor geometry gives them. A
-      // DOCX object placed against its paragraph follows the paragraph's
-      // first line (its offset below it), on the page that line is on.
+      // Floating objects keep the place their anchor geometry gives them. An
+      // object placed against its paragraph stands its offset below where
+      // the paragraph begins, on the page of the line that anchors it.
       KrRect placed = f->m_rect;
-      if ((f->m_nFlags3 & 0x60) == 0x60 && line->m_pOwner != nullptr) {
-        KwpLine* first = line;
-        for (int32_t guard = 0; guard < 4096 && !first->isParaStart(); ++guard) {
-          KwpLine* p = line->m_pOwner->prevInList(first);
-          if (p == nullptr || p->m_nTop == kKwpLineUnplaced) break;
-          first = p;
-        }
-        if (!first->isParaStart()) first = line;
-        // A line's position is its baseline: the paragraph starts its
-        // ascent above it.
-        const int64_t top = static_cast<int64_t>(textRect.top) + first->m_nTop -
-                            first->m_nExtentA + f->m_nParagraphOffsetY;
-        if (top > -0x1000000 && top < 0x1000000) {
-          placed.offset(0, static_cast<int32_t>(top) - placed.top);
-          f->m_nAnchorOffsetY = placed.top;
-        }
+      int32_t paragraphTop = 0;
+      if (paragraphObjectTop(f, &paragraphTop)) {
+        placed.offset(0, paragraphTop - placed.top);
+        f->m_nAnchorOffsetY = placed.top;
         if (page != nullptr && f->storedPage() != page) f->setPage(page, 0);
       }
       KwpLayout::placeFrameAt(doc, page, f, placed);
