@@ -513,7 +513,8 @@ void Hwp50Importer::addSectionProps(KwpLine* line) {
 }
 
 bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const Into& into,
-                                    uint8_t breakFlags, const KwpChar* lead) {
+                                    uint8_t breakFlags, const KwpChar* lead,
+                                    std::vector<const Hwp50Control*>* inText) {
   int32_t paraIndex = paraProps(doc, p.paraShapeId);
   if (p.align >= 0) {
     KwpParaProps aligned = doc->m_paraProps.getAt(paraIndex);
@@ -636,6 +637,16 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
       if (c.picture != nullptr) {
         KwpChar anchor;
         if (placePicture(doc, c, into, props, &anchor)) cells.push_back(anchor);
+        continue;
+      }
+      if (c.table != nullptr && inText != nullptr && c.placement.asCharacter()) {
+        // A table set as a character stands in its line with the text.
+        KwpFrame* tf = makeTableFrame(doc, *c.table, into);
+        if (tf == nullptr) continue;
+        KwpChar anchor;
+        anchor.set(static_cast<uint16_t>(tf->m_nId), props, kKwpCharObject, 0);
+        cells.push_back(anchor);
+        inText->push_back(&c);
         continue;
       }
       if (c.shape != nullptr) {
@@ -919,17 +930,25 @@ bool Hwp50Importer::placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Int
     objectText = objectText || (c->id == HwpCtrlId('g', 's', 'o', ' ') &&
                                 (!c->list.empty() || (c->shape != nullptr && !c->textPlaced)));
   }
-  // A paragraph that only holds its tables is their anchor lines.
-  if (!(tables && p.text.empty()) && !appendParagraph(doc, p, into, 0, nullptr)) return false;
+  // A paragraph that only holds its tables is their anchor lines; in one
+  // with text, a table set as a character stands in the text.
+  std::vector<const Hwp50Control*> inText;
+  const bool tableText = into.text == nullptr && !p.text.empty();
+  if (!(tables && p.text.empty()) &&
+      !appendParagraph(doc, p, into, 0, nullptr, tableText ? &inText : nullptr)) {
+    return false;
+  }
   for (const auto& c : p.controls) {
     if (c->table == nullptr) continue;
+    const bool placed = std::find(inText.begin(), inText.end(), c.get()) != inText.end();
     // A caption above its table comes before it; any other follows it.
     const bool above = c->table->captionSide == 2;
     for (const Hwp50Paragraph& caption : c->list) {
       if (above && !placeContent(doc, caption, into)) return false;
     }
     // Tables of headers and footers keep their text as paragraphs.
-    const bool built = into.text == nullptr && buildTable(doc, *c->table, p, c->placement, into);
+    const bool built =
+        placed || (into.text == nullptr && buildTable(doc, *c->table, p, c->placement, into));
     if (!built && !flowTable(doc, *c->table, into)) return false;
     for (const Hwp50Paragraph& caption : c->list) {
       if (!above && !placeContent(doc, caption, into)) return false;
@@ -1365,37 +1384,74 @@ int32_t Hwp50Importer::makeMasterPage(KwpDoc* doc, const std::vector<Hwp50Paragr
   return doc->m_printPages.getCount();
 }
 
-void Hwp50Importer::placePageNumber(KwpDoc* doc, const Hwp50Control& c) {
-  // Positions 1-3 top left, centre, right; 4-6 the same at the bottom;
-  // 7 and 8 the outer edge (right), 9 and 10 the inner edge (left), top and
-  // bottom.
-  static const int8_t kAlign[11] = {-1, 0, 2, 1, 0, 2, 1, 1, 1, 0, 0};
-  static const bool kBottom[11] = {false, false, false, false, true, true,
-                                   true,  false, true,  false, true};
-  const uint32_t position = (c.property >> 8) & 0xF;
-  if (position == 0 || position > 10) return;
-  KwpSection* section = m_pendingSection != nullptr ? m_pendingSection : m_section;
-  if (section == nullptr) return;
-  const bool footer = kBottom[position];
-  // A header or footer of the section's own keeps its place.
-  if (section->frames[footer ? KwpSection::kFooter : KwpSection::kHeader] != nullptr) return;
-  Hwp50Control band;
-  band.id = footer ? HwpCtrlId('f', 'o', 'o', 't') : HwpCtrlId('h', 'e', 'a', 'd');
+namespace {
+
+// Page-number positions 1-3 top left, centre, right; 4-6 the same at the
+// bottom; 7 and 8 the outer edge (right), 9 and 10 the inner edge (left),
+// top and bottom.
+constexpr int8_t kNumberAlign[11] = {-1, 0, 2, 1, 0, 2, 1, 1, 1, 0, 0};
+constexpr bool kNumberAtBottom[11] = {false, false, false, false, true, true,
+                                      true,  false, true,  false, true};
+
+}  // namespace
+
+Hwp50Paragraph Hwp50Importer::pageNumberParagraph(uint32_t property, uint16_t dash) {
   Hwp50Paragraph number;
-  number.align = kAlign[position];
-  const uint16_t dash = c.dash >= 32 && c.dash != 0xFFFF ? c.dash : 0;
+  const uint32_t position = (property >> 8) & 0xF;
+  number.align = position <= 10 ? kNumberAlign[position] : -1;
   if (dash != 0) number.text.push_back(static_cast<char16_t>(dash));
   number.positions.assign(number.text.size(), 0);
   auto page = std::unique_ptr<Hwp50Control>(new Hwp50Control());
   page->id = HwpCtrlId('a', 't', 'n', 'o');
   page->anchor = static_cast<uint32_t>(number.text.size());
-  page->property = (c.property & 0xFF) << 4;
+  page->property = (property & 0xFF) << 4;
   number.controls.push_back(std::move(page));
   if (dash != 0) {
     number.text.push_back(static_cast<char16_t>(dash));
     number.positions.push_back(8);
   }
-  band.list.push_back(std::move(number));
+  return number;
+}
+
+bool Hwp50Importer::pageNumberAtFoot(bool* footer) const {
+  const uint32_t position = (m_numberProperty >> 8) & 0xF;
+  if (position == 0 || position > 10) return false;
+  *footer = kNumberAtBottom[position];
+  return true;
+}
+
+void Hwp50Importer::appendPageNumber(KwpDoc* doc, KwpFrame* band, KwpSection* section, bool footer) {
+  KwpLinkedText* text = band != nullptr ? band->linkedText() : nullptr;
+  if (text == nullptr) return;
+  placeContent(doc, pageNumberParagraph(m_numberProperty, m_numberDash), Into{text, nullptr});
+  KwpLayout::fitHeaderFooterFrame(doc, band, section, footer);
+}
+
+void Hwp50Importer::placePageNumber(KwpDoc* doc, const Hwp50Control& c) {
+  const uint32_t position = (c.property >> 8) & 0xF;
+  if (position == 0 || position > 10) return;
+  KwpSection* section = m_pendingSection != nullptr ? m_pendingSection : m_section;
+  if (section == nullptr) return;
+  m_numberProperty = c.property;
+  m_numberDash = c.dash >= 32 && c.dash != 0xFFFF ? c.dash : 0;
+  const bool footer = kNumberAtBottom[position];
+  // A header or footer of the section's own there keeps its text, the
+  // number after it; bands made later take it as they are made.
+  const int32_t slots[3] = {footer ? KwpSection::kFooter : KwpSection::kHeader,
+                            footer ? KwpSection::kEvenFooter : KwpSection::kEvenHeader,
+                            footer ? KwpSection::kFirstFooter : KwpSection::kFirstHeader};
+  bool own = false;
+  for (int32_t slot : slots) {
+    KwpFrame* band = section->frames[slot];
+    if (band == nullptr || section->linkToPrevious[slot] != 0) continue;
+    own = true;
+    if (slot == slots[2] && (m_firstPageHides & 32) != 0) continue;
+    appendPageNumber(doc, band, section, footer);
+  }
+  if (own) return;
+  Hwp50Control band;
+  band.id = footer ? HwpCtrlId('f', 'o', 'o', 't') : HwpCtrlId('h', 'e', 'a', 'd');
+  band.list.push_back(pageNumberParagraph(m_numberProperty, m_numberDash));
   placeHeaderFooter(doc, band, true);
 }
 
@@ -1429,6 +1485,13 @@ void Hwp50Importer::placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c, bool p
     Hwp50Paragraph empty;
     appendParagraph(doc, empty, into, 0, nullptr);
   }
+  // A band of the section's own on the page number's side shows the
+  // number after its text (a first page that hides the number excepted).
+  bool numberAtFoot = false;
+  if (!pageNumber && pageNumberAtFoot(&numberAtFoot) && numberAtFoot == footer &&
+      !(firstPage && (m_firstPageHides & 32) != 0)) {
+    placeContent(doc, pageNumberParagraph(m_numberProperty, m_numberDash), into);
+  }
   int32_t slot;
   if (firstPage) {
     slot = footer ? KwpSection::kFirstFooter : KwpSection::kFirstHeader;
@@ -1461,15 +1524,14 @@ void Hwp50Importer::setTableRoom(KwpFrame* frame, const Hwp50Table& t) {
   frame->m_outerMargins[3] = room[3];
 }
 
-bool Hwp50Importer::buildTable(KwpDoc* doc, const Hwp50Table& t, const Hwp50Paragraph& paragraph,
-                               const Hwp50ObjectPlacement& placement, const Into& into) {
-  if (t.cells.empty() || t.rows <= 0 || t.columns <= 0) return false;
+KwpFrame* Hwp50Importer::makeTableFrame(KwpDoc* doc, const Hwp50Table& t, const Into& into) {
+  if (t.cells.empty() || t.rows <= 0 || t.columns <= 0) return nullptr;
   KwpFrame* tf = doc->createTableFrame();
   KwpTable* kt = tf != nullptr ? tf->table() : nullptr;
   // An anchor names its frame in 16 bits: past that the text flows instead.
   if (kt == nullptr || tf->m_nId > 0xFFFF) {
     delete tf;
-    return false;
+    return nullptr;
   }
   KwpLine* last = into.lines == nullptr ? LastBodyLine(doc) : nullptr;
   KwpFrame* owner = last != nullptr ? last->ownerFrame() : nullptr;
@@ -1571,7 +1633,7 @@ bool Hwp50Importer::buildTable(KwpDoc* doc, const Hwp50Table& t, const Hwp50Para
   if (!ok || lastRow == nullptr) {
     delete tf;
     if (!ok) fail(doc, kHwpNoMemory);
-    return false;
+    return nullptr;
   }
   tf->m_rect = KrRect(0, 0, edges.back(), tops.back());
   tf->m_nFlags1 = static_cast<uint8_t>(tf->m_nFlags1 | 0x01);  // flows in its line
@@ -1579,8 +1641,17 @@ bool Hwp50Importer::buildTable(KwpDoc* doc, const Hwp50Table& t, const Hwp50Para
   tf->setPage(page, 0);
   kt->assignId(doc);
   doc->m_floatFrames.insertByOrder(tf, kKwpOrderAppend);
+  return tf;
+}
 
-  const int32_t index = tableAnchorProps(doc, paragraph, placement, edges.back(), page);
+bool Hwp50Importer::buildTable(KwpDoc* doc, const Hwp50Table& t, const Hwp50Paragraph& paragraph,
+                               const Hwp50ObjectPlacement& placement, const Into& into) {
+  KwpFrame* tf = makeTableFrame(doc, t, into);
+  if (tf == nullptr) return false;
+  const uint16_t plainProps = charProps(doc, 0);
+  KwpPage* page = tf->storedPage();
+  const int32_t index =
+      tableAnchorProps(doc, paragraph, placement, tf->m_rect.right - tf->m_rect.left, page);
   KwpItemList* list = new KwpItemList(2);
   list->cellAt(0)->set(static_cast<uint16_t>(tf->m_nId), plainProps, kKwpCharObject, 0);
   list->cellAt(1)->set(10, plainProps, kKwpCharText, 0);
