@@ -656,8 +656,19 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
         continue;
       }
       if (c.id == HwpCtrlId('a', 't', 'n', 'o')) {
+        // Picture, table and equation numbers (of captions, mostly) are the
+        // number the writer gave them, in digits.
+        const uint32_t numberKind = c.property & 0xF;
+        if (numberKind >= 3 && numberKind <= 5) {
+          for (char16_t d : std::to_string(c.number)) {
+            KwpChar digit;
+            digit.set(static_cast<uint16_t>(d), props, kKwpCharText, 0);
+            cells.push_back(digit);
+          }
+          continue;
+        }
         // Page numbers: a page cell in the number's format.
-        if ((c.property & 0xF) != 0) continue;
+        if (numberKind != 0) continue;
         const uint32_t format = (c.property >> 4) & 0xFF;
         KwpChar page;
         page.set(format == 2 ? 134 : format == 3 ? 133 : 132, props, kKwpCharText, kPageCellFlags);
@@ -930,6 +941,13 @@ bool Hwp50Importer::placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Int
     objectText = objectText || (c->id == HwpCtrlId('g', 's', 'o', ' ') &&
                                 (!c->list.empty() || (c->shape != nullptr && !c->textPlaced)));
   }
+  // Captions above their drawing or picture come before its paragraph.
+  for (const auto& c : p.controls) {
+    if (c->id != HwpCtrlId('g', 's', 'o', ' ') || c->captionSide != 2) continue;
+    for (const Hwp50Paragraph& caption : c->list) {
+      if (!placeContent(doc, caption, into)) return false;
+    }
+  }
   // A paragraph that only holds its tables is their anchor lines; in one
   // with text, a table set as a character stands in the text.
   std::vector<const Hwp50Control*> inText;
@@ -958,7 +976,7 @@ bool Hwp50Importer::placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Int
   for (const auto& c : p.controls) {
     if (c->id != HwpCtrlId('g', 's', 'o', ' ')) continue;
     for (const Hwp50Paragraph& inner : c->list) {
-      if (!placeContent(doc, inner, into)) return false;
+      if (c->captionSide != 2 && !placeContent(doc, inner, into)) return false;
     }
     // A shape placed with its text boxes took their text already, while
     // the paragraph's own cells were made.

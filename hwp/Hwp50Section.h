@@ -345,7 +345,7 @@ struct Hwp50Control {
   // the author.
   uint32_t memoId = 0;
   // "nwno": the number the pages start again from (`property` the kind:
-  // 0 page numbers).
+  // 0 page numbers); "atno": the number it shows.
   uint16_t number = 0;
   std::unique_ptr<Hwp50Table> table;  // "tbl "
   Hwp50ObjectPlacement placement;     // "tbl ", "gso "
