@@ -626,7 +626,13 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
         continue;
       }
       if (c.id == HwpCtrlId('e', 'q', 'e', 'd')) {
-        // An equation shows its script as text.
+        // An equation is a frame of its size holding its script; one
+        // without a size shows its script in the line.
+        KwpChar anchor;
+        if (placeEquation(doc, c, into, props, &anchor)) {
+          cells.push_back(anchor);
+          continue;
+        }
         for (char16_t unit : c.script) {
           KwpChar e;
           e.set(unit >= 32 ? static_cast<uint16_t>(unit) : 32, props, kKwpCharText, 0);

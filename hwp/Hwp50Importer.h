@@ -186,6 +186,11 @@ class Hwp50Importer : public HwpImporter {
   // `*anchor`; false (nothing made) without a picture or a place for it.
   bool placePicture(KwpDoc* doc, const Hwp50Control& c, const Into& into, uint16_t props,
                     struct KwpChar* anchor);
+  // An equation's frame: a text frame of the object's size holding its
+  // script in the equation's size and colour, with the cell that anchors
+  // it in `*anchor`; false (nothing made) without a size or a place.
+  bool placeEquation(KwpDoc* doc, const Hwp50Control& c, const Into& into, uint16_t props,
+                     struct KwpChar* anchor);
   // A drawn shape's frame (its text-box text inside), or the members of a
   // group placed against the paper or the page, each anchored by a cell
   // added to `anchors`; false (nothing made) otherwise.
