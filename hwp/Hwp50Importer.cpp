@@ -1701,10 +1701,14 @@ int32_t Hwp50Importer::tableAnchorProps(KwpDoc* doc, const Hwp50Paragraph& owner
   // alignment and stood off its place.
   KwpParaProps pp = doc->m_paraProps.getAt(paraProps(doc, owner.paraShapeId));
   if (owner.align >= 0) pp.align = static_cast<uint8_t>((pp.align & 0xF0) | owner.align);
-  KwpParaProps plain;
   pp.firstIndent = pp.leftIndent = pp.rightIndent = 0;
-  pp.lineRule = plain.lineRule;
-  pp.lineValue = plain.lineValue;
+  // A table set as a character is a line of its paragraph: the paragraph's
+  // spacing follows it (counted from its text). The text after any other
+  // table starts right below its room, as its writer lays it out.
+  if (!placement.asCharacter()) {
+    pp.lineRule = 0;
+    pp.lineValue = 0;
+  }
   pp.spaceBefore = pp.spaceAfter = 0;
   pp.borderSides = 0;
   if (!placement.asCharacter() && page != nullptr) {

@@ -248,8 +248,8 @@ class Hwp50Importer : public HwpImporter {
   // (nothing made) when it cannot be built.
   class KwpFrame* makeTableFrame(KwpDoc* doc, const Hwp50Table& table, const Into& into);
   // The paragraph properties of a table's anchor line: the paragraph's
-  // alignment for a table set as a character, else the table's own
-  // horizontal place; no spacing.
+  // alignment and line spacing for a table set as a character, else the
+  // table's own horizontal place and no spacing.
   int32_t tableAnchorProps(KwpDoc* doc, const Hwp50Paragraph& owner, const Hwp50ObjectPlacement& placement,
                            int32_t tableWidth, const class KwpPage* page);
   // The room a table frame keeps around its cells: the control's outer
