@@ -765,10 +765,12 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
       fail(doc, kHwpNoMemory);
       return false;
     }
-    bool marks = false;
+    bool marks = false, objects = false;
     for (int32_t i = 0; i < count; ++i) {
       *list->cellAt(i) = cells[begin + static_cast<size_t>(i)];
-      marks = marks || list->cellAt(i)->getKind() == kKwpCharMark;
+      const uint8_t kind = list->cellAt(i)->getKind();
+      marks = marks || kind == kKwpCharMark;
+      objects = objects || kind == kKwpCharObject;
     }
     KwpLine* line = new KwpLine();
     line->setCells(list);
@@ -779,6 +781,8 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
     line->setFlag(kKwpLineParaPos, (begin == 0 ? 1 : 0) | (stop == n ? 2 : 0));
     line->setFlag(kKwpLineNeedsLayout, 1);
     if (marks) line->setFlag(kKwpLineHasNoteRefs, 1);
+    // Layout places the objects a line anchors before it fits the line.
+    if (objects) line->setFlag(kKwpLineHasObjects, 1);
     m_cellCount += count;
     emitLine(doc, line, into);
     begin = stop;

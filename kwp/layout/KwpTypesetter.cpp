@@ -194,6 +194,8 @@ bool KwpTypesetter::paragraphObjectTop(const KwpFrame* f, int32_t* outTop) {
 }
 
 void KwpTypesetter::placeParagraphObjects() {
+  // Lines are told they hold anchors by their reader or their last layout.
+  if (!KwpLineState::holdsAnchor(line)) return;
   const int32_t n = line->getCount();
   uint32_t seenProps = 0xFFFFFFFFu;
   bool object = false;
@@ -212,9 +214,6 @@ void KwpTypesetter::placeParagraphObjects() {
     placed.offset(0, t - placed.top);
     f->m_nAnchorOffsetY = placed.top;
     KwpLayout::placeFrameAt(doc, page, f, placed);
-    // The overlap check looks at the lines that anchor objects, this one
-    // among them before its finishing says so.
-    line->setFlag(kKwpLineHasObjects, 1);
   }
 }
 

@@ -238,6 +238,7 @@ TEST_F(KwpWrapTest, AnObjectAgainstItsParagraphStaysAtTheParagraphsTop) {
   KwpLine* line = paragraph(body(), u"\x01" u"below");
   line->getAt(0)->propIndex = charProps(200, kKwpCharObject);
   line->getAt(0)->code = static_cast<uint16_t>(pic->m_nId);
+  line->setFlag(kKwpLineHasObjects, 1);  // as readers mark the lines they fill
   KwpLine* first = body()->linkedText()->first();
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
