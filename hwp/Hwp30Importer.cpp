@@ -800,7 +800,16 @@ int32_t Hwp30Importer::readParagraph(Hwp50Paragraph* p, int32_t depth, bool inNo
   p->runs.push_back(Hwp50Run{0, shapes.empty() ? rep : shapes[0]});
   p->charCount = n;
   uint32_t pos = 0;
-  if (Le32(h + 7) == 0 || (Le32(h + 7) & 0xFFFF) == 0) {
+  // Whether the text holds special characters is read from the text, not
+  // from the header's word for them: a header, footer or note sets only its
+  // high half (its codes are 16 and up), and reading such a text as plain
+  // codes lost the body's place. Until the first special character the
+  // codes are the text's own, so a look at the first n - 1 tells.
+  bool plain = m_src->left() >= static_cast<size_t>(n) * 2;
+  for (uint32_t i = 0; plain && i + 1 < n; ++i) {
+    plain = Le16(m_src->data + m_src->pos + 2 * i) >= 32;
+  }
+  if (plain) {
     // No special characters: n codes, the last one the paragraph end.
     const uint8_t* codes = m_src->take(static_cast<size_t>(n) * 2);
     if (codes == nullptr) {

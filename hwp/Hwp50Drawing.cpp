@@ -32,8 +32,11 @@
 #include "common/KrHeap.h"
 #include "common/KrUtf8.h"
 #include "image/KrDibLoad.h"
+#include "kwp/KwpCharProps.h"
+#include "kwp/KwpCharPropsPool.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
+#include "kwp/KwpItemList.h"
 #include "kwp/KwpFrameList.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
@@ -743,6 +746,56 @@ bool Hwp50Importer::placePicture(KwpDoc* doc, const Hwp50Control& c, const Into&
       newObjectFrame(doc, WithCaptionRoom(c), into, pic.ole ? kKwpFrameEmbedded : kKwpFramePicture);
   if (f == nullptr) return false;
   dressPictureFrame(doc, pic, f);
+  listObjectFrame(doc, f, props, anchor);
+  return true;
+}
+
+bool Hwp50Importer::placeEquation(KwpDoc* doc, const Hwp50Control& c, const Into& into,
+                                  uint16_t props, KwpChar* anchor) {
+  // Characters taller than the object make it as tall as they are.
+  Hwp50ObjectPlacement o = c.placement;
+  const int32_t size = (c.equationSize & 0xFFFF) != 0 ? c.equationSize : 200;
+  if (size > o.height && o.width > 0) o.height = size;
+  KwpFrame* f = newObjectFrame(doc, o, into, kKwpFrameTextBox);
+  if (f == nullptr) return false;
+  try {
+    f->setContent(f->createContent(kKwpFrameTextBox));
+  } catch (const std::bad_alloc&) {
+    delete f;
+    return false;
+  }
+  KwpLinkedText* text = f->linkedText();
+  KrShape* shape = KrShape::create(1, KrRect(0, 0, f->m_rect.right - f->m_rect.left,
+                                             f->m_rect.bottom - f->m_rect.top));
+  if (text == nullptr || shape == nullptr) {
+    delete shape;
+    delete f;
+    return false;
+  }
+  shape->m_line.m_nStyle = 0;
+  shape->m_fill.reset(kFillNone);
+  f->setShapeFormat(shape);
+  // The script in the equation's own size and colour.
+  KwpCharProps cp = KwpChar::recordIn(&doc->m_charProps, props);
+  cp.size = cp.altSize = static_cast<uint16_t>(std::min(size, 0xFFFF));
+  cp.textColour = c.equationColour & 0x00FFFFFFu;
+  const uint16_t index = static_cast<uint16_t>(doc->m_charProps.findOrAdd(cp));
+  KwpItemList* list = new KwpItemList(static_cast<int32_t>(c.script.size() + 1));
+  for (size_t i = 0; i < c.script.size(); ++i) {
+    const char16_t unit = c.script[i];
+    list->cellAt(static_cast<int32_t>(i))
+        ->set(unit >= 32 ? static_cast<uint16_t>(unit) : 32, index, kKwpCharText, 0);
+  }
+  list->cellAt(static_cast<int32_t>(c.script.size()))->set(10, index, kKwpCharText, 0);
+  KwpLine* line = new KwpLine();
+  line->setCells(list);
+  line->m_nTop = 0;
+  line->setFlag(kKwpLineParaPos, 3);
+  line->setFlag(kKwpLineNeedsLayout, 1);
+  text->clear();
+  text->append(line);
+  for (int32_t& inset : f->m_textInsets) inset = 0;
+  f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x20);  // an equation
   listObjectFrame(doc, f, props, anchor);
   return true;
 }

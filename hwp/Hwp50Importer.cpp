@@ -373,9 +373,17 @@ bool Hwp50Importer::openDocument(KwpDoc* doc) {
   } else {
     m_storage->takeError();
   }
-  // The loader clears the buffer first, also for a missing stream: the
-  // header's buffer, freed above, must not be freed a second time.
-  status = Hwp50LoadStream(m_storage->openStream("DocInfo"), m_header.compressed, &bytes, &size);
+  // Without its document information there are no shapes, faces or
+  // section count to read the body by: the file is refused.
+  KrStream* docInfo = m_storage->openStream("DocInfo");
+  if (docInfo == nullptr) {
+    m_storage->takeError();
+    fail(doc, kHwpCorrupt);
+    return false;
+  }
+  // The loader clears the buffer first: the header's buffer, freed above,
+  // must not be freed a second time.
+  status = Hwp50LoadStream(docInfo, m_header.compressed, &bytes, &size);
   if (status == kHwpOk) status = Hwp50ReadDocInfo(bytes, size, m_header.version, &m_info);
   KrFree(bytes);
   if (status == kHwpNoMemory) {
@@ -505,7 +513,8 @@ void Hwp50Importer::addSectionProps(KwpLine* line) {
 }
 
 bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const Into& into,
-                                    uint8_t breakFlags, const KwpChar* lead) {
+                                    uint8_t breakFlags, const KwpChar* lead,
+                                    std::vector<const Hwp50Control*>* inText) {
   int32_t paraIndex = paraProps(doc, p.paraShapeId);
   if (p.align >= 0) {
     KwpParaProps aligned = doc->m_paraProps.getAt(paraIndex);
@@ -617,7 +626,13 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
         continue;
       }
       if (c.id == HwpCtrlId('e', 'q', 'e', 'd')) {
-        // An equation shows its script as text.
+        // An equation is a frame of its size holding its script; one
+        // without a size shows its script in the line.
+        KwpChar anchor;
+        if (placeEquation(doc, c, into, props, &anchor)) {
+          cells.push_back(anchor);
+          continue;
+        }
         for (char16_t unit : c.script) {
           KwpChar e;
           e.set(unit >= 32 ? static_cast<uint16_t>(unit) : 32, props, kKwpCharText, 0);
@@ -630,6 +645,16 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
         if (placePicture(doc, c, into, props, &anchor)) cells.push_back(anchor);
         continue;
       }
+      if (c.table != nullptr && inText != nullptr && c.placement.asCharacter()) {
+        // A table set as a character stands in its line with the text.
+        KwpFrame* tf = makeTableFrame(doc, *c.table, into);
+        if (tf == nullptr) continue;
+        KwpChar anchor;
+        anchor.set(static_cast<uint16_t>(tf->m_nId), props, kKwpCharObject, 0);
+        cells.push_back(anchor);
+        inText->push_back(&c);
+        continue;
+      }
       if (c.shape != nullptr) {
         std::vector<KwpChar> anchors;
         if (placeShape(doc, c, into, props, &anchors))
@@ -637,8 +662,19 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
         continue;
       }
       if (c.id == HwpCtrlId('a', 't', 'n', 'o')) {
+        // Picture, table and equation numbers (of captions, mostly) are the
+        // number the writer gave them, in digits.
+        const uint32_t numberKind = c.property & 0xF;
+        if (numberKind >= 3 && numberKind <= 5) {
+          for (char16_t d : std::to_string(c.number)) {
+            KwpChar digit;
+            digit.set(static_cast<uint16_t>(d), props, kKwpCharText, 0);
+            cells.push_back(digit);
+          }
+          continue;
+        }
         // Page numbers: a page cell in the number's format.
-        if ((c.property & 0xF) != 0) continue;
+        if (numberKind != 0) continue;
         const uint32_t format = (c.property >> 4) & 0xFF;
         KwpChar page;
         page.set(format == 2 ? 134 : format == 3 ? 133 : 132, props, kKwpCharText, kPageCellFlags);
@@ -729,10 +765,12 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
       fail(doc, kHwpNoMemory);
       return false;
     }
-    bool marks = false;
+    bool marks = false, objects = false;
     for (int32_t i = 0; i < count; ++i) {
       *list->cellAt(i) = cells[begin + static_cast<size_t>(i)];
-      marks = marks || list->cellAt(i)->getKind() == kKwpCharMark;
+      const uint8_t kind = list->cellAt(i)->getKind();
+      marks = marks || kind == kKwpCharMark;
+      objects = objects || kind == kKwpCharObject;
     }
     KwpLine* line = new KwpLine();
     line->setCells(list);
@@ -743,6 +781,8 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
     line->setFlag(kKwpLineParaPos, (begin == 0 ? 1 : 0) | (stop == n ? 2 : 0));
     line->setFlag(kKwpLineNeedsLayout, 1);
     if (marks) line->setFlag(kKwpLineHasNoteRefs, 1);
+    // Layout places the objects a line anchors before it fits the line.
+    if (objects) line->setFlag(kKwpLineHasObjects, 1);
     m_cellCount += count;
     emitLine(doc, line, into);
     begin = stop;
@@ -911,17 +951,32 @@ bool Hwp50Importer::placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Int
     objectText = objectText || (c->id == HwpCtrlId('g', 's', 'o', ' ') &&
                                 (!c->list.empty() || (c->shape != nullptr && !c->textPlaced)));
   }
-  // A paragraph that only holds its tables is their anchor lines.
-  if (!(tables && p.text.empty()) && !appendParagraph(doc, p, into, 0, nullptr)) return false;
+  // Captions above their drawing or picture come before its paragraph.
+  for (const auto& c : p.controls) {
+    if (c->id != HwpCtrlId('g', 's', 'o', ' ') || c->captionSide != 2) continue;
+    for (const Hwp50Paragraph& caption : c->list) {
+      if (!placeContent(doc, caption, into)) return false;
+    }
+  }
+  // A paragraph that only holds its tables is their anchor lines; in one
+  // with text, a table set as a character stands in the text.
+  std::vector<const Hwp50Control*> inText;
+  const bool tableText = into.text == nullptr && !p.text.empty();
+  if (!(tables && p.text.empty()) &&
+      !appendParagraph(doc, p, into, 0, nullptr, tableText ? &inText : nullptr)) {
+    return false;
+  }
   for (const auto& c : p.controls) {
     if (c->table == nullptr) continue;
+    const bool placed = std::find(inText.begin(), inText.end(), c.get()) != inText.end();
     // A caption above its table comes before it; any other follows it.
     const bool above = c->table->captionSide == 2;
     for (const Hwp50Paragraph& caption : c->list) {
       if (above && !placeContent(doc, caption, into)) return false;
     }
     // Tables of headers and footers keep their text as paragraphs.
-    const bool built = into.text == nullptr && buildTable(doc, *c->table, p, c->placement, into);
+    const bool built =
+        placed || (into.text == nullptr && buildTable(doc, *c->table, p, c->placement, into));
     if (!built && !flowTable(doc, *c->table, into)) return false;
     for (const Hwp50Paragraph& caption : c->list) {
       if (!above && !placeContent(doc, caption, into)) return false;
@@ -931,7 +986,7 @@ bool Hwp50Importer::placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Int
   for (const auto& c : p.controls) {
     if (c->id != HwpCtrlId('g', 's', 'o', ' ')) continue;
     for (const Hwp50Paragraph& inner : c->list) {
-      if (!placeContent(doc, inner, into)) return false;
+      if (c->captionSide != 2 && !placeContent(doc, inner, into)) return false;
     }
     // A shape placed with its text boxes took their text already, while
     // the paragraph's own cells were made.
@@ -1357,37 +1412,74 @@ int32_t Hwp50Importer::makeMasterPage(KwpDoc* doc, const std::vector<Hwp50Paragr
   return doc->m_printPages.getCount();
 }
 
-void Hwp50Importer::placePageNumber(KwpDoc* doc, const Hwp50Control& c) {
-  // Positions 1-3 top left, centre, right; 4-6 the same at the bottom;
-  // 7 and 8 the outer edge (right), 9 and 10 the inner edge (left), top and
-  // bottom.
-  static const int8_t kAlign[11] = {-1, 0, 2, 1, 0, 2, 1, 1, 1, 0, 0};
-  static const bool kBottom[11] = {false, false, false, false, true, true,
-                                   true,  false, true,  false, true};
-  const uint32_t position = (c.property >> 8) & 0xF;
-  if (position == 0 || position > 10) return;
-  KwpSection* section = m_pendingSection != nullptr ? m_pendingSection : m_section;
-  if (section == nullptr) return;
-  const bool footer = kBottom[position];
-  // A header or footer of the section's own keeps its place.
-  if (section->frames[footer ? KwpSection::kFooter : KwpSection::kHeader] != nullptr) return;
-  Hwp50Control band;
-  band.id = footer ? HwpCtrlId('f', 'o', 'o', 't') : HwpCtrlId('h', 'e', 'a', 'd');
+namespace {
+
+// Page-number positions 1-3 top left, centre, right; 4-6 the same at the
+// bottom; 7 and 8 the outer edge (right), 9 and 10 the inner edge (left),
+// top and bottom.
+constexpr int8_t kNumberAlign[11] = {-1, 0, 2, 1, 0, 2, 1, 1, 1, 0, 0};
+constexpr bool kNumberAtBottom[11] = {false, false, false, false, true, true,
+                                      true,  false, true,  false, true};
+
+}  // namespace
+
+Hwp50Paragraph Hwp50Importer::pageNumberParagraph(uint32_t property, uint16_t dash) {
   Hwp50Paragraph number;
-  number.align = kAlign[position];
-  const uint16_t dash = c.dash >= 32 && c.dash != 0xFFFF ? c.dash : 0;
+  const uint32_t position = (property >> 8) & 0xF;
+  number.align = position <= 10 ? kNumberAlign[position] : -1;
   if (dash != 0) number.text.push_back(static_cast<char16_t>(dash));
   number.positions.assign(number.text.size(), 0);
   auto page = std::unique_ptr<Hwp50Control>(new Hwp50Control());
   page->id = HwpCtrlId('a', 't', 'n', 'o');
   page->anchor = static_cast<uint32_t>(number.text.size());
-  page->property = (c.property & 0xFF) << 4;
+  page->property = (property & 0xFF) << 4;
   number.controls.push_back(std::move(page));
   if (dash != 0) {
     number.text.push_back(static_cast<char16_t>(dash));
     number.positions.push_back(8);
   }
-  band.list.push_back(std::move(number));
+  return number;
+}
+
+bool Hwp50Importer::pageNumberAtFoot(bool* footer) const {
+  const uint32_t position = (m_numberProperty >> 8) & 0xF;
+  if (position == 0 || position > 10) return false;
+  *footer = kNumberAtBottom[position];
+  return true;
+}
+
+void Hwp50Importer::appendPageNumber(KwpDoc* doc, KwpFrame* band, KwpSection* section, bool footer) {
+  KwpLinkedText* text = band != nullptr ? band->linkedText() : nullptr;
+  if (text == nullptr) return;
+  placeContent(doc, pageNumberParagraph(m_numberProperty, m_numberDash), Into{text, nullptr});
+  KwpLayout::fitHeaderFooterFrame(doc, band, section, footer);
+}
+
+void Hwp50Importer::placePageNumber(KwpDoc* doc, const Hwp50Control& c) {
+  const uint32_t position = (c.property >> 8) & 0xF;
+  if (position == 0 || position > 10) return;
+  KwpSection* section = m_pendingSection != nullptr ? m_pendingSection : m_section;
+  if (section == nullptr) return;
+  m_numberProperty = c.property;
+  m_numberDash = c.dash >= 32 && c.dash != 0xFFFF ? c.dash : 0;
+  const bool footer = kNumberAtBottom[position];
+  // A header or footer of the section's own there keeps its text, the
+  // number after it; bands made later take it as they are made.
+  const int32_t slots[3] = {footer ? KwpSection::kFooter : KwpSection::kHeader,
+                            footer ? KwpSection::kEvenFooter : KwpSection::kEvenHeader,
+                            footer ? KwpSection::kFirstFooter : KwpSection::kFirstHeader};
+  bool own = false;
+  for (int32_t slot : slots) {
+    KwpFrame* band = section->frames[slot];
+    if (band == nullptr || section->linkToPrevious[slot] != 0) continue;
+    own = true;
+    if (slot == slots[2] && (m_firstPageHides & 32) != 0) continue;
+    appendPageNumber(doc, band, section, footer);
+  }
+  if (own) return;
+  Hwp50Control band;
+  band.id = footer ? HwpCtrlId('f', 'o', 'o', 't') : HwpCtrlId('h', 'e', 'a', 'd');
+  band.list.push_back(pageNumberParagraph(m_numberProperty, m_numberDash));
   placeHeaderFooter(doc, band, true);
 }
 
@@ -1421,6 +1513,13 @@ void Hwp50Importer::placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c, bool p
     Hwp50Paragraph empty;
     appendParagraph(doc, empty, into, 0, nullptr);
   }
+  // A band of the section's own on the page number's side shows the
+  // number after its text (a first page that hides the number excepted).
+  bool numberAtFoot = false;
+  if (!pageNumber && pageNumberAtFoot(&numberAtFoot) && numberAtFoot == footer &&
+      !(firstPage && (m_firstPageHides & 32) != 0)) {
+    placeContent(doc, pageNumberParagraph(m_numberProperty, m_numberDash), into);
+  }
   int32_t slot;
   if (firstPage) {
     slot = footer ? KwpSection::kFirstFooter : KwpSection::kFirstHeader;
@@ -1453,15 +1552,14 @@ void Hwp50Importer::setTableRoom(KwpFrame* frame, const Hwp50Table& t) {
   frame->m_outerMargins[3] = room[3];
 }
 
-bool Hwp50Importer::buildTable(KwpDoc* doc, const Hwp50Table& t, const Hwp50Paragraph& paragraph,
-                               const Hwp50ObjectPlacement& placement, const Into& into) {
-  if (t.cells.empty() || t.rows <= 0 || t.columns <= 0) return false;
+KwpFrame* Hwp50Importer::makeTableFrame(KwpDoc* doc, const Hwp50Table& t, const Into& into) {
+  if (t.cells.empty() || t.rows <= 0 || t.columns <= 0) return nullptr;
   KwpFrame* tf = doc->createTableFrame();
   KwpTable* kt = tf != nullptr ? tf->table() : nullptr;
   // An anchor names its frame in 16 bits: past that the text flows instead.
   if (kt == nullptr || tf->m_nId > 0xFFFF) {
     delete tf;
-    return false;
+    return nullptr;
   }
   KwpLine* last = into.lines == nullptr ? LastBodyLine(doc) : nullptr;
   KwpFrame* owner = last != nullptr ? last->ownerFrame() : nullptr;
@@ -1563,7 +1661,7 @@ bool Hwp50Importer::buildTable(KwpDoc* doc, const Hwp50Table& t, const Hwp50Para
   if (!ok || lastRow == nullptr) {
     delete tf;
     if (!ok) fail(doc, kHwpNoMemory);
-    return false;
+    return nullptr;
   }
   tf->m_rect = KrRect(0, 0, edges.back(), tops.back());
   tf->m_nFlags1 = static_cast<uint8_t>(tf->m_nFlags1 | 0x01);  // flows in its line
@@ -1571,8 +1669,17 @@ bool Hwp50Importer::buildTable(KwpDoc* doc, const Hwp50Table& t, const Hwp50Para
   tf->setPage(page, 0);
   kt->assignId(doc);
   doc->m_floatFrames.insertByOrder(tf, kKwpOrderAppend);
+  return tf;
+}
 
-  const int32_t index = tableAnchorProps(doc, paragraph, placement, edges.back(), page);
+bool Hwp50Importer::buildTable(KwpDoc* doc, const Hwp50Table& t, const Hwp50Paragraph& paragraph,
+                               const Hwp50ObjectPlacement& placement, const Into& into) {
+  KwpFrame* tf = makeTableFrame(doc, t, into);
+  if (tf == nullptr) return false;
+  const uint16_t plainProps = charProps(doc, 0);
+  KwpPage* page = tf->storedPage();
+  const int32_t index =
+      tableAnchorProps(doc, paragraph, placement, tf->m_rect.right - tf->m_rect.left, page);
   KwpItemList* list = new KwpItemList(2);
   list->cellAt(0)->set(static_cast<uint16_t>(tf->m_nId), plainProps, kKwpCharObject, 0);
   list->cellAt(1)->set(10, plainProps, kKwpCharText, 0);
@@ -1598,10 +1705,14 @@ int32_t Hwp50Importer::tableAnchorProps(KwpDoc* doc, const Hwp50Paragraph& owner
   // alignment and stood off its place.
   KwpParaProps pp = doc->m_paraProps.getAt(paraProps(doc, owner.paraShapeId));
   if (owner.align >= 0) pp.align = static_cast<uint8_t>((pp.align & 0xF0) | owner.align);
-  KwpParaProps plain;
   pp.firstIndent = pp.leftIndent = pp.rightIndent = 0;
-  pp.lineRule = plain.lineRule;
-  pp.lineValue = plain.lineValue;
+  // A table set as a character is a line of its paragraph: the paragraph's
+  // spacing follows it (counted from its text). The text after any other
+  // table starts right below its room, as its writer lays it out.
+  if (!placement.asCharacter()) {
+    pp.lineRule = 0;
+    pp.lineValue = 0;
+  }
   pp.spaceBefore = pp.spaceAfter = 0;
   pp.borderSides = 0;
   if (!placement.asCharacter() && page != nullptr) {

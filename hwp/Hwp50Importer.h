@@ -153,14 +153,26 @@ class Hwp50Importer : public HwpImporter {
   // One master page of the text; the index of its page in the master set,
   // 0 when there is none.
   int32_t makeMasterPage(KwpDoc* doc, const std::vector<Hwp50Paragraph>& text, KwpSection* section);
-  // A header or footer holding the page number where the control puts it,
-  // unless the section has its own there.
+  // The page number where the control puts it: a header or footer band of
+  // its own, or a paragraph after the text of the section's own band there.
   void placePageNumber(KwpDoc* doc, const Hwp50Control& c);
+  // The paragraph of a page number of position property `property`
+  // between dashes `dash` (0 none), aligned as its position says.
+  static Hwp50Paragraph pageNumberParagraph(uint32_t property, uint16_t dash);
+  // Whether the section's page number stands in its footer (else its
+  // header); false without a page number.
+  bool pageNumberAtFoot(bool* footer) const;
+  // The section's page number after the text of a band of the section's own
+  // on its side, the band fitted again.
+  void appendPageNumber(KwpDoc* doc, KwpFrame* band, KwpSection* section, bool footer);
   // The paragraph's lines, then its tables.
   bool placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Into& into);
-  // `lead` (may be null) goes in front of the paragraph's first cell.
+  // `lead` (may be null) goes in front of the paragraph's first cell. With
+  // `inText`, the tables set as characters stand in the text where their
+  // controls are, and their controls are listed there.
   bool appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const Into& into, uint8_t breakFlags,
-                       const struct KwpChar* lead);
+                       const struct KwpChar* lead,
+                       std::vector<const Hwp50Control*>* inText = nullptr);
   // A note's text, its number mark first, appended to `out`.
   void placeNote(KwpDoc* doc, const Hwp50Control& c, int32_t number, uint8_t markFlags,
                  KwpLinkedText* out);
@@ -174,6 +186,11 @@ class Hwp50Importer : public HwpImporter {
   // `*anchor`; false (nothing made) without a picture or a place for it.
   bool placePicture(KwpDoc* doc, const Hwp50Control& c, const Into& into, uint16_t props,
                     struct KwpChar* anchor);
+  // An equation's frame: a text frame of the object's size holding its
+  // script in the equation's size and colour, with the cell that anchors
+  // it in `*anchor`; false (nothing made) without a size or a place.
+  bool placeEquation(KwpDoc* doc, const Hwp50Control& c, const Into& into, uint16_t props,
+                     struct KwpChar* anchor);
   // A drawn shape's frame (its text-box text inside), or the members of a
   // group placed against the paper or the page, each anchored by a cell
   // added to `anchors`; false (nothing made) otherwise.
@@ -227,9 +244,12 @@ class Hwp50Importer : public HwpImporter {
   // (nothing made) when it cannot be built.
   bool buildTable(KwpDoc* doc, const Hwp50Table& table, const Hwp50Paragraph& owner,
                   const Hwp50ObjectPlacement& placement, const Into& into);
+  // The table frame with its rows and cells, listed with the document; null
+  // (nothing made) when it cannot be built.
+  class KwpFrame* makeTableFrame(KwpDoc* doc, const Hwp50Table& table, const Into& into);
   // The paragraph properties of a table's anchor line: the paragraph's
-  // alignment for a table set as a character, else the table's own
-  // horizontal place; no spacing.
+  // alignment and line spacing for a table set as a character, else the
+  // table's own horizontal place and no spacing.
   int32_t tableAnchorProps(KwpDoc* doc, const Hwp50Paragraph& owner, const Hwp50ObjectPlacement& placement,
                            int32_t tableWidth, const class KwpPage* page);
   // The room a table frame keeps around its cells: the control's outer
@@ -287,6 +307,10 @@ class Hwp50Importer : public HwpImporter {
   uint32_t m_firstPageHides = 0;
   // The section's bands made for its page number: 1 a header, 2 a footer.
   uint32_t m_numberBands = 0;
+  // The page-number control ("pgnp") in force: its property (0 none) and
+  // dash character.
+  uint32_t m_numberProperty = 0;
+  uint16_t m_numberDash = 0;
   // The same of the sections before, whose bands this one goes on with.
   uint32_t m_linkedNumberBands = 0;
   // The section's paper code and its column separator (pen style, width in

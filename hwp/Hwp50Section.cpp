@@ -467,6 +467,7 @@ void Hwp50SectionReader::readControl(const Hwp50RecordHeader& header, int32_t de
       readObjectText(header, depth, c);
       return;
     case HwpCtrlId('e', 'q', 'e', 'd'):
+      ReadPlacement(&r, &c->placement);
       while (m_reader.peekRecordHeader(&h) && h.level > header.level) {
         if (!take(&h, &data)) return;
         if (h.tag != kTagEquation || !c->script.empty()) continue;
@@ -476,10 +477,17 @@ void Hwp50SectionReader::readControl(const Hwp50RecordHeader& header, int32_t de
         if (length > kHwpNameLimit || length > e.remaining() / 2) continue;
         for (uint32_t i = 0; i < length; ++i)
           c->script.push_back(static_cast<char16_t>(e.readU16()));
+        // The size of its characters and their colour.
+        if (e.remaining() >= 8) {
+          const uint32_t size = e.readU32();
+          c->equationSize = size < kHwpSizeLimit ? Twips(size) : 0;
+          c->equationColour = e.readU32();
+        }
       }
       return;
     case HwpCtrlId('a', 't', 'n', 'o'):
       c->property = r.readU32();
+      c->number = r.remaining() >= 2 ? static_cast<uint16_t>(r.readU16()) : 0;
       skipDeeper(header.level);
       return;
     case HwpCtrlId('%', 'h', 'l', 'k'): {

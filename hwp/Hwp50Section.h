@@ -345,10 +345,13 @@ struct Hwp50Control {
   // the author.
   uint32_t memoId = 0;
   // "nwno": the number the pages start again from (`property` the kind:
-  // 0 page numbers).
+  // 0 page numbers); "atno": the number it shows.
   uint16_t number = 0;
   std::unique_ptr<Hwp50Table> table;  // "tbl "
-  Hwp50ObjectPlacement placement;     // "tbl ", "gso "
+  Hwp50ObjectPlacement placement;     // "tbl ", "gso ", "eqed"
+  // "eqed": the size of its characters (twips, 0 unknown) and their colour.
+  int32_t equationSize = 0;
+  uint32_t equationColour = 0;
   std::unique_ptr<Hwp50Picture> picture;  // "gso " holding a picture
   std::unique_ptr<Hwp50Shape> shape;      // "gso " holding a drawing shape
   // "gso ": the caption's side (0 left, 1 right, 2 top, 3 bottom; -1 no

@@ -143,7 +143,16 @@ bool KwpTypesetter::analyseLine() {
       line->setFlag(kKwpLineFieldMarks, 1);
       if ((r.kindFlags & 0x04) != 0 && c->code == 10) paraPos |= 2;
     }
-    if (r.kind == kKwpCharText && c->code == 10 && r.kindFlags == 0) paraPos |= 2;
+    // A page, column or section break is its paragraph's mark as the
+    // readers write it, and ends the paragraph; one that a line holds
+    // without its paragraph's end (a page or column the writer began inside
+    // a paragraph) leaves the paragraph going on. Which of the two a line
+    // holds is the end flag it came with (splitting a line moves that flag
+    // with the tail).
+    if (r.kind == kKwpCharText && c->code == 10 &&
+        (r.kindFlags == 0 || (r.kindFlags <= 6 && snapParaEnd))) {
+      paraPos |= 2;
+    }
     if (isTextRecord(r)) {
       int32_t adv = static_cast<uint32_t>(i) < sized ? *advances.elementAt(i) : 0;
       if (c->code == 32 && r.kindFlags == 0 && adv != 0) appendIndex(&wordStarts, i);
@@ -268,26 +277,14 @@ void KwpTypesetter::placeInlineObjects() {
     f->m_pAnchorLine = line;
     f->m_nAnchorIndex = static_cast<uint16_t>(idx);
     if (!f->isInline()) {
-      // Floating objects keep the place their anchor geometry gives them. A
-      // DOCX object placed against its paragraph follows the paragraph's
-      // first line (its offset below it), on the page that line is on.
+      // Floating objects keep the place their anchor geometry gives them. An
+      // object placed against its paragraph stands its offset below where
+      // the paragraph begins, on the page of the line that anchors it.
       KrRect placed = f->m_rect;
-      if ((f->m_nFlags3 & 0x60) == 0x60 && line->m_pOwner != nullptr) {
-        KwpLine* first = line;
-        for (int32_t guard = 0; guard < 4096 && !first->isParaStart(); ++guard) {
-          KwpLine* p = line->m_pOwner->prevInList(first);
-          if (p == nullptr || p->m_nTop == kKwpLineUnplaced) break;
-          first = p;
-        }
-        if (!first->isParaStart()) first = line;
-        // A line's position is its baseline: the paragraph starts its
-        // ascent above it.
-        const int64_t top = static_cast<int64_t>(textRect.top) + first->m_nTop -
-                            first->m_nExtentA + f->m_nParagraphOffsetY;
-        if (top > -0x1000000 && top < 0x1000000) {
-          placed.offset(0, static_cast<int32_t>(top) - placed.top);
-          f->m_nAnchorOffsetY = placed.top;
-        }
+      int32_t paragraphTop = 0;
+      if (paragraphObjectTop(f, &paragraphTop)) {
+        placed.offset(0, paragraphTop - placed.top);
+        f->m_nAnchorOffsetY = placed.top;
         if (page != nullptr && f->storedPage() != page) f->setPage(page, 0);
       }
       KwpLayout::placeFrameAt(doc, page, f, placed);

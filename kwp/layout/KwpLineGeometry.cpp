@@ -58,6 +58,29 @@ bool onlyOneInlineObject(KwpDoc* doc, const KwpLine* line) {
   return objects == 1;
 }
 
+// The height a proportional spacing counts from in an HWP-layout document:
+// that of the line's text. Objects standing in the line as characters (a
+// picture, a table) make the line as tall as they are, but its spacing
+// stays that of its text, as the writer lays its lines out. `h` without
+// such objects.
+int32_t textHeightOf(KwpDoc* doc, const KwpLine* line, int32_t h) {
+  if (doc == nullptr || !KwpLineState::holdsAnchor(line)) return h;
+  const int32_t n = line->getCount();
+  bool objects = false;
+  int32_t text = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const KwpChar* c = line->getAt(i);
+    const KwpCharProps& r = KwpChar::recordIn(&doc->m_charProps, c->propIndex);
+    if (r.kind == kKwpCharObject) {
+      const KwpFrame* f = doc->findFrameById(c->code);
+      objects = objects || (f != nullptr && f->isInline());
+    } else if (r.kind == kKwpCharText) {
+      text = std::max<int32_t>(text, c->code > 255 ? r.size : r.altSize);
+    }
+  }
+  return objects && text > 0 && text < h ? text : h;
+}
+
 // The extra spacing of the paragraph's rule.
 int32_t extraLineSpacing(KwpDoc* doc, KwpLine* line, const KwpParaProps& p, bool withBorder) {
   bool word = KwpLayoutDocState::wordLayout(doc);
@@ -71,9 +94,11 @@ int32_t extraLineSpacing(KwpDoc* doc, KwpLine* line, const KwpParaProps& p, bool
     case 0:
       extra = static_cast<int32_t>(value);
       break;
-    case 1:
-      extra = static_cast<int32_t>(h * value / 100.0 + 0.5) - h;
+    case 1: {
+      const int32_t base = hwp ? textHeightOf(doc, line, h) : h;
+      extra = static_cast<int32_t>(base * value / 100.0 + 0.5) - base;
       break;
+    }
     case 2:
       extra = static_cast<int32_t>(value) - h;
       break;

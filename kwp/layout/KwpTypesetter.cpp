@@ -72,6 +72,7 @@ void KwpTypesetter::reset() {
   minHeight = maxHeight = objectHeight = equationDescent = 0;
   segmentCount = currentSegment = 0;
   snapPosition = snapExtent = snapCount = snapNextCount = 0;
+  snapParaEnd = false;
   firstNoteRef = lastNoteRef = prevNoteRef = noteExtent = 0;
   hasInlineTable = tableMoved = continuedTable = wrappingBreak = breakHandled = frameGrown = 0;
   tableRetry = 1;
@@ -137,10 +138,11 @@ bool KwpTypesetter::bind(KwpDoc* d, KwpPage* p, KwpFrame* f, KwpLine* l) {
   return true;
 }
 
-int32_t KwpTypesetter::findLineTop() {
-  KwpLine* prevInList = lineList != nullptr ? lineList->prevInList(line) : nullptr;
-  if (prevInList != nullptr) return KwpLayout::lineTopBelow(doc, prevInList, *paraProps);
-  const KwpParaProps& cur = *paraProps;
+int32_t KwpTypesetter::findLineTop() { return lineTopFor(line, *paraProps); }
+
+int32_t KwpTypesetter::lineTopFor(KwpLine* l, const KwpParaProps& cur) {
+  KwpLine* prevInList = lineList != nullptr ? lineList->prevInList(l) : nullptr;
+  if (prevInList != nullptr) return KwpLayout::lineTopBelow(doc, prevInList, cur);
   const bool word = KwpLayoutDocState::wordLayout(doc);
   int32_t t;
   int32_t ml, mt, mr, mb;
@@ -155,13 +157,64 @@ int32_t KwpTypesetter::findLineTop() {
     if (header > t) t = header;
   }
   if (!KwpLayoutDocState::layout1120Of(doc)) {
-    KwpLine* prev = line->prevInFlow();
+    KwpLine* prev = l->prevInFlow();
     bool add = prev == nullptr || (!word && prev->isParaEnd());
     if (word && prev != nullptr && (cur.paraAttr & 0x0001) != 0) add = true;
-    if (add && line->isParaStart()) t += cur.spaceBefore;
+    if (add && l->isParaStart()) t += cur.spaceBefore;
   }
-  if ((cur.borderSides & 0xFF) != 0 && line->isParaStart()) t += cur.borderSpace;
+  if ((cur.borderSides & 0xFF) != 0 && l->isParaStart()) t += cur.borderSpace;
   return t;
+}
+
+bool KwpTypesetter::paragraphObjectTop(const KwpFrame* f, int32_t* outTop) {
+  if (f == nullptr || f->isInline() || (f->m_nFlags3 & 0x60) != 0x60 || line->m_pOwner == nullptr)
+    return false;
+  // The paragraph's first line: this one, or the earlier placed line of the
+  // list that starts the paragraph. Whether this line starts it is read from
+  // the line before, as the line's own flag is reset while it is laid out.
+  KwpLine* first = line;
+  KwpLine* before = line->prevInFlow();
+  if (before != nullptr && !before->isParaEnd()) {
+    KwpLine* p = line->m_pOwner->prevInList(line);
+    for (int32_t guard = 0; guard < 4096 && p != nullptr && p->m_nTop != kKwpLineUnplaced; ++guard) {
+      if (p->isParaStart()) {
+        first = p;
+        break;
+      }
+      p = line->m_pOwner->prevInList(p);
+    }
+  }
+  const KwpParaProps& pp = first == line ? *paraProps : doc->m_paraProps.getAt(first->m_nParaIndex);
+  // The top that line begins at before it wraps: a line pushed below the
+  // object does not move the object with it.
+  const int64_t t = static_cast<int64_t>(textRect.top) + lineTopFor(first, pp) + f->m_nParagraphOffsetY;
+  if (t <= -0x1000000 || t >= 0x1000000) return false;
+  *outTop = static_cast<int32_t>(t);
+  return true;
+}
+
+void KwpTypesetter::placeParagraphObjects() {
+  // Lines are told they hold anchors by their reader or their last layout.
+  if (!KwpLineState::holdsAnchor(line)) return;
+  const int32_t n = line->getCount();
+  uint32_t seenProps = 0xFFFFFFFFu;
+  bool object = false;
+  for (int32_t i = 0; i < n; ++i) {
+    const KwpChar* c = line->getAt(i);
+    // The record is looked up when the cells' properties change.
+    if (c->propIndex != seenProps) {
+      seenProps = c->propIndex;
+      object = recordOf(doc, c).kind == kKwpCharObject;
+    }
+    if (!object) continue;
+    KwpFrame* f = doc->findFrameById(c->code);
+    int32_t t = 0;
+    if (!paragraphObjectTop(f, &t)) continue;
+    KrRect placed = f->m_rect;
+    placed.offset(0, t - placed.top);
+    f->m_nAnchorOffsetY = placed.top;
+    KwpLayout::placeFrameAt(doc, page, f, placed);
+  }
 }
 
 int32_t KwpTypesetter::availableHeight() {
@@ -272,6 +325,7 @@ bool KwpTypesetter::prepare() {
     return false;
   }
   top = findLineTop();
+  placeParagraphObjects();
   if (!measureLine(0)) return false;
   if (KwpLayoutDocState::wordLayout(doc)) {
     KwpLine* prev = line->prevInFlow();
@@ -435,6 +489,7 @@ bool KwpTypesetter::beginFormat() {
   snapPosition = line->m_nTop;
   snapExtent = line->m_nExtentA + line->m_nExtentB;
   snapCount = line->getCount();
+  snapParaEnd = line->isParaEnd();
   nextLine = nullptr;
   snapNextCount = 0;
   for (KwpLine* l = line->nextInFlow(); l != nullptr; l = l->nextInFlow()) {

@@ -68,6 +68,17 @@ class KwpTypesetter {
   int32_t afterLine();
 
   int32_t findLineTop();
+  // The top a line of this frame starts at before floating objects push it
+  // down (the line's own paragraph properties `pp`).
+  int32_t lineTopFor(KwpLine* l, const KwpParaProps& pp);
+  // Where an object floating against its paragraph stands, given the line
+  // that anchors it: its offset below the top of the paragraph's first line
+  // as that line begins, before it wraps. False when the frame is no such
+  // object or the place is out of range.
+  bool paragraphObjectTop(const KwpFrame* f, int32_t* outTop);
+  // Puts the objects floating against their paragraph that the line
+  // anchors at their place, before the line is fitted around them.
+  void placeParagraphObjects();
   int32_t availableHeight();
   void checkFloatingOverlap();
   bool growFrame();
@@ -149,6 +160,9 @@ class KwpTypesetter {
   int32_t snapExtent = 0;
   int32_t snapCount = 0;
   int32_t snapNextCount = 0;
+  // The line ended its paragraph before its attributes were reset: what a
+  // break mark at its end stands for (analyseLine).
+  bool snapParaEnd = false;
   // Note references of the line.
   int32_t firstNoteRef = 0;
   int32_t lastNoteRef = 0;

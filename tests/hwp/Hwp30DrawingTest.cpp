@@ -314,6 +314,53 @@ TEST_F(Hwp30DrawingTest, ALoneObjectFloatsWithItsRotationAndGradient) {
   EXPECT_EQ(s->m_fill.m_nType, kFillGradient);
 }
 
+// Quotes in a text box's text, in each form the format writes them (its
+// own punctuation codes and the symbol rows), before a letter: each is one
+// quote, and the letter after it stays; so does the body after the drawing.
+TEST_F(Hwp30DrawingTest, QuotesInATextBoxAreTheirCharactersAndKeepTheNextOne) {
+  ParaShape plain;
+  const std::vector<std::pair<uint16_t, char16_t>> quotes = {
+      {0x81, u'\u201C'}, {0x82, u'\u201D'}, {0x83, u'\u2018'}, {0x84, u'\u2019'},
+      {0x3062, u'\u201C'}, {0x3063, u'\u201D'}, {0x3067, u'\u2018'}, {0x3068, u'\u2019'},
+      {0x340E, u'\u2018'}, {0x340F, u'\u2019'}, {0x3410, u'\u201C'}, {0x3411, u'\u201D'},
+  };
+  std::vector<Item> items;
+  std::u16string want;
+  for (size_t i = 0; i < quotes.size(); ++i) {
+    items.push_back(Hwp(quotes[i].first));
+    items.push_back(Text(std::u16string(1, static_cast<char16_t>(u'a' + i))));
+    want.push_back(quotes[i].second);
+    want.push_back(static_cast<char16_t>(u'a' + i));
+  }
+  // The text plain, and with a tab (read code by code).
+  for (bool special : {false, true}) {
+    SCOPED_TRACE(special ? "with a tab" : "plain");
+    std::vector<Item> text = items;
+    if (special) text.push_back(Tab());
+    DrawObj box;
+    box.kind = 6;
+    box.link = 0;
+    box.text = Paragraph(text, &plain, special) + ListEnd();
+    const std::string paragraphs =
+        Paragraph({Text(u"a"), Drawing(Object(box)), Text(u"b")}, &plain, true) +
+        Paragraph({Text(u"after")}) + ListEnd();
+    ASSERT_EQ(open(File(Body(paragraphs))), 1);
+    EXPECT_EQ(bodyText(), u"ab\nafter\n");
+    const std::vector<KwpFrame*> found = frames();
+    ASSERT_EQ(found.size(), 1u);
+    KwpLinkedText* inside = found[0]->linkedText();
+    ASSERT_NE(inside, nullptr);
+    std::u16string got;
+    for (KwpLine* l = inside->first(); l != nullptr; l = inside->nextInList(l)) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        const uint16_t c = l->getAt(i)->code;
+        if (c != 10 && c != 9) got.push_back(static_cast<char16_t>(c));
+      }
+    }
+    EXPECT_EQ(got, want);
+  }
+}
+
 TEST_F(Hwp30DrawingTest, HostileDrawingsEndClearlyAndKeepTheText) {
   ParaShape plain;
   // Containers nested 10,000 deep, each the only member of the one above.

@@ -368,11 +368,14 @@ inline std::string HeaderFooter(uint32_t level, bool footer, const std::u16strin
 
 // A table control of rows x columns whose cells hold "r,c" texts (or the
 // given inner bytes for cell 0, at the cell's paragraph level).
+// `property`: the object's placement word (by default against the
+// paragraph and the column, as writers set tables; bit 0 as a character).
 inline std::string Table(uint32_t level, int16_t rows, int16_t columns,
-                         const std::string& innerOfFirst = "", uint16_t borderFill = 0) {
+                         const std::string& innerOfFirst = "", uint16_t borderFill = 0,
+                         uint32_t property = 0x210) {
   std::string c;
   Le32(&c, Id('t', 'b', 'l', ' '));
-  Le32(&c, 0x210);  // against the paragraph and the column, as writers set tables
+  Le32(&c, property);
   Le32(&c, 0);
   Le32(&c, 0);
   Le32(&c, 7200);  // width

@@ -263,6 +263,45 @@ TEST_F(KwpFlowTest, UnplacedTextKeepsOneParagraphPerLine) {
   EXPECT_EQ(d[2].text, "ef~");
 }
 
+// A paragraph after a page break took the alignment of the one before it:
+// the break mark did not end its paragraph, so the next line was taken for
+// a continuation and given that paragraph's properties. Every mark kind
+// ends the paragraph whose mark it is; a page or column break inside a
+// paragraph (a line that does not end it, as the HWP reader writes where
+// the writer began a page there) leaves the paragraph going on.
+TEST_F(KwpFlowTest, ABreakMarkEndsItsParagraphUnlessItsLineGoesOn) {
+  KwpParaProps centred;
+  centred.align = 2;
+  KwpParaProps indented;
+  indented.leftIndent = 720;
+  const uint16_t first = paraProps(centred), second = paraProps(indented);
+  struct Case {
+    uint8_t flags;   // the mark ending the first line
+    bool endsFirst;  // the first line ends its paragraph
+  } cases[] = {{0, true},  {1, true},  {2, true},  {3, true}, {4, true},
+               {5, true},  {6, true},  {1, false}, {2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "flags " << int(c.flags) << (c.endsFirst ? "" : " inside"));
+    // A text frame of its own: the breaks move no text to other pages.
+    KwpFrame* f = newFrame(kKwpFrameTextBox, KrRect(0, 0, 8000, 200000));
+    KwpLine* a = paragraph(f, u"one", 0, first, false);
+    KwpChar mark;
+    mark.set(10, charProps(200), kKwpCharText, c.flags);
+    ASSERT_TRUE(a->cells()->append(mark));
+    a->setFlag(kKwpLineParaPos, c.endsFirst ? 3 : 1);
+    KwpLine* b = paragraph(f, u"two", 0, second);
+    b->setFlag(kKwpLineParaPos, c.endsFirst ? 3 : 2);
+    // Twice: the second layout finds the flags the first one left.
+    for (int round = 0; round < 2; ++round) {
+      for (KwpLine* l : {a, b}) KwpLineState::setPending(l, true);
+      layoutAll(f);
+      EXPECT_EQ(a->isParaEnd(), c.endsFirst) << round;
+      EXPECT_EQ(b->isParaStart(), c.endsFirst) << round;
+      EXPECT_EQ(b->m_nParaIndex, c.endsFirst ? second : first) << round;
+    }
+  }
+}
+
 TEST_F(KwpFlowTest, LineRedrawRectHasMargins) {
   KwpLine* l = paragraph("Hello");
   layoutAll(body());

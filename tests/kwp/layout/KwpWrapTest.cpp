@@ -10,6 +10,7 @@
 #include "kwp/KwpWrapRectList.h"
 #include "kwp/layout/KwpFrameSearch.h"
 #include "kwp/layout/KwpLayoutSeams.h"
+#include "kwp/layout/KwpLineShift.h"
 #include "kwp/layout/KwpLineState.h"
 #include "kwp/layout/KwpPlaceholders.h"
 #include "kwp/layout/KwpUprightPunct.h"
@@ -223,6 +224,31 @@ TEST_F(KwpWrapTest, LaidOutLinesFlowAroundAnAnchoredPicture) {
   }
   EXPECT_TRUE(sawBeside);
   EXPECT_TRUE(sawBelow);
+}
+
+// A picture placed against its paragraph (its offset below where the
+// paragraph begins) that the paragraph's first line goes below: it was
+// measured from that line once the line had moved, and landed its own
+// height too low, lower again at each layout.
+TEST_F(KwpWrapTest, AnObjectAgainstItsParagraphStaysAtTheParagraphsTop) {
+  paragraph("first");
+  KwpFrame* pic = floating(KrRect(3000, 0, 4440, 1440), 2, true);
+  pic->m_nFlags3 = static_cast<uint8_t>(pic->m_nFlags3 | 0x60);
+  pic->m_nParagraphOffsetY = 0;
+  KwpLine* line = paragraph(body(), u"\x01" u"below");
+  line->getAt(0)->propIndex = charProps(200, kKwpCharObject);
+  line->getAt(0)->code = static_cast<uint16_t>(pic->m_nId);
+  line->setFlag(kKwpLineHasObjects, 1);  // as readers mark the lines they fill
+  KwpLine* first = body()->linkedText()->first();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    for (KwpLine* l = first; l != nullptr; l = l->nextInFlow()) KwpLineState::setPending(l, true);
+    layoutAll(body());
+    const int32_t paragraphTop = body()->m_rect.top + KwpLayout::lineTopBelow(doc(), first, KwpParaProps());
+    EXPECT_EQ(pic->m_rect.top, paragraphTop);
+    EXPECT_EQ(pic->m_rect.bottom - pic->m_rect.top, 1440);
+    EXPECT_GE(body()->m_rect.top + line->m_nTop - line->m_nExtentA, pic->m_rect.bottom);
+  }
 }
 
 TEST_F(KwpWrapTest, RoomBeforeBlockingFrame) {
