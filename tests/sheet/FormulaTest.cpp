@@ -1355,8 +1355,8 @@ TEST(FunctionTable, AddInLibrariesRegisterByName) {
     const char* className;  // each library's own class over the common add-in one
   };
   const Case cases[] = {
-      {"accrint", "Accrint", xlsAddInFunction::kFinancial, 0, 6, 7, "xlsFinancialFunction"},
-      {"ACCRINT", "Accrint", xlsAddInFunction::kFinancial, 0, 6, 7, "xlsFinancialFunction"},
+      {"accrint", "Accrint", xlsAddInFunction::kFinancial, 0, 6, 8, "xlsFinancialFunction"},
+      {"ACCRINT", "Accrint", xlsAddInFunction::kFinancial, 0, 6, 8, "xlsFinancialFunction"},
       {"yearfrac", "YearFrac", xlsAddInFunction::kFinancial, 34, 2, 3, "xlsFinancialFunction"},
       {"IMSUM", "Imsum", xlsAddInFunction::kEngineering, 23, 1, 29,
        "xlsEngineeringFunctionLibrary"},

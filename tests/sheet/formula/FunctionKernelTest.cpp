@@ -461,6 +461,60 @@ TEST_F(FunctionKernelTest, BondPricesAndYields) {
   expectCases(cells, cases, sizeof cases / sizeof cases[0]);
 }
 
+// Accrued interest in Excel's quasi-coupon units: whole periods after the
+// issue count one, the settlement's part runs from the quasi-coupon date
+// before it (before the first interest date, from that date's previous one,
+// negatively when settlement comes first) over the first interest period's
+// length; the calculation method FALSE drops the whole periods. The values
+// are Excel's.
+TEST_F(FunctionKernelTest, AccruedInterestCountsQuasiCouponPeriodsAsExcel) {
+  const Case cases[] = {
+      {"ACCRINT(DATE(2008,3,1),DATE(2008,8,31),DATE(2008,5,1),0.1,1000,2,0)", 16.666666666666667,
+       nullptr, 1e-14},
+      {"ACCRINT(DATE(2007,3,1),DATE(2008,8,31),DATE(2008,5,1),0.1,1000,2,0,FALSE)",
+       66.944444444444457, nullptr, 1e-14},
+      {"ACCRINT(DATE(2007,3,1),DATE(2008,8,31),DATE(2008,5,1),0.1,1000,2,0,TRUE)",
+       116.94444444444446, nullptr, 1e-14},
+      {"ACCRINT(DATE(2008,2,29),DATE(2008,8,31),DATE(2008,5,1),0.1,1000,2,0)", 16.944444444444446,
+       nullptr, 1e-14},
+      // Quarterly on the actual-day bases.
+      {"ACCRINT(DATE(2017,1,1),DATE(2017,12,1),DATE(2017,4,1),0.33,3000,4,1)", 241.12362637362637,
+       nullptr, 1e-14},
+      {"ACCRINT(DATE(2017,1,1),DATE(2017,12,1),DATE(2017,4,1),0.33,3000,4,2)", 236.5, nullptr, 1e-14},
+      {"ACCRINT(DATE(2017,1,1),DATE(2017,12,1),DATE(2017,4,1),0.33,3000,4,3)", 240.04109589041096,
+       nullptr, 1e-14},
+      // Settlement a quarter before the first interest date's previous one.
+      {"ACCRINT(DATE(2020,12,1),DATE(2021,12,1),DATE(2021,3,1),0.075,100,2,2)", 1.8333333333333335,
+       nullptr, 1e-14},
+      {"ACCRINT(DATE(2020,12,1),DATE(2021,12,1),DATE(2021,3,1),0.075,100,2,2,FALSE)",
+       -1.9166666666666665, nullptr, 1e-14},
+      {"ACCRINT(DATE(2019,12,1),DATE(2021,12,1),DATE(2021,9,1),0.1,1000,2,0,FALSE)", 25, nullptr,
+       1e-14},
+      // An issue between quasi-coupon dates counts its period's days after it.
+      {"ACCRINT(DATE(2020,12,26),DATE(2021,12,1),DATE(2021,3,1),0.025,5000,2,1)", 22.494070137512765,
+       nullptr, 1e-14},
+      {"ACCRINT(DATE(2020,12,26),DATE(2021,12,1),DATE(2021,3,1),0.025,5000,2,1,0)",
+       22.494070137512765, nullptr, 1e-14},
+      // Settlement on the first interest date, and after it.
+      {"ACCRINT(DATE(2021,6,1),DATE(2021,12,1),DATE(2021,12,1),0.025,5000,2,2)", 63.541666666666664,
+       nullptr, 1e-14},
+      {"ACCRINT(DATE(2020,1,1),DATE(2020,7,1),DATE(2021,4,1),0.075,100,2,1)", 9.354395604395604,
+       nullptr, 1e-14},
+      {"ACCRINT(DATE(2020,1,1),DATE(2020,7,1),DATE(2021,4,1),0.075,100,2,1,FALSE)", 9.395604395604396,
+       nullptr, 1e-14},
+      // Month ends, counted back on 30/360 from the later date.
+      {"ACCRINT(DATE(2022,8,31),DATE(2024,2,29),DATE(2023,5,1),0.075,100,2,0)", 5.0208333333333339,
+       nullptr, 1e-14},
+      {"ACCRINT(DATE(2022,8,31),DATE(2024,2,29),DATE(2023,5,1),0.075,100,2,0,FALSE)",
+       -2.4791666666666665, nullptr, 1e-14},
+      {"ACCRINT(DATE(2021,6,1),DATE(2021,12,1),DATE(2021,6,1),0.05,1000,2,0)", kNaN, "#NUM!", 0},
+      {"ACCRINT(DATE(2021,6,1),DATE(2021,12,1),DATE(2021,9,1),0.05,1000,3,0)", kNaN, "#NUM!", 0},
+      {"ACCRINT(DATE(2021,6,1),DATE(2021,12,1),DATE(2021,9,1),0.05,1000,2,5)", kNaN, "#NUM!", 0},
+      {"ACCRINT(DATE(2021,6,1),DATE(2021,12,1),DATE(2021,9,1),0,1000,2,0)", kNaN, "#NUM!", 0},
+  };
+  expectCases(cells, cases, sizeof cases / sizeof cases[0]);
+}
+
 TEST_F(FunctionKernelTest, SubtotalPassesOverHiddenRowsAndOtherSubtotals) {
   cells.setNumber("B1", 1);
   cells.setNumber("B2", 2);
