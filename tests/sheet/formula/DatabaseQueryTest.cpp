@@ -366,6 +366,81 @@ TEST(DatabaseQuery, TheCalculatorsQueryServesCallAfterCall) {
   }
 }
 
+namespace {
+
+// A1:D6, headings of three kinds after Qty: a boolean TRUE, a number 1 and a
+// text "true":
+//   Qty | TRUE | 1 | true
+//   10  | a    | b | b
+//   20  | b    | a | a
+//   30  | #N/A | a | x
+//   40  | 2    | b | 5
+//   50  | A    | c | a
+// F1:F2 "true" over "<>a", G1:G2 TRUE over "a", H1:H2 1 over "a".
+class MixedHeadings : public xlsCellSource {
+ public:
+  MixedHeadings() {
+    const char* rows[6][4] = {{"", "", "", "true"}, {"", "a", "b", "b"}, {"", "b", "a", "a"},
+                              {"", "", "a", "x"},   {"", "", "b", ""},   {"", "A", "c", "a"}};
+    for (int32_t r = 0; r < 6; ++r) {
+      for (int32_t c = 0; c < 4; ++c)
+        if (*rows[r][c] != 0) cells_[r][c].setText(rows[r][c]);
+      if (r > 0) cells_[r][0].setNumber(10.0 * r);
+    }
+    cells_[0][0].setText("Qty");
+    cells_[0][1].setBool(true);
+    cells_[0][2].setNumber(1);
+    cells_[3][1].setError(7);
+    cells_[4][1].setNumber(2);
+    cells_[4][3].setNumber(5);
+    cells_[0][5].setText("true");
+    cells_[1][5].setText("<>a");
+    cells_[0][6].setBool(true);
+    cells_[1][6].setText("a");
+    cells_[0][7].setNumber(1);
+    cells_[1][7].setText("a");
+  }
+  void readCell(int32_t, int32_t row, int32_t col, xlsOperand* out) const override {
+    if (row >= 0 && row < 6 && col >= 0 && col < 8)
+      *out = cells_[row][col];
+    else
+      out->setEmpty();
+  }
+  void getUsedArea(int32_t, int32_t* lastRow, int32_t* lastCol) const override {
+    *lastRow = 5, *lastCol = 7;
+  }
+
+ private:
+  xlsOperand cells_[6][8];
+};
+
+}  // namespace
+
+// Criteria labels and field labels find the first heading with their text,
+// whatever the heading's kind; "<>a" takes the error records too.
+TEST(DatabaseQuery, LabelsMatchHeadingsOfEveryKindByTheirText) {
+  const MixedHeadings cells;
+  xlsCalculator calc(&cells);
+  const struct {
+    const char* formula;
+    double number;
+  } cases[] = {
+      {"DSUM(A1:D6,\"Qty\",F1:F2)", 90},    // "true" finds TRUE: b, #N/A, 2
+      {"DCOUNT(A1:D6,\"Qty\",F1:F2)", 3},
+      {"DSUM(A1:D6,1,G1:G2)", 60},          // TRUE finds TRUE: a, A
+      {"DSUM(A1:D6,1,H1:H2)", 50},          // 1 finds the heading 1: a, a
+      {"DCOUNTA(A1:D6,\"1\",F1:F2)", 3},    // the field "1" is the heading 1
+      {"DCOUNT(A1:D6,\"true\",F1:F2)", 1},  // the field "true" is the TRUE column
+      {"DCOUNTA(A1:D6,TRUE,G1:G2)", 2},     // a boolean field is a column number
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.formula);
+    const xlsOperand r = Evaluate(calc, c.formula);
+    ASSERT_EQ(r.type, xlsOperand::kNumber);
+    EXPECT_EQ(r.number, c.number);
+  }
+}
+
 TEST(ErrorArray, SetErrorArrayMakesAOneByOneArray) {
   xlsOperand op = Text("anything");
   op.setArea(0, 0, 3, 3);
