@@ -105,6 +105,12 @@ bool xlsCalculator::evalBondFunction(const std::string& name, xlsOperand* args, 
     xlsOperand a = args[i];
     resolve(a);
     if (a.type == xlsOperand::kEmpty) continue;
+    // The analysis functions take no logical values, but for ACCRINT's
+    // calculation method (ISPMT, a worksheet function, takes them as numbers).
+    if (a.type == xlsOperand::kBoolean && id != kIsPmt && !(id == kAccrInt && i == 7)) {
+      result->setError(3);
+      return true;
+    }
     if (!toNumber(a)) {
       *result = std::move(a);
       return true;
@@ -353,16 +359,20 @@ bool xlsCalculator::evalBondFunction(const std::string& name, xlsOperand* args, 
       const double x = v[2];
       if (x <= 0 || s1 > s2 || yearFrac(s1, s2, 1) > 1.0) return fail();
       const double dsm = s2 - s1;
+      // A discount that leaves no positive price is refused.
+      const double price = 100 * (1 - x * dsm / 360);
+      if (id != kTbillYield && !(price > 0)) return fail();
       double r = 0;
       if (id == kTbillEq && dsm <= 182) {
         r = 365 * x / (360 - x * dsm);
       } else if (id == kTbillEq) {
-        // Past half a year the bond-equivalent yield compounds once.
-        const double price = 100 * (1 - x * dsm / 360);
-        const double a = dsm / (2 * 365.0) - 0.25, b = dsm / 365.0, c = (price - 100) / price;
+        // Past half a year the bond-equivalent yield compounds once, over a
+        // year of 366 days when the bill runs that long.
+        const double year = dsm > 365 ? 366.0 : 365.0;
+        const double a = dsm / (2 * year) - 0.25, b = dsm / year, c = (price - 100) / price;
         r = (-b + std::sqrt(b * b - 4 * a * c)) / (2 * a);
       }
-      if (id == kTbillPrice) r = 100 * (1 - dsm * x / 360);
+      if (id == kTbillPrice) r = price;
       if (id == kTbillYield) r = (100 - x) / x * 360 / dsm;
       if (!std::isfinite(r)) return fail();
       result->setNumber(r);
@@ -629,12 +639,19 @@ bool xlsCalculator::evalBondFunction(const std::string& name, xlsOperand* args, 
       }
       const double g = std::pow(1 + rate, nper);
       const double payment = -(rate * pv * g) / ((1 + rate * type) * (g - 1));
-      double balance = pv, sum = 0;
-      for (double k = 1; k <= last; ++k) {
-        const double interest = (k == 1 && type == 1) ? 0 : -(balance * rate);
-        const double principal = payment - interest;
-        balance += principal;
-        if (k >= first) sum += id == kCumIpmt ? interest : principal;
+      // The principal of each period in closed form: it grows by 1 + rate
+      // from -rate * pv / (g - 1), the first period that bears interest (a
+      // running balance would lose it to cancellation when the rate is high).
+      const double growth = 1 + rate;
+      double next = -(rate * pv) / (g - 1) * std::pow(growth, std::max(first, 1 + type) - 1 - type);
+      double sum = 0;
+      for (double k = first; k <= last; ++k) {
+        if (k == 1 && type == 1) {  // paid at once: all principal
+          if (id == kCumPrinc) sum += payment;
+          continue;
+        }
+        sum += id == kCumIpmt ? payment - next : next;
+        next *= growth;
       }
       if (!std::isfinite(sum)) return fail();
       result->setNumber(sum);

@@ -42,6 +42,7 @@ class MapCells : public xlsCellSource {
     v.setText(s);
     cells_[position(a1)] = v;
   }
+  void setValue(const char* a1, const xlsOperand& v) { cells_[position(a1)] = v; }
   void hideRow(int32_t row) { hidden_[row] = true; }
   void markSubtotal(const char* a1) { subtotals_[position(a1)] = true; }
   void readCell(int32_t, int32_t row, int32_t col, xlsOperand* out) const override {
@@ -511,6 +512,43 @@ TEST_F(FunctionKernelTest, AccruedInterestCountsQuasiCouponPeriodsAsExcel) {
       {"ACCRINT(DATE(2021,6,1),DATE(2021,12,1),DATE(2021,9,1),0.05,1000,3,0)", kNaN, "#NUM!", 0},
       {"ACCRINT(DATE(2021,6,1),DATE(2021,12,1),DATE(2021,9,1),0.05,1000,2,5)", kNaN, "#NUM!", 0},
       {"ACCRINT(DATE(2021,6,1),DATE(2021,12,1),DATE(2021,9,1),0,1000,2,0)", kNaN, "#NUM!", 0},
+  };
+  expectCases(cells, cases, sizeof cases / sizeof cases[0]);
+}
+
+// Treasury bills and cumulative payments as Excel answers them: a logical
+// argument is refused, a discount leaving no positive price is #NUM!, a
+// bill of 366 days compounds over a year of 366, and the principal of a
+// period keeps its digits at high rates. The values are Excel's.
+TEST_F(FunctionKernelTest, TreasuryBillsAndCumulativePayments) {
+  cells.setNumber("A1", 45366);  // 2024-03-15
+  cells.setNumber("B1", 45731);  // a year later
+  xlsOperand yes;
+  yes.setBool(true);
+  cells.setValue("C1", yes);
+  const Case cases[] = {
+      {"TBILLEQ(14640,15005,0.5)", 0.84827597966524815, nullptr, 1e-14},
+      {"TBILLEQ(14640,15006,0.5)", 0.85229613124917014, nullptr, 1e-14},  // 366 days
+      {"TBILLEQ(1000,1366,0.5)", kNaN, "#NUM!", 0},                        // past a year
+      {"TBILLEQ(2040,2223,0.8)", 1.3644976822112611, nullptr, 1e-14},
+      {"TBILLPRICE(45332,45650,1)", 11.66666666666667, nullptr, 1e-14},
+      {"TBILLPRICE(45332,45650,1.19)", kNaN, "#NUM!", 0},  // the price would be negative
+      {"TBILLEQ(45332,45650,7)", kNaN, "#NUM!", 0},
+      {"TBILLPRICE(A1,B1,C1)", kNaN, "#VALUE!", 0},
+      {"TBILLYIELD(C1,B1,98)", kNaN, "#VALUE!", 0},
+      {"TBILLYIELD(45366,45731,2000)", -0.93698630136986294, nullptr, 1e-14},
+      {"CUMPRINC(0.8,36,18000,2.7,9.667,1)", -1.2603466877548824E-3, nullptr, 1e-12},
+      {"CUMPRINC(7,36,8000,3,10,1)", -3.3087222529969021E-21, nullptr, 1e-12},
+      {"CUMIPMT(7,36,8000,3,10,1)", -56000, nullptr, 1e-14},
+      {"CUMIPMT(0.0083,36,8000,1,10,1)", -520.11811910213851, nullptr, 1e-13},
+      {"CUMPRINC(0.0083,36,8000,1,10,1)", -2038.518055313885, nullptr, 1e-13},
+      {"CUMIPMT(0.12,23,8000,3,10,0)", -7111.852424302795, nullptr, 1e-13},
+      {"CUMPRINC(0.12,23,8000,3,10,0)", -1179.9853331395495, nullptr, 1e-13},
+      {"CUMIPMT(0.01,36,8000,C1,10,0)", kNaN, "#VALUE!", 0},
+      {"CUMPRINC(0.0083,36,8000,3,10,C1)", kNaN, "#VALUE!", 0},
+      {"CUMIPMT(0.01,36,8000,3,10,0.7)", kNaN, "#NUM!", 0},
+      {"CUMIPMT(0.1,30,8000,-2,10,1)", kNaN, "#NUM!", 0},
+      {"ISPMT(C1,7,C1,4)", 24, nullptr, 0},  // a worksheet function: TRUE is 1
   };
   expectCases(cells, cases, sizeof cases / sizeof cases[0]);
 }
