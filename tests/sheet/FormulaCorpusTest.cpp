@@ -120,6 +120,22 @@ bool matchesCached(const Cell& c, const xlsOperand& r, bool isVolatile) {
   return false;
 }
 
+// A computed value as the failure lines show it: its kind and text.
+std::string resultText(const xlsOperand& r) {
+  switch (r.type) {
+    case xlsOperand::kNumber:
+      return "n:" + numberText(r.number);
+    case xlsOperand::kText:
+      return "s:" + r.text;
+    case xlsOperand::kBoolean:
+      return r.number != 0 ? "b:1" : "b:0";
+    case xlsOperand::kError:
+      return std::string("e:") + errorText(static_cast<int32_t>(r.number));
+    default:
+      return "?";
+  }
+}
+
 // The functions whose result is a matrix: an array formula that calls one
 // of them outermost is computed as a whole (a formula of single values
 // that spills into one cell is computed as any other).
@@ -210,9 +226,7 @@ void runArrayFormula(const Cell& c, const std::string& file, const std::set<std:
       } else {
         ++counts->failed;
         failures->push_back(key + "\tarray " + c.formula + "\twant " + want.type + ":" + want.value +
-                            " got " + (element.type == xlsOperand::kNumber ? numberText(element.number)
-                                       : element.type == xlsOperand::kError ? std::string(errorText(static_cast<int32_t>(element.number)))
-                                       : element.text));
+                            " got " + resultText(element));
       }
     }
   }
@@ -256,6 +270,9 @@ Counts runWorkbook(const std::string& path, const std::set<std::string>& listed,
   }
   xlsBook* book = new xlsBook(nullptr, false, true);
   book->reset(true);
+  // The whole recalculation counts dates as the workbook does.
+  book->date1904 = date1904 ? 1 : 0;
+  book->getNumFormatContext()->date1904 = date1904;
   while (book->getCount() < static_cast<int32_t>(sheetNames.size()))
     book->addSheet(book->getCount());
   for (size_t i = 0; i < sheetNames.size(); ++i)
@@ -356,26 +373,8 @@ Counts runWorkbook(const std::string& path, const std::set<std::string>& listed,
     calc.setDate1904(date1904);
     xlsOperand r;
     calc.evaluate(formula, c.row, c.col, &r);
-    bool ok = false;
-    std::string got;
-    switch (r.type) {
-      case xlsOperand::kNumber:
-        got = "n:" + numberText(r.number);
-        break;
-      case xlsOperand::kText:
-        got = "s:" + r.text;
-        break;
-      case xlsOperand::kBoolean:
-        got = r.number != 0 ? "b:1" : "b:0";
-        break;
-      case xlsOperand::kError:
-        got = std::string("e:") + errorText(static_cast<int32_t>(r.number));
-        break;
-      default:
-        got = "?";
-        break;
-    }
-    ok = matchesCached(c, r, isVolatileText(upper));
+    const std::string got = resultText(r);
+    const bool ok = matchesCached(c, r, isVolatileText(upper));
     toRecalc.push_back(Supported{&c, master, isVolatileText(upper)});
     if (ok) {
       ++counts.matched;
@@ -420,7 +419,7 @@ Counts runWorkbook(const std::string& path, const std::set<std::string>& listed,
     } else {
       ++counts.fullFailed;
       failures->push_back(key + "\tfull recalculation: " + s.master->formula + "\twant " + c.type +
-                          ":" + c.value);
+                          ":" + c.value + " got " + resultText(r));
     }
   }
   delete book;
