@@ -411,6 +411,37 @@ TEST_F(FunctionKernelTest, ArrayFormulasKeepTheirMatrix) {
   ASSERT_EQ(parser.parse("1+2", 0, 0, &f), 0);
   calc.evaluateArray(f, 0, 0, &r);
   EXPECT_EQ(r.number, 3);
+  // INDEX of an array with an index of 0 or none takes its whole row or
+  // column (the values Excel spills); a plain formula shows the first.
+  const struct {
+    const char* formula;
+    int32_t rows, cols;
+    std::vector<double> items;
+  } indexes[] = {
+      {"INDEX({1,2,3,4},,)", 1, 4, {1, 2, 3, 4}},
+      {"INDEX({1,2;3,4},,1)", 2, 1, {1, 3}},
+      {"INDEX({1,2,3;4,5,6},0,2)", 2, 1, {2, 5}},
+      {"INDEX({1,2,3;4,5,6},2)", 1, 3, {4, 5, 6}},
+      {"INDEX({1,2,3},1,0,1)", 1, 3, {1, 2, 3}},
+  };
+  for (const auto& c : indexes) {
+    ASSERT_EQ(parser.parse(c.formula, 0, 0, &f), 0) << c.formula;
+    calc.evaluateArray(f, 0, 0, &r);
+    ASSERT_EQ(r.type, xlsOperand::kArray) << c.formula;
+    ASSERT_EQ(r.arrayRows, c.rows) << c.formula;
+    ASSERT_EQ(r.arrayColumns, c.cols) << c.formula;
+    for (size_t i = 0; i < c.items.size(); ++i) EXPECT_EQ(r.items[i].number, c.items[i]) << c.formula;
+    calc.evaluate(f, 0, 0, &r);
+    ASSERT_EQ(r.type, xlsOperand::kNumber) << c.formula;
+    EXPECT_EQ(r.number, c.items[0]) << c.formula;
+  }
+  const Case errors[] = {
+      {"INDEX({1,2,3;4,5,6},3)", kNaN, "#REF!", 0},
+      {"INDEX({1,2,3},1,0,2)", kNaN, "#REF!", 0},
+      {"INDEX({1,2,3;4,5,6},-1,1)", kNaN, "#VALUE!", 0},
+      {"INDEX({1,2,3;4,5,6},2,3)", 6, nullptr, 0},
+  };
+  expectCases(cells, errors, sizeof errors / sizeof errors[0]);
 }
 
 TEST_F(FunctionKernelTest, BondPricesAndYields) {
