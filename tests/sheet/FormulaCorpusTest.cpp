@@ -136,23 +136,6 @@ std::string resultText(const xlsOperand& r) {
   }
 }
 
-// The functions whose result is a matrix: an array formula that calls one
-// of them outermost is computed as a whole (a formula of single values
-// that spills into one cell is computed as any other).
-bool returnsMatrix(const xlsFormula& f) {
-  if (f.tokens.empty()) return false;
-  const xlsToken& last = f.tokens.back();
-  if (last.code != kPtgFuncVar) return false;
-  switch (last.function) {
-    case 49: case 50: case 51: case 52:  // LINEST, TREND, LOGEST, GROWTH
-    case 83: case 164: case 165:         // TRANSPOSE, MINVERSE, MMULT
-    case 252:                            // FREQUENCY
-      return true;
-    default:
-      return false;
-  }
-}
-
 void runArrayFormula(const Cell& c, const std::string& file, const std::set<std::string>& listed,
                      xlsBook* book, bool date1904,
                      const std::map<std::tuple<int32_t, int32_t, int32_t>, const Cell*>& byPosition,
@@ -177,18 +160,6 @@ void runArrayFormula(const Cell& c, const std::string& file, const std::set<std:
   if (!c.ref.empty() && readA1Reference(c.ref.data(), c.ref.size(), &range) == 0) {
     range.row1 = range.row2 = c.row;
     range.col1 = range.col2 = c.col;
-  }
-  // A spill of one cell from single values only is what the plain
-  // evaluation computes; areas, array constants and names could spread.
-  bool plain = range.row1 == range.row2 && range.col1 == range.col2;
-  for (const xlsToken& t : formula.tokens) {
-    if (t.code == kPtgArea || t.code == kPtgArea3d || t.code == kPtgArray || t.code == kPtgName ||
-        t.code == kPtgUnion || t.code == kPtgRange)
-      plain = false;
-  }
-  if (!returnsMatrix(formula) && !plain) {
-    ++counts->unsupported;
-    return;
   }
   for (const xlsToken& t : formula.tokens) {
     if (t.code == kPtgFuncVar && !xlsCalculator::isImplemented(t)) {
@@ -330,9 +301,8 @@ Counts runWorkbook(const std::string& path, const std::set<std::string>& listed,
     const bool isListed = listed.count(key) != 0;
     const std::string upper = normalise(text);
     if (c.kind != "normal" && c.kind != "shared") {
-      // Array formulas and dynamic-array spills: those whose outermost call
-      // returns a matrix are computed, and every cell of their range
-      // compared with its place of the matrix; the rest stay unsupported.
+      // Array formulas and dynamic-array spills are computed as arrays, and
+      // every cell of their range compared with its place of the result.
       runArrayFormula(c, file, listed, book, date1904, byPosition, &counts, failures);
       continue;
     }
