@@ -268,7 +268,7 @@ bool xlsCalculator::evalBondFunction(const std::string& name, xlsOperand* args, 
         return fail();
       const double rate = v[3], par = given[4] ? v[4] : 1000.0, f = std::trunc(v[5]);
       if (!(s1 < s3) || rate <= 0 || par <= 0 || (f != 1 && f != 2 && f != 4)) return fail();
-      const bool fromIssue = n < 8 || !given[7] || v[7] != 0;
+      const bool fromIssue = !given[7] || v[7] != 0;  // the calculation method, TRUE when absent
       const int32_t frequency = static_cast<int32_t>(f);
       const int64_t months = 12 / frequency;
       const bool endOfMonth = d2.d == xlsDates::daysIn(d2.y, d2.m);

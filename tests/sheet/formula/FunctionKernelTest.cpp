@@ -208,6 +208,11 @@ TEST_F(FunctionKernelTest, DistributionsAndInverses) {
       {"BETADIST(0.3,1,1)", 0.3, nullptr, 1e-12},
       {"BETADIST(0.5,2,2)", 0.5, nullptr, 1e-12},
       {"FDIST(1,7,7)", 0.5, nullptr, 1e-12},
+      // FISHERINV as (e^2y - 1) / (e^2y + 1): Excel's digits near 0, 1 past overflow.
+      {"FISHERINV(1E-7)", 1.0000000005039292E-7, nullptr, 1e-15},
+      {"FISHERINV(0.5)", 0.46211715726000974, nullptr, 1e-15},
+      {"FISHERINV(400)", 1, nullptr, 0},
+      {"FISHERINV(-400)", -1, nullptr, 0},
       // Published examples of the functions.
       {"CHIDIST(18.307,10)", 0.050000589, nullptr, 1e-6},
       {"CHIINV(0.050001,10)", 18.306973, nullptr, 1e-6},
