@@ -120,22 +120,6 @@ bool matchesCached(const Cell& c, const xlsOperand& r, bool isVolatile) {
   return false;
 }
 
-// A computed value as the failure lines show it: its kind and text.
-std::string resultText(const xlsOperand& r) {
-  switch (r.type) {
-    case xlsOperand::kNumber:
-      return "n:" + numberText(r.number);
-    case xlsOperand::kText:
-      return "s:" + r.text;
-    case xlsOperand::kBoolean:
-      return r.number != 0 ? "b:1" : "b:0";
-    case xlsOperand::kError:
-      return std::string("e:") + errorText(static_cast<int32_t>(r.number));
-    default:
-      return "?";
-  }
-}
-
 void runArrayFormula(const Cell& c, const std::string& file, const std::set<std::string>& listed,
                      xlsBook* book, bool date1904,
                      const std::map<std::tuple<int32_t, int32_t, int32_t>, const Cell*>& byPosition,
@@ -197,7 +181,7 @@ void runArrayFormula(const Cell& c, const std::string& file, const std::set<std:
       } else {
         ++counts->failed;
         failures->push_back(key + "\tarray " + c.formula + "\twant " + want.type + ":" + want.value +
-                            " got " + resultText(element));
+                            " got " + SheetResultText(element));
       }
     }
   }
@@ -343,7 +327,7 @@ Counts runWorkbook(const std::string& path, const std::set<std::string>& listed,
     calc.setDate1904(date1904);
     xlsOperand r;
     calc.evaluate(formula, c.row, c.col, &r);
-    const std::string got = resultText(r);
+    const std::string got = SheetResultText(r);
     const bool ok = matchesCached(c, r, isVolatileText(upper));
     toRecalc.push_back(Supported{&c, master, isVolatileText(upper)});
     if (ok) {
@@ -389,7 +373,7 @@ Counts runWorkbook(const std::string& path, const std::set<std::string>& listed,
     } else {
       ++counts.fullFailed;
       failures->push_back(key + "\tfull recalculation: " + s.master->formula + "\twant " + c.type +
-                          ":" + c.value + " got " + resultText(r));
+                          ":" + c.value + " got " + SheetResultText(r));
     }
   }
   delete book;

@@ -15,13 +15,30 @@ namespace {
 
 constexpr int32_t kRows = 8, kCols = 10;
 
+// Cells of sheet 0 in a small grid; every cell outside it is empty.
+class Grid : public xlsCellSource {
+ public:
+  void readCell(int32_t, int32_t row, int32_t col, xlsOperand* out) const override {
+    if (row >= 0 && row < kRows && col >= 0 && col < kCols)
+      *out = cells_[row][col];
+    else
+      out->setEmpty();
+  }
+  void getUsedArea(int32_t, int32_t* lastRow, int32_t* lastCol) const override {
+    *lastRow = kRows - 1, *lastCol = kCols - 1;
+  }
+
+ protected:
+  xlsOperand cells_[kRows][kCols];
+};
+
 // Sheet 0:
 //   A1:C7, the database: Name | City | Qty with the records
 //     a X 5 / b Y #DIV/0! / c X 7 / d Z "n/a" / e Z 9 / f Y TRUE
 //   E1:F3, City | Qty over "X" and "Z" ">6": City X, or City Z with Qty above 6
 //   H1:H3, City over "Y" and "X"
 //   J1:J2, Town over "X": a label the database lacks
-class Records : public xlsCellSource {
+class Records : public Grid {
  public:
   Records() {
     const char* heads[] = {"Name", "City", "Qty"};
@@ -49,18 +66,6 @@ class Records : public xlsCellSource {
     cells_[0][9].setText("Town");
     cells_[1][9].setText("X");
   }
-  void readCell(int32_t, int32_t row, int32_t col, xlsOperand* out) const override {
-    if (row >= 0 && row < kRows && col >= 0 && col < kCols)
-      *out = cells_[row][col];
-    else
-      out->setEmpty();
-  }
-  void getUsedArea(int32_t, int32_t* lastRow, int32_t* lastCol) const override {
-    *lastRow = kRows - 1, *lastCol = kCols - 1;
-  }
-
- private:
-  xlsOperand cells_[kRows][kCols];
 };
 
 std::vector<xlsOperand> Areas(std::vector<std::vector<int32_t>> boxes) {
@@ -377,7 +382,7 @@ namespace {
 //   40  | 2    | b | 5
 //   50  | A    | c | a
 // F1:F2 "true" over "<>a", G1:G2 TRUE over "a", H1:H2 1 over "a".
-class MixedHeadings : public xlsCellSource {
+class MixedHeadings : public Grid {
  public:
   MixedHeadings() {
     const char* rows[6][4] = {{"", "", "", "true"}, {"", "a", "b", "b"}, {"", "b", "a", "a"},
@@ -400,18 +405,6 @@ class MixedHeadings : public xlsCellSource {
     cells_[0][7].setNumber(1);
     cells_[1][7].setText("a");
   }
-  void readCell(int32_t, int32_t row, int32_t col, xlsOperand* out) const override {
-    if (row >= 0 && row < 6 && col >= 0 && col < 8)
-      *out = cells_[row][col];
-    else
-      out->setEmpty();
-  }
-  void getUsedArea(int32_t, int32_t* lastRow, int32_t* lastCol) const override {
-    *lastRow = 5, *lastCol = 7;
-  }
-
- private:
-  xlsOperand cells_[6][8];
 };
 
 }  // namespace
