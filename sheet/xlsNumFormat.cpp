@@ -1244,6 +1244,26 @@ void xlsShortenGeneral(xlsNumFormatContext* context, xlsFormattedText* text, int
   text->numberEnd = digitsStart + n;
 }
 
+void xlsWidenGeneral(xlsNumFormatContext* context, xlsFormattedText* text, int32_t width) {
+  if (text == nullptr || !text->isGeneralNumber) return;
+  const int32_t start = text->numberStart, end = text->numberEnd;
+  if (start < 0 || end > text->getLength() || start > end) return;
+  const double a = std::fabs(text->numberValue);
+  // Whole numbers of 12 to 15 digits: General writes them in exponent form.
+  if (!(a >= 1e11 && a < 1e15) || a != std::floor(a)) return;
+  const int32_t signLen = (end > start && text->charAt(start) == '-') ? 1 : 0;
+  xlsDigitRecord& d = context->digits;
+  significantDigits(a, 15, &d);
+  if (d.point > width || d.point > 15) return;
+  uint16_t buf[16];
+  for (int32_t i = 0; i < d.point; ++i)
+    buf[i] = i < d.count ? static_cast<uint8_t>(d.digits[i]) : static_cast<uint16_t>('0');
+  const int32_t digitsStart = start + signLen;
+  text->deleteRange(digitsStart, end - digitsStart);
+  text->insertUnits(buf, 0, digitsStart, d.point);
+  text->numberEnd = digitsStart + d.point;
+}
+
 namespace {
 // The digits a part hands out during rendering.
 struct PartDigits {

@@ -210,5 +210,9 @@ void xlsWriteGeneralNumber(xlsNumFormatContext* context, double v, bool showSign
 // sign not counted): fewer significant digits, then exponent form with a
 // sign and at least two exponent digits. Other texts are left as they are.
 void xlsShortenGeneral(xlsNumFormatContext* context, xlsFormattedText* text, int32_t width);
+// Writes a General whole number of 12 to 15 digits, which General puts in
+// exponent form, with all its digits when they fit width characters (the
+// sign not counted): a column wide enough shows the whole integer.
+void xlsWidenGeneral(xlsNumFormatContext* context, xlsFormattedText* text, int32_t width);
 // The plain number text of the value classes: 15 significant digits.
 void xlsWritePlainNumber(xlsNumFormatContext* context, double v, bool localSeparator, xlsTextBuffer* out);

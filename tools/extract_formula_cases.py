@@ -6,7 +6,8 @@ Usage: extract_formula_cases.py OUTPUT_DIR WORKBOOK.xlsx...
        extract_formula_cases.py OUTPUT_DIR --dir FOLDER   (every .xlsx in it)
        extract_formula_cases.py OUTPUT_DIR --corpus XLSX_CORPUS
          (every workbook of XLSX_CORPUS/formulas, the formula workbooks named
-          below and those MANIFEST.tsv expects to match their cached values)
+          below, those MANIFEST.tsv expects to match their cached values and
+          every workbook it names an Excel producer of)
 
 One TSV per workbook, named after it. Header rows start with '#':
   #file <name> <sha256>      #date1904 <0|1>
@@ -163,6 +164,10 @@ def corpus_files(folder):
         for line in open(manifest, encoding='utf-8'):
             f = line.rstrip('\n').split('\t')
             if len(f) >= 5 and 'formula results match cached values' in f[4]:
+                wanted.add(f[0])
+            # Every workbook Excel saved holds Excel's results.
+            producer = re.search(r'producer: ([^;]*)', f[3]) if len(f) >= 4 else None
+            if producer and 'Excel' in producer.group(1) and f[0].endswith('.xlsx') and '/' not in f[0]:
                 wanted.add(f[0])
     files += sorted(os.path.join(folder, n) for n in wanted if os.path.exists(os.path.join(folder, n)))
     return files

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sheet/formula/xlsCalculator.h"
+#include "sheet/formula/xlsFormula.h"
 
 bool xlsDatabaseQuery::setArea(const std::vector<xlsOperand>& areas, Area* area) {
   *area = Area();
@@ -17,13 +18,35 @@ bool xlsDatabaseQuery::setArea(const std::vector<xlsOperand>& areas, Area* area)
   return true;
 }
 
+namespace {
+// Labels match by their text, letter case aside: a boolean label reads
+// TRUE or FALSE and a number its digits, so a criteria label "true" finds a
+// TRUE heading and a field "1" a heading 1.
+bool labelText(const xlsOperand& v, std::string* out) {
+  switch (v.type) {
+    case xlsOperand::kText:
+      *out = v.text;
+      return true;
+    case xlsOperand::kNumber:
+      *out = numberText(v.number);
+      return true;
+    case xlsOperand::kBoolean:
+      *out = v.number != 0 ? "TRUE" : "FALSE";
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
 int32_t xlsDatabaseQuery::columnOf(xlsCalculator& calc, const xlsOperand& label) const {
-  if (!database_.set || label.type == xlsOperand::kEmpty) return -1;
+  std::string want, have;
+  if (!database_.set || !labelText(label, &want)) return -1;
   const int32_t width = database_.col2 - database_.col1 + 1;
   xlsOperand header;
   for (int32_t c = 0; c < width; ++c) {
     calc.readCell(database_.sheet, database_.row1, database_.col1 + c, &header);
-    if (header.type == label.type && calc.compare(header, label) == 0) return c;
+    if (labelText(header, &have) && xlsCalculator::compareText(have, want) == 0) return c;
   }
   return -1;
 }

@@ -269,6 +269,15 @@ int xlsFormulaParser::readSheetQualified() {
     pos_ = i + used;
     return 1;
   }
+  // A reference whose cells were deleted: Sheet!#REF! is the error itself.
+  if (length_ - i >= 5 && sameCaseless(text_ + i, 5, "#REF!")) {
+    value_ = xlsToken();
+    value_.code = kPtgErr;
+    value_.number = 4;
+    kind_ = kKindErr;
+    pos_ = i + 5;
+    return 1;
+  }
   // A name of the sheet's own scope.
   size_t end = i;
   while (end < length_ && isWordChar(text_[end]) && text_[end] != '$') ++end;

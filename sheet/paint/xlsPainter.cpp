@@ -599,6 +599,10 @@ void xlsPainter::fitGeneralNumber(xlsNumFormatContext* context, xlsFormattedText
   if (context == nullptr || formatted == nullptr || display == nullptr ||
       !formatted->isGeneralNumber)
     return;
+  // A long whole number first takes all its digits where they fit, then
+  // shortens like any other General number while it does not.
+  xlsWidenGeneral(context, formatted, width / std::max(1, digitWidth));
+  formatted->toDisplayText(display);
   KrString whole = display->toString();
   for (int32_t chars = width / std::max(1, digitWidth) + 1; chars >= 1 && measure(whole) > width;
        --chars) {

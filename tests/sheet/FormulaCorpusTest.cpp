@@ -120,23 +120,6 @@ bool matchesCached(const Cell& c, const xlsOperand& r, bool isVolatile) {
   return false;
 }
 
-// The functions whose result is a matrix: an array formula that calls one
-// of them outermost is computed as a whole (a formula of single values
-// that spills into one cell is computed as any other).
-bool returnsMatrix(const xlsFormula& f) {
-  if (f.tokens.empty()) return false;
-  const xlsToken& last = f.tokens.back();
-  if (last.code != kPtgFuncVar) return false;
-  switch (last.function) {
-    case 49: case 50: case 51: case 52:  // LINEST, TREND, LOGEST, GROWTH
-    case 83: case 164: case 165:         // TRANSPOSE, MINVERSE, MMULT
-    case 252:                            // FREQUENCY
-      return true;
-    default:
-      return false;
-  }
-}
-
 void runArrayFormula(const Cell& c, const std::string& file, const std::set<std::string>& listed,
                      xlsBook* book, bool date1904,
                      const std::map<std::tuple<int32_t, int32_t, int32_t>, const Cell*>& byPosition,
@@ -161,18 +144,6 @@ void runArrayFormula(const Cell& c, const std::string& file, const std::set<std:
   if (!c.ref.empty() && readA1Reference(c.ref.data(), c.ref.size(), &range) == 0) {
     range.row1 = range.row2 = c.row;
     range.col1 = range.col2 = c.col;
-  }
-  // A spill of one cell from single values only is what the plain
-  // evaluation computes; areas, array constants and names could spread.
-  bool plain = range.row1 == range.row2 && range.col1 == range.col2;
-  for (const xlsToken& t : formula.tokens) {
-    if (t.code == kPtgArea || t.code == kPtgArea3d || t.code == kPtgArray || t.code == kPtgName ||
-        t.code == kPtgUnion || t.code == kPtgRange)
-      plain = false;
-  }
-  if (!returnsMatrix(formula) && !plain) {
-    ++counts->unsupported;
-    return;
   }
   for (const xlsToken& t : formula.tokens) {
     if (t.code == kPtgFuncVar && !xlsCalculator::isImplemented(t)) {
@@ -210,9 +181,7 @@ void runArrayFormula(const Cell& c, const std::string& file, const std::set<std:
       } else {
         ++counts->failed;
         failures->push_back(key + "\tarray " + c.formula + "\twant " + want.type + ":" + want.value +
-                            " got " + (element.type == xlsOperand::kNumber ? numberText(element.number)
-                                       : element.type == xlsOperand::kError ? std::string(errorText(static_cast<int32_t>(element.number)))
-                                       : element.text));
+                            " got " + SheetResultText(element));
       }
     }
   }
@@ -256,6 +225,9 @@ Counts runWorkbook(const std::string& path, const std::set<std::string>& listed,
   }
   xlsBook* book = new xlsBook(nullptr, false, true);
   book->reset(true);
+  // The whole recalculation counts dates as the workbook does.
+  book->date1904 = date1904 ? 1 : 0;
+  book->getNumFormatContext()->date1904 = date1904;
   while (book->getCount() < static_cast<int32_t>(sheetNames.size()))
     book->addSheet(book->getCount());
   for (size_t i = 0; i < sheetNames.size(); ++i)
@@ -313,9 +285,8 @@ Counts runWorkbook(const std::string& path, const std::set<std::string>& listed,
     const bool isListed = listed.count(key) != 0;
     const std::string upper = normalise(text);
     if (c.kind != "normal" && c.kind != "shared") {
-      // Array formulas and dynamic-array spills: those whose outermost call
-      // returns a matrix are computed, and every cell of their range
-      // compared with its place of the matrix; the rest stay unsupported.
+      // Array formulas and dynamic-array spills are computed as arrays, and
+      // every cell of their range compared with its place of the result.
       runArrayFormula(c, file, listed, book, date1904, byPosition, &counts, failures);
       continue;
     }
@@ -356,26 +327,8 @@ Counts runWorkbook(const std::string& path, const std::set<std::string>& listed,
     calc.setDate1904(date1904);
     xlsOperand r;
     calc.evaluate(formula, c.row, c.col, &r);
-    bool ok = false;
-    std::string got;
-    switch (r.type) {
-      case xlsOperand::kNumber:
-        got = "n:" + numberText(r.number);
-        break;
-      case xlsOperand::kText:
-        got = "s:" + r.text;
-        break;
-      case xlsOperand::kBoolean:
-        got = r.number != 0 ? "b:1" : "b:0";
-        break;
-      case xlsOperand::kError:
-        got = std::string("e:") + errorText(static_cast<int32_t>(r.number));
-        break;
-      default:
-        got = "?";
-        break;
-    }
-    ok = matchesCached(c, r, isVolatileText(upper));
+    const std::string got = SheetResultText(r);
+    const bool ok = matchesCached(c, r, isVolatileText(upper));
     toRecalc.push_back(Supported{&c, master, isVolatileText(upper)});
     if (ok) {
       ++counts.matched;
@@ -420,7 +373,7 @@ Counts runWorkbook(const std::string& path, const std::set<std::string>& listed,
     } else {
       ++counts.fullFailed;
       failures->push_back(key + "\tfull recalculation: " + s.master->formula + "\twant " + c.type +
-                          ":" + c.value);
+                          ":" + c.value + " got " + SheetResultText(r));
     }
   }
   delete book;

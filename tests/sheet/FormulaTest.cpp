@@ -449,6 +449,10 @@ TEST_F(FormulaTest, LookupTextAndDateFunctionsAtTheirEdges) {
       {"TEXT(1234.5,\"#,##0.00\")&\"|\"&TEXT(0.5,\"0%\")&\"|\"&TEXT(45292,\"yyyyy-mm-dddd\")", "\"1,234.50|50%|2024-01-Monday\""},
       {"TEXT(1/3,\"General\")&\"|\"&TEXT(123456789012,\"General\")&\"|\"&TEXT(\"abc\",\"0\")&\"|\"&TEXT(1,\"\")", "\"0.333333333|1.23457E+11|abc|\""},
       {"TEXT(-1,\"yyyy\")", "#VALUE!"},
+      // Text and logical values take the format's text section, else stay as they are.
+      {"TEXT(\"jello\",\";;;\"\"hi\"\"\")&\"|\"&TEXT(\"jello\",\";;;-@-@\")&\"|\"&TEXT(TRUE,\"General\")&\"|\"&"
+       "TEXT(FALSE,\";;;-@-\")&\"|\"&TEXT(TRUE,\"0.00\")",
+       "\"hi|-jello-jello|TRUE|-FALSE-|TRUE\""},
       // The financial add-in.
       {"YEARFRAC(36526,36891,1)=365/366", "TRUE"},
       {"YEARFRAC(36526,36891,5)", "#NUM!"},
@@ -1168,6 +1172,9 @@ TEST_F(FormulaBookTest, SheetsAndNames) {
       {"Sheet1!F6", "parse error 8"},  // the formula's own cell
       {"SUM(Sheet1!A1:G9)", "parse error 8"},
       {"'My Sheet'!F6", "0 'My Sheet'!F6"},
+      // A reference to deleted cells, as Excel writes it, is the error.
+      {"'My Sheet'!#REF!+1", "#REF! #REF!+1"},
+      {"Nowhere!#REF!", "parse error 1"},
   };
   for (const auto& c : cases) EXPECT_EQ(eval(c.first), c.second) << c.first;
   // A sheet's own name comes before the workbook's.
@@ -1355,8 +1362,8 @@ TEST(FunctionTable, AddInLibrariesRegisterByName) {
     const char* className;  // each library's own class over the common add-in one
   };
   const Case cases[] = {
-      {"accrint", "Accrint", xlsAddInFunction::kFinancial, 0, 6, 7, "xlsFinancialFunction"},
-      {"ACCRINT", "Accrint", xlsAddInFunction::kFinancial, 0, 6, 7, "xlsFinancialFunction"},
+      {"accrint", "Accrint", xlsAddInFunction::kFinancial, 0, 6, 8, "xlsFinancialFunction"},
+      {"ACCRINT", "Accrint", xlsAddInFunction::kFinancial, 0, 6, 8, "xlsFinancialFunction"},
       {"yearfrac", "YearFrac", xlsAddInFunction::kFinancial, 34, 2, 3, "xlsFinancialFunction"},
       {"IMSUM", "Imsum", xlsAddInFunction::kEngineering, 23, 1, 29,
        "xlsEngineeringFunctionLibrary"},

@@ -884,8 +884,9 @@ TEST_F(SheetModelOnHeap, GeneralNumbersAndDatesFitEveryColumnWidth) {
     }
     return std::max(1, n);
   };
-  const double values[] = {7,    42,     12345,   123456789, 12345678901.0, 123456789012.0, -5,     -12345,
+  const double values[] = {7,    42,     12345,   123456789, 12345678901.0, 123456789012.0, 123456789012345.0, -5,     -12345,
                            3.14159265358979, 0.5, -2.71828182845905, 1234.5678, 1.5e15, 6.02e23, -1e100,
+                           9.99999e307,
                            1e-5, 1.23456e-10, -0.000123, 99.99, 0.000999};
   for (double v : values) {
     for (int32_t chars = 1; chars <= 20; ++chars) {
@@ -904,13 +905,11 @@ TEST_F(SheetModelOnHeap, GeneralNumbersAndDatesFitEveryColumnWidth) {
       const int32_t digits = significant(text);
       EXPECT_NEAR(back / v, 1.0, 0.5 * std::pow(10.0, 1 - digits) * 1.0001)
           << v << " in " << chars << " shows " << text;
-      // A wider column never shows fewer significant digits, unless it shows
-      // the number's whole General text.
+      // A wider column never shows fewer significant digits.
       xlsFormattedText wider;
       xlsWriteGeneralNumber(context, v, true, &wider);
-      const std::string whole = SheetUtf8(wider);
       const std::string next = shown(&wider, chars + 1);
-      if (next != whole) EXPECT_GE(significant(next), digits) << v << " in " << chars + 1 << " shows " << next;
+      EXPECT_GE(significant(next), digits) << v << " in " << chars + 1 << " shows " << next;
     }
   }
   // Hand-checked rows.
@@ -924,7 +923,16 @@ TEST_F(SheetModelOnHeap, GeneralNumbersAndDatesFitEveryColumnWidth) {
       {123456789, 8, "1.23E+08"},        {123456789, 9, "123456789"},    {12345678901.0, 11, "12345678901"},
       {12345678901.0, 10, "1.2346E+10"}, {123456789012.0, 12, "123456789012"},
       {123456789012.0, 14, "123456789012"},  // never its last digits zeroed
-      {123456789012.0, 11, "1.23457E+11"}, {-12345, 5, "#####"},       {-12345, 6, "-12345"},
+      {123456789012.0, 11, "1.23457E+11"}, {123456789012.0, 20, "123456789012"},
+      // Whole numbers of 15 digits: all of them where they fit, at any width above.
+      {123456789012345.0, 15, "123456789012345"}, {123456789012345.0, 30, "123456789012345"},
+      {-123456789012345.0, 16, "-123456789012345"}, {123456789012345.0, 14, "1.23456789E+14"},
+      {123456789012345.0, 11, "1.23457E+14"}, {1e15, 20, "1E+15"},
+      // The largest numbers: General's ten digits, fewer in a narrower column.
+      {1.7976931348623157e308, 20, "1.797693135E+308"}, {1.7976931348623157e308, 12, "1.79769E+308"},
+      {1.7976931348623157e308, 8, "1.8E+308"}, {9.99999e307, 12, "9.99999E+307"},
+      {9.99999e307, 8, "1E+308"},   {-9.99999e307, 7, "-1E+308"},
+      {-12345, 5, "#####"},       {-12345, 6, "-12345"},
       {-2.71828182845905, 4, "-2.7"},    {1234.5678, 4, "1235"},         {99.99, 3, "100"},
       {1e-5, 5, "1E-05"},                {1e-5, 7, "0.00001"},            {-0.000123, 7, "-0.0001"},
       {1.23456e-10, 8, "1.23E-10"},      {-1e100, 6, "######"},          {-1e100, 7, "-1E+100"},

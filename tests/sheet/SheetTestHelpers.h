@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "KrCorpusFiles.h"
+#include "sheet/formula/xlsFormula.h"
+#include "sheet/formula/xlsOperand.h"
 #include "sheet/xlsNumFormat.h"
 #include "sheet/xlsTextBuffer.h"
 #include "sheet/xlsValue.h"
@@ -107,6 +109,22 @@ inline std::vector<std::vector<std::string>> SheetReadTable(const std::string& p
 
 // The keys of a known-deviations table: the first two tab-separated fields
 // of each row ("workbook<TAB>cell"), the header and "#" lines skipped.
+// A computed value as the corpus tests' failure lines show it: its kind and text.
+inline std::string SheetResultText(const xlsOperand& r) {
+  switch (r.type) {
+    case xlsOperand::kNumber:
+      return "n:" + numberText(r.number);
+    case xlsOperand::kText:
+      return "s:" + r.text;
+    case xlsOperand::kBoolean:
+      return r.number != 0 ? "b:1" : "b:0";
+    case xlsOperand::kError:
+      return std::string("e:") + errorText(static_cast<int32_t>(r.number));
+    default:
+      return "?";
+  }
+}
+
 inline std::set<std::string> SheetKnownDeviations(const char* path) {
   std::set<std::string> out;
   std::ifstream in(path);

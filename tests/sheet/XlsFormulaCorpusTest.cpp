@@ -160,21 +160,6 @@ bool readWorkbookStream(const std::string& path, std::vector<Record>* records) {
   return true;
 }
 
-std::string resultText(const xlsOperand& r) {
-  switch (r.type) {
-    case xlsOperand::kNumber:
-      return "n:" + numberText(r.number);
-    case xlsOperand::kText:
-      return "s:" + r.text;
-    case xlsOperand::kBoolean:
-      return r.number != 0 ? "b:1" : "b:0";
-    case xlsOperand::kError:
-      return std::string("e:") + errorText(static_cast<int32_t>(r.number));
-    default:
-      return "?";
-  }
-}
-
 bool sameResult(const FormulaCell& c, const xlsOperand& r) {
   switch (c.type) {
     case 'n': {
@@ -552,7 +537,7 @@ Counts runWorkbook(const std::string& path, const std::string& file,
         failures->push_back(key + "	{" + f->toText(host->row1, host->col1) + "}\twant " +
                             std::string(1, c.type) + ":" +
                             (c.type == 's' ? c.text : numberText(c.number)) + " got " +
-                            resultText(element));
+                            SheetResultText(element));
       }
       continue;
     }
@@ -577,7 +562,7 @@ Counts runWorkbook(const std::string& path, const std::string& file,
       ++counts.failed;
       failures->push_back(key + "\t" + text + "\twant " + std::string(1, c.type) + ":" +
                           (c.type == 's' ? c.text : numberText(c.number)) + " got " +
-                          resultText(r));
+                          SheetResultText(r));
     }
     // The encoded copy renders and computes alike.
     if (codec.encode(f, c.row, c.col, xlsFormulaStream::kFlagAbsolute, 0) == 2) {
@@ -591,7 +576,7 @@ Counts runWorkbook(const std::string& path, const std::string& file,
     xlsOperand r2;
     if (g != nullptr) calc.evaluate(*g, c.row, c.col, &r2);
     ++counts.roundTrips;
-    if (g == nullptr || g->toText(c.row, c.col) != text || resultText(r2) != resultText(r)) {
+    if (g == nullptr || g->toText(c.row, c.col) != text || SheetResultText(r2) != SheetResultText(r)) {
       ++counts.roundTripFailed;
       failures->push_back(key + "\tround trip: " + text + " -> " +
                           (g ? g->toText(c.row, c.col) : "<null>"));
@@ -631,7 +616,7 @@ Counts runWorkbook(const std::string& path, const std::string& file,
       failures->push_back(key + "\tfull recalculation: " + entry.second->toText(c.row, c.col) +
                           "\twant " + std::string(1, c.type) + ":" +
                           (c.type == 's' ? c.text : numberText(c.number)) + " got " +
-                          resultText(r));
+                          SheetResultText(r));
     }
   }
   delete book;

@@ -12,7 +12,7 @@ struct AddIn {
 
 // In registration order: the local number is the position.
 const AddIn kFinancial[] = {
-    {"Accrint", 6, 7, 0},    {"Accrintm", 3, 5, 0},   {"Amordegrc", 6, 7, 0}, {"Amorlinc", 6, 7, 0},
+    {"Accrint", 6, 8, 0},    {"Accrintm", 3, 5, 0},   {"Amordegrc", 6, 7, 0}, {"Amorlinc", 6, 7, 0},
     {"Coupdaybs", 3, 4, 0},  {"Coupdays", 3, 4, 0},   {"Coupdaysnc", 3, 4, 0}, {"Coupncd", 3, 4, 0},
     {"Coupnum", 3, 4, 0},    {"Couppcd", 3, 4, 0},    {"Cumipmt", 6, 6, 0},   {"Cumprinc", 6, 6, 0},
     {"Disc", 4, 5, 0},       {"Duration", 5, 6, 0},   {"Effect", 2, 2, 0},    {"Intrate", 4, 5, 0},

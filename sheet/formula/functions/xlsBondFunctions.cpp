@@ -105,6 +105,12 @@ bool xlsCalculator::evalBondFunction(const std::string& name, xlsOperand* args, 
     xlsOperand a = args[i];
     resolve(a);
     if (a.type == xlsOperand::kEmpty) continue;
+    // The analysis functions take no logical values, but for ACCRINT's
+    // calculation method (ISPMT, a worksheet function, takes them as numbers).
+    if (a.type == xlsOperand::kBoolean && id != kIsPmt && !(id == kAccrInt && i == 7)) {
+      result->setError(3);
+      return true;
+    }
     if (!toNumber(a)) {
       *result = std::move(a);
       return true;
@@ -257,49 +263,58 @@ bool xlsCalculator::evalBondFunction(const std::string& name, xlsOperand* args, 
       return true;
     }
     case kAccrInt: {
-      // (issue, first interest, settlement, rate, par, frequency, basis)
+      // (issue, first interest, settlement, rate, par, frequency, basis, calculation method)
       if (!date(0, &d1, &s1) || !date(1, &d2, &s2) || !date(2, &d3, &s3) || !basisAt(6, &basis))
         return fail();
       const double rate = v[3], par = given[4] ? v[4] : 1000.0, f = std::trunc(v[5]);
       if (!(s1 < s3) || rate <= 0 || par <= 0 || (f != 1 && f != 2 && f != 4)) return fail();
+      const bool fromIssue = !given[7] || v[7] != 0;  // the calculation method, TRUE when absent
       const int32_t frequency = static_cast<int32_t>(f);
       const int64_t months = 12 / frequency;
       const bool endOfMonth = d2.d == xlsDates::daysIn(d2.y, d2.m);
-      // Quasi-coupon periods anchored on the first interest date, walked
-      // from the one holding the issue date up to settlement.
-      Date pcd{}, ncd{};
-      coupons(d1, d2, frequency, &pcd, &ncd);
-      if (!before(d1, d2)) {
-        // Issue on or after the first interest date: anchor still there.
-        pcd = d2;
-        for (int32_t g = 0; !before(d1, addMonths(pcd, months, endOfMonth)) && g < 100000; ++g)
-          pcd = addMonths(pcd, months, endOfMonth);
-        ncd = addMonths(pcd, months, endOfMonth);
-      }
-      double sum = 0;
-      Date start = d1;
-      for (int32_t g = 0; g < 100000; ++g) {
-        const double sp = serialOf(pcd), sn = serialOf(ncd);
-        const double periodDays =
-            basis == 1 ? sn - sp : basis == 3 ? 365.0 / frequency : 360.0 / frequency;
-        const Date& end = before(d3, ncd) ? d3 : ncd;
-        // A whole period counts as one; a part its days over the period's.
-        const bool whole = !before(pcd, start) && !before(start, pcd) && !before(end, ncd) &&
-                           !before(ncd, end);
-        double part;
-        if (basis == 0 || basis == 4)
-          part = static_cast<double>(days360(start, end, basis == 4));
-        else
-          part = serialOf(end) - serialOf(start);
-        if (whole)
-          sum += 1;
-        else if (periodDays > 0)
-          sum += part / periodDays;
-        if (!before(ncd, d3)) break;
-        start = ncd;
-        pcd = ncd;
-        ncd = addMonths(pcd, months, endOfMonth);
-      }
+      // Quasi-coupon date k periods from the first interest date.
+      auto quasi = [&](int64_t k) { return addMonths(d2, k * months, endOfMonth); };
+      // Days from a to b, negative when b is earlier (30/360 counted from a as it stands).
+      auto days = [&](const Date& a, const Date& b) {
+        if (basis == 0 || basis == 4) return static_cast<double>(days360(a, b, basis == 4));
+        return serialOf(b) - serialOf(a);
+      };
+      auto length = [&](const Date& a, const Date& b) {
+        return basis == 1 ? serialOf(b) - serialOf(a) : basis == 3 ? 365.0 / frequency
+                                                                   : 360.0 / frequency;
+      };
+      // Interest accrues in units of the period that ends on the first
+      // interest date (`last`, from its previous quasi-coupon date). The
+      // settlement's part is counted from the quasi-coupon date before it,
+      // or before settlement from that previous date, over that period's
+      // length; each period wholly between the issue and that date counts
+      // one, the issue's own period its days after the issue.
+      const Date previous = quasi(-1);
+      const double last = length(previous, d2);
+      int64_t k = -1;
+      for (int32_t g = 0; before(quasi(k + 1), d3) && g < 100000; ++g) ++k;
+      int64_t j = -1;
+      for (int32_t g = 0; before(d1, quasi(j)) && g < 100000; ++g) --j;
+      for (int32_t g = 0; !before(d1, quasi(j + 1)) && g < 100000; ++g) ++j;
+      const bool onSchedule = !before(quasi(j), d1);
+      const double issuePart =
+          onSchedule ? 0 : days(d1, quasi(j + 1)) / length(quasi(j), quasi(j + 1));
+      // An issue after the date counted from shortens the count by its days
+      // (none on the date itself, where 30/360 would count one back).
+      auto fromTo = [&](const Date& from) {
+        return (days(from, d3) - (before(from, d1) ? days(from, d1) : 0)) / last;
+      };
+      // The calculation method FALSE leaves out the whole periods before
+      // the first interest date's previous quasi-coupon date.
+      double sum;
+      if (fromIssue && j < k)
+        sum = issuePart + static_cast<double>(k - (onSchedule ? j : j + 1)) + days(quasi(k), d3) / last;
+      else if (fromIssue)
+        sum = fromTo(quasi(k));
+      else if (j < -1)
+        sum = issuePart + days(previous, d3) / last;
+      else
+        sum = fromTo(previous);
       result->setNumber(par * rate * sum / frequency);
       return true;
     }
@@ -344,16 +359,20 @@ bool xlsCalculator::evalBondFunction(const std::string& name, xlsOperand* args, 
       const double x = v[2];
       if (x <= 0 || s1 > s2 || yearFrac(s1, s2, 1) > 1.0) return fail();
       const double dsm = s2 - s1;
+      // A discount that leaves no positive price is refused.
+      const double price = 100 * (1 - x * dsm / 360);
+      if (id != kTbillYield && !(price > 0)) return fail();
       double r = 0;
       if (id == kTbillEq && dsm <= 182) {
         r = 365 * x / (360 - x * dsm);
       } else if (id == kTbillEq) {
-        // Past half a year the bond-equivalent yield compounds once.
-        const double price = 100 * (1 - x * dsm / 360);
-        const double a = dsm / (2 * 365.0) - 0.25, b = dsm / 365.0, c = (price - 100) / price;
+        // Past half a year the bond-equivalent yield compounds once, over a
+        // year of 366 days when the bill runs that long.
+        const double year = dsm > 365 ? 366.0 : 365.0;
+        const double a = dsm / (2 * year) - 0.25, b = dsm / year, c = (price - 100) / price;
         r = (-b + std::sqrt(b * b - 4 * a * c)) / (2 * a);
       }
-      if (id == kTbillPrice) r = 100 * (1 - dsm * x / 360);
+      if (id == kTbillPrice) r = price;
       if (id == kTbillYield) r = (100 - x) / x * 360 / dsm;
       if (!std::isfinite(r)) return fail();
       result->setNumber(r);
@@ -620,12 +639,19 @@ bool xlsCalculator::evalBondFunction(const std::string& name, xlsOperand* args, 
       }
       const double g = std::pow(1 + rate, nper);
       const double payment = -(rate * pv * g) / ((1 + rate * type) * (g - 1));
-      double balance = pv, sum = 0;
-      for (double k = 1; k <= last; ++k) {
-        const double interest = (k == 1 && type == 1) ? 0 : -(balance * rate);
-        const double principal = payment - interest;
-        balance += principal;
-        if (k >= first) sum += id == kCumIpmt ? interest : principal;
+      // The principal of each period in closed form: it grows by 1 + rate
+      // from -rate * pv / (g - 1), the first period that bears interest (a
+      // running balance would lose it to cancellation when the rate is high).
+      const double growth = 1 + rate;
+      double next = -(rate * pv) / (g - 1) * std::pow(growth, std::max(first, 1 + type) - 1 - type);
+      double sum = 0;
+      for (double k = first; k <= last; ++k) {
+        if (k == 1 && type == 1) {  // paid at once: all principal
+          if (id == kCumPrinc) sum += payment;
+          continue;
+        }
+        sum += id == kCumIpmt ? payment - next : next;
+        next *= growth;
       }
       if (!std::isfinite(sum)) return fail();
       result->setNumber(sum);

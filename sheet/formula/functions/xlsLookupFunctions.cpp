@@ -319,9 +319,9 @@ bool xlsCalculator::evalLookupFunction(int32_t index, xlsOperand* args, size_t n
         return true;
       }
       // One row or column: a lone index runs along it; a table of both
-      // needs its column.
+      // needs its column, but for an array, whose lone index is a row.
       if (n == 2 && t.rows == 1) std::swap(row, col);
-      if (n == 2 && t.rows > 1 && t.cols > 1) {
+      if (n == 2 && t.rows > 1 && t.cols > 1 && !t.array) {
         result->setError(4);
         return true;
       }
@@ -331,14 +331,28 @@ bool xlsCalculator::evalLookupFunction(int32_t index, xlsOperand* args, size_t n
         return true;
       }
       if (t.array) {
-        if (row == 0 && col == 0 && t.rows * t.cols == 1) row = col = 1;
-        if (row == 0 || col == 0) {
-          // A whole row or column of an array: its first value here.
-          row = std::max(row, 1);
-          col = std::max(col, 1);
+        // An index of 0 (or none) takes the whole row or column of the
+        // array; a single value where both are given.
+        if (t.rows == 1 && row == 0) row = 1;
+        if (t.cols == 1 && col == 0) col = 1;
+        if (row >= 1 && col >= 1) {
+          tableCell(&t, row - 1, col - 1, result);
+          if (result->type == xlsOperand::kEmpty) result->setNumber(0);
+          return true;
         }
-        tableCell(&t, row - 1, col - 1, result);
-        if (result->type == xlsOperand::kEmpty) result->setNumber(0);
+        const int32_t rows = row >= 1 ? 1 : t.rows, cols = col >= 1 ? 1 : t.cols;
+        xlsOperand part;
+        part.type = xlsOperand::kArray;
+        part.arrayRows = rows, part.arrayColumns = cols;
+        part.items.resize(static_cast<size_t>(rows) * static_cast<size_t>(cols));
+        for (int32_t i = 0; i < rows; ++i) {
+          for (int32_t j = 0; j < cols; ++j) {
+            xlsOperand& item = part.items[static_cast<size_t>(i) * static_cast<size_t>(cols) + j];
+            tableCell(&t, row >= 1 ? row - 1 : i, col >= 1 ? col - 1 : j, &item);
+            if (item.type == xlsOperand::kEmpty) item.setNumber(0);
+          }
+        }
+        *result = std::move(part);
         return true;
       }
       // A reference answers a reference: a cell, or a whole row or column

@@ -184,10 +184,14 @@ bool xlsCalculator::evalStatisticalFunction(int32_t index, xlsOperand* args, siz
       else
         finish(0.5 * std::log((1 + x) / (1 - x)));
       return true;
-    case 284:  // FISHERINV
+    case 284: {  // FISHERINV
       if (!number(0, &x)) return true;
-      finish(std::tanh(x));
+      // (e^2y - 1) / (e^2y + 1), digit for digit as Excel computes it (near
+      // 0 it keeps that form's rounding); 1 where e^2y overflows.
+      const double e = std::exp(2 * x);
+      finish(std::isfinite(e) ? (e - 1) / (e + 1) : 1.0);
       return true;
+    }
     case 297:  // STANDARDIZE(x, mean, deviation)
       if (!number(0, &x) || !number(1, &y) || !number(2, &z)) return true;
       if (z <= 0)

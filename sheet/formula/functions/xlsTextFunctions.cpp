@@ -15,6 +15,7 @@
 #include "sheet/formula/xlsNumericHelpers.h"
 #include "sheet/xlsNumFormat.h"
 #include "sheet/xlsTextBuffer.h"
+#include "sheet/xlsValue.h"
 
 namespace {
 
@@ -520,15 +521,21 @@ bool xlsCalculator::evalTextFunction(int32_t index, xlsOperand* args, size_t n,
         return true;
       }
       if (!text(1, &t)) return true;
-      if (a.type == xlsOperand::kText) {
-        if (!textToNumber(a.text, date1904_, &x)) {
-          *result = a;  // text that is no number stays as it is
-          return true;
-        }
-      } else if (a.type == xlsOperand::kEmpty) {
-        x = 0;
+      // Text that reads as a number is that number; other text and logical
+      // values go through the format as they are (its text section, or
+      // their own text).
+      xlsValue value;
+      if (a.type == xlsOperand::kText && !textToNumber(a.text, date1904_, &x)) {
+        const std::u16string s = wide(a.text);
+        KrString k;
+        k.setUnicodeCodes(reinterpret_cast<const uint16_t*>(s.data()), static_cast<int32_t>(s.size()));
+        value.setString(k);
+      } else if (a.type == xlsOperand::kBoolean) {
+        value.setBool(a.number != 0);
       } else {
-        x = a.number;
+        if (a.type == xlsOperand::kEmpty) x = 0;
+        else if (a.type != xlsOperand::kText) x = a.number;
+        value.setNumber(x);
       }
       const std::u16string w = wide(t);
       KrString code;
@@ -546,7 +553,7 @@ bool xlsCalculator::evalTextFunction(int32_t index, xlsOperand* args, size_t n,
         return true;
       }
       xlsFormattedText out;
-      if (format.formatNumber(&context, x, &out) == 0 && format.hasDateOrTime()) {
+      if (format.formatValue(&context, &value, &out) == 0 && format.hasDateOrTime()) {
         result->setError(3);  // a date or time outside the calendar
         return true;
       }
@@ -556,7 +563,7 @@ bool xlsCalculator::evalTextFunction(int32_t index, xlsOperand* args, size_t n,
       std::u16string shown;
       for (int32_t i = 0; i < plain.getLength(); ++i)
         shown += static_cast<char16_t>(plain.charAt(i));
-      if (out.isGeneralNumber && out.numberEnd > out.numberStart &&
+      if (value.isNumber() && out.isGeneralNumber && out.numberEnd > out.numberStart &&
           out.numberEnd <= static_cast<int32_t>(shown.size())) {
         // General shows a number in eleven characters, as a cell of the
         // standard width does.

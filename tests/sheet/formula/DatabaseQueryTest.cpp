@@ -15,13 +15,30 @@ namespace {
 
 constexpr int32_t kRows = 8, kCols = 10;
 
+// Cells of sheet 0 in a small grid; every cell outside it is empty.
+class Grid : public xlsCellSource {
+ public:
+  void readCell(int32_t, int32_t row, int32_t col, xlsOperand* out) const override {
+    if (row >= 0 && row < kRows && col >= 0 && col < kCols)
+      *out = cells_[row][col];
+    else
+      out->setEmpty();
+  }
+  void getUsedArea(int32_t, int32_t* lastRow, int32_t* lastCol) const override {
+    *lastRow = kRows - 1, *lastCol = kCols - 1;
+  }
+
+ protected:
+  xlsOperand cells_[kRows][kCols];
+};
+
 // Sheet 0:
 //   A1:C7, the database: Name | City | Qty with the records
 //     a X 5 / b Y #DIV/0! / c X 7 / d Z "n/a" / e Z 9 / f Y TRUE
 //   E1:F3, City | Qty over "X" and "Z" ">6": City X, or City Z with Qty above 6
 //   H1:H3, City over "Y" and "X"
 //   J1:J2, Town over "X": a label the database lacks
-class Records : public xlsCellSource {
+class Records : public Grid {
  public:
   Records() {
     const char* heads[] = {"Name", "City", "Qty"};
@@ -49,18 +66,6 @@ class Records : public xlsCellSource {
     cells_[0][9].setText("Town");
     cells_[1][9].setText("X");
   }
-  void readCell(int32_t, int32_t row, int32_t col, xlsOperand* out) const override {
-    if (row >= 0 && row < kRows && col >= 0 && col < kCols)
-      *out = cells_[row][col];
-    else
-      out->setEmpty();
-  }
-  void getUsedArea(int32_t, int32_t* lastRow, int32_t* lastCol) const override {
-    *lastRow = kRows - 1, *lastCol = kCols - 1;
-  }
-
- private:
-  xlsOperand cells_[kRows][kCols];
 };
 
 std::vector<xlsOperand> Areas(std::vector<std::vector<int32_t>> boxes) {
@@ -362,6 +367,69 @@ TEST(DatabaseQuery, TheCalculatorsQueryServesCallAfterCall) {
     calc.setAlternateEvaluation(c.transition);
     const xlsOperand r = Evaluate(calc, c.formula);
     ASSERT_EQ(r.type, c.type);
+    EXPECT_EQ(r.number, c.number);
+  }
+}
+
+namespace {
+
+// A1:D6, headings of three kinds after Qty: a boolean TRUE, a number 1 and a
+// text "true":
+//   Qty | TRUE | 1 | true
+//   10  | a    | b | b
+//   20  | b    | a | a
+//   30  | #N/A | a | x
+//   40  | 2    | b | 5
+//   50  | A    | c | a
+// F1:F2 "true" over "<>a", G1:G2 TRUE over "a", H1:H2 1 over "a".
+class MixedHeadings : public Grid {
+ public:
+  MixedHeadings() {
+    const char* rows[6][4] = {{"", "", "", "true"}, {"", "a", "b", "b"}, {"", "b", "a", "a"},
+                              {"", "", "a", "x"},   {"", "", "b", ""},   {"", "A", "c", "a"}};
+    for (int32_t r = 0; r < 6; ++r) {
+      for (int32_t c = 0; c < 4; ++c)
+        if (*rows[r][c] != 0) cells_[r][c].setText(rows[r][c]);
+      if (r > 0) cells_[r][0].setNumber(10.0 * r);
+    }
+    cells_[0][0].setText("Qty");
+    cells_[0][1].setBool(true);
+    cells_[0][2].setNumber(1);
+    cells_[3][1].setError(7);
+    cells_[4][1].setNumber(2);
+    cells_[4][3].setNumber(5);
+    cells_[0][5].setText("true");
+    cells_[1][5].setText("<>a");
+    cells_[0][6].setBool(true);
+    cells_[1][6].setText("a");
+    cells_[0][7].setNumber(1);
+    cells_[1][7].setText("a");
+  }
+};
+
+}  // namespace
+
+// Criteria labels and field labels find the first heading with their text,
+// whatever the heading's kind; "<>a" takes the error records too.
+TEST(DatabaseQuery, LabelsMatchHeadingsOfEveryKindByTheirText) {
+  const MixedHeadings cells;
+  xlsCalculator calc(&cells);
+  const struct {
+    const char* formula;
+    double number;
+  } cases[] = {
+      {"DSUM(A1:D6,\"Qty\",F1:F2)", 90},    // "true" finds TRUE: b, #N/A, 2
+      {"DCOUNT(A1:D6,\"Qty\",F1:F2)", 3},
+      {"DSUM(A1:D6,1,G1:G2)", 60},          // TRUE finds TRUE: a, A
+      {"DSUM(A1:D6,1,H1:H2)", 50},          // 1 finds the heading 1: a, a
+      {"DCOUNTA(A1:D6,\"1\",F1:F2)", 3},    // the field "1" is the heading 1
+      {"DCOUNT(A1:D6,\"true\",F1:F2)", 1},  // the field "true" is the TRUE column
+      {"DCOUNTA(A1:D6,TRUE,G1:G2)", 2},     // a boolean field is a column number
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.formula);
+    const xlsOperand r = Evaluate(calc, c.formula);
+    ASSERT_EQ(r.type, xlsOperand::kNumber);
     EXPECT_EQ(r.number, c.number);
   }
 }

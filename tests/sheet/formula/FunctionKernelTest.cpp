@@ -42,6 +42,7 @@ class MapCells : public xlsCellSource {
     v.setText(s);
     cells_[position(a1)] = v;
   }
+  void setValue(const char* a1, const xlsOperand& v) { cells_[position(a1)] = v; }
   void hideRow(int32_t row) { hidden_[row] = true; }
   void markSubtotal(const char* a1) { subtotals_[position(a1)] = true; }
   void readCell(int32_t, int32_t row, int32_t col, xlsOperand* out) const override {
@@ -207,6 +208,11 @@ TEST_F(FunctionKernelTest, DistributionsAndInverses) {
       {"BETADIST(0.3,1,1)", 0.3, nullptr, 1e-12},
       {"BETADIST(0.5,2,2)", 0.5, nullptr, 1e-12},
       {"FDIST(1,7,7)", 0.5, nullptr, 1e-12},
+      // FISHERINV as (e^2y - 1) / (e^2y + 1): Excel's digits near 0, 1 past overflow.
+      {"FISHERINV(1E-7)", 1.0000000005039292E-7, nullptr, 1e-15},
+      {"FISHERINV(0.5)", 0.46211715726000974, nullptr, 1e-15},
+      {"FISHERINV(400)", 1, nullptr, 0},
+      {"FISHERINV(-400)", -1, nullptr, 0},
       // Published examples of the functions.
       {"CHIDIST(18.307,10)", 0.050000589, nullptr, 1e-6},
       {"CHIINV(0.050001,10)", 18.306973, nullptr, 1e-6},
@@ -410,6 +416,37 @@ TEST_F(FunctionKernelTest, ArrayFormulasKeepTheirMatrix) {
   ASSERT_EQ(parser.parse("1+2", 0, 0, &f), 0);
   calc.evaluateArray(f, 0, 0, &r);
   EXPECT_EQ(r.number, 3);
+  // INDEX of an array with an index of 0 or none takes its whole row or
+  // column (the values Excel spills); a plain formula shows the first.
+  const struct {
+    const char* formula;
+    int32_t rows, cols;
+    std::vector<double> items;
+  } indexes[] = {
+      {"INDEX({1,2,3,4},,)", 1, 4, {1, 2, 3, 4}},
+      {"INDEX({1,2;3,4},,1)", 2, 1, {1, 3}},
+      {"INDEX({1,2,3;4,5,6},0,2)", 2, 1, {2, 5}},
+      {"INDEX({1,2,3;4,5,6},2)", 1, 3, {4, 5, 6}},
+      {"INDEX({1,2,3},1,0,1)", 1, 3, {1, 2, 3}},
+  };
+  for (const auto& c : indexes) {
+    ASSERT_EQ(parser.parse(c.formula, 0, 0, &f), 0) << c.formula;
+    calc.evaluateArray(f, 0, 0, &r);
+    ASSERT_EQ(r.type, xlsOperand::kArray) << c.formula;
+    ASSERT_EQ(r.arrayRows, c.rows) << c.formula;
+    ASSERT_EQ(r.arrayColumns, c.cols) << c.formula;
+    for (size_t i = 0; i < c.items.size(); ++i) EXPECT_EQ(r.items[i].number, c.items[i]) << c.formula;
+    calc.evaluate(f, 0, 0, &r);
+    ASSERT_EQ(r.type, xlsOperand::kNumber) << c.formula;
+    EXPECT_EQ(r.number, c.items[0]) << c.formula;
+  }
+  const Case errors[] = {
+      {"INDEX({1,2,3;4,5,6},3)", kNaN, "#REF!", 0},
+      {"INDEX({1,2,3},1,0,2)", kNaN, "#REF!", 0},
+      {"INDEX({1,2,3;4,5,6},-1,1)", kNaN, "#VALUE!", 0},
+      {"INDEX({1,2,3;4,5,6},2,3)", 6, nullptr, 0},
+  };
+  expectCases(cells, errors, sizeof errors / sizeof errors[0]);
 }
 
 TEST_F(FunctionKernelTest, BondPricesAndYields) {
@@ -457,6 +494,97 @@ TEST_F(FunctionKernelTest, BondPricesAndYields) {
       {"ODDLPRICE(DATE(2008,2,7),DATE(2008,6,15),DATE(2008,3,15),0.0375,0.0405,100,2,0)", kNaN,
        "#NUM!", 0},  // last interest after settlement
       {"PRICE(DATE(2020,1,1),DATE(2025,1,1),\"a\",0.05,100,2)", kNaN, "#VALUE!", 0},
+  };
+  expectCases(cells, cases, sizeof cases / sizeof cases[0]);
+}
+
+// Accrued interest in Excel's quasi-coupon units: whole periods after the
+// issue count one, the settlement's part runs from the quasi-coupon date
+// before it (before the first interest date, from that date's previous one,
+// negatively when settlement comes first) over the first interest period's
+// length; the calculation method FALSE drops the whole periods. The values
+// are Excel's.
+TEST_F(FunctionKernelTest, AccruedInterestCountsQuasiCouponPeriodsAsExcel) {
+  const Case cases[] = {
+      {"ACCRINT(DATE(2008,3,1),DATE(2008,8,31),DATE(2008,5,1),0.1,1000,2,0)", 16.666666666666667,
+       nullptr, 1e-14},
+      {"ACCRINT(DATE(2007,3,1),DATE(2008,8,31),DATE(2008,5,1),0.1,1000,2,0,FALSE)",
+       66.944444444444457, nullptr, 1e-14},
+      {"ACCRINT(DATE(2007,3,1),DATE(2008,8,31),DATE(2008,5,1),0.1,1000,2,0,TRUE)",
+       116.94444444444446, nullptr, 1e-14},
+      {"ACCRINT(DATE(2008,2,29),DATE(2008,8,31),DATE(2008,5,1),0.1,1000,2,0)", 16.944444444444446,
+       nullptr, 1e-14},
+      // Quarterly on the actual-day bases.
+      {"ACCRINT(DATE(2017,1,1),DATE(2017,12,1),DATE(2017,4,1),0.33,3000,4,1)", 241.12362637362637,
+       nullptr, 1e-14},
+      {"ACCRINT(DATE(2017,1,1),DATE(2017,12,1),DATE(2017,4,1),0.33,3000,4,2)", 236.5, nullptr, 1e-14},
+      {"ACCRINT(DATE(2017,1,1),DATE(2017,12,1),DATE(2017,4,1),0.33,3000,4,3)", 240.04109589041096,
+       nullptr, 1e-14},
+      // Settlement a quarter before the first interest date's previous one.
+      {"ACCRINT(DATE(2020,12,1),DATE(2021,12,1),DATE(2021,3,1),0.075,100,2,2)", 1.8333333333333335,
+       nullptr, 1e-14},
+      {"ACCRINT(DATE(2020,12,1),DATE(2021,12,1),DATE(2021,3,1),0.075,100,2,2,FALSE)",
+       -1.9166666666666665, nullptr, 1e-14},
+      {"ACCRINT(DATE(2019,12,1),DATE(2021,12,1),DATE(2021,9,1),0.1,1000,2,0,FALSE)", 25, nullptr,
+       1e-14},
+      // An issue between quasi-coupon dates counts its period's days after it.
+      {"ACCRINT(DATE(2020,12,26),DATE(2021,12,1),DATE(2021,3,1),0.025,5000,2,1)", 22.494070137512765,
+       nullptr, 1e-14},
+      {"ACCRINT(DATE(2020,12,26),DATE(2021,12,1),DATE(2021,3,1),0.025,5000,2,1,0)",
+       22.494070137512765, nullptr, 1e-14},
+      // Settlement on the first interest date, and after it.
+      {"ACCRINT(DATE(2021,6,1),DATE(2021,12,1),DATE(2021,12,1),0.025,5000,2,2)", 63.541666666666664,
+       nullptr, 1e-14},
+      {"ACCRINT(DATE(2020,1,1),DATE(2020,7,1),DATE(2021,4,1),0.075,100,2,1)", 9.354395604395604,
+       nullptr, 1e-14},
+      {"ACCRINT(DATE(2020,1,1),DATE(2020,7,1),DATE(2021,4,1),0.075,100,2,1,FALSE)", 9.395604395604396,
+       nullptr, 1e-14},
+      // Month ends, counted back on 30/360 from the later date.
+      {"ACCRINT(DATE(2022,8,31),DATE(2024,2,29),DATE(2023,5,1),0.075,100,2,0)", 5.0208333333333339,
+       nullptr, 1e-14},
+      {"ACCRINT(DATE(2022,8,31),DATE(2024,2,29),DATE(2023,5,1),0.075,100,2,0,FALSE)",
+       -2.4791666666666665, nullptr, 1e-14},
+      {"ACCRINT(DATE(2021,6,1),DATE(2021,12,1),DATE(2021,6,1),0.05,1000,2,0)", kNaN, "#NUM!", 0},
+      {"ACCRINT(DATE(2021,6,1),DATE(2021,12,1),DATE(2021,9,1),0.05,1000,3,0)", kNaN, "#NUM!", 0},
+      {"ACCRINT(DATE(2021,6,1),DATE(2021,12,1),DATE(2021,9,1),0.05,1000,2,5)", kNaN, "#NUM!", 0},
+      {"ACCRINT(DATE(2021,6,1),DATE(2021,12,1),DATE(2021,9,1),0,1000,2,0)", kNaN, "#NUM!", 0},
+  };
+  expectCases(cells, cases, sizeof cases / sizeof cases[0]);
+}
+
+// Treasury bills and cumulative payments as Excel answers them: a logical
+// argument is refused, a discount leaving no positive price is #NUM!, a
+// bill of 366 days compounds over a year of 366, and the principal of a
+// period keeps its digits at high rates. The values are Excel's.
+TEST_F(FunctionKernelTest, TreasuryBillsAndCumulativePayments) {
+  cells.setNumber("A1", 45366);  // 2024-03-15
+  cells.setNumber("B1", 45731);  // a year later
+  xlsOperand yes;
+  yes.setBool(true);
+  cells.setValue("C1", yes);
+  const Case cases[] = {
+      {"TBILLEQ(14640,15005,0.5)", 0.84827597966524815, nullptr, 1e-14},
+      {"TBILLEQ(14640,15006,0.5)", 0.85229613124917014, nullptr, 1e-14},  // 366 days
+      {"TBILLEQ(1000,1366,0.5)", kNaN, "#NUM!", 0},                        // past a year
+      {"TBILLEQ(2040,2223,0.8)", 1.3644976822112611, nullptr, 1e-14},
+      {"TBILLPRICE(45332,45650,1)", 11.66666666666667, nullptr, 1e-14},
+      {"TBILLPRICE(45332,45650,1.19)", kNaN, "#NUM!", 0},  // the price would be negative
+      {"TBILLEQ(45332,45650,7)", kNaN, "#NUM!", 0},
+      {"TBILLPRICE(A1,B1,C1)", kNaN, "#VALUE!", 0},
+      {"TBILLYIELD(C1,B1,98)", kNaN, "#VALUE!", 0},
+      {"TBILLYIELD(45366,45731,2000)", -0.93698630136986294, nullptr, 1e-14},
+      {"CUMPRINC(0.8,36,18000,2.7,9.667,1)", -1.2603466877548824E-3, nullptr, 1e-12},
+      {"CUMPRINC(7,36,8000,3,10,1)", -3.3087222529969021E-21, nullptr, 1e-12},
+      {"CUMIPMT(7,36,8000,3,10,1)", -56000, nullptr, 1e-14},
+      {"CUMIPMT(0.0083,36,8000,1,10,1)", -520.11811910213851, nullptr, 1e-13},
+      {"CUMPRINC(0.0083,36,8000,1,10,1)", -2038.518055313885, nullptr, 1e-13},
+      {"CUMIPMT(0.12,23,8000,3,10,0)", -7111.852424302795, nullptr, 1e-13},
+      {"CUMPRINC(0.12,23,8000,3,10,0)", -1179.9853331395495, nullptr, 1e-13},
+      {"CUMIPMT(0.01,36,8000,C1,10,0)", kNaN, "#VALUE!", 0},
+      {"CUMPRINC(0.0083,36,8000,3,10,C1)", kNaN, "#VALUE!", 0},
+      {"CUMIPMT(0.01,36,8000,3,10,0.7)", kNaN, "#NUM!", 0},
+      {"CUMIPMT(0.1,30,8000,-2,10,1)", kNaN, "#NUM!", 0},
+      {"ISPMT(C1,7,C1,4)", 24, nullptr, 0},  // a worksheet function: TRUE is 1
   };
   expectCases(cells, cases, sizeof cases / sizeof cases[0]);
 }
