@@ -321,8 +321,8 @@ class PackagePictures : public SlidePictureSource {
   explicit PackagePictures(OoxmlPackage* package) : m_pPackage(package) {}
   uint8_t* loadPicture(const std::string& part, uint32_t* size) override {
     if (m_pPackage == nullptr || part.empty()) return nullptr;
-    const std::string name = part[0] == '/' ? part.substr(1) : part;
-    return m_pPackage->loadPart(name.c_str(), size);
+    OoxmlPartSource* source = m_pPackage->findPartSource(KrString::fromCodePage(65001, part.c_str()));
+    return source != nullptr ? source->rawData(size) : nullptr;
   }
 
  private:

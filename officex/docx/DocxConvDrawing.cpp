@@ -415,9 +415,7 @@ uint32_t DocxConv::cachePicture(const std::string& relationshipId) {
                                     m_picturePartId.empty() ? nullptr : m_picturePartId.c_str(),
                                     relationshipId.c_str());
   }
-  const char* name = path.latin1();
-  if (name == nullptr || *name == '\0') return 0;
-  return OoxmlCachePartPicture(&m_doc->m_pictures, package, name);
+  return OoxmlCachePartPicture(&m_doc->m_pictures, package, path);
 }
 
 void DocxConv::enterFrame(KwpFrame* f, KwpPage* page) {
