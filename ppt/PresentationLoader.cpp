@@ -474,9 +474,10 @@ KrShape* makeShape(const QbShape& s, const KrRect& rect) {
   shape->m_nRotation = s.rotation;
   shape->m_bFlipH = s.flipH ? 1 : 0;
   shape->m_bFlipV = s.flipV ? 1 : 0;
-  if (s.adjustCount > 0) {
+  if (!s.legacyGeometry && (s.adjustMask & 0xFF) != 0) {
     ShapeAdjustValues adjust{};
-    for (int32_t i = 0; i < s.adjustCount && i < 8; ++i) {
+    for (int32_t i = 0; i < 8; ++i) {
+      if ((s.adjustMask & (1u << i)) == 0) continue;
       adjust.value[i] = s.adjust[i];
       adjust.given[i] = 1;
     }

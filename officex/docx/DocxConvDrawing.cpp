@@ -899,7 +899,7 @@ void DocxConv::placeDrawing(DocxDrawingNode& drawing) {
       DmlReadShapeProps(content->child("pic:spPr"), nullptr, m_reader->theme(), &props);
       props.preset = 1;
       props.custom = false;
-      props.adjustCount = 0;
+      props.adjust = ShapeAdjustValues();
       props.fill = DmlFill();
       shape = DmlMakeShape(props);
     }

@@ -163,11 +163,11 @@ class QbShape {
   bool flipH = false;
   bool flipV = false;
   int32_t preset = 1;      // the engine's shape number
-  int32_t adjust[10] = {};  // DrawingML adjust values (gd fmla "val n")
-  int32_t adjustCount = 0;
-  // A binary presentation's shape: its preset is a shape type of the
-  // drawing records and its adjust values (those whose bit is set in the
-  // mask) are in that type's own units.
+  // The adjust values given: those whose bit is set in the mask. DrawingML
+  // values (gd fmla "val n") sit in the slot their guide name says; a
+  // binary presentation's shape has a shape type of the drawing records as
+  // its preset and its values in that type's own units.
+  int32_t adjust[10] = {};
   bool legacyGeometry = false;
   uint16_t adjustMask = 0;
   QbFill fill;

@@ -1853,10 +1853,14 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
       const int32_t number = PresetNumberFromName(prst != nullptr ? prst : "rect");
       shape->preset = number > 0 ? number : 1;
       if (const PptxXmlNode* av = geom->child("avLst")) {
+        ShapeAdjustValues given = {};
         for (const auto& gd : av->children) {
-          const char* f = gd->attr("fmla");
-          if (f == nullptr || std::strncmp(f, "val ", 4) != 0 || shape->adjustCount >= 8) continue;
-          shape->adjust[shape->adjustCount++] = static_cast<int32_t>(std::strtol(f + 4, nullptr, 10));
+          if (gd->name == "gd") PresetTakeAdjustGuide(gd->attr("name"), gd->attr("fmla"), &given);
+        }
+        for (int32_t i = 0; i < 8; ++i) {
+          if (given.given[i] == 0) continue;
+          shape->adjust[i] = given.value[i];
+          shape->adjustMask = static_cast<uint16_t>(shape->adjustMask | (1u << i));
         }
       }
     }

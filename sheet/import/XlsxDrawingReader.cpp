@@ -740,15 +740,11 @@ KrShape* MakeShape(const XlsxXmlNode* spPr, int32_t fallbackPreset) {
   if (geom != nullptr) {
     if (const XlsxXmlNode* av = geom->child("avLst")) {
       ShapeAdjustValues adjust{};
-      int32_t count = 0;
+      bool any = false;
       for (const auto& gd : av->children) {
-        const char* f = gd->attr("fmla");
-        if (f == nullptr || std::strncmp(f, "val ", 4) != 0 || count >= 8) continue;
-        adjust.value[count] = static_cast<int32_t>(std::strtol(f + 4, nullptr, 10));
-        adjust.given[count] = 1;
-        ++count;
+        if (gd->name == "gd") any = PresetTakeAdjustGuide(gd->attr("name"), gd->attr("fmla"), &adjust) || any;
       }
-      if (count > 0) shape->setAdjustValues(adjust);
+      if (any) shape->setAdjustValues(adjust);
     }
   }
   return shape;
