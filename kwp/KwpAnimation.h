@@ -50,6 +50,17 @@ class KwpAnimEffect : public KwpObject {
   int32_t options[3] = {0, 0, 0};
   uint32_t colour = 0;  // the colour of a colour effect, 0x00BBGGRR
   uint8_t state = 0;
+  // The time node the effect was read from (a PPTX cTn id; 0 none) and its
+  // acceleration and deceleration (thousandths of a percent of the
+  // duration).
+  int32_t nodeId = 0;
+  int32_t accel = 0;
+  int32_t decel = 0;
+  // A binary presentation's effect on a range of its shape's text: the
+  // first and last units of the range.
+  bool textTarget = false;
+  int32_t startRange = 0;
+  int32_t endRange = 0;
 };
 
 class KwpAnimSubGroup : public KwpObject {

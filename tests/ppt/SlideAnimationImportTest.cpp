@@ -424,13 +424,19 @@ TEST_F(PptTimeNodeTest, BuilderTakesTargetsAndColoursFromTheRightBehaviour) {
   // A class with no behaviour node (verb) and an effect without one.
   const Bytes verb = effectNode(5, 1, 0, 1, {behaviourNode(0xF131, 4)});
   const Bytes bare = effectNode(1, 1, 0, 1, {});
+  // A range target keeps its first and last units; a whole shape none.
+  const Bytes shapeTarget =
+      effectNode(1, 1, 0, 1, {node({box(0xF131, {box(0xF12A, {visual(9, 0, 4, 10)})})})});
   struct Case {
     const Bytes* effect;
     int32_t frameId;
     uint32_t colour;
+    bool textTarget = false;
+    int32_t startRange = 0, endRange = 0;
   } cases[] = {
       {&second, 2, 0xFCFCFC}, {&scheme, 3, kScheme[3]},   {&rgb, 3, 0x1080FF},
-      {&hsl, 3, 0xFCFCFC},    {&pastScheme, 3, 0xFCFCFC}, {&range, 9, 0xFCFCFC},
+      {&hsl, 3, 0xFCFCFC},    {&pastScheme, 3, 0xFCFCFC}, {&range, 9, 0xFCFCFC, true, 4, 10},
+      {&shapeTarget, 9, 0xFCFCFC},
       {&verb, 0, 0xFCFCFC},   {&bare, 0, 0xFCFCFC},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
@@ -441,6 +447,9 @@ TEST_F(PptTimeNodeTest, BuilderTakesTargetsAndColoursFromTheRightBehaviour) {
     ASSERT_NE(e, nullptr) << i;
     EXPECT_EQ(e->frameId, cases[i].frameId) << i;
     EXPECT_EQ(e->colour, cases[i].colour) << i;
+    EXPECT_EQ(e->textTarget, cases[i].textTarget) << i;
+    EXPECT_EQ(e->startRange, cases[i].startRange) << i;
+    EXPECT_EQ(e->endRange, cases[i].endRange) << i;
   }
   uint32_t type = 9, d1 = 9, d2 = 9;
   auto root = readNode(range);
@@ -587,6 +596,20 @@ TEST_F(PptxTimingTest, ConversionWalksTheMainSequence) {
     std::unique_ptr<KwpAnimTree> tree = convertTiming(c.xml);
     EXPECT_EQ(dump(tree.get(), true), c.expected) << c.name;
   }
+  // Each effect keeps its node's id, acceleration and deceleration.
+  const std::string eased =
+      effectPar("presetID='10' presetClass='entr' nodeType='clickEffect' accel='50000' decel='25000'",
+                setOn(5) + behaviour("animEffect", 5, 1000));
+  std::unique_ptr<KwpAnimTree> tree = convertTiming(timing({{eased, appear}}));
+  ASSERT_NE(tree, nullptr);
+  ASSERT_EQ(tree->effectCount(), 2);
+  const KwpAnimEffect* first = tree->effectAt(1);
+  EXPECT_EQ(first->nodeId, 9);
+  EXPECT_EQ(first->accel, 50000);
+  EXPECT_EQ(first->decel, 25000);
+  EXPECT_EQ(tree->effectAt(2)->accel, 0);
+  EXPECT_EQ(tree->effectAt(2)->decel, 0);
+  EXPECT_FALSE(first->textTarget);
 }
 
 TEST_F(PptxTimingTest, KindSubtypeAndDurationTables) {
