@@ -1,8 +1,9 @@
 #include "ppt/PresentationLoader.h"
 
 #include <algorithm>
-#include <map>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -969,27 +970,34 @@ void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
   ++*made;
 }
 
-// addShape noting the frame each shape became (shape id to frame id), for
-// the animations that name their shapes. A group's members are frames of
-// their own; the group itself becomes none.
+// The frames each shape id became, for the animations that name their
+// shapes: one for a shape, those of all its members for a group (a group
+// itself becomes no frame).
+using FramesOfShapes = std::map<int32_t, std::vector<int32_t>>;
+
+// addShape noting the frames each shape became.
 void addShapeNoted(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, int32_t* made,
-                   SlidePictureSource* package, std::map<int32_t, int32_t>* frameOfShape) {
+                   SlidePictureSource* package, FramesOfShapes* frames, std::vector<int32_t>* groupFrames) {
   if (s.kind == QbShape::kGroup && s.table == nullptr && s.chartPart.empty()) {
+    std::vector<int32_t> members;
     for (const auto& m : static_cast<const QbGroup&>(s).members) {
-      addShapeNoted(doc, page, ring, *m, made, package, frameOfShape);
+      addShapeNoted(doc, page, ring, *m, made, package, frames, &members);
     }
+    if (s.id > 0 && !members.empty()) frames->emplace(s.id, members);
+    if (groupFrames != nullptr) groupFrames->insert(groupFrames->end(), members.begin(), members.end());
     return;
   }
   const int32_t before = *made;
   addShape(doc, page, ring, s, made, package);
   // Every frame a shape makes is appended to the ring last.
   KwpFrame* last = ring->last();
-  if (*made > before && last != nullptr && s.id > 0) frameOfShape->emplace(s.id, last->m_nId);
+  if (*made <= before || last == nullptr) return;
+  if (s.id > 0) frames->emplace(s.id, std::vector<int32_t>{last->m_nId});
+  if (groupFrames != nullptr) groupFrames->push_back(last->m_nId);
 }
 
 // The slide's transition and animations onto its page.
-void applySlideShow(KwpPage* page, const SlidePageRecord& record,
-                    const std::map<int32_t, int32_t>& frameOfShape) {
+void applySlideShow(KwpPage* page, const SlidePageRecord& record, const FramesOfShapes& frames) {
   if (record.transition != nullptr) {
     const PptxTransition& t = *record.transition;
     page->m_nTransition = PresentationLoader::transitionEffect(t);
@@ -1011,13 +1019,31 @@ void applySlideShow(KwpPage* page, const SlidePageRecord& record,
   if (record.animations == nullptr || record.animations->empty()) return;
   KwpAnimTree* tree = record.animations->duplicate();
   if (tree == nullptr) return;
-  // Effects on shapes that made no frame keep target 0.
+  // Effects on shapes that made no frame keep target 0; an effect on a
+  // group plays on each of its members' frames at once.
   for (auto& click : tree->clicks) {
     for (auto& group : click->groups) {
+      std::vector<std::unique_ptr<KwpAnimEffect>> effects;
+      effects.reserve(group->effects.size());
       for (auto& e : group->effects) {
-        auto found = frameOfShape.find(e->frameId);
-        e->frameId = found != frameOfShape.end() ? found->second : 0;
+        auto found = frames.find(e->frameId);
+        if (found == frames.end()) {
+          e->frameId = 0;
+          effects.push_back(std::move(e));
+          continue;
+        }
+        const std::vector<int32_t>& targets = found->second;
+        KwpAnimEffect* first = e.get();
+        first->frameId = targets.front();
+        effects.push_back(std::move(e));
+        for (size_t i = 1; i < targets.size(); ++i) {
+          auto member = std::make_unique<KwpAnimEffect>(*first);
+          member->frameId = targets[i];
+          member->startType = kKwpAnimWithPrevious;
+          effects.push_back(std::move(member));
+        }
       }
+      group->effects = std::move(effects);
     }
   }
   delete page->m_pAnimTiming;
@@ -1232,11 +1258,10 @@ int32_t PresentationLoader::buildPageFrom(KwpDoc* doc, const SlidePageRecord& re
   page->m_nMasterId = record.masterIdWord;
   addBackground(doc, page, record.background, package);
   int32_t made = 0;
-  std::map<int32_t, int32_t> frameOfShape;
-  for (const auto& s : record.shapes)
-    addShapeNoted(doc, page, ring, *s, &made, package, &frameOfShape);
+  FramesOfShapes frames;
+  for (const auto& s : record.shapes) addShapeNoted(doc, page, ring, *s, &made, package, &frames, nullptr);
   if (record.kind == SlidePageRecord::kSlide) {
-    applySlideShow(page, record, frameOfShape);
+    applySlideShow(page, record, frames);
     markVideoCovers(page, ring);
   }
   addComments(doc, page, record);

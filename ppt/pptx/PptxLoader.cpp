@@ -933,6 +933,10 @@ void PptxLoader::convertChildren(const PptxXmlNode* tree, Context& cx,
         continue;
       }
       convertChildren(node, inner, &group->members, depth + 1);
+      // Its id: animations name a group by it.
+      if (const PptxXmlNode* cNv = node->path("nvGrpSpPr/cNvPr")) {
+        group->id = clampInt(cNv->attrInt("id", 0), 0, 0x7FFFFFFF);
+      }
       if (xfrm != nullptr && xfrm->child("off") != nullptr && xfrm->child("ext") != nullptr) {
         const PptxXmlNode* off = xfrm->child("off");
         const PptxXmlNode* ext = xfrm->child("ext");
