@@ -463,7 +463,6 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
                         const PptRecordHeader* styleAtom, const PptTextContext& cx,
                         std::vector<SlideParagraph>* out) {
   out->clear();
-  if (text.size() >= 0x10000) return;
   // The style runs cover the text and its final paragraph mark; counts
   // past that are cut to it.
   const uint32_t total = static_cast<uint32_t>(text.size()) + 1;
@@ -527,6 +526,14 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
   };
   auto endParagraph = [&]() {
     flushRun();
+    // A paragraph of 65,536 units or more is left out, numbering nothing;
+    // the others stay.
+    size_t units = 0;
+    for (const SlideTextRun& r : para.runs) units += r.text.size();
+    if (units >= 0x10000) {
+      open = false;
+      return;
+    }
     PptParaProps pf = pr < paraRuns.size() ? paraRuns[pr].para : PptParaProps();
     if (pr >= paraRuns.size()) pf.has = 0;
     const int32_t rulerLevel = std::max(0, std::min(para.level, 4));

@@ -179,8 +179,8 @@ char16_t PptSymbolToUnicode(char16_t c);
 uint32_t PptTextColour(uint32_t word, const uint32_t* scheme);
 
 // Turns a shape's text (UTF-16, paragraphs ended by CR) with its style runs
-// (a style atom body, may be empty) into paragraphs. Text of 0x10000 units
-// or more gives none.
+// (a style atom body, may be empty) into paragraphs. A paragraph of 0x10000
+// units or more is left out.
 void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptBytes& bytes,
                         const PptRecordHeader* styleAtom, const PptTextContext& cx,
                         std::vector<SlideParagraph>* out);
