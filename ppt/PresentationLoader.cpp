@@ -154,6 +154,16 @@ int32_t paraIndex(KwpDoc* doc, const SlideParagraph& p) {
   }
   pp.spaceBefore = p.spaceBefore;
   pp.spaceAfter = p.spaceAfter;
+  // The binary format's inch of 576 master units comes out one twip long.
+  if (p.defaultTab > 0) pp.defaultTab = p.defaultTab == 1443 ? 1440 : p.defaultTab;
+  // The first ten tab stops; a kind the layout lacks keeps its position.
+  int32_t stops = 0;
+  for (const SlideParagraph::TabStop& stop : p.tabStops) {
+    if (stops == 10) break;
+    if (stop.position < 1) continue;
+    static const int32_t kKinds[4] = {0, 2, 1, 3};  // left, centre, right, decimal
+    if (pp.setTabStop(stop.position, 0, stop.kind >= 0 && stop.kind < 4 ? kKinds[stop.kind] : 0) >= 0) ++stops;
+  }
   const int32_t index = doc->m_paraProps.findOrAdd(pp);
   return index >= 0 ? index : 0;
 }

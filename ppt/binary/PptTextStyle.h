@@ -46,6 +46,10 @@ struct PptParaProps {
   int16_t spaceAfter = 0;
   int16_t leftMargin = 0;
   int16_t indent = 0;
+  int16_t defaultTab = 0;
+  // Tab stops in master units: position and kind (0 left, 1 centre,
+  // 2 right, 3 decimal).
+  std::vector<std::pair<uint16_t, uint16_t>> tabStops;
   // Fields of another set that this one lacks.
   void inherit(const PptParaProps& from);
 };
@@ -109,9 +113,11 @@ void PptReadStyleTextProp9(const PptBytes& bytes, const PptRecordHeader& atom, s
 // A text's own ruler: left margins and indents of its five levels (master
 // units), each present when its bit is set (margins bits 0-4, indents 5-9).
 struct PptRuler {
-  uint32_t has = 0;
+  uint32_t has = 0;  // bits 0-4 margins, 5-9 indents, 10 default tab, 11 tab stops
   int16_t leftMargin[5] = {};
   int16_t indent[5] = {};
+  int16_t defaultTab = 0;
+  std::vector<std::pair<uint16_t, uint16_t>> tabStops;  // as in PptParaProps
 };
 
 // Reads a text ruler atom; an atom that ends early keeps what it gave.

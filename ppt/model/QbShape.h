@@ -70,6 +70,15 @@ struct SlideParagraph {
   int32_t bulletSize = 0;   // hundredths of a point, 0: the first run's
   std::string bulletFont;
   SlideTextRun endRun;      // the paragraph mark's format
+  // Tab stops (twips from the text's left edge; kind 0 left, 1 centre,
+  // 2 right, 3 decimal) and the default tab distance (twips, 0: the
+  // document's).
+  struct TabStop {
+    int32_t position;
+    int32_t kind;
+  };
+  std::vector<TabStop> tabStops;
+  int32_t defaultTab = 0;
 };
 
 struct QbFill {

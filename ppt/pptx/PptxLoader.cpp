@@ -700,6 +700,23 @@ void applyParaProps(const PptxXmlNode* pPr,
   }
   if (pPr->attr("marL") != nullptr) para->leftMargin = PptxLoader::emuToTwips(pPr->attrInt("marL", 0));
   if (pPr->attr("indent") != nullptr) para->indent = PptxLoader::emuToTwips(pPr->attrInt("indent", 0));
+  if (pPr->attr("defTabSz") != nullptr) {
+    para->defaultTab = clampInt(PptxLoader::emuToTwips(pPr->attrInt("defTabSz", 0)), 0, 1440 * 100);
+  }
+  // A level's tab list replaces the one it refines.
+  if (const PptxXmlNode* tabs = pPr->child("tabLst")) {
+    para->tabStops.clear();
+    for (const auto& tab : tabs->children) {
+      if (tab->name != "tab" || para->tabStops.size() >= 64) continue;
+      const char* algn = tab->attr("algn");
+      const int32_t kind = algn == nullptr                    ? 0
+                           : std::strcmp(algn, "ctr") == 0 ? 1
+                           : std::strcmp(algn, "r") == 0   ? 2
+                           : std::strcmp(algn, "dec") == 0 ? 3
+                                                           : 0;
+      para->tabStops.push_back({clampInt(PptxLoader::emuToTwips(tab->attrInt("pos", 0)), 0, 0xFFFF), kind});
+    }
+  }
   int32_t pts = 0;
   int32_t pct = spacingOf(pPr->child("lnSpc"), &pts);
   if (pct > 0) {
