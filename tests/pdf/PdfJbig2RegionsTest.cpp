@@ -582,36 +582,58 @@ TEST_F(PdfJbig2RegionsTest, TextRegionInstancesRefineTheirSymbols) {
   }
 }
 
-// With Huffman coding the library reads the refined instance's size
-// changes, offsets and byte count, and goes on after those bytes, but the
-// bitmap it makes does not follow the refinement bytes (neither padding
-// them nor changing what follows alters it). The rest of the page must
-// still be exact, and the refined bitmap stays in its box.
+// With Huffman coding the library (jbig2dec 0.19) reads the refined
+// instance's size changes, offsets and byte count, and goes on after those
+// bytes, but the bitmap it makes does not come from the instance's own
+// refinement bytes: two pages that differ only in those bytes (refining
+// into different bitmaps) give the same wrong bitmap. The
+// rest of the page must still be exact, and the refined bitmap stays in
+// its box.
 TEST_F(PdfJbig2RegionsTest, HuffmanRefiningTextRegionKeepsItsOtherInstances) {
   Picture framed(10, std::string(6, '.'));
   for (int y = 0; y < 8; ++y) framed[y + 1].replace(1, 4, kNarrow[y]);
   framed[0] = "#.....";
   framed[9] = "######";
-  const std::vector<std::pair<int, std::vector<Instance>>> strips = {
-      {0, {{1, 0, false, 0, 0, 0, 0, {}}, {0, 5, true, 2, 2, 0, 0, framed}}},
-      {12, {{0, 2, false, 0, 0, 0, 0, {}}}}};
+  Picture crossed = framed;
+  for (int y = 1; y < 9; ++y) crossed[y][y % 6] = crossed[y][y % 6] == '#' ? '.' : '#';
   Picture expect(24, std::string(24, '.'));
   auto place = [&expect](const Picture& bm, int x, int y) {
     for (size_t r = 0; r < bm.size(); ++r) expect[y + r].replace(x, bm[r].size(), bm[r]);
   };
   place(kWide, 0, 0);
   place(kNarrow, 2, 12);
-  std::string page = Segment(0, 0, {}, 1, SymbolDictionary()) + PageInfo(1);
-  for (uint32_t n = 2; n <= 4; ++n) page += Segment(n, 53, {}, 1, OwnTable());
-  page += Segment(5, 6, {0, 2, 3, 4}, 1, HuffmanRefiningTextRegion(strips));
-  const std::string got = Decode(page);
-  ASSERT_EQ(got.size(), 72u);
-  // Clear the refined bitmap's box (6 x 10 at (12, 0)) in what came out.
-  std::string outside = got;
-  for (int y = 0; y < 10; ++y) {
-    for (int x = 12; x < 18; ++x) outside[size_t(y * 3 + x / 8)] |= char(0x80 >> (x % 8));
+  // The refined bitmap's box (6 x 10 at (12, 0)) in what came out.
+  auto box = [](const std::string& bytes) {
+    Picture out(10, std::string(6, '.'));
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < 6; ++x) {
+        if ((bytes[size_t(y * 3 + (12 + x) / 8)] & char(0x80 >> ((12 + x) % 8))) == 0) out[y][x] = '#';
+      }
+    }
+    return out;
+  };
+  std::vector<Picture> boxes;
+  for (const Picture* target : {&framed, &crossed}) {
+    const std::vector<std::pair<int, std::vector<Instance>>> strips = {
+        {0, {{1, 0, false, 0, 0, 0, 0, {}}, {0, 5, true, 2, 2, 0, 0, *target}}},
+        {12, {{0, 2, false, 0, 0, 0, 0, {}}}}};
+    std::string page = Segment(0, 0, {}, 1, SymbolDictionary()) + PageInfo(1);
+    for (uint32_t n = 2; n <= 4; ++n) page += Segment(n, 53, {}, 1, OwnTable());
+    page += Segment(5, 6, {0, 2, 3, 4}, 1, HuffmanRefiningTextRegion(strips));
+    const std::string got = Decode(page);
+    ASSERT_EQ(got.size(), 72u);
+    std::string outside = got;
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 12; x < 18; ++x) outside[size_t(y * 3 + x / 8)] |= char(0x80 >> (x % 8));
+    }
+    EXPECT_EQ(Hex(outside), Hex(Packed(expect)));
+    boxes.push_back(box(got));
   }
-  EXPECT_EQ(Hex(outside), Hex(Packed(expect)));
+  // The library's fault: the refinement bytes make no difference, and
+  // neither target comes out.
+  EXPECT_EQ(boxes[0], boxes[1]);
+  EXPECT_NE(boxes[0], framed);
+  EXPECT_NE(boxes[1], crossed);
 }
 
 TEST_F(PdfJbig2RegionsTest, HalftoneRegionPaintsItsGreyValuesWithPatterns) {
