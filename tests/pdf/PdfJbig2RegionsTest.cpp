@@ -298,6 +298,37 @@ std::string TextPage(bool symbolsHere) {
   return page + Segment(5, 6, {0, 2, 3, 4}, 1, TextRegion());
 }
 
+// An arithmetic-coded generic region of template 0 over the whole page:
+// its adaptive pixels, and with `tpgd` typical prediction (rows equal to
+// the one above, the first to a white row, are coded by one bit).
+std::string GenericRegion(const Picture& p, const int at[8], bool tpgd) {
+  auto px = [&p](int x, int y) {
+    return x >= 0 && y >= 0 && y < int(p.size()) && x < int(p[y].size()) && p[y][x] == '#' ? 1 : 0;
+  };
+  MqEncoder mq(1 << 16);
+  int ltp = 0;
+  for (int y = 0; y < int(p.size()); ++y) {
+    if (tpgd) {
+      const bool same = y == 0 ? p[0].find('#') == std::string::npos : p[y] == p[y - 1];
+      mq.encode(0x9B25, (same ? 1 : 0) ^ ltp);
+      ltp = same ? 1 : 0;
+      if (same) continue;
+    }
+    for (int x = 0; x < int(p[y].size()); ++x) {
+      size_t cx = px(x - 1, y) | px(x - 2, y) << 1 | px(x - 3, y) << 2 | px(x - 4, y) << 3 |
+                  px(x + at[0], y + at[1]) << 4 | px(x + 2, y - 1) << 5 | px(x + 1, y - 1) << 6 |
+                  px(x, y - 1) << 7 | px(x - 1, y - 1) << 8 | px(x - 2, y - 1) << 9 |
+                  px(x + at[2], y + at[3]) << 10 | px(x + at[4], y + at[5]) << 11 |
+                  px(x + 1, y - 2) << 12 | px(x, y - 2) << 13 | px(x - 1, y - 2) << 14 |
+                  px(x + at[6], y + at[7]) << 15;
+      mq.encode(cx, px(x, y));
+    }
+  }
+  std::string atBytes;
+  for (int i = 0; i < 8; ++i) atBytes += static_cast<char>(at[i]);
+  return RegionInfo(0) + Be(tpgd ? 0x08 : 0x00, 1) + atBytes + mq.finish();
+}
+
 // Refinement data of template 1 turning `ref` into `target` in place.
 std::string Refinement(const Picture& ref, const Picture& target) {
   auto at = [](const Picture& p, int x, int y) {
@@ -522,6 +553,41 @@ TEST_F(PdfJbig2RegionsTest, TextRegionsPlaceSymbolsFromThePageOrTheGlobalData) {
   EXPECT_EQ(Hex(Decode(TextPage(false), Segment(0, 0, {}, 0, SymbolDictionary()))), expect);
   // Without the symbols the text region is dropped: the page stays white.
   EXPECT_EQ(Hex(Decode(TextPage(false))), Hex(std::string(72, '\xFF')));
+}
+
+// Generic regions with the arithmetic coder: typical prediction copies
+// rows (the first white row too, and switching back off), adaptive pixels
+// at their usual places or far to the left. An adaptive pixel ahead of the
+// one being decoded, or in a row below, is outside what the standard
+// allows: the library refuses such a region and the page stays as it was.
+TEST_F(PdfJbig2RegionsTest, GenericRegionsDecodeWithPredictionAndAdaptivePixels) {
+  Picture picture = TextPicture();
+  picture[9] = picture[8];
+  picture[10] = picture[8];
+  picture[20] = std::string(24, '#');
+  picture[21] = picture[20];
+  const Picture white(24, std::string(24, '.'));
+  const int usual[8] = {3, -1, -3, -1, 2, -2, -2, -2};
+  const int farLeft[8] = {-20, -1, -3, -1, 2, -2, -128, -2};
+  const int ahead[8] = {2, 0, -3, -1, 2, -2, -2, -2};
+  const int below[8] = {0, 1, -12, 0, 2, -2, -2, -2};
+  struct Case {
+    const char* name;
+    const int* at;
+    bool tpgd;
+    const Picture* out;
+  } cases[] = {{"usual", usual, false, &picture},
+               {"usual with prediction", usual, true, &picture},
+               {"far left", farLeft, true, &picture},
+               {"ahead", ahead, false, &white},
+               {"below", below, false, &white}};
+  for (const Case& c : cases) {
+    const std::string page = PageInfo(0) + Segment(1, 38, {}, 1, GenericRegion(picture, c.at, c.tpgd));
+    EXPECT_EQ(Hex(Decode(page)), Hex(Packed(*c.out))) << c.name;
+  }
+  // A white page with prediction: every row by its one bit.
+  EXPECT_EQ(Hex(Decode(PageInfo(0) + Segment(1, 38, {}, 1, GenericRegion(white, usual, true)))),
+            Hex(Packed(white)));
 }
 
 TEST_F(PdfJbig2RegionsTest, RefinementRegionRefinesThePage) {
