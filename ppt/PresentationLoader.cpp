@@ -1270,6 +1270,15 @@ int32_t PresentationLoader::buildPageFrom(KwpDoc* doc, const SlidePageRecord& re
   int32_t made = 0;
   FramesOfShapes frames;
   for (const auto& s : record.shapes) addShapeNoted(doc, page, ring, *s, &made, package, &frames, nullptr);
+  // A binary slide's groups: the frames of their members.
+  for (const auto& group : record.groupMembers) {
+    std::vector<int32_t> members;
+    for (int32_t id : group.second) {
+      auto found = frames.find(id);
+      if (found != frames.end()) members.insert(members.end(), found->second.begin(), found->second.end());
+    }
+    if (!members.empty()) frames.emplace(group.first, std::move(members));
+  }
   if (record.kind == SlidePageRecord::kSlide) {
     applySlideShow(page, record, frames);
     markVideoCovers(page, ring);
