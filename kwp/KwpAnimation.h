@@ -32,6 +32,9 @@ constexpr int32_t kKwpAnimEntrance = 2;
 constexpr int32_t kKwpAnimExit = 3;
 constexpr int32_t kKwpAnimUnlisted = 5;
 
+// The colour of an effect that gives none.
+constexpr uint32_t kKwpAnimNoColour = 0xFCFCFC;
+
 // State bits.
 constexpr uint8_t kKwpAnimNew = 0x01;
 constexpr uint8_t kKwpAnimSubtypeChanged = 0x02;
@@ -48,8 +51,19 @@ class KwpAnimEffect : public KwpObject {
   int32_t timingA = 0;  // the effect's duration in milliseconds (0: none given)
   int32_t timingB = 0;  // its delay in milliseconds from the start of its sub-group
   int32_t options[3] = {0, 0, 0};
-  uint32_t colour = 0;  // the colour of a colour effect, 0x00BBGGRR
+  uint32_t colour = 0;  // the colour of a colour effect, 0x00BBGGRR (kKwpAnimNoColour: none)
   uint8_t state = 0;
+  // The time node the effect was read from (a PPTX cTn id; 0 none) and its
+  // acceleration and deceleration (thousandths of a percent of the
+  // duration).
+  int32_t nodeId = 0;
+  int32_t accel = 0;
+  int32_t decel = 0;
+  // A binary presentation's effect on a range of its shape's text: the
+  // first and last units of the range.
+  bool textTarget = false;
+  int32_t startRange = 0;
+  int32_t endRange = 0;
 };
 
 class KwpAnimSubGroup : public KwpObject {

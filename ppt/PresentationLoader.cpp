@@ -1,8 +1,9 @@
 #include "ppt/PresentationLoader.h"
 
 #include <algorithm>
-#include <map>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -153,6 +154,16 @@ int32_t paraIndex(KwpDoc* doc, const SlideParagraph& p) {
   }
   pp.spaceBefore = p.spaceBefore;
   pp.spaceAfter = p.spaceAfter;
+  // The binary format's inch of 576 master units comes out one twip long.
+  if (p.defaultTab > 0) pp.defaultTab = p.defaultTab == 1443 ? 1440 : p.defaultTab;
+  // The first ten tab stops; a kind the layout lacks keeps its position.
+  int32_t stops = 0;
+  for (const SlideParagraph::TabStop& stop : p.tabStops) {
+    if (stops == 10) break;
+    if (stop.position < 1) continue;
+    static const int32_t kKinds[4] = {0, 2, 1, 3};  // left, centre, right, decimal
+    if (pp.setTabStop(stop.position, 0, stop.kind >= 0 && stop.kind < 4 ? kKinds[stop.kind] : 0) >= 0) ++stops;
+  }
   const int32_t index = doc->m_paraProps.findOrAdd(pp);
   return index >= 0 ? index : 0;
 }
@@ -321,8 +332,8 @@ class PackagePictures : public SlidePictureSource {
   explicit PackagePictures(OoxmlPackage* package) : m_pPackage(package) {}
   uint8_t* loadPicture(const std::string& part, uint32_t* size) override {
     if (m_pPackage == nullptr || part.empty()) return nullptr;
-    const std::string name = part[0] == '/' ? part.substr(1) : part;
-    return m_pPackage->loadPart(name.c_str(), size);
+    OoxmlPartSource* source = m_pPackage->findPartSource(KrString::fromCodePage(65001, part.c_str()));
+    return source != nullptr ? source->rawData(size) : nullptr;
   }
 
  private:
@@ -474,9 +485,10 @@ KrShape* makeShape(const QbShape& s, const KrRect& rect) {
   shape->m_nRotation = s.rotation;
   shape->m_bFlipH = s.flipH ? 1 : 0;
   shape->m_bFlipV = s.flipV ? 1 : 0;
-  if (s.adjustCount > 0) {
+  if (!s.legacyGeometry && (s.adjustMask & 0xFF) != 0) {
     ShapeAdjustValues adjust{};
-    for (int32_t i = 0; i < s.adjustCount && i < 8; ++i) {
+    for (int32_t i = 0; i < 8; ++i) {
+      if ((s.adjustMask & (1u << i)) == 0) continue;
       adjust.value[i] = s.adjust[i];
       adjust.given[i] = 1;
     }
@@ -968,27 +980,34 @@ void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
   ++*made;
 }
 
-// addShape noting the frame each shape became (shape id to frame id), for
-// the animations that name their shapes. A group's members are frames of
-// their own; the group itself becomes none.
+// The frames each shape id became, for the animations that name their
+// shapes: one for a shape, those of all its members for a group (a group
+// itself becomes no frame).
+using FramesOfShapes = std::map<int32_t, std::vector<int32_t>>;
+
+// addShape noting the frames each shape became.
 void addShapeNoted(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, int32_t* made,
-                   SlidePictureSource* package, std::map<int32_t, int32_t>* frameOfShape) {
+                   SlidePictureSource* package, FramesOfShapes* frames, std::vector<int32_t>* groupFrames) {
   if (s.kind == QbShape::kGroup && s.table == nullptr && s.chartPart.empty()) {
+    std::vector<int32_t> members;
     for (const auto& m : static_cast<const QbGroup&>(s).members) {
-      addShapeNoted(doc, page, ring, *m, made, package, frameOfShape);
+      addShapeNoted(doc, page, ring, *m, made, package, frames, &members);
     }
+    if (s.id > 0 && !members.empty()) frames->emplace(s.id, members);
+    if (groupFrames != nullptr) groupFrames->insert(groupFrames->end(), members.begin(), members.end());
     return;
   }
   const int32_t before = *made;
   addShape(doc, page, ring, s, made, package);
   // Every frame a shape makes is appended to the ring last.
   KwpFrame* last = ring->last();
-  if (*made > before && last != nullptr && s.id > 0) frameOfShape->emplace(s.id, last->m_nId);
+  if (*made <= before || last == nullptr) return;
+  if (s.id > 0) frames->emplace(s.id, std::vector<int32_t>{last->m_nId});
+  if (groupFrames != nullptr) groupFrames->push_back(last->m_nId);
 }
 
 // The slide's transition and animations onto its page.
-void applySlideShow(KwpPage* page, const SlidePageRecord& record,
-                    const std::map<int32_t, int32_t>& frameOfShape) {
+void applySlideShow(KwpPage* page, const SlidePageRecord& record, const FramesOfShapes& frames) {
   if (record.transition != nullptr) {
     const PptxTransition& t = *record.transition;
     page->m_nTransition = PresentationLoader::transitionEffect(t);
@@ -1010,13 +1029,31 @@ void applySlideShow(KwpPage* page, const SlidePageRecord& record,
   if (record.animations == nullptr || record.animations->empty()) return;
   KwpAnimTree* tree = record.animations->duplicate();
   if (tree == nullptr) return;
-  // Effects on shapes that made no frame keep target 0.
+  // Effects on shapes that made no frame keep target 0; an effect on a
+  // group plays on each of its members' frames at once.
   for (auto& click : tree->clicks) {
     for (auto& group : click->groups) {
+      std::vector<std::unique_ptr<KwpAnimEffect>> effects;
+      effects.reserve(group->effects.size());
       for (auto& e : group->effects) {
-        auto found = frameOfShape.find(e->frameId);
-        e->frameId = found != frameOfShape.end() ? found->second : 0;
+        auto found = frames.find(e->frameId);
+        if (found == frames.end()) {
+          e->frameId = 0;
+          effects.push_back(std::move(e));
+          continue;
+        }
+        const std::vector<int32_t>& targets = found->second;
+        KwpAnimEffect* first = e.get();
+        first->frameId = targets.front();
+        effects.push_back(std::move(e));
+        for (size_t i = 1; i < targets.size(); ++i) {
+          auto member = std::make_unique<KwpAnimEffect>(*first);
+          member->frameId = targets[i];
+          member->startType = kKwpAnimWithPrevious;
+          effects.push_back(std::move(member));
+        }
       }
+      group->effects = std::move(effects);
     }
   }
   delete page->m_pAnimTiming;
@@ -1231,11 +1268,19 @@ int32_t PresentationLoader::buildPageFrom(KwpDoc* doc, const SlidePageRecord& re
   page->m_nMasterId = record.masterIdWord;
   addBackground(doc, page, record.background, package);
   int32_t made = 0;
-  std::map<int32_t, int32_t> frameOfShape;
-  for (const auto& s : record.shapes)
-    addShapeNoted(doc, page, ring, *s, &made, package, &frameOfShape);
+  FramesOfShapes frames;
+  for (const auto& s : record.shapes) addShapeNoted(doc, page, ring, *s, &made, package, &frames, nullptr);
+  // A binary slide's groups: the frames of their members.
+  for (const auto& group : record.groupMembers) {
+    std::vector<int32_t> members;
+    for (int32_t id : group.second) {
+      auto found = frames.find(id);
+      if (found != frames.end()) members.insert(members.end(), found->second.begin(), found->second.end());
+    }
+    if (!members.empty()) frames.emplace(group.first, std::move(members));
+  }
   if (record.kind == SlidePageRecord::kSlide) {
-    applySlideShow(page, record, frameOfShape);
+    applySlideShow(page, record, frames);
     markVideoCovers(page, ring);
   }
   addComments(doc, page, record);

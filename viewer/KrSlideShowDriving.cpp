@@ -5,6 +5,8 @@
 
 #include "common/KrEngineContext.h"
 #include "common/KrUnits.h"
+#include "graphics/shape/KrFillFormat.h"
+#include "graphics/shape/KrShape.h"
 #include "image/KrDib.h"
 #include "kwp/KwpAnimation.h"
 #include "kwp/KwpDoc.h"
@@ -124,6 +126,36 @@ int32_t effectDuration(const KwpAnimEffect& e, size_t index) {
   return e.timingA > 0 ? e.timingA : index == 0 ? 1000 : 800;
 }
 
+// Whether an emphasis record of `kind` shows its object's changed look
+// (the renderer's alternative picture).
+bool showsChangedLook(int32_t category, int32_t kind) {
+  if (category != kKwpAnimEmphasis) return false;
+  switch (kind) {
+    case 64: case 66: case 69: case 71: case 72: case 78: case 79: case 86: case 87: case 92:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Paints an emphasis record's changed look of its object into `alt`: for
+// the fill-colour kinds (change fill colour, colour blend) the object with
+// its fill in the effect's colour, for the others the object as it stands,
+// so that it never drops out of the step.
+void paintChangedLook(KwpDoc* doc, KwpPage* page, KwpFrame* f, int32_t kind, uint32_t colour, KrDib* alt) {
+  auto* shape = dynamic_cast<KrShape*>(f->getShapeFormat());
+  const bool recolour = shape != nullptr && (kind == 69 || kind == 78) && colour != kKwpAnimNoColour;
+  KrFillFormat kept;
+  if (recolour) {
+    kept = shape->m_fill;
+    shape->m_fill.reset(kFillSolid);
+    shape->m_fill.setColor(colour);
+  }
+  KrPoint at;
+  page->renderFramePicture(&doc->m_view, f, alt, &at);
+  if (recolour) shape->m_fill = kept;
+}
+
 bool isStepObject(KwpDoc* doc, KwpPage* page, KwpFrame* f) {
   if (f->storedPage() != page || (f->m_nFlags2 & 0x08) != 0 || f->isInline()) return false;
   if (f->m_pAnchorLine != nullptr && f->m_pAnchorLine->m_nTop == -9999) return false;
@@ -157,6 +189,7 @@ bool playObjectStep(KwpDoc* doc, GlesSlideShow* r, int32_t click) {
   // The records, sub-group after sub-group.
   std::vector<SlideAnimationItem>& records = *r->animEntries();
   std::vector<KwpFrame*> targets;
+  std::vector<uint32_t> colours;  // each record's effect colour
   const int32_t first = tree->firstGroupOf(click);
   const int32_t groups = static_cast<int32_t>(tree->clicks[static_cast<size_t>(click)]->groups.size());
   int32_t offset = 0;
@@ -179,6 +212,7 @@ bool playObjectStep(KwpDoc* doc, GlesSlideShow* r, int32_t click) {
       end = std::max(end, item.Delay + item.Duration);
       records.push_back(item);
       targets.push_back(shapes[i]);
+      colours.push_back(e.colour);
     }
     offset = end;
   }
@@ -230,6 +264,12 @@ bool playObjectStep(KwpDoc* doc, GlesSlideShow* r, int32_t click) {
     }
     moving->objects.push_back(targets[i]);
     moving->positions.push_back({at.x, slideH - (at.y + h - 1) - 1});
+    const SlideAnimationItem& item = records[i];
+    if (showsChangedLook(item.PresetType, item.Type)) {
+      if (KrDib* alt = r->altPicture(static_cast<int32_t>(i))) {
+        paintChangedLook(doc, page, targets[i], item.Type, colours[i], alt);
+      }
+    }
   }
   r->setToAnimation(startsByItself(tree, click + 1));
   // The slide as it stands once the step has played.

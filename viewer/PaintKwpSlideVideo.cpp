@@ -136,8 +136,9 @@ bool videoFile(KwpDoc* doc, const KwpFrame* frame, OleObjectRecord* r, std::stri
   std::string part = *out;
   if (!part.empty() && part[0] == '/') part.erase(0, 1);
   if (package == nullptr || part.empty() || package->findEntry(part.c_str()) < 0) return true;
+  OoxmlPartSource* source = package->findPartSource(*name);
   uint32_t size = 0;
-  uint8_t* bytes = package->loadPart(part.c_str(), &size);
+  uint8_t* bytes = source != nullptr ? source->rawData(&size) : nullptr;
   if (bytes == nullptr) {
     r->m_nExtractError = 5;
     return false;

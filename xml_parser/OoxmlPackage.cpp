@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "common/KrFileSystem.h"
 #include "common/KrHeap.h"
 #include "common/KrMemStream.h"
 #include "common/KrSetErrorCode.h"
+#include "common/KrUtf8.h"
 #include "storage/KrContainerTimeCheck.h"
 
 namespace {
@@ -424,10 +426,14 @@ uint8_t* OoxmlPartSource::rawData(uint32_t* size) const {
   if (size != nullptr) *size = 0;
   if (m_pPackage == nullptr || m_bExternal || size == nullptr) return nullptr;
   if (!m_pPackage->reopenArchive()) return nullptr;
-  const char* name = m_strName.latin1();
-  if (name == nullptr) return nullptr;
-  while (*name == '/') ++name;  // entry names carry no leading "/"
-  return m_pPackage->loadPart(name, size);
+  // Entry names are stored in UTF-8 and carry no leading "/".
+  std::string name;
+  KrAppendUtf16AsUtf8(&name, reinterpret_cast<const uint16_t*>(m_strName.unicode()),
+                      static_cast<size_t>(m_strName.length()));
+  size_t from = 0;
+  while (from < name.size() && name[from] == '/') ++from;
+  if (from == name.size()) return nullptr;
+  return m_pPackage->loadPart(name.c_str() + from, size);
 }
 
 OoxmlPartSource* OoxmlPackage::findPartSource(const KrString& name) {

@@ -1,6 +1,7 @@
 #include "graphics/shape/KrPresetGeometry.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <new>
@@ -858,6 +859,26 @@ int32_t PresetNumberFromName(const char* name) {
       hi = mid - 1;
   }
   return 1;
+}
+
+int32_t PresetAdjustSlot(const char* name) {
+  if (name == nullptr || std::strncmp(name, "adj", 3) != 0) return -1;
+  if (name[3] == '\0') return 0;
+  if (name[3] >= '1' && name[3] <= '8' && name[4] == '\0') return name[3] - '1';
+  return -1;
+}
+
+bool PresetTakeAdjustGuide(const char* name, const char* formula, ShapeAdjustValues* block) {
+  if (formula == nullptr || block == nullptr || std::strncmp(formula, "val ", 4) != 0) return false;
+  int32_t slot = PresetAdjustSlot(name);
+  for (int32_t i = 0; slot < 0 && i < 8; ++i) {
+    if (block->given[i] == 0) slot = i;
+  }
+  if (slot < 0) return false;
+  const long long v = std::strtoll(formula + 4, nullptr, 10);
+  block->value[slot] = static_cast<int32_t>(v < -0x7FFFFFFFLL ? -0x7FFFFFFFLL : v > 0x7FFFFFFFLL ? 0x7FFFFFFFLL : v);
+  block->given[slot] = 1;
+  return true;
 }
 
 namespace {

@@ -49,6 +49,15 @@ void SmoothPolyline(const KrTypedArray<GeometryVertex>& sourceVertices,
 // four names without a preset, 1 (the rectangle) for an unknown name.
 int32_t PresetNumberFromName(const char* name);
 
+// The slot of a DrawingML adjust value by its guide name: "adj" and "adj1"
+// are slot 0, "adj2" to "adj8" slots 1 to 7; -1 for any other name.
+int32_t PresetAdjustSlot(const char* name);
+// Takes one adjust guide of a preset's avLst ("gd": its name and a formula
+// "val n") into the block: the slot its name gives, or for a name that
+// gives none the first slot not given yet. False when the formula is no
+// value or no slot is left.
+bool PresetTakeAdjustGuide(const char* name, const char* formula, ShapeAdjustValues* block);
+
 // Builds a shape's outline for a box: resets its geometry, builds the preset
 // or custom geometry, fixes the scale and evaluates the vertices into the
 // shape's points (twips). Answers whether any point was made.

@@ -639,10 +639,7 @@ void DmlReadShapeProps(const DocxDrawingNode* spPr, const DocxDrawingNode* style
       out->preset = number > 0 ? number : 1;
       if (const DocxDrawingNode* av = geom->child("a:avLst")) {
         for (const auto& gd : av->children) {
-          const char* f = gd->attr("fmla");
-          if (f == nullptr || std::strncmp(f, "val ", 4) != 0 || out->adjustCount >= 8) continue;
-          const long long v = std::strtoll(f + 4, nullptr, 10);
-          out->adjust[out->adjustCount++] = clampInt(v, -0x7FFFFFFF, 0x7FFFFFFF);
+          if (gd->node.is("a:gd")) PresetTakeAdjustGuide(gd->attr("name"), gd->attr("fmla"), &out->adjust);
         }
       }
     } else if (const DocxDrawingNode* cust = spPr->child("a:custGeom")) {
@@ -843,13 +840,10 @@ KrShape* DmlMakeShape(const DmlShapeProps& props) {
   shape->m_nRotation = props.rotation;
   shape->m_bFlipH = props.flipH ? 1 : 0;
   shape->m_bFlipV = props.flipV ? 1 : 0;
-  if (props.adjustCount > 0 && !custom) {
-    ShapeAdjustValues adjust{};
-    for (int32_t i = 0; i < props.adjustCount && i < 8; ++i) {
-      adjust.value[i] = props.adjust[i];
-      adjust.given[i] = 1;
-    }
-    shape->setAdjustValues(adjust);
+  if (!custom) {
+    bool given = false;
+    for (uint8_t g : props.adjust.given) given = given || g != 0;
+    if (given) shape->setAdjustValues(props.adjust);
   }
   const DmlFill& fill = props.fill;
   if (fill.kind == DmlFill::kGradient && fill.stops.size() >= 2) {

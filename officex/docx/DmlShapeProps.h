@@ -102,10 +102,10 @@ struct DmlShapeProps {
   int64_t offX = 0, offY = 0, extX = 0, extY = 0;
   int32_t rotation = 0;  // whole degrees, 0..359
   bool flipH = false, flipV = false;
-  // Preset number (1 rectangle) and the adjust values given as "val n".
+  // Preset number (1 rectangle) and the adjust values given as "val n",
+  // each in the slot its guide name says.
   int32_t preset = 1;
-  int32_t adjustCount = 0;
-  int32_t adjust[8] = {};
+  ShapeAdjustValues adjust = {};
   bool custom = false;
   DmlGeometry geometry;
   DmlFill fill;

@@ -415,9 +415,7 @@ uint32_t DocxConv::cachePicture(const std::string& relationshipId) {
                                     m_picturePartId.empty() ? nullptr : m_picturePartId.c_str(),
                                     relationshipId.c_str());
   }
-  const char* name = path.latin1();
-  if (name == nullptr || *name == '\0') return 0;
-  return OoxmlCachePartPicture(&m_doc->m_pictures, package, name);
+  return OoxmlCachePartPicture(&m_doc->m_pictures, package, path);
 }
 
 void DocxConv::enterFrame(KwpFrame* f, KwpPage* page) {
@@ -901,7 +899,7 @@ void DocxConv::placeDrawing(DocxDrawingNode& drawing) {
       DmlReadShapeProps(content->child("pic:spPr"), nullptr, m_reader->theme(), &props);
       props.preset = 1;
       props.custom = false;
-      props.adjustCount = 0;
+      props.adjust = ShapeAdjustValues();
       props.fill = DmlFill();
       shape = DmlMakeShape(props);
     }

@@ -213,6 +213,12 @@ std::unique_ptr<KwpAnimTree> PptBuildAnimationList(const PptTimeNode& root) {
               uint32_t type = 0, data1 = 0, data2 = 0;
               const uint32_t target = PptEffectTarget(b, &type, &data1, &data2);
               item->frameId = target <= 0x7FFFFFFF ? static_cast<int32_t>(target) : 0;
+              // Visual element type 2: a range of the shape's text.
+              if (type == 2) {
+                item->textTarget = true;
+                item->startRange = static_cast<int32_t>(data1);
+                item->endRange = static_cast<int32_t>(data2);
+              }
               item->colour = PptEffectColour(b, item->category, item->preset);
               group->effects.push_back(std::move(item));
             }

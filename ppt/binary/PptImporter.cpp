@@ -1476,6 +1476,20 @@ void PptImporter::readShapes(ShapeContext& cx, const PptRecordHeader& group, int
     }
     first = false;
   }
+  // A nested group's members, for the animations that name the group.
+  if (depth > 0 && !table && index.count() > 0 && index.at(0).type() == kPptSpContainer &&
+      cx.record->shapes.size() > firstMember) {
+    PptRecordIndex own;
+    const PptRecordHeader* fsp = own.build(m_doc, index.at(0).position) ? own.find(kPptFsp, 0) : nullptr;
+    if (fsp != nullptr && m_doc.bodyLength(*fsp) >= 8) {
+      const int32_t groupId = static_cast<int32_t>(m_doc.u32(fsp->body()) & 0x7FFFFFFF);
+      std::vector<int32_t> members;
+      for (size_t i = firstMember; i < cx.record->shapes.size(); ++i) {
+        if (cx.record->shapes[i] != nullptr && cx.record->shapes[i]->id > 0) members.push_back(cx.record->shapes[i]->id);
+      }
+      if (groupId > 0 && !members.empty()) cx.record->groupMembers.emplace(groupId, std::move(members));
+    }
+  }
   if (table && cx.record->shapes.size() > firstMember) {
     std::vector<std::unique_ptr<QbShape>> members;
     for (size_t i = firstMember; i < cx.record->shapes.size(); ++i) members.push_back(std::move(cx.record->shapes[i]));

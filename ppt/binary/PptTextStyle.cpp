@@ -70,6 +70,18 @@ struct Cursor {
   }
 };
 
+// A tab-stop list: a count, then {position, kind} pairs; past 64 stops the
+// entries are read and dropped (pages take ten at most).
+void readTabStops(Cursor* c, std::vector<std::pair<uint16_t, uint16_t>>* out) {
+  out->clear();
+  const uint16_t n = c->u16();
+  for (uint16_t k = 0; k < n && !c->bad; ++k) {
+    const uint16_t position = c->u16();
+    const uint16_t kind = c->u16();
+    if (!c->bad && out->size() < 64) out->emplace_back(position, kind);
+  }
+}
+
 }  // namespace
 
 void PptParaProps::inherit(const PptParaProps& f) {
@@ -89,6 +101,8 @@ void PptParaProps::inherit(const PptParaProps& f) {
   if (missing & kPfSpaceAfter) spaceAfter = f.spaceAfter;
   if (missing & kPfLeftMargin) leftMargin = f.leftMargin;
   if (missing & kPfIndent) indent = f.indent;
+  if (missing & kPfDefaultTab) defaultTab = f.defaultTab;
+  if (missing & kPfTabStops) tabStops = f.tabStops;
   has |= f.has;
 }
 
@@ -123,11 +137,8 @@ uint32_t PptReadParaProps(const PptBytes& bytes, uint32_t at, uint32_t end, PptP
   if (m & kPfSpaceAfter) p.spaceAfter = static_cast<int16_t>(c.u16());
   if (m & kPfLeftMargin) p.leftMargin = static_cast<int16_t>(c.u16());
   if (m & kPfIndent) p.indent = static_cast<int16_t>(c.u16());
-  if (m & kPfDefaultTab) c.u16();
-  if (m & kPfTabStops) {
-    const uint16_t n = c.u16();
-    for (uint16_t i = 0; i < n && !c.bad; ++i) c.u32();
-  }
+  if (m & kPfDefaultTab) p.defaultTab = static_cast<int16_t>(c.u16());
+  if (m & kPfTabStops) readTabStops(&c, &p.tabStops);
   if (m & kPfFontAlign) c.u16();
   if (m & kPfWrapFlags) c.u16();
   if (m & kPfDirection) c.u16();
@@ -277,10 +288,13 @@ void PptReadRuler(const PptBytes& bytes, const PptRecordHeader& atom, PptRuler* 
   // margin before its indent.
   const uint32_t m = c.u32();
   if (m & 0x1) c.u16();
-  if (m & 0x2) c.u16();
+  if (m & 0x2) {
+    out->defaultTab = static_cast<int16_t>(c.u16());
+    if (!c.bad) out->has |= 0x400;
+  }
   if (m & 0x4) {
-    const uint16_t n = c.u16();
-    for (uint16_t k = 0; k < n && !c.bad; ++k) c.u32();
+    readTabStops(&c, &out->tabStops);
+    if (!c.bad) out->has |= 0x800;
   }
   for (int level = 0; level < 5 && !c.bad; ++level) {
     if (m & (0x8u << level)) {
@@ -356,6 +370,12 @@ void applyParagraph(const PptParaProps& pf, const PptCharProps& firstRun, const 
   if (largest == 0) largest = firstRun.size;
   para->spaceBefore = spacingTwips(pf.spaceBefore, largest);
   para->spaceAfter = spacingTwips(pf.spaceAfter, largest);
+  if ((pf.has & kPfDefaultTab) != 0 && pf.defaultTab > 0) para->defaultTab = PptImporter::toTwips(pf.defaultTab);
+  if ((pf.has & kPfTabStops) != 0) {
+    for (const auto& stop : pf.tabStops) {
+      para->tabStops.push_back({PptImporter::toTwips(stop.first), stop.second});
+    }
+  }
   if ((pf.bulletFlags & kPfHasBullet) != 0) {
     para->bullet.assign(1, static_cast<char16_t>(pf.bulletChar != 0 ? pf.bulletChar : 0x2022));
     if ((pf.bulletFlags & kPfBulletHasColour) != 0) para->bulletColour = PptTextColour(pf.bulletColour, cx.scheme);
@@ -463,7 +483,6 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
                         const PptRecordHeader* styleAtom, const PptTextContext& cx,
                         std::vector<SlideParagraph>* out) {
   out->clear();
-  if (text.size() >= 0x10000) return;
   // The style runs cover the text and its final paragraph mark; counts
   // past that are cut to it.
   const uint32_t total = static_cast<uint32_t>(text.size()) + 1;
@@ -527,6 +546,14 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
   };
   auto endParagraph = [&]() {
     flushRun();
+    // A paragraph of 65,536 units or more is left out, numbering nothing;
+    // the others stay.
+    size_t units = 0;
+    for (const SlideTextRun& r : para.runs) units += r.text.size();
+    if (units >= 0x10000) {
+      open = false;
+      return;
+    }
     PptParaProps pf = pr < paraRuns.size() ? paraRuns[pr].para : PptParaProps();
     if (pr >= paraRuns.size()) pf.has = 0;
     const int32_t rulerLevel = std::max(0, std::min(para.level, 4));
@@ -537,6 +564,14 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
     if ((pf.has & kPfIndent) == 0 && (cx.ruler.has & (0x20u << rulerLevel)) != 0) {
       pf.indent = cx.ruler.indent[rulerLevel];
       pf.has |= kPfIndent;
+    }
+    if ((pf.has & kPfDefaultTab) == 0 && (cx.ruler.has & 0x400) != 0) {
+      pf.defaultTab = cx.ruler.defaultTab;
+      pf.has |= kPfDefaultTab;
+    }
+    if ((pf.has & kPfTabStops) == 0 && (cx.ruler.has & 0x800) != 0) {
+      pf.tabStops = cx.ruler.tabStops;
+      pf.has |= kPfTabStops;
     }
     pf.inherit(base.para);
     PptCharProps first = charPropsNow();

@@ -46,6 +46,10 @@ struct PptParaProps {
   int16_t spaceAfter = 0;
   int16_t leftMargin = 0;
   int16_t indent = 0;
+  int16_t defaultTab = 0;
+  // Tab stops in master units: position and kind (0 left, 1 centre,
+  // 2 right, 3 decimal).
+  std::vector<std::pair<uint16_t, uint16_t>> tabStops;
   // Fields of another set that this one lacks.
   void inherit(const PptParaProps& from);
 };
@@ -109,9 +113,11 @@ void PptReadStyleTextProp9(const PptBytes& bytes, const PptRecordHeader& atom, s
 // A text's own ruler: left margins and indents of its five levels (master
 // units), each present when its bit is set (margins bits 0-4, indents 5-9).
 struct PptRuler {
-  uint32_t has = 0;
+  uint32_t has = 0;  // bits 0-4 margins, 5-9 indents, 10 default tab, 11 tab stops
   int16_t leftMargin[5] = {};
   int16_t indent[5] = {};
+  int16_t defaultTab = 0;
+  std::vector<std::pair<uint16_t, uint16_t>> tabStops;  // as in PptParaProps
 };
 
 // Reads a text ruler atom; an atom that ends early keeps what it gave.
@@ -179,8 +185,8 @@ char16_t PptSymbolToUnicode(char16_t c);
 uint32_t PptTextColour(uint32_t word, const uint32_t* scheme);
 
 // Turns a shape's text (UTF-16, paragraphs ended by CR) with its style runs
-// (a style atom body, may be empty) into paragraphs. Text of 0x10000 units
-// or more gives none.
+// (a style atom body, may be empty) into paragraphs. A paragraph of 0x10000
+// units or more is left out.
 void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptBytes& bytes,
                         const PptRecordHeader* styleAtom, const PptTextContext& cx,
                         std::vector<SlideParagraph>* out);

@@ -70,6 +70,15 @@ struct SlideParagraph {
   int32_t bulletSize = 0;   // hundredths of a point, 0: the first run's
   std::string bulletFont;
   SlideTextRun endRun;      // the paragraph mark's format
+  // Tab stops (twips from the text's left edge; kind 0 left, 1 centre,
+  // 2 right, 3 decimal) and the default tab distance (twips, 0: the
+  // document's).
+  struct TabStop {
+    int32_t position;
+    int32_t kind;
+  };
+  std::vector<TabStop> tabStops;
+  int32_t defaultTab = 0;
 };
 
 struct QbFill {
@@ -163,11 +172,11 @@ class QbShape {
   bool flipH = false;
   bool flipV = false;
   int32_t preset = 1;      // the engine's shape number
-  int32_t adjust[10] = {};  // DrawingML adjust values (gd fmla "val n")
-  int32_t adjustCount = 0;
-  // A binary presentation's shape: its preset is a shape type of the
-  // drawing records and its adjust values (those whose bit is set in the
-  // mask) are in that type's own units.
+  // The adjust values given: those whose bit is set in the mask. DrawingML
+  // values (gd fmla "val n") sit in the slot their guide name says; a
+  // binary presentation's shape has a shape type of the drawing records as
+  // its preset and its values in that type's own units.
+  int32_t adjust[10] = {};
   bool legacyGeometry = false;
   uint16_t adjustMask = 0;
   QbFill fill;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,4 +72,8 @@ class SlidePageRecord {
   // The slide's animations; effects name their targets by the shape ids of
   // the file until the page builder maps them to the frames it makes.
   std::unique_ptr<KwpAnimTree> animations;
+  // A binary slide's groups, whose members are read as shapes of their
+  // own: each group's shape id and its members' ids, for the animations
+  // that name a group.
+  std::map<int32_t, std::vector<int32_t>> groupMembers;
 };

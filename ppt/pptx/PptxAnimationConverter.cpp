@@ -92,6 +92,9 @@ std::unique_ptr<KwpAnimSubGroup> effects(const std::vector<std::unique_ptr<PptxP
     const int32_t delay = e->startConditions != nullptr ? e->startConditions->delay : 0;
     item->timingB = delay > 0 ? delay : 0;
     item->colour = PptxAnimationConverter::effectColour(*c, cls, kind, colour);
+    item->nodeId = e->id;
+    item->accel = e->accel;
+    item->decel = e->decel;
     group->effects.push_back(std::move(item));
   }
   return group;

@@ -700,6 +700,23 @@ void applyParaProps(const PptxXmlNode* pPr,
   }
   if (pPr->attr("marL") != nullptr) para->leftMargin = PptxLoader::emuToTwips(pPr->attrInt("marL", 0));
   if (pPr->attr("indent") != nullptr) para->indent = PptxLoader::emuToTwips(pPr->attrInt("indent", 0));
+  if (pPr->attr("defTabSz") != nullptr) {
+    para->defaultTab = clampInt(PptxLoader::emuToTwips(pPr->attrInt("defTabSz", 0)), 0, 1440 * 100);
+  }
+  // A level's tab list replaces the one it refines.
+  if (const PptxXmlNode* tabs = pPr->child("tabLst")) {
+    para->tabStops.clear();
+    for (const auto& tab : tabs->children) {
+      if (tab->name != "tab" || para->tabStops.size() >= 64) continue;
+      const char* algn = tab->attr("algn");
+      const int32_t kind = algn == nullptr                    ? 0
+                           : std::strcmp(algn, "ctr") == 0 ? 1
+                           : std::strcmp(algn, "r") == 0   ? 2
+                           : std::strcmp(algn, "dec") == 0 ? 3
+                                                           : 0;
+      para->tabStops.push_back({clampInt(PptxLoader::emuToTwips(tab->attrInt("pos", 0)), 0, 0xFFFF), kind});
+    }
+  }
   int32_t pts = 0;
   int32_t pct = spacingOf(pPr->child("lnSpc"), &pts);
   if (pct > 0) {
@@ -933,6 +950,10 @@ void PptxLoader::convertChildren(const PptxXmlNode* tree, Context& cx,
         continue;
       }
       convertChildren(node, inner, &group->members, depth + 1);
+      // Its id: animations name a group by it.
+      if (const PptxXmlNode* cNv = node->path("nvGrpSpPr/cNvPr")) {
+        group->id = clampInt(cNv->attrInt("id", 0), 0, 0x7FFFFFFF);
+      }
       if (xfrm != nullptr && xfrm->child("off") != nullptr && xfrm->child("ext") != nullptr) {
         const PptxXmlNode* off = xfrm->child("off");
         const PptxXmlNode* ext = xfrm->child("ext");
@@ -1853,10 +1874,14 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
       const int32_t number = PresetNumberFromName(prst != nullptr ? prst : "rect");
       shape->preset = number > 0 ? number : 1;
       if (const PptxXmlNode* av = geom->child("avLst")) {
+        ShapeAdjustValues given = {};
         for (const auto& gd : av->children) {
-          const char* f = gd->attr("fmla");
-          if (f == nullptr || std::strncmp(f, "val ", 4) != 0 || shape->adjustCount >= 8) continue;
-          shape->adjust[shape->adjustCount++] = static_cast<int32_t>(std::strtol(f + 4, nullptr, 10));
+          if (gd->name == "gd") PresetTakeAdjustGuide(gd->attr("name"), gd->attr("fmla"), &given);
+        }
+        for (int32_t i = 0; i < 8; ++i) {
+          if (given.given[i] == 0) continue;
+          shape->adjust[i] = given.value[i];
+          shape->adjustMask = static_cast<uint16_t>(shape->adjustMask | (1u << i));
         }
       }
     }

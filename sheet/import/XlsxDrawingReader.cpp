@@ -21,6 +21,7 @@
 #include "officex/docx/DmlEffects.h"
 #include "officex/docx/DmlTheme.h"
 #include "officex/docx/DocxDrawing.h"
+#include "officex/package/OoxmlPictureCache.h"
 #include "sheet/import/XlsxReadHelpers.h"
 #include "sheet/import/XlsxVmlShapes.h"
 #include "sheet/xlsBook.h"
@@ -308,12 +309,7 @@ uint32_t CachePicture(const XlsxDrawingContext& cx, xlsBook* book, const char* r
   if (name.empty()) return 0;
   const auto known = cx.pictures.find(name);
   if (known != cx.pictures.end()) return known->second;
-  uint32_t id = 0;
-  if (cx.package->hasEntry(name.c_str())) {
-    uint32_t size = 0;
-    uint8_t* bytes = cx.package->loadPart(name.c_str(), &size);
-    id = bytes != nullptr ? book->getPictures()->addPictureBytes(bytes, size) : 0;
-  }
+  const uint32_t id = OoxmlCachePartPicture(book->getPictures(), cx.package, path);
   if (cx.pictures.size() < 100000) cx.pictures[name] = id;
   return id;
 }
@@ -744,15 +740,11 @@ KrShape* MakeShape(const XlsxXmlNode* spPr, int32_t fallbackPreset) {
   if (geom != nullptr) {
     if (const XlsxXmlNode* av = geom->child("avLst")) {
       ShapeAdjustValues adjust{};
-      int32_t count = 0;
+      bool any = false;
       for (const auto& gd : av->children) {
-        const char* f = gd->attr("fmla");
-        if (f == nullptr || std::strncmp(f, "val ", 4) != 0 || count >= 8) continue;
-        adjust.value[count] = static_cast<int32_t>(std::strtol(f + 4, nullptr, 10));
-        adjust.given[count] = 1;
-        ++count;
+        if (gd->name == "gd") any = PresetTakeAdjustGuide(gd->attr("name"), gd->attr("fmla"), &adjust) || any;
       }
-      if (count > 0) shape->setAdjustValues(adjust);
+      if (any) shape->setAdjustValues(adjust);
     }
   }
   return shape;

@@ -68,7 +68,8 @@ class DocxDrawingTest : public KwpDocTestBase {
   void open(const std::string& body) {
     std::vector<DocxTestPart> parts = {{"rIdP", "image", "media/p.png", kPng},
                                        {"rIdX", "image", "media/x.png", "not a picture"},
-                                       {"rIdL", "image", "http://example.com/a.png", "", true}};
+                                       {"rIdL", "image", "http://example.com/a.png", "", true},
+                                       {"rIdU", "image", "media/Bild\xC3\xA4.png", kPng}};
     const std::string path = DocxWriteTemp(testing::TempDir() + "docx_drawing.docx",
                                            DocxPackageBytes(DocxDocumentXml(body), parts));
     ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1)
@@ -119,6 +120,20 @@ TEST_F(DocxDrawingTest, InlinePictureSitsInItsLineAtItsExtent) {
   const std::string text = DocxTextOfLines(doc(), doc()->getFirstBodyLine());
   EXPECT_NE(text.find("before"), std::string::npos);
   EXPECT_NE(text.find("after"), std::string::npos);
+}
+
+// Part names are stored in UTF-8: a picture whose name has a letter
+// outside ASCII loads like any other.
+TEST_F(DocxDrawingTest, PictureNamedOutsideAsciiLoads) {
+  open("<w:p>" +
+       drawingRun("wp:inline", kExtent, "<wp:docPr id=\"1\" name=\"u\"/>",
+                  picGraphic("<a:blip r:embed=\"rIdU\"/>")) +
+       "</w:p>");
+  std::vector<KwpFrame*> frames = objectFrames();
+  ASSERT_EQ(frames.size(), 1u);
+  const uint32_t id = pictureOf(frames[0]);
+  ASSERT_NE(id, 0u);
+  EXPECT_NE(doc()->m_pictures.find(id), nullptr);
 }
 
 TEST_F(DocxDrawingTest, WhatCannotBeShownKeepsItsRoomOrGoes) {

@@ -264,6 +264,20 @@ TEST_F(DocxShapeTest, FillsLinesAndGeometryFromTheShapeProperties) {
     if (c.fill != kFillNone) EXPECT_EQ(s->m_fill.m_crColor & 0xFFFFFF, c.colour);
     EXPECT_EQ(s->m_line.m_nStyle != 0, c.line);
   }
+  // An adjust value goes to the slot its name says, the others keep their
+  // defaults.
+  TearDown();
+  SetUp();
+  open("<w:p>" +
+       anchored(shape("<a:prstGeom prst=\"rightArrow\"><a:avLst><a:gd name=\"adj2\" fmla=\"val 30000\"/>"
+                      "</a:avLst></a:prstGeom>",
+                      "", "")) +
+       "</w:p>");
+  KrShape* arrow = shapeOf(onlyFrame());
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_EQ(arrow->m_adjust.given[0], 0);
+  EXPECT_EQ(arrow->m_adjust.given[1], 1);
+  EXPECT_EQ(arrow->m_adjust.value[1], 30000);
 }
 
 // Path gradients grow from their focus, the middle of the fill-to

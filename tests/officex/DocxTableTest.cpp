@@ -17,6 +17,8 @@
 #include "kwp/KwpTable.h"
 #include "officex/docx/DocxConv.h"
 #include "officex/docx/DocxLoader.h"
+#include "officex/docx/DocxTable.h"
+#include "officex/docx/DocxXml.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/officex/DocxTestPackage.h"
 #include "tests/officex/DocxTestText.h"
@@ -236,6 +238,31 @@ TEST_F(DocxTableTest, RowPropertiesShapeTheRows) {
   }
   // A trailing placeholder draws no border.
   EXPECT_FALSE(KwpTable::isDrawable(exact->getCellAt(2)->m_borders.top()));
+}
+
+// Rows and cells keep the conditional-format marks the saving program
+// wrote (w:cnfStyle), cut to their first 12 characters.
+TEST_F(DocxTableTest, ConditionalFormatMarksKeepTheirFirst12Characters) {
+  struct Case {
+    const char* val;  // null: no w:val
+    const char* kept;
+  } cases[] = {{"100000000000", "100000000000"},
+               {"0100000000001111", "010000000000"},
+               {"001", "001"},
+               {nullptr, ""}};
+  for (const Case& c : cases) {
+    DocxNode n;
+    n.name = "w:cnfStyle";
+    if (c.val != nullptr) n.attributes.emplace_back("w:val", c.val);
+    const std::vector<DocxNode> nodes = {n};
+    DocxRowProps row;
+    row.apply(nodes);
+    EXPECT_EQ(row.conditional, c.kept) << (c.val != nullptr ? c.val : "(none)");
+    DocxCellProps cell;
+    cell.conditional = "stale";
+    cell.apply(nodes);
+    EXPECT_EQ(cell.conditional, c.kept);
+  }
 }
 
 TEST_F(DocxTableTest, BordersResolveFromCellTableAndStyle) {

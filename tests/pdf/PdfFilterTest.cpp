@@ -579,6 +579,47 @@ TEST_F(PdfFilterTest, Jbig2GenericRegionDecodes) {
   delete s;
 }
 
+// An MMR-coded generic region of w x 1 at (x, 0) with its combination
+// operator on a w-pixel page whose default pixel is `black`.
+std::string Jbig2Composed(uint32_t pageWidth, bool black, uint32_t width, uint32_t x, int op,
+                          const std::string& mmrBits) {
+  std::string pageInfo = Be32(pageWidth) + Be32(1) + Be32(0) + Be32(0) + Bytes({black ? 0x04 : 0, 0, 0});
+  std::string region = Be32(width) + Be32(1) + Be32(x) + Be32(0) + Bytes({op}) + Bytes({1}) + Bits(mmrBits);
+  return Segment(0, 48, pageInfo) + Segment(1, 38, region);
+}
+
+TEST_F(PdfFilterTest, Jbig2RegionsCombineIntoThePageByTheirOperator) {
+  // The region's row: white 4, black 4 (one horizontal code).
+  const std::string half = "001 1011 011";
+  struct Case {
+    bool black;  // the page's default pixel
+    int op;      // OR, AND, XOR, XNOR, REPLACE; others change nothing
+    const char* out;  // the page as the filter gives it (0 black)
+  } cases[] = {{false, 0, "F0"}, {false, 1, "FF"}, {false, 2, "F0"}, {false, 3, "0F"}, {false, 4, "F0"},
+               {true, 0, "00"},  {true, 1, "F0"},  {true, 2, "0F"},  {true, 3, "F0"},  {true, 4, "F0"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Hex(Jbig2(Jbig2Composed(8, c.black, 8, 0, c.op, half))), c.out) << c.black << " op " << c.op;
+  }
+  // A horizontal code of runs (8, 0) is all white, of (0, 8) all black.
+  EXPECT_EQ(Hex(Jbig2(Jbig2Composed(8, true, 8, 0, 4, "001 10011 0000110111"))), "FF");
+  EXPECT_EQ(Hex(Jbig2(Jbig2Composed(8, false, 8, 0, 4, "001 00110101 000101"))), "00");
+  // Black 4, white 4 placed at x = 4: on a 12-pixel page whole (the row's
+  // padding bits stay white), on an 8-pixel page cut at its right edge.
+  EXPECT_EQ(Hex(Jbig2(Jbig2Composed(12, false, 8, 4, 0, "001 00110101 011 001 1011 0000110111"))), "F0FF");
+  EXPECT_EQ(Hex(Jbig2(Jbig2Composed(8, false, 8, 4, 0, "001 00110101 011 001 1011 0000110111"))), "F0");
+}
+
+// An immediate generic region of unknown length (0xFFFFFFFF) ends with the
+// MMR end mark and its row count.
+TEST_F(PdfFilterTest, Jbig2GenericRegionOfUnknownLengthEndsAtItsEndMark) {
+  std::string pageInfo = Be32(8) + Be32(2) + Be32(0) + Be32(0) + Bytes({0, 0, 0});
+  std::string region = Be32(8) + Be32(2) + Be32(0) + Be32(0) + Bytes({0}) + Bytes({1}) +
+                       Bits("1 001 1000 0011") + Bytes({0, 0}) + Be32(2);
+  const std::string page = Segment(0, 48, pageInfo) + Be32(1) + Bytes({38, 0, 1}) + Be32(0xFFFFFFFFu) + region +
+                           Segment(2, 49, "");
+  EXPECT_EQ(Hex(Jbig2(page)), "FFE0");
+}
+
 TEST_F(PdfFilterTest, Jbig2HostileData) {
   // A page claiming 100,000 x 100,000 pixels is refused by the allocator
   // cap; garbage and truncated data give nothing or the page so far.

@@ -298,6 +298,37 @@ std::string TextPage(bool symbolsHere) {
   return page + Segment(5, 6, {0, 2, 3, 4}, 1, TextRegion());
 }
 
+// An arithmetic-coded generic region of template 0 over the whole page:
+// its adaptive pixels, and with `tpgd` typical prediction (rows equal to
+// the one above, the first to a white row, are coded by one bit).
+std::string GenericRegion(const Picture& p, const int at[8], bool tpgd) {
+  auto px = [&p](int x, int y) {
+    return x >= 0 && y >= 0 && y < int(p.size()) && x < int(p[y].size()) && p[y][x] == '#' ? 1 : 0;
+  };
+  MqEncoder mq(1 << 16);
+  int ltp = 0;
+  for (int y = 0; y < int(p.size()); ++y) {
+    if (tpgd) {
+      const bool same = y == 0 ? p[0].find('#') == std::string::npos : p[y] == p[y - 1];
+      mq.encode(0x9B25, (same ? 1 : 0) ^ ltp);
+      ltp = same ? 1 : 0;
+      if (same) continue;
+    }
+    for (int x = 0; x < int(p[y].size()); ++x) {
+      size_t cx = px(x - 1, y) | px(x - 2, y) << 1 | px(x - 3, y) << 2 | px(x - 4, y) << 3 |
+                  px(x + at[0], y + at[1]) << 4 | px(x + 2, y - 1) << 5 | px(x + 1, y - 1) << 6 |
+                  px(x, y - 1) << 7 | px(x - 1, y - 1) << 8 | px(x - 2, y - 1) << 9 |
+                  px(x + at[2], y + at[3]) << 10 | px(x + at[4], y + at[5]) << 11 |
+                  px(x + 1, y - 2) << 12 | px(x, y - 2) << 13 | px(x - 1, y - 2) << 14 |
+                  px(x + at[6], y + at[7]) << 15;
+      mq.encode(cx, px(x, y));
+    }
+  }
+  std::string atBytes;
+  for (int i = 0; i < 8; ++i) atBytes += static_cast<char>(at[i]);
+  return RegionInfo(0) + Be(tpgd ? 0x08 : 0x00, 1) + atBytes + mq.finish();
+}
+
 // Refinement data of template 1 turning `ref` into `target` in place.
 std::string Refinement(const Picture& ref, const Picture& target) {
   auto at = [](const Picture& p, int x, int y) {
@@ -524,6 +555,41 @@ TEST_F(PdfJbig2RegionsTest, TextRegionsPlaceSymbolsFromThePageOrTheGlobalData) {
   EXPECT_EQ(Hex(Decode(TextPage(false))), Hex(std::string(72, '\xFF')));
 }
 
+// Generic regions with the arithmetic coder: typical prediction copies
+// rows (the first white row too, and switching back off), adaptive pixels
+// at their usual places or far to the left. An adaptive pixel ahead of the
+// one being decoded, or in a row below, is outside what the standard
+// allows: the library refuses such a region and the page stays as it was.
+TEST_F(PdfJbig2RegionsTest, GenericRegionsDecodeWithPredictionAndAdaptivePixels) {
+  Picture picture = TextPicture();
+  picture[9] = picture[8];
+  picture[10] = picture[8];
+  picture[20] = std::string(24, '#');
+  picture[21] = picture[20];
+  const Picture white(24, std::string(24, '.'));
+  const int usual[8] = {3, -1, -3, -1, 2, -2, -2, -2};
+  const int farLeft[8] = {-20, -1, -3, -1, 2, -2, -128, -2};
+  const int ahead[8] = {2, 0, -3, -1, 2, -2, -2, -2};
+  const int below[8] = {0, 1, -12, 0, 2, -2, -2, -2};
+  struct Case {
+    const char* name;
+    const int* at;
+    bool tpgd;
+    const Picture* out;
+  } cases[] = {{"usual", usual, false, &picture},
+               {"usual with prediction", usual, true, &picture},
+               {"far left", farLeft, true, &picture},
+               {"ahead", ahead, false, &white},
+               {"below", below, false, &white}};
+  for (const Case& c : cases) {
+    const std::string page = PageInfo(0) + Segment(1, 38, {}, 1, GenericRegion(picture, c.at, c.tpgd));
+    EXPECT_EQ(Hex(Decode(page)), Hex(Packed(*c.out))) << c.name;
+  }
+  // A white page with prediction: every row by its one bit.
+  EXPECT_EQ(Hex(Decode(PageInfo(0) + Segment(1, 38, {}, 1, GenericRegion(white, usual, true)))),
+            Hex(Packed(white)));
+}
+
 TEST_F(PdfJbig2RegionsTest, RefinementRegionRefinesThePage) {
   const Picture ref = TextPicture();
   Picture target = ref;
@@ -582,36 +648,58 @@ TEST_F(PdfJbig2RegionsTest, TextRegionInstancesRefineTheirSymbols) {
   }
 }
 
-// With Huffman coding the library reads the refined instance's size
-// changes, offsets and byte count, and goes on after those bytes, but the
-// bitmap it makes does not follow the refinement bytes (neither padding
-// them nor changing what follows alters it). The rest of the page must
-// still be exact, and the refined bitmap stays in its box.
+// With Huffman coding the library (jbig2dec 0.19) reads the refined
+// instance's size changes, offsets and byte count, and goes on after those
+// bytes, but the bitmap it makes does not come from the instance's own
+// refinement bytes: two pages that differ only in those bytes (refining
+// into different bitmaps) give the same wrong bitmap. The
+// rest of the page must still be exact, and the refined bitmap stays in
+// its box.
 TEST_F(PdfJbig2RegionsTest, HuffmanRefiningTextRegionKeepsItsOtherInstances) {
   Picture framed(10, std::string(6, '.'));
   for (int y = 0; y < 8; ++y) framed[y + 1].replace(1, 4, kNarrow[y]);
   framed[0] = "#.....";
   framed[9] = "######";
-  const std::vector<std::pair<int, std::vector<Instance>>> strips = {
-      {0, {{1, 0, false, 0, 0, 0, 0, {}}, {0, 5, true, 2, 2, 0, 0, framed}}},
-      {12, {{0, 2, false, 0, 0, 0, 0, {}}}}};
+  Picture crossed = framed;
+  for (int y = 1; y < 9; ++y) crossed[y][y % 6] = crossed[y][y % 6] == '#' ? '.' : '#';
   Picture expect(24, std::string(24, '.'));
   auto place = [&expect](const Picture& bm, int x, int y) {
     for (size_t r = 0; r < bm.size(); ++r) expect[y + r].replace(x, bm[r].size(), bm[r]);
   };
   place(kWide, 0, 0);
   place(kNarrow, 2, 12);
-  std::string page = Segment(0, 0, {}, 1, SymbolDictionary()) + PageInfo(1);
-  for (uint32_t n = 2; n <= 4; ++n) page += Segment(n, 53, {}, 1, OwnTable());
-  page += Segment(5, 6, {0, 2, 3, 4}, 1, HuffmanRefiningTextRegion(strips));
-  const std::string got = Decode(page);
-  ASSERT_EQ(got.size(), 72u);
-  // Clear the refined bitmap's box (6 x 10 at (12, 0)) in what came out.
-  std::string outside = got;
-  for (int y = 0; y < 10; ++y) {
-    for (int x = 12; x < 18; ++x) outside[size_t(y * 3 + x / 8)] |= char(0x80 >> (x % 8));
+  // The refined bitmap's box (6 x 10 at (12, 0)) in what came out.
+  auto box = [](const std::string& bytes) {
+    Picture out(10, std::string(6, '.'));
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < 6; ++x) {
+        if ((bytes[size_t(y * 3 + (12 + x) / 8)] & char(0x80 >> ((12 + x) % 8))) == 0) out[y][x] = '#';
+      }
+    }
+    return out;
+  };
+  std::vector<Picture> boxes;
+  for (const Picture* target : {&framed, &crossed}) {
+    const std::vector<std::pair<int, std::vector<Instance>>> strips = {
+        {0, {{1, 0, false, 0, 0, 0, 0, {}}, {0, 5, true, 2, 2, 0, 0, *target}}},
+        {12, {{0, 2, false, 0, 0, 0, 0, {}}}}};
+    std::string page = Segment(0, 0, {}, 1, SymbolDictionary()) + PageInfo(1);
+    for (uint32_t n = 2; n <= 4; ++n) page += Segment(n, 53, {}, 1, OwnTable());
+    page += Segment(5, 6, {0, 2, 3, 4}, 1, HuffmanRefiningTextRegion(strips));
+    const std::string got = Decode(page);
+    ASSERT_EQ(got.size(), 72u);
+    std::string outside = got;
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 12; x < 18; ++x) outside[size_t(y * 3 + x / 8)] |= char(0x80 >> (x % 8));
+    }
+    EXPECT_EQ(Hex(outside), Hex(Packed(expect)));
+    boxes.push_back(box(got));
   }
-  EXPECT_EQ(Hex(outside), Hex(Packed(expect)));
+  // The library's fault: the refinement bytes make no difference, and
+  // neither target comes out.
+  EXPECT_EQ(boxes[0], boxes[1]);
+  EXPECT_NE(boxes[0], framed);
+  EXPECT_NE(boxes[1], crossed);
 }
 
 TEST_F(PdfJbig2RegionsTest, HalftoneRegionPaintsItsGreyValuesWithPatterns) {

@@ -346,17 +346,25 @@ TEST_F(PptxFixtureTest, ThemeFontReferencesTakeTheThemesFaces) {
 }
 
 TEST_F(PptxFixtureTest, PresetsDashesEndsAndHiddenShapesReachTheRecord) {
+  // Adjust values sit in the slots their names give, whatever their order.
   struct Row {
     const char* geometry;  // prstGeom name
     const char* dash;
     int32_t preset, style;
-  } rows[] = {{"rect", "solid", 1, 0},   {"ellipse", "dash", 3, 5},     {"roundRect", "sysDot", 2, 2},
-              {"rightArrow", "lgDashDot", 13, 9}, {"noSuchShape", "nonsense", 1, 0}};
+    const char* guides;
+    uint16_t mask;
+    int32_t slot, value;
+  } rows[] = {{"rect", "solid", 1, 0, "<a:gd name='adj' fmla='val 25000'/>", 0x1, 0, 25000},
+              {"ellipse", "dash", 3, 5, "<a:gd name='adj1' fmla='val 25000'/>", 0x1, 0, 25000},
+              {"roundRect", "sysDot", 2, 2, "<a:gd name='adj2' fmla='val 40000'/>", 0x2, 1, 40000},
+              {"rightArrow", "lgDashDot", 13, 9,
+               "<a:gd name='adj2' fmla='val 30000'/><a:gd name='adj1' fmla='val 60000'/>", 0x3, 1, 30000},
+              {"noSuchShape", "nonsense", 1, 0, "<a:gd name='x' fmla='val 25000'/>", 0x1, 0, 25000}};
   std::string tree;
   int id = 10;
   for (const Row& r : rows) {
-    tree += sp("<p:spPr>" + xfrm(0, 0, 100, 100) + "<a:prstGeom prst='" + r.geometry +
-                   "'><a:avLst><a:gd name='adj' fmla='val 25000'/></a:avLst></a:prstGeom>"
+    tree += sp("<p:spPr>" + xfrm(0, 0, 100, 100) + "<a:prstGeom prst='" + r.geometry + "'><a:avLst>" +
+                   r.guides + "</a:avLst></a:prstGeom>"
                    "<a:ln w='25400'><a:solidFill><a:srgbClr val='000000'/></a:solidFill><a:prstDash val='" +
                    r.dash + "'/><a:tailEnd type='triangle'/></a:ln></p:spPr>",
                id++);
@@ -374,8 +382,8 @@ TEST_F(PptxFixtureTest, PresetsDashesEndsAndHiddenShapesReachTheRecord) {
     EXPECT_EQ(s.line.width, 25400);
     EXPECT_EQ(s.line.tailEnd, 1);
     EXPECT_EQ(s.line.headEnd, 0);
-    ASSERT_EQ(s.adjustCount, 1);
-    EXPECT_EQ(s.adjust[0], 25000);
+    EXPECT_EQ(s.adjustMask, rows[i].mask) << rows[i].guides;
+    EXPECT_EQ(s.adjust[rows[i].slot], rows[i].value) << rows[i].guides;
   }
   EXPECT_TRUE(record->shapes[5]->hidden);
 }

@@ -424,13 +424,19 @@ TEST_F(PptTimeNodeTest, BuilderTakesTargetsAndColoursFromTheRightBehaviour) {
   // A class with no behaviour node (verb) and an effect without one.
   const Bytes verb = effectNode(5, 1, 0, 1, {behaviourNode(0xF131, 4)});
   const Bytes bare = effectNode(1, 1, 0, 1, {});
+  // A range target keeps its first and last units; a whole shape none.
+  const Bytes shapeTarget =
+      effectNode(1, 1, 0, 1, {node({box(0xF131, {box(0xF12A, {visual(9, 0, 4, 10)})})})});
   struct Case {
     const Bytes* effect;
     int32_t frameId;
     uint32_t colour;
+    bool textTarget = false;
+    int32_t startRange = 0, endRange = 0;
   } cases[] = {
       {&second, 2, 0xFCFCFC}, {&scheme, 3, kScheme[3]},   {&rgb, 3, 0x1080FF},
-      {&hsl, 3, 0xFCFCFC},    {&pastScheme, 3, 0xFCFCFC}, {&range, 9, 0xFCFCFC},
+      {&hsl, 3, 0xFCFCFC},    {&pastScheme, 3, 0xFCFCFC}, {&range, 9, 0xFCFCFC, true, 4, 10},
+      {&shapeTarget, 9, 0xFCFCFC},
       {&verb, 0, 0xFCFCFC},   {&bare, 0, 0xFCFCFC},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
@@ -441,6 +447,9 @@ TEST_F(PptTimeNodeTest, BuilderTakesTargetsAndColoursFromTheRightBehaviour) {
     ASSERT_NE(e, nullptr) << i;
     EXPECT_EQ(e->frameId, cases[i].frameId) << i;
     EXPECT_EQ(e->colour, cases[i].colour) << i;
+    EXPECT_EQ(e->textTarget, cases[i].textTarget) << i;
+    EXPECT_EQ(e->startRange, cases[i].startRange) << i;
+    EXPECT_EQ(e->endRange, cases[i].endRange) << i;
   }
   uint32_t type = 9, d1 = 9, d2 = 9;
   auto root = readNode(range);
@@ -587,6 +596,20 @@ TEST_F(PptxTimingTest, ConversionWalksTheMainSequence) {
     std::unique_ptr<KwpAnimTree> tree = convertTiming(c.xml);
     EXPECT_EQ(dump(tree.get(), true), c.expected) << c.name;
   }
+  // Each effect keeps its node's id, acceleration and deceleration.
+  const std::string eased =
+      effectPar("presetID='10' presetClass='entr' nodeType='clickEffect' accel='50000' decel='25000'",
+                setOn(5) + behaviour("animEffect", 5, 1000));
+  std::unique_ptr<KwpAnimTree> tree = convertTiming(timing({{eased, appear}}));
+  ASSERT_NE(tree, nullptr);
+  ASSERT_EQ(tree->effectCount(), 2);
+  const KwpAnimEffect* first = tree->effectAt(1);
+  EXPECT_EQ(first->nodeId, 9);
+  EXPECT_EQ(first->accel, 50000);
+  EXPECT_EQ(first->decel, 25000);
+  EXPECT_EQ(tree->effectAt(2)->accel, 0);
+  EXPECT_EQ(tree->effectAt(2)->decel, 0);
+  EXPECT_FALSE(first->textTarget);
 }
 
 TEST_F(PptxTimingTest, KindSubtypeAndDurationTables) {
@@ -765,6 +788,72 @@ TEST_F(SlideAnimationPageTest, EffectsOnShapesWithoutFramesKeepNoTarget) {
   PresentationLoader::buildPage(doc(), *record, page, &doc()->m_floatFrames, nullptr);
   ASSERT_NE(page->m_pAnimTiming, nullptr);
   EXPECT_EQ(page->m_pAnimTiming->effectAt(1)->frameId, 0);
+}
+
+// An effect on a group plays on every member at once: the first member
+// takes the effect's own start, the others start with it.
+TEST_F(SlideAnimationPageTest, EffectsOnGroupsPlayOnEveryMember) {
+  auto shape = [](int id) {
+    const std::string n = std::to_string(id);
+    return "<p:sp><p:nvSpPr><p:cNvPr id='" + n + "' name='Shape " + n +
+           "'/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>"
+           "<p:spPr><a:xfrm><a:off x='0' y='0'/><a:ext cx='914400' cy='914400'/></a:xfrm>"
+           "<a:prstGeom prst='rect'><a:avLst/></a:prstGeom></p:spPr></p:sp>";
+  };
+  const std::string group =
+      "<p:grpSp><p:nvGrpSpPr><p:cNvPr id='6' name='Group 6'/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+      "<p:grpSpPr><a:xfrm><a:off x='0' y='0'/><a:ext cx='914400' cy='914400'/>"
+      "<a:chOff x='0' y='0'/><a:chExt cx='914400' cy='914400'/></a:xfrm></p:grpSpPr>" +
+      shape(7) + shape(8) + "</p:grpSp>";
+  const std::string show =
+      timing({{effectPar("presetID='10' presetClass='entr' nodeType='clickEffect'",
+                         setOn(6) + behaviour("animEffect", 6, 500)) +
+               effectPar("presetID='10' presetClass='entr' nodeType='withEffect'",
+                         setOn(4) + behaviour("animEffect", 4, 500))}});
+  PptxTestDeck deck("");
+  deck.parts["ppt/slides/slide1.xml"] = std::string("<p:sld") + PptxTestDeck::kNs + "><p:cSld><p:spTree>" +
+                                        shape(4) + group + "</p:spTree></p:cSld>" + show + "</p:sld>";
+  PptxLoader reader;
+  ASSERT_EQ(reader.open(deck.write("group.pptx").c_str()), 1);
+  std::string layout, master;
+  auto record = reader.loadSlide(1, &layout, &master);
+  ASSERT_NE(record, nullptr);
+  KwpPage* page = doc()->m_pages.getAt(1);
+  PresentationLoader::buildPage(doc(), *record, page, &doc()->m_floatFrames, nullptr);
+  const KwpAnimTree* tree = page->m_pAnimTiming;
+  ASSERT_NE(tree, nullptr);
+  ASSERT_EQ(tree->effectCount(), 3);
+  EXPECT_EQ(tree->groupCount(), 1);
+  const char* names[3] = {"Shape 7", "Shape 8", "Shape 4"};
+  const int32_t starts[3] = {kKwpAnimOnClick, kKwpAnimWithPrevious, kKwpAnimWithPrevious};
+  for (int32_t n = 1; n <= 3; ++n) {
+    const KwpAnimEffect* e = tree->effectAt(n);
+    KwpFrame* f = page->findFloatingFrame(e->frameId);
+    ASSERT_NE(f, nullptr) << n;
+    EXPECT_EQ(f->m_name, KrString(names[n - 1])) << n;
+    EXPECT_EQ(e->startType, starts[n - 1]) << n;
+    EXPECT_EQ(e->preset, 22) << n;
+    EXPECT_EQ(e->timingA, 500) << n;
+  }
+  // A corpus deck whose effects animate groups as well as shapes: every
+  // effect finds a frame.
+  PptxLoader corpusDeck;
+  ASSERT_EQ(corpusDeck.open(corpus("pptx", "customGeo.pptx").c_str()), 1);
+  int32_t effects = 0, untargeted = 0;
+  for (int32_t n = 1; n <= corpusDeck.slideCount(); ++n) {
+    auto slide = corpusDeck.loadSlide(n, &layout, &master);
+    ASSERT_NE(slide, nullptr) << n;
+    PresentationLoader::buildPage(doc(), *slide, page, &doc()->m_floatFrames, nullptr);
+    if (page->m_pAnimTiming == nullptr) continue;
+    for (int32_t k = 1; k <= page->m_pAnimTiming->effectCount(); ++k) {
+      ++effects;
+      if (page->m_pAnimTiming->effectAt(k)->frameId == 0) ++untargeted;
+    }
+    delete page->m_pAnimTiming;
+    page->m_pAnimTiming = nullptr;
+  }
+  EXPECT_GT(effects, 40);
+  EXPECT_EQ(untargeted, 0);
 }
 
 TEST_F(SlideAnimationPageTest, CorpusDecksCarryTheirAnimations) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "common/KrHeap.h"
+#include "graphics/shape/KrFillFormat.h"
+#include "graphics/shape/KrShape.h"
 #include "kwp/KwpAnimation.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
@@ -289,6 +291,67 @@ TEST_F(ShowDrivingTest, ObjectStepsPlayAfterTheTransition) {
   StubClock::at(kBase, 2000 + 300);
   EXPECT_TRUE(KrSlideShowTick());
   EXPECT_FALSE(renderer->isPlaying());
+}
+
+// Emphasis records that show their object's changed look get it painted:
+// a change of fill colour shows the object filled in the effect's colour
+// (and leaves the object's own fill as it was); a change the records do
+// not describe (a font change) shows the object as it stands.
+TEST_F(ShowDrivingTest, EmphasisRecordsGetTheirObjectsChangedLook) {
+  KwpPage* second = doc()->getPageAt(2);
+  KwpFrame* a = addBox(doc(), second, KrRect(100, 100, 2000, 1000));
+  KwpFrame* b = addBox(doc(), second, KrRect(3000, 2000, 5000, 3000));
+  for (KwpFrame* f : {a, b}) {
+    KrShape* shape = KrShape::create(1, f->m_rect);
+    ASSERT_NE(shape, nullptr);
+    shape->m_fill.reset(kFillSolid);
+    shape->m_fill.setColor(0xFF0000);  // blue
+    f->setShapeFormat(shape);
+  }
+  KwpAnimTree* tree = second->ensureAnimTree();
+  ASSERT_NE(tree, nullptr);
+  KwpAnimEffect* fill = effect(a->m_nId, kKwpAnimWithPrevious, kKwpAnimEmphasis, 69, 500, 0);
+  fill->colour = 0x0000FF;  // red
+  tree->add(fill);
+  tree->add(effect(b->m_nId, kKwpAnimWithPrevious, kKwpAnimEmphasis, 64, 500, 0));
+  tree->add(effect(b->m_nId, kKwpAnimWithPrevious, kKwpAnimEmphasis, 70, 500, 0));
+
+  GlesSlideShow* renderer = doc()->m_view.slideShow;
+  auto start = command(1034, 1, 0);
+  ASSERT_EQ(KrRunSlideShow(reinterpret_cast<KrEngineCommand*>(start.data())), 1);
+  auto next = command(1038, kKwpShowNext, 0);
+  ASSERT_EQ(KrPlaySlideShow(reinterpret_cast<KrEngineCommand*>(next.data())), 1);
+  StubClock::at(kBase, 400);
+  EXPECT_TRUE(KrSlideShowTick());
+  ASSERT_TRUE(renderer->isPlaying());
+  ASSERT_EQ(renderer->animEntries()->size(), 3u);
+  // The middle pixel of a picture (of 16 bits), as 0x00RRGGBB of its five
+  // or six top bits, and whether it is opaque.
+  auto middle = [](KrDib* p, bool* opaque) {
+    int32_t w = 0, h = 0;
+    p->size(&w, &h);
+    *opaque = false;
+    if (w <= 0 || h <= 0 || p->bitCount() != 16 || p->bits() == nullptr) return 0u;
+    *opaque = p->maskBits() == nullptr || p->maskBits()[(h / 2) * w + w / 2] != 0;
+    const uint8_t* at = p->bits() + (h / 2) * p->bytesPerLine(32) + (w / 2) * 2;
+    const uint32_t v = static_cast<uint32_t>(at[0] | at[1] << 8);
+    return ((v >> 11) & 31) << 19 | ((v >> 5) & 63) << 10 | (v & 31) << 3;
+  };
+  bool opaque = false;
+  KrDib* recoloured = renderer->altPicture(0);
+  ASSERT_NE(recoloured, nullptr);
+  EXPECT_EQ(middle(recoloured, &opaque), 0xF80000u) << "red";
+  EXPECT_TRUE(opaque);
+  EXPECT_EQ(middle(renderer->animSet()->pictures[0], &opaque), 0x0000F8u) << "the object stays blue";
+  EXPECT_EQ(static_cast<KrShape*>(a->getShapeFormat())->m_fill.m_crColor & 0xFFFFFF, 0xFF0000u);
+  KrDib* sameLook = renderer->altPicture(1);
+  ASSERT_NE(sameLook, nullptr);
+  EXPECT_EQ(middle(sameLook, &opaque), 0x0000F8u);
+  EXPECT_TRUE(opaque);
+  // A growing emphasis draws the object itself: no changed look.
+  int32_t w = 0, h = 0;
+  renderer->altPicture(2)->size(&w, &h);
+  EXPECT_EQ(w * h, 0);
 }
 
 // A slide whose first step waits for a click keeps it after the transition.

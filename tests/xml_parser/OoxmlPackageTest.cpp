@@ -286,6 +286,38 @@ TEST_F(OoxmlPackageTest, PartSourcesServeTheirPartsBytes) {
   KrFree(again);
 }
 
+// Entry names are stored in UTF-8; a source named in UTF-16 finds them, and
+// a package from a file whose archive was closed between uses reopens it.
+TEST_F(OoxmlPackageTest, PartSourcesFindUtf8NamesAndReopenAClosedFile) {
+  KrFileTestDir dir;
+  zipfx::ZipFixture f = Docx();
+  const std::string accented = "word/media/Bild\xC3\xA4\xE5\x9B\xBE.png";  // "Bildä図.png"
+  f.entries.push_back({accented, std::string(40, 'q'), 0});
+  dir.write("a.docx", f.build());
+  OoxmlPackage package;
+  ASSERT_TRUE(package.open(KrString(dir.file("a.docx").c_str())));
+  struct Case {
+    KrString name;
+    uint32_t size;
+  } cases[] = {{KrString::fromCodePage(65001, accented.c_str()), 40},
+               {KrString::fromCodePage(65001, ("/" + accented).c_str()), 40},
+               {KrString("word/media/image1.png"), 100},
+               {KrString("/"), 0},
+               {KrString(""), 0}};
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      OoxmlPartSource* source = package.findPartSource(c.name);
+      ASSERT_NE(source, nullptr);
+      uint32_t size = 7;
+      uint8_t* bytes = source->rawData(&size);
+      EXPECT_EQ(bytes != nullptr, c.size > 0) << Latin(c.name) << " round " << round;
+      EXPECT_EQ(size, c.size) << Latin(c.name);
+      KrFree(bytes);
+    }
+    package.closeArchive();  // the second round reopens it by path
+  }
+}
+
 TEST_F(OoxmlPackageTest, KeptParseResumesAndIsFreedByItsHandler) {
   OoxmlPackage package;
   ASSERT_TRUE(openBytes(package, Docx().build()));

@@ -307,6 +307,33 @@ TEST_F(PresetNames, LookupByName) {
     EXPECT_LT(std::strcmp(kPresetNames[i - 1].name, kPresetNames[i].name), 0);
 }
 
+// Adjust guides of an avLst go to the slot their name gives; a name that
+// gives none takes the first free slot; a formula that is no value is left.
+TEST_F(PresetNames, AdjustGuidesTakeTheSlotsTheirNamesGive) {
+  struct Case {
+    const char* name;
+    int32_t slot;
+  } slots[] = {{"adj", 0}, {"adj1", 0}, {"adj2", 1}, {"adj8", 7}, {"adj9", -1},
+               {"adj10", -1}, {"adjX", -1}, {"ad", -1}, {"", -1}, {nullptr, -1}};
+  for (const Case& c : slots) EXPECT_EQ(PresetAdjustSlot(c.name), c.slot) << (c.name ? c.name : "null");
+
+  ShapeAdjustValues block{};
+  EXPECT_TRUE(PresetTakeAdjustGuide("adj3", "val 7", &block));
+  EXPECT_TRUE(PresetTakeAdjustGuide("other", "val -5", &block));      // first free: slot 0
+  EXPECT_TRUE(PresetTakeAdjustGuide("adj2", "val 99999999999", &block));  // held to 32 bits
+  EXPECT_FALSE(PresetTakeAdjustGuide("adj4", "*/ w 1 2", &block));
+  EXPECT_FALSE(PresetTakeAdjustGuide("adj4", nullptr, &block));
+  const int32_t want[8] = {-5, 0x7FFFFFFF, 7, 0, 0, 0, 0, 0};
+  const uint8_t given[8] = {1, 1, 1, 0, 0, 0, 0, 0};
+  for (int32_t i = 0; i < 8; ++i) {
+    EXPECT_EQ(block.given[i], given[i]) << i;
+    if (given[i] != 0) EXPECT_EQ(block.value[i], want[i]) << i;
+  }
+  // Once every slot is given, a nameless guide has nowhere to go.
+  for (int32_t i = 0; i < 8; ++i) block.given[i] = 1;
+  EXPECT_FALSE(PresetTakeAdjustGuide("x", "val 1", &block));
+}
+
 // ---- guide formulas ----
 
 struct GuideFixture {
