@@ -166,6 +166,25 @@ bool InList(uint32_t c, const uint32_t (*ranges)[2], int n) {
 
 FT_Matrix Oblique() { return FT_Matrix{0x10000, 0x4000, 0, 0x10000}; }
 
+// Windows names the charset variants of a family with a suffix ("Arial
+// CYR", "Times New Roman Baltic", "Calibri CE") and draws them with the
+// family: the name's length without such a suffix.
+int32_t WithoutCharsetSuffix(const uint16_t* name, int32_t n) {
+  static const char* const kSuffixes[] = {" CE", " CYR", " Greek", " TUR", " Baltic",
+                                          " (Hebrew)", " (Arabic)", " (Vietnamese)"};
+  auto lower = [](uint32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+  for (const char* suffix : kSuffixes) {
+    const int32_t k = static_cast<int32_t>(std::strlen(suffix));
+    if (n <= k) continue;
+    bool same = true;
+    for (int32_t i = 0; i < k && same; ++i) {
+      same = lower(name[n - k + i]) == lower(static_cast<uint8_t>(suffix[i]));
+    }
+    if (same) return n - k;
+  }
+  return n;
+}
+
 }  // namespace
 
 bool FontEngine::MatchNameTail(const uint16_t* name, const char* tail, int32_t count) {
@@ -448,6 +467,8 @@ bool FontEngine::IsJapaneseProportionalFace() const {
 
 int32_t FontEngine::SetFaceName(const uint16_t* name, int32_t n) {
   if (name == nullptr || n < 0) n = 0;
+  // A family's charset variant ("Arial CYR", "Calibri CE") is the family.
+  n = WithoutCharsetSuffix(name, n);
   if (faceNameW != nullptr && faceNameWLength == n &&
       (n == 0 || std::memcmp(faceNameW, name, static_cast<size_t>(n) * 2) == 0)) {
     return familyCode;

@@ -292,4 +292,32 @@ TEST_F(FontSelectTest, StyleVariantsOfTheSerifSubstitute) {
   }
 }
 
+TEST_F(FontSelectTest, CharsetVariantNamesAreTheirFamily) {
+  struct Case {
+    const char* name;
+    const char* family;
+  } cases[] = {
+      {"Calibri CE", "Calibri"},
+      {"Times New Roman Cyr", "Times New Roman"},
+      {"Arial CYR", "Arial"},
+      {"Arial Baltic", "Arial"},
+      {"Courier New Greek", "Courier New"},
+      {"Times New Roman TUR", "Times New Roman"},
+      {"Arial (Hebrew)", "Arial"},
+      {"Verdana CE", "Verdana"},
+  };
+  for (const Case& c : cases) {
+    const int32_t code = setFace(c.family);
+    const int32_t builtin = e->builtinIndex;
+    EXPECT_EQ(setFace(c.name), code) << c.name;
+    EXPECT_EQ(e->builtinIndex, builtin) << c.name;
+    EXPECT_STREQ(e->faceName, c.family) << c.name;
+  }
+  // A name that only ends in such letters keeps them.
+  setFace("Nice");
+  EXPECT_STREQ(e->faceName, "Nice");
+  setFace(" CE");
+  EXPECT_STREQ(e->faceName, " CE");
+}
+
 }  // namespace
