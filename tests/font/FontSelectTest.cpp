@@ -292,6 +292,49 @@ TEST_F(FontSelectTest, StyleVariantsOfTheSerifSubstitute) {
   }
 }
 
+TEST_F(FontSelectTest, UnknownFamiliesFallBackByScript) {
+  struct Case {
+    const char* face;
+    int style;
+    uint32_t c;
+    const char* family;  // null: the compiled-in Korean face
+    int faceStyle;
+  } cases[] = {
+      // A family named in Latin letters draws its letters with a host face
+      // of the run's style (they were the Korean face's, without a bold).
+      {"Univers", 0, 'A', "DejaVu Sans", 0},
+      {"Univers", 1, 'A', "DejaVu Sans", 1},
+      {"Rockwell", 3, 'g', "DejaVu Sans", 3},
+      {"Rockwell", 0, 0x2019, "DejaVu Sans", 0},  // its punctuation too
+      {"Rockwell", 0, 0x0416, "DejaVu Sans", 0},
+      // Its East Asian text and the symbols measured full width: the
+      // Korean face first, as before.
+      {"Rockwell", 0, 0xAC00, nullptr, 0},
+      {"Rockwell", 0, 0x1100, nullptr, 0},
+      {"Rockwell", 0, 0x2030, nullptr, 0},
+      {"Rockwell", 0, 0x2460, nullptr, 0},
+      // A family named in other letters: the Korean face first.
+      {"\xEC\x97\x86\xEB\x8A\x94\xEA\xB8\x80\xEA\xBC\xB4", 0, 'A', nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    setFace(c.face);
+    e->SetBold(c.style & 1);
+    e->SetItalic((c.style & 2) >> 1);
+    int32_t index = -1, found = -1;
+    FT_Face face = e->FaceForChar(c.c, &index, &found);
+    ASSERT_NE(face, nullptr) << c.face;
+    EXPECT_EQ(found, 1);
+    if (c.family == nullptr) {
+      EXPECT_EQ(index, e->koreanFaceIndex) << c.face << " U+" << std::hex << c.c;
+    } else {
+      EXPECT_STREQ(face->family_name, c.family) << c.face << " U+" << std::hex << c.c;
+      EXPECT_EQ(e->FaceStyle(index), c.faceStyle) << c.face << " U+" << std::hex << c.c;
+    }
+  }
+  e->SetBold(0);
+  e->SetItalic(0);
+}
+
 TEST_F(FontSelectTest, CharsetVariantNamesAreTheirFamily) {
   struct Case {
     const char* name;
