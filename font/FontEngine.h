@@ -191,6 +191,10 @@ class FontEngine {
   const GlyphCacheKey& MakeCacheKey(uint32_t c, int32_t widthDiff, int32_t faceIndex);
   CachedGlyph* CacheGlyphBitmap(FT_Face face);
   int32_t CharAdvance(uint32_t c);
+  // In a Japanese proportional face, a symbol of the full-width list (the
+  // ideographic comma and full stop, the brackets) advances by the drawing
+  // face's own advance where that exceeds its ink: the device pixels, or -1.
+  int32_t ProportionalSymbolAdvance(uint32_t c, int32_t index);
   int32_t StringCharWidth(uint32_t c);
   int32_t GlyphBox(int32_t box[4], uint32_t c);
   int32_t ShadowOffset(int32_t* x, int32_t* y) const;

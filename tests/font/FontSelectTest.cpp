@@ -363,4 +363,27 @@ TEST_F(FontSelectTest, CharsetVariantNamesAreTheirFamily) {
   EXPECT_STREQ(e->faceName, " CE");
 }
 
+TEST_F(FontSelectTest, JapaneseProportionalPunctuationKeepsItsAdvance) {
+  // The ideographic comma and full stop of "MS PGothic" written in Japanese
+  // (drawn by a stand-in CJK face): measured by their ink, which sits in the
+  // em's corner, they took half the width.
+  setFace("\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF");
+  ASSERT_TRUE(e->IsJapaneseProportionalFace());
+  e->SetSize(200);
+  for (uint32_t c : {0x3001u, 0x3002u, 0xFF0Cu}) {
+    int32_t index = -1;
+    e->FaceForChar(c, &index, nullptr);
+    const int32_t own = e->OwnWidth200(index, c);
+    ASSERT_GT(own, 150) << std::hex << c;
+    EXPECT_EQ(e->CharWidth(c), own) << std::hex << c;
+    EXPECT_EQ(e->CharWidth(c), own) << std::hex << c;  // from the glyph cache
+    EXPECT_EQ(e->CharAdvance(c), own) << std::hex << c;
+    EXPECT_EQ(e->DrawChar(nullptr, 0, 0, c), own) << std::hex << c;
+  }
+  // Kana keep their ink widths.
+  int32_t index = -1;
+  e->FaceForChar(0x30C3, &index, nullptr);
+  EXPECT_LT(e->CharWidth(0x30C3), e->OwnWidth200(index, 0x30C3));
+}
+
 }  // namespace
