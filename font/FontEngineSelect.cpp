@@ -672,8 +672,14 @@ FT_Face FontEngine::FaceForChar(uint32_t c, int32_t* outIndex, int32_t* outFound
       if (s == 2 && wingdingFaceIndex != -1 && (i == -1 || i > wingdingFaceIndex)) {
         i = wingdingFaceIndex;
       }
+      // The symbol faces take the symbol codes; another character of a
+      // symbol-named run (a dash, a Greek letter written as Unicode) the
+      // face that maps it (it was drawn from the symbol face, which has
+      // none, and left out).
+      const bool symbolCode = c < 0x100 || (c >= 0xF000 && c <= 0xF0FF);
       if (i >= 0 && i < faceCount &&
-          (s == 1 || s == 2 ? Face(i) != nullptr : FaceMaps(i, c, false))) {
+          (s == 1 || s == 2 ? Face(i) != nullptr && (symbolCode || FaceMaps(i, c, false))
+                            : FaceMaps(i, c, false))) {
         face = faces[i];
         *outIndex = i;
         taken = true;

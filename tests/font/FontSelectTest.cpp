@@ -386,4 +386,19 @@ TEST_F(FontSelectTest, JapaneseProportionalPunctuationKeepsItsAdvance) {
   EXPECT_LT(e->CharWidth(0x30C3), e->OwnWidth200(index, 0x30C3));
 }
 
+TEST_F(FontSelectTest, SymbolNamedRunsDrawOtherCharactersWithAFaceThatMapsThem) {
+  setFace("Symbol");
+  int32_t index = -1, found = -1;
+  // Its codes: the compiled-in symbol face.
+  EXPECT_EQ(e->FaceForChar('a', &index, &found), e->Face(e->symbolFaceIndex));
+  EXPECT_EQ(e->FaceForChar(0xF0B7, &index, &found), e->Face(e->symbolFaceIndex));
+  // A dash written as Unicode: a face that has it (it came out blank).
+  for (uint32_t c : {0x2013u, 0x2014u}) {
+    FT_Face face = e->FaceForChar(c, &index, &found);
+    ASSERT_NE(face, nullptr);
+    EXPECT_NE(FT_Get_Char_Index(face, c), 0u) << std::hex << c;
+    EXPECT_EQ(found, 1);
+  }
+}
+
 }  // namespace
