@@ -519,13 +519,29 @@ int32_t FontEngine::DrawString(KrPainter* device, int32_t x, int32_t y, const Kr
       const bool fits = familyCode < 107;
       if ((T != A || scalePercent != 100) && fits) FitWidth(c, a, t);
       if (LoadChar(face, c, loadFlags, index) != 0 || !SlotHasBitmap(face)) {
-        p += spaceDev;
-        continue;
+        // A character no face draws shows the missing-glyph box, as it is
+        // measured (it was left out, a gap in the line).
+        int32_t boxIndex = 0;
+        FT_Face box = !hasRef && c > 0x20 && c != kMissingGlyph
+                          ? FaceForChar(kMissingGlyph, &boxIndex, nullptr)
+                          : nullptr;
+        if (box != nullptr && !rotated) glyph = cache->Lookup(MakeCacheKey(kMissingGlyph, 0, boxIndex));
+        if (glyph == nullptr &&
+            (box == nullptr || LoadChar(box, kMissingGlyph, loadFlags, boxIndex) != 0 ||
+             !SlotHasBitmap(box))) {
+          p += spaceDev;
+          continue;
+        }
+        face = box;
+        index = boxIndex;
+        c = kMissingGlyph;
       }
-      slotFace = face;
-      if (!rotated) {
-        CachedGlyph* fresh = CacheGlyphBitmap(face);
-        if (fresh != nullptr && cache->Insert(MakeCacheKey(c, T - A, index), fresh)) glyph = fresh;
+      if (glyph == nullptr) {
+        slotFace = face;
+        if (!rotated) {
+          CachedGlyph* fresh = CacheGlyphBitmap(face);
+          if (fresh != nullptr && cache->Insert(MakeCacheKey(c, T - A, index), fresh)) glyph = fresh;
+        }
       }
     }
     const FT_GlyphSlot slot = slotFace != nullptr ? slotFace->glyph : nullptr;

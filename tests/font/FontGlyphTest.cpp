@@ -146,15 +146,22 @@ TEST_F(FontGlyphTest, SpecialCharacters) {
   // The ideographic space draws nothing and answers a space.
   EXPECT_EQ(e->DrawChar(&p, 10, 10, 0x3000), e->ReferenceWidth(' ', false));
   EXPECT_EQ(inked(), 0);
-  // A character no face maps: the box by DrawChar, one space by DrawString.
-  EXPECT_GT(e->DrawChar(&p, 10, 10, 0x0378), 0);
-  EXPECT_GT(inked(), 0);
-  clear();
+  // A character no face maps: the box, by DrawChar and by DrawString alike
+  // (DrawString left it out), as wide as it measures; a second time from
+  // the glyph cache.
+  const int32_t box = e->DrawChar(&p, 10, 10, 0x0378);
+  EXPECT_GT(box, e->ReferenceWidth(' ', false));
+  const int ink = inked();
+  EXPECT_GT(ink, 0);
+  EXPECT_EQ(e->CharWidth(0x0378), box);
   KrString s;
-  const uint16_t unit = 0x0378;
-  s.setUnicodeCodes(&unit, 1);
-  EXPECT_EQ(e->DrawString(&p, 10, 10, &s, 1, nullptr), e->ReferenceWidth(' ', false));
-  EXPECT_EQ(inked(), 0);
+  for (int round = 0; round < 2; ++round) {
+    clear();
+    const uint16_t units[] = {0x0378, 0x1200};
+    s.setUnicodeCodes(units, 2);
+    EXPECT_EQ(e->DrawString(&p, 10, 10, &s, 2, nullptr), 2 * box) << round;
+    EXPECT_EQ(inked(), 2 * ink) << round;
+  }
 }
 
 TEST_F(FontGlyphTest, AdvancesArrayIsUsedVerbatim) {
