@@ -1108,6 +1108,14 @@ void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
     return;
   }
   switch (id) {
+    case kRtfDeftab:
+      // The document's default tab stops (the format's default is half an
+      // inch).
+      if (hasParam && param > 0 && param <= 31680 && param != m_nDefaultTab) {
+        m_nDefaultTab = param;
+        m_bParaApplied = false;
+      }
+      break;
     case kRtfAnsiCpg:
       flushText();
       m_nAnsiCodePage = readableCodePage(param);
@@ -1448,6 +1456,7 @@ uint16_t RtfReader::paraIndex() {
     m_appliedPara = p;
     KwpParaProps props;
     RtfFillParaProps(p, p.borderColour, &props);
+    props.defaultTab = m_nDefaultTab;
     const int32_t index = m_pDoc != nullptr ? m_pDoc->m_paraProps.findOrAdd(props) : 0;
     m_nAppliedParaIndex = static_cast<uint16_t>(index >= 0 && index <= 0xFFFF ? index : 0);
     m_bParaApplied = true;
