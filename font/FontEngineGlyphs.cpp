@@ -48,7 +48,16 @@ bool IsFullWidthSymbol(uint32_t c) {
   return false;
 }
 
-bool IsSkippedControl(uint32_t c) { return c == 0x0D || c == 0x09 || c == 0x0A || c == 0xA0; }
+bool IsSkippedControl(uint32_t c) {
+  if (c == 0x0D || c == 0x09 || c == 0x0A || c == 0xA0) return true;
+  // The invisible format characters (the byte-order mark, the zero-width
+  // space, joiners and direction marks, the word joiner, the variation
+  // selectors) have no width and draw nothing: they came out as a space or
+  // as the missing-glyph box.
+  return c == 0xFEFF || c == 0x034F || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) ||
+         (c >= 0x2066 && c <= 0x2069) || (c >= 0xFE00 && c <= 0xFE0F);
+}
 
 bool IsXlsDocument() { return KrGetFileFormat() == 10; }
 
