@@ -115,6 +115,9 @@ int16_t DocxNumberFormatCode(const char* v) {
   if (is(v, "decimalEnclosedCircle")) return 7;
   if (is(v, "chosung")) return 8;
   if (is(v, "bullet")) return kDocxFormatBullet;
+  // A level without a number: its place in a label stays empty (it was
+  // shown in decimal digits).
+  if (is(v, "none")) return kKwpNumberFormatNone;
   return 0;
 }
 
@@ -159,7 +162,8 @@ int32_t DocxFormatLevelText(const DocxAbstractNum& abstractNum, const DocxNumLev
       const int32_t value = level->used ? level->counter : level->start;
       uint16_t units[kKwpNumberTextCapacity];
       // A legal label shows every level's number in decimal digits.
-      const int32_t n = current.legal && level->formatCode() != kDocxFormatBullet
+      const int16_t code = level->formatCode();
+      const int32_t n = current.legal && code != kDocxFormatBullet && code != kKwpNumberFormatNone
                             ? FormatNumberText(value, units, 0)
                             : levelNumberText(*level, value, units);
       if (output != nullptr) {
