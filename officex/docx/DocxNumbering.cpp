@@ -316,6 +316,9 @@ int32_t DocxNumbering::CallbackStartElement(XmlCallbackFrame* frame) {
         if (AttrToInt(val, &v) && v >= 0) l->picBulletId = v;
       } else if (is(name, "w:isLgl")) {
         l->legal = onOff(val);
+      } else if (is(name, "w:lvlRestart")) {
+        int32_t v = -1;
+        if (AttrToInt(val, &v) && v >= 0 && v <= DocxNumLevel::kLevels) l->restartLimit = v;
       } else if (is(name, "w:legacy")) {
         l->legacy = onOff(DocxAttr(e, "w:legacy"));
         int32_t v = 0;
@@ -448,8 +451,9 @@ bool DocxNumbering::nextLabel(const DocxNumRef& ref, const DocxStyles* styles, D
     level->used = true;
     DocxFormatLevelText(*a, *level, level->text, &out->text, nullptr, nullptr);
     for (int32_t i = level->ilvl + 1; i < DocxNumLevel::kLevels; ++i) {
-      if (a->levels[static_cast<size_t>(i)] != nullptr)
-        a->levels[static_cast<size_t>(i)]->used = false;
+      DocxNumLevel* deeper = a->levels[static_cast<size_t>(i)].get();
+      if (deeper != nullptr && (deeper->restartLimit < 0 || level->ilvl < deeper->restartLimit))
+        deeper->used = false;
     }
   }
   if (level->suffix == "space") {

@@ -203,6 +203,19 @@ TEST_F(DocxNumberingTest, DeeperLevelsRestartAndMultiLevelTextsUseEveryCounter) 
   }
 }
 
+// w:lvlRestart: 0 never starts the level again, n only after a level
+// shallower than the 1-based level n (it started again after any).
+TEST_F(DocxNumberingTest, LevelsStartAgainAsTheirRestartSays) {
+  const std::string levels = lvl(0, "decimal", "%1.") +
+                             lvl(1, "lowerLetter", "%1.%2", 1, "<w:lvlRestart w:val=\"0\"/>") +
+                             lvl(2, "lowerRoman", "%3)", 1, "<w:lvlRestart w:val=\"1\"/>");
+  open(item(1, 0, "a") + item(1, 1, "b") + item(1, 2, "c") + item(1, 0, "d") + item(1, 1, "e") +
+           item(1, 2, "f") + item(1, 1, "g") + item(1, 2, "h") + item(1, 0, "i") + item(1, 2, "j"),
+       abstractNum(0, levels) + num(1, 0));
+  EXPECT_EQ(labels(), (std::vector<std::string>{"1.\\t", "1.a\\t", "i)\\t", "2.\\t", "2.b\\t",
+                                                "i)\\t", "2.c\\t", "ii)\\t", "3.\\t", "i)\\t"}));
+}
+
 // A level of the "none" format leaves its place in the labels of its own
 // and of deeper levels empty, legal ones too (it was drawn in digits); it
 // still counts.
