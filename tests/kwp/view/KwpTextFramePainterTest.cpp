@@ -509,6 +509,55 @@ TEST_F(KwpDecorationTest, DoubleStrikeGapFollowsTheSize) {
   }
 }
 
+// In Word and RTF documents the underline lies an eighth of the size below
+// the letters' feet and the strike-through a quarter of it above them, the
+// double strike-through straddling that place; other documents keep theirs
+// (the underline on the feet, the strike-through near the capitals' tops).
+TEST_F(KwpDecorationTest, WordDecorationsSitAsWordsFacesPutThem) {
+  struct Case {
+    const char* what;
+    bool word;
+    int32_t docType;
+    int32_t underY, strikeY, doubleY1, doubleY2;
+  } cases[] = {
+      {"DOC or DOCX", true, 3, 109, 101, 100, 102},
+      {"RTF", false, 7, 109, 101, 100, 102},
+      {"other", false, 4, 106, 95, 95, 97},
+  };
+  auto y = [](const std::string& entry) { return std::stoi(entry.substr(entry.find(',') + 1)); };
+  const uint8_t flags = doc()->m_flags[2];
+  const int32_t type = doc()->m_nDocType;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc()->m_flags[2] = static_cast<uint8_t>(c.word ? flags | 0x40 : flags & ~0x40);
+    doc()->m_nDocType = c.docType;
+    for (int kind = 0; kind < 3; ++kind) {
+      clearFrame(body());
+      KwpCharProps p = props(200);
+      p.style |= kind == 0 ? 0x2000 : 0x1000;
+      p.underlineStyle = 1;
+      p.strikeKind = static_cast<uint8_t>(kind == 2 ? 1 : 0);
+      // Strike-through is drawn per character.
+      KwpLine* l = line(kind == 0 ? u"ab" : u"a", p);
+      Recorder r;
+      KwpLayout::paintLineDecorations(nullptr, &r, &m_vp, body(), l, 0, 100, 1, 4);
+      if (kind == 0) {
+        ASSERT_EQ(r.fills.size(), 1u);
+        EXPECT_EQ(y(r.fills[0]), c.underY);
+      } else if (kind == 1) {
+        ASSERT_EQ(r.lines.size(), 1u);
+        EXPECT_EQ(y(r.lines[0]), c.strikeY);
+      } else {
+        ASSERT_EQ(r.lines.size(), 2u);
+        EXPECT_EQ(y(r.lines[0]), c.doubleY1);
+        EXPECT_EQ(y(r.lines[1]), c.doubleY2);
+      }
+    }
+  }
+  doc()->m_flags[2] = flags;
+  doc()->m_nDocType = type;
+}
+
 TEST_F(KwpDecorationTest, SuperscriptUnderlineJoinsTheMainBaselineOnlyWhenContinued) {
   KwpCharProps sup = props(200);
   sup.style |= 0x2000 | 0x0001;
