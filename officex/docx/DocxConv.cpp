@@ -309,11 +309,23 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
         frame->flags |= kXmlSkip;
       }
       break;
+    case kRuby:
+      // Of a phonetic guide its base text shows, in runs of its own; the
+      // guide's text and properties are left out (the whole was dropped).
+      if (is(name, "w:rubyBase")) {
+        frame->binding.user1 = kPara;
+      } else {
+        frame->flags |= kXmlSkip;
+      }
+      break;
     case kRun:
       frame->flags |= kXmlSkip;
       // Hidden text is not shown: what follows the run's properties goes.
       if (m_runProps != nullptr && m_runProps->hidden() && !is(name, "w:rPr")) break;
-      if (is(name, "w:rPr")) {
+      if (is(name, "w:ruby")) {
+        frame->binding.user1 = kRuby;
+        frame->flags &= static_cast<uint8_t>(~kXmlSkip);
+      } else if (is(name, "w:rPr")) {
         m_runProps = std::make_unique<DocxRunProps>();
         m_runResolved = false;
         frame->binding.handler = m_runProps.get();

@@ -134,6 +134,7 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
     kInstr = 45,
     kSdt = 65,
     kAltContent = 66,
+    kRuby = 67,
     kNotes = 28,
   };
 
