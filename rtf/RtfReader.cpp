@@ -244,17 +244,25 @@ bool RtfReader::openDocument(const char* path) {
   int32_t param = 0;
   bool hasParam = false;
   if (lookupKeyword(&param, &hasParam) != kRtfRtf) return false;
-  // The character-set word (\ansi, \mac, \pc, \pca) takes no effect; any
-  // other word after the header is read as body.
+  // The character-set word (\ansi, \mac, \pc, \pca) gives the text's
+  // code page until \ansicpg names one: Windows-1252 for \ansi, also when
+  // no word is given (the host's default code page turned Western accents
+  // and punctuation into replacement characters); any other word after the
+  // header is read as body.
   const int32_t pos = m_nPos;
   const int32_t depth = m_nDepth;
-  const bool charset = nextToken() != 0 && m_bControl &&
-                       (std::strcmp(m_pToken, "\\ansi") == 0 || std::strcmp(m_pToken, "\\mac") == 0 ||
-                        std::strcmp(m_pToken, "\\pc") == 0 || std::strcmp(m_pToken, "\\pca") == 0);
-  if (!charset) {
+  const bool control = nextToken() != 0 && m_bControl;
+  const int32_t named = !control                                  ? 0
+                        : std::strcmp(m_pToken, "\\ansi") == 0 ? 1252
+                        : std::strcmp(m_pToken, "\\mac") == 0  ? kMacRomanCodePage
+                        : std::strcmp(m_pToken, "\\pc") == 0   ? 437
+                        : std::strcmp(m_pToken, "\\pca") == 0  ? 850
+                                                                : 0;
+  if (named == 0) {
     m_nPos = pos;
     m_nDepth = depth;
   }
+  m_nAnsiCodePage = named != 0 ? named : 1252;
   return true;
 }
 
