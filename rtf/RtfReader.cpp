@@ -397,6 +397,12 @@ int32_t RtfReader::nextToken() {
       continue;
     }
     if (isLetter(c)) {
+      // A control word's parameter ends it: a letter after its digits
+      // starts the text ("\\rtf1foobar" holds the text "foobar").
+      if (isControlWord() && isDigit(static_cast<uint8_t>(m_pToken[m_nTokenLength - 1]))) {
+        unreadChar();
+        return end();
+      }
       appendTokenByte(c);
       continue;
     }
