@@ -109,6 +109,14 @@ class FontEngine {
   // the faces of that very family, or, when none is installed, those of the
   // family standing in for it (platform/KrFontStandIns.h).
   void ResolveNameFaces();
+  // For a name the tables do not class: the advance in 1/200 em of c in
+  // the face that draws it in the current style (the name's own installed
+  // face, else the fallback face), or -1 where that is the default face
+  // (whose widths the tables hold) or a stand-in draws the name.
+  int32_t NamedFaceWidth(uint32_t c);
+  // The face the fallback scan draws c with in the given style (the first
+  // face that maps it, then that family's face of the style), or -1.
+  int32_t FallbackFace(uint32_t c, int32_t style);
   // The table face of the current name for a style (bit 0 bold, bit 1
   // italic): the face of that style, else the nearest one, else -1.
   int32_t NameFaceForStyle(int32_t style) const;
@@ -183,6 +191,10 @@ class FontEngine {
   const GlyphCacheKey& MakeCacheKey(uint32_t c, int32_t widthDiff, int32_t faceIndex);
   CachedGlyph* CacheGlyphBitmap(FT_Face face);
   int32_t CharAdvance(uint32_t c);
+  // In a Japanese proportional face, a symbol of the full-width list (the
+  // ideographic comma and full stop, the brackets) advances by the drawing
+  // face's own advance where that exceeds its ink: the device pixels, or -1.
+  int32_t ProportionalSymbolAdvance(uint32_t c, int32_t index);
   int32_t StringCharWidth(uint32_t c);
   int32_t GlyphBox(int32_t box[4], uint32_t c);
   int32_t ShadowOffset(int32_t* x, int32_t* y) const;
@@ -247,6 +259,7 @@ class FontEngine {
     kNameWing23 = 0x4,
     kNameWebdings = 0x8,
     kNameJapaneseProportional = 0x10,
+    kNameLatin = 0x20,  // written in ASCII letters
   };
   uint8_t faceNameKinds = 0;
   uint16_t* faceNameW = nullptr;  // owned
@@ -299,6 +312,8 @@ class FontEngine {
   // none; nameMatch marks every face of the resolved name.
   int16_t nameFaces[4] = {-1, -1, -1, -1};
   uint8_t nameMatch[kMaxFaces] = {};
+  // The resolved faces are the named family's own (not a stand-in's).
+  uint8_t nameInstalled = 0;
 
   // Per-character memory of the fallback scan: the scan does not depend on
   // the face name, so each character is scanned once per engine.
@@ -306,6 +321,7 @@ class FontEngine {
     uint32_t c;
     int16_t face;       // -1 none maps it
     int16_t faces;      // the table's face count when scanned
+    int16_t start;      // the face the scan began at
     int16_t styled[4];  // the face of each style of face's family; -2 not looked up
     uint8_t used;
   };

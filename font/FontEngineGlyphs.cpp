@@ -48,7 +48,16 @@ bool IsFullWidthSymbol(uint32_t c) {
   return false;
 }
 
-bool IsSkippedControl(uint32_t c) { return c == 0x0D || c == 0x09 || c == 0x0A || c == 0xA0; }
+bool IsSkippedControl(uint32_t c) {
+  if (c == 0x0D || c == 0x09 || c == 0x0A || c == 0xA0) return true;
+  // The invisible format characters (the byte-order mark, the zero-width
+  // space, joiners and direction marks, the word joiner, the variation
+  // selectors) have no width and draw nothing: they came out as a space or
+  // as the missing-glyph box.
+  return c == 0xFEFF || c == 0x034F || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) ||
+         (c >= 0x2066 && c <= 0x2069) || (c >= 0xFE00 && c <= 0xFE0F);
+}
 
 bool IsXlsDocument() { return KrGetFileFormat() == 10; }
 
@@ -242,6 +251,18 @@ int32_t AdvanceRules(uint32_t c, int32_t a, int32_t inkWidth, bool devanagari) {
 
 }  // namespace
 
+int32_t FontEngine::ProportionalSymbolAdvance(uint32_t c, int32_t index) {
+  // Measured by their ink alone, the comma and full stop, whose ink sits in
+  // the em's corner, took half the width the face gives them.
+  if (!IsJapaneseProportionalFace() || !IsFullWidthSymbol(c)) return -1;
+  const int32_t w = OwnWidth200(index, c);
+  if (w <= 0) return -1;
+  const int32_t logical = scalePercent == 100
+                              ? size * w / 200
+                              : static_cast<int32_t>(size * ((scalePercent / 100.0) * w) / 200.0);
+  return ConvertX(logical, true);
+}
+
 // CharWidth, CharAdvance and StringCharWidth share one measuring road.
 namespace {
 enum class Measure { kWidth, kAdvance, kString };
@@ -286,8 +307,11 @@ static int32_t MeasureChar(FontEngine& e, uint32_t c, Measure kind) {
   FontSetSlotBold(face, e.bold != 0 && !FontEngine::IsBoldFace(face));
   FT_Set_Transform(face, nullptr, nullptr);
   const int32_t diff = fitted ? target - actual : 0;
+  const int32_t symbolAdvance = e.ProportionalSymbolAdvance(c, index);
   if (CachedGlyph* hit = e.cache->Lookup(e.MakeCacheKey(c, diff, index))) {
-    const int32_t a = e.ConvertX(hit->width + hit->left + e.extraSpacing, false);
+    int32_t sum = hit->width + hit->left + e.extraSpacing;
+    if (symbolAdvance > sum) sum = symbolAdvance;
+    const int32_t a = e.ConvertX(sum, false);
     return AdvanceRules(c, a, e.ConvertX(hit->width, false), kind != Measure::kAdvance);
   }
   const bool fit = fitted ? (target != actual || e.scalePercent != 100) : e.scalePercent != 100;
@@ -300,7 +324,8 @@ static int32_t MeasureChar(FontEngine& e, uint32_t c, Measure kind) {
   }
   const FT_GlyphSlot slot = face->glyph;
   const int32_t width = static_cast<int32_t>(slot->bitmap.width);
-  const int32_t sum = width + slot->bitmap_left + e.extraSpacing;
+  int32_t sum = width + slot->bitmap_left + e.extraSpacing;
+  if (drawn == c && symbolAdvance > sum) sum = symbolAdvance;
   if (drawn == c && SlotHasBitmap(face)) {
     if (CachedGlyph* g = e.CacheGlyphBitmap(face))
       e.cache->Insert(e.MakeCacheKey(c, diff, index), g);
@@ -408,7 +433,10 @@ int32_t FontEngine::DrawChar(KrPainter* device, int32_t x, int32_t y, uint32_t c
     }
   }
   if (hasRef && italic) return t;
-  return ConvertX(width + left + extraSpacing, false);
+  int32_t sum = width + left + extraSpacing;
+  const int32_t symbolAdvance = ProportionalSymbolAdvance(c, index);
+  if (symbolAdvance > sum) sum = symbolAdvance;
+  return ConvertX(sum, false);
 }
 
 int32_t FontEngine::DrawString(KrPainter* device, int32_t x, int32_t y, const KrString* text,
@@ -500,13 +528,29 @@ int32_t FontEngine::DrawString(KrPainter* device, int32_t x, int32_t y, const Kr
       const bool fits = familyCode < 107;
       if ((T != A || scalePercent != 100) && fits) FitWidth(c, a, t);
       if (LoadChar(face, c, loadFlags, index) != 0 || !SlotHasBitmap(face)) {
-        p += spaceDev;
-        continue;
+        // A character no face draws shows the missing-glyph box, as it is
+        // measured (it was left out, a gap in the line).
+        int32_t boxIndex = 0;
+        FT_Face box = !hasRef && c > 0x20 && c != kMissingGlyph
+                          ? FaceForChar(kMissingGlyph, &boxIndex, nullptr)
+                          : nullptr;
+        if (box != nullptr && !rotated) glyph = cache->Lookup(MakeCacheKey(kMissingGlyph, 0, boxIndex));
+        if (glyph == nullptr &&
+            (box == nullptr || LoadChar(box, kMissingGlyph, loadFlags, boxIndex) != 0 ||
+             !SlotHasBitmap(box))) {
+          p += spaceDev;
+          continue;
+        }
+        face = box;
+        index = boxIndex;
+        c = kMissingGlyph;
       }
-      slotFace = face;
-      if (!rotated) {
-        CachedGlyph* fresh = CacheGlyphBitmap(face);
-        if (fresh != nullptr && cache->Insert(MakeCacheKey(c, T - A, index), fresh)) glyph = fresh;
+      if (glyph == nullptr) {
+        slotFace = face;
+        if (!rotated) {
+          CachedGlyph* fresh = CacheGlyphBitmap(face);
+          if (fresh != nullptr && cache->Insert(MakeCacheKey(c, T - A, index), fresh)) glyph = fresh;
+        }
       }
     }
     const FT_GlyphSlot slot = slotFace != nullptr ? slotFace->glyph : nullptr;
@@ -527,6 +571,8 @@ int32_t FontEngine::DrawString(KrPainter* device, int32_t x, int32_t y, const Kr
       if (!hasRef) {
         int32_t sum = left + width + extraSpacing;
         if (IsCombiningMark(c) && left < 0) sum = width;
+        const int32_t symbolAdvance = ProportionalSymbolAdvance(c, index);
+        if (symbolAdvance > sum) sum = symbolAdvance;
         next = p + (sum < 0 ? 0 : sum);
       } else {
         next = p + T;
@@ -537,7 +583,10 @@ int32_t FontEngine::DrawString(KrPainter* device, int32_t x, int32_t y, const Kr
       } else if (upright != nullptr) {
         next = p + upright[k] + extraSpacing;
       } else {
-        next = p + left + width + extraSpacing;
+        int32_t sum = left + width + extraSpacing;
+        const int32_t symbolAdvance = ProportionalSymbolAdvance(c, index);
+        if (symbolAdvance > sum) sum = symbolAdvance;
+        next = p + sum;
       }
     } else if (A != 0) {
       next = p + A;

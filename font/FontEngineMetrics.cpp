@@ -212,6 +212,18 @@ int32_t FontEngine::DrawnReferenceWidth(uint32_t c, int32_t index) {
   return static_cast<int32_t>(size * ((scalePercent / 100.0) * w) / 200.0);
 }
 
+int32_t FontEngine::NamedFaceWidth(uint32_t c) {
+  if (builtinIndex != -1 || !HasReferenceWidth(c) || SymbolKind() != 0) return -1;
+  if (!resolvedIsFaceName) ResolveNameFaces();
+  // A stand-in family measures as the family it stands for.
+  if (!nameInstalled && cachedFaceIndex != -1) return -1;
+  const int32_t style = (bold ? 1 : 0) | (italic ? 2 : 0);
+  int32_t index = nameInstalled ? NameFaceForStyle(style) : -1;
+  if (index < 0 || !FaceMaps(index, c, false)) index = FallbackFace(c, style);
+  if (index < 0 || index == defaultFaceIndex) return -1;
+  return OwnWidth200(index, c);
+}
+
 int32_t FontEngine::ReferenceWidth(uint32_t c, bool useDefault) {
   if (builtinIndex != -1) useDefault = false;
   int32_t column = 0;
@@ -237,6 +249,10 @@ int32_t FontEngine::ReferenceWidth(uint32_t c, bool useDefault) {
     if (index < 0) index = 0;
     if (index > 222) index = 222;
     w = table[familyCode - 107][index];
+  } else if (!useDefault && familyCode <= 0 && (w = NamedFaceWidth(c)) >= 0) {
+    // An unclassified family measures with the advances of the face that
+    // draws it: fitted to the default face's, its glyphs were squeezed
+    // until they collided.
   } else if (!useDefault && familyCode != defaultFamilyCode) {
     if (familyCode > 99) {
       const int32_t row = familyCode - 100;

@@ -166,6 +166,25 @@ bool InList(uint32_t c, const uint32_t (*ranges)[2], int n) {
 
 FT_Matrix Oblique() { return FT_Matrix{0x10000, 0x4000, 0, 0x10000}; }
 
+// Windows names the charset variants of a family with a suffix ("Arial
+// CYR", "Times New Roman Baltic", "Calibri CE") and draws them with the
+// family: the name's length without such a suffix.
+int32_t WithoutCharsetSuffix(const uint16_t* name, int32_t n) {
+  static const char* const kSuffixes[] = {" CE", " CYR", " Greek", " TUR", " Baltic",
+                                          " (Hebrew)", " (Arabic)", " (Vietnamese)"};
+  auto lower = [](uint32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+  for (const char* suffix : kSuffixes) {
+    const int32_t k = static_cast<int32_t>(std::strlen(suffix));
+    if (n <= k) continue;
+    bool same = true;
+    for (int32_t i = 0; i < k && same; ++i) {
+      same = lower(name[n - k + i]) == lower(static_cast<uint8_t>(suffix[i]));
+    }
+    if (same) return n - k;
+  }
+  return n;
+}
+
 }  // namespace
 
 bool FontEngine::MatchNameTail(const uint16_t* name, const char* tail, int32_t count) {
@@ -417,6 +436,9 @@ uint8_t FontEngine::NameKinds(const char* name) {
   if (SameName(name, kWing23, 4)) kinds |= kNameWing23;
   if (SameName(name, kWeb, 2)) kinds |= kNameWebdings;
   if (SameName(name, japanese, 2)) kinds |= kNameJapaneseProportional;
+  bool latin = name != nullptr && name[0] != 0;
+  for (const char* p = name; latin && *p != 0; ++p) latin = static_cast<uint8_t>(*p) < 0x80;
+  if (latin) kinds |= kNameLatin;
   return kinds;
 }
 
@@ -448,6 +470,8 @@ bool FontEngine::IsJapaneseProportionalFace() const {
 
 int32_t FontEngine::SetFaceName(const uint16_t* name, int32_t n) {
   if (name == nullptr || n < 0) n = 0;
+  // A family's charset variant ("Arial CYR", "Calibri CE") is the family.
+  n = WithoutCharsetSuffix(name, n);
   if (faceNameW != nullptr && faceNameWLength == n &&
       (n == 0 || std::memcmp(faceNameW, name, static_cast<size_t>(n) * 2) == 0)) {
     return familyCode;
@@ -567,6 +591,7 @@ void FontEngine::ResolveNameFaces() {
   std::memset(nameMatch, 0, sizeof nameMatch);
   cachedFaceIndex = -1;
   cacheValid = 0;
+  nameInstalled = 0;
   if (faceName[0] == 0) return;
   // The family itself where installed; else the family standing in for it.
   char normalized[514];
@@ -584,6 +609,7 @@ void FontEngine::ResolveNameFaces() {
       if (nameFaces[style] == -1) nameFaces[style] = static_cast<int16_t>(i);
       if (cachedFaceIndex == -1) cachedFaceIndex = i;
     }
+    if (pass == 0 && cachedFaceIndex != -1) nameInstalled = 1;
   }
   cacheValid = cachedFaceIndex != -1;
 }
@@ -646,8 +672,14 @@ FT_Face FontEngine::FaceForChar(uint32_t c, int32_t* outIndex, int32_t* outFound
       if (s == 2 && wingdingFaceIndex != -1 && (i == -1 || i > wingdingFaceIndex)) {
         i = wingdingFaceIndex;
       }
+      // The symbol faces take the symbol codes; another character of a
+      // symbol-named run (a dash, a Greek letter written as Unicode) the
+      // face that maps it (it was drawn from the symbol face, which has
+      // none, and left out).
+      const bool symbolCode = c < 0x100 || (c >= 0xF000 && c <= 0xF0FF);
       if (i >= 0 && i < faceCount &&
-          (s == 1 || s == 2 ? Face(i) != nullptr : FaceMaps(i, c, false))) {
+          (s == 1 || s == 2 ? Face(i) != nullptr && (symbolCode || FaceMaps(i, c, false))
+                            : FaceMaps(i, c, false))) {
         face = faces[i];
         *outIndex = i;
         taken = true;
@@ -656,60 +688,10 @@ FT_Face FontEngine::FaceForChar(uint32_t c, int32_t* outIndex, int32_t* outFound
     if (!taken) {
       // Fallback in the list's order: the first face that maps c.
       *outFound = 0;
-      const int32_t start = koreanFaceIndex != -1 ? koreanFaceIndex : firstHostFace;
-      // Remembered per character: which face (if any) maps it does not
-      // depend on the face name, and the scan touches every face.
-      if (fallbackMemo == nullptr) {
-        fallbackMemo = static_cast<FallbackSlot*>(
-            FontTryAuxAlloc(static_cast<int32_t>(sizeof(FallbackSlot) * kFallbackSlots)));
-        if (fallbackMemo != nullptr) {
-          std::memset(fallbackMemo, 0, sizeof(FallbackSlot) * kFallbackSlots);
-        }
-      }
-      FallbackSlot* slot = fallbackMemo != nullptr ? &fallbackMemo[c % kFallbackSlots] : nullptr;
-      int32_t found = -1;
-      if (slot != nullptr && slot->used && slot->c == c && slot->faces == faceCount) {
-        found = slot->face;
-      } else {
-        ++fallbackScans;
-        for (int32_t i = start; i < faceCount; ++i) {
-          if (FaceMaps(i, c, true)) {
-            found = i;
-            break;
-          }
-        }
-        if (slot != nullptr) {
-          slot->c = c;
-          slot->face = static_cast<int16_t>(found);
-          slot->faces = static_cast<int16_t>(faceCount);
-          for (int16_t& k : slot->styled) k = -2;
-          slot->used = 1;
-        }
-      }
+      const int32_t found = FallbackFace(c, style);
       if (found >= 0) {
-        // Of the family found, the face of the run's style where it has one.
-        int32_t styled = slot != nullptr && slot->used && slot->c == c ? slot->styled[style] : -2;
-        if (styled == -2) {
-          styled = found;
-          for (int32_t i = start; style != 0 && i < faceCount; ++i) {
-            const char* family = FaceFamilyName(i);
-            const char* foundFamily = FaceFamilyName(found);
-            if (i == found || family == nullptr || foundFamily == nullptr ||
-                std::strcmp(family, foundFamily) != 0) {
-              continue;
-            }
-            if (FaceStyle(i) == style && FaceMaps(i, c, false)) {
-              styled = i;
-              break;
-            }
-          }
-          if (slot != nullptr && slot->used && slot->c == c) {
-            slot->styled[style] = static_cast<int16_t>(styled);
-          }
-        }
-        face = Face(styled);
-        if (face == nullptr) face = Face(styled = found);
-        *outIndex = styled;
+        face = Face(found);
+        *outIndex = found;
         *outFound = 1;
       } else {
         face = faces[provisional];
@@ -728,6 +710,67 @@ FT_Face FontEngine::FaceForChar(uint32_t c, int32_t* outIndex, int32_t* outFound
     baselineOffset = ((1856 * p / 200 + 32) >> 6) - ((32 - d) >> 6);
   }
   return face;
+}
+
+int32_t FontEngine::FallbackFace(uint32_t c, int32_t style) {
+  // The letters of the alphabetic scripts and their punctuation, in a
+  // family named in Latin letters, try the host's faces first (an unknown
+  // Latin family was drawn in the Korean face, without its bold); every
+  // other character the compiled-in Korean face first, whose symbols have
+  // the full-width advances that East Asian text measures with.
+  const bool alphabetic = c < 0x2100 && (c < 0x1100 || c > 0x11FF) && c != 0x2010 &&
+                          c != 0x2015 && c != 0x2025 && c != 0x2030 && c != 0x203B;
+  const bool korean = !alphabetic || (faceNameKinds & kNameLatin) == 0 || firstHostFace >= faceCount;
+  const int32_t start = koreanFaceIndex != -1 && korean ? koreanFaceIndex : firstHostFace;
+  // Remembered per character and start: which face (if any) maps it does
+  // not depend on the face name otherwise, and the scan touches every face.
+  if (fallbackMemo == nullptr) {
+    fallbackMemo = static_cast<FallbackSlot*>(
+        FontTryAuxAlloc(static_cast<int32_t>(sizeof(FallbackSlot) * kFallbackSlots)));
+    if (fallbackMemo != nullptr) std::memset(fallbackMemo, 0, sizeof(FallbackSlot) * kFallbackSlots);
+  }
+  FallbackSlot* slot =
+      fallbackMemo != nullptr ? &fallbackMemo[(c * 2u + (start != firstHostFace)) % kFallbackSlots]
+                              : nullptr;
+  int32_t found = -1;
+  if (slot != nullptr && slot->used && slot->c == c && slot->faces == faceCount &&
+      slot->start == start) {
+    found = slot->face;
+  } else {
+    ++fallbackScans;
+    for (int32_t i = start; i < faceCount && found == -1; ++i) {
+      if (FaceMaps(i, c, true)) found = i;
+    }
+    for (int32_t i = 0; found == -1 && i < start; ++i) {
+      if (FaceMaps(i, c, true)) found = i;
+    }
+    if (slot != nullptr) {
+      slot->c = c;
+      slot->face = static_cast<int16_t>(found);
+      slot->faces = static_cast<int16_t>(faceCount);
+      slot->start = static_cast<int16_t>(start);
+      for (int16_t& k : slot->styled) k = -2;
+      slot->used = 1;
+    }
+  }
+  if (found < 0) return -1;
+  // Of the family found, the face of the run's style where it has one.
+  const bool remembered = slot != nullptr && slot->used && slot->c == c && slot->start == start;
+  int32_t styled = remembered ? slot->styled[style & 3] : -2;
+  if (styled == -2) {
+    styled = found;
+    const char* foundFamily = FaceFamilyName(found);
+    for (int32_t i = 0; (style & 3) != 0 && foundFamily != nullptr && i < faceCount; ++i) {
+      const char* family = FaceFamilyName(i);
+      if (i == found || family == nullptr || std::strcmp(family, foundFamily) != 0) continue;
+      if (FaceStyle(i) == (style & 3) && FaceMaps(i, c, false)) {
+        styled = i;
+        break;
+      }
+    }
+    if (remembered) slot->styled[style & 3] = static_cast<int16_t>(styled);
+  }
+  return Face(styled) != nullptr ? styled : found;
 }
 
 FT_Error FontEngine::LoadGlyphInto(FT_Face face, uint32_t code, int32_t flags, bool byChar) {

@@ -19,6 +19,7 @@
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpNeighbours.h"
 #include "kwp/KwpPage.h"
+#include "kwp/KwpParaProps.h"
 #include "kwp/KwpPaintViewport_p.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 
@@ -76,6 +77,16 @@ int32_t lineChars(const KwpFrame* frame) {
     n += l->getCount();
   }
   return n;
+}
+
+// Whether the first paragraph of the frame shows a border or a shading.
+bool markShows(const KwpFrame* frame) {
+  KwpDoc* doc = KwpDoc::current();
+  KwpLinkedText* text = frame->linkedText();
+  KwpLine* first = text != nullptr ? text->first() : nullptr;
+  if (doc == nullptr || first == nullptr) return false;
+  const KwpParaProps& p = doc->m_paraProps.getAt(first->m_nParaIndex);
+  return (p.borderSides & 0xFF) != 0 || p.shadeColour != 0xFFFFFFFFu;
 }
 
 void lineWith(KrPainter* painter, uint32_t style, int32_t width, uint32_t colour, int32_t x1,
@@ -289,8 +300,9 @@ void KwpPage::drawHeaderFooter(KwpView* view, KrPainter* painter, const KrViewpo
   KwpCurrentPageScope pageScope(m_nPageNumber);
   for (KwpFrame* f : frames) {
     if (f == nullptr) continue;
-    // A header or footer holding only its paragraph mark stays invisible.
-    if (nb().envShowEmptyHeaderFooter() == 0 && lineChars(f) <= 1) continue;
+    // A header or footer holding only its paragraph mark stays invisible,
+    // unless that paragraph shows a border or a shading (a footer's rule).
+    if (nb().envShowEmptyHeaderFooter() == 0 && lineChars(f) <= 1 && !markShows(f)) continue;
     KwpPage* previous = f->attachAnchoredFrames(this);
     KwpPage* own = f->storedPage();
     f->setPage(this, 0);

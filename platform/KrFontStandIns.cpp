@@ -11,6 +11,9 @@ namespace {
 //   Narrow: fontconfig's metric aliases (30-metric-aliases.conf) and the
 //   package descriptions of fonts-crosextra-carlito, fonts-crosextra-caladea
 //   and fonts-liberation2, which state the metric compatibility.
+// - Verdana and Tahoma: DejaVu Sans, the family of Bitstream Vera, whose
+//   wide proportions theirs share (LibreOffice draws them with it too); the
+//   sans fixed-pitch Lucida Console and Consolas: DejaVu Sans Mono.
 // - The Chinese and Japanese names: fontconfig's 65-nonlatin.conf (which
 //   classes SimSun, MingLiU and MS Mincho as serif, SimHei, Microsoft YaHei
 //   and MS Gothic as sans) and fonts-noto-cjk's 70-fonts-noto-cjk.conf,
@@ -35,6 +38,11 @@ const KrFontStandIn kStandIns[] = {
     {"Times", "Liberation Serif"},
     {"Courier New", "Liberation Mono"},
     {"Courier", "Liberation Mono"},
+    // Drawn to the widths of the families they stand for.
+    {"Verdana", "DejaVu Sans"},
+    {"Tahoma", "DejaVu Sans"},
+    {"Lucida Console", "DejaVu Sans Mono"},
+    {"Consolas", "DejaVu Sans Mono"},
     // Chinese and Japanese, sans.
     {"SimHei", "Noto Sans CJK JP"},
     {"黑体", "Noto Sans CJK JP"},

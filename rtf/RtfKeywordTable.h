@@ -34,6 +34,7 @@ enum RtfKeywordId : int32_t {
   kRtfCfHun = 47,
   kRtfCfPat = 48,
   kRtfDbch = 59,
+  kRtfDeftab = 60,
   kRtfFi = 69,
   kRtfField = 70,
   kRtfFooterF = 75,

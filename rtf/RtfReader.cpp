@@ -244,17 +244,25 @@ bool RtfReader::openDocument(const char* path) {
   int32_t param = 0;
   bool hasParam = false;
   if (lookupKeyword(&param, &hasParam) != kRtfRtf) return false;
-  // The character-set word (\ansi, \mac, \pc, \pca) takes no effect; any
-  // other word after the header is read as body.
+  // The character-set word (\ansi, \mac, \pc, \pca) gives the text's
+  // code page until \ansicpg names one: Windows-1252 for \ansi, also when
+  // no word is given (the host's default code page turned Western accents
+  // and punctuation into replacement characters); any other word after the
+  // header is read as body.
   const int32_t pos = m_nPos;
   const int32_t depth = m_nDepth;
-  const bool charset = nextToken() != 0 && m_bControl &&
-                       (std::strcmp(m_pToken, "\\ansi") == 0 || std::strcmp(m_pToken, "\\mac") == 0 ||
-                        std::strcmp(m_pToken, "\\pc") == 0 || std::strcmp(m_pToken, "\\pca") == 0);
-  if (!charset) {
+  const bool control = nextToken() != 0 && m_bControl;
+  const int32_t named = !control                                  ? 0
+                        : std::strcmp(m_pToken, "\\ansi") == 0 ? 1252
+                        : std::strcmp(m_pToken, "\\mac") == 0  ? kMacRomanCodePage
+                        : std::strcmp(m_pToken, "\\pc") == 0   ? 437
+                        : std::strcmp(m_pToken, "\\pca") == 0  ? 850
+                                                                : 0;
+  if (named == 0) {
     m_nPos = pos;
     m_nDepth = depth;
   }
+  m_nAnsiCodePage = named != 0 ? named : 1252;
   return true;
 }
 
@@ -389,6 +397,12 @@ int32_t RtfReader::nextToken() {
       continue;
     }
     if (isLetter(c)) {
+      // A control word's parameter ends it: a letter after its digits
+      // starts the text ("\\rtf1foobar" holds the text "foobar").
+      if (isControlWord() && isDigit(static_cast<uint8_t>(m_pToken[m_nTokenLength - 1]))) {
+        unreadChar();
+        return end();
+      }
       appendTokenByte(c);
       continue;
     }
@@ -1108,6 +1122,14 @@ void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
     return;
   }
   switch (id) {
+    case kRtfDeftab:
+      // The document's default tab stops (the format's default is half an
+      // inch).
+      if (hasParam && param > 0 && param <= 31680 && param != m_nDefaultTab) {
+        m_nDefaultTab = param;
+        m_bParaApplied = false;
+      }
+      break;
     case kRtfAnsiCpg:
       flushText();
       m_nAnsiCodePage = readableCodePage(param);
@@ -1448,6 +1470,7 @@ uint16_t RtfReader::paraIndex() {
     m_appliedPara = p;
     KwpParaProps props;
     RtfFillParaProps(p, p.borderColour, &props);
+    props.defaultTab = m_nDefaultTab;
     const int32_t index = m_pDoc != nullptr ? m_pDoc->m_paraProps.findOrAdd(props) : 0;
     m_nAppliedParaIndex = static_cast<uint16_t>(index >= 0 && index <= 0xFFFF ? index : 0);
     m_bParaApplied = true;

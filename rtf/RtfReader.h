@@ -281,6 +281,7 @@ class RtfReader {
   bool m_bSkipFieldResult = false;
   int32_t m_nAnsiCodePage = 0;
   int32_t m_nDefaultFont = -1;  // \deff, else the font table's first
+  int32_t m_nDefaultTab = 720;  // \deftab: the default tab stops' distance
   int32_t m_nSkipFallback = 0;  // fallback characters of the last \u still to skip
   int32_t m_nPageLimit = kNoLimit;
   KwpDoc* m_pDoc = nullptr;  // borrowed for the step

@@ -416,7 +416,10 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
   int32_t tallest = 0;
   uint16_t tallestFace = 0xFFFF;
   const bool eastAsian = DocPropConv::hasIdeographs(p.text);
-  for (uint32_t index : p.source) {
+  // An empty paragraph's line is its mark's: the mark's face and size.
+  std::vector<uint32_t> markOnly;
+  if (p.source.empty() && p.end != DocParagraph::kNoMark) markOnly.push_back(p.end);
+  for (uint32_t index : p.source.empty() ? markOnly : p.source) {
     const DocChp* chp = nullptr;
     charIndex(index, pap, &chp);
     const int32_t size = (chp->hps != 0 ? chp->hps : 20) * 10;
@@ -1151,6 +1154,14 @@ bool DocConverter::readHeadersFooters(KwpSection* section) {
   for (int32_t k = 0; k < DocImporter::kStories; ++k) {
     uint32_t cp = 0, length = 0;
     if (!m_importer->headerStory(index, k, &cp, &length)) continue;
+    // A story ends with a second paragraph mark after its last paragraph's:
+    // it closes the story and makes no paragraph (it made the header one
+    // empty line taller, pushing the body down and the footer up).
+    if (length >= 2) {
+      std::u16string tail;
+      m_importer->readText(cp + length - 2, 2, &tail, nullptr);
+      if (tail == u"\r\r") --length;
+    }
     const auto& story = kStories[k];
     KwpFrame* frame = story.footer ? section->createFooterFrame() : section->createHeaderFrame();
     KwpLinkedText* text = frame != nullptr ? frame->linkedText() : nullptr;

@@ -1,6 +1,7 @@
 #include "word/DocList.h"
 
 #include "kwp/KwpModelHelpers.h"
+#include "kwp/KwpNumberLevel.h"
 #include "kwp/KwpNumberText.h"
 #include "word/DocSprm.h"
 
@@ -72,6 +73,7 @@ bool DocLists::readLevel(const uint8_t* table, uint32_t size, uint64_t* at, DocL
   v->flags = b[5];
   for (int32_t i = 0; i < 9; ++i) v->rgbxchNums[i] = b[6 + i];
   v->ixchFollow = b[15];
+  v->ilvlRestartLim = b[26];
   const uint32_t cbChpx = b[24];
   const uint32_t cbPapx = b[25];
   pos += 28;
@@ -133,6 +135,8 @@ int32_t DocLists::numberKind(uint8_t nfc) {
       return 5;
     case 25:
       return 8;
+    case 255:
+      return kKwpNumberFormatNone;
     default:
       return 0;
   }
@@ -199,7 +203,7 @@ std::u16string DocLists::nextLabel(uint32_t ilfo, uint32_t ilvl) {
     }
     for (uint32_t k = at + 1; k < list->levels.size(); ++k) {
       DocLvl& down = list->levels[k];
-      if (down.counter != 0) {
+      if (down.counter != 0 && down.restartsAfter(at)) {
         down.counter = 1;
         down.started = false;
       }
@@ -218,10 +222,14 @@ std::u16string DocLists::nextLabel(uint32_t ilfo, uint32_t ilvl) {
       // when it brings one).
       const DocLvl& ref = c == at || c >= list->levels.size() ? *lvl : list->levels[c];
       uint16_t units[kKwpNumberTextCapacity];
-      const int32_t kind = numberKind(ref.nfc);
+      // A legal label shows the numbers in decimal digits; a level without
+      // a number (255) none.
+      const int32_t kind = lvl->legal() && ref.nfc != 255 ? 0 : numberKind(ref.nfc);
       // Ordinals (5) and zero-padded numbers (22) are variants of decimals.
       const int32_t n =
-          ref.nfc == 5    ? FormatDecimalVariant(ref.counter, units, kKwpDecimalOrdinal)
+          kind == kKwpNumberFormatNone ? 0
+          : kind == 0 && lvl->legal()  ? FormatNumberText(ref.counter, units, 0)
+          : ref.nfc == 5 ? FormatDecimalVariant(ref.counter, units, kKwpDecimalOrdinal)
           : ref.nfc == 22 ? FormatDecimalVariant(ref.counter, units, kKwpDecimalZero)
                           : FormatNumberText(ref.counter, units, kind == 127 ? 0 : kind);
       for (int32_t k = 0; k < n; ++k) label.push_back(static_cast<char16_t>(units[k]));

@@ -7,7 +7,9 @@
 //     (bit 0 simple list) at 26
 //   level (LVL): LVLF of 28 bytes (iStartAt 32, nfc 8, flags 8, nine
 //     placeholder positions at 6, ixchFollow at 15, the two list sizes at
-//     24 and 25), then the paragraph list, the character list, and the
+//     24 and 25, the restart limit at 26; in the flag byte the
+//     justification in bits 0-1, legal numbering at bit 2 and "no restart"
+//     at bit 3), then the paragraph list, the character list, and the
 //     number text (16-bit length, UTF-16); a unit below 9 in the number
 //     text stands for the counter of that level
 //   override (LFO, 16 bytes): lsid 32 at 0, override count at 12; after
@@ -26,6 +28,7 @@ struct DocLvl {
   uint8_t flags = 0;
   uint8_t rgbxchNums[9] = {};
   uint8_t ixchFollow = 0;
+  uint8_t ilvlRestartLim = 0;
   std::vector<uint8_t> papx;
   std::vector<uint8_t> chpx;
   std::u16string text;
@@ -45,6 +48,12 @@ struct DocLvl {
   }
 
   bool bullet() const { return nfc == 23; }
+  // The label shows every level's number in decimal digits.
+  bool legal() const { return (flags & 4) != 0; }
+  // Whether counting the shallower level `at` starts this level again: a
+  // level marked as not restarting does so only after a level shallower
+  // than its restart limit.
+  bool restartsAfter(uint32_t at) const { return (flags & 8) == 0 || at < ilvlRestartLim; }
 };
 
 struct DocLstf {

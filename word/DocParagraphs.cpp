@@ -1,5 +1,7 @@
 #include "word/DocParagraphs.h"
 
+#include <vector>
+
 uint16_t DocParagraphs::pageFieldCell(const std::u16string& code) {
   size_t i = 0;
   while (i < code.size() && (code[i] == u' ' || code[i] == u'*')) ++i;
@@ -32,30 +34,157 @@ bool MacroShowsRest(const std::u16string& code) {
   return false;
 }
 
-// What an equation field without a result shows of its code: from its
-// first bracket on for \ac (accents over a text), the bracket and what
-// follows the last one for \ad; nothing otherwise.
+// The text an equation field without a result of its own lays out, read
+// from its code: the switches' arguments as plain text. An overstrike (\o)
+// shows the arguments not raised or lowered, so a phonetic guide
+// (\o\ad(\s\up 9(guide),base)) shows its base; a fraction (\f) is "a/b",
+// a radical (\r) "\u221Ax", brackets (\b) "(x)", a list (\l) "a,b",
+// a displacement (\d) nothing, the others their arguments apart. Format
+// switches (\* ...) show nothing. (The code itself was shown from its first
+// bracket on.)
+struct EquationReader {
+  const std::u16string& code;
+  size_t i = 0;
+  static constexpr int32_t kMaxDepth = 16;
+
+  explicit EquationReader(const std::u16string& c) : code(c) {}
+
+  bool at(char16_t c) const { return i < code.size() && code[i] == c; }
+  static bool letter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+  void skipSpaces() {
+    while (at(u' ')) ++i;
+  }
+  // A word or a quoted text (a format switch's argument).
+  void skipToken() {
+    skipSpaces();
+    if (at(u'"')) {
+      ++i;
+      while (i < code.size() && code[i] != u'"') ++i;
+      if (i < code.size()) ++i;
+      return;
+    }
+    while (i < code.size() && code[i] != u' ' && code[i] != u'\\') ++i;
+  }
+  // A switch's letters, then the digits and spaces of its value ("\up 9").
+  std::u16string switchName() {
+    std::u16string name;
+    while (i < code.size() && letter(code[i])) name.push_back(code[i++]);
+    while (i < code.size() && (code[i] == u' ' || (code[i] >= u'0' && code[i] <= u'9') ||
+                               code[i] == u'-')) {
+      ++i;
+    }
+    return name;
+  }
+  // Text up to an argument's end (a comma or a closing bracket) or the end.
+  std::u16string sequence(int32_t depth, bool inArguments, bool* shifted) {
+    std::u16string out;
+    while (i < code.size()) {
+      const char16_t c = code[i];
+      if (inArguments && (c == u',' || c == u')')) break;
+      if (c != u'\\') {
+        if (c == u'(') {
+          // A bare bracket group.
+          ++i;
+          out.push_back(u'(');
+          out += depth < kMaxDepth ? sequence(depth + 1, true, nullptr) : std::u16string();
+          while (at(u',')) {
+            ++i;
+            out.push_back(u',');
+            out += depth < kMaxDepth ? sequence(depth + 1, true, nullptr) : std::u16string();
+          }
+          if (at(u')')) ++i;
+          out.push_back(u')');
+          continue;
+        }
+        if (c == u')') {
+          ++i;
+          continue;
+        }
+        out.push_back(c);
+        ++i;
+        continue;
+      }
+      ++i;
+      if (i >= code.size()) break;
+      const char16_t next = code[i];
+      if (next == u'*') {
+        ++i;
+        skipToken();
+        continue;
+      }
+      if (!letter(next)) {
+        // An escaped character stands for itself.
+        out.push_back(next);
+        ++i;
+        continue;
+      }
+      const std::u16string function = switchName();
+      bool raised = false;
+      while (at(u'\\') && i + 1 < code.size() && letter(code[i + 1])) {
+        ++i;
+        const std::u16string option = switchName();
+        if (option.compare(0, 2, u"up") == 0 || option.compare(0, 2, u"do") == 0) raised = true;
+      }
+      skipSpaces();
+      std::vector<std::u16string> args;
+      std::vector<bool> argsShifted;
+      if (at(u'(')) {
+        ++i;
+        do {
+          if (at(u',')) ++i;
+          bool argShifted = false;
+          args.push_back(depth < kMaxDepth ? sequence(depth + 1, true, &argShifted)
+                                           : std::u16string());
+          argsShifted.push_back(argShifted);
+        } while (at(u','));
+        if (at(u')')) ++i;
+      }
+      if (function == u"s" && raised && shifted != nullptr) *shifted = true;
+      const char16_t f = function.empty() ? 0 : function[0];
+      auto joined = [&](const char16_t* between) {
+        std::u16string t;
+        for (size_t k = 0; k < args.size(); ++k) {
+          if (k > 0) t += between;
+          t += args[k];
+        }
+        return t;
+      };
+      if (f == u'o' || f == u'O') {
+        std::u16string base;
+        for (size_t k = 0; k < args.size(); ++k) {
+          if (!argsShifted[k]) base += args[k];
+        }
+        out += base.empty() ? joined(u"") : base;
+      } else if (f == u'f' || f == u'F') {
+        out += joined(u"/");
+      } else if (f == u'r' || f == u'R') {
+        out += u"\u221A";
+        out += args.empty() ? std::u16string() : args.back();
+      } else if (f == u'b' || f == u'B') {
+        out += u"(" + joined(u",") + u")";
+      } else if (f == u'l' || f == u'L') {
+        out += joined(u",");
+      } else if (f == u'd' || f == u'D') {
+        // A displacement moves the next text; it shows none.
+      } else {
+        out += joined(u" ");
+      }
+    }
+    return out;
+  }
+};
+
 std::u16string EquationText(const std::u16string& code) {
   if (!FieldIs(code, u"EQ")) return std::u16string();
-  std::u16string shown;
-  const size_t ac = code.find(u"ac");
-  if (ac != std::u16string::npos && ac >= 1) {
-    const size_t open = code.find(u'(');
-    if (open == std::u16string::npos) return shown;
-    for (size_t k = open; k < code.size(); ++k) {
-      if (code[k] != 0) shown.push_back(code[k]);
-    }
-    return shown;
-  }
-  const size_t ad = code.find(u"ad");
-  const size_t open = code.rfind(u'(');
-  if (ad != std::u16string::npos && ad >= 1 && open != std::u16string::npos && open >= 1) {
-    shown.push_back(u'(');
-    for (size_t k = open + 1; k < code.size(); ++k) {
-      if (code[k] != 0) shown.push_back(code[k]);
-    }
-  }
-  return shown;
+  EquationReader reader(code);
+  while (reader.at(u' ')) ++reader.i;
+  reader.i += 2;  // "EQ"
+  std::u16string shown = reader.sequence(0, false, nullptr);
+  // Without the spaces around it.
+  const size_t first = shown.find_first_not_of(u' ');
+  if (first == std::u16string::npos) return std::u16string();
+  const size_t last = shown.find_last_not_of(u' ');
+  return shown.substr(first, last - first + 1);
 }
 
 }  // namespace

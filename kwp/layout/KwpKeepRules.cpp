@@ -35,10 +35,18 @@ bool samePageAndColumn(KwpFrame* a, KwpFrame* b) {
          a->m_rect.top == b->m_rect.top;
 }
 
-// A paragraph that ends in a page or column break chose its own boundary.
+// A line that ends in a page or column break, or in a section break that
+// starts a new page, chose its own boundary. (Kept with the next paragraph,
+// an empty paragraph holding a section mark was moved after the break onto
+// the new section's page, and the break then began another: a blank page.)
+bool breaksItself(const KwpLine* line) {
+  return line->endsWithPageOrColumnBreak() || line->endsWithNewPageSection();
+}
+
+// A paragraph that ends in such a break chose its own boundary.
 bool endsInBreak(KwpLine* line) {
   KwpLine* end = line->getParaEnd();
-  return end != nullptr && end->endsWithPageOrColumnBreak();
+  return end != nullptr && breaksItself(end);
 }
 
 // Moves `from` (with the lines after it in its list) to the front of the
@@ -78,7 +86,7 @@ KwpLine* applyKeepRules(KwpDoc* doc, KwpLine* firstLine, KwpLine* endLine, int32
           // A break before it chose the boundary.
           KwpLine* prev = line->prevInFlow();
           if (prev != nullptr && !sameFrame(prev, line) && !atTopOfFrame(prev) &&
-              !prev->endsWithPageOrColumnBreak()) {
+              !breaksItself(prev)) {
             KwpLine* q = prev->m_pOwner->prevInList(prev);
             bool qAlone = q != nullptr && !q->isParaStart() && atTopOfFrame(q);
             KwpLine* m = prev;
@@ -90,8 +98,7 @@ KwpLine* applyKeepRules(KwpDoc* doc, KwpLine* firstLine, KwpLine* endLine, int32
             }
           }
         }
-      } else if (first && !last && (keep & kWidowControl) != 0 &&
-                 !line->endsWithPageOrColumnBreak()) {
+      } else if (first && !last && (keep & kWidowControl) != 0 && !breaksItself(line)) {
         // An orphan: the first line alone at the bottom of a frame (unless a
         // break ends it there).
         if (next != nullptr && !sameFrame(next, line) && !atTopOfFrame(line) &&

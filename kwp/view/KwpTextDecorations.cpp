@@ -13,6 +13,7 @@
 #include "kwp/KwpLine.h"
 #include "kwp/layout/KwpFieldText.h"
 #include "kwp/layout/KwpFontExtents.h"
+#include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLineState.h"
 #include "kwp/layout/KwpText.h"
 #include "kwp/view/KwpTextFramePainter.h"
@@ -91,6 +92,7 @@ void paintLineDecorations(KwpView*, KrPainter* painter, const KrViewport* viewpo
   }
   const int32_t B = y;
   const int32_t D = fontExtent;
+  const bool wordLines = KwpLayoutDocState::wordLayout(doc) || doc->m_nDocType == kKwpDocRtf;
   const int32_t A = toDevicePixels(
       viewport, KwpLineState::holdsAnchor(line) ? line->getHeight() : line->m_nExtentA, false);
   Run run;
@@ -153,6 +155,15 @@ void paintLineDecorations(KwpView*, KrPainter* painter, const KrViewport* viewpo
     underY += toLetters + gap;
     markY += toLetters + gap;
     strikeY += toLetters;
+    if (wordLines && !isSuper(p) && !isSub(p)) {
+      // Word's faces put the underline (a hyperlink's too) about an eighth
+      // of the size below the letters' feet and the strike-through about a
+      // quarter above them (on the feet and near the tops of capitals
+      // before).
+      const int32_t feet = B + toLetters + gap;
+      underY = markY = feet + (S * 13 + 50) / 100;
+      strikeY = feet - (S * 27 + 50) / 100;
+    }
     if (marker) {
       straight(painter, x0, markY, x0 + w, T, C == 0 ? 0xFF0000 : C);
       continue;
@@ -180,11 +191,11 @@ void paintLineDecorations(KwpView*, KrPainter* painter, const KrViewport* viewpo
       }
     }
     if ((p.style & kStrike) != 0) {
-      if (p.strikeKind == 0 || p.strikeKind == 1) straight(painter, x0, strikeY, x0 + w, T, C);
-      if (p.strikeKind == 1) {
-        int32_t gap = s / 7 > 2 ? s / 7 : 2;
-        straight(painter, x0, strikeY + gap, x0 + w, T, C);
-      }
+      int32_t apart = s / 7 > 2 ? s / 7 : 2;
+      // Word's double line straddles the single line's place.
+      const int32_t first = p.strikeKind == 1 && wordLines ? strikeY - apart / 2 : strikeY;
+      if (p.strikeKind == 0 || p.strikeKind == 1) straight(painter, x0, first, x0 + w, T, C);
+      if (p.strikeKind == 1) straight(painter, x0, first + apart, x0 + w, T, C);
     }
   }
   closeRun(painter, &run);

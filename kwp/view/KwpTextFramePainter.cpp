@@ -542,6 +542,17 @@ int32_t emBoxLift(KwpDoc* doc, KwpLine* line) {
   return static_cast<int32_t>(std::lround(KwpPaintDetail::largestTextSize(doc, line) * ((1.0 - 0.86 + 0.145) / 2)));
 }
 
+// Word puts the room that a multiple or added line spacing gives below the
+// line's text, so the text stands at the top of its line box (and a table
+// row's one line clear of the row's bottom border); other documents share it
+// out above and below, as a web page's leading is.
+bool spacingBelowText(KwpDoc* doc, KwpLine* line, int32_t spacing) {
+  if (spacing <= 0) return false;
+  if (!KwpLayoutDocState::wordLayout(doc) && doc->m_nDocType != kKwpDocRtf) return false;
+  const uint8_t rule = doc->m_paraProps.getAt(line->m_nParaIndex).lineRule;
+  return rule == 0 || rule == 1;
+}
+
 bool drawable(KwpLine* line) {
   return !KwpLineState::pending(line) && KwpLineState::laidOut(line) &&
          !KwpLineState::unplaced(line);
@@ -598,7 +609,7 @@ int32_t paintHorizontalLines(KwpView* view, KrPainter* painter, const KrViewport
       if (slide) {
         baseline += spacing - slideDescent(doc, line);
       } else {
-        baseline += spacing / 2 - emBoxLift(doc, line);
+        baseline += (spacingBelowText(doc, line, spacing) ? 0 : spacing / 2) - emBoxLift(doc, line);
       }
     }
     KrRect at(fr.left, baseline, fr.left, baseline);

@@ -309,11 +309,23 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
         frame->flags |= kXmlSkip;
       }
       break;
+    case kRuby:
+      // Of a phonetic guide its base text shows, in runs of its own; the
+      // guide's text and properties are left out (the whole was dropped).
+      if (is(name, "w:rubyBase")) {
+        frame->binding.user1 = kPara;
+      } else {
+        frame->flags |= kXmlSkip;
+      }
+      break;
     case kRun:
       frame->flags |= kXmlSkip;
       // Hidden text is not shown: what follows the run's properties goes.
       if (m_runProps != nullptr && m_runProps->hidden() && !is(name, "w:rPr")) break;
-      if (is(name, "w:rPr")) {
+      if (is(name, "w:ruby")) {
+        frame->binding.user1 = kRuby;
+        frame->flags &= static_cast<uint8_t>(~kXmlSkip);
+      } else if (is(name, "w:rPr")) {
         m_runProps = std::make_unique<DocxRunProps>();
         m_runResolved = false;
         frame->binding.handler = m_runProps.get();
@@ -374,6 +386,7 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
         if (type != nullptr && is(type, "page") && !m_headerMode && m_cellLines == nullptr) {
           appendCell(10, 1);
           flushPieces(true);
+          m_pageBreakEndsPiece = true;
           m_estimatedPages++;
           m_filled = 0;
           m_pageBreakPending = true;
@@ -582,6 +595,7 @@ bool DocxConv::placePictureBullet(const DocxPicBullet& bullet, int32_t textSize)
 void DocxConv::beginParagraph() {
   if (!m_headerMode && m_sectionPending) startSection();
   m_inPara = true;
+  m_pageBreakEndsPiece = false;
   m_paraProps.reset();
   m_runProps.reset();
   m_cells.clear();
@@ -910,6 +924,7 @@ uint16_t DocxConv::markIndex() {
 
 void DocxConv::appendCell(uint16_t code, uint8_t breakFlags) {
   if (!m_inPara || m_suppress > 0) return;
+  m_pageBreakEndsPiece = false;
   if (m_cellCount + static_cast<int64_t>(m_cells.size()) >= kMaxDocumentCells) {
     fail(-1);
     return;
@@ -1058,9 +1073,16 @@ void DocxConv::endParagraph() {
   // ends here instead of hiding the rest of it.
   while (!m_fields.empty() && m_fields.back().suppress && m_fieldOverflow == 0) endField();
   int32_t cells = static_cast<int32_t>(m_cells.size()) + m_paraStarted * kPieceCells;
-  KwpChar mark;
-  mark.set(10, markIndex(), kKwpCharText, breakFlags);
-  m_cells.push_back(mark);
+  // A paragraph mark right after a page break stays on the break's line:
+  // the break already ended the paragraph there, and the mark made an
+  // empty line at the top of the next page.
+  const bool markOnBreak = m_pageBreakEndsPiece && m_cells.empty() && breakFlags == 0;
+  m_pageBreakEndsPiece = false;
+  if (!markOnBreak) {
+    KwpChar mark;
+    mark.set(10, markIndex(), kKwpCharText, breakFlags);
+    m_cells.push_back(mark);
+  }
   // The largest run sets the line height: its face may make single lines
   // taller or shorter than the paragraph's own, and its size may need more
   // grid lines.

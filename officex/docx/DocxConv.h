@@ -134,6 +134,7 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
     kInstr = 45,
     kSdt = 65,
     kAltContent = 66,
+    kRuby = 67,
     kNotes = 28,
   };
 
@@ -426,6 +427,8 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // The section record waiting for its first line, which then owns it.
   KwpSection* m_newSection = nullptr;
   bool m_pageBreakPending = false;
+  // The paragraph's last cell so far is a page break that ended a line.
+  bool m_pageBreakEndsPiece = false;
 
   // Tables being read, innermost last; the line list paragraphs go to
   // (a cell's, borrowed; null: the body or story).

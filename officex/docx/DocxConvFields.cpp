@@ -12,6 +12,7 @@
 #include "kwp/KwpField.h"
 #include "kwp/KwpFieldList.h"
 #include "kwp/KwpHyperlinkList.h"
+#include "kwp/KwpNumberLevel.h"
 #include "kwp/KwpRangeList.h"
 #include "officex/docx/DocxComments.h"
 #include "officex/docx/DocxConv.h"
@@ -271,8 +272,9 @@ void DocxConv::writePageCell(int32_t type) {
 
 void DocxConv::startSectionNumbering(const DocxSection& section, bool first) {
   if (section.pageNumberStart < 0) return;
-  const uint8_t format =
-      static_cast<uint8_t>(DocxNumberFormatCode(section.pageNumberFormat.c_str()) & 0xFF);
+  // Page numbers always show a number.
+  const int16_t code = DocxNumberFormatCode(section.pageNumberFormat.c_str());
+  const uint8_t format = static_cast<uint8_t>(code == kKwpNumberFormatNone ? 0 : code & 0xFF);
   KwpRangeList& table = m_doc->m_sections;
   if (table.count() == 0 && !table.reset()) return;
   if (first) {

@@ -115,6 +115,9 @@ int16_t DocxNumberFormatCode(const char* v) {
   if (is(v, "decimalEnclosedCircle")) return 7;
   if (is(v, "chosung")) return 8;
   if (is(v, "bullet")) return kDocxFormatBullet;
+  // A level without a number: its place in a label stays empty (it was
+  // shown in decimal digits).
+  if (is(v, "none")) return kKwpNumberFormatNone;
   return 0;
 }
 
@@ -159,7 +162,8 @@ int32_t DocxFormatLevelText(const DocxAbstractNum& abstractNum, const DocxNumLev
       const int32_t value = level->used ? level->counter : level->start;
       uint16_t units[kKwpNumberTextCapacity];
       // A legal label shows every level's number in decimal digits.
-      const int32_t n = current.legal && level->formatCode() != kDocxFormatBullet
+      const int16_t code = level->formatCode();
+      const int32_t n = current.legal && code != kDocxFormatBullet && code != kKwpNumberFormatNone
                             ? FormatNumberText(value, units, 0)
                             : levelNumberText(*level, value, units);
       if (output != nullptr) {
@@ -312,6 +316,9 @@ int32_t DocxNumbering::CallbackStartElement(XmlCallbackFrame* frame) {
         if (AttrToInt(val, &v) && v >= 0) l->picBulletId = v;
       } else if (is(name, "w:isLgl")) {
         l->legal = onOff(val);
+      } else if (is(name, "w:lvlRestart")) {
+        int32_t v = -1;
+        if (AttrToInt(val, &v) && v >= 0 && v <= DocxNumLevel::kLevels) l->restartLimit = v;
       } else if (is(name, "w:legacy")) {
         l->legacy = onOff(DocxAttr(e, "w:legacy"));
         int32_t v = 0;
@@ -444,8 +451,9 @@ bool DocxNumbering::nextLabel(const DocxNumRef& ref, const DocxStyles* styles, D
     level->used = true;
     DocxFormatLevelText(*a, *level, level->text, &out->text, nullptr, nullptr);
     for (int32_t i = level->ilvl + 1; i < DocxNumLevel::kLevels; ++i) {
-      if (a->levels[static_cast<size_t>(i)] != nullptr)
-        a->levels[static_cast<size_t>(i)]->used = false;
+      DocxNumLevel* deeper = a->levels[static_cast<size_t>(i)].get();
+      if (deeper != nullptr && (deeper->restartLimit < 0 || level->ilvl < deeper->restartLimit))
+        deeper->used = false;
     }
   }
   if (level->suffix == "space") {

@@ -41,6 +41,9 @@ struct DocxNumLevel {
   bool legacy = false;
   int32_t legacySpace = 0, legacyIndent = 0;
   int32_t picBulletId = -1;  // w:lvlPicBulletId: the picture bullet shown (-1 none)
+  // w:lvlRestart: the level starts again only after a level shallower than
+  // this 1-based level (0 never); -1 after any shallower level.
+  int32_t restartLimit = -1;
   DocxParaProps paraProps;
   DocxRunProps runProps;
   // The running counter; `used` is off until the first number (and again

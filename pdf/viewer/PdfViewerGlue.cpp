@@ -216,16 +216,18 @@ bool IsPdfDocument() {
   return KrGetFileFormat() == 12 || KrGetHostFormatCode() == 6 || Current() != nullptr;
 }
 
-// The documents whose pages the viewer places on the screen.
+// The documents whose pages the viewer places on the screen. An RTF
+// document is laid out in pages as a Word document is: without its display
+// records a host cannot find them on the screen.
 bool IsViewerPageFormat(int32_t format) {
-  return format == 2 || format == 3 || format == 11 || format == 15 || format == 20;
+  return format == 2 || format == 3 || format == 7 || format == 11 || format == 15 || format == 20;
 }
 
 // The documents whose page size the viewer answers: those, the other
-// word-processor kinds (HTML, text, RTF, web archives) and the workbooks'
+// word-processor kinds (HTML, text, web archives) and the workbooks'
 // sheet pages.
 bool IsViewerSizedFormat(int32_t format) {
-  return IsViewerPageFormat(format) || format == 1 || format == 4 || format == 7 || format == 14 ||
+  return IsViewerPageFormat(format) || format == 1 || format == 4 || format == 14 ||
          format == 17 || format == 10 || format == 19;
 }
 

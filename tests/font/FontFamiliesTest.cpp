@@ -71,6 +71,8 @@ TEST_P(FontFamiliesTest, DocumentFamiliesDrawWithTheirStandIns) {
       {"Times", 'A', "Liberation Serif", true},
       {"Courier", 'A', "Liberation Mono", true},
       {"CALIBRI", 'g', "Carlito", true},
+      {"Consolas", 'A', "DejaVu Sans Mono", true},
+      {"Lucida Console", 'A', "DejaVu Sans Mono", true},
       {"SimSun", 0x4E2D, "Noto Serif CJK JP", false},
       {"\xE5\xAE\x8B\xE4\xBD\x93", 0x4E2D, "Noto Serif CJK JP", false},
       {"SimHei", 0x4E2D, "Noto Sans CJK JP", false},
@@ -109,6 +111,9 @@ TEST_P(FontFamiliesTest, SubstitutesDrawBoldAndItalicWithTheFamilysFaces) {
   } cases[] = {
       {"Arial", 1, "Liberation Sans"},
       {"Courier New", 3, "Liberation Mono"},
+      // Verdana's bold was its substitute emboldened: a semibold.
+      {"Verdana", 4, "DejaVu Sans"},
+      {"Tahoma", 2, "DejaVu Sans"},
   };
   for (const Case& c : cases) {
     setFace(c.name);

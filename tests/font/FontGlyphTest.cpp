@@ -146,15 +146,36 @@ TEST_F(FontGlyphTest, SpecialCharacters) {
   // The ideographic space draws nothing and answers a space.
   EXPECT_EQ(e->DrawChar(&p, 10, 10, 0x3000), e->ReferenceWidth(' ', false));
   EXPECT_EQ(inked(), 0);
-  // A character no face maps: the box by DrawChar, one space by DrawString.
-  EXPECT_GT(e->DrawChar(&p, 10, 10, 0x0378), 0);
-  EXPECT_GT(inked(), 0);
+  // The invisible format characters: no width, no ink (the byte-order mark
+  // came out as a space, the zero-width space as the box).
+  for (uint32_t c : {0xFEFFu, 0x200Bu, 0x200Du, 0x200Eu, 0x2060u, 0xFE0Fu}) {
+    clear();
+    EXPECT_EQ(e->CharWidth(c), 0) << std::hex << c;
+    EXPECT_EQ(e->CharAdvance(c), 0) << std::hex << c;
+    EXPECT_EQ(e->DrawChar(&p, 10, 10, c), 0) << std::hex << c;
+    KrString one;
+    const uint16_t unit = static_cast<uint16_t>(c);
+    one.setUnicodeCodes(&unit, 1);
+    EXPECT_EQ(e->DrawString(&p, 10, 10, &one, 1, nullptr), 0) << std::hex << c;
+    EXPECT_EQ(inked(), 0) << std::hex << c;
+  }
   clear();
+  // A character no face maps: the box, by DrawChar and by DrawString alike
+  // (DrawString left it out), as wide as it measures; a second time from
+  // the glyph cache.
+  const int32_t box = e->DrawChar(&p, 10, 10, 0x0378);
+  EXPECT_GT(box, e->ReferenceWidth(' ', false));
+  const int ink = inked();
+  EXPECT_GT(ink, 0);
+  EXPECT_EQ(e->CharWidth(0x0378), box);
   KrString s;
-  const uint16_t unit = 0x0378;
-  s.setUnicodeCodes(&unit, 1);
-  EXPECT_EQ(e->DrawString(&p, 10, 10, &s, 1, nullptr), e->ReferenceWidth(' ', false));
-  EXPECT_EQ(inked(), 0);
+  for (int round = 0; round < 2; ++round) {
+    clear();
+    const uint16_t units[] = {0x0378, 0x1200};
+    s.setUnicodeCodes(units, 2);
+    EXPECT_EQ(e->DrawString(&p, 10, 10, &s, 2, nullptr), 2 * box) << round;
+    EXPECT_EQ(inked(), 2 * ink) << round;
+  }
 }
 
 TEST_F(FontGlyphTest, AdvancesArrayIsUsedVerbatim) {

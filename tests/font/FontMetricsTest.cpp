@@ -1,4 +1,6 @@
 // Sizes, units, reference widths and metrics.
+#include <cstring>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -74,12 +76,64 @@ TEST_F(FontMetricsTest, ReferenceWidths) {
     e->SetScale(c.scale);
     EXPECT_EQ(e->ReferenceWidth(c.c, false), c.width) << c.face << " U+" << std::hex << c.c;
   }
-  // An unclassified name measures against the default face's own widths.
-  e->SetBold(0);
   e->SetScale(100);
-  setFace("DejaVu Sans");
-  EXPECT_EQ(e->ReferenceWidth('W', false), e->defaultWidths['W' - 32]);
   EXPECT_GT(e->defaultWidths['W' - 32], e->defaultWidths['i' - 32]);
+}
+
+TEST_F(FontMetricsTest, UnclassifiedNamesMeasureWithTheFaceThatDrawsThem) {
+  e->SetSize(200);
+  auto faceOf = [&](const char* family, int32_t style) {
+    for (int32_t i = 0; i < e->faceCount; ++i) {
+      const char* name = e->FaceFamilyName(i);
+      if (name != nullptr && std::strcmp(name, family) == 0 && e->FaceStyle(i) == style) return i;
+    }
+    return -1;
+  };
+  const int32_t serif = faceOf("DejaVu Serif", 0);
+  const int32_t sans = faceOf("DejaVu Sans", 0);
+  const int32_t sansBold = faceOf("DejaVu Sans", 1);
+  ASSERT_GE(serif, 0);
+  ASSERT_GE(sans, 0);
+  ASSERT_GE(sansBold, 0);
+  ASSERT_EQ(sans, e->firstHostFace);
+  struct Case {
+    const char* face;
+    int bold;
+    uint32_t c;
+    int32_t widthFace;  // -1: the default face's table
+  } cases[] = {
+      // Installed: the family's own advances (not the default face's).
+      {"DejaVu Serif", 0, 'W', serif},
+      {"DejaVu Serif", 0, 'i', serif},
+      // Not installed, named in Latin letters: the face the fallback draws
+      // it with, of the run's style; before, the Korean default face's
+      // narrow Latin advances, to which a wider glyph was squeezed.
+      {"Rockwell", 0, 'l', sans},
+      {"Rockwell", 0, 'W', sans},
+      {"Univers", 1, 'W', sansBold},
+      // Han still takes its table width, a name in other letters the
+      // default face that draws it.
+      {"Rockwell", 0, 0x4E2D, -1},
+      {"\xEC\x97\x86\xEB\x8A\x94\xEA\xB8\x80\xEA\xBC\xB4", 0, 'W', -1},
+  };
+  for (const Case& c : cases) {
+    setFace(c.face);
+    e->SetBold(c.bold);
+    const int32_t expected =
+        c.widthFace >= 0 ? e->OwnWidth200(c.widthFace, c.c)
+        : c.c >= 0x80    ? 200
+                         : (c.bold ? e->defaultBoldWidths : e->defaultWidths)[c.c - 32];
+    EXPECT_EQ(e->ReferenceWidth(c.c, false), expected) << c.face << " U+" << std::hex << c.c;
+    // Drawn at that width: the glyph is not fitted.
+    int32_t index = -1;
+    e->FaceForChar(c.c, &index, nullptr);
+    if (c.widthFace >= 0) {
+      EXPECT_EQ(index, c.widthFace) << c.face;
+      EXPECT_EQ(e->DrawnReferenceWidth(c.c, index), expected) << c.face;
+    }
+  }
+  e->SetBold(0);
+  EXPECT_LT(e->defaultWidths['l' - 32], (setFace("Rockwell"), e->ReferenceWidth('l', false)));
 }
 
 TEST_F(FontMetricsTest, FixedFractionMetrics) {

@@ -79,7 +79,11 @@ TEST_F(FontSelectTest, SameNameTwiceAnswersTheCachedCode) {
   e->builtinIndex = 3;
   EXPECT_EQ(setFace("Arial"), 4);
   EXPECT_EQ(e->builtinIndex, 3);
-  EXPECT_EQ(setFace("DejaVu Sans"), 0);
+  EXPECT_EQ(setFace("DejaVu Serif"), 0);
+  EXPECT_EQ(e->builtinIndex, -1);
+  EXPECT_STREQ(e->FaceFamilyName(e->nameFaceIndex), "DejaVu Serif");
+  // The face standing in for Verdana measures as Verdana.
+  EXPECT_EQ(setFace("DejaVu Sans"), 5);
   EXPECT_EQ(e->builtinIndex, -1);
   EXPECT_EQ(e->nameFaceIndex, e->firstHostFace);
   EXPECT_EQ(e->SetFaceName(nullptr, 0), 0);
@@ -285,6 +289,115 @@ TEST_F(FontSelectTest, StyleVariantsOfTheSerifSubstitute) {
     e->SetBold(c.bold);
     e->SetItalic(c.italic);
     EXPECT_EQ(e->FaceForChar('g', nullptr, nullptr), c.expected) << c.bold << c.italic;
+  }
+}
+
+TEST_F(FontSelectTest, UnknownFamiliesFallBackByScript) {
+  struct Case {
+    const char* face;
+    int style;
+    uint32_t c;
+    const char* family;  // null: the compiled-in Korean face
+    int faceStyle;
+  } cases[] = {
+      // A family named in Latin letters draws its letters with a host face
+      // of the run's style (they were the Korean face's, without a bold).
+      {"Univers", 0, 'A', "DejaVu Sans", 0},
+      {"Univers", 1, 'A', "DejaVu Sans", 1},
+      {"Rockwell", 3, 'g', "DejaVu Sans", 3},
+      {"Rockwell", 0, 0x2019, "DejaVu Sans", 0},  // its punctuation too
+      {"Rockwell", 0, 0x0416, "DejaVu Sans", 0},
+      // Its East Asian text and the symbols measured full width: the
+      // Korean face first, as before.
+      {"Rockwell", 0, 0xAC00, nullptr, 0},
+      {"Rockwell", 0, 0x1100, nullptr, 0},
+      {"Rockwell", 0, 0x2030, nullptr, 0},
+      {"Rockwell", 0, 0x2460, nullptr, 0},
+      // A family named in other letters: the Korean face first.
+      {"\xEC\x97\x86\xEB\x8A\x94\xEA\xB8\x80\xEA\xBC\xB4", 0, 'A', nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    setFace(c.face);
+    e->SetBold(c.style & 1);
+    e->SetItalic((c.style & 2) >> 1);
+    int32_t index = -1, found = -1;
+    FT_Face face = e->FaceForChar(c.c, &index, &found);
+    ASSERT_NE(face, nullptr) << c.face;
+    EXPECT_EQ(found, 1);
+    if (c.family == nullptr) {
+      EXPECT_EQ(index, e->koreanFaceIndex) << c.face << " U+" << std::hex << c.c;
+    } else {
+      EXPECT_STREQ(face->family_name, c.family) << c.face << " U+" << std::hex << c.c;
+      EXPECT_EQ(e->FaceStyle(index), c.faceStyle) << c.face << " U+" << std::hex << c.c;
+    }
+  }
+  e->SetBold(0);
+  e->SetItalic(0);
+}
+
+TEST_F(FontSelectTest, CharsetVariantNamesAreTheirFamily) {
+  struct Case {
+    const char* name;
+    const char* family;
+  } cases[] = {
+      {"Calibri CE", "Calibri"},
+      {"Times New Roman Cyr", "Times New Roman"},
+      {"Arial CYR", "Arial"},
+      {"Arial Baltic", "Arial"},
+      {"Courier New Greek", "Courier New"},
+      {"Times New Roman TUR", "Times New Roman"},
+      {"Arial (Hebrew)", "Arial"},
+      {"Verdana CE", "Verdana"},
+  };
+  for (const Case& c : cases) {
+    const int32_t code = setFace(c.family);
+    const int32_t builtin = e->builtinIndex;
+    EXPECT_EQ(setFace(c.name), code) << c.name;
+    EXPECT_EQ(e->builtinIndex, builtin) << c.name;
+    EXPECT_STREQ(e->faceName, c.family) << c.name;
+  }
+  // A name that only ends in such letters keeps them.
+  setFace("Nice");
+  EXPECT_STREQ(e->faceName, "Nice");
+  setFace(" CE");
+  EXPECT_STREQ(e->faceName, " CE");
+}
+
+TEST_F(FontSelectTest, JapaneseProportionalPunctuationKeepsItsAdvance) {
+  // The ideographic comma and full stop of "MS PGothic" written in Japanese
+  // (drawn by a stand-in CJK face): measured by their ink, which sits in the
+  // em's corner, they took half the width.
+  setFace("\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF");
+  ASSERT_TRUE(e->IsJapaneseProportionalFace());
+  e->SetSize(200);
+  for (uint32_t c : {0x3001u, 0x3002u, 0xFF0Cu}) {
+    int32_t index = -1;
+    e->FaceForChar(c, &index, nullptr);
+    const int32_t own = e->OwnWidth200(index, c);
+    ASSERT_GT(own, 150) << std::hex << c;
+    EXPECT_EQ(e->CharWidth(c), own) << std::hex << c;
+    EXPECT_EQ(e->CharWidth(c), own) << std::hex << c;  // from the glyph cache
+    EXPECT_EQ(e->CharAdvance(c), own) << std::hex << c;
+    EXPECT_EQ(e->DrawChar(nullptr, 0, 0, c), own) << std::hex << c;
+  }
+  // Kana keep their ink widths.
+  int32_t index = -1;
+  e->FaceForChar(0x30C3, &index, nullptr);
+  EXPECT_LT(e->CharWidth(0x30C3), e->OwnWidth200(index, 0x30C3));
+}
+
+TEST_F(FontSelectTest, SymbolNamedRunsDrawOtherCharactersWithAFaceThatMapsThem) {
+  setFace("Symbol");
+  int32_t index = -1, found = -1;
+  // Its codes: the compiled-in symbol face.
+  EXPECT_EQ(e->FaceForChar('a', &index, &found), e->Face(e->symbolFaceIndex));
+  EXPECT_EQ(e->FaceForChar(0xF0B7, &index, &found), e->Face(e->symbolFaceIndex));
+  // A dash written as Unicode: a face that has it (it came out blank).
+  for (uint32_t c : {0x2013u, 0x2014u}) {
+    FT_Face face = e->FaceForChar(c, &index, &found);
+    ASSERT_NE(face, nullptr);
+    EXPECT_NE(FT_Get_Char_Index(face, c), 0u) << std::hex << c;
+    EXPECT_EQ(found, 1);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/KrEngineContext.h"
+#include "graphics/KrPainter.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
 #include "kwp/KwpField.h"
@@ -93,6 +94,46 @@ class DocxFieldTest : public KwpDocTestBase {
   }
   std::string body() { return DocxTextOfLines(doc(), doc()->getFirstBodyLine()); }
 };
+
+namespace {
+// Counts the lines and texts a page draws.
+class StrokeCounter : public KrPainter {
+ public:
+  int lines = 0, texts = 0;
+  int32_t drawText(const KrString*, int32_t, int32_t, int32_t) override {
+    ++texts;
+    return 1;
+  }
+  bool fillRect(int32_t, int32_t, int32_t, int32_t) override { return true; }
+  void fillSolidRect(int32_t, int32_t, int32_t, int32_t, uint32_t) override {}
+  void drawLine(int32_t, int32_t, int32_t, int32_t) override { ++lines; }
+};
+}  // namespace
+
+// A footer of one empty paragraph stays invisible, unless the paragraph
+// shows a border (a footer rule, which was left out).
+TEST_F(DocxFieldTest, AFooterOfOneEmptyParagraphShowsItsBorder) {
+  struct Case {
+    const char* what;
+    const char* footer;
+    bool drawn;
+  } cases[] = {
+      {"bordered", "<w:p><w:pPr><w:pBdr><w:top w:val=\"single\" w:sz=\"8\" w:space=\"1\" "
+                   "w:color=\"000000\"/></w:pBdr></w:pPr></w:p>", true},
+      {"bare", "<w:p/>", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    open("<w:p>" + run("body") + "</w:p>" + sectPr(""), c.footer);
+    KwpPage* page = doc()->getPageAt(1);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->getFooterFrame(), nullptr);
+    StrokeCounter counter;
+    page->drawHeaderFooter(nullptr, &counter, &doc()->m_viewport);
+    EXPECT_EQ(counter.lines > 0, c.drawn);
+    EXPECT_EQ(counter.texts, 0);
+  }
+}
 
 TEST_F(DocxFieldTest, FooterPageFieldsBecomePageCells) {
   struct Case {

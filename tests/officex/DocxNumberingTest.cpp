@@ -139,6 +139,7 @@ TEST_F(DocxNumberingTest, NumberFormatsGiveTheirLabels) {
       {"decimalZero", "%1.", 8, {"08.\\t", "09.\\t", "10.\\t"}},
       {"decimalZero", "%1.", 0, {"00.\\t", "01.\\t", "02.\\t"}},
       {"cardinalText", "%1.", 1, {"1.\\t", "2.\\t", "3.\\t"}},  // unknown to the table: decimal
+      {"none", "%1.", 1, {".\\t", ".\\t", ".\\t"}},  // no number
       {"decimalEnclosedCircle", "%1", 1, {"\xE2\x91\xA0\\t", "\xE2\x91\xA1\\t", "\xE2\x91\xA2\\t"}},
   };
   // One list per case, side by side in one document.
@@ -200,6 +201,35 @@ TEST_F(DocxNumberingTest, DeeperLevelsRestartAndMultiLevelTextsUseEveryCounter) 
     EXPECT_EQ(l->prefix.length(), 0);
     EXPECT_TRUE(l->suffix == KrString(rows[i].suffix));
   }
+}
+
+// w:lvlRestart: 0 never starts the level again, n only after a level
+// shallower than the 1-based level n (it started again after any).
+TEST_F(DocxNumberingTest, LevelsStartAgainAsTheirRestartSays) {
+  const std::string levels = lvl(0, "decimal", "%1.") +
+                             lvl(1, "lowerLetter", "%1.%2", 1, "<w:lvlRestart w:val=\"0\"/>") +
+                             lvl(2, "lowerRoman", "%3)", 1, "<w:lvlRestart w:val=\"1\"/>");
+  open(item(1, 0, "a") + item(1, 1, "b") + item(1, 2, "c") + item(1, 0, "d") + item(1, 1, "e") +
+           item(1, 2, "f") + item(1, 1, "g") + item(1, 2, "h") + item(1, 0, "i") + item(1, 2, "j"),
+       abstractNum(0, levels) + num(1, 0));
+  EXPECT_EQ(labels(), (std::vector<std::string>{"1.\\t", "1.a\\t", "i)\\t", "2.\\t", "2.b\\t",
+                                                "i)\\t", "2.c\\t", "ii)\\t", "3.\\t", "i)\\t"}));
+}
+
+// A level of the "none" format leaves its place in the labels of its own
+// and of deeper levels empty, legal ones too (it was drawn in digits); it
+// still counts.
+TEST_F(DocxNumberingTest, LevelsWithoutANumberLeaveTheirPlaceEmpty) {
+  const std::string levels = lvl(0, "none", "%1") + lvl(1, "decimal", "%1.%2.") +
+                             lvl(2, "lowerLetter", "%1-%2-%3", 1, "<w:isLgl/>");
+  open(item(1, 0, "a") + item(1, 1, "b") + item(1, 1, "c") + item(1, 2, "d") + item(1, 0, "e") +
+           item(1, 1, "f"),
+       abstractNum(0, levels) + num(1, 0));
+  EXPECT_EQ(labels(), (std::vector<std::string>{"\\t", ".1.\\t", ".2.\\t", "-2-1\\t", "\\t",
+                                                ".1.\\t"}));
+  const KwpNumbering* def = doc()->m_numbering.getAt(doc()->getFirstBodyLine()->m_nNumberingId - 1);
+  ASSERT_NE(def, nullptr);
+  EXPECT_EQ(def->getLevel(0)->format, kKwpNumberFormatNone);
 }
 
 // A legal level shows every number of its label in decimal digits; the

@@ -32,6 +32,11 @@ TEST(KrFontStandInsTest, DocumentFamiliesFindTheirStandIns) {
       {"Times New Roman", "Liberation Serif"},
       {"Times", "Liberation Serif"},
       {"Courier New", "Liberation Mono"},
+      // Drawn at their own widths by the families of the same proportions.
+      {"Verdana", "DejaVu Sans"},
+      {"Tahoma", "DejaVu Sans"},
+      {"Lucida Console", "DejaVu Sans Mono"},
+      {"Consolas", "DejaVu Sans Mono"},
       {"SimSun", "Noto Serif CJK JP"},
       {"\xE5\xAE\x8B\xE4\xBD\x93", "Noto Serif CJK JP"},
       {"MS Gothic", "Noto Sans CJK JP"},
@@ -59,7 +64,8 @@ TEST(KrFontStandInsTest, AFamilyNamesTheDocumentFamiliesItStandsFor) {
   EXPECT_STREQ(KrFontStandInSourceOf("Liberation Sans", 0), "Arial");
   EXPECT_STREQ(KrFontStandInSourceOf("liberation sans", 1), "Helvetica");
   EXPECT_EQ(KrFontStandInSourceOf("Liberation Sans", 2), nullptr);
-  EXPECT_EQ(KrFontStandInSourceOf("DejaVu Sans", 0), nullptr);
+  EXPECT_STREQ(KrFontStandInSourceOf("DejaVu Sans", 0), "Verdana");
+  EXPECT_EQ(KrFontStandInSourceOf("DejaVu Serif", 0), nullptr);
   EXPECT_EQ(KrFontStandInSourceOf("Carlito", -1), nullptr);
   EXPECT_EQ(KrFontStandInSourceOf(nullptr, 0), nullptr);
   // Every entry is whole.

@@ -64,6 +64,10 @@ TEST_F(RtfTokenizerTest, TokenBoundaries) {
       // A backslash at the end of a line is a word of its own.
       {"a\\\nb}", "a|#\\|b|#\\}"},
       {"\\fs24;x}", "#\\fs24|x|#\\}"},
+      // A letter after a control word's parameter starts the text (the
+      // word took it in: "\\rtf1foobar" lost its text).
+      {"\\fs24Text}", "#\\fs24|Text|#\\}"},
+      {"\\li-720x\\b}", "#\\li-720|x|#\\b|#\\}"},
       // An asterisk that opens a group before a control word is the
       // destination marker written without its backslash, also across a
       // line break; every other asterisk is text.

@@ -20,6 +20,7 @@
 #include "tests/KrCorpusFiles.h"
 #include "tests/tools/KmvTempDir.h"
 #include "tools/kmvhost/KmvEngine.h"
+#include "tools/kmvhost/KmvPages.h"
 #include "tools/kmvhost/KmvSession.h"
 
 namespace {
@@ -271,6 +272,44 @@ TEST_F(DocHost, ChartDataReadAndSentBackLeavesTheChartAsDrawn) {
       ASSERT_TRUE(screen(after));
       EXPECT_TRUE(after.pixels == before.pixels);
     }
+  }
+}
+
+// The first column holding a dark pixel, or -1.
+int firstDarkColumn(const KmvScreen& s) {
+  for (int x = 0; x < s.width; ++x) {
+    for (int y = 0; y < s.height; ++y) {
+      const size_t i = (size_t(y) * size_t(s.width) + size_t(x)) * 2;
+      const unsigned v = s.pixels[i] | (s.pixels[i + 1] << 8);
+      if (((v >> 11) & 0x1F) < 12) return x;
+    }
+  }
+  return -1;
+}
+
+// The host finds an RTF page on the screen as it finds a Word page: before,
+// the page display records answered none for RTF, and a host's page image
+// was cut from the screen's corner, every line 8 pixels right of and 16
+// below its place.
+TEST_F(DocHost, RtfPagesAreFoundOnTheScreenLikeWordPages) {
+  for (const char* file : {"rtf/striprtf-hello.rtf", "docx/FldSimple.docx"}) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(open(file));
+    KmvScreen shown;
+    ASSERT_TRUE(screen(shown));
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(m_session.pageOnScreen(1, x, y, w, h));
+    EXPECT_GT(x, 0);  // the view's margin around its pages
+    EXPECT_GT(w, 0);
+    KmvPageSettings settings;
+    KmvScreen page;
+    std::string error;
+    ASSERT_TRUE(KmvRenderPage(m_session, 1, settings, page, error)) << error;
+    // Both files start their text at the page's left margin: an inch, or
+    // 1,417 twips, at 96 dpi.
+    const int left = firstDarkColumn(page);
+    EXPECT_GE(left, 93);
+    EXPECT_LE(left, 99);
   }
 }
 

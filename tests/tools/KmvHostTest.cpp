@@ -1216,10 +1216,12 @@ std::vector<std::string> objectLines(const std::string& out) {
 }
 
 // The first page of a corpus file's second goto lands (the first after the
-// open only settles the view); the floating picture of page 7 lies at
-// (130, 195) on the screen.
+// open only settles the view); the floating picture in front of the text,
+// near the foot of page 6, lies at (130, 585) on the screen. Its page is
+// rendered after pages 4 and 5: rendered first after an edit, the page
+// shown was cut from another part of the screen.
 constexpr const char* kFloatingPicture =
-    "goto 7\ngoto 7\nselect 130 195\nquery object\n";
+    "goto 6\ngoto 6\nselect 130 585\nquery object\n";
 
 }  // namespace
 
@@ -1227,13 +1229,12 @@ constexpr const char* kFloatingPicture =
 // corner, then undone three times: the object and the page are as before.
 TEST_F(KmvHost, AFloatingPictureMovedTurnedAndResizedUndoesExactly) {
   const std::string doc = corpus("doc/FloatingPictures.doc");
-  // The host's page 8 shows the picture of the engine's page 7.
-  std::ofstream(dir() + "/plain.kmv") << kFloatingPicture << "render plain 8\n";
+  std::ofstream(dir() + "/plain.kmv") << kFloatingPicture << "render plain 4-6\n";
   std::ofstream(dir() + "/edit.kmv") << kFloatingPicture
                                      << "move-object 100 0\nquery object\nhandle rotate 40 12\nquery object\n"
-                                        "handle br 30 20\nquery object\nrender edited 8\n"
+                                        "handle br 30 20\nquery object\nrender edited 4-6\n"
                                         "undo\nquery object\nundo\nquery object\nundo\nquery object\n"
-                                        "render undone 8\necho end\n";
+                                        "render undone 4-6\necho end\n";
   const HostRun plain = runHost(dir(), "--script plain.kmv " + quote(doc));
   ASSERT_EQ(plain.status, kKmvExitOk) << plain.err << plain.out;
   const HostRun r = runHost(dir(), "--script edit.kmv " + quote(doc));
@@ -1243,7 +1244,7 @@ TEST_F(KmvHost, AFloatingPictureMovedTurnedAndResizedUndoesExactly) {
   ASSERT_EQ(o.size(), 7u) << r.out;
   int32_t v[4][6] = {};
   for (size_t i = 0; i < 4; ++i) {
-    ASSERT_EQ(std::sscanf(o[i].c_str(), "object count 1 page 7 rect %d %d %d %d rotation %d flip %d", &v[i][0],
+    ASSERT_EQ(std::sscanf(o[i].c_str(), "object count 1 page 6 rect %d %d %d %d rotation %d flip %d", &v[i][0],
                           &v[i][1], &v[i][2], &v[i][3], &v[i][4], &v[i][5]),
               6)
         << o[i];
@@ -1263,10 +1264,10 @@ TEST_F(KmvHost, AFloatingPictureMovedTurnedAndResizedUndoesExactly) {
   EXPECT_EQ(o[4], o[2]);
   EXPECT_EQ(o[5], o[1]);
   EXPECT_EQ(o[6], o[0]);
-  const std::string before = KrReadFile(dir() + "/plain/page-0008.png");
+  const std::string before = KrReadFile(dir() + "/plain/page-0006.png");
   ASSERT_FALSE(before.empty());
-  EXPECT_FALSE(KrReadFile(dir() + "/edited/page-0008.png") == before);
-  EXPECT_TRUE(KrReadFile(dir() + "/undone/page-0008.png") == before) << "the page is drawn as before";
+  EXPECT_FALSE(KrReadFile(dir() + "/edited/page-0006.png") == before);
+  EXPECT_TRUE(KrReadFile(dir() + "/undone/page-0006.png") == before) << "the page is drawn as before";
 }
 
 // The crop mode of a floating picture: its left handle dragged in and
@@ -1274,14 +1275,14 @@ TEST_F(KmvHost, AFloatingPictureMovedTurnedAndResizedUndoesExactly) {
 // it back; a cancelled crop and a crop undone leave the page as it was.
 TEST_F(KmvHost, APictureCroppedByItsHandlesInCropModeUndoesExactly) {
   const std::string doc = corpus("doc/FloatingPictures.doc");
-  std::ofstream(dir() + "/plain.kmv") << kFloatingPicture << "render plain 8\n";
+  std::ofstream(dir() + "/plain.kmv") << kFloatingPicture << "render plain 4-6\n";
   std::ofstream(dir() + "/crop.kmv") << kFloatingPicture
                                      << "crop-mode on\nhandle l 20 0\ncrop-mode commit\nquery object\n"
                                         "undo\nquery object\n"
                                         "crop-mode on\nhandle br -15 -10\ncrop-mode cancel\nquery object\n"
-                                        "render undone 8\ncrop-mode commit\necho end\n";
+                                        "render undone 4-6\ncrop-mode commit\necho end\n";
   std::ofstream(dir() + "/cropped.kmv") << kFloatingPicture
-                                        << "crop-mode on\nhandle l 20 0\ncrop-mode commit\nrender cropped 8\n";
+                                        << "crop-mode on\nhandle l 20 0\ncrop-mode commit\nrender cropped 4-6\n";
   const HostRun plain = runHost(dir(), "--script plain.kmv " + quote(doc));
   ASSERT_EQ(plain.status, kKmvExitOk) << plain.err << plain.out;
   const HostRun cropped = runHost(dir(), "--script cropped.kmv " + quote(doc));
@@ -1296,7 +1297,7 @@ TEST_F(KmvHost, APictureCroppedByItsHandlesInCropModeUndoesExactly) {
   ASSERT_EQ(o.size(), 4u) << r.out;
   int32_t v[2][4] = {};
   for (size_t i = 0; i < 2; ++i) {
-    ASSERT_EQ(std::sscanf(o[i].c_str(), "object count 1 page 7 rect %d %d %d %d", &v[i][0], &v[i][1], &v[i][2],
+    ASSERT_EQ(std::sscanf(o[i].c_str(), "object count 1 page 6 rect %d %d %d %d", &v[i][0], &v[i][1], &v[i][2],
                           &v[i][3]),
               4)
         << o[i];
@@ -1309,25 +1310,25 @@ TEST_F(KmvHost, APictureCroppedByItsHandlesInCropModeUndoesExactly) {
   for (std::string& line : o) line = line.substr(0, line.find(" screen"));
   EXPECT_EQ(o[2], o[0]) << "undone";
   EXPECT_EQ(o[3], o[0]) << "cancelled";
-  const std::string before = KrReadFile(dir() + "/plain/page-0008.png");
+  const std::string before = KrReadFile(dir() + "/plain/page-0006.png");
   ASSERT_FALSE(before.empty());
-  EXPECT_FALSE(KrReadFile(dir() + "/cropped/page-0008.png") == before);
-  EXPECT_TRUE(KrReadFile(dir() + "/undone/page-0008.png") == before) << "the page is drawn as before";
+  EXPECT_FALSE(KrReadFile(dir() + "/cropped/page-0006.png") == before);
+  EXPECT_TRUE(KrReadFile(dir() + "/undone/page-0006.png") == before) << "the page is drawn as before";
 }
 
 // The selected-object record of the floating picture: a picture of 1,500 x
-// 1,125 twips at (1,800, 3,369), in millimetres, turned with the object.
+// 1,125 twips at (1,800, 11,305), in millimetres, turned with the object.
 TEST_F(KmvHost, TheSelectedObjectRecordGivesThePicturesKindSizeAndTurn) {
   std::ofstream(dir() + "/info.kmv") << "query object-info\n" << kFloatingPicture
                                      << "query object-info\nhandle rotate 40 12\nquery object-info\necho end\n";
   const HostRun r = runHost(dir(), "--script info.kmv " + quote(corpus("doc/FloatingPictures.doc")));
   ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
   const std::string expected =
-      "object-info kind 5 flags 0 size-mm 26 20 at-mm 32 59 rotation 0 id 29 movable 1 rotatable 1 picture 1 "
+      "object-info kind 5 flags 0 size-mm 26 20 at-mm 32 199 rotation 0 id 28 movable 1 rotatable 1 picture 1 "
       "glued 0 0 animations 0\n";
   EXPECT_EQ(r.out.find("object-info none\n"), r.out.find("object-info")) << "nothing selected yet: " << r.out;
   EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("at-mm 32 59 rotation 30 id 29"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("at-mm 32 199 rotation 30 id 28"), std::string::npos) << r.out;
 }
 
 // The host's screen modes reach the view's layout: one page keeps the page
@@ -1338,17 +1339,17 @@ TEST_F(KmvHost, ScreenModesSetTheViewsLayout) {
                                         "screen-mode pages\nquery page\nquery pages\necho end\n";
   const HostRun r = runHost(dir(), "--script mode.kmv " + quote(corpus("doc/FloatingPictures.doc")));
   ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
-  EXPECT_NE(r.out.find("page 3\npage 3\npage 1\npages 9\nend\n"), std::string::npos) << r.out << r.err;
+  EXPECT_NE(r.out.find("page 3\npage 3\npage 1\npages 8\nend\n"), std::string::npos) << r.out << r.err;
 }
 
 // A selected floating picture deleted, brought back by undo, deleted again
 // by redo and brought back again: the object and the page are as before.
 TEST_F(KmvHost, ADeletedFloatingPictureComesBackByUndo) {
   const std::string doc = corpus("doc/FloatingPictures.doc");
-  std::ofstream(dir() + "/plain.kmv") << kFloatingPicture << "render plain 8\n";
+  std::ofstream(dir() + "/plain.kmv") << kFloatingPicture << "render plain 4-6\n";
   std::ofstream(dir() + "/delete.kmv") << kFloatingPicture
-                                       << "delete\nquery object\nrender deleted 8\nundo\nquery object\n"
-                                          "render undone 8\nredo\nquery object\nundo\nquery object\necho end\n";
+                                       << "delete\nquery object\nrender deleted 4-6\nundo\nquery object\n"
+                                          "render undone 4-6\nredo\nquery object\nundo\nquery object\necho end\n";
   const HostRun plain = runHost(dir(), "--script plain.kmv " + quote(doc));
   ASSERT_EQ(plain.status, kKmvExitOk) << plain.err << plain.out;
   const HostRun r = runHost(dir(), "--script delete.kmv " + quote(doc));
@@ -1357,15 +1358,15 @@ TEST_F(KmvHost, ADeletedFloatingPictureComesBackByUndo) {
   std::vector<std::string> o = objectLines(r.out);
   ASSERT_EQ(o.size(), 5u) << r.out;
   for (std::string& line : o) line = line.substr(0, line.find(" screen"));
-  EXPECT_NE(o[0].find("object count 1 page 7 "), std::string::npos) << o[0];
+  EXPECT_NE(o[0].find("object count 1 page 6 "), std::string::npos) << o[0];
   EXPECT_EQ(o[1], "object none") << "deleted";
   EXPECT_EQ(o[2], o[0]) << "undo brings the picture back selected, at its place in the stacking order";
   EXPECT_EQ(o[3], "object none") << "redo deletes it again";
   EXPECT_EQ(o[4], o[0]);
-  const std::string before = KrReadFile(dir() + "/plain/page-0008.png");
+  const std::string before = KrReadFile(dir() + "/plain/page-0006.png");
   ASSERT_FALSE(before.empty());
-  EXPECT_FALSE(KrReadFile(dir() + "/deleted/page-0008.png") == before) << "the picture is gone from the page";
-  EXPECT_TRUE(KrReadFile(dir() + "/undone/page-0008.png") == before) << "the page is drawn as before";
+  EXPECT_FALSE(KrReadFile(dir() + "/deleted/page-0006.png") == before) << "the picture is gone from the page";
+  EXPECT_TRUE(KrReadFile(dir() + "/undone/page-0006.png") == before) << "the page is drawn as before";
 }
 
 // The stacking order of a selected picture: to the front, to the back
@@ -1373,7 +1374,7 @@ TEST_F(KmvHost, ADeletedFloatingPictureComesBackByUndo) {
 TEST_F(KmvHost, AFloatingPictureRestacksAndUndoes) {
   const std::string doc = corpus("doc/FloatingPictures.doc");
   std::ofstream(dir() + "/order.kmv") << kFloatingPicture
-                                      << "deselect\nquery object\ngoto 6\nselect 283 420\nquery object\n"
+                                      << "deselect\nquery object\ngoto 6\nselect 283 200\nquery object\n"
                                          "order front\nquery object\norder back\nquery object\nundo\n"
                                          "query object\nundo\nquery object\necho end\n";
   const HostRun r = runHost(dir(), "--script order.kmv " + quote(doc));
@@ -1386,9 +1387,9 @@ TEST_F(KmvHost, AFloatingPictureRestacksAndUndoes) {
     const size_t at = line.find(" order ");
     return at == std::string::npos ? std::string() : line.substr(at + 1, line.find(" screen") - at - 1);
   };
-  EXPECT_EQ(place(o[2]), "order 2 of 5 placement 0") << o[2];
-  EXPECT_EQ(place(o[3]), "order 4 of 5 placement 0") << o[3];
-  EXPECT_EQ(place(o[4]), "order 0 of 5 placement 1") << "sent back behind the text: " << o[4];
+  EXPECT_EQ(place(o[2]), "order 0 of 4 placement 0") << o[2];
+  EXPECT_EQ(place(o[3]), "order 3 of 4 placement 0") << o[3];
+  EXPECT_EQ(place(o[4]), "order 0 of 4 placement 1") << "sent back behind the text: " << o[4];
   EXPECT_EQ(o[5], o[3]);
   EXPECT_EQ(o[6], o[2]);
 }
@@ -1442,7 +1443,7 @@ TEST_F(KmvHost, ShapesDrawnWithThePointerUndoToThePageBefore) {
 TEST_F(KmvHost, AFloatingPictureCropsFromItsSidesAndUndoes) {
   const std::string doc = corpus("doc/FloatingPictures.doc");
   std::ofstream(dir() + "/crop.kmv") << kFloatingPicture
-                                     << "render plain 8\ncrop 10 20 30 0\nquery object\nrender cropped 8\n"
+                                     << "render plain 4-6\ncrop 10 20 30 0\nquery object\nrender cropped 4-6\n"
                                         "undo\nquery object\necho end\n";
   const HostRun r = runHost(dir(), "--script crop.kmv " + quote(doc));
   ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
@@ -1464,9 +1465,9 @@ TEST_F(KmvHost, AFloatingPictureCropsFromItsSidesAndUndoes) {
   EXPECT_EQ(rect[1][2], rect[0][2] - w * 30 / 100);
   EXPECT_EQ(rect[1][3], rect[0][3]);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(rect[2][i], rect[0][i]) << i;
-  const std::string plain = KrReadFile(dir() + "/plain/page-0008.png");
+  const std::string plain = KrReadFile(dir() + "/plain/page-0006.png");
   ASSERT_FALSE(plain.empty());
-  EXPECT_FALSE(KrReadFile(dir() + "/cropped/page-0008.png") == plain) << "the crop shows";
+  EXPECT_FALSE(KrReadFile(dir() + "/cropped/page-0006.png") == plain) << "the crop shows";
 }
 
 // A rounded rectangle drawn on the page: its first adjustment handle
@@ -1514,7 +1515,7 @@ TEST_F(KmvHost, QuickStylesRestyleTheSelectedShape) {
 TEST_F(KmvHost, ACopyDragDropsACopyOfTheFloatingPicture) {
   const std::string doc = corpus("doc/FloatingPictures.doc");
   std::ofstream(dir() + "/copy.kmv") << kFloatingPicture
-                                     << "copy-object 100 0\nquery object\nundo\nselect 130 195\nquery object\n"
+                                     << "copy-object 100 0\nquery object\nundo\nselect 130 585\nquery object\n"
                                         "echo end\n";
   const HostRun r = runHost(dir(), "--script copy.kmv " + quote(doc));
   ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;

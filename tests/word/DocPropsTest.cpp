@@ -9,6 +9,7 @@
 
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpDocFixture.h"
+#include "kwp/KwpNumberLevel.h"
 #include "kwp/KwpParaProps.h"
 #include "kwp/KwpSection.h"
 #include "tests/word/DocFixture.h"
@@ -380,17 +381,17 @@ void Put32(std::vector<uint8_t>* b, uint32_t v) {
 
 // One level: start, number format, follow character and number text.
 void PutLevel(std::vector<uint8_t>* b, int32_t start, uint8_t nfc, uint8_t follow,
-              const std::u16string& text) {
+              const std::u16string& text, uint8_t flags = 0, uint8_t restartLimit = 0) {
   Put32(b, static_cast<uint32_t>(start));
   b->push_back(nfc);
-  b->push_back(0);
+  b->push_back(flags);
   for (int32_t i = 0; i < 9; ++i) b->push_back(0);
   b->push_back(follow);
   Put32(b, 0);
   Put32(b, 0);
   b->push_back(0);  // no character list
   b->push_back(4);  // a paragraph list: left indent 720
-  b->push_back(0);
+  b->push_back(restartLimit);
   b->push_back(0);
   b->insert(b->end(), {0x5E, 0x84, 0xD0, 0x02});
   Put16(b, static_cast<uint32_t>(text.size()));
@@ -449,6 +450,47 @@ TEST(DocListsTest, LabelsCountPerLevel) {
   // A list table cut short is refused.
   DocLists cut;
   EXPECT_FALSE(cut.read(t.data(), lcb + 30, 0, lcb, 0, 0));
+}
+
+// A level may go on counting past its shallower levels, a legal level
+// shows every number in decimal digits, and a level without a number (255)
+// leaves its place empty (it was shown in digits).
+TEST(DocListsTest, LegalNoRestartAndNumberlessLevels) {
+  std::vector<uint8_t> t;
+  Put16(&t, 1);
+  Put32(&t, 44);
+  Put32(&t, 0);
+  for (int32_t i = 0; i < 9; ++i) Put16(&t, 0x0FFF);
+  t.push_back(0);
+  t.push_back(0);
+  const uint32_t lcb = static_cast<uint32_t>(t.size());
+  PutLevel(&t, 1, 0, 0, std::u16string(u"\x00.", 2));
+  PutLevel(&t, 1, 4, 0, std::u16string(u"\x00.\x01", 3), 8, 0);  // never starts again
+  PutLevel(&t, 1, 2, 0, std::u16string(u"\x00.\x01.\x02", 5), 4);  // legal
+  PutLevel(&t, 1, 255, 0, std::u16string(u"\x03)", 2));
+  PutLevel(&t, 1, 0, 0, std::u16string(u"\x03.\x04", 3));
+  PutLevel(&t, 1, 4, 0, std::u16string(u"\x05", 1), 8, 4);  // starts again after level 3 only
+  for (int32_t i = 6; i < 9; ++i) PutLevel(&t, 1, 23, 2, u"\xF0B7");
+  const uint32_t lfo = static_cast<uint32_t>(t.size());
+  Put32(&t, 1);
+  Put32(&t, 44);
+  Put32(&t, 0);
+  Put32(&t, 0);
+  Put32(&t, 0);
+  DocLists lists;
+  ASSERT_TRUE(lists.read(t.data(), static_cast<uint32_t>(t.size()), 0, lcb, lfo, 20));
+  struct Step {
+    uint32_t level;
+    std::u16string label;
+  } steps[] = {
+      {0, u"1.\t"},   {1, u"1.a\t"}, {1, u"1.b\t"}, {2, u"1.2.1\t"}, {0, u"2.\t"},
+      {1, u"2.c\t"},  {3, u")\t"},   {4, u".1\t"},  {5, u"a\t"},     {4, u".2\t"},
+      {5, u"b\t"},    {3, u")\t"},   {5, u"a\t"},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(lists.nextLabel(1, step.level), step.label) << step.level;
+  }
+  EXPECT_EQ(DocLists::numberKind(255), kKwpNumberFormatNone);
 }
 
 TEST(DocListsTest, OrdinalAndZeroPaddedNumbers) {

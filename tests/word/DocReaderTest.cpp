@@ -318,10 +318,19 @@ TEST(DocParagraphsTest, ControlCharactersBecomeParagraphsAndCells) {
        u"b\r",
        {"ab"}},
       {"a marker that is not a macro button's", u"a\x13QUOTE DoFieldClick x\x15\r", {"a"}},
-      {"an accented equation shows from its bracket", u"\x13 EQ \\o\\ac(O,/)\x15\r", {"(O,/)"}},
-      {"an adjusted equation", u"\x13 EQ \\a\\ad(x,y)\x15\r", {"(x,y)"}},
+      // Equations without a result show the text they lay out (their code
+      // was shown from its first bracket on).
+      {"an overstrike shows its characters", u"\x13 EQ \\o\\ac(O,/)\x15\r", {"O/"}},
+      {"a phonetic guide shows its base",
+       u"a\x13 EQ \\* jc2 \\* \"Font:MS Mincho\" \\* hps10 \\o\\ad(\\s\\up 9(kan),KAN)\x15"
+       u"b\r",
+       {"aKANb"}},
+      {"an array shows its parts apart", u"\x13 EQ \\a\\ad(x,y)\x15\r", {"x y"}},
       {"an equation with a result shows the result", u"\x13 EQ \\ac(O)\x14R\x15\r", {"R"}},
-      {"other equations show nothing", u"a\x13 EQ \\f(1,2)\x15\r", {"a"}},
+      {"a fraction", u"a\x13 EQ \\f(1,2)\x15\r", {"a1/2"}},
+      {"a radical in brackets", u"\x13 EQ \\b(\\r(3,x))\x15\r", {"(\xE2\x88\x9Ax)"}},
+      {"escaped characters and a displacement", u"\x13 EQ \\d\\fo10()a\\,b\\(\x15\r", {"a,b("}},
+      {"a damaged equation ends with its code", u"\x13 EQ \\o(\\s\\up 9(x\x15\r", {"x"}},
   };
   for (const Case& c : cases) {
     std::vector<DocParagraph> got = DocParagraphs::split(c.text);

@@ -13,6 +13,7 @@
 #include "kwp/KrViewport.h"
 #include "kwp/KwpNeighbours.h"
 #include "kwp/KwpPaintViewport_p.h"
+#include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/layout/KwpLineState.h"
@@ -174,6 +175,54 @@ TEST_F(KwpTextFramePainterTest, SlideLinesTakeTheirSpacingAboveTheText) {
     }
     EXPECT_EQ(top - plainTop, c.extra / 10);
   }
+}
+
+// In Word and RTF documents a multiple or added line spacing stands below
+// the line's text, which keeps its place at the top of the line; exact and
+// at-least heights, and other documents, still share theirs out above and
+// below. Shared out, the single line of a table cell (whose rule gives the
+// face's height as a multiple of its size) stood low, its descenders on the
+// row's bottom border.
+TEST_F(KwpTextFramePainterTest, WordLinesKeepTheirTextAtTheTopOfTheLine) {
+  const uint16_t size = charProps(300);  // 15 pt, 30 px
+  struct Case {
+    const char* what;
+    int32_t docType;  // 3 DOC, 7 RTF, 4 plain text
+    bool wordLayout;
+    uint8_t rule;
+    double value;
+    bool below;
+  } cases[] = {
+      {"DOC multiple", 3, true, 1, 140, true},   {"RTF multiple", 7, false, 1, 140, true},
+      {"DOC added", 3, true, 0, 200, true},      {"DOC exact", 3, true, 2, 500, false},
+      {"DOC at least", 3, true, 3, 500, false},  {"text multiple", 4, false, 1, 140, false},
+  };
+  // The text's place and the line's spacing under a rule.
+  auto drawn = [&](uint8_t rule, double value, int32_t* spacing) {
+    clearFrame(body());
+    KwpParaProps pp;
+    pp.lineRule = rule;
+    pp.lineValue = value;
+    paragraph(body(), u"a", size, paraProps(pp));
+    layoutAll(body());
+    Recorder r;
+    EXPECT_EQ(paint(&r), 1);
+    KwpLine* line = body()->linkedText()->first();
+    *spacing = KwpLayout::getLineSpacing(doc(), line, true, false);
+    return r.texts.size() == 1 ? r.texts[0].y - line->m_nTop / 10 : -9999;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KwpLayoutDocState::setWordLayout(doc(), c.wordLayout);
+    doc()->m_nDocType = c.docType;
+    int32_t none = 0, spacing = 0;
+    const int32_t plain = drawn(1, 100, &none);
+    const int32_t spaced = drawn(c.rule, c.value, &spacing);
+    ASSERT_EQ(none, 0);
+    ASSERT_GT(spacing, 0);
+    EXPECT_NEAR(spaced - plain, c.below ? 0 : spacing / 20, 1);
+  }
+  KwpLayoutDocState::setWordLayout(doc(), false);
 }
 
 TEST_F(KwpTextFramePainterTest, EnDashLabelDrawsAsHyphen) {
@@ -458,6 +507,55 @@ TEST_F(KwpDecorationTest, DoubleStrikeGapFollowsTheSize) {
     int32_t y2 = std::stoi(r.lines[1].substr(r.lines[1].find(',') + 1));
     EXPECT_EQ(y2 - y1, c.gap) << c.sizeTwips;
   }
+}
+
+// In Word and RTF documents the underline lies an eighth of the size below
+// the letters' feet and the strike-through a quarter of it above them, the
+// double strike-through straddling that place; other documents keep theirs
+// (the underline on the feet, the strike-through near the capitals' tops).
+TEST_F(KwpDecorationTest, WordDecorationsSitAsWordsFacesPutThem) {
+  struct Case {
+    const char* what;
+    bool word;
+    int32_t docType;
+    int32_t underY, strikeY, doubleY1, doubleY2;
+  } cases[] = {
+      {"DOC or DOCX", true, 3, 109, 101, 100, 102},
+      {"RTF", false, 7, 109, 101, 100, 102},
+      {"other", false, 4, 106, 95, 95, 97},
+  };
+  auto y = [](const std::string& entry) { return std::stoi(entry.substr(entry.find(',') + 1)); };
+  const uint8_t flags = doc()->m_flags[2];
+  const int32_t type = doc()->m_nDocType;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc()->m_flags[2] = static_cast<uint8_t>(c.word ? flags | 0x40 : flags & ~0x40);
+    doc()->m_nDocType = c.docType;
+    for (int kind = 0; kind < 3; ++kind) {
+      clearFrame(body());
+      KwpCharProps p = props(200);
+      p.style |= kind == 0 ? 0x2000 : 0x1000;
+      p.underlineStyle = 1;
+      p.strikeKind = static_cast<uint8_t>(kind == 2 ? 1 : 0);
+      // Strike-through is drawn per character.
+      KwpLine* l = line(kind == 0 ? u"ab" : u"a", p);
+      Recorder r;
+      KwpLayout::paintLineDecorations(nullptr, &r, &m_vp, body(), l, 0, 100, 1, 4);
+      if (kind == 0) {
+        ASSERT_EQ(r.fills.size(), 1u);
+        EXPECT_EQ(y(r.fills[0]), c.underY);
+      } else if (kind == 1) {
+        ASSERT_EQ(r.lines.size(), 1u);
+        EXPECT_EQ(y(r.lines[0]), c.strikeY);
+      } else {
+        ASSERT_EQ(r.lines.size(), 2u);
+        EXPECT_EQ(y(r.lines[0]), c.doubleY1);
+        EXPECT_EQ(y(r.lines[1]), c.doubleY2);
+      }
+    }
+  }
+  doc()->m_flags[2] = flags;
+  doc()->m_nDocType = type;
 }
 
 TEST_F(KwpDecorationTest, SuperscriptUnderlineJoinsTheMainBaselineOnlyWhenContinued) {
