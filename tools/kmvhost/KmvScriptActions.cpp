@@ -499,7 +499,8 @@ KmvActionResult queryLinks(KmvScriptContext& run, long page) {
   return KmvActionResult::done();
 }
 
-// The page's text, as the page-text job sends it (host message 1286).
+// The page's text, as the page-text job sends it (host message 1286, the
+// text as its payload).
 std::string g_pageText;
 bool g_pageTextSeen = false;
 
@@ -520,11 +521,10 @@ KmvActionResult queryPageText(KmvScriptContext& run, long page) {
   g_pageText.clear();
   g_pageTextSeen = false;
   run.session().setMessageListener([](const KrHostMessageView& m) {
+    // The value is 1 while more text follows; the payload is the text.
     if (m.nCode != 1286 || m.pPayload == nullptr) return;
     g_pageTextSeen = true;
-    // {more, text}
-    const char* const* text = reinterpret_cast<const char* const*>(static_cast<const uint8_t*>(m.pPayload) + 8);
-    if (*text != nullptr) g_pageText += *text;
+    g_pageText += static_cast<const char*>(m.pPayload);
   });
   RawRecord r(kPageText);
   r.put32(4, static_cast<int32_t>(page));

@@ -1,0 +1,67 @@
+// The host's answers as the engine's state: each case a script the action
+// sweep once found answering something else than what the document holds.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/KrCorpusFiles.h"
+#include "tests/tools/KmvHostRun.h"
+
+namespace {
+
+std::string corpus(const std::string& name) { return KrCorpusDir() + "/" + name; }
+std::string sample() { return std::string(KR_SOURCE_ROOT) + "/tools/samples/sample.txt"; }
+
+class KmvHostSeams : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(m_dir.path().empty()); }
+  const std::string& dir() const { return m_dir.path(); }
+
+  // Runs `script` on `document`; the run, whose output ends in `out`.
+  HostRun script(const std::string& document, const std::string& lines) {
+    std::ofstream(dir() + "/s.kmv") << lines;
+    return runHost(dir(), "--script s.kmv " + quote(document));
+  }
+
+  // The line of `out` that starts with `prefix`, or empty.
+  static std::string line(const std::string& out, const std::string& prefix, int nth = 0) {
+    for (size_t at = 0; at < out.size();) {
+      const size_t end = out.find('\n', at);
+      const std::string l = out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      if (l.rfind(prefix, 0) == 0 && nth-- == 0) return l;
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+    return {};
+  }
+
+  TempDir m_dir;
+};
+
+// The page-text job sent its text as the message's payload while the host
+// read a record {more, text} there, and it sent the whole document from a
+// paragraph instead of the page asked for.
+TEST_F(KmvHostSeams, PageTextIsTheTextOfThatPageOrSlide) {
+  HostRun r = script(sample(), "query page-text 1\nquery page-text 2\nquery page-text 99\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string first = line(r.out, "page-text ", 0), second = line(r.out, "page-text ", 1);
+  EXPECT_EQ(first.rfind("page-text The engine opens this file as a plain-text document.", 0), 0u) << first;
+  EXPECT_EQ(first.find("Line 12 of the filler section"), std::string::npos) << "page 1 holds page 2's lines";
+  EXPECT_NE(second.find("of the filler section"), std::string::npos) << second;
+  EXPECT_EQ(second.find("The engine opens this file"), std::string::npos) << second;
+  EXPECT_EQ(line(r.out, "page-text ", 2), "page-text -") << "a page past the end has no text";
+
+  const std::string deck = corpus("ppt/bullets.ppt");
+  if (KrReadFile(deck).empty()) GTEST_SKIP() << "no corpus";
+  r = script(deck, "query page-text 1\nquery page-text 2\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(line(r.out, "page-text ", 0).rfind("page-text Title text\\n", 0), 0u) << r.out;
+  EXPECT_NE(line(r.out, "page-text ", 1).find("With bullets"), std::string::npos) << r.out;
+  // A workbook has no page text: the host says so and goes on.
+  r = script(corpus("xlsx/SampleSS.xlsx"), "query page-text 1\necho after\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("query: the engine sent no page text"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("after"), std::string::npos);
+}
+
+}  // namespace
