@@ -34,9 +34,11 @@ Record cleared(uint16_t type) {
   return KmvClearedRecord<Record>(type);
 }
 
-// A record of `size` bytes in the engine's little-endian layout.
+// A record in the engine's little-endian layout, as long as the longest
+// event these actions send (the cell-format preview's request ends at byte
+// 68).
 struct RawRecord {
-  uint8_t bytes[64] = {};
+  uint8_t bytes[128] = {};
   explicit RawRecord(uint16_t type) { put16(0, type); }
   void put16(int at, uint16_t v) {
     bytes[at] = static_cast<uint8_t>(v);
