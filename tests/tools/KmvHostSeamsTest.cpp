@@ -64,4 +64,29 @@ TEST_F(KmvHostSeams, PageTextIsTheTextOfThatPageOrSlide) {
   EXPECT_NE(r.out.find("after"), std::string::npos);
 }
 
+// A document opens for viewing; the edits that are not keys (a table, a
+// paragraph format, a memo, a bookmark) were refused until a key or a tap
+// had opened it for editing, while the host answered them as done.
+TEST_F(KmvHostSeams, EditsRightAfterTheOpenChangeTheDocument) {
+  const std::string docx = corpus("docx/bookmarks.docx");
+  if (KrReadFile(docx).empty()) GTEST_SKIP() << "no corpus";
+  struct Case {
+    const char* edit;
+    const char* check;   // a query after it
+    const char* answer;  // a line it prints
+  } cases[] = {
+      {"table 2 3", "query table", "table 2 x 3 "},
+      {"align centre", "query para", "para align 2 "},
+      {"memo add a memo", "memo list", "  0: a memo"},
+      {"bookmark add sweep", "query bookmarks", "bookmark sweep"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edit);
+    const HostRun r = script(docx, std::string(c.edit) + "\n" + c.check + "\nquery modified\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(c.answer), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("modified 1"), std::string::npos) << r.out;
+  }
+}
+
 }  // namespace
