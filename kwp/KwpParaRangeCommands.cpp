@@ -16,6 +16,7 @@
 #include "kwp/KwpStyle.h"
 #include "kwp/KwpStyleSheet.h"
 #include "kwp/KwpUndoFormat.h"
+#include "kwp/KwpUndoManager.h"
 #include "kwp/layout/KwpLineState.h"
 #include "kwp/layout/KwpRelayout.h"
 #include "kwp/layout/KwpTextPositions.h"
@@ -340,12 +341,24 @@ bool KwpParaRange::changeCase(KwpView* view, int32_t mode) {
   if (n < 1) return false;
   KwpTextPos a, b;
   ordered(*this, &a, &b);
-  if (!applyCase(doc, a, b, mode, n)) return false;
+  // The relayout after the change may make the lines anew: the range and
+  // the caret are kept as paragraph offsets and found again after it.
+  KwpUndoItem keptStart, keptEnd, keptCaret;
+  const bool kept = keptStart.init(doc, start.line->ownerFrame(), start.line, start.offset) != 0 &&
+                    keptEnd.init(doc, end.line->ownerFrame(), end.line, end.offset) != 0 &&
+                    keptCaret.init(doc, caret->caretLine->ownerFrame(), caret->caretLine,
+                                   caret->caretOffset) != 0;
+  if (!kept || !applyCase(doc, a, b, mode, n)) return false;
+  KwpTextPos at;
+  if (keptStart.resolve(doc, &start, 0) == 0 || keptEnd.resolve(doc, &end, 0) == 0 ||
+      keptCaret.resolve(doc, &at, 0) == 0) {
+    caret->setMode(kKwpCaretNone);
+    return true;
+  }
   if (caretMode == kKwpCaretText) {
     applyToCaret(caret);
   } else {
-    caret->setLine(caret->caretLine, std::min(caret->caretOffset, caret->caretLine->getCount()),
-                   kKwpCaretInsert, true, false);
+    caret->setLine(at.line, std::min(at.offset, at.line->getCount()), kKwpCaretInsert, true, false);
   }
   if (KwpFrame* f = caret->currentFrame()) f->setViewBit4(true, false);
   if (caretMode == kKwpCaretInsert) caret->syncToView();

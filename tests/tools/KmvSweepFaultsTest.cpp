@@ -1,0 +1,52 @@
+// Faults the action sweep (tests/fuzz/ActionSweepTest.cpp) found, each as
+// the host's script on the corpus file that showed it. Under the sanitizer
+// build the host process stops on a report, so these fail there too when
+// a fault comes back without a crash.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/KrCorpusFiles.h"
+#include "tests/tools/KmvHostRun.h"
+
+namespace {
+
+std::string corpus(const std::string& name) { return KrCorpusDir() + "/" + name; }
+
+class KmvSweepFaults : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(m_dir.path().empty()); }
+  const std::string& dir() const { return m_dir.path(); }
+
+  // Runs `lines` on `document`, which must be in the corpus.
+  HostRun script(const std::string& document, const std::string& lines) {
+    std::ofstream(dir() + "/s.kmv") << lines;
+    return runHost(dir(), "--script s.kmv " + quote(corpus(document)));
+  }
+  bool have(const std::string& document) { return !KrReadFile(corpus(document)).empty(); }
+
+  TempDir m_dir;
+};
+
+// The case change lays its lines out again; the selection it then put back
+// still pointed at the lines it had before (freed by the layout).
+TEST_F(KmvSweepFaults, ACaseChangeThatRelaysItsLinesKeepsTheSelection) {
+  if (!have("docx/56392.docx")) GTEST_SKIP() << "no corpus";
+  const HostRun r = script("docx/56392.docx",
+                           "select-all\nquery selection\ncase upper\nquery selection\nundo\nquery selection\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream lines(r.out);
+  std::vector<std::string> selections;
+  for (std::string l; std::getline(lines, l);) {
+    if (l.rfind("selection ", 0) == 0) selections.push_back(l);
+  }
+  ASSERT_EQ(selections.size(), 3u) << r.out;
+  EXPECT_NE(selections[1].find("TEST DOPISU ODSTOUPEN"), std::string::npos) << selections[1];
+  EXPECT_EQ(selections[1].size(), selections[0].size());
+  EXPECT_EQ(selections[2], selections[0]);
+}
+
+}  // namespace
