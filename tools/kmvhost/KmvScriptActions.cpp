@@ -1504,7 +1504,10 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        {{A::kWord, "PATH"}, {A::kPages, "FIRST[-LAST]"}},
        [](KmvScriptContext& run, const KmvArgs& a) {
          // IExportPDF's record: the path and the page numbers; an open PDF
-         // saves those pages as a new file.
+         // saves those pages as a new file. Another document would export
+         // them instead, which is export-pdf's.
+         const KmvEngine& e = run.engine();
+         if (e.KrGetDocType == nullptr || e.KrGetDocType() != 12) return KmvActionResult::notDone("not a PDF");
          auto r = cleared<KrSaveDocumentEvent>(kKrEvSaveDocument);
          std::snprintf(r.szPath, sizeof r.szPath, "%s", a[0].text.c_str());
          r.nOne1032 = 1;
