@@ -379,8 +379,11 @@ std::string CheckAfter(const SweepLine& line, const std::string& answer, const s
     if (!done && writer && KrReadFile(out + "/" + k) != kKeptBytes) add("not done, but changed " + k);
   }
   if (done && writer) {
+    // A plain-text save of an empty document writes an empty file.
     for (const std::string& n : named) {
-      if (KrReadFile(out + "/" + n).empty()) add("done, but " + n + " is missing or empty");
+      const StatFingerprint fp = Fingerprint(out + "/" + n);
+      if (fp.size < 0) add("done, but wrote no " + n);
+      if (fp.size == 0 && Extension(n) != ".txt") add("done, but " + n + " is empty");
     }
   }
   return fault;
