@@ -2,7 +2,11 @@
 // sweep once found answering something else than what the document holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/KrCorpusFiles.h"
 #include "tests/tools/KmvHostRun.h"
@@ -86,6 +90,35 @@ TEST_F(KmvHostSeams, EditsRightAfterTheOpenChangeTheDocument) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find(c.answer), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("modified 1"), std::string::npos) << r.out;
+  }
+}
+
+// The host's fit-page request after the open reached the quick zoom as a
+// zoom of 1 (a hundredth of a percent) on most documents: the zoom read 0
+// until a zoom was given, and the first goto, reckoned at that zoom, left
+// the view's current page where it was.
+TEST_F(KmvHostSeams, TheOpenFitsThePageAndTheFirstGotoMovesTheView) {
+  const std::string deck = corpus("ppt/bullets.ppt");
+  const std::string doc = corpus("doc/AIOOB-Tap.doc");
+  for (const std::string& file : {sample(), deck, doc}) {
+    if (KrReadFile(file).empty()) continue;
+    SCOPED_TRACE(file);
+    const HostRun r = script(file, "query zoom\nquery config\ngoto 2\nquery page\ngoto 1\nquery page\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string zoom = line(r.out, "zoom ");
+    ASSERT_FALSE(zoom.empty()) << r.out;
+    // The zoom is the fit zoom the configuration names (word 14, the
+    // width's; a page wider than high fits by its width too).
+    std::istringstream config(line(r.out, "config "));
+    std::string word;
+    std::vector<long> words;
+    while (config >> word) {
+      if (word != "config") words.push_back(std::atol(word.c_str()));
+    }
+    ASSERT_GE(words.size(), 16u);
+    EXPECT_EQ(std::atol(zoom.c_str() + 5), std::min(words[14], words[15]) / 100) << r.out;
+    EXPECT_EQ(line(r.out, "page ", 0), "page 2") << r.out;
+    EXPECT_EQ(line(r.out, "page ", 1), "page 1") << r.out;
   }
 }
 
