@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -119,6 +120,23 @@ TEST_F(KmvHostSeams, TheOpenFitsThePageAndTheFirstGotoMovesTheView) {
     EXPECT_EQ(std::atol(zoom.c_str() + 5), std::min(words[14], words[15]) / 100) << r.out;
     EXPECT_EQ(line(r.out, "page ", 0), "page 2") << r.out;
     EXPECT_EQ(line(r.out, "page ", 1), "page 1") << r.out;
+  }
+}
+
+// The second display's point was reckoned at the view's zoom of 1 (see
+// above) and came out in the millions.
+TEST_F(KmvHostSeams, TheSecondDisplaysPointLiesOnTheSecondDisplay) {
+  const std::string deck = corpus("ppt/bullets.ppt");
+  if (KrReadFile(deck).empty()) GTEST_SKIP() << "no corpus";
+  const HostRun r = script(deck, "slideshow start 1 640x480\nquery dualpos 160 240\nquery dualpos 0 120\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (int i = 0; i < 2; ++i) {
+    const std::string l = line(r.out, "dualpos ", i);
+    const size_t arrow = l.find("-> ");
+    ASSERT_NE(arrow, std::string::npos) << r.out;
+    int x = -1, y = -1;
+    ASSERT_EQ(std::sscanf(l.c_str() + arrow + 3, "%d %d", &x, &y), 2) << l;
+    EXPECT_TRUE(x >= 0 && x < 640 && y >= 0 && y < 480) << l;
   }
 }
 
