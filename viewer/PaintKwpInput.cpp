@@ -99,6 +99,11 @@ int32_t ObjectKeys(KwpDoc* doc, int32_t event, int32_t code, int32_t flag1) {
 // the file set stays.
 void EnsureEditing_KWP(KrDocView* view, KwpDoc* doc) {
   if (doc->m_selFrames.firstNode() != nullptr || !EditingMayStart_KWP(doc)) return;
+  if (doc->m_view.pointerMode >= 2) {
+    // A drawing tool or the pen stays in hand: only the viewer's lock goes.
+    doc->m_flags[1] = static_cast<uint8_t>(doc->m_flags[1] & ~0x08);
+    return;
+  }
   if (ReadOnly(doc) || doc->m_view.pointerMode == 0) SetEditMode_KWP(view, 1);
 }
 
