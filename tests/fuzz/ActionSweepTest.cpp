@@ -415,9 +415,7 @@ LineOutcome RunLine(KmvEngine& engine, KmvSession& session, const SweepFile& f, 
     KmvScriptContext context(engine, session, pages, stdout);
     for (const KmvScriptStep& step : steps) {
       if (step.action == nullptr) continue;
-      context.setStep(&step);
-      const KmvActionResult r = step.action->run(context, step.args);
-      context.setStep(nullptr);
+      const KmvActionResult r = KmvRunStep(context, step);
       std::fflush(stdout);
       const std::string said = r.status == KmvActionResult::kDone      ? "done"
                                : r.status == KmvActionResult::kNotDone ? "not done: " + r.message
@@ -506,7 +504,8 @@ std::vector<size_t> LinesFor(SweepKind kind, unsigned picture) {
         std::strcmp(only, lines[i].script) != 0) {
       continue;
     }
-    if (picture != 0 ? (lines[i].kinds & picture) != 0 : first || (lines[i].kinds & kind) != 0) {
+    const bool firstOnly = std::getenv("KR_SWEEP_FIRST") != nullptr;
+    if (picture != 0 ? (lines[i].kinds & picture) != 0 : first || (!firstOnly && (lines[i].kinds & kind) != 0)) {
       picked.push_back(i);
     }
   }

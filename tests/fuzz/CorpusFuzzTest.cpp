@@ -288,9 +288,7 @@ int RunActions(KmvEngine& engine, KmvSession& session, const std::string& script
       WriteFile(target, kBefore);
       targets.push_back(target);
     }
-    context.setStep(&step);
-    const KmvActionResult r = step.action->run(context, step.args);
-    context.setStep(nullptr);
+    const KmvActionResult r = KmvRunStep(context, step);
     if (r.status == KmvActionResult::kDone) {
       ++done;
     } else {

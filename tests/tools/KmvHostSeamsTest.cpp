@@ -140,4 +140,50 @@ TEST_F(KmvHostSeams, TheSecondDisplaysPointLiesOnTheSecondDisplay) {
   }
 }
 
+// An edit lifts the editing lock, and the editing view's frame guide then
+// came on rendered and printed pages: a grey frame round the text body.
+TEST_F(KmvHostSeams, PagesRenderedAndPrintedAfterAnEditUndoneAreThePagesBefore) {
+  const HostRun r = script(sample(), "render before 1\nprint pbefore 1 png\ntype xy\nundo\n"
+                                     "render after 1\nprint pafter 1 png\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string before = KrReadFile(dir() + "/before/page-0001.png");
+  ASSERT_FALSE(before.empty());
+  EXPECT_TRUE(KrReadFile(dir() + "/after/page-0001.png") == before) << "the rendered page changed";
+  const std::string printed = KrReadFile(dir() + "/pbefore/printimg_0001.png");
+  ASSERT_FALSE(printed.empty());
+  EXPECT_TRUE(KrReadFile(dir() + "/pafter/printimg_0001.png") == printed) << "the printed page changed";
+}
+
+// Actions of a kind the open document is not, and actions with no
+// document open, answered done (the engine queues what it is given).
+TEST_F(KmvHostSeams, ActionsOfAnotherKindOrWithoutADocumentAreNotDone) {
+  const std::string book = corpus("xlsx/SampleSS.xlsx");
+  if (KrReadFile(book).empty()) GTEST_SKIP() << "no corpus";
+  struct Case {
+    std::string document;
+    const char* action;
+    const char* answer;
+  } cases[] = {
+      {sample(), "insert-rows 2", "insert-rows: not a workbook"},
+      {sample(), "annotate square 10 10 50 50", "annotate: not a PDF"},
+      {sample(), "slideshow start", "slideshow: not a presentation"},
+      {book, "table 2 2", "table: not a word-processor document"},
+      {book, "bold", "bold: not a word-processor document or slide"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    const HostRun r = script(c.document, std::string(c.action) + "\necho after\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(c.answer), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("after"), std::string::npos);
+  }
+  // No document: the open failed (the script goes on with --strict off
+  // only until the failed open, so the host runs without one here).
+  std::ofstream(dir() + "/n.kmv") << "bold\ntable 2 2\nquery pages\necho after\n";
+  const HostRun none = runHost(dir(), "--script n.kmv");
+  EXPECT_EQ(none.status, 0) << none.err;
+  EXPECT_NE(none.err.find("bold: no document is open"), std::string::npos) << none.err;
+  EXPECT_NE(none.err.find("table: no document is open"), std::string::npos) << none.err;
+}
+
 }  // namespace
