@@ -49,4 +49,26 @@ TEST_F(KmvSweepFaults, ACaseChangeThatRelaysItsLinesKeepsTheSelection) {
   EXPECT_EQ(selections[2], selections[0]);
 }
 
+// A paragraph style lays the paragraphs out again; the style ids, the caret
+// and its anchor then went to the lines the layout had freed.
+TEST_F(KmvSweepFaults, AParagraphStyleThatRelaysItsParagraphsKeepsTheCaret) {
+  if (!have("docx/ThreeColHeadFoot.docx")) GTEST_SKIP() << "no corpus";
+  const HostRun r = script("docx/ThreeColHeadFoot.docx",
+                           "style 1\nquery caret\nselect-all\nstyle 1\nquery selection\nundo\necho end\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("caret "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("selection This is a sample word document."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
+}
+
+// A replacement lays its line out again; the search went on from a place on
+// the line the layout had freed.
+TEST_F(KmvSweepFaults, AReplacementThatRelaysItsLineGoesOnFromTheRightPlace) {
+  if (!have("html/pt-Hebrew-02.html")) GTEST_SKIP() << "no corpus";
+  const HostRun r = script("html/pt-Hebrew-02.html", "find e\nreplace e E\nreplace e E\nquery caret\necho end\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("replace: found"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
+}
+
 }  // namespace
