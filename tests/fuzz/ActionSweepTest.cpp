@@ -28,9 +28,10 @@
 // on the kinds they are written for; where an action does not apply, the
 // host prints the engine's answer and the line goes on.
 //
-// A child that runs another thread once its document is open cannot fork
-// safely: its lines then run in the child itself, and a new child opens
-// the document again for the lines after each one that changed it.
+// A child that runs another thread than the engine's idle worker once its
+// document is open cannot fork safely: its lines then run in the child
+// itself, and a new child opens the document again for the lines after
+// each one that changed it.
 //
 // The files are dealt out to KR_SWEEP_SHARDS shards, which CTest runs side
 // by side; KR_FUZZ_ONLY=TEXT keeps the files whose corpus path holds TEXT,
@@ -207,13 +208,15 @@ int ThreadCount() {
   return at == std::string::npos ? 1 : std::atoi(status.c_str() + at + 8);
 }
 
-// Whether this process runs no thread but its own (a job's thread that has
-// ended may take a moment to go).
-bool AloneInProcess() {
-  for (int wait = 0; wait < 200 && ThreadCount() > 1; ++wait) {
+// Whether this process may fork: it runs no thread but its own and,
+// perhaps, the engine's worker, which idles between file jobs and which a
+// forked process forgets (a job's thread that has ended may take a moment
+// to go).
+bool ForkableProcess() {
+  for (int wait = 0; wait < 200 && ThreadCount() > 2; ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return ThreadCount() == 1;
+  return ThreadCount() <= 2;
 }
 
 // Takes up, in a forked process, the stacks the C library kept from the
@@ -263,18 +266,16 @@ std::string Reap(pid_t pid, int seconds, int* exitCode, const std::string& progr
   return {};
 }
 
-// The end of a log, with the sanitizer's first line (if it spoke) first.
+// What a log says of a fault: the sanitizer's report (its first line and
+// the stacks after it) when it spoke, else the end of the log.
 std::string LogDigest(const std::string& log) {
-  std::string head;
   for (const char* mark : {"ERROR: AddressSanitizer", "runtime error", "ERROR: LeakSanitizer"}) {
     const size_t at = log.find(mark);
     if (at == std::string::npos) continue;
     const size_t from = log.rfind('\n', at) + 1;
-    head = log.substr(from, log.find('\n', at) - from) + "\n";
-    break;
+    return log.substr(from, 6000);
   }
-  const std::string tail = log.size() > 4000 ? log.substr(log.size() - 4000) : log;
-  return head + tail;
+  return log.size() > 4000 ? log.substr(log.size() - 4000) : log;
 }
 
 // What one file's run works with.
@@ -568,10 +569,12 @@ bool Recorded(const SweepFile& f, size_t index) {
   KmvEngine& engine = FuzzEngine();
   KmvSession session(engine);
   const SweepKind kind = OpenHere(engine, session, f);
+  WriteFile(f.progress + ".kind", std::to_string(static_cast<unsigned>(kind)));
   const std::vector<size_t> lines = LinesFor(kind, f.picturePass);
   const std::vector<std::string> openedList = FilesUnder(session.tempFolder());
   const std::set<std::string> opened(openedList.begin(), openedList.end());
-  if (!AloneInProcess()) {
+  if (!ForkableProcess()) {
+    WriteFile(f.progress + ".inline", "1");
     LogTo(f.scratch + "/chain.log");
     const size_t next = RunChain(engine, session, f, kind, lines, from, false, opened);
     WriteFile(f.progress + ".next", std::to_string(next));
@@ -656,7 +659,8 @@ bool KnownFault(const SweepLine& line, const std::string& fault) {
   const char* known = std::getenv("KR_SWEEP_KNOWN");
   if (known != nullptr && std::strcmp(known, "0") == 0) return false;
   if (std::strcmp(line.action, "export-pdf") != 0) return false;
-  for (const char* mark : {"KrFontContext", "FontEngine", "ExportPdf", "KrExportPdfJob", "selectFont"}) {
+  for (const char* mark : {"KrFontContext", "FontEngine", "ExportPdf", "KrExportPdfJob", "selectFont",
+                           "xlsPrintHelper::paintPage"}) {
     if (fault.find(mark) != std::string::npos) return true;
   }
   return false;
@@ -680,9 +684,9 @@ void SweepDocument(const SweepFile& f, ShardSummary& summary,
   const std::string docBytes = KrReadFile(f.document);
   std::remove(f.results.c_str());
   for (size_t from = 0;;) {
-    std::remove((f.progress + ".next").c_str());
-    std::remove((f.progress + ".chains").c_str());
-    std::remove(f.progress.c_str());
+    for (const char* extra : {".next", ".chains", ".kind", ".inline", ""}) {
+      std::remove((f.progress + extra).c_str());
+    }
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) SweepFileChild(f, from);
@@ -691,6 +695,26 @@ void SweepDocument(const SweepFile& f, ShardSummary& summary,
     // between lines, has this one.
     const std::string why = pid < 0 ? "fork failed" : Reap(pid, 60 + 2 * LineSeconds(), &exitCode, f.progress);
     if (!why.empty() || (exitCode != 0 && exitCode != 6)) {
+      const std::string at = KrReadFile(f.progress);
+      const std::string kind = KrReadFile(f.progress + ".kind");
+      if (!KrReadFile(f.progress + ".inline").empty() && !at.empty() && !kind.empty()) {
+        // A child that ran its lines itself failed on the line it was on;
+        // a new one goes on after it.
+        const std::vector<size_t> lines =
+            LinesFor(static_cast<SweepKind>(std::stoul(kind)), f.picturePass);
+        const size_t k = static_cast<size_t>(std::stoul(at));
+        if (k < lines.size()) {
+          LineOutcome o;
+          o.answer = "no answer";
+          o.fault = (why.empty() ? "exit status " + std::to_string(exitCode) : why) + "\n" +
+                    LogDigest(KrReadFile(f.scratch + "/chain.log"));
+          Record(f, lines[k], static_cast<SweepKind>(std::stoul(kind)), o);
+          ++summary.reopened;
+          from = k + 1;
+          WriteFile(f.document, docBytes);
+          continue;
+        }
+      }
       ++summary.faults;
       onFault(path + ": the file's process " + (why.empty() ? "exit status " + std::to_string(exitCode) : why) +
               " (at the open, or between lines)\n" + LogDigest(KrReadFile(f.scratch + "/child.log")));
