@@ -24,9 +24,10 @@
 //     in TMPDIR;
 //   - the host took a step of it as bad usage (a line the sweep got wrong).
 //
-// The first line of an action runs on every kind of document, the others
-// on the kinds they are written for; where an action does not apply, the
-// host prints the engine's answer and the line goes on.
+// In CI each action runs one line on each file: its first line written for
+// the document's kind, else its first line; KR_SWEEP_ALL=1 (tools/fuzz.sh
+// --sweep) runs every line written for the kind. Where an action does not
+// apply, the host prints the answer and the line goes on.
 //
 // A child that runs another thread than the engine's idle worker once its
 // document is open cannot fork safely: its lines then run in the child
@@ -228,7 +229,8 @@ bool ForkableProcess() {
 void ClaimStaleThreadStacks() {
   static int blocker[2] = {-1, -1};
   if (pipe(blocker) != 0) return;
-  for (int i = 0; i < 12; ++i) {
+  // A child has run a thread or two before it forks (the open's jobs).
+  for (int i = 0; i < 4; ++i) {
     std::thread([] {
       char c;
       while (read(blocker[0], &c, 1) < 0) {
@@ -490,24 +492,42 @@ size_t RunChain(KmvEngine& engine, KmvSession& session, const SweepFile& f, Swee
   return k;
 }
 
-// The lines of the sweep that run on a document of `kind`: an action's
-// first line everywhere, its others where they apply; for a picture
-// (`picture` one of its two bits) the lines that name it. KR_SWEEP_ONLY
-// keeps one action's lines, or the one line of that script.
+// The lines of the sweep that run on a document of `kind`. In CI one line
+// an action: its first line written for the kind, else its first line. With
+// KR_SWEEP_ALL=1 (the longer run) every line written for the kind, and an
+// action's first line on every kind. For a picture (`picture` one of its
+// two bits) the lines that name it. KR_SWEEP_ONLY keeps one action's lines,
+// or the one line of that script.
 std::vector<size_t> LinesFor(SweepKind kind, unsigned picture) {
   const std::vector<SweepLine>& lines = SweepLines();
   const char* only = std::getenv("KR_SWEEP_ONLY");
+  const char* all = std::getenv("KR_SWEEP_ALL");
+  const bool every = all != nullptr && std::strcmp(all, "0") != 0 && *all;
   std::vector<size_t> picked;
-  std::set<std::string> seen;
+  std::map<std::string, size_t> firstOf, forKind;
+  std::vector<std::string> order;
   for (size_t i = 0; i < lines.size(); ++i) {
-    const bool first = seen.insert(lines[i].action).second;
     if (only != nullptr && *only && std::strcmp(only, lines[i].action) != 0 &&
         std::strcmp(only, lines[i].script) != 0) {
       continue;
     }
-    const bool firstOnly = std::getenv("KR_SWEEP_FIRST") != nullptr;
-    if (picture != 0 ? (lines[i].kinds & picture) != 0 : first || (!firstOnly && (lines[i].kinds & kind) != 0)) {
-      picked.push_back(i);
+    const bool first = firstOf.emplace(lines[i].action, i).second;
+    if (first) order.push_back(lines[i].action);
+    if (picture != 0) {
+      if ((lines[i].kinds & picture) != 0) picked.push_back(i);
+      continue;
+    }
+    const bool written = (lines[i].kinds & kind) != 0;
+    if (every) {
+      if (first || written) picked.push_back(i);
+    } else if (written) {
+      forKind.emplace(lines[i].action, i);
+    }
+  }
+  if (picture == 0 && !every) {
+    for (const std::string& action : order) {
+      const auto own = forKind.find(action);
+      picked.push_back(own != forKind.end() ? own->second : firstOf[action]);
     }
   }
   return picked;
@@ -586,6 +606,15 @@ bool Recorded(const SweepFile& f, size_t index) {
   FileOffsets offsets;
   offsets.take();
   const std::string original = KrReadFile(f.document);
+  StatFingerprint docPrint = Fingerprint(f.document);
+  // The document goes back as it was after a process changed it (the
+  // stat tells: reading it back after every process costs more than the
+  // lines of a small file).
+  auto putBack = [&] {
+    if (Fingerprint(f.document) == docPrint) return;
+    WriteFile(f.document, original);
+    docPrint = Fingerprint(f.document);
+  };
   int chains = 0;
   for (size_t next = from; next < lines.size();) {
     std::remove(f.progress.c_str());
@@ -612,7 +641,7 @@ bool Recorded(const SweepFile& f, size_t index) {
       if (reached > next) {
         temp.restore();
         offsets.restore();
-        WriteFile(f.document, original);
+        putBack();
         const pid_t again = fork();
         if (again == 0) {
           ClaimStaleThreadStacks();
@@ -642,7 +671,7 @@ bool Recorded(const SweepFile& f, size_t index) {
     next = reached + 1;
     temp.restore();
     offsets.restore();
-    if (KrReadFile(f.document) != original) WriteFile(f.document, original);
+    putBack();
   }
   WriteFile(f.progress + ".chains", std::to_string(chains));
   session.finish();
