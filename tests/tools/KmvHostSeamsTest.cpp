@@ -186,4 +186,19 @@ TEST_F(KmvHostSeams, ActionsOfAnotherKindOrWithoutADocumentAreNotDone) {
   EXPECT_NE(none.err.find("table: no document is open"), std::string::npos) << none.err;
 }
 
+// With the first page move dropped (see above), `render N` drew the page
+// before the one asked for.
+TEST_F(KmvHostSeams, RenderOfOnePageWritesThatPageAsThePlainRunDoes) {
+  const HostRun plain = runHost(dir(), "--out plain " + quote(sample()));
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const HostRun r = script(sample(), "render three 3\nrender two 2\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* page : {"2", "3"}) {
+    const std::string name = std::string("/page-000") + page + ".png";
+    const std::string want = KrReadFile(dir() + "/plain" + name);
+    ASSERT_FALSE(want.empty()) << page;
+    EXPECT_TRUE(KrReadFile(dir() + (page[0] == '3' ? "/three" : "/two") + name) == want) << "page " << page;
+  }
+}
+
 }  // namespace
