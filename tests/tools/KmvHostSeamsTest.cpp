@@ -1,8 +1,10 @@
 // The host's answers as the engine's state: each case a script the action
 // sweep once found answering something else than what the document holds.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -198,6 +200,35 @@ TEST_F(KmvHostSeams, RenderOfOnePageWritesThatPageAsThePlainRunDoes) {
     const std::string want = KrReadFile(dir() + "/plain" + name);
     ASSERT_FALSE(want.empty()) << page;
     EXPECT_TRUE(KrReadFile(dir() + (page[0] == '3' ? "/three" : "/two") + name) == want) << "page " << page;
+  }
+}
+
+// The light pixels of a PNG file (any channel above 64); -1 when it cannot
+// be read.
+long LightPixels(const std::string& path) {
+  png_image io{};
+  io.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&io, path.c_str())) return -1;
+  io.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(io));
+  if (!png_image_finish_read(&io, nullptr, rgb.data(), 0, nullptr)) return -1;
+  long light = 0;
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3) light += rgb[i] > 64 || rgb[i + 1] > 64 || rgb[i + 2] > 64;
+  return light;
+}
+
+// A slide change without a transition changed the screen image only; the
+// frames, read from the drawing surface, stayed black.
+TEST_F(KmvHostSeams, FramesOfASlideChangeWithoutATransitionShowTheNextSlide) {
+  const std::string deck = corpus("ppt/bullets.ppt");
+  if (KrReadFile(deck).empty()) GTEST_SKIP() << "no corpus";
+  const HostRun r = script(deck, "slideshow start\nslideshow frame " + dir() + "/frames 2\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  if (r.err.find("no OpenGL ES context") != std::string::npos) GTEST_SKIP() << r.err;
+  ASSERT_NE(r.out.find("slideshow frames 2 slide 2 transition 0"), std::string::npos) << r.out;
+  for (const char* frame : {"/frames/frame-001.png", "/frames/frame-002.png"}) {
+    // The slide's white page fills most of a 4:3 band across the screen.
+    EXPECT_GT(LightPixels(dir() + frame), 200000) << frame;
   }
 }
 
