@@ -4,6 +4,8 @@
 // a fault comes back without a crash.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -69,6 +71,23 @@ TEST_F(KmvSweepFaults, AReplacementThatRelaysItsLineGoesOnFromTheRightPlace) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("replace: found"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
+}
+
+// The writer never writes an encrypted PDF: saving its pages failed after
+// the target had been opened for writing, left an empty file there, and
+// the host took the file for a saved one.
+TEST_F(KmvSweepFaults, PagesOfAnEncryptedPdfThatCannotBeSavedLeaveNoFile) {
+  if (!have("pdf/qpdf-20-pages.pdf")) GTEST_SKIP() << "no corpus";
+  std::ofstream(dir() + "/pw") << "user\n";
+  std::ofstream(dir() + "/s.kmv") << "save-pages " << dir() << "/out/pages.pdf 1-2\nexport-pdf " << dir()
+                                  << "/out/export.pdf 1\necho end\n";
+  std::system(("mkdir -p " + quote(dir() + "/out")).c_str());
+  const HostRun r = runHost(dir(), "--password-file pw --script s.kmv " + quote(corpus("pdf/qpdf-20-pages.pdf")));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("save-pages: the pages were not saved"), std::string::npos) << r.err;
+  for (const char* f : {"/out/pages.pdf", "/out/pages.pdf.qbk", "/out/export.pdf", "/out/export.pdf.qbk"}) {
+    EXPECT_EQ(std::fopen((dir() + f).c_str(), "rb"), nullptr) << f;
+  }
 }
 
 }  // namespace
