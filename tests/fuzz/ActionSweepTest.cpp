@@ -214,7 +214,9 @@ int ThreadCount() {
 // forked process forgets (a job's thread that has ended may take a moment
 // to go).
 bool ForkableProcess() {
-  for (int wait = 0; wait < 200 && ThreadCount() > 2; ++wait) {
+  // A thread that is still ending is waited for (its record would be left
+  // to a process without it); one that stays is the worker.
+  for (int wait = 0; wait < 200 && ThreadCount() > 1; ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return ThreadCount() <= 2;
