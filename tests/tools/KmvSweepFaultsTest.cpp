@@ -90,4 +90,15 @@ TEST_F(KmvSweepFaults, PagesOfAnEncryptedPdfThatCannotBeSavedLeaveNoFile) {
   }
 }
 
+// Sorting moves cells of an array formula away from the block their formula
+// names: the recalculation then keyed the cell's place with a negative row
+// shifted left (undefined; the sanitizer build stopped on it).
+TEST_F(KmvSweepFaults, ASortThatMovesCellsOfAnArrayFormulaRecalculates) {
+  if (!have("xls/testArraysAndTables.xls")) GTEST_SKIP() << "no corpus";
+  const HostRun r = script("xls/testArraysAndTables.xls", "sort A1:C20 A asc\ncell A1\nquery cell\necho end\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("cell A1 type"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
+}
+
 }  // namespace
