@@ -101,4 +101,14 @@ TEST_F(KmvSweepFaults, ASortThatMovesCellsOfAnArrayFormulaRecalculates) {
   EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
 }
 
+// A PDF page of one point by one: the engine draws no image of that size,
+// and the host took its own check for a failed render, ending the script.
+TEST_F(KmvSweepFaults, APageTheEngineDoesNotDrawAtItsSizeIsNotRendered) {
+  if (!have("pdf/hostile/pdfium-bug_1265.pdf")) GTEST_SKIP() << "no corpus";
+  const HostRun r = script("pdf/hostile/pdfium-bug_1265.pdf", "render " + dir() + "/pages 1\necho end\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("render: page 1: the engine drew "), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
+}
+
 }  // namespace

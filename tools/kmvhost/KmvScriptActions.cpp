@@ -1000,8 +1000,11 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        [](KmvScriptContext& run, const KmvArgs& a) {
          int written = 0;
          std::string error;
+         bool notDrawn = false;
          if (!KmvWritePages(run.session(), a[0].text, a[1].first, a[1].last, run.pages(), nullptr,
-                            written, error)) {
+                            written, error, &notDrawn)) {
+           // A page the engine does not draw at its size is its answer.
+           if (notDrawn) return KmvActionResult::notDone(error);
            return KmvActionResult::failed(error);
          }
          std::fprintf(run.out(), "render: %d pages written to %s\n", written, a[0].text.c_str());
