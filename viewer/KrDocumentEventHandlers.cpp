@@ -95,9 +95,8 @@ int32_t KrCloseDocument() {
   // The loading session (and the word-processor document it owns) goes with
   // the document, before the main pool that holds them is released.
   KwpSession::release();
-  // The temporary-file object goes with the document (Part 3.103, step 5): an
-  // encrypted document's decrypted package is not left on disk once it
-  // closed.
+  // The temporary-file object goes with the document: an encrypted
+  // document's decrypted package is not left on disk once it closed.
   KrDestroyDecryptContext();
   KrFreeDocumentMemoryCopy();
   std::memset(ctx->m_docFlags, 0, sizeof ctx->m_docFlags);

@@ -617,18 +617,24 @@ bool Recorded(const SweepFile& f, size_t index) {
     WriteFile(f.document, original);
     docPrint = Fingerprint(f.document);
   };
+  // A process of its own for the chain from line `at` (`alone`: that line
+  // only), its output in `log`: the child's pid to the parent.
+  auto forkChain = [&](const char* log, size_t at, bool alone) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      ClaimStaleThreadStacks();
+      LogTo(f.scratch + log);
+      RunChain(engine, session, f, kind, lines, at, alone, opened);
+      std::fflush(nullptr);
+      _exit(0);
+    }
+    return pid;
+  };
   int chains = 0;
   for (size_t next = from; next < lines.size();) {
     std::remove(f.progress.c_str());
     std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      ClaimStaleThreadStacks();
-      LogTo(f.scratch + "/chain.log");
-      RunChain(engine, session, f, kind, lines, next, false, opened);
-      std::fflush(nullptr);
-      _exit(0);
-    }
+    const pid_t pid = forkChain("/chain.log", next, false);
     ++chains;
     int exitCode = 0;
     const std::string why = pid < 0 ? "fork failed" : Reap(pid, LineSeconds(), &exitCode, f.progress);
@@ -644,14 +650,7 @@ bool Recorded(const SweepFile& f, size_t index) {
         temp.restore();
         offsets.restore();
         putBack();
-        const pid_t again = fork();
-        if (again == 0) {
-          ClaimStaleThreadStacks();
-          LogTo(f.scratch + "/alone.log");
-          RunChain(engine, session, f, kind, lines, reached, true, opened);
-          std::fflush(nullptr);
-          _exit(0);
-        }
+        const pid_t again = forkChain("/alone.log", reached, true);
         int code = 0;
         const std::string aloneWhy = again < 0 ? "fork failed" : Reap(again, LineSeconds(), &code);
         o.fault += aloneWhy.empty() && code == 0

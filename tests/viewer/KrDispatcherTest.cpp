@@ -597,9 +597,9 @@ TEST_F(Dispatcher, FinaliseRemovesOnlyTheEnginesOwnFolder) {
   rmdir(base);
 }
 
-// An encrypted document's decrypted package goes when the document closes
-// (Part 3.103, step 5), not at the next open: a workbook closed and never
-// followed by another open left its plain text on disk.
+// An encrypted document's decrypted package goes when the document closes,
+// not at the next open: a workbook closed and never followed by another
+// open left its plain text on disk.
 TEST_F(Dispatcher, CloseRemovesTheDecryptedPackage) {
   char base[] = "/tmp/kr-dispatch-XXXXXX";
   ASSERT_NE(mkdtemp(base), nullptr);
