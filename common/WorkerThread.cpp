@@ -61,7 +61,23 @@ void KrFreeWorkerJob(void* job) {
   KrFree(job);
 }
 
+namespace {
+
+// The child of a fork: the context's worker forgets the thread it had.
+void ForgetWorkerThreadInChild() {
+  KrEngineContext* ctx = KrGetContext();
+  if (ctx != nullptr && ctx->m_pWorker != nullptr) ctx->m_pWorker->forgetThreadAfterFork();
+}
+
+}  // namespace
+
 WorkerThread::WorkerThread() {
+  initLocks();
+  static const int registered = pthread_atfork(nullptr, nullptr, &ForgetWorkerThreadInChild);
+  (void)registered;
+}
+
+void WorkerThread::initLocks() {
   pthread_mutexattr_t recursive;
   pthread_mutexattr_init(&recursive);
   pthread_mutexattr_settype(&recursive, PTHREAD_MUTEX_RECURSIVE);
@@ -71,6 +87,19 @@ WorkerThread::WorkerThread() {
   pthread_mutex_init(&m_locks[kHeapLock], &recursive);
   pthread_mutex_init(&m_locks[kJobListLock], &recursive);
   pthread_mutexattr_destroy(&recursive);
+}
+
+void WorkerThread::forgetThreadAfterFork() {
+  // Only the forking thread exists here: the locks and the condition are
+  // made anew (the worker may have been waiting on them), the job it held
+  // is dropped (its owner is in the other process) and the thread is no more.
+  initLocks();
+  m_flags.store(0);
+  m_thread = pthread_t{};
+  m_pJob = nullptr;
+  m_pFunction = nullptr;
+  m_pSplitJob = nullptr;
+  m_bSplitDone = true;
 }
 
 WorkerThread::~WorkerThread() {

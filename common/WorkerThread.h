@@ -128,7 +128,14 @@ class WorkerThread {
   // The runner of queued file jobs (type 18; other types do nothing).
   static int32_t runFileJob(void* job);
 
+  // In a process forked from this one: the worker's thread was not copied.
+  // The worker forgets it (and a job it was running), so that its next job
+  // starts a thread of the new process instead of waking one that is not
+  // there, and stopping it joins nothing.
+  void forgetThreadAfterFork();
+
  private:
+  void initLocks();
   static void* threadBody(void* self);
   // Under the control lock: releases the finished job and takes the next
   // queued one; false when there is none (or a cancel dropped them all).

@@ -250,7 +250,7 @@ int32_t KwpDoc::openByType(const char* path, int32_t type, int32_t page) {
       // A Word file that wants a password or is of an older version keeps
       // the reader's answer; only a file that is not a Word 97 document at
       // all may still be a package named .doc.
-      if (m_nLoadStatus == -5 || m_nLoadStatus == -22 || m_nLoadStatus == -2) return 0;
+      if (m_nLoadStatus == -5 || m_nLoadStatus == -22 || m_nLoadStatus == -2 || m_nLoadStatus == -3) return 0;
       m_nDocType = kKwpDocDocx;
       break;  // on to the DOCX road
     }

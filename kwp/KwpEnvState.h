@@ -55,6 +55,10 @@ class KwpEnvState {
   int32_t m_nSurfaceH = -1;
   int32_t m_nPaintPage = 0;
   uint8_t m_bPaintingMasters = 0;
+  // The output-mode byte: 1 while a page is painted for output (printed,
+  // exported, made into a picture) rather than for the screen; the
+  // editing view's guides and prompts are then left out.
+  uint8_t m_nOutputMode = 0;
   int32_t m_nResolutionX;
   int32_t m_nResolutionY;
   int32_t m_nDocSerial = 0;

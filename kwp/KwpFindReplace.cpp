@@ -593,7 +593,18 @@ int32_t KwpFindReplace::replaceOne(KwpDoc* doc, bool show) {
   } else {
     range.setCollapsed(line, std::min(at + replaceLength, line->getCount()));
   }
-  if (replacingAll == 0) KwpLayout::relayoutPendingLines(doc, line, 32);
+  if (replacingAll == 0) {
+    // The relayout may make the lines anew: the place is found again after it.
+    KwpUndoItem kept;
+    const bool held = kept.init(doc, range.start.line->ownerFrame(), range.start.line, range.start.offset) != 0;
+    KwpLayout::relayoutPendingLines(doc, line, 32);
+    KwpTextPos again;
+    if (held && kept.resolve(doc, &again, 0) != 0) {
+      range.setCollapsed(again.line, again.offset);
+    } else {
+      range.clear();
+    }
+  }
   return 1;
 }
 

@@ -205,6 +205,10 @@ void KwpFrame::drawGuide(KrPainter* painter, const KrRect& rect) {
     return;
   }
   if (isLocked(doc)) return;
+  // The guides are the host's to ask for (its text-guide switch): a host
+  // that shows pages as printed asks for none, and an edit, which lifts
+  // the lock, would otherwise put a frame round the text on its pages.
+  if ((doc->m_docOptions & 0x10) == 0) return;
   uint32_t style = 1;
   uint8_t r = 210, g = 210, b = 210;
   switch (m_nType) {
@@ -212,7 +216,6 @@ void KwpFrame::drawGuide(KrPainter* painter, const KrRect& rect) {
       if (isContinuous(doc)) return;
       break;
     case kKwpFrameTextBox: {
-      if ((doc->m_docOptions & 0x10) == 0) return;
       if (nb().hasShapeFormat(this)) {
         int32_t preset = nb().shapePresetKind(this);
         if ((preset != 1 && preset != 202) || nb().shapeOutlineDrawn(this)) return;

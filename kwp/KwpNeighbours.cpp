@@ -19,6 +19,7 @@
 #include "kwp/EquationFrameContent.h"
 #include "kwp/KrDrawShape.h"
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpEnvState.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpGrapAttr.h"
 #include "kwp/KwpPage.h"
@@ -45,6 +46,11 @@ KwpNeighbours& KwpNeighbours::current() {
 void KwpNeighbours::install(KwpNeighbours* neighbours) { g_pInstalled = neighbours; }
 
 int32_t KwpNeighbours::viewMode(KwpView* view) { return view != nullptr ? view->mode() : 0; }
+
+uint8_t KwpNeighbours::envOutputMode() {
+  const KwpEnvState* env = KwpEnvState::current();
+  return env != nullptr ? env->m_nOutputMode : 0;
+}
 
 uint8_t KwpNeighbours::viewStateByte(KwpView* view) { return view != nullptr ? view->show.running : 0; }
 

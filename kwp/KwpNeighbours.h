@@ -226,7 +226,7 @@ class KwpNeighbours {
     return false;
   }
   // The environment's output-mode byte (1 while painting for output).
-  virtual uint8_t envOutputMode() { return 0; }
+  virtual uint8_t envOutputMode();
   virtual uint16_t engineModeWord() { return 0; }
   // Time-sliced painting: unwinds when the slice is spent.
   virtual void checkTimeSlice() {}

@@ -16,6 +16,7 @@
 #include "kwp/KwpStyle.h"
 #include "kwp/KwpStyleSheet.h"
 #include "kwp/KwpUndoFormat.h"
+#include "kwp/KwpUndoManager.h"
 #include "kwp/layout/KwpLineState.h"
 #include "kwp/layout/KwpRelayout.h"
 #include "kwp/layout/KwpTextPositions.h"
@@ -267,6 +268,16 @@ void KwpParaRange::setParagraphStyleIds(int32_t styleId) {
 
 namespace {
 
+// A text position kept as paragraph offsets across a relayout, which may
+// make the lines anew.
+struct KeptPos {
+  KwpUndoItem item;
+  bool ok = false;
+  KeptPos(KwpDoc* doc, KwpLine* line, int32_t offset)
+      : ok(line != nullptr && item.init(doc, line->ownerFrame(), line, offset) != 0) {}
+  bool get(KwpDoc* doc, KwpTextPos* out) const { return ok && item.resolve(doc, out, 0) != 0; }
+};
+
 // Changes the letters of the cells from a to b; their former codes go to
 // `old`. Title case capitalises a letter that follows no letter or digit.
 void changeLetters(const KwpTextPos& a, const KwpTextPos& b, int32_t mode, int32_t limit,
@@ -340,12 +351,20 @@ bool KwpParaRange::changeCase(KwpView* view, int32_t mode) {
   if (n < 1) return false;
   KwpTextPos a, b;
   ordered(*this, &a, &b);
-  if (!applyCase(doc, a, b, mode, n)) return false;
+  // The relayout after the change may make the lines anew: the range and
+  // the caret are found again after it.
+  const KeptPos keptStart(doc, start.line, start.offset), keptEnd(doc, end.line, end.offset),
+      keptCaret(doc, caret->caretLine, caret->caretOffset);
+  if (!keptStart.ok || !keptEnd.ok || !keptCaret.ok || !applyCase(doc, a, b, mode, n)) return false;
+  KwpTextPos at;
+  if (!keptStart.get(doc, &start) || !keptEnd.get(doc, &end) || !keptCaret.get(doc, &at)) {
+    caret->setMode(kKwpCaretNone);
+    return true;
+  }
   if (caretMode == kKwpCaretText) {
     applyToCaret(caret);
   } else {
-    caret->setLine(caret->caretLine, std::min(caret->caretOffset, caret->caretLine->getCount()),
-                   kKwpCaretInsert, true, false);
+    caret->setLine(at.line, std::min(at.offset, at.line->getCount()), kKwpCaretInsert, true, false);
   }
   if (KwpFrame* f = caret->currentFrame()) f->setViewBit4(true, false);
   if (caretMode == kKwpCaretInsert) caret->syncToView();
@@ -401,20 +420,28 @@ bool KwpParaRange::applyStyle(KwpView* view, int32_t styleId, bool markRange, bo
   KwpTextPos afterMark = b;
   afterMark.offset = b.line->getCount();
   const uint8_t mode = caret.mode;
-  KwpLine* caretLine = caret.caretLine;
-  const int32_t caretOffset = caret.caretOffset;
-  KwpLine* anchorLine = caret.anchorLine;
-  const int32_t anchorOffset = caret.anchorOffset;
+  // The submissions lay the paragraphs out again, which may make the lines
+  // anew: the range, the caret and its anchor are found again after them.
+  const KeptPos keptA(doc, a.line, a.offset), keptB(doc, b.line, b.offset);
+  const KeptPos keptCaret(doc, caret.caretLine, caret.caretOffset);
+  const KeptPos keptAnchor(doc, caret.anchorLine, caret.anchorOffset);
   caret.setLine(afterMark.line, afterMark.offset, kKwpCaretText, false, false);
   caret.setSelection(a.line, a.offset, -1);
   caret.mode = kKwpCaretText;
   view->submitParaProps(para, 0);
   view->submitCharProps(chars.props, chars.mask & ~(1u << 20), 0);
+  if (!keptA.get(doc, &a) || !keptB.get(doc, &b)) {
+    caret.setMode(kKwpCaretNone);
+    return true;
+  }
+  whole.start = a;
+  whole.end = b;
   if (markRange) whole.setParagraphStyleIds(style->id);
-  if (keepSelection && caretLine != nullptr) {
-    caret.setLine(caretLine, std::min(caretOffset, caretLine->getCount()), mode, false, false);
-    if (mode == kKwpCaretText && anchorLine != nullptr) {
-      caret.setSelection(anchorLine, std::min(anchorOffset, anchorLine->getCount()), -1);
+  KwpTextPos at, anchorAt;
+  if (keepSelection && keptCaret.get(doc, &at)) {
+    caret.setLine(at.line, std::min(at.offset, at.line->getCount()), mode, false, false);
+    if (mode == kKwpCaretText && keptAnchor.get(doc, &anchorAt)) {
+      caret.setSelection(anchorAt.line, std::min(anchorAt.offset, anchorAt.line->getCount()), -1);
       caret.mode = kKwpCaretText;
     }
   } else {

@@ -353,8 +353,11 @@ uint8_t GlesSlideShowRenderer::nextStation() {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   if (id == 0 || id == 3 || (id > 0 && id <= 146 && id != 58 && !HasRenderer(id))) {
     // No transition (or one this renderer does not draw): the slide changes
-    // at once.
+    // at once, on the drawing surface as on the screen image; the surface
+    // was left as cleared, black.
     glDisable(GL_BLEND);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(m_texFront));
+    drawFullSlide();
     none();
     finished = true;
   } else if (id > 0 && id <= 146 && id != 58) {

@@ -6,7 +6,7 @@
 # with their .seed files; copy both into tests/fuzz/replay/corpus/ to replay
 # them on every CI run.
 #
-#   tools/fuzz.sh [--mutants N] [--seed FIRST] [--jobs J] [--planted]
+#   tools/fuzz.sh [--mutants N] [--seed FIRST] [--jobs J] [--planted] [--sweep]
 #
 # --mutants   mutants per file, and action sequences per text document
 #             (default 24); the seeds FIRST .. FIRST+N-1
@@ -14,6 +14,8 @@
 # --jobs      shards run at once (default: the number of cores)
 # --planted   run the test that expects the mutator to find the fault
 #             planted in a copy of the RTF reader, instead
+# --sweep     run the action sweep instead, with every line of each action
+#             on every corpus file (CI runs one line an action)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -21,13 +23,15 @@ mutants=24
 seed=1
 jobs=$(nproc)
 planted=0
+sweep=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --mutants) mutants=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
     --planted) planted=1; shift ;;
-    *) echo "usage: tools/fuzz.sh [--mutants N] [--seed FIRST] [--jobs J] [--planted]" >&2; exit 2 ;;
+    --sweep) sweep=1; shift ;;
+    *) echo "usage: tools/fuzz.sh [--mutants N] [--seed FIRST] [--jobs J] [--planted] [--sweep]" >&2; exit 2 ;;
   esac
 done
 bash tools/install-deps.sh
@@ -43,6 +47,15 @@ if [ "$planted" = 1 ]; then
     ctest --test-dir build/asan -R ThePlantedFaultIsFound --timeout 0 --output-on-failure -V \
     | grep -E "planted fault:|kept as|seed [0-9]+ \(|Passed|Failed"
   exit "${PIPESTATUS[0]}"
+fi
+if [ "$sweep" = 1 ]; then
+  cmake --build build/asan -j "$jobs" --target test_fuzz_sweep
+  export EGL_PLATFORM=surfaceless GALLIUM_DRIVER=llvmpipe
+  KR_SWEEP_ALL=1 ctest --test-dir build/asan -j "$jobs" -R 'ActionSweep' --timeout 0 >/dev/null || status=1
+  grep -h "action sweep shard" "$log" | sort -t' ' -k4n || true
+  grep -h "action sweep shard" "$log" | awk \
+    '{f += $5; l += $7; p += $11; x += $13} END {printf "action sweep: %d files, %d lines, %d processes, %d faults\n", f, l, p, x}'
+  exit "${status:-0}"
 fi
 cmake --build build/asan -j "$jobs" --target test_fuzz_corpus
 start=$(date +%s)

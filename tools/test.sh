@@ -53,15 +53,18 @@ echo "== AddressSanitizer and UBSan build"
 configure build/asan "${g1_flags[@]}" -DKR_SANITIZE=address,undefined -DKR_BUILD_BENCH=OFF -DKR_BUILD_JAVA_TESTS=OFF
 cmake --build build/asan -j "$jobs"
 # With the rest: the corpus mutator's shards (two mutants of every corpus
-# file, each shard held to 100 s), its action sequences on the text
-# documents (two a file, each shard held to 60 s) and the replay of the
-# cases kept.
+# file, each shard held to 100 s), its action sequences on the documents of
+# every kind (two a file, each shard held to 60 s), the replay of the cases
+# kept, and the action sweep's shards (every action on every corpus file).
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS=suppressions="$top/tools/lsan.supp" \
   ctest --test-dir build/asan -j "$jobs" --timeout 600 -LE 'java|nosan' || status=1
 grep -h "corpus fuzz shard" build/asan/Testing/Temporary/LastTest.log 2>/dev/null |
   awk '{m += $7; f += $10; if ($0 ~ /time bound/) b++}
        END {printf "corpus mutator: %d mutants run, %d failed, %d shards at the time bound\n", m, f, b}' || true
+grep -h "action sweep shard" build/asan/Testing/Temporary/LastTest.log 2>/dev/null |
+  awk '{f += $5; l += $7; p += $11; x += $13; k += $15}
+       END {printf "action sweep: %d files, %d lines in %d processes, %d faults, %d known\n", f, l, p, x, k}' || true
 grep -h "corpus action shard" build/asan/Testing/Temporary/LastTest.log 2>/dev/null |
   awk '{m += $7; f += $14; if ($0 ~ /time bound/) b++}
        END {printf "corpus actions: %d sequences run, %d failed, %d shards at the time bound\n", m, f, b}' || true

@@ -14,6 +14,7 @@
 #include "common/WorkerThread.h"
 #include "thread/KrThreadManager.h"
 #include "kwp/view/KwpClipBlock.h"
+#include "storage/KrDecryptContext.h"
 #include "viewer/KrEngineTempFolder.h"
 #include "viewer/KrGuiEventHandlers.h"
 #include "viewer/KrGuiEventHandlers_p.h"
@@ -94,6 +95,9 @@ int32_t KrCloseDocument() {
   // The loading session (and the word-processor document it owns) goes with
   // the document, before the main pool that holds them is released.
   KwpSession::release();
+  // The temporary-file object goes with the document: an encrypted
+  // document's decrypted package is not left on disk once it closed.
+  KrDestroyDecryptContext();
   KrFreeDocumentMemoryCopy();
   std::memset(ctx->m_docFlags, 0, sizeof ctx->m_docFlags);
   ctx->m_nPageRange[0] = ctx->m_nPageRange[1] = 0;

@@ -13,13 +13,13 @@
 #include "viewer/KrViewEntryNeeds.h"
 #include "viewer/PaintKwp.h"
 #include "viewer/SheetViewZoom.h"
+#include "viewer/ViewerZoom.h"
 #include "viewer/ViewerBinding.h"
 #include "viewer/ViewerExtent.h"
 #include "viewer/ViewerLifecycle.h"
 #include "viewer/ViewerPaint.h"
 #include "viewer/ViewerScreen.h"
 #include "viewer/ViewerScreenCompose.h"
-#include "viewer/ViewerZoom.h"
 
 namespace {
 
@@ -65,6 +65,14 @@ int32_t ContinuousZoom(KrDocView* view, int32_t zoom) {
 
 int32_t ViewerQuickZoom(KrDocView* document, int32_t zoom) {
   if (document == nullptr || zoom <= 0) return 0;
+  // The view-mode requests pass their fit as the value (1 the whole page,
+  // 2 the page's width); no zoom is that small. Taken as zooms they left
+  // the view at a hundredth of a percent.
+  if (zoom == 1 || zoom == 2) {
+    const int32_t fit = ViewerGetFitZoom(document, zoom == 1 ? kViewerFitPage : kViewerFitWidth);
+    if (fit <= 0) return 0;
+    zoom = fit;
+  }
   if (Continuous(document)) return ContinuousZoom(document, zoom);
   // The word-processor view scales its screen image while the pinch runs.
   if (document->m_nViewKind == 1 || document->m_nViewKind == 3) {

@@ -54,7 +54,9 @@ int32_t runStep(Step step) {
 }
 
 int32_t fail(DocLoadSession* session) {
-  if (engineStatus() == 1 && session != nullptr && session->document() != nullptr) {
+  // The document's own reason, unless the engine has one already.
+  if (engineStatus() >= 0 && session != nullptr && session->document() != nullptr &&
+      session->document()->m_nLoadStatus < 0) {
     setEngineStatus(session->document()->m_nLoadStatus);
   }
   return 0;

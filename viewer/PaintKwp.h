@@ -78,6 +78,10 @@ bool EditingMayStart_KWP(const KwpDoc* doc);
 // The lock follows the view's edit mode (pointer mode 1 clears it, 0 sets
 // it again), unless the file locked the document.
 void FollowViewEditMode_KWP(KrDocView* view, KwpDoc* doc);
+// A key or an edit opens the document for editing (PaintKwpInput.cpp): one
+// opened for viewing, or whose view left edit mode, enters edit mode; a
+// lock the file set stays, and so does the mode while objects are selected.
+void EnsureEditing_KWP(KrDocView* view, KwpDoc* doc);
 int32_t ReapplyObjectTransform_KWP(KrDocView* view);
 // Copy, cut, paste and duplicate (the command's code): the view's result,
 // also posted to the host.

@@ -30,10 +30,12 @@ namespace {
 
 bool ReadOnly(const KwpDoc* doc) { return (doc->m_flags[1] & 0x08) != 0; }
 
-// The document the painter edits, when it can be edited.
+// The document the painter edits, opened for editing, when it can be edited.
 KwpDoc* Editable(KrDocView* view) {
   KwpDoc* doc = KwpDoc::current();
-  if (doc == nullptr || view == nullptr || ReadOnly(doc)) return nullptr;
+  if (doc == nullptr || view == nullptr) return nullptr;
+  EnsureEditing_KWP(view, doc);
+  if (ReadOnly(doc)) return nullptr;
   return doc;
 }
 

@@ -18,6 +18,7 @@
 #include "graphics/shape/KrShapeDraw.h"
 #include "image/KrDib.h"
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpEnvState.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameList.h"
 #include "kwp/KwpPage.h"
@@ -454,6 +455,18 @@ int32_t PaintPageInto_KWP(KrDocView* view, int32_t page, KrPainter* painter, int
   }
   if (page < 1 || page > doc->getPageCount() || doc->getPageAt(page) == nullptr) return 0;
   const int32_t w = painter->m_nWidth, h = painter->m_nHeight;
+  // A page painted into a picture is output: printed, exported or shown
+  // apart from the screen, without the editing view's guides and prompts.
+  KwpEnvState* env = KwpEnvState::current();
+  const uint8_t outputBefore = env != nullptr ? env->m_nOutputMode : 0;
+  if (env != nullptr) env->m_nOutputMode = 1;
+  struct RestoreOutput {
+    KwpEnvState* env;
+    uint8_t before;
+    ~RestoreOutput() {
+      if (env != nullptr) env->m_nOutputMode = before;
+    }
+  } restore{env, outputBefore};
   {
     KwpViewStateSaver saver(doc);
     KwpView* kv = &doc->m_view;

@@ -68,13 +68,6 @@ void ClearComposition(KwpDoc* doc) {
 // the viewer sets when it opens a document for viewing gives way to edits.
 bool LockedByFile(const KwpDoc* doc) { return ReadOnly(doc) && !EditingMayStart_KWP(doc); }
 
-// A key or an edit opens the document for editing: one that was opened
-// for viewing (the viewer's lock), or whose view left edit mode. A lock
-// the file set stays.
-void EnsureEditing(KrDocView* view, KwpDoc* doc) {
-  if (doc->m_selFrames.firstNode() != nullptr || !EditingMayStart_KWP(doc)) return;
-  if (ReadOnly(doc) || doc->m_view.pointerMode == 0) SetEditMode_KWP(view, 1);
-}
 
 // The object keys: what keys do while frames are selected.
 int32_t ObjectKeys(KwpDoc* doc, int32_t event, int32_t code, int32_t flag1) {
@@ -101,6 +94,19 @@ int32_t ObjectKeys(KwpDoc* doc, int32_t event, int32_t code, int32_t flag1) {
 
 }  // namespace
 
+// A key or an edit opens the document for editing: one that was opened
+// for viewing (the viewer's lock), or whose view left edit mode. A lock
+// the file set stays.
+void EnsureEditing_KWP(KrDocView* view, KwpDoc* doc) {
+  if (doc->m_selFrames.firstNode() != nullptr || !EditingMayStart_KWP(doc)) return;
+  if (doc->m_view.pointerMode >= 2) {
+    // A drawing tool or the pen stays in hand: only the viewer's lock goes.
+    doc->m_flags[1] = static_cast<uint8_t>(doc->m_flags[1] & ~0x08);
+    return;
+  }
+  if (ReadOnly(doc) || doc->m_view.pointerMode == 0) SetEditMode_KWP(view, 1);
+}
+
 // ---- keys ----
 
 int32_t HandleKey_KWP(KrDocView* view, int32_t event, int32_t code, int32_t count, int32_t flag1,
@@ -109,7 +115,7 @@ int32_t HandleKey_KWP(KrDocView* view, int32_t event, int32_t code, int32_t coun
   if (doc == nullptr || view == nullptr) return 0;
   KwpView& kv = doc->m_view;
   KwpCaret& caret = doc->m_caret;
-  EnsureEditing(view, doc);
+  EnsureEditing_KWP(view, doc);
   const bool readOnly = ReadOnly(doc);
   // Deleting selected objects: the viewer's lock gives way as it does for
   // the other object edits; a lock the file set stays.
@@ -259,13 +265,13 @@ int32_t EditCommand_KWP(KrDocView* view, KrEngineCommand* command) {
       break;
     case 286:
       if (!ReadOnly(doc) || EditingMayStart_KWP(doc)) {
-        EnsureEditing(view, doc);
+        EnsureEditing_KWP(view, doc);
         view->m_kwpSelection.nKind = 0;
         result = kv.cutSelection();
       }
       break;
     case 287:
-      EnsureEditing(view, doc);
+      EnsureEditing_KWP(view, doc);
       if (!ReadOnly(doc)) result = kv.pasteClipboard(hostText);
       break;
     default:
@@ -317,7 +323,7 @@ int32_t SelectAll_KWP(KrDocView* view) {
   KwpDoc* doc = KwpDoc::current();
   if (doc == nullptr || view == nullptr) return 0;
   KwpCaret& caret = doc->m_caret;
-  EnsureEditing(view, doc);
+  EnsureEditing_KWP(view, doc);
   if (caret.mode == kKwpCaretInsert || caret.mode == kKwpCaretText) {
     caret.selectAll();
     return 1;
@@ -371,7 +377,7 @@ int32_t ShowCaret_KWP(KrDocView* view, int32_t show) {
   KwpCaret& caret = doc->m_caret;
   if (show != 0) {
     if (caret.mode == kKwpCaretNone) {
-      EnsureEditing(view, doc);
+      EnsureEditing_KWP(view, doc);
       if (caret.mode == kKwpCaretNone) caret.ensureCaret();
     }
     if (caret.mode != kKwpCaretInsert) return 0;
@@ -403,7 +409,7 @@ int32_t DragSelectionHandle_KWP(KrDocView*, int32_t, int32_t, int32_t) {
 int32_t InsertString_KWP(KrDocView* view, int32_t final, const char* utf8, int32_t kept, int32_t count) {
   KwpDoc* doc = KwpDoc::current();
   if (doc == nullptr || view == nullptr || LockedByFile(doc) || utf8 == nullptr) return 0;
-  EnsureEditing(view, doc);
+  EnsureEditing_KWP(view, doc);
   KwpCaret& caret = doc->m_caret;
   if (caret.mode != kKwpCaretInsert && caret.mode != kKwpCaretText) return 0;
   const int32_t composed = std::max(caret.composeLength, 0);

@@ -224,6 +224,7 @@ int32_t PenEditGesture_KWP(KrDocView* view, int32_t kind, int32_t x, int32_t y, 
   KwpFrame* frame = FrameAt(doc, x, y);
   KwpTextPos p;
   if (!PositionIn(doc, frame, x, y, &p)) return 0;
+  EnsureEditing_KWP(view, doc);
   KwpView& kv = doc->m_view;
   kv.clearSelection();
   KwpCaret& caret = doc->m_caret;

@@ -145,7 +145,9 @@ int32_t SetShowMemo_KWP(KrDocView* view, int32_t show) {
 
 int32_t InsertMemo_KWP(KrDocView* view, const char* utf8) {
   KwpDoc* doc = KwpDoc::current();
-  if (doc == nullptr || view == nullptr || ReadOnly(doc)) return -1;
+  if (doc == nullptr || view == nullptr) return -1;
+  EnsureEditing_KWP(view, doc);
+  if (ReadOnly(doc)) return -1;
   KwpCaret& caret = doc->m_caret;
   if ((caret.mode != kKwpCaretInsert && caret.mode != kKwpCaretText) || caret.caretLine == nullptr) return -1;
   KwpLine* a = caret.caretLine;
@@ -209,7 +211,9 @@ int32_t SetMemoString_KWP(int32_t id, const char* utf8) {
 
 int32_t DeleteMemo_KWP(KrDocView* view, int32_t id) {
   KwpDoc* doc = KwpDoc::current();
-  if (doc == nullptr || view == nullptr || ReadOnly(doc)) return 0;
+  if (doc == nullptr || view == nullptr) return 0;
+  EnsureEditing_KWP(view, doc);
+  if (ReadOnly(doc)) return 0;
   if (id == -1) id = MemoAtCaret(doc);
   if (id < 0 || doc->m_memos.findById(id) == nullptr) return 0;
   KwpTextPos s, e;

@@ -831,6 +831,44 @@ int32_t GetHyperLinkInfoOfPage_KWP(int32_t page, KrHyperlinkInfo* records, int32
   return scan.count;
 }
 
+namespace {
+
+// UTF-16 text as a new NUL-terminated UTF-8 string (std::free), or null
+// without memory.
+char* Utf8Copy(const std::vector<uint16_t>& text) {
+  const size_t bytes = text.size() * 4 + 1;
+  char* out = static_cast<char*>(std::malloc(bytes));
+  if (out == nullptr) return nullptr;
+  out[0] = 0;
+  if (!text.empty()) {
+    const int32_t n = KrWideCharToMultiByte(65001, text.data(), static_cast<int32_t>(text.size()), out,
+                                            static_cast<int32_t>(bytes) - 1);
+    out[std::max(0, std::min(n, static_cast<int32_t>(bytes) - 1))] = 0;
+  }
+  return out;
+}
+
+}  // namespace
+
+char* PageTextOfSlide(int32_t slide, int32_t* more) {
+  if (more != nullptr) *more = 0;
+  KwpDoc* doc = KwpDoc::current();
+  if (doc == nullptr) return Utf8Copy({});
+  // A presentation holds every slide once it has loaded.
+  KwpPage* page = doc->getPageAt(slide);
+  if (page == nullptr) return nullptr;
+  std::vector<uint16_t> text;
+  KwpFrameList& ring = doc->m_floatFrames;
+  int32_t guard = 0;
+  for (KwpFrame* f = ring.first(); f != nullptr && guard < kMaxWalk; f = ring.next(f), ++guard) {
+    if (f->getPage() != page) continue;
+    KrString inner;
+    f->getText(&inner);
+    for (int32_t k = 0; k < inner.length(); ++k) text.push_back(inner.at(k).ucs);
+  }
+  return Utf8Copy(text);
+}
+
 char* PageTextOfWordPage(int32_t page, int32_t* more) {
   if (more != nullptr) *more = 0;
   KwpDoc* doc = KwpDoc::current();
@@ -866,16 +904,7 @@ char* PageTextOfWordPage(int32_t page, int32_t* more) {
       }
     }
   }
-  const size_t bytes = text.size() * 4 + 1;
-  char* out = static_cast<char*>(std::malloc(bytes));
-  if (out == nullptr) return nullptr;
-  out[0] = 0;
-  if (!text.empty()) {
-    const int32_t n = KrWideCharToMultiByte(65001, text.data(), static_cast<int32_t>(text.size()), out,
-                                            static_cast<int32_t>(bytes) - 1);
-    out[std::max(0, std::min(n, static_cast<int32_t>(bytes) - 1))] = 0;
-  }
-  return out;
+  return Utf8Copy(text);
 }
 
 // ---- sections, screen and pages ----

@@ -48,6 +48,9 @@ int32_t GetHyperLinkInfoOfPage_KWP(int32_t page, KrHyperlinkInfo* records, int32
 // The text of one page as a new NUL-terminated UTF-8 string (the caller
 // frees it with std::free); more becomes 0. Null without memory.
 char* PageTextOfWordPage(int32_t page, int32_t* more);
+// The text of one slide of a presentation (its frames' texts in the frame
+// ring's order), the same way; null when the slide is not there.
+char* PageTextOfSlide(int32_t slide, int32_t* more);
 
 int32_t GetSectionInfo_KWP(int32_t* layout, int32_t* edit, int32_t* templ, int32_t* navigation,
                            uint8_t* option, int32_t* location);

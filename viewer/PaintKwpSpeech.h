@@ -54,16 +54,4 @@ KwpFrame* NextCellFrame_KWP(KwpFrame* table, KwpFrame* cell, int32_t direction);
 int32_t SupportFocusTextToSpeech_KWP(KrDocView* view);
 // Whether reading runs (a chunk was read and the reading not reset).
 bool SpeechReadingActive_KWP();
-// Where the speech job of the whole document stands: the paragraph to start
-// at (counted from the document's first body paragraph) and, once started,
-// the line and offset of the next paragraph (borrowed; valid while the job
-// runs without edits in between).
-struct KrSpeechCursor {
-  int32_t nParagraph = 0;
-  KwpLine* pLine = nullptr;
-  int32_t nOffset = 0;
-};
-// The next paragraph of the document's body text for the speech job, as a
-// heap text (UTF-8, terminated, KrFree) with its byte length in *length, or
-// null when nothing remains; *more tells whether further text follows.
-char* ViewerSpeechTextWord(KrSpeechCursor* cursor, int32_t* length, int32_t* more);
+

@@ -22,11 +22,13 @@ namespace {
 
 bool ReadOnly(const KwpDoc* doc) { return (doc->m_flags[1] & 0x08) != 0; }
 
-// The document the table commands edit: current, editable, its table
-// editing state pointed at its view.
+// The document the table commands edit: current, opened for editing, its
+// table editing state pointed at its view.
 KwpDoc* Editable(KrDocView* view) {
   KwpDoc* doc = KwpDoc::current();
-  if (doc == nullptr || view == nullptr || ReadOnly(doc)) return nullptr;
+  if (doc == nullptr || view == nullptr) return nullptr;
+  EnsureEditing_KWP(view, doc);
+  if (ReadOnly(doc)) return nullptr;
   doc->m_tableSel.setView(&doc->m_view);
   return doc;
 }
@@ -295,6 +297,7 @@ int32_t BookmarkEdit_KWP(KrDocView* view, int32_t command, const char* name) {
   if (doc == nullptr || view == nullptr || name == nullptr || name[0] == 0) return 0;
   KrString text(name);
   if (command == 0) {
+    EnsureEditing_KWP(view, doc);
     if (ReadOnly(doc)) return 0;
     return Done(doc, doc->m_view.addBookmark(text) == 1);
   }

@@ -37,6 +37,9 @@ bool ReadWhole(KrStorage* storage, KrStream* stream, std::vector<uint8_t>* out) 
   return stream->read(out->data(), size) == size;
 }
 
+// The first FIB version of Word 97 (Word 6 and Word 95 write 101 to 105).
+constexpr uint16_t kWord97FibFirst = 0xC0;
+
 // XOR-obfuscated files are not read: without a password that is the
 // password's lack, with one the file's.
 int32_t ObfuscatedStatus() {
@@ -80,7 +83,9 @@ bool DocImporter::readStreams(KrStorage* storage) {
     }
     KrStream* table = storage->openStream(fib.whichTableStream() ? "1Table" : "0Table");
     if (table == nullptr) {
-      setStatus(kStatusNoTable, true);
+      // Word 6 and Word 95 keep their tables in the document stream: such a
+      // file is of a kind the engine does not open, not a damaged one.
+      setStatus(fib.nFib < kWord97FibFirst ? kStatusOldVersion : kStatusNoTable, true);
       return false;
     }
     if (!ReadWhole(storage, table, &tableBytes)) {

@@ -71,7 +71,8 @@ class DocImporter {
   enum : int32_t {
     kStatusOk = 1,
     kStatusNoMemory = -1,      // or a stream shorter than it says, or a structure unreadable
-    kStatusNoTable = -2,       // no "0Table"/"1Table" stream (Word 6 and 95 files too)
+    kStatusNoTable = -2,       // no "0Table"/"1Table" stream
+    kStatusOldVersion = -3,    // a Word 6 or Word 95 file, which this reader does not read
     kStatusBroken = -4,        // not a compound file, no "WordDocument", a missing core structure
     kStatusEncrypted = -5,     // encrypted, and no password held
     kStatusBadPassword = -22,  // the password does not verify

@@ -252,16 +252,14 @@ bool RenameFile(const std::string& from, const std::string& to) {
 
 void RemoveFile(const std::string& path) { BRemove(path.c_str()); }
 
-}  // namespace
-
-int32_t PdfDocBackend::saveDocument(const char* target) {
-  if (m_document == nullptr) return 0;
-  const PdfString* own = m_document->getFileName();
-  // A document held in memory has no file of its own to write over.
-  if (own == nullptr || own->getLength() == 0) return 0;
-  const std::string path = target != nullptr && *target != 0 ? target : own->getCString();
+// Writes `path` through `write` (which writes the file it is given and
+// answers 0 when it wrote it whole) beside the target, then gives it the
+// target's name: a failed write leaves no file behind and the old target
+// as it was. 1 when the target holds the new file.
+template <typename Write>
+int32_t WriteBesideAndRename(const std::string& path, Write write) {
   const std::string copy = path + ".qbk", backup = path + ".tmp";
-  if (m_document->saveAs(copy.c_str(), 1) != 0) {
+  if (write(copy) != 0) {
     RemoveFile(copy);
     return 0;
   }
@@ -286,6 +284,17 @@ int32_t PdfDocBackend::saveDocument(const char* target) {
   return result;
 }
 
+}  // namespace
+
+int32_t PdfDocBackend::saveDocument(const char* target) {
+  if (m_document == nullptr) return 0;
+  const PdfString* own = m_document->getFileName();
+  // A document held in memory has no file of its own to write over.
+  if (own == nullptr || own->getLength() == 0) return 0;
+  const std::string path = target != nullptr && *target != 0 ? target : own->getCString();
+  return WriteBesideAndRename(path, [&](const std::string& copy) { return m_document->saveAs(copy.c_str(), 1); });
+}
+
 int32_t PdfDocBackend::saveAsPages(const char* name, int32_t count, const int32_t* pages) {
   if (m_document == nullptr || pages == nullptr || count < 1) {
     BTrace("%s(%d) ret code = %d", "saveAsPages", __LINE__, 1);
@@ -306,9 +315,13 @@ int32_t PdfDocBackend::saveAsPages(const char* name, int32_t count, const int32_
     if (docPath.empty()) return 0;
     target = docPath.substr(0, docPath.find(".pdf")) + "_copy.pdf";
   }
-  const int32_t code = m_document->savePagesAs(target.c_str(), pages, count);
+  int32_t code = 0;
+  const int32_t saved = WriteBesideAndRename(target, [&](const std::string& copy) {
+    code = m_document->savePagesAs(copy.c_str(), pages, count);
+    return code;
+  });
   BTrace("%s(%d) ret code = %d", "saveAsPages", __LINE__, code);
-  return code == 0 ? 1 : 0;
+  return saved;
 }
 
 void PdfDocBackend::releaseTextPages() {

@@ -305,7 +305,9 @@ bool xlsFormulaManager::evaluateEntry(xlsBook* book, const xlsRecalcEntry& e, do
     // cell's place of it; #N/A past its size.
     const int32_t* a = e.cell->getArrayRange();
     const int32_t i = e.row - a[0], j = e.col - a[1];
-    const int64_t place = (static_cast<int64_t>(i) << 32) | static_cast<uint32_t>(j);
+    // (A cell may lie outside its block, i or j negative: the place is
+    // only a key.)
+    const int64_t place = static_cast<int64_t>((uint64_t{static_cast<uint32_t>(i)} << 32) | static_cast<uint32_t>(j));
     // A cell served before means a new pass: the matrix is computed again.
     if (arrayFormula_ != f || arraySheet_ != e.sheet || arrayRow_ != a[0] || arrayCol_ != a[1] ||
         arrayServed_.count(place) != 0) {

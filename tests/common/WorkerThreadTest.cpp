@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
@@ -99,6 +103,53 @@ TEST_F(WorkerThreadTest, StartRunsTheJobAndAnIdleThreadIsWokenNotRecreated) {
   EXPECT_EQ(second.runs, 1);
   EXPECT_TRUE(pthread_equal(first.thread, second.thread));
   EXPECT_EQ(IsWorkerThread(), 1);
+}
+
+// A process forked while the worker idles has no worker thread: its next
+// job woke a thread that was not there and waited for it for ever, and
+// stopping the worker joined a thread of the other process.
+TEST_F(WorkerThreadTest, AForkedProcessStartsAThreadOfItsOwnForItsNextJob) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer stops a process that starts threads after forking a threaded one";
+#endif
+  WorkerThread* w = worker();
+  ASSERT_NE(w, nullptr);
+  Record first;
+  ASSERT_EQ(w->start(&RecordJob, &first), 1);
+  w->waitIdle(false);
+  ASSERT_TRUE(w->testFlags(WorkerThread::kCreated));
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // The child reports by its exit code: 0 when the job ran on a thread of
+    // its own and the worker stopped.
+    int code = w->testFlags(WorkerThread::kCreated) ? 2 : 0;
+    Record second;
+    if (code == 0 && w->start(&RecordJob, &second) != 1) code = 3;
+    w->waitIdle(false);
+    if (code == 0 && (second.runs != 1 || second.onWorker != 1)) code = 4;
+    w->stop();
+    _exit(code);
+  }
+  int status = 0;
+  for (int waited = 0; waited < 2000 && waitpid(pid, &status, WNOHANG) == 0; ++waited) {
+    struct timespec ms = {0, 5 * 1000 * 1000};
+    nanosleep(&ms, nullptr);
+  }
+  if (waitpid(pid, &status, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "the forked process did not finish its job";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // The parent's worker goes on as it was.
+  Record third;
+  ASSERT_EQ(w->start(&RecordJob, &third), 1);
+  w->waitIdle(false);
+  EXPECT_EQ(third.runs, 1);
+  EXPECT_TRUE(pthread_equal(first.thread, third.thread));
 }
 
 TEST_F(WorkerThreadTest, InstanceOnlyIfIdleAnswersNullWhileAJobIsActive) {

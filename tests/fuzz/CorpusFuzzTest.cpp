@@ -17,6 +17,7 @@
 //   KR_FUZZ_ONLY=pdf/a.pdf KR_FUZZ_SEED=7 KR_FUZZ_MUTANTS=1 test_fuzz_corpus
 //
 // makes the mutant of one report again; KR_FUZZ_VERBOSE=1 prints each run.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -38,7 +39,9 @@
 
 #include "tests/KrCorpusFiles.h"
 #include "tests/fuzz/CorpusMutator.h"
+#include "tests/fuzz/FuzzCorpus.h"
 #include "tests/fuzz/FuzzTestSupport.h"
+#include "tests/fuzz/SweepLines.h"
 #include "tools/kmvhost/KmvScript.h"
 #include "tools/kmvhost/KmvScriptRun.h"
 #include "tools/kmvhost/KmvSession.h"
@@ -49,128 +52,28 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kShards = 16;
 
-int EnvInt(const char* name, int fallback) {
-  const char* v = std::getenv(name);
-  const int n = v != nullptr ? std::atoi(v) : 0;
-  return n > 0 ? n : fallback;
-}
-
-struct CorpusFile {
-  std::string path;      // folder/name under the corpus
-  std::string password;  // from the manifest, for encrypted files
-  bool hostile = false;
-};
-
-// Every file the manifests list, in a fixed order.
-std::vector<CorpusFile> CorpusFiles() {
-  std::vector<CorpusFile> files;
-  const std::string root = KrCorpusDir();
-  std::vector<std::string> folders;
-  if (FILE* ls = popen(("ls '" + root + "' 2>/dev/null").c_str(), "r")) {
-    char line[512];
-    while (std::fgets(line, sizeof line, ls) != nullptr) {
-      std::string name(line);
-      while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
-      folders.push_back(name);
-    }
-    pclose(ls);
-  }
-  std::sort(folders.begin(), folders.end());
-  for (const std::string& folder : folders) {
-    std::istringstream manifest(KrReadFile(root + "/" + folder + "/MANIFEST.tsv"));
-    std::string row;
-    std::getline(manifest, row);  // column names
-    while (std::getline(manifest, row)) {
-      const std::string name = row.substr(0, row.find('\t'));
-      if (name.empty()) continue;
-      CorpusFile f;
-      f.path = folder + "/" + name;
-      const char* only = std::getenv("KR_FUZZ_ONLY");
-      if (only != nullptr && *only && f.path.find(only) == std::string::npos) continue;
-      f.hostile = name.rfind("hostile/", 0) == 0;
-      const size_t word = row.find("password");
-      const size_t open = word == std::string::npos ? word : row.find('"', word);
-      const size_t close = open == std::string::npos ? open : row.find('"', open + 1);
-      if (close != std::string::npos) f.password = row.substr(open + 1, close - open - 1);
-      files.push_back(f);
-    }
-  }
-  return files;
-}
-
-std::string Extension(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const size_t dot = path.find_last_of('.');
-  return dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(dot)
-                                                                                 : "";
-}
-
-// Pictures and metafiles do not open on their own: each is shown as the one
-// picture of a small generated DOCX, which takes it to the engine's decoder.
-bool IsPicture(const std::string& path) {
-  return path.rfind("images/", 0) == 0 || path.rfind("metafiles/", 0) == 0;
-}
-
-std::string PictureDocument(const std::string& path, const std::string& picture) {
+// The kind of document a corpus folder holds, for its action sequences.
+SweepKind FolderKind(const std::string& path) {
+  const std::string folder = path.substr(0, path.find('/'));
   std::string ext = Extension(path);
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (ext.empty()) ext = ".bin";
-  static const std::pair<const char*, const char*> kTypes[] = {
-      {".png", "image/png"},   {".jpg", "image/jpeg"},  {".jpeg", "image/jpeg"},
-      {".gif", "image/gif"},   {".bmp", "image/bmp"},   {".wmf", "image/x-wmf"},
-      {".emf", "image/x-emf"}, {".tif", "image/tiff"},  {".tiff", "image/tiff"}};
-  std::string type = "application/octet-stream";
-  for (const auto& t : kTypes) {
-    if (ext == t.first) type = t.second;
-  }
-  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-  const std::string types =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/"
-      "package/2006/content-types\"><Default Extension=\"rels\" ContentType=\"application/"
-      "vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
-      "ContentType=\"application/xml\"/><Default Extension=\"" + ext.substr(1) +
-      "\" ContentType=\"" + type + "\"/><Override PartName=\"/word/document.xml\" "
-      "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document."
-      "main+xml\"/></Types>";
-  const std::string packageRels =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas."
-      "openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"" + rel +
-      "/officeDocument\" Target=\"word/document.xml\"/></Relationships>";
-  const std::string documentRels =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas."
-      "openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"" + rel +
-      "/image\" Target=\"media/image1" + ext + "\"/></Relationships>";
-  const std::string document =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document xmlns:w=\"http://schemas."
-      "openxmlformats.org/wordprocessingml/2006/main\" xmlns:r=\"" + rel + "\" xmlns:wp=\"http://"
-      "schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\"><w:body><w:p><w:r>"
-      "<w:drawing><wp:inline><wp:extent cx=\"1828800\" cy=\"1828800\"/><wp:docPr id=\"1\" "
-      "name=\"Picture 1\"/><a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/"
-      "main\"><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
-      "<pic:pic xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:nvPicPr>"
-      "<pic:cNvPr id=\"1\" name=\"Picture 1\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill>"
-      "<a:blip r:embed=\"rId1\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr>"
-      "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1828800\" cy=\"1828800\"/></a:xfrm>"
-      "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData>"
-      "</a:graphic></wp:inline></w:drawing></w:r></w:p></w:body></w:document>";
-  return CorpusMutator::writeZip({{"[Content_Types].xml", types, 8},
-                                  {"_rels/.rels", packageRels, 8},
-                                  {"word/document.xml", document, 8},
-                                  {"word/_rels/document.xml.rels", documentRels, 8},
-                                  {"word/media/image1" + ext, picture, 0}});
+  if (folder == "xls" || folder == "xlsx" || ext == ".xls" || ext == ".xlsx") return kSweepSheet;
+  if (folder == "ppt" || folder == "pptx" || ext == ".ppt" || ext == ".pptx") return kSweepSlides;
+  if (folder == "pdf" || ext == ".pdf") return kSweepPdf;
+  return kSweepWord;
 }
 
-bool WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
-}
-
-// A script of host actions from `seed`: caret keys, typing and input-method
-// strings (with paragraph marks and text beyond ASCII), select-all, undo and
-// redo, page moves and zooms, and saves into `saves` (as text or web archive,
-// and as kinds without a writer, which fail).
-std::string ActionScript(uint32_t seed, const std::string& saves, int count) {
+// A script of host actions from `seed` for a document of `kind`: on every
+// kind caret keys, typing and input-method strings (with paragraph marks
+// and text beyond ASCII), select-all, undo and redo, taps, drags and
+// gestures, page moves, zooms and scrolls, finds and replaces, copies and
+// pastes, saves into `saves` (as text or web archive, and as kinds without a
+// writer, which fail), exports to PDF and prints; then the kind's own
+// commands: tables, formats, shapes and the pen on pages and slides, the
+// slide commands and the show, the cell, row, format, sort, filter, sheet and
+// object commands of workbooks, the annotations and selections of PDF. Now
+// and then a command of another kind, which must answer and change nothing.
+std::string ActionScript(uint32_t seed, const std::string& saves, int count, SweepKind kind) {
   uint32_t state = seed * 2654435761u + 0x9E3779B9u;
   auto next = [&](uint32_t n) {
     state ^= state << 13;
@@ -178,35 +81,152 @@ std::string ActionScript(uint32_t seed, const std::string& saves, int count) {
     state ^= state << 5;
     return n == 0 ? 0 : state % n;
   };
-  static const char* const kKeys[] = {"Up",     "Down", "Left",  "Right", "Home",
-                                      "End",    "PageUp", "PageDown", "Return", "Back",
-                                      "Delete", "Tab",  "Escape"};
-  static const char* const kWords[] = {"a", "word", "12", " ", "\\n", "\\t", "\\\"",
-                                       "\xC3\xA9t\xC3\xA9", "\xED\x95\x9C\xEA\xB8\x80",
-                                       "\xE2\x80\x8F", "\xF0\x9F\x98\x80", "-"};
+  auto pick = [&](const std::vector<const char*>& from) { return from[next(static_cast<uint32_t>(from.size()))]; };
+  static const std::vector<const char*> kKeys = {"Up",     "Down", "Left",  "Right", "Home",
+                                                 "End",    "PageUp", "PageDown", "Return", "Back",
+                                                 "Delete", "Tab",  "Escape"};
+  static const std::vector<const char*> kWords = {"a", "word", "12", " ", "\\n", "\\t", "\\\"",
+                                                  "\xC3\xA9t\xC3\xA9", "\xED\x95\x9C\xEA\xB8\x80",
+                                                  "\xE2\x80\x8F", "\xF0\x9F\x98\x80", "-"};
   auto text = [&] {
     std::string t = "\"";
-    for (uint32_t i = 0, n = 1 + next(12); i < n; ++i) t += kWords[next(12)];
+    for (uint32_t i = 0, n = 1 + next(12); i < n; ++i) t += pick(kWords);
     return t + "\"";
   };
+  auto x = [&] { return std::to_string(next(340)); };  // a little past the 320 x 480 screen
+  auto y = [&] { return std::to_string(next(500)); };
+  auto point = [&] { return x() + " " + y(); };
+  auto cell = [&] {
+    std::string c(1, static_cast<char>('A' + next(8)));
+    return c + std::to_string(1 + next(30));
+  };
+  auto colour = [&] {
+    static const char* const kColours[] = {"FF0000", "00FF00", "0000FF", "000000", "FFFFFF", "808080"};
+    return std::string(kColours[next(6)]);
+  };
+  // One command of a kind's own, as a line.
+  std::function<std::string(SweepKind)> own;
+  own = [&](SweepKind k) -> std::string {
+    switch (k) {
+      case kSweepSheet:
+        switch (next(24)) {
+          case 0: case 1: return "cell " + cell();
+          case 2: return "cell " + cell() + ":" + cell();
+          case 3: case 4: return "enter " + std::string(next(2) ? "=SUM(A1:C3)*" : "") + std::to_string(next(1000));
+          case 5: return "insert-rows " + std::to_string(1 + next(20)) + " " + std::to_string(1 + next(3));
+          case 6: return "delete-rows " + std::to_string(1 + next(20)) + " " + std::to_string(1 + next(3));
+          case 7: return std::string(next(2) ? "insert-cols " : "delete-cols ") + static_cast<char>('A' + next(6));
+          case 8: return std::string("clear ") + (next(2) ? "all" : "contents");
+          case 9: return std::string("format ") + pick({"align center", "font bold", "font 20", "fill FFFF00",
+                                                       "number currency:2", "number date", "font FF0000"});
+          case 10: return "merge";
+          case 11: return "sort A1:D20 " + std::string(1, static_cast<char>('A' + next(4))) + (next(2) ? " asc" : " desc");
+          case 12: return next(2) ? "filter on" : "filter off";
+          case 13: return "sheet " + std::to_string(1 + next(3));
+          case 14: return std::string("sheet-tab ") + pick({"add sweep", "rename renamed", "delete", "move 1"});
+          case 15: return "insert-shape " + std::to_string(1 + next(40)) + " " + point() + " 80 60";
+          case 16: return "select-object " + std::to_string(1 + next(3));
+          case 17: return "move-object " + std::to_string(static_cast<int>(next(80)) - 40) + " " + std::to_string(static_cast<int>(next(80)) - 40);
+          case 18: return "resize-object " + std::to_string(next(8)) + " 20 -10";
+          case 19: return "rotate-object " + std::to_string(next(360));
+          case 20: return next(2) ? "delete-object" : "freeze";
+          case 21: return next(2) ? "wrap" : "autosum";
+          case 22: return "comment " + cell() + " " + text();
+          default: return "row-height " + std::to_string(1 + next(30)) + " " + std::to_string(next(1200));
+        }
+      case kSweepSlides:
+        switch (next(12)) {
+          case 0: return std::string("slideshow ") + pick({"start", "next", "prev", "end", "last", "first"});
+          case 1: return std::string("slide ") + pick({"duplicate 1", "delete 2", "move 1 2", "hide 1 on", "background 1 FF0000"});
+          case 2: return "animation list " + std::to_string(1 + next(3));
+          case 3: return "slide note 1 " + text();
+          default: return own(kSweepWord);
+        }
+      case kSweepPdf:
+        switch (next(8)) {
+          case 0: case 1:
+            return std::string("annotate ") + pick({"highlight", "underline", "strikeout", "square", "circle", "line"}) + " " +
+                   point() + " " + point();
+          case 2: return "annotate note " + point() + " " + text();
+          case 3: return "annotate move " + std::to_string(1 + next(3)) + " 10 10";
+          case 4: return "annotate delete " + std::to_string(1 + next(3));
+          case 5: return "select " + point() + " " + point();
+          case 6: return next(2) ? "pdf-outline" : "outline-goto " + std::to_string(1 + next(5));
+          default: return "save-pages " + saves + "/pages" + std::to_string(next(2)) + ".pdf 1-" + std::to_string(1 + next(3));
+        }
+      default:
+        switch (next(30)) {
+          case 0: case 1: return "table " + std::to_string(1 + next(4)) + " " + std::to_string(1 + next(4));
+          case 2: return std::string("row ") + pick({"insert above", "insert below", "delete"});
+          case 3: return std::string("column ") + pick({"insert left", "insert right", "delete"});
+          case 4: return next(2) ? "merge" : "split 2 2";
+          case 5: return "border " + std::to_string(next(256)) + " " + std::to_string(1 + next(4)) + " " + colour();
+          case 6: return "cell-fill " + colour();
+          case 7: return "table-style " + std::to_string(1 + next(36));
+          case 8: return std::string(pick({"bold", "italic", "underline"})) + (next(3) == 0 ? " off" : "");
+          case 9: return "font " + std::string(pick({"Arial", "Times", "NoSuchFace"})) + " " + std::to_string(1 + next(72));
+          case 10: return std::string("align ") + pick({"left", "centre", "right", "justify"});
+          case 11: return std::string("indent ") + (next(2) ? "more" : "less");
+          case 12: return "line-space " + std::to_string(10 + next(590));
+          case 13: return std::string(next(2) ? "bullets " : "numbering ") + (next(2) ? "on" : "off");
+          case 14: return std::string("case ") + pick({"upper", "lower", "title", "toggle"});
+          case 15: return std::string("draw-shape ") + pick({"rect", "ellipse", "line"}) + " " + point() + " " + point();
+          case 16: return "draw-frame " + std::string(pick({"text", "shape", "arc", "freeform"})) + " " + point() + " " + point() + " " + point();
+          case 17: return "select " + point();
+          case 18: return std::string("handle ") + pick({"tl", "br", "r", "b", "rotate", "adjust1"}) + " " +
+                          std::to_string(static_cast<int>(next(80)) - 40) + " " + std::to_string(static_cast<int>(next(80)) - 40);
+          case 19: return "move-object " + std::to_string(static_cast<int>(next(80)) - 40) + " " + std::to_string(static_cast<int>(next(80)) - 40);
+          case 20: return "copy-object 30 30";
+          case 21: return std::string("shape-property ") + pick({"fill FF0000", "line none", "line-width 40", "dash 3", "shadow 5", "glow 00FF00"});
+          case 22: return std::string("order ") + pick({"front", "back", "forward", "backward"});
+          case 23: return next(2) ? "delete" : "deselect";
+          case 24: return std::string("pen ") + pick({"pen", "highlighter", "eraser", "lasso", "off"});
+          case 25: return "stroke " + point() + " " + point() + " " + point();
+          case 26: return "memo add " + text();
+          case 27: return "bookmark add b" + std::to_string(next(3));
+          case 28: return "crop " + std::to_string(next(30)) + " 0 " + std::to_string(next(30)) + " 5";
+          default: return "pen-gesture " + std::to_string(next(16)) + " " + point() + " " + point() + " " + x();
+        }
+    }
+  };
+  static const SweepKind kKinds[] = {kSweepWord, kSweepSheet, kSweepSlides, kSweepPdf};
   std::ostringstream out;
   for (int i = 0; i < count; ++i) {
-    switch (next(12)) {
-      case 0: case 1: case 2:
-        out << "key " << kKeys[next(13)] << (next(3) == 0 ? " shift" : "")
-            << (next(4) == 0 ? " ctrl" : "") << "\n";
+    switch (next(24)) {
+      case 0: case 1:
+        out << "key " << pick(kKeys) << (next(3) == 0 ? " shift" : "") << (next(4) == 0 ? " ctrl" : "") << "\n";
         break;
-      case 3: case 4: out << "type " << text() << "\n"; break;
-      case 5: out << "insert " << text() << "\n"; break;
-      case 6: out << "select-all\n"; break;
-      case 7: out << "undo\n"; break;
-      case 8: out << "redo\n"; break;
-      case 9: out << "goto " << 1 + next(3) << "\n"; break;
-      case 10: out << "zoom " << 25 + next(400) << "\n"; break;
-      default:
+      case 2: case 3: out << "type " << text() << "\n"; break;
+      case 4: out << "insert " << text() << "\n"; break;
+      case 5: out << "select-all\n"; break;
+      case 6: out << "undo\n"; break;
+      case 7: out << "redo\n"; break;
+      case 8:
+        if (next(2)) {
+          out << "goto " << 1 + next(3) << "\n";
+        } else {
+          out << "flip " << (next(2) ? "next" : "prev") << "\n";
+        }
+        break;
+      case 9: out << "zoom " << 25 + next(400) << "\n"; break;
+      case 10: out << (next(2) ? "tap " : "double-tap ") << point() << "\n"; break;
+      case 11: out << "drag " << point() << " " << point() << "\n"; break;
+      case 12: out << (next(2) ? "scroll " : "fling ") << static_cast<int>(next(2000)) - 1000 << " " << static_cast<int>(next(2000)) - 1000 << "\n"; break;
+      case 13: out << pick({"copy", "cut", "paste"}) << "\n"; break;
+      case 14: out << (next(2) ? "find e" : "replace-all e E") << "\n"; break;
+      case 15: {
         // Text and web archives are written; the other kinds have no writer.
-        static const char* const kKinds[] = {".txt", ".mht", ".txt", ".mht", ".docx", ".rtf"};
-        out << "save " << saves << "/saved" << next(3) << kKinds[next(6)] << "\n";
+        static const char* const kTargets[] = {".txt", ".mht", ".txt", ".mht", ".docx", ".rtf"};
+        out << "save " << saves << "/saved" << next(3) << kTargets[next(6)] << "\n";
+        break;
+      }
+      case 16: out << "export-pdf " << saves << "/export" << next(2) << ".pdf 1-" << 1 + next(2) << "\n"; break;
+      case 17: out << "print " << saves << "/print 1 png\n"; break;
+      case 18: out << "long-press " << point() << "\n"; break;
+      case 19: out << "reflow " << (next(2) ? "on" : "off") << "\n"; break;
+      case 20: out << "query " << pick({"page", "selection", "caret", "modified", "object", "cell"}) << "\n"; break;
+      case 21: out << own(kKinds[next(4)]) << "\n"; break;
+      default: out << own(kind) << "\n"; break;
     }
   }
   return out.str();
@@ -221,10 +241,31 @@ std::string WithSaves(std::string script, const std::string& scratch) {
   return script;
 }
 
-// Runs `script` on the open document, action by action. A save that is not
-// done must leave its target as it was (each target holds a known text
-// before the save); the exit code is 4 when one did not, 0 otherwise.
-int RunActions(KmvEngine& engine, KmvSession& session, const std::string& script) {
+// The files under `dir`, as paths relative to it.
+void FilesBelow(const std::string& dir, const std::string& prefix, std::vector<std::string>* out) {
+  if (DIR* d = opendir(dir.c_str())) {
+    while (const dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      struct stat st;
+      if (lstat((dir + "/" + name).c_str(), &st) != 0) continue;
+      if (S_ISDIR(st.st_mode)) {
+        FilesBelow(dir + "/" + name, prefix + name + "/", out);
+      } else {
+        out->push_back(prefix + name);
+      }
+    }
+    closedir(d);
+  }
+}
+
+// Runs `script` on the open document, action by action. A save or export
+// that is not done must leave its target as it was (each target holds a
+// known text before it); when the script has run, the saves' folder
+// `saves` holds only the files it named and printed pages, no temporary
+// beside them. The exit code is 4 when either does not hold, 0 otherwise.
+int RunActions(KmvEngine& engine, KmvSession& session, const std::string& script,
+               const std::string& saves) {
   std::vector<KmvScriptStep> steps;
   std::istringstream in(script);
   std::string error;
@@ -236,23 +277,26 @@ int RunActions(KmvEngine& engine, KmvSession& session, const std::string& script
   pages.workers = 0;
   KmvScriptContext context(engine, session, pages, stderr);
   static const std::string kBefore = "the target before the save\n";
+  std::vector<std::string> targets;
   int done = 0, notDone = 0;
   for (const KmvScriptStep& step : steps) {
     if (step.action == nullptr) continue;
-    const bool save = std::strcmp(step.action->name, "save") == 0;
-    const std::string target = save ? step.args[0].text : std::string();
-    if (save) WriteFile(target, kBefore);
-    context.setStep(&step);
-    const KmvActionResult r = step.action->run(context, step.args);
-    context.setStep(nullptr);
+    const std::string name = step.action->name;
+    const bool writes = name == "save" || name == "export-pdf" || name == "save-pages";
+    const std::string target = writes ? step.args[0].text : std::string();
+    if (writes) {
+      WriteFile(target, kBefore);
+      targets.push_back(target);
+    }
+    const KmvActionResult r = KmvRunStep(context, step);
     if (r.status == KmvActionResult::kDone) {
       ++done;
     } else {
       ++notDone;
       std::fprintf(stderr, "actions: line %d %s: %s\n", step.line, step.source.c_str(),
                    r.message.c_str());
-      if (save && KrReadFile(target) != kBefore) {
-        std::fprintf(stderr, "actions: the save on line %d failed and changed %s\n", step.line,
+      if (writes && KrReadFile(target) != kBefore) {
+        std::fprintf(stderr, "actions: the %s on line %d failed and changed %s\n", name.c_str(), step.line,
                      target.c_str());
         return 4;
       }
@@ -260,6 +304,14 @@ int RunActions(KmvEngine& engine, KmvSession& session, const std::string& script
     }
   }
   std::fprintf(stderr, "actions: %d done, %d not done\n", done, notDone);
+  std::vector<std::string> left;
+  FilesBelow(saves, "", &left);
+  for (const std::string& f : left) {
+    const bool named = std::find(targets.begin(), targets.end(), saves + "/" + f) != targets.end();
+    if (named || f.rfind("print/printimg_", 0) == 0) continue;
+    std::fprintf(stderr, "actions: %s was left in the saves' folder\n", f.c_str());
+    return 4;
+  }
   return 0;
 }
 
@@ -309,7 +361,7 @@ RunResult RunIsolated(const std::string& path, const std::string& password,
           }
           std::fprintf(stderr, "opened: %d pages, %d shown, ink %d\n", session.pageCount(), shown,
                        ink);
-          if (!actions.empty()) code = RunActions(engine, session, actions);
+          if (!actions.empty()) code = RunActions(engine, session, actions, scratch + "/saves");
         } else {
           std::fprintf(stderr, "refused: %s\n", error.c_str());
         }
@@ -352,30 +404,6 @@ RunResult RunIsolated(const std::string& path, const std::string& password,
     result.log = log.size() > 6000 ? log.substr(log.size() - 6000) : log;
   }
   return result;
-}
-
-std::string KeepDir() {
-  const char* dir = std::getenv("KR_FUZZ_KEEP_DIR");
-  return dir != nullptr && *dir ? dir : KR_FUZZ_KEEP_DEFAULT;
-}
-
-// Keeps a failing mutant and its .seed file in `dir`; the mutant's path.
-std::string Keep(const std::string& dir, const CorpusFile& f, uint32_t seed, const Mutant& m,
-                 const std::string& why) {
-  std::string base = f.path;
-  std::replace(base.begin(), base.end(), '/', '-');
-  const size_t dot = base.find_last_of('.');
-  if (dot != std::string::npos) base = base.substr(0, dot);
-  std::system(("mkdir -p '" + dir + "'").c_str());
-  const std::string path = dir + "/" + base + "-seed" + std::to_string(seed) +
-                           (IsPicture(f.path) ? ".docx" : Extension(f.path));
-  WriteFile(path, m.bytes);
-  std::ostringstream note;
-  note << "file\t" << f.path << "\nseed\t" << seed << "\nmutation\t" << m.mutation
-       << "\nfault\t" << why << "\n";
-  if (!f.password.empty()) note << "password\t" << f.password << "\n";
-  WriteFile(path + ".seed", note.str());
-  return path;
 }
 
 struct FuzzSummary {
@@ -444,25 +472,6 @@ FuzzSummary FuzzFiles(const std::vector<CorpusFile>& files, int mutants, uint32_
   }
   return summary;
 }
-
-class FuzzScratch : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* t = std::getenv("TMPDIR");
-    std::string pattern = std::string(t && *t ? t : "/tmp") + "/kr-corpus-fuzz-XXXXXX";
-    std::vector<char> b(pattern.begin(), pattern.end());
-    b.push_back('\0');
-    ASSERT_NE(mkdtemp(b.data()), nullptr);
-    m_dir = b.data();
-    if (KrReadFile(KrCorpusDir() + "/pdf/MANIFEST.tsv").empty()) {
-      GTEST_SKIP() << "no corpus at " << KrCorpusDir();
-    }
-  }
-  void TearDown() override {
-    if (!m_dir.empty()) std::system(("rm -rf '" + m_dir + "'").c_str());
-  }
-  std::string m_dir;
-};
 
 #if defined(KR_FUZZ_PLANTED)
 
@@ -562,31 +571,42 @@ TEST_F(FuzzScratch, KeptMutantsOpenOrFailCleanly) {
   std::printf("%zu kept mutants replayed\n", seeds.size());
 }
 
-// Random action sequences on the corpus's text documents as they are: each
-// document is opened from a copy, shown, edited and saved into a folder of
-// its own (as text or web archive, and as kinds without a writer), and its
-// copy must come out as it went in; a save that fails leaves its target as
-// it was. Two sequences of 32 actions per file (KR_FUZZ_MUTANTS in the
-// longer run) from seed KR_FUZZ_SEED, each shard stopping at
-// KR_FUZZ_SHARD_SECONDS (60). A failing sequence is kept as the file and its
-// .actions script beside a .seed note.
+// Random action sequences on the corpus's documents of every kind as they
+// are (pictures and hostile files left to the mutator): each document is
+// opened from a copy, shown, edited and saved into a folder of its own (as
+// text or web archive, and as kinds without a writer), exported and printed
+// there, and its copy must come out as it went in; a save or export that
+// fails leaves its target as it was, and nothing but the targets is left
+// in the folder. Two sequences of 32 actions per file (KR_FUZZ_MUTANTS in
+// the longer run) from seed KR_FUZZ_SEED, each shard stopping at
+// KR_FUZZ_SHARD_SECONDS (60); a shard takes the kinds in turn, so a shard
+// that reaches its bound has run some of each. A failing sequence is kept
+// as the file and its .actions script beside a .seed note.
 constexpr int kActionShards = 8;
 
 class CorpusActions : public FuzzScratch, public ::testing::WithParamInterface<int> {};
 
 TEST_P(CorpusActions, SequencesLeaveTheDocumentWholeAndFailedSavesChangeNothing) {
   const int shard = GetParam();
-  std::vector<CorpusFile> files;
+  // The documents of each kind, dealt out to the shards in turn, then taken
+  // a kind at a time.
+  std::vector<CorpusFile> byKind[4];
   int index = 0;
   for (const CorpusFile& f : CorpusFiles()) {
-    const std::string folder = f.path.substr(0, f.path.find('/'));
-    if (f.hostile || (folder != "doc" && folder != "docx" && folder != "rtf" &&
-                      folder != "text" && folder != "html" && folder != "hwp")) {
-      continue;
-    }
-    if (index++ % kActionShards == shard) files.push_back(f);
+    if (f.hostile || IsPicture(f.path)) continue;
+    if (index++ % kActionShards != shard) continue;
+    const SweepKind kind = FolderKind(f.path);
+    byKind[kind == kSweepWord ? 0 : kind == kSweepSheet ? 1 : kind == kSweepSlides ? 2 : 3].push_back(f);
   }
-  if (std::getenv("KR_FUZZ_ONLY") == nullptr) ASSERT_GT(files.size(), 10u);
+  std::vector<CorpusFile> files;
+  for (size_t i = 0; files.size() < byKind[0].size() + byKind[1].size() + byKind[2].size() + byKind[3].size(); ++i) {
+    for (const std::vector<CorpusFile>& k : byKind) {
+      if (i < k.size()) files.push_back(k[i]);
+    }
+  }
+  if (std::getenv("KR_FUZZ_ONLY") == nullptr) {
+    ASSERT_GT(files.size(), 10u);
+  }
   const bool longRun = std::getenv("KR_FUZZ_MUTANTS") != nullptr;
   const int runs = EnvInt("KR_FUZZ_MUTANTS", 2);
   const int budget = EnvInt("KR_FUZZ_SHARD_SECONDS", longRun ? 1 << 30 : 60);
@@ -604,7 +624,7 @@ TEST_P(CorpusActions, SequencesLeaveTheDocumentWholeAndFailedSavesChangeNothing)
         break;
       }
       const uint32_t seed = FuzzFirstSeed() + static_cast<uint32_t>(k);
-      const std::string script = ActionScript(seed, "@SAVES@", 32);
+      const std::string script = ActionScript(seed, "@SAVES@", 32, FolderKind(f.path));
       std::system(("rm -rf '" + saves + "' && mkdir -p '" + saves + "'").c_str());
       ASSERT_TRUE(WriteFile(path, original));
       RunResult r = RunIsolated(path, f.password, m_dir, true, WithSaves(script, m_dir));
@@ -633,7 +653,9 @@ TEST_P(CorpusActions, SequencesLeaveTheDocumentWholeAndFailedSavesChangeNothing)
   std::printf("corpus action shard %d: %zu files, %d sequences run (%d reached their actions), "
               "%d failed%s\n", shard, files.size(), ran, checked, failed,
               timeBound ? " (stopped at the time bound)" : "");
-  if (!files.empty()) EXPECT_GT(checked, 0);
+  if (!files.empty()) {
+    EXPECT_GT(checked, 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, CorpusActions, ::testing::Range(0, kActionShards));

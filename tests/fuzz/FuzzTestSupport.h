@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/KrCorpusFiles.h"
 #include "tests/fuzz/FuzzHost.h"
 #include "tools/kmvhost/KmvEngine.h"
 
@@ -49,4 +50,24 @@ class FuzzTest : public ::testing::Test {
  private:
   std::string m_dir;
   std::string m_cases;
+};
+
+// A scratch folder for a test over the corpus, which skips without one.
+class FuzzScratch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* t = std::getenv("TMPDIR");
+    std::string pattern = std::string(t && *t ? t : "/tmp") + "/kr-corpus-fuzz-XXXXXX";
+    std::vector<char> b(pattern.begin(), pattern.end());
+    b.push_back('\0');
+    ASSERT_NE(mkdtemp(b.data()), nullptr);
+    m_dir = b.data();
+    if (KrReadFile(KrCorpusDir() + "/pdf/MANIFEST.tsv").empty()) {
+      GTEST_SKIP() << "no corpus at " << KrCorpusDir();
+    }
+  }
+  void TearDown() override {
+    if (!m_dir.empty()) std::system(("rm -rf '" + m_dir + "'").c_str());
+  }
+  std::string m_dir;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image/KrDib.h"
+#include "kwp/KwpEnvState.h"
 #include "kwp/KwpGrapAttr.h"
 #include "kwp/KwpObjRing.h"
 #include "kwp/KwpPage.h"
@@ -21,6 +22,11 @@ using Lines = std::vector<std::string>;
 
 class KwpPaintTest : public KwpPaintTestBase {
  protected:
+  void SetUp() override {
+    KwpPaintTestBase::SetUp();
+    // The host asks for the editing view's guides.
+    doc()->m_docOptions |= 0x10;
+  }
   KwpPage* page1() { return doc()->m_pages.getAt(1); }
 
   // The recorded frame outlines, named after the frames' rectangles.
@@ -176,6 +182,11 @@ TEST_F(KwpPaintTest, EditingLockAndContinuousLayoutDropGuides) {
   RecordingPainter locked;
   page1()->draw(&d->m_view, &locked, &d->m_viewport, true, false, false, false);
   EXPECT_TRUE(guides(locked).empty());
+  d->m_flags[1] &= ~0x08;
+  RecordingPainter editing;
+  page1()->draw(&d->m_view, &editing, &d->m_viewport, true, false, false, false);
+  const Lines shown = guides(editing);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "body"), shown.end());
 }
 
 TEST_F(KwpPaintTest, InvisibleFramePaintsNothingNotEvenItsGuide) {
@@ -645,6 +656,26 @@ TEST_F(KwpVisiblePagesTest, PenAndEraserModes) {
   d->m_pen.mode = 9;
   EXPECT_TRUE(d->isEraserMode());  // the stand-in view is in mode 0
   EXPECT_FALSE(d->isPenActive());
+}
+
+// An edit lifts the editing lock; the body's guide then came on every page
+// painted, the printed and exported ones too. A page painted for output
+// has none, nor has the screen of a host that asks for no guides.
+TEST_F(KwpPaintTest, PagesPaintedForOutputOrWithoutTheHostsGuidesHaveNoGuides) {
+  KwpDoc* d = doc();
+  named("body", kKwpFrameBody, *page1()->bodyRing(), KrRect(90, 90, 100, 100));
+  d->m_flags[1] &= ~0x08;
+  KwpEnvState* env = KwpEnvState::current();
+  ASSERT_NE(env, nullptr);
+  env->m_nOutputMode = 1;
+  RecordingPainter output;
+  page1()->draw(&d->m_view, &output, &d->m_viewport, true, false, false, false);
+  env->m_nOutputMode = 0;
+  EXPECT_TRUE(guides(output).empty());
+  d->m_docOptions &= ~0x10;
+  RecordingPainter unasked;
+  page1()->draw(&d->m_view, &unasked, &d->m_viewport, true, false, false, false);
+  EXPECT_TRUE(guides(unasked).empty());
 }
 
 }  // namespace

@@ -404,9 +404,13 @@ TEST(KmvDocScriptSheetBitmaps, StripsAndCellsComeAtTheirSizesWithTheirText) {
     const HostRun r = runHost(dir.path(), std::string("--script ") + c.script + " " + c.file);
     EXPECT_EQ(r.status, kKmvExitOk) << c.file << "\n" << r.err;
     EXPECT_NE(r.out.find("end\n"), std::string::npos) << c.file << "\n" << r.out << r.err;
+    // Each refusal is one line: the engine's answer for bad sizes, the
+    // host's for a document that is no workbook.
     size_t refusals = 0;
-    for (size_t at = r.err.find("bitmap: no bitmap"); at != std::string::npos; at = r.err.find("bitmap: no bitmap", at + 1))
-      ++refusals;
+    for (size_t at = r.err.find("bitmap: "); at != std::string::npos; at = r.err.find("bitmap: ", at + 1)) {
+      const std::string why = r.err.substr(at + 8, 12);
+      if (why.rfind("no bitmap", 0) == 0 || why.rfind("not a workbo", 0) == 0) ++refusals;
+    }
     EXPECT_EQ(refusals, c.refusals) << c.file << "\n" << r.err;
     for (const char* f : {"bad/contents.png", "bad/header_rows.png", "bad/header_cols.png"}) {
       std::FILE* written = std::fopen((dir.path() + "/" + f).c_str(), "rb");

@@ -179,6 +179,10 @@ TEST_F(KmvHost, EachFailureHasItsStatusAndMessage) {
       {quote(enc + "poi-xor-encryption-abc.xls"), kKmvExitNeedsPassword, "password"},
       {"--password-file - " + quote(enc + "msoffcrypto-example_password.docx"), kKmvExitOk, ""},
       {quote(corpus("pdf/hostile/pdfium-bug_1324189.pdf")), kKmvExitDamaged, "damaged"},
+      // A Word 6 or Word 95 file is of a kind the engine does not open; it
+      // was called damaged.
+      {quote(corpus("doc/Word6.doc")), kKmvExitUnknownKind, "DOC from Word 97 on"},
+      {quote(corpus("doc/Word95.doc")), kKmvExitUnknownKind, "not a document the engine opens"},
       {"--dpi 0 " + quote(corpus("docx/Headers.docx")), kKmvExitUsage, "--dpi takes a number"},
       {"--frobnicate " + quote(corpus("docx/Headers.docx")), kKmvExitUsage, "unknown option"},
       {"", kKmvExitUsage, "no document"},

@@ -9,6 +9,7 @@
 #include "common/KrEventQueue.h"
 #include "common/KrHeap.h"
 #include "storage/KrContainerTimeCheck.h"
+#include "storage/KrDecryptContext.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/KrDispatcherTestSupport.h"
 #include "viewer/KrGuiEventHandlers.h"
@@ -594,6 +595,29 @@ TEST_F(Dispatcher, FinaliseRemovesOnlyTheEnginesOwnFolder) {
   EXPECT_NE(stat(ownPath.c_str(), &st), 0) << "the engine's folder is gone";
   EXPECT_EQ(stat(foreign.c_str(), &st), 0) << "the host's file stays, also behind a link";
   unlink(foreign.c_str());
+  rmdir(base);
+}
+
+// An encrypted document's decrypted package goes when the document closes,
+// not at the next open: a workbook closed and never followed by another
+// open left its plain text on disk.
+TEST_F(Dispatcher, CloseRemovesTheDecryptedPackage) {
+  char base[] = "/tmp/kr-dispatch-XXXXXX";
+  ASSERT_NE(mkdtemp(base), nullptr);
+  impNativeSetTempPathUtf8(base);
+  Start();
+  KrDecryptContext* decrypt = KrGetDecryptContext(0);
+  ASSERT_NE(decrypt, nullptr);
+  const int fd = decrypt->createPackageFile();
+  ASSERT_GE(fd, 0);
+  close(fd);
+  const std::string package = decrypt->packagePath();
+  struct stat st;
+  ASSERT_EQ(stat(package.c_str(), &st), 0);
+  KrCloseDocument();
+  EXPECT_NE(stat(package.c_str(), &st), 0) << package;
+  EXPECT_EQ(KrGetDecryptContext(1), nullptr);
+  EXPECT_EQ(Send(Event(1, 8)), 1);
   rmdir(base);
 }
 

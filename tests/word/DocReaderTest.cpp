@@ -450,10 +450,11 @@ TEST_F(DocCorpusTest, RefusedFilesGiveTheirStatus) {
     const char* file;
     int32_t status;
   };
+  // Word 6 and Word 95 files are of an older kind (-3), not damaged.
   const Case cases[] = {
-      {"doc/Word95.doc", -2},
-      {"doc/Word6.doc", -2},
-      {"doc/Bug60942.doc", -2},
+      {"doc/Word95.doc", -3},
+      {"doc/Word6.doc", -3},
+      {"doc/Bug60942.doc", -3},
       {"encrypted/poi-PasswordProtected.doc", -5},
   };
   for (const Case& c : cases) {

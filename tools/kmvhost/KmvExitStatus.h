@@ -20,7 +20,7 @@ enum KmvExitStatus {
 
 // The kinds of document the engine opens, for the message of status 4.
 constexpr const char* kKmvDocumentKinds =
-    "DOC, DOCX, RTF, HWP, TXT, HTML, MHT, XLS, XLSX, CSV, PPT, PPTX and PDF";
+    "DOC from Word 97 on, DOCX, RTF, HWP, TXT, HTML, MHT, XLS, XLSX, CSV, PPT, PPTX and PDF";
 
 // The exit status and the one-line message for an open that the engine
 // answered with `result` (its open result, 0 when it never answered).

@@ -103,7 +103,8 @@ bool prepareRun(KmvSession& session, int first, const KmvPageSettings& settings,
 }  // namespace
 
 bool KmvRenderPage(KmvSession& session, int page, const KmvPageSettings& settings,
-                   KmvScreen& screen, std::string& error) {
+                   KmvScreen& screen, std::string& error, bool* notDrawn) {
+  if (notDrawn != nullptr) *notDrawn = false;
   int w = 0, h = 0;
   if (!session.pageSize(page, settings.dpi, w, h)) {
     // A workbook knows a sheet page's size once it shows the page.
@@ -152,6 +153,7 @@ bool KmvRenderPage(KmvSession& session, int page, const KmvPageSettings& setting
     error = "page " + std::to_string(page) + ": the engine drew " + std::to_string(screen.width) +
             " x " + std::to_string(screen.height) + " for a page of " + std::to_string(w) + " x " +
             std::to_string(h);
+    if (notDrawn != nullptr) *notDrawn = true;
     return false;
   }
   return true;
@@ -252,8 +254,9 @@ int KmvSheetPrintPageCount(KmvSession& session, int sheets) {
 
 bool KmvWritePages(KmvSession& session, const std::string& dir, int first, int last,
                    const KmvPageSettings& settings, const std::function<void(int, int)>& progress,
-                   int& written, std::string& error) {
+                   int& written, std::string& error, bool* notDrawn) {
   written = 0;
+  if (notDrawn != nullptr) *notDrawn = false;
   if (!KmvMakeFolders(dir, error)) return false;
   if (isSheet(session)) return writeSheetPages(session, dir, first, last, progress, written, error);
   const int pages = session.pageCount();
@@ -267,7 +270,7 @@ bool KmvWritePages(KmvSession& session, const std::string& dir, int first, int l
     KmvPngQueue queue(settings.workers, settings.pngLevel);
     for (int page = first; page <= last && ok; ++page) {
       KmvScreen screen;
-      ok = KmvRenderPage(session, page, settings, screen, error) &&
+      ok = KmvRenderPage(session, page, settings, screen, error, notDrawn) &&
            queue.add(dir + "/" + KmvPageFileName(page), std::move(screen.pixels), screen.width,
                      screen.height, error);
       if (progress) progress(queue.written(), last - first + 1);

@@ -23,14 +23,17 @@ struct KmvPageSettings {
 void KmvPageImageSize(const KmvSession& session, int page, const KmvPageSettings& settings,
                       int& width, int& height);
 // Shows page `page` on a screen of its image size and copies the image.
+// An engine that draws an image of another size (a page smaller than the
+// screens it draws on) fails with `notDrawn` set.
 bool KmvRenderPage(KmvSession& session, int page, const KmvPageSettings& settings,
-                   KmvScreen& screen, std::string& error);
+                   KmvScreen& screen, std::string& error, bool* notDrawn = nullptr);
 // Writes pages `first` to `last` (kept within the document) as
 // DIR/page-NNNN.png, making DIR when it is missing. `progress` hears the
 // pages written so far. Leaves the engine on a screen of the size it had.
+// `notDrawn` as KmvRenderPage's.
 bool KmvWritePages(KmvSession& session, const std::string& dir, int first, int last,
                    const KmvPageSettings& settings, const std::function<void(int, int)>& progress,
-                   int& written, std::string& error);
+                   int& written, std::string& error, bool* notDrawn = nullptr);
 // A workbook's print pages as their page setups ask (`sheets`: 1 the
 // active sheet, 2 every visible sheet, 4 the selection): the count, -1 when
 // there are too many, 0 for another document.

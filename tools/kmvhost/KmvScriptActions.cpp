@@ -34,9 +34,11 @@ Record cleared(uint16_t type) {
   return KmvClearedRecord<Record>(type);
 }
 
-// A record of `size` bytes in the engine's little-endian layout.
+// A record in the engine's little-endian layout, as long as the longest
+// event these actions send (the cell-format preview's request ends at byte
+// 68).
 struct RawRecord {
-  uint8_t bytes[64] = {};
+  uint8_t bytes[128] = {};
   explicit RawRecord(uint16_t type) { put16(0, type); }
   void put16(int at, uint16_t v) {
     bytes[at] = static_cast<uint8_t>(v);
@@ -499,7 +501,8 @@ KmvActionResult queryLinks(KmvScriptContext& run, long page) {
   return KmvActionResult::done();
 }
 
-// The page's text, as the page-text job sends it (host message 1286).
+// The page's text, as the page-text job sends it (host message 1286, the
+// text as its payload).
 std::string g_pageText;
 bool g_pageTextSeen = false;
 
@@ -520,11 +523,10 @@ KmvActionResult queryPageText(KmvScriptContext& run, long page) {
   g_pageText.clear();
   g_pageTextSeen = false;
   run.session().setMessageListener([](const KrHostMessageView& m) {
+    // The value is 1 while more text follows; the payload is the text.
     if (m.nCode != 1286 || m.pPayload == nullptr) return;
     g_pageTextSeen = true;
-    // {more, text}
-    const char* const* text = reinterpret_cast<const char* const*>(static_cast<const uint8_t*>(m.pPayload) + 8);
-    if (*text != nullptr) g_pageText += *text;
+    g_pageText += static_cast<const char*>(m.pPayload);
   });
   RawRecord r(kPageText);
   r.put32(4, static_cast<int32_t>(page));
@@ -998,8 +1000,11 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        [](KmvScriptContext& run, const KmvArgs& a) {
          int written = 0;
          std::string error;
+         bool notDrawn = false;
          if (!KmvWritePages(run.session(), a[0].text, a[1].first, a[1].last, run.pages(), nullptr,
-                            written, error)) {
+                            written, error, &notDrawn)) {
+           // A page the engine does not draw at its size is its answer.
+           if (notDrawn) return KmvActionResult::notDone(error);
            return KmvActionResult::failed(error);
          }
          std::fprintf(run.out(), "render: %d pages written to %s\n", written, a[0].text.c_str());
@@ -1502,7 +1507,10 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        {{A::kWord, "PATH"}, {A::kPages, "FIRST[-LAST]"}},
        [](KmvScriptContext& run, const KmvArgs& a) {
          // IExportPDF's record: the path and the page numbers; an open PDF
-         // saves those pages as a new file.
+         // saves those pages as a new file. Another document would export
+         // them instead, which is export-pdf's.
+         const KmvEngine& e = run.engine();
+         if (e.KrGetDocType == nullptr || e.KrGetDocType() != 12) return KmvActionResult::notDone("not a PDF");
          auto r = cleared<KrSaveDocumentEvent>(kKrEvSaveDocument);
          std::snprintf(r.szPath, sizeof r.szPath, "%s", a[0].text.c_str());
          r.nOne1032 = 1;

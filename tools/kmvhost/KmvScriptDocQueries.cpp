@@ -48,6 +48,9 @@ bool activeCell(KmvScriptContext& run, KrCellInfo* info) {
   return getCellInfo(info) == 1;
 }
 
+// Caret keys the cursor's moves take at most; a farther cell is gone to.
+constexpr int kMaxCaretKeys = 400;
+
 // Moves the cursor (or the extending corner) from (row, col) to
 // (toRow, toCol) with caret keys; the keys it took, or -1 when the engine
 // refused one.
@@ -143,6 +146,21 @@ KmvActionResult KmvSelectCells(KmvScriptContext& run, const std::string& range) 
   if (!KmvParseCellRange(range, &row1, &col1, &row2, &col2)) return KmvActionResult::failed("not a cell reference: " + range, 2);
   KrCellInfo info;
   if (!activeCell(run, &info)) return KmvActionResult::notDone("the engine shows no cell");
+  // A far cell is reached as the host's go-to does, through the name box:
+  // a key at a time to the last cell of a sheet is a million keys.
+  const auto keys = [](int r1, int c1, int r2, int c2) { return std::abs(r2 - r1) + std::abs(c2 - c1); };
+  if (keys(info.tActiveRange.nRow1, info.tActiveRange.nCol1, row1, col1) + keys(row1, col1, row2, col2) >
+      kMaxCaretKeys) {
+    auto go = entry<int32_t (*)(const char*)>(run, "KrSetNameBoxText");
+    if (go == nullptr) return missing("KrSetNameBoxText");
+    std::string text = KmvCellName(row1, col1);
+    if (row2 != row1 || col2 != col1) text += ":" + KmvCellName(row2, col2);
+    if (go(text.c_str()) != 1) return KmvActionResult::notDone("the engine did not go to " + text);
+    run.session().settle();
+    if (!activeCell(run, &info) || info.tActiveRange.nRow1 != row1 || info.tActiveRange.nCol1 != col1)
+      return KmvActionResult::notDone("the cursor did not reach " + KmvCellName(row1, col1));
+    return KmvActionResult::done();
+  }
   // The cursor to the first corner, then the selection stretched to the
   // second, as the host's caret keys do.
   if (moveBy(run, info.tActiveRange.nRow1, info.tActiveRange.nCol1, row1, col1, false) < 0)

@@ -67,6 +67,11 @@ class KmvScriptContext {
 // The engine's GUI-event status in words ("refused in the current state").
 std::string KmvEngineStatusText(int32_t status);
 
+// Runs one step: not done, with what is wrong, when no document is open
+// and the action needs one, or when the open document is of a kind the
+// action does not work on; otherwise the action's own answer.
+KmvActionResult KmvRunStep(KmvScriptContext& context, const KmvScriptStep& step);
+
 // Replays the steps in order. An action the engine does not do prints its
 // answer on stderr as "NAME:LINE: ACTION: ..." and the script goes on, or
 // stops with kKmvExitNotDone when `strict`; a failed action stops the

@@ -1,0 +1,235 @@
+// The host's answers as the engine's state: each case a script the action
+// sweep once found answering something else than what the document holds.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/KrCorpusFiles.h"
+#include "tests/tools/KmvHostRun.h"
+
+namespace {
+
+std::string corpus(const std::string& name) { return KrCorpusDir() + "/" + name; }
+std::string sample() { return std::string(KR_SOURCE_ROOT) + "/tools/samples/sample.txt"; }
+
+class KmvHostSeams : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(m_dir.path().empty()); }
+  const std::string& dir() const { return m_dir.path(); }
+
+  // Runs `script` on `document`; the run, whose output ends in `out`.
+  HostRun script(const std::string& document, const std::string& lines) {
+    std::ofstream(dir() + "/s.kmv") << lines;
+    return runHost(dir(), "--script s.kmv " + quote(document));
+  }
+
+  // The line of `out` that starts with `prefix`, or empty.
+  static std::string line(const std::string& out, const std::string& prefix, int nth = 0) {
+    for (size_t at = 0; at < out.size();) {
+      const size_t end = out.find('\n', at);
+      const std::string l = out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      if (l.rfind(prefix, 0) == 0 && nth-- == 0) return l;
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+    return {};
+  }
+
+  TempDir m_dir;
+};
+
+// The page-text job sent its text as the message's payload while the host
+// read a record {more, text} there, and it sent the whole document from a
+// paragraph instead of the page asked for.
+TEST_F(KmvHostSeams, PageTextIsTheTextOfThatPageOrSlide) {
+  HostRun r = script(sample(), "query page-text 1\nquery page-text 2\nquery page-text 99\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string first = line(r.out, "page-text ", 0), second = line(r.out, "page-text ", 1);
+  EXPECT_EQ(first.rfind("page-text The engine opens this file as a plain-text document.", 0), 0u) << first;
+  EXPECT_EQ(first.find("Line 12 of the filler section"), std::string::npos) << "page 1 holds page 2's lines";
+  EXPECT_NE(second.find("of the filler section"), std::string::npos) << second;
+  EXPECT_EQ(second.find("The engine opens this file"), std::string::npos) << second;
+  EXPECT_EQ(line(r.out, "page-text ", 2), "page-text -") << "a page past the end has no text";
+
+  const std::string deck = corpus("ppt/bullets.ppt");
+  if (KrReadFile(deck).empty()) GTEST_SKIP() << "no corpus";
+  r = script(deck, "query page-text 1\nquery page-text 2\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(line(r.out, "page-text ", 0).rfind("page-text Title text\\n", 0), 0u) << r.out;
+  EXPECT_NE(line(r.out, "page-text ", 1).find("With bullets"), std::string::npos) << r.out;
+  // A workbook has no page text: the host says so and goes on.
+  r = script(corpus("xlsx/SampleSS.xlsx"), "query page-text 1\necho after\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("query: the engine sent no page text"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("after"), std::string::npos);
+}
+
+// A document opens for viewing; the edits that are not keys (a table, a
+// paragraph format, a memo, a bookmark) were refused until a key or a tap
+// had opened it for editing, while the host answered them as done.
+TEST_F(KmvHostSeams, EditsRightAfterTheOpenChangeTheDocument) {
+  const std::string docx = corpus("docx/bookmarks.docx");
+  if (KrReadFile(docx).empty()) GTEST_SKIP() << "no corpus";
+  struct Case {
+    const char* edit;
+    const char* check;   // a query after it
+    const char* answer;  // a line it prints
+  } cases[] = {
+      {"table 2 3", "query table", "table 2 x 3 "},
+      {"align centre", "query para", "para align 2 "},
+      {"memo add a memo", "memo list", "  0: a memo"},
+      {"bookmark add sweep", "query bookmarks", "bookmark sweep"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edit);
+    const HostRun r = script(docx, std::string(c.edit) + "\n" + c.check + "\nquery modified\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(c.answer), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("modified 1"), std::string::npos) << r.out;
+  }
+}
+
+// The host's fit-page request after the open reached the quick zoom as a
+// zoom of 1 (a hundredth of a percent) on most documents: the zoom read 0
+// until a zoom was given, and the first goto, reckoned at that zoom, left
+// the view's current page where it was.
+TEST_F(KmvHostSeams, TheOpenFitsThePageAndTheFirstGotoMovesTheView) {
+  const std::string deck = corpus("ppt/bullets.ppt");
+  const std::string doc = corpus("doc/AIOOB-Tap.doc");
+  for (const std::string& file : {sample(), deck, doc}) {
+    if (KrReadFile(file).empty()) continue;
+    SCOPED_TRACE(file);
+    const HostRun r = script(file, "query zoom\nquery config\ngoto 2\nquery page\ngoto 1\nquery page\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string zoom = line(r.out, "zoom ");
+    ASSERT_FALSE(zoom.empty()) << r.out;
+    // The zoom is the fit zoom the configuration names (word 14, the
+    // width's; a page wider than high fits by its width too).
+    std::istringstream config(line(r.out, "config "));
+    std::string word;
+    std::vector<long> words;
+    while (config >> word) {
+      if (word != "config") words.push_back(std::atol(word.c_str()));
+    }
+    ASSERT_GE(words.size(), 16u);
+    EXPECT_EQ(std::atol(zoom.c_str() + 5), std::min(words[14], words[15]) / 100) << r.out;
+    EXPECT_EQ(line(r.out, "page ", 0), "page 2") << r.out;
+    EXPECT_EQ(line(r.out, "page ", 1), "page 1") << r.out;
+  }
+}
+
+// The second display's point was reckoned at the view's zoom of 1 (see
+// above) and came out in the millions.
+TEST_F(KmvHostSeams, TheSecondDisplaysPointLiesOnTheSecondDisplay) {
+  const std::string deck = corpus("ppt/bullets.ppt");
+  if (KrReadFile(deck).empty()) GTEST_SKIP() << "no corpus";
+  const HostRun r = script(deck, "slideshow start 1 640x480\nquery dualpos 160 240\nquery dualpos 0 120\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (int i = 0; i < 2; ++i) {
+    const std::string l = line(r.out, "dualpos ", i);
+    const size_t arrow = l.find("-> ");
+    ASSERT_NE(arrow, std::string::npos) << r.out;
+    int x = -1, y = -1;
+    ASSERT_EQ(std::sscanf(l.c_str() + arrow + 3, "%d %d", &x, &y), 2) << l;
+    EXPECT_TRUE(x >= 0 && x < 640 && y >= 0 && y < 480) << l;
+  }
+}
+
+// An edit lifts the editing lock, and the editing view's frame guide then
+// came on rendered and printed pages: a grey frame round the text body.
+TEST_F(KmvHostSeams, PagesRenderedAndPrintedAfterAnEditUndoneAreThePagesBefore) {
+  const HostRun r = script(sample(), "render before 1\nprint pbefore 1 png\ntype xy\nundo\n"
+                                     "render after 1\nprint pafter 1 png\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string before = KrReadFile(dir() + "/before/page-0001.png");
+  ASSERT_FALSE(before.empty());
+  EXPECT_TRUE(KrReadFile(dir() + "/after/page-0001.png") == before) << "the rendered page changed";
+  const std::string printed = KrReadFile(dir() + "/pbefore/printimg_0001.png");
+  ASSERT_FALSE(printed.empty());
+  EXPECT_TRUE(KrReadFile(dir() + "/pafter/printimg_0001.png") == printed) << "the printed page changed";
+}
+
+// Actions of a kind the open document is not, and actions with no
+// document open, answered done (the engine queues what it is given).
+TEST_F(KmvHostSeams, ActionsOfAnotherKindOrWithoutADocumentAreNotDone) {
+  const std::string book = corpus("xlsx/SampleSS.xlsx");
+  if (KrReadFile(book).empty()) GTEST_SKIP() << "no corpus";
+  struct Case {
+    std::string document;
+    const char* action;
+    const char* answer;
+  } cases[] = {
+      {sample(), "insert-rows 2", "insert-rows: not a workbook"},
+      {sample(), "annotate square 10 10 50 50", "annotate: not a PDF"},
+      {sample(), "slideshow start", "slideshow: not a presentation"},
+      {book, "table 2 2", "table: not a word-processor document"},
+      {book, "bold", "bold: not a word-processor document or slide"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    const HostRun r = script(c.document, std::string(c.action) + "\necho after\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(c.answer), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("after"), std::string::npos);
+  }
+  // No document: the open failed (the script goes on with --strict off
+  // only until the failed open, so the host runs without one here).
+  std::ofstream(dir() + "/n.kmv") << "bold\ntable 2 2\nquery pages\necho after\n";
+  const HostRun none = runHost(dir(), "--script n.kmv");
+  EXPECT_EQ(none.status, 0) << none.err;
+  EXPECT_NE(none.err.find("bold: no document is open"), std::string::npos) << none.err;
+  EXPECT_NE(none.err.find("table: no document is open"), std::string::npos) << none.err;
+}
+
+// With the first page move dropped (see above), `render N` drew the page
+// before the one asked for.
+TEST_F(KmvHostSeams, RenderOfOnePageWritesThatPageAsThePlainRunDoes) {
+  const HostRun plain = runHost(dir(), "--out plain " + quote(sample()));
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const HostRun r = script(sample(), "render three 3\nrender two 2\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* page : {"2", "3"}) {
+    const std::string name = std::string("/page-000") + page + ".png";
+    const std::string want = KrReadFile(dir() + "/plain" + name);
+    ASSERT_FALSE(want.empty()) << page;
+    EXPECT_TRUE(KrReadFile(dir() + (page[0] == '3' ? "/three" : "/two") + name) == want) << "page " << page;
+  }
+}
+
+// The light pixels of a PNG file (any channel above 64); -1 when it cannot
+// be read.
+long LightPixels(const std::string& path) {
+  png_image io{};
+  io.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&io, path.c_str())) return -1;
+  io.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(io));
+  if (!png_image_finish_read(&io, nullptr, rgb.data(), 0, nullptr)) return -1;
+  long light = 0;
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3) light += rgb[i] > 64 || rgb[i + 1] > 64 || rgb[i + 2] > 64;
+  return light;
+}
+
+// A slide change without a transition changed the screen image only; the
+// frames, read from the drawing surface, stayed black.
+TEST_F(KmvHostSeams, FramesOfASlideChangeWithoutATransitionShowTheNextSlide) {
+  const std::string deck = corpus("ppt/bullets.ppt");
+  if (KrReadFile(deck).empty()) GTEST_SKIP() << "no corpus";
+  const HostRun r = script(deck, "slideshow start\nslideshow frame " + dir() + "/frames 2\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  if (r.err.find("no OpenGL ES context") != std::string::npos) GTEST_SKIP() << r.err;
+  ASSERT_NE(r.out.find("slideshow frames 2 slide 2 transition 0"), std::string::npos) << r.out;
+  for (const char* frame : {"/frames/frame-001.png", "/frames/frame-002.png"}) {
+    // The slide's white page fills most of a 4:3 band across the screen.
+    EXPECT_GT(LightPixels(dir() + frame), 200000) << frame;
+  }
+}
+
+}  // namespace
