@@ -17,12 +17,14 @@ const char kDefaultFace[] = "Times New Roman";
 
 uint32_t Pack(const uint8_t rgb[3]) { return rgb[0] + rgb[1] * 256u + rgb[2] * 65536u; }
 
-// Keeps each context's record of the painter that has it selected.
+// Keeps each context's record of the painters that have it selected.
 void TrackSelection(KrPainterAbstract* painter, KrFontContext* previous, KrFontContext* font) {
-  if (previous != nullptr && previous != font && previous->selection.painter == painter) {
-    previous->selection.painter = nullptr;
+  if (previous == font) return;
+  if (previous != nullptr) {
+    std::vector<KrPainterAbstract*>& held = previous->selection.painters;
+    held.erase(std::remove(held.begin(), held.end(), painter), held.end());
   }
-  if (font != nullptr) font->selection.painter = painter;
+  if (font != nullptr) font->selection.painters.push_back(painter);
 }
 
 const bool kSelectionTracked = (KrSetFontSelectionHook(&TrackSelection), true);
@@ -37,7 +39,7 @@ KrFontContext::KrFontContext() {
 
 KrFontContext::~KrFontContext() {
   if (engine != nullptr && engine->owner == this) engine->owner = nullptr;
-  if (selection.painter != nullptr) selection.painter->fontEnded(this);
+  for (KrPainterAbstract* painter : selection.painters) painter->fontEnded(this);
   if (listener != nullptr) listener->contextEnded(this);
 }
 

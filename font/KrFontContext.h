@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class KrFontListener;
 class KrPainter;
@@ -168,15 +169,15 @@ class KrFontContext {
   FontEngineHandle* engine = nullptr;  // borrowed
   KrFontListener* listener = nullptr;  // borrowed
 
-  // The painter that has this context selected (KrPainter::selectFont
-  // records it). A copy is selected nowhere; an assignment keeps the
-  // target's own painter.
+  // The painters that have this context selected (KrPainter::selectFont
+  // records them; one context may be selected in several painters at once).
+  // A copy is selected nowhere; an assignment keeps the target's own.
   class Selection {
    public:
     Selection() = default;
     Selection(const Selection&) {}
     Selection& operator=(const Selection&) { return *this; }
-    KrPainterAbstract* painter = nullptr;  // borrowed
+    std::vector<KrPainterAbstract*> painters;  // borrowed
   };
   Selection selection;
 

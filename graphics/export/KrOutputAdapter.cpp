@@ -17,10 +17,18 @@ bool SameState(const KrPdfFontState& a, const KrPdfFontState& b) {
          a.italic == b.italic && a.bold == b.bold;
 }
 
+// A context tells one emitter of its changes: an emitter that had it lets it
+// go (and takes it again when it next draws with it), so that none keeps a
+// context that ends without telling it.
+void TakeListening(KrFontContext* font, KrFontListener* listener) {
+  if (font->listener != nullptr && font->listener != listener) font->listener->contextEnded(font);
+  font->setListener(listener);
+}
+
 }  // namespace
 
 KrOutputAdapter::KrOutputAdapter(KrFontContext* font) : m_pFont(font) {
-  if (font != nullptr) font->setListener(this);
+  if (font != nullptr) TakeListening(font, this);
 }
 
 KrOutputAdapter::~KrOutputAdapter() {
@@ -67,7 +75,7 @@ void KrOutputAdapter::syncFont(KrFontContext* f) {
   } else {
     unlinkFont(m_pFont);
     m_pFont = f;
-    f->setListener(this);
+    TakeListening(f, this);
     m_bSent = false;
     handOver(f, true);
   }

@@ -119,8 +119,9 @@ void drawBreakMarkVertical(KrPainter* painter, KwpDoc* doc, int32_t kind, int32_
   KrString text(label);
   painter->setColorRef(0x808080);
   painter->drawText(&text, x + h / 2, ym - w / 2, 0);
-  // Also when the painter had no font: it must not keep this one.
-  painter->m_pFont = previous;
+  // The font selected before comes back; a painter that had none is let go
+  // of this one when it ends here.
+  if (previous != nullptr) painter->selectFont(previous);
 }
 
 void drawEngravedRule(KrPainter* painter, int32_t x, int32_t y, int32_t length, int32_t thickness,

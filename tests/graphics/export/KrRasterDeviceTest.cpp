@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "common/KrString.h"
 #include "common/KrTestHeap.h"
@@ -188,8 +189,8 @@ TEST_F(RasterDeviceTest, AFontContextThatEndsWhileSelectedLeavesThePainterAndThe
   EXPECT_EQ(device.emitterFont(), pass);
   EXPECT_EQ(pass->listener != nullptr, true);
   const KrFontContext copy(*pass);  // a copy is selected nowhere
-  EXPECT_EQ(copy.selection.painter, nullptr);
-  EXPECT_EQ(pass->selection.painter, &device);
+  EXPECT_TRUE(copy.selection.painters.empty());
+  EXPECT_EQ(pass->selection.painters, std::vector<KrPainterAbstract*>{&device});
   delete pass;
   EXPECT_EQ(device.m_pFont, nullptr);
   EXPECT_EQ(device.emitterFont(), nullptr);
@@ -201,7 +202,7 @@ TEST_F(RasterDeviceTest, AFontContextThatEndsWhileSelectedLeavesThePainterAndThe
     EXPECT_EQ(device.emitterFont(), &next);
     KrFontContext other;
     device.selectFont(&other);  // the one selected before is let go
-    EXPECT_EQ(next.selection.painter, nullptr);
+    EXPECT_TRUE(next.selection.painters.empty());
     EXPECT_EQ(next.listener, nullptr);
     device.selectFont(&next);
   }
@@ -212,10 +213,29 @@ TEST_F(RasterDeviceTest, AFontContextThatEndsWhileSelectedLeavesThePainterAndThe
   {
     KrRasterDevice gone;
     gone.selectFont(&survivor);
-    EXPECT_EQ(survivor.selection.painter, &gone);
+    EXPECT_EQ(survivor.selection.painters, std::vector<KrPainterAbstract*>{&gone});
   }
-  EXPECT_EQ(survivor.selection.painter, nullptr);
+  EXPECT_TRUE(survivor.selection.painters.empty());
   EXPECT_EQ(survivor.listener, nullptr);
+}
+
+// One context selected in two painters at once (a chart drawn into a test
+// target and its own pass): the context that ends leaves both without it,
+// and neither painter reaches back into it when it ends later.
+TEST_F(RasterDeviceTest, AContextSelectedInTwoPaintersLeavesBothWhenItEnds) {
+  KrRasterDevice first;
+  KrRasterDevice second;
+  {
+    KrFontContext shared;
+    first.selectFont(&shared);
+    second.selectFont(&shared);
+    KrFontContext other;
+    second.selectFont(&other);  // the second lets go, the first still holds it
+    EXPECT_EQ(shared.selection.painters, std::vector<KrPainterAbstract*>{&first});
+    second.selectFont(&shared);
+  }
+  EXPECT_EQ(first.m_pFont, nullptr);
+  EXPECT_EQ(second.m_pFont, nullptr);
 }
 
 // The export target writes a run at its baseline: the font's pixel size
