@@ -174,10 +174,8 @@ bool xlsFindReplace::applyFormatBlock(xlsSheet* sheet, int32_t row, int32_t col,
   }
   if ((mask & (1u << 5)) != 0) change.setBold(block[R::kAttributes] != 0 ? 1 : 0), asked = true;
   if ((mask & (1u << 6)) != 0) change.setItalic(block[R::kAttributes + 1] != 0 ? 1 : 0), asked = true;
-  // Dialog colours hold red in bits 16-23, painter colours in bits 0-7.
   auto painter = [](uint32_t dialog) {
-    return static_cast<int32_t>(kXlsDirectColourMask | ((dialog & 0xFF) << 16) | (dialog & 0xFF00) |
-                                ((dialog >> 16) & 0xFF));
+    return static_cast<int32_t>(kXlsDirectColourMask | SwapDialogColour(dialog & 0xFFFFFF));
   };
   const uint32_t fontColour = U32(block, R::kFontColour);
   if ((mask & (1u << 14)) != 0 && fontColour != 0xFFFFFFFFu) {
