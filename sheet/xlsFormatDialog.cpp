@@ -153,11 +153,11 @@ Units WithoutLeadingBracket(const Units& s) {
   return s;
 }
 
-uint32_t ToDialogColour(uint32_t painter) {
-  return ((painter & 0xFF) << 16) | (painter & 0xFF00) | ((painter >> 16) & 0xFF);
-}
-
 }  // namespace
+
+uint32_t SwapDialogColour(uint32_t colour) {
+  return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+}
 
 void BuildCurrencyTag(xlsTextBuffer* out, int32_t symbol) {
   if (out == nullptr) return;
@@ -386,8 +386,8 @@ int32_t xlsFormatBuilder::fillDialogRecord(xlsFormatDialogRecord* record, int32_
   r.put32(xlsFormatDialogRecord::kFontSize, static_cast<uint32_t>(std::max(0, fontHeight) / 20));
   const xlsPalette* palette = book() != nullptr ? book()->getPalette() : nullptr;
   auto colourOf = [palette](int32_t reference) -> uint32_t {
-    if ((static_cast<uint32_t>(reference) & kXlsDirectColourMask) != 0) return ToDialogColour(reference & 0xFFFFFF);
-    return palette != nullptr ? ToDialogColour(palette->getColorRef(reference) & 0xFFFFFF) : 0;
+    if ((static_cast<uint32_t>(reference) & kXlsDirectColourMask) != 0) return SwapDialogColour(reference & 0xFFFFFF);
+    return palette != nullptr ? SwapDialogColour(palette->getColorRef(reference) & 0xFFFFFF) : 0;
   };
   r.put32(xlsFormatDialogRecord::kFontColour, colourOf(fontColour2));
   const uint8_t attributes[9] = {bold, italic, underline[0], underline[1], underline[2], underline[3],
@@ -414,7 +414,7 @@ int32_t xlsFormatBuilder::fillDialogRecord(xlsFormatDialogRecord* record, int32_
     styles |= (mixed ? 0xEu : (lineStyle(line) & 0xFu)) << kShift[i];
     const bool noColour = mixed || isMixed(kTopColour + line) || lineStyle(line) == 0;
     r.put32(xlsFormatDialogRecord::kBorderColours + 4 * static_cast<size_t>(i),
-            noColour ? 0xFFFFFFFFu : ToDialogColour(resolvedColour(line)));
+            noColour ? 0xFFFFFFFFu : SwapDialogColour(resolvedColour(line)));
   }
   r.put32(xlsFormatDialogRecord::kBorderStyles, styles);
   const bool noFill = fillColourSet == 0 || fillPatternSet == 0 || fillPattern == 0;

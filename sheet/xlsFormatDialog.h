@@ -77,3 +77,6 @@ bool ReadNumberFormatChoices(const KrString& code, int32_t category, xlsNumberFo
 // selected sheet. 1, or -3 for choices that build no code.
 int32_t ApplyNumberFormatChoices(xlsFormatBuilder* state, xlsSelectedSheets& sheets,
                                  const xlsNumberFormatChoices& choices);
+// The record's colours hold red in bits 16-23, painter colours in bits 0-7:
+// the one swap turns either into the other.
+uint32_t SwapDialogColour(uint32_t colour);

@@ -355,7 +355,9 @@ void KrSetSheetDisablePaintContents(uint8_t flag) {
   ViewerInvalidateTiles(view);
   ViewerRepaint(view);
 }
-void KrSetClipboardData_CopyFlag(int32_t) {}
+void KrSetClipboardData_CopyFlag(int32_t flag) {
+  if (xlsFrame* frame = WorkbookFrame()) frame->setClipboardKind(flag);
+}
 int32_t KrGetHyperLinkInfo_Sheet(int32_t* kind, char* text, char* target) {
   if (kind != nullptr) *kind = 0;
   xlsFrame* frame = WorkbookFrame();

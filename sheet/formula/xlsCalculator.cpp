@@ -958,17 +958,7 @@ void xlsCalculator::evalOperator(uint8_t code) {
   }
   // A union lists its references in order, on any sheets.
   if (code == kPtgUnion && left.isReference() && right.isReference()) {
-    if (left.type != xlsOperand::kUnion) {
-      xlsOperand first = std::move(left);
-      left = xlsOperand();
-      left.type = xlsOperand::kUnion;
-      left.items.push_back(std::move(first));
-    }
-    if (right.type == xlsOperand::kUnion) {
-      for (xlsOperand& item : right.items) left.items.push_back(std::move(item));
-    } else {
-      left.items.push_back(std::move(right));
-    }
+    left.appendAreas(std::move(right));
     return;
   }
   // Range and intersection: both sides must be single references on one sheet.

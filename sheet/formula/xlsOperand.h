@@ -42,6 +42,18 @@ struct xlsOperand final : xlsOperandBase {
   // An array of rows x columns empty places (at most what a matrix may
   // hold: the size is not changed when it is more).
   void setMatrixSize(int32_t rows, int32_t columns) override;
+  // An area over the sheets sheetA to sheetB; each pair stored ordered.
+  void setArea3D(int32_t sheetA, int32_t r1, int32_t c1, int32_t sheetB, int32_t r2, int32_t c2);
+  // The reference spans more than one sheet.
+  bool is3DArea() const { return isSingleReference() && sheet1 >= 0 && sheet2 != sheet1; }
+  // The corners of a cell or an area (false, nothing written, for anything else).
+  bool getCorners(int32_t* r1, int32_t* c1, int32_t* r2, int32_t* c2) const;
+  // A cell reference becomes a one-cell area and an area stays (true); an
+  // error stays and any other value becomes #N/A (false).
+  bool toArea();
+  // The references of other (a reference or a union) appended to this one,
+  // which becomes a union; a value on either side makes it #VALUE!.
+  void appendAreas(xlsOperand&& other);
   bool isReference() const { return type == kCellRef || type == kArea || type == kUnion; }
   // One area or cell (not a union).
   bool isSingleReference() const { return type == kCellRef || type == kArea; }

@@ -24,6 +24,47 @@ void xlsOperand::setArea(int32_t r1, int32_t c1, int32_t r2, int32_t c2) {
   col2 = std::max(c1, c2);
 }
 
+void xlsOperand::setArea3D(int32_t sheetA, int32_t r1, int32_t c1, int32_t sheetB, int32_t r2,
+                           int32_t c2) {
+  setArea(r1, c1, r2, c2);
+  setSheets(std::min(sheetA, sheetB), std::max(sheetA, sheetB));
+}
+
+bool xlsOperand::getCorners(int32_t* r1, int32_t* c1, int32_t* r2, int32_t* c2) const {
+  if (!isSingleReference()) return false;
+  *r1 = row1, *c1 = col1, *r2 = row2, *c2 = col2;
+  return true;
+}
+
+bool xlsOperand::toArea() {
+  if (type == kCellRef) {
+    type = kArea;
+    return true;
+  }
+  if (type == kArea) return true;
+  if (type != kError) setError(7);
+  return false;
+}
+
+void xlsOperand::appendAreas(xlsOperand&& other) {
+  if (!isReference() || !other.isReference()) {
+    setError(3);
+    items.clear();
+    return;
+  }
+  if (type != kUnion) {
+    xlsOperand first = std::move(*this);
+    *this = xlsOperand();
+    type = kUnion;
+    items.push_back(std::move(first));
+  }
+  if (other.type == kUnion) {
+    for (xlsOperand& item : other.items) items.push_back(std::move(item));
+  } else {
+    items.push_back(std::move(other));
+  }
+}
+
 void xlsOperand::setMatrixSize(int32_t rows, int32_t columns) {
   if (rows <= 0 || columns <= 0 || int64_t{rows} * columns > kMaxMatrixPlaces) return;
   type = kArray;

@@ -11,6 +11,7 @@
 #include "sheet/xlsFormatBuilder.h"
 #include "sheet/xlsFormatDialog.h"
 #include "sheet/xlsNumFormat.h"
+#include "sheet/xlsPalette.h"
 #include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsTextBuffer.h"
@@ -133,6 +134,61 @@ bool xlsFindReplace::formatMatches(xlsSheet* sheet, int32_t row, int32_t col,
     }
   }
   return true;
+}
+
+bool xlsFindReplace::applyFormatBlock(xlsSheet* sheet, int32_t row, int32_t col, const uint8_t* block) {
+  using R = xlsFormatDialogRecord;
+  if (sheet == nullptr || row < 0 || col < 0 || !asksFormat(block)) return false;
+  xlsFormatBuilder change;
+  bool asked = false;
+  const int32_t category = static_cast<int16_t>(U16(block, R::kCategory));
+  if (category >= 0) {
+    xlsNumberFormatChoices c;
+    c.category = category;
+    c.decimals = static_cast<int16_t>(U16(block, R::kDecimals));
+    c.thousands = block[R::kThousands] != 0;
+    c.currencySymbol = U16(block, R::kCurrency);
+    c.negativeStyle = U16(block, R::kNegative);
+    c.accountingSymbol = U16(block, R::kAccounting);
+    c.dateType = U16(block, R::kDate);
+    c.timeType = U16(block, R::kTime);
+    c.fractionType = U16(block, R::kFraction);
+    xlsTextBuffer code;
+    BuildNumberFormatCode(nullptr, &code, c);
+    if (code.getLength() > 0) {
+      change.setNumberFormatCode(code.toString());
+      asked = true;
+    }
+  }
+  // The dialog's alignment codes: left 265, centre 266, right 267, justify
+  // 268; top 269, centre 270, bottom 271.
+  static const uint16_t kHorizontal[4] = {1, 2, 3, 5};
+  const uint32_t h = U16(block, R::kHAlign), v = U16(block, R::kVAlign);
+  if (h >= 265 && h <= 268) change.setHAlign(kHorizontal[h - 265]), asked = true;
+  if (v >= 269 && v <= 271) change.setVAlign(static_cast<uint16_t>(v - 269)), asked = true;
+  const uint32_t mask = U32(block, R::kMask);
+  const uint32_t points = U32(block, R::kFontSize);
+  if ((mask & (1u << 2)) != 0 && points > 0 && points <= 409) {
+    change.setFontHeightPoints(points);
+    asked = true;
+  }
+  if ((mask & (1u << 5)) != 0) change.setBold(block[R::kAttributes] != 0 ? 1 : 0), asked = true;
+  if ((mask & (1u << 6)) != 0) change.setItalic(block[R::kAttributes + 1] != 0 ? 1 : 0), asked = true;
+  auto painter = [](uint32_t dialog) {
+    return static_cast<int32_t>(kXlsDirectColourMask | SwapDialogColour(dialog & 0xFFFFFF));
+  };
+  const uint32_t fontColour = U32(block, R::kFontColour);
+  if ((mask & (1u << 14)) != 0 && fontColour != 0xFFFFFFFFu) {
+    change.setFontColourReference(painter(fontColour));
+    asked = true;
+  }
+  const uint32_t fill = U32(block, R::kFillColour);
+  if (fill != 0xFFFFFFFFu) {
+    change.setFillPattern(1);
+    change.setFillColourReference(painter(fill));
+    asked = true;
+  }
+  return asked && change.applyToRange(sheet, row, col, row, col, false);
 }
 
 void xlsFindReplace::setFormats(const uint8_t* findBlock, const uint8_t* replaceBlock) {
@@ -499,18 +555,24 @@ void xlsFindReplace::replaceInCell() {
   if ((m_nFlags & kReplaceAll) == 0 && m_record) m_record(m_nRow, m_nRow, 1024);
   const KrString value(reinterpret_cast<const KrChar*>(text.data()), static_cast<uint32_t>(text.size()));
   const xlsCellRecord* cell = m_pSheet->getCell(m_nRow, m_nCol);
-  bool written = false;
-  if (cell != nullptr && !cell->isFormula() && cell->getType() == xlsValue::kText) {
-    // A text stays a text whatever it reads like now.
-    m_pSheet->setCellString(m_nRow, m_nCol, value);
-    written = true;
-  } else if (xlsDocWindow* window = m_pFrame->getDocWindow()) {
-    written = window->setCellText(m_nSheet, m_nRow, m_nCol, value) == 1;
+  const bool formatting = (m_nFlags & kReplaceFormat) != 0 && m_bReplaceFormat;
+  // A replace by format alone leaves the text as it is (an empty cell
+  // stays without a value).
+  bool written = formatting && text == m_cellText;
+  if (!written) {
+    if (cell != nullptr && !cell->isFormula() && cell->getType() == xlsValue::kText) {
+      // A text stays a text whatever it reads like now.
+      m_pSheet->setCellString(m_nRow, m_nCol, value);
+      written = true;
+    } else if (xlsDocWindow* window = m_pFrame->getDocWindow()) {
+      written = window->setCellText(m_nSheet, m_nRow, m_nCol, value) == 1;
+    }
   }
   if (!written) {
     m_bRefused = true;
     return;
   }
+  if (formatting) applyFormatBlock(m_pSheet, m_nRow, m_nCol, m_replaceFormat.data());
   m_nReplaced += count;
   m_cellText = std::move(text);
 }

@@ -112,6 +112,12 @@ class xlsFindReplace {
   // asks.
   static bool formatMatches(class xlsSheet* sheet, int32_t row, int32_t col,
                             const FormatBlock& block);
+  // Gives one cell what a Format Cells block asks, by the rules the
+  // format find reads it with: the number category and its fields (unless
+  // the category is -1), alignment codes that are set, the font size, bold,
+  // italic and colour the mask names, and a fill colour that is not -1. A
+  // block that asks nothing changes nothing. False when nothing was written.
+  static bool applyFormatBlock(class xlsSheet* sheet, int32_t row, int32_t col, const uint8_t* block);
   // The format blocks of the next requests (null or a block asking
   // nothing: none). A find with kMatchFormat matches a cell only when its
   // format matches too; an empty find text then matches every cell whose

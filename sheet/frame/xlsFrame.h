@@ -856,6 +856,13 @@ class xlsFrame {
   // 1, -1 when nothing can be copied (no or several ranges, too large).
   int32_t copySelection();
   bool hasClipboard() const { return m_pClipSheet != nullptr; }
+  // The extent of the last copy: the first range's height and width, each
+  // minus one (0, 0 before any copy); and the clipboard kind: 0 a copy in
+  // the cell edit, 1 objects, 2 cells, or what the host set last.
+  int32_t getCopyRows() const { return m_nCopyRows; }
+  int32_t getCopyCols() const { return m_nCopyCols; }
+  int32_t getClipboardKind() const { return m_nClipboardKind; }
+  void setClipboardKind(int32_t kind) { m_nClipboardKind = kind; }
   // The clipboard pasted from the selection's first cell on every sheet of
   // the group (formats, values, formulas moved with their cells, merged
   // areas). 1; 0 without a clipboard or selection; kProtected.
@@ -1408,6 +1415,8 @@ class xlsFrame {
   std::unique_ptr<class xlsSUndoManager> m_pUndo;  // null while undo is off
   std::unique_ptr<xlsSheet> m_pClipSheet;  // the sheet clipboard (a detached sheet of the workbook)
   xlsRange m_clipRange;
+  int32_t m_nCopyRows = 0, m_nCopyCols = 0;
+  int32_t m_nClipboardKind = 0;
   std::unique_ptr<xlsCompoundEdit> m_pCompound;  // the command's, while open
   std::unique_ptr<xlsRange> m_pSortRange;  // set by the host, null until then
   class xlsAutoFilter* m_pActiveFilter = nullptr;  // borrowed: the current sheet's running filter

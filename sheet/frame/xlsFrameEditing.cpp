@@ -782,6 +782,9 @@ int32_t xlsFrame::copySelection() {
   clip->rebuildMergedCells();
   m_pClipSheet = std::move(clip);
   m_clipRange = range;
+  m_nCopyRows = range.row2 - range.row1;
+  m_nCopyCols = range.col2 - range.col1;
+  m_nClipboardKind = 2;
   return 1;
 }
 

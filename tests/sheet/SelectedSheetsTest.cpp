@@ -8,11 +8,14 @@
 #include "SheetTestHelpers.h"
 #include "sheet/xlsA1Reference.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsCellFormat.h"
+#include "sheet/xlsCellRecord.h"
 #include "sheet/xlsFormatBuilder.h"
 #include "sheet/xlsFormatDialog.h"
 #include "sheet/xlsSelectedSheets.h"
 #include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsValue.h"
 
 namespace {
 
@@ -307,4 +310,86 @@ TEST_F(SelectedSheetsTest, TheDialogRecordDescribesTheSelection) {
   EXPECT_EQ(SheetUtf8(plain), "0.1");
   c.category = 42;
   EXPECT_EQ(ApplyNumberFormatChoices(&dialog, sheets, c), -3);
+}
+
+// The cell record's helpers that the sheet, the painter and the readers
+// share: the owner flags, the format index kept in the low half of the
+// attribute word, a binary formula record's saved result, and the
+// validation entry and formula a cell leads to.
+TEST_F(SelectedSheetsTest, CellRecordHelpersReadFlagsResultsAndValidation) {
+  put(0, "A1", "1");
+  xlsCellRecord* cell = book->getSheet(0)->getCell(0, 0);
+  ASSERT_NE(cell, nullptr);
+  cell->setAttributes(xlsCellRecord::kFlag16 | xlsCellRecord::kFormula | 7);
+  cell->setChanged(false);
+  EXPECT_TRUE(cell->isFlag20Only());
+  EXPECT_FALSE(cell->flagBit19());
+  cell->setFormatIndex(42);
+  EXPECT_EQ(cell->getAttributes(), xlsCellRecord::kFlag16 | xlsCellRecord::kFormula | 42);
+  EXPECT_TRUE(cell->isChanged());
+  cell->setFlag19();  // clears bit 16
+  EXPECT_TRUE(cell->flagBit19());
+  EXPECT_FALSE(cell->isFlag16());
+  EXPECT_FALSE(cell->isFlag20Only());
+  cell->setFlag16();
+  cell->clearFlags16And19();
+  EXPECT_EQ(cell->getAttributes(), xlsCellRecord::kFormula | 42);
+  cell->setAttributes(xlsCellRecord::kDefaultFormat);
+
+  struct Case {
+    const char* name;
+    uint8_t bytes[8];
+    int16_t type;
+    double number;
+  };
+  const Case results[] = {
+      {"number 2.5", {0, 0, 0, 0, 0, 0, 0x04, 0x40}, xlsValue::kNumber, 2.5},
+      {"true", {1, 0, 1, 0, 0, 0, 0xFF, 0xFF}, xlsValue::kBoolean, 1},
+      {"false", {1, 0, 0, 0, 0, 0, 0xFF, 0xFF}, xlsValue::kBoolean, 0},
+      {"#DIV/0!", {2, 0, 0x07, 0, 0, 0, 0xFF, 0xFF}, xlsValue::kError,
+       static_cast<double>(xlsValue::errorFromFileCode(0x07))},
+      {"empty text", {3, 0, 0, 0, 0, 0, 0xFF, 0xFF}, xlsValue::kText, 0},
+      // A text result comes in its own record: the value is left as it was.
+      {"text follows", {0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, xlsValue::kNumber, -1},
+  };
+  for (const Case& c : results) {
+    xlsValue value;
+    value.setNumber(-1);
+    xlsCellRecord::setCachedResult(&value, c.bytes);
+    EXPECT_EQ(value.getType(), c.type) << c.name;
+    if (c.type != xlsValue::kText) {
+      EXPECT_EQ(value.getNumber(), c.number) << c.name;
+    }
+    EXPECT_EQ(xlsCellRecord::hasValue(&value), true) << c.name;
+  }
+  xlsValue empty;
+  EXPECT_FALSE(xlsCellRecord::hasValue(&empty));
+  EXPECT_FALSE(xlsCellRecord::hasValue(nullptr));
+  xlsCellRecord::setCachedResult(nullptr, results[0].bytes);  // no crash
+
+  // Validation through the cell's format: none, an entry without a rule,
+  // and one with a rule.
+  xlsSheet* sheet = book->getSheet(0);
+  EXPECT_EQ(xlsCellRecord::cellValidation(cell, sheet), book->getValidationOf(book->getCellFormatOf(cell)));
+  EXPECT_EQ(xlsCellRecord::cellValidation(nullptr, sheet), nullptr);
+  EXPECT_EQ(xlsCellRecord::cellValidation(cell, nullptr), nullptr);
+  for (const char* rule : {"", "A1>0"}) {
+    auto* v = new xlsValidation();
+    v->ruleText = rule;
+    const int32_t entry = book->addValidation(v);
+    auto* format = static_cast<xlsCellFormat*>(book->getCellFormatOf(cell)->clone(nullptr));
+    format->validationIndex = entry;
+    cell->setFormatIndex(static_cast<uint16_t>(book->registerCellFormat(format)));
+    EXPECT_EQ(xlsCellRecord::cellValidation(cell, sheet), v) << rule;
+    EXPECT_EQ(xlsCellRecord::hasValidationRule(cell, sheet), *rule != 0) << rule;
+  }
+
+  // The formula of a formula cell, none for a constant.
+  EXPECT_EQ(xlsCellRecord::formulaOf(cell), nullptr);
+  put(0, "B1", "=1+2");
+  xlsCellRecord* formula = sheet->getCell(0, 1);
+  ASSERT_NE(formula, nullptr);
+  ASSERT_TRUE(formula->isFormula());
+  EXPECT_NE(xlsCellRecord::formulaOf(formula), nullptr);
+  EXPECT_EQ(xlsCellRecord::formulaOf(nullptr), nullptr);
 }

@@ -370,7 +370,7 @@ TEST(KmvSheetEditScript, DateSystemClipboardAndFirstCell) {
   std::ofstream(dir.path() + "/dates.xlsx", std::ios::binary) << f.build();
   std::ofstream(dir.path() + "/steps.kmv") << "cell A1\nquery cell\ndate-system 1904\nquery cell\n"
                                               "date-system 1900\nquery cell\nclipboard\ncopy\nclipboard\n"
-                                              "first-cell\n";
+                                              "clipboard-kind 1\nfirst-cell\n";
   const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(dir.path() + "/dates.xlsx"));
   ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
   ExpectInOrder(r.out,

@@ -647,6 +647,14 @@ const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
          std::fprintf(run.out(), "clipboard %s count %d\n", valid() != 0 ? "holds" : "empty", count());
          return KmvActionResult::done();
        }},
+      {"clipboard-kind",
+       {{A::kInteger, "N", false, 0, 2}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         auto set = EntryPoint<void (*)(int32_t)>(run, "KrSetClipboardData_CopyFlag");
+         if (set == nullptr) return KmvActionResult::notDone("the library has no clipboard kind");
+         set(static_cast<int32_t>(a[0].number));
+         return KmvActionResult::done();
+       }},
       {"first-cell",
        {},
        [](KmvScriptContext& run, const KmvArgs&) {

@@ -126,7 +126,7 @@ bool xlsCalculator::evalDistributionFunction(int32_t index, xlsOperand* args, si
       if (!hasSigma) sigma = std::sqrt(m.variance());
       if (sigma == 0) return fail(2);
       const double z = (m.sum / m.n - mu.number) / (sigma / std::sqrt(m.n));
-      return finish(0.5 * std::erfc(z / std::sqrt(2.0)));
+      return finish(1 - StatNormalCdf(z));
     }
     std::vector<double> a, b;
     Moments ma, mb;
@@ -261,7 +261,7 @@ bool xlsCalculator::evalDistributionFunction(int32_t index, xlsOperand* args, si
       if (x < 0 || a <= 0 || b <= 0) return fail(6);
       if (c.number != 0) return finish(StatIncompleteGamma(a, x / b));
       if (x == 0) return finish(a == 1 ? 1 / b : a < 1 ? NAN : 0);
-      return finish(std::exp(-x / b + (a - 1) * std::log(x) - (a * std::log(b) + std::lgamma(a))));
+      return finish(std::exp(-x / b + (a - 1) * std::log(x) - (a * std::log(b) + StatLogGamma(a))));
     }
     case 287: {  // GAMMAINV(p, alpha, beta)
       const double a = v[1], b = v[2];
@@ -302,9 +302,6 @@ bool xlsCalculator::evalDistributionFunction(int32_t index, xlsOperand* args, si
 }
 
 // ---- the kernels under their own names ----
-
-double StatLogGamma(double x) { return std::lgamma(x); }
-double StatGamma(double x) { return std::tgamma(x); }
 
 double StatCombin(double n, double k) {
   return std::exp(StatLogGamma(n + 1) - (StatLogGamma(k + 1) + StatLogGamma(n - k + 1)));

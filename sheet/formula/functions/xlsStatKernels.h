@@ -7,10 +7,11 @@
 
 #include <cstdint>
 
-// ln Γ(x) and Γ(x) (the C library's; +inf at the poles).
+// ln Γ(x) for x > 0 (DBL_MAX past 2.556348e305), and Γ(x) (0 at its poles).
 double StatLogGamma(double x);
 double StatGamma(double x);
-// Φ(x), the standard normal distribution, and its inverse (±inf at 0 and 1).
+// Φ(x), the standard normal distribution (√½ taken in single precision),
+// and its inverse (∓1.7976931348623153e308 at 0 and 1).
 double StatNormalCdf(double x);
 double StatNormalInverse(double y);
 // I_x(a, b), the regularized incomplete beta integral (0 at x <= 0, 1 at

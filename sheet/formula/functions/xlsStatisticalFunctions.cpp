@@ -14,48 +14,12 @@
 
 namespace {
 
-constexpr double kSqrt2 = 1.41421356237309504880;
 constexpr double kPi = 3.14159265358979323846;
-
-double normalCdf(double z) { return 0.5 * std::erfc(-z / kSqrt2); }
 
 double normalPdf(double z) { return std::exp(-0.5 * z * z) / std::sqrt(2 * kPi); }
 
-// The inverse of the standard normal distribution: a rational first guess
-// refined by Halley steps on the complementary error function.
-double normalInverse(double p) {
-  static const double a[] = {-3.969683028665376e+01, 2.209460984245205e+02, -2.759285104469687e+02,
-                             1.383577518672690e+02,  -3.066479806614716e+01, 2.506628277459239e+00};
-  static const double b[] = {-5.447609879822406e+01, 1.615858368580409e+02, -1.556989798598866e+02,
-                             6.680131188771972e+01,  -1.328068155288572e+01};
-  static const double c[] = {-7.784894002430293e-03, -3.223964580411365e-01, -2.400758277161838e+00,
-                             -2.549732539343734e+00, 4.374664141464968e+00,  2.938163982698783e+00};
-  static const double d[] = {7.784695709041462e-03, 3.224671290700398e-01, 2.445134137142996e+00,
-                             3.754408661907416e+00};
-  double x;
-  if (p < 0.02425) {
-    const double q = std::sqrt(-2 * std::log(p));
-    x = (((((c[0] * q + c[1]) * q + c[2]) * q + c[3]) * q + c[4]) * q + c[5]) /
-        ((((d[0] * q + d[1]) * q + d[2]) * q + d[3]) * q + 1);
-  } else if (p > 1 - 0.02425) {
-    const double q = std::sqrt(-2 * std::log(1 - p));
-    x = -(((((c[0] * q + c[1]) * q + c[2]) * q + c[3]) * q + c[4]) * q + c[5]) /
-        ((((d[0] * q + d[1]) * q + d[2]) * q + d[3]) * q + 1);
-  } else {
-    const double q = p - 0.5, r = q * q;
-    x = (((((a[0] * r + a[1]) * r + a[2]) * r + a[3]) * r + a[4]) * r + a[5]) * q /
-        (((((b[0] * r + b[1]) * r + b[2]) * r + b[3]) * r + b[4]) * r + 1);
-  }
-  for (int i = 0; i < 3; ++i) {
-    const double e = normalCdf(x) - p;
-    const double u = e * std::sqrt(2 * kPi) * std::exp(x * x / 2);
-    x = x - u / (1 + x * u / 2);
-  }
-  return x;
-}
-
 double logChoose(double n, double k) {
-  return std::lgamma(n + 1) - std::lgamma(k + 1) - std::lgamma(n - k + 1);
+  return StatLogGamma(n + 1) - StatLogGamma(k + 1) - StatLogGamma(n - k + 1);
 }
 
 }  // namespace
@@ -204,18 +168,18 @@ bool xlsCalculator::evalStatisticalFunction(int32_t index, xlsOperand* args, siz
       if (x <= 0)
         result->setError(6);
       else
-        finish(std::lgamma(x));
+        finish(StatLogGamma(x));
       return true;
     case 294:  // NORMSDIST
       if (!number(0, &x)) return true;
-      finish(normalCdf(x));
+      finish(StatNormalCdf(x));
       return true;
     case 293:  // NORMDIST(x, mean, deviation, cumulative)
       if (!number(0, &x) || !number(1, &y) || !number(2, &z) || !boolean(3, &cumulative)) return true;
       if (z <= 0)
         result->setError(6);
       else
-        finish(cumulative ? normalCdf((x - y) / z) : normalPdf((x - y) / z) / z);
+        finish(cumulative ? StatNormalCdf((x - y) / z) : normalPdf((x - y) / z) / z);
       return true;
     case 296:    // NORMSINV
     case 295: {  // NORMINV(p, mean, deviation)
@@ -226,7 +190,7 @@ bool xlsCalculator::evalStatisticalFunction(int32_t index, xlsOperand* args, siz
         result->setError(6);
         return true;
       }
-      finish(y + z * normalInverse(x));
+      finish(y + z * StatNormalInverse(x));
       return true;
     }
     case 290:  // LOGNORMDIST(x, mean, deviation)
@@ -234,14 +198,14 @@ bool xlsCalculator::evalStatisticalFunction(int32_t index, xlsOperand* args, siz
       if (x <= 0 || z <= 0)
         result->setError(6);
       else
-        finish(normalCdf((std::log(x) - y) / z));
+        finish(StatNormalCdf((std::log(x) - y) / z));
       return true;
     case 291:  // LOGINV(p, mean, deviation)
       if (!number(0, &x) || !number(1, &y) || !number(2, &z)) return true;
       if (x <= 0 || x >= 1 || z <= 0)
         result->setError(6);
       else
-        finish(std::exp(y + z * normalInverse(x)));
+        finish(std::exp(y + z * StatNormalInverse(x)));
       return true;
     case 280:  // EXPONDIST(x, lambda, cumulative)
       if (!number(0, &x) || !number(1, &y) || !boolean(2, &cumulative)) return true;
@@ -270,7 +234,7 @@ bool xlsCalculator::evalStatisticalFunction(int32_t index, xlsOperand* args, siz
         return true;
       }
       if (!cumulative) {
-        finish(y == 0 ? (k == 0 ? 1 : 0) : std::exp(k * std::log(y) - y - std::lgamma(k + 1)));
+        finish(y == 0 ? (k == 0 ? 1 : 0) : std::exp(k * std::log(y) - y - StatLogGamma(k + 1)));
         return true;
       }
       if (k > 1e7) {
@@ -313,7 +277,7 @@ bool xlsCalculator::evalStatisticalFunction(int32_t index, xlsOperand* args, siz
       if (x <= 0 || x >= 1 || y <= 0 || std::trunc(z) < 1)
         result->setError(6);
       else
-        finish(normalInverse(1 - x / 2) * y / std::sqrt(std::trunc(z)));
+        finish(StatNormalInverse(1 - x / 2) * y / std::sqrt(std::trunc(z)));
       return true;
     case 86: {  // TYPE: 1 number, 2 text, 4 boolean, 16 error, 64 array
       const xlsOperand& a = args[0];
@@ -341,12 +305,4 @@ bool xlsCalculator::evalStatisticalFunction(int32_t index, xlsOperand* args, siz
     default:
       return false;
   }
-}
-
-double StatNormalCdf(double x) { return normalCdf(x); }
-
-double StatNormalInverse(double y) {
-  if (!(y > 0)) return -HUGE_VAL;
-  if (y >= 1) return HUGE_VAL;
-  return normalInverse(y);
 }

@@ -406,6 +406,83 @@ TEST(OperandBase, ReferencesAndArraysAnswerWithTheirShape) {
   }
 }
 
+// Areas over sheets, unions of references and the conversions to an area.
+TEST(OperandBase, AreasOverSheetsUnionsAndConversions) {
+  xlsOperand span;
+  span.setArea3D(3, 7, 2, 1, 0, 0);  // each pair stored ordered
+  EXPECT_TRUE(span.is3DArea());
+  EXPECT_EQ(span.sheet1, 1);
+  EXPECT_EQ(span.sheet2, 3);
+  int32_t r1 = -9, c1 = -9, r2 = -9, c2 = -9;
+  ASSERT_TRUE(span.getCorners(&r1, &c1, &r2, &c2));
+  EXPECT_EQ(r1, 0);
+  EXPECT_EQ(c1, 0);
+  EXPECT_EQ(r2, 7);
+  EXPECT_EQ(c2, 2);
+  xlsOperand one;
+  one.setArea(0, 0, 1, 1);
+  one.setSheets(2, 2);
+  EXPECT_FALSE(one.is3DArea());
+
+  // A union grows by references and by other unions, in order.
+  xlsOperand list;
+  list.setCellReference(4, 4);
+  list.appendAreas(std::move(one));
+  xlsOperand more;
+  more.setCellReference(9, 9);
+  xlsOperand other;
+  other.setArea(5, 5, 6, 6);
+  more.appendAreas(std::move(other));
+  list.appendAreas(std::move(more));
+  EXPECT_TRUE(list.isAreaList());
+  ASSERT_EQ(list.items.size(), 4u);
+  EXPECT_EQ(list.items[0].row1, 4);
+  EXPECT_EQ(list.items[1].row2, 1);
+  EXPECT_EQ(list.items[2].row1, 9);
+  EXPECT_EQ(list.items[3].col2, 6);
+  EXPECT_FALSE(list.getCorners(&r1, &c1, &r2, &c2));
+  xlsOperand bad;
+  bad.setCellReference(0, 0);
+  bad.appendAreas(Number(2));
+  EXPECT_TRUE(bad.isError());
+  EXPECT_EQ(bad.number, 3);
+  EXPECT_TRUE(bad.items.empty());
+
+  struct Case {
+    const char* name;
+    xlsOperand value;
+    bool converted;
+    int16_t type;
+    double number;
+  };
+  xlsOperand cell;
+  cell.setCellReference(2, 3);
+  xlsOperand area;
+  area.setArea(1, 1, 4, 4);
+  xlsOperand error;
+  error.setError(2);
+  const Case cases[] = {
+      {"a cell becomes a one-cell area", cell, true, xlsOperand::kArea, 0},
+      {"an area stays", area, true, xlsOperand::kArea, 0},
+      {"an error stays", error, false, xlsOperand::kError, 2},
+      {"a number becomes #N/A", Number(5), false, xlsOperand::kError, 7},
+      {"a union becomes #N/A", list, false, xlsOperand::kError, 7},
+  };
+  for (const Case& c : cases) {
+    xlsOperand v = c.value;
+    EXPECT_EQ(v.toArea(), c.converted) << c.name;
+    EXPECT_EQ(v.type, c.type) << c.name;
+    if (c.type == xlsOperand::kError) {
+      EXPECT_EQ(v.number, c.number) << c.name;
+    }
+  }
+  xlsOperand reference = cell;
+  reference.toArea();
+  EXPECT_EQ(reference.row1, 2);
+  EXPECT_EQ(reference.row2, 2);
+  EXPECT_EQ(reference.col2, 3);
+}
+
 TEST(ValueViews, DefaultsForValuesAndAFormulaCellsSheet) {
   xlsValue number;
   number.setNumber(2.5);

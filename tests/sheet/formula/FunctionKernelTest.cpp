@@ -863,8 +863,8 @@ TEST(StatKernels, NamedKernelsAtTheirEdges) {
   };
   for (const Case& c : cases) EXPECT_NEAR(c.value, c.expected, c.tolerance) << c.name;
   // Inverses at p = 0 and 1 give their end values (the functions answer #NUM! there).
-  EXPECT_EQ(StatNormalInverse(0), -HUGE_VAL);
-  EXPECT_EQ(StatNormalInverse(1), HUGE_VAL);
+  EXPECT_EQ(StatNormalInverse(0), -1.7976931348623153e308);
+  EXPECT_EQ(StatNormalInverse(1), 1.7976931348623153e308);
   EXPECT_EQ(StatStudentTInverse(3, 0), -DBL_MAX);
   EXPECT_EQ(StatStudentTInverse(3, 1), DBL_MAX);
   // The critical binomial: the least k whose distribution reaches alpha.
@@ -876,6 +876,62 @@ TEST(StatKernels, NamedKernelsAtTheirEdges) {
   EXPECT_EQ(StatCriticalBinomial(6, 0.5, 0.75), 4);
   EXPECT_EQ(StatCriticalBinomial(20, 0.3, 0.9), 9);
   EXPECT_EQ(StatCriticalBinomial(20, 0.3, 0.1), 3);
+}
+
+// The gamma and normal kernels against the C library over the ranges of
+// each of their branches: the reductions and the rational on [2, 3), both
+// Stirling sums, the erf and the two erfc rationals, the centre and both
+// tails of the inverse. The normal integral takes sqrt(1/2) in single
+// precision, so it agrees with erfc to about 2e-8 of the density only.
+TEST(StatKernels, GammaAndNormalAgreeWithTheLibraryOnEveryBranch) {
+  for (double x : {1e-12, 1e-3, 0.37, 1.0, 1 + 1e-7, 1 - 1e-7, 2 + 1e-9, 2 - 1e-7, 1.001, 1.5, 2.0, 2.5, 3.0, 7.25,
+                   12.9, 13.0, 50.5, 999.0, 1000.0, 123456.0, 5e7, 2e8, 1e300}) {
+    // Relative: near 1 and 2 the value is tiny and a cancelling step shows.
+    EXPECT_NEAR(StatLogGamma(x), std::lgamma(x), 1e-13 * std::fabs(std::lgamma(x)))
+        << "lnGamma " << x;
+  }
+  for (double x : {1e-12, 1e-3, 0.37, 1.5, 2.0, 2.5, 3.0, 7.25, 20.0, 32.9, 33.5, 100.0, 143.0,
+                   150.0, 171.5, -0.5, -2.5, -31.2, -40.5}) {
+    const double expected = std::tgamma(x);
+    EXPECT_NEAR(StatGamma(x), expected, 1e-13 * std::fabs(expected)) << "Gamma " << x;
+  }
+  for (double x : {-37.0, -20.0, -11.9, -8.0, -3.0, -1.4, -0.5, 0.0, 0.3, 1.3, 1.5, 4.0, 11.0,
+                   12.1, 13.0}) {
+    const double expected = 0.5 * std::erfc(-x / std::sqrt(2.0));
+    const double density = std::exp(-0.5 * x * x) / std::sqrt(2 * M_PI);
+    EXPECT_NEAR(StatNormalCdf(x), expected, 1e-15 * expected + 2e-8 * std::fabs(x) * density)
+        << "Phi " << x;
+  }
+  for (double y : {1e-300, 1e-30, 1e-10, 0.001, 0.05, 0.13, 0.2, 0.5, 0.7, 0.86, 0.999,
+                   1 - 1e-12}) {
+    const double x = StatNormalInverse(y);
+    // Read back through the library's erfc (the kernel's own integral
+    // carries the single-precision root).
+    const double back = 0.5 * std::erfc(-x / std::sqrt(2.0));
+    EXPECT_NEAR(back / y, 1.0, y < 0.99 ? 1e-14 * std::max(1.0, x * x) : 1e-12 * (1 - y) / y) << "PhiInv " << y;
+  }
+  struct Case {
+    const char* name;
+    double value, expected;
+  };
+  const Case exact[] = {
+      {"lnGamma(1)", StatLogGamma(1), 0},
+      {"lnGamma(2)", StatLogGamma(2), 0},
+      {"lnGamma(3)", StatLogGamma(3), std::log(2.0)},
+      {"lnGamma past its overflow", StatLogGamma(3e305), DBL_MAX},
+      {"Gamma(0)", StatGamma(0), 0},
+      {"Gamma at a pole", StatGamma(-3), 0},
+      {"Gamma at a pole below -33", StatGamma(-40), 0},
+      {"Gamma(DBL_MAX)", StatGamma(DBL_MAX), DBL_MAX},
+      {"Gamma(-DBL_MAX)", StatGamma(-DBL_MAX), 0},
+      {"Phi far above", StatNormalCdf(12.1), 1},
+      {"Phi far below", StatNormalCdf(-38.0), 0},
+      {"PhiInv(0.5)", StatNormalInverse(0.5), 0},
+  };
+  for (const Case& c : exact) EXPECT_EQ(c.value, c.expected) << c.name;
+  // The single-precision root shows in the last digits of the integral.
+  EXPECT_NEAR(StatNormalCdf(1.0), 0.5 + 0.5 * std::erf(0.7071067690849304), 2e-16);
+  EXPECT_GT(0.8413447460685429 - StatNormalCdf(1.0), 3e-9);
 }
 
 // The beta inverse read back through the integral, from each starting way

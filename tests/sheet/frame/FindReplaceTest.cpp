@@ -386,6 +386,13 @@ void Put32(Block& b, size_t at, uint32_t v) {
   for (size_t i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+uint32_t Read16(const Block& b, size_t at) { return b[at] | (b[at + 1] << 8); }
+
+uint32_t Read32(const Block& b, size_t at) {
+  return static_cast<uint32_t>(b[at]) | (static_cast<uint32_t>(b[at + 1]) << 8) |
+         (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+
 Block BoldBlock(bool bold) {
   Block b = EmptyBlock();
   Put32(b, xlsFormatDialogRecord::kMask, 1u << 5);
@@ -513,6 +520,91 @@ TEST_F(FindReplaceTest, FormatBlocksNarrowFindAndReplace) {
   EXPECT_EQ(Utf8(sheet->getPlainTextString(1, 0)), "apple");
   ASSERT_EQ(frame->undo(false), 1);
   EXPECT_EQ(Utf8(sheet->getPlainTextString(0, 1)), "apple");
+}
+
+// A replace block gives each replaced cell what it asks (and nothing it
+// leaves unasked): with text, by format alone (the text and an empty
+// cell's emptiness kept), one cell or all, each command one undo step.
+TEST_F(FindReplaceTest, TheReplaceBlockFormatsTheCellsItReplaces) {
+  using R = xlsFormatDialogRecord;
+  XlsxFixture f;
+  f.styles =
+      "<numFmts count=\"0\"/>"
+      "<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font>"
+      "<font><b/><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+      "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill "
+      "patternType=\"gray125\"/></fill></fills>"
+      "<borders count=\"1\"><border/></borders><cellStyleXfs count=\"1\"><xf/></cellStyleXfs>"
+      "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"0\" fontId=\"1\" applyFont=\"1\"/></cellXfs>";
+  f.sheets = {
+      "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>apple</t></is></c>"
+      "<c r=\"B1\" s=\"1\" t=\"inlineStr\"><is><t>apple</t></is></c></row>"
+      "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>pear</t></is></c><c r=\"B2\" s=\"1\"/></row>"
+      "</sheetData>"};
+  xlsFrame* frame = open(f);
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getBook()->getSheet(0);
+  // Italic, a fill of 0x112233 (red in bits 16-23) and centred.
+  Block format = EmptyBlock();
+  Put32(format, R::kMask, 1u << 6);
+  format[R::kAttributes + 1] = 1;
+  Put32(format, R::kFillColour, 0x112233);
+  Put16(format, R::kHAlign, 266);
+  const Block bold = BoldBlock(true);
+  auto looks = [&](int32_t row, int32_t col) {
+    const Block b = BlockOf(sheet, row, col);
+    return std::to_string(b[R::kAttributes]) + std::to_string(b[R::kAttributes + 1]) + " " +
+           std::to_string(Read32(b, R::kFillColour)) + " " + std::to_string(Read16(b, R::kHAlign));
+  };
+  const std::string plain = looks(0, 0), boldPlain = looks(0, 1);
+  const std::string formatted = "01 " + std::to_string(0x112233) + " 266";
+  const std::string boldFormatted = "11 " + std::to_string(0x112233) + " 266";
+
+  // Replace all the bold "apple": B1 alone, text and format.
+  const uint32_t all = xlsFindReplace::kReplaceAll | xlsFindReplace::kStopAtEnd |
+                       xlsFindReplace::kMatchFormat | xlsFindReplace::kReplaceFormat;
+  frame->getDocWindow()->selectRange(0, 0, 0, 0);
+  EXPECT_EQ(frame->findReplace(KrString("apple"), KrString("pie"), bold.data(), format.data(), all,
+                               true, false),
+            1);
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(0, 1)), "pie");
+  EXPECT_EQ(looks(0, 1), boldFormatted);
+  EXPECT_EQ(looks(0, 0), plain);
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(0, 1)), "apple");
+  EXPECT_EQ(looks(0, 1), boldPlain);
+
+  // By format alone: every bold cell, the empty B2 among them, keeps its
+  // text (or its emptiness) and takes the format.
+  frame->endFind();
+  frame->getDocWindow()->selectRange(0, 0, 0, 0);
+  EXPECT_EQ(frame->findReplace(KrString(), KrString(), bold.data(), format.data(), all, true, false), 2);
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(0, 1)), "apple");
+  EXPECT_EQ(looks(0, 1), boldFormatted);
+  EXPECT_EQ(looks(1, 1), boldFormatted);
+  const xlsCellRecord* b2 = sheet->getCell(1, 1);
+  ASSERT_NE(b2, nullptr);
+  EXPECT_EQ(b2->getType(), xlsValue::kEmpty);
+  EXPECT_EQ(looks(1, 0), plain);
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(looks(1, 1), boldPlain);
+
+  // Replace one, without a find block: the hit alone changes.
+  frame->endFind();
+  frame->getDocWindow()->selectRange(1, 0, 1, 0);
+  const uint32_t one = xlsFindReplace::kReplaceOne | xlsFindReplace::kReplaceFormat;
+  EXPECT_EQ(frame->findReplace(KrString("pear"), KrString("plum"), nullptr, format.data(), one, true,
+                               false),
+            1);
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(1, 0)), "plum");
+  EXPECT_EQ(looks(1, 0), formatted);
+  EXPECT_EQ(looks(0, 0), plain);
+
+  // A block that asks nothing, or a bad place, writes nothing.
+  EXPECT_FALSE(xlsFindReplace::applyFormatBlock(sheet, 0, 0, EmptyBlock().data()));
+  EXPECT_FALSE(xlsFindReplace::applyFormatBlock(sheet, -1, 0, format.data()));
+  EXPECT_FALSE(xlsFindReplace::applyFormatBlock(nullptr, 0, 0, format.data()));
+  EXPECT_EQ(looks(0, 0), plain);
 }
 
 // A find starting while a drawing object is selected lets it go and walks

@@ -457,8 +457,14 @@ TEST_F(FrameEditingTest, TheClipboardKeepsWhatWasCopied) {
   ASSERT_NE(frame, nullptr);
   xlsSheet* sheet = frame->getBook()->getSheet(0);
   EXPECT_EQ(frame->pasteClipboard(), 0);  // nothing copied yet
+  EXPECT_EQ(frame->getCopyRows(), 0);
+  EXPECT_EQ(frame->getClipboardKind(), 0);
   ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, 2, 0));
   ASSERT_EQ(frame->copySelection(), 1);
+  // The copy's extent (each side minus one) and kind (cells).
+  EXPECT_EQ(frame->getCopyRows(), 2);
+  EXPECT_EQ(frame->getCopyCols(), 0);
+  EXPECT_EQ(frame->getClipboardKind(), 2);
   // The source changes after the copy: the paste brings what was copied.
   ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, 0, 0));
   ASSERT_EQ(frame->enterCellText(KrString("50")), 1);
@@ -469,6 +475,9 @@ TEST_F(FrameEditingTest, TheClipboardKeepsWhatWasCopied) {
   // Several ranges cannot be copied.
   frame->getSelection()->addRange(9, 9, 9, 9);
   EXPECT_EQ(frame->copySelection(), -1);
+  EXPECT_EQ(frame->getCopyRows(), 2);  // a refused copy keeps the last one's
+  frame->setClipboardKind(1);
+  EXPECT_EQ(frame->getClipboardKind(), 1);
   // The clipboard goes with the workbook.
   CloseSheetFrame();
   frame = openThree();
