@@ -63,8 +63,8 @@ grep -h "corpus fuzz shard" build/asan/Testing/Temporary/LastTest.log 2>/dev/nul
   awk '{m += $7; f += $10; if ($0 ~ /time bound/) b++}
        END {printf "corpus mutator: %d mutants run, %d failed, %d shards at the time bound\n", m, f, b}' || true
 grep -h "action sweep shard" build/asan/Testing/Temporary/LastTest.log 2>/dev/null |
-  awk '{f += $5; l += $7; p += $11; x += $13; k += $15}
-       END {printf "action sweep: %d files, %d lines in %d processes, %d faults, %d known\n", f, l, p, x, k}' || true
+  awk '{f += $5; l += $7; p += $11; x += $13}
+       END {printf "action sweep: %d files, %d lines in %d processes, %d faults\n", f, l, p, x}' || true
 grep -h "corpus action shard" build/asan/Testing/Temporary/LastTest.log 2>/dev/null |
   awk '{m += $7; f += $14; if ($0 ~ /time bound/) b++}
        END {printf "corpus actions: %d sequences run, %d failed, %d shards at the time bound\n", m, f, b}' || true

@@ -680,28 +680,11 @@ bool Recorded(const SweepFile& f, size_t index) {
   _exit(0);
 }
 
-// The one fault known and being mended elsewhere: export-pdf crashes on the
-// export job's thread, where the font context's engine handle is not a live
-// one (the report goes through the font context or the export's page
-// painting). It is counted and printed, not failed, until the mend lands;
-// KR_SWEEP_KNOWN=0 fails it as any other.
-bool KnownFault(const SweepLine& line, const std::string& fault) {
-  const char* known = std::getenv("KR_SWEEP_KNOWN");
-  if (known != nullptr && std::strcmp(known, "0") == 0) return false;
-  if (std::strcmp(line.action, "export-pdf") != 0) return false;
-  for (const char* mark : {"KrFontContext", "FontEngine", "ExportPdf", "KrExportPdfJob", "selectFont",
-                           "xlsPrintHelper::paintPage"}) {
-    if (fault.find(mark) != std::string::npos) return true;
-  }
-  return false;
-}
-
 struct ShardSummary {
   int files = 0;
   int runs = 0;
   int chains = 0;  // processes the lines ran in
   int faults = 0;
-  int known = 0;   // faults KnownFault names
   int reopened = 0;  // files that could not fork and opened again for their chains
   double seconds = 0;
 };
@@ -776,10 +759,7 @@ void SweepDocument(const SweepFile& f, ShardSummary& summary,
     if (std::getenv("KR_FUZZ_VERBOSE") != nullptr) {
       std::printf("%s: %s: %s\n", path.c_str(), line.script, cols[3].c_str());
     }
-    if (fault && KnownFault(line, cols[4])) {
-      ++summary.known;
-      std::printf("known fault: %s: action %s (%s)\n", path.c_str(), line.action, line.script);
-    } else if (fault) {
+    if (fault) {
       ++summary.faults;
       std::string script = line.script;
       Replace(script, "\n", " | ");
@@ -859,9 +839,9 @@ TEST_P(ActionSweep, EveryLineOnEveryFileEndsCleanlyAndLeavesNothingBehind) {
   }
   summary.seconds = Seconds(start);
   std::printf("action sweep shard %d: %d files, %d lines run in %d processes, %d faults, "
-              "%d known faults, %d files opened again, %.1f s\n",
-              shard, summary.files, summary.runs, summary.chains, summary.faults, summary.known,
-              summary.reopened, summary.seconds);
+              "%d files opened again, %.1f s\n",
+              shard, summary.files, summary.runs, summary.chains, summary.faults, summary.reopened,
+              summary.seconds);
   RecordProperty("runs", summary.runs);
 }
 

@@ -71,6 +71,7 @@ const std::vector<SweepLine>& SweepLines() {
       {"cut", "cell B2:C3\ncut", S},
       {"paste", "select-all\ncopy\nkey End ctrl\npaste", A | I},
       {"paste", "cell A1:B2\ncopy\ncell D5\npaste", S},
+      {"clipboard-kind", "clipboard-kind 0\ncell A1:B2\ncopy\nclipboard-kind 1\ncell D5\npaste", S},
       {"key", "key Return", A},
       {"key", "key Back", W | S},
       {"key", "key Delete", W | S},
