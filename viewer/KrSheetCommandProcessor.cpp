@@ -107,6 +107,29 @@ int32_t KrWorkbookFrameEntry(KrEngineCommand* command, KrSheetEditResult* result
   return ViewerHandleSheetEvent(document, command, result);
 }
 
+// The sheet save of commands 262 and 816: the workbook's answer in the
+// first word of the result record (0 when the save raised a failure).
+int32_t KrSheetSaveStep(KrEngineCommand* command, int32_t result[4]) {
+  KrSheetEditResult answer = {{0, 0, 0}, nullptr};
+  int32_t status = 0;
+  if (KrWithRecoveryPoint([&] { status = KrWorkbookFrameEntry(command, &answer); }) != 0) {
+    status = answer.words[0] = 0;
+  }
+  if (result != nullptr) {
+    for (int i = 0; i < 3; ++i) result[i] = answer.words[i];
+    result[3] = 0;
+  }
+  return status;
+}
+
+// The workbook's file operation of command 817 (the open from a stream).
+int32_t KrSheetFileOperation(KrEngineCommand* command) {
+  KrSheetEditResult answer = {{0, 0, 0}, nullptr};
+  int32_t status = 0;
+  if (KrWithRecoveryPoint([&] { status = KrWorkbookFrameEntry(command, &answer); }) != 0) return 0;
+  return status;
+}
+
 int32_t ProcessSheetCommand(KrEngineCommand* command) {
   if (command == nullptr) return 0;
   // The chart commands run and answer the host on their own road.
