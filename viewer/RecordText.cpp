@@ -162,7 +162,7 @@ int32_t ViewerFindText(KrDocView* view, const char* text, bool matchCase, bool w
     if (view->m_bFindState == 2) {
       view->m_bFindState = 0;
       const int32_t next = StepPage(view->m_nCurPage, pages, backward);
-      if (next != view->m_nCurPage && render(next)) view->m_nCurPage = next;
+      if (next != view->m_nCurPage) render(next);
     }
     view->m_nFindStartPage = view->m_nCurPage;
     doc->resetState();
@@ -199,12 +199,11 @@ int32_t ViewerFindText(KrDocView* view, const char* text, bool matchCase, bool w
   if (view->m_bFindState == 1) view->m_bFindState = 2;
   view->m_nFindStartPage = 0;
   view->m_szLastFind[0] = 0;
-  if (ctx != nullptr) ctx->m_status.nSearchState = 8197;
   KrPageTextClearMarks(doc, static_cast<KrObjectList*>(view->m_pPageRecord));
   if (view->m_nCurPage != shown) render(shown);
   doc->resetState();
   ViewerInvalidateTiles(view);
-  if (ctx != nullptr) ctx->m_status.nSearchState = 8196;
+  if (ctx != nullptr) ctx->m_status.nSearchState = 8196;  // stopped
   return result;
 }
 
