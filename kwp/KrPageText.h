@@ -80,9 +80,6 @@ struct KrPageSearch {
   int32_t page = 0;  // the page the find works on
   // The found word's identifier: raised at every word found, 0 for none.
   int32_t foundWord = 0;
-  // The text and direction of the search the pages were searched for.
-  KrString text;
-  bool backward = false;
 
   KrPageSearch() = default;
   ~KrPageSearch();

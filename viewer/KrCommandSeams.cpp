@@ -11,11 +11,6 @@ KR_SEAM void KrSetPageMapGeometry(const int16_t*, uint8_t) {}
 KR_SEAM void KrMarkDocumentPending() {}
 KR_SEAM int32_t KrDocumentShowsPages() { return 0; }
 KR_SEAM int32_t KrFitToWidth(KrEngineCommand*) { return 0; }
-KR_SEAM int32_t KrSheetSaveStep(KrEngineCommand*, int32_t* result) {
-  if (result) result[0] = result[1] = result[2] = result[3] = 0;
-  return 0;
-}
-KR_SEAM int32_t KrSheetFileOperation(KrEngineCommand*) { return 0; }
 KR_SEAM void KrFreePreviewText() {}
 KR_SEAM int32_t KrRunCommand65(KrEngineCommand*) { return 0; }
 

@@ -95,6 +95,16 @@ struct KrDocView : KrDocViewDocumentPart,
   KrRect m_rcMark;          // the part of the target a render pass draws; (-1,-1,-1,-1) none
   void* m_pDocModel = nullptr;    // the open document model
   void* m_pPageRecord = nullptr;  // object list of the current page (record documents)
+  // The text search of record documents: the last search's rules, the text
+  // of its last hit (cleared when a pass ends without one), the page its
+  // pass started on (0 none) and the pass's state (0 nothing found yet, 1 a
+  // hit in this pass, 2 the pass came round after hits).
+  uint8_t m_bMatchCase = 0;
+  uint8_t m_bWholeWord = 0;
+  uint8_t m_bBackward = 0;
+  char m_szLastFind[256] = {};
+  int32_t m_nFindStartPage = 0;
+  uint8_t m_bFindState = 0;
   void* m_pObjList = nullptr;     // object list of the page, at most 256 entries
   int32_t m_nObjCount = 0;
   int32_t m_nPageState = 0;

@@ -380,10 +380,12 @@ int32_t KrHandleEditEvent(void* event, KrEventProcessFn callback) {
     case 595:
       return postWords<16>(type, type, callback, event, 1);
     case 585:
-      // Marking by pen: two points.
+      // Marking by pen: two points, on a document that is there.
+      if (const int32_t guard = GuardReady(); guard != kOk) return guard;
       return postWords<28>(type, type, callback, event, 4);
     case 592:
       // A pen gesture: its kind, three points' words and one more.
+      if (const int32_t guard = GuardReady(); guard != kOk) return guard;
       return postWords<40>(type, type, callback, event, 7);
     default:
       return 0;

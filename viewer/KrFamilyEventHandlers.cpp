@@ -36,6 +36,7 @@ enum class Copy : uint8_t {
   kChartData, // the event record with its counts cut to 20
   kPenMode,   // the pen tool (+2) and its flag (+4), 16 bits each, as two words
   kPenPoints, // the arguments from +4 with the point count cut to 100
+  kLassoPath, // the arguments from +4 with the point count cut to 50
 };
 
 // One event type: the command it posts (its 32-bit-target length), the
@@ -121,6 +122,17 @@ constexpr Row kRows[] = {
     {1289, 1289, 16, 8, Guard::kReady, false, Copy::kArguments},
     {1290, 1290, 16, 8, Guard::kReady, false, Copy::kArguments},
     {1292, 1292, 16, 8, Guard::kReady, false, Copy::kArguments},
+    // Requests of the engine's own senders: the viewer mode (56), the text
+    // areas (59), a record request (106), the pen display (108), the lasso
+    // path (110: 50 points, two arrays of 50 values, the count), command 65
+    // (112) and the cell-format preview (359).
+    {56, 27, 16, 8, Guard::kReady, false, Copy::kArguments},
+    {59, 28, 16, 8, Guard::kReady, false, Copy::kArguments},
+    {106, 59, 28, 20, Guard::kReady, false, Copy::kArguments},
+    {108, 61, 16, 8, Guard::kReady, false, Copy::kArguments},
+    {110, 63, 836, 808, Guard::kReady, false, Copy::kLassoPath},
+    {112, 65, 12, 8, Guard::kReady, false, Copy::kNothing},
+    {359, 359, 88, 80, Guard::kNone, false, Copy::kArguments},
 };
 
 const Row* RowOf(uint16_t type) {
@@ -182,7 +194,7 @@ int32_t HandleRow(const Row& row, void* event, KrEventProcessFn callback) {
   if (row.copy == Copy::kPenMode) {
     KrPutI32(payload, 0, KrGetU16(event, 2));
     KrPutI32(payload, 4, KrGetU16(event, 4));
-  } else if (row.copy == Copy::kArguments || row.copy == Copy::kPenPoints) {
+  } else if (row.copy == Copy::kArguments || row.copy == Copy::kPenPoints || row.copy == Copy::kLassoPath) {
     if (row.eventSize > 4) std::memcpy(payload, static_cast<const uint8_t*>(event) + 4, std::min<size_t>(row.eventSize - 4, room));
   } else if (row.copy != Copy::kNothing) {
     std::memcpy(payload, event, std::min<size_t>(row.eventSize, room));
@@ -213,6 +225,11 @@ int32_t HandleRow(const Row& row, void* event, KrEventProcessFn callback) {
       // x, y, pressure and time: 100 values each, then the count.
       const int32_t n = KrGetI32(payload, 1600);
       KrPutI32(payload, 1600, std::clamp(n, 0, 100));
+      break;
+    }
+    case Copy::kLassoPath: {
+      const int32_t n = KrGetI32(payload, 800);
+      KrPutI32(payload, 800, std::clamp(n, 0, 50));
       break;
     }
     default:

@@ -121,7 +121,7 @@ int32_t KrFindText(KrEngineCommand* command) {
       }
       lastRules = rules;
       ctx->m_status.nSearchState = 8194;
-      result = ViewerFindGeneric(doc, reinterpret_cast<const char*>(KrPayload(command)),
+      result = ViewerFindText(doc, reinterpret_cast<const char*>(KrPayload(command)),
                                  Half(command, kFindMatchCase) != 0, Half(command, kFindWholeWord) != 0,
                                  Half(command, kFindBackward) != 0);
       SetSearchAnswer(result);

@@ -315,6 +315,8 @@ Handler HandlerOf(uint16_t type) {
       return KrHandleSaveDocument;
     case KR_GUIEVENT_SCREEN_MODE:
     case KR_GUIEVENT_SCREEN_MODE_B:
+    case 304:
+    case 356:
     case KR_GUIEVENT_EDIT_PAGE_REDRAW:
     case KR_GUIEVENT_POPUP_OFFSET:
     case KR_GUIEVENT_NO_MARGIN_VIEW:

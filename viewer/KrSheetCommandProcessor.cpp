@@ -14,6 +14,7 @@
 #include "viewer/KrHostMessagePosters.h"
 #include "viewer/KrSheetChartEvents.h"
 #include "viewer/KrWorkerThreads.h"
+#include "viewer/KrWorkbookEntry.h"
 #include "viewer/ViewerSheetEvents.h"
 
 using namespace kr_commands;
@@ -95,17 +96,6 @@ void FreeExtras(const KrEngineCommand* command, void* extras) {
 }
 
 }  // namespace
-
-// The workbook entry: only for a workbook; a document that is not of the
-// workbook class passes the view-mode, new-document, save and loading-step
-// commands only.
-int32_t KrWorkbookFrameEntry(KrEngineCommand* command, KrSheetEditResult* result) {
-  if (!IsWorkbook() || command == nullptr) return 0;
-  KrDocView* document = KrGetDocument();
-  const uint16_t code = command->nCode;
-  if (KrGetDocumentClass(document) != 2 && code != 256 && code != 261 && code != 262 && code != 1023) return 0;
-  return ViewerHandleSheetEvent(document, command, result);
-}
 
 int32_t ProcessSheetCommand(KrEngineCommand* command) {
   if (command == nullptr) return 0;

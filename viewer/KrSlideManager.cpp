@@ -108,6 +108,9 @@ bool KrIsSlideManagerEvent(uint16_t type) {
   switch (type) {
     case 1024: case 1025: case 1027: case 1028: case 1029: case 1031:
     case 1039: case 1040: case 1041: case 1042: case 1044: case 1045:
+    // ISlideManage's first and last three kinds: queued, and the slide
+    // command answers 0 for them.
+    case 1030: case 1046: case 1047: case 1048:
     // Taken and queued; the bodies of objects on slides and of adding
     // animations answer 0 until they are built.
     case 1026: case 1032: case 1033: case 1035: case 1036: case 1037: case 1043: case 1049:

@@ -26,7 +26,8 @@ int32_t KrHandleReadingText(void* event, KrEventProcessFn callback) {
 int32_t KrHandleMarkSegment(void* event, KrEventProcessFn callback) {
   KrEngineContext* ctx = KrGetContext();
   if (ctx == nullptr || ctx->m_bSuspended) return kSuspended;
-  if (Document() == nullptr) return kRefused;
+  // A document still loading has no text to mark.
+  if (Document() == nullptr || !Document()->m_bLoaded) return kRefused;
   Command<44> rec(50, EvType(event), callback);
   for (int32_t i = 0; i < 8; ++i) rec.i32(4 * static_cast<size_t>(i), Ev32(event, 4 + 4 * i));
   return rec.post();

@@ -701,6 +701,8 @@ int32_t KrHandlePlainView(void* event, KrEventProcessFn callback) {
   switch (type) {
     case KR_GUIEVENT_SCREEN_MODE:
     case KR_GUIEVENT_SCREEN_MODE_B:
+    case 304:
+    case 356:
       Command<12>(type, type, callback).post();
       return kOk;  // the screen-mode switch answers 1 whatever the queue says
     case KR_GUIEVENT_EDIT_PAGE_REDRAW:

@@ -9,6 +9,8 @@
 #include "graphics/KrRegion.h"
 #include "image/KrDib.h"
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpEnvState.h"
+#include "kwp/KwpFindReplace.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpObjNode.h"
 #include "kwp/KwpPage.h"
@@ -229,6 +231,10 @@ void UpdateScreen_KWP(KrDocView* view, int32_t /*unused*/, int32_t resetDirty, i
       doc->m_pClipRegion = &region;
       ScrollRegion_KWP(1, 1);
       guard.clipToRegion(&region);
+    }
+    // The find-all panel's hit is chosen afresh after every refresh.
+    if (KwpEnvState* env = KwpEnvState::current()) {
+      if (auto* hits = dynamic_cast<KwpFindAllReplace*>(env->pendingInput())) hits->currentHit = 0;
     }
     uint8_t state = 0;
     doc->paintVisiblePages(&state, painter);

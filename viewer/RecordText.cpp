@@ -1,13 +1,18 @@
 #include "viewer/RecordText.h"
 
+#include <cstring>
+
 #include "common/KrCodePage.h"
+#include "common/KrEngineContext.h"
 #include "kwp/KrObjectList.h"
 #include "kwp/KrPageText.h"
 #include "kwp/KrRecordView.h"
 #include "kwp/KrRunList.h"
 #include "viewer/KrDocView.h"
+#include "viewer/KrKscText.h"
 #include "viewer/KrReflow.h"
 #include "viewer/PageCache.h"
+#include "viewer/RecordDocument.h"
 #include "viewer/RecordPainters.h"
 #include "viewer/TextObjectsNeeds.h"
 #include "viewer/ViewerGridWindow.h"
@@ -109,47 +114,97 @@ int32_t ViewerRecordMarkText(KrDocView* view, int32_t mode) {
 
 // ---- The search of record documents.
 
-int32_t ViewerFindGeneric(KrDocView* view, const char* text, bool matchCase, bool wholeWord, bool backward) {
+namespace {
+
+// The search text as UTF-16: UTF-8, else the platform's code page, else a
+// KS X 1001 text. Empty when none of them takes it.
+KrString SearchText(const char* text) {
+  uint16_t units[257] = {};
+  KrString needle;
+  for (const int32_t codePage : {kKrCodePageUtf8, 0}) {
+    const int32_t n = KrMultiByteToWideChar(codePage, text, -1, units, 257);
+    if (n > 0) {
+      needle.setUnicodeCodes(units, n);
+      return needle;
+    }
+  }
+  ConvertKscToUnicodeString(needle, text, static_cast<int32_t>(strnlen(text, 256)));
+  return needle;
+}
+
+// The next page in the direction, around the ends.
+int32_t StepPage(int32_t page, int32_t pages, bool backward) {
+  page += backward ? -1 : 1;
+  if (page < 1) return pages;
+  if (page > pages) return 1;
+  return page;
+}
+
+}  // namespace
+
+int32_t ViewerFindText(KrDocView* view, const char* text, bool matchCase, bool wholeWord, bool backward) {
   KrRecordView* doc = ViewerRecordTextDocument(view);
   if (doc == nullptr || text == nullptr || *text == 0 || view->m_pPageRecord == nullptr) return 0;
-  uint16_t units[257] = {};
-  const int32_t n = KrMultiByteToWideChar(kKrCodePageUtf8, text, -1, units, 257);
-  if (n <= 0) return 0;
-  KrString needle;
-  needle.setUnicodeCodes(units, n);
+  const KrString needle = SearchText(text);
+  if (needle.isEmpty()) return 0;
+  KrEngineContext* ctx = KrGetContext();
+  view->m_bMatchCase = matchCase ? 1 : 0;
+  view->m_bWholeWord = wholeWord ? 1 : 0;
+  view->m_bBackward = backward ? 1 : 0;
   const int32_t pages = view->m_nPageCount > 0 ? view->m_nPageCount : 1;
-  KrPageSearch& search = doc->search;
-  // Another text or direction is another search: no page is searched yet.
-  if (needle.compare(search.text) != 0 || backward != search.backward) {
-    search.searchedPages.resize(0);
-    search.text = needle;
-    search.backward = backward;
+  auto render = [&](int32_t page) {
+    int32_t wanted = page;
+    return ViewerRenderPage(view, &wanted, 0, 0) != nullptr;
+  };
+  // A new pass starts where the last one ended, one page on after a pass
+  // that came round; a change of direction starts it where the view is.
+  if (view->m_nFindStartPage == 0) {
+    if (view->m_bFindState == 2) {
+      view->m_bFindState = 0;
+      const int32_t next = StepPage(view->m_nCurPage, pages, backward);
+      if (next != view->m_nCurPage) render(next);
+    }
+    view->m_nFindStartPage = view->m_nCurPage;
+    doc->resetState();
+  } else if (doc->state[0] >= 0 && (doc->state[0] == 1) == backward) {
+    view->m_nFindStartPage = view->m_nCurPage;
   }
-  for (int32_t step = 0; step < pages; ++step) {
+  // The page the view shows until a hit moves it.
+  const int32_t shown = view->m_nCurPage;
+  int32_t page = shown;
+  for (int32_t step = 0; step <= pages; ++step) {
+    if (page != view->m_nCurPage || static_cast<KrObjectList*>(view->m_pPageRecord)->pageNumber != page) {
+      KrPageTextClearMarks(doc, static_cast<KrObjectList*>(view->m_pPageRecord));
+      if (!render(page)) break;
+      doc->resetState();
+    }
+    // A cancelled search ends its pass as if nothing was found.
+    if (ctx != nullptr && ctx->m_status.nSearchState == 8195) break;
     auto* list = static_cast<KrObjectList*>(view->m_pPageRecord);
-    search.page = view->m_nCurPage;
+    doc->search.page = page;
     if (KrPageTextFind(doc, needle, wholeWord, matchCase, !backward, list, 0)) {
-      view->m_nHighlightPage = view->m_nCurPage;
+      view->m_bFindState = 1;
+      view->m_nHighlightPage = page;
+      std::strncpy(view->m_szLastFind, text, sizeof view->m_szLastFind - 1);
+      view->m_szLastFind[sizeof view->m_szLastFind - 1] = 0;
       // A hit in a grid page's cell: the window brings the cell into view.
       ViewerGridScrollToSelection(view);
       return 1;
     }
-    search.pageAlreadySearched(false);
-    if (pages == 1) break;
-    // The next page in the direction, around the end; its search starts
-    // over and the old page's marks go with it.
-    int32_t next = view->m_nCurPage + (backward ? -1 : 1);
-    if (next < 1) next = pages;
-    if (next > pages) next = 1;
-    search.page = next;
-    if (!search.pageAlreadySearched(true)) break;
-    KrPageTextClearMarks(doc, list);
-    int32_t page = next;
-    if (ViewerRenderPage(view, &page, 0, 0) == nullptr) break;
-    doc->resetState();
+    page = StepPage(page, pages, backward);
+    if (page == view->m_nFindStartPage) break;
   }
-  search.searchedPages.resize(0);
-  return 0;
+  // The pass is over: the view shows its page again, without marks.
+  const int32_t result = view->m_bFindState == 1 ? 16 : 0;
+  if (view->m_bFindState == 1) view->m_bFindState = 2;
+  view->m_nFindStartPage = 0;
+  view->m_szLastFind[0] = 0;
+  KrPageTextClearMarks(doc, static_cast<KrObjectList*>(view->m_pPageRecord));
+  if (view->m_nCurPage != shown) render(shown);
+  doc->resetState();
+  ViewerInvalidateTiles(view);
+  if (ctx != nullptr) ctx->m_status.nSearchState = 8196;  // stopped
+  return result;
 }
 
 bool ViewerRecordHasSelection(KrDocView* view) {

@@ -20,11 +20,14 @@ int32_t ViewerRecordLineAt(KrDocView* view, KrObjectList* list, int32_t x, int32
 // document's selection.
 int32_t ViewerRecordSelectAt(KrDocView* view, KrObjectList* list, int32_t x, int32_t y);
 
-// The text search of record documents: the next occurrence of the UTF-8
-// text from the position on the current page, then on the following (or,
-// backward, the preceding) pages, each page searched at most once per
-// search. The page of the match becomes the current page. 1 when found.
-int32_t ViewerFindGeneric(KrDocView* view, const char* text, bool matchCase, bool wholeWord, bool backward);
+// The text search of record documents: the next occurrence of the text
+// (UTF-8, else the platform's code page, else KS X 1001) from the position
+// on the current page, then page by page in the direction, around the end,
+// until the pass comes back to the page it started on. The page of the
+// match becomes the current page. 1 when found; 16 when the pass came round
+// without a new hit after earlier ones (the next call starts one page on);
+// 0 when nothing was found, the text is empty or the view has no pages.
+int32_t ViewerFindText(KrDocView* view, const char* text, bool matchCase, bool wholeWord, bool backward);
 // Whether the record document holds a current match or selection.
 bool ViewerRecordHasSelection(KrDocView* view);
 // The record document's found word (the selection the last word step or tap

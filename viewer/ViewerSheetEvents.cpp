@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "common/KrEngineContext.h"
 #include "graphics/shape/KrFrameFormatRecords.h"
@@ -11,6 +12,7 @@
 #include "sheet/frame/xlsHostFormatRecords.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/KrCommandCore_p.h"
+#include "viewer/KrCommandSeams.h"
 #include "viewer/KrContextAccess.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrCStr.h"
@@ -109,6 +111,24 @@ int32_t OpenFromStream(KrEngineCommand* command) {
   const int32_t status = OpenSheetDocumentEx(name, mode, 1, openResult);
   ctx->m_status.nDocumentState = 0x1004;
   return status;
+}
+
+// Saves the workbook: its print pages as a PDF file, the one target it
+// writes (the save job's own frame, which also makes a saved file the
+// current one); any other target answers 0. A failure keeps the save-result
+// codes the host knows and is 0 otherwise.
+int32_t SaveWorkbook(KrEngineCommand* command) {
+  KrEngineContext* ctx = KrGetContext();
+  if (ctx == nullptr) return 0;
+  ctx->m_status.nStatus = 1;
+  const int32_t saved = KrIsPdfTarget(command) ? KrSaveJob(command) : 0;
+  if (saved != 1) {
+    static constexpr int32_t kKept[] = {16, 32, -19, -18, -17, -16, -1};
+    const int32_t word = ctx->m_nLoadError;
+    ctx->m_nLoadError = std::find(std::begin(kKept), std::end(kKept), word) != std::end(kKept) ? word : 0;
+    ctx->m_status.nActivity = 16388;
+  }
+  return saved;
 }
 
 // The sheet tab commands (+2 the sub-command, +4 the name as 8-bit text,
@@ -471,6 +491,9 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
       break;
     case 817:
       status = OpenFromStream(command);
+      break;
+    case 262:
+      status = SaveWorkbook(command);
       break;
     case 798: {
       // The host's filter switch: on over the selection's block, or off.

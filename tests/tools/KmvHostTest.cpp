@@ -331,6 +331,22 @@ TEST_F(KmvHost, AnnotatedPagesSaveAsPdfThatDrawsTheSame) {
   EXPECT_TRUE(KrReadFile(dir() + "/bad.pdf").empty());
 }
 
+// A workbook saves its print pages as PDF; a workbook file it has no
+// writer for fails, leaves the old file as it was, and the engine goes on.
+TEST_F(KmvHost, AWorkbookSavesAsPdfPagesAndRefusesAWorkbookTarget) {
+  const std::string book = corpus("xlsx/SampleSS.xlsx");
+  if (KrReadFile(book).empty()) GTEST_SKIP() << "corpus file missing: " << book;
+  std::ofstream(dir() + "/keep.xlsx") << "original";
+  std::ofstream(dir() + "/s.kmv") << "save keep.xlsx\nsave pages.pdf\nquery pages\n";
+  const HostRun r = runHost(dir(), "--script s.kmv " + quote(book));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  EXPECT_NE(r.err.find("s.kmv:1: save: save failed (engine status 0)"), std::string::npos) << r.err;
+  EXPECT_EQ(KrReadFile(dir() + "/keep.xlsx"), "original");
+  EXPECT_NE(r.out.find("save: pages.pdf written\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(PdfQpdfChecks(dir() + "/pages.pdf"));
+  EXPECT_NE(r.out.find("pages 3\n"), std::string::npos) << "the workbook stays open: " << r.out;
+}
+
 // The output actions: a document saved as text and as a web archive (both
 // reopen), a kind without writer refused with the old file kept, the pages
 // printed, the screen captured, the summary, a bookclip and a label, and a

@@ -16,6 +16,7 @@
 #include "image/KrDib.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpEnvState.h"
+#include "kwp/KwpFindReplace.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpPage.h"
 #include "platform/BTime.h"
@@ -724,3 +725,61 @@ TEST_F(PaintKwpTextDocumentTest, CaretHandleInfo) {
 }
 
 }  // namespace
+
+// The refresh draws a selected range over the text, and nothing of it on a
+// rotated screen; it sets the find-all panel's current hit back.
+TEST_F(PaintKwpTextDocumentTest, TheRefreshDrawsTheSelectionUnlessTheScreenIsRotated) {
+  const std::string path = KrCorpusDir() + "/text/sample-english.bom.txt";
+  ASSERT_EQ(KwpSession::open(nullptr, path.c_str(), 1, nullptr), 1);
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  doc->m_nBackgroundColour = 0x00FFFFFF;
+  context()->m_nDocumentBgColour = 0x00FFFFFF;
+  m_view->m_nZoom = 0;
+  ASSERT_EQ(HandsPointer_ViewMode_KWP(m_view, 256, 1), 1);
+  KwpLine* line = doc->getPageAt(1)->getFirstTextLine();
+  ASSERT_NE(line, nullptr);
+  auto screen = [&](bool selected, int32_t rotation) {
+    m_view->m_nRotation = rotation;
+    if (selected) {
+      doc->m_caret.setLine(line, 5, kKwpCaretInsert, false, false);
+      doc->m_caret.setSelection(line, 0, -1);
+      doc->m_caret.mode = kKwpCaretText;
+    } else {
+      doc->m_caret.setLine(line, 0, kKwpCaretInsert, false, false);
+      doc->m_caret.mode = kKwpCaretInsert;
+    }
+    doc->requestRedraw(nullptr, false);
+    UpdateScreen_KWP(m_view, 1, 1, 0, 0, 0, 0);
+    KrDib* dib = m_view->m_dibScreen.pDib;
+    int32_t w = 0, h = 0;
+    dib->size(&w, &h);
+    std::vector<uint16_t> pixels(static_cast<size_t>(w) * h);
+    for (int32_t y = 0; y < h; ++y)
+      std::memcpy(&pixels[static_cast<size_t>(y) * w], dib->bits() + static_cast<int64_t>(y) * dib->bytesPerLine(8),
+                  static_cast<size_t>(w) * 2);
+    return pixels;
+  };
+  const auto plain = screen(false, 0);
+  const auto selected = screen(true, 0);
+  KrRect rects[8];
+  ASSERT_GE(doc->m_caret.getSelectionRects(rects, 8), 1);
+  int64_t changed = 0, outside = 0;
+  for (size_t i = 0; i < plain.size(); ++i) {
+    if (plain[i] == selected[i]) continue;
+    const int32_t x = static_cast<int32_t>(i % 480), y = static_cast<int32_t>(i / 480);
+    const KrRect& r = rects[0];
+    (x >= r.left && x < r.right && y >= r.top && y < r.bottom ? changed : outside) += 1;
+  }
+  EXPECT_GT(changed, 50) << "the range is painted over";
+  EXPECT_EQ(outside, 0) << "nothing else changes";
+  EXPECT_EQ(screen(true, 90), screen(false, 90)) << "a rotated screen shows no selection";
+  m_view->m_nRotation = 0;
+  KwpEnvState* env = KwpEnvState::current();
+  ASSERT_NE(env, nullptr);
+  auto* hits = new KwpFindAllReplace();
+  env->setPendingInput(hits);
+  hits->currentHit = 3;
+  screen(false, 0);
+  EXPECT_EQ(hits->currentHit, 0);
+}

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
 #include "common/KrMemStream.h"
 #include "common/KrRecordFile.h"
@@ -22,6 +23,7 @@
 #include "kwp/KrRecordView.h"
 #include "kwp/KwpCharsetDetect_p.h"
 #include "kwp/TextLoader.h"
+#include "platform/BSettings.h"
 #include "platform/KrIcuConverters.h"
 #include "sheet/frame/SheetPageExport.h"
 #include "sheet/frame/xlsFrame.h"
@@ -240,18 +242,108 @@ TEST_F(RecordRoundTrip, TheSearchGoesFromPageToPageOfAViewerFile) {
   view.m_nPageCount = 4;
   int32_t page = 1;
   ASSERT_NE(ViewerRenderPage(&view, &page, 0, 0), nullptr);
-  EXPECT_EQ(ViewerFindGeneric(&view, "Formes", true, false, false), 1);
+  EXPECT_EQ(ViewerFindText(&view, "Formes", true, false, false), 1);
   EXPECT_EQ(view.m_nCurPage, 3);
   EXPECT_TRUE(ViewerRecordHasSelection(&view));
   // Backward from there, the title of page 2.
-  EXPECT_EQ(ViewerFindGeneric(&view, "Images", true, false, true), 1);
+  EXPECT_EQ(ViewerFindText(&view, "Images", true, false, true), 1);
   EXPECT_EQ(view.m_nCurPage, 2);
-  EXPECT_EQ(ViewerFindGeneric(&view, "introuvable", true, false, false), 0);
+  // A text found nowhere ends the pass, which had hits: 16, then 0.
+  EXPECT_EQ(ViewerFindText(&view, "introuvable", true, false, false), 16);
+  EXPECT_EQ(view.m_nCurPage, 2) << "the view stays on the page of the last hit";
+  EXPECT_EQ(ViewerFindText(&view, "introuvable", true, false, false), 0);
   delete static_cast<KrObjectList*>(view.m_pPageRecord);
   view.m_pPageRecord = nullptr;
   PageCache::destroy(&view);
   view.m_pDocModel = nullptr;
   std::remove(file.c_str());
+}
+
+
+// A viewer file open on page 1 for the search tests.
+struct SearchedFile {
+  std::string path;
+  KrRecordView doc{""};
+  KrDocView view;
+  SearchedFile(const char* sample, int32_t pages) {
+    path = testing::TempDir() + "search-" + sample + ".kmv";
+    EXPECT_TRUE(KmvWriteSample(sample, path));
+    doc.sourcePath = KrString(path.c_str());
+    doc.pageCount = pages;
+    view.m_nResX = view.m_nResY = 96;
+    view.m_nZoom = 5000;
+    view.m_pDocModel = &doc;
+    view.m_nPageCount = pages;
+    int32_t page = 1;
+    EXPECT_NE(ViewerRenderPage(&view, &page, 0, 0), nullptr);
+  }
+  ~SearchedFile() {
+    delete static_cast<KrObjectList*>(view.m_pPageRecord);
+    view.m_pPageRecord = nullptr;
+    PageCache::destroy(&view);
+    view.m_pDocModel = nullptr;
+    std::remove(path.c_str());
+  }
+  int32_t find(const char* text, bool backward = false) { return ViewerFindText(&view, text, true, false, backward); }
+};
+
+// A pass ends when it comes back to its first page: after hits it answers
+// 16 and the next pass starts one page on, so find-next cycles.
+TEST_F(RecordRoundTrip, ASearchPassEndsWhereItStartedAndTheNextStartsOnePageOn) {
+  {
+    SearchedFile one("text", 1);
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      EXPECT_EQ(one.find("pr\xC3\xAAtes"), 1);
+      EXPECT_STREQ(one.view.m_szLastFind, "pr\xC3\xAAtes");
+      EXPECT_EQ(one.find("pr\xC3\xAAtes"), 16);
+      EXPECT_STREQ(one.view.m_szLastFind, "") << "a pass without a new hit forgets the text";
+      EXPECT_EQ(one.view.m_nFindStartPage, 0);
+    }
+  }
+  SearchedFile mixed("mixed", 4);
+  struct Step {
+    int32_t answer;
+    int32_t page;
+  };
+  // "Formes" is the title of page 3 alone.
+  const Step steps[] = {{1, 3}, {16, 3}, {1, 3}, {16, 3}};
+  for (const Step& step : steps) {
+    EXPECT_EQ(mixed.find("Formes"), step.answer);
+    EXPECT_EQ(mixed.view.m_nCurPage, step.page);
+  }
+  // After that pass the next one starts on page 4 and goes round to page 1,
+  // so a title behind the start is found after the wrap.
+  EXPECT_EQ(mixed.find("Images"), 1);
+  EXPECT_EQ(mixed.view.m_nCurPage, 2);
+  // Nothing anywhere: the pass that had that hit ends (16), the next finds
+  // nothing (0) and closes.
+  EXPECT_EQ(mixed.find("introuvable"), 16);
+  EXPECT_EQ(mixed.find("introuvable"), 0);
+  EXPECT_EQ(mixed.view.m_bFindState, 0);
+  EXPECT_EQ(mixed.view.m_nFindStartPage, 0);
+  EXPECT_EQ(mixed.find(""), 0);
+}
+
+// A text that is not UTF-8 is taken in the platform's code page.
+TEST_F(RecordRoundTrip, ASearchTextThatIsNotUtf8IsTakenInThePlatformsCodePage) {
+  if (loadUCNVlib() != 1) GTEST_SKIP() << "no ICU converters";
+  impNativeSetLocale(5);  // a Western locale: windows-1252
+  SearchedFile one("text", 1);
+  EXPECT_EQ(one.find("pr\xEAtes"), 1);
+  impNativeSetLocale(0);
+}
+
+// A cancel that arrives while the search runs ends the pass as not found.
+TEST_F(RecordRoundTrip, ACancelledSearchFindsNothing) {
+  SearchedFile mixed("mixed", 4);
+  KrEngineContext* ctx = KrGetContext();
+  ASSERT_NE(ctx, nullptr);
+  ctx->m_status.nSearchState = 8195;
+  EXPECT_EQ(mixed.find("Formes"), 0);
+  EXPECT_EQ(ctx->m_status.nSearchState, 8196);
+  EXPECT_EQ(mixed.view.m_nFindStartPage, 0);
+  EXPECT_EQ(mixed.find("Formes"), 1);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // Sheet events of an open workbook: the pen-mode event's tool reaches the
 // sheet frame's pen; the cell, frozen-pane, page-break, focus and wrap
-// events reach their frame operations.
+// events reach their frame operations; the sheet save.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -21,6 +23,8 @@
 #include "sheet/xlsSheet.h"
 #include "storage/KrDecryptContext.h"
 #include "tests/sheet/XlsxPackageFixture.h"
+#include "platform/BSettings.h"
+#include "viewer/KrCommandSeams.h"
 #include "viewer/KrContextAccess.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrEngineCommand.h"
@@ -192,4 +196,58 @@ TEST_F(SheetEventOnWorkbook, CellFrozenPanePageBreakFocusAndWrapEventsReachTheFr
 
 TEST_F(SheetEventOnWorkbook, CellAndPaneEventsWithoutAWorkbookAnswerZero) {
   for (uint16_t code : {774, 775, 777, 788, 792}) EXPECT_EQ(postBytes(code, {}), 0) << code;
+}
+
+// The sheet save (commands 262 and 816): a workbook writes nothing but its
+// print pages as PDF (the host's save test), so a workbook target answers 0
+// and keeps no stale save-result code.
+TEST_F(SheetEventOnWorkbook, TheSheetSaveRefusesTargetsItHasNoWriterFor) {
+  ASSERT_TRUE(open());
+  KrEngineContext* ctx = KrGetContext();
+  ctx->m_docOptions.nFileFormat = 19;
+  char folder[] = "/tmp/kr-sheet-save-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  impNativeSetTempPathUtf8(folder);
+  auto saveCommand = [](uint16_t code, const std::string& target) {
+    std::vector<uint8_t> bytes(KrCommandSize(1044));
+    KrInitCommand(bytes.data(), code, KrCommandSize(1044), code, nullptr);
+    std::memcpy(KrPayload(bytes.data()), target.c_str(), target.size() + 1);
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    uint16_t code;
+    std::string target;
+    int32_t staleWord;  // the save-result word before the save
+    int32_t answer;
+    int32_t wordAfter;
+  };
+  const std::string dir = folder;
+  const Case cases[] = {
+      {"a workbook file", 262, dir + "/book.xlsx", 5, 0, 0},
+      {"a stale known code is kept", 262, dir + "/book.xls", -18, 0, -18},
+      {"no target", 262, "", 7, 0, 0},
+      {"the path job", 816, dir + "/other.pdf", 3, 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes = saveCommand(c.code, c.target);
+    ctx->m_nLoadError = c.staleWord;
+    int32_t result[4] = {9, 9, 9, 9};
+    EXPECT_EQ(KrSheetSaveStep(reinterpret_cast<KrEngineCommand*>(bytes.data()), result), c.answer);
+    EXPECT_EQ(result[0], c.answer);
+    EXPECT_EQ(result[3], 0);
+    EXPECT_EQ(ctx->m_nLoadError, c.wordAfter);
+    if (c.code == 262) {
+      EXPECT_EQ(ctx->m_status.nActivity, 16388) << "the save is over";
+    }
+    EXPECT_FALSE(std::ifstream(c.target).good()) << "nothing written";
+  }
+  // A document that is not a workbook passes no sheet save.
+  ctx->m_docOptions.nFileFormat = 15;
+  std::vector<uint8_t> bytes = saveCommand(262, dir + "/x.pdf");
+  int32_t result[4] = {9, 9, 9, 9};
+  EXPECT_EQ(KrSheetSaveStep(reinterpret_cast<KrEngineCommand*>(bytes.data()), result), 0);
+  EXPECT_EQ(result[0], 0);
+  std::system(("rm -rf '" + dir + "'").c_str());
 }
