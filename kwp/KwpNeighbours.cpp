@@ -19,6 +19,7 @@
 #include "kwp/EquationFrameContent.h"
 #include "kwp/KrDrawShape.h"
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpEnvState.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpGrapAttr.h"
 #include "kwp/KwpPage.h"
@@ -283,6 +284,12 @@ void KwpNeighbours::placeholderDraw(KwpFrame* frame, KwpView* view, KrPainter* p
 void KwpNeighbours::placeholderDrawOutline(KwpFrame* frame, KwpView* view, KrPainter* painter,
                                            const KrRect& rect) {
   if (frame != nullptr) frame->drawPlaceholderOutline(view, painter, nullptr, rect, false);
+}
+
+KrDib* KwpNeighbours::embeddedImage(int32_t which) {
+  if (which < 3 || which > 6) return nullptr;
+  KwpEnvState* env = KwpEnvState::current();
+  return env != nullptr ? env->placeholderPicture(which - 3) : nullptr;
 }
 
 void KwpNeighbours::drawCentredText(KrPainter* painter, const KrRect& rect, const KrString& text,
