@@ -11,7 +11,6 @@
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeRecords.h"
-#include "kwp/KrDrawShape.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/view/KwpView.h"
@@ -301,10 +300,7 @@ int32_t KwpView::setFrameFormat(const KrShapePropertyRecord& r) {
 int32_t KwpView::setPictureFill(KwpFrame* frame, const KR_FRAME_FORMAT_FILL& g) {
   if (m_pDoc == nullptr || frame == nullptr || !canFill(frame)) return 0;
   KrShape* shape = ShapeOf(frame);
-  // The plain drawing shapes (rectangles, ellipses, lines, arcs, polygons
-  // of the older documents) paint solid, gradient and pattern fills only:
-  // a picture would be taken without showing.
-  if (shape == nullptr || KrDrawShape::ofFrame(frame) != nullptr) return 0;
+  if (shape == nullptr) return 0;
   uint32_t size = 0;
   bool tiled = false;
   uint8_t* bytes = KrFrameEncodeHostPixels(g.picture, &size, &tiled);

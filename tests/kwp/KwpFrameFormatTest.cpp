@@ -279,13 +279,20 @@ TEST_F(KwpFrameFormatTest, PictureFillTakesTheHostsPixels) {
   ASSERT_NE(shape, nullptr);
   KwpView& view = doc()->m_view;
   const std::vector<uint8_t> rgba(40 * 20 * 4, 0x7F), rgb565(40 * 20 * 2, 0x3C);
-  // A plain drawing rectangle paints no picture: it refuses one.
+  // A plain drawing rectangle takes one too (its painter stretches the
+  // picture over it); a line takes no fill at all.
   KwpFrame* plain = frame(kKwpFrameRect);
   ASSERT_NE(plain->getShapeFormat(), nullptr);
   doc()->m_selFrames.append(plain);
+  EXPECT_EQ(view.setFrameFormat(PixelFill(rgba.data(), 1, 40, 20, 0)), 1);
+  EXPECT_EQ(plain->getShapeFormat()->m_fill.m_nType, kFillPicture);
+  EXPECT_NE(plain->m_nFlags1 & 0x80, 0);
+  doc()->m_selFrames.clear(false);
+  KwpFrame* line = frame(kKwpFrameLine);
+  ASSERT_NE(line->getShapeFormat(), nullptr);
+  doc()->m_selFrames.append(line);
   EXPECT_EQ(view.setFrameFormat(PixelFill(rgba.data(), 1, 40, 20, 0)), 0);
-  EXPECT_NE(plain->getShapeFormat()->m_fill.m_nType, kFillPicture);
-  EXPECT_EQ(plain->m_nFlags1 & 0x80, 0);
+  EXPECT_NE(line->getShapeFormat()->m_fill.m_nType, kFillPicture);
   doc()->m_selFrames.clear(false);
   doc()->m_selFrames.append(rect);
   const struct {

@@ -5,10 +5,13 @@
 // screen as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/KrCorpusFiles.h"
+#include "tests/KrRefPng.h"
 #include "tests/tools/KmvHostRun.h"
 #include "tools/kmvhost/KmvExitStatus.h"
 
@@ -65,4 +68,37 @@ TEST(KmvShapeScript, ADrawnFrameTakesAPictureFillFromTheHostsPixels) {
   const std::string picture = KrReadFile(dir.path() + "/picture/page-0001.png");
   ASSERT_FALSE(picture.empty());
   EXPECT_NE(picture, solid) << "the picture fill shows on the page";
+}
+
+// A plain drawn ellipse shows the host's pixels as its fill, cut to its
+// outline: the blue fills about as much of its box as an ellipse does.
+TEST(KmvShapeScript, APlainDrawnEllipseShowsItsPictureFillInsideItsOutline) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  std::ofstream(dir.path() + "/steps.kmv") << "draw-shape ellipse 120 150 260 230\n"
+                                              "shape-property picture-pixels 0000FF\nrender picture 1\nquery shape\n";
+  const HostRun r =
+      runHost(dir.path(), "--script steps.kmv " + quote(KrCorpusDir() + "/docx/VariousPictures.docx"));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("shape fill picture"), std::string::npos) << r.out;
+  int32_t w = 0, h = 0;
+  const std::vector<uint8_t> rgb = KrReadPngRgb(dir.path() + "/picture/page-0001.png", &w, &h);
+  ASSERT_GT(w, 0);
+  int32_t left = w, top = h, right = -1, bottom = -1;
+  int64_t blue = 0;
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      const uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
+      if (p[2] < 200 || p[0] > 60 || p[1] > 60) continue;
+      ++blue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  ASSERT_GT(blue, 1000) << "the picture fill shows";
+  const double box = double(right - left + 1) * (bottom - top + 1);
+  EXPECT_GT(blue / box, 0.65);
+  EXPECT_LT(blue / box, 0.9) << "an ellipse, not its box";
 }
