@@ -117,8 +117,9 @@ int32_t KwpView::insertObjectAtCaret(KwpFrame* frame, const KrRect* rect, int32_
     frame->m_nFlags1 = static_cast<uint8_t>(frame->m_nFlags1 & ~0x03);
     frame->m_nWrapWord = 2;
     placePastedFrame(frame);
-    commitDrawnFrame(page, frame);
+    // Out of text editing, with the new frame selected.
     leaveEditMode();
+    commitDrawnFrame(page, frame);
     KwpLayout::invalidateFrame(doc, frame);
     return 1;
   }

@@ -102,3 +102,33 @@ TEST(KmvShapeScript, APlainDrawnEllipseShowsItsPictureFillInsideItsOutline) {
   EXPECT_GT(blue / box, 0.65);
   EXPECT_LT(blue / box, 0.9) << "an ellipse, not its box";
 }
+
+// The host's picture insertion into a text: without a caret the picture
+// floats over the page, at a caret it goes into the line; either way it is
+// selected and undo takes it out. A file that is no picture leaves the text
+// as it was.
+TEST(KmvShapeScript, APictureInsertedIntoATextIsSelectedAndUndoTakesItOut) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string png = KrCorpusDir() + "/images/basn2c08.png";
+  std::ofstream(dir.path() + "/steps.kmv") << "insert-picture " << KrCorpusDir() << "/text/empty.txt\nquery object-info\n"
+                                           << "insert-picture " << png << "\nquery object-info\nundo\nquery object-info\n"
+                                           << "tap 200 130\ninsert-picture " << png << "\nquery object-info\n"
+                                           << "undo\nquery object-info\n";
+  const HostRun r =
+      runHost(dir.path(), "--script steps.kmv " + quote(KrCorpusDir() + "/docx/VariousPictures.docx"));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  std::vector<std::string> infos;
+  for (size_t at = r.out.find("object-info"); at != std::string::npos; at = r.out.find("object-info", at + 1)) {
+    infos.push_back(r.out.substr(at, r.out.find('\n', at) - at));
+  }
+  ASSERT_EQ(infos.size(), 5u) << r.out;
+  EXPECT_EQ(infos[0], "object-info none") << "no picture in a text file";
+  // 8 x 8 millimetres: the 32-pixel picture at 96 dots an inch.
+  EXPECT_NE(infos[1].find("size-mm 8 8"), std::string::npos) << infos[1];
+  EXPECT_NE(infos[1].find("movable 1"), std::string::npos) << "floating: " << infos[1];
+  EXPECT_EQ(infos[2], "object-info none") << "undo took it out";
+  EXPECT_NE(infos[3].find("size-mm 8 8"), std::string::npos) << infos[3];
+  EXPECT_NE(infos[3].find("movable 0"), std::string::npos) << "in the line: " << infos[3];
+  EXPECT_EQ(infos[4], "object-info none") << "undo took it out";
+}

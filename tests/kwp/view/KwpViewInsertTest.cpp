@@ -457,4 +457,24 @@ TEST_F(KwpViewInsertTest, AFrameAnchoredAtALineEndGoesBeforeItsLastCharacter) {
   caret().setMode(kKwpCaretNone);
 }
 
+// Undo and redo of inserted paragraphs lay the text out again: what
+// follows goes back up where it was and down again (regression: the lines
+// after stayed where the inserted ones had pushed them).
+TEST_F(KwpViewInsertTest, UndoingAndRedoingInsertedParagraphsMovesTheTextAfterThem) {
+  clearFrame(body());
+  KwpLine* line = paragraph("abcd");
+  KwpLine* after = paragraph("after");
+  layoutAll(body());
+  const int32_t top = after->m_nTop;
+  caret().setLine(line, 2, kKwpCaretInsert, true, false);
+  ASSERT_EQ(view()->insertText(w(u"x\ny\nz\n"), 6, true, true, 0), 1);
+  layoutAll(body());
+  const int32_t pushed = after->m_nTop;
+  ASSERT_GT(pushed, top);
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  EXPECT_EQ(after->m_nTop, top);
+  ASSERT_EQ(doc()->m_undo.redo(doc(), view()), 1);
+  EXPECT_EQ(after->m_nTop, pushed);
+}
+
 }  // namespace
