@@ -6,6 +6,9 @@
 
 struct KrImageInfo;
 
+// The largest picture file the documents take from the host.
+constexpr uint32_t kKrMaxPictureFileBytes = 64u << 20;
+
 // The file's bytes (engine heap, the caller's) when it is a picture the
 // engine draws, of at most maxBytes bytes and with a sane pixel size in its
 // header (given in *info); null otherwise.

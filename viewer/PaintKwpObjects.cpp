@@ -38,13 +38,6 @@ KrDocView* WordDocument() {
   return (cls == 1 || cls == 3) && KwpDoc::current() != nullptr ? doc : nullptr;
 }
 
-}  // namespace
-
-namespace {
-
-// The largest picture file the host's insertion takes.
-constexpr uint32_t kMaxPictureFileBytes = 64u << 20;
-
 // A picture frame for the picture of the document's cache, of its size at
 // its resolution (twips); not yet in any list.
 KwpFrame* NewPictureFrame(KwpDoc* doc, uint32_t id, const KrImageInfo& info) {
@@ -77,7 +70,7 @@ int32_t InsertPictureFile_KWP(KrDocView* view, const char* path) {
   if (view == nullptr || doc == nullptr || path == nullptr || !EditingMayStart_KWP(doc)) return 0;
   uint32_t size = 0;
   KrImageInfo info;
-  uint8_t* bytes = KrReadPictureFile(path, kMaxPictureFileBytes, &size, &info);
+  uint8_t* bytes = KrReadPictureFile(path, kKrMaxPictureFileBytes, &size, &info);
   if (bytes == nullptr) return 0;
   // The cache owns the bytes from here on, kept or not.
   const uint32_t id = doc->m_pictures.addPictureBytes(bytes, size);

@@ -132,3 +132,25 @@ TEST(KmvShapeScript, APictureInsertedIntoATextIsSelectedAndUndoTakesItOut) {
   EXPECT_NE(infos[3].find("movable 0"), std::string::npos) << "in the line: " << infos[3];
   EXPECT_EQ(infos[4], "object-info none") << "undo took it out";
 }
+
+// A text document's drawn shape takes a picture file as its fill; a path
+// that names no picture leaves the fill it had.
+TEST(KmvShapeScript, ADrawnShapeTakesAPictureFileAsItsFill) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  std::ofstream(dir.path() + "/steps.kmv") << "draw-shape ellipse 120 150 260 230\nquery shape\n"
+                                           << "shape-property picture-fill /no/such/picture.png\nquery shape\n"
+                                           << "shape-property picture-fill " << KrCorpusDir()
+                                           << "/images/basn2c08.png\nquery shape\n";
+  const HostRun r =
+      runHost(dir.path(), "--script steps.kmv " + quote(KrCorpusDir() + "/docx/VariousPictures.docx"));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  std::vector<std::string> fills;
+  for (size_t at = r.out.find("shape fill "); at != std::string::npos; at = r.out.find("shape fill ", at + 1)) {
+    fills.push_back(r.out.substr(at, r.out.find_first_of(" \n", at + 11) - at));
+  }
+  ASSERT_EQ(fills.size(), 3u) << r.out;
+  EXPECT_NE(fills[0], "shape fill picture") << r.out;
+  EXPECT_EQ(fills[1], fills[0]) << "no picture in the file: " << r.out;
+  EXPECT_EQ(fills[2], "shape fill picture") << r.out;
+}
