@@ -1069,6 +1069,11 @@ class KwpView {
   // Inserts the host's UTF-8 text when given, else the clipboard block, at
   // the caret (over a selection); 1 when something went in.
   int32_t pasteClipboard(const char* utf8);
+  // Copied cells (a cell block) go into the caret's table or its selected
+  // cells from the first of them on, the table growing to take them;
+  // outside a table they make a table of their own at the caret (over a
+  // selection). One undo step; 1 when they went in.
+  int32_t pasteCells(const KwpClipBlock* block);
   // The text selection taken out of the document into a new block (the
   // caller owns it); null without a range.
   KwpClipBlock* takeSelectionBlock();
