@@ -219,6 +219,23 @@ void KwpView::dropText(KrPainter* target, int32_t, bool copy) {
     clear();
     return;
   }
+  // A block carries no notes: a copy of text that refers to one only
+  // moves the caret to the drop.
+  if (copy && (caret->selectionContains(kKwpCharMark, 1) || caret->selectionContains(kKwpCharMark, 4))) {
+    caret->setLine(dropLine, dropOffset, kKwpCaretInsert, true, false);
+    scrollToCaret(dropLine, dropOffset, 0, false);
+    clear();
+    return;
+  }
+  // The text leaving its place and arriving at the drop is one step.
+  struct Grouped {
+    KwpUndoManager& history;
+    bool on, previous;
+    ~Grouped() {
+      if (on) history.setGrouping(previous);
+    }
+  } grouped{m_pDoc->m_undo, !undoOff(), false};
+  if (grouped.on) grouped.previous = grouped.history.setGrouping(true);
   KwpClipBlock* block = nullptr;
   if (copy) {
     block = KwpClipBlock::fromSelection(m_pDoc);

@@ -478,3 +478,72 @@ TEST_F(KwpViewInsertTest, UndoingAndRedoingInsertedParagraphsMovesTheTextAfterTh
 }
 
 }  // namespace
+
+namespace {
+
+// A text drag's drop: a move takes the selection ("bc") to the drop caret
+// and selects it there, a copy leaves the source as it was; a move onto the
+// selection or its edges changes nothing, and a copy of text that holds a
+// note reference only moves the caret to the drop.
+TEST_F(KwpViewInsertTest, ADroppedSelectionMovesOrCopiesToTheDropCaret) {
+  const struct {
+    const char* what;
+    bool copy;
+    int32_t dropLine, dropOffset;
+    bool note;
+    std::vector<std::string> want;
+    bool selected;  // the caret selects the dropped text
+  } kCases[] = {
+      {"a move to the next paragraph", false, 1, 1, false, {"adef~", "xbcyz~"}, true},
+      {"a move behind the range on its line", false, 0, 5, false, {"adebcf~", "xyz~"}, true},
+      {"a copy", true, 1, 3, false, {"abcdef~", "xyzbc~"}, true},
+      {"a move onto the range's start", false, 0, 1, false, {"abcdef~", "xyz~"}, false},
+      {"a move into the range", false, 0, 2, false, {"abcdef~", "xyz~"}, false},
+      {"a copy holding a note reference", true, 1, 2, true, {"abcdef~", "xyz~"}, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    clearFrame(body());
+    KwpLine* lines[2] = {paragraph("abcdef"), paragraph("xyz")};
+    if (c.note) lines[0]->getAt(2)->propIndex = charProps(200, kKwpCharMark, 1);
+    layoutAll(body());
+    caret().setLine(lines[0], 3, kKwpCaretText, true, false);
+    caret().setSelection(lines[0], 1, -1);
+    caret().setMode(kKwpCaretText);
+    view()->dropCaretPending = 1;
+    view()->dropCaretLine = lines[c.dropLine];
+    view()->dropCaretOffset = c.dropOffset;
+    view()->dropText(nullptr, 0, c.copy);
+    layoutAll(body());
+    EXPECT_EQ(texts(), c.want);
+    EXPECT_EQ(view()->dropCaretLine, nullptr) << "the drop caret is gone";
+    EXPECT_EQ(view()->dropCaretPending, 0);
+    if (c.selected) {
+      EXPECT_EQ(caret().mode, kKwpCaretText);
+    } else if (c.note) {
+      EXPECT_EQ(caret().mode, kKwpCaretInsert);
+      EXPECT_EQ(caret().caretLine, lines[1]);
+      EXPECT_EQ(caret().caretOffset, 2);
+    }
+  }
+  // A move goes back in one undo step (regression: undo took back only its
+  // arrival, leaving the text cut out of its place).
+  clearFrame(body());
+  KwpLine* first = paragraph("abcdef");
+  KwpLine* second = paragraph("xyz");
+  layoutAll(body());
+  caret().setLine(first, 3, kKwpCaretText, true, false);
+  caret().setSelection(first, 1, -1);
+  caret().setMode(kKwpCaretText);
+  view()->dropCaretPending = 1;
+  view()->dropCaretLine = second;
+  view()->dropCaretOffset = 1;
+  view()->dropText(nullptr, 0, false);
+  ASSERT_EQ(texts(), (std::vector<std::string>{"adef~", "xbcyz~"}));
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  layoutAll(body());
+  EXPECT_EQ(texts(), (std::vector<std::string>{"abcdef~", "xyz~"}));
+  caret().setMode(kKwpCaretNone);
+}
+
+}  // namespace
