@@ -113,10 +113,9 @@ int32_t KwpView::pasteCells(const KwpClipBlock* block) {
   } else if (at == nullptr && caret->mode != kKwpCaretNone && sel.currentTable() != nullptr) {
     sel.leaveTable();
   }
-  KwpUndoManager& history = m_pDoc->m_undo;
   const bool undo = !undoOff();
   // A new table and the cells that fill it are one step.
-  const bool grouped = undo ? history.setGrouping(true) : history.grouping();
+  KwpUndoGroup grouped(undo ? &m_pDoc->m_undo : nullptr);
   bool ok = true;
   if (sel.currentTable() == nullptr) {
     // Outside a table the cells make a table of their own at the caret.
@@ -130,7 +129,6 @@ int32_t KwpView::pasteCells(const KwpClipBlock* block) {
     }
   }
   if (ok) ok = sel.pasteTableIntoCells(m_pDoc, source);
-  if (undo) history.setGrouping(grouped);
   if (!ok) return 0;
   m_pDoc->setModified(true);
   return 1;
@@ -228,14 +226,7 @@ void KwpView::dropText(KrPainter* target, int32_t, bool copy) {
     return;
   }
   // The text leaving its place and arriving at the drop is one step.
-  struct Grouped {
-    KwpUndoManager& history;
-    bool on, previous;
-    ~Grouped() {
-      if (on) history.setGrouping(previous);
-    }
-  } grouped{m_pDoc->m_undo, !undoOff(), false};
-  if (grouped.on) grouped.previous = grouped.history.setGrouping(true);
+  KwpUndoGroup grouped(undoOff() ? nullptr : &m_pDoc->m_undo);
   KwpClipBlock* block = nullptr;
   if (copy) {
     block = KwpClipBlock::fromSelection(m_pDoc);

@@ -48,23 +48,6 @@ bool isTextBearingType(uint8_t t) {
          t == kKwpFrameHeader || t == kKwpFrameFooter;
 }
 
-// The undo grouping of one insertion, put back as it was on every exit.
-class UndoGroup {
- public:
-  explicit UndoGroup(KwpDoc* doc) : m_pDoc(undoSuppressed() ? nullptr : doc) {
-    if (m_pDoc != nullptr) m_bPrevious = m_pDoc->m_undo.setGrouping(true);
-  }
-  ~UndoGroup() {
-    if (m_pDoc != nullptr) m_pDoc->m_undo.setGrouping(m_bPrevious);
-  }
-  UndoGroup(const UndoGroup&) = delete;
-  UndoGroup& operator=(const UndoGroup&) = delete;
-
- private:
-  KwpDoc* m_pDoc;
-  bool m_bPrevious = false;
-};
-
 void moveBy(KwpFrame* frame, const KrPoint* offset) {
   if (offset == nullptr) return;
   KrRect r = frame->m_rect;
@@ -96,7 +79,7 @@ int32_t KwpView::insertObjectAtCaret(KwpFrame* frame, const KrRect* rect, int32_
   }
   if (rect != nullptr) frame->setRect(rect->left, rect->top, rect->right, rect->bottom, true);
   const bool undo = !undoSuppressed();
-  UndoGroup group(doc);
+  KwpUndoGroup group(undo ? &doc->m_undo : nullptr);
   if (caret == nullptr || caret->mode == kKwpCaretNone) {
     // No caret: the frame floats over the page on the screen.
     KwpPage* page = getCurrentPage(0);
