@@ -1162,6 +1162,15 @@ bool KwpUndoManager::captureRange(KwpDoc* doc, KwpLine* startLine, KwpLine* endL
     doc->m_selFrames.remove(f);
     if (doc->m_caret.highlightedFrame == f) doc->m_caret.highlightedFrame = nullptr;
     if (doc->m_caret.frame == f) doc->m_caret.frame = nullptr;
+    // The table editor lets go of a table that leaves: the record may
+    // destroy it while the editor still names it.
+    if (KwpTable* current = doc->m_tableSel.currentTable()) {
+      for (KwpTable* p = current->firstPart(); p != nullptr; p = p->m_pNextPart) {
+        if (p->m_pFrame != f) continue;
+        doc->m_tableSel.leaveTable();
+        break;
+      }
+    }
     f->m_pOwner->unlink(f);
     f->m_pAnchorLine = nullptr;
     f->setPage(nullptr, 0);

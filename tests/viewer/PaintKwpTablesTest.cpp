@@ -1117,6 +1117,23 @@ TEST_F(PaintKwpTableEditTest, PastedCellsFillTheTableAtTheCaretOrMakeATableOfThe
   KwpClipBlock::setCurrent(nullptr);
 }
 
+// Undoing a table's insertion takes it out of the table editor too
+// (regression: the editor went on naming the table, which the history
+// destroyed once typing dropped the redo step).
+TEST_F(PaintKwpTableEditTest, AnUndoneTableLeavesTheTableEditor) {
+  KwpTable* t = start(2, 2);
+  ASSERT_NE(t, nullptr);
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_EQ(sel().currentTable(), t);
+  ASSERT_EQ(doc->m_undo.undo(doc, &doc->m_view), 1);
+  EXPECT_EQ(FirstTable(doc), nullptr);
+  EXPECT_EQ(sel().currentTable(), nullptr);
+  HandleKey_KWP(m_view, 273, 'x', 1, 0, 0);
+  int32_t rows = -7, columns = -7;
+  EXPECT_EQ(GetTableMaxRowCol_KWP(&rows, &columns), 0);
+  EXPECT_EQ(rows, -7);
+}
+
 // A table whose first cell shows no border goes from the text with its
 // anchor, as one undo step; one with a border stays.
 TEST_F(PaintKwpTableEditTest, ATableWithoutVisibleBordersIsErased) {
