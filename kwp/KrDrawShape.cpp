@@ -5,10 +5,13 @@
 #include <new>
 
 #include "common/KrUnits.h"
+#include "graphics/KrBrush.h"
+#include "graphics/KrPainter.h"
 #include "graphics/shape/KrDrawingFigures.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrLineFormat.h"
 #include "graphics/shape/KrShadowFormat.h"
+#include "graphics/shape/KrShapePaint.h"
 #include "kwp/KrViewport.h"
 #include "kwp/KwpFrame.h"
 
@@ -65,9 +68,33 @@ void KrDrawShape::draw(KrPainter* painter, const KwpFrame* /*frame*/, const KrRe
   KrRect device = KrDrawShapeRectToDevice(viewport, rect);
   if (fillPresent() && !suppressFill) {
     if (hasShadow()) shadowStep(painter, device, rect, viewport);
-    if (m_fill.m_nType != kFillPicture) fillStep(m_fill, painter, device, rect, viewport);
+    if (m_fill.m_nType == kFillPicture) {
+      pictureFillStep(painter, device, rect, viewport);
+    } else {
+      fillStep(m_fill, painter, device, rect, viewport);
+    }
   }
   if (outlinePresent()) outlineStep(deviceLine(viewport), painter, device, rect, viewport);
+}
+
+void KrDrawShape::pictureFillStep(KrPainter* painter, const KrRect& device, const KrRect& rect,
+                                  const KrViewport* viewport) {
+  // A picture is decoded for the resolution and zoom it is shown at.
+  if (viewport == nullptr) return;
+  ShapeDrawView view{static_cast<int16_t>(viewport->dpiX), static_cast<int16_t>(viewport->dpiY),
+                     viewport->zoom, 0};
+  view.pPainter = painter;
+  ShapePaintStateGuard guard(painter);
+  // The picture is stretched over the frame; the class's fill step cuts it
+  // to its own geometry through the brush selected here.
+  painter->setBrushRectsFrom(&device, &device);
+  painter->m_nConstAlpha = static_cast<uint8_t>(m_fill.effectiveAlpha());
+  ShapeFillImage image;
+  attachPicture(&image.dib, 1);
+  KrBrush brush;
+  applyFill(&view, nullptr, &brush, device, &image.dib, false, false, false);
+  painter->selectBrush(&brush);
+  fillStep(m_fill, painter, device, rect, viewport);
 }
 
 void KrDrawShape::drawShadow(KrPainter* painter, const KrRect& rect, const KrViewport* viewport) {

@@ -8,9 +8,10 @@
 //
 // Drawing follows one rule for every class: with a present fill (kind not 0,
 // colour not -1) and unless the fill is suppressed, the shadow (when the
-// format has one) and the fill (unless the fill is a picture, kind 4); then
-// the outline when the line colour is not -1. The classes supply the three
-// geometry steps on device coordinates.
+// format has one) and the fill (a picture fill stretched over the frame and
+// cut to the class's geometry); then the outline when the line colour is
+// not -1. The classes supply the three geometry steps on device
+// coordinates.
 #pragma once
 
 #include <cstdint>
@@ -69,6 +70,10 @@ class KrDrawShape : public KrShape {
   // The shadow: the fill step with the shadow's colour, moved by its offset.
   virtual void shadowStep(KrPainter* painter, const KrRect& device, const KrRect& rect,
                           const KrViewport* viewport);
+  // The fill step with the fill's picture as the brush; nothing without a
+  // viewport.
+  void pictureFillStep(KrPainter* painter, const KrRect& device, const KrRect& rect,
+                       const KrViewport* viewport);
   // Copies the formats and the shape switches into a fresh copy; false when
   // memory ran out.
   bool copyShapeTo(KrDrawShape* copy) const;

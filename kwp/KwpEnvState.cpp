@@ -4,10 +4,12 @@
 
 #include "common/KrEngineContext.h"
 #include "common/KrMath.h"
+#include "image/KrDib.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpEngineLinks.h"
 #include "kwp/KwpLineShape.h"
 #include "kwp/KwpObject.h"
+#include "kwp/KwpPlaceholderPictures.h"
 
 namespace {
 
@@ -41,6 +43,17 @@ KwpEnvState::~KwpEnvState() {
   delete m_pSpeechState;
   delete m_pLineShape;
   m_pLineShape = nullptr;
+  for (KrDib*& picture : m_pPlaceholderPictures) {
+    delete picture;
+    picture = nullptr;
+  }
+}
+
+KrDib* KwpEnvState::placeholderPicture(int32_t index) {
+  if (index < 0 || index >= kKwpPlaceholderPictureCount) return nullptr;
+  KrDib*& picture = m_pPlaceholderPictures[index];
+  if (picture == nullptr) picture = KwpMakePlaceholderPicture(index);
+  return picture;
 }
 
 KwpEnvState* KwpEnvState::current() {

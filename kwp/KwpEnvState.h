@@ -12,6 +12,7 @@
 #include "common/KrString.h"
 #include "kwp/KwpHeapNew.h"
 
+class KrDib;
 class KwpLineShape;
 class KwpObject;
 
@@ -38,6 +39,10 @@ class KwpEnvState {
   // Takes ownership of a pending search (the previous one is deleted).
   void setPendingInput(KwpObject* search);
   KwpObject* pendingInput() const { return m_pFindAll; }
+  // The content placeholders' pictures (KwpPlaceholderPictures.h), made on
+  // first use and kept for the life of the environment; null for another
+  // index or when memory ran out.
+  KrDib* placeholderPicture(int32_t index);
 
   uint8_t m_bLayoutInProgress = 0;
   uint8_t m_flag1 = 0;
@@ -89,4 +94,5 @@ class KwpEnvState {
 
  private:
   KwpObject* m_pFindAll = nullptr;  // owned
+  KrDib* m_pPlaceholderPictures[4] = {nullptr, nullptr, nullptr, nullptr};  // owned
 };

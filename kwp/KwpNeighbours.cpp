@@ -291,6 +291,12 @@ void KwpNeighbours::placeholderDrawOutline(KwpFrame* frame, KwpView* view, KrPai
   if (frame != nullptr) frame->drawPlaceholderOutline(view, painter, nullptr, rect, false);
 }
 
+KrDib* KwpNeighbours::embeddedImage(int32_t which) {
+  if (which < 3 || which > 6) return nullptr;
+  KwpEnvState* env = KwpEnvState::current();
+  return env != nullptr ? env->placeholderPicture(which - 3) : nullptr;
+}
+
 void KwpNeighbours::drawCentredText(KrPainter* painter, const KrRect& rect, const KrString& text,
                                     int32_t size, uint32_t colour) {
   if (painter == nullptr) return;

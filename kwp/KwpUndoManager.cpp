@@ -30,6 +30,7 @@
 #include "kwp/layout/KwpAnchorSearch.h"
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpLineState.h"
+#include "kwp/layout/KwpRelayout.h"
 #include "kwp/layout/KwpTextPositions.h"
 #include "kwp/view/KwpView.h"
 #include "platform/BTrace.h"
@@ -496,6 +497,11 @@ int32_t putRangeBack(KwpDoc* doc, KwpUndoRange* r, bool select) {
     caret.setLine(to.line, to.offset, kKwpCaretText, false, false);
     caret.setSelection(from.line, from.offset, -1);
     caret.mode = kKwpCaretText;
+  } else if (!select && r->start.resolve(doc, &from, 0) != 0 && r->end.resolve(doc, &to, 0) != 0) {
+    // An insertion made again: what follows moves down behind it (the line
+    // before may take the range's first characters back).
+    KwpLine* first = from.line->prevInFlow() != nullptr ? from.line->prevInFlow() : from.line;
+    KwpLayout::relayoutEdit(doc, first, to.line, 2, 2, 0);
   }
   return 1;
 }
@@ -510,6 +516,9 @@ int32_t takeRangeOut(KwpDoc* doc, KwpUndoRange* r) {
   r->start = start;
   r->end = end;
   placeCaret(doc, from.line, from.offset);
+  // What followed the range moves up to where it began.
+  KwpLine* first = from.line->prevInFlow() != nullptr ? from.line->prevInFlow() : from.line;
+  KwpLayout::relayoutEdit(doc, first, from.line, 2, 2, 0);
   return 1;
 }
 
@@ -1153,6 +1162,15 @@ bool KwpUndoManager::captureRange(KwpDoc* doc, KwpLine* startLine, KwpLine* endL
     doc->m_selFrames.remove(f);
     if (doc->m_caret.highlightedFrame == f) doc->m_caret.highlightedFrame = nullptr;
     if (doc->m_caret.frame == f) doc->m_caret.frame = nullptr;
+    // The table editor lets go of a table that leaves: the record may
+    // destroy it while the editor still names it.
+    if (KwpTable* current = doc->m_tableSel.currentTable()) {
+      for (KwpTable* p = current->firstPart(); p != nullptr; p = p->m_pNextPart) {
+        if (p->m_pFrame != f) continue;
+        doc->m_tableSel.leaveTable();
+        break;
+      }
+    }
     f->m_pOwner->unlink(f);
     f->m_pAnchorLine = nullptr;
     f->setPage(nullptr, 0);

@@ -335,3 +335,20 @@ class KwpUndoManager {
   void markChanged(KwpDoc* doc);
   void finishView(KwpDoc* doc, KwpView* view);
 };
+
+// The records made while it lives go into one undo step; the grouping is
+// put back as it was when it goes. A null manager groups nothing.
+class KwpUndoGroup {
+ public:
+  explicit KwpUndoGroup(KwpUndoManager* history)
+      : m_pHistory(history), m_bPrevious(history != nullptr && history->setGrouping(true)) {}
+  ~KwpUndoGroup() {
+    if (m_pHistory != nullptr) m_pHistory->setGrouping(m_bPrevious);
+  }
+  KwpUndoGroup(const KwpUndoGroup&) = delete;
+  KwpUndoGroup& operator=(const KwpUndoGroup&) = delete;
+
+ private:
+  KwpUndoManager* m_pHistory;
+  bool m_bPrevious;
+};

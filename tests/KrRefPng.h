@@ -28,6 +28,20 @@ inline std::vector<uint8_t> KrRgbOf(const KrDib& image) {
   return rgb;
 }
 
+// The RGB bytes of a PNG file; empty (and 0 x 0) when it cannot be read.
+inline std::vector<uint8_t> KrReadPngRgb(const std::string& path, int32_t* width, int32_t* height) {
+  *width = *height = 0;
+  png_image io{};
+  io.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&io, path.c_str())) return {};
+  io.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(io));
+  if (!png_image_finish_read(&io, nullptr, rgb.data(), 0, nullptr)) return {};
+  *width = int32_t(io.width);
+  *height = int32_t(io.height);
+  return rgb;
+}
+
 // Pixels whose channels differ from the reference by more than `channel`
 // may be at most `share` of all (edges move by a shade between builds).
 inline void KrExpectMatchesRef(const KrDib& image, const std::string& path, int channel = 24,

@@ -1,6 +1,7 @@
 // The object commands of word-processor documents and slides that reach
 // the viewer as shape operations (the stacking order of the selected
 // objects), and the host's question about the selected object's place.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -8,13 +9,18 @@
 #include "common/KrEngineContext.h"
 #include "graphics/shape/KrFrameFormatApply.h"
 #include "graphics/shape/KrFrameFormatRecords.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeFormat.h"
+#include "image/ImageDecoder.h"
+#include "image/KrPictureFile.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameList.h"
 #include "kwp/KwpObjNode.h"
 #include "kwp/KwpObjRing.h"
 #include "kwp/KwpPage.h"
+#include "kwp/KwpCaret.h"
 #include "kwp/view/KwpView.h"
 #include "viewer/KrCommandCore_p.h"
 #include "viewer/KrCommandSeams.h"
@@ -32,7 +38,58 @@ KrDocView* WordDocument() {
   return (cls == 1 || cls == 3) && KwpDoc::current() != nullptr ? doc : nullptr;
 }
 
+// A picture frame for the picture of the document's cache, of its size at
+// its resolution (twips); not yet in any list.
+KwpFrame* NewPictureFrame(KwpDoc* doc, uint32_t id, const KrImageInfo& info) {
+  const int64_t w = int64_t{info.width} * 1440 / (info.dpiX > 0 ? info.dpiX : 96);
+  const int64_t h = int64_t{info.height} * 1440 / (info.dpiY > 0 ? info.dpiY : 96);
+  const int32_t width = static_cast<int32_t>(std::clamp<int64_t>(w, 1, 1 << 24));
+  const int32_t height = static_cast<int32_t>(std::clamp<int64_t>(h, 1, 1 << 24));
+  KwpFrame* f = doc->createFrame(kKwpFramePicture);
+  f->m_rect = KrRect(0, 0, width, height);
+  KrShape* shape = KrShape::create(1, KrRect(0, 0, width, height));
+  if (shape == nullptr) {
+    delete f;
+    return nullptr;
+  }
+  shape->m_fill.reset(kFillNone);
+  shape->m_line.m_nStyle = 0;
+  f->setShapeFormat(shape);
+  shape->picture()->m_nPictureId = id;
+  shape->picture()->m_nMode = 0;
+  shape->preparePictures(&doc->m_pictures);
+  f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x80);
+  f->ensureStamp();
+  return f;
+}
+
 }  // namespace
+
+int32_t InsertPictureFile_KWP(KrDocView* view, const char* path) {
+  KwpDoc* doc = KwpDoc::current();
+  if (view == nullptr || doc == nullptr || path == nullptr || !EditingMayStart_KWP(doc)) return 0;
+  uint32_t size = 0;
+  KrImageInfo info;
+  uint8_t* bytes = KrReadPictureFile(path, kKrMaxPictureFileBytes, &size, &info);
+  if (bytes == nullptr) return 0;
+  // The cache owns the bytes from here on, kept or not.
+  const uint32_t id = doc->m_pictures.addPictureBytes(bytes, size);
+  if (id == 0) return 0;
+  KwpFrame* frame = NewPictureFrame(doc, id, info);
+  if (frame == nullptr) return 0;
+  int32_t placed = 0;
+  if (KrWithRecoveryPoint([&] {
+        placed = doc->m_view.insertObjectAtCaret(frame, nullptr, 0, nullptr, true, kKwpOrderAppend, false);
+      }) != 0) {
+    placed = 0;
+  }
+  if (placed == 0) {
+    if (frame->m_pOwner == nullptr) delete frame;
+    return 0;
+  }
+  ViewerUpdateAfterEdit(view, 1, 1);
+  return 1;
+}
 
 int32_t SetObjectOrder_KWP(KrDocView* view, int32_t order) {
   KwpDoc* doc = KwpDoc::current();

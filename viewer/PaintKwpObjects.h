@@ -27,6 +27,13 @@ int32_t SetObjectOrder_KWP(KrDocView* view, int32_t order);
 // document that may not be edited. A shapeKind of 0 keeps the last one.
 int32_t ArmDrawingTool_KWP(KrDocView* view, int32_t tool, int32_t shapeKind = 0);
 
+// The picture file at the path put into the text at the caret (the host's
+// picture insertion): at its pixel size, fitted into the text area, then
+// selected, as one undo step; with no caret it floats over the page on the
+// screen. 1 when it was placed (the screen is brought up to date), 0 for a
+// file that is no picture, a document that may not be edited or no place.
+int32_t InsertPictureFile_KWP(KrDocView* view, const char* path);
+
 // Crops the one selected picture by percents of its size from each side
 // (KwpView::cropPicture), as one undo step; 1 when it changed (the screen
 // is brought up to date), 0 otherwise.

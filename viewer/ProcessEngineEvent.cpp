@@ -52,6 +52,7 @@
 #include "viewer/PaintKwpFormat.h"
 #include "viewer/PaintKwpMarking.h"
 #include "viewer/PaintKwpSpeech.h"
+#include "viewer/PaintKwpObjects.h"
 #include "viewer/PaintKwpTables.h"
 
 using namespace kr_commands;
@@ -278,10 +279,23 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
     case 357:
       KrStopFlaggedJob();
       return 1;
-    case 512:
-      // Pictures and videos are inserted with the objects.
-      Change(command, 512, 513, -1);
+    case 512: {
+      // A picture file (the path, 1,024 bytes, first) goes into the text;
+      // the host's pixels and videos have no word-processor insertion.
+      int32_t placed = 0;
+      if (IsWordClass(doc) && Fits(command, 0, 1024)) {
+        char path[1025] = {};
+        std::memcpy(path, KrPayload(command), 1024);
+        if (path[0] != 0) placed = InsertPictureFile_KWP(doc, path);
+      }
+      if (placed == 1) {
+        PostEngineNotify(command, 513);
+        Standard(command);
+      } else {
+        Change(command, 512, 513, -1);
+      }
       return 1;
+    }
     case 513:
     case 569: {
       // 0 done, 2 refused.

@@ -99,6 +99,10 @@ KrPoint ShapeFineToDeviceCeil(const KrPoint& p, const ShapeDrawView* view) {
   return KrPoint(axis(p.x, view->resX, view->zoom), axis(p.y, view->resY, view->zoom));
 }
 
+ShapeFillImage::~ShapeFillImage() {
+  if (KrShapePictures().setImageOwner != nullptr) KrShapePictures().setImageOwner(&dib, nullptr);
+}
+
 void KrShape::applyFill(const ShapeDrawView* view, KrDib* image, KrBrush* brush,
                         const KrRect& fillRect, KrDib* fallback, bool shadowMode, bool ownPicture,
                         bool silhouette) {

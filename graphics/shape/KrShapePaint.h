@@ -7,9 +7,9 @@
 
 #include "common/KrPoint.h"
 #include "common/KrRect.h"
+#include "image/KrDib.h"
 
 class KrBrush;
-class KrDib;
 class KrPainter;
 class KrPen;
 class KrPictureFormat;
@@ -49,6 +49,17 @@ class ShapePaintStateGuard {
   uint8_t m_nMirror;
   int16_t m_nRotation;
   uint8_t m_nArcDirection;
+};
+
+// The image a picture fill is decoded into for one paint: it lives longer
+// than the brush that shows it, and belongs to no picture object after the
+// paint.
+struct ShapeFillImage {
+  ShapeFillImage() = default;
+  ~ShapeFillImage();
+  ShapeFillImage(const ShapeFillImage&) = delete;
+  ShapeFillImage& operator=(const ShapeFillImage&) = delete;
+  KrDib dib;
 };
 
 // Whether a picture format names a picture (an identifier or a handle).

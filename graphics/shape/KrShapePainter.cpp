@@ -188,15 +188,7 @@ void KrShape::paintGeometry(const ShapeDrawView* view, KrPainter* painter, int32
   KrPen pen;
   setupPen(view, &pen, false, pictureThroughGeometry, false);
   painter->selectPen(&pen);
-  // The image a picture fill is decoded into lives longer than the brush
-  // that shows it, and belongs to no picture object after the paint.
-  struct DetachedImage {
-    KrDib dib;
-    ~DetachedImage() {
-      if (KrShapePictures().setImageOwner != nullptr)
-        KrShapePictures().setImageOwner(&dib, nullptr);
-    }
-  } image;
+  ShapeFillImage image;
   KrBrush brush;
   if (pictureThroughGeometry || fill || silhouette) {
     attachPicture(&image.dib, pictureThroughGeometry ? 3 : 1);

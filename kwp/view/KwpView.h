@@ -286,6 +286,23 @@ class KwpView {
                         int32_t order);
   // The same without a view (the HTML reader), appended to the anchored frames.
   static int32_t anchorFrameInline(KwpDoc* doc, KwpLine* line, int32_t position, KwpFrame* frame);
+  // A prepared object frame (not yet in any list) at the caret
+  // (KwpViewInsertObject.cpp): in the text before the caret's character,
+  // selected, fitted into the text area of its frame unless an offset is
+  // given or a rectangle without `fit`; with no caret it floats centred
+  // over the top left of the screen. One undo step; 1 when placed, else 0
+  // and the frame is still the caller's.
+  int32_t insertObjectAtCaret(KwpFrame* frame, const KrRect* rect, int32_t reserved, const KrPoint* offset,
+                              bool skipMarkers, int32_t order, bool fit);
+  // Anchors a frame before the line's last character (a frame in text
+  // boxes: after the outermost box's anchor), with that wrap kind and
+  // inline kind, in the anchored frames by order; the line is laid out
+  // again. 1, 0 for bad arguments.
+  int32_t anchorFrameAtLineEnd(KwpPage* page, KwpLine* line, KwpFrame* frame, int32_t inlineKind, int32_t wrap,
+                               int32_t order, bool intoTextBox);
+  // A new text box at the rectangle of the page, floating, anchored at the
+  // line's end; its text and the page laid out. Null when it cannot be made.
+  KwpFrame* createAnchoredFrame(KwpPage* page, const KrRect& rect, KwpLine* line, bool intoTextBox, int32_t order);
 
   // ---- text hit testing and selection display (KwpViewSelection.cpp) ----
   // The text position of a text frame under a screen point: 1 when found.
@@ -1052,6 +1069,11 @@ class KwpView {
   // Inserts the host's UTF-8 text when given, else the clipboard block, at
   // the caret (over a selection); 1 when something went in.
   int32_t pasteClipboard(const char* utf8);
+  // Copied cells (a cell block) go into the caret's table or its selected
+  // cells from the first of them on, the table growing to take them;
+  // outside a table they make a table of their own at the caret (over a
+  // selection). One undo step; 1 when they went in.
+  int32_t pasteCells(const KwpClipBlock* block);
   // The text selection taken out of the document into a new block (the
   // caller owns it); null without a range.
   KwpClipBlock* takeSelectionBlock();

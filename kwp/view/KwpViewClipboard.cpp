@@ -20,9 +20,13 @@
 #include "kwp/KwpEnvState.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameImage.h"
+#include "kwp/KwpFrameList.h"
 #include "kwp/KwpLayoutCalls_p.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
+#include "kwp/KwpTable.h"
+#include "kwp/KwpTableSelection.h"
+#include "kwp/KwpUndoManager.h"
 #include "kwp/view/KwpClipBlock.h"
 #include "kwp/view/KwpView.h"
 
@@ -58,6 +62,10 @@ int32_t KwpView::cutSelection() {
 
 int32_t KwpView::pasteClipboard(const char* utf8) {
   if (m_pDoc == nullptr || caret == nullptr) return 0;
+  if (utf8 == nullptr || utf8[0] == 0) {
+    const KwpClipBlock* cells = KwpClipBlock::current();
+    if (cells != nullptr && cells->kind == KwpClipBlock::kCells) return pasteCells(cells);
+  }
   if (caret->mode != kKwpCaretInsert && caret->mode != kKwpCaretText) return 0;
   if (utf8 != nullptr && utf8[0] != 0) {
     const size_t bytes = std::strlen(utf8);
@@ -84,6 +92,46 @@ int32_t KwpView::pasteClipboard(const char* utf8) {
   if (caret->mode == kKwpCaretText && caret->deleteSelection(!undoOff()) == 0) return 0;
   dropCaretLine = nullptr;
   return insertBlock(block, false);
+}
+
+int32_t KwpView::pasteCells(const KwpClipBlock* block) {
+  const KwpFrame* holder = block != nullptr && block->frames != nullptr ? block->frames->first() : nullptr;
+  KwpTable* source = holder != nullptr ? holder->table() : nullptr;
+  int32_t rows = 0, columns = 0;
+  if (m_pDoc == nullptr || caret == nullptr || source == nullptr ||
+      !KwpTable::getDimensions(source, &rows, &columns) || rows < 1 || columns < 1) {
+    return 0;
+  }
+  KwpTableSelection& sel = m_pDoc->m_tableSel;
+  sel.setView(this);
+  // Selected cells, or the caret in a cell, take them; a caret in other
+  // text makes a new table even while cells of a table are still marked.
+  const KwpFrame* f = caret->mode != kKwpCaretNone ? caret->currentFrame() : nullptr;
+  KwpTable* at = f != nullptr && f->m_nType == kKwpFrameCell && f->m_pCell != nullptr ? f->m_pCell->getTable() : nullptr;
+  if (at != nullptr && sel.currentTable() == nullptr) {
+    sel.selectTable(at);
+  } else if (at == nullptr && caret->mode != kKwpCaretNone && sel.currentTable() != nullptr) {
+    sel.leaveTable();
+  }
+  const bool undo = !undoOff();
+  // A new table and the cells that fill it are one step.
+  KwpUndoGroup grouped(undo ? &m_pDoc->m_undo : nullptr);
+  bool ok = true;
+  if (sel.currentTable() == nullptr) {
+    // Outside a table the cells make a table of their own at the caret.
+    if (caret->mode != kKwpCaretInsert && caret->mode != kKwpCaretText) ok = false;
+    if (ok && caret->mode == kKwpCaretText && caret->deleteSelection(undo) == 0) ok = false;
+    if (ok) {
+      sel.m_nNextRows = rows;
+      sel.m_nNextColumns = columns;
+      sel.pendingSize() = KwpTableSelection::PendingSize();
+      ok = sel.insertPendingTable(m_pDoc, 0, 1, 0) == 0 && sel.currentTable() != nullptr;
+    }
+  }
+  if (ok) ok = sel.pasteTableIntoCells(m_pDoc, source);
+  if (!ok) return 0;
+  m_pDoc->setModified(true);
+  return 1;
 }
 
 KwpClipBlock* KwpView::takeSelectionBlock() {
@@ -169,6 +217,16 @@ void KwpView::dropText(KrPainter* target, int32_t, bool copy) {
     clear();
     return;
   }
+  // A block carries no notes: a copy of text that refers to one only
+  // moves the caret to the drop.
+  if (copy && (caret->selectionContains(kKwpCharMark, 1) || caret->selectionContains(kKwpCharMark, 4))) {
+    caret->setLine(dropLine, dropOffset, kKwpCaretInsert, true, false);
+    scrollToCaret(dropLine, dropOffset, 0, false);
+    clear();
+    return;
+  }
+  // The text leaving its place and arriving at the drop is one step.
+  KwpUndoGroup grouped(undoOff() ? nullptr : &m_pDoc->m_undo);
   KwpClipBlock* block = nullptr;
   if (copy) {
     block = KwpClipBlock::fromSelection(m_pDoc);

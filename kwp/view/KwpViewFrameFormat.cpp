@@ -5,13 +5,15 @@
 // graphics/shape/KrFrameFormatApply, as sheets do.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "graphics/shape/KrFrameFormatApply.h"
 #include "graphics/shape/KrFrameFormatRecords.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeRecords.h"
-#include "kwp/KrDrawShape.h"
+#include "image/ImageDecoder.h"
+#include "image/KrPictureFile.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/view/KwpView.h"
@@ -301,13 +303,19 @@ int32_t KwpView::setFrameFormat(const KrShapePropertyRecord& r) {
 int32_t KwpView::setPictureFill(KwpFrame* frame, const KR_FRAME_FORMAT_FILL& g) {
   if (m_pDoc == nullptr || frame == nullptr || !canFill(frame)) return 0;
   KrShape* shape = ShapeOf(frame);
-  // The plain drawing shapes (rectangles, ellipses, lines, arcs, polygons
-  // of the older documents) paint solid, gradient and pattern fills only:
-  // a picture would be taken without showing.
-  if (shape == nullptr || KrDrawShape::ofFrame(frame) != nullptr) return 0;
+  if (shape == nullptr) return 0;
   uint32_t size = 0;
   bool tiled = false;
-  uint8_t* bytes = KrFrameEncodeHostPixels(g.picture, &size, &tiled);
+  uint8_t* bytes = nullptr;
+  if (g.picture.nSourceKind == 1) {
+    // A picture file, read whole under the insertion's bound.
+    char path[sizeof g.picture.szPictureFilePath + 1] = {};
+    std::memcpy(path, g.picture.szPictureFilePath, sizeof g.picture.szPictureFilePath);
+    KrImageInfo info;
+    if (path[0] != 0) bytes = KrReadPictureFile(path, kKrMaxPictureFileBytes, &size, &info);
+  } else {
+    bytes = KrFrameEncodeHostPixels(g.picture, &size, &tiled);
+  }
   if (bytes == nullptr) return 0;
   // The document's pictures own the bytes from here on, kept or not.
   const uint32_t id = m_pDoc->m_pictures.addPictureBytes(bytes, size);

@@ -8,6 +8,7 @@
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpEngineLinks.h"
 #include "kwp/KwpObjRing.h"
+#include "kwp/layout/KwpRedrawRegions.h"
 #include "kwp/view/KwpView.h"
 #include "kwp/view/KwpViewEnv.h"
 #include "kwp/view/KwpViewHit_p.h"
@@ -52,12 +53,24 @@ void KwpView::clearSelection() {
     if (edited) redrawKind = 1;
   }
   if (!edited) return;
+  // A slide's text is redrawn whole: its caret or selection marks may lie
+  // over a placeholder's prompt.
+  const bool slide = m_pDoc->isPresentation() && caret->frame != nullptr;
   if (caret->mode == kKwpCaretInsert) {
+    if (slide) KwpLayout::invalidateFrame(m_pDoc, caret->frame);
     caret->clearMark();
   } else if (caret->mode == kKwpCaretText) {
-    caret->invalidateSelection();
+    if (slide) {
+      KwpLayout::invalidateFrame(m_pDoc, caret->frame);
+    } else {
+      caret->invalidateSelection();
+    }
     redrawKind = 1;
   }
   if (caret->mode != kKwpCaretNone) caret->setMode(kKwpCaretNone);
   caret->pendingItem = nullptr;
+  // Nothing is being edited any more: the caret names no frame, and the
+  // host draws no selection handles.
+  caret->setFrame(nullptr);
+  selectionHandles = KwpSelectionHandles();
 }

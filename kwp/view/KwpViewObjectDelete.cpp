@@ -100,6 +100,7 @@ void KwpView::deleteSelection(bool record) {
   }
   doc->m_selFrames.clear(false);
   showSelection(nullptr);
+  selectionHandles = KwpSelectionHandles();
   redrawKind = 1;
   doc->setModified(true);
 }

@@ -17,6 +17,7 @@
 #include "image/ImageDecoder.h"
 #include "image/ImageKind.h"
 #include "image/KrDibLoad.h"
+#include "image/KrPictureFile.h"
 #include "image/PictureCache.h"
 #include "kwp/view/KwpInkContent.h"
 #include "sheet/frame/xlsFrame.h"
@@ -48,44 +49,12 @@ KrPoint NewObjectCorner(xlsPainter* painter, const xlsSelection* selection) {
   return KrPoint(0, 0);
 }
 
-// The file's bytes when it is a picture the engine keeps (engine heap, the
-// caller's), with its header's pixel size; null otherwise.
-uint8_t* ReadPictureFile(const char* path, uint32_t* size, KrImageInfo* info) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), std::fclose);
-  if (file == nullptr) return nullptr;
-  if (std::fseek(file.get(), 0, SEEK_END) != 0) return nullptr;
-  const long length = std::ftell(file.get());
-  if (length < 8 || static_cast<unsigned long>(length) > xlsFrame::kMaxPictureFileBytes) return nullptr;
-  std::rewind(file.get());
-  // The kind from the first bytes, before the rest is read.
-  uint8_t head[108] = {};
-  const size_t got = std::fread(head, 1, sizeof head, file.get());
-  if (got < 8 || KrDibDetectKind(head, static_cast<int32_t>(got), static_cast<int32_t>(length)) <= 0) return nullptr;
-  auto* bytes = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(length)));
-  if (bytes == nullptr) return nullptr;
-  std::copy(head, head + got, bytes);
-  const size_t rest = static_cast<size_t>(length) - got;
-  if (rest > 0 && std::fread(bytes + got, 1, rest, file.get()) != rest) {
-    KrFree(bytes);
-    return nullptr;
-  }
-  // A header that gives no size, or a size past what any picture may have,
-  // is no picture to place.
-  if (KrImageInfoFromMemory(bytes, static_cast<int32_t>(length), info) != 1 || info->width < 1 || info->height < 1 ||
-      int64_t{info->width} * info->height > kImageMaxSourcePixels) {
-    KrFree(bytes);
-    return nullptr;
-  }
-  *size = static_cast<uint32_t>(length);
-  return bytes;
-}
-
 }  // namespace
 
 uint8_t* xlsFrame::readPictureFile(const char* path, uint32_t* size, int32_t* width, int32_t* height) {
   if (path == nullptr || size == nullptr) return nullptr;
   KrImageInfo info;
-  uint8_t* bytes = ReadPictureFile(path, size, &info);
+  uint8_t* bytes = KrReadPictureFile(path, kMaxPictureFileBytes, size, &info);
   if (bytes != nullptr) {
     if (width != nullptr) *width = info.width;
     if (height != nullptr) *height = info.height;
@@ -150,7 +119,7 @@ int32_t xlsFrame::insertPictureFile(const char* path, bool replace, bool atPoint
   if (isCellEditing()) leaveEditing(true);
   uint32_t size = 0;
   KrImageInfo info;
-  uint8_t* bytes = ReadPictureFile(path, &size, &info);
+  uint8_t* bytes = KrReadPictureFile(path, kMaxPictureFileBytes, &size, &info);
   if (bytes == nullptr) return 0;
   // The cache owns the bytes from here on, kept or not.
   const uint32_t id = book->getPictures()->addPictureBytes(bytes, size);

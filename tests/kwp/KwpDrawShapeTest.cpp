@@ -479,9 +479,13 @@ TEST_F(KwpDrawShapeTest, DrawingOrderShadowFillOutline) {
 
   painter.calls.clear();
   s->m_line.m_crColor = 0xFFFFFFFFu;  // no outline
-  s->m_fill.m_nType = kFillPicture;   // a picture fill is not painted here
+  s->m_fill.m_nType = kFillPicture;   // a picture fill goes through the figure too
   s->draw(&painter, f, f->m_rect, &vp, false);
-  EXPECT_EQ(painter.calls, std::vector<std::string>{"ellipse 130,230,330,430"});
+  EXPECT_EQ(painter.calls, (std::vector<std::string>{"ellipse 130,230,330,430", "ellipse 100,200,300,400"}));
+  painter.calls.clear();
+  s->draw(&painter, f, f->m_rect, nullptr, false);
+  EXPECT_EQ(painter.calls, std::vector<std::string>{"ellipse 130,230,330,430"})
+      << "without a viewport no picture is decoded";
   delete f;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "graphics/shape/KrFrameFormatRecords.h"
@@ -16,6 +17,7 @@
 #include "image/KrPictureRecords.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
+#include "tests/KrCorpusFiles.h"
 #include "tests/kwp/KwpDocFixture.h"
 
 namespace {
@@ -279,13 +281,20 @@ TEST_F(KwpFrameFormatTest, PictureFillTakesTheHostsPixels) {
   ASSERT_NE(shape, nullptr);
   KwpView& view = doc()->m_view;
   const std::vector<uint8_t> rgba(40 * 20 * 4, 0x7F), rgb565(40 * 20 * 2, 0x3C);
-  // A plain drawing rectangle paints no picture: it refuses one.
+  // A plain drawing rectangle takes one too (its painter stretches the
+  // picture over it); a line takes no fill at all.
   KwpFrame* plain = frame(kKwpFrameRect);
   ASSERT_NE(plain->getShapeFormat(), nullptr);
   doc()->m_selFrames.append(plain);
+  EXPECT_EQ(view.setFrameFormat(PixelFill(rgba.data(), 1, 40, 20, 0)), 1);
+  EXPECT_EQ(plain->getShapeFormat()->m_fill.m_nType, kFillPicture);
+  EXPECT_NE(plain->m_nFlags1 & 0x80, 0);
+  doc()->m_selFrames.clear(false);
+  KwpFrame* line = frame(kKwpFrameLine);
+  ASSERT_NE(line->getShapeFormat(), nullptr);
+  doc()->m_selFrames.append(line);
   EXPECT_EQ(view.setFrameFormat(PixelFill(rgba.data(), 1, 40, 20, 0)), 0);
-  EXPECT_NE(plain->getShapeFormat()->m_fill.m_nType, kFillPicture);
-  EXPECT_EQ(plain->m_nFlags1 & 0x80, 0);
+  EXPECT_NE(line->getShapeFormat()->m_fill.m_nType, kFillPicture);
   doc()->m_selFrames.clear(false);
   doc()->m_selFrames.append(rect);
   const struct {
@@ -356,6 +365,59 @@ TEST_F(KwpFrameFormatTest, PictureFillTakesTheHostsPixels) {
   ASSERT_EQ(view.setFrameFormat(solid), 1);
   EXPECT_NE(picture->m_nFlags1 & 0x80, 0);
   picture->getShapeFormat()->picture()->m_nPictureId = 0;
+}
+
+// The fill's picture may also come from a file the host names: a picture
+// is kept as its own bytes; a missing file or one that is no picture
+// leaves the fill as it was.
+TEST_F(KwpFrameFormatTest, PictureFillTakesAPictureFile) {
+  KwpFrame* plain = frame(kKwpFrameEllipse);
+  ASSERT_NE(plain->getShapeFormat(), nullptr);
+  doc()->m_selFrames.append(plain);
+  KwpView& view = doc()->m_view;
+  const struct {
+    const char* what;
+    std::string path;
+    int32_t want;
+    const char* head;
+  } kCases[] = {
+      {"a PNG file", KrCorpusDir() + "/images/basn2c08.png", 1, "\x89PNG"},
+      {"a JPEG file", KrCorpusDir() + "/images/3.jpg", 1, "\xFF\xD8"},
+      {"no such file", "/no/such/picture.png", 0, nullptr},
+      {"a text file", KrCorpusDir() + "/text/empty.txt", 0, nullptr},
+      {"an empty path", "", 0, nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    KrShapePropertyRecord solid = Record(kKrShapeFill);
+    solid.fill.nFillSelector = 1;
+    solid.fill.nSolidColor = 0x405060;
+    ASSERT_EQ(view.setFrameFormat(solid), 1);
+    KrShapePropertyRecord r = Record(kKrShapeFill);
+    r.fill.nFillSelector = 3;
+    r.fill.picture.nSourceKind = 1;
+    std::strncpy(r.fill.picture.szPictureFilePath, c.path.c_str(), sizeof r.fill.picture.szPictureFilePath - 1);
+    r.fill.nPictureTransparency = 40;
+    const uint32_t pictures = doc()->m_pictures.count();
+    EXPECT_EQ(view.setFrameFormat(r), c.want);
+    const KrFillFormat& fill = plain->getShapeFormat()->m_fill;
+    if (c.want != 1) {
+      EXPECT_EQ(fill.m_nType, kFillSolid);
+      EXPECT_EQ(doc()->m_pictures.count(), pictures);
+      continue;
+    }
+    ASSERT_EQ(fill.m_nType, kFillPicture);
+    EXPECT_EQ(fill.m_nAlpha, 153);
+    ASSERT_NE(fill.m_pPicture, nullptr);
+    PictureCacheEntry* entry = doc()->m_pictures.find(fill.m_pPicture->m_nPictureId);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->m_pImage, nullptr);
+    uint32_t size = 0;
+    const uint8_t* bytes = entry->m_pImage->sourceData(&size, 1);
+    ASSERT_NE(bytes, nullptr);
+    ASSERT_GE(size, std::strlen(c.head));
+    EXPECT_EQ(std::memcmp(bytes, c.head, std::strlen(c.head)), 0);
+  }
 }
 
 TEST_F(KwpFrameFormatTest, ClearingThreeDRemovesOnlyAnUntouchedExtrusion) {

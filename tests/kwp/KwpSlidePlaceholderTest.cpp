@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "image/KrDib.h"
+#include "kwp/KwpEnvState.h"
+#include "kwp/KwpPlaceholderPictures.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpSlidePlaceholder.h"
@@ -255,6 +258,57 @@ TEST_F(SlidePlaceholder, ContentIconsByDocumentTypeAndZoom) {
     EXPECT_TRUE(f->showsContentIcons(doc())) << c.where;
     EXPECT_EQ(images(paint(f)), c.icons) << c.where;
   }
+}
+
+// The pictures the painter draws when no stand-in gives them: the
+// environment's own, drawn by the engine and kept for its life.
+TEST_F(SlidePlaceholder, TheEnvironmentDrawsItsOwnPlaceholderPictures) {
+  KrDib* pictures[4] = {};
+  for (int32_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    KrDib* p = env()->placeholderPicture(i);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(env()->placeholderPicture(i), p) << "made once";
+    int32_t w = 0, h = 0;
+    p->size(&w, &h);
+    EXPECT_EQ(w, kKwpPlaceholderPictureSize);
+    EXPECT_EQ(h, kKwpPlaceholderPictureSize);
+    ASSERT_EQ(p->bitCount(), 16);
+    ASSERT_NE(p->maskBits(), nullptr);
+    // A white tile with round corners: the slide shows through the corners.
+    const uint8_t* mask = p->maskBits();
+    EXPECT_EQ(mask[0], 0) << "the top left corner is clear";
+    EXPECT_EQ(mask[25 * w + 25], 255) << "the middle is opaque";
+    const uint8_t* top = p->bits() + 4 * p->bytesPerLine(8) + 2 * 25;
+    EXPECT_EQ(top[0] | (top[1] << 8), 0xFFFF) << "the tile is white above the glyph";
+    pictures[i] = p;
+  }
+  for (int32_t i = 0; i < 4; ++i) {
+    for (int32_t j = i + 1; j < 4; ++j) {
+      EXPECT_NE(std::memcmp(pictures[i]->bits(), pictures[j]->bits(), pictures[i]->imageSize()), 0)
+          << "pictures " << i << " and " << j << " differ";
+    }
+  }
+  EXPECT_EQ(env()->placeholderPicture(4), nullptr);
+  EXPECT_EQ(env()->placeholderPicture(-1), nullptr);
+
+  // Painted without the stand-in's pictures: the four of the environment,
+  // in their order, in a PPTX content placeholder.
+  struct Capture : RecordingPainter {
+    bool stretchImage(int32_t dl, int32_t dt, int32_t dw, int32_t dh, KrDib* source, int32_t sx,
+                      int32_t sy, int32_t sw, int32_t sh, uint32_t rop,
+                      const KrImageAttributes* a) override {
+      drawn.push_back(source);
+      return RecordingPainter::stretchImage(dl, dt, dw, dh, source, sx, sy, sw, sh, rop, a);
+    }
+    std::vector<KrDib*> drawn;
+  };
+  KwpNeighbours::install(&fake());
+  KwpFrame* f = placeholder(14, {"\r"}, true);
+  Capture painter;
+  f->draw(&doc()->m_view, &painter, nullptr);
+  KwpNeighbours::install(&nbs());
+  EXPECT_EQ(painter.drawn, std::vector<KrDib*>(pictures, pictures + 4));
 }
 
 TEST_F(SlidePlaceholder, ContentWithoutPromptBitOrWithTextShowsNoIcons) {

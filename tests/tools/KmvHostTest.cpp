@@ -519,6 +519,24 @@ TEST_F(KmvHost, ATablePenDragDrawsATableThatUndoTakesOut) {
   EXPECT_TRUE(KrReadFile(dir() + "/undone/page-0001.png") == before) << "undo takes the drawn table out";
 }
 
+// Copied cells pasted into the text outside their table make a table of
+// their own there, of the copied cells' rows and columns; one undo takes
+// it out again.
+TEST_F(KmvHost, CopiedCellsPastedIntoTheTextMakeATableOfTheirOwn) {
+  const std::string text = corpus("text/sample-english.bom.txt");
+  std::ofstream(dir() + "/cells.kmv") << "tap 200 130\ntable 2 2\ntype one\nkey Down shift\ncopy\n"
+                                         "tap 300 400\nrender before 1\npaste\nquery table\nrender pasted 1\n"
+                                         "undo\nrender undone 1\necho end\n";
+  const HostRun r = runHost(dir(), "--script cells.kmv " + quote(text));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("table 2 x 1 "), std::string::npos) << "the column of two cells\n" << r.out;
+  const std::string before = KrReadFile(dir() + "/before/page-0001.png");
+  ASSERT_FALSE(before.empty());
+  EXPECT_FALSE(KrReadFile(dir() + "/pasted/page-0001.png") == before);
+  EXPECT_TRUE(KrReadFile(dir() + "/undone/page-0001.png") == before) << "undo takes the pasted table out";
+}
+
 // ---- Presentations: the slide show and the slide manager ------------------
 
 // The show steps through a deck to its end: the last-slide answer comes on

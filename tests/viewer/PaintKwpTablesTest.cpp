@@ -1044,6 +1044,96 @@ TEST_F(PaintKwpTableEditTest, CapturedCellsBecomeATableFrameOnNoPage) {
   EXPECT_EQ(doc->m_view.captureSelection(), nullptr);
 }
 
+// Pasting copied cells: inside a table they fill the cells from the
+// caret's on, the table growing rows to take them; outside a table they
+// make a table of their own at the caret. Each paste is one undo step.
+TEST_F(PaintKwpTableEditTest, PastedCellsFillTheTableAtTheCaretOrMakeATableOfTheirOwn) {
+  KwpTable* t = start(2, 2);
+  ASSERT_NE(t, nullptr);
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_TRUE(sel().putCaretInCell(CellAt(t, 0, 0)));
+  for (const char* p = "one"; *p != 0; ++p) HandleKey_KWP(m_view, 273, *p, 1, 0, 0);
+  ASSERT_TRUE(sel().putCaretInCell(CellAt(t, 1, 0)));
+  for (const char* p = "two"; *p != 0; ++p) HandleKey_KWP(m_view, 273, *p, 1, 0, 0);
+  t = FirstTable(doc);
+  ASSERT_EQ(sel().selectCell(CellAt(t, 0, 0)), 1);
+  sel().saveEnds();
+  sel().extendByKey(40);
+  ASSERT_TRUE(sel().hasBlock());
+  ASSERT_EQ(doc->m_view.copySelection(), 1);
+  ASSERT_EQ(KwpClipBlock::current()->kind, KwpClipBlock::kCells);
+  sel().endBlock(true);
+  auto tables = [doc]() {
+    int32_t n = 0;
+    for (KwpFrame* f = doc->m_floatFrames.first(); f != nullptr; f = doc->m_floatFrames.next(f))
+      n += f->m_nType == kKwpFrameTable && f->table() != nullptr ? 1 : 0;
+    return n;
+  };
+  ASSERT_EQ(tables(), 1);
+
+  // Into the second column: its two cells take the two texts.
+  ASSERT_TRUE(sel().putCaretInCell(CellAt(t, 0, 1)));
+  ASSERT_EQ(doc->m_view.pasteClipboard(nullptr), 1);
+  t = FirstTable(doc);
+  EXPECT_EQ(CellText(CellAt(t, 0, 1)), "one");
+  EXPECT_EQ(CellText(CellAt(t, 1, 1)), "two");
+  // From the last row on: a row is added for the second text.
+  ASSERT_TRUE(sel().putCaretInCell(CellAt(t, 1, 1)));
+  ASSERT_EQ(doc->m_view.pasteClipboard(nullptr), 1);
+  t = FirstTable(doc);
+  ASSERT_EQ(t->getRowCount(), 3);
+  EXPECT_EQ(CellText(CellAt(t, 1, 1)), "one");
+  EXPECT_EQ(CellText(CellAt(t, 2, 1)), "two");
+  ASSERT_EQ(doc->m_undo.undo(doc, &doc->m_view), 1);
+  t = FirstTable(doc);
+  EXPECT_EQ(t->getRowCount(), 2) << "one step took the row and the texts back";
+  EXPECT_EQ(CellText(CellAt(t, 1, 1)), "two");
+  EXPECT_EQ(CellText(CellAt(t, 0, 1)), "one");
+
+  // In the text after the table: a table of one column and two rows.
+  sel().leaveTable();
+  KwpLine* last = doc->getLastBodyLine();
+  ASSERT_NE(last, nullptr);
+  doc->m_caret.setLine(last, 0, kKwpCaretInsert, false, false);
+  ASSERT_EQ(doc->m_view.pasteClipboard(nullptr), 1);
+  ASSERT_EQ(tables(), 2);
+  KwpTable* made = sel().currentTable();
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(made, t);
+  int32_t rows = 0, columns = 0;
+  ASSERT_TRUE(KwpTable::getDimensions(made, &rows, &columns));
+  EXPECT_EQ(rows, 2);
+  EXPECT_EQ(columns, 1);
+  EXPECT_EQ(CellText(CellAt(made, 0, 0)), "one");
+  EXPECT_EQ(CellText(CellAt(made, 1, 0)), "two");
+  ASSERT_EQ(doc->m_undo.undo(doc, &doc->m_view), 1);
+  EXPECT_EQ(tables(), 1) << "one step took the new table out";
+
+  // No caret outside a table: nothing goes in.
+  sel().leaveTable();
+  doc->m_caret.setMode(kKwpCaretNone);
+  EXPECT_EQ(doc->m_view.pasteClipboard(nullptr), 0);
+  EXPECT_EQ(tables(), 1);
+  KwpClipBlock::setCurrent(nullptr);
+}
+
+// Undoing a table's insertion takes it out of the table editor too
+// (regression: the editor went on naming the table, which the history
+// destroyed once typing dropped the redo step).
+TEST_F(PaintKwpTableEditTest, AnUndoneTableLeavesTheTableEditor) {
+  KwpTable* t = start(2, 2);
+  ASSERT_NE(t, nullptr);
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_EQ(sel().currentTable(), t);
+  ASSERT_EQ(doc->m_undo.undo(doc, &doc->m_view), 1);
+  EXPECT_EQ(FirstTable(doc), nullptr);
+  EXPECT_EQ(sel().currentTable(), nullptr);
+  HandleKey_KWP(m_view, 273, 'x', 1, 0, 0);
+  int32_t rows = -7, columns = -7;
+  EXPECT_EQ(GetTableMaxRowCol_KWP(&rows, &columns), 0);
+  EXPECT_EQ(rows, -7);
+}
+
 // A table whose first cell shows no border goes from the text with its
 // anchor, as one undo step; one with a border stays.
 TEST_F(PaintKwpTableEditTest, ATableWithoutVisibleBordersIsErased) {

@@ -317,4 +317,233 @@ TEST_F(KwpViewInsertTest, ASelectedInlineFrameGoesWithItsCharacterAndComesBack) 
   EXPECT_NE(doc()->findFrameById(id), nullptr);
 }
 
+// A picture frame of the size (twips), in no list yet.
+KwpFrame* pictureFrame(KwpDoc* doc, int32_t width, int32_t height) {
+  KwpFrame* f = doc->createFrame(kKwpFramePicture);
+  f->m_rect = KrRect(0, 0, width, height);
+  return f;
+}
+
+// A prepared object goes into the text at the caret as one character and
+// one undo step: the object is selected with the caret before it, a later
+// object's anchor moves up with its character, and undo and redo take the
+// object out and put it back.
+TEST_F(KwpViewInsertTest, AnObjectGoesIntoTheTextAtTheCaretAsOneUndoStep) {
+  clearFrame(body());
+  KwpLine* line = paragraph("abcd");
+  KwpFrame* later = pictureFrame(doc(), 300, 300);
+  ASSERT_EQ(view()->anchorFrameAt(line, 3, later, 0, kKwpOrderAppend), 1);
+  layoutAll(body());
+  caret().setLine(line, 1, kKwpCaretInsert, true, false);
+  KwpFrame* f = pictureFrame(doc(), 1000, 500);
+  ASSERT_EQ(view()->insertObjectAtCaret(f, nullptr, 0, nullptr, false, kKwpOrderAppend, false), 1);
+  ASSERT_LT(f->m_nId, 127);
+  ASSERT_LT(later->m_nId, 127);
+  const std::string with = std::string("a") + static_cast<char>(f->m_nId) + "bc" + static_cast<char>(later->m_nId) + "d~";
+  EXPECT_EQ(texts(), std::vector<std::string>{with});
+  EXPECT_TRUE(f->isInline());
+  EXPECT_EQ(f->m_pAnchorLine, line);
+  EXPECT_EQ(f->m_nAnchorIndex, 1);
+  EXPECT_EQ(later->m_nAnchorIndex, 4) << "the later object's character moved up";
+  EXPECT_EQ(f->getPage(), page());
+  EXPECT_EQ(f->m_rect.right - f->m_rect.left, 1000) << "an object that fits keeps its size";
+  EXPECT_EQ(caret().mode, kKwpCaretObjects);
+  EXPECT_EQ(caret().caretOffset, 1);
+  EXPECT_EQ(doc()->m_selFrames.firstItem(), f);
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  EXPECT_EQ(texts(), (std::vector<std::string>{std::string("abc") + static_cast<char>(later->m_nId) + "d~"}));
+  EXPECT_EQ(doc()->findFrameById(f->m_nId), nullptr);
+  ASSERT_EQ(doc()->m_undo.redo(doc(), view()), 1);
+  EXPECT_EQ(texts(), std::vector<std::string>{with});
+  EXPECT_NE(doc()->findFrameById(f->m_nId), nullptr);
+}
+
+// The size an inserted object takes: fitted into the text area keeping its
+// proportions, unless an offset is given or a rectangle without the fit
+// flag; a selected range gives way to the object.
+TEST_F(KwpViewInsertTest, AnInsertedObjectFitsTheTextAreaAndReplacesTheSelection) {
+  const int32_t width = body()->m_rect.right - body()->m_rect.left;  // no insets here
+  struct Case {
+    const char* what;
+    bool rect, fit, offset;
+    int32_t wantWidth;
+  } cases[] = {
+      {"fitted", false, false, false, width},
+      {"a rectangle fitted", true, true, false, width},
+      {"a rectangle as given", true, false, false, 2 * width},
+      {"moved by an offset", false, false, true, 2 * width},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearFrame(body());
+    KwpLine* line = paragraph("abcd");
+    layoutAll(body());
+    caret().setLine(line, 3, kKwpCaretText, true, false);
+    caret().setSelection(line, 1, -1);
+    caret().setMode(kKwpCaretText);
+    KwpFrame* f = pictureFrame(doc(), 2 * width, 4000);
+    const KrRect r(0, 0, 2 * width, 4000);
+    const KrPoint by(10, 10);
+    ASSERT_EQ(view()->insertObjectAtCaret(f, c.rect ? &r : nullptr, 0, c.offset ? &by : nullptr, false,
+                                          kKwpOrderAppend, c.fit),
+              1);
+    std::string joined;
+    for (const std::string& t : texts()) joined += t;
+    EXPECT_EQ(joined, std::string("a") + static_cast<char>(f->m_nId) + "d~") << "the selected bc went";
+    EXPECT_EQ(f->m_rect.right - f->m_rect.left, c.wantWidth);
+    EXPECT_EQ(f->m_rect.bottom - f->m_rect.top, 4000 * c.wantWidth / (2 * width)) << "proportions kept";
+    doc()->m_selFrames.clear(false);
+    caret().setMode(kKwpCaretNone);
+  }
+}
+
+TEST_F(KwpViewInsertTest, AnObjectThatCannotBePlacedStaysTheCallers) {
+  clearFrame(body());
+  KwpLine* line = paragraph("ab");
+  EXPECT_EQ(view()->insertObjectAtCaret(nullptr, nullptr, 0, nullptr, false, kKwpOrderAppend, false), 0);
+  // A frame already in the document is not put in twice.
+  KwpFrame* placed = pictureFrame(doc(), 100, 100);
+  ASSERT_EQ(view()->anchorFrameAt(line, 0, placed, 0, kKwpOrderAppend), 1);
+  caret().setLine(line, 1, kKwpCaretInsert, true, false);
+  EXPECT_EQ(view()->insertObjectAtCaret(placed, nullptr, 0, nullptr, false, kKwpOrderAppend, false), 0);
+  // A caret whose line left the text places nothing.
+  KwpFrame* f = pictureFrame(doc(), 100, 100);
+  KwpLine stray;
+  caret().caretLine = &stray;
+  EXPECT_EQ(view()->insertObjectAtCaret(f, nullptr, 0, nullptr, false, kKwpOrderAppend, false), 0);
+  EXPECT_EQ(f->m_pOwner, nullptr);
+  caret().caretLine = nullptr;
+  caret().setMode(kKwpCaretNone);
+  delete f;
+}
+
+// A frame anchored at a line's end: its character goes before the line's
+// paragraph end (a frame in a text box: after the box's own anchor), and
+// a caret at or after that place stays on its character.
+TEST_F(KwpViewInsertTest, AFrameAnchoredAtALineEndGoesBeforeItsLastCharacter) {
+  clearFrame(body());
+  KwpLine* line = paragraph("abc");
+  caret().setLine(line, 3, kKwpCaretInsert, false, false);
+  KwpFrame* f = pictureFrame(doc(), 500, 500);
+  ASSERT_EQ(view()->anchorFrameAtLineEnd(page(), line, f, 1, 0, kKwpOrderAppend, false), 1);
+  EXPECT_EQ(texts(), (std::vector<std::string>{std::string("abc") + static_cast<char>(f->m_nId) + "~"}));
+  EXPECT_EQ(f->m_nAnchorIndex, 3);
+  EXPECT_TRUE(f->isInline());
+  EXPECT_EQ(caret().caretOffset, 4);
+  // Into a text box anchored in the body: after the box's anchor.
+  KwpFrame* box = doc()->createFrame(kKwpFrameTextBox);
+  box->setContent(box->createContent(kKwpFrameTextBox));
+  box->m_rect = KrRect(0, 0, 2000, 600);
+  box->setPage(page(), 0);
+  paragraph(box, u"in");
+  ASSERT_EQ(view()->anchorFrameAt(line, 0, box, 0, kKwpOrderAppend), 1);
+  KwpFrame* g = pictureFrame(doc(), 200, 200);
+  ASSERT_EQ(view()->anchorFrameAtLineEnd(page(), box->linkedText()->first(), g, 0, 2, kKwpOrderAppend, true), 1);
+  EXPECT_EQ(g->m_pAnchorLine, line);
+  EXPECT_EQ(g->m_nAnchorIndex, 1);
+  EXPECT_EQ(f->m_nAnchorIndex, 5) << "two characters went in before it";
+  EXPECT_FALSE(g->isInline());
+  // A text box made at a rectangle is anchored the same way and floats.
+  KwpFrame* made = view()->createAnchoredFrame(page(), KrRect(1500, 5000, 4500, 6000), line, false, kKwpOrderAppend);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->m_nType, kKwpFrameTextBox);
+  EXPECT_FALSE(made->isInline());
+  EXPECT_EQ(made->m_pAnchorLine, line);
+  EXPECT_EQ(doc()->m_floatFrames.findById(made->m_nId), made);
+  KwpFrame* stray = pictureFrame(doc(), 1, 1);
+  EXPECT_EQ(view()->anchorFrameAtLineEnd(page(), nullptr, stray, 0, 0, 0, false), 0);
+  EXPECT_EQ(stray->m_pOwner, nullptr) << "still the caller's";
+  delete stray;
+  caret().setMode(kKwpCaretNone);
+}
+
+// Undo and redo of inserted paragraphs lay the text out again: what
+// follows goes back up where it was and down again (regression: the lines
+// after stayed where the inserted ones had pushed them).
+TEST_F(KwpViewInsertTest, UndoingAndRedoingInsertedParagraphsMovesTheTextAfterThem) {
+  clearFrame(body());
+  KwpLine* line = paragraph("abcd");
+  KwpLine* after = paragraph("after");
+  layoutAll(body());
+  const int32_t top = after->m_nTop;
+  caret().setLine(line, 2, kKwpCaretInsert, true, false);
+  ASSERT_EQ(view()->insertText(w(u"x\ny\nz\n"), 6, true, true, 0), 1);
+  layoutAll(body());
+  const int32_t pushed = after->m_nTop;
+  ASSERT_GT(pushed, top);
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  EXPECT_EQ(after->m_nTop, top);
+  ASSERT_EQ(doc()->m_undo.redo(doc(), view()), 1);
+  EXPECT_EQ(after->m_nTop, pushed);
+}
+
+}  // namespace
+
+namespace {
+
+// A text drag's drop: a move takes the selection ("bc") to the drop caret
+// and selects it there, a copy leaves the source as it was; a move onto the
+// selection or its edges changes nothing, and a copy of text that holds a
+// note reference only moves the caret to the drop.
+TEST_F(KwpViewInsertTest, ADroppedSelectionMovesOrCopiesToTheDropCaret) {
+  const struct {
+    const char* what;
+    bool copy;
+    int32_t dropLine, dropOffset;
+    bool note;
+    std::vector<std::string> want;
+    bool selected;  // the caret selects the dropped text
+  } kCases[] = {
+      {"a move to the next paragraph", false, 1, 1, false, {"adef~", "xbcyz~"}, true},
+      {"a move behind the range on its line", false, 0, 5, false, {"adebcf~", "xyz~"}, true},
+      {"a copy", true, 1, 3, false, {"abcdef~", "xyzbc~"}, true},
+      {"a move onto the range's start", false, 0, 1, false, {"abcdef~", "xyz~"}, false},
+      {"a move into the range", false, 0, 2, false, {"abcdef~", "xyz~"}, false},
+      {"a copy holding a note reference", true, 1, 2, true, {"abcdef~", "xyz~"}, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    clearFrame(body());
+    KwpLine* lines[2] = {paragraph("abcdef"), paragraph("xyz")};
+    if (c.note) lines[0]->getAt(2)->propIndex = charProps(200, kKwpCharMark, 1);
+    layoutAll(body());
+    caret().setLine(lines[0], 3, kKwpCaretText, true, false);
+    caret().setSelection(lines[0], 1, -1);
+    caret().setMode(kKwpCaretText);
+    view()->dropCaretPending = 1;
+    view()->dropCaretLine = lines[c.dropLine];
+    view()->dropCaretOffset = c.dropOffset;
+    view()->dropText(nullptr, 0, c.copy);
+    layoutAll(body());
+    EXPECT_EQ(texts(), c.want);
+    EXPECT_EQ(view()->dropCaretLine, nullptr) << "the drop caret is gone";
+    EXPECT_EQ(view()->dropCaretPending, 0);
+    if (c.selected) {
+      EXPECT_EQ(caret().mode, kKwpCaretText);
+    } else if (c.note) {
+      EXPECT_EQ(caret().mode, kKwpCaretInsert);
+      EXPECT_EQ(caret().caretLine, lines[1]);
+      EXPECT_EQ(caret().caretOffset, 2);
+    }
+  }
+  // A move goes back in one undo step (regression: undo took back only its
+  // arrival, leaving the text cut out of its place).
+  clearFrame(body());
+  KwpLine* first = paragraph("abcdef");
+  KwpLine* second = paragraph("xyz");
+  layoutAll(body());
+  caret().setLine(first, 3, kKwpCaretText, true, false);
+  caret().setSelection(first, 1, -1);
+  caret().setMode(kKwpCaretText);
+  view()->dropCaretPending = 1;
+  view()->dropCaretLine = second;
+  view()->dropCaretOffset = 1;
+  view()->dropText(nullptr, 0, false);
+  ASSERT_EQ(texts(), (std::vector<std::string>{"adef~", "xbcyz~"}));
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  layoutAll(body());
+  EXPECT_EQ(texts(), (std::vector<std::string>{"abcdef~", "xyz~"}));
+  caret().setMode(kKwpCaretNone);
+}
+
 }  // namespace

@@ -141,8 +141,10 @@ TEST_F(KwpViewObjectDeleteTest, WithoutARecordTheFramesAreDestroyedAndTheHistory
   view()->deleteSelection(true);
   ASSERT_TRUE(doc()->m_undo.canUndo());
   sel()->append(doc()->findFrameById(22));
+  view()->selectionHandles.markerState = 2;
   view()->deleteSelection(false);
   EXPECT_TRUE(order().empty());
+  EXPECT_EQ(view()->selectionHandles.markerState, 0) << "no handles stay for frames that are gone";
   EXPECT_FALSE(doc()->m_undo.canUndo()) << "the earlier step no longer fits the document";
   // With nothing selected nothing happens.
   view()->deleteSelection(true);
@@ -264,13 +266,23 @@ TEST_F(KwpViewObjectDeleteTest, ClearingTheSelectionDropsObjectsCellsAndTheCaret
     if (!c.cells) sel()->append(a);
     if (c.cells) doc()->m_tableSel.setBlockFlag(1);
     caret->setMode(c.caretMode);
+    caret->frame = a;
+    view()->selectionHandles.markerState = 2;
+    view()->selectionHandles.rectCount = 3;
     view()->redrawKind = 0;
     view()->clearSelection();
     EXPECT_EQ(sel()->getCount(), 0);
     EXPECT_FALSE(doc()->m_tableSel.hasBlock());
     EXPECT_EQ(view()->redrawKind, c.redraw);
     EXPECT_EQ(caret->mode, c.caretAfter);
+    // Where the caret and its marks go, the frame it edited and the handles
+    // the host draws go with them.
+    const bool dropped = c.caretAfter == kKwpCaretNone;
+    EXPECT_EQ(caret->frame, dropped ? nullptr : a);
+    EXPECT_EQ(view()->selectionHandles.markerState, dropped ? 0 : 2);
+    EXPECT_EQ(view()->selectionHandles.rectCount, dropped ? 0 : 3);
   }
+  caret->frame = nullptr;
   caret->setMode(kKwpCaretNone);
   doc()->m_nViewKind = 1;
 }
