@@ -90,7 +90,7 @@ constexpr ActionKinds kActionKinds[] = {
     {"sheet-info", kSheets}, {"protect", kSheets}, {"screen-change", kSheets}, {"scroll-bar", kSheets},
     {"pen-hit", kSheets}, {"selection-paint", kSheets}, {"filter", kSheets}, {"sort", kSheets},
     {"extract-text", kSheets}, {"object-order", kSheets}, {"delete-object", kSheets},
-    {"insert-shape", kSheets}, {"insert-picture", kSheets}, {"replace-picture", kSheets},
+    {"insert-shape", kSheets}, {"insert-picture", kSheets | kPages}, {"replace-picture", kSheets},
     {"insert-pixels", kSheets}, {"insert-textbox", kSheets}, {"pen-data", kSheets}, {"draw-by-hand", kSheets},
     {"snap-to-grid", kSheets}, {"select-object", kSheets}, {"resize-object", kSheets},
     {"rotate-object", kSheets}, {"crop-object", kSheets},
