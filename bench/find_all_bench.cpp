@@ -22,7 +22,7 @@
 #include "interface/KrGUIEventRecords.h"
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvSession.h"
-#include "viewer/KrHostScreen.h"
+#include "viewer/host/KrHostScreen.h"
 
 namespace {
 

@@ -22,14 +22,14 @@
 #include "bench/KrBenchEngine.h"
 #include "common/KrEventQueue.h"
 #include "font/FontEngine.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpEnvState.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpEnvState.h"
 #include "platform/BSettings.h"
-#include "viewer/KrCommandSeams.h"
-#include "viewer/KrDocView.h"
-#include "viewer/KrEngineCommand.h"
-#include "viewer/KrEngineTempFolder.h"
-#include "viewer/ViewerInfoFile.h"
+#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/state/KrDocView.h"
+#include "viewer/state/KrEngineCommand.h"
+#include "viewer/state/KrEngineTempFolder.h"
+#include "viewer/screen/ViewerInfoFile.h"
 
 namespace {
 

@@ -16,14 +16,14 @@
 #include "font/FontEngineHandle.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
-#include "kwp/KrDrawRecords.h"
-#include "kwp/KrObjectList.h"
-#include "kwp/KrRecordView.h"
-#include "kwp/KrRunList.h"
+#include "kwp/records/KrDrawRecords.h"
+#include "kwp/records/KrObjectList.h"
+#include "kwp/records/KrRecordView.h"
+#include "kwp/records/KrRunList.h"
 #include "platform/KrSystemFontList.h"
-#include "viewer/KrDocView.h"
-#include "viewer/KrReflow.h"
-#include "viewer/ViewerPaint.h"
+#include "viewer/state/KrDocView.h"
+#include "viewer/screen/KrReflow.h"
+#include "viewer/screen/ViewerPaint.h"
 
 namespace {
 

@@ -24,11 +24,11 @@
 #include "storage/KrDecryptContext.h"
 #include "tests/sheet/SheetEngineHeap.h"
 #include "tests/sheet/XlsxFixture.h"
-#include "viewer/KrDocView.h"
-#include "viewer/KrSheetQueries.h"
-#include "viewer/SheetPage.h"
-#include "viewer/ViewerLifecycle.h"
-#include "viewer/ViewerZoom.h"
+#include "viewer/state/KrDocView.h"
+#include "viewer/screen/KrSheetQueries.h"
+#include "viewer/screen/SheetPage.h"
+#include "viewer/screen/ViewerLifecycle.h"
+#include "viewer/screen/ViewerZoom.h"
 
 namespace {
 

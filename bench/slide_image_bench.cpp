@@ -15,8 +15,8 @@
 #include "tests/KrCorpusFiles.h"
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvSession.h"
-#include "viewer/KrHostScreen.h"
-#include "viewer/PaintKwpSlideImages.h"
+#include "viewer/host/KrHostScreen.h"
+#include "viewer/slides/PaintKwpSlideImages.h"
 
 namespace {
 

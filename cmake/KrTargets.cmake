@@ -23,6 +23,21 @@ function(kr_folder_library name)
   set(KR_FOLDER_LIBRARIES ${KR_FOLDER_LIBRARIES} kr_${name} CACHE INTERNAL "")
 endfunction()
 
+# kr_folder_bundle(<name> PARTS libraries... [DEPS targets...])
+# The static library kr_<name> of the objects of a split folder's libraries,
+# for the code outside the folder that links the folder whole (the parts are
+# compiled once; the shared library takes the parts themselves).
+function(kr_folder_bundle name)
+  cmake_parse_arguments(ARG "" "" "PARTS;DEPS" ${ARGN})
+  set(objects "")
+  foreach(part IN LISTS ARG_PARTS)
+    list(APPEND objects $<TARGET_OBJECTS:${part}>)
+  endforeach()
+  add_library(kr_${name} STATIC ${objects})
+  target_include_directories(kr_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR})
+  target_link_libraries(kr_${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
 set(KR_TEST_TMPDIR "${CMAKE_BINARY_DIR}/test-tmp")
 
 # The tests' own sources are compiled without optimisation: their assertions

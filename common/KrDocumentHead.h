@@ -1,6 +1,6 @@
 // The first fields of the open document's view record: the part of it the
 // foundation reads (the out-of-memory path asks whether the document handles
-// a failed allocation itself). The viewer's record (viewer/KrDocView.h) starts
+// a failed allocation itself). The viewer's record (viewer/state/KrDocView.h) starts
 // with this one as its first base, so the engine context's document pointer
 // also addresses its head.
 #pragma once

@@ -6,8 +6,8 @@
 #include <new>
 
 #include "image/KrDib.h"
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpFrameImage.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpFrameImage.h"
 
 namespace {
 

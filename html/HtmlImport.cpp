@@ -14,14 +14,14 @@
 #include "html/RcString.h"
 #include "html/HtmlSource.h"
 #include "html/HtmlText.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpField.h"
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpItemList.h"
-#include "kwp/KwpLine.h"
-#include "kwp/KwpLinkedText.h"
-#include "kwp/KwpPage.h"
-#include "kwp/KwpParaProps.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpField.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpItemList.h"
+#include "kwp/model/KwpLine.h"
+#include "kwp/model/KwpLinkedText.h"
+#include "kwp/model/KwpPage.h"
+#include "kwp/model/KwpParaProps.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 
 #include "common/KrPoint.h"
 #include "common/KrRect.h"
-#include "kwp/KwpChar.h"
-#include "kwp/KwpCharProps.h"
-#include "kwp/KwpObject.h"
+#include "kwp/model/KwpChar.h"
+#include "kwp/base/KwpCharProps.h"
+#include "kwp/base/KwpObject.h"
 
 class HtmlElement;
 class HtmlDocumentElement;

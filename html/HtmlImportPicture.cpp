@@ -20,10 +20,10 @@
 #include "html/HtmlText.h"
 #include "image/ImageDecoder.h"
 #include "image/KrDib.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpFrameList.h"
-#include "kwp/KwpPage.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpFrameList.h"
+#include "kwp/model/KwpPage.h"
 
 namespace {
 

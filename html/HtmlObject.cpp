@@ -10,11 +10,11 @@
 #include "html/HtmlOutputStream.h"
 #include "html/HtmlTable.h"
 #include "html/HtmlText.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpFrameList.h"
-#include "kwp/KwpHtmlControl.h"
-#include "kwp/KwpPage.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpFrameList.h"
+#include "kwp/base/KwpHtmlControl.h"
+#include "kwp/model/KwpPage.h"
 
 namespace {
 

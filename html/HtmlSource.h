@@ -9,7 +9,7 @@
 #include <string>
 
 #include "html/HtmlMht.h"
-#include "kwp/KwpObject.h"
+#include "kwp/base/KwpObject.h"
 
 class HtmlElement;
 class HtmlConverter;
@@ -74,5 +74,5 @@ class HtmlImport {
   static bool import(KwpObject* loader, KwpDoc* doc);
 };
 
-// Fills the HTML part of the word-processor open switch (kwp/KwpReaderHooks.h).
+// Fills the HTML part of the word-processor open switch (kwp/base/KwpReaderHooks.h).
 void HtmlInstallReader();

@@ -8,7 +8,7 @@
 #include "html/HtmlCascade.h"
 #include "html/HtmlElement.h"
 #include "html/HtmlStrings.h"
-#include "kwp/TextLoader.h"
+#include "kwp/doc/TextLoader.h"
 
 namespace {
 

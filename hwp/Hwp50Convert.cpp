@@ -6,9 +6,9 @@
 
 #include "common/KrMath.h"
 #include "graphics/shape/KrFillFormat.h"
-#include "kwp/KwpCharProps.h"
-#include "kwp/KwpFontTable.h"
-#include "kwp/KwpParaProps.h"
+#include "kwp/base/KwpCharProps.h"
+#include "kwp/base/KwpFontTable.h"
+#include "kwp/model/KwpParaProps.h"
 
 namespace {
 

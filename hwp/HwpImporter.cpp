@@ -9,10 +9,10 @@
 #include "hwp/Hwp30Importer.h"
 #include "hwp/Hwp50FileHeader.h"
 #include "hwp/Hwp50Importer.h"
-#include "kwp/KwpDoc.h"
+#include "kwp/model/KwpDoc.h"
 #include "platform/BTrace.h"
-#include "kwp/KwpRangeList.h"
-#include "kwp/KwpReaderHooks.h"
+#include "kwp/model/KwpRangeList.h"
+#include "kwp/base/KwpReaderHooks.h"
 #include "kwp/layout/HwpObjectRecord.h"
 
 namespace {

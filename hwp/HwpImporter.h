@@ -8,7 +8,7 @@
 
 #include "common/KrTypedArray.h"
 #include "graphics/shape/KrShapeGeometryData.h"
-#include "kwp/KwpObject.h"
+#include "kwp/base/KwpObject.h"
 
 class HwpImporter : public KwpObject {
  public:
@@ -78,5 +78,5 @@ bool HwpAddSection(class KwpDoc* doc, int32_t page, int32_t startNumber);
 // nothing for a document without pages.
 void HwpLayoutSections(class KwpDoc* doc);
 
-// Fills the HWP part of the word-processor open switch (kwp/KwpReaderHooks.h).
+// Fills the HWP part of the word-processor open switch (kwp/base/KwpReaderHooks.h).
 void HwpInstallReader();

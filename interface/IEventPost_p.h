@@ -11,7 +11,7 @@
 
 #include "interface/implementNative.h"
 #include "interface/nativeImgUtil.h"
-#include "viewer/KrGUIEvent.h"
+#include "viewer/events/KrGUIEvent.h"
 
 // An argument value outside the host interface: answered without posting,
 // so that no record of type 0 (start-up) ever leaves a cleared record.

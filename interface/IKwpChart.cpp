@@ -11,8 +11,8 @@
 #include "interface/IHostObject_p.h"
 #include "interface/KrJniCheck_p.h"
 #include "interface/nativeImgUtil.h"
-#include "kwp/KrChartData.h"
-#include "viewer/KrDocumentCharts.h"
+#include "kwp/records/KrChartData.h"
+#include "viewer/sheet/KrDocumentCharts.h"
 
 namespace {
 

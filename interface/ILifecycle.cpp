@@ -5,9 +5,9 @@
 #include "interface/implementNative.h"
 #include "interface/nativeImgUtil.h"
 #include "platform/BSettings.h"
-#include "viewer/KrEngineHandle.h"
-#include "viewer/KrEngineQueries.h"
-#include "viewer/KrVersion.h"
+#include "viewer/engine/KrEngineHandle.h"
+#include "viewer/engine/KrEngineQueries.h"
+#include "viewer/host/KrVersion.h"
 
 void ISetHeapSize(JNIEnv*, jobject, jint a1) { impNativeSetHeapSize(static_cast<uint32_t>(a1)); }
 

@@ -8,7 +8,7 @@
 #include "interface/IHostObject_p.h"
 #include "platform/BTrace.h"
 #include "platform/android/bitmap.h"
-#include "viewer/KrFrameFormatQueries.h"
+#include "viewer/engine/KrFrameFormatQueries.h"
 
 namespace {
 

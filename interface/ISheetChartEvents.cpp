@@ -9,7 +9,7 @@
 #include "interface/KrJniCheck_p.h"
 #include "interface/implementNative.h"
 #include "sheet/chart/draw/xlsChartFrameCommands.h"
-#include "viewer/KrSheetChartEvents.h"
+#include "viewer/sheet/KrSheetChartEvents.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "interface/KrJniCheck_p.h"
 #include "interface/implementNative.h"
 #include "interface/nativeImgUtil.h"
-#include "viewer/KrCStr.h"
-#include "viewer/KrSheetQueries.h"
+#include "viewer/host/KrCStr.h"
+#include "viewer/screen/KrSheetQueries.h"
 
 namespace {
 

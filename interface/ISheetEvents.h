@@ -9,7 +9,7 @@
 #include <jni.h>
 
 #include "common/KrExport.h"
-#include "viewer/KrSheetEventRecords.h"
+#include "viewer/sheet/KrSheetEventRecords.h"
 
 KR_BEGIN_C
 // The host object's dwBorderStyle and its six border colours

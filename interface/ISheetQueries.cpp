@@ -10,8 +10,8 @@
 #include "interface/implementNative.h"
 #include "interface/nativeImgUtil.h"
 #include "sheet/frame/xlsHostCellInfo.h"
-#include "viewer/KrSheetEventRecords.h"
-#include "viewer/KrSheetQueries.h"
+#include "viewer/sheet/KrSheetEventRecords.h"
+#include "viewer/screen/KrSheetQueries.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "interface/IEventPost_p.h"
-#include "viewer/KrEngineQueries.h"
-#include "viewer/KrSlideManager.h"
-#include "viewer/KrSlideShowDriving.h"
-#include "viewer/KrActionEvent.h"
+#include "viewer/engine/KrEngineQueries.h"
+#include "viewer/slides/KrSlideManager.h"
+#include "viewer/slides/KrSlideShowDriving.h"
+#include "viewer/dispatch/KrActionEvent.h"
 
 namespace {
 

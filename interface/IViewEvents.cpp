@@ -4,7 +4,7 @@
 
 #include "interface/IEventPost_p.h"
 #include "interface/KrGUIEventRecords.h"
-#include "viewer/KrEngineQueries.h"
+#include "viewer/engine/KrEngineQueries.h"
 
 namespace {
 

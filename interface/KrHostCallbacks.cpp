@@ -8,7 +8,7 @@
 #include "interface/KrJniCheck_p.h"
 #include "interface/implementNative.h"
 #include "interface/nativeImgUtil.h"
-#include "viewer/KrHostCallPosters.h"
+#include "viewer/host/KrHostCallPosters.h"
 
 namespace {
 

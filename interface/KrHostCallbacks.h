@@ -88,5 +88,5 @@ constexpr int32_t kKrSheetTextCapacity = 3070;
 // The system-font table's slots and bytes per slot: common/KrHostHooks.h.
 
 // Hands the callbacks and services above to the layers below the host glue
-// (common/KrHostHooks.h, viewer/KrHostCallPosters.h); SetJNIEnv calls it.
+// (common/KrHostHooks.h, viewer/host/KrHostCallPosters.h); SetJNIEnv calls it.
 void KrInstallHostCallbackHooks();

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "kwp/KwpObject.h"
+#include "kwp/base/KwpObject.h"
 #include "ppt/model/SlidePageRecord.h"
 
 class KwpDoc;

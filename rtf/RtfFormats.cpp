@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "common/KrCodePage.h"
-#include "kwp/KwpCharProps.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpParaProps.h"
+#include "kwp/base/KwpCharProps.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpParaProps.h"
 
 namespace {
 

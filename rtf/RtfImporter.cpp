@@ -3,8 +3,8 @@
 #include <new>
 
 #include "common/KrEngineContext.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpReaderHooks.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/base/KwpReaderHooks.h"
 #include "rtf/RtfReader.h"
 
 RtfImporter::RtfImporter() : m_pReader(new (std::nothrow) RtfReader()) {}

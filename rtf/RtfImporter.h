@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "kwp/KwpObject.h"
+#include "kwp/base/KwpObject.h"
 
 class RtfReader;
 
@@ -28,5 +28,5 @@ class RtfImporter : public KwpObject {
   bool m_bOpened = false;
 };
 
-// Fills the RTF part of the word-processor open switch (kwp/KwpReaderHooks.h).
+// Fills the RTF part of the word-processor open switch (kwp/base/KwpReaderHooks.h).
 void RtfInstallReader();

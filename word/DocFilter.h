@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "kwp/KwpObject.h"
+#include "kwp/base/KwpObject.h"
 
 class DocConverter;
 class DocImporter;
@@ -69,5 +69,5 @@ class DocFilter : public KwpObject {
   bool m_started = false;
 };
 
-// Fills the Word 97 part of the word-processor open switch (kwp/KwpReaderHooks.h).
+// Fills the Word 97 part of the word-processor open switch (kwp/base/KwpReaderHooks.h).
 void DocInstallReader();

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "font/KrFontFamilyFallback.h"
-#include "kwp/KwpCharProps.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpFontClasses.h"
-#include "kwp/KwpParaProps.h"
-#include "kwp/KwpSection.h"
+#include "kwp/base/KwpCharProps.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/base/KwpFontClasses.h"
+#include "kwp/model/KwpParaProps.h"
+#include "kwp/model/KwpSection.h"
 #include "word/DocChp.h"
 #include "word/DocImporter.h"
 #include "word/DocPap.h"

@@ -1,6 +1,6 @@
 #include "word/DocRecords.h"
 
-#include "kwp/KwpModelHelpers.h"
+#include "kwp/doc/KwpModelHelpers.h"
 #include "word/DocSprm.h"
 
 uint32_t DocIndexColour(uint32_t index) { return WordColourIndex(static_cast<int32_t>(index)); }

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <new>
 
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpFrameList.h"
-#include "kwp/KwpLine.h"
-#include "kwp/KwpLinkedText.h"
-#include "kwp/KwpPage.h"
-#include "kwp/KwpTimeSlice.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpFrameList.h"
+#include "kwp/model/KwpLine.h"
+#include "kwp/model/KwpLinkedText.h"
+#include "kwp/model/KwpPage.h"
+#include "kwp/base/KwpTimeSlice.h"
 #include "kwp/layout/KwpFrameFit.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLineGeometry.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kwp/KwpHeapNew.h"
+#include "kwp/base/KwpHeapNew.h"
 
 class KwpDoc;
 class KwpFrame;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "common/KrTypedArray.h"
-#include "kwp/KwpChar.h"
+#include "kwp/model/KwpChar.h"
 
 class KwpDoc;
 class KwpFrameList;

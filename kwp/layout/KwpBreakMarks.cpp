@@ -1,13 +1,13 @@
 #include "kwp/layout/KwpBreakMarks.h"
 
-#include "kwp/KrViewport.h"
-#include "kwp/KwpCharProps.h"
-#include "kwp/KwpCharPropsPool.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpLine.h"
-#include "kwp/KwpLinkedText.h"
-#include "kwp/KwpViewport.h"
+#include "kwp/records/KrViewport.h"
+#include "kwp/base/KwpCharProps.h"
+#include "kwp/base/KwpCharPropsPool.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpLine.h"
+#include "kwp/model/KwpLinkedText.h"
+#include "kwp/records/KwpViewport.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 
 namespace {

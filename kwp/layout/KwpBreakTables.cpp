@@ -1,6 +1,6 @@
 #include "kwp/layout/KwpBreakTables.h"
 
-#include "kwp/TextLayoutState.h"
+#include "kwp/model/TextLayoutState.h"
 
 namespace {
 

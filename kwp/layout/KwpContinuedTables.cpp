@@ -1,12 +1,12 @@
 // Tables continued across lines (see KwpContinuedTables.h).
 #include "kwp/layout/KwpContinuedTables.h"
 
-#include "kwp/KwpChar.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpLine.h"
-#include "kwp/KwpPage.h"
-#include "kwp/KwpTable.h"
+#include "kwp/model/KwpChar.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpLine.h"
+#include "kwp/model/KwpPage.h"
+#include "kwp/model/KwpTable.h"
 #include "kwp/layout/KwpTableCode.h"
 
 namespace KwpLayout {

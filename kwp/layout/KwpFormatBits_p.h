@@ -14,9 +14,9 @@
 
 #include <cstdint>
 
-#include "kwp/KwpCharProps.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpParaProps.h"
+#include "kwp/base/KwpCharProps.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpParaProps.h"
 #include "kwp/layout/KwpLayoutDocState.h"
 
 namespace KwpFormatBits {

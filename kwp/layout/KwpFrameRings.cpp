@@ -1,9 +1,9 @@
 #include "common/KrEngineContext.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpFrameList.h"
-#include "kwp/KwpPage.h"
-#include "kwp/KwpPageArray.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpFrameList.h"
+#include "kwp/model/KwpPage.h"
+#include "kwp/model/KwpPageArray.h"
 #include "kwp/layout/KwpFrameRings_p.h"
 
 namespace KwpFrameRings {

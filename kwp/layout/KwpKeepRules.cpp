@@ -1,13 +1,13 @@
 // Keep rules (see KwpKeepRules.h).
 #include "kwp/layout/KwpKeepRules.h"
 
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpLine.h"
-#include "kwp/KwpLinkedText.h"
-#include "kwp/KwpPage.h"
-#include "kwp/KwpParaProps.h"
-#include "kwp/KwpParaPropsPool.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpLine.h"
+#include "kwp/model/KwpLinkedText.h"
+#include "kwp/model/KwpPage.h"
+#include "kwp/model/KwpParaProps.h"
+#include "kwp/model/KwpParaPropsPool.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpRedrawRegions.h"
 

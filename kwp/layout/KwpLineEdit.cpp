@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kwp/KwpCaret.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpEnvState.h"
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpItemList.h"
-#include "kwp/KwpLine.h"
-#include "kwp/KwpLinkedText.h"
+#include "kwp/model/KwpCaret.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpEnvState.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpItemList.h"
+#include "kwp/model/KwpLine.h"
+#include "kwp/model/KwpLinkedText.h"
 #include "kwp/layout/KwpLineGeometry.h"
 
 namespace {

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "kwp/KwpCharProps.h"
-#include "kwp/KwpCharPropsPool.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpLine.h"
-#include "kwp/KwpLinkedText.h"
-#include "kwp/KwpParaProps.h"
-#include "kwp/KwpParaPropsPool.h"
+#include "kwp/base/KwpCharProps.h"
+#include "kwp/base/KwpCharPropsPool.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpLine.h"
+#include "kwp/model/KwpLinkedText.h"
+#include "kwp/model/KwpParaProps.h"
+#include "kwp/model/KwpParaPropsPool.h"
 #include "kwp/layout/KwpBreakMarks.h"
 #include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLineState.h"

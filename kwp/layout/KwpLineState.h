@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "kwp/KwpLine.h"
+#include "kwp/model/KwpLine.h"
 
 namespace KwpLineState {
 

@@ -2,14 +2,14 @@
 // footnote references are laid out: the area sits under the referencing
 // line, bottom-aligned in its body frame, and the note lines that do not
 // fit go on to the note areas of the following body frames and pages.
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpFrameList.h"
-#include "kwp/KwpLine.h"
-#include "kwp/KwpLinkedText.h"
-#include "kwp/KwpNoteSettings.h"
-#include "kwp/KwpPage.h"
-#include "kwp/KwpPageArray.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpFrameList.h"
+#include "kwp/model/KwpLine.h"
+#include "kwp/model/KwpLinkedText.h"
+#include "kwp/model/KwpNoteSettings.h"
+#include "kwp/model/KwpPage.h"
+#include "kwp/model/KwpPageArray.h"
 #include "kwp/layout/KwpAreaFit.h"
 #include "kwp/layout/KwpFrameFit.h"
 #include "kwp/layout/KwpFrameSearch.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpPage.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpPage.h"
 
 namespace KwpLayout {
 

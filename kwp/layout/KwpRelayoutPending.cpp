@@ -1,4 +1,4 @@
-#include "kwp/KwpLine.h"
+#include "kwp/model/KwpLine.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpRelayout.h"
 

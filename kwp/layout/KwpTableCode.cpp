@@ -2,14 +2,14 @@
 
 #include <new>
 
-#include "kwp/KwpChar.h"
-#include "kwp/KwpCharProps.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpLine.h"
-#include "kwp/KwpLinkedText.h"
-#include "kwp/KwpTable.h"
-#include "kwp/KwpTableSelection.h"
+#include "kwp/model/KwpChar.h"
+#include "kwp/base/KwpCharProps.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpLine.h"
+#include "kwp/model/KwpLinkedText.h"
+#include "kwp/model/KwpTable.h"
+#include "kwp/model/KwpTableSelection.h"
 
 namespace {
 

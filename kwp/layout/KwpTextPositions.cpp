@@ -3,12 +3,12 @@
 
 #include <utility>
 
-#include "kwp/KwpCharProps.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpItemList.h"
-#include "kwp/KwpLine.h"
-#include "kwp/KwpLinkedText.h"
+#include "kwp/base/KwpCharProps.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpItemList.h"
+#include "kwp/model/KwpLine.h"
+#include "kwp/model/KwpLinkedText.h"
 #include "kwp/layout/KwpFormatBits_p.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "common/KrTypedArray.h"
-#include "kwp/KwpTextPos.h"
+#include "kwp/base/KwpTextPos.h"
 
 class KwpCharProps;
 class KwpDoc;

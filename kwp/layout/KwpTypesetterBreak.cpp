@@ -1,11 +1,11 @@
 // Break position rules of the typesetting context: where a line that
 // overflows may really end, how much of another line fits into the room
 // left, and the run a right, centre or decimal tab aligns.
-#include "kwp/KwpCharPropsPool.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpItemList.h"
-#include "kwp/KwpLine.h"
+#include "kwp/base/KwpCharPropsPool.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpItemList.h"
+#include "kwp/model/KwpLine.h"
 #include "kwp/layout/KwpBreakTables.h"
 #include "kwp/layout/KwpCharMeasurer.h"
 #include "kwp/layout/KwpFieldText.h"

@@ -3,14 +3,14 @@
 // decision and the pull-back of text from the following line.
 #include <algorithm>
 
-#include "kwp/KwpCaret.h"
-#include "kwp/KwpCharPropsPool.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpItemList.h"
-#include "kwp/KwpLine.h"
-#include "kwp/KwpLinkedText.h"
-#include "kwp/KwpNumbering.h"
+#include "kwp/model/KwpCaret.h"
+#include "kwp/base/KwpCharPropsPool.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpItemList.h"
+#include "kwp/model/KwpLine.h"
+#include "kwp/model/KwpLinkedText.h"
+#include "kwp/model/KwpNumbering.h"
 #include "kwp/layout/KwpBreakTables.h"
 #include "kwp/layout/KwpFormatBits_p.h"
 #include "kwp/layout/KwpLayoutSeams.h"

@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kwp/KwpCharPropsPool.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpFontTable.h"
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpItemList.h"
-#include "kwp/KwpLine.h"
+#include "kwp/base/KwpCharPropsPool.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/base/KwpFontTable.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpItemList.h"
+#include "kwp/model/KwpLine.h"
 #include "kwp/layout/KwpBreakTables.h"
 #include "kwp/layout/KwpFontExtents.h"
 #include "kwp/layout/KwpCharMeasurer.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "common/KrString.h"
-#include "kwp/KwpObject.h"
+#include "kwp/base/KwpObject.h"
 
 class OleObject : public KwpObject {
  public:

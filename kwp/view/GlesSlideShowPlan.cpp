@@ -6,13 +6,13 @@
 #include <cstdint>
 
 #include "common/KrHeap.h"
-#include "kwp/KrViewport.h"
-#include "kwp/KwpAnimation.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpFrameList.h"
-#include "kwp/KwpLine.h"
-#include "kwp/KwpPage.h"
+#include "kwp/records/KrViewport.h"
+#include "kwp/model/KwpAnimation.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpFrameList.h"
+#include "kwp/model/KwpLine.h"
+#include "kwp/model/KwpPage.h"
 #include "kwp/view/GlesSlideShow.h"
 #include "kwp/view/KwpView.h"
 

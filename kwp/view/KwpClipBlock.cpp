@@ -4,15 +4,15 @@
 #include <new>
 #include <utility>
 
-#include "kwp/KwpCaret.h"
-#include "kwp/KwpChar.h"
-#include "kwp/KwpCharPropsPool.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpFrameList.h"
-#include "kwp/KwpItemList.h"
-#include "kwp/KwpLine.h"
-#include "kwp/KwpLinkedText.h"
-#include "kwp/KwpParaPropsPool.h"
+#include "kwp/model/KwpCaret.h"
+#include "kwp/model/KwpChar.h"
+#include "kwp/base/KwpCharPropsPool.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpFrameList.h"
+#include "kwp/model/KwpItemList.h"
+#include "kwp/model/KwpLine.h"
+#include "kwp/model/KwpLinkedText.h"
+#include "kwp/model/KwpParaPropsPool.h"
 
 namespace {
 

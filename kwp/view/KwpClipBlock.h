@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "common/KrString.h"
-#include "kwp/KwpCharProps.h"
-#include "kwp/KwpObject.h"
-#include "kwp/KwpParaProps.h"
+#include "kwp/base/KwpCharProps.h"
+#include "kwp/base/KwpObject.h"
+#include "kwp/model/KwpParaProps.h"
 
 class KwpDoc;
 class KwpFrameList;

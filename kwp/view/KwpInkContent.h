@@ -13,7 +13,7 @@
 #include "graphics/BInterpolationGenerator.h"
 #include "graphics/KrPen.h"
 #include "image/KrDib.h"
-#include "kwp/KwpObject.h"
+#include "kwp/base/KwpObject.h"
 #include "skia/SkiaRegion.h"
 
 class KrPainter;

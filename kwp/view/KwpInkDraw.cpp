@@ -12,7 +12,7 @@
 #include "graphics/KrPainter.h"
 #include "graphics/KrPixelWriter565.h"
 #include "graphics/KrStrokeOutline.h"
-#include "kwp/KrViewport.h"
+#include "kwp/records/KrViewport.h"
 #include "kwp/view/KwpInkContent.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "kwp/view/KwpSlideShow.h"
 
-#include "kwp/KwpAnimation.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpPage.h"
+#include "kwp/model/KwpAnimation.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpPage.h"
 
 namespace {
 

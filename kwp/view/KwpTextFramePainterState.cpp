@@ -1,8 +1,8 @@
 #include "kwp/view/KwpTextFramePainterState.h"
 
-#include "kwp/KwpCaret.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpLine.h"
+#include "kwp/model/KwpCaret.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpLine.h"
 
 namespace {
 

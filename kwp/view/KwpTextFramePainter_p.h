@@ -6,9 +6,9 @@
 
 #include "common/KrRect.h"
 #include "graphics/KrPainter.h"
-#include "kwp/KwpCharProps.h"
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpLine.h"
+#include "kwp/base/KwpCharProps.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpLine.h"
 #include "kwp/view/KwpTextFramePainter.h"
 
 class KwpDoc;

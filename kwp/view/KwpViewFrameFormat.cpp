@@ -14,8 +14,8 @@
 #include "graphics/shape/KrShapeRecords.h"
 #include "image/ImageDecoder.h"
 #include "image/KrPictureFile.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpFrame.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpFrame.h"
 #include "kwp/view/KwpView.h"
 
 namespace {

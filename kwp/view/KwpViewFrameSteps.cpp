@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "kwp/KwpCaret.h"
-#include "kwp/KwpChar.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpLine.h"
-#include "kwp/KwpTable.h"
-#include "kwp/KwpTextPos.h"
+#include "kwp/model/KwpCaret.h"
+#include "kwp/model/KwpChar.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpLine.h"
+#include "kwp/model/KwpTable.h"
+#include "kwp/base/KwpTextPos.h"
 #include "kwp/layout/KwpAnchorSearch.h"
 #include "kwp/layout/KwpContinuedTables.h"
 #include "kwp/layout/KwpTextPositions.h"

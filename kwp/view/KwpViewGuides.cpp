@@ -8,12 +8,12 @@
 #include <cstdlib>
 
 #include "common/KrGeometry.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpFrameList.h"
-#include "kwp/KwpObjNode.h"
-#include "kwp/KwpObjRing.h"
-#include "kwp/KwpPage.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpFrameList.h"
+#include "kwp/model/KwpObjNode.h"
+#include "kwp/model/KwpObjRing.h"
+#include "kwp/model/KwpPage.h"
 #include "kwp/view/KwpView.h"
 #include "kwp/view/KwpViewEnv.h"
 

@@ -1,15 +1,15 @@
 // Keyboard navigation of the editing view: cursor keys move or extend the
 // caret (control forms by word, paragraph and document), tab goes to the
 // caret, and a range selection is extended to a pointer position.
-#include "kwp/KwpCaret.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpEnvState.h"
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpLine.h"
-#include "kwp/KwpObjRing.h"
-#include "kwp/KwpTable.h"
-#include "kwp/KwpTableSelection.h"
-#include "kwp/KwpTextPos.h"
+#include "kwp/model/KwpCaret.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpEnvState.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpLine.h"
+#include "kwp/model/KwpObjRing.h"
+#include "kwp/model/KwpTable.h"
+#include "kwp/model/KwpTableSelection.h"
+#include "kwp/base/KwpTextPos.h"
 #include "kwp/layout/KwpAnchorSearch.h"
 #include "kwp/view/KwpView.h"
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "common/KrMath.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpPage.h"
-#include "kwp/KwpPageArray.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpPage.h"
+#include "kwp/model/KwpPageArray.h"
 #include "kwp/view/KwpView.h"
 
 namespace {

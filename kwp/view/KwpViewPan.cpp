@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "kwp/KwpCaret.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpLinkedText.h"
-#include "kwp/KwpPage.h"
-#include "kwp/KwpPageArray.h"
+#include "kwp/model/KwpCaret.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpLinkedText.h"
+#include "kwp/model/KwpPage.h"
+#include "kwp/model/KwpPageArray.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpPageProps.h"

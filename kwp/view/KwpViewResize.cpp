@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "common/KrGeometry.h"
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpPage.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpPage.h"
 #include "kwp/view/KwpView.h"
 #include "kwp/view/KwpViewEnv.h"
 

@@ -4,16 +4,16 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "kwp/KwpCaret.h"
-#include "kwp/KwpChar.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpFrameList.h"
-#include "kwp/KwpHyperlinkList.h"
-#include "kwp/KwpLine.h"
-#include "kwp/KwpObjRing.h"
-#include "kwp/KwpPage.h"
-#include "kwp/KwpTextPos.h"
+#include "kwp/model/KwpCaret.h"
+#include "kwp/model/KwpChar.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpFrameList.h"
+#include "kwp/base/KwpHyperlinkList.h"
+#include "kwp/model/KwpLine.h"
+#include "kwp/model/KwpObjRing.h"
+#include "kwp/model/KwpPage.h"
+#include "kwp/base/KwpTextPos.h"
 #include "kwp/view/KwpView.h"
 #include "kwp/view/KwpViewerScroll.h"
 

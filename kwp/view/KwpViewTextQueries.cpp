@@ -6,12 +6,12 @@
 
 #include "common/KrCodePage.h"
 
-#include "kwp/KwpCaret.h"
-#include "kwp/KwpChar.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpLayoutCalls_p.h"
-#include "kwp/KwpLine.h"
-#include "kwp/KwpParaRange.h"
+#include "kwp/model/KwpCaret.h"
+#include "kwp/model/KwpChar.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/base/KwpLayoutCalls_p.h"
+#include "kwp/model/KwpLine.h"
+#include "kwp/model/KwpParaRange.h"
 #include "kwp/view/KwpView.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "kwp/KwpPage.h"
+#include "kwp/model/KwpPage.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "common/KrSetErrorCode.h"
 #include "common/KrString.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpMemo.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/base/KwpMemo.h"
 #include "officex/docx/DocxConv.h"
 #include "officex/docx/DocxReader.h"
 #include "officex/docx/DocxXml.h"

@@ -4,13 +4,13 @@
 #include <new>
 
 #include "equation/OmmlEquation.h"
-#include "kwp/EquationFrameContent.h"
-#include "kwp/KwpChar.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpFrameList.h"
-#include "kwp/KwpPage.h"
-#include "kwp/KwpParaProps.h"
+#include "kwp/model/EquationFrameContent.h"
+#include "kwp/model/KwpChar.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpFrameList.h"
+#include "kwp/model/KwpPage.h"
+#include "kwp/model/KwpParaProps.h"
 #include "officex/docx/DocxConv.h"
 
 void DocxConv::beginEquation(XmlCallbackFrame* frame) {

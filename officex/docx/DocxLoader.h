@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "kwp/KwpObject.h"
+#include "kwp/base/KwpObject.h"
 
 class DocxConv;
 class DocxPackage;
@@ -42,5 +42,5 @@ class DocxLoader : public KwpObject {
   uint8_t m_bFirstStep = 1;
 };
 
-// Fills the DOCX part of the word-processor open switch (kwp/KwpReaderHooks.h).
+// Fills the DOCX part of the word-processor open switch (kwp/base/KwpReaderHooks.h).
 void DocxInstallReader();

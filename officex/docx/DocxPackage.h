@@ -3,7 +3,7 @@
 // shows the file).
 #pragma once
 
-#include "kwp/KwpObject.h"
+#include "kwp/base/KwpObject.h"
 #include "storage/KrDecryptContext.h"
 #include "xml_parser/OoxmlPackage.h"
 

@@ -6,8 +6,8 @@
 
 #include "common/KrCString.h"
 #include "common/KrString.h"
-#include "kwp/KwpCharProps.h"
-#include "kwp/KwpDoc.h"
+#include "kwp/base/KwpCharProps.h"
+#include "kwp/model/KwpDoc.h"
 #include "officex/docx/DmlColor.h"
 #include "officex/docx/DmlTheme.h"
 #include "officex/docx/DocxFontEntry.h"

@@ -15,7 +15,7 @@
 #include "pdf/viewer/PdfPageTable.h"
 #include "skia/SkiaCanvas.h"
 #include "skia/SkiaPaint.h"
-#include "viewer/KrHostMessagePosters.h"
+#include "viewer/host/KrHostMessagePosters.h"
 
 using krskia::SkiaBitmap;
 using krskia::SkiaCanvas;

@@ -11,7 +11,7 @@
 #include "pdf/viewer/PdfDocView.h"
 #include "pdf/viewer/PdfPageView.h"
 #include "pdf/viewer/PdfViewerLock.h"
-#include "viewer/KrHostMessagePosters.h"
+#include "viewer/host/KrHostMessagePosters.h"
 
 namespace {
 

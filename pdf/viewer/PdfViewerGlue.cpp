@@ -18,12 +18,12 @@
 #include "pdf/writer/PdfWriterExport.h"
 #include "platform/KrExport.h"
 #include "skia/SkiaBitmap.h"
-#include "viewer/KrCommandSeams.h"
-#include "viewer/KrEngineCommand.h"
-#include "viewer/KrViewEntryNeeds.h"
-#include "viewer/PaintKwp.h"
-#include "viewer/PaintKwpNeeds.h"
-#include "viewer/ViewerPageQueries.h"
+#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/state/KrEngineCommand.h"
+#include "viewer/state/KrViewEntryNeeds.h"
+#include "viewer/screen/PaintKwp.h"
+#include "viewer/kwp/PaintKwpNeeds.h"
+#include "viewer/kwp/ViewerPageQueries.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "pdf/viewer/PdfPageView.h"
 #include "pdf/viewer/PdfViewer.h"
 #include "pdf/viewer/PdfViewerLock.h"
-#include "viewer/KrCommandSeams.h"
-#include "viewer/KrEditorTextQueries.h"
-#include "viewer/KrEngineCommand.h"
-#include "viewer/KrHostMessagePosters.h"
+#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/kwp/KrEditorTextQueries.h"
+#include "viewer/state/KrEngineCommand.h"
+#include "viewer/host/KrHostMessagePosters.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "kwp/KwpAnimation.h"
+#include "kwp/model/KwpAnimation.h"
 
 class PptTimeNode;
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "kwp/KwpAnimation.h"
+#include "kwp/model/KwpAnimation.h"
 
 class PptxXmlNode;
 struct PptxTimeRoot;

@@ -7,7 +7,7 @@
 #include "common/KrMath.h"
 #include "common/KrString.h"
 #include "equation/OmmlMarkup.h"
-#include "kwp/KwpPenStroke.h"
+#include "kwp/base/KwpPenStroke.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "officex/docx/DmlColor.h"

@@ -12,7 +12,7 @@
 #include "common/KrSummaryInfo.h"
 #include "common/KrUtf8.h"
 #include "graphics/KrPainter.h"
-#include "kwp/KrRecordView.h"
+#include "kwp/records/KrRecordView.h"
 #include "sheet/filter/xlsOverlayWindow.h"
 #include "sheet/formula/xlsAggregateAccumulators.h"
 #include "sheet/formula/xlsCalculator.h"

@@ -7,7 +7,7 @@
 
 #include "common/KrRect.h"
 #include "common/KrUnits.h"
-#include "kwp/KrObjectList.h"
+#include "kwp/records/KrObjectList.h"
 #include "platform/BTrace.h"
 #include "sheet/frame/xlsAnchorExtent.h"
 #include "sheet/frame/xlsFrame.h"

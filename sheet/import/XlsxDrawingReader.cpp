@@ -15,7 +15,7 @@
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeGeometryData.h"
 #include "image/PictureCache.h"
-#include "kwp/KwpPenStroke.h"
+#include "kwp/base/KwpPenStroke.h"
 #include "kwp/view/KwpInkContent.h"
 #include "officex/docx/DmlColor.h"
 #include "officex/docx/DmlEffects.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "common/KrUtf8.h"
-#include "kwp/KwpPenStroke.h"
+#include "kwp/base/KwpPenStroke.h"
 #include "officex/docx/DmlTheme.h"
 #include "sheet/import/XlsxAlignmentHandler.h"
 #include "sheet/import/XlsxDrawingReader.h"

@@ -15,7 +15,7 @@
 #include "graphics/KrPen.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapePaint.h"
-#include "kwp/KrViewport.h"
+#include "kwp/records/KrViewport.h"
 #include "kwp/view/KwpInkContent.h"
 #include "sheet/SheetPainterSeam.h"
 #include "sheet/import/XlsxReadHelpers.h"

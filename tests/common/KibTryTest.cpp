@@ -7,7 +7,7 @@
 #include "common/KrEngineContext.h"
 #include "common/KrThreadState.h"
 #include "thread/KrThreadManager.h"
-#include "viewer/KrDocView.h"
+#include "viewer/state/KrDocView.h"
 
 namespace {
 

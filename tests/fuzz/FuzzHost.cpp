@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "interface/KrGUIEventRecords.h"
-#include "viewer/KrHostScreen.h"
+#include "viewer/host/KrHostScreen.h"
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvSession.h"
 

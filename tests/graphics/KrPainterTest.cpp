@@ -18,7 +18,7 @@
 #include "graphics/KrPen.h"
 #include "graphics/KrRegion.h"
 #include "image/KrDib.h"
-#include "viewer/KrDocView.h"
+#include "viewer/state/KrDocView.h"
 
 namespace {
 

@@ -15,14 +15,14 @@
 
 #include "common/KrEngineContext.h"
 #include "html/HtmlSource.h"
-#include "kwp/KwpChar.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpLine.h"
+#include "kwp/model/KwpChar.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpLine.h"
 #include "platform/BSettings.h"
 #include "tests/kwp/KwpDocFixture.h"
-#include "viewer/KrCommandSeams.h"
-#include "viewer/KrEngineCommand.h"
-#include "viewer/KrEngineTempFolder.h"
+#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/state/KrEngineCommand.h"
+#include "viewer/state/KrEngineTempFolder.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "hwp/Hwp50DocInfo.h"
 #include "hwp/Hwp50FileHeader.h"
 #include "hwp/Hwp50Numbering.h"
-#include "kwp/KwpCharProps.h"
-#include "kwp/KwpParaProps.h"
+#include "kwp/base/KwpCharProps.h"
+#include "kwp/model/KwpParaProps.h"
 #include "tests/common/KrTestHeap.h"
 #include "tests/hwp/Hwp50Fixture.h"
 

@@ -19,7 +19,7 @@
 #include "interface/IViewEvents.h"
 #include "interface/implementNative.h"
 #include "platform/BSettings.h"
-#include "viewer/KrGUIEvent.h"
+#include "viewer/events/KrGUIEvent.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "interface/IViewEvents.h"
 #include "interface/implementNative.h"
 #include "platform/BSettings.h"
-#include "viewer/KrDocView.h"
-#include "viewer/KrGUIEvent.h"
+#include "viewer/state/KrDocView.h"
+#include "viewer/events/KrGUIEvent.h"
 
 namespace {
 

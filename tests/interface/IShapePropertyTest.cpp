@@ -12,7 +12,7 @@
 #include "IFakeJni.h"
 #include "graphics/shape/KrFrameFormatRecords.h"
 #include "interface/IShapeProperties.h"
-#include "viewer/KrGUIEvent.h"
+#include "viewer/events/KrGUIEvent.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "interface/implementNative.h"
 #include "interface/nativeImgUtil.h"
 #include "interface/nativeImgUtil_p.h"
-#include "viewer/KrHostCallPosters.h"
+#include "viewer/host/KrHostCallPosters.h"
 
 namespace {
 

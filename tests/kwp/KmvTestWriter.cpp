@@ -7,11 +7,11 @@
 #include "common/KrBlockHeader.h"
 #include "common/KrMemStream.h"
 #include "common/KrStreamIO.h"
-#include "kwp/KrCellGrid.h"
-#include "kwp/KrDrawRecords.h"
-#include "kwp/KrObjectList.h"
-#include "kwp/KrRecordView.h"
-#include "kwp/KrRunList.h"
+#include "kwp/records/KrCellGrid.h"
+#include "kwp/records/KrDrawRecords.h"
+#include "kwp/records/KrObjectList.h"
+#include "kwp/records/KrRecordView.h"
+#include "kwp/records/KrRunList.h"
 
 namespace {
 

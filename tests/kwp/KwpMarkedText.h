@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kwp/KwpLine.h"
+#include "kwp/model/KwpLine.h"
 
 struct KwpTestMark {
   int32_t index;

@@ -7,7 +7,7 @@
 
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
-#include "kwp/KwpTimeSlice.h"
+#include "kwp/base/KwpTimeSlice.h"
 #include "platform/BTime.h"
 
 inline uint32_t KwpSteppingClockTick() {

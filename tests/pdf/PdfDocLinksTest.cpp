@@ -21,7 +21,7 @@
 #include "pdf/viewer/PdfPageView.h"
 #include "pdf/viewer/PdfTextPage.h"
 #include "pdf/viewer/PdfViewer.h"
-#include "viewer/KrHostMessage.h"
+#include "viewer/host/KrHostMessage.h"
 #include "tests/common/KrTestHeap.h"
 #include "tests/pdf/PdfTestPdf.h"
 

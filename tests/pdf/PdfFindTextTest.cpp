@@ -19,8 +19,8 @@
 #include "pdf/viewer/PdfViewerGlue.h"
 #include "tests/common/KrTestHeap.h"
 #include "tests/pdf/PdfTestPdf.h"
-#include "viewer/KrCommandSeams.h"
-#include "viewer/KrEngineCommand.h"
+#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/state/KrEngineCommand.h"
 
 namespace {
 

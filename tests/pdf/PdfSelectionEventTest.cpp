@@ -18,7 +18,7 @@
 #include "pdf/viewer/PdfViewerGlue.h"
 #include "pdf/viewer/PdfViewerHostApi.h"
 #include "tests/common/KrTestHeap.h"
-#include "viewer/KrHostMessage.h"
+#include "viewer/host/KrHostMessage.h"
 
 namespace {
 

@@ -30,8 +30,8 @@
 #include "tests/KrCorpusFiles.h"
 #include "tests/common/KrTestHeap.h"
 #include "tests/pdf/PdfTestPdf.h"
-#include "viewer/KrEditorTextQueries.h"
-#include "viewer/KrHostMessage.h"
+#include "viewer/kwp/KrEditorTextQueries.h"
+#include "viewer/host/KrHostMessage.h"
 
 namespace {
 

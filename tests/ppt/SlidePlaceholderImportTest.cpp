@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "kwp/KwpDoc.h"
+#include "kwp/model/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpFrameList.h"
-#include "kwp/KwpPage.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpFrameList.h"
+#include "kwp/model/KwpPage.h"
 #include "ppt/PresentationLoader.h"
 #include "ppt/binary/PptImporter.h"
 #include "ppt/model/SlidePlaceholder.h"

@@ -10,10 +10,10 @@
 
 #include <unistd.h>
 
-#include "kwp/KwpChar.h"
+#include "kwp/model/KwpChar.h"
 #include "kwp/KwpDocFixture.h"
-#include "kwp/KwpLine.h"
-#include "kwp/KwpLinkedText.h"
+#include "kwp/model/KwpLine.h"
+#include "kwp/model/KwpLinkedText.h"
 #include "platform/KrIcuConverters.h"
 #include "rtf/RtfImporter.h"
 

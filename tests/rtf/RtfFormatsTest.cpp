@@ -7,10 +7,10 @@
 
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
-#include "kwp/KwpCharProps.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpFontRecord.h"
-#include "kwp/KwpParaProps.h"
+#include "kwp/base/KwpCharProps.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/base/KwpFontRecord.h"
+#include "kwp/model/KwpParaProps.h"
 #include "platform/KrSystemFontList.h"
 #include "tests/rtf/RtfDocTestSupport.h"
 

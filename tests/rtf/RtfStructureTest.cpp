@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpFrameList.h"
-#include "kwp/KwpPage.h"
-#include "kwp/KwpParaProps.h"
-#include "kwp/KwpSection.h"
-#include "kwp/KwpTable.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpFrameList.h"
+#include "kwp/model/KwpPage.h"
+#include "kwp/model/KwpParaProps.h"
+#include "kwp/model/KwpSection.h"
+#include "kwp/model/KwpTable.h"
 #include "kwp/layout/KwpNotes.h"
 #include "common/KrHeap.h"
 #include "rtf/RtfReader.h"

@@ -12,7 +12,7 @@
 #include "XlsxDrawingFixture.h"
 #include "XlsxFixture.h"
 #include "graphics/shape/KrShape.h"
-#include "kwp/KwpPenStroke.h"
+#include "kwp/base/KwpPenStroke.h"
 #include "kwp/view/KwpInkContent.h"
 #include "officex/docx/DmlTheme.h"
 #include "sheet/import/XlsxDrawingReader.h"

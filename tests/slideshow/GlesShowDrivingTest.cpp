@@ -8,16 +8,16 @@
 #include "common/KrHeap.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrShape.h"
-#include "kwp/KwpAnimation.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpFrameList.h"
-#include "kwp/KwpPage.h"
+#include "kwp/model/KwpAnimation.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpFrameList.h"
+#include "kwp/model/KwpPage.h"
 #include "kwp/view/KwpSlideShow.h"
 #include "tests/kwp/KwpModelFixture.h"
 #include "tests/slideshow/SlideShowFixture.h"
-#include "viewer/KrEngineCommand.h"
-#include "viewer/KrSlideShowDriving.h"
+#include "viewer/state/KrEngineCommand.h"
+#include "viewer/slides/KrSlideShowDriving.h"
 
 using namespace slideshow_test;
 

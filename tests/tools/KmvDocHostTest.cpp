@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "kwp/KrChartData.h"
+#include "kwp/records/KrChartData.h"
 #include "pdf/viewer/PdfHostRecords.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/tools/KmvTempDir.h"

@@ -1,5 +1,5 @@
 // Steerable definitions of seams the command code calls (they replace the
-// weak stand-ins of viewer/KrCommandSeams.cpp in the test binaries), and the
+// weak stand-ins of viewer/screen/KrCommandSeams.cpp in the test binaries), and the
 // injected clock.
 #include <algorithm>
 #include <atomic>
@@ -8,13 +8,13 @@
 #include "common/KrEngineContext.h"
 #include "platform/BTime.h"
 #include "thread/KrThreadManager.h"
-#include "viewer/KrCommandSeams.h"
+#include "viewer/screen/KrCommandSeams.h"
 #include "viewer/KrCommandTestSupport.h"
-#include "viewer/KrContextAccess.h"
-#include "viewer/KrDocView.h"
-#include "viewer/KrDocumentViewState.h"
-#include "viewer/KrScreenImages.h"
-#include "viewer/KrViewEntryNeeds.h"
+#include "viewer/state/KrContextAccess.h"
+#include "viewer/state/KrDocView.h"
+#include "viewer/state/KrDocumentViewState.h"
+#include "viewer/screen/KrScreenImages.h"
+#include "viewer/state/KrViewEntryNeeds.h"
 
 namespace kr_cmdtest {
 
@@ -106,7 +106,7 @@ void* ViewerRenderPage(KrDocView*, int32_t, const KrEngineCommand*) {
 }
 
 // ---- The viewer under the engine API's view entries (they replace the
-// whole of viewer/KrViewEntryMap.cpp in these binaries): the engine-state
+// whole of viewer/engine/KrViewEntryMap.cpp in these binaries): the engine-state
 // behaviour the dispatcher tests are written against. The zoom stays in the
 // context's range, the scroll position on the page (when its size is known)
 // and the screen takes any size from 10 x 10.
@@ -179,7 +179,7 @@ int32_t ViewerSheetThumbnail(KrDocView*, const KrEngineCommand*) { return 0; }
 void ViewerSetPageMode(KrDocView*, int32_t, int32_t) {}
 
 // The screen images (with ViewerRenderPage and ViewerRepaint above, the whole
-// of viewer/ViewerForwardPaint.cpp): nothing is drawn in these binaries.
+// of viewer/jobs/ViewerForwardPaint.cpp): nothing is drawn in these binaries.
 void* ViewerDrawViewImage(KrDocView*, int32_t, int32_t, int32_t*, int32_t*) { return nullptr; }
 void* ViewerDrawScreenImage(KrDocView*, int32_t, int32_t*, int32_t*, int32_t) { return nullptr; }
 void* ViewerDrawDocumentImage(KrDocView*, int32_t*, int32_t*) { return nullptr; }

@@ -17,12 +17,12 @@
 #include "common/KrEngineContext.h"
 #include "common/KrEventQueue.h"
 #include "thread/KrThreadManager.h"
-#include "viewer/DispatchEngineEvent.h"
-#include "viewer/KrCommandState.h"
+#include "viewer/dispatch/DispatchEngineEvent.h"
+#include "viewer/screen/KrCommandState.h"
 #include "viewer/KrDispatcherTestSupport.h"
-#include "viewer/KrDocumentViewState.h"
-#include "viewer/KrEngineCommand.h"
-#include "viewer/KrHostMessage.h"
+#include "viewer/state/KrDocumentViewState.h"
+#include "viewer/state/KrEngineCommand.h"
+#include "viewer/host/KrHostMessage.h"
 
 namespace kr_cmdtest {
 

@@ -13,12 +13,12 @@
 #include "common/KrEngineContext.h"
 #include "common/KrEventQueue.h"
 #include "platform/BSettings.h"
-#include "viewer/KrDispatchObserver.h"
-#include "viewer/KrDocView.h"
-#include "viewer/KrEngineCommand.h"
-#include "viewer/KrEngineHandle.h"
-#include "viewer/KrGUIEvent.h"
-#include "viewer/KrHostMessage.h"
+#include "viewer/jobs/KrDispatchObserver.h"
+#include "viewer/state/KrDocView.h"
+#include "viewer/state/KrEngineCommand.h"
+#include "viewer/engine/KrEngineHandle.h"
+#include "viewer/events/KrGUIEvent.h"
+#include "viewer/host/KrHostMessage.h"
 
 namespace kr_test {
 

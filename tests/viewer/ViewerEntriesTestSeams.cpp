@@ -1,5 +1,5 @@
 // Recording definitions of the viewer operations under the engine API's view
-// entries: every symbol of viewer/KrViewEntryMap.cpp (so that file stays out
+// entries: every symbol of viewer/engine/KrViewEntryMap.cpp (so that file stays out
 // of this binary) and the operations the entries need of code not built yet.
 // Each call is logged with its arguments; answers and raises are steerable.
 #include "viewer/ViewerEntriesTestSeams.h"
@@ -11,9 +11,9 @@
 #include "common/KrEngineContext.h"
 #include "image/KrDib.h"
 #include "thread/KrThreadManager.h"
-#include "viewer/KrDocView.h"
-#include "viewer/KrEngineCommand.h"
-#include "viewer/KrViewEntryNeeds.h"
+#include "viewer/state/KrDocView.h"
+#include "viewer/state/KrEngineCommand.h"
+#include "viewer/state/KrViewEntryNeeds.h"
 
 namespace kr_entrytest {
 
@@ -45,7 +45,7 @@ void Call(const char* name, std::initializer_list<int32_t> args) {
 using kr_entrytest::Call;
 using kr_entrytest::EntrySeams;
 
-// ---- viewer/KrViewEntryMap.cpp's operations.
+// ---- viewer/engine/KrViewEntryMap.cpp's operations.
 int32_t ViewerQuickZoom(KrDocView* doc, int32_t zoom) {
   Call("quick", {zoom});
   if (EntrySeams::get().answer) doc->m_nZoom = zoom;

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "kwp/KwpCharProps.h"
+#include "kwp/base/KwpCharProps.h"
 #include "kwp/KwpDocFixture.h"
-#include "kwp/KwpNumberLevel.h"
-#include "kwp/KwpParaProps.h"
-#include "kwp/KwpSection.h"
+#include "kwp/model/KwpNumberLevel.h"
+#include "kwp/model/KwpParaProps.h"
+#include "kwp/model/KwpSection.h"
 #include "tests/word/DocFixture.h"
 #include "word/DocChp.h"
 #include "word/DocImporter.h"

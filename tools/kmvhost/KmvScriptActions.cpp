@@ -23,7 +23,7 @@
 #include "tools/kmvhost/KmvScriptText.h"
 #include "tools/kmvhost/KmvPng.h"
 #include "tools/kmvhost/KmvSession.h"
-#include "viewer/KrFrameImageDescription.h"
+#include "viewer/views/KrFrameImageDescription.h"
 
 namespace {
 

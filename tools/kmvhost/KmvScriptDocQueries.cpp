@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "interface/KrGUIEventRecords.h"
-#include "kwp/KrChartData.h"
+#include "kwp/records/KrChartData.h"
 #include "pdf/viewer/PdfHostRecords.h"
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/frame/xlsHostSelectionInfo.h"

@@ -16,9 +16,9 @@
 #include "tools/kmvhost/KmvPng.h"
 #include "tools/kmvhost/KmvScriptRun.h"
 #include "tools/kmvhost/KmvSession.h"
-#include "viewer/KrHostScreen.h"
-#include "viewer/KrOutputJobs.h"
-#include "viewer/KrPrintRequest.h"
+#include "viewer/host/KrHostScreen.h"
+#include "viewer/engine/KrOutputJobs.h"
+#include "viewer/screen/KrPrintRequest.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "tools/kmvhost/KmvScript.h"
 #include "tools/kmvhost/KmvScriptRun.h"
 #include "tools/kmvhost/KmvSession.h"
-#include "viewer/PaintKwpSlideImages.h"
+#include "viewer/slides/PaintKwpSlideImages.h"
 
 namespace {
 

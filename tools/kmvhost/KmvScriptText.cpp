@@ -11,7 +11,7 @@
 #include "tools/kmvhost/KmvScriptDocQueries.h"
 #include "tools/kmvhost/KmvScriptRun.h"
 #include "tools/kmvhost/KmvSession.h"
-#include "viewer/KrHostScreen.h"
+#include "viewer/host/KrHostScreen.h"
 
 namespace {
 

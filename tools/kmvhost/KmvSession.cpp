@@ -10,7 +10,7 @@
 
 #include "interface/KrGUIEventRecords.h"
 #include "tools/kmvhost/KmvEngine.h"
-#include "viewer/KrHostScreen.h"
+#include "viewer/host/KrHostScreen.h"
 
 namespace {
 

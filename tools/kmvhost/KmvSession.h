@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/KrHostScreen.h"
+#include "viewer/host/KrHostScreen.h"
 
 class KmvEngine;
 

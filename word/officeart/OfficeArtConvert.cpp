@@ -12,9 +12,9 @@
 #include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeRecords.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpField.h"
-#include "kwp/KwpFrame.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpField.h"
+#include "kwp/model/KwpFrame.h"
 #include "word/officeart/OfficeArtReader.h"
 
 namespace {

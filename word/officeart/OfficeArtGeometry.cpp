@@ -16,7 +16,7 @@
 #include "image/ImageKind.h"
 #include "image/KrDib.h"
 #include "image/PictureCache.h"
-#include "kwp/KwpModelHelpers.h"
+#include "kwp/doc/KwpModelHelpers.h"
 #include "storage/KrRecordHeader.h"
 #include "word/officeart/OfficeArtBlip.h"
 #include "word/officeart/OfficeArtReader.h"

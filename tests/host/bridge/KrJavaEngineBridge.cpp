@@ -26,13 +26,13 @@
 #include "interface/implementNative.h"
 #include "pdf/viewer/PdfHostNotices.h"
 #include "pdf/viewer/PdfViewerHostApi.h"
-#include "viewer/KrDocumentType.h"
-#include "viewer/KrEditorTextQueries.h"
-#include "viewer/KrEngineHandle.h"
-#include "viewer/KrEngineQueries.h"
-#include "viewer/KrGUIEvent.h"
-#include "viewer/KrHostMessage.h"
-#include "viewer/KrHostScreen.h"
+#include "viewer/state/KrDocumentType.h"
+#include "viewer/kwp/KrEditorTextQueries.h"
+#include "viewer/engine/KrEngineHandle.h"
+#include "viewer/engine/KrEngineQueries.h"
+#include "viewer/events/KrGUIEvent.h"
+#include "viewer/host/KrHostMessage.h"
+#include "viewer/host/KrHostScreen.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "KwpFrameFixture.h"
-#include "kwp/KwpCaret.h"
-#include "kwp/KwpObjRing.h"
-#include "kwp/KwpTextPos.h"
+#include "kwp/model/KwpCaret.h"
+#include "kwp/model/KwpObjRing.h"
+#include "kwp/base/KwpTextPos.h"
 #include "kwp/layout/KwpAnchorSearch.h"
 #include "kwp/layout/KwpAnchoredMarks.h"
 #include "kwp/layout/KwpFrameSearch.h"

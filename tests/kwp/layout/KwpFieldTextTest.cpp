@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "kwp/KrViewport.h"
+#include "kwp/records/KrViewport.h"
 #include "kwp/layout/KwpFieldText.h"
 #include "kwp/layout/KwpGlyphRecord.h"
 #include "kwp/layout/KwpLayoutFixture.h"

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "KwpFrameFixture.h"
-#include "kwp/KwpCaret.h"
-#include "kwp/KwpHyperlinkList.h"
-#include "kwp/KwpTextPos.h"
+#include "kwp/model/KwpCaret.h"
+#include "kwp/base/KwpHyperlinkList.h"
+#include "kwp/base/KwpTextPos.h"
 
 namespace {
 

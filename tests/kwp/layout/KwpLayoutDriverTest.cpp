@@ -7,7 +7,7 @@
 
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
-#include "kwp/KwpTimeSlice.h"
+#include "kwp/base/KwpTimeSlice.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/layout/KwpLineState.h"

@@ -7,7 +7,7 @@
 
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
-#include "kwp/KrViewport.h"
+#include "kwp/records/KrViewport.h"
 #include "kwp/layout/KwpBreakMarks.h"
 #include "kwp/layout/KwpFieldText.h"
 #include "kwp/layout/KwpLayoutEnv.h"

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "kwp/KwpNoteSettings.h"
-#include "kwp/KwpPageArray.h"
+#include "kwp/model/KwpNoteSettings.h"
+#include "kwp/model/KwpPageArray.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpNotes.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "image/KrDib.h"
-#include "kwp/KwpHeaderFooterArea.h"
-#include "kwp/KwpNoteSettings.h"
-#include "kwp/KwpPageArray.h"
-#include "kwp/KwpSection.h"
+#include "kwp/base/KwpHeaderFooterArea.h"
+#include "kwp/model/KwpNoteSettings.h"
+#include "kwp/model/KwpPageArray.h"
+#include "kwp/model/KwpSection.h"
 #include "kwp/layout/KwpNotes.h"
 #include "tests/kwp/KwpMarkedText.h"
 #include "tests/kwp/KwpPaintFixture.h"

@@ -2,9 +2,9 @@
 // separators, numbering, merging and the frame-in-column test.
 #include <gtest/gtest.h>
 
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpPage.h"
-#include "kwp/KwpPageSize.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpPage.h"
+#include "kwp/base/KwpPageSize.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/layout/KwpPageProps.h"
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "KwpFrameFixture.h"
-#include "kwp/KwpObjNode.h"
-#include "kwp/KwpObjRing.h"
-#include "kwp/KwpPage.h"
-#include "kwp/KwpTable.h"
-#include "kwp/KwpTableSelection.h"
-#include "kwp/KwpTextPos.h"
+#include "kwp/model/KwpObjNode.h"
+#include "kwp/model/KwpObjRing.h"
+#include "kwp/model/KwpPage.h"
+#include "kwp/model/KwpTable.h"
+#include "kwp/model/KwpTableSelection.h"
+#include "kwp/base/KwpTextPos.h"
 #include "kwp/layout/KwpContinuedTables.h"
 #include "kwp/layout/KwpLineState.h"
 #include "kwp/layout/KwpLayoutDriver.h"

@@ -7,10 +7,10 @@
 
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
-#include "kwp/KrViewport.h"
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpNeighbours.h"
-#include "kwp/KwpPaintViewport_p.h"
+#include "kwp/records/KrViewport.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpNeighbours.h"
+#include "kwp/base/KwpPaintViewport_p.h"
 #include "kwp/view/KwpInkContent.h"
 #include "tests/kwp/KwpModelFixture.h"
 

@@ -14,7 +14,7 @@
 #include "common/KrUnits.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
-#include "kwp/KrViewport.h"
+#include "kwp/records/KrViewport.h"
 #include "kwp/view/KwpInkContent.h"
 #include "tests/common/KrTestHeap.h"
 

@@ -19,7 +19,7 @@
 #include "graphics/BInterpolationGenerator.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
-#include "kwp/KrViewport.h"
+#include "kwp/records/KrViewport.h"
 #include "kwp/view/KwpInkContent.h"
 #include "skia/SkiaPath.h"
 #include "tests/common/KrTestHeap.h"

@@ -6,7 +6,7 @@
 
 #include "common/KrString.h"
 #include "graphics/KrPainter.h"
-#include "kwp/KrViewport.h"
+#include "kwp/records/KrViewport.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/view/KwpTextFramePainter.h"
 

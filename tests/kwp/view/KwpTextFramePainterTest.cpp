@@ -10,14 +10,14 @@
 
 #include "common/KrString.h"
 #include "graphics/KrPainter.h"
-#include "kwp/KrViewport.h"
-#include "kwp/KwpNeighbours.h"
-#include "kwp/KwpPaintViewport_p.h"
+#include "kwp/records/KrViewport.h"
+#include "kwp/model/KwpNeighbours.h"
+#include "kwp/base/KwpPaintViewport_p.h"
 #include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/layout/KwpLineState.h"
-#include "kwp/KwpNoteSettings.h"
+#include "kwp/model/KwpNoteSettings.h"
 #include "kwp/view/KwpTextDecorations.h"
 #include "kwp/view/KwpTextFramePainter.h"
 

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpPage.h"
-#include "kwp/KwpPageArray.h"
-#include "kwp/KwpView.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpPage.h"
+#include "kwp/model/KwpPageArray.h"
+#include "kwp/model/KwpView.h"
 #include "tests/kwp/KwpDocFixture.h"
 
 namespace {

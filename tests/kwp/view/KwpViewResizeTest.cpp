@@ -8,11 +8,11 @@
 #include <cstdlib>
 
 #include "common/KrGeometry.h"
-#include "kwp/KwpDoc.h"
-#include "kwp/KwpFrame.h"
-#include "kwp/KwpModelLinks_p.h"
-#include "kwp/KwpPage.h"
-#include "kwp/KwpPageArray.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/base/KwpModelLinks_p.h"
+#include "kwp/model/KwpPage.h"
+#include "kwp/model/KwpPageArray.h"
 #include "kwp/view/KwpView.h"
 #include "kwp/view/KwpViewEnv.h"
 #include "tests/kwp/KwpDocFixture.h"

@@ -23,9 +23,9 @@
 #include "sheet/xlsChartCommands.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetObj.h"
-#include "viewer/KrEngineCommand.h"
-#include "viewer/KrHostMessage.h"
-#include "viewer/KrSheetChartEvents.h"
+#include "viewer/state/KrEngineCommand.h"
+#include "viewer/host/KrHostMessage.h"
+#include "viewer/sheet/KrSheetChartEvents.h"
 
 namespace {
 

@@ -1,6 +1,0 @@
-#include "kwp/KwpReaderHooks.h"
-
-KwpReaderHooks& KwpGetReaderHooks() {
-  static KwpReaderHooks hooks = {};
-  return hooks;
-}

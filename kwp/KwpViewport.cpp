@@ -1,5 +1,0 @@
-#include "kwp/KwpViewport.h"
-
-#include "kwp/KwpViewProps.h"
-
-KwpViewport::KwpViewport() : viewProps(KwpDefaultViewProps()) {}

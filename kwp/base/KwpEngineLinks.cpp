@@ -1,0 +1,30 @@
+#include "kwp/base/KwpEngineLinks.h"
+
+#include "common/KrEngineContext.h"
+#include "platform/BSettings.h"
+
+void KwpPostCoreNotify(int32_t code) {}
+
+int32_t KwpSystemLocale() { return static_cast<int32_t>(BGetLocale()); }
+
+int32_t KwpScreenWidth() {
+  KrEngineContext* ctx = KrGetContext();
+  return ctx != nullptr ? ctx->m_nCurScreenWidth : 0;
+}
+
+int32_t KwpScreenHeight() {
+  KrEngineContext* ctx = KrGetContext();
+  return ctx != nullptr ? ctx->m_nCurScreenHeight : 0;
+}
+
+int32_t KwpRequestedDocType() { return 0; }
+
+namespace {
+KwpHostNotifyFn g_hostNotify = nullptr;
+}  // namespace
+
+void KwpSetHostNotify(KwpHostNotifyFn hook) { g_hostNotify = hook; }
+
+void KwpNotifyHost(int32_t code, int32_t value) {
+  if (g_hostNotify != nullptr) g_hostNotify(code, value);
+}

@@ -1,0 +1,6 @@
+#include "kwp/base/KwpReaderHooks.h"
+
+KwpReaderHooks& KwpGetReaderHooks() {
+  static KwpReaderHooks hooks = {};
+  return hooks;
+}

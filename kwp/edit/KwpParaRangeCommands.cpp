@@ -1,0 +1,453 @@
+// Range commands: selecting a unit of text (the document, a frame, the
+// paragraphs, the word, a memo), counting letters, changing letter case
+// with an undo step, marking style ids and applying a named style.
+#include <algorithm>
+#include <vector>
+
+#include "kwp/model/KwpCaret.h"
+#include "kwp/model/KwpChar.h"
+#include "kwp/base/KwpCharChange.h"
+#include "kwp/base/KwpCharProps.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpLine.h"
+#include "kwp/model/KwpParaChange.h"
+#include "kwp/model/KwpParaRange.h"
+#include "kwp/model/KwpStyle.h"
+#include "kwp/model/KwpStyleSheet.h"
+#include "kwp/model/KwpUndoFormat.h"
+#include "kwp/model/KwpUndoManager.h"
+#include "kwp/layout/KwpLineState.h"
+#include "kwp/layout/KwpRelayout.h"
+#include "kwp/layout/KwpTextPositions.h"
+#include "kwp/view/KwpView.h"
+
+namespace {
+
+constexpr int32_t kMaxSteps = 1 << 22;
+constexpr int32_t kCountLimit = 100001;
+
+bool isTextCell(const KwpChar* c) {
+  if (c == nullptr) return false;
+  const uint8_t kind = c->getKind();
+  return kind == kKwpCharText || (kind == kKwpCharField && (c->getFlags() & 0x04) != 0);
+}
+
+bool isAsciiLetter(uint16_t u) { return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z'); }
+bool isUpper(uint16_t u) { return u >= 'A' && u <= 'Z'; }
+uint16_t toUpper(uint16_t u) { return u >= 'a' && u <= 'z' ? static_cast<uint16_t>(u - 32) : u; }
+uint16_t toLower(uint16_t u) { return u >= 'A' && u <= 'Z' ? static_cast<uint16_t>(u + 32) : u; }
+
+bool isTextFrame(const KwpFrame* f) {
+  if (f == nullptr) return false;
+  const uint8_t t = f->m_nType;
+  return t == kKwpFrameBody || t == kKwpFrameTextBox || t == kKwpFrameCell || t == kKwpFrameNotes ||
+         t == kKwpFrameHeader || t == kKwpFrameFooter;
+}
+
+// The cells of a range in order: visit(line, index) for each.
+template <class Visit>
+void forEachCell(const KwpTextPos& from, const KwpTextPos& to, Visit visit) {
+  int32_t budget = kMaxSteps;
+  for (KwpLine* l = from.line; l != nullptr && budget-- > 0; l = l->nextInFlow()) {
+    const int32_t a = l == from.line ? from.offset : 0;
+    const int32_t b = l == to.line ? std::min(to.offset, l->getCount()) : l->getCount();
+    for (int32_t i = a; i < b; ++i) {
+      if (!visit(l, i)) return;
+    }
+    if (l == to.line) return;
+  }
+}
+
+// The range in text order.
+void ordered(const KwpParaRange& r, KwpTextPos* a, KwpTextPos* b) {
+  KwpLine* al = r.start.line;
+  int32_t ai = r.start.offset;
+  KwpLine* bl = r.end.line;
+  int32_t bi = r.end.offset;
+  KwpLayout::orderPositions(&al, &ai, &bl, &bi, nullptr, nullptr);
+  a->set(al, ai);
+  b->set(bl, bi);
+}
+
+}  // namespace
+
+// ---- steps ----
+
+int32_t KwpTextPos::toParagraphStart() {
+  if (!isValid()) return 0;
+  KwpLine* l = line;
+  int32_t budget = kMaxSteps;
+  while (!l->isParaStart()) {
+    KwpLine* p = l->prevInFlow();
+    if (p == nullptr || budget-- <= 0) return 0;
+    l = p;
+  }
+  set(l, 0);
+  return 1;
+}
+
+int32_t KwpTextPos::toParagraphEnd() {
+  if (!isValid()) return 0;
+  KwpLine* l = line;
+  int32_t budget = kMaxSteps;
+  while (!l->isParaEnd()) {
+    KwpLine* n = l->nextInFlow();
+    if (n == nullptr || budget-- <= 0) break;
+    l = n;
+  }
+  set(l, std::max(l->getCount() - 1, 0));
+  return 1;
+}
+
+int32_t KwpTextPos::toFrameStart(KwpFrame* frame) {
+  KwpFrame* f = frame != nullptr ? frame : (line != nullptr ? line->ownerFrame() : nullptr);
+  if (!isTextFrame(f)) return 0;
+  KwpLine* first = KwpFrame::firstLine(f);
+  if (first == nullptr) return 0;
+  set(first, 0);
+  return 1;
+}
+
+int32_t KwpTextPos::toWordStart() {
+  if (!isValid()) return 0;
+  for (int32_t n = 0; n < kMaxSteps; ++n) {
+    if (offset == 0) break;  // lines of a paragraph: a word that wraps starts on its own line
+    const KwpChar* c = line->getAt(offset - 1);
+    if (c == nullptr || c->isTextKind(false)) break;
+    --offset;
+  }
+  return 1;
+}
+
+int32_t KwpTextPos::toWordEnd() {
+  if (!isValid()) return 0;
+  for (int32_t n = 0; n < kMaxSteps; ++n) {
+    const KwpChar* c = line->getAt(offset);
+    if (c == nullptr) {
+      // Into the next line of the paragraph.
+      KwpLine* next = line->isParaEnd() ? nullptr : line->nextInFlow();
+      if (next == nullptr || next->getCount() == 0) break;
+      set(next, 0);
+      continue;
+    }
+    if (c->isTextKind(false)) break;
+    ++offset;
+  }
+  return 1;
+}
+
+// ---- selections ----
+
+bool KwpParaRange::selectAll(KwpDoc* doc) {
+  if (start.setToDocStart(doc) == 0) return false;
+  return end.setToDocEnd(doc) != 0;
+}
+
+bool KwpParaRange::selectFrame(KwpFrame* frame) {
+  if (frame == nullptr && !isValid()) return false;
+  KwpTextPos s = start;
+  if (s.toFrameStart(frame) == 0) return false;
+  KwpTextPos e = s;
+  if (e.setToFrameEnd(frame) == 0) return false;
+  start = s;
+  end = e;
+  return true;
+}
+
+bool KwpParaRange::selectParagraphs() {
+  if (!isValid()) return false;
+  KwpTextPos a, b;
+  ordered(*this, &a, &b);
+  if (a.toParagraphStart() == 0) return false;
+  b.toParagraphEnd();
+  start = a;
+  end = b;
+  return true;
+}
+
+bool KwpParaRange::selectWord() {
+  if (!isValid()) return false;
+  KwpTextPos a, b;
+  ordered(*this, &a, &b);
+  a.toWordStart();
+  b.toWordEnd();
+  start = a;
+  end = b;
+  return true;
+}
+
+bool KwpParaRange::selectMemo(int32_t id, bool withAnchors) {
+  if (!isValid()) return false;
+  KwpTextPos s = start;
+  if (s.findMemoStart(id, withAnchors ? 1 : 0) == 0) return false;
+  KwpTextPos e = s;
+  if (e.findMemoEnd(id, withAnchors ? 0 : 1) == 0) return false;
+  start = s;
+  end = e;
+  return true;
+}
+
+int32_t KwpParaRange::countLetters(bool anyKind, bool) const {
+  if (state() != kRange) return 0;
+  KwpTextPos a, b;
+  ordered(*this, &a, &b);
+  int32_t n = 0;
+  forEachCell(a, b, [&](KwpLine* l, int32_t i) {
+    const KwpChar* c = l->getAt(i);
+    if (isAsciiLetter(c->code) && (anyKind || isTextCell(c))) ++n;
+    return n < kCountLimit;
+  });
+  return n >= kCountLimit ? 0 : n;
+}
+
+int32_t KwpParaRange::countSteps() const {
+  if (state() != kRange) return 0;
+  KwpTextPos a, b;
+  ordered(*this, &a, &b);
+  int32_t n = 0;
+  KwpTextPos p = a;
+  while (n < kMaxSteps && !p.samePlace(b) && !(p.line == b.line && p.offset >= b.offset)) {
+    if (p.moveNext(false) == kKwpStepNone) break;
+    ++n;
+  }
+  return n;
+}
+
+bool KwpParaRange::isAllUpperCase() const {
+  if (state() != kRange) return false;
+  KwpTextPos a, b;
+  ordered(*this, &a, &b);
+  bool upper = true;
+  forEachCell(a, b, [&](KwpLine* l, int32_t i) {
+    const KwpChar* c = l->getAt(i);
+    if (isTextCell(c) && c->code < 256 && c->code >= 'a' && c->code <= 'z') upper = false;
+    return upper;
+  });
+  return upper;
+}
+
+bool KwpParaRange::plainSpecialChars() {
+  if (state() != kRange) return false;
+  KwpTextPos a, b;
+  ordered(*this, &a, &b);
+  forEachCell(a, b, [&](KwpLine* l, int32_t i) {
+    KwpChar* c = l->getAt(i);
+    if (c->getKind() == kKwpCharField && c->getFlags() != 0) c->setKindAndFlags(0, 0);
+    return true;
+  });
+  return true;
+}
+
+void KwpParaRange::setCharStyleIds(KwpView* view, int32_t styleId) {
+  KwpDoc* doc = view != nullptr ? view->doc() : nullptr;
+  if (doc == nullptr || !isValid()) return;
+  KwpTextPos a, b;
+  ordered(*this, &a, &b);
+  forEachCell(a, b, [&](KwpLine* l, int32_t i) {
+    KwpChar* c = l->getAt(i);
+    KwpCharProps p = c->record();
+    p.charStyleId = static_cast<uint16_t>(styleId);
+    c->propIndex = doc->m_charProps.findOrAdd(p);
+    return true;
+  });
+}
+
+void KwpParaRange::setParagraphStyleIds(int32_t styleId) {
+  if (!isValid()) return;
+  KwpTextPos a, b;
+  ordered(*this, &a, &b);
+  int32_t budget = kMaxSteps;
+  for (KwpLine* l = a.line; l != nullptr && budget-- > 0; l = l->nextInFlow()) {
+    l->m_nParaStyleId = styleId;
+    if (l == b.line) break;
+  }
+}
+
+// ---- letter case ----
+
+namespace {
+
+// A text position kept as paragraph offsets across a relayout, which may
+// make the lines anew.
+struct KeptPos {
+  KwpUndoItem item;
+  bool ok = false;
+  KeptPos(KwpDoc* doc, KwpLine* line, int32_t offset)
+      : ok(line != nullptr && item.init(doc, line->ownerFrame(), line, offset) != 0) {}
+  bool get(KwpDoc* doc, KwpTextPos* out) const { return ok && item.resolve(doc, out, 0) != 0; }
+};
+
+// Changes the letters of the cells from a to b; their former codes go to
+// `old`. Title case capitalises a letter that follows no letter or digit.
+void changeLetters(const KwpTextPos& a, const KwpTextPos& b, int32_t mode, int32_t limit,
+                   std::vector<uint16_t>* old) {
+  bool afterWordChar = false;
+  if (a.offset > 0) {
+    const KwpChar* before = a.line->getAt(a.offset - 1);
+    afterWordChar = before != nullptr && !before->isWordBreak(false);
+  }
+  forEachCell(a, b, [&](KwpLine* l, int32_t i) {
+    KwpChar* c = l->getAt(i);
+    const bool letter = isAsciiLetter(c->code) && isTextCell(c);
+    if (letter) {
+      old->push_back(c->code);
+      uint16_t u = c->code;
+      switch (mode) {
+        case 2:
+          u = toUpper(u);
+          break;
+        case 3:
+          u = afterWordChar ? toLower(u) : toUpper(u);
+          break;
+        case 4:
+          u = isUpper(u) ? toLower(u) : toUpper(u);
+          break;
+        default:
+          u = toLower(u);
+          break;
+      }
+      if (u != c->code) {
+        c->code = u;
+        KwpLineState::setPending(l, true);
+      }
+    }
+    afterWordChar = !c->isWordBreak(false);
+    return static_cast<int32_t>(old->size()) < limit;
+  });
+}
+
+bool applyCase(KwpDoc* doc, const KwpTextPos& a, const KwpTextPos& b, int32_t mode, int32_t letters) {
+  std::vector<uint16_t> old;
+  try {
+    old.reserve(static_cast<size_t>(letters));
+  } catch (...) {
+    return false;
+  }
+  changeLetters(a, b, mode, letters, &old);
+  if (old.empty()) return false;
+  if (!KwpUndoFormat::recordLetterCase(doc, a.line, a.offset, b.line, b.offset, old.data(),
+                                      static_cast<int32_t>(old.size())) &&
+      !KwpUndoFormat::recordingOff()) {
+    // The text changed without a step the history could follow.
+    doc->m_undo.resetUndoData();
+  }
+  KwpLayout::relayoutPendingLines(doc, a.line, 8);
+  doc->setModified(true);
+  return true;
+}
+
+}  // namespace
+
+bool KwpParaRange::changeCase(KwpView* view, int32_t mode) {
+  KwpDoc* doc = view != nullptr ? view->doc() : nullptr;
+  KwpCaret* caret = doc != nullptr ? &doc->m_caret : nullptr;
+  if (caret == nullptr) return false;
+  setFromSelection(caret);
+  if (!isValid()) return false;
+  const uint8_t caretMode = caret->mode;
+  if (caretMode == kKwpCaretInsert) selectWord();
+  const int32_t n = countLetters(false, false);
+  if (n < 1) return false;
+  KwpTextPos a, b;
+  ordered(*this, &a, &b);
+  // The relayout after the change may make the lines anew: the range and
+  // the caret are found again after it.
+  const KeptPos keptStart(doc, start.line, start.offset), keptEnd(doc, end.line, end.offset),
+      keptCaret(doc, caret->caretLine, caret->caretOffset);
+  if (!keptStart.ok || !keptEnd.ok || !keptCaret.ok || !applyCase(doc, a, b, mode, n)) return false;
+  KwpTextPos at;
+  if (!keptStart.get(doc, &start) || !keptEnd.get(doc, &end) || !keptCaret.get(doc, &at)) {
+    caret->setMode(kKwpCaretNone);
+    return true;
+  }
+  if (caretMode == kKwpCaretText) {
+    applyToCaret(caret);
+  } else {
+    caret->setLine(at.line, std::min(at.offset, at.line->getCount()), kKwpCaretInsert, true, false);
+  }
+  if (KwpFrame* f = caret->currentFrame()) f->setViewBit4(true, false);
+  if (caretMode == kKwpCaretInsert) caret->syncToView();
+  return true;
+}
+
+bool KwpParaRange::changeCaseOfFrame(KwpView* view, KwpFrame* frame, int32_t mode) {
+  KwpDoc* doc = view != nullptr ? view->doc() : nullptr;
+  KwpLine* first = frame != nullptr ? KwpFrame::firstLine(frame) : nullptr;
+  KwpLine* last = frame != nullptr ? KwpFrame::lastLine(frame) : nullptr;
+  if (doc == nullptr || first == nullptr || last == nullptr) return false;
+  start.set(first, 0);
+  end.set(last, std::max(last->getCount() - 1, 0));
+  const int32_t n = countLetters(false, false);
+  if (n < 1) return false;
+  if (!applyCase(doc, start, end, mode, n)) return false;
+  frame->setViewBit4(true, false);
+  return true;
+}
+
+// ---- style application ----
+
+bool KwpParaRange::applyStyle(KwpView* view, int32_t styleId, bool markRange, bool keepSelection) {
+  KwpDoc* doc = view != nullptr ? view->doc() : nullptr;
+  if (doc == nullptr || !isValid()) return false;
+  const KwpStyle* style = doc->m_styles.findById(styleId);
+  if (style == nullptr) return false;
+  KwpCaret& caret = doc->m_caret;
+  KwpCharChange chars;
+  KwpParaChange para;
+  doc->m_styles.resolveCharProps(style, &chars);
+  doc->m_styles.resolveParaProps(style, &para);
+  KwpUndoBatchScope step(&doc->m_undo);
+  if (style->kindByte != 0) {
+    // A character style: its attributes and id on the range's characters.
+    chars.props.charStyleId = static_cast<uint16_t>(style->id);
+    chars.mask |= 1u << 20;
+    if (state() == kRange) {
+      applyToCaret(&caret);
+      view->submitCharProps(chars.props, chars.mask, 0);
+      if (!keepSelection) caret.setMode(kKwpCaretInsert);
+    } else {
+      caret.props.applyMasked(chars.props, chars.mask, 0);
+    }
+    return true;
+  }
+  // A paragraph style: the paragraphs take its records and id, their text
+  // its character attributes.
+  KwpParaRange whole = *this;
+  whole.selectParagraphs();
+  KwpTextPos a, b;
+  ordered(whole, &a, &b);
+  KwpTextPos afterMark = b;
+  afterMark.offset = b.line->getCount();
+  const uint8_t mode = caret.mode;
+  // The submissions lay the paragraphs out again, which may make the lines
+  // anew: the range, the caret and its anchor are found again after them.
+  const KeptPos keptA(doc, a.line, a.offset), keptB(doc, b.line, b.offset);
+  const KeptPos keptCaret(doc, caret.caretLine, caret.caretOffset);
+  const KeptPos keptAnchor(doc, caret.anchorLine, caret.anchorOffset);
+  caret.setLine(afterMark.line, afterMark.offset, kKwpCaretText, false, false);
+  caret.setSelection(a.line, a.offset, -1);
+  caret.mode = kKwpCaretText;
+  view->submitParaProps(para, 0);
+  view->submitCharProps(chars.props, chars.mask & ~(1u << 20), 0);
+  if (!keptA.get(doc, &a) || !keptB.get(doc, &b)) {
+    caret.setMode(kKwpCaretNone);
+    return true;
+  }
+  whole.start = a;
+  whole.end = b;
+  if (markRange) whole.setParagraphStyleIds(style->id);
+  KwpTextPos at, anchorAt;
+  if (keepSelection && keptCaret.get(doc, &at)) {
+    caret.setLine(at.line, std::min(at.offset, at.line->getCount()), mode, false, false);
+    if (mode == kKwpCaretText && keptAnchor.get(doc, &anchorAt)) {
+      caret.setSelection(anchorAt.line, std::min(anchorAt.offset, anchorAt.line->getCount()), -1);
+      caret.mode = kKwpCaretText;
+    }
+  } else {
+    caret.setLine(b.line, b.offset, kKwpCaretInsert, false, false);
+  }
+  caret.props.applyMasked(chars.props, chars.mask, 0);
+  caret.syncToView();
+  return true;
+}

@@ -1,0 +1,57 @@
+// The table style commands: a style chosen by id, or the table's style
+// applied again with other options, each one undo step.
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpTable.h"
+#include "kwp/model/KwpTableSelection.h"
+#include "kwp/model/KwpTableStyle.h"
+#include "kwp/model/KwpTableUndo.h"
+
+namespace {
+
+bool restyle(KwpTableSelection* sel, KwpTable* table, int32_t id, int32_t options,
+             bool recordUndo) {
+  KwpTableStyleList* list = sel->styles();
+  if (list == nullptr || table == nullptr || table->m_pFirstRow == nullptr || id < 1 ||
+      id > list->count() || list->findById(id) == nullptr) {
+    return false;
+  }
+  table = table->firstPart();
+  KwpDoc* doc = table->m_pFrame != nullptr ? table->m_pFrame->getDoc() : nullptr;
+  if (doc == nullptr) doc = KwpDoc::current();
+  if (doc == nullptr) return false;
+  if (recordUndo && KwpTableUndo::enabled()) {
+    KwpUndoTableBand* band = KwpUndoTableBand::captureAll(doc, table);
+    if (band == nullptr) return false;
+    KwpTableUndo::record(doc, kKwpUndoTableStyle, band);
+  }
+  if (sel->applyTableStyle(table, id, options) == 0) return false;
+  for (KwpTable* t = table; t != nullptr; t = t->m_pNextPart) {
+    if (t->m_pFrame != nullptr) t->m_pFrame->setViewBit5(true);
+  }
+  sel->refitCells(false);
+  KwpTable::redrawOrRepaginate(doc, table);
+  doc->setModified(true);
+  return true;
+}
+
+}  // namespace
+
+bool KwpTableSelection::applyTableStyleWithUndo(KwpTable* table, int32_t styleId, bool recordUndo) {
+  return restyle(this, table, styleId, -1, recordUndo);
+}
+
+bool KwpTableSelection::restyleWithOptions(KwpTable* table, int32_t options, bool recordUndo) {
+  if (table == nullptr) return false;
+  return restyle(this, table, table->firstPart()->m_nStyleId, options & 0x1F, recordUndo);
+}
+
+int32_t KwpTableSelection::styleOptionsOf(KwpTable* table, int32_t styleId) {
+  KwpTableStyleList* list = styles();
+  if (list == nullptr || table == nullptr || table->m_pFirstRow == nullptr || styleId < 1 ||
+      styleId > list->count()) {
+    return 0;
+  }
+  const KwpTableStyle* style = list->findById(styleId);
+  return style != nullptr ? static_cast<int32_t>(style->getOptions() & 0x1F) : 0;
+}

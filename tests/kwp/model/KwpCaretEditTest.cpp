@@ -1,0 +1,516 @@
+// The caret edits a laid-out body text: typing, paragraph marks that split
+// and join paragraphs, deletion forward and backward, selections by key,
+// select all, the selected text, and undo and redo of every edit back to
+// the original text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kwp/model/KwpCaret.h"
+#include "kwp/model/KwpParaRange.h"
+#include "kwp/base/KwpTextPos.h"
+#include "kwp/model/KwpUndoManager.h"
+#include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/layout/KwpLayoutFixture.h"
+#include "kwp/layout/KwpLineState.h"
+#include "kwp/layout/KwpRelayout.h"
+#include "kwp/view/KwpView.h"
+
+namespace {
+
+class KwpCaretEditTest : public KwpLayoutTest {
+ protected:
+  void SetUp() override {
+    KwpLayoutTest::SetUp();
+    doc()->m_nViewKind = 1;
+    view()->resX = view()->resY = 96;
+    view()->setSurfaceSize(800, 600);
+  }
+
+  KwpView* view() { return &doc()->m_view; }
+  KwpCaret& caret() { return doc()->m_caret; }
+
+  // Paragraphs of ASCII text, laid out, the caret at the start.
+  void text(const std::vector<std::string>& paragraphs) {
+    clearFrame(body());
+    for (const std::string& p : paragraphs) paragraph(p);
+    layoutAll(body());
+    caret().setLine(body()->linkedText()->first(), 0, kKwpCaretInsert, true, true);
+  }
+
+  // The body's text, '|' for a paragraph mark.
+  std::string all() {
+    std::string s;
+    KwpLinkedText* list = body()->linkedText();
+    for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        const uint16_t c = l->getAt(i)->code;
+        s += c == 10 ? '|' : c < 127 ? static_cast<char>(c) : '#';
+      }
+    }
+    return s;
+  }
+
+  // The paragraphs as the line flags see them: each line's text, '[' when
+  // it starts a paragraph and ']' when it ends one.
+  std::string structure() {
+    std::string s;
+    KwpLinkedText* list = body()->linkedText();
+    for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
+      if (l->isParaStart()) s += '[';
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        const uint16_t c = l->getAt(i)->code;
+        s += c == 10 ? '|' : static_cast<char>(c);
+      }
+      if (l->isParaEnd()) s += ']';
+    }
+    return s;
+  }
+
+  // The text before the caret in the flow, then '^', then the rest.
+  std::string withCaret() {
+    std::string s;
+    KwpLinkedText* list = body()->linkedText();
+    for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
+      for (int32_t i = 0; i <= l->getCount(); ++i) {
+        if (l == caret().caretLine && i == caret().caretOffset) s += '^';
+        if (i == l->getCount()) break;
+        const uint16_t c = l->getAt(i)->code;
+        s += c == 10 ? '|' : static_cast<char>(c);
+      }
+    }
+    return s;
+  }
+
+  void type(const std::string& s) {
+    for (char ch : s) caret().keyChar(static_cast<uint8_t>(ch), true);
+  }
+
+  std::string selected() {
+    uint16_t buffer[4096];
+    const int32_t n = view()->getSelectedText(buffer, 4096);
+    std::string s;
+    for (int32_t i = 0; i < n; ++i) s += buffer[i] == 10 ? '|' : static_cast<char>(buffer[i]);
+    return s;
+  }
+
+  int32_t undoAll() {
+    int32_t n = 0;
+    while (view()->undoCommand() == 1 && n < 1000) ++n;
+    return n;
+  }
+  int32_t redoAll() {
+    int32_t n = 0;
+    while (view()->redoCommand() == 1 && n < 1000) ++n;
+    return n;
+  }
+};
+
+TEST_F(KwpCaretEditTest, TypedTextDeletionAndEnterUndoToTheOriginalAndRedoAgain) {
+  text({"first line", "second"});
+  const std::string original = all();
+  caret().lineEnd();
+  EXPECT_EQ(withCaret(), "first line^|second|");
+  type("abc");
+  caret().keyChar(kKwpKeyBack, true);
+  EXPECT_EQ(all(), "first lineab|second|");
+  caret().moveLeft(true, false);
+  caret().keyChar(kKwpKeyEnter, true);
+  EXPECT_EQ(structure(), "[first linea|][b|][second|]");
+  EXPECT_EQ(withCaret(), "first linea|^b|second|");
+  const std::string edited = all();
+  EXPECT_GE(undoAll(), 3);
+  EXPECT_EQ(all(), original);
+  EXPECT_EQ(structure(), "[first line|][second|]");
+  EXPECT_GE(redoAll(), 3);
+  EXPECT_EQ(all(), edited);
+  EXPECT_TRUE(doc()->isModified());
+}
+
+TEST_F(KwpCaretEditTest, EnterSplitsAParagraphAndBackspaceAtItsStartJoinsThem) {
+  text({"abcdef", "xyz"});
+  caret().setLine(body()->linkedText()->first(), 3, kKwpCaretInsert, true, true);
+  caret().keyChar(kKwpKeyEnter, true);
+  EXPECT_EQ(structure(), "[abc|][def|][xyz|]");
+  EXPECT_EQ(withCaret(), "abc|^def|xyz|");
+  // Back at the start of the second paragraph joins it to the first.
+  caret().keyChar(kKwpKeyBack, true);
+  EXPECT_EQ(structure(), "[abcdef|][xyz|]");
+  EXPECT_EQ(withCaret(), "abc^def|xyz|");
+  // Delete before a paragraph mark joins the next paragraph.
+  caret().lineEnd();
+  caret().deleteChar(true, true);
+  EXPECT_EQ(structure(), "[abcdefxyz|]");
+  // Delete before the final mark of the text and Back at its start do nothing.
+  caret().lineEnd();
+  EXPECT_EQ(caret().deleteChar(true, true), 0);
+  caret().setLine(body()->linkedText()->first(), 0, kKwpCaretInsert, true, true);
+  EXPECT_EQ(caret().deleteChar(false, true), 0);
+  EXPECT_EQ(all(), "abcdefxyz|");
+  // Undo splits the paragraphs again.
+  undoAll();
+  EXPECT_EQ(structure(), "[abcdef|][xyz|]");
+}
+
+TEST_F(KwpCaretEditTest, MovesByCharacterWordLineAndParagraph) {
+  text({"one two three", "four"});
+  struct Step {
+    const char* name;
+    void (KwpCaret::*move)();
+    const char* expect;
+  };
+  caret().wordRight();
+  EXPECT_EQ(withCaret(), "one ^two three|four|");
+  caret().wordRight();
+  EXPECT_EQ(withCaret(), "one two ^three|four|");
+  caret().wordLeft();
+  EXPECT_EQ(withCaret(), "one ^two three|four|");
+  caret().lineEnd();
+  EXPECT_EQ(withCaret(), "one two three^|four|");
+  caret().moveRight(true, false);
+  EXPECT_EQ(withCaret(), "one two three|^four|");
+  caret().moveLeft(true, false);
+  EXPECT_EQ(withCaret(), "one two three^|four|");
+  caret().lineHome();
+  EXPECT_EQ(withCaret(), "^one two three|four|");
+  caret().nextParagraph();
+  EXPECT_EQ(withCaret(), "one two three|^four|");
+  caret().prevParagraph();
+  EXPECT_EQ(withCaret(), "^one two three|four|");
+  // Down at the last line goes before its last character, up at the first
+  // to its start.
+  caret().moveDown(true, false);
+  caret().moveDown(true, false);
+  EXPECT_EQ(withCaret(), "one two three|four^|");
+  caret().moveRight(true, false);
+  EXPECT_EQ(withCaret(), "one two three|four^|") << "right before the final mark stays";
+  caret().moveUp(true, false);
+  caret().moveUp(true, false);
+  EXPECT_EQ(withCaret(), "^one two three|four|");
+  caret().documentEnd(false);
+  EXPECT_EQ(withCaret(), "one two three|four^|");
+  caret().documentStart(false);
+  EXPECT_EQ(withCaret(), "^one two three|four|");
+}
+
+TEST_F(KwpCaretEditTest, ShiftKeysExtendAndReverseTheSelection) {
+  text({"abcdef"});
+  caret().setLine(body()->linkedText()->first(), 3, kKwpCaretInsert, true, true);
+  caret().extendByKey(kKwpKeyRight, false);
+  EXPECT_EQ(selected(), "d");
+  caret().extendByKey(kKwpKeyLeft, false);
+  EXPECT_EQ(caret().mode, kKwpCaretInsert) << "the ends met";
+  caret().extendByKey(kKwpKeyLeft, false);
+  EXPECT_EQ(selected(), "c");
+  EXPECT_EQ(KwpEnvState::current()->m_bSelReversed, 1);
+  caret().extendByKey(kKwpKeyEnd, false);
+  caret().extendByKey(kKwpKeyHome, false);
+  EXPECT_EQ(selected(), "abc");
+  // A move collapses the selection.
+  caret().moveRight(true, false);
+  EXPECT_EQ(caret().mode, kKwpCaretInsert);
+}
+
+TEST_F(KwpCaretEditTest, SelectAllReadsTheWholeTextAndTypingReplacesItInOneStep) {
+  text({"hello", "world"});
+  caret().selectAll();
+  EXPECT_EQ(caret().mode, kKwpCaretText);
+  EXPECT_EQ(selected(), "hello|world");
+  uint16_t small[4];
+  EXPECT_EQ(view()->getSelectedText(small, 4), 3) << "cut to the buffer";
+  EXPECT_EQ(small[3], 0);
+  type("x");
+  EXPECT_EQ(all(), "x|");
+  EXPECT_EQ(view()->undoCommand(), 1) << "deletion and typing are one step";
+  EXPECT_EQ(all(), "hello|world|");
+  EXPECT_EQ(view()->redoCommand(), 1);
+  EXPECT_EQ(all(), "x|");
+}
+
+TEST_F(KwpCaretEditTest, SelectionRectanglesThatDoNotFitAreDroppedAndNotCounted) {
+  text({"aaaa", "bbbb", "cccc"});
+  caret().selectAll();
+  const int32_t all = caret().countSelectionRects();
+  ASSERT_GE(all, 3);
+  KrRect rects[8];
+  EXPECT_EQ(caret().getSelectionRects(rects, all), all);
+  EXPECT_EQ(caret().getSelectionRects(rects, 2), 2) << "at capacity";
+  EXPECT_EQ(caret().getSelectionRects(rects, 0), 0);
+  EXPECT_EQ(caret().getSelectionRects(nullptr, 8), 0);
+  // The view's 16-bit emitter: a rectangle needs four free values.
+  KwpLine* line = body()->linkedText()->first();
+  KrRect range(1440, 1701, 2440, 1901);
+  int16_t values[8] = {};
+  int32_t used = 5;
+  EXPECT_EQ(view()->getLineSelectionRects(page(), body(), line, range, values, &used, 8), 0);
+  EXPECT_EQ(used, 5) << "not written, not counted";
+  used = 4;
+  EXPECT_EQ(view()->getLineSelectionRects(page(), body(), line, range, values, &used, 8), 1);
+  EXPECT_EQ(used, 8);
+  EXPECT_EQ(view()->getLineSegmentCount(page(), body(), line, range), 1);
+}
+
+TEST_F(KwpCaretEditTest, OvertypeReplacesOnlyACharacterStillBeingComposed) {
+  text({std::string("ab")});
+  KwpLine* line = body()->linkedText()->first();
+  KwpChar* b = line->getAt(1);
+  b->code = 0xAC00;  // a composed syllable
+  caret().setLine(line, 2, kKwpCaretInsert, true, true);
+  EXPECT_EQ(caret().overtypeOrCompose(0xAC01, false, true), 0) << "committed text stays";
+  EXPECT_EQ(line->getAt(1)->code, 0xAC00);
+  caret().composeLength = 1;
+  EXPECT_EQ(caret().overtypeOrCompose(0xAC01, false, true), 1);
+  EXPECT_EQ(line->getAt(1)->code, 0xAC01);
+}
+
+TEST_F(KwpCaretEditTest, AHundredThousandUndoStepsStayWithinTheCaps) {
+  text({"x"});
+  // Typing and deleting in turn: every key its own step, the text short.
+  for (int32_t i = 0; i < 50000; ++i) {
+    caret().keyChar('a' + i % 26, true);
+    caret().keyChar(kKwpKeyBack, true);
+  }
+  EXPECT_EQ(all(), "x|");
+  const KwpUndoManager& history = doc()->m_undo;
+  EXPECT_LE(history.undoStack().count(), KwpUndoManager::kCap);
+  int32_t steps = undoAll();
+  EXPECT_LE(steps, KwpUndoManager::kMaxSteps);
+  EXPECT_EQ(history.redoStack().count() <= KwpUndoManager::kCap, true);
+}
+
+TEST_F(KwpCaretEditTest, PositionStepsFollowTheRingAndAnswerTheirCodes) {
+  text({"ab", "c"});
+  KwpLine* first = body()->linkedText()->first();
+  KwpLine* second = body()->linkedText()->nextInList(first);
+  KwpTextPos p;
+  p.set(first, 0);
+  EXPECT_EQ(p.moveNext(false), kKwpStepSameLine);
+  EXPECT_EQ(p.moveNext(false), kKwpStepSameLine);
+  EXPECT_EQ(p.offset, 2) << "before the paragraph mark";
+  EXPECT_EQ(p.moveNext(false), kKwpStepNewPara) << "past the paragraph mark";
+  EXPECT_EQ(p.line, second);
+  EXPECT_EQ(p.offset, 0);
+  EXPECT_EQ(p.movePrev(false), kKwpStepNewPara);
+  EXPECT_EQ(p.line, first);
+  EXPECT_EQ(p.offset, 2);
+  KwpTextPos end;
+  end.set(first, first->getCount());
+  KwpTextPos next;
+  next.set(second, 0);
+  EXPECT_TRUE(end.samePlace(next));
+  // The range text with a replacement for objects and a short buffer.
+  KwpParaRange range;
+  range.start.set(first, 0);
+  range.end.set(second, 1);
+  uint16_t buf[8];
+  EXPECT_EQ(range.getText(buf, 8, 0, false, false), 4);
+  EXPECT_EQ(range.getText(buf, 3, 0, false, false), 2);
+  EXPECT_EQ(buf[2], 0);
+  EXPECT_EQ(range.countChars(false, false), 4);
+}
+
+TEST_F(KwpCaretEditTest, DeletingAcrossANoteReferenceIsRecordedAndNumbersFollow) {
+  text({"a*b", "middle", "c*d"});
+  const uint16_t note = charProps(200, kKwpCharMark, 1);
+  KwpLine* first = body()->linkedText()->first();
+  KwpLine* last = body()->linkedText()->last();
+  first->getAt(1)->propIndex = note;
+  first->getAt(1)->code = 1;
+  last->getAt(1)->propIndex = note;
+  last->getAt(1)->code = 2;
+  doc()->m_undo.record(2102, new KwpUndoMark());
+  // Select "a*b" and delete it.
+  caret().setLine(first, 3, kKwpCaretText, true, true);
+  caret().setSelection(first, 0, -1);
+  caret().mode = kKwpCaretText;
+  ASSERT_EQ(caret().deleteChar(true, true), 1);
+  EXPECT_EQ(doc()->m_undo.topUndo()->kind, kKwpUndoDeleteRange) << "recorded, the history kept";
+  EXPECT_EQ(last->getAt(1)->code, 1) << "the later note takes the freed number";
+  ASSERT_EQ(view()->undoCommand(), 1);
+  EXPECT_EQ(all(), std::string("a\x01" "b|middle|c\x02" "d|"));
+  EXPECT_EQ(body()->linkedText()->first()->getAt(1)->getKind(), kKwpCharMark);
+  EXPECT_EQ(last->getAt(1)->code, 2) << "and gives it back on undo";
+  ASSERT_EQ(view()->redoCommand(), 1);
+  EXPECT_EQ(last->getAt(1)->code, 1);
+}
+
+TEST_F(KwpCaretEditTest, TheCaretNeverStopsInsideAThaiCluster) {
+  clearFrame(body());
+  // Two clusters of a consonant, a vowel and a tone mark.
+  paragraph(body(), u"\u0E17\u0E35\u0E48\u0E19\u0E35\u0E48");
+  layoutAll(body());
+  KwpLine* line = body()->linkedText()->first();
+  caret().setLine(line, 0, kKwpCaretInsert, true, true);
+  caret().moveRight(true, false);
+  EXPECT_EQ(caret().caretOffset, 3);
+  caret().moveRight(true, false);
+  EXPECT_EQ(caret().caretOffset, 6);
+  caret().moveLeft(true, false);
+  EXPECT_EQ(caret().caretOffset, 3);
+  caret().moveLeft(true, false);
+  EXPECT_EQ(caret().caretOffset, 0);
+  // Shift+Right selects a whole cluster.
+  caret().extendByKey(kKwpKeyRight, false);
+  EXPECT_EQ(caret().caretOffset, 3);
+}
+
+TEST_F(KwpCaretEditTest, ArrowsEnterAndLeaveAnInlineTextBox) {
+  text({"ab", "after"});
+  KwpLine* line = body()->linkedText()->first();
+  KwpFrame* box = new KwpFrame();
+  box->m_nType = kKwpFrameTextBox;
+  box->setContent(box->createContent(kKwpFrameTextBox));
+  box->setId(doc()->issueFrameId(), 0);
+  box->m_rect = KrRect(0, 0, 2000, 600);
+  box->setPage(page(), 0);
+  paragraph(box, u"box");
+  ASSERT_EQ(view()->anchorFrameAt(line, 1, box, 0, kKwpOrderAppend), 1);
+  ASSERT_TRUE(box->isInline());
+  layoutAll(box);
+  layoutAll(body());
+  caret().setLine(line, 1, kKwpCaretInsert, true, true);
+  caret().moveRight(true, false);
+  ASSERT_EQ(caret().caretLine, box->linkedText()->first()) << "into the box";
+  EXPECT_EQ(caret().caretOffset, 0);
+  caret().moveLeft(true, false);
+  EXPECT_EQ(caret().caretLine, line) << "out before the anchor";
+  EXPECT_EQ(caret().caretOffset, 1);
+  // From the end of the box's text the caret leaves after the anchor.
+  caret().setLine(box->linkedText()->first(), 3, kKwpCaretInsert, true, true);
+  caret().moveRight(true, false);
+  EXPECT_EQ(caret().caretLine, line);
+  EXPECT_EQ(caret().caretOffset, 2);
+}
+
+TEST_F(KwpCaretEditTest, AnEditBeforeAColumnBreakLeavesTheNextColumnsLinesThere) {
+  // Two columns on the page; the first paragraph ends with a column break.
+  body()->m_rect = KrRect(1440, 1701, 5500, 15398);
+  KwpFrame* second = newFrame(kKwpFrameBody, KrRect(6000, 1701, 10466, 15398));
+  clearFrame(body());
+  paragraph("first column");
+  KwpLine* breakLine = paragraph("ends here");
+  breakLine->getLast()->propIndex = charProps(200, kKwpCharText, 2);  // a column break
+  paragraph("second column");
+  paragraph("more");
+  layoutAll(body());
+  auto frameOfText = [&](const char* start) -> KwpFrame* {
+    for (KwpFrame* f : {body(), second}) {
+      KwpLinkedText* list = f->linkedText();
+      for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
+        std::string t;
+        for (int32_t i = 0; i < l->getCount(); ++i) t += static_cast<char>(l->getAt(i)->code);
+        if (t.rfind(start, 0) == 0) return f;
+      }
+    }
+    return nullptr;
+  };
+  ASSERT_EQ(frameOfText("second"), second) << "laid out after the break";
+  caret().setLine(body()->linkedText()->first(), 0, kKwpCaretInsert, true, true);
+  type("x");
+  EXPECT_EQ(frameOfText("xfirst"), body());
+  EXPECT_EQ(frameOfText("second"), second) << "the edit leaves the next column's lines there";
+  EXPECT_EQ(frameOfText("more"), second);
+  caret().keyChar(kKwpKeyBack, true);
+  EXPECT_EQ(frameOfText("second"), second);
+  // Deleting the first paragraph frees room in the first column: the lines
+  // after the break stay in the second.
+  caret().setLine(body()->linkedText()->first(), 0, kKwpCaretInsert, true, true);
+  caret().extendByKey(kKwpKeyDown, false);
+  ASSERT_EQ(caret().mode, kKwpCaretText);
+  caret().deleteChar(true, true);
+  EXPECT_EQ(frameOfText("ends"), body());
+  EXPECT_EQ(frameOfText("second"), second) << "not pulled back over the break";
+  view()->undoCommand();
+  EXPECT_EQ(frameOfText("second"), second);
+  // Typing on the line of the break itself.
+  KwpLine* ends = nullptr;
+  for (KwpLine* l = body()->linkedText()->first(); l != nullptr; l = body()->linkedText()->nextInList(l)) {
+    if (l->getCount() > 0 && l->getAt(0)->code == 'e') ends = l;
+  }
+  ASSERT_NE(ends, nullptr);
+  caret().setLine(ends, 4, kKwpCaretInsert, true, true);
+  type("yz");
+  EXPECT_EQ(frameOfText("second"), second);
+}
+
+TEST_F(KwpCaretEditTest, TypingAtTheEndOfAThousandPagesLaysOutAFewLines) {
+  clearFrame(body());
+  // About 45 lines a page: a thousand pages.
+  for (int32_t i = 0; i < 45000; ++i) paragraph("line " + std::to_string(i));
+  layoutAll(body());
+  ASSERT_GE(doc()->getPageCount(), 900);
+  KwpLine* last = body()->linkedText()->first()->lastInFlow();
+  caret().setLine(last, last->getCount() - 1, kKwpCaretInsert, true, true);
+  struct Counter {
+    int32_t lines = 0;
+    static void hook(void* user, int32_t site) {
+      if (site == 0) ++static_cast<Counter*>(user)->lines;
+    }
+  } counter;
+  KwpLayout::setTimeCheckHook(&Counter::hook, &counter);
+  type("abc");
+  caret().keyChar(kKwpKeyBack, true);
+  KwpLayout::setTimeCheckHook(nullptr, nullptr);
+  EXPECT_LT(counter.lines, 40) << "the relayout converges at the edited lines";
+  EXPECT_EQ(caret().caretLine->getAt(caret().caretOffset - 1)->code, 'b');
+}
+
+}  // namespace
+
+// An edit that leaves lines without characters at the start of a layout
+// pass: the pass removes them, and its keep rules and the repaint of the
+// relayout start at the first line kept (both read a removed line before).
+TEST_F(KwpCaretEditTest, APassFromEmptiedLinesGoesOnFromTheFirstLineKept) {
+  text({"first", "second", "third"});
+  KwpLinkedText* list = body()->linkedText();
+  KwpLine* emptied = list->first();
+  emptied->setCells(new KwpItemList());
+  KwpLine* second = list->nextInList(emptied);
+  ASSERT_NE(second, nullptr);
+  caret().setLine(second, 0, kKwpCaretInsert, true, true);
+  KwpLayout::layoutText(doc(), emptied, nullptr, false, 0, true, false);
+  EXPECT_EQ(list->first(), second);
+  EXPECT_EQ(all(), "second|third|");
+  // The relayout of an edited range repaints from the first line kept.
+  second->setCells(new KwpItemList());
+  KwpLine* third = list->nextInList(second);
+  ASSERT_NE(third, nullptr);
+  caret().setLine(third, 0, kKwpCaretInsert, true, true);
+  KwpLayout::relayoutRange(doc(), second, third, KwpLayout::kRedrawBelow, true);
+  EXPECT_EQ(list->first(), third);
+  EXPECT_EQ(all(), "third|");
+}
+
+// Typing over a selection to the end of the text, then undo: the restored
+// lines wait for layout, and the last of them may take the paragraph mark
+// from the caret's line when it is laid out. A selection by key from there
+// starts from the line the caret is on after that layout (it read the line
+// the layout removed before).
+TEST_F(KwpCaretEditTest, ASelectionByKeyAfterUndoStartsFromALiveLine) {
+  std::string longer;
+  for (int i = 0; i < 40; ++i) longer += "word" + std::to_string(i) + " ";
+  longer += "end";
+  text({"hello", longer});
+  KwpLinkedText* list = body()->linkedText();
+  caret().extendByKey(kKwpKeyEnd, true);
+  ASSERT_EQ(caret().mode, kKwpCaretText);
+  type("x");
+  EXPECT_EQ(all(), "x|");
+  ASSERT_EQ(view()->undoCommand(), 1);
+  EXPECT_EQ(all(), "hello|" + longer + "|");
+  auto live = [&](const KwpLine* l) {
+    if (l == nullptr) return true;
+    for (KwpLine* k = list->first(); k != nullptr; k = list->nextInList(k)) {
+      if (k == l) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(live(caret().caretLine));
+  EXPECT_TRUE(live(caret().anchorLine));
+  caret().extendByKey(kKwpKeyUp, false);
+  EXPECT_TRUE(live(caret().caretLine));
+  EXPECT_TRUE(live(caret().anchorLine));
+  EXPECT_EQ(caret().mode, kKwpCaretText);
+  EXPECT_EQ(all(), "hello|" + longer + "|");
+}

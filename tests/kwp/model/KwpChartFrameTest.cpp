@@ -1,0 +1,244 @@
+// Chart frames of word documents and slides: a second drawing at the same
+// zoom copies the cached image instead of drawing the chart again, a clip
+// that cuts the chart keeps no cache, the host's chart data changes what is
+// drawn and undoes in one step with the frame's own flags, a copy keeps no
+// cached image, counts past 20 are cut, and the frame is hit like any
+// other.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/KrPainter.h"
+#include "image/KrDib.h"
+#include "kwp/records/KrChartData.h"
+#include "kwp/model/KwpChartFrame.h"
+#include "kwp/model/KwpChartUndo.h"
+#include "kwp/model/KwpUndoManager.h"
+#include "kwp/layout/KwpFrameFixture.h"
+
+namespace {
+
+// A chart of one value; it paints its rectangle in a grey of that value.
+struct FakeChart {
+  int32_t value = 0;
+  int32_t series = 1;
+};
+int32_t g_paints = 0;
+int32_t g_live = 0;
+
+void* createChart(const char* bytes, size_t size) {
+  if (size == 0 || bytes[0] < '0' || bytes[0] > '9') return nullptr;
+  ++g_live;
+  auto* c = new FakeChart();
+  c->value = std::atoi(std::string(bytes, size).c_str());
+  return c;
+}
+bool paintChart(void* chart, KrPainter* painter, const KrRect* rect, int32_t, int32_t) {
+  ++g_paints;
+  const uint8_t grey = static_cast<uint8_t>(static_cast<FakeChart*>(chart)->value * 20);
+  painter->fillSolidRectRGB(rect->left, rect->top, rect->right, rect->bottom, grey, grey, grey);
+  return true;
+}
+void releaseChart(void* chart) {
+  --g_live;
+  delete static_cast<FakeChart*>(chart);
+}
+bool getData(void* chart, KrChartData* out) {
+  const auto* c = static_cast<FakeChart*>(chart);
+  out->nSerialCnt = static_cast<uint16_t>(c->series);
+  out->nItemCnt = static_cast<uint16_t>(c->series);
+  std::snprintf(KrChartDataCell(out, 0, 0), kKrChartDataCellSize, "%d", c->value);
+  std::strcpy(out->seriesNames[0], "S");
+  std::strcpy(out->itemNames[0], "I");
+  return true;
+}
+bool setData(void* chart, const KrChartData* data, int32_t mask) {
+  auto* c = static_cast<FakeChart*>(chart);
+  if ((mask & 0x0200) == 0) return false;
+  const int32_t v = std::atoi(KrChartDataCell(data, 0, 0));
+  if (v == c->value) return false;
+  c->value = v;
+  return true;
+}
+int32_t styleNumber(void*) { return 7; }
+int32_t effect(void*) { return 2; }
+
+const KwpChartHooks kHooks = {&createChart, &paintChart, &releaseChart, &getData, &setData, &styleNumber, &effect};
+
+class KwpChartFrameTest : public KwpFrameTest {
+ protected:
+  void SetUp() override {
+    KwpFrameTest::SetUp();
+    KwpChartFrame::setChartHooks(&kHooks);
+    g_paints = 0;
+    // Made on the engine heap the fixture has set up.
+    m_targetDib.reset(new KrDib());
+    m_painterObject.reset(new KrPainter());
+    ASSERT_EQ(m_target().create(400, 300, 16), 1);
+    ASSERT_TRUE(painter()->begin(&m_target()));
+  }
+  void TearDown() override {
+    m_painterObject.reset();
+    m_targetDib.reset();
+    KwpFrameTest::TearDown();
+    EXPECT_EQ(g_live, 0) << "every chart released with its frame";
+    KwpChartFrame::setChartHooks(nullptr);
+  }
+
+  KwpChartFrame* chartFrame(const char* part, const KrRect& rect) {
+    auto* f = new KwpChartFrame();
+    f->setContent(f->createContent(kKwpFrameChart));
+    f->setId(doc()->issueFrameId(), 0);
+    f->m_rect = rect;
+    f->setChartPartBytes(part, std::strlen(part));
+    doc()->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+    f->setPage(page(), 0);
+    return f;
+  }
+  std::vector<uint8_t> pixels() const {
+    const uint8_t* b = m_target().bits();
+    return std::vector<uint8_t>(b, b + m_target().imageSize());
+  }
+  void clearTarget() { painter()->fillSolidRectRGB(0, 0, 400, 300, 255, 255, 255); }
+  KrChartData dataWith(KwpChartFrame* f, int32_t value) {
+    KrChartData d;
+    EXPECT_TRUE(f->getChartData(&d));
+    std::snprintf(KrChartDataCell(&d, 0, 0), kKrChartDataCellSize, "%d", value);
+    return d;
+  }
+
+  KrDib& m_target() const { return *m_targetDib; }
+  KrPainter* painter() { return m_painterObject.get(); }
+  std::unique_ptr<KrDib> m_targetDib;
+  std::unique_ptr<KrPainter> m_painterObject;
+};
+
+TEST_F(KwpChartFrameTest, ASecondDrawingAtTheSameZoomCopiesTheCachedImage) {
+  KwpChartFrame* f = chartFrame("5", KrRect(150, 150, 1500, 1000));
+  clearTarget();
+  f->draw(nullptr, painter(), nullptr);
+  const std::vector<uint8_t> first = pixels();
+  EXPECT_EQ(g_paints, 1);
+  EXPECT_EQ(f->directDrawings(), 1);
+  ASSERT_NE(f->cachedImage(), nullptr);
+  EXPECT_EQ(f->cachedZoom(), 10000);
+  clearTarget();
+  f->draw(nullptr, painter(), nullptr);
+  EXPECT_EQ(g_paints, 1) << "the chart is not drawn again";
+  EXPECT_EQ(f->cachedDrawings(), 1);
+  EXPECT_EQ(pixels(), first);
+  // A clip that cuts the chart: drawn, and no cache of a cut drawing.
+  f->markCacheDirty();
+  KrRect dev;
+  f->getDeviceRect(&dev);
+  ASSERT_GT(dev.right - dev.left, 2);
+  const KrRect clip(dev.left, dev.top, (dev.left + dev.right) / 2, dev.bottom);
+  f->draw(nullptr, painter(), &clip);
+  EXPECT_EQ(g_paints, 2);
+  EXPECT_EQ(f->cachedImage(), nullptr);
+  f->draw(nullptr, painter(), nullptr);
+  EXPECT_EQ(g_paints, 3);
+  EXPECT_NE(f->cachedImage(), nullptr);
+}
+
+TEST_F(KwpChartFrameTest, HostDataChangesTheDrawingAndUndoesInOneStep) {
+  KwpChartFrame* f = chartFrame("5", KrRect(150, 150, 1500, 1000));
+  clearTarget();
+  f->draw(nullptr, painter(), nullptr);
+  const std::vector<uint8_t> before = pixels();
+  KrChartData d = dataWith(f, 9);
+  d.bBorder = 1;
+  EXPECT_EQ(f->applyChartData(&d, 0x0200 | kKrChartMaskBorder), 1);
+  EXPECT_TRUE(f->isCacheDirty());
+  EXPECT_EQ(f->m_nBorder, 1);
+  EXPECT_EQ(f->dataRevision(), 1);
+  EXPECT_TRUE(doc()->isModified());
+  clearTarget();
+  f->draw(nullptr, painter(), nullptr);
+  EXPECT_EQ(g_paints, 2) << "a dirty cache draws the chart";
+  EXPECT_NE(pixels(), before);
+  // Nothing changed: nothing recorded.
+  const int32_t steps = doc()->m_undo.undoStack().count();
+  EXPECT_EQ(f->applyChartData(&d, 0x0200 | kKrChartMaskBorder), 0);
+  EXPECT_EQ(doc()->m_undo.undoStack().count(), steps);
+  // The data (kind 2084) and the flags (kind 2078) undo together.
+  ASSERT_EQ(doc()->m_undo.undo(doc(), nullptr), 1);
+  KrChartData back;
+  ASSERT_TRUE(f->getChartData(&back));
+  EXPECT_STREQ(KrChartDataCell(&back, 0, 0), "5");
+  EXPECT_EQ(f->m_nBorder, 0);
+  EXPECT_EQ(f->dataRevision(), 0);
+  clearTarget();
+  f->draw(nullptr, painter(), nullptr);
+  EXPECT_EQ(pixels(), before);
+}
+
+TEST_F(KwpChartFrameTest, TheFramesOwnFlagsChangeAloneAndUndo) {
+  KwpChartFrame* f = chartFrame("3", KrRect(0, 0, 20, 20));
+  KrChartData d = dataWith(f, 3);
+  d.bFrameBorder = 1;
+  d.bPlotVisOnly = 1;
+  // Flags the mask does not name stay.
+  EXPECT_EQ(f->applyChartData(&d, kKrChartMaskFrameBorder), 1);
+  EXPECT_EQ(f->m_nFrameBorder, 1);
+  EXPECT_EQ(f->m_bPlotVisOnly, 0);
+  EXPECT_EQ(f->applyChartData(&d, kKrChartMaskPlotVisible), 1);
+  EXPECT_EQ(f->m_bPlotVisOnly, 1);
+  KrChartData read;
+  ASSERT_TRUE(f->getChartData(&read));
+  EXPECT_EQ(read.bFrameBorder, 1);
+  EXPECT_EQ(read.bPlotVisOnly, 1);
+  EXPECT_EQ(read.nStyleID, 7);
+  EXPECT_EQ(f->getEffect(), 2);
+  ASSERT_EQ(doc()->m_undo.undo(doc(), nullptr), 1);
+  EXPECT_EQ(f->m_bPlotVisOnly, 0);
+  EXPECT_EQ(f->m_nFrameBorder, 1);
+  ASSERT_EQ(doc()->m_undo.undo(doc(), nullptr), 1);
+  EXPECT_EQ(f->m_nFrameBorder, 0);
+}
+
+TEST_F(KwpChartFrameTest, CountsPastTwentyAreCutAndACopyKeepsNoCache) {
+  KwpChartFrame* f = chartFrame("4", KrRect(150, 150, 600, 600));
+  ASSERT_NE(f->ensureChart(), nullptr);
+  static_cast<FakeChart*>(f->chart())->series = 25;
+  KrChartData d;
+  ASSERT_TRUE(f->getChartData(&d));
+  EXPECT_EQ(d.nSerialCnt, 20);
+  EXPECT_EQ(d.nItemCnt, 20);
+  f->draw(nullptr, painter(), nullptr);
+  ASSERT_NE(f->cachedImage(), nullptr);
+  f->m_nBorder = 1;
+  std::unique_ptr<KwpFrame> copy(f->clone(nullptr));
+  auto* c = static_cast<KwpChartFrame*>(copy.get());
+  EXPECT_EQ(c->cachedImage(), nullptr);
+  EXPECT_EQ(c->chart(), nullptr) << "the copy makes its own chart";
+  EXPECT_EQ(c->chartPartBytes(), "4");
+  EXPECT_EQ(c->m_nBorder, 1);
+  ASSERT_NE(c->ensureChart(), nullptr);
+  EXPECT_NE(c->chart(), f->chart());
+}
+
+TEST_F(KwpChartFrameTest, APartWithoutAChartDrawsNothingAndIsReadOnce) {
+  KwpChartFrame* f = chartFrame("no chart", KrRect(150, 150, 600, 600));
+  f->draw(nullptr, painter(), nullptr);
+  EXPECT_EQ(g_paints, 0);
+  EXPECT_EQ(f->directDrawings(), 0);
+  KrChartData d;
+  EXPECT_FALSE(f->getChartData(&d));
+  EXPECT_EQ(f->applyChartData(&d, 0x0200), 0);
+  EXPECT_EQ(f->getStyleNumber(), -1);
+}
+
+TEST_F(KwpChartFrameTest, TheFrameIsHitLikeOtherFrames) {
+  KwpChartFrame* f = chartFrame("1", KrRect(100, 100, 400, 300));
+  EXPECT_TRUE(f->hitTest(200, 200, 0, false));
+  EXPECT_TRUE(f->hitTest(98, 200, 5, false));
+  EXPECT_FALSE(f->hitTest(50, 50, 5, false));
+  EXPECT_FALSE(f->hitTest(450, 200, 5, false));
+}
+
+}  // namespace

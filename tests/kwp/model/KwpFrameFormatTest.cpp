@@ -1,0 +1,454 @@
+// The format panel on a text document's selected frames: the groups a
+// shape-property record writes read back through the frame queries, the
+// frames that do not take a group keep it, and without a selected frame
+// nothing is read or written.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "graphics/shape/KrFrameFormatRecords.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapeFormat.h"
+#include "graphics/shape/KrShapeRecords.h"
+#include "image/KrDib.h"
+#include "image/KrPictureRecords.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpFrame.h"
+#include "tests/KrCorpusFiles.h"
+#include "tests/kwp/KwpDocFixture.h"
+
+namespace {
+
+KrShapePropertyRecord Record(uint32_t mask) {
+  KrShapePropertyRecord r;
+  std::memset(&r, 0, sizeof r);
+  r.type = 342;
+  r.recordUndo = 1;
+  r.mask = mask;
+  return r;
+}
+
+class KwpFrameFormatTest : public KwpDocTestBase {
+ protected:
+  void TearDown() override {
+    doc()->m_selFrames.clear(false);
+    for (KwpFrame* f : frames_) delete f;
+    KwpDocTestBase::TearDown();
+  }
+  KwpFrame* frame(uint8_t type) {
+    KwpFrame* f = makeFrame(type);
+    f->m_rect = KrRect(1440, 1440, 4320, 2880);
+    frames_.push_back(f);
+    return f;
+  }
+  std::vector<KwpFrame*> frames_;
+};
+
+}  // namespace
+
+TEST_F(KwpFrameFormatTest, WrittenGroupsReadBack) {
+  KwpFrame* rect = frame(kKwpFrameRect);
+  ASSERT_NE(rect->getShapeFormat(), nullptr);
+  KwpView& view = doc()->m_view;
+  KrShapePropertyRecord r = Record(kKrShapeFill | kKrShapeLineColor | kKrShapeLineStyle | kKrShapeShadow |
+                                   kKrShapeGlow | kKrShapeReflection);
+  r.fill.nFillSelector = 1;
+  r.fill.nSolidColor = 0x3366CC;
+  r.fill.nSolidTransparency = 25;
+  r.lineColor.nLineColorSelector = 1;
+  r.lineColor.nSolidColor = 0x00FF00;
+  r.lineStyle = {60, 1, 2, 2, 2, {0, 0, 0, 0}};
+  r.shadow = {11, 0x202020, 50, 0.0f, 5.0f, 90.0f, 4.0f};
+  r.glow = {2, 0x4F81BD, 5.0f, 60};
+  r.reflection = {3, 50, 55.0f, 0.0f, 0.5f};
+  EXPECT_EQ(view.setFrameFormat(r), 0);  // nothing selected yet
+  doc()->m_selFrames.append(rect);
+  ASSERT_EQ(view.setFrameFormat(r), 1);
+
+  KR_FRAME_FORMAT_FILL fill{};
+  KrFrameFormatRequest q;
+  q.fill = &fill;
+  ASSERT_EQ(view.getFrameFormat(q), 1);
+  EXPECT_EQ(fill.nFillSelector, 1);
+  EXPECT_EQ(fill.nSolidColor, 0x3366CCu);
+  EXPECT_EQ(fill.nSolidTransparency, 25);
+
+  KR_FRAME_FORMAT_LINE_STYLE style{};
+  KrFrameFormatRequest s;
+  s.lineStyle = &style;
+  ASSERT_EQ(view.getFrameFormat(s), 1);
+  EXPECT_EQ(style.nWidth, 60);
+  EXPECT_EQ(style.nDashType, 2);
+  EXPECT_EQ(style.nCapType, 2);
+  EXPECT_EQ(style.nJoinType, 2);
+
+  KR_FRAME_FORMAT_SHADOW shadow{};
+  KrFrameFormatRequest h;
+  h.shadow = &shadow;
+  ASSERT_EQ(view.getFrameFormat(h), 1);
+  EXPECT_NE(shadow.nPreset, 0);
+  EXPECT_EQ(shadow.nColor, 0x202020u);
+  EXPECT_FLOAT_EQ(shadow.nBlur, 5.0f);
+  EXPECT_FLOAT_EQ(shadow.nAngle, 90.0f);
+
+  KR_FRAME_FORMAT_GLOW glow{};
+  KrFrameFormatRequest g;
+  g.glow = &glow;
+  ASSERT_EQ(view.getFrameFormat(g), 1);
+  EXPECT_EQ(glow.nColor, 0x4F81BDu);
+  EXPECT_EQ(glow.nTransparency, 60);
+
+  KR_FRAME_FORMAT_SIZE size{};
+  KrFrameFormatRequest z;
+  z.size = &size;
+  ASSERT_EQ(view.getFrameFormat(z), 1);
+  EXPECT_FLOAT_EQ(size.nWidth, 50.8f);  // 2,880 twips
+  EXPECT_FLOAT_EQ(size.nHeight, 25.4f);
+
+  // The reset forms take each group back to none.
+  KrShapePropertyRecord none = Record(kKrShapeFill | kKrShapeLineColor | kKrShapeShadow | kKrShapeGlow);
+  ASSERT_EQ(view.setFrameFormat(none), 1);
+  KR_FRAME_FORMAT_FILL noFill{};
+  KrFrameFormatRequest nf;
+  nf.fill = &noFill;
+  ASSERT_EQ(view.getFrameFormat(nf), 1);
+  EXPECT_EQ(noFill.nFillSelector, 0);
+  KR_FRAME_FORMAT_LINE_COLOR noLine{};
+  KrFrameFormatRequest nl;
+  nl.lineColor = &noLine;
+  ASSERT_EQ(view.getFrameFormat(nl), 1);
+  EXPECT_EQ(noLine.nLineColorSelector, 0);
+  KR_FRAME_FORMAT_SHADOW noShadow{};
+  KrFrameFormatRequest ns;
+  ns.shadow = &noShadow;
+  ASSERT_EQ(view.getFrameFormat(ns), 1);
+  EXPECT_EQ(noShadow.nPreset, 0);
+  KR_FRAME_FORMAT_GLOW noGlow{};
+  KrFrameFormatRequest ng;
+  ng.glow = &noGlow;
+  ASSERT_EQ(view.getFrameFormat(ng), 1);
+  EXPECT_EQ(noGlow.nPreset, 0);
+}
+
+TEST_F(KwpFrameFormatTest, ALineTakesNoFillAndNoSelectionReadsNothing) {
+  KwpView& view = doc()->m_view;
+  KwpFrame* line = frame(kKwpFrameLine);
+  ASSERT_NE(line->getShapeFormat(), nullptr);
+  const int32_t kindBefore = line->getShapeFormat()->m_fill.m_nType;
+  KR_FRAME_FORMAT_FILL fill{};
+  fill.nFillSelector = 7;
+  KrFrameFormatRequest q;
+  q.fill = &fill;
+  EXPECT_EQ(view.getFrameFormat(q), 0);  // nothing selected
+  EXPECT_EQ(fill.nFillSelector, 7);      // the record untouched
+  doc()->m_selFrames.append(line);
+  KrShapePropertyRecord r = Record(kKrShapeFill);
+  r.fill.nFillSelector = 1;
+  r.fill.nSolidColor = 0xFF0000;
+  EXPECT_EQ(view.setFrameFormat(r), 0);
+  EXPECT_EQ(line->getShapeFormat()->m_fill.m_nType, kindBefore);
+  EXPECT_EQ(view.getFrameFormat(q), 0);
+  // Its line is still set.
+  KrShapePropertyRecord l = Record(kKrShapeLineColor);
+  l.lineColor.nLineColorSelector = 1;
+  l.lineColor.nSolidColor = 0x0000FF;
+  EXPECT_EQ(view.setFrameFormat(l), 1);
+  EXPECT_EQ(line->getShapeFormat()->m_line.m_crColor, 0x0000FFu);
+}
+
+// The 3-D, picture colour and cropping groups read from the first selected
+// frame: bevels and depth in points, the camera's preset, the picture's
+// colour mode and the uncropped picture over the frame in millimetres.
+TEST_F(KwpFrameFormatTest, ThreeDPictureColourAndCroppingGroupsRead) {
+  KwpFrame* box = frame(kKwpFrameTextBox);
+  box->setShapeFormat(KrShape::create(1, box->m_rect));
+  auto* shape = dynamic_cast<KrShape*>(box->getShapeFormat());
+  ASSERT_NE(shape, nullptr);
+  doc()->m_selFrames.append(box);
+  KwpView& view = doc()->m_view;
+  KR_FRAME_FORMAT_3D_FORMAT f3 = {};
+  KrFrameFormatRequest q;
+  q.format3D = &f3;
+  EXPECT_EQ(view.getFrameFormat(q), 1) << "no extrusion: answered, nothing filled";
+  EXPECT_EQ(f3.nBevelTopType, 0);
+  shape->m_pExtrusion = new ShapeExtrusion();
+  shape->m_pExtrusion->m_nBevelTopPreset = 3;  // circle
+  shape->m_pExtrusion->m_nBevelTopWidth = 76200;  // 6 pt
+  shape->m_pExtrusion->m_nBevelBottomPreset = 12;
+  shape->m_pExtrusion->m_nBackDepth = 508000;  // 40 pt
+  shape->m_pExtrusion->m_nExtrusionColor = 0x123456;
+  ASSERT_EQ(view.getFrameFormat(q), 1);
+  EXPECT_EQ(f3.nBevelTopType, 1);
+  EXPECT_EQ(f3.nBevelTopWidth, 6.0f);
+  EXPECT_EQ(f3.nBevelBottomType, 6);
+  EXPECT_EQ(f3.nBackDepth, 40.0f);
+  EXPECT_EQ(f3.nDepthColor, 0x123456u);
+  // The camera's turn, negative angles brought into a turn.
+  KR_FRAME_FORMAT_3D_ROATION rot = {};
+  KrFrameFormatRequest qr;
+  qr.rotation3D = &rot;
+  EXPECT_EQ(view.getFrameFormat(qr), 0) << "no view record";
+  shape->m_pExtrusionView = new ShapeExtrusionView();
+  shape->m_pExtrusionView->m_dRotationX = 20;
+  shape->m_pExtrusionView->m_dRotationY = 30;
+  shape->m_pExtrusionView->m_dRotationZ = -10;
+  shape->m_pExtrusionView->m_nCamera = 18;
+  shape->m_bOoxmlSource = 1;
+  ASSERT_EQ(view.getFrameFormat(qr), 1);
+  EXPECT_EQ(rot.nPreset, 3);
+  EXPECT_EQ(rot.nXRotation, 20.0f);
+  EXPECT_EQ(rot.nYRotation, 330.0f);
+  EXPECT_EQ(rot.nZRotation, 10.0f);
+  const struct {
+    int32_t camera, preset;
+  } cameras[] = {{1, 5}, {3, 2}, {10, 11}, {20, 4}, {47, 0}, {2, 1}, {0, 1}};
+  for (const auto& c : cameras) {
+    shape->m_pExtrusionView->m_nCamera = c.camera;
+    ASSERT_EQ(view.getFrameFormat(qr), 1);
+    EXPECT_EQ(rot.nPreset, c.preset) << c.camera;
+  }
+  // Pictures: the colour mode, then the crop over a frame cut 25 % from
+  // the left of a picture 2,880 twips wide (1440..4320 shows 1,920 of it).
+  KR_FRAME_FORMAT_PICTURE_COLOR colour = {};
+  KrFrameFormatRequest qc;
+  qc.pictureColor = &colour;
+  EXPECT_EQ(view.getFrameFormat(qc), 0) << "not a picture";
+  box->m_nFlags1 = static_cast<uint8_t>(box->m_nFlags1 | 0x80);
+  KrPictureFormat* picture = shape->picture();
+  const struct {
+    int32_t brightness, contrast;
+    uint8_t grey, bilevel;
+    int32_t mode;
+  } modes[] = {{70, -70, 1, 0, 5}, {0, 0, 1, 0, 2}, {0, 0, 0, 1, 3}, {10, 0, 0, 0, 3}};
+  for (const auto& m : modes) {
+    picture->m_nBrightness = m.brightness;
+    picture->m_nContrast = m.contrast;
+    picture->m_bGrayscale = m.grey;
+    picture->m_bBilevel = m.bilevel;
+    ASSERT_EQ(view.getFrameFormat(qc), 1);
+    EXPECT_EQ(colour.nColorMode, m.mode) << "the last mode stays when none holds";
+  }
+  int32_t artistic = 0;
+  KrFrameFormatRequest qa;
+  qa.artisticEffect = &artistic;
+  EXPECT_EQ(view.getFrameFormat(qa), 1);
+  box->m_rect = KrRect(1440, 1440, 3360, 2880);
+  KrCropRect crop{1, 0.25, 0.0, 0.0, 0.0};
+  picture->setCrop(&crop);
+  KR_FRAME_FORMAT_CROPPING cut = {};
+  KrFrameFormatRequest qk;
+  qk.cropping = &cut;
+  ASSERT_EQ(view.getFrameFormat(qk), 1);
+  EXPECT_EQ(cut.nShape, 201) << "a rectangle";
+  EXPECT_NEAR(cut.nPicturePositionWidth, 2560 * 254.0 / 14400, 0.01);
+  EXPECT_NEAR(cut.nPicturePositionOffsetX, -320 * 254.0 / 14400, 0.01);
+  EXPECT_NEAR(cut.nPicturePositionOffsetY, 0.0, 0.01);
+  EXPECT_NEAR(cut.nCropPositionWidth, 1920 * 254.0 / 14400, 0.01);
+  EXPECT_NEAR(cut.nCropPositionLeft, 1440 * 254.0 / 14400, 0.01);
+  // A shape kind outside the table crops as a rectangle's host code 101.
+  box->setShapeFormat(KrShape::create(14, box->m_rect));
+  box->getShapeFormat()->picture();
+  ASSERT_EQ(view.getFrameFormat(qk), 1);
+  EXPECT_EQ(cut.nShape, 101);
+}
+
+namespace {
+
+// A fill record whose picture block points at the host's pixels.
+KrShapePropertyRecord PixelFill(const void* pixels, int32_t format, int32_t w, int32_t h, int32_t transparency) {
+  KrShapePropertyRecord r = Record(kKrShapeFill);
+  r.fill.nFillSelector = 3;
+  r.fill.picture.nSourceKind = 2;
+  r.fill.picture.nPixelFormat = format;
+  r.fill.picture.nPixelWidth = w;
+  r.fill.picture.nPixelHeight = h;
+  const uint64_t address = reinterpret_cast<uintptr_t>(pixels);
+  r.fill.picture.nPixelAddress = static_cast<uint32_t>(address);
+  std::memcpy(r.fill.picture.nPixelAddressWide, &address, sizeof address);
+  r.fill.nPictureTransparency = transparency;
+  return r;
+}
+
+}  // namespace
+
+TEST_F(KwpFrameFormatTest, PictureFillTakesTheHostsPixels) {
+  KwpFrame* rect = frame(kKwpFrameTextBox);
+  rect->setShapeFormat(KrShape::create(1, rect->m_rect));
+  auto* shape = dynamic_cast<KrShape*>(rect->getShapeFormat());
+  ASSERT_NE(shape, nullptr);
+  KwpView& view = doc()->m_view;
+  const std::vector<uint8_t> rgba(40 * 20 * 4, 0x7F), rgb565(40 * 20 * 2, 0x3C);
+  // A plain drawing rectangle takes one too (its painter stretches the
+  // picture over it); a line takes no fill at all.
+  KwpFrame* plain = frame(kKwpFrameRect);
+  ASSERT_NE(plain->getShapeFormat(), nullptr);
+  doc()->m_selFrames.append(plain);
+  EXPECT_EQ(view.setFrameFormat(PixelFill(rgba.data(), 1, 40, 20, 0)), 1);
+  EXPECT_EQ(plain->getShapeFormat()->m_fill.m_nType, kFillPicture);
+  EXPECT_NE(plain->m_nFlags1 & 0x80, 0);
+  doc()->m_selFrames.clear(false);
+  KwpFrame* line = frame(kKwpFrameLine);
+  ASSERT_NE(line->getShapeFormat(), nullptr);
+  doc()->m_selFrames.append(line);
+  EXPECT_EQ(view.setFrameFormat(PixelFill(rgba.data(), 1, 40, 20, 0)), 0);
+  EXPECT_NE(line->getShapeFormat()->m_fill.m_nType, kFillPicture);
+  doc()->m_selFrames.clear(false);
+  doc()->m_selFrames.append(rect);
+  const struct {
+    const char* what;
+    const void* pixels;
+    int32_t format, w, h, transparency;
+    int32_t want;
+    const char* head;  // the kept bytes' signature
+    int32_t alpha;
+  } kCases[] = {
+      {"RGBA as PNG", rgba.data(), 1, 40, 20, 30, 1, "\x89PNG", 178},
+      {"RGB 565 as JPEG", rgb565.data(), 2, 40, 20, 150, 1, "\xFF\xD8", 0},
+      {"RGBA 4444 refused", rgba.data(), 3, 40, 20, 0, 0, nullptr, 0},
+      {"no pixels", nullptr, 1, 40, 20, 0, 0, nullptr, 0},
+      {"no height", rgba.data(), 1, 40, 0, 0, 0, nullptr, 0},
+      {"more pixels than a picture may bring", rgba.data(), 1, 8192, 8193, 0, 0, nullptr, 0},
+  };
+  uint32_t keptId = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    // Each case starts from a plain solid fill.
+    KrShapePropertyRecord solid = Record(kKrShapeFill);
+    solid.fill.nFillSelector = 1;
+    solid.fill.nSolidColor = 0x102030;
+    ASSERT_EQ(view.setFrameFormat(solid), 1);
+    EXPECT_EQ(rect->m_nFlags1 & 0x80, 0) << "a solid fill shows no picture";
+    const uint32_t pictures = doc()->m_pictures.count();
+    EXPECT_EQ(view.setFrameFormat(PixelFill(c.pixels, c.format, c.w, c.h, c.transparency)), c.want);
+    if (c.want != 1) {
+      // Refused before anything changed: the fill and the pictures as they were.
+      EXPECT_EQ(shape->m_fill.m_nType, kFillSolid);
+      EXPECT_EQ(shape->m_fill.m_crColor & 0xFFFFFF, 0x102030u);
+      EXPECT_EQ(doc()->m_pictures.count(), pictures);
+      continue;
+    }
+    ASSERT_EQ(shape->m_fill.m_nType, kFillPicture);
+    EXPECT_NE(rect->m_nFlags1 & 0x80, 0);
+    EXPECT_EQ(shape->m_fill.m_nAlpha, c.alpha);
+    ASSERT_NE(shape->m_fill.m_pPicture, nullptr);
+    PictureCacheEntry* entry = doc()->m_pictures.find(shape->m_fill.m_pPicture->m_nPictureId);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->m_pImage, nullptr);
+    uint32_t size = 0;
+    const uint8_t* bytes = entry->m_pImage->sourceData(&size, 1);
+    ASSERT_NE(bytes, nullptr);
+    ASSERT_GE(size, std::strlen(c.head));
+    EXPECT_EQ(std::memcmp(bytes, c.head, std::strlen(c.head)), 0);
+    // The format panel reads the picture fill back.
+    KR_FRAME_FORMAT_FILL fill{};
+    KrFrameFormatRequest q;
+    q.fill = &fill;
+    ASSERT_EQ(view.getFrameFormat(q), 1);
+    EXPECT_EQ(fill.nFillSelector, 3);
+    keptId = entry->m_nId;
+  }
+  ASSERT_NE(keptId, 0u);
+  // A picture frame keeps its own picture bit when its fill turns solid.
+  KwpFrame* picture = frame(kKwpFrameTextBox);
+  picture->setShapeFormat(KrShape::create(1, picture->m_rect));
+  ASSERT_NE(picture->getShapeFormat(), nullptr);
+  picture->getShapeFormat()->picture()->m_nPictureId = keptId;
+  picture->m_nFlags1 = static_cast<uint8_t>(picture->m_nFlags1 | 0x80);
+  doc()->m_selFrames.clear(false);
+  doc()->m_selFrames.append(picture);
+  ASSERT_EQ(view.setFrameFormat(PixelFill(rgba.data(), 1, 40, 20, 0)), 1);
+  KrShapePropertyRecord solid = Record(kKrShapeFill);
+  solid.fill.nFillSelector = 1;
+  ASSERT_EQ(view.setFrameFormat(solid), 1);
+  EXPECT_NE(picture->m_nFlags1 & 0x80, 0);
+  picture->getShapeFormat()->picture()->m_nPictureId = 0;
+}
+
+// The fill's picture may also come from a file the host names: a picture
+// is kept as its own bytes; a missing file or one that is no picture
+// leaves the fill as it was.
+TEST_F(KwpFrameFormatTest, PictureFillTakesAPictureFile) {
+  KwpFrame* plain = frame(kKwpFrameEllipse);
+  ASSERT_NE(plain->getShapeFormat(), nullptr);
+  doc()->m_selFrames.append(plain);
+  KwpView& view = doc()->m_view;
+  const struct {
+    const char* what;
+    std::string path;
+    int32_t want;
+    const char* head;
+  } kCases[] = {
+      {"a PNG file", KrCorpusDir() + "/images/basn2c08.png", 1, "\x89PNG"},
+      {"a JPEG file", KrCorpusDir() + "/images/3.jpg", 1, "\xFF\xD8"},
+      {"no such file", "/no/such/picture.png", 0, nullptr},
+      {"a text file", KrCorpusDir() + "/text/empty.txt", 0, nullptr},
+      {"an empty path", "", 0, nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    KrShapePropertyRecord solid = Record(kKrShapeFill);
+    solid.fill.nFillSelector = 1;
+    solid.fill.nSolidColor = 0x405060;
+    ASSERT_EQ(view.setFrameFormat(solid), 1);
+    KrShapePropertyRecord r = Record(kKrShapeFill);
+    r.fill.nFillSelector = 3;
+    r.fill.picture.nSourceKind = 1;
+    std::strncpy(r.fill.picture.szPictureFilePath, c.path.c_str(), sizeof r.fill.picture.szPictureFilePath - 1);
+    r.fill.nPictureTransparency = 40;
+    const uint32_t pictures = doc()->m_pictures.count();
+    EXPECT_EQ(view.setFrameFormat(r), c.want);
+    const KrFillFormat& fill = plain->getShapeFormat()->m_fill;
+    if (c.want != 1) {
+      EXPECT_EQ(fill.m_nType, kFillSolid);
+      EXPECT_EQ(doc()->m_pictures.count(), pictures);
+      continue;
+    }
+    ASSERT_EQ(fill.m_nType, kFillPicture);
+    EXPECT_EQ(fill.m_nAlpha, 153);
+    ASSERT_NE(fill.m_pPicture, nullptr);
+    PictureCacheEntry* entry = doc()->m_pictures.find(fill.m_pPicture->m_nPictureId);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->m_pImage, nullptr);
+    uint32_t size = 0;
+    const uint8_t* bytes = entry->m_pImage->sourceData(&size, 1);
+    ASSERT_NE(bytes, nullptr);
+    ASSERT_GE(size, std::strlen(c.head));
+    EXPECT_EQ(std::memcmp(bytes, c.head, std::strlen(c.head)), 0);
+  }
+}
+
+TEST_F(KwpFrameFormatTest, ClearingThreeDRemovesOnlyAnUntouchedExtrusion) {
+  KwpFrame* rect = frame(kKwpFrameRect);
+  auto* shape = dynamic_cast<KrShape*>(rect->getShapeFormat());
+  ASSERT_NE(shape, nullptr);
+  const auto give3D = [&](int32_t bevel, int32_t camera) {
+    shape->removeExtrusion();
+    shape->m_pExtrusion = new ShapeExtrusion();
+    shape->m_pExtrusion->m_nFlags |= kExtrusionOn;
+    shape->m_pExtrusion->m_nBevelTopPreset = bevel;
+    shape->m_pExtrusionView = new ShapeExtrusionView();
+    shape->m_pExtrusionView->m_nCamera = camera;
+    shape->ensureExtrusion();
+  };
+  give3D(0, 47);
+  ASSERT_NE(shape->m_pExtrusionModel, nullptr);
+  EXPECT_EQ(KwpView::set3DFormat(rect, nullptr), 0);
+  EXPECT_EQ(shape->m_pExtrusion, nullptr);
+  EXPECT_EQ(shape->m_pExtrusionView, nullptr);
+  EXPECT_EQ(shape->m_pExtrusionModel, nullptr);
+  // A bevel or another camera is the document's own 3-D: it stays.
+  give3D(3, 47);
+  KwpView::set3DFormat(rect, nullptr);
+  EXPECT_NE(shape->m_pExtrusion, nullptr);
+  give3D(0, 18);
+  KwpView::set3DFormat(rect, nullptr);
+  EXPECT_NE(shape->m_pExtrusionView, nullptr);
+  EXPECT_EQ(KwpView::set3DRotation(rect, nullptr), 0);
+  EXPECT_NE(shape->m_pExtrusionView, nullptr);
+  // No extrusion and no shape format: nothing to do.
+  shape->removeExtrusion();
+  EXPECT_EQ(KwpView::set3DFormat(rect, nullptr), 0);
+}

@@ -1,0 +1,743 @@
+// The table editing state: blocks of cells built from their ends (rows,
+// columns, the whole table, over the parts of a split table), the shape
+// tests the commands use, parts and cells forgotten before they go, and the
+// caret's moves between cells.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kwp/model/KwpCaret.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpGrapAttr.h"
+#include "kwp/model/KwpLinkedText.h"
+#include "kwp/model/KwpObjNode.h"
+#include "kwp/model/KwpObjRing.h"
+#include "kwp/model/KwpPage.h"
+#include "kwp/model/KwpTable.h"
+#include "kwp/model/KwpTableSelection.h"
+#include "kwp/base/KwpTextPos.h"
+#include "kwp/view/KwpView.h"
+#include "tests/kwp/KwpModelFixture.h"
+#include "tests/kwp/KwpTableBuild.h"
+
+namespace {
+
+class KwpTableSelectionTest : public KwpModelTest {
+ protected:
+  // A table frame at (0, top) of `rows` rows of `cols` cells 100 wide and
+  // 100 tall; every cell holds one line of text.
+  KwpFrame* grid(int32_t rows, int32_t cols, int32_t top = 0) {
+    KwpFrame* f = doc()->createFrame(kKwpFrameTable);
+    f->setContent(f->createContent(kKwpFrameTable));
+    f->m_rect = KrRect(0, top, cols * 100, top + rows * 100);
+    f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);  // flows with the text
+    std::vector<std::vector<KrRect>> cells;
+    for (int32_t r = 0; r < rows; ++r) {
+      std::vector<KrRect> row;
+      for (int32_t c = 0; c < cols; ++c)
+        row.push_back({c * 100, top + r * 100, (c + 1) * 100, top + (r + 1) * 100});
+      cells.push_back(row);
+    }
+    KwpFillTable(doc(), f, nullptr, cells);
+    for (KwpRow* r = f->table()->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+      for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext)
+        c->m_pFrame->linkedText()->append(makeLine("ab"));
+    }
+    m_frames.push_back(f);
+    return f;
+  }
+  // Row 0: a cell two rows tall beside one of one row; row 1: one cell. It
+  // becomes the current table.
+  KwpFrame* tallCellTable() {
+    KwpFrame* f = doc()->createFrame(kKwpFrameTable);
+    f->setContent(f->createContent(kKwpFrameTable));
+    f->m_rect = KrRect(0, 0, 200, 200);
+    KwpFillTable(doc(), f, nullptr,
+                 {{{0, 0, 100, 200}, {100, 0, 200, 100}}, {{100, 100, 200, 200}}});
+    m_frames.push_back(f);
+    sel().selectTable(f->table());
+    return f;
+  }
+  void TearDown() override {
+    sel().clear();
+    for (KwpFrame* f : m_frames) delete f;
+    KwpModelTest::TearDown();
+  }
+  KwpTableSelection& sel() { return doc()->m_tableSel; }
+  static KwpCell* at(KwpFrame* f, int32_t r, int32_t c) {
+    return f->table()->getRowAt(r)->getCellAt(c);
+  }
+  // The selected cells, ring by ring, as (row, column) of `f` pairs.
+  std::vector<std::vector<KwpCell*>> selected() {
+    std::vector<std::vector<KwpCell*>> out;
+    for (KwpObjRing* ring : sel().rings()) {
+      out.emplace_back();
+      for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n))
+        out.back().push_back(n->item->m_pCell);
+    }
+    return out;
+  }
+
+  std::vector<KwpFrame*> m_frames;
+};
+
+TEST_F(KwpTableSelectionTest, BlocksAndTheirShapes) {
+  KwpFrame* f = grid(3, 3);
+  KwpTable* t = f->table();
+  EXPECT_EQ(sel().getShape(), 1);  // no current table
+  sel().selectTable(t);
+  EXPECT_EQ(sel().getShape(), 2);  // no block
+
+  ASSERT_TRUE(sel().selectWholeTable());
+  EXPECT_EQ(sel().getShape(), 6);  // whole table, though whole rows too
+  EXPECT_EQ(sel().rings().size(), 3u);
+  EXPECT_EQ(sel().anchorCell(), at(f, 0, 0));
+  EXPECT_EQ(sel().focusCell(), at(f, 2, 2));
+
+  ASSERT_TRUE(sel().selectRows(at(f, 1, 1), nullptr));
+  EXPECT_EQ(sel().getShape(), 4);
+  ASSERT_EQ(selected().size(), 1u);
+  EXPECT_EQ(selected()[0], (std::vector<KwpCell*>{at(f, 1, 0), at(f, 1, 1), at(f, 1, 2)}));
+
+  ASSERT_TRUE(sel().selectColumns(at(f, 0, 2), nullptr));
+  EXPECT_EQ(sel().getShape(), 5);
+  EXPECT_EQ(selected().size(), 3u);
+  EXPECT_TRUE(sel().findInSelection(at(f, 2, 2)->m_pFrame));
+  EXPECT_FALSE(sel().findInSelection(at(f, 2, 1)->m_pFrame));
+
+  // Two rows, three columns wide: whole rows; ending the block.
+  ASSERT_TRUE(sel().selectRows(at(f, 0, 0), at(f, 1, 0)));
+  EXPECT_EQ(sel().getShape(), 4);
+  EXPECT_EQ(sel().selectionRect(), KrRect(0, 0, 300, 200));
+  EXPECT_EQ(sel().endBlock(true), 1);
+  EXPECT_FALSE(sel().hasBlock());
+  EXPECT_TRUE(sel().rings().empty());
+}
+
+TEST_F(KwpTableSelectionTest, ACellIsTakenWhenItsTopLiesInTheRectangle) {
+  KwpFrame* f = tallCellTable();
+  KwpCell* tall = at(f, 0, 0);
+  KwpCell* low = at(f, 1, 0);
+  // A block from the low cell alone: the tall cell meets it but starts above.
+  ASSERT_TRUE(sel().selectRows(low, nullptr));
+  std::vector<std::vector<KwpCell*>> got = selected();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], (std::vector<KwpCell*>{low}));
+  // The block shrinks to the low cell: no longer whole rows.
+  EXPECT_EQ(sel().selectionRect(), KrRect(100, 100, 200, 200));
+  EXPECT_EQ(sel().getShape(), 3);
+  // From the tall cell: both rows' cells start inside.
+  ASSERT_TRUE(sel().selectRows(tall, nullptr));
+  EXPECT_EQ(selected().size(), 2u);
+  EXPECT_TRUE(sel().isRectangular());
+}
+
+TEST_F(KwpTableSelectionTest, ABlockOverTwoParts) {
+  KwpFrame* f1 = grid(2, 2, 0);
+  KwpFrame* f2 = grid(2, 2, 5000);
+  KwpTable* p1 = f1->table();
+  KwpTable* p2 = f2->table();
+  p1->m_pNextPart = p2;
+  p2->m_pPrevPart = p1;
+  sel().selectTable(p1);
+  // Anchor in the second part, focus in the first: the rings still run
+  // from the first part to the second.
+  ASSERT_TRUE(sel().selectRows(at(f2, 0, 1), at(f1, 1, 0)));
+  EXPECT_EQ(sel().firstPart(), p1);
+  EXPECT_EQ(sel().lastPart(), p2);
+  std::vector<std::vector<KwpCell*>> got = selected();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0][0], at(f1, 1, 0));
+  EXPECT_EQ(got[1][0], at(f2, 0, 0));
+  EXPECT_EQ(sel().partOffset(p2), 200);
+  EXPECT_EQ(sel().selectionRect(), KrRect(0, 100, 200, 300));
+
+  ASSERT_TRUE(sel().selectWholeTable());
+  EXPECT_EQ(sel().rings().size(), 4u);
+  EXPECT_EQ(sel().focusCell(), at(f2, 1, 1));
+  EXPECT_EQ(sel().cellAt(3, 1), at(f2, 1, 1));
+  EXPECT_EQ(sel().cellAt(4, 0), nullptr);
+  EXPECT_EQ(sel().cellAt(-1, 0), nullptr);
+
+  // The second part goes: the state keeps nothing of it.
+  sel().selectTable(p2);
+  sel().addToRefit(at(f2, 0, 0));
+  sel().forgetPart(p2);
+  EXPECT_EQ(sel().currentTable(), p1);
+  EXPECT_FALSE(sel().hasBlock());
+  EXPECT_TRUE(sel().rings().empty());
+  EXPECT_TRUE(sel().cellsToRefit().empty());
+  p1->m_pNextPart = nullptr;
+  p2->m_pPrevPart = nullptr;
+}
+
+// Row and column lines run over the parts of a chain: a later part's rows
+// follow the earlier part's last row (its copy of the header rows not
+// counted), a cut cell spans from its first piece's top to its last
+// piece's bottom, and cleaning drops cells without width.
+TEST_F(KwpTableSelectionTest, GridLinesRunOverTheParts) {
+  KwpFrame* f1 = grid(2, 2, 0);     // rows at 0 and 100, 200 high
+  KwpFrame* f2 = grid(2, 2, 5000);  // rows at 5000 and 5100
+  KwpTable* p1 = f1->table();
+  KwpTable* p2 = f2->table();
+  p1->m_pNextPart = p2;
+  p2->m_pPrevPart = p1;
+  p1->m_nHeaderRow = p2->m_nHeaderRow = 1;
+  // The second part's rows start below room for the header copy.
+  f2->m_rect.top -= 100;
+  // The first column's cell of the last row in part 1 is cut: its last
+  // piece starts part 2's first row.
+  KwpCell* cut = at(f1, 1, 0);
+  KwpCell* piece = at(f2, 0, 0);
+  cut->m_nPieceState = 1;
+  cut->m_pFrame->m_nPieceLink = cut->m_pFrame->m_nId;
+  piece->m_nPieceState = 3;
+  piece->m_pFrame->m_nPieceLink = cut->m_pFrame->m_nId;
+  sel().selectTable(p1);
+  EXPECT_EQ(sel().rowLines(), (std::vector<int32_t>{0, 100, 200, 300, 400}));
+  EXPECT_EQ(sel().columnLines(), (std::vector<int32_t>{0, 100, 200}));
+  EXPECT_EQ(sel().chainOffset(p2), 100);
+
+  struct Case {
+    KwpCell* cell;
+    bool found;
+    int32_t top, bottom;
+  };
+  const Case cases[] = {
+      {at(f1, 0, 0), true, 0, 1},
+      {cut, true, 1, 3},    // through its last piece
+      {piece, true, 1, 3},  // taken from its first piece
+      {at(f2, 1, 1), true, 3, 4},
+      {nullptr, false, -1, -1},
+  };
+  for (const Case& k : cases) {
+    int32_t top = 7, bottom = 7;
+    EXPECT_EQ(sel().cellRowLineSpan(k.cell, &top, &bottom), k.found);
+    EXPECT_EQ(top, k.top);
+    EXPECT_EQ(bottom, k.bottom);
+  }
+  // A cell of another table has no span.
+  KwpFrame* other = grid(1, 1, 9000);
+  int32_t top = 0, bottom = 0;
+  EXPECT_FALSE(sel().cellRowLineSpan(at(other, 0, 0), &top, &bottom));
+  EXPECT_EQ(top, -1);
+
+  // Cleaning takes a cell without width out of its row, unless it holds
+  // text.
+  KwpCell* thin = at(f1, 0, 1);
+  thin->m_pFrame->m_rect.right = thin->m_pFrame->m_rect.left;
+  sel().buildGridLines(true);
+  EXPECT_EQ(p1->getRowAt(0)->getCellCount(), 2);
+  thin->m_pFrame->linkedText()->clear();
+  sel().buildGridLines(true);
+  EXPECT_EQ(p1->getRowAt(0)->getCellCount(), 1);
+  sel().leaveTable();
+  sel().buildGridLines(false);
+  EXPECT_TRUE(sel().rowLines().empty());
+  p1->m_pNextPart = nullptr;
+  p2->m_pPrevPart = nullptr;
+}
+
+TEST_F(KwpTableSelectionTest, CaretMovesBetweenCells) {
+  KwpFrame* f1 = grid(2, 3, 0);
+  KwpFrame* f2 = grid(1, 3, 5000);
+  f1->table()->m_pNextPart = f2->table();
+  f2->table()->m_pPrevPart = f1->table();
+  KwpCaret& caret = doc()->m_caret;
+  auto caretCell = [&]() -> KwpCell* {
+    KwpFrame* fr = caret.caretLine != nullptr ? caret.caretLine->ownerFrame() : nullptr;
+    return fr != nullptr ? fr->m_pCell : nullptr;
+  };
+
+  struct Case {
+    const char* name;
+    KwpCell* (KwpTableSelection::*move)(KwpCell*);
+    KwpCell* from;
+    KwpCell* to;
+    int32_t offset;  // where the caret lands in the target's line
+  } cases[] = {
+      {"next", &KwpTableSelection::moveToNextCell, at(f1, 0, 1), at(f1, 0, 2), 0},
+      {"next row", &KwpTableSelection::moveToNextCell, at(f1, 0, 2), at(f1, 1, 0), 0},
+      {"next part", &KwpTableSelection::moveToNextCell, at(f1, 1, 2), at(f2, 0, 0), 0},
+      {"prev row", &KwpTableSelection::moveToPrevCell, at(f1, 1, 0), at(f1, 0, 2), 2},
+      {"prev part", &KwpTableSelection::moveToPrevCell, at(f2, 0, 0), at(f1, 1, 2), 2},
+      {"row start", &KwpTableSelection::moveToRowStart, at(f1, 1, 2), at(f1, 1, 0), 0},
+      {"row end", &KwpTableSelection::moveToRowEnd, at(f1, 1, 0), at(f1, 1, 2), 0},
+      {"column top", &KwpTableSelection::moveToColumnTop, at(f2, 0, 1), at(f1, 0, 1), 0},
+      {"column bottom", &KwpTableSelection::moveToColumnBottom, at(f1, 0, 1), at(f2, 0, 1), 0},
+      {"up", &KwpTableSelection::moveUp, at(f2, 0, 2), at(f1, 1, 2), 0},
+      {"down", &KwpTableSelection::moveDown, at(f1, 1, 1), at(f2, 0, 1), 0},
+  };
+  for (const Case& c : cases) {
+    caret.setLine(KwpFrame::firstLine(c.from->m_pFrame), 0, kKwpCaretInsert, false, false);
+    EXPECT_EQ((sel().*c.move)(c.from), c.to) << c.name;
+    EXPECT_EQ(caretCell(), c.to) << c.name;
+    EXPECT_EQ(caret.caretOffset, c.offset) << c.name;
+  }
+  // No target: the caret stays.
+  caret.setLine(KwpFrame::firstLine(at(f2, 0, 2)->m_pFrame), 1, kKwpCaretInsert, false, false);
+  EXPECT_EQ(sel().moveToNextCell(at(f2, 0, 2)), nullptr);
+  EXPECT_EQ(sel().moveToRowEnd(at(f2, 0, 2)), nullptr);
+  EXPECT_EQ(sel().moveDown(at(f2, 0, 2)), nullptr);
+  EXPECT_EQ(caretCell(), at(f2, 0, 2));
+  EXPECT_EQ(caret.caretOffset, 1);
+
+  // Allowed to leave, the caret goes from the first row up to the line
+  // before the table's anchor and from the last row down to the line after.
+  KwpFrame* text = doc()->createFrame(kKwpFrameBody);
+  text->setContent(text->createContent(kKwpFrameBody));
+  m_frames.push_back(text);
+  KwpLine* before = makeLine("abcdef");
+  KwpLine* anchorLine = makeLine("x");
+  KwpLine* after = makeLine("ghijkl");
+  for (KwpLine* l : {before, anchorLine, after}) text->linkedText()->append(l);
+  f1->m_pAnchorLine = anchorLine;
+  f2->m_pAnchorLine = anchorLine;
+  caret.setLine(KwpFrame::firstLine(at(f1, 0, 0)->m_pFrame), 0, kKwpCaretInsert, false, false);
+  EXPECT_EQ(sel().moveUp(at(f1, 0, 0), true), nullptr);
+  EXPECT_EQ(caret.caretLine, before);
+  caret.setLine(KwpFrame::firstLine(at(f2, 0, 0)->m_pFrame), 0, kKwpCaretInsert, false, false);
+  EXPECT_EQ(sel().moveDown(at(f2, 0, 0), false), nullptr);
+  EXPECT_EQ(caretCell(), at(f2, 0, 0));  // not allowed: it stays
+  EXPECT_EQ(sel().moveDown(at(f2, 0, 0), true), nullptr);
+  EXPECT_EQ(caret.caretLine, after);
+
+  // Back out of the first cell: only a table opening the first page's body
+  // text hands the caret to its anchor (these frames are in no frame list,
+  // so the view finds no anchor to leave to).
+  sel().setView(&doc()->m_view);
+  KwpPage* first = doc()->getPageAt(1);
+  for (KwpCell* c = f1->table()->firstCell(); c != nullptr; c = c->nextCell(true))
+    c->m_pFrame->m_pPage = first;
+  f1->m_nAnchorIndex = 0;
+  struct Leave {
+    const char* name;
+    KwpLine* anchor;
+    bool allow;
+    KwpLine* caretLine;  // null: the caret stays in the cell
+  } leaves[] = {
+      {"not allowed", before, false, nullptr},
+      {"anchored in the first line", before, true, before},
+      {"anchored further down", anchorLine, true, nullptr},
+  };
+  for (const Leave& k : leaves) {
+    f1->m_pAnchorLine = k.anchor;
+    caret.setLine(KwpFrame::firstLine(at(f1, 0, 0)->m_pFrame), 1, kKwpCaretInsert, false, false);
+    EXPECT_EQ(sel().moveToPrevCell(at(f1, 0, 0), k.allow), nullptr) << k.name;
+    if (k.caretLine != nullptr) {
+      EXPECT_EQ(caret.caretLine, k.caretLine) << k.name;
+      EXPECT_EQ(caret.caretOffset, 0) << k.name;
+    } else {
+      EXPECT_EQ(caretCell(), at(f1, 0, 0)) << k.name;
+    }
+  }
+  // Past the last cell the view is offered the move; the caret stays.
+  caret.setLine(KwpFrame::firstLine(at(f2, 0, 2)->m_pFrame), 1, kKwpCaretInsert, false, false);
+  EXPECT_EQ(sel().moveToNextCell(at(f2, 0, 2), true), nullptr);
+  EXPECT_EQ(caretCell(), at(f2, 0, 2));
+  sel().setView(nullptr);
+  f1->m_pAnchorLine = nullptr;
+  f2->m_pAnchorLine = nullptr;
+
+  struct Dir {
+    int32_t direction;
+    bool first, last;  // from the first cell of part 1, from the last of part 2
+  } dirs[] = {{2, false, true}, {3, true, false}, {4, false, true},
+              {8, false, true}, {5, true, false}, {9, true, false},
+              {6, false, true}, {7, true, false}, {1, false, false}};
+  for (const Dir& d : dirs) {
+    EXPECT_EQ(KwpTableSelection::canMove(at(f1, 0, 0), d.direction), d.first) << d.direction;
+    EXPECT_EQ(KwpTableSelection::canMove(at(f2, 0, 2), d.direction), d.last) << d.direction;
+  }
+  caret.reset();
+  f1->table()->m_pNextPart = nullptr;
+  f2->table()->m_pPrevPart = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KwpTableSelectionTest, NormalizingPutsTheAnchorFirst) {
+  KwpFrame* f = grid(3, 3);
+  sel().selectTable(f->table());
+  ASSERT_TRUE(sel().selectRows(at(f, 2, 2), at(f, 1, 0)));
+  sel().normalize();
+  EXPECT_EQ(sel().anchorCell(), at(f, 1, 0));
+  EXPECT_EQ(sel().focusCell(), at(f, 2, 2));
+  EXPECT_EQ(sel().selectionRect(), KrRect(0, 100, 300, 300));
+  EXPECT_TRUE(sel().isRectangular());
+  EXPECT_TRUE(sel().spansFullRows());
+  EXPECT_TRUE(sel().isColumnAligned());
+  EXPECT_FALSE(sel().rowSpans());
+  // Columns compare relative to their tables: the cells of another table
+  // sharing the edges match, a wider one does not.
+  EXPECT_TRUE(sel().sameColumnAsFirstRing(at(f, 2, 1)));
+  KwpFrame* moved = grid(1, 3);
+  KwpTable::moveCells(nullptr, moved->table()->m_pFirstRow, 5000, 0);
+  moved->m_rect.left += 5000;
+  moved->m_rect.right += 5000;
+  EXPECT_TRUE(sel().sameColumnAsFirstRing(at(moved, 0, 2)));
+  at(moved, 0, 2)->setRight(at(moved, 0, 2)->getRight() + 10);
+  EXPECT_FALSE(sel().sameColumnAsFirstRing(at(moved, 0, 2)));
+  EXPECT_FALSE(sel().sameColumnAsFirstRing(nullptr));
+  // One row alone spans no rows; without a block every test passes.
+  ASSERT_TRUE(sel().selectRows(at(f, 0, 0), nullptr));
+  EXPECT_FALSE(sel().spansFullRows());
+  sel().endBlock(true);
+  EXPECT_TRUE(sel().spansFullRows());
+  EXPECT_TRUE(sel().isColumnAligned());
+}
+
+TEST_F(KwpTableSelectionTest, ACellReachingBelowItsRowSetsTheSpansByte) {
+  KwpFrame* f = tallCellTable();
+  ASSERT_TRUE(sel().selectWholeTable());
+  // The lower cell has a cell of the first row over it: aligned.
+  EXPECT_TRUE(sel().isColumnAligned());
+  EXPECT_TRUE(sel().rowSpans());
+  // The tall cell's rows: both rows are taken.
+  ASSERT_TRUE(sel().selectRows(at(f, 0, 0), nullptr));
+  EXPECT_EQ(sel().rings().size(), 2u);
+  EXPECT_EQ(sel().focusCell(), at(f, 1, 0));
+}
+
+TEST_F(KwpTableSelectionTest, TheCaretInACell) {
+  KwpFrame* f = grid(2, 2);
+  doc()->m_view.attach(doc());
+  sel().setView(&doc()->m_view);
+  sel().selectTable(f->table());
+  KwpCaret& caret = doc()->m_caret;
+  caret.setLine(KwpFrame::firstLine(at(f, 1, 1)->m_pFrame), 1, kKwpCaretInsert, false, false);
+  EXPECT_EQ(sel().caretCell(), at(f, 1, 1));
+  EXPECT_EQ(sel().editedCell(), at(f, 1, 1));
+  caret.editTarget = 1;
+  EXPECT_TRUE(sel().allowsCommand(9));
+  EXPECT_FALSE(sel().allowsCommand(8));  // only with a block
+  EXPECT_FALSE(sel().allowsCommand(3));
+  ASSERT_TRUE(sel().selectRows(at(f, 0, 0), nullptr));
+  EXPECT_TRUE(sel().allowsCommand(8));
+  // Ending the block puts the caret at the end of the anchor's text.
+  ASSERT_TRUE(sel().endBlockToCaret());
+  EXPECT_FALSE(sel().hasBlock());
+  EXPECT_EQ(sel().caretCell(), at(f, 0, 0));
+  EXPECT_EQ(caret.caretOffset, 2);
+  EXPECT_EQ(sel().endCaretCellMode(), at(f, 0, 0));
+  EXPECT_EQ(caret.mode, kKwpCaretNone);
+  EXPECT_EQ(sel().caretCell(), nullptr);
+  caret.editTarget = 0;
+  caret.reset();
+}
+
+
+// The caret in a cell makes its table current; the host's edit targets
+// pick a cell, rows, columns, the whole table or the table frame.
+TEST_F(KwpTableSelectionTest, EditTargetsOfTheCaretInATable) {
+  KwpFrame* f = grid(3, 3);
+  f->table()->m_nTableId = 5;
+  doc()->m_view.attach(doc());
+  sel().setView(&doc()->m_view);
+  KwpCaret& caret = doc()->m_caret;
+  caret.setLine(KwpFrame::firstLine(at(f, 1, 1)->m_pFrame), 0, kKwpCaretInsert, false, false);
+  caret.syncCellSelection();
+  EXPECT_EQ(sel().currentTable(), f->table());
+  EXPECT_FALSE(sel().rowLines().empty());
+
+  struct Case {
+    int32_t op;
+    size_t rings;   // rows selected
+    size_t first;   // cells of the first ring
+  };
+  const Case cases[] = {{3, 1, 1}, {1, 1, 3}, {2, 3, 1}, {4, 3, 3}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.op);
+    caret.setLine(KwpFrame::firstLine(at(f, 1, 1)->m_pFrame), 0, kKwpCaretInsert, false, false);
+    caret.editTarget = 1;
+    sel().endBlock(true);
+    caret.setEditTarget(3, k.op);
+    EXPECT_EQ(caret.editTarget, 1);  // target 3 leaves it
+    ASSERT_TRUE(sel().hasBlock());
+    ASSERT_EQ(sel().rings().size(), k.rings);
+    EXPECT_EQ(static_cast<size_t>(sel().rings().front()->getCount()), k.first);
+  }
+  // Target 2 toggles: the block ends back into the caret, then the
+  // caret's cell becomes a block of one.
+  caret.setEditTarget(2, 0);
+  EXPECT_FALSE(sel().hasBlock());
+  EXPECT_EQ(caret.editTarget, 2);
+  caret.setEditTarget(2, 0);
+  ASSERT_TRUE(sel().hasBlock());
+  EXPECT_EQ(sel().anchorCell(), sel().focusCell());
+  // Op 0: the table frame becomes the selected object.
+  caret.setEditTarget(3, 0);
+  EXPECT_FALSE(sel().hasBlock());
+  EXPECT_EQ(doc()->m_selFrames.firstItem(), f);
+  doc()->m_selFrames.clear(false);
+  // Target 4 is refused while a table is current without a block.
+  caret.editTarget = 1;
+  caret.setEditTarget(4, 0);
+  EXPECT_EQ(caret.editTarget, 1);
+  // A caret out of the table leaves it.
+  caret.setMode(kKwpCaretNone);
+  caret.syncCellSelection();
+  EXPECT_EQ(sel().currentTable(), nullptr);
+  caret.editTarget = 0;
+  caret.reset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KwpTableSelectionTest, CellsBelowAndRightOfTheBlock) {
+  KwpFrame* f1 = grid(2, 3, 0);
+  KwpFrame* f2 = grid(1, 3, 5000);
+  f1->table()->m_pNextPart = f2->table();
+  f2->table()->m_pPrevPart = f1->table();
+  sel().selectTable(f1->table());
+  struct Case {
+    const char* name;
+    bool rows;
+    KwpCell* from;
+    std::vector<KwpCell*> below, right;
+  } cases[] = {
+      // The first row: the second row lies below; nothing lies right.
+      {"row 0", true, at(f1, 0, 1), {at(f1, 1, 0), at(f1, 1, 1), at(f1, 1, 2)}, {}},
+      // The last row of the first part: below it, the next part's first row.
+      {"row 1", true, at(f1, 1, 0), {at(f2, 0, 0), at(f2, 0, 1), at(f2, 0, 2)}, {}},
+      // The middle column: its right neighbours in every part; nothing below.
+      {"column 1", false, at(f1, 0, 1), {}, {at(f1, 0, 2), at(f1, 1, 2), at(f2, 0, 2)}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.rows ? sel().selectRows(c.from, nullptr) : sel().selectColumns(c.from, nullptr))
+        << c.name;
+    std::vector<KwpCell*> below, right;
+    sel().collectCellsBelowRings(&below);
+    sel().collectCellsRightOfRings(&right);
+    EXPECT_EQ(below, c.below) << c.name;
+    EXPECT_EQ(right, c.right) << c.name;
+  }
+  sel().endBlock(true);
+  std::vector<KwpCell*> none;
+  sel().collectCellsBelowRings(&none);
+  EXPECT_TRUE(none.empty());
+  f1->table()->m_pNextPart = nullptr;
+  f2->table()->m_pPrevPart = nullptr;
+}
+
+// A new table: the grid fills the frame exactly (the frame drops the
+// remainders of the equal division), a too low rectangle takes one default
+// character's height, the document's margins and writing direction; bad
+// sizes are refused.
+// The grid divides its rectangle by integer division and drops the
+// remainders; bad counts or sizes are error 1 unless an empty table is
+// allowed.
+TEST_F(KwpTableSelectionTest, GridsDivideTheirRectangle) {
+  struct Case {
+    KrRect rect;
+    int32_t rows, columns;
+    bool allowEmpty, setHeight;
+    int32_t error;    // expected error code
+    int32_t rowsOut;  // rows of the table made (-1: none made)
+    KrRect out;       // the rectangle afterwards
+  };
+  const Case cases[] = {
+      {{0, 0, 1000, 1003}, 3, 4, false, true, 0, 3, {0, 0, 1000, 1002}},
+      {{10, 20, 1010, 1020}, 1, 3, false, false, 0, 1, {10, 20, 1009, 1020}},
+      {{0, 0, 1000, 1000}, 0, 4, true, false, 0, 0, {0, 0, 1000, 1000}},
+      {{0, 0, 1000, 1000}, 0, 4, false, false, 1, -1, {0, 0, 1000, 1000}},
+      {{0, 0, 3, 1000}, 2, 4, false, false, 1, -1, {0, 0, 3, 1000}},  // columns below 1 wide
+      {{0, 0, 100000, 100000}, 4096, 2048, false, false, 1, -1, {0, 0, 100000, 100000}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.rows << " x " << k.columns);
+    KrRect r = k.rect;
+    int32_t error = -1;
+    KwpTable* t = KwpTable::createGrid(doc(), nullptr, &r, k.rows, k.columns, true, k.allowEmpty,
+                                       &error, k.setHeight);
+    EXPECT_EQ(error, k.error);
+    EXPECT_EQ(r, k.out);
+    if (k.rowsOut < 0) {
+      EXPECT_EQ(t, nullptr);
+      continue;
+    }
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getRowCount(), k.rowsOut);
+    const int32_t rh = k.rows > 0 ? (k.rect.bottom - k.rect.top) / k.rows : 0;
+    const int32_t cw = k.columns > 0 ? (k.rect.right - k.rect.left) / k.columns : 0;
+    int32_t i = 0;
+    for (KwpRow* row = t->m_pFirstRow; row != nullptr; row = row->m_pNext, ++i) {
+      ASSERT_EQ(row->getCellCount(), k.columns);
+      int32_t j = 0;
+      for (KwpCell* c = row->m_pFirstCell; c != nullptr; c = c->m_pNext, ++j) {
+        ASSERT_NE(c->m_pFrame, nullptr);
+        EXPECT_EQ(c->m_pFrame->m_pCell, c);
+        EXPECT_EQ(c->m_pFrame->m_nType, kKwpFrameCell);
+        EXPECT_EQ(c->m_pFrame->m_rect, KrRect(k.rect.left + j * cw, k.rect.top + i * rh,
+                                              k.rect.left + (j + 1) * cw, k.rect.top + (i + 1) * rh));
+        EXPECT_EQ(c->m_nSpecHeight, k.setHeight ? rh : 0);
+      }
+    }
+    delete t;
+  }
+}
+
+// Scaling maps every cell into the new rectangle and the cells' insets are
+// set all at once.
+TEST_F(KwpTableSelectionTest, ScalingATableMapsItsCells) {
+  KwpFrame* f = grid(2, 2);  // 200 x 200 of cells 100 x 100
+  KwpTable::setCellInsets(f->table(), 1, 2, 3, 4);
+  ASSERT_TRUE(KwpTable::scaleToRect(f, KrRect(0, 0, 300, 100), false));
+  EXPECT_EQ(at(f, 0, 0)->m_pFrame->m_rect, KrRect(0, 0, 150, 50));
+  EXPECT_EQ(at(f, 1, 1)->m_pFrame->m_rect.left, 150);
+  EXPECT_EQ(at(f, 1, 1)->m_pFrame->m_rect.top, 50);
+  EXPECT_EQ(at(f, 1, 1)->m_nSpecHeight, at(f, 1, 1)->getHeight());
+  EXPECT_EQ(f->m_rect.right, at(f, 1, 1)->getRight());
+  EXPECT_EQ(at(f, 1, 0)->m_pFrame->m_textInsets[3], 4);
+  EXPECT_EQ(at(f, 0, 1)->m_pFrame->m_textInsets[0], 1);
+  // A frame without height is left alone.
+  KwpFrame* flat = grid(1, 1);
+  flat->m_rect.bottom = flat->m_rect.top;
+  EXPECT_FALSE(KwpTable::scaleToRect(flat, KrRect(0, 0, 50, 50), false));
+  EXPECT_EQ(at(flat, 0, 0)->m_pFrame->m_rect, KrRect(0, 0, 100, 100));
+}
+
+TEST_F(KwpTableSelectionTest, NewTableFramesHoldAGridFillingTheirRectangle) {
+  doc()->m_frameMargins = KrRect(11, 12, 13, 14);
+  doc()->m_flags[1] = static_cast<uint8_t>(doc()->m_flags[1] | 0x40);  // vertical writing
+  KwpFrame* f = KwpTableSelection::createTableFrame(doc(), nullptr, 77, KrRect(1000, 500, 0, 0), 3, 4);
+  ASSERT_NE(f, nullptr);
+  m_frames.push_back(f);
+  const int32_t least = doc()->m_charProps.defaultRecord().size + 1;
+  ASSERT_LE(least, 498);
+  EXPECT_EQ(f->m_rect, KrRect(0, 0, 1000, 498));  // three rows of 500 / 3
+  EXPECT_EQ(f->m_nVertical, 1);
+  EXPECT_EQ(f->m_nDirection2, 2);
+  EXPECT_EQ(f->m_outerMargins[0], 11);
+  EXPECT_EQ(f->m_outerMargins[3], 14);
+  KwpTable* t = f->table();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->m_nTableId, 77);
+  EXPECT_EQ(t->m_pFrame, f);
+  int32_t rows = 0, top = 0;
+  for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext, ++rows) {
+    ASSERT_EQ(r->getCellCount(), 4);
+    int32_t left = 0;
+    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      ASSERT_NE(c->m_pFrame, nullptr);
+      EXPECT_EQ(c->getLeft(), left);
+      EXPECT_EQ(c->getTop(), top);
+      left = c->getRight();
+    }
+    EXPECT_EQ(left, 1000);
+    top = r->m_pFirstCell->getBottom();
+  }
+  EXPECT_EQ(rows, 3);
+  EXPECT_EQ(top, f->m_rect.bottom);
+  EXPECT_EQ(at(f, 1, 0)->getTop(), 166);  // 500 / 3, truncated
+
+  KwpFrame* low = KwpTableSelection::createTableFrame(doc(), nullptr, 78, KrRect(0, 0, 100, 1), 1, 1);
+  ASSERT_NE(low, nullptr);
+  m_frames.push_back(low);
+  EXPECT_EQ(low->m_rect.bottom - low->m_rect.top, least);
+  for (auto [r, c] : {std::pair{0, 1}, {1, 0}, {-1, 3}, {65537, 1}, {1, 2049}}) {
+    EXPECT_EQ(KwpTableSelection::createTableFrame(doc(), nullptr, 79, KrRect(0, 0, 100, 100), r, c),
+              nullptr)
+        << r << " x " << c;
+  }
+  // The block's first cell gives the graphic attributes; none without a block.
+  sel().selectTable(t);
+  EXPECT_EQ(sel().firstCellGraphicAttributes(), nullptr);
+  ASSERT_TRUE(sel().selectWholeTable());
+  KwpGrapAttr* attr = sel().firstCellGraphicAttributes();
+  ASSERT_NE(attr, nullptr);
+  delete attr;
+}
+
+}  // namespace
+
+namespace {
+
+class KwpTablePenStateTest : public KwpTableSelectionTest {};
+
+// The pen stroke is made once and owned; a cell that goes leaves the drag,
+// the saved ends and the stroke; clearing forgets them all.
+TEST_F(KwpTablePenStateTest, StrokeAndDragStateForgetCellsThatGo) {
+  KwpFrame* f = grid(2, 2);
+  sel().selectTable(f->table());
+  KwpTablePenStroke* stroke = sel().penStroke();
+  ASSERT_NE(stroke, nullptr);
+  EXPECT_EQ(sel().penStroke(), stroke);  // made on first use only
+  stroke->startCell = at(f, 0, 0);
+  stroke->currentCell = at(f, 1, 1);
+  stroke->removed = {at(f, 0, 0), at(f, 0, 1)};
+  sel().drag().kind = 3;
+  sel().drag().gesture = 1;
+  sel().drag().cell = at(f, 0, 0);
+  sel().drag().second = at(f, 0, 1);
+  ASSERT_TRUE(sel().selectRows(at(f, 0, 0), nullptr));
+  sel().saveEnds();
+  EXPECT_EQ(sel().savedAnchor(), at(f, 0, 0));
+
+  sel().forgetCell(at(f, 0, 0));
+  EXPECT_EQ(sel().drag().cell, nullptr);
+  EXPECT_EQ(sel().drag().second, at(f, 0, 1));
+  EXPECT_EQ(sel().savedAnchor(), nullptr);
+  EXPECT_EQ(stroke->startCell, nullptr);
+  EXPECT_EQ(stroke->currentCell, at(f, 1, 1));
+  EXPECT_EQ(stroke->removed, (std::vector<KwpCell*>{at(f, 0, 1)}));
+
+  // A new stroke replaces (and destroys) the old one; clearing drops it.
+  auto* other = new KwpTablePenStroke();
+  other->kind = 4;
+  sel().setPenStroke(other);
+  EXPECT_EQ(sel().penStroke(), other);
+  sel().pendingSize().width = 5000;
+  sel().clear();
+  EXPECT_EQ(sel().drag().second, nullptr);
+  EXPECT_EQ(sel().pendingSize().width, 0);
+  ASSERT_NE(sel().penStroke(), nullptr);
+  EXPECT_EQ(sel().penStroke()->kind, 0);  // a fresh one
+}
+
+// The cell under a point is found through the view's frame hit test; its
+// text position comes from the view's text hit test.
+TEST_F(KwpTableSelectionTest, CellFrameHitFindsTheCellAndTheTextUnderAPoint) {
+  KwpFrame* f = grid(2, 2);
+  KwpTextPos pos;
+  EXPECT_EQ(sel().cellFrameHit(nullptr, 150, 150, &pos), nullptr) << "no current table";
+  sel().selectTable(f->table());
+  EXPECT_EQ(sel().cellFrameHit(nullptr, 150, 150, &pos), nullptr) << "no view";
+  sel().setView(&doc()->m_view);
+  // Cell (1, 1)'s line is laid out from y 110 to 190.
+  KwpLine* l = KwpFrame::firstLine(at(f, 1, 1)->m_pFrame);
+  l->m_nTop = 90;  // its baseline, 10 below the cell's top plus its ascent
+  l->m_nExtentA = 80;
+  l->m_nExtentB = 0;
+  KwpFrame::firstLine(at(f, 0, 0)->m_pFrame)->m_nTop = -9999;  // not laid out yet
+  struct Case {
+    const char* name;
+    int32_t x, y;
+    KwpCell* cell;
+    KwpLine* line;
+  } const cases[] = {
+      {"inside a laid-out line", 150, 150, at(f, 1, 1), l},
+      {"below the last line: the nearest one", 150, 199, at(f, 1, 1), l},
+      {"a cell whose line is not laid out", 50, 50, at(f, 0, 0), nullptr},
+      {"outside the table", 500, 500, nullptr, nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    KwpFrame* hit = sel().cellFrameHit(nullptr, k.x, k.y, &pos);
+    EXPECT_EQ(hit, k.cell != nullptr ? k.cell->m_pFrame : nullptr);
+    EXPECT_EQ(pos.line, k.line);
+    if (k.line != nullptr) {
+      EXPECT_GE(pos.offset, 0);
+      EXPECT_LE(pos.offset, k.line->getCount());
+    }
+  }
+  // A part on another page is not looked at.
+  EXPECT_EQ(sel().cellFrameHit(doc()->getPageAt(1), 150, 150, &pos), nullptr);
+  sel().setView(nullptr);
+}
+
+}  // namespace

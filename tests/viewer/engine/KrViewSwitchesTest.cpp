@@ -1,0 +1,111 @@
+// The host's view switches: the master-page switch and its redraw, the
+// animated-picture switch and the slide-show renderer's left-top offset.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "common/KrTestHeap.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpEnvState.h"
+#include "kwp/view/GlesSlideShow.h"
+#include "viewer/state/KrDocView.h"
+#include "viewer/host/KrHostMessage.h"
+#include "viewer/host/KrHostMessagePosters.h"
+#include "viewer/engine/KrViewSwitches.h"
+#include "viewer/screen/ViewerPaintSettings.h"
+
+namespace {
+
+std::vector<int32_t> g_codes;
+
+int32_t Host(void* message, intptr_t, void*) {
+  g_codes.push_back(static_cast<KrHostMessage*>(message)->nCode);
+  return 1;
+}
+
+class KrViewSwitchesTest : public KrTestHeap {
+ protected:
+  void SetUp() override {
+    KrTestHeap::SetUp();
+    ViewerResetPaintSettings();
+    // The busy notice is sent only after an idle one.
+    NotifyHostBusy(false, 0, &Host, 0);
+    g_codes.clear();
+  }
+  void TearDown() override {
+    context()->m_pDocument = nullptr;
+    ViewerResetPaintSettings();
+    KrTestHeap::TearDown();
+  }
+  KrDocView m_view;
+};
+
+TEST_F(KrViewSwitchesTest, MasterPageSwitchIsKeptAndRedrawsOnlyAnOpenLoadedDocument) {
+  const struct {
+    int32_t flag;
+    bool shown;
+  } kFlags[] = {{1, true}, {0, false}, {2, false}, {-1, false}, {1, true}};
+  for (const auto& c : kFlags) {
+    EXPECT_EQ(KrShowMasterPage(c.flag, &Host), 0) << c.flag;  // no document
+    EXPECT_EQ(ViewerShowsMasterPages(), c.shown) << c.flag;
+  }
+  // A document whose content is still loading: the redraw cannot start, so
+  // the answer stays 0 and the host hears nothing.
+  m_view.m_pLoaded = &m_view;
+  m_view.m_bLoaded = 0;
+  KrSetFileFormat(3);
+  context()->m_pDocument = &m_view;
+  EXPECT_EQ(KrShowMasterPage(0, &Host), 0);
+  EXPECT_FALSE(ViewerShowsMasterPages());
+  EXPECT_TRUE(g_codes.empty());
+}
+
+TEST_F(KrViewSwitchesTest, AnimatedPicturesPlayOnlyWhenEnabled) {
+  context()->m_pDocument = &m_view;
+  KrPlayAniGif(1, &Host);  // disabled: ignored
+  EXPECT_EQ(m_view.m_bPlayAniGif, 0);
+  EXPECT_TRUE(g_codes.empty());
+
+  ViewerEnableAnimatedPictures(true);
+  const struct {
+    int32_t flag;
+    uint8_t stored;
+    bool busy;
+  } kCases[] = {{0x102, 2, true}, {0, 0, false}, {0x100, 0, true}, {1, 1, true}};
+  for (const auto& c : kCases) {
+    NotifyHostBusy(false, 0, &Host, 0);
+    g_codes.clear();
+    KrPlayAniGif(c.flag, &Host);
+    EXPECT_EQ(m_view.m_bPlayAniGif, c.stored) << c.flag;
+    EXPECT_EQ(g_codes, c.busy ? std::vector<int32_t>{9} : std::vector<int32_t>{}) << c.flag;
+  }
+
+  context()->m_pDocument = nullptr;
+  g_codes.clear();
+  KrPlayAniGif(1, &Host);  // no document: nothing
+  EXPECT_TRUE(g_codes.empty());
+}
+
+TEST_F(KrViewSwitchesTest, LeftTopOffsetReachesTheSlideShowRenderer) {
+  KrSetUseLeftTopScrOffset(1);  // no document: nothing happens
+  KwpEnvState env;
+  context()->m_pEnvState = &env;
+  {
+    KwpDoc doc;
+    ASSERT_EQ(KwpDoc::current(), &doc);
+    ASSERT_NE(doc.m_view.slideShow, nullptr);
+    EXPECT_EQ(doc.m_view.slideShow->useLeftTopScrOffset(), 0);
+    KrSetUseLeftTopScrOffset(1);
+    EXPECT_EQ(doc.m_view.slideShow->useLeftTopScrOffset(), 1);
+    KrSetUseLeftTopScrOffset(0);
+    EXPECT_EQ(doc.m_view.slideShow->useLeftTopScrOffset(), 0);
+    GlesSlideShow* renderer = doc.m_view.slideShow;
+    doc.m_view.slideShow = nullptr;  // a view without a renderer
+    KrSetUseLeftTopScrOffset(1);
+    doc.m_view.slideShow = renderer;
+    EXPECT_EQ(renderer->useLeftTopScrOffset(), 0);
+  }
+  context()->m_pEnvState = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,785 @@
+// The word-processor screen: scroll strips, the editing refresh (moving the
+// screen image, exposed strips, painter clip, invalid rectangle), surface
+// preparation, fit zooms, zoom clamps, flicks, page moves, view modes and
+// thumbnail sizes, on a real document model with one page.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/KrTestHeap.h"
+#include "font/FontEngine.h"
+#include "graphics/KrPainter.h"
+#include "image/KrDib.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpEnvState.h"
+#include "kwp/edit/KwpFindReplace.h"
+#include "kwp/model/KwpLine.h"
+#include "kwp/model/KwpPage.h"
+#include "platform/BTime.h"
+#include "tests/KrCorpusFiles.h"
+#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/state/KrDocView.h"
+#include "viewer/state/KrEngineCommand.h"
+#include "viewer/screen/KwpSession.h"
+#include "viewer/screen/PaintKwp.h"
+
+namespace {
+
+bool SameRect(const KrRect& a, const KrRect& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+::testing::AssertionResult RectIs(const KrRect& got, int32_t l, int32_t t, int32_t r, int32_t b) {
+  if (SameRect(got, KrRect(l, t, r, b))) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "(" << got.left << ", " << got.top << ", " << got.right << ", " << got.bottom
+         << ") instead of (" << l << ", " << t << ", " << r << ", " << b << ")";
+}
+
+class PaintKwpTest : public KrTestHeap {
+ protected:
+  void SetUp() override {
+    KrTestHeap::SetUp();
+    setScreen(480, 800);
+    m_env = new KwpEnvState();
+    context()->m_pEnvState = m_env;
+    m_doc = new KwpDoc();
+    ASSERT_EQ(KwpDoc::current(), m_doc);
+    m_doc->m_nViewKind = 1;
+    m_view = new KrDocView();
+    m_view->m_nResX = m_view->m_nResY = 96;
+    m_view->m_nZoom = 10000;
+    m_view->m_nViewKind = 1;
+    m_view->m_nCurPage = 1;
+    m_view->m_nDocumentClass = 1;
+    context()->m_pDocument = m_view;
+    m_doc->m_view.setResolution(96, 96);
+  }
+  void TearDown() override {
+    context()->m_pDocument = nullptr;
+    delete m_view->m_pPainter;
+    if (m_view->m_dibScreen.bBorrowed == 0) delete m_view->m_dibScreen.pDib;
+    delete m_view;
+    delete m_doc;
+    context()->m_pEnvState = nullptr;
+    delete m_env;
+    KrTestHeap::TearDown();
+  }
+
+  void setScreen(int32_t w, int32_t h) {
+    context()->m_nCurScreenWidth = w;
+    context()->m_nCurScreenHeight = h;
+  }
+
+  // A plain repaint that leaves a screen image of the screen size.
+  void firstRefresh() {
+    m_doc->requestRedraw(nullptr, false);
+    UpdateScreen_KWP(m_view, 1, 1, 0, 0, 0, 0);
+    ASSERT_NE(m_view->m_dibScreen.pDib, nullptr);
+  }
+
+  uint16_t* row(int32_t y) {
+    KrDib* dib = m_view->m_dibScreen.pDib;
+    return reinterpret_cast<uint16_t*>(dib->bits() +
+                                       static_cast<int64_t>(y) * dib->bytesPerLine(8));
+  }
+  // Every pixel holds x + 1000 * (y % 50): a move shows in both directions.
+  void fillPattern() {
+    int32_t w = 0, h = 0;
+    m_view->m_dibScreen.pDib->size(&w, &h);
+    for (int32_t y = 0; y < h; ++y) {
+      for (int32_t x = 0; x < w; ++x) row(y)[x] = static_cast<uint16_t>(x + 1000 * (y % 50));
+    }
+  }
+  uint16_t pattern(int32_t x, int32_t y) { return static_cast<uint16_t>(x + 1000 * (y % 50)); }
+
+  KwpPage* page1() { return m_doc->m_pages.getAt(1); }
+
+  KwpEnvState* m_env = nullptr;
+  KwpDoc* m_doc = nullptr;
+  KrDocView* m_view = nullptr;
+};
+
+TEST_F(PaintKwpTest, ScrollStripRectangles) {
+  struct Case {
+    int32_t dx, dy;
+    KrRect want;
+  } cases[] = {
+      {0, 20, KrRect(0, 779, 480, 800)},      {0, -20, KrRect(0, 0, 480, 21)},
+      {5, 0, KrRect(474, 0, 480, 800)},       {-5, 0, KrRect(0, 0, 6, 800)},
+      {3, 4, KrRect(0, 0, 480, 800)},         {0, 0, KrRect(0, 0, 480, 1)},
+      {0, INT32_MAX, KrRect(0, 0, 480, 800)}, {0, INT32_MIN, KrRect(0, 0, 480, 800)},
+      {INT32_MIN, 0, KrRect(0, 0, 480, 800)},
+  };
+  for (const Case& c : cases) {
+    KrRect r;
+    EXPECT_EQ(ScrollStripRect_KWP(&r, c.dx, c.dy), &r);
+    EXPECT_TRUE(RectIs(r, c.want.left, c.want.top, c.want.right, c.want.bottom))
+        << "dx " << c.dx << " dy " << c.dy;
+  }
+}
+
+TEST_F(PaintKwpTest, TwoAxisScrollRecordsBothStripsButRequestsNoRedraw) {
+  SetPageLayoutProperty_KWP(0);  // starts from a clean dirty state
+  m_doc->m_state[2] &= static_cast<uint8_t>(~0x02);
+  ScrollInvalidate_KWP(4, 20);
+  EXPECT_TRUE(RectIs(m_doc->m_clip1, 0, 779, 480, 800));
+  EXPECT_TRUE(RectIs(m_doc->m_clip2, 475, 0, 480, 800));
+  EXPECT_NE(m_doc->m_state[1] & 0x80, 0);
+  EXPECT_NE(m_doc->m_state[2] & 0x01, 0);
+  EXPECT_EQ(m_doc->m_state[2] & 0x02, 0) << "no redraw request for a two-axis scroll";
+
+  ScrollInvalidate_KWP(0, 20);
+  EXPECT_NE(m_doc->m_state[2] & 0x02, 0) << "a one-axis scroll asks for its strip";
+  EXPECT_TRUE(RectIs(m_doc->m_dirty, 0, 779, 480, 800));
+}
+
+TEST_F(PaintKwpTest, FirstRefreshMakesTheScreenImageAndPublishesTheDirtyRectangle) {
+  firstRefresh();
+  int32_t w = 0, h = 0;
+  m_view->m_dibScreen.pDib->size(&w, &h);
+  EXPECT_EQ(w, 480);
+  EXPECT_EQ(h, 800);
+  EXPECT_EQ(m_view->m_dibScreen.pDib->bitCount(), 16);
+  EXPECT_EQ(m_view->m_bInvalidFlag, 1);
+  EXPECT_TRUE(RectIs(m_view->m_rcInvalid, 0, 0, 480, 800));
+  // Reset-dirty: the whole screen is dirty again and the redraw-all bit is off.
+  EXPECT_EQ(m_doc->m_state[2] & 0x02, 0);
+  EXPECT_TRUE(RectIs(m_doc->m_dirty, 0, 0, 480, 800));
+  // The painter is unclipped again.
+  EXPECT_TRUE(RectIs(m_view->m_pPainter->getClipRect(), 0, 0, 0, 0));
+}
+
+TEST_F(PaintKwpTest, InvalidRectangleRules) {
+  firstRefresh();
+  // A dirty rectangle that starts above and left of the screen is reported from (0, 0).
+  KrRect dirty(-3, -4, 100, 120);
+  m_doc->m_dirty = dirty;
+  m_doc->m_state[2] |= 0x02;
+  UpdateScreen_KWP(m_view, 1, 0, 0, 0, 0, 0);
+  EXPECT_EQ(m_view->m_bInvalidFlag, 1);
+  EXPECT_TRUE(RectIs(m_view->m_rcInvalid, 0, 0, 100, 120));
+
+  // A plain repaint without the redraw-all bit reports nothing.
+  m_doc->m_state[2] &= static_cast<uint8_t>(~0x02);
+  UpdateScreen_KWP(m_view, 1, 0, 0, 0, 0, 0);
+  EXPECT_EQ(m_view->m_bInvalidFlag, 0);
+
+  // A rotated screen reports nothing.
+  m_doc->m_state[2] |= 0x02;
+  m_view->m_nRotation = 90;
+  UpdateScreen_KWP(m_view, 1, 0, 0, 0, 0, 0);
+  EXPECT_EQ(m_view->m_bInvalidFlag, 0);
+  m_view->m_nRotation = 0;
+
+  // The suppress word swallows one report and is cleared.
+  m_doc->m_state[2] |= 0x02;
+  m_view->m_nSuppressInvalid = 1;
+  UpdateScreen_KWP(m_view, 1, 0, 0, 0, 0, 0);
+  EXPECT_EQ(m_view->m_bInvalidFlag, 0);
+  EXPECT_EQ(m_view->m_nSuppressInvalid, 0);
+  m_doc->m_state[2] |= 0x02;
+  UpdateScreen_KWP(m_view, 1, 0, 0, 0, 0, 0);
+  EXPECT_EQ(m_view->m_bInvalidFlag, 1);
+}
+
+TEST_F(PaintKwpTest, HorizontalScrollMovesTheImageAndClipsToTheStrip) {
+  firstRefresh();
+  fillPattern();
+  const KrRect before = m_view->m_pPainter->getClipRect();
+  UpdateScreen_KWP(m_view, 1, 0, 0, 0, 5, 0);
+  EXPECT_TRUE(RectIs(m_view->m_rcExposed[0], 475, 0, 480, 800));
+  EXPECT_TRUE(RectIs(m_view->m_rcExposed[1], 0, 0, 0, 0));
+  EXPECT_EQ(m_view->m_nKwpScrollDx, 5);
+  // The content moved 5 pixels left. The desk above and left of the page
+  // (which starts at (8, 8)) is outside the repainted strip and keeps the
+  // moved pixels.
+  for (int32_t y : {0, 7, 17, 799}) {
+    EXPECT_EQ(row(y)[0], pattern(5, y)) << y;
+    EXPECT_EQ(row(y)[7], pattern(12, y)) << y;
+  }
+  EXPECT_EQ(row(3)[468], pattern(473, 3));
+  EXPECT_EQ(m_view->m_bInvalidFlag, 0);
+  EXPECT_TRUE(SameRect(m_view->m_pPainter->getClipRect(), before));
+  EXPECT_EQ(m_doc->m_state[1] & 0x80, 0) << "strip valid bits are cleared after the paint";
+  EXPECT_EQ(m_doc->m_state[2] & 0x01, 0);
+}
+
+TEST_F(PaintKwpTest, UpwardScrollMovesRowsDown) {
+  firstRefresh();
+  fillPattern();
+  UpdateScreen_KWP(m_view, 1, 0, 0, 0, 0, -20);
+  EXPECT_TRUE(RectIs(m_view->m_rcExposed[0], 0, 0, 480, 20));
+  for (int32_t y : {21, 400, 799}) {
+    EXPECT_EQ(row(y)[7], pattern(7, y - 20)) << "row " << y;
+  }
+}
+
+TEST_F(PaintKwpTest, TwoAxisScrollExposesTheVerticalStrip) {
+  firstRefresh();
+  fillPattern();
+  UpdateScreen_KWP(m_view, 1, 0, 0, 0, 3, 7);
+  EXPECT_TRUE(RectIs(m_view->m_rcExposed[0], 0, 793, 480, 800));
+  EXPECT_EQ(row(100)[10], pattern(13, 107));
+  EXPECT_EQ(m_view->m_bInvalidFlag, 0);
+  EXPECT_EQ(m_doc->m_pClipRegion, nullptr) << "the refresh's scroll region is not left behind";
+}
+
+TEST_F(PaintKwpTest, ScrollsLargerThanTheScreenMoveNothing) {
+  firstRefresh();
+  fillPattern();
+  for (int32_t d : {480, 5000, INT32_MAX, INT32_MIN}) {
+    UpdateScreen_KWP(m_view, 1, 0, 0, 0, d, 0);
+    UpdateScreen_KWP(m_view, 1, 0, 0, 0, 0, d);
+  }
+  SUCCEED();
+}
+
+TEST_F(PaintKwpTest, RangeSelectionReportsNoInvalidRectangleButRecordsHandles) {
+  firstRefresh();
+  m_doc->m_caret.mode = kKwpCaretText;
+  m_doc->m_state[2] |= 0x02;
+  UpdateScreen_KWP(m_view, 1, 0, 0, 0, 0, 0);
+  EXPECT_EQ(m_view->m_bInvalidFlag, 0);
+  EXPECT_EQ(m_view->m_kwpSelection.nKind, 1);
+  m_doc->m_caret.mode = kKwpCaretNone;
+  EXPECT_EQ(UpdateObjectInfo_KWP(), 0);
+  EXPECT_EQ(m_view->m_kwpSelection.nCount, 0);
+}
+
+TEST_F(PaintKwpTest, NoScreenImageMeansNoDrawingAndNoCrash) {
+  setScreen(0, 0);
+  m_doc->m_state[1] |= 0x80;
+  m_doc->requestRedraw(nullptr, false);
+  UpdateScreen_KWP(m_view, 1, 1, 0, 0, 0, 0);
+  EXPECT_EQ(m_doc->m_state[1] & 0x80, 0);
+  int32_t dx = 1, dy = 1;
+  EXPECT_EQ(PrepareScreen_KWP(m_view, m_doc, 0, &dx, &dy), 0);
+  EXPECT_EQ(PrepareScreen_KWP(m_view, nullptr, 0, &dx, &dy), 0);
+}
+
+TEST_F(PaintKwpTest, PrepareScreenAfterRotationMakesANewImage) {
+  firstRefresh();
+  setScreen(800, 480);
+  int32_t dx = 5, dy = -9;
+  EXPECT_EQ(PrepareScreen_KWP(m_view, m_doc, 0, &dx, &dy), 1);
+  EXPECT_EQ(dx, 0);
+  EXPECT_EQ(dy, 0);
+  int32_t w = 0, h = 0;
+  m_view->m_dibScreen.pDib->size(&w, &h);
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 480);
+  // Screens from 10 x 10 to 4096 x 4096 work.
+  for (int32_t s : {10, 4096}) {
+    setScreen(s, s);
+    firstRefresh();
+    m_view->m_dibScreen.pDib->size(&w, &h);
+    EXPECT_EQ(w, s);
+  }
+}
+
+TEST_F(PaintKwpTest, FitWidthZoom) {
+  // 9000 twips at 96 dpi are 600 pixels.
+  page1()->getSize()->width = 9000;
+  m_doc->m_view.layoutFlags = 1;  // one page at a time: the page's own width
+  setScreen(720, 1000);
+  EXPECT_EQ(GetFitZoom_KWP(m_view, 1), 12000);
+  // Rotated by 90 degrees the other side of the screen counts.
+  m_view->m_nRotation = 90;
+  EXPECT_EQ(GetFitZoom_KWP(m_view, 1), 16666);
+  m_view->m_nRotation = 0;
+  // A tiny page is capped at 400 % (200 % in the alternate display mode).
+  page1()->getSize()->width = 300;
+  page1()->getSize()->height = 300;
+  EXPECT_EQ(GetFitZoom_KWP(m_view, 0), 40000);
+  m_view->m_wFlags |= kDocViewAltMode;
+  EXPECT_EQ(GetFitZoom_KWP(m_view, 0), 20000);
+  EXPECT_EQ(GetFitZoom_KWP(nullptr, 1), 0);
+}
+
+TEST_F(PaintKwpTest, ContinuousZoomClamps) {
+  firstRefresh();
+  m_doc->m_flags[3] |= 0x40;
+  EXPECT_EQ(SetZoom_KWP(m_view, 7000, 0, nullptr), 1);
+  EXPECT_EQ(m_view->m_nZoom, 7500);
+  EXPECT_EQ(SetZoom_KWP(m_view, 25000, 0, nullptr), 1);
+  EXPECT_EQ(m_view->m_nZoom, 20000);
+  EXPECT_EQ(m_doc->m_view.zoom, 20000);
+  m_doc->m_flags[3] &= static_cast<uint8_t>(~0x40);
+  // The engine's limits apply after.
+  context()->m_nZoomMax = 15000;
+  SetZoom_KWP(m_view, 30000, 0, nullptr);
+  EXPECT_EQ(m_view->m_nZoom, 15000);
+  // A pinch step at the current zoom changes nothing.
+  EXPECT_EQ(SetZoom_KWP(m_view, 15000, 1, nullptr), 0);
+}
+
+TEST_F(PaintKwpTest, FlickIsClampedTo500) {
+  firstRefresh();
+  m_doc->m_view.extentWidth = 1440000;
+  m_doc->m_view.extentHeight = 1440000;
+  m_view->m_nScrollX = 1000;
+  m_view->m_nScrollY = 1000;
+  EXPECT_EQ(Flick_KWP(m_view, -800, 10, nullptr), 1);
+  EXPECT_EQ(m_view->m_nScrollX, 500);
+  EXPECT_EQ(m_view->m_nScrollY, 1010);
+  EXPECT_EQ(Flick_KWP(m_view, 0, 0, nullptr), 0);
+  // At the top-left corner a flick further out does not move.
+  m_view->m_nScrollX = m_view->m_nScrollY = 0;
+  EXPECT_EQ(Flick_KWP(m_view, -50, -50, nullptr), 0);
+  EXPECT_EQ(KrFlickView(-10, 0, nullptr), 0) << "nothing to flick back to";
+}
+
+TEST_F(PaintKwpTest, ClampToTopLeftMargin) {
+  page1()->getPageProps()->leftMargin = 1440;  // 96 pixels at 100 %
+  page1()->getPageProps()->topMargin = 720;    // 48 pixels
+  struct Case {
+    int32_t x, y, wantX, wantY;
+  } cases[] = {{91, 10, 86, 10}, {85, 39, 85, 38}, {200, 200, 86, 38}, {-5, 0, -5, 0}};
+  for (const Case& c : cases) {
+    int32_t x = c.x, y = c.y;
+    ClampToTopLeftMargin_KWP(m_view, &x, &y);
+    EXPECT_EQ(x, c.wantX) << c.x;
+    EXPECT_EQ(y, c.wantY) << c.y;
+  }
+}
+
+TEST_F(PaintKwpTest, GoToPageRange) {
+  const int32_t count = GetPageCount_KWP();
+  ASSERT_GE(count, 1);
+  EXPECT_EQ(GoToPage_KWP(m_view, 0), 0);
+  EXPECT_EQ(GoToPage_KWP(m_view, count + 1), 0);
+  EXPECT_EQ(GoToPage_KWP(m_view, 1), 1);
+  EXPECT_EQ(m_view->m_nCurPage, 1);
+}
+
+TEST_F(PaintKwpTest, PageResetGrowsThePageTableAndTopsALaidOutPresentation) {
+  struct Row {
+    const char* what;
+    int32_t page;
+    uint8_t docViewKind;
+    int32_t layoutFlags;
+    int32_t wantScrollY;
+    bool wantGrown;
+  };
+  const Row rows[] = {
+      {"page 1 keeps everything", 1, 3, kKwpLayoutByView, 300, false},
+      {"a presentation laid out by the view", 2, 3, kKwpLayoutByView, 0, true},
+      {"a presentation the document lays out", 2, 3, 0, 300, true},
+      {"a text document", 2, 1, kKwpLayoutByView, 300, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    m_view->m_nCurPage = row.page;
+    m_view->m_nScrollY = 300;
+    m_view->m_nGrownPageCount = -1;
+    m_doc->m_nViewKind = row.docViewKind;
+    m_doc->m_view.layoutFlags = row.layoutFlags;
+    ResetPageScroll_KWP(m_view);
+    EXPECT_EQ(m_view->m_nScrollY, row.wantScrollY);
+    EXPECT_EQ(m_view->m_nGrownPageCount, row.wantGrown ? m_doc->getPageCount() : -1);
+  }
+  ResetPageScroll_KWP(nullptr);
+}
+
+TEST_F(PaintKwpTest, ReadOnlyCopyByteFollowsTheReadOnlyBit) {
+  for (const bool locked : {true, false}) {
+    SCOPED_TRACE(locked);
+    m_doc->m_bReadOnlyCopy = locked ? 0 : 1;  // the opposite of what it becomes
+    m_doc->m_flags[1] = static_cast<uint8_t>(locked ? (m_doc->m_flags[1] | 0x08)
+                                                    : (m_doc->m_flags[1] & ~0x08));
+    CopyReadOnlyBit_KWP();
+    EXPECT_EQ(m_doc->m_bReadOnlyCopy, locked ? 1 : 0);
+  }
+}
+
+TEST_F(PaintKwpTest, NewDocumentViewTakesTheViewsGeometry) {
+  struct Row {
+    const char* what;
+    int32_t res;
+    int32_t zoom;
+    int32_t scrollX;
+    int32_t scrollY;
+    int32_t viewKind;
+    int32_t wantRes;
+    int32_t wantZoom;
+    int64_t wantScrollX;  // twips
+    int64_t wantScrollY;
+    uint8_t wantDocKind;
+  };
+  const Row rows[] = {
+      {"word pages at 200 %", 96, 20000, 100, 50, 1, 96, 20000, 750, 375, 1},
+      {"a slide at 50 %", 144, 5000, 36, 0, 3, 144, 5000, 720, 0, 3},
+      {"no resolution or zoom keeps the old ones", 0, 0, 36, 0, 3, 144, 5000, 720, 0, 3},
+      {"a sheet kind leaves the document's kind", 96, 10000, 0, 96, 2, 96, 10000, 0, 1440, 3},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    m_view->m_nResX = m_view->m_nResY = static_cast<int16_t>(row.res);
+    m_view->m_nZoom = row.zoom;
+    m_view->m_nScrollX = row.scrollX;
+    m_view->m_nScrollY = row.scrollY;
+    m_view->m_nViewKind = row.viewKind;
+    NewDocumentView_KWP(m_view);
+    const KwpView& kv = m_doc->m_view;
+    EXPECT_EQ(kv.resolutionX(), row.wantRes);
+    EXPECT_EQ(kv.zoom, row.wantZoom);
+    EXPECT_EQ(m_doc->m_nZoom, row.wantZoom);
+    EXPECT_EQ(kv.scrollX, row.wantScrollX);
+    EXPECT_EQ(kv.scrollY, row.wantScrollY);
+    EXPECT_EQ(m_doc->m_nViewKind, row.wantDocKind);
+    EXPECT_EQ(KrGetViewerWordA(), static_cast<int32_t>(kv.extentWidth));
+    EXPECT_EQ(KrGetViewerWordB(), static_cast<int32_t>(kv.extentHeight));
+  }
+  NewDocumentView_KWP(nullptr);
+}
+
+TEST_F(PaintKwpTest, WebViewNeedsReflowAndCapsTheZoomAt100) {
+  firstRefresh();
+  m_view->m_nZoom = 15000;
+  m_doc->m_docOptions &= static_cast<uint8_t>(~0x01);
+  EXPECT_EQ(HandsPointer_ViewMode_KWP(m_view, 258, 0), 0);
+  EXPECT_EQ(m_view->m_nZoom, 15000);
+  EXPECT_EQ(m_doc->m_flags[3] & 0x40, 0);
+
+  m_doc->m_docOptions |= 0x01;
+  context()->m_nZoomMin = 0;
+  EXPECT_EQ(HandsPointer_ViewMode_KWP(m_view, 258, 0), 1);
+  EXPECT_EQ(m_view->m_nZoom, 10000);
+  EXPECT_EQ(m_view->m_nWebSavedZoom, 15000);
+  EXPECT_NE(m_doc->m_flags[3] & 0x40, 0);
+
+  EXPECT_EQ(SetReadingView_KWP(m_view, 0), -1) << "no reading view in the continuous layout";
+
+  // The print layout leaves the continuous layout.
+  EXPECT_EQ(HandsPointer_ViewMode_KWP(m_view, 259, 0), 1);
+  EXPECT_EQ(m_doc->m_flags[3] & 0x40, 0);
+}
+
+TEST_F(PaintKwpTest, FitWidthAtRequest) {
+  const int32_t zeroWidth[3] = {0, 0, 0};
+  EXPECT_EQ(FitWidthAt_KWP(m_view, zeroWidth), 0) << "no divisor: the request does not apply";
+  const int32_t record[3] = {1440, 2880, 7200};  // 480 pixels wide at 100 %
+  EXPECT_EQ(FitWidthAt_KWP(m_view, record), 1);
+  EXPECT_EQ(m_view->m_nZoom, 10000);
+  EXPECT_EQ(m_view->m_nScrollX, 96);
+  EXPECT_EQ(m_view->m_nScrollY, 192);
+}
+
+TEST_F(PaintKwpTest, ThumbnailSizes) {
+  struct Case {
+    int32_t w, h, scale, sw, sh, wantW, wantH;
+  } cases[] = {
+      {100, 100, 0, 400, 800, 50, 100},
+      {100, 100, 5000, 400, 800, 200, 400},
+      {100, 100, 0, 800, 400, 100, 50},
+      {100, 100, 0, 0, 400, 0, 0},
+  };
+  for (const Case& c : cases) {
+    KwpThumbnailRequest r;
+    r.nWidth = c.w;
+    r.nHeight = c.h;
+    r.nScale = c.scale;
+    int32_t w = -1, h = -1;
+    KwpThumbnailSize(r, c.sw, c.sh, &w, &h);
+    EXPECT_EQ(w, c.wantW);
+    EXPECT_EQ(h, c.wantH);
+  }
+  KwpThumbnailRequest bad;
+  bad.nPage = 0;
+  EXPECT_EQ(PageThumbnail_KWP(m_view, &bad), 0);
+  bad.nPage = GetPageCount_KWP() + 1;
+  EXPECT_EQ(PageThumbnail_KWP(m_view, &bad), 0);
+}
+
+TEST_F(PaintKwpTest, CurrentPageImageRestoresTheViewState) {
+  firstRefresh();
+  KwpView& kv = m_doc->m_view;
+  const int32_t zoom = kv.zoom;
+  const int32_t layout = kv.layoutFlags;
+  const int64_t sy = kv.scrollY;
+  KrDib image;
+  ASSERT_TRUE(image.create(120, 160, 16));
+  EXPECT_EQ(RenderCurrentPage_KWP(m_view, &image), 1);
+  EXPECT_EQ(RenderPageFit_KWP(m_view, &image), 1);
+  EXPECT_EQ(kv.zoom, zoom);
+  EXPECT_EQ(kv.layoutFlags, layout);
+  EXPECT_EQ(kv.scrollY, sy);
+  int32_t w = 0, h = 0;
+  EXPECT_FALSE(kv.surfaceSize(&w, &h)) << "the image's size is not left on the view";
+}
+
+// A clock that advances 100 ms whenever it is read: every animation step is due.
+uint32_t g_fakeTicks = 0;
+uint32_t FastTicks() { return g_fakeTicks += 100000; }
+
+TEST_F(PaintKwpTest, PageTurnAnimatesAndRestoresTheLayout) {
+  firstRefresh();
+  ASSERT_TRUE(m_doc->m_pages.insertAfter(1, new KwpPage(&m_doc->m_pages), true));
+  m_doc->m_view.layoutFlags = 1;
+  EXPECT_EQ(TurnPage_KWP(m_view, 1, nullptr), 0) << "no page before the first";
+  EXPECT_EQ(TurnPage_KWP(m_view, 2, nullptr), 1);
+  EXPECT_EQ(m_view->m_nCurPage, 2);
+  EXPECT_EQ(m_doc->m_view.layoutFlags, 1);
+  EXPECT_EQ(m_doc->m_view.pointerState, 0);
+  EXPECT_EQ(TurnPage_KWP(m_view, 2, nullptr), 0) << "no page after the last";
+  const BClock clock = {FastTicks, nullptr};
+  BSetClock(&clock);
+  EXPECT_EQ(TurnPage_KWP(m_view, 1, nullptr), 1);
+  BSetClock(nullptr);
+  EXPECT_EQ(m_view->m_nCurPage, 1);
+  // The page is taller than the screen: turning back shows its bottom.
+  const int32_t h = GetPageHeightPx_KWP(m_view, m_view->m_nZoom);
+  if (h >= 800) {
+    EXPECT_EQ(m_view->m_nScrollY, h - 800);
+  }
+  m_doc->m_view.layoutFlags = 2;
+  EXPECT_EQ(TurnPage_KWP(m_view, 2, nullptr), 0) << "the view lays pages out itself";
+}
+
+TEST_F(PaintKwpTest, CaretHandleInfoWithoutCaret) {
+  int32_t x = -1, y = -1, changed = -1, height = -1, kind = -1, width = -1, frameKind = 0;
+  EXPECT_EQ(GetCaretHandleInfo_KWP(m_view, &x, &y, &changed, &height, &kind, &width, &frameKind), 0)
+      << "no caret";
+  EXPECT_EQ(kind, 0);
+}
+
+TEST_F(PaintKwpTest, ExtremeZoomAndResolutionStayInRange) {
+  firstRefresh();
+  m_doc->m_view.extentHeight = 1LL << 40;  // a very long document
+  EXPECT_EQ(GetDocHeightPx_KWP(m_view, 40000), INT32_MAX) << "saturated, not wrapped";
+  EXPECT_EQ(SetZoom_KWP(m_view, INT32_MAX), 1);
+  EXPECT_EQ(m_view->m_nZoom, 40000);
+  // A resolution of 0 keeps the previous one.
+  m_view->m_nResX = m_view->m_nResY = 0;
+  m_doc->m_state[2] |= 0x02;
+  UpdateScreen_KWP(m_view, 1, 1, 0, 0, 0, 0);
+  EXPECT_EQ(m_doc->m_view.resX, 96);
+  m_view->m_nResX = m_view->m_nResY = 96;
+  m_view->m_nZoom = INT32_MAX;  // set by someone else
+  UpdateScreen_KWP(m_view, 1, 1, 0, 0, 0, 0);
+  EXPECT_EQ(m_doc->m_view.zoom, 40000);
+  const int32_t tiny[3] = {0, 0, 15};  // one pixel wide at 100 %
+  EXPECT_EQ(FitWidthAt_KWP(m_view, tiny), 1);
+  EXPECT_EQ(m_view->m_nZoom, 40000);
+}
+
+TEST_F(PaintKwpTest, EventCoreNamesReachTheWordProcessorScreen) {
+  // The refresh after an edit.
+  m_doc->requestRedraw(nullptr, false);
+  ViewerUpdateAfterEdit(m_view, 1, 1);
+  ASSERT_NE(m_view->m_dibScreen.pDib, nullptr);
+  EXPECT_EQ(m_view->m_bInvalidFlag, 1);
+  // Fit to width: payload words x, y and width.
+  alignas(8) uint8_t record[64] = {};
+  KrInitCommand(record, 64, sizeof(record), 111, nullptr);
+  auto* command = reinterpret_cast<KrEngineCommand*>(record);
+  const int32_t words[3] = {0, 0, 7200};
+  std::memcpy(KrPayload(record), words, sizeof(words));
+  EXPECT_EQ(KrFitToWidth(command), 1);
+  EXPECT_EQ(m_view->m_nZoom, 10000);
+  // Other document classes are not the word processor's.
+  m_view->m_nDocumentClass = 2;
+  EXPECT_EQ(KrFitToWidth(command), 0);
+  EXPECT_EQ(KrFlickView(10, 10, command), 0);
+}
+
+TEST_F(PaintKwpTest, ThumbnailUsesTheCachedPageImageAndRestoresTheView) {
+  KrDib* cached = new KrDib();
+  ASSERT_TRUE(cached->create(400, 800, 16));
+  page1()->setCachedImage(cached);  // the page owns it
+  page1()->m_nPageFlags |= 0x20;    // valid, made in the plain style
+  m_doc->m_view.pointerState = 0;
+  KwpThumbnailRequest request;
+  request.nPage = 1;
+  request.nWidth = request.nHeight = 100;
+  EXPECT_EQ(PageThumbnail_KWP(m_view, &request), 1);
+  EXPECT_EQ(page1()->cachedImage(), cached) << "a matching cached image is reused";
+  EXPECT_EQ(m_doc->m_view.pointerState, 0) << "the page-image activity ends with the call";
+
+  // Without a valid cached image the page is rendered first (when the page
+  // renderer is linked in) and the new image is marked valid; either way the
+  // host gets its answer.
+  page1()->setCachedImage(nullptr);
+  page1()->m_nPageFlags &= static_cast<uint8_t>(~0x20);
+  EXPECT_EQ(PageThumbnail_KWP(m_view, &request), 1);
+  if (page1()->cachedImage() != nullptr) {
+    EXPECT_EQ(page1()->cachedImage()->bitCount(), 16);
+    EXPECT_NE(page1()->m_nPageFlags & 0x20, 0);
+  }
+  EXPECT_EQ(m_doc->m_view.pointerState, 0);
+}
+
+TEST_F(PaintKwpTest, NothingWithoutADocument) {
+  delete m_doc;
+  m_doc = nullptr;
+  UpdateScreen_KWP(m_view, 1, 1, 0, 0, 5, 5);
+  EXPECT_EQ(UpdateObjectInfo_KWP(), 0);
+  EXPECT_EQ(GoToPage_KWP(m_view, 1), 0);
+  EXPECT_EQ(SetZoom_KWP(m_view, 10000, 0, nullptr), 0);
+  EXPECT_EQ(HandsPointer_ViewMode_KWP(m_view, 256, 1), 0);
+  EXPECT_EQ(SetReadingView_KWP(m_view, 0), -1);
+  EXPECT_EQ(Flick_KWP(m_view, 1, 1, nullptr), 0);
+  EXPECT_EQ(GetPageCount_KWP(), 0);
+  m_doc = new KwpDoc();
+}
+
+// The main road: a plain-text document opened by the loading session gets
+// its first display (fit zoom) and is painted into the screen image; a
+// scroll then moves the picture and exposes the strip at the bottom.
+class PaintKwpTextDocumentTest : public KrTestHeap {
+ protected:
+  void SetUp() override {
+    KrTestHeap::SetUp();
+    context()->m_nCurScreenWidth = 480;
+    context()->m_nCurScreenHeight = 800;
+    context()->m_nResolution = context()->m_nDeviceResolution = 160;
+    m_font = FontEngine::Get();
+    m_view = new KrDocView();
+    m_view->m_nResX = m_view->m_nResY = 160;
+    m_view->m_nViewKind = 1;
+    m_view->m_nCurPage = 1;
+    m_view->m_nDocumentClass = 1;
+    context()->m_pDocument = m_view;
+  }
+  void TearDown() override {
+    context()->m_pDocument = nullptr;
+    delete m_view->m_pPainter;
+    delete m_view->m_dibScreen.pDib;
+    delete m_view;
+    KwpSession::release();
+    if (m_font != nullptr) FontEngine::Release(m_font);
+    KrTestHeap::TearDown();
+  }
+
+  int64_t inkPixels(int32_t top, int32_t bottom) {
+    KrDib* dib = m_view->m_dibScreen.pDib;
+    int32_t w = 0, h = 0;
+    dib->size(&w, &h);
+    int64_t n = 0;
+    for (int32_t y = std::max(top, 0); y < std::min(bottom, h); ++y) {
+      const uint16_t* r = reinterpret_cast<const uint16_t*>(dib->bits() + static_cast<int64_t>(y) *
+                                                                              dib->bytesPerLine(8));
+      for (int32_t x = 0; x < w; ++x) n += r[x] != 0xFFFF ? 1 : 0;
+    }
+    return n;
+  }
+
+  FontEngineHandle* m_font = nullptr;
+  KrDocView* m_view = nullptr;
+};
+
+TEST_F(PaintKwpTextDocumentTest, FirstScreenShowsThePageAndScrolls) {
+  const std::string path = KrCorpusDir() + "/text/sample-english.bom.txt";
+  ASSERT_EQ(KwpSession::open(nullptr, path.c_str(), 1, nullptr), 1);
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_GE(doc->getPageCount(), 1);
+  doc->m_nBackgroundColour = 0x00FFFFFF;
+  context()->m_nDocumentBgColour = 0x00FFFFFF;
+  m_view->m_nZoom = 0;  // the first display takes the fit zoom
+  EXPECT_EQ(HandsPointer_ViewMode_KWP(m_view, 256, 1), 1);
+  EXPECT_GT(m_view->m_nZoom, 0);
+  doc->requestRedraw(nullptr, false);
+  UpdateScreen_KWP(m_view, 1, 1, 0, 0, 0, 0);
+  ASSERT_NE(m_view->m_dibScreen.pDib, nullptr);
+  int32_t w = 0, h = 0;
+  m_view->m_dibScreen.pDib->size(&w, &h);
+  EXPECT_EQ(w, 480);
+  EXPECT_EQ(h, 800);
+  EXPECT_GT(inkPixels(0, 800), 400) << "the page's frame is drawn";
+
+  // Scrolling down by 40 pixels moves the picture up by 40 rows.
+  KrDib* dib = m_view->m_dibScreen.pDib;
+  const int32_t stride = dib->bytesPerLine(8);
+  std::vector<uint16_t> rowBefore(480);
+  std::memcpy(rowBefore.data(), dib->bits() + 100 * stride, 480 * 2);
+  m_view->m_nScrollY += 40;
+  UpdateScreen_KWP(m_view, 1, 0, 0, 0, 0, 40);
+  EXPECT_EQ(std::memcmp(rowBefore.data(), dib->bits() + 60 * stride, 480 * 2), 0);
+  EXPECT_TRUE(RectIs(m_view->m_rcExposed[0], 0, 760, 480, 800));
+}
+
+TEST_F(PaintKwpTextDocumentTest, CaretHandleInfo) {
+  const std::string path = KrCorpusDir() + "/text/sample-english.bom.txt";
+  ASSERT_EQ(KwpSession::open(nullptr, path.c_str(), 1, nullptr), 1);
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  int32_t x = -1, y = -1, changed = -1, height = -1, kind = -1, width = -1, frameKind = 0;
+  KwpLine* line = doc->getPageAt(1)->getFirstTextLine();
+  ASSERT_NE(line, nullptr);
+  doc->m_caret.setLine(line, 0, kKwpCaretInsert, false, false);
+  doc->m_caret.caretX = 700;  // beyond the 480-pixel screen
+  doc->m_view.layoutFlags = 2;
+  EXPECT_EQ(GetCaretHandleInfo_KWP(m_view, &x, &y, &changed, &height, &kind, &width, &frameKind),
+            1);
+  EXPECT_EQ(x, 699);
+  m_view->m_nRotation = 270;
+  EXPECT_EQ(GetCaretHandleInfo_KWP(m_view, &x, &y, &changed, &height, &kind, &width, &frameKind),
+            0);
+  EXPECT_EQ(kind, 0);
+}
+
+}  // namespace
+
+// The refresh draws a selected range over the text, and nothing of it on a
+// rotated screen; it sets the find-all panel's current hit back.
+TEST_F(PaintKwpTextDocumentTest, TheRefreshDrawsTheSelectionUnlessTheScreenIsRotated) {
+  const std::string path = KrCorpusDir() + "/text/sample-english.bom.txt";
+  ASSERT_EQ(KwpSession::open(nullptr, path.c_str(), 1, nullptr), 1);
+  KwpDoc* doc = KwpDoc::current();
+  ASSERT_NE(doc, nullptr);
+  doc->m_nBackgroundColour = 0x00FFFFFF;
+  context()->m_nDocumentBgColour = 0x00FFFFFF;
+  m_view->m_nZoom = 0;
+  ASSERT_EQ(HandsPointer_ViewMode_KWP(m_view, 256, 1), 1);
+  KwpLine* line = doc->getPageAt(1)->getFirstTextLine();
+  ASSERT_NE(line, nullptr);
+  auto screen = [&](bool selected, int32_t rotation) {
+    m_view->m_nRotation = rotation;
+    if (selected) {
+      doc->m_caret.setLine(line, 5, kKwpCaretInsert, false, false);
+      doc->m_caret.setSelection(line, 0, -1);
+      doc->m_caret.mode = kKwpCaretText;
+    } else {
+      doc->m_caret.setLine(line, 0, kKwpCaretInsert, false, false);
+      doc->m_caret.mode = kKwpCaretInsert;
+    }
+    doc->requestRedraw(nullptr, false);
+    UpdateScreen_KWP(m_view, 1, 1, 0, 0, 0, 0);
+    KrDib* dib = m_view->m_dibScreen.pDib;
+    int32_t w = 0, h = 0;
+    dib->size(&w, &h);
+    std::vector<uint16_t> pixels(static_cast<size_t>(w) * h);
+    for (int32_t y = 0; y < h; ++y)
+      std::memcpy(&pixels[static_cast<size_t>(y) * w], dib->bits() + static_cast<int64_t>(y) * dib->bytesPerLine(8),
+                  static_cast<size_t>(w) * 2);
+    return pixels;
+  };
+  const auto plain = screen(false, 0);
+  const auto selected = screen(true, 0);
+  KrRect rects[8];
+  ASSERT_GE(doc->m_caret.getSelectionRects(rects, 8), 1);
+  int64_t changed = 0, outside = 0;
+  for (size_t i = 0; i < plain.size(); ++i) {
+    if (plain[i] == selected[i]) continue;
+    const int32_t x = static_cast<int32_t>(i % 480), y = static_cast<int32_t>(i / 480);
+    const KrRect& r = rects[0];
+    (x >= r.left && x < r.right && y >= r.top && y < r.bottom ? changed : outside) += 1;
+  }
+  EXPECT_GT(changed, 50) << "the range is painted over";
+  EXPECT_EQ(outside, 0) << "nothing else changes";
+  EXPECT_EQ(screen(true, 90), screen(false, 90)) << "a rotated screen shows no selection";
+  m_view->m_nRotation = 0;
+  KwpEnvState* env = KwpEnvState::current();
+  ASSERT_NE(env, nullptr);
+  auto* hits = new KwpFindAllReplace();
+  env->setPendingInput(hits);
+  hits->currentHit = 3;
+  screen(false, 0);
+  EXPECT_EQ(hits->currentHit, 0);
+}

@@ -1,0 +1,349 @@
+// Page lists the engine builds (text pages of the text loader, sheet pages
+// of the sheet export) go through the page cache's serialiser and read back
+// record by record; a page painted from its cached copy equals the page
+// painted fresh.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/KrEngineContext.h"
+#include "common/KrHeap.h"
+#include "common/KrMemStream.h"
+#include "common/KrRecordFile.h"
+#include "font/FontTestFixture.h"
+#include "graphics/KrPainter.h"
+#include "image/KrDib.h"
+#include "kwp/records/KrDrawRecords.h"
+#include "kwp/records/KrGlyphText.h"
+#include "kwp/records/KrObjectList.h"
+#include "kwp/records/KrRecordView.h"
+#include "kwp/base/KwpCharsetDetect_p.h"
+#include "kwp/doc/TextLoader.h"
+#include "platform/BSettings.h"
+#include "platform/KrIcuConverters.h"
+#include "sheet/frame/SheetPageExport.h"
+#include "sheet/frame/xlsFrame.h"
+#include "tests/KrCorpusFiles.h"
+#include "tests/kwp/KmvTestWriter.h"
+#include "viewer/state/KrDocView.h"
+#include "viewer/screen/PageCache.h"
+#include "viewer/screen/RecordText.h"
+#include "viewer/screen/ViewerPaint.h"
+
+namespace {
+
+int32_t g_codePage = 0;
+int32_t ForcedDetector(const uint8_t*, int32_t) { return g_codePage; }
+
+std::vector<uint8_t> RecordBytes(const KrDrawRecord* r) {
+  KrMemStream s(nullptr, 64);
+  const int32_t n = r->write(&s);
+  return std::vector<uint8_t>(s.data(), s.data() + n);
+}
+
+// Serialises the list the way the page cache does and reads it back; every
+// record must come back with the same type and the same bytes.
+void ExpectRoundTrip(const KrObjectList& list, const std::string& what) {
+  const int32_t capacity = KrObjectListSerialSize(&list) + 1024;
+  std::vector<uint8_t> buffer(static_cast<size_t>(capacity));
+  const int32_t n = KrObjectListSerialise(&list, buffer.data(), capacity);
+  ASSERT_GT(n, 0) << what;
+  std::unique_ptr<KrObjectList> back(KrObjectListFromBytes(buffer.data(), n));
+  ASSERT_NE(back, nullptr) << what;
+  EXPECT_EQ(back->width, list.width) << what;
+  EXPECT_EQ(back->height, list.height) << what;
+  EXPECT_EQ(back->listId, list.listId) << what;
+  ASSERT_EQ(back->count(), list.count()) << what;
+  for (int32_t i = 0; i < list.count(); ++i) {
+    ASSERT_EQ(back->storedAt(i)->typeId(), list.storedAt(i)->typeId()) << what << " record " << i;
+    EXPECT_EQ(RecordBytes(back->storedAt(i)), RecordBytes(list.storedAt(i))) << what << " record " << i;
+  }
+}
+
+class RecordRoundTrip : public FontEngineFixture {
+ protected:
+  void TearDown() override {
+    KwpRegisterCharsetDetector(nullptr);
+    TextLoader::release();
+    CloseSheetFrame();
+    FontEngineFixture::TearDown();
+  }
+};
+
+TEST_F(RecordRoundTrip, TextPagesOfTheCorpus) {
+  struct Case {
+    const char* file;
+    int32_t codePage;
+  } cases[] = {{"sample-french-1.txt", 0}, {"zh-luxun.gbk.txt", 936}};
+  const bool icu = loadUCNVlib() == 1;
+  KwpRegisterCharsetDetector(ForcedDetector);
+  for (const Case& k : cases) {
+    if (k.codePage != 0 && !icu) continue;
+    g_codePage = k.codePage;
+    TextLoader::release();
+    const std::string path = KrCorpusDir() + "/text/" + k.file;
+    TextViewerPage first;
+    ASSERT_TRUE(TextLoader::loadNext(path.c_str(), 1, &first)) << k.file;
+    const int32_t pages = TextLoader::engineLoader()->recordView()->pageCount;
+    delete first.pRecordDoc;
+    ASSERT_GE(pages, 1);
+    for (int32_t p = 1; p <= pages; ++p) {
+      TextViewerPage page;
+      ASSERT_TRUE(TextLoader::loadNext(path.c_str(), p, &page));
+      std::unique_ptr<KrObjectList> list(page.pRecordDoc);
+      ASSERT_NE(list, nullptr);
+      EXPECT_GT(list->count(), 0);
+      ExpectRoundTrip(*list, std::string(k.file) + " page " + std::to_string(p));
+    }
+  }
+  if (!icu) GTEST_SKIP() << "no ICU converters: the GBK text not checked";
+}
+
+TEST_F(RecordRoundTrip, SheetPagesOfTheCorpus) {
+  const std::string path = KrCorpusDir() + "/xlsx/SampleSS.xlsx";
+  SheetPageRequest request;
+  context()->m_status.nStatus = 1;
+  ASSERT_EQ(OpenSheetDocument(path.c_str(), 1, &request), 1);
+  xlsFrame* frame = context()->m_pSheetFrame;
+  ASSERT_NE(frame, nullptr);
+  const int32_t pages = request.pageCount;
+  delete request.pageList;
+  delete request.recordView;
+  ASSERT_GE(pages, 1);
+  SheetPageExporter exporter(frame->getBook());
+  for (int32_t p = 0; p < pages; ++p) {
+    SheetPageRequest r;
+    ASSERT_EQ(SheetPageExport(&exporter, p, &r), 1) << p;
+    std::unique_ptr<KrObjectList> list(r.pageList);
+    std::unique_ptr<KrRecordView> view(r.recordView);
+    ASSERT_NE(list, nullptr);
+    ExpectRoundTrip(*list, "SampleSS page " + std::to_string(p));
+  }
+}
+
+// Paints a page list into a new image of the view's page.
+std::unique_ptr<KrDib> Paint(KrDocView* view, KrObjectList* list) {
+  auto image = std::make_unique<KrDib>();
+  EXPECT_EQ(image->create(600, 800, 16), 1);
+  image->fill(0xFFFFFF, 255);
+  KrPainter painter;
+  EXPECT_TRUE(painter.begin(image.get()));
+  view->m_pPainter = &painter;
+  view->m_rcUpdate = KrRect(0, 0, 600, 800);
+  ViewerDrawPageObjects(view, list, 0, 1, 0);
+  view->m_pPainter = nullptr;
+  return image;
+}
+
+// Inked pixels of a 600 x 800 image inside a pixel rectangle.
+int32_t InkedIn(const KrDib& image, int32_t l, int32_t t, int32_t r, int32_t b) {
+  const auto* px = reinterpret_cast<const uint16_t*>(image.bits());
+  int32_t n = 0;
+  for (int32_t y = t; y < b; ++y) {
+    for (int32_t x = l; x < r; ++x) n += px[y * 600 + x] != 0xFFFF;
+  }
+  return n;
+}
+
+TEST_F(RecordRoundTrip, PointTextAndGlyphLinesPaintTheirLetters) {
+  // 96 dpi at 100 %: 15 twips a pixel.
+  KrDocView view;
+  view.m_nResX = view.m_nResY = 96;
+  view.m_nZoom = 10000;
+  KrObjectList list;
+  auto* point = new KrPointText();
+  point->x = 1500;  // 100 px
+  point->y = 1500;  // the baseline, 100 px
+  point->w = 3000;
+  point->h = 300;
+  point->text = KrString("Point");
+  ASSERT_TRUE(list.append(point));
+  auto* glyphs = new KrGlyphText();
+  glyphs->x = 1500;
+  glyphs->y = 4500;  // 300 px
+  glyphs->w = 3000;
+  glyphs->h = 1200;  // two lines of 40 px
+  ASSERT_TRUE(glyphs->resize(2));
+  for (const char16_t c : std::u16string(u"Glyph")) ASSERT_TRUE(glyphs->lineAt(1)->units.append(c));
+  ASSERT_TRUE(list.append(glyphs));
+  std::unique_ptr<KrDib> image = Paint(&view, &list);
+  EXPECT_GT(InkedIn(*image, 100, 80, 300, 104), 30) << "the point text stands on its baseline";
+  EXPECT_EQ(InkedIn(*image, 0, 0, 600, 70), 0);
+  EXPECT_EQ(InkedIn(*image, 100, 300, 300, 320), 0) << "the first glyph line is empty";
+  EXPECT_GT(InkedIn(*image, 100, 320, 300, 384), 30) << "the second line stands on its baseline";
+  EXPECT_EQ(InkedIn(*image, 0, 390, 600, 800), 0);
+}
+
+TEST_F(RecordRoundTrip, APagePaintedFromTheCacheEqualsThePagePaintedFresh) {
+  // Text, pictures, shapes and a grid on their pages of the sample file.
+  KrRecordView doc("");
+  const std::string file = testing::TempDir() + "roundtrip-mixed.kmv";
+  ASSERT_TRUE(KmvWriteSample("mixed", file));
+  KrDocView view;
+  view.m_nResX = view.m_nResY = 96;
+  view.m_nZoom = 5000;
+  view.m_pDocModel = &doc;
+  doc.sourcePath = KrString(file.c_str());
+  ASSERT_EQ(PageCache::resize(&view, 4), 1);
+  for (int32_t page = 1; page <= 4; ++page) {
+    // The page read fresh from the file, then stored in the cache.
+    KrRecordFile kmv(doc.sourcePath, 0);
+    if (page == 1) {
+      int32_t length = 0;
+      uint8_t* bytes = kmv.documentBlock(&length);
+      ASSERT_NE(bytes, nullptr);
+      KrMemStream s(bytes, length);
+      doc.readDocument(&s, static_cast<uint32_t>(length));
+      KrFree(bytes);
+    }
+    int32_t length = 0;
+    uint8_t* bytes = kmv.pageBlock(&length, static_cast<uint32_t>(page));
+    ASSERT_NE(bytes, nullptr);
+    KrMemStream s(bytes, length);
+    doc.appendList(&s, static_cast<uint32_t>(length));
+    KrFree(bytes);
+    std::unique_ptr<KrObjectList> fresh(doc.takeFirstItem());
+    ASSERT_EQ(PageCache::storeRecord(&view, fresh.get(), page, nullptr), 1);
+    std::unique_ptr<KrDib> a = Paint(&view, fresh.get());
+    const uint8_t* cached = PageCache::recordData(&view, page, &length, nullptr);
+    ASSERT_NE(cached, nullptr);
+    std::unique_ptr<KrObjectList> back(KrObjectListFromBytes(cached, length));
+    std::unique_ptr<KrDib> b = Paint(&view, back.get());
+    const int32_t bytesOf = 600 * 800 * 2;
+    EXPECT_EQ(std::memcmp(a->bits(), b->bits(), static_cast<size_t>(bytesOf)), 0) << "page " << page;
+    int32_t inkedPixels = 0;
+    const auto* px = reinterpret_cast<const uint16_t*>(a->bits());
+    for (int32_t i = 0; i < 600 * 800; ++i) inkedPixels += px[i] != 0xFFFF;
+    EXPECT_GT(inkedPixels, 100) << "page " << page << " painted something";
+  }
+  PageCache::destroy(&view);
+  view.m_pDocModel = nullptr;
+  std::remove(file.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RecordRoundTrip, TheSearchGoesFromPageToPageOfAViewerFile) {
+  const std::string file = testing::TempDir() + "search-mixed.kmv";
+  ASSERT_TRUE(KmvWriteSample("mixed", file));
+  KrRecordView doc("");
+  doc.sourcePath = KrString(file.c_str());
+  doc.pageCount = 4;
+  KrDocView view;
+  view.m_nResX = view.m_nResY = 96;
+  view.m_nZoom = 5000;
+  view.m_pDocModel = &doc;
+  view.m_nPageCount = 4;
+  int32_t page = 1;
+  ASSERT_NE(ViewerRenderPage(&view, &page, 0, 0), nullptr);
+  EXPECT_EQ(ViewerFindText(&view, "Formes", true, false, false), 1);
+  EXPECT_EQ(view.m_nCurPage, 3);
+  EXPECT_TRUE(ViewerRecordHasSelection(&view));
+  // Backward from there, the title of page 2.
+  EXPECT_EQ(ViewerFindText(&view, "Images", true, false, true), 1);
+  EXPECT_EQ(view.m_nCurPage, 2);
+  // A text found nowhere ends the pass, which had hits: 16, then 0.
+  EXPECT_EQ(ViewerFindText(&view, "introuvable", true, false, false), 16);
+  EXPECT_EQ(view.m_nCurPage, 2) << "the view stays on the page of the last hit";
+  EXPECT_EQ(ViewerFindText(&view, "introuvable", true, false, false), 0);
+  delete static_cast<KrObjectList*>(view.m_pPageRecord);
+  view.m_pPageRecord = nullptr;
+  PageCache::destroy(&view);
+  view.m_pDocModel = nullptr;
+  std::remove(file.c_str());
+}
+
+
+// A viewer file open on page 1 for the search tests.
+struct SearchedFile {
+  std::string path;
+  KrRecordView doc{""};
+  KrDocView view;
+  SearchedFile(const char* sample, int32_t pages) {
+    path = testing::TempDir() + "search-" + sample + ".kmv";
+    EXPECT_TRUE(KmvWriteSample(sample, path));
+    doc.sourcePath = KrString(path.c_str());
+    doc.pageCount = pages;
+    view.m_nResX = view.m_nResY = 96;
+    view.m_nZoom = 5000;
+    view.m_pDocModel = &doc;
+    view.m_nPageCount = pages;
+    int32_t page = 1;
+    EXPECT_NE(ViewerRenderPage(&view, &page, 0, 0), nullptr);
+  }
+  ~SearchedFile() {
+    delete static_cast<KrObjectList*>(view.m_pPageRecord);
+    view.m_pPageRecord = nullptr;
+    PageCache::destroy(&view);
+    view.m_pDocModel = nullptr;
+    std::remove(path.c_str());
+  }
+  int32_t find(const char* text, bool backward = false) { return ViewerFindText(&view, text, true, false, backward); }
+};
+
+// A pass ends when it comes back to its first page: after hits it answers
+// 16 and the next pass starts one page on, so find-next cycles.
+TEST_F(RecordRoundTrip, ASearchPassEndsWhereItStartedAndTheNextStartsOnePageOn) {
+  {
+    SearchedFile one("text", 1);
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      EXPECT_EQ(one.find("pr\xC3\xAAtes"), 1);
+      EXPECT_STREQ(one.view.m_szLastFind, "pr\xC3\xAAtes");
+      EXPECT_EQ(one.find("pr\xC3\xAAtes"), 16);
+      EXPECT_STREQ(one.view.m_szLastFind, "") << "a pass without a new hit forgets the text";
+      EXPECT_EQ(one.view.m_nFindStartPage, 0);
+    }
+  }
+  SearchedFile mixed("mixed", 4);
+  struct Step {
+    int32_t answer;
+    int32_t page;
+  };
+  // "Formes" is the title of page 3 alone.
+  const Step steps[] = {{1, 3}, {16, 3}, {1, 3}, {16, 3}};
+  for (const Step& step : steps) {
+    EXPECT_EQ(mixed.find("Formes"), step.answer);
+    EXPECT_EQ(mixed.view.m_nCurPage, step.page);
+  }
+  // After that pass the next one starts on page 4 and goes round to page 1,
+  // so a title behind the start is found after the wrap.
+  EXPECT_EQ(mixed.find("Images"), 1);
+  EXPECT_EQ(mixed.view.m_nCurPage, 2);
+  // Nothing anywhere: the pass that had that hit ends (16), the next finds
+  // nothing (0) and closes.
+  EXPECT_EQ(mixed.find("introuvable"), 16);
+  EXPECT_EQ(mixed.find("introuvable"), 0);
+  EXPECT_EQ(mixed.view.m_bFindState, 0);
+  EXPECT_EQ(mixed.view.m_nFindStartPage, 0);
+  EXPECT_EQ(mixed.find(""), 0);
+}
+
+// A text that is not UTF-8 is taken in the platform's code page.
+TEST_F(RecordRoundTrip, ASearchTextThatIsNotUtf8IsTakenInThePlatformsCodePage) {
+  if (loadUCNVlib() != 1) GTEST_SKIP() << "no ICU converters";
+  impNativeSetLocale(5);  // a Western locale: windows-1252
+  SearchedFile one("text", 1);
+  EXPECT_EQ(one.find("pr\xEAtes"), 1);
+  impNativeSetLocale(0);
+}
+
+// A cancel that arrives while the search runs ends the pass as not found.
+TEST_F(RecordRoundTrip, ACancelledSearchFindsNothing) {
+  SearchedFile mixed("mixed", 4);
+  KrEngineContext* ctx = KrGetContext();
+  ASSERT_NE(ctx, nullptr);
+  ctx->m_status.nSearchState = 8195;
+  EXPECT_EQ(mixed.find("Formes"), 0);
+  EXPECT_EQ(ctx->m_status.nSearchState, 8196);
+  EXPECT_EQ(mixed.view.m_nFindStartPage, 0);
+  EXPECT_EQ(mixed.find("Formes"), 1);
+}
+
+}  // namespace

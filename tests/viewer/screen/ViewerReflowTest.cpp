@@ -1,0 +1,340 @@
+// The page reflow on a 360 x 640 screen at 1,440 dots per inch and 100 %
+// zoom, so that one document unit is one pixel: the margin is 3, the
+// available width 354 and the text width 354.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "font/FontTestFixture.h"
+#include "kwp/records/KrCellGrid.h"
+#include "kwp/records/KrDrawRecords.h"
+#include "kwp/records/KrObjectList.h"
+#include "kwp/records/KrRecordView.h"
+#include "kwp/records/KrRunList.h"
+#include "kwp/records/KrShapeObject.h"
+#include "tests/kwp/KmvTestWriter.h"
+#include "viewer/state/KrDocView.h"
+#include "viewer/screen/KrReflow.h"
+#include "viewer/state/KrViewEntryNeeds.h"
+#include "viewer/screen/RecordPainters.h"
+#include "viewer/screen/RecordText.h"
+
+namespace {
+
+class Reflow : public FontEngineFixture {
+ protected:
+  void SetUp() override {
+    FontEngineFixture::SetUp();
+    context()->m_nCurScreenWidth = 360;
+    context()->m_nCurScreenHeight = 640;
+    doc = std::make_unique<KrRecordView>("");
+    KrFontEntry font = KrFontEntry::plainText();
+    font.size = 24;  // 24 units high: 32 a line
+    doc->appendFont(font);
+    font.size = 12;
+    doc->appendFont(font);
+    list = std::make_unique<KrObjectList>();
+    view = std::make_unique<KrDocView>();
+    view->m_nResX = view->m_nResY = 1440;
+    view->m_nZoom = 10000;
+    view->m_wFlags = 2;  // the reflow view
+    view->m_pDocModel = doc.get();
+    view->m_pPageRecord = list.get();
+  }
+  void TearDown() override {
+    view.reset();
+    list.reset();
+    doc.reset();
+    FontEngineFixture::TearDown();
+  }
+  KrStyledBox* picture(int32_t w, int32_t h) {
+    auto* p = new KrStyledBox();
+    p->index = 0;
+    p->x = 500;
+    p->y = 500;
+    p->w = w;
+    p->h = h;
+    list->append(p);
+    return p;
+  }
+  KrRunList* line(const std::u16string& text, uint16_t font = 0) {
+    KrRunList* l = KmvTextLine(1000, 2000, 0, 24, text, font);
+    list->append(l);
+    return l;
+  }
+  KrKindBox* kind(int32_t k, int32_t x = 0, int32_t y = 0) {
+    auto* box = new KrKindBox();
+    box->kind = k;
+    box->x = x;
+    box->y = y;
+    list->append(box);
+    return box;
+  }
+  // The widest right edge of the line's characters at their reflowed places.
+  int32_t rightEdge(KrRunList* l) {
+    EXPECT_TRUE(ViewerLayoutReflowedBoxes(view.get(), l));
+    int32_t right = 0;
+    for (int32_t r = 0; r < l->runCount(); ++r) {
+      const KrTextRun* run = l->runAt(r);
+      for (uint32_t i = 0; i < run->charBoxes.count(); ++i) {
+        if (run->unitAt(static_cast<int32_t>(i)) == ' ') continue;
+        right = std::max(right, run->charBoxes.elementAt(i)->right);
+      }
+    }
+    return right;
+  }
+  std::unique_ptr<KrRecordView> doc;
+  std::unique_ptr<KrObjectList> list;
+  std::unique_ptr<KrDocView> view;
+};
+
+TEST_F(Reflow, PicturesAreFittedToTheScreen) {
+  struct Case {
+    int32_t w, h, fittedW, fittedH;
+  } cases[] = {
+      {200, 100, 200, 100},    // narrower than the available width: kept
+      {1000, 400, 354, 141},   // scaled to the width, height in proportion (truncated)
+      {300, 2000, 95, 634},    // then still taller than the available height
+  };
+  int32_t y = 3;
+  for (const Case& k : cases) picture(k.w, k.h);
+  KrReflowPage(view.get(), 0, 0);
+  for (int32_t i = 0; i < 3; ++i) {
+    const Case& k = cases[i];
+    const KrDrawRecord* p = list->itemAt(i);
+    EXPECT_EQ(p->left(true), 3) << i;
+    EXPECT_EQ(p->top(true), y) << i;
+    EXPECT_EQ(p->width(true), k.fittedW) << i;
+    EXPECT_EQ(p->height(true), k.fittedH) << i;
+    EXPECT_EQ(p->width(false), k.w) << "the record's own rectangle stays";
+    y += k.fittedH;
+  }
+  EXPECT_EQ(list->reflowWidth, 360) << "no keep block: as wide as the screen";
+  EXPECT_EQ(list->reflowHeight, y + 3);
+  EXPECT_EQ(list->reflowed, 1);
+}
+
+TEST_F(Reflow, KeepBlocksMoveTheirRecordsAndWidenThePage) {
+  kind(0, 100, 50);
+  auto* shape = new KrBasicShape();
+  shape->x = 100;
+  shape->y = 50;
+  shape->w = 500;
+  shape->h = 40;
+  list->append(shape);
+  auto* line20 = new KrBasicShape();
+  line20->shapeKind = KrBasicShape::kLine;
+  line20->x = 100;
+  line20->y = 200;
+  line20->w = 300;  // the second point
+  line20->h = 200;
+  list->append(line20);
+  kind(1);
+  auto* hidden = new KrBasicShape();  // outside a keep block: not shown
+  hidden->w = hidden->h = 10;
+  list->append(hidden);
+  KrReflowPage(view.get(), 0, 0);
+  // Keep offset (3 - 100, 3 - 50).
+  EXPECT_EQ(shape->left(true), 3);
+  EXPECT_EQ(shape->top(true), 3);
+  EXPECT_EQ(shape->width(true), 500);
+  EXPECT_EQ(line20->width(true), 203) << "a line's second point moves with it";
+  EXPECT_EQ(line20->height(true), 153);
+  EXPECT_EQ(hidden->width(true), 0);
+  EXPECT_EQ(hidden->left(true), 0);
+  EXPECT_EQ(list->reflowWidth, 503 + 6) << "the widest keep block and two margins";
+}
+
+TEST_F(Reflow, TextLinesBreakAtTheScreenWidth) {
+  KrRunList* words = line(u"Le lecteur cherche un mot et le selectionne sous le doigt, puis il tourne la page.");
+  KrRunList* solid = line(std::u16string(60, u'W'));
+  KrReflowPage(view.get(), 0, 0);
+  ASSERT_GT(words->wrapCount, 0);
+  EXPECT_EQ(static_cast<int32_t>(words->pieces.count()), words->wrapCount + 1);
+  EXPECT_LE(rightEdge(words), 3 + 354) << "no line wider than the screen less the margins";
+  ASSERT_GT(solid->wrapCount, 0) << "without a break opportunity the line breaks at the overflow";
+  EXPECT_LE(rightEdge(solid), 3 + 354);
+  // Lines follow each other by 24 + 8 a line.
+  const int32_t firstTop = 3;
+  EXPECT_EQ(words->pieces.elementAt(0)->y, firstTop + 24);
+  EXPECT_EQ(solid->pieces.elementAt(0)->y, firstTop + 32 * (words->wrapCount + 1) + 24);
+  EXPECT_EQ(list->reflowHeight, std::max(640, firstTop + 32 * (words->wrapCount + solid->wrapCount + 2) + 3));
+}
+
+TEST_F(Reflow, LinesOfASmallFontAdvanceByTheirHeightAndAThird) {
+  KrRunList* small = line(std::u16string(200, u'i'), 1);
+  KrReflowPage(view.get(), 0, 0);
+  const int32_t lines = small->wrapCount + 1;
+  ASSERT_GE(lines, 2);
+  EXPECT_EQ(list->reflowHeight, std::max(640, 3 + 16 * lines + 3));
+}
+
+TEST_F(Reflow, TextBoxesRebreakAndJustify) {
+  KrKindBox* open = kind(KrKindBox::kTextBoxOpen);
+  KrTextBoxFormat format;
+  format.alignment = KrTextBoxFormat::kJustify;
+  format.leftInset = format.rightInset = 10;
+  format.lineSpacing = 100;
+  ASSERT_TRUE(open->setFormat(format));
+  KrRunList* first = line(u"un deux trois quatre cinq six sept huit neuf dix onze douze ");
+  KrRunList* last = line(u"treize quatorze\u00a0");
+  kind(KrKindBox::kTextBoxClose);
+  KrReflowPage(view.get(), 0, 0);
+  const int32_t W = 354 - 20;
+  ASSERT_GT(first->wrapCount, 0);
+  EXPECT_EQ(first->hidden, KrTextBoxFormat::kJustify) << "the line takes the box's alignment";
+  // Every cut line of the first record is widened to W (its widths sum up
+  // to the box width within the rounding of the share).
+  const KrTextRun* run = first->runAt(0);
+  ASSERT_EQ(run->widths.count(), static_cast<uint32_t>(run->unitCount()));
+  for (uint32_t k = 0; k + 1 < first->pieces.count(); ++k) {
+    const int32_t from = first->pieces.elementAt(k)->unit;
+    const int32_t to = first->pieces.elementAt(k + 1)->unit;
+    int64_t sum = 0;
+    int32_t spaces = 0;
+    for (int32_t i = from; i < to; ++i) {
+      sum += *run->widths.elementAt(static_cast<uint32_t>(i));
+      spaces += run->unitAt(i) == ' ';
+    }
+    EXPECT_LE(sum, W) << k;
+    EXPECT_GE(sum, W - spaces - 1) << k;
+  }
+  // The paragraph's last line is not widened: its spaces keep an advance.
+  const KrTextRun* end = last->runAt(0);
+  EXPECT_LT(*end->widths.elementAt(6), 20);
+  // Text box lines follow each other by the spaced line height (100 %).
+  EXPECT_EQ(first->pieces.elementAt(1)->y - first->pieces.elementAt(0)->y, 24);
+}
+
+TEST_F(Reflow, SpacingRulesAndHangingIndents) {
+  KrTextBoxFormat f;
+  f.spacingRule = 1;
+  f.lineSpacing = 120;
+  EXPECT_EQ(KrSpacedLineHeight(&f, 25), 30);
+  f.spacingRule = 0;
+  f.lineSpacing = 300;
+  EXPECT_EQ(KrSpacedLineHeight(&f, 200), 300);
+  EXPECT_EQ(KrSpacedLineHeight(&f, 400), 400);
+  f.spacingRule = 2;
+  EXPECT_EQ(KrSpacedLineHeight(&f, 5), 300);
+  EXPECT_EQ(KrSpacedLineHeight(nullptr, 5), 5);
+
+  KrTextBoxFormat hanging;
+  hanging.indent = -200;
+  hanging.leftInset = 144;
+  KrTextBoxFormat laid = KrTextBoxLayoutFormat(&hanging);
+  EXPECT_EQ(laid.leftInset, 344);
+  EXPECT_EQ(laid.indent, -200);
+  hanging.leftInset = 0;
+  laid = KrTextBoxLayoutFormat(&hanging);
+  EXPECT_EQ(laid.leftInset, 200);
+  EXPECT_EQ(laid.indent, -200);
+  EXPECT_EQ(KrTextBoxLayoutFormat(nullptr).leftInset, 144) << "without an extension the defaults";
+}
+
+TEST_F(Reflow, AnEmptyTextBlockChangesNothingAndReflowIsRepeatable) {
+  kind(KrKindBox::kTextBoxOpen);
+  kind(KrKindBox::kTextBoxClose);
+  KrReflowPage(view.get(), 0, 0);
+  EXPECT_EQ(list->reflowHeight, 640);
+  picture(400, 100);
+  line(u"deux fois la m\u00eame page");
+  KrReflowPage(view.get(), 0, 0);
+  const int32_t height = list->reflowHeight;
+  const int32_t top = list->itemAt(2)->top(true);
+  EXPECT_EQ(KrReflowIfNeeded(view.get()), 0) << "already reflowed for this zoom and screen";
+  KrReflowPage(view.get(), 0, 0);
+  EXPECT_EQ(list->reflowHeight, height);
+  EXPECT_EQ(list->itemAt(2)->top(true), top);
+  context()->m_nCurScreenWidth = 300;
+  EXPECT_EQ(KrReflowIfNeeded(view.get()), 1) << "a new screen width reflows again";
+  view->m_wFlags = 9;
+  EXPECT_EQ(KrReflowIfNeeded(view.get()), 0) << "only the reflow view reflows";
+}
+
+TEST_F(Reflow, WorkbookPagesFlattenTheirGridsAndJoinShortLines) {
+  list->append(KmvTextLine(0, 100, 0, 24, u"abcde"));
+  list->append(KmvTextLine(0, 200, 0, 24, u"fghij"));
+  auto* grid = new KrCellGrid();
+  grid->setRowCount(3);
+  for (int32_t r : {0, 2}) {
+    auto* row = new KrGridRow();
+    for (int32_t c = 0; c < 2; ++c) {
+      auto* cell = new KrGridCell();
+      if (r == 0) cell->text = KrString(c == 0 ? "x" : "y");
+      row->setCell(c, cell);
+    }
+    grid->setRow(r, row);  // row 2 has only empty cells
+  }
+  list->append(grid);
+  const int32_t slots = KrCountFlatSlots(list.get());
+  EXPECT_EQ(slots, 3 + 1);
+  std::vector<KrDrawRecord*> order(static_cast<size_t>(slots), nullptr);
+  const int32_t n = KrFlattenSheetPage(view.get(), list.get(), order.data(), 0);
+  ASSERT_EQ(n, 3) << "the joined line, the grid and one row's line";
+  auto* joined = static_cast<KrRunList*>(order[0]);
+  EXPECT_EQ(joined->textLength(), 11);
+  EXPECT_EQ(order[1]->typeId(), KrCellGrid::kType);
+  auto* rowLine = static_cast<KrRunList*>(order[2]);
+  EXPECT_EQ(rowLine->text().compare(KrString("x y ")), 0);
+  for (int32_t i = 0; i < n; ++i) delete order[i];
+  list->resize(0);
+}
+
+}  // namespace
+
+// ---- The word under a point of a record page.
+
+namespace {
+
+class RecordWords : public Reflow {
+ protected:
+  void SetUp() override {
+    Reflow::SetUp();
+    view->m_wFlags = 9;  // the page as laid out
+  }
+  std::string selection() const { return doc->search.selection != nullptr ? doc->search.selection : ""; }
+};
+
+TEST_F(RecordWords, ATapSelectsExactlyTheWordUnderIt) {
+  KrRunList* first = KmvTextLine(100, 100, 0, 24, u"premier mot");
+  KrRunList* second = KmvTextLine(100, 200, 0, 24, u"caf\u00e9, cr\u00e8me et sucre");
+  list->append(first);
+  list->append(second);
+  // Points inside the second line's words, between its baselines' bands.
+  ASSERT_EQ(ViewerRecordSelectAt(view.get(), list.get(), 104, 190), 1);
+  EXPECT_EQ(selection(), "caf\xC3\xA9");
+  int32_t found = 0;
+  EXPECT_STREQ(ViewerRecordFoundWord(view.get(), &found), "caf\xC3\xA9");
+  EXPECT_GT(found, 0);
+  EXPECT_EQ(second->runAt(0)->markAt(0), kTextMarkCurrent);
+  EXPECT_EQ(second->runAt(0)->markAt(4), 0) << "the comma is not part of the word";
+  const int32_t id = doc->search.foundWord;
+  // A second tap elsewhere moves the selection: the first one's marks go.
+  ASSERT_EQ(ViewerRecordSelectAt(view.get(), list.get(), 104, 90), 1);
+  EXPECT_EQ(selection(), "premier");
+  EXPECT_EQ(second->runAt(0)->markAt(0), 0);
+  EXPECT_GT(doc->search.foundWord, id);
+  // Off every line: nothing.
+  EXPECT_EQ(ViewerRecordSelectAt(view.get(), list.get(), 104, 400), 0);
+  // The find-word stop clears the page.
+  EXPECT_EQ(ViewerFindWordStep(view.get(), 52, 0, 0, 0), 1);
+  EXPECT_EQ(first->runAt(0)->markAt(0), 0);
+  EXPECT_EQ(doc->search.foundWord, 0);
+  EXPECT_EQ(ViewerRecordFoundWord(view.get(), nullptr), nullptr);
+}
+
+TEST_F(RecordWords, AWrappedWordOnAReflowedPageIsFoundOnEitherLine) {
+  view->m_wFlags = 2;
+  KrRunList* l = line(u"tout petit " + std::u16string(40, u'x'));
+  KrReflowPage(view.get(), 0, 0);
+  ASSERT_GT(l->wrapCount, 0);
+  ASSERT_GE(l->pieces.count(), 2u);
+  // A point on the second output line, at its start.
+  const KrReflowPiece* second = l->pieces.elementAt(1);
+  ASSERT_EQ(ViewerRecordSelectAt(view.get(), list.get(), second->x + 2, second->y - 5), 1);
+  EXPECT_EQ(selection(), std::string(40, 'x'));
+}
+
+}  // namespace

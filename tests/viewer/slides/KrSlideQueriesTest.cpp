@@ -1,0 +1,156 @@
+// The exported slide and slide-show queries over no document, a text
+// document and a presentation: each answers its fixed value where there is
+// no deck or no such slide, and the deck's own values otherwise.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kwp/model/KwpAnimation.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpPage.h"
+#include "kwp/slides/KwpSlideProperties.h"
+#include "kwp/model/KwpUndoSlides.h"
+#include "tests/kwp/KwpModelFixture.h"
+#include "viewer/state/KrEngineCommand.h"
+#include "viewer/slides/KrSlideManager.h"
+#include "viewer/slides/KrSlideShowDriving.h"
+
+namespace {
+
+enum class Doc { kNone, kText, kDeck };
+
+class SlideQueries : public KwpModelTest {
+ protected:
+  void use(Doc d) {
+    KrEngineContext* ctx = KrGetContext();
+    ctx->m_pKwpDocument = doc();
+    doc()->clear(true);
+    if (d == Doc::kText) doc()->newDocument(kKwpDocText, 7);
+    if (d == Doc::kDeck) {
+      doc()->newDocument(kKwpDocPptx, 7);
+      ASSERT_EQ(doc()->insertSlidePage(2), 1);
+      doc()->getPageAt(2)->m_twoBytes[1] = 1;
+      doc()->getPageAt(1)->m_nSlideLayout = 28;
+      doc()->getPageAt(1)->m_nTransition = 58;
+      doc()->getPageAt(1)->m_nTransitionDuration = 700;
+      ASSERT_EQ(KwpSlideSetNotes(doc(), 1, u"Notes\r\nhere"), 1);
+      ASSERT_EQ(KwpSlideSetBackgroundColour(doc(), 1, 0x00C08040), 1);
+    }
+    if (d == Doc::kNone) ctx->m_pKwpDocument = nullptr;
+  }
+  void TearDown() override {
+    KrGetContext()->m_pKwpDocument = doc();
+    KwpModelTest::TearDown();
+  }
+};
+
+TEST_F(SlideQueries, FixedAnswersWithoutADeckAndTheDecksOwnOtherwise) {
+  struct Row {
+    Doc doc;
+    int32_t slide;
+    int32_t hidden, layout, background, effect, noteLength, animations, showing, last;
+  };
+  const Row rows[] = {
+      {Doc::kNone, 1, 0, 0, -1, 0, 0, 0, 0, 0},
+      {Doc::kText, 1, 0, 0, -1, 0, 0, 0, 0, 0},
+      {Doc::kDeck, 1, 0, 4, 0x00C08040, 1, 11, 1, 0, 1},
+      {Doc::kDeck, 2, 1, 7, -1, 1, 0, 1, 0, 1},  // a new slide's layout id 10
+      {Doc::kDeck, 3, 0, 0, -1, 0, 0, 0, 0, 1},  // no such slide
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(r.doc)) + "/" + std::to_string(r.slide));
+    use(r.doc);
+    EXPECT_EQ(KrIsSlideHide_Editor(r.slide), r.hidden);
+    EXPECT_EQ(KrGetSlideLayout_Editor(r.slide), r.layout);
+    EXPECT_EQ(KrGetSlideBackgroundColor_Editor(r.slide), r.background);
+    int32_t record[9] = {};
+    EXPECT_EQ(KrGetSlideShowEffect_Editor(r.slide, record), r.effect);
+    int32_t length = -1;
+    KrGetSlideNoteStringLen_editor(&length, r.slide);
+    EXPECT_EQ(length, r.noteLength);
+    int32_t count = -1;
+    EXPECT_EQ(KrGetSlideAnimationCount_Editor(r.slide, &count), r.animations);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(KrIsSlideShowing(), r.showing);
+    EXPECT_EQ(KrIsLastSlideShow(0), r.last);
+    int32_t slide = -7, step = -7;
+    KrGetSlideShowPlay(&slide, &step);  // no show: nothing written
+    EXPECT_EQ(slide, -7);
+    char path[16] = "x";
+    EXPECT_EQ(KrGetSelectedVideoPath(path), -1);
+    EXPECT_EQ(path[0], '\0');
+    int32_t box[4] = {1, 2, 3, 4};
+    EXPECT_EQ(KrGetSelectedVideoRect(&box[0], &box[1], &box[2], &box[3]), -1);
+  }
+}
+
+TEST_F(SlideQueries, NotesComeWithoutTheirLastParagraphEnd) {
+  use(Doc::kDeck);
+  int32_t length = 0;
+  ASSERT_EQ(KrGetSlideNoteStringLen_editor(&length, 1), 1);
+  std::u16string buffer(static_cast<size_t>(length) + 1, u'?');
+  ASSERT_EQ(KrGetSlideNoteString_Editor(reinterpret_cast<uint16_t*>(&buffer[0]), 1), 1);
+  EXPECT_EQ(buffer, std::u16string(u"Notes\r\nhere") + u'\0');
+  EXPECT_EQ(KrGetSlideNoteString_Editor(reinterpret_cast<uint16_t*>(&buffer[0]), 2), 0);  // none
+  EXPECT_EQ(buffer[0], u'\0');
+  // The transition as stored (the random one stays 58) with its names.
+  int32_t record[9] = {};
+  ASSERT_EQ(KrGetSlideShowEffect_Editor(1, record), 1);
+  EXPECT_EQ(record[1], 1);
+  EXPECT_EQ(record[2], 58);
+  EXPECT_EQ(record[3], 35);
+  EXPECT_EQ(record[5], 700);
+}
+
+// Moving an animation runs through the queued command: a number past the
+// list is refused and nothing moves; a move inside it is one undo step.
+TEST_F(SlideQueries, AnAnimationMovedPastTheListIsRefused) {
+  use(Doc::kDeck);
+  KwpAnimTree* tree = doc()->getPageAt(1)->ensureAnimTree();
+  for (int32_t id : {11, 12}) {
+    auto* e = new KwpAnimEffect();
+    e->frameId = id;
+    tree->add(e);
+  }
+  auto move = [](int32_t from, int32_t to) {
+    alignas(8) uint8_t bytes[KrCommandSize(72)] = {};
+    KrInitCommand(bytes, 1045, sizeof bytes, 1045, nullptr);
+    KrPutI32(KrPayload(bytes), 0, 1);
+    KrPutI32(KrPayload(bytes), 4, from);
+    KrPutI32(KrPayload(bytes), 8, to);
+    return KrRunSlideManager(reinterpret_cast<KrEngineCommand*>(bytes));
+  };
+  auto order = [&] {
+    KwpAnimTree* t = doc()->getPageAt(1)->m_pAnimTiming;
+    return std::to_string(t->effectAt(1)->frameId) + "," + std::to_string(t->effectAt(2)->frameId);
+  };
+  struct Case {
+    int32_t from, to, answer;
+    const char* order;
+  };
+  for (const Case& c : {Case{1, 3, 0, "11,12"}, Case{3, 1, 0, "11,12"}, Case{0, 1, 0, "11,12"},
+                        Case{1, 1, 0, "11,12"}, Case{1, 2, 1, "12,11"}}) {
+    EXPECT_EQ(move(c.from, c.to), c.answer) << c.from << "->" << c.to;
+    EXPECT_EQ(order(), c.order) << c.from << "->" << c.to;
+  }
+  int32_t count = 0;
+  KrGetSlideAnimationCount_Editor(1, &count);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(doc()->m_undo.undo(doc(), &doc()->m_view), 1);
+  EXPECT_EQ(order(), "11,12");
+}
+
+// The handler reads no further than the host's record of each type (the
+// sizes the host's slide functions send).
+TEST(SlideManagerEvents, RecordSizesAreTheHostsOwn) {
+  struct Row {
+    uint16_t type;
+    size_t size;
+  };
+  const Row rows[] = {{1024, 12}, {1025, 12}, {1027, 12}, {1028, 12}, {1029, 12}, {1039, 12},
+                      {1040, 12}, {1041, 12}, {1026, 24}, {1031, 4112}, {1032, 36}, {1042, 36},
+                      {1043, 64}, {1044, 64}, {1045, 64}, {1034, 0}, {7, 0}};
+  for (const Row& r : rows) EXPECT_EQ(KrSlideManagerEventSize(r.type), r.size) << r.type;
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+// Sheet events of an open workbook: the pen-mode event's tool reaches the
+// sheet frame's pen; the cell, frozen-pane, page-break, focus and wrap
+// events reach their frame operations; the sheet save.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/KrEngineContext.h"
+#include "common/KrTestHeap.h"
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/paint/xlsPageSetup.h"
+#include "sheet/paint/xlsSheetWindow.h"
+#include "sheet/window/xlsDocWindow.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsCellFormat.h"
+#include "sheet/xlsSheet.h"
+#include "storage/KrDecryptContext.h"
+#include "tests/sheet/XlsxPackageFixture.h"
+#include "platform/BSettings.h"
+#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/state/KrContextAccess.h"
+#include "viewer/state/KrDocView.h"
+#include "viewer/state/KrEngineCommand.h"
+#include "viewer/screen/SheetPage.h"
+#include "viewer/screen/ViewerLifecycle.h"
+#include "viewer/sheet/ViewerSheetEvents.h"
+
+namespace {
+
+class SheetEventOnWorkbook : public KrTestHeap {
+ protected:
+  void SetUp() override {
+    KrTestHeap::SetUp();
+    KrEngineContext* ctx = KrGetContext();
+    ctx->m_status.nStatus = 1;
+    ctx->m_nScreenWidth = ctx->m_nCurScreenWidth = 720;
+    ctx->m_nScreenHeight = ctx->m_nCurScreenHeight = 1280;
+    view = std::make_unique<KrDocView>();
+    view->m_nResX = view->m_nResY = 96;
+    view->m_nZoom = 10000;
+    ctx->m_pDocument = view.get();
+  }
+  void TearDown() override {
+    if (view) {
+      ViewerReleaseSheetDocument(view.get());
+      ViewerResizePageCache(view.get(), 0);
+    }
+    KrDestroyDecryptContext();
+    KrGetContext()->m_pDocument = nullptr;
+    view.reset();
+    std::remove(path_.c_str());
+    KrTestHeap::TearDown();
+  }
+  bool open(const std::string& sheet = "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>") {
+    XlsxFixture f;
+    f.sheets = {sheet};
+    path_ = "/tmp/sheet-pen-event-" + std::to_string(getpid()) + ".xlsx";
+    const std::string bytes = f.build();
+    std::ofstream(path_, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (ViewerLoadSheetDocument(view.get(), path_.c_str()) != 1) return false;
+    int32_t page = 1;
+    return ViewerRenderSheetPage(view.get(), &page) != nullptr;
+  }
+  // The pen-mode command as the family handler queues it: the tool and
+  // the flag as the first two payload words.
+  int32_t post(uint16_t code, int32_t first, int32_t second) {
+    std::vector<uint8_t> bytes(KrCommandSize(20));
+    KrInitCommand(bytes.data(), code, KrCommandSize(20), 45, nullptr);
+    KrPutI32(KrPayload(bytes.data()), 0, first);
+    KrPutI32(KrPayload(bytes.data()), 4, second);
+    KrSheetEditResult result = {{7, 7, 7}, nullptr};
+    return ViewerHandleSheetEvent(view.get(), reinterpret_cast<KrEngineCommand*>(bytes.data()), &result);
+  }
+  // A sheet event as the family handler queues it (the host's 8-byte
+  // event from its first byte), its bytes from +2 on given.
+  int32_t postBytes(uint16_t code, const std::vector<uint8_t>& from2) {
+    std::vector<uint8_t> bytes(KrCommandSize(20));
+    KrInitCommand(bytes.data(), code, KrCommandSize(20), 45, nullptr);
+    KrPutU16(KrPayload(bytes.data()), 0, code);
+    for (size_t i = 0; i < from2.size() && i + 2 < 8; ++i) KrPayload(bytes.data())[2 + i] = from2[i];
+    KrSheetEditResult result = {{7, 7, 7}, nullptr};
+    return ViewerHandleSheetEvent(view.get(), reinterpret_cast<KrEngineCommand*>(bytes.data()), &result);
+  }
+  std::unique_ptr<KrDocView> view;
+  std::string path_;
+};
+
+}  // namespace
+
+TEST_F(SheetEventOnWorkbook, ThePenModeEventSetsTheFramesPenTool) {
+  ASSERT_TRUE(open());
+  xlsFrame* frame = KrGetEditDocument();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_FALSE(frame->isPenDrawing());
+  // Each step: the tool sent, the tool the frame keeps, whether the pen draws.
+  static const struct {
+    int32_t tool;
+    int32_t kept;
+    bool drawing;
+  } kSteps[] = {
+      {xlsFrame::kLassoTool, xlsFrame::kLassoTool, true},
+      {xlsFrame::kEraserTool, xlsFrame::kEraserTool, true},
+      {0, xlsFrame::kEraserTool, false},  // the pen put away keeps its last tool
+      {1, 1, true},
+  };
+  for (const auto& step : kSteps) {
+    EXPECT_EQ(post(1280, step.tool, 1), 1) << step.tool;
+    EXPECT_EQ(frame->getPenTool(), step.kept) << step.tool;
+    EXPECT_EQ(frame->isPenDrawing(), step.drawing) << step.tool;
+  }
+}
+
+TEST_F(SheetEventOnWorkbook, ThePenModeEventWithoutAWorkbookAnswersZero) {
+  EXPECT_EQ(post(1280, 1, 1), 0);
+}
+
+TEST_F(SheetEventOnWorkbook, CellFrozenPanePageBreakFocusAndWrapEventsReachTheFrame) {
+  // A1 holds 1; L40 gives the page room to freeze in.
+  ASSERT_TRUE(open("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                   "<row r=\"40\"><c r=\"L40\"><v>2</v></c></row></sheetData>"));
+  xlsFrame* frame = KrGetEditDocument();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getBook()->getSheet(0);
+  auto text = [&](int32_t row, int32_t col) {
+    const KrString t = sheet->getPlainTextString(row, col);
+    std::string out;
+    for (int32_t i = 0; i < t.length(); ++i) out += static_cast<char>(t.at(i).unicode());
+    return out;
+  };
+  auto info = [&] {
+    xlsFrame::SheetInfo record = {};
+    frame->getSheetInfo(0, &record);
+    return record;
+  };
+  auto wraps = [&] {
+    const xlsCellFormat* format = sheet->getFormatOf(sheet->getCell(0, 0), 0, 0, 0);
+    return format != nullptr && format->wrap != 0;
+  };
+  struct Case {
+    const char* what;
+    uint16_t code;
+    std::vector<uint8_t> payload;  // from +2
+    int32_t row, col;              // the cell selected first
+    std::function<bool()> changed;
+    bool undoes;  // one undo step brings A1 back
+  };
+  const std::vector<Case> cases = {
+      // +2 the direction (u16), +4 0 insert, 1 delete.
+      {"cells inserted shifting right", 777, {0, 0, 0}, 0, 0, [&] { return text(0, 0).empty() && text(0, 1) == "1"; }, true},
+      {"cells inserted shifting down", 777, {1, 0, 0}, 0, 0, [&] { return text(1, 0) == "1"; }, true},
+      {"a whole row inserted", 777, {2, 0, 0}, 0, 0, [&] { return text(1, 0) == "1" && text(40, 11) == "2"; }, true},
+      {"a whole column inserted", 777, {3, 0, 0}, 0, 0, [&] { return text(0, 1) == "1" && text(39, 12) == "2"; }, true},
+      {"a direction beyond 3 shifts right", 777, {9, 0, 0}, 0, 0, [&] { return text(0, 1) == "1"; }, true},
+      {"cells deleted shifting up", 777, {1, 0, 1}, 0, 0, [&] { return text(0, 0).empty() && text(1, 0).empty(); }, true},
+      {"panes frozen at C3", 774, {}, 2, 2, [&] {
+         const xlsSheetWindow* own = sheet->peekWindow();
+         return info().hasFrozenPanes == 1 && own != nullptr && own->getFrozenRows() == 2 && own->getFrozenCols() == 2;
+       }, false},
+      {"panes released", 774, {}, 2, 2, [&] { return info().hasFrozenPanes == 0; }, false},
+      {"page breaks before C3", 775, {}, 2, 2, [&] {
+         return info().hasPageBreaks == 1 && sheet->getPageSetup()->m_aRowBreaks == std::vector<int32_t>{2} &&
+                sheet->getPageSetup()->m_aColBreaks == std::vector<int32_t>{2};
+       }, false},
+      // +4 one byte: the step recorded for undo.
+      {"texts wrapped", 792, {0, 0, 1}, 0, 0, [&] { return wraps(); }, true},
+      {"the focus", 788, {}, 0, 0, [&] { return frame->getDocWindow()->isActive(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(c.row, c.col, c.row, c.col));
+    ASSERT_FALSE(c.changed());
+    EXPECT_EQ(postBytes(c.code, c.payload), 1);
+    EXPECT_TRUE(c.changed());
+    if (!c.undoes) continue;
+    ASSERT_EQ(frame->undo(false), 1);
+    EXPECT_EQ(text(0, 0), "1");
+    EXPECT_FALSE(c.changed());
+  }
+  // The wrap byte 0: the switch is made without an undo step.
+  const int32_t edits = frame->getEditCount();
+  EXPECT_EQ(postBytes(792, {0, 0, 0}), 1);
+  EXPECT_TRUE(wraps());
+  EXPECT_EQ(frame->getEditCount(), edits);
+  // A protected sheet refuses the changing ones.
+  sheet->setProtected(true);
+  for (uint16_t code : {777, 775, 792}) EXPECT_EQ(postBytes(code, {}), xlsFrame::kProtected) << code;
+  EXPECT_EQ(text(0, 0), "1");
+}
+
+TEST_F(SheetEventOnWorkbook, CellAndPaneEventsWithoutAWorkbookAnswerZero) {
+  for (uint16_t code : {774, 775, 777, 788, 792}) EXPECT_EQ(postBytes(code, {}), 0) << code;
+}
+
+// The sheet save (commands 262 and 816): a workbook writes nothing but its
+// print pages as PDF (the host's save test), so a workbook target answers 0
+// and keeps no stale save-result code.
+TEST_F(SheetEventOnWorkbook, TheSheetSaveRefusesTargetsItHasNoWriterFor) {
+  ASSERT_TRUE(open());
+  KrEngineContext* ctx = KrGetContext();
+  ctx->m_docOptions.nFileFormat = 19;
+  char folder[] = "/tmp/kr-sheet-save-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  impNativeSetTempPathUtf8(folder);
+  auto saveCommand = [](uint16_t code, const std::string& target) {
+    std::vector<uint8_t> bytes(KrCommandSize(1044));
+    KrInitCommand(bytes.data(), code, KrCommandSize(1044), code, nullptr);
+    std::memcpy(KrPayload(bytes.data()), target.c_str(), target.size() + 1);
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    uint16_t code;
+    std::string target;
+    int32_t staleWord;  // the save-result word before the save
+    int32_t answer;
+    int32_t wordAfter;
+  };
+  const std::string dir = folder;
+  const Case cases[] = {
+      {"a workbook file", 262, dir + "/book.xlsx", 5, 0, 0},
+      {"a stale known code is kept", 262, dir + "/book.xls", -18, 0, -18},
+      {"no target", 262, "", 7, 0, 0},
+      {"the path job", 816, dir + "/other.pdf", 3, 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes = saveCommand(c.code, c.target);
+    ctx->m_nLoadError = c.staleWord;
+    int32_t result[4] = {9, 9, 9, 9};
+    EXPECT_EQ(KrSheetSaveStep(reinterpret_cast<KrEngineCommand*>(bytes.data()), result), c.answer);
+    EXPECT_EQ(result[0], c.answer);
+    EXPECT_EQ(result[3], 0);
+    EXPECT_EQ(ctx->m_nLoadError, c.wordAfter);
+    if (c.code == 262) {
+      EXPECT_EQ(ctx->m_status.nActivity, 16388) << "the save is over";
+    }
+    EXPECT_FALSE(std::ifstream(c.target).good()) << "nothing written";
+  }
+  // A document that is not a workbook passes no sheet save.
+  ctx->m_docOptions.nFileFormat = 15;
+  std::vector<uint8_t> bytes = saveCommand(262, dir + "/x.pdf");
+  int32_t result[4] = {9, 9, 9, 9};
+  EXPECT_EQ(KrSheetSaveStep(reinterpret_cast<KrEngineCommand*>(bytes.data()), result), 0);
+  EXPECT_EQ(result[0], 0);
+  std::system(("rm -rf '" + dir + "'").c_str());
+}

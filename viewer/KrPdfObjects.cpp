@@ -1,9 +1,0 @@
-#include "viewer/KrPdfObjects.h"
-
-#include "common/KrPdfExport.h"
-#include "pdf/PdfViewer.h"
-
-void KrReleasePdfObjects() {
-  PdfViewerClose();
-  KrPdfExportReleaseTarget();
-}

@@ -1,0 +1,299 @@
+// The engine API's editing entries for word-processor and slide documents:
+// the key and caret actions, the caret mark, the page redraw, the edit
+// actions and select all, the text colours, rotation, the engine state
+// operations the dispatcher and the job processor use, and the modified
+// flag the host reads. Entries that touch the document arm the calling
+// thread's recovery point; a raise gives the entry's failure answer.
+#include "viewer/engine/KrEditEntries.h"
+
+#include "common/KibTry.h"
+#include "common/KrEngineContext.h"
+#include "thread/KrThreadManager.h"
+#include "viewer/screen/KrCommandCore_p.h"
+#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/KrCommandState.h"
+#include "viewer/state/KrContextAccess.h"
+#include "viewer/state/KrDocView.h"
+#include "viewer/engine/KrEngineQueries.h"
+#include "viewer/host/KrHostMessagePosters.h"
+#include "viewer/screen/PaintKwp.h"
+#include "viewer/screen/ViewerScreen.h"
+#include "viewer/screen/ViewerServices.h"
+#include "pdf/PdfViewer.h"
+
+using namespace kr_commands;
+
+namespace {
+
+bool IsWordClass(int32_t cls) { return cls == 1 || cls == 3; }
+
+KrDocView* WordDocument() {
+  KrDocView* doc = KrGetDocument();
+  return IsWordClass(KrGetDocumentClass(doc)) ? doc : nullptr;
+}
+
+// Runs `work` with the calling thread's recovery point armed; `failure`
+// when a raise reaches it.
+template <class Work>
+int32_t Armed(int32_t failure, Work work) {
+  int32_t result = failure;
+  const int32_t unwound = KrWithRecoveryPoint([&] { result = work(); });
+  return unwound == 0 ? result : failure;
+}
+
+void Update(KrDocView* doc) { ViewerUpdateAfterEdit(doc, 1, 0); }
+
+}  // namespace
+
+// ---- key actions ----
+
+void KrStopFlaggedJob() {
+  KrEngineContext* ctx = KrGetContext();
+  if (ctx == nullptr || (ctx->m_nModeFlags & 0x80) == 0) return;
+  KrStopWorkerThread(2, 2);
+  KrSetModeBits7_12_14(0);
+}
+
+int32_t KrRunKeyCommand(int32_t code, int32_t value, int32_t a, int32_t b, int32_t c) {
+  KrDocView* doc = KrGetDocument();
+  const int32_t cls = KrGetDocumentClass(doc);
+  if (cls == 1 || cls == 3 || cls == 5) {
+    KrStopFlaggedJob();
+    const int32_t changed = Armed(0, [&] { return ViewerKeyCommand(doc, code, value, a, b, c); });
+    if (changed != 0) ViewerUpdateAfterEdit(doc, 1, 1);
+    return 1;
+  }
+  // Other documents: the arrows scroll and turn pages.
+  if (code < 276 || code > 279) return 0;
+  KrEngineContext* ctx = KrGetContext();
+  const int32_t caps = doc != nullptr ? doc->m_nScrollBits : 0;
+  const int32_t rotation = doc != nullptr ? doc->m_nRotation : 0;
+  int32_t out[2] = {0, 0};
+  auto step = [&](int32_t d) { return KrScrollView(1, d, 0, 0, 0, out); };
+  const int32_t page = doc != nullptr ? doc->m_nCurPage : 0;
+  const bool turn =
+      (ViewerFilterNavOptions(doc, caps, ctx != nullptr ? ctx->m_nScrollOption : 0) & 4) != 0;
+  auto next = [&]() -> int32_t {
+    if (turn && (caps & 0x20) != 0) return page + 1 <= KrGetPageCount() ? KrMoveToPage(page + 1, 8) : 0;
+    return step(12);
+  };
+  auto previous = [&]() -> int32_t {
+    if (turn && (caps & 0x10) != 0) return page - 1 >= 1 ? KrMoveToPage(page - 1, 32) : 0;
+    return step(11);
+  };
+  // The key's direction on the page: 276 left, 277 right, 278 up, 279 down,
+  // turned by the document's rotation.
+  static const int32_t kOrder[4] = {0, 2, 1, 3};  // left, up, right, down by rotation steps
+  int32_t dir = code == 276 ? 0 : code == 278 ? 1 : code == 277 ? 2 : 3;
+  int32_t slot = 0;
+  for (int32_t i = 0; i < 4; ++i) {
+    if (kOrder[i] == dir) slot = i;
+  }
+  const int32_t turned = kOrder[(slot + rotation / 90) % 4];
+  switch (turned) {
+    case 0:
+      return previous();
+    case 2:
+      return next();
+    case 1:
+      return step(308);
+    default:
+      return step(309);
+  }
+}
+
+int32_t KrRunHidAction(int32_t mode, int32_t x, int32_t y, int32_t keyState, int32_t extra1,
+                       int32_t extra2, KrEngineCommand* command) {
+  KrDocView* doc = WordDocument();
+  if (doc == nullptr) return 0;
+  const int32_t answer =
+      Armed(0, [&] { return HandleTouch_KWP(doc, mode, x, y, keyState, extra1, extra2, command); });
+  if (answer == 0) return 0;
+  doc->m_bRefreshPending = 0;
+  switch (answer) {
+    case 1:
+      Update(doc);
+      ReapplyObjectTransform_KWP(doc);
+      break;
+    case 3: case 7: case 9: case 11: case 12: case 14:
+    // The view of this engine draws nothing into the screen itself: what
+    // it noted as drawn (18) is drawn by the refresh.
+    case 18:
+      Update(doc);
+      break;
+    case 13:
+      doc->m_bRefreshPending = 1;
+      break;
+    case 16:
+      Update(doc);
+      PostEngineCall(284, 318, mode, command != nullptr ? command->pfnCallback : nullptr, nullptr);
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
+int32_t KrRunCaretMark(int32_t code, int32_t value) {
+  KrDocView* doc = WordDocument();
+  if (doc == nullptr) return 0;
+  const int32_t r = Armed(0, [&] { return CaretMark_KWP(code, value); });
+  if (r == 0) return 0;
+  Update(doc);
+  return 1;
+}
+
+int32_t KrRedrawPageBitmap() {
+  KrDocView* doc = KrGetDocument();
+  const int32_t cls = KrGetDocumentClass(doc);
+  if (cls != 1 && cls != 3 && cls != 4) return 0;
+  const int32_t r = Armed(0, [&] { return RedrawPageBitmap_KWP(doc); });
+  if (r == 0) return 0;
+  KrStopFlaggedJob();
+  Update(doc);
+  return 1;
+}
+
+// ---- edit actions ----
+
+int32_t KrRunCaretEdit(int32_t value, int32_t a, int32_t b, int32_t c) {
+  KrDocView* doc = WordDocument();
+  if (doc == nullptr) return 0;
+  (void)value;
+  (void)a;
+  (void)b;
+  (void)c;
+  // No edit at the caret is offered through this entry yet.
+  return 0;
+}
+
+int32_t KrRunBookmarkEditor(int32_t mode, const char* name) {
+  KrDocView* doc = WordDocument();
+  if (doc == nullptr) return 0;
+  const int32_t r = Armed(0, [&] { return BookmarkEdit_KWP(doc, mode == 1 || mode == 2 ? mode : 0, name); });
+  if (r != 1) return 0;
+  Update(doc);
+  return 1;
+}
+
+int32_t KrRunEditAction(KrEngineCommand* command) {
+  KrDocView* doc = WordDocument();
+  if (doc == nullptr || command == nullptr) return 0;
+  const int32_t r = Armed(0, [&] { return EditCommand_KWP(doc, command); });
+  if (r != 1) return 0;
+  Update(doc);
+  return 1;
+}
+
+int32_t KrSelectAll() {
+  KrDocView* doc = WordDocument();
+  if (doc == nullptr) return 0;
+  const int32_t r = Armed(0, [&] { return SelectAll_KWP(doc); });
+  if (r == 0) return 0;
+  Update(doc);
+  return 1;
+}
+
+int32_t KrTxtEnv(int32_t textColour, int32_t backColour) {
+  KrEngineContext* ctx = KrGetContext();
+  KrDocView* doc = KrGetDocument();
+  if (!KrIsDocumentOpen() || KrGetDocumentClass(doc) == 0 || ctx == nullptr) return 0;
+  ctx->m_nTextDocTextColour = static_cast<uint32_t>(textColour);
+  ctx->m_nTextDocBgColour = static_cast<uint32_t>(backColour);
+  Update(doc);
+  return 1;
+}
+
+// ---- engine state operations ----
+
+int32_t KrCanEditDocument() {
+  if (!KrIsDocumentOpen()) return 0;
+  const KrDocView* doc = KrGetDocument();
+  if (doc == nullptr || ViewerDocIsRestricted(doc) || (doc->m_wFlags & 0x0006) != 0x0002) return 0;
+  const uint16_t kind = doc->m_wDocKind;
+  return kind != 16 && kind != 32 && kind != 256 ? 1 : 0;
+}
+
+int32_t KrIsSelectionActive() {
+  if (!KrIsDocumentOpen()) return 0;
+  const KrDocView* doc = KrGetDocument();
+  return doc != nullptr && !ViewerDocIsRestricted(doc) && (doc->m_wFlags & 0x0004) != 0 ? 1 : 0;
+}
+
+void KrClearRunState() {
+  if (KrCommandState* state = KrCurrentCommandState()) {
+    state->nRunState = 0;
+    state->nOpenRequest = 0;
+  }
+}
+
+void KrResetRequests() {
+  KrEngineContext* ctx = KrGetContext();
+  if (ctx == nullptr || ctx->m_bSuspended != 0) return;
+  KrCommandState* state = KrCurrentCommandState();
+  if (state == nullptr) return;
+  state->nPageRequestState = 8192;
+  state->nPageRequestPage = 0;
+  state->nPageRequestResult = 0;
+  state->nSaveRequestState = 12288;
+  state->nLoaderState = 4097;
+  state->nLoaderResult = 255;
+  ctx->m_nPreviousPage = 0;
+}
+
+void KrRequestPage() {
+  if (!KrIsDocumentOpen()) return;
+  KrCommandState* state = KrCurrentCommandState();
+  KrDocView* doc = KrGetDocument();
+  if (state == nullptr || doc == nullptr) return;
+  state->nPageRequestState = 8193;
+  state->nPageRequestPage = doc->m_nCurPage;
+  state->nPageRequestResult = 255;
+}
+
+void KrReportHitTest(int32_t a, int32_t b, int32_t c, KrEventProcessFn callback) {
+  if (IsPdf()) {
+    const int32_t values[3] = {a, b, c};
+    const int32_t hit = PdfViewerQuery(44, a, b, c, const_cast<int32_t*>(values));
+    PostEngineCall(358, 1288, hit, callback, nullptr);
+    return;
+  }
+  PostEngineCall(358, 1288, 0, callback, nullptr);
+}
+
+int32_t KrSubViewOperation(int32_t type, KrEngineCommand* command) {
+  (void)command;
+  if (!KrIsDocumentOpen()) return 0;
+  KrDocView* doc = KrGetDocument();
+  // The sub-view steps belong to the restricted reading mode, which has no
+  // sub-view in this build.
+  if (doc == nullptr || !ViewerDocIsRestricted(doc) || !ViewerHasSubView(doc)) return 0;
+  return type >= 0 ? 1 : 0;
+}
+
+// ---- the modified flag ----
+
+int32_t KrDocumentModified_Editor(void) {
+  if (!KrIsDocumentOpen()) return 0;
+  switch (KrGetFileFormat()) {
+    case 1: case 2: case 3: case 4: case 9: case 11: case 15: case 20:
+      return Armed(0, [] { return DocumentModified_KWP(); });
+    default:
+      return 0;
+  }
+}
+
+void KrSetModifiedFlag(int32_t flag) {
+  KrDocView* doc = WordDocument();
+  if (doc == nullptr) return;
+  Armed(0, [&] {
+    if (flag != 0) SetEditMode_KWP(doc, 1);
+    SetModifiedFlag_KWP(flag);
+    return 1;
+  });
+}
+
+int32_t KrIsPageModified(int32_t page) {
+  if (!KrIsDocumentOpen() || WordDocument() == nullptr) return -1;
+  return Armed(-1, [&] { return PageModified_KWP(page); });
+}

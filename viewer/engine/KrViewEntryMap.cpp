@@ -1,0 +1,183 @@
+// The viewer operations the engine API's view entries call, answered by the
+// viewer's own routines (zoom rules, page extents, screen size, document
+// binding, screen composition, the word-processor view and the continuous
+// layout).
+#include <algorithm>
+
+#include "common/KrEngineContext.h"
+#include "common/KrRect.h"
+#include "image/KrDib.h"
+#include "viewer/screen/ContinuousLayout.h"
+#include "viewer/screen/KrCommandCore_p.h"
+#include "viewer/state/KrDocView.h"
+#include "viewer/state/KrViewEntryNeeds.h"
+#include "viewer/screen/PaintKwp.h"
+#include "viewer/sheet/SheetViewZoom.h"
+#include "viewer/screen/ViewerZoom.h"
+#include "viewer/jobs/ViewerBinding.h"
+#include "viewer/screen/ViewerExtent.h"
+#include "viewer/screen/ViewerLifecycle.h"
+#include "viewer/screen/ViewerPaint.h"
+#include "viewer/screen/ViewerScreen.h"
+#include "viewer/sheet/ViewerScreenCompose.h"
+
+namespace {
+
+bool Continuous(const KrDocView* view) {
+  return view != nullptr && view->m_pLayout != nullptr && view->m_pLayout->mode == 1;
+}
+
+// Sets the touch centre for the duration of a zoom about a point; the
+// viewer's zoom rules read it. (-1, -1) keeps the screen's centre.
+class TouchCentreScope {
+ public:
+  TouchCentreScope(KrDocView* view, int32_t x, int32_t y)
+      : m_pView(view), m_nX(view->m_nTouchX), m_nY(view->m_nTouchY) {
+    if (x >= 0 && y >= 0) {
+      view->m_nTouchX = x;
+      view->m_nTouchY = y;
+    }
+  }
+  ~TouchCentreScope() {
+    m_pView->m_nTouchX = m_nX;
+    m_pView->m_nTouchY = m_nY;
+  }
+  TouchCentreScope(const TouchCentreScope&) = delete;
+  TouchCentreScope& operator=(const TouchCentreScope&) = delete;
+
+ private:
+  KrDocView* m_pView;
+  int32_t m_nX;
+  int32_t m_nY;
+};
+
+int32_t ContinuousZoom(KrDocView* view, int32_t zoom) {
+  const int32_t old = view->m_nZoom;
+  view->m_pLayout->zoomAt(ViewerGetTouchCentre(view), old, zoom);
+  view->m_nZoom = zoom;
+  // The word-processor and slide views paint their own screen: they take
+  // the zoom too, or the screen keeps the old one.
+  if (ContinuousLayout::paintsOwnScreen(view)) AdaptToScreen_KWP(view);
+  return 1;
+}
+
+}  // namespace
+
+int32_t ViewerQuickZoom(KrDocView* document, int32_t zoom) {
+  if (document == nullptr || zoom <= 0) return 0;
+  // The view-mode requests pass their fit as the value (1 the whole page,
+  // 2 the page's width); no zoom is that small. Taken as zooms they left
+  // the view at a hundredth of a percent.
+  if (zoom == 1 || zoom == 2) {
+    const int32_t fit = ViewerGetFitZoom(document, zoom == 1 ? kViewerFitPage : kViewerFitWidth);
+    if (fit <= 0) return 0;
+    zoom = fit;
+  }
+  if (Continuous(document)) return ContinuousZoom(document, zoom);
+  // The word-processor view scales its screen image while the pinch runs.
+  if (document->m_nViewKind == 1 || document->m_nViewKind == 3) {
+    return SetZoom_KWP(document, zoom, 1, nullptr);
+  }
+  return ViewerSetZoom(document, zoom) > 0 ? 1 : 0;
+}
+
+int32_t ViewerZoomAbout(KrDocView* document, int32_t zoom, int32_t x, int32_t y) {
+  if (document == nullptr || zoom <= 0) return 0;
+  TouchCentreScope touch(document, x, y);
+  if (Continuous(document)) return ContinuousZoom(document, zoom);
+  const int32_t old = document->m_nZoom;
+  // A workbook keeps the point under (x, y) where it is.
+  if (document->m_nViewKind == 2) SheetSetZoomAnchor(document, x, y);
+  if (ViewerSetZoom(document, zoom) <= 0) return 0;
+  const bool ownRules = document->m_nViewKind >= 1 && document->m_nViewKind <= 3;
+  const int32_t reached = document->m_nZoom;
+  if (!ownRules && old > 0 && reached != old) {
+    // Place the page so that the touch centre keeps its spot.
+    document->m_nZoom = old;
+    ViewerZoomAtPoint(document, reached, old);
+    document->m_nZoom = reached;
+    const KrPoint min = ViewerGetMinScrollOrigin(document);
+    ViewerClampScrollOrigin(document, min.x, min.y);
+  }
+  return 1;
+}
+
+void ViewerScrollBy(int32_t point[2], KrDocView* document, int32_t x, int32_t y, int32_t mode,
+                    int32_t touch) {
+  if (point == nullptr) return;
+  point[0] = point[1] = 0;
+  if (document == nullptr) return;
+  if (Continuous(document)) {
+    const KrPoint moved = document->m_pLayout->clampScroll(KrPoint(x, y));
+    document->m_pLayout->scrollBy(moved.x, moved.y);
+    point[0] = moved.x;
+    point[1] = moved.y;
+    return;
+  }
+  scrollByOffset_Painter(point, document, x, y, mode, touch);
+}
+
+void ViewerScrollDirection(int32_t point[2], KrDocView* document, uint16_t direction) {
+  if (point == nullptr) return;
+  point[0] = point[1] = 0;
+  if (document == nullptr) return;
+  const KrPoint moved = ViewerScrollCommandDelta(document, direction);
+  point[0] = moved.x;
+  point[1] = moved.y;
+}
+
+int32_t ViewerResize(KrDocView* document, int32_t width, int32_t height, int32_t step) {
+  return document ? ViewerChangeScreen(document, width, height, step) : 0;
+}
+
+int32_t ViewerResizeOwnPages(KrDocView* document, int32_t width, int32_t height, int32_t step) {
+  if (document == nullptr) return 0;
+  if (document->m_pLayout != nullptr) {
+    return document->m_pLayout->rotateScreen(width, height, step) ? 1 : 0;
+  }
+  return ViewerChangeScreen(document, width, height, step);
+}
+
+void ViewerZoomToRectOwnPages(KrDocView* document, int32_t left, int32_t top, int32_t right,
+                              int32_t bottom) {
+  if (document == nullptr) return;
+  if (document->m_pLayout != nullptr) {
+    document->m_pLayout->zoomToRect(KrRect(left, top, right, bottom));
+  } else {
+    ViewerZoomToRect(document, left, top, right, bottom);
+  }
+}
+
+void ViewerEmptyHook(KrDocView*, int32_t) {}
+
+KrDib* ViewerRenderThumbnail(KrDocView* document, int32_t page, int32_t* width, int32_t* height) {
+  return ViewerPageThumbnail(document, page, width, height);
+}
+
+// Command 545: payload +0 page, +4 width, +8 request word (flags), +12 height.
+int32_t ViewerSlideThumbnail(KrDocView* document, const KrEngineCommand* request) {
+  if (document == nullptr || request == nullptr) return 0;
+  KwpThumbnailRequest r;
+  r.nEvent = request->nEventType;
+  r.pCallback = reinterpret_cast<void*>(request->pfnCallback);
+  r.nPage = kr_commands::Word(request, 1);
+  r.nWidth = kr_commands::Word(request, 2);
+  r.nHeight = kr_commands::Word(request, 4);
+  r.nFlags = static_cast<uint32_t>(kr_commands::Word(request, 3));
+  return PageThumbnail_KWP(document, &r);
+}
+
+int32_t ViewerSheetThumbnail(KrDocView* document, const KrEngineCommand* request) {
+  if (document == nullptr || request == nullptr) return 0;
+  ViewerThumbnailRequest r;
+  r.nPage = kr_commands::Word(request, 1);
+  r.nWidth = kr_commands::Word(request, 2);
+  r.nHeight = kr_commands::Word(request, 4);
+  r.nFlags = static_cast<uint32_t>(kr_commands::Word(request, 3));
+  r.pHostRequest = const_cast<KrEngineCommand*>(request);
+  return ViewerSheetPageThumbnail(document, &r);
+}
+
+void ViewerSetPageMode(KrDocView* document, int32_t mode, int32_t) {
+  if (document != nullptr) HandsPointer_ViewMode_KWP(document, mode, 0);
+}

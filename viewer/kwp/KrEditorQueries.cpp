@@ -1,0 +1,434 @@
+// The engine API's direct document queries: the readiness and document
+// class checks, then the document viewer's answer (word-processor and slide
+// documents) or the question's value for other documents. The queries run
+// on the host's thread; each body runs with the calling thread's recovery
+// point armed, so that a raise gives the question's value instead.
+#include "viewer/kwp/KrEditorQueries.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/KibTry.h"
+#include "common/KrEngineContext.h"
+#include "common/KrHeap.h"
+#include "common/KrMath.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpUndoManager.h"
+#include "viewer/state/KrContextAccess.h"
+#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/state/KrDocView.h"
+#include "viewer/screen/PaintKwp.h"
+#include "viewer/kwp/PaintKwpMemo.h"
+#include "viewer/kwp/PaintKwpQueries.h"
+#include "viewer/kwp/PaintKwp_p.h"
+#include "viewer/kwp/PaintKwpTables.h"
+
+namespace {
+
+bool IsWordClass(int32_t cls) { return cls == 1 || cls == 3; }
+
+// The open word-processor or slide document's view record; null when the
+// engine is not ready or another kind of document is open.
+KrDocView* Word() {
+  if (!KrIsDocumentOpen()) return nullptr;
+  KrDocView* doc = KrGetDocument();
+  return IsWordClass(KrGetDocumentClass(doc)) && KwpDoc::current() != nullptr ? doc : nullptr;
+}
+
+template <class Work>
+int32_t Armed(int32_t failure, Work work) {
+  int32_t result = failure;
+  const int32_t unwound = KrWithRecoveryPoint([&] { result = work(); });
+  return unwound == 0 ? result : failure;
+}
+
+// A word-processor query: the body's answer, or `otherwise`.
+template <class Work>
+int32_t Ask(int32_t otherwise, Work work) {
+  if (Word() == nullptr) return otherwise;
+  return Armed(otherwise, work);
+}
+
+}  // namespace
+
+// ---- caret, selection and text around the caret ----
+
+KR_EXPORT int32_t KrGetCharPos_Editor(int32_t* x, int32_t* y) { return Ask(0, [&] { return GetCharPos_KWP(x, y); }); }
+
+KR_EXPORT int32_t KrGetCaretPos_Editor(void) { return Ask(0, [] { return GetCaretPos_KWP(); }); }
+
+KR_EXPORT void KrGetSeparateMarkString_Editor(char* buffer) {
+  if (buffer == nullptr) return;
+  Ask(0, [&] { return GetSelectionUtf8_KWP(buffer, kKrSeparateMarkBytes); });
+}
+
+KR_EXPORT int32_t KrGetMarkStringLength_Editor(void) { return Ask(0, [] { return GetMarkStringLength_KWP(); }); }
+
+KR_EXPORT int32_t KrGetCaretBeforeString_Editor(char* buffer, int32_t count) {
+  return Ask(0, [&] { return GetCaretTextUtf8_KWP(buffer, count, true); });
+}
+
+KR_EXPORT int32_t KrGetCaretAfterString_Editor(char* buffer, int32_t count) {
+  return Ask(0, [&] { return GetCaretTextUtf8_KWP(buffer, count, false); });
+}
+
+KR_EXPORT int32_t KrIsStartOfSentence_Editor(void) { return Ask(0, [] { return IsStartOfSentence_KWP(); }); }
+
+KR_EXPORT int32_t KrGetWordArea(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) {
+  return Ask(0, [&] { return GetWordArea_KWP(left, top, right, bottom); });
+}
+
+KR_EXPORT int32_t KrIsHighlightArea(int32_t x, int32_t y) { return Ask(0, [&] { return IsHighlightArea_KWP(x, y); }); }
+
+KR_EXPORT int32_t KrCheckHighlightArea(void) { return Ask(0, [] { return CheckHighlightArea_KWP(); }); }
+
+KR_EXPORT int32_t KrGetStringRect(int32_t, int32_t count, int32_t* rect) {
+  return Ask(0, [&] { return GetStringRect_KWP(count, rect); });
+}
+
+KR_EXPORT int32_t KrReplaceString(int32_t count, const char* utf8) {
+  KrDocView* doc = Word();
+  if (doc == nullptr) return 0;
+  const int32_t r = Armed(0, [&] { return ReplaceString_KWP(doc, count, utf8); });
+  if (r == 1) ViewerUpdateAfterEdit(doc, 1, 1);
+  return r;
+}
+
+KR_EXPORT int32_t KrGetTextMarkRectInfo(int16_t* rects, int32_t capacity) {
+  return Ask(0, [&] { return GetTextMarkRects_KWP(rects, capacity); });
+}
+
+KR_EXPORT int32_t KrGetCellMarkRectInfo(int16_t*, int32_t) {
+  // Cell marks come with the table selection of the view.
+  return 0;
+}
+
+// ---- character and paragraph attributes ----
+
+KR_EXPORT int32_t KrGetFontAttInfo_Editor(KrFontAttInfo* info) {
+  if (info == nullptr) return 0;
+  return Ask(0, [&] { return GetFontAttInfo_KWP(info); });
+}
+
+KR_EXPORT int32_t KrGetParaAttInfo_Editor(KrParaAttInfo* info) {
+  if (info == nullptr) return 0;
+  return Ask(0, [&] { return GetParaAttInfo_KWP(info); });
+}
+
+KR_EXPORT int32_t KrGetBulletType_Editor(int32_t* mode, int32_t* type) {
+  return Ask(0, [&] { return GetBulletType_KWP(mode, type); });
+}
+
+KR_EXPORT int32_t KrIsItalicAtt_Editor(void) { return Ask(0, [] { return IsItalicAtt_KWP(); }); }
+KR_EXPORT int32_t KrGetColumnCnt_Editor(void) { return Ask(0, [] { return GetColumnCnt_KWP(); }); }
+
+KR_EXPORT int32_t KrIsComplexColumn_Editor(void) {
+  if (!KrIsDocumentOpen() || KrGetDocumentClass(KrGetDocument()) != 1) return 0;
+  return Ask(0, [] { return IsComplexColumn_KWP(); });
+}
+
+KR_EXPORT int32_t KrGetFontStyleAttrCount_Editor(void) { return Ask(0, [] { return GetFontStyleAttrCount_KWP(); }); }
+
+KR_EXPORT int32_t KrGetCurrentFontStyleAttr_Editor(void) {
+  // The style match comes with the style commands of the view.
+  return -1;
+}
+
+KR_EXPORT int32_t KrSetLineSpaceUnitChange_Editor(int32_t toPercent) {
+  return Ask(0, [&] { return SetLineSpaceUnitChange_KWP(toPercent); });
+}
+
+// ---- bookmarks and hyperlinks ----
+
+KR_EXPORT int32_t KrGetBookmarkCount_Editor(void) { return Ask(0, [] { return GetBookmarkCount_KWP(); }); }
+
+KR_EXPORT int32_t KrGetBookmarkInfo_Editor(int32_t index, char* buffer) {
+  if (buffer == nullptr) return 0;
+  buffer[0] = 0;
+  return Ask(0, [&] { return GetBookmarkInfo_KWP(index, buffer, kKrBookmarkNameBytes); });
+}
+
+KR_EXPORT int32_t KrIsInsertBookmark_Editor(void) { return Ask(0, [] { return IsInsertBookmark_KWP(); }); }
+
+KR_EXPORT int32_t KrCanInsertBookmark_Editor(void) {
+  if (!KrIsDocumentOpen() || KrGetDocumentClass(KrGetDocument()) != 1) return 0;
+  return Ask(0, [] { return CanInsertBookmark_KWP(); });
+}
+
+KR_EXPORT int32_t KrGetHyperLinkInfoWithPos_Editor(int32_t x, int32_t y, char* text, char* target,
+                                                   int32_t* autoLink, int32_t* kind, int32_t* value) {
+  if (text == nullptr || target == nullptr) return 0;
+  return Ask(0, [&] {
+    int32_t use = 0;
+    return GetHyperLinkInfoAtPoint_KWP(x, y, &use, text, target, autoLink, kind, value);
+  });
+}
+
+KR_EXPORT int32_t KrGetHyperLinkCntOfPage(int32_t page) { return Ask(0, [&] { return GetHyperLinkCntOfPage_KWP(page); }); }
+
+KR_EXPORT int32_t KrGetHyperLinkInfoOfPage(int32_t page, KrHyperlinkInfo* records, int32_t capacity,
+                                           int8_t convert) {
+  return Ask(0, [&] { return GetHyperLinkInfoOfPage_KWP(page, records, capacity, convert != 0); });
+}
+
+// ---- sections, headers and footers ----
+
+namespace {
+
+// Any document kind but none passes; the view answers for word and slide
+// documents.
+template <class Work>
+int32_t AskSection(Work work) {
+  if (!KrIsDocumentOpen() || KrGetDocumentClass(KrGetDocument()) == 0) return 0;
+  return Ask(0, work);
+}
+
+}  // namespace
+
+KR_EXPORT int32_t KrGetSectionPageLayout_Editor(int32_t* record) {
+  if (record == nullptr) return 0;
+  return AskSection([&] { return GetSectionInfo_KWP(record, nullptr, nullptr, nullptr, nullptr, nullptr); });
+}
+
+KR_EXPORT int32_t KrGetSectionFrameHeaderFooterEdit_Editor(int32_t* record) {
+  if (record == nullptr) return 0;
+  return AskSection([&] { return GetSectionInfo_KWP(nullptr, record, nullptr, nullptr, nullptr, nullptr); });
+}
+
+KR_EXPORT int32_t KrGetSectionFrameHeaderFooterTemplateEdit_Editor(int32_t* record) {
+  if (record == nullptr) return 0;
+  return AskSection([&] { return GetSectionInfo_KWP(nullptr, nullptr, record, nullptr, nullptr, nullptr); });
+}
+
+KR_EXPORT int32_t KrGetSectionFrameHeaderFooterNavigation_Editor(int32_t* record) {
+  if (record == nullptr) return 0;
+  return AskSection([&] { return GetSectionInfo_KWP(nullptr, nullptr, nullptr, record, nullptr, nullptr); });
+}
+
+KR_EXPORT int32_t KrGetSectionFrameHeaderFooterOption_Editor(uint8_t* record) {
+  if (record == nullptr) return 0;
+  return AskSection([&] { return GetSectionInfo_KWP(nullptr, nullptr, nullptr, nullptr, record, nullptr); });
+}
+
+KR_EXPORT int32_t KrGetSectionFrameHeaderFooterLocation_Editor(int32_t* record) {
+  if (record == nullptr) return 0;
+  return AskSection([&] { return GetSectionInfo_KWP(nullptr, nullptr, nullptr, nullptr, nullptr, record); });
+}
+
+// ---- view, pages and objects ----
+
+KR_EXPORT int32_t KrGetEditorMode_Editor(void) {
+  if (!KrIsDocumentOpen()) return 0;
+  KrDocView* doc = KrGetDocument();
+  const int32_t cls = KrGetDocumentClass(doc);
+  if (!IsWordClass(cls)) return cls;
+  KwpDoc* kdoc = KwpDoc::current();
+  return kdoc != nullptr && paintkwp::SlideShow(kdoc) ? 0 : cls;
+}
+
+KR_EXPORT int32_t KrIsSlideShowMode_Editor(void) {
+  if (!KrIsDocumentOpen() || KrGetDocumentClass(KrGetDocument()) != 3) return 0;
+  KwpDoc* kdoc = KwpDoc::current();
+  return kdoc != nullptr && paintkwp::SlideShow(kdoc) ? 1 : 0;
+}
+
+KR_EXPORT int32_t KrIsWebMode_Editor(void) {
+  if (!KrIsDocumentOpen() || KrGetDocumentClass(KrGetDocument()) != 1) return 0;
+  return Ask(0, [] { return IsWebMode_KWP(); });
+}
+
+KR_EXPORT int32_t KrIsContinuePageView_Editor(void) {
+  return Ask(0, [] { return GetScreenMode_KWP() & 2; });
+}
+
+KR_EXPORT int32_t KrGetScreenMode_Editor(void) { return Ask(0, [] { return GetScreenMode_KWP(); }); }
+
+KR_EXPORT int32_t KrIsValidateScreenSlides_Editor(void) { return Ask(0, [] { return IsValidateScreenSlides_KWP(); }); }
+
+KR_EXPORT int32_t KrGetRefNoteStatus_Editor(int32_t* status) {
+  KrDocView* doc = Word();
+  if (doc == nullptr) return 0;
+  return Armed(0, [&] { return GetRefNoteStatus_KWP(status); });
+}
+
+KR_EXPORT int32_t KrIsScreenCapture(void) {
+  if (!KrIsDocumentOpen()) return 0;
+  return Ask(0, [] { return IsScreenCapture_KWP(); });
+}
+
+KR_EXPORT int32_t KrGetLasso_Editor(void) { return Ask(0, [] { return GetLasso_KWP(); }); }
+
+KR_EXPORT int32_t KrGetObjectType(int32_t x, int32_t y) { return Ask(0, [&] { return GetObjectType_KWP(x, y); }); }
+
+KR_EXPORT int32_t KrGetPPTManagerScreenSize(int32_t availableWidth, int32_t availableHeight, int32_t* width,
+                                            int32_t* height) {
+  return Ask(0, [&] {
+    KwpDoc* kdoc = KwpDoc::current();
+    const int32_t sw = kdoc->m_nSlideW, sh = kdoc->m_nSlideH;
+    const int32_t pxW = KrMulDiv(sw, 96 * 10000 / 10000, 1440);
+    const int32_t pxH = static_cast<int32_t>(static_cast<float>(sh) * 96.0f * 10000.0f / 14400000.0f);
+    if (pxW <= 0 || pxH <= 0) return 0;
+    const int32_t zw = static_cast<int32_t>(static_cast<float>(availableWidth) / pxW * 10000.0f);
+    const int32_t zh = static_cast<int32_t>(static_cast<float>(availableHeight) / pxH * 10000.0f);
+    const int32_t zoom = std::min({zw, zh, 40000});
+    const int32_t w = KwpView::toPixels(sw, 96 * zoom);
+    const int32_t h = static_cast<int32_t>(static_cast<int64_t>(sh) * 96 * zoom / 14400000);
+    if (width != nullptr) *width = w;
+    if (height != nullptr) *height = h;
+    return w > 0 && h > 0 ? 1 : 0;
+  });
+}
+
+KR_EXPORT int32_t KrGetInvalidRect_Editor(int32_t* record) {
+  if (record == nullptr) return 0;
+  std::memset(record, 0, 20);
+  return Ask(0, [&] { return GetInvalidRect_KWP(record); });
+}
+
+KR_EXPORT int32_t KrGetScrollInfo_Editor(int32_t* width, int32_t* height, int32_t* x, int32_t* y, uint8_t* wide) {
+  return Ask(0, [&] { return GetScrollInfo_KWP(width, height, x, y, wide); });
+}
+
+KR_EXPORT int32_t KrGetKWPInsAvailAbleWidthHeight_Editor(int32_t* width, int32_t* height) {
+  return Ask(0, [&] { return GetFirstPageSize_KWP(width, height); });
+}
+
+KR_EXPORT int32_t KrGetKWPFirstPageWidthHeight_Editor(int32_t* width, int32_t* height) {
+  return Ask(0, [&] { return GetFirstPageSize_KWP(width, height); });
+}
+
+KR_EXPORT int32_t KrGetKWPSlideWidthHeight_Editor(int32_t* width, int32_t* height) {
+  return Ask(0, [&] { return GetSlideSize_KWP(width, height); });
+}
+
+KR_EXPORT int32_t KrGetKWPDeviceSlideWidthHeight_Editor(int32_t* width, int32_t* height, int32_t zoom) {
+  return Ask(0, [&] {
+    int32_t w = 0, h = 0;
+    const bool slides = KrGetDocumentClass(KrGetDocument()) == 3;
+    if ((slides ? GetSlideSize_KWP(&w, &h) : GetFirstPageSize_KWP(&w, &h)) == 0) return 0;
+    const int32_t res = KwpDoc::current()->m_view.resX;
+    if (width != nullptr) *width = KwpView::toPixels(w, KwpView::saturatedScale(res, zoom));
+    if (height != nullptr) *height = KwpView::toPixels(h, KwpView::saturatedScale(res, zoom));
+    return 1;
+  });
+}
+
+KR_EXPORT int32_t KrGetDrawScreenImageOffset(int32_t* point) {
+  return Ask(0, [&] { return GetDrawScreenImageOffset_KWP(point); });
+}
+
+KR_EXPORT int32_t KrGetDrawScreenPageSize(int32_t* size) { return Ask(0, [&] { return GetDrawScreenPageSize_KWP(size); }); }
+
+// ---- edit state: the table, memo and format code answers ----
+
+KR_EXPORT int32_t KrGetEditStauts_Editor(int32_t* status) {
+  return Ask(0, [&] {
+    if (status != nullptr) *status = KwpDoc::current()->m_caret.getEditStatus();
+    return 1;
+  });
+}
+
+KR_EXPORT void KrGetKWPOpInfo_Editor(int32_t* record) {
+  if (record == nullptr) return;
+  const int32_t cls = KrIsDocumentOpen() ? KrGetDocumentClass(KrGetDocument()) : 0;
+  if (!IsWordClass(cls)) {
+    record[0] = -1;
+    record[1] = 0;
+    return;
+  }
+  Ask(0, [&] {
+    record[0] = KwpDoc::current()->m_caret.mode;
+    record[1] = 0;
+    record[2] = 0;
+    return 1;
+  });
+}
+
+KR_EXPORT void KrGetKWPSplitCellMaxNum_Editor(int32_t* rows, int32_t* columns) {
+  // Outside a word-processor cell the largest split is two by two.
+  int32_t r = 2, c = 2;
+  if (Ask(0, [&] { return GetSplitCellMaxNum_KWP(&r, &c); }) != 1) r = c = 2;
+  if (rows != nullptr) *rows = r;
+  if (columns != nullptr) *columns = c;
+}
+
+KR_EXPORT void KrGetCellProperty_Editor(int32_t* cellColour, int32_t* borderColour, int32_t* borderType,
+                                        int32_t* widthType, int32_t* lineStyle) {
+  // The answer when no cell is selected: no fill, no colour, no edges.
+  int32_t out[5] = {-1, -1, 0, 0, -1};
+  const int32_t defaults[5] = {-1, -1, 0, 0, -1};
+  if (Ask(0, [&] { return GetCellProperty_KWP(out); }) != 1) std::memcpy(out, defaults, sizeof out);
+  int32_t* targets[5] = {cellColour, borderColour, borderType, widthType, lineStyle};
+  for (int i = 0; i < 5; ++i) {
+    if (targets[i] != nullptr) *targets[i] = out[i];
+  }
+}
+
+KR_EXPORT int32_t KrCanCellDelete_Editor(void) { return Ask(0, [] { return CanCellDelete_KWP(); }); }
+
+KR_EXPORT int32_t KrGetBorderProerty_Editor(uint8_t* record) {
+  if (record == nullptr) return 0;
+  return Ask(0, [&] { return GetBorderProperty_KWP(record, kKrBorderPropertyBytes); });
+}
+
+KR_EXPORT int32_t KrGetTableGuides_Editor(int32_t* rowLeft, int32_t* rowTop, int32_t* rowRight,
+                                          int32_t* rowBottom, int32_t* columnLeft, int32_t* columnTop,
+                                          int32_t* columnRight, int32_t* columnBottom) {
+  int32_t out[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  const int32_t r = Ask(0, [&] { return GetTableGuides_KWP(out); });
+  int32_t* targets[8] = {rowLeft, rowTop, rowRight, rowBottom, columnLeft, columnTop, columnRight, columnBottom};
+  for (int i = 0; i < 8; ++i) {
+    if (targets[i] != nullptr) *targets[i] = out[i];
+  }
+  return r;
+}
+KR_EXPORT int32_t KrGetKWPCellStatusInfo_Editor(void) { return Ask(0, [] { return GetCellStatusInfo_KWP(); }); }
+
+KR_EXPORT int32_t KrGetApplyCellCount(void) {
+  return Ask(0, [] {
+    KwpDoc* kdoc = KwpDoc::current();
+    if (kdoc->m_caret.mode == kKwpCaretNone) return 0;
+    KwpFrame* f = kdoc->m_caret.currentFrame();
+    return f != nullptr && f->m_nType == kKwpFrameCell ? 1 : 0;
+  });
+}
+
+KR_EXPORT int32_t KrGetCurrentTableMaxRowColInfo_Editor(int32_t* rows, int32_t* columns) {
+  return Ask(-1, [&] { return GetTableMaxRowCol_KWP(rows, columns); });
+}
+KR_EXPORT int32_t KrGetCurrentTableStyleInfo_Editor(int32_t* id, int32_t* option) {
+  return Ask(-1, [&] { return GetTableStyleInfo_KWP(id, option); });
+}
+KR_EXPORT int32_t KrGetWordEditorImageShow_Editor(void) { return -1; }
+
+KR_EXPORT int32_t KrGetDocumentMemoExist_Editor(void) {
+  return Ask(0, [] { return (KwpDoc::current()->m_docOptions & 0x01) != 0 ? 1 : 0; });
+}
+
+KR_EXPORT int32_t KrIsShowMemo_Editor(void) { return Ask(-1, [] { return IsShowMemo_KWP(); }); }
+
+KR_EXPORT int32_t KrSetResetUndoData_Editor(int32_t, int32_t, int32_t) {
+  return Ask(0, [] {
+    KwpDoc::current()->m_undo.resetUndoData();
+    return 1;
+  });
+}
+
+KR_EXPORT int32_t KrGetTopUndoDataInfo(void) { return 0; }
+KR_EXPORT int32_t KrGetTopRedoDataInfo(void) { return 0; }
+KR_EXPORT int32_t KrGetSummaryInfo_Editor(void) { return 0; }
+
+KR_EXPORT int32_t KrGetShapeStyle(int32_t* out) {
+  if (out != nullptr) *out = 0;
+  return 1;
+}
+
+KR_EXPORT int32_t KrGetWrongSpell(int32_t, int32_t, int32_t, int32_t) { return 0; }
+
+KR_EXPORT int32_t KrMemoryFree(void* block) {
+  if (block == nullptr) return 0;
+  KrFree(block);
+  return 1;
+}

@@ -1,0 +1,69 @@
+// The word-processor painter's answers to the host's direct questions
+// (the bodies behind KrEditorQueries.h): what lies at the caret, the
+// character and paragraph attributes, bookmarks and links, the hyperlinks
+// and the text of a page, the screen and page questions. Each works on the
+// current document and answers 0 (or the value named) without one.
+#pragma once
+
+#include <cstdint>
+
+#include "viewer/kwp/KrEditorQueries.h"
+
+struct KrDocView;
+
+void GetCaretInfo_KWP(KrDocView* view, KrCaretInfo* info);
+int32_t GetCharPos_KWP(int32_t* x, int32_t* y);
+int32_t GetCaretPos_KWP();
+// The selected text as UTF-8 (at most size - 1 bytes, cut between
+// characters, terminated); the bytes written.
+int32_t GetSelectionUtf8_KWP(char* buffer, int32_t size);
+int32_t GetMarkStringLength_KWP();
+int32_t GetCaretTextUtf8_KWP(char* buffer, int32_t count, bool before);
+int32_t IsStartOfSentence_KWP();
+int32_t GetWordArea_KWP(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
+int32_t IsHighlightArea_KWP(int32_t x, int32_t y);
+int32_t CheckHighlightArea_KWP();
+int32_t GetStringRect_KWP(int32_t count, int32_t* rect);
+int32_t ReplaceString_KWP(KrDocView* view, int32_t count, const char* utf8);
+int32_t GetTextMarkRects_KWP(int16_t* rects, int32_t capacity);
+
+int32_t GetFontAttInfo_KWP(KrFontAttInfo* info);
+int32_t GetParaAttInfo_KWP(KrParaAttInfo* info);
+int32_t GetBulletType_KWP(int32_t* mode, int32_t* type);
+int32_t IsItalicAtt_KWP();
+int32_t GetColumnCnt_KWP();
+int32_t IsComplexColumn_KWP();
+int32_t GetFontStyleAttrCount_KWP();
+int32_t SetLineSpaceUnitChange_KWP(int32_t toPercent);
+
+int32_t GetBookmarkCount_KWP();
+int32_t GetBookmarkInfo_KWP(int32_t index, char* buffer, int32_t size);
+int32_t IsInsertBookmark_KWP();
+int32_t CanInsertBookmark_KWP();
+int32_t GetHyperLinkInfoAtPoint_KWP(int32_t x, int32_t y, int32_t* use, char* text, char* target,
+                                    int32_t* autoLink, int32_t* kind, int32_t* value);
+int32_t GetHyperLinkCntOfPage_KWP(int32_t page);
+int32_t GetHyperLinkInfoOfPage_KWP(int32_t page, KrHyperlinkInfo* records, int32_t capacity,
+                                   bool convert);
+// The text of one page as a new NUL-terminated UTF-8 string (the caller
+// frees it with std::free); more becomes 0. Null without memory.
+char* PageTextOfWordPage(int32_t page, int32_t* more);
+// The text of one slide of a presentation (its frames' texts in the frame
+// ring's order), the same way; null when the slide is not there.
+char* PageTextOfSlide(int32_t slide, int32_t* more);
+
+int32_t GetSectionInfo_KWP(int32_t* layout, int32_t* edit, int32_t* templ, int32_t* navigation,
+                           uint8_t* option, int32_t* location);
+int32_t IsWebMode_KWP();
+int32_t GetScreenMode_KWP();
+int32_t IsValidateScreenSlides_KWP();
+int32_t GetRefNoteStatus_KWP(int32_t* status);
+int32_t IsScreenCapture_KWP();
+int32_t GetLasso_KWP();
+int32_t GetObjectType_KWP(int32_t x, int32_t y);
+int32_t GetInvalidRect_KWP(int32_t* record);
+int32_t GetScrollInfo_KWP(int32_t* width, int32_t* height, int32_t* x, int32_t* y, uint8_t* wide);
+int32_t GetFirstPageSize_KWP(int32_t* width, int32_t* height);
+int32_t GetSlideSize_KWP(int32_t* width, int32_t* height);
+int32_t GetDrawScreenImageOffset_KWP(int32_t* point);
+int32_t GetDrawScreenPageSize_KWP(int32_t* size);

@@ -1,0 +1,326 @@
+// The editing view refresh: the single step that every word-processor edit,
+// caret move and scroll ends with, and the selected-object record the host
+// reads afterwards to place its selection handles.
+#include <algorithm>
+#include <cstring>
+
+#include "common/KrEngineContext.h"
+#include "graphics/KrPainter.h"
+#include "graphics/KrRegion.h"
+#include "image/KrDib.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpEnvState.h"
+#include "kwp/edit/KwpFindReplace.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpObjNode.h"
+#include "kwp/model/KwpPage.h"
+#include "viewer/state/KrDocView.h"
+#include "viewer/screen/PaintKwp.h"
+#include "viewer/kwp/PaintKwp_p.h"
+
+using namespace paintkwp;
+
+namespace {
+
+// Moves the w x h picture of a 16-bit image by (dx, dy) in place: the block
+// that stays visible is copied from (max(dx, 0), max(dy, 0)) to
+// (max(-dx, 0), max(-dy, 0)). Rows are walked away from the destination so
+// that an overlapping move never reads a row it has already written.
+void MoveImageContents(KrDib* image, int32_t dx, int32_t dy) {
+  if (image == nullptr || image->bits() == nullptr || image->bitCount() != 16) return;
+  int32_t w = 0;
+  int32_t h = 0;
+  image->size(&w, &h);
+  const int64_t adx = dx < 0 ? -static_cast<int64_t>(dx) : dx;
+  const int64_t ady = dy < 0 ? -static_cast<int64_t>(dy) : dy;
+  if (adx >= w || ady >= h) return;  // nothing stays visible
+  const int32_t bw = w - static_cast<int32_t>(adx);
+  const int32_t bh = h - static_cast<int32_t>(ady);
+  const int32_t sx = std::max(dx, 0), sy = std::max(dy, 0);
+  const int32_t tx = std::max(-dx, 0), ty = std::max(-dy, 0);
+  const int32_t stride = image->bytesPerLine(8);
+  uint8_t* base = image->bits();
+  auto row = [&](int32_t i) {
+    uint8_t* src = base + static_cast<int64_t>(sy + i) * stride + sx * 2;
+    uint8_t* dst = base + static_cast<int64_t>(ty + i) * stride + tx * 2;
+    std::memmove(dst, src, static_cast<size_t>(bw) * 2);
+  };
+  if (sy >= ty) {
+    for (int32_t i = 0; i < bh; ++i) row(i);
+  } else {
+    for (int32_t i = bh - 1; i >= 0; --i) row(i);
+  }
+}
+
+// The strip a one-direction scroll repaints: one pixel into the old content.
+KrRect OneAxisClip(int32_t w, int32_t h, int32_t dx, int32_t dy) {
+  if (dx > 0) return KrRect(std::max(w - dx - 1, 0), 0, w, h);
+  if (dx < 0) return KrRect(0, 0, std::min(Sat32(1 - static_cast<int64_t>(dx)), w), h);
+  if (dy > 0) return KrRect(0, std::max(h - dy - 1, 0), w, h);
+  return KrRect(0, 0, w, std::min(Sat32(1 - static_cast<int64_t>(dy)), h));
+}
+
+void FillBlack(KrPainter* painter, const KrRect& r) {
+  if (r.right > r.left && r.bottom > r.top) {
+    painter->fillSolidRect(r.left, r.top, r.right, r.bottom, 0);
+  }
+}
+
+// During a slide show everything around the page is black.
+void BlackOutsidePage(KwpDoc* doc, KrPainter* painter, int32_t w, int32_t h) {
+  KwpPage* page = doc->getPageAt(doc->m_view.currentPage);
+  if (page == nullptr) {
+    FillBlack(painter, KrRect(0, 0, w, h));
+    return;
+  }
+  KrRect pr(0, 0, page->getWidth(), page->getHeight());
+  doc->m_view.docToScreenRect(page, &pr);
+  FillBlack(painter, KrRect(0, 0, w, pr.top));
+  FillBlack(painter, KrRect(0, pr.top, pr.left, pr.bottom));
+  FillBlack(painter, KrRect(pr.right, pr.top, w, pr.bottom));
+  FillBlack(painter, KrRect(0, pr.bottom, w, h));
+}
+
+bool AddHandle(KwpSelectionRecord* rec, const KrRect& r) {
+  if (rec->nCount >= KwpSelectionRecord::kMaxHandles) return false;
+  rec->rcHandles[rec->nCount++] = r;
+  return true;
+}
+
+// Saves the painter's clip (rectangle or region) and puts it back once,
+// on the normal path or while a throw unwinds; also lets go of the scroll
+// region the refresh lent the document.
+class PainterClipGuard {
+ public:
+  PainterClipGuard(KrPainter* painter, KwpDoc* doc) : m_painter(painter), m_doc(doc) {}
+  ~PainterClipGuard() { restore(); }
+  PainterClipGuard(const PainterClipGuard&) = delete;
+  PainterClipGuard& operator=(const PainterClipGuard&) = delete;
+
+  void clipTo(const KrRect& r) {
+    m_old = m_painter->getClipRect();
+    m_painter->setClipRect(&r);
+    m_rect = true;
+  }
+  void clipToRegion(KrRegion* region) {
+    m_oldRegion = m_painter->setClipRegion(region);
+    m_region = true;
+  }
+  bool rectClipped() const { return m_rect; }
+  void restore() {
+    if (m_rect) m_painter->setClipRect(&m_old);
+    if (m_region) m_painter->setClipRegion(m_oldRegion);
+    m_rect = m_region = false;
+    if (m_doc != nullptr) m_doc->m_pClipRegion = nullptr;
+  }
+
+ private:
+  KrPainter* m_painter;
+  KwpDoc* m_doc;
+  KrRect m_old;
+  KrRegion* m_oldRegion = nullptr;
+  bool m_rect = false;
+  bool m_region = false;
+};
+
+}  // namespace
+
+void UpdateScreen_KWP(KrDocView* view, int32_t /*unused*/, int32_t resetDirty, int32_t pageImage,
+                      int8_t force, int32_t dx, int32_t dy) {
+  KwpDoc* doc = KwpDoc::current();
+  if (doc == nullptr || view == nullptr) return;
+  KwpView* kv = &doc->m_view;
+
+  view->m_bRefreshPending = 0;
+  if (Activity(doc) == kKwpActivityPageImage) {
+    RedrawPageImage_KWP(view, pageImage != 0 ? view->m_dibScreen.pDib : nullptr);
+    return;
+  }
+
+  int32_t w = ScreenW();
+  int32_t h = ScreenH();
+  if (view->m_dibScreen.pDib != nullptr && view->m_dibScreen.pDib->bits() != nullptr) {
+    view->m_dibScreen.pDib->size(&w, &h);
+  }
+  if (doc->m_dirty.isEmpty() && RedrawAll(doc)) {
+    doc->m_dirty = KrRect(0, 0, ScreenW(), ScreenH());
+    doc->requestRedraw(&doc->m_dirty, false);
+  }
+
+  view->m_nKwpScrollDx = dx;
+  view->m_nKwpScrollDy = dy;
+  view->m_rcExposed[0] = KrRect(0, 0, 0, 0);
+  view->m_rcExposed[1] = KrRect(0, 0, 0, 0);
+
+  if (dx != 0 || dy != 0) {
+    MoveImageContents(view->m_dibScreen.pDib, dx, dy);
+    ScrollInvalidate_KWP(dx, dy);
+    KrRect exposed(0, 0, 0, 0);
+    if (dx > 0) exposed = KrRect(std::max(w - dx, 0), 0, w, h);
+    if (dx < 0) exposed = KrRect(0, 0, std::min(Sat32(-static_cast<int64_t>(dx)), w), h);
+    if (dy > 0) exposed = KrRect(0, std::max(h - dy, 0), w, h);
+    if (dy < 0) exposed = KrRect(0, 0, w, std::min(Sat32(-static_cast<int64_t>(dy)), h));
+    view->m_rcExposed[0] = exposed;
+  }
+
+  if (PrepareScreen_KWP(view, doc, force, &dx, &dy) == 0) {
+    SetStrip1Valid(doc, false);
+    SetStrip2Valid(doc, false);
+    return;
+  }
+  KrPainter* painter = view->m_pPainter;
+  if (view->m_dibScreen.pDib != nullptr) view->m_dibScreen.pDib->size(&w, &h);
+
+  kv->setScrollPixels(view->m_nScrollX, view->m_nScrollY);
+
+  if (Activity(doc) != kKwpActivityPageTurn) {
+    const int32_t oldZoom = kv->zoom;
+    TakeResolution(kv, view);
+    TakeZoom(doc, view, !SlideShow(doc));
+    // The continuous layout keeps its origin; the relayout a plain-text
+    // document gets on a zoom change keeps the layout continuous, so the
+    // origin stays there too.
+    (void)oldZoom;
+    const bool keep = Continuous(doc) || dx != 0 || dy != 0;
+    if (!keep) {
+      if (!SlideShow(doc)) {
+        KrPoint origin(view->m_nScrollX, view->m_nScrollY);
+        kv->centreScrollPixels(&origin);
+        view->m_nScrollX = origin.x;
+        view->m_nScrollY = origin.y;
+      } else {
+        view->m_nScrollX = doc->m_origin.x;
+        view->m_nScrollY = doc->m_origin.y;
+      }
+    }
+    kv->setScrollPixels(view->m_nScrollX, view->m_nScrollY);
+    if ((kv->layoutFlags & kKwpLayoutByView) != 0 && !Continuous(doc)) {
+      kv->updateVisiblePages();
+    } else {
+      int32_t p = std::max(view->m_nCurPage, 1);
+      int32_t first = p;
+      int32_t second = p;
+      if ((kv->layoutFlags & kKwpLayoutPairs) != 0) {
+        if ((p & 1) != 0) {
+          second = p + 1;
+        } else {
+          first = p - 1;
+        }
+      }
+      kv->firstVisiblePage = first;
+      kv->lastVisiblePage = second;
+    }
+    SyncPageInfo_KWP(view);
+  }
+
+  if (Continuous(doc) && doc->m_nDocType == kKwpDocDoc) {
+    if (doc->getPageAt(std::max(view->m_nCurPage, 1)) == nullptr) return;
+    kv->currentPage = std::max(view->m_nCurPage, 1);
+  }
+
+  // Clip the painter to what must be drawn; the guard undoes the clipping
+  // also when an engine throw leaves the paint.
+  KrRegion region;
+  PainterClipGuard guard(painter, doc);
+  if (painter != nullptr) {
+    if (dx == 0 && dy == 0) {
+      if (RedrawAll(doc)) guard.clipTo(doc->m_dirty);
+    } else if (dx == 0 || dy == 0) {
+      guard.clipTo(OneAxisClip(w, h, dx, dy));
+    } else {
+      doc->m_pClipRegion = &region;
+      ScrollRegion_KWP(1, 1);
+      guard.clipToRegion(&region);
+    }
+    // The find-all panel's hit is chosen afresh after every refresh.
+    if (KwpEnvState* env = KwpEnvState::current()) {
+      if (auto* hits = dynamic_cast<KwpFindAllReplace*>(env->pendingInput())) hits->currentHit = 0;
+    }
+    uint8_t state = 0;
+    doc->paintVisiblePages(&state, painter);
+    if (view->m_nRotation == 0) {
+      if (doc->m_caret.mode == kKwpCaretInsert) {
+        doc->m_caret.syncToView();
+      } else {
+        kv->drawSelection(painter);
+      }
+    }
+    kv->drawOverlays(painter);
+    if (SlideShow(doc)) BlackOutsidePage(doc, painter, w, h);
+  }
+  const bool clipped = guard.rectClipped() && dx == 0 && dy == 0;
+  guard.restore();
+
+  if (clipped && doc->m_caret.mode != kKwpCaretText) {
+    KrRect r = doc->m_dirty;
+    r.left = std::max(r.left, 0);
+    r.top = std::max(r.top, 0);
+    view->m_rcInvalid = r;
+    view->m_bInvalidFlag = 1;
+  } else {
+    view->m_rcInvalid = KrRect(0, 0, 0, 0);
+    view->m_bInvalidFlag = 0;
+  }
+  if (view->m_nRotation != 0) {
+    view->m_bInvalidFlag = 0;
+  } else if (view->m_nSuppressInvalid != 0) {
+    view->m_bInvalidFlag = 0;
+    view->m_nSuppressInvalid = 0;
+  }
+
+  SetStrip1Valid(doc, false);
+  SetStrip2Valid(doc, false);
+  if (resetDirty != 0) {
+    SetRedrawAll(doc, false);
+    doc->m_dirty = KrRect(0, 0, ScreenW(), ScreenH());
+  }
+  UpdateObjectInfo_KWP();
+  if (kv->prevPointerState == kKwpActivityPageImage) kv->prevPointerState = 0;
+}
+
+int32_t UpdateObjectInfo_KWP() {
+  KwpDoc* doc = KwpDoc::current();
+  KrEngineContext* ctx = KrGetContext();
+  KrDocView* view = ctx != nullptr ? ctx->m_pDocument : nullptr;
+  if (doc == nullptr || view == nullptr) return 0;
+  KwpSelectionRecord* rec = &view->m_kwpSelection;
+  rec->nKind = 0;
+  KwpCaret& caret = doc->m_caret;
+
+  if (caret.mode == kKwpCaretText) {
+    // The range's handles sit at its two ends (the caret computes them).
+    caret.computeSelectionHandles();
+    const KwpSelectionHandles& h = doc->m_view.selectionHandles;
+    rec->nCount = 0;
+    rec->nFlags = 0;
+    rec->nKind = 1;
+    AddHandle(rec, KrRect(h.start.x, h.start.y, h.startHandle.x, h.startHandle.y));
+    AddHandle(rec, KrRect(h.end.x, h.end.y, h.endHandle.x, h.endHandle.y));
+    return 1;
+  }
+
+  KwpObjNode* node = doc->m_selFrames.firstNode();
+  if (node != nullptr) {
+    rec->nCount = 0;
+    rec->nFlags = 0;
+    rec->nKind = 2;
+    for (; node != nullptr; node = doc->m_selFrames.nextNode(node)) {
+      KwpFrame* frame = node->item;
+      if (frame == nullptr) continue;
+      KrRect r = frame->m_rect;
+      r.normalize();
+      if (frame->storedPage() != nullptr) doc->m_view.docToScreenRect(frame->storedPage(), &r);
+      if (!AddHandle(rec, r)) break;
+      if (node == doc->m_selFrames.lastNode()) break;
+    }
+    return 1;
+  }
+
+  KwpFrame* frame = caret.currentFrame();
+  if (caret.mode != kKwpCaretNone && frame != nullptr && frame->m_nType == 2) {
+    rec->nFlags |= 1;
+    return 1;
+  }
+  *rec = KwpSelectionRecord();
+  return 0;
+}

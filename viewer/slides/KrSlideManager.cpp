@@ -1,0 +1,286 @@
+#include "viewer/slides/KrSlideManager.h"
+
+#include <cstring>
+#include <string>
+
+#include "image/KrDib.h"
+#include "kwp/model/KwpAnimation.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpPage.h"
+#include "kwp/slides/KwpSlideProperties.h"
+#include "kwp/slides/KwpSlideTransitions.h"
+#include "kwp/model/KwpUndoSlides.h"
+#include "viewer/state/KrContextAccess.h"
+#include "viewer/state/KrEngineCommand.h"
+#include "viewer/events/KrGuiEventHandlers_p.h"
+#include "viewer/host/KrHostCallPosters.h"
+#include "viewer/host/KrHostMessagePosters.h"
+#include "viewer/slides/PaintKwpSlideImages.h"
+#include "viewer/slides/PaintKwpSlideVideo.h"
+
+using namespace kr_handlers;
+
+namespace {
+
+constexpr size_t kNoteBytes = 4100;
+// The host's notices: a slide's transition was set; all were.
+constexpr int32_t kTransitionSetNotice = 16;
+constexpr int32_t kTransitionsDoneNotice = 17;
+
+KwpDoc* presentation() {
+  KrEngineContext* ctx = KrGetContext();
+  KwpDoc* doc = ctx != nullptr ? ctx->m_pKwpDocument : nullptr;
+  return doc != nullptr && doc->isPresentation() ? doc : nullptr;
+}
+
+KwpPage* slideOf(int32_t slide) {
+  KwpDoc* doc = presentation();
+  return doc != nullptr ? doc->getPageAt(slide) : nullptr;
+}
+
+// The notes as the host reads them: paragraphs ended by CR LF, the last one
+// without its end.
+bool notesText(int32_t slide, std::u16string* out) {
+  KwpDoc* doc = presentation();
+  if (doc == nullptr || !KwpSlideNotesText(doc, slide, out)) return false;
+  if (out->size() >= 2 && out->compare(out->size() - 2, 2, u"\r\n") == 0) out->resize(out->size() - 2);
+  return true;
+}
+
+int32_t moveOrDeleteAnimation(KwpDoc* doc, int32_t slide, int32_t from, int32_t to, bool remove) {
+  KwpPage* page = doc->getPageAt(slide);
+  KwpAnimTree* tree = page != nullptr ? page->m_pAnimTiming : nullptr;
+  if (tree == nullptr) return 0;
+  const int32_t count = tree->effectCount();
+  // Numbers outside the list are refused before anything is recorded.
+  if (from < 1 || from > count) return 0;
+  if (!remove && (to < 1 || to > count || to == from)) return 0;
+  KwpUndoSlides::recordAnimation(doc, slide);
+  if (remove) {
+    delete tree->take(from);
+  } else if (!tree->move(from, to)) {
+    return 0;
+  }
+  page->freeAnimSteps();
+  page->setAnimationChanged(true);
+  doc->setModified(true);
+  return 1;
+}
+
+// Event 1042: +4 slide (0: every slide), +8 the id for a category outside
+// the host's table, +12 category, +16 option, +20 duration, +24 advance on
+// click, +28 advance after the time, +32 the time. One undo step for all.
+int32_t setTransitions(KwpDoc* doc, const uint8_t* p) {
+  const int32_t slide = KrGetI32(p, 0);
+  const int32_t id = KwpTransitionIdFor(KrGetI32(p, 8), KrGetI32(p, 12), KrGetI32(p, 4));
+  const int32_t first = slide == 0 ? 1 : slide;
+  const int32_t last = slide == 0 ? doc->getPageCount() : slide;
+  if (first < 1 || last > doc->getPageCount()) return 0;
+  const bool grouped = doc->m_undo.setGrouping(true);
+  for (int32_t n = first; n <= last; ++n) {
+    if (KwpSlideSetTransition(doc, n, id, KrGetI32(p, 16), KrGetI32(p, 20), KrGetI32(p, 24), KrGetI32(p, 28))) {
+      PostCoreNotify(kTransitionSetNotice);
+    }
+  }
+  doc->m_undo.setGrouping(grouped);
+  PostCoreNotify(kTransitionsDoneNotice);
+  return 1;
+}
+
+}  // namespace
+
+size_t KrSlideManagerEventSize(uint16_t type) {
+  switch (type) {
+    case 1026:
+      return 24;
+    case 1031:
+      return 4112;
+    case 1032: case 1033: case 1035: case 1036: case 1037: case 1042: case 1049:
+      return 36;
+    case 1043: case 1044: case 1045:
+      return 64;
+    default:
+      return KrIsSlideManagerEvent(type) ? 12 : 0;
+  }
+}
+
+bool KrIsSlideManagerEvent(uint16_t type) {
+  switch (type) {
+    case 1024: case 1025: case 1027: case 1028: case 1029: case 1031:
+    case 1039: case 1040: case 1041: case 1042: case 1044: case 1045:
+    // ISlideManage's first and last three kinds: queued, and the slide
+    // command answers 0 for them.
+    case 1030: case 1046: case 1047: case 1048:
+    // Taken and queued; the bodies of objects on slides and of adding
+    // animations answer 0 until they are built.
+    case 1026: case 1032: case 1033: case 1035: case 1036: case 1037: case 1043: case 1049:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int32_t KrHandleSlideManagerEvent(void* event, KrEventProcessFn callback) {
+  const uint16_t type = EvType(event);
+  if (type == 1031) {
+    // The text goes with its byte count, cut to whole units and the field.
+    Command<4120> c(1031, type, callback);
+    int32_t bytes = Ev32(event, 4);
+    if (bytes < 0) bytes = 0;
+    if (static_cast<size_t>(bytes) > kNoteBytes) bytes = static_cast<int32_t>(kNoteBytes);
+    bytes &= ~1;
+    c.i32(0, Ev32(event, 8));
+    c.i32(4, bytes);
+    std::memcpy(c.payload() + 8, static_cast<const uint8_t*>(event) + 12, static_cast<size_t>(bytes));
+    return c.post();
+  }
+  if (!KrIsSlideManagerEvent(type)) return 0;
+  // The words after the type, as far as the host's record of the type goes.
+  const size_t size = KrSlideManagerEventSize(type);
+  Command<72> c(type, type, callback);
+  for (size_t at = 4; at + 4 <= size; at += 4) c.i32(at - 4, Ev32(event, at));
+  return c.post();
+}
+
+int32_t KrRunSlideManager(KrEngineCommand* command) {
+  KwpDoc* doc = presentation();
+  if (command == nullptr || doc == nullptr) return 0;
+  const uint8_t* p = KrPayload(command);
+  const int32_t a = KrGetI32(p, 0);
+  const int32_t b = KrGetI32(p, 4);
+  const int32_t c = KrGetI32(p, 8);
+  switch (command->nCode) {
+    case 1024:
+      return KwpSlideDuplicate(doc, a);
+    case 1025:
+      return KwpSlideDelete(doc, a);
+    case 1027:
+      return KwpSlideMove(doc, a, b);
+    case 1026:
+      // A text box on the current slide; the caret goes into it.
+      return doc->insertPageTextBox() ? 1 : 0;
+    case 1028:
+      return doc->copySlide(a) ? 1 : 0;
+    case 1029:
+      return KwpSlidePaste(doc, a);
+    case 1031: {
+      const int32_t bytes = b < 0 ? 0 : b > static_cast<int32_t>(kNoteBytes) ? static_cast<int32_t>(kNoteBytes) : b;
+      std::u16string text(static_cast<size_t>(bytes / 2), u'\0');
+      for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char16_t>(KrGetU16(p, 8 + 2 * i));
+      return KwpSlideSetNotes(doc, a, text);
+    }
+    case 1039:
+      return KwpSlideSetBackgroundColour(doc, a, static_cast<uint32_t>(b));
+    case 1040:
+      return KwpSlideSetHidden(doc, a, b != 0);
+    case 1042:
+      return setTransitions(doc, p);
+    case 1044:
+      return moveOrDeleteAnimation(doc, a, b, 0, true);
+    case 1045:
+      return moveOrDeleteAnimation(doc, a, b, c, false);
+    case 1032:
+      return SlideThumbnailStrip(KrGetDocument(), b, c, command->pfnCallback, command->nEventType);
+    case 1033: {
+      KrDib image;
+      if (SlideRenderInto(KrGetDocument(), &image, b, c, a) == 0) return 0;
+      int32_t w = 0, h = 0;
+      image.size(&w, &h);
+      // {bits, width, height}, valid while the host's callback runs.
+      struct {
+        void* bits;
+        int32_t width;
+        int32_t height;
+      } record = {image.bits(), w, h};
+      if (command->pfnCallback != nullptr) {
+        PostEngineCall(command->nEventType, kKrSlideRenderNotice, 0, command->pfnCallback, &record);
+      }
+      return 1;
+    }
+    case 1037:
+      return SlideImageFitted(KrGetDocument(), a, b, c, command->pfnCallback, command->nEventType);
+    case 1049:
+      return SlideImageNative(KrGetDocument(), a, command->pfnCallback, command->nEventType);
+    default:
+      return 0;  // 1041 is taken and changes nothing
+  }
+}
+
+int32_t KrIsSlideHide_Editor(int32_t slide) {
+  KwpPage* page = slideOf(slide);
+  return page != nullptr && page->m_twoBytes[1] != 0 ? 1 : 0;
+}
+
+int32_t KrGetSlideLayout_Editor(int32_t slide) {
+  KwpPage* page = slideOf(slide);
+  return page != nullptr ? KwpSlideLayoutCode(page->m_nSlideLayout) : 0;
+}
+
+int32_t KrGetSlideBackgroundColor_Editor(int32_t slide) {
+  KwpDoc* doc = presentation();
+  return doc != nullptr ? KwpSlideBackgroundColour(doc, slide) : -1;
+}
+
+int32_t KrGetSlideShowEffect_Editor(int32_t slide, int32_t* record) {
+  KwpPage* page = slideOf(slide);
+  if (page == nullptr || record == nullptr) return 0;
+  record[1] = slide;
+  record[2] = page->getTransitionEffect(false);
+  KwpTransitionNames(record[2], &record[3], &record[4]);
+  record[5] = page->m_nTransitionDuration;
+  record[6] = page->m_bAdvanceOnClick;
+  record[7] = page->m_bAdvanceAfterTime;
+  record[8] = page->m_nAdvanceTime;
+  return 1;
+}
+
+int32_t KrGetSlideNoteStringLen_editor(int32_t* length, int32_t slide) {
+  if (length != nullptr) *length = 0;
+  std::u16string text;
+  if (!notesText(slide, &text)) return 0;
+  if (length != nullptr) *length = static_cast<int32_t>(text.size());
+  return text.empty() ? 0 : 1;
+}
+
+int32_t KrGetSlideNoteString_Editor(uint16_t* buffer, int32_t slide) {
+  if (buffer == nullptr) return 0;
+  buffer[0] = 0;
+  std::u16string text;
+  if (!notesText(slide, &text) || text.empty()) return 0;
+  for (size_t i = 0; i < text.size(); ++i) buffer[i] = text[i];
+  buffer[text.size()] = 0;
+  return 1;
+}
+
+int32_t KrGetSlideAnimationCount_Editor(int32_t slide, int32_t* count) {
+  if (count != nullptr) *count = 0;
+  KwpPage* page = slideOf(slide);
+  if (page == nullptr) return 0;
+  if (count != nullptr && page->m_pAnimTiming != nullptr) *count = page->m_pAnimTiming->effectCount();
+  return 1;
+}
+
+int32_t KrGetSelectedVideoPath(char* path) {
+  // A path that is not answered reads as empty.
+  if (path != nullptr) path[0] = '\0';
+  KwpDoc* doc = presentation();
+  if (doc == nullptr) return -1;
+  return ViewerGetSelectedVideoPath(doc, path, nullptr);
+}
+
+int32_t KrGetSelectedVideoRect(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) {
+  KwpDoc* doc = presentation();
+  if (doc == nullptr) return -1;
+  const int32_t answer = ViewerGetSelectedVideoRect(doc, left, top, right, bottom, nullptr);
+  // The host hears "no video" (-1) as for the path while nothing is
+  // selected; several objects and a selection that is no video keep their
+  // own answers.
+  return answer == -2 && doc->m_selFrames.getCount() == 0 ? -1 : answer;
+}
+
+int32_t KrGetSlideShowVideoInfo(int32_t x, int32_t y, int32_t* left, int32_t* top, int32_t* right,
+                                int32_t* bottom, char* path) {
+  KwpDoc* doc = presentation();
+  if (doc == nullptr) return 0;
+  return ViewerGetSlideShowVideoInfo(doc, x, y, left, top, right, bottom, path);
+}

@@ -1,0 +1,40 @@
+#include "viewer/state/KrContextAccess.h"
+
+#include "common/KrEngineContext.h"
+#include "viewer/state/KrDocView.h"
+
+KrDocView* KrGetDocument() {
+  KrEngineContext* ctx = KrGetContext();
+  return ctx != nullptr ? ctx->m_pDocument : nullptr;
+}
+
+int32_t KrGetScreenWidth() {
+  KrEngineContext* ctx = KrGetContext();
+  return ctx != nullptr ? ctx->m_nCurScreenWidth : 0;
+}
+
+int32_t KrGetScreenHeight() {
+  KrEngineContext* ctx = KrGetContext();
+  return ctx != nullptr ? ctx->m_nCurScreenHeight : 0;
+}
+
+xlsFrame* KrGetEditDocument() {
+  KrEngineContext* ctx = KrGetContext();
+  return ctx != nullptr && ctx->m_pDocument != nullptr ? ctx->m_pSheetFrame : nullptr;
+}
+
+bool KrIsDocumentOpen() {
+  KrEngineContext* ctx = KrGetContext();
+  return ctx != nullptr && !ctx->m_bSuspended && ctx->m_pDocument != nullptr &&
+         ctx->m_pDocument->m_bLoaded != 0;
+}
+
+void KrSetViewWidth(int32_t) {}
+
+void KrSetViewHeight(int32_t) {}
+
+void KrExpireDocumentHint() {}
+
+void KrGetImageInfo(int32_t*, int32_t*, int32_t*) {}
+
+void KrLibraryDiagnosis(void) {}

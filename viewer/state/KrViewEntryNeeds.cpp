@@ -1,0 +1,40 @@
+// Weak bodies of the operations in KrViewEntryNeeds.h that nothing provides
+// yet: each answers as nothing could be done.
+#include "viewer/state/KrViewEntryNeeds.h"
+
+#include "viewer/host/KrHostMessagePosters.h"
+
+#define KR_NEED __attribute__((weak))
+
+
+// No page objects are known: the host still gets its answer, an empty list.
+KR_NEED int32_t ViewerReportTextAreas(KrDocView*, KrEventProcessFn callback) {
+  void* block[2] = {nullptr, nullptr};
+  PostEngineCall(59, 29, 0, callback, block);
+  return 1;
+}
+
+KR_NEED uint8_t ViewerRunRecordRequest(KrDocView*, KrEngineCommand*) { return 0; }
+KR_NEED int32_t ViewerHyperlinkHitTest(KrDocView*, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                       int32_t) {
+  return 0;
+}
+KR_NEED int32_t SheetGetPaneOffset(int32_t) { return 0; }
+KR_NEED KrDib* ViewerDrawOverview(KrDocView*, int32_t* width, int32_t* height) {
+  if (width) *width = 0;
+  if (height) *height = 0;
+  return nullptr;
+}
+KR_NEED int32_t ViewerPrepareCurrentPage(KrDocView*) { return 0; }
+KR_NEED int32_t ViewerRunCommand(KrDocView*, KrEngineCommand*) { return 0; }
+KR_NEED int32_t ViewerLoadPageRecord(KrDocView*, int32_t) { return 0; }
+KR_NEED int32_t ViewerParsePageRecord(KrDocView*, int32_t) { return 0; }
+KR_NEED void* ViewerReadStoredPage(KrDocView*, const int32_t*) { return nullptr; }
+KR_NEED int32_t ViewerPdfThumbnail(KrDocView*, const KrEngineCommand*) { return 0; }
+KR_NEED int32_t ViewerSetNoMarginView(KrDocView*, int32_t) { return -1; }
+KR_NEED int32_t ViewerKwpViewSetting(KrDocView*, int32_t) { return 0; }
+KR_NEED int32_t ViewerKwpLayoutKind(KrDocView*) { return 0; }
+KR_NEED int32_t ViewerKwpLayoutFlags(KrDocView*) { return 0; }
+
+KR_NEED void* ViewerStoredPage(KrDocView*, int32_t) { return nullptr; }
+KR_NEED void* ViewerParsedPage(KrDocView*, int32_t) { return nullptr; }
