@@ -32,6 +32,7 @@
 #include "thread/KrThreadManager.h"
 #include "viewer/dispatch/DispatchEngineEvent.h"
 #include "viewer/jobs/KrDispatchObserver.h"
+#include "viewer/jobs/KrDocumentLoad.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/state/KrEngineTempFolder.h"
 #include "viewer/host/KrHostCall.h"
@@ -227,4 +228,25 @@ void KrEngineFinalize() {
   if (auto final = reinterpret_cast<FinalFn>(dlsym(RTLD_DEFAULT, "finalExtRenderEngine"))) {
     final();
   }
+}
+
+namespace {
+int32_t NoHostAnswer(void*, intptr_t, void*) { return 0; }
+}  // namespace
+
+int32_t KrGetTotalPages(const char* path, const char* password) {
+  KrEngineContext* ctx = KrGetContext();
+  if (!ctx) return 0;
+  if (!KrHostPathFits(path)) return 0;
+  bool started = false;
+  if (!ctx->m_pHeap || !FontEngine::Current()) {
+    uint8_t event[44] = {};
+    KrPutI32(event, 8, 100);
+    KrPutI32(event, 12, 100);
+    if (KrEngineStartup(event, NoHostAnswer) != 1) return 0;
+    started = true;
+  }
+  const int32_t result = KrCountTotalPages(path, password);
+  if (started) KrEngineFinalize();
+  return result;
 }

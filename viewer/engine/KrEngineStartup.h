@@ -12,3 +12,6 @@
 int32_t KrEngineStartup(void* event, KrEventProcessFn callback);
 // Tears the engine down; the context stays and can be started again.
 void KrEngineFinalize();
+// The page count of a file; a negative error code or 0 on failure. Starts
+// the engine for the count (and tears it down after) when it is not running.
+int32_t KrGetTotalPages(const char* path, const char* password);

@@ -17,7 +17,6 @@
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrDocumentType.h"
 #include "viewer/state/KrEngineCommand.h"
-#include "viewer/engine/KrEngineStartup.h"
 #include "viewer/state/KrFileKind.h"
 #include "viewer/screen/KrGuiEventHandlers.h"
 #include "viewer/events/KrGuiEventHandlers_p.h"
@@ -481,19 +480,16 @@ namespace {
 int32_t NoHost(void*, intptr_t, void*) { return 0; }
 }  // namespace
 
-int32_t KrGetTotalPages(const char* path, const char* password) {
+bool KrHostPathFits(const char* path) {
+  char local[kKrPathSize];
+  return CopyHostPath(path, local);
+}
+
+int32_t KrCountTotalPages(const char* path, const char* password) {
   KrEngineContext* ctx = KrGetContext();
   if (!ctx) return 0;
   char local[kKrPathSize];
   if (!CopyHostPath(path, local)) return 0;
-  bool started = false;
-  if (!ctx->m_pHeap || !FontEngine::Current()) {
-    uint8_t event[44] = {};
-    KrPutI32(event, 8, 100);
-    KrPutI32(event, 12, 100);
-    if (KrEngineStartup(event, NoHost) != 1) return 0;
-    started = true;
-  }
   KrCloseDocument();
   int32_t result = 0;
   // A PPTX deck's slides are counted from its presentation part alone; an
@@ -516,7 +512,6 @@ int32_t KrGetTotalPages(const char* path, const char* password) {
   } else {
     result = ctx->m_nLoadError < 0 ? ctx->m_nLoadError : 0;
   }
-  if (started) KrEngineFinalize();
   return result;
 }
 

@@ -35,8 +35,11 @@ int32_t KrLoadDocumentForView(const char* path, uint16_t openFlags, int32_t widt
 int32_t KrLoadPages(int32_t page);
 // Loads the target page for a page move (mode 64, 8, 32) or a reload (2).
 int32_t KrLoadTargetPage(int32_t page, int32_t mode, int32_t a, int32_t b);
-// The page count of a file; a negative error code or 0 on failure.
-int32_t KrGetTotalPages(const char* path, const char* password);
+// Whether the engine takes `path` as a host path at all.
+bool KrHostPathFits(const char* path);
+// The page count of a file with the engine running (KrGetTotalPages starts
+// it when it is not); a negative error code or 0 on failure.
+int32_t KrCountTotalPages(const char* path, const char* password);
 
 // The open job's payload, as the job processor reads it (offsets from the
 // start of the payload).

@@ -19,6 +19,7 @@
 #include "viewer/screen/DocLoadSession.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/jobs/KrDocumentLoad.h"
+#include "viewer/engine/KrEngineStartup.h"
 #include "viewer/engine/KrEngineHandle.h"
 #include "viewer/screen/KrGuiEventHandlers.h"
 #include "viewer/jobs/KrWorkerThreads.h"
