@@ -5,11 +5,15 @@
 // a change reaches (every cell after the cells it reads, circles found and
 // numbered) and the readers of a changed cell, each in time proportional
 // to what it touches, never to the size of the workbook.
+//
+// Everything lives in flat arrays: the nodes, one pool of their reads, open
+// hash indexes from places to nodes and to chains of readers. Building the
+// graph of a large workbook allocates a handful of arrays, not a block per
+// cell.
 #pragma once
 
 #include <cstdint>
 #include <map>
-#include <unordered_map>
 #include <vector>
 
 #include "sheet/formula/xlsRecalcWalker.h"
@@ -46,18 +50,50 @@ class xlsDependencyGraph {
              std::vector<xlsRecalcEntry>* out);
 
  private:
+  // An open-addressing hash from a 64-bit place key to a 32-bit value
+  // (linear probing; erased slots are marked until the next growth).
+  class Index {
+   public:
+    int32_t find(uint64_t key) const;
+    // The value kept for the key, made with `fresh` when there is none.
+    int32_t& at(uint64_t key, int32_t fresh);
+    void erase(uint64_t key);
+    void clear();
+    void reserve(size_t entries);
+    size_t size() const { return used_; }
+    bool empty() const { return used_ == 0; }
+
+   private:
+    // No place key has bits 36-47 set (see cellKey and areaKey).
+    static constexpr uint64_t kEmpty = ~uint64_t{0};
+    static constexpr uint64_t kErased = ~uint64_t{0} - 1;
+    size_t slot(uint64_t key) const;
+    void grow(size_t capacity);
+    std::vector<uint64_t> keys_;
+    std::vector<int32_t> values_;
+    size_t used_ = 0, erased_ = 0;
+  };
   struct Node {
     int32_t sheet = -1, row = -1, col = -1;  // -1 sheet: a free slot
     bool always = false;
-    std::vector<xlsRecalcArea> reads;
+    uint32_t readsAt = 0, readsCount = 0;  // in reads_
+  };
+  // A link of a chain of readers of one key (-1 ends a chain).
+  struct CellLink {
+    int32_t node, next;
   };
   struct AreaReader {
     int32_t row1, row2, col1, col2;
     int32_t node;
   };
+  struct AreaLink {
+    AreaReader reader;
+    int32_t next;
+  };
   static uint64_t cellKey(int32_t sheet, int32_t row, int32_t col) {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(sheet)) << 48) ^
-           (static_cast<uint64_t>(static_cast<uint32_t>(row)) << 16) ^ static_cast<uint32_t>(col);
+    return (static_cast<uint64_t>(static_cast<uint16_t>(sheet)) << 48) |
+           (static_cast<uint64_t>(static_cast<uint32_t>(row) & 0xFFFFF) << 16) |
+           (static_cast<uint32_t>(col) & 0x3FFF);
   }
   // Area readers are filed by the rows they cover: an area of fewer than
   // kTallRows rows under each block of kTallRows rows it touches (at most
@@ -66,35 +102,48 @@ class xlsDependencyGraph {
   static constexpr int32_t kTallShift = 6;
   static constexpr int32_t kTallRows = 1 << kTallShift;
   static constexpr int32_t kWideColumns = 16;
-  static constexpr uint32_t kTallBlock = 0xFFFFF;
-  static constexpr uint32_t kWideColumn = 0xFFFFF;
+  static constexpr uint32_t kTallBlock = 0x7FFF;
+  static constexpr uint32_t kWideColumn = 0x7FFF;
   static uint64_t areaKey(int32_t sheet, uint32_t col, uint32_t block) {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(sheet)) << 40) |
-           (static_cast<uint64_t>(col) << 20) | block;
+    return (static_cast<uint64_t>(static_cast<uint16_t>(sheet)) << 48) | (static_cast<uint64_t>(col) << 16) | block;
   }
   // The keys an area reader is filed under, on one sheet.
   template <typename Visit>
   static void forEachAreaKey(const AreaReader& a, int32_t sheet, Visit&& visit);
+  const xlsRecalcArea* readsOf(const Node& n) const { return reads_.data() + n.readsAt; }
 
   int32_t addNode(xlsBook* book, int32_t sheet, int32_t row, int32_t col);
   void removeNode(int32_t node);
   void indexReads(int32_t node);
   void unindexReads(int32_t node);
+  // Rewrites the pool of reads without the reads of removed nodes.
+  void compactReads();
   // The nodes the node reads, row by row within each area.
-  void precedents(int32_t node, std::vector<int32_t>* out) const;
+  void precedents(int32_t node, std::vector<int32_t>* out);
 
   std::vector<Node> nodes_;
   std::vector<int32_t> free_;
   int32_t liveCount_ = 0;
   bool built_ = false;
-  std::unordered_map<uint64_t, int32_t> nodeAt_;
+  Index nodeAt_;
+  std::vector<xlsRecalcArea> reads_;
+  size_t deadReads_ = 0;  // reads_ entries of removed nodes
   // The rows of the formula cells of each sheet's column, ascending, by sheet.
   std::vector<std::map<int32_t, std::vector<int32_t>>> columns_;
-  // Readers of single cells, and of areas (see areaKey).
-  std::unordered_map<uint64_t, std::vector<int32_t>> cellReaders_;
-  std::unordered_map<uint64_t, std::vector<AreaReader>> areaReaders_;
+  // Readers of single cells, and of areas (see areaKey): the first link of
+  // each key's chain.
+  Index cellReaders_, areaReaders_;
+  std::vector<CellLink> cellLinks_;
+  std::vector<AreaLink> areaLinks_;
+  std::vector<int32_t> freeCellLinks_, freeAreaLinks_;
   std::vector<int32_t> always_;
-  // Work state of order (kept between calls to save the allocations).
+  // Work state (kept between calls to save the allocations).
   std::vector<uint32_t> mark_;
+  std::vector<int32_t> local_;  // a marked node's place among the members of order
   uint32_t epoch_ = 0;
+  std::vector<xlsRecalcArea> scratchReads_;
+  struct Placed {
+    int32_t row, col, node;
+  };
+  std::vector<Placed> block_;
 };
