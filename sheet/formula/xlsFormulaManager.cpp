@@ -298,6 +298,7 @@ bool xlsFormulaManager::evaluateEntry(xlsBook* book, const xlsRecalcEntry& e, do
   if (busy_) source.shareUsedAreas(&usedAreas_);
   xlsCalculator calc(&source);
   calc.setDate1904(book->date1904 != 0);
+  if (busy_ && sharingTotals_) calc.shareRangeTotals(&rangeTotals_);
   xlsOperand result;
   if (e.cell->isArrayCell()) {
     // The array formula's matrix at its first cell (kept while the cells of
@@ -438,10 +439,13 @@ void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
       }
       m->chain_.clear();
       m->busy_ = false;
+      m->sharingTotals_ = false;
+      m->rangeTotals_.clear();
     }
   } unwind{this, &g};
   busy_ = true;
   usedAreas_.bySheet.clear();
+  rangeTotals_.clear();
   if (circular_ && maxIterations != 0) notifyCircular();
   if (!chain_.empty()) {
     if (circular_ && maxIterations == 0) {
@@ -461,6 +465,7 @@ void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
     } else {
       // One pass in order over the cells the changes reach.
       unwind.keep = !circular_;
+      sharingTotals_ = !circular_;
       for (size_t i = start; i < chain_.size(); ++i) {
         unwind.at = i;
         if (g_timeCheck != nullptr && (i - start) % kTimeCheckCells == kTimeCheckCells - 1)

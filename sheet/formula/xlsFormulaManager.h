@@ -22,6 +22,7 @@
 #include "sheet/formula/xlsDependencyGraph.h"
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/formula/xlsFormulaParser.h"
+#include "sheet/formula/xlsRangeTotals.h"
 #include "sheet/formula/xlsRecalcWalker.h"
 #include "sheet/formula/xlsSheetCellSource.h"
 
@@ -320,6 +321,10 @@ class xlsFormulaManager : public xlsFormulaContext {
   xlsOperand arrayValue_;
   std::unordered_set<int64_t> arrayServed_;  // its places stored since
   xlsSheetCellSource::UsedAreas usedAreas_;  // of the pass running (see evaluateEntry)
+  // The area totals of the pass running, shared while it computes each cell
+  // once in order (not in a circle's passes).
+  xlsRangeTotals rangeTotals_;
+  bool sharingTotals_ = false;
   ResultNotice notice_ = nullptr;
   void* noticeData_ = nullptr;  // borrowed
   // Link entries, sheet spans and calculation groups (see findOrCreateLink).
