@@ -81,31 +81,53 @@ const xlsFormula* xlsFormulaManager::intern(std::unique_ptr<xlsFormula> formula)
   formula->tokens.shrink_to_fit();
   prepareFormula(formula.get());
   const xlsFormula* kept = formula.get();
-  formulas_.push_back(std::move(formula));
-  index_.emplace(h, kept);
+  file(std::move(formula), h);
   return kept;
 }
 
+void xlsFormulaManager::file(std::unique_ptr<xlsFormula> formula, size_t hash) {
+  const xlsFormula* kept = formula.get();
+  if (!positions_.empty()) positions_.emplace(kept, formulas_.size());
+  formulas_.push_back(std::move(formula));
+  filedHashes_.push_back(hash);
+  index_.emplace(hash, kept);
+}
+
 std::unique_ptr<xlsFormula> xlsFormulaManager::withdraw(const xlsFormula* formula) {
-  auto held =
-      std::find_if(formulas_.begin(), formulas_.end(),
-                   [formula](const std::unique_ptr<xlsFormula>& f) { return f.get() == formula; });
-  if (held == formulas_.end()) return nullptr;
-  std::unique_ptr<xlsFormula> out = std::move(*held);
-  formulas_.erase(held);
-  for (auto it = index_.begin(); it != index_.end(); ++it) {
+  if (formula == nullptr || formulas_.empty()) return nullptr;
+  // Where each held formula stands, made at the first withdrawal and kept
+  // from then on (a sheet of formulas changed one by one finds each at once).
+  if (positions_.empty()) {
+    positions_.reserve(formulas_.size());
+    for (size_t i = 0; i < formulas_.size(); ++i) positions_.emplace(formulas_[i].get(), i);
+  }
+  auto place = positions_.find(formula);
+  if (place == positions_.end()) return nullptr;
+  const size_t at = place->second;
+  positions_.erase(place);
+  auto range = index_.equal_range(filedHashes_[at]);
+  for (auto it = range.first; it != range.second; ++it) {
     if (it->second == formula) {
       index_.erase(it);
       break;
     }
   }
+  std::unique_ptr<xlsFormula> out = std::move(formulas_[at]);
+  // The last held formula takes its place.
+  if (at + 1 != formulas_.size()) {
+    formulas_[at] = std::move(formulas_.back());
+    filedHashes_[at] = filedHashes_.back();
+    positions_[formulas_[at].get()] = at;
+  }
+  formulas_.pop_back();
+  filedHashes_.pop_back();
   return out;
 }
 
 void xlsFormulaManager::refile(std::unique_ptr<xlsFormula> formula) {
   if (formula == nullptr) return;
-  index_.emplace(hashFormula(*formula), formula.get());
-  formulas_.push_back(std::move(formula));
+  const size_t h = hashFormula(*formula);
+  file(std::move(formula), h);
 }
 
 const xlsFormula* xlsFormulaManager::compileFormula(xlsBook* book, int32_t sheet, int32_t row,
@@ -597,7 +619,12 @@ int32_t xlsFormulaManager::recalcAll(const xlsBookSet* set) {
     // The kept matrix names its formula by address, which a new one may take.
     arrayFormula_ = nullptr;
     index_.clear();
-    for (const std::unique_ptr<xlsFormula>& f : formulas_) index_.emplace(hashFormula(*f), f.get());
+    positions_.clear();
+    filedHashes_.clear();
+    for (const std::unique_ptr<xlsFormula>& f : formulas_) {
+      filedHashes_.push_back(hashFormula(*f));
+      index_.emplace(filedHashes_.back(), f.get());
+    }
   }
   // Links and spans no holder uses any more go.
   if (dropUnusedLinks(set)) dropped = true;

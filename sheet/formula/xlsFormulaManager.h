@@ -73,8 +73,9 @@ class xlsFormulaManager : public xlsFormulaContext {
   }
   // A held formula whose tokens are about to change in place: withdraw
   // takes it out of the held formulas and their index (null, nothing done,
-  // when the manager does not hold it); refile takes it back at the end,
-  // filed under what its tokens are then (never merged with an equal one).
+  // when the manager does not hold it), in constant time, the last held
+  // formula taking its place; refile takes it back at the end, filed under
+  // what its tokens are then (never merged with an equal one).
   std::unique_ptr<xlsFormula> withdraw(const xlsFormula* formula);
   void refile(std::unique_ptr<xlsFormula> formula);
 
@@ -304,7 +305,13 @@ class xlsFormulaManager : public xlsFormulaContext {
   void linkExternalSheets(const xlsFormula& formula, xlsBook* user);
   bool adjustObjects(class xlsReferenceAdjuster& adjuster, xlsBook* book, AdjustListener* listener);
 
+  // Files a formula under its hash at the end of the held formulas.
+  void file(std::unique_ptr<xlsFormula> formula, size_t hash);
   std::vector<std::unique_ptr<xlsFormula>> formulas_;
+  // The hash each held formula is filed under in index_ (its tokens may
+  // change in place afterwards), and where each stands (see withdraw).
+  std::vector<size_t> filedHashes_;
+  std::unordered_map<const xlsFormula*, size_t> positions_;
   std::unordered_multimap<size_t, const xlsFormula*> index_;
   xlsFormulaParser parser_;
   std::unique_ptr<std::vector<std::string>> textStack_;
