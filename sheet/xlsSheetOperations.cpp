@@ -316,9 +316,10 @@ bool xlsCheckBlockProtection(xlsSheet* sheet, const xlsRange& range, int32_t mod
         const xlsCellFormat* f = sheet->getBook()->getCellFormatOf(cell);
         if (f != nullptr && f->locked != 0) return false;
       }
-      if (arrays) {
-        const auto* fc = dynamic_cast<const xlsFormulaCell*>(cell);
-        if (fc != nullptr && fc->isArrayCell()) {
+      if (arrays && cell->isFormula()) {
+        // Every cell that holds a formula is a formula cell.
+        const auto* fc = static_cast<const xlsFormulaCell*>(cell);
+        if (fc->isArrayCell()) {
           const int32_t* a = fc->getArrayRange();
           if (!block.contains(xlsRange(a[0], a[1], a[2], a[3]))) return false;
         }

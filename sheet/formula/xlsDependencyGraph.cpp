@@ -4,6 +4,7 @@
 
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsFormulaCell.h"
+#include "sheet/formula/xlsFormulaCellWalk.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSheet.h"
 
@@ -15,12 +16,6 @@ xlsFormulaCell* formulaCellAt(xlsBook* book, int32_t sheet, int32_t row, int32_t
   if (cell == nullptr || !cell->isFormula()) return nullptr;
   auto* fc = static_cast<xlsFormulaCell*>(cell);
   return fc->formula() != nullptr ? fc : nullptr;
-}
-
-template <typename T>
-void eraseValue(std::vector<T>* v, const T& value) {
-  auto it = std::find(v->begin(), v->end(), value);
-  if (it != v->end()) v->erase(it);
 }
 
 // A 64-bit mix (the finaliser of MurmurHash3) spreading the place keys.
@@ -130,9 +125,9 @@ void xlsDependencyGraph::clear() {
   areaReaders_.clear();
   cellLinks_.clear();
   areaLinks_.clear();
-  freeCellLinks_.clear();
-  freeAreaLinks_.clear();
+  deadLinks_ = 0;
   always_.clear();
+  deadAlways_ = 0;
   mark_.clear();
   local_.clear();
   epoch_ = 0;
@@ -143,7 +138,7 @@ void xlsDependencyGraph::build(xlsBook* book) {
   built_ = true;
   if (book == nullptr) return;
   columns_.resize(static_cast<size_t>(std::max(book->getCount(), 0)));
-  xlsRecalcWalker::visitFormulaCells(book, [&](xlsFormulaCell* cell, int32_t s, int32_t r, int32_t c) {
+  xlsForEachFormulaCell(book, [&](xlsFormulaCell* cell, int32_t s, int32_t r, int32_t c) {
     if (cell->formula() != nullptr) addNode(book, s, r, c);
   });
 }
@@ -182,14 +177,14 @@ int32_t xlsDependencyGraph::addNode(xlsBook* book, int32_t sheet, int32_t row, i
     rows.insert(std::lower_bound(rows.begin(), rows.end(), row), row);
   indexReads(id);
   ++liveCount_;
+  if (deadLinks_ > 4096 && deadLinks_ > cellLinks_.size() + areaLinks_.size() - deadLinks_) reindex();
   return id;
 }
 
 void xlsDependencyGraph::removeNode(int32_t id) {
   Node& n = nodes_[static_cast<size_t>(id)];
   if (n.sheet < 0) return;
-  unindexReads(id);
-  if (n.always) eraseValue(&always_, id);
+  if (n.always) ++deadAlways_;
   nodeAt_.erase(cellKey(n.sheet, n.row, n.col));
   auto& sheetColumns = columns_[static_cast<size_t>(n.sheet)];
   auto column = sheetColumns.find(n.col);
@@ -200,13 +195,84 @@ void xlsDependencyGraph::removeNode(int32_t id) {
     if (rows.empty()) sheetColumns.erase(column);
   }
   deadReads_ += n.readsCount;
+  deadLinks_ += n.links;
   n.sheet = n.row = n.col = -1;
   n.always = false;
   n.readsAt = n.readsCount = 0;
+  n.links = 0;
+  ++n.generation;
   free_.push_back(id);
   --liveCount_;
   // The pool keeps the reads of removed nodes until they outweigh the rest.
   if (deadReads_ > 4096 && deadReads_ > reads_.size() / 2) compactReads();
+}
+
+const std::vector<int32_t>& xlsDependencyGraph::alwaysNodes() {
+  if (deadAlways_ > 0) {
+    // A slot that went and came back as another volatile node is listed twice.
+    always_.erase(std::remove_if(always_.begin(), always_.end(),
+                                 [this](int32_t id) { return !nodes_[static_cast<size_t>(id)].always; }),
+                  always_.end());
+    std::sort(always_.begin(), always_.end());
+    always_.erase(std::unique(always_.begin(), always_.end()), always_.end());
+    deadAlways_ = 0;
+  }
+  return always_;
+}
+
+void xlsDependencyGraph::remove(int32_t sheet, int32_t row, int32_t col) {
+  const int32_t node = find(sheet, row, col);
+  if (node >= 0) removeNode(node);
+}
+
+void xlsDependencyGraph::add(xlsBook* book, int32_t sheet, int32_t row, int32_t col) {
+  if (find(sheet, row, col) < 0) addNode(book, sheet, row, col);
+}
+
+void xlsDependencyGraph::removeWithin(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2) {
+  if (sheet < 0 || static_cast<size_t>(sheet) >= columns_.size()) return;
+  std::vector<int32_t> gone;
+  const auto& sheetColumns = columns_[static_cast<size_t>(sheet)];
+  for (auto column = sheetColumns.lower_bound(col1); column != sheetColumns.end() && column->first <= col2;
+       ++column) {
+    const std::vector<int32_t>& rows = column->second;
+    for (auto r = std::lower_bound(rows.begin(), rows.end(), row1); r != rows.end() && *r <= row2; ++r)
+      gone.push_back(find(sheet, *r, column->first));
+  }
+  for (int32_t node : gone)
+    if (node >= 0) removeNode(node);
+}
+
+void xlsDependencyGraph::collectMeeting(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2,
+                                        std::vector<int32_t>* out) const {
+  for (size_t i = 0; i < nodes_.size(); ++i) {
+    const Node& n = nodes_[i];
+    if (n.sheet < 0) continue;
+    const xlsRecalcArea* reads = readsOf(n);
+    for (uint32_t k = 0; k < n.readsCount; ++k) {
+      const xlsRecalcArea& a = reads[k];
+      if (a.sheet1 <= sheet && a.sheet2 >= sheet && a.row1 <= row2 && a.row2 >= row1 && a.col1 <= col2 &&
+          a.col2 >= col1) {
+        out->push_back(static_cast<int32_t>(i));
+        break;
+      }
+    }
+  }
+}
+
+bool xlsDependencyGraph::placeOf(int32_t node, int32_t* sheet, int32_t* row, int32_t* col) const {
+  if (node < 0 || static_cast<size_t>(node) >= nodes_.size() || nodes_[static_cast<size_t>(node)].sheet < 0) return false;
+  const Node& n = nodes_[static_cast<size_t>(node)];
+  *sheet = n.sheet, *row = n.row, *col = n.col;
+  return true;
+}
+
+bool xlsDependencyGraph::readsAt(int32_t sheet, int32_t row, int32_t col, std::vector<xlsRecalcArea>* out) const {
+  const int32_t node = find(sheet, row, col);
+  if (node < 0) return false;
+  const Node& n = nodes_[static_cast<size_t>(node)];
+  out->insert(out->end(), readsOf(n), readsOf(n) + n.readsCount);
+  return true;
 }
 
 void xlsDependencyGraph::compactReads() {
@@ -242,22 +308,17 @@ void xlsDependencyGraph::forEachAreaKey(const AreaReader& a, int32_t sheet, Visi
 }
 
 void xlsDependencyGraph::indexReads(int32_t id) {
-  const Node& n = nodes_[static_cast<size_t>(id)];
+  Node& n = nodes_[static_cast<size_t>(id)];
   const xlsRecalcArea* reads = readsOf(n);
+  const uint32_t generation = n.generation;
+  uint32_t links = 0;
   for (uint32_t k = 0; k < n.readsCount; ++k) {
     const xlsRecalcArea& a = reads[k];
     if (a.isCell()) {
       int32_t& head = cellReaders_.at(cellKey(a.sheet1, a.row1, a.col1), -1);
-      int32_t link;
-      if (!freeCellLinks_.empty()) {
-        link = freeCellLinks_.back();
-        freeCellLinks_.pop_back();
-        cellLinks_[static_cast<size_t>(link)] = CellLink{id, head};
-      } else {
-        link = static_cast<int32_t>(cellLinks_.size());
-        cellLinks_.push_back(CellLink{id, head});
-      }
-      head = link;
+      cellLinks_.push_back(CellLink{id, generation, head});
+      head = static_cast<int32_t>(cellLinks_.size() - 1);
+      ++links;
       continue;
     }
     const AreaReader reader{a.row1, a.row2, a.col1, a.col2, id};
@@ -265,78 +326,32 @@ void xlsDependencyGraph::indexReads(int32_t id) {
     for (int32_t s = a.sheet1; s <= lastSheet; ++s) {
       forEachAreaKey(reader, s, [&](uint64_t key) {
         int32_t& head = areaReaders_.at(key, -1);
-        int32_t link;
-        if (!freeAreaLinks_.empty()) {
-          link = freeAreaLinks_.back();
-          freeAreaLinks_.pop_back();
-          areaLinks_[static_cast<size_t>(link)] = AreaLink{reader, head};
-        } else {
-          link = static_cast<int32_t>(areaLinks_.size());
-          areaLinks_.push_back(AreaLink{reader, head});
-        }
-        head = link;
+        areaLinks_.push_back(AreaLink{reader, generation, head});
+        head = static_cast<int32_t>(areaLinks_.size() - 1);
+        ++links;
       });
     }
   }
+  n.links = links;
 }
 
-void xlsDependencyGraph::unindexReads(int32_t id) {
-  const Node& n = nodes_[static_cast<size_t>(id)];
-  const xlsRecalcArea* reads = readsOf(n);
-  for (uint32_t k = 0; k < n.readsCount; ++k) {
-    const xlsRecalcArea& a = reads[k];
-    if (a.isCell()) {
-      const uint64_t key = cellKey(a.sheet1, a.row1, a.col1);
-      const int32_t first = cellReaders_.find(key);
-      if (first < 0) continue;
-      // Unlinks the node's first link of the chain (one per read).
-      int32_t previous = -1;
-      for (int32_t link = first; link >= 0; previous = link, link = cellLinks_[static_cast<size_t>(link)].next) {
-        if (cellLinks_[static_cast<size_t>(link)].node != id) continue;
-        const int32_t next = cellLinks_[static_cast<size_t>(link)].next;
-        if (previous < 0) {
-          if (next < 0)
-            cellReaders_.erase(key);
-          else
-            cellReaders_.at(key, -1) = next;
-        } else {
-          cellLinks_[static_cast<size_t>(previous)].next = next;
-        }
-        freeCellLinks_.push_back(link);
-        break;
-      }
-      continue;
-    }
-    const AreaReader reader{a.row1, a.row2, a.col1, a.col2, id};
-    const int32_t lastSheet = std::min(a.sheet2, static_cast<int32_t>(columns_.size()) - 1);
-    for (int32_t s = a.sheet1; s <= lastSheet; ++s) {
-      forEachAreaKey(reader, s, [&](uint64_t key) {
-        const int32_t first = areaReaders_.find(key);
-        int32_t previous = -1;
-        for (int32_t link = first; link >= 0; previous = link, link = areaLinks_[static_cast<size_t>(link)].next) {
-          if (areaLinks_[static_cast<size_t>(link)].reader.node != id) continue;
-          const int32_t next = areaLinks_[static_cast<size_t>(link)].next;
-          if (previous < 0) {
-            if (next < 0)
-              areaReaders_.erase(key);
-            else
-              areaReaders_.at(key, -1) = next;
-          } else {
-            areaLinks_[static_cast<size_t>(previous)].next = next;
-          }
-          freeAreaLinks_.push_back(link);
-          break;
-        }
-      });
-    }
-  }
+void xlsDependencyGraph::reindex() {
+  cellReaders_.clear();
+  areaReaders_.clear();
+  cellLinks_.clear();
+  areaLinks_.clear();
+  deadLinks_ = 0;
+  for (size_t i = 0; i < nodes_.size(); ++i)
+    if (nodes_[i].sheet >= 0) indexReads(static_cast<int32_t>(i));
 }
 
 void xlsDependencyGraph::collectReaders(int32_t sheet, int32_t row, int32_t col,
                                         std::vector<int32_t>* out) const {
   for (int32_t link = cellReaders_.find(cellKey(sheet, row, col)); link >= 0;
-       link = cellLinks_[static_cast<size_t>(link)].next)
-    out->push_back(cellLinks_[static_cast<size_t>(link)].node);
+       link = cellLinks_[static_cast<size_t>(link)].next) {
+    const CellLink& l = cellLinks_[static_cast<size_t>(link)];
+    if (live(l.node, l.generation)) out->push_back(l.node);
+  }
   if (areaReaders_.empty()) return;
   const uint32_t block = static_cast<uint32_t>(row >> kTallShift);
   const uint64_t keys[] = {areaKey(sheet, static_cast<uint32_t>(col), block),
@@ -344,8 +359,10 @@ void xlsDependencyGraph::collectReaders(int32_t sheet, int32_t row, int32_t col,
                            areaKey(sheet, kWideColumn, block), areaKey(sheet, kWideColumn, kTallBlock)};
   for (uint64_t key : keys) {
     for (int32_t link = areaReaders_.find(key); link >= 0; link = areaLinks_[static_cast<size_t>(link)].next) {
-      const AreaReader& a = areaLinks_[static_cast<size_t>(link)].reader;
-      if (row >= a.row1 && row <= a.row2 && col >= a.col1 && col <= a.col2) out->push_back(a.node);
+      const AreaLink& l = areaLinks_[static_cast<size_t>(link)];
+      const AreaReader& a = l.reader;
+      if (row >= a.row1 && row <= a.row2 && col >= a.col1 && col <= a.col2 && live(a.node, l.generation))
+        out->push_back(a.node);
     }
   }
 }

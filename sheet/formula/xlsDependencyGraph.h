@@ -31,13 +31,30 @@ class xlsDependencyGraph {
   // formula cell's reads, or no node for any other cell.
   void sync(xlsBook* book, int32_t sheet, int32_t row, int32_t col);
 
+  // The cells of a block moved: the node of the cell at the place is
+  // dropped (remove), and one is made for the formula cell standing there
+  // now (add; none for any other cell). The caller removes every node of a
+  // moved block before it adds those of its new places.
+  void remove(int32_t sheet, int32_t row, int32_t col);
+  void add(xlsBook* book, int32_t sheet, int32_t row, int32_t col);
+  // Drops the nodes of a rectangle of a sheet (cells deleted).
+  void removeWithin(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2);
+  // Appends the nodes (each once) that read a cell of the rectangle of a
+  // sheet, in a walk over every node's reads.
+  void collectMeeting(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2,
+                      std::vector<int32_t>* out) const;
+  // Where a node stands; false for a free slot.
+  bool placeOf(int32_t node, int32_t* sheet, int32_t* row, int32_t* col) const;
+  // The reads of the node at the place appended to out; false without one.
+  bool readsAt(int32_t sheet, int32_t row, int32_t col, std::vector<xlsRecalcArea>* out) const;
+
   // The node of the formula cell at the place, or -1.
   int32_t find(int32_t sheet, int32_t row, int32_t col) const;
   // Appends the nodes that read the cell at the place (each once per
   // reading area: callers mark what they have seen).
   void collectReaders(int32_t sheet, int32_t row, int32_t col, std::vector<int32_t>* out) const;
   // The nodes computed on every pass (volatile, or reading through a name).
-  const std::vector<int32_t>& alwaysNodes() const { return always_; }
+  const std::vector<int32_t>& alwaysNodes();
   // Nodes whose cell holds no value yet (never computed).
   std::vector<int32_t> unvaluedNodes(xlsBook* book) const;
   int32_t nodeCount() const { return liveCount_; }
@@ -77,10 +94,17 @@ class xlsDependencyGraph {
     int32_t sheet = -1, row = -1, col = -1;  // -1 sheet: a free slot
     bool always = false;
     uint32_t readsAt = 0, readsCount = 0;  // in reads_
+    // Bumped when the node goes: its links in the chains of readers die
+    // with the number they carry (the chains drop dead links when they
+    // outweigh the live ones).
+    uint32_t generation = 0;
+    uint32_t links = 0;  // links filed for its reads
   };
   // A link of a chain of readers of one key (-1 ends a chain).
   struct CellLink {
-    int32_t node, next;
+    int32_t node;
+    uint32_t generation;
+    int32_t next;
   };
   struct AreaReader {
     int32_t row1, row2, col1, col2;
@@ -88,8 +112,13 @@ class xlsDependencyGraph {
   };
   struct AreaLink {
     AreaReader reader;
+    uint32_t generation;
     int32_t next;
   };
+  bool live(int32_t node, uint32_t generation) const {
+    const Node& n = nodes_[static_cast<size_t>(node)];
+    return n.sheet >= 0 && n.generation == generation;
+  }
   static uint64_t cellKey(int32_t sheet, int32_t row, int32_t col) {
     return (static_cast<uint64_t>(static_cast<uint16_t>(sheet)) << 48) |
            (static_cast<uint64_t>(static_cast<uint32_t>(row) & 0xFFFFF) << 16) |
@@ -115,7 +144,8 @@ class xlsDependencyGraph {
   int32_t addNode(xlsBook* book, int32_t sheet, int32_t row, int32_t col);
   void removeNode(int32_t node);
   void indexReads(int32_t node);
-  void unindexReads(int32_t node);
+  // Files the reads of every node anew, without the dead links.
+  void reindex();
   // Rewrites the pool of reads without the reads of removed nodes.
   void compactReads();
   // The nodes the node reads, row by row within each area.
@@ -135,8 +165,10 @@ class xlsDependencyGraph {
   Index cellReaders_, areaReaders_;
   std::vector<CellLink> cellLinks_;
   std::vector<AreaLink> areaLinks_;
-  std::vector<int32_t> freeCellLinks_, freeAreaLinks_;
+  size_t deadLinks_ = 0;
+  // Nodes computed on every pass; deadAlways_ of them have gone.
   std::vector<int32_t> always_;
+  size_t deadAlways_ = 0;
   // Work state (kept between calls to save the allocations).
   std::vector<uint32_t> mark_;
   std::vector<int32_t> local_;  // a marked node's place among the members of order

@@ -12,6 +12,7 @@
 #include "sheet/formula/xls3DRefToken.h"
 #include "sheet/formula/xlsCalculator.h"
 #include "sheet/formula/xlsFormulaCell.h"
+#include "sheet/formula/xlsFormulaCellWalk.h"
 #include "sheet/formula/xlsSheetCellSource.h"
 #include "sheet/formula/xlsSheetRange.h"
 #include "sheet/formula/xlsSupBook.h"
@@ -817,27 +818,37 @@ void xlsFormulaManager::adjustReferences(const xlsCellBlock& source,
     const xlsFormula* formula;
     int32_t range[4];
   };
+  // Lines inserted or deleted on one sheet: the source workbook's graph
+  // follows the cells it had, when it stands.
+  const bool shift = (flags & xlsReferenceAdjuster::kShift) != 0 && source.book == destination.book &&
+                     source.sheet1 == destination.sheet1 && source.sheet2 == destination.sheet2 &&
+                     source.sheet1 == source.sheet2;
   for (xlsBook* book : books) {
     bool changed = false;
+    Group* follow = nullptr;
+    if (shift && book == source.book && !busy_ && book->loading == 0) {
+      auto it = groups_.find(book);
+      if (it != groups_.end() && it->second.graph.isBuilt() && !it->second.stale && !it->second.full)
+        follow = &it->second;
+    }
+    std::vector<ShiftedCell> touched;  // with follow: the formula cells moved or changed
     std::map<ArrayKey, ArrayResult> arrays;
-    xlsRecalcWalker::visitFormulaCells(
+    xlsForEachFormulaCell(
         book, [&](xlsFormulaCell* cell, int32_t sheet, int32_t row, int32_t col) {
           cell->setPosition(row, col);
           const xlsFormula* f = cell->formula();
           if (f == nullptr) return;
           const bool moved = destination.contains(book, sheet, row, col);
           if (!cell->isArrayCell()) {
+            bool adjusted = false;
             if (inPlace && f->takenOnce() && (borrowed.empty() || borrowed.count(f) == 0)) {
-              if (adjustInPlace(adjuster, const_cast<xlsFormula*>(f), book, sheet, row, col, moved))
-                changed = true;
-              return;
-            }
-            std::unique_ptr<xlsFormula> copy =
-                adjuster.adjustCellFormula(*f, book, sheet, row, col, moved);
-            if (copy) {
+              adjusted = adjustInPlace(adjuster, const_cast<xlsFormula*>(f), book, sheet, row, col, moved);
+            } else if (std::unique_ptr<xlsFormula> copy = adjuster.adjustCellFormula(*f, book, sheet, row, col, moved)) {
               cell->swapFormula(intern(std::move(copy)));
-              changed = true;
+              adjusted = true;
             }
+            changed = changed || adjusted;
+            if (follow != nullptr && (adjusted || moved)) touched.push_back(ShiftedCell{sheet, row, col, moved});
             return;
           }
           const int32_t* r = cell->getArrayRange();
@@ -855,12 +866,14 @@ void xlsFormulaManager::adjustReferences(const xlsCellBlock& source,
             it = arrays.emplace(key, result).first;
           }
           const ArrayResult& a = it->second;
+          const bool block = !std::equal(a.range, a.range + 4, r);
           if (a.formula != f) cell->swapFormula(a.formula);
-          if (!std::equal(a.range, a.range + 4, r)) {
-            cell->setArrayRange(a.range[0], a.range[1], a.range[2], a.range[3]);
-          }
+          if (block) cell->setArrayRange(a.range[0], a.range[1], a.range[2], a.range[3]);
           changed = changed || a.formula != f || moved;
+          if (follow != nullptr && (a.formula != f || moved || block))
+            touched.push_back(ShiftedCell{sheet, row, col, moved});
         });
+    bool namesChanged = false;
     // Defined names: no cell of their own. A sheet's name has its
     // references without sheets on that sheet; a workbook's name on none.
     for (int32_t i = book->getNameCount() - 1; i >= 0; --i) {
@@ -872,6 +885,7 @@ void xlsFormulaManager::adjustReferences(const xlsCellBlock& source,
       delete name->setFormula(copy.release());
       if (listener != nullptr) listener->nameChanged(name, name->getFormula());
       changed = true;
+      namesChanged = true;
     }
     if ((flags & xlsReferenceAdjuster::kKeepObjects) == 0 && adjustObjects(adjuster, book, listener))
       changed = true;
@@ -889,8 +903,154 @@ void xlsFormulaManager::adjustReferences(const xlsCellBlock& source,
         changed = true;
       }
     }
-    if (changed || book == source.book || book == destination.book) markBookDirty(book);
+    if (follow != nullptr)
+      followShift(book, *follow, adjuster, (flags & xlsReferenceAdjuster::kDelete) != 0, namesChanged, &touched);
+    else if (changed || book == source.book || book == destination.book)
+      markBookDirty(book);
   }
+}
+
+namespace {
+// The rectangles overlap.
+bool Meets(const xlsRecalcArea& a, int32_t sheet, const xlsCellBlock& b) {
+  return a.sheet1 <= sheet && a.sheet2 >= sheet && a.row1 <= b.row2 && a.row2 >= b.row1 && a.col1 <= b.col2 &&
+         a.col2 >= b.col1;
+}
+
+bool SameArea(const xlsRecalcArea& a, const xlsRecalcArea& b, int32_t dr = 0, int32_t dc = 0) {
+  return a.sheet1 == b.sheet1 && a.sheet2 == b.sheet2 && a.row1 + dr == b.row1 && a.row2 + dr == b.row2 &&
+         a.col1 + dc == b.col1 && a.col2 + dc == b.col2;
+}
+
+// After lines of a sheet moved (the cells of source now in destination,
+// by dr and dc), the area reads the very cells it read before: it moved
+// with them, or lies away from every cell that moved, came or went.
+bool ReadsTheSameCells(const xlsRecalcArea& before, const xlsRecalcArea& after, int32_t sheet,
+                       const xlsCellBlock& source, const xlsCellBlock& destination, int32_t dr, int32_t dc) {
+  if (!Meets(after, sheet, source) && !Meets(after, sheet, destination)) return SameArea(before, after);
+  const bool inside = after.sheet1 == sheet && after.sheet2 == sheet && after.row1 >= destination.row1 &&
+                      after.row2 <= destination.row2 && after.col1 >= destination.col1 &&
+                      after.col2 <= destination.col2;
+  return inside && SameArea(before, after, dr, dc);
+}
+
+// A formula whose value tells where its cells or its references stand
+// (ROW, COLUMN and CELL, and the functions called by name, whatever they do).
+bool ReadsPlaces(const xlsFormula& f) {
+  for (const xlsToken& t : f.tokens)
+    if (t.code == kPtgFuncVar && (t.function == 8 || t.function == 9 || t.function == 125 || t.function == 255))
+      return true;
+  return false;
+}
+}  // namespace
+
+void xlsFormulaManager::followShift(xlsBook* book, Group& g, const xlsReferenceAdjuster& adjuster, bool deleting,
+                                    bool namesChanged, std::vector<ShiftedCell>* touched) {
+  const xlsCellBlock& source = adjuster.source();
+  const xlsCellBlock& destination = adjuster.destination();
+  const int32_t dr = adjuster.rowOffset(), dc = adjuster.columnOffset();
+  const int32_t sheet = source.sheet1;
+  xlsDependencyGraph& graph = g.graph;
+  // The lines a deletion took: between the block that moved back and where
+  // it went (the block itself when it reached the grid's end and nothing moved).
+  xlsCellBlock gone = source;
+  if (dr != 0) gone.row1 = destination.row1, gone.row2 = source.row1 - 1;
+  if (dc != 0) gone.col1 = destination.col1, gone.col2 = source.col1 - 1;
+  auto before = [&](const ShiftedCell& c, int32_t* row, int32_t* col) {
+    *row = c.moved ? c.row - dr : c.row;
+    *col = c.moved ? c.col - dc : c.col;
+  };
+  // The cells that read through changed names are read again too.
+  if (namesChanged) {
+    for (int32_t node : graph.alwaysNodes()) {
+      int32_t s = -1, r = -1, c = -1;
+      if (!graph.placeOf(node, &s, &r, &c)) continue;
+      const bool moved = s == sheet && r >= source.row1 && r <= source.row2 && c >= source.col1 && c <= source.col2 &&
+                         !(deleting && r >= gone.row1 && r <= gone.row2 && c >= gone.col1 && c <= gone.col2);
+      touched->push_back(ShiftedCell{s, moved ? r + dr : r, moved ? c + dc : c, moved});
+    }
+  }
+  // The changes still waiting (and the cells an interrupted pass had not
+  // reached) stand where their cells went.
+  for (size_t i = g.cursor; i < g.pendingChain.size(); ++i) {
+    const xlsRecalcEntry& e = g.pendingChain[i];
+    g.changed.insert(CellKey{e.sheet, e.row, e.col});
+  }
+  g.pendingChain.clear();
+  g.cursor = 0;
+  CellSet waiting;
+  for (const CellKey& k : g.changed) {
+    if (k.sheet != sheet) {
+      waiting.insert(k);
+      continue;
+    }
+    if (deleting && k.row >= gone.row1 && k.row <= gone.row2 && k.col >= gone.col1 && k.col <= gone.col2)
+      continue;  // its cell is gone; its readers were cut
+    const bool moved = k.row >= source.row1 && k.row <= source.row2 && k.col >= source.col1 && k.col <= source.col2;
+    waiting.insert(moved ? CellKey{k.sheet, k.row + dr, k.col + dc} : k);
+  }
+  g.changed.swap(waiting);
+  // What each cell read before, from where it stood.
+  std::vector<xlsRecalcArea> old;
+  std::vector<std::pair<size_t, size_t>> spans(touched->size(), {0, 0});
+  std::vector<uint8_t> had(touched->size(), 0);
+  for (size_t i = 0; i < touched->size(); ++i) {
+    int32_t row = 0, col = 0;
+    before((*touched)[i], &row, &col);
+    const size_t at = old.size();
+    had[i] = graph.readsAt((*touched)[i].sheet, row, col, &old) ? 1 : 0;
+    spans[i] = {at, old.size() - at};
+  }
+  // The deleted lines' nodes go, then the old nodes of the cells, then the
+  // cells come back where they stand now.
+  if (deleting) graph.removeWithin(sheet, gone.row1, gone.col1, gone.row2, gone.col2);
+  for (const ShiftedCell& c : *touched) {
+    int32_t row = 0, col = 0;
+    before(c, &row, &col);
+    graph.remove(c.sheet, row, col);
+  }
+  for (const ShiftedCell& c : *touched) graph.add(book, c.sheet, c.row, c.col);
+  // A cell that kept its place and its tokens may still read cells that
+  // moved, came or went (a whole column, an area across the moved columns
+  // of a part of the lines): it is computed again.
+  std::vector<uint8_t> isTouched;
+  for (const ShiftedCell& c : *touched) {
+    const int32_t node = graph.find(c.sheet, c.row, c.col);
+    if (node < 0) continue;
+    if (isTouched.size() <= static_cast<size_t>(node)) isTouched.resize(static_cast<size_t>(node) + 1, 0);
+    isTouched[static_cast<size_t>(node)] = 1;
+  }
+  std::vector<int32_t> meeting;
+  graph.collectMeeting(sheet, std::min(source.row1, destination.row1), std::min(source.col1, destination.col1),
+                       std::max(source.row2, destination.row2), std::max(source.col2, destination.col2), &meeting);
+  for (int32_t node : meeting) {
+    if (static_cast<size_t>(node) < isTouched.size() && isTouched[static_cast<size_t>(node)] != 0) continue;
+    int32_t s = -1, r = -1, c = -1;
+    if (graph.placeOf(node, &s, &r, &c)) g.changed.insert(CellKey{s, r, c});
+  }
+  // A cell is computed again when it reads other cells than before, or
+  // tells places that moved; the cells that read it follow.
+  std::vector<xlsRecalcArea> now;
+  for (size_t i = 0; i < touched->size(); ++i) {
+    const ShiftedCell& c = (*touched)[i];
+    now.clear();
+    if (!graph.readsAt(c.sheet, c.row, c.col, &now)) continue;
+    bool same = had[i] != 0 && now.size() == spans[i].second;
+    bool placesMoved = c.moved;
+    for (size_t k = 0; same && k < now.size(); ++k) {
+      const xlsRecalcArea& was = old[spans[i].first + k];
+      same = ReadsTheSameCells(was, now[k], sheet, source, destination, dr, dc);
+      placesMoved = placesMoved || !SameArea(was, now[k]);
+    }
+    if (same && placesMoved) {
+      const xlsSheet* s = book->getSheet(c.sheet);
+      const xlsCellRecord* cell = s != nullptr ? s->getCell(c.row, c.col) : nullptr;
+      const xlsFormula* f = cell != nullptr && cell->isFormula() ? static_cast<const xlsFormulaCell*>(cell)->formula() : nullptr;
+      same = f != nullptr && !ReadsPlaces(*f);
+    }
+    if (!same) g.changed.insert(CellKey{c.sheet, c.row, c.col});
+  }
+  g.dirty = true;
 }
 
 // The drawing objects of every sheet follow the moved cells (sheets and

@@ -128,7 +128,11 @@ class xlsFormulaManager : public xlsFormulaContext {
   // Cells moved: every formula cell (its position learnt from where it now
   // stands) and every defined name of the source's workbook set is
   // adjusted; changed formulas are copies, array blocks move with their
-  // cells, and the changed workbooks are computed again.
+  // cells, and the changed workbooks are computed again. Lines inserted or
+  // deleted (kShift) keep the source workbook's graph and compute only the
+  // cells whose values may change: those that read other cells than before
+  // (an area that grew or shrank, a reference cut) and those that tell the
+  // places of moved cells, and whatever reads them.
   void adjustReferences(const xlsCellBlock& source, const xlsCellBlock& destination,
                         uint32_t flags) override {
     adjustReferences(source, destination, flags, nullptr);
@@ -277,6 +281,18 @@ class xlsFormulaManager : public xlsFormulaContext {
     size_t cursor = 0;
     xlsDependencyGraph graph;
   };
+  // A formula cell an adjustment moved or changed, where it stands now.
+  struct ShiftedCell {
+    int32_t sheet, row, col;
+    bool moved;
+  };
+  // Lines of a sheet were inserted or deleted and the formulas adjusted:
+  // the graph drops the nodes of the deleted lines and of the cells
+  // touched, takes them anew where they stand, and the cells that read
+  // other cells than before (or tell places that moved) are the group's
+  // changes, with the changes already waiting moved with their cells.
+  void followShift(xlsBook* book, Group& g, const class xlsReferenceAdjuster& adjuster, bool deleting,
+                   bool namesChanged, std::vector<ShiftedCell>* touched);
   bool resumeChain(xlsBook* book, Group& g);
   static void forgetChanges(Group* g);
   // The order of the cells the group's changes reach (its graph brought up to date).
