@@ -149,6 +149,8 @@ class xlsSheet : public xlsCollection {
   void setRowHeaderText(int32_t row, const KrString& text);
   void setColumnHeaderText(int32_t col, const KrString& text);
   void announceToWorkbook();
+  // Tells the formula context that rows row1..row2 were put back whole.
+  void announceRowsReplaced(int32_t row1, int32_t row2);
   void notifyCellPrepared(int32_t row, int32_t col);
   // Tells the book set's formula context that a cell's value or formula
   // changed (nothing for a temporary sheet or an auxiliary workbook).

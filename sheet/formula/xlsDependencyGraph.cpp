@@ -243,6 +243,38 @@ void xlsDependencyGraph::removeWithin(int32_t sheet, int32_t row1, int32_t col1,
     if (node >= 0) removeNode(node);
 }
 
+void xlsDependencyGraph::renumberSheets(const std::vector<int32_t>& newIndexOfOld) {
+  auto mapped = [&newIndexOfOld](int32_t sheet) {
+    return sheet >= 0 && static_cast<size_t>(sheet) < newIndexOfOld.size() ? newIndexOfOld[static_cast<size_t>(sheet)]
+                                                                           : sheet;
+  };
+  for (size_t i = 0; i < nodes_.size(); ++i)
+    if (nodes_[i].sheet >= 0 && mapped(nodes_[i].sheet) < 0) removeNode(static_cast<int32_t>(i));
+  int32_t sheets = 0;
+  for (int32_t to : newIndexOfOld) sheets = std::max(sheets, to + 1);
+  std::vector<std::map<int32_t, std::vector<int32_t>>> columns(
+      std::max<size_t>(static_cast<size_t>(sheets), columns_.size()));
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    const int32_t to = mapped(static_cast<int32_t>(i));
+    if (to >= 0) columns[static_cast<size_t>(to)].swap(columns_[i]);
+  }
+  columns_.swap(columns);
+  nodeAt_.clear();
+  for (size_t i = 0; i < nodes_.size(); ++i) {
+    Node& n = nodes_[i];
+    if (n.sheet < 0) continue;
+    n.sheet = mapped(n.sheet);
+    nodeAt_.at(cellKey(n.sheet, n.row, n.col), static_cast<int32_t>(i)) = static_cast<int32_t>(i);
+    for (uint32_t k = 0; k < n.readsCount; ++k) {
+      xlsRecalcArea& a = reads_[n.readsAt + k];
+      const int32_t s1 = mapped(a.sheet1), s2 = mapped(a.sheet2);
+      if (s1 < 0 || s2 < 0) continue;
+      a.sheet1 = std::min(s1, s2), a.sheet2 = std::max(s1, s2);
+    }
+  }
+  reindex();
+}
+
 void xlsDependencyGraph::collectMeeting(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2,
                                         std::vector<int32_t>* out) const {
   for (size_t i = 0; i < nodes_.size(); ++i) {

@@ -39,6 +39,11 @@ class xlsDependencyGraph {
   void add(xlsBook* book, int32_t sheet, int32_t row, int32_t col);
   // Drops the nodes of a rectangle of a sheet (cells deleted).
   void removeWithin(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2);
+  // The sheets were renumbered: old sheet i is sheet newIndexOfOld[i] now
+  // (-1: deleted, its nodes go). The nodes and their reads follow; reads
+  // of sheet spans that came apart are left to the cells' own refresh
+  // (their formulas changed with the sheets).
+  void renumberSheets(const std::vector<int32_t>& newIndexOfOld);
   // Appends the nodes (each once) that read a cell of the rectangle of a
   // sheet, in a walk over every node's reads.
   void collectMeeting(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2,

@@ -53,6 +53,40 @@ xlsFormulaManager::ResultNotice g_defaultNotice = nullptr;
 void* g_defaultNoticeData = nullptr;  // borrowed
 }  // namespace
 
+namespace {
+// The rectangles overlap.
+bool Meets(const xlsRecalcArea& a, int32_t sheet, const xlsCellBlock& b) {
+  return a.sheet1 <= sheet && a.sheet2 >= sheet && a.row1 <= b.row2 && a.row2 >= b.row1 && a.col1 <= b.col2 &&
+         a.col2 >= b.col1;
+}
+
+bool SameArea(const xlsRecalcArea& a, const xlsRecalcArea& b, int32_t dr = 0, int32_t dc = 0) {
+  return a.sheet1 == b.sheet1 && a.sheet2 == b.sheet2 && a.row1 + dr == b.row1 && a.row2 + dr == b.row2 &&
+         a.col1 + dc == b.col1 && a.col2 + dc == b.col2;
+}
+
+// After lines of a sheet moved (the cells of source now in destination,
+// by dr and dc), the area reads the very cells it read before: it moved
+// with them, or lies away from every cell that moved, came or went.
+bool ReadsTheSameCells(const xlsRecalcArea& before, const xlsRecalcArea& after, int32_t sheet,
+                       const xlsCellBlock& source, const xlsCellBlock& destination, int32_t dr, int32_t dc) {
+  if (!Meets(after, sheet, source) && !Meets(after, sheet, destination)) return SameArea(before, after);
+  const bool inside = after.sheet1 == sheet && after.sheet2 == sheet && after.row1 >= destination.row1 &&
+                      after.row2 <= destination.row2 && after.col1 >= destination.col1 &&
+                      after.col2 <= destination.col2;
+  return inside && SameArea(before, after, dr, dc);
+}
+
+// A formula whose value tells where its cells or its references stand
+// (ROW, COLUMN and CELL, and the functions called by name, whatever they do).
+bool ReadsPlaces(const xlsFormula& f) {
+  for (const xlsToken& t : f.tokens)
+    if (t.code == kPtgFuncVar && (t.function == 8 || t.function == 9 || t.function == 125 || t.function == 255))
+      return true;
+  return false;
+}
+}  // namespace
+
 xlsFormulaManager::xlsFormulaManager()
     : notice_(g_defaultNotice), noticeData_(g_defaultNoticeData) {}
 
@@ -701,64 +735,164 @@ std::unique_ptr<xlsFormula> remapped(const xlsFormula& f, xlsBook* book,
 }
 }  // namespace
 
-void xlsFormulaManager::remapSheets(xlsBook* book,
-                                    const std::function<bool(int32_t*, int32_t*)>& map) {
+void xlsFormulaManager::remapSheets(xlsBook* book, const std::function<bool(int32_t*, int32_t*)>& map,
+                                    const std::vector<int32_t>& newIndexOfOld) {
   if (book == nullptr) return;
-  xlsRecalcWalker::visitFormulaCells(book, [&](xlsFormulaCell* cell, int32_t, int32_t, int32_t) {
+  Group* follow = usableGroup(book);
+  std::vector<ShiftedCell> touched;  // with follow: the cells whose formulas changed
+  xlsForEachFormulaCell(book, [&](xlsFormulaCell* cell, int32_t sheet, int32_t row, int32_t col) {
     if (cell->formula() == nullptr) return;
     std::unique_ptr<xlsFormula> copy = remapped(*cell->formula(), book, map);
-    if (copy) cell->swapFormula(intern(std::move(copy)));
+    if (!copy) return;
+    cell->swapFormula(intern(std::move(copy)));
+    if (follow != nullptr) touched.push_back(ShiftedCell{sheet, row, col, false});
   });
+  bool namesChanged = false;
   for (int32_t i = 0; i < book->getNameCount(); ++i) {
     xlsName* name = static_cast<xlsName*>(book->getNameAt(i));
     if (name == nullptr) continue;
     if (name->getScope() > 0) {
       int32_t first = name->getScope() - 1, last = first;
       // A name of a deleted sheet keeps no sheet to belong to.
-      name->setScope(map(&first, &last) ? first + 1 : 0);
+      const int32_t scope = map(&first, &last) ? first + 1 : 0;
+      namesChanged = namesChanged || scope != name->getScope();
+      name->setScope(scope);
     }
     if (name->getFormula() == nullptr) continue;
     std::unique_ptr<xlsFormula> copy = remapped(*name->getFormula(), book, map);
-    if (copy) delete name->setFormula(copy.release());
+    if (!copy) continue;
+    delete name->setFormula(copy.release());
+    namesChanged = true;
   }
-  markBookDirty(book);
+  if (follow == nullptr) {
+    markBookDirty(book);
+    return;
+  }
+  Group& g = *follow;
+  xlsDependencyGraph& graph = g.graph;
+  auto mapped = [&newIndexOfOld](int32_t sheet) {
+    return sheet >= 0 && static_cast<size_t>(sheet) < newIndexOfOld.size() ? newIndexOfOld[static_cast<size_t>(sheet)]
+                                                                           : sheet;
+  };
+  // The changes waiting follow their sheets (those of a deleted sheet go).
+  for (size_t i = g.cursor; i < g.pendingChain.size(); ++i) {
+    const xlsRecalcEntry& e = g.pendingChain[i];
+    g.changed.insert(CellKey{e.sheet, e.row, e.col});
+  }
+  g.pendingChain.clear();
+  g.cursor = 0;
+  CellSet waiting;
+  for (const CellKey& k : g.changed)
+    if (mapped(k.sheet) >= 0) waiting.insert(CellKey{mapped(k.sheet), k.row, k.col});
+  g.changed.swap(waiting);
+  graph.renumberSheets(newIndexOfOld);
+  // The cells of changed formulas (references to moved or deleted sheets),
+  // and those reading through changed names, read anew and are computed.
+  if (namesChanged) {
+    for (int32_t node : graph.alwaysNodes()) {
+      int32_t sheet = -1, row = -1, col = -1;
+      if (graph.placeOf(node, &sheet, &row, &col)) touched.push_back(ShiftedCell{sheet, row, col, false});
+    }
+  }
+  for (const ShiftedCell& c : touched) graph.remove(c.sheet, c.row, c.col);
+  for (const ShiftedCell& c : touched) {
+    graph.add(book, c.sheet, c.row, c.col);
+    g.changed.insert(CellKey{c.sheet, c.row, c.col});
+  }
+  // A formula that tells where it stands (a sheet's number) is computed on
+  // a sheet that took another number.
+  for (int32_t old = 0; static_cast<size_t>(old) < newIndexOfOld.size(); ++old) {
+    const int32_t now = newIndexOfOld[static_cast<size_t>(old)];
+    if (now < 0 || now == old || now >= book->getCount()) continue;
+    xlsForEachFormulaCell(book, xlsRecalcArea{now, now, 0, 0, 1048575, 16383},
+                          [&](xlsFormulaCell* cell, int32_t sheet, int32_t row, int32_t col) {
+                            if (cell->formula() != nullptr && ReadsPlaces(*cell->formula()))
+                              g.changed.insert(CellKey{sheet, row, col});
+                          });
+  }
+  g.dirty = true;
 }
 
 void xlsFormulaManager::sheetMoved(xlsBook* book, int32_t from, int32_t to) {
-  if (from == to) return;
-  remapSheets(book, [from, to](int32_t* first, int32_t* last) {
-    for (int32_t* v : {first, last}) {
-      if (*v == from)
-        *v = to;
-      else if (to < from && *v >= to && *v < from)
-        ++*v;
-      else if (from<to&& * v> from && *v <= to)
-        --*v;
-    }
-    if (*first > *last) std::swap(*first, *last);
-    return true;
-  });
+  if (from == to || book == nullptr) return;
+  auto moved = [from, to](int32_t v) {
+    if (v == from) return to;
+    if (to < from && v >= to && v < from) return v + 1;
+    if (from < to && v > from && v <= to) return v - 1;
+    return v;
+  };
+  std::vector<int32_t> newIndexOfOld(static_cast<size_t>(std::max({book->getCount(), from + 1, to + 1})));
+  for (size_t i = 0; i < newIndexOfOld.size(); ++i) newIndexOfOld[i] = moved(static_cast<int32_t>(i));
+  remapSheets(
+      book,
+      [&moved](int32_t* first, int32_t* last) {
+        *first = moved(*first);
+        *last = moved(*last);
+        if (*first > *last) std::swap(*first, *last);
+        return true;
+      },
+      newIndexOfOld);
   moveSheetSpans(book, from, to);
 }
 
 void xlsFormulaManager::sheetsDeleted(xlsBook* book, int32_t first, int32_t last) {
   if (first > last) return;
   const int32_t count = last - first + 1;
-  remapSheets(book, [first, last, count](int32_t* a, int32_t* b) {
-    if (*a >= first && *b <= last) return false;  // inside the deleted block
-    if (*a < first && *b >= first)
-      *b = std::max(first - 1, *b - count);
-    else if (*a >= first) {
-      *a = std::max(first, *a - count);
-      *b -= count;
-    }
-    return true;
-  });
+  // The sheets as they were numbered before the deletion.
+  std::vector<int32_t> newIndexOfOld(static_cast<size_t>(std::max(book != nullptr ? book->getCount() + count : 0, last + 1)));
+  for (size_t i = 0; i < newIndexOfOld.size(); ++i) {
+    const int32_t v = static_cast<int32_t>(i);
+    newIndexOfOld[i] = v < first ? v : v <= last ? -1 : v - count;
+  }
+  remapSheets(
+      book,
+      [first, last, count](int32_t* a, int32_t* b) {
+        if (*a >= first && *b <= last) return false;  // inside the deleted block
+        if (*a < first && *b >= first)
+          *b = std::max(first - 1, *b - count);
+        else if (*a >= first) {
+          *a = std::max(first, *a - count);
+          *b -= count;
+        }
+        return true;
+      },
+      newIndexOfOld);
   // The spans lose the deleted sheets, then find theirs again by name.
   if (!links_.empty() && book != nullptr) {
     deleteSheetSpans(book, first, last, -1, nullptr);
     validateLinks(book->getBookSet());
   }
+}
+
+xlsFormulaManager::Group* xlsFormulaManager::usableGroup(xlsBook* book) {
+  if (book == nullptr || busy_ || book->loading != 0) return nullptr;
+  auto it = groups_.find(book);
+  if (it == groups_.end() || !it->second.graph.isBuilt() || it->second.stale || it->second.full) return nullptr;
+  return &it->second;
+}
+
+void xlsFormulaManager::cellsReplaced(xlsBook* book, int32_t sheet, int32_t row1, int32_t col1, int32_t row2,
+                                      int32_t col2) {
+  Group* g = usableGroup(book);
+  if (g == nullptr || sheet < 0 || sheet >= book->getCount()) {
+    markBookDirty(book);
+    return;
+  }
+  // The cells of the block are new: their nodes are made again, they are
+  // computed, and so is every cell that reads one of them.
+  g->graph.removeWithin(sheet, row1, col1, row2, col2);
+  xlsForEachFormulaCell(book, xlsRecalcArea{sheet, sheet, row1, col1, row2, col2},
+                        [&](xlsFormulaCell*, int32_t s, int32_t r, int32_t c) {
+                          g->graph.add(book, s, r, c);
+                          g->changed.insert(CellKey{s, r, c});
+                        });
+  std::vector<int32_t> readers;
+  g->graph.collectMeeting(sheet, row1, col1, row2, col2, &readers);
+  for (int32_t node : readers) {
+    int32_t s = -1, r = -1, c = -1;
+    if (g->graph.placeOf(node, &s, &r, &c)) g->changed.insert(CellKey{s, r, c});
+  }
+  g->dirty = true;
 }
 
 bool xlsFormulaManager::adjustInPlace(xlsReferenceAdjuster& adjuster, xlsFormula* formula,
@@ -825,12 +959,7 @@ void xlsFormulaManager::adjustReferences(const xlsCellBlock& source,
                      source.sheet1 == source.sheet2;
   for (xlsBook* book : books) {
     bool changed = false;
-    Group* follow = nullptr;
-    if (shift && book == source.book && !busy_ && book->loading == 0) {
-      auto it = groups_.find(book);
-      if (it != groups_.end() && it->second.graph.isBuilt() && !it->second.stale && !it->second.full)
-        follow = &it->second;
-    }
+    Group* follow = shift && book == source.book ? usableGroup(book) : nullptr;
     std::vector<ShiftedCell> touched;  // with follow: the formula cells moved or changed
     std::map<ArrayKey, ArrayResult> arrays;
     xlsForEachFormulaCell(
@@ -910,39 +1039,6 @@ void xlsFormulaManager::adjustReferences(const xlsCellBlock& source,
   }
 }
 
-namespace {
-// The rectangles overlap.
-bool Meets(const xlsRecalcArea& a, int32_t sheet, const xlsCellBlock& b) {
-  return a.sheet1 <= sheet && a.sheet2 >= sheet && a.row1 <= b.row2 && a.row2 >= b.row1 && a.col1 <= b.col2 &&
-         a.col2 >= b.col1;
-}
-
-bool SameArea(const xlsRecalcArea& a, const xlsRecalcArea& b, int32_t dr = 0, int32_t dc = 0) {
-  return a.sheet1 == b.sheet1 && a.sheet2 == b.sheet2 && a.row1 + dr == b.row1 && a.row2 + dr == b.row2 &&
-         a.col1 + dc == b.col1 && a.col2 + dc == b.col2;
-}
-
-// After lines of a sheet moved (the cells of source now in destination,
-// by dr and dc), the area reads the very cells it read before: it moved
-// with them, or lies away from every cell that moved, came or went.
-bool ReadsTheSameCells(const xlsRecalcArea& before, const xlsRecalcArea& after, int32_t sheet,
-                       const xlsCellBlock& source, const xlsCellBlock& destination, int32_t dr, int32_t dc) {
-  if (!Meets(after, sheet, source) && !Meets(after, sheet, destination)) return SameArea(before, after);
-  const bool inside = after.sheet1 == sheet && after.sheet2 == sheet && after.row1 >= destination.row1 &&
-                      after.row2 <= destination.row2 && after.col1 >= destination.col1 &&
-                      after.col2 <= destination.col2;
-  return inside && SameArea(before, after, dr, dc);
-}
-
-// A formula whose value tells where its cells or its references stand
-// (ROW, COLUMN and CELL, and the functions called by name, whatever they do).
-bool ReadsPlaces(const xlsFormula& f) {
-  for (const xlsToken& t : f.tokens)
-    if (t.code == kPtgFuncVar && (t.function == 8 || t.function == 9 || t.function == 125 || t.function == 255))
-      return true;
-  return false;
-}
-}  // namespace
 
 void xlsFormulaManager::followShift(xlsBook* book, Group& g, const xlsReferenceAdjuster& adjuster, bool deleting,
                                     bool namesChanged, std::vector<ShiftedCell>* touched) {

@@ -91,6 +91,10 @@ class xlsFormulaManager : public xlsFormulaContext {
     cellChanged(book, sheet, row, col);
   }
   void cellChanged(xlsBook* book, int32_t sheet, int32_t row, int32_t col) override;
+  // A block's cells were put back from a copy (an undo): they and their
+  // readers are computed; the graph takes the block's formula cells anew.
+  void cellsReplaced(xlsBook* book, int32_t sheet, int32_t row1, int32_t col1, int32_t row2,
+                     int32_t col2) override;
   // A recalculation request of the model: the workbook when it is dirty.
   // At the end of the pass the links and spans that no workbook uses any
   // more are dropped, once enough were made since the last look.
@@ -122,7 +126,9 @@ class xlsFormulaManager : public xlsFormulaContext {
 
   // 3-D references and sheet-scoped names follow moved and deleted sheets
   // (a span inside the deleted block becomes #REF!); the formulas are
-  // copied, never changed in place, and the workbook is computed again.
+  // copied, never changed in place. The graph follows the sheets, and the
+  // changed formulas, the readers of changed names and the formulas that
+  // tell their places on renumbered sheets are computed with their readers.
   void sheetMoved(xlsBook* book, int32_t from, int32_t to) override;
   void sheetsDeleted(xlsBook* book, int32_t first, int32_t last) override;
   // Cells moved: every formula cell (its position learnt from where it now
@@ -302,7 +308,13 @@ class xlsFormulaManager : public xlsFormulaContext {
   void recalcCircularOnce(xlsBook* book);
   // Maps the sheet span of every qualified token of the book's formulas; the
   // map answers false for a span that no longer exists.
-  void remapSheets(xlsBook* book, const std::function<bool(int32_t*, int32_t*)>& map);
+  // newIndexOfOld gives each sheet's new number (-1: deleted) for the graph,
+  // which follows the sheets when it stands.
+  void remapSheets(xlsBook* book, const std::function<bool(int32_t*, int32_t*)>& map,
+                   const std::vector<int32_t>& newIndexOfOld);
+  // The group of a workbook whose graph stands and can follow an edit in
+  // place (null: the workbook is computed as a whole instead).
+  Group* usableGroup(xlsBook* book);
 
   // Marks the links (and their spans) the formula's tokens reach by
   // workbook name, and the spans into the user's own sheets.

@@ -51,6 +51,20 @@ void ForEachRecord(xlsAbstractUndoableEdit* edit, const std::function<void(xlsSS
     for (int32_t i = 0; i < compound->getEditCount(); ++i) ForEachRecord(compound->getEditAt(i), f);
 }
 
+// Every part of a history step is a sheet record that puts cells back and
+// tells the formula context of them (the sheets' own operations and the
+// copies' restore do); a part that does more (its own replay, another kind
+// of edit) leaves the workbook to be computed as a whole.
+bool StepTellsItsCells(xlsAbstractUndoableEdit* edit) {
+  if (edit == nullptr) return false;
+  if (const xlsSSUndoableEdit* record = xlsWndUndoableEdit::sheetRecordOf(edit)) return !record->hasReplay();
+  auto* compound = dynamic_cast<xlsCompoundEdit*>(edit);
+  if (compound == nullptr) return false;
+  for (int32_t i = 0; i < compound->getEditCount(); ++i)
+    if (!StepTellsItsCells(compound->getEditAt(i))) return false;
+  return true;
+}
+
 // A formula whose text ends in an operator waiting for its operand (the
 // formula reader would drop the operator: "=1+" is no entry of 1).
 bool EndsInOperator(const KrString& text) {
@@ -358,7 +372,8 @@ int32_t xlsFrame::shiftRanges(const std::vector<xlsRange>& ranges, int32_t mode,
   }
   if (compound) endCompoundEdit(shifted > 0);
   if (shifted == 0) return 0;
-  afterChange();
+  // The sheets told the formula context of the lines they moved.
+  afterChange(true);
   return 1;
 }
 
@@ -673,6 +688,7 @@ int32_t xlsFrame::undo(bool forget) {
   });
   if (refused) return kProtected;
   leaveEditing(false);
+  const bool told = StepTellsItsCells(step);
   if (forget)
     m_pUndo->undoAndDropRedo();
   else
@@ -688,7 +704,7 @@ int32_t xlsFrame::undo(bool forget) {
     }
   }
   forgetVanishedObjects();
-  afterChange();
+  afterChange(told);
   return 1;
 }
 
@@ -705,9 +721,10 @@ int32_t xlsFrame::redo() {
   });
   if (refused) return kProtected;
   leaveEditing(false);
+  const bool told = StepTellsItsCells(step);
   m_pUndo->redo();
   forgetVanishedObjects();
-  afterChange();
+  afterChange(told);
   return 1;
 }
 
@@ -893,7 +910,9 @@ int32_t xlsFrame::insertSheet(int32_t position, const char* name, bool copy) {
   sheet->loaded = 1;
   rebuildTabList(0);
   setCurrentSheet(at);
-  afterChange();
+  // A new empty sheet changes no cell (the sheets after it were told of
+  // their new places); a copy brings formulas of its own.
+  afterChange(!copy);
   return 1;
 }
 
@@ -937,7 +956,7 @@ int32_t xlsFrame::deleteSheet(int32_t position) {
     book->getBookSet()->peekFormulaContext()->sheetsDeleted(book, index, index);
   rebuildTabList(0);
   setCurrentSheet(next > index ? next - 1 : next);
-  afterChange();
+  afterChange(true);
   return 1;
 }
 
@@ -982,6 +1001,6 @@ int32_t xlsFrame::moveSheet(int32_t position, int32_t toPosition) {
   const int32_t now = current >= 0 ? map[static_cast<size_t>(current)] : to;
   view->selectSheetTabs(now);
   setCurrentSheet(now);
-  afterChange();
+  afterChange(true);
   return 1;
 }
