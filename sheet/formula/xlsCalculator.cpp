@@ -1228,7 +1228,7 @@ void xlsCalculator::runRange(const xlsFormula& formula, size_t from, size_t to, 
     }
     // A typed token runs in its place (not in an array formula, whose
     // operands are computed place by place).
-    if (!arrayMode_ && formula.typed.size() == count) {
+    if (!arrayMode_ && formula.typed.size() == count && !formula.planStale) {
       const xlsTypedToken* typed = formula.typed[i].get();
       if (typed != nullptr && typed->getSpan() <= to - i) {
         i = std::max(typed->evaluate(*this, formula, i), i + 1);

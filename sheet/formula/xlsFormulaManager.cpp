@@ -349,6 +349,7 @@ bool xlsFormulaManager::orderChanges(xlsBook* book, Group& g) {
 bool xlsFormulaManager::evaluateEntry(xlsBook* book, const xlsRecalcEntry& e, double* change) {
   const xlsFormula* f = e.cell->formula();
   if (f == nullptr) return false;
+  if (f->planStale) const_cast<xlsFormula*>(f)->refreshPlan();
   xlsSheetCellSource source(book, e.sheet);
   // Results go into cells that exist: the sheets keep their used areas
   // for the whole pass.
@@ -907,14 +908,9 @@ bool xlsFormulaManager::adjustInPlace(xlsReferenceAdjuster& adjuster, xlsFormula
     if (cut) prepareFormula(formula);
     return true;
   }
-  // The plan's cell references take their tokens' new places.
-  for (size_t i = 0; i < formula->tokens.size() && i < formula->typed.size(); ++i) {
-    const xlsToken& t = formula->tokens[i];
-    if (t.code != kPtgRef || formula->typed[i] == nullptr) continue;
-    if (!formula->typed[i]->isKindOf(xlsRefToken::kClassId)) continue;
-    auto* ref = static_cast<xlsRefToken*>(formula->typed[i].get());
-    ref->set(t.row1, t.col1, ref->isRowRelative(), ref->isColumnRelative(), ref->isValueClass());
-  }
+  // The plan's cell references take their tokens' new places when it next
+  // runs (a large shift touches no plan).
+  formula->planStale = true;
   return true;
 }
 
