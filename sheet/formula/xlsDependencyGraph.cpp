@@ -1,6 +1,7 @@
 #include "sheet/formula/xlsDependencyGraph.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsFormulaCell.h"
@@ -128,6 +129,9 @@ void xlsDependencyGraph::clear() {
   deadLinks_ = 0;
   always_.clear();
   deadAlways_ = 0;
+  batch_ = false;
+  batchAdded_.clear();
+  batchRemoved_.clear();
   mark_.clear();
   local_.clear();
   epoch_ = 0;
@@ -170,11 +174,7 @@ int32_t xlsDependencyGraph::addNode(xlsBook* book, int32_t sheet, int32_t row, i
   if (n.always) always_.push_back(id);
   nodeAt_.at(cellKey(sheet, row, col), id) = id;
   if (static_cast<size_t>(sheet) >= columns_.size()) columns_.resize(static_cast<size_t>(sheet) + 1);
-  std::vector<int32_t>& rows = columns_[static_cast<size_t>(sheet)][col];
-  if (rows.empty() || rows.back() < row)
-    rows.push_back(row);
-  else
-    rows.insert(std::lower_bound(rows.begin(), rows.end(), row), row);
+  fileRow(sheet, row, col);
   indexReads(id);
   ++liveCount_;
   if (deadLinks_ > 4096 && deadLinks_ > cellLinks_.size() + areaLinks_.size() - deadLinks_) reindex();
@@ -186,14 +186,7 @@ void xlsDependencyGraph::removeNode(int32_t id) {
   if (n.sheet < 0) return;
   if (n.always) ++deadAlways_;
   nodeAt_.erase(cellKey(n.sheet, n.row, n.col));
-  auto& sheetColumns = columns_[static_cast<size_t>(n.sheet)];
-  auto column = sheetColumns.find(n.col);
-  if (column != sheetColumns.end()) {
-    std::vector<int32_t>& rows = column->second;
-    auto at = std::lower_bound(rows.begin(), rows.end(), n.row);
-    if (at != rows.end() && *at == n.row) rows.erase(at);
-    if (rows.empty()) sheetColumns.erase(column);
-  }
+  unfileRow(n.sheet, n.row, n.col);
   deadReads_ += n.readsCount;
   deadLinks_ += n.links;
   n.sheet = n.row = n.col = -1;
@@ -205,6 +198,66 @@ void xlsDependencyGraph::removeNode(int32_t id) {
   --liveCount_;
   // The pool keeps the reads of removed nodes until they outweigh the rest.
   if (deadReads_ > 4096 && deadReads_ > reads_.size() / 2) compactReads();
+}
+
+void xlsDependencyGraph::fileRow(int32_t sheet, int32_t row, int32_t col) {
+  if (batch_) {
+    batchAdded_.push_back(ColumnRow{sheet, col, row});
+    return;
+  }
+  std::vector<int32_t>& rows = columns_[static_cast<size_t>(sheet)][col];
+  if (rows.empty() || rows.back() < row)
+    rows.push_back(row);
+  else
+    rows.insert(std::lower_bound(rows.begin(), rows.end(), row), row);
+}
+
+void xlsDependencyGraph::unfileRow(int32_t sheet, int32_t row, int32_t col) {
+  if (batch_) {
+    batchRemoved_.push_back(ColumnRow{sheet, col, row});
+    return;
+  }
+  auto& sheetColumns = columns_[static_cast<size_t>(sheet)];
+  auto column = sheetColumns.find(col);
+  if (column == sheetColumns.end()) return;
+  std::vector<int32_t>& rows = column->second;
+  auto at = std::lower_bound(rows.begin(), rows.end(), row);
+  if (at != rows.end() && *at == row) rows.erase(at);
+  if (rows.empty()) sheetColumns.erase(column);
+}
+
+void xlsDependencyGraph::endBatch() {
+  batch_ = false;
+  auto byColumn = [](const ColumnRow& a, const ColumnRow& b) {
+    return a.sheet != b.sheet ? a.sheet < b.sheet : a.col != b.col ? a.col < b.col : a.row < b.row;
+  };
+  std::sort(batchAdded_.begin(), batchAdded_.end(), byColumn);
+  std::sort(batchRemoved_.begin(), batchRemoved_.end(), byColumn);
+  // Each column touched: the rows whose node went leave it, the rows added
+  // join it, and it is in order again.
+  std::vector<ColumnRow> touched;
+  std::merge(batchAdded_.begin(), batchAdded_.end(), batchRemoved_.begin(), batchRemoved_.end(),
+             std::back_inserter(touched), byColumn);
+  size_t added = 0;
+  for (size_t i = 0; i < touched.size();) {
+    const int32_t sheet = touched[i].sheet, col = touched[i].col;
+    auto before = [&](const ColumnRow& c) { return c.sheet != sheet ? c.sheet < sheet : c.col < col; };
+    auto within = [&](const ColumnRow& c) { return c.sheet == sheet && c.col == col; };
+    while (i < touched.size() && within(touched[i])) ++i;
+    auto& sheetColumns = columns_[static_cast<size_t>(sheet)];
+    std::vector<int32_t>& rows = sheetColumns[col];
+    auto gone = [&](int32_t r) { return find(sheet, r, col) < 0; };
+    rows.erase(std::remove_if(rows.begin(), rows.end(), gone), rows.end());
+    const size_t kept = rows.size();
+    while (added < batchAdded_.size() && before(batchAdded_[added])) ++added;
+    for (; added < batchAdded_.size() && within(batchAdded_[added]); ++added)
+      if (!gone(batchAdded_[added].row)) rows.push_back(batchAdded_[added].row);
+    std::inplace_merge(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(kept), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.empty()) sheetColumns.erase(col);
+  }
+  batchAdded_.clear();
+  batchRemoved_.clear();
 }
 
 const std::vector<int32_t>& xlsDependencyGraph::alwaysNodes() {
@@ -248,8 +301,14 @@ void xlsDependencyGraph::renumberSheets(const std::vector<int32_t>& newIndexOfOl
     return sheet >= 0 && static_cast<size_t>(sheet) < newIndexOfOld.size() ? newIndexOfOld[static_cast<size_t>(sheet)]
                                                                            : sheet;
   };
+  // The nodes of deleted sheets go; their column lists go with their sheets.
+  const bool batch = batch_;
+  const size_t removedBefore = batchRemoved_.size();
+  batch_ = true;
   for (size_t i = 0; i < nodes_.size(); ++i)
     if (nodes_[i].sheet >= 0 && mapped(nodes_[i].sheet) < 0) removeNode(static_cast<int32_t>(i));
+  batchRemoved_.resize(removedBefore);
+  batch_ = batch;
   int32_t sheets = 0;
   for (int32_t to : newIndexOfOld) sheets = std::max(sheets, to + 1);
   std::vector<std::map<int32_t, std::vector<int32_t>>> columns(

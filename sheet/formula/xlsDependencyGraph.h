@@ -37,9 +37,15 @@ class xlsDependencyGraph {
   // moved block before it adds those of its new places.
   void remove(int32_t sheet, int32_t row, int32_t col);
   void add(xlsBook* book, int32_t sheet, int32_t row, int32_t col);
-  // Drops the nodes of a rectangle of a sheet (cells deleted).
+  // Between beginBatch and endBatch, removals and additions leave the
+  // graph's column lists alone and endBatch brings every list they touched
+  // up to date at once (a block of many cells moves in time linear in it).
+  void beginBatch() { batch_ = true; }
+  void endBatch();
+  // Drops the nodes of a rectangle of a sheet (cells deleted); in a batch it
+  // reads the column lists as they stood when the batch began.
   void removeWithin(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2);
-  // The sheets were renumbered: old sheet i is sheet newIndexOfOld[i] now
+  // The sheets were renumbered (outside a batch): old sheet i is sheet newIndexOfOld[i] now
   // (-1: deleted, its nodes go). The nodes and their reads follow; reads
   // of sheet spans that came apart are left to the cells' own refresh
   // (their formulas changed with the sheets).
@@ -183,4 +189,13 @@ class xlsDependencyGraph {
     int32_t row, col, node;
   };
   std::vector<Placed> block_;
+  // The batch running: the columns its changes touched and the rows it added.
+  bool batch_ = false;
+  struct ColumnRow {
+    int32_t sheet, col, row;
+  };
+  std::vector<ColumnRow> batchAdded_, batchRemoved_;
+  // The column list of a node's place: its row added or taken out.
+  void fileRow(int32_t sheet, int32_t row, int32_t col);
+  void unfileRow(int32_t sheet, int32_t row, int32_t col);
 };

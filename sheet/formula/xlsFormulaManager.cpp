@@ -795,11 +795,13 @@ void xlsFormulaManager::remapSheets(xlsBook* book, const std::function<bool(int3
       if (graph.placeOf(node, &sheet, &row, &col)) touched.push_back(ShiftedCell{sheet, row, col, false});
     }
   }
+  graph.beginBatch();
   for (const ShiftedCell& c : touched) graph.remove(c.sheet, c.row, c.col);
   for (const ShiftedCell& c : touched) {
     graph.add(book, c.sheet, c.row, c.col);
     g.changed.insert(CellKey{c.sheet, c.row, c.col});
   }
+  graph.endBatch();
   // A formula that tells where it stands (a sheet's number) is computed on
   // a sheet that took another number.
   for (int32_t old = 0; static_cast<size_t>(old) < newIndexOfOld.size(); ++old) {
@@ -881,12 +883,14 @@ void xlsFormulaManager::cellsReplaced(xlsBook* book, int32_t sheet, int32_t row1
   }
   // The cells of the block are new: their nodes are made again, they are
   // computed, and so is every cell that reads one of them.
+  g->graph.beginBatch();
   g->graph.removeWithin(sheet, row1, col1, row2, col2);
   xlsForEachFormulaCell(book, xlsRecalcArea{sheet, sheet, row1, col1, row2, col2},
                         [&](xlsFormulaCell*, int32_t s, int32_t r, int32_t c) {
                           g->graph.add(book, s, r, c);
                           g->changed.insert(CellKey{s, r, c});
                         });
+  g->graph.endBatch();
   std::vector<int32_t> readers;
   g->graph.collectMeeting(sheet, row1, col1, row2, col2, &readers);
   for (int32_t node : readers) {
@@ -1095,13 +1099,20 @@ void xlsFormulaManager::followShift(xlsBook* book, Group& g, const xlsReferenceA
   }
   // The deleted lines' nodes go, then the old nodes of the cells, then the
   // cells come back where they stand now.
-  if (deleting) graph.removeWithin(sheet, gone.row1, gone.col1, gone.row2, gone.col2);
-  for (const ShiftedCell& c : *touched) {
-    int32_t row = 0, col = 0;
-    before(c, &row, &col);
-    graph.remove(c.sheet, row, col);
+  if (touched->size() * 2 >= static_cast<size_t>(graph.nodeCount())) {
+    // Most of the graph moved: it is built again (what it read is kept above).
+    graph.build(book);
+  } else {
+    graph.beginBatch();
+    if (deleting) graph.removeWithin(sheet, gone.row1, gone.col1, gone.row2, gone.col2);
+    for (const ShiftedCell& c : *touched) {
+      int32_t row = 0, col = 0;
+      before(c, &row, &col);
+      graph.remove(c.sheet, row, col);
+    }
+    for (const ShiftedCell& c : *touched) graph.add(book, c.sheet, c.row, c.col);
+    graph.endBatch();
   }
-  for (const ShiftedCell& c : *touched) graph.add(book, c.sheet, c.row, c.col);
   // A cell that kept its place and its tokens may still read cells that
   // moved, came or went (a whole column, an area across the moved columns
   // of a part of the lines): it is computed again.

@@ -386,6 +386,8 @@ TEST_F(SheetShiftTest, ShiftedLinesComputeWhatTheyChangeOnly) {
   };
   const Case cases[] = {
       {"two rows inserted at row 3", true, "A3:A4", xlsSheet::kWholeRows, -1},
+      // Few of the formula cells move: the graph moves them one by one.
+      {"a row inserted at row 19", true, "A19", xlsSheet::kWholeRows, -1},
       {"rows 5-6 deleted", false, "A5:A6", xlsSheet::kWholeRows, -1},
       {"a column inserted at B", true, "B1", xlsSheet::kWholeColumns, -1},
       {"column D deleted", false, "D1", xlsSheet::kWholeColumns, -1},
