@@ -1190,6 +1190,15 @@ class xlsFrame {
   // The selection's first range: 0 when no cell of it holds a value, 256
   // for one, 512 for more; -1 without a range.
   int32_t getCellType() const;
+  // The host's format-information record (kFormatInfoSize bytes, cleared
+  // first): the word at kFormatInfoContentFlags tells what the selection's
+  // first range holds (1 number, 2 text, 4 truth value, 8 error, +16 a
+  // formula; 0 nothing, -1 a mixture or a gap; 32 a merged area, 64 a
+  // hidden row, 128 a hidden column are added). 1; 0 for a null record, a
+  // zero flag, no sheet or no selection.
+  static constexpr int32_t kFormatInfoSize = 120;
+  static constexpr int32_t kFormatInfoContentFlags = 112;
+  int32_t getFormatInfo(int32_t flag, uint8_t* record);
   // The first visible row at +4 and column at +8 of the host's record. 1.
   int32_t getTopRowLeftCol(uint8_t* record);
   // "Sheet!B2" (one row or column of cells: "Sheet!B2:B9") as a new block

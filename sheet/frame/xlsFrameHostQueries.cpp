@@ -200,6 +200,80 @@ int32_t xlsFrame::getCellType() const {
   return found == 0 ? 0 : found == 1 ? 256 : 512;
 }
 
+int32_t xlsFrame::getFormatInfo(int32_t flag, uint8_t* record) {
+  if (record == nullptr || flag == 0) return 0;
+  std::memset(record, 0, kFormatInfoSize);
+  xlsSheet* sheet = getCurrentSheet();
+  const xlsRange* first = getSelectionRange(0);
+  if (sheet == nullptr || first == nullptr) return 0;
+  const xlsBook* book = getBook();
+  const int32_t lastRow = lastRowOf(book), lastCol = lastColOf(book);
+  const xlsRange range(std::max(first->row1, 0), std::max(first->col1, 0), std::min(first->row2, lastRow),
+                       std::min(first->col2, lastCol));
+  // The scan covers the range within the used area; cells of one kind give
+  // that kind's bit, a mixture or an empty cell among them -1.
+  xlsRange used;
+  sheet->getUsedRange(&used);
+  xlsRange area(std::max(range.row1, used.row1), std::max(range.col1, used.col1), std::min(range.row2, used.row2),
+                std::min(range.col2, used.col2));
+  int32_t flags = 0;
+  bool any = false;
+  if (area.row1 <= area.row2 && area.col1 <= area.col2) {
+    int32_t seen = 0;
+    bool firstCell = true;
+    for (int32_t r = area.row1; r <= area.row2 && flags != -1; ++r) {
+      for (int32_t c = area.col1; c <= area.col2; ++c) {
+        const int32_t code = sheet->getCellTypeCode(r, c);
+        const int32_t kind = code < 0 ? -code : code;
+        if (code == 0) {
+          seen = 0;
+        } else {
+          seen |= (1 << (kind - 1)) | (code < 0 ? 16 : 0);
+          any = true;
+        }
+        if (firstCell) {
+          flags = seen;
+          firstCell = false;
+        } else if (seen == 0 || seen != flags) {
+          flags = -1;
+          break;
+        }
+      }
+    }
+  }
+  if (!any) {
+    flags = 0;
+    area = range;
+  }
+  auto addFlag = [&flags](int32_t bit) { flags = flags == -1 ? bit : flags | bit; };
+  for (int32_t i = 0; i < sheet->getMergedRangeCount(); ++i) {
+    const xlsRange* m = sheet->getMergedRangeAt(i);
+    if (m != nullptr && m->row1 <= range.row2 && m->row2 >= range.row1 && m->col1 <= range.col2 &&
+        m->col2 >= range.col1) {
+      addFlag(32);
+      break;
+    }
+  }
+  if (!(flags == 0 && area.row1 == 0 && area.row2 >= lastRow)) {
+    for (int32_t r = area.row1; r <= area.row2; ++r) {
+      if (sheet->isRowHidden(r)) {
+        addFlag(64);
+        break;
+      }
+    }
+  }
+  if (!(flags == 0 && area.col1 == 0 && area.col2 >= lastCol)) {
+    for (int32_t c = area.col1; c <= area.col2; ++c) {
+      if (sheet->isColumnHidden(c)) {
+        addFlag(128);
+        break;
+      }
+    }
+  }
+  std::memcpy(record + kFormatInfoContentFlags, &flags, 4);
+  return 1;
+}
+
 int32_t xlsFrame::getTopRowLeftCol(uint8_t* record) {
   if (record == nullptr) return 0;
   xlsSheetView* view = getSheetView();

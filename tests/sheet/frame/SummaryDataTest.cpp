@@ -4,6 +4,7 @@
 // reference text of a one-cell, one-row or one-column selection.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "common/KrHeap.h"
@@ -140,6 +141,69 @@ TEST_F(SelectionReferenceTest, OneCellOneRowOrOneColumnOnly) {
     KrFree(text);
   }
   EXPECT_EQ(frame->getSelectionReference(nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class FormatInfoTest : public OpenedWorkbookTest {};
+
+// The content-flags word of the host's format information: the kind of
+// value the selection holds, -1 for a mixture or a gap, and the marks of
+// merged areas and hidden lines.
+TEST_F(FormatInfoTest, TheContentFlagsTellWhatTheSelectionHolds) {
+  XlsxFixture f;
+  f.sheets = {
+      "<cols><col min=\"9\" max=\"9\" width=\"9\" hidden=\"1\"/></cols><sheetData>"
+      "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>5</t></is></c>"
+      "<c r=\"C1\" t=\"b\"><v>1</v></c><c r=\"D1\" t=\"e\"><v>#DIV/0!</v></c>"
+      "<c r=\"E1\"><f>1+1</f><v>2</v></c><c r=\"F1\"><v>3</v></c></row>"
+      "<row r=\"2\"><c r=\"A2\"><v>2</v></c><c r=\"E2\"><f>A2*2</f><v>4</v></c></row>"
+      "<row r=\"3\"><c r=\"A3\"><v>3</v></c></row>"
+      "<row r=\"4\" hidden=\"1\"><c r=\"A4\"><v>4</v></c></row>"
+      "<row r=\"5\"><c r=\"I5\"><v>7</v></c></row>"
+      "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"F1:G1\"/></mergeCells>"};
+  xlsFrame* frame = openPath(write(f, "format-info"), false);
+  ASSERT_NE(frame, nullptr);
+  struct Case {
+    const char* what;
+    int32_t row1, col1, row2, col2;
+    int32_t flags;
+  };
+  const Case cases[] = {
+      {"a number", 0, 0, 0, 0, 1},
+      {"a text of digits", 0, 1, 0, 1, 2},
+      {"a truth value", 0, 2, 0, 2, 4},
+      {"an error", 0, 3, 0, 3, 8},
+      {"a formula giving a number", 0, 4, 0, 4, 17},
+      {"numbers only", 0, 0, 2, 0, 1},
+      {"formulas only", 0, 4, 1, 4, 17},
+      {"a number and a text", 0, 0, 0, 1, -1},
+      {"a number and a formula", 0, 3, 0, 4, -1},
+      {"a gap after a formula", 0, 4, 2, 4, -1},
+      {"nothing", 10, 10, 12, 12, 0},
+      {"a merged area", 0, 5, 0, 5, 1 | 32},
+      // The kinds are gathered: a number after a formula of one adds nothing.
+      {"a formula and a merged number", 0, 4, 0, 6, 17 | 32},
+      {"a text and a merged number", 0, 1, 0, 6, 32},
+      {"a hidden row among numbers", 2, 0, 3, 0, 1 | 64},
+      {"a hidden column", 4, 8, 4, 8, 1 | 128},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(c.row1, c.col1, c.row2, c.col2));
+    uint8_t record[xlsFrame::kFormatInfoSize];
+    std::memset(record, 0x5A, sizeof record);
+    ASSERT_EQ(frame->getFormatInfo(1, record), 1);
+    int32_t flags = 0;
+    std::memcpy(&flags, record + xlsFrame::kFormatInfoContentFlags, 4);
+    EXPECT_EQ(flags, c.flags);
+    EXPECT_EQ(record[0], 0);  // cleared first
+  }
+  uint8_t record[xlsFrame::kFormatInfoSize];
+  EXPECT_EQ(frame->getFormatInfo(0, record), 0);
+  EXPECT_EQ(frame->getFormatInfo(1, nullptr), 0);
 }
 
 }  // namespace
