@@ -1184,6 +1184,11 @@ class xlsFrame {
   // view the painter lays the page out for it first, as its paint would.
   // 1 filled.
   int32_t getCellInfo(KrCellInfo* record, const xlsHostView* view = nullptr);
+  // The in-cell editor's box over the active range at `place`: widened over
+  // the visible columns the cell's text reaches as it is aligned (not for a
+  // wrapped or merged cell); its first and last columns go to the two.
+  KrRect editorArea(xlsSheet* sheet, const xlsRange& active, const KrRect& place, int32_t* firstCol,
+                    int32_t* lastCol);
   // Lays the painter out for the view's page as `paintPage` would place it
   // (scrolled by the view), drawing nothing. 1, or 0 without the page.
   int32_t layoutForView(const xlsHostView& view);
