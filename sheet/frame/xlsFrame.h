@@ -555,6 +555,9 @@ class xlsFrame {
   // automatically, and the view is drawn again.
   static constexpr int32_t kProtected = -5;
   static constexpr int32_t kEntryRefused = -20;
+  // An entry into a cell of an array formula over more cells: only the
+  // whole array range is entered again.
+  static constexpr int32_t kPartOfArray = -21;
   static constexpr int32_t kMaxEntryUnits = 32767;
   // The record takes its copies for the view's group and selection (a
   // whole-sheet copy first lets the oldest edits go while the heap is

@@ -20,6 +20,7 @@
 #include "sheet/undo/xlsSUndoManager.h"
 #include "sheet/undo/xlsWndUndoableEdit.h"
 #include "sheet/window/CellEditState.h"
+#include "sheet/xlsSheetOperations.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetController.h"
 #include "sheet/window/xlsSheetView.h"
@@ -256,6 +257,11 @@ int32_t xlsFrame::inputField(int32_t* code) {
   if (isGroupProtected()) return kProtected;
   if (controller->editor()->length() > kMaxEntryUnits) return kEntryRefused;
   if (EndsInOperator(controller->editor()->getText())) return kEntryRefused;
+  if (const CellEditState* edit = controller->editState(); edit != nullptr && edit->kind != 1) {
+    xlsBook* book = getBook();
+    xlsSheet* sheet = book != nullptr ? book->getSheet(edit->getSheetIndex()) : nullptr;
+    if (sheet != nullptr && !xlsCheckBlockProtection(sheet, xlsRange(edit->row, edit->col), 2)) return kPartOfArray;
+  }
   if (!controller->commitEdit(false, false)) return kEntryRefused;  // the editor stays open
   closeFormulaRanges();
   afterChange(true);

@@ -512,3 +512,27 @@ TEST(KmvSheetEditScript, QueryCellTellsTextFromNumberAndShowsLongTexts) {
                  "cell B4 type 2 text \"" + longText + "\"\n"},
                 "kinds and a long text");
 }
+
+// An entry into a cell of an array formula over three cells is refused
+// with its own answer, the input is closed and the cursor still moves;
+// the cells keep their values.
+TEST(KmvSheetEditScript, AnEntryIntoPartOfAnArrayIsAnsweredAndTheCursorMoves) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  XlsxFixture f;
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"array\" ref=\"B1:B3\">A1:A3*2</f>"
+              "<v>2</v></c></row><row r=\"2\"><c r=\"A2\"><v>2</v></c><c r=\"B2\"><v>4</v></c></row>"
+              "<row r=\"3\"><c r=\"A3\"><v>3</v></c><c r=\"B3\"><v>6</v></c></row></sheetData>"};
+  std::ofstream(dir.path() + "/array.xlsx", std::ios::binary) << f.build();
+  std::ofstream(dir.path() + "/steps.kmv") << "cell B2\nenter 5\nquery cell\nkey Down\nquery cell\n"
+                                              "cell A2\nenter 10\ncell B2\nquery cell\n";
+  const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(dir.path() + "/array.xlsx"));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.err.find("steps.kmv:2: enter: the entry was refused: the cell is part of an array formula"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("engine status -21"), std::string::npos) << r.err;
+  // The array still computes: A2 typed as 10 gives 20 in B2.
+  ExpectInOrder(r.out, {"cell B2 type 17 text \"4\"\n", "cell B3 type 17 text \"6\"\n", "cell B2 type 17 text \"20\"\n"},
+                "array");
+}
