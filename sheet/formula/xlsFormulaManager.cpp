@@ -300,12 +300,7 @@ void xlsFormulaManager::cellChanged(xlsBook* book, int32_t sheet, int32_t row, i
     return;
   }
   // The cells an interrupted pass had not reached still wait.
-  for (size_t i = g.cursor; i < g.pendingChain.size(); ++i) {
-    const xlsRecalcEntry& e = g.pendingChain[i];
-    g.changed.insert(CellKey{e.sheet, e.row, e.col});
-  }
-  g.pendingChain.clear();
-  g.cursor = 0;
+  g.unreachedToChanged();
   // Past this many single changes a full pass is cheaper than the checks.
   constexpr size_t kMostChanges = 1u << 20;
   if (g.changed.size() >= kMostChanges) {
@@ -776,12 +771,7 @@ void xlsFormulaManager::remapSheets(xlsBook* book, const std::function<bool(int3
                                                                            : sheet;
   };
   // The changes waiting follow their sheets (those of a deleted sheet go).
-  for (size_t i = g.cursor; i < g.pendingChain.size(); ++i) {
-    const xlsRecalcEntry& e = g.pendingChain[i];
-    g.changed.insert(CellKey{e.sheet, e.row, e.col});
-  }
-  g.pendingChain.clear();
-  g.cursor = 0;
+  g.unreachedToChanged();
   CellSet waiting;
   for (const CellKey& k : g.changed)
     if (mapped(k.sheet) >= 0) waiting.insert(CellKey{mapped(k.sheet), k.row, k.col});
@@ -1068,12 +1058,7 @@ void xlsFormulaManager::followShift(xlsBook* book, Group& g, const xlsReferenceA
   }
   // The changes still waiting (and the cells an interrupted pass had not
   // reached) stand where their cells went.
-  for (size_t i = g.cursor; i < g.pendingChain.size(); ++i) {
-    const xlsRecalcEntry& e = g.pendingChain[i];
-    g.changed.insert(CellKey{e.sheet, e.row, e.col});
-  }
-  g.pendingChain.clear();
-  g.cursor = 0;
+  g.unreachedToChanged();
   CellSet waiting;
   for (const CellKey& k : g.changed) {
     if (k.sheet != sheet) {

@@ -286,6 +286,13 @@ class xlsFormulaManager : public xlsFormulaContext {
     std::vector<xlsRecalcEntry> pendingChain;
     size_t cursor = 0;
     xlsDependencyGraph graph;
+    // The cells the interrupted pass had not reached become changed ones.
+    void unreachedToChanged() {
+      for (size_t i = cursor; i < pendingChain.size(); ++i)
+        changed.insert(CellKey{pendingChain[i].sheet, pendingChain[i].row, pendingChain[i].col});
+      pendingChain.clear();
+      cursor = 0;
+    }
   };
   // A formula cell an adjustment moved or changed, where it stands now.
   struct ShiftedCell {

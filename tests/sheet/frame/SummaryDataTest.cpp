@@ -281,20 +281,20 @@ TEST_F(CellInfoTest, TheEditorBoxFollowsTheTextAndTheErrorMarkItsCell) {
     const KrRangeInfo& edit = info.tEditTextRange;
     ASSERT_GT(active.nRight, active.nLeft);
     EXPECT_EQ(edit.nRow1, c.row);
-    if (c.editCol1 >= 0) {
-      EXPECT_EQ(edit.nCol1, c.editCol1);
-      EXPECT_EQ(edit.nLeft, active.nLeft);
-    } else {
-      EXPECT_LT(edit.nCol1, active.nCol1);
-      EXPECT_LT(edit.nLeft, active.nLeft);
-    }
-    if (c.editCol2 >= 0) {
-      EXPECT_EQ(edit.nCol2, c.editCol2);
-      EXPECT_EQ(edit.nRight, active.nRight);
-    } else {
-      EXPECT_GT(edit.nCol2, active.nCol2);
-      EXPECT_GT(edit.nRight, active.nRight);
-    }
+    // One side of the box: the cell's own, or beyond it (outward +1 to the
+    // right, -1 to the left).
+    auto side = [](int32_t want, int32_t editCol, int32_t activeCol, int32_t editPx, int32_t activePx,
+                   int32_t outward) {
+      if (want >= 0) {
+        EXPECT_EQ(editCol, want);
+        EXPECT_EQ(editPx, activePx);
+      } else {
+        EXPECT_GT((editCol - activeCol) * outward, 0);
+        EXPECT_GT((editPx - activePx) * outward, 0);
+      }
+    };
+    side(c.editCol1, edit.nCol1, active.nCol1, edit.nLeft, active.nLeft, -1);
+    side(c.editCol2, edit.nCol2, active.nCol2, edit.nRight, active.nRight, 1);
     EXPECT_EQ(info.nErrorType, c.error);
     if (c.error != 0) {
       EXPECT_EQ(info.tIndicatorPos.nLeft, active.nRight);
