@@ -1,6 +1,8 @@
 // Block edits of the sheet model: one row inserted at the top of a sheet of
 // 200,000 formulas that refer across it (every formula is adjusted; the
-// floor is a plain walk over their tokens), 100,000 rows sorted by two keys
+// floor is a plain walk over their tokens), the same in a workbook computed
+// before (the graph follows; the pass after it against a full
+// recalculation), 100,000 rows sorted by two keys
 // (floor: std::stable_sort of the keys), and a 1,000 x 100 block of
 // formulas pasted. Allocation counts cover every C++ allocation of the
 // timed part.
@@ -17,6 +19,7 @@
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaContext.h"
+#include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSheet.h"
 #include "tests/sheet/SheetEngineHeap.h"
@@ -109,6 +112,54 @@ void BM_InsertRowAboveFormulas(benchmark::State& state) {
   state.counters["fill_ms"] = fillSeconds / n * 1e3;
 }
 BENCHMARK(BM_InsertRowAboveFormulas)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same row inserted into a workbook computed once (its dependency
+// graph built): the insertion with the graph following the cells, then the
+// pass after it (which computes only the cells whose values may change:
+// none here), against a full recalculation of the workbook.
+void BM_InsertRowIntoComputedFormulas(benchmark::State& state) {
+  SheetEngineHeap engine;
+  const int32_t rows = static_cast<int32_t>(state.range(0));
+  double insertSeconds = 0, passSeconds = 0, fullSeconds = 0;
+  int32_t computed = -1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto book = std::make_unique<xlsBook>(nullptr, false, true);
+    book->reset(true);
+    xlsSheet* sheet = book->getSheet(0);
+    FillFormulas(sheet, rows);
+    xlsFormulaContext* fc = book->getFormulaContext();
+    fc->workbookChanged(book.get());
+    fc->recalculate(book.get());
+    state.ResumeTiming();
+    const auto t0 = Clock::now();
+    sheet->insertCells(xlsRange(0, 0, 0, 0), xlsSheet::kWholeRows);
+    const auto t1 = Clock::now();
+    fc->recalculate(book.get());
+    const auto t2 = Clock::now();
+    computed = static_cast<xlsFormulaManager*>(fc)->getLastEvaluatedCount();
+    fc->workbookChanged(book.get());
+    fc->recalculate(book.get());
+    const auto t3 = Clock::now();
+    insertSeconds += std::chrono::duration<double>(t1 - t0).count();
+    passSeconds += std::chrono::duration<double>(t2 - t1).count();
+    fullSeconds += std::chrono::duration<double>(t3 - t2).count();
+    state.PauseTiming();
+    book.reset();
+    state.ResumeTiming();
+  }
+  xlsSetLargeGrid(false);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["insert_ms"] = insertSeconds / n * 1e3;
+  state.counters["pass_ms"] = passSeconds / n * 1e3;
+  state.counters["computed"] = computed;
+  state.counters["full_ms"] = fullSeconds / n * 1e3;
+}
+BENCHMARK(BM_InsertRowIntoComputedFormulas)
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 constexpr int32_t kSortRows = 100000;
 

@@ -567,6 +567,12 @@ void xlsSheet::announceToWorkbook() {
   if (fc != nullptr) fc->workbookChanged(book_);
 }
 
+void xlsSheet::announceRowsReplaced(int32_t row1, int32_t row2) {
+  if (temporary_ || book_ == nullptr || book_->isAuxiliary() || book_->getBookSet() == nullptr) return;
+  xlsFormulaContext* fc = book_->getBookSet()->peekFormulaContext();
+  if (fc != nullptr) fc->cellsReplaced(book_, sheetIndex_, row1, 0, row2, xlsLastColumn());
+}
+
 void xlsSheet::notifyCellPrepared(int32_t row, int32_t col) {
   if (temporary_ || book_ == nullptr || book_->isAuxiliary() || book_->getBookSet() == nullptr) return;
   xlsFormulaContext* fc = book_->getBookSet()->peekFormulaContext();

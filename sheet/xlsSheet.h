@@ -149,6 +149,8 @@ class xlsSheet : public xlsCollection {
   void setRowHeaderText(int32_t row, const KrString& text);
   void setColumnHeaderText(int32_t col, const KrString& text);
   void announceToWorkbook();
+  // Tells the formula context that rows row1..row2 were put back whole.
+  void announceRowsReplaced(int32_t row1, int32_t row2);
   void notifyCellPrepared(int32_t row, int32_t col);
   // Tells the book set's formula context that a cell's value or formula
   // changed (nothing for a temporary sheet or an auxiliary workbook).
@@ -586,9 +588,11 @@ class xlsSheet : public xlsCollection {
   void applyDetectedFormat(xlsCellRecord* cell, int32_t pattern);
 
   // clearBlock, keeping the merged areas when unmerge is false (a deletion
-  // shrinks them instead).
+  // shrinks them instead); without announce the formula context is not told
+  // (a deletion tells it when it adjusts the references).
   int32_t clearCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool deleteRows,
-                     uint16_t protectionFlags, int32_t mode, bool resetFormats, bool pruneRows, bool unmerge);
+                     uint16_t protectionFlags, int32_t mode, bool resetFormats, bool pruneRows, bool unmerge,
+                     bool announce = true);
   // Drops a row without change notices (clearing or copying the whole sheet).
   void dropRow(int32_t row);
 

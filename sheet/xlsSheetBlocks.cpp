@@ -429,7 +429,7 @@ int32_t xlsSheet::clearBlock(int32_t row1, int32_t col1, int32_t row2, int32_t c
 
 int32_t xlsSheet::clearCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool deleteRows,
                              uint16_t protectionFlags, int32_t mode, bool resetFormats, bool pruneRows,
-                             bool unmerge) {
+                             bool unmerge, bool announce) {
   if (mode < kClearFormats || mode > kClearAll) return 0;
   xlsRange block(row1, col1, row2, col2);
   block.normalise();
@@ -504,7 +504,7 @@ int32_t xlsSheet::clearCells(int32_t row1, int32_t col1, int32_t row2, int32_t c
   }
   trim();
   if (peekHyperlinks() != nullptr && mode != kClearFormats) getHyperlinks()->clearIn(block);
-  announceToWorkbook();
+  if (announce) announceToWorkbook();
   xlsRefreshObjectsTouching(this, block);
   xlsNotifyRowsChanged(this, block.row1, block.row2, false, false);
   return kEditDone;

@@ -295,6 +295,18 @@ xlsSheetObj* xlsFirstVisibleObject(const xlsSheet* sheet) {
   return nullptr;
 }
 
+namespace {
+// The cell is part of an array formula that reaches out of the block.
+bool CrossingArray(const xlsCellRecord* cell, const xlsRange& block) {
+  if (cell == nullptr || !cell->isFormula()) return false;
+  // Every cell that holds a formula is a formula cell.
+  const auto* fc = static_cast<const xlsFormulaCell*>(cell);
+  if (!fc->isArrayCell()) return false;
+  const int32_t* a = fc->getArrayRange();
+  return !block.contains(xlsRange(a[0], a[1], a[2], a[3]));
+}
+}  // namespace
+
 bool xlsCheckBlockProtection(xlsSheet* sheet, const xlsRange& range, int32_t mode) {
   if (sheet == nullptr || sheet->getBook() == nullptr) return true;
   xlsRange block = range;
@@ -305,6 +317,29 @@ bool xlsCheckBlockProtection(xlsSheet* sheet, const xlsRange& range, int32_t mod
   const bool arrays = (mode & 2) != 0;
   if (!locks && !arrays) return true;
   const int32_t lastRow = std::min(block.row2, sheet->getCount() - 1);
+  if (!locks) {
+    // An array formula that crosses the block's border has cells inside
+    // the block on that border: the block's edges that are not the grid's
+    // are read, not the whole block.
+    auto rowCrosses = [&](int32_t r) {
+      const xlsRow* row = r <= lastRow ? sheet->getRow(r) : nullptr;
+      if (row == nullptr) return false;
+      const int32_t lastCol = std::min(block.col2, row->getCount() - 1);
+      for (int32_t c = block.col1; c <= lastCol; ++c)
+        if (CrossingArray(row->cellAt(c), block)) return true;
+      return false;
+    };
+    auto columnCrosses = [&](int32_t c) {
+      for (int32_t r = block.row1; r <= lastRow; ++r) {
+        const xlsRow* row = sheet->getRow(r);
+        if (row != nullptr && c < row->getCount() && CrossingArray(row->cellAt(c), block)) return true;
+      }
+      return false;
+    };
+    return !((block.row1 > 0 && rowCrosses(block.row1)) || (block.row2 < xlsLastRow() && rowCrosses(block.row2)) ||
+             (block.col1 > 0 && columnCrosses(block.col1)) ||
+             (block.col2 < xlsLastColumn() && columnCrosses(block.col2)));
+  }
   for (int32_t r = block.row1; r <= lastRow; ++r) {
     const xlsRow* row = sheet->getRow(r);
     if (row == nullptr) continue;
@@ -312,20 +347,12 @@ bool xlsCheckBlockProtection(xlsSheet* sheet, const xlsRange& range, int32_t mod
     for (int32_t c = block.col1; c <= lastCol; ++c) {
       const xlsCellRecord* cell = row->cellAt(c);
       if (cell == nullptr) continue;
-      if (locks) {
-        const xlsCellFormat* f = sheet->getBook()->getCellFormatOf(cell);
-        if (f != nullptr && f->locked != 0) return false;
-      }
-      if (arrays) {
-        const auto* fc = dynamic_cast<const xlsFormulaCell*>(cell);
-        if (fc != nullptr && fc->isArrayCell()) {
-          const int32_t* a = fc->getArrayRange();
-          if (!block.contains(xlsRange(a[0], a[1], a[2], a[3]))) return false;
-        }
-      }
+      const xlsCellFormat* f = sheet->getBook()->getCellFormatOf(cell);
+      if (f != nullptr && f->locked != 0) return false;
+      if (arrays && CrossingArray(cell, block)) return false;
     }
   }
-  return !(locks && LockedPositionWithoutCell(sheet, block));
+  return !LockedPositionWithoutCell(sheet, block);
 }
 
 xlsSheetObj* xlsCreateSheetObject(xlsSheet* sheet, int32_t kind, bool isControl, bool isPicture,

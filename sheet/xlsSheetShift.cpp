@@ -279,7 +279,8 @@ void xlsSheet::shiftCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2
     const int32_t movedLast = std::clamp(row2 + rowShift, 0, lastRow);
     xlsNotifyRowsChanged(this, std::min(movedFirst, movedLast), std::max(movedFirst, movedLast), false, false);
   }
-  announceToWorkbook();
+  // The formula context hears of the move from the references' adjustment
+  // that follows every shift.
 }
 
 int32_t xlsSheet::copyLineFormats(const xlsRange& targetIn, const xlsRange& sourceIn, bool wholeRows,
@@ -342,7 +343,7 @@ int32_t xlsSheet::copyLineFormats(const xlsRange& targetIn, const xlsRange& sour
     }
   }
   trim();
-  announceToWorkbook();
+  // The shift this copy belongs to tells the formula context.
   return visited ? 1 : 0;
 }
 
@@ -435,7 +436,7 @@ int32_t xlsSheet::insertCells(const xlsRange& range, int32_t mode) {
       from.row1 = to.row1 = moved.row1, from.col1 = to.col1 = moved.col1;
       from.row2 = to.row2 = moved.row2, from.col2 = to.col2 = moved.col2;
     }
-    fc->adjustReferences(from, to, 0);
+    fc->adjustReferences(from, to, xlsReferenceAdjuster::kShift);
   }
   return kEditDone;
 }
@@ -448,7 +449,7 @@ int32_t xlsSheet::deleteCells(const xlsRange& range, int32_t mode) {
   int32_t n = 0;
   Normalised(range, mode, &r, &moved, &vertical, &n);
   const int32_t lastRow = xlsLastRow(), lastCol = xlsLastColumn();
-  clearCells(r.row1, r.col1, r.row2, r.col2, mode == kWholeRows, 0, kClearAll, false, true, false);
+  clearCells(r.row1, r.col1, r.row2, r.col2, mode == kWholeRows, 0, kClearAll, false, true, false, false);
   // The block behind the deleted cells (empty when they reach the grid's end).
   const xlsRange behind = vertical ? xlsRange(r.row2 + 1, r.col1, lastRow, r.col2) : xlsRange(r.row1, r.col2 + 1, r.row2, lastCol);
   if (vertical)
@@ -475,7 +476,7 @@ int32_t xlsSheet::deleteCells(const xlsRange& range, int32_t mode) {
       from.row1 = to.row1 = r.row1, from.col1 = to.col1 = r.col1;
       from.row2 = to.row2 = r.row2, from.col2 = to.col2 = r.col2;
     }
-    fc->adjustReferences(from, to, xlsReferenceAdjuster::kDelete);
+    fc->adjustReferences(from, to, xlsReferenceAdjuster::kDelete | xlsReferenceAdjuster::kShift);
   }
   return kEditDone;
 }

@@ -11,6 +11,7 @@
 #include "sheet/formula/functions/xlsFunctionInfo.h"
 #include "sheet/formula/functions/xlsFunctionTable.h"
 #include "sheet/formula/xlsFormulaContext.h"
+#include "sheet/formula/xlsRangeTotals.h"
 #include "sheet/xlsA1Reference.h"
 #include "sheet/xlsDateTime.h"
 #include "sheet/xlsNumFormatParser.h"
@@ -599,6 +600,38 @@ bool xlsCalculator::popTwo(bool text, xlsOperand* right) {
   return true;
 }
 
+int32_t xlsCalculator::sharedAreaTotal(const xlsOperand& area, double* sum, xlsOperand* result) {
+  if (totals_ == nullptr || formula_ == nullptr || cells_ == nullptr || arrayMode_ || alternate_ ||
+      area.type != xlsOperand::kArea || area.sheet1 != area.sheet2 || area.sheet1 < 0 ||
+      area.sheet1 >= sheetCount_)
+    return -1;
+  // The area must be one the formula's own references name: the order of
+  // the pass put the formula after every cell of those.
+  bool named = false;
+  for (const xlsToken& t : formula_->tokens) {
+    if (t.code != kPtgArea && !(t.code == kPtgArea3d && t.sheet1 == t.sheet2 && t.sheet1 >= 0)) continue;
+    if ((t.code == kPtgArea ? sheet_ : t.sheet1) != area.sheet1) continue;
+    const int32_t r1 = t.row1 + ((t.relFlags & 1) ? formulaShiftRow_ : 0);
+    const int32_t c1 = t.col1 + ((t.relFlags & 2) ? formulaShiftCol_ : 0);
+    const int32_t r2 = t.row2 + ((t.relFlags & 4) ? formulaShiftRow_ : 0);
+    const int32_t c2 = t.col2 + ((t.relFlags & 8) ? formulaShiftCol_ : 0);
+    if (std::min(r1, r2) == area.row1 && std::max(r1, r2) == area.row2 && std::min(c1, c2) == area.col1 &&
+        std::max(c1, c2) == area.col2) {
+      named = true;
+      break;
+    }
+  }
+  xlsRangeTotals::Total total;
+  if (!named || !totals_->total(*cells_, area.sheet1, area.row1, area.col1, area.row2, area.col2, &total))
+    return -1;
+  if (total.error != 0) {
+    result->setError(total.error);
+    return 1;
+  }
+  *sum = total.sum;
+  return 0;
+}
+
 void xlsCalculator::pushReference(const xlsToken& t) {
   int32_t r1 = t.row1 + ((t.relFlags & 1) ? shiftRow_ : 0);
   int32_t c1 = t.col1 + ((t.relFlags & 2) ? shiftCol_ : 0);
@@ -985,6 +1018,7 @@ void xlsCalculator::evalOperator(uint8_t code) {
 void xlsCalculator::evaluate(const xlsFormula& formula, int32_t row, int32_t col,
                              xlsOperand* result) {
   evaluateKeeping(formula, row, col, result, false);
+  formula_ = nullptr;
 }
 
 void xlsCalculator::evaluateKeeping(const xlsFormula& formula, int32_t row, int32_t col,
@@ -995,6 +1029,8 @@ void xlsCalculator::evaluateKeeping(const xlsFormula& formula, int32_t row, int3
   col_ = col;
   shiftRow_ = row - formula.baseRow;
   shiftCol_ = col - formula.baseColumn;
+  formula_ = &formula;
+  formulaShiftRow_ = shiftRow_, formulaShiftCol_ = shiftCol_;
   stack_.clear();
   // The parser recorded the deepest the stack gets; the vector still grows
   // past it should a hand-built chain or a name need more.
@@ -1024,6 +1060,7 @@ void xlsCalculator::evaluateKeeping(const xlsFormula& formula, int32_t row, int3
 void xlsCalculator::evaluateArray(const xlsFormula& formula, int32_t row, int32_t col,
                                   xlsOperand* result) {
   evaluateKeeping(formula, row, col, result, true);
+  formula_ = nullptr;
 }
 
 // IF and CHOOSE jumps: the attribute takes its operand (the condition or
@@ -1181,7 +1218,7 @@ void xlsCalculator::runRange(const xlsFormula& formula, size_t from, size_t to, 
     }
     // A typed token runs in its place (not in an array formula, whose
     // operands are computed place by place).
-    if (!arrayMode_ && formula.typed.size() == count) {
+    if (!arrayMode_ && formula.typed.size() == count && !formula.planStale) {
       const xlsTypedToken* typed = formula.typed[i].get();
       if (typed != nullptr && typed->getSpan() <= to - i) {
         i = std::max(typed->evaluate(*this, formula, i), i + 1);

@@ -16,6 +16,7 @@
 #include "sheet/xlsA1Reference.h"
 
 class xlsFunctionInfo;
+class xlsRangeTotals;
 
 class xlsCalculator {
  public:
@@ -42,6 +43,15 @@ class xlsCalculator {
   // place by place; a matrix result stays a matrix (its empty places 0), any
   // other result is read as evaluate reads it.
   void evaluateArray(const xlsFormula& formula, int32_t row, int32_t col, xlsOperand* result);
+
+  // Totals shared by the SUMs of one recalculation pass (borrowed; null:
+  // every area is walked). Only the areas the formula computed names in
+  // its own references use them (see xlsRangeTotals).
+  void shareRangeTotals(xlsRangeTotals* totals) { totals_ = totals; }
+  // The total of an area argument of SUM from the shared totals: -1 when
+  // they cannot give it (the caller walks the area), 0 with the sum in
+  // *sum, 1 with the area's first error in *result.
+  int32_t sharedAreaTotal(const xlsOperand& area, double* sum, xlsOperand* result);
 
   // Coercions in place; false when the operand is (or became) an error.
   void resolve(xlsOperand& op);
@@ -316,6 +326,10 @@ class xlsCalculator {
   int32_t sheetCount_ = 1;  // of the source, taken when an evaluation starts
   int32_t row_ = 0, col_ = 0;
   int32_t shiftRow_ = 0, shiftCol_ = 0;
+  // The formula evaluate runs and its shift (names run their own tokens).
+  const xlsFormula* formula_ = nullptr;
+  int32_t formulaShiftRow_ = 0, formulaShiftCol_ = 0;
+  xlsRangeTotals* totals_ = nullptr;  // borrowed
   bool arrayMode_ = false;  // an array formula is being computed
   // While set, the aggregation walks pass over booleans of referenced cells
   // even under the alternate evaluation (AVERAGE, MIN, MAX, the variances,

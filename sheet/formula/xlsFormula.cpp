@@ -1,5 +1,7 @@
 #include "sheet/formula/xlsFormula.h"
 
+#include "sheet/formula/xlsTypedToken.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -76,7 +78,19 @@ xlsFormula& xlsFormula::operator=(const xlsFormula& other) {
   typed.clear();
   typed.reserve(other.typed.size());
   for (const auto& t : other.typed) typed.push_back(t ? t->clone() : nullptr);
+  planStale = other.planStale;
   return *this;
+}
+
+void xlsFormula::refreshPlan() {
+  planStale = false;
+  for (size_t i = 0; i < tokens.size() && i < typed.size(); ++i) {
+    const xlsToken& t = tokens[i];
+    if (t.code != kPtgRef || typed[i] == nullptr) continue;
+    if (!typed[i]->isKindOf(xlsRefToken::kClassId)) continue;
+    auto* ref = static_cast<xlsRefToken*>(typed[i].get());
+    ref->set(t.row1, t.col1, ref->isRowRelative(), ref->isColumnRelative(), ref->isValueClass());
+  }
 }
 
 bool xlsFormula::equals(const xlsFormula& other) const {

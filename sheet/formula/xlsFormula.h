@@ -149,6 +149,12 @@ class xlsFormula : public xlsObj, public xlsFormulaHandle {
   // formula was not optimized. The tokens themselves, their text and their
   // stored form stay as they are.
   std::vector<std::unique_ptr<xlsTypedToken>> typed;
+  // The typed cell references still name the places their tokens had
+  // before an adjustment in place: the plan is brought up to date before it
+  // runs (until then the calculator runs the tokens).
+  bool planStale = false;
+  // Gives the typed cell references their tokens' places.
+  void refreshPlan();
 
   bool isVolatile() const override { return (flags & kFlagVolatile) != 0; }
   bool isArrayReference() const override { return !tokens.empty() && tokens[0].code == 0x01; }

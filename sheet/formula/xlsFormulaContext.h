@@ -36,6 +36,13 @@ class xlsFormulaContext {
   virtual void cellChanged(xlsBook* book, int32_t sheet, int32_t row, int32_t col) {
     (void)book, (void)sheet, (void)row, (void)col;
   }
+  // The cells of a block of a sheet were replaced as a whole (put back
+  // from a copy): the workbook changed there.
+  virtual void cellsReplaced(xlsBook* book, int32_t sheet, int32_t row1, int32_t col1, int32_t row2,
+                             int32_t col2) {
+    (void)sheet, (void)row1, (void)col1, (void)row2, (void)col2;
+    workbookChanged(book);
+  }
   // Sheets of a workbook moved (the sheet at from is now at to, the ones
   // between shifted by one) or deleted (first..last are gone, the later
   // ones moved down): 3-D references follow their sheets.

@@ -12,6 +12,7 @@
 #include "sheet/formula/xls3DRefToken.h"
 #include "sheet/formula/xlsCalculator.h"
 #include "sheet/formula/xlsFormulaCell.h"
+#include "sheet/formula/xlsFormulaCellWalk.h"
 #include "sheet/formula/xlsSheetCellSource.h"
 #include "sheet/formula/xlsSheetRange.h"
 #include "sheet/formula/xlsSupBook.h"
@@ -52,6 +53,40 @@ xlsFormulaManager::ResultNotice g_defaultNotice = nullptr;
 void* g_defaultNoticeData = nullptr;  // borrowed
 }  // namespace
 
+namespace {
+// The rectangles overlap.
+bool Meets(const xlsRecalcArea& a, int32_t sheet, const xlsCellBlock& b) {
+  return a.sheet1 <= sheet && a.sheet2 >= sheet && a.row1 <= b.row2 && a.row2 >= b.row1 && a.col1 <= b.col2 &&
+         a.col2 >= b.col1;
+}
+
+bool SameArea(const xlsRecalcArea& a, const xlsRecalcArea& b, int32_t dr = 0, int32_t dc = 0) {
+  return a.sheet1 == b.sheet1 && a.sheet2 == b.sheet2 && a.row1 + dr == b.row1 && a.row2 + dr == b.row2 &&
+         a.col1 + dc == b.col1 && a.col2 + dc == b.col2;
+}
+
+// After lines of a sheet moved (the cells of source now in destination,
+// by dr and dc), the area reads the very cells it read before: it moved
+// with them, or lies away from every cell that moved, came or went.
+bool ReadsTheSameCells(const xlsRecalcArea& before, const xlsRecalcArea& after, int32_t sheet,
+                       const xlsCellBlock& source, const xlsCellBlock& destination, int32_t dr, int32_t dc) {
+  if (!Meets(after, sheet, source) && !Meets(after, sheet, destination)) return SameArea(before, after);
+  const bool inside = after.sheet1 == sheet && after.sheet2 == sheet && after.row1 >= destination.row1 &&
+                      after.row2 <= destination.row2 && after.col1 >= destination.col1 &&
+                      after.col2 <= destination.col2;
+  return inside && SameArea(before, after, dr, dc);
+}
+
+// A formula whose value tells where its cells or its references stand
+// (ROW, COLUMN and CELL, and the functions called by name, whatever they do).
+bool ReadsPlaces(const xlsFormula& f) {
+  for (const xlsToken& t : f.tokens)
+    if (t.code == kPtgFuncVar && (t.function == 8 || t.function == 9 || t.function == 125 || t.function == 255))
+      return true;
+  return false;
+}
+}  // namespace
+
 xlsFormulaManager::xlsFormulaManager()
     : notice_(g_defaultNotice), noticeData_(g_defaultNoticeData) {}
 
@@ -81,31 +116,53 @@ const xlsFormula* xlsFormulaManager::intern(std::unique_ptr<xlsFormula> formula)
   formula->tokens.shrink_to_fit();
   prepareFormula(formula.get());
   const xlsFormula* kept = formula.get();
-  formulas_.push_back(std::move(formula));
-  index_.emplace(h, kept);
+  file(std::move(formula), h);
   return kept;
 }
 
+void xlsFormulaManager::file(std::unique_ptr<xlsFormula> formula, size_t hash) {
+  const xlsFormula* kept = formula.get();
+  if (!positions_.empty()) positions_.emplace(kept, formulas_.size());
+  formulas_.push_back(std::move(formula));
+  filedHashes_.push_back(hash);
+  index_.emplace(hash, kept);
+}
+
 std::unique_ptr<xlsFormula> xlsFormulaManager::withdraw(const xlsFormula* formula) {
-  auto held =
-      std::find_if(formulas_.begin(), formulas_.end(),
-                   [formula](const std::unique_ptr<xlsFormula>& f) { return f.get() == formula; });
-  if (held == formulas_.end()) return nullptr;
-  std::unique_ptr<xlsFormula> out = std::move(*held);
-  formulas_.erase(held);
-  for (auto it = index_.begin(); it != index_.end(); ++it) {
+  if (formula == nullptr || formulas_.empty()) return nullptr;
+  // Where each held formula stands, made at the first withdrawal and kept
+  // from then on (a sheet of formulas changed one by one finds each at once).
+  if (positions_.empty()) {
+    positions_.reserve(formulas_.size());
+    for (size_t i = 0; i < formulas_.size(); ++i) positions_.emplace(formulas_[i].get(), i);
+  }
+  auto place = positions_.find(formula);
+  if (place == positions_.end()) return nullptr;
+  const size_t at = place->second;
+  positions_.erase(place);
+  auto range = index_.equal_range(filedHashes_[at]);
+  for (auto it = range.first; it != range.second; ++it) {
     if (it->second == formula) {
       index_.erase(it);
       break;
     }
   }
+  std::unique_ptr<xlsFormula> out = std::move(formulas_[at]);
+  // The last held formula takes its place.
+  if (at + 1 != formulas_.size()) {
+    formulas_[at] = std::move(formulas_.back());
+    filedHashes_[at] = filedHashes_.back();
+    positions_[formulas_[at].get()] = at;
+  }
+  formulas_.pop_back();
+  filedHashes_.pop_back();
   return out;
 }
 
 void xlsFormulaManager::refile(std::unique_ptr<xlsFormula> formula) {
   if (formula == nullptr) return;
-  index_.emplace(hashFormula(*formula), formula.get());
-  formulas_.push_back(std::move(formula));
+  const size_t h = hashFormula(*formula);
+  file(std::move(formula), h);
 }
 
 const xlsFormula* xlsFormulaManager::compileFormula(xlsBook* book, int32_t sheet, int32_t row,
@@ -243,12 +300,7 @@ void xlsFormulaManager::cellChanged(xlsBook* book, int32_t sheet, int32_t row, i
     return;
   }
   // The cells an interrupted pass had not reached still wait.
-  for (size_t i = g.cursor; i < g.pendingChain.size(); ++i) {
-    const xlsRecalcEntry& e = g.pendingChain[i];
-    g.changed.insert(CellKey{e.sheet, e.row, e.col});
-  }
-  g.pendingChain.clear();
-  g.cursor = 0;
+  g.unreachedToChanged();
   // Past this many single changes a full pass is cheaper than the checks.
   constexpr size_t kMostChanges = 1u << 20;
   if (g.changed.size() >= kMostChanges) {
@@ -292,12 +344,14 @@ bool xlsFormulaManager::orderChanges(xlsBook* book, Group& g) {
 bool xlsFormulaManager::evaluateEntry(xlsBook* book, const xlsRecalcEntry& e, double* change) {
   const xlsFormula* f = e.cell->formula();
   if (f == nullptr) return false;
+  if (f->planStale) const_cast<xlsFormula*>(f)->refreshPlan();
   xlsSheetCellSource source(book, e.sheet);
   // Results go into cells that exist: the sheets keep their used areas
   // for the whole pass.
   if (busy_) source.shareUsedAreas(&usedAreas_);
   xlsCalculator calc(&source);
   calc.setDate1904(book->date1904 != 0);
+  if (busy_ && sharingTotals_) calc.shareRangeTotals(&rangeTotals_);
   xlsOperand result;
   if (e.cell->isArrayCell()) {
     // The array formula's matrix at its first cell (kept while the cells of
@@ -440,10 +494,13 @@ void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
       }
       m->chain_.clear();
       m->busy_ = false;
+      m->sharingTotals_ = false;
+      m->rangeTotals_.clear();
     }
   } unwind{this, &g};
   busy_ = true;
   usedAreas_.bySheet.clear();
+  rangeTotals_.clear();
   if (circular_ && maxIterations != 0) notifyCircular();
   if (!chain_.empty()) {
     if (circular_ && maxIterations == 0) {
@@ -463,6 +520,7 @@ void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
     } else {
       // One pass in order over the cells the changes reach.
       unwind.keep = !circular_;
+      sharingTotals_ = !circular_;
       for (size_t i = start; i < chain_.size(); ++i) {
         unwind.at = i;
         if (g_timeCheck != nullptr && (i - start) % kTimeCheckCells == kTimeCheckCells - 1)
@@ -594,7 +652,12 @@ int32_t xlsFormulaManager::recalcAll(const xlsBookSet* set) {
     // The kept matrix names its formula by address, which a new one may take.
     arrayFormula_ = nullptr;
     index_.clear();
-    for (const std::unique_ptr<xlsFormula>& f : formulas_) index_.emplace(hashFormula(*f), f.get());
+    positions_.clear();
+    filedHashes_.clear();
+    for (const std::unique_ptr<xlsFormula>& f : formulas_) {
+      filedHashes_.push_back(hashFormula(*f));
+      index_.emplace(filedHashes_.back(), f.get());
+    }
   }
   // Links and spans no holder uses any more go.
   if (dropUnusedLinks(set)) dropped = true;
@@ -670,64 +733,163 @@ std::unique_ptr<xlsFormula> remapped(const xlsFormula& f, xlsBook* book,
 }
 }  // namespace
 
-void xlsFormulaManager::remapSheets(xlsBook* book,
-                                    const std::function<bool(int32_t*, int32_t*)>& map) {
+void xlsFormulaManager::remapSheets(xlsBook* book, const std::function<bool(int32_t*, int32_t*)>& map,
+                                    const std::vector<int32_t>& newIndexOfOld) {
   if (book == nullptr) return;
-  xlsRecalcWalker::visitFormulaCells(book, [&](xlsFormulaCell* cell, int32_t, int32_t, int32_t) {
+  Group* follow = usableGroup(book);
+  std::vector<ShiftedCell> touched;  // with follow: the cells whose formulas changed
+  xlsForEachFormulaCell(book, [&](xlsFormulaCell* cell, int32_t sheet, int32_t row, int32_t col) {
     if (cell->formula() == nullptr) return;
     std::unique_ptr<xlsFormula> copy = remapped(*cell->formula(), book, map);
-    if (copy) cell->swapFormula(intern(std::move(copy)));
+    if (!copy) return;
+    cell->swapFormula(intern(std::move(copy)));
+    if (follow != nullptr) touched.push_back(ShiftedCell{sheet, row, col, false});
   });
+  bool namesChanged = false;
   for (int32_t i = 0; i < book->getNameCount(); ++i) {
     xlsName* name = static_cast<xlsName*>(book->getNameAt(i));
     if (name == nullptr) continue;
     if (name->getScope() > 0) {
       int32_t first = name->getScope() - 1, last = first;
       // A name of a deleted sheet keeps no sheet to belong to.
-      name->setScope(map(&first, &last) ? first + 1 : 0);
+      const int32_t scope = map(&first, &last) ? first + 1 : 0;
+      namesChanged = namesChanged || scope != name->getScope();
+      name->setScope(scope);
     }
     if (name->getFormula() == nullptr) continue;
     std::unique_ptr<xlsFormula> copy = remapped(*name->getFormula(), book, map);
-    if (copy) delete name->setFormula(copy.release());
+    if (!copy) continue;
+    delete name->setFormula(copy.release());
+    namesChanged = true;
   }
-  markBookDirty(book);
+  if (follow == nullptr) {
+    markBookDirty(book);
+    return;
+  }
+  Group& g = *follow;
+  xlsDependencyGraph& graph = g.graph;
+  auto mapped = [&newIndexOfOld](int32_t sheet) {
+    return sheet >= 0 && static_cast<size_t>(sheet) < newIndexOfOld.size() ? newIndexOfOld[static_cast<size_t>(sheet)]
+                                                                           : sheet;
+  };
+  // The changes waiting follow their sheets (those of a deleted sheet go).
+  g.unreachedToChanged();
+  CellSet waiting;
+  for (const CellKey& k : g.changed)
+    if (mapped(k.sheet) >= 0) waiting.insert(CellKey{mapped(k.sheet), k.row, k.col});
+  g.changed.swap(waiting);
+  graph.renumberSheets(newIndexOfOld);
+  // The cells of changed formulas (references to moved or deleted sheets),
+  // and those reading through changed names, read anew and are computed.
+  if (namesChanged) {
+    for (int32_t node : graph.alwaysNodes()) {
+      int32_t sheet = -1, row = -1, col = -1;
+      if (graph.placeOf(node, &sheet, &row, &col)) touched.push_back(ShiftedCell{sheet, row, col, false});
+    }
+  }
+  graph.beginBatch();
+  for (const ShiftedCell& c : touched) graph.remove(c.sheet, c.row, c.col);
+  for (const ShiftedCell& c : touched) {
+    graph.add(book, c.sheet, c.row, c.col);
+    g.changed.insert(CellKey{c.sheet, c.row, c.col});
+  }
+  graph.endBatch();
+  // A formula that tells where it stands (a sheet's number) is computed on
+  // a sheet that took another number.
+  for (int32_t old = 0; static_cast<size_t>(old) < newIndexOfOld.size(); ++old) {
+    const int32_t now = newIndexOfOld[static_cast<size_t>(old)];
+    if (now < 0 || now == old || now >= book->getCount()) continue;
+    xlsForEachFormulaCell(book, xlsRecalcArea{now, now, 0, 0, 1048575, 16383},
+                          [&](xlsFormulaCell* cell, int32_t sheet, int32_t row, int32_t col) {
+                            if (cell->formula() != nullptr && ReadsPlaces(*cell->formula()))
+                              g.changed.insert(CellKey{sheet, row, col});
+                          });
+  }
+  g.dirty = true;
 }
 
 void xlsFormulaManager::sheetMoved(xlsBook* book, int32_t from, int32_t to) {
-  if (from == to) return;
-  remapSheets(book, [from, to](int32_t* first, int32_t* last) {
-    for (int32_t* v : {first, last}) {
-      if (*v == from)
-        *v = to;
-      else if (to < from && *v >= to && *v < from)
-        ++*v;
-      else if (from<to&& * v> from && *v <= to)
-        --*v;
-    }
-    if (*first > *last) std::swap(*first, *last);
-    return true;
-  });
+  if (from == to || book == nullptr) return;
+  auto moved = [from, to](int32_t v) {
+    if (v == from) return to;
+    if (to < from && v >= to && v < from) return v + 1;
+    if (from < to && v > from && v <= to) return v - 1;
+    return v;
+  };
+  std::vector<int32_t> newIndexOfOld(static_cast<size_t>(std::max({book->getCount(), from + 1, to + 1})));
+  for (size_t i = 0; i < newIndexOfOld.size(); ++i) newIndexOfOld[i] = moved(static_cast<int32_t>(i));
+  remapSheets(
+      book,
+      [&moved](int32_t* first, int32_t* last) {
+        *first = moved(*first);
+        *last = moved(*last);
+        if (*first > *last) std::swap(*first, *last);
+        return true;
+      },
+      newIndexOfOld);
   moveSheetSpans(book, from, to);
 }
 
 void xlsFormulaManager::sheetsDeleted(xlsBook* book, int32_t first, int32_t last) {
   if (first > last) return;
   const int32_t count = last - first + 1;
-  remapSheets(book, [first, last, count](int32_t* a, int32_t* b) {
-    if (*a >= first && *b <= last) return false;  // inside the deleted block
-    if (*a < first && *b >= first)
-      *b = std::max(first - 1, *b - count);
-    else if (*a >= first) {
-      *a = std::max(first, *a - count);
-      *b -= count;
-    }
-    return true;
-  });
+  // The sheets as they were numbered before the deletion.
+  std::vector<int32_t> newIndexOfOld(static_cast<size_t>(std::max(book != nullptr ? book->getCount() + count : 0, last + 1)));
+  for (size_t i = 0; i < newIndexOfOld.size(); ++i) {
+    const int32_t v = static_cast<int32_t>(i);
+    newIndexOfOld[i] = v < first ? v : v <= last ? -1 : v - count;
+  }
+  remapSheets(
+      book,
+      [first, last, count](int32_t* a, int32_t* b) {
+        if (*a >= first && *b <= last) return false;  // inside the deleted block
+        if (*a < first && *b >= first)
+          *b = std::max(first - 1, *b - count);
+        else if (*a >= first) {
+          *a = std::max(first, *a - count);
+          *b -= count;
+        }
+        return true;
+      },
+      newIndexOfOld);
   // The spans lose the deleted sheets, then find theirs again by name.
   if (!links_.empty() && book != nullptr) {
     deleteSheetSpans(book, first, last, -1, nullptr);
     validateLinks(book->getBookSet());
   }
+}
+
+xlsFormulaManager::Group* xlsFormulaManager::usableGroup(xlsBook* book) {
+  if (book == nullptr || busy_ || book->loading != 0) return nullptr;
+  auto it = groups_.find(book);
+  if (it == groups_.end() || !it->second.graph.isBuilt() || it->second.stale || it->second.full) return nullptr;
+  return &it->second;
+}
+
+void xlsFormulaManager::cellsReplaced(xlsBook* book, int32_t sheet, int32_t row1, int32_t col1, int32_t row2,
+                                      int32_t col2) {
+  Group* g = usableGroup(book);
+  if (g == nullptr || sheet < 0 || sheet >= book->getCount()) {
+    markBookDirty(book);
+    return;
+  }
+  // The cells of the block are new: their nodes are made again, they are
+  // computed, and so is every cell that reads one of them.
+  g->graph.beginBatch();
+  g->graph.removeWithin(sheet, row1, col1, row2, col2);
+  xlsForEachFormulaCell(book, xlsRecalcArea{sheet, sheet, row1, col1, row2, col2},
+                        [&](xlsFormulaCell*, int32_t s, int32_t r, int32_t c) {
+                          g->graph.add(book, s, r, c);
+                          g->changed.insert(CellKey{s, r, c});
+                        });
+  g->graph.endBatch();
+  std::vector<int32_t> readers;
+  g->graph.collectMeeting(sheet, row1, col1, row2, col2, &readers);
+  for (int32_t node : readers) {
+    int32_t s = -1, r = -1, c = -1;
+    if (g->graph.placeOf(node, &s, &r, &c)) g->changed.insert(CellKey{s, r, c});
+  }
+  g->dirty = true;
 }
 
 bool xlsFormulaManager::adjustInPlace(xlsReferenceAdjuster& adjuster, xlsFormula* formula,
@@ -742,14 +904,9 @@ bool xlsFormulaManager::adjustInPlace(xlsReferenceAdjuster& adjuster, xlsFormula
     if (cut) prepareFormula(formula);
     return true;
   }
-  // The plan's cell references take their tokens' new places.
-  for (size_t i = 0; i < formula->tokens.size() && i < formula->typed.size(); ++i) {
-    const xlsToken& t = formula->tokens[i];
-    if (t.code != kPtgRef || formula->typed[i] == nullptr) continue;
-    if (!formula->typed[i]->isKindOf(xlsRefToken::kClassId)) continue;
-    auto* ref = static_cast<xlsRefToken*>(formula->typed[i].get());
-    ref->set(t.row1, t.col1, ref->isRowRelative(), ref->isColumnRelative(), ref->isValueClass());
-  }
+  // The plan's cell references take their tokens' new places when it next
+  // runs (a large shift touches no plan).
+  formula->planStale = true;
   return true;
 }
 
@@ -787,27 +944,32 @@ void xlsFormulaManager::adjustReferences(const xlsCellBlock& source,
     const xlsFormula* formula;
     int32_t range[4];
   };
+  // Lines inserted or deleted on one sheet: the source workbook's graph
+  // follows the cells it had, when it stands.
+  const bool shift = (flags & xlsReferenceAdjuster::kShift) != 0 && source.book == destination.book &&
+                     source.sheet1 == destination.sheet1 && source.sheet2 == destination.sheet2 &&
+                     source.sheet1 == source.sheet2;
   for (xlsBook* book : books) {
     bool changed = false;
+    Group* follow = shift && book == source.book ? usableGroup(book) : nullptr;
+    std::vector<ShiftedCell> touched;  // with follow: the formula cells moved or changed
     std::map<ArrayKey, ArrayResult> arrays;
-    xlsRecalcWalker::visitFormulaCells(
+    xlsForEachFormulaCell(
         book, [&](xlsFormulaCell* cell, int32_t sheet, int32_t row, int32_t col) {
           cell->setPosition(row, col);
           const xlsFormula* f = cell->formula();
           if (f == nullptr) return;
           const bool moved = destination.contains(book, sheet, row, col);
           if (!cell->isArrayCell()) {
+            bool adjusted = false;
             if (inPlace && f->takenOnce() && (borrowed.empty() || borrowed.count(f) == 0)) {
-              if (adjustInPlace(adjuster, const_cast<xlsFormula*>(f), book, sheet, row, col, moved))
-                changed = true;
-              return;
-            }
-            std::unique_ptr<xlsFormula> copy =
-                adjuster.adjustCellFormula(*f, book, sheet, row, col, moved);
-            if (copy) {
+              adjusted = adjustInPlace(adjuster, const_cast<xlsFormula*>(f), book, sheet, row, col, moved);
+            } else if (std::unique_ptr<xlsFormula> copy = adjuster.adjustCellFormula(*f, book, sheet, row, col, moved)) {
               cell->swapFormula(intern(std::move(copy)));
-              changed = true;
+              adjusted = true;
             }
+            changed = changed || adjusted;
+            if (follow != nullptr && (adjusted || moved)) touched.push_back(ShiftedCell{sheet, row, col, moved});
             return;
           }
           const int32_t* r = cell->getArrayRange();
@@ -825,12 +987,14 @@ void xlsFormulaManager::adjustReferences(const xlsCellBlock& source,
             it = arrays.emplace(key, result).first;
           }
           const ArrayResult& a = it->second;
+          const bool block = !std::equal(a.range, a.range + 4, r);
           if (a.formula != f) cell->swapFormula(a.formula);
-          if (!std::equal(a.range, a.range + 4, r)) {
-            cell->setArrayRange(a.range[0], a.range[1], a.range[2], a.range[3]);
-          }
+          if (block) cell->setArrayRange(a.range[0], a.range[1], a.range[2], a.range[3]);
           changed = changed || a.formula != f || moved;
+          if (follow != nullptr && (a.formula != f || moved || block))
+            touched.push_back(ShiftedCell{sheet, row, col, moved});
         });
+    bool namesChanged = false;
     // Defined names: no cell of their own. A sheet's name has its
     // references without sheets on that sheet; a workbook's name on none.
     for (int32_t i = book->getNameCount() - 1; i >= 0; --i) {
@@ -842,6 +1006,7 @@ void xlsFormulaManager::adjustReferences(const xlsCellBlock& source,
       delete name->setFormula(copy.release());
       if (listener != nullptr) listener->nameChanged(name, name->getFormula());
       changed = true;
+      namesChanged = true;
     }
     if ((flags & xlsReferenceAdjuster::kKeepObjects) == 0 && adjustObjects(adjuster, book, listener))
       changed = true;
@@ -859,8 +1024,123 @@ void xlsFormulaManager::adjustReferences(const xlsCellBlock& source,
         changed = true;
       }
     }
-    if (changed || book == source.book || book == destination.book) markBookDirty(book);
+    if (follow != nullptr)
+      followShift(book, *follow, adjuster, (flags & xlsReferenceAdjuster::kDelete) != 0, namesChanged, &touched);
+    else if (changed || book == source.book || book == destination.book)
+      markBookDirty(book);
   }
+}
+
+
+void xlsFormulaManager::followShift(xlsBook* book, Group& g, const xlsReferenceAdjuster& adjuster, bool deleting,
+                                    bool namesChanged, std::vector<ShiftedCell>* touched) {
+  const xlsCellBlock& source = adjuster.source();
+  const xlsCellBlock& destination = adjuster.destination();
+  const int32_t dr = adjuster.rowOffset(), dc = adjuster.columnOffset();
+  const int32_t sheet = source.sheet1;
+  xlsDependencyGraph& graph = g.graph;
+  // The lines a deletion took: between the block that moved back and where
+  // it went (the block itself when it reached the grid's end and nothing moved).
+  xlsCellBlock gone = source;
+  if (dr != 0) gone.row1 = destination.row1, gone.row2 = source.row1 - 1;
+  if (dc != 0) gone.col1 = destination.col1, gone.col2 = source.col1 - 1;
+  auto before = [&](const ShiftedCell& c, int32_t* row, int32_t* col) {
+    *row = c.moved ? c.row - dr : c.row;
+    *col = c.moved ? c.col - dc : c.col;
+  };
+  // The cells that read through changed names are read again too.
+  if (namesChanged) {
+    for (int32_t node : graph.alwaysNodes()) {
+      int32_t s = -1, r = -1, c = -1;
+      if (!graph.placeOf(node, &s, &r, &c)) continue;
+      const bool moved = s == sheet && r >= source.row1 && r <= source.row2 && c >= source.col1 && c <= source.col2 &&
+                         !(deleting && r >= gone.row1 && r <= gone.row2 && c >= gone.col1 && c <= gone.col2);
+      touched->push_back(ShiftedCell{s, moved ? r + dr : r, moved ? c + dc : c, moved});
+    }
+  }
+  // The changes still waiting (and the cells an interrupted pass had not
+  // reached) stand where their cells went.
+  g.unreachedToChanged();
+  CellSet waiting;
+  for (const CellKey& k : g.changed) {
+    if (k.sheet != sheet) {
+      waiting.insert(k);
+      continue;
+    }
+    if (deleting && k.row >= gone.row1 && k.row <= gone.row2 && k.col >= gone.col1 && k.col <= gone.col2)
+      continue;  // its cell is gone; its readers were cut
+    const bool moved = k.row >= source.row1 && k.row <= source.row2 && k.col >= source.col1 && k.col <= source.col2;
+    waiting.insert(moved ? CellKey{k.sheet, k.row + dr, k.col + dc} : k);
+  }
+  g.changed.swap(waiting);
+  // What each cell read before, from where it stood.
+  std::vector<xlsRecalcArea> old;
+  std::vector<std::pair<size_t, size_t>> spans(touched->size(), {0, 0});
+  std::vector<uint8_t> had(touched->size(), 0);
+  for (size_t i = 0; i < touched->size(); ++i) {
+    int32_t row = 0, col = 0;
+    before((*touched)[i], &row, &col);
+    const size_t at = old.size();
+    had[i] = graph.readsAt((*touched)[i].sheet, row, col, &old) ? 1 : 0;
+    spans[i] = {at, old.size() - at};
+  }
+  // The deleted lines' nodes go, then the old nodes of the cells, then the
+  // cells come back where they stand now.
+  if (touched->size() * 2 >= static_cast<size_t>(graph.nodeCount())) {
+    // Most of the graph moved: it is built again (what it read is kept above).
+    graph.build(book);
+  } else {
+    graph.beginBatch();
+    if (deleting) graph.removeWithin(sheet, gone.row1, gone.col1, gone.row2, gone.col2);
+    for (const ShiftedCell& c : *touched) {
+      int32_t row = 0, col = 0;
+      before(c, &row, &col);
+      graph.remove(c.sheet, row, col);
+    }
+    for (const ShiftedCell& c : *touched) graph.add(book, c.sheet, c.row, c.col);
+    graph.endBatch();
+  }
+  // A cell that kept its place and its tokens may still read cells that
+  // moved, came or went (a whole column, an area across the moved columns
+  // of a part of the lines): it is computed again.
+  std::vector<uint8_t> isTouched;
+  for (const ShiftedCell& c : *touched) {
+    const int32_t node = graph.find(c.sheet, c.row, c.col);
+    if (node < 0) continue;
+    if (isTouched.size() <= static_cast<size_t>(node)) isTouched.resize(static_cast<size_t>(node) + 1, 0);
+    isTouched[static_cast<size_t>(node)] = 1;
+  }
+  std::vector<int32_t> meeting;
+  graph.collectMeeting(sheet, std::min(source.row1, destination.row1), std::min(source.col1, destination.col1),
+                       std::max(source.row2, destination.row2), std::max(source.col2, destination.col2), &meeting);
+  for (int32_t node : meeting) {
+    if (static_cast<size_t>(node) < isTouched.size() && isTouched[static_cast<size_t>(node)] != 0) continue;
+    int32_t s = -1, r = -1, c = -1;
+    if (graph.placeOf(node, &s, &r, &c)) g.changed.insert(CellKey{s, r, c});
+  }
+  // A cell is computed again when it reads other cells than before, or
+  // tells places that moved; the cells that read it follow.
+  std::vector<xlsRecalcArea> now;
+  for (size_t i = 0; i < touched->size(); ++i) {
+    const ShiftedCell& c = (*touched)[i];
+    now.clear();
+    if (!graph.readsAt(c.sheet, c.row, c.col, &now)) continue;
+    bool same = had[i] != 0 && now.size() == spans[i].second;
+    bool placesMoved = c.moved;
+    for (size_t k = 0; same && k < now.size(); ++k) {
+      const xlsRecalcArea& was = old[spans[i].first + k];
+      same = ReadsTheSameCells(was, now[k], sheet, source, destination, dr, dc);
+      placesMoved = placesMoved || !SameArea(was, now[k]);
+    }
+    if (same && placesMoved) {
+      const xlsSheet* s = book->getSheet(c.sheet);
+      const xlsCellRecord* cell = s != nullptr ? s->getCell(c.row, c.col) : nullptr;
+      const xlsFormula* f = cell != nullptr && cell->isFormula() ? static_cast<const xlsFormulaCell*>(cell)->formula() : nullptr;
+      same = f != nullptr && !ReadsPlaces(*f);
+    }
+    if (!same) g.changed.insert(CellKey{c.sheet, c.row, c.col});
+  }
+  g.dirty = true;
 }
 
 // The drawing objects of every sheet follow the moved cells (sheets and

@@ -22,6 +22,7 @@
 #include "sheet/formula/xlsDependencyGraph.h"
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/formula/xlsFormulaParser.h"
+#include "sheet/formula/xlsRangeTotals.h"
 #include "sheet/formula/xlsRecalcWalker.h"
 #include "sheet/formula/xlsSheetCellSource.h"
 
@@ -72,8 +73,9 @@ class xlsFormulaManager : public xlsFormulaContext {
   }
   // A held formula whose tokens are about to change in place: withdraw
   // takes it out of the held formulas and their index (null, nothing done,
-  // when the manager does not hold it); refile takes it back at the end,
-  // filed under what its tokens are then (never merged with an equal one).
+  // when the manager does not hold it), in constant time, the last held
+  // formula taking its place; refile takes it back at the end, filed under
+  // what its tokens are then (never merged with an equal one).
   std::unique_ptr<xlsFormula> withdraw(const xlsFormula* formula);
   void refile(std::unique_ptr<xlsFormula> formula);
 
@@ -89,6 +91,10 @@ class xlsFormulaManager : public xlsFormulaContext {
     cellChanged(book, sheet, row, col);
   }
   void cellChanged(xlsBook* book, int32_t sheet, int32_t row, int32_t col) override;
+  // A block's cells were put back from a copy (an undo): they and their
+  // readers are computed; the graph takes the block's formula cells anew.
+  void cellsReplaced(xlsBook* book, int32_t sheet, int32_t row1, int32_t col1, int32_t row2,
+                     int32_t col2) override;
   // A recalculation request of the model: the workbook when it is dirty.
   // At the end of the pass the links and spans that no workbook uses any
   // more are dropped, once enough were made since the last look.
@@ -120,13 +126,19 @@ class xlsFormulaManager : public xlsFormulaContext {
 
   // 3-D references and sheet-scoped names follow moved and deleted sheets
   // (a span inside the deleted block becomes #REF!); the formulas are
-  // copied, never changed in place, and the workbook is computed again.
+  // copied, never changed in place. The graph follows the sheets, and the
+  // changed formulas, the readers of changed names and the formulas that
+  // tell their places on renumbered sheets are computed with their readers.
   void sheetMoved(xlsBook* book, int32_t from, int32_t to) override;
   void sheetsDeleted(xlsBook* book, int32_t first, int32_t last) override;
   // Cells moved: every formula cell (its position learnt from where it now
   // stands) and every defined name of the source's workbook set is
   // adjusted; changed formulas are copies, array blocks move with their
-  // cells, and the changed workbooks are computed again.
+  // cells, and the changed workbooks are computed again. Lines inserted or
+  // deleted (kShift) keep the source workbook's graph and compute only the
+  // cells whose values may change: those that read other cells than before
+  // (an area that grew or shrank, a reference cut) and those that tell the
+  // places of moved cells, and whatever reads them.
   void adjustReferences(const xlsCellBlock& source, const xlsCellBlock& destination,
                         uint32_t flags) override {
     adjustReferences(source, destination, flags, nullptr);
@@ -274,7 +286,26 @@ class xlsFormulaManager : public xlsFormulaContext {
     std::vector<xlsRecalcEntry> pendingChain;
     size_t cursor = 0;
     xlsDependencyGraph graph;
+    // The cells the interrupted pass had not reached become changed ones.
+    void unreachedToChanged() {
+      for (size_t i = cursor; i < pendingChain.size(); ++i)
+        changed.insert(CellKey{pendingChain[i].sheet, pendingChain[i].row, pendingChain[i].col});
+      pendingChain.clear();
+      cursor = 0;
+    }
   };
+  // A formula cell an adjustment moved or changed, where it stands now.
+  struct ShiftedCell {
+    int32_t sheet, row, col;
+    bool moved;
+  };
+  // Lines of a sheet were inserted or deleted and the formulas adjusted:
+  // the graph drops the nodes of the deleted lines and of the cells
+  // touched, takes them anew where they stand, and the cells that read
+  // other cells than before (or tell places that moved) are the group's
+  // changes, with the changes already waiting moved with their cells.
+  void followShift(xlsBook* book, Group& g, const class xlsReferenceAdjuster& adjuster, bool deleting,
+                   bool namesChanged, std::vector<ShiftedCell>* touched);
   bool resumeChain(xlsBook* book, Group& g);
   static void forgetChanges(Group* g);
   // The order of the cells the group's changes reach (its graph brought up to date).
@@ -284,7 +315,13 @@ class xlsFormulaManager : public xlsFormulaContext {
   void recalcCircularOnce(xlsBook* book);
   // Maps the sheet span of every qualified token of the book's formulas; the
   // map answers false for a span that no longer exists.
-  void remapSheets(xlsBook* book, const std::function<bool(int32_t*, int32_t*)>& map);
+  // newIndexOfOld gives each sheet's new number (-1: deleted) for the graph,
+  // which follows the sheets when it stands.
+  void remapSheets(xlsBook* book, const std::function<bool(int32_t*, int32_t*)>& map,
+                   const std::vector<int32_t>& newIndexOfOld);
+  // The group of a workbook whose graph stands and can follow an edit in
+  // place (null: the workbook is computed as a whole instead).
+  Group* usableGroup(xlsBook* book);
 
   // Marks the links (and their spans) the formula's tokens reach by
   // workbook name, and the spans into the user's own sheets.
@@ -303,7 +340,13 @@ class xlsFormulaManager : public xlsFormulaContext {
   void linkExternalSheets(const xlsFormula& formula, xlsBook* user);
   bool adjustObjects(class xlsReferenceAdjuster& adjuster, xlsBook* book, AdjustListener* listener);
 
+  // Files a formula under its hash at the end of the held formulas.
+  void file(std::unique_ptr<xlsFormula> formula, size_t hash);
   std::vector<std::unique_ptr<xlsFormula>> formulas_;
+  // The hash each held formula is filed under in index_ (its tokens may
+  // change in place afterwards), and where each stands (see withdraw).
+  std::vector<size_t> filedHashes_;
+  std::unordered_map<const xlsFormula*, size_t> positions_;
   std::unordered_multimap<size_t, const xlsFormula*> index_;
   xlsFormulaParser parser_;
   std::unique_ptr<std::vector<std::string>> textStack_;
@@ -320,6 +363,10 @@ class xlsFormulaManager : public xlsFormulaContext {
   xlsOperand arrayValue_;
   std::unordered_set<int64_t> arrayServed_;  // its places stored since
   xlsSheetCellSource::UsedAreas usedAreas_;  // of the pass running (see evaluateEntry)
+  // The area totals of the pass running, shared while it computes each cell
+  // once in order (not in a circle's passes).
+  xlsRangeTotals rangeTotals_;
+  bool sharingTotals_ = false;
   ResultNotice notice_ = nullptr;
   void* noticeData_ = nullptr;  // borrowed
   // Link entries, sheet spans and calculation groups (see findOrCreateLink).

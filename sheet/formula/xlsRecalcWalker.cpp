@@ -5,6 +5,7 @@
 #include "sheet/formula/xlsDependencyGraph.h"
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsFormulaCell.h"
+#include "sheet/formula/xlsFormulaCellWalk.h"
 #include "sheet/formula/xlsSheetCellSource.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSheet.h"
@@ -60,32 +61,11 @@ void addReads(const xlsSheetCellSource& names, int32_t sheet, const xlsFormula& 
   }
 }
 
-// The formula cells of the area that take part in the order.
-template <typename Visit>
-void forEachFormulaCell(xlsBook* book, const xlsRecalcArea& a, Visit&& visit) {
-  for (int32_t s = std::max(a.sheet1, 0); s <= a.sheet2 && s < book->getCount(); ++s) {
-    xlsSheet* sheet = book->getSheet(s);
-    if (sheet == nullptr) continue;
-    const int32_t lastRow = std::min(a.row2, sheet->getCount() - 1);
-    for (int32_t r = a.row1; r <= lastRow; ++r) {
-      xlsRow* row = sheet->getRow(r);
-      if (row == nullptr) continue;
-      const int32_t lastCol = std::min(a.col2, row->getCount() - 1);
-      for (int32_t c = a.col1; c <= lastCol; ++c) {
-        xlsCellRecord* cell = row->cellAt(c);
-        if (cell != nullptr && cell->isFormula())
-          visit(static_cast<xlsFormulaCell*>(cell), s, r, c);
-      }
-    }
-  }
-}
 }  // namespace
 
 void xlsRecalcWalker::visitFormulaCells(
     xlsBook* book, const std::function<void(xlsFormulaCell*, int32_t, int32_t, int32_t)>& visit) {
-  if (book == nullptr) return;
-  const xlsRecalcArea everything{0, book->getCount() - 1, 0, 0, kLastRow, kLastColumn};
-  forEachFormulaCell(book, everything, visit);
+  xlsForEachFormulaCell(book, visit);
 }
 
 void xlsRecalcWalker::collectReads(xlsBook* book, int32_t sheet, const xlsFormula& formula,

@@ -14,6 +14,7 @@ bool isReference(uint8_t code) {
   return code == kPtgRef || code == kPtgArea || code == kPtgRef3d || code == kPtgArea3d;
 }
 bool isSingleCell(uint8_t code) { return code == kPtgRef || code == kPtgRef3d; }
+bool sameFour(const int32_t* a, const int32_t* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3]; }
 
 // A copy of the tokens without the evaluation plan (the manager lays a new
 // one when it takes the copy).
@@ -124,7 +125,7 @@ bool xlsReferenceAdjuster::adjustCoords(xlsBook* book, int32_t s1, int32_t s2, C
       if (dc_ == 0 && !allRows && sameSheets) rowEdge(c);
     }
   }
-  const bool firstPhase = !std::equal(v, v + 4, before);
+  const bool firstPhase = !sameFour(v, before);
 
   if (onDestination && !firstPhase && !*cut) {
     const bool rowsFree = !c->fixed[kR1] && !c->fixed[kR2];
@@ -153,7 +154,7 @@ bool xlsReferenceAdjuster::adjustCoords(xlsBook* book, int32_t s1, int32_t s2, C
   }
   if (allColumns) v[kC1] = 0, v[kC2] = colMax_;
   if (allRows) v[kR1] = 0, v[kR2] = rowMax_;
-  return !std::equal(v, v + 4, before) || *cut;
+  return !sameFour(v, before) || *cut;
 }
 
 template <typename Write>
@@ -223,7 +224,7 @@ void xlsReferenceAdjuster::forEachChange(const xlsFormula& formula, xlsBook* boo
         written[k] = c.v[k];
       }
     }
-    if (std::equal(written, written + 4, stored)) continue;
+    if (sameFour(written, stored)) continue;
     write(i, false, written);
   }
 }

@@ -30,10 +30,13 @@ struct xlsCellBlock {
 class xlsReferenceAdjuster {
  public:
   // Flags of a move: the move closes the gap of deleted cells; sheet
-  // objects keep their anchors; the head token of a shared block is left.
+  // objects keep their anchors; the head token of a shared block is left;
+  // the move is lines of one sheet inserted or deleted (the cells behind
+  // them shifted, nothing overwritten but the deleted lines).
   static constexpr uint32_t kDelete = 1;
   static constexpr uint32_t kKeepObjects = 2;
   static constexpr uint32_t kSkipStart = 4;
+  static constexpr uint32_t kShift = 8;
 
   // The grid is the model's (xlsLastRow/xlsLastColumn) unless given.
   xlsReferenceAdjuster(const xlsCellBlock& source, const xlsCellBlock& destination, uint32_t flags);

@@ -555,6 +555,9 @@ class xlsFrame {
   // automatically, and the view is drawn again.
   static constexpr int32_t kProtected = -5;
   static constexpr int32_t kEntryRefused = -20;
+  // An entry into a cell of an array formula over more cells: only the
+  // whole array range is entered again.
+  static constexpr int32_t kPartOfArray = -21;
   static constexpr int32_t kMaxEntryUnits = 32767;
   // The record takes its copies for the view's group and selection (a
   // whole-sheet copy first lets the oldest edits go while the heap is
@@ -1191,12 +1194,26 @@ class xlsFrame {
   // view the painter lays the page out for it first, as its paint would.
   // 1 filled.
   int32_t getCellInfo(KrCellInfo* record, const xlsHostView* view = nullptr);
+  // The in-cell editor's box over the active range at `place`: widened over
+  // the visible columns the cell's text reaches as it is aligned (not for a
+  // wrapped or merged cell); its first and last columns go to the two.
+  KrRect editorArea(xlsSheet* sheet, const xlsRange& active, const KrRect& place, int32_t* firstCol,
+                    int32_t* lastCol);
   // Lays the painter out for the view's page as `paintPage` would place it
   // (scrolled by the view), drawing nothing. 1, or 0 without the page.
   int32_t layoutForView(const xlsHostView& view);
   // The selection's first range: 0 when no cell of it holds a value, 256
   // for one, 512 for more; -1 without a range.
   int32_t getCellType() const;
+  // The host's format-information record (kFormatInfoSize bytes, cleared
+  // first): the word at kFormatInfoContentFlags tells what the selection's
+  // first range holds (1 number, 2 text, 4 truth value, 8 error, +16 a
+  // formula; 0 nothing, -1 a mixture or a gap; 32 a merged area, 64 a
+  // hidden row, 128 a hidden column are added). 1; 0 for a null record, a
+  // zero flag, no sheet or no selection.
+  static constexpr int32_t kFormatInfoSize = 120;
+  static constexpr int32_t kFormatInfoContentFlags = 112;
+  int32_t getFormatInfo(int32_t flag, uint8_t* record);
   // The first visible row at +4 and column at +8 of the host's record. 1.
   int32_t getTopRowLeftCol(uint8_t* record);
   // "Sheet!B2" (one row or column of cells: "Sheet!B2:B9") as a new block

@@ -20,6 +20,7 @@
 #include "sheet/undo/xlsSUndoManager.h"
 #include "sheet/undo/xlsWndUndoableEdit.h"
 #include "sheet/window/CellEditState.h"
+#include "sheet/xlsSheetOperations.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetController.h"
 #include "sheet/window/xlsSheetView.h"
@@ -49,6 +50,20 @@ void ForEachRecord(xlsAbstractUndoableEdit* edit, const std::function<void(xlsSS
   }
   if (auto* compound = dynamic_cast<xlsCompoundEdit*>(edit))
     for (int32_t i = 0; i < compound->getEditCount(); ++i) ForEachRecord(compound->getEditAt(i), f);
+}
+
+// Every part of a history step is a sheet record that puts cells back and
+// tells the formula context of them (the sheets' own operations and the
+// copies' restore do); a part that does more (its own replay, another kind
+// of edit) leaves the workbook to be computed as a whole.
+bool StepTellsItsCells(xlsAbstractUndoableEdit* edit) {
+  if (edit == nullptr) return false;
+  if (const xlsSSUndoableEdit* record = xlsWndUndoableEdit::sheetRecordOf(edit)) return !record->hasReplay();
+  auto* compound = dynamic_cast<xlsCompoundEdit*>(edit);
+  if (compound == nullptr) return false;
+  for (int32_t i = 0; i < compound->getEditCount(); ++i)
+    if (!StepTellsItsCells(compound->getEditAt(i))) return false;
+  return true;
 }
 
 // A formula whose text ends in an operator waiting for its operand (the
@@ -242,6 +257,11 @@ int32_t xlsFrame::inputField(int32_t* code) {
   if (isGroupProtected()) return kProtected;
   if (controller->editor()->length() > kMaxEntryUnits) return kEntryRefused;
   if (EndsInOperator(controller->editor()->getText())) return kEntryRefused;
+  if (const CellEditState* edit = controller->editState(); edit != nullptr && edit->kind != 1) {
+    xlsBook* book = getBook();
+    xlsSheet* sheet = book != nullptr ? book->getSheet(edit->getSheetIndex()) : nullptr;
+    if (sheet != nullptr && !xlsCheckBlockProtection(sheet, xlsRange(edit->row, edit->col), 2)) return kPartOfArray;
+  }
   if (!controller->commitEdit(false, false)) return kEntryRefused;  // the editor stays open
   closeFormulaRanges();
   afterChange(true);
@@ -358,7 +378,8 @@ int32_t xlsFrame::shiftRanges(const std::vector<xlsRange>& ranges, int32_t mode,
   }
   if (compound) endCompoundEdit(shifted > 0);
   if (shifted == 0) return 0;
-  afterChange();
+  // The sheets told the formula context of the lines they moved.
+  afterChange(true);
   return 1;
 }
 
@@ -673,6 +694,7 @@ int32_t xlsFrame::undo(bool forget) {
   });
   if (refused) return kProtected;
   leaveEditing(false);
+  const bool told = StepTellsItsCells(step);
   if (forget)
     m_pUndo->undoAndDropRedo();
   else
@@ -688,7 +710,7 @@ int32_t xlsFrame::undo(bool forget) {
     }
   }
   forgetVanishedObjects();
-  afterChange();
+  afterChange(told);
   return 1;
 }
 
@@ -705,9 +727,10 @@ int32_t xlsFrame::redo() {
   });
   if (refused) return kProtected;
   leaveEditing(false);
+  const bool told = StepTellsItsCells(step);
   m_pUndo->redo();
   forgetVanishedObjects();
-  afterChange();
+  afterChange(told);
   return 1;
 }
 
@@ -896,7 +919,9 @@ int32_t xlsFrame::insertSheet(int32_t position, const char* name, bool copy) {
   sheet->loaded = 1;
   rebuildTabList(0);
   setCurrentSheet(at);
-  afterChange();
+  // A new empty sheet changes no cell (the sheets after it were told of
+  // their new places); a copy brings formulas of its own.
+  afterChange(!copy);
   return 1;
 }
 
@@ -940,7 +965,7 @@ int32_t xlsFrame::deleteSheet(int32_t position) {
     book->getBookSet()->peekFormulaContext()->sheetsDeleted(book, index, index);
   rebuildTabList(0);
   setCurrentSheet(next > index ? next - 1 : next);
-  afterChange();
+  afterChange(true);
   return 1;
 }
 
@@ -985,6 +1010,6 @@ int32_t xlsFrame::moveSheet(int32_t position, int32_t toPosition) {
   const int32_t now = current >= 0 ? map[static_cast<size_t>(current)] : to;
   view->selectSheetTabs(now);
   setCurrentSheet(now);
-  afterChange();
+  afterChange(true);
   return 1;
 }

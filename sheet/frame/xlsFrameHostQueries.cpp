@@ -17,6 +17,8 @@
 #include "sheet/filter/xlsFilterRanges.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
+#include "sheet/paint/rclist.h"
+#include "sheet/paint/xlsCellAlign.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/window/xlsDocWindow.h"
@@ -25,6 +27,7 @@
 #include "sheet/xlsA1Reference.h"
 #include "sheet/xlsAutoFilter.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsCellFormat.h"
 #include "sheet/xlsCellRecord.h"
 #include "sheet/xlsComment.h"
 #include "sheet/xlsName.h"
@@ -133,7 +136,15 @@ int32_t xlsFrame::getCellInfo(KrCellInfo* record, const xlsHostView* hostView) {
     record->tActiveRange.nRight = kEmptyPlace.nRight;
     record->tActiveRange.nBottom = kEmptyPlace.nBottom;
   }
-  record->nErrorType = 0;
+  // A formula whose value is an error: its kind and the mark beside the
+  // cell's top-right corner.
+  xlsFormulaErrorInfo error;
+  sheet->getFormulaErrorInfo(active, xlsPixelRect{place.left, place.top, place.right, place.bottom}, &error);
+  record->nErrorType = placed ? error.type : 0;
+  if (record->nErrorType != 0) {
+    const xlsPixelRect& mark = error.indicatorRect;
+    setPlace(&record->tIndicatorPos, KrRect(mark.left, mark.top, mark.right, mark.bottom));
+  }
 
   const xlsRange* first = selection->getRangeAt(0);
   if (first == nullptr) {
@@ -145,10 +156,12 @@ int32_t xlsFrame::getCellInfo(KrCellInfo* record, const xlsHostView* hostView) {
   }
   // Rows of one height (twips) give it in points; differing ones -1. A
   // range over every row (column) leaves the height (width) at 0.
+  // On a protected sheet of the tab selection both stay at 0.
   const int32_t lastRow = lastRowOf(book), lastCol = lastColOf(book);
   const int32_t r1 = std::max(first->row1, 0), r2 = std::min(first->row2, lastRow);
   const int32_t c1 = std::max(first->col1, 0), c2 = std::min(first->col2, lastCol);
-  if (!(r1 == 0 && r2 >= lastRow) && r1 <= r2) {
+  const bool sizesShown = !isGroupProtected();
+  if (sizesShown && !(r1 == 0 && r2 >= lastRow) && r1 <= r2) {
     const int32_t height = sheet->getRowHeight(r1);
     bool same = true;
     // Rows without records share the default height: a walk over existing
@@ -159,7 +172,7 @@ int32_t xlsFrame::getCellInfo(KrCellInfo* record, const xlsHostView* hostView) {
     }
     record->wRowHeight = same ? roundHalfAway(height / 20.0) : -1;
   }
-  if (!(c1 == 0 && c2 >= lastCol) && c1 <= c2) {
+  if (sizesShown && !(c1 == 0 && c2 >= lastCol) && c1 <= c2) {
     const int32_t width = sheet->getColumnWidth(c1);
     bool same = true;
     for (int32_t c = c1 + 1; same && c <= c2; ++c) same = sheet->getColumnWidth(c) == width;
@@ -178,10 +191,59 @@ int32_t xlsFrame::getCellInfo(KrCellInfo* record, const xlsHostView* hostView) {
   if (!placed) {
     setAll(&record->tEditTextRange, -1);
   } else {
-    setCells(&record->tEditTextRange, active.row1, active.col1, active.row2, active.col2);
-    setPlace(&record->tEditTextRange, place);
+    int32_t firstCol = active.col1, lastCol = active.col2;
+    const KrRect editor = editorArea(sheet, active, place, &firstCol, &lastCol);
+    setCells(&record->tEditTextRange, active.row1, firstCol, active.row2, lastCol);
+    setPlace(&record->tEditTextRange, editor);
   }
   return 1;
+}
+
+KrRect xlsFrame::editorArea(xlsSheet* sheet, const xlsRange& active, const KrRect& place, int32_t* firstCol,
+                            int32_t* lastCol) {
+  KrRect editor = place;
+  const int32_t row = active.row1, col = active.col1;
+  const xlsCellRecord* cell = sheet->getCell(row, col);
+  const rclist* columns = m_painter.layoutOf(false);
+  if (cell == nullptr || columns == nullptr) return editor;
+  // The visible columns, left to right as laid out.
+  std::vector<const rcitem*> shown;
+  for (int32_t i = 0; i < columns->count(); ++i)
+    if (columns->at(i).endPx > columns->at(i).startPx) shown.push_back(&columns->at(i));
+  const xlsCellFormat* format = sheet->getFormatOf(cell, row, col, 0);
+  if (shown.empty() || (format != nullptr && format->wrap != 0)) return editor;
+  // A merged cell keeps its own columns; a text of several lines is as
+  // wide as its widest line.
+  const bool merged = active.row1 != active.row2 || active.col1 != active.col2;
+  const int32_t width = merged ? 0 : m_painter.editTextWidth(row, col);
+  if (width <= 0) return editor;
+  enum { kLeft, kCentre, kRight } side = kLeft;
+  switch (format != nullptr ? format->hAlign : kAlignGeneral) {
+    case kAlignGeneral:
+      side = cell->getType() == xlsValue::kText ? kLeft : cell->getType() == xlsValue::kNumber ? kRight : kCentre;
+      break;
+    case 2: case 4: case 6: case 7: side = kCentre; break;
+    case 3: side = kRight; break;
+    default: side = kLeft; break;
+  }
+  const int32_t spanLeft = side == kCentre  ? place.left + (place.right - place.left + 1) / 2 - width / 2
+                           : side == kRight ? place.right - width
+                                            : place.left;
+  const int32_t spanRight = spanLeft + width;
+  const int32_t count = static_cast<int32_t>(shown.size());
+  if (spanLeft < editor.left && count > 1) {
+    int32_t i = count - 2;
+    while (i > 0 && shown[static_cast<size_t>(i)]->startPx > spanLeft) --i;
+    editor.left = shown[static_cast<size_t>(i)]->startPx;
+    *firstCol = shown[static_cast<size_t>(i)]->index;
+  }
+  if (spanRight > editor.right) {
+    int32_t i = std::min(1, count - 1);
+    while (i < count - 1 && shown[static_cast<size_t>(i)]->endPx < spanRight) ++i;
+    editor.right = shown[static_cast<size_t>(i)]->endPx;
+    *lastCol = shown[static_cast<size_t>(i)]->index;
+  }
+  return editor;
 }
 
 int32_t xlsFrame::getCellType() const {
@@ -198,6 +260,80 @@ int32_t xlsFrame::getCellType() const {
       if (xlsPainter::cellHasValue(sheet->getCell(r, c))) ++found;
   }
   return found == 0 ? 0 : found == 1 ? 256 : 512;
+}
+
+int32_t xlsFrame::getFormatInfo(int32_t flag, uint8_t* record) {
+  if (record == nullptr || flag == 0) return 0;
+  std::memset(record, 0, kFormatInfoSize);
+  xlsSheet* sheet = getCurrentSheet();
+  const xlsRange* first = getSelectionRange(0);
+  if (sheet == nullptr || first == nullptr) return 0;
+  const xlsBook* book = getBook();
+  const int32_t lastRow = lastRowOf(book), lastCol = lastColOf(book);
+  const xlsRange range(std::max(first->row1, 0), std::max(first->col1, 0), std::min(first->row2, lastRow),
+                       std::min(first->col2, lastCol));
+  // The scan covers the range within the used area; cells of one kind give
+  // that kind's bit, a mixture or an empty cell among them -1.
+  xlsRange used;
+  sheet->getUsedRange(&used);
+  xlsRange area(std::max(range.row1, used.row1), std::max(range.col1, used.col1), std::min(range.row2, used.row2),
+                std::min(range.col2, used.col2));
+  int32_t flags = 0;
+  bool any = false;
+  if (area.row1 <= area.row2 && area.col1 <= area.col2) {
+    int32_t seen = 0;
+    bool firstCell = true;
+    for (int32_t r = area.row1; r <= area.row2 && flags != -1; ++r) {
+      for (int32_t c = area.col1; c <= area.col2; ++c) {
+        const int32_t code = sheet->getCellTypeCode(r, c);
+        const int32_t kind = code < 0 ? -code : code;
+        if (code == 0) {
+          seen = 0;
+        } else {
+          seen |= (1 << (kind - 1)) | (code < 0 ? 16 : 0);
+          any = true;
+        }
+        if (firstCell) {
+          flags = seen;
+          firstCell = false;
+        } else if (seen == 0 || seen != flags) {
+          flags = -1;
+          break;
+        }
+      }
+    }
+  }
+  if (!any) {
+    flags = 0;
+    area = range;
+  }
+  auto addFlag = [&flags](int32_t bit) { flags = flags == -1 ? bit : flags | bit; };
+  for (int32_t i = 0; i < sheet->getMergedRangeCount(); ++i) {
+    const xlsRange* m = sheet->getMergedRangeAt(i);
+    if (m != nullptr && m->row1 <= range.row2 && m->row2 >= range.row1 && m->col1 <= range.col2 &&
+        m->col2 >= range.col1) {
+      addFlag(32);
+      break;
+    }
+  }
+  if (!(flags == 0 && area.row1 == 0 && area.row2 >= lastRow)) {
+    for (int32_t r = area.row1; r <= area.row2; ++r) {
+      if (sheet->isRowHidden(r)) {
+        addFlag(64);
+        break;
+      }
+    }
+  }
+  if (!(flags == 0 && area.col1 == 0 && area.col2 >= lastCol)) {
+    for (int32_t c = area.col1; c <= area.col2; ++c) {
+      if (sheet->isColumnHidden(c)) {
+        addFlag(128);
+        break;
+      }
+    }
+  }
+  std::memcpy(record + kFormatInfoContentFlags, &flags, 4);
+  return 1;
 }
 
 int32_t xlsFrame::getTopRowLeftCol(uint8_t* record) {

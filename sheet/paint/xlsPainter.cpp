@@ -502,6 +502,27 @@ xlsPainter::TextInsets xlsPainter::textInsets(const xlsCellFormat* format, uint1
   return t;
 }
 
+int32_t xlsPainter::editTextWidth(int32_t row, int32_t col) const {
+  if (m_pSheet == nullptr) return 0;
+  const xlsCellRecord* cell = m_pSheet->getCell(row, col);
+  if (cell == nullptr) return 0;
+  xlsTextBuffer edit;
+  m_pSheet->getEditText(row, col, &edit);
+  const KrString text = edit.toString();
+  const int32_t n = static_cast<int32_t>(text.length());
+  if (n <= 0) return 0;
+  KrFontContext font;
+  selectFont(&font, m_pSheet->getFormatOf(cell, row, col, 0));
+  const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
+  int32_t widest = 0;
+  for (int32_t start = 0, i = 0; i <= n; ++i) {
+    if (i < n && units[i] != 13 && units[i] != 10) continue;
+    if (i > start) widest = std::max(widest, font.rangeWidth(units, start, i - start));
+    start = i + 1;
+  }
+  return widest;
+}
+
 int32_t xlsPainter::TextHeight(int32_t row, int32_t col, int32_t widthPx) const {
   if (m_pSheet == nullptr) return 0;
   const xlsCellRecord* cell = m_pSheet->getCell(row, col);

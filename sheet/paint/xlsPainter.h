@@ -511,6 +511,9 @@ class xlsPainter {
   // The height in pixels the lines of a cell's text take in a column of
   // `widthPx` pixels (broken there when the cell wraps); 0 for an empty cell.
   int32_t TextHeight(int32_t row, int32_t col, int32_t widthPx) const;
+  // The width in pixels of the widest line (cut at CR and LF) of the text
+  // the in-cell editor starts with, in the cell's font; 0 for an empty cell.
+  int32_t editTextWidth(int32_t row, int32_t col) const;
   size_t cachedLayouts() const { return m_layouts.size(); }
   // Forgets the kept layouts (the next paint lays every cell out again).
   void dropCaches() {

@@ -107,6 +107,8 @@ class xlsSSUndoableEdit : public xlsAbstractUndoableEdit, public xlsUndoableEdit
   // autofilter's state and rows): run after the copies are put back, with
   // true for undo and false for redo.
   void setReplay(std::function<void(bool undoing)> replay) { m_replay = std::move(replay); }
+  // A record that puts back more than cells (its replay runs with it).
+  bool hasReplay() const { return static_cast<bool>(m_replay); }
   void setSelectionAfter(const std::vector<xlsRange>& ranges, int32_t row, int32_t col) {
     m_selectionAfter = ranges;
     m_activeRowAfter = row;

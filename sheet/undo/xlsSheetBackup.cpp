@@ -93,6 +93,7 @@ void xlsSheetBackup::restore(xlsSheet* sheet) const {
   }
   if (parts_ & kRows) {
     const int32_t end = std::min(row2_, sheet->getCount() - 1);
+
     for (int32_t r = std::max(row1_, keptEnd_ + 1); r <= end; ++r) sheet->deleteRow(r);
     for (int32_t r = row1_; r <= keptEnd_; ++r) {
       const xlsRow* kept = rows_[static_cast<size_t>(r - row1_)];
@@ -103,6 +104,9 @@ void xlsSheetBackup::restore(xlsSheet* sheet) const {
       xlsRow* live = sheet->getOrCreateRow(r);
       if (live != nullptr) live->copyFrom(kept, nullptr);
     }
+    // The band's cells are the kept ones again: the formula context hears
+    // of them as a whole.
+    sheet->announceRowsReplaced(row1_, (parts_ & kWhole) ? xlsLastRow() : std::max(row2_, end));
   }
   if (rowInfo_ != nullptr && sheet->getRowInfoList() != nullptr) sheet->getRowInfoList()->copyFrom(rowInfo_, nullptr);
   if (colInfo_ != nullptr && sheet->getColumnInfoList() != nullptr)

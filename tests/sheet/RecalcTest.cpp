@@ -731,3 +731,91 @@ TEST_F(RecalcTest, ChangedCellsReachTheReadersOfEveryAreaShape) {
   EXPECT_EQ(value("G1"), 30);
 }
 }  // namespace
+
+namespace {
+// Every formula cell of the sheet computed again on its own, without the
+// pass's shared totals: the value a plain walk gives.
+void ExpectSameAsAPlainWalk(xlsBook* book, xlsFormulaManager* manager, int32_t sheetIndex) {
+  xlsSheet* sheet = book->getSheet(sheetIndex);
+  for (int32_t r = 0; r < sheet->getCount(); ++r) {
+    const xlsRow* row = sheet->getRow(r);
+    for (int32_t c = 0; row != nullptr && c < row->getCount(); ++c) {
+      const xlsCellRecord* cell = row->cellAt(c);
+      if (cell == nullptr || !cell->isFormula()) continue;
+      xlsOperand plain;
+      ASSERT_TRUE(manager->evaluate(static_cast<const xlsFormulaCell*>(cell)->formula(), book, sheetIndex, r, c,
+                                    &plain));
+      SCOPED_TRACE("row " + std::to_string(r + 1) + " column " + std::to_string(c + 1));
+      if (plain.type == xlsOperand::kError) {
+        EXPECT_EQ(cell->getType(), xlsValue::kError);
+        EXPECT_EQ(cell->getNumber(), plain.number);
+      } else {
+        ASSERT_EQ(plain.type, xlsOperand::kNumber);
+        // The same number to the last bit: the totals add in the walk's order.
+        EXPECT_EQ(cell->getNumber(), plain.number);
+      }
+    }
+  }
+}
+}  // namespace
+
+// Growing ranges (down a column, along a row), many SUMs of one range, a
+// SUM whose area is not its first number, an area of formula cells of the
+// same pass, shrinking ranges and an error inside the growing range: the
+// values a full pass gives are those of each formula computed alone, and
+// an edit afterwards computes from the new value.
+TEST_F(RecalcTest, GrowingRangesGiveTheSumsOfAPlainWalk) {
+  constexpr int32_t kRows = 300;
+  for (int32_t r = 0; r < kRows; ++r) {
+    const std::string n = std::to_string(r + 1);
+    // Fractions whose sums round differently in another order.
+    xlsCellRecord* number = book->getSheet(0)->getOrCreateCell(r, 0);
+    number->setNumber(0.1 * (r % 7) + 1e-9 * r);
+    if (r % 11 == 5) number->setString(KrString("text"));
+    set(("B" + n).c_str(), "=SUM(A$1:A" + n + ")");
+    set(("C" + n).c_str(), "=SUM(B$1:B" + n + ")");  // formula cells of the same pass
+    set(("D" + n).c_str(), "=SUM(A$1:A" + n + ",0.3)");
+    set(("E" + n).c_str(), "=SUM(0.3,A$1:A" + n + ")");
+    set(("F" + n).c_str(), "=SUM(A$1:A$" + std::to_string(kRows) + ")");
+    set(("G" + n).c_str(), "=SUM(A$1:A" + std::to_string(kRows - r) + ")");
+    set(("H" + n).c_str(), "=SUM(I$1:I" + n + ")");
+    if (r == 150)
+      set(("I" + n).c_str(), "=1/0");
+    else
+      book->getSheet(0)->getOrCreateCell(r, 8)->setNumber(r * 0.01 + 1e-12);
+  }
+  // Along a row: the running totals of row 310.
+  for (int32_t c = 0; c < 26; ++c) {
+    book->getSheet(0)->getOrCreateCell(309, c)->setNumber(0.7 * c + 0.01);
+    setAt(0, 310, c, "=SUM($A310:" + std::string(1, static_cast<char>('A' + c)) + "310)");
+  }
+  manager->workbookChanged(book);
+  recalc();
+  ExpectSameAsAPlainWalk(book, manager, 0);
+  EXPECT_EQ(book->getSheet(0)->getCell(151, 7)->getType(), xlsValue::kError);  // past the error
+  EXPECT_EQ(book->getSheet(0)->getCell(149, 7)->getType(), xlsValue::kNumber);
+  // An edit inside the ranges: the readers take the new value.
+  set("A10", "1000.25");
+  recalc();
+  ExpectSameAsAPlainWalk(book, manager, 0);
+  EXPECT_GT(value("B300"), 1000);
+}
+
+// A SUM over an area that INDIRECT names is ordered without its cells (it
+// may be computed before them); a later SUM of the same area named by its
+// own reference takes nothing from the first.
+TEST_F(RecalcTest, AnAreaNamedByTextLendsNoTotal) {
+  for (int32_t r = 0; r < 40; ++r) {
+    const std::string n = std::to_string(r + 1);
+    setAt(0, r, 0, std::to_string(r + 1));
+    set(("B" + n).c_str(), "=A" + n + "*2");
+  }
+  set("C1", "=SUM(INDIRECT(\"B1:B40\"))");
+  set("D40", "=SUM(B1:B40)");
+  manager->workbookChanged(book);
+  recalc();
+  for (int32_t r = 0; r < 40; ++r) book->getSheet(0)->getCell(r, 0)->setNumber(100);
+  manager->workbookChanged(book);
+  recalc();
+  EXPECT_EQ(value("D40"), 40 * 200);
+}

@@ -4,6 +4,7 @@
 // becomes #REF!). The table of cases below was checked by hand.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -317,4 +318,123 @@ TEST_F(SheetShiftTest, ValuesStayWhenRowsAndColumnsComeAndGo) {
   EXPECT_EQ(sheet->getCell(6, 3), nullptr);
   EXPECT_EQ(formula(sheet, "G1"), "#REF!");
   EXPECT_EQ(sheet->getCell(0, 6)->getType(), xlsValue::kError);
+}
+
+namespace {
+// The value of every formula cell of the book, by sheet and place.
+std::vector<std::string> FormulaValues(xlsBook* book) {
+  std::vector<std::string> out;
+  for (int32_t s = 0; s < book->getCount(); ++s) {
+    const xlsSheet* sheet = book->getSheet(s);
+    for (int32_t r = 0; r < sheet->getCount(); ++r) {
+      const xlsRow* row = sheet->getRow(r);
+      for (int32_t c = 0; row != nullptr && c < row->getCount(); ++c) {
+        const xlsCellRecord* cell = row->cellAt(c);
+        if (cell == nullptr || !cell->isFormula()) continue;
+        char text[96];
+        std::snprintf(text, sizeof text, "%d!R%dC%d type %d %.17g", s, r + 1, c + 1, cell->getType(),
+                      cell->getNumber());
+        out.push_back(text);
+      }
+    }
+  }
+  return out;
+}
+}  // namespace
+
+// Lines inserted and deleted after the workbook was computed: the graph
+// follows the cells, the pass after the edit computes only the cells whose
+// values may change (areas that grew or shrank, references cut, places
+// told by ROW and its kin) and what reads them, and every value is the one
+// a full recalculation gives; later edits reach their readers where they
+// now stand.
+TEST_F(SheetShiftTest, ShiftedLinesComputeWhatTheyChangeOnly) {
+  auto* m = static_cast<xlsFormulaManager*>(book->getFormulaContext());
+  xlsSheet* two = book->getSheet(1);
+  for (int32_t r = 1; r <= 20; ++r) {
+    const std::string n = std::to_string(r);
+    put(sheet, "A" + n, std::to_string(r * 3 % 17));
+    put(sheet, "B" + n, "=A" + n + "*2");
+    put(sheet, "H" + n, "=B" + n + "+1");
+  }
+  put(sheet, "C1", "=SUM(A1:A20)");
+  put(sheet, "C2", "=SUM(A$1:A5)");
+  put(sheet, "D1", "=ROW(A10)");
+  put(sheet, "D2", "=ROW()");
+  put(sheet, "E1", "=ROWS(A1:A20)");
+  put(sheet, "E2", "=INDEX(A1:A20,5)");
+  put(sheet, "F1", "=SUM(A:A)");
+  put(sheet, "G1", "=A15");
+  put(sheet, "G2", "=COLUMN(H1)");
+  put(two, "A1", "=Sheet1!A12*10+SUM(Sheet1!B3:B4)");
+  auto* name = new xlsName(book);
+  name->setName(SheetKr("Column"));
+  name->setScope(0);
+  xlsSheetCellSource source(book, -1);
+  ASSERT_EQ(name->compileFormula(&source, 0, 0, "Sheet1!$A$1:$A$20"), 0);
+  book->addName(name);
+  put(sheet, "F2", "=SUM(Column)");
+  m->recalculate(book);
+  ASSERT_EQ(number(sheet, "B20"), 20 * 3 % 17 * 2);
+
+  struct Case {
+    const char* what;
+    bool insert;
+    const char* range;
+    int32_t mode;
+    int32_t mostComputed;  // -1: not counted
+  };
+  const Case cases[] = {
+      {"two rows inserted at row 3", true, "A3:A4", xlsSheet::kWholeRows, -1},
+      // Few of the formula cells move: the graph moves them one by one.
+      {"a row inserted at row 19", true, "A19", xlsSheet::kWholeRows, -1},
+      {"rows 5-6 deleted", false, "A5:A6", xlsSheet::kWholeRows, -1},
+      {"a column inserted at B", true, "B1", xlsSheet::kWholeColumns, -1},
+      {"column D deleted", false, "D1", xlsSheet::kWholeColumns, -1},
+      {"cells inserted down at A8", true, "A8:A9", xlsSheet::kShiftRows, -1},
+      {"cells deleted up at A2", false, "A2", xlsSheet::kShiftRows, -1},
+      // Below every cell: the whole-column SUM and the cells computed on
+      // every pass (the reader of a name, and ROWS, volatile here).
+      {"a row inserted below everything", true, "A60", xlsSheet::kWholeRows, 3},
+      {"the first row deleted", false, "A1", xlsSheet::kWholeRows, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A change waiting for the pass moves with its cell.
+    put(sheet, "A12", std::to_string(100 + c.mode));
+    m->recalculate(book);
+    const int32_t result = c.insert ? sheet->insertCells(at(c.range), c.mode) : sheet->deleteCells(at(c.range), c.mode);
+    ASSERT_EQ(result, 1);
+    m->recalculate(book);
+    if (c.mostComputed >= 0) EXPECT_LE(m->getLastEvaluatedCount(), c.mostComputed);
+    const std::vector<std::string> partial = FormulaValues(book);
+    recalc();
+    EXPECT_EQ(partial, FormulaValues(book));
+    // An edit of a moved cell reaches its readers.
+    put(sheet, "A15", std::to_string(40 + c.mode));
+    m->recalculate(book);
+    const std::vector<std::string> edited = FormulaValues(book);
+    recalc();
+    EXPECT_EQ(edited, FormulaValues(book));
+  }
+}
+
+// A thousand rows of formulas reading their own row, a row inserted above
+// them: none is computed again.
+TEST_F(SheetShiftTest, ARowAboveLocalFormulasComputesNone) {
+  auto* m = static_cast<xlsFormulaManager*>(book->getFormulaContext());
+  for (int32_t r = 1; r <= 1000; ++r) {
+    const std::string n = std::to_string(r);
+    put(sheet, "A" + n, n);
+    put(sheet, "B" + n, "=A" + n + "*2+$A$1");
+  }
+  m->recalculate(book);
+  ASSERT_EQ(sheet->insertCells(at("A1"), xlsSheet::kWholeRows), 1);
+  m->recalculate(book);
+  EXPECT_EQ(m->getLastEvaluatedCount(), 0);
+  EXPECT_EQ(number(sheet, "B1001"), 2001);
+  put(sheet, "A2", "5");  // the old A1, which every formula reads
+  m->recalculate(book);
+  EXPECT_EQ(m->getLastEvaluatedCount(), 1000);
+  EXPECT_EQ(number(sheet, "B1001"), 2005);
 }

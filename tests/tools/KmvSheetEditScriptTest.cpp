@@ -44,8 +44,8 @@ TEST(KmvSheetEditScript, EntriesRecalculateAndUndoGivesTheFirstScreenBack) {
     const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
     ASSERT_EQ(r.status, kKmvExitOk) << file << "\n" << r.err << r.out;
     ExpectInOrder(r.out,
-                  {"cell C2 type 256 text \"10\"\n", "cell C2 type 256 text \"14\"\n", "cell C3 type 256 text \"14\"\n",
-                   "cell C2 type 256 text \"10\"\n"},
+                  {"cell C2 type 17 text \"10\"\n", "cell C2 type 17 text \"14\"\n", "cell C3 type 17 text \"14\"\n",
+                   "cell C2 type 17 text \"10\"\n"},
                   file);
     const std::string first = KrReadFile(dir.path() + "/first/page-0001.png");
     ASSERT_FALSE(first.empty()) << file;
@@ -69,7 +69,7 @@ TEST(KmvSheetEditScript, ARefusedEntryIsAnsweredAndLeavesTheInputClosed) {
   ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
   EXPECT_NE(r.err.find("steps.kmv:2: enter: the entry was refused"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("engine status -20"), std::string::npos) << r.err;
-  ExpectInOrder(r.out, {"cell B2 type 256 text \"5\"\n", "cell B3 "}, "after the refusal");
+  ExpectInOrder(r.out, {"cell B2 type 1 text \"5\"\n", "cell B3 "}, "after the refusal");
   // Strict: the refusal ends the script.
   const HostRun strict = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
   EXPECT_EQ(strict.status, kKmvExitNotDone) << strict.err;
@@ -87,7 +87,7 @@ TEST(KmvSheetEditScript, AProtectedSheetStaysAsItWas) {
                                               "protect off\ncell B2\nenter 5\nquery cell\n";
   const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(copy));
   ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
-  ExpectInOrder(r.out, {"cell B2 type 256 text \"2ndrow2ndcolumn\"\n", "cell B2 type 256 text \"5\"\n"}, "protected");
+  ExpectInOrder(r.out, {"cell B2 type 2 text \"2ndrow2ndcolumn\"\n", "cell B2 type 1 text \"5\"\n"}, "protected");
   EXPECT_EQ(KrReadFile(dir.path() + "/after/page-0001.png"), KrReadFile(dir.path() + "/first/page-0001.png"));
 }
 
@@ -122,7 +122,7 @@ TEST(KmvSheetEditScript, FormatsBordersAndFillsShowAndUndoToTheFirstScreen) {
   const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(copy));
   ASSERT_EQ(r.status, kKmvExitUsage) << r.err << r.out;  // the last line names no category
   EXPECT_NE(r.err.find("format number takes"), std::string::npos) << r.err;
-  ExpectInOrder(r.out, {"cell A1 type 256 text \"25.0%\"\n"}, "number format");
+  ExpectInOrder(r.out, {"cell A1 type 1 text \"25.0%\"\n"}, "number format");
   const std::string first = KrReadFile(dir.path() + "/first/page-0001.png");
   ASSERT_FALSE(first.empty());
   EXPECT_NE(KrReadFile(dir.path() + "/formatted/page-0001.png"), first);
@@ -199,7 +199,7 @@ TEST(KmvSheetEditScript, AutoSumBelowAColumnUnderAHeader) {
   const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(copy));
   ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
   ExpectInOrder(r.out, {"autosum =SUM(B2:B10)\n", "autosum =COUNT(B2:B3)\n", "autosum =SUM(B2:B11)\n",
-                        "autosum =SUM(D2:D3)\n", "cell D4 type 256 text \"7\"\n"},
+                        "autosum =SUM(D2:D3)\n", "cell D4 type 17 text \"7\"\n"},
                 "autosum");
   EXPECT_NE(r.err.find("autosum: no AutoSum was written"), std::string::npos) << r.err;
 }
@@ -301,7 +301,7 @@ TEST(KmvSheetEditScript, HyperlinksAndCommentsReadBack) {
                 {"hyperlink B2 kind 1 text \"Example site\" address https://example.com/a?b=1\n",
                  "hyperlink C3 kind 32 text \"One!A1\" address One!A1\n",
                  "hyperlink D4 kind 7 text \"file:///tmp/never-opened.xlsx\" address file:///tmp/never-opened.xlsx\n",
-                 "cell D4 type 256 text \"file:///tmp/never-opened.xlsx\"",
+                 "cell D4 type 2 text \"file:///tmp/never-opened.xlsx\"",
                  "comment E5 \"A note, with words\"\n"},
                 "links");
 }
@@ -374,8 +374,8 @@ TEST(KmvSheetEditScript, DateSystemClipboardAndFirstCell) {
   const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(dir.path() + "/dates.xlsx"));
   ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
   ExpectInOrder(r.out,
-                {"cell A1 type 256 text \"1900-01-01\"\n", "cell A1 type 256 text \"1904-01-02\"\n",
-                 "cell A1 type 256 text \"1900-01-01\"\n", "clipboard empty count 0\n", "clipboard holds count 1\n",
+                {"cell A1 type 1 text \"1900-01-01\"\n", "cell A1 type 1 text \"1904-01-02\"\n",
+                 "cell A1 type 1 text \"1900-01-01\"\n", "clipboard empty count 0\n", "clipboard holds count 1\n",
                  "first-cell unchanged\n"},
                 "date system");
 }
@@ -465,7 +465,7 @@ TEST(KmvSheetEditScript, TheHostReadsTheRangesOfAFormulaBeingTyped) {
     if (line.rfind("formula-range", 0) == 0 || line.rfind("cell ", 0) == 0) lines.push_back(line);
   ASSERT_EQ(lines.size(), 3u) << r.out;
   EXPECT_EQ(lines[0], "formula-ranges 0");
-  EXPECT_EQ(lines[1], "cell E10 type 256 text \"9\"");
+  EXPECT_EQ(lines[1], "cell E10 type 17 text \"9\"");
   EXPECT_EQ(lines[2], "formula-ranges 0");
 }
 
@@ -485,11 +485,55 @@ TEST(KmvSheetEditScript, CellsShiftPanesFreezePageBreaksAndWrapsFollowTheHost) {
   ExpectInOrder(r.out,
                 {"sheet-info protected 0 frozen 0 page-breaks 0\n", "sheet-info protected 0 frozen 1 page-breaks 0\n",
                  "sheet-info protected 0 frozen 0 page-breaks 0\n", "sheet-info protected 0 frozen 0 page-breaks 1\n",
-                 "sheet-info protected 0 frozen 0 page-breaks 0\n", "cell C2 type 256 text \"2ndrow2ndcolumn\"\n",
-                 "cell B2 type 256 text \"2ndrow2ndcolumn\"\n", "cell B2 type 256 text \"2ndrow2ndcolumn\"\n"},
+                 "sheet-info protected 0 frozen 0 page-breaks 0\n", "cell C2 type 2 text \"2ndrow2ndcolumn\"\n",
+                 "cell B2 type 2 text \"2ndrow2ndcolumn\"\n", "cell B2 type 2 text \"2ndrow2ndcolumn\"\n"},
                 "cells, panes and breaks");
   const std::string first = KrReadFile(dir.path() + "/first/page-0001.png");
   ASSERT_FALSE(first.empty());
   EXPECT_NE(KrReadFile(dir.path() + "/wrapped/page-0001.png"), first);
   EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), first);
+}
+
+// The type word of `query cell` tells a text of digits from a number, and a
+// long text comes back whole (it was cut at 255 characters).
+TEST(KmvSheetEditScript, QueryCellTellsTextFromNumberAndShowsLongTexts) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = dir.path() + "/book.xlsx";
+  std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
+  std::string longText;
+  for (int i = 0; i < 60; ++i) longText += "word" + std::to_string(i % 10) + "_";
+  std::ofstream(dir.path() + "/steps.kmv") << "cell B2\nenter 5\ncell B3\nenter '5\ncell B4\nenter " << longText
+                                           << "\ncell B2\nquery cell\ncell B3\nquery cell\ncell B4\nquery cell\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ASSERT_GT(longText.size(), 300u);
+  ExpectInOrder(r.out,
+                {"cell B2 type 1 text \"5\"\n", "cell B3 type 2 text \"5\"\n",
+                 "cell B4 type 2 text \"" + longText + "\"\n"},
+                "kinds and a long text");
+}
+
+// An entry into a cell of an array formula over three cells is refused
+// with its own answer, the input is closed and the cursor still moves;
+// the cells keep their values.
+TEST(KmvSheetEditScript, AnEntryIntoPartOfAnArrayIsAnsweredAndTheCursorMoves) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  XlsxFixture f;
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"array\" ref=\"B1:B3\">A1:A3*2</f>"
+              "<v>2</v></c></row><row r=\"2\"><c r=\"A2\"><v>2</v></c><c r=\"B2\"><v>4</v></c></row>"
+              "<row r=\"3\"><c r=\"A3\"><v>3</v></c><c r=\"B3\"><v>6</v></c></row></sheetData>"};
+  std::ofstream(dir.path() + "/array.xlsx", std::ios::binary) << f.build();
+  std::ofstream(dir.path() + "/steps.kmv") << "cell B2\nenter 5\nquery cell\nkey Down\nquery cell\n"
+                                              "cell A2\nenter 10\ncell B2\nquery cell\n";
+  const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(dir.path() + "/array.xlsx"));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.err.find("steps.kmv:2: enter: the entry was refused: the cell is part of an array formula"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("engine status -21"), std::string::npos) << r.err;
+  // The array still computes: A2 typed as 10 gives 20 in B2.
+  ExpectInOrder(r.out, {"cell B2 type 17 text \"4\"\n", "cell B3 type 17 text \"6\"\n", "cell B2 type 17 text \"20\"\n"},
+                "array");
 }

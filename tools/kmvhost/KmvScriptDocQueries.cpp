@@ -196,17 +196,21 @@ KmvActionResult KmvQuerySheets(KmvScriptContext& run) {
 }
 
 KmvActionResult KmvQueryCell(KmvScriptContext& run) {
-  auto cellType = entry<int32_t (*)()>(run, "KrGetCellType");
+  auto formatInfo = entry<int32_t (*)(void*)>(run, "KrGetFormatInfo");
   auto touch = entry<int32_t (*)(int32_t, int32_t, char*, void*)>(run, "KrGetTouchStringInfo");
   KrCellInfo info;
-  if (cellType == nullptr || touch == nullptr) return missing("KrGetCellType");
+  if (formatInfo == nullptr || touch == nullptr) return missing("KrGetFormatInfo");
   if (!activeCell(run, &info)) return KmvActionResult::notDone("the engine shows no cell");
-  const KrRangeInfo& a = info.tActiveRange;
-  char text[2083] = {};
+  const KrRangeInfo* a = &info.tActiveRange;
+  char text[4096] = {};
   // The text under the middle of the cell's place on the screen.
-  if (a.nRight > a.nLeft && a.nBottom > a.nTop) touch((a.nLeft + a.nRight) / 2, (a.nTop + a.nBottom) / 2, text, nullptr);
+  if (a->nRight > a->nLeft && a->nBottom > a->nTop)
+    touch((a->nLeft + a->nRight) / 2, (a->nTop + a->nBottom) / 2, text, nullptr);
   text[sizeof text - 1] = 0;
-  std::fprintf(run.out(), "cell %s type %d text %s\n", rangeName(a).c_str(), cellType(), quoted(text).c_str());
+  uint8_t format[120] = {};
+  int32_t type = -1;
+  if (formatInfo(format) == 1) std::memcpy(&type, format + 112, 4);
+  std::fprintf(run.out(), "cell %s type %d text %s\n", rangeName(*a).c_str(), type, quoted(text).c_str());
   return KmvActionResult::done();
 }
 

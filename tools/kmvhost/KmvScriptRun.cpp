@@ -34,6 +34,9 @@ std::string KmvEngineStatusText(int32_t status) {
     case -20:
       what = "the cell does not take it (a formula that does not parse, or a text too long)";
       break;
+    case -21:
+      what = "the cell is part of an array formula: only its whole range can be changed";
+      break;
     default:
       what = "not done";
       break;

@@ -200,7 +200,11 @@ int32_t KrGetSheetInfo(void* record, int32_t index) {
 }
 
 int32_t KrGetConditionalFormattingInfo(void*) { return 0; }
-int32_t KrGetFormatInfo(void*) { return 0; }
+int32_t KrGetFormatInfo(void* record) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr || record == nullptr) return 0;
+  return frame->getFormatInfo(1, static_cast<uint8_t*>(record));
+}
 int32_t KrGetSparklineInfo(void* record) {
   xlsFrame* frame = WorkbookFrame();
   if (frame == nullptr || record == nullptr) return 0;
@@ -439,7 +443,7 @@ int32_t SheetGetTouchString(int32_t x, int32_t y, char* buffer) {
   xlsFrame* frame = WorkbookFrame();
   if (frame == nullptr) return 0;
   frame->layoutForView(HostViewOf(frame));
-  return frame->getTouchString(x, y, buffer, kKrTouchStringUsed + 1) > 0 ? 1 : 0;
+  return frame->getTouchString(x, y, buffer, kKrTouchStringSize) > 0 ? 1 : 0;
 }
 
 int32_t KrGetAutoFilterItems(int32_t column, char* buffer, int32_t size) {

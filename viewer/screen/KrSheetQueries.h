@@ -191,9 +191,9 @@ KR_EXPORT_ATTR int32_t KrGetAutoFilterMenu(int32_t column, char* buffer, int32_t
 KR_EXPORT_ATTR int32_t KrExtractSheetText(int32_t sheetNumber, char* buffer, int32_t size, int32_t* more);
 KR_END_C
 
-// Size of the host's buffer for a touched text and the most of it used.
+// Size of the host's buffer for a touched text; a longer text is cut on a
+// character's edge to fill it.
 constexpr int32_t kKrTouchStringSize = 2083;
-constexpr int32_t kKrTouchStringUsed = 255;
 
 class xlsFrame;
 // Lays the frame's painter out for the view the host sees (as the sheet

@@ -398,6 +398,13 @@ void xlsCalculator::computeCall(const xlsToken& t, xlsOperand* args, size_t n, x
     for (size_t i = 0; i < n && !failed; ++i) {
       xlsOperand& a = args[i];
       if (isWalked(a)) {
+        // From a sum of 0 an area's total may come from the totals the
+        // recalculation shares (the same number the walk would make).
+        if (kind == kSum && sum == 0) {
+          const int32_t shared = sharedAreaTotal(a, &sum, &result);
+          failed = shared == 1;
+          if (shared >= 0) continue;
+        }
         failed = !walkArgument(a, &result, [&](const xlsOperand& cell) {
           if (alternate_ && !skipNonNumeric_ && cell.type == xlsOperand::kBoolean) {
             // The alternate evaluation counts a referenced boolean as 1 or 0.

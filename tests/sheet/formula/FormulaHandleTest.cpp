@@ -2,8 +2,10 @@
 // bounds, a new anchor filed again in the formula manager, the used mark.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsFormulaManager.h"
@@ -80,6 +82,36 @@ TEST(FormulaHandle, ANewAnchorIsFiledAgain) {
   EXPECT_EQ(loose.toText(), "A1");
   EXPECT_EQ(manager.getFormulaCount(), count + 1);
   EXPECT_EQ(Compile(manager, "E5"), other);
+}
+
+// Every held formula given a new anchor in turn, from the middle, the
+// last and the first place of the held list: each is filed under its new
+// text, every other one is still found under its own, and none is lost
+// or held twice.
+TEST(FormulaHandle, EveryFormulaOfAListTakesANewAnchorInTurn) {
+  xlsFormulaManager manager;
+  constexpr int32_t kHeld = 200;
+  std::vector<const xlsFormula*> held;
+  for (int32_t i = 0; i < kHeld; ++i) held.push_back(Compile(manager, ("$A$" + std::to_string(i + 1)).c_str()));
+  const size_t count = manager.getFormulaCount();
+  // Middle, last, first, then the rest in an odd order.
+  std::vector<int32_t> turn = {kHeld / 2, kHeld - 1, 0};
+  for (int32_t i = 1; i < kHeld - 1; i += 2) turn.push_back(i);
+  for (int32_t i = kHeld - 2; i > 0; i -= 2)
+    if (i != kHeld / 2) turn.push_back(i);
+  for (int32_t i : turn) {
+    const_cast<xlsFormula*>(held[static_cast<size_t>(i)])->setAnchor(&manager, 1000 + i, 3, 1000 + i, 3);
+    ASSERT_EQ(manager.getFormulaCount(), count) << i;
+  }
+  for (int32_t i = 0; i < kHeld; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Compile(manager, ("$D$" + std::to_string(1001 + i)).c_str()), held[static_cast<size_t>(i)]);
+  }
+  EXPECT_EQ(manager.getFormulaCount(), count);
+  std::vector<const xlsFormula*> listed;
+  for (size_t i = 0; i < manager.getFormulaCount(); ++i) listed.push_back(manager.getFormulaAt(i));
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(std::adjacent_find(listed.begin(), listed.end()), listed.end());
 }
 
 TEST(FormulaHandle, MarkUsedMarksOnce) {

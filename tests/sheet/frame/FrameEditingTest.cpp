@@ -982,3 +982,76 @@ TEST_F(FrameEditingTest, TheSheetTakesTheFocus) {
   CloseSheetFrame();
   EXPECT_EQ(xlsFrame().setFocus(), 0);  // no document window
 }
+
+namespace {
+// What every formula cell of the book shows, sheet by sheet.
+std::string FormulaTexts(xlsBook* book) {
+  std::ostringstream o;
+  for (int32_t s = 0; s < book->getCount(); ++s) {
+    xlsSheet* sheet = book->getSheet(s);
+    for (int32_t r = 0; r < sheet->getCount(); ++r) {
+      const xlsRow* row = sheet->getRow(r);
+      for (int32_t c = 0; row != nullptr && c < row->getCount(); ++c) {
+        const xlsCellRecord* cell = row->cellAt(c);
+        if (cell != nullptr && cell->isFormula())
+          o << s << "!" << r << "," << c << "=" << Utf8(sheet->getPlainTextString(r, c)) << "\n";
+      }
+    }
+  }
+  return o.str();
+}
+}  // namespace
+
+// Lines inserted and deleted, their undo and redo, sheets moved, inserted
+// and deleted and entries between them: after each step the values the
+// workbook shows (computed from the cells each step reached) are those a
+// full recalculation gives.
+TEST_F(FrameEditingTest, EditsUndoAndSheetChangesShowWhatAFullRecalculationGives) {
+  std::string rows;
+  for (int32_t r = 10; r <= 40; ++r) {
+    const std::string n = std::to_string(r);
+    rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + std::to_string(r * 7 % 23) + "</v></c>" +
+            "<c r=\"B" + n + "\"><f>A" + n + "*2</f></c><c r=\"C" + n + "\"><f>SUM(A$10:A" + n + ")</f></c>" +
+            "<c r=\"D" + n + "\"><f>Two!A1+B" + n + "</f></c><c r=\"E" + n + "\"><f>SUM(One:Three!A1)+C" + n +
+            "</f></c><c r=\"F" + n + "\"><f>ROW()+COLUMN(B" + n + ")</f></c><c r=\"G" + n +
+            "\"><f>SUM(A:A)-B" + n + "</f></c></row>";
+  }
+  xlsFrame* frame = openThree(rows);
+  ASSERT_NE(frame, nullptr);
+  xlsBook* book = frame->getBook();
+  // The values read from the file are computed once, as a host would.
+  ASSERT_EQ(frame->recalculate(), 1);
+  auto select = [&](int32_t row, int32_t col) { return frame->getDocWindow()->selectRange(row, col, row, col); };
+  struct Step {
+    const char* what;
+    std::function<int32_t()> run;
+  };
+  const Step steps[] = {
+      {"two rows inserted at row 12", [&] { return select(11, 0) ? frame->insertRows(2, true) : 0; }},
+      {"an entry inside the sums", [&] { return select(14, 0) ? frame->enterCellText(KrString("100")) : 0; }},
+      {"row 20 deleted", [&] { return select(19, 0) ? frame->insertRows(1, false) : 0; }},
+      {"a column inserted at B", [&] { return select(0, 1) ? frame->insertCols(1, true) : 0; }},
+      {"cells deleted up at A15", [&] { return select(14, 0) ? frame->deleteCells(xlsSheet::kShiftRows) : 0; }},
+      {"undo", [&] { return frame->undo(false); }},
+      {"undo", [&] { return frame->undo(false); }},
+      {"redo", [&] { return frame->redo(); }},
+      {"undo", [&] { return frame->undo(false); }},
+      {"undo", [&] { return frame->undo(false); }},
+      {"One moved last", [&] { return frame->moveSheet(0, 2); }},
+      {"an entry on Two", [&] {
+         frame->setCurrentSheet(0);
+         return select(0, 0) ? frame->enterCellText(KrString("9")) : 0;
+       }},
+      {"a sheet inserted first", [&] { return frame->insertSheet(0, "Front", false); }},
+      {"Three deleted", [&] { return frame->deleteSheet(2); }},
+      {"undo", [&] { return frame->undo(false); }},
+      {"redo", [&] { return frame->redo(); }},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    ASSERT_EQ(s.run(), 1);
+    const std::string shown = FormulaTexts(book);
+    ASSERT_EQ(frame->recalculate(), 1);
+    EXPECT_EQ(shown, FormulaTexts(book));
+  }
+}

@@ -4,10 +4,17 @@
 // reference text of a one-cell, one-row or one-column selection.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "common/KrHeap.h"
+#include "font/FontEngine.h"
+#include "font/FontEngineHandle.h"
+#include "platform/KrSystemFontList.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsHostCellInfo.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsSheet.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "tests/sheet/frame/OpenedWorkbookTest.h"
 
@@ -140,6 +147,184 @@ TEST_F(SelectionReferenceTest, OneCellOneRowOrOneColumnOnly) {
     KrFree(text);
   }
   EXPECT_EQ(frame->getSelectionReference(nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class FormatInfoTest : public OpenedWorkbookTest {};
+
+// The content-flags word of the host's format information: the kind of
+// value the selection holds, -1 for a mixture or a gap, and the marks of
+// merged areas and hidden lines.
+TEST_F(FormatInfoTest, TheContentFlagsTellWhatTheSelectionHolds) {
+  XlsxFixture f;
+  f.sheets = {
+      "<cols><col min=\"9\" max=\"9\" width=\"9\" hidden=\"1\"/></cols><sheetData>"
+      "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>5</t></is></c>"
+      "<c r=\"C1\" t=\"b\"><v>1</v></c><c r=\"D1\" t=\"e\"><v>#DIV/0!</v></c>"
+      "<c r=\"E1\"><f>1+1</f><v>2</v></c><c r=\"F1\"><v>3</v></c></row>"
+      "<row r=\"2\"><c r=\"A2\"><v>2</v></c><c r=\"E2\"><f>A2*2</f><v>4</v></c></row>"
+      "<row r=\"3\"><c r=\"A3\"><v>3</v></c></row>"
+      "<row r=\"4\" hidden=\"1\"><c r=\"A4\"><v>4</v></c></row>"
+      "<row r=\"5\"><c r=\"I5\"><v>7</v></c></row>"
+      "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"F1:G1\"/></mergeCells>"};
+  xlsFrame* frame = openPath(write(f, "format-info"), false);
+  ASSERT_NE(frame, nullptr);
+  struct Case {
+    const char* what;
+    int32_t row1, col1, row2, col2;
+    int32_t flags;
+  };
+  const Case cases[] = {
+      {"a number", 0, 0, 0, 0, 1},
+      {"a text of digits", 0, 1, 0, 1, 2},
+      {"a truth value", 0, 2, 0, 2, 4},
+      {"an error", 0, 3, 0, 3, 8},
+      {"a formula giving a number", 0, 4, 0, 4, 17},
+      {"numbers only", 0, 0, 2, 0, 1},
+      {"formulas only", 0, 4, 1, 4, 17},
+      {"a number and a text", 0, 0, 0, 1, -1},
+      {"a number and a formula", 0, 3, 0, 4, -1},
+      {"a gap after a formula", 0, 4, 2, 4, -1},
+      {"nothing", 10, 10, 12, 12, 0},
+      {"a merged area", 0, 5, 0, 5, 1 | 32},
+      // The kinds are gathered: a number after a formula of one adds nothing.
+      {"a formula and a merged number", 0, 4, 0, 6, 17 | 32},
+      {"a text and a merged number", 0, 1, 0, 6, 32},
+      {"a hidden row among numbers", 2, 0, 3, 0, 1 | 64},
+      {"a hidden column", 4, 8, 4, 8, 1 | 128},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(c.row1, c.col1, c.row2, c.col2));
+    uint8_t record[xlsFrame::kFormatInfoSize];
+    std::memset(record, 0x5A, sizeof record);
+    ASSERT_EQ(frame->getFormatInfo(1, record), 1);
+    int32_t flags = 0;
+    std::memcpy(&flags, record + xlsFrame::kFormatInfoContentFlags, 4);
+    EXPECT_EQ(flags, c.flags);
+    EXPECT_EQ(record[0], 0);  // cleared first
+  }
+  uint8_t record[xlsFrame::kFormatInfoSize];
+  EXPECT_EQ(frame->getFormatInfo(0, record), 0);
+  EXPECT_EQ(frame->getFormatInfo(1, nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// With the font engine, as the texts are measured.
+class CellInfoTest : public OpenedWorkbookTest {
+ protected:
+  void SetUp() override {
+    OpenedWorkbookTest::SetUp();
+    KrSystemFontListSet(nullptr);
+    fonts_ = FontEngine::Get();
+    ASSERT_NE(fonts_, nullptr) << "no host face: are the Debian font packages installed?";
+  }
+  void TearDown() override {
+    CloseSheetFrame();
+    FontEngine::Release(fonts_);
+    KrSystemFontListSet(nullptr);
+    OpenedWorkbookTest::TearDown();
+  }
+  FontEngineHandle* fonts_ = nullptr;
+};
+
+// The host's cell information: the in-cell editor's box reaches the
+// columns the text runs into as it is aligned (a wrapped or merged cell
+// keeps its own), the mark of a formula error, and the sizes of the
+// selected lines (none on a protected sheet).
+TEST_F(CellInfoTest, TheEditorBoxFollowsTheTextAndTheErrorMarkItsCell) {
+  XlsxFixture f;
+  f.styles = "<fonts count=\"1\"><font/></fonts><fills count=\"1\"><fill/></fills>"
+             "<borders count=\"1\"><border/></borders><cellXfs count=\"3\"><xf/>"
+             "<xf applyAlignment=\"1\"><alignment horizontal=\"right\"/></xf>"
+             "<xf applyAlignment=\"1\"><alignment wrapText=\"1\"/></xf></cellXfs>";
+  const std::string longText = "a text far wider than its narrow column";
+  f.sheets = {"<cols><col min=\"1\" max=\"12\" width=\"4\" customWidth=\"1\"/></cols><sheetData>"
+              "<row r=\"2\" ht=\"15\" customHeight=\"1\"><c r=\"B2\" t=\"inlineStr\"><is><t>" + longText +
+              "</t></is></c><c r=\"J2\" s=\"1\" t=\"inlineStr\"><is><t>" + longText + "</t></is></c></row>"
+              "<row r=\"3\" ht=\"15\" customHeight=\"1\"><c r=\"B3\" s=\"2\" t=\"inlineStr\"><is><t>" + longText +
+              "</t></is></c><c r=\"E3\" t=\"inlineStr\"><is><t>" + longText + "</t></is></c>"
+              "<c r=\"H3\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c></row>"
+              "<row r=\"4\" ht=\"20\" customHeight=\"1\"><c r=\"B4\" t=\"inlineStr\"><is><t>a\nbbbb</t></is></c>"
+              "<c r=\"C4\" t=\"inlineStr\"><is><t>bbbb</t></is></c></row>"
+              "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"E3:F3\"/></mergeCells>"};
+  xlsFrame* frame = openPath(write(f, "cell-info"), false);
+  ASSERT_NE(frame, nullptr);
+  xlsHostView view;
+  struct Case {
+    const char* what;
+    int32_t row, col;
+    int32_t editCol1, editCol2;  // -1: beyond the cell on that side
+    int16_t error;
+  };
+  const Case cases[] = {
+      {"left-aligned text runs right", 1, 1, 1, -1, 0},
+      {"right-aligned text runs left", 1, 9, -1, 9, 0},
+      {"a wrapped cell keeps its column", 2, 1, 1, 1, 0},
+      {"a merged cell keeps its columns", 2, 4, 4, 5, 0},
+      // An error value stands centred: its formula text runs both ways.
+      {"a formula error", 2, 7, -1, -1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(c.row, c.col, c.row, c.col));
+    KrCellInfo info;
+    std::memset(&info, 0, sizeof info);
+    ASSERT_EQ(frame->getCellInfo(&info, &view), 1);
+    const KrRangeInfo& active = info.tActiveRange;
+    const KrRangeInfo& edit = info.tEditTextRange;
+    ASSERT_GT(active.nRight, active.nLeft);
+    EXPECT_EQ(edit.nRow1, c.row);
+    // One side of the box: the cell's own, or beyond it (outward +1 to the
+    // right, -1 to the left).
+    auto side = [](int32_t want, int32_t editCol, int32_t activeCol, int32_t editPx, int32_t activePx,
+                   int32_t outward) {
+      if (want >= 0) {
+        EXPECT_EQ(editCol, want);
+        EXPECT_EQ(editPx, activePx);
+      } else {
+        EXPECT_GT((editCol - activeCol) * outward, 0);
+        EXPECT_GT((editPx - activePx) * outward, 0);
+      }
+    };
+    side(c.editCol1, edit.nCol1, active.nCol1, edit.nLeft, active.nLeft, -1);
+    side(c.editCol2, edit.nCol2, active.nCol2, edit.nRight, active.nRight, 1);
+    EXPECT_EQ(info.nErrorType, c.error);
+    if (c.error != 0) {
+      EXPECT_EQ(info.tIndicatorPos.nLeft, active.nRight);
+      EXPECT_EQ(info.tIndicatorPos.nTop, active.nTop);
+      EXPECT_EQ(info.tIndicatorPos.nRight - info.tIndicatorPos.nLeft, 22);
+      EXPECT_EQ(info.tIndicatorPos.nBottom - info.tIndicatorPos.nTop, 22);
+    }
+  }
+  // Lines cut at a line feed: as wide as the widest.
+  EXPECT_EQ(frame->screenPainter()->editTextWidth(3, 1), frame->screenPainter()->editTextWidth(3, 2));
+  EXPECT_GT(frame->screenPainter()->editTextWidth(3, 2), 0);
+
+  // Rows of 15 points give 15, with one of 20 among them -1; on a
+  // protected sheet the sizes stay 0.
+  const struct {
+    int32_t row1, row2;
+    bool protect;
+    int32_t height;
+  } sizes[] = {{1, 2, false, 15}, {1, 3, false, -1}, {1, 2, true, 0}};
+  for (const auto& s : sizes) {
+    SCOPED_TRACE(std::to_string(s.row1) + ".." + std::to_string(s.row2));
+    frame->getBook()->getSheet(0)->setProtected(s.protect);
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(s.row1, 1, s.row2, 1));
+    KrCellInfo info;
+    std::memset(&info, 0, sizeof info);
+    ASSERT_EQ(frame->getCellInfo(&info, &view), 1);
+    EXPECT_EQ(info.wRowHeight, s.height);
+    if (s.protect) EXPECT_EQ(info.wColWidth, 0);
+    else EXPECT_GT(info.wColWidth, 0);
+  }
 }
 
 }  // namespace
