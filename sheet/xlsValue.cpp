@@ -23,6 +23,10 @@ void xlsValue::ensureText() {
   if (text_ == nullptr) text_ = new xlsTextBuffer();
 }
 
+void xlsValue::ensureText(int32_t units) {
+  if (text_ == nullptr) text_ = xlsTextBuffer::withCapacity(units);
+}
+
 void xlsValue::clear() {
   dropText();
   number_ = 0;
@@ -41,7 +45,7 @@ int32_t xlsValue::compareTo(const xlsObj* other) const {
 }
 
 void xlsValue::setString(const KrString& text) {
-  ensureText();
+  ensureText(text.isNull() ? 0 : text.length());
   text_->assign(text);
   type_ = kText;
   changed_ = 1;
@@ -71,7 +75,7 @@ void xlsValue::setTextRange(const xlsTextBuffer* text, int32_t from, int32_t len
 }
 
 void xlsValue::setBytes(const char* bytes, int32_t offset, int32_t count) {
-  ensureText();
+  ensureText(count > 0 ? count : 0);
   text_->setBytes(bytes, offset, count);
   type_ = kText;
   changed_ = 1;

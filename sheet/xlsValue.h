@@ -108,6 +108,8 @@ class xlsValue : public xlsObj {
 
  private:
   void ensureText();
+  // The same made with room for `units` units.
+  void ensureText(int32_t units);
   void dropText();
 };
 
