@@ -637,12 +637,14 @@ int32_t xlsSheet::sortBlock(int32_t row1, int32_t col1, int32_t row2, int32_t co
   std::vector<xlsValueKey> values(static_cast<size_t>(n) * k);
   std::vector<xlsObj*> copy(copied ? static_cast<size_t>(n) * static_cast<size_t>(width) : 0);
   bool formulas = false;
+  std::vector<xlsObj*> lineCells(copied ? 0 : static_cast<size_t>(width));
   for (int32_t r = row1; r <= row2; ++r) {
     const xlsRow* line = getRow(r);
-    for (int32_t c = col1; c <= col2; ++c) {
-      xlsCellRecord* cell = line->cellAt(c);
-      formulas = formulas || (cell != nullptr && cell->isFormula());
-      if (copied) copy[static_cast<size_t>(r - row1) * width + (c - col1)] = cell;
+    xlsObj** cells = copied ? &copy[static_cast<size_t>(r - row1) * width] : lineCells.data();
+    line->copyCells(col1, width, cells);
+    for (int32_t c = 0; c < width && !formulas; ++c) {
+      const auto* cell = static_cast<const xlsCellRecord*>(cells[c]);
+      formulas = cell != nullptr && cell->isFormula();
     }
     for (size_t j = 0; j < k; ++j) {
       const int32_t offset = std::abs(static_cast<int32_t>(sortState_.keys[j])) - 1;
@@ -677,8 +679,7 @@ int32_t xlsSheet::sortBlock(int32_t row1, int32_t col1, int32_t row2, int32_t co
       if (i + kAhead < n)
         __builtin_prefetch(&copy[static_cast<size_t>(order[static_cast<size_t>(i + kAhead)] - first) * width]);
       xlsRow* to = getRow(row1 + i);
-      xlsObj* const* from = &copy[static_cast<size_t>(order[static_cast<size_t>(i)] - first) * width];
-      for (int32_t c = 0; c < width; ++c) to->setAt(col1 + c, from[c]);
+      to->putCells(col1, &copy[static_cast<size_t>(order[static_cast<size_t>(i)] - first) * width], width);
       to->trim();
     }
   } else if (byColumns) {
