@@ -5,6 +5,7 @@
 
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
+#include "common/WorkerThread.h"
 
 // Makes `context` current and gives it an engine heap of `budget` bytes.
 inline void KrBenchHeapUp(KrEngineContext& context, int64_t budget) {
@@ -18,6 +19,9 @@ inline void KrBenchHeapUp(KrEngineContext& context, int64_t budget) {
 
 // Releases what KrBenchHeapUp made and leaves no context current.
 inline void KrBenchHeapDown() {
+  // The worker lives on this heap: stopped first, so a later run's worker
+  // made at the same place meets no thread still waiting on the old one.
+  KrDestroyWorker();
   KrAuxRelease();
   KrHeapReleaseMainPool();
   KrHeapDestroy();

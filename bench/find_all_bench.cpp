@@ -1,14 +1,19 @@
 // Find-all and replace-all in a large text, through the shipped library as
-// a host drives it. Find-all of "the" in a 10 MB text (the engine's list of
-// every hit, event 594) gives its throughput in MB/s next to memmem
-// counting the same pattern over the same text as UTF-16, with their ratio;
-// replace-all of 10,000 hits (the search record with the replace-all mode)
-// gives milliseconds.
+// a host drives it. Find-all of "the" (the engine's list of every hit,
+// event 594) in texts of N/10 and N MB (10 MB by default) gives its time
+// and throughput next to memmem counting the same pattern over the same
+// text as UTF-16, with their ratio; replace-all (the search record with the
+// replace-all mode) of H/10 and H hits (10,000 by default) gives its time
+// next to a one-pass replace of the same hits over the UTF-16 units. Each
+// job's cost at the larger size over the smaller shows whether it grows
+// with its input alone (about 10). Find-all times are the best of --rounds
+// runs; a replace-all runs once, on a freshly opened text.
 //
-//   bench_find_all [--lib LIB] [--megabytes N] [--hits N]
+//   bench_find_all [--lib LIB] [--megabytes N] [--hits N] [--rounds N]
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -85,85 +90,192 @@ bool Open(KmvSession& session, const std::string& root, const std::string& path,
   return session.start(root, kWidth, kHeight, 0, error) && session.open(path, nullptr, error);
 }
 
+// The UTF-16 units of an ASCII text, one a byte.
+std::vector<uint16_t> Units(const std::string& text) { return std::vector<uint16_t>(text.begin(), text.end()); }
+
+// The next hit of `pattern` at a unit boundary from unit `from`, or npos.
+size_t NextHit(const std::vector<uint16_t>& units, const std::vector<uint16_t>& pattern, size_t from) {
+  const auto* hay = reinterpret_cast<const char*>(units.data());
+  const size_t bytes = units.size() * 2, size = pattern.size() * 2;
+  for (size_t at = from * 2; at + size <= bytes;) {
+    const void* p = memmem(hay + at, bytes - at, pattern.data(), size);
+    if (p == nullptr) break;
+    const size_t off = static_cast<size_t>(static_cast<const char*>(p) - hay);
+    if (off % 2 == 0) return off / 2;
+    at = off + 1;
+  }
+  return std::string::npos;
+}
+
+int64_t MemmemCount(const std::vector<uint16_t>& units, const std::vector<uint16_t>& pattern) {
+  int64_t count = 0;
+  for (size_t at = NextHit(units, pattern, 0); at != std::string::npos; at = NextHit(units, pattern, at + pattern.size())) {
+    ++count;
+  }
+  return count;
+}
+
+// The floor of a replace-all: one memmem pass over the units that copies
+// each stretch between hits and the replacement into a new text.
+int64_t MemmemReplace(const std::vector<uint16_t>& units, const std::vector<uint16_t>& find,
+                      const std::vector<uint16_t>& replacement, std::vector<uint16_t>* out) {
+  out->clear();
+  out->reserve(units.size() + units.size() / 8);
+  int64_t count = 0;
+  size_t copied = 0;
+  for (size_t at = NextHit(units, find, 0); at != std::string::npos; at = NextHit(units, find, copied)) {
+    out->insert(out->end(), units.begin() + static_cast<std::ptrdiff_t>(copied),
+                units.begin() + static_cast<std::ptrdiff_t>(at));
+    out->insert(out->end(), replacement.begin(), replacement.end());
+    copied = at + find.size();
+    ++count;
+  }
+  out->insert(out->end(), units.begin() + static_cast<std::ptrdiff_t>(copied), units.end());
+  return count;
+}
+
+struct FindFigures {
+  double megabytes = 0;
+  int32_t hits = -1;
+  int64_t memmemHits = 0;
+  double seconds = 0;
+  double memmemSeconds = 0;
+};
+
+// Find-all of "the" over a text of about `megabytes` MB: the best of
+// `rounds` runs, engine and memmem alike.
+bool MeasureFind(KmvEngine& engine, const std::string& root, double megabytes, int rounds, FindFigures* out,
+                 std::string& error) {
+  const std::string path = root + "/bench_findall_" + std::to_string(getpid()) + ".txt";
+  std::string text;
+  for (int i = 0; text.size() < static_cast<size_t>(megabytes * (1 << 20)); ++i) text += Line(i);
+  std::ofstream(path, std::ios::binary) << text;
+  const std::vector<uint16_t> units = Units(text);
+  const std::vector<uint16_t> pattern = {'t', 'h', 'e'};
+  out->megabytes = static_cast<double>(text.size()) / (1 << 20);
+  out->memmemSeconds = 1e30;
+  for (int r = 0; r < rounds; ++r) {
+    const auto at = Clock::now();
+    out->memmemHits = MemmemCount(units, pattern);
+    out->memmemSeconds = std::min(out->memmemSeconds, secondsSince(at));
+  }
+  bool ok = false;
+  {
+    KmvSession session(engine);
+    if (Open(session, root, path, error)) {
+      out->seconds = 1e30;
+      ok = true;
+      for (int r = 0; r < rounds && ok; ++r) {
+        const auto at = Clock::now();
+        out->hits = FindAll(session, "the");
+        out->seconds = std::min(out->seconds, secondsSince(at));
+        ok = out->hits >= 0;
+      }
+      if (!ok) error = "find-all gave no answer";
+    }
+    session.finish();
+  }
+  std::remove(path.c_str());
+  return ok;
+}
+
+struct ReplaceFigures {
+  int hits = 0;
+  int32_t replaced = -1;
+  double seconds = 0;
+  double floorSeconds = 0;
+};
+
+// Replace-all of `hits` hits of "qzx" by "abcd", one a line.
+bool MeasureReplace(KmvEngine& engine, const std::string& root, int hits, int rounds, ReplaceFigures* out,
+                    std::string& error) {
+  const std::string path = root + "/bench_replaceall_" + std::to_string(getpid()) + ".txt";
+  std::string text;
+  for (int i = 0; i < hits; ++i) text += "Line " + std::to_string(i) + " holds one qzx among ordinary words.\n";
+  std::ofstream(path, std::ios::binary) << text;
+  out->hits = hits;
+  const std::vector<uint16_t> units = Units(text);
+  std::vector<uint16_t> replaced;
+  out->floorSeconds = 1e30;
+  for (int r = 0; r < rounds; ++r) {
+    const auto at = Clock::now();
+    MemmemReplace(units, {'q', 'z', 'x'}, {'a', 'b', 'c', 'd'}, &replaced);
+    out->floorSeconds = std::min(out->floorSeconds, secondsSince(at));
+  }
+  bool ok = false;
+  {
+    KmvSession session(engine);
+    if (Open(session, root, path, error)) {
+      const auto at = Clock::now();
+      out->replaced = ReplaceAll(session, "qzx", "abcd");
+      out->seconds = secondsSince(at);
+      ok = out->replaced == hits;
+      if (!ok) error = "replace-all replaced " + std::to_string(out->replaced) + " hits";
+    }
+    session.finish();
+  }
+  std::remove(path.c_str());
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string lib = KR_BENCH_LIBRARY;
-  int megabytes = 10;
+  double megabytes = 10;
   int hits = 10000;
+  int rounds = 3;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--lib")) lib = argv[i + 1];
-    if (!std::strcmp(argv[i], "--megabytes")) megabytes = std::atoi(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--megabytes")) megabytes = std::atof(argv[i + 1]);
     if (!std::strcmp(argv[i], "--hits")) hits = std::atoi(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--rounds")) rounds = std::atoi(argv[i + 1]);
   }
   if (megabytes < 1) megabytes = 1;
-  if (hits < 1) hits = 1;
+  if (hits < 10) hits = 10;
+  if (rounds < 1) rounds = 1;
   const std::string root = KrBenchTempRoot();
   KmvEngine engine;
   std::string error;
   if (!KrBenchLoadEngine(engine, lib)) return 1;
   int status = 0;
 
-  // Find-all over the large text, and memmem over its UTF-16 form.
-  const std::string big = root + "/bench_findall_" + std::to_string(getpid()) + ".txt";
-  std::string text;
-  for (int i = 0; text.size() < static_cast<size_t>(megabytes) << 20; ++i) text += Line(i);
-  std::ofstream(big, std::ios::binary) << text;
-  std::vector<uint16_t> units(text.begin(), text.end());  // ASCII: one unit a byte
-  const uint16_t pattern[] = {'t', 'h', 'e'};
-  int64_t reference = 0;
-  const auto memAt = Clock::now();
-  const auto* hay = reinterpret_cast<const char*>(units.data());
-  const size_t bytes = units.size() * 2;
-  for (size_t at = 0; at + sizeof pattern <= bytes;) {
-    const void* p = memmem(hay + at, bytes - at, pattern, sizeof pattern);
-    if (p == nullptr) break;
-    const size_t off = static_cast<size_t>(static_cast<const char*>(p) - hay);
-    if (off % 2 == 0) ++reference;
-    at = off + (off % 2 == 0 ? sizeof pattern : 1);
-  }
-  const double memSeconds = secondsSince(memAt);
-  {
-    KmvSession session(engine);
-    if (Open(session, root, big, error)) {
-      const auto findAt = Clock::now();
-      const int32_t found = FindAll(session, "the");
-      const double findSeconds = secondsSince(findAt);
-      const double mb = static_cast<double>(text.size()) / (1 << 20);
-      std::printf("| find-all | MB | hits | engine MB/s | memmem MB/s | ratio |\n|---|---|---|---|---|---|\n");
-      std::printf("| \"the\" | %.1f | %d (memmem %lld) | %.1f | %.1f | %.1f |\n", mb, found,
-                  static_cast<long long>(reference), findSeconds > 0 ? mb / findSeconds : 0,
-                  memSeconds > 0 ? mb / memSeconds : 0, memSeconds > 0 ? findSeconds / memSeconds : 0);
-      if (found < 0) status = 1;
-    } else {
-      std::fprintf(stderr, "%s\n", error.c_str());
+  std::printf("| find-all \"the\" | MB | hits (memmem) | engine ms | memmem ms | ratio | engine MB/s | memmem MB/s |\n");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
+  FindFigures find[2];
+  for (int s = 0; s < 2; ++s) {
+    FindFigures& f = find[s];
+    if (!MeasureFind(engine, root, s == 0 ? megabytes / 10 : megabytes, rounds, &f, error)) {
+      std::fprintf(stderr, "find-all: %s\n", error.c_str());
       status = 1;
+      continue;
     }
-    session.finish();
+    std::printf("| %s | %.1f | %d (%lld) | %.1f | %.1f | %.2f | %.1f | %.1f |\n", s == 0 ? "small" : "large",
+                f.megabytes, f.hits, static_cast<long long>(f.memmemHits), f.seconds * 1e3, f.memmemSeconds * 1e3,
+                f.seconds / f.memmemSeconds, f.megabytes / f.seconds, f.megabytes / f.memmemSeconds);
+    if (f.hits != f.memmemHits) status = 1;
   }
-  std::remove(big.c_str());
+  if (find[0].seconds > 0 && find[1].seconds > 0) {
+    std::printf("| large / small | | | %.1f | %.1f | | | |\n", find[1].seconds / find[0].seconds,
+                find[1].memmemSeconds / find[0].memmemSeconds);
+  }
 
-  // Replace-all of exactly `hits` hits.
-  const std::string small = root + "/bench_replaceall_" + std::to_string(getpid()) + ".txt";
-  {
-    std::ofstream file(small, std::ios::binary);
-    for (int i = 0; i < hits; ++i) file << "Line " << i << " holds one qzx among ordinary words.\n";
-  }
-  {
-    KmvSession session(engine);
-    if (Open(session, root, small, error)) {
-      const auto replaceAt = Clock::now();
-      const int32_t replaced = ReplaceAll(session, "qzx", "abcd");
-      const double seconds = secondsSince(replaceAt);
-      std::printf("\n| replace-all | hits | replaced | ms |\n|---|---|---|---|\n");
-      std::printf("| qzx -> abcd | %d | %d | %.1f |\n", hits, replaced, seconds * 1e3);
-      if (replaced != hits) status = 1;
-    } else {
-      std::fprintf(stderr, "%s\n", error.c_str());
+  std::printf("\n| replace-all qzx -> abcd | hits | replaced | engine ms | one-pass replace ms | ratio |\n");
+  std::printf("|---|---|---|---|---|---|\n");
+  ReplaceFigures replace[2];
+  for (int s = 0; s < 2; ++s) {
+    ReplaceFigures& r = replace[s];
+    if (!MeasureReplace(engine, root, s == 0 ? hits / 10 : hits, rounds, &r, error)) {
+      std::fprintf(stderr, "replace-all: %s\n", error.c_str());
       status = 1;
+      continue;
     }
-    session.finish();
+    std::printf("| %s | %d | %d | %.1f | %.3f | %.0f |\n", s == 0 ? "small" : "large", r.hits, r.replaced,
+                r.seconds * 1e3, r.floorSeconds * 1e3, r.seconds / r.floorSeconds);
   }
-  std::remove(small.c_str());
+  if (replace[0].seconds > 0 && replace[1].seconds > 0) {
+    std::printf("| large / small | | | %.1f | %.1f | |\n", replace[1].seconds / replace[0].seconds,
+                replace[1].floorSeconds / replace[0].floorSeconds);
+  }
   return status;
 }

@@ -2,8 +2,8 @@
 // 200,000 formulas that refer across it (every formula is adjusted; the
 // floor is a plain walk over their tokens), the same in a workbook computed
 // before (the graph follows; the pass after it against a full
-// recalculation), 100,000 rows sorted by two keys
-// (floor: std::stable_sort of the keys), and a 1,000 x 100 block of
+// recalculation), 10,000 and 100,000 rows sorted by two keys (floor:
+// std::stable_sort of the keys), and a 1,000 x 100 block of
 // formulas pasted. Allocation counts cover every C++ allocation of the
 // timed part.
 #include <benchmark/benchmark.h>
@@ -161,9 +161,9 @@ BENCHMARK(BM_InsertRowIntoComputedFormulas)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-constexpr int32_t kSortRows = 100000;
-
+// range(0): the rows (10,000 and 100,000).
 void BM_SortRowsByTwoKeys(benchmark::State& state) {
+  const int32_t rows = static_cast<int32_t>(state.range(0));
   SheetEngineHeap engine;
   double sortSeconds = 0, floorSeconds = 0;
   for (auto _ : state) {
@@ -171,9 +171,9 @@ void BM_SortRowsByTwoKeys(benchmark::State& state) {
     auto book = std::make_unique<xlsBook>(nullptr, false, true);
     book->reset(true);
     xlsSheet* sheet = book->getSheet(0);
-    std::vector<std::pair<double, double>> keys(kSortRows);
+    std::vector<std::pair<double, double>> keys(rows);
     uint32_t seed = 7;
-    for (int32_t r = 0; r < kSortRows; ++r) {
+    for (int32_t r = 0; r < rows; ++r) {
       seed = seed * 1664525u + 1013904223u;
       keys[static_cast<size_t>(r)] = {static_cast<double>(seed % 997), static_cast<double>(seed % 100003)};
       sheet->getOrCreateCell(r, 0)->setNumber(keys[static_cast<size_t>(r)].first);
@@ -183,7 +183,7 @@ void BM_SortRowsByTwoKeys(benchmark::State& state) {
     state.ResumeTiming();
     const int16_t order[] = {1, -2};
     const auto t0 = Clock::now();
-    sheet->sortBlock(0, 0, kSortRows - 1, 2, true, order, 2);
+    sheet->sortBlock(0, 0, rows - 1, 2, true, order, 2);
     const auto t1 = Clock::now();
     std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
       return a.first != b.first ? a.first < b.first : a.second > b.second;
@@ -202,7 +202,7 @@ void BM_SortRowsByTwoKeys(benchmark::State& state) {
   state.counters["floor_ms"] = floorSeconds / n * 1e3;
   state.counters["vs_floor"] = sortSeconds / floorSeconds;
 }
-BENCHMARK(BM_SortRowsByTwoKeys)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SortRowsByTwoKeys)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_PasteFormulaBlock(benchmark::State& state) {
   SheetEngineHeap engine;

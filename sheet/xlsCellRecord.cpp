@@ -93,6 +93,18 @@ void xlsRow::setStorage(xlsSlotArray* array) {
   cells_ = slots();
 }
 
+void xlsRow::copyCells(int32_t col, int32_t n, xlsObj** out) const {
+  const int32_t count = getCount();
+  for (int32_t i = 0; i < n; ++i) out[i] = col + i >= 0 && col + i < count ? cells_[col + i] : nullptr;
+}
+
+void xlsRow::putCells(int32_t col, xlsObj* const* cells, int32_t n) {
+  const int32_t count = getCount();
+  for (int32_t i = 0; i < n; ++i) {
+    if (col + i >= 0 && col + i < count) cells_[col + i] = cells[i];
+  }
+}
+
 xlsObj* xlsRow::clone(void* context) const {
   xlsRow* copy = new xlsRow(sheet_);
   copy->copyFrom(this, context);

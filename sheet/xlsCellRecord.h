@@ -136,6 +136,11 @@ class xlsRow : public xlsCollection {
   xlsCellRecord* cellAt(int32_t col) const {
     return (col < 0 || col >= getCount()) ? nullptr : static_cast<xlsCellRecord*>(cells_[col]);
   }
+  // The cells of columns col .. col + n - 1 copied into `out` (null beyond
+  // the count), and the same columns written from `cells` (those inside the
+  // count), as cellAt and setAt would one by one.
+  void copyCells(int32_t col, int32_t n, xlsObj** out) const;
+  void putCells(int32_t col, xlsObj* const* cells, int32_t n);
   xlsSheet* getSheet() const { return sheet_; }
 
  private:

@@ -87,6 +87,7 @@ void xlsSheetObj::dropTrackingImage() {
   delete track.image;
   track.image = nullptr;
   track.imageReady = 0;
+  track.imageFor = 0;
 }
 
 void xlsSheetObj::setOleObject(KrOleObject* object) {

@@ -112,6 +112,9 @@ struct xlsObjTracking {
   int32_t dragCount = 0;
   uint8_t tracking = 0;
   uint8_t imageReady = 0;
+  // What the image was made for: 0 a move or a size, 1 a turn not yet
+  // under way (text shown), 2 a turn under way (text left out).
+  uint8_t imageFor = 0;
   // A move puts the top left corner on the nearest grid lines.
   uint8_t snap = 0;
   KrDib* image = nullptr;  // owned by the object

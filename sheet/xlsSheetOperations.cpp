@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "sheet/formula/xlsFormulaCell.h"
+#include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsBook.h"
@@ -161,14 +162,76 @@ void xlsSetSheetProtected(xlsSheet* sheet, bool flag, bool redraw) {
 }
 
 namespace {
-// Two cells of one key: empty cells last whatever the direction, else by
-// value in the key's direction (0: equal on this key).
-int32_t CompareKeyCells(const xlsCellRecord* first, const xlsCellRecord* second, int16_t key) {
-  const bool firstEmpty = first == nullptr || first->getType() == xlsValue::kEmpty;
-  const bool secondEmpty = second == nullptr || second->getType() == xlsValue::kEmpty;
-  if (firstEmpty || secondEmpty) return firstEmpty == secondEmpty ? 0 : (firstEmpty ? 1 : -1);
-  const int32_t r = first->compareValues(second, true, true);
+// A key cell of a line read out for the sort (an absent cell is empty).
+xlsValueKey KeyOf(const xlsCellRecord* cell) { return cell != nullptr ? cell->key() : xlsValueKey(); }
+
+// Two key values: empty ones last whatever the direction, else by value in
+// the key's direction (texts caseless); 0 when equal on this key.
+int32_t CompareSortKeys(const xlsValueKey& a, const xlsValueKey& b, int16_t key) {
+  const bool aEmpty = a.type == xlsValue::kEmpty, bEmpty = b.type == xlsValue::kEmpty;
+  if (aEmpty || bEmpty) return aEmpty == bEmpty ? 0 : (aEmpty ? 1 : -1);
+  const int32_t r = a.compare(b, true, true);
   return key < 0 ? -r : r;
+}
+
+int32_t CompareKeyCells(const xlsCellRecord* first, const xlsCellRecord* second, int16_t key) {
+  return CompareSortKeys(KeyOf(first), KeyOf(second), key);
+}
+
+// Whether line a comes before line b: by their keys (k of them, key codes
+// in `keys`), then by their numbers.
+bool LineBefore(const xlsValueKey* a, int32_t lineA, const xlsValueKey* b, int32_t lineB, const int16_t* keys, size_t k) {
+  for (size_t j = 0; j < k; ++j) {
+    if (keys[j] == 0) continue;
+    const int32_t r = CompareSortKeys(a[j], b[j], keys[j]);
+    if (r != 0) return r < 0;
+  }
+  return lineA < lineB;
+}
+
+// The lines first .. first + n - 1 in key order, with K keys a line read out
+// in `values`: each line's keys move with it, so that a comparison reads
+// two neighbouring items (a sort of line numbers that looks their keys up
+// reads the key table at random).
+template <size_t K>
+void SortLines(int32_t first, const std::vector<xlsValueKey>& values, const int16_t* keys, std::vector<int32_t>* order) {
+  const size_t n = order->size();
+  bool numbers = true;
+  for (const xlsValueKey& v : values) numbers = numbers && v.type == xlsValue::kNumber;
+  if (numbers) {
+    // Every key a number, the common case: the items hold the numbers alone.
+    struct Item {
+      double key[K];
+      int32_t line;
+    };
+    std::vector<Item> items(n);
+    for (size_t i = 0; i < n; ++i) {
+      for (size_t j = 0; j < K; ++j) items[i].key[j] = values[i * K + j].number;
+      items[i].line = first + static_cast<int32_t>(i);
+    }
+    std::sort(items.begin(), items.end(), [keys](const Item& a, const Item& b) {
+      for (size_t j = 0; j < K; ++j) {
+        if (keys[j] == 0) continue;
+        const int32_t r = CompareNumbers(a.key[j], b.key[j]);
+        if (r != 0) return keys[j] < 0 ? r > 0 : r < 0;
+      }
+      return a.line < b.line;
+    });
+    for (size_t i = 0; i < n; ++i) (*order)[i] = items[i].line;
+    return;
+  }
+  struct Item {
+    xlsValueKey key[K];
+    int32_t line;
+  };
+  std::vector<Item> items(n);
+  for (size_t i = 0; i < n; ++i) {
+    for (size_t j = 0; j < K; ++j) items[i].key[j] = values[i * K + j];
+    items[i].line = first + static_cast<int32_t>(i);
+  }
+  std::sort(items.begin(), items.end(),
+            [keys](const Item& a, const Item& b) { return LineBefore(a.key, a.line, b.key, b.line, keys, K); });
+  for (size_t i = 0; i < n; ++i) (*order)[i] = items[i].line;
 }
 }  // namespace
 
@@ -589,36 +652,87 @@ int32_t xlsSheet::sortBlock(int32_t row1, int32_t col1, int32_t row2, int32_t co
   // The record of the sort, before anything moves.
   if (xlsFrame* frame = GetSheetFrame())
     frame->recordEditWithArea(kSortUndoKind, kSortUndoCommand, row1, col1, row2, col2, byColumns ? 1 : 0);
-  if (n > 1) {
-    // The key cells of every line looked up once; the order is the one
-    // xlsSortIndexes gives (keys, then the line numbers).
-    const size_t k = sortState_.keys.size();
-    std::vector<const xlsCellRecord*> cells(static_cast<size_t>(n) * k, nullptr);
-    for (int32_t i = 0; i < n; ++i) {
-      for (size_t j = 0; j < k; ++j) {
-        const int32_t offset = std::abs(static_cast<int32_t>(sortState_.keys[j])) - 1;
-        cells[static_cast<size_t>(i) * k + j] =
-            byColumns ? getCell(first + i, col1 + offset) : getCell(row1 + offset, first + i);
+  // One pass over the block in its own order (the one its cells lie in
+  // memory in) reads the key values of every line side by side, so that the
+  // comparisons reach no cell, and looks for formulas, which are entered
+  // again at their new places. Sorting rows, it also copies the block's
+  // cells (up to 4M of them) so that they go back in the sorted order
+  // without a second visit of every row at random.
+  const size_t k = sortState_.keys.size();
+  const int32_t width = col2 - col1 + 1;
+  const bool copied = byColumns && int64_t{n} * width <= (int64_t{4} << 20);
+  std::vector<xlsValueKey> values(static_cast<size_t>(n) * k);
+  std::vector<xlsObj*> copy(copied ? static_cast<size_t>(n) * static_cast<size_t>(width) : 0);
+  bool formulas = false;
+  std::vector<xlsObj*> lineCells(copied ? 0 : static_cast<size_t>(width));
+  for (int32_t r = row1; r <= row2; ++r) {
+    const xlsRow* line = getRow(r);
+    xlsObj** cells = copied ? &copy[static_cast<size_t>(r - row1) * width] : lineCells.data();
+    line->copyCells(col1, width, cells);
+    for (int32_t c = 0; c < width && !formulas; ++c) {
+      const auto* cell = static_cast<const xlsCellRecord*>(cells[c]);
+      formulas = cell != nullptr && cell->isFormula();
+    }
+    for (size_t j = 0; j < k; ++j) {
+      const int32_t offset = std::abs(static_cast<int32_t>(sortState_.keys[j])) - 1;
+      if (byColumns) {
+        values[static_cast<size_t>(r - row1) * k + j] = KeyOf(line->cellAt(col1 + offset));
+      } else if (r == row1 + offset) {
+        for (int32_t i = 0; i < n; ++i) values[static_cast<size_t>(i) * k + j] = KeyOf(line->cellAt(first + i));
       }
     }
-    std::sort(order.begin(), order.end(), [&](int32_t x, int32_t y) {
-      const size_t a = static_cast<size_t>(x - first) * k, b = static_cast<size_t>(y - first) * k;
-      for (size_t j = 0; j < k; ++j) {
-        if (sortState_.keys[j] == 0) continue;
-        const int32_t r = CompareKeyCells(cells[a + j], cells[b + j], sortState_.keys[j]);
-        if (r != 0) return r < 0;
-      }
-      return x < y;
-    });
   }
-  std::vector<xlsObj*> work(static_cast<size_t>(n));
-  if (byColumns) {
-    for (int32_t c = col1; c <= col2; ++c) {
-      for (int32_t i = 0; i < n; ++i) work[static_cast<size_t>(i)] = getRow(order[static_cast<size_t>(i)])->cellAt(c);
-      for (int32_t i = 0; i < n; ++i) getRow(row1 + i)->setAt(c, work[static_cast<size_t>(i)]);
+  if (n > 1) {
+    // The order is the one xlsSortIndexes gives (keys, then the line
+    // numbers).
+    const int16_t* codes = sortState_.keys.data();
+    switch (k) {
+      case 1: SortLines<1>(first, values, codes, &order); break;
+      case 2: SortLines<2>(first, values, codes, &order); break;
+      case 3: SortLines<3>(first, values, codes, &order); break;
+      default:
+        std::sort(order.begin(), order.end(), [&](int32_t x, int32_t y) {
+          return LineBefore(&values[static_cast<size_t>(x - first) * k], x, &values[static_cast<size_t>(y - first) * k],
+                            y, codes, k);
+        });
+        break;
+    }
+  }
+  if (copied) {
+    // The copy is read in the sorted order, at random: each line is asked
+    // for a few lines ahead of its turn.
+    constexpr int32_t kAhead = 8;
+    for (int32_t i = 0; i < n; ++i) {
+      if (i + kAhead < n)
+        __builtin_prefetch(&copy[static_cast<size_t>(order[static_cast<size_t>(i + kAhead)] - first) * width]);
+      xlsRow* to = getRow(row1 + i);
+      to->putCells(col1, &copy[static_cast<size_t>(order[static_cast<size_t>(i)] - first) * width], width);
+      to->trim();
+    }
+  } else if (byColumns) {
+    // A wide block, a band of columns at a time, the rows read and written
+    // in their own order: each row's cells go to their new row's place in
+    // the band, then the band goes back into the rows.
+    std::vector<int32_t> place(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) place[static_cast<size_t>(order[static_cast<size_t>(i)] - first)] = i;
+    const int32_t bandWidth = std::max(1, std::min(16, (4 << 20) / std::max(n, 1)));
+    std::vector<xlsObj*> band;
+    for (int32_t c0 = col1; c0 <= col2; c0 += bandWidth) {
+      const int32_t w = std::min(bandWidth, col2 - c0 + 1);
+      band.resize(static_cast<size_t>(n) * static_cast<size_t>(w));
+      for (int32_t i = 0; i < n; ++i) {
+        const xlsRow* from = getRow(row1 + i);
+        xlsObj** to = &band[static_cast<size_t>(place[static_cast<size_t>(i)]) * w];
+        for (int32_t c = 0; c < w; ++c) to[c] = from->cellAt(c0 + c);
+      }
+      for (int32_t i = 0; i < n; ++i) {
+        xlsRow* to = getRow(row1 + i);
+        for (int32_t c = 0; c < w; ++c) to->setAt(c0 + c, band[static_cast<size_t>(i) * w + c]);
+      }
     }
     for (int32_t r = row1; r <= row2; ++r) getRow(r)->trim();
   } else {
+    std::vector<xlsObj*> work(static_cast<size_t>(n));
     for (int32_t r = row1; r <= row2; ++r) {
       xlsRow* line = getRow(r);
       for (int32_t i = 0; i < n; ++i) work[static_cast<size_t>(i)] = line->cellAt(order[static_cast<size_t>(i)]);
@@ -631,6 +745,6 @@ int32_t xlsSheet::sortBlock(int32_t row1, int32_t col1, int32_t row2, int32_t co
   // workbook is computed again as a whole.
   xlsNotifyRowsChanged(this, row1, row2, false, false);
   announceToWorkbook();
-  reenterFormulas(xlsRange(row1, col1, row2, col2));
+  if (formulas) reenterFormulas(xlsRange(row1, col1, row2, col2));
   return 1;
 }

@@ -45,6 +45,12 @@ xlsTextBuffer::xlsTextBuffer(const uint16_t* units, int32_t first, int32_t n) {
   appendUnits(units, first, n);
 }
 
+xlsTextBuffer::xlsTextBuffer(Exact, int32_t n) {
+  if (n > 0) initCapacity(n);
+}
+
+xlsTextBuffer* xlsTextBuffer::withCapacity(int32_t n) { return new xlsTextBuffer(Exact{}, n); }
+
 xlsTextBuffer::~xlsTextBuffer() { delete[] units_; }
 
 void xlsTextBuffer::initCapacity(int32_t n) {
@@ -172,7 +178,11 @@ void xlsTextBuffer::appendRepeated(uint16_t unit, int32_t n) {
 void xlsTextBuffer::appendBytes(const char* bytes, int32_t offset, int32_t n) {
   if (bytes == nullptr || n <= 0) return;
   reserveMore(n);
-  for (int32_t i = 0; i < n; ++i) units_[length_++] = static_cast<unsigned char>(bytes[offset + i]);
+  // Through locals, so that the widening runs in vector steps.
+  uint16_t* to = units_ + length_;
+  const auto* from = reinterpret_cast<const unsigned char*>(bytes + offset);
+  for (int32_t i = 0; i < n; ++i) to[i] = from[i];
+  length_ += n;
 }
 
 void xlsTextBuffer::appendAscii(const char* text) {

@@ -115,8 +115,13 @@ class xlsTextBuffer : public xlsObj {
 
   // Makes room for n more units.
   void reserveMore(int32_t n);
+  // An empty buffer with room for exactly n units: a text about to be set
+  // fills it without a second allocation.
+  static xlsTextBuffer* withCapacity(int32_t n);
 
  private:
+  struct Exact {};
+  xlsTextBuffer(Exact, int32_t n);
   void initCapacity(int32_t n);
   void setExactCapacity(int32_t n);
 

@@ -23,6 +23,10 @@ void xlsValue::ensureText() {
   if (text_ == nullptr) text_ = new xlsTextBuffer();
 }
 
+void xlsValue::ensureText(int32_t units) {
+  if (text_ == nullptr) text_ = xlsTextBuffer::withCapacity(units);
+}
+
 void xlsValue::clear() {
   dropText();
   number_ = 0;
@@ -41,7 +45,7 @@ int32_t xlsValue::compareTo(const xlsObj* other) const {
 }
 
 void xlsValue::setString(const KrString& text) {
-  ensureText();
+  ensureText(text.isNull() ? 0 : text.length());
   text_->assign(text);
   type_ = kText;
   changed_ = 1;
@@ -71,7 +75,7 @@ void xlsValue::setTextRange(const xlsTextBuffer* text, int32_t from, int32_t len
 }
 
 void xlsValue::setBytes(const char* bytes, int32_t offset, int32_t count) {
-  ensureText();
+  ensureText(count > 0 ? count : 0);
   text_->setBytes(bytes, offset, count);
   type_ = kText;
   changed_ = 1;
@@ -131,21 +135,37 @@ int32_t sign(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
 int32_t xlsValue::compareValues(const xlsValue* o, bool emptyLast, bool caseless) const {
   if (o == nullptr) return 1;
-  int16_t t = type_, u = o->type_;
-  if (t == kNumber) {
-    if (u == kNumber) return CompareNumbers(number_, o->number_);
-    if (u == kEmpty) return emptyLast ? -1 : CompareNumbers(number_, 0);
+  return key().compare(o->key(), emptyLast, caseless);
+}
+
+xlsValueKey xlsValue::key() const {
+  xlsValueKey k;
+  k.type = type_;
+  if (type_ == kText) {
+    k.text = text_;
+  } else {
+    k.number = number_;
   }
-  if (u == kNumber && t == kEmpty) return emptyLast ? 1 : CompareNumbers(0, o->number_);
-  if (t == kText) {
-    if (u == kText) return text_ == nullptr ? 0 : compareTexts(text_, o->text_, caseless);
-    if (u == kEmpty) return emptyLast ? -1 : ((text_ != nullptr && text_->getLength() > 0) ? 1 : 0);
+  return k;
+}
+
+int32_t xlsValueKey::compare(const xlsValueKey& o, bool emptyLast, bool caseless) const {
+  using V = xlsValue;
+  const int16_t t = type, u = o.type;
+  if (t == V::kNumber) {
+    if (u == V::kNumber) return CompareNumbers(number, o.number);
+    if (u == V::kEmpty) return emptyLast ? -1 : CompareNumbers(number, 0);
   }
-  if (u == kText && t == kEmpty) return emptyLast ? 1 : ((o->text_ != nullptr && o->text_->getLength() > 0) ? -1 : 0);
-  if ((t == kBoolean && u == kBoolean) || (t == kError && u == kError)) return sign(number_, o->number_);
+  if (u == V::kNumber && t == V::kEmpty) return emptyLast ? 1 : CompareNumbers(0, o.number);
+  if (t == V::kText) {
+    if (u == V::kText) return text == nullptr ? 0 : compareTexts(text, o.text, caseless);
+    if (u == V::kEmpty) return emptyLast ? -1 : ((text != nullptr && text->getLength() > 0) ? 1 : 0);
+  }
+  if (u == V::kText && t == V::kEmpty) return emptyLast ? 1 : ((o.text != nullptr && o.text->getLength() > 0) ? -1 : 0);
+  if ((t == V::kBoolean && u == V::kBoolean) || (t == V::kError && u == V::kError)) return sign(number, o.number);
   if (emptyLast) {
-    if (t == kEmpty) return u == kEmpty ? 0 : 1;
-    if (u == kEmpty) return -1;
+    if (t == V::kEmpty) return u == V::kEmpty ? 0 : 1;
+    if (u == V::kEmpty) return -1;
   }
   return t < u ? -1 : (t > u ? 1 : 0);
 }

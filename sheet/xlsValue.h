@@ -10,6 +10,7 @@
 #include "sheet/xlsTextBuffer.h"
 
 class xlsNumFormat;
+struct xlsValueKey;
 class xlsNumFormatContext;
 
 class xlsValue : public xlsObj {
@@ -33,6 +34,8 @@ class xlsValue : public xlsObj {
   virtual void assign(const xlsValue* other) { copyValue(other); }
   virtual void copyValue(const xlsValue* other);
   virtual int32_t compareValues(const xlsValue* other, bool emptyLast, bool caseless) const;
+  // The value read out for comparisons (its text borrowed).
+  xlsValueKey key() const;
   virtual void setTypeCode(uint8_t code) { type_ = static_cast<int16_t>(code); }
   virtual const xlsNumFormat* getNumFormat() const { return nullptr; }
   virtual bool isError() const { return type_ == kError; }
@@ -108,7 +111,21 @@ class xlsValue : public xlsObj {
 
  private:
   void ensureText();
+  // The same made with room for `units` units.
+  void ensureText(int32_t units);
   void dropText();
+};
+
+// A value's type with its number or its text, read out of the value once:
+// a sort compares these side by side without reaching the values again.
+// compare() orders them as xlsValue::compareValues orders their values.
+struct xlsValueKey {
+  int16_t type = xlsValue::kEmpty;
+  union {
+    double number = 0;          // every type but text (the empty value's 0)
+    const xlsTextBuffer* text;  // text (borrowed; may be null)
+  };
+  int32_t compare(const xlsValueKey& other, bool emptyLast, bool caseless) const;
 };
 
 // A value that compares as a criteria operand: texts match as wildcard

@@ -7,8 +7,14 @@
 #pragma once
 
 using KrContainerTimeCheckFn = void (*)();
+// Whether a check now would yield (the running slice is spent).
+using KrContainerTimeSpentFn = bool (*)();
 
 void KrSetContainerTimeCheck(KrContainerTimeCheckFn check);
 // The installed check, or null.
 KrContainerTimeCheckFn KrGetContainerTimeCheck();
 void KrContainerTimeCheck();
+// A caller that must save its place before a yield asks this first, and
+// saves only when the check would give the turn on; false without a hook.
+void KrSetContainerTimeSpent(KrContainerTimeSpentFn spent);
+bool KrContainerTimeSpent();

@@ -508,15 +508,31 @@ int32_t KrTimerSliceBudget(uint32_t elapsedMs) {
   return static_cast<int32_t>(std::min<uint32_t>(250, 50 * (elapsedMs / 1000) + 100));
 }
 
+namespace {
+
+// Whether the caller runs time-sliced with its slice spent. Outside a host
+// slice (a stop lending turns) there is no time to spend.
+bool SliceSpent(KrThreadManager* manager) {
+  KrThreadState* me = KrGetCurrentThreadRecord(manager);
+  if (!me || !me->m_bTimeSliced || me != manager->m_pCurrent) return false;
+  const KrTimeSlice* slice = manager->m_pTimeSlice;
+  return !slice || BGetElapsedTime(slice->nStartTick) > slice->nBudgetMs;
+}
+
+}  // namespace
+
 void KrCheckTimeSlice() {
   KrThreadManager* manager = ManagerOf(KrGetContext());
   if (!manager) return;
   KrEngineLockScope lock(manager);
-  KrThreadState* me = KrGetCurrentThreadRecord(manager);
-  if (!me || !me->m_bTimeSliced || me != manager->m_pCurrent) return;
-  const KrTimeSlice* slice = manager->m_pTimeSlice;
-  // Outside a host slice (a stop lending turns) there is no time to spend.
-  if (!slice || BGetElapsedTime(slice->nStartTick) > slice->nBudgetMs) KrYield(manager, nullptr);
+  if (SliceSpent(manager)) KrYield(manager, nullptr);
+}
+
+bool KrTimeSliceSpent() {
+  KrThreadManager* manager = ManagerOf(KrGetContext());
+  if (!manager) return false;
+  KrEngineLockScope lock(manager);
+  return SliceSpent(manager);
 }
 
 void* KrEngineThreadMain(void* argument) {

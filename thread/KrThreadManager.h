@@ -125,6 +125,8 @@ int32_t KrTimerSliceBudget(uint32_t elapsedMs);
 // Long loops on engine threads call this: a time-sliced caller whose host
 // slice is spent gives the turn on.
 void KrCheckTimeSlice();
+// Whether KrCheckTimeSlice would give the turn on now.
+bool KrTimeSliceSpent();
 
 // The POSIX entry of every engine thread; `record` is its KrThreadState.
 void* KrEngineThreadMain(void* record);

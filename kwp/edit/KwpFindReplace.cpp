@@ -31,11 +31,27 @@ constexpr int64_t kMaxLineSteps = int64_t{1} << 26;
 
 bool isCombiningMark(uint16_t u) { return u >= 0x0300 && u <= 0x036F; }
 
+// KrToLowerW with its ASCII part inline: the search folds every cell it
+// passes.
+inline uint16_t foldCode(uint16_t c) {
+  if (c < 0x80) return c >= 'A' && c <= 'Z' ? static_cast<uint16_t>(c + 32) : c;
+  return KrToLowerW(c);
+}
+
 // A text character: kind 0, or a field cell that carries text.
 bool isTextCell(const KwpChar* c) {
   if (c == nullptr) return false;
-  const uint8_t kind = c->getKind();
-  return kind == kKwpCharText || (kind == kKwpCharField && (c->getFlags() & 0x04) != 0);
+  const KwpCharProps& r = c->record();
+  return r.kind == kKwpCharText || (r.kind == kKwpCharField && (r.kindFlags & 0x04) != 0);
+}
+
+// A cell a pattern may match: a text character (kind 0, not a numbering
+// label) or a field cell that carries text.
+bool isMatchableCell(const KwpChar* c) {
+  if (c == nullptr) return false;
+  const KwpCharProps& r = c->record();
+  if (r.kind == kKwpCharText) return r.kindFlags != 8;
+  return r.kind == kKwpCharField && (r.kindFlags & 0x04) != 0;
 }
 
 // The next line of the ring that holds cells (an edit may leave empty
@@ -137,9 +153,11 @@ KwpCharProps formatFromHost(uint32_t f) {
 // Gives the engine's turn back when the time slice is spent. The host may
 // lay text out meanwhile, which rebuilds lines: the place is kept free of
 // line addresses across the yield and found again after it (cleared when
-// it no longer resolves).
-void yieldKeeping(KwpDoc* doc, KwpTextPos* pos) {
-  if (KrGetContainerTimeCheck() == nullptr) return;
+// it no longer resolves). Saving and finding the place walk the text from
+// its start, so they are done only when the turn is really given on:
+// true then.
+bool yieldKeeping(KwpDoc* doc, KwpTextPos* pos) {
+  if (!KrContainerTimeSpent()) return false;
   KwpUndoItem item;
   const bool kept = pos->line != nullptr && item.init(doc, pos->line->ownerFrame(), pos->line, pos->offset) != 0;
   KrContainerTimeCheck();
@@ -149,6 +167,7 @@ void yieldKeeping(KwpDoc* doc, KwpTextPos* pos) {
   } else {
     pos->clear();
   }
+  return true;
 }
 
 }  // namespace
@@ -247,24 +266,50 @@ void KwpFindReplace::initFromCaret(KwpDoc* doc) {
 bool KwpFindReplace::matchesForward(KwpLine* line, int32_t index, KwpTextPos* end) const {
   Cursor cur{line, index};
   int32_t k = 0;
+  auto same = [this](uint16_t a, uint16_t b) {
+    return a == b || (matchCase == 0 && foldCode(a) == foldCode(b));
+  };
+  // Inside one line, and away from combining marks, the codes are
+  // compared first and each run of cells sharing a record is looked up
+  // once; anything else takes the walk below.
+  const int32_t n = line != nullptr ? line->getCount() : 0;
+  if (index >= 0 && index + findLength < n) {
+    const KwpChar* cells = line->getAt(index);
+    int32_t matched = 0;
+    while (matched < findLength && same(cells[matched].code, findText[matched]) &&
+           !(matched + 1 < findLength && isCombiningMark(findText[matched + 1]))) {
+      ++matched;
+    }
+    if (matched == findLength) {
+      uint32_t looked = 0x10000;
+      for (int32_t i = 0; i < findLength; ++i) {
+        if (cells[i].propIndex == looked) continue;
+        looked = cells[i].propIndex;
+        if (!isMatchableCell(cells + i)) return false;
+      }
+      end->set(line, index + findLength);
+      return true;
+    }
+  }
+  // Each cell's code is compared before its record is looked at: most
+  // candidates fail on their codes.
   while (k < findLength) {
     const KwpChar* c = cur.cell();
-    if (!isTextCell(c) || c->isMarkedText()) return false;
+    if (c == nullptr) return false;
     const uint16_t u = findText[k];
     const uint16_t code = c->code;
-    auto same = [this](uint16_t a, uint16_t b) {
-      return a == b || (matchCase == 0 && KrToLowerW(a) == KrToLowerW(b));
-    };
     // The pattern's letter and combining mark against a precomposed letter.
     if (k + 1 < findLength && isCombiningMark(findText[k + 1])) {
       const uint16_t composed = ComposeVietnamese(u, 0, findText[k + 1]);
       if (composed != 0 && same(code, composed)) {
+        if (!isMatchableCell(c)) return false;
         k += 2;
         if (!cur.forward() && k < findLength) return false;
         continue;
       }
     }
     if (same(code, u)) {
+      if (!isMatchableCell(c)) return false;
       ++k;
       if (!cur.forward() && k < findLength) return false;
       continue;
@@ -274,6 +319,7 @@ bool KwpFindReplace::matchesForward(KwpLine* line, int32_t index, KwpTextPos* en
     if (mark != nullptr && isCombiningMark(mark->code)) {
       const uint16_t composed = ComposeVietnamese(code, 0, mark->code);
       if (composed != 0 && same(composed, u)) {
+        if (!isMatchableCell(c)) return false;
         ++k;
         cur.forward();
         if (!cur.forward() && k < findLength) return false;
@@ -299,9 +345,9 @@ bool KwpFindReplace::matchesBackward(KwpLine* line, int32_t index, KwpTextPos* b
   if (!cur.backward()) return false;
   for (int32_t k = findLength - 1; k >= 0; --k) {
     const KwpChar* c = cur.cell();
-    if (!isTextCell(c) || c->isMarkedText()) return false;
+    if (!isMatchableCell(c)) return false;
     const uint16_t u = findText[k];
-    if (!(c->code == u || (matchCase == 0 && KrToLowerW(c->code) == KrToLowerW(u)))) return false;
+    if (!(c->code == u || (matchCase == 0 && foldCode(c->code) == foldCode(u)))) return false;
     if (k == 0) {
       begin->set(cur.line, cur.index);
       return true;
@@ -329,11 +375,17 @@ bool KwpFindReplace::wordBounded(const KwpTextPos& begin, const KwpTextPos& end)
 int32_t KwpFindReplace::searchForward(KwpDoc* doc, const KwpTextPos& from) {
   if (!from.isValid()) return 0;
   const uint16_t first = findText[0];
-  const uint16_t firstLower = matchCase != 0 ? first : KrToLowerW(first);
+  const uint16_t firstLower = matchCase != 0 ? first : foldCode(first);
   // Candidates other than a plain first letter: the pattern opens with a
   // letter and its mark, or with a letter a base and mark may compose to.
   const bool composedFirst = findLength > 1 && isCombiningMark(findText[1]);
   const bool maybeComposite = first >= 0x00C0;
+  // Without those, an ASCII first letter has at most two codes that may
+  // start a match (no other letter folds to ASCII), and the lines without
+  // objects are scanned for them alone.
+  const bool twoCodes = !composedFirst && !maybeComposite && (matchCase != 0 || first < 0x80);
+  const uint16_t codeA = firstLower;
+  const uint16_t codeB = matchCase == 0 && codeA >= 'a' && codeA <= 'z' ? static_cast<uint16_t>(codeA - 32) : first;
   KwpTextPos pos = from;
   int32_t candidates = 0;
   int32_t sinceCheck = 0;
@@ -346,11 +398,25 @@ int32_t KwpFindReplace::searchForward(KwpDoc* doc, const KwpTextPos& from) {
     if (leftBody && owner != nullptr && owner->m_nType == kKwpFrameBody) return 0;
     const int32_t n = l->getCount();
     const bool objects = l->mayHoldObjects();
+    // A line's cells lie in one array.
+    const KwpChar* cells = n > 0 ? l->getAt(0) : nullptr;
+    // Neighbouring cells mostly share their record: its kind is looked up
+    // once a run.
+    uint32_t kindOf = 0x10000;
+    uint8_t kind = 0;
     bool jumped = false;
     for (int32_t i = std::max(pos.offset, 0); i < n; ++i) {
-      const KwpChar* c = l->getAt(i);
+      if (twoCodes && !objects) {
+        while (i < n && cells[i].code != codeA && cells[i].code != codeB) ++i;
+        if (i == n) break;
+      }
+      const KwpChar* c = cells + i;
       const uint16_t code = c->code;
-      if (objects && c->getKind() == kKwpCharObject) {
+      if (objects && c->propIndex != kindOf) {
+        kindOf = c->propIndex;
+        kind = c->getKind();
+      }
+      if (objects && kind == kKwpCharObject) {
         if (frameToEnter(doc, c) == nullptr) continue;
         KwpTextPos at;
         at.set(l, i);
@@ -360,9 +426,9 @@ int32_t KwpFindReplace::searchForward(KwpDoc* doc, const KwpTextPos& from) {
         jumped = true;
         break;
       }
-      bool candidate = code == first || (matchCase == 0 && KrToLowerW(code) == firstLower);
+      bool candidate = code == first || (matchCase == 0 && foldCode(code) == firstLower);
       if (!candidate && composedFirst) candidate = code >= 0x00C0;
-      if (!candidate && maybeComposite && i + 1 < n) candidate = isCombiningMark(l->getAt(i + 1)->code);
+      if (!candidate && maybeComposite && i + 1 < n) candidate = isCombiningMark(cells[i + 1].code);
       if (!candidate) continue;
       if (++candidates > kMaxCandidates) return 0;
       KwpTextPos end;
@@ -392,7 +458,7 @@ int32_t KwpFindReplace::searchForward(KwpDoc* doc, const KwpTextPos& from) {
 int32_t KwpFindReplace::searchBackward(KwpDoc*, const KwpTextPos& from) {
   if (!from.isValid()) return 0;
   const uint16_t last = findText[findLength - 1];
-  const uint16_t lastLower = matchCase != 0 ? last : KrToLowerW(last);
+  const uint16_t lastLower = matchCase != 0 ? last : foldCode(last);
   int32_t candidates = 0;
   // Places are tried from `from` back: the place after a candidate's last cell.
   Cursor cur{from.line, from.offset};
@@ -401,7 +467,7 @@ int32_t KwpFindReplace::searchBackward(KwpDoc*, const KwpTextPos& from) {
     if (!cur.backward()) return 0;
     const KwpChar* c = cur.cell();
     if (c == nullptr) return 0;
-    if (!(c->code == last || (matchCase == 0 && KrToLowerW(c->code) == lastLower))) continue;
+    if (!(c->code == last || (matchCase == 0 && foldCode(c->code) == lastLower))) continue;
     if (++candidates > kMaxCandidates) return 0;
     KwpTextPos begin;
     if (!matchesBackward(cur.line, cur.index + 1, &begin)) continue;
@@ -548,14 +614,18 @@ int32_t KwpFindReplace::findCommand(KwpView* view, bool formatOnly, bool keepSel
   return 1;
 }
 
-int32_t KwpFindReplace::replaceOne(KwpDoc* doc, bool show) {
+int32_t KwpFindReplace::replaceOne(KwpDoc* doc, bool show, const KwpUndoItem* saved) {
   if (doc == nullptr || matchSelected == 0 || range.state() != KwpParaRange::kRange) return 0;
   KwpLine* line = range.start.line;
   const int32_t at = range.start.offset;
   const int32_t count = cellsBetween(range.start, range.end);
   if (count <= 0 || at >= line->getCount()) return 0;
   KwpUndoItem where;
-  where.init(doc, line->ownerFrame(), line, at);
+  if (saved != nullptr) {
+    where = *saved;
+  } else {
+    where.init(doc, line->ownerFrame(), line, at);
+  }
   {
     uint16_t old[kMaxPattern + 2] = {};
     int32_t oldLength = range.getText(old, kMaxPattern + 1, 0, false, true);
@@ -564,8 +634,7 @@ int32_t KwpFindReplace::replaceOne(KwpDoc* doc, bool show) {
       oldLength = findLength;
     }
     if (!KwpUndoFormat::recordingOff() &&
-        !doc->m_undo.recordReplaceString(doc, line->ownerFrame(), line, at, old, oldLength,
-                                         replaceText, replaceLength)) {
+        !doc->m_undo.recordReplaceString(where, old, oldLength, replaceText, replaceLength)) {
       doc->m_undo.resetUndoData();
     }
   }
@@ -642,20 +711,27 @@ int32_t KwpFindReplace::replaceAll(KwpView* view) {
   {
     // One undo step for every replacement, however many.
     KwpUndoBatchScope batch(&doc->m_undo);
+    // The matches come in text order, so their saved places are counted on
+    // from each other; a replacement edits only cells of lines that stay.
+    KwpUndoPlaceTracker places;
     int32_t rounds = 0;
     while (findNext(doc) == 1) {
       if (!firstTouched.isSet()) {
         firstTouched.init(doc, range.start.line->ownerFrame(), range.start.line->getParaStart(), 0);
       }
-      if (replaceOne(doc, false) != 1) break;
+      KwpUndoItem where;
+      places.place(doc, range.start.line, range.start.offset, &where);
+      if (replaceOne(doc, false, &where) != 1) break;
       ++replaced;
       if (++rounds == kReplaceRounds) {
         rounds = 0;
         KwpAdvanceProgress(1);
         KwpTextPos at = range.end;
-        yieldKeeping(doc, &at);
-        if (!at.isValid()) break;
-        range.setCollapsed(at.line, at.offset);
+        if (yieldKeeping(doc, &at)) {
+          places.forget();
+          if (!at.isValid()) break;
+          range.setCollapsed(at.line, at.offset);
+        }
       }
     }
   }
@@ -716,52 +792,13 @@ int32_t KwpFindAllReplace::findAll(const uint16_t* pattern, int32_t length, bool
   range.clear();
   range.setToDocStart(doc);
   matchSelected = 0;
-  // The saved place of each hit, counted on from the last one while the
-  // hits stay in the body text (one walk over the text in all).
-  KwpLine* trackLine = nullptr;
-  int32_t trackPara = 0, trackBase = 0;
-  KwpUndoItem proto;
-  auto placeOf = [&](KwpLine* l, int32_t off, KwpUndoItem* out) {
-    KwpFrame* f = l->ownerFrame();
-    if (f != nullptr && f->m_nType == kKwpFrameBody && trackLine != nullptr) {
-      KwpLine* c = trackLine;
-      int32_t para = trackPara, base = trackBase;
-      for (int64_t budget = kMaxLineSteps; c != nullptr && c != l && budget > 0; --budget) {
-        if (c->isParaEnd()) {
-          ++para;
-          base = 0;
-        } else {
-          base += c->getCount();
-        }
-        c = c->nextInFlow();
-      }
-      if (c == l) {
-        trackLine = l;
-        trackPara = para;
-        trackBase = base;
-        *out = proto;
-        out->lineKey = l->m_nGroupRef;
-        out->lineIndex = para;
-        out->charOffset = base + off;
-        return true;
-      }
-    }
-    if (out->init(doc, f, l, off) == 0) return false;
-    if (f != nullptr && f->m_nType == kKwpFrameBody) {
-      trackLine = l;
-      trackPara = out->lineIndex;
-      trackBase = out->charOffset - off;
-      proto = *out;
-    } else {
-      trackLine = nullptr;
-    }
-    return true;
-  };
+  // The saved place of each hit, counted on from the last one.
+  KwpUndoPlaceTracker places;
   int32_t inPass = 0;
   while (findNext(doc) == 1) {
     KwpFindResult hit;
     hit.length = cellsBetween(range.start, range.end);
-    if (!placeOf(range.start.line, range.start.offset, &hit.start)) continue;
+    if (places.place(doc, range.start.line, range.start.offset, &hit.start) == 0) continue;
     try {
       m_results.push_back(hit);
     } catch (const std::bad_alloc&) {
@@ -771,10 +808,11 @@ int32_t KwpFindAllReplace::findAll(const uint16_t* pattern, int32_t length, bool
       inPass = 0;
       KwpSetProgress(std::min<int32_t>(99, resultCount() / kHitsPerPass));
       KwpTextPos at = range.end;
-      yieldKeeping(doc, &at);
-      trackLine = nullptr;
-      if (!at.isValid()) break;
-      range.setCollapsed(at.line, at.offset);
+      if (yieldKeeping(doc, &at)) {
+        places.forget();
+        if (!at.isValid()) break;
+        range.setCollapsed(at.line, at.offset);
+      }
     }
   }
   KwpSetProgress(100);

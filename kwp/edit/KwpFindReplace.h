@@ -83,8 +83,9 @@ class KwpFindReplace : public KwpObject {
   // search then came back to its start), 1 not replaced but found, 2 nothing
   // found.
   int32_t replaceCommand(KwpView* view, bool formatOnly);
-  // Replaces the selected match: 1, or 0 without one.
-  int32_t replaceOne(KwpDoc* doc, bool show);
+  // Replaces the selected match: 1, or 0 without one. `at`, when given,
+  // is the match's start already saved.
+  int32_t replaceOne(KwpDoc* doc, bool show, const KwpUndoItem* at = nullptr);
   // Every match from the start of the text, as one undo step; the number of
   // replacements. Between rounds of kReplaceRounds the time slice is checked
   // (the engine may take the turn back and return to this call).

@@ -607,6 +607,45 @@ int32_t KwpUndoItem::init(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_t i
   return 1;
 }
 
+int32_t KwpUndoPlaceTracker::place(KwpDoc* doc, KwpLine* line, int32_t index, KwpUndoItem* out) {
+  KwpFrame* frame = line != nullptr ? line->ownerFrame() : nullptr;
+  const bool body = frame != nullptr && frame->m_nType == kKwpFrameBody;
+  if (body && m_line != nullptr && doc != nullptr && index >= 0) {
+    int32_t para = m_para, base = m_base, budget = kMaxFlowLines;
+    KwpLine* l = m_line;
+    for (; l != nullptr && l != line && budget-- > 0; l = l->nextInFlow()) {
+      if (l->isParaEnd()) {
+        ++para;
+        base = 0;
+      } else {
+        base += l->getCount();
+      }
+    }
+    if (l == line) {
+      KwpPage* page = frame->storedPage();
+      out->clear();
+      out->frameType = kKwpFrameBody;
+      out->pageNumber = page != nullptr && page->m_nPageNumber > 0 ? page->m_nPageNumber : 1;
+      out->frameId = frame->m_nId;
+      out->lineKey = line->m_nGroupRef;
+      out->lineIndex = para;
+      out->charOffset = base + index;
+      m_line = line;
+      m_para = para;
+      m_base = base;
+      return 1;
+    }
+  }
+  m_line = nullptr;
+  if (out->init(doc, frame, line, index) == 0) return 0;
+  if (body) {
+    m_line = line;
+    m_para = out->lineIndex;
+    m_base = out->charOffset - index;
+  }
+  return 1;
+}
+
 int32_t KwpUndoItem::resolve(KwpDoc* doc, KwpTextPos* out, int32_t flags) const {
   (void)flags;
   if (doc == nullptr || out == nullptr || frameType == 0) return 0;
@@ -1042,12 +1081,18 @@ bool KwpUndoManager::recordReplaceString(KwpDoc* doc, KwpFrame* frame, KwpLine* 
                                          int32_t index, const uint16_t* oldText,
                                          int32_t oldLength, const uint16_t* newText,
                                          int32_t newLength) {
+  KwpUndoItem where;
+  if (where.init(doc, frame, line, index) == 0) return false;
+  return recordReplaceString(where, oldText, oldLength, newText, newLength);
+}
+
+bool KwpUndoManager::recordReplaceString(const KwpUndoItem& where, const uint16_t* oldText,
+                                         int32_t oldLength, const uint16_t* newText,
+                                         int32_t newLength) {
+  if (!where.isSet()) return false;
   KwpUndoReplaceString* r = make<KwpUndoReplaceString>();
   if (r == nullptr) return false;
-  if (r->position.init(doc, frame, line, index) == 0) {
-    delete r;
-    return false;
-  }
+  r->position = where;
   r->oldLength = copyUnits(r->oldText, oldText, oldLength);
   r->newLength = copyUnits(r->newText, newText, newLength);
   return record(kKwpUndoReplaceString, r);

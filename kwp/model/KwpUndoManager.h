@@ -82,6 +82,23 @@ struct KwpUndoItem {
   int32_t compareSpan(const KwpUndoItem& other, int32_t length) const;
 };
 
+// Saved positions of places met in text order, as KwpUndoItem::init gives
+// them: in the body text each is counted on from the one before (one walk
+// over the text in all, where init walks from the text's start every
+// time). Places elsewhere, or before the last one, take init. forget()
+// whenever lines may have been rebuilt or removed since the last place.
+class KwpUndoPlaceTracker {
+ public:
+  // 1, or 0 as init answers.
+  int32_t place(KwpDoc* doc, KwpLine* line, int32_t index, KwpUndoItem* out);
+  void forget() { m_line = nullptr; }
+
+ private:
+  KwpLine* m_line = nullptr;  // the last place's line, in the body text
+  int32_t m_para = 0;         // its paragraph
+  int32_t m_base = 0;         // the offset of its first cell in the paragraph
+};
+
 // One recorded edit: its kind, whether it continues the step below it, and
 // its record (owned).
 class KwpUndoEntry : public KwpObject {
@@ -267,6 +284,9 @@ class KwpUndoManager {
   bool recordReplaceString(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_t index,
                            const uint16_t* oldText, int32_t oldLength, const uint16_t* newText,
                            int32_t newLength);
+  // The same at a position already saved.
+  bool recordReplaceString(const KwpUndoItem& where, const uint16_t* oldText, int32_t oldLength,
+                           const uint16_t* newText, int32_t newLength);
   // Cuts the range from (startLine, startIndex) to (endLine, endIndex) into
   // the record (its text taken out of the document). False with nothing
   // changed: a bad range, or one holding an object that cannot leave with it.

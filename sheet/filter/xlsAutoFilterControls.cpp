@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "sheet/filter/FilterPopupRecord.h"
 #include "sheet/filter/xlsFilterRanges.h"
 #include "sheet/filter/xlsOverlayWindow.h"
+#include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/xlsAutoFilter.h"
@@ -60,6 +63,47 @@ std::string Folded(const std::string& s) {
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
+
+// The display texts of cells for a pass over many rows. A number cell's
+// text follows from its number format and its number alone, so each pair
+// is formatted once a pass (at most 64K pairs are kept); formula cells and
+// other values are formatted every time.
+class ShownTexts {
+ public:
+  explicit ShownTexts(xlsSheet* sheet) : m_sheet(sheet) {}
+  const std::string& of(int32_t row, int32_t col) {
+    const xlsCellRecord* cell = m_sheet->getCell(row, col);
+    const xlsBook* book = m_sheet->getBook();
+    if (cell == nullptr || book == nullptr || cell->isFormula() || cell->getType() != xlsValue::kNumber) {
+      m_text = xlsAutoFilter::cellText(m_sheet, row, col);
+      return m_text;
+    }
+    const double number = cell->getNumber();
+    Key key{book->getNumberFormatOfCell(cell), 0};
+    std::memcpy(&key.bits, &number, sizeof key.bits);
+    auto found = m_numbers.find(key);
+    if (found != m_numbers.end()) return found->second;
+    m_text = xlsAutoFilter::cellText(m_sheet, row, col);
+    if (m_numbers.size() < kKept) return m_numbers.emplace(key, m_text).first->second;
+    return m_text;
+  }
+
+ private:
+  static constexpr size_t kKept = 65536;
+  struct Key {
+    const xlsNumFormat* format;
+    uint64_t bits;
+    bool operator==(const Key& o) const { return format == o.format && bits == o.bits; }
+  };
+  struct Hash {
+    size_t operator()(const Key& k) const {
+      return std::hash<uint64_t>()(k.bits) ^ (std::hash<const void*>()(k.format) * 31);
+    }
+  };
+  xlsSheet* m_sheet;
+  std::unordered_map<Key, std::string, Hash> m_numbers;
+  std::string m_text;
+};
 
 // A text against a pattern with * (any run) and ? (any one byte of a
 // character); ~ takes the next character as it is. Letters match in either
@@ -252,9 +296,9 @@ class FilterValueCommand : public FilterMenuCommand {
     xlsRange data = m_data;
     data.normalise();
     std::vector<uint8_t> hide;
+    ShownTexts shown(sheet);
     for (int32_t r = data.row1; r <= data.row2; ++r) {
-      const bool same = Folded(r < sheet->getCount() ? xlsAutoFilter::cellText(sheet, r, m_column)
-                                                     : std::string()) == wanted;
+      const bool same = r < sheet->getCount() ? Folded(shown.of(r, m_column)) == wanted : wanted.empty();
       hide.push_back(same ? 0 : 1);
     }
     HideRuns(sheet, data.row1, hide);
@@ -286,15 +330,12 @@ void xlsAutoFilter::rangeMessage(int32_t out[16]) const {
 }
 
 std::string xlsAutoFilter::cellText(xlsSheet* sheet, int32_t row, int32_t col) {
-  if (sheet == nullptr || sheet->getCell(row, col) == nullptr) return std::string();
   xlsFormattedText formatted;
-  sheet->getFormattedText(row, col, &formatted);
+  if (sheet == nullptr || sheet->getFormattedText(row, col, &formatted) == 0) return std::string();
   xlsTextBuffer shown;
   formatted.toDisplayText(&shown);
-  const KrString s = shown.toString();
   std::string out;
-  KrAppendUtf16AsUtf8(&out, reinterpret_cast<const uint16_t*>(s.unicode()),
-                      static_cast<size_t>(s.length()));
+  KrAppendUtf16AsUtf8(&out, shown.units(), static_cast<size_t>(shown.getLength()));
   return out;
 }
 
@@ -388,29 +429,57 @@ void xlsAutoFilter::buildValues(FilterIndexComboControl* combo, int32_t index) {
   const int32_t col = combo->headerCol;
   // Rows past the sheet's last row hold nothing: one blank stands for them.
   const int32_t last = std::min(dataRange.row2, sheet->getCount() - 1);
-  // Each row's value looked up once, then one stable sort: the first row
-  // of each run of equal values stands for it.
-  std::vector<std::pair<const xlsValue*, int32_t>> rows;
-  rows.reserve(static_cast<size_t>(std::max(0, last - dataRange.row1 + 1)) + 1);
-  for (int32_t r = dataRange.row1; r <= last; ++r) rows.emplace_back(ValueAt(sheet, r, col), r);
-  if (dataRange.row2 > last) rows.emplace_back(Blank(), dataRange.row2);
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const auto& a, const auto& b) { return a.first->compareTo(b.first) < 0; });
+  // Each row's value read out once, beside its row, then one stable sort in
+  // the values' order (xlsValue::compareTo's): the first row of each run of
+  // equal values stands for it.
   std::vector<int32_t> distinct;
-  const xlsValue* previous = nullptr;
-  for (const auto& e : rows) {
-    if (previous != nullptr && previous->compareTo(e.first) == 0) continue;
-    previous = e.first;
-    distinct.push_back(e.second);
+  auto pick = [&distinct](auto& rows, auto less, auto same) {
+    std::stable_sort(rows.begin(), rows.end(), less);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (i > 0 && same(rows[i - 1], rows[i])) continue;
+      distinct.push_back(rows[i].second);
+    }
+  };
+  std::vector<std::pair<xlsValueKey, int32_t>> rows;
+  rows.reserve(static_cast<size_t>(std::max(0, last - dataRange.row1 + 1)) + 1);
+  bool numbers = true;
+  for (int32_t r = dataRange.row1; r <= last; ++r) {
+    rows.emplace_back(ValueAt(sheet, r, col)->key(), r);
+    numbers = numbers && rows.back().first.type == xlsValue::kNumber;
   }
-  rows.clear();
-  rows.shrink_to_fit();
+  if (dataRange.row2 > last) rows.emplace_back(Blank()->key(), dataRange.row2);
+  if (numbers && dataRange.row2 <= last) {
+    // Numbers alone, the common case: sorted as numbers.
+    std::vector<std::pair<double, int32_t>> byNumber(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) byNumber[i] = {rows[i].first.number, rows[i].second};
+    rows.clear();
+    rows.shrink_to_fit();
+    pick(
+        byNumber, [](const auto& a, const auto& b) { return CompareNumbers(a.first, b.first) < 0; },
+        [](const auto& a, const auto& b) { return CompareNumbers(a.first, b.first) == 0; });
+  } else {
+    pick(
+        rows, [](const auto& a, const auto& b) { return a.first.compare(b.first, false, true) < 0; },
+        [](const auto& a, const auto& b) { return a.first.compare(b.first, false, true) == 0; });
+  }
   const int32_t room =
       std::min<int32_t>(list->count() + static_cast<int32_t>(distinct.size()) + kFilterGrowthStep,
                         kFilterMaxIndex + kFilterGrowthStep);
   if (room > list->capacity()) list->resize(room, list->defaultItem());
-  for (int32_t r : distinct) {
-    const std::string text = r < sheet->getCount() ? cellText(sheet, r, col) : std::string();
+  // The texts are made in the rows' order, where the cells lie in memory as
+  // they were made (the values' order visits them at random), then listed
+  // in the values' order.
+  std::vector<int32_t> at(static_cast<size_t>(std::max(0, last - dataRange.row1 + 1)), -1);
+  for (size_t i = 0; i < distinct.size(); ++i) {
+    if (distinct[i] <= last) at[static_cast<size_t>(distinct[i] - dataRange.row1)] = static_cast<int32_t>(i);
+  }
+  std::vector<std::string> texts(distinct.size());
+  for (size_t r = 0; r < at.size(); ++r) {
+    if (at[r] >= 0) texts[static_cast<size_t>(at[r])] = cellText(sheet, dataRange.row1 + static_cast<int32_t>(r), col);
+  }
+  at.clear();
+  at.shrink_to_fit();
+  for (const std::string& text : texts) {
     if (FilterPopupRecord::append(list, text.c_str(), true, false) == nullptr) break;
     combo->addEntry(text, std::make_unique<FilterValueCommand>(this, dataRange, col, index,
                                                                list->count() - 1, 0));
@@ -574,14 +643,14 @@ int32_t xlsAutoFilter::applyImported() {
   const int32_t last = std::min(dataRange.row2, sheet->getCount() - 1);
   int32_t hidden = 0;
   std::vector<uint8_t> hide;
+  ShownTexts shown(sheet);
   for (int32_t r = dataRange.row1; r <= last; ++r) {
     bool keep = true;
     for (const Column& rule : rules) {
       if (rule.xlsx != nullptr && !rule.xlsx->custom) {
         const xlsCellRecord* cell = sheet->getCell(r, rule.col);
         const bool empty = cell == nullptr || cell->getType() == xlsValue::kEmpty;
-        keep = empty ? rule.xlsx->showBlank
-                     : rule.shown.count(Folded(cellText(sheet, r, rule.col))) != 0;
+        keep = empty ? rule.xlsx->showBlank : rule.shown.count(Folded(shown.of(r, rule.col))) != 0;
       } else if (rule.xlsx != nullptr) {
         const auto& cs = rule.xlsx->conditions;
         if (cs.empty()) continue;
@@ -642,6 +711,7 @@ bool xlsAutoFilter::openMenu(xlsFrame*, int32_t index) {
   // unticked, and "All" with them.
   if (fresh && dataRange.row1 >= 0) {
     std::unordered_set<std::string> visible;
+    ShownTexts shown(sheet);
     const int32_t last = std::min(dataRange.row2, sheet->getCount() - 1);
     bool anyHidden = false;
     for (int32_t r = dataRange.row1; r <= last; ++r) {
@@ -649,7 +719,7 @@ bool xlsAutoFilter::openMenu(xlsFrame*, int32_t index) {
         anyHidden = true;
         continue;
       }
-      visible.insert(cellText(sheet, r, combo->headerCol));
+      visible.insert(shown.of(r, combo->headerCol));
     }
     if (anyHidden) {
       bool allShown = true;

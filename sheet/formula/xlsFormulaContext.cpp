@@ -1,16 +1,5 @@
 #include "sheet/formula/xlsFormulaContext.h"
 
-#include <cmath>
-
-int32_t CompareNumbers(double a, double b) {
-  double diff = a - b;
-  double tolerance = (a > 399999999999999.56 || a < -399999999999999.56) ? 0.0999999999999999
-                                                                         : std::fabs(a * 2.5e-16);
-  if (diff > tolerance) return 1;
-  if (diff < -tolerance) return -1;
-  return 0;
-}
-
 xlsCellRecord* xlsFormulaContext::createValueCell(xlsSheet*, int32_t, int32_t) { return nullptr; }
 
 xlsCellRecord* xlsFormulaContext::createFormulaCell(xlsSheet*, int32_t, int32_t) { return nullptr; }

@@ -4,6 +4,7 @@
 // book set makes.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,8 +17,16 @@ class xlsSheet;
 class xlsBook;
 class xlsCellRecord;
 
-// -1, 0 or 1; within the tolerance the numbers are equal.
-int32_t CompareNumbers(double a, double b);
+// -1, 0 or 1; within the tolerance the numbers are equal. Inline: sorts
+// call it for every comparison.
+inline int32_t CompareNumbers(double a, double b) {
+  const double diff = a - b;
+  const double tolerance = (a > 399999999999999.56 || a < -399999999999999.56) ? 0.0999999999999999
+                                                                               : std::fabs(a * 2.5e-16);
+  if (diff > tolerance) return 1;
+  if (diff < -tolerance) return -1;
+  return 0;
+}
 
 class xlsFormulaContext {
  public:

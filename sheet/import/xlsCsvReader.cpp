@@ -1,8 +1,13 @@
 #include "sheet/import/xlsCsvReader.h"
 
+#include <charconv>
+#include <cstring>
+#include <cmath>
 #include <initializer_list>
+#include <system_error>
 
 #include "common/KrFile.h"
+#include "sheet/xlsCellRecord.h"
 #include "sheet/xlsSheet.h"
 
 namespace {
@@ -54,6 +59,67 @@ void storeCell(xlsSheet* sheet, int32_t row, int32_t col, const KrString& text) 
   sheet->setCellString(row, col, text);
 }
 
+// The most significant digits a number field may carry and still become a
+// number: more (long account or card numbers) would lose digits in a
+// double, so such a field stays text.
+constexpr int32_t kMaxNumberDigits = 15;
+
+// A field that is a plain decimal number, [+-]digits[.digits][(e|E)[+-]digits]
+// without a leading zero before another digit
+// (or with digits after the point only), its point '.' whatever the
+// locale: the file's separator is the comma.
+bool plainNumber(const std::string& field, double* out) {
+  const char* p = field.c_str();
+  const char* const end = p + field.size();
+  if (p < end && (*p == '+' || *p == '-')) ++p;
+  // A leading zero before more digits marks a code ("007", "000"), kept
+  // as the text it is.
+  if (end - p >= 2 && p[0] == '0' && p[1] >= '0' && p[1] <= '9') return false;
+  int32_t digits = 0, significant = 0;
+  auto digitRun = [&]() {
+    while (p < end && *p >= '0' && *p <= '9') {
+      if (significant > 0 || *p != '0') ++significant;
+      ++digits;
+      ++p;
+    }
+  };
+  digitRun();
+  if (p < end && *p == '.') {
+    ++p;
+    digitRun();
+  }
+  if (digits == 0 || significant > kMaxNumberDigits) return false;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    const char* exponent = p;
+    while (p < end && *p >= '0' && *p <= '9') ++p;
+    if (p == exponent) return false;
+  }
+  if (p != end) return false;
+  const char* first = field.c_str();
+  if (*first == '+') ++first;  // from_chars takes a minus sign only
+  double v = 0;
+  const std::from_chars_result r = std::from_chars(first, end, v);
+  if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) return false;
+  *out = v;
+  return true;
+}
+
+bool isAscii(const char* bytes, size_t n) {
+  // Without an early exit, so that the loop runs in vector steps.
+  uint8_t any = 0;
+  for (size_t i = 0; i < n; ++i) any |= static_cast<uint8_t>(bytes[i]);
+  return any < 0x80;
+}
+
+// Whether any of the eight bytes of `word` is `byte` (the classic test for
+// a zero byte, on the word with `byte` xored out).
+inline bool holdsByte(uint64_t word, uint8_t byte) {
+  const uint64_t x = word ^ (0x0101010101010101ULL * byte);
+  return ((x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL) != 0;
+}
+
 }  // namespace
 
 xlsCsvReader::xlsCsvReader(KrFile* file, Decoder decode) : file_(file), decode_(decode) {}
@@ -92,6 +158,16 @@ void xlsCsvReader::append(uint8_t byte) {
 
 bool xlsCsvReader::appendRun(const bool* stops) {
   size_t i = pos_;
+  // Outside quotes, eight bytes at a time while none of them ends the run.
+  if (stops == kPlainStops.has) {
+    for (uint64_t w; i + 8 <= end_; i += 8) {
+      std::memcpy(&w, &buffer_[i], sizeof w);
+      if (holdsByte(w, ',') || holdsByte(w, '\n') || holdsByte(w, '\r') || holdsByte(w, '"') ||
+          holdsByte(w, 0)) {
+        break;
+      }
+    }
+  }
   while (i < end_ && !stops[buffer_[i]]) ++i;
   if (i == pos_) return false;
   const size_t room = kMaxFieldBytes - field_.size();
@@ -108,9 +184,19 @@ void xlsCsvReader::endField(xlsSheet* sheet, int32_t row) {
       beyondGrid_ = true;
     } else {
       const size_t n = cut_ ? withoutBrokenTail(field_) : field_.size();
-      const KrString text = decode_ != nullptr ? decode_(field_.data(), static_cast<int32_t>(n))
-                                               : KrString(field_.data(), static_cast<int32_t>(n));
-      if (!text.isEmpty()) storeCell(sheet, row, column_, cutToCell(text));
+      double number = 0;
+      if (!cut_ && plainNumber(field_, &number)) {
+        if (xlsCellRecord* cell = sheet->getOrCreateCell(row, column_)) cell->setNumber(number);
+      } else if (isAscii(field_.data(), n)) {
+        // ASCII is its own UTF-16 and its units go into the cell as they are.
+        const size_t units = n < static_cast<size_t>(kMaxCellUnits) ? n : static_cast<size_t>(kMaxCellUnits);
+        if (xlsCellRecord* cell = sheet->getOrCreateCell(row, column_))
+          cell->setBytes(field_.data(), static_cast<int32_t>(units));
+      } else {
+        const KrString text = decode_ != nullptr ? decode_(field_.data(), static_cast<int32_t>(n))
+                                                 : KrString(field_.data(), static_cast<int32_t>(n));
+        if (!text.isEmpty()) storeCell(sheet, row, column_, cutToCell(text));
+      }
     }
   }
   field_.clear();

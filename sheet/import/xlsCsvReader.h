@@ -8,6 +8,10 @@
 // little-endian one (FF FE) makes every line one cell of column 0, the
 // line not being split at commas. Other bytes are decoded per field by the
 // caller's decoder (UTF-8, else a code page). NUL bytes are dropped.
+// A field that is a plain decimal number (sign, digits, a '.' and an
+// exponent; at most 15 significant digits and no leading zero before
+// another digit, so that nothing of an account number or a code is lost)
+// becomes a number cell; every other field is text.
 #pragma once
 
 #include <cstdint>

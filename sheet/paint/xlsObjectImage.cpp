@@ -190,8 +190,11 @@ bool drawTrackingImage(xlsPainter* view, xlsSheetObj* object, KrPainter* painter
   if (view == nullptr || object == nullptr || painter == nullptr) return false;
   xlsObjTracking& t = object->track;
   const bool turning = t.handle == 8 || t.rotationChange != 0;
-  // Lines and turns show their state of the moment.
-  if (turning || object->isLineShape()) object->dropTrackingImage();
+  // Lines show their state of the moment. A turn keeps the image made for
+  // it (drawn unturned: the turn is the blit's), so fifty shapes turned
+  // together are not drawn anew each step.
+  const uint8_t madeFor = turning ? (t.tracking != 0 ? 2 : 1) : 0;
+  if (object->isLineShape() || (turning && t.imageFor != madeFor)) object->dropTrackingImage();
   if (t.image == nullptr || t.imageReady == 0) {
     object->dropTrackingImage();
     KrRect rect;
@@ -206,6 +209,7 @@ bool drawTrackingImage(xlsPainter* view, xlsSheetObj* object, KrPainter* painter
     }
     t.image = image;
     t.imageReady = 1;
+    t.imageFor = madeFor;
   }
   int32_t iw = 0, ih = 0;
   t.image->size(&iw, &ih);

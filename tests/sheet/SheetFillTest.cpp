@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -316,6 +317,51 @@ TEST_F(SheetFillTest, SortIsStableAndKeepsFormulasOnTheirRows) {
   const int16_t bad[] = {4};
   EXPECT_EQ(sheet->sortBlock(0, 0, 4, 2, true, bad, 1), 0);
   EXPECT_EQ(text("B1"), "b");
+}
+
+// Keys of every kind in every layout the sort moves cells in: rows of a
+// narrow block, rows of a block too large to copy at once (moved a band of
+// columns at a time) and columns. Numbers before texts (caseless) before
+// booleans before errors, the empty key last both ways, ties in their old
+// order; each line's other cells travel with it.
+TEST_F(SheetFillTest, SortOrdersEveryKindOfKeyInEveryLayout) {
+  // Entered values in their line order, and the line order after an
+  // ascending and a descending sort.
+  static const char* const kValues[] = {"b", "10", "", "TRUE", "#N/A", "2", "A", "FALSE", "2", "-1.5"};
+  static const int32_t kUp[] = {9, 5, 8, 1, 6, 0, 7, 3, 4, 2};
+  static const int32_t kDown[] = {4, 3, 7, 0, 6, 1, 5, 8, 9, 2};
+  const int32_t n = static_cast<int32_t>(std::size(kValues));
+  struct Layout {
+    const char* what;
+    bool rows;        // lines are rows
+    int32_t lastRow;  // of the block, when lines are rows (the lines past n are empty)
+    int32_t lastCol;  // of the block, when lines are rows
+  } layouts[] = {{"rows", true, n - 1, 2}, {"rows of a large block", true, 299, 16383}, {"columns", false, 1, n - 1}};
+  xlsSetLargeGrid(true);
+  for (const Layout& layout : layouts) {
+    for (const int16_t key : {int16_t{1}, int16_t{-1}}) {
+      xlsBook grid(nullptr, false, true);
+      grid.reset(true);
+      xlsSheet* s = grid.getSheet(0);
+      // Line i: the key, the line's number as a tag beside it and, for rows,
+      // a second tag in the block's last column.
+      for (int32_t i = 0; i < n; ++i) {
+        const int32_t r = layout.rows ? i : 0, c = layout.rows ? 0 : i;
+        if (*kValues[i] != 0) s->enterText(r, c, SheetKr(kValues[i]));
+        s->getOrCreateCell(layout.rows ? i : 1, layout.rows ? 1 : i)->setNumber(i);
+        if (layout.rows) s->getOrCreateCell(i, layout.lastCol)->setNumber(100 + i);
+      }
+      ASSERT_EQ(s->sortBlock(0, 0, layout.lastRow, layout.lastCol, layout.rows, &key, 1), 1) << layout.what;
+      for (int32_t i = 0; i < n; ++i) {
+        const int32_t was = key > 0 ? kUp[i] : kDown[i];
+        const xlsCellRecord* tag = layout.rows ? s->getCell(i, 1) : s->getCell(1, i);
+        ASSERT_NE(tag, nullptr) << layout.what << " " << i;
+        EXPECT_EQ(tag->getNumber(), was) << layout.what << " key " << key << " place " << i;
+        if (layout.rows) EXPECT_EQ(s->getCell(i, layout.lastCol)->getNumber(), 100 + was) << layout.what;
+      }
+    }
+  }
+  xlsSetLargeGrid(false);
 }
 
 TEST_F(SheetFillTest, AHundredThousandRowsSortOnTheLargeGrid) {

@@ -290,14 +290,36 @@ TEST_F(SheetObjectImage, TheDragImageFollowsTheTrackingRectangle) {
   EXPECT_TRUE(Green(Pixel(screen, w + w / 2, h / 2)));
   EXPECT_EQ(rect_->shape()->m_bFlipH, flipH);
 
-  // Turned: made anew, the painter's own turn restored after.
+  // Turned: made anew (the sized image is mirrored), then kept for the
+  // turn's later steps (a mark put in it stays); the painter's own turn
+  // restored after each.
   t.handle = 8;
   t.rotationChange = 90;
   t.rect = t.start;
+  EXPECT_EQ(t.imageFor, 0);
   ASSERT_TRUE(drawTrackingImage(&view_, rect_, &painter, 0, 0));
   EXPECT_EQ(t.imageReady, 1);
+  EXPECT_EQ(t.imageFor, 2);
   EXPECT_EQ(painter.m_nRotation, 0);
   EXPECT_EQ(t.dragCount, 4);
+  ASSERT_NE(t.image, nullptr);
+  uint8_t* mark = t.image->bits();
+  const uint8_t marked = static_cast<uint8_t>(mark[0] ^ 0x5A);
+  mark[0] = marked;
+  t.rotationChange = 135;
+  ASSERT_TRUE(drawTrackingImage(&view_, rect_, &painter, 0, 0));
+  ASSERT_NE(t.image, nullptr);
+  EXPECT_EQ(t.image->bits()[0], marked);
+  EXPECT_EQ(painter.m_nRotation, 0);
+  // An image made before the turn got under way shows the text: made again
+  // once it is under way.
+  rect_->dropTrackingImage();
+  t.tracking = 0;
+  ASSERT_TRUE(drawTrackingImage(&view_, rect_, &painter, 0, 0));
+  EXPECT_EQ(t.imageFor, 1);
+  t.tracking = 1;
+  ASSERT_TRUE(drawTrackingImage(&view_, rect_, &painter, 0, 0));
+  EXPECT_EQ(t.imageFor, 2);
 
   EXPECT_FALSE(drawTrackingImage(&view_, nullptr, &painter, 0, 0));
   EXPECT_FALSE(drawTrackingImage(nullptr, rect_, &painter, 0, 0));

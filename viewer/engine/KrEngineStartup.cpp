@@ -157,6 +157,7 @@ int32_t KrEngineStartup(void* event, KrEventProcessFn callback) {
   // The container readers' long loops give the turn on like the other engine
   // loops; off the engine threads the check returns at once.
   KrSetContainerTimeCheck(KrCheckTimeSlice);
+  KrSetContainerTimeSpent(KrTimeSliceSpent);
   MetafileInstallImageHooks();
   KrShapeInstallImagePictures();
   KrFontInstallTextMeasurer();

@@ -714,3 +714,32 @@ TEST_F(FrameFilterTest, EachValueEntryRunsItsOwnCommandAndEntriesFollowTheMenu) 
   ExpectEntriesFollowItems(filter);
   EXPECT_EQ(Menu(filter, 1), "All+|Ascending|Descending|=+|=w+|=x+|=y+|=z+|");
 }
+
+// A value entry matches rows by the text they show, whatever number is
+// behind it: 7 shown as "7.00" is not "7", and 7.001 shown so is.
+TEST_F(FrameFilterTest, AValueMatchesTheRowsShowingItsText) {
+  XlsxFixture f;
+  f.sheets = {
+      "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>N</t></is></c></row>"
+      "<row r=\"2\"><c r=\"A2\"><v>7</v></c></row><row r=\"3\"><c r=\"A3\" s=\"1\"><v>7</v></c></row>"
+      "<row r=\"4\"><c r=\"A4\"><v>7</v></c></row><row r=\"5\"><c r=\"A5\" s=\"1\"><v>7.001</v></c></row>"
+      "<row r=\"6\"><c r=\"A6\"><v>8</v></c></row></sheetData>"};
+  f.styles =
+      "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+      "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+      "<borders count=\"1\"><border/></borders><cellStyleXfs count=\"1\"><xf/></cellStyleXfs>"
+      "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"2\" applyNumberFormat=\"1\"/></cellXfs>";
+  xlsFrame* frame = openPath(write(f, "frame-filter-shown"), false);
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  frame->getDocWindow()->selectRange(1, 0, 1, 0);
+  int32_t done = 0;
+  ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
+  xlsAutoFilter* filter = sheet->getAutoFilter();
+  // Each value once, shown as its first row shows it.
+  EXPECT_EQ(Menu(filter, 0), "All+|Ascending|Descending|=7+|=7.00+|=8+|");
+  EXPECT_EQ(frame->filterCommand(0, 0, "7"), 1);
+  EXPECT_EQ(HiddenRows(sheet), "3 5 6 ");
+  EXPECT_EQ(frame->filterCommand(0, 0, "7.00"), 1);
+  EXPECT_EQ(HiddenRows(sheet), "2 4 6 ");
+}

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -163,6 +164,58 @@ TEST_F(CsvReaderTest, FieldsFollowRfc4180Quoting) {
     while (!want.empty() && want.back().empty()) want.pop_back();
     EXPECT_EQ(got, want) << c.what;
     EXPECT_EQ(warnings() & xlsxBook::kWarningBeyondGrid, 0u) << c.what;
+  }
+}
+
+// A field that is a plain decimal number becomes a number cell; anything a
+// number would change (a code's leading zeros, digits a double cannot
+// hold, other characters) stays the text it is.
+TEST_F(CsvReaderTest, PlainNumbersBecomeNumberCells) {
+  struct Case {
+    const char* field;
+    bool number;
+    double value;
+  } cases[] = {
+      {"12", true, 12},
+      {"-3.5", true, -3.5},
+      {"+7", true, 7},
+      {".25", true, 0.25},
+      {"0", true, 0},
+      {"0.5", true, 0.5},
+      {"1e3", true, 1000},
+      {"1.5E-2", true, 0.015},
+      {"123456789012345", true, 123456789012345.0},
+      {"\"42\"", true, 42},  // quotes are the file's syntax, not the value's
+      {"007", false, 0},
+      {"000", false, 0},
+      {"1234567890123456", false, 0},
+      {"1e999", false, 0},
+      {"12a", false, 0},
+      {"1.2.3", false, 0},
+      {"--1", false, 0},
+      {"1e", false, 0},
+      {" 12", false, 0},
+      {".", false, 0},
+      {"-", false, 0},
+      {"1 000", false, 0},
+  };
+  std::string bytes;
+  for (const Case& c : cases) bytes += std::string("x,") + c.field + "\n";
+  xlsSheet* sheet = read(write("numbers.csv", bytes));
+  ASSERT_NE(sheet, nullptr);
+  for (int32_t r = 0; r < static_cast<int32_t>(std::size(cases)); ++r) {
+    const Case& c = cases[r];
+    const xlsCellRecord* cell = sheet->getCell(r, 1);
+    ASSERT_NE(cell, nullptr) << c.field;
+    EXPECT_EQ(cell->isNumber(), c.number) << c.field;
+    if (c.number) {
+      EXPECT_DOUBLE_EQ(cell->getNumber(), c.value) << c.field;
+    } else {
+      std::string text = c.field;
+      if (text.front() == '"') text = text.substr(1, text.size() - 2);
+      EXPECT_EQ(Utf8(sheet->getPlainTextString(r, 1)), text) << c.field;
+    }
+    EXPECT_FALSE(sheet->getCell(r, 0)->isNumber());
   }
 }
 
