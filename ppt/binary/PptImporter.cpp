@@ -1486,8 +1486,8 @@ void PptImporter::readShapes(ShapeContext& cx, const PptRecordHeader& group, int
       holder->rect = built->bounds;
       for (SlideTableRow& row : built->rows) {
         for (SlideTableCell& c : row.cells) {
-          // Cells of a binary table keep their text against their edges.
-          for (int32_t& inset : c.shape->insets) inset = 0;
+          // A cell keeps its shape's text insets (0.1 inch at the sides and
+          // 0.05 inch above and below unless its properties say otherwise).
           c.shape->line.visible = false;
           if (tableShadow.type >= 0) c.shape->shadow = tableShadow;
         }
