@@ -284,7 +284,10 @@ bool KwpTypesetter::prepare() {
   }
   checkFloatingOverlap();
   availHeight = availableHeight();
-  if (doc->m_nDocType == kKwpDocPptx && isCellFrame() && lineList->nextInList(line) == nullptr) {
+  // A cell's only line taller than its row rises into it; the lines of a
+  // longer text stay below one another (the row grows to them).
+  if (doc->m_nDocType == kKwpDocPptx && isCellFrame() && lineList->nextInList(line) == nullptr &&
+      lineList->prevInList(line) == nullptr) {
     int32_t height = lineHeight + extraHeight;
     if (top + height > availHeight) {
       top = availHeight - height - (height > 5 ? height / 5 : 0);
