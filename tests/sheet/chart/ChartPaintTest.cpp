@@ -216,6 +216,34 @@ TEST_F(ChartPaintTest, BarChartsRunFromTheValueAxisAndReversedCategoriesMirror) 
   EXPECT_NEAR(tall.first, bars(0)->getBarRect(1).x, 1);
 }
 
+// An automatic horizontal value axis takes as many divisions as its labels
+// leave room for: one-digit labels step by 1 up to 9 for data up to 8.2 (a
+// fixed allowance of 4.7 characters a label stepped 0 to 10 by 2), long
+// labels fewer.
+TEST_F(ChartPaintTest, HorizontalValueAxesDivideByTheirLabelsWidth) {
+  // Labels of 18 points, as a slide's chart writes them.
+  const std::string large =
+      "<c:txPr><a:bodyPr/><a:lstStyle/><a:p><a:pPr><a:defRPr sz=\"1800\"/></a:pPr></a:p></c:txPr>";
+  struct Case {
+    const char* top;
+    int32_t width;
+    double max, unit;
+  } cases[] = {{"8.2", 500, 9, 1}, {"8.2", 120, 10, 10}, {"8200000", 500, 10000000, 5000000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.top) + " " + std::to_string(c.width));
+    ASSERT_NE(paint(space(plotArea(barChart("bar", "clustered", series(0, {c.top, "1.2"}, "", kRed)) + axes()), large),
+                    c.width, 300, "bar-divisions"),
+              nullptr);
+    ChartAxisObj& val = valueAxis();
+    ASSERT_FALSE(val.vertical);
+    const xlsChartValueScale* scale = val.getModel()->valueScale();
+    ASSERT_NE(scale, nullptr);
+    EXPECT_DOUBLE_EQ(scale->scaleMin, 0);
+    EXPECT_DOUBLE_EQ(scale->scaleMax, c.max);
+    EXPECT_DOUBLE_EQ(scale->majorUnit, c.unit);
+  }
+}
+
 TEST_F(ChartPaintTest, SecondaryAxisGroupsScaleTheirOwnSeries) {
   const std::string secondary =
       "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + series(1, {"100", "200"}, "", kBlue) +
