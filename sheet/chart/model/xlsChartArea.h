@@ -116,7 +116,14 @@ class xlsChartText : public xlsObj {
 class xlsChartTitle : public xlsChartText {
  public:
   enum Kind : int32_t { kChartTitle = 0, kAxisTitle = 1, kUnitsLabel = 2 };
-  xlsChartTitle(xlsChartModel* chart, int32_t kind) : xlsChartText(chart), kind_(kind) {}
+  // An axis title is bold at the chart's text size until its file or its
+  // editor says otherwise.
+  xlsChartTitle(xlsChartModel* chart, int32_t kind) : xlsChartText(chart), kind_(kind) {
+    if (kind == kAxisTitle) {
+      bold = 1;
+      heightTwips = 0;
+    }
+  }
   std::string getDefaultText() const override;
   int32_t getKind() const { return kind_; }
   // The text and place of another title; the kind stays.
