@@ -15,6 +15,9 @@ class xlsChartModel;
 
 // Line style 255 draws no line anywhere in a chart.
 constexpr int16_t kChartNoLine = 255;
+// Fill pattern 70: a gradient from the fore to the back colour (the fill's
+// first extra value its angle in degrees, as DrawingML writes it).
+constexpr int32_t kChartGradientPattern = 70;
 
 // The shadow of a framed element: offset in pixels at 100 % and its colour
 // (a palette slot).

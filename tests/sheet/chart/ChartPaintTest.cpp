@@ -244,6 +244,35 @@ TEST_F(ChartPaintTest, HorizontalValueAxesDivideByTheirLabelsWidth) {
   }
 }
 
+// A series filled with a DrawingML gradient runs from one end stop to the
+// other (it was drawn flat in its first stop's colour): up for 270 degrees,
+// down for 90; a left-to-right one keeps its first colour.
+TEST_F(ChartPaintTest, GradientFilledColumnsRunBetweenTheirEndStops) {
+  const auto gradient = [](int32_t degrees) {
+    return "<c:spPr><a:gradFill><a:gsLst><a:gs pos=\"100000\"><a:srgbClr val=\"0000FF\"/></a:gs>"
+           "<a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs><a:gs pos=\"50000\"><a:srgbClr val=\"00FF00\"/></a:gs>"
+           "</a:gsLst><a:lin ang=\"" + std::to_string(degrees * 60000) + "\" scaled=\"0\"/></a:gradFill></c:spPr>";
+  };
+  struct Case {
+    int32_t degrees;
+    bool topRed, bottomRed;
+  } cases[] = {{270, false, true}, {90, true, false}, {0, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.degrees);
+    ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"10"}, "", gradient(c.degrees))) +
+                                   axes(kFixed, kTen))),
+                    300, 300, "gradient"),
+              nullptr);
+    const xlsRect& bar = bars(0)->getBarRect(0);
+    const int32_t x = bar.x + bar.width / 2;
+    const uint32_t top = pixel(x, bar.y + 1), bottom = pixel(x, bar.y + bar.height - 2);
+    const auto red = [](uint32_t px) { return (px >> 16) > 0xC0 && (px & 0xFF) < 0x40; };
+    const auto blue = [](uint32_t px) { return (px & 0xFF) > 0xC0 && (px >> 16) < 0x40; };
+    EXPECT_TRUE(c.topRed ? red(top) : blue(top)) << std::hex << top;
+    EXPECT_TRUE(c.bottomRed ? red(bottom) : blue(bottom)) << std::hex << bottom;
+  }
+}
+
 TEST_F(ChartPaintTest, SecondaryAxisGroupsScaleTheirOwnSeries) {
   const std::string secondary =
       "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + series(1, {"100", "200"}, "", kBlue) +
