@@ -494,6 +494,9 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
   // Label margins: value labels of the first guess, category labels.
   int32_t left = 0, right = 0, bottom = 0, topMargin = 0;
   int32_t labelHeight = 0;
+  // The widest label of a horizontal value axis: its last one is centred
+  // on the axis' end and must stay inside the chart.
+  int32_t widestAcross = 0;
   for (const auto& area : areas_) {
     for (ChartAxisObj* axis : {&area->valueAxis, &area->categoryAxis}) {
       xlsChartAxis* m = axis->getModel();
@@ -527,6 +530,7 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
       }
       const bool vertical = axis->vertical;
       const bool categoryLabels = m->valueScale() == nullptr && !vertical;
+      if (!vertical && m->valueScale() != nullptr) widestAcross = std::max(widestAcross, extent);
       const int32_t across = vertical || categoryLabels ? extent : g->lineHeight();
       const int32_t need = across + tick + pad;
       axis->labelExtent = across;
@@ -558,7 +562,7 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
   if (columns) {
     topMargin = std::max(topMargin, labelHeight / 2 + 1);
   } else {
-    right = std::max(right, g->textWidth("0000") / 2 + 1);
+    right = std::max(right, std::max(g->textWidth("0000"), widestAcross) / 2 + 1);
   }
   if (inner) {
     inner_.setBoundsFrom(box);

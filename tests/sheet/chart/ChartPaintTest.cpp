@@ -273,6 +273,25 @@ TEST_F(ChartPaintTest, GradientFilledColumnsRunBetweenTheirEndStops) {
   }
 }
 
+// The last label of a horizontal value axis is centred on the axis' end:
+// the plot leaves room for half of the widest label, so "1,500,000" stays
+// inside the chart (it was cut at the chart's right edge).
+TEST_F(ChartPaintTest, HorizontalValueLabelsStayInsideTheChart) {
+  const std::string format = "<c:numFmt formatCode=\"#,##0\" sourceLinked=\"0\"/>";
+  ASSERT_NE(paint(space(plotArea(barChart("bar", "clustered", series(0, {"1234567", "1400000"}, "", kRed)) +
+                                 axes("", format))),
+                  320, 200, "wide-labels"),
+            nullptr);
+  ChartAxisObj& val = valueAxis();
+  ASSERT_FALSE(val.vertical);
+  int32_t w = 0, h = 0;
+  m_dib->size(&w, &h);
+  const auto dark = [](uint32_t c) { return (c >> 16) < 0x80 && ((c >> 8) & 0xFF) < 0x80 && (c & 0xFF) < 0x80; };
+  for (int32_t x = w - 2; x < w; ++x) {
+    for (int32_t y = 0; y < h; ++y) EXPECT_FALSE(dark(pixel(x, y))) << x << "," << y;
+  }
+}
+
 TEST_F(ChartPaintTest, SecondaryAxisGroupsScaleTheirOwnSeries) {
   const std::string secondary =
       "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + series(1, {"100", "200"}, "", kBlue) +
