@@ -254,6 +254,10 @@ class PdfGfx : public PdfHeapObject {
   void clipForPattern(bool stroke, bool evenOdd);
   void fillPatch(PdfPatchMeshShading* sh, const PdfPatch& p, int32_t n, int32_t depth);
   bool textPrologue();
+  // The standard serif font (one reference for the caller), or null: text
+  // set in a font the resources do not hold, or one that cannot be read, is
+  // drawn in it instead of being dropped.
+  PdfFont* standInFont();
 
   PdfXRef* m_xref;         // borrowed
   PdfCatalog* m_catalog;   // borrowed

@@ -453,6 +453,30 @@ TEST_F(PdfTextRenderTest, FontsOfOtherNamesDrawWithASubstitute) {
   }
 }
 
+// Text set in a font the page's resources do not hold (a name they lack, or
+// one naming no dictionary) was dropped; it draws in the standard serif face:
+// "Text" at 30 points is 30 * (611+444+500+278)/1000 = 55 points wide.
+TEST_F(PdfTextRenderTest, TextInAMissingFontDrawsInTheStandardSerifFace) {
+  struct Case {
+    const char* content;
+    const char* font;
+  } cases[] = {
+      {"BT /F9 30 Tf 10 30 Td (Text) Tj ET", kHelvetica},
+      {"BT /F1 30 Tf 10 30 Td (Text) Tj ET", "null"},
+      {"BT /F1 30 Tf 10 30 Td (Te) Tj /F9 30 Tf (xt) Tj ET", "null"},
+  };
+  for (const Case& c : cases) {
+    PdfDocument* doc = page(c.content, c.font);
+    ASSERT_NE(doc, nullptr) << c.content;
+    ASSERT_TRUE(render(doc, 1, 72, ""));
+    const Box b = inkBox();
+    ASSERT_FALSE(b.empty()) << c.content;
+    EXPECT_NEAR(b.x0, 10, 3) << c.content;
+    EXPECT_NEAR(b.x1, 10 + 55, 4) << c.content;
+    delete doc;
+  }
+}
+
 TEST_F(PdfTextRenderTest, Type3GlyphsRunTheirProcedures) {
   // Glyph "sq" is a 100-unit square; with FontMatrix 0.01 at size 20 it is
   // a 20-point square at the text position, in the fill colour.
