@@ -589,6 +589,9 @@ void attachPictures(KwpDoc* doc, SlidePictureSource* package, const QbShape& s, 
     if (id == 0) return;
     shape->m_fill.reset(kFillPicture);
     shape->m_fill.picture()->m_nPictureId = id;
+    shape->m_fill.m_bTile = s.fill.tile ? 1 : 0;
+    shape->m_fill.picture()->m_bTiled = s.fill.tile ? 1 : 0;
+    shape->m_fill.m_nAlpha = std::max(0, std::min(255, s.fill.alpha));
     shape->preparePictures(&doc->m_pictures);
     frame->m_nFlags1 = static_cast<uint8_t>(frame->m_nFlags1 | 0x80);
   }

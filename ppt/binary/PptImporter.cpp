@@ -1595,6 +1595,7 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
       fill.pattern = patternOfBlip(propValue(&props, kPropFillBlip, 0));
     } else if ((fillType == 2 || fillType == 3) && hasProp(&props, kPropFillBlip)) {
       fill.kind = 4;
+      fill.tile = fillType == 2;  // a texture
       fill.pictureTarget = "ppt-blip:" + std::to_string(propValue(&props, kPropFillBlip, 0));
     } else if (fillType >= 4 && fillType <= 8) {
       fill.kind = 3;

@@ -1065,9 +1065,8 @@ void PptxLoader::readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* ou
       }
     } else if (const PptxXmlNode* grad = pr->child("gradFill")) {
       cx.gradient(grad, out);
-    } else if (const PptxXmlNode* blip = pr->path("blipFill/blip")) {
-      out->kind = 4;
-      out->pictureTarget = imageOf(cx.part, blip);
+    } else if (const PptxXmlNode* picture = pr->child("blipFill")) {
+      readPictureFill(picture, cx, out);
     } else {
       readPattern(pr->child("pattFill"), cx, out);
     }
@@ -1657,14 +1656,24 @@ bool PptxLoader::applyFill(const PptxXmlNode* f, const Context& cx, uint32_t sty
     return true;
   }
   if (f->name == "blipFill") {
-    if (const PptxXmlNode* blip = f->child("blip")) {
-      out->kind = 4;
-      out->pictureTarget = imageOf(cx.part, blip);
-    }
+    readPictureFill(f, cx, out);
     return true;
   }
   if (f->name == "pattFill") return readPattern(f, cx, out, styleColour);
   return false;
+}
+
+bool PptxLoader::readPictureFill(const PptxXmlNode* blipFill, const Context& cx, QbFill* out) {
+  const PptxXmlNode* blip = blipFill != nullptr ? blipFill->child("blip") : nullptr;
+  if (blip == nullptr) return false;
+  out->kind = 4;
+  out->pictureTarget = imageOf(cx.part, blip);
+  out->tile = blipFill->child("tile") != nullptr;
+  if (const PptxXmlNode* opacity = blip->child("alphaModFix")) {
+    const int64_t amount = std::clamp<int64_t>(opacity->attrInt("amt", 100000), 0, 100000);
+    out->alpha = static_cast<int32_t>((amount * 255 + 50000) / 100000);
+  }
+  return true;
 }
 
 void PptxLoader::applyLine(const PptxXmlNode* ln, const Context& cx, uint32_t styleColour, QbLine* out) {
@@ -2506,12 +2515,12 @@ bool PptxLoader::convertTable(const PptxXmlNode* tbl, Context& cx, int64_t x, in
       *out = f;
       return true;
     }
-    if (const PptxXmlNode* blip = holder->path("blipFill/blip")) {
+    if (const PptxXmlNode* picture = holder->child("blipFill")) {
       QbFill f;
-      f.kind = 4;
-      f.pictureTarget = imageOf(cx.part, blip);
-      *out = f;
-      return true;
+      if (readPictureFill(picture, cx, &f)) {
+        *out = f;
+        return true;
+      }
     }
     return false;
   };

@@ -131,6 +131,9 @@ class PptxLoader {
   // fill, a theme style's placeholder colour standing for styleColour;
   // false when the element is no fill.
   bool applyFill(const PptxXmlNode* fill, const Context& cx, uint32_t styleColour, QbFill* out);
+  // A picture fill (blipFill) into the fill: its image, whether it tiles and
+  // its opacity; false without an image.
+  bool readPictureFill(const PptxXmlNode* blipFill, const Context& cx, QbFill* out);
   // A line element into the line (width, colour, dash, ends).
   void applyLine(const PptxXmlNode* ln, const Context& cx, uint32_t styleColour, QbLine* out);
   // A pattern fill (pattFill, may be null) into the fill; false without one.
