@@ -125,7 +125,9 @@ void PdfGfx::opSetFont(PdfObject* args, int32_t numArgs) {
   PdfFont* font = m_res != nullptr ? m_res->findFont(args[0].name) : nullptr;
   if (font != nullptr) {
     font->incRefCnt();
-  } else {
+  } else if (m_res == nullptr || !m_res->fontUnreadable(args[0].name)) {
+    // A font dictionary that cannot be read keeps its text undrawn: its
+    // codes need not be single-byte Latin ones.
     font = standInFont();
   }
   m_state->setFont(font, Num(args[1]));

@@ -124,7 +124,7 @@ TEST_F(PdfTextRenderTest, TextStateMovesAndHidesGlyphs) {
       {"invisible mode 3", "BT 3 Tr /F1 20 Tf 10 30 Td (Ab) Tj ET", false},
       {"clip-only mode 7", "BT 7 Tr /F1 20 Tf 10 30 Td (Ab) Tj ET", false},
       {"stroke mode 1", "BT 1 Tr /F1 20 Tf 10 30 Td (Ab) Tj ET", true},
-      {"unknown font", "BT /F9 20 Tf 10 30 Td (Ab) Tj ET", false},
+      {"unknown font (the serif stand-in)", "BT /F9 20 Tf 10 30 Td (Ab) Tj ET", true},
       {"no font", "BT 10 30 Td (Ab) Tj ET", false},
       {"TJ array", "BT /F1 20 Tf 10 30 Td [(A) -500 (b)] TJ ET", true},
       {"quote", "BT /F1 20 Tf 14 TL 10 60 Td (A) ' ET", true},
