@@ -956,9 +956,37 @@ void PptxLoader::convertChildren(const PptxXmlNode* tree, Context& cx,
     if (node->name == "sp" || node->name == "pic" || node->name == "cxnSp" ||
         node->name == "graphicFrame") {
       std::unique_ptr<QbShape> shape = convertShape(node, cx);
-      if (shape != nullptr) out->push_back(std::move(shape));
+      if (shape == nullptr) continue;
+      std::unique_ptr<QbShape> text = turnedTextBox(node, cx, shape.get());
+      out->push_back(std::move(shape));
+      if (text != nullptr) out->push_back(std::move(text));
     }
   }
+}
+
+std::unique_ptr<QbShape> PptxLoader::turnedTextBox(const PptxXmlNode* sp, const Context& cx, QbShape* shape) {
+  const PptxXmlNode* txXfrm = sp->child("txXfrm");
+  const PptxXmlNode* off = txXfrm != nullptr ? txXfrm->child("off") : nullptr;
+  const PptxXmlNode* ext = txXfrm != nullptr ? txXfrm->child("ext") : nullptr;
+  if (off == nullptr || ext == nullptr || shape->kind != QbShape::kShape || shape->paragraphs.empty()) return nullptr;
+  const int32_t own = static_cast<int32_t>((txXfrm->attrInt("rot", 0) / 60000) % 360);
+  if (shape->rotation == 0 && own == 0) return nullptr;  // upright: the shape's insets reach the box
+  const int64_t w = ext->attrInt("cx", 0), h = ext->attrInt("cy", 0);
+  if (w <= 0 || h <= 0 || w > 0x7FFFFFFFLL * 64 || h > 0x7FFFFFFFLL * 64) return nullptr;
+  auto text = std::make_unique<QbShape>();
+  text->id = shape->id;
+  text->name = shape->name;
+  text->hidden = shape->hidden;
+  text->rect = cx.place(off->attrInt("x", 0), off->attrInt("y", 0), w, h);
+  text->rotation = ((shape->rotation + own) % 360 + 360) % 360;
+  text->paragraphs = std::move(shape->paragraphs);
+  shape->paragraphs.clear();
+  std::copy(std::begin(shape->insets), std::end(shape->insets), std::begin(text->insets));
+  text->anchor = shape->anchor;
+  text->wrap = shape->wrap;
+  text->vertical = shape->vertical;
+  text->fontScale = shape->fontScale;
+  return text;
 }
 
 namespace {

@@ -121,6 +121,11 @@ class PptxLoader {
   void convertChildren(const PptxXmlNode* tree, Context& cx, std::vector<std::unique_ptr<QbShape>>* out,
                        int32_t depth);
   std::unique_ptr<QbShape> convertShape(const PptxXmlNode* sp, Context& cx);
+  // A diagram drawing's turned shape whose text has a box of its own
+  // (txXfrm): that text as a box of its own, turned by the shape's turn and
+  // the box's (it was turned with the shape only), taken out of the shape;
+  // null otherwise.
+  std::unique_ptr<QbShape> turnedTextBox(const PptxXmlNode* sp, const Context& cx, QbShape* shape);
   // A diagram frame's saved drawing as a group, or null when it has none.
   std::unique_ptr<QbGroup> convertDiagram(const PptxXmlNode* frame, Context& cx, int32_t depth);
   void readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* out);
