@@ -802,6 +802,17 @@ uint8_t* CachedPicture::rawData(int32_t* size) {
   return copy;
 }
 
+int32_t CachedPicture::info(KrImageInfo* info) {
+  if (info == nullptr) return 0;
+  if (m_pSource != nullptr) return m_pSource->info(info);
+  PictureCacheEntry* entry = m_pCache ? m_pCache->find(m_nSourceId) : nullptr;
+  if (!entry || !entry->m_pImage) return 0;
+  uint32_t n = 0;
+  const uint8_t* data = entry->m_pImage->sourceData(&n, 1);
+  if (!data || n == 0 || n > INT32_MAX) return 0;
+  return KrImageInfoFromMemory(data, static_cast<int32_t>(n), info);
+}
+
 int32_t CachedPicture::load(KrPictureTarget* request, KrDib* out, int32_t) {
   if (!out) {
     if (!m_pImage) m_pImage = KrDibNew();

@@ -212,6 +212,8 @@ class CachedPicture : public ObjDataBase {
   uint8_t isTransparent() const override;
   int32_t decode(KrDib* image, KrPictureTarget* request, const ObjDataAttr* attributes) override;
   uint8_t* rawData(int32_t* size) override;
+  // The header of the source's picture, else of the cache entry's data.
+  int32_t info(KrImageInfo* info) override;
   // A new object of the same class over the same source, cache and entry.
   virtual CachedPicture* clone() const;
   // Scales a decoded image to the request's rectangle.

@@ -38,6 +38,7 @@
 #include "kwp/model/KwpTableSelection.h"
 #include "kwp/layout/OleObject.h"
 #include "kwp/layout/OleObjectRecord.h"
+#include "kwp/layout/KwpFrameFit.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/layout/KwpLineState.h"
@@ -600,6 +601,9 @@ void attachPictures(KwpDoc* doc, SlidePictureSource* package, const QbShape& s, 
     if (id == 0) return;
     shape->m_fill.reset(kFillPicture);
     shape->m_fill.picture()->m_nPictureId = id;
+    shape->m_fill.m_bTile = s.fill.tile ? 1 : 0;
+    shape->m_fill.picture()->m_bTiled = s.fill.tile ? 1 : 0;
+    shape->m_fill.m_nAlpha = std::max(0, std::min(255, s.fill.alpha));
     shape->preparePictures(&doc->m_pictures);
     frame->m_nFlags1 = static_cast<uint8_t>(frame->m_nFlags1 | 0x80);
   }
@@ -644,10 +648,23 @@ int64_t estimateTextHeight(const QbShape& s, int64_t width) {
   return total;
 }
 
+bool HasShapeText(const QbShape& s) {
+  for (const SlideParagraph& p : s.paragraphs) {
+    for (const SlideTextRun& r : p.runs) {
+      if (!r.text.empty()) return true;
+    }
+  }
+  return false;
+}
+
+// A box that fits its text and does not wrap it: the layout grows the frame
+// to its lines (a wrapping one keeps its size, its text anchored in it).
+bool growsToText(const QbShape& s) { return s.growsWithText && !s.wrap && HasShapeText(s); }
+
 // Text anchored at the middle or the bottom of its box: the top inset takes
 // the room the text leaves (as far as the estimate says it fits).
 void anchorText(KwpFrame* f, const QbShape& s) {
-  if (s.anchor == 0 || s.paragraphs.empty() || s.vertical || s.growsWithText) return;
+  if (s.anchor == 0 || s.paragraphs.empty() || s.vertical || growsToText(s)) return;
   const int64_t inner = static_cast<int64_t>(f->m_rect.bottom) - f->m_rect.top - s.insets[1] - s.insets[3];
   const int64_t width = static_cast<int64_t>(f->m_rect.right) - f->m_rect.left - s.insets[0] - s.insets[2];
   const int64_t room = inner - estimateTextHeight(s, width);
@@ -661,7 +678,7 @@ void anchorText(KwpFrame* f, const QbShape& s) {
 // which wraps too early or too late). Lines the layout leaves unplaced, or
 // a layout that cannot run, leave the estimate's inset.
 void anchorLaidOutText(KwpDoc* doc, KwpFrame* f, const QbShape& s) {
-  if (s.anchor == 0 || s.paragraphs.empty() || s.vertical || s.growsWithText) return;
+  if (s.anchor == 0 || s.paragraphs.empty() || s.vertical || growsToText(s)) return;
   KwpLinkedText* list = f->linkedText();
   if (list == nullptr || list->first() == nullptr) return;
   const int32_t estimated = f->m_textInsets[1];
@@ -689,6 +706,19 @@ void anchorLaidOutText(KwpDoc* doc, KwpFrame* f, const QbShape& s) {
   const int32_t shift = static_cast<int32_t>(s.anchor == 1 ? room / 2 : room);
   f->m_textInsets[1] = s.insets[1] + shift;
   for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) l->m_nTop += shift;
+}
+
+// A box grown to its text keeps the point its anchor names: one anchored at
+// the middle grows evenly up and down, one anchored at the bottom upwards
+// (a file may store such a box 0 high).
+void keepAnchorOfGrownBox(KwpDoc* doc, KwpPage* page, KwpFrame* f, const QbShape& s, const KrRect& given) {
+  if (s.anchor == 0 || s.vertical || !growsToText(s)) return;
+  KwpLinkedText* list = f->linkedText();
+  if (list == nullptr || list->first() == nullptr) return;
+  KwpLayout::relayoutLinkedFrames(doc, f, false);
+  const int32_t grown = (f->m_rect.bottom - f->m_rect.top) - (given.bottom - given.top);
+  const int32_t dy = s.anchor == 1 ? grown / 2 : grown;
+  if (dy != 0) KwpLayout::moveFrameBy(doc, page, f, 0, -dy);
 }
 
 // Table flag: the cells' fills are drawn before their text and lines.
@@ -808,15 +838,6 @@ bool addTable(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
     }
   }
   return true;
-}
-
-bool HasShapeText(const QbShape& s) {
-  for (const SlideParagraph& p : s.paragraphs) {
-    for (const SlideTextRun& r : p.runs) {
-      if (!r.text.empty()) return true;
-    }
-  }
-  return false;
 }
 
 // A placeholder frame takes its kind; an object placeholder is marked as
@@ -963,7 +984,10 @@ void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
   if (placeholderKind != 0) markPlaceholder(doc, f, s, placeholderKind);
   ring->insertByOrder(f, kKwpOrderAppend);
   f->ensureStamp();
-  if (object == nullptr) anchorLaidOutText(doc, f, s);
+  if (object == nullptr) {
+    anchorLaidOutText(doc, f, s);
+    keepAnchorOfGrownBox(doc, page, f, s, rect);
+  }
   if (s.highlight) f->setHighlight(true);
   if (s.clickLink != nullptr) {
     // The shape's click action: a hyperlink field owned by the frame.

@@ -232,10 +232,23 @@ int32_t pictureKind(CachedPicture* picture) {
   return picture != nullptr ? picture->m_nDecodeKind : 0;
 }
 
+bool naturalSize(CachedPicture* picture, int32_t* width, int32_t* height) {
+  KrImageInfo info;
+  if (picture == nullptr || picture->info(&info) == 0) return false;
+  if (info.width <= 0 || info.height <= 0) return false;
+  const int32_t dpiX = info.dpiX > 0 ? info.dpiX : 96, dpiY = info.dpiY > 0 ? info.dpiY : 96;
+  const int64_t w = int64_t{info.width} * 1440 / dpiX, h = int64_t{info.height} * 1440 / dpiY;
+  if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX) return false;
+  *width = static_cast<int32_t>(w);
+  *height = static_cast<int32_t>(h);
+  return true;
+}
+
 const KrShapePictureHooks kHooks = {
     clonePicture,    deletePicture, copyImage,     createPicture, imageOwner,
     setImageOwner,   decodedImage,  setOrientation, makeLoadRequest, loadPicture,
     needsRerender,   needsRedecode, releaseDecoded, releasePixels, pictureKind,
+    naturalSize,
 };
 
 }  // namespace

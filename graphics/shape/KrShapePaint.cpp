@@ -175,9 +175,18 @@ void KrShape::applyFill(const ShapeDrawView* view, KrDib* image, KrBrush* brush,
         break;
       }
       if (hooks.decodedImage != nullptr) hooks.decodedImage(owner, target);
+      // A tiled picture repeats at its own size, so it decodes at that size.
+      KrRect decodeRect = fillRect;
+      int32_t tileW = 0, tileH = 0;
+      if (view != nullptr && format->m_bTiled && hooks.naturalSize != nullptr &&
+          hooks.naturalSize(owner, &tileW, &tileH)) {
+        const int32_t w = KrLogToPixel(tileW, view->resX, view->zoom);
+        const int32_t h = KrLogToPixel(tileH, view->resY, view->zoom);
+        if (w > 0 && h > 0) decodeRect = KrRect(0, 0, w, h);
+      }
       if (!(target->dib() != nullptr && mayReuse)) {
         attachPicture(target, 1);
-        if (decodePicture(view, target, fillRect, format, 1) == 0) {
+        if (decodePicture(view, target, decodeRect, format, 1) == 0) {
           setNoFill(brush);
           break;
         }

@@ -61,6 +61,9 @@ struct KrShapePictureHooks {
   // The image kind of the picture (10, 11, 15, 16, 18, 19, 534 and 980 are
   // metafiles).
   int32_t (*pictureKind)(CachedPicture* picture);
+  // The picture's own size in twips (its pixels at its resolution); false
+  // when it has none (a tiled fill then stretches the picture instead).
+  bool (*naturalSize)(CachedPicture* picture, int32_t* width, int32_t* height);
 };
 
 // The installed hooks (all null until the image services install theirs).

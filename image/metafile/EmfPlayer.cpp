@@ -152,6 +152,7 @@ MfFont* emfFont(const MfDcState& st, const MfRecord& rec) {
   MfFont* font = new MfFont();
   const int32_t h = KrAbs(st.mapHeight(rec.s32(12)));
   font->m_nHeight = h == 0 ? 1 : h;
+  font->m_bCellHeight = rec.s32(12) > 0;
   font->m_nEscapement = MfEscapementOf(rec.s32(20));
   font->m_nWeight = rec.s32(28);
   font->m_bItalic = rec.has(32, 1) ? rec.p[32] : 0;

@@ -497,6 +497,16 @@ void MfPlayback::selectFont(MfFont* font) {
   m_font.setFaceName(font->m_face, 32);
   m_font.setFont(font->m_nHeight, font->m_nWeight > 500 ? 1 : 0, 0, 0, font->m_bItalic, -1,
                  font->m_nEscapement, 0);
+  if (font->m_bCellHeight) {
+    // A cell height holds the face's ascent and descent: the em is smaller
+    // by their sum's share of it (a chart's legend lines ran into each
+    // other and past their box at the larger size).
+    const int64_t cell = m_font.faceLineHeight('H');
+    if (cell > font->m_nHeight) {
+      const int32_t em = static_cast<int32_t>(std::max<int64_t>(1, (int64_t{font->m_nHeight} * font->m_nHeight + cell / 2) / cell));
+      m_font.setFont(em, font->m_nWeight > 500 ? 1 : 0, 0, 0, font->m_bItalic, -1, font->m_nEscapement, 0);
+    }
+  }
   if (!m_bEmf) {
     setTextColor(m_state.textColor);
     if (font->m_nWidthPercent != 0) m_font.setScale(font->m_nWidthPercent);

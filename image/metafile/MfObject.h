@@ -58,6 +58,9 @@ class MfFont : public MfObject {
   MfFont() : MfObject(kFont) {}
   int32_t m_nWidthPercent = 0;  // 0 = normal width
   int32_t m_nHeight = 1;        // painter pixels, positive
+  // The height is the character cell's (ascent and descent, as a positive
+  // logical height asks), not the em's.
+  bool m_bCellHeight = false;
   int32_t m_nEscapement = 0;    // degrees, stored as 360 - angle; 0 none
   int32_t m_nWeight = 400;
   int32_t m_nCharset = 0;

@@ -72,6 +72,7 @@ MfFont* wmfFont(const MfDcState& st, const MfRecord& rec) {
   MfFont* font = new MfFont();
   const int32_t h = KrAbs(st.mapHeight(rec.s16(6)));
   font->m_nHeight = h == 0 ? 1 : h;
+  font->m_bCellHeight = rec.s16(6) > 0;
   const int32_t width = rec.s16(8);
   const int32_t w = width == 0 ? 0 : st.mapWidth(MfClamp32(int64_t{width} * 2));
   font->m_nWidthPercent = w != 0 ? KrMulDiv(100, w, font->m_nHeight) : 0;

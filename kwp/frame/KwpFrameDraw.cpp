@@ -27,11 +27,13 @@ KwpNeighbours& nb() { return KwpNeighbours::current(); }
 const KrViewport* g_pPaintViewport = nullptr;
 
 constexpr uint32_t kSourceCopy = 0x00CC0020;
-// The background of a text cache: a near-white that the 16-bit images keep
-// exactly and that plain white text never takes. Its pixels are left out
-// when the cache reaches the page, so the shape's fill and whatever lies
-// below show through around the turned text.
-constexpr uint32_t kTextCacheKey = 0x00F0F8F0;
+// The background of a text cache: a light grey-green that the 16-bit images
+// keep exactly and that plain white text never comes near. Its pixels are
+// left out when the cache reaches the page, so the shape's fill and whatever
+// lies below show through around the turned text. (A key a step below white
+// in each channel took white glyphs for background: turned white text kept
+// only its soft edges.)
+constexpr uint32_t kTextCacheKey = 0x00E0E8E0;
 constexpr int32_t kCacheLimit = 1000;
 
 bool isDrawingType(uint8_t t) { return t == 4 || (t >= 6 && t <= 10); }

@@ -32,13 +32,17 @@ const KwpCharProps& recordOf(const KwpDoc* doc, const KwpChar* c) {
 // record does not carry it yet; frames align their text to the top.
 int32_t verticalAlignOf(const KwpFrame*) { return 0; }
 
-// A frame whose text area has no bottom (reflow body frames).
-bool isUnbounded(const KwpDoc* doc, const KwpFrame* f) {
-  return KwpLayoutDocState::reflow(doc) && f->m_nType == kKwpFrameBody;
-}
-
 // The frame carries the spacing flag of the fit test (text may grow).
 bool hasSpacingFlag(const KwpFrame* f) { return (f->m_nFlags3 & 0x10) != 0; }
+
+// A frame whose text area has no bottom: reflow body frames, and a slide's
+// text boxes that do not grow with their text, whose text shows past the
+// box where it does not fit (the slide builder places it by the box's
+// anchor once laid out).
+bool isUnbounded(const KwpDoc* doc, const KwpFrame* f) {
+  if (f->m_nType == kKwpFrameTextBox && doc->isPresentation() && !hasSpacingFlag(f)) return true;
+  return KwpLayoutDocState::reflow(doc) && f->m_nType == kKwpFrameBody;
+}
 
 int32_t frameHeight(const KwpFrame* f) {
   int32_t h = f->m_rect.bottom - f->m_rect.top;
@@ -334,7 +338,10 @@ bool KwpTypesetter::prepare() {
   }
   checkFloatingOverlap();
   availHeight = availableHeight();
-  if (doc->m_nDocType == kKwpDocPptx && isCellFrame() && lineList->nextInList(line) == nullptr) {
+  // A cell's only line taller than its row rises into it; the lines of a
+  // longer text stay below one another (the row grows to them).
+  if (doc->m_nDocType == kKwpDocPptx && isCellFrame() && lineList->nextInList(line) == nullptr &&
+      lineList->prevInList(line) == nullptr) {
     int32_t height = lineHeight + extraHeight;
     if (top + height > availHeight) {
       top = availHeight - height - (height > 5 ? height / 5 : 0);

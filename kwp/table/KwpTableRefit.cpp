@@ -373,9 +373,9 @@ int32_t KwpTableSelection::prepareTablesAfterLoad(KwpDoc* doc, KwpLine** firstCh
         KwpLinkedText* text = c->m_pFrame->linkedText();
         if (placedByImporter) {
           // The importer placed the cells' text: only cells whose text did
-          // not get a place are measured again.
-          KwpLine* first = text != nullptr ? text->first() : nullptr;
-          if (first != nullptr && first->m_nTop == kKwpLineUnplaced) addToRefit(c);
+          // not get a place, or not all of it, are measured again.
+          KwpLine* last = text != nullptr ? text->last() : nullptr;
+          if (last != nullptr && last->m_nTop == kKwpLineUnplaced) addToRefit(c);
           if (++importedCells % kLoadCheckEvery == 0) KwpCheckTimeSlice();
           continue;
         }

@@ -113,6 +113,10 @@ PdfFontDict::PdfFontDict(PdfXRef* xref, const PdfRef* fontDictRef, PdfDict* font
     return;
   }
   for (int32_t i = 0; i < n; ++i) m_fonts[i] = nullptr;
+  m_unreadable = static_cast<char**>(PdfMem::allocArray(n, sizeof(char*)));
+  if (m_unreadable != nullptr) {
+    for (int32_t i = 0; i < n; ++i) m_unreadable[i] = nullptr;
+  }
   m_numFonts = n;
   PdfFontCache* cache = PdfFontCache::of(xref);
   try {
@@ -143,6 +147,7 @@ PdfFontDict::PdfFontDict(PdfXRef* xref, const PdfRef* fontDictRef, PdfDict* font
           }
         }
         m_fonts[i] = font;
+        if (font == nullptr && m_unreadable != nullptr) m_unreadable[i] = PdfMem::copyString(tag);
       }
       ref.free();
       val.free();
@@ -152,6 +157,10 @@ PdfFontDict::PdfFontDict(PdfXRef* xref, const PdfRef* fontDictRef, PdfDict* font
     for (int32_t i = 0; i < m_numFonts; ++i) {
       if (m_fonts[i] != nullptr) m_fonts[i]->decRefCnt();
       m_fonts[i] = nullptr;
+      if (m_unreadable != nullptr) {
+        PdfMem::free(m_unreadable[i]);
+        m_unreadable[i] = nullptr;
+      }
     }
     m_numFonts = 0;
     throw;
@@ -161,8 +170,18 @@ PdfFontDict::PdfFontDict(PdfXRef* xref, const PdfRef* fontDictRef, PdfDict* font
 PdfFontDict::~PdfFontDict() {
   for (int32_t i = 0; i < m_numFonts; ++i) {
     if (m_fonts[i] != nullptr) m_fonts[i]->decRefCnt();
+    if (m_unreadable != nullptr) PdfMem::free(m_unreadable[i]);
   }
   PdfMem::free(m_fonts);
+  PdfMem::free(m_unreadable);
+}
+
+bool PdfFontDict::unreadable(const char* tag) const {
+  if (m_unreadable == nullptr || tag == nullptr) return false;
+  for (int32_t i = 0; i < m_numFonts; ++i) {
+    if (m_unreadable[i] != nullptr && std::strcmp(m_unreadable[i], tag) == 0) return true;
+  }
+  return false;
 }
 
 PdfFont* PdfFontDict::lookup(const char* tag) {

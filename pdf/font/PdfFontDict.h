@@ -78,6 +78,8 @@ class PdfFontDict : public PdfHeapObject {
 
   // The font of resource name `tag` (lent), or null.
   PdfFont* lookup(const char* tag);
+  // Whether `tag` names a font dictionary that gave no usable font.
+  bool unreadable(const char* tag) const;
   int32_t getNumFonts() const { return m_numFonts; }
   PdfFont* getFont(int32_t i) const { return m_fonts[i]; }
 
@@ -86,5 +88,6 @@ class PdfFontDict : public PdfHeapObject {
 
  private:
   PdfFont** m_fonts = nullptr;  // one reference each, or null
+  char** m_unreadable = nullptr;  // per entry: the name of a dictionary that failed, or null
   int32_t m_numFonts = 0;
 };

@@ -298,6 +298,14 @@ PdfFont* PdfGfxResources::findFont(const char* name) {
   return nullptr;
 }
 
+bool PdfGfxResources::fontUnreadable(const char* name) {
+  for (PdfGfxResources* r = this; r != nullptr; r = r->m_next) {
+    if (r->m_fonts == nullptr) continue;
+    if (r->m_fonts->unreadable(name)) return true;
+  }
+  return false;
+}
+
 PdfObject* PdfGfxResources::findXObject(const char* name, PdfObject* obj) {
   return lookup(&PdfGfxResources::m_xObjects, name, obj, true);
 }

@@ -55,6 +55,9 @@ class PdfGfxResources : public PdfHeapObject {
   PdfGfxResources& operator=(const PdfGfxResources&) = delete;
 
   PdfFont* findFont(const char* name);
+  // Whether the resources name the font with a font dictionary that gave
+  // no usable font (rather than not at all).
+  bool fontUnreadable(const char* name);
   PdfObject* findXObject(const char* name, PdfObject* obj);
   PdfObject* findXObjectRef(const char* name, PdfObject* obj);
   PdfObject* findColorSpace(const char* name, PdfObject* obj);
@@ -254,6 +257,10 @@ class PdfGfx : public PdfHeapObject {
   void clipForPattern(bool stroke, bool evenOdd);
   void fillPatch(PdfPatchMeshShading* sh, const PdfPatch& p, int32_t n, int32_t depth);
   bool textPrologue();
+  // The standard serif font (one reference for the caller), or null: text
+  // set in a font the resources do not hold (a name they lack, or one naming
+  // no dictionary) is drawn in it instead of being dropped.
+  PdfFont* standInFont();
 
   PdfXRef* m_xref;         // borrowed
   PdfCatalog* m_catalog;   // borrowed

@@ -4,8 +4,11 @@
 #include <cmath>
 
 #include "pdf/base/PdfArray.h"
+#include "pdf/base/PdfDict.h"
+#include "pdf/base/PdfMem.h"
 #include "pdf/base/PdfString.h"
 #include "pdf/font/PdfFont.h"
+#include "pdf/font/PdfFontDict.h"
 #include "pdf/font/PdfToUnicodeMap.h"
 #include "pdf/gfx/PdfGfx.h"
 #include "pdf/gfx/PdfGfxState.h"
@@ -120,9 +123,43 @@ void PdfGfx::opSetTextRender(PdfObject* args, int32_t numArgs) {
 
 void PdfGfx::opSetFont(PdfObject* args, int32_t numArgs) {
   PdfFont* font = m_res != nullptr ? m_res->findFont(args[0].name) : nullptr;
-  if (font != nullptr) font->incRefCnt();
+  if (font != nullptr) {
+    font->incRefCnt();
+  } else if (m_res == nullptr || !m_res->fontUnreadable(args[0].name)) {
+    // A font dictionary that cannot be read keeps its text undrawn: its
+    // codes need not be single-byte Latin ones.
+    font = standInFont();
+  }
   m_state->setFont(font, Num(args[1]));
   m_fontChanged = true;
+}
+
+PdfFont* PdfGfx::standInFont() {
+  // Kept in the document's font cache under a number no object has.
+  static const char kTag[] = "StandIn";
+  PdfFontCache* cache = PdfFontCache::of(m_xref);
+  if (cache != nullptr) {
+    if (PdfFont* f = cache->lookup(kTag, 0, -1)) {
+      f->incRefCnt();
+      return f;
+    }
+  }
+  PdfObject dict, value;
+  dict.initDict(m_xref);
+  if (!dict.isDict()) return nullptr;
+  dict.dict->add(PdfMem::copyString("Type"), value.initName(PdfMem::copyString("Font")));
+  dict.dict->add(PdfMem::copyString("Subtype"), value.initName(PdfMem::copyString("Type1")));
+  dict.dict->add(PdfMem::copyString("BaseFont"), value.initName(PdfMem::copyString("Times-Roman")));
+  PdfFont* font = PdfFont::makeFont(m_xref, kTag, 0, -1, dict.dict);
+  dict.free();
+  if (font == nullptr) return nullptr;
+  if (!font->m_ok) {
+    font->decRefCnt();
+    return nullptr;
+  }
+  PdfFontDict::loadProgram(m_xref, font);
+  if (cache != nullptr) cache->add(font);
+  return font;
 }
 
 void PdfGfx::opTextMove(PdfObject* args, int32_t numArgs) {

@@ -1500,8 +1500,8 @@ void PptImporter::readShapes(ShapeContext& cx, const PptRecordHeader& group, int
       holder->rect = built->bounds;
       for (SlideTableRow& row : built->rows) {
         for (SlideTableCell& c : row.cells) {
-          // Cells of a binary table keep their text against their edges.
-          for (int32_t& inset : c.shape->insets) inset = 0;
+          // A cell keeps its shape's text insets (0.1 inch at the sides and
+          // 0.05 inch above and below unless its properties say otherwise).
           c.shape->line.visible = false;
           if (tableShadow.type >= 0) c.shape->shadow = tableShadow;
         }
@@ -1609,6 +1609,7 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
       fill.pattern = patternOfBlip(propValue(&props, kPropFillBlip, 0));
     } else if ((fillType == 2 || fillType == 3) && hasProp(&props, kPropFillBlip)) {
       fill.kind = 4;
+      fill.tile = fillType == 2;  // a texture
       fill.pictureTarget = "ppt-blip:" + std::to_string(propValue(&props, kPropFillBlip, 0));
     } else if (fillType >= 4 && fillType <= 8) {
       fill.kind = 3;

@@ -94,6 +94,7 @@ struct QbFill {
   std::vector<Stop> stops;  // gradient stops in order
   int32_t alpha = 255;
   std::string pictureTarget;  // the package part of a picture fill
+  bool tile = false;          // the picture repeats at its own size
   // A pattern fill: the hatch pattern 1 to 54, drawn in colour on colour2.
   int32_t pattern = 0;
   // A binary presentation's background gradient: its style (1 horizontal,

@@ -977,9 +977,37 @@ void PptxLoader::convertChildren(const PptxXmlNode* tree, Context& cx,
     if (node->name == "sp" || node->name == "pic" || node->name == "cxnSp" ||
         node->name == "graphicFrame") {
       std::unique_ptr<QbShape> shape = convertShape(node, cx);
-      if (shape != nullptr) out->push_back(std::move(shape));
+      if (shape == nullptr) continue;
+      std::unique_ptr<QbShape> text = turnedTextBox(node, cx, shape.get());
+      out->push_back(std::move(shape));
+      if (text != nullptr) out->push_back(std::move(text));
     }
   }
+}
+
+std::unique_ptr<QbShape> PptxLoader::turnedTextBox(const PptxXmlNode* sp, const Context& cx, QbShape* shape) {
+  const PptxXmlNode* txXfrm = sp->child("txXfrm");
+  const PptxXmlNode* off = txXfrm != nullptr ? txXfrm->child("off") : nullptr;
+  const PptxXmlNode* ext = txXfrm != nullptr ? txXfrm->child("ext") : nullptr;
+  if (off == nullptr || ext == nullptr || shape->kind != QbShape::kShape || shape->paragraphs.empty()) return nullptr;
+  const int32_t own = static_cast<int32_t>((txXfrm->attrInt("rot", 0) / 60000) % 360);
+  if (shape->rotation == 0 && own == 0) return nullptr;  // upright: the shape's insets reach the box
+  const int64_t w = ext->attrInt("cx", 0), h = ext->attrInt("cy", 0);
+  if (w <= 0 || h <= 0 || w > 0x7FFFFFFFLL * 64 || h > 0x7FFFFFFFLL * 64) return nullptr;
+  auto text = std::make_unique<QbShape>();
+  text->id = shape->id;
+  text->name = shape->name;
+  text->hidden = shape->hidden;
+  text->rect = cx.place(off->attrInt("x", 0), off->attrInt("y", 0), w, h);
+  text->rotation = ((shape->rotation + own) % 360 + 360) % 360;
+  text->paragraphs = std::move(shape->paragraphs);
+  shape->paragraphs.clear();
+  std::copy(std::begin(shape->insets), std::end(shape->insets), std::begin(text->insets));
+  text->anchor = shape->anchor;
+  text->wrap = shape->wrap;
+  text->vertical = shape->vertical;
+  text->fontScale = shape->fontScale;
+  return text;
 }
 
 namespace {
@@ -1086,9 +1114,8 @@ void PptxLoader::readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* ou
       }
     } else if (const PptxXmlNode* grad = pr->child("gradFill")) {
       cx.gradient(grad, out);
-    } else if (const PptxXmlNode* blip = pr->path("blipFill/blip")) {
-      out->kind = 4;
-      out->pictureTarget = imageOf(cx.part, blip);
+    } else if (const PptxXmlNode* picture = pr->child("blipFill")) {
+      readPictureFill(picture, cx, out);
     } else {
       readPattern(pr->child("pattFill"), cx, out);
     }
@@ -1678,14 +1705,24 @@ bool PptxLoader::applyFill(const PptxXmlNode* f, const Context& cx, uint32_t sty
     return true;
   }
   if (f->name == "blipFill") {
-    if (const PptxXmlNode* blip = f->child("blip")) {
-      out->kind = 4;
-      out->pictureTarget = imageOf(cx.part, blip);
-    }
+    readPictureFill(f, cx, out);
     return true;
   }
   if (f->name == "pattFill") return readPattern(f, cx, out, styleColour);
   return false;
+}
+
+bool PptxLoader::readPictureFill(const PptxXmlNode* blipFill, const Context& cx, QbFill* out) {
+  const PptxXmlNode* blip = blipFill != nullptr ? blipFill->child("blip") : nullptr;
+  if (blip == nullptr) return false;
+  out->kind = 4;
+  out->pictureTarget = imageOf(cx.part, blip);
+  out->tile = blipFill->child("tile") != nullptr;
+  if (const PptxXmlNode* opacity = blip->child("alphaModFix")) {
+    const int64_t amount = std::clamp<int64_t>(opacity->attrInt("amt", 100000), 0, 100000);
+    out->alpha = static_cast<int32_t>((amount * 255 + 50000) / 100000);
+  }
+  return true;
 }
 
 void PptxLoader::applyLine(const PptxXmlNode* ln, const Context& cx, uint32_t styleColour, QbLine* out) {
@@ -2531,12 +2568,12 @@ bool PptxLoader::convertTable(const PptxXmlNode* tbl, Context& cx, int64_t x, in
       *out = f;
       return true;
     }
-    if (const PptxXmlNode* blip = holder->path("blipFill/blip")) {
+    if (const PptxXmlNode* picture = holder->child("blipFill")) {
       QbFill f;
-      f.kind = 4;
-      f.pictureTarget = imageOf(cx.part, blip);
-      *out = f;
-      return true;
+      if (readPictureFill(picture, cx, &f)) {
+        *out = f;
+        return true;
+      }
     }
     return false;
   };

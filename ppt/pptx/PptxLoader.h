@@ -121,6 +121,11 @@ class PptxLoader {
   void convertChildren(const PptxXmlNode* tree, Context& cx, std::vector<std::unique_ptr<QbShape>>* out,
                        int32_t depth);
   std::unique_ptr<QbShape> convertShape(const PptxXmlNode* sp, Context& cx);
+  // A diagram drawing's turned shape whose text has a box of its own
+  // (txXfrm): that text as a box of its own, turned by the shape's turn and
+  // the box's (it was turned with the shape only), taken out of the shape;
+  // null otherwise.
+  std::unique_ptr<QbShape> turnedTextBox(const PptxXmlNode* sp, const Context& cx, QbShape* shape);
   // A diagram frame's saved drawing as a group, or null when it has none.
   std::unique_ptr<QbGroup> convertDiagram(const PptxXmlNode* frame, Context& cx, int32_t depth);
   void readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* out);
@@ -131,6 +136,9 @@ class PptxLoader {
   // fill, a theme style's placeholder colour standing for styleColour;
   // false when the element is no fill.
   bool applyFill(const PptxXmlNode* fill, const Context& cx, uint32_t styleColour, QbFill* out);
+  // A picture fill (blipFill) into the fill: its image, whether it tiles and
+  // its opacity; false without an image.
+  bool readPictureFill(const PptxXmlNode* blipFill, const Context& cx, QbFill* out);
   // A line element into the line (width, colour, dash, ends).
   void applyLine(const PptxXmlNode* ln, const Context& cx, uint32_t styleColour, QbLine* out);
   // A pattern fill (pattFill, may be null) into the fill; false without one.

@@ -413,6 +413,42 @@ TEST_F(MetafileTest, FontUnderlineAndStrikeOutAreDrawn) {
   KrSystemFontListSet(nullptr);
 }
 
+// A font's positive height is its character cell (ascent and descent), a
+// negative one its em: the same number draws smaller capitals when
+// positive, by the cell's share of the em (about 1.15 for Arial's).
+TEST_F(MetafileTest, PositiveFontHeightsAreCellHeights) {
+  KrSystemFontListSet(nullptr);
+  FontEngineHandle* fonts = FontEngine::Get();
+  ASSERT_NE(fonts, nullptr) << "no host face: are the Debian font packages installed?";
+  const auto inkRows = [&](int16_t height) {
+    const std::string mf = WmfBuilder()
+                               .rec(0x0103, {8})
+                               .rec(0x020B, {0, 0})
+                               .rec(0x020C, {100, 200})
+                               .rec(0x02FB, {height, 0, 0, 0, 400, 0, 0, 0, 0x7241, 0x6169, 0x006C})
+                               .rec(0x012D, {0})
+                               .rec(0x0521, {4, 0x4848, 0x4848, 20, 10})
+                               .finish();
+    auto target = playInto(mf, 200, 100);
+    int rows = 0;
+    for (int y = 0; y < 100; ++y) {
+      for (int x = 0; x < 200; ++x) {
+        if (px(target.get(), x, y) != ColorRefToRgb565(0xFFFFFF)) {
+          ++rows;
+          break;
+        }
+      }
+    }
+    return rows;
+  };
+  const int em = inkRows(-60), cell = inkRows(60);
+  ASSERT_GT(em, 20);
+  EXPECT_LT(cell, em * 95 / 100);
+  EXPECT_GT(cell, em * 80 / 100);
+  FontEngine::Release(fonts);
+  KrSystemFontListSet(nullptr);
+}
+
 TEST_F(MetafileTest, EmfClipRegionLimitsLaterFills) {
   // EMR_EXTSELECTCLIPRGN (RGN_COPY) to device pixels 0..50, then a fill of
   // the whole frame: only the top-left quarter is painted; a region of size

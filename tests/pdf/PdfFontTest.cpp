@@ -779,7 +779,7 @@ TEST_F(PdfFontFileTest, TextOperatorsPlaceEveryGlyph) {
        "65@0.00,0.00+0.13,0.00 [0041] 66@0.13,0.00+0.13,0.00 [0042]"},
       {"code 0 moves but is not drawn", "BT /F1 10 Tf <0041> Tj ET",
        "65@0.00,0.00+6.67,0.00 [0041]"},
-      {"unknown font does nothing", "BT /F9 10 Tf (A) Tj ET", ""},
+      {"unknown font draws in the serif stand-in", "BT /F9 10 Tf (A) Tj ET", "65@0.00,0.00+7.22,0.00 [0041]"},
       {"quote without font leaves the line", "BT 12 TL (A) ' /F1 10 Tf (B) Tj ET",
        "66@0.00,0.00+6.67,0.00 [0042]"},
       {"double quote sets spacing", "BT /F1 10 Tf 10 TL 2 1 (A ) \" ET",

@@ -124,7 +124,7 @@ TEST_F(PdfTextRenderTest, TextStateMovesAndHidesGlyphs) {
       {"invisible mode 3", "BT 3 Tr /F1 20 Tf 10 30 Td (Ab) Tj ET", false},
       {"clip-only mode 7", "BT 7 Tr /F1 20 Tf 10 30 Td (Ab) Tj ET", false},
       {"stroke mode 1", "BT 1 Tr /F1 20 Tf 10 30 Td (Ab) Tj ET", true},
-      {"unknown font", "BT /F9 20 Tf 10 30 Td (Ab) Tj ET", false},
+      {"unknown font (the serif stand-in)", "BT /F9 20 Tf 10 30 Td (Ab) Tj ET", true},
       {"no font", "BT 10 30 Td (Ab) Tj ET", false},
       {"TJ array", "BT /F1 20 Tf 10 30 Td [(A) -500 (b)] TJ ET", true},
       {"quote", "BT /F1 20 Tf 14 TL 10 60 Td (A) ' ET", true},
@@ -449,6 +449,30 @@ TEST_F(PdfTextRenderTest, FontsOfOtherNamesDrawWithASubstitute) {
     ASSERT_NE(doc, nullptr) << font;
     ASSERT_TRUE(render(doc, 1, 72, ""));
     EXPECT_FALSE(inkBox().empty()) << font;
+    delete doc;
+  }
+}
+
+// Text set in a font the page's resources do not hold (a name they lack, or
+// one naming no dictionary) was dropped; it draws in the standard serif face:
+// "Text" at 30 points is 30 * (611+444+500+278)/1000 = 55 points wide.
+TEST_F(PdfTextRenderTest, TextInAMissingFontDrawsInTheStandardSerifFace) {
+  struct Case {
+    const char* content;
+    const char* font;
+  } cases[] = {
+      {"BT /F9 30 Tf 10 30 Td (Text) Tj ET", kHelvetica},
+      {"BT /F1 30 Tf 10 30 Td (Text) Tj ET", "null"},
+      {"BT /F1 30 Tf 10 30 Td (Te) Tj /F9 30 Tf (xt) Tj ET", "null"},
+  };
+  for (const Case& c : cases) {
+    PdfDocument* doc = page(c.content, c.font);
+    ASSERT_NE(doc, nullptr) << c.content;
+    ASSERT_TRUE(render(doc, 1, 72, ""));
+    const Box b = inkBox();
+    ASSERT_FALSE(b.empty()) << c.content;
+    EXPECT_NEAR(b.x0, 10, 3) << c.content;
+    EXPECT_NEAR(b.x1, 10 + 55, 4) << c.content;
     delete doc;
   }
 }

@@ -28,6 +28,38 @@ std::string text(const std::u16string& s) {
   return out;
 }
 
+// A deck whose slide holds a diagram frame at one inch, 1828800 EMU square,
+// whose saved drawing holds one ellipse of transform `shapeXfrm` and text
+// "abc", with `textXfrm` (a dsp:txXfrm element, or nothing) after its text.
+PptxTestDeck diagramDeck(const std::string& shapeXfrm, const std::string& textXfrm) {
+  PptxTestDeck deck(
+      "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id='4' name='d'/><p:cNvGraphicFramePr/><p:nvPr/>"
+      "</p:nvGraphicFramePr><p:xfrm><a:off x='914400' y='914400'/><a:ext cx='1828800' cy='1828800'/></p:xfrm>"
+      "<a:graphic><a:graphicData uri='http://schemas.openxmlformats.org/drawingml/2006/diagram'>"
+      "<dgm:relIds xmlns:dgm='http://schemas.openxmlformats.org/drawingml/2006/diagram' r:dm='rId2'/>"
+      "</a:graphicData></a:graphic></p:graphicFrame>");
+  deck.parts["ppt/slides/_rels/slide1.xml.rels"] =
+      PptxTestDeck::rels({{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"},
+                          {"rId2", "diagramData", "../diagrams/data1.xml"},
+                          {"rId6", "diagramDrawing", "../diagrams/drawing1.xml"}});
+  deck.parts["ppt/diagrams/data1.xml"] =
+      "<dgm:dataModel xmlns:dgm='http://schemas.openxmlformats.org/drawingml/2006/diagram'"
+      " xmlns:a='http://schemas.openxmlformats.org/drawingml/2006/main'><dgm:extLst>"
+      "<a:ext uri='http://schemas.microsoft.com/office/drawing/2008/diagram'>"
+      "<dsp:dataModelExt xmlns:dsp='http://schemas.microsoft.com/office/drawing/2008/diagram' relId='rId6'/>"
+      "</a:ext></dgm:extLst></dgm:dataModel>";
+  deck.parts["ppt/diagrams/drawing1.xml"] =
+      "<dsp:drawing xmlns:dsp='http://schemas.microsoft.com/office/drawing/2008/diagram'"
+      " xmlns:a='http://schemas.openxmlformats.org/drawingml/2006/main'><dsp:spTree><dsp:nvGrpSpPr>"
+      "<dsp:cNvPr id='0' name=''/><dsp:cNvGrpSpPr/></dsp:nvGrpSpPr><dsp:grpSpPr/><dsp:sp><dsp:nvSpPr>"
+      "<dsp:cNvPr id='0' name=''/><dsp:cNvSpPr/></dsp:nvSpPr><dsp:spPr>" +
+      shapeXfrm +
+      "<a:prstGeom prst='ellipse'/></dsp:spPr><dsp:txBody><a:bodyPr/><a:p><a:r><a:t>abc</a:t></a:r></a:p>"
+      "</dsp:txBody>" +
+      textXfrm + "</dsp:sp></dsp:spTree></dsp:drawing>";
+  return deck;
+}
+
 class PptxFixtureTest : public KrTestHeap {
  protected:
   std::unique_ptr<SlidePageRecord> load(PptxTestDeck& deck, const char* name) {
@@ -474,32 +506,10 @@ TEST_F(PptxFixtureTest, DiagramTextBoxesBecomeInsets) {
       {"box outside the shape", -91440, 0, 914400, 914400, {144, 72, 144, 72}},
   };
   for (const Case& c : cases) {
-    PptxTestDeck deck(
-        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id='4' name='d'/><p:cNvGraphicFramePr/><p:nvPr/>"
-        "</p:nvGraphicFramePr><p:xfrm><a:off x='914400' y='914400'/><a:ext cx='1828800' cy='1828800'/></p:xfrm>"
-        "<a:graphic><a:graphicData uri='http://schemas.openxmlformats.org/drawingml/2006/diagram'>"
-        "<dgm:relIds xmlns:dgm='http://schemas.openxmlformats.org/drawingml/2006/diagram' r:dm='rId2'/>"
-        "</a:graphicData></a:graphic></p:graphicFrame>");
-    deck.parts["ppt/slides/_rels/slide1.xml.rels"] =
-        PptxTestDeck::rels({{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"},
-                            {"rId2", "diagramData", "../diagrams/data1.xml"},
-                            {"rId6", "diagramDrawing", "../diagrams/drawing1.xml"}});
-    deck.parts["ppt/diagrams/data1.xml"] =
-        "<dgm:dataModel xmlns:dgm='http://schemas.openxmlformats.org/drawingml/2006/diagram'"
-        " xmlns:a='http://schemas.openxmlformats.org/drawingml/2006/main'><dgm:extLst>"
-        "<a:ext uri='http://schemas.microsoft.com/office/drawing/2008/diagram'>"
-        "<dsp:dataModelExt xmlns:dsp='http://schemas.microsoft.com/office/drawing/2008/diagram' relId='rId6'/>"
-        "</a:ext></dgm:extLst></dgm:dataModel>";
-    deck.parts["ppt/diagrams/drawing1.xml"] =
-        "<dsp:drawing xmlns:dsp='http://schemas.microsoft.com/office/drawing/2008/diagram'"
-        " xmlns:a='http://schemas.openxmlformats.org/drawingml/2006/main'><dsp:spTree><dsp:nvGrpSpPr>"
-        "<dsp:cNvPr id='0' name=''/><dsp:cNvGrpSpPr/></dsp:nvGrpSpPr><dsp:grpSpPr/><dsp:sp><dsp:nvSpPr>"
-        "<dsp:cNvPr id='0' name=''/><dsp:cNvSpPr/></dsp:nvSpPr><dsp:spPr>" +
-        xfrm(0, 0, 914400, 914400) +
-        "<a:prstGeom prst='ellipse'/></dsp:spPr><dsp:txBody><a:bodyPr/><a:p><a:r><a:t>abc</a:t></a:r></a:p>"
-        "</dsp:txBody><dsp:txXfrm><a:off x='" +
-        std::to_string(c.x) + "' y='" + std::to_string(c.y) + "'/><a:ext cx='" + std::to_string(c.cx) + "' cy='" +
-        std::to_string(c.cy) + "'/></dsp:txXfrm></dsp:sp></dsp:spTree></dsp:drawing>";
+    PptxTestDeck deck = diagramDeck(xfrm(0, 0, 914400, 914400), "<dsp:txXfrm><a:off x='" + std::to_string(c.x) +
+                                                                     "' y='" + std::to_string(c.y) + "'/><a:ext cx='" +
+                                                                     std::to_string(c.cx) + "' cy='" +
+                                                                     std::to_string(c.cy) + "'/></dsp:txXfrm>");
     auto record = load(deck, "diagram.pptx");
     ASSERT_NE(record, nullptr) << c.what;
     ASSERT_EQ(record->shapes.size(), 1u) << c.what;
@@ -511,6 +521,49 @@ TEST_F(PptxFixtureTest, DiagramTextBoxesBecomeInsets) {
     EXPECT_EQ(s.rect.right, 2880) << c.what;
     for (int i = 0; i < 4; ++i) EXPECT_EQ(s.insets[i], c.insets[i]) << c.what << " inset " << i;
     ASSERT_EQ(s.paragraphs.size(), 1u) << c.what;
+  }
+}
+
+// A turned diagram shape whose text has a box of its own: the text becomes a
+// box of its own at that place, turned by the shape's turn and the box's
+// (it was turned with the shape alone, so the text of a shape turned a
+// quarter with its box turned back stood on its side).
+TEST_F(PptxFixtureTest, TurnedDiagramShapesSetTheirTextInItsOwnTurnedBox) {
+  struct Case {
+    const char* what;
+    int32_t shapeTurn, boxTurn;  // 60000ths of a degree
+    int32_t textTurn;            // degrees; -1: no box of its own
+  } cases[] = {
+      {"turned back upright", 5400000, -5400000, 0},
+      {"turned with the shape", 2700000, 0, 45},
+      {"turned box of an upright shape", 0, -5400000, 270},
+      {"both upright", 0, 0, -1},
+  };
+  for (const Case& c : cases) {
+    const std::string shapeXfrm = "<a:xfrm rot='" + std::to_string(c.shapeTurn) +
+                                  "'><a:off x='0' y='0'/><a:ext cx='914400' cy='914400'/></a:xfrm>";
+    PptxTestDeck deck = diagramDeck(shapeXfrm, "<dsp:txXfrm rot='" + std::to_string(c.boxTurn) +
+                                                   "'><a:off x='91440' y='182880'/><a:ext cx='457200' "
+                                                   "cy='274320'/></dsp:txXfrm>");
+    auto record = load(deck, "turneddiagram.pptx");
+    ASSERT_NE(record, nullptr) << c.what;
+    ASSERT_EQ(record->shapes.size(), 1u) << c.what;
+    const auto& members = static_cast<QbGroup&>(*record->shapes[0]).members;
+    ASSERT_EQ(members.size(), c.textTurn < 0 ? 1u : 2u) << c.what;
+    EXPECT_EQ(members[0]->rotation, c.shapeTurn / 60000) << c.what;
+    EXPECT_EQ(members[0]->paragraphs.empty(), c.textTurn >= 0) << c.what;
+    if (c.textTurn < 0) continue;
+    const QbShape& text = *members[1];
+    EXPECT_EQ(text.rotation, c.textTurn) << c.what;
+    // The drawing sits at the frame's inch: 1440 + 144 twips across, 1440 +
+    // 288 down, 720 by 432 twips.
+    EXPECT_EQ(text.rect.left, 1584) << c.what;
+    EXPECT_EQ(text.rect.top, 1728) << c.what;
+    EXPECT_EQ(text.rect.right, 1584 + 720) << c.what;
+    EXPECT_EQ(text.rect.bottom, 1728 + 432) << c.what;
+    EXPECT_EQ(text.fill.kind, 0) << c.what;
+    EXPECT_FALSE(text.line.visible) << c.what;
+    ASSERT_EQ(text.paragraphs.size(), 1u) << c.what;
   }
 }
 

@@ -211,7 +211,10 @@ TEST_F(SlideEffectsTest, BinaryTableGroupBecomesOneTableShape) {
   EXPECT_TRUE(left.sides[2].present);
   EXPECT_TRUE(right.sides[0].present);
   EXPECT_EQ(left.sides[2].width, 40);  // two points
-  EXPECT_EQ(left.shape->insets[0], 0);
+  // The cells keep their shapes' default text insets (their text stood
+  // against the cell edges).
+  const int32_t defaultInsets[4] = {144, 72, 144, 72};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(left.shape->insets[i], defaultInsets[i]) << i;
   // The group's shadow is its cells'.
   EXPECT_EQ(left.shape->shadow.type, 0);
   EXPECT_EQ(right.shape->shadow.colour, 0x00FF00u);

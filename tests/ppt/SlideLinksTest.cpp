@@ -463,6 +463,29 @@ TEST_F(SlideLinksTest, PptBackgroundGradientsTakeTheirStyleAndVariant) {
   }
 }
 
+// A texture fill repeats its picture; a picture fill stretches it.
+TEST_F(SlideLinksTest, PptTextureFillsTileTheirPicture) {
+  struct Case {
+    uint32_t fillType;
+    bool tile;
+  } cases[] = {{2, true}, {3, false}};
+  for (const Case& c : cases) {
+    Deck deck;
+    deck.slides.push_back(pptSlide({box(kPptSpContainer, {fsp(1, 1025, 0xA00), anchor16(0, 0, 576, 576),
+                                                          fopt({{0x0180, c.fillType}, {0x4186, 1}})})}));
+    PptImporter importer;
+    ASSERT_EQ(deck.open(&importer), 1);
+    int32_t master = -1;
+    auto record = importer.loadSlide(1, &master);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), 1u);
+    const QbFill& fill = record->shapes[0]->fill;
+    EXPECT_EQ(fill.kind, 4) << c.fillType;
+    EXPECT_EQ(fill.pictureTarget, "ppt-blip:1") << c.fillType;
+    EXPECT_EQ(fill.tile, c.tile) << c.fillType;
+  }
+}
+
 TEST_F(SlideLinksTest, PptWordArtTextBytesStyleItsText) {
   Bytes props;
   auto prop = [&](uint16_t id, uint32_t value) {

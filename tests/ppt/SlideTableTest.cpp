@@ -364,6 +364,41 @@ TEST_F(PptxTableTest, PageBuilderMakesATableFrameWithLaidOutCells) {
   EXPECT_EQ(line->getAt(0)->code, 'h');
 }
 
+// A row written lower than its cell's text grows to all of its lines, one
+// below the other (they were drawn over each other in the written row, or
+// cut after the first).
+TEST_F(PptxTableTest, RowsGrowToTextThatWrapsIntoSeveralLines) {
+  PptxTestDeck deck(tableFrame("<a:tblPr/>", "<a:gridCol w='914400'/><a:gridCol w='914400'/>",
+                               "<a:tr h='365760'>" + cell("alpha beta gamma delta epsilon zeta") + cell("x") +
+                                   "</a:tr>"));
+  auto record = load(deck, "wrapping-row.pptx");
+  ASSERT_NE(tableOf(record.get()), nullptr);
+  doc()->clear(true);
+  doc()->newDocument(nullptr, kKwpDocPptx, 7);
+  KwpPage* page = doc()->m_pages.getAt(1);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(PresentationLoader::buildPage(doc(), *record, page, &doc()->m_floatFrames, nullptr), 1);
+  KwpFrame* tf = doc()->m_floatFrames.last();
+  ASSERT_NE(tf, nullptr);
+  ASSERT_NE(tf->table(), nullptr);
+  KwpCell* wrapped = tf->table()->getRowAt(0)->getCellAt(0);
+  ASSERT_NE(wrapped, nullptr);
+  KwpFrame* cf = wrapped->m_pFrame;
+  ASSERT_NE(cf, nullptr);
+  KwpLinkedText* text = cf->linkedText();
+  ASSERT_NE(text, nullptr);
+  int32_t lines = 0, previousTop = -1;
+  for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+    ASSERT_NE(l->m_nTop, kKwpLineUnplaced) << "line " << lines;
+    EXPECT_GT(l->m_nTop, previousTop) << "line " << lines;
+    EXPECT_LE(l->m_nTop + l->m_nExtentB, cf->m_rect.bottom - cf->m_rect.top) << "line " << lines;
+    previousTop = l->m_nTop;
+    ++lines;
+  }
+  EXPECT_GE(lines, 3);
+  EXPECT_GT(wrapped->getHeight(), 576);  // grown past the written 0.4 inch
+}
+
 TEST_F(PptxTableTest, CorpusTablesBecomeTables) {
   for (const char* name : {"table_test.pptx", "table-with-theme.pptx", "table-with-no-theme.pptx"}) {
     m_reader = std::make_unique<PptxLoader>();

@@ -442,17 +442,29 @@ void ChartAxesPlot::fitToAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t labe
   const int32_t length = std::abs(axis.getPlotLength());
   const double factor = axis.vertical ? 1.1 : 1.3;
   int32_t d = ChartToInt((length + h) / (h * factor));
-  if (!axis.vertical) {
-    // Horizontal value axes: about 4.7 characters per label.
-    const int32_t w = std::max(1, g != nullptr && g->hasFont() ? g->textWidth("0") : h / 2);
-    const int32_t n = ChartToInt((length + h) / (w * 4.7) + 0.5);
-    d = n > 9 ? 10 : n > 2 ? n : 2;
-  }
+  // Horizontal value axes take as many divisions as their widest label
+  // leaves room for (a fixed 4.7 characters a label cut short axes of
+  // one-digit labels to five divisions: 0 to 10 by 2 for data up to 8.2).
+  const xlsChart* container = model->chart() != nullptr ? model->chart()->getPlot() : nullptr;
+  const bool measured = !axis.vertical && g != nullptr && g->hasFont() && container != nullptr;
+  if (!axis.vertical) d = 10;
   d = std::max(1, std::min(10, d));
   for (int32_t round = 0; round < 10; ++round) {
     scale->autoScaleLinear(d, false);
     scale->buildTicks();
-    if (scale->majorCount < 2 || scale->majorCount <= length / (factor * h) || axis.vertical == false) break;
+    if (scale->majorCount < 2) break;
+    if (axis.vertical) {
+      if (scale->majorCount <= length / (factor * h)) break;
+    } else {
+      int32_t widest = h / 2;
+      if (measured) {
+        for (int32_t i = 0; i < scale->getLabelCount(); ++i) {
+          widest = std::max(widest, g->textWidth(formatValue(*scale, labelCode(model, container),
+                                                             container->isPercentStacked(), scale->labelValue(i))));
+        }
+      }
+      if (scale->majorCount * factor * std::max(1, widest) <= length) break;
+    }
     d = scale->majorCount - 1;
     if (d < 1) break;
   }
@@ -482,6 +494,9 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
   // Label margins: value labels of the first guess, category labels.
   int32_t left = 0, right = 0, bottom = 0, topMargin = 0;
   int32_t labelHeight = 0;
+  // The widest label of a horizontal value axis: its last one is centred
+  // on the axis' end and must stay inside the chart.
+  int32_t widestAcross = 0;
   for (const auto& area : areas_) {
     for (ChartAxisObj* axis : {&area->valueAxis, &area->categoryAxis}) {
       xlsChartAxis* m = axis->getModel();
@@ -515,6 +530,7 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
       }
       const bool vertical = axis->vertical;
       const bool categoryLabels = m->valueScale() == nullptr && !vertical;
+      if (!vertical && m->valueScale() != nullptr) widestAcross = std::max(widestAcross, extent);
       const int32_t across = vertical || categoryLabels ? extent : g->lineHeight();
       const int32_t need = across + tick + pad;
       axis->labelExtent = across;
@@ -546,7 +562,7 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
   if (columns) {
     topMargin = std::max(topMargin, labelHeight / 2 + 1);
   } else {
-    right = std::max(right, g->textWidth("0000") / 2 + 1);
+    right = std::max(right, std::max(g->textWidth("0000"), widestAcross) / 2 + 1);
   }
   if (inner) {
     inner_.setBoundsFrom(box);

@@ -15,6 +15,9 @@ class xlsChartModel;
 
 // Line style 255 draws no line anywhere in a chart.
 constexpr int16_t kChartNoLine = 255;
+// Fill pattern 70: a gradient from the fore to the back colour (the fill's
+// first extra value its angle in degrees, as DrawingML writes it).
+constexpr int32_t kChartGradientPattern = 70;
 
 // The shadow of a framed element: offset in pixels at 100 % and its colour
 // (a palette slot).
@@ -116,7 +119,14 @@ class xlsChartText : public xlsObj {
 class xlsChartTitle : public xlsChartText {
  public:
   enum Kind : int32_t { kChartTitle = 0, kAxisTitle = 1, kUnitsLabel = 2 };
-  xlsChartTitle(xlsChartModel* chart, int32_t kind) : xlsChartText(chart), kind_(kind) {}
+  // An axis title is bold at the chart's text size until its file or its
+  // editor says otherwise.
+  xlsChartTitle(xlsChartModel* chart, int32_t kind) : xlsChartText(chart), kind_(kind) {
+    if (kind == kAxisTitle) {
+      bold = 1;
+      heightTwips = 0;
+    }
+  }
   std::string getDefaultText() const override;
   int32_t getKind() const { return kind_; }
   // The text and place of another title; the kind stays.

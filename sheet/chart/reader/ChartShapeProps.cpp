@@ -10,7 +10,16 @@
 
 namespace {
 
-enum ShapeMode : uintptr_t { kSpPr = 0, kLine = 1, kFillColour = 2, kLineColour = 3, kColourMods = 4, kSkipped = 5 };
+enum ShapeMode : uintptr_t {
+  kSpPr = 0,
+  kLine = 1,
+  kFillColour = 2,
+  kLineColour = 3,
+  kColourMods = 4,
+  kSkipped = 5,
+  kGradient = 6,      // a gradient fill's children
+  kGradientStop = 7,  // one stop's colour
+};
 
 bool parseHex(const char* v, uint32_t* rgb) {
   if (v == nullptr || std::strlen(v) != 6) return false;
@@ -170,8 +179,15 @@ int32_t ChartShapeProps::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (std::strcmp(local, "noFill") == 0) {
         sawFill_ = true;
         if (fill_ != nullptr) fill_->setPattern(0);
-      } else if (std::strcmp(local, "gradFill") == 0 || std::strcmp(local, "pattFill") == 0) {
-        // The first stop (or the foreground) stands for the whole fill.
+      } else if (std::strcmp(local, "gradFill") == 0) {
+        // The stops at both ends and the direction (a fill that cannot
+        // show a gradient takes the first stop).
+        frame->binding.user2 = kGradient;
+        frame->flags |= kXmlAlwaysEnd;
+        gradient_ = Gradient();
+        sawFill_ = true;
+      } else if (std::strcmp(local, "pattFill") == 0) {
+        // The foreground stands for the whole fill.
         frame->binding.user2 = kFillColour;
         frame->flags |= kXmlAlwaysEnd;
         colour_.clear();
@@ -222,6 +238,30 @@ int32_t ChartShapeProps::CallbackStartElement(XmlCallbackFrame* frame) {
       colour_.modifier(local, attributes);
       frame->flags |= kXmlSkip;
       return 1;
+    case kGradient:
+      if (std::strcmp(local, "gsLst") == 0) return 1;
+      if (std::strcmp(local, "gs") == 0) {
+        frame->binding.user2 = kGradientStop;
+        frame->flags |= kXmlAlwaysEnd;
+        const char* pos = ChartAttr::find(attributes, "pos");
+        stopPosition_ = pos != nullptr ? ChartAttr::atoiLoose(pos) : 0;
+        colour_.clear();
+        return 1;
+      }
+      if (std::strcmp(local, "lin") == 0) {
+        const char* ang = ChartAttr::find(attributes, "ang");
+        gradient_.angle = ang != nullptr ? ((ChartAttr::atoiLoose(ang) / 60000) % 360 + 360) % 360 : 0;
+        gradient_.linear = true;
+      }
+      frame->flags |= kXmlSkip;
+      return 1;
+    case kGradientStop:
+      if (colour_.start(local, attributes)) {
+        frame->binding.user2 = kColourMods;
+      } else {
+        frame->flags |= kXmlSkip;
+      }
+      return 1;
     default:
       frame->flags |= kXmlSkip;
       return 0;
@@ -233,8 +273,37 @@ int32_t ChartShapeProps::CallbackEndElement(XmlCallbackFrame* frame) {
   if (mode == kFillColour || mode == kLineColour) {
     target_ = mode == kFillColour ? 1 : 2;
     applyColour();
+  } else if (mode == kGradientStop) {
+    if (colour_.has() && chart_ != nullptr) {
+      const uint32_t rgb = colour_.rgb(chart_);
+      if (gradient_.stops == 0 || stopPosition_ < gradient_.firstPosition) {
+        gradient_.first = rgb;
+        gradient_.firstPosition = stopPosition_;
+      }
+      if (gradient_.stops == 0 || stopPosition_ >= gradient_.lastPosition) {
+        gradient_.last = rgb;
+        gradient_.lastPosition = stopPosition_;
+      }
+      ++gradient_.stops;
+    }
+    colour_.clear();
+  } else if (mode == kGradient) {
+    applyGradient();
   }
   return 0;
+}
+
+void ChartShapeProps::applyGradient() {
+  if (gradient_.stops == 0 || chart_ == nullptr || fill_ == nullptr) return;
+  const int32_t first = chart_->colorIndexOf(gradient_.first);
+  fill_->set(1, first, first, 0);
+  fill_->setAutoFlags(0);
+  if (gradient_.stops < 2 || !gradient_.linear || gradient_.first == gradient_.last) return;
+  // A linear gradient between its end stops: pattern 70 with the angle.
+  fill_->set(kChartGradientPattern, first, chart_->colorIndexOf(gradient_.last), 0);
+  fill_->setAutoFlags(0);
+  fill_->extra[0] = gradient_.angle;
+  fill_->flag1 = 1;
 }
 
 void ChartShapeProps::applyColour() {

@@ -1148,8 +1148,18 @@ void xlsChartReader::readGelFrame(Record& r) {
       }
     }
   }
+  // A linear shade from one colour to the other (focus 0, or 100 for the
+  // reverse) straight down or across is a gradient, its angle as a chart
+  // part writes it (a shade of angle 0 runs down: 90 degrees there).
+  const bool across = g.angle == -90 * 65536, down = g.angle == 0;
+  const bool linear = g.type == 7 && (g.focus == 0 || g.focus == 100) && (across || down);
   if (!g.filled) {
     fill->set(0, fore, back, 0);
+  } else if (linear && fore != back) {
+    const bool reversed = g.focus == 100;
+    fill->set(kChartGradientPattern, reversed ? back : fore, reversed ? fore : back, 0);
+    fill->extra[0] = across ? 0 : 90;
+    fill->flag1 = 1;
   } else if (g.type == 0 || (g.type >= 4 && g.type <= 8)) {
     const int32_t first = swap ? back : fore;
     fill->set(1, first, first, 0);

@@ -111,10 +111,21 @@ class ChartShapeProps : public XmlHandler {
 
  private:
   void applyColour();
+  void applyGradient();
+  // The end stops of a gradient fill (0x00RRGGBB, positions in 1/1000 %).
+  struct Gradient {
+    uint32_t first = 0, last = 0;
+    int32_t firstPosition = 0, lastPosition = 0;
+    int32_t stops = 0;
+    int32_t angle = 0;  // degrees
+    bool linear = false;
+  };
   xlsChartModel* chart_;   // borrowed
   xlsFillFormat* fill_;    // borrowed
   xlsLineFormat* line_;    // borrowed
   ChartColourReader colour_;
+  Gradient gradient_;
+  int32_t stopPosition_ = 0;
   int32_t target_ = 0;     // 1 fill colour, 2 line colour
   bool sawFill_ = false;
 };

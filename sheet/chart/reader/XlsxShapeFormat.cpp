@@ -230,7 +230,7 @@ void XlsxConvertGradientFill(xlsChartModel* chart, xlsFillFormat* fill,
   uint32_t rgb = 0;
   if (!stops.empty() && ColourOf(stops[0], &rgb, chart)) fill->setForeColor(PaletteIndex(chart, rgb));
   if (stops.size() > 1 && ColourOf(stops[1], &rgb, chart)) fill->setBackColor(PaletteIndex(chart, rgb));
-  fill->setPattern(70);
+  fill->setPattern(kChartGradientPattern);
   int32_t style = 9, variant = 9, angle = 0;
   if (const ChartXmlFragment* path = gradFill->child("path")) {
     const char* kind = Attr(path, "path");

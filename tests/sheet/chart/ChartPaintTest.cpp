@@ -216,6 +216,82 @@ TEST_F(ChartPaintTest, BarChartsRunFromTheValueAxisAndReversedCategoriesMirror) 
   EXPECT_NEAR(tall.first, bars(0)->getBarRect(1).x, 1);
 }
 
+// An automatic horizontal value axis takes as many divisions as its labels
+// leave room for: one-digit labels step by 1 up to 9 for data up to 8.2 (a
+// fixed allowance of 4.7 characters a label stepped 0 to 10 by 2), long
+// labels fewer.
+TEST_F(ChartPaintTest, HorizontalValueAxesDivideByTheirLabelsWidth) {
+  // Labels of 18 points, as a slide's chart writes them.
+  const std::string large =
+      "<c:txPr><a:bodyPr/><a:lstStyle/><a:p><a:pPr><a:defRPr sz=\"1800\"/></a:pPr></a:p></c:txPr>";
+  struct Case {
+    const char* top;
+    int32_t width;
+    double max, unit;
+  } cases[] = {{"8.2", 500, 9, 1}, {"8.2", 120, 10, 10}, {"8200000", 500, 10000000, 5000000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.top) + " " + std::to_string(c.width));
+    ASSERT_NE(paint(space(plotArea(barChart("bar", "clustered", series(0, {c.top, "1.2"}, "", kRed)) + axes()), large),
+                    c.width, 300, "bar-divisions"),
+              nullptr);
+    ChartAxisObj& val = valueAxis();
+    ASSERT_FALSE(val.vertical);
+    const xlsChartValueScale* scale = val.getModel()->valueScale();
+    ASSERT_NE(scale, nullptr);
+    EXPECT_DOUBLE_EQ(scale->scaleMin, 0);
+    EXPECT_DOUBLE_EQ(scale->scaleMax, c.max);
+    EXPECT_DOUBLE_EQ(scale->majorUnit, c.unit);
+  }
+}
+
+// A series filled with a DrawingML gradient runs from one end stop to the
+// other (it was drawn flat in its first stop's colour): up for 270 degrees,
+// down for 90; a left-to-right one keeps its first colour.
+TEST_F(ChartPaintTest, GradientFilledColumnsRunBetweenTheirEndStops) {
+  const auto gradient = [](int32_t degrees) {
+    return "<c:spPr><a:gradFill><a:gsLst><a:gs pos=\"100000\"><a:srgbClr val=\"0000FF\"/></a:gs>"
+           "<a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs><a:gs pos=\"50000\"><a:srgbClr val=\"00FF00\"/></a:gs>"
+           "</a:gsLst><a:lin ang=\"" + std::to_string(degrees * 60000) + "\" scaled=\"0\"/></a:gradFill></c:spPr>";
+  };
+  struct Case {
+    int32_t degrees;
+    bool topRed, bottomRed;
+  } cases[] = {{270, false, true}, {90, true, false}, {0, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.degrees);
+    ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"10"}, "", gradient(c.degrees))) +
+                                   axes(kFixed, kTen))),
+                    300, 300, "gradient"),
+              nullptr);
+    const xlsRect& bar = bars(0)->getBarRect(0);
+    const int32_t x = bar.x + bar.width / 2;
+    const uint32_t top = pixel(x, bar.y + 1), bottom = pixel(x, bar.y + bar.height - 2);
+    const auto red = [](uint32_t px) { return (px >> 16) > 0xC0 && (px & 0xFF) < 0x40; };
+    const auto blue = [](uint32_t px) { return (px & 0xFF) > 0xC0 && (px >> 16) < 0x40; };
+    EXPECT_TRUE(c.topRed ? red(top) : blue(top)) << std::hex << top;
+    EXPECT_TRUE(c.bottomRed ? red(bottom) : blue(bottom)) << std::hex << bottom;
+  }
+}
+
+// The last label of a horizontal value axis is centred on the axis' end:
+// the plot leaves room for half of the widest label, so "1,500,000" stays
+// inside the chart (it was cut at the chart's right edge).
+TEST_F(ChartPaintTest, HorizontalValueLabelsStayInsideTheChart) {
+  const std::string format = "<c:numFmt formatCode=\"#,##0\" sourceLinked=\"0\"/>";
+  ASSERT_NE(paint(space(plotArea(barChart("bar", "clustered", series(0, {"1234567", "1400000"}, "", kRed)) +
+                                 axes("", format))),
+                  320, 200, "wide-labels"),
+            nullptr);
+  ChartAxisObj& val = valueAxis();
+  ASSERT_FALSE(val.vertical);
+  int32_t w = 0, h = 0;
+  m_dib->size(&w, &h);
+  const auto dark = [](uint32_t c) { return (c >> 16) < 0x80 && ((c >> 8) & 0xFF) < 0x80 && (c & 0xFF) < 0x80; };
+  for (int32_t x = w - 2; x < w; ++x) {
+    for (int32_t y = 0; y < h; ++y) EXPECT_FALSE(dark(pixel(x, y))) << x << "," << y;
+  }
+}
+
 TEST_F(ChartPaintTest, SecondaryAxisGroupsScaleTheirOwnSeries) {
   const std::string secondary =
       "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + series(1, {"100", "200"}, "", kBlue) +

@@ -229,7 +229,8 @@ TEST_F(ChartReaderTest, AxesScalesAndTitles) {
                          "<c:autoTitleDeleted val=\"0\"/>" +
                          plotArea(barChart("col", "clustered", series(0, {"1", "2", "3"})) +
                                   axes(valAxis, valExtra, "<c:orientation val=\"maxMin\"/>",
-                                       "<c:majorTickMark val=\"none\"/>")) +
+                                       "<c:majorTickMark val=\"none\"/><c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r>"
+                                       "<a:rPr sz=\"1200\" b=\"0\"/><a:t>Plain</a:t></a:r></a:p></c:rich></c:tx></c:title>")) +
                          "<c:legend><c:legendPos val=\"b\"/></c:legend>")));
   EXPECT_TRUE(model.hasTitle());
   EXPECT_EQ(model.getTitle()->shownText(), "Year");
@@ -251,10 +252,16 @@ TEST_F(ChartReaderTest, AxesScalesAndTitles) {
   EXPECT_EQ(plot()->getSeries(0)->valueFormat, "General");
   ASSERT_NE(val->getTitle(), nullptr);
   EXPECT_EQ(val->getTitle()->shownText(), "Euro\nm");
+  // An axis title that names no font is bold at the chart's text size.
+  EXPECT_EQ(val->getTitle()->bold, 1);
+  EXPECT_EQ(val->getTitle()->heightTwips, 0);
   EXPECT_TRUE(val->majorGridlines.visible);
   const xlsChartAxis* cat = plot()->getCategoryAxis();
   EXPECT_TRUE(cat->getScale()->isReversed());
   EXPECT_EQ(cat->majorTick.kind, 0);
+  ASSERT_NE(cat->getTitle(), nullptr);
+  EXPECT_EQ(cat->getTitle()->bold, 0);
+  EXPECT_EQ(cat->getTitle()->heightTwips, 240);
   EXPECT_TRUE(model.legend().visible);
   EXPECT_EQ(model.legend().position, 0);
 }

@@ -1656,7 +1656,10 @@ TEST_F(XlsChartTest, GelFramesGiveTheFillsFirstColour) {
   const uint32_t red = 0x0000FF, blue = 0xFF0000;  // OfficeArt order: red in the low byte
   const std::vector<Case> cases = {
       {"solid", {{0x180, 0}, {0x181, red}}, 1, 0xFF0000},
-      {"shade down", {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18B, 0}}, 1, 0xFF0000},
+      // A straight shade is a gradient from its first colour.
+      {"shade down", {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18B, 0}}, kChartGradientPattern, 0xFF0000},
+      {"shade down, focus 100: from the back colour", {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18C, 100}},
+       kChartGradientPattern, 0x0000FF},
       {"shade at -45, focus 0: from the back colour", {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18B, 0xFFD30000}},
        1, 0x0000FF},
       {"shade at -45, focus 50", {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18B, 0xFFD30000}, {0x18C, 50}}, 1,
