@@ -53,12 +53,20 @@ xlsSheetWindow PrintWindow(xlsSheet* sheet, bool grid) {
 // a run of indexes counts the pixels of its summed stored sizes.
 struct Axis {
   const rcmetrics* metrics = nullptr;
-  int64_t px(int32_t first, int32_t last) const {
-    int64_t stored = 0;
-    for (int32_t i = first; i <= last; ++i) stored += std::max(0, metrics->getStoredSize(i));
-    return metrics->pixelsOf(stored);
+  int64_t stored(int32_t first, int32_t last) const {
+    int64_t sum = 0;
+    for (int32_t i = first; i <= last; ++i) sum += std::max(0, metrics->getStoredSize(i));
+    return sum;
   }
+  int64_t px(int32_t first, int32_t last) const { return metrics->pixelsOf(stored(first, last)); }
+  int64_t twips(int32_t first, int32_t last) const { return metrics->twipsOf(stored(first, last)); }
 };
+
+// The paper's room in twips as the cut compares it: times 10000, against
+// a sheet's twips times the page's zoom.
+int64_t ScaledRoom(double twips) {
+  return static_cast<int64_t>(std::min(std::max(twips, 1.0), 1e12) * 10000.0 + 0.5);
+}
 
 // The built-in name `code` of a sheet (scope = sheet index + 1), as text.
 std::string BuiltInNameText(xlsBook* book, int32_t sheetIndex, const char* which) {
@@ -213,6 +221,16 @@ int64_t xlsPrintHelper::printedWidth(xlsBook* book, xlsSheet* sheet, int32_t fir
   return m.cols.px(std::max(first, 0), std::min(last, kLastCol));
 }
 
+int64_t xlsPrintHelper::printedTwips(xlsBook* book, xlsSheet* sheet, bool rows, int32_t first, int32_t last) {
+  if (sheet == nullptr || last < first) return 0;
+  xlsPainter painter;
+  const xlsSheetWindow window = PrintWindow(sheet, false);
+  Metrics m{&painter, {}, {}};
+  m.bind(book, sheet, &window, 96, 10000);
+  return rows ? m.rows.twips(std::max(first, 0), std::min(last, kLastRow))
+              : m.cols.twips(std::max(first, 0), std::min(last, kLastCol));
+}
+
 bool xlsPrintHelper::geometryFor(xlsBook* book, int32_t sheetIndex, const xlsPrintRequest& request,
                                  xlsPrintGeometry* out) {
   xlsSheet* sheet = book != nullptr ? book->getSheet(sheetIndex) : nullptr;
@@ -221,19 +239,31 @@ bool xlsPrintHelper::geometryFor(xlsBook* book, int32_t sheetIndex, const xlsPri
   xlsPrintGeometry g;
   g.sheetIndex = sheetIndex;
   const int32_t dpi = request.dpi > 0 ? request.dpi : 96;
+  // The paper and the margins in twips too: the host's are pixels at its dpi.
+  double paperTwips[2] = {0, 0}, sideTwips[4] = {0, 0, 0, 0};
   if (request.paperWidth > 0 && request.paperHeight > 0) {
     g.paperWidth = request.paperWidth;
     g.paperHeight = request.paperHeight;
+    paperTwips[0] = request.paperWidth * 1440.0 / dpi;
+    paperTwips[1] = request.paperHeight * 1440.0 / dpi;
   } else {
     int32_t w = 0, h = 0;
     xlsPageSetup::paperSize(setup->m_nPaper, &w, &h);
+    if (setup->m_bLandscape != 0) std::swap(w, h);
     g.paperWidth = TwipsToPx(w, dpi);
     g.paperHeight = TwipsToPx(h, dpi);
-    if (setup->m_bLandscape != 0) std::swap(g.paperWidth, g.paperHeight);
+    paperTwips[0] = w;
+    paperTwips[1] = h;
   }
   const double own[4] = {setup->m_dLeft, setup->m_dTop, setup->m_dRight, setup->m_dBottom};
   int32_t* sides[4] = {&g.left, &g.top, &g.right, &g.bottom};
-  for (int i = 0; i < 4; ++i) *sides[i] = request.margins[i] >= 0 ? request.margins[i] : TwipsToPx(own[i], dpi);
+  for (int i = 0; i < 4; ++i) {
+    const bool given = request.margins[i] >= 0;
+    *sides[i] = given ? request.margins[i] : TwipsToPx(own[i], dpi);
+    sideTwips[i] = given ? request.margins[i] * 1440.0 / dpi : std::max(0.0, own[i]);
+  }
+  g.printWidthTwips = std::max(1.0, paperTwips[0] - sideTwips[0] - sideTwips[2]);
+  g.printHeightTwips = std::max(1.0, paperTwips[1] - sideTwips[1] - sideTwips[3]);
   g.header = TwipsToPx(setup->m_dHeader, dpi);
   g.footer = TwipsToPx(setup->m_dFooter, dpi);
   g.centreH = setup->m_bCenterH != 0;
@@ -260,15 +290,13 @@ bool xlsPrintHelper::geometryFor(xlsBook* book, int32_t sheetIndex, const xlsPri
     }
   }
   // The zoom: the request's option, else the sheet's fit or scale.
-  const int32_t printW = std::max(1, g.paperWidth - g.left - g.right);
-  const int32_t printH = std::max(1, g.paperHeight - g.top - g.bottom);
-  const int64_t width100 = std::max<int64_t>(1, printedWidth(book, sheet, g.area.col1, g.area.col2, dpi, 10000));
-  const int64_t height100 = std::max<int64_t>(1, printedHeight(book, sheet, g.area.row1, g.area.row2, dpi, 10000));
+  const double width100 = static_cast<double>(std::max<int64_t>(1, printedTwips(book, sheet, false, g.area.col1, g.area.col2)));
+  const double height100 = static_cast<double>(std::max<int64_t>(1, printedTwips(book, sheet, true, g.area.row1, g.area.row2)));
   auto fit = [&](int64_t pagesW, int64_t pagesH, bool lowFloor) {
-    int64_t z = 10000;
-    if (pagesW > 0) z = std::min(z, 10000 * pagesW * printW / width100);
-    if (pagesH > 0) z = std::min(z, 10000 * pagesH * printH / height100);
-    return clampFitZoom(z, lowFloor);
+    double z = 10000;
+    if (pagesW > 0) z = std::min(z, 10000.0 * pagesW * g.printWidthTwips / width100);
+    if (pagesH > 0) z = std::min(z, 10000.0 * pagesH * g.printHeightTwips / height100);
+    return clampFitZoom(static_cast<int64_t>(std::max(0.0, z)), lowFloor);
   };
   const uint32_t o = request.options;
   if (o & kPrintZoom90) {
@@ -294,19 +322,20 @@ bool xlsPrintHelper::geometryFor(xlsBook* book, int32_t sheetIndex, const xlsPri
 
 namespace {
 
-// Cuts one axis into bands [first, last]: each as long as fits `budget`
-// pixels (the titles taken off once the band starts past them), a band
-// ends before a manual break, and an index larger than a page alone is a
-// band by itself. False when there would be more than `limit` bands or
-// `stop` answered yes.
-bool CutAxis(const Axis& axis, int32_t first, int32_t last, int64_t budget, int64_t titleSize, int32_t title2,
-             const std::vector<int32_t>* breaks, int32_t limit, const std::function<bool()>& stop,
-             std::vector<std::pair<int32_t, int32_t>>* bands) {
+// Cuts one axis into bands [first, last]: each as long as fits `room`
+// (twips of the paper times 10000) at `zoom` with the sheet's `fixed`
+// twips before it (a heading band, and the titles once the band starts
+// past them), a band ends before a manual break, and an index larger than
+// a page alone is a band by itself. False when there would be more than
+// `limit` bands or `stop` answered yes.
+bool CutAxis(const Axis& axis, int32_t first, int32_t last, int64_t room, int32_t zoom, int64_t fixed,
+             int64_t titleSize, int32_t title2, const std::vector<int32_t>* breaks, int32_t limit,
+             const std::function<bool()>& stop, std::vector<std::pair<int32_t, int32_t>>* bands) {
   int32_t start = first;
   int32_t steps = 0;
   while (start <= last) {
     if (static_cast<int32_t>(bands->size()) >= limit) return false;
-    const int64_t room = std::max<int64_t>(1, budget - (title2 >= 0 && start > title2 ? titleSize : 0));
+    const int64_t before = fixed + (title2 >= 0 && start > title2 ? titleSize : 0);
     int64_t stored = 0;
     int32_t end = start;
     for (int32_t i = start; i <= last; ++i) {
@@ -314,7 +343,7 @@ bool CutAxis(const Axis& axis, int32_t first, int32_t last, int64_t budget, int6
       if (i > start && breaks != nullptr && std::binary_search(breaks->begin(), breaks->end(), i)) break;
       const int32_t size = std::max(0, axis.metrics->getStoredSize(i));
       stored += size;
-      if (i > start && size > 0 && axis.metrics->pixelsOf(stored) > room) break;
+      if (i > start && size > 0 && (before + axis.metrics->twipsOf(stored)) * zoom > room) break;
       end = i;
     }
     bands->emplace_back(start, end);
@@ -400,26 +429,27 @@ int32_t xlsPrintHelper::calcSheetPrintArea(xlsBook* book, int32_t page, const xl
   const bool requestFit = (request.options & (kPrintFitPage | kPrintFitWidth | kPrintFitHeight)) != 0;
   const int32_t floor = requestFit && !request.lowFitFloor ? 2000 : 1000;
   std::vector<std::pair<int32_t, int32_t>> rowBands, colBands;
-  // A fitted zoom is lowered until the bands fit the pages asked for (the
-  // pixel sums round per resolution).
+  // The cut is made in twips, the paper's against the sheet's at the zoom,
+  // so every resolution (the count, the print, the export) cuts alike. A
+  // fitted zoom is lowered until the bands fit the pages asked for (whole
+  // rows and columns may leave a page's room unfilled).
+  Metrics m{m_painter.get(), {}, {}};
+  m.bind(book, sheet, &window, dpi, g.zoom);
+  // Printed headings take their bands off the page's room, at the zoom.
+  const int64_t bandW = g.rowHeadings ? xlsPainter::headingBandWidthTwips(sheet, g.area) : 0;
+  const int64_t bandH = g.colHeadings ? xlsPainter::headingBandHeightTwips(sheet) : 0;
+  const int64_t titleH = g.titleRow1 >= 0 ? m.rows.twips(g.titleRow1, g.titleRow2) : 0;
+  const int64_t titleW = g.titleCol1 >= 0 ? m.cols.twips(g.titleCol1, g.titleCol2) : 0;
+  const int64_t roomW = ScaledRoom(g.printWidthTwips), roomH = ScaledRoom(g.printHeightTwips);
   for (int tries = 0;; ++tries) {
-    Metrics m{m_painter.get(), {}, {}};
-    m.bind(book, sheet, &window, dpi, g.zoom);
-    // Printed headings take their bands off the page's room.
-    const int32_t res = std::max(1, static_cast<int32_t>((static_cast<int64_t>(dpi) * g.zoom + 5000) / 10000));
-    const int64_t bandW =
-        g.rowHeadings ? rclist::twipsToPx(xlsPainter::headingBandWidthTwips(sheet, g.area), res) : 0;
-    const int64_t bandH = g.colHeadings ? rclist::twipsToPx(xlsPainter::headingBandHeightTwips(sheet), res) : 0;
-    const int64_t printW = std::max<int64_t>(1, g.paperWidth - g.left - g.right - bandW);
-    const int64_t printH = std::max<int64_t>(1, g.paperHeight - g.top - g.bottom - bandH);
-    const int64_t titleH = g.titleRow1 >= 0 ? m.rows.px(g.titleRow1, g.titleRow2) : 0;
-    const int64_t titleW = g.titleCol1 >= 0 ? m.cols.px(g.titleCol1, g.titleCol2) : 0;
     rowBands.clear();
     colBands.clear();
-    if (!CutAxis(m.rows, g.area.row1, g.area.row2, printH, titleH, g.titleRow1 >= 0 ? g.titleRow2 : -1,
-                 fitted ? nullptr : &rowBreaks, limit, request.stop, &rowBands) ||
-        !CutAxis(m.cols, g.area.col1, g.area.col2, printW, titleW, g.titleCol1 >= 0 ? g.titleCol2 : -1,
-                 fitted ? nullptr : &colBreaks, limit, request.stop, &colBands) ||
+    if (!CutAxis(m.rows, g.area.row1, g.area.row2, roomH, g.zoom, bandH, titleH,
+                 g.titleRow1 >= 0 ? g.titleRow2 : -1, fitted ? nullptr : &rowBreaks, limit, request.stop,
+                 &rowBands) ||
+        !CutAxis(m.cols, g.area.col1, g.area.col2, roomW, g.zoom, bandW, titleW,
+                 g.titleCol1 >= 0 ? g.titleCol2 : -1, fitted ? nullptr : &colBreaks, limit, request.stop,
+                 &colBands) ||
         static_cast<int64_t>(rowBands.size()) * static_cast<int64_t>(colBands.size()) > limit) {
       return -1;
     }
@@ -443,7 +473,6 @@ int32_t xlsPrintHelper::calcSheetPrintArea(xlsBook* book, int32_t page, const xl
   const int32_t geometryIndex = static_cast<int32_t>(m_geometries.size());
   m_geometries.push_back(g);
   // Offsets of the bands into the sheet, at the page's zoom.
-  Metrics m{m_painter.get(), {}, {}};
   m.bind(book, sheet, &window, dpi, g.zoom);
   const size_t before = m_pages.size();
   auto add = [&](const std::pair<int32_t, int32_t>& rb, const std::pair<int32_t, int32_t>& cb) {
@@ -600,8 +629,13 @@ bool xlsPrintHelper::paintPage(xlsBook* book, int32_t index, KrPainter* painter,
   x0 += bandW;
   y0 += bandH;
   const int32_t bx = Saturate(x0 + titleW), by = Saturate(y0 + titleH);
-  const int32_t right = Saturate(std::min<int64_t>(bx + bodyW, x + g->paperWidth - g->right) + 1);
-  const int32_t bottom = Saturate(std::min<int64_t>(by + bodyH, y + g->paperHeight - g->bottom) + 1);
+  // The cut fits the band in exact twips; the painter's whole-pixel
+  // resolution may draw it a few pixels larger, into the margin. Only a
+  // row or column larger than the page alone is cut at the margin.
+  const int64_t edgeX = p->curmaxcol > p->curcol ? x + g->paperWidth : x + g->paperWidth - g->right;
+  const int64_t edgeY = p->curmaxrow > p->currow ? y + g->paperHeight : y + g->paperHeight - g->bottom;
+  const int32_t right = Saturate(std::min<int64_t>(bx + bodyW, edgeX) + 1);
+  const int32_t bottom = Saturate(std::min<int64_t>(by + bodyH, edgeY) + 1);
   // Text from cells left of the page runs on into its empty cells: the
   // area starts some columns earlier, and the clip keeps those columns off
   // the page.

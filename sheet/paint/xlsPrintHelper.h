@@ -80,6 +80,9 @@ struct xlsPrintGeometry {
   int32_t paperWidth = 0, paperHeight = 0;
   int32_t left = 0, top = 0, right = 0, bottom = 0;
   int32_t header = 0, footer = 0;
+  // The room within the margins in twips of the paper: pages are cut
+  // against it, so they are the same at every resolution.
+  double printWidthTwips = 1, printHeightTwips = 1;
   int32_t zoom = 10000;
   bool centreH = false, centreV = false;
   bool grid = false, rowHeadings = false, colHeadings = false;
@@ -127,6 +130,8 @@ class xlsPrintHelper {
                                int32_t zoom);
   static int64_t printedWidth(xlsBook* book, xlsSheet* sheet, int32_t first, int32_t last, int32_t dpi,
                               int32_t zoom);
+  // The same sizes in twips at 100 %, as pages are cut.
+  static int64_t printedTwips(xlsBook* book, xlsSheet* sheet, bool rows, int32_t first, int32_t last);
   // The sheet's geometry for a request, the zoom from its scale or its fit.
   static bool geometryFor(xlsBook* book, int32_t sheetIndex, const xlsPrintRequest& request,
                           xlsPrintGeometry* out);

@@ -101,9 +101,9 @@ TEST_F(SheetPrintTest, CorpusSheetsCutAsTheirPageSetupsAsk) {
     std::vector<int32_t> pages;
   } kCases[] = {
       // Sheet 7's last text runs on onto a second page.
-      {"xlsx/Tables.xlsx", {1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1}},
+      {"xlsx/Tables.xlsx", {1, 1, 1, 2, 2, 1, 2, 2, 1, 1, 1, 1}},
       {"xlsx/customIndexedColors.xlsx", {1}},
-      {"xlsx/ConditionalFormattingSamples.xlsx", {2, 1, 1, 1, 2, 2, 6, 2, 2, 2, 2, 2, 1, 1, 2, 3, 1, 2}},
+      {"xlsx/ConditionalFormattingSamples.xlsx", {2, 1, 1, 1, 2, 2, 6, 2, 2, 2, 2, 2, 2, 1, 2, 3, 1, 2}},
       {"xlsx/RepeatingRowsCols.xlsx", {1, 1, 1, 1}},
       {"xls/RepeatingRowsCols.xls", {1, 1, 1, 1}},
       {"xlsx/headerFooterTest.xlsx", {1}},
@@ -122,13 +122,13 @@ TEST_F(SheetPrintTest, CorpusSheetsCutAsTheirPageSetupsAsk) {
       const SpInfo* p = helper.getPageInfo(i);
       const xlsPrintGeometry* g = helper.geometryOf(i);
       xlsSheet* sheet = book->getSheet(g->sheetIndex);
-      const int64_t h = xlsPrintHelper::printedHeight(book, sheet, p->currow, p->curmaxrow, 96, p->nScale);
-      const int64_t w = xlsPrintHelper::printedWidth(book, sheet, p->curcol, p->curmaxcol, 96, p->nScale);
+      const double h = xlsPrintHelper::printedTwips(book, sheet, true, p->currow, p->curmaxrow) * p->nScale / 1e4;
+      const double w = xlsPrintHelper::printedTwips(book, sheet, false, p->curcol, p->curmaxcol) * p->nScale / 1e4;
       if (p->curmaxrow > p->currow) {
-        EXPECT_LE(h, g->paperHeight - g->top - g->bottom) << c.file << " page " << i + 1;
+        EXPECT_LE(h, g->printHeightTwips) << c.file << " page " << i + 1;
       }
       if (p->curmaxcol > p->curcol) {
-        EXPECT_LE(w, g->paperWidth - g->left - g->right) << c.file << " page " << i + 1;
+        EXPECT_LE(w, g->printWidthTwips) << c.file << " page " << i + 1;
       }
     }
     CloseSheetFrame();
@@ -162,6 +162,55 @@ TEST_F(SheetPrintTest, AChartSheetPrintsItsChartAloneAcrossThePage) {
   const int64_t width = chart->getColumnInfoList()->positionOf(frame->anchor.col2) + frame->anchor.dx2;
   EXPECT_NEAR(width, 16838 - 2 * 1008, 60);
   CloseSheetFrame();
+}
+
+// The count, the print and the PDF export cut at their own resolutions
+// (the host's, the paper code's, 72 dpi): the pages are the same at each.
+// They were cut in whole pixels at each resolution's rounded zoom, and
+// Tables.xlsx gave 14 pages at 72 dpi, 13 at 96 and 16 from 100 on.
+TEST_F(SheetPrintTest, PrintPagesAreCutAlikeAtEveryResolution) {
+  static const struct {
+    const char* name;
+    uint32_t options;
+    int32_t customScale;
+    bool hostPaper;  // A4 and half-inch margins in the host's pixels
+  } kRequests[] = {
+      {"setup", 0, 10000, false},
+      {"fit width", kPrintFitWidth, 10000, false},
+      {"scale 73", kPrintCustomScale, 7300, false},
+      {"host paper", 0, 10000, true},
+  };
+  for (const char* file : {"xlsx/Tables.xlsx", "xlsx/ConditionalFormattingSamples.xlsx",
+                           "xls/45538_classic_Header.xls", "xlsx/RepeatingRowsCols.xlsx"}) {
+    xlsBook* book = open(KrCorpusDir() + "/" + file);
+    ASSERT_NE(book, nullptr) << file;
+    for (const auto& r : kRequests) {
+      std::string first;
+      for (int32_t dpi : {96, 72, 100, 150, 200, 300, 600, 133}) {
+        xlsPrintHelper helper;
+        xlsPrintRequest request;
+        request.dpi = dpi;
+        request.options = kPrintAllSheets | r.options;
+        request.customScale = r.customScale;
+        if (r.hostPaper) {
+          request.paperWidth = static_cast<int32_t>(dpi * 8.26771653543307);
+          request.paperHeight = static_cast<int32_t>(dpi * 11.69291338582677);
+          for (int32_t& m : request.margins) m = dpi / 2;
+        }
+        ASSERT_GT(helper.buildPageList(book, request), 0) << file << " " << r.name << " " << dpi;
+        std::string pages;
+        for (int32_t i = 0; i < helper.count(); ++i) {
+          const SpInfo* p = helper.getPageInfo(i);
+          pages += std::to_string(p->page) + ":" + std::to_string(p->currow) + "-" + std::to_string(p->curmaxrow) +
+                   "," + std::to_string(p->curcol) + "-" + std::to_string(p->curmaxcol) + "@" +
+                   std::to_string(p->nScale) + " ";
+        }
+        if (first.empty()) first = pages;
+        EXPECT_EQ(pages, first) << file << " " << r.name << " at " << dpi << " dpi";
+      }
+    }
+    CloseSheetFrame();
+  }
 }
 
 TEST_F(SheetPrintTest, TablesSheetsTakeTheirScalesFitsAndPrintAreas) {
@@ -281,7 +330,6 @@ TEST_F(SheetPrintTest, BreaksTitlesAndPageOrderShapeTheList) {
     std::vector<std::pair<int32_t, int32_t>> starts;
   } kCases[] = {
       // Down, then over: the break at row 20 (index 19) ends the first page;
-      // an automatic break (no man) is not read.
       // an automatic break (no man) is not read. The default margins leave
       // 931 px of A4 for rows of 20 px (46 a page) and 650 px for columns of
       // 72 px (9 a page).
@@ -310,9 +358,9 @@ TEST_F(SheetPrintTest, BreaksTitlesAndPageOrderShapeTheList) {
     ASSERT_GT(helper.buildPageList(book, request), 0) << c.name;
     if (std::string(c.name) == "fit") {
       EXPECT_EQ(helper.count(), 1);
-      // 650 of the 2,160 px of the columns is 30 %, but at 30 % the
-      // resolution rounds up and the columns pass the page: 29 %.
-      EXPECT_EQ(helper.getPageInfo(0)->nScale, 2900);
+      // The 9,890 twips within the margins hold 30.5 % of the columns'
+      // 32,400 twips: 30 % at every resolution.
+      EXPECT_EQ(helper.getPageInfo(0)->nScale, 3000);
     }
     for (size_t i = 0; i < c.starts.size(); ++i) {
       const SpInfo* p = helper.getPageInfo(static_cast<int32_t>(i));
