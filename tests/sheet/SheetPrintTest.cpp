@@ -19,6 +19,7 @@
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "sheet/SheetPainterSeam.h"
+#include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsPainter.h"
@@ -66,6 +67,19 @@ class SheetPrintTest : public FontEngineFixture {
   }
   std::vector<std::string> temps_;
 };
+
+// Dark pixels of a 16-bit image within a rectangle.
+int32_t DarkPixels(const KrDib& dib, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  int32_t n = 0;
+  for (int32_t y = top; y < bottom; ++y) {
+    const auto* row = reinterpret_cast<const uint16_t*>(dib.bits() + static_cast<size_t>(y) * dib.bytesPerLine(32));
+    for (int32_t x = left; x < right; ++x) {
+      const uint16_t v = row[x];
+      if (((v >> 11) << 3) + (((v >> 5) & 63) << 2) + ((v & 31) << 3) < 300) ++n;
+    }
+  }
+  return n;
+}
 
 std::string Join(const std::vector<int32_t>& v) {
   std::string s;
@@ -135,33 +149,112 @@ TEST_F(SheetPrintTest, CorpusSheetsCutAsTheirPageSetupsAsk) {
   }
 }
 
-// A chart sheet prints its chart alone on one page across the paper (its
-// setup names no printer settings): no grid, no header or footer, the chart
-// from A1 over the printed area. It printed as a small chart over a grid of
-// cells on an upright page.
-TEST_F(SheetPrintTest, AChartSheetPrintsItsChartAloneAcrossThePage) {
-  xlsBook* book = open(KrCorpusDir() + "/xls/SimpleScatterChart.xls");
-  ASSERT_NE(book, nullptr);
-  xlsPrintHelper helper;
-  EXPECT_EQ(Join(pagesPerSheet(helper, book)), Join({1, 1}));
-  xlsSheet* chart = book->getSheet(1);
-  ASSERT_NE(chart, nullptr);
-  const xlsPageSetup* setup = chart->getPageSetup();
-  EXPECT_EQ(setup->m_bLandscape, 1);
-  EXPECT_EQ(setup->m_bPrintGrid, 0);
-  EXPECT_EQ(setup->m_sHeader.length(), 0u);
-  EXPECT_EQ(setup->m_sFooter.length(), 0u);
-  const xlsPrintGeometry* g = helper.geometryOf(1);
-  ASSERT_NE(g, nullptr);
-  EXPECT_GT(g->paperWidth, g->paperHeight);
-  ASSERT_EQ(chart->peekObjects()->count(), 1);
-  const xlsSheetObj* frame = chart->peekObjects()->at(0);
-  EXPECT_EQ(frame->anchor.col1, 0);
-  EXPECT_EQ(frame->anchor.row1, 0);
-  // About the printed area of A4 across less the margins (0.7 and 0.75 inch).
-  const int64_t width = chart->getColumnInfoList()->positionOf(frame->anchor.col2) + frame->anchor.dx2;
-  EXPECT_NEAR(width, 16838 - 2 * 1008, 60);
-  CloseSheetFrame();
+// A chart sheet prints its chart alone on one page, across the paper unless
+// its setup says otherwise: no grid, no header or footer it does not name,
+// the chart from A1 over the printed area. An XLS chart sheet printed as a
+// small chart over a grid of cells on an upright page; an XLSX chart sheet's
+// part was passed over whole (its margins, setup and drawing link), so its
+// chart had no part to draw from and the page showed an empty grid.
+TEST_F(SheetPrintTest, AChartSheetPrintsItsChartAloneOnItsPage) {
+  // A chart sheet of a small package: upright Letter, a header, its chart in
+  // a drawing at an absolute place, as Excel writes it.
+  XlsxFixture f;
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>3</v></c></row><row r=\"2\"><c r=\"A2\"><v>5</v></c></row>"
+              "<row r=\"3\"><c r=\"A3\"><v>4</v></c></row></sheetData>"};
+  f.workbook += "<sheet name=\"Chart\" sheetId=\"2\" r:id=\"rC\"/>";
+  f.workbookRels = std::string("<Relationship Id=\"rC\" Type=\"") + kRel +
+                   "chartsheet\" Target=\"chartsheets/sheet1.xml\"/>";
+  const std::string ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+  f.parts = {
+      {"xl/chartsheets/sheet1.xml",
+       "<chartsheet " + ns + "><sheetPr/><sheetViews><sheetView workbookViewId=\"0\" zoomToFit=\"1\"/></sheetViews>"
+       "<pageMargins left=\"0.5\" right=\"0.5\" top=\"0.5\" bottom=\"0.5\" header=\"0.3\" footer=\"0.3\"/>"
+       "<pageSetup paperSize=\"1\" orientation=\"portrait\"/><headerFooter><oddHeader>&amp;CSales</oddHeader>"
+       "</headerFooter><drawing r:id=\"rD\"/></chartsheet>"},
+      {"xl/chartsheets/_rels/sheet1.xml.rels",
+       std::string("<Relationships><Relationship Id=\"rD\" Type=\"") + kRel +
+           "drawing\" Target=\"../drawings/drawing1.xml\"/></Relationships>"},
+      {"xl/drawings/drawing1.xml",
+       "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+       "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><xdr:absoluteAnchor><xdr:pos x=\"0\" "
+       "y=\"0\"/><xdr:ext cx=\"8000000\" cy=\"6000000\"/><xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr>"
+       "<xdr:cNvPr id=\"2\" name=\"Chart 1\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm><a:off "
+       "x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/></xdr:xfrm><a:graphic><a:graphicData "
+       "uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart "
+       "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" r:id=\"rK\"/>"
+       "</a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:absoluteAnchor></xdr:wsDr>"},
+      {"xl/drawings/_rels/drawing1.xml.rels",
+       std::string("<Relationships><Relationship Id=\"rK\" Type=\"") + kRel +
+           "chart\" Target=\"../charts/chart1.xml\"/></Relationships>"},
+      {"xl/charts/chart1.xml",
+       "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+       "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart><c:plotArea><c:barChart>"
+       "<c:barDir val=\"col\"/><c:grouping val=\"clustered\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+       "<c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></c:spPr><c:val><c:numRef>"
+       "<c:f>One!$A$1:$A$3</c:f><c:numCache><c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>3</c:v></c:pt><c:pt "
+       "idx=\"1\"><c:v>5</c:v></c:pt><c:pt idx=\"2\"><c:v>4</c:v></c:pt></c:numCache></c:numRef></c:val>"
+       "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart><c:catAx><c:axId val=\"1\"/><c:crossAx "
+       "val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:crossAx val=\"1\"/></c:valAx></c:plotArea>"
+       "</c:chart></c:chartSpace>"},
+  };
+  const std::string fixture = temp("chartsheet.xlsx", f.build());
+  static const struct {
+    std::string file;
+    int32_t sheet;      // the chart sheet's index in the workbook
+    std::vector<int32_t> pages;
+    bool landscape;
+    int32_t paperTwips;  // across
+    bool header;
+  } kCases[] = {
+      {KrCorpusDir() + "/xls/SimpleScatterChart.xls", 1, {1, 1}, true, 16838, false},
+      // Sheets 2 and 3 are empty; the chart sheet names no setup: A4 across.
+      {KrCorpusDir() + "/xlsx/chart_sheet.xlsx", 2, {1, 0, 1, 0}, true, 16838, false},
+      {fixture, 1, {1, 1}, false, 12240, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    xlsBook* book = open(c.file);
+    ASSERT_NE(book, nullptr);
+    xlsPrintHelper helper;
+    EXPECT_EQ(Join(pagesPerSheet(helper, book)), Join(c.pages));
+    xlsSheet* chart = book->getSheet(c.sheet);
+    ASSERT_NE(chart, nullptr);
+    const xlsPageSetup* setup = chart->getPageSetup();
+    EXPECT_EQ(setup->m_bLandscape != 0, c.landscape);
+    EXPECT_EQ(setup->m_bPrintGrid, 0);
+    EXPECT_EQ(setup->m_sHeader.length() > 0, c.header);
+    EXPECT_EQ(setup->m_sFooter.length(), 0);
+    int32_t page = -1;
+    for (int32_t i = 0; i < helper.count(); ++i) {
+      if (helper.geometryOf(i)->sheetIndex == c.sheet) page = i;
+    }
+    ASSERT_GE(page, 0);
+    const xlsPrintGeometry* g = helper.geometryOf(page);
+    EXPECT_EQ(g->paperWidth > g->paperHeight, c.landscape);
+    EXPECT_NEAR(g->paperWidth, c.paperTwips / 15, 1);
+    ASSERT_NE(chart->peekObjects(), nullptr);
+    ASSERT_EQ(chart->peekObjects()->count(), 1);
+    auto* frame = dynamic_cast<xlsChartFrame*>(chart->peekObjects()->at(0));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->anchor.col1, 0);
+    EXPECT_EQ(frame->anchor.row1, 0);
+    // The chart spans the printed width, a pixel short.
+    const int64_t width = chart->getColumnInfoList()->positionOf(frame->anchor.col2) + frame->anchor.dx2;
+    EXPECT_NEAR(width, g->printWidthTwips, 60);
+    ASSERT_NE(SheetChartDrawingOfFrame(frame), nullptr) << "the chart has something to draw";
+    // The page shows the chart: dark axes and labels across its middle.
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(helper.pageSize(page, &w, &h));
+    KrDib image;
+    ASSERT_TRUE(image.create(w, h, 16));
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&image));
+    ASSERT_TRUE(helper.paintPage(book, page, &painter, 0, 0));
+    EXPECT_GT(DarkPixels(image, g->left, g->top, w - g->right, h - g->bottom), 100);
+    CloseSheetFrame();
+  }
 }
 
 // The count, the print and the PDF export cut at their own resolutions
@@ -447,23 +540,6 @@ TEST_F(SheetPrintTest, PrintNameReferencesGiveRanges) {
     }
   }
 }
-
-namespace {
-
-// Dark pixels of a 16-bit image within a rectangle.
-int32_t DarkPixels(const KrDib& dib, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  int32_t n = 0;
-  for (int32_t y = top; y < bottom; ++y) {
-    const auto* row = reinterpret_cast<const uint16_t*>(dib.bits() + static_cast<size_t>(y) * dib.bytesPerLine(32));
-    for (int32_t x = left; x < right; ++x) {
-      const uint16_t v = row[x];
-      if (((v >> 11) << 3) + (((v >> 5) & 63) << 2) + ((v & 31) << 3) < 300) ++n;
-    }
-  }
-  return n;
-}
-
-}  // namespace
 
 // A page with nothing on it is not printed, wherever it falls: numbers in
 // A1 and T1 print on the pages of columns A-I and S-T, not on J-R between.
