@@ -13,6 +13,7 @@
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
+#include "sheet/paint/xlsTextReach.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellFormat.h"
 #include "sheet/xlsCellRecord.h"
@@ -356,6 +357,7 @@ bool CutAxis(const Axis& axis, int32_t first, int32_t last, int64_t room, int32_
 // A page has something printable: a cell that is not blank, a merged area
 // or a drawing object within it.
 bool PageHasContent(xlsSheet* sheet, const SpInfo& p) {
+  xlsTextReach reach(sheet);
   for (int32_t r = p.currow; r <= p.curmaxrow && r < sheet->getCount(); ++r) {
     const xlsRow* row = sheet->getRow(r);
     if (row == nullptr) continue;
@@ -364,24 +366,8 @@ bool PageHasContent(xlsSheet* sheet, const SpInfo& p) {
       const xlsCellRecord* cell = row->cellAt(c);
       if (cell != nullptr && !cell->isEmpty()) return true;
     }
-    // The nearest text left of the page, unwrapped, may spill onto it:
-    // about half an em a character, from its cell to the page's edge.
-    for (int32_t c = std::min(p.curcol, row->getCount()) - 1; c >= 0; --c) {
-      const xlsCellRecord* cell = row->cellAt(c);
-      if (cell == nullptr || cell->isEmpty()) continue;
-      const xlsTextBuffer* text = cell->getType() == xlsValue::kText ? cell->getText() : nullptr;
-      const xlsCellFormat* format = sheet->getFormatOf(cell, r, c, 0);
-      const xlsRowColInfoList* cols = sheet->getColumnInfoList();
-      if (text != nullptr && cols != nullptr && (format == nullptr || format->wrap == 0)) {
-        const xlsFont* font = format != nullptr && sheet->getBook() != nullptr
-                                  ? sheet->getBook()->getFontAt(format->fontIndex)
-                                  : nullptr;
-        const int64_t em = font != nullptr && font->height > 0 ? font->height : 220;
-        const int64_t reach = static_cast<int64_t>(text->getLength()) * em * 11 / 20;
-        if (cols->positionOf(c) + reach > cols->positionOf(p.curcol)) return true;
-      }
-      break;
-    }
+    // The nearest text left of the page may run on onto it.
+    if (reach.sourceOf(r, p.curcol) < p.curcol) return true;
   }
   for (int32_t i = 0; i < sheet->getMergedRangeCount(); ++i) {
     const xlsRange* m = sheet->getMergedRangeAt(i);
@@ -636,18 +622,21 @@ bool xlsPrintHelper::paintPage(xlsBook* book, int32_t index, KrPainter* painter,
   const int64_t edgeY = p->curmaxrow > p->currow ? y + g->paperHeight : y + g->paperHeight - g->bottom;
   const int32_t right = Saturate(std::min<int64_t>(bx + bodyW, edgeX) + 1);
   const int32_t bottom = Saturate(std::min<int64_t>(by + bodyH, edgeY) + 1);
-  // Text from cells left of the page runs on into its empty cells: the
-  // area starts some columns earlier, and the clip keeps those columns off
-  // the page.
+  // Text from cells left of the page runs on into its empty cells, and a
+  // merged area that starts left of the page goes on onto it: the area
+  // starts at the first such cell, and the clip keeps the columns before
+  // the page off it.
+  xlsTextReach reach(sheet);
   auto paintPart = [&](int32_t r1, int32_t r2, int32_t c1, int32_t c2, int32_t px, int32_t py, int32_t clipRight,
                        int32_t clipBottom) {
     int32_t from = c1;
-    int64_t back = 0;
-    while (from > 0 && c1 - from < 16 && back < printW) {
-      --from;
-      back += m.cols.px(from, from);
+    for (int32_t r = r1; r <= r2 && r < sheet->getCount() && c1 > 0; ++r) from = std::min(from, reach.sourceOf(r, c1));
+    for (int32_t i = 0; i < sheet->getMergedRangeCount() && c1 > 0; ++i) {
+      const xlsRange* merged = sheet->getMergedRangeAt(i);
+      if (merged != nullptr && merged->col1 < c1 && merged->col2 >= c1 && merged->row1 >= r1 && merged->row1 <= r2)
+        from = std::min(from, merged->col1);
     }
-    back = m.cols.px(from, c1 - 1);
+    const int64_t back = m.cols.px(from, c1 - 1);
     const KrRect clip(px, py, clipRight, clipBottom);
     m.painter->paint(painter, xlsRange(r1, from, r2, c2), Saturate(px - back), py, &clip);
   };

@@ -91,8 +91,9 @@ std::string Join(const std::vector<int32_t>& v) {
 
 
 // Page counts per visible sheet, from each file's settings:
-// - Tables.xlsx: landscape A4, every sheet on one page: the sheets at 49-95 %
-//   or fitted to 1 x 1 page (their print areas, centred) fit one page each.
+// - Tables.xlsx: landscape A4, the sheets at 49-95 % or fitted to 1 x 1 page
+//   (their print areas, centred); at their scales the last column of sheets
+//   4, 5 and 8 passes the page and prints on a second.
 // - customIndexedColors.xlsx: fitted 1 x 1, three cells: one page.
 // - ConditionalFormattingSamples.xlsx: portrait A4 (794 x 1123 px at 96 dpi,
 //   0.75"/1" margins): sheets at 100 % wider than 650 px take a second
@@ -114,8 +115,7 @@ TEST_F(SheetPrintTest, CorpusSheetsCutAsTheirPageSetupsAsk) {
     const char* file;
     std::vector<int32_t> pages;
   } kCases[] = {
-      // Sheet 7's last text runs on onto a second page.
-      {"xlsx/Tables.xlsx", {1, 1, 1, 2, 2, 1, 2, 2, 1, 1, 1, 1}},
+      {"xlsx/Tables.xlsx", {1, 1, 1, 2, 2, 1, 1, 2, 1, 1, 1, 1}},
       {"xlsx/customIndexedColors.xlsx", {1}},
       {"xlsx/ConditionalFormattingSamples.xlsx", {2, 1, 1, 1, 2, 2, 6, 2, 2, 2, 2, 2, 2, 1, 2, 3, 1, 2}},
       {"xlsx/RepeatingRowsCols.xlsx", {1, 1, 1, 1}},
@@ -560,13 +560,16 @@ TEST_F(SheetPrintTest, EmptyPagesBetweenOthersAreLeftOut) {
 
 TEST_F(SheetPrintTest, TextRunsOnAcrossPageEdgesAndNumbersDoNot) {
   // A1 holds a text far wider than a page of nine columns; A3 a number too
-  // wide for its column; a cell in T1 widens the printed area to two bands.
+  // wide for its column; a cell in T1 widens the printed area to two bands;
+  // the merged area G5:K5 crosses the first page's edge with a centred text.
   std::string text;
   for (int i = 0; i < 30; ++i) text += "spilling text ";
   XlsxFixture f;
+  f.styles = "<cellXfs count=\"2\"><xf/><xf applyAlignment=\"1\"><alignment horizontal=\"center\"/></xf></cellXfs>";
   f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" +
               text + "</t></is></c><c r=\"T1\"><v>1</v></c></row><row r=\"3\"><c r=\"A3\"><v>1.2345678901234567E+29</v>"
-              "</c></row></sheetData>"};
+              "</c></row><row r=\"5\"><c r=\"G5\" s=\"1\" t=\"inlineStr\"><is><t>a merged text across the edge</t></is>"
+              "</c></row></sheetData><mergeCells count=\"1\"><mergeCell ref=\"G5:K5\"/></mergeCells>"};
   xlsBook* book = open(temp("spill.xlsx", f.build()));
   ASSERT_NE(book, nullptr);
   xlsPrintHelper helper;
@@ -576,8 +579,8 @@ TEST_F(SheetPrintTest, TextRunsOnAcrossPageEdgesAndNumbersDoNot) {
   const xlsPrintGeometry* g = helper.geometryOf(1);
   int32_t w = 0, h = 0;
   ASSERT_TRUE(helper.pageSize(1, &w, &h));
-  KrDib pages[2];
-  for (int i = 0; i < 2; ++i) {
+  KrDib pages[3];
+  for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(pages[i].create(w, h, 16));
     KrPainter painter;
     ASSERT_TRUE(painter.begin(&pages[i]));
@@ -589,8 +592,15 @@ TEST_F(SheetPrintTest, TextRunsOnAcrossPageEdgesAndNumbersDoNot) {
     pages[1].saveToFile("/tmp/i88/spill2.png", &a, &b, 3);
   }
   const int32_t rowTop = g->top, rowBottom = g->top + 20;
-  // The second page's first row shows the text that began on the first.
+  // The second page's first row shows the text that began on the first,
+  // and the third page's its end in S1, eighteen columns on: the text was
+  // looked for at most sixteen columns and one page back.
   EXPECT_GT(DarkPixels(pages[1], g->left, rowTop, w - g->right, rowBottom), 100);
+  EXPECT_GT(DarkPixels(pages[2], g->left, rowTop, g->left + 56, rowBottom), 20);
+  // The merged area's text shows on both pages it crosses.
+  const int32_t row5 = g->top + 80;
+  EXPECT_GT(DarkPixels(pages[0], g->left + 6 * 64, row5, w - g->right, row5 + 20), 20);
+  EXPECT_GT(DarkPixels(pages[1], g->left, row5, g->left + 2 * 64, row5 + 20), 20);
   // Nothing is drawn in the margins.
   EXPECT_EQ(DarkPixels(pages[1], 0, rowTop, g->left - 1, rowBottom), 0);
   EXPECT_EQ(DarkPixels(pages[0], w - g->right + 2, rowTop, w, rowBottom), 0);

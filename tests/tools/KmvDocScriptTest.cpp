@@ -122,7 +122,7 @@ const ScriptCase kCases[] = {
      nullptr,
      "print-count\nprint-count active\nprint pages 1-2 png all\nprint one active\nexport-pdf "
      "out.pdf\n",
-     {"print-count 16\n", "print-count 1\n", "print: 2 pages written to pages\n",
+     {"print-count 15\n", "print-count 1\n", "print: 2 pages written to pages\n",
       "print: 1 pages written to one\n", "export-pdf: out.pdf written\n"}},
     {"pdf/qpdf-20-pages.pdf",
      "user",
@@ -229,7 +229,7 @@ TEST(KmvDocScriptExport, WorkbookPrintPagesAreTheSameOnEveryPathAndResolution) {
   static const struct {
     const char* file;
     int pages;
-  } kCases[] = {{"xlsx/Tables.xlsx", 16}, {"xlsx/ConditionalFormattingSamples.xlsx", 36},
+  } kCases[] = {{"xlsx/Tables.xlsx", 15}, {"xlsx/ConditionalFormattingSamples.xlsx", 36},
                 {"xls/45538_classic_Header.xls", 11}};
   for (const auto& c : kCases) {
     for (int dpi : {72, 96, 150}) {
@@ -262,8 +262,8 @@ TEST(KmvDocScriptExport, WorkbookPdfHoldsThePrintPagesAndAFailureKeepsTheOldFile
   ASSERT_EQ(ok.status, kKmvExitOk) << ok.err << ok.out;
   const std::string pdf = KrReadFile(dir.path() + "/out.pdf");
   ASSERT_EQ(pdf.compare(0, 5, "%PDF-"), 0);
-  EXPECT_EQ(PdfPageCount(pdf), 16u);
-  EXPECT_NE(ok.out.find("print-count 16\n"), std::string::npos) << ok.out;
+  EXPECT_EQ(PdfPageCount(pdf), 15u);
+  EXPECT_NE(ok.out.find("print-count 15\n"), std::string::npos) << ok.out;
 
   XlsxFixture far;
   far.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1048576\"><c r=\"XFD1048576\">"
@@ -280,7 +280,7 @@ TEST(KmvDocScriptExport, WorkbookPdfHoldsThePrintPagesAndAFailureKeepsTheOldFile
   // and both files stay as they were.
   std::ofstream(dir.path() + "/out.pdf.qpk", std::ios::binary) << "someone else's";
   const HostRun taken = runHost(dir.path(), "--script steps.kmv " + quote(KrCorpusDir() + "/xlsx/Tables.xlsx"));
-  EXPECT_NE(taken.out.find("print-count 16\n"), std::string::npos) << taken.out << taken.err;
+  EXPECT_NE(taken.out.find("print-count 15\n"), std::string::npos) << taken.out << taken.err;
   EXPECT_NE(taken.err.find("export-pdf failed"), std::string::npos) << taken.err;
   EXPECT_EQ(KrReadFile(dir.path() + "/out.pdf"), "the old file");
   EXPECT_EQ(KrReadFile(dir.path() + "/out.pdf.qpk"), "someone else's");
