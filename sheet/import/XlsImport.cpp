@@ -1329,6 +1329,16 @@ int32_t XlsImport::readSheetRecords(xlsSheet* sheet, int32_t index, int32_t* sta
           s->m_bBlackWhite = (options & 8) != 0 ? 1 : 0;
           s->m_bAutoFirstPage = (options & 0x80) == 0 ? 1 : 0;
         }
+        // The header and footer margins (inches) hold with or without
+        // printer settings; older records end before them.
+        if (remaining() < 20) break;
+        readU16();
+        readU16();
+        const double header = readDouble();
+        const double footer = readDouble();
+        if (!lastReadComplete()) break;
+        if (header >= 0 && header <= 20) s->m_dHeader = header * 1440;
+        if (footer >= 0 && footer <= 20) s->m_dFooter = footer * 1440;
         break;
       }
       case kWsBool: {

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <new>
 
-#include "font/KrFontContext.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/paint/rcmetrics.h"
+#include "sheet/paint/xlsHeaderFooter.h"
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
@@ -520,61 +520,6 @@ int32_t xlsPrintHelper::buildPageList(xlsBook* book, const xlsPrintRequest& requ
   return count();
 }
 
-void xlsPrintHelper::headerFooterText(const KrString& code, int32_t page, int32_t pages, const KrString& sheetName,
-                                      const KrString& fileName, const KrString& date, const KrString& time,
-                                      KrString out[3]) {
-  for (int i = 0; i < 3; ++i) out[i] = KrString();
-  int32_t part = 1;  // a code without a section mark is centred
-  const int32_t n = code.length();
-  for (int32_t i = 0; i < n; ++i) {
-    const uint16_t c = code.at(i).ucs;
-    if (c != '&' || i + 1 >= n) {
-      out[part] += code.at(i);
-      continue;
-    }
-    const uint16_t k = code.at(++i).ucs;
-    switch (k) {
-      case 'L': case 'l': part = 0; break;
-      case 'C': case 'c': part = 1; break;
-      case 'R': case 'r': part = 2; break;
-      case 'P': case 'p': {
-        // &P+n and &P-n shift the number.
-        int32_t shift = 0;
-        if (i + 1 < n && (code.at(i + 1).ucs == '+' || code.at(i + 1).ucs == '-')) {
-          const bool minus = code.at(i + 1).ucs == '-';
-          int32_t j = i + 2, v = 0;
-          while (j < n && code.at(j).ucs >= '0' && code.at(j).ucs <= '9' && v < 100000) v = v * 10 + (code.at(j++).ucs - '0');
-          if (j > i + 2) {
-            shift = minus ? -v : v;
-            i = j - 1;
-          }
-        }
-        out[part] += KrString::number(page + shift);
-        break;
-      }
-      case 'N': case 'n': out[part] += KrString::number(pages); break;
-      case 'D': case 'd': out[part] += date; break;
-      case 'T': case 't': out[part] += time; break;
-      case 'F': case 'f': out[part] += fileName; break;
-      case 'A': case 'a': out[part] += sheetName; break;
-      case '&': out[part] += KrChar(static_cast<uint16_t>('&')); break;
-      case '"': {
-        // &"font,style": skipped.
-        ++i;
-        while (i < n && code.at(i).ucs != '"') ++i;
-        break;
-      }
-      default:
-        if (k >= '0' && k <= '9') {
-          while (i + 1 < n && code.at(i + 1).ucs >= '0' && code.at(i + 1).ucs <= '9') ++i;
-        }
-        // &B &I &U &E &S &X &Y &K.. &G &Z: styles and pictures, not printed.
-        if (k == 'K' || k == 'k') i = std::min(n - 1, i + 6);
-        break;
-    }
-  }
-}
-
 bool xlsPrintHelper::paintPage(xlsBook* book, int32_t index, KrPainter* painter, int32_t x, int32_t y) {
   const SpInfo* p = getPageInfo(index);
   const xlsPrintGeometry* g = geometryOf(index);
@@ -666,33 +611,20 @@ bool xlsPrintHelper::paintPage(xlsBook* book, int32_t index, KrPainter* painter,
       ++sheetPages;
       if (i <= index) ++number;
     }
-    const xlsFont* base = book->getDefaultFont();
-    KrFontContext font;
-    if (base != nullptr && base->faceName.length() > 0)
-      font.setFaceName(reinterpret_cast<const uint16_t*>(base->faceName.unicode()), base->faceName.length());
-    const int32_t fontPx = std::max(1, TwipsToPx(base != nullptr && base->height > 0 ? base->height : 200, dpi));
-    font.setFont(fontPx, 0, 0, 0, 0, -1, 0, 0);
-    font.setColor(0x000000);
-    KrFontContext* previous = painter->selectFont(&font);
+    xlsHeaderFooter::Fields fields;
+    fields.sheetName = sheet->getName();
+    fields.fileName = m_request.fileName;
+    fields.date = m_request.dateText;
+    fields.time = m_request.timeText;
+    fields.page = number + g->firstPageNumber - 1;
+    fields.pages = sheetPages + g->firstPageNumber - 1;
+    xlsHeaderFooter::Place place;
+    place.x = x, place.y = y, place.width = g->paperWidth, place.height = g->paperHeight;
+    place.left = g->left, place.right = g->right, place.header = g->header, place.footer = g->footer;
     const KrRect saved = painter->getClipRect();
     painter->setClipRect(nullptr);
-    auto line = [&](const KrString& code, int32_t top) {
-      KrString parts[3];
-      headerFooterText(code, number + g->firstPageNumber - 1, sheetPages + g->firstPageNumber - 1, sheet->getName(),
-                       m_request.fileName, m_request.dateText, m_request.timeText, parts);
-      for (int i = 0; i < 3; ++i) {
-        if (parts[i].length() == 0) continue;
-        const int32_t w = font.textWidth(&parts[i]);
-        const int32_t left = i == 0   ? x + g->left
-                             : i == 1 ? x + (g->paperWidth - w) / 2
-                                      : x + g->paperWidth - g->right - w;
-        font.drawString(painter, left, top, &parts[i], parts[i].length(), nullptr);
-      }
-    };
-    if (g->header1.length() > 0) line(g->header1, y + g->header);
-    if (g->footer1.length() > 0) line(g->footer1, y + g->paperHeight - g->footer - fontPx);
+    xlsHeaderFooter::paint(painter, book, g->header1, g->footer1, fields, place, dpi);
     painter->setClipRect(saved.isNull() ? nullptr : &saved);
-    painter->selectFont(previous);
   }
   return true;
 }

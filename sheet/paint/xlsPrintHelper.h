@@ -137,12 +137,6 @@ class xlsPrintHelper {
                           xlsPrintGeometry* out);
   // A fit zoom cut to a multiple of 100 and kept within [floor, 10000].
   static int32_t clampFitZoom(int64_t zoom, bool lowFloor);
-  // A header or footer code: its left, centre and right texts with the
-  // fields (&P &N &D &T &F &A, && for an ampersand) filled in and the
-  // font codes dropped.
-  static void headerFooterText(const KrString& code, int32_t page, int32_t pages, const KrString& sheetName,
-                               const KrString& fileName, const KrString& date, const KrString& time,
-                               KrString out[3]);
   // The host's scrolling pictures of a sheet at a screen's dpi and zoom,
   // with (x, y) the pixel scroll of the scrolling cells (from the first row
   // and column after the frozen ones). The heading strip: with `rowStrip`

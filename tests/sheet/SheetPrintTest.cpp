@@ -21,6 +21,7 @@
 #include "sheet/SheetPainterSeam.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/paint/xlsHeaderFooter.h"
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsPrintHelper.h"
@@ -506,13 +507,79 @@ TEST_F(SheetPrintTest, HeaderAndFooterFieldsAreFilledIn) {
       {"&B&I&U&KFF0000red", "", "red", ""},
       {"trailing &", "", "trailing &", ""},
   };
+  xlsHeaderFooter::Fields fields;
+  fields.page = 3;
+  fields.pages = 7;
+  fields.sheetName = KrString("Data");
+  fields.fileName = KrString("book.xlsx");
+  fields.date = KrString("2026-12-30");
+  fields.time = KrString("10:30");
   for (const auto& c : kCases) {
-    KrString out[3];
-    xlsPrintHelper::headerFooterText(KrString(c.code), 3, 7, KrString("Data"), KrString("book.xlsx"),
-                                     KrString("2026-12-30"), KrString("10:30"), out);
-    EXPECT_TRUE(out[0] == KrString(c.left)) << c.code;
-    EXPECT_TRUE(out[1] == KrString(c.centre)) << c.code;
-    EXPECT_TRUE(out[2] == KrString(c.right)) << c.code;
+    std::vector<xlsHeaderFooter::Line> sections[xlsHeaderFooter::kSections];
+    xlsHeaderFooter::parse(KrString(c.code), fields, sections);
+    const char* wanted[] = {c.left, c.centre, c.right};
+    for (int s = 0; s < xlsHeaderFooter::kSections; ++s) {
+      const std::u16string text = xlsHeaderFooter::plainText(sections[s]);
+      EXPECT_EQ(std::string(text.begin(), text.end()), wanted[s]) << c.code << " section " << s;
+    }
+  }
+}
+
+// Headers and footers stand where the reference suite prints them: the top
+// of the header's line (its face's ascent above the baseline) at the header
+// margin, the bottom of the footer's line at the footer margin, in the
+// fonts and sizes their codes name. The lines stood some pixels low (the
+// drawing's own line box, not the face's), and XLS sheets took the default
+// half-inch margins whatever their SETUP record held (0.5 inch off on
+// 3dFormulas.xls). The rows are the first and last rows of ink at 96 dpi
+// on page 1, as LibreOffice prints them, within two pixels (the faces'
+// ascents are rounded to whole pixels here).
+TEST_F(SheetPrintTest, HeadersAndFootersStandInTheirMargins) {
+  static const struct {
+    const char* file;
+    double headerInches, footerInches;
+    int32_t headerInk, footerInk;
+  } kCases[] = {
+      {"xlsx/headerFooterTest.xlsx", 0.5, 0.5, 49, 1006},  // Calibri 12
+      {"xls/60284.xls", 0.5, 0.5, 50, 744},                // Arial 10, landscape
+      {"xls/3dFormulas.xls", 1.0, 1.0, 98, 1025},          // the SETUP record's margins
+      {"xls/SharedFormulaTest.xls", 0.7874, 0.7874, 79, 1041},  // Times New Roman 12 by its codes
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    xlsBook* book = open(KrCorpusDir() + "/" + c.file);
+    ASSERT_NE(book, nullptr);
+    const xlsPageSetup* setup = book->getSheet(book->getVisibleAt(0))->getPageSetup();
+    EXPECT_NEAR(setup->m_dHeader, c.headerInches * 1440, 2);
+    EXPECT_NEAR(setup->m_dFooter, c.footerInches * 1440, 2);
+    xlsPrintHelper helper;
+    xlsPrintRequest request;
+    request.options = kPrintAllSheets;
+    ASSERT_GT(helper.buildPageList(book, request), 0);
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(helper.pageSize(0, &w, &h));
+    const xlsPrintGeometry* g = helper.geometryOf(0);
+    KrDib page;
+    ASSERT_TRUE(page.create(w, h, 16));
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&page));
+    ASSERT_TRUE(helper.paintPage(book, 0, &painter, 0, 0));
+    int32_t first = -1, last = -1;
+    for (int32_t y = 0; y < g->top; ++y) {
+      if (DarkPixels(page, 0, y, w, y + 1) > 0) {
+        first = y;
+        break;
+      }
+    }
+    for (int32_t y = h - 2; y > h - g->bottom; --y) {
+      if (DarkPixels(page, 0, y, w, y + 1) > 0) {
+        last = y;
+        break;
+      }
+    }
+    EXPECT_NEAR(first, c.headerInk, 2);
+    EXPECT_NEAR(last, c.footerInk, 2);
+    CloseSheetFrame();
   }
 }
 
