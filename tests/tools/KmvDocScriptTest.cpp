@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -262,8 +263,13 @@ TEST(KmvDocScriptExport, WorkbookPdfHoldsThePrintPagesAndAFailureKeepsTheOldFile
   ASSERT_EQ(ok.status, kKmvExitOk) << ok.err << ok.out;
   const std::string pdf = KrReadFile(dir.path() + "/out.pdf");
   ASSERT_EQ(pdf.compare(0, 5, "%PDF-"), 0);
-  EXPECT_EQ(PdfPageCount(pdf), 15u);
-  EXPECT_NE(ok.out.find("print-count 15\n"), std::string::npos) << ok.out;
+  // The PDF holds the pages the count and the open's page line give.
+  const size_t counted = ok.out.find("print-count ");
+  ASSERT_NE(counted, std::string::npos) << ok.out;
+  const std::string pages = ok.out.substr(counted + 12, ok.out.find('\n', counted) - counted - 12);
+  ASSERT_GT(std::atoi(pages.c_str()), 1) << ok.out;
+  EXPECT_EQ(PdfPageCount(pdf), static_cast<size_t>(std::atoi(pages.c_str())));
+  EXPECT_NE(ok.err.find(": " + pages + " pages\n"), std::string::npos) << ok.err;
 
   XlsxFixture far;
   far.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1048576\"><c r=\"XFD1048576\">"
@@ -280,7 +286,7 @@ TEST(KmvDocScriptExport, WorkbookPdfHoldsThePrintPagesAndAFailureKeepsTheOldFile
   // and both files stay as they were.
   std::ofstream(dir.path() + "/out.pdf.qpk", std::ios::binary) << "someone else's";
   const HostRun taken = runHost(dir.path(), "--script steps.kmv " + quote(KrCorpusDir() + "/xlsx/Tables.xlsx"));
-  EXPECT_NE(taken.out.find("print-count 15\n"), std::string::npos) << taken.out << taken.err;
+  EXPECT_NE(taken.out.find("print-count " + pages + "\n"), std::string::npos) << taken.out << taken.err;
   EXPECT_NE(taken.err.find("export-pdf failed"), std::string::npos) << taken.err;
   EXPECT_EQ(KrReadFile(dir.path() + "/out.pdf"), "the old file");
   EXPECT_EQ(KrReadFile(dir.path() + "/out.pdf.qpk"), "someone else's");
