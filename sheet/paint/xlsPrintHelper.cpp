@@ -202,16 +202,6 @@ struct Metrics {
 
 }  // namespace
 
-int64_t xlsPrintHelper::printedHeight(xlsBook* book, xlsSheet* sheet, int32_t first, int32_t last, int32_t dpi,
-                                      int32_t zoom) {
-  if (sheet == nullptr || last < first) return 0;
-  xlsPainter painter;
-  const xlsSheetWindow window = PrintWindow(sheet, false);
-  Metrics m{&painter, {}, {}};
-  m.bind(book, sheet, &window, dpi, zoom);
-  return m.rows.px(std::max(first, 0), std::min(last, kLastRow));
-}
-
 int64_t xlsPrintHelper::printedWidth(xlsBook* book, xlsSheet* sheet, int32_t first, int32_t last, int32_t dpi,
                                      int32_t zoom) {
   if (sheet == nullptr || last < first) return 0;

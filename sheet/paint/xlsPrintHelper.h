@@ -124,10 +124,8 @@ class xlsPrintHelper {
   // (x, y), white included: false for an index outside the list.
   bool paintPage(xlsBook* book, int32_t index, KrPainter* painter, int32_t x, int32_t y);
 
-  // The pixel size of rows `first`..`last` (columns) of a sheet at a dpi
-  // and zoom, summed in 64 bits (hidden ones count 0).
-  static int64_t printedHeight(xlsBook* book, xlsSheet* sheet, int32_t first, int32_t last, int32_t dpi,
-                               int32_t zoom);
+  // The pixel width of columns `first`..`last` of a sheet at a dpi and
+  // zoom, summed in 64 bits (hidden ones count 0).
   static int64_t printedWidth(xlsBook* book, xlsSheet* sheet, int32_t first, int32_t last, int32_t dpi,
                               int32_t zoom);
   // The same sizes in twips at 100 %, as pages are cut.
