@@ -192,6 +192,7 @@ struct Metrics {
     painter->setHeadings(false, false);
     // The screen's look until a page asks for the printed one.
     painter->setCommentMarks(true);
+    painter->setPrintedPage(false);
     painter->setGridColour(xlsPainter::kGridColour);
     painter->setHeadingFills(true);
     painter->setDevice(dpi, dpi, zoom);
@@ -520,9 +521,10 @@ bool xlsPrintHelper::paintPage(xlsBook* book, int32_t index, KrPainter* painter,
   const xlsSheetWindow window = PrintWindow(sheet, g->grid);
   Metrics m{m_painter.get(), {}, {}};
   m.bind(book, sheet, &window, dpi, p->nScale);
-  // Printed: no comment marks, no heading band fills, grid lines in the
-  // palette's grey (slot 23).
+  // Printed: no comment marks, no filter buttons, no objects kept out of
+  // prints, no heading band fills, grid lines in the palette's grey (slot 23).
   m.painter->setCommentMarks(false);
+  m.painter->setPrintedPage(true);
   m.painter->setHeadingFills(false);
   if (const xlsPalette* palette = book->getPalette()) {
     const uint32_t rgb = palette->getColor(23);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsPrintHelper.h"
+#include "sheet/xlsAutoFilter.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetObj.h"
@@ -605,6 +607,68 @@ TEST_F(SheetPrintTest, PrintNameReferencesGiveRanges) {
       EXPECT_EQ(got[i].row2, c.ranges[i].row2) << c.text;
       EXPECT_EQ(got[i].col2, c.ranges[i].col2) << c.text;
     }
+  }
+}
+
+// What serves the screen stays off printed pages: a page prints the same
+// as without it. Pages printed a running filter's buttons over the header
+// cells, and the XLS objects whose print bit is clear (the combo boxes of
+// an XLS autofilter, 139 over ContinueRecordProblem.xls's header row), in
+// the host's pixel size whatever the page's scale; the PDF export alone
+// left the objects out.
+TEST_F(SheetPrintTest, PrintedPagesLeaveOutWhatServesTheScreen) {
+  const std::string cells =
+      "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>alpha</t></is></c><c r=\"B1\" t=\"inlineStr\">"
+      "<is><t>beta</t></is></c><c r=\"C1\" t=\"inlineStr\"><is><t>gamma</t></is></c></row><row r=\"2\"><c r=\"A2\">"
+      "<v>1</v></c><c r=\"B2\"><v>2</v></c><c r=\"C2\"><v>3</v></c></row></sheetData>";
+  XlsxFixture plain, filtered;
+  plain.sheets = {cells};
+  filtered.sheets = {cells + "<autoFilter ref=\"A1:C2\"/>"};
+  const std::string corpus = KrCorpusDir() + "/xls/ContinueRecordProblem.xls";
+  static const struct {
+    const char* name;
+    bool objects;  // the second page hides the objects kept out of prints; else it has no filter
+  } kCases[] = {{"filter buttons", false}, {"objects kept out of prints", true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    KrDib pages[2];
+    for (int pass = 0; pass < 2; ++pass) {
+      const std::string path = c.objects ? corpus : pass == 0 ? temp("filtered.xlsx", filtered.build())
+                                                              : temp("plain.xlsx", plain.build());
+      xlsBook* book = open(path);
+      ASSERT_NE(book, nullptr);
+      xlsSheet* sheet = book->getSheet(book->getVisibleAt(0));
+      if (c.objects) {
+        int32_t kept = 0;
+        const xlsSheetObjList* objects = sheet->peekObjects();
+        for (int32_t i = 0; objects != nullptr && i < objects->count(); ++i) {
+          xlsSheetObj* o = objects->at(i);
+          if (o->printsWithSheet != 0) continue;
+          ++kept;
+          if (pass == 1) o->visible = 0;
+        }
+        EXPECT_EQ(kept, 139);
+      } else {
+        const xlsAutoFilter* filter = sheet->getAutoFilter();
+        EXPECT_EQ(filter != nullptr && filter->isRunning(), pass == 0);
+      }
+      xlsPrintHelper helper;
+      xlsPrintRequest request;
+      request.options = kPrintAllSheets;
+      ASSERT_GT(helper.buildPageList(book, request), 0);
+      int32_t w = 0, h = 0;
+      ASSERT_TRUE(helper.pageSize(0, &w, &h));
+      ASSERT_TRUE(pages[pass].create(w, h, 16));
+      KrPainter painter;
+      ASSERT_TRUE(painter.begin(&pages[pass]));
+      ASSERT_TRUE(helper.paintPage(book, 0, &painter, 0, 0));
+      CloseSheetFrame();
+    }
+    ASSERT_EQ(pages[0].imageSize(), pages[1].imageSize());
+    int32_t w = 0, h = 0;
+    pages[1].size(&w, &h);
+    EXPECT_GT(DarkPixels(pages[1], 0, 0, w, h), 0);
+    EXPECT_EQ(std::memcmp(pages[0].bits(), pages[1].bits(), static_cast<size_t>(pages[0].imageSize())), 0);
   }
 }
 
