@@ -639,7 +639,9 @@ TEST(KmvDocScriptFilter, AFilterFromTheFileHidesItsRowsAndASortIsUndone) {
     ASSERT_NE(found, std::string::npos) << "no '" << line << "' after offset " << at << " in\n" << r.out;
     at = found + 1;
   }
-  // The buttons' frames and triangles are drawn while the filter runs.
+  // The buttons are screen controls: the page printed while the filter
+  // runs has none of their frames and triangles (each some twenty pixels
+  // of their ink); it had all three.
   auto buttonInk = [&](const char* folder) {
     const RgbPicture p = ReadPng(dir.path() + "/" + folder + "/page-0001.png");
     EXPECT_GT(p.width, 0) << folder;
@@ -647,5 +649,6 @@ TEST(KmvDocScriptFilter, AFilterFromTheFileHidesItsRowsAndASortIsUndone) {
     for (size_t i = 0; i + 2 < p.rgb.size(); i += 3) n += p.rgb[i] == 0x40 && p.rgb[i + 1] == 0x40 && p.rgb[i + 2] == 0x40;
     return n;
   };
-  EXPECT_GT(buttonInk("on"), buttonInk("off") + 3 * 20);
+  EXPECT_LT(buttonInk("on"), 20);
+  EXPECT_LT(buttonInk("off"), 20);
 }
