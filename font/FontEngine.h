@@ -200,6 +200,10 @@ class FontEngine {
   int32_t ProportionalSymbolAdvance(uint32_t c, int32_t index);
   int32_t StringCharWidth(uint32_t c);
   int32_t GlyphBox(int32_t box[4], uint32_t c);
+  // The line of the face that draws c at the current size: its own ascent
+  // and descent (pixels, as its size metrics give them) and how far below
+  // the y that DrawString takes the baseline lies. False without a face.
+  bool FaceLine(uint32_t c, int32_t* ascent, int32_t* descent, int32_t* baseline);
   int32_t ShadowOffset(int32_t* x, int32_t* y) const;
   static void RotatePoint(const int32_t origin[2], int32_t point[2], int32_t angle);
   // FreeType's allocator over the auxiliary pool, evicting glyphs on failure.

@@ -146,6 +146,10 @@ int32_t FontEngineGlyphBox(FontEngineHandle* h, int32_t box[4], uint8_t low, uin
   }
   return e->GlyphBox(box, Char(low, high));
 }
+bool FontEngineFaceLine(FontEngineHandle* h, uint32_t c, int32_t* ascent, int32_t* descent, int32_t* baseline) {
+  FontEngine* e = E(h);
+  return e != nullptr && e->FaceLine(c, ascent, descent, baseline);
+}
 int32_t FontEngineDrawString(FontEngineHandle* h, KrPainter* target, int32_t x, int32_t y,
                              const KrString* text, int32_t count, const int16_t* advances) {
   FontEngine* e = E(h);

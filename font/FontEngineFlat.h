@@ -43,6 +43,7 @@ int32_t FontEngineCharWidth(FontEngineHandle* h, uint8_t low, uint8_t high);
 int32_t FontEngineTextWidth(FontEngineHandle* h, const KrString* text, int32_t count);
 int32_t FontEngineCharAdvance(FontEngineHandle* h, uint8_t low, uint8_t high);
 int32_t FontEngineGlyphBox(FontEngineHandle* h, int32_t box[4], uint8_t low, uint8_t high);
+bool FontEngineFaceLine(FontEngineHandle* h, uint32_t c, int32_t* ascent, int32_t* descent, int32_t* baseline);
 int32_t FontEngineDrawString(FontEngineHandle* h, KrPainter* target, int32_t x, int32_t y,
                              const KrString* text, int32_t count, const int16_t* advances);
 int32_t FontEngineShadowOffset(FontEngineHandle* h, int32_t* x, int32_t* y);

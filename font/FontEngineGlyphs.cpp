@@ -343,6 +343,17 @@ int32_t FontEngine::CharWidth(uint32_t c) { return MeasureChar(*this, c, Measure
 int32_t FontEngine::CharAdvance(uint32_t c) { return MeasureChar(*this, c, Measure::kAdvance); }
 int32_t FontEngine::StringCharWidth(uint32_t c) { return MeasureChar(*this, c, Measure::kString); }
 
+bool FontEngine::FaceLine(uint32_t c, int32_t* ascent, int32_t* descent, int32_t* baseline) {
+  int32_t index = 0;
+  // Choosing the face also sets the baseline offset its glyphs are drawn with.
+  FT_Face face = FaceForChar(c, &index, nullptr);
+  if (face == nullptr || face->size == nullptr) return false;
+  if (ascent != nullptr) *ascent = static_cast<int32_t>((face->size->metrics.ascender + 32) >> 6);
+  if (descent != nullptr) *descent = static_cast<int32_t>((32 - face->size->metrics.descender) >> 6);
+  if (baseline != nullptr) *baseline = pixelHeight - baselineOffset;
+  return true;
+}
+
 int32_t FontEngine::GlyphBox(int32_t box[4], uint32_t c) {
   if (box == nullptr) return 0;
   box[0] = box[1] = box[2] = box[3] = 0;

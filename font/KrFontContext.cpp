@@ -414,6 +414,11 @@ int32_t KrFontContextDrawText(KrFontContext* font, KrPainter* painter, int32_t x
   return font->drawString(painter, x, y, text, text->length(), nullptr);
 }
 
+bool KrFontContext::faceLine(uint32_t c, int32_t* ascent, int32_t* descent, int32_t* baseline) {
+  realize();
+  return FontEngineFaceLine(engine, c, ascent, descent, baseline);
+}
+
 int32_t KrFontContext::glyphBox(int32_t box[4], uint32_t c) {
   return FontEngineGlyphBox(engine, box, static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8));
 }

@@ -123,6 +123,10 @@ class KrFontContext {
   int32_t drawString(KrPainter* device, int32_t x, int32_t y, const KrString* text, int32_t count,
                      const int16_t* advances);
   int32_t glyphBox(int32_t box[4], uint32_t c);
+  // The line of the face that draws c: its own ascent and descent in
+  // pixels, and how far below the y that drawString takes the baseline
+  // lies. False without a face.
+  bool faceLine(uint32_t c, int32_t* ascent, int32_t* descent, int32_t* baseline);
   int32_t getRotation() const { return rotation; }
   uint32_t colorRGB() const;
   int32_t shadowOffset(int32_t* x, int32_t* y);

@@ -66,10 +66,11 @@ const char* const kCodes[50] = {
     "@",
 };
 
-// The locale's placement of the currency symbol: before the number, no
-// spaces, negatives with a minus sign before the symbol, no parentheses.
+// The locale's placement of the currency symbol (the United States'):
+// before the number, no spaces, negatives in parentheses around the symbol
+// and the number, positives with room for the closing parenthesis.
 constexpr bool kSymbolAfter = false;
-constexpr bool kParentheses = false;
+constexpr bool kParentheses = true;
 constexpr int32_t kCurrencyDecimals = 0;  // 0 gives the two-decimal forms
 }  // namespace
 
@@ -248,16 +249,23 @@ void currencyPiece(xlsTextBuffer* out, int32_t n) {
   bool accounting = n >= 8;
   bool withSymbol = (n & 4) == 0;
   int32_t piece = n % 4;
-  const char* symbol = withSymbol ? "\"$\"" : "_$";
+  // The forms without the symbol keep its room blank where it stands after
+  // the number, so that their digits line up with the symbol's forms; before
+  // the number the room would stand between the sign and the digits.
+  const char* symbol = withSymbol ? "\"$\"" : kSymbolAfter ? "_$" : "";
   bool negative = piece >= 2;
   bool before = piece == 0 || piece == 2;
   if (before) {
-    if (accounting && !negative) out->appendAscii(kParentheses ? "_(" : "_-");
-    if (negative) out->appendAscii(kParentheses ? "\\(" : "\\-");
+    // An accounting negative in parentheses keeps the positives' room on the
+    // left and puts its parenthesis at the digits, after the fill.
+    const bool innerParenthesis = accounting && negative && kParentheses;
+    if (accounting && (!negative || innerParenthesis)) out->appendAscii(kParentheses ? "_(" : "_-");
+    if (negative && !innerParenthesis) out->appendAscii(kParentheses ? "\\(" : "\\-");
     if (!kSymbolAfter) {
       out->appendAscii(symbol);
       if (accounting) out->appendAscii("* ");
     }
+    if (innerParenthesis) out->appendAscii("\\(");
   } else {
     if (kSymbolAfter) out->appendAscii(symbol);
     if (negative && kParentheses) out->appendAscii("\\)");

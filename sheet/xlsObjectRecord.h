@@ -111,6 +111,7 @@ struct xlsObjectCommonData {
   uint16_t id = 0;
   uint16_t options = 0;
   uint8_t states[8] = {};
+  bool prints = true;  // BIFF8: the options' print bit
   bool hasAnchor = false;  // BIFF5 only
   xlsAnchor anchor;
   uint16_t macroLength = 0;

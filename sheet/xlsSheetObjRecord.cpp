@@ -77,6 +77,7 @@ bool xlsReadObjectCommonData(xlsObjectRecordReader& r, xlsObjectCommonData* out)
   if (r.biff8()) {
     d.states[0] = d.options & 1;
     d.states[1] = (d.options >> 4) & 1;
+    d.prints = d.states[1] != 0;
     r.skip(12);
   } else {
     static const int kBits[8] = {0, 1, 2, 4, 7, 8, 9, 10};
@@ -119,6 +120,7 @@ bool xlsSheetObj::readObjectRecord(xlsObjectRecordReader& reader) {
     recordId = d.id;
     recordOptions = d.options;
     std::copy(d.states, d.states + 8, recordStates);
+    printsWithSheet = d.prints ? 1 : 0;
     readDrawingProps(reader, d.kind);
   } else {
     applyObjectCommonData(d);
@@ -131,6 +133,7 @@ void xlsSheetObj::applyObjectCommonData(const xlsObjectCommonData& d) {
   recordId = d.id;
   recordOptions = d.options;
   std::copy(d.states, d.states + 8, recordStates);
+  printsWithSheet = d.prints ? 1 : 0;
   if (d.hasAnchor) {
     anchor = d.anchor;
     ooxmlOffsets = false;

@@ -13,6 +13,7 @@
 #include "sheet/formula/biff/xlsFormulaStream.h"
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaManager.h"
+#include "sheet/import/ChartSheetPage.h"
 #include "sheet/import/XlsCfbFile.h"
 #include "sheet/import/XlsDecrypt.h"
 #include "sheet/import/XlsImageData.h"
@@ -353,17 +354,9 @@ void XlsImport::readChartSheet(xlsSheet* sheet) {
   frame->chartStream = std::make_unique<xlsChartStream>();
   frame->chartStream->chartSheet = 1;
   readChartSubstream(frame->chartStream.get());
-  // A chart sheet prints its chart alone on one page, as its own page setup
-  // (kept among the chart's records) gives it, across the paper unless the
-  // setup names printer settings: no grid, and no header or footer the
-  // sheet does not name.
+  // Its own page setup is kept among the chart's records.
   xlsPageSetup* setup = sheet->getPageSetup();
-  setup->m_bPrintGrid = 0;
-  setup->m_bLandscape = 1;
-  setup->m_bFitToPage = 1;
-  setup->m_nFitWidth = setup->m_nFitHeight = 1;
-  setup->m_sHeader = KrString();
-  setup->m_sFooter = KrString();
+  ChartSheetPageDefaults(setup);
   const std::vector<uint8_t>& records = frame->chartStream->records;
   auto u16 = [&records](size_t at) { return static_cast<uint16_t>(records[at] | (records[at + 1] << 8)); };
   for (size_t at = 0; at + 4 <= records.size();) {
@@ -391,21 +384,7 @@ void XlsImport::readChartSheet(xlsSheet* sheet) {
       }
     }
   }
-  // The chart fills the printed area of the page, from A1 (twips offsets),
-  // a pixel short of each edge so that the page holds it whole.
-  int32_t pageW = 0, pageH = 0;
-  setup->pageSize(&pageW, &pageH);
-  const int64_t width = std::max<int64_t>(1440, pageW - static_cast<int64_t>(setup->m_dLeft + setup->m_dRight) - 30);
-  const int64_t height = std::max<int64_t>(1440, pageH - static_cast<int64_t>(setup->m_dTop + setup->m_dBottom) - 30);
-  const xlsRowColInfoList* cols = sheet->getColumnInfoList();
-  const xlsRowColInfoList* rows = sheet->getRowInfoList();
-  const int64_t colW = cols != nullptr && cols->defaultSize > 0 ? cols->defaultSize : 1080;
-  const int64_t rowH = rows != nullptr && rows->defaultSize > 0 ? rows->defaultSize : 300;
-  frame->ooxmlOffsets = true;
-  frame->anchor.col2 = static_cast<int32_t>(width / colW);
-  frame->anchor.dx2 = static_cast<int16_t>(width % colW);
-  frame->anchor.row2 = static_cast<int32_t>(height / rowH);
-  frame->anchor.dy2 = static_cast<int16_t>(height % rowH);
+  ChartSheetFillPage(sheet, frame.get());
   sheet->getObjects()->add(frame.release());
 }
 
@@ -1350,6 +1329,16 @@ int32_t XlsImport::readSheetRecords(xlsSheet* sheet, int32_t index, int32_t* sta
           s->m_bBlackWhite = (options & 8) != 0 ? 1 : 0;
           s->m_bAutoFirstPage = (options & 0x80) == 0 ? 1 : 0;
         }
+        // The header and footer margins (inches) hold with or without
+        // printer settings; older records end before them.
+        if (remaining() < 20) break;
+        readU16();
+        readU16();
+        const double header = readDouble();
+        const double footer = readDouble();
+        if (!lastReadComplete()) break;
+        if (header >= 0 && header <= 20) s->m_dHeader = header * 1440;
+        if (footer >= 0 && footer <= 20) s->m_dFooter = footer * 1440;
         break;
       }
       case kWsBool: {

@@ -10,6 +10,7 @@
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaContext.h"
+#include "sheet/import/ChartSheetPage.h"
 #include "sheet/import/XlsxCondFormat.h"
 #include "sheet/import/XlsxDrawingReader.h"
 #include "sheet/import/XlsxPivotTables.h"
@@ -25,6 +26,7 @@
 #include "sheet/xlsPivotTable.h"
 #include "sheet/xlsRange.h"
 #include "sheet/xlsSheetMemory.h"
+#include "sheet/xlsSheetObj.h"
 
 namespace {
 enum Container : uintptr_t {
@@ -224,6 +226,13 @@ int32_t XlsxSheetHandler::CallbackStartElement(XmlCallbackFrame* f) {
     setup->m_bPrintGrid = 0;
     return 1;
   }
+  if (std::strcmp(local, "chartsheet") == 0) {
+    // Its margins, setup, header and footer and drawing are read as a
+    // worksheet's, over a chart sheet's own page.
+    chartSheet_ = true;
+    ChartSheetPageDefaults(sheet_->getPageSetup());
+    return 1;
+  }
   if (std::strcmp(local, "rowBreaks") == 0 || std::strcmp(local, "colBreaks") == 0) {
     f->binding.user2 = local[0] == 'r' ? kRowBreaks : kColBreaks;
     (local[0] == 'r' ? sheet_->getPageSetup()->m_aRowBreaks : sheet_->getPageSetup()->m_aColBreaks).clear();
@@ -395,7 +404,11 @@ void XlsxSheetHandler::readPageSetup(const char* const* a) {
   } else {
     setup->m_nPaper = 1;
   }
-  if (const char* v = XlsxFindAttr(a, "orientation")) setup->m_bLandscape = std::strcmp(v, "landscape") == 0 ? 1 : 0;
+  // "default" keeps the sheet's own: upright, across for a chart sheet.
+  if (const char* v = XlsxFindAttr(a, "orientation")) {
+    if (std::strcmp(v, "landscape") == 0) setup->m_bLandscape = 1;
+    if (std::strcmp(v, "portrait") == 0) setup->m_bLandscape = 0;
+  }
   // The scale in per cent, 10 to 400; anything else is 100 %.
   if (const char* v = XlsxFindAttr(a, "scale")) {
     const int32_t scale = XlsxReadInt(v);
@@ -832,6 +845,7 @@ void XlsxSheetHandler::finish() {
   if (!overBudget_) {
     finishLinks();
     finishDrawings();
+    if (chartSheet_) placeChartSheetChart();
     finishCondFormats();
     for (auto& builder : pivots_) {
       std::unique_ptr<XlsxXmlNode> tree = builder->take();
@@ -839,6 +853,16 @@ void XlsxSheetHandler::finish() {
     }
     pivots_.clear();
     shPivotTableEventProcessor::onSheetLoad(sheet_);
+  }
+}
+
+void XlsxSheetHandler::placeChartSheetChart() {
+  const xlsSheetObjList* objects = sheet_->peekObjects();
+  for (int32_t i = 0; objects != nullptr && i < objects->count(); ++i) {
+    if (auto* chart = dynamic_cast<xlsChartFrame*>(objects->at(i))) {
+      ChartSheetFillPage(sheet_, chart);
+      return;
+    }
   }
 }
 

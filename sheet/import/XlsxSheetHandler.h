@@ -62,6 +62,8 @@ class XlsxSheetHandler : public XmlHandler {
   void readHeaderFooterText(bool header, const char* text, int32_t length);
 
   void finishDrawings();
+  // A chart sheet's chart over its page's printed area.
+  void placeChartSheetChart();
   // Reads the gathered conditionalFormatting element into the main set.
   void flushCondFormat();
   void finishCondFormats();
@@ -71,6 +73,7 @@ class XlsxSheetHandler : public XmlHandler {
   const XlsColumnUnits& columnUnits_;  // the workbook's character width
   xlsxSheet* sheet_;  // borrowed
   bool viewRead_ = false;
+  bool chartSheet_ = false;  // the part is a chart sheet's
   std::string activePane_;  // of the last pane element ("" none)
   int32_t row_ = -1;               // the row being read; the last one between rows
   int32_t column_ = -1;            // the last cell's column in this row

@@ -104,6 +104,15 @@ int64_t rcmetrics::pixelsOf(int64_t stored) const {
   return px;
 }
 
+int64_t rcmetrics::twipsOf(int64_t stored) const {
+  if (stored == 0) return 0;
+  stored = std::max(-kMaxSum, std::min(stored, kMaxSum));
+  int64_t twips = stored;
+  if (widthsInUnits()) twips = m_nCharWidth > 0 ? MulDivRound(stored, int64_t{m_nCharWidth} * 15, 256) : 0;
+  if (m_bRows == 0 && m_pWindow != nullptr && m_pWindow->isShowFormulas()) twips *= 2;
+  return twips;
+}
+
 int32_t rcmetrics::getSizeInPixels(int32_t index) const { return Saturate32(pixelsOf(getStoredSize(index))); }
 
 int32_t rcmetrics::getHeaderSize() const {

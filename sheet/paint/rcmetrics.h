@@ -74,6 +74,10 @@ class rcmetrics : public xlsObj {
   // of its opposite), rounded to nearest; the lists place each end from the
   // rounded running sum, so a long area does not drift.
   int64_t pixelsOf(int64_t stored) const;
+  // Twips of a sum of stored sizes, whatever the resolution (column units
+  // are taken as pixels at 96 dpi, as they are drawn): print pages are cut
+  // in these, so they come out the same at every resolution.
+  int64_t twipsOf(int64_t stored) const;
   // The pixel size of the heading band before index 0 (the column letters'
   // height for rows, the row numbers' width for columns): 0 when the heading
   // test says the band is off.

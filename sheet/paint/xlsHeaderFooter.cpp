@@ -96,13 +96,26 @@ void xlsHeaderFooter::parse(const KrString& text, const Fields& fields, std::vec
       case 'L': section = kLeft, style = Run(); break;
       case 'C': section = kCentre, style = Run(); break;
       case 'R': section = kRight, style = Run(); break;
-      case 'P': add(Number(fields.page)); break;
+      case 'P': {
+        // "&P+n" and "&P-n" shift the number.
+        int32_t shift = 0;
+        if (i + 2 < n && (units[i + 1].ucs == '+' || units[i + 1].ucs == '-') && IsDigit(units[i + 2].ucs)) {
+          const bool minus = units[i + 1].ucs == '-';
+          int32_t j = i + 2;
+          while (j < n && IsDigit(units[j].ucs) && shift < 100000) shift = shift * 10 + (units[j++].ucs - '0');
+          while (j < n && IsDigit(units[j].ucs)) ++j;
+          if (minus) shift = -shift;
+          i = j - 1;
+        }
+        add(Number(fields.page + shift));
+        break;
+      }
       case 'N': add(Number(fields.pages)); break;
       case 'A': add(fields.sheetName); break;
       case 'F': add(fields.fileName); break;
       case 'Z': add(fields.folder); break;
-      case 'D': add(DateText()); break;
-      case 'T': add(TimeText()); break;
+      case 'D': add(fields.date.length() > 0 ? fields.date : DateText()); break;
+      case 'T': add(fields.time.length() > 0 ? fields.time : TimeText()); break;
       case '&': add(Ascii("&")); break;
       case 'B': style.bold = !style.bold; break;
       case 'I': style.italic = !style.italic; break;
@@ -170,52 +183,85 @@ void ApplyRun(KrFontContext* font, const xlsBook* book, const xlsHeaderFooter::R
 void xlsHeaderFooter::paint(KrPainter* painter, const xlsBook* book, const xlsPageSetup* setup,
                             const Fields& fields, int32_t x, int32_t y, int32_t width, int32_t height, int32_t resX,
                             int32_t resY) {
-  if (painter == nullptr || setup == nullptr || width <= 0 || height <= 0) return;
+  if (setup == nullptr) return;
   const auto px = [](double twips, int32_t resolution) {
     return static_cast<int32_t>(rclist::twipsToPx(static_cast<int64_t>(std::min(std::max(twips, 0.0), 28800.0)), resolution));
   };
-  const int32_t left = x + px(setup->m_dLeft, resX), right = x + width - px(setup->m_dRight, resX);
+  Place place;
+  place.x = x, place.y = y, place.width = width, place.height = height;
+  place.left = px(setup->m_dLeft, resX);
+  place.right = px(setup->m_dRight, resX);
+  place.header = px(setup->m_dHeader, resY);
+  place.footer = px(setup->m_dFooter, resY);
+  paint(painter, book, setup->m_sHeader, setup->m_sFooter, fields, place, resY);
+}
+
+void xlsHeaderFooter::paint(KrPainter* painter, const xlsBook* book, const KrString& header, const KrString& footer,
+                            const Fields& fields, const Place& place, int32_t res) {
+  if (painter == nullptr || place.width <= 0 || place.height <= 0) return;
+  const int32_t left = place.x + place.left, right = place.x + place.width - place.right;
   for (int32_t which = 0; which < 2; ++which) {
-    const KrString& text = which == 0 ? setup->m_sHeader : setup->m_sFooter;
+    const KrString& text = which == 0 ? header : footer;
     if (text.length() == 0) continue;
     std::vector<Line> sections[kSections];
     parse(text, fields, sections);
     for (int32_t s = 0; s < kSections; ++s) {
       const std::vector<Line>& lines = sections[s];
       if (lines.empty()) continue;
-      // Each line's fonts, width and height.
+      // Each line's fonts, width, and the ascent and descent of its
+      // tallest faces; each run's baseline below the y it is drawn at.
       std::vector<std::vector<std::unique_ptr<KrFontContext>>> fonts(lines.size());
-      std::vector<int32_t> widths(lines.size(), 0), heights(lines.size(), 0);
+      std::vector<std::vector<int32_t>> baselines(lines.size());
+      std::vector<int32_t> widths(lines.size(), 0), ascents(lines.size(), 0), descents(lines.size(), 0);
       int32_t total = 0;
       for (size_t l = 0; l < lines.size(); ++l) {
+        const auto measure = [&](KrFontContext* font, const KrString& t) {
+          // The face of the run's first letter (another script may take
+          // another face); a font engine without faces: the size's line.
+          uint32_t c = 'H';
+          for (int32_t k = 0; k < t.length(); ++k) {
+            if (t.at(k).ucs > ' ') {
+              c = t.at(k).ucs;
+              break;
+            }
+          }
+          int32_t ascent = 0, descent = 0, baseline = 0;
+          if (!font->faceLine(c, &ascent, &descent, &baseline)) {
+            ascent = baseline = font->height();
+            descent = font->height() / 5;
+          }
+          ascents[l] = std::max(ascents[l], ascent);
+          descents[l] = std::max(descents[l], descent);
+          baselines[l].push_back(baseline);
+        };
         for (const Run& run : lines[l]) {
           auto font = std::make_unique<KrFontContext>();
-          ApplyRun(font.get(), book, run, resY);
+          ApplyRun(font.get(), book, run, res);
           KrString t = run.text;
           widths[l] += font->textWidth(&t);
-          heights[l] = std::max(heights[l], font->height() + font->height() / 5);
+          measure(font.get(), t);
           fonts[l].push_back(std::move(font));
         }
-        if (heights[l] == 0) {
+        if (lines[l].empty()) {
           KrFontContext plain;
-          ApplyRun(&plain, book, Run(), resY);
-          heights[l] = plain.height() + plain.height() / 5;
+          ApplyRun(&plain, book, Run(), res);
+          measure(&plain, KrString());
         }
-        total += heights[l];
+        total += ascents[l] + descents[l];
       }
-      int32_t top = which == 0 ? y + px(setup->m_dHeader, resY) : y + height - px(setup->m_dFooter, resY) - total;
+      int32_t top = which == 0 ? place.y + place.header : place.y + place.height - place.footer - total;
       for (size_t l = 0; l < lines.size(); ++l) {
-        int32_t pen = s == kLeft ? left : s == kRight ? right - widths[l] : x + (width - widths[l]) / 2;
+        const int32_t baseline = top + ascents[l];
+        int32_t pen = s == kLeft ? left : s == kRight ? right - widths[l] : place.x + (place.width - widths[l]) / 2;
         for (size_t r = 0; r < lines[l].size(); ++r) {
           KrFontContext* font = fonts[l][r].get();
           KrString t = lines[l][r].text;
           KrFontContext* before = painter->selectFont(font);
-          font->drawString(painter, pen, top + heights[l] - font->height() - font->height() / 5, &t,
-                           static_cast<int32_t>(t.length()), nullptr);
+          font->drawString(painter, pen, baseline - baselines[l][r], &t, static_cast<int32_t>(t.length()), nullptr);
           painter->selectFont(before);
           pen += font->textWidth(&t);
         }
-        top += heights[l];
+        top = baseline + descents[l];
       }
     }
   }

@@ -24,7 +24,17 @@ class xlsHeaderFooter {
   // What the fields put in.
   struct Fields {
     KrString sheetName, fileName, folder;
+    // What "&D" and "&T" put in; empty: the clock's date and time.
+    KrString date, time;
     int32_t page = 1, pages = 1;
+  };
+  // Where a page's header and footer go, in pixels: the page's rectangle,
+  // the left and right margins the side sections keep to, the header
+  // margin (the page's top to the header's top) and the footer margin (the
+  // footer's bottom to the page's bottom).
+  struct Place {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    int32_t left = 0, right = 0, header = 0, footer = 0;
   };
   struct Run {
     KrString text;
@@ -44,10 +54,15 @@ class xlsHeaderFooter {
 
   // Draws the setup's header and footer on a page whose top left is (x, y)
   // and whose size is (width, height) pixels, at resolutions resX, resY
-  // (dots per inch with the zoom applied): the header's first line stands
-  // its header margin below the page's top, the footer's last line its
-  // footer margin above the bottom; sections sit at the left and right
-  // margins and in the middle.
+  // (dots per inch with the zoom applied), in the setup's margins.
   static void paint(KrPainter* painter, const xlsBook* book, const xlsPageSetup* setup, const Fields& fields,
                     int32_t x, int32_t y, int32_t width, int32_t height, int32_t resX, int32_t resY);
+  // Draws a header and a footer text at `place` with fonts sized at `res`
+  // dots per inch: the top of the header's first line (its font's ascent
+  // above the baseline) stands the header margin below the page's top,
+  // the bottom of the footer's last line (its descent below the baseline)
+  // the footer margin above the page's bottom; sections sit at the left
+  // and right margins and in the middle.
+  static void paint(KrPainter* painter, const xlsBook* book, const KrString& header, const KrString& footer,
+                    const Fields& fields, const Place& place, int32_t res);
 };

@@ -23,6 +23,7 @@
 #include "sheet/paint/xlsCellAlign.h"
 #include "sheet/paint/xlsGraphics.h"
 #include "sheet/paint/xlsSheetWindow.h"
+#include "sheet/paint/xlsTextReach.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellFormat.h"
 #include "sheet/xlsCellRecord.h"
@@ -198,53 +199,19 @@ xlsRange xlsPainter::pageArea(xlsSheet* sheet, int32_t maxRows, int32_t maxCols)
   lastRow = std::min(lastRow, maxRows - 1);
   lastCol = std::min(lastCol, maxCols - 1);
   // A text that spills to the right past the last used column takes the
-  // empty columns it needs onto the page: each row's last text, measured
-  // in its font at 96 dpi.
-  xlsBook* book = sheet->getBook();
+  // empty columns it needs onto the page: each row's last text.
+  xlsTextReach reach(sheet);
   const int32_t usedLast = lastCol;
-  KrFontContext measure;
-  const xlsFont* measured = nullptr;
-  for (int32_t r = 0; r <= lastRow && book != nullptr; ++r) {
+  for (int32_t r = 0; r <= lastRow && sheet != nullptr; ++r) {
     const xlsRow* row = sheet->getRow(r);
     if (row == nullptr) continue;
     int32_t c0 = std::min(row->getCount(), maxCols) - 1;
     while (c0 >= 0 && (row->cellAt(c0) == nullptr || row->cellAt(c0)->isEmpty())) --c0;
     if (c0 < 0) continue;
-    const xlsCellRecord* cell = row->cellAt(c0);
-    if (!cell->isString() || cell->getText() == nullptr || sheet->getMergedRange(r, c0) != nullptr) continue;
-    const xlsCellFormat* format = sheet->getFormatOf(cell, r, c0, 0);
-    if (format == nullptr || format->wrap != 0 || format->alignWord1 != 0 ||
-        (format->hAlign != kAlignGeneral && format->hAlign != kAlignLeft && format->hAlign != kAlignCentre)) {
-      continue;
-    }
-    const xlsFont* font = book->getFontOf(format);
-    if (font == nullptr) font = book->getDefaultFont();
-    if (font != measured) {
-      measured = font;
-      const int32_t twips = font != nullptr && font->height > 0 ? std::min(font->height, 8000) : 220;
-      if (font != nullptr && font->faceName.length() > 0)
-        measure.setFaceName(reinterpret_cast<const uint16_t*>(font->faceName.unicode()),
-                            static_cast<int32_t>(font->faceName.length()));
-      // The size in pixels rounded up: a page drawn at another scale may
-      // round its size up, and its text is not to be cut at the page edge.
-      measure.setFont(std::max<int32_t>(1, (twips * 96 + 1439) / 1440),
-                      font != nullptr && font->bold ? 1 : 0, 0, 0,
-                      font != nullptr && font->italic ? 1 : 0, -1, 0, 0);
-    }
-    // A text that cannot reach past the used columns even at a whole em a
-    // character is not measured.
-    const int64_t em = font != nullptr && font->height > 0 ? font->height : 220;
-    const int64_t length = cell->getText()->getLength();
-    int64_t room = sheet->getColumnWidth(c0);
-    for (int32_t k = c0 + 1; k <= usedLast && room < length * em; ++k) room += std::max(sheet->getColumnWidth(k), 0);
-    if (length * em + 60 <= room) continue;
-    const KrString text = cell->getText()->toString();
-    // Twips: the text and the cell's margins (two points each side); at
-    // least half an em a character, which a page takes in any case.
-    int64_t need = std::max<int64_t>(int64_t{measure.textWidth(&text)} * 15 + 4 * 15, length * em / 2) -
-                   sheet->getColumnWidth(c0);
-    // A centred text spills half its excess each way.
-    if (format->hAlign == kAlignCentre) need /= 2;
+    // Texts that cannot reach past the used columns even at a whole em a
+    // character are not measured; the others take at least half an em a
+    // character, as the screen has always given them.
+    int64_t need = reach.reach(row->cellAt(c0), r, c0, usedLast, true) - std::max(sheet->getColumnWidth(c0), 0);
     int32_t c = c0;
     while (need > 0 && c + 1 < maxCols && c - c0 < 64) {
       ++c;

@@ -155,6 +155,10 @@ class xlsPainter {
   // The marks of commented cells are a screen aid: printed pages leave
   // them out.
   void setCommentMarks(bool on) { m_bCommentMarks = on; }
+  // A printed page leaves out what serves the screen: the running filter's
+  // buttons (their rectangles stay those of the screen) and the objects
+  // kept out of prints.
+  void setPrintedPage(bool on) { m_bPrintedPage = on; }
   // The grid lines' colour (0x00BBGGRR): kGridColour on screen; printed
   // pages take the workbook palette's grey.
   void setGridColour(uint32_t colour) { m_nGridColour = colour; }
@@ -898,6 +902,7 @@ class xlsPainter {
   bool m_bColHeadings = false;
   bool m_bHighlightSelection = false;
   bool m_bCommentMarks = true;
+  bool m_bPrintedPage = false;
   uint32_t m_nGridColour = kGridColour;
   bool m_bHeadingFills = true;
   bool m_bShowGridNow = true;  // this paint: also the sheet window's switch

@@ -22,7 +22,7 @@ constexpr uint32_t kButtonInk = 0x404040;
 
 void xlsPainter::paintFilterButtons(KrPainter* painter) {
   xlsAutoFilter* filter = m_pSheet != nullptr ? m_pSheet->getAutoFilter() : nullptr;
-  if (painter == nullptr || filter == nullptr || !filter->isRunning()) return;
+  if (m_bPrintedPage || painter == nullptr || filter == nullptr || !filter->isRunning()) return;
   bool moved = false;
   for (auto& combo : filter->combos) {
     const int32_t ri = m_rows.find(combo->headerRow), ci = m_cols.find(combo->headerCol);

@@ -168,8 +168,8 @@ bool xlsPainter::isObjectSelected(const xlsSheetObj* object) const {
 
 bool xlsPainter::showsOnLayout(const xlsSheetObj* o) const {
   if (o == nullptr || o->visible == 0) return false;
-  // Objects kept out of prints are left out of exports too.
-  if (o->printsWithSheet == 0 && KrIsExportDrawing() != 0) return false;
+  // Objects kept out of prints are left out of printed pages and exports.
+  if (o->printsWithSheet == 0 && (m_bPrintedPage || KrIsExportDrawing() != 0)) return false;
   int32_t lastRow = 0, lastCol = 0;
   RangeEnd(m_pSheet, o, &lastRow, &lastCol);
   const xlsRange range(std::min(o->anchor.row1, lastRow), std::min(o->anchor.col1, lastCol),

@@ -5,14 +5,15 @@
 #include <cstdlib>
 #include <new>
 
-#include "font/KrFontContext.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/paint/rcmetrics.h"
+#include "sheet/paint/xlsHeaderFooter.h"
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
+#include "sheet/paint/xlsTextReach.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellFormat.h"
 #include "sheet/xlsCellRecord.h"
@@ -53,12 +54,20 @@ xlsSheetWindow PrintWindow(xlsSheet* sheet, bool grid) {
 // a run of indexes counts the pixels of its summed stored sizes.
 struct Axis {
   const rcmetrics* metrics = nullptr;
-  int64_t px(int32_t first, int32_t last) const {
-    int64_t stored = 0;
-    for (int32_t i = first; i <= last; ++i) stored += std::max(0, metrics->getStoredSize(i));
-    return metrics->pixelsOf(stored);
+  int64_t stored(int32_t first, int32_t last) const {
+    int64_t sum = 0;
+    for (int32_t i = first; i <= last; ++i) sum += std::max(0, metrics->getStoredSize(i));
+    return sum;
   }
+  int64_t px(int32_t first, int32_t last) const { return metrics->pixelsOf(stored(first, last)); }
+  int64_t twips(int32_t first, int32_t last) const { return metrics->twipsOf(stored(first, last)); }
 };
+
+// The paper's room in twips as the cut compares it: times 10000, against
+// a sheet's twips times the page's zoom.
+int64_t ScaledRoom(double twips) {
+  return static_cast<int64_t>(std::min(std::max(twips, 1.0), 1e12) * 10000.0 + 0.5);
+}
 
 // The built-in name `code` of a sheet (scope = sheet index + 1), as text.
 std::string BuiltInNameText(xlsBook* book, int32_t sheetIndex, const char* which) {
@@ -183,6 +192,7 @@ struct Metrics {
     painter->setHeadings(false, false);
     // The screen's look until a page asks for the printed one.
     painter->setCommentMarks(true);
+    painter->setPrintedPage(false);
     painter->setGridColour(xlsPainter::kGridColour);
     painter->setHeadingFills(true);
     painter->setDevice(dpi, dpi, zoom);
@@ -192,16 +202,6 @@ struct Metrics {
 };
 
 }  // namespace
-
-int64_t xlsPrintHelper::printedHeight(xlsBook* book, xlsSheet* sheet, int32_t first, int32_t last, int32_t dpi,
-                                      int32_t zoom) {
-  if (sheet == nullptr || last < first) return 0;
-  xlsPainter painter;
-  const xlsSheetWindow window = PrintWindow(sheet, false);
-  Metrics m{&painter, {}, {}};
-  m.bind(book, sheet, &window, dpi, zoom);
-  return m.rows.px(std::max(first, 0), std::min(last, kLastRow));
-}
 
 int64_t xlsPrintHelper::printedWidth(xlsBook* book, xlsSheet* sheet, int32_t first, int32_t last, int32_t dpi,
                                      int32_t zoom) {
@@ -213,6 +213,16 @@ int64_t xlsPrintHelper::printedWidth(xlsBook* book, xlsSheet* sheet, int32_t fir
   return m.cols.px(std::max(first, 0), std::min(last, kLastCol));
 }
 
+int64_t xlsPrintHelper::printedTwips(xlsBook* book, xlsSheet* sheet, bool rows, int32_t first, int32_t last) {
+  if (sheet == nullptr || last < first) return 0;
+  xlsPainter painter;
+  const xlsSheetWindow window = PrintWindow(sheet, false);
+  Metrics m{&painter, {}, {}};
+  m.bind(book, sheet, &window, 96, 10000);
+  return rows ? m.rows.twips(std::max(first, 0), std::min(last, kLastRow))
+              : m.cols.twips(std::max(first, 0), std::min(last, kLastCol));
+}
+
 bool xlsPrintHelper::geometryFor(xlsBook* book, int32_t sheetIndex, const xlsPrintRequest& request,
                                  xlsPrintGeometry* out) {
   xlsSheet* sheet = book != nullptr ? book->getSheet(sheetIndex) : nullptr;
@@ -221,19 +231,31 @@ bool xlsPrintHelper::geometryFor(xlsBook* book, int32_t sheetIndex, const xlsPri
   xlsPrintGeometry g;
   g.sheetIndex = sheetIndex;
   const int32_t dpi = request.dpi > 0 ? request.dpi : 96;
+  // The paper and the margins in twips too: the host's are pixels at its dpi.
+  double paperTwips[2] = {0, 0}, sideTwips[4] = {0, 0, 0, 0};
   if (request.paperWidth > 0 && request.paperHeight > 0) {
     g.paperWidth = request.paperWidth;
     g.paperHeight = request.paperHeight;
+    paperTwips[0] = request.paperWidth * 1440.0 / dpi;
+    paperTwips[1] = request.paperHeight * 1440.0 / dpi;
   } else {
     int32_t w = 0, h = 0;
     xlsPageSetup::paperSize(setup->m_nPaper, &w, &h);
+    if (setup->m_bLandscape != 0) std::swap(w, h);
     g.paperWidth = TwipsToPx(w, dpi);
     g.paperHeight = TwipsToPx(h, dpi);
-    if (setup->m_bLandscape != 0) std::swap(g.paperWidth, g.paperHeight);
+    paperTwips[0] = w;
+    paperTwips[1] = h;
   }
   const double own[4] = {setup->m_dLeft, setup->m_dTop, setup->m_dRight, setup->m_dBottom};
   int32_t* sides[4] = {&g.left, &g.top, &g.right, &g.bottom};
-  for (int i = 0; i < 4; ++i) *sides[i] = request.margins[i] >= 0 ? request.margins[i] : TwipsToPx(own[i], dpi);
+  for (int i = 0; i < 4; ++i) {
+    const bool given = request.margins[i] >= 0;
+    *sides[i] = given ? request.margins[i] : TwipsToPx(own[i], dpi);
+    sideTwips[i] = given ? request.margins[i] * 1440.0 / dpi : std::max(0.0, own[i]);
+  }
+  g.printWidthTwips = std::max(1.0, paperTwips[0] - sideTwips[0] - sideTwips[2]);
+  g.printHeightTwips = std::max(1.0, paperTwips[1] - sideTwips[1] - sideTwips[3]);
   g.header = TwipsToPx(setup->m_dHeader, dpi);
   g.footer = TwipsToPx(setup->m_dFooter, dpi);
   g.centreH = setup->m_bCenterH != 0;
@@ -260,15 +282,13 @@ bool xlsPrintHelper::geometryFor(xlsBook* book, int32_t sheetIndex, const xlsPri
     }
   }
   // The zoom: the request's option, else the sheet's fit or scale.
-  const int32_t printW = std::max(1, g.paperWidth - g.left - g.right);
-  const int32_t printH = std::max(1, g.paperHeight - g.top - g.bottom);
-  const int64_t width100 = std::max<int64_t>(1, printedWidth(book, sheet, g.area.col1, g.area.col2, dpi, 10000));
-  const int64_t height100 = std::max<int64_t>(1, printedHeight(book, sheet, g.area.row1, g.area.row2, dpi, 10000));
+  const double width100 = static_cast<double>(std::max<int64_t>(1, printedTwips(book, sheet, false, g.area.col1, g.area.col2)));
+  const double height100 = static_cast<double>(std::max<int64_t>(1, printedTwips(book, sheet, true, g.area.row1, g.area.row2)));
   auto fit = [&](int64_t pagesW, int64_t pagesH, bool lowFloor) {
-    int64_t z = 10000;
-    if (pagesW > 0) z = std::min(z, 10000 * pagesW * printW / width100);
-    if (pagesH > 0) z = std::min(z, 10000 * pagesH * printH / height100);
-    return clampFitZoom(z, lowFloor);
+    double z = 10000;
+    if (pagesW > 0) z = std::min(z, 10000.0 * pagesW * g.printWidthTwips / width100);
+    if (pagesH > 0) z = std::min(z, 10000.0 * pagesH * g.printHeightTwips / height100);
+    return clampFitZoom(static_cast<int64_t>(std::max(0.0, z)), lowFloor);
   };
   const uint32_t o = request.options;
   if (o & kPrintZoom90) {
@@ -294,19 +314,20 @@ bool xlsPrintHelper::geometryFor(xlsBook* book, int32_t sheetIndex, const xlsPri
 
 namespace {
 
-// Cuts one axis into bands [first, last]: each as long as fits `budget`
-// pixels (the titles taken off once the band starts past them), a band
-// ends before a manual break, and an index larger than a page alone is a
-// band by itself. False when there would be more than `limit` bands or
-// `stop` answered yes.
-bool CutAxis(const Axis& axis, int32_t first, int32_t last, int64_t budget, int64_t titleSize, int32_t title2,
-             const std::vector<int32_t>* breaks, int32_t limit, const std::function<bool()>& stop,
-             std::vector<std::pair<int32_t, int32_t>>* bands) {
+// Cuts one axis into bands [first, last]: each as long as fits `room`
+// (twips of the paper times 10000) at `zoom` with the sheet's `fixed`
+// twips before it (a heading band, and the titles once the band starts
+// past them), a band ends before a manual break, and an index larger than
+// a page alone is a band by itself. False when there would be more than
+// `limit` bands or `stop` answered yes.
+bool CutAxis(const Axis& axis, int32_t first, int32_t last, int64_t room, int32_t zoom, int64_t fixed,
+             int64_t titleSize, int32_t title2, const std::vector<int32_t>* breaks, int32_t limit,
+             const std::function<bool()>& stop, std::vector<std::pair<int32_t, int32_t>>* bands) {
   int32_t start = first;
   int32_t steps = 0;
   while (start <= last) {
     if (static_cast<int32_t>(bands->size()) >= limit) return false;
-    const int64_t room = std::max<int64_t>(1, budget - (title2 >= 0 && start > title2 ? titleSize : 0));
+    const int64_t before = fixed + (title2 >= 0 && start > title2 ? titleSize : 0);
     int64_t stored = 0;
     int32_t end = start;
     for (int32_t i = start; i <= last; ++i) {
@@ -314,7 +335,7 @@ bool CutAxis(const Axis& axis, int32_t first, int32_t last, int64_t budget, int6
       if (i > start && breaks != nullptr && std::binary_search(breaks->begin(), breaks->end(), i)) break;
       const int32_t size = std::max(0, axis.metrics->getStoredSize(i));
       stored += size;
-      if (i > start && size > 0 && axis.metrics->pixelsOf(stored) > room) break;
+      if (i > start && size > 0 && (before + axis.metrics->twipsOf(stored)) * zoom > room) break;
       end = i;
     }
     bands->emplace_back(start, end);
@@ -327,6 +348,7 @@ bool CutAxis(const Axis& axis, int32_t first, int32_t last, int64_t budget, int6
 // A page has something printable: a cell that is not blank, a merged area
 // or a drawing object within it.
 bool PageHasContent(xlsSheet* sheet, const SpInfo& p) {
+  xlsTextReach reach(sheet);
   for (int32_t r = p.currow; r <= p.curmaxrow && r < sheet->getCount(); ++r) {
     const xlsRow* row = sheet->getRow(r);
     if (row == nullptr) continue;
@@ -335,24 +357,8 @@ bool PageHasContent(xlsSheet* sheet, const SpInfo& p) {
       const xlsCellRecord* cell = row->cellAt(c);
       if (cell != nullptr && !cell->isEmpty()) return true;
     }
-    // The nearest text left of the page, unwrapped, may spill onto it:
-    // about half an em a character, from its cell to the page's edge.
-    for (int32_t c = std::min(p.curcol, row->getCount()) - 1; c >= 0; --c) {
-      const xlsCellRecord* cell = row->cellAt(c);
-      if (cell == nullptr || cell->isEmpty()) continue;
-      const xlsTextBuffer* text = cell->getType() == xlsValue::kText ? cell->getText() : nullptr;
-      const xlsCellFormat* format = sheet->getFormatOf(cell, r, c, 0);
-      const xlsRowColInfoList* cols = sheet->getColumnInfoList();
-      if (text != nullptr && cols != nullptr && (format == nullptr || format->wrap == 0)) {
-        const xlsFont* font = format != nullptr && sheet->getBook() != nullptr
-                                  ? sheet->getBook()->getFontAt(format->fontIndex)
-                                  : nullptr;
-        const int64_t em = font != nullptr && font->height > 0 ? font->height : 220;
-        const int64_t reach = static_cast<int64_t>(text->getLength()) * em * 11 / 20;
-        if (cols->positionOf(c) + reach > cols->positionOf(p.curcol)) return true;
-      }
-      break;
-    }
+    // The nearest text left of the page may run on onto it.
+    if (reach.sourceOf(r, p.curcol) < p.curcol) return true;
   }
   for (int32_t i = 0; i < sheet->getMergedRangeCount(); ++i) {
     const xlsRange* m = sheet->getMergedRangeAt(i);
@@ -400,26 +406,27 @@ int32_t xlsPrintHelper::calcSheetPrintArea(xlsBook* book, int32_t page, const xl
   const bool requestFit = (request.options & (kPrintFitPage | kPrintFitWidth | kPrintFitHeight)) != 0;
   const int32_t floor = requestFit && !request.lowFitFloor ? 2000 : 1000;
   std::vector<std::pair<int32_t, int32_t>> rowBands, colBands;
-  // A fitted zoom is lowered until the bands fit the pages asked for (the
-  // pixel sums round per resolution).
+  // The cut is made in twips, the paper's against the sheet's at the zoom,
+  // so every resolution (the count, the print, the export) cuts alike. A
+  // fitted zoom is lowered until the bands fit the pages asked for (whole
+  // rows and columns may leave a page's room unfilled).
+  Metrics m{m_painter.get(), {}, {}};
+  m.bind(book, sheet, &window, dpi, g.zoom);
+  // Printed headings take their bands off the page's room, at the zoom.
+  const int64_t bandW = g.rowHeadings ? xlsPainter::headingBandWidthTwips(sheet, g.area) : 0;
+  const int64_t bandH = g.colHeadings ? xlsPainter::headingBandHeightTwips(sheet) : 0;
+  const int64_t titleH = g.titleRow1 >= 0 ? m.rows.twips(g.titleRow1, g.titleRow2) : 0;
+  const int64_t titleW = g.titleCol1 >= 0 ? m.cols.twips(g.titleCol1, g.titleCol2) : 0;
+  const int64_t roomW = ScaledRoom(g.printWidthTwips), roomH = ScaledRoom(g.printHeightTwips);
   for (int tries = 0;; ++tries) {
-    Metrics m{m_painter.get(), {}, {}};
-    m.bind(book, sheet, &window, dpi, g.zoom);
-    // Printed headings take their bands off the page's room.
-    const int32_t res = std::max(1, static_cast<int32_t>((static_cast<int64_t>(dpi) * g.zoom + 5000) / 10000));
-    const int64_t bandW =
-        g.rowHeadings ? rclist::twipsToPx(xlsPainter::headingBandWidthTwips(sheet, g.area), res) : 0;
-    const int64_t bandH = g.colHeadings ? rclist::twipsToPx(xlsPainter::headingBandHeightTwips(sheet), res) : 0;
-    const int64_t printW = std::max<int64_t>(1, g.paperWidth - g.left - g.right - bandW);
-    const int64_t printH = std::max<int64_t>(1, g.paperHeight - g.top - g.bottom - bandH);
-    const int64_t titleH = g.titleRow1 >= 0 ? m.rows.px(g.titleRow1, g.titleRow2) : 0;
-    const int64_t titleW = g.titleCol1 >= 0 ? m.cols.px(g.titleCol1, g.titleCol2) : 0;
     rowBands.clear();
     colBands.clear();
-    if (!CutAxis(m.rows, g.area.row1, g.area.row2, printH, titleH, g.titleRow1 >= 0 ? g.titleRow2 : -1,
-                 fitted ? nullptr : &rowBreaks, limit, request.stop, &rowBands) ||
-        !CutAxis(m.cols, g.area.col1, g.area.col2, printW, titleW, g.titleCol1 >= 0 ? g.titleCol2 : -1,
-                 fitted ? nullptr : &colBreaks, limit, request.stop, &colBands) ||
+    if (!CutAxis(m.rows, g.area.row1, g.area.row2, roomH, g.zoom, bandH, titleH,
+                 g.titleRow1 >= 0 ? g.titleRow2 : -1, fitted ? nullptr : &rowBreaks, limit, request.stop,
+                 &rowBands) ||
+        !CutAxis(m.cols, g.area.col1, g.area.col2, roomW, g.zoom, bandW, titleW,
+                 g.titleCol1 >= 0 ? g.titleCol2 : -1, fitted ? nullptr : &colBreaks, limit, request.stop,
+                 &colBands) ||
         static_cast<int64_t>(rowBands.size()) * static_cast<int64_t>(colBands.size()) > limit) {
       return -1;
     }
@@ -443,7 +450,6 @@ int32_t xlsPrintHelper::calcSheetPrintArea(xlsBook* book, int32_t page, const xl
   const int32_t geometryIndex = static_cast<int32_t>(m_geometries.size());
   m_geometries.push_back(g);
   // Offsets of the bands into the sheet, at the page's zoom.
-  Metrics m{m_painter.get(), {}, {}};
   m.bind(book, sheet, &window, dpi, g.zoom);
   const size_t before = m_pages.size();
   auto add = [&](const std::pair<int32_t, int32_t>& rb, const std::pair<int32_t, int32_t>& cb) {
@@ -505,61 +511,6 @@ int32_t xlsPrintHelper::buildPageList(xlsBook* book, const xlsPrintRequest& requ
   return count();
 }
 
-void xlsPrintHelper::headerFooterText(const KrString& code, int32_t page, int32_t pages, const KrString& sheetName,
-                                      const KrString& fileName, const KrString& date, const KrString& time,
-                                      KrString out[3]) {
-  for (int i = 0; i < 3; ++i) out[i] = KrString();
-  int32_t part = 1;  // a code without a section mark is centred
-  const int32_t n = code.length();
-  for (int32_t i = 0; i < n; ++i) {
-    const uint16_t c = code.at(i).ucs;
-    if (c != '&' || i + 1 >= n) {
-      out[part] += code.at(i);
-      continue;
-    }
-    const uint16_t k = code.at(++i).ucs;
-    switch (k) {
-      case 'L': case 'l': part = 0; break;
-      case 'C': case 'c': part = 1; break;
-      case 'R': case 'r': part = 2; break;
-      case 'P': case 'p': {
-        // &P+n and &P-n shift the number.
-        int32_t shift = 0;
-        if (i + 1 < n && (code.at(i + 1).ucs == '+' || code.at(i + 1).ucs == '-')) {
-          const bool minus = code.at(i + 1).ucs == '-';
-          int32_t j = i + 2, v = 0;
-          while (j < n && code.at(j).ucs >= '0' && code.at(j).ucs <= '9' && v < 100000) v = v * 10 + (code.at(j++).ucs - '0');
-          if (j > i + 2) {
-            shift = minus ? -v : v;
-            i = j - 1;
-          }
-        }
-        out[part] += KrString::number(page + shift);
-        break;
-      }
-      case 'N': case 'n': out[part] += KrString::number(pages); break;
-      case 'D': case 'd': out[part] += date; break;
-      case 'T': case 't': out[part] += time; break;
-      case 'F': case 'f': out[part] += fileName; break;
-      case 'A': case 'a': out[part] += sheetName; break;
-      case '&': out[part] += KrChar(static_cast<uint16_t>('&')); break;
-      case '"': {
-        // &"font,style": skipped.
-        ++i;
-        while (i < n && code.at(i).ucs != '"') ++i;
-        break;
-      }
-      default:
-        if (k >= '0' && k <= '9') {
-          while (i + 1 < n && code.at(i + 1).ucs >= '0' && code.at(i + 1).ucs <= '9') ++i;
-        }
-        // &B &I &U &E &S &X &Y &K.. &G &Z: styles and pictures, not printed.
-        if (k == 'K' || k == 'k') i = std::min(n - 1, i + 6);
-        break;
-    }
-  }
-}
-
 bool xlsPrintHelper::paintPage(xlsBook* book, int32_t index, KrPainter* painter, int32_t x, int32_t y) {
   const SpInfo* p = getPageInfo(index);
   const xlsPrintGeometry* g = geometryOf(index);
@@ -570,9 +521,10 @@ bool xlsPrintHelper::paintPage(xlsBook* book, int32_t index, KrPainter* painter,
   const xlsSheetWindow window = PrintWindow(sheet, g->grid);
   Metrics m{m_painter.get(), {}, {}};
   m.bind(book, sheet, &window, dpi, p->nScale);
-  // Printed: no comment marks, no heading band fills, grid lines in the
-  // palette's grey (slot 23).
+  // Printed: no comment marks, no filter buttons, no objects kept out of
+  // prints, no heading band fills, grid lines in the palette's grey (slot 23).
   m.painter->setCommentMarks(false);
+  m.painter->setPrintedPage(true);
   m.painter->setHeadingFills(false);
   if (const xlsPalette* palette = book->getPalette()) {
     const uint32_t rgb = palette->getColor(23);
@@ -600,20 +552,28 @@ bool xlsPrintHelper::paintPage(xlsBook* book, int32_t index, KrPainter* painter,
   x0 += bandW;
   y0 += bandH;
   const int32_t bx = Saturate(x0 + titleW), by = Saturate(y0 + titleH);
-  const int32_t right = Saturate(std::min<int64_t>(bx + bodyW, x + g->paperWidth - g->right) + 1);
-  const int32_t bottom = Saturate(std::min<int64_t>(by + bodyH, y + g->paperHeight - g->bottom) + 1);
-  // Text from cells left of the page runs on into its empty cells: the
-  // area starts some columns earlier, and the clip keeps those columns off
-  // the page.
+  // The cut fits the band in exact twips; the painter's whole-pixel
+  // resolution may draw it a few pixels larger, into the margin. Only a
+  // row or column larger than the page alone is cut at the margin.
+  const int64_t edgeX = p->curmaxcol > p->curcol ? x + g->paperWidth : x + g->paperWidth - g->right;
+  const int64_t edgeY = p->curmaxrow > p->currow ? y + g->paperHeight : y + g->paperHeight - g->bottom;
+  const int32_t right = Saturate(std::min<int64_t>(bx + bodyW, edgeX) + 1);
+  const int32_t bottom = Saturate(std::min<int64_t>(by + bodyH, edgeY) + 1);
+  // Text from cells left of the page runs on into its empty cells, and a
+  // merged area that starts left of the page goes on onto it: the area
+  // starts at the first such cell, and the clip keeps the columns before
+  // the page off it.
+  xlsTextReach reach(sheet);
   auto paintPart = [&](int32_t r1, int32_t r2, int32_t c1, int32_t c2, int32_t px, int32_t py, int32_t clipRight,
                        int32_t clipBottom) {
     int32_t from = c1;
-    int64_t back = 0;
-    while (from > 0 && c1 - from < 16 && back < printW) {
-      --from;
-      back += m.cols.px(from, from);
+    for (int32_t r = r1; r <= r2 && r < sheet->getCount() && c1 > 0; ++r) from = std::min(from, reach.sourceOf(r, c1));
+    for (int32_t i = 0; i < sheet->getMergedRangeCount() && c1 > 0; ++i) {
+      const xlsRange* merged = sheet->getMergedRangeAt(i);
+      if (merged != nullptr && merged->col1 < c1 && merged->col2 >= c1 && merged->row1 >= r1 && merged->row1 <= r2)
+        from = std::min(from, merged->col1);
     }
-    back = m.cols.px(from, c1 - 1);
+    const int64_t back = m.cols.px(from, c1 - 1);
     const KrRect clip(px, py, clipRight, clipBottom);
     m.painter->paint(painter, xlsRange(r1, from, r2, c2), Saturate(px - back), py, &clip);
   };
@@ -643,33 +603,20 @@ bool xlsPrintHelper::paintPage(xlsBook* book, int32_t index, KrPainter* painter,
       ++sheetPages;
       if (i <= index) ++number;
     }
-    const xlsFont* base = book->getDefaultFont();
-    KrFontContext font;
-    if (base != nullptr && base->faceName.length() > 0)
-      font.setFaceName(reinterpret_cast<const uint16_t*>(base->faceName.unicode()), base->faceName.length());
-    const int32_t fontPx = std::max(1, TwipsToPx(base != nullptr && base->height > 0 ? base->height : 200, dpi));
-    font.setFont(fontPx, 0, 0, 0, 0, -1, 0, 0);
-    font.setColor(0x000000);
-    KrFontContext* previous = painter->selectFont(&font);
+    xlsHeaderFooter::Fields fields;
+    fields.sheetName = sheet->getName();
+    fields.fileName = m_request.fileName;
+    fields.date = m_request.dateText;
+    fields.time = m_request.timeText;
+    fields.page = number + g->firstPageNumber - 1;
+    fields.pages = sheetPages + g->firstPageNumber - 1;
+    xlsHeaderFooter::Place place;
+    place.x = x, place.y = y, place.width = g->paperWidth, place.height = g->paperHeight;
+    place.left = g->left, place.right = g->right, place.header = g->header, place.footer = g->footer;
     const KrRect saved = painter->getClipRect();
     painter->setClipRect(nullptr);
-    auto line = [&](const KrString& code, int32_t top) {
-      KrString parts[3];
-      headerFooterText(code, number + g->firstPageNumber - 1, sheetPages + g->firstPageNumber - 1, sheet->getName(),
-                       m_request.fileName, m_request.dateText, m_request.timeText, parts);
-      for (int i = 0; i < 3; ++i) {
-        if (parts[i].length() == 0) continue;
-        const int32_t w = font.textWidth(&parts[i]);
-        const int32_t left = i == 0   ? x + g->left
-                             : i == 1 ? x + (g->paperWidth - w) / 2
-                                      : x + g->paperWidth - g->right - w;
-        font.drawString(painter, left, top, &parts[i], parts[i].length(), nullptr);
-      }
-    };
-    if (g->header1.length() > 0) line(g->header1, y + g->header);
-    if (g->footer1.length() > 0) line(g->footer1, y + g->paperHeight - g->footer - fontPx);
+    xlsHeaderFooter::paint(painter, book, g->header1, g->footer1, fields, place, dpi);
     painter->setClipRect(saved.isNull() ? nullptr : &saved);
-    painter->selectFont(previous);
   }
   return true;
 }

@@ -80,6 +80,9 @@ struct xlsPrintGeometry {
   int32_t paperWidth = 0, paperHeight = 0;
   int32_t left = 0, top = 0, right = 0, bottom = 0;
   int32_t header = 0, footer = 0;
+  // The room within the margins in twips of the paper: pages are cut
+  // against it, so they are the same at every resolution.
+  double printWidthTwips = 1, printHeightTwips = 1;
   int32_t zoom = 10000;
   bool centreH = false, centreV = false;
   bool grid = false, rowHeadings = false, colHeadings = false;
@@ -121,23 +124,17 @@ class xlsPrintHelper {
   // (x, y), white included: false for an index outside the list.
   bool paintPage(xlsBook* book, int32_t index, KrPainter* painter, int32_t x, int32_t y);
 
-  // The pixel size of rows `first`..`last` (columns) of a sheet at a dpi
-  // and zoom, summed in 64 bits (hidden ones count 0).
-  static int64_t printedHeight(xlsBook* book, xlsSheet* sheet, int32_t first, int32_t last, int32_t dpi,
-                               int32_t zoom);
+  // The pixel width of columns `first`..`last` of a sheet at a dpi and
+  // zoom, summed in 64 bits (hidden ones count 0).
   static int64_t printedWidth(xlsBook* book, xlsSheet* sheet, int32_t first, int32_t last, int32_t dpi,
                               int32_t zoom);
+  // The same sizes in twips at 100 %, as pages are cut.
+  static int64_t printedTwips(xlsBook* book, xlsSheet* sheet, bool rows, int32_t first, int32_t last);
   // The sheet's geometry for a request, the zoom from its scale or its fit.
   static bool geometryFor(xlsBook* book, int32_t sheetIndex, const xlsPrintRequest& request,
                           xlsPrintGeometry* out);
   // A fit zoom cut to a multiple of 100 and kept within [floor, 10000].
   static int32_t clampFitZoom(int64_t zoom, bool lowFloor);
-  // A header or footer code: its left, centre and right texts with the
-  // fields (&P &N &D &T &F &A, && for an ampersand) filled in and the
-  // font codes dropped.
-  static void headerFooterText(const KrString& code, int32_t page, int32_t pages, const KrString& sheetName,
-                               const KrString& fileName, const KrString& date, const KrString& time,
-                               KrString out[3]);
   // The host's scrolling pictures of a sheet at a screen's dpi and zoom,
   // with (x, y) the pixel scroll of the scrolling cells (from the first row
   // and column after the frozen ones). The heading strip: with `rowStrip`

@@ -263,13 +263,17 @@ TEST(NumFormatTable, BuiltInCodesAndTexts) {
     const char* code;
   } codes[] = {
       {0, "General"},
-      {5, "\"$\"#,##0;\\-\"$\"#,##0"},
+      {5, "\"$\"#,##0_);\\(\"$\"#,##0\\)"},
       {14, "m/d/yyyy"},
       {15, "d\\-mmm\\-yy"},
       {18, "h:mm\\ AM/PM"},
       {22, "m/d/yyyy\\ h:mm"},
-      {42, "_-\"$\"* #,##0_-;\\-\"$\"* #,##0_-;_-\"$\"* \"-\"_-;_-@_-"},
-      {44, "_-\"$\"* #,##0.00_-;\\-\"$\"* #,##0.00_-;_-\"$\"* \"-\"??_-;_-@_-"},
+      {8, "\"$\"#,##0.00_);[Red]\\(\"$\"#,##0.00\\)"},
+      {37, "#,##0_);\\(#,##0\\)"},
+      {40, "#,##0.00_);[Red]\\(#,##0.00\\)"},
+      {41, "_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"_);_(@_)"},
+      {42, "_(\"$\"* #,##0_);_(\"$\"* \\(#,##0\\);_(\"$\"* \"-\"_);_(@_)"},
+      {44, "_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)"},
       {49, "@"},
       {31, "m/d/yyyy"},  // mapped to 14
       {50, "General"},
@@ -282,6 +286,9 @@ TEST(NumFormatTable, BuiltInCodesAndTexts) {
   EXPECT_EQ(xlsNumberFormatTable::errorCode("nothing"), 0);
   EXPECT_EQ(t->mapBuiltInId(32), 18);
   EXPECT_EQ(t->isLocalCurrencyCode(30), 1);
+  // The dollar forms of ids 23 to 26 are the locale's own.
+  EXPECT_EQ(t->isLocalCurrencyCode(23), 1);
+  EXPECT_EQ(t->isLocalCurrencyCode(26), 1);
   EXPECT_EQ(xlsNumberFormatTable::hostLocaleCodeFor("ko_KR"), 82);
   EXPECT_EQ(xlsNumberFormatTable::hostLocaleCodeFor("xx"), 1);
   EXPECT_EQ(t->charTable(6, 9), '9');
@@ -291,6 +298,27 @@ TEST(NumFormatTable, BuiltInCodesAndTexts) {
   for (int32_t id = 0; id < t->builtInCount(); ++id) {
     xlsNumFormat f;
     EXPECT_EQ(f.parse(nullptr, t->localizedCode(id)->toString(), nullptr, 0), 1) << id;
+  }
+  // The dollar and number forms show negatives in parentheses, and the
+  // positives keep the closing parenthesis's room (a skip mark, shown as a
+  // space): they showed a minus sign and no room.
+  static const struct {
+    int32_t id;
+    double value;
+    const char* text;
+  } kShown[] = {
+      {5, -1234, "($1,234)"}, {5, 1234, "$1,234 "},     {7, -0.5, "($0.50)"},      {37, -1234, "(1,234)"},
+      {37, 1234, "1,234 "},   {39, 12.5, "12.50 "},     {41, -7, " (7)"},           {41, 0, " - "},
+      {42, -7, " $(7)"},      {44, 2.25, " $2.25 "},
+  };
+  for (const auto& c : kShown) {
+    xlsNumFormat shown;
+    ASSERT_EQ(shown.parse(nullptr, t->localizedCode(c.id)->toString(), nullptr, 0), 1) << c.id;
+    xlsFormattedText text;
+    shown.formatNumber(nullptr, c.value, &text);
+    xlsTextBuffer plain;
+    text.toDisplayText(&plain);
+    EXPECT_EQ(SheetUtf8(plain), c.text) << c.id << " " << c.value;
   }
   xlsNumFormat f;
   ASSERT_EQ(f.parse(nullptr, t->localizedCode(14)->toString(), nullptr, 0), 1);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -19,10 +20,13 @@
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "sheet/SheetPainterSeam.h"
+#include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/paint/xlsHeaderFooter.h"
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsPrintHelper.h"
+#include "sheet/xlsAutoFilter.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetObj.h"
@@ -67,6 +71,19 @@ class SheetPrintTest : public FontEngineFixture {
   std::vector<std::string> temps_;
 };
 
+// Dark pixels of a 16-bit image within a rectangle.
+int32_t DarkPixels(const KrDib& dib, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  int32_t n = 0;
+  for (int32_t y = top; y < bottom; ++y) {
+    const auto* row = reinterpret_cast<const uint16_t*>(dib.bits() + static_cast<size_t>(y) * dib.bytesPerLine(32));
+    for (int32_t x = left; x < right; ++x) {
+      const uint16_t v = row[x];
+      if (((v >> 11) << 3) + (((v >> 5) & 63) << 2) + ((v & 31) << 3) < 300) ++n;
+    }
+  }
+  return n;
+}
+
 std::string Join(const std::vector<int32_t>& v) {
   std::string s;
   for (int32_t n : v) s += (s.empty() ? "" : ",") + std::to_string(n);
@@ -77,8 +94,9 @@ std::string Join(const std::vector<int32_t>& v) {
 
 
 // Page counts per visible sheet, from each file's settings:
-// - Tables.xlsx: landscape A4, every sheet on one page: the sheets at 49-95 %
-//   or fitted to 1 x 1 page (their print areas, centred) fit one page each.
+// - Tables.xlsx: landscape A4, the sheets at 49-95 % or fitted to 1 x 1 page
+//   (their print areas, centred); at their scales the last column of sheets
+//   4, 5 and 8 passes the page and prints on a second.
 // - customIndexedColors.xlsx: fitted 1 x 1, three cells: one page.
 // - ConditionalFormattingSamples.xlsx: portrait A4 (794 x 1123 px at 96 dpi,
 //   0.75"/1" margins): sheets at 100 % wider than 650 px take a second
@@ -100,10 +118,9 @@ TEST_F(SheetPrintTest, CorpusSheetsCutAsTheirPageSetupsAsk) {
     const char* file;
     std::vector<int32_t> pages;
   } kCases[] = {
-      // Sheet 7's last text runs on onto a second page.
-      {"xlsx/Tables.xlsx", {1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1}},
+      {"xlsx/Tables.xlsx", {1, 1, 1, 2, 2, 1, 1, 2, 1, 1, 1, 1}},
       {"xlsx/customIndexedColors.xlsx", {1}},
-      {"xlsx/ConditionalFormattingSamples.xlsx", {2, 1, 1, 1, 2, 2, 6, 2, 2, 2, 2, 2, 1, 1, 2, 3, 1, 2}},
+      {"xlsx/ConditionalFormattingSamples.xlsx", {2, 1, 1, 1, 2, 2, 6, 2, 2, 2, 2, 2, 2, 1, 2, 3, 1, 2}},
       {"xlsx/RepeatingRowsCols.xlsx", {1, 1, 1, 1}},
       {"xls/RepeatingRowsCols.xls", {1, 1, 1, 1}},
       {"xlsx/headerFooterTest.xlsx", {1}},
@@ -122,46 +139,174 @@ TEST_F(SheetPrintTest, CorpusSheetsCutAsTheirPageSetupsAsk) {
       const SpInfo* p = helper.getPageInfo(i);
       const xlsPrintGeometry* g = helper.geometryOf(i);
       xlsSheet* sheet = book->getSheet(g->sheetIndex);
-      const int64_t h = xlsPrintHelper::printedHeight(book, sheet, p->currow, p->curmaxrow, 96, p->nScale);
-      const int64_t w = xlsPrintHelper::printedWidth(book, sheet, p->curcol, p->curmaxcol, 96, p->nScale);
+      const double h = xlsPrintHelper::printedTwips(book, sheet, true, p->currow, p->curmaxrow) * p->nScale / 1e4;
+      const double w = xlsPrintHelper::printedTwips(book, sheet, false, p->curcol, p->curmaxcol) * p->nScale / 1e4;
       if (p->curmaxrow > p->currow) {
-        EXPECT_LE(h, g->paperHeight - g->top - g->bottom) << c.file << " page " << i + 1;
+        EXPECT_LE(h, g->printHeightTwips) << c.file << " page " << i + 1;
       }
       if (p->curmaxcol > p->curcol) {
-        EXPECT_LE(w, g->paperWidth - g->left - g->right) << c.file << " page " << i + 1;
+        EXPECT_LE(w, g->printWidthTwips) << c.file << " page " << i + 1;
       }
     }
     CloseSheetFrame();
   }
 }
 
-// A chart sheet prints its chart alone on one page across the paper (its
-// setup names no printer settings): no grid, no header or footer, the chart
-// from A1 over the printed area. It printed as a small chart over a grid of
-// cells on an upright page.
-TEST_F(SheetPrintTest, AChartSheetPrintsItsChartAloneAcrossThePage) {
-  xlsBook* book = open(KrCorpusDir() + "/xls/SimpleScatterChart.xls");
-  ASSERT_NE(book, nullptr);
-  xlsPrintHelper helper;
-  EXPECT_EQ(Join(pagesPerSheet(helper, book)), Join({1, 1}));
-  xlsSheet* chart = book->getSheet(1);
-  ASSERT_NE(chart, nullptr);
-  const xlsPageSetup* setup = chart->getPageSetup();
-  EXPECT_EQ(setup->m_bLandscape, 1);
-  EXPECT_EQ(setup->m_bPrintGrid, 0);
-  EXPECT_EQ(setup->m_sHeader.length(), 0u);
-  EXPECT_EQ(setup->m_sFooter.length(), 0u);
-  const xlsPrintGeometry* g = helper.geometryOf(1);
-  ASSERT_NE(g, nullptr);
-  EXPECT_GT(g->paperWidth, g->paperHeight);
-  ASSERT_EQ(chart->peekObjects()->count(), 1);
-  const xlsSheetObj* frame = chart->peekObjects()->at(0);
-  EXPECT_EQ(frame->anchor.col1, 0);
-  EXPECT_EQ(frame->anchor.row1, 0);
-  // About the printed area of A4 across less the margins (0.7 and 0.75 inch).
-  const int64_t width = chart->getColumnInfoList()->positionOf(frame->anchor.col2) + frame->anchor.dx2;
-  EXPECT_NEAR(width, 16838 - 2 * 1008, 60);
-  CloseSheetFrame();
+// A chart sheet prints its chart alone on one page, across the paper unless
+// its setup says otherwise: no grid, no header or footer it does not name,
+// the chart from A1 over the printed area. An XLS chart sheet printed as a
+// small chart over a grid of cells on an upright page; an XLSX chart sheet's
+// part was passed over whole (its margins, setup and drawing link), so its
+// chart had no part to draw from and the page showed an empty grid.
+TEST_F(SheetPrintTest, AChartSheetPrintsItsChartAloneOnItsPage) {
+  // A chart sheet of a small package: upright Letter, a header, its chart in
+  // a drawing at an absolute place, as Excel writes it.
+  XlsxFixture f;
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>3</v></c></row><row r=\"2\"><c r=\"A2\"><v>5</v></c></row>"
+              "<row r=\"3\"><c r=\"A3\"><v>4</v></c></row></sheetData>"};
+  f.workbook += "<sheet name=\"Chart\" sheetId=\"2\" r:id=\"rC\"/>";
+  f.workbookRels = std::string("<Relationship Id=\"rC\" Type=\"") + kRel +
+                   "chartsheet\" Target=\"chartsheets/sheet1.xml\"/>";
+  const std::string ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+  f.parts = {
+      {"xl/chartsheets/sheet1.xml",
+       "<chartsheet " + ns + "><sheetPr/><sheetViews><sheetView workbookViewId=\"0\" zoomToFit=\"1\"/></sheetViews>"
+       "<pageMargins left=\"0.5\" right=\"0.5\" top=\"0.5\" bottom=\"0.5\" header=\"0.3\" footer=\"0.3\"/>"
+       "<pageSetup paperSize=\"1\" orientation=\"portrait\"/><headerFooter><oddHeader>&amp;CSales</oddHeader>"
+       "</headerFooter><drawing r:id=\"rD\"/></chartsheet>"},
+      {"xl/chartsheets/_rels/sheet1.xml.rels",
+       std::string("<Relationships><Relationship Id=\"rD\" Type=\"") + kRel +
+           "drawing\" Target=\"../drawings/drawing1.xml\"/></Relationships>"},
+      {"xl/drawings/drawing1.xml",
+       "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+       "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><xdr:absoluteAnchor><xdr:pos x=\"0\" "
+       "y=\"0\"/><xdr:ext cx=\"8000000\" cy=\"6000000\"/><xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr>"
+       "<xdr:cNvPr id=\"2\" name=\"Chart 1\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm><a:off "
+       "x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/></xdr:xfrm><a:graphic><a:graphicData "
+       "uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart "
+       "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" r:id=\"rK\"/>"
+       "</a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:absoluteAnchor></xdr:wsDr>"},
+      {"xl/drawings/_rels/drawing1.xml.rels",
+       std::string("<Relationships><Relationship Id=\"rK\" Type=\"") + kRel +
+           "chart\" Target=\"../charts/chart1.xml\"/></Relationships>"},
+      {"xl/charts/chart1.xml",
+       "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+       "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart><c:plotArea><c:barChart>"
+       "<c:barDir val=\"col\"/><c:grouping val=\"clustered\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+       "<c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></c:spPr><c:val><c:numRef>"
+       "<c:f>One!$A$1:$A$3</c:f><c:numCache><c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>3</c:v></c:pt><c:pt "
+       "idx=\"1\"><c:v>5</c:v></c:pt><c:pt idx=\"2\"><c:v>4</c:v></c:pt></c:numCache></c:numRef></c:val>"
+       "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart><c:catAx><c:axId val=\"1\"/><c:crossAx "
+       "val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:crossAx val=\"1\"/></c:valAx></c:plotArea>"
+       "</c:chart></c:chartSpace>"},
+  };
+  const std::string fixture = temp("chartsheet.xlsx", f.build());
+  static const struct {
+    std::string file;
+    int32_t sheet;      // the chart sheet's index in the workbook
+    std::vector<int32_t> pages;
+    bool landscape;
+    int32_t paperTwips;  // across
+    bool header;
+  } kCases[] = {
+      {KrCorpusDir() + "/xls/SimpleScatterChart.xls", 1, {1, 1}, true, 16838, false},
+      // Sheets 2 and 3 are empty; the chart sheet names no setup: A4 across.
+      {KrCorpusDir() + "/xlsx/chart_sheet.xlsx", 2, {1, 0, 1, 0}, true, 16838, false},
+      {fixture, 1, {1, 1}, false, 12240, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    xlsBook* book = open(c.file);
+    ASSERT_NE(book, nullptr);
+    xlsPrintHelper helper;
+    EXPECT_EQ(Join(pagesPerSheet(helper, book)), Join(c.pages));
+    xlsSheet* chart = book->getSheet(c.sheet);
+    ASSERT_NE(chart, nullptr);
+    const xlsPageSetup* setup = chart->getPageSetup();
+    EXPECT_EQ(setup->m_bLandscape != 0, c.landscape);
+    EXPECT_EQ(setup->m_bPrintGrid, 0);
+    EXPECT_EQ(setup->m_sHeader.length() > 0, c.header);
+    EXPECT_EQ(setup->m_sFooter.length(), 0);
+    int32_t page = -1;
+    for (int32_t i = 0; i < helper.count(); ++i) {
+      if (helper.geometryOf(i)->sheetIndex == c.sheet) page = i;
+    }
+    ASSERT_GE(page, 0);
+    const xlsPrintGeometry* g = helper.geometryOf(page);
+    EXPECT_EQ(g->paperWidth > g->paperHeight, c.landscape);
+    EXPECT_NEAR(g->paperWidth, c.paperTwips / 15, 1);
+    ASSERT_NE(chart->peekObjects(), nullptr);
+    ASSERT_EQ(chart->peekObjects()->count(), 1);
+    auto* frame = dynamic_cast<xlsChartFrame*>(chart->peekObjects()->at(0));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->anchor.col1, 0);
+    EXPECT_EQ(frame->anchor.row1, 0);
+    // The chart spans the printed width, a pixel short.
+    const int64_t width = chart->getColumnInfoList()->positionOf(frame->anchor.col2) + frame->anchor.dx2;
+    EXPECT_NEAR(width, g->printWidthTwips, 60);
+    ASSERT_NE(SheetChartDrawingOfFrame(frame), nullptr) << "the chart has something to draw";
+    // The page shows the chart: dark axes and labels across its middle.
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(helper.pageSize(page, &w, &h));
+    KrDib image;
+    ASSERT_TRUE(image.create(w, h, 16));
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&image));
+    ASSERT_TRUE(helper.paintPage(book, page, &painter, 0, 0));
+    EXPECT_GT(DarkPixels(image, g->left, g->top, w - g->right, h - g->bottom), 100);
+    CloseSheetFrame();
+  }
+}
+
+// The count, the print and the PDF export cut at their own resolutions
+// (the host's, the paper code's, 72 dpi): the pages are the same at each.
+// They were cut in whole pixels at each resolution's rounded zoom, and
+// Tables.xlsx gave 14 pages at 72 dpi, 13 at 96 and 16 from 100 on.
+TEST_F(SheetPrintTest, PrintPagesAreCutAlikeAtEveryResolution) {
+  static const struct {
+    const char* name;
+    uint32_t options;
+    int32_t customScale;
+    bool hostPaper;  // A4 and half-inch margins in the host's pixels
+  } kRequests[] = {
+      {"setup", 0, 10000, false},
+      {"fit width", kPrintFitWidth, 10000, false},
+      {"scale 73", kPrintCustomScale, 7300, false},
+      {"host paper", 0, 10000, true},
+  };
+  for (const char* file : {"xlsx/Tables.xlsx", "xlsx/ConditionalFormattingSamples.xlsx",
+                           "xls/45538_classic_Header.xls", "xlsx/RepeatingRowsCols.xlsx"}) {
+    xlsBook* book = open(KrCorpusDir() + "/" + file);
+    ASSERT_NE(book, nullptr) << file;
+    for (const auto& r : kRequests) {
+      std::string first;
+      for (int32_t dpi : {96, 72, 100, 150, 200, 300, 600, 133}) {
+        xlsPrintHelper helper;
+        xlsPrintRequest request;
+        request.dpi = dpi;
+        request.options = kPrintAllSheets | r.options;
+        request.customScale = r.customScale;
+        if (r.hostPaper) {
+          request.paperWidth = static_cast<int32_t>(dpi * 8.26771653543307);
+          request.paperHeight = static_cast<int32_t>(dpi * 11.69291338582677);
+          for (int32_t& m : request.margins) m = dpi / 2;
+        }
+        ASSERT_GT(helper.buildPageList(book, request), 0) << file << " " << r.name << " " << dpi;
+        std::string pages;
+        for (int32_t i = 0; i < helper.count(); ++i) {
+          const SpInfo* p = helper.getPageInfo(i);
+          pages += std::to_string(p->page) + ":" + std::to_string(p->currow) + "-" + std::to_string(p->curmaxrow) +
+                   "," + std::to_string(p->curcol) + "-" + std::to_string(p->curmaxcol) + "@" +
+                   std::to_string(p->nScale) + " ";
+        }
+        if (first.empty()) first = pages;
+        EXPECT_EQ(pages, first) << file << " " << r.name << " at " << dpi << " dpi";
+      }
+    }
+    CloseSheetFrame();
+  }
 }
 
 TEST_F(SheetPrintTest, TablesSheetsTakeTheirScalesFitsAndPrintAreas) {
@@ -281,7 +426,6 @@ TEST_F(SheetPrintTest, BreaksTitlesAndPageOrderShapeTheList) {
     std::vector<std::pair<int32_t, int32_t>> starts;
   } kCases[] = {
       // Down, then over: the break at row 20 (index 19) ends the first page;
-      // an automatic break (no man) is not read.
       // an automatic break (no man) is not read. The default margins leave
       // 931 px of A4 for rows of 20 px (46 a page) and 650 px for columns of
       // 72 px (9 a page).
@@ -310,9 +454,9 @@ TEST_F(SheetPrintTest, BreaksTitlesAndPageOrderShapeTheList) {
     ASSERT_GT(helper.buildPageList(book, request), 0) << c.name;
     if (std::string(c.name) == "fit") {
       EXPECT_EQ(helper.count(), 1);
-      // 650 of the 2,160 px of the columns is 30 %, but at 30 % the
-      // resolution rounds up and the columns pass the page: 29 %.
-      EXPECT_EQ(helper.getPageInfo(0)->nScale, 2900);
+      // The 9,890 twips within the margins hold 30.5 % of the columns'
+      // 32,400 twips: 30 % at every resolution.
+      EXPECT_EQ(helper.getPageInfo(0)->nScale, 3000);
     }
     for (size_t i = 0; i < c.starts.size(); ++i) {
       const SpInfo* p = helper.getPageInfo(static_cast<int32_t>(i));
@@ -365,13 +509,79 @@ TEST_F(SheetPrintTest, HeaderAndFooterFieldsAreFilledIn) {
       {"&B&I&U&KFF0000red", "", "red", ""},
       {"trailing &", "", "trailing &", ""},
   };
+  xlsHeaderFooter::Fields fields;
+  fields.page = 3;
+  fields.pages = 7;
+  fields.sheetName = KrString("Data");
+  fields.fileName = KrString("book.xlsx");
+  fields.date = KrString("2026-12-30");
+  fields.time = KrString("10:30");
   for (const auto& c : kCases) {
-    KrString out[3];
-    xlsPrintHelper::headerFooterText(KrString(c.code), 3, 7, KrString("Data"), KrString("book.xlsx"),
-                                     KrString("2026-12-30"), KrString("10:30"), out);
-    EXPECT_TRUE(out[0] == KrString(c.left)) << c.code;
-    EXPECT_TRUE(out[1] == KrString(c.centre)) << c.code;
-    EXPECT_TRUE(out[2] == KrString(c.right)) << c.code;
+    std::vector<xlsHeaderFooter::Line> sections[xlsHeaderFooter::kSections];
+    xlsHeaderFooter::parse(KrString(c.code), fields, sections);
+    const char* wanted[] = {c.left, c.centre, c.right};
+    for (int s = 0; s < xlsHeaderFooter::kSections; ++s) {
+      const std::u16string text = xlsHeaderFooter::plainText(sections[s]);
+      EXPECT_EQ(std::string(text.begin(), text.end()), wanted[s]) << c.code << " section " << s;
+    }
+  }
+}
+
+// Headers and footers stand where the reference suite prints them: the top
+// of the header's line (its face's ascent above the baseline) at the header
+// margin, the bottom of the footer's line at the footer margin, in the
+// fonts and sizes their codes name. The lines stood some pixels low (the
+// drawing's own line box, not the face's), and XLS sheets took the default
+// half-inch margins whatever their SETUP record held (0.5 inch off on
+// 3dFormulas.xls). The rows are the first and last rows of ink at 96 dpi
+// on page 1, as LibreOffice prints them, within two pixels (the faces'
+// ascents are rounded to whole pixels here).
+TEST_F(SheetPrintTest, HeadersAndFootersStandInTheirMargins) {
+  static const struct {
+    const char* file;
+    double headerInches, footerInches;
+    int32_t headerInk, footerInk;
+  } kCases[] = {
+      {"xlsx/headerFooterTest.xlsx", 0.5, 0.5, 49, 1006},  // Calibri 12
+      {"xls/60284.xls", 0.5, 0.5, 50, 744},                // Arial 10, landscape
+      {"xls/3dFormulas.xls", 1.0, 1.0, 98, 1025},          // the SETUP record's margins
+      {"xls/SharedFormulaTest.xls", 0.7874, 0.7874, 79, 1041},  // Times New Roman 12 by its codes
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    xlsBook* book = open(KrCorpusDir() + "/" + c.file);
+    ASSERT_NE(book, nullptr);
+    const xlsPageSetup* setup = book->getSheet(book->getVisibleAt(0))->getPageSetup();
+    EXPECT_NEAR(setup->m_dHeader, c.headerInches * 1440, 2);
+    EXPECT_NEAR(setup->m_dFooter, c.footerInches * 1440, 2);
+    xlsPrintHelper helper;
+    xlsPrintRequest request;
+    request.options = kPrintAllSheets;
+    ASSERT_GT(helper.buildPageList(book, request), 0);
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(helper.pageSize(0, &w, &h));
+    const xlsPrintGeometry* g = helper.geometryOf(0);
+    KrDib page;
+    ASSERT_TRUE(page.create(w, h, 16));
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&page));
+    ASSERT_TRUE(helper.paintPage(book, 0, &painter, 0, 0));
+    int32_t first = -1, last = -1;
+    for (int32_t y = 0; y < g->top; ++y) {
+      if (DarkPixels(page, 0, y, w, y + 1) > 0) {
+        first = y;
+        break;
+      }
+    }
+    for (int32_t y = h - 2; y > h - g->bottom; --y) {
+      if (DarkPixels(page, 0, y, w, y + 1) > 0) {
+        last = y;
+        break;
+      }
+    }
+    EXPECT_NEAR(first, c.headerInk, 2);
+    EXPECT_NEAR(last, c.footerInk, 2);
+    CloseSheetFrame();
   }
 }
 
@@ -400,22 +610,67 @@ TEST_F(SheetPrintTest, PrintNameReferencesGiveRanges) {
   }
 }
 
-namespace {
-
-// Dark pixels of a 16-bit image within a rectangle.
-int32_t DarkPixels(const KrDib& dib, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  int32_t n = 0;
-  for (int32_t y = top; y < bottom; ++y) {
-    const auto* row = reinterpret_cast<const uint16_t*>(dib.bits() + static_cast<size_t>(y) * dib.bytesPerLine(32));
-    for (int32_t x = left; x < right; ++x) {
-      const uint16_t v = row[x];
-      if (((v >> 11) << 3) + (((v >> 5) & 63) << 2) + ((v & 31) << 3) < 300) ++n;
+// What serves the screen stays off printed pages: a page prints the same
+// as without it. Pages printed a running filter's buttons over the header
+// cells, and the XLS objects whose print bit is clear (the combo boxes of
+// an XLS autofilter, 139 over ContinueRecordProblem.xls's header row), in
+// the host's pixel size whatever the page's scale; the PDF export alone
+// left the objects out.
+TEST_F(SheetPrintTest, PrintedPagesLeaveOutWhatServesTheScreen) {
+  const std::string cells =
+      "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>alpha</t></is></c><c r=\"B1\" t=\"inlineStr\">"
+      "<is><t>beta</t></is></c><c r=\"C1\" t=\"inlineStr\"><is><t>gamma</t></is></c></row><row r=\"2\"><c r=\"A2\">"
+      "<v>1</v></c><c r=\"B2\"><v>2</v></c><c r=\"C2\"><v>3</v></c></row></sheetData>";
+  XlsxFixture plain, filtered;
+  plain.sheets = {cells};
+  filtered.sheets = {cells + "<autoFilter ref=\"A1:C2\"/>"};
+  const std::string corpus = KrCorpusDir() + "/xls/ContinueRecordProblem.xls";
+  static const struct {
+    const char* name;
+    bool objects;  // the second page hides the objects kept out of prints; else it has no filter
+  } kCases[] = {{"filter buttons", false}, {"objects kept out of prints", true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    KrDib pages[2];
+    for (int pass = 0; pass < 2; ++pass) {
+      const std::string path = c.objects ? corpus : pass == 0 ? temp("filtered.xlsx", filtered.build())
+                                                              : temp("plain.xlsx", plain.build());
+      xlsBook* book = open(path);
+      ASSERT_NE(book, nullptr);
+      xlsSheet* sheet = book->getSheet(book->getVisibleAt(0));
+      if (c.objects) {
+        int32_t kept = 0;
+        const xlsSheetObjList* objects = sheet->peekObjects();
+        for (int32_t i = 0; objects != nullptr && i < objects->count(); ++i) {
+          xlsSheetObj* o = objects->at(i);
+          if (o->printsWithSheet != 0) continue;
+          ++kept;
+          if (pass == 1) o->visible = 0;
+        }
+        EXPECT_EQ(kept, 139);
+      } else {
+        const xlsAutoFilter* filter = sheet->getAutoFilter();
+        EXPECT_EQ(filter != nullptr && filter->isRunning(), pass == 0);
+      }
+      xlsPrintHelper helper;
+      xlsPrintRequest request;
+      request.options = kPrintAllSheets;
+      ASSERT_GT(helper.buildPageList(book, request), 0);
+      int32_t w = 0, h = 0;
+      ASSERT_TRUE(helper.pageSize(0, &w, &h));
+      ASSERT_TRUE(pages[pass].create(w, h, 16));
+      KrPainter painter;
+      ASSERT_TRUE(painter.begin(&pages[pass]));
+      ASSERT_TRUE(helper.paintPage(book, 0, &painter, 0, 0));
+      CloseSheetFrame();
     }
+    ASSERT_EQ(pages[0].imageSize(), pages[1].imageSize());
+    int32_t w = 0, h = 0;
+    pages[1].size(&w, &h);
+    EXPECT_GT(DarkPixels(pages[1], 0, 0, w, h), 0);
+    EXPECT_EQ(std::memcmp(pages[0].bits(), pages[1].bits(), static_cast<size_t>(pages[0].imageSize())), 0);
   }
-  return n;
 }
-
-}  // namespace
 
 // A page with nothing on it is not printed, wherever it falls: numbers in
 // A1 and T1 print on the pages of columns A-I and S-T, not on J-R between.
@@ -436,13 +691,16 @@ TEST_F(SheetPrintTest, EmptyPagesBetweenOthersAreLeftOut) {
 
 TEST_F(SheetPrintTest, TextRunsOnAcrossPageEdgesAndNumbersDoNot) {
   // A1 holds a text far wider than a page of nine columns; A3 a number too
-  // wide for its column; a cell in T1 widens the printed area to two bands.
+  // wide for its column; a cell in T1 widens the printed area to two bands;
+  // the merged area G5:K5 crosses the first page's edge with a centred text.
   std::string text;
   for (int i = 0; i < 30; ++i) text += "spilling text ";
   XlsxFixture f;
+  f.styles = "<cellXfs count=\"2\"><xf/><xf applyAlignment=\"1\"><alignment horizontal=\"center\"/></xf></cellXfs>";
   f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" +
               text + "</t></is></c><c r=\"T1\"><v>1</v></c></row><row r=\"3\"><c r=\"A3\"><v>1.2345678901234567E+29</v>"
-              "</c></row></sheetData>"};
+              "</c></row><row r=\"5\"><c r=\"G5\" s=\"1\" t=\"inlineStr\"><is><t>a merged text across the edge</t></is>"
+              "</c></row></sheetData><mergeCells count=\"1\"><mergeCell ref=\"G5:K5\"/></mergeCells>"};
   xlsBook* book = open(temp("spill.xlsx", f.build()));
   ASSERT_NE(book, nullptr);
   xlsPrintHelper helper;
@@ -452,8 +710,8 @@ TEST_F(SheetPrintTest, TextRunsOnAcrossPageEdgesAndNumbersDoNot) {
   const xlsPrintGeometry* g = helper.geometryOf(1);
   int32_t w = 0, h = 0;
   ASSERT_TRUE(helper.pageSize(1, &w, &h));
-  KrDib pages[2];
-  for (int i = 0; i < 2; ++i) {
+  KrDib pages[3];
+  for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(pages[i].create(w, h, 16));
     KrPainter painter;
     ASSERT_TRUE(painter.begin(&pages[i]));
@@ -465,8 +723,15 @@ TEST_F(SheetPrintTest, TextRunsOnAcrossPageEdgesAndNumbersDoNot) {
     pages[1].saveToFile("/tmp/i88/spill2.png", &a, &b, 3);
   }
   const int32_t rowTop = g->top, rowBottom = g->top + 20;
-  // The second page's first row shows the text that began on the first.
+  // The second page's first row shows the text that began on the first,
+  // and the third page's its end in S1, eighteen columns on: the text was
+  // looked for at most sixteen columns and one page back.
   EXPECT_GT(DarkPixels(pages[1], g->left, rowTop, w - g->right, rowBottom), 100);
+  EXPECT_GT(DarkPixels(pages[2], g->left, rowTop, g->left + 56, rowBottom), 20);
+  // The merged area's text shows on both pages it crosses.
+  const int32_t row5 = g->top + 80;
+  EXPECT_GT(DarkPixels(pages[0], g->left + 6 * 64, row5, w - g->right, row5 + 20), 20);
+  EXPECT_GT(DarkPixels(pages[1], g->left, row5, g->left + 2 * 64, row5 + 20), 20);
   // Nothing is drawn in the margins.
   EXPECT_EQ(DarkPixels(pages[1], 0, rowTop, g->left - 1, rowBottom), 0);
   EXPECT_EQ(DarkPixels(pages[0], w - g->right + 2, rowTop, w, rowBottom), 0);

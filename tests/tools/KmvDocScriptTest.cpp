@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -122,7 +123,7 @@ const ScriptCase kCases[] = {
      nullptr,
      "print-count\nprint-count active\nprint pages 1-2 png all\nprint one active\nexport-pdf "
      "out.pdf\n",
-     {"print-count 13\n", "print-count 1\n", "print: 2 pages written to pages\n",
+     {"print-count 15\n", "print-count 1\n", "print: 2 pages written to pages\n",
       "print: 1 pages written to one\n", "export-pdf: out.pdf written\n"}},
     {"pdf/qpdf-20-pages.pdf",
      "user",
@@ -209,6 +210,48 @@ TEST(KmvDocScriptCsv, CommaSeparatedFilesOpenAsOneSheetWorkbooks) {
   }
 }
 
+// The page objects of a PDF file the engine wrote.
+size_t PdfPageCount(const std::string& pdf) {
+  size_t pages = 0;
+  for (size_t at = pdf.find("/Type"); at != std::string::npos; at = pdf.find("/Type", at + 1)) {
+    size_t v = at + 5;
+    while (v < pdf.size() && (pdf[v] == ' ' || pdf[v] == '\n' || pdf[v] == '\r')) ++v;
+    if (pdf.compare(v, 5, "/Page") == 0 && (v + 5 >= pdf.size() || pdf[v + 5] != 's')) ++pages;
+  }
+  return pages;
+}
+
+// One workbook's print pages are the same on every path and at every
+// resolution: the open's page line and the count (at the host's dpi), the
+// print job (its last page printed, the one after it refused) and the PDF
+// export (at 72 dpi). Tables.xlsx once counted 13 at 96 dpi, 14 at 72 and
+// 16 at 200, and exported 14.
+TEST(KmvDocScriptExport, WorkbookPrintPagesAreTheSameOnEveryPathAndResolution) {
+  static const struct {
+    const char* file;
+    int pages;
+  } kCases[] = {{"xlsx/Tables.xlsx", 15}, {"xlsx/ConditionalFormattingSamples.xlsx", 36},
+                {"xls/45538_classic_Header.xls", 11}};
+  for (const auto& c : kCases) {
+    for (int dpi : {72, 96, 150}) {
+      SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(dpi) + " dpi");
+      TempDir dir;
+      ASSERT_FALSE(dir.path().empty());
+      const std::string n = std::to_string(c.pages);
+      std::ofstream(dir.path() + "/steps.kmv")
+          << "print-count\nexport-pdf out.pdf\nprint last " << n << " png all\nprint after " << c.pages + 1
+          << " png all\n";
+      const HostRun r =
+          runHost(dir.path(), "--dpi " + std::to_string(dpi) + " --script steps.kmv " + quote(KrCorpusDir() + "/" + c.file));
+      EXPECT_NE(r.err.find(": " + n + " pages\n"), std::string::npos) << r.err;
+      EXPECT_NE(r.out.find("print-count " + n + "\n"), std::string::npos) << r.out;
+      EXPECT_EQ(PdfPageCount(KrReadFile(dir.path() + "/out.pdf")), static_cast<size_t>(c.pages));
+      EXPECT_NE(r.out.find("print: 1 pages written to last\n"), std::string::npos) << r.out << r.err;
+      EXPECT_NE(r.out.find("print: 0 pages written to after\n"), std::string::npos) << r.out;
+    }
+  }
+}
+
 // A workbook's PDF holds its print pages; a workbook whose pages cannot be
 // cut (a cell in the grid's last corner asks for millions) fails the export
 // and leaves the file already at the path as it was, and no temporary file.
@@ -220,16 +263,13 @@ TEST(KmvDocScriptExport, WorkbookPdfHoldsThePrintPagesAndAFailureKeepsTheOldFile
   ASSERT_EQ(ok.status, kKmvExitOk) << ok.err << ok.out;
   const std::string pdf = KrReadFile(dir.path() + "/out.pdf");
   ASSERT_EQ(pdf.compare(0, 5, "%PDF-"), 0);
-  size_t pages = 0;
-  for (size_t at = pdf.find("/Type"); at != std::string::npos; at = pdf.find("/Type", at + 1)) {
-    size_t v = at + 5;
-    while (v < pdf.size() && (pdf[v] == ' ' || pdf[v] == '\n' || pdf[v] == '\r')) ++v;
-    if (pdf.compare(v, 5, "/Page") == 0 && (v + 5 >= pdf.size() || pdf[v + 5] != 's')) ++pages;
-  }
-  // The export cuts at its own resolution: one sheet's columns reach a
-  // page more there than the count at the host record's resolution gives.
-  EXPECT_EQ(pages, 14u);
-  EXPECT_NE(ok.out.find("print-count 13\n"), std::string::npos) << ok.out;
+  // The PDF holds the pages the count and the open's page line give.
+  const size_t counted = ok.out.find("print-count ");
+  ASSERT_NE(counted, std::string::npos) << ok.out;
+  const std::string pages = ok.out.substr(counted + 12, ok.out.find('\n', counted) - counted - 12);
+  ASSERT_GT(std::atoi(pages.c_str()), 1) << ok.out;
+  EXPECT_EQ(PdfPageCount(pdf), static_cast<size_t>(std::atoi(pages.c_str())));
+  EXPECT_NE(ok.err.find(": " + pages + " pages\n"), std::string::npos) << ok.err;
 
   XlsxFixture far;
   far.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1048576\"><c r=\"XFD1048576\">"
@@ -246,7 +286,7 @@ TEST(KmvDocScriptExport, WorkbookPdfHoldsThePrintPagesAndAFailureKeepsTheOldFile
   // and both files stay as they were.
   std::ofstream(dir.path() + "/out.pdf.qpk", std::ios::binary) << "someone else's";
   const HostRun taken = runHost(dir.path(), "--script steps.kmv " + quote(KrCorpusDir() + "/xlsx/Tables.xlsx"));
-  EXPECT_NE(taken.out.find("print-count 13\n"), std::string::npos) << taken.out << taken.err;
+  EXPECT_NE(taken.out.find("print-count " + pages + "\n"), std::string::npos) << taken.out << taken.err;
   EXPECT_NE(taken.err.find("export-pdf failed"), std::string::npos) << taken.err;
   EXPECT_EQ(KrReadFile(dir.path() + "/out.pdf"), "the old file");
   EXPECT_EQ(KrReadFile(dir.path() + "/out.pdf.qpk"), "someone else's");
@@ -603,7 +643,9 @@ TEST(KmvDocScriptFilter, AFilterFromTheFileHidesItsRowsAndASortIsUndone) {
     ASSERT_NE(found, std::string::npos) << "no '" << line << "' after offset " << at << " in\n" << r.out;
     at = found + 1;
   }
-  // The buttons' frames and triangles are drawn while the filter runs.
+  // The buttons are screen controls: the page printed while the filter
+  // runs has none of their frames and triangles (each some twenty pixels
+  // of their ink); it had all three.
   auto buttonInk = [&](const char* folder) {
     const RgbPicture p = ReadPng(dir.path() + "/" + folder + "/page-0001.png");
     EXPECT_GT(p.width, 0) << folder;
@@ -611,5 +653,6 @@ TEST(KmvDocScriptFilter, AFilterFromTheFileHidesItsRowsAndASortIsUndone) {
     for (size_t i = 0; i + 2 < p.rgb.size(); i += 3) n += p.rgb[i] == 0x40 && p.rgb[i + 1] == 0x40 && p.rgb[i + 2] == 0x40;
     return n;
   };
-  EXPECT_GT(buttonInk("on"), buttonInk("off") + 3 * 20);
+  EXPECT_LT(buttonInk("on"), 20);
+  EXPECT_LT(buttonInk("off"), 20);
 }

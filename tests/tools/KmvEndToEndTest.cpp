@@ -474,7 +474,7 @@ TEST_F(EndToEnd, WorkbookSheetsArePagesMatchingTheirReferences) {
     int referencePage;  // a print page, 0: none
     int printPages;
   } kCases[] = {{"SampleSS.xlsx", 3, 2, 2},
-                {"Tables.xlsx", 12, 1, 16},
+                {"Tables.xlsx", 12, 1, 15},
                 {"WidthsAndHeights.xlsx", 1, 1, 1},
                 {"ConditionalFormattingSamples.xlsx", 18, 0, 36},
                 {"DateFormatTests.xlsx", 0, 0, 3}};
@@ -548,7 +548,7 @@ TEST_F(EndToEnd, WorkbookPrintPagesMatchTheirReferences) {
   static const struct {
     const char* file;
     int pages;
-  } kCases[] = {{"xlsx/Tables.xlsx", 16},
+  } kCases[] = {{"xlsx/Tables.xlsx", 15},
                 {"xlsx/customIndexedColors.xlsx", 1},
                 {"xlsx/ConditionalFormattingSamples.xlsx", 36},
                 {"xlsx/RepeatingRowsCols.xlsx", 4},

@@ -1,0 +1,15 @@
+// A chart sheet prints its chart alone on one page: across the paper (unless
+// its own setup says otherwise), fitted to that one page, without grid,
+// header or footer the sheet does not name, and the chart over the whole
+// printed area from A1. Both workbook readers give their chart sheets this.
+#pragma once
+
+class xlsPageSetup;
+class xlsSheet;
+class xlsSheetObj;
+
+// The setup a chart sheet starts from; the file's own settings come on top.
+void ChartSheetPageDefaults(xlsPageSetup* setup);
+// Places the chart frame over the printed area of the sheet's page, from A1,
+// a pixel short of each edge so that the page holds it whole.
+void ChartSheetFillPage(xlsSheet* sheet, xlsSheetObj* frame);

@@ -1,0 +1,38 @@
+// How far a cell's text runs on over the empty cells after it: an unwrapped
+// text that is wider than its cell (aligned left, by the general rule or
+// centred, not in a merged area) is drawn on over its neighbours until a
+// cell that is not empty. The page area, the print pages' content test and
+// their painting all take the same measure, in twips, so that a page is
+// printed exactly when the text reaches it, at every resolution.
+#pragma once
+
+#include <cstdint>
+
+#include "font/KrFontContext.h"
+
+class xlsCellRecord;
+class xlsFont;
+class xlsSheet;
+
+class xlsTextReach {
+ public:
+  explicit xlsTextReach(xlsSheet* sheet) : sheet_(sheet) {}
+  xlsTextReach(const xlsTextReach&) = delete;
+  xlsTextReach& operator=(const xlsTextReach&) = delete;
+
+  // The twips from the cell's left edge to the end of its text and its
+  // margins; 0 when the text does not run on past its cell, or cannot pass
+  // column `through` (at least its own) even at a whole em a character.
+  // With `halfEmFloor` a text that runs on reaches at least half an em a
+  // character: the screen's page area keeps that room.
+  int64_t reach(const xlsCellRecord* cell, int32_t row, int32_t col, int32_t through = -1, bool halfEmFloor = false);
+  // The first column (at most `col`) whose text, on row `row`, runs on to
+  // column `col`: the nearest cell before `col` that is not empty, when its
+  // text reaches past `col`'s left edge; else `col`.
+  int32_t sourceOf(int32_t row, int32_t col);
+
+ private:
+  xlsSheet* sheet_;
+  KrFontContext measure_;
+  const xlsFont* measured_ = nullptr;
+};
