@@ -163,9 +163,6 @@ class FontEngine {
     resetAdvance = static_cast<uint8_t>(b);
   }
   int32_t CellHeight() const;
-  // The ascender and descender of the face that draws c, at the current
-  // size, in pixels (0 without such a face).
-  int32_t FaceLineHeight(uint32_t c);
   int32_t Ascent() const;
   int32_t Descent() const;
   int32_t ReferenceWidth(uint32_t c, bool useDefault);

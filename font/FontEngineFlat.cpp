@@ -110,10 +110,6 @@ int32_t FontEngineGetCellHeight(FontEngineHandle* h) {
   FontEngine* e = E(h);
   return e != nullptr ? e->CellHeight() : 0;
 }
-int32_t FontEngineGetFaceLineHeight(FontEngineHandle* h, uint8_t low, uint8_t high) {
-  FontEngine* e = E(h);
-  return e != nullptr ? e->FaceLineHeight(Char(low, high)) : 0;
-}
 int32_t FontEngineGetAscent(FontEngineHandle* h) {
   FontEngine* e = E(h);
   return e != nullptr ? e->Ascent() : 0;

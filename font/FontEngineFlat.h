@@ -36,7 +36,6 @@ void FontEngineSetLayoutHint(FontEngineHandle* h, int32_t value);
 void FontEngineSetHint(FontEngineHandle* h, int32_t value);  // ignored
 void FontEngineGetTextColor(FontEngineHandle* h, uint8_t* r, uint8_t* g, uint8_t* b);
 int32_t FontEngineGetCellHeight(FontEngineHandle* h);
-int32_t FontEngineGetFaceLineHeight(FontEngineHandle* h, uint8_t low, uint8_t high);
 int32_t FontEngineGetAscent(FontEngineHandle* h);
 int32_t FontEngineGetDescent(FontEngineHandle* h);
 int32_t FontEngineCharWidth(FontEngineHandle* h, uint8_t low, uint8_t high);

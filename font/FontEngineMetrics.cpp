@@ -154,12 +154,6 @@ int32_t DefaultPpem(const FontEngine* e) {
 }  // namespace
 
 int32_t FontEngine::CellHeight() const { return 12864 * DefaultPpem(this) / 12800; }
-int32_t FontEngine::FaceLineHeight(uint32_t c) {
-  int32_t index = 0;
-  FT_Face face = FaceForChar(c, &index, nullptr);
-  if (face == nullptr || face->size == nullptr) return 0;
-  return static_cast<int32_t>((face->size->metrics.ascender - face->size->metrics.descender) >> 6);
-}
 int32_t FontEngine::Ascent() const { return ((11008 * DefaultPpem(this)) / 200 + 32) >> 6; }
 int32_t FontEngine::Descent() const { return ((1856 * DefaultPpem(this)) / 200 + 32) >> 6; }
 

@@ -302,10 +302,6 @@ int32_t KrFontContext::cellHeight() {
   realize();
   return FontEngineGetCellHeight(engine);
 }
-int32_t KrFontContext::faceLineHeight(uint32_t c) {
-  realize();
-  return FontEngineGetFaceLineHeight(engine, static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8));
-}
 int32_t KrFontContext::ascent() {
   realize();
   return FontEngineGetAscent(engine);

@@ -105,9 +105,6 @@ class KrFontContext {
   // ---- queries and drawing ----
   int32_t height() const { return size; }
   int32_t cellHeight();
-  // The drawing face's own ascender and descender (the character cell a
-  // Windows font height names), for character c.
-  int32_t faceLineHeight(uint32_t c);
   int32_t ascent();
   int32_t descent();
   int32_t metric();

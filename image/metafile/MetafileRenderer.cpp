@@ -501,7 +501,8 @@ void MfPlayback::selectFont(MfFont* font) {
     // A cell height holds the face's ascent and descent: the em is smaller
     // by their sum's share of it (a chart's legend lines ran into each
     // other and past their box at the larger size).
-    const int64_t cell = m_font.faceLineHeight('H');
+    int32_t ascent = 0, descent = 0;
+    const int64_t cell = m_font.faceLine('H', &ascent, &descent, nullptr) ? int64_t{ascent} + descent : 0;
     if (cell > font->m_nHeight) {
       const int32_t em = static_cast<int32_t>(std::max<int64_t>(1, (int64_t{font->m_nHeight} * font->m_nHeight + cell / 2) / cell));
       m_font.setFont(em, font->m_nWeight > 500 ? 1 : 0, 0, 0, font->m_bItalic, -1, font->m_nEscapement, 0);

@@ -717,11 +717,6 @@ TEST_F(SheetPrintTest, TextRunsOnAcrossPageEdgesAndNumbersDoNot) {
     ASSERT_TRUE(painter.begin(&pages[i]));
     ASSERT_TRUE(helper.paintPage(book, i, &painter, 0, 0));
   }
-  if (std::getenv("KR_PRINT_TEST_PNG") != nullptr) {
-    int32_t a = 0, b = 0;
-    pages[0].saveToFile("/tmp/i88/spill1.png", &a, &b, 3);
-    pages[1].saveToFile("/tmp/i88/spill2.png", &a, &b, 3);
-  }
   const int32_t rowTop = g->top, rowBottom = g->top + 20;
   // The second page's first row shows the text that began on the first,
   // and the third page's its end in S1, eighteen columns on: the text was

@@ -205,8 +205,9 @@ TEST(KmvDocScriptCsv, CommaSeparatedFilesOpenAsOneSheetWorkbooks) {
       ASSERT_NE(found, std::string::npos) << c.file << ": no '" << line << "' after offset " << at << " in\n" << r.out;
       at = found + 1;
     }
-    if (std::string(c.script).find("render") != std::string::npos)
+    if (std::string(c.script).find("render") != std::string::npos) {
       EXPECT_FALSE(KrReadFile(dir.path() + "/out/page-0001.png").empty()) << c.file << "\n" << r.out;
+    }
   }
 }
 
