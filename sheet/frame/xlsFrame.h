@@ -1134,6 +1134,11 @@ class xlsFrame {
   // gradient swatches; 1 with them, 0 without a selected object with a
   // shape format or for a colour too light (too dark) to shade.
   int32_t getGradientDrawColors(int32_t bright, uint32_t colour, uint32_t* c1, uint32_t* c2, uint32_t* c3);
+  // The graphic-attribute record the host's object panels read (see
+  // KrGrapAttrInfo): the first selected object's kind, line and fill and,
+  // unless `skipDetail`, its picture, transparency, shadow and styles;
+  // without a selection a new shape's look, kind 0. 1; 0 for a null record.
+  int32_t getGraphicAttributes(struct KrGrapAttrInfo* record, bool skipDetail);
   // Ends any drag of the current sheet's objects before they are deleted
   // or restacked; the hook (installed by whoever tracks objects by touch)
   // hears of every object it must forget.
