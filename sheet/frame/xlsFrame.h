@@ -737,6 +737,11 @@ class xlsFrame {
   int32_t getTextBoxTextArea(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) const;
   int32_t setTextBoxEditing(bool on);
   int32_t objectHasText() const;
+  // 1 when the last press on the screen was a click on a drawing object
+  // that was selected already: released on its body where it was pressed,
+  // as the second tap that starts the host's text field. The next press
+  // clears it.
+  int32_t isObjectClicked() const { return m_bObjectClicked; }
   bool penPress(int32_t x, int32_t y);
   bool penMove(int32_t x, int32_t y);
   bool penRelease(int32_t x, int32_t y);
@@ -1488,6 +1493,7 @@ class xlsFrame {
   // before and whether the press was on it.
   struct ObjectGesture;
   std::unique_ptr<ObjectGesture> m_pObjectGesture;
+  uint8_t m_bObjectClicked = 0;
   // One committed object edit into the history.
   int32_t commitObjectEdit(class xlsSheetObj* object, const struct xlsObjGeometry& before);
   // A new object into the current sheet at `box`, selected, one undo step.
