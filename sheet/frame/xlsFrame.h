@@ -886,8 +886,13 @@ class xlsFrame {
   // The name box: its text for the selection (UTF-8), and a reference
   // ("B3", "A1:C4", "$A$1") or defined name typed into it, which selects
   // that range: 1; 0 for a text that names nothing on this sheet.
+  // The text follows a drag that stretches the selection (its size, 3Rx2C)
+  // and a formula being typed (its function).
   std::string getNameBoxText();
   int32_t goToNameBoxText(const char* text);
+  // Hands the host the name-box text for the selection, the drag under way
+  // and the cell being edited when it changed.
+  void refreshNameBox();
   // The workbook's title, author and last author (UTF-8, at most 1,023
   // bytes and a NUL each; empty when the file gives none): 1, 0 without a
   // workbook. Both kinds of workbook keep them with the sheet that was
@@ -1489,6 +1494,8 @@ class xlsFrame {
   std::string m_sTouchMenu;
   struct TouchItems;
   std::unique_ptr<TouchItems> m_pTouch;
+  // A drag of the cells or of a selection handle is under way.
+  bool isStretchingSelection() const;
   // The object gesture: the object (by sheet and identifier), its state
   // before and whether the press was on it.
   struct ObjectGesture;
