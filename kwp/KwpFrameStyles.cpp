@@ -355,6 +355,15 @@ void KwpPutLineAndFill(const KrLineFormat& line, const KrFillFormat& fill, KrGra
   r->nRate = 0;
 }
 
+void KwpPutNothingSelected(KrGrapAttrInfo* r) {
+  r->nFrameByte = 0;
+  r->nRotationState = 0;
+  r->bRotationAllowed = 0;
+  r->bReplacementAllowed = 0;
+  r->bHyperlinkAllowed = 1;
+  r->bMedia = 0;
+}
+
 int32_t KwpHostObjectKind(KwpFrame* frame) {
   if (frame == nullptr) return 0;
   const uint8_t t = frame->m_nType;
@@ -393,12 +402,7 @@ int32_t KwpFillGrapAttrInfo(KwpDoc* doc, KrGrapAttrInfo* r, bool kindOnly) {
       const KrFillFormat fill;
       KwpPutLineAndFill(line, fill, r);
     }
-    r->nFrameByte = 0;
-    r->nRotationState = 0;
-    r->bRotationAllowed = 0;
-    r->bReplacementAllowed = 0;
-    r->bHyperlinkAllowed = 1;
-    r->bMedia = 0;
+    KwpPutNothingSelected(r);
     return 1;
   }
   r->eObjectType = KwpHostObjectKind(frame);

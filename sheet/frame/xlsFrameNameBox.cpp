@@ -27,10 +27,6 @@ bool ParseReference(const std::string& text, xlsRange* out) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // The text of the cell being edited, into *text: false when none is.
 bool EditText(xlsDocWindow* window, KrString* text) {
   xlsSheetController* controller = window != nullptr ? window->getController() : nullptr;
@@ -42,8 +38,9 @@ bool EditText(xlsDocWindow* window, KrString* text) {
 }  // namespace
 
 bool xlsFrame::isStretchingSelection() const {
-  // A cell or handle drag holds the touch items until its release.
-  return m_pTouch != nullptr && m_pTouch->captured != nullptr;
+  // A cell or handle drag holds its touch item until its release.
+  return m_pTouch != nullptr && m_pTouch->captured != nullptr &&
+         (m_pTouch->captured == &m_pTouch->cell || m_pTouch->captured == &m_pTouch->handle);
 }
 
 std::string xlsFrame::getNameBoxText() {

@@ -715,16 +715,12 @@ int32_t xlsFrame::getGraphicAttributes(KrGrapAttrInfo* r, bool skipDetail) {
   if (o == nullptr) {
     // What a new shape of the workbook looks like.
     r->eObjectType = 0;
-    if (xlsSheetObj* fresh = xlsCreateSheetObjForShape(1, getActiveSheet(), false)) {
+    xlsSheet* sheet = getActiveSheet();
+    if (xlsSheetObj* fresh = sheet != nullptr ? xlsCreateSheetObjForShape(1, sheet, false) : nullptr) {
       if (const KrShape* shape = fresh->shape()) KwpPutLineAndFill(shape->m_line, shape->m_fill, r);
       delete fresh;
     }
-    r->nFrameByte = 0;
-    r->nRotationState = 0;
-    r->bRotationAllowed = 0;
-    r->bReplacementAllowed = 0;
-    r->bHyperlinkAllowed = 1;
-    r->bMedia = 0;
+    KwpPutNothingSelected(r);
     return 1;
   }
   r->eObjectType = GraphicObjectKind(o);
