@@ -331,7 +331,15 @@ KwpFrame* AttributeFrame(KwpFrame* f) {
   return f;
 }
 
-void PutLineAndFill(const KrLineFormat& line, const KrFillFormat& fill, KrGrapAttrInfo* r) {
+void PutFrameAttributes(KwpFrame* frame, KrGrapAttrInfo* r) {
+  KwpFrame* source = AttributeFrame(frame);
+  KrShapeFormat* format = source != nullptr ? source->getShapeFormat() : nullptr;
+  if (format != nullptr) KwpPutLineAndFill(format->m_line, format->m_fill, r);
+}
+
+}  // namespace
+
+void KwpPutLineAndFill(const KrLineFormat& line, const KrFillFormat& fill, KrGrapAttrInfo* r) {
   const uint32_t word = line.styleWord();
   r->nBorderStyle = KwpHostBorderStyle(word);
   r->nBorderColor = static_cast<int32_t>(line.m_crColor & 0x00FFFFFFu);
@@ -347,13 +355,14 @@ void PutLineAndFill(const KrLineFormat& line, const KrFillFormat& fill, KrGrapAt
   r->nRate = 0;
 }
 
-void PutFrameAttributes(KwpFrame* frame, KrGrapAttrInfo* r) {
-  KwpFrame* source = AttributeFrame(frame);
-  KrShapeFormat* format = source != nullptr ? source->getShapeFormat() : nullptr;
-  if (format != nullptr) PutLineAndFill(format->m_line, format->m_fill, r);
+void KwpPutNothingSelected(KrGrapAttrInfo* r) {
+  r->nFrameByte = 0;
+  r->nRotationState = 0;
+  r->bRotationAllowed = 0;
+  r->bReplacementAllowed = 0;
+  r->bHyperlinkAllowed = 1;
+  r->bMedia = 0;
 }
-
-}  // namespace
 
 int32_t KwpHostObjectKind(KwpFrame* frame) {
   if (frame == nullptr) return 0;
@@ -391,14 +400,9 @@ int32_t KwpFillGrapAttrInfo(KwpDoc* doc, KrGrapAttrInfo* r, bool kindOnly) {
       // The document's drawing defaults: a thin black single line, no fill.
       const KrLineFormat line;
       const KrFillFormat fill;
-      PutLineAndFill(line, fill, r);
+      KwpPutLineAndFill(line, fill, r);
     }
-    r->nFrameByte = 0;
-    r->nRotationState = 0;
-    r->bRotationAllowed = 0;
-    r->bReplacementAllowed = 0;
-    r->bHyperlinkAllowed = 1;
-    r->bMedia = 0;
+    KwpPutNothingSelected(r);
     return 1;
   }
   r->eObjectType = KwpHostObjectKind(frame);

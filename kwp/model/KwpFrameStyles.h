@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class KrFillFormat;
+class KrLineFormat;
 class KwpDoc;
 class KwpFrame;
 
@@ -92,6 +94,12 @@ int32_t KwpHostBorderStyle(uint32_t lineWord);
 // Arrow bits: start kinds 1, 2-3, 4, 5 give 0x1, 0x2, 0x4, 0x8; end kinds
 // the same shifted by four.
 int32_t KwpHostArrowBits(int32_t startKind, int32_t endKind);
+// The line and fill words of the record (line colour, width and style,
+// fill colour or -1, gradient, arrow bits; the three size words 0).
+void KwpPutLineAndFill(const KrLineFormat& line, const KrFillFormat& fill, KrGrapAttrInfo* record);
+// The trailing words with nothing selected: nothing turnable, replaceable
+// or media, hyperlinks allowed.
+void KwpPutNothingSelected(KrGrapAttrInfo* record);
 // 1 for a line frame, or a text box whose shape is a line or connector.
 bool KwpIsShapeFrame(const KwpFrame* frame);
 // The host's object kind of a selected frame (4 table, 9 drawing shape,

@@ -740,6 +740,11 @@ class xlsFrame {
   int32_t getTextBoxTextArea(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) const;
   int32_t setTextBoxEditing(bool on);
   int32_t objectHasText() const;
+  // 1 when the last press on the screen was a click on a drawing object
+  // that was selected already: released on its body where it was pressed,
+  // as the second tap that starts the host's text field. The next press
+  // clears it.
+  int32_t isObjectClicked() const { return m_bObjectClicked; }
   bool penPress(int32_t x, int32_t y);
   bool penMove(int32_t x, int32_t y);
   bool penRelease(int32_t x, int32_t y);
@@ -884,8 +889,13 @@ class xlsFrame {
   // The name box: its text for the selection (UTF-8), and a reference
   // ("B3", "A1:C4", "$A$1") or defined name typed into it, which selects
   // that range: 1; 0 for a text that names nothing on this sheet.
+  // The text follows a drag that stretches the selection (its size, 3Rx2C)
+  // and a formula being typed (its function).
   std::string getNameBoxText();
   int32_t goToNameBoxText(const char* text);
+  // Hands the host the name-box text for the selection, the drag under way
+  // and the cell being edited when it changed.
+  void refreshNameBox();
   // The workbook's title, author and last author (UTF-8, at most 1,023
   // bytes and a NUL each; empty when the file gives none): 1, 0 without a
   // workbook. Both kinds of workbook keep them with the sheet that was
@@ -1137,6 +1147,11 @@ class xlsFrame {
   // gradient swatches; 1 with them, 0 without a selected object with a
   // shape format or for a colour too light (too dark) to shade.
   int32_t getGradientDrawColors(int32_t bright, uint32_t colour, uint32_t* c1, uint32_t* c2, uint32_t* c3);
+  // The graphic-attribute record the host's object panels read (see
+  // KrGrapAttrInfo): the first selected object's kind, line and fill and,
+  // unless `skipDetail`, its picture, transparency, shadow and styles;
+  // without a selection a new shape's look, kind 0. 1; 0 for a null record.
+  int32_t getGraphicAttributes(struct KrGrapAttrInfo* record, bool skipDetail);
   // Ends any drag of the current sheet's objects before they are deleted
   // or restacked; the hook (installed by whoever tracks objects by touch)
   // hears of every object it must forget.
@@ -1496,10 +1511,13 @@ class xlsFrame {
   std::string m_sTouchMenu;
   struct TouchItems;
   std::unique_ptr<TouchItems> m_pTouch;
+  // A drag of the cells or of a selection handle is under way.
+  bool isStretchingSelection() const;
   // The object gesture: the object (by sheet and identifier), its state
   // before and whether the press was on it.
   struct ObjectGesture;
   std::unique_ptr<ObjectGesture> m_pObjectGesture;
+  uint8_t m_bObjectClicked = 0;
   // One committed object edit into the history.
   int32_t commitObjectEdit(class xlsSheetObj* object, const struct xlsObjGeometry& before);
   // A new object into the current sheet at `box`, selected, one undo step.

@@ -6,8 +6,10 @@
 #include "common/KrUtf8.h"
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsFrameTouch_p.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsNameBox.h"
+#include "sheet/window/xlsSheetController.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/xlsA1Reference.h"
 #include "sheet/xlsBook.h"
@@ -25,10 +27,35 @@ bool ParseReference(const std::string& text, xlsRange* out) {
   return true;
 }
 
+// The text of the cell being edited, into *text: false when none is.
+bool EditText(xlsDocWindow* window, KrString* text) {
+  xlsSheetController* controller = window != nullptr ? window->getController() : nullptr;
+  if (controller == nullptr || !controller->isEditing()) return false;
+  *text = controller->editor()->getText();
+  return true;
+}
+
 }  // namespace
 
+bool xlsFrame::isStretchingSelection() const {
+  // A cell or handle drag holds its touch item until its release.
+  return m_pTouch != nullptr && m_pTouch->captured != nullptr &&
+         (m_pTouch->captured == &m_pTouch->cell || m_pTouch->captured == &m_pTouch->handle);
+}
+
 std::string xlsFrame::getNameBoxText() {
-  return xlsNameBox::toHostText(xlsNameBox::computeText(getSheetView(), false));
+  KrString edit;
+  const bool editing = EditText(getDocWindow(), &edit);
+  return xlsNameBox::toHostText(
+      xlsNameBox::computeText(getSheetView(), isStretchingSelection(), editing ? &edit : nullptr));
+}
+
+void xlsFrame::refreshNameBox() {
+  xlsSheetView* view = getSheetView();
+  if (view == nullptr) return;
+  KrString edit;
+  const bool editing = EditText(getDocWindow(), &edit);
+  view->refreshNameBox(isStretchingSelection(), editing ? &edit : nullptr);
 }
 
 int32_t xlsFrame::goToNameBoxText(const char* text) {
@@ -66,7 +93,7 @@ int32_t xlsFrame::goToNameBoxText(const char* text) {
   if (isCellEditing()) leaveEditing(true);
   if (!window->selectRange(range.row1, range.col1, range.row2, range.col2)) return 0;
   view->ensureVisible(range.row1, range.col1);
-  view->refreshNameBox();
+  refreshNameBox();
   redraw(true);
   return 1;
 }

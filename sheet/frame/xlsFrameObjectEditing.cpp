@@ -175,6 +175,7 @@ bool xlsFrame::objectPress(int32_t x, int32_t y, int32_t modifier) {
   auto* g = new (std::nothrow) ObjectGesture();
   if (g == nullptr) return false;
   g->deselect = adding && wasSelected && handle == 9 && adjust == 0;
+  g->onSelectedBody = wasSelected && handle == 9 && adjust == 0;
   g->startX = x, g->startY = y;
   g->sheet = sheet;
   g->id = hit->getId();
@@ -287,6 +288,7 @@ bool xlsFrame::objectRelease(int32_t x, int32_t y) {
   const bool still = std::abs(x - m_pObjectGesture->startX) < kStill &&
                      std::abs(y - m_pObjectGesture->startY) < kStill;
   const bool deselect = m_pObjectGesture->deselect && still;
+  m_bObjectClicked = still && m_pObjectGesture->onSelectedBody && !deselect ? 1 : 0;
   const bool control = m_pObjectGesture->control;
   const KrPoint shift = m_pObjectGesture->shift;
   std::vector<ObjectGesture::Follower> followers;

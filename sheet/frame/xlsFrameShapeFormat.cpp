@@ -21,6 +21,7 @@
 #include "graphics/shape/KrShadowFormat.h"
 #include "image/ImageKind.h"
 #include "image/PictureCache.h"
+#include "kwp/model/KwpFrameStyles.h"
 #include "common/KrHeap.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSheetObjFactory.h"
@@ -685,4 +686,69 @@ int32_t xlsFrame::getGradientDrawColors(int32_t bright, uint32_t colour, uint32_
   const xlsSheetObj* o = selection != nullptr ? selection->objectAt(0) : nullptr;
   if (!hasShapeFormat(o) || c1 == nullptr || c2 == nullptr || c3 == nullptr) return 0;
   return ComputeShadeColors(colour, bright != 0 ? 1 : 2, c1, c2, c3) ? 1 : 0;
+}
+
+// ---- the graphic-attribute record ----
+
+namespace {
+
+// The host's object kind of a selected object: 5 picture, 9 line, 15
+// closed and 96 open freeform, 8 chart, 19 ink, 6 any other.
+int32_t GraphicObjectKind(const xlsSheetObj* o) {
+  const KrShape* shape = o->shape();
+  bool drawable = false;
+  if (shape != nullptr && shape->m_pPicture != nullptr && shape->hasPicture(&drawable)) return 5;
+  if (o->isLineShape()) return 9;
+  if (o->getShapeType() == xlsSheetObj::kFreeform)
+    return shape != nullptr && shape->isClosedOutline() ? 15 : 96;
+  if (o->isChart()) return 8;
+  if (o->isInk()) return 19;
+  return 6;
+}
+
+}  // namespace
+
+int32_t xlsFrame::getGraphicAttributes(KrGrapAttrInfo* r, bool skipDetail) {
+  if (r == nullptr) return 0;
+  xlsSelection* selection = getSelection();
+  xlsSheetObj* o = selection != nullptr ? selection->objectAt(0) : nullptr;
+  if (o == nullptr) {
+    // What a new shape of the workbook looks like.
+    r->eObjectType = 0;
+    xlsSheet* sheet = getActiveSheet();
+    if (xlsSheetObj* fresh = sheet != nullptr ? xlsCreateSheetObjForShape(1, sheet, false) : nullptr) {
+      if (const KrShape* shape = fresh->shape()) KwpPutLineAndFill(shape->m_line, shape->m_fill, r);
+      delete fresh;
+    }
+    KwpPutNothingSelected(r);
+    return 1;
+  }
+  r->eObjectType = GraphicObjectKind(o);
+  KrShape* shape = o->shape();
+  if (shape == nullptr) return 1;
+  if (!skipDetail) {
+    const KrPictureFormat* picture = PictureOf(shape);
+    r->nBright = picture != nullptr ? picture->m_nBrightness : 0;
+    r->nContrast = picture != nullptr ? picture->m_nContrast : 0;
+    KR_FRAME_FORMAT_FILL fill{};
+    r->nTransparency = !o->isLineShape() && KrFrameGetFill(*shape, &fill) != 0 ? fill.nSolidTransparency : 0;
+    KR_FRAME_FORMAT_LINE_COLOR line{};
+    r->nFurther = KrFrameGetLineColor(*shape, &line) != 0 ? line.nSolidTransparency : 0;
+    r->bFlip = o->isFlippedV() ? 1 : 0;
+    r->bMirror = o->isFlippedH() ? 1 : 0;
+    KR_FRAME_FORMAT_SHADOW shadow{};
+    KrFrameFormatRequest request;
+    request.shadow = &shadow;
+    r->nShadowStyle = getShapeProperty(request) != 0 ? shadow.nPreset : 0;
+    // Lines show their line style, pictures their picture style.
+    if (o->isLineShape())
+      r->nShapeStyle = getLineQuickStyle(o);
+    else if (r->eObjectType == 5)
+      r->nShapeStyle = getPictureQuickStyle(o);
+    else
+      r->nShapeStyle = getShapeQuickStyle(o);
+    r->nShapeType = o->getShapeType();
+  }
+  KwpPutLineAndFill(shape->m_line, shape->m_fill, r);
+  return 1;
 }

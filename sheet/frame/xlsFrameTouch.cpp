@@ -59,6 +59,7 @@ int32_t xlsFrame::routeTouch(int32_t x, int32_t y, int32_t code, int32_t modifie
     case kDown: {
       t.captured = nullptr;
       t.toController = false;
+      m_bObjectClicked = 0;
       // An object (a selected one's handle first) takes the press.
       if (objectPress(x, y, modifier)) return 1;
       xlsViewItem* items[] = {&t.fill, &t.handle, &t.rowHeight, &t.cell};
@@ -81,6 +82,8 @@ int32_t xlsFrame::routeTouch(int32_t x, int32_t y, int32_t code, int32_t modifie
         // screen is laid out where it went and the drag reaches the line
         // brought into sight.
         if (moved && autoScrollFor(t.captured, x, y)) t.captured->move(x, y);
+        // The name box shows the size the drag stretches the selection to.
+        if (moved) refreshNameBox();
         return moved ? 1 : 0;
       }
       return t.toController ? controller->onPointer(x, y, code, modifier) : 0;
@@ -88,7 +91,11 @@ int32_t xlsFrame::routeTouch(int32_t x, int32_t y, int32_t code, int32_t modifie
       if (m_pObjectGesture != nullptr) return objectRelease(x, y) ? 1 : 0;
       xlsViewItem* item = t.captured;
       t.captured = nullptr;
-      if (item != nullptr) return item->end(x, y) ? 1 : 0;
+      if (item != nullptr) {
+        const bool ended = item->end(x, y);
+        refreshNameBox();
+        return ended ? 1 : 0;
+      }
       const bool routed = t.toController;
       t.toController = false;
       return routed ? controller->onPointer(x, y, code, modifier) : 0;

@@ -31,6 +31,8 @@ struct xlsFrame::ObjectGesture {
   // Pressed with the selection modifier on the body of an object selected
   // already: released where it was pressed, it leaves the selection.
   bool deselect = false;
+  // Pressed on the body of an object selected already (no handle).
+  bool onSelectedBody = false;
   int32_t startX = 0, startY = 0;
   // A form control pressed (not edited): a release over it clicks it.
   bool control = false;

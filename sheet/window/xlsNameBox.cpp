@@ -1,6 +1,7 @@
 #include "sheet/window/xlsNameBox.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "common/KrUtf8.h"
 #include "sheet/formula/xlsFormula.h"
@@ -68,7 +69,7 @@ std::string xlsNameBox::selectionReference(xlsSheetView* view) {
   return text;
 }
 
-KrString xlsNameBox::computeText(xlsSheetView* view, bool extending) {
+KrString xlsNameBox::computeText(xlsSheetView* view, bool extending, const KrString* editText) {
   xlsSheet* sheet = view != nullptr ? view->getSheet() : nullptr;
   const xlsSelection* selection = view != nullptr ? view->getSelection() : nullptr;
   if (sheet == nullptr || selection == nullptr) return KrString();
@@ -90,6 +91,20 @@ KrString xlsNameBox::computeText(xlsSheetView* view, bool extending) {
       if (!part.empty() && part != sheetName) continue;
       if (rest == reference) return shown;
     }
+  }
+  // A formula being started: the function its text starts with.
+  if (editText != nullptr && editText->length() > 0 && editText->at(0).unicode() == '=') {
+    static const char* const kFunctions[] = {"SUM", "MAX", "MIN", "AVERAGE", "COUNT"};
+    for (const char* f : kFunctions) {
+      const int32_t n = static_cast<int32_t>(std::strlen(f));
+      bool starts = editText->length() > n;
+      for (int32_t i = 0; starts && i < n; ++i) {
+        const uint16_t u = editText->at(i + 1).unicode();
+        starts = (u >= 'a' && u <= 'z' ? u - 32 : u) == static_cast<unsigned char>(f[i]);
+      }
+      if (starts) return KrString(f);
+    }
+    return KrString();
   }
   // A selected drawing object: its own name, else its kind and identifier.
   if (const xlsSheetObj* object = selection->objectAt(0)) {
@@ -159,8 +174,8 @@ std::string xlsNameBox::toHostText(const KrString& text) {
   return out;
 }
 
-int32_t xlsNameBox::refresh(xlsSheetView* view, bool extending, KrString* last) {
-  const KrString text = computeText(view, extending);
+int32_t xlsNameBox::refresh(xlsSheetView* view, bool extending, KrString* last, const KrString* editText) {
+  const KrString text = computeText(view, extending, editText);
   if (last != nullptr && KrString::compare(text, *last) == 0) return 0;
   if (last != nullptr) *last = text;
   if (gSender == nullptr) return 0;

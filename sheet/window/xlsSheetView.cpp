@@ -507,7 +507,9 @@ xlsTextMeasurer* xlsSheetView::createTextMeasurer(int32_t arg) {
 
 void xlsSheetView::onNamesChanged() { refreshNameBox(); }
 
-void xlsSheetView::refreshNameBox() { xlsNameBox::refresh(this, false, &m_nameBoxText); }
+void xlsSheetView::refreshNameBox(bool extending, const KrString* editText) {
+  xlsNameBox::refresh(this, extending, &m_nameBoxText, editText);
+}
 
 void xlsSheetView::setModel(xlsBook* book) {
   if (book == nullptr || book == m_pBook) return;

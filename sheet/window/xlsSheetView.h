@@ -199,8 +199,10 @@ class xlsSheetView : public xlsBookListener {
   // The defined names changed: the name box, when shown, reads them again.
   void onNamesChanged();
   // Recomputes the name box text and hands it to the host when it changed
-  // (the reference, name or size of the selection).
-  void refreshNameBox();
+  // (the reference, name or size of the selection); `extending` while a
+  // drag stretches the selection, `editText` the text of the cell being
+  // edited (null: none).
+  void refreshNameBox(bool extending = false, const KrString* editText = nullptr);
   // The view shows `book` (borrowed) from now on: its active sheet becomes
   // current.
   void setModel(xlsBook* book);

@@ -1667,11 +1667,13 @@ TEST_F(KmvHost, TheSelectionsGraphicAttributesFollowTheObject) {
   EXPECT_NE(shapes.err.find("attributes takes only kind"), std::string::npos) << shapes.err;
   EXPECT_NE(shapes.out.find("end\n"), std::string::npos) << shapes.out;
 
-  // A workbook has no such record: the query says so and the run goes on.
-  std::ofstream(dir() + "/sheet.kmv") << "query attributes\necho end\n";
+  // A workbook answers too: with no object selected, a new shape's look
+  // with hyperlinks allowed.
+  std::ofstream(dir() + "/sheet.kmv") << "query attributes\nquery attributes kind\necho end\n";
   const HostRun sheet = runHost(dir(), "--script sheet.kmv " + quote(corpus("xlsx/Tables.xlsx")));
   ASSERT_EQ(sheet.status, kKmvExitOk) << sheet.err << sheet.out;
-  EXPECT_EQ(sheet.out.find("attributes kind"), std::string::npos) << sheet.out;
-  EXPECT_NE(sheet.err.find("not a word-processor document or slide"), std::string::npos) << sheet.err;
+  EXPECT_NE(sheet.out.find("attributes kind 0 fill "), std::string::npos) << sheet.out;
+  EXPECT_NE(sheet.out.find(" rotation 0 0 replace 0 link 1 media 0\nattributes kind 0\n"), std::string::npos)
+      << sheet.out;
   EXPECT_NE(sheet.out.find("end\n"), std::string::npos) << sheet.out;
 }

@@ -163,7 +163,7 @@ TEST(KmvSheetEditScript, TapsAndDragsSelectCellsAndTheHandlesFollow) {
   ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
   ExpectInOrder(r.out,
                 {"handles kind 1 rect 129 90 257 130 size 34 10 resize 0 point 277 150 type 7 point 109 70 type 6 "
-                 "point 1 1 type 5 objects 0 menu none\n",
+                 "point 1 1 type 5 objects 0 clicked 0 menu none\n",
                  "selection A2 active A2", "selection A2:C3 active A2", "handles kind 1 rect 67 90 257 130"},
                 "touch");
 }

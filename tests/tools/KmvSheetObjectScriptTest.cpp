@@ -476,3 +476,28 @@ TEST(KmvSheetObjectScript, ThePensColourAndWidthShowInTheInkItDraws) {
   std::ofstream(dir.path() + "/bad.kmv") << "pen on FF00\n";
   EXPECT_NE(runHost(dir.path(), "--strict --script bad.kmv " + quote(copy)).status, kKmvExitOk);
 }
+
+// The tap that selects the first picture is no click, a second one is; the
+// graphic attributes then describe the picture.
+TEST(KmvSheetObjectScript, ASecondTapClicksThePictureWhoseAttributesArePictures) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = CopyOf(dir, "xlsx/WithDrawing.xlsx");
+  std::ofstream(dir.path() + "/where.kmv") << "query objects\n";
+  const HostRun where = runHost(dir.path(), "--script where.kmv " + quote(copy));
+  ASSERT_EQ(where.status, kKmvExitOk) << where.err;
+  int l = 0, t = 0, rr = 0, b = 0;
+  const size_t at = where.out.find("object 0 ");
+  ASSERT_NE(at, std::string::npos) << where.out;
+  ASSERT_EQ(std::sscanf(where.out.c_str() + where.out.find(" rect ", at), " rect %d %d %d %d", &l, &t, &rr, &b), 4);
+  std::ostringstream steps;
+  steps << "tap " << (l + rr) / 2 << " " << (t + b) / 2 << "\nquery handles\n"
+        << "tap " << (l + rr) / 2 << " " << (t + b) / 2 << "\nquery handles\nquery attributes kind\n";
+  std::ofstream(dir.path() + "/steps.kmv") << steps.str();
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  const size_t first = r.out.find(" clicked 0 menu ");
+  ASSERT_NE(first, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" clicked 1 menu ", first), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("attributes kind 5\n"), std::string::npos) << r.out;
+}

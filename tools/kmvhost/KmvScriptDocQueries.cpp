@@ -253,6 +253,8 @@ KmvActionResult KmvQueryHandles(KmvScriptContext& run) {
     if (n >= 0) std::fprintf(run.out(), " anchors %d", n);
     for (int32_t i = 0; i < n && i < 4; ++i) std::fprintf(run.out(), " %d %d", at[2 * i], at[2 * i + 1]);
   }
+  auto clicked = entry<uint8_t (*)()>(run, "KrIsClicked");
+  if (clicked != nullptr) std::fprintf(run.out(), " clicked %d", clicked());
   char name[64] = {};
   menu(name, sizeof name);
   std::fprintf(run.out(), " menu %s\n", name[0] != 0 ? name : "none");

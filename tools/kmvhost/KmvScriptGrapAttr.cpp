@@ -1,5 +1,5 @@
 // `query attributes [kind]`: the graphic-attribute record of a
-// word-processor document's or slide's selection, as the host's object
+// word-processor document's, slide's or workbook's selection, as the host's object
 // panels read it (112 bytes of little-endian 32-bit words).
 #include <cstdint>
 #include <cstdio>
@@ -36,7 +36,7 @@ KmvActionResult KmvQueryGrapAttr(KmvScriptContext& run, bool kindOnly) {
   uint8_t rec[kWords * 4];
   std::memset(rec, 0, sizeof rec);
   if (fn(rec, kindOnly ? 1 : 0) != 1)
-    return KmvActionResult::notDone("not a word-processor document or slide");
+    return KmvActionResult::notDone("no document whose selection has graphic attributes");
   if (kindOnly) {
     std::fprintf(run.out(), "attributes kind %d\n", word(rec, 9));
     return KmvActionResult::done();

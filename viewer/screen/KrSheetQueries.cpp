@@ -337,7 +337,10 @@ int32_t KrSheetObjHasText(void) {
   xlsFrame* frame = WorkbookFrame();
   return frame != nullptr ? frame->objectHasText() : 0;
 }
-uint8_t KrIsClicked(void) { return 0; }
+uint8_t KrIsClicked(void) {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr && frame->isObjectClicked() != 0 ? 1 : 0;
+}
 uint8_t KrIsSameObjectSelected(void) { return 0; }
 uint8_t KrIsSheetClipboardData(void) {
   xlsFrame* frame = WorkbookFrame();

@@ -99,8 +99,9 @@ KR_EXPORT_ATTR int32_t KrIsBidiSheet(int32_t sheet);
 // text as UTF-8 into a 1,024-byte buffer (1; 0 without a selected object
 // holding text), its text area on the host's screen and its editing state
 // (1 with exactly one selected object, else 0), and whether it holds text
-// (not a line, a chart or a picture). Object clicks and the same-object
-// flag: not done (0).
+// (not a line, a chart or a picture). KrIsClicked: 1 when the last press
+// was a click on the body of a drawing object selected already
+// (xlsFrame::isObjectClicked). The same-object flag: not done (0).
 KR_EXPORT_ATTR int32_t KrGetSheetTextboxText(char* buffer);
 KR_EXPORT_ATTR int32_t KrGetSheetTextboxTextArea(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
 KR_EXPORT_ATTR int32_t KrSetSheetTextboxTextEditing(uint8_t editing);

@@ -18,6 +18,7 @@
 #include "sheet/SheetViewSeam.h"
 #include "viewer/screen/KrCommandState.h"
 #include "viewer/state/KrDocView.h"
+#include "viewer/state/KrFileKind.h"
 #include "viewer/screen/RecordDocument.h"
 #include "viewer/screen/RecordPainters.h"
 #include "viewer/screen/TextObjectsNeeds.h"
@@ -186,6 +187,8 @@ void ObjectRowLimit(const KrDocView* view, const KrObjectList* page, const KrCel
 
 }  // namespace
 
+bool ViewerGridFitsWidth() { return KrGetHostFormatCode() == 11 || ViewerIsFixedWidthWeb() != 0; }
+
 int32_t ViewerGridBindPage(KrDocView* view, KrObjectList* page, const KrRecordView* document) {
   if (view == nullptr) return ViewerGridWindow::kNone;
   ViewerGridWindow& w = view->m_gridWindow;
@@ -199,7 +202,8 @@ int32_t ViewerGridBindPage(KrDocView* view, KrObjectList* page, const KrRecordVi
       return w.mode;
     }
     int32_t rows = 1, cols = 1;
-    if (!ViewerGridPageGridCounts(page->width, page->height, ViewerGridWindow::kTileSize, false, &rows, &cols)) {
+    if (!ViewerGridPageGridCounts(page->width, page->height, ViewerGridWindow::kTileSize, ViewerGridFitsWidth(),
+                                  &rows, &cols)) {
       return w.mode;
     }
     w.mode = ViewerGridWindow::kPageGrid;
@@ -653,6 +657,7 @@ void ViewerGridScroll(const ViewerGridFrame& f, int32_t dx, int32_t dy) {
   } else if (w.colSubOffset != 0 && !colInside) {
     w.colSubOffset = std::max(w.colSubOffset + dx, 0);
   }
+  if (ViewerGridFitsWidth()) w.firstCol = 0;
 }
 
 void ViewerGridScrollToCell(const ViewerGridFrame& f, int32_t row, int32_t column) {

@@ -47,6 +47,10 @@ const KrCellGrid* ViewerGridOfPage(const KrObjectList* page);
 // largest grid. False for a page without a size.
 bool ViewerGridPageGridCounts(int32_t width, int32_t height, int32_t tileSize, bool fit,
                               int32_t* rows, int32_t* cols);
+// The pages are fitted to the screen's width (host format 11, or a web
+// page the host shows at its fixed width): a page walked as tiles has one
+// column, and a scroll of a grid keeps its first column.
+bool ViewerGridFitsWidth();
 // Puts the view's window at the start of the page shown: a sheet window
 // when the page carries a grid, its row and column counts from the grid's
 // cells, else no window. A workbook's page is as large as its cells (its

@@ -565,7 +565,7 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
       break;
   }
   // The host's name box follows the selection the command left.
-  if (frame != nullptr && frame->getSheetView() != nullptr) frame->getSheetView()->refreshNameBox();
+  if (frame != nullptr) frame->refreshNameBox();
   result->words[0] = status;
   return status;
 }

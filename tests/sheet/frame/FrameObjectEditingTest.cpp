@@ -1370,3 +1370,36 @@ TEST_F(FrameObjectEditingTest, TheOtherSelectedObjectsFollowADragAsOneUndoStep) 
   frame->cancelObjectGesture();
   EXPECT_FALSE(other->isTracking());
 }
+
+// The host's clicked query: only a still tap on the body of an object that
+// was selected already counts; the tap that selects it and a drag do not,
+// and each new press clears it.
+TEST_F(FrameObjectEditingTest, ASecondTapOnTheSelectedObjectIsAClick) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  const KrRect at = rectOf(frame);
+  const int32_t cx = (at.left + at.right) / 2, cy = (at.top + at.bottom) / 2;
+  const struct {
+    const char* what;
+    bool letGoFirst;
+    int32_t x1, y1, x2, y2;
+    int32_t clicked;
+  } kSteps[] = {
+      {"the tap that selects it", false, cx, cy, cx, cy, 0},
+      {"a second tap", false, cx, cy, cx, cy, 1},
+      {"the tap that selects it again", true, cx, cy, cx, cy, 0},
+      {"a drag of its body", false, cx, cy, cx + 30, cy, 0},
+      {"a tap on its moved body", false, cx + 30, cy, cx + 30, cy, 1},
+  };
+  for (const auto& s : kSteps) {
+    SCOPED_TRACE(s.what);
+    if (s.letGoFirst) frame->getSelection()->clearObjects();
+    drag(frame, s.x1, s.y1, s.x2, s.y2);
+    EXPECT_EQ(frame->isObjectClicked(), s.clicked);
+  }
+  // A press clears it before its release comes.
+  frame->handlePointer(cx + 30, cy, kDown, kPlain, 1, 0, 0);
+  EXPECT_EQ(frame->isObjectClicked(), 0);
+  frame->handlePointer(cx + 30, cy, kUp, kPlain, 1, 0, 0);
+  EXPECT_EQ(frame->isObjectClicked(), 1);
+}

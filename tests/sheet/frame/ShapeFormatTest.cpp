@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrFrameFormatRecords.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeRecords.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShadowFormat.h"
 #include "image/PictureCache.h"
+#include "kwp/model/KwpFrameStyles.h"
 #include "sheet/undo/xlsSUndoManager.h"
 #include "sheet/xlsBook.h"
 #include "tests/KrCorpusFiles.h"
@@ -824,4 +826,54 @@ TEST_F(ShapeFormatTest, ShapeAndPictureStylesAreRecognisedFromTheLookTheyGive) {
   KrFrameFormatRequest q;
   q.quickStyle = &g;
   EXPECT_EQ(frame->getShapeProperty(q), 0);
+}
+
+// The graphic-attribute record the object panels read: a new shape's look
+// without a selection, else the first selected object's kind, line, fill,
+// arrows and (unless the detail is skipped) its shape type and styles.
+TEST_F(ShapeFormatTest, TheGraphicAttributesDescribeTheFirstSelectedObject) {
+  xlsFrame* frame = openShapes();
+  ASSERT_NE(frame, nullptr);
+  object(1)->shape()->m_fill.m_nType = kFillNone;
+  object(1)->shape()->m_line.setEndKinds(2, 5);
+  object(2)->setShapeType(xlsSheetObj::kLine);
+  const uint32_t blue = object(0)->shape()->m_fill.m_crColor & 0xFFFFFF;
+  const int32_t kUnset = 777;
+  auto fill = [&](const std::vector<int32_t>& which, bool skip) {
+    select(frame, which);
+    KrGrapAttrInfo r;
+    std::memset(&r, 0, sizeof r);
+    r.nShapeType = kUnset;
+    r.nBright = kUnset;
+    EXPECT_EQ(frame->getGraphicAttributes(&r, skip), 1);
+    return r;
+  };
+  KrGrapAttrInfo none = fill({}, false);
+  EXPECT_EQ(none.eObjectType, 0);
+  const int32_t trailing[6] = {none.nFrameByte, none.nRotationState, none.bRotationAllowed,
+                               none.bReplacementAllowed, none.bHyperlinkAllowed, none.bMedia};
+  const int32_t wantTrailing[6] = {0, 0, 0, 0, 1, 0};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(trailing[i], wantTrailing[i]) << "trailing word " << i;
+
+  const struct {
+    std::vector<int32_t> which;
+    bool skip;
+    int32_t kind, fillColour, arrows, shapeType, bright;
+  } kCases[] = {
+      {{0}, false, 6, static_cast<int32_t>(blue), 0, xlsSheetObj::kRect, 0},
+      {{1, 0}, false, 6, -1, 0x82, xlsSheetObj::kRect, 0},  // the first selected decides
+      {{1}, true, 6, -1, 0x82, kUnset, kUnset},             // detail skipped, line and fill kept
+      {{2}, false, 9, static_cast<int32_t>(blue), 0, xlsSheetObj::kLine, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "object " << c.which[0] << " skip " << c.skip);
+    const KrGrapAttrInfo r = fill(c.which, c.skip);
+    EXPECT_EQ(r.eObjectType, c.kind);
+    EXPECT_EQ(r.nFillColor, c.fillColour);
+    EXPECT_EQ(r.nArrowType, c.arrows);
+    EXPECT_EQ(r.nShapeType, c.shapeType);
+    EXPECT_EQ(r.nBright, c.bright);
+    EXPECT_EQ(r.nWidth | r.nHeight | r.nRate, 0);
+  }
+  EXPECT_EQ(frame->getGraphicAttributes(nullptr, false), 0);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsNameBox.h"
 #include "sheet/window/xlsSheetView.h"
@@ -151,6 +152,55 @@ TEST_F(NameBoxTest, TheHostHearsOfChangesOnly) {
   const std::string sent = xlsNameBox::toHostText(longText);
   EXPECT_EQ(sent.size(), 127u + 3u);
   EXPECT_EQ(sent.substr(3, 3), "\xED\x95\x9C");
+}
+
+}  // namespace
+
+namespace {
+
+// While a formula is started the name box shows the function it starts
+// with (in any case), and nothing for any other formula; a plain entry
+// leaves the reference.
+TEST_F(NameBoxTest, AFormulaBeingStartedShowsItsFunction) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(1, 1, 1, 1));
+  const struct {
+    const char* typed;
+    const char* text;
+  } kCases[] = {
+      {"=AVERAGE(A1:A3", "AVERAGE"}, {"=sum(", "SUM"}, {"=COUNT", "COUNT"}, {"=MINUTE(", "MIN"},
+      {"=", ""},                      {"=A1+2", ""},   {"=SU", ""},        {"12", "B2"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.typed);
+    const KrString typed(c.typed);
+    EXPECT_EQ(Utf8(xlsNameBox::computeText(frame->getSheetView(), false, &typed)), c.text);
+  }
+}
+
+// A drag over the cells shows the size it stretches the selection to
+// while it runs, and the active cell once it is released.
+TEST_F(NameBoxTest, ADragShowsTheSizeUntilItsRelease) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsHostView view;
+  view.page = 1;
+  view.dpiX = view.dpiY = 96;
+  view.zoom = 10000;
+  ASSERT_EQ(frame->layoutForView(view), 1);
+  xlsNameBox::setSender([](const char* text) { gSent.push_back(text); });
+  constexpr int32_t kDown = 513, kMove = 512, kUp = 514;
+  frame->handlePointer(300, 200, kDown, 1, 1, 0, 0);
+  frame->handlePointer(450, 280, kMove, 1, 1, 0, 0);
+  ASSERT_FALSE(gSent.empty());
+  const std::string during = gSent.back();
+  EXPECT_NE(during.find("Rx"), std::string::npos) << during;
+  EXPECT_EQ(during.back(), 'C') << during;
+  frame->handlePointer(450, 280, kUp, 1, 1, 0, 0);
+  ASSERT_FALSE(gSent.empty());
+  EXPECT_EQ(gSent.back().find("Rx"), std::string::npos) << gSent.back();
+  EXPECT_EQ(gSent.back(), frame->getNameBoxText());
 }
 
 }  // namespace

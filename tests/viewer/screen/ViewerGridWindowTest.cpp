@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/KrEngineContext.h"
 #include "graphics/KrPainter.h"
 #include "kwp/records/KrCellGrid.h"
 #include "kwp/records/KrObjectList.h"
@@ -22,6 +23,7 @@
 #include "tests/sheet/XlsxFixture.h"
 #include "viewer/screen/KrCommandState.h"
 #include "viewer/state/KrDocView.h"
+#include "viewer/state/KrFileKind.h"
 #include "viewer/screen/RecordDocument.h"
 #include "viewer/screen/ViewerGridWindow.h"
 #include "viewer/screen/ViewerViewGeometry.h"
@@ -666,6 +668,42 @@ TEST_F(GridWindow, MarkupPagesAreWalkedAsTiles) {
     EXPECT_EQ(view.m_gridWindow.colCount, c.cols) << c.format;
     EXPECT_EQ(view.m_gridWindow.rowLimit, c.rows - 1) << c.format;
   }
+  KrSetFileFormat(savedFormat);
+}
+
+// Pages fitted to the screen's width: a page walked as tiles has one
+// column, and a sideways scroll leaves the first column where it was; a
+// web page at its fixed width counts only for the web formats.
+TEST_F(GridWindow, PagesFittedToTheWidthKeepTheirFirstColumn) {
+  KrEngineContext* ctx = KrGetContext();
+  ASSERT_NE(ctx, nullptr);
+  const int8_t savedFormat = static_cast<int8_t>(KrGetFileFormat());
+  const int8_t savedHost = ctx->m_docOptions.nHostFormatCode;
+  const struct {
+    int8_t host;
+    int8_t fixedWidth;
+    bool fits;
+  } cases[] = {
+      {11, 0, true}, {8, 1, true}, {7, 1, true}, {8, 0, false}, {3, 1, false}, {0, 0, false},
+  };
+  KrSetFileFormat(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "host format " << int(c.host) << " fixed width " << int(c.fixedWidth));
+    ctx->m_docOptions.nHostFormatCode = c.host;
+    ViewerSetFixedWidth(c.fixedWidth);
+    EXPECT_EQ(ViewerGridFitsWidth(), c.fits);
+    KrDocView view;
+    KrObjectList page;
+    page.width = 2550;
+    page.height = 25500;
+    ASSERT_EQ(ViewerGridBindPage(&view, &page, nullptr), ViewerGridWindow::kPageGrid);
+    EXPECT_EQ(view.m_gridWindow.colCount, c.fits ? 1 : 10);
+    ViewerGridFrame f = frame(50, 20);
+    ViewerGridScroll(f, 300, 0);
+    EXPECT_EQ(m_window.firstCol == 0, c.fits) << m_window.firstCol;
+  }
+  ViewerSetFixedWidth(0);
+  ctx->m_docOptions.nHostFormatCode = savedHost;
   KrSetFileFormat(savedFormat);
 }
 
