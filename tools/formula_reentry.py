@@ -11,7 +11,7 @@ formula cells a workbook (default 400, evenly spread) are visited on the
 visible sheets. Each cell's formula is typed ('cell', 'enter', 'query cell'), then Excel's
 stored number, typed as a constant formula, so that the engine shows it in
 the cell's format as well, and the two texts the engine shows are compared. Texts, booleans and errors are compared
-with the stored value directly (blanks dropped, as 'query cell' drops them).
+with the stored value directly.
 A shared formula's dependent is typed as its master's text moved by the
 offset. An array formula of one cell is typed as an ordinary formula (there is no
 array entry), so a formula whose arguments are areas meets implicit
@@ -147,8 +147,6 @@ def visible_sheets(path):
 def stored_text(kind, value):
     if kind == 'b':
         return 'TRUE' if value in ('1', 'true') else 'FALSE'
-    if kind == 's':
-        return ''.join(ch for ch in value if not ('\t' <= ch <= '\r' or ch in ' \u00a0'))
     return value
 
 

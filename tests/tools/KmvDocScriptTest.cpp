@@ -44,9 +44,9 @@ const ScriptCase kCases[] = {
     {"xlsx/SampleSS.xlsx",
      nullptr,
      "cell B2\nquery cell\nquery selection\ncell A1:C3\nquery selection\nquery cell\n",
-     {"cell B2 type 2 text \"2ndrow2ndcolumn\"\n",
+     {"cell B2 type 2 text \"2nd row 2nd column\"\n",
       "selection B2 active B2 reference \"First Sheet!B2\"",
-      "selection A1:C3 active A1 reference none", "cell A1 type -1 text \"Testspreadsheet\"\n"}},
+      "selection A1:C3 active A1 reference none", "cell A1 type -1 text \"Test spreadsheet\"\n"}},
     {"xlsx/comments.xlsx",
      nullptr,
      "query comment all\n",
@@ -188,10 +188,10 @@ TEST(KmvDocScriptCsv, CommaSeparatedFilesOpenAsOneSheetWorkbooks) {
     std::vector<const char*> lines;
   } kCases[] = {
       {"people.csv", "query sheets\ncell A2\nquery cell\ncell B2\nquery cell\ncell A3\nquery cell\nrender out\n",
-       {"sheet 1 \"people\"\n", "sheets 1, 0 hidden, current 0\n", "cell A2 type 2 text \"Kim,Y.\"\n",
-        "cell B2 type 2 text \"said\\\"hi\\\"thenleft\"\n", "cell A3 type 2 text \"Lee\"\n"}},
+       {"sheet 1 \"people\"\n", "sheets 1, 0 hidden, current 0\n", "cell A2 type 2 text \"Kim, Y.\"\n",
+        "cell B2 type 2 text \"said \\\"hi\\\"\\nthen left\"\n", "cell A3 type 2 text \"Lee\"\n"}},
       {"korean.csv", "query sheets\ncell B1\nquery cell\n",
-       {"sheet 1 \"korean\"\n", "cell B1 type 2 text \"\xEC\x97\xAD\xEC\x82\xAC\xEC\xA0\x81\xEC\x9D\xB8"}},
+       {"sheet 1 \"korean\"\n", "cell B1 type 2 text \" \xEC\x97\xAD\xEC\x82\xAC\xEC\xA0\x81 \xEC\x9D\xB8"}},
       {"empty.csv", "query sheets\nrender out\n", {"sheet 1 \"empty\"\n", "sheets 1, 0 hidden, current 0\n"}},
   };
   for (const auto& c : kCases) {
@@ -585,7 +585,7 @@ TEST(KmvDocScriptFind, WorkbookFindWrapsAndReplaceAllGoesInHundreds) {
       "replace-all: 100 replaced\n", "replace-all: 100 replaced\n", "replace-all: 50 replaced\n",
       "replace-all: 0 replaced\n",
       // Two undo steps give 150 cells back; the first 100 stay.
-      "find sheet 2 cell B1\n", "cell B1 type 2 text \"adog\"\n",
+      "find sheet 2 cell B1\n", "cell B1 type 2 text \"a dog\"\n",
       // The host's record keeps the first 127 bytes: stars alone, which
       // match the next cell.
       "find sheet 2 cell A2\n",

@@ -203,6 +203,32 @@ TEST_F(KmvHostSeams, RenderOfOnePageWritesThatPageAsThePlainRunDoes) {
   }
 }
 
+// The cell query read the text through a touch on the cell, which drops
+// every blank: "2nd row" came out as "2ndrow", a text typed with spaces
+// lost them.
+TEST_F(KmvHostSeams, TheCellsTextKeepsItsBlanks) {
+  const std::string book = corpus("xlsx/SampleSS.xlsx");
+  if (KrReadFile(book).empty()) GTEST_SKIP() << "no corpus";
+  const HostRun r = script(book, "cell A2\nquery cell\ncell C3\nenter \" a  b \"\ncell C3\nquery cell\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(line(r.out, "cell ", 0), "cell A2 type 2 text \"2nd row\"") << r.out;
+  EXPECT_EQ(line(r.out, "cell ", 1), "cell C3 type 2 text \" a  b \"") << r.out;
+}
+
+// Typing into a cell changes the workbook's rendered page, and the undo
+// puts it back.
+TEST_F(KmvHostSeams, RenderAfterTypingIntoACellShowsTheTypedValue) {
+  const std::string book = corpus("xlsx/SampleSS.xlsx");
+  if (KrReadFile(book).empty()) GTEST_SKIP() << "no corpus";
+  const HostRun r =
+      script(book, "render before 1\ncell D6\nenter 42\nrender typed 1\nundo\nrender undone 1\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string before = KrReadFile(dir() + "/before/page-0001.png");
+  ASSERT_FALSE(before.empty()) << r.out;
+  EXPECT_FALSE(KrReadFile(dir() + "/typed/page-0001.png") == before) << "the typed value is not on the page";
+  EXPECT_TRUE(KrReadFile(dir() + "/undone/page-0001.png") == before) << "the undo left the page changed";
+}
+
 // The light pixels of a PNG file (any channel above 64); -1 when it cannot
 // be read.
 long LightPixels(const std::string& path) {

@@ -87,7 +87,7 @@ TEST(KmvSheetEditScript, AProtectedSheetStaysAsItWas) {
                                               "protect off\ncell B2\nenter 5\nquery cell\n";
   const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(copy));
   ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
-  ExpectInOrder(r.out, {"cell B2 type 2 text \"2ndrow2ndcolumn\"\n", "cell B2 type 1 text \"5\"\n"}, "protected");
+  ExpectInOrder(r.out, {"cell B2 type 2 text \"2nd row 2nd column\"\n", "cell B2 type 1 text \"5\"\n"}, "protected");
   EXPECT_EQ(KrReadFile(dir.path() + "/after/page-0001.png"), KrReadFile(dir.path() + "/first/page-0001.png"));
 }
 
@@ -485,8 +485,8 @@ TEST(KmvSheetEditScript, CellsShiftPanesFreezePageBreaksAndWrapsFollowTheHost) {
   ExpectInOrder(r.out,
                 {"sheet-info protected 0 frozen 0 page-breaks 0\n", "sheet-info protected 0 frozen 1 page-breaks 0\n",
                  "sheet-info protected 0 frozen 0 page-breaks 0\n", "sheet-info protected 0 frozen 0 page-breaks 1\n",
-                 "sheet-info protected 0 frozen 0 page-breaks 0\n", "cell C2 type 2 text \"2ndrow2ndcolumn\"\n",
-                 "cell B2 type 2 text \"2ndrow2ndcolumn\"\n", "cell B2 type 2 text \"2ndrow2ndcolumn\"\n"},
+                 "sheet-info protected 0 frozen 0 page-breaks 0\n", "cell C2 type 2 text \"2nd row 2nd column\"\n",
+                 "cell B2 type 2 text \"2nd row 2nd column\"\n", "cell B2 type 2 text \"2nd row 2nd column\"\n"},
                 "cells, panes and breaks");
   const std::string first = KrReadFile(dir.path() + "/first/page-0001.png");
   ASSERT_FALSE(first.empty());

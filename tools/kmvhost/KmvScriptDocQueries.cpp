@@ -197,15 +197,17 @@ KmvActionResult KmvQuerySheets(KmvScriptContext& run) {
 
 KmvActionResult KmvQueryCell(KmvScriptContext& run) {
   auto formatInfo = entry<int32_t (*)(void*)>(run, "KrGetFormatInfo");
-  auto touch = entry<int32_t (*)(int32_t, int32_t, char*, void*)>(run, "KrGetTouchStringInfo");
+  // The link query hands over the active cell's shown text as it stands,
+  // link or not; a touch on the cell drops its blanks.
+  auto shown = entry<int32_t (*)(int32_t*, char*, char*)>(run, "KrGetHyperLinkInfo_Sheet");
   KrCellInfo info;
-  if (formatInfo == nullptr || touch == nullptr) return missing("KrGetFormatInfo");
+  if (formatInfo == nullptr) return missing("KrGetFormatInfo");
+  if (shown == nullptr) return missing("KrGetHyperLinkInfo_Sheet");
   if (!activeCell(run, &info)) return KmvActionResult::notDone("the engine shows no cell");
   const KrRangeInfo* a = &info.tActiveRange;
-  char text[4096] = {};
-  // The text under the middle of the cell's place on the screen.
-  if (a->nRight > a->nLeft && a->nBottom > a->nTop)
-    touch((a->nLeft + a->nRight) / 2, (a->nTop + a->nBottom) / 2, text, nullptr);
+  char text[2083] = {}, target[2083] = {};
+  int32_t kind = 0;
+  shown(&kind, text, target);
   text[sizeof text - 1] = 0;
   uint8_t format[120] = {};
   int32_t type = -1;
