@@ -90,6 +90,22 @@ TEST_F(KmvSweepFaults, PagesOfAnEncryptedPdfThatCannotBeSavedLeaveNoFile) {
   }
 }
 
+// The host took the old target away before it asked for the pages, to tell
+// a saved file: a refused save then lost the file that was there.
+TEST_F(KmvSweepFaults, PagesThatCannotBeSavedLeaveTheOldTargetAsItWas) {
+  if (!have("pdf/qpdf-20-pages.pdf")) GTEST_SKIP() << "no corpus";
+  std::ofstream(dir() + "/pw") << "user\n";
+  std::ofstream(dir() + "/old.pdf") << "the old pages\n";
+  std::ofstream(dir() + "/s.kmv") << "save-pages " << dir() << "/old.pdf 1-2\necho end\n";
+  const HostRun r = runHost(dir(), "--password-file pw --script s.kmv " + quote(corpus("pdf/qpdf-20-pages.pdf")));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("save-pages: the pages were not saved"), std::string::npos) << r.err;
+  std::ifstream in(dir() + "/old.pdf");
+  std::stringstream held;
+  held << in.rdbuf();
+  EXPECT_EQ(held.str(), "the old pages\n");
+}
+
 // Sorting moves cells of an array formula away from the block their formula
 // names: the recalculation then keyed the cell's place with a negative row
 // shifted left (undefined; the sanitizer build stopped on it).

@@ -987,6 +987,36 @@ bool fileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
+// What a file at `path` is, to tell afterwards whether a save wrote it: the
+// engine writes beside the target and renames, so a saved file is a new one.
+struct FileMark {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  struct timespec modified = {};
+  off_t size = 0;
+};
+
+FileMark MarkOf(const std::string& path) {
+  FileMark m;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return m;
+  m.exists = true;
+  m.device = st.st_dev;
+  m.inode = st.st_ino;
+  m.modified = st.st_mtim;
+  m.size = st.st_size;
+  return m;
+}
+
+bool Rewritten(const FileMark& before, const std::string& path) {
+  const FileMark after = MarkOf(path);
+  if (!after.exists) return false;
+  return !before.exists || after.device != before.device || after.inode != before.inode ||
+         after.size != before.size || after.modified.tv_sec != before.modified.tv_sec ||
+         after.modified.tv_nsec != before.modified.tv_nsec;
+}
+
 }  // namespace
 
 const std::vector<KmvScriptAction>& KmvScriptActions() {
@@ -1519,10 +1549,11 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          for (int p = a[1].first; p <= last && n < kKrExportPageCapacity; ++p) r.nPages[n++] = p;
          if (n == 0) return KmvActionResult::notDone("no such pages");
          r.nPageCount = n;
-         std::remove(a[0].text.c_str());
+         // A save the engine refuses leaves the old target as it was.
+         const FileMark before = MarkOf(a[0].text);
          KmvActionResult res = run.send(&r);
          if (res.status != KmvActionResult::kDone) return res;
-         if (!fileExists(a[0].text)) return KmvActionResult::notDone("the pages were not saved");
+         if (!Rewritten(before, a[0].text)) return KmvActionResult::notDone("the pages were not saved");
          std::fprintf(run.out(), "save-pages: %d pages to %s\n", n, a[0].text.c_str());
          return KmvActionResult::done();
        }},
