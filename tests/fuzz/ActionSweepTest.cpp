@@ -551,7 +551,16 @@ SweepKind OpenHere(KmvEngine& engine, KmvSession& session, const SweepFile& f) {
   const KmvActionResult r = context.open(f.document);
   std::fprintf(stderr, "open: %s\n", r.status == KmvActionResult::kDone ? "done" : r.message.c_str());
   const int type = engine.KrGetDocType != nullptr ? engine.KrGetDocType() : 0;
-  return SweepKindOf(type, session.isOpen() && r.status == KmvActionResult::kDone);
+  const SweepKind kind = SweepKindOf(type, session.isOpen() && r.status == KmvActionResult::kDone);
+  // An open that failed may leave its job waiting (for another password):
+  // the document is closed so that no job thread is left to the processes
+  // forked from here, which would wait for it for ever.
+  if (kind == kSweepNone) {
+    session.settle();
+    session.close();
+    session.settle();
+  }
+  return kind;
 }
 
 void LogTo(const std::string& path) {
