@@ -377,7 +377,9 @@ RunResult RunIsolated(const std::string& path, const std::string& password,
     result.why = "fork failed";
     return result;
   }
-  const int limit = EnvInt("KR_FUZZ_FILE_SECONDS", std::getenv("KR_FUZZ_MUTANTS") ? 60 : 30);
+  // A sequence of actions repaints its pages some thirty times, each at the
+  // sanitizers' pace: it has longer than one open and show.
+  const int limit = EnvInt("KR_FUZZ_FILE_SECONDS", !actions.empty() ? 90 : std::getenv("KR_FUZZ_MUTANTS") ? 60 : 30);
   const Clock::time_point start = Clock::now();
   int status = 0;
   for (;;) {
