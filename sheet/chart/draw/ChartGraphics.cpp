@@ -165,10 +165,6 @@ void ChartGraphics::drawTextCentred(int32_t cx, int32_t cy, const std::string& u
       measuring.selectFont(old);
     }
   }
-  // A font records one painter that has it selected, and the scratch
-  // painter took that record: the chart's painter takes it back, so that it
-  // is told when the font goes (it kept a freed font otherwise).
-  if (painter_ != nullptr && painter_->m_pFont == font_.get()) painter_->selectFont(font_.get());
   int32_t minX = size, minY = size, maxX = -1, maxY = -1;
   for (int32_t y = 0; y < size; ++y) {
     const auto* row = reinterpret_cast<const uint16_t*>(scratch.bits() + static_cast<size_t>(y) * stride);
