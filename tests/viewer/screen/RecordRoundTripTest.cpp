@@ -266,7 +266,10 @@ struct SearchedFile {
   KrRecordView doc{""};
   KrDocView view;
   SearchedFile(const char* sample, int32_t pages) {
-    path = testing::TempDir() + "search-" + sample + ".kmv";
+    // One file a test: CTest runs the search tests side by side, and a
+    // shared name let one test remove the file another was reading.
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    path = testing::TempDir() + "search-" + (test != nullptr ? test->name() : "") + "-" + sample + ".kmv";
     EXPECT_TRUE(KmvWriteSample(sample, path));
     doc.sourcePath = KrString(path.c_str());
     doc.pageCount = pages;
