@@ -181,14 +181,27 @@ class FolderSnapshot {
   std::map<std::string, std::pair<std::string, StatFingerprint>> m_files;
 };
 
-// The file offsets of the open regular files: a forked process shares them
-// with its parent, so the parent puts them back after each one.
+std::set<int> OpenDescriptors() {
+  std::set<int> fds;
+  for (const std::string& name : FilesUnder("/proc/self/fd")) fds.insert(std::atoi(name.c_str()));
+  return fds;
+}
+
+// The files this process was started with (CTest's log among them): they
+// belong to whoever started it, who may write them while a line runs.
+const std::set<int> kInheritedDescriptors = OpenDescriptors();
+
+// The file offsets of the regular files the document's open left open: a
+// forked process shares them with its parent, so the parent puts them back
+// after each one. Inherited files are left alone: putting CTest's log back
+// to where it stood wrote the next test's output over the entries of the
+// tests that ended in between.
 class FileOffsets {
  public:
   void take() {
     m_offsets.clear();
-    for (const std::string& name : FilesUnder("/proc/self/fd")) {
-      const int fd = std::atoi(name.c_str());
+    for (const int fd : OpenDescriptors()) {
+      if (kInheritedDescriptors.count(fd) != 0) continue;
       struct stat st;
       if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
       const off_t at = lseek(fd, 0, SEEK_CUR);
