@@ -254,35 +254,6 @@ void ClaimStaleThreadStacks() {
   }
 }
 
-// Waits for `pid`; the fault, empty when it ended by itself (its exit
-// code in `exitCode`). It may take `seconds`, or with a `progress` file
-// that long for each line it names.
-std::string Reap(pid_t pid, int seconds, int* exitCode, const std::string& progress = std::string()) {
-  Clock::time_point start = Clock::now();
-  std::string on;
-  int status = 0;
-  for (int tick = 0;; ++tick) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (!progress.empty() && tick % 16 == 0) {
-      const std::string now = KrReadFile(progress);
-      if (now != on) {
-        on = now;
-        start = Clock::now();
-      }
-    }
-    if (Seconds(start) > seconds) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return "did not end within " + std::to_string(seconds) + " s";
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
-  *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return {};
-}
-
 // What a log says of a fault: the sanitizer's report (its first line and
 // the stacks after it) when it spoke, else the end of the log.
 std::string LogDigest(const std::string& log) {
@@ -659,7 +630,7 @@ bool Recorded(const SweepFile& f, size_t index) {
     const pid_t pid = forkChain("/chain.log", next, false);
     ++chains;
     int exitCode = 0;
-    const std::string why = pid < 0 ? "fork failed" : Reap(pid, LineSeconds(), &exitCode, f.progress);
+    const std::string why = pid < 0 ? "fork failed" : ReapChild(pid, LineSeconds(), &exitCode, f.progress);
     const std::string at = KrReadFile(f.progress);
     const size_t reached = at.empty() ? next : static_cast<size_t>(std::stoul(at));
     if (!why.empty() || exitCode != 0) {
@@ -674,7 +645,7 @@ bool Recorded(const SweepFile& f, size_t index) {
         putBack();
         const pid_t again = forkChain("/alone.log", reached, true);
         int code = 0;
-        const std::string aloneWhy = again < 0 ? "fork failed" : Reap(again, LineSeconds(), &code);
+        const std::string aloneWhy = again < 0 ? "fork failed" : ReapChild(again, LineSeconds(), &code);
         o.fault += aloneWhy.empty() && code == 0
                        ? " after the lines before it in one process (alone it ends cleanly)"
                        : "; alone too";
@@ -728,7 +699,7 @@ void SweepDocument(const SweepFile& f, ShardSummary& summary,
     int exitCode = 0;
     // Each line has its bound in the child; the open, or a child stuck
     // between lines, has this one.
-    const std::string why = pid < 0 ? "fork failed" : Reap(pid, 60 + 2 * LineSeconds(), &exitCode, f.progress);
+    const std::string why = pid < 0 ? "fork failed" : ReapChild(pid, 60 + 2 * LineSeconds(), &exitCode, f.progress);
     if (!why.empty() || (exitCode != 0 && exitCode != 6)) {
       const std::string at = KrReadFile(f.progress);
       const std::string kind = KrReadFile(f.progress + ".kind");

@@ -380,26 +380,14 @@ RunResult RunIsolated(const std::string& path, const std::string& password,
   // A sequence of actions repaints its pages some thirty times, each at the
   // sanitizers' pace: it has longer than one open and show.
   const int limit = EnvInt("KR_FUZZ_FILE_SECONDS", !actions.empty() ? 90 : std::getenv("KR_FUZZ_MUTANTS") ? 60 : 30);
-  const Clock::time_point start = Clock::now();
-  int status = 0;
-  for (;;) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (Clock::now() - start > std::chrono::seconds(limit)) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      result.ok = false;
-      result.why = "did not finish within " + std::to_string(limit) + " s";
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (result.ok && WIFSIGNALED(status)) {
+  int exitCode = 0;
+  const std::string why = ReapChild(pid, limit, &exitCode);
+  if (!why.empty()) {
     result.ok = false;
-    result.why = "ended by signal " + std::to_string(WTERMSIG(status));
-  } else if (result.ok && WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+    result.why = why;
+  } else if (exitCode != 0) {
     result.ok = false;
-    result.why = "exit status " + std::to_string(WEXITSTATUS(status));
+    result.why = "exit status " + std::to_string(exitCode);
   }
   if (!result.ok || wantLog || std::getenv("KR_FUZZ_VERBOSE") != nullptr) {
     const std::string log = KrReadFile(logPath);

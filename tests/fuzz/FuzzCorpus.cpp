@@ -1,10 +1,15 @@
 #include "tests/fuzz/FuzzCorpus.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "tests/KrCorpusFiles.h"
 
@@ -132,4 +137,30 @@ std::string Keep(const std::string& dir, const CorpusFile& f, uint32_t seed, con
   if (!f.password.empty()) note << "password\t" << f.password << "\n";
   WriteFile(path + ".seed", note.str());
   return path;
+}
+
+std::string ReapChild(pid_t pid, int seconds, int* exitCode, const std::string& progress) {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point start = Clock::now();
+  std::string on;
+  int status = 0;
+  for (int tick = 0;; ++tick) {
+    if (waitpid(pid, &status, WNOHANG) == pid) break;
+    if (!progress.empty() && tick % 16 == 0) {
+      const std::string now = KrReadFile(progress);
+      if (now != on) {
+        on = now;
+        start = Clock::now();
+      }
+    }
+    if (Clock::now() - start > std::chrono::seconds(seconds)) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return "did not end within " + std::to_string(seconds) + " s";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
+  *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return {};
 }

@@ -3,6 +3,8 @@
 // kept cases of a failing run.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -32,6 +34,11 @@ bool IsPicture(const std::string& path);
 std::string PictureDocument(const std::string& path, const std::string& picture);
 
 bool WriteFile(const std::string& path, const std::string& bytes);
+
+// Waits for the child `pid`, killing it after `seconds` (counted again from
+// each change of the `progress` file, when one is named); the fault, empty
+// when it ended by itself (its exit code in `exitCode`).
+std::string ReapChild(pid_t pid, int seconds, int* exitCode, const std::string& progress = std::string());
 
 // Keeps a failing case (the document's bytes) and its .seed note in `dir`;
 // the kept file's path.
