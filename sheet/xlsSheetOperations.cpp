@@ -795,9 +795,22 @@ int32_t xlsSheet::sortBlock(int32_t row1, int32_t col1, int32_t row2, int32_t co
     }
   }
   if (wholeRows) {
-    std::vector<xlsObj*> moved(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) moved[static_cast<size_t>(i)] = rowStorage_[order[static_cast<size_t>(i)]];
-    std::copy(moved.begin(), moved.end(), rowStorage_ + row1);
+    // The rows go to their places in place, one cycle of the order at a
+    // time; a line placed is marked in `order` (its bits inverted).
+    xlsObj** rows = rowStorage_ + row1;
+    for (int32_t i = 0; i < n; ++i) {
+      if (order[static_cast<size_t>(i)] < 0) continue;
+      xlsObj* const start = rows[i];
+      int32_t at = i;
+      for (;;) {
+        const int32_t from = order[static_cast<size_t>(at)] - row1;
+        order[static_cast<size_t>(at)] = ~order[static_cast<size_t>(at)];
+        if (from == i) break;
+        rows[at] = rows[from];
+        at = from;
+      }
+      rows[at] = start;
+    }
   } else if (copied) {
     // The copy is read in the sorted order, at random: each line is asked
     // for a few lines ahead of its turn.
