@@ -252,17 +252,17 @@ void SortByCodes(std::vector<CodedLine>* items, std::vector<CodedLine>* spare, u
   }
 }
 
-// The lines first .. first + n - 1 in key order when every key value is a
-// number or empty: one stable pass of SortByCodes a key, from the last key
+// The lines first .. first + n - 1 in key order from their key codes (k a
+// line, `codes`): one stable pass of SortByCodes a key, from the last key
 // to the first. False, `order` untouched, when the codes cannot give the
-// comparison's order: a NaN, or two different numbers of a key within the
+// comparison's order: two different numbers of a key within the
 // comparison's tolerance (it counts them equal, and which of them comes
 // first then depends on how the lines are compared). Sorted by one key, a
 // key's values lie in their order, so that two such numbers lie side by
 // side: when a < b < c and c is within tolerance of a, b is within it of
 // a or of c as well.
-bool SortNumberLines(int32_t first, const std::vector<xlsValueKey>& values, const int16_t* keys,
-                     size_t k, std::vector<int32_t>* order) {
+bool SortNumberLines(int32_t first, const std::vector<uint64_t>& codes, const int16_t* keys, size_t k,
+                     std::vector<int32_t>* order) {
   const size_t n = order->size();
   std::vector<CodedLine> items(n), spare;
   for (size_t i = 0; i < n; ++i) items[i].at = static_cast<uint32_t>(i);
@@ -271,12 +271,8 @@ bool SortNumberLines(int32_t first, const std::vector<xlsValueKey>& values, cons
     const bool down = keys[j] < 0;
     uint64_t any = 0, all = ~uint64_t{0};
     for (CodedLine& item : items) {
-      const xlsValueKey& v = values[item.at * k + j];
-      uint64_t code = kEmptyCode;
-      if (v.type != xlsValue::kEmpty) {
-        if (std::isnan(v.number)) return false;
-        code = down ? ~NumberCode(v.number) : NumberCode(v.number);
-      }
+      uint64_t code = codes[item.at * k + j];
+      if (down && code != kEmptyCode) code = ~code;
       item.code = code;
       any |= code;
       all &= code;
@@ -293,6 +289,56 @@ bool SortNumberLines(int32_t first, const std::vector<xlsValueKey>& values, cons
   return true;
 }
 
+// The key values of a block's lines, read out once: as number codes while
+// every value is a number or empty (what the radix sort reads, in half the
+// memory of the values), as the values themselves from the first that is
+// not on.
+class LineKeys {
+ public:
+  LineKeys(size_t count, bool coded) : coded_(coded) {
+    if (coded) {
+      codes_.resize(count);
+    } else {
+      values_.resize(count);
+    }
+  }
+  void put(size_t at, const xlsValueKey& v) {
+    if (coded_) {
+      if (v.type == xlsValue::kEmpty) {
+        codes_[at] = kEmptyCode;
+        return;
+      }
+      if (v.type == xlsValue::kNumber && !std::isnan(v.number)) {
+        codes_[at] = NumberCode(v.number);
+        return;
+      }
+      uncode();
+    }
+    values_[at] = v;
+  }
+  // The codes made values again (those of places not put yet are put later;
+  // -0 comes back as 0, which compares as -0 does).
+  void uncode() {
+    if (!coded_) return;
+    values_.resize(codes_.size());
+    for (size_t i = 0; i < codes_.size(); ++i) {
+      if (codes_[i] == kEmptyCode) continue;
+      values_[i].type = xlsValue::kNumber;
+      values_[i].number = CodeNumber(codes_[i]);
+    }
+    std::vector<uint64_t>().swap(codes_);
+    coded_ = false;
+  }
+  bool coded() const { return coded_; }
+  const std::vector<uint64_t>& codes() const { return codes_; }
+  const std::vector<xlsValueKey>& values() const { return values_; }
+
+ private:
+  bool coded_;
+  std::vector<uint64_t> codes_;
+  std::vector<xlsValueKey> values_;
+};
+
 // Below this many lines the radix sort's counts cost more than a sort.
 constexpr size_t kRadixLines = 512;
 
@@ -304,12 +350,6 @@ template <size_t K>
 void SortLines(int32_t first, const std::vector<xlsValueKey>& values, const int16_t* keys,
                std::vector<int32_t>* order) {
   const size_t n = order->size();
-  if (n >= kRadixLines) {
-    bool numbers = true;
-    for (const xlsValueKey& v : values)
-      numbers = numbers && (v.type == xlsValue::kNumber || v.type == xlsValue::kEmpty);
-    if (numbers && SortNumberLines(first, values, keys, K, order)) return;
-  }
   struct Item {
     xlsValueKey key[K];
     int32_t line;
@@ -756,7 +796,7 @@ int32_t xlsSheet::sortBlock(int32_t row1, int32_t col1, int32_t row2, int32_t co
   const size_t k = sortState_.keys.size();
   const int32_t width = col2 - col1 + 1;
   const bool copied = byColumns && !wholeRows && int64_t{n} * width <= (int64_t{4} << 20);
-  std::vector<xlsValueKey> values(static_cast<size_t>(n) * k);
+  LineKeys lineKeys(static_cast<size_t>(n) * k, static_cast<size_t>(n) >= kRadixLines);
   std::vector<xlsObj*> copy(copied ? static_cast<size_t>(n) * static_cast<size_t>(width) : 0);
   bool formulas = false;
   for (int32_t r = row1; r <= row2; ++r) {
@@ -769,19 +809,21 @@ int32_t xlsSheet::sortBlock(int32_t row1, int32_t col1, int32_t row2, int32_t co
     for (size_t j = 0; j < k; ++j) {
       const int32_t offset = std::abs(static_cast<int32_t>(sortState_.keys[j])) - 1;
       if (byColumns) {
-        values[static_cast<size_t>(r - row1) * k + j] = KeyOf(line->cellAt(col1 + offset));
+        lineKeys.put(static_cast<size_t>(r - row1) * k + j, KeyOf(line->cellAt(col1 + offset)));
       } else if (r == row1 + offset) {
-        for (int32_t i = 0; i < n; ++i) values[static_cast<size_t>(i) * k + j] = KeyOf(line->cellAt(first + i));
+        for (int32_t i = 0; i < n; ++i) lineKeys.put(static_cast<size_t>(i) * k + j, KeyOf(line->cellAt(first + i)));
       }
     }
     // A whole row leaves the empty places the block gave it here, where it
     // is at hand (trimming does not depend on the row's place).
     if (wholeRows) line->trim();
   }
-  if (n > 1) {
-    // The order is the one xlsSortIndexes gives (keys, then the line
-    // numbers).
-    const int16_t* codes = sortState_.keys.data();
+  // The order is the one xlsSortIndexes gives (keys, then the line
+  // numbers).
+  const int16_t* codes = sortState_.keys.data();
+  if (n > 1 && !(lineKeys.coded() && SortNumberLines(first, lineKeys.codes(), codes, k, &order))) {
+    lineKeys.uncode();
+    const std::vector<xlsValueKey>& values = lineKeys.values();
     switch (k) {
       case 1: SortLines<1>(first, values, codes, &order); break;
       case 2: SortLines<2>(first, values, codes, &order); break;

@@ -322,7 +322,8 @@ TEST_F(SheetFillTest, SortIsStableAndKeepsFormulasOnTheirRows) {
 
 // Keys of every kind in every layout the sort moves cells in: rows of a
 // narrow block, rows of a block too large to copy at once (moved a band of
-// columns at a time) and columns. Numbers before texts (caseless) before
+// columns at a time) and columns; long blocks read their keys as number
+// codes until the first key of another kind. Numbers before texts (caseless) before
 // booleans before errors, the empty key last both ways, ties in their old
 // order; each line's other cells travel with it.
 TEST_F(SheetFillTest, SortOrdersEveryKindOfKeyInEveryLayout) {
@@ -337,7 +338,11 @@ TEST_F(SheetFillTest, SortOrdersEveryKindOfKeyInEveryLayout) {
     bool rows;        // lines are rows
     int32_t lastRow;  // of the block, when lines are rows (the lines past n are empty)
     int32_t lastCol;  // of the block, when lines are rows
-  } layouts[] = {{"rows", true, n - 1, 2}, {"rows of a large block", true, 299, 16383}, {"columns", false, 1, n - 1}};
+  } layouts[] = {{"rows", true, n - 1, 2},
+                 {"rows of a large block", true, 299, 16383},
+                 {"rows of a long block", true, 999, 2},
+                 {"columns", false, 1, n - 1},
+                 {"columns of a wide block", false, 1, 999}};
   xlsSetLargeGrid(true);
   for (const Layout& layout : layouts) {
     for (const int16_t key : {int16_t{1}, int16_t{-1}}) {
@@ -369,12 +374,14 @@ TEST_F(SheetFillTest, SortOrdersEveryKindOfKeyInEveryLayout) {
 // comparing cells: the order must be the one the comparison of cells
 // gives (xlsSortIndexes), for key columns of every shape, both
 // directions, and rows that move whole or cell by cell. Numbers closer
-// than the comparison's tolerance take the comparison itself.
+// than the comparison's tolerance, and a text read after the numbers, take
+// the comparison itself.
 TEST_F(SheetFillTest, NumberKeysSortAsTheComparisonOfCellsOrdersThem) {
   constexpr int32_t n = 2000;
   struct Shape {
     const char* what;
     double (*key)(uint32_t random);  // NaN: the line has no key cell
+    bool textLast = false;           // the last line's key a text instead
   } shapes[] = {
       {"whole numbers, many ties", [](uint32_t x) { return static_cast<double>(x % 7); }},
       {"fractions of both signs, zero and minus zero",
@@ -385,6 +392,7 @@ TEST_F(SheetFillTest, NumberKeysSortAsTheComparisonOfCellsOrdersThem) {
       {"large and tiny magnitudes",
        [](uint32_t x) { return (x % 2 != 0 ? -1.0 : 1.0) * (x % 3 == 0 ? 1e300 : 4e-320) * (x % 11); }},
       {"one value everywhere", [](uint32_t) { return 42.0; }},
+      {"a text after the numbers", [](uint32_t x) { return static_cast<double>(x % 300) - 150; }, true},
   };
   struct Layout {
     const char* what;
@@ -401,7 +409,11 @@ TEST_F(SheetFillTest, NumberKeysSortAsTheComparisonOfCellsOrdersThem) {
         for (int32_t r = 0; r < n; ++r) {
           seed = seed * 1664525u + 1013904223u;
           const double key = shape.key(seed >> 8);
-          if (!std::isnan(key)) s->getOrCreateCell(r, layout.col1)->setNumber(key);
+          if (shape.textLast && r == n - 1) {
+            s->enterText(r, layout.col1, SheetKr("text"));
+          } else if (!std::isnan(key)) {
+            s->getOrCreateCell(r, layout.col1)->setNumber(key);
+          }
           s->getOrCreateCell(r, layout.col1 + 1)->setNumber((seed >> 4) % 50);
           s->getOrCreateCell(r, layout.col1 + 2)->setNumber(r);
         }
