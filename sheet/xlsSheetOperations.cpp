@@ -203,6 +203,7 @@ uint64_t NumberCode(double x) {
   return (bits >> 63) != 0 ? ~bits : bits | (uint64_t{1} << 63);
 }
 
+// The number of a code (NumberCode backwards).
 double CodeNumber(uint64_t code) {
   const uint64_t bits = (code >> 63) != 0 ? code & ~(uint64_t{1} << 63) : ~code;
   double x;
