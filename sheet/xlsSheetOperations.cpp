@@ -3,7 +3,9 @@
 #include "sheet/frame/xlsFrame.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaContext.h"
@@ -170,7 +172,10 @@ xlsValueKey KeyOf(const xlsCellRecord* cell) { return cell != nullptr ? cell->ke
 int32_t CompareSortKeys(const xlsValueKey& a, const xlsValueKey& b, int16_t key) {
   const bool aEmpty = a.type == xlsValue::kEmpty, bEmpty = b.type == xlsValue::kEmpty;
   if (aEmpty || bEmpty) return aEmpty == bEmpty ? 0 : (aEmpty ? 1 : -1);
-  const int32_t r = a.compare(b, true, true);
+  // Two numbers, the common pair, without the general comparison's calls.
+  const int32_t r = a.type == xlsValue::kNumber && b.type == xlsValue::kNumber
+                        ? CompareNumbers(a.number, b.number)
+                        : a.compare(b, true, true);
   return key < 0 ? -r : r;
 }
 
@@ -189,37 +194,163 @@ bool LineBefore(const xlsValueKey* a, int32_t lineA, const xlsValueKey* b, int32
   return lineA < lineB;
 }
 
+// A number's code: codes compare as unsigned integers as their numbers do
+// (-0 is 0). Not for a NaN.
+uint64_t NumberCode(double x) {
+  if (x == 0) x = 0;
+  uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return (bits >> 63) != 0 ? ~bits : bits | (uint64_t{1} << 63);
+}
+
+// The number of a code (NumberCode backwards).
+double CodeNumber(uint64_t code) {
+  const uint64_t bits = (code >> 63) != 0 ? code & ~(uint64_t{1} << 63) : ~code;
+  double x;
+  std::memcpy(&x, &bits, sizeof x);
+  return x;
+}
+
+// The code of an empty key: after every number's, in either direction.
+constexpr uint64_t kEmptyCode = ~uint64_t{0};
+
+// A line's code of one key, and its place in the block.
+struct CodedLine {
+  uint64_t code;
+  uint32_t at;
+};
+
+constexpr int kDigitBits = 11, kDigits = (64 + kDigitBits - 1) / kDigitBits;
+constexpr uint64_t kDigitMask = (uint64_t{1} << kDigitBits) - 1;
+
+// The items in the order of their codes, equal codes in the order they
+// had: a least-significant-digit radix sort that leaves out the digits the
+// same in every item (`varying` has the bits that differ somewhere; most
+// digits of small whole numbers are the same).
+void SortByCodes(std::vector<CodedLine>* items, std::vector<CodedLine>* spare, uint64_t varying) {
+  const size_t n = items->size();
+  int digits[kDigits], m = 0;
+  for (int p = 0; p < kDigits; ++p)
+    if (((varying >> (p * kDigitBits)) & kDigitMask) != 0) digits[m++] = p;
+  if (m == 0) return;
+  std::vector<uint32_t> counts(size_t(m) << kDigitBits);
+  for (const CodedLine& item : *items)
+    for (int d = 0; d < m; ++d)
+      ++counts[(size_t(d) << kDigitBits) + ((item.code >> (digits[d] * kDigitBits)) & kDigitMask)];
+  spare->resize(n);
+  for (int d = 0; d < m; ++d) {
+    uint32_t* place = &counts[size_t(d) << kDigitBits];
+    uint32_t sum = 0;
+    for (size_t x = 0; x <= kDigitMask; ++x) {
+      const uint32_t c = place[x];
+      place[x] = sum;
+      sum += c;
+    }
+    const int shift = digits[d] * kDigitBits;
+    CodedLine* to = spare->data();
+    for (const CodedLine& item : *items) to[place[(item.code >> shift) & kDigitMask]++] = item;
+    items->swap(*spare);
+  }
+}
+
+// The lines first .. first + n - 1 in key order from their key codes (k a
+// line, `codes`): one stable pass of SortByCodes a key, from the last key
+// to the first. False, `order` untouched, when the codes cannot give the
+// comparison's order: two different numbers of a key within the
+// comparison's tolerance (it counts them equal, and which of them comes
+// first then depends on how the lines are compared). Sorted by one key, a
+// key's values lie in their order, so that two such numbers lie side by
+// side: when a < b < c and c is within tolerance of a, b is within it of
+// a or of c as well.
+bool SortNumberLines(int32_t first, const std::vector<uint64_t>& codes, const int16_t* keys, size_t k,
+                     std::vector<int32_t>* order) {
+  const size_t n = order->size();
+  std::vector<CodedLine> items(n), spare;
+  for (size_t i = 0; i < n; ++i) items[i].at = static_cast<uint32_t>(i);
+  for (size_t j = k; j-- > 0;) {
+    if (keys[j] == 0) continue;
+    const bool down = keys[j] < 0;
+    uint64_t any = 0, all = ~uint64_t{0};
+    for (CodedLine& item : items) {
+      uint64_t code = codes[item.at * k + j];
+      if (down && code != kEmptyCode) code = ~code;
+      item.code = code;
+      any |= code;
+      all &= code;
+    }
+    SortByCodes(&items, &spare, any & ~all);
+    for (size_t i = 1; i < n && items[i].code != kEmptyCode; ++i) {
+      const uint64_t x = items[i - 1].code, y = items[i].code;
+      if (x == y) continue;
+      const double a = CodeNumber(down ? ~x : x), b = CodeNumber(down ? ~y : y);
+      if (CompareNumbers(a, b) == 0 || CompareNumbers(b, a) == 0) return false;
+    }
+  }
+  for (size_t i = 0; i < n; ++i) (*order)[i] = first + static_cast<int32_t>(items[i].at);
+  return true;
+}
+
+// The key values of a block's lines, read out once: as number codes while
+// every value is a number or empty (what the radix sort reads, in half the
+// memory of the values), as the values themselves from the first that is
+// not on.
+class LineKeys {
+ public:
+  LineKeys(size_t count, bool coded) : coded_(coded) {
+    if (coded) {
+      codes_.resize(count);
+    } else {
+      values_.resize(count);
+    }
+  }
+  void put(size_t at, const xlsValueKey& v) {
+    if (coded_) {
+      if (v.type == xlsValue::kEmpty) {
+        codes_[at] = kEmptyCode;
+        return;
+      }
+      if (v.type == xlsValue::kNumber && !std::isnan(v.number)) {
+        codes_[at] = NumberCode(v.number);
+        return;
+      }
+      uncode();
+    }
+    values_[at] = v;
+  }
+  // The codes made values again (those of places not put yet are put later;
+  // -0 comes back as 0, which compares as -0 does).
+  void uncode() {
+    if (!coded_) return;
+    values_.resize(codes_.size());
+    for (size_t i = 0; i < codes_.size(); ++i) {
+      if (codes_[i] == kEmptyCode) continue;
+      values_[i].type = xlsValue::kNumber;
+      values_[i].number = CodeNumber(codes_[i]);
+    }
+    std::vector<uint64_t>().swap(codes_);
+    coded_ = false;
+  }
+  bool coded() const { return coded_; }
+  const std::vector<uint64_t>& codes() const { return codes_; }
+  const std::vector<xlsValueKey>& values() const { return values_; }
+
+ private:
+  bool coded_;
+  std::vector<uint64_t> codes_;
+  std::vector<xlsValueKey> values_;
+};
+
+// Below this many lines the radix sort's counts cost more than a sort.
+constexpr size_t kRadixLines = 512;
+
 // The lines first .. first + n - 1 in key order, with K keys a line read out
 // in `values`: each line's keys move with it, so that a comparison reads
 // two neighbouring items (a sort of line numbers that looks their keys up
 // reads the key table at random).
 template <size_t K>
-void SortLines(int32_t first, const std::vector<xlsValueKey>& values, const int16_t* keys, std::vector<int32_t>* order) {
+void SortLines(int32_t first, const std::vector<xlsValueKey>& values, const int16_t* keys,
+               std::vector<int32_t>* order) {
   const size_t n = order->size();
-  bool numbers = true;
-  for (const xlsValueKey& v : values) numbers = numbers && v.type == xlsValue::kNumber;
-  if (numbers) {
-    // Every key a number, the common case: the items hold the numbers alone.
-    struct Item {
-      double key[K];
-      int32_t line;
-    };
-    std::vector<Item> items(n);
-    for (size_t i = 0; i < n; ++i) {
-      for (size_t j = 0; j < K; ++j) items[i].key[j] = values[i * K + j].number;
-      items[i].line = first + static_cast<int32_t>(i);
-    }
-    std::sort(items.begin(), items.end(), [keys](const Item& a, const Item& b) {
-      for (size_t j = 0; j < K; ++j) {
-        if (keys[j] == 0) continue;
-        const int32_t r = CompareNumbers(a.key[j], b.key[j]);
-        if (r != 0) return keys[j] < 0 ? r > 0 : r < 0;
-      }
-      return a.line < b.line;
-    });
-    for (size_t i = 0; i < n; ++i) (*order)[i] = items[i].line;
-    return;
-  }
   struct Item {
     xlsValueKey key[K];
     int32_t line;
@@ -229,8 +360,9 @@ void SortLines(int32_t first, const std::vector<xlsValueKey>& values, const int1
     for (size_t j = 0; j < K; ++j) items[i].key[j] = values[i * K + j];
     items[i].line = first + static_cast<int32_t>(i);
   }
-  std::sort(items.begin(), items.end(),
-            [keys](const Item& a, const Item& b) { return LineBefore(a.key, a.line, b.key, b.line, keys, K); });
+  std::sort(items.begin(), items.end(), [keys](const Item& a, const Item& b) {
+    return LineBefore(a.key, a.line, b.key, b.line, keys, K);
+  });
   for (size_t i = 0; i < n; ++i) (*order)[i] = items[i].line;
 }
 }  // namespace
@@ -645,9 +777,13 @@ int32_t xlsSheet::sortBlock(int32_t row1, int32_t col1, int32_t row2, int32_t co
   std::vector<int32_t> order(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) order[static_cast<size_t>(i)] = first + i;
   if (row2 >= getCount()) setCount(row2 + 1, false);
+  // Rows whose every cell lies in the block move as they are: the sort
+  // then reorders the row records alone, not their cells one by one.
+  bool wholeRows = byColumns && col1 == 0;
   for (int32_t r = row1; r <= row2; ++r) {
     xlsRow* line = getOrCreateRow(r);
     if (line->getCount() < col2 + 1) line->setCount(col2 + 1, false);
+    else if (wholeRows && line->getCount() > col2 + 1 && line->lastUsedIndex() > col2) wholeRows = false;
   }
   // The record of the sort, before anything moves.
   if (xlsFrame* frame = GetSheetFrame())
@@ -655,37 +791,40 @@ int32_t xlsSheet::sortBlock(int32_t row1, int32_t col1, int32_t row2, int32_t co
   // One pass over the block in its own order (the one its cells lie in
   // memory in) reads the key values of every line side by side, so that the
   // comparisons reach no cell, and looks for formulas, which are entered
-  // again at their new places. Sorting rows, it also copies the block's
-  // cells (up to 4M of them) so that they go back in the sorted order
-  // without a second visit of every row at random.
+  // again at their new places. Sorting rows that are not whole, it also
+  // copies the block's cells (up to 4M of them) so that they go back in the
+  // sorted order without a second visit of every row at random.
   const size_t k = sortState_.keys.size();
   const int32_t width = col2 - col1 + 1;
-  const bool copied = byColumns && int64_t{n} * width <= (int64_t{4} << 20);
-  std::vector<xlsValueKey> values(static_cast<size_t>(n) * k);
+  const bool copied = byColumns && !wholeRows && int64_t{n} * width <= (int64_t{4} << 20);
+  LineKeys lineKeys(static_cast<size_t>(n) * k, static_cast<size_t>(n) >= kRadixLines);
   std::vector<xlsObj*> copy(copied ? static_cast<size_t>(n) * static_cast<size_t>(width) : 0);
   bool formulas = false;
-  std::vector<xlsObj*> lineCells(copied ? 0 : static_cast<size_t>(width));
   for (int32_t r = row1; r <= row2; ++r) {
-    const xlsRow* line = getRow(r);
-    xlsObj** cells = copied ? &copy[static_cast<size_t>(r - row1) * width] : lineCells.data();
-    line->copyCells(col1, width, cells);
-    for (int32_t c = 0; c < width && !formulas; ++c) {
-      const auto* cell = static_cast<const xlsCellRecord*>(cells[c]);
+    xlsRow* line = getRow(r);
+    if (copied) line->copyCells(col1, width, &copy[static_cast<size_t>(r - row1) * width]);
+    for (int32_t c = col1; c <= col2 && !formulas; ++c) {
+      const xlsCellRecord* cell = line->cellAt(c);
       formulas = cell != nullptr && cell->isFormula();
     }
     for (size_t j = 0; j < k; ++j) {
       const int32_t offset = std::abs(static_cast<int32_t>(sortState_.keys[j])) - 1;
       if (byColumns) {
-        values[static_cast<size_t>(r - row1) * k + j] = KeyOf(line->cellAt(col1 + offset));
+        lineKeys.put(static_cast<size_t>(r - row1) * k + j, KeyOf(line->cellAt(col1 + offset)));
       } else if (r == row1 + offset) {
-        for (int32_t i = 0; i < n; ++i) values[static_cast<size_t>(i) * k + j] = KeyOf(line->cellAt(first + i));
+        for (int32_t i = 0; i < n; ++i) lineKeys.put(static_cast<size_t>(i) * k + j, KeyOf(line->cellAt(first + i)));
       }
     }
+    // A whole row leaves the empty places the block gave it here, where it
+    // is at hand (trimming does not depend on the row's place).
+    if (wholeRows) line->trim();
   }
-  if (n > 1) {
-    // The order is the one xlsSortIndexes gives (keys, then the line
-    // numbers).
-    const int16_t* codes = sortState_.keys.data();
+  // The order is the one xlsSortIndexes gives (keys, then the line
+  // numbers).
+  const int16_t* codes = sortState_.keys.data();
+  if (n > 1 && !(lineKeys.coded() && SortNumberLines(first, lineKeys.codes(), codes, k, &order))) {
+    lineKeys.uncode();
+    const std::vector<xlsValueKey>& values = lineKeys.values();
     switch (k) {
       case 1: SortLines<1>(first, values, codes, &order); break;
       case 2: SortLines<2>(first, values, codes, &order); break;
@@ -698,7 +837,24 @@ int32_t xlsSheet::sortBlock(int32_t row1, int32_t col1, int32_t row2, int32_t co
         break;
     }
   }
-  if (copied) {
+  if (wholeRows) {
+    // The rows go to their places in place, one cycle of the order at a
+    // time; a line placed is marked in `order` (its bits inverted).
+    xlsObj** rows = rowStorage_ + row1;
+    for (int32_t i = 0; i < n; ++i) {
+      if (order[static_cast<size_t>(i)] < 0) continue;
+      xlsObj* const start = rows[i];
+      int32_t at = i;
+      for (;;) {
+        const int32_t from = order[static_cast<size_t>(at)] - row1;
+        order[static_cast<size_t>(at)] = ~order[static_cast<size_t>(at)];
+        if (from == i) break;
+        rows[at] = rows[from];
+        at = from;
+      }
+      rows[at] = start;
+    }
+  } else if (copied) {
     // The copy is read in the sorted order, at random: each line is asked
     // for a few lines ahead of its turn.
     constexpr int32_t kAhead = 8;

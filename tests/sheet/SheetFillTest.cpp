@@ -17,6 +17,7 @@
 #include "sheet/xlsBook.h"
 #include "sheet/xlsDateTime.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetOperations.h"
 
 namespace {
 
@@ -321,7 +322,8 @@ TEST_F(SheetFillTest, SortIsStableAndKeepsFormulasOnTheirRows) {
 
 // Keys of every kind in every layout the sort moves cells in: rows of a
 // narrow block, rows of a block too large to copy at once (moved a band of
-// columns at a time) and columns. Numbers before texts (caseless) before
+// columns at a time) and columns; long blocks read their keys as number
+// codes until the first key of another kind. Numbers before texts (caseless) before
 // booleans before errors, the empty key last both ways, ties in their old
 // order; each line's other cells travel with it.
 TEST_F(SheetFillTest, SortOrdersEveryKindOfKeyInEveryLayout) {
@@ -336,7 +338,11 @@ TEST_F(SheetFillTest, SortOrdersEveryKindOfKeyInEveryLayout) {
     bool rows;        // lines are rows
     int32_t lastRow;  // of the block, when lines are rows (the lines past n are empty)
     int32_t lastCol;  // of the block, when lines are rows
-  } layouts[] = {{"rows", true, n - 1, 2}, {"rows of a large block", true, 299, 16383}, {"columns", false, 1, n - 1}};
+  } layouts[] = {{"rows", true, n - 1, 2},
+                 {"rows of a large block", true, 299, 16383},
+                 {"rows of a long block", true, 999, 2},
+                 {"columns", false, 1, n - 1},
+                 {"columns of a wide block", false, 1, 999}};
   xlsSetLargeGrid(true);
   for (const Layout& layout : layouts) {
     for (const int16_t key : {int16_t{1}, int16_t{-1}}) {
@@ -362,6 +368,79 @@ TEST_F(SheetFillTest, SortOrdersEveryKindOfKeyInEveryLayout) {
     }
   }
   xlsSetLargeGrid(false);
+}
+
+// Number keys of a block of many lines are sorted by their codes, not by
+// comparing cells: the order must be the one the comparison of cells
+// gives (xlsSortIndexes), for key columns of every shape, both
+// directions, and rows that move whole or cell by cell. Numbers closer
+// than the comparison's tolerance, and a text read after the numbers, take
+// the comparison itself.
+TEST_F(SheetFillTest, NumberKeysSortAsTheComparisonOfCellsOrdersThem) {
+  constexpr int32_t n = 2000;
+  struct Shape {
+    const char* what;
+    double (*key)(uint32_t random);  // NaN: the line has no key cell
+    bool textLast = false;           // the last line's key a text instead
+  } shapes[] = {
+      {"whole numbers, many ties", [](uint32_t x) { return static_cast<double>(x % 7); }},
+      {"fractions of both signs, zero and minus zero",
+       [](uint32_t x) { return x % 13 == 0 ? -0.0 : (static_cast<double>(x % 2001) - 1000) / 8; }},
+      {"empty keys among numbers",
+       [](uint32_t x) { return x % 5 == 0 ? std::nan("") : static_cast<double>(x % 300) - 150; }},
+      {"numbers within the tolerance of each other", [](uint32_t x) { return 1.0 + (x % 3) * 2.2e-16; }},
+      {"large and tiny magnitudes",
+       [](uint32_t x) { return (x % 2 != 0 ? -1.0 : 1.0) * (x % 3 == 0 ? 1e300 : 4e-320) * (x % 11); }},
+      {"one value everywhere", [](uint32_t) { return 42.0; }},
+      {"a text after the numbers", [](uint32_t x) { return static_cast<double>(x % 300) - 150; }, true},
+  };
+  struct Layout {
+    const char* what;
+    int32_t col1;      // the block's first column: keys there and next to it, the tag after them
+    bool cellPastIt;   // a cell right of the block in one row: rows are not whole
+  } layouts[] = {{"whole rows", 0, false}, {"a cell past the block", 0, true}, {"block from column B", 1, false}};
+  for (const Shape& shape : shapes) {
+    for (const Layout& layout : layouts) {
+      for (const int16_t first : {int16_t{1}, int16_t{-1}}) {
+        xlsBook grid(nullptr, false, true);
+        grid.reset(true);
+        xlsSheet* s = grid.getSheet(0);
+        uint32_t seed = 12345;
+        for (int32_t r = 0; r < n; ++r) {
+          seed = seed * 1664525u + 1013904223u;
+          const double key = shape.key(seed >> 8);
+          if (shape.textLast && r == n - 1) {
+            s->enterText(r, layout.col1, SheetKr("text"));
+          } else if (!std::isnan(key)) {
+            s->getOrCreateCell(r, layout.col1)->setNumber(key);
+          }
+          s->getOrCreateCell(r, layout.col1 + 1)->setNumber((seed >> 4) % 50);
+          s->getOrCreateCell(r, layout.col1 + 2)->setNumber(r);
+        }
+        if (layout.cellPastIt) s->getOrCreateCell(7, layout.col1 + 5)->setNumber(-7);
+        const int16_t keys[] = {first, static_cast<int16_t>(-2 * first)};
+        xlsSortState state;
+        state.range = xlsRange(0, layout.col1, n - 1, layout.col1 + 2);
+        state.keys.assign(keys, keys + 2);
+        std::vector<int32_t> expected(n);
+        for (int32_t r = 0; r < n; ++r) expected[static_cast<size_t>(r)] = r;
+        xlsSortIndexes(s, state, expected.data(), 0, n - 1);
+        ASSERT_EQ(s->sortBlock(0, layout.col1, n - 1, layout.col1 + 2, true, keys, 2), 1);
+        for (int32_t r = 0; r < n; ++r) {
+          const xlsCellRecord* tag = s->getCell(r, layout.col1 + 2);
+          ASSERT_NE(tag, nullptr) << shape.what << ", " << layout.what << ", row " << r;
+          ASSERT_EQ(tag->getNumber(), expected[static_cast<size_t>(r)])
+              << shape.what << ", " << layout.what << ", key " << first << ", row " << r;
+        }
+        if (layout.cellPastIt) {
+          EXPECT_EQ(s->getCell(7, layout.col1 + 5)->getNumber(), -7) << shape.what;
+        }
+        if (layout.col1 > 0) {
+          EXPECT_EQ(s->getCell(0, 0), nullptr) << shape.what;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(SheetFillTest, AHundredThousandRowsSortOnTheLargeGrid) {

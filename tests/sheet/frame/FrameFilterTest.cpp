@@ -247,6 +247,11 @@ TEST_F(FrameFilterTest, ASortPutsBlanksLastAndItsUndoGivesTheRowsBack) {
   // The size 20 keeps its percentage format as it moves.
   EXPECT_EQ(sheet->getCell(3, 2)->getFormatIndex(), percent);
   EXPECT_TRUE(sheet->getCell(2, 2)->isFormula());  // h's formula moved up with its row
+  const std::string sorted = Dump(sheet);
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(Dump(sheet), before);
+  ASSERT_EQ(frame->redo(), 1);
+  EXPECT_EQ(Dump(sheet), sorted);
   ASSERT_EQ(frame->undo(false), 1);
   EXPECT_EQ(Dump(sheet), before);
   ASSERT_EQ(frame->sortRows(xlsRange(1, 0, 8, 2), 1, false), 1);
