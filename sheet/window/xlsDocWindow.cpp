@@ -107,10 +107,13 @@ int32_t xlsDocWindow::sortRange(int32_t row1, int32_t col1, int32_t row2, int32_
   xlsSheet* sheet = getActiveSheet();
   if (sheet == nullptr) return 0;
   if (sheet->hasSortState()) sheet->releaseSortState();
-  const int16_t keys[3] = {key1, key2, key3};
+  // A zero key is an unused place of the three: the sheet takes the keys
+  // given, in their order (a first key of 0 and a second of 3 sort by 3).
+  int16_t keys[3];
   int32_t count = 0;
-  for (int16_t k : keys) count += k != 0 ? 1 : 0;
-  // The list keeps each key in its own place; the sheet skips the zeros.
+  for (int16_t k : {key1, key2, key3}) {
+    if (k != 0) keys[count++] = k;
+  }
   return sheet->sortBlock(row1, col1, row2, col2, option != 0, keys, count);
 }
 

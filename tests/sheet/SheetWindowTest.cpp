@@ -548,6 +548,12 @@ TEST_F(SheetWindowTest, SortingARangeThroughTheWindow) {
     EXPECT_EQ(KrString::compare(window->getCellText(nullptr, 20 + r, 3), KrString(want[r])), 0) << r;
   EXPECT_EQ(frame->getActiveRow(), 20);  // the range became the selection
   EXPECT_EQ(window->getActiveSheet()->getSortState().keys, std::vector<int16_t>{-1});
+  // An unused first place: the sort is by the second key.
+  ASSERT_EQ(window->sortRange(20, 3, 22, 3, 1, 0, 1, 0), 1);
+  const char* rising[] = {"a", "b", "c"};
+  for (int32_t r = 0; r < 3; ++r)
+    EXPECT_EQ(KrString::compare(window->getCellText(nullptr, 20 + r, 3), KrString(rising[r])), 0) << r;
+  EXPECT_EQ(window->getActiveSheet()->getSortState().keys, std::vector<int16_t>{1});
 }
 
 TEST_F(SheetWindowTest, TheCachedImageServesUntilTheViewChanges) {
