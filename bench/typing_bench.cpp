@@ -46,8 +46,12 @@ struct Figures {
   int pages = 0;
   double screen = 0;  // seconds per painted screen
   double typed = 0;   // seconds per typed character
-  double enter = 0;   // seconds per paragraph mark typed (every later line moves)
+  double enter = 0;   // seconds per paragraph mark typed until its screen came
+  double later = 0;   // seconds per paragraph mark in the timer steps after it, until idle
 };
+
+// Timer steps a key may take before its screen comes.
+constexpr int kScreenTicks = 50;
 
 bool measure(KmvEngine& engine, const std::string& root, int wantPages, int rounds, Figures* out,
              std::string& error) {
@@ -85,13 +89,24 @@ bool measure(KmvEngine& engine, const std::string& root, int wantPages, int roun
         for (int t = 0; t < 3; ++t) session.step();
       }
       out->typed = typed > 0 ? secondsSince(typeAt) / typed : 0;
-      const auto enterAt = Clock::now();
+      // A paragraph mark: its own cost is the time until its screen came
+      // (the edit laid out and painted what the screen shows); the pages
+      // after it that the engine left pending are laid out in later timer
+      // steps, timed apart until the engine is idle again.
       int entered = 0;
+      double enterTotal = 0, laterTotal = 0;
       for (; entered < rounds; ++entered) {
+        const int screens = session.screenCount();
+        const auto enterAt = Clock::now();
         if (sendKey(session, 273, 13, false) != 1) break;
-        for (int t = 0; t < 3; ++t) session.step();
+        for (int t = 0; t < kScreenTicks && session.screenCount() == screens; ++t) session.step();
+        enterTotal += secondsSince(enterAt);
+        const auto laterAt = Clock::now();
+        session.settle();
+        laterTotal += secondsSince(laterAt);
       }
-      out->enter = entered > 0 ? secondsSince(enterAt) / entered : 0;
+      out->enter = entered > 0 ? enterTotal / entered : 0;
+      out->later = entered > 0 ? laterTotal / entered : 0;
       ok = typed == rounds && entered == rounds;
       if (!ok) error = "a key event was refused";
     }
@@ -117,8 +132,10 @@ int main(int argc, char** argv) {
   KmvEngine engine;
   std::string error;
   if (!KrBenchLoadEngine(engine, lib)) return 1;
-  std::printf("| document | pages | ms per screen | ms per typed character | ratio | ms per Enter | ratio |\n");
-  std::printf("|---|---|---|---|---|---|---|\n");
+  std::printf(
+      "| document | pages | ms per screen | ms per typed character | ratio | ms per Enter | ratio | "
+      "ms laid out later per Enter |\n");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
   int status = 0;
   for (int pages : {50, 500, 2000}) {
     if (only > 0 && pages != only) continue;
@@ -128,9 +145,9 @@ int main(int argc, char** argv) {
       status = 1;
       continue;
     }
-    std::printf("| %d-page text | %d | %.3f | %.3f | %.2f | %.3f | %.2f |\n", pages, f.pages,
+    std::printf("| %d-page text | %d | %.3f | %.3f | %.2f | %.3f | %.2f | %.3f |\n", pages, f.pages,
                 f.screen * 1e3, f.typed * 1e3, f.screen > 0 ? f.typed / f.screen : 0, f.enter * 1e3,
-                f.screen > 0 ? f.enter / f.screen : 0);
+                f.screen > 0 ? f.enter / f.screen : 0, f.later * 1e3);
   }
   return status;
 }
