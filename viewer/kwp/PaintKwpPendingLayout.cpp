@@ -10,9 +10,10 @@
 
 namespace {
 
-// Pages a round of the layout job lays out before it looks at the clock:
-// a page that only shifts takes some 40 microseconds.
-constexpr int32_t kPagesPerRound = 16;
+// Pages a round of the layout job lays out before it looks at the clock: a
+// page that only shifts takes some 40 microseconds, and every round lays
+// the few lines at its stop out in full, so rounds are not too short.
+constexpr int32_t kPagesPerRound = 128;
 
 KwpDoc* PendingDoc(KrDocView* view) {
   const int32_t cls = KrGetDocumentClass(view);
