@@ -62,9 +62,19 @@ int32_t layoutPendingPages(KwpDoc* doc, int32_t toPage) {
     KwpLine* end;
     {
       DeferScope scope(doc, toPage);
+      // A pass cut short by the engine's unwind leaves its pages pending.
+      struct KeepPending {
+        KwpLayoutDocState* st;
+        int32_t page;
+        bool done = false;
+        ~KeepPending() {
+          if (!done && (st->pendingPage == 0 || page < st->pendingPage)) st->pendingPage = page;
+        }
+      } keep{st, p};
       // The page's first line stands for the edited range: past it the
       // pass stops where it meets the old layout again.
       end = layoutText(doc, first, first, false, 0, false, false);
+      keep.done = true;
     }
     if (st->pendingPage != 0) continue;
     // The pass met the old layout again: lines an earlier edit left
