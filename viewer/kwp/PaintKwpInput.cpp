@@ -141,10 +141,12 @@ int32_t HandleKey_KWP(KrDocView* view, int32_t event, int32_t code, int32_t coun
     const bool near = event <= 279 || (event == 280) || (event == 281 && flag2 == 0);
     KwpLayout::layoutPendingPages(doc, near ? std::max(kv.lastVisiblePage, pageBefore) + 1 : 0);
   }
-  // A key's edit lays out the screen, the caret's page and the page after
-  // them; a relayout that goes on further (a paragraph mark moves every
-  // later page break) leaves the rest to the layout job of idle time.
-  KwpLayout::DeferScope defer(doc, std::max(kv.lastVisiblePage, pageBefore) + 1);
+  // A key's edit lays out the screen and the caret's page (a caret that
+  // moves on to the next page finds its line laid out: the lines a pass
+  // moves onto the page where it stops are); a relayout that goes on
+  // further (a paragraph mark moves every later page break) leaves the
+  // rest to the layout job of idle time.
+  KwpLayout::DeferScope defer(doc, std::max(kv.lastVisiblePage, pageBefore));
   switch (event) {
     case 272:
       return 0;
