@@ -8,8 +8,11 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 
+#include "interface/KrGUIEventRecords.h"
 #include "tests/tools/KmvTempDir.h"
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvSession.h"
@@ -120,6 +123,27 @@ TEST_F(PendingLayout, UndoWhilePagesArePendingGivesThePagesBack) {
   EXPECT_FALSE(busy(session)) << "the layout job ended";
   EXPECT_EQ(session.pageCount(), 60);
   EXPECT_TRUE(pageScreen(session, 60).pixels == before.pixels);
+  session.finish();
+}
+
+TEST_F(PendingLayout, AnExportWhilePagesArePendingWritesEveryPageOfTheWholeLayout) {
+  KmvSession session(m_engine);
+  ASSERT_TRUE(start(session, writeText("export.txt", false)));
+  ASSERT_EQ(sendKey(session, 280, 0, true), 1);
+  session.settle();
+  keyUntilScreen(session, 273, 13);
+  ASSERT_TRUE(busy(session));
+  const std::string pdf = m_temp.path() + "/out.pdf";
+  KrSaveDocumentEvent save = {};
+  save.type = kKrEvSaveDocument;
+  std::memcpy(save.szPath, pdf.c_str(), pdf.size());
+  save.nOne1032 = 1;
+  ASSERT_EQ(session.sendAndSettle(&save), 1);
+  std::ifstream in(pdf, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::regex page("/Type\\s*/Page[^s]");
+  const auto n = std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), page), std::sregex_iterator());
+  EXPECT_EQ(n, 61) << "the page the paragraph mark added is exported too";
   session.finish();
 }
 
