@@ -30,7 +30,7 @@ int32_t KwpView::continuePendingLayout(int32_t targetPage) {
   // Pages an edit left pending go on from their first page.
   if (KwpLayout::pendingPage(m_pDoc) != 0) {
     KwpLayout::layoutPendingPages(m_pDoc, targetPage);
-    if (pages->getCount() != count) m_pDoc->requestRedraw(nullptr, false);
+    if (pages != nullptr && pages->getCount() != count) m_pDoc->requestRedraw(nullptr, false);
     return 1;
   }
   // The first page holding a line that was never placed.
