@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "kwp/base/KwpTimeSlice.h"
 #include "kwp/model/KwpDoc.h"
 #include "kwp/model/KwpLine.h"
 #include "kwp/model/KwpPage.h"
@@ -62,15 +63,25 @@ int32_t layoutPendingPages(KwpDoc* doc, int32_t toPage) {
     KwpLine* end;
     {
       DeferScope scope(doc, toPage);
-      // A pass cut short by the engine's unwind leaves its pages pending.
+      // Laid out whole or not at all: a slice does not cut the pass.
+      KwpTimeSliceSuspend whole;
+      // A pass cut short all the same (an unwind on failure) leaves the
+      // text from its start on pending: where it stopped is not known, and
+      // a line it laid out would otherwise be taken for the old layout.
       struct KeepPending {
         KwpLayoutDocState* st;
+        KwpLine* first;
         int32_t page;
         bool done = false;
         ~KeepPending() {
-          if (!done && (st->pendingPage == 0 || page < st->pendingPage)) st->pendingPage = page;
+          if (done) return;
+          int32_t guard = 0;
+          for (KwpLine* l = first; l != nullptr && guard < (1 << 24); l = l->nextInFlow(), ++guard) {
+            KwpLineState::setPending(l, true);
+          }
+          if (st->pendingPage == 0 || page < st->pendingPage) st->pendingPage = page;
         }
-      } keep{st, p};
+      } keep{st, first, p};
       // The page's first line stands for the edited range: past it the
       // pass stops where it meets the old layout again.
       end = layoutText(doc, first, first, false, 0, false, false);

@@ -1,7 +1,6 @@
 #include "viewer/kwp/PaintKwpPendingLayout.h"
 
 #include "common/KrEngineContext.h"
-#include "kwp/base/KwpTimeSlice.h"
 #include "kwp/model/KwpDoc.h"
 #include "kwp/layout/KwpRelayout.h"
 #include "kwp/view/KwpView.h"
@@ -30,11 +29,7 @@ int32_t LayPendingPages_KWP(KrDocView* view, int32_t toPage) {
   KwpDoc* doc = PendingDoc(view);
   if (doc == nullptr) return 0;
   const int32_t before = doc->getPageCount();
-  {
-    // Laid out whole or not at all: the caller's slice does not cut it.
-    KwpTimeSliceSuspend whole;
-    KwpLayout::layoutPendingPages(doc, toPage);
-  }
+  KwpLayout::layoutPendingPages(doc, toPage);
   const int32_t count = doc->getPageCount();
   if (count != before) {
     // The page table and the document's extent follow the new count.
