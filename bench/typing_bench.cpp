@@ -45,9 +45,14 @@ int32_t sendKey(KmvSession& session, uint16_t type, uint16_t code, bool ctrl) {
 struct Figures {
   int pages = 0;
   double screen = 0;  // seconds per painted screen
-  double typed = 0;   // seconds per typed character
-  double enter = 0;   // seconds per paragraph mark typed (every later line moves)
+  double typed = 0;   // seconds per typed character until its screen came
+  double typedLater = 0;  // seconds per typed character in the timer steps after it
+  double enter = 0;   // seconds per paragraph mark typed until its screen came
+  double later = 0;   // seconds per paragraph mark in the timer steps after it, until idle
 };
+
+// Timer steps a key may take before its screen comes.
+constexpr int kScreenTicks = 50;
 
 bool measure(KmvEngine& engine, const std::string& root, int wantPages, int rounds, Figures* out,
              std::string& error) {
@@ -78,20 +83,32 @@ bool measure(KmvEngine& engine, const std::string& root, int wantPages, int roun
       session.showPage(1, screen, error);
       // The caret to the start of the text (ctrl+Home), then the typing.
       sendKey(session, 280, 0, true);
-      const auto typeAt = Clock::now();
-      int typed = 0;
-      for (; typed < rounds; ++typed) {
-        if (sendKey(session, 273, static_cast<uint16_t>('a' + typed % 26), false) != 1) break;
-        for (int t = 0; t < 3; ++t) session.step();
-      }
-      out->typed = typed > 0 ? secondsSince(typeAt) / typed : 0;
-      const auto enterAt = Clock::now();
-      int entered = 0;
-      for (; entered < rounds; ++entered) {
-        if (sendKey(session, 273, 13, false) != 1) break;
-        for (int t = 0; t < 3; ++t) session.step();
-      }
-      out->enter = entered > 0 ? secondsSince(enterAt) / entered : 0;
+      session.settle();
+      // A key's own cost is the time until its screen came (the edit laid
+      // out and painted what the screen shows); the pages after it that the
+      // engine left pending are laid out in later timer steps, timed apart
+      // until the engine is idle again.
+      auto keys = [&](auto codeOf, double* own, double* later) {
+        int sent = 0;
+        double ownTotal = 0, laterTotal = 0;
+        for (; sent < rounds; ++sent) {
+          const int screens = session.screenCount();
+          const auto keyAt = Clock::now();
+          if (sendKey(session, 273, codeOf(sent), false) != 1) break;
+          for (int t = 0; t < kScreenTicks && session.screenCount() == screens; ++t) session.step();
+          ownTotal += secondsSince(keyAt);
+          const auto laterAt = Clock::now();
+          session.settle();
+          laterTotal += secondsSince(laterAt);
+        }
+        *own = sent > 0 ? ownTotal / sent : 0;
+        *later = sent > 0 ? laterTotal / sent : 0;
+        return sent;
+      };
+      const int typed =
+          keys([](int i) { return static_cast<uint16_t>('a' + i % 26); }, &out->typed, &out->typedLater);
+      // A paragraph mark moves every later line.
+      const int entered = keys([](int) { return uint16_t{13}; }, &out->enter, &out->later);
       ok = typed == rounds && entered == rounds;
       if (!ok) error = "a key event was refused";
     }
@@ -117,8 +134,10 @@ int main(int argc, char** argv) {
   KmvEngine engine;
   std::string error;
   if (!KrBenchLoadEngine(engine, lib)) return 1;
-  std::printf("| document | pages | ms per screen | ms per typed character | ratio | ms per Enter | ratio |\n");
-  std::printf("|---|---|---|---|---|---|---|\n");
+  std::printf(
+      "| document | pages | ms per screen | ms per typed character | ratio | ms per Enter | ratio | "
+      "ms later per character | ms later per Enter |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|\n");
   int status = 0;
   for (int pages : {50, 500, 2000}) {
     if (only > 0 && pages != only) continue;
@@ -128,9 +147,10 @@ int main(int argc, char** argv) {
       status = 1;
       continue;
     }
-    std::printf("| %d-page text | %d | %.3f | %.3f | %.2f | %.3f | %.2f |\n", pages, f.pages,
-                f.screen * 1e3, f.typed * 1e3, f.screen > 0 ? f.typed / f.screen : 0, f.enter * 1e3,
-                f.screen > 0 ? f.enter / f.screen : 0);
+    std::printf("| %d-page text | %d | %.3f | %.3f | %.2f | %.3f | %.2f | %.3f | %.3f |\n", pages,
+                f.pages, f.screen * 1e3, f.typed * 1e3, f.screen > 0 ? f.typed / f.screen : 0,
+                f.enter * 1e3, f.screen > 0 ? f.enter / f.screen : 0, f.typedLater * 1e3,
+                f.later * 1e3);
   }
   return status;
 }

@@ -10,6 +10,7 @@
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
 #include "kwp/model/KwpDoc.h"
+#include "kwp/layout/KwpRelayout.h"
 #include "kwp/model/KwpNeighbours.h"
 #include "kwp/model/KwpPage.h"
 #include "kwp/records/KwpViewport.h"
@@ -99,6 +100,8 @@ void KwpDoc::paintVisiblePages(uint8_t* contextState, KrPainter* painter) {
   KwpPageArray* pages = getPageSet();
   int32_t first = 1, last = 0;
   nb.viewVisibleRange(view, &first, &last);
+  // Pages an edit left pending are laid out before they are shown.
+  if (last > 0 && KwpLayout::pendingPage(this) != 0) KwpLayout::layoutPendingPages(this, last);
   first = std::max(first, 1);
   last = std::min(last, getPageCount());
   KwpViewport vp;

@@ -44,6 +44,12 @@ struct KwpLayoutDocState {
   int32_t viewExtentHeight = 0;  // the view's document height after a lazy stop
   int32_t maxFrameWidth = 0;     // slide documents: the widest a fitted frame may grow
   int32_t maxFrameHeight = 0;
+  // While non-zero (an edit's relayout), a body pass past the edited range
+  // stops before the first line on a later page and leaves the rest pending.
+  int32_t deferPageLimit = 0;
+  // The first page whose layout a pass left pending (0: none); laid out by
+  // the scheduler's layout job, or first by whatever reads those pages.
+  int32_t pendingPage = 0;
 
   // The record of a document (created on first use); null for a null document.
   static KwpLayoutDocState* of(const KwpDoc* doc);

@@ -83,6 +83,35 @@ void markPendingFrom(KwpLine* l) {
   for (; l != nullptr; l = l->nextInFlow()) KwpLineState::setPending(l, true);
 }
 
+// Documents below this many pages keep the keep rules, which look across
+// page ends: their passes run to the end as before.
+constexpr int32_t kKeepRulePages = 50;
+
+// The page past which an edit's body pass stops for now (0: none).
+int32_t deferLimitOf(KwpDoc* doc, bool body) {
+  if (!body || KwpLayoutDocState::reflow(doc) || doc->m_pages.getCount() < kKeepRulePages) return 0;
+  return KwpLayoutDocState::of(doc)->deferPageLimit;
+}
+
+// Ends a pass before `line`, the first line it meets on a page past the
+// limit. The lines the pass moved onto that page and `line` are marked
+// pending: the layout that goes on from the page's first line lays them
+// out again, and the lines after them, whose layout is the old text's,
+// are shifted or formatted as the pass would have done.
+void leavePending(KwpDoc* doc, KwpLine* line) {
+  KwpPage* page = line->getPage();
+  KwpLine* first = page != nullptr ? page->getFirstTextLine() : nullptr;
+  if (first == nullptr) first = line;
+  int32_t guard = 0;
+  for (KwpLine* l = first; l != nullptr && guard < (1 << 20); l = l->nextInFlow(), ++guard) {
+    KwpLineState::setPending(l, true);
+    if (l == line) break;
+  }
+  KwpLayoutDocState* st = KwpLayoutDocState::of(doc);
+  const int32_t n = page != nullptr ? page->m_nPageNumber : 1;
+  if (st->pendingPage == 0 || n < st->pendingPage) st->pendingPage = n;
+}
+
 // Frames other than the body after a pass: fitting, growing and aligning.
 KwpLine* frameSteps(KwpDoc* doc, KwpFrame* frame, KwpLine* end) {
   KwpPage* page = pageOfFrame(doc, frame);
@@ -263,12 +292,19 @@ KwpLine* layoutText(KwpDoc* doc, KwpLine* startLine, KwpLine* stopLine, bool res
   KwpLine* endLine = nullptr;
   int32_t endOldPosition = 0;
   bool progressed = false;
+  const int32_t deferLimit = deferLimitOf(doc, body);
   while (line != nullptr) {
     // No cut before the pass formatted a line: every pass makes progress,
     // also one that resumes behind many laid-out lines.
     if (progressed) checkTimeSlice(0);
     if (!hasChars(line)) return nullptr;
     if (pageLimit != 0 && linePageNumber(doc, line) > pageLimit) {
+      endLine = line;
+      break;
+    }
+    if (deferLimit != 0 && progressed && (stopReached || stopLine == nullptr) &&
+        linePageNumber(doc, line) > deferLimit) {
+      leavePending(doc, line);
       endLine = line;
       break;
     }
@@ -350,7 +386,7 @@ KwpLine* layoutText(KwpDoc* doc, KwpLine* startLine, KwpLine* stopLine, bool res
   }
 
   if (body) {
-    if (!KwpLayoutDocState::htmlFamily(doc) && doc->m_pages.getCount() < 50) {
+    if (!KwpLayoutDocState::htmlFamily(doc) && doc->m_pages.getCount() < kKeepRulePages) {
       endLine = applyKeepRules(doc, startLine, endLine, pageLimit);
     }
     if (KwpLayoutDocState::reflow(doc)) {
@@ -395,8 +431,16 @@ KwpLine* relayoutFrom(KwpDoc* doc, KwpLine* line) {
   KwpLine* endLine = nullptr;
   int32_t endOldPosition = 0;
   int32_t lazyCount = 0;
+  const int32_t deferLimit = deferLimitOf(doc, body);
+  bool progressed = false;
   while (line != nullptr) {
     if (!hasChars(line)) return nullptr;
+    if (deferLimit != 0 && progressed && linePageNumber(doc, line) > deferLimit) {
+      leavePending(doc, line);
+      endLine = line;
+      break;
+    }
+    progressed = true;
     endOldPosition = line->m_nTop;
     int32_t result = formatLine(doc, line, true, true, false);
     if (result == kKwpStepStop) {

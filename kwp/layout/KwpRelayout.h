@@ -39,4 +39,26 @@ int32_t relayoutForObjects(KwpDoc* doc, KwpObjRing* objects);
 // places (formatting a range, replacing all) without a relayout each.
 void relayoutPendingLines(KwpDoc* doc, KwpLine* first, int32_t gap);
 
+// Pages left pending. An edit made inside a DeferScope lays out the
+// edited range and the body up to the scope's page; a pass that has not
+// met the old layout again by then stops before the first line on a later
+// page and leaves the rest pending (documents of 50 pages and more, page
+// view; shorter ones keep their keep rules and are laid out whole).
+class DeferScope {
+ public:
+  DeferScope(KwpDoc* doc, int32_t lastPage);
+  ~DeferScope();
+  DeferScope(const DeferScope&) = delete;
+  DeferScope& operator=(const DeferScope&) = delete;
+
+ private:
+  KwpDoc* m_pDoc;
+  int32_t m_nSaved;
+};
+// The first page an edit left pending, 0 when the layout is complete.
+int32_t pendingPage(const KwpDoc* doc);
+// Lays out what edits left pending, up to the end of page `toPage` (0: to
+// the end of the text). 1 while pages past it are still pending.
+int32_t layoutPendingPages(KwpDoc* doc, int32_t toPage);
+
 }  // namespace KwpLayout

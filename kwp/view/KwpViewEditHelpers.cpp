@@ -13,6 +13,7 @@
 #include "kwp/model/KwpPageArray.h"
 #include "kwp/model/KwpTable.h"
 #include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/layout/KwpRelayout.h"
 #include "kwp/layout/KwpLineState.h"
 #include "kwp/view/KwpView.h"
 
@@ -26,6 +27,12 @@ int32_t KwpView::continuePendingLayout(int32_t targetPage) {
   if (m_pDoc == nullptr) return 0;
   KwpPageArray* pages = shownPages();
   const int32_t count = pages != nullptr ? pages->getCount() : 0;
+  // Pages an edit left pending go on from their first page.
+  if (KwpLayout::pendingPage(m_pDoc) != 0) {
+    KwpLayout::layoutPendingPages(m_pDoc, targetPage);
+    if (pages != nullptr && pages->getCount() != count) m_pDoc->requestRedraw(nullptr, false);
+    return 1;
+  }
   // The first page holding a line that was never placed.
   int32_t p = 0;
   for (int32_t i = std::max(currentPage, 1); i <= count && p == 0; ++i) {

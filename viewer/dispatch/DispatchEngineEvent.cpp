@@ -21,6 +21,7 @@
 #include "viewer/screen/KrCommandPosters.h"
 #include "viewer/screen/KrCommandSeams.h"
 #include "viewer/kwp/KrEditorQueries.h"
+#include "viewer/kwp/PaintKwpPendingLayout.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/sheet/KrDocumentCharts.h"
 #include "viewer/events/KrDispatcherPosts_p.h"
@@ -1006,6 +1007,28 @@ void DispatchEditCommand(KrDocView* document, KrEngineCommand* command) {
   }
 }
 
+namespace {
+
+// Commands after which pages an edit left pending may stay pending.
+bool KeepsPendingLayout(uint16_t code) {
+  switch (code) {
+    case 4:    // the layout job (and page preparation)
+    case 5:    // zoom and view mode
+    case 6:    // scroll
+    case 23:   // zoom gesture step
+    case 24:   // scroll gesture step
+    case 30:   // flick
+    case 263:  // undo
+    case 264:  // redo
+    case 343:
+      return true;
+    default:
+      return code >= 272 && code <= 283;  // keys and caret moves
+  }
+}
+
+}  // namespace
+
 void DispatchEngineEvent(KrEngineContext* context, KrEngineCommand* command,
                          KrThreadState* record) {
   // A record shorter than its header carries nothing to run.
@@ -1013,6 +1036,12 @@ void DispatchEngineEvent(KrEngineContext* context, KrEngineCommand* command,
   KrDocView* doc = context->m_pDocument;
   const uint16_t code = command->nCode;
   if (doc && ViewerMode1(doc) && (code == 14 || code == 15 || code == 20 || code == 21)) return;
+  // Pages an edit left pending are laid out before any command that may
+  // read them (goto, print, export, save, find, page queries); the layout
+  // job, the keys (which lay out what they read), undo and redo, zoom,
+  // scrolls and gestures (which paint what they show, laid out first)
+  // leave them to the job.
+  if (doc && !KeepsPendingLayout(code)) LayPendingPages_KWP(doc, 0);
   if (ViewStage(context, doc, command, record)) return;
   // The view stage may have closed or replaced the document.
   DispatchEditCommand(context->m_pDocument, command);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "pdf/PdfViewer.h"
+#include "viewer/kwp/PaintKwpPendingLayout.h"
 #include "viewer/screen/KrGuiEventHandlers.h"
 #include "viewer/events/KrGuiEventHandlers_p.h"
 #include "viewer/events/KrGuiEventType.h"
@@ -59,6 +60,9 @@ int32_t MoveTo(uint16_t type, int32_t givenPage, KrEventProcessFn callback) {
   if (ctx->m_bSuspended) return kSuspended;
   if (!doc || !doc->m_bLoaded) return kRefused;
   if (type == KR_GUIEVENT_MOVE_TO && givenPage == 0) return kRefused;
+  // The page count a move is checked against is the whole layout's: pages
+  // an edit left pending are laid out first.
+  LayPendingPages_KWP(doc, 0);
 
   const int32_t current = ctx->m_nCurrentPage ? ctx->m_nCurrentPage : ViewerGetCurrentPage(doc);
   const int32_t last = ctx->m_docOptions.nPageCount;

@@ -19,6 +19,7 @@
 #include "viewer/screen/KrSheetQueries.h"
 #include "viewer/screen/KwpSession.h"
 #include "viewer/kwp/PaintKwp_p.h"
+#include "viewer/kwp/PaintKwpPendingLayout.h"
 #include "viewer/screen/RecordText.h"
 #include "viewer/screen/ViewerGridWindow.h"
 #include "viewer/screen/ViewerServices.h"
@@ -52,7 +53,9 @@ KR_EXPORT int32_t KrGetConfig(int32_t* block) {
   int32_t displayPage = doc != nullptr ? doc->m_nCurPage : 0;
   int32_t zoom = 0;
   if (KrIsDocumentOpen() && doc != nullptr) {
-    block[2] = IsWordClass(cls) && !KwpSession::isIdle() ? 1 : 0;
+    // Busy while the document loads, and while pages an edit left pending
+    // are laid out (the page count then is not final).
+    block[2] = IsWordClass(cls) && (!KwpSession::isIdle() || HasPendingLayout_KWP(doc)) ? 1 : 0;
     zoom = IsPdf() ? PdfViewerQuery(6, 0, 0, -1, nullptr) : doc->m_nZoom;
     block[3] = zoom;
     block[4] = ViewerDocIsRestricted(doc) ? 0 : ZoomState(doc, zoom, zmin, zmax);

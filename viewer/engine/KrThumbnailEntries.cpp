@@ -16,6 +16,8 @@
 #include "viewer/screen/KrCommandSeams.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
+#include "viewer/state/KrEngineCommand.h"
+#include "viewer/kwp/PaintKwpPendingLayout.h"
 #include "viewer/state/KrEngineTempFolder.h"
 #include "viewer/host/KrHostMessagePosters.h"
 #include "viewer/engine/KrViewEntries.h"
@@ -147,6 +149,12 @@ int32_t KrPreparePage(int32_t page, KrEventProcessFn callback) {
   KrDocView* doc = KrGetDocument();
   if (doc == nullptr || page < 0) return 0;
   const int32_t cls = KrGetDocumentClass(doc);
+  // The idle tick's continue-layout direction: one slice of the layout an
+  // edit left pending.
+  if (page == kKrTimerRefreshType && (cls == 1 || cls == 3)) {
+    int32_t more = 0;
+    return Armed([&] { more = ContinueLayoutSlice_KWP(doc); }) ? more : 0;
+  }
   int32_t answer = 0;
   const bool done = Armed([&] {
     if (page == 0) {

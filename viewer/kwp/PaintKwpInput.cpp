@@ -32,6 +32,7 @@
 #include "viewer/host/KrHostMessagePosters.h"
 #include "viewer/screen/PaintKwp.h"
 #include "viewer/kwp/PaintKwp_p.h"
+#include "viewer/kwp/PaintKwpPendingLayout.h"
 
 using namespace paintkwp;
 
@@ -134,6 +135,19 @@ int32_t HandleKey_KWP(KrDocView* view, int32_t event, int32_t code, int32_t coun
   const int32_t pagesBefore = doc->getPageCount();
   const bool undo = !UndoSuppressed();
   bool pageChanged = false;
+  // A caret move past the screen reads pages an edit may have left
+  // pending: they are laid out first. Arrows, Home and End stay within a
+  // line of the caret's place, ctrl+Home goes to the start.
+  if (KwpLayout::pendingPage(doc) != 0 && event >= 276 && event <= 283) {
+    const bool near = event <= 279 || (event == 280) || (event == 281 && flag2 == 0);
+    LayPendingPages_KWP(view, near ? std::max(kv.lastVisiblePage, pageBefore) + 1 : 0);
+  }
+  // A key's edit lays out the screen and the caret's page (a caret that
+  // moves on to the next page finds its line laid out: the lines a pass
+  // moves onto the page where it stops are); a relayout that goes on
+  // further (a paragraph mark moves every later page break) leaves the
+  // rest to the layout job of idle time.
+  KwpLayout::DeferScope defer(doc, std::max(kv.lastVisiblePage, pageBefore));
   switch (event) {
     case 272:
       return 0;

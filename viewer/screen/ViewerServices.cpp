@@ -9,6 +9,7 @@
 
 #include "common/KrEngineContext.h"
 #include "kwp/model/KwpDoc.h"
+#include "kwp/layout/KwpRelayout.h"
 #include "pdf/PdfViewer.h"
 #include "sheet/frame/xlsFrame.h"
 #include "viewer/screen/DocLoadSession.h"
@@ -62,7 +63,16 @@ int32_t ViewerGetLaidOutPages(KrDocView* document, int32_t) {
   return session->isLoadComplete() ? session->getPageCount() : 0x7FFFFFFF;
 }
 
-bool ViewerHasMoreLayout(KrDocView*) { return false; }
+// The pages an edit of a word-processor document left pending: the idle
+// tick then queues the layout job.
+bool ViewerHasMoreLayout(KrDocView* document) {
+  DocLoadSession* session = DocLoadSession::current();
+  if (document == nullptr || session == nullptr || document->m_pLoaded != session ||
+      session->document() == nullptr) {
+    return false;
+  }
+  return KwpLayout::pendingPage(session->document()) != 0;
+}
 
 // A session whose load is already complete has nothing to resume: the open
 // job then reports the load done at once instead of starting the timer's

@@ -13,6 +13,8 @@
 #include "kwp/base/KwpTimeSlice.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLineState.h"
+#include "kwp/layout/KwpRelayout.h"
+#include "kwp/model/KwpCaret.h"
 #include "viewer/screen/KwpSession.h"
 
 namespace {
@@ -96,6 +98,38 @@ class KwpTextPagingTest : public KwpDocTestBase {
       if (doc()->continueLoading(kNoPageLimit) != 1) return false;
     }
     return doc()->isLoaded();
+  }
+
+  // Every body line's text, page and position, to compare two layouts.
+  struct Shown {
+    std::string text;
+    int32_t page;
+    int32_t top;
+    bool operator==(const Shown& o) const { return text == o.text && page == o.page && top == o.top; }
+  };
+  std::vector<Shown> shown() {
+    std::vector<Shown> out;
+    for (const Placed& p : placement()) out.push_back({textOf(p.line), p.page, p.top});
+    return out;
+  }
+
+  // Opens the text, loads it whole and types a paragraph mark at its start;
+  // with a page, the edit lays out no further than it (as a key does).
+  void openAndBreakFirstLine(const std::string& path, int32_t deferPage) {
+    ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 1), 1);
+    ASSERT_TRUE(loadAll());
+    KwpCaret& caret = doc()->m_caret;
+    caret.placeAt(doc()->getFirstBodyLine(), 0);
+    caret.setMode(kKwpCaretInsert);
+    KwpLayout::DeferScope defer(doc(), deferPage);
+    ASSERT_EQ(caret.insertChar(10, 0, 0, true, true), 1);
+  }
+
+  static bool anyPendingFrom(const std::vector<Placed>& all, int32_t page) {
+    for (const Placed& p : all) {
+      if (p.page >= page && !p.laidOut) return true;
+    }
+    return false;
   }
 };
 
@@ -213,6 +247,75 @@ TEST_F(KwpTextPagingTest, ShortAndEmptyTextsAreLaidOutByTheOpen) {
   ASSERT_EQ(doc()->openFile(nullptr, empty.c_str(), 7, 1), 1);
   EXPECT_TRUE(doc()->isLoaded());
   EXPECT_EQ(doc()->getPageCount(), 1);
+}
+
+// 2,700 lines: 60 pages, past the size below which a relayout keeps its
+// keep rules and runs to the end.
+constexpr int32_t kLongText = 2700;
+
+TEST_F(KwpTextPagingTest, AParagraphMarkAtTheStartLeavesLaterPagesPendingUntilTheyAreLaidOut) {
+  std::string path = writeLines("defer.txt", kLongText);
+  // The same edit laid out at once: the layout every later page must get.
+  openAndBreakFirstLine(path, 0);
+  EXPECT_EQ(KwpLayout::pendingPage(doc()), 0);
+  const std::vector<Shown> whole = shown();
+  const int32_t pages = doc()->getPageCount();
+  ASSERT_EQ(pages, (kLongText + 1 + 44) / 45);
+
+  openAndBreakFirstLine(path, 2);
+  // The edit stopped at the first line of page 3: it and the pages after it
+  // wait for the layout job.
+  EXPECT_EQ(KwpLayout::pendingPage(doc()), 3);
+  EXPECT_TRUE(anyPendingFrom(placement(), 3));
+  for (const Placed& p : placement()) {
+    if (p.page > 2) break;
+    EXPECT_TRUE(p.laidOut) << "page " << p.page << " is laid out";
+  }
+  // What a painter of page 10 asks for: the pages up to it, no further.
+  EXPECT_EQ(KwpLayout::layoutPendingPages(doc(), 10), 1);
+  EXPECT_EQ(KwpLayout::pendingPage(doc()), 11);
+  const std::vector<Shown> part = shown();
+  for (size_t i = 0; i < part.size() && part[i].page <= 10; ++i) {
+    ASSERT_EQ(part[i], whole[i]) << "line " << i;
+  }
+  // The rest: the same pages as the relayout done at once.
+  EXPECT_EQ(KwpLayout::layoutPendingPages(doc(), 0), 0);
+  EXPECT_EQ(KwpLayout::pendingPage(doc()), 0);
+  EXPECT_EQ(doc()->getPageCount(), pages);
+  EXPECT_TRUE(shown() == whole);
+  EXPECT_FALSE(anyPendingFrom(placement(), 1));
+}
+
+TEST_F(KwpTextPagingTest, UndoWhilePagesArePendingGivesBackTheLayoutBefore) {
+  std::string path = writeLines("undo.txt", kLongText);
+  ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 1), 1);
+  ASSERT_TRUE(loadAll());
+  const std::vector<Shown> before = shown();
+  const int32_t pages = doc()->getPageCount();
+
+  openAndBreakFirstLine(path, 2);
+  ASSERT_NE(KwpLayout::pendingPage(doc()), 0);
+  {
+    KwpLayout::DeferScope defer(doc(), 2);
+    ASSERT_EQ(doc()->m_undo.undo(doc(), &doc()->m_view), 1);
+  }
+  KwpLayout::layoutPendingPages(doc(), 0);
+  EXPECT_EQ(KwpLayout::pendingPage(doc()), 0);
+  EXPECT_EQ(doc()->getPageCount(), pages);
+  EXPECT_TRUE(shown() == before);
+  expectPagedInOrder(kLongText);
+
+  // Two marks, the second typed while the first one's pages are pending,
+  // both undone before anything else is laid out.
+  openAndBreakFirstLine(path, 2);
+  {
+    KwpLayout::DeferScope defer(doc(), 2);
+    ASSERT_EQ(doc()->m_caret.insertChar(10, 0, 0, true, true), 1);
+    doc()->m_undo.undo(doc(), &doc()->m_view);
+    doc()->m_undo.undo(doc(), &doc()->m_view);
+  }
+  KwpLayout::layoutPendingPages(doc(), 0);
+  EXPECT_TRUE(shown() == before);
 }
 
 }  // namespace

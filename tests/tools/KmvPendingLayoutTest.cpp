@@ -1,0 +1,150 @@
+// A paragraph mark typed at the start of a long text through the shipped
+// library as a host drives it: the edit's screen comes while the pages
+// after it are still pending (the host is told the engine is busy), a goto
+// past them meets the whole layout, and undo while they are pending gives
+// the pages back as they were.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+
+#include "interface/KrGUIEventRecords.h"
+#include "tests/tools/KmvTempDir.h"
+#include "tools/kmvhost/KmvEngine.h"
+#include "tools/kmvhost/KmvSession.h"
+
+namespace {
+
+constexpr int kWidth = 620;
+constexpr int kHeight = 877;
+// 45 lines a page: 60 full pages, and one line more makes a 61st.
+constexpr int kLines = 45 * 60;
+
+int32_t sendKey(KmvSession& session, uint16_t type, uint16_t code, bool ctrl) {
+  uint8_t record[16] = {};
+  std::memcpy(record, &type, 2);
+  std::memcpy(record + 2, &code, 2);
+  if (ctrl) record[12] = 1;
+  return session.sendRecord(record);
+}
+
+class PendingLayout : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(m_engine.load(KR_ENGINE_LIBRARY, error)) << error;
+    ASSERT_FALSE(m_temp.path().empty());
+  }
+
+  std::string writeText(const std::string& name, bool emptyFirstLine) {
+    const std::string path = m_temp.path() + "/" + name;
+    std::ofstream file(path, std::ios::binary);
+    if (emptyFirstLine) file << "\n";
+    for (int i = 0; i < kLines; ++i) file << "line " << i << ": ordinary words of a long text\n";
+    return path;
+  }
+
+  bool start(KmvSession& session, const std::string& path) {
+    std::string error;
+    const bool ok = session.start(m_temp.path(), kWidth, kHeight, 0, error) &&
+                    session.open(path, nullptr, error);
+    EXPECT_TRUE(ok) << error;
+    return ok;
+  }
+
+  bool busy(KmvSession& session) {
+    int32_t block[64] = {};
+    return m_engine.KrGetConfig(block) == 1 && block[2] == 1;
+  }
+
+  // A key's record, then timer steps until its screen came (no more).
+  void keyUntilScreen(KmvSession& session, uint16_t type, uint16_t code) {
+    const int screens = session.screenCount();
+    ASSERT_EQ(sendKey(session, type, code, false), 1);
+    for (int t = 0; t < 50 && session.screenCount() == screens; ++t) session.step();
+    ASSERT_GT(session.screenCount(), screens) << "the edit's screen came";
+  }
+
+  KmvScreen pageScreen(KmvSession& session, int page) {
+    KmvScreen screen;
+    std::string error;
+    EXPECT_TRUE(session.showPage(page, screen, error)) << error;
+    return screen;
+  }
+
+  KmvEngine m_engine;
+  TempDir m_temp{"kmv-pending"};
+};
+
+TEST_F(PendingLayout, AGotoPastPendingPagesShowsTheWholeLayout) {
+  KmvScreen fresh;
+  {
+    // The reference: the same text laid out from its file.
+    KmvSession session(m_engine);
+    ASSERT_TRUE(start(session, writeText("fresh.txt", true)));
+    EXPECT_EQ(session.pageCount(), 61);
+    fresh = pageScreen(session, 61);
+    session.finish();
+  }
+  KmvSession session(m_engine);
+  ASSERT_TRUE(start(session, writeText("long.txt", false)));
+  ASSERT_EQ(session.pageCount(), 60);
+  ASSERT_EQ(sendKey(session, 280, 0, true), 1);  // ctrl+Home
+  session.settle();
+  keyUntilScreen(session, 273, 13);
+  EXPECT_TRUE(busy(session)) << "the pages after the screen are still pending";
+  // The goto is laid out first: page 61 exists and is the fresh text's.
+  const KmvScreen last = pageScreen(session, 61);
+  EXPECT_EQ(session.currentPage(), 61);
+  EXPECT_EQ(session.pageCount(), 61);
+  EXPECT_FALSE(busy(session));
+  EXPECT_TRUE(last.pixels == fresh.pixels) << "page 61 as a fresh layout draws it";
+  session.finish();
+}
+
+TEST_F(PendingLayout, UndoWhilePagesArePendingGivesThePagesBack) {
+  KmvSession session(m_engine);
+  ASSERT_TRUE(start(session, writeText("undo.txt", false)));
+  const KmvScreen before = pageScreen(session, 60);
+  pageScreen(session, 1);
+  ASSERT_EQ(sendKey(session, 280, 0, true), 1);
+  session.settle();
+  keyUntilScreen(session, 273, 13);
+  EXPECT_TRUE(busy(session));
+  uint8_t undo[8] = {};
+  const uint16_t type = 263;
+  std::memcpy(undo, &type, 2);
+  undo[4] = 1;
+  ASSERT_EQ(session.sendAndSettle(undo), 1);
+  EXPECT_FALSE(busy(session)) << "the layout job ended";
+  EXPECT_EQ(session.pageCount(), 60);
+  EXPECT_TRUE(pageScreen(session, 60).pixels == before.pixels);
+  session.finish();
+}
+
+TEST_F(PendingLayout, AnExportWhilePagesArePendingWritesEveryPageOfTheWholeLayout) {
+  KmvSession session(m_engine);
+  ASSERT_TRUE(start(session, writeText("export.txt", false)));
+  ASSERT_EQ(sendKey(session, 280, 0, true), 1);
+  session.settle();
+  keyUntilScreen(session, 273, 13);
+  ASSERT_TRUE(busy(session));
+  const std::string pdf = m_temp.path() + "/out.pdf";
+  KrSaveDocumentEvent save = {};
+  save.type = kKrEvSaveDocument;
+  std::memcpy(save.szPath, pdf.c_str(), pdf.size());
+  save.nOne1032 = 1;
+  ASSERT_EQ(session.sendAndSettle(&save), 1);
+  std::ifstream in(pdf, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::regex page("/Type\\s*/Page[^s]");
+  const auto n = std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), page), std::sregex_iterator());
+  EXPECT_EQ(n, 61) << "the page the paragraph mark added is exported too";
+  session.finish();
+}
+
+}  // namespace
