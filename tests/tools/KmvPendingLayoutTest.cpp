@@ -11,6 +11,7 @@
 #include <iterator>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "interface/KrGUIEventRecords.h"
 #include "tests/tools/KmvTempDir.h"
@@ -48,6 +49,20 @@ class PendingLayout : public ::testing::Test {
     return path;
   }
 
+  // The same text as a document whose header says "page N of M" on every
+  // page (a page and a page-count field).
+  std::string writeRtf(const std::string& name, bool emptyFirstLine) {
+    const std::string path = m_temp.path() + "/" + name;
+    std::ofstream file(path, std::ios::binary);
+    file << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20"
+            "{\\header\\pard\\fs28 page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} of "
+            "{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 1}}\\par}\n";
+    if (emptyFirstLine) file << "\\pard\\par\n";
+    for (int i = 0; i < kLines; ++i) file << "\\pard line " << i << ": ordinary words of a long text\\par\n";
+    file << "}";
+    return path;
+  }
+
   bool start(KmvSession& session, const std::string& path) {
     std::string error;
     const bool ok = session.start(m_temp.path(), kWidth, kHeight, 0, error) &&
@@ -62,9 +77,9 @@ class PendingLayout : public ::testing::Test {
   }
 
   // A key's record, then timer steps until its screen came (no more).
-  void keyUntilScreen(KmvSession& session, uint16_t type, uint16_t code) {
+  void keyUntilScreen(KmvSession& session, uint16_t type, uint16_t code, bool ctrl = false) {
     const int screens = session.screenCount();
-    ASSERT_EQ(sendKey(session, type, code, false), 1);
+    ASSERT_EQ(sendKey(session, type, code, ctrl), 1);
     for (int t = 0; t < 50 && session.screenCount() == screens; ++t) session.step();
     ASSERT_GT(session.screenCount(), screens) << "the edit's screen came";
   }
@@ -74,6 +89,33 @@ class PendingLayout : public ::testing::Test {
     std::string error;
     EXPECT_TRUE(session.showPage(page, screen, error)) << error;
     return screen;
+  }
+
+  // The host's queries that read every page: the summary's page count,
+  // the last page's record and the document's extent. Words a query does
+  // not fill stay 0.
+  enum Query { kSummaryPages, kLastPageRecord, kExtent };
+
+  std::vector<int32_t> ask(Query query) {
+    std::vector<int32_t> answer(6, 0);
+    int32_t status = 0;
+    if (query == kSummaryPages) {
+      char title[1024] = {}, author[1024] = {}, modifier[1024] = {};
+      int32_t words = 0;
+      using Summary = int32_t (*)(char*, char*, char*, int32_t*, int32_t*);
+      auto summary = reinterpret_cast<Summary>(m_engine.symbol("KrGetSummaryData"));
+      if (summary != nullptr) status = summary(title, author, modifier, &answer[0], &words);
+    } else if (query == kLastPageRecord) {
+      status = m_engine.KrGetPageInfo(61, answer.data());
+    } else {
+      using Extent = int32_t (*)(int32_t*, int32_t*, int32_t*, int32_t*, uint8_t*);
+      auto extent = reinterpret_cast<Extent>(m_engine.symbol("KrGetScrollInfo_Editor"));
+      int32_t x = 0, y = 0;
+      uint8_t wide = 0;
+      if (extent != nullptr) status = extent(&answer[0], &answer[1], &x, &y, &wide);
+    }
+    EXPECT_EQ(status, 1) << "query " << query;
+    return answer;
   }
 
   KmvEngine m_engine;
@@ -144,6 +186,67 @@ TEST_F(PendingLayout, AnExportWhilePagesArePendingWritesEveryPageOfTheWholeLayou
   const std::regex page("/Type\\s*/Page[^s]");
   const auto n = std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), page), std::sregex_iterator());
   EXPECT_EQ(n, 61) << "the page the paragraph mark added is exported too";
+  session.finish();
+}
+
+TEST_F(PendingLayout, PageQueriesWhilePagesArePendingAnswerFromTheWholeLayout) {
+  const Query queries[] = {kSummaryPages, kLastPageRecord, kExtent};
+  std::vector<int32_t> fresh[3];
+  {
+    KmvSession session(m_engine);
+    ASSERT_TRUE(start(session, writeText("fresh.txt", true)));
+    for (Query q : queries) fresh[q] = ask(q);
+    session.finish();
+  }
+  EXPECT_EQ(fresh[kSummaryPages][0], 61);
+  // Each query the first after the edit, while the pages after its
+  // screen are pending: it lays them out before it answers.
+  for (Query q : queries) {
+    KmvSession session(m_engine);
+    ASSERT_TRUE(start(session, writeText("long.txt", false)));
+    ASSERT_EQ(sendKey(session, 280, 0, true), 1);
+    session.settle();
+    keyUntilScreen(session, 273, 13);
+    ASSERT_TRUE(busy(session));
+    EXPECT_EQ(ask(q), fresh[q]) << "query " << q;
+    EXPECT_FALSE(busy(session)) << "query " << q;
+    EXPECT_EQ(session.pageCount(), 61) << "query " << q;
+    session.finish();
+  }
+}
+
+TEST_F(PendingLayout, APageCountFieldOnTheScreenShowsTheCountTheLayoutJobMade) {
+  KmvScreen fresh;
+  int freshPages = 0;
+  {
+    KmvSession session(m_engine);
+    ASSERT_TRUE(start(session, writeRtf("fresh.rtf", true)));
+    freshPages = session.pageCount();
+    ASSERT_EQ(sendKey(session, 280, 0, true), 1);
+    session.settle();
+    ASSERT_TRUE(session.takeScreen(fresh));
+    session.finish();
+  }
+  KmvSession session(m_engine);
+  ASSERT_TRUE(start(session, writeRtf("long.rtf", false)));
+  ASSERT_GE(session.pageCount(), 50);
+  ASSERT_EQ(freshPages, session.pageCount() + 1) << "the paragraph mark adds a page";
+  ASSERT_EQ(sendKey(session, 280, 0, true), 1);
+  session.settle();
+  keyUntilScreen(session, 273, 13);
+  // The caret back at the start, as in the fresh document.
+  keyUntilScreen(session, 280, 0, true);
+  ASSERT_TRUE(busy(session));
+  KmvScreen edited;
+  ASSERT_TRUE(session.takeScreen(edited));
+  EXPECT_FALSE(edited.pixels == fresh.pixels) << "the screen shows the old count while pages are pending";
+  // The layout job of idle time.
+  session.settle();
+  EXPECT_FALSE(busy(session));
+  EXPECT_EQ(session.pageCount(), freshPages);
+  KmvScreen after;
+  ASSERT_TRUE(session.takeScreen(after));
+  EXPECT_TRUE(after.pixels == fresh.pixels) << "page 1's header shows the new page count";
   session.finish();
 }
 

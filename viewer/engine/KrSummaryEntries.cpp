@@ -5,6 +5,7 @@
 #include "kwp/model/KwpDoc.h"
 #include "sheet/frame/xlsFrame.h"
 #include "platform/KrExport.h"
+#include "viewer/kwp/PaintKwpPendingLayout.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
 
@@ -23,6 +24,8 @@ KR_EXPORT int32_t KrGetSummaryData(char* title, char* author, char* modifier, in
   }
   KwpDoc* doc = KwpDoc::current();
   if ((cls != 1 && cls != 3) || doc == nullptr) return 0;
+  // The page count is the whole layout's.
+  LayPendingPagesRead_KWP(0);
   int32_t answer = 0;
   KIB_TRY(KrGetContext()) { answer = doc->getSummary(title, author, modifier, pages, words); }
   KIB_CATCH(failure) {

@@ -152,8 +152,17 @@ int32_t KrPreparePage(int32_t page, KrEventProcessFn callback) {
   // The idle tick's continue-layout direction: one slice of the layout an
   // edit left pending.
   if (page == kKrTimerRefreshType && (cls == 1 || cls == 3)) {
+    const int32_t pages = KrGetPageCount();
     int32_t more = 0;
-    return Armed([&] { more = ContinueLayoutSlice_KWP(doc); }) ? more : 0;
+    if (!Armed([&] { more = ContinueLayoutSlice_KWP(doc); })) return 0;
+    // A new page count is drawn again on the screen (its page-count
+    // fields), as a load step that adds pages does.
+    if (KrGetPageCount() != pages) {
+      alignas(KrEngineCommand) uint8_t record[kKrCommandHeaderSize];
+      KrInitCommand(record, 4, kKrCommandHeaderSize, kKrTimerRefreshType, callback);
+      KrScheduleLoadRedraw(reinterpret_cast<KrEngineCommand*>(record), 1);
+    }
+    return more;
   }
   int32_t answer = 0;
   const bool done = Armed([&] {

@@ -21,6 +21,7 @@
 #include "viewer/state/KrDocView.h"
 #include "viewer/screen/PaintKwp.h"
 #include "viewer/kwp/PaintKwpMemo.h"
+#include "viewer/kwp/PaintKwpPendingLayout.h"
 #include "viewer/kwp/PaintKwpQueries.h"
 #include "viewer/kwp/PaintKwp_p.h"
 #include "viewer/kwp/PaintKwpTables.h"
@@ -166,11 +167,20 @@ KR_EXPORT int32_t KrGetHyperLinkInfoWithPos_Editor(int32_t x, int32_t y, char* t
   });
 }
 
-KR_EXPORT int32_t KrGetHyperLinkCntOfPage(int32_t page) { return Ask(0, [&] { return GetHyperLinkCntOfPage_KWP(page); }); }
+// A page's links are those of the whole layout's page.
+KR_EXPORT int32_t KrGetHyperLinkCntOfPage(int32_t page) {
+  return Ask(0, [&] {
+    LayPendingPagesRead_KWP(std::max(page, 1));
+    return GetHyperLinkCntOfPage_KWP(page);
+  });
+}
 
 KR_EXPORT int32_t KrGetHyperLinkInfoOfPage(int32_t page, KrHyperlinkInfo* records, int32_t capacity,
                                            int8_t convert) {
-  return Ask(0, [&] { return GetHyperLinkInfoOfPage_KWP(page, records, capacity, convert != 0); });
+  return Ask(0, [&] {
+    LayPendingPagesRead_KWP(std::max(page, 1));
+    return GetHyperLinkInfoOfPage_KWP(page, records, capacity, convert != 0);
+  });
 }
 
 // ---- sections, headers and footers ----
@@ -288,7 +298,11 @@ KR_EXPORT int32_t KrGetInvalidRect_Editor(int32_t* record) {
 }
 
 KR_EXPORT int32_t KrGetScrollInfo_Editor(int32_t* width, int32_t* height, int32_t* x, int32_t* y, uint8_t* wide) {
-  return Ask(0, [&] { return GetScrollInfo_KWP(width, height, x, y, wide); });
+  return Ask(0, [&] {
+    // The extent is the whole layout's: every page places it.
+    LayPendingPagesRead_KWP(0);
+    return GetScrollInfo_KWP(width, height, x, y, wide);
+  });
 }
 
 KR_EXPORT int32_t KrGetKWPInsAvailAbleWidthHeight_Editor(int32_t* width, int32_t* height) {

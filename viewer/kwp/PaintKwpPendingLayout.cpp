@@ -1,10 +1,12 @@
 #include "viewer/kwp/PaintKwpPendingLayout.h"
 
+#include "common/KibTry.h"
 #include "common/KrEngineContext.h"
 #include "kwp/model/KwpDoc.h"
 #include "kwp/layout/KwpRelayout.h"
 #include "kwp/view/KwpView.h"
 #include "thread/KrThreadManager.h"
+#include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
 
 namespace {
@@ -32,12 +34,21 @@ int32_t LayPendingPages_KWP(KrDocView* view, int32_t toPage) {
   KwpLayout::layoutPendingPages(doc, toPage);
   const int32_t count = doc->getPageCount();
   if (count != before) {
-    // The page table and the document's extent follow the new count.
+    // The page table and the document's extent follow the new count; the
+    // screen is drawn again whole, for the page-count fields it shows.
     doc->m_view.updateVisiblePages();
+    doc->requestRedraw(nullptr, false);
     view->m_nPageCount = count;
     KrSetPageCount(count);
   }
   return KwpLayout::pendingPage(doc) != 0 ? 1 : 0;
+}
+
+void LayPendingPagesRead_KWP(int32_t page) {
+  KrDocView* view = KrGetDocument();
+  KwpDoc* doc = PendingDoc(view);
+  if (doc == nullptr || (page > 0 && page < KwpLayout::pendingPage(doc))) return;
+  KrWithRecoveryPoint([&] { LayPendingPages_KWP(view, 0); });
 }
 
 int32_t ContinueLayoutSlice_KWP(KrDocView* view) {

@@ -13,6 +13,13 @@ bool HasPendingLayout_KWP(KrDocView* view);
 // text) and brings the view's page count and page table up to date; 1
 // while pages past `toPage` are still pending.
 int32_t LayPendingPages_KWP(KrDocView* view, int32_t toPage);
+// A host's query of page `page` (0: of the page count, or of what every
+// page places, such as the document's extent) answers from the whole
+// layout: pages left pending are laid out first when it reads them. Pages
+// before the pending page are as the whole layout has them already, and
+// with nothing pending nothing is done. Runs on the host's thread, armed:
+// a raise leaves the pages pending.
+void LayPendingPagesRead_KWP(int32_t page);
 // One slice of the layout job: pages, a few at a time, until the host's
 // time slice is spent or nothing is pending. 1 while pages are pending.
 int32_t ContinueLayoutSlice_KWP(KrDocView* view);

@@ -8,6 +8,7 @@
 #include "kwp/view/KwpView.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
+#include "viewer/kwp/PaintKwpPendingLayout.h"
 #include "viewer/kwp/PaintKwp_p.h"
 
 namespace {
@@ -42,17 +43,23 @@ bool IsSheetFormat() {
   return format == 10 || format == 19;
 }
 
+// The pages on the screen, as the whole layout has them: pages left
+// pending are laid out first when the screen reaches them.
+void LayShownPages(KwpDoc* doc) { LayPendingPagesRead_KWP(std::max(doc->m_view.lastVisiblePage, 1)); }
+
 }  // namespace
 
 int32_t ViewerGetPageDisplayCount() {
   KwpDoc* doc = KwpDoc::current();
   if (doc == nullptr) return 0;
+  LayShownPages(doc);
   return std::max(doc->m_view.lastVisiblePage - doc->m_view.firstVisiblePage + 1, 0);
 }
 
 int32_t ViewerGetPageDisplayInfo(int32_t* records, int32_t count) {
   KwpDoc* doc = KwpDoc::current();
   if (doc == nullptr || records == nullptr) return 0;
+  LayShownPages(doc);
   const KwpView& view = doc->m_view;
   const int32_t first = view.firstVisiblePage, last = view.lastVisiblePage;
   if (first > last) return 1;
@@ -93,6 +100,9 @@ int32_t ViewerGetPageInfo(int32_t page, int32_t* record) {
   }
   KwpDoc* doc = KwpDoc::current();
   if (doc == nullptr) return 0;
+  // A page past the pending page, or one the whole layout adds, is laid
+  // out first.
+  LayPendingPagesRead_KWP(std::max(page, 1));
   const KwpView& view = doc->m_view;
   int64_t w = 0, h = 0;
   if (!PageSize(doc, page, &w, &h)) return 0;
