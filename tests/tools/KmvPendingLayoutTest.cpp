@@ -25,10 +25,11 @@ constexpr int kHeight = 877;
 // 45 lines a page: 60 full pages, and one line more makes a 61st.
 constexpr int kLines = 45 * 60;
 
-int32_t sendKey(KmvSession& session, uint16_t type, uint16_t code, bool ctrl) {
+int32_t sendKey(KmvSession& session, uint16_t type, uint16_t code, bool ctrl, bool shift = false) {
   uint8_t record[16] = {};
   std::memcpy(record, &type, 2);
   std::memcpy(record + 2, &code, 2);
+  if (shift) record[8] = 1;
   if (ctrl) record[12] = 1;
   return session.sendRecord(record);
 }
@@ -77,9 +78,10 @@ class PendingLayout : public ::testing::Test {
   }
 
   // A key's record, then timer steps until its screen came (no more).
-  void keyUntilScreen(KmvSession& session, uint16_t type, uint16_t code, bool ctrl = false) {
+  void keyUntilScreen(KmvSession& session, uint16_t type, uint16_t code, bool ctrl = false,
+                      bool shift = false) {
     const int screens = session.screenCount();
-    ASSERT_EQ(sendKey(session, type, code, ctrl), 1);
+    ASSERT_EQ(sendKey(session, type, code, ctrl, shift), 1);
     for (int t = 0; t < 50 && session.screenCount() == screens; ++t) session.step();
     ASSERT_GT(session.screenCount(), screens) << "the edit's screen came";
   }
@@ -248,6 +250,79 @@ TEST_F(PendingLayout, APageCountFieldOnTheScreenShowsTheCountTheLayoutJobMade) {
   ASSERT_TRUE(session.takeScreen(after));
   EXPECT_TRUE(after.pixels == fresh.pixels) << "page 1's header shows the new page count";
   session.finish();
+}
+
+// An input method's strings (the composing replace the host calls
+// directly, and a finished string) and a format command while pages are
+// pending give the layout the same edits give once the layout job ended.
+TEST_F(PendingLayout, InputStringsAndAFormatWhilePagesArePendingLayOutAsAfterTheJob) {
+  using Replace = int32_t (*)(int32_t, const char*);
+  auto replace = reinterpret_cast<Replace>(m_engine.symbol("KrReplaceString"));
+  ASSERT_NE(replace, nullptr);
+  struct Result {
+    int pages = 0;
+    KmvScreen first, last;
+  };
+  auto run = [&](const std::string& name, bool settleEach) {
+    Result r;
+    KmvSession session(m_engine);
+    EXPECT_TRUE(start(session, writeRtf(name, false)));
+    const int pagesBefore = session.pageCount();
+    EXPECT_GE(pagesBefore, 50);
+    // Each edit's screen, then (settleEach) the layout job to its end.
+    // -1: the edit may leave pages pending or lay them out.
+    auto after = [&](int pending) {
+      if (settleEach) {
+        session.settle();
+        EXPECT_FALSE(busy(session));
+      } else if (pending >= 0) {
+        EXPECT_EQ(busy(session), pending == 1);
+      }
+    };
+    EXPECT_EQ(sendKey(session, 280, 0, true), 1);
+    session.settle();
+    keyUntilScreen(session, 273, 13);
+    after(1);
+    // The composing replace lays out what it moves, pending pages too.
+    EXPECT_EQ(replace(0, "composing "), 1);
+    after(-1);
+    std::vector<uint8_t> insert(528, 0);
+    const uint16_t type = 538;
+    const char text[] = "finished ";
+    std::memcpy(insert.data(), &type, 2);
+    std::memcpy(insert.data() + 2, text, sizeof text - 1);
+    const int32_t final = 1, units = sizeof text - 1;
+    std::memcpy(insert.data() + 516, &final, 4);
+    std::memcpy(insert.data() + 524, &units, 4);
+    EXPECT_EQ(session.sendRecord(insert.data()), 1);
+    for (int t = 0; t < 50 && busy(session); ++t) session.step();
+    after(0);
+    // Another paragraph mark leaves pages pending again; the lines after
+    // it selected, then a larger font for them.
+    keyUntilScreen(session, 273, 13);
+    keyUntilScreen(session, 279, 0, false, true);  // shift+Right
+    for (int i = 0; i < 10; ++i) keyUntilScreen(session, 277, 0, false, true);  // shift+Down
+    after(1);
+    uint8_t font[72] = {};
+    const uint16_t fontType = 307, size = 72;
+    const int32_t given = 0x4;
+    std::memcpy(font, &fontType, 2);
+    std::memcpy(font + 34, &size, 2);
+    std::memcpy(font + 44, &given, 4);
+    EXPECT_EQ(session.sendAndSettle(font), 1);
+    EXPECT_FALSE(busy(session));
+    r.pages = session.pageCount();
+    EXPECT_GT(r.pages, pagesBefore + 1) << "the larger font moves the page ends";
+    r.first = pageScreen(session, 1);
+    r.last = pageScreen(session, r.pages);
+    session.finish();
+    return r;
+  };
+  const Result settled = run("settled.rtf", true);
+  const Result pending = run("pending.rtf", false);
+  EXPECT_EQ(pending.pages, settled.pages);
+  EXPECT_TRUE(pending.first.pixels == settled.first.pixels);
+  EXPECT_TRUE(pending.last.pixels == settled.last.pixels);
 }
 
 }  // namespace
