@@ -21,6 +21,7 @@
 #include "sheet/frame/SheetPageExport.h"
 #include "sheet/frame/xlsFindReplace.h"
 #include "sheet/frame/xlsFrameListeners.h"
+#include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/import/XlsCfbFile.h"
 #include "sheet/import/XlsImport.h"
 #include "sheet/import/xlsBiffBook.h"
@@ -605,6 +606,51 @@ void xlsFrame::getViewScroll(int32_t page, int32_t dpiX, int32_t dpiY, int32_t z
   *scrollY = static_cast<int32_t>(std::min<int64_t>(y, INT32_MAX / 2));
 }
 
+int32_t xlsFrame::onScrollBar(xlsHostView* screen, int32_t bar, int32_t code, int32_t position) {
+  xlsSheetView* view = getSheetView();
+  xlsSheetWindow* settings = view != nullptr && view->getSheet() != nullptr ? view->getSettings() : nullptr;
+  const int32_t index = screen != nullptr ? getSheetOfPage(screen->page) : -1;
+  xlsSheet* sheet = index >= 0 ? getBook()->getSheet(index) : nullptr;
+  if (settings == nullptr || sheet == nullptr || sheet != view->getSheet() || layoutForView(*screen) != 1)
+    return 0;
+  // The sheet view moves on from where the screen stands.
+  const bool mirrored = m_painter.layoutOf(false)->isMirrored();
+  const int32_t row = getScreenIndex(1, true), col = getScreenIndex(0, true);
+  if (row >= 0) settings->setFirstRow(row);
+  if (col >= 0 && !mirrored) settings->setFirstCol(col);
+  view->resetScrollOffset(true);
+  if (!mirrored) view->resetScrollOffset(false);
+  const int32_t moved = onScrollBar(bar, code, position);
+  if (moved != 0) {
+    // The scroll that puts the new first row and column at the screen's
+    // top left, read off the page laid out unscrolled: past the frozen
+    // part, that part stands at the screen's edge and the page margin has
+    // gone.
+    xlsHostView origin = *screen;
+    origin.scrollX = origin.scrollY = 0;
+    layoutForView(origin);
+    const PageMargins m = MarginsOf(sheet);
+    auto scrollTo = [](const rclist* list, int32_t first, int64_t margin, int32_t kept) {
+      // A hidden first index shows the next one shown.
+      int32_t at = list->hasFrozen() ? list->getFrozenRecords() : 0;
+      while (at < list->count() && list->at(at).index < first) ++at;
+      if (at >= list->count()) return kept;
+      if (at <= list->getFrozenRecords()) return 0;
+      const int64_t px = list->hasFrozen() ? margin + list->at(at).startPx - list->getFrozenEndPx()
+                                           : int64_t{list->at(at).startPx};
+      return static_cast<int32_t>(std::clamp<int64_t>(px, 0, INT32_MAX / 2));
+    };
+    screen->scrollY = scrollTo(m_painter.layoutOf(true), settings->getFirstRow(),
+                               rclist::twipsToPx(m.top, m_painter.getResY()), screen->scrollY);
+    if (!mirrored) {
+      screen->scrollX = scrollTo(m_painter.layoutOf(false), settings->getFirstCol(),
+                                 rclist::twipsToPx(m.left, m_painter.getResX()), screen->scrollX);
+    }
+  }
+  layoutForView(*screen);
+  return moved;
+}
+
 int32_t xlsFrame::paintViewScreen(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom) {
   xlsSheetView* view = getSheetView();
   if (view == nullptr) return 0;
@@ -674,6 +720,20 @@ int32_t xlsFrame::getLayoutIndex(int32_t isRows, int32_t wantFirst) const {
   const rclist* list = m_painter.layoutOf(isRows != 0);
   if (list == nullptr || list->count() == 0) return -1;
   return wantFirst != 0 ? list->at(0).index : list->at(list->count() - 1).index;
+}
+
+int32_t xlsFrame::getScreenIndex(int32_t isRows, bool scrolling) const {
+  const rclist* list = m_painter.layoutOf(isRows != 0);
+  if (list == nullptr || list->count() == 0) return -1;
+  if (list->isMirrored()) return list->at(0).index;
+  const int32_t from = scrolling ? list->getFrozenRecords() : 0;
+  // The frozen part lies before the screen's edge until the page margin has
+  // scrolled away; the scrolling records start at its end.
+  const int32_t edge = scrolling && list->hasFrozen() ? list->getFrozenEndPx() : 0;
+  for (int32_t i = from; i < list->count(); ++i) {
+    if (list->at(i).endPx > edge) return list->at(i).index;
+  }
+  return list->at(list->count() - 1).index;
 }
 
 int32_t xlsFrame::setCellSizes(int32_t isRows, int32_t value) {
