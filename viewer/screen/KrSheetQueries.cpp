@@ -427,7 +427,10 @@ int32_t KrIsWholeColsSelected(void) {
 int32_t KrGetSheetPrintTotalPages(void* record) { return SheetGetPrintTotalPages(KrGetDocument(), record); }
 int32_t KrSetSheetScreenFirstSelection(void) {
   xlsFrame* frame = WorkbookFrame();
-  return frame != nullptr ? frame->selectFirstVisibleCell() : 0;
+  if (frame == nullptr) return 0;
+  // The top-left cell of the screen the host sees.
+  frame->layoutForView(HostViewOf(frame));
+  return frame->selectFirstVisibleCell();
 }
 int32_t KrGetSheetFixFrameOffset(uint8_t rows) {
   xlsFrame* frame = WorkbookFrame();
