@@ -620,6 +620,33 @@ int32_t xlsFrame::onScrollBar(xlsHostView* screen, int32_t bar, int32_t code, in
   if (col >= 0 && !mirrored) settings->setFirstCol(col);
   view->resetScrollOffset(true);
   if (!mirrored) view->resetScrollOffset(false);
+  // A page on or back is the screen's page: the line after the last one
+  // wholly on it, or the first line of the lines before that fill it.
+  const bool rows = bar == 0;
+  const int32_t extent = rows ? m_viewState.viewHeight : m_viewState.viewWidth;
+  if ((code == 3 || code == 4) && (bar == 0 || bar == 1) && extent > 0 && (rows || !mirrored)) {
+    const rclist* list = m_painter.layoutOf(rows);
+    const int32_t first = rows ? row : col;
+    const int32_t edge = list->hasFrozen() ? list->getFrozenEndPx() : 0;
+    int32_t at = list->getFrozenRecords();
+    while (at < list->count() && list->at(at).index < first) ++at;
+    int32_t target = first;
+    if (code == 4) {
+      int32_t last = at;
+      while (last + 1 < list->count() && list->at(last + 1).endPx <= extent) ++last;
+      target = std::max(first + 1, last < list->count() ? list->at(last).index + 1 : first + 1);
+    } else {
+      int64_t room = int64_t{extent} - std::max(edge, 0), sum = 0;
+      for (int32_t i = at - 1; i >= list->getFrozenRecords(); --i) {
+        sum += int64_t{list->at(i).endPx} - list->at(i).startPx;
+        if (sum > room) break;
+        target = list->at(i).index;
+      }
+      if (target == first) target = first - 1;
+    }
+    code = 601;
+    position = target;
+  }
   const int32_t moved = onScrollBar(bar, code, position);
   if (moved != 0) {
     // The scroll that puts the new first row and column at the screen's
