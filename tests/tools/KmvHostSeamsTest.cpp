@@ -302,6 +302,24 @@ TEST_F(KmvHostSeams, AWorkbooksFirstScreenShowsItsFirstSheetAndScrollsWithItsBar
   }
 }
 
+// A page on of the scroll bar moved one row: the sheet view measured its page
+// in bounds the host's screen never gave it, at 100 % whatever the zoom. A
+// page is the screen's: on, the row after the last one wholly shown; back,
+// the rows before that fill the screen, here the first screen again.
+TEST_F(KmvHostSeams, APageOfTheScrollBarIsTheScreensPage) {
+  const std::string book = corpus("xls/FormulaEvalTestData.xls");
+  if (KrReadFile(book).empty()) GTEST_SKIP() << "no corpus";
+  const HostRun r = script(book, "capture first.png png\nscroll-bar v 4\nscroll-bar v 3\ncapture back.png png\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  int row = -1, col = -1;
+  ASSERT_EQ(std::sscanf(line(r.out, "scroll-bar ").c_str(), "scroll-bar first row %d column %d", &row, &col), 2)
+      << r.out;
+  EXPECT_GT(row, 20) << "a page on moved less than a screen";
+  EXPECT_EQ(col, 0);
+  EXPECT_EQ(line(r.out, "scroll-bar ", 1), "scroll-bar first row 0 column 0") << r.out;
+  EXPECT_TRUE(KrReadFile(dir() + "/back.png") == KrReadFile(dir() + "/first.png"));
+}
+
 // A slide change without a transition changed the screen image only; the
 // frames, read from the drawing surface, stayed black.
 TEST_F(KmvHostSeams, FramesOfASlideChangeWithoutATransitionShowTheNextSlide) {
