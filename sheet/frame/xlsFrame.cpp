@@ -545,7 +545,9 @@ int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, in
     painter->setClipRect(saved.isNull() ? nullptr : &saved);
   } else {
     record.reset();
-    result = paintScreenArea(page, painter, dpiX, dpiY, zoom, scrollX, scrollY, nullptr);
+    // The whole screen, clipped to it: the cells off it draw nothing.
+    const KrRect screen(0, 0, key.width, key.height);
+    result = paintScreenArea(page, painter, dpiX, dpiY, zoom, scrollX, scrollY, &screen);
   }
   const bool painted = record.fullRepaint || !record.exposed.empty();
   m_painter.finishScreenStep();
@@ -673,8 +675,8 @@ int32_t xlsFrame::onScrollBar(xlsHostView* screen, int32_t bar, int32_t code, in
       screen->scrollX = scrollTo(m_painter.layoutOf(false), settings->getFirstCol(),
                                  rclist::twipsToPx(m.left, m_painter.getResX()), screen->scrollX);
     }
+    layoutForView(*screen);
   }
-  layoutForView(*screen);
   return moved;
 }
 

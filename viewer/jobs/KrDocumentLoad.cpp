@@ -11,6 +11,7 @@
 #include "font/FontEngine.h"
 #include "platform/BSettings.h"
 #include "ppt/PptLoadEntry.h"
+#include "sheet/frame/xlsFrame.h"
 #include "storage/KrDecryptContext.h"
 #include "viewer/screen/DocLoadSession.h"
 #include "viewer/events/KrDispatcherPosts_p.h"
@@ -25,7 +26,6 @@
 #include "viewer/jobs/ViewerBinding.h"
 #include "viewer/screen/ViewerDocView.h"
 #include "viewer/screen/ViewerScreen.h"
-#include "sheet/frame/xlsFrame.h"
 #include "viewer/screen/SheetPage.h"
 #include "viewer/screen/ViewerServices.h"
 

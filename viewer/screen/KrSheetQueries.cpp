@@ -14,9 +14,9 @@
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/frame/xlsHostSelectionInfo.h"
 #include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/KrScreenImages.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/screen/KrScreenImages.h"
 #include "viewer/screen/RecordDocument.h"
 #include "viewer/screen/SheetBitmaps.h"
 
