@@ -77,6 +77,14 @@ int32_t DecryptionStatus() {
   return (word == -5 || word == -22 || word == -25) ? word : -4;
 }
 
+// The first scrolling record of a laid-out list at or after `index` (the
+// list's count when none is).
+int32_t ScrollingRecordAt(const rclist* list, int32_t index) {
+  int32_t at = list->getFrozenRecords();
+  while (at < list->count() && list->at(at).index < index) ++at;
+  return at;
+}
+
 }  // namespace
 
 xlsFrame::xlsFrame()
@@ -630,8 +638,7 @@ int32_t xlsFrame::onScrollBar(xlsHostView* screen, int32_t bar, int32_t code, in
     const rclist* list = m_painter.layoutOf(rows);
     const int32_t first = rows ? row : col;
     const int32_t edge = list->hasFrozen() ? list->getFrozenEndPx() : 0;
-    int32_t at = list->getFrozenRecords();
-    while (at < list->count() && list->at(at).index < first) ++at;
+    const int32_t at = ScrollingRecordAt(list, first);
     int32_t target = first;
     if (code == 4) {
       int32_t last = at;
@@ -661,8 +668,7 @@ int32_t xlsFrame::onScrollBar(xlsHostView* screen, int32_t bar, int32_t code, in
     const PageMargins m = MarginsOf(sheet);
     auto scrollTo = [](const rclist* list, int32_t first, int64_t margin, int32_t kept) {
       // A hidden first index shows the next one shown.
-      int32_t at = list->hasFrozen() ? list->getFrozenRecords() : 0;
-      while (at < list->count() && list->at(at).index < first) ++at;
+      const int32_t at = ScrollingRecordAt(list, first);
       if (at >= list->count()) return kept;
       if (at <= list->getFrozenRecords()) return 0;
       const int64_t px = list->hasFrozen() ? margin + list->at(at).startPx - list->getFrozenEndPx()
