@@ -499,9 +499,17 @@ int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, in
   const bool frozen = window != nullptr && (window->getFrozenRows() > 0 || window->getFrozenCols() > 0);
   // A part of the screen and a screen that keeps no picture are painted
   // as they stand.
+  // The whole screen is painted clipped to it: the cells off it draw
+  // nothing.
+  KrRect screen;
+  if (clip == nullptr && target != nullptr) {
+    int32_t w = 0, h = 0;
+    target->size(&w, &h);
+    screen = KrRect(0, 0, w, h);
+  }
   if (!m_painter.keepsScreen() || clip != nullptr || target == nullptr || sheet == nullptr ||
       m_painter.updateRecord().isBitmapPass()) {
-    return paintScreenArea(page, painter, dpiX, dpiY, zoom, scrollX, scrollY, clip);
+    return paintScreenArea(page, painter, dpiX, dpiY, zoom, scrollX, scrollY, clip != nullptr ? clip : target != nullptr ? &screen : nullptr);
   }
   xlsScrollPicture::Key key;
   key.sheet = sheet;
@@ -553,8 +561,6 @@ int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, in
     painter->setClipRect(saved.isNull() ? nullptr : &saved);
   } else {
     record.reset();
-    // The whole screen, clipped to it: the cells off it draw nothing.
-    const KrRect screen(0, 0, key.width, key.height);
     result = paintScreenArea(page, painter, dpiX, dpiY, zoom, scrollX, scrollY, &screen);
   }
   const bool painted = record.fullRepaint || !record.exposed.empty();
