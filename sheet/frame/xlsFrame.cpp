@@ -497,8 +497,6 @@ int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, in
   const xlsSheetWindow* window = sheet != nullptr ? sheet->peekWindow() : nullptr;
   KrDib* target = painter != nullptr ? painter->m_pTarget : nullptr;
   const bool frozen = window != nullptr && (window->getFrozenRows() > 0 || window->getFrozenCols() > 0);
-  // A part of the screen and a screen that keeps no picture are painted
-  // as they stand.
   // The whole screen is painted clipped to it: the cells off it draw
   // nothing.
   KrRect screen;
@@ -507,9 +505,12 @@ int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, in
     target->size(&w, &h);
     screen = KrRect(0, 0, w, h);
   }
+  const KrRect* area = clip != nullptr ? clip : target != nullptr ? &screen : nullptr;
+  // A part of the screen and a screen that keeps no picture are painted
+  // as they stand.
   if (!m_painter.keepsScreen() || clip != nullptr || target == nullptr || sheet == nullptr ||
       m_painter.updateRecord().isBitmapPass()) {
-    return paintScreenArea(page, painter, dpiX, dpiY, zoom, scrollX, scrollY, clip != nullptr ? clip : target != nullptr ? &screen : nullptr);
+    return paintScreenArea(page, painter, dpiX, dpiY, zoom, scrollX, scrollY, area);
   }
   xlsScrollPicture::Key key;
   key.sheet = sheet;
@@ -561,7 +562,7 @@ int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, in
     painter->setClipRect(saved.isNull() ? nullptr : &saved);
   } else {
     record.reset();
-    result = paintScreenArea(page, painter, dpiX, dpiY, zoom, scrollX, scrollY, &screen);
+    result = paintScreenArea(page, painter, dpiX, dpiY, zoom, scrollX, scrollY, area);
   }
   const bool painted = record.fullRepaint || !record.exposed.empty();
   m_painter.finishScreenStep();
