@@ -21,6 +21,7 @@
 #include "sheet/frame/SheetPageExport.h"
 #include "sheet/frame/xlsFindReplace.h"
 #include "sheet/frame/xlsFrameListeners.h"
+#include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/import/XlsCfbFile.h"
 #include "sheet/import/XlsImport.h"
 #include "sheet/import/xlsBiffBook.h"
@@ -74,6 +75,14 @@ int32_t DecryptionStatus() {
   KrEngineContext* ctx = KrGetContext();
   const int32_t word = ctx != nullptr ? ctx->m_status.nStatus : 1;
   return (word == -5 || word == -22 || word == -25) ? word : -4;
+}
+
+// The first scrolling record of a laid-out list at or after `index` (the
+// list's count when none is).
+int32_t ScrollingRecordAt(const rclist* list, int32_t index) {
+  int32_t at = list->getFrozenRecords();
+  while (at < list->count() && list->at(at).index < index) ++at;
+  return at;
 }
 
 }  // namespace
@@ -488,11 +497,20 @@ int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, in
   const xlsSheetWindow* window = sheet != nullptr ? sheet->peekWindow() : nullptr;
   KrDib* target = painter != nullptr ? painter->m_pTarget : nullptr;
   const bool frozen = window != nullptr && (window->getFrozenRows() > 0 || window->getFrozenCols() > 0);
+  // The whole screen is painted clipped to it: the cells off it draw
+  // nothing.
+  KrRect screen;
+  if (clip == nullptr && target != nullptr) {
+    int32_t w = 0, h = 0;
+    target->size(&w, &h);
+    screen = KrRect(0, 0, w, h);
+  }
+  const KrRect* area = clip != nullptr ? clip : target != nullptr ? &screen : nullptr;
   // A part of the screen and a screen that keeps no picture are painted
   // as they stand.
   if (!m_painter.keepsScreen() || clip != nullptr || target == nullptr || sheet == nullptr ||
       m_painter.updateRecord().isBitmapPass()) {
-    return paintScreenArea(page, painter, dpiX, dpiY, zoom, scrollX, scrollY, clip);
+    return paintScreenArea(page, painter, dpiX, dpiY, zoom, scrollX, scrollY, area);
   }
   xlsScrollPicture::Key key;
   key.sheet = sheet;
@@ -544,7 +562,7 @@ int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, in
     painter->setClipRect(saved.isNull() ? nullptr : &saved);
   } else {
     record.reset();
-    result = paintScreenArea(page, painter, dpiX, dpiY, zoom, scrollX, scrollY, nullptr);
+    result = paintScreenArea(page, painter, dpiX, dpiY, zoom, scrollX, scrollY, area);
   }
   const bool painted = record.fullRepaint || !record.exposed.empty();
   m_painter.finishScreenStep();
@@ -603,6 +621,76 @@ void xlsFrame::getViewScroll(int32_t page, int32_t dpiX, int32_t dpiY, int32_t z
   const int64_t y = rclist::twipsToPx(m.top, m_painter.getResY()) + view->getScrollPixels(true);
   *scrollX = static_cast<int32_t>(std::min<int64_t>(x, INT32_MAX / 2));
   *scrollY = static_cast<int32_t>(std::min<int64_t>(y, INT32_MAX / 2));
+}
+
+int32_t xlsFrame::onScrollBar(xlsHostView* screen, int32_t bar, int32_t code, int32_t position) {
+  xlsSheetView* view = getSheetView();
+  xlsSheetWindow* settings = view != nullptr && view->getSheet() != nullptr ? view->getSettings() : nullptr;
+  const int32_t index = screen != nullptr ? getSheetOfPage(screen->page) : -1;
+  xlsSheet* sheet = index >= 0 ? getBook()->getSheet(index) : nullptr;
+  if (settings == nullptr || sheet == nullptr || sheet != view->getSheet() || layoutForView(*screen) != 1)
+    return 0;
+  // The sheet view moves on from where the screen stands.
+  const bool mirrored = m_painter.layoutOf(false)->isMirrored();
+  const int32_t row = getScreenIndex(1, true), col = getScreenIndex(0, true);
+  if (row >= 0) settings->setFirstRow(row);
+  if (col >= 0 && !mirrored) settings->setFirstCol(col);
+  view->resetScrollOffset(true);
+  if (!mirrored) view->resetScrollOffset(false);
+  // A page on or back is the screen's page: the line after the last one
+  // wholly on it, or the first line of the lines before that fill it.
+  const bool rows = bar == 0;
+  const int32_t extent = rows ? m_viewState.viewHeight : m_viewState.viewWidth;
+  if ((code == 3 || code == 4) && (bar == 0 || bar == 1) && extent > 0 && (rows || !mirrored)) {
+    const rclist* list = m_painter.layoutOf(rows);
+    const int32_t first = rows ? row : col;
+    const int32_t edge = list->hasFrozen() ? list->getFrozenEndPx() : 0;
+    const int32_t at = ScrollingRecordAt(list, first);
+    int32_t target = first;
+    if (code == 4) {
+      int32_t last = at;
+      while (last + 1 < list->count() && list->at(last + 1).endPx <= extent) ++last;
+      target = std::max(first + 1, last < list->count() ? list->at(last).index + 1 : first + 1);
+    } else {
+      int64_t room = int64_t{extent} - std::max(edge, 0), sum = 0;
+      for (int32_t i = at - 1; i >= list->getFrozenRecords(); --i) {
+        sum += int64_t{list->at(i).endPx} - list->at(i).startPx;
+        if (sum > room) break;
+        target = list->at(i).index;
+      }
+      if (target == first) target = first - 1;
+    }
+    code = 601;
+    position = target;
+  }
+  const int32_t moved = onScrollBar(bar, code, position);
+  if (moved != 0) {
+    // The scroll that puts the new first row and column at the screen's
+    // top left, read off the page laid out unscrolled: past the frozen
+    // part, that part stands at the screen's edge and the page margin has
+    // gone.
+    xlsHostView origin = *screen;
+    origin.scrollX = origin.scrollY = 0;
+    layoutForView(origin);
+    const PageMargins m = MarginsOf(sheet);
+    auto scrollTo = [](const rclist* list, int32_t first, int64_t margin, int32_t kept) {
+      // A hidden first index shows the next one shown.
+      const int32_t at = ScrollingRecordAt(list, first);
+      if (at >= list->count()) return kept;
+      if (at <= list->getFrozenRecords()) return 0;
+      const int64_t px = list->hasFrozen() ? margin + list->at(at).startPx - list->getFrozenEndPx()
+                                           : int64_t{list->at(at).startPx};
+      return static_cast<int32_t>(std::clamp<int64_t>(px, 0, INT32_MAX / 2));
+    };
+    screen->scrollY = scrollTo(m_painter.layoutOf(true), settings->getFirstRow(),
+                               rclist::twipsToPx(m.top, m_painter.getResY()), screen->scrollY);
+    if (!mirrored) {
+      screen->scrollX = scrollTo(m_painter.layoutOf(false), settings->getFirstCol(),
+                                 rclist::twipsToPx(m.left, m_painter.getResX()), screen->scrollX);
+    }
+    layoutForView(*screen);
+  }
+  return moved;
 }
 
 int32_t xlsFrame::paintViewScreen(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom) {
@@ -674,6 +762,20 @@ int32_t xlsFrame::getLayoutIndex(int32_t isRows, int32_t wantFirst) const {
   const rclist* list = m_painter.layoutOf(isRows != 0);
   if (list == nullptr || list->count() == 0) return -1;
   return wantFirst != 0 ? list->at(0).index : list->at(list->count() - 1).index;
+}
+
+int32_t xlsFrame::getScreenIndex(int32_t isRows, bool scrolling) const {
+  const rclist* list = m_painter.layoutOf(isRows != 0);
+  if (list == nullptr || list->count() == 0) return -1;
+  if (list->isMirrored()) return list->at(0).index;
+  const int32_t from = scrolling ? list->getFrozenRecords() : 0;
+  // The frozen part lies before the screen's edge until the page margin has
+  // scrolled away; the scrolling records start at its end.
+  const int32_t edge = scrolling && list->hasFrozen() ? list->getFrozenEndPx() : 0;
+  for (int32_t i = from; i < list->count(); ++i) {
+    if (list->at(i).endPx > edge) return list->at(i).index;
+  }
+  return list->at(list->count() - 1).index;
 }
 
 int32_t xlsFrame::setCellSizes(int32_t isRows, int32_t value) {

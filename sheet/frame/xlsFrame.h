@@ -379,6 +379,12 @@ class xlsFrame {
   // none).
   bool isLayoutBeyond(int32_t isRows, int32_t n) const;
   int32_t getLayoutIndex(int32_t isRows, int32_t wantFirst) const;
+  // The first row (isRows) or column on the screen the painter was laid out
+  // for: the first record ending past the screen's top or left edge, or
+  // with `scrolling` the first scrolling one ending past the frozen part;
+  // the last record when all end before, -1 when none is laid out. A
+  // right-to-left sheet's columns answer their first laid-out index.
+  int32_t getScreenIndex(int32_t isRows, bool scrolling) const;
   // Gives the rows (isRows) or columns of every selected range the size
   // `value` (twips; the sheet on view only): 1, 0 without a selection, -1
   // for a negative size.
@@ -1016,6 +1022,13 @@ class xlsFrame {
   // horizontal; codes as xlsSheetView::onScrollBar takes them): 1 when the
   // view moved; 0 without a view, while it is busy or when nothing moved.
   int32_t onScrollBar(int32_t bar, int32_t code, int32_t position);
+  // The same on the host's screen, whose scroll origin is where the sheet
+  // stands: the sheet view starts from the first row and column the screen
+  // shows, and when it moved the screen's scroll becomes the one that shows
+  // its new first row and column at the screen's top left (the page's own
+  // origin for the first of them). The painter is left laid out for the
+  // screen. The columns of a right-to-left sheet keep the screen's scroll.
+  int32_t onScrollBar(xlsHostView* screen, int32_t bar, int32_t code, int32_t position);
   // Whether a press at (x, y) while the pen draws is on the selected ink
   // drawing (inside the selected objects' box or on one of its handles),
   // for the host to move or size it rather than draw: 1 on a hit, else 0;
@@ -1229,7 +1242,9 @@ class xlsFrame {
   static constexpr int32_t kFormatInfoSize = 120;
   static constexpr int32_t kFormatInfoContentFlags = 112;
   int32_t getFormatInfo(int32_t flag, uint8_t* record);
-  // The first visible row at +4 and column at +8 of the host's record. 1.
+  // The first visible row at +4 and column at +8 of the host's record, from
+  // the painter's layout (the first row and column on the screen it was laid
+  // out for), else from the sheet view's settings. 1.
   int32_t getTopRowLeftCol(uint8_t* record);
   // "Sheet!B2" (one row or column of cells: "Sheet!B2:B9") as a new block
   // of the engine heap (the caller frees it with KrFree): 1, or 0 for a

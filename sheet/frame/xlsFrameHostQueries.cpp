@@ -339,7 +339,7 @@ int32_t xlsFrame::getFormatInfo(int32_t flag, uint8_t* record) {
 int32_t xlsFrame::getTopRowLeftCol(uint8_t* record) {
   if (record == nullptr) return 0;
   xlsSheetView* view = getSheetView();
-  int32_t row = getLayoutIndex(1, 1), col = getLayoutIndex(0, 1);
+  int32_t row = getScreenIndex(1, false), col = getScreenIndex(0, false);
   if (row < 0 || col < 0) {
     row = view != nullptr ? view->getFirstRow() : 0;
     col = view != nullptr ? view->getFirstCol() : 0;

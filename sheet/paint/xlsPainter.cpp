@@ -411,15 +411,20 @@ void xlsPainter::forEachCellBox(
 }
 
 void xlsPainter::paintFills(KrPainter* painter) {
+  // A fill wholly outside the clip is not begun: a hatch goes through a
+  // path of its own, and a screen clips a sheet of many cells to a few.
+  const KrRect clip = painter->getClipRect();
   forEachCellBox([&](int32_t row, int32_t col, int32_t, const CellBox& box,
                      const xlsRange* merged) {
     const xlsCellFormat* format =
         formatAt(merged ? merged->row1 : row, merged ? merged->col1 : col);
     const xlsCellFill* fill = format && m_pBook ? m_pBook->getFillAt(format->fillIndex) : nullptr;
-    if (merged != nullptr && (fill == nullptr || fill->pattern <= 0)) {
+    const bool outside = !clip.isNull() && (box.right <= clip.left || box.left >= clip.right ||
+                                            box.bottom <= clip.top || box.top >= clip.bottom);
+    if (!outside && merged != nullptr && (fill == nullptr || fill->pattern <= 0)) {
       // A merged range covers the grid lines inside it.
       painter->fillSolidRect(box.left, box.top, box.right - 1, box.bottom - 1, kCellColour);
-    } else {
+    } else if (!outside) {
       fillCell(painter, box, format);
     }
     paintPivotLook(painter, merged ? merged->row1 : row, merged ? merged->col1 : col, box.left, box.top, box.right,

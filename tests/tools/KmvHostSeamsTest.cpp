@@ -229,18 +229,95 @@ TEST_F(KmvHostSeams, RenderAfterTypingIntoACellShowsTheTypedValue) {
   EXPECT_TRUE(KrReadFile(dir() + "/undone/page-0001.png") == before) << "the undo left the page changed";
 }
 
+// A PNG file as RGB bytes and its width; empty when it cannot be read.
+std::vector<uint8_t> ReadRgb(const std::string& path, int* width = nullptr) {
+  png_image io{};
+  io.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&io, path.c_str())) return {};
+  io.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(io));
+  if (!png_image_finish_read(&io, nullptr, rgb.data(), 0, nullptr)) return {};
+  if (width != nullptr) *width = static_cast<int>(io.width);
+  return rgb;
+}
+
 // The light pixels of a PNG file (any channel above 64); -1 when it cannot
 // be read.
 long LightPixels(const std::string& path) {
-  png_image io{};
-  io.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&io, path.c_str())) return -1;
-  io.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(io));
-  if (!png_image_finish_read(&io, nullptr, rgb.data(), 0, nullptr)) return -1;
+  const std::vector<uint8_t> rgb = ReadRgb(path);
+  if (rgb.empty()) return -1;
   long light = 0;
   for (size_t i = 0; i + 2 < rgb.size(); i += 3) light += rgb[i] > 64 || rgb[i + 1] > 64 || rgb[i + 2] > 64;
   return light;
+}
+
+// The dark pixels of a PNG file (every channel below 96: text, not the light
+// cell grid or the grey page edge) and the first of them row by row from the
+// top; 0 when there are none or the file cannot be read.
+long DarkPixels(const std::string& path, int* firstX, int* firstY) {
+  int width = 0;
+  const std::vector<uint8_t> rgb = ReadRgb(path, &width);
+  long dark = 0;
+  for (size_t i = 0; width > 0 && i + 2 < rgb.size(); i += 3) {
+    if (rgb[i] >= 96 || rgb[i + 1] >= 96 || rgb[i + 2] >= 96) continue;
+    if (dark++ == 0) {
+      *firstX = static_cast<int>(i / 3 % static_cast<size_t>(width));
+      *firstY = static_cast<int>(i / 3 / static_cast<size_t>(width));
+    }
+  }
+  return dark;
+}
+
+// A workbook's screen was a blank page until the first page move: the open
+// never made its first sheet the view's page, and typing into a cell did not
+// reach the screen. The sheet's scroll bar moved a first row of its own that
+// the screen did not follow. Now the first screen shows the first sheet's
+// cells (the text under the first dark pixels is the first cell's), the bar
+// scrolls the screen to the row it names, back again to the first screen, and
+// a value typed before any page move shows.
+TEST_F(KmvHostSeams, AWorkbooksFirstScreenShowsItsFirstSheetAndScrollsWithItsBar) {
+  for (const char* name : {"xlsx/SampleSS.xlsx", "xls/SampleSS.xls"}) {
+    const std::string book = corpus(name);
+    if (KrReadFile(book).empty()) GTEST_SKIP() << "no corpus";
+    HostRun r = script(book,
+                       "capture first.png png\nscroll-bar v 1\ncapture scrolled.png png\n"
+                       "scroll-bar v 2\ncapture back.png png\ncell D6\nenter 42\ncapture typed.png png\n");
+    ASSERT_EQ(r.status, 0) << name << r.err;
+    EXPECT_EQ(line(r.out, "scroll-bar "), "scroll-bar first row 1 column 0") << name << r.out;
+    EXPECT_EQ(line(r.out, "scroll-bar ", 1), "scroll-bar first row 0 column 0") << name << r.out;
+    int x0 = -1, y0 = -1, x1 = -1, y1 = -1;
+    EXPECT_GT(DarkPixels(dir() + "/first.png", &x0, &y0), 200) << name << ": the first screen is blank";
+    EXPECT_GT(DarkPixels(dir() + "/scrolled.png", &x1, &y1), 100) << name;
+    // The first row is scrolled away: the second row's text is at the top.
+    EXPECT_LT(y1, y0) << name;
+    const std::string first = KrReadFile(dir() + "/first.png");
+    EXPECT_TRUE(KrReadFile(dir() + "/back.png") == first) << name << ": the bar back did not give the first screen";
+    EXPECT_FALSE(KrReadFile(dir() + "/typed.png") == first) << name << ": the typed value is not on the screen";
+    // The screen's points are the cells they show, before and after the bar.
+    r = script(book, "query touch " + std::to_string(x0) + " " + std::to_string(y0) + "\nscroll-bar v 1\nquery touch " +
+                         std::to_string(x1) + " " + std::to_string(y1) + "\n");
+    ASSERT_EQ(r.status, 0) << name << r.err;
+    EXPECT_EQ(line(r.out, "touch "), "touch Testspreadsheet") << name << " at " << x0 << ", " << y0 << r.out;
+    EXPECT_EQ(line(r.out, "touch ", 1), "touch 2ndrow") << name << " at " << x1 << ", " << y1 << r.out;
+  }
+}
+
+// A page on of the scroll bar moved one row: the sheet view measured its page
+// in bounds the host's screen never gave it, at 100 % whatever the zoom. A
+// page is the screen's: on, the row after the last one wholly shown; back,
+// the rows before that fill the screen, here the first screen again.
+TEST_F(KmvHostSeams, APageOfTheScrollBarIsTheScreensPage) {
+  const std::string book = corpus("xls/FormulaEvalTestData.xls");
+  if (KrReadFile(book).empty()) GTEST_SKIP() << "no corpus";
+  const HostRun r = script(book, "capture first.png png\nscroll-bar v 4\nscroll-bar v 3\ncapture back.png png\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  int row = -1, col = -1;
+  ASSERT_EQ(std::sscanf(line(r.out, "scroll-bar ").c_str(), "scroll-bar first row %d column %d", &row, &col), 2)
+      << r.out;
+  EXPECT_GT(row, 20) << "a page on moved less than a screen";
+  EXPECT_EQ(col, 0);
+  EXPECT_EQ(line(r.out, "scroll-bar ", 1), "scroll-bar first row 0 column 0") << r.out;
+  EXPECT_TRUE(KrReadFile(dir() + "/back.png") == KrReadFile(dir() + "/first.png"));
 }
 
 // A slide change without a transition changed the screen image only; the

@@ -48,8 +48,10 @@ bool activeCell(KmvScriptContext& run, KrCellInfo* info) {
   return getCellInfo(info) == 1;
 }
 
-// Caret keys the cursor's moves take at most; a farther cell is gone to.
-constexpr int kMaxCaretKeys = 400;
+// Caret keys the cursor's moves take at most, about a screen's rows; a
+// farther cell is gone to. Each key repaints the screen, as it does for a
+// host, and a screen of hatched cells takes a while to paint.
+constexpr int kMaxCaretKeys = 50;
 
 // Moves the cursor (or the extending corner) from (row, col) to
 // (toRow, toCol) with caret keys; the keys it took, or -1 when the engine

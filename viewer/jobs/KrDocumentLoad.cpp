@@ -11,6 +11,7 @@
 #include "font/FontEngine.h"
 #include "platform/BSettings.h"
 #include "ppt/PptLoadEntry.h"
+#include "sheet/frame/xlsFrame.h"
 #include "storage/KrDecryptContext.h"
 #include "viewer/screen/DocLoadSession.h"
 #include "viewer/events/KrDispatcherPosts_p.h"
@@ -258,6 +259,14 @@ int32_t RunLoad(KrEngineContext* ctx, const LoadRequest& request) {
       // The loaded document is bound to its view (first page, zoom), then
       // its view mode is set, which paints the first screen image.
       if ((IsWordKind(kind) || viewerFile) && ViewerBindOpenedDocument(doc, 0, request.path) == 0) return;
+      // A workbook's first sheet becomes the view's page as a page move would
+      // make it, so that the first screen, a capture and an edit before any
+      // move show it. A workbook without a visible sheet has none to show.
+      if (!viewerFile && ViewerIsSheetKind(kind) && ViewerHasSheetDocument(doc) &&
+          GetSheetFrame()->getVisibleSheetCount() >= 1 &&
+          ViewerSelectSheet(doc, 1) != 1) {
+        return;
+      }
       // Presentations and workbooks always take the page view of their
       // slides and sheets.
       if (!viewerFile && ((ctx->m_nOpenFlags & kOpenFlagBit5) || kind == 4 || kind == 4100 ||

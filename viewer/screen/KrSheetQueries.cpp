@@ -14,6 +14,7 @@
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/frame/xlsHostSelectionInfo.h"
 #include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/KrScreenImages.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/screen/RecordDocument.h"
@@ -155,7 +156,22 @@ int32_t KrSheetScreenChanged(int32_t width, int32_t height, int32_t fit) {
 
 int32_t KrSheetScrollBar(int32_t bar, int32_t code, int32_t position) {
   xlsFrame* frame = WorkbookFrame();
-  return frame != nullptr ? frame->onScrollBar(bar, code, position) : 0;
+  KrDocView* view = KrGetDocument();
+  if (frame == nullptr || view == nullptr) return 0;
+  // The bar moves the sheet from where the screen stands, and the screen
+  // goes where the sheet moved.
+  xlsHostView screen = HostViewOf(frame);
+  const int32_t moved = frame->onScrollBar(&screen, bar, code, position);
+  if (moved == 1) {
+    view->m_nScrollX = screen.scrollX;
+    view->m_nScrollY = screen.scrollY;
+    // The screen image the host reads next is painted where the sheet now
+    // stands.
+    ViewerInvalidateTiles(view);
+    int32_t width = 0, height = 0;
+    ViewerDrawCurrentPage(view, &width, &height);
+  }
+  return moved;
 }
 
 int32_t KrSheetHitPenObject(int32_t x, int32_t y) {
@@ -178,6 +194,7 @@ int32_t KrGetSheetTouchMenu(char* buffer, int32_t size) {
 int32_t KrGetTopRowLeftColInfo(void* record) {
   xlsFrame* frame = WorkbookFrame();
   if (frame == nullptr || record == nullptr) return 0;
+  frame->layoutForView(HostViewOf(frame));
   return frame->getTopRowLeftCol(static_cast<uint8_t*>(record)) != 0 ? 1 : 0;
 }
 
@@ -410,7 +427,10 @@ int32_t KrIsWholeColsSelected(void) {
 int32_t KrGetSheetPrintTotalPages(void* record) { return SheetGetPrintTotalPages(KrGetDocument(), record); }
 int32_t KrSetSheetScreenFirstSelection(void) {
   xlsFrame* frame = WorkbookFrame();
-  return frame != nullptr ? frame->selectFirstVisibleCell() : 0;
+  if (frame == nullptr) return 0;
+  // The top-left cell of the screen the host sees.
+  frame->layoutForView(HostViewOf(frame));
+  return frame->selectFirstVisibleCell();
 }
 int32_t KrGetSheetFixFrameOffset(uint8_t rows) {
   xlsFrame* frame = WorkbookFrame();
