@@ -1,5 +1,6 @@
 #include "sheet/xlsNumFormat.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -88,8 +89,12 @@ void significantDigits(double v, int32_t s, xlsDigitRecord* d) {
 void rawSignificantDigits(double v, int32_t s, xlsDigitRecord* d) {
   if (s < 1) s = 1;
   if (s > 17) s = 17;
+  // The digits printf's "%.*e" writes, without its format parsing (a
+  // shown number takes this once or twice).
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", s - 1, std::fabs(v));
+  const std::to_chars_result written =
+      std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, s - 1);
+  *(written.ec == std::errc() ? written.ptr : buf) = 0;
   int32_t n = 0;
   const char* p = buf;
   for (; *p != 0 && *p != 'e'; ++p) {
@@ -1244,17 +1249,17 @@ void xlsShortenGeneral(xlsNumFormatContext* context, xlsFormattedText* text, int
   text->numberEnd = digitsStart + n;
 }
 
-void xlsWidenGeneral(xlsNumFormatContext* context, xlsFormattedText* text, int32_t width) {
-  if (text == nullptr || !text->isGeneralNumber) return;
+bool xlsWidenGeneral(xlsNumFormatContext* context, xlsFormattedText* text, int32_t width) {
+  if (text == nullptr || !text->isGeneralNumber) return false;
   const int32_t start = text->numberStart, end = text->numberEnd;
-  if (start < 0 || end > text->getLength() || start > end) return;
+  if (start < 0 || end > text->getLength() || start > end) return false;
   const double a = std::fabs(text->numberValue);
   // Whole numbers of 12 to 15 digits: General writes them in exponent form.
-  if (!(a >= 1e11 && a < 1e15) || a != std::floor(a)) return;
+  if (!(a >= 1e11 && a < 1e15) || a != std::floor(a)) return false;
   const int32_t signLen = (end > start && text->charAt(start) == '-') ? 1 : 0;
   xlsDigitRecord& d = context->digits;
   significantDigits(a, 15, &d);
-  if (d.point > width || d.point > 15) return;
+  if (d.point > width || d.point > 15) return false;
   uint16_t buf[16];
   for (int32_t i = 0; i < d.point; ++i)
     buf[i] = i < d.count ? static_cast<uint8_t>(d.digits[i]) : static_cast<uint16_t>('0');
@@ -1262,6 +1267,7 @@ void xlsWidenGeneral(xlsNumFormatContext* context, xlsFormattedText* text, int32
   text->deleteRange(digitsStart, end - digitsStart);
   text->insertUnits(buf, 0, digitsStart, d.point);
   text->numberEnd = digitsStart + d.point;
+  return true;
 }
 
 namespace {

@@ -226,18 +226,23 @@ PdfWriterStream* PdfWriter::getContentStream() {
 }
 
 PdfWriterStream* PdfWriter::pageContent() {
-  PdfDict* page = pageDict(m_currentPage);
-  if (page == nullptr) return nullptr;
-  PdfObjectHolder contents;
-  page->lookupNF("Contents", contents.get());
-  PdfWriterStream* s = nullptr;
-  if (contents->isRef()) {
-    s = objectStream(contents->ref.num);
-  } else {
-    s = new PdfWriterStream(1);
-    if (s == nullptr || addObject(s, true) != kPdfWriteOk) return nullptr;
-    PdfObject ref;
-    page->set("Contents", ref.initRef(m_lastObject, 0));
+  PageLookups& known = pageLookups();
+  PdfWriterStream* s = known.contentNum != 0 ? objectStream(known.contentNum) : nullptr;
+  if (s == nullptr) {
+    PdfDict* page = pageDict(m_currentPage);
+    if (page == nullptr) return nullptr;
+    PdfObjectHolder contents;
+    page->lookupNF("Contents", contents.get());
+    if (contents->isRef()) {
+      s = objectStream(contents->ref.num);
+      if (s != nullptr) known.contentNum = contents->ref.num;
+    } else {
+      s = new PdfWriterStream(1);
+      if (s == nullptr || addObject(s, true) != kPdfWriteOk) return nullptr;
+      PdfObject ref;
+      page->set("Contents", ref.initRef(m_lastObject, 0));
+      known.contentNum = m_lastObject;
+    }
   }
   if (s == nullptr) return nullptr;
   float box[4] = {0, 0, 612, 792};
@@ -281,6 +286,11 @@ PdfDict* PdfWriter::pageResources(int32_t index, const char* category) {
 // ---- fonts
 
 const char* PdfWriter::fontResourceName(int32_t fontNum, char out[32]) const {
+  PageLookups& known = pageLookups();
+  if (known.font == fontNum && fontNum > 0) {
+    std::memcpy(out, known.fontName, sizeof known.fontName);
+    return out;
+  }
   PdfDict* page = pageDict(m_currentPage);
   if (page == nullptr) return nullptr;
   PdfObjectHolder res, fonts;
@@ -293,6 +303,8 @@ const char* PdfWriter::fontResourceName(int32_t fontNum, char out[32]) const {
     fonts->dict->getValNF(i, v.get());
     if (v->isRef() && v->ref.num == fontNum) {
       std::snprintf(out, 32, "%s", fonts->dict->getKey(i));
+      std::memcpy(known.fontName, out, sizeof known.fontName);
+      known.font = fontNum;
       return out;
     }
   }
@@ -767,13 +779,9 @@ int32_t PdfWriter::drawOneRun(const PdfTextRun* run, int32_t kind, const uint16_
     }
   }
   // The glyphs first: their string and the advance a reader gives them.
-  PdfString* op = new PdfString("");
-  if (op == nullptr) {
-    PdfSetError(-1);
-    return kPdfWriteMemory;
-  }
+  PdfString op("");
   double advance = 0;
-  const bool measured = appendGlyphs(op, kind, text, count, &advance);
+  const bool measured = appendGlyphs(&op, kind, text, count, &advance);
   const PdfFontMetrics* m = metricsOf(m_currentFont);
   const bool join = m_text.open && measured && m_text.page == m_currentPage &&
                     m_text.font == m_currentFont && m_text.kind == kind && m_text.size == run->size &&
@@ -837,8 +845,7 @@ int32_t PdfWriter::drawOneRun(const PdfTextRun* run, int32_t kind, const uint16_
       m_text.y = y;
     }
   }
-  if (r == kPdfWriteOk) r = putString(op->getCString(), op->getLength());
-  delete op;
+  if (r == kPdfWriteOk) r = putString(op.getCString(), op.getLength());
   // Turned text and unmeasured fonts start a text object of their own.
   if (r == kPdfWriteOk && (!measured || run->rotation != 0)) r = closeText();
   // Where a reader's pen stands now (the glyphs' advances from where the

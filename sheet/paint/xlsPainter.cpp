@@ -581,16 +581,17 @@ int32_t xlsPainter::HashRunLength(int32_t width, int32_t hashWidth) {
   return std::min<int32_t>(std::max(1, width / std::max(1, hashWidth)), 4096);
 }
 
-void xlsPainter::fitGeneralNumber(xlsNumFormatContext* context, xlsFormattedText* formatted,
+bool xlsPainter::fitGeneralNumber(xlsNumFormatContext* context, xlsFormattedText* formatted,
                                   xlsTextBuffer* display, int32_t width, int32_t digitWidth,
-                                  const std::function<int32_t(const KrString&)>& measure) {
+                                  const std::function<int32_t(const KrString&)>& measure,
+                                  KrString* shown) {
   if (context == nullptr || formatted == nullptr || display == nullptr ||
       !formatted->isGeneralNumber)
-    return;
+    return false;
   // A long whole number first takes all its digits where they fit, then
   // shortens like any other General number while it does not.
-  xlsWidenGeneral(context, formatted, width / std::max(1, digitWidth));
-  formatted->toDisplayText(display);
+  if (xlsWidenGeneral(context, formatted, width / std::max(1, digitWidth)))
+    formatted->toDisplayText(display);
   KrString whole = display->toString();
   for (int32_t chars = width / std::max(1, digitWidth) + 1; chars >= 1 && measure(whole) > width;
        --chars) {
@@ -598,6 +599,8 @@ void xlsPainter::fitGeneralNumber(xlsNumFormatContext* context, xlsFormattedText
     formatted->toDisplayText(display);
     whole = display->toString();
   }
+  if (shown != nullptr) *shown = whole;
+  return true;
 }
 
 bool xlsPainter::breaksAround(uint16_t c) {
@@ -806,7 +809,8 @@ void xlsPainter::fillInTextAreas(KrPainter* painter, int32_t l, int32_t t, int32
 
 void xlsPainter::drawGlyphs(KrPainter* painter, KrFontContext* font, const uint16_t* units,
                             const std::vector<ShapedGlyph>& shapes, bool shaped, int32_t from, int32_t to,
-                            int32_t x, int32_t top, const std::function<int32_t(int32_t)>& at) {
+                            int32_t x, int32_t top, const std::function<int32_t(int32_t)>& at,
+                            const KrString* whole) {
   if (to <= from) return;
   bool plain = !shaped;
   if (!plain) {
@@ -817,6 +821,11 @@ void xlsPainter::drawGlyphs(KrPainter* painter, KrFontContext* font, const uint1
     }
   }
   if (plain) {
+    if (whole != nullptr && whole->length() == to - from &&
+        reinterpret_cast<const uint16_t*>(whole->unicode()) == units + from) {
+      font->drawString(painter, x + at(from), top, whole, to - from, nullptr);
+      return;
+    }
     const KrString part(reinterpret_cast<const KrChar*>(units) + from, static_cast<uint32_t>(to - from));
     font->drawString(painter, x + at(from), top, &part, to - from, nullptr);
     return;
@@ -1034,12 +1043,15 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   // (no rounding of each half).
   const int32_t advanceDiv = cellFont != nullptr && cellFont->script != 0 ? 2 : 1;
   const int32_t roomAcross = cellWidth * advanceDiv;
-  if (!merged && format != nullptr && format->wrap == 0 && m_pBook != nullptr) {
-    const KrString zero(static_cast<KrChar>('0'));
+  // The text as shown: the fitted General number's as it was measured.
+  KrString text;
+  if (!merged && format != nullptr && format->wrap == 0 && m_pBook != nullptr && formatted.isGeneralNumber) {
     fitGeneralNumber(m_pBook->getNumFormatContext(), &formatted, &display, roomAcross,
-                     std::max(1, font.textWidth(&zero)), [&](const KrString& t) { return font.textWidth(&t); });
+                     std::max(1, font.charWidth('0')), [&](const KrString& t) { return font.textWidth(&t); },
+                     &text);
+  } else {
+    text = display.toString();
   }
-  KrString text = display.toString();
   const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
   const int32_t length = static_cast<int32_t>(text.length());
   auto measure = [&](int32_t start, int32_t count) {
@@ -1352,7 +1364,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     painter->setSecondaryClipRectA(&m_drawArea[0]);
     painter->setSecondaryClipRectB(&m_drawArea[1]);
     for (const auto& erase : eraseGrid) erase();
-    for (const CellTextLine& l : lines) DrawLine(painter, &font, cellFont, cell, format, units, l);
+    for (const CellTextLine& l : lines) DrawLine(painter, &font, cellFont, cell, format, units, l, &text);
     painter->setSecondaryClipRectB(&thirdSaved);
     painter->setSecondaryClipRectA(&secondSaved);
     painter->setClipRect(saved.isNull() ? nullptr : &saved);
@@ -1361,7 +1373,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     painter->setClipRect(&textClip);
     m_nDrawAreas = 0;
     for (const auto& erase : eraseGrid) erase();
-    for (const CellTextLine& l : lines) DrawLine(painter, &font, cellFont, cell, format, units, l);
+    for (const CellTextLine& l : lines) DrawLine(painter, &font, cellFont, cell, format, units, l, &text);
     painter->setClipRect(saved.isNull() ? nullptr : &saved);
   }
   m_nDrawAreas = 0;
@@ -1370,7 +1382,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
 
 void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont* cellFont,
                           const xlsCellRecord* cell, const xlsCellFormat* format, const uint16_t* units,
-                          const CellTextLine& line) const {
+                          const CellTextLine& line, const KrString* text) const {
   const int32_t length = line.end - line.start;
   if (length <= 0) return;
   const uint16_t* u = units + line.start;
@@ -1419,7 +1431,7 @@ void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont
     }
   } else {
     drawGlyphs(painter, font, u, shapes, shaped, 0, length, x, script.top,
-               [&](int32_t i) { return i == 0 ? 0 : font->rangeWidth(u, 0, i); });
+               [&](int32_t i) { return i == 0 ? 0 : font->rangeWidth(u, 0, i); }, text);
   }
   leaveScript(font, script);
   DrawRunDecorations(painter, cellFont, x, script.top, w, script.px, font->colorRGB());
