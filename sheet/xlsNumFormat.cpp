@@ -89,8 +89,25 @@ void significantDigits(double v, int32_t s, xlsDigitRecord* d) {
 void rawSignificantDigits(double v, int32_t s, xlsDigitRecord* d) {
   if (s < 1) s = 1;
   if (s > 17) s = 17;
-  // The digits printf's "%.*e" writes, without its format parsing (a
-  // shown number takes this once or twice).
+  const double a = std::fabs(v);
+  if (a < 1e15 && a == std::floor(a)) {
+    // A whole number of at most s digits is its own digits, zeros after.
+    uint64_t whole = static_cast<uint64_t>(a);
+    char digits[20];
+    int32_t n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    } while (whole != 0);
+    if (n <= s) {
+      for (int32_t i = 0; i < s; ++i) d->digits[i] = i < n ? digits[n - 1 - i] : '0';
+      d->count = s;
+      d->point = a == 0 ? 1 : n;
+      return;
+    }
+  }
+  // The digits printf's "%.*e" writes, without its format parsing: every
+  // number shown takes this.
   char buf[64];
   const std::to_chars_result written =
       std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, s - 1);

@@ -451,7 +451,6 @@ bool PdfWriter::reserveBuffer(int32_t size) {
       return false;
     }
   }
-  std::memset(m_buffer, 0, size_t(m_bufferSize));
   return true;
 }
 

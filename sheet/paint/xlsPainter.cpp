@@ -592,14 +592,20 @@ bool xlsPainter::fitGeneralNumber(xlsNumFormatContext* context, xlsFormattedText
   // shortens like any other General number while it does not.
   if (xlsWidenGeneral(context, formatted, width / std::max(1, digitWidth)))
     formatted->toDisplayText(display);
-  KrString whole = display->toString();
+  // The text measured is written into the caller's string (whose block it
+  // reuses) when given.
+  KrString own;
+  KrString& whole = shown != nullptr ? *shown : own;
+  auto take = [&] {
+    whole.setUnicode(reinterpret_cast<const KrChar*>(display->units()), display->getLength());
+  };
+  take();
   for (int32_t chars = width / std::max(1, digitWidth) + 1; chars >= 1 && measure(whole) > width;
        --chars) {
     xlsNumFormatSection::shorten(context, formatted, chars);
     formatted->toDisplayText(display);
-    whole = display->toString();
+    take();
   }
-  if (shown != nullptr) *shown = whole;
   return true;
 }
 
@@ -728,6 +734,13 @@ void xlsPainter::ThaiOffsets(const uint16_t* units, int32_t length, int32_t face
     (*dx)[static_cast<size_t>(i)] = x;
     (*dy)[static_cast<size_t>(i)] = y;
   }
+}
+
+bool xlsPainter::MayShape(const uint16_t* units, int32_t length) {
+  for (int32_t i = 0; units != nullptr && i < length; ++i) {
+    if ((units[i] >= 0x0590 && units[i] <= 0x06FF) || (units[i] >= 0x0E01 && units[i] <= 0x0E5B)) return true;
+  }
+  return false;
 }
 
 bool xlsPainter::ShapeGlyphs(const uint16_t* units, int32_t length, int32_t faceKind, int32_t cellHeight,
@@ -1043,14 +1056,22 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   // (no rounding of each half).
   const int32_t advanceDiv = cellFont != nullptr && cellFont->script != 0 ? 2 : 1;
   const int32_t roomAcross = cellWidth * advanceDiv;
-  // The text as shown: the fitted General number's as it was measured.
-  KrString text;
+  // The text as shown (the fitted General number's as it was measured), in
+  // the pass's string when it lends one.
+  KrString own;
+  KrString& text = m_pCellText != nullptr ? *m_pCellText : own;
+  struct Borrow {
+    KrString** slot;
+    KrString* lent;
+    ~Borrow() { *slot = lent; }
+  } borrow{&m_pCellText, m_pCellText};
+  m_pCellText = nullptr;
   if (!merged && format != nullptr && format->wrap == 0 && m_pBook != nullptr && formatted.isGeneralNumber) {
     fitGeneralNumber(m_pBook->getNumFormatContext(), &formatted, &display, roomAcross,
                      std::max(1, font.charWidth('0')), [&](const KrString& t) { return font.textWidth(&t); },
                      &text);
   } else {
-    text = display.toString();
+    text.setUnicode(reinterpret_cast<const KrChar*>(display.units()), display.getLength());
   }
   const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
   const int32_t length = static_cast<int32_t>(text.length());
@@ -1394,10 +1415,12 @@ void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont
     drawRichLine(painter, cell, part, format, x, top, nullptr, line.start, line.basePx);
     return;
   }
-  // Each glyph shaped with its neighbours, the Thai marks moved.
+  // Each glyph shaped with its neighbours, the Thai marks moved (a line
+  // without Arabic or Thai letters has none to shape).
   const ScriptPlace script = enterScript(font, cellFont, top);
   std::vector<ShapedGlyph> shapes;
-  const bool shaped = ShapeGlyphs(u, length, KrFontContext::thaiFaceKind(), font->cellHeight(), &shapes);
+  const bool shaped = MayShape(u, length) &&
+                      ShapeGlyphs(u, length, KrFontContext::thaiFaceKind(), font->cellHeight(), &shapes);
   // A line spread over its cell: its positions say where each glyph goes.
   const bool spread = line.glyphX.size() == static_cast<size_t>(length) + 1;
   if (spread) {
@@ -1726,6 +1749,14 @@ void xlsPainter::DrawRunDecorations(KrPainter* painter, const xlsFont* f, int32_
 
 void xlsPainter::paintTexts(KrPainter* painter, const KrRect& clip) {
   if (!m_bPaintContents) return;
+  // One string for the shown text of every cell of this pass: each cell
+  // writes into its block instead of making two heap blocks of its own.
+  KrString cellText;
+  struct Lend {
+    KrString** slot;
+    ~Lend() { *slot = nullptr; }
+  } lend{&m_pCellText};
+  m_pCellText = &cellText;
   forEachCellBox(
       [&](int32_t row, int32_t col, int32_t ci, const CellBox& box, const xlsRange* merged) {
         if (merged == nullptr) {

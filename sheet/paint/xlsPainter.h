@@ -725,6 +725,8 @@ class xlsPainter {
   };
   static bool ShapeGlyphs(const uint16_t* units, int32_t length, int32_t faceKind, int32_t cellHeight,
                           std::vector<ShapedGlyph>* out);
+  // False when ShapeGlyphs would change nothing: no Arabic or Thai letter.
+  static bool MayShape(const uint16_t* units, int32_t length);
   // The view's optional clip areas for cell texts (the parts of a view with
   // frozen panes a text may show in), each used when given: a cell's text
   // is clipped to its box and the paint's clip, then to each; with both the
@@ -946,6 +948,9 @@ class xlsPainter {
   KrRect m_drawArea[2];
   size_t m_nCachedGlyphs = 0;
   int64_t m_layoutHits = 0;
+  // The text pass's string for a cell's shown text (null outside the pass,
+  // and while a cell has it).
+  KrString* m_pCellText = nullptr;
   // The screen's object items (owned) and what they were made for.
   xlsObjectItem* m_pItems = nullptr;
   bool m_bObjectsDirty = true;
