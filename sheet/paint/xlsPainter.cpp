@@ -1066,13 +1066,12 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     ~Borrow() { *slot = lent; }
   } borrow{&m_pCellText, m_pCellText};
   m_pCellText = nullptr;
-  if (!merged && format != nullptr && format->wrap == 0 && m_pBook != nullptr && formatted.isGeneralNumber) {
-    fitGeneralNumber(m_pBook->getNumFormatContext(), &formatted, &display, roomAcross,
-                     std::max(1, font.charWidth('0')), [&](const KrString& t) { return font.textWidth(&t); },
-                     &text);
-  } else {
-    text.setUnicode(reinterpret_cast<const KrChar*>(display.units()), display.getLength());
-  }
+  const bool fitted = !merged && format != nullptr && format->wrap == 0 && m_pBook != nullptr &&
+                      formatted.isGeneralNumber &&
+                      fitGeneralNumber(m_pBook->getNumFormatContext(), &formatted, &display, roomAcross,
+                                       std::max(1, font.charWidth('0')),
+                                       [&](const KrString& t) { return font.textWidth(&t); }, &text);
+  if (!fitted) text.setUnicode(reinterpret_cast<const KrChar*>(display.units()), display.getLength());
   const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
   const int32_t length = static_cast<int32_t>(text.length());
   auto measure = [&](int32_t start, int32_t count) {
@@ -1754,8 +1753,9 @@ void xlsPainter::paintTexts(KrPainter* painter, const KrRect& clip) {
   KrString cellText;
   struct Lend {
     KrString** slot;
-    ~Lend() { *slot = nullptr; }
-  } lend{&m_pCellText};
+    KrString* before;
+    ~Lend() { *slot = before; }
+  } lend{&m_pCellText, m_pCellText};
   m_pCellText = &cellText;
   forEachCellBox(
       [&](int32_t row, int32_t col, int32_t ci, const CellBox& box, const xlsRange* merged) {

@@ -26,8 +26,8 @@
 #include "sheet/xlsValue.h"
 
 class KrFontContext;
-class KrString;
 class KrPainter;
+class KrString;
 class xlsBook;
 class xlsCellFormat;
 class xlsCellRecord;
