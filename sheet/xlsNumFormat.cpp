@@ -218,8 +218,9 @@ void writeDigitsText(const xlsDigitRecord& d, bool exponent, uint16_t decimal, x
 
 // ---- formatted text ----
 
-xlsFormattedText::xlsFormattedText()
-    : skipPositions_(new int32_t[kMaxSkipMarks]), skipChars_(new uint16_t[kMaxSkipMarks]) {}
+// The skip marks' arrays are made with the first mark: most texts (every
+// number a sheet page shows) have none.
+xlsFormattedText::xlsFormattedText() = default;
 
 xlsFormattedText::~xlsFormattedText() {
   delete[] skipPositions_;
@@ -241,6 +242,8 @@ void xlsFormattedText::clear() {
 
 void xlsFormattedText::addSkipMark(int32_t position, uint16_t unit) {
   if (skipCount_ >= kMaxSkipMarks) return;  // the text stays right; only the blank width is lost
+  if (skipPositions_ == nullptr) skipPositions_ = new int32_t[kMaxSkipMarks];
+  if (skipChars_ == nullptr) skipChars_ = new uint16_t[kMaxSkipMarks];
   skipPositions_[skipCount_] = position;
   skipChars_[skipCount_] = unit;
   ++skipCount_;

@@ -77,8 +77,8 @@ class xlsFormattedText : public xlsTextBuffer {
   void toDisplayText(xlsTextBuffer* out) const;
 
  private:
-  int32_t* skipPositions_;
-  uint16_t* skipChars_;
+  int32_t* skipPositions_ = nullptr;
+  uint16_t* skipChars_ = nullptr;
   int32_t skipCount_ = 0;
 };
 
