@@ -7,8 +7,10 @@
 // files when it is installed. Goals: the first page within 1 s, the whole
 // export within a quarter of LibreOffice's; the cost ratio between the two
 // sizes at most 12. Each kmvhost figure is the best of three runs.
+// --before LIB times a second engine library (one kept from before a
+// change) in the same run, each of its runs beside the current library's.
 //
-//   bench_running_sum [--keep DIR]
+//   bench_running_sum [--keep DIR] [--before LIB]
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,14 +38,28 @@ double bestOf(int runs, const std::string& command) {
 
 struct Figures {
   double firstPage = -1, exportAll = -1, office = -1;
+  double beforeFirstPage = -1, beforeExportAll = -1;
 };
+
+// The best of three runs of each command, their runs taking turns, so a
+// busy machine slows both alike.
+void bestOfTurns(const std::string& a, const std::string& b, double* bestA, double* bestB) {
+  for (int i = 0; i < 3; ++i) {
+    const double ta = timed(a);
+    const double tb = b.empty() ? -1 : timed(b);
+    if (ta >= 0 && (*bestA < 0 || ta < *bestA)) *bestA = ta;
+    if (tb >= 0 && (*bestB < 0 || tb < *bestB)) *bestB = tb;
+  }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string keep;
-  for (int i = 1; i + 1 < argc; ++i)
+  std::string keep, beforeLibrary;
+  for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--keep") == 0) keep = argv[i + 1];
+    if (std::strcmp(argv[i], "--before") == 0) beforeLibrary = argv[i + 1];
+  }
   const char* t = std::getenv("TMPDIR");
   std::string dir = keep;
   if (dir.empty()) {
@@ -55,10 +71,16 @@ int main(int argc, char** argv) {
   }
   const std::string quiet = " >/dev/null 2>&1";
   const std::string host = quote(KR_KMVHOST) + " --lib " + quote(KR_BENCH_LIBRARY) + " ";
+  const std::string before =
+      beforeLibrary.empty() ? std::string() : quote(KR_KMVHOST) + " --lib " + quote(beforeLibrary) + " ";
   const bool office = std::system("command -v soffice >/dev/null 2>&1") == 0;
   const int sizes[2] = {2000, 20000};
   Figures figures[2];
-  std::printf("%-8s %12s %12s %12s %10s\n", "rows", "first page", "export-pdf", "soffice pdf", "ratio");
+  if (!before.empty())
+    std::printf("before: %s\n%-8s %12s %12s %12s %12s %12s %10s %10s\n", beforeLibrary.c_str(), "rows",
+                "first before", "first page", "pdf before", "export-pdf", "soffice pdf", "before", "ratio");
+  else
+    std::printf("%-8s %12s %12s %12s %10s\n", "rows", "first page", "export-pdf", "soffice pdf", "ratio");
   for (int k = 0; k < 2; ++k) {
     const std::string book = dir + "/running-sum-" + std::to_string(sizes[k]) + ".xlsx";
     if (std::system(("python3 " + quote(std::string(KR_SOURCE_ROOT) + "/bench/running_sum_workbook.py") + " " +
@@ -70,14 +92,28 @@ int main(int argc, char** argv) {
                  quote(script))
                     .c_str());
     Figures& f = figures[k];
-    f.firstPage = bestOf(3, host + "--pages 1 --out " + quote(dir + "/first") + " " + quote(book) + quiet);
-    f.exportAll = bestOf(3, host + "--script " + quote(script) + " " + quote(book) + quiet);
+    const std::string firstArgs = "--pages 1 --out " + quote(dir + "/first") + " " + quote(book) + quiet;
+    const std::string exportArgs = "--script " + quote(script) + " " + quote(book) + quiet;
+    bestOfTurns(host + firstArgs, before.empty() ? std::string() : before + firstArgs, &f.firstPage,
+                &f.beforeFirstPage);
+    bestOfTurns(host + exportArgs, before.empty() ? std::string() : before + exportArgs, &f.exportAll,
+                &f.beforeExportAll);
     if (office)
       f.office = bestOf(1, "soffice --headless --convert-to pdf --outdir " + quote(dir + "/office") + " " +
                                quote(book) + quiet);
-    std::printf("%-8d %11.3fs %11.3fs %11.3fs %10.3f\n", sizes[k], f.firstPage, f.exportAll, f.office,
-                f.office > 0 && f.exportAll > 0 ? f.exportAll / f.office : -1.0);
+    const auto ratio = [&](double t) { return f.office > 0 && t > 0 ? t / f.office : -1.0; };
+    if (!before.empty())
+      std::printf("%-8d %11.3fs %11.3fs %11.3fs %11.3fs %11.3fs %10.3f %10.3f\n", sizes[k], f.beforeFirstPage,
+                  f.firstPage, f.beforeExportAll, f.exportAll, f.office, ratio(f.beforeExportAll),
+                  ratio(f.exportAll));
+    else
+      std::printf("%-8d %11.3fs %11.3fs %11.3fs %10.3f\n", sizes[k], f.firstPage, f.exportAll, f.office,
+                  ratio(f.exportAll));
   }
+  if (!before.empty())
+    std::printf("\nbefore: cost ratio 20,000 / 2,000 rows: first page %.2f, export-pdf %.2f\n",
+                figures[1].beforeFirstPage / figures[0].beforeFirstPage,
+                figures[1].beforeExportAll / figures[0].beforeExportAll);
   std::printf("\ncost ratio 20,000 / 2,000 rows: first page %.2f, export-pdf %.2f (goal: at most 12)\n",
               figures[1].firstPage / figures[0].firstPage, figures[1].exportAll / figures[0].exportAll);
   std::printf("first page at 20,000 rows: %.3f s (goal: within 1 s)\n", figures[1].firstPage);

@@ -392,9 +392,11 @@ int32_t KrFontContext::drawString(KrPainter* device, int32_t x, int32_t y, const
   // modes) gets the run through its own text operation, not as pixels.
   const int32_t mode = device != nullptr ? device->slot70() : 0;
   if ((mode == 1 || mode == 2) && advances == nullptr && text != nullptr && count > 0) {
-    const KrString part(text->unicode(), static_cast<uint32_t>(std::min(count, text->length())));
+    // The whole text goes as it is; a part of it as a copy.
+    const bool whole = count >= text->length();
+    const KrString part = whole ? KrString() : KrString(text->unicode(), static_cast<uint32_t>(count));
     KrFontContext* previous = device->selectFont(this);
-    const int32_t drawn = device->drawText(&part, x, y, 0);
+    const int32_t drawn = device->drawText(whole ? text : &part, x, y, 0);
     if (previous != nullptr && previous != this) device->selectFont(previous);
     return drawn;
   }

@@ -1,5 +1,6 @@
 #include "sheet/xlsNumFormat.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -88,8 +89,29 @@ void significantDigits(double v, int32_t s, xlsDigitRecord* d) {
 void rawSignificantDigits(double v, int32_t s, xlsDigitRecord* d) {
   if (s < 1) s = 1;
   if (s > 17) s = 17;
+  const double a = std::fabs(v);
+  if (a < 1e15 && a == std::floor(a)) {
+    // A whole number of at most s digits is its own digits, zeros after.
+    uint64_t whole = static_cast<uint64_t>(a);
+    char digits[20];
+    int32_t n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    } while (whole != 0);
+    if (n <= s) {
+      for (int32_t i = 0; i < s; ++i) d->digits[i] = i < n ? digits[n - 1 - i] : '0';
+      d->count = s;
+      d->point = a == 0 ? 1 : n;
+      return;
+    }
+  }
+  // The digits printf's "%.*e" writes, without its format parsing: every
+  // number shown takes this.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", s - 1, std::fabs(v));
+  const std::to_chars_result written =
+      std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, s - 1);
+  *(written.ec == std::errc() ? written.ptr : buf) = 0;
   int32_t n = 0;
   const char* p = buf;
   for (; *p != 0 && *p != 'e'; ++p) {
@@ -196,8 +218,9 @@ void writeDigitsText(const xlsDigitRecord& d, bool exponent, uint16_t decimal, x
 
 // ---- formatted text ----
 
-xlsFormattedText::xlsFormattedText()
-    : skipPositions_(new int32_t[kMaxSkipMarks]), skipChars_(new uint16_t[kMaxSkipMarks]) {}
+// The skip marks' arrays are made with the first mark: most texts (every
+// number a sheet page shows) have none.
+xlsFormattedText::xlsFormattedText() = default;
 
 xlsFormattedText::~xlsFormattedText() {
   delete[] skipPositions_;
@@ -219,6 +242,8 @@ void xlsFormattedText::clear() {
 
 void xlsFormattedText::addSkipMark(int32_t position, uint16_t unit) {
   if (skipCount_ >= kMaxSkipMarks) return;  // the text stays right; only the blank width is lost
+  if (skipPositions_ == nullptr) skipPositions_ = new int32_t[kMaxSkipMarks];
+  if (skipChars_ == nullptr) skipChars_ = new uint16_t[kMaxSkipMarks];
   skipPositions_[skipCount_] = position;
   skipChars_[skipCount_] = unit;
   ++skipCount_;
@@ -1244,17 +1269,17 @@ void xlsShortenGeneral(xlsNumFormatContext* context, xlsFormattedText* text, int
   text->numberEnd = digitsStart + n;
 }
 
-void xlsWidenGeneral(xlsNumFormatContext* context, xlsFormattedText* text, int32_t width) {
-  if (text == nullptr || !text->isGeneralNumber) return;
+bool xlsWidenGeneral(xlsNumFormatContext* context, xlsFormattedText* text, int32_t width) {
+  if (text == nullptr || !text->isGeneralNumber) return false;
   const int32_t start = text->numberStart, end = text->numberEnd;
-  if (start < 0 || end > text->getLength() || start > end) return;
+  if (start < 0 || end > text->getLength() || start > end) return false;
   const double a = std::fabs(text->numberValue);
   // Whole numbers of 12 to 15 digits: General writes them in exponent form.
-  if (!(a >= 1e11 && a < 1e15) || a != std::floor(a)) return;
+  if (!(a >= 1e11 && a < 1e15) || a != std::floor(a)) return false;
   const int32_t signLen = (end > start && text->charAt(start) == '-') ? 1 : 0;
   xlsDigitRecord& d = context->digits;
   significantDigits(a, 15, &d);
-  if (d.point > width || d.point > 15) return;
+  if (d.point > width || d.point > 15) return false;
   uint16_t buf[16];
   for (int32_t i = 0; i < d.point; ++i)
     buf[i] = i < d.count ? static_cast<uint8_t>(d.digits[i]) : static_cast<uint16_t>('0');
@@ -1262,6 +1287,7 @@ void xlsWidenGeneral(xlsNumFormatContext* context, xlsFormattedText* text, int32
   text->deleteRange(digitsStart, end - digitsStart);
   text->insertUnits(buf, 0, digitsStart, d.point);
   text->numberEnd = digitsStart + d.point;
+  return true;
 }
 
 namespace {

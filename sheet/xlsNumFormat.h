@@ -77,8 +77,8 @@ class xlsFormattedText : public xlsTextBuffer {
   void toDisplayText(xlsTextBuffer* out) const;
 
  private:
-  int32_t* skipPositions_;
-  uint16_t* skipChars_;
+  int32_t* skipPositions_ = nullptr;
+  uint16_t* skipChars_ = nullptr;
   int32_t skipCount_ = 0;
 };
 
@@ -212,7 +212,8 @@ void xlsWriteGeneralNumber(xlsNumFormatContext* context, double v, bool showSign
 void xlsShortenGeneral(xlsNumFormatContext* context, xlsFormattedText* text, int32_t width);
 // Writes a General whole number of 12 to 15 digits, which General puts in
 // exponent form, with all its digits when they fit width characters (the
-// sign not counted): a column wide enough shows the whole integer.
-void xlsWidenGeneral(xlsNumFormatContext* context, xlsFormattedText* text, int32_t width);
+// sign not counted): a column wide enough shows the whole integer. True
+// when it wrote them.
+bool xlsWidenGeneral(xlsNumFormatContext* context, xlsFormattedText* text, int32_t width);
 // The plain number text of the value classes: 15 significant digits.
 void xlsWritePlainNumber(xlsNumFormatContext* context, double v, bool localSeparator, xlsTextBuffer* out);

@@ -49,14 +49,9 @@ KrPdfFontState KrOutputAdapter::stateOf(KrFontContext* f) const {
   return s;
 }
 
-void KrOutputAdapter::refreshMetrics() {
-  if (m_pFont == nullptr) {
-    m_nLineHeight = m_nAscent = 0;
-    return;
-  }
-  m_nLineHeight = m_pFont->height();
-  m_nAscent = m_pFont->ascent();
-}
+int32_t KrOutputAdapter::lineHeight() const { return m_pFont != nullptr ? m_pFont->height() : 0; }
+
+int32_t KrOutputAdapter::ascent() const { return m_pFont != nullptr ? m_pFont->ascent() : 0; }
 
 void KrOutputAdapter::handOver(KrFontContext* f, bool face) {
   if (face) selectFontName(f->faceName, f->faceNameLength < 32 ? f->faceNameLength : 32, 1);
@@ -79,7 +74,6 @@ void KrOutputAdapter::syncFont(KrFontContext* f) {
     m_bSent = false;
     handOver(f, true);
   }
-  refreshMetrics();
 }
 
 void KrOutputAdapter::unlinkFont(KrFontContext* f) {
@@ -87,7 +81,6 @@ void KrOutputAdapter::unlinkFont(KrFontContext* f) {
   if (f->listener == this) f->setListener(nullptr);
   m_pFont = nullptr;
   m_bSent = false;
-  m_nLineHeight = m_nAscent = 0;
 }
 
 void KrOutputAdapter::rotatePoint(const KrPoint& o, KrPoint* p, int32_t degrees) {
@@ -113,9 +106,9 @@ int32_t KrOutputAdapter::drawRun(const uint16_t* text, KrPoint* p, const KrPoint
   // the ascent put upright text most of a line too high); a quarter turn of
   // the font's own takes the ascent.
   if (a == 90 && extra == 0) {
-    p->y += m_nAscent;
+    p->y += ascent();
   } else {
-    p->y += f != nullptr ? f->toDeviceY(f->size, true) : m_nLineHeight;
+    p->y += f != nullptr ? f->toDeviceY(f->size, true) : 0;
   }
   if (a != 0 && extra != 0) rotatePoint(o, p, a);
   if (f == nullptr || a == escapement) {
@@ -145,7 +138,6 @@ void KrOutputAdapter::secondColorChanged(uint32_t packed, uint8_t, uint8_t) {
 void KrOutputAdapter::sizeChanged(int32_t deviceSize) {
   m_sent.size = deviceSize;
   setFontSize(deviceSize);
-  refreshMetrics();
 }
 void KrOutputAdapter::rotationChanged(int32_t angle) {
   m_sent.angle = angle;

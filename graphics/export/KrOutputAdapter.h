@@ -2,8 +2,7 @@
 // settings to the PDF export target instead of rasterising them. It follows
 // one font context at a time: it is that context's listener (the context's
 // back-pointer to its adapter), so every attribute the context changes
-// reaches the target at once, and it keeps the context's line height and
-// ascent for placing runs.
+// reaches the target at once; runs are placed by the context's metrics.
 //
 // The forwarding operations (slots 2 to 13) are pure here;
 // KrExportAdapter fills them with calls of the export forwarders.
@@ -59,8 +58,11 @@ class KrOutputAdapter : public KrFontListener {
   static void rotatePoint(const KrPoint& origin, KrPoint* point, int32_t degrees);
 
   KrFontContext* font() const { return m_pFont; }
-  int32_t lineHeight() const { return m_nLineHeight; }
-  int32_t ascent() const { return m_nAscent; }
+  // The current context's line height and ascent (0 without one), read
+  // when asked: every cell of a sheet selects its font, and few runs need
+  // them.
+  int32_t lineHeight() const;
+  int32_t ascent() const;
 
   // The context's changes, as its listener.
   void faceChanged(const uint16_t* name, int32_t length) override;
@@ -74,13 +76,10 @@ class KrOutputAdapter : public KrFontListener {
   void contextEnded(KrFontContext* font) override { unlinkFont(font); }
 
  private:
-  void refreshMetrics();
   KrPdfFontState stateOf(KrFontContext* font) const;
   void handOver(KrFontContext* font, bool face);
 
   KrFontContext* m_pFont = nullptr;  // borrowed
-  int32_t m_nLineHeight = 0;
-  int32_t m_nAscent = 0;
   // What was last handed to the target: the context's own change flags are
   // the font engine's (its push clears them), so the adapter keeps its own.
   KrPdfFontState m_sent{};

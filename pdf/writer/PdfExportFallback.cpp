@@ -190,10 +190,8 @@ int32_t PdfWriterTarget::internTextRun() {
   return m_attributeCount++;
 }
 
-bool PdfWriterTarget::collectGlyphs(const KrString& text, int32_t advance, const float pos[2],
-                                    const float* shadow) {
-  const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
-  const int32_t length = text.length();
+bool PdfWriterTarget::collectGlyphs(const uint16_t* units, int32_t length, int32_t advance,
+                                    const float pos[2], const float* shadow) {
   int32_t mapIndex = 0, widthIndex = 0;
   int32_t kind = classifyGlyphChar(units[0], &mapIndex, &widthIndex);
   // A character the face's encoding lacks and no fallback font takes (№,

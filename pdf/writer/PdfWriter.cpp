@@ -365,6 +365,7 @@ int32_t PdfWriter::newPage(int32_t index) {
     m_isStream[num] = 0;
   }
   closeText();
+  forgetPageLookups();
   m_currentPage = index;
   m_fontResources = 0;
   m_lastScale = 100;
@@ -373,6 +374,7 @@ int32_t PdfWriter::newPage(int32_t index) {
 
 int32_t PdfWriter::setPageBoxes(int32_t index, const float box[4]) {
   if (index < 0 || index >= m_pageCount) return kPdfWritePageIndex;
+  forgetPageLookups();
   PdfDict* page = pageDict(index);
   if (page == nullptr) return kPdfWriteNoPage;
   PdfObject media, crop, v;
@@ -392,8 +394,31 @@ int32_t PdfWriter::setPageBoxes(int32_t index, const float box[4]) {
   return kPdfWriteOk;
 }
 
+PdfWriter::PageLookups& PdfWriter::pageLookups() const {
+  if (m_lookups.page != m_currentPage) {
+    forgetPageLookups();
+    m_lookups.page = m_currentPage;
+  }
+  return m_lookups;
+}
+
 int32_t PdfWriter::getMediaBox(int32_t index, float out[4]) const {
   if (index < 0 || index >= m_pageCount || out == nullptr) return kPdfWriteArgument;
+  if (index != m_currentPage) return readMediaBox(index, out);
+  // Every run of the current page asks: looked up once a page.
+  PageLookups& known = pageLookups();
+  if (!known.boxKnown) {
+    float box[4];
+    const int32_t status = readMediaBox(index, box);
+    if (status != kPdfWriteOk) return status;
+    std::memcpy(known.box, box, sizeof box);
+    known.boxKnown = true;
+  }
+  std::memcpy(out, known.box, sizeof known.box);
+  return kPdfWriteOk;
+}
+
+int32_t PdfWriter::readMediaBox(int32_t index, float out[4]) const {
   PdfDict* page = pageDict(index);
   if (page == nullptr) return kPdfWriteNoPage;
   PdfObjectHolder box;
@@ -426,7 +451,6 @@ bool PdfWriter::reserveBuffer(int32_t size) {
       return false;
     }
   }
-  std::memset(m_buffer, 0, size_t(m_bufferSize));
   return true;
 }
 
@@ -493,6 +517,7 @@ int32_t PdfWriter::finishPage(int32_t index) {
   PdfDict* page = pageDict(index);
   if (page == nullptr) return kPdfWriteNoPage;
   if (index == m_currentPage) closeText();
+  forgetPageLookups();
   PdfObjectHolder contents;
   page->lookupNF("Contents", contents.get());
   if (contents->isNull()) return kPdfWriteOk;

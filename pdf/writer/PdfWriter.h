@@ -260,6 +260,7 @@ class PdfWriter : public PdfHeapObject {
   };
   bool growTable(int32_t needed);
   PdfDict* pageDict(int32_t index) const;
+  int32_t readMediaBox(int32_t index, float out[4]) const;
   int32_t writeObjectAt(int32_t num);
   int32_t writeStream(PdfWriterStream* stream, int32_t num, int64_t* start);
   int32_t writeAll();
@@ -358,6 +359,22 @@ class PdfWriter : public PdfHeapObject {
   };
   ImageKey* m_imageKeys = nullptr;  // owned
   int32_t m_imageKeyCount = 0, m_imageKeyCapacity = 0;
+  // What every text run of the current page looks up in its dictionaries:
+  // the content stream's number, the media box and the last font's
+  // resource name. Kept for one page; a new page, a finished one and new
+  // boxes forget them.
+  struct PageLookups {
+    int32_t page = -1;
+    int32_t contentNum = 0;
+    bool boxKnown = false;
+    float box[4] = {0, 0, 612, 792};
+    int32_t font = -1;
+    char fontName[32] = {};
+  };
+  mutable PageLookups m_lookups;
+  // The cache above for the current page, emptied when it was another's.
+  PageLookups& pageLookups() const;
+  void forgetPageLookups() const { m_lookups = PageLookups(); }
 };
 
 // The advances a reader takes for the codes of one font (thousandths of the

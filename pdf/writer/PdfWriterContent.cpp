@@ -25,19 +25,71 @@ double Finite(double v) {
 
 int32_t Trunc(double v) { return int32_t(Finite(v)); }
 
-// A number with at most two decimals and no trailing zeros.
+// The decimal digits of v at `at`; the end.
+char* PutInt(char* at, int64_t v) {
+  char digits[24];
+  int n = 0;
+  uint64_t u = v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
+  do {
+    digits[n++] = char('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (v < 0) *at++ = '-';
+  while (n > 0) *at++ = digits[--n];
+  return at;
+}
+
+// A number with at most two decimals and no trailing zeros (what "%.2f" of
+// it rounded to hundredths writes, less the zeros: every text run writes
+// some, so without printf).
 struct Number {
   explicit Number(double v) {
-    const double r = std::round(Finite(v) * 100) / 100;
-    std::snprintf(text, sizeof text, "%.2f", r == 0 ? 0.0 : r);
-    char* end = text + std::strlen(text);
-    while (end > text && end[-1] == '0') *--end = 0;
-    if (end > text && end[-1] == '.') *--end = 0;
+    const int64_t hundredths = int64_t(std::round(Finite(v) * 100));
+    const int64_t whole = hundredths / 100, part = hundredths % 100;
+    char* end = text;
+    if (hundredths < 0 && whole == 0) *end++ = '-';
+    end = PutInt(end, whole);
+    const int64_t cents = part < 0 ? -part : part;
+    if (cents != 0) {
+      *end++ = '.';
+      *end++ = char('0' + cents / 10);
+      if (cents % 10 != 0) *end++ = char('0' + cents % 10);
+    }
+    *end = 0;
   }
   char text[32];
 };
 
 double Channel(uint32_t color, int shift) { return double((color >> shift) & 0xFF) / 255.0; }
+
+// "%.4f" of a colour channel, by its byte.
+const char* ChannelText(uint32_t color, int shift) {
+  struct Table {
+    char text[256][8];
+    Table() {
+      for (int i = 0; i < 256; ++i) std::snprintf(text[i], sizeof text[i], "%.4f", double(i) / 255.0);
+    }
+  };
+  static const Table table;
+  return table.text[(color >> shift) & 0xFF];
+}
+
+// Pieces of an operator put together in a small buffer.
+struct Line {
+  char text[160];
+  char* end = text;
+  Line& put(const char* s) {
+    const size_t n = std::strlen(s);
+    std::memcpy(end, s, n);
+    end += n;
+    return *this;
+  }
+  Line& put(int64_t v) {
+    end = PutInt(end, v);
+    return *this;
+  }
+  int32_t length() const { return int32_t(end - text); }
+};
 
 constexpr const char* kStandardFonts[14] = {
     "Times-Roman",     "Times-Bold",           "Times-Italic",     "Times-BoldItalic",
@@ -120,7 +172,9 @@ int32_t PdfWriterStream::concat(double a, double b, double c, double d, double e
 
 int32_t PdfWriterStream::textMatrix(double a, double b, double c, double d, double e, double f) {
   if (a == 1 && b == 0 && c == 0 && d == 1) {
-    return appendf("1 0 0 1 %s %s Tm\n", Number(e).text, Number(f).text);
+    Line l;
+    l.put("1 0 0 1 ").put(Number(e).text).put(" ").put(Number(f).text).put(" Tm\n");
+    return append(l.text, l.length());
   }
   return appendf("%.6f %.6f %.6f %.6f %s %s Tm\n", Finite(a), Finite(b), Finite(c), Finite(d),
                  Number(e).text, Number(f).text);
@@ -128,14 +182,24 @@ int32_t PdfWriterStream::textMatrix(double a, double b, double c, double d, doub
 
 int32_t PdfWriterStream::drawXObject(const char* name) { return appendf("/%s Do ", name); }
 
-int32_t PdfWriterStream::beginMarked(int32_t id) { return appendf("/P <</MCID %d>> BDC \n", id); }
+int32_t PdfWriterStream::beginMarked(int32_t id) {
+  Line l;
+  l.put("/P <</MCID ").put(int64_t(id)).put(">> BDC \n");
+  return append(l.text, l.length());
+}
 
 int32_t PdfWriterStream::font(const char* name, double size) {
-  return appendf("/%s %s Tf\n", name, Number(size).text);
+  if (std::strlen(name) > 64) return appendf("/%s %s Tf\n", name, Number(size).text);
+  Line l;
+  l.put("/").put(name).put(" ").put(Number(size).text).put(" Tf\n");
+  return append(l.text, l.length());
 }
 
 int32_t PdfWriterStream::textColor(uint32_t c) {
-  return appendf("/DeviceRGB cs %.4f %.4f %.4f scn\n", Channel(c, 0), Channel(c, 8), Channel(c, 16));
+  Line l;
+  l.put("/DeviceRGB cs ").put(ChannelText(c, 0)).put(" ").put(ChannelText(c, 8)).put(" ");
+  l.put(ChannelText(c, 16)).put(" scn\n");
+  return append(l.text, l.length());
 }
 
 int32_t PdfWriterStream::horizontalScale(int32_t percent) { return appendf("%d Tz\n", percent); }
@@ -226,18 +290,23 @@ PdfWriterStream* PdfWriter::getContentStream() {
 }
 
 PdfWriterStream* PdfWriter::pageContent() {
-  PdfDict* page = pageDict(m_currentPage);
-  if (page == nullptr) return nullptr;
-  PdfObjectHolder contents;
-  page->lookupNF("Contents", contents.get());
-  PdfWriterStream* s = nullptr;
-  if (contents->isRef()) {
-    s = objectStream(contents->ref.num);
-  } else {
-    s = new PdfWriterStream(1);
-    if (s == nullptr || addObject(s, true) != kPdfWriteOk) return nullptr;
-    PdfObject ref;
-    page->set("Contents", ref.initRef(m_lastObject, 0));
+  PageLookups& known = pageLookups();
+  PdfWriterStream* s = known.contentNum != 0 ? objectStream(known.contentNum) : nullptr;
+  if (s == nullptr) {
+    PdfDict* page = pageDict(m_currentPage);
+    if (page == nullptr) return nullptr;
+    PdfObjectHolder contents;
+    page->lookupNF("Contents", contents.get());
+    if (contents->isRef()) {
+      s = objectStream(contents->ref.num);
+      if (s != nullptr) known.contentNum = contents->ref.num;
+    } else {
+      s = new PdfWriterStream(1);
+      if (s == nullptr || addObject(s, true) != kPdfWriteOk) return nullptr;
+      PdfObject ref;
+      page->set("Contents", ref.initRef(m_lastObject, 0));
+      known.contentNum = m_lastObject;
+    }
   }
   if (s == nullptr) return nullptr;
   float box[4] = {0, 0, 612, 792};
@@ -281,6 +350,11 @@ PdfDict* PdfWriter::pageResources(int32_t index, const char* category) {
 // ---- fonts
 
 const char* PdfWriter::fontResourceName(int32_t fontNum, char out[32]) const {
+  PageLookups& known = pageLookups();
+  if (known.font == fontNum && fontNum > 0) {
+    std::memcpy(out, known.fontName, sizeof known.fontName);
+    return out;
+  }
   PdfDict* page = pageDict(m_currentPage);
   if (page == nullptr) return nullptr;
   PdfObjectHolder res, fonts;
@@ -293,6 +367,8 @@ const char* PdfWriter::fontResourceName(int32_t fontNum, char out[32]) const {
     fonts->dict->getValNF(i, v.get());
     if (v->isRef() && v->ref.num == fontNum) {
       std::snprintf(out, 32, "%s", fonts->dict->getKey(i));
+      std::memcpy(known.fontName, out, sizeof known.fontName);
+      known.font = fontNum;
       return out;
     }
   }
@@ -767,13 +843,9 @@ int32_t PdfWriter::drawOneRun(const PdfTextRun* run, int32_t kind, const uint16_
     }
   }
   // The glyphs first: their string and the advance a reader gives them.
-  PdfString* op = new PdfString("");
-  if (op == nullptr) {
-    PdfSetError(-1);
-    return kPdfWriteMemory;
-  }
+  PdfString op("");
   double advance = 0;
-  const bool measured = appendGlyphs(op, kind, text, count, &advance);
+  const bool measured = appendGlyphs(&op, kind, text, count, &advance);
   const PdfFontMetrics* m = metricsOf(m_currentFont);
   const bool join = m_text.open && measured && m_text.page == m_currentPage &&
                     m_text.font == m_currentFont && m_text.kind == kind && m_text.size == run->size &&
@@ -805,7 +877,8 @@ int32_t PdfWriter::drawOneRun(const PdfTextRun* run, int32_t kind, const uint16_
     }
     const double k = -rest * 1000.0 / across;
     if (r == kPdfWriteOk && std::fabs(k) >= 10) {
-      r = s->appendf("%d", int32_t(std::lround(k)));
+      char number[24];
+      r = s->append(number, int32_t(PutInt(number, int32_t(std::lround(k))) - number));
       m_text.lastString = false;
       m_text.x = x;
     }
@@ -837,8 +910,7 @@ int32_t PdfWriter::drawOneRun(const PdfTextRun* run, int32_t kind, const uint16_
       m_text.y = y;
     }
   }
-  if (r == kPdfWriteOk) r = putString(op->getCString(), op->getLength());
-  delete op;
+  if (r == kPdfWriteOk) r = putString(op.getCString(), op.getLength());
   // Turned text and unmeasured fonts start a text object of their own.
   if (r == kPdfWriteOk && (!measured || run->rotation != 0)) r = closeText();
   // Where a reader's pen stands now (the glyphs' advances from where the

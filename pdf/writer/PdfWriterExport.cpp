@@ -125,18 +125,16 @@ int32_t PdfWriterExportTarget::drawTextRun(const uint16_t* text, int32_t count, 
                                            int32_t width, float scale) {
   if (text == nullptr || count <= 0) return 0;
   if (std::isfinite(scale) && scale > 0) m_target.setTextScale(int32_t(std::lround(scale * 100)));
-  const KrString run(reinterpret_cast<const KrChar*>(text), count);
   const int32_t at[2] = {Round(x), Round(y)};
-  return m_target.drawText(run, width, at, nullptr);
+  return m_target.drawText(text, count, width, at, nullptr);
 }
 
 // Text between two points: written from the first.
 int8_t PdfWriterExportTarget::drawText(const uint16_t* text, int32_t count, int32_t value,
                                        const KrPdfExportPoint& from, const KrPdfExportPoint&) {
   if (text == nullptr || count <= 0) return 0;
-  const KrString run(reinterpret_cast<const KrChar*>(text), count);
   const int32_t at[2] = {Round(from.x), Round(from.y)};
-  return int8_t(m_target.drawText(run, value, at, nullptr));
+  return int8_t(m_target.drawText(text, count, value, at, nullptr));
 }
 
 int32_t PdfWriterExportTarget::setFontName(const uint16_t* name, int32_t length) {

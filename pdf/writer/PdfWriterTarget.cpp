@@ -515,6 +515,12 @@ void PdfWriterTarget::selectPendingFont() {
 
 int32_t PdfWriterTarget::drawText(const KrString& text, int32_t advance, const int32_t position[2],
                                   const int32_t* shadowPosition) {
+  return drawText(reinterpret_cast<const uint16_t*>(text.unicode()), text.length(), advance, position,
+                  shadowPosition);
+}
+
+int32_t PdfWriterTarget::drawText(const uint16_t* units, int32_t length, int32_t advance,
+                                  const int32_t position[2], const int32_t* shadowPosition) {
   if (position == nullptr) return 0;
   float pos[2] = {unit(position[0]), unit(position[1])};
   float shadowAt[2] = {0, 0};
@@ -526,8 +532,7 @@ int32_t PdfWriterTarget::drawText(const KrString& text, int32_t advance, const i
     m_fallbackTaken = 0;
     setFontIndex(fontIndexForFace(m_face, m_faceLength), false);
   }
-  const int32_t length = text.length();
-  const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
+  if (units == nullptr || length < 0) length = 0;
   int32_t mapIndex = 0, widthIndex = 0;
   if (length > 0 && classifyGlyphChar(units[0], &mapIndex, &widthIndex) == 1 &&
       PdfBuiltinFontAt(m_fontIndex)->specialRanges == 0) {
@@ -540,7 +545,7 @@ int32_t PdfWriterTarget::drawText(const KrString& text, int32_t advance, const i
       pos[0] -= float(advance);
       shadowAt[0] -= float(advance);
     }
-  } else if (collectGlyphs(text, advance, pos, shadow)) {
+  } else if (collectGlyphs(units, length, advance, pos, shadow)) {
     return 1;
   }
   flushGlyphRuns();

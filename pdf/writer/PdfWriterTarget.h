@@ -82,6 +82,9 @@ class PdfWriterTarget : public PdfHeapObject {
   // position and shadow: x, y in device units (the shadow may be null).
   int32_t drawText(const KrString& text, int32_t advance, const int32_t position[2],
                    const int32_t* shadow);
+  // The same for `length` UTF-16 units.
+  int32_t drawText(const uint16_t* units, int32_t length, int32_t advance,
+                   const int32_t position[2], const int32_t* shadow);
   int32_t drawImage(const KrDib* picture, const int32_t rect[4], int32_t rotation,
                     const int32_t* centre);
 
@@ -143,7 +146,7 @@ class PdfWriterTarget : public PdfHeapObject {
   // The range kind (1 Arabic, 2 extended Latin, 0 none) of c, with its map
   // and width indices.
   static int32_t classifyGlyphChar(uint16_t c, int32_t* mapIndex, int32_t* widthIndex);
-  bool collectGlyphs(const KrString& text, int32_t advance, const float pos[2],
+  bool collectGlyphs(const uint16_t* units, int32_t length, int32_t advance, const float pos[2],
                      const float* shadow);
   void bufferGlyphText(const uint16_t* glyphs, int32_t count, int32_t advance, const float pos[2],
                        const float* shadow, int32_t kind);

@@ -586,23 +586,32 @@ int32_t xlsPainter::HashRunLength(int32_t width, int32_t hashWidth) {
   return std::min<int32_t>(std::max(1, width / std::max(1, hashWidth)), 4096);
 }
 
-void xlsPainter::fitGeneralNumber(xlsNumFormatContext* context, xlsFormattedText* formatted,
+bool xlsPainter::fitGeneralNumber(xlsNumFormatContext* context, xlsFormattedText* formatted,
                                   xlsTextBuffer* display, int32_t width, int32_t digitWidth,
-                                  const std::function<int32_t(const KrString&)>& measure) {
+                                  const std::function<int32_t(const KrString&)>& measure,
+                                  KrString* shown) {
   if (context == nullptr || formatted == nullptr || display == nullptr ||
       !formatted->isGeneralNumber)
-    return;
+    return false;
   // A long whole number first takes all its digits where they fit, then
   // shortens like any other General number while it does not.
-  xlsWidenGeneral(context, formatted, width / std::max(1, digitWidth));
-  formatted->toDisplayText(display);
-  KrString whole = display->toString();
+  if (xlsWidenGeneral(context, formatted, width / std::max(1, digitWidth)))
+    formatted->toDisplayText(display);
+  // The text measured is written into the caller's string (whose block it
+  // reuses) when given.
+  KrString own;
+  KrString& whole = shown != nullptr ? *shown : own;
+  auto take = [&] {
+    whole.setUnicode(reinterpret_cast<const KrChar*>(display->units()), display->getLength());
+  };
+  take();
   for (int32_t chars = width / std::max(1, digitWidth) + 1; chars >= 1 && measure(whole) > width;
        --chars) {
     xlsNumFormatSection::shorten(context, formatted, chars);
     formatted->toDisplayText(display);
-    whole = display->toString();
+    take();
   }
+  return true;
 }
 
 bool xlsPainter::breaksAround(uint16_t c) {
@@ -732,6 +741,13 @@ void xlsPainter::ThaiOffsets(const uint16_t* units, int32_t length, int32_t face
   }
 }
 
+bool xlsPainter::MayShape(const uint16_t* units, int32_t length) {
+  for (int32_t i = 0; units != nullptr && i < length; ++i) {
+    if ((units[i] >= 0x0590 && units[i] <= 0x06FF) || (units[i] >= 0x0E01 && units[i] <= 0x0E5B)) return true;
+  }
+  return false;
+}
+
 bool xlsPainter::ShapeGlyphs(const uint16_t* units, int32_t length, int32_t faceKind, int32_t cellHeight,
                              std::vector<ShapedGlyph>* out) {
   out->clear();
@@ -811,7 +827,8 @@ void xlsPainter::fillInTextAreas(KrPainter* painter, int32_t l, int32_t t, int32
 
 void xlsPainter::drawGlyphs(KrPainter* painter, KrFontContext* font, const uint16_t* units,
                             const std::vector<ShapedGlyph>& shapes, bool shaped, int32_t from, int32_t to,
-                            int32_t x, int32_t top, const std::function<int32_t(int32_t)>& at) {
+                            int32_t x, int32_t top, const std::function<int32_t(int32_t)>& at,
+                            const KrString* whole) {
   if (to <= from) return;
   bool plain = !shaped;
   if (!plain) {
@@ -822,6 +839,11 @@ void xlsPainter::drawGlyphs(KrPainter* painter, KrFontContext* font, const uint1
     }
   }
   if (plain) {
+    if (whole != nullptr && whole->length() == to - from &&
+        reinterpret_cast<const uint16_t*>(whole->unicode()) == units + from) {
+      font->drawString(painter, x + at(from), top, whole, to - from, nullptr);
+      return;
+    }
     const KrString part(reinterpret_cast<const KrChar*>(units) + from, static_cast<uint32_t>(to - from));
     font->drawString(painter, x + at(from), top, &part, to - from, nullptr);
     return;
@@ -1039,12 +1061,22 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   // (no rounding of each half).
   const int32_t advanceDiv = cellFont != nullptr && cellFont->script != 0 ? 2 : 1;
   const int32_t roomAcross = cellWidth * advanceDiv;
-  if (!merged && format != nullptr && format->wrap == 0 && m_pBook != nullptr) {
-    const KrString zero(static_cast<KrChar>('0'));
-    fitGeneralNumber(m_pBook->getNumFormatContext(), &formatted, &display, roomAcross,
-                     std::max(1, font.textWidth(&zero)), [&](const KrString& t) { return font.textWidth(&t); });
-  }
-  KrString text = display.toString();
+  // The text as shown (the fitted General number's as it was measured), in
+  // the pass's string when it lends one.
+  KrString own;
+  KrString& text = m_pCellText != nullptr ? *m_pCellText : own;
+  struct Borrow {
+    KrString** slot;
+    KrString* lent;
+    ~Borrow() { *slot = lent; }
+  } borrow{&m_pCellText, m_pCellText};
+  m_pCellText = nullptr;
+  const bool fitted = !merged && format != nullptr && format->wrap == 0 && m_pBook != nullptr &&
+                      formatted.isGeneralNumber &&
+                      fitGeneralNumber(m_pBook->getNumFormatContext(), &formatted, &display, roomAcross,
+                                       std::max(1, font.charWidth('0')),
+                                       [&](const KrString& t) { return font.textWidth(&t); }, &text);
+  if (!fitted) text.setUnicode(reinterpret_cast<const KrChar*>(display.units()), display.getLength());
   const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
   const int32_t length = static_cast<int32_t>(text.length());
   auto measure = [&](int32_t start, int32_t count) {
@@ -1357,7 +1389,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     painter->setSecondaryClipRectA(&m_drawArea[0]);
     painter->setSecondaryClipRectB(&m_drawArea[1]);
     for (const auto& erase : eraseGrid) erase();
-    for (const CellTextLine& l : lines) DrawLine(painter, &font, cellFont, cell, format, units, l);
+    for (const CellTextLine& l : lines) DrawLine(painter, &font, cellFont, cell, format, units, l, &text);
     painter->setSecondaryClipRectB(&thirdSaved);
     painter->setSecondaryClipRectA(&secondSaved);
     painter->setClipRect(saved.isNull() ? nullptr : &saved);
@@ -1366,7 +1398,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     painter->setClipRect(&textClip);
     m_nDrawAreas = 0;
     for (const auto& erase : eraseGrid) erase();
-    for (const CellTextLine& l : lines) DrawLine(painter, &font, cellFont, cell, format, units, l);
+    for (const CellTextLine& l : lines) DrawLine(painter, &font, cellFont, cell, format, units, l, &text);
     painter->setClipRect(saved.isNull() ? nullptr : &saved);
   }
   m_nDrawAreas = 0;
@@ -1375,7 +1407,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
 
 void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont* cellFont,
                           const xlsCellRecord* cell, const xlsCellFormat* format, const uint16_t* units,
-                          const CellTextLine& line) const {
+                          const CellTextLine& line, const KrString* text) const {
   const int32_t length = line.end - line.start;
   if (length <= 0) return;
   const uint16_t* u = units + line.start;
@@ -1387,10 +1419,12 @@ void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont
     drawRichLine(painter, cell, part, format, x, top, nullptr, line.start, line.basePx);
     return;
   }
-  // Each glyph shaped with its neighbours, the Thai marks moved.
+  // Each glyph shaped with its neighbours, the Thai marks moved (a line
+  // without Arabic or Thai letters has none to shape).
   const ScriptPlace script = enterScript(font, cellFont, top);
   std::vector<ShapedGlyph> shapes;
-  const bool shaped = ShapeGlyphs(u, length, KrFontContext::thaiFaceKind(), font->cellHeight(), &shapes);
+  const bool shaped = MayShape(u, length) &&
+                      ShapeGlyphs(u, length, KrFontContext::thaiFaceKind(), font->cellHeight(), &shapes);
   // A line spread over its cell: its positions say where each glyph goes.
   const bool spread = line.glyphX.size() == static_cast<size_t>(length) + 1;
   if (spread) {
@@ -1424,7 +1458,7 @@ void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont
     }
   } else {
     drawGlyphs(painter, font, u, shapes, shaped, 0, length, x, script.top,
-               [&](int32_t i) { return i == 0 ? 0 : font->rangeWidth(u, 0, i); });
+               [&](int32_t i) { return i == 0 ? 0 : font->rangeWidth(u, 0, i); }, text);
   }
   leaveScript(font, script);
   DrawRunDecorations(painter, cellFont, x, script.top, w, script.px, font->colorRGB());
@@ -1719,6 +1753,15 @@ void xlsPainter::DrawRunDecorations(KrPainter* painter, const xlsFont* f, int32_
 
 void xlsPainter::paintTexts(KrPainter* painter, const KrRect& clip) {
   if (!m_bPaintContents) return;
+  // One string for the shown text of every cell of this pass: each cell
+  // writes into its block instead of making two heap blocks of its own.
+  KrString cellText;
+  struct Lend {
+    KrString** slot;
+    KrString* before;
+    ~Lend() { *slot = before; }
+  } lend{&m_pCellText, m_pCellText};
+  m_pCellText = &cellText;
   forEachCellBox(
       [&](int32_t row, int32_t col, int32_t ci, const CellBox& box, const xlsRange* merged) {
         if (merged == nullptr) {

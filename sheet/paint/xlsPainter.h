@@ -249,10 +249,13 @@ class xlsPainter {
 
   // A General number wider than `width` pixels loses digits, then turns to
   // the exponent form, until it fits (or one character is left); `display`
-  // receives the shortened text. Other texts stay as they are.
-  static void fitGeneralNumber(xlsNumFormatContext* context, xlsFormattedText* formatted,
+  // (the formatted text as shown) receives the shortened text. Other texts
+  // stay as they are. True for a General number, with the text measured
+  // last, which is `display`'s, in *shown when asked.
+  static bool fitGeneralNumber(xlsNumFormatContext* context, xlsFormattedText* formatted,
                                xlsTextBuffer* display, int32_t width, int32_t digitWidth,
-                               const std::function<int32_t(const KrString&)>& measure);
+                               const std::function<int32_t(const KrString&)>& measure,
+                               KrString* shown = nullptr);
   // How many "#" a number, date or time that does not fit shows across
   // `width` pixels of room: as many as fit, at least one, at most 4,096.
   static int32_t HashRunLength(int32_t width, int32_t hashWidth);
@@ -722,6 +725,8 @@ class xlsPainter {
   };
   static bool ShapeGlyphs(const uint16_t* units, int32_t length, int32_t faceKind, int32_t cellHeight,
                           std::vector<ShapedGlyph>* out);
+  // False when ShapeGlyphs would change nothing: no Arabic or Thai letter.
+  static bool MayShape(const uint16_t* units, int32_t length);
   // The view's optional clip areas for cell texts (the parts of a view with
   // frozen panes a text may show in), each used when given: a cell's text
   // is clipped to its box and the paint's clip, then to each; with both the
@@ -766,14 +771,17 @@ class xlsPainter {
   // marks moved, with its underlines and strike-out. A spread line (its
   // glyph positions given) has each word, or each glyph of a line spread
   // between its characters, drawn at its own position.
+  // `text`, when given, is the string whose units `units` are.
   void DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont* cellFont,
                 const xlsCellRecord* cell, const xlsCellFormat* format, const uint16_t* units,
-                const CellTextLine& line) const;
+                const CellTextLine& line, const KrString* text = nullptr) const;
   // Glyphs [from, to) of a line, glyph i drawn at x + at(i) from `top`:
-  // as one string when none of them is shaped or moved.
+  // as one string when none of them is shaped or moved (`whole`, when
+  // given, is that string: the units [from, to) are all of it).
   static void drawGlyphs(KrPainter* painter, KrFontContext* font, const uint16_t* units,
                          const std::vector<ShapedGlyph>& shapes, bool shaped, int32_t from, int32_t to,
-                         int32_t x, int32_t top, const std::function<int32_t(int32_t)>& at);
+                         int32_t x, int32_t top, const std::function<int32_t(int32_t)>& at,
+                         const KrString* whole = nullptr);
   // A solid rectangle inside the text clip areas of the cell being drawn
   // (each one when two are set), else as the painter clips it.
   void fillInTextAreas(KrPainter* painter, int32_t l, int32_t t, int32_t r, int32_t b, uint32_t colour) const;
@@ -940,6 +948,9 @@ class xlsPainter {
   KrRect m_drawArea[2];
   size_t m_nCachedGlyphs = 0;
   int64_t m_layoutHits = 0;
+  // The text pass's string for a cell's shown text (null outside the pass,
+  // and while a cell has it).
+  KrString* m_pCellText = nullptr;
   // The screen's object items (owned) and what they were made for.
   xlsObjectItem* m_pItems = nullptr;
   bool m_bObjectsDirty = true;

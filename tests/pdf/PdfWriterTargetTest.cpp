@@ -150,6 +150,48 @@ TEST_F(PdfWriterTargetTest, TextInEveryScriptReachesTheFileAndReadsBack) {
   EXPECT_NE(words.find("\u0141"), std::string::npos) << words;
 }
 
+// The writer keeps a page's content stream, media box and font name for the
+// runs of that page: pages of other sizes, and a font that changes between
+// runs, must still place and name each page's text by its own.
+TEST_F(PdfWriterTargetTest, EachPageOfADocumentOfMixedSizesPlacesItsTextByItsOwnBox) {
+  const std::string path = dir + "/mixed-sizes.pdf";
+  PdfWriterTarget t;
+  const int32_t portrait[4] = {0, 0, 612, 792}, landscape[4] = {0, 0, 792, 612};
+  ASSERT_EQ(t.beginDocument(path.c_str(), portrait, 3), 1);
+  std::vector<uint16_t> arial = U16(u"Arial"), courier = U16(u"Courier New");
+  const int32_t at[2] = {72, 72}, below[2] = {72, 100};
+  const int32_t* boxes[3] = {portrait, landscape, portrait};
+  const char16_t* words[3] = {u"First", u"Second", u"Third"};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(t.nextPage(boxes[i]), 1);
+    t.setTextAttributes(12, 0, 0xFFFFFF, 0xFFFFFFFFu, 0, 100, false, false);
+    t.setFontName(arial.data(), int32_t(arial.size()));
+    EXPECT_EQ(t.drawText(Text(words[i]), 60, at, nullptr), 1);
+    t.setFontName(courier.data(), int32_t(courier.size()));
+    EXPECT_EQ(t.drawText(Text(u"mono"), 40, below, nullptr), 1);
+  }
+  ASSERT_EQ(t.endDocument(1), 1);
+  ASSERT_TRUE(PdfQpdfChecks(path));
+  EXPECT_EQ(PdfQpdfPages(path), 3);
+  const std::string file = plain(path);
+  // Each page's runs from its own top: 792 - 72 on the portrait pages, 612 - 72
+  // on the landscape one; each page names both of its fonts.
+  const size_t second = file.find("(Second)"), third = file.find("(Third)");
+  ASSERT_NE(second, std::string::npos);
+  ASSERT_NE(third, std::string::npos);
+  const size_t first = file.find("(First)");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(file.rfind("1 0 0 1 72 720 Tm", first), std::string::npos);
+  EXPECT_NE(file.substr(first, second - first).find("1 0 0 1 72 692 Tm"), std::string::npos);
+  EXPECT_NE(file.substr(first, second - first).find("1 0 0 1 72 540 Tm"), std::string::npos);
+  EXPECT_NE(file.substr(second, third - second).find("1 0 0 1 72 512 Tm"), std::string::npos);
+  EXPECT_NE(file.substr(second, third - second).find("1 0 0 1 72 720 Tm"), std::string::npos);
+  EXPECT_NE(file.substr(third).find("1 0 0 1 72 692 Tm"), std::string::npos);
+  if (!hasMutool()) GTEST_SKIP() << "mutool is not installed: the text is not read back";
+  const std::string read = text(path);
+  for (const char* w : {"First", "Second", "Third", "mono"}) EXPECT_NE(read.find(w), std::string::npos) << read;
+}
+
 TEST_F(PdfWriterTargetTest, ABatchOfMoreThan255GlyphsGoesOnInAFurtherFont) {
   const std::string path = dir + "/many-glyphs.pdf";
   PdfWriterTarget t;
