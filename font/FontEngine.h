@@ -172,10 +172,6 @@ class FontEngine {
   // ReferenceWidth: for the substitutes and the default face the table
   // width, for any other face its own advance.
   int32_t DrawnReferenceWidth(uint32_t c, int32_t index);
-  // A width in 1/200 em at the engine's size and scale, rounded to the
-  // nearest unit: cut down, a 7-pixel digit of 3.9 pixels advanced 3 and
-  // covered the full stop after it.
-  int32_t SizedWidth200(int32_t w) const;
   // The face's own advance of c in 1/200 em (remembered), -1 when unmapped.
   int32_t OwnWidth200(int32_t index, uint32_t c);
   static bool HasReferenceWidth(uint32_t c);

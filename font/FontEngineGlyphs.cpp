@@ -257,7 +257,10 @@ int32_t FontEngine::ProportionalSymbolAdvance(uint32_t c, int32_t index) {
   if (!IsJapaneseProportionalFace() || !IsFullWidthSymbol(c)) return -1;
   const int32_t w = OwnWidth200(index, c);
   if (w <= 0) return -1;
-  return ConvertX(SizedWidth200(w), true);
+  const int32_t logical = scalePercent == 100
+                              ? size * w / 200
+                              : static_cast<int32_t>(size * ((scalePercent / 100.0) * w) / 200.0);
+  return ConvertX(logical, true);
 }
 
 // CharWidth, CharAdvance and StringCharWidth share one measuring road.

@@ -197,11 +197,6 @@ int32_t FontEngine::OwnWidth200(int32_t index, uint32_t c) {
   return w;
 }
 
-int32_t FontEngine::SizedWidth200(int32_t w) const {
-  if (scalePercent == 100) return static_cast<int32_t>((static_cast<int64_t>(size) * w + 100) / 200);
-  return static_cast<int32_t>(size * ((scalePercent / 100.0) * w) / 200.0 + 0.5);
-}
-
 int32_t FontEngine::DrawnReferenceWidth(uint32_t c, int32_t index) {
   const bool known = index >= 0 && index < faceCount && knownFamily[index];
   // The substitutes and the default face are what the tables hold.
@@ -213,7 +208,8 @@ int32_t FontEngine::DrawnReferenceWidth(uint32_t c, int32_t index) {
   // the reference width, so that it neither overlaps nor leaves a gap.
   const int32_t w = OwnWidth200(index, c);
   if (w < 0) return ReferenceWidth(c, !known);
-  return SizedWidth200(w);
+  if (scalePercent == 100) return size * w / 200;
+  return static_cast<int32_t>(size * ((scalePercent / 100.0) * w) / 200.0);
 }
 
 int32_t FontEngine::NamedFaceWidth(uint32_t c) {
@@ -269,7 +265,8 @@ int32_t FontEngine::ReferenceWidth(uint32_t c, bool useDefault) {
   } else {
     w = bold ? defaultBoldWidths[column] : defaultWidths[column];
   }
-  return SizedWidth200(w);
+  if (scalePercent == 100) return size * w / 200;
+  return static_cast<int32_t>(size * ((scalePercent / 100.0) * w) / 200.0);
 }
 
 void FontEngine::MeasureDefaultFace() {
