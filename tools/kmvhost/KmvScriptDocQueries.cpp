@@ -95,8 +95,8 @@ bool stretchBy(KmvScriptContext& run, int row, int col, int toRow, int toCol) {
   return true;
 }
 
-// Whether the selection is the range asked for; a single cell of a merged
-// area counts as the cell, as the host's go-to selects it.
+// Whether the selection is the range asked for: the selection, not the
+// active cell, which a merged area widens to the whole area.
 bool selected(KmvScriptContext& run, int row1, int col1, int row2, int col2) {
   KrCellInfo info;
   if (!activeCell(run, &info)) return false;
