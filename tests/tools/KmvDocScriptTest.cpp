@@ -47,6 +47,13 @@ const ScriptCase kCases[] = {
      {"cell B2 type 2 text \"2nd row 2nd column\"\n",
       "selection B2 active B2 reference \"First Sheet!B2\"",
       "selection A1:C3 active A1 reference none", "cell A1 type -1 text \"Test spreadsheet\"\n"}},
+    // The caret keys over merged areas (K6:O6, B2:M4) move by whole areas: the
+    // cursor stopped at C1 for C3 when a key was counted a row. A cell inside
+    // a merged area is selected by name, as the host's go-to does.
+    {"xls/FormulaEvalTestData.xls",
+     nullptr,
+     "cell C3\nquery selection\ncell K5\nquery selection\ncell A1:C3\nquery selection\n",
+     {"selection C3 active B2:M4 ", "selection K5 active K5 ", "selection A1:C3 active A1 "}},
     {"xlsx/comments.xlsx",
      nullptr,
      "query comment all\n",

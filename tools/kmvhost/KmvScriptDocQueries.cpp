@@ -53,22 +53,55 @@ bool activeCell(KmvScriptContext& run, KrCellInfo* info) {
 // host, and a screen of hatched cells takes a while to paint.
 constexpr int kMaxCaretKeys = 50;
 
-// Moves the cursor (or the extending corner) from (row, col) to
-// (toRow, toCol) with caret keys; the keys it took, or -1 when the engine
-// refused one.
-int moveBy(KmvScriptContext& run, int row, int col, int toRow, int toCol, bool extend) {
+// Moves the cursor from its cell to (toRow, toCol) with caret keys, a row
+// at a time and then a column at a time, watching where each key lands: a
+// key onto a merged area takes the caret over the whole area, so a key count
+// from the distance overshoots. False when the engine refused a key, the
+// cursor stopped moving or it took more than kMaxCaretKeys keys.
+bool walkTo(KmvScriptContext& run, int toRow, int toCol) {
+  KrCellInfo info;
   int keys = 0;
+  for (int axis = 0; axis < 2; ++axis) {
+    for (;;) {
+      if (!activeCell(run, &info)) return false;
+      const KrRangeInfo& a = info.tActiveRange;
+      const int from = axis == 0 ? a.nRow1 : a.nCol1, last = axis == 0 ? a.nRow2 : a.nCol2;
+      const int to = axis == 0 ? toRow : toCol;
+      if (to >= from && to <= last) break;
+      if (++keys > kMaxCaretKeys) return false;
+      const uint16_t key = axis == 0 ? (to > last ? 277 : 276) : (to > last ? 279 : 278);
+      if (caretKey(run, key, false).status != KmvActionResult::kDone) return false;
+      KrCellInfo after;
+      if (!activeCell(run, &after) || std::memcmp(&after.tActiveRange, &a, sizeof a) == 0) return false;
+    }
+  }
+  return true;
+}
+
+// Stretches the selection from (row, col) to (toRow, toCol) with shifted
+// caret keys; false when the engine refused one.
+bool stretchBy(KmvScriptContext& run, int row, int col, int toRow, int toCol) {
   const struct {
     int delta;
     uint16_t forward, backward;
   } axes[] = {{toRow - row, 277, 276}, {toCol - col, 279, 278}};
   for (const auto& axis : axes) {
     const int n = axis.delta < 0 ? -axis.delta : axis.delta;
-    for (int i = 0; i < n; ++i, ++keys) {
-      if (caretKey(run, axis.delta > 0 ? axis.forward : axis.backward, extend).status != KmvActionResult::kDone) return -1;
+    for (int i = 0; i < n; ++i) {
+      if (caretKey(run, axis.delta > 0 ? axis.forward : axis.backward, true).status != KmvActionResult::kDone)
+        return false;
     }
   }
-  return keys;
+  return true;
+}
+
+// Whether the selection is the range asked for: the selection, not the
+// active cell, which a merged area widens to the whole area.
+bool selected(KmvScriptContext& run, int row1, int col1, int row2, int col2) {
+  KrCellInfo info;
+  if (!activeCell(run, &info)) return false;
+  const KrRangeInfo& s = info.tSelectedRange;
+  return s.nRow1 == row1 && s.nCol1 == col1 && s.nRow2 == row2 && s.nCol2 == col2;
 }
 
 std::string quoted(const char* text) {
@@ -148,29 +181,30 @@ KmvActionResult KmvSelectCells(KmvScriptContext& run, const std::string& range) 
   if (!KmvParseCellRange(range, &row1, &col1, &row2, &col2)) return KmvActionResult::failed("not a cell reference: " + range, 2);
   KrCellInfo info;
   if (!activeCell(run, &info)) return KmvActionResult::notDone("the engine shows no cell");
+  const std::string asked = KmvCellName(row1, col1) + (row2 != row1 || col2 != col1 ? ":" + KmvCellName(row2, col2) : "");
   // A far cell is reached as the host's go-to does, through the name box:
   // a key at a time to the last cell of a sheet is a million keys.
   const auto keys = [](int r1, int c1, int r2, int c2) { return std::abs(r2 - r1) + std::abs(c2 - c1); };
-  if (keys(info.tActiveRange.nRow1, info.tActiveRange.nCol1, row1, col1) + keys(row1, col1, row2, col2) >
+  if (keys(info.tActiveRange.nRow1, info.tActiveRange.nCol1, row1, col1) + keys(row1, col1, row2, col2) <=
       kMaxCaretKeys) {
-    auto go = entry<int32_t (*)(const char*)>(run, "KrSetNameBoxText");
-    if (go == nullptr) return missing("KrSetNameBoxText");
-    std::string text = KmvCellName(row1, col1);
-    if (row2 != row1 || col2 != col1) text += ":" + KmvCellName(row2, col2);
-    if (go(text.c_str()) != 1) return KmvActionResult::notDone("the engine did not go to " + text);
-    run.session().settle();
-    if (!activeCell(run, &info) || info.tActiveRange.nRow1 != row1 || info.tActiveRange.nCol1 != col1)
-      return KmvActionResult::notDone("the cursor did not reach " + KmvCellName(row1, col1));
-    return KmvActionResult::done();
+    // The cursor to the first corner, then the selection stretched to the
+    // second, as the host's caret keys do.
+    if (walkTo(run, row1, col1) && selected(run, row1, col1, row1, col1) &&
+        ((row2 == row1 && col2 == col1) || stretchBy(run, row1, col1, row2, col2)) &&
+        selected(run, row1, col1, row2, col2))
+      return KmvActionResult::done();
+    // The keys cannot select it (a cell inside a merged area, a selection a
+    // merged area widens): the host goes to it by name.
   }
-  // The cursor to the first corner, then the selection stretched to the
-  // second, as the host's caret keys do.
-  if (moveBy(run, info.tActiveRange.nRow1, info.tActiveRange.nCol1, row1, col1, false) < 0)
-    return KmvActionResult::notDone("a caret key was refused");
-  if (!activeCell(run, &info) || info.tActiveRange.nRow1 != row1 || info.tActiveRange.nCol1 != col1)
-    return KmvActionResult::notDone("the cursor did not reach " + KmvCellName(row1, col1));
-  if ((row2 != row1 || col2 != col1) && moveBy(run, row1, col1, row2, col2, true) < 0)
-    return KmvActionResult::notDone("a caret key was refused");
+  auto go = entry<int32_t (*)(const char*)>(run, "KrSetNameBoxText");
+  if (go == nullptr) return missing("KrSetNameBoxText");
+  if (go(asked.c_str()) != 1) return KmvActionResult::notDone("the engine did not go to " + asked);
+  run.session().settle();
+  if (!activeCell(run, &info)) return KmvActionResult::notDone("the engine shows no cell");
+  if (!selected(run, row1, col1, row2, col2))
+    return KmvActionResult::notDone("the selection is " +
+                                    (info.tSelectedRange.nRow1 < 0 ? std::string("none") : rangeName(info.tSelectedRange)) +
+                                    ", not " + asked);
   return KmvActionResult::done();
 }
 
