@@ -86,6 +86,15 @@ class PendingLayout : public ::testing::Test {
     ASSERT_GT(session.screenCount(), screens) << "the edit's screen came";
   }
 
+  // ctrl+Home, then a paragraph mark at the start of the text until its
+  // screen came: every later page break moves, so the pages past the
+  // screen are left pending.
+  void markAtStart(KmvSession& session) {
+    ASSERT_EQ(sendKey(session, 280, 0, true), 1);
+    session.settle();
+    keyUntilScreen(session, 273, 13);
+  }
+
   KmvScreen pageScreen(KmvSession& session, int page) {
     KmvScreen screen;
     std::string error;
@@ -137,9 +146,7 @@ TEST_F(PendingLayout, AGotoPastPendingPagesShowsTheWholeLayout) {
   KmvSession session(m_engine);
   ASSERT_TRUE(start(session, writeText("long.txt", false)));
   ASSERT_EQ(session.pageCount(), 60);
-  ASSERT_EQ(sendKey(session, 280, 0, true), 1);  // ctrl+Home
-  session.settle();
-  keyUntilScreen(session, 273, 13);
+  ASSERT_NO_FATAL_FAILURE(markAtStart(session));
   EXPECT_TRUE(busy(session)) << "the pages after the screen are still pending";
   // The goto is laid out first: page 61 exists and is the fresh text's.
   const KmvScreen last = pageScreen(session, 61);
@@ -155,9 +162,7 @@ TEST_F(PendingLayout, UndoWhilePagesArePendingGivesThePagesBack) {
   ASSERT_TRUE(start(session, writeText("undo.txt", false)));
   const KmvScreen before = pageScreen(session, 60);
   pageScreen(session, 1);
-  ASSERT_EQ(sendKey(session, 280, 0, true), 1);
-  session.settle();
-  keyUntilScreen(session, 273, 13);
+  ASSERT_NO_FATAL_FAILURE(markAtStart(session));
   EXPECT_TRUE(busy(session));
   uint8_t undo[8] = {};
   const uint16_t type = 263;
@@ -173,9 +178,7 @@ TEST_F(PendingLayout, UndoWhilePagesArePendingGivesThePagesBack) {
 TEST_F(PendingLayout, AnExportWhilePagesArePendingWritesEveryPageOfTheWholeLayout) {
   KmvSession session(m_engine);
   ASSERT_TRUE(start(session, writeText("export.txt", false)));
-  ASSERT_EQ(sendKey(session, 280, 0, true), 1);
-  session.settle();
-  keyUntilScreen(session, 273, 13);
+  ASSERT_NO_FATAL_FAILURE(markAtStart(session));
   ASSERT_TRUE(busy(session));
   const std::string pdf = m_temp.path() + "/out.pdf";
   KrSaveDocumentEvent save = {};
@@ -206,9 +209,7 @@ TEST_F(PendingLayout, PageQueriesWhilePagesArePendingAnswerFromTheWholeLayout) {
   for (Query q : queries) {
     KmvSession session(m_engine);
     ASSERT_TRUE(start(session, writeText("long.txt", false)));
-    ASSERT_EQ(sendKey(session, 280, 0, true), 1);
-    session.settle();
-    keyUntilScreen(session, 273, 13);
+    ASSERT_NO_FATAL_FAILURE(markAtStart(session));
     ASSERT_TRUE(busy(session));
     EXPECT_EQ(ask(q), fresh[q]) << "query " << q;
     EXPECT_FALSE(busy(session)) << "query " << q;
@@ -233,9 +234,7 @@ TEST_F(PendingLayout, APageCountFieldOnTheScreenShowsTheCountTheLayoutJobMade) {
   ASSERT_TRUE(start(session, writeRtf("long.rtf", false)));
   ASSERT_GE(session.pageCount(), 50);
   ASSERT_EQ(freshPages, session.pageCount() + 1) << "the paragraph mark adds a page";
-  ASSERT_EQ(sendKey(session, 280, 0, true), 1);
-  session.settle();
-  keyUntilScreen(session, 273, 13);
+  ASSERT_NO_FATAL_FAILURE(markAtStart(session));
   // The caret back at the start, as in the fresh document.
   keyUntilScreen(session, 280, 0, true);
   ASSERT_TRUE(busy(session));
@@ -279,9 +278,7 @@ TEST_F(PendingLayout, InputStringsAndAFormatWhilePagesArePendingLayOutAsAfterThe
         EXPECT_EQ(busy(session), pending == 1);
       }
     };
-    EXPECT_EQ(sendKey(session, 280, 0, true), 1);
-    session.settle();
-    keyUntilScreen(session, 273, 13);
+    markAtStart(session);
     after(1);
     // The composing replace lays out what it moves, pending pages too.
     EXPECT_EQ(replace(0, "composing "), 1);
