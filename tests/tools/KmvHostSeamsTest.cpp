@@ -302,6 +302,40 @@ TEST_F(KmvHostSeams, AWorkbooksFirstScreenShowsItsFirstSheetAndScrollsWithItsBar
   }
 }
 
+// A workbook's zoom changed the view's zoom and nothing on the screen: no
+// job follows a workbook's zoom, and the screen kept the old scale. Now the
+// screen is painted at the zoom reached: the cells grow from the page's top
+// left, a point of the screen is still the cell it shows, and the zoom back
+// gives the first screen again.
+TEST_F(KmvHostSeams, AWorkbooksZoomReachesItsScreen) {
+  const std::string book = corpus("xlsx/SampleSS.xlsx");
+  if (KrReadFile(book).empty()) GTEST_SKIP() << "no corpus";
+  HostRun r = script(book, "query zoom\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  int zoom = 0;
+  ASSERT_EQ(std::sscanf(line(r.out, "zoom ").c_str(), "zoom %d", &zoom), 1) << r.out;
+  ASSERT_GT(zoom, 0);
+  const int larger = zoom * 2;
+  r = script(book, "capture first.png png\nzoom " + std::to_string(larger) + "\ncapture zoomed.png png\nzoom " +
+                       std::to_string(zoom) + "\ncapture back.png png\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  int x0 = -1, y0 = -1, x1 = -1, y1 = -1;
+  ASSERT_GT(DarkPixels(dir() + "/first.png", &x0, &y0), 200);
+  ASSERT_GT(DarkPixels(dir() + "/zoomed.png", &x1, &y1), 200) << "the zoomed screen is blank";
+  // The first text stands about twice as far from the top left.
+  EXPECT_GT(y1, y0 * 3 / 2) << y0 << " to " << y1;
+  EXPECT_GT(x1, x0 * 3 / 2) << x0 << " to " << x1;
+  EXPECT_TRUE(KrReadFile(dir() + "/back.png") == KrReadFile(dir() + "/first.png"))
+      << "the zoom back did not give the first screen";
+  // The first screen's first text, twice as far from the top left.
+  r = script(book, "query touch " + std::to_string(x0) + " " + std::to_string(y0) + "\nzoom " +
+                       std::to_string(larger) + "\nquery touch " + std::to_string(2 * x0) + " " +
+                       std::to_string(2 * y0) + "\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(line(r.out, "touch "), "touch Testspreadsheet") << " at " << x0 << ", " << y0 << r.out;
+  EXPECT_EQ(line(r.out, "touch ", 1), "touch Testspreadsheet") << " at " << 2 * x0 << ", " << 2 * y0 << r.out;
+}
+
 // A page on of the scroll bar moved one row: the sheet view measured its page
 // in bounds the host's screen never gave it, at 100 % whatever the zoom. A
 // page is the screen's: on, the row after the last one wholly shown; back,

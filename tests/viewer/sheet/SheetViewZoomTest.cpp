@@ -61,6 +61,7 @@ class SheetViewZoom : public KrTestHeap {
     if (view) {
       ViewerReleaseSheetDocument(view.get());
       ViewerResizePageCache(view.get(), 0);
+      ViewerFreeRenderBuffer(view.get());  // the screen a zoom painted
     }
     KrDestroyDecryptContext();
     KrGetContext()->m_pDocument = nullptr;
