@@ -693,6 +693,44 @@ int32_t xlsFrame::onScrollBar(xlsHostView* screen, int32_t bar, int32_t code, in
   return moved;
 }
 
+bool xlsFrame::followActiveCell(xlsHostView* screen, int32_t width, int32_t height) {
+  if (screen == nullptr || width <= 0 || height <= 0 || getBook() == nullptr) return false;
+  const int32_t index = getSheetOfPage(screen->page);
+  xlsSheet* sheet = index >= 0 ? getBook()->getSheet(index) : nullptr;
+  const xlsSelection* selection = getSelection();
+  if (sheet == nullptr || selection == nullptr || sheet != getCurrentSheet()) return false;
+  const xlsCellPosition cell = selection->getActiveCell();
+  const bool shown = m_followedCell.sheet == sheet;
+  if (shown && m_followedCell.row == cell.row && m_followedCell.col == cell.col) return false;
+  m_followedCell = {sheet, cell.row, cell.col};
+  if (!shown) return false;
+  const xlsSheetWindow* window = sheet->peekWindow();
+  if (window != nullptr && (window->getFrozenRows() > 0 || window->getFrozenCols() > 0)) return false;
+  if (layoutForView(*screen) != 1) return false;
+  // The nearest scroll that puts the line wholly within [0, extent).
+  auto follow = [](const rclist* list, int32_t line, int32_t extent, int32_t scroll) {
+    const int32_t at = ScrollingRecordAt(list, line);
+    if (at >= list->count() || list->at(at).index != line) return scroll;
+    const int64_t start = list->at(at).startPx, end = list->at(at).endPx;
+    int64_t shift = 0;
+    if (start < 0) {
+      // The first line goes back to the page's own origin, with its margin.
+      shift = at == list->getFrozenRecords() ? -int64_t{scroll} : start;
+    } else if (end > extent) {
+      shift = std::min<int64_t>(end - extent, start);
+    }
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{scroll} + shift, 0, INT32_MAX / 2));
+  };
+  const rclist* cols = m_painter.layoutOf(false);
+  const int32_t y = follow(m_painter.layoutOf(true), cell.row, height, screen->scrollY);
+  const int32_t x = cols->isMirrored() ? screen->scrollX : follow(cols, cell.col, width, screen->scrollX);
+  if (x == screen->scrollX && y == screen->scrollY) return false;
+  screen->scrollX = x;
+  screen->scrollY = y;
+  layoutForView(*screen);
+  return true;
+}
+
 int32_t xlsFrame::paintViewScreen(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom) {
   xlsSheetView* view = getSheetView();
   if (view == nullptr) return 0;

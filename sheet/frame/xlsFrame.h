@@ -1029,6 +1029,14 @@ class xlsFrame {
   // origin for the first of them). The painter is left laid out for the
   // screen. The columns of a right-to-left sheet keep the screen's scroll.
   int32_t onScrollBar(xlsHostView* screen, int32_t bar, int32_t code, int32_t position);
+  // The host's screen (width x height pixels) follows the active cell: once
+  // for each move of the cell, the screen's scroll becomes the nearest one
+  // that shows the cell whole (a cell larger than the screen from its top
+  // left). A sheet newly on the screen only takes note of its cell; sheets
+  // with frozen panes, the columns of a right-to-left sheet and a cell
+  // outside the sheet's page keep the scroll. True when the scroll changed;
+  // the painter is left laid out for the screen.
+  bool followActiveCell(xlsHostView* screen, int32_t width, int32_t height);
   // Whether a press at (x, y) while the pen draws is on the selected ink
   // drawing (inside the selected objects' box or on one of its handles),
   // for the host to move or size it rather than draw: 1 on a hit, else 0;
@@ -1493,6 +1501,11 @@ class xlsFrame {
   std::vector<KrRect> m_overlayRects;
   xlsFrameChartState m_charts;
   xlsFrameViewState m_viewState;
+  // The active cell the screen last followed, and its sheet.
+  struct FollowedCell {
+    const xlsSheet* sheet = nullptr;
+    int32_t row = -1, col = -1;
+  } m_followedCell;
   std::unique_ptr<class xlsFindReplace> m_pFind;  // the search going on, null when none
   std::function<void(int32_t)> m_findProgress;
   std::unique_ptr<xlsSelectionOverlay> m_pOverlay = std::make_unique<xlsSelectionOverlay>();

@@ -302,6 +302,33 @@ TEST_F(KmvHostSeams, AWorkbooksFirstScreenShowsItsFirstSheetAndScrollsWithItsBar
   }
 }
 
+// A cell gone to off the screen became the active cell and the screen stayed
+// where it was: the host's go-to through the name box painted nothing, and
+// no paint followed the active cell. Now the screen scrolls as little as
+// shows the cell whole, a cell already on it leaves the screen as it was,
+// and the first cell brings the first screen back.
+TEST_F(KmvHostSeams, TheScreenFollowsTheActiveCell) {
+  const std::string book = corpus("xls/FormulaEvalTestData.xls");
+  if (KrReadFile(book).empty()) GTEST_SKIP() << "no corpus";
+  const HostRun r = script(book,
+                           "capture first.png png\ncell B5\ncapture near.png png\ncell B200\n"
+                           "capture far.png png\ncell A1\ncapture back.png png\ncell B200\nscroll-bar v 2\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string first = KrReadFile(dir() + "/first.png");
+  ASSERT_FALSE(first.empty());
+  EXPECT_TRUE(KrReadFile(dir() + "/near.png") == first) << "a cell on the screen moved it";
+  EXPECT_FALSE(KrReadFile(dir() + "/far.png") == first) << "the screen did not follow the cell";
+  EXPECT_TRUE(KrReadFile(dir() + "/back.png") == first) << "the first cell did not give the first screen";
+  // A line back from the screen that shows row 200 at its foot: the screen's
+  // first row was far down, and row 200 within a screen of it.
+  int row = -1, col = -1;
+  ASSERT_EQ(std::sscanf(line(r.out, "scroll-bar ").c_str(), "scroll-bar first row %d column %d", &row, &col), 2)
+      << r.out;
+  EXPECT_GT(row + 1, 20);
+  EXPECT_LE(row + 1, 199);
+  EXPECT_EQ(col, 0);
+}
+
 // A workbook's zoom changed the view's zoom and nothing on the screen: no
 // job follows a workbook's zoom, and the screen kept the old scale. Now the
 // screen is painted at the zoom reached: the cells grow from the page's top

@@ -265,7 +265,17 @@ int32_t KrGetNameBoxText(char* buffer, int32_t size) {
 
 int32_t KrSetNameBoxText(const char* text) {
   xlsFrame* frame = WorkbookFrame();
-  return frame != nullptr ? frame->goToNameBoxText(text) : 0;
+  if (frame == nullptr) return 0;
+  const int32_t done = frame->goToNameBoxText(text);
+  KrDocView* view = KrGetDocument();
+  if (done == 1 && view != nullptr) {
+    // The screen the host reads next shows the cell gone to, as after a
+    // move of the scroll bar.
+    ViewerInvalidateTiles(view);
+    int32_t width = 0, height = 0;
+    ViewerDrawCurrentPage(view, &width, &height);
+  }
+  return done;
 }
 
 uint8_t KrIsRunningAutoFilter(void) {

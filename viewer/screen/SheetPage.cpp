@@ -6,7 +6,10 @@
 #include "common/KrRect.h"
 #include "kwp/records/KrObjectList.h"
 #include "sheet/SheetPainterSeam.h"
+#include "graphics/KrPainter.h"
+#include "image/KrDib.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/xlsSelection.h"
 #include "viewer/state/KrContextAccess.h"
@@ -130,6 +133,20 @@ void ViewerPaintSheetRecord(KrDocView* view, const KrDrawRecord* record) {
     frame->paintPage(sheet->page, view->m_pPainter, resX, resY, zoom, -view->m_nScrollX, -view->m_nScrollY,
                      nullptr);
   } else {
+    // The screen goes where the active cell went.
+    int32_t width = 0, height = 0;
+    if (KrDib* target = view->m_pPainter->m_pTarget) target->size(&width, &height);
+    xlsHostView screen;
+    screen.page = sheet->page;
+    screen.dpiX = resX;
+    screen.dpiY = resY;
+    screen.zoom = zoom;
+    screen.scrollX = view->m_nScrollX;
+    screen.scrollY = view->m_nScrollY;
+    if (frame->followActiveCell(&screen, width, height)) {
+      view->m_nScrollX = screen.scrollX;
+      view->m_nScrollY = screen.scrollY;
+    }
     frame->paintScreen(sheet->page, view->m_pPainter, resX, resY, zoom, view->m_nScrollX, view->m_nScrollY,
                        nullptr);
   }
