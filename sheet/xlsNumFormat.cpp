@@ -92,15 +92,10 @@ void rawSignificantDigits(double v, int32_t s, xlsDigitRecord* d) {
   const double a = std::fabs(v);
   if (a < 1e15 && a == std::floor(a)) {
     // A whole number of at most s digits is its own digits, zeros after.
-    uint64_t whole = static_cast<uint64_t>(a);
     char digits[20];
-    int32_t n = 0;
-    do {
-      digits[n++] = static_cast<char>('0' + whole % 10);
-      whole /= 10;
-    } while (whole != 0);
+    const int32_t n = static_cast<int32_t>(std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(a)).ptr - digits);
     if (n <= s) {
-      for (int32_t i = 0; i < s; ++i) d->digits[i] = i < n ? digits[n - 1 - i] : '0';
+      for (int32_t i = 0; i < s; ++i) d->digits[i] = i < n ? digits[i] : '0';
       d->count = s;
       d->point = a == 0 ? 1 : n;
       return;

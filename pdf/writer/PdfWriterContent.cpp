@@ -1,6 +1,7 @@
 // The drawing half of the writer: content operators, fonts and text runs,
 // graphics states.
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -25,19 +26,8 @@ double Finite(double v) {
 
 int32_t Trunc(double v) { return int32_t(Finite(v)); }
 
-// The decimal digits of v at `at`; the end.
-char* PutInt(char* at, int64_t v) {
-  char digits[24];
-  int n = 0;
-  uint64_t u = v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
-  do {
-    digits[n++] = char('0' + u % 10);
-    u /= 10;
-  } while (u != 0);
-  if (v < 0) *at++ = '-';
-  while (n > 0) *at++ = digits[--n];
-  return at;
-}
+// The decimal digits of v at `at` (room for 20 characters); the end.
+char* PutInt(char* at, int64_t v) { return std::to_chars(at, at + 20, v).ptr; }
 
 // A number with at most two decimals and no trailing zeros (what "%.2f" of
 // it rounded to hundredths writes, less the zeros: every text run writes

@@ -218,6 +218,7 @@ void xlsFrame::close() {
   m_nExtractSheet = m_nExtractRow = 0;
   m_charts.reset();
   m_viewState = xlsFrameViewState();
+  m_followedCell = FollowedCell();
   shPivotTableEventProcessor::onBookUnload(m_pBook);
   delete m_pBook;
   m_pBook = nullptr;

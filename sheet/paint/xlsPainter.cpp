@@ -37,6 +37,13 @@
 
 namespace {
 
+// Puts a string slot back to what it held when the scope ends.
+struct TextSlotRestore {
+  KrString** slot;
+  KrString* kept;
+  ~TextSlotRestore() { *slot = kept; }
+};
+
 // Lines of a cell are capped: a cell holds at most 32,767 characters.
 constexpr int32_t kMaxCellLines = 512;
 // The text margin inside a cell at 100 % (pixels at 96 dpi).
@@ -1065,11 +1072,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   // the pass's string when it lends one.
   KrString own;
   KrString& text = m_pCellText != nullptr ? *m_pCellText : own;
-  struct Borrow {
-    KrString** slot;
-    KrString* lent;
-    ~Borrow() { *slot = lent; }
-  } borrow{&m_pCellText, m_pCellText};
+  const TextSlotRestore borrow{&m_pCellText, m_pCellText};
   m_pCellText = nullptr;
   const bool fitted = !merged && format != nullptr && format->wrap == 0 && m_pBook != nullptr &&
                       formatted.isGeneralNumber &&
@@ -1756,11 +1759,7 @@ void xlsPainter::paintTexts(KrPainter* painter, const KrRect& clip) {
   // One string for the shown text of every cell of this pass: each cell
   // writes into its block instead of making two heap blocks of its own.
   KrString cellText;
-  struct Lend {
-    KrString** slot;
-    KrString* before;
-    ~Lend() { *slot = before; }
-  } lend{&m_pCellText, m_pCellText};
+  const TextSlotRestore lend{&m_pCellText, m_pCellText};
   m_pCellText = &cellText;
   forEachCellBox(
       [&](int32_t row, int32_t col, int32_t ci, const CellBox& box, const xlsRange* merged) {

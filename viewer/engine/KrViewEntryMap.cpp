@@ -9,8 +9,7 @@
 #include "image/KrDib.h"
 #include "viewer/screen/ContinuousLayout.h"
 #include "viewer/screen/KrCommandCore_p.h"
-#include "viewer/screen/KrScreenImages.h"
-#include "viewer/screen/RecordDocument.h"
+#include "viewer/screen/KrSheetQueries.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrViewEntryNeeds.h"
 #include "viewer/screen/PaintKwp.h"
@@ -93,14 +92,9 @@ int32_t ViewerZoomAbout(KrDocView* document, int32_t zoom, int32_t x, int32_t y)
   if (ViewerSetZoom(document, zoom) <= 0) return 0;
   const bool ownRules = document->m_nViewKind >= 1 && document->m_nViewKind <= 3;
   const int32_t reached = document->m_nZoom;
-  if (document->m_nViewKind == 2) {
-    // No job follows a workbook's zoom: its screen is painted here at the
-    // zoom reached, as after a move of its scroll bar, or the screen the
-    // host reads keeps the old scale.
-    ViewerInvalidateTiles(document);
-    int32_t width = 0, height = 0;
-    ViewerDrawCurrentPage(document, &width, &height);
-  }
+  // No job follows a workbook's zoom: its screen is painted here at the
+  // zoom reached, or the screen the host reads keeps the old scale.
+  if (document->m_nViewKind == 2) SheetRepaintScreen(document);
   if (!ownRules && old > 0 && reached != old) {
     // Place the page so that the touch centre keeps its spot.
     document->m_nZoom = old;

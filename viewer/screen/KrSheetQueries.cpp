@@ -165,13 +165,16 @@ int32_t KrSheetScrollBar(int32_t bar, int32_t code, int32_t position) {
   if (moved == 1) {
     view->m_nScrollX = screen.scrollX;
     view->m_nScrollY = screen.scrollY;
-    // The screen image the host reads next is painted where the sheet now
-    // stands.
-    ViewerInvalidateTiles(view);
-    int32_t width = 0, height = 0;
-    ViewerDrawCurrentPage(view, &width, &height);
+    SheetRepaintScreen(view);
   }
   return moved;
+}
+
+void SheetRepaintScreen(KrDocView* view) {
+  if (view == nullptr) return;
+  ViewerInvalidateTiles(view);
+  int32_t width = 0, height = 0;
+  ViewerDrawCurrentPage(view, &width, &height);
 }
 
 int32_t KrSheetHitPenObject(int32_t x, int32_t y) {
@@ -267,14 +270,8 @@ int32_t KrSetNameBoxText(const char* text) {
   xlsFrame* frame = WorkbookFrame();
   if (frame == nullptr) return 0;
   const int32_t done = frame->goToNameBoxText(text);
-  KrDocView* view = KrGetDocument();
-  if (done == 1 && view != nullptr) {
-    // The screen the host reads next shows the cell gone to, as after a
-    // move of the scroll bar.
-    ViewerInvalidateTiles(view);
-    int32_t width = 0, height = 0;
-    ViewerDrawCurrentPage(view, &width, &height);
-  }
+  // The screen the host reads next shows the cell gone to.
+  if (done == 1) SheetRepaintScreen(KrGetDocument());
   return done;
 }
 

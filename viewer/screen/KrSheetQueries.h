@@ -167,6 +167,10 @@ KR_EXPORT_ATTR void* KrSheetBitmapEvent(int32_t event, void* bitmap, int32_t fla
 // 255 used): 1 when found; 0 without a workbook. KrGetTouchStringInfo
 // answers with it for workbooks.
 int32_t SheetGetTouchString(int32_t x, int32_t y, char* buffer);
+// Paints the workbook's screen afresh where its sheet now stands, at the
+// view's zoom, for the screen image the host reads next: the moves that run
+// no job (the scroll bar, the name box, a zoom) call it.
+void SheetRepaintScreen(struct KrDocView* view);
 // The filter menu of a sheet column (0-based) of the sheet on view: the
 // distinct shown texts of the filter range's data rows (the autofilter read
 // with the sheet, else the region around the active cell), in the order
