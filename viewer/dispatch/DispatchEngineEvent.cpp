@@ -17,68 +17,26 @@
 #include "thread/KrThreadManager.h"
 #include "viewer/screen/ContinuousLayout.h"
 #include "viewer/screen/KrCommandCore_p.h"
-#include "viewer/jobs/KrCommandHelpers.h"
+#include "viewer/jobs/KrJobs.h"
 #include "viewer/screen/KrCommandPosters.h"
 #include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/KrGuiEventHandlers.h"
 #include "viewer/kwp/KrEditorQueries.h"
 #include "viewer/kwp/PaintKwpPendingLayout.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/sheet/KrDocumentCharts.h"
 #include "viewer/events/KrDispatcherPosts_p.h"
 #include "viewer/dispatch/KrGestureSteps.h"
+#include "viewer/dispatch/KrScreenChange.h"
 #include "viewer/host/KrHostCall.h"
 #include "viewer/host/KrHostMessagePosters.h"
-#include "viewer/jobs/KrJobProcessor.h"
 #include "viewer/dispatch/KrSearchControl.h"
-#include "viewer/jobs/KrWorkerThreads.h"
 #include "viewer/sheet/SheetViewZoom.h"
 #include "viewer/screen/ViewerFocusSpeech.h"
 #include "viewer/views/ViewerFormatPreview.h"
 #include "viewer/screen/ViewerGridWindow.h"
 
 using namespace kr_commands;
-
-namespace kr_commands {
-
-int32_t StartJob(const KrEngineCommand* command) { return KrStartJobThread(command); }
-
-void AnswerHost(const KrEngineCommand* command) { PostEngineCall5(command, 0, 0); }
-
-void QueueToViewer(KrDocView* document, KrEngineCommand* command) {
-  void* area = ViewerGetJobArea(document);
-  if (ViewerSubmitJob(document, command, area)) {
-    StartJob(command);
-  } else {
-    AnswerHost(command);
-  }
-}
-
-void BeginRun() {
-  if (KrCommandState* state = KrCurrentCommandState()) {
-    state->nRunState = 1;
-    state->bOpenPending = 0;
-  }
-}
-
-void StopSlot1UnlessLoading() {
-  if (!IsDocumentLoading()) KrStopWorkerThread(1, 2);
-}
-
-UnslicedScope::UnslicedScope() {
-  KrEngineContext* ctx = KrGetContext();
-  if (!ctx || KrHasModeFlags(0x4000)) return;
-  m_pRecord = KrGetCurrentThreadRecord(KrContextThreadManager(ctx));
-  if (m_pRecord) {
-    m_bWasSliced = m_pRecord->m_bTimeSliced;
-    m_pRecord->m_bTimeSliced = 0;
-  }
-}
-
-UnslicedScope::~UnslicedScope() {
-  if (m_pRecord) m_pRecord->m_bTimeSliced = m_bWasSliced;
-}
-
-}  // namespace kr_commands
 
 namespace {
 
@@ -1052,4 +1010,16 @@ void KrRenderAfterCommand(KrEngineContext* context, KrEngineCommand* command) {
   KrDocView* doc = context->m_pDocument;
   if (doc == nullptr || !doc->m_bLoaded || !ViewerIsContinuous(doc)) return;
   ViewerRenderAfterEvent(doc, command);
+}
+
+void KrDispatchInstallJobHooks() {
+  KrDispatcherJobHooks hooks;
+  hooks.saveJob = KrSaveJob;
+  hooks.findText = KrFindText;
+  hooks.sheetFileOperation = KrSheetFileOperation;
+  hooks.sheetSaveStep = KrSheetSaveStep;
+  hooks.pdfAnnotationCount = KrGetPdfAnnotationCount;
+  hooks.resumePage = KrGetResumePage;
+  hooks.closeDocument = KrCloseDocument;
+  KrInstallDispatcherJobHooks(hooks);
 }

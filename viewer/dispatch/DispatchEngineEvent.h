@@ -23,3 +23,6 @@ void DispatchEditCommand(KrDocView* document, KrEngineCommand* command);
 // changed and answers the host with the screen (the layout's per-event
 // rendering). Views outside the continuous layout answer in their handlers.
 void KrRenderAfterCommand(KrEngineContext* context, KrEngineCommand* command);
+// Hands the job thread the dispatcher's job bodies (save, find, the
+// workbook's file steps, the PDF annotation count, the resume page, close).
+void KrDispatchInstallJobHooks();

@@ -15,7 +15,7 @@
 #include "platform/BTime.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/screen/KrCommandCore_p.h"
-#include "viewer/jobs/KrCommandHelpers.h"
+#include "viewer/jobs/KrJobs.h"
 #include "viewer/screen/KrCommandPosters.h"
 #include "viewer/screen/KrCommandSeams.h"
 #include "viewer/screen/KrCommandState.h"

@@ -12,13 +12,12 @@
 #include "platform/BTime.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/screen/KrCommandCore_p.h"
-#include "viewer/jobs/KrCommandHelpers.h"
+#include "viewer/jobs/KrJobs.h"
 #include "viewer/screen/KrCommandPosters.h"
 #include "viewer/screen/KrCommandSeams.h"
 #include "viewer/events/KrFlickMotion.h"
 #include "viewer/screen/KrGuiEventHandlers.h"
 #include "viewer/host/KrHostCall.h"
-#include "viewer/jobs/KrJobProcessor.h"
 
 using namespace kr_commands;
 

@@ -13,7 +13,7 @@
 #include "viewer/state/KrDocView.h"
 #include "viewer/host/KrHostMessagePosters.h"
 #include "viewer/sheet/KrSheetChartEvents.h"
-#include "viewer/jobs/KrWorkerThreads.h"
+#include "viewer/jobs/KrJobs.h"
 #include "viewer/dispatch/KrWorkbookEntry.h"
 #include "viewer/sheet/ViewerSheetEvents.h"
 

@@ -33,12 +33,14 @@
 #include "viewer/dispatch/DispatchEngineEvent.h"
 #include "viewer/jobs/KrDispatchObserver.h"
 #include "viewer/jobs/KrDocumentLoad.h"
+#include "viewer/jobs/KrJobs.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/state/KrEngineTempFolder.h"
 #include "viewer/host/KrHostCall.h"
 #include "viewer/host/KrHostCallPosters.h"
 #include "viewer/host/KrHostMessagePosters.h"
 #include "viewer/engine/KrPdfObjects.h"
+#include "viewer/screen/KrCommandSeams.h"
 #include "viewer/screen/KwpSession.h"
 #include "viewer/screen/SheetPage.h"
 #include "viewer/sheet/SheetResultNotice.h"
@@ -131,6 +133,20 @@ void StartupBody(KrEngineContext* ctx, const void* event, int64_t budget) {
   std::memset(&ctx->m_ThumbRequest, 0, sizeof ctx->m_ThumbRequest);
 }
 
+// Hands the job thread the engine API's view and output operations.
+void InstallEngineJobHooks() {
+  KrEngineJobHooks hooks;
+  hooks.clearRunState = KrClearRunState;
+  hooks.exportPdfJob = KrExportPdfJob;
+  hooks.printJob = KrPrintJob;
+  hooks.requestPrintOutput = KrRequestPrintOutput;
+  hooks.makePageThumbnail = KrMakePageThumbnail;
+  hooks.runMatchList = KrRunMatchList;
+  hooks.setZoom = KrSetZoom;
+  hooks.preparePage = KrPreparePage;
+  KrInstallEngineJobHooks(hooks);
+}
+
 }  // namespace
 
 int32_t KrEngineStartup(void* event, KrEventProcessFn callback) {
@@ -168,6 +184,8 @@ int32_t KrEngineStartup(void* event, KrEventProcessFn callback) {
   DocxInstallReader();
   PptInstallReader();
   RtfInstallReader();
+  InstallEngineJobHooks();
+  KrDispatchInstallJobHooks();
   ctx->init(callback);
   int64_t budget = memory;
   KrHeapInit(budget);

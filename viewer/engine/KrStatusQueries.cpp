@@ -19,6 +19,7 @@
 #include "viewer/screen/KrSheetQueries.h"
 #include "viewer/screen/KwpSession.h"
 #include "viewer/kwp/PaintKwp_p.h"
+#include "viewer/screen/PaintKwp.h"
 #include "viewer/kwp/PaintKwpPendingLayout.h"
 #include "viewer/screen/RecordText.h"
 #include "viewer/screen/ViewerGridWindow.h"
@@ -42,6 +43,8 @@ int32_t ZoomState(KrDocView* doc, int32_t zoom, int32_t zmin, int32_t zmax) {
 }
 
 }  // namespace
+
+KR_EXPORT void KrSetTextGuideLineFlag(int32_t flag) { SetTextGuideLineFlag_KWP(flag); }
 
 KR_EXPORT int32_t KrGetConfig(int32_t* block) {
   KrEngineContext* ctx = KrGetContext();

@@ -12,6 +12,7 @@
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
 #include "image/KrDib.h"
+#include "viewer/jobs/KrJobs.h"
 #include "viewer/screen/KrCommandCore_p.h"
 #include "viewer/screen/KrCommandSeams.h"
 #include "viewer/state/KrContextAccess.h"

@@ -20,6 +20,7 @@
 #include "common/KrUnits.h"
 #include "pdf/PdfViewer.h"
 #include "viewer/screen/ContinuousLayout.h"
+#include "viewer/jobs/KrJobs.h"
 #include "viewer/screen/KrCommandCore_p.h"
 #include "viewer/screen/KrCommandSeams.h"
 #include "viewer/state/KrContextAccess.h"

@@ -6,7 +6,7 @@
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/events/KrGuiEventHandlers_p.h"
 #include "viewer/host/KrHostMessagePosters.h"
-#include "viewer/jobs/KrWorkerThreads.h"
+#include "viewer/jobs/KrJobs.h"
 #include "viewer/screen/ViewerPaintSettings.h"
 
 namespace {

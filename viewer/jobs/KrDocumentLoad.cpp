@@ -28,6 +28,7 @@
 #include "viewer/screen/ViewerScreen.h"
 #include "viewer/screen/SheetPage.h"
 #include "viewer/screen/ViewerServices.h"
+#include "viewer/jobs/KrJobHooks_p.h"
 
 namespace {
 
@@ -499,7 +500,7 @@ int32_t KrCountTotalPages(const char* path, const char* password) {
   if (!ctx) return 0;
   char local[kKrPathSize];
   if (!CopyHostPath(path, local)) return 0;
-  KrCloseDocument();
+  kr_job_hooks::Call(kr_job_hooks::Dispatcher().closeDocument);
   int32_t result = 0;
   // A PPTX deck's slides are counted from its presentation part alone; an
   // encrypted deck (no package) goes the whole way.
@@ -517,7 +518,7 @@ int32_t KrCountTotalPages(const char* path, const char* password) {
       }
     }
     result = KrGetPageCount();
-    KrCloseDocument();
+    kr_job_hooks::Call(kr_job_hooks::Dispatcher().closeDocument);
   } else {
     result = ctx->m_nLoadError < 0 ? ctx->m_nLoadError : 0;
   }

@@ -12,6 +12,7 @@
 #include "thread/KrThreadManager.h"
 #include "viewer/screen/KrCommandCore_p.h"
 #include "viewer/jobs/KrCommandHelpers.h"
+#include "viewer/jobs/KrJobHooks_p.h"
 #include "viewer/screen/KrCommandPosters.h"
 #include "viewer/screen/KrCommandSeams.h"
 #include "viewer/state/KrContextAccess.h"
@@ -24,6 +25,9 @@
 #include "viewer/jobs/KrWorkerThreads.h"
 
 using namespace kr_commands;
+using kr_job_hooks::Call;
+using kr_job_hooks::Dispatcher;
+using kr_job_hooks::Engine;
 
 namespace {
 
@@ -64,7 +68,7 @@ void SheetSave(KrEngineCommand* command) {
   SetTimerOptions(1, 1);
   KrMarkDocumentPending();
   int32_t result[4] = {0, 0, 0, 0};
-  KrSheetSaveStep(command, result);
+  Call(Dispatcher().sheetSaveStep, command, result);
   SetTimerOptions(0, 0);
   int32_t answer[4] = {result[0], 0, 0, 0};
   PostEditResult(command, answer);
@@ -217,7 +221,7 @@ int32_t ProcessJobCommand(KrThreadState* job, KrEngineContext* context, KrEngine
           PostDeferredEngineCall(command, 3, 2, 0);
           SetTimerOptions(1, 3);
         }
-        result = KrFindText(command);
+        result = Call(Dispatcher().findText, command);
         if (Half(command, 262) != 2) {
           if (replaceMode == 2 || replaceMode == 3) SetTimerOptions(0, 0);
           KrDocView* now = context->m_pDocument;
@@ -240,7 +244,7 @@ int32_t ProcessJobCommand(KrThreadState* job, KrEngineContext* context, KrEngine
         PostDeferredEngineCall(command, 1, 2, 0);
         SetTimerOptions(1, 1);
         KrMarkDocumentPending();
-        KrClearRunState();
+        Call(Engine().clearRunState);
         result = 0;
         SetTimerOptions(0, 0);
       } else {
@@ -249,9 +253,9 @@ int32_t ProcessJobCommand(KrThreadState* job, KrEngineContext* context, KrEngine
       }
       break;
     case 16: {
-      KrRequestPrintOutput(Word(command, 2), Word(command, 3), Byte(command, 0));
+      Call(Engine().requestPrintOutput, Word(command, 2), Word(command, 3), static_cast<int32_t>(Byte(command, 0)));
       bool raised = false;
-      KIB_TRY(context) { result = KrPrintJob(command); }
+      KIB_TRY(context) { result = Call(Engine().printJob, command); }
       KIB_CATCH(failure) {
         (void)failure;
         raised = true;
@@ -277,7 +281,7 @@ int32_t ProcessJobCommand(KrThreadState* job, KrEngineContext* context, KrEngine
     case 66: {
       int32_t block[1040 / 4] = {};
       KIB_TRY(context) {
-        KrRunMatchList(command, block);
+        Call(Engine().runMatchList, command, static_cast<void*>(block));
         AnswerHost(command);
         PostMessage59(command, block);
       }
@@ -295,7 +299,7 @@ int32_t ProcessJobCommand(KrThreadState* job, KrEngineContext* context, KrEngine
         PostDeferredEngineCall(command, 1, 2, 0);
         SetTimerOptions(1, 1);
         KrMarkDocumentPending();
-        const int32_t saved = KrSaveJob(command);
+        const int32_t saved = Call(Dispatcher().saveJob, command);
         SetTimerOptions(0, 0);
         PostEngineCall(262, 261, saved, CallbackOf(command), nullptr);
       } else {
@@ -305,7 +309,7 @@ int32_t ProcessJobCommand(KrThreadState* job, KrEngineContext* context, KrEngine
       break;
     }
     case 545:
-      if (IsPdf()) KrMakePageThumbnail(command);
+      if (IsPdf()) Call(Engine().makePageThumbnail, command);
       return 1;
     case 816:
       if (!IsWorkbook()) return 0;
@@ -313,7 +317,7 @@ int32_t ProcessJobCommand(KrThreadState* job, KrEngineContext* context, KrEngine
       break;
     case 817: {
       if (IsWorkbook()) {
-        int32_t answer[4] = {KrSheetFileOperation(command), 0, 0, 0};
+        int32_t answer[4] = {Call(Dispatcher().sheetFileOperation, command), 0, 0, 0};
         PostEditResult(command, answer);
       }
       return 0;
@@ -328,7 +332,7 @@ int32_t ProcessJobCommand(KrThreadState* job, KrEngineContext* context, KrEngine
       BeginRun();
       PostDeferredEngineCall(command, 1, 2, 0);
       SetTimerOptions(1, 1);
-      const int32_t exported = KrExportPdfJob(command);
+      const int32_t exported = Call(Engine().exportPdfJob, command);
       SetTimerOptions(0, 0);
       PostEngineCall(1552, 261, exported, CallbackOf(command), nullptr);
       if (!context->m_pDocument) return 0;
@@ -336,7 +340,7 @@ int32_t ProcessJobCommand(KrThreadState* job, KrEngineContext* context, KrEngine
       break;
     }
     case 1555:
-      KrGetPdfAnnotationCount(command);
+      Call(Dispatcher().pdfAnnotationCount, command);
       return 0;
     default:
       if (ViewerMode1(doc) && IsPdf()) {
@@ -396,7 +400,7 @@ int32_t ProcessJobCommand(KrThreadState* job, KrEngineContext* context, KrEngine
         PostEngineNotify(command, 4);
         PostCallbackMessage(command, 1, doc ? doc->m_nCurPage : 0, KrGetPageCount());
         PostHostSync(0, reinterpret_cast<void*>(CallbackOf(command)));
-        if (KrGetResumePage() == 0x7fffffff) {
+        if (Call(Dispatcher().resumePage) == 0x7fffffff) {
           if (doc) doc->m_bLoading = 1;
         } else {
           alignas(8) uint8_t rec[KrCommandSize(12)];
@@ -423,8 +427,9 @@ int32_t ProcessJobCommand(KrThreadState* job, KrEngineContext* context, KrEngine
         const uint16_t type = command->nEventType;
         if (type >= 16 && type <= 19) {
           ViewerUpdatePageExtent(doc);
-          KrSetZoom(Half(command, 2), static_cast<int16_t>(Half(command, 0)), Word(command, 2),
-                    doc->m_nFocusX, doc->m_nFocusY);
+          Call(Engine().setZoom, static_cast<int32_t>(Half(command, 2)),
+               static_cast<int32_t>(static_cast<int16_t>(Half(command, 0))), Word(command, 2),
+               doc->m_nFocusX, doc->m_nFocusY);
           PostViewMessage(command, view ? view->nZoom : 0, 0, 0, 1);
         } else if (KrGetHostFormatCode() == 11 || ViewerHasPendingLayout(doc) ||
                    KrIsDocumentFlag1(doc)) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "viewer/jobs/KrJobs.h"
+
 struct KrEngineCommand;
 struct KrEngineContext;
 struct KrThreadState;
@@ -21,10 +23,3 @@ int32_t FinishPdfJobCommand(KrThreadState* job, KrEngineContext* context, KrEngi
 
 // 0 the page image is current, 1 it must be rendered, 2 re-laid out.
 int32_t KrNeedsPageRender(KrDocView* document, int32_t page, const KrEngineCommand* command);
-// The document's page image (an opaque viewer object, borrowed) after
-// rendering or re-laying it out when needed.
-void* KrGetPageImage(KrDocView* document, int32_t page, const KrEngineCommand* command);
-// Shows the old page image scaled while the new zoom renders: 1 when the
-// placeholder has the page's exact size (no repaint needed), else 0.
-int32_t KrShowZoomPlaceholder(KrDocView* document, KrEngineContext* context,
-                              const KrEngineCommand* command);

@@ -13,6 +13,7 @@
 #include "viewer/events/KrDispatcherPosts_p.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/jobs/KrDocumentLoad.h"
+#include "viewer/jobs/KrJobHooks_p.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/events/KrGuiEventHandlers_p.h"
 #include "viewer/host/KrHostMessagePosters.h"
@@ -92,8 +93,6 @@ KrThreadHolder* ReplaceSlotOne(KrEngineContext* context, int32_t slotIndex, int3
 
 }  // namespace
 
-__attribute__((weak)) int32_t KrPreparePage(int32_t, KrEventProcessFn) { return 0; }
-
 KrLoadDataThread::KrLoadDataThread(KrEngineContext* owner, int32_t page, KrEventProcessFn callback)
     : m_nPage(page), m_pfnCallback(callback) {
   InitWorker(this, owner, 1);
@@ -132,7 +131,7 @@ KrPageThread::KrPageThread(KrEngineContext* owner, int32_t page, KrEventProcessF
 void* KrPageThread::run(KrEngineContext* context) {
   KIB_TRY(context) {
     HandBack(context, this);
-    const int32_t answer = KrPreparePage(m_nPage, m_pfnCallback);
+    const int32_t answer = kr_job_hooks::Call(kr_job_hooks::Engine().preparePage, m_nPage, m_pfnCallback);
     if (KrDocView* doc = context->m_pDocument) {
       doc->m_bPagePrepResult = static_cast<uint8_t>(answer);
     }

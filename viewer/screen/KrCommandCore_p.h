@@ -1,7 +1,6 @@
 // Shared pieces of the command dispatcher, the job processor and the
-// gesture steps: bounded payload reads, the document and engine tests they
-// all make, and the three common ways to go on (start a job, queue to the
-// viewer, answer the host).
+// gesture steps: bounded payload reads and the document and engine tests
+// they all make.
 #pragma once
 
 #include <cstddef>
@@ -12,8 +11,6 @@
 #include "viewer/state/KrDocumentViewState.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/state/KrDocView.h"
-
-struct KrThreadState;
 
 namespace kr_commands {
 
@@ -57,29 +54,7 @@ inline bool IsDocumentLoading() {
          !ctx->m_pDocument->m_bLoadFinished;
 }
 
-// Starts a job for the command on the job thread: 1 when started.
-int32_t StartJob(const KrEngineCommand* command);
-// The standard answer (message 8).
-void AnswerHost(const KrEngineCommand* command);
-// Hands the command to the viewer's own job queue; starts a job when the
-// viewer says there is work, else answers the host.
-void QueueToViewer(KrDocView* document, KrEngineCommand* command);
-// Run state 1 and the open-pending byte cleared.
-void BeginRun();
-// Stops the slot-1 thread with code 2 unless a document is loading.
-void StopSlot1UnlessLoading();
-// Time slicing off for the calling record unless the context's flag 0x4000
-// is set; restored by the destructor.
-class UnslicedScope {
- public:
-  UnslicedScope();
-  ~UnslicedScope();
-  UnslicedScope(const UnslicedScope&) = delete;
-  UnslicedScope& operator=(const UnslicedScope&) = delete;
-
- private:
-  KrThreadState* m_pRecord = nullptr;
-  uint8_t m_bWasSliced = 0;
-};
+// StartJob, AnswerHost, QueueToViewer, BeginRun, StopSlot1UnlessLoading and
+// UnslicedScope: viewer/jobs/KrJobs.h.
 
 }  // namespace kr_commands

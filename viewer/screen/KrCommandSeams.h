@@ -58,6 +58,9 @@ int32_t KrRunRecordRequest(KrEngineCommand* command);
 int32_t KrRunLassoPath(KrEngineCommand* command);
 int32_t KrRunMatchList(KrEngineCommand* command, void* block1040);
 int32_t KrMakePageThumbnail(KrEngineCommand* command);
+// Prepares one page for the page thread; its 8-bit answer is kept in the
+// document (KrThumbnailEntries.cpp).
+int32_t KrPreparePage(int32_t page, KrEventProcessFn callback);
 int32_t KrFlickView(int32_t x, int32_t y, KrEngineCommand* command);
 // One flick step of the word-processor view for the gesture continuation:
 // 0 no flick runs, 1 the view moved, 2 the flick came to rest.

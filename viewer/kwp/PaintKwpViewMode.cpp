@@ -12,7 +12,6 @@
 #include "kwp/model/KwpPage.h"
 #include "viewer/screen/KrCommandSeams.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/engine/KrEngineQueries.h"
 #include "viewer/screen/PaintKwp.h"
 #include "viewer/kwp/PaintKwpNeeds.h"
 #include "viewer/kwp/PaintKwp_p.h"
@@ -329,8 +328,6 @@ void SetTextGuideLineFlag_KWP(int32_t flag) {
   doc->m_docOptions =
       static_cast<uint8_t>((flag & 1) != 0 ? doc->m_docOptions | 0x10 : doc->m_docOptions & ~0x10);
 }
-
-void KrSetTextGuideLineFlag(int32_t flag) { SetTextGuideLineFlag_KWP(flag); }
 
 int32_t SetPageLayoutProperty_KWP(int32_t value) {
   ResetScreenRect_KWP();
