@@ -267,6 +267,12 @@ int32_t KwpTypesetter::finishLine(bool allowFlow) {
 
 void KwpTypesetter::placeInlineObjects() {
   bool hwp = KwpLayoutDocState::hwpLayout(doc);
+  // Word's rules put the room a multiple or added spacing gives below the
+  // line's text: an inline object stands on the baseline, as the text is
+  // drawn. Other documents share the spacing out above and below.
+  const bool spacingBelowText =
+      (KwpLayoutDocState::wordLayout(doc) || doc->m_nDocType == kKwpDocRtf) &&
+      (paraProps->lineRule == 0 || paraProps->lineRule == 1);
   uint32_t n = inlineObjects.count();
   for (uint32_t k = 0; k < n; ++k) {
     int32_t idx = *inlineObjects.elementAt(k);
@@ -294,12 +300,13 @@ void KwpTypesetter::placeInlineObjects() {
     int32_t h = f->m_rect.bottom - f->m_rect.top;
     int32_t pos = static_cast<uint32_t>(idx) < positions.count() ? *positions.elementAt(idx) : 0;
     int32_t y = line->m_nTop;
-    if (!hwp) y += KwpLayout::getLineSpacing(doc, line, true, false) / 2;
     int32_t above = 0;
     if (vertical == 0 && KwpLayout::inlineEquationSplit(f, &above, nullptr, nullptr)) {
       // An equation's baseline sits on the line's.
+      if (!hwp) y += KwpLayout::getLineSpacing(doc, line, true, false) / 2;
       y -= above;
     } else {
+      if (!hwp && !spacingBelowText) y += KwpLayout::getLineSpacing(doc, line, true, false) / 2;
       y -= h + f->m_outerMargins[3];
     }
     // Cell positions already start at the line's indent; the object's

@@ -12,6 +12,7 @@
 #include "kwp/model/KwpParaProps.h"
 #include "kwp/model/KwpParaPropsPool.h"
 #include "kwp/layout/KwpBreakMarks.h"
+#include "kwp/layout/KwpFontExtents.h"
 #include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLineState.h"
 
@@ -58,12 +59,16 @@ bool onlyOneInlineObject(KwpDoc* doc, const KwpLine* line) {
   return objects == 1;
 }
 
-// The height a proportional spacing counts from in an HWP-layout document:
-// that of the line's text. Objects standing in the line as characters (a
-// picture, a table) make the line as tall as they are, but its spacing
-// stays that of its text, as the writer lays its lines out. `h` without
-// such objects.
-int32_t textHeightOf(KwpDoc* doc, const KwpLine* line, int32_t h) {
+// The height a proportional spacing counts from in HWP-layout documents and
+// in those laid out by Word's rules (DOC, DOCX, RTF): that of the line's text. Objects standing in the
+// line as characters (a picture, a group, a chart) make the line as tall as
+// they are, but its spacing stays that of its text, as both writers lay
+// their lines out: a double-spaced line holding a picture is the picture's
+// height and one text line's extra, not twice the picture. `h` without such
+// objects.
+// An equation standing on the baseline is no such object where `withEquations`
+// is clear: its line's spacing counts from its whole height.
+int32_t textHeightOf(KwpDoc* doc, const KwpLine* line, int32_t h, bool withEquations) {
   if (doc == nullptr || !KwpLineState::holdsAnchor(line)) return h;
   const int32_t n = line->getCount();
   bool objects = false;
@@ -73,7 +78,11 @@ int32_t textHeightOf(KwpDoc* doc, const KwpLine* line, int32_t h) {
     const KwpCharProps& r = KwpChar::recordIn(&doc->m_charProps, c->propIndex);
     if (r.kind == kKwpCharObject) {
       const KwpFrame* f = doc->findFrameById(c->code);
-      objects = objects || (f != nullptr && f->isInline());
+      if (f == nullptr || !f->isInline()) continue;
+      if (!withEquations && KwpLayout::inlineEquationSplit(f, nullptr, nullptr, nullptr)) {
+        return h;
+      }
+      objects = true;
     } else if (r.kind == kKwpCharText) {
       text = std::max<int32_t>(text, c->code > 255 ? r.size : r.altSize);
     }
@@ -95,7 +104,8 @@ int32_t extraLineSpacing(KwpDoc* doc, KwpLine* line, const KwpParaProps& p, bool
       extra = static_cast<int32_t>(value);
       break;
     case 1: {
-      const int32_t base = hwp ? textHeightOf(doc, line, h) : h;
+      const bool wordRules = word || (doc != nullptr && doc->m_nDocType == kKwpDocRtf);
+      const int32_t base = hwp || wordRules ? textHeightOf(doc, line, h, hwp) : h;
       extra = static_cast<int32_t>(base * value / 100.0 + 0.5) - base;
       break;
     }

@@ -16,6 +16,7 @@
 #include "kwp/model/KwpFrame.h"
 #include "kwp/model/KwpLine.h"
 #include "kwp/model/KwpPage.h"
+#include "kwp/layout/KwpLineGeometry.h"
 #include "officex/docx/DocxDrawing.h"
 #include "officex/docx/DocxLoader.h"
 #include "tests/officex/DocxTestPackage.h"
@@ -120,6 +121,35 @@ TEST_F(DocxDrawingTest, InlinePictureSitsInItsLineAtItsExtent) {
   const std::string text = DocxTextOfLines(doc(), doc()->getFirstBodyLine());
   EXPECT_NE(text.find("before"), std::string::npos);
   EXPECT_NE(text.find("after"), std::string::npos);
+}
+
+// A multiple line spacing counts from the text of a line, not from the
+// picture standing in it: a double-spaced line that holds a picture one inch
+// tall is the picture's height and one text line's extra, and the picture
+// stands on the line's baseline. The spacing counted from the picture's
+// height made such lines twice as tall, and the pages broke early.
+TEST_F(DocxDrawingTest, ADoubleSpacedLineIsThePicturesHeightAndOneTextLinesExtra) {
+  const std::string tall = "<wp:extent cx=\"914400\" cy=\"914400\"/>";  // 1440 twips
+  for (const char* spacing : {"240", "480"}) {
+    SCOPED_TRACE(spacing);
+    open(std::string("<w:p><w:pPr><w:spacing w:line=\"") + spacing +
+         "\" w:lineRule=\"auto\"/></w:pPr>" + textRun("x") +
+         drawingRun("wp:inline", tall, "<wp:docPr id=\"1\" name=\"p\"/>",
+                    picGraphic("<a:blip r:embed=\"rIdP\"/>")) +
+         textRun("y") + "</w:p>");
+    std::vector<KwpFrame*> frames = objectFrames();
+    ASSERT_EQ(frames.size(), 1u);
+    KwpFrame* f = frames[0];
+    KwpLine* line = f->m_pAnchorLine;
+    ASSERT_NE(line, nullptr);
+    const int32_t text = KwpLayout::getCharHeight(doc(), line, 0);
+    ASSERT_GT(text, 0);
+    const int32_t extent =
+        line->m_nExtentA + line->m_nExtentB + KwpLayout::getLineSpacing(doc(), line, true, false);
+    EXPECT_GE(extent, 1440);
+    EXPECT_LE(extent, 1440 + (spacing[0] == '4' ? 2 : 1) * text);
+    EXPECT_EQ(f->m_rect.bottom, line->ownerFrame()->m_rect.top + line->m_nTop);
+  }
 }
 
 // Part names are stored in UTF-8: a picture whose name has a letter
