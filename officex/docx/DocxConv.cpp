@@ -754,6 +754,11 @@ void DocxConv::resolveParagraph() {
   }
   m_lineFactor = lineFactorOf(cp);
   env.lineFactor = m_lineFactor;
+  const KwpLine* previous = m_cellLines != nullptr ? (m_cellLines->empty() ? nullptr : m_cellLines->back())
+                            : m_headerMode ? (m_target != nullptr ? m_target->last() : nullptr)
+                                           : m_doc->getLastBodyLine();
+  // Notes hold no story of their own here: their paragraphs keep the space.
+  env.storyStart = previous == nullptr && (m_target != nullptr || !m_headerMode);
   KwpParaProps pp;
   pp.reset();
   pp.defaultTab = defaultTab;
@@ -793,9 +798,6 @@ void DocxConv::resolveParagraph() {
   // A list item of automatic spacing keeps no space towards the paragraph
   // before it, nor after it, when its level sets paragraph properties.
   if (levelProps != nullptr && levelProps->hasOwnProps() && m_paraProps != nullptr) {
-    const KwpLine* previous = m_cellLines != nullptr ? (m_cellLines->empty() ? nullptr : m_cellLines->back())
-                              : m_headerMode ? (m_target != nullptr ? m_target->last() : nullptr)
-                                             : m_doc->getLastBodyLine();
     if (m_paraProps->autoSpaceBefore() && previous != nullptr) pp.spaceBefore = 0;
     if (m_paraProps->autoSpaceAfter()) pp.spaceAfter = 0;
   }

@@ -194,9 +194,18 @@ void DocxParaProps::applyNode(const DocxNode& node, KwpParaProps* p,
     const char* after = node.attr("w:after");
     if (before != nullptr && DocxMeasure(before, 20) >= 0) p->spaceBefore = DocxMeasure(before, 20);
     if (after != nullptr && DocxMeasure(after, 20) >= 0) p->spaceAfter = DocxMeasure(after, 20);
+    // Hundredths of a line of 12 points, in place of the twips.
+    const char* beforeLines = node.attr("w:beforeLines");
+    const char* afterLines = node.attr("w:afterLines");
+    if (beforeLines != nullptr && KrAtoi(beforeLines) >= 0 && KrAtoi(beforeLines) <= 10000) {
+      p->spaceBefore = KrAtoi(beforeLines) * 240 / 100;
+    }
+    if (afterLines != nullptr && KrAtoi(afterLines) >= 0 && KrAtoi(afterLines) <= 10000) {
+      p->spaceAfter = KrAtoi(afterLines) * 240 / 100;
+    }
     if (DocxOnOff(node.attr("w:beforeAutospacing")) &&
         node.attr("w:beforeAutospacing") != nullptr) {
-      p->spaceBefore = 280;
+      p->spaceBefore = env.storyStart ? 0 : 280;
     }
     if (DocxOnOff(node.attr("w:afterAutospacing")) && node.attr("w:afterAutospacing") != nullptr) {
       p->spaceAfter = 280;

@@ -491,8 +491,8 @@ TEST_F(DocxNumberingTest, PictureBulletsShowTheirPicture) {
 }
 
 // List items of automatic spacing whose level sets paragraph properties
-// keep no space after them, nor before them once a paragraph precedes;
-// plain paragraphs of automatic spacing keep theirs.
+// keep no space after them, nor before them; plain paragraphs of automatic
+// spacing keep theirs, but for the first of the body, which has none before.
 TEST_F(DocxNumberingTest, AutomaticSpacingOfListItems) {
   auto spaced = [](int numId, const std::string& text) {
     return "<w:p><w:pPr>" +
@@ -508,7 +508,7 @@ TEST_F(DocxNumberingTest, AutomaticSpacingOfListItems) {
            num(1, 0) + num(2, 1));
   struct Expect {
     int32_t before, after;
-  } const expect[] = {{280, 0}, {0, 0}, {280, 280}, {280, 280}};
+  } const expect[] = {{0, 0}, {0, 0}, {280, 280}, {280, 280}};
   size_t i = 0;
   for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr && i < 4; l = l->nextInFlow()) {
     if ((l->getFlag(kKwpLineParaPos) & 1) == 0) continue;

@@ -174,6 +174,37 @@ TEST_F(DocxShapeTest, ShapeWithTextBoxIsAFrameOfItsFormatAndText) {
   EXPECT_EQ((f->m_nFlags0 >> 4) & 0x03, 1);
 }
 
+// Automatic space before is none at the top of a text box (or of the body,
+// or a cell); between paragraphs it is 14 points. Line units are
+// hundredths of a 12-point line.
+TEST_F(DocxShapeTest, AutomaticSpaceBeforeOpensNoStory) {
+  const std::string autoPara =
+      "<w:p><w:pPr><w:spacing w:before=\"100\" w:beforeAutospacing=\"1\" w:after=\"0\"/></w:pPr>"
+      "<w:r><w:t>x</w:t></w:r></w:p>";
+  open(autoPara + "<w:p>" + anchored(shape("<a:prstGeom prst=\"rect\"/>", autoPara + autoPara)) +
+       "<w:r><w:t>b</w:t></w:r></w:p>" + autoPara +
+       "<w:p><w:pPr><w:spacing w:before=\"100\" w:beforeLines=\"50\" w:afterLines=\"100\"/></w:pPr>"
+       "<w:r><w:t>l</w:t></w:r></w:p>");
+  auto props = [&](const KwpLine* l) { return doc()->m_paraProps.getAt(l->m_nParaIndex); };
+  KwpFrame* f = onlyFrame();
+  ASSERT_NE(f, nullptr);
+  KwpLinkedText* text = f->linkedText();
+  ASSERT_NE(text->first(), nullptr);
+  EXPECT_EQ(props(text->first()).spaceBefore, 0) << "the box's first paragraph";
+  ASSERT_NE(text->nextInList(text->first()), nullptr);
+  EXPECT_EQ(props(text->nextInList(text->first())).spaceBefore, 280);
+  std::vector<int32_t> before, after;
+  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+    before.push_back(props(l).spaceBefore);
+    after.push_back(props(l).spaceAfter);
+  }
+  ASSERT_EQ(before.size(), 4u);
+  EXPECT_EQ(before[0], 0) << "the body's first paragraph";
+  EXPECT_EQ(before[2], 280);
+  EXPECT_EQ(before[3], 120);
+  EXPECT_EQ(after[3], 240);
+}
+
 TEST_F(DocxShapeTest, TextWithoutAColourTakesTheShapeStyleFontColour) {
   open("<w:p>" +
        anchored(shape("<a:prstGeom prst=\"rect\"/>",
