@@ -222,6 +222,21 @@ TEST_F(RtfStructureTest, HeadersAndFootersGoToTheSection) {
     else codes += static_cast<char>(c->code);
   }
   EXPECT_EQ(codes, "p [132] of [136]\n");
+  // \chpgn is the page number too.
+  ASSERT_EQ(openBytes("{\\rtf1{\\header page \\chpgn\\par}body \\chpgn\\par}"), 1);
+  EXPECT_EQ(docUtf8(), "body \n");
+  s = firstSection();
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->frameAt(KwpSection::kHeader), nullptr);
+  KwpLine* header = s->frameAt(KwpSection::kHeader)->linkedText()->first();
+  ASSERT_NE(header, nullptr);
+  codes.clear();
+  for (int32_t i = 0; i < header->getCount(); ++i) {
+    const KwpChar* c = header->getAt(i);
+    if (c->getFlags() == 9) codes += "[" + std::to_string(c->code) + "]";
+    else codes += static_cast<char>(c->code);
+  }
+  EXPECT_EQ(codes, "page [132]\n");
 }
 
 TEST_F(RtfStructureTest, FootnotesAndEndnotesKeepTheirText) {
