@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/KrCString.h"
+#include "common/KrSymbolFaces.h"
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
 #include "common/KrSetErrorCode.h"
@@ -404,7 +405,13 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (is(name, "w:sym")) {
         const char* c = DocxAttr(e, "w:char");
         uint32_t code = c != nullptr ? static_cast<uint32_t>(std::strtoul(c, nullptr, 16)) : 0;
-        // Symbol-font codes of the private area stand for their low byte.
+        // A symbol face's code is the character it shows: drawn in the run's
+        // face, its low byte was a letter ("F0CE" of Symbol, "∈", came out
+        // "Î"). Codes of the private area stand for their low byte.
+        const char16_t shown = code <= 0xFFFF ? KrSymbolFaceToUnicode(
+                                                    KrSymbolFaceOf(DocxAttr(e, "w:font")), static_cast<char16_t>(code))
+                                              : 0;
+        if (shown != 0) code = shown;
         if (code >= 0xF000 && code <= 0xF0FF) code -= 0xF000;
         if (code >= 32 && code <= 0xFFFF) appendCell(static_cast<uint16_t>(code));
       }

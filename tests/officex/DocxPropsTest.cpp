@@ -159,6 +159,18 @@ TEST_F(DocxPropsTest, HiddenRunsAreNotShown) {
   EXPECT_EQ(text, "ab\n");
 }
 
+// A symbol face's code is the character it shows: drawn in the run's face
+// its low byte was a letter ("F0CE" of Symbol came out "Î", not "∈").
+TEST_F(DocxPropsTest, SymbolCharactersShowWhatTheirFaceShows) {
+  open("<w:p><w:r><w:sym w:font=\"Symbol\" w:char=\"F0CE\"/><w:sym w:font=\"Symbol\" w:char=\"F0B9\"/>"
+       "<w:sym w:font=\"symbol\" w:char=\"61\"/><w:sym w:font=\"Wingdings\" w:char=\"F0FC\"/>"
+       "<w:sym w:font=\"Wingdings\" w:char=\"F0A7\"/><w:sym w:font=\"Wingdings\" w:char=\"F030\"/>"
+       "<w:sym w:font=\"Arial\" w:char=\"F041\"/><w:sym w:font=\"Arial\" w:char=\"2260\"/></w:r></w:p>");
+  std::u16string text;
+  for (int32_t i = 0; i < line(0)->getCount(); ++i) text += static_cast<char16_t>(line(0)->getAt(i)->code);
+  EXPECT_EQ(text, u"\u2208\u2260\u03B1\u2714\u25AA0A\u2260\n");
+}
+
 TEST_F(DocxPropsTest, BasedOnCycleEndsTheChain) {
   open("<w:p><w:pPr><w:pStyle w:val=\"A\"/></w:pPr><w:r><w:t>a</w:t></w:r></w:p>",
        "<w:style w:type=\"paragraph\" w:styleId=\"A\"><w:basedOn "
