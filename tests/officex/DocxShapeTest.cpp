@@ -205,6 +205,34 @@ TEST_F(DocxShapeTest, AutomaticSpaceBeforeOpensNoStory) {
   EXPECT_EQ(after[3], 240);
 }
 
+// A horizontal line has no height (and a vertical one no width): it was
+// dropped as an object without an extent.
+TEST_F(DocxShapeTest, LinesAlongOneSideAreDrawn) {
+  auto line = [](const char* cx, const char* cy) {
+    return std::string("<w:r><w:drawing ") + kNs +
+           "><wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" behindDoc=\"0\">"
+           "<wp:positionH relativeFrom=\"page\"><wp:posOffset>914400</wp:posOffset></wp:positionH>"
+           "<wp:positionV relativeFrom=\"page\"><wp:posOffset>914400</wp:posOffset></wp:positionV>"
+           "<wp:extent cx=\"" + cx + "\" cy=\"" + cy + "\"/><wp:wrapNone/><wp:docPr id=\"1\" name=\"l\"/>"
+           "<a:graphic><a:graphicData uri=\"x\"><wps:wsp><wps:cNvCnPr/><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
+           "<a:ext cx=\"" + cx + "\" cy=\"" + cy + "\"/></a:xfrm><a:prstGeom prst=\"line\"><a:avLst/></a:prstGeom>"
+           "<a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill><a:tailEnd type=\"triangle\"/></a:ln>"
+           "</wps:spPr><wps:bodyPr/></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
+  };
+  open("<w:p>" + line("1828800", "0") + line("0", "914400") + line("0", "0") + "</w:p>");
+  std::vector<KwpFrame*> frames = objectFrames();
+  ASSERT_EQ(frames.size(), 2u) << "the line without either extent shows nothing";
+  ASSERT_NE(frames[0], nullptr);
+  ASSERT_NE(frames[1], nullptr);
+  EXPECT_EQ(frames[0]->m_rect.right - frames[0]->m_rect.left, 2880);
+  EXPECT_LE(frames[0]->m_rect.bottom - frames[0]->m_rect.top, 1);
+  EXPECT_EQ(frames[1]->m_rect.bottom - frames[1]->m_rect.top, 1440);
+  ASSERT_NE(shapeOf(frames[0]), nullptr);
+  EXPECT_EQ(shapeOf(frames[0])->presetNumber(), 20);
+  EXPECT_EQ(shapeOf(frames[0])->m_line.startKind(), 0);
+  EXPECT_NE(shapeOf(frames[0])->m_line.endKind(), 0);
+}
+
 TEST_F(DocxShapeTest, TextWithoutAColourTakesTheShapeStyleFontColour) {
   open("<w:p>" +
        anchored(shape("<a:prstGeom prst=\"rect\"/>",
