@@ -4,6 +4,8 @@
 
 #include "common/KrCodePage.h"
 #include "kwp/base/KwpCharProps.h"
+#include "kwp/base/KwpFontClasses.h"
+#include "kwp/base/KwpFontRecord.h"
 #include "kwp/model/KwpDoc.h"
 #include "kwp/model/KwpParaProps.h"
 
@@ -119,6 +121,15 @@ void RtfFillCharProps(KwpDoc* doc, const RtfCharFormat& f, KwpCharProps* p) {
   if ((f.style & kRtfStyleSubscript) != 0) style |= kKwpStyleSubscript;
   p->style = style;
   p->textColour = f.colour;
+  if ((f.caps & 2) != 0) p->extFlags |= kKwpExtAllCaps;
+  if ((f.caps & 1) != 0) {
+    p->extFlags |= kKwpExtSmallCaps;
+    p->altSize = static_cast<uint16_t>(size / 2 != 0 ? size / 2 : 200);
+  }
+  if (f.highlighted != 0) {
+    p->hasBackColour = 1;
+    p->backColour = f.highlight;
+  }
 }
 
 uint8_t RtfDocumentAlign(int32_t align) {
@@ -138,22 +149,31 @@ int32_t RtfDocumentLeftIndent(int32_t leftIndent, int32_t firstIndent) {
   return sum >= 1 && sum <= 56 ? 0 : sum;
 }
 
-void RtfFillParaProps(const RtfParaFormat& f, uint32_t borderColour, KwpParaProps* p) {
+double RtfLineFactor(KwpDoc* doc, const RtfCharFormat& format) {
+  const uint16_t index = faceIndex(doc, format.latinFace, format.faceCodePage);
+  const KwpFontRecord* face = doc != nullptr ? doc->m_fonts.getAt(index) : nullptr;
+  return GetFontMetricValue(LineFontClass(face != nullptr ? face->faceName : nullptr, true));
+}
+
+void RtfFillParaProps(const RtfParaFormat& f, uint32_t borderColour, double lineFactor,
+                      KwpParaProps* p) {
   p->reset();
   p->align = static_cast<uint8_t>((p->align & 0xF0) | RtfDocumentAlign(f.align));
   p->firstIndent = f.firstIndent;
   p->leftIndent = RtfDocumentLeftIndent(f.leftIndent, f.firstIndent);
   p->rightIndent = f.rightIndent;
+  p->breakFlags = static_cast<uint8_t>(p->breakFlags | f.keepFlags);
   p->spaceBefore = f.spaceBefore > 0 ? f.spaceBefore : 0;
   p->spaceAfter = f.spaceAfter > 0 ? f.spaceAfter : 0;
-  // Single spacing is a little more than the font's height.
+  // Single spacing is the height the text's face gives its size.
+  const double single = lineFactor > 0 ? lineFactor : 115.0;
   const int32_t s = f.lineSpacing;
   p->lineRule = 1;
-  p->lineValue = 120.0;
+  p->lineValue = single;
   if (s != 0 && s != 1000) {
     const int32_t a = s < 0 ? -s : s;
     if (f.lineMultiple == 1) {
-      p->lineValue = a > 240 * 5 ? 600.0 : 120.0 * a / 240.0;
+      p->lineValue = a > 240 * 5 ? single * 5 : single * a / 240.0;
     } else if (s < 0) {
       p->lineRule = 2;
       p->lineValue = a;

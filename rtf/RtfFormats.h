@@ -33,7 +33,9 @@ struct RtfCharFormat {
   int32_t size;  // twips
   uint8_t hidden;
   uint8_t style;
-  uint8_t reserved[2];
+  uint8_t caps;         // 1 small capitals (\scaps), 2 capitals (\caps)
+  uint8_t highlighted;  // \highlight with a colour
+  uint32_t highlight;   // the highlight's colour
   int32_t faceCodePage;  // the code page the face names are written in
   char eastAsianFace[kRtfFaceBytes];
   char latinFace[kRtfFaceBytes];
@@ -65,6 +67,7 @@ struct RtfParaFormat {
   uint8_t nextTabKind;    // the kind word read before the next \tx
   uint8_t inTable;        // \intbl
   uint8_t nesting;        // \itap: the depth of the table the paragraph is in
+  uint8_t keepFlags;      // 0x20 \keepn, 0x40 \keep, 0x80 \pagebb (the document's bits)
   int32_t nextTabLeader;  // the leader word read before the next \tx
 
   void reset();
@@ -77,8 +80,13 @@ struct RtfParaFormat {
 // The document record of a character format: faces from the document's
 // font table, size, style bits and colour.
 void RtfFillCharProps(KwpDoc* doc, const RtfCharFormat& format, KwpCharProps* out);
-// The document record of a paragraph format.
-void RtfFillParaProps(const RtfParaFormat& format, uint32_t borderColour, KwpParaProps* out);
+// The document record of a paragraph format whose single line is
+// `lineFactor` percent of the text's size (the height its face gives).
+void RtfFillParaProps(const RtfParaFormat& format, uint32_t borderColour, double lineFactor,
+                      KwpParaProps* out);
+// The single-line height, in percent of the size, of a character format's
+// Latin face.
+double RtfLineFactor(KwpDoc* doc, const RtfCharFormat& format);
 // The alignment code of the document for a paragraph alignment.
 uint8_t RtfDocumentAlign(int32_t align);
 // The left indent the document stores: the indent of the leftmost line.

@@ -694,6 +694,42 @@ void RtfReader::readColorTable(bool autoFirst) {
   }
 }
 
+void RtfReader::readStylesheet() {
+  const int32_t endDepth = m_nDepth - 1;
+  int32_t style = 0;  // a paragraph style without \s is style 0
+  uint8_t flags = 0;
+  while (m_nDepth > endDepth && nextToken() != 0) {
+    if (!m_bControl) continue;
+    int32_t param = 0;
+    bool hasParam = false;
+    const int32_t id = lookupKeyword(&param, &hasParam);
+    if (id == kRtfGroupOpen && m_nDepth == endDepth + 2) {
+      style = 0;
+      flags = 0;
+    } else if (id == kRtfGroupClose && m_nDepth == endDepth + 1) {
+      // A file of a million styles says nothing more than a smaller one.
+      if (style >= 0 && flags != 0 && m_styleKeepFlags.size() < 4096) m_styleKeepFlags[style] = flags;
+    } else if (id == kRtfStar && m_nDepth > endDepth + 1) {
+      // Character, section and table styles (\*\cs and the like) name no
+      // paragraph style.
+      const int32_t depth = m_nDepth;
+      if (nextToken() != 0 && m_bControl && m_nDepth == depth &&
+          (std::strncmp(m_pToken, "\\cs", 3) == 0 || std::strncmp(m_pToken, "\\ds", 3) == 0 ||
+           std::strncmp(m_pToken, "\\ts", 3) == 0)) {
+        style = -1;
+      } else if (m_nDepth == depth) {
+        skipGroup();
+      }
+    } else if (id == kRtfStyleWord) {
+      if (style >= 0) style = hasParam ? param : 0;
+    } else if (id < 0) {
+      if (std::strcmp(m_pToken, "\\pagebb") == 0) flags |= 0x80;
+      if (std::strcmp(m_pToken, "\\keepn") == 0) flags |= 0x20;
+      if (std::strcmp(m_pToken, "\\keep") == 0) flags |= 0x40;
+    }
+  }
+}
+
 uint32_t RtfReader::colourAt(int32_t index) const {
   return index >= 0 && static_cast<size_t>(index) < m_colours.size() ? m_colours[index] : 0;
 }
@@ -779,6 +815,8 @@ void RtfReader::applyCharProperty(int32_t id, int32_t param, bool hasParam) {
     case kRtfLang:
     case kRtfLangFe: c.language = param; break;
     case kRtfHidden: c.hidden = !hasParam || param != 0 ? 1 : 0; break;
+    case kRtfCaps: c.caps = static_cast<uint8_t>(on ? (c.caps | 2) : (c.caps & ~2)); break;
+    case kRtfSmallCaps: c.caps = static_cast<uint8_t>(on ? (c.caps | 1) : (c.caps & ~1)); break;
     default:
       if (id >= kRtfUl && id <= kRtfUlWave && id != kRtfUlNone) flag(kRtfStyleUnderline, on);
       break;
@@ -1023,6 +1061,25 @@ bool RtfReader::dispatchNamed(int32_t param, bool hasParam) {
   if (frameWord(name, param)) return true;
   if (std::strcmp(name, "\\listtext") == 0) {
     beginLabel();
+    return true;
+  }
+  if (std::strcmp(name, "\\pagebb") == 0 || std::strcmp(name, "\\keepn") == 0 ||
+      std::strcmp(name, "\\keep") == 0) {
+    const uint8_t bit = name[1] == 'p' ? 0x80 : name[5] == 'n' ? 0x20 : 0x40;
+    RtfParaFormat& p = group().para;
+    p.keepFlags = static_cast<uint8_t>(!hasParam || param != 0 ? p.keepFlags | bit : p.keepFlags & ~bit);
+    return true;
+  }
+  if (std::strcmp(name, "\\highlight") == 0) {
+    // Index 0 of the colour table is no highlight.
+    RtfCharFormat& c = group().chars;
+    c.highlighted = hasParam && param > 0 && static_cast<size_t>(param) < m_colours.size() ? 1 : 0;
+    c.highlight = c.highlighted != 0 ? colourAt(param) : 0;
+    return true;
+  }
+  if (std::strcmp(name, "\\chpgn") == 0) {
+    // The number of the page a header or footer is shown on.
+    if (m_story.kind == kHeaderFooter) writeCell(132, kKwpCharText, 9);
     return true;
   }
   if (std::strcmp(name, "\\deff") == 0) {
@@ -1300,8 +1357,18 @@ void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
     case kRtfDo:
       readDrawObject();
       break;
-    case kRtfInfo:
     case kRtfStylesheet:
+      flushText();
+      readStylesheet();
+      break;
+    case kRtfStyleWord: {
+      // What the paragraph style says of page breaks and keeping, which
+      // writers need not repeat in the paragraph.
+      auto found = m_styleKeepFlags.find(hasParam ? param : 0);
+      if (found != m_styleKeepFlags.end()) group().para.keepFlags |= found->second;
+      break;
+    }
+    case kRtfInfo:
     case kRtfNonShpPict:
       flushText();
       skipGroup();
@@ -1466,10 +1533,15 @@ KwpLinkedText* RtfReader::bodyText() {
 
 uint16_t RtfReader::paraIndex() {
   const RtfParaFormat& p = group().para;
-  if (!m_bParaApplied || !p.equals(m_appliedPara)) {
+  // A cell's lines keep the taller single line of 120 %: the rows take no
+  // room of their own for their borders and padding, which the reference's
+  // rows add.
+  const double lineFactor = m_story.kind == kCell ? 120.0 : RtfLineFactor(m_pDoc, group().chars);
+  if (!m_bParaApplied || !p.equals(m_appliedPara) || lineFactor != m_appliedLineFactor) {
     m_appliedPara = p;
+    m_appliedLineFactor = lineFactor;
     KwpParaProps props;
-    RtfFillParaProps(p, p.borderColour, &props);
+    RtfFillParaProps(p, p.borderColour, lineFactor, &props);
     props.defaultTab = m_nDefaultTab;
     const int32_t index = m_pDoc != nullptr ? m_pDoc->m_paraProps.findOrAdd(props) : 0;
     m_nAppliedParaIndex = static_cast<uint16_t>(index >= 0 && index <= 0xFFFF ? index : 0);
@@ -1503,6 +1575,16 @@ KwpLine* RtfReader::openLine() {
     if (!m_bFailed) KrSetErrorCode(-1);
     m_bFailed = true;
     return nullptr;
+  }
+  if (m_story.kind == kBody && !m_bContinuedLine && (group().para.keepFlags & 0x80) != 0) {
+    // A page break before the paragraph: the mark of the one before takes it.
+    KwpLine* before = m_pDoc->getLastBodyLine();
+    KwpChar* c = before != nullptr ? before->getLast() : nullptr;
+    if (c != nullptr && c->code == 10 && c->getKind() == kKwpCharText && c->getFlags() == 0) {
+      c->setFlags(1);
+      ++m_nEstimatedPages;
+      m_nFilled = 0;
+    }
   }
   KwpLine* line = new KwpLine();
   line->setCells(new KwpItemList(0));

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -124,6 +125,9 @@ class RtfReader {
   void fieldInstruction();
   bool readFontTable();
   void readColorTable(bool autoFirst);
+  // The stylesheet: what each paragraph style says of page breaks and
+  // keeping (m_styleKeepFlags); the rest of it is not read.
+  void readStylesheet();
   bool addFont(int32_t number);
   const FontEntry* findFont(int32_t number) const;
   void selectFont(int32_t number, bool eastAsian, bool latin);
@@ -373,6 +377,7 @@ class RtfReader {
   int32_t m_nFonts = 0;
   int32_t m_nFontCapacity = 0;
   std::vector<uint32_t> m_colours;
+  std::unordered_map<int32_t, uint8_t> m_styleKeepFlags;  // paragraph style -> keep bits
 
   // The formats of the text written last, and their document records.
   RtfCharFormat m_appliedChars;
@@ -380,6 +385,7 @@ class RtfReader {
   bool m_bCharsApplied = false;
   RtfParaFormat m_appliedPara;
   uint16_t m_nAppliedParaIndex = 0;
+  double m_appliedLineFactor = 0;
   bool m_bParaApplied = false;
 
   // Text read but not yet converted, all in the current code page.

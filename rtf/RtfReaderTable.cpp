@@ -101,7 +101,9 @@ void RtfReader::tableWord(const char* name, int32_t param, bool hasParam) {
     t.borderSide = side == 'l' ? 0 : side == 't' ? 1 : side == 'r' ? 2 : 3;
     next.borders[t.borderSide] = RtfCellBorder();
     next.borders[t.borderSide].present = true;
-  } else if (std::strcmp(name, "\\brdrnone") == 0 || std::strcmp(name, "\\brdrnil") == 0) {
+  } else if (std::strcmp(name, "\\brdrnone") == 0 || std::strcmp(name, "\\brdrnil") == 0 ||
+             std::strcmp(name, "\\brdrtbl") == 0) {
+    // \brdrtbl: no border of the cell's own.
     if (t.borderSide >= 0) next.borders[t.borderSide].style = 0;
   } else if (std::strcmp(name, "\\clmgf") == 0) {
     next.mergeFirst = true;

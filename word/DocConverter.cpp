@@ -5,6 +5,7 @@
 #include <new>
 
 #include "common/KrString.h"
+#include "common/KrSymbolFaces.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/model/KwpDoc.h"
 #include "kwp/base/KwpFontClasses.h"
@@ -624,7 +625,7 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
     if (chp->fSymbol != 0 && chp->fSpec != 0) {
       // A symbol character: the code in its font; the private area of
       // symbol fonts stands for its low byte.
-      code = chp->xchSym;
+      code = symbolShown(chp->ftcSym, chp->xchSym);
       if (code >= 0xF000 && code <= 0xF0FF) code = static_cast<uint16_t>(code - 0xF000);
       if (code < 32) continue;
     } else {
@@ -836,7 +837,9 @@ void DocConverter::insertLabel(const DocPap& pap, uint32_t markAt, std::vector<K
   std::vector<KwpChar> cellsOfLabel;
   for (char16_t unit : label) {
     KwpChar c;
-    c.set(static_cast<uint16_t>(unit), props, kKwpCharText, kLabelFlags);
+    // A bullet of a symbol face shows its character (Wingdings' "l" is a dot).
+    const uint16_t code = lvl->bullet() ? symbolShownInRecord(record.latinFont, unit) : unit;
+    c.set(code, props, kKwpCharText, kLabelFlags);
     cellsOfLabel.push_back(c);
   }
   cells->insert(cells->begin(), cellsOfLabel.begin(), cellsOfLabel.end());
@@ -889,7 +892,7 @@ int32_t DocConverter::numberingOf(DocLstf* list, DocLvl* lvl, uint32_t at,
   if (bullet) {
     auto* level = new KwpNumberLevel();
     level->format = kKwpNumberFormatBullet;
-    level->bulletChar = DocLists::bulletChar(*lvl);
+    level->bulletChar = symbolShownInRecord(label.latinFont, DocLists::bulletChar(*lvl));
     level->justification = justification(*lvl);
     indents(*lvl, 0, level);
     def.appendLevel(level);
@@ -936,6 +939,19 @@ int32_t DocConverter::numberingOf(DocLstf* list, DocLvl* lvl, uint32_t at,
   return id;
 }
 
+uint16_t DocConverter::symbolShown(uint16_t ftc, uint16_t code) const {
+  const std::u16string face = m_importer->fontName(ftc);
+  const char16_t shown =
+      KrSymbolFaceToUnicode(KrSymbolFaceOf(reinterpret_cast<const uint16_t*>(face.c_str())), code);
+  return shown != 0 ? shown : code;
+}
+
+uint16_t DocConverter::symbolShownInRecord(uint16_t font, uint16_t code) const {
+  const KwpFontRecord* r = m_doc->m_fonts.getAt(font);
+  const char16_t shown = r != nullptr ? KrSymbolFaceToUnicode(KrSymbolFaceOf(r->faceName), code) : 0;
+  return shown != 0 ? shown : code;
+}
+
 bool DocConverter::isSymbolFace(uint16_t ftc) const {
   const std::u16string face = m_importer->fontName(ftc);
   return face == u"Wingdings" || face == u"Webdings" || face == u"Wingdings 2" ||
@@ -967,9 +983,9 @@ uint16_t DocConverter::textCode(uint16_t code, const DocChp& chp) const {
   // The private area of symbol faces stands for their codes; in text faces
   // it shows nothing.
   if (code >= 0xF000 && code <= 0xF0FF) {
-    return isSymbolFace(chp.ftcAscii) || isSymbolFace(chp.ftcOther)
-               ? static_cast<uint16_t>(code & 0x0FFF)
-               : static_cast<uint16_t>(0x20);
+    if (isSymbolFace(chp.ftcAscii)) return symbolShown(chp.ftcAscii, static_cast<uint16_t>(code & 0x0FFF));
+    if (isSymbolFace(chp.ftcOther)) return symbolShown(chp.ftcOther, static_cast<uint16_t>(code & 0x0FFF));
+    return 0x20;
   }
   return code;
 }

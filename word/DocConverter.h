@@ -166,6 +166,11 @@ class DocConverter {
   // their codes, of other faces as a space.
   uint16_t textCode(uint16_t code, const DocChp& chp) const;
   bool isSymbolFace(uint16_t ftc) const;
+  // The character a symbol face's code shows (Symbol, Wingdings), for the
+  // face of a file font (ftc) or of a document font record; the code itself
+  // when the face or code has none.
+  uint16_t symbolShown(uint16_t ftc, uint16_t code) const;
+  uint16_t symbolShownInRecord(uint16_t font, uint16_t code) const;
   // True while a header or footer story is converted.
   bool inHeaderStory() const;
 

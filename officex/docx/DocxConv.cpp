@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/KrCString.h"
+#include "common/KrSymbolFaces.h"
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
 #include "common/KrSetErrorCode.h"
@@ -404,7 +405,13 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (is(name, "w:sym")) {
         const char* c = DocxAttr(e, "w:char");
         uint32_t code = c != nullptr ? static_cast<uint32_t>(std::strtoul(c, nullptr, 16)) : 0;
-        // Symbol-font codes of the private area stand for their low byte.
+        // A symbol face's code is the character it shows: drawn in the run's
+        // face, its low byte was a letter ("F0CE" of Symbol, "∈", came out
+        // "Î"). Codes of the private area stand for their low byte.
+        const char16_t shown = code <= 0xFFFF ? KrSymbolFaceToUnicode(
+                                                    KrSymbolFaceOf(DocxAttr(e, "w:font")), static_cast<char16_t>(code))
+                                              : 0;
+        if (shown != 0) code = shown;
         if (code >= 0xF000 && code <= 0xF0FF) code -= 0xF000;
         if (code >= 32 && code <= 0xFFFF) appendCell(static_cast<uint16_t>(code));
       }
@@ -754,6 +761,11 @@ void DocxConv::resolveParagraph() {
   }
   m_lineFactor = lineFactorOf(cp);
   env.lineFactor = m_lineFactor;
+  const KwpLine* previous = m_cellLines != nullptr ? (m_cellLines->empty() ? nullptr : m_cellLines->back())
+                            : m_headerMode ? (m_target != nullptr ? m_target->last() : nullptr)
+                                           : m_doc->getLastBodyLine();
+  // Notes hold no story of their own here: their paragraphs keep the space.
+  env.storyStart = previous == nullptr && (m_target != nullptr || !m_headerMode);
   KwpParaProps pp;
   pp.reset();
   pp.defaultTab = defaultTab;
@@ -793,9 +805,6 @@ void DocxConv::resolveParagraph() {
   // A list item of automatic spacing keeps no space towards the paragraph
   // before it, nor after it, when its level sets paragraph properties.
   if (levelProps != nullptr && levelProps->hasOwnProps() && m_paraProps != nullptr) {
-    const KwpLine* previous = m_cellLines != nullptr ? (m_cellLines->empty() ? nullptr : m_cellLines->back())
-                              : m_headerMode ? (m_target != nullptr ? m_target->last() : nullptr)
-                                             : m_doc->getLastBodyLine();
     if (m_paraProps->autoSpaceBefore() && previous != nullptr) pp.spaceBefore = 0;
     if (m_paraProps->autoSpaceAfter()) pp.spaceAfter = 0;
   }

@@ -856,8 +856,9 @@ void DocxConv::placeDrawing(DocxDrawingNode& drawing) {
   DocxDrawingInfo info;
   if (!DocxReadDrawing(drawing, &info) || info.hidden) return;
   if (m_runProps != nullptr && m_runProps->hidden()) return;
-  // An object without an extent takes no room and shows nothing.
-  if (info.width <= 0 || info.height <= 0) return;
+  // An object without an extent takes no room and shows nothing; a line
+  // along one side (no height or no width) is drawn.
+  if (info.width <= 0 && info.height <= 0) return;
   const int32_t width = clampExtent(info.width);
   const int32_t height = clampExtent(info.height);
   KwpPage* page = currentPage();

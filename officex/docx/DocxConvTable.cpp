@@ -319,7 +319,7 @@ void DocxConv::startTableElement(XmlCallbackFrame* frame, uintptr_t state) {
     case kGrid:
       if (is(name, "w:gridCol") &&
           table->grid.size() < static_cast<size_t>(DocxTable::kMaxColumns)) {
-        int32_t w = DocxAttrInt(e, "w:w", 0);
+        int32_t w = DocxAttrTwips(e, "w:w", 0);
         table->grid.push_back(std::min(kMaxColumnWidth, std::max(1, w)));
       }
       frame->flags |= kXmlSkip;

@@ -57,13 +57,13 @@ bool takeName(const char* v, std::initializer_list<const char*> known, const cha
 
 bool DocxFramePr::read(const XmlElementInfo* e) {
   anchorLock = DocxAttrInt(e, "w:anchorLock", 0) != 0 ? 1 : 0;
-  width = DocxAttrInt(e, "w:w", width);
-  height = DocxAttrInt(e, "w:h", height);
-  hSpace = DocxAttrInt(e, "w:hSpace", hSpace);
-  vSpace = DocxAttrInt(e, "w:vSpace", vSpace);
+  width = DocxAttrTwips(e, "w:w", width);
+  height = DocxAttrTwips(e, "w:h", height);
+  hSpace = DocxAttrTwips(e, "w:hSpace", hSpace);
+  vSpace = DocxAttrTwips(e, "w:vSpace", vSpace);
   lines = DocxAttrInt(e, "w:lines", lines);
-  x = DocxAttrInt(e, "w:x", x);
-  y = DocxAttrInt(e, "w:y", y);
+  x = DocxAttrTwips(e, "w:x", x);
+  y = DocxAttrTwips(e, "w:y", y);
   hAnchor = anchorCode(DocxAttr(e, "w:hAnchor"), hAnchor);
   vAnchor = anchorCode(DocxAttr(e, "w:vAnchor"), vAnchor);
   if (const char* w = DocxAttr(e, "w:wrap")) {

@@ -5,6 +5,7 @@
 
 #include "common/KrChar.h"
 #include "common/KrString.h"
+#include "common/KrSymbolFaces.h"
 #include "common/KrUtf8.h"
 #include "kwp/model/KwpNumberText.h"
 #include "kwp/model/KwpNumbering.h"
@@ -49,8 +50,15 @@ bool isSymbolFace(const std::string& face) {
 std::u16string bulletText(const DocxNumLevel& level, const std::string& face) {
   std::u16string text = toUtf16(level.text);
   if (isSymbolFace(face)) {
+    // The character a code of Symbol or Wingdings shows, where known.
+    const KrSymbolFace symbol = KrSymbolFaceOf(face.c_str());
     for (char16_t& c : text) {
-      if ((c & 0xFF00) == 0xF000) c = static_cast<char16_t>(c & 0xFF);
+      const char16_t shown = KrSymbolFaceToUnicode(symbol, c);
+      if (shown != 0) {
+        c = shown;
+      } else if ((c & 0xFF00) == 0xF000) {
+        c = static_cast<char16_t>(c & 0xFF);
+      }
     }
   }
   return text;

@@ -29,7 +29,7 @@ int32_t DocxParaProps::CallbackStartElement(XmlCallbackFrame* frame) {
     if (std::strcmp(name, "w:tab") != 0) return 1;
     const char* v = DocxAttr(e, "w:val");
     const char* l = DocxAttr(e, "w:leader");
-    DocxTab tab{v != nullptr ? v : "", l != nullptr ? l : "", DocxAttrInt(e, "w:pos", 0)};
+    DocxTab tab{v != nullptr ? v : "", l != nullptr ? l : "", DocxAttrTwips(e, "w:pos", 0)};
     size_t i = 0;
     while (i < m_tabs.size() && m_tabs[i].pos < tab.pos) ++i;
     if (i < m_tabs.size() && m_tabs[i].pos == tab.pos && tab.kind != "clear") {
@@ -165,7 +165,7 @@ void DocxParaProps::applyNode(const DocxNode& node, KwpParaProps* p,
     if (right == nullptr) right = node.attr("w:end");
     auto accept = [](const char* v, int32_t* out) {
       if (v == nullptr) return false;
-      int32_t n = KrAtoi(v);
+      int32_t n = DocxMeasure(v, 20);
       if (n > kMaxIndent || n < -kMaxIndent) return false;
       *out = n;
       return true;
@@ -192,11 +192,20 @@ void DocxParaProps::applyNode(const DocxNode& node, KwpParaProps* p,
   } else if (std::strcmp(name, "w:spacing") == 0) {
     const char* before = node.attr("w:before");
     const char* after = node.attr("w:after");
-    if (before != nullptr && KrAtoi(before) >= 0) p->spaceBefore = KrAtoi(before);
-    if (after != nullptr && KrAtoi(after) >= 0) p->spaceAfter = KrAtoi(after);
+    if (before != nullptr && DocxMeasure(before, 20) >= 0) p->spaceBefore = DocxMeasure(before, 20);
+    if (after != nullptr && DocxMeasure(after, 20) >= 0) p->spaceAfter = DocxMeasure(after, 20);
+    // Hundredths of a line of 12 points, in place of the twips.
+    const char* beforeLines = node.attr("w:beforeLines");
+    const char* afterLines = node.attr("w:afterLines");
+    if (beforeLines != nullptr && KrAtoi(beforeLines) >= 0 && KrAtoi(beforeLines) <= 10000) {
+      p->spaceBefore = KrAtoi(beforeLines) * 240 / 100;
+    }
+    if (afterLines != nullptr && KrAtoi(afterLines) >= 0 && KrAtoi(afterLines) <= 10000) {
+      p->spaceAfter = KrAtoi(afterLines) * 240 / 100;
+    }
     if (DocxOnOff(node.attr("w:beforeAutospacing")) &&
         node.attr("w:beforeAutospacing") != nullptr) {
-      p->spaceBefore = 280;
+      p->spaceBefore = env.storyStart ? 0 : 280;
     }
     if (DocxOnOff(node.attr("w:afterAutospacing")) && node.attr("w:afterAutospacing") != nullptr) {
       p->spaceAfter = 280;
@@ -204,7 +213,7 @@ void DocxParaProps::applyNode(const DocxNode& node, KwpParaProps* p,
     const char* line = node.attr("w:line");
     if (line != nullptr) {
       const char* rule = node.attr("w:lineRule");
-      int32_t n = KrAbs(KrAtoi(line));
+      int32_t n = KrAbs(DocxMeasure(line, 20));
       if (rule != nullptr && std::strcmp(rule, "exact") == 0) {
         p->lineRule = 2;
         p->lineValue = n;

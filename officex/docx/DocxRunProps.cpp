@@ -64,7 +64,7 @@ int32_t DocxRunProps::CallbackStartElement(XmlCallbackFrame* frame) {
     return 1;
   }
   m_nodes.push_back(DocxNode::capture(e));
-  if (std::strcmp(e->name, "w:sz") == 0) m_size = DocxAttrInt(e, "w:val", 0);
+  if (std::strcmp(e->name, "w:sz") == 0) m_size = DocxMeasure(DocxAttr(e, "w:val"), 2);
   return 1;
 }
 
@@ -232,11 +232,11 @@ void DocxRunProps::applyNode(const DocxNode& node, KwpCharProps* p, const DocxAp
     }
     p->hasBackColour = p->backColour != 0xFFFFFF ? 1 : 0;
   } else if (std::strcmp(name, cs ? "w:szCs" : "w:sz") == 0) {
-    int64_t size = int64_t{KrAtoi(val != nullptr ? val : "")} * 10;
+    int64_t size = int64_t{DocxMeasure(val, 2)} * 10;
     if (size <= 0 || size > 65535) size = 200;
     p->size = p->altSize = static_cast<uint16_t>(size);
   } else if (std::strcmp(name, "w:spacing") == 0) {
-    p->spacing = KrAtoi(val != nullptr ? val : "");
+    p->spacing = DocxMeasure(val, 20);
     p->extFlags |= kKwpExtSpacingGiven;
   } else if (std::strcmp(name, "w:w") == 0) {
     int32_t w = KrAtoi(val != nullptr ? val : "");

@@ -34,6 +34,9 @@ struct DocxApplyEnv {
   // Applies the complex-script forms: w:szCs, w:bCs, w:iCs and the w:cs face
   // stand for w:sz, w:b, w:i and the Latin face, which change nothing.
   bool complexScript = false;
+  // Before-autospacing gives no space: the paragraph opens its story, cell
+  // or text box.
+  bool storyStart = false;
 };
 
 class DocxRunProps : public XmlHandler {

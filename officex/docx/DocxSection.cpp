@@ -45,8 +45,8 @@ int32_t DocxSection::CallbackStartElement(XmlCallbackFrame* frame) {
     frame->flags |= kXmlSkip;
     if (std::strcmp(name, "w:col") == 0 && columnWidths.size() < 64) {
       // Widths and spaces held to a page: the columns' sums are taken.
-      columnWidths.push_back(clampLength(DocxAttrInt(e, "w:w", columnSpace), 0, kMaxPageSide));
-      columnSpaces.push_back(clampLength(DocxAttrInt(e, "w:space", 0), 0, kMaxPageSide));
+      columnWidths.push_back(clampLength(DocxAttrTwips(e, "w:w", columnSpace), 0, kMaxPageSide));
+      columnSpaces.push_back(clampLength(DocxAttrTwips(e, "w:space", 0), 0, kMaxPageSide));
     }
     return 1;
   }
@@ -55,19 +55,19 @@ int32_t DocxSection::CallbackStartElement(XmlCallbackFrame* frame) {
   // conversion and the page estimate work with them before fill() does.
   auto length = [](int32_t v) { return clampLength(v, 0, kMaxPageSide); };
   if (std::strcmp(name, "w:pgSz") == 0) {
-    pageWidth = length(DocxAttrInt(e, "w:w", pageWidth));
-    pageHeight = length(DocxAttrInt(e, "w:h", pageHeight));
+    pageWidth = length(DocxAttrTwips(e, "w:w", pageWidth));
+    pageHeight = length(DocxAttrTwips(e, "w:h", pageHeight));
     const char* orient = DocxAttr(e, "w:orient");
     landscape = orient != nullptr && std::strcmp(orient, "landscape") == 0;
     paperCode = DocxAttrInt(e, "w:code", 0);
   } else if (std::strcmp(name, "w:pgMar") == 0) {
-    marginLeft = length(KrAbs(DocxAttrInt(e, "w:left", marginLeft)));
-    marginTop = length(KrAbs(DocxAttrInt(e, "w:top", marginTop)));
-    marginRight = length(KrAbs(DocxAttrInt(e, "w:right", marginRight)));
-    marginBottom = length(KrAbs(DocxAttrInt(e, "w:bottom", marginBottom)));
-    headerDistance = length(KrAbs(DocxAttrInt(e, "w:header", headerDistance)));
-    footerDistance = length(KrAbs(DocxAttrInt(e, "w:footer", footerDistance)));
-    gutter = length(KrAbs(DocxAttrInt(e, "w:gutter", gutter)));
+    marginLeft = length(KrAbs(DocxAttrTwips(e, "w:left", marginLeft)));
+    marginTop = length(KrAbs(DocxAttrTwips(e, "w:top", marginTop)));
+    marginRight = length(KrAbs(DocxAttrTwips(e, "w:right", marginRight)));
+    marginBottom = length(KrAbs(DocxAttrTwips(e, "w:bottom", marginBottom)));
+    headerDistance = length(KrAbs(DocxAttrTwips(e, "w:header", headerDistance)));
+    footerDistance = length(KrAbs(DocxAttrTwips(e, "w:footer", footerDistance)));
+    gutter = length(KrAbs(DocxAttrTwips(e, "w:gutter", gutter)));
   } else if (std::strcmp(name, "w:type") == 0) {
     const char* v = DocxAttr(e, "w:val");
     if (v != nullptr) {
@@ -90,7 +90,7 @@ int32_t DocxSection::CallbackStartElement(XmlCallbackFrame* frame) {
     columnCount = DocxAttrInt(e, "w:num", 1);
     if (columnCount < 1) columnCount = 1;
     if (columnCount > 45) columnCount = 45;
-    columnSpace = clampLength(DocxAttrInt(e, "w:space", columnSpace), 0, kMaxPageSide);
+    columnSpace = clampLength(DocxAttrTwips(e, "w:space", columnSpace), 0, kMaxPageSide);
     const char* eq = DocxAttr(e, "w:equalWidth");
     equalWidth = eq == nullptr || DocxOnOff(eq);
     frame->flags &= static_cast<uint8_t>(~kXmlSkip);

@@ -7,6 +7,7 @@
 #include "common/KrCString.h"
 #include "kwp/model/KwpLine.h"
 #include "officex/docx/DocxStyles.h"
+#include "officex/docx/DocxXml.h"
 
 namespace {
 
@@ -15,6 +16,19 @@ bool is(const char* a, const char* b) { return a != nullptr && std::strcmp(a, b)
 int32_t intAttr(const DocxNode& n, const char* name, int32_t fallback) {
   const char* v = n.attr(name);
   return v != nullptr ? KrAtoi(v) : fallback;
+}
+
+// A width or position: twips (or a length with its unit), and a percentage
+// written with its sign in fiftieths of a percent, as the other form has it.
+int32_t lengthAttr(const DocxNode& n, const char* name, int32_t fallback) {
+  const char* v = n.attr(name);
+  if (v == nullptr) return fallback;
+  const char* percent = std::strchr(v, '%');
+  if (percent != nullptr) {
+    const int64_t fiftieths = int64_t{DocxMeasure(v, 20)} * 50;
+    return static_cast<int32_t>(fiftieths > INT32_MAX ? INT32_MAX : fiftieths < INT32_MIN ? INT32_MIN : fiftieths);
+  }
+  return DocxMeasure(v, 20);
 }
 
 // A count that may be written past the 32-bit range: held at its bounds.
@@ -46,7 +60,7 @@ bool marginWidth(const DocxNode& n, int32_t* out) {
     return true;
   }
   if (type != nullptr && !is(type, "dxa")) return false;
-  *out = intAttr(n, "w:w", 0);
+  *out = lengthAttr(n, "w:w", 0);
   if (*out < 0) *out = 0;
   return true;
 }
@@ -146,12 +160,12 @@ void DocxTableProps::apply(const std::vector<DocxNode>& nodes, const DocxStyles*
       for (const DocxStyle* s : styles->chain(val)) apply(s->tableNodes, nullptr, nullptr, nullptr);
     } else if (is(name, "w:tblpPr")) {
       floating = true;
-      leftFromText = intAttr(n, "w:leftFromText", leftFromText);
-      rightFromText = intAttr(n, "w:rightFromText", rightFromText);
-      topFromText = intAttr(n, "w:topFromText", topFromText);
-      bottomFromText = intAttr(n, "w:bottomFromText", bottomFromText);
-      x = intAttr(n, "w:tblpX", x);
-      y = intAttr(n, "w:tblpY", y);
+      leftFromText = lengthAttr(n, "w:leftFromText", leftFromText);
+      rightFromText = lengthAttr(n, "w:rightFromText", rightFromText);
+      topFromText = lengthAttr(n, "w:topFromText", topFromText);
+      bottomFromText = lengthAttr(n, "w:bottomFromText", bottomFromText);
+      x = lengthAttr(n, "w:tblpX", x);
+      y = lengthAttr(n, "w:tblpY", y);
       auto anchor = [](const char* v, int32_t* out) {
         if (is(v, "margin")) *out = 0;
         if (is(v, "page")) *out = 1;
@@ -175,7 +189,7 @@ void DocxTableProps::apply(const std::vector<DocxNode>& nodes, const DocxStyles*
       if (is(val, "never")) overlap = false;
       if (is(val, "overlap")) overlap = true;
     } else if (is(name, "w:tblW")) {
-      width = intAttr(n, "w:w", width);
+      width = lengthAttr(n, "w:w", width);
       const char* t = n.attr("w:type");
       widthType = t != nullptr ? t : "";
     } else if (is(name, "w:tblLook")) {
@@ -198,7 +212,7 @@ void DocxTableProps::apply(const std::vector<DocxNode>& nodes, const DocxStyles*
       if (is(val, "distribute")) justification = 6;
       if (is(val, "left") || is(val, "start")) justification = 0;
     } else if (is(name, "w:tblInd")) {
-      indent = intAttr(n, "w:w", indent);
+      indent = lengthAttr(n, "w:w", indent);
     } else if (is(name, "w:tblStyleRowBandSize")) {
       rowBandSize = intAttr(n, "w:val", rowBandSize);
     } else if (is(name, "w:tblStyleColBandSize")) {
@@ -219,7 +233,7 @@ void DocxRowProps::apply(const std::vector<DocxNode>& nodes) {
       cantSplit = DocxOnOff(val);
     } else if (is(name, "w:trHeight")) {
       heightSet = true;
-      height = intAttr(n, "w:val", 0);
+      height = lengthAttr(n, "w:val", 0);
       if (height < 0) height = 0;
       const char* rule = n.attr("w:hRule");
       // An unknown rule keeps the default.
@@ -257,7 +271,7 @@ void DocxCellProps::apply(const std::vector<DocxNode>& nodes) {
     const char* name = n.name.c_str();
     const char* val = n.attr("w:val");
     if (is(name, "w:tcW")) {
-      width = intAttr(n, "w:w", width);
+      width = lengthAttr(n, "w:w", width);
       const char* t = n.attr("w:type");
       widthType = t != nullptr ? t : "";
     } else if (is(name, "w:vAlign")) {

@@ -1,5 +1,6 @@
 #include "officex/docx/DocxXml.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,6 +24,40 @@ bool DocxOnOff(const char* value) {
 int32_t DocxAttrInt(const XmlElementInfo* element, const char* name, int32_t fallback) {
   const char* v = DocxAttr(element, name);
   return v != nullptr ? KrAtoi(v) : fallback;
+}
+
+int32_t DocxMeasure(const char* text, int32_t perPoint) {
+  if (text == nullptr) return 0;
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  // Read by hand: the C library's number reading follows the locale's
+  // decimal point.
+  double v = 0;
+  while (*p >= '0' && *p <= '9' && v < 1e12) v = v * 10 + (*p++ - '0');
+  while (*p >= '0' && *p <= '9') ++p;
+  if (*p == '.') {
+    double scale = 0.1;
+    for (++p; *p >= '0' && *p <= '9'; ++p, scale /= 10) v += (*p - '0') * scale;
+  }
+  static const struct {
+    const char* unit;
+    double points;
+  } kUnits[] = {{"pt", 1.0},          {"in", 72.0}, {"mm", 72.0 / 25.4},
+                {"cm", 72.0 / 2.54}, {"pc", 12.0}, {"pi", 12.0}};
+  for (const auto& u : kUnits) {
+    if (std::strncmp(p, u.unit, 2) != 0) continue;
+    // Held inside the integer range; the callers clamp to their own bounds.
+    const double n = std::min(v * u.points * perPoint + 0.5, 2.0e9);
+    return static_cast<int32_t>(negative ? -n : n);
+  }
+  return KrAtoi(text);
+}
+
+int32_t DocxAttrTwips(const XmlElementInfo* element, const char* name, int32_t fallback) {
+  const char* v = DocxAttr(element, name);
+  return v != nullptr ? DocxMeasure(v, 20) : fallback;
 }
 
 const char* DocxLocalName(const char* qualified) {

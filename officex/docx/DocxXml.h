@@ -18,6 +18,13 @@ bool DocxOnOff(const char* value);
 // The integer of an attribute (the lenient reader: 0 without digits), or
 // `fallback` when the attribute is missing.
 int32_t DocxAttrInt(const XmlElementInfo* element, const char* name, int32_t fallback);
+// A length attribute: an integer of the attribute's own unit, or a number
+// with a unit (pt, in, mm, cm, pc, pi), as Strict files write them,
+// converted at `perPoint` units to the point (20 for twips, 2 for
+// half-points) and rounded; 0 without digits.
+int32_t DocxMeasure(const char* text, int32_t perPoint);
+// The twips of a length attribute, or `fallback` when it is missing.
+int32_t DocxAttrTwips(const XmlElementInfo* element, const char* name, int32_t fallback);
 // "w:p" -> "p".
 const char* DocxLocalName(const char* qualified);
 // "RRGGBB" (hexadecimal) as 0x00BBGGRR; false for anything else ("auto").

@@ -157,7 +157,9 @@ TEST_F(DocxNumberingTest, NumberFormatsGiveTheirLabels) {
   EXPECT_EQ(labels(), expected);
 }
 
-TEST_F(DocxNumberingTest, BulletsInSymbolFontsTakeTheLowByte) {
+// A bullet of a symbol face is the character it shows there (Symbol's
+// private-area B7 is a bullet); another face keeps the private code.
+TEST_F(DocxNumberingTest, BulletsInSymbolFontsShowTheirCharacter) {
   const std::string symbol = "<w:rPr><w:rFonts w:ascii=\"Symbol\" w:hAnsi=\"Symbol\"/></w:rPr>";
   const std::string other = "<w:rPr><w:rFonts w:ascii=\"Arial\"/></w:rPr>";
   open(
@@ -167,12 +169,12 @@ TEST_F(DocxNumberingTest, BulletsInSymbolFontsTakeTheLowByte) {
           abstractNum(2, lvl(0, "bullet", "\xE2\x80\xA2", 1, "<w:suff w:val=\"space\"/>" + other)) +
           num(1, 0) + num(2, 1) + num(3, 2));
   EXPECT_EQ(labels(),
-            (std::vector<std::string>{"\xC2\xB7\\t", "\xEF\x82\xB7\\t", "\xE2\x80\xA2 "}));
+            (std::vector<std::string>{"\xE2\x80\xA2\\t", "\xEF\x82\xB7\\t", "\xE2\x80\xA2 "}));
   const KwpNumbering* def = doc()->m_numbering.getAt(doc()->getFirstBodyLine()->m_nNumberingId - 1);
   ASSERT_NE(def, nullptr);
   ASSERT_NE(def->getLevel(0), nullptr);
   EXPECT_EQ(def->getLevel(0)->format, 127);
-  EXPECT_EQ(def->getLevel(0)->bulletChar, 0xB7);
+  EXPECT_EQ(def->getLevel(0)->bulletChar, 0x2022);
 }
 
 TEST_F(DocxNumberingTest, DeeperLevelsRestartAndMultiLevelTextsUseEveryCounter) {
@@ -390,10 +392,10 @@ TEST_F(DocxNumberingTest, CorpusListsShowTheirLabels) {
   // Reviewed against the file's numbering part: Symbol and Wingdings
   // bullets keep their low byte, "o" in Courier New stays; "%1.%2.%3."
   // shows every counter; a text around the number keeps it.
-  const std::vector<std::string> expected = {"\xC2\xB7\\t|Level 1",
+  const std::vector<std::string> expected = {"\xE2\x80\xA2\\t|Level 1",
                                              "o\\t|Level 2",
-                                             "\xC2\xA7\\t|Level 3",
-                                             "\xC2\xB7\\t|Level 4",
+                                             "\xE2\x96\xAA\\t|Level 3",  // Wingdings' square bullet
+                                             "\xE2\x80\xA2\\t|Level 4",
                                              "1.\\t|Level1",
                                              "a.\\t|Level2",
                                              "i.\\t|Level3",
@@ -491,8 +493,8 @@ TEST_F(DocxNumberingTest, PictureBulletsShowTheirPicture) {
 }
 
 // List items of automatic spacing whose level sets paragraph properties
-// keep no space after them, nor before them once a paragraph precedes;
-// plain paragraphs of automatic spacing keep theirs.
+// keep no space after them, nor before them; plain paragraphs of automatic
+// spacing keep theirs, but for the first of the body, which has none before.
 TEST_F(DocxNumberingTest, AutomaticSpacingOfListItems) {
   auto spaced = [](int numId, const std::string& text) {
     return "<w:p><w:pPr>" +
@@ -508,7 +510,7 @@ TEST_F(DocxNumberingTest, AutomaticSpacingOfListItems) {
            num(1, 0) + num(2, 1));
   struct Expect {
     int32_t before, after;
-  } const expect[] = {{280, 0}, {0, 0}, {280, 280}, {280, 280}};
+  } const expect[] = {{0, 0}, {0, 0}, {280, 280}, {280, 280}};
   size_t i = 0;
   for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr && i < 4; l = l->nextInFlow()) {
     if ((l->getFlag(kKwpLineParaPos) & 1) == 0) continue;

@@ -159,6 +159,18 @@ TEST_F(DocxPropsTest, HiddenRunsAreNotShown) {
   EXPECT_EQ(text, "ab\n");
 }
 
+// A symbol face's code is the character it shows: drawn in the run's face
+// its low byte was a letter ("F0CE" of Symbol came out "Î", not "∈").
+TEST_F(DocxPropsTest, SymbolCharactersShowWhatTheirFaceShows) {
+  open("<w:p><w:r><w:sym w:font=\"Symbol\" w:char=\"F0CE\"/><w:sym w:font=\"Symbol\" w:char=\"F0B9\"/>"
+       "<w:sym w:font=\"symbol\" w:char=\"61\"/><w:sym w:font=\"Wingdings\" w:char=\"F0FC\"/>"
+       "<w:sym w:font=\"Wingdings\" w:char=\"F0A7\"/><w:sym w:font=\"Wingdings\" w:char=\"F030\"/>"
+       "<w:sym w:font=\"Arial\" w:char=\"F041\"/><w:sym w:font=\"Arial\" w:char=\"2260\"/></w:r></w:p>");
+  std::u16string text;
+  for (int32_t i = 0; i < line(0)->getCount(); ++i) text += static_cast<char16_t>(line(0)->getAt(i)->code);
+  EXPECT_EQ(text, u"\u2208\u2260\u03B1\u2714\u25AA0A\u2260\n");
+}
+
 TEST_F(DocxPropsTest, BasedOnCycleEndsTheChain) {
   open("<w:p><w:pPr><w:pStyle w:val=\"A\"/></w:pPr><w:r><w:t>a</w:t></w:r></w:p>",
        "<w:style w:type=\"paragraph\" w:styleId=\"A\"><w:basedOn "
@@ -329,6 +341,40 @@ TEST_F(DocxPropsTest, SectionPageSetupColumnsAndBreaks) {
   EXPECT_EQ(*t->columnWidths.elementAt(0), 4000);
   EXPECT_EQ(*t->columnWidths.elementAt(1), (text - 4000 - 200 - 200) / 2);
   EXPECT_EQ(doc()->getPageAt(2)->m_size.width, 16838);
+}
+
+// Strict files write lengths with their unit: read as integers of twips a
+// letter page was a third of an inch wide and every line took a page.
+TEST_F(DocxPropsTest, StrictLengthsWithUnitsAreReadInTheirUnits) {
+  open(
+      "<w:p><w:pPr><w:ind w:start=\"36pt\" w:hanging=\"0.25in\"/>"
+      "<w:spacing w:before=\"2.54cm\" w:after=\"8pt\" w:line=\"1pc\" w:lineRule=\"exact\"/>"
+      "<w:tabs><w:tab w:val=\"left\" w:pos=\"25.4mm\"/></w:tabs></w:pPr>"
+      "<w:r><w:rPr><w:sz w:val=\"11pt\"/><w:spacing w:val=\"-0.5pt\"/></w:rPr><w:t>a</w:t></w:r></w:p>"
+      "<w:p><w:pPr><w:spacing w:after=\"160\"/></w:pPr><w:r><w:t>b</w:t></w:r></w:p>"
+      "<w:sectPr><w:pgSz w:w=\"612pt\" w:h=\"11in\"/>"
+      "<w:pgMar w:top=\"72pt\" w:right=\"1in\" w:bottom=\"1in\" w:left=\"6pi\" w:header=\"36pt\" "
+      "w:footer=\"36pt\" w:gutter=\"0pt\"/></w:sectPr>");
+  ASSERT_EQ(doc()->getPageCount(), 1);
+  const KwpSection* s = doc()->getFirstBodyLine()->getSection();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->pageWidth, 12240);
+  EXPECT_EQ(s->pageHeight, 15840);
+  EXPECT_EQ(s->marginTop, 1440);
+  EXPECT_EQ(s->marginLeft, 1440);
+  EXPECT_EQ(s->headerDistance, 720);
+  const KwpParaProps& p = para(0);
+  EXPECT_EQ(p.leftIndent, 720 - 360);
+  EXPECT_EQ(p.firstIndent, -360);
+  EXPECT_EQ(p.spaceBefore, 1440);
+  EXPECT_EQ(p.spaceAfter, 160);
+  EXPECT_EQ(p.lineRule, 2);
+  EXPECT_DOUBLE_EQ(p.lineValue, 240.0);
+  EXPECT_EQ(p.tabPos[0], 1440);
+  EXPECT_EQ(cell(0, 0).size, 220);
+  EXPECT_EQ(cell(0, 0).spacing, -10);
+  // Plain integers stay twips.
+  EXPECT_EQ(para(1).spaceAfter, 160);
 }
 
 TEST_F(DocxPropsTest, DocumentDirectionComesFromTheFirstSection) {

@@ -174,6 +174,65 @@ TEST_F(DocxShapeTest, ShapeWithTextBoxIsAFrameOfItsFormatAndText) {
   EXPECT_EQ((f->m_nFlags0 >> 4) & 0x03, 1);
 }
 
+// Automatic space before is none at the top of a text box (or of the body,
+// or a cell); between paragraphs it is 14 points. Line units are
+// hundredths of a 12-point line.
+TEST_F(DocxShapeTest, AutomaticSpaceBeforeOpensNoStory) {
+  const std::string autoPara =
+      "<w:p><w:pPr><w:spacing w:before=\"100\" w:beforeAutospacing=\"1\" w:after=\"0\"/></w:pPr>"
+      "<w:r><w:t>x</w:t></w:r></w:p>";
+  open(autoPara + "<w:p>" + anchored(shape("<a:prstGeom prst=\"rect\"/>", autoPara + autoPara)) +
+       "<w:r><w:t>b</w:t></w:r></w:p>" + autoPara +
+       "<w:p><w:pPr><w:spacing w:before=\"100\" w:beforeLines=\"50\" w:afterLines=\"100\"/></w:pPr>"
+       "<w:r><w:t>l</w:t></w:r></w:p>");
+  auto props = [&](const KwpLine* l) { return doc()->m_paraProps.getAt(l->m_nParaIndex); };
+  KwpFrame* f = onlyFrame();
+  ASSERT_NE(f, nullptr);
+  KwpLinkedText* text = f->linkedText();
+  ASSERT_NE(text->first(), nullptr);
+  EXPECT_EQ(props(text->first()).spaceBefore, 0) << "the box's first paragraph";
+  ASSERT_NE(text->nextInList(text->first()), nullptr);
+  EXPECT_EQ(props(text->nextInList(text->first())).spaceBefore, 280);
+  std::vector<int32_t> before, after;
+  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+    before.push_back(props(l).spaceBefore);
+    after.push_back(props(l).spaceAfter);
+  }
+  ASSERT_EQ(before.size(), 4u);
+  EXPECT_EQ(before[0], 0) << "the body's first paragraph";
+  EXPECT_EQ(before[2], 280);
+  EXPECT_EQ(before[3], 120);
+  EXPECT_EQ(after[3], 240);
+}
+
+// A horizontal line has no height (and a vertical one no width): it was
+// dropped as an object without an extent.
+TEST_F(DocxShapeTest, LinesAlongOneSideAreDrawn) {
+  auto line = [](const char* cx, const char* cy) {
+    return std::string("<w:r><w:drawing ") + kNs +
+           "><wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" behindDoc=\"0\">"
+           "<wp:positionH relativeFrom=\"page\"><wp:posOffset>914400</wp:posOffset></wp:positionH>"
+           "<wp:positionV relativeFrom=\"page\"><wp:posOffset>914400</wp:posOffset></wp:positionV>"
+           "<wp:extent cx=\"" + cx + "\" cy=\"" + cy + "\"/><wp:wrapNone/><wp:docPr id=\"1\" name=\"l\"/>"
+           "<a:graphic><a:graphicData uri=\"x\"><wps:wsp><wps:cNvCnPr/><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
+           "<a:ext cx=\"" + cx + "\" cy=\"" + cy + "\"/></a:xfrm><a:prstGeom prst=\"line\"><a:avLst/></a:prstGeom>"
+           "<a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill><a:tailEnd type=\"triangle\"/></a:ln>"
+           "</wps:spPr><wps:bodyPr/></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
+  };
+  open("<w:p>" + line("1828800", "0") + line("0", "914400") + line("0", "0") + "</w:p>");
+  std::vector<KwpFrame*> frames = objectFrames();
+  ASSERT_EQ(frames.size(), 2u) << "the line without either extent shows nothing";
+  ASSERT_NE(frames[0], nullptr);
+  ASSERT_NE(frames[1], nullptr);
+  EXPECT_EQ(frames[0]->m_rect.right - frames[0]->m_rect.left, 2880);
+  EXPECT_LE(frames[0]->m_rect.bottom - frames[0]->m_rect.top, 1);
+  EXPECT_EQ(frames[1]->m_rect.bottom - frames[1]->m_rect.top, 1440);
+  ASSERT_NE(shapeOf(frames[0]), nullptr);
+  EXPECT_EQ(shapeOf(frames[0])->presetNumber(), 20);
+  EXPECT_EQ(shapeOf(frames[0])->m_line.startKind(), 0);
+  EXPECT_NE(shapeOf(frames[0])->m_line.endKind(), 0);
+}
+
 TEST_F(DocxShapeTest, TextWithoutAColourTakesTheShapeStyleFontColour) {
   open("<w:p>" +
        anchored(shape("<a:prstGeom prst=\"rect\"/>",

@@ -3,11 +3,15 @@
 // text.
 #include <gtest/gtest.h>
 
+#include "kwp/base/KwpFontClasses.h"
+
+#include <cstring>
 #include <string>
 
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
 #include "kwp/base/KwpCharProps.h"
+#include "kwp/base/KwpFontClasses.h"
 #include "kwp/model/KwpDoc.h"
 #include "kwp/base/KwpFontRecord.h"
 #include "kwp/model/KwpParaProps.h"
@@ -154,10 +158,55 @@ TEST_F(RtfFormatsTest, FamiliesNotDrawnHereTakeTheirGenericFamilysFace) {
   FontEngine::Release(engine);
 }
 
+// Capitals, small capitals and highlights were dropped: the words carry
+// them, and a style's page break and keeping reach its paragraphs.
+TEST_F(RtfFormatsTest, CapitalsHighlightsAndKeepingReachTheRecords) {
+  ASSERT_EQ(openBytes("{\\rtf1{\\colortbl;\\red255\\green255\\blue0;}"
+                      "{\\stylesheet{\\s0 Normal;}{\\*\\cs5\\pagebb Char;}{\\s2\\keepn\\pagebb Heading;}}"
+                      "{\\caps a}{\\scaps b}{\\caps\\caps0 c}{\\highlight1 d}{\\highlight0 e}\\par"
+                      "\\pard\\keepn f\\par\\pard\\s2 g\\par\\pard\\s5 h\\par\\pard\\keep\\pagebb0 i\\par}"),
+            1);
+  EXPECT_NE(charsOf('a').extFlags & kKwpExtAllCaps, 0);
+  EXPECT_NE(charsOf('b').extFlags & kKwpExtSmallCaps, 0);
+  EXPECT_EQ(charsOf('b').altSize, charsOf('b').size / 2);
+  EXPECT_EQ(charsOf('c').extFlags & (kKwpExtAllCaps | kKwpExtSmallCaps), 0);
+  EXPECT_EQ(charsOf('d').hasBackColour, 1);
+  EXPECT_EQ(charsOf('d').backColour, 0x00FFFFu);
+  EXPECT_EQ(charsOf('e').hasBackColour, 0);
+  EXPECT_EQ(paraOf('f').breakFlags & 0xE0, 0x20);
+  EXPECT_EQ(paraOf('g').breakFlags & 0xE0, 0xA0);
+  EXPECT_EQ(paraOf('h').breakFlags & 0xE0, 0) << "a character style is no paragraph style";
+  EXPECT_EQ(paraOf('i').breakFlags & 0xE0, 0x40);
+  // The page break before "g" goes on the mark of the paragraph before it.
+  KwpLine* line = nullptr;
+  ASSERT_NE(cellOf('f', &line), nullptr);
+  EXPECT_EQ(line->getLast()->getFlags(), 1);
+  ASSERT_NE(cellOf('g', &line), nullptr);
+  EXPECT_EQ(line->getLast()->getFlags(), 0);
+  EXPECT_EQ(doc()->getPageCount(), 2);
+}
+
 TEST_F(RtfFormatsTest, HiddenTextIsDropped) {
   // A hidden paragraph's mark stays: the paragraphs keep their ends.
   ASSERT_EQ(openBytes("{\\rtf1 a{\\v hidden\\par}b{\\v x\\v0 c}\\par}"), 1);
   EXPECT_EQ(docUtf8(), "a\nbc\n");
+}
+
+// A single line is as tall as the paragraph's face makes it, as in the
+// other word-processor formats: a fixed 120 % drew RTF pages 4 % taller.
+TEST_F(RtfFormatsTest, SingleLinesTakeTheHeightOfTheirFace) {
+  ASSERT_EQ(openBytes("{\\rtf1{\\fonttbl{\\f0 Times New Roman;}{\\f1 Courier New;}{\\f2 Segoe UI;}}"
+                      "\\f0 a\\par\\f1 b\\par\\f2 c\\par\\f1\\sl480\\slmult1 d\\par}"),
+            1);
+  auto single = [](const char* face) {
+    std::u16string name(face, face + std::strlen(face));
+    return GetFontMetricValue(LineFontClass(reinterpret_cast<const uint16_t*>(name.c_str()), true));
+  };
+  EXPECT_DOUBLE_EQ(paraOf('a').lineValue, single("Times New Roman"));
+  EXPECT_DOUBLE_EQ(paraOf('b').lineValue, single("Courier New"));
+  EXPECT_DOUBLE_EQ(paraOf('c').lineValue, single("Segoe UI"));
+  EXPECT_DOUBLE_EQ(paraOf('d').lineValue, 2 * single("Courier New"));
+  EXPECT_NE(paraOf('a').lineValue, paraOf('c').lineValue);
 }
 
 TEST_F(RtfFormatsTest, ParagraphWordsReachTheLineRecords) {
@@ -185,7 +234,7 @@ TEST_F(RtfFormatsTest, ParagraphWordsReachTheLineRecords) {
   EXPECT_EQ(paraOf('g').firstIndent, 300);
   const KwpParaProps h = paraOf('h');
   EXPECT_EQ(h.lineRule, 1);
-  EXPECT_DOUBLE_EQ(h.lineValue, 180.0);  // one and a half of single spacing (120)
+  EXPECT_DOUBLE_EQ(h.lineValue, 114.7 * 1.5);  // one and a half of Times New Roman's single line
   EXPECT_EQ(paraOf('i').lineRule, 2);
   EXPECT_DOUBLE_EQ(paraOf('i').lineValue, 300.0);
   EXPECT_EQ(paraOf('j').lineRule, 3);

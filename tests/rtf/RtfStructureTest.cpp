@@ -222,6 +222,21 @@ TEST_F(RtfStructureTest, HeadersAndFootersGoToTheSection) {
     else codes += static_cast<char>(c->code);
   }
   EXPECT_EQ(codes, "p [132] of [136]\n");
+  // \chpgn is the page number too.
+  ASSERT_EQ(openBytes("{\\rtf1{\\header page \\chpgn\\par}body \\chpgn\\par}"), 1);
+  EXPECT_EQ(docUtf8(), "body \n");
+  s = firstSection();
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->frameAt(KwpSection::kHeader), nullptr);
+  KwpLine* header = s->frameAt(KwpSection::kHeader)->linkedText()->first();
+  ASSERT_NE(header, nullptr);
+  codes.clear();
+  for (int32_t i = 0; i < header->getCount(); ++i) {
+    const KwpChar* c = header->getAt(i);
+    if (c->getFlags() == 9) codes += "[" + std::to_string(c->code) + "]";
+    else codes += static_cast<char>(c->code);
+  }
+  EXPECT_EQ(codes, "page [132]\n");
 }
 
 TEST_F(RtfStructureTest, FootnotesAndEndnotesKeepTheirText) {
@@ -292,7 +307,8 @@ TEST_F(RtfStructureTest, TablesBecomeTableFrames) {
 
 TEST_F(RtfStructureTest, CellGeometryBordersAndMerges) {
   ASSERT_EQ(openBytes("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}"
-                      "\\trowd\\trrh500\\clvmgf\\clbrdrt\\brdrs\\brdrw30\\brdrcf1\\cellx2000\\clcbpat1\\cellx5000"
+                      "\\trowd\\trrh500\\clvmgf\\clbrdrt\\brdrs\\brdrw30\\brdrcf1\\clbrdrb\\brdrtbl\\cellx2000"
+                      "\\clcbpat1\\cellx5000"
                       "\\intbl top\\cell right\\cell\\row"
                       "\\trowd\\trrh500\\clvmrg\\cellx2000\\cellx5000\\intbl\\cell under\\cell\\row\\pard\\par}"),
             1);
@@ -314,7 +330,8 @@ TEST_F(RtfStructureTest, CellGeometryBordersAndMerges) {
   EXPECT_EQ(r2->m_pFirstCell->next(), nullptr);
   EXPECT_EQ(r2->m_pFirstCell->getLeft(), c1->getRight());
   EXPECT_EQ(c1->getBottom(), r2->m_pFirstCell->getBottom());
-  // The top border as given; sides without a border draw nothing.
+  // The top border as given; sides without a border, or whose border is
+  // the table's (\\brdrtbl, none here), draw nothing.
   EXPECT_EQ(c1->m_borders.top().colour, 0x0000FFu);
   EXPECT_EQ(c1->m_borders.top().width, 30);
   EXPECT_EQ(c1->m_borders.bottom().colour, kKwpNoColour);
