@@ -96,6 +96,10 @@ class FontEngine {
   // an installed face of the name, the family standing in for it, or a
   // family the classification knows.
   bool DrawsFamily(const char* name8);
+  // The length of a face name without a style word the engine's families
+  // do not carry in their names (" Bold", " Italic", " Bold Italic"); the
+  // style in *style. A name that is itself a family stays whole.
+  int32_t WithoutStyleSuffix(const uint16_t* name, int32_t n, uint8_t* style);
   static bool MatchNameTail(const uint16_t* name, const char* tail, int32_t count);
   bool FaceMatchesName(const char* faceName8, const char* family, const char* style) const;
   static void NormalizeFaceName(const char* name, char* out, int32_t outSize);
@@ -294,6 +298,12 @@ class FontEngine {
   int32_t rotationOrigin[2] = {};
   uint8_t bold = 0;
   uint8_t italic = 0;
+  // The style the caller asked for, and the style a face name carries
+  // ("Times New Roman Bold": bit 0 bold, bit 1 italic); bold and italic
+  // hold both.
+  uint8_t askedBold = 0;
+  uint8_t askedItalic = 0;
+  uint8_t nameStyle = 0;
   uint8_t renderFlag = 0;
   uint8_t emboss = 0;
   uint8_t engrave = 0;
