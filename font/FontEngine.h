@@ -96,6 +96,10 @@ class FontEngine {
   // an installed face of the name, the family standing in for it, or a
   // family the classification knows.
   bool DrawsFamily(const char* name8);
+  // The length of a face name without a style word the engine's families
+  // do not carry in their names (" Bold", " Italic", " Bold Italic"); the
+  // style in *style. A name that is itself a family stays whole.
+  int32_t WithoutStyleSuffix(const uint16_t* name, int32_t n, uint8_t* style);
   static bool MatchNameTail(const uint16_t* name, const char* tail, int32_t count);
   bool FaceMatchesName(const char* faceName8, const char* family, const char* style) const;
   static void NormalizeFaceName(const char* name, char* out, int32_t outSize);
@@ -195,6 +199,9 @@ class FontEngine {
   // ideographic comma and full stop, the brackets) advances by the drawing
   // face's own advance where that exceeds its ink: the device pixels, or -1.
   int32_t ProportionalSymbolAdvance(uint32_t c, int32_t index);
+  // The device width of a fixed-width space (U+2000 to U+200A): its
+  // fraction of the em (U+2007 a digit's width, U+2008 a full stop's).
+  int32_t FixedSpaceWidth(uint32_t c);
   int32_t StringCharWidth(uint32_t c);
   int32_t GlyphBox(int32_t box[4], uint32_t c);
   // The line of the face that draws c at the current size: its own ascent
@@ -291,6 +298,12 @@ class FontEngine {
   int32_t rotationOrigin[2] = {};
   uint8_t bold = 0;
   uint8_t italic = 0;
+  // The style the caller asked for, and the style a face name carries
+  // ("Times New Roman Bold": bit 0 bold, bit 1 italic); bold and italic
+  // hold both.
+  uint8_t askedBold = 0;
+  uint8_t askedItalic = 0;
+  uint8_t nameStyle = 0;
   uint8_t renderFlag = 0;
   uint8_t emboss = 0;
   uint8_t engrave = 0;

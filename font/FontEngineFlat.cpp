@@ -1,6 +1,7 @@
 #include "font/FontEngineFlat.h"
 
 #include "common/KrString.h"
+#include "common/KrSurrogates.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
 
@@ -127,7 +128,14 @@ int32_t FontEngineTextWidth(FontEngineHandle* h, const KrString* text, int32_t c
   if (e == nullptr || text == nullptr || count < 1 || text->unicode() == nullptr) return 0;
   const int32_t n = count < text->length() ? count : text->length();
   int32_t sum = 0;
-  for (int32_t i = 0; i < n; ++i) sum += e->CharWidth(text->unicode()[i].ucs);
+  const KrChar* u = text->unicode();
+  for (int32_t i = 0; i < n; ++i) {
+    // A surrogate pair is one character, as it is drawn.
+    if (KrIsLowSurrogate(u[i].ucs) && i > 0 && KrIsHighSurrogate(u[i - 1].ucs)) continue;
+    uint32_t c = u[i].ucs;
+    if (KrIsHighSurrogate(c) && i + 1 < n && KrIsLowSurrogate(u[i + 1].ucs)) c = KrCombineSurrogates(c, u[i + 1].ucs);
+    sum += e->CharWidth(c);
+  }
   return sum;
 }
 int32_t FontEngineCharAdvance(FontEngineHandle* h, uint8_t low, uint8_t high) {

@@ -4,11 +4,21 @@
 
 #include "common/KrEngineContext.h"
 #include "common/KrString.h"
+#include "common/KrSurrogates.h"
 #include "font/FontEngine.h"
 #include "font/FontFreeType_p.h"
 #include "graphics/KrPainter.h"
 
 namespace {
+
+// The character at units[k]: a surrogate pair's code point, else the unit.
+uint32_t CodePointAt(const KrChar* units, int32_t k, int32_t n) {
+  const uint32_t c = units[k].ucs;
+  if (KrIsHighSurrogate(c) && k + 1 < n && KrIsLowSurrogate(units[k + 1].ucs)) {
+    return KrCombineSurrogates(c, units[k + 1].ucs);
+  }
+  return c;
+}
 
 bool IsCombiningMark(uint32_t c) {
   return c == 0x0300 || c == 0x0301 || c == 0x0303 || c == 0x0309 || c == 0x0323;
@@ -266,10 +276,24 @@ int32_t FontEngine::ProportionalSymbolAdvance(uint32_t c, int32_t index) {
 // CharWidth, CharAdvance and StringCharWidth share one measuring road.
 namespace {
 enum class Measure { kWidth, kAdvance, kString };
+
+// The typographic spaces: blank glyphs, which faces often lack; they are
+// never the missing-glyph box.
+bool IsFixedSpace(uint32_t c) { return c >= 0x2000 && c <= 0x200A; }
+}
+
+int32_t FontEngine::FixedSpaceWidth(uint32_t c) {
+  if (c == 0x2007 || c == 0x2008) return ConvertX(StringCharWidth(c == 0x2007 ? '0' : '.'), true);
+  static const uint8_t kPerEm[] = {2, 1, 2, 1, 3, 4, 6, 0, 0, 5, 10};
+  const uint32_t i = c - 0x2000;
+  if (i >= sizeof kPerEm || kPerEm[i] == 0) return 0;
+  const int64_t em = static_cast<int64_t>(pixelWidth) * (scalePercent > 0 ? scalePercent : 100) / 100;
+  return static_cast<int32_t>((em + kPerEm[i] / 2) / kPerEm[i]);
 }
 
 static int32_t MeasureChar(FontEngine& e, uint32_t c, Measure kind) {
   ByteRestore upright(e.italic, 0);
+  if (IsFixedSpace(c)) return e.ConvertX(e.FixedSpaceWidth(c), false);
   if (kind == Measure::kAdvance && !e.IsJapaneseProportionalFace() && IsFullWidthSymbol(c)) {
     c = 0x2030;
   }
@@ -398,6 +422,7 @@ int32_t FontEngine::DrawChar(KrPainter* device, int32_t x, int32_t y, uint32_t c
   } else {
     if (IsSkippedControl(c) || c == 0xE5E5) return 0;
     if (c == 0x3000) return ReferenceWidth(' ', false);
+    if (IsFixedSpace(c)) return ConvertX(FixedSpaceWidth(c), false);
   }
   if (cache == nullptr) return ReferenceWidth(' ', false);
   if (rotation != 0) ApplyRotation(0, 0);
@@ -464,7 +489,7 @@ int32_t FontEngine::DrawString(KrPainter* device, int32_t x, int32_t y, const Kr
   if (italic && n > 1) {
     upright = static_cast<int32_t*>(FontTryAuxAlloc(n * static_cast<int32_t>(sizeof(int32_t))));
     if (upright != nullptr) {
-      for (int32_t k = 0; k < n; ++k) upright[k] = ConvertX(StringCharWidth(units[k].ucs), true);
+      for (int32_t k = 0; k < n; ++k) upright[k] = ConvertX(StringCharWidth(CodePointAt(units, k, n)), true);
     }
   }
   if (verticalMode == 1) rotation = 0;
@@ -476,7 +501,10 @@ int32_t FontEngine::DrawString(KrPainter* device, int32_t x, int32_t y, const Kr
   int32_t p = 0;
   int32_t vy = 0;
   for (int32_t k = 0; k < n; ++k) {
-    uint32_t c = units[k].ucs;
+    // A character outside the BMP is one glyph: its second unit was drawn
+    // with the first and takes no room of its own.
+    if (KrIsLowSurrogate(units[k].ucs) && k > 0 && KrIsHighSurrogate(units[k - 1].ucs)) continue;
+    uint32_t c = CodePointAt(units, k, n);
     int32_t index = 0;
     FT_Face face = FaceForChar(c, &index, nullptr);
     if (face == nullptr) continue;
@@ -505,6 +533,10 @@ int32_t FontEngine::DrawString(KrPainter* device, int32_t x, int32_t y, const Kr
       if (IsSkippedControl(c) || c == 0xE5E5) continue;
       if (c == 0x3000) {
         p += spaceDev;
+        continue;
+      }
+      if (IsFixedSpace(c)) {
+        p += advances != nullptr && advances[k] != 0 ? advances[k] : FixedSpaceWidth(c);
         continue;
       }
     } else {

@@ -102,14 +102,16 @@ void FontEngine::SetSize(int32_t s) {
 }
 
 void FontEngine::SetBold(int32_t flag) {
-  bold = static_cast<uint8_t>(flag != 0);
+  askedBold = static_cast<uint8_t>(flag != 0);
+  bold = static_cast<uint8_t>(askedBold != 0 || (nameStyle & 1) != 0);
   if (builtinIndex >= 0) FontSetSlotBold(builtinFaces[builtinIndex], bold != 0);
   ResetStyleVariant();
   cachedRatio = 0;
 }
 
 void FontEngine::SetItalic(int32_t flag) {
-  italic = static_cast<uint8_t>(flag != 0);
+  askedItalic = static_cast<uint8_t>(flag != 0);
+  italic = static_cast<uint8_t>(askedItalic != 0 || (nameStyle & 2) != 0);
   if (builtinIndex >= 0 && builtinFaces[builtinIndex] != nullptr) {
     if (italic) {
       FT_Matrix m{0x10000, 0x4000, 0, 0x10000};

@@ -472,6 +472,13 @@ int32_t FontEngine::SetFaceName(const uint16_t* name, int32_t n) {
   if (name == nullptr || n < 0) n = 0;
   // A family's charset variant ("Arial CYR", "Calibri CE") is the family.
   n = WithoutCharsetSuffix(name, n);
+  uint8_t style = 0;
+  n = WithoutStyleSuffix(name, n, &style);
+  if (style != nameStyle) {
+    nameStyle = style;
+    if (bold != (askedBold != 0 || (style & 1) != 0)) SetBold(askedBold);
+    if (italic != (askedItalic != 0 || (style & 2) != 0)) SetItalic(askedItalic);
+  }
   if (faceNameW != nullptr && faceNameWLength == n &&
       (n == 0 || std::memcmp(faceNameW, name, static_cast<size_t>(n) * 2) == 0)) {
     return familyCode;
@@ -509,6 +516,31 @@ int32_t FontEngine::SetFaceName(const uint16_t* name, int32_t n) {
   cachedRatio = 0;
   builtinIndex = -1;
   return 0;
+}
+
+int32_t FontEngine::WithoutStyleSuffix(const uint16_t* name, int32_t n, uint8_t* style) {
+  *style = 0;
+  static const struct {
+    const char* word;
+    uint8_t style;
+  } kWords[] = {{" bold italic", 3}, {" bolditalic", 3}, {" bold", 1}, {" italic", 2}};
+  auto lower = [](uint32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+  for (const auto& w : kWords) {
+    const int32_t k = static_cast<int32_t>(std::strlen(w.word));
+    if (n <= k + 1) continue;
+    bool same = true;
+    for (int32_t i = 0; i < k && same; ++i) same = lower(name[n - k + i]) == static_cast<uint8_t>(w.word[i]);
+    if (!same) continue;
+    // Only where the whole name is no family of its own ("Arial Rounded MT
+    // Bold") and the rest is one the engine draws.
+    char whole[514], rest[514];
+    FontUnicodeToName(name, n, whole, sizeof whole);
+    FontUnicodeToName(name, n - k, rest, sizeof rest);
+    if (DrawsFamily(whole) || !DrawsFamily(rest)) return n;
+    *style = w.style;
+    return n - k;
+  }
+  return n;
 }
 
 int32_t FontEngine::StandInFamilyCode() {

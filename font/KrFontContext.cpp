@@ -5,6 +5,7 @@
 
 #include "common/KrMath.h"
 #include "common/KrString.h"
+#include "common/KrSurrogates.h"
 #include "common/KrUnits.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineFlat.h"
@@ -321,6 +322,10 @@ bool KrFontContext::isFullCell(uint32_t c) const {
 int32_t KrFontContext::charWidth(uint32_t c) {
   if (isFullCell(c)) return fullCell();
   realize();
+  if (c > 0xFFFF) {
+    FontEngine* e = engine != nullptr ? engine->engine : nullptr;
+    return e != nullptr ? e->CharWidth(c) : 0;
+  }
   return FontEngineCharWidth(engine, static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8));
 }
 
@@ -351,8 +356,16 @@ namespace {
 template <class F>
 int32_t SumOver(const KrString* text, F&& f) {
   if (text == nullptr || text->unicode() == nullptr) return 0;
+  const KrChar* u = text->unicode();
+  const int32_t n = text->length();
   int32_t sum = 0;
-  for (int32_t i = 0; i < text->length(); ++i) sum += f(text->unicode()[i].ucs, i);
+  for (int32_t i = 0; i < n; ++i) {
+    // A surrogate pair is one character, measured once.
+    if (KrIsLowSurrogate(u[i].ucs) && i > 0 && KrIsHighSurrogate(u[i - 1].ucs)) continue;
+    uint32_t c = u[i].ucs;
+    if (KrIsHighSurrogate(c) && i + 1 < n && KrIsLowSurrogate(u[i + 1].ucs)) c = KrCombineSurrogates(c, u[i + 1].ucs);
+    sum += f(c, i);
+  }
   return sum;
 }
 }  // namespace
@@ -370,7 +383,14 @@ int32_t KrFontContext::textWidthUnrotated(const KrString* text) {
 int32_t KrFontContext::rangeWidth(const uint16_t* units, int32_t start, int32_t count) {
   if (units == nullptr || count <= 0 || start < 0) return 0;
   int32_t sum = 0;
-  for (int32_t i = 0; i < count; ++i) sum += charWidth(units[start + i]);
+  for (int32_t i = 0; i < count; ++i) {
+    uint32_t c = units[start + i];
+    if (KrIsLowSurrogate(c) && i > 0 && KrIsHighSurrogate(units[start + i - 1])) continue;
+    if (KrIsHighSurrogate(c) && i + 1 < count && KrIsLowSurrogate(units[start + i + 1])) {
+      c = KrCombineSurrogates(c, units[start + i + 1]);
+    }
+    sum += charWidth(c);
+  }
   return sum;
 }
 

@@ -441,6 +441,8 @@ void HtmlDeclarations::parse(const std::string& block) {
     } else if (name == "white-space") {
       preserveSpace = lv == "pre" || lv == "pre-wrap" || lv == "break-spaces";
       mark(kCssWhiteSpace);
+    } else if (name == "page") {
+      if (lv != "auto" && lv.size() < 64) pageName = lv;
     } else if (name == "page-break-before" || name == "break-before") {
       pageBreak = lv == "always" || lv == "page";
       mark(kCssPageBreakBefore);
@@ -720,6 +722,9 @@ void HtmlStyleSheet::parse(const std::string& raw, std::vector<std::string>* imp
       }
       const size_t end = BlockEnd(text, brace);
       const std::string head = Lower(Trim(text.substr(at, brace - at)));
+      if (head.compare(0, 5, "@page") == 0 && end != std::string::npos) {
+        parsePage(head.substr(5), text.substr(brace + 1, end - brace - 1));
+      }
       // Rules for the screen (or for every medium) apply; print-only ones do not.
       const bool screen = head.find("print") == std::string::npos ||
                           head.find("screen") != std::string::npos || head.find("all") != std::string::npos;
@@ -742,9 +747,66 @@ void HtmlStyleSheet::parse(const std::string& raw, std::vector<std::string>* imp
   }
 }
 
+void HtmlStyleSheet::parsePage(const std::string& head, const std::string& block) {
+  if (m_pages.size() >= 256) return;
+  // "@page NAME:first", "@page :first", "@page": the name alone (a
+  // pseudo-page's rule is not the page's).
+  std::string name = Trim(head);
+  if (name.find(':') != std::string::npos) return;
+  HtmlPageBox& page = m_pages[name];
+  page.set = true;
+  size_t at = 0;
+  while (at < block.size()) {
+    size_t end = block.find(';', at);
+    if (end == std::string::npos) end = block.size();
+    const std::string decl = block.substr(at, end - at);
+    at = end + 1;
+    const size_t colon = decl.find(':');
+    if (colon == std::string::npos) continue;
+    const std::string key = Lower(Trim(decl.substr(0, colon)));
+    const std::vector<std::string> w = Words(Lower(Trim(decl.substr(colon + 1))));
+    auto length = [](const std::string& s, int32_t* out) {
+      HtmlCssLength l;
+      if (!HtmlCssParseLength(s, &l) || l.unit != kCssTwips || l.value < 0) return false;
+      *out = l.value;
+      return true;
+    };
+    if (key == "size" && w.size() >= 2) {
+      int32_t width = 0, height = 0;
+      if (length(w[0], &width) && length(w[1], &height) && width > 0 && height > 0) {
+        page.width = width;
+        page.height = height;
+      }
+    } else if (key == "margin" && !w.empty() && w.size() <= 4) {
+      int32_t v[4] = {0, 0, 0, 0};
+      size_t n = 0;
+      while (n < w.size() && length(w[n], &v[n])) ++n;
+      if (n != w.size()) continue;
+      const int32_t top = v[0], right = n > 1 ? v[1] : v[0], bottom = n > 2 ? v[2] : v[0],
+                    left = n > 3 ? v[3] : right;
+      page.margins[0] = left, page.margins[1] = top, page.margins[2] = right, page.margins[3] = bottom;
+    } else if (w.size() == 1) {
+      static const char* const kSides[4] = {"margin-left", "margin-top", "margin-right", "margin-bottom"};
+      for (int k = 0; k < 4; ++k) {
+        int32_t v = 0;
+        if (key == kSides[k] && length(w[0], &v)) page.margins[k] = v;
+      }
+    }
+  }
+}
+
+const HtmlPageBox* HtmlStyleSheet::documentPage() const {
+  auto named = m_firstPageName.empty() ? m_pages.end() : m_pages.find(m_firstPageName);
+  if (named != m_pages.end()) return &named->second;
+  auto unnamed = m_pages.find("");
+  return unnamed != m_pages.end() ? &unnamed->second : nullptr;
+}
+
 void HtmlStyleSheet::parseRule(const std::string& selectors, const std::string& block) {
   auto decls = std::make_shared<HtmlDeclarations>();
   decls->parse(block);
+  // The named page the rule's elements are set on.
+  if (m_firstPageName.empty() && !decls->pageName.empty()) m_firstPageName = decls->pageName;
   if (decls->set == 0) return;
   size_t at = 0;
   while (at <= selectors.size() && m_rules.size() < kMaxRules) {

@@ -73,6 +73,7 @@ struct HtmlDeclarations {
   bool preserveSpace = false;  // white-space pre, pre-wrap, break-spaces
   HtmlCssLength width, height;
   HtmlCssBorder borders[4];  // left, top, right, bottom
+  std::string pageName;      // lower case: the named page (`page`), read by the style sheet only
 
   bool has(HtmlCssProperty p) const { return (set >> p & 1u) != 0; }
   // Parses "name: value; ..." (the text of a style attribute or a rule).
@@ -108,6 +109,13 @@ struct HtmlRule {
   std::shared_ptr<HtmlDeclarations> declarations;
 };
 
+// The paper of an @page rule, in twips (0: not given).
+struct HtmlPageBox {
+  int32_t width = 0, height = 0;
+  int32_t margins[4] = {-1, -1, -1, -1};  // left, top, right, bottom; -1: not given
+  bool set = false;
+};
+
 class HtmlStyleSheet {
  public:
   // Rules past this count are dropped; a sheet cannot grow without end.
@@ -120,8 +128,14 @@ class HtmlStyleSheet {
   size_t ruleCount() const { return m_rules.size(); }
   // The declarations of every rule that matches, in cascade order.
   void match(const HtmlElement* element, std::vector<const HtmlRule*>* out) const;
+  // The paper the document's text is set on: the @page rule named by the
+  // first rule with a `page` property (as Word's pages name theirs:
+  // `div.WordSection1 {page:WordSection1}`), else the unnamed @page rule;
+  // null when the sheets give neither.
+  const HtmlPageBox* documentPage() const;
 
  private:
+  void parsePage(const std::string& head, const std::string& block);
   void parseRule(const std::string& selectors, const std::string& block);
   static bool matches(const HtmlRule& rule, const HtmlElement* element);
   std::vector<HtmlRule> m_rules;
@@ -130,6 +144,8 @@ class HtmlStyleSheet {
   std::vector<uint32_t> m_universal;
   uint32_t m_order = 0;
   int32_t m_depth = 0;  // @media blocks being read
+  std::unordered_map<std::string, HtmlPageBox> m_pages;  // by lower-case name; "" unnamed
+  std::string m_firstPageName;                           // lower case
 };
 
 // The style of one element after the cascade, with inherited values.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "html/HtmlCss.h"
 #include "html/HtmlElement.h"
 #include "html/RcString.h"
 
@@ -106,6 +107,8 @@ class HtmlDocumentElement : public HtmlElement {
   RcString backgroundImage;
   uint32_t backgroundColour = kNoColour, textColour = kNoColour;
   uint32_t linkColour = 0xFF0000;
+  // The paper of the page's @page rule (the style sheets' documentPage).
+  HtmlPageBox pageBox;
   // Top-level children the import has converted so far.
   int32_t convertedChildren = 0;
   HtmlLinkList links;

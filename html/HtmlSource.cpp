@@ -15,12 +15,42 @@
 #include "html/HtmlTreeBuilder.h"
 #include "kwp/model/KwpDoc.h"
 #include "kwp/model/KwpLine.h"
+#include "kwp/model/KwpPage.h"
+#include "kwp/model/KwpSection.h"
 #include "kwp/base/KwpReaderHooks.h"
 #include "kwp/base/KwpTimeSlice.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "storage/KrContainerTimeCheck.h"
 
 namespace {
+
+// Word's pages give their paper and margins in an @page rule: the first
+// page takes them before any text is set (the pages after it copy it).
+void ApplyPageBox(KwpDoc* doc, const HtmlPageBox& box) {
+  KwpPage* page = doc->getPageAt(1);
+  if (!box.set || page == nullptr || page->m_bSetupDone != 0) return;
+  KwpLine* last = doc->getLastBodyLine();
+  if (last != nullptr && (last->getCount() > 1 || last->prevInFlow() != nullptr)) return;
+  auto clamp = [](int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); };
+  constexpr int32_t kMaxSide = 31680 * 2;
+  KwpSection s;
+  s.pageWidth = box.width > 0 ? clamp(box.width, 1440, kMaxSide) : page->getWidth();
+  s.pageHeight = box.height > 0 ? clamp(box.height, 1440, kMaxSide) : page->getHeight();
+  // Margins leave at least an inch of text each way.
+  const int32_t maxH = s.pageWidth - 1440, maxV = s.pageHeight - 1440;
+  const int32_t given[4] = {page->getLeftMargin(), page->getTopMargin(), page->getRightMargin(),
+                            page->getBottomMargin()};
+  int32_t m[4];
+  for (int k = 0; k < 4; ++k) m[k] = box.margins[k] >= 0 ? box.margins[k] : given[k];
+  s.marginLeft = clamp(m[0], 0, maxH);
+  s.marginRight = clamp(m[2], 0, maxH - s.marginLeft);
+  s.marginTop = clamp(m[1], 0, maxV);
+  s.marginBottom = clamp(m[3], 0, maxV - s.marginTop);
+  s.applyPageSize(page);
+  s.buildPageProps(&page->m_props);
+  KwpPage::rebuildBodyFrames(page, doc);
+  page->m_bSetupDone = 1;
+}
 
 // A progress step: the value rises and the engine may yield in place.
 void Step(int32_t amount) {
@@ -111,6 +141,7 @@ HtmlElement* HtmlParseDriver::parseText(const std::u16string& text) {
   root->readPageSettings();
   HtmlCascade cascade(m_folder);
   cascade.run(root.get());
+  if (const HtmlPageBox* page = cascade.sheet().documentPage()) root->pageBox = *page;
   Step(5);
   m_root = std::move(root);
   return m_root.get();
@@ -146,6 +177,7 @@ bool HtmlImport::import(KwpObject* loader, KwpDoc* doc) {
     if (!driver->m_converter) {
       driver->m_converter = std::make_unique<HtmlConverter>(doc);
       driver->m_converter->setResources(driver->folder(), &driver->archive(), driver->path());
+      ApplyPageBox(doc, root->pageBox);
       // The page colour of the body; white is the page's own.
       const uint32_t colour = root->backgroundColour;
       if (colour != HtmlDocumentElement::kNoColour && colour != 0xFFFFFF) doc->m_nBackgroundColour = colour;

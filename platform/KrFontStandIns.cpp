@@ -7,10 +7,17 @@ namespace {
 // Sources of the pairs:
 // - Carlito for Calibri, Caladea for Cambria, Liberation Sans for Arial and
 //   Helvetica, Liberation Serif for Times New Roman and Times, Liberation
-//   Mono for Courier New and Courier, Liberation Sans Narrow for Arial
-//   Narrow: fontconfig's metric aliases (30-metric-aliases.conf) and the
-//   package descriptions of fonts-crosextra-carlito, fonts-crosextra-caladea
-//   and fonts-liberation2, which state the metric compatibility.
+//   Mono for Courier New and Courier: fontconfig's metric aliases
+//   (30-metric-aliases.conf) and the package descriptions of
+//   fonts-crosextra-carlito, fonts-crosextra-caladea and fonts-liberation2,
+//   which state the metric compatibility.
+// - Palatino, Palatino Linotype and Book Antiqua: P052; Arial Narrow and
+//   Helvetica Narrow: Nimbus Sans Narrow; the dingbats of Monotype Sorts
+//   and Zapf Dingbats: D050000L, whose codes are theirs (Monotype Sorts
+//   lays out the Zapf Dingbats set). All of fonts-urw-base35, whose
+//   fontconfig files (61-urw-*.conf) and fontconfig's 30-metric-aliases.conf
+//   pair them with these families. They come last, so that they are tried
+//   last for characters the requested face lacks.
 // - Verdana and Tahoma: DejaVu Sans, the family of Bitstream Vera, whose
 //   wide proportions theirs share (LibreOffice draws them with it too); the
 //   sans fixed-pitch Lucida Console and Consolas: DejaVu Sans Mono.
@@ -32,8 +39,6 @@ const KrFontStandIn kStandIns[] = {
     {"Cambria", "Caladea"},
     {"Arial", "Liberation Sans"},
     {"Helvetica", "Liberation Sans"},
-    {"Arial Narrow", "Liberation Sans Narrow"},
-    {"Helvetica Narrow", "Liberation Sans Narrow"},
     {"Times New Roman", "Liberation Serif"},
     {"Times", "Liberation Serif"},
     {"Courier New", "Liberation Mono"},
@@ -116,6 +121,15 @@ const KrFontStandIn kStandIns[] = {
     // Symbols.
     {"Symbol", "OpenSymbol"},
     {"Wingdings", "OpenSymbol"},
+    // Metric-compatible faces of the URW set.
+    {"Palatino", "P052"},
+    {"Palatino Linotype", "P052"},
+    {"Book Antiqua", "P052"},
+    {"Arial Narrow", "Nimbus Sans Narrow"},
+    {"Helvetica Narrow", "Nimbus Sans Narrow"},
+    {"Monotype Sorts", "D050000L"},
+    {"Zapf Dingbats", "D050000L"},
+    {"ITC Zapf Dingbats", "D050000L"},
 };
 
 constexpr int32_t kCount = static_cast<int32_t>(sizeof kStandIns / sizeof kStandIns[0]);

@@ -75,7 +75,7 @@ class AdvanceMemo {
   static constexpr int32_t kNameUnits = 32;
   struct Entry {
     uint32_t generation;
-    uint16_t code;
+    uint32_t code;
     uint8_t face;
     uint8_t style;
     int32_t size;
@@ -175,7 +175,7 @@ bool KwpCharMeasurer::isThaiClusterBreak(uint16_t before, uint16_t after) {
   return true;
 }
 
-bool KwpCellMeasurer::isFullCell(uint16_t c) {
+bool KwpCellMeasurer::isFullCell(uint32_t c) {
   return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x2FDF) ||
          (c >= 0x3000 && c <= 0x30FF) || (c >= 0x3130 && c <= 0x318F) ||
          (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FAF) ||

@@ -16,7 +16,7 @@
 
 // One glyph request: a code drawn with a face, size and style.
 struct KwpGlyphRequest {
-  uint16_t code;
+  uint32_t code;  // a code point: a surrogate pair is measured as its character
   int32_t size;          // twips, already raised to 20 and shrunk for sub/superscript
   const uint16_t* face;  // zero-terminated, or null for the default face
   int32_t bold;
@@ -55,7 +55,7 @@ class KwpCellMeasurer : public KwpCharMeasurer {
  public:
   int32_t advance(const KwpGlyphRequest& request) override;
   // Characters that take the full cell in the stand-in.
-  static bool isFullCell(uint16_t code);
+  static bool isFullCell(uint32_t code);
 };
 
 class KwpFontMeasurer : public KwpCharMeasurer {

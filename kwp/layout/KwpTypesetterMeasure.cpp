@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/KrSurrogates.h"
 #include "kwp/base/KwpCharPropsPool.h"
 #include "kwp/model/KwpDoc.h"
 #include "kwp/base/KwpFontTable.h"
@@ -107,7 +108,7 @@ bool isArabicLetter(uint16_t c) {
          c == 0xFEF7 || c == 0xFEF9 || c == 0xFEFB;
 }
 
-int32_t fontWidth(uint16_t code, int32_t size, const uint16_t* face, const KwpCharProps& p,
+int32_t fontWidth(uint32_t code, int32_t size, const uint16_t* face, const KwpCharProps& p,
                   bool shrink) {
   if (size < 20) size = 20;
   KwpGlyphRequest r;
@@ -183,8 +184,14 @@ int32_t KwpTypesetter::measureChar(KwpDoc* doc, const KwpCharProps* props, uint1
     const bool ea = isEastAsianCode(code);
     const int32_t size = ea ? eastAsianSize(p) : latinSize(p);
     const uint16_t* face = faceOf(doc, ea ? p.eastAsianFont : p.latinFont);
-    uint16_t measured = code;
+    uint32_t measured = code;
     const uint16_t next = textCodeAt(chars, index + 1);
+    // A character outside the BMP: its first unit takes the character's
+    // width, its second none.
+    if (KrIsLowSurrogate(code) && KrIsHighSurrogate(textCodeAt(chars, index - 1))) return 0;
+    if (KrIsHighSurrogate(code) && KrIsLowSurrogate(next)) {
+      return fontWidth(KrCombineSurrogates(code, next), size, face, p, shrink);
+    }
     if (next >= 0x0300 && next <= 0x036F) {
       uint16_t v =
           KwpCharMeasurer::current().composeVietnamese(code, textCodeAt(chars, index - 1), next);

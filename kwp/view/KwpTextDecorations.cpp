@@ -92,7 +92,10 @@ void paintLineDecorations(KwpView*, KrPainter* painter, const KrViewport* viewpo
   }
   const int32_t B = y;
   const int32_t D = fontExtent;
-  const bool wordLines = KwpLayoutDocState::wordLayout(doc) || doc->m_nDocType == kKwpDocRtf;
+  // Word's documents, its RTF and the pages of the HTML family (which Word
+  // and the browsers underline the same way) put their lines below the feet.
+  const bool wordLines = KwpLayoutDocState::wordLayout(doc) || doc->m_nDocType == kKwpDocRtf ||
+                         KwpLayoutDocState::htmlFamily(doc);
   const int32_t A = toDevicePixels(
       viewport, KwpLineState::holdsAnchor(line) ? line->getHeight() : line->m_nExtentA, false);
   Run run;

@@ -8,6 +8,7 @@
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
 #include "common/KrString.h"
+#include "common/KrSurrogates.h"
 #include "font/KrFontContext.h"
 #include "font/KrSymbolFonts.h"
 #include "graphics/KrBrush.h"
@@ -220,10 +221,13 @@ void drawGlyphText(LinePass& pass, const KwpGlyphRecord& g, const KwpCharProps& 
   pass.painter->drawText(&pass.glyphText, x, y, 0);
 }
 
+// `trailing`: the second unit of a surrogate pair the cell starts, drawn
+// with it as one character (0: none).
 void paintChar(LinePass& pass, const KwpChar* cell, const KwpCharProps& p, int32_t x,
-               int32_t width) {
+               int32_t width, uint16_t trailing = 0) {
   KwpGlyphRecord g;
   if (KwpLayout::prepareGlyph(pass.doc, pass.viewport, cell, &p, &g) == 0 || g.length <= 0) return;
+  if (trailing != 0 && g.length == 1) g.append(trailing);
   int32_t sizePx = g.size;  // prepared glyphs carry their size in pixels
   if (!painterRecords(pass.painter) &&
       !KwpLayout::isMarkCellVisible(pass.area, x, pass.baseline - sizePx, sizePx, width)) {
@@ -438,6 +442,19 @@ int32_t paintLine(KwpView* view, KrPainter* painter, const KrViewport* viewport,
       continue;
     }
     if (p.kind == kKindMarker && !text0) continue;
+    if (text0 && (KrIsHighSurrogate(cell->code) || KrIsLowSurrogate(cell->code))) {
+      // A character outside the BMP is drawn once, from its first unit, over
+      // the room of both.
+      const KwpChar* before = i > 0 ? line->getAt(i - 1) : nullptr;
+      if (KrIsLowSurrogate(cell->code) && before != nullptr && KrIsHighSurrogate(before->code)) continue;
+      const KwpChar* after = i + 1 < n ? line->getAt(i + 1) : nullptr;
+      if (KrIsHighSurrogate(cell->code) && after != nullptr && KrIsLowSurrogate(after->code)) {
+        const int32_t end =
+            i + 2 < n ? x + shift + toDevicePixels(viewport, positionAt(line, i + 2), true) : x + extent;
+        paintChar(pass, cell, p, cx, end - cx, after->code);
+        continue;
+      }
+    }
     if (text0 && static_cast<uint32_t>(i) < line->m_runArrays[1].count()) {
       // A shaped line draws the code its layout chose: the joining form of an
       // Arabic letter, a mirrored bracket, a composed letter; 0 is a

@@ -4,6 +4,7 @@
 #include "common/KrCodePage.h"
 #include "common/KrEngineContext.h"
 #include "common/KrString.h"
+#include "font/FontEngineFlat.h"
 #include "tests/font/FontTestFixture.h"
 
 namespace {
@@ -175,6 +176,63 @@ TEST_F(FontGlyphTest, SpecialCharacters) {
     s.setUnicodeCodes(units, 2);
     EXPECT_EQ(e->DrawString(&p, 10, 10, &s, 2, nullptr), 2 * box) << round;
     EXPECT_EQ(inked(), 2 * ink) << round;
+  }
+}
+
+// A character outside the BMP is one character: one glyph (a face's, or
+// one box when no face maps it), measured once, in upright and slanted text
+// alike; two boxes came out, one for each UTF-16 unit.
+TEST_F(FontGlyphTest, ACharacterOutsideTheBmpIsOneGlyph) {
+  KrPainter& p = target(300, 80);
+  setFace("Arial");
+  e->SetSize(30);
+  const int32_t boxWidth = e->CharWidth(0x0378);
+  for (int32_t italic = 0; italic < 2; ++italic) {
+    e->SetItalic(italic);
+    // U+1F600 (a face maps it), U+10348 (none does).
+    for (uint32_t c : {0x1F600u, 0x10348u}) {
+      const uint16_t pair[] = {static_cast<uint16_t>(0xD800 + ((c - 0x10000) >> 10)),
+                               static_cast<uint16_t>(0xDC00 + ((c - 0x10000) & 0x3FF))};
+      KrString s;
+      s.setUnicodeCodes(pair, 2);
+      clear();
+      const int32_t drawn = e->DrawString(&p, 10, 10, &s, 2, nullptr);
+      const int32_t measured = FontEngineTextWidth(m_handle, &s, 2);
+      EXPECT_GT(inked(), 0) << std::hex << c;
+      if (c == 0x10348) {
+        EXPECT_LE(drawn, boxWidth + 1) << "one box, not two";
+        EXPECT_LE(inkedWidth(), boxWidth + 2) << "one box, not two";
+      }
+      EXPECT_EQ(measured, e->CharWidth(c)) << std::hex << c;
+      EXPECT_LT(measured, 2 * boxWidth) << std::hex << c;
+    }
+  }
+  e->SetItalic(0);
+}
+
+// The typographic spaces U+2000 to U+200A take their share of the em and
+// draw nothing, in faces that lack them as in faces that have them.
+TEST_F(FontGlyphTest, FixedWidthSpacesAreBlankAndTakeTheirWidth) {
+  KrPainter& p = target();
+  e->SetSize(40);
+  for (const char* face : {"Arial", "DejaVu Sans"}) {
+    setFace(face);
+    const int32_t em = e->CharWidth(0x2003);
+    EXPECT_GT(em, 0) << face;
+    EXPECT_EQ(e->CharWidth(0x2001), em) << face;
+    EXPECT_NEAR(e->CharWidth(0x2002), em / 2, 1) << face;
+    EXPECT_NEAR(e->CharWidth(0x2005), em / 4, 1) << face;
+    EXPECT_LT(e->CharWidth(0x200A), e->CharWidth(0x2009)) << face;
+    EXPECT_EQ(e->CharWidth(0x2007), e->StringCharWidth('0')) << face;
+    for (uint32_t c = 0x2000; c <= 0x200A; ++c) {
+      clear();
+      const uint16_t unit = static_cast<uint16_t>(c);
+      KrString one;
+      one.setUnicodeCodes(&unit, 1);
+      EXPECT_GT(e->DrawString(&p, 10, 10, &one, 1, nullptr), 0) << face << " " << std::hex << c;
+      EXPECT_GT(e->DrawChar(&p, 10, 10, c), 0) << face << " " << std::hex << c;
+      EXPECT_EQ(inked(), 0) << face << " " << std::hex << c;
+    }
   }
 }
 

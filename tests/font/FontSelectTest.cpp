@@ -363,6 +363,82 @@ TEST_F(FontSelectTest, CharsetVariantNamesAreTheirFamily) {
   EXPECT_STREQ(e->faceName, " CE");
 }
 
+// A face name that is a family and a style ("Times New Roman Bold", the
+// name of the bold face) is the family in that style; a family whose own
+// name ends in a style word keeps it.
+TEST_F(FontSelectTest, StyleWordsOfAFaceNameAreItsStyle) {
+  struct Case {
+    const char* name;
+    const char* face;
+    int bold, italic;
+  } cases[] = {
+      {"Times New Roman Bold", "Times New Roman", 1, 0},
+      {"Arial Bold Italic", "Arial", 1, 1},
+      {"Arial Italic", "Arial", 0, 1},
+      {"Calibri Bold", "Calibri", 1, 0},
+      {"Arial Rounded MT Bold", "Arial Rounded MT Bold", 0, 0},
+      {"Jwkjg Bold", "Jwkjg Bold", 0, 0},
+      {"Times New Roman", "Times New Roman", 0, 0},
+  };
+  for (const Case& c : cases) {
+    e->SetBold(0);
+    e->SetItalic(0);
+    setFace(c.name);
+    EXPECT_STREQ(e->faceName, c.face) << c.name;
+    EXPECT_EQ(e->bold, c.bold) << c.name;
+    EXPECT_EQ(e->italic, c.italic) << c.name;
+  }
+  // The family's code and face are those of the family itself.
+  const int32_t code = setFace("Times New Roman");
+  EXPECT_EQ(setFace("Times New Roman Bold"), code);
+  int32_t index = -1, found = -1;
+  EXPECT_EQ(e->FaceForChar('A', &index, &found), e->BuiltinFaceForStyle());
+  // The style the caller asks for stays when the name no longer carries one.
+  e->SetBold(1);
+  setFace("Arial Italic");
+  EXPECT_EQ(e->bold, 1);
+  EXPECT_EQ(e->italic, 1);
+  setFace("Arial");
+  EXPECT_EQ(e->bold, 1);
+  EXPECT_EQ(e->italic, 0);
+  e->SetBold(0);
+}
+
+// Families the engine had no face for draw with the metric-compatible URW
+// faces: a serif for Palatino (a sans came out), a narrow sans for Arial
+// Narrow (a normal-width one), the dingbats for Monotype Sorts (Greek
+// letters or plain ones).
+TEST_F(FontSelectTest, UrwFacesStandInForPalatinoNarrowAndDingbats) {
+  struct Case {
+    const char* name;
+    uint32_t c;
+    const char* family;
+  } cases[] = {
+      {"Palatino", 'A', "P052"},          {"Palatino Linotype", 'g', "P052"},
+      {"Book Antiqua", 'A', "P052"},      {"Arial Narrow", 'A', "Nimbus Sans Narrow"},
+      {"Monotype Sorts", 'l', "D050000L"}, {"Zapf Dingbats", 'n', "D050000L"},
+  };
+  for (const Case& c : cases) {
+    const int32_t code = setFace(c.name);
+    int32_t index = -1, found = -1;
+    FT_Face face = e->FaceForChar(c.c, &index, &found);
+    ASSERT_NE(face, nullptr) << c.name;
+    EXPECT_STREQ(face->family_name, c.family) << c.name;
+    // The family table's codes (and so its reference widths) hold.
+    if (std::strcmp(c.name, "Palatino") == 0) EXPECT_EQ(code, 9);
+    if (std::strcmp(c.name, "Arial Narrow") == 0) EXPECT_EQ(code, 27);
+  }
+  // A bold Palatino run takes the family's bold face.
+  setFace("Palatino");
+  e->SetBold(1);
+  int32_t index = -1, found = -1;
+  FT_Face bold = e->FaceForChar('A', &index, &found);
+  ASSERT_NE(bold, nullptr);
+  EXPECT_STREQ(bold->family_name, "P052");
+  EXPECT_TRUE(FontEngine::IsBoldFace(bold));
+  e->SetBold(0);
+}
+
 TEST_F(FontSelectTest, JapaneseProportionalPunctuationKeepsItsAdvance) {
   // The ideographic comma and full stop of "MS PGothic" written in Japanese
   // (drawn by a stand-in CJK face): measured by their ink, which sits in the

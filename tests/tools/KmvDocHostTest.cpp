@@ -20,6 +20,7 @@
 #include "tests/KrCorpusFiles.h"
 #include "tests/tools/KmvTempDir.h"
 #include "tools/kmvhost/KmvEngine.h"
+#include "tools/kmvhost/KmvLocale.h"
 #include "tools/kmvhost/KmvPages.h"
 #include "tools/kmvhost/KmvSession.h"
 
@@ -401,6 +402,69 @@ TEST_F(DocHost, TheFilterEventSwitchesTheAutofilterOffAndOn) {
       auto r = eventOf(794, 24);
       EXPECT_EQ(send(r), 1);
       EXPECT_EQ(running(), want);
+    }
+  }
+}
+
+// The engine's locale codes for the names a POSIX environment gives.
+TEST(HostLocale, PosixNamesGiveTheEngineCodes) {
+  const struct {
+    const char* name;
+    uint32_t code;
+  } cases[] = {
+      {"ko_KR.UTF-8", 1}, {"ko", 1},       {"en_US.UTF-8", 0}, {"en_GB", 0},  {"C", 0},
+      {"C.UTF-8", 0},     {"POSIX", 0},    {"", 0},            {"ja_JP.eucJP", 44}, {"zh_CN.GB18030", 28},
+      {"zh_TW.Big5", 29}, {"zh_HK", 30},   {"de_DE@euro", 9},  {"he_IL", 27}, {"ar_EG.UTF-8", 26},
+      {"kok_IN", 0},      {"KO_kr", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(KmvLocaleCode(c.name), c.code) << c.name;
+  EXPECT_EQ(KmvLocaleCode(nullptr), 0u);
+}
+
+// The host hands the engine its environment's locale: LC_ALL before
+// LC_MESSAGES before LANG; without one the engine's own default (Korean)
+// would name every default chart title and series.
+TEST(HostLocale, TheEngineGetsTheEnvironmentsLocale) {
+  KmvEngine engine;
+  std::string error;
+  ASSERT_TRUE(engine.load(KR_ENGINE_LIBRARY, error)) << error;
+  auto locale = reinterpret_cast<uint32_t (*)()>(engine.symbol("BGetLocale"));
+  ASSERT_NE(locale, nullptr);
+  const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+  std::string saved[3];
+  bool had[3];
+  for (int i = 0; i < 3; ++i) {
+    const char* v = std::getenv(names[i]);
+    had[i] = v != nullptr;
+    if (v != nullptr) saved[i] = v;
+  }
+  const struct {
+    const char* all;
+    const char* messages;
+    const char* lang;
+    uint32_t code;
+  } cases[] = {
+      {"", "", "en_US.UTF-8", 0},
+      {"", "", "ja_JP.UTF-8", 44},
+      {"", "fr_FR", "ja_JP.UTF-8", 8},
+      {"de_DE", "fr_FR", "ja_JP.UTF-8", 9},
+      {"", "", "", 0},
+  };
+  for (const auto& c : cases) {
+    setenv("LC_ALL", c.all, 1);
+    setenv("LC_MESSAGES", c.messages, 1);
+    setenv("LANG", c.lang, 1);
+    TempDir temp{"kmv-locale"};
+    KmvSession session(engine);
+    ASSERT_TRUE(session.start(temp.path(), kWidth, kHeight, 0, error)) << error;
+    EXPECT_EQ(locale(), c.code) << c.all << "/" << c.messages << "/" << c.lang;
+    session.finish();
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (had[i]) {
+      setenv(names[i], saved[i].c_str(), 1);
+    } else {
+      unsetenv(names[i]);
     }
   }
 }

@@ -42,6 +42,7 @@ bool KmvEngine::load(const char* path, std::string& error) {
          resolve(m_handle, "KrSetGUIEvent", KrSetGUIEvent, error) &&
          resolve(m_handle, "KrGetConfig", KrGetConfig, error) &&
          resolve(m_handle, "impNativeSetHeapSize", impNativeSetHeapSize, error) &&
+         resolve(m_handle, "impNativeSetLocale", impNativeSetLocale, error) &&
          resolve(m_handle, "impNativeSetTempPathUtf8", impNativeSetTempPathUtf8, error) &&
          resolve(m_handle, "impNativeSetBookMarkPathUtf8", impNativeSetBookMarkPathUtf8, error) &&
          resolve(m_handle, "KrCreateKMVHandle", KrCreateKMVHandle, error) &&

@@ -25,6 +25,7 @@ class KmvEngine {
   int32_t (*KrSetGUIEvent)(void* record, EventProcessFn callback) = nullptr;
   int32_t (*KrGetConfig)(int32_t* block) = nullptr;
   void (*impNativeSetHeapSize)(uint32_t mebibytes) = nullptr;
+  void (*impNativeSetLocale)(uint32_t locale) = nullptr;
   void (*impNativeSetTempPathUtf8)(const char* utf8) = nullptr;
   void (*impNativeSetBookMarkPathUtf8)(const char* utf8) = nullptr;
   int64_t (*KrCreateKMVHandle)() = nullptr;

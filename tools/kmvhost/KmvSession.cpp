@@ -10,6 +10,7 @@
 
 #include "interface/KrGUIEventRecords.h"
 #include "tools/kmvhost/KmvEngine.h"
+#include "tools/kmvhost/KmvLocale.h"
 #include "viewer/host/KrHostScreen.h"
 
 namespace {
@@ -139,6 +140,9 @@ bool KmvSession::start(const std::string& tempRoot, int screenWidth, int screenH
   m_engine.impNativeSetTempPathUtf8((m_tempFolder + "/").c_str());
   m_engine.impNativeSetBookMarkPathUtf8((m_tempFolder + "/").c_str());
   m_engine.impNativeSetHeapSize(256);
+  // The locale of the host's environment, as a host hands its own: default
+  // texts (chart titles, series names) and date orders follow it.
+  m_engine.impNativeSetLocale(KmvEnvironmentLocale());
   // One engine instance, made current for this host's callback.
   m_handle = m_engine.KrCreateKMVHandle();
   if (m_handle == 0 || m_engine.KrSetInterfaceHandle(m_handle, &callback) != 1) {

@@ -509,10 +509,11 @@ TEST_F(KwpDecorationTest, DoubleStrikeGapFollowsTheSize) {
   }
 }
 
-// In Word and RTF documents the underline lies an eighth of the size below
-// the letters' feet and the strike-through a quarter of it above them, the
-// double strike-through straddling that place; other documents keep theirs
-// (the underline on the feet, the strike-through near the capitals' tops).
+// In Word, RTF and HTML documents the underline lies an eighth of the size
+// below the letters' feet and the strike-through a quarter of it above them,
+// the double strike-through straddling that place; other documents keep
+// theirs (the underline on the feet, the strike-through near the capitals'
+// tops). HTML links were underlined through the descenders.
 TEST_F(KwpDecorationTest, WordDecorationsSitAsWordsFacesPutThem) {
   struct Case {
     const char* what;
@@ -522,6 +523,8 @@ TEST_F(KwpDecorationTest, WordDecorationsSitAsWordsFacesPutThem) {
   } cases[] = {
       {"DOC or DOCX", true, 3, 109, 101, 100, 102},
       {"RTF", false, 7, 109, 101, 100, 102},
+      {"HTML", false, 1, 109, 101, 100, 102},
+      {"MHT", false, 14, 109, 101, 100, 102},
       {"other", false, 4, 106, 95, 95, 97},
   };
   auto y = [](const std::string& entry) { return std::stoi(entry.substr(entry.find(',') + 1)); };
