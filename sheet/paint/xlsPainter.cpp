@@ -21,6 +21,7 @@
 #include "image/KrDib.h"
 #include "sheet/paint/xlsBorderDrawing.h"
 #include "sheet/paint/xlsCellAlign.h"
+#include "sheet/paint/xlsExactAdvances.h"
 #include "sheet/paint/xlsGraphics.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/paint/xlsTextReach.h"
@@ -100,7 +101,17 @@ struct xlsPainter::RichSegments {
   std::vector<int32_t> start;
   std::vector<const xlsFont*> font;
   std::vector<std::unique_ptr<KrFontContext>> context;
+  // On a printed page each run's exact advances (see xlsExactAdvances).
+  std::vector<std::unique_ptr<xlsExactAdvances>> exact;
   int32_t length = 0;
+  // The width of units [from, from + count) of run k at its line size.
+  int32_t runWidth(size_t k, const uint16_t* units, int32_t from, int32_t count) const {
+    return k < exact.size() ? exact[k]->width(units, from, count) : context[k]->rangeWidth(units, from, count);
+  }
+  // The text measured changed.
+  void resetExact() {
+    for (auto& e : exact) e->reset();
+  }
   // The width of units [from, from + count) of the text, each run in its
   // font (a raised or lowered one at half its advance).
   int32_t width(const uint16_t* units, int32_t from, int32_t count) const {
@@ -110,7 +121,7 @@ struct xlsPainter::RichSegments {
       const int32_t a = std::max(from, start[k]);
       const int32_t b = std::min(to, k + 1 < start.size() ? start[k + 1] : length);
       if (b <= a) continue;
-      const int32_t part = context[k]->rangeWidth(units, a, b - a);
+      const int32_t part = runWidth(k, units, a, b - a);
       w += font[k] != nullptr && font[k]->script != 0 ? part / 2 : part;
     }
     return w;
@@ -835,7 +846,7 @@ void xlsPainter::fillInTextAreas(KrPainter* painter, int32_t l, int32_t t, int32
 void xlsPainter::drawGlyphs(KrPainter* painter, KrFontContext* font, const uint16_t* units,
                             const std::vector<ShapedGlyph>& shapes, bool shaped, int32_t from, int32_t to,
                             int32_t x, int32_t top, const std::function<int32_t(int32_t)>& at,
-                            const KrString* whole) {
+                            const KrString* whole, const std::vector<int32_t>* placed) {
   if (to <= from) return;
   bool plain = !shaped;
   if (!plain) {
@@ -844,6 +855,39 @@ void xlsPainter::drawGlyphs(KrPainter* painter, KrFontContext* font, const uint1
       const ShapedGlyph& g = shapes[static_cast<size_t>(i)];
       plain = g.dx == 0 && g.dy == 0 && g.text.size() == 1 && g.text[0] == units[i];
     }
+  }
+  if (plain && placed != nullptr && placed->size() >= static_cast<size_t>(to) + 1) {
+    // Each word from its place, its glyphs advancing to theirs (the engine
+    // steps over a space by its own width, and takes an advance of 0 for
+    // its own): one string while every advance is a pixel or more.
+    auto isSpace = [](uint16_t c) { return c == ' ' || c == 0x3000; };
+    std::vector<int16_t> advances;
+    for (int32_t a = from; a < to;) {
+      if (isSpace(units[a])) {
+        ++a;
+        continue;
+      }
+      int32_t b = a + 1;
+      while (b < to && !isSpace(units[b])) ++b;
+      advances.assign(static_cast<size_t>(b - a), 0);
+      bool steps = true;
+      for (int32_t i = a; i < b; ++i) {
+        const int32_t step = (*placed)[static_cast<size_t>(i) + 1] - (*placed)[static_cast<size_t>(i)];
+        advances[static_cast<size_t>(i - a)] = static_cast<int16_t>(std::clamp(step, 0, 32767));
+        steps = steps && step > 0 && step <= 32767;
+      }
+      if (steps) {
+        const KrString part(reinterpret_cast<const KrChar*>(units) + a, static_cast<uint32_t>(b - a));
+        font->drawString(painter, x + at(a), top, &part, b - a, advances.data());
+      } else {
+        for (int32_t i = a; i < b; ++i) {
+          const KrString one(static_cast<KrChar>(units[i]));
+          font->drawString(painter, x + at(i), top, &one, 1, nullptr);
+        }
+      }
+      a = b;
+    }
+    return;
   }
   if (plain) {
     if (whole != nullptr && whole->length() == to - from &&
@@ -1042,6 +1086,16 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     if (rule->colourIndex != 0) font.setColor(colourOf(rule->colourIndex));
   }
   KrFontContext* previous = painter->selectFont(&font);
+  // A printed page sets the text at its exact scale (see xlsExactAdvances).
+  xlsExactAdvances exact;
+  if (m_bPrintedPage)
+    exact.bind(font, lineTwipsOf(cellFont != nullptr || m_pBook == nullptr ? cellFont : m_pBook->getDefaultFont()),
+               m_nDpiX, m_nZoom);
+  auto widthOf = [&](const KrString& t) {
+    if (!exact.bound()) return font.textWidth(&t);
+    xlsExactAdvances once = exact;
+    return once.width(reinterpret_cast<const uint16_t*>(t.unicode()), 0, static_cast<int32_t>(t.length()));
+  };
 
   const uint16_t align = format != nullptr ? format->hAlign : static_cast<uint16_t>(kAlignGeneral);
   const uint16_t valign = format != nullptr ? format->vAlign : 2;
@@ -1077,13 +1131,14 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   const bool fitted = !merged && format != nullptr && format->wrap == 0 && m_pBook != nullptr &&
                       formatted.isGeneralNumber &&
                       fitGeneralNumber(m_pBook->getNumFormatContext(), &formatted, &display, roomAcross,
-                                       std::max(1, font.charWidth('0')),
-                                       [&](const KrString& t) { return font.textWidth(&t); }, &text);
+                                       std::max(1, widthOf(KrString(static_cast<KrChar>('0')))), widthOf, &text);
   if (!fitted) text.setUnicode(reinterpret_cast<const KrChar*>(display.units()), display.getLength());
   const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
   const int32_t length = static_cast<int32_t>(text.length());
+  exact.reset();
   auto measure = [&](int32_t start, int32_t count) {
-    return count <= 0 ? 0 : font.rangeWidth(units, start, count);
+    if (count <= 0) return 0;
+    return exact.bound() ? exact.width(units, start, count) : font.rangeWidth(units, start, count);
   };
 
   CellBox textBox = box;
@@ -1092,7 +1147,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   if (formatted.fillPosition >= 0 && formatted.fillChar != 0 && !wrap) {
     const int32_t before = measure(0, length);
     const KrString one(static_cast<KrChar>(formatted.fillChar));
-    const int32_t unit = std::max(1, font.textWidth(&one));
+    const int32_t unit = std::max(1, widthOf(one));
     const int32_t copies = std::min<int32_t>(std::max(0, (roomAcross - before) / unit), 4096);
     const int32_t at = std::min(formatted.fillPosition, length);
     KrString filled(reinterpret_cast<const KrChar*>(units), static_cast<uint32_t>(at));
@@ -1101,6 +1156,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
         KrString(reinterpret_cast<const KrChar*>(units) + at, static_cast<uint32_t>(length - at));
     text = filled;
     units = reinterpret_cast<const uint16_t*>(text.unicode());
+    exact.reset();
   } else if (align == kAlignFill && !wrap && length > 0) {
     const int32_t w = std::max(1, measure(0, length));
     const int32_t copies = std::min<int32_t>(std::max(1, roomAcross / w), 4096);
@@ -1109,6 +1165,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     for (int32_t i = 0; i < copies; ++i) filled += once;
     text = filled;
     units = reinterpret_cast<const uint16_t*>(text.unicode());
+    exact.reset();
     h = kAlignLeft;
   }
   int32_t n = static_cast<int32_t>(text.length());
@@ -1135,6 +1192,8 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
       }
       text = KrString(reinterpret_cast<const KrChar*>(mapped.data()), static_cast<uint32_t>(mapped.size()));
       units = reinterpret_cast<const uint16_t*>(text.unicode());
+      exact.reset();
+      rich.resetExact();
     }
   }
 
@@ -1182,6 +1241,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     mix(reinterpret_cast<uintptr_t>(cellFont));
     mix(reinterpret_cast<uintptr_t>(rule));
     mix(pivot.bold ? 1 : 0);
+    mix(exact.bound() ? 1 : 0);
     BreakRoom breakRoom{};
     breakRoom.height = room;
     breakRoom.lineHeight = lineHeight;
@@ -1227,12 +1287,13 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     if (!isText) {
       // A number (or a date) that does not fit shows as "#" across the cell.
       const KrString hash(static_cast<KrChar>('#'));
-      const int32_t unit = std::max(1, font.textWidth(&hash));
+      const int32_t unit = std::max(1, widthOf(hash));
       const int32_t copies = HashRunLength((box.right - box.left - 2 * margin) * advanceDiv, unit);
       KrString hashes;
       for (int32_t i = 0; i < copies; ++i) hashes += hash;
       text = hashes;
       units = reinterpret_cast<const uint16_t*>(text.unicode());
+      exact.reset();
       n = copies;
       widest = copies * unit / advanceDiv;
       lines.assign(1, CellTextLine());
@@ -1334,6 +1395,15 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
       if (l.rich) l.width = w;
     }
     if (!l.rich && l.glyphX.empty() && l.width == 0 && l.end > l.start) l.width = measure(l.start, l.end - l.start);
+    // On a printed page every glyph is drawn where the exact advances put it.
+    if (exact.bound() && !l.rich && rotation != 255 && l.end > l.start) {
+      if (l.glyphX.empty()) {
+        PositionGlyphs(measure, {l.start, l.end - l.start}, &l.glyphX);
+        for (int32_t& gx : l.glyphX) gx /= advanceDiv;
+        l.width = l.glyphX.back();
+      }
+      l.placed = true;
+    }
   }
   int32_t total = 0;
   for (const CellTextLine& l : lines) total += l.height;
@@ -1430,7 +1500,13 @@ void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont
                       ShapeGlyphs(u, length, KrFontContext::thaiFaceKind(), font->cellHeight(), &shapes);
   // A line spread over its cell: its positions say where each glyph goes.
   const bool spread = line.glyphX.size() == static_cast<size_t>(length) + 1;
-  if (spread) {
+  // A device that takes text as text sets each word with the font's own advances.
+  const int32_t textMode = painter->slot70();
+  if (spread && line.placed && textMode != 1 && textMode != 2) {
+    const std::vector<int32_t>& gx = line.glyphX;
+    drawGlyphs(painter, font, u, shapes, shaped, 0, length, x, script.top,
+               [&](int32_t i) { return gx[static_cast<size_t>(i)]; }, nullptr, &gx);
+  } else if (spread) {
     // The room went to the spaces between words (each word is drawn whole,
     // the font shaping it) or, in East Asian text without them, between
     // the characters (each glyph is drawn alone), as the positions were made.
@@ -1660,6 +1736,12 @@ bool xlsPainter::richSegmentsOf(const xlsCellRecord* cell, const xlsCellFormat* 
     // A run without a face of its own keeps the cell's.
     applyFont(font.get(), cellFont);
     applyFont(font.get(), f);
+    if (m_bPrintedPage) {
+      auto exact = std::make_unique<xlsExactAdvances>();
+      const xlsFont* sized = f != nullptr ? f : cellFont != nullptr ? cellFont : m_pBook->getDefaultFont();
+      exact->bind(*font, lineTwipsOf(sized), m_nDpiX, m_nZoom);
+      out->exact.push_back(std::move(exact));
+    }
     out->context.push_back(std::move(font));
   }
   return true;
@@ -1706,8 +1788,16 @@ bool xlsPainter::drawRichLine(KrPainter* painter, const xlsCellRecord* cell, con
     const KrString part(reinterpret_cast<const KrChar*>(units) + from,
                         static_cast<uint32_t>(to - from));
     const int32_t runPx = std::max(1, font.height());
+    // A printed page's glyphs stand at the run's exact advances.
+    std::vector<int32_t> placed;
+    if (k < segments.exact.size()) {
+      const int32_t div = segments.font[k] != nullptr && segments.font[k]->script != 0 ? 2 : 1;
+      placed.assign(static_cast<size_t>(length) + 1, 0);
+      for (int32_t i = from; i <= to; ++i)
+        placed[static_cast<size_t>(i - lineStart)] = segments.exact[k]->width(units, from, i - from) / div;
+    }
     const ScriptPlace script = enterScript(&font, segments.font[k], top + cellPx - runPx);
-    const int32_t w = font.textWidth(&part);
+    const int32_t w = placed.empty() ? font.textWidth(&part) : placed[static_cast<size_t>(to - lineStart)];
     if (width == nullptr) {
       KrFontContext* previous = painter->selectFont(&font);
       // The run's glyphs shaped with their neighbours on the line (also
@@ -1716,11 +1806,16 @@ bool xlsPainter::drawRichLine(KrPainter* painter, const xlsCellRecord* cell, con
       std::vector<ShapedGlyph> shapes;
       const bool shaped =
           ShapeGlyphs(lineUnits, length, KrFontContext::thaiFaceKind(), font.cellHeight(), &shapes);
-      drawGlyphs(painter, &font, lineUnits, shapes, shaped, from - lineStart, to - lineStart, at, script.top,
-                 [&](int32_t i) {
-                   const int32_t first = from - lineStart;
-                   return i == first ? 0 : font.rangeWidth(lineUnits, first, i - first);
-                 });
+      const int32_t textMode = painter->slot70();
+      const bool exactPlaces = !placed.empty() && textMode != 1 && textMode != 2;
+      drawGlyphs(
+          painter, &font, lineUnits, shapes, shaped, from - lineStart, to - lineStart, at, script.top,
+          [&](int32_t i) {
+            const int32_t first = from - lineStart;
+            if (exactPlaces) return placed[static_cast<size_t>(i)];
+            return i == first ? 0 : font.rangeWidth(lineUnits, first, i - first);
+          },
+          nullptr, exactPlaces ? &placed : nullptr);
       DrawRunDecorations(painter, segments.font[k], at, script.top, w, script.px,
                          font.colorRGB());
       painter->selectFont(previous);

@@ -702,6 +702,8 @@ class xlsPainter {
     bool rich = false;
     int32_t basePx = 0;
     std::vector<int32_t> glyphX;
+    // Every glyph stands at its glyphX (a printed page's exact advances).
+    bool placed = false;
   };
   // Places laid-out lines (their widths and heights set) from `top` down in
   // the room between `left` and `right` by the horizontal alignment: left
@@ -777,11 +779,12 @@ class xlsPainter {
                 const CellTextLine& line, const KrString* text = nullptr) const;
   // Glyphs [from, to) of a line, glyph i drawn at x + at(i) from `top`:
   // as one string when none of them is shaped or moved (`whole`, when
-  // given, is that string: the units [from, to) are all of it).
+  // given, is that string: the units [from, to) are all of it). `placed`,
+  // when given, holds every glyph's place: the string's glyphs advance to them.
   static void drawGlyphs(KrPainter* painter, KrFontContext* font, const uint16_t* units,
                          const std::vector<ShapedGlyph>& shapes, bool shaped, int32_t from, int32_t to,
                          int32_t x, int32_t top, const std::function<int32_t(int32_t)>& at,
-                         const KrString* whole = nullptr);
+                         const KrString* whole = nullptr, const std::vector<int32_t>* placed = nullptr);
   // A solid rectangle inside the text clip areas of the cell being drawn
   // (each one when two are set), else as the painter clips it.
   void fillInTextAreas(KrPainter* painter, int32_t l, int32_t t, int32_t r, int32_t b, uint32_t colour) const;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KrCorpusFiles.h"
@@ -71,11 +72,11 @@ class SheetPrintTest : public FontEngineFixture {
   std::vector<std::string> temps_;
 };
 
-// Dark pixels of a 16-bit image within a rectangle.
+// Dark pixels of a 16-bit image within a rectangle (its rows are not padded).
 int32_t DarkPixels(const KrDib& dib, int32_t left, int32_t top, int32_t right, int32_t bottom) {
   int32_t n = 0;
   for (int32_t y = top; y < bottom; ++y) {
-    const auto* row = reinterpret_cast<const uint16_t*>(dib.bits() + static_cast<size_t>(y) * dib.bytesPerLine(32));
+    const auto* row = reinterpret_cast<const uint16_t*>(dib.bits() + static_cast<size_t>(y) * dib.bytesPerLine(8));
     for (int32_t x = left; x < right; ++x) {
       const uint16_t v = row[x];
       if (((v >> 11) << 3) + (((v >> 5) & 63) << 2) + ((v & 31) << 3) < 300) ++n;
@@ -970,4 +971,76 @@ TEST_F(SheetPrintTest, PrintedGridLinesTakeThePalettesGrey) {
   const uint8_t* screen = helper.contentsBitmap(book, 0, 96, 10000, nullptr, 0, 0, 200, 60);
   ASSERT_NE(screen, nullptr);
   EXPECT_GT(darkest(screen, (200 * 2 + 3) / 4 * 4, 30, 0, 150), 0xB0);
+}
+
+namespace {
+
+// The left and right ends of the dark pixels between rows y0 and y1 of a
+// page (-1, -1 when there are none).
+std::pair<int32_t, int32_t> InkSpan(const KrDib& dib, int32_t y0, int32_t y1) {
+  int32_t w = 0, h = 0;
+  dib.size(&w, &h);
+  int32_t left = -1, right = -1;
+  for (int32_t x = 0; x < w; ++x) {
+    if (DarkPixels(dib, x, std::max(0, y0), x + 1, std::min(h, y1)) == 0) continue;
+    if (left < 0) left = x;
+    right = x;
+  }
+  return {left, right};
+}
+
+}  // namespace
+
+// A printed cell text is as wide as its font sets it at every resolution
+// and scale: a line of Arial at 40 % spans 2.5 times less of the page than
+// at 100 %, and a quarter of what it spans at four times the resolution.
+// The painter's whole-pixel font cut each advance down: at 96 dpi the 40 %
+// line was 7 % short, the 100 % one 4 %.
+TEST_F(SheetPrintTest, PrintedTextIsAsWideAsItsFontAtEveryScale) {
+  const std::string styles =
+      "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Arial\"/></font></fonts>"
+      "<cellXfs count=\"1\"><xf fontId=\"0\"/></cellXfs>";
+  const std::string text = "The quick brown fox jumps over the lazy dog, and a little further on";
+  auto sheet = [&](int scale) {
+    return "<sheetFormatPr defaultRowHeight=\"15\"/><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" +
+           text + "</t></is></c></row></sheetData><pageSetup paperSize=\"9\" scale=\"" +
+           std::to_string(scale) + "\"/>";
+  };
+  // The span at 40 % and 100 %, each at 96 and 384 dpi (at 384 the cut
+  // advances lose little).
+  double span[2][2] = {};
+  const int32_t scales[2] = {40, 100};
+  for (int s = 0; s < 2; ++s) {
+    XlsxFixture f;
+    f.styles = styles;
+    f.sheets = {sheet(scales[s])};
+    xlsBook* book = open(temp("widths" + std::to_string(s) + ".xlsx", f.build()));
+    ASSERT_NE(book, nullptr);
+    for (int r = 0; r < 2; ++r) {
+      const int32_t dpi = r == 0 ? 96 : 384;
+      xlsPrintHelper helper;
+      xlsPrintRequest request;
+      request.dpi = dpi;
+      ASSERT_EQ(helper.buildPageList(book, request), 1);
+      ASSERT_EQ(helper.getPageInfo(0)->nScale, scales[s] * 100);
+      const xlsPrintGeometry* g = helper.geometryOf(0);
+      int32_t w = 0, h = 0;
+      ASSERT_TRUE(helper.pageSize(0, &w, &h));
+      KrDib page;
+      ASSERT_TRUE(page.create(w, h, 16));
+      KrPainter painter;
+      ASSERT_TRUE(painter.begin(&page));
+      ASSERT_TRUE(helper.paintPage(book, 0, &painter, 0, 0));
+      // Row 1 of the page, 15 pt at the scale.
+      const int32_t rowPx = dpi * 15 * scales[s] / (72 * 100);
+      const auto ink = InkSpan(page, g->top + 1, g->top + rowPx);
+      ASSERT_GE(ink.first, 0) << scales[s] << " % at " << dpi << " dpi";
+      span[s][r] = (ink.second - ink.first + 1) * 96.0 / dpi;
+    }
+    CloseSheetFrame();
+  }
+  for (int s = 0; s < 2; ++s)
+    EXPECT_NEAR(span[s][0] / span[s][1], 1.0, 0.015) << scales[s] << " %: " << span[s][0] << " px at 96 dpi, "
+                                                     << span[s][1] << " at 384";
+  EXPECT_NEAR(span[0][1] / span[1][1], 0.4, 0.006);
 }
