@@ -200,3 +200,26 @@ TEST_F(SlideDrawingTest, BinaryArrowheadsTakeTheirKindsAndSizes) {
   }
 }
 
+// A picture's outer shadow is cast by the picture: the shadow was cast from
+// the shape drawn without its picture, which has no fill or line, so
+// nothing came of it.
+TEST_F(SlideDrawingTest, PicturesCastTheirOuterShadows) {
+  PptxTestDeck deck(
+      "<p:pic><p:nvPicPr><p:cNvPr id='3' name='p'/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill>"
+      "<a:blip r:embed='rIdP'/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm>"
+      "<a:off x='457200' y='457200'/><a:ext cx='2286000' cy='1828800'/></a:xfrm><a:prstGeom prst='rect'/>"
+      "<a:effectLst><a:outerShdw blurRad='0' dist='127000' dir='2700000' algn='tl' rotWithShape='0'>"
+      "<a:srgbClr val='000000'/></a:outerShdw></a:effectLst></p:spPr></p:pic>");
+  deck.parts["ppt/media/image1.png"] = pngOf(16, 16, [](int32_t, int32_t) { return Rgb{255, 200, 0}; });
+  deck.parts["ppt/slides/_rels/slide1.xml.rels"] = PptxTestDeck::rels(
+      {{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"}, {"rIdP", "image", "../media/image1.png"}});
+  paint(deck, "picshadow.pptx");
+  if (HasFatalFailure()) return;
+  // The picture covers (48, 48) to (288, 240); the shadow lies about 9
+  // pixels right of and below it.
+  EXPECT_EQ(count(100, 100, 20, 20, [](const Rgb& c) { return c.r > 200 && c.b < 60; }), 400);
+  EXPECT_GT(dark(290, 80, 4, 100), 300);
+  EXPECT_GT(dark(80, 242, 100, 4), 300);
+  // Above and left of the picture stays white.
+  EXPECT_EQ(inked(40, 80, 6, 100), 0);
+}
