@@ -223,3 +223,36 @@ TEST_F(SlideDrawingTest, PicturesCastTheirOuterShadows) {
   // Above and left of the picture stays white.
   EXPECT_EQ(inked(40, 80, 6, 100), 0);
 }
+
+// A bevelled shape seen straight on keeps its outline: the bevel's faces
+// were drawn without it.
+TEST_F(SlideDrawingTest, BevelledShapesKeepTheirOutline) {
+  struct Case {
+    const char* threeD;
+    bool outline;
+  } cases[] = {
+      {"<a:sp3d><a:bevelT w='63500' h='25400'/></a:sp3d>", true},
+      {"<a:scene3d><a:camera prst='orthographicFront'/><a:lightRig rig='threePt' dir='t'/></a:scene3d>"
+       "<a:sp3d><a:bevelT w='63500' h='25400'/></a:sp3d>",
+       true},
+      {"", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.threeD);
+    // (96, 96) to (336, 288) pixels, a 4-pixel blue line over a red fill.
+    PptxTestDeck deck(std::string("<p:sp><p:nvSpPr><p:cNvPr id='5' name='b'/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>"
+                                  "<a:xfrm><a:off x='914400' y='914400'/><a:ext cx='2286000' cy='1828800'/></a:xfrm>"
+                                  "<a:prstGeom prst='rect'><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val='FF0000'/>"
+                                  "</a:solidFill><a:ln w='38100'><a:solidFill><a:srgbClr val='0000FF'/></a:solidFill>"
+                                  "</a:ln>") +
+                      c.threeD + "</p:spPr></p:sp>");
+    paint(deck, "bevel.pptx");
+    if (HasFatalFailure()) return;
+    auto blue = [](const Rgb& p) { return p.b > 200 && p.r < 60 && p.g < 60; };
+    // Along the left and top edges, and none inside.
+    EXPECT_EQ(count(95, 150, 2, 80, blue) > 120, c.outline);
+    EXPECT_EQ(count(150, 95, 80, 2, blue) > 120, c.outline);
+    EXPECT_EQ(count(180, 160, 40, 40, blue), 0);
+    doc()->clear(true);
+  }
+}
