@@ -542,7 +542,16 @@ KrShape* makeShape(const QbShape& s, const KrRect& rect) {
     shape->m_line.m_bHasWidth = 1;
     shape->m_line.m_nCompound = static_cast<uint8_t>(s.line.compound >= 1 && s.line.compound <= 5 ? s.line.compound : 1);
     shape->m_line.m_nAlpha = std::max(0, std::min(255, s.line.alpha));
-    if (s.line.headEnd != 0 || s.line.tailEnd != 0) shape->m_line.setEndKinds(s.line.headEnd, s.line.tailEnd);
+    if (s.line.headEnd != 0 || s.line.tailEnd != 0) {
+      // The drawing records' arrowhead kinds in the line format's (open
+      // arrow 2, stealth 3, diamond 4, oval 5).
+      static const int32_t kEndKinds[6] = {0, 1, 3, 4, 5, 2};
+      auto kind = [](int32_t k) { return k >= 0 && k <= 5 ? kEndKinds[k] : 0; };
+      auto size = [](int32_t z) { return z >= 1 && z <= 9 ? z : 5; };
+      shape->m_line.setEndKinds(kind(s.line.headEnd), kind(s.line.tailEnd));
+      shape->m_line.setStartSize(size(s.line.headSize));
+      shape->m_line.setEndSize(size(s.line.tailSize));
+    }
     // The drawing records' caps (round, square, flat) and joins (bevel,
     // miter, round) in the line format's codes.
     if (s.line.cap >= 0 && s.line.cap <= 2) shape->m_line.m_nCap = static_cast<uint16_t>(s.line.cap == 0 ? 2 : s.line.cap == 1 ? 1 : 0);

@@ -228,9 +228,10 @@ ShapeRenderItem* KrShape::makeContentItem(const ShapeDrawView* view, const KrRec
     ~RotationRestore() { s->m_bRotationEnabled = v; }
   } rotationRestore{this, savedRotation};
   // The content is the shape drawn flat off screen, kept where its mask
-  // covers; the silhouette content decodes no picture.
-  ShapeSnapshot snapshot(this, box, view,
-                         flag != 0 && ShapeHoldsPicture(KrShapeFormat::m_pPicture) ? 1 : 0);
+  // covers, with its picture as the body draws it (a picture's shadow is
+  // cast by the picture); the silhouette content decodes no picture.
+  (void)flag;
+  ShapeSnapshot snapshot(this, box, view, ShapeHoldsPicture(KrShapeFormat::m_pPicture) ? 1 : 0);
   snapshot.m_bSilhouette = m_bSilhouetteItems != 0;
   snapshot.m_bKeepCoverage = true;
   if (snapshot.take(1) != 1) return nullptr;

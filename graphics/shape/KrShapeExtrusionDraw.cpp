@@ -289,6 +289,13 @@ void KrShape::draw3D(const ShapeDrawView* view, KrPainter* painter, int32_t left
       break;
     case 5:
       model->draw(context, color, alpha);
+      // A bevelled face seen straight on keeps its outline round its edge;
+      // with depth or a turned view the body's walls take the line colour.
+      if (isOoxml() && !isLineInvisible() && isViewUnrotated() &&
+          (m_pExtrusion == nullptr ||
+           (m_pExtrusion->m_nBackDepth <= 0 && m_pExtrusion->m_nForeDepth <= 0))) {
+        paintGeometry(view, painter, left, top, right, bottom, originX, originY, false, false);
+      }
       break;
     default:
       break;

@@ -308,13 +308,16 @@ void KrShape::setupPen(const ShapeDrawView* view, KrPen* pen, bool shadowMode, b
   }
   pen->setAlpha(static_cast<uint8_t>(m_line.effectiveAlpha()));
   pen->setCompoundKind(m_line.m_nCompound);
+  // The pen decorates a figure's first point with its end line end and its
+  // last point with its start line end; the line's start is where its
+  // outline begins.
   if (m_line.startKind() != 0) {
-    pen->m_startEnd.kind = static_cast<uint8_t>(m_line.startKind());
-    pen->m_startEnd.size = static_cast<uint8_t>(m_line.startSize());
+    pen->m_endEnd.kind = static_cast<uint8_t>(m_line.startKind());
+    pen->m_endEnd.size = static_cast<uint8_t>(m_line.startSize());
   }
   if (m_line.endKind() != 0) {
-    pen->m_endEnd.kind = static_cast<uint8_t>(m_line.endKind());
-    pen->m_endEnd.size = static_cast<uint8_t>(m_line.endSize());
+    pen->m_startEnd.kind = static_cast<uint8_t>(m_line.endKind());
+    pen->m_startEnd.size = static_cast<uint8_t>(m_line.endSize());
   }
   pen->setZoom(zoom);
   applyCapJoin(pen, m_line.m_nCap, m_line.m_nJoin);
@@ -347,7 +350,8 @@ void KrShape::arrowheadSize(double out[4], const KrPen* pen, const ShapeDrawView
   for (int i = 0; i < 4; ++i) out[i] = 0;
   if (pen == nullptr || view == nullptr) return;
   double length = 0, width = 0, inset = 0;
-  double base = pen->lineEndSize(selector == 0, &length, &width, &inset);
+  // The line's start arrowhead is the pen's end line end (setupPen).
+  double base = pen->lineEndSize(selector != 0, &length, &width, &inset);
   double v[4] = {base, length, width, inset};
   for (int i = 0; i < 4; ++i) {
     out[i] = KrPixelToLog(static_cast<int32_t>(v[i]), view->resX, view->zoom);

@@ -325,16 +325,18 @@ void KrShape::paintGeometry(const ShapeDrawView* view, KrPainter* painter, int32
           if (!shaded) painter->fillPath();
         }
         if (!noStroke && strokes) {
+          // The line's start arrowhead is the pen's end line end, drawn at
+          // the figure's first point (setupPen).
           if (m_nStartArrowSubpath != -1) {
             bool on = figure == m_nStartArrowSubpath;
-            pen.m_startEnd.kind = static_cast<uint8_t>(on ? m_line.startKind() : 0);
-            pen.m_startEnd.size =
+            pen.m_endEnd.kind = static_cast<uint8_t>(on ? m_line.startKind() : 0);
+            pen.m_endEnd.size =
                 static_cast<uint8_t>(on ? LineEndSizeCode(m_line.startSize()) : 0);
           }
           if (m_nEndArrowSubpath != -1) {
             bool on = figure == m_nEndArrowSubpath;
-            pen.m_endEnd.kind = static_cast<uint8_t>(on ? m_line.endKind() : 0);
-            pen.m_endEnd.size = static_cast<uint8_t>(on ? LineEndSizeCode(m_line.endSize()) : 0);
+            pen.m_startEnd.kind = static_cast<uint8_t>(on ? m_line.endKind() : 0);
+            pen.m_startEnd.size = static_cast<uint8_t>(on ? LineEndSizeCode(m_line.endSize()) : 0);
           }
           painter->strokePath();
         }

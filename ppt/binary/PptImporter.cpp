@@ -1795,8 +1795,20 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
       }
     }
   }
-  shape->line.headEnd = static_cast<int32_t>(std::min<uint32_t>(propValue(&props, kPropLineStartArrow, 0), 6));
-  shape->line.tailEnd = static_cast<int32_t>(std::min<uint32_t>(propValue(&props, kPropLineEndArrow, 0), 6));
+  // Arrowheads: kinds above 5 draw none; the width and length classes are
+  // signed 16-bit values, -1 when not given.
+  auto arrowKind = [&](uint16_t id) {
+    const uint32_t v = propValue(&props, id, 0);
+    return v <= 5 ? static_cast<int32_t>(v) : 0;
+  };
+  auto arrowClass = [&](uint16_t id) {
+    const PptProperty* p = props.find(id);
+    return p != nullptr ? static_cast<int32_t>(static_cast<int16_t>(p->value & 0xFFFF)) : -1;
+  };
+  shape->line.headEnd = arrowKind(kPropLineStartArrow);
+  shape->line.tailEnd = arrowKind(kPropLineEndArrow);
+  shape->line.headSize = QbArrowheadSize(arrowClass(0x01D2), arrowClass(0x01D3));
+  shape->line.tailSize = QbArrowheadSize(arrowClass(0x01D4), arrowClass(0x01D5));
   // Shadow.
   shape->shadow = shadowOf(props, cx.scheme, fill.kind != 0 ? fill.colour : 0x808080);
   // 3-D.

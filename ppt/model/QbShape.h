@@ -110,13 +110,30 @@ struct QbFill {
   int32_t focusY = 50;
 };
 
+// The size class of an arrowhead from its width and length classes (0 narrow
+// or short, 1 medium, 2 wide or long; -1 not given).
+inline int32_t QbArrowheadSize(int32_t width, int32_t length) {
+  const bool wMid = width == 1 || width == -1, lMid = length == 1 || length == -1;
+  if (width == 0 && (length == 0 || lMid || length == 2)) return length == 0 ? 1 : length == 2 ? 3 : 2;
+  if (width == 2 && (length == 0 || lMid || length == 2)) return length == 0 ? 7 : length == 2 ? 9 : 8;
+  if (wMid && length == 0) return 4;
+  if (wMid && length == 2) return 6;
+  if (wMid && lMid) return length == width ? 5 : 1;
+  return 1;
+}
+
 struct QbLine {
   bool visible = false;
   uint32_t colour = 0x000000;
   int32_t width = 12700;  // EMU
   int32_t dash = 0;       // 0 solid, else the pen's dash style (2..14)
-  int32_t headEnd = 0;    // 0 none, else an arrowhead kind
+  // Arrowheads in the drawing records' kinds (0 none, 1 triangle,
+  // 2 stealth, 3 diamond, 4 oval, 5 open arrow) and their size classes,
+  // (width class - 1) * 3 + length class (1 narrow-short ... 9 wide-long).
+  int32_t headEnd = 0;
   int32_t tailEnd = 0;
+  int32_t headSize = 5;
+  int32_t tailSize = 5;
   int32_t compound = 1;   // 1 single, 2 double, 3 thick-thin, 4 thin-thick, 5 triple
   int32_t alpha = 255;
   // End caps and joins in the drawing records' codes (-1: not given):

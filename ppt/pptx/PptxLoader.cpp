@@ -1770,8 +1770,19 @@ void PptxLoader::applyLine(const PptxXmlNode* ln, const Context& cx, uint32_t st
     }
     return 0;
   };
-  if (const PptxXmlNode* head = ln->child("headEnd")) out->headEnd = endKind(head);
-  if (const PptxXmlNode* tail = ln->child("tailEnd")) out->tailEnd = endKind(tail);
+  // Width and length classes: sm 0, med 1, lg 2; medium when not given.
+  auto endClass = [](const PptxXmlNode* end, const char* name) {
+    const char* v = end->attr(name);
+    return v == nullptr ? 1 : std::strcmp(v, "sm") == 0 ? 0 : std::strcmp(v, "lg") == 0 ? 2 : 1;
+  };
+  if (const PptxXmlNode* head = ln->child("headEnd")) {
+    out->headEnd = endKind(head);
+    out->headSize = QbArrowheadSize(endClass(head, "w"), endClass(head, "len"));
+  }
+  if (const PptxXmlNode* tail = ln->child("tailEnd")) {
+    out->tailEnd = endKind(tail);
+    out->tailSize = QbArrowheadSize(endClass(tail, "w"), endClass(tail, "len"));
+  }
 }
 
 bool PptxLoader::convertFormat(const PptxXmlNode* item, Context& cx, QbShape* shape) {

@@ -226,12 +226,16 @@ TEST_F(ShapePaintTest, ArrowheadsGoOnTheirFigureOnly) {
   paint(s);
   auto strokes = m_painter->only("stroke");
   ASSERT_EQ(strokes.size(), 2u);
-  EXPECT_FALSE(strokes[0].start.isSet());
-  EXPECT_TRUE(strokes[1].start.isSet());
-  EXPECT_EQ(strokes[1].start.kind, 1);
-  // The end arrowhead keeps what the pen set-up gave it on both figures.
-  EXPECT_TRUE(strokes[0].end.isSet());
+  // The line's start arrowhead is the pen's decoration of a figure's first
+  // point (its end line end), on the start figure only.
+  EXPECT_FALSE(strokes[0].end.isSet());
   EXPECT_TRUE(strokes[1].end.isSet());
+  EXPECT_EQ(strokes[1].end.kind, 1);
+  // The line's end arrowhead keeps what the pen set-up gave it on both
+  // figures, at their last points.
+  EXPECT_TRUE(strokes[0].start.isSet());
+  EXPECT_TRUE(strokes[1].start.isSet());
+  EXPECT_EQ(strokes[0].start.kind, 2);
   EXPECT_TRUE(m_painter->only("fill").empty());
 }
 

@@ -1,0 +1,258 @@
+// Slides drawn whole: small decks opened through the document and their
+// first slide painted at 96 dpi and 100 %, the pixels looked at where a
+// shape's line ends, shadows, outlines and text fall.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "common/KrEngineContext.h"
+#include "common/KrHeap.h"
+#include "graphics/KrPainter.h"
+#include "graphics/shape/KrShapeImagePictures.h"
+#include "graphics/shape/KrShapePictureHooks.h"
+#include "image/KrDib.h"
+#include "image/PngCodec.h"
+#include "kwp/KwpDocFixture.h"
+#include "kwp/model/KwpDoc.h"
+#include "kwp/model/KwpPage.h"
+#include "kwp/records/KrViewport.h"
+#include "officex/docx/DocxLoader.h"
+#include "graphics/shape/KrShape.h"
+#include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpFrameList.h"
+#include "ppt/PptLoadEntry.h"
+#include "ppt/PresentationLoader.h"
+#include "ppt/binary/PptImporter.h"
+#include "tests/ppt/PptTestDeck.h"
+#include "tests/ppt/PptxTestDeck.h"
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+  bool dark() const { return r + g + b < 3 * 96; }
+  bool white() const { return r > 240 && g > 240 && b > 240; }
+};
+
+// A picture of w x h pixels, each from the colour function, as PNG bytes.
+template <typename F>
+std::string pngOf(int32_t w, int32_t h, F colour) {
+  std::string pixels(static_cast<size_t>(w) * h * 3, '\0');
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      const Rgb c = colour(x, y);
+      char* p = &pixels[(static_cast<size_t>(y) * w + x) * 3];
+      p[0] = static_cast<char>(c.r), p[1] = static_cast<char>(c.g), p[2] = static_cast<char>(c.b);
+    }
+  }
+  int32_t size = 0;
+  uint8_t* png = PngEncodeToMemory(w, h, 24, reinterpret_cast<const uint8_t*>(pixels.data()), &size);
+  if (png == nullptr) return std::string();
+  std::string bytes(reinterpret_cast<const char*>(png), static_cast<size_t>(size));
+  KrFree(png);
+  return bytes;
+}
+
+}  // namespace
+
+class SlideDrawingTest : public KwpDocTestBase {
+ protected:
+  void SetUp() override {
+    KwpDocTestBase::SetUp();
+    DocxInstallReader();
+    PptInstallReader();
+    KrShapeInstallImagePictures();
+    context()->m_status.nStatus = 1;
+  }
+  void TearDown() override {
+    // The document lets its pictures go before the hooks are taken away.
+    doc()->clear(true);
+    KrShapeInstallPictureHooks(KrShapePictureHooks{});
+    m_image.release();
+    KwpDocTestBase::TearDown();
+  }
+
+  // Opens the deck and paints its first slide (10 by 7.5 inches) into
+  // m_image, 960 by 720 pixels.
+  // The master's background is made white.
+  void paint(PptxTestDeck& deck, const char* name) {
+    std::string& master = deck.parts["ppt/slideMasters/slideMaster1.xml"];
+    const size_t bg = master.find("val='102030'");
+    if (bg != std::string::npos) master.replace(bg, 12, "val='FFFFFF'");
+    ASSERT_EQ(doc()->openFile(nullptr, deck.write(name).c_str(), 7, 1), 1);
+    for (int guard = 0; !doc()->isLoaded() && guard < 100; ++guard) {
+      ASSERT_EQ(doc()->continueLoading(doc()->getPageCount() + 1), 1);
+    }
+    KwpPage* page = doc()->getPageAt(1);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(m_image.create(960, 720, 16), 1);
+    m_image.fill(0xFFFFFF, 255);
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&m_image));
+    KrViewport vp = doc()->m_viewport;
+    vp.dpiX = vp.dpiY = 96;
+    vp.zoom = 10000;
+    page->draw(&doc()->m_view, &painter, &vp, true, false, false, false);
+  }
+  Rgb at(int32_t x, int32_t y) const {
+    const int32_t stride = m_image.imageSize() / 720;
+    const uint16_t p = reinterpret_cast<const uint16_t*>(m_image.bits() + y * stride)[x];
+    return Rgb{((p >> 11) & 31) * 255 / 31, ((p >> 5) & 63) * 255 / 63, (p & 31) * 255 / 31};
+  }
+  // How many pixels of the box (x, y, w, h) the test holds for.
+  template <typename F>
+  int32_t count(int32_t x, int32_t y, int32_t w, int32_t h, F test) const {
+    int32_t n = 0;
+    for (int32_t j = y; j < y + h; ++j) {
+      for (int32_t i = x; i < x + w; ++i) n += test(at(i, j)) ? 1 : 0;
+    }
+    return n;
+  }
+  int32_t dark(int32_t x, int32_t y, int32_t w, int32_t h) const {
+    return count(x, y, w, h, [](const Rgb& c) { return c.dark(); });
+  }
+  int32_t inked(int32_t x, int32_t y, int32_t w, int32_t h) const {
+    return count(x, y, w, h, [](const Rgb& c) { return !c.white(); });
+  }
+
+  KrDib m_image;
+};
+
+// A connector's tail end sits where its path ends and its head end where it
+// begins: arrowheads were not drawn on slides at all (no size class), and
+// once drawn they came out at the opposite ends.
+TEST_F(SlideDrawingTest, ConnectorArrowheadsSitAtTheirOwnEnds) {
+  // A level line from (96, 240) to (480, 240) pixels, 3 pixels wide.
+  auto connector = [](const std::string& ends) {
+    return "<p:cxnSp><p:nvCxnSpPr><p:cNvPr id='6' name='c'/><p:cNvCxnSpPr/><p:nvPr/></p:nvCxnSpPr><p:spPr>"
+           "<a:xfrm><a:off x='914400' y='2286000'/><a:ext cx='3657600' cy='0'/></a:xfrm>"
+           "<a:prstGeom prst='straightConnector1'><a:avLst/></a:prstGeom><a:ln w='28575'><a:solidFill>"
+           "<a:srgbClr val='000000'/></a:solidFill>" +
+           ends + "</a:ln></p:spPr></p:cxnSp>";
+  };
+  struct Case {
+    const char* ends;
+    bool head, tail;
+  } cases[] = {
+      {"<a:tailEnd type='arrow'/>", false, true},
+      {"<a:headEnd type='triangle'/>", true, false},
+      {"<a:headEnd type='stealth' w='lg' len='lg'/><a:tailEnd type='triangle' w='sm' len='sm'/>", true, true},
+      {"", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ends);
+    PptxTestDeck deck(connector(c.ends));
+    paint(deck, "arrows.pptx");
+    if (HasFatalFailure()) return;
+    // Ink just above and below the line, beside either end, is an
+    // arrowhead's.
+    const int32_t nearHead = inked(97, 236, 12, 2) + inked(97, 243, 12, 2);
+    const int32_t nearTail = inked(471, 236, 12, 2) + inked(471, 243, 12, 2);
+    EXPECT_EQ(nearHead > 0, c.head) << nearHead;
+    EXPECT_EQ(nearTail > 0, c.tail) << nearTail;
+    doc()->clear(true);
+  }
+}
+
+// The binary arrowhead kinds (triangle 1, stealth 2, diamond 3, oval 4, open
+// 5) become the line format's (open 2, stealth 3, diamond 4, oval 5) with
+// their size classes from the width and length properties.
+TEST_F(SlideDrawingTest, BinaryArrowheadsTakeTheirKindsAndSizes) {
+  using namespace ppt_test;
+  struct Case {
+    std::vector<std::pair<uint16_t, uint32_t>> props;
+    int32_t startKind, startSize, endKind, endSize;
+  } cases[] = {
+      {{{0x01D0, 1}, {0x01D1, 5}}, 1, 5, 2, 5},
+      {{{0x01D0, 2}, {0x01D2, 0}, {0x01D3, 0}, {0x01D1, 3}, {0x01D4, 2}, {0x01D5, 2}}, 3, 1, 4, 9},
+      {{{0x01D1, 4}, {0x01D4, 2}, {0x01D5, 0}}, 0, 0, 5, 7},
+      // Kinds past the table draw nothing.
+      {{{0x01D1, 9}}, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<uint16_t, uint32_t>> props = {{0x01FF, 0x00080008}};
+    props.insert(props.end(), c.props.begin(), c.props.end());
+    Deck deck;
+    deck.slides.push_back(box(kPptSlide, {slideAtom(0x80000000, 0),
+                                          drawing({box(kPptSpContainer, {fsp(20, 1025, 0xA00), anchor16(0, 0, 100, 100),
+                                                                         fopt(props)})})}));
+    PptImporter importer;
+    ASSERT_EQ(deck.open(&importer), 1);
+    int32_t master = -1;
+    auto record = importer.loadSlide(1, &master);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), 1u);
+    doc()->clear(true);
+    doc()->newDocument(nullptr, kKwpDocPpt, 7);
+    KwpPage* page = doc()->m_pages.getAt(1);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(PresentationLoader::buildPageFrom(doc(), *record, page, &doc()->m_floatFrames, nullptr), 1);
+    KwpFrame* f = doc()->m_floatFrames.last();
+    ASSERT_NE(f, nullptr);
+    auto* shape = static_cast<KrShape*>(f->shapeFormat());
+    ASSERT_NE(shape, nullptr);
+    SCOPED_TRACE(c.endKind);
+    EXPECT_EQ(shape->m_line.startKind(), c.startKind);
+    EXPECT_EQ(shape->m_line.endKind(), c.endKind);
+    if (c.startKind != 0) EXPECT_EQ(shape->m_line.startSize(), c.startSize);
+    if (c.endKind != 0) EXPECT_EQ(shape->m_line.endSize(), c.endSize);
+  }
+}
+
+// A picture's outer shadow is cast by the picture: the shadow was cast from
+// the shape drawn without its picture, which has no fill or line, so
+// nothing came of it.
+TEST_F(SlideDrawingTest, PicturesCastTheirOuterShadows) {
+  PptxTestDeck deck(
+      "<p:pic><p:nvPicPr><p:cNvPr id='3' name='p'/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill>"
+      "<a:blip r:embed='rIdP'/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm>"
+      "<a:off x='457200' y='457200'/><a:ext cx='2286000' cy='1828800'/></a:xfrm><a:prstGeom prst='rect'/>"
+      "<a:effectLst><a:outerShdw blurRad='0' dist='127000' dir='2700000' algn='tl' rotWithShape='0'>"
+      "<a:srgbClr val='000000'/></a:outerShdw></a:effectLst></p:spPr></p:pic>");
+  deck.parts["ppt/media/image1.png"] = pngOf(16, 16, [](int32_t, int32_t) { return Rgb{255, 200, 0}; });
+  deck.parts["ppt/slides/_rels/slide1.xml.rels"] = PptxTestDeck::rels(
+      {{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"}, {"rIdP", "image", "../media/image1.png"}});
+  paint(deck, "picshadow.pptx");
+  if (HasFatalFailure()) return;
+  // The picture covers (48, 48) to (288, 240); the shadow lies about 9
+  // pixels right of and below it.
+  EXPECT_EQ(count(100, 100, 20, 20, [](const Rgb& c) { return c.r > 200 && c.b < 60; }), 400);
+  EXPECT_GT(dark(290, 80, 4, 100), 300);
+  EXPECT_GT(dark(80, 242, 100, 4), 300);
+  // Above and left of the picture stays white.
+  EXPECT_EQ(inked(40, 80, 6, 100), 0);
+}
+
+// A bevelled shape seen straight on keeps its outline: the bevel's faces
+// were drawn without it.
+TEST_F(SlideDrawingTest, BevelledShapesKeepTheirOutline) {
+  struct Case {
+    const char* threeD;
+    bool outline;
+  } cases[] = {
+      {"<a:sp3d><a:bevelT w='63500' h='25400'/></a:sp3d>", true},
+      {"<a:scene3d><a:camera prst='orthographicFront'/><a:lightRig rig='threePt' dir='t'/></a:scene3d>"
+       "<a:sp3d><a:bevelT w='63500' h='25400'/></a:sp3d>",
+       true},
+      {"", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.threeD);
+    // (96, 96) to (336, 288) pixels, a 4-pixel blue line over a red fill.
+    PptxTestDeck deck(std::string("<p:sp><p:nvSpPr><p:cNvPr id='5' name='b'/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>"
+                                  "<a:xfrm><a:off x='914400' y='914400'/><a:ext cx='2286000' cy='1828800'/></a:xfrm>"
+                                  "<a:prstGeom prst='rect'><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val='FF0000'/>"
+                                  "</a:solidFill><a:ln w='38100'><a:solidFill><a:srgbClr val='0000FF'/></a:solidFill>"
+                                  "</a:ln>") +
+                      c.threeD + "</p:spPr></p:sp>");
+    paint(deck, "bevel.pptx");
+    if (HasFatalFailure()) return;
+    auto blue = [](const Rgb& p) { return p.b > 200 && p.r < 60 && p.g < 60; };
+    // Along the left and top edges, and none inside.
+    EXPECT_EQ(count(95, 150, 2, 80, blue) > 120, c.outline);
+    EXPECT_EQ(count(150, 95, 80, 2, blue) > 120, c.outline);
+    EXPECT_EQ(count(180, 160, 40, 40, blue), 0);
+    doc()->clear(true);
+  }
+}
