@@ -1,5 +1,6 @@
 #include "graphics/shape/KrPresetGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -879,6 +880,44 @@ bool PresetTakeAdjustGuide(const char* name, const char* formula, ShapeAdjustVal
   block->value[slot] = static_cast<int32_t>(v < -0x7FFFFFFFLL ? -0x7FFFFFFFLL : v > 0x7FFFFFFFLL ? 0x7FFFFFFFLL : v);
   block->given[slot] = 1;
   return true;
+}
+
+bool ShapeCustomTextRect(const char* const values[4], double w, double h, ShapeGuideLookup guide,
+                         const void* guides, double out[4]) {
+  static const char kSides[4] = {'l', 't', 'r', 'b'};
+  const double edges[4] = {0, 0, w, h};
+  bool any = false;
+  for (int i = 0; i < 4; ++i) {
+    const char* v = values[i];
+    out[i] = 0;
+    if (v == nullptr || *v == '\0') continue;
+    any = true;
+    if (v[0] == kSides[i] && v[1] == '\0') {
+      out[i] = edges[i];
+      continue;
+    }
+    char* end = nullptr;
+    const double number = std::strtod(v, &end);
+    double value = 0;
+    if (end != v && *end == '\0') {
+      out[i] = number;
+    } else if (guide != nullptr && guide(guides, v, &value)) {
+      out[i] = value;
+    }
+    if (!std::isfinite(out[i]) || std::fabs(out[i]) > 1.0e12) out[i] = 0;
+  }
+  return any && out[0] < out[2] && out[1] < out[3];
+}
+
+void ShapeTextRectInsets(const double rect[4], double w, double h, int32_t widthTwips, int32_t heightTwips,
+                         int32_t out[4]) {
+  const double sx = w > 0 ? std::max(0, widthTwips) / w : 0;
+  const double sy = h > 0 ? std::max(0, heightTwips) / h : 0;
+  const double inside[4] = {rect[0] * sx, rect[1] * sy, (w - rect[2]) * sx, (h - rect[3]) * sy};
+  const int32_t limit[4] = {widthTwips, heightTwips, widthTwips, heightTwips};
+  for (int i = 0; i < 4; ++i) {
+    out[i] = inside[i] > 0 ? static_cast<int32_t>(std::min<double>(std::llround(inside[i]), std::max(0, limit[i]))) : 0;
+  }
 }
 
 namespace {

@@ -58,6 +58,23 @@ int32_t PresetAdjustSlot(const char* name);
 // value or no slot is left.
 bool PresetTakeAdjustGuide(const char* name, const char* formula, ShapeAdjustValues* block);
 
+// A DrawingML custom geometry's own text rectangle (a:rect, its l, t, r
+// and b values in that order) over a shape box of w x h EMU: each edge in
+// EMU from the box's top left into out. An edge named by its own side ("l"
+// for l, and so on) is the box's edge, a decimal number is itself; any
+// other name is what `guide` answers for it (the geometry's guides and the
+// built-in ones; `guide` may be null), else 0. False when no edge is given
+// or the edges cross, so the text takes the whole box.
+using ShapeGuideLookup = bool (*)(const void* guides, const char* name, double* value);
+bool ShapeCustomTextRect(const char* const values[4], double w, double h, ShapeGuideLookup guide,
+                         const void* guides, double out[4]);
+// The insets (left, top, right, bottom) that set text in a text rectangle
+// of a w x h EMU box (as ShapeCustomTextRect gives it) when the box is
+// drawn widthTwips x heightTwips: how far each edge lies inside the box.
+// Edges outside the box add nothing.
+void ShapeTextRectInsets(const double rect[4], double w, double h, int32_t widthTwips, int32_t heightTwips,
+                         int32_t out[4]);
+
 // Builds a shape's outline for a box: resets its geometry, builds the preset
 // or custom geometry, fixes the scale and evaluates the vertices into the
 // shape's points (twips). Answers whether any point was made.

@@ -1083,6 +1083,10 @@ class KwpView {
   // The end of a text drag: the selection moves (copy: is copied) to the
   // drop caret.
   void dropText(KrPainter* target, int32_t keyState, bool copy);
+  // The end of a drag of the selected inline object: it moves to the drop
+  // position in the text, staying selected there (one undo step). 1 when
+  // it moved.
+  int32_t dropInlineObject(KwpLine* dropLine, int32_t dropOffset);
 
   // ---- view services (KwpViewServices.cpp) ----
   // Keeps a screen point (the pinch centre) where it is while the zoom

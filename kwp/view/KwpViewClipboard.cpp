@@ -22,6 +22,7 @@
 #include "kwp/model/KwpFrameImage.h"
 #include "kwp/model/KwpFrameList.h"
 #include "kwp/base/KwpLayoutCalls_p.h"
+#include "kwp/layout/KwpLineEdit.h"
 #include "kwp/model/KwpLine.h"
 #include "kwp/model/KwpLinkedText.h"
 #include "kwp/model/KwpTable.h"
@@ -195,6 +196,11 @@ void KwpView::dropText(KrPainter* target, int32_t, bool copy) {
     clear();
     return;
   }
+  if (caret->mode == kKwpCaretObjects && !copy && headerFooterEditing == 0) {
+    dropInlineObject(dropLine, dropOffset);
+    clear();
+    return;
+  }
   if (caret->mode != kKwpCaretText || caret->anchorLine == nullptr || caret->caretLine == nullptr ||
       headerFooterEditing != 0) {
     clear();
@@ -257,6 +263,48 @@ void KwpView::dropText(KrPainter* target, int32_t, bool copy) {
   delete block;
   m_pDoc->setModified(true);
   clear();
+}
+
+int32_t KwpView::dropInlineObject(KwpLine* dropLine, int32_t dropOffset) {
+  KwpFrame* f = m_pDoc->m_selFrames.getCount() == 1 ? m_pDoc->m_selFrames.firstItem() : nullptr;
+  if (f == nullptr || !f->isInline() || f->m_pAnchorLine == nullptr || f->m_pAnchorLine->m_pOwner == nullptr)
+    return 0;
+  // The selected object's own character, where its frame says.
+  KwpLine* line = f->m_pAnchorLine;
+  const int32_t index = f->m_nAnchorIndex;
+  const KwpChar* cell = line->getAt(index);
+  if (cell == nullptr || cell->getKind() != kKwpCharObject || cell->code != static_cast<uint16_t>(f->m_nId)) return 0;
+  if (dropLine == nullptr || dropLine->m_pOwner == nullptr || dropOffset < 0 || dropOffset > dropLine->getCount())
+    return 0;
+  // Onto its own place: nothing moves. Between a header or footer and any
+  // other text: refused.
+  if (dropLine == line && (dropOffset == index || dropOffset == index + 1)) return 0;
+  if (band(dropLine->ownerFrame()) != band(line->ownerFrame())) return 0;
+  // The object leaves its place and a copy of it arrives at the drop in one
+  // step, so undo puts the frame itself back where it was.
+  KwpFrame* moved = KwpLayout::cloneFrame(m_pDoc, f, nullptr);
+  if (moved == nullptr) return 0;
+  moved->setPage(nullptr, 7);
+  const bool undo = !undoOff();
+  KwpUndoGroup grouped(undo ? &m_pDoc->m_undo : nullptr);
+  m_pDoc->m_selFrames.clear(false);
+  const int32_t taken = undo ? m_pDoc->m_undo.deleteRangeRecorded(m_pDoc, line, line, index, index + 1)
+                             : KwpLayout::deleteRange(m_pDoc, line, line, index, index + 1, false);
+  if (taken == 0 || dropLine->m_pOwner == nullptr) {
+    delete moved;
+    return 0;
+  }
+  if (dropLine == line && dropOffset > index) --dropOffset;
+  moved->setId(m_pDoc->issueFrameId(), 4);
+  caret->setLine(dropLine, std::clamp(dropOffset, 0, dropLine->getCount()), kKwpCaretInsert, true, false);
+  dropCaretLine = nullptr;
+  dropCaretPending = 0;
+  if (insertObjectAtCaret(moved, nullptr, 0, nullptr, false, kKwpOrderAppend, false) == 0) {
+    delete moved;
+    return 0;
+  }
+  m_pDoc->setModified(true);
+  return 1;
 }
 
 int32_t KwpView::writeClipImage(char* path, size_t capacity) {

@@ -168,6 +168,14 @@ class GuideSet {
     m_values[name] = v;
   }
 
+  // A guide's value by name (the geometry's, else the built-in ones).
+  static bool lookup(const void* set, const char* name, double* value) {
+    const GuideSet* g = static_cast<const GuideSet*>(set);
+    auto it = g->m_values.find(name);
+    *value = it != g->m_values.end() ? it->second : g->builtin(name);
+    return true;
+  }
+
  private:
   double builtin(const char* t) const {
     const double w = m_w, h = m_h;
@@ -558,6 +566,13 @@ bool DmlBuildCustomGeometry(const DocxDrawingNode& custGeom, double width, doubl
       if (gd->node.is("a:gd")) guides.define(gd->attr("name"), gd->attr("fmla"));
     }
   }
+  out->hasTextRect = false;
+  out->boxW = w;
+  out->boxH = h;
+  if (const DocxDrawingNode* rect = custGeom.child("a:rect")) {
+    const char* values[4] = {rect->attr("l"), rect->attr("t"), rect->attr("r"), rect->attr("b")};
+    out->hasTextRect = ShapeCustomTextRect(values, w, h, &GuideSet::lookup, &guides, out->textRect);
+  }
   const DocxDrawingNode* paths = custGeom.child("a:pathLst");
   if (paths == nullptr) return false;
   PathBuilder builder(out, w, h);
@@ -805,6 +820,13 @@ void DmlApply3D(const Dml3D& d, KrShape* shape) {
   if (d.fieldOfView > 0) v.m_nFieldOfView = d.fieldOfView;
   if (d.lightRig > 0) v.m_nLightRig = d.lightRig;
   shape->ensureExtrusion();
+}
+
+void DmlTextRectInsets(const DmlGeometry& geometry, int32_t widthTwips, int32_t heightTwips, int32_t out[4]) {
+  for (int i = 0; i < 4; ++i) out[i] = 0;
+  if (geometry.hasTextRect) {
+    ShapeTextRectInsets(geometry.textRect, geometry.boxW, geometry.boxH, widthTwips, heightTwips, out);
+  }
 }
 
 KrShape* DmlMakeShape(const DmlShapeProps& props) {

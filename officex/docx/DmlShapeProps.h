@@ -91,6 +91,12 @@ struct DmlGeometry {
   // Built vertices (21600 space) and segments; empty: no custom outline.
   std::vector<GeometryVertex> vertices;
   std::vector<GeometrySegment> segments;
+  // The geometry's own text rectangle (a:rect): left, top, right, bottom in
+  // EMU from the top left of the box of boxW x boxH it was read over; the
+  // text takes the whole box without it.
+  bool hasTextRect = false;
+  double textRect[4] = {0, 0, 0, 0};
+  double boxW = 0, boxH = 0;
 };
 
 struct DmlShapeProps {
@@ -156,14 +162,18 @@ void DmlReadShapeProps(const DocxDrawingNode* spPr, const DocxDrawingNode* style
 void DmlRead3D(const DocxDrawingNode* holder, const DmlTheme* theme, Dml3D* out);
 // Gives the shape its extruded body and view when the records show one.
 void DmlApply3D(const Dml3D& threeD, KrShape* shape);
-// Builds the custom geometry of a:custGeom at the extent (EMU); false when
-// it makes no outline.
+// Builds the custom geometry of a:custGeom at the extent (EMU), with its
+// text rectangle; false when it makes no outline.
 bool DmlBuildCustomGeometry(const DocxDrawingNode& custGeom, double width, double height,
                             DmlGeometry* out);
 // The spacing (a:spcBef, a:spcAft, a:lnSpc in points or percent) and
 // indents (marL, indent, marR) of a DrawingML paragraph's properties over
 // the record.
 void DmlApplyParagraphSpacing(const DocxDrawingNode& pPr, KwpParaProps* pp);
+// The insets that set a frame's text in the custom geometry's own text
+// rectangle when the frame is widthTwips x heightTwips: added to the text
+// body's own; zeros without a text rectangle.
+void DmlTextRectInsets(const DmlGeometry& geometry, int32_t widthTwips, int32_t heightTwips, int32_t out[4]);
 // A shape format for the properties (preset, adjust values, custom outline,
 // rotation, flips, fill and line; a picture fill is left to the caller);
 // null when the heap refuses.

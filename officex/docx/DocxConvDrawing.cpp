@@ -568,7 +568,7 @@ KwpFrame* DocxConv::makeShapeFrame(DocxDrawingNode& sp, const KrRect& rect, KwpP
   const char* styleName = diagram ? "dsp:style" : "wps:style";
   DmlShapeProps props;
   DmlReadShapeProps(sp.child(spPrName), sp.child(styleName), m_reader->theme(), &props);
-  if (props.custom && (props.extX <= 0 || props.extY <= 0)) {
+  if ((props.custom || props.geometry.hasTextRect) && (props.extX <= 0 || props.extY <= 0)) {
     // The outline's space is the frame when the transform gives no extent.
     const DocxDrawingNode* cust = sp.path({spPrName, "a:custGeom"});
     if (cust != nullptr) {
@@ -598,6 +598,12 @@ KwpFrame* DocxConv::makeShapeFrame(DocxDrawingNode& sp, const KrRect& rect, KwpP
   f->m_textInsets[1] = bodyInset(bodyPr, "tIns", 72);
   f->m_textInsets[2] = bodyInset(bodyPr, "rIns", 144);
   f->m_textInsets[3] = bodyInset(bodyPr, "bIns", 72);
+  // A custom outline's own text rectangle: the text is set inside it.
+  {
+    int32_t inside[4];
+    DmlTextRectInsets(props.geometry, rect.right - rect.left, rect.bottom - rect.top, inside);
+    for (int i = 0; i < 4; ++i) f->m_textInsets[i] += inside[i];
+  }
   // Text set vertically: lines run top to bottom (the East Asian and the
   // turned forms alike).
   const char* vert = bodyPr != nullptr ? bodyPr->attr("vert") : nullptr;

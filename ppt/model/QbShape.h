@@ -254,6 +254,10 @@ class QbShape {
   std::vector<GeometryGuide> guides;
   std::vector<GeometryVertex> vertices;
   std::vector<GeometrySegment> segments;
+  // What the custom outline's own text rectangle (a:rect) lies inside the
+  // shape's box on each side (left, top, right, bottom, twips): added to
+  // the text insets, so the text is set in that rectangle.
+  int32_t textRectInsets[4] = {0, 0, 0, 0};
   // The connection limits of a binary presentation's freeform (xLimo and
   // yLimo, in its coordinate space), each with its given flag.
   int32_t limo[2] = {0, 0};

@@ -1448,6 +1448,23 @@ std::map<std::string, double> evaluateGuides(const PptxXmlNode* cust, double w, 
 }  // namespace
 
 void PptxLoader::readCustomGeometry(const PptxXmlNode* cust, int64_t w, int64_t h, QbShape* shape) {
+  if (const PptxXmlNode* rect = cust->child("rect")) {
+    const double bw = static_cast<double>(std::max<int64_t>(1, w)), bh = static_cast<double>(std::max<int64_t>(1, h));
+    const std::map<std::string, double> guides = evaluateGuides(cust, bw, bh);
+    auto lookup = [](const void* set, const char* name, double* value) {
+      const auto* g = static_cast<const std::map<std::string, double>*>(set);
+      auto it = g->find(name);
+      if (it == g->end()) return false;
+      *value = it->second;
+      return true;
+    };
+    const char* values[4] = {rect->attr("l"), rect->attr("t"), rect->attr("r"), rect->attr("b")};
+    double edges[4];
+    if (ShapeCustomTextRect(values, bw, bh, lookup, &guides, edges)) {
+      ShapeTextRectInsets(edges, bw, bh, shape->rect.right - shape->rect.left, shape->rect.bottom - shape->rect.top,
+                          shape->textRectInsets);
+    }
+  }
   const PptxXmlNode* list = cust->child("pathLst");
   if (list == nullptr) return;
   // The outline's space: the first path's size, else the shape's.
@@ -2042,6 +2059,7 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
     }
   }
   if (txBody == nullptr) return shape;
+  for (int i = 0; i < 4; ++i) shape->insets[i] += shape->textRectInsets[i];
   // A diagram drawing's shape may place its text in a box of its own: the
   // frame's insets grow to reach that box (an upright shape only).
   const PptxXmlNode* txXfrm = sp->child("txXfrm");

@@ -1235,6 +1235,10 @@ class xlsFrame {
   // wrapped or merged cell); its first and last columns go to the two.
   KrRect editorArea(xlsSheet* sheet, const xlsRange& active, const KrRect& place, int32_t* firstCol,
                     int32_t* lastCol);
+  // Whether some row and some column of the range stand on the screen the
+  // painter laid out last (a visible pane; lines under frozen panes or
+  // hidden ones do not count).
+  bool rangeOnScreen(const xlsRange& range) const;
   // Lays the painter out for the view's page as `paintPage` would place it
   // (scrolled by the view), drawing nothing. 1, or 0 without the page.
   int32_t layoutForView(const xlsHostView& view);

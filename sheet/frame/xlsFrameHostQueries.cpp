@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/KrHeap.h"
+#include "common/KrUnits.h"
 #include "common/KrUtf8.h"
 #include "sheet/FilterItemList.h"
 #include "sheet/filter/xlsFilterRanges.h"
@@ -21,12 +22,14 @@
 #include "sheet/paint/xlsCellAlign.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
+#include "sheet/window/CellEditState.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetController.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/xlsA1Reference.h"
 #include "sheet/xlsAutoFilter.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsCacheManager.h"
 #include "sheet/xlsCellFormat.h"
 #include "sheet/xlsCellRecord.h"
 #include "sheet/xlsComment.h"
@@ -108,6 +111,15 @@ int32_t xlsFrame::getCellInfo(KrCellInfo* record, const xlsHostView* hostView) {
   xlsBook* book = getBook();
   const xlsSelection* selection = getSelection();
   if (view == nullptr || sheet == nullptr || book == nullptr || selection == nullptr) return 0;
+  // A formula begun with "=" alone points at cells: the cell and the
+  // selection are the edit's reference selection, and there is nothing to
+  // report while it holds no range.
+  xlsSheetController* controller = m_pDocWindow != nullptr ? m_pDocWindow->getController() : nullptr;
+  CellEditState* edit = controller != nullptr && controller->isEditing() ? controller->editState() : nullptr;
+  if (edit != nullptr && edit->isActive() && edit->editor->getText() == "=") {
+    selection = edit->getSelection();
+    if (selection == nullptr || selection->getRangeCount() == 0) return 0;
+  }
   xlsPainter* painter = &m_painter;
   const bool laidOut = painter->layoutOf(true) != nullptr && painter->layoutOf(false) != nullptr &&
                        getLayoutIndex(1, 1) >= 0 && getLayoutIndex(0, 1) >= 0;
@@ -127,6 +139,13 @@ int32_t xlsFrame::getCellInfo(KrCellInfo* record, const xlsHostView* hostView) {
   if (laidOut) {
     painter->getRangeRect(active.row1, active.col1, active.row2, active.col2, &place, true, true);
     placed = place.right > place.left && place.bottom > place.top;
+  }
+  // The cell the editor would change gets its own record, so typing never
+  // reaches the other cells that share it.
+  if (edit != nullptr && edit->isActive()) {
+    xlsCellRecord* record = sheet->getCell(cell.row, cell.col);
+    if (record != nullptr && record->isShared() && !record->isFormula() && sheet->getCacheManager() != nullptr)
+      sheet->getCacheManager()->unshareCell(record, cell.row, cell.col);
   }
   if (placed) {
     setPlace(&record->tActiveRange, place);
@@ -188,7 +207,8 @@ int32_t xlsFrame::getCellInfo(KrCellInfo* record, const xlsHostView* hostView) {
   KrRect selected = {kEmptyPlace.nLeft, kEmptyPlace.nTop, kEmptyPlace.nRight, kEmptyPlace.nBottom};
   if (laidOut) painter->getRangeRect(first->row1, first->col1, first->row2, first->col2, &selected, true, true);
   setPlace(&record->tSelectedRange, selected);
-  if (!placed) {
+  // No editor box for a cell off the screen (or under frozen panes).
+  if (!placed || !rangeOnScreen(active)) {
     setAll(&record->tEditTextRange, -1);
   } else {
     int32_t firstCol = active.col1, lastCol = active.col2;
@@ -197,6 +217,29 @@ int32_t xlsFrame::getCellInfo(KrCellInfo* record, const xlsHostView* hostView) {
     setPlace(&record->tEditTextRange, editor);
   }
   return 1;
+}
+
+bool xlsFrame::rangeOnScreen(const xlsRange& range) const {
+  // The laid records cover the sheet's page; the screen shows those whose
+  // pixels fall inside it, and of the scrolling ones only what lies past
+  // the frozen part.
+  const xlsSheet* sheet = getCurrentSheet();
+  const xlsSheetWindow* window = sheet != nullptr ? sheet->peekWindow() : nullptr;
+  const bool mirrored = window != nullptr && window->isRightToLeft();
+  auto meets = [](const rclist* list, int32_t a, int32_t b, int32_t screen, bool frozenCut) {
+    if (list == nullptr) return false;
+    const int32_t lo = std::min(a, b), hi = std::max(a, b);
+    for (int32_t i = 0; i < list->count(); ++i) {
+      const rcitem& r = list->at(i);
+      if (r.index < lo || r.index > hi) continue;
+      int32_t start = std::min(r.startPx, r.endPx), end = std::max(r.startPx, r.endPx);
+      if (frozenCut && list->hasFrozen() && i >= list->getFrozenRecords()) start = std::max(start, list->getFrozenEndPx());
+      if (end > start && end > 0 && (screen <= 0 || start < screen)) return true;
+    }
+    return false;
+  };
+  return meets(m_painter.layoutOf(true), range.row1, range.row2, KrGetScreenHeightPx(), true) &&
+         meets(m_painter.layoutOf(false), range.col1, range.col2, KrGetScreenWidthPx(), !mirrored);
 }
 
 KrRect xlsFrame::editorArea(xlsSheet* sheet, const xlsRange& active, const KrRect& place, int32_t* firstCol,

@@ -829,7 +829,8 @@ xlsSheetObj* ReadObject(const XlsxXmlNode& n, const XlsxDrawingContext& cx, xlsS
   }
   auto* obj = new xlsSheetObj(sheet);
   ReadNonVisual(n, cx, obj);
-  ApplyXfrm(ReadXfrm(spPr != nullptr ? spPr->child("xfrm") : nullptr), obj);
+  const Xfrm placed = ReadXfrm(spPr != nullptr ? spPr->child("xfrm") : nullptr);
+  ApplyXfrm(placed, obj);
   KrShape* shape = MakeShape(spPr, connector ? 20 : 1);
   if (shape == nullptr) {
     delete obj;
@@ -878,6 +879,22 @@ xlsSheetObj* ReadObject(const XlsxXmlNode& n, const XlsxDrawingContext& cx, xlsS
   ApplyEffects(spPr, style, cx, false, shape);
   if (!connector) {
     ReadText(n.child("txBody"), style, cx, &obj->text);
+    // A custom outline's own text rectangle (over the shape's extent): the
+    // text is set inside it.
+    const XlsxXmlNode* rect = spPr != nullptr ? spPr->path("custGeom/rect") : nullptr;
+    if (rect != nullptr && placed.cx > 0 && placed.cy > 0) {
+      const char* values[4] = {rect->attr("l"), rect->attr("t"), rect->attr("r"), rect->attr("b")};
+      const double w = static_cast<double>(placed.cx), h = static_cast<double>(placed.cy);
+      double edges[4];
+      if (ShapeCustomTextRect(values, w, h, nullptr, nullptr, edges)) {
+        int32_t inside[4];
+        const auto twips = [](int64_t emu) {
+          return static_cast<int32_t>(std::min<int64_t>(XlsxEmuToTwips(emu), 0x7FFFFFFF));
+        };
+        ShapeTextRectInsets(edges, w, h, twips(placed.cx), twips(placed.cy), inside);
+        for (int i = 0; i < 4; ++i) obj->text.insets[i] += inside[i];
+      }
+    }
     obj->hasText = obj->text.isEmpty() ? 0 : 1;
     obj->equation = ReadEquation(n.child("txBody"));
   }

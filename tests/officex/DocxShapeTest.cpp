@@ -1300,6 +1300,43 @@ TEST_F(DocxShapeTest, LinkedTextBoxesContinueTheirText) {
   EXPECT_EQ(frameText(doc(), frames[2]).find("third"), std::string::npos);
 }
 
+// A custom outline's own text rectangle sets the frame's text inside it:
+// its edges by their own names, as EMU or through the geometry's guides.
+TEST_F(DocxShapeTest, ACustomShapesTextIsSetInItsOwnTextRectangle) {
+  const std::string path =
+      "<a:pathLst><a:path w=\"100\" h=\"100\"><a:moveTo><a:pt x=\"0\" y=\"0\"/></a:moveTo>"
+      "<a:lnTo><a:pt x=\"100\" y=\"0\"/></a:lnTo><a:lnTo><a:pt x=\"50\" y=\"100\"/></a:lnTo><a:close/>"
+      "</a:path></a:pathLst>";
+  const std::string guides =
+      "<a:gdLst><a:gd name=\"il\" fmla=\"*/ w 1 4\"/><a:gd name=\"ir\" fmla=\"+- r 0 il\"/></a:gdLst>";
+  struct Case {
+    const char* name;
+    std::string geometry;
+    int32_t insets[4];
+  } cases[] = {
+      {"no rectangle", "<a:custGeom>" + path + "</a:custGeom>", {0, 0, 0, 0}},
+      {"the box by name", "<a:custGeom><a:rect l=\"l\" t=\"t\" r=\"r\" b=\"b\"/>" + path + "</a:custGeom>",
+       {0, 0, 0, 0}},
+      {"EMU", "<a:custGeom><a:rect l=\"457200\" t=\"228600\" r=\"r\" b=\"685800\"/>" + path + "</a:custGeom>",
+       {720, 360, 0, 360}},
+      {"guides", "<a:custGeom>" + guides + "<a:rect l=\"il\" t=\"t\" r=\"ir\" b=\"b\"/>" + path + "</a:custGeom>",
+       {720, 0, 720, 0}},
+      {"crossing edges", "<a:custGeom><a:rect l=\"r\" t=\"t\" r=\"l\" b=\"b\"/>" + path + "</a:custGeom>",
+       {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    open("<w:p>" + anchored(shape(c.geometry, para("text"))) + "</w:p>");
+    KwpFrame* f = onlyFrame();
+    ASSERT_NE(f, nullptr) << c.name;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(f->m_textInsets[i], c.insets[i]) << c.name << " side " << i;
+    KwpLine* line = f->linkedText() != nullptr ? f->linkedText()->first() : nullptr;
+    ASSERT_NE(line, nullptr) << c.name;
+    EXPECT_GE(line->m_nTop, c.insets[1]) << c.name;
+  }
+}
+
 TEST(DmlCustomGeometry, PathsBecomeVerticesOfTheShapeSpace) {
   // A triangle on a 100 x 50 path over a 200 x 100 shape, then a quarter arc.
   auto cust = node("a:custGeom");

@@ -524,6 +524,43 @@ TEST_F(PptxFixtureTest, DiagramTextBoxesBecomeInsets) {
   }
 }
 
+// A custom outline's own text rectangle (a:rect) sets the text inside it:
+// the insets grow by what the rectangle lies inside the box, at the box's
+// drawn size (here a group halves it).
+TEST_F(PptxFixtureTest, ACustomShapesTextRectangleBecomesInsets) {
+  const std::string path =
+      "<a:pathLst><a:path w='100' h='100'><a:moveTo><a:pt x='0' y='0'/></a:moveTo><a:lnTo><a:pt x='100' "
+      "y='100'/></a:lnTo></a:path></a:pathLst>";
+  struct Case {
+    const char* what;
+    std::string rect;
+    int32_t insets[4];
+  } cases[] = {
+      {"none", "", {144, 72, 144, 72}},
+      {"the box by name", "<a:rect l='l' t='t' r='r' b='b'/>", {144, 72, 144, 72}},
+      {"EMU", "<a:rect l='182880' t='0' r='r' b='1645920'/>", {144 + 144, 72, 144, 72 + 144}},
+      {"guides", "<a:gdLst><a:gd name='q' fmla='*/ w 1 4'/></a:gdLst><a:rect l='q' t='q' r='r' b='b'/>",
+       {144 + 360, 72 + 360, 144, 72}},
+  };
+  for (const Case& c : cases) {
+    PptxTestDeck deck(
+        "<p:grpSp><p:nvGrpSpPr><p:cNvPr id='9' name='g'/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+        "<p:grpSpPr><a:xfrm><a:off x='0' y='0'/><a:ext cx='914400' cy='914400'/>"
+        "<a:chOff x='0' y='0'/><a:chExt cx='1828800' cy='1828800'/></a:xfrm></p:grpSpPr>" +
+        sp("<p:spPr>" + xfrm(0, 0, 1828800, 1828800) + "<a:custGeom>" + c.rect + path +
+           "</a:custGeom></p:spPr><p:txBody><a:bodyPr/><a:p><a:r><a:t>abc</a:t></a:r></a:p></p:txBody>") +
+        "</p:grpSp>");
+    auto record = load(deck, "custom.pptx");
+    ASSERT_NE(record, nullptr) << c.what;
+    ASSERT_EQ(record->shapes.size(), 1u) << c.what;
+    const auto& members = static_cast<QbGroup&>(*record->shapes[0]).members;
+    ASSERT_EQ(members.size(), 1u) << c.what;
+    const QbShape& s = *members[0];
+    EXPECT_EQ(s.rect.right - s.rect.left, 1440) << c.what;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(s.insets[i], c.insets[i]) << c.what << " inset " << i;
+  }
+}
+
 // A turned diagram shape whose text has a box of its own: the text becomes a
 // box of its own at that place, turned by the shape's turn and the box's
 // (it was turned with the shape alone, so the text of a shape turned a

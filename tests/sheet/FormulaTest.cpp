@@ -1,6 +1,8 @@
 // Formula text parsed, evaluated on a small sheet and rendered back.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
@@ -433,8 +435,8 @@ TEST_F(FormulaTest, LookupTextAndDateFunctionsAtTheirEdges) {
       // Statistical and information functions.
       {"AVERAGEA(A1:B3)&\" \"&MAXA(B1:B3)&MINA(A1:B3)", "\"1.16666666666667 10\""},
       {"ROUND(NORMSDIST(1.96),8)&\" \"&ROUND(NORMSINV(0.975),8)", "\"0.9750021 1.95996398\""},
-      {"NORMSINV(0)", "#NUM!"},
-      {"NORMSINV(1)", "#NUM!"},
+      {"NORMSINV(-0.1)&NORMSINV(1.1)", "#NUM!"},
+      {"NORMINV(0.5,3,0)", "#NUM!"},
       {"ROUND(NORMSINV(1E-300),6)", "-37.047096"},
       {"COMBIN(10,3)&\" \"&PERMUT(10,3)", "\"120 720\""},
       {"COMBIN(3,4)", "#NUM!"},
@@ -491,6 +493,32 @@ TEST_F(FormulaTest, LookupTextAndDateFunctionsAtTheirEdges) {
       {"XIRR({100,110},{45292,45658})", "#NUM!"},
   };
   for (const auto& c : cases) EXPECT_EQ(eval(c.first), c.second) << c.first;
+}
+
+// The inverse normal's ends are numbers a cell keeps, one step inside the
+// largest double's bound (which itself would become #NUM! when stored).
+TEST_F(FormulaTest, TheInverseNormalAtZeroAndOneIsTheLargestNumberACellKeeps) {
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"NORMSINV(0)", -1.7976931348623153e308},
+      {"NORMSINV(1)", 1.7976931348623153e308},
+      {"NORMINV(0,0,1)", -1.7976931348623153e308},
+      {"NORMINV(1,0,1)", 1.7976931348623153e308},
+  };
+  for (const auto& c : cases) {
+    xlsFormula f;
+    xlsFormulaParser parser;
+    ASSERT_EQ(parser.parse(c.text, 4, 1, &f), 0) << c.text;
+    xlsCalculator calc(&cells);
+    xlsOperand r;
+    calc.evaluate(f, 4, 1, &r);
+    ASSERT_EQ(r.type, xlsOperand::kNumber) << c.text << " " << show(r);
+    EXPECT_EQ(r.number, c.value) << c.text;
+    EXPECT_LT(std::fabs(r.number), DBL_MAX) << c.text;
+  }
+  EXPECT_EQ(eval("NORMSINV(0)"), "-1.79769313486232E+308");
 }
 
 TEST_F(FormulaTest, IfAndChooseJumpToTheChosenValue) {

@@ -357,6 +357,32 @@ TEST_F(SheetObjects, PathGradientsGrowFromTheirFocus) {
   }
 }
 
+// A custom outline's own text rectangle (a:rect, by side names or in EMU
+// over the shape's extent) sets its text inside it: the insets grow.
+TEST_F(SheetObjects, ACustomShapesTextIsSetInItsOwnTextRectangle) {
+  const std::string path =
+      "<a:pathLst><a:path w=\"10\" h=\"10\"><a:moveTo><a:pt x=\"0\" y=\"0\"/></a:moveTo>"
+      "<a:lnTo><a:pt x=\"10\" y=\"10\"/></a:lnTo></a:path></a:pathLst>";
+  const std::string text = "<xdr:txBody><a:bodyPr/><a:p><a:r><a:t>in</a:t></a:r></a:p></xdr:txBody>";
+  const struct {
+    const char* rect;
+    int32_t insets[4];
+  } cases[] = {
+      {"", {144, 72, 144, 72}},
+      {"<a:rect l=\"l\" t=\"t\" r=\"r\" b=\"b\"/>", {144, 72, 144, 72}},
+      {"<a:rect l=\"457200\" t=\"t\" r=\"1371600\" b=\"457200\"/>", {144 + 720, 72, 144 + 720, 72 + 720}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rect);
+    const std::string spPr = "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1828800\" cy=\"914400\"/></a:xfrm>"
+                             "<a:custGeom>" + std::string(c.rect) + path + "</a:custGeom>";
+    xlsSheet* s = load(WithDrawing(TwoCell(Shape(3, "S", spPr, text))));
+    ASSERT_EQ(count(s), 1);
+    const xlsSheetObj* o = s->peekObjects()->at(0);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(o->text.insets[i], c.insets[i]) << "side " << i;
+  }
+}
+
 TEST_F(SheetObjects, ShapeFormatsTextAndHyperlink) {
   const std::string spPr =
       "<a:xfrm rot=\"5400000\" flipH=\"1\"><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/></a:xfrm>"

@@ -1407,6 +1407,34 @@ TEST_F(KmvHost, ADeletedFloatingPictureComesBackByUndo) {
   EXPECT_TRUE(KrReadFile(dir() + "/undone/page-0006.png") == before) << "the page is drawn as before";
 }
 
+// A selected inline picture dragged to the end of the first line moves
+// there in the text (the cat of VariousPictures.docx goes beside the
+// title), still in line and selected; undo puts it back.
+TEST_F(KmvHost, ADraggedInlinePictureMovesInTheText) {
+  std::ofstream(dir() + "/drag.kmv") << "tap 340 450\nquery object\ndrag 340 450 258 104\nquery object\nundo\n"
+                                        "deselect\ntap 340 450\nquery object\necho end\n";
+  const HostRun r = runHost(dir(), "--script drag.kmv " + quote(corpus("docx/VariousPictures.docx")));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
+  std::vector<std::string> o = objectLines(r.out);
+  ASSERT_EQ(o.size(), 3u) << r.out;
+  for (std::string& line : o) line = line.substr(0, line.find(" screen"));
+  ASSERT_NE(o[0].find("object count 1 page 1 "), std::string::npos) << o[0];
+  EXPECT_NE(o[0].find("placement 2"), std::string::npos) << o[0];
+  EXPECT_NE(o[1], o[0]) << "the picture moved";
+  EXPECT_NE(o[1].find("object count 1 page 1 "), std::string::npos) << o[1];
+  EXPECT_NE(o[1].find("placement 2"), std::string::npos) << "still in line: " << o[1];
+  int top[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    int left = 0;
+    ASSERT_EQ(std::sscanf(o[i].c_str() + o[i].find("rect "), "rect %d %d", &left, &top[i]), 2) << o[i];
+  }
+  EXPECT_LT(top[1], top[0]) << "it stands on the title's line now";
+  // Undo leaves the restored text selected; let go and tapped, it selects
+  // the picture again.
+  EXPECT_EQ(o[2].substr(0, o[2].find(" order")), o[0].substr(0, o[0].find(" order"))) << "undo brings it back to its place";
+}
+
 // The stacking order of a selected picture: to the front, to the back
 // (behind the text), and back through undo; a tap on the text deselects.
 TEST_F(KmvHost, AFloatingPictureRestacksAndUndoes) {

@@ -186,7 +186,9 @@ bool xlsCalculator::evalStatisticalFunction(int32_t index, xlsOperand* args, siz
       if (!number(0, &x)) return true;
       y = 0, z = 1;
       if (index == 295 && (!number(1, &y) || !number(2, &z))) return true;
-      if (x <= 0 || x >= 1 || z <= 0) {
+      // The ends 0 and 1 are in the domain: the inverse answers the largest
+      // magnitude it has there, which stays a number the cell can keep.
+      if (x < 0 || x > 1 || z <= 0) {
         result->setError(6);
         return true;
       }

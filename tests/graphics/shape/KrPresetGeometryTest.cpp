@@ -576,4 +576,54 @@ TEST_F(PresetTables, GuideReferencesStayInsideTheirTables) {
   }
 }
 
+// A custom geometry's text rectangle (a:rect): own side names are the
+// box's edges, numbers are EMU, other names what the guides give; a
+// rectangle whose edges cross leaves the text the whole box.
+TEST(CustomTextRect, EdgesByNameNumberOrGuide) {
+  const auto guides = [](const void*, const char* name, double* value) {
+    if (std::strcmp(name, "il") == 0) {
+      *value = 250;
+      return true;
+    }
+    return false;
+  };
+  struct Case {
+    const char* l;
+    const char* t;
+    const char* r;
+    const char* b;
+    bool given;
+    double edges[4];
+  } cases[] = {
+      {"l", "t", "r", "b", true, {0, 0, 1000, 500}},
+      {"100", "50", "900", "450", true, {100, 50, 900, 450}},
+      {"il", "t", "r", "b", true, {250, 0, 1000, 500}},
+      {"unknown", "t", "r", "b", true, {0, 0, 1000, 500}},
+      {"l", "t", "r", "-5", false, {}},   // bottom above the top
+      {"r", "t", "l", "b", false, {}},    // a side's name elsewhere is no edge of it
+      {nullptr, nullptr, nullptr, nullptr, false, {}},
+      {"1e400", "t", "r", "b", true, {0, 0, 1000, 500}},
+  };
+  for (const Case& c : cases) {
+    const char* values[4] = {c.l, c.t, c.r, c.b};
+    double out[4];
+    const bool given = ShapeCustomTextRect(values, 1000, 500, guides, nullptr, out);
+    EXPECT_EQ(given, c.given) << (c.l ? c.l : "null");
+    if (!given || !c.given) continue;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], c.edges[i]) << c.l << " edge " << i;
+  }
+  // The insets of a rectangle 100 EMU in from each side of a 1000 x 500 box
+  // drawn 2000 x 1000 twips; an edge outside the box adds nothing.
+  const double inside[4] = {100, 100, 900, 400};
+  int32_t insets[4];
+  ShapeTextRectInsets(inside, 1000, 500, 2000, 1000, insets);
+  EXPECT_EQ(insets[0], 200);
+  EXPECT_EQ(insets[1], 200);
+  EXPECT_EQ(insets[2], 200);
+  EXPECT_EQ(insets[3], 200);
+  const double beyond[4] = {-100, 0, 1200, 600};
+  ShapeTextRectInsets(beyond, 1000, 500, 2000, 1000, insets);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(insets[i], 0) << i;
+}
+
 }  // namespace

@@ -546,4 +546,68 @@ TEST_F(KwpViewInsertTest, ADroppedSelectionMovesOrCopiesToTheDropCaret) {
   caret().setMode(kKwpCaretNone);
 }
 
+// A selected inline object dragged to another place in the text moves
+// there with its character and stays selected; onto its own place or into
+// a header from the body nothing moves; one undo step puts it back.
+TEST_F(KwpViewInsertTest, ADraggedInlineObjectMovesInTheTextAsOneUndoStep) {
+  struct Case {
+    const char* what;
+    int32_t dropLine, dropOffset;
+    bool moves;
+    std::vector<std::string> want;  // '@' for the object's character
+  } cases[] = {
+      {"to the next paragraph", 1, 1, true, {"abcd~", "x@yz~"}},
+      {"further on its own line", 0, 4, true, {"abc@d~", "xyz~"}},
+      {"back on its own line", 0, 0, true, {"@abcd~", "xyz~"}},
+      {"onto its own place", 0, 2, false, {"ab@cd~", "xyz~"}},
+      {"just behind itself", 0, 3, false, {"ab@cd~", "xyz~"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearFrame(body());
+    KwpLine* lines[2] = {paragraph("abcd"), paragraph("xyz")};
+    KwpFrame* f = pictureFrame(doc(), 300, 300);
+    ASSERT_EQ(view()->anchorFrameAt(lines[0], 2, f, 0, kKwpOrderAppend), 1);
+    f->setPage(page(), 0);
+    layoutAll(body());
+    caret().setLine(lines[0], 2, kKwpCaretInsert, true, false);
+    caret().mode = kKwpCaretObjects;
+    doc()->m_selFrames.clear(false);
+    doc()->m_selFrames.append(f);
+    auto shown = [&]() {
+      std::vector<std::string> out = texts();
+      for (std::string& t : out)
+        for (char& ch : t)
+          if (static_cast<unsigned char>(ch) < 32 && ch != '~') ch = '@';
+      return out;
+    };
+    view()->dropCaretPending = 1;
+    view()->dropCaretLine = lines[c.dropLine];
+    view()->dropCaretOffset = c.dropOffset;
+    view()->dropText(nullptr, 0, false);
+    layoutAll(body());
+    EXPECT_EQ(shown(), c.want);
+    EXPECT_EQ(view()->dropCaretLine, nullptr);
+    KwpFrame* selected = doc()->m_selFrames.firstItem();
+    if (!c.moves) {
+      EXPECT_EQ(selected, f);
+      continue;
+    }
+    ASSERT_NE(selected, nullptr);
+    EXPECT_TRUE(selected->isInline());
+    EXPECT_EQ(caret().mode, kKwpCaretObjects);
+    EXPECT_EQ(selected->m_pAnchorLine->getAt(selected->m_nAnchorIndex)->code, static_cast<uint16_t>(selected->m_nId));
+    EXPECT_EQ(selected->m_rect.right - selected->m_rect.left, 300) << "it keeps its size";
+    ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+    layoutAll(body());
+    EXPECT_EQ(shown(), (std::vector<std::string>{"ab@cd~", "xyz~"}));
+    EXPECT_NE(doc()->findFrameById(f->m_nId), nullptr) << "the frame itself is back";
+    ASSERT_EQ(doc()->m_undo.redo(doc(), view()), 1);
+    layoutAll(body());
+    EXPECT_EQ(shown(), c.want);
+    caret().setMode(kKwpCaretNone);
+    doc()->m_selFrames.clear(false);
+  }
+}
+
 }  // namespace

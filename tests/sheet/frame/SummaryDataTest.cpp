@@ -15,7 +15,11 @@
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/window/CellEditState.h"
 #include "sheet/window/xlsDocWindow.h"
+#include "sheet/window/xlsSheetController.h"
+#include "sheet/xlsCellRecord.h"
+#include "sheet/xlsSelection.h"
 #include "tests/sheet/frame/OpenedWorkbookTest.h"
 
 namespace {
@@ -325,6 +329,63 @@ TEST_F(CellInfoTest, TheEditorBoxFollowsTheTextAndTheErrorMarkItsCell) {
     if (s.protect) EXPECT_EQ(info.wColWidth, 0);
     else EXPECT_GT(info.wColWidth, 0);
   }
+}
+
+// While "=" alone is typed the cell information comes from the edit's
+// reference selection (none: nothing to report); the edited cell gets a
+// record of its own before the editor covers it; a cell off the screen gets
+// no editor box.
+TEST_F(CellInfoTest, APointingFormulaASharedCellAndACellOffTheScreen) {
+  XlsxFixture f;
+  std::string rows = "<row r=\"2\"><c r=\"B2\"><v>7</v></c><c r=\"C2\"><v>7</v></c></row>";
+  rows += "<row r=\"200\"><c r=\"A200\" t=\"inlineStr\"><is><t>far</t></is></c></row>";
+  f.sheets = {"<sheetData>" + rows + "</sheetData>"};
+  xlsFrame* frame = openPath(write(f, "cell-info-edit"), false);
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getBook()->getSheet(0);
+  xlsSheetController* controller = frame->getDocWindow()->getController();
+  ASSERT_NE(controller, nullptr);
+  xlsHostView view;
+
+  // The shared record of B2 and C2: the edited one gets its own.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(1, 1, 1, 1));
+  xlsCellRecord* shared = sheet->getCell(1, 1);
+  ASSERT_NE(shared, nullptr);
+  ASSERT_TRUE(shared->isShared() && sheet->getCell(1, 2) == shared) << "equal cells read share one record";
+  ASSERT_TRUE(controller->beginEdit(0, 0, 0, '5', nullptr));
+  KrCellInfo info;
+  std::memset(&info, 0, sizeof info);
+  ASSERT_EQ(frame->getCellInfo(&info, &view), 1);
+  EXPECT_NE(sheet->getCell(1, 1), sheet->getCell(1, 2));
+  ASSERT_NE(sheet->getCell(1, 2), nullptr);
+  EXPECT_EQ(sheet->getCell(1, 2)->getNumber(), 7);
+  controller->cancelEdit();
+
+  // "=" alone: the reference selection's cell; emptied, nothing.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(3, 3, 3, 3));
+  ASSERT_TRUE(controller->beginEdit(0, 0, 0, '=', nullptr));
+  std::memset(&info, 0, sizeof info);
+  ASSERT_EQ(frame->getCellInfo(&info, &view), 1);
+  EXPECT_EQ(info.tActiveRange.nRow1, 3);
+  EXPECT_EQ(info.tActiveRange.nCol1, 3);
+  controller->editState()->getSelection()->clear();
+  EXPECT_EQ(frame->getCellInfo(&info, &view), 0);
+  controller->cancelEdit();
+
+  // A200 lies on the sheet's page but below a screen of 800 x 600.
+  KrGetContext()->m_nCurScreenWidth = 800;
+  KrGetContext()->m_nCurScreenHeight = 600;
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(199, 0, 199, 0));
+  std::memset(&info, 0, sizeof info);
+  ASSERT_EQ(frame->getCellInfo(&info, &view), 1);
+  EXPECT_EQ(info.tEditTextRange.nRow1, -1);
+  EXPECT_EQ(info.tEditTextRange.nLeft, -1);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(1, 1, 1, 1));
+  std::memset(&info, 0, sizeof info);
+  ASSERT_EQ(frame->getCellInfo(&info, &view), 1);
+  EXPECT_EQ(info.tEditTextRange.nRow1, 1);
+  KrGetContext()->m_nCurScreenWidth = 0;
+  KrGetContext()->m_nCurScreenHeight = 0;
 }
 
 }  // namespace
