@@ -128,6 +128,15 @@ class HostObject {
     if (jfieldID id = field(name, "J")) env_->SetLongField(object_, id, static_cast<jlong>(value));
     KrJniClearException(env_);
   }
+  void setDouble(const char* name, double value) {
+    if (jfieldID id = field(name, "D")) env_->SetDoubleField(object_, id, value);
+    KrJniClearException(env_);
+  }
+  jdouble getDouble(const char* name) {
+    jfieldID id = field(name, "D");
+    const jdouble v = id != nullptr ? env_->GetDoubleField(object_, id) : 0.0;
+    return KrJniClearException(env_) ? 0.0 : v;
+  }
   void setShort(const char* name, int16_t value) {
     if (jfieldID id = field(name, "S")) env_->SetShortField(object_, id, value);
     KrJniClearException(env_);
@@ -218,3 +227,32 @@ class HostObject {
   std::vector<jobject> held_;
 };
 
+
+// A new Java string of UTF-8 text; null without an environment or text, or
+// when the VM refuses.
+inline jstring KrNewHostString(JNIEnv* env, const char* text) {
+  if (env == nullptr || text == nullptr) return nullptr;
+  jstring s = env->NewStringUTF(text);
+  return KrJniClearException(env) ? nullptr : s;
+}
+
+// Copies the first `n` values into the host's array, as many as it holds
+// (none for a null array).
+inline jsize KrHostArrayRoom(JNIEnv* env, jarray array, jsize n) {
+  if (env == nullptr || array == nullptr || n <= 0) return 0;
+  const jsize length = env->GetArrayLength(array);
+  if (KrJniClearException(env) || length <= 0) return 0;
+  return length < n ? length : n;
+}
+inline void KrCopyToHostArray(JNIEnv* env, jintArray array, const int32_t* values, jsize n) {
+  if (const jsize count = KrHostArrayRoom(env, array, n)) {
+    env->SetIntArrayRegion(array, 0, count, reinterpret_cast<const jint*>(values));
+    KrJniClearException(env);
+  }
+}
+inline void KrCopyToHostArray(JNIEnv* env, jshortArray array, const int16_t* values, jsize n) {
+  if (const jsize count = KrHostArrayRoom(env, array, n)) {
+    env->SetShortArrayRegion(array, 0, count, reinterpret_cast<const jshort*>(values));
+    KrJniClearException(env);
+  }
+}

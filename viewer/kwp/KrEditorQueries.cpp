@@ -335,6 +335,8 @@ KR_EXPORT int32_t KrGetDrawScreenImageOffset(int32_t* point) {
 
 KR_EXPORT int32_t KrGetDrawScreenPageSize(int32_t* size) { return Ask(0, [&] { return GetDrawScreenPageSize_KWP(size); }); }
 
+KR_EXPORT int32_t KrGetRulerbarPgInfo_Editor(int32_t*, int32_t*, int32_t*, int32_t*, int32_t*) { return 0; }
+
 // ---- edit state: the table, memo and format code answers ----
 
 KR_EXPORT int32_t KrGetEditStauts_Editor(int32_t* status) {

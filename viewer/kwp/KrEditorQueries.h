@@ -154,6 +154,11 @@ KR_EXPORT_ATTR int32_t KrGetDrawScreenImageOffset(int32_t* point);
 KR_EXPORT_ATTR int32_t KrGetDrawScreenPageSize(int32_t* size);
 KR_EXPORT_ATTR int32_t KrGetScreenPos(int32_t* block);
 KR_EXPORT_ATTR int32_t KrGetTouchStringInfo(int32_t x, int32_t y, char* buffer, KrEventProcessFn callback);
+// The ruler's page and text edges of a word-processor page (page left,
+// text left, text right, page right, page right in document units): the
+// view lays out no ruler, so the outputs stay as the caller set them; 0.
+KR_EXPORT_ATTR int32_t KrGetRulerbarPgInfo_Editor(int32_t* pageLeft, int32_t* textLeft, int32_t* textRight,
+                                                  int32_t* pageRight, int32_t* pageRightLogical);
 
 // ---- edit state (answered by the table, memo and format code of the
 // view; their fixed values until that code is in the build) ----

@@ -20,6 +20,7 @@
 #include "interface/ILifecycle.h"
 #include "interface/ISheetChartEvents.h"
 #include "interface/IViewEvents.h"
+#include "interface/IViewQueries.h"
 #include "interface/KrHostBinding.h"
 #include "interface/ISearchEvents.h"
 #include "interface/IShapeProperties.h"
@@ -373,6 +374,26 @@ const JNINativeMethod kMethods[] = {
     KR_NATIVE("pdfText", "(I)Ljava/lang/String;", pdfText),
 };
 
+// The host's query functions, bound to QueryBridge.
+const JNINativeMethod kQueryMethods[] = {
+    KR_NATIVE("IGetConfig", "(Ljava/lang/Object;)V", IGetConfig),
+    KR_NATIVE("IGetProperties", "(Ljava/lang/Object;)V", IGetProperties),
+    KR_NATIVE("ISetProperties", "(Ljava/lang/Object;)V", ISetProperties),
+    KR_NATIVE("IGetViewerProperties", "(J)V", IGetViewerProperties),
+    KR_NATIVE("ISetViewerProperties", "(J)V", ISetViewerProperties),
+    KR_NATIVE("IGetScreenPos", "(Ljava/lang/Object;)V", IGetScreenPos),
+    KR_NATIVE("IGetFrameDetectionArea", "(Ljava/lang/Object;)V", IGetFrameDetectionArea),
+    KR_NATIVE("ISetFrameDetectionArea", "(Ljava/lang/Object;)V", ISetFrameDetectionArea),
+    KR_NATIVE("IGetMultiSelectPointInfo", "(I[I)V", IGetMultiSelectPointInfo),
+    KR_NATIVE("IGetTouchInfo", "(Ljava/lang/Object;)V", IGetTouchInfo),
+    KR_NATIVE("IGetPageDisplayInfo", "([Ljava/lang/Object;)V", IGetPageDisplayInfo),
+    KR_NATIVE("IGetInvalidRect", "(Ljava/lang/Object;)V", IGetInvalidRect),
+    KR_NATIVE("IGetScrollInfo_Editor", "(Ljava/lang/Object;)I", IGetScrollInfo_Editor),
+    KR_NATIVE("IGetRulerbarPgInfo", "(Ljava/lang/Object;)V", IGetRulerbarPgInfo),
+    KR_NATIVE("IGetTextMarkRectInfo", "([SI)I", IGetTextMarkRectInfo),
+    KR_NATIVE("IGetCellMarkRectInfo", "([SI)I", IGetCellMarkRectInfo),
+};
+
 }  // namespace
 
 JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
@@ -392,5 +413,11 @@ JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
     return JNI_ERR;
   }
   env->DeleteLocalRef(bridge);
+  jclass queries = env->FindClass("com/corvane/office/qvengine/QueryBridge");
+  if (queries == nullptr ||
+      env->RegisterNatives(queries, kQueryMethods, sizeof kQueryMethods / sizeof kQueryMethods[0]) != 0) {
+    return JNI_ERR;
+  }
+  env->DeleteLocalRef(queries);
   return JNI_VERSION_1_6;
 }
