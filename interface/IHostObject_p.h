@@ -128,6 +128,16 @@ class HostObject {
     if (jfieldID id = field(name, "J")) env_->SetLongField(object_, id, static_cast<jlong>(value));
     KrJniClearException(env_);
   }
+  // A flag into an int field, or into a boolean field when the object's
+  // class has no int field of that name.
+  void setFlag(const char* name, int32_t value) {
+    if (jfieldID id = field(name, "I")) {
+      env_->SetIntField(object_, id, value);
+    } else if (jfieldID flag = field(name, "Z")) {
+      env_->SetBooleanField(object_, flag, value != 0 ? JNI_TRUE : JNI_FALSE);
+    }
+    KrJniClearException(env_);
+  }
   void setDouble(const char* name, double value) {
     if (jfieldID id = field(name, "D")) env_->SetDoubleField(object_, id, value);
     KrJniClearException(env_);
@@ -255,4 +265,19 @@ inline void KrCopyToHostArray(JNIEnv* env, jshortArray array, const int16_t* val
     env->SetShortArrayRegion(array, 0, count, reinterpret_cast<const jshort*>(values));
     KrJniClearException(env);
   }
+}
+
+// Little-endian fields of an engine record by byte offset.
+inline uint8_t KrRecordU8(const uint8_t* b, size_t at) { return b[at]; }
+inline uint16_t KrRecordU16(const uint8_t* b, size_t at) {
+  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
+inline int32_t KrRecordI32(const uint8_t* b, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | b[at + static_cast<size_t>(i)];
+  return static_cast<int32_t>(v);
+}
+inline void KrRecordPut32(uint8_t* b, size_t at, int32_t value) {
+  const uint32_t v = static_cast<uint32_t>(value);
+  for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
 }

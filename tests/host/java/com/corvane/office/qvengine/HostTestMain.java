@@ -906,6 +906,7 @@ public final class HostTestMain {
           case "hostfunctions": HostFunctionsTest.run(); break;
           case "shapes": ShapePropertiesTest.run(); break;
           case "viewqueries": HostQueriesTest.viewQueries(); break;
+          case "wordqueries": WordQueriesTest.run(); break;
           default: check(false, "unknown group"); break;
         }
       } catch (Throwable t) {
