@@ -12,6 +12,7 @@
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "viewer/sheet/KrSheetEventRecords.h"
 #include "viewer/screen/KrSheetQueries.h"
+#include "viewer/kwp/KrEditorQueries.h"
 
 namespace {
 
@@ -272,3 +273,4 @@ jint IGetSheetPrintTotalPage(JNIEnv*, jobject, jint a1, jint a2, jint a3, jint a
 
 jint IGetCurrentSheetIndex(JNIEnv*, jobject) { return KrGetCurrentSheetIndex(); }
 jint IGetCellType(JNIEnv*, jobject) { return KrGetCellType(); }
+jint IGetApplyCellCount(JNIEnv*, jobject) { return KrGetApplyCellCount(); }

@@ -309,6 +309,7 @@ const JNINativeMethod kMethods[] = {
     KR_NATIVE("IGetSheetPrintTotalPage", "(IIIIIII)I", IGetSheetPrintTotalPage),
     KR_NATIVE("IGetCurrentSheetIndex", "()I", IGetCurrentSheetIndex),
     KR_NATIVE("IGetCellType", "()I", IGetCellType),
+    KR_NATIVE("IGetApplyCellCount", "()I", IGetApplyCellCount),
     KR_NATIVE("IGetKwpChart", "(Ljava/lang/Object;)I", IGetKwpChart),
     KR_NATIVE("ISetKwpChart", "(II[Ljava/lang/String;[Ljava/lang/String;[Ljava/lang/String;IIILjava/lang/String;Ljava/lang/String;Ljava/lang/String;IIII)I", ISetKwpChart),
     KR_NATIVE("ISetPPTChartBorder", "(II)I", ISetPPTChartBorder),
