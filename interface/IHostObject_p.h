@@ -128,6 +128,25 @@ class HostObject {
     if (jfieldID id = field(name, "J")) env_->SetLongField(object_, id, static_cast<jlong>(value));
     KrJniClearException(env_);
   }
+  // A flag into an int field, or into a boolean field when the object's
+  // class has no int field of that name.
+  void setFlag(const char* name, int32_t value) {
+    if (jfieldID id = field(name, "I")) {
+      env_->SetIntField(object_, id, value);
+    } else if (jfieldID flag = field(name, "Z")) {
+      env_->SetBooleanField(object_, flag, value != 0 ? JNI_TRUE : JNI_FALSE);
+    }
+    KrJniClearException(env_);
+  }
+  void setDouble(const char* name, double value) {
+    if (jfieldID id = field(name, "D")) env_->SetDoubleField(object_, id, value);
+    KrJniClearException(env_);
+  }
+  jdouble getDouble(const char* name) {
+    jfieldID id = field(name, "D");
+    const jdouble v = id != nullptr ? env_->GetDoubleField(object_, id) : 0.0;
+    return KrJniClearException(env_) ? 0.0 : v;
+  }
   void setShort(const char* name, int16_t value) {
     if (jfieldID id = field(name, "S")) env_->SetShortField(object_, id, value);
     KrJniClearException(env_);
@@ -218,3 +237,47 @@ class HostObject {
   std::vector<jobject> held_;
 };
 
+
+// A new Java string of UTF-8 text; null without an environment or text, or
+// when the VM refuses.
+inline jstring KrNewHostString(JNIEnv* env, const char* text) {
+  if (env == nullptr || text == nullptr) return nullptr;
+  jstring s = env->NewStringUTF(text);
+  return KrJniClearException(env) ? nullptr : s;
+}
+
+// Copies the first `n` values into the host's array, as many as it holds
+// (none for a null array).
+inline jsize KrHostArrayRoom(JNIEnv* env, jarray array, jsize n) {
+  if (env == nullptr || array == nullptr || n <= 0) return 0;
+  const jsize length = env->GetArrayLength(array);
+  if (KrJniClearException(env) || length <= 0) return 0;
+  return length < n ? length : n;
+}
+inline void KrCopyToHostArray(JNIEnv* env, jintArray array, const int32_t* values, jsize n) {
+  if (const jsize count = KrHostArrayRoom(env, array, n)) {
+    env->SetIntArrayRegion(array, 0, count, reinterpret_cast<const jint*>(values));
+    KrJniClearException(env);
+  }
+}
+inline void KrCopyToHostArray(JNIEnv* env, jshortArray array, const int16_t* values, jsize n) {
+  if (const jsize count = KrHostArrayRoom(env, array, n)) {
+    env->SetShortArrayRegion(array, 0, count, reinterpret_cast<const jshort*>(values));
+    KrJniClearException(env);
+  }
+}
+
+// Little-endian fields of an engine record by byte offset.
+inline uint8_t KrRecordU8(const uint8_t* b, size_t at) { return b[at]; }
+inline uint16_t KrRecordU16(const uint8_t* b, size_t at) {
+  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
+inline int32_t KrRecordI32(const uint8_t* b, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | b[at + static_cast<size_t>(i)];
+  return static_cast<int32_t>(v);
+}
+inline void KrRecordPut32(uint8_t* b, size_t at, int32_t value) {
+  const uint32_t v = static_cast<uint32_t>(value);
+  for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+}

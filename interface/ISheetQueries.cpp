@@ -12,6 +12,7 @@
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "viewer/sheet/KrSheetEventRecords.h"
 #include "viewer/screen/KrSheetQueries.h"
+#include "viewer/kwp/KrEditorQueries.h"
 
 namespace {
 
@@ -54,22 +55,8 @@ void writeRange(JNIEnv* env, jobject range, const KeloRange& value) {
   env->DeleteLocalRef(cls);
 }
 
-uint16_t u16At(const uint8_t* b, size_t at) {
-  uint16_t v;
-  std::memcpy(&v, b + at, 2);
-  return v;
-}
-int32_t i32At(const uint8_t* b, size_t at) {
-  int32_t v;
-  std::memcpy(&v, b + at, 4);
-  return v;
-}
-
-jstring newString(JNIEnv* env, const char* text) {
-  if (env == nullptr) return nullptr;
-  jstring s = env->NewStringUTF(text);
-  return KrJniClearException(env) ? nullptr : s;
-}
+uint16_t u16At(const uint8_t* b, size_t at) { return KrRecordU16(b, at); }
+int32_t i32At(const uint8_t* b, size_t at) { return KrRecordI32(b, at); }
 
 }  // namespace
 
@@ -223,7 +210,7 @@ jstring IGetCommentText(JNIEnv* env, jobject) {
   if (KrGetCommentText(buffer) == 0) return nullptr;
   buffer[sizeof buffer - 1] = 0;
   CorrectUTF8Data(buffer);
-  return newString(env, buffer);
+  return KrNewHostString(env, buffer);
 }
 
 jstring ISheetGetTextBoxText(JNIEnv* env, jobject) {
@@ -232,7 +219,7 @@ jstring ISheetGetTextBoxText(JNIEnv* env, jobject) {
   if (KrGetSheetTextboxText(buffer) == 0) return nullptr;
   buffer[sizeof buffer - 1] = 0;
   CorrectUTF8Data(buffer);
-  return newString(env, buffer);
+  return KrNewHostString(env, buffer);
 }
 
 jint ISheetIsTextBox(JNIEnv*, jobject) { return KrSheetObjHasText(); }
@@ -286,3 +273,4 @@ jint IGetSheetPrintTotalPage(JNIEnv*, jobject, jint a1, jint a2, jint a3, jint a
 
 jint IGetCurrentSheetIndex(JNIEnv*, jobject) { return KrGetCurrentSheetIndex(); }
 jint IGetCellType(JNIEnv*, jobject) { return KrGetCellType(); }
+jint IGetApplyCellCount(JNIEnv*, jobject) { return KrGetApplyCellCount(); }

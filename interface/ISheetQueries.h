@@ -53,6 +53,9 @@ KR_EXPORT_ATTR jint IGetSheetPrintTotalPage(JNIEnv* env, jobject host, jint a1, 
                                             jint a5, jint a6, jint a7);
 KR_EXPORT_ATTR jint IGetCurrentSheetIndex(JNIEnv* env, jobject host);
 KR_EXPORT_ATTR jint IGetCellType(JNIEnv* env, jobject host);
+// Whether the caret of a word-processor document is in a table cell (the
+// cells a cell format applies to).
+KR_EXPORT_ATTR jint IGetApplyCellCount(JNIEnv* env, jobject host);
 KR_END_C
 
 // The print record the page count is asked for (2,228 bytes).

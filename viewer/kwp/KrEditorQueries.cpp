@@ -13,6 +13,9 @@
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
 #include "common/KrMath.h"
+#include "common/KrCodePage.h"
+#include "font/FontEngine.h"
+#include "font/FontEngineFlat.h"
 #include "kwp/model/KwpDoc.h"
 #include "kwp/model/KwpFrame.h"
 #include "kwp/model/KwpUndoManager.h"
@@ -25,6 +28,10 @@
 #include "viewer/kwp/PaintKwpQueries.h"
 #include "viewer/kwp/PaintKwp_p.h"
 #include "viewer/kwp/PaintKwpTables.h"
+#include "viewer/kwp/PaintKwpSpeech.h"
+#include "viewer/screen/KrSheetQueries.h"
+#include "viewer/screen/ViewerViewServices.h"
+#include "sheet/frame/xlsHostCellInfo.h"
 
 namespace {
 
@@ -335,6 +342,8 @@ KR_EXPORT int32_t KrGetDrawScreenImageOffset(int32_t* point) {
 
 KR_EXPORT int32_t KrGetDrawScreenPageSize(int32_t* size) { return Ask(0, [&] { return GetDrawScreenPageSize_KWP(size); }); }
 
+KR_EXPORT int32_t KrGetRulerbarPgInfo_Editor(int32_t*, int32_t*, int32_t*, int32_t*, int32_t*) { return 0; }
+
 // ---- edit state: the table, memo and format code answers ----
 
 KR_EXPORT int32_t KrGetEditStauts_Editor(int32_t* status) {
@@ -446,3 +455,156 @@ KR_EXPORT int32_t KrMemoryFree(void* block) {
   KrFree(block);
   return 1;
 }
+
+// ---- tables, paper, grid, fonts and protection ----
+
+namespace {
+
+int32_t DocumentClass() { return KrIsDocumentOpen() ? KrGetDocumentClass(KrGetDocument()) : 0; }
+
+// A word-processor question (document class 1 only).
+template <class Work>
+int32_t AskWordOnly(int32_t otherwise, Work work) {
+  if (DocumentClass() != 1) return otherwise;
+  return Ask(otherwise, work);
+}
+
+void Store(int32_t* const* targets, const int32_t* values, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (targets[i] != nullptr) *targets[i] = values[i];
+  }
+}
+
+// The protection of a workbook: the current sheet's lock.
+int32_t SheetProtectStatus() {
+  KrSheetInfoRecord info;
+  std::memset(&info, 0, sizeof info);
+  if (KrGetSheetInfo(&info, KrGetCurrentSheetIndex()) == 0) return 0;
+  return info.bProtectSheet != 0 ? 4 : 0;
+}
+
+int32_t ProtectStatus(int32_t variant) {
+  if (!KrIsDocumentOpen()) return 0;
+  switch (KrGetFileFormat()) {
+    case 3:
+    case 11:
+    case 15:
+    case 20:
+      return Ask(0, [&] { return GetProtectStatus_KWP(variant); });
+    case 10:
+    case 19:
+      return SheetProtectStatus();
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+KR_EXPORT void KrGetDrawCellLineProperty_Editor(int32_t* type, int32_t* width, int32_t* colour) {
+  int32_t t = 0, w = 0, c = 0;
+  if (Word() == nullptr) return;
+  if (Armed(0, [&] { return GetDrawCellLineProperty_KWP(&t, &w, &c); }) == 0) {
+    t = 1, w = 5, c = 0;
+  }
+  int32_t* const targets[3] = {type, width, colour};
+  const int32_t values[3] = {t, w, c};
+  Store(targets, values, 3);
+}
+
+KR_EXPORT void KrSetDrawCellLineProperty_Editor(int32_t type, int32_t width, int32_t colour) {
+  Ask(0, [&] {
+    SetDrawCellLineProperty_KWP(type, width, colour);
+    return 1;
+  });
+}
+
+KR_EXPORT int32_t KrGetPaperLayout_Editor(int32_t* orientation, int32_t* size, int32_t* margins, int32_t* columns,
+                                          int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) {
+  int32_t out[8] = {};
+  if (AskWordOnly(0, [&] { return GetPaperLayout_KWP(out); }) != 1) return 0;
+  int32_t* const targets[8] = {orientation, size, margins, columns, left, top, right, bottom};
+  Store(targets, out, 8);
+  return 1;
+}
+
+KR_EXPORT int32_t KrGetGridInfo_Editor(int32_t* a, int32_t* b, int32_t* c, int32_t* d, int32_t* smartGuides,
+                                       int32_t* sides, int32_t* centre) {
+  int32_t out[7] = {};
+  if (Ask(0, [&] { return GetGridInfo_KWP(out); }) != 1) return 0;
+  int32_t* const targets[7] = {a, b, c, d, smartGuides, sides, centre};
+  Store(targets, out, 7);
+  return 1;
+}
+
+KR_EXPORT int32_t KrGetUseFontCount_Editor(int16_t* count) {
+  if (!KrIsDocumentOpen()) return 0;
+  const int32_t n = FontEngineGetUsedFontCount(FontEngine::Current());
+  if (count != nullptr) *count = static_cast<int16_t>(n);
+  return n;
+}
+
+KR_EXPORT int32_t KrGetUseFontName_Editor(char** names) {
+  if (!KrIsDocumentOpen() || names == nullptr) return 0;
+  return FontEngineGetUsedFontNames(FontEngine::Current(), names);
+}
+
+KR_EXPORT int32_t KrGetSystemFontCount_Editor(int16_t* count) {
+  if (!KrIsDocumentOpen()) return 0;
+  int32_t n = 0;
+  ViewerGetSystemFontList(KrGetDocument(), &n);
+  if (count != nullptr) *count = static_cast<int16_t>(n);
+  return n;
+}
+
+KR_EXPORT int32_t KrGetSystemFontName_Editor(char** names) {
+  int32_t n = 0;
+  uint16_t* const* list = ViewerGetSystemFontList(KrGetDocument(), &n);
+  if (list == nullptr || names == nullptr) return 0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (names[i] == nullptr || list[i] == nullptr) continue;
+    KrWideCharToMultiByte(kKrCodePageUtf8, list[i], -1, names[i], 32);
+    names[i][31] = 0;
+  }
+  return n > 0 ? 1 : 0;
+}
+
+KR_EXPORT void KrSetFindModeChange(int32_t flag) {
+  // A workbook keeps no find mode of its own: only the word-processor and
+  // slide documents switch it.
+  Ask(0, [&] {
+    SetFindModeChange_KWP(flag);
+    return 1;
+  });
+}
+
+KR_EXPORT int32_t KrGetViewOption_Editor(void) {
+  if (DocumentClass() != 1) return 0;
+  return Armed(0, [] { return GetViewOption_KWP(); });
+}
+
+KR_EXPORT int32_t KrGetCompatibilityModeVersion_Editor(void) {
+  return AskWordOnly(0, [] { return GetCompatibilityVersion_KWP(); });
+}
+
+KR_EXPORT int32_t KrGetTextWrap_Editor(void) {
+  if (DocumentClass() != 1) return 0;
+  return Armed(0, [] { return GetTextWrap_KWP(); });
+}
+
+KR_EXPORT int32_t KrGetProtectStatus_Editor(void) { return ProtectStatus(0); }
+KR_EXPORT int32_t KrGetOriProtectStatus_Editor(void) { return ProtectStatus(1); }
+
+KR_EXPORT int32_t B_SupportFocus_TextToSpeech(void) {
+  if (DocumentClass() != 1) return 0;
+  return Armed(0, [] { return SupportFocusTextToSpeech_KWP(KrGetDocument()); });
+}
+
+KR_EXPORT int32_t KrGetFontStyleAttr_Editor(int32_t id, uint8_t* record) {
+  if (record == nullptr) return 0;
+  // The record is the answer; the result stays 0 whether or not the style
+  // was found.
+  Ask(0, [&] { return GetFontStyleAttr_KWP(id, record); });
+  return 0;
+}
+

@@ -154,6 +154,11 @@ KR_EXPORT_ATTR int32_t KrGetDrawScreenImageOffset(int32_t* point);
 KR_EXPORT_ATTR int32_t KrGetDrawScreenPageSize(int32_t* size);
 KR_EXPORT_ATTR int32_t KrGetScreenPos(int32_t* block);
 KR_EXPORT_ATTR int32_t KrGetTouchStringInfo(int32_t x, int32_t y, char* buffer, KrEventProcessFn callback);
+// The ruler's page and text edges of a word-processor page (page left,
+// text left, text right, page right, page right in document units): the
+// view lays out no ruler, so the outputs stay as the caller set them; 0.
+KR_EXPORT_ATTR int32_t KrGetRulerbarPgInfo_Editor(int32_t* pageLeft, int32_t* textLeft, int32_t* textRight,
+                                                  int32_t* pageRight, int32_t* pageRightLogical);
 
 // ---- edit state (answered by the table, memo and format code of the
 // view; their fixed values until that code is in the build) ----
@@ -186,4 +191,46 @@ KR_EXPORT_ATTR int32_t KrGetSummaryInfo_Editor(void);
 KR_EXPORT_ATTR int32_t KrGetShapeStyle(int32_t* out);
 KR_EXPORT_ATTR int32_t KrGetWrongSpell(int32_t a, int32_t b, int32_t c, int32_t d);
 KR_EXPORT_ATTR int32_t KrMemoryFree(void* block);
+
+// ---- tables, paper, grid, fonts and protection ----
+// The pen line that draws table cells: host line type, width and colour
+// (0x00BBGGRR); 1, 5, 0 when the view keeps none.
+KR_EXPORT_ATTR void KrGetDrawCellLineProperty_Editor(int32_t* type, int32_t* width, int32_t* colour);
+KR_EXPORT_ATTR void KrSetDrawCellLineProperty_Editor(int32_t type, int32_t width, int32_t colour);
+// The caret's section: orientation (1 landscape), paper size kind, margin
+// preset, column count and the left, top, right and bottom margins in
+// millimetres; 1, or 0 with the outputs untouched.
+KR_EXPORT_ATTR int32_t KrGetPaperLayout_Editor(int32_t* orientation, int32_t* size, int32_t* margins,
+                                               int32_t* columns, int32_t* left, int32_t* top, int32_t* right,
+                                               int32_t* bottom);
+// The seven grid settings of the view; the last three are the smart
+// guides, the sides and the centre guides. 1.
+KR_EXPORT_ATTR int32_t KrGetGridInfo_Editor(int32_t* a, int32_t* b, int32_t* c, int32_t* d, int32_t* smartGuides,
+                                            int32_t* sides, int32_t* centre);
+// The fonts the engine substitutes for the document's: their count (also
+// into `count`) and their names, 32 bytes each.
+KR_EXPORT_ATTR int32_t KrGetUseFontCount_Editor(int16_t* count);
+KR_EXPORT_ATTR int32_t KrGetUseFontName_Editor(char** names);
+// The system font list the view built at start: its count (also into
+// `count`) and the names as UTF-8, at most 31 bytes each into the caller's
+// buffers (as many as the count said); 1 when the list has an entry.
+KR_EXPORT_ATTR int32_t KrGetSystemFontCount_Editor(int16_t* count);
+KR_EXPORT_ATTR int32_t KrGetSystemFontName_Editor(char** names);
+// Switches the find mode of the open document on (1) or off (0).
+KR_EXPORT_ATTR void KrSetFindModeChange(int32_t flag);
+// 4 in the view mode that shows it, else 0; -1 without a document.
+KR_EXPORT_ATTR int32_t KrGetViewOption_Editor(void);
+KR_EXPORT_ATTR int32_t KrGetCompatibilityModeVersion_Editor(void);
+// The wrap kind of the selected frame: 1 in line, 3, 2, 4 or 0 by its
+// wrap; -1 unless exactly one frame is selected.
+KR_EXPORT_ATTR int32_t KrGetTextWrap_Editor(void);
+// The protection mask (4 locked, 8 password-protected, 2 write-reserved)
+// now, and as the file had it when it opened.
+KR_EXPORT_ATTR int32_t KrGetProtectStatus_Editor(void);
+KR_EXPORT_ATTR int32_t KrGetOriProtectStatus_Editor(void);
+// Whether reading aloud can start at the caret (word-processor documents).
+KR_EXPORT_ATTR int32_t B_SupportFocus_TextToSpeech(void);
+// The character-style record of style id `id` (kKrFontStyleRecordBytes):
+// 0 whether or not the style was found.
+KR_EXPORT_ATTR int32_t KrGetFontStyleAttr_Editor(int32_t id, uint8_t* record);
 KR_END_C

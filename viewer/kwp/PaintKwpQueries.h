@@ -5,6 +5,7 @@
 // current document and answers 0 (or the value named) without one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "viewer/kwp/KrEditorQueries.h"
@@ -67,3 +68,24 @@ int32_t GetFirstPageSize_KWP(int32_t* width, int32_t* height);
 int32_t GetSlideSize_KWP(int32_t* width, int32_t* height);
 int32_t GetDrawScreenImageOffset_KWP(int32_t* point);
 int32_t GetDrawScreenPageSize_KWP(int32_t* size);
+
+// Document-state bodies: the seven grid settings (view properties 10, 11,
+// 12, 9, 21, 22, 23) and 1; the protection mask (4 locked, 8 password, 2
+// write-reserved; variant 1 the lock the file had when it opened); the view
+// option (4, else 0; -1 without document); the compatibility version; the
+// paper layout of the caret's section (orientation, size kind, margin
+// preset, columns, the four margins in millimetres) and 1, 0 without one;
+// the wrap kind of the single selected frame (-1 unless one is selected).
+int32_t GetGridInfo_KWP(int32_t* out);
+int32_t GetProtectStatus_KWP(int32_t variant);
+int32_t GetViewOption_KWP();
+int32_t GetCompatibilityVersion_KWP();
+int32_t GetPaperLayout_KWP(int32_t* out);
+int32_t GetTextWrap_KWP();
+// Bit 0 of the flag becomes the document's find-mode bit.
+void SetFindModeChange_KWP(int32_t flag);
+// The character-style record of style id `id` (548 bytes): its name as
+// UTF-8 in the first 512 bytes, then ten words. 1 when the style exists.
+constexpr size_t kKrFontStyleRecordBytes = 548;
+int32_t GetFontStyleAttr_KWP(int32_t id, uint8_t* record);
+

@@ -20,6 +20,8 @@
 #include "interface/ILifecycle.h"
 #include "interface/ISheetChartEvents.h"
 #include "interface/IViewEvents.h"
+#include "interface/IViewQueries.h"
+#include "interface/IWordQueries.h"
 #include "interface/KrHostBinding.h"
 #include "interface/ISearchEvents.h"
 #include "interface/IShapeProperties.h"
@@ -307,6 +309,7 @@ const JNINativeMethod kMethods[] = {
     KR_NATIVE("IGetSheetPrintTotalPage", "(IIIIIII)I", IGetSheetPrintTotalPage),
     KR_NATIVE("IGetCurrentSheetIndex", "()I", IGetCurrentSheetIndex),
     KR_NATIVE("IGetCellType", "()I", IGetCellType),
+    KR_NATIVE("IGetApplyCellCount", "()I", IGetApplyCellCount),
     KR_NATIVE("IGetKwpChart", "(Ljava/lang/Object;)I", IGetKwpChart),
     KR_NATIVE("ISetKwpChart", "(II[Ljava/lang/String;[Ljava/lang/String;[Ljava/lang/String;IIILjava/lang/String;Ljava/lang/String;Ljava/lang/String;IIII)I", ISetKwpChart),
     KR_NATIVE("ISetPPTChartBorder", "(II)I", ISetPPTChartBorder),
@@ -373,6 +376,94 @@ const JNINativeMethod kMethods[] = {
     KR_NATIVE("pdfText", "(I)Ljava/lang/String;", pdfText),
 };
 
+// The host's query functions, bound to QueryBridge.
+const JNINativeMethod kQueryMethods[] = {
+    KR_NATIVE("IGetConfig", "(Ljava/lang/Object;)V", IGetConfig),
+    KR_NATIVE("IGetProperties", "(Ljava/lang/Object;)V", IGetProperties),
+    KR_NATIVE("ISetProperties", "(Ljava/lang/Object;)V", ISetProperties),
+    KR_NATIVE("IGetViewerProperties", "(J)V", IGetViewerProperties),
+    KR_NATIVE("ISetViewerProperties", "(J)V", ISetViewerProperties),
+    KR_NATIVE("IGetScreenPos", "(Ljava/lang/Object;)V", IGetScreenPos),
+    KR_NATIVE("IGetFrameDetectionArea", "(Ljava/lang/Object;)V", IGetFrameDetectionArea),
+    KR_NATIVE("ISetFrameDetectionArea", "(Ljava/lang/Object;)V", ISetFrameDetectionArea),
+    KR_NATIVE("IGetMultiSelectPointInfo", "(I[I)V", IGetMultiSelectPointInfo),
+    KR_NATIVE("IGetTouchInfo", "(Ljava/lang/Object;)V", IGetTouchInfo),
+    KR_NATIVE("IGetPageDisplayInfo", "([Ljava/lang/Object;)V", IGetPageDisplayInfo),
+    KR_NATIVE("IGetInvalidRect", "(Ljava/lang/Object;)V", IGetInvalidRect),
+    KR_NATIVE("IGetScrollInfo_Editor", "(Ljava/lang/Object;)I", IGetScrollInfo_Editor),
+    KR_NATIVE("IGetRulerbarPgInfo", "(Ljava/lang/Object;)V", IGetRulerbarPgInfo),
+    KR_NATIVE("IGetTextMarkRectInfo", "([SI)I", IGetTextMarkRectInfo),
+    KR_NATIVE("IGetCellMarkRectInfo", "([SI)I", IGetCellMarkRectInfo),
+    // Word-processor queries.
+    KR_NATIVE("IGetCaretInfo", "(Ljava/lang/Object;)V", IGetCaretInfo),
+    KR_NATIVE("IGetFontAttInfo", "(Ljava/lang/Object;)V", IGetFontAttInfo),
+    KR_NATIVE("IGetKWPOpInfo", "(Ljava/lang/Object;)V", IGetKWPOpInfo),
+    KR_NATIVE("IGetKWPSplitCellMaxNum", "(Ljava/lang/Object;)V", IGetKWPSplitCellMaxNum),
+    KR_NATIVE("IGetKWPGrapAttrInfo", "(Ljava/lang/Object;)V", IGetKWPGrapAttrInfo),
+    KR_NATIVE("IGetParaAttInfo", "(Ljava/lang/Object;)I", IGetParaAttInfo),
+    KR_NATIVE("IGetBorderProperty", "(Ljava/lang/Object;)V", IGetBorderProperty),
+    KR_NATIVE("IGetSectionInfo", "(Ljava/lang/Object;)V", IGetSectionInfo),
+    KR_NATIVE("IGetHeaderFooterOption", "(Ljava/lang/Object;)V", IGetHeaderFooterOption),
+    KR_NATIVE("IGetCaretPos", "(Ljava/lang/Object;)V", IGetCaretPos),
+    KR_NATIVE("IGetBulletType", "(Ljava/lang/Object;)I", IGetBulletType),
+    KR_NATIVE("IGetDrawCellLineProperty", "(Ljava/lang/Object;)V", IGetDrawCellLineProperty),
+    KR_NATIVE("IGetCellProperty", "(Ljava/lang/Object;)V", IGetCellProperty),
+    KR_NATIVE("IGetTableStyleInfo", "(Ljava/lang/Object;)V", IGetTableStyleInfo),
+    KR_NATIVE("IGetPaperInfo", "(Ljava/lang/Object;)V", IGetPaperInfo),
+    KR_NATIVE("IGetSummaryData", "(Ljava/lang/Object;)V", IGetSummaryData),
+    KR_NATIVE("IGetGuides", "(Ljava/lang/Object;)V", IGetGuides),
+    KR_NATIVE("IGetHyperLinkInfo", "(Ljava/lang/Object;)I", IGetHyperLinkInfo),
+    KR_NATIVE("IGetHyperLinkInfoEx", "(IILjava/lang/Object;)I", IGetHyperLinkInfoEx),
+    KR_NATIVE("IGetBookmarkLabel", "(ILjava/lang/Object;)V", IGetBookmarkLabel),
+    KR_NATIVE("ISetBookmarkLabel", "(Ljava/lang/Object;I)V", ISetBookmarkLabel),
+    KR_NATIVE("IGetCurrentTableMaxRowColInfo_Editor", "([I)I", IGetCurrentTableMaxRowColInfo_Editor),
+    KR_NATIVE("ISetBookClip", "(Ljava/lang/Object;)I", ISetBookClip),
+    KR_NATIVE("IGetBookClipCount", "(Ljava/lang/Object;)I", IGetBookClipCount),
+    KR_NATIVE("IGetBookClipName", "(ILjava/lang/Object;)V", IGetBookClipName),
+    KR_NATIVE("IDeleteBookClip", "(Ljava/lang/Object;)V", IDeleteBookClip),
+    KR_NATIVE("IGetBookmarkInfo", "()[Ljava/lang/String;", IGetBookmarkInfo),
+    KR_NATIVE("IGetBookmarkInfo_Editor", "(I)Ljava/lang/String;", IGetBookmarkInfo_Editor),
+    KR_NATIVE("IGetSeparateMarkString_Editor", "()Ljava/lang/String;", IGetSeparateMarkString_Editor),
+    KR_NATIVE("IGetMarkString", "()Ljava/lang/String;", IGetMarkString),
+    KR_NATIVE("IGetTouchString", "(II)Ljava/lang/String;", IGetTouchString),
+    KR_NATIVE("IGetCaretBeforeString", "(I)Ljava/lang/String;", IGetCaretBeforeString),
+    KR_NATIVE("IGetCaretAfterString", "(I)Ljava/lang/String;", IGetCaretAfterString),
+    KR_NATIVE("IGetUseFontNames", "()[Ljava/lang/String;", IGetUseFontNames),
+    KR_NATIVE("IGetSystemFontNames", "()[Ljava/lang/String;", IGetSystemFontNames),
+    KR_NATIVE("IGetUseFontCount", "()I", IGetUseFontCount),
+    KR_NATIVE("IGetSystemFontCount", "()I", IGetSystemFontCount),
+    KR_NATIVE("IGetEditStauts", "()I", IGetEditStauts),
+    KR_NATIVE("ISetDrawCellLineProperty", "(IIII)V", ISetDrawCellLineProperty),
+    KR_NATIVE("ICanCellDelete", "()I", ICanCellDelete),
+    KR_NATIVE("IHasDocComments", "()I", IHasDocComments),
+    KR_NATIVE("IIsComplexColumn", "()I", IIsComplexColumn),
+    KR_NATIVE("IsLassoViewMode_Editor", "()I", IsLassoViewMode_Editor),
+    KR_NATIVE("IGetLineSpaceUnitChange", "(I)I", IGetLineSpaceUnitChange),
+    KR_NATIVE("IGetObjectType", "(II)I", IGetObjectType),
+    KR_NATIVE("ISetFindModeChange", "(I)V", ISetFindModeChange),
+    KR_NATIVE("IIsSupportFocusTextToSpeach", "()I", IIsSupportFocusTextToSpeach),
+    KR_NATIVE("IGetTopUndoDataInfo", "()I", IGetTopUndoDataInfo),
+    KR_NATIVE("IGetTopRedoDataInfo", "()I", IGetTopRedoDataInfo),
+    KR_NATIVE("IGetBookmarkCounter", "()I", IGetBookmarkCounter),
+    KR_NATIVE("IGetTableGuides", "(Ljava/lang/Object;)V", IGetTableGuides),
+    KR_NATIVE("IGetEditorMode", "()I", IGetEditorMode),
+    KR_NATIVE("IGetEditorMode_Editor", "()I", IGetEditorMode_Editor),
+    KR_NATIVE("IsWebMode", "()I", IsWebMode),
+    KR_NATIVE("IGetViewOption", "()I", IGetViewOption),
+    KR_NATIVE("IGetCompatibilityModeVersion", "()I", IGetCompatibilityModeVersion),
+    KR_NATIVE("ISetResetUndoData", "(III)I", ISetResetUndoData),
+    KR_NATIVE("IGetTextWrapType", "()I", IGetTextWrapType),
+    KR_NATIVE("IGetColumn", "()I", IGetColumn),
+    KR_NATIVE("IGetFontStyle", "()I", IGetFontStyle),
+    KR_NATIVE("IIsItalicAttr", "()I", IIsItalicAttr),
+    KR_NATIVE("IGetBookmarkCount_Editor", "()I", IGetBookmarkCount_Editor),
+    KR_NATIVE("IIsInsertBookmark_Editor", "()I", IIsInsertBookmark_Editor),
+    KR_NATIVE("IIsStartOfSentence_Editor", "()I", IIsStartOfSentence_Editor),
+    KR_NATIVE("IIsContinuePageView_Editor", "()I", IIsContinuePageView_Editor),
+    KR_NATIVE("IGetKWPCellStatusInfo", "()I", IGetKWPCellStatusInfo),
+    KR_NATIVE("IGetKWPProtectStatusInfo", "()I", IGetKWPProtectStatusInfo),
+};
+
 }  // namespace
 
 JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
@@ -392,5 +483,11 @@ JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
     return JNI_ERR;
   }
   env->DeleteLocalRef(bridge);
+  jclass queries = env->FindClass("com/corvane/office/qvengine/QueryBridge");
+  if (queries == nullptr ||
+      env->RegisterNatives(queries, kQueryMethods, sizeof kQueryMethods / sizeof kQueryMethods[0]) != 0) {
+    return JNI_ERR;
+  }
+  env->DeleteLocalRef(queries);
   return JNI_VERSION_1_6;
 }

@@ -191,6 +191,7 @@ public final class EngineBridge {
   public static native int IGetSheetPrintTotalPage(int a1, int a2, int a3, int a4, int a5, int a6, int a7);
   public static native int IGetCurrentSheetIndex();
   public static native int IGetCellType();
+  public static native int IGetApplyCellCount();
   public static native int IGetKwpChart(Object a1);
   public static native int ISetKwpChart(int a1, int a2, String[] a3, String[] a4, String[] a5, int a6, int a7, int a8, String a9, String a10, String a11, int a12, int a13, int a14, int a15);
   public static native int ISetPPTChartBorder(int a1, int a2);

@@ -128,6 +128,7 @@ final class HostFunctionsTest {
         () -> EngineBridge.IGetSheetPrintTotalPage(SMALL, BIG, SMALL, BIG, -1, -1, -1)));
     t.add(new Row("IGetCurrentSheetIndex", false, EngineBridge::IGetCurrentSheetIndex, EngineBridge::IGetCurrentSheetIndex));
     t.add(new Row("IGetCellType", false, EngineBridge::IGetCellType, EngineBridge::IGetCellType));
+    t.add(new Row("IGetApplyCellCount", false, EngineBridge::IGetApplyCellCount, EngineBridge::IGetApplyCellCount));
     // Document charts.
     t.add(new Row("IGetKwpChart", false, () -> EngineBridge.IGetKwpChart(new KWP_CHART()),
         () -> EngineBridge.IGetKwpChart(null)));
@@ -291,6 +292,7 @@ final class HostFunctionsTest {
     HostTestMain.equal(0, EngineBridge.IGetSheetCount(), "no sheets");
     HostTestMain.equal(-1, EngineBridge.IGetCurrentSheetIndex(), "no current sheet");
     HostTestMain.equal(-1, EngineBridge.IGetCellType(), "no cell");
+    HostTestMain.equal(0, EngineBridge.IGetApplyCellCount(), "no cell to apply a format to");
     HostTestMain.equal(null, EngineBridge.IGetCommentText(), "no comment");
     HostTestMain.equal(0, EngineBridge.IGetPDFBookmarkCount(0), "no outline");
     KWP_CHART none = new KWP_CHART();

@@ -905,6 +905,8 @@ public final class HostTestMain {
           case "pdf": pdf(); break;
           case "hostfunctions": HostFunctionsTest.run(); break;
           case "shapes": ShapePropertiesTest.run(); break;
+          case "viewqueries": HostQueriesTest.viewQueries(); break;
+          case "wordqueries": WordQueriesTest.run(); break;
           default: check(false, "unknown group"); break;
         }
       } catch (Throwable t) {

@@ -140,4 +140,31 @@ public final class QV {
     public long lSelectedColor, lColor1, lColor2, lColor3;
     public boolean bBright, bSupport;
   }
+
+  /** The view's configuration and its scroll possibilities. */
+  public static final class CONFIG_INFO {
+    public static final class SCROLLINFO {
+      public boolean possibleScrollLeft, possibleScrollUp, possibleScrollRight, possibleScrollDown;
+      public boolean possibleScrollPrevPage, possibleScrollNextPage;
+    }
+
+    public int nCurPage, nTotalPages, bBGLoad, nZoomRatio, nRotateAngle, nMinZoom, nMaxZoom, nReflowState;
+    public int nZoomLevel, bContinuousMode, nFitToWidthZoomValue, nFitToHeightZoomValue, nDocExtType, nOnlyOnePage;
+    public SCROLLINFO scrollInfo = new SCROLLINFO();
+  }
+
+  /** The viewer properties and the page map's. */
+  public static final class PROPERTIES {
+    public static final class PAGEMAPPROPERTIES {
+      public int bExternalPagemap, bBluringPagemap, nPagemapWidth, nPagemapHeight;
+    }
+
+    public int byPageEdgeWidth, byPageEdgePosition, bPageOutline, dwBgColor, dwEdgeColor, dwOutlineColor;
+    public int dwPageMapColor, dwPageMapViewColor, nUseBookmark, nBookmarkType, nScrollType, nFrameBufferSwap;
+    public int bMakeThumbnailImage, nMakeThumbnailPages, bVariableScale, bFixedWidth, nThumbnailPercent;
+    public int nSearchMarkingMode, bDrawDirtyBitmap, bDualDisplay, nZoomPhase, nGrayLevelForImage, nDefLineSpace;
+    public int nDefAlignment, nDefCharSpace, nMaxBookclipValue, nPageMargin, nSeperateModeAtComics;
+    public int bUseOriginImageAtComics, nDirectionAtComics, dwSearchMarkSelectColor;
+    public PAGEMAPPROPERTIES pagemapProperties = new PAGEMAPPROPERTIES();
+  }
 }
