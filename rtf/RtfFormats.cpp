@@ -152,7 +152,11 @@ int32_t RtfDocumentLeftIndent(int32_t leftIndent, int32_t firstIndent) {
 double RtfLineFactor(KwpDoc* doc, const RtfCharFormat& format) {
   const uint16_t index = faceIndex(doc, format.latinFace, format.faceCodePage);
   const KwpFontRecord* face = doc != nullptr ? doc->m_fonts.getAt(index) : nullptr;
-  return GetFontMetricValue(LineFontClass(face != nullptr ? face->faceName : nullptr, true));
+  // A face the class table lacks keeps 120 %: the faces that stand in for
+  // such names ("Times", the Chinese and Japanese faces) draw taller lines
+  // than the known faces' common 115 %.
+  const int32_t known = face != nullptr && face->faceName[0] != 0 ? MapFontName(face->faceName, -1) : -1;
+  return known >= 0 ? GetFontMetricValue(known) : 120.0;
 }
 
 void RtfFillParaProps(const RtfParaFormat& f, uint32_t borderColour, double lineFactor,

@@ -85,7 +85,7 @@ void RtfFillCharProps(KwpDoc* doc, const RtfCharFormat& format, KwpCharProps* ou
 void RtfFillParaProps(const RtfParaFormat& format, uint32_t borderColour, double lineFactor,
                       KwpParaProps* out);
 // The single-line height, in percent of the size, of a character format's
-// Latin face.
+// Latin face (120 for a face the class table does not know).
 double RtfLineFactor(KwpDoc* doc, const RtfCharFormat& format);
 // The alignment code of the document for a paragraph alignment.
 uint8_t RtfDocumentAlign(int32_t align);

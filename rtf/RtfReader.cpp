@@ -1533,10 +1533,7 @@ KwpLinkedText* RtfReader::bodyText() {
 
 uint16_t RtfReader::paraIndex() {
   const RtfParaFormat& p = group().para;
-  // A cell's lines keep the taller single line of 120 %: the rows take no
-  // room of their own for their borders and padding, which the reference's
-  // rows add.
-  const double lineFactor = m_story.kind == kCell ? 120.0 : RtfLineFactor(m_pDoc, group().chars);
+  const double lineFactor = RtfLineFactor(m_pDoc, group().chars);
   if (!m_bParaApplied || !p.equals(m_appliedPara) || lineFactor != m_appliedLineFactor) {
     m_appliedPara = p;
     m_appliedLineFactor = lineFactor;

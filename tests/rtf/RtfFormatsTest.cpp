@@ -207,6 +207,9 @@ TEST_F(RtfFormatsTest, SingleLinesTakeTheHeightOfTheirFace) {
   EXPECT_DOUBLE_EQ(paraOf('c').lineValue, single("Segoe UI"));
   EXPECT_DOUBLE_EQ(paraOf('d').lineValue, 2 * single("Courier New"));
   EXPECT_NE(paraOf('a').lineValue, paraOf('c').lineValue);
+  // A face the table does not know keeps 120 %.
+  ASSERT_EQ(openBytes("{\\rtf1{\\fonttbl{\\f0 Qzxwv Roman;}}\\f0 e\\par}"), 1);
+  EXPECT_DOUBLE_EQ(paraOf('e').lineValue, 120.0);
 }
 
 TEST_F(RtfFormatsTest, ParagraphWordsReachTheLineRecords) {

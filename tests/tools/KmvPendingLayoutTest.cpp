@@ -51,15 +51,16 @@ class PendingLayout : public ::testing::Test {
   }
 
   // The same text as a document whose header says "page N of M" on every
-  // page (a page and a page-count field).
+  // page (a page and a page-count field). Its lines are at least as tall
+  // as the text's own 45 a page, whatever height the face gives them.
   std::string writeRtf(const std::string& name, bool emptyFirstLine) {
     const std::string path = m_temp.path() + "/" + name;
     std::ofstream file(path, std::ios::binary);
     file << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20"
-            "{\\header\\pard\\fs28 page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} of "
+            "{\\header\\pard\\sl336\\fs28 page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} of "
             "{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 1}}\\par}\n";
-    if (emptyFirstLine) file << "\\pard\\par\n";
-    for (int i = 0; i < kLines; ++i) file << "\\pard line " << i << ": ordinary words of a long text\\par\n";
+    if (emptyFirstLine) file << "\\pard\\sl240\\par\n";
+    for (int i = 0; i < kLines; ++i) file << "\\pard\\sl240 line " << i << ": ordinary words of a long text\\par\n";
     file << "}";
     return path;
   }
