@@ -207,6 +207,10 @@ uint16_t HtmlConverter::propsOf(const HtmlStyle& s, bool rtl) {
     cp.backColour = s.background;
     cp.hasBackColour = 1;
   }
+  if (s.letterSpacing != 0) {
+    cp.spacing = s.letterSpacing;
+    cp.extFlags |= kKwpExtSpacingGiven;
+  }
   if (s.upperCase) cp.extFlags |= kKwpExtAllCaps;
   if (s.smallCaps) cp.extFlags |= kKwpExtSmallCaps;
   if (rtl) cp.extFlags |= kKwpExtRightToLeft;
@@ -269,7 +273,7 @@ void HtmlConverter::enter(const HtmlElement* e) {
   if (style == nullptr) return;
   const HtmlStyle& s = *style;
   const int16_t tag = e->tag();
-  if ((tag == kHtmlTagInput || tag == kHtmlTagSelect) && s.display != kCssDisplayNone) {
+  if ((tag == kHtmlTagInput || tag == kHtmlTagSelect || tag == kHtmlTagButton) && s.display != kCssDisplayNone) {
     formControl(e, s);
     return;
   }

@@ -832,6 +832,27 @@ TEST_F(HtmlDrawingTest, FormControlsAreWrittenBackAsControls) {
   delete again;
 }
 
+// A button shows its content as its label, as an input button shows its
+// value (it was left out with all it held).
+TEST_F(HtmlDrawingTest, ButtonsShowTheirLabels) {
+  const std::string page =
+      "<p>before <button type=button>Send <b>it</b>\n now</button> <input type=button value=Go> after</p>";
+  ASSERT_EQ(openAll(doc(), write("b.htm", page)), 1);
+  std::string labels;
+  for (KwpFrame* f = doc()->m_floatFrames.first(); f != nullptr; f = doc()->m_floatFrames.next(f)) {
+    if (f->m_nType != kKwpFrameTable || f->table() == nullptr) continue;
+    KwpLinkedText* text = f->table()->getRowAt(0)->getCellAt(0)->m_pFrame->linkedText();
+    for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        const uint16_t c = l->getAt(i)->code;
+        labels += c >= 32 && c < 128 ? std::string(1, static_cast<char>(c)) : c == 10 ? "|" : "?";
+      }
+    }
+    labels += ";";
+  }
+  EXPECT_EQ(labels, "Send it now|;Go|;");
+}
+
 TEST_F(HtmlDrawingTest, SelectedFramesCopyAsHtml) {
   const std::string page =
       "<p>text <img src='missing.png' width=20 height=10> and <v:oval style='width:30pt;height:30pt'></v:oval></p>"
