@@ -273,6 +273,7 @@ class FontEngine {
     kNameWebdings = 0x8,
     kNameJapaneseProportional = 0x10,
     kNameLatin = 0x20,  // written in ASCII letters
+    kNameDingbats = 0x40,  // the Zapf Dingbats set (Monotype Sorts)
   };
   uint8_t faceNameKinds = 0;
   uint16_t* faceNameW = nullptr;  // owned
