@@ -268,10 +268,11 @@ void PdfWriterTarget::bufferGlyphText(const uint16_t* glyphs, int32_t count, int
   if (rightToLeft) {
     // Right to left: a piece just left of the buffered one on its line
     // joins it; one a word space away begins a run of its own (spaces are
-    // not drawn, and a run is one word for readers).
+    // not drawn, and a run is one word for readers). The piece's advance is
+    // its cell's, rounded to the device: a point and a quarter is rounding.
     const float gap = m_bufferPos[0] - pos[0];
     const bool joins = m_bufferCount > 0 && pos[1] == m_bufferPos[1] && pos[0] < m_bufferPos[0] &&
-                       gap <= unit(advance) + 0.75f;
+                       gap <= unit(advance) + 1.25f;
     if (!joins) {
       if (m_bufferCount > 0) {
         m_writer->setForcedTwoByte(1);
