@@ -202,6 +202,8 @@ class FontEngine {
   // The device width of a fixed-width space (U+2000 to U+200A): its
   // fraction of the em (U+2007 a digit's width, U+2008 a full stop's).
   int32_t FixedSpaceWidth(uint32_t c);
+  // The device advance of a full-width character: the em at the scale.
+  int32_t FullWidthAdvance() const;
   int32_t StringCharWidth(uint32_t c);
   int32_t GlyphBox(int32_t box[4], uint32_t c);
   // The line of the face that draws c at the current size: its own ascent
@@ -271,6 +273,7 @@ class FontEngine {
     kNameWebdings = 0x8,
     kNameJapaneseProportional = 0x10,
     kNameLatin = 0x20,  // written in ASCII letters
+    kNameDingbats = 0x40,  // the Zapf Dingbats set (Monotype Sorts)
   };
   uint8_t faceNameKinds = 0;
   uint16_t* faceNameW = nullptr;  // owned

@@ -280,6 +280,18 @@ enum class Measure { kWidth, kAdvance, kString };
 // The typographic spaces: blank glyphs, which faces often lack; they are
 // never the missing-glyph box.
 bool IsFixedSpace(uint32_t c) { return c >= 0x2000 && c <= 0x200A; }
+
+// Kana, the CJK symbols and the full-width forms: set in a full em whatever
+// their ink (measured by their ink, a kana ran into the Latin after it and
+// full-width letters stood half an em apart).
+bool IsFullWidthForm(uint32_t c) {
+  return (c >= 0x3001 && c <= 0x303F) || (c >= 0x3041 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) ||
+         (c >= 0xFF01 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6);
+}
+}
+
+int32_t FontEngine::FullWidthAdvance() const {
+  return static_cast<int32_t>(static_cast<int64_t>(pixelWidth) * (scalePercent > 0 ? scalePercent : 100) / 100);
 }
 
 int32_t FontEngine::FixedSpaceWidth(uint32_t c) {
@@ -294,6 +306,10 @@ int32_t FontEngine::FixedSpaceWidth(uint32_t c) {
 static int32_t MeasureChar(FontEngine& e, uint32_t c, Measure kind) {
   ByteRestore upright(e.italic, 0);
   if (IsFixedSpace(c)) return e.ConvertX(e.FixedSpaceWidth(c), false);
+  // The proportional Japanese faces keep their own advances.
+  if (IsFullWidthForm(c) && !e.IsJapaneseProportionalFace()) {
+    return e.ConvertX(e.FullWidthAdvance() + e.extraSpacing, false);
+  }
   if (kind == Measure::kAdvance && !e.IsJapaneseProportionalFace() && IsFullWidthSymbol(c)) {
     c = 0x2030;
   }
@@ -472,6 +488,7 @@ int32_t FontEngine::DrawChar(KrPainter* device, int32_t x, int32_t y, uint32_t c
   int32_t sum = width + left + extraSpacing;
   const int32_t symbolAdvance = ProportionalSymbolAdvance(c, index);
   if (symbolAdvance > sum) sum = symbolAdvance;
+  if (IsFullWidthForm(c) && !IsJapaneseProportionalFace()) sum = FullWidthAdvance() + extraSpacing;
   return ConvertX(sum, false);
 }
 
@@ -637,6 +654,10 @@ int32_t FontEngine::DrawString(KrPainter* device, int32_t x, int32_t y, const Kr
       next = p + ((rotation == 90 || rotation == 270) ? rows : width);
     } else {
       next = p + ConvertX(lastAdvance, true);
+    }
+    if (IsFullWidthForm(c) && !IsJapaneseProportionalFace() && !rotated &&
+        (advances == nullptr || advances[k] == 0)) {
+      next = p + FullWidthAdvance() + extraSpacing;
     }
     // h. Where it goes.
     int32_t gx = x + p;

@@ -436,6 +436,10 @@ uint8_t FontEngine::NameKinds(const char* name) {
   if (SameName(name, kWing23, 4)) kinds |= kNameWing23;
   if (SameName(name, kWeb, 2)) kinds |= kNameWebdings;
   if (SameName(name, japanese, 2)) kinds |= kNameJapaneseProportional;
+  if (name != nullptr && (KrFontFamilyEquals(name, "Monotype Sorts") || KrFontFamilyEquals(name, "Zapf Dingbats") ||
+                          KrFontFamilyEquals(name, "ITC Zapf Dingbats"))) {
+    kinds |= kNameDingbats;
+  }
   bool latin = name != nullptr && name[0] != 0;
   for (const char* p = name; latin && *p != 0; ++p) latin = static_cast<uint8_t>(*p) < 0x80;
   if (latin) kinds |= kNameLatin;
@@ -709,9 +713,12 @@ FT_Face FontEngine::FaceForChar(uint32_t c, int32_t* outIndex, int32_t* outFound
       // face that maps it (it was drawn from the symbol face, which has
       // none, and left out).
       const bool symbolCode = c < 0x100 || (c >= 0xF000 && c <= 0xF0FF);
+      // The dingbats faces take the symbol fonts' private-use codes of
+      // their set at the codes their own table gives them.
+      const bool dingbat = (faceNameKinds & kNameDingbats) != 0 && c >= 0xF020 && c <= 0xF0FF;
       if (i >= 0 && i < faceCount &&
           (s == 1 || s == 2 ? Face(i) != nullptr && (symbolCode || FaceMaps(i, c, false))
-                            : FaceMaps(i, c, false))) {
+                            : FaceMaps(i, c, false) || (dingbat && FaceMaps(i, c - 0xF000, false)))) {
         face = faces[i];
         *outIndex = i;
         taken = true;
@@ -850,6 +857,10 @@ int32_t FontEngine::LoadChar(FT_Face face, uint32_t c, int32_t flags, int32_t in
         }
       }
     }
+  }
+  if (FT_Get_Char_Index(face, code) == 0 && (faceNameKinds & kNameDingbats) != 0 && code >= 0xF020 &&
+      code <= 0xF0FF) {
+    code -= 0xF000;
   }
   if (FT_Get_Char_Index(face, code) == 0) return -1;
   return LoadGlyphInto(face, code, flags, true) != 0 ? -1 : 0;

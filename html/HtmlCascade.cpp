@@ -87,14 +87,14 @@ void PresentationalHints(const HtmlElement* e, HtmlDeclarations* d, const HtmlFo
     uint32_t c = 0;
     if (HtmlParseColourAttribute(colour, &c)) {
       d->color = c;
-      d->set |= 1u << kCssColor;
+      d->set |= uint64_t{1} << kCssColor;
     }
   }
   if (tag == kHtmlTagBody) {
     uint32_t c = 0;
     if (HtmlParseColourAttribute(e->attributeUtf8("text"), &c)) {
       d->color = c;
-      d->set |= 1u << kCssColor;
+      d->set |= uint64_t{1} << kCssColor;
     }
   }
   if (tag == kHtmlTagA && e->attribute("href") != nullptr) d->parse("color:#0000ff;text-decoration:underline");
@@ -280,6 +280,10 @@ void HtmlCascade::compute(HtmlElement* e, const HtmlStyle& p) {
     if (d.has(kCssFontVariant)) s->smallCaps = d.smallCaps;
     if (d.has(kCssPageBreakBefore)) s->pageBreak = d.pageBreak;
     if (d.has(kCssWhiteSpace)) s->preserveSpace = d.preserveSpace;
+    if (d.has(kCssLetterSpacing)) {
+      const int32_t twips = d.letterSpacing.unit == kCssAuto ? 0 : HtmlCssResolve(d.letterSpacing, fs);
+      s->letterSpacing = twips < -2000 ? -2000 : twips > 2000 ? 2000 : twips;
+    }
     if (d.has(kCssWidth)) {
       if (d.width.unit == kCssPercent) {
         s->widthPercent = d.width.value;

@@ -289,8 +289,8 @@ void HtmlDeclarations::parse(const std::string& block) {
       value = Trim(value.substr(0, bang));
     }
     const std::string lv = Lower(value);
-    const uint32_t before = set;
-    auto mark = [&](HtmlCssProperty p) { set |= 1u << p; };
+    const uint64_t before = set;
+    auto mark = [&](HtmlCssProperty p) { set |= uint64_t{1} << p; };
     HtmlCssLength len;
     if (name == "font-family") {
       std::string first = value.substr(0, value.find(','));
@@ -441,6 +441,12 @@ void HtmlDeclarations::parse(const std::string& block) {
     } else if (name == "white-space") {
       preserveSpace = lv == "pre" || lv == "pre-wrap" || lv == "break-spaces";
       mark(kCssWhiteSpace);
+    } else if (name == "letter-spacing") {
+      if (lv == "normal") {
+        letterSpacing = HtmlCssLength(), letterSpacing.unit = kCssAuto, mark(kCssLetterSpacing);
+      } else if (HtmlCssParseLength(lv, &len) && len.unit != kCssAuto && len.unit != kCssPercent) {
+        letterSpacing = len, mark(kCssLetterSpacing);
+      }
     } else if (name == "page") {
       if (lv != "auto" && lv.size() < 64) pageName = lv;
     } else if (name == "page-break-before" || name == "break-before") {
@@ -484,7 +490,7 @@ void HtmlDeclarations::parse(const std::string& block) {
 
 void HtmlDeclarations::merge(const HtmlDeclarations& o) {
   for (uint32_t p = 0; p < kCssPropertyCount; ++p) {
-    const uint32_t bit = 1u << p;
+    const uint64_t bit = uint64_t{1} << p;
     if ((o.set & bit) == 0) continue;
     if ((important & bit) != 0 && (o.important & bit) == 0) continue;
     set |= bit;
@@ -518,6 +524,7 @@ void HtmlDeclarations::merge(const HtmlDeclarations& o) {
       case kCssWhiteSpace: preserveSpace = o.preserveSpace; break;
       case kCssWidth: width = o.width; break;
       case kCssHeight: height = o.height; break;
+      case kCssLetterSpacing: letterSpacing = o.letterSpacing; break;
       case kCssBorderLeft: borders[0] = o.borders[0]; break;
       case kCssBorderTop: borders[1] = o.borders[1]; break;
       case kCssBorderRight: borders[2] = o.borders[2]; break;

@@ -19,7 +19,7 @@ enum HtmlCssProperty : uint8_t {
   kCssDisplay, kCssDirection, kCssListStyle, kCssVerticalAlign, kCssTextTransform,
   kCssFontVariant, kCssVisibility, kCssPageBreakBefore, kCssWhiteSpace,
   kCssWidth, kCssHeight, kCssBorderLeft, kCssBorderTop, kCssBorderRight, kCssBorderBottom,
-  kCssPropertyCount
+  kCssLetterSpacing, kCssPropertyCount
 };
 
 enum HtmlCssUnit : uint8_t { kCssTwips, kCssEm, kCssPercent, kCssAuto };
@@ -54,8 +54,8 @@ enum : uint8_t {
 
 // One declaration block. Lengths beyond what a page can need saturate.
 struct HtmlDeclarations {
-  uint32_t set = 0;        // bit per HtmlCssProperty
-  uint32_t important = 0;  // bit per HtmlCssProperty
+  uint64_t set = 0;        // bit per HtmlCssProperty
+  uint64_t important = 0;  // bit per HtmlCssProperty
   std::string fontFamily;  // UTF-8, the first family named
   HtmlCssLength fontSize;  // kCssAuto: "larger" (+) / "smaller" (-) in value
   bool bold = false, italic = false, underline = false, strike = false;
@@ -72,10 +72,12 @@ struct HtmlDeclarations {
   bool upperCase = false, smallCaps = false, hidden = false, pageBreak = false;
   bool preserveSpace = false;  // white-space pre, pre-wrap, break-spaces
   HtmlCssLength width, height;
+  HtmlCssLength letterSpacing;  // kCssAuto: normal
   HtmlCssBorder borders[4];  // left, top, right, bottom
   std::string pageName;      // lower case: the named page (`page`), read by the style sheet only
 
   bool has(HtmlCssProperty p) const { return (set >> p & 1u) != 0; }
+  static_assert(kCssPropertyCount <= 64, "a bit per property");
   // Parses "name: value; ..." (the text of a style attribute or a rule).
   void parse(const std::string& block);
   // Takes over what `other` sets (important values are kept against
@@ -168,6 +170,7 @@ struct HtmlStyle {
   bool listStyleGiven = false;
   bool alignGiven = false;
   bool preserveSpace = false;  // blanks and line breaks of the text are kept
+  int32_t letterSpacing = 0;   // twips added after each character (negative: taken)
   // Not inherited: an inline box of its own width (display inline-block),
   // the box's width (twips, or thousandths of 100 percent
   // in widthPercent), height (twips) and borders.

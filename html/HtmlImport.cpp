@@ -207,6 +207,10 @@ uint16_t HtmlConverter::propsOf(const HtmlStyle& s, bool rtl) {
     cp.backColour = s.background;
     cp.hasBackColour = 1;
   }
+  if (s.letterSpacing != 0) {
+    cp.spacing = s.letterSpacing;
+    cp.extFlags |= kKwpExtSpacingGiven;
+  }
   if (s.upperCase) cp.extFlags |= kKwpExtAllCaps;
   if (s.smallCaps) cp.extFlags |= kKwpExtSmallCaps;
   if (rtl) cp.extFlags |= kKwpExtRightToLeft;
@@ -269,7 +273,7 @@ void HtmlConverter::enter(const HtmlElement* e) {
   if (style == nullptr) return;
   const HtmlStyle& s = *style;
   const int16_t tag = e->tag();
-  if ((tag == kHtmlTagInput || tag == kHtmlTagSelect) && s.display != kCssDisplayNone) {
+  if ((tag == kHtmlTagInput || tag == kHtmlTagSelect || tag == kHtmlTagButton) && s.display != kCssDisplayNone) {
     formControl(e, s);
     return;
   }
@@ -642,9 +646,11 @@ void HtmlConverter::endParagraph() {
                   : s.textAlign == kCssAlignJustify ? 3 : 0;
   if (s.rtl) {
     pp.paraFlags |= 0x01;
-    // Stored against the paragraph's own direction.
-    // Without an alignment of its own the paragraph starts at its right.
-    align = !s.alignGiven ? 0 : align == 1 ? 0 : (align == 0 || align == 3) ? 1 : align;
+    // Alignments are stored as they stand on the page, as Word's right-to-
+    // left paragraphs keep theirs (CSS left and right are the page's too);
+    // without one of its own the paragraph starts at its right (it was
+    // stored as the left).
+    if (!s.alignGiven) align = 1;
   }
   pp.align = static_cast<uint8_t>((pp.align & 0xF0) | align);
   pp.spaceBefore = m_paragraphs == 0 ? 0 : m_pendingSpace;

@@ -55,6 +55,24 @@ std::u16string TextOf(const HtmlElement* e) {
   return s;
 }
 
+// The words of an element and of the elements in it (a button's label may
+// sit in spans), blanks collapsed; bounded in depth and length.
+void AppendWords(const HtmlElement* e, std::u16string* out, int32_t depth) {
+  if (depth > 16) return;
+  for (const HtmlElement* c : e->children()) {
+    if (out->size() >= 1024) return;
+    if (!c->isText()) {
+      AppendWords(c, out, depth + 1);
+      continue;
+    }
+    for (char16_t ch : c->text) {
+      const bool blank = ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r';
+      if (blank && (out->empty() || out->back() == u' ')) continue;
+      out->push_back(blank ? u' ' : ch);
+    }
+  }
+}
+
 // The control as the export writes it back: its tag, its attributes, and
 // its text (a text area's) or its options ("#option" pairs, "#selected"
 // for the chosen ones). Null when memory runs out.
@@ -267,6 +285,14 @@ void HtmlConverter::formControl(const HtmlElement* e, const HtmlStyle& s) {
       line = 0xB99D7F;
       if (type == "password") caption.assign(caption.size(), u'\u2022');
     }
+  } else if (tag == kHtmlTagButton) {
+    // A button shows its content as its label, drawn as an input button is.
+    AppendWords(e, &caption, 0);
+    while (!caption.empty() && caption.back() == u' ') caption.pop_back();
+    const int32_t w = TextPixels(caption);
+    width = w > 0 ? w + w * 3 / 13 + 5 : 13;
+    fill = 0xC5D0D6;
+    line = 0x6A3C00;
   } else if (tag == kHtmlTagSelect) {
     std::u16string chosen, longest;
     bool any = false;

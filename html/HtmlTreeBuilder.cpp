@@ -85,6 +85,20 @@ void HtmlTreeBuilder::startTag(int16_t tag, std::string name,
     case kHtmlTagOption:
       closeOpen(kHtmlTagOption, kOptionStops, Count(kOptionStops));
       break;
+    case kHtmlTagTable:
+      // A table inside a table's row but in no cell ends that table first
+      // and follows it, as browsers and word processors read it (it was
+      // taken as a cell of the row).
+      for (size_t i = m_open.size(); i-- > 1;) {
+        const int16_t t = m_open[i]->tag();
+        if (t == kHtmlTagTd || t == kHtmlTagTh) break;
+        if (t == kHtmlTagTable) {
+          m_open.resize(i);
+          break;
+        }
+        if (t != kHtmlTagTr && t != kHtmlTagTbody && t != kHtmlTagThead && t != kHtmlTagTfoot) break;
+      }
+      break;
     default:
       break;
   }

@@ -5,6 +5,7 @@
 // with glyph numbers. A batch of glyph runs holds at most 255 distinct
 // glyphs (one-byte codes); the next glyph starts a further font of the
 // same face, so no glyph is dropped.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -212,6 +213,8 @@ bool PdfWriterTarget::collectGlyphs(const uint16_t* units, int32_t length, int32
     PdfSetError(-1);
     return false;
   }
+  // Hebrew sets its glyphs as extended Latin does, but right to left, as Arabic.
+  const bool rightToLeft = kind == 1 || (units[0] >= 0x0590 && units[0] <= 0x05FF);
   float at[2] = {pos[0], pos[1]};
   float shadowAt[2] = {shadow != nullptr ? shadow[0] : 0, shadow != nullptr ? shadow[1] : 0};
   int32_t n = 0;
@@ -231,11 +234,11 @@ bool PdfWriterTarget::collectGlyphs(const uint16_t* units, int32_t length, int32
     if (glyph < 0 && m_glyphCount >= 255) {
       // The one-byte batch is full: what is collected is written in this
       // batch's font, and the rest of the text goes on in a new one.
-      bufferGlyphText(glyphs, n, advance, at, shadow != nullptr ? shadowAt : nullptr, kind);
+      bufferGlyphText(glyphs, n, advance, at, shadow != nullptr ? shadowAt : nullptr, rightToLeft);
       flushGlyphRuns();
       m_rangeKind = kind;
       const float step = float(pieceWidth * m_text.size / 1000.0);
-      const float dir = kind == 1 ? -1.0f : 1.0f;
+      const float dir = rightToLeft ? -1.0f : 1.0f;
       at[0] += dir * step, shadowAt[0] += dir * step;
       n = 0;
       pieceWidth = 0;
@@ -254,28 +257,40 @@ bool PdfWriterTarget::collectGlyphs(const uint16_t* units, int32_t length, int32
     pieceWidth += m_glyphs[glyph].width;
     glyphs[n++] = uint16_t(glyph);
   }
-  bufferGlyphText(glyphs, n, advance, at, shadow != nullptr ? shadowAt : nullptr, kind);
+  bufferGlyphText(glyphs, n, advance, at, shadow != nullptr ? shadowAt : nullptr, rightToLeft);
   PdfMem::free(glyphs);
   return true;
 }
 
 void PdfWriterTarget::bufferGlyphText(const uint16_t* glyphs, int32_t count, int32_t advance,
-                                      const float pos[2], const float* shadow, int32_t kind) {
+                                      const float pos[2], const float* shadow, bool rightToLeft) {
   if (count <= 0) return;
-  if (kind == 1) {
+  if (rightToLeft) {
     // Right to left: a piece just left of the buffered one on its line
-    // joins it.
+    // joins it; one a word space away begins a run of its own (spaces are
+    // not drawn, and a run is one word for readers). The piece's advance is
+    // its cell's, rounded to the device: a point and a quarter is rounding.
     const float gap = m_bufferPos[0] - pos[0];
     const bool joins = m_bufferCount > 0 && pos[1] == m_bufferPos[1] && pos[0] < m_bufferPos[0] &&
-                       gap <= float(advance) / 3 + float(advance) + 1;
+                       gap <= unit(advance) + 1.25f;
     if (!joins) {
       if (m_bufferCount > 0) {
         m_writer->setForcedTwoByte(1);
         flushTextBuffer();
       }
     }
-    if (!Grow(&m_buffer, &m_bufferCapacity, m_bufferCount + count)) return;
+    int32_t xCapacity = m_bufferCapacity, advanceCapacity = m_bufferCapacity;
+    if (!Grow(&m_buffer, &m_bufferCapacity, m_bufferCount + count) ||
+        !Grow(&m_bufferX, &xCapacity, m_bufferCapacity) ||
+        !Grow(&m_bufferAdvances, &advanceCapacity, m_bufferCapacity)) {
+      return;
+    }
     std::memcpy(m_buffer + m_bufferCount, glyphs, size_t(count) * sizeof(uint16_t));
+    // The piece's last glyph is its leftmost: drawn first, at the piece's x.
+    for (int32_t i = 0; i < count; ++i) {
+      m_bufferX[m_bufferCount + i] = i + 1 == count ? pos[0] : NAN;
+      m_bufferAdvances[m_bufferCount + i] = count == 1 && advance > 0 ? unit(advance) : 0.0f;
+    }
     m_bufferCount += count;
     m_bufferPos[0] = pos[0], m_bufferPos[1] = pos[1];
     m_bufferHasShadow = shadow != nullptr ? 1 : 0;
@@ -283,11 +298,16 @@ void PdfWriterTarget::bufferGlyphText(const uint16_t* glyphs, int32_t count, int
     m_bufferAdvance = advance;
     return;
   }
-  // Extended Latin: a run of its own at once.
+  // Extended Latin: a run of its own at once, after the right-to-left one
+  // before it.
+  if (m_bufferCount > 0) flushTextBuffer();
   m_writer->setForcedTwoByte(0);
   const int32_t attributes = internTextRun();
+  int32_t xCapacity = m_runGlyphCapacity, advanceCapacity = m_runGlyphCapacity;
   if (attributes < 0 || !Grow(&m_runs, &m_runCapacity, m_runCount + 1) ||
-      !Grow(&m_runGlyphs, &m_runGlyphCapacity, m_runGlyphCount + count)) {
+      !Grow(&m_runGlyphs, &m_runGlyphCapacity, m_runGlyphCount + count) ||
+      !Grow(&m_runX, &xCapacity, m_runGlyphCapacity) ||
+      !Grow(&m_runAdvance, &advanceCapacity, m_runGlyphCapacity)) {
     return;
   }
   std::memcpy(m_runGlyphs + m_runGlyphCount, glyphs, size_t(count) * sizeof(uint16_t));
@@ -301,16 +321,21 @@ void PdfWriterTarget::bufferGlyphText(const uint16_t* glyphs, int32_t count, int
 void PdfWriterTarget::flushTextBuffer() {
   if (m_bufferCount <= 0) return;
   const int32_t attributes = internTextRun();
+  int32_t xCapacity = m_runGlyphCapacity, advanceCapacity = m_runGlyphCapacity;
   if (attributes >= 0 && Grow(&m_runs, &m_runCapacity, m_runCount + 1) &&
-      Grow(&m_runGlyphs, &m_runGlyphCapacity, m_runGlyphCount + m_bufferCount)) {
+      Grow(&m_runGlyphs, &m_runGlyphCapacity, m_runGlyphCount + m_bufferCount) &&
+      Grow(&m_runX, &xCapacity, m_runGlyphCapacity) &&
+      Grow(&m_runAdvance, &advanceCapacity, m_runGlyphCapacity)) {
     // Logical order in the buffer; the run takes it reversed (visual order
     // from its leftmost position).
     for (int32_t i = 0; i < m_bufferCount; ++i) {
       m_runGlyphs[m_runGlyphCount + i] = m_buffer[m_bufferCount - 1 - i];
+      m_runX[m_runGlyphCount + i] = m_bufferX[m_bufferCount - 1 - i];
+      m_runAdvance[m_runGlyphCount + i] = m_bufferAdvances[m_bufferCount - 1 - i];
     }
     m_runs[m_runCount++] = {m_runGlyphCount, m_bufferCount, m_bufferPos[0], m_bufferPos[1],
                             m_bufferShadow[0], m_bufferShadow[1], attributes, m_bufferHasShadow,
-                            0.0f};
+                            0.0f, 1};
     m_runGlyphCount += m_bufferCount;
   }
   m_bufferCount = 0;
@@ -339,6 +364,24 @@ void PdfWriterTarget::flushGlyphRuns() {
         const GlyphRun& run = m_runs[i];
         const float position[2] = {run.x, run.y};
         const float shadow[2] = {run.sx, run.sy};
+        if (run.rightToLeft != 0 && !run.shadow) {
+          // Each piece where the page has it, in visual order (the face's
+          // advances are not the engine's: a word set whole ran into the
+          // next one, and readers lost the word breaks).
+          int32_t status = kPdfWriteOk;
+          for (int32_t g = 0; g < run.count && status == kPdfWriteOk; ++g) {
+            int32_t k = 1;
+            while (g + k < run.count && std::isnan(m_runX[run.first + g + k])) ++k;
+            const float at[2] = {std::isnan(m_runX[run.first + g]) ? run.x : m_runX[run.first + g], run.y};
+            // A glyph the face lacks takes the page's advance as its width.
+            const float piece = k == 1 && m_runAdvance[run.first + g] > 0 ? m_runAdvance[run.first + g] : -1;
+            status = m_writer->drawTextRun(&m_attributes[run.attributes], 1, m_runGlyphs + run.first + g, k, at,
+                                           nullptr, piece);
+            g += k - 1;
+          }
+          if (status != kPdfWriteOk) break;
+          continue;
+        }
         if (m_writer->drawTextRun(&m_attributes[run.attributes], 1, m_runGlyphs + run.first,
                                   run.count, position, run.shadow ? shadow : nullptr,
                                   run.advance > 0 ? run.advance : -1) != kPdfWriteOk) {
@@ -348,6 +391,10 @@ void PdfWriterTarget::flushGlyphRuns() {
     }
     m_state |= 1u << 1;  // the primary font again before other text
   }
+  // The glyph fonts are two-byte by their encoding; the text after them
+  // takes its own font's width again (a one-byte font written two bytes a
+  // character lost its characters).
+  if (m_writer != nullptr) m_writer->setForcedTwoByte(0);
   m_runCount = 0;
   m_runGlyphCount = 0;
   m_glyphCount = 0;

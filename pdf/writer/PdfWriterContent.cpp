@@ -6,7 +6,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
+#include "font/KrArabicShaping.h"
 #include "pdf/base/PdfArray.h"
 #include "pdf/base/PdfDict.h"
 #include "pdf/base/PdfFoundation.h"
@@ -437,6 +439,36 @@ int32_t PdfWriter::makeDescriptor(const PdfFontRecord* f) {
   return addValue(&d) == kPdfWriteOk ? m_lastObject : 0;
 }
 
+namespace {
+
+// The text a reader takes for a glyph: an Arabic presentation form (the
+// shaped letter a glyph font draws) is its letter, lam with alef the two;
+// searches and copies find the word as it is written.
+int32_t ReaderText(uint16_t c, uint16_t out[2]) {
+  out[0] = c;
+  if (c >= 0xFEF5 && c <= 0xFEFC) {
+    static const uint16_t kAlef[] = {0x0622, 0x0623, 0x0625, 0x0627};
+    out[0] = 0x0644;
+    out[1] = kAlef[(c - 0xFEF5) / 2];
+    return 2;
+  }
+  if ((c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFC)) {
+    for (uint32_t letter = 0x0621; letter <= 0x06D3; ++letter) {
+      const int32_t index = ArabicLetterIndex(letter);
+      if (index < 0) continue;
+      for (ArabicForm form : {kArabicFinal, kArabicMedial, kArabicInitial, kArabicIsolated}) {
+        if (ArabicFormOf(index, form) == c) {
+          out[0] = uint16_t(letter);
+          return 1;
+        }
+      }
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
 int32_t PdfWriter::makeToUnicode(const PdfFontRecord* f) {
   PdfWriterStream* s = new PdfWriterStream(1);
   if (s == nullptr || addObject(s, true) != kPdfWriteOk) return 0;
@@ -454,7 +486,10 @@ int32_t PdfWriter::makeToUnicode(const PdfFontRecord* f) {
     const int32_t last = first + 99 < count ? first + 99 : count;
     r = s->appendf("%d beginbfrange\n", last - first + 1);
     for (int32_t i = first; i <= last && r == kPdfWriteOk; ++i) {
-      r = s->appendf("<%02x> <%02x> <%04x>\n", i, i, glyphs != nullptr ? glyphs[i - 1].unicode : 0);
+      uint16_t text[2] = {0, 0};
+      const int32_t n = glyphs != nullptr ? ReaderText(glyphs[i - 1].unicode, text) : 1;
+      r = n == 2 ? s->appendf("<%02x> <%02x> <%04x%04x>\n", i, i, text[0], text[1])
+                 : s->appendf("<%02x> <%02x> <%04x>\n", i, i, text[0]);
     }
     if (r == kPdfWriteOk) r = s->append("endbfrange\n", 11);
   }

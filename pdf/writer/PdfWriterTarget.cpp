@@ -89,10 +89,14 @@ PdfWriterTarget::~PdfWriterTarget() {
   delete m_namedWidths;
   for (PdfFaceWidths* f : m_faces) delete f;
   PdfMem::free(m_buffer);
+  PdfMem::free(m_bufferX);
+  PdfMem::free(m_bufferAdvances);
   PdfMem::free(m_glyphs);
   PdfMem::free(m_attributes);
   PdfMem::free(m_runs);
   PdfMem::free(m_runGlyphs);
+  PdfMem::free(m_runX);
+  PdfMem::free(m_runAdvance);
 }
 
 // Fractions are kept: a whole unit is wider than the gap between two

@@ -128,6 +128,7 @@ class PdfWriterTarget : public PdfHeapObject {
     int32_t attributes;
     uint8_t shadow;
     float advance;  // the engine's, page units; 0 when not one glyph's
+    uint8_t rightToLeft = 0;  // pieces of Arabic or Hebrew, in visual order
   };
 
  private:
@@ -148,8 +149,11 @@ class PdfWriterTarget : public PdfHeapObject {
   static int32_t classifyGlyphChar(uint16_t c, int32_t* mapIndex, int32_t* widthIndex);
   bool collectGlyphs(const uint16_t* units, int32_t length, int32_t advance, const float pos[2],
                      const float* shadow);
+  // `rightToLeft`: pieces of Arabic or Hebrew, which join the piece to
+  // their right into one run.
   void bufferGlyphText(const uint16_t* glyphs, int32_t count, int32_t advance, const float pos[2],
-                       const float* shadow, int32_t kind);
+                       const float* shadow, bool rightToLeft);
+
   void flushTextBuffer();
   void flushGlyphRuns();
   int32_t internTextRun();
@@ -180,9 +184,12 @@ class PdfWriterTarget : public PdfHeapObject {
   int32_t m_rangeKind = 0;
   int16_t m_codeMap[kCodeMapSize];
   uint16_t* m_buffer = nullptr;  // glyph numbers of buffered Arabic text
+  float* m_bufferX = nullptr;    // beside each: its piece's left x when it is drawn first of it, else NaN
+  float* m_bufferAdvances = nullptr;  // beside each: its one-glyph piece's advance (page units), else 0
   int32_t m_bufferCount = 0, m_bufferCapacity = 0;
   float m_bufferPos[2] = {0, 0}, m_bufferShadow[2] = {0, 0};
   uint8_t m_bufferHasShadow = 0;
+
   int32_t m_bufferAdvance = 0;
   GlyphEntry* m_glyphs = nullptr;
   int32_t m_glyphCount = 0, m_glyphCapacity = 0;
@@ -191,6 +198,8 @@ class PdfWriterTarget : public PdfHeapObject {
   GlyphRun* m_runs = nullptr;
   int32_t m_runCount = 0, m_runCapacity = 0;
   uint16_t* m_runGlyphs = nullptr;
+  float* m_runX = nullptr;  // beside m_runGlyphs: where a right-to-left run's glyph stands (NaN: after the one before)
+  float* m_runAdvance = nullptr;  // beside m_runGlyphs: a one-glyph piece's advance, else 0
   int32_t m_runGlyphCount = 0, m_runGlyphCapacity = 0;
   PdfFaceWidths* m_faces[kPdfBuiltinFontCount] = {};  // owned, made when first measured
   int32_t m_facesStyle[kPdfBuiltinFontCount] = {};

@@ -236,6 +236,29 @@ TEST_F(FontGlyphTest, FixedWidthSpacesAreBlankAndTakeTheirWidth) {
   }
 }
 
+// Kana and the full-width forms take a full em, as wide as an ideograph,
+// however little ink they have: a kana measured by its ink ran into the
+// Latin letter after it and full-width letters stood half an em apart. The
+// proportional Japanese faces keep their own narrower advances.
+TEST_F(FontGlyphTest, KanaAndFullWidthLettersTakeAFullEm) {
+  KrPainter& p = target(400, 80);
+  setFace("MS Mincho");
+  e->SetSize(40);
+  const int32_t em = e->CharAdvance(0x4E00);
+  ASSERT_GT(em, 0);
+  for (uint32_t c : {0x3042u, 0x3044u, 0x30A2u, 0x30C4u, 0xFF21u, 0xFF42u, 0xFF11u, 0x3001u}) {
+    EXPECT_EQ(e->CharAdvance(c), em) << std::hex << c;
+    EXPECT_EQ(e->CharWidth(c), em) << std::hex << c;
+  }
+  const uint16_t letters[] = {0xFF21, 0xFF22, 0x3044, 0x3044};
+  KrString s;
+  s.setUnicodeCodes(letters, 4);
+  clear();
+  EXPECT_NEAR(e->DrawString(&p, 0, 10, &s, 4, nullptr), 4 * e->FullWidthAdvance(), 1);
+  setFace("MS PMincho");
+  EXPECT_LT(e->CharAdvance(0x3044), e->CharAdvance(0x4E00));
+}
+
 TEST_F(FontGlyphTest, AdvancesArrayIsUsedVerbatim) {
   KrPainter& p = target();
   setFace("Arial");

@@ -170,7 +170,8 @@ TEST_F(FontMetricsTest, UnitModes) {
 }
 
 // Widths of characters without reference widths are the rendered glyph's
-// extent, as FreeType itself reports it for the same face and size.
+// extent, as FreeType itself reports it for the same face and size (kana
+// and the full-width forms take a full em instead: FontGlyphTest).
 TEST_F(FontMetricsTest, AdvancesMatchFreeType) {
   struct Case {
     const char* face;
@@ -181,7 +182,7 @@ TEST_F(FontMetricsTest, AdvancesMatchFreeType) {
       {"DejaVu Sans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0x0416},
       {"Loma", "/usr/share/fonts/opentype/tlwg/Loma.otf", 0x0E01},
       {"Amiri", "/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf", 0x0628},
-      {"WenQuanYi Micro Hei", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 0x3042},
+      {"WenQuanYi Micro Hei", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 0x3105},
   };
   FT_Library lib = nullptr;
   ASSERT_EQ(FT_Init_FreeType(&lib), 0);

@@ -428,6 +428,17 @@ TEST_F(FontSelectTest, UrwFacesStandInForPalatinoNarrowAndDingbats) {
     if (std::strcmp(c.name, "Palatino") == 0) EXPECT_EQ(code, 9);
     if (std::strcmp(c.name, "Arial Narrow") == 0) EXPECT_EQ(code, 27);
   }
+  // The symbol fonts' private-use codes of the set (a bullet written as
+  // U+F06C) are the dingbats face's own (OpenSymbol drew them as Greek).
+  setFace("Monotype Sorts");
+  {
+    int32_t index = -1, found = -1;
+    FT_Face sorts = e->FaceForChar(0xF06C, &index, &found);
+    ASSERT_NE(sorts, nullptr);
+    EXPECT_STREQ(sorts->family_name, "D050000L");
+    EXPECT_EQ(e->LoadChar(sorts, 0xF06C, FT_LOAD_DEFAULT, index), 0);
+    EXPECT_GT(e->CharWidth(0xF06C), 0);
+  }
   // A bold Palatino run takes the family's bold face.
   setFace("Palatino");
   e->SetBold(1);

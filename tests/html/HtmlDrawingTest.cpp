@@ -513,6 +513,23 @@ class HtmlDrawingTest : public KwpDocTestBase {
     }
     return s;
   }
+  // The text of each form control (a one-cell table), "|" for its
+  // paragraph end, "?" outside ASCII, each ended by ";".
+  static std::string ControlCaptions(KwpDoc* d) {
+    std::string out;
+    for (KwpFrame* f = d->m_floatFrames.first(); f != nullptr; f = d->m_floatFrames.next(f)) {
+      if (f->m_nType != kKwpFrameTable || f->table() == nullptr) continue;
+      KwpLinkedText* text = f->table()->getRowAt(0)->getCellAt(0)->m_pFrame->linkedText();
+      for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+        for (int32_t i = 0; i < l->getCount(); ++i) {
+          const uint16_t c = l->getAt(i)->code;
+          out += c >= 32 && c < 128 ? std::string(1, static_cast<char>(c)) : c == 10 ? "|" : "?";
+        }
+      }
+      out += ";";
+    }
+    return out;
+  }
   std::string m_dir;
   std::vector<std::string> m_files;
 };
@@ -801,22 +818,7 @@ TEST_F(HtmlDrawingTest, FormControlsAreWrittenBackAsControls) {
       << utf8;
   EXPECT_EQ(utf8.find("<table"), std::string::npos);
   // Written whole and read again, the controls show the same.
-  auto captions = [](KwpDoc* d) {
-    std::string out;
-    for (KwpFrame* f = d->m_floatFrames.first(); f != nullptr; f = d->m_floatFrames.next(f)) {
-      if (f->m_nType != kKwpFrameTable || f->table() == nullptr) continue;
-      KwpLinkedText* text = f->table()->getRowAt(0)->getCellAt(0)->m_pFrame->linkedText();
-      for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
-        for (int32_t i = 0; i < l->getCount(); ++i) {
-          const uint16_t c = l->getAt(i)->code;
-          out += c >= 32 && c < 128 ? std::string(1, static_cast<char>(c)) : c == 10 ? "|" : "?";
-        }
-      }
-      out += ";";
-    }
-    return out;
-  };
-  const std::string before = captions(doc());
+  const std::string before = ControlCaptions(doc());
   // The check box is a picture, not a box of text.
   EXPECT_EQ(before, "Ann & \"Bo\"|;two <2>|;line one?line two|;");
   const std::string target = m_dir + "f.mht";
@@ -824,12 +826,21 @@ TEST_F(HtmlDrawingTest, FormControlsAreWrittenBackAsControls) {
   ASSERT_EQ(HtmlExporter::exportToTempFile(target.c_str(), doc(), nullptr), 1);
   KwpDoc* again = new KwpDoc();
   ASSERT_EQ(openAll(again, target), 1);
-  EXPECT_EQ(captions(again), before);
+  EXPECT_EQ(ControlCaptions(again), before);
   int32_t pictures = 0;
   for (KwpFrame* f = again->m_floatFrames.first(); f != nullptr; f = again->m_floatFrames.next(f))
     pictures += f->m_nType == kKwpFramePicture ? 1 : 0;
   EXPECT_EQ(pictures, 1);
   delete again;
+}
+
+// A button shows its content as its label, as an input button shows its
+// value (it was left out with all it held).
+TEST_F(HtmlDrawingTest, ButtonsShowTheirLabels) {
+  const std::string page =
+      "<p>before <button type=button>Send <b>it</b>\n now</button> <input type=button value=Go> after</p>";
+  ASSERT_EQ(openAll(doc(), write("b.htm", page)), 1);
+  EXPECT_EQ(ControlCaptions(doc()), "Send it now|;Go|;");
 }
 
 TEST_F(HtmlDrawingTest, SelectedFramesCopyAsHtml) {

@@ -64,6 +64,11 @@ TEST(HtmlParse, TagsAndImplicitCloses) {
       {"<ul><li>a<ul><li>b</ul><li>c</ul>", "ul(li('a' ul(li('b'))) li('c'))"},
       {"<dl><dt>t<dd>d<dt>u</dl>", "dl(dt('t') dd('d') dt('u'))"},
       {"<table><tr><td>a<td>b<tr><td>c</table>", "table(tr(td('a') td('b')) tr(td('c')))"},
+      // A table opened in a row but in no cell ends the table it is in and
+      // follows it; one in a cell nests.
+      {"<table><tr><td>a</td><table><tr><td>b</table>", "table(tr(td('a'))) table(tr(td('b')))"},
+      {"<table><tr><td>a<table><tr><td>b</table></table>", "table(tr(td('a' table(tr(td('b'))))))"},
+      {"<table><table><tr><td>b</table>", "table table(tr(td('b')))"},
       {"<p>a<div>b</div>c", "p('a') div('b') 'c'"},
       {"<p><b>bold</b> text", "p(b('bold') ' text')"},
       {"<b>x<i>y</b>z</i>", "b('x' i('y')) 'z'"},

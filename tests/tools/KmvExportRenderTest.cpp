@@ -111,4 +111,39 @@ TEST(KmvExportRender, ExportedPagesLookAsTheEnginesPages) {
   }
 }
 
+// Right-to-left text reads back as it is written: whole words in their
+// order, Arabic as its letters. Hebrew came out one letter a piece with
+// stray breaks, and Arabic as presentation forms with its word spaces lost.
+TEST(KmvExportRender, RightToLeftWordsReadBackAsWritten) {
+  if (Output("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext is not installed";
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string hebrew = "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d \xd7\x98\xd7\x95\xd7\x91";
+  const std::string arabic =
+      "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xd8\xa8\xd8\xa7\xd9\x84\xd8\xb9\xd8\xa7\xd9\x84\xd9\x85";
+  std::ofstream(dir.path() + "/rtl.html")
+      << "<html><head><meta charset=utf-8></head><body dir=rtl>"
+      << "<p style='font-family:Arial;font-size:20pt'>" << hebrew << "</p>"
+      << "<p style='font-family:Arial;font-size:20pt'>" << arabic << "</p></body></html>";
+  std::ofstream(dir.path() + "/steps.kmv") << "export-pdf out.pdf\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv rtl.html");
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  for (const char* mode : {"", "-raw "}) {
+    std::string text = Output("pdftotext " + std::string(mode) + "-enc UTF-8 " + quote(dir.path() + "/out.pdf") + " -");
+    // Without the direction marks the reader adds, and with the line breaks
+    // of the raw mode as spaces.
+    std::string plain;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text.compare(i, 2, "\xe2\x80") == 0 && i + 2 < text.size() &&
+          static_cast<unsigned char>(text[i + 2]) >= 0xAA && static_cast<unsigned char>(text[i + 2]) <= 0xAE) {
+        i += 2;
+        continue;
+      }
+      plain += text[i] == '\n' ? ' ' : text[i];
+    }
+    EXPECT_NE(plain.find(hebrew), std::string::npos) << mode << plain;
+    EXPECT_NE(plain.find(arabic), std::string::npos) << mode << plain;
+  }
+}
+
 }  // namespace
