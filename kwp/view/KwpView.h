@@ -1083,6 +1083,10 @@ class KwpView {
   // The end of a text drag: the selection moves (copy: is copied) to the
   // drop caret.
   void dropText(KrPainter* target, int32_t keyState, bool copy);
+  // The notes of a block inserted between the two positions: the block's
+  // note texts go in for the references found there, as notes of the
+  // numbers of their new place, and the later notes follow.
+  void placeBlockNotes(const KwpClipBlock* block, KwpLine* from, int32_t fromOffset, KwpLine* to, int32_t toOffset);
   // The end of a drag of the selected inline object: it moves to the drop
   // position in the text, staying selected there (one undo step). 1 when
   // it moved.
