@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "common/KrPoint.h"
@@ -1205,6 +1207,15 @@ class KwpView {
   int16_t pageArrangement = 0;
   uint8_t dualView = 0;
   uint8_t proportionalPages = 0;
+  // The scale value of the marker icons: half of it, at least 1, is the
+  // icons' scale (0 counts as 1).
+  double iconScale = 0;
+  // The marker icon's picture, loaded from the environment's icon path at
+  // the first icon drawn and again when the path changes; null when the
+  // file is no picture.
+  KrDib* markerIcon();
+  std::unique_ptr<KrDib> markerIconImage;
+  std::string markerIconPath;
   // The slide view outlines its current slide among several (a view
   // setting of the host; off until a host switches it on).
   uint8_t markCurrentSlide = 0;
