@@ -395,6 +395,20 @@ int32_t insertEndnotes(KwpLine* refLine, int32_t first, int32_t count, KwpLinked
   return first;
 }
 
+int32_t insertEndnotesLaidOut(KwpLine* refLine, int32_t first, int32_t count, KwpLinkedText* lines) {
+  const int32_t at = insertEndnotes(refLine, first, count, lines);
+  KwpDoc* doc = docOf(refLine);
+  KwpLine* from = at != 0 && doc != nullptr ? findNoteLine(doc, kEndnote, at) : nullptr;
+  if (from == nullptr) return at;
+  for (KwpLine* l = from; l != nullptr; l = l->nextInFlow()) KwpLineState::setPending(l, true);
+  KwpLayoutEnv& env = KwpLayoutEnv::current();
+  const uint8_t extent = env.extentUpdate;
+  env.extentUpdate = 1;
+  KwpLayout::relayoutFrom(doc, from);
+  env.extentUpdate = extent;
+  return at;
+}
+
 int32_t insertEndnoteAt(KwpLine* line, int32_t position, KwpLinkedText* lines) {
   KwpDoc* doc = docOf(line);
   if (bodyFrameOf(line) == nullptr || doc == nullptr || lines == nullptr ||

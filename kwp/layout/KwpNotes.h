@@ -70,6 +70,9 @@ int32_t insertFootnote(KwpLine* refLine, int32_t refIndex, KwpLinkedText* lines)
 // Inserts the first `count` notes of `lines` as notes first.. on.
 int32_t insertFootnotes(KwpLine* refLine, int32_t first, int32_t count, KwpLinkedText* lines);
 int32_t insertEndnotes(KwpLine* refLine, int32_t first, int32_t count, KwpLinkedText* lines);
+// insertEndnotes for an edit: the text from the first new note on is laid
+// out again, as the endnotes after the body follow no layout of their own.
+int32_t insertEndnotesLaidOut(KwpLine* refLine, int32_t first, int32_t count, KwpLinkedText* lines);
 // Inserts a run of endnote lines (numbered 1..k) for a reference before
 // cell `position` of a body line and lays the text after it out again;
 // answers the run's first number, 0 outside body frames.

@@ -504,7 +504,7 @@ void putNoteTextsBack(KwpDoc* doc, KwpUndoRange* r, const KwpTextPos& from) {
       if (k == 0)
         KwpNotes::insertFootnotes(refLine, first, count, texts[k]);
       else
-        KwpNotes::insertEndnotes(refLine, first, count, texts[k]);
+        KwpNotes::insertEndnotesLaidOut(refLine, first, count, texts[k]);
     }
     delete texts[k];
   }

@@ -25,6 +25,7 @@
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpLineState.h"
 #include "kwp/layout/KwpNotes.h"
+#include "kwp/model/KwpItemList.h"
 #include "kwp/model/KwpLine.h"
 #include "kwp/model/KwpLinkedText.h"
 #include "kwp/model/KwpTable.h"
@@ -34,6 +35,22 @@
 #include "kwp/view/KwpView.h"
 
 namespace {
+
+// Takes the note references out of lines about to go where notes cannot.
+void dropNoteReferences(KwpLinkedText* lines) {
+  for (KwpLine* l = lines->first(); l != nullptr; l = lines->nextInList(l)) {
+    KwpItemList* cells = l->cells();
+    if (cells == nullptr) continue;
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < cells->count(); ++i) {
+      const KwpChar* c = cells->cellAt(static_cast<int32_t>(i));
+      if (c->getKind() == kKwpCharMark && (c->getFlags() == 1 || c->getFlags() == 4)) continue;
+      if (kept != i) *cells->elementAt(kept) = *cells->elementAt(i);
+      ++kept;
+    }
+    if (kept != cells->count()) cells->resize(kept * sizeof(KwpChar));
+  }
+}
 
 bool band(const KwpFrame* f) {
   return f != nullptr && (f->m_nType == kKwpFrameHeader || f->m_nType == kKwpFrameFooter);
@@ -158,6 +175,12 @@ int32_t KwpView::insertBlock(const KwpClipBlock* block, bool select) {
   if (caret->mode != kKwpCaretInsert || caret->caretLine == nullptr) return 0;
   KwpLinkedText* lines = block->linesFor(m_pDoc);
   if (lines == nullptr) return 0;
+  // Notes go into body text only: pasted into a note, a header or a box,
+  // the text comes without its note references.
+  const KwpFrame* into = caret->caretLine->ownerFrame();
+  const bool withNotes = (block->footnotes != nullptr || block->endnotes != nullptr) &&
+                         caret->caretLine->m_nGroupRef == 0 && into != nullptr && into->m_nType == kKwpFrameBody;
+  if (!withNotes) dropNoteReferences(lines);
   // Memos that come with the text become memos of their own.
   m_pDoc->adoptPastedMemos(lines);
   KwpLine* startLine = caret->caretLine;
@@ -168,7 +191,7 @@ int32_t KwpView::insertBlock(const KwpClipBlock* block, bool select) {
   const int32_t inserted = insertLineSet(lines, true, !undoOff(), 1, true, false);
   delete lines;  // what is left of it (the lines moved into the text)
   if (inserted == 0) return 0;
-  if (block->footnotes != nullptr || block->endnotes != nullptr) {
+  if (withNotes) {
     KwpLine* from = startOffset > 0 ? startLine : before != nullptr ? before->nextInFlow() : m_pDoc->getFirstBodyLine();
     placeBlockNotes(block, from, startOffset > 0 ? startOffset : 0, caret->caretLine, caret->caretOffset);
   }
@@ -224,7 +247,7 @@ void KwpView::placeBlockNotes(const KwpClipBlock* block, KwpLine* from, int32_t 
         }
       } else {
         const int32_t first = KwpNotes::nextEndnoteNumber(refLine, refIndex, nullptr);
-        if (KwpNotes::insertEndnotes(refLine, first, count, notes) != 0)
+        if (KwpNotes::insertEndnotesLaidOut(refLine, first, count, notes) != 0)
           KwpNotes::renumberEndnotes(refLine, nullptr, refIndex, first);
       }
     }

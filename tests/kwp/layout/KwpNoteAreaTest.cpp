@@ -215,21 +215,33 @@ TEST_F(KwpNoteAreaTest, RelocatedNoteGoesOnToTheNextPage) {
 // "one", "two", "three" (after the note's number mark).
 class KwpNoteEditTest : public KwpNoteAreaTest {
  protected:
-  void build() {
+  void build(int32_t kind = KwpNotes::kFootnote) {
+    m_kind = kind;
     const char16_t* texts[3] = {u"one", u"two", u"three"};
-    for (int i = 0; i < 3; ++i) m_refs[i] = referenceLine(u"ref");
+    const uint16_t ref = charProps(200, kKwpCharMark, kind == KwpNotes::kFootnote ? KwpNotes::kFootnoteRef
+                                                                                  : KwpNotes::kEndnoteRef);
+    const uint16_t mark = charProps(200, kKwpCharMark, kind == KwpNotes::kFootnote ? KwpNotes::kFootnoteMark
+                                                                                   : KwpNotes::kEndnoteMark);
+    for (int i = 0; i < 3; ++i) {
+      m_refs[i] = referenceLine(u"ref");
+      m_refs[i]->getAt(3)->propIndex = ref;
+    }
     for (int i = 0; i < 3; ++i) {
       KwpLinkedText* t = new KwpLinkedText();
       KwpFrame* scratch = newFrame(kKwpFrameTextBox, KrRect(0, 0, 9026, 100));
       KwpLine* l = paragraph(scratch, std::u16string(u"#") + texts[i], 0, m_para);
       l->m_nGroupRef = 1;
-      l->getAt(0)->propIndex = m_mark;
+      l->getAt(0)->propIndex = mark;
       t->moveAllToEnd(scratch->linkedText());
       page()->bodyRing()->remove(scratch);
       m_texts.push_back(t);
-      ASSERT_EQ(KwpNotes::insertFootnotes(m_refs[i], i + 1, 1, t), i + 1);
+      if (kind == KwpNotes::kFootnote) {
+        ASSERT_EQ(KwpNotes::insertFootnotes(m_refs[i], i + 1, 1, t), i + 1);
+      } else {
+        ASSERT_EQ(KwpNotes::insertEndnotes(m_refs[i], i + 1, 1, t), i + 1);
+      }
       m_refs[i]->getAt(3)->code = static_cast<uint16_t>(i + 1);
-      m_refs[i]->setFlag(kKwpLineHasNoteRefs, 1);
+      m_refs[i]->setFlag(kind == KwpNotes::kFootnote ? kKwpLineHasNoteRefs : kKwpLineHasMarks4, 1);
     }
     layoutAll(body());
   }
@@ -237,9 +249,11 @@ class KwpNoteEditTest : public KwpNoteAreaTest {
   // references in text order.
   std::vector<std::string> notes() {
     std::vector<std::string> out;
-    for (int32_t n = 1; n <= doc()->getFootnoteSettings()->noteCount; ++n) {
+    const KwpNoteSettings* settings =
+        m_kind == KwpNotes::kFootnote ? doc()->getFootnoteSettings() : doc()->getEndnoteSettings();
+    for (int32_t n = 1; n <= settings->noteCount; ++n) {
       std::string t;
-      for (KwpLine* l = KwpNotes::findNoteLine(doc(), KwpNotes::kFootnote, n); l != nullptr && l->m_nGroupRef == n;
+      for (KwpLine* l = KwpNotes::findNoteLine(doc(), m_kind, n); l != nullptr && l->m_nGroupRef == n;
            l = l->nextInFlow()) {
         for (int32_t i = 0; i < l->getCount(); ++i) {
           const KwpChar* c = l->getAt(i);
@@ -252,10 +266,11 @@ class KwpNoteEditTest : public KwpNoteAreaTest {
   }
   std::vector<int32_t> references() {
     std::vector<int32_t> out;
+    const uint8_t flags = m_kind == KwpNotes::kFootnote ? KwpNotes::kFootnoteRef : KwpNotes::kEndnoteRef;
     for (KwpLine* l = body()->linkedText()->first(); l != nullptr; l = body()->linkedText()->nextInList(l)) {
       for (int32_t i = 0; i < l->getCount(); ++i) {
         const KwpChar* c = l->getAt(i);
-        if (c->getKind() == kKwpCharMark && c->getFlags() == KwpNotes::kFootnoteRef) out.push_back(c->code);
+        if (c->getKind() == kKwpCharMark && c->getFlags() == flags) out.push_back(c->code);
       }
     }
     return out;
@@ -267,6 +282,7 @@ class KwpNoteEditTest : public KwpNoteAreaTest {
     caret.setMode(kKwpCaretText);
   }
   KwpLine* m_refs[3] = {};
+  int32_t m_kind = KwpNotes::kFootnote;
 };
 
 // A deleted reference takes its note's text along (the next notes close
@@ -339,6 +355,46 @@ TEST_F(KwpNoteEditTest, CopiedOrMovedTextCarriesItsNotes) {
   ASSERT_EQ(doc()->m_undo.undo(doc(), view), 1);
   layoutAll(body());
   EXPECT_EQ(notes(), (std::vector<std::string>{"one", "two", "three"}));
+  KwpClipBlock::setCurrent(nullptr);
+  doc()->m_caret.setMode(kKwpCaretNone);
+}
+
+// Endnotes go along the same way: text with an endnote reference copied
+// before the first paragraph takes note 1, the others follow; deleted, its
+// note goes and comes back by undo.
+TEST_F(KwpNoteEditTest, EndnotesGoWithTheirReferences) {
+  build(KwpNotes::kEndnote);
+  ASSERT_EQ(notes(), (std::vector<std::string>{"one", "two", "three"}));
+  KwpView* view = &doc()->m_view;
+  select(m_refs[2], 0, m_refs[2], 4);
+  ASSERT_EQ(view->copySelection(), 1);
+  doc()->m_caret.setLine(m_refs[0], 0, kKwpCaretInsert, true, false);
+  ASSERT_EQ(view->pasteClipboard(nullptr), 1);
+  layoutAll(body());
+  EXPECT_EQ(notes(), (std::vector<std::string>{"three", "one", "two", "three"}));
+  EXPECT_EQ(references(), (std::vector<int32_t>{1, 2, 3, 4}));
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view), 1);
+  layoutAll(body());
+  EXPECT_EQ(notes(), (std::vector<std::string>{"one", "two", "three"}));
+  select(m_refs[0], 0, m_refs[0], 4);
+  ASSERT_EQ(doc()->m_caret.deleteSelection(true), 1);
+  layoutAll(body());
+  EXPECT_EQ(notes(), (std::vector<std::string>{"two", "three"}));
+  EXPECT_EQ(references(), (std::vector<int32_t>{1, 2}));
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view), 1);
+  layoutAll(body());
+  EXPECT_EQ(notes(), (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_EQ(references(), (std::vector<int32_t>{1, 2, 3}));
+  // Pasted into a note's text, the copy comes without its reference.
+  select(m_refs[1], 0, m_refs[1], 4);
+  ASSERT_EQ(view->copySelection(), 1);
+  KwpLine* noteText = KwpNotes::findNoteLine(doc(), KwpNotes::kEndnote, 3);
+  ASSERT_NE(noteText, nullptr);
+  doc()->m_caret.setLine(noteText, 1, kKwpCaretInsert, true, false);
+  ASSERT_EQ(view->pasteClipboard(nullptr), 1);
+  layoutAll(body());
+  EXPECT_EQ(references(), (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(doc()->getEndnoteSettings()->noteCount, 3);
   KwpClipBlock::setCurrent(nullptr);
   doc()->m_caret.setMode(kKwpCaretNone);
 }
