@@ -106,6 +106,14 @@ int32_t extractChars(KwpLine* line, int32_t index, int32_t count, KwpItemList* o
 
 int32_t deleteChars(KwpDoc* doc, KwpLine* line, int32_t index, int32_t count, bool forward,
                     bool record) {
+  // A note reference leaves with its note's text: as a range.
+  for (int32_t i = std::max(index, 0); doc != nullptr && line != nullptr && i < std::min(index + count, line->getCount()); ++i) {
+    const KwpChar* c = line->getAt(i);
+    if (c->getKind() != kKwpCharMark || (c->getFlags() != 1 && c->getFlags() != 4)) continue;
+    if (record && !undoOff()) return doc->m_undo.deleteRangeRecorded(doc, line, line, index, index + count);
+    if (undoOff()) doc->m_undo.resetUndoData();
+    return deleteRange(doc, line, line, index, index + count, false);
+  }
   if (record && doc != nullptr && !undoOff()) {
     if (doc->m_undo.recordDeleteChars(doc, line != nullptr ? line->ownerFrame() : nullptr, line,
                                       index, count, forward)) {

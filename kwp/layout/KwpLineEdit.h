@@ -55,10 +55,13 @@ int32_t deleteRange(KwpDoc* doc, KwpLine* first, KwpLine* last, int32_t from, in
 // hyperlink list); unpaired marks stay in cells, which keeps only them.
 // The number of paired marks removed.
 int32_t removeRangeMarks(KwpDoc* doc, KwpItemList* cells);
-// For each note reference in cells, later note numbers (in the following
-// lines' references) are lowered by one. Outputs may be null.
+// For each note reference in cells, the note's text leaves the document
+// (into footnoteLines or endnoteLines, numbered 1.. there; deleted when
+// null) and later note numbers (in the following lines' references and in
+// the later notes' lines) are lowered by one. Outputs may be null.
 int32_t removeNoteRefs(KwpDoc* doc, KwpItemList* cells, KwpLine* after, int32_t* outFirstNote,
-                       int32_t* outFirstEndnote, int32_t* outCount);
+                       int32_t* outFirstEndnote, int32_t* outCount, KwpLinkedText* footnoteLines,
+                       KwpLinkedText* endnoteLines);
 // Deletes every range-mark cell of a text frame's lines.
 void removeRangeMarkChars(KwpFrame* frame);
 // Removes the object anchor at the index together with its frame.

@@ -13,6 +13,7 @@
 #include "kwp/model/KwpLinkedText.h"
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpLineEdit.h"
+#include "kwp/layout/KwpNotes.h"
 
 namespace {
 
@@ -232,8 +233,8 @@ int32_t removeRangeMarks(KwpDoc* doc, KwpItemList* cells) {
 }
 
 int32_t removeNoteRefs(KwpDoc* doc, KwpItemList* cells, KwpLine* after, int32_t* outFirstNote,
-                       int32_t* outFirstEndnote, int32_t* outCount) {
-  (void)doc;
+                       int32_t* outFirstEndnote, int32_t* outCount, KwpLinkedText* footnoteLines,
+                       KwpLinkedText* endnoteLines) {
   int32_t firstNote = 0, firstEnd = 0, count = 0;
   KrTypedArray<int32_t> removedFoot, removedEnd;
   const int32_t n = cells != nullptr ? static_cast<int32_t>(cells->count()) : 0;
@@ -249,6 +250,14 @@ int32_t removeNoteRefs(KwpDoc* doc, KwpItemList* cells, KwpLine* after, int32_t*
       ++count;
     }
   }
+  // The text of the removed notes goes with them (into the lines given,
+  // else it is deleted), and the later notes' texts close the gap.
+  if (doc != nullptr && removedFoot.count() > 0)
+    KwpNotes::takeNotesOut(doc, KwpNotes::kFootnote, removedFoot.elementAt(0), static_cast<int32_t>(removedFoot.count()),
+                           footnoteLines);
+  if (doc != nullptr && removedEnd.count() > 0)
+    KwpNotes::takeNotesOut(doc, KwpNotes::kEndnote, removedEnd.elementAt(0), static_cast<int32_t>(removedEnd.count()),
+                           endnoteLines);
   // Every later reference (and number mark) drops by the removed notes
   // numbered below it.
   for (KwpLine* l = after; count > 0 && l != nullptr; l = l->nextInFlow()) {
@@ -306,7 +315,7 @@ int32_t deleteRange(KwpDoc* doc, KwpLine* first, KwpLine* last, int32_t from, in
   // Unpaired marks go back where the text was so that their partner keeps
   // a range to close.
   insertAt(first, from, &marks);
-  removeNoteRefs(doc, &notes, first, nullptr, nullptr, nullptr);
+  removeNoteRefs(doc, &notes, first, nullptr, nullptr, nullptr, nullptr, nullptr);
   cut.clear();
   markPending(first);
   doc->setModified(true);

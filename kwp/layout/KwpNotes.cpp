@@ -1,6 +1,8 @@
 #include "kwp/layout/KwpNotes.h"
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
@@ -393,6 +395,20 @@ int32_t insertEndnotes(KwpLine* refLine, int32_t first, int32_t count, KwpLinked
   return first;
 }
 
+int32_t insertEndnotesLaidOut(KwpLine* refLine, int32_t first, int32_t count, KwpLinkedText* lines) {
+  const int32_t at = insertEndnotes(refLine, first, count, lines);
+  KwpDoc* doc = docOf(refLine);
+  KwpLine* from = at != 0 && doc != nullptr ? findNoteLine(doc, kEndnote, at) : nullptr;
+  if (from == nullptr) return at;
+  for (KwpLine* l = from; l != nullptr; l = l->nextInFlow()) KwpLineState::setPending(l, true);
+  KwpLayoutEnv& env = KwpLayoutEnv::current();
+  const uint8_t extent = env.extentUpdate;
+  env.extentUpdate = 1;
+  KwpLayout::relayoutFrom(doc, from);
+  env.extentUpdate = extent;
+  return at;
+}
+
 int32_t insertEndnoteAt(KwpLine* line, int32_t position, KwpLinkedText* lines) {
   KwpDoc* doc = docOf(line);
   if (bodyFrameOf(line) == nullptr || doc == nullptr || lines == nullptr ||
@@ -423,6 +439,48 @@ int32_t insertEndnoteAt(KwpLine* line, int32_t position, KwpLinkedText* lines) {
   KwpLayout::relayoutFrom(doc, runFirst);
   env.extentUpdate = extent;
   return static_cast<uint16_t>(first);
+}
+
+int32_t takeNotesOut(KwpDoc* doc, int32_t kind, const int32_t* numbers, int32_t count, KwpLinkedText* out) {
+  if (doc == nullptr || numbers == nullptr || count <= 0 || (kind != kFootnote && kind != kEndnote)) return 0;
+  std::vector<int32_t> wanted(numbers, numbers + count);
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  KwpNoteSettings* s = kind == kFootnote ? doc->getFootnoteSettings() : doc->getEndnoteSettings();
+  // From the last note back, so the numbers still to find stay as they are.
+  std::vector<KwpLinkedText> taken(wanted.size());
+  int32_t done = 0;
+  for (size_t k = wanted.size(); k-- > 0;) {
+    const int32_t number = wanted[k];
+    if (number <= 0) continue;
+    KwpLine* first = findNoteLine(doc, kind, number);
+    if (first == nullptr || first->m_nGroupRef != number) continue;
+    KwpLine* last = noteLastLine(first);
+    KwpLine* after = last->nextInFlow();
+    for (KwpLine* l = first; l != nullptr;) {
+      KwpLine* next = l == last ? nullptr : l->nextInFlow();
+      if (l->m_pOwner != nullptr) l->m_pOwner->unlink(l);
+      KwpLineState::setPending(l, true);
+      taken[k].append(l);
+      l = next;
+    }
+    for (KwpLine* l = after; l != nullptr; l = l->nextInFlow()) {
+      if (l->m_nGroupRef > number) {
+        --l->m_nGroupRef;
+        KwpLineState::setPending(l, true);
+      }
+    }
+    if (s->noteCount > 0) --s->noteCount;
+    ++done;
+  }
+  int32_t at = 0;
+  for (KwpLinkedText& t : taken) {
+    if (t.first() == nullptr) continue;
+    ++at;
+    for (KwpLine* l = t.first(); l != nullptr; l = t.nextInList(l)) l->m_nGroupRef = at;
+    if (out != nullptr) out->moveAllToEnd(&t);
+  }
+  return done;
 }
 
 void setNoteNumber(uint8_t markFlags, int32_t number, KwpLine* firstLine) {

@@ -363,6 +363,11 @@ class KwpDoc {
   int32_t m_nLayoutCursor;
   int32_t m_nLastFrameId;
   uint8_t m_bShowMemos;
+  // The marker-icon switch: commented text of a text document shows the
+  // icon of the environment's icon path beside its line (off until set).
+  uint8_t m_bMarkerIcons = 0;
+  // Two one-shot bytes, cleared by every refresh of the editing view.
+  uint8_t m_oneShot[2] = {0, 0};
   KrRect m_memoRect;
   int32_t m_nMemoId;
   int32_t m_nOpenMemos;

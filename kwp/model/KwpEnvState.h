@@ -47,6 +47,9 @@ class KwpEnvState {
   uint8_t m_bLayoutInProgress = 0;
   uint8_t m_flag1 = 0;
   uint8_t m_bUndoOff = 0;
+  // Two words of the editing state that a refresh clears while a search
+  // is shown.
+  int32_t m_nFindEditWords[2] = {0, 0};
   uint8_t m_bBusy = 0;  // redraw requests are ignored while set
   uint8_t m_flags2[2] = {0, 0};
   uint8_t m_options[10] = {};  // bit 0 of [8] becomes document flag byte 2 bit 7

@@ -30,6 +30,7 @@
 #include "kwp/layout/KwpAnchorSearch.h"
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpLineState.h"
+#include "kwp/layout/KwpNotes.h"
 #include "kwp/layout/KwpRelayout.h"
 #include "kwp/layout/KwpTextPositions.h"
 #include "kwp/view/KwpView.h"
@@ -444,6 +445,72 @@ void shiftNotes(KwpLine* from, int32_t fromIndex, const NoteCounts& n, int32_t s
   }
 }
 
+// The codes of the footnote (flags 1) or endnote (flags 4) references of
+// the lines, in their order.
+std::vector<int32_t> noteCodes(const KwpLinkedText* lines, uint8_t flags) {
+  std::vector<int32_t> codes;
+  int32_t budget = kMaxFlowLines;
+  for (KwpLine* l = lines != nullptr ? lines->first() : nullptr; l != nullptr && budget-- > 0;
+       l = lines->nextInList(l)) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      if (c->getKind() == kKwpCharMark && c->getFlags() == flags) codes.push_back(c->code);
+    }
+  }
+  return codes;
+}
+
+// The texts of the notes that cut references name, out of the document
+// into new lists (null where there are none).
+void takeNoteTexts(KwpDoc* doc, const KwpLinkedText* cut, KwpLinkedText* out[2]) {
+  const int32_t kinds[2] = {KwpNotes::kFootnote, KwpNotes::kEndnote};
+  const uint8_t flags[2] = {1, 4};
+  for (int k = 0; k < 2; ++k) {
+    out[k] = nullptr;
+    const std::vector<int32_t> codes = noteCodes(cut, flags[k]);
+    if (codes.empty()) continue;
+    out[k] = make<KwpLinkedText>();
+    KwpNotes::takeNotesOut(doc, kinds[k], codes.data(), static_cast<int32_t>(codes.size()), out[k]);
+    if (out[k] != nullptr && out[k]->first() == nullptr) {
+      delete out[k];
+      out[k] = nullptr;
+    }
+  }
+}
+
+// The note texts of a range put back for its references (the first of
+// each kind numbered as the text stands now), as notes of those numbers.
+void putNoteTextsBack(KwpDoc* doc, KwpUndoRange* r, const KwpTextPos& from) {
+  KwpLinkedText* texts[2] = {r->footnotes, r->endnotes};
+  const uint8_t flags[2] = {1, 4};
+  for (int k = 0; k < 2; ++k) {
+    if (texts[k] == nullptr || texts[k]->first() == nullptr) continue;
+    // The first reference of the kind from the range's start.
+    KwpLine* refLine = nullptr;
+    int32_t first = 0, count = 0;
+    int32_t budget = kMaxFlowLines;
+    for (KwpLine* l = from.line; l != nullptr && budget-- > 0 && first == 0; l = l->nextInFlow()) {
+      for (int32_t i = l == from.line ? from.offset : 0; i < l->getCount(); ++i) {
+        const KwpChar* c = l->getAt(i);
+        if (c->getKind() == kKwpCharMark && c->getFlags() == flags[k]) {
+          refLine = l;
+          first = c->code;
+          break;
+        }
+      }
+    }
+    for (KwpLine* l = texts[k]->first(); l != nullptr; l = texts[k]->nextInList(l)) count = std::max(count, l->m_nGroupRef);
+    if (refLine != nullptr && first > 0 && count > 0) {
+      if (k == 0)
+        KwpNotes::insertFootnotes(refLine, first, count, texts[k]);
+      else
+        KwpNotes::insertEndnotesLaidOut(refLine, first, count, texts[k]);
+    }
+    delete texts[k];
+  }
+  r->footnotes = r->endnotes = nullptr;
+}
+
 void renumberNotesAfter(const KwpLinkedText* cut, KwpLine* at, int32_t index) {
   const NoteCounts n = countNotes(cut);
   if (n.foot + n.end > 0 && at != nullptr) shiftNotes(at, index, n, -1);
@@ -493,6 +560,8 @@ int32_t putRangeBack(KwpDoc* doc, KwpUndoRange* r, bool select) {
   returnFrames(doc, r);
   KwpTextPos from, to;
   if (notes.foot + notes.end > 0 && r->end.resolve(doc, &to, 0) != 0) raiseNotesAfter(to, notes);
+  if ((r->footnotes != nullptr || r->endnotes != nullptr) && r->start.resolve(doc, &from, 0) != 0)
+    putNoteTextsBack(doc, r, from);
   if (select && r->start.resolve(doc, &from, 0) != 0 && r->end.resolve(doc, &to, 0) != 0) {
     caret.setLine(to.line, to.offset, kKwpCaretText, false, false);
     caret.setSelection(from.line, from.offset, -1);
@@ -690,6 +759,8 @@ KwpUndoTextSpan::~KwpUndoTextSpan() { delete text; }
 
 KwpUndoRange::~KwpUndoRange() {
   delete removed;
+  delete footnotes;
+  delete endnotes;
   delete frames;  // the frames it holds go with it
   deleteFrameStates(&frameStates);
 }
@@ -1222,7 +1293,10 @@ bool KwpUndoManager::captureRange(KwpDoc* doc, KwpLine* startLine, KwpLine* endL
     held->insertByOrder(f, kKwpOrderAppend);
   }
   keepFloatingAnchors(doc, out, startLine, startIndex);
-  // Later note references close the gap the cut ones leave.
+  // The notes of the cut references leave with them; later note
+  // references close the gap the cut ones leave.
+  KwpLinkedText* noteTexts[2] = {nullptr, nullptr};
+  takeNoteTexts(doc, out, noteTexts);
   renumberNotesAfter(out, startLine, startIndex);
   KwpLineState::setPending(startLine, true);
   delete record->removed;
@@ -1233,6 +1307,10 @@ bool KwpUndoManager::captureRange(KwpDoc* doc, KwpLine* startLine, KwpLine* endL
   record->frameStates.swap(states);
   record->start = start;
   record->end = end;
+  delete record->footnotes;
+  delete record->endnotes;
+  record->footnotes = noteTexts[0];
+  record->endnotes = noteTexts[1];
   return true;
 }
 

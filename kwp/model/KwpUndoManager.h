@@ -196,6 +196,10 @@ class KwpUndoRange : public KwpObject {
   // states say).
   KwpFrameList* frames = nullptr;  // owned
   std::vector<KwpUndoFrameState*> frameStates;  // owned: one per frame held
+  // The text of the footnotes and endnotes the range's references name,
+  // out with them (numbered 1.. in the order of the references); owned.
+  KwpLinkedText* footnotes = nullptr;
+  KwpLinkedText* endnotes = nullptr;
 };
 
 // A memo's content before an edit (kind 2105), exchanged with the memo's

@@ -13,6 +13,8 @@
 #include "kwp/model/KwpLine.h"
 #include "kwp/model/KwpLinkedText.h"
 #include "kwp/model/KwpParaPropsPool.h"
+#include "kwp/layout/KwpLineState.h"
+#include "kwp/layout/KwpNotes.h"
 
 namespace {
 
@@ -31,11 +33,50 @@ KwpClipBlock* g_clipboard = nullptr;
 
 constexpr int32_t kMaxLines = 1 << 20;
 
-// Cells a block carries: text, field runs and hyperlink marks. Object
-// anchors, notes and memos name things of their document.
-bool carried(const KwpChar* c) {
+// Cells a block carries: text, field runs and hyperlink marks, the note
+// references of its lines and the number marks of its notes' text. Object
+// anchors and memos name things of their document.
+bool carried(const KwpChar* c, bool notes) {
   const uint8_t kind = c->getKind();
-  return kind == kKwpCharText || kind == kKwpCharField;
+  if (kind == kKwpCharText || kind == kKwpCharField) return true;
+  if (kind != kKwpCharMark) return false;
+  const uint8_t flags = c->getFlags();
+  return notes ? (flags == KwpNotes::kFootnoteMark || flags == KwpNotes::kEndnoteMark)
+               : (flags == KwpNotes::kFootnoteRef || flags == KwpNotes::kEndnoteRef);
+}
+
+// The line's cells without those a block cannot carry; false without
+// memory.
+bool keepCarried(KwpLine* l, bool notes) {
+  KwpItemList* cells = l->cells();
+  bool foreign = false;
+  for (int32_t i = 0; cells != nullptr && i < static_cast<int32_t>(cells->count()) && !foreign; ++i)
+    foreign = !carried(cells->cellAt(i), notes);
+  if (!foreign) return true;
+  KwpItemList* kept = tryNew<KwpItemList>();
+  if (kept == nullptr) return false;
+  for (int32_t i = 0; i < static_cast<int32_t>(cells->count()); ++i) {
+    const KwpChar* c = cells->cellAt(i);
+    if (carried(c, notes) && !kept->append(*c)) {
+      delete kept;
+      return false;
+    }
+  }
+  l->setCells(kept);
+  return true;
+}
+
+// A copy of a line with its own cells, or null.
+KwpLine* copyLine(const KwpLine* l) {
+  KwpLine* copy = tryNew<KwpLine>(*l);
+  KwpItemList* cells = copy != nullptr ? tryNew<KwpItemList>() : nullptr;
+  if (copy == nullptr || cells == nullptr) {
+    delete copy;
+    return nullptr;
+  }
+  cells->copyRange(l->cells(), 0, l->getCount(), true);
+  copy->setCells(cells);
+  return copy;
 }
 
 }  // namespace
@@ -44,6 +85,8 @@ KwpClipBlock::KwpClipBlock() = default;
 
 KwpClipBlock::~KwpClipBlock() {
   delete lines;
+  delete footnotes;
+  delete endnotes;
   delete frames;
   if (g_clipboard == this) g_clipboard = nullptr;
 }
@@ -57,10 +100,61 @@ void KwpClipBlock::setCurrent(KwpClipBlock* block) {
   delete old;
 }
 
+bool KwpClipBlock::keepRecords(KwpDoc* doc, const KwpLine* l) {
+  const int32_t n = l->getCount();
+  for (int32_t i = 0; i < n; ++i) {
+    const uint16_t h = l->getAt(i)->propIndex;
+    if (h >= charRecords.size()) {
+      charRecords.resize(static_cast<size_t>(h) + 1);
+      charRecordUsed.resize(static_cast<size_t>(h) + 1, 0);
+    }
+    if (charRecordUsed[h] == 0) {
+      charRecords[h].copy(doc->m_charProps.recordAt(h));
+      charRecordUsed[h] = 1;
+    }
+  }
+  const int32_t p = l->m_nParaIndex;
+  if (p < 0 || p >= 0x10000) return false;
+  if (static_cast<size_t>(p) >= paraRecords.size()) {
+    paraRecords.resize(static_cast<size_t>(p) + 1);
+    paraRecordUsed.resize(static_cast<size_t>(p) + 1, 0);
+  }
+  if (paraRecordUsed[static_cast<size_t>(p)] == 0) {
+    paraRecords[static_cast<size_t>(p)] = doc->m_paraProps.getAt(p);
+    paraRecordUsed[static_cast<size_t>(p)] = 1;
+  }
+  return true;
+}
+
+bool KwpClipBlock::captureNote(KwpDoc* doc, int32_t noteKind, int32_t number, int32_t blockNumber) {
+  KwpLine* first = KwpNotes::findNoteLine(doc, noteKind, number);
+  if (first == nullptr || first->m_nGroupRef != number) return true;  // a reference without text
+  KwpLinkedText*& list = noteKind == KwpNotes::kFootnote ? footnotes : endnotes;
+  if (list == nullptr && (list = tryNew<KwpLinkedText>()) == nullptr) return false;
+  int32_t guard = 0;
+  for (KwpLine* l = first; l != nullptr && l->m_nGroupRef == number && guard < kMaxLines; l = l->nextInFlow(), ++guard) {
+    KwpLine* copy = copyLine(l);
+    if (copy == nullptr || !keepCarried(copy, true)) {
+      delete copy;
+      return false;
+    }
+    copy->m_nGroupRef = blockNumber;
+    if (copy->getCount() == 0 || !keepRecords(doc, copy)) {
+      delete copy;
+      continue;
+    }
+    list->append(copy);
+  }
+  return true;
+}
+
 bool KwpClipBlock::captureLines(KwpDoc* doc, KwpLinkedText* taken) {
   if (doc == nullptr || taken == nullptr) return false;
   delete lines;
   lines = taken;
+  delete footnotes;
+  delete endnotes;
+  footnotes = endnotes = nullptr;
   kind = kText;
   sourceStamp = doc->m_nSerial;
   charRecords.clear();
@@ -69,54 +163,28 @@ bool KwpClipBlock::captureLines(KwpDoc* doc, KwpLinkedText* taken) {
   paraRecordUsed.clear();
   itemCount = 0;
   int32_t guard = 0;
+  int32_t noteNumbers[2] = {0, 0};  // footnotes, endnotes taken so far
   for (KwpLine* l = lines->first(); l != nullptr && guard < kMaxLines; ++guard) {
     KwpLine* next = lines->nextInList(l);
-    KwpItemList* cells = l->cells();
     // Only the cells a block can carry stay.
-    bool foreign = false;
-    for (int32_t i = 0; cells != nullptr && i < static_cast<int32_t>(cells->count()) && !foreign; ++i) {
-      foreign = !carried(cells->cellAt(i));
-    }
-    if (foreign) {
-      KwpItemList* kept = tryNew<KwpItemList>();
-      if (kept == nullptr) return false;
-      for (int32_t i = 0; i < static_cast<int32_t>(cells->count()); ++i) {
-        const KwpChar* c = cells->cellAt(i);
-        if (carried(c) && !kept->append(*c)) {
-          delete kept;
-          return false;
-        }
-      }
-      l->setCells(kept);
-    }
+    if (!keepCarried(l, false)) return false;
     const int32_t n = l->getCount();
     if (n == 0) {
       lines->remove(l);
       l = next;
       continue;
     }
+    // A note reference takes the block's next number of its kind, and the
+    // note's text comes along.
     for (int32_t i = 0; i < n; ++i) {
-      const uint16_t h = l->getAt(i)->propIndex;
-      if (h >= charRecords.size()) {
-        charRecords.resize(static_cast<size_t>(h) + 1);
-        charRecordUsed.resize(static_cast<size_t>(h) + 1, 0);
-      }
-      if (charRecordUsed[h] == 0) {
-        charRecords[h].copy(doc->m_charProps.recordAt(h));
-        charRecordUsed[h] = 1;
-      }
+      KwpChar* c = l->getAt(i);
+      if (c->getKind() != kKwpCharMark) continue;
+      const bool foot = c->getFlags() == KwpNotes::kFootnoteRef;
+      const int32_t blockNumber = ++noteNumbers[foot ? 0 : 1];
+      if (!captureNote(doc, foot ? KwpNotes::kFootnote : KwpNotes::kEndnote, c->code, blockNumber)) return false;
+      c->code = static_cast<uint16_t>(blockNumber);
     }
-    const int32_t p = l->m_nParaIndex;
-    if (p >= 0 && p < 0x10000) {
-      if (static_cast<size_t>(p) >= paraRecords.size()) {
-        paraRecords.resize(static_cast<size_t>(p) + 1);
-        paraRecordUsed.resize(static_cast<size_t>(p) + 1, 0);
-      }
-      if (paraRecordUsed[static_cast<size_t>(p)] == 0) {
-        paraRecords[static_cast<size_t>(p)] = doc->m_paraProps.getAt(p);
-        paraRecordUsed[static_cast<size_t>(p)] = 1;
-      }
-    }
+    keepRecords(doc, l);
     if (l->m_nNumberingId != 0) usesNumbering = 1;
     ++itemCount;
     l = next;
@@ -144,32 +212,40 @@ KwpClipBlock* KwpClipBlock::fromSelection(KwpDoc* doc) {
   return block;
 }
 
+bool KwpClipBlock::consistentLines(const KwpLinkedText* list, bool notes, int32_t* count) const {
+  int32_t guard = 0;
+  for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
+    if (++guard > kMaxLines) return false;
+    ++*count;
+    const int32_t p = l->m_nParaIndex;
+    if (p < 0 || static_cast<size_t>(p) >= paraRecords.size() || paraRecordUsed[static_cast<size_t>(p)] == 0) {
+      return false;
+    }
+    if (notes && l->m_nGroupRef < 1) return false;
+    const int32_t n = l->getCount();
+    for (int32_t i = 0; i < n; ++i) {
+      const KwpChar* c = l->getAt(i);
+      if (c == nullptr || !carried(c, notes)) return false;
+      if (c->propIndex >= charRecords.size() || charRecordUsed[c->propIndex] == 0) return false;
+    }
+  }
+  return true;
+}
+
 bool KwpClipBlock::isConsistent() const {
   if (kind != kText || lines == nullptr || lines->first() == nullptr) return false;
   if (charRecords.size() != charRecordUsed.size() || paraRecords.size() != paraRecordUsed.size()) {
     return false;
   }
-  int32_t count = 0;
-  int32_t guard = 0;
-  for (KwpLine* l = lines->first(); l != nullptr; l = lines->nextInList(l)) {
-    if (++guard > kMaxLines) return false;
-    ++count;
-    const int32_t p = l->m_nParaIndex;
-    if (p < 0 || static_cast<size_t>(p) >= paraRecords.size() || paraRecordUsed[static_cast<size_t>(p)] == 0) {
-      return false;
-    }
-    const int32_t n = l->getCount();
-    for (int32_t i = 0; i < n; ++i) {
-      const KwpChar* c = l->getAt(i);
-      if (c == nullptr || !carried(c)) return false;
-      if (c->propIndex >= charRecords.size() || charRecordUsed[c->propIndex] == 0) return false;
-    }
+  int32_t count = 0, notes = 0;
+  if (!consistentLines(lines, false, &count)) return false;
+  for (const KwpLinkedText* list : {footnotes, endnotes}) {
+    if (list != nullptr && !consistentLines(list, true, &notes)) return false;
   }
   return count == itemCount;
 }
 
-KwpLinkedText* KwpClipBlock::linesFor(KwpDoc* target) const {
-  if (target == nullptr || !isConsistent()) return nullptr;
+KwpLinkedText* KwpClipBlock::copyFor(KwpDoc* target, const KwpLinkedText* source, bool notes) const {
   KwpLinkedText* out = tryNew<KwpLinkedText>();
   if (out == nullptr) return nullptr;
   const bool sameDocument = target->m_nSerial == sourceStamp;
@@ -178,16 +254,14 @@ KwpLinkedText* KwpClipBlock::linesFor(KwpDoc* target) const {
   uint16_t lastCharHandle = 0;
   int32_t lastPara = -1;
   int32_t lastParaHandle = 0;
-  for (KwpLine* l = lines->first(); l != nullptr; l = lines->nextInList(l)) {
-    KwpLine* copy = tryNew<KwpLine>(*l);
-    KwpItemList* cells = copy != nullptr ? tryNew<KwpItemList>() : nullptr;
-    if (copy == nullptr || cells == nullptr) {
-      delete copy;
+  for (KwpLine* l = source->first(); l != nullptr; l = source->nextInList(l)) {
+    KwpLine* copy = copyLine(l);
+    if (copy == nullptr) {
       delete out;
       return nullptr;
     }
-    cells->copyRange(l->cells(), 0, l->getCount(), true);
-    copy->setCells(cells);
+    // Note text is laid out afresh where it goes.
+    if (notes) KwpLineState::setPending(copy, true);
     if (!sameDocument) {
       for (int32_t i = 0; i < copy->getCount(); ++i) {
         KwpChar* c = copy->getAt(i);
@@ -210,6 +284,17 @@ KwpLinkedText* KwpClipBlock::linesFor(KwpDoc* target) const {
   return out;
 }
 
+KwpLinkedText* KwpClipBlock::linesFor(KwpDoc* target) const {
+  if (target == nullptr || !isConsistent()) return nullptr;
+  return copyFor(target, lines, false);
+}
+
+KwpLinkedText* KwpClipBlock::notesFor(KwpDoc* target, int32_t noteKind) const {
+  const KwpLinkedText* source = noteKind == KwpNotes::kFootnote ? footnotes : noteKind == KwpNotes::kEndnote ? endnotes : nullptr;
+  if (target == nullptr || source == nullptr || source->first() == nullptr || !isConsistent()) return nullptr;
+  return copyFor(target, source, true);
+}
+
 bool KwpClipBlock::isTextChar(uint16_t propIndex, uint16_t, uint8_t kindOfCell, uint8_t flags) const {
   (void)propIndex;
   return kindOfCell == kKwpCharText || (kindOfCell == kKwpCharField && (flags & 0x04) != 0);
@@ -223,7 +308,7 @@ void KwpClipBlock::toPlainText(KrString* out) const {
       for (int32_t i = 0; i < l->getCount(); ++i) {
         const KwpChar* c = l->getAt(i);
         if (!isTextChar(c->propIndex, c->code, c->getKind(), c->getFlags())) {
-          if (c->getKind() != kKwpCharField) text.push_back(KrChar{32});
+          if (c->getKind() != kKwpCharField && c->getKind() != kKwpCharMark) text.push_back(KrChar{32});
           continue;
         }
         if (c->code == 10 || c->code == 11) {

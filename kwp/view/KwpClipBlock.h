@@ -5,9 +5,11 @@
 // document pastes into another. Blocks live in memory; the engine keeps the
 // last copied one (KwpClipBlock::current) until the next copy replaces it.
 //
-// Object anchors, note references and memo marks are not carried: the
-// copy leaves them out of its lines, so a pasted block never names a frame
-// or a note of another document.
+// Footnote and endnote references are carried with the text of their
+// notes (numbered within the block; a paste gives them the numbers of their
+// new place). Object anchors and memo marks are not: the copy leaves them
+// out of its lines, so a pasted block never names a frame of another
+// document.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +49,10 @@ class KwpClipBlock : public KwpObject {
   // copied with their character and paragraph records found or added in
   // the target's pools; null for an inconsistent block or without memory.
   KwpLinkedText* linesFor(KwpDoc* target) const;
+  // The same for the text of the block's footnotes (kind 1) or endnotes
+  // (kind 4), numbered 1.. in the order of their references; null when the
+  // block holds none.
+  KwpLinkedText* notesFor(KwpDoc* target, int32_t noteKind) const;
   // The text: every text character, a paragraph end as CR LF, another
   // character as a space.
   void toPlainText(KrString* out) const;
@@ -60,6 +66,11 @@ class KwpClipBlock : public KwpObject {
 
   int32_t kind = kText;
   KwpLinkedText* lines = nullptr;  // owned
+  // The text of the notes the lines refer to, numbered 1.. in the order of
+  // their references (the references' codes in the lines are those
+  // numbers); owned, null when there are none.
+  KwpLinkedText* footnotes = nullptr;
+  KwpLinkedText* endnotes = nullptr;
   // The copied frames of an object block (kind 1), on no page; owned.
   KwpFrameList* frames = nullptr;
   // The number of the page the capture started on.
@@ -77,4 +88,10 @@ class KwpClipBlock : public KwpObject {
   int32_t itemCount = 0;  // the lines the block carries
   int32_t sourceStamp = 0;
   uint8_t usesNumbering = 0;
+
+ private:
+  bool keepRecords(KwpDoc* doc, const KwpLine* line);
+  bool captureNote(KwpDoc* doc, int32_t noteKind, int32_t number, int32_t blockNumber);
+  KwpLinkedText* copyFor(KwpDoc* target, const KwpLinkedText* source, bool notes) const;
+  bool consistentLines(const KwpLinkedText* list, bool notes, int32_t* count) const;
 };

@@ -3,7 +3,12 @@
 // font descent, and each character's own descent comes from its font.
 #include "kwp/view/KwpTextDecorations.h"
 
+#include <algorithm>
+#include <memory>
+#include <string>
+
 #include "graphics/KrPainter.h"
+#include "image/KrDib.h"
 #include "graphics/KrPen.h"
 #include "kwp/records/KrViewport.h"
 #include "kwp/model/KwpChar.h"
@@ -18,6 +23,8 @@
 #include "kwp/layout/KwpText.h"
 #include "kwp/view/KwpTextFramePainter.h"
 #include "kwp/view/KwpTextFramePainter_p.h"
+#include "kwp/view/KwpView.h"
+#include "kwp/view/KwpViewEnv.h"
 
 namespace {
 
@@ -71,16 +78,68 @@ void closeRun(KrPainter* painter, Run* run) {
   run->open = false;
 }
 
+bool isCommentEnd(const KwpChar* c) { return c->getKind() == kKwpCharMemo && (c->getFlags() & 0x02) != 0; }
+
+// The marker icons of the line's commented text: the icon beside the end
+// of each comment, at the icon scale, above the line's top.
+void paintMarkerIcons(KwpView* view, KrPainter* painter, const KrViewport* viewport, KwpLine* line, int32_t x,
+                      int32_t top) {
+  if (view == nullptr || view->dualView != 0) return;
+  KrDib* icon = view->markerIcon();
+  if (icon == nullptr || icon->dib() == nullptr) return;
+  int32_t w = 0, h = 0;
+  icon->size(&w, &h);
+  if (w <= 0 || h <= 0) return;
+  const double s = std::max(1.0, (view->iconScale != 0 ? view->iconScale : 1.0) / 2);
+  // The icon's size: 18 pixels, scaled with the page while a page is drawn
+  // into a picture.
+  const int32_t size = view->pointerState == 15 ? view->scaleLength(18) : 18;
+  const int32_t n = line->getCount();
+  for (int32_t i = 0; i < n; ++i) {
+    if (!isCommentEnd(line->getAt(i))) continue;
+    const int32_t cx = x + KwpLayout::toDevicePixels(viewport, *line->m_cellX.elementAt(static_cast<uint32_t>(i)), true);
+    const int32_t left = cx - static_cast<int32_t>(8 * s * size / 18);
+    const int32_t upper = top - static_cast<int32_t>(10 * s * size / 18);
+    painter->stretchImage(left, upper, static_cast<int32_t>(w * s), static_cast<int32_t>(h * s), icon, 0, 0, w, h,
+                          0x00CC0020, nullptr);
+  }
+}
+
 }  // namespace
+
+// The icon file is read again only when the path changes.
+KrDib* KwpView::markerIcon() {
+  const std::string& path = KwpViewEnv::current().iconPath;
+  if (path.empty()) return nullptr;
+  if (markerIconPath != path) {
+    markerIconPath = path;
+    markerIconImage = std::make_unique<KrDib>();
+    if (markerIconImage->decodeFile(path.c_str(), 0, 0, 0, 100, nullptr, nullptr) != 1 ||
+        markerIconImage->dib() == nullptr)
+      markerIconImage.reset();
+  }
+  return markerIconImage.get();
+}
 
 namespace KwpLayout {
 
-void paintLineDecorations(KwpView*, KrPainter* painter, const KrViewport* viewport, KwpFrame* frame,
+bool showsMarkerIcons(const KwpDoc* doc, const KwpLine* line) {
+  if (doc == nullptr || line == nullptr || doc->m_bMarkerIcons == 0 || doc->m_nViewKind != 1) return false;
+  for (int32_t i = 0; i < line->getCount(); ++i)
+    if (isCommentEnd(line->getAt(i))) return true;
+  return false;
+}
+
+void paintLineDecorations(KwpView* view, KrPainter* painter, const KrViewport* viewport, KwpFrame* frame,
                           KwpLine* line, int32_t x, int32_t y, int32_t, int32_t fontExtent) {
   KwpDoc* doc = KwpDoc::current();
   if (painter == nullptr || line == nullptr || doc == nullptr || frame == nullptr) return;
   int32_t n = line->getCount();
   if (n <= 0 || line->m_cellX.count() <= static_cast<uint32_t>(n)) return;
+  if (showsMarkerIcons(doc, line)) {
+    const int32_t ascent = toDevicePixels(viewport, line->m_nExtentA, false);
+    paintMarkerIcons(view != nullptr ? view : &doc->m_view, painter, viewport, line, x, y - ascent);
+  }
   auto pos = [&](int32_t i) { return *line->m_cellX.elementAt(static_cast<uint32_t>(i)); };
   auto props = [&](int32_t i) -> const KwpCharProps& {
     return KwpChar::recordIn(&doc->m_charProps, line->getAt(i)->propIndex);

@@ -13,9 +13,13 @@ class KwpView;
 
 namespace KwpLayout {
 
-// Draws the underlines, strike-through and marker lines of a horizontal line
-// whose frame-left and baseline are at device (x, y). fontExtent is the
-// line's font descent in pixels.
+// Whether the line shows marker icons: a text document with its marker-icon
+// switch on, and the end of a comment in the line.
+bool showsMarkerIcons(const KwpDoc* doc, const KwpLine* line);
+// Draws the marker icons (beside the end of each comment, when the line
+// shows them), underlines, strike-through and marker lines of a horizontal
+// line whose frame-left and baseline are at device (x, y). fontExtent is
+// the line's font descent in pixels.
 void paintLineDecorations(KwpView* view, KrPainter* painter, const KrViewport* viewport,
                           KwpFrame* frame, KwpLine* line, int32_t x, int32_t y, int32_t columnCount,
                           int32_t fontExtent);

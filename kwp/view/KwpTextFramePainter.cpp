@@ -640,6 +640,7 @@ int32_t paintHorizontalLines(KwpView* view, KrPainter* painter, const KrViewport
     int32_t height = devRect.bottom - devRect.top;
     int32_t bits = paintLine(view, painter, viewport, frame, line, at.left, at.top, height, extent,
                              fontExtent);
+    if (showsMarkerIcons(doc, line)) bits |= 0x04;
     if ((bits & 0x05) != 0) {
       paintLineDecorations(view, painter, viewport, frame, line, at.left, at.top, 1, fontExtent);
     }

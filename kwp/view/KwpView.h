@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "common/KrPoint.h"
@@ -1083,6 +1085,10 @@ class KwpView {
   // The end of a text drag: the selection moves (copy: is copied) to the
   // drop caret.
   void dropText(KrPainter* target, int32_t keyState, bool copy);
+  // The notes of a block inserted between the two positions: the block's
+  // note texts go in for the references found there, as notes of the
+  // numbers of their new place, and the later notes follow.
+  void placeBlockNotes(const KwpClipBlock* block, KwpLine* from, int32_t fromOffset, KwpLine* to, int32_t toOffset);
   // The end of a drag of the selected inline object: it moves to the drop
   // position in the text, staying selected there (one undo step). 1 when
   // it moved.
@@ -1201,6 +1207,15 @@ class KwpView {
   int16_t pageArrangement = 0;
   uint8_t dualView = 0;
   uint8_t proportionalPages = 0;
+  // The scale value of the marker icons: half of it, at least 1, is the
+  // icons' scale (0 counts as 1).
+  double iconScale = 0;
+  // The marker icon's picture, loaded from the environment's icon path at
+  // the first icon drawn and again when the path changes; null when the
+  // file is no picture.
+  KrDib* markerIcon();
+  std::unique_ptr<KrDib> markerIconImage;
+  std::string markerIconPath;
   // The slide view outlines its current slide among several (a view
   // setting of the host; off until a host switches it on).
   uint8_t markCurrentSlide = 0;

@@ -23,6 +23,9 @@
 #include "kwp/model/KwpFrameList.h"
 #include "kwp/base/KwpLayoutCalls_p.h"
 #include "kwp/layout/KwpLineEdit.h"
+#include "kwp/layout/KwpLineState.h"
+#include "kwp/layout/KwpNotes.h"
+#include "kwp/model/KwpItemList.h"
 #include "kwp/model/KwpLine.h"
 #include "kwp/model/KwpLinkedText.h"
 #include "kwp/model/KwpTable.h"
@@ -32,6 +35,22 @@
 #include "kwp/view/KwpView.h"
 
 namespace {
+
+// Takes the note references out of lines about to go where notes cannot.
+void dropNoteReferences(KwpLinkedText* lines) {
+  for (KwpLine* l = lines->first(); l != nullptr; l = lines->nextInList(l)) {
+    KwpItemList* cells = l->cells();
+    if (cells == nullptr) continue;
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < cells->count(); ++i) {
+      const KwpChar* c = cells->cellAt(static_cast<int32_t>(i));
+      if (c->getKind() == kKwpCharMark && (c->getFlags() == 1 || c->getFlags() == 4)) continue;
+      if (kept != i) *cells->elementAt(kept) = *cells->elementAt(i);
+      ++kept;
+    }
+    if (kept != cells->count()) cells->resize(kept * sizeof(KwpChar));
+  }
+}
 
 bool band(const KwpFrame* f) {
   return f != nullptr && (f->m_nType == kKwpFrameHeader || f->m_nType == kKwpFrameFooter);
@@ -156,6 +175,12 @@ int32_t KwpView::insertBlock(const KwpClipBlock* block, bool select) {
   if (caret->mode != kKwpCaretInsert || caret->caretLine == nullptr) return 0;
   KwpLinkedText* lines = block->linesFor(m_pDoc);
   if (lines == nullptr) return 0;
+  // Notes go into body text only: pasted into a note, a header or a box,
+  // the text comes without its note references.
+  const KwpFrame* into = caret->caretLine->ownerFrame();
+  const bool withNotes = (block->footnotes != nullptr || block->endnotes != nullptr) &&
+                         caret->caretLine->m_nGroupRef == 0 && into != nullptr && into->m_nType == kKwpFrameBody;
+  if (!withNotes) dropNoteReferences(lines);
   // Memos that come with the text become memos of their own.
   m_pDoc->adoptPastedMemos(lines);
   KwpLine* startLine = caret->caretLine;
@@ -166,6 +191,10 @@ int32_t KwpView::insertBlock(const KwpClipBlock* block, bool select) {
   const int32_t inserted = insertLineSet(lines, true, !undoOff(), 1, true, false);
   delete lines;  // what is left of it (the lines moved into the text)
   if (inserted == 0) return 0;
+  if (withNotes) {
+    KwpLine* from = startOffset > 0 ? startLine : before != nullptr ? before->nextInFlow() : m_pDoc->getFirstBodyLine();
+    placeBlockNotes(block, from, startOffset > 0 ? startOffset : 0, caret->caretLine, caret->caretOffset);
+  }
   if (select && caret->caretLine != nullptr) {
     KwpLine* first = startOffset > 0 ? startLine : before != nullptr ? before->nextInFlow() : nullptr;
     if (first == nullptr) first = m_pDoc->getFirstBodyLine();
@@ -179,6 +208,51 @@ int32_t KwpView::insertBlock(const KwpClipBlock* block, bool select) {
   }
   m_pDoc->setModified(true);
   return 1;
+}
+
+void KwpView::placeBlockNotes(const KwpClipBlock* block, KwpLine* from, int32_t fromOffset, KwpLine* to,
+                              int32_t toOffset) {
+  if (m_pDoc == nullptr || from == nullptr || block == nullptr) return;
+  const uint8_t refs[2] = {KwpNotes::kFootnoteRef, KwpNotes::kEndnoteRef};
+  const int32_t kinds[2] = {KwpNotes::kFootnote, KwpNotes::kEndnote};
+  for (int k = 0; k < 2; ++k) {
+    KwpLinkedText* notes = block->notesFor(m_pDoc, kinds[k]);
+    if (notes == nullptr) continue;
+    // The first inserted reference of the kind and how many there are.
+    KwpLine* refLine = nullptr;
+    int32_t refIndex = 0, count = 0;
+    for (KwpLine* l = from; l != nullptr; l = l->nextInFlow()) {
+      const int32_t end = l == to ? std::min(toOffset, l->getCount()) : l->getCount();
+      for (int32_t i = l == from ? fromOffset : 0; i < end; ++i) {
+        const KwpChar* c = l->getAt(i);
+        if (c->getKind() != kKwpCharMark || c->getFlags() != refs[k]) continue;
+        if (refLine == nullptr) refLine = l, refIndex = i;
+        ++count;
+        // Layout places the notes of the lines that say they refer to some.
+        l->setFlag(k == 0 ? kKwpLineHasNoteRefs : kKwpLineHasMarks4, 1);
+        KwpLineState::setPending(l, true);
+      }
+      if (l == to) break;
+    }
+    int32_t noteCount = 0;
+    for (KwpLine* l = notes->first(); l != nullptr; l = notes->nextInList(l)) noteCount = std::max(noteCount, l->m_nGroupRef);
+    if (refLine != nullptr && count == noteCount) {
+      // The notes take the numbers of their new place; those after follow.
+      if (k == 0) {
+        const int32_t first = KwpNotes::nextFootnoteNumber(refLine, refIndex, nullptr);
+        if (KwpNotes::insertFootnotes(refLine, first, count, notes) != 0) {
+          m_pDoc->m_state[0] |= 0x01;
+          int32_t running = first, extra = 0;
+          KwpNotes::renumberFootnotes(refLine, nullptr, refIndex, &running, &extra);
+        }
+      } else {
+        const int32_t first = KwpNotes::nextEndnoteNumber(refLine, refIndex, nullptr);
+        if (KwpNotes::insertEndnotesLaidOut(refLine, first, count, notes) != 0)
+          KwpNotes::renumberEndnotes(refLine, nullptr, refIndex, first);
+      }
+    }
+    delete notes;  // what found no place
+  }
 }
 
 void KwpView::dropText(KrPainter* target, int32_t, bool copy) {

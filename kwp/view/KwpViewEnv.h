@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "common/KrPoint.h"
 #include "common/KrRect.h"
@@ -34,6 +35,10 @@ struct KwpViewEnv {
   int32_t borderTouchWidth = 100;  // twips
   KrRect focusRect = KrRect(0, 0, 0, 0);
   KrRect selectionRect = KrRect(0, 0, 0, 0);
+
+  // The picture file of the marker icons drawn beside commented lines
+  // (empty: none).
+  std::string iconPath;
 
   static KwpViewEnv& current();
 };

@@ -100,13 +100,28 @@ void dropUndoHistory(KwpDoc* doc, bool undo) {
 
 // Only text cells (no objects, marks or notes, which need records of
 // their own).
+bool isNoteReference(const KwpChar* c) {
+  return c->getKind() == kKwpCharMark && (c->getFlags() == 1 || c->getFlags() == 4);
+}
+
+// Text and note references only (an inserted range's record takes the
+// notes out and back with their references).
 bool holdsOnlyText(KwpLinkedText* lines) {
   for (KwpLine* l = lines->first(); l != nullptr; l = lines->nextInList(l)) {
     for (int32_t i = 0; i < l->getCount(); ++i) {
-      if (l->getAt(i)->getKind() != kKwpCharText) return false;
+      if (l->getAt(i)->getKind() != kKwpCharText && !isNoteReference(l->getAt(i))) return false;
     }
   }
   return true;
+}
+
+bool holdsNoteReferences(KwpLinkedText* lines) {
+  for (KwpLine* l = lines->first(); l != nullptr; l = lines->nextInList(l)) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      if (isNoteReference(l->getAt(i))) return true;
+    }
+  }
+  return false;
 }
 
 // Cells inserted into one line (no paragraph end among them) are recorded
@@ -200,13 +215,16 @@ int32_t KwpView::insertLineSet(KwpLinkedText* lines, bool relayout, bool undo, i
   if (lines->getCount() == 1 && count < kDirectInsertLimit) {
     KwpLine* src = lines->first();
     int32_t n = src->getCount();
+    // Note references are an inserted range, so that undo takes their
+    // notes with them.
+    const bool notes = holdsNoteReferences(lines);
     if (line->cells() == nullptr) line->setCells(new KwpItemList(0));
     if (!KwpCharArray::insertRange(line->cells(), pos, src->cells())) return 0;
     KwpLineState::setPending(line, true);
     refreshParaPos(line);
     int32_t at = 0;
     KwpLine* end = splitAtParagraphEnds(line, pos, pos + n, &at);
-    if (end == line) {
+    if (end == line && !notes) {
       recordLineInsert(m_pDoc, undo, line, end, pos, n, relayoutKind == 6);
     } else {
       recordRange(end, at);

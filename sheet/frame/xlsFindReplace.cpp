@@ -188,6 +188,25 @@ bool xlsFindReplace::applyFormatBlock(xlsSheet* sheet, int32_t row, int32_t col,
     change.setFillColourReference(painter(fill));
     asked = true;
   }
+  // The cell's four edges as the record's style nibbles give them (a mixed
+  // nibble, 0xE, leaves its edge), each line in its colour (black where
+  // the record names none); the format find reads them by the same rule.
+  const uint32_t styles = U32(block, R::kBorderStyles);
+  bool untouched = styles == 0;
+  for (size_t i = 0; i < 6 && untouched; ++i) untouched = U32(block, R::kBorderColours + 4 * i) == 0;
+  if (styles != 0xFFFFFFFFu && styles != 0xFFFFFFFEu && !untouched) {
+    static const int32_t kLine[4] = {xlsFormatBuilder::kLeft, xlsFormatBuilder::kTop, xlsFormatBuilder::kRight,
+                                     xlsFormatBuilder::kBottom};
+    static const int32_t kShift[4] = {20, 16, 12, 8};
+    for (size_t i = 0; i < 4; ++i) {
+      const uint32_t style = (styles >> kShift[i]) & 0xFu;
+      if (style == 0xEu || style > 13) continue;
+      const uint32_t colour = U32(block, R::kBorderColours + 4 * i);
+      change.setLine(kLine[i], static_cast<uint8_t>(style),
+                     static_cast<uint32_t>(colour == 0xFFFFFFFFu ? painter(0) : painter(colour)));
+      asked = true;
+    }
+  }
   return asked && change.applyToRange(sheet, row, col, row, col, false);
 }
 

@@ -115,7 +115,8 @@ class xlsFindReplace {
   // Gives one cell what a Format Cells block asks, by the rules the
   // format find reads it with: the number category and its fields (unless
   // the category is -1), alignment codes that are set, the font size, bold,
-  // italic and colour the mask names, and a fill colour that is not -1. A
+  // italic and colour the mask names, a fill colour that is not -1, and
+  // the left, top, right and bottom lines the border style nibbles give. A
   // block that asks nothing changes nothing. False when nothing was written.
   static bool applyFormatBlock(class xlsSheet* sheet, int32_t row, int32_t col, const uint8_t* block);
   // The format blocks of the next requests (null or a block asking

@@ -751,6 +751,12 @@ class xlsFrame {
   // as the second tap that starts the host's text field. The next press
   // clears it.
   int32_t isObjectClicked() const { return m_bObjectClicked; }
+  // The controller's same-object flag: every press clears it (nothing here
+  // sets it, so the query answers 0).
+  uint8_t isSameObjectSelected() const { return m_bSameObject; }
+  // Raised for the length of one page-thumbnail render.
+  void setThumbnailRenderFlag(bool on) { m_bThumbnailRender = on ? 1 : 0; }
+  bool isThumbnailRendering() const { return m_bThumbnailRender != 0; }
   bool penPress(int32_t x, int32_t y);
   bool penMove(int32_t x, int32_t y);
   bool penRelease(int32_t x, int32_t y);
@@ -1550,6 +1556,8 @@ class xlsFrame {
   struct ObjectGesture;
   std::unique_ptr<ObjectGesture> m_pObjectGesture;
   uint8_t m_bObjectClicked = 0;
+  uint8_t m_bSameObject = 0;
+  uint8_t m_bThumbnailRender = 0;
   // One committed object edit into the history.
   int32_t commitObjectEdit(class xlsSheetObj* object, const struct xlsObjGeometry& before);
   // A new object into the current sheet at `box`, selected, one undo step.

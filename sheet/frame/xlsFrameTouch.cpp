@@ -60,6 +60,7 @@ int32_t xlsFrame::routeTouch(int32_t x, int32_t y, int32_t code, int32_t modifie
       t.captured = nullptr;
       t.toController = false;
       m_bObjectClicked = 0;
+      m_bSameObject = 0;
       // An object (a selected one's handle first) takes the press.
       if (objectPress(x, y, modifier)) return 1;
       xlsViewItem* items[] = {&t.fill, &t.handle, &t.rowHeight, &t.cell};

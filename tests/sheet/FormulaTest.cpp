@@ -102,15 +102,21 @@ class FormulaTest : public ::testing::Test {
   // Evaluates text parsed at (baseRow, baseCol) at (row, col); B5 by default.
   std::string eval(const std::string& text, int32_t row = 4, int32_t col = 1, int32_t baseRow = 4,
                    int32_t baseCol = 1) {
+    xlsOperand r;
+    const int16_t err = evaluate(text, &r, row, col, baseRow, baseCol);
+    return err != 0 ? "parse error " + std::to_string(err) : show(r);
+  }
+  // The operand the text gives; the parser's error code, 0 when it parsed.
+  int16_t evaluate(const std::string& text, xlsOperand* r, int32_t row = 4, int32_t col = 1, int32_t baseRow = 4,
+                   int32_t baseCol = 1) {
     xlsFormula f;
     xlsFormulaParser parser;
-    int16_t err = parser.parse(text, baseRow, baseCol, &f);
-    if (err != 0) return "parse error " + std::to_string(err);
+    const int16_t err = parser.parse(text, baseRow, baseCol, &f);
+    if (err != 0) return err;
     xlsCalculator calc(&cells);
     calc.setAlternateEvaluation(alternate);
-    xlsOperand r;
-    calc.evaluate(f, row, col, &r);
-    return show(r);
+    calc.evaluate(f, row, col, r);
+    return 0;
   }
   MapCells cells;
   bool alternate = false;
@@ -508,12 +514,8 @@ TEST_F(FormulaTest, TheInverseNormalAtZeroAndOneIsTheLargestNumberACellKeeps) {
       {"NORMINV(1,0,1)", 1.7976931348623153e308},
   };
   for (const auto& c : cases) {
-    xlsFormula f;
-    xlsFormulaParser parser;
-    ASSERT_EQ(parser.parse(c.text, 4, 1, &f), 0) << c.text;
-    xlsCalculator calc(&cells);
     xlsOperand r;
-    calc.evaluate(f, 4, 1, &r);
+    ASSERT_EQ(evaluate(c.text, &r), 0) << c.text;
     ASSERT_EQ(r.type, xlsOperand::kNumber) << c.text << " " << show(r);
     EXPECT_EQ(r.number, c.value) << c.text;
     EXPECT_LT(std::fabs(r.number), DBL_MAX) << c.text;

@@ -123,7 +123,7 @@ int32_t KrFindText(KrEngineCommand* command) {
       ctx->m_status.nSearchState = 8194;
       result = ViewerFindText(doc, reinterpret_cast<const char*>(KrPayload(command)),
                                  Half(command, kFindMatchCase) != 0, Half(command, kFindWholeWord) != 0,
-                                 Half(command, kFindBackward) != 0);
+                                 Half(command, kFindBackward) != 0, command);
       SetSearchAnswer(result);
       return;
     }

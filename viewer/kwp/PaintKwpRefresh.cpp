@@ -275,6 +275,12 @@ void UpdateScreen_KWP(KrDocView* view, int32_t /*unused*/, int32_t resetDirty, i
     doc->m_dirty = KrRect(0, 0, ScreenW(), ScreenH());
   }
   UpdateObjectInfo_KWP();
+  // While a search is shown the editing state's find words start afresh;
+  // the one-shot bytes last one refresh.
+  if ((doc->m_state[2] & 0x10) != 0) {
+    if (KwpEnvState* env = KwpEnvState::current()) env->m_nFindEditWords[0] = env->m_nFindEditWords[1] = 0;
+  }
+  doc->m_oneShot[0] = doc->m_oneShot[1] = 0;
   if (kv->prevPointerState == kKwpActivityPageImage) kv->prevPointerState = 0;
 }
 

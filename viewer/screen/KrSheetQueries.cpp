@@ -365,7 +365,10 @@ uint8_t KrIsClicked(void) {
   xlsFrame* frame = WorkbookFrame();
   return frame != nullptr && frame->isObjectClicked() != 0 ? 1 : 0;
 }
-uint8_t KrIsSameObjectSelected(void) { return 0; }
+uint8_t KrIsSameObjectSelected(void) {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr ? frame->isSameObjectSelected() : 0;
+}
 uint8_t KrIsSheetClipboardData(void) {
   xlsFrame* frame = WorkbookFrame();
   return frame != nullptr && frame->hasClipboard() ? 1 : 0;

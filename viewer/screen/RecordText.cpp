@@ -4,6 +4,15 @@
 
 #include "common/KrCodePage.h"
 #include "common/KrEngineContext.h"
+#include "common/KrEventQueue.h"
+#include "viewer/screen/ViewerZoom.h"
+#include "viewer/screen/ViewerLifecycle.h"
+#include "viewer/screen/ViewerExtent.h"
+#include "viewer/screen/KrCommandPosters.h"
+#include "viewer/screen/KrCommandCore_p.h"
+#include "viewer/screen/DocLoadSession.h"
+#include "viewer/screen/ContinuousLayout.h"
+#include "common/KrHeap.h"
 #include "kwp/records/KrObjectList.h"
 #include "kwp/records/KrPageText.h"
 #include "kwp/records/KrRecordView.h"
@@ -132,6 +141,12 @@ KrString SearchText(const char* text) {
   return needle;
 }
 
+// The event of the host's search request, and its page notice.
+constexpr int32_t kSearchAllEvent = 45;
+constexpr int32_t kSearchPageNotice = 0x20;
+// The search command's fourth option word (bit 4: keep the zoom).
+constexpr size_t kFindKeepZoom = 262;
+
 // The next page in the direction, around the ends.
 int32_t StepPage(int32_t page, int32_t pages, bool backward) {
   page += backward ? -1 : 1;
@@ -142,19 +157,42 @@ int32_t StepPage(int32_t page, int32_t pages, bool backward) {
 
 }  // namespace
 
-int32_t ViewerFindText(KrDocView* view, const char* text, bool matchCase, bool wholeWord, bool backward) {
+int32_t ViewerFindText(KrDocView* view, const char* text, bool matchCase, bool wholeWord, bool backward,
+                       const KrEngineCommand* request) {
   KrRecordView* doc = ViewerRecordTextDocument(view);
-  if (doc == nullptr || text == nullptr || *text == 0 || view->m_pPageRecord == nullptr) return 0;
+  if (doc == nullptr || text == nullptr || *text == 0 || view->m_pPageRecord == nullptr || view->m_wDocKind == 16)
+    return 0;
   const KrString needle = SearchText(text);
   if (needle.isEmpty()) return 0;
   KrEngineContext* ctx = KrGetContext();
   view->m_bMatchCase = matchCase ? 1 : 0;
   view->m_bWholeWord = wholeWord ? 1 : 0;
   view->m_bBackward = backward ? 1 : 0;
-  const int32_t pages = view->m_nPageCount > 0 ? view->m_nPageCount : 1;
+  // The host's search request searches for all occurrences; its fourth
+  // option word's bit 4 keeps the zoom.
+  const bool searchAll = request != nullptr && KrCommandEvent(request) == kSearchAllEvent;
+  const bool keepZoom = request != nullptr && kr_commands::Fits(request, kFindKeepZoom, 2) &&
+                        (kr_commands::Half(request, kFindKeepZoom) & 0x10) != 0;
+  int32_t pages = view->m_nPageCount > 0 ? view->m_nPageCount : 1;
   auto render = [&](int32_t page) {
     int32_t wanted = page;
     return ViewerRenderPage(view, &wanted, 0, 0) != nullptr;
+  };
+  // A continuous view is searched on its single pages: the strip is left
+  // now and entered again on the page the search ends on.
+  ContinuousLayout* layout = ViewerIsContinuousMode(view) ? view->m_pLayout : nullptr;
+  const KrRect stripPage = layout != nullptr ? layout->pageRect(view->m_nCurPage) : KrRect();
+  if (layout != nullptr) layout->leaveToSinglePage();
+  auto enterStrip = [&](bool atScroll) {
+    if (layout == nullptr) return;
+    if (atScroll || stripPage.isEmpty()) {
+      const int32_t w = ViewerGetPageWidth(view, view->m_nZoom, 0);
+      const int32_t h = ViewerGetPageHeight(view, view->m_nZoom, 0);
+      const int32_t x = view->m_nScrollX, y = view->m_nScrollY;
+      layout->enterFromSinglePage(KrRect(-x, -y, w - x, h - y), view->m_nZoom);
+    } else {
+      layout->enterFromSinglePage(stripPage, view->m_nZoom);
+    }
   };
   // A new pass starts where the last one ended, one page on after a pass
   // that came round; a change of direction starts it where the view is.
@@ -165,6 +203,7 @@ int32_t ViewerFindText(KrDocView* view, const char* text, bool matchCase, bool w
       if (next != view->m_nCurPage) render(next);
     }
     view->m_nFindStartPage = view->m_nCurPage;
+    view->m_nFindCount = 65535;
     doc->resetState();
   } else if (doc->state[0] >= 0 && (doc->state[0] == 1) == backward) {
     view->m_nFindStartPage = view->m_nCurPage;
@@ -172,27 +211,58 @@ int32_t ViewerFindText(KrDocView* view, const char* text, bool matchCase, bool w
   // The page the view shows until a hit moves it.
   const int32_t shown = view->m_nCurPage;
   int32_t page = shown;
-  for (int32_t step = 0; step <= pages; ++step) {
-    if (page != view->m_nCurPage || static_cast<KrObjectList*>(view->m_pPageRecord)->pageNumber != page) {
-      KrPageTextClearMarks(doc, static_cast<KrObjectList*>(view->m_pPageRecord));
-      if (!render(page)) break;
-      doc->resetState();
+  bool targetReached = false;
+  for (int32_t round = 0; round < 2 && !targetReached; ++round) {
+    for (int32_t step = 0; step <= pages; ++step) {
+      // A document still loading brings in the page after its last one
+      // first (all of it at once when the heap runs low).
+      if (ViewerGetTotalPages(view, 0) == kViewerUnknownCount && page >= pages) {
+        if (DocLoadSession* session = DocLoadSession::current()) {
+          if (KrHeapIsLow()) {
+            session->setWholeDocument(true);
+            if (ctx != nullptr) ctx->m_status.nStatus = ctx->m_status.nErrorDetail = 0x10;
+          } else {
+            session->loadPages(nullptr, pages + 1, nullptr);
+          }
+          const int32_t known = session->getPageCount();
+          if (known > pages) pages = view->m_nPageCount = known;
+        }
+      }
+      if (page != view->m_nCurPage || static_cast<KrObjectList*>(view->m_pPageRecord)->pageNumber != page) {
+        KrPageTextClearMarks(doc, static_cast<KrObjectList*>(view->m_pPageRecord));
+        if (!render(page)) break;
+        doc->resetState();
+      }
+      // A cancelled search ends its pass as if nothing was found.
+      if (ctx != nullptr && ctx->m_status.nSearchState == 8195) break;
+      auto* list = static_cast<KrObjectList*>(view->m_pPageRecord);
+      doc->search.page = page;
+      // Each page of a search for all occurrences is reported.
+      if (searchAll) PostSheetEngineEvent(request, kSearchPageNotice);
+      if (KrPageTextFind(doc, needle, wholeWord, matchCase, !backward, list, 0)) {
+        if (searchAll) {
+          if (view->m_nFindTarget != 0 && view->m_nFindCount == view->m_nFindTarget) {
+            targetReached = true;
+            break;
+          }
+          view->m_nFindCount = view->m_nFindCount == 65535 ? 1 : view->m_nFindCount + 1;
+          if (view->m_nZoom < 10000 && !keepZoom) ViewerSetZoom(view, 10000);
+        }
+        view->m_bFindState = 1;
+        view->m_nHighlightPage = page;
+        std::strncpy(view->m_szLastFind, text, sizeof view->m_szLastFind - 1);
+        view->m_szLastFind[sizeof view->m_szLastFind - 1] = 0;
+        // A hit in a grid page's cell: the window brings the cell into view.
+        ViewerGridScrollToSelection(view);
+        ViewerInvalidateTiles(view);
+        enterStrip(true);
+        return 1;
+      }
+      page = StepPage(page, pages, backward);
+      if (page == view->m_nFindStartPage) break;
     }
-    // A cancelled search ends its pass as if nothing was found.
-    if (ctx != nullptr && ctx->m_status.nSearchState == 8195) break;
-    auto* list = static_cast<KrObjectList*>(view->m_pPageRecord);
-    doc->search.page = page;
-    if (KrPageTextFind(doc, needle, wholeWord, matchCase, !backward, list, 0)) {
-      view->m_bFindState = 1;
-      view->m_nHighlightPage = page;
-      std::strncpy(view->m_szLastFind, text, sizeof view->m_szLastFind - 1);
-      view->m_szLastFind[sizeof view->m_szLastFind - 1] = 0;
-      // A hit in a grid page's cell: the window brings the cell into view.
-      ViewerGridScrollToSelection(view);
-      return 1;
-    }
-    page = StepPage(page, pages, backward);
-    if (page == view->m_nFindStartPage) break;
+    // With a hit target the pass goes round again until it is reached.
+    if (view->m_nFindTarget == 0) break;
   }
   // The pass is over: the view shows its page again, without marks.
   const int32_t result = view->m_bFindState == 1 ? 16 : 0;
@@ -204,6 +274,8 @@ int32_t ViewerFindText(KrDocView* view, const char* text, bool matchCase, bool w
   doc->resetState();
   ViewerInvalidateTiles(view);
   if (ctx != nullptr) ctx->m_status.nSearchState = 8196;  // stopped
+  enterStrip(false);
+  ViewerInvalidateTiles(view);
   return result;
 }
 

@@ -27,7 +27,14 @@ int32_t ViewerRecordSelectAt(KrDocView* view, KrObjectList* list, int32_t x, int
 // match becomes the current page. 1 when found; 16 when the pass came round
 // without a new hit after earlier ones (the next call starts one page on);
 // 0 when nothing was found, the text is empty or the view has no pages.
-int32_t ViewerFindText(KrDocView* view, const char* text, bool matchCase, bool wholeWord, bool backward);
+// The host's search request (its event 45) searches for all occurrences:
+// each page searched is reported to the host, the hits are counted, and a
+// view below 100 % shows the hit at 100 % unless the request keeps the
+// zoom. A continuous view is searched page by page and goes back to its
+// strip at the page shown. While the document is still loading, the pages
+// after the last one loaded are loaded as the search reaches them.
+int32_t ViewerFindText(KrDocView* view, const char* text, bool matchCase, bool wholeWord, bool backward,
+                       const struct KrEngineCommand* request = nullptr);
 // Whether the record document holds a current match or selection.
 bool ViewerRecordHasSelection(KrDocView* view);
 // The record document's found word (the selection the last word step or tap

@@ -9,6 +9,7 @@
 #include "font/KrFontContext.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
+#include "sheet/frame/xlsFrame.h"
 #include "viewer/screen/ContinuousLayout.h"
 #include "viewer/sheet/SheetViewZoom.h"
 #include "viewer/state/KrDocView.h"
@@ -400,7 +401,12 @@ KrDib* ViewerPageThumbnail(KrDocView* view, int32_t page, int32_t* width, int32_
   if (height) *height = 0;
   const int32_t count = KrGetPageCount();
   if (view == nullptr || page < 1 || page > count) return nullptr;
+  // A workbook's frame knows it draws a thumbnail for the length of the
+  // render.
+  xlsFrame* frame = ViewerIsSheetPainted(view) ? KrGetContext()->m_pSheetFrame : nullptr;
+  if (frame != nullptr) frame->setThumbnailRenderFlag(true);
   KrDib* cached = PageCache::getThumbnail(view, page);
+  if (frame != nullptr) frame->setThumbnailRenderFlag(false);
   int32_t cw = 0, ch = 0;
   if (!ViewerImageSize(cached, &cw, &ch)) {
     delete cached;

@@ -105,6 +105,11 @@ struct KrDocView : KrDocViewDocumentPart,
   char m_szLastFind[256] = {};
   int32_t m_nFindStartPage = 0;
   uint8_t m_bFindState = 0;
+  // The hit target and the hit counter of a search for all occurrences
+  // (the host's search request): the pass ends when the counter reaches a
+  // target other than 0; 65535 counts no hit yet.
+  int32_t m_nFindTarget = 0;
+  int32_t m_nFindCount = 65535;
   void* m_pObjList = nullptr;     // object list of the page, at most 256 entries
   int32_t m_nObjCount = 0;
   int32_t m_nPageState = 0;

@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "kwp/model/KwpCaret.h"
+#include "kwp/model/KwpView.h"
+#include "kwp/view/KwpClipBlock.h"
+#include "kwp/layout/KwpLineEdit.h"
 #include "kwp/model/KwpNoteSettings.h"
 #include "kwp/model/KwpPageArray.h"
 #include "kwp/layout/KwpLayoutFixture.h"
@@ -204,6 +209,194 @@ TEST_F(KwpNoteAreaTest, RelocatedNoteGoesOnToTheNextPage) {
   int32_t lines = 0;
   for (KwpLine* l = KwpFrame::firstLine(holder); l != nullptr; l = l->nextInFlow()) ++lines;
   EXPECT_EQ(lines, 2) << "no note line is lost";
+}
+
+// Three body paragraphs "ref*", each with a footnote whose text is
+// "one", "two", "three" (after the note's number mark).
+class KwpNoteEditTest : public KwpNoteAreaTest {
+ protected:
+  void build(int32_t kind = KwpNotes::kFootnote) {
+    m_kind = kind;
+    const char16_t* texts[3] = {u"one", u"two", u"three"};
+    const uint16_t ref = charProps(200, kKwpCharMark, kind == KwpNotes::kFootnote ? KwpNotes::kFootnoteRef
+                                                                                  : KwpNotes::kEndnoteRef);
+    const uint16_t mark = charProps(200, kKwpCharMark, kind == KwpNotes::kFootnote ? KwpNotes::kFootnoteMark
+                                                                                   : KwpNotes::kEndnoteMark);
+    for (int i = 0; i < 3; ++i) {
+      m_refs[i] = referenceLine(u"ref");
+      m_refs[i]->getAt(3)->propIndex = ref;
+    }
+    for (int i = 0; i < 3; ++i) {
+      KwpLinkedText* t = new KwpLinkedText();
+      KwpFrame* scratch = newFrame(kKwpFrameTextBox, KrRect(0, 0, 9026, 100));
+      KwpLine* l = paragraph(scratch, std::u16string(u"#") + texts[i], 0, m_para);
+      l->m_nGroupRef = 1;
+      l->getAt(0)->propIndex = mark;
+      t->moveAllToEnd(scratch->linkedText());
+      page()->bodyRing()->remove(scratch);
+      m_texts.push_back(t);
+      if (kind == KwpNotes::kFootnote) {
+        ASSERT_EQ(KwpNotes::insertFootnotes(m_refs[i], i + 1, 1, t), i + 1);
+      } else {
+        ASSERT_EQ(KwpNotes::insertEndnotes(m_refs[i], i + 1, 1, t), i + 1);
+      }
+      m_refs[i]->getAt(3)->code = static_cast<uint16_t>(i + 1);
+      m_refs[i]->setFlag(kind == KwpNotes::kFootnote ? kKwpLineHasNoteRefs : kKwpLineHasMarks4, 1);
+    }
+    layoutAll(body());
+  }
+  // The texts of the notes in number order, and the codes of the body's
+  // references in text order.
+  std::vector<std::string> notes() {
+    std::vector<std::string> out;
+    const KwpNoteSettings* settings =
+        m_kind == KwpNotes::kFootnote ? doc()->getFootnoteSettings() : doc()->getEndnoteSettings();
+    for (int32_t n = 1; n <= settings->noteCount; ++n) {
+      std::string t;
+      for (KwpLine* l = KwpNotes::findNoteLine(doc(), m_kind, n); l != nullptr && l->m_nGroupRef == n;
+           l = l->nextInFlow()) {
+        for (int32_t i = 0; i < l->getCount(); ++i) {
+          const KwpChar* c = l->getAt(i);
+          if (c->getKind() == kKwpCharText && c->code >= 'a' && c->code <= 'z') t += static_cast<char>(c->code);
+        }
+      }
+      out.push_back(t);
+    }
+    return out;
+  }
+  std::vector<int32_t> references() {
+    std::vector<int32_t> out;
+    const uint8_t flags = m_kind == KwpNotes::kFootnote ? KwpNotes::kFootnoteRef : KwpNotes::kEndnoteRef;
+    for (KwpLine* l = body()->linkedText()->first(); l != nullptr; l = body()->linkedText()->nextInList(l)) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        const KwpChar* c = l->getAt(i);
+        if (c->getKind() == kKwpCharMark && c->getFlags() == flags) out.push_back(c->code);
+      }
+    }
+    return out;
+  }
+  void select(KwpLine* from, int32_t fromOffset, KwpLine* to, int32_t toOffset) {
+    KwpCaret& caret = doc()->m_caret;
+    caret.setLine(to, toOffset, kKwpCaretText, true, false);
+    caret.setSelection(from, fromOffset, -1);
+    caret.setMode(kKwpCaretText);
+  }
+  KwpLine* m_refs[3] = {};
+  int32_t m_kind = KwpNotes::kFootnote;
+};
+
+// A deleted reference takes its note's text along (the next notes close
+// up, each keeping its own text); undo brings the text back, redo takes it
+// again. The text stood behind while the next reference took its number,
+// so that reference showed the deleted note.
+TEST_F(KwpNoteEditTest, ADeletedReferenceTakesItsNoteAlongAndUndoBringsItBack) {
+  build();
+  ASSERT_EQ(notes(), (std::vector<std::string>{"one", "two", "three"}));
+  select(m_refs[1], 0, m_refs[1], 4);
+  ASSERT_EQ(doc()->m_caret.deleteSelection(true), 1);
+  layoutAll(body());
+  EXPECT_EQ(notes(), (std::vector<std::string>{"one", "three"}));
+  EXPECT_EQ(references(), (std::vector<int32_t>{1, 2}));
+  ASSERT_EQ(doc()->m_undo.undo(doc(), &doc()->m_view), 1);
+  layoutAll(body());
+  EXPECT_EQ(notes(), (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_EQ(references(), (std::vector<int32_t>{1, 2, 3}));
+  ASSERT_EQ(doc()->m_undo.redo(doc(), &doc()->m_view), 1);
+  layoutAll(body());
+  EXPECT_EQ(notes(), (std::vector<std::string>{"one", "three"}));
+  // A reference taken out alone (a key at the caret) is one undo step too.
+  doc()->m_caret.setMode(kKwpCaretNone);
+  KwpLine* last = body()->linkedText()->last();
+  ASSERT_EQ(last->getAt(3)->getKind(), kKwpCharMark);
+  ASSERT_EQ(KwpLayout::deleteChars(doc(), last, 3, 1, false, true), 1);
+  layoutAll(body());
+  EXPECT_EQ(notes(), (std::vector<std::string>{"one"}));
+  ASSERT_EQ(doc()->m_undo.undo(doc(), &doc()->m_view), 1);
+  layoutAll(body());
+  EXPECT_EQ(notes(), (std::vector<std::string>{"one", "three"}));
+  // Without undo the text is deleted with its reference.
+  doc()->m_caret.setMode(kKwpCaretNone);
+  KwpLine* first = body()->linkedText()->first();
+  ASSERT_EQ(KwpLayout::deleteRange(doc(), first, first, 0, 4, false), 1);
+  layoutAll(body());
+  EXPECT_EQ(notes(), (std::vector<std::string>{"three"}));
+  EXPECT_EQ(references(), (std::vector<int32_t>{1}));
+}
+
+// Copied text carries its notes: pasted before the third paragraph, the
+// copy of "one" becomes note 3 and "three" note 4; undo takes the copy out.
+// A move of the text with its reference moves the note, leaving no copy.
+TEST_F(KwpNoteEditTest, CopiedOrMovedTextCarriesItsNotes) {
+  build();
+  KwpView* view = &doc()->m_view;
+  select(m_refs[0], 0, m_refs[0], 4);
+  ASSERT_EQ(view->copySelection(), 1);
+  ASSERT_NE(KwpClipBlock::current(), nullptr);
+  ASSERT_NE(KwpClipBlock::current()->footnotes, nullptr);
+  doc()->m_caret.setLine(m_refs[2], 0, kKwpCaretInsert, true, false);
+  ASSERT_EQ(view->pasteClipboard(nullptr), 1);
+  layoutAll(body());
+  EXPECT_EQ(notes(), (std::vector<std::string>{"one", "two", "one", "three"}));
+  EXPECT_EQ(references(), (std::vector<int32_t>{1, 2, 3, 4}));
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view), 1);
+  layoutAll(body());
+  EXPECT_EQ(notes(), (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_EQ(references(), (std::vector<int32_t>{1, 2, 3}));
+
+  // The first paragraph's text dragged behind the third's.
+  select(m_refs[0], 0, m_refs[0], 4);
+  view->dropCaretPending = 1;
+  view->dropCaretLine = m_refs[2];
+  view->dropCaretOffset = 4;
+  view->dropText(nullptr, 0, false);
+  layoutAll(body());
+  EXPECT_EQ(notes(), (std::vector<std::string>{"two", "three", "one"}));
+  EXPECT_EQ(references(), (std::vector<int32_t>{1, 2, 3}));
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view), 1);
+  layoutAll(body());
+  EXPECT_EQ(notes(), (std::vector<std::string>{"one", "two", "three"}));
+  KwpClipBlock::setCurrent(nullptr);
+  doc()->m_caret.setMode(kKwpCaretNone);
+}
+
+// Endnotes go along the same way: text with an endnote reference copied
+// before the first paragraph takes note 1, the others follow; deleted, its
+// note goes and comes back by undo.
+TEST_F(KwpNoteEditTest, EndnotesGoWithTheirReferences) {
+  build(KwpNotes::kEndnote);
+  ASSERT_EQ(notes(), (std::vector<std::string>{"one", "two", "three"}));
+  KwpView* view = &doc()->m_view;
+  select(m_refs[2], 0, m_refs[2], 4);
+  ASSERT_EQ(view->copySelection(), 1);
+  doc()->m_caret.setLine(m_refs[0], 0, kKwpCaretInsert, true, false);
+  ASSERT_EQ(view->pasteClipboard(nullptr), 1);
+  layoutAll(body());
+  EXPECT_EQ(notes(), (std::vector<std::string>{"three", "one", "two", "three"}));
+  EXPECT_EQ(references(), (std::vector<int32_t>{1, 2, 3, 4}));
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view), 1);
+  layoutAll(body());
+  EXPECT_EQ(notes(), (std::vector<std::string>{"one", "two", "three"}));
+  select(m_refs[0], 0, m_refs[0], 4);
+  ASSERT_EQ(doc()->m_caret.deleteSelection(true), 1);
+  layoutAll(body());
+  EXPECT_EQ(notes(), (std::vector<std::string>{"two", "three"}));
+  EXPECT_EQ(references(), (std::vector<int32_t>{1, 2}));
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view), 1);
+  layoutAll(body());
+  EXPECT_EQ(notes(), (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_EQ(references(), (std::vector<int32_t>{1, 2, 3}));
+  // Pasted into a note's text, the copy comes without its reference.
+  select(m_refs[1], 0, m_refs[1], 4);
+  ASSERT_EQ(view->copySelection(), 1);
+  KwpLine* noteText = KwpNotes::findNoteLine(doc(), KwpNotes::kEndnote, 3);
+  ASSERT_NE(noteText, nullptr);
+  doc()->m_caret.setLine(noteText, 1, kKwpCaretInsert, true, false);
+  ASSERT_EQ(view->pasteClipboard(nullptr), 1);
+  layoutAll(body());
+  EXPECT_EQ(references(), (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(doc()->getEndnoteSettings()->noteCount, 3);
+  KwpClipBlock::setCurrent(nullptr);
+  doc()->m_caret.setMode(kKwpCaretNone);
 }
 
 }  // namespace

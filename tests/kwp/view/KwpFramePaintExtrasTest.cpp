@@ -2,6 +2,9 @@
 // fields), vertical frames, inline objects and the page's clip, checked
 // through a painter that records what it is asked to draw.
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <cstdio>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -17,6 +20,10 @@
 #include "kwp/layout/KwpFontExtents.h"
 #include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutEnv.h"
+#include "image/KrDib.h"
+#include "image/PngCodec.h"
+#include "kwp/view/KwpViewEnv.h"
+#include "kwp/view/KwpView.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/view/KwpTextDecorations.h"
 #include "kwp/view/KwpTextFramePainter.h"
@@ -66,6 +73,12 @@ class Recorder : public KrPainter {
     lines.push_back({x1, y1, x2, y2});
   }
   bool frameRect(int32_t, int32_t, int32_t, int32_t) override { return true; }
+  std::vector<KrRect> images;  // where pictures were drawn
+  bool stretchImage(int32_t dl, int32_t dt, int32_t dw, int32_t dh, KrDib*, int32_t, int32_t, int32_t, int32_t,
+                    uint32_t, const KrImageAttributes*) override {
+    images.push_back(KrRect(dl, dt, dl + dw, dt + dh));
+    return true;
+  }
 };
 
 // Counts the ascent and descent requests of the cell stand-in.
@@ -405,6 +418,63 @@ TEST_F(KwpFramePaintExtrasTest, InlineObjectIsDrawnOnceByItsLine) {
   Recorder whole;
   page()->draw(&doc()->m_view, &whole, &m_vp, true, false, false, false);
   EXPECT_EQ(counting.drawn, 1);
+}
+
+// With the marker-icon switch on, a comment's end in a text document's
+// line gets the icon of the icon path beside it, above the line's top, at
+// half the view's icon scale (at least its own size); without the switch,
+// the path or a comment nothing is drawn.
+TEST_F(KwpFramePaintExtrasTest, CommentedTextShowsItsMarkerIconBesideTheLine) {
+  char name[] = "/tmp/kr_marker_iconXXXXXX";
+  const int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  const std::string path = std::string(name) + ".png";
+  std::remove(name);
+  {
+    KrDib icon;
+    ASSERT_EQ(icon.create(18, 18, 16), 1);
+    ASSERT_TRUE(PngSaveDibToFile(path.c_str(), icon.dib(), -1, nullptr));
+  }
+  KwpLine* l = paragraph(body(), u"ab#c");
+  l->getAt(2)->propIndex = charProps(200, kKwpCharMemo, 0x02);
+  layoutAll(body());
+  struct Case {
+    const char* what;
+    bool on;
+    bool withPath;
+    double scale;
+    int32_t size;  // 0: no icon
+  } cases[] = {
+      {"off", false, true, 0, 0},
+      {"no icon file", true, false, 0, 0},
+      {"own size", true, true, 0, 18},
+      {"half of scale 6", true, true, 6, 54},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc()->m_bMarkerIcons = c.on ? 1 : 0;
+    KwpViewEnv::current().iconPath = c.withPath ? path : std::string();
+    doc()->m_view.iconScale = c.scale;
+    Recorder r;
+    KwpLayout::paintTextFrame(&doc()->m_view, &r, &m_vp, body(), false);
+    if (c.size == 0) {
+      EXPECT_TRUE(r.images.empty());
+      continue;
+    }
+    ASSERT_EQ(r.images.size(), 1u);
+    const KrRect& at = r.images[0];
+    EXPECT_EQ(at.right - at.left, c.size);
+    EXPECT_EQ(at.bottom - at.top, c.size);
+    // Left of the comment's end by 8/18 of the icon, above the line's top.
+    const int32_t x = m_vp.toDevice(body()->m_rect.left + *l->m_cellX.elementAt(2), true);
+    EXPECT_EQ(at.left, x - 8 * c.size / 18);
+    EXPECT_LT(at.top, m_vp.toDevice(body()->m_rect.top + l->m_nTop, false));
+  }
+  doc()->m_bMarkerIcons = 0;
+  KwpViewEnv::current().iconPath.clear();
+  doc()->m_view.markerIconImage.reset();
+  std::remove(path.c_str());
 }
 
 TEST_F(KwpFramePaintExtrasTest, PagePaintKeepsToTheCallersClip) {

@@ -600,6 +600,22 @@ TEST_F(FindReplaceTest, TheReplaceBlockFormatsTheCellsItReplaces) {
   EXPECT_EQ(looks(1, 0), formatted);
   EXPECT_EQ(looks(0, 0), plain);
 
+  // Borders: a thin red bottom line and a medium top line (black where the
+  // record names no colour); a mixed left nibble (0xE) leaves the left edge.
+  Block lines = EmptyBlock();
+  Put32(lines, R::kBorderStyles, (0xEu << 20) | (2u << 16) | (1u << 8));
+  for (int i = 0; i < 6; ++i) Put32(lines, R::kBorderColours + 4 * static_cast<size_t>(i), 0xFFFFFFFFu);
+  Put32(lines, R::kBorderColours + 12, 0xFF0000);  // bottom: red in bits 16-23
+  ASSERT_TRUE(xlsFindReplace::applyFormatBlock(sheet, 1, 0, lines.data()));
+  const Block edged = BlockOf(sheet, 1, 0);
+  const uint32_t styles = Read32(edged, R::kBorderStyles);
+  EXPECT_EQ((styles >> 20) & 0xF, 0u) << "left untouched";
+  EXPECT_EQ((styles >> 16) & 0xF, 2u) << "top medium";
+  EXPECT_EQ((styles >> 12) & 0xF, 0u) << "right none";
+  EXPECT_EQ((styles >> 8) & 0xF, 1u) << "bottom thin";
+  EXPECT_EQ(Read32(edged, R::kBorderColours + 12) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(Read32(edged, R::kBorderColours + 4) & 0xFFFFFF, 0u);
+
   // A block that asks nothing, or a bad place, writes nothing.
   EXPECT_FALSE(xlsFindReplace::applyFormatBlock(sheet, 0, 0, EmptyBlock().data()));
   EXPECT_FALSE(xlsFindReplace::applyFormatBlock(sheet, -1, 0, format.data()));

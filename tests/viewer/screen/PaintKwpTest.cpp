@@ -187,6 +187,26 @@ TEST_F(PaintKwpTest, InvalidRectangleRules) {
   EXPECT_EQ(m_view->m_bInvalidFlag, 1);
 }
 
+// Every refresh clears the document's one-shot bytes; the editing state's
+// find words only while a search is shown.
+TEST_F(PaintKwpTest, ARefreshClearsTheOneShotBytesAndTheFindWordsOfAShownSearch) {
+  firstRefresh();
+  KwpEnvState* env = KwpEnvState::current();
+  ASSERT_NE(env, nullptr);
+  for (const bool searching : {false, true}) {
+    SCOPED_TRACE(searching ? "a search is shown" : "no search");
+    m_doc->m_oneShot[0] = m_doc->m_oneShot[1] = 1;
+    env->m_nFindEditWords[0] = env->m_nFindEditWords[1] = 7;
+    m_doc->m_state[2] = static_cast<uint8_t>(searching ? m_doc->m_state[2] | 0x10 : m_doc->m_state[2] & ~0x10);
+    UpdateScreen_KWP(m_view, 1, 0, 0, 0, 0, 0);
+    EXPECT_EQ(m_doc->m_oneShot[0], 0);
+    EXPECT_EQ(m_doc->m_oneShot[1], 0);
+    EXPECT_EQ(env->m_nFindEditWords[0], searching ? 0 : 7);
+    EXPECT_EQ(env->m_nFindEditWords[1], searching ? 0 : 7);
+  }
+  m_doc->m_state[2] = static_cast<uint8_t>(m_doc->m_state[2] & ~0x10);
+}
+
 TEST_F(PaintKwpTest, HorizontalScrollMovesTheImageAndClipsToTheStrip) {
   firstRefresh();
   fillPattern();

@@ -4,6 +4,7 @@
 // painted fresh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -30,6 +31,8 @@
 #include "tests/KrCorpusFiles.h"
 #include "tests/kwp/KmvTestWriter.h"
 #include "viewer/state/KrDocView.h"
+#include "viewer/host/KrHostMessage.h"
+#include "viewer/state/KrEngineCommand.h"
 #include "viewer/screen/PageCache.h"
 #include "viewer/screen/RecordText.h"
 #include "viewer/screen/ViewerPaint.h"
@@ -326,6 +329,45 @@ TEST_F(RecordRoundTrip, ASearchPassEndsWhereItStartedAndTheNextStartsOnePageOn) 
   EXPECT_EQ(mixed.view.m_bFindState, 0);
   EXPECT_EQ(mixed.view.m_nFindStartPage, 0);
   EXPECT_EQ(mixed.find(""), 0);
+}
+
+// The host's search request searches for all occurrences: every page it
+// searches is reported, the hits are counted, and a view below 100 % shows
+// the hit at 100 % unless the request keeps its zoom.
+std::vector<int32_t> g_searchNotices;
+int32_t CountSearchNotices(void* message, intptr_t, void*) {
+  const auto* m = static_cast<const KrHostMessage*>(message);
+  if (m != nullptr && m->nCode == 13) g_searchNotices.push_back(m->nValue);
+  return 1;
+}
+
+TEST_F(RecordRoundTrip, AHostSearchRequestCountsItsHitsAndReportsEachPage) {
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "keeps the zoom" : "at 100 %");
+    SearchedFile mixed("mixed", 4);
+    alignas(8) uint8_t record[600] = {};
+    KrInitCommand(record, 13, sizeof record, 45, &CountSearchNotices);
+    if (keep) KrPutU16(KrPayload(record), 262, 16);
+    const auto* request = reinterpret_cast<const KrEngineCommand*>(record);
+    g_searchNotices.clear();
+    EXPECT_EQ(ViewerFindText(&mixed.view, "Formes", true, false, false, request), 1);
+    EXPECT_EQ(mixed.view.m_nCurPage, 3);
+    EXPECT_EQ(mixed.view.m_nFindCount, 1);
+    EXPECT_EQ(mixed.view.m_nZoom, keep ? 5000 : 10000);
+    // Pages 1, 2 and 3 were searched.
+    EXPECT_EQ(std::count(g_searchNotices.begin(), g_searchNotices.end(), 0x20), 3);
+    // The rest of the pass finds no other: 16, and the count stays.
+    g_searchNotices.clear();
+    EXPECT_EQ(ViewerFindText(&mixed.view, "Formes", true, false, false, request), 16);
+    EXPECT_EQ(mixed.view.m_nFindCount, 1);
+    EXPECT_GE(std::count(g_searchNotices.begin(), g_searchNotices.end(), 0x20), 2);
+  }
+  // A plain find (no request) reports nothing and keeps the zoom.
+  SearchedFile plain("mixed", 4);
+  g_searchNotices.clear();
+  EXPECT_EQ(plain.find("Formes"), 1);
+  EXPECT_EQ(plain.view.m_nZoom, 5000);
+  EXPECT_TRUE(g_searchNotices.empty());
 }
 
 // A text that is not UTF-8 is taken in the platform's code page.
