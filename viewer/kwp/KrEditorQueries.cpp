@@ -448,7 +448,7 @@ KR_EXPORT int32_t KrGetShapeStyle(int32_t* out) {
   return 1;
 }
 
-KR_EXPORT int32_t KrGetWrongSpell(int32_t, int32_t, int32_t, int32_t) { return 0; }
+KR_EXPORT int32_t KrGetWrongSpell(int32_t, int32_t, uint16_t*, int32_t*) { return 0; }
 
 KR_EXPORT int32_t KrMemoryFree(void* block) {
   if (block == nullptr) return 0;

@@ -189,7 +189,9 @@ KR_EXPORT_ATTR int32_t KrGetTopUndoDataInfo(void);
 KR_EXPORT_ATTR int32_t KrGetTopRedoDataInfo(void);
 KR_EXPORT_ATTR int32_t KrGetSummaryInfo_Editor(void);
 KR_EXPORT_ATTR int32_t KrGetShapeStyle(int32_t* out);
-KR_EXPORT_ATTR int32_t KrGetWrongSpell(int32_t a, int32_t b, int32_t c, int32_t d);
+// The misspelled word at (a, b) and its length in UTF-16 units: the engine
+// has no spell checker, so it answers 0 and leaves both outputs.
+KR_EXPORT_ATTR int32_t KrGetWrongSpell(int32_t a, int32_t b, uint16_t* word, int32_t* length);
 KR_EXPORT_ATTR int32_t KrMemoryFree(void* block);
 
 // ---- tables, paper, grid, fonts and protection ----
