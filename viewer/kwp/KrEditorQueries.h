@@ -235,4 +235,12 @@ KR_EXPORT_ATTR int32_t B_SupportFocus_TextToSpeech(void);
 // The character-style record of style id `id` (kKrFontStyleRecordBytes):
 // 0 whether or not the style was found.
 KR_EXPORT_ATTR int32_t KrGetFontStyleAttr_Editor(int32_t id, uint8_t* record);
+// The font file of a face name into `output`: the font engine names no
+// file by face, so the output stays as it was; answers `output` (null
+// without a font engine).
+KR_EXPORT_ATTR char* KrGetFontFileNameFromFontFace(const char* face, char* output);
+// The resolution (dpi) the PDF export uses, kept with the unit settings; 1.
+KR_EXPORT_ATTR int32_t KrSetExportPdfResolution_Editor(int16_t resolution);
+// Keeps the two margins of the marking indicator in the engine context.
+KR_EXPORT_ATTR void KrSetMarginForMarkingIndicator(int32_t first, int32_t second);
 KR_END_C

@@ -157,7 +157,7 @@ void FillRecord(KwpPage* page, int32_t slide, int32_t n, const KwpAnimEffect& e,
   out[11] = e.timingA;
   out[12] = e.timingB;
   out[13] = click;
-  if (KwpFrame* target = page->findFrameById(e.frameId)) {
+  if (KwpFrame* target = page->findFloatingFrame(e.frameId)) {
     out[14] = ObjectKind(target);
     out[15] = target->m_nId;
   }
