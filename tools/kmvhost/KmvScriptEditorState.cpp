@@ -111,7 +111,7 @@ KmvActionResult KmvQueryCellLine(KmvScriptContext& run) {
 KmvActionResult KmvQueryStyle(KmvScriptContext& run, int32_t id) {
   auto style = run.engine().entry<int32_t (*)(int32_t, uint8_t*)>("KrGetFontStyleAttr_Editor");
   if (style == nullptr) return missing("KrGetFontStyleAttr_Editor");
-  // 512 bytes of name, then ten words.
+  // 512 bytes of name, then nine words.
   std::vector<uint8_t> record(548, 0);
   style(id, record.data());
   record[511] = 0;
@@ -120,8 +120,8 @@ KmvActionResult KmvQueryStyle(KmvScriptContext& run, int32_t id) {
     std::fprintf(run.out(), "style %d none\n", id);
     return KmvActionResult::done();
   }
-  int32_t words[10];
-  for (int i = 0; i < 10; ++i) {
+  int32_t words[9];
+  for (int i = 0; i < 9; ++i) {
     const uint8_t* p = record.data() + 512 + 4 * i;
     words[i] = static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
   }

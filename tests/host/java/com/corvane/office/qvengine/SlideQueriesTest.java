@@ -128,6 +128,9 @@ final class SlideQueriesTest {
   }
 
   private static void open(String state) {
+    // The pen's show mode is queued as the shape operation it is.
+    HostTestMain.equal(1, QueryBridge.ISetCorvaPenShow(0), state + ": the pen show is queued");
+    HostTestMain.pumpUntilIdle(2000);
     switch (state) {
       case "a word-processor document": {
         // The document's comment: counted, found by its id, read.
