@@ -233,6 +233,7 @@ void KrEngineContext::init(KrEventProcessFn callback) {
   m_nTextDocWord = 0;
   m_bPendingSheetSwitch = 0;
   m_nPendingSheetIndex = -1;
+  m_nMarkingIndicatorMargins[0] = m_nMarkingIndicatorMargins[1] = 0;
   // The folder outlives a re-initialisation: it is removed only by the
   // clean-up that knows it was made by this context.
 

@@ -286,6 +286,9 @@ struct KrEngineContext {
   // the sheet it asks for.
   uint8_t m_bPendingSheetSwitch;
   int32_t m_nPendingSheetIndex;
+  // The two margins of the marking indicator the host sets (pixels); 0
+  // until it does.
+  int32_t m_nMarkingIndicatorMargins[2];
 };
 
 // Parts of the context that belong to higher subsystems. Each subsystem makes

@@ -29,26 +29,6 @@ bool isPlainTextPath(const char* path) {
   return dot != nullptr && std::strstr(dot + 1, "txt") != nullptr;
 }
 
-// IEditDocument's text: a C-heap copy of the UTF-8 bytes with a terminator,
-// or null (no string, or no memory).
-char* heapCopyUtf8(JNIEnv* env, jstring text) {
-  if (env == nullptr || text == nullptr) return nullptr;
-  jsize length = env->GetStringUTFLength(text);
-  if (KrJniClearException(env) || length < 0) return nullptr;
-  char* copy = static_cast<char*>(std::malloc(size_t(length) + 2));
-  if (copy == nullptr) return nullptr;
-  const char* chars = env->GetStringUTFChars(text, nullptr);
-  if (chars == nullptr) {
-    KrJniClearException(env);
-    std::free(copy);
-    return nullptr;
-  }
-  std::memcpy(copy, chars, size_t(length));
-  copy[length] = '\0';
-  env->ReleaseStringUTFChars(text, chars);
-  return copy;
-}
-
 // Codes with which the dispatcher refuses a record before any handler has
 // seen it: the record's heap text is then still the caller's.
 bool refusedBeforeHandler(jint status) {
@@ -174,7 +154,7 @@ jint IEditDocument(JNIEnv* env, jobject, jint a1, jint a2, jstring a3) {
   if (a1 == 2 || a1 == 3 || a1 == 4 || a1 == 6) {
     if (a3 != nullptr) {
       record.nValue = static_cast<uint16_t>(a2);
-      record.pText = heapCopyUtf8(env, a3);
+      record.pText = KrHeapCopyUtf8(env, a3);
     }
   }
   char* text = record.pText;

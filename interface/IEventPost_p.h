@@ -7,8 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
+#include "interface/KrJniCheck_p.h"
 #include "interface/implementNative.h"
 #include "interface/nativeImgUtil.h"
 #include "viewer/events/KrGUIEvent.h"
@@ -62,3 +64,23 @@ struct KrEventBytes {
   char* text(size_t at) { return reinterpret_cast<char*>(bytes + at); }
   jint post() { return KrSetGUIEvent(bytes, BEventProcess); }
 };
+
+// A C-heap copy (malloc) of a host string's UTF-8 bytes with a terminator,
+// two bytes longer than the text; null for no string or no memory.
+inline char* KrHeapCopyUtf8(JNIEnv* env, jstring text) {
+  if (env == nullptr || text == nullptr) return nullptr;
+  jsize length = env->GetStringUTFLength(text);
+  if (KrJniClearException(env) || length < 0) return nullptr;
+  char* copy = static_cast<char*>(std::malloc(size_t(length) + 2));
+  if (copy == nullptr) return nullptr;
+  const char* chars = env->GetStringUTFChars(text, nullptr);
+  if (chars == nullptr) {
+    KrJniClearException(env);
+    std::free(copy);
+    return nullptr;
+  }
+  std::memcpy(copy, chars, size_t(length));
+  copy[length] = '\0';
+  env->ReleaseStringUTFChars(text, chars);
+  return copy;
+}

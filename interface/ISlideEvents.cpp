@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "interface/IEventPost_p.h"
+#include "interface/IHostObject_p.h"
+#include "viewer/kwp/KrEditorQueries.h"
 #include "viewer/engine/KrEngineQueries.h"
 #include "viewer/slides/KrSlideManager.h"
 #include "viewer/slides/KrSlideShowDriving.h"
@@ -173,3 +175,75 @@ jstring IGetVideoPath(JNIEnv* env, jobject) {
   path[sizeof path - 1] = 0;
   return env->NewStringUTF(path);
 }
+
+jint IIsNoneEffect(JNIEnv*, jobject, jint a1, jint a2) { return KrIsNoneEffect(a1, a2); }
+jint IGetIsValidateScreenSlides(JNIEnv*, jobject) { return KrIsValidateScreenSlides_Editor() != 0 ? 1 : 0; }
+
+void IGetSlideShowEffect(JNIEnv* env, jobject, jint a1, jobject a2) {
+  int32_t v[9] = {};
+  KrGetSlideShowEffect_Editor(a1, v);
+  HostObject host(env, a2);
+  static const char* const kFields[6] = {"nEffectType", "nOptionType", "nDuration", "bAdvClick", "bAdvTime", "nAdvTime"};
+  for (int i = 0; i < 6; ++i) host.setInt(kFields[i], v[3 + i]);
+}
+
+void IGetAnimationInfo(JNIEnv* env, jobject, jint a1, jobject a2) {
+  const int32_t page = currentPage();
+  int32_t record[kKrSlideAnimWords] = {};
+  KrGetSlideAnimation_Editor(page, a1, record);
+  HostObject host(env, a2);
+  host.setInt("nPageNum", page);
+  static const char* const kFields[14] = {"nIndex",       "nMoveIndex",   "nAnimationType", "nDirectionType",
+                                          "nShapesType",  "nSpokesType",  "nVanishingPointType", "nPresetType",
+                                          "nTriggerType", "nDuration",    "nDelay",         "nOrder",
+                                          "nFrameType",   "nFrameID"};
+  for (int i = 0; i < 14; ++i) host.setInt(kFields[i], record[2 + i]);
+}
+
+void IGetDualViewPosForSlideShow(JNIEnv* env, jobject, jint a1, jint a2, jobject a3) {
+  int32_t x = a1, y = a2;
+  KrGetDualViewPosForSlideShow(&x, &y);
+  HostObject host(env, a3);
+  host.setInt("nPosX", x);
+  host.setInt("nPosY", y);
+}
+
+jint IIsNextEffect(JNIEnv*, jobject) { return KrIsNextEffect(); }
+jint IStopFlicking(JNIEnv*, jobject) { return KrStopFlicking(); }
+jint IIsWaiting(JNIEnv*, jobject) { return KrIsWaiting(); }
+
+namespace {
+
+void setRect(JNIEnv* env, jobject object, const int32_t rect[4]) {
+  HostObject host(env, object);
+  host.setInt("left", rect[0]);
+  host.setInt("top", rect[1]);
+  host.setInt("right", rect[2]);
+  host.setInt("bottom", rect[3]);
+}
+
+}  // namespace
+
+jint IGetVideoRect(JNIEnv* env, jobject, jobject a1) {
+  int32_t rect[4] = {};
+  const jint answer = KrGetSelectedVideoRect(&rect[0], &rect[1], &rect[2], &rect[3]);
+  setRect(env, a1, rect);
+  return answer;
+}
+
+jstring IGetSlideShowVideoInfo(JNIEnv* env, jobject, jint a1, jint a2, jobject a3) {
+  int32_t rect[4] = {};
+  char path[1024] = {};
+  if (KrGetSlideShowVideoInfo(a1, a2, &rect[0], &rect[1], &rect[2], &rect[3], path) == 0) return nullptr;
+  setRect(env, a3, rect);
+  path[sizeof path - 1] = 0;
+  CorrectUTF8Data(path);
+  return KrNewHostString(env, path);
+}
+
+void IGetSlideAreaForSlideShow(JNIEnv* env, jobject, jobject a1) {
+  int32_t rect[4] = {};
+  KrGetSlideAreaForSlideShow(&rect[0], &rect[1], &rect[2], &rect[3]);
+  setRect(env, a1, rect);
+}
+

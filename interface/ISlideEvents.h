@@ -55,4 +55,24 @@ KR_EXPORT_ATTR jint IGetSlideAnimationList_Count(JNIEnv* env, jobject host);
 KR_EXPORT_ATTR jstring IGetSlideNoteString(JNIEnv* env, jobject host, jint a1);
 // Null when no video is selected.
 KR_EXPORT_ATTR jstring IGetVideoPath(JNIEnv* env, jobject host);
+KR_EXPORT_ATTR jint IIsNoneEffect(JNIEnv* env, jobject host, jint a1, jint a2);
+KR_EXPORT_ATTR jint IGetIsValidateScreenSlides(JNIEnv* env, jobject host);
+// Slide a1's transition into a2: nEffectType, nOptionType, nDuration,
+// bAdvClick, bAdvTime, nAdvTime.
+KR_EXPORT_ATTR void IGetSlideShowEffect(JNIEnv* env, jobject host, jint a1, jobject a2);
+// Effect a1 of the current slide into a2 (nPageNum the current slide).
+KR_EXPORT_ATTR void IGetAnimationInfo(JNIEnv* env, jobject host, jint a1, jobject a2);
+// The second display's point for screen point (a1, a2) into a3's nPosX
+// and nPosY.
+KR_EXPORT_ATTR void IGetDualViewPosForSlideShow(JNIEnv* env, jobject host, jint a1, jint a2, jobject a3);
+KR_EXPORT_ATTR jint IIsNextEffect(JNIEnv* env, jobject host);
+KR_EXPORT_ATTR jint IStopFlicking(JNIEnv* env, jobject host);
+KR_EXPORT_ATTR jint IIsWaiting(JNIEnv* env, jobject host);
+// The selected video's rectangle into a1's left, top, right and bottom;
+// the engine's answer.
+KR_EXPORT_ATTR jint IGetVideoRect(JNIEnv* env, jobject host, jobject a1);
+// The video of the show at screen point (a1, a2): its rectangle into a3
+// and its path; null (a3 untouched) when none lies there.
+KR_EXPORT_ATTR jstring IGetSlideShowVideoInfo(JNIEnv* env, jobject host, jint a1, jint a2, jobject a3);
+KR_EXPORT_ATTR void IGetSlideAreaForSlideShow(JNIEnv* env, jobject host, jobject a1);
 KR_END_C

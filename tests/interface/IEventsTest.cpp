@@ -12,6 +12,7 @@
 #include "IFakeJni.h"
 #include "interface/IDocumentEvents.h"
 #include "interface/IEditEvents.h"
+#include "interface/IPenMemoSpell.h"
 #include "interface/IPrintEvents.h"
 #include "interface/ISearchEvents.h"
 #include "interface/ISheetChartEvents.h"
@@ -814,6 +815,12 @@ TEST_F(IEventsTest, SlideAndSlideShowRecords) {
       {"ISlideNoteInput without text",
        [](FakeJni& j) { return ISlideNoteInput(j.env(), nullptr, 3, nullptr, 5); }, 1031, 4112,
        {i32(8, 3)}},
+      {"ISlideNoteInput with text",
+       [](FakeJni& j) { return ISlideNoteInput(j.env(), nullptr, 3, j.str("notes"), 5); }, 1031, 4112,
+       {i32(4, 10), i32(8, 3), u16(12, 'n'), u16(14, 'o'), u16(16, 't'), u16(18, 'e'), u16(20, 's')}},
+      {"ISlideNoteInput with no length",
+       [](FakeJni& j) { return ISlideNoteInput(j.env(), nullptr, 3, j.str("notes"), 0); }, 1031, 4112,
+       {i32(8, 3)}},
       {"ISlideObjStart", [](FakeJni& j) { return ISlideObjStart(j.env(), nullptr, 1, 2, 3); }, 1032, 36,
        {i32(4, 3), i32(8, 1), i32(12, 2)}},
       {"ISlideShow",
@@ -846,6 +853,70 @@ TEST_F(IEventsTest, SlideAndSlideShowRecords) {
   EXPECT_EQ(ISlideManage(jni.env(), nullptr, 10, 1, 1), -259);
   EXPECT_EQ(ISlideManage(jni.env(), nullptr, -1, 1, 1), -259);
   EXPECT_EQ(g_capture.calls, 0);
+}
+
+// The pen and spelling events. The spelling records carry the address of
+// the word's units, which a null string leaves 0.
+TEST_F(IEventsTest, PenAndSpellingRecords) {
+  std::vector<jint> xs, ys, pressures, times;
+  std::vector<Field> hundred = {i32(1604, 100)};
+  for (int i = 0; i < 150; ++i) {
+    xs.push_back(i), ys.push_back(1000 + i), pressures.push_back(2000 + i), times.push_back(3000 + i);
+    if (i < 100) {
+      hundred.push_back(i32(4 + 4 * i, i));
+      hundred.push_back(i32(404 + 4 * i, 1000 + i));
+      hundred.push_back(i32(804 + 4 * i, 2000 + i));
+      hundred.push_back(i32(1204 + 4 * i, 3000 + i));
+    }
+  }
+  auto answersOne = [](std::function<jint(FakeJni&)> f) {
+    return [f](FakeJni& j) {
+      EXPECT_EQ(f(j), 1);  // whatever the dispatcher answered
+      return kHookStatus;
+    };
+  };
+  runRows({
+      {"ISetCorvaPenShow", [](FakeJni& j) { return ISetCorvaPenShow(j.env(), nullptr, 3); }, 108, 8, {i32(4, 3)}},
+      {"ICorvaPenAllErase", [](FakeJni& j) { return ICorvaPenAllErase(j.env(), nullptr); }, 109, 8, {}},
+      {"ISetMarkingByPen", [](FakeJni& j) { return ISetMarkingByPen(j.env(), nullptr, 1, 2, 3, 4); }, 585, 20,
+       {i32(4, 1), i32(8, 2), i32(12, 3), i32(16, 4)}},
+      {"ISetPenMode 3", [](FakeJni& j) { return ISetPenMode(j.env(), nullptr, 3, 7); }, 1280, 8,
+       {u16(2, 3), u16(4, 7)}},
+      {"ISetPenMode 18", [](FakeJni& j) { return ISetPenMode(j.env(), nullptr, 18, 7); }, 1280, 8, {u16(4, 7)}},
+      {"ISetPenMode 22", [](FakeJni& j) { return ISetPenMode(j.env(), nullptr, 22, 0x10007); }, 1280, 8,
+       {u16(2, 22), u16(4, 7)}},
+      {"ISetClearAllPen", [](FakeJni& j) { return ISetClearAllPen(j.env(), nullptr, 1); }, 1281, 8, {i32(4, 1)}},
+      {"ISetPenColor", [](FakeJni& j) { return ISetPenColor(j.env(), nullptr, int32_t(0xFF112233)); }, 1283, 8,
+       {i32(4, 0x00332211)}},
+      {"ISetPenColor none", [](FakeJni& j) { return ISetPenColor(j.env(), nullptr, 0); }, 1283, 8,
+       {i32(4, -1)}},
+      {"ISetPenSize", [](FakeJni& j) { return ISetPenSize(j.env(), nullptr, 40); }, 1285, 8, {i32(4, 40)}},
+      {"ISetPenTransparency", [](FakeJni& j) { return ISetPenTransparency(j.env(), nullptr, 50); }, 1286, 8,
+       {i32(4, 50)}},
+      {"ISetPenPosition 150 points",
+       [&](FakeJni& j) {
+         return ISetPenPosition(j.env(), nullptr, j.ints(xs), j.ints(ys), j.ints(pressures), j.ints(times), 150);
+       },
+       1291, 1608, hundred},
+      // A count past the arrays' ends takes only what the shortest holds.
+      {"ISetPenPosition short arrays",
+       [](FakeJni& j) {
+         return ISetPenPosition(j.env(), nullptr, j.ints({1, 2, 3}), j.ints({4, 5}), j.ints({6, 7, 8}),
+                                j.ints({9, 10, 11}), 5);
+       },
+       1291, 1608, {i32(4, 1), i32(8, 2), i32(404, 4), i32(408, 5), i32(804, 6), i32(808, 7), i32(1204, 9),
+                    i32(1208, 10), i32(1604, 2)}},
+      {"ISetPenPosition no arrays",
+       [](FakeJni& j) { return ISetPenPosition(j.env(), nullptr, nullptr, nullptr, nullptr, nullptr, 5); }, 1291,
+       1608, {}},
+      {"ISpellCheckWrong",
+       answersOne([](FakeJni& j) { return ISpellCheckWrong(j.env(), nullptr, nullptr, 2, 0x103, 4, 5, 6, 7, 8); }),
+       581, 40, {i32(8, 2), u8(12, 3), i32(16, 4), i32(20, 5), i32(24, 6), i32(28, 7), i32(32, 8), i32(36, 1)}},
+      {"IReplaceWrongSpell",
+       [](FakeJni& j) { return IReplaceWrongSpell(j.env(), nullptr, j.str("recieve"), nullptr); }, 582, 16,
+       {i32(8, 7)}},
+      {"ISpellCheckScreen", [](FakeJni& j) { return ISpellCheckScreen(j.env(), nullptr, 1); }, 584, 8, {i32(4, 1)}},
+  });
 }
 
 TEST_F(IEventsTest, UnlistedArgumentsAreRefusedWithoutPosting) {

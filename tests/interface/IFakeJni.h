@@ -163,6 +163,38 @@ class FakeJni {
       jni->strings_.emplace_back(utf8 != nullptr ? utf8 : "");
       return reinterpret_cast<jstring>(&jni->strings_.back());
     };
+    // UTF-16 units of a string (its bytes widened, as the tests' texts are
+    // ASCII) and the elements of an int array, counted while held.
+    table_.GetStringLength = [](JNIEnv* env, jstring s) -> jsize {
+      return static_cast<jsize>(self(env)->stringOf(s).size());
+    };
+    table_.GetStringChars = [](JNIEnv* env, jstring s, jboolean* isCopy) -> const jchar* {
+      if (isCopy) *isCopy = JNI_TRUE;
+      FakeJni* jni = self(env);
+      ++jni->openChars_;
+      const std::string& text = jni->stringOf(s);
+      jchar* units = new jchar[text.size() + 1];
+      for (size_t i = 0; i < text.size(); ++i) units[i] = static_cast<unsigned char>(text[i]);
+      units[text.size()] = 0;
+      return units;
+    };
+    table_.ReleaseStringChars = [](JNIEnv* env, jstring, const jchar* units) {
+      --self(env)->openChars_;
+      delete[] units;
+    };
+    table_.GetIntArrayElements = [](JNIEnv* env, jintArray a, jboolean* isCopy) -> jint* {
+      if (isCopy) *isCopy = JNI_TRUE;
+      FakeJni* jni = self(env);
+      ++jni->openChars_;
+      const std::vector<jint>& values = jni->arrayOf(a);
+      jint* copy = new jint[values.size() + 1];
+      std::memcpy(copy, values.data(), values.size() * sizeof(jint));
+      return copy;
+    };
+    table_.ReleaseIntArrayElements = [](JNIEnv* env, jintArray, jint* values, jint) {
+      --self(env)->openChars_;
+      delete[] values;
+    };
     env_.functions = &table_;
   }
   FakeJni(const FakeJni&) = delete;
@@ -202,7 +234,7 @@ class FakeJni {
   }
 
   bool exceptionPending() const { return pending_; }
-  int openChars() const { return openChars_; }  // GetStringUTFChars not released
+  int openChars() const { return openChars_; }  // string chars or array elements not released
   int localRefs() const { return localRefs_; }  // local references not deleted
   const std::vector<std::string>& intReads() const { return intReads_; }
 

@@ -1705,3 +1705,31 @@ TEST_F(KmvHost, TheSelectionsGraphicAttributesFollowTheObject) {
       << sheet.out;
   EXPECT_NE(sheet.out.find("end\n"), std::string::npos) << sheet.out;
 }
+
+// The editor-state queries read the document's own answers: the caret
+// section's paper in millimetres, the eight fonts the engine substitutes,
+// the protection and wrap state, a style by its id; a slide's animations
+// and transition. Each answers "none" where the document has no such thing.
+TEST_F(KmvHost, EditorStateQueriesReadTheDocumentsAnswers) {
+  std::ofstream(dir() + "/state.kmv") << "query paper\nquery fonts\nquery doc-state\nquery style 1\nquery style 999\n"
+                                         "query transition 1\necho end\n";
+  HostRun r = runHost(dir(), "--script state.kmv " + quote(corpus("docx/bookmarks.docx")));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("paper orientation 0 size 4 margins 3 columns 1 left 32 top 25 right 32 bottom 25\n"),
+            std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("font used \"Times New Roman\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("fonts used 8 system "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("doc-state protect 0 original 0 view-option 0 compatibility 0 wrap -1\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("style 1 \"Standard\" size 10 align 0\nstyle 999 none\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("transition none -1\n"), std::string::npos) << r.out;
+
+  std::ofstream(dir() + "/slides.kmv") << "query animations 1\nquery transition 1\nquery paper\necho end\n";
+  r = runHost(dir(), "--script slides.kmv " + quote(corpus("pptx/keyframes.pptx")));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("animation 1 code 40 direction 0 options 0 0 0 category 2 start 0 timing 3000 0 click 1 "),
+            std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("animations 1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("transition 1 effect 5 duration 1000 click 1 time 0 after 0 plays 1\n"), std::string::npos)
+      << r.out;
+}

@@ -43,6 +43,11 @@ class KmvEngine {
   // Any other export by name (null when missing), for actions that use one
   // entry point of their own.
   void* symbol(const char* name) const;
+  // The same as a function of the given type.
+  template <typename Fn>
+  Fn entry(const char* name) const {
+    return reinterpret_cast<Fn>(symbol(name));
+  }
 
  private:
   void* m_handle = nullptr;

@@ -17,6 +17,7 @@
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvPages.h"
 #include "tools/kmvhost/KmvScriptDocQueries.h"
+#include "tools/kmvhost/KmvScriptEditorState.h"
 #include "tools/kmvhost/KmvScriptSheetObjects.h"
 #include "tools/kmvhost/KmvScriptTables.h"
 #include "tools/kmvhost/KmvScriptRun.h"
@@ -255,9 +256,12 @@ const char* formatName(int code) {
 constexpr const char* kQueries =
     "pages|page|zoom|kind|modified|selection|sheets|cell|comment|filter-items|chart-data|pdf-annotations|"
     "caret|char|para|touch|bookmarks|links|page-text|config|slideshow|slide|table|video|dualpos|handles|shape|"
-    "object|objects|marking|pen|attributes|pen-drawings|object-info";
+    "object|objects|marking|pen|attributes|pen-drawings|object-info|paper|fonts|guides|doc-state|cell-line|"
+    "style|animations|transition";
 // The queries that take numbers after their name.
-int queryNumbers(long which) { return which == 15 ? 2 : which == 17 || which == 18 ? 1 : 0; }
+int queryNumbers(long which) {
+  return which == 15 ? 2 : which == 17 || which == 18 || which == 39 || which == 40 || which == 41 ? 1 : 0;
+}
 // A query's number argument: digits only, at most 65535.
 bool isNumber(const KmvArgValue& v) {
   return v.present && !v.text.empty() && v.text.size() <= 5 &&
@@ -1312,6 +1316,18 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          if (a[0].number == 30) return queryPen(run);
          if (a[0].number == 32) return queryPenData(run);
          if (a[0].number == 33) return KmvQueryObjectInfo(run);
+         if (a[0].number == 34) return KmvQueryPaper(run);
+         if (a[0].number == 35) return KmvQueryFonts(run);
+         if (a[0].number == 36) return KmvQueryGuides(run);
+         if (a[0].number == 37) return KmvQueryDocState(run);
+         if (a[0].number == 38) return KmvQueryCellLine(run);
+         if (a[0].number >= 39 && a[0].number <= 41) {
+           if (!isNumber(a[1])) return KmvActionResult::notDone("it needs a number");
+           const int32_t n = static_cast<int32_t>(number(a[1]));
+           return a[0].number == 39 ? KmvQueryStyle(run, n)
+                  : a[0].number == 40 ? KmvQueryAnimations(run, n)
+                                      : KmvQueryTransition(run, n);
+         }
          if (a[0].number == 31) {
            if (a[1].present && a[1].text != "kind") return KmvActionResult::notDone("attributes takes only kind");
            return KmvQueryGrapAttr(run, a[1].present);

@@ -196,12 +196,12 @@ int32_t ProcessActionEvent(uint8_t* drain, KrGestureRequest* gesture, KrEventPro
   return 1;
 }
 
-int32_t KrIsSlideShow(int32_t) {
+KR_EXPORT int32_t KrIsSlideShow(int32_t) {
   KrEngineContext* ctx = KrGetContext();
   return ctx != nullptr && ctx->m_gesture.nType == 1034 && KrIsSlideShowing() != 0 ? 1 : 0;
 }
 
-void KrSetSlideShowTimer(int32_t on) {
+KR_EXPORT void KrSetSlideShowTimer(int32_t on) {
   KrEngineContext* ctx = KrGetContext();
   if (ctx == nullptr) return;
   const bool show = KrIsSlideShow(1) != 0;

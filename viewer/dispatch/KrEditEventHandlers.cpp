@@ -59,7 +59,7 @@ bool KrIsEditEvent(uint16_t type) {
     case 263: case 264: case 308:
     case 265: case 266: case 267: case 268: case 269: case 270: case 271:
     case 285: case 286: case 287: case 336: case 337: case 338: case 345: case 360:
-    case 288: case 109:
+    case 288: case 109: case 108:
     case 289: case 290: case 307:
     case 294: case 309: case 295: case 296: case 297: case 298:
     case 299: case 310: case 300: case 301: case 302: case 303: case 305: case 306:
@@ -101,6 +101,12 @@ int32_t KrHandleEditEvent(void* event, KrEventProcessFn callback) {
       return postPlain<12>(type, type, callback);
     case 109:
       return postPlain<12>(62, type, callback);
+    case 108: {
+      // The pen's show mode (+4) goes to the shape operation as its word 1.
+      Command<12> rec(61, type, callback);
+      rec.i32(4, Ev32(event, 4));
+      return rec.post();
+    }
     case 288:
       return postPlain<12>(288, type, callback);
     case 361:

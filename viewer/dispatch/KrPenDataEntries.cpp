@@ -8,6 +8,8 @@
 #include "kwp/model/KwpUndoManager.h"
 #include "kwp/view/KwpSlideShow.h"
 #include "kwp/view/KwpView.h"
+#include "kwp/model/KwpPage.h"
+#include "sheet/frame/xlsFrame.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
 
@@ -103,13 +105,54 @@ void FinishSlidePen_KWP() {
   }
 }
 
+namespace {
+
+// A presentation: document class 3, or a word-processor document that
+// holds slides (the class presentations are opened with).
+bool IsPresentation(const KwpDoc* doc) {
+  return doc != nullptr && (KrGetDocumentClass(KrGetDocument()) == 3 || doc->isPresentation());
+}
+
+// The open presentation with pen marking on; null otherwise.
+KwpDoc* MarkedPresentation() {
+  KwpDoc* doc = WordDoc();
+  return IsPresentation(doc) && MarkingOn(doc) ? doc : nullptr;
+}
+
+}  // namespace
+
 KR_EXPORT int32_t KrDeletePenDataForSlideShow(int32_t /*page*/) {
   if (!KrIsDocumentOpen()) return 0;
-  const int32_t cls = KrGetDocumentClass(KrGetDocument());
-  if (cls != 3) return cls;
-  KwpDoc* doc = KwpDoc::current();
-  if (doc == nullptr || !MarkingOn(doc)) return 0;
+  if (!IsPresentation(WordDoc())) return KrGetDocumentClass(KrGetDocument());
+  KwpDoc* doc = MarkedPresentation();
+  if (doc == nullptr) return 0;
   return Deleted(doc, doc->m_view.removePenFrames(KwpFrame::kPenShowStroke));
+}
+
+KR_EXPORT int32_t KrIsPenDataForSlideShow(int32_t page) {
+  KwpDoc* doc = MarkedPresentation();
+  if (doc == nullptr) return 0;
+  const KwpFrameList& list = doc->m_floatFrames;
+  for (KwpFrame* f = list.first(); f != nullptr; f = list.next(f)) {
+    const KwpPage* on = f->storedPage();
+    if ((f->m_nPenFlags & KwpFrame::kPenShowStroke) != 0 && on != nullptr && on->m_nPageNumber == page) return 1;
+  }
+  return 0;
+}
+
+KR_EXPORT int32_t KrIsPenDataForFreeDraw(void) {
+  if (!KrIsDocumentOpen()) return 0;
+  if (KrGetDocumentClass(KrGetDocument()) == 2) {
+    xlsFrame* sheet = KrGetEditDocument();
+    return sheet != nullptr && sheet->hasPenData() ? 1 : 0;
+  }
+  KwpDoc* doc = WordDoc();
+  if (doc == nullptr || !PenOn(doc)) return 0;
+  const KwpFrameList& list = doc->m_floatFrames;
+  for (KwpFrame* f = list.first(); f != nullptr; f = list.next(f)) {
+    if (f->m_nType == kKwpFrameInk) return 1;
+  }
+  return 0;
 }
 
 KR_EXPORT int32_t KrDeletePenDataForFreeDraw(void) {

@@ -25,6 +25,13 @@ KR_EXPORT_ATTR int32_t KrIsNewPenData(void);
 // show leave the document; 1 when any did, else 0. Another kind of document
 // answers its class.
 KR_EXPORT_ATTR int32_t KrDeletePenDataForSlideShow(int32_t page);
+// With pen marking on, in a presentation: 1 when slide `page` holds strokes
+// drawn during a slide show.
+KR_EXPORT_ATTR int32_t KrIsPenDataForSlideShow(int32_t page);
+// With the pen on, in a word-processor document or presentation: 1 when
+// the document holds free-drawing ink; in a workbook, when a sheet holds an
+// ink drawing.
+KR_EXPORT_ATTR int32_t KrIsPenDataForFreeDraw(void);
 // With the pen on, in a word-processor document or presentation: the ink of
 // free drawing leaves the document; 1 when any did, else 0. Another kind of
 // document answers its class.

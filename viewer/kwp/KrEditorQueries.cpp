@@ -13,9 +13,11 @@
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
 #include "common/KrMath.h"
+#include "common/KrUnits.h"
 #include "common/KrCodePage.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineFlat.h"
+#include "font/FontEngineHandle.h"
 #include "kwp/model/KwpDoc.h"
 #include "kwp/model/KwpFrame.h"
 #include "kwp/model/KwpUndoManager.h"
@@ -448,7 +450,7 @@ KR_EXPORT int32_t KrGetShapeStyle(int32_t* out) {
   return 1;
 }
 
-KR_EXPORT int32_t KrGetWrongSpell(int32_t, int32_t, int32_t, int32_t) { return 0; }
+KR_EXPORT int32_t KrGetWrongSpell(int32_t, int32_t, uint16_t*, int32_t*) { return 0; }
 
 KR_EXPORT int32_t KrMemoryFree(void* block) {
   if (block == nullptr) return 0;
@@ -606,5 +608,22 @@ KR_EXPORT int32_t KrGetFontStyleAttr_Editor(int32_t id, uint8_t* record) {
   // was found.
   Ask(0, [&] { return GetFontStyleAttr_KWP(id, record); });
   return 0;
+}
+
+KR_EXPORT char* KrGetFontFileNameFromFontFace(const char*, char* output) {
+  FontEngineHandle* handle = FontEngine::Current();
+  return handle != nullptr && handle->engine != nullptr ? output : nullptr;
+}
+
+KR_EXPORT int32_t KrSetExportPdfResolution_Editor(int16_t resolution) {
+  KrSetEngineSetting(resolution);
+  return 1;
+}
+
+KR_EXPORT void KrSetMarginForMarkingIndicator(int32_t first, int32_t second) {
+  if (KrEngineContext* ctx = KrGetContext()) {
+    ctx->m_nMarkingIndicatorMargins[0] = first;
+    ctx->m_nMarkingIndicatorMargins[1] = second;
+  }
 }
 

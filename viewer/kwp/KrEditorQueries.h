@@ -189,7 +189,9 @@ KR_EXPORT_ATTR int32_t KrGetTopUndoDataInfo(void);
 KR_EXPORT_ATTR int32_t KrGetTopRedoDataInfo(void);
 KR_EXPORT_ATTR int32_t KrGetSummaryInfo_Editor(void);
 KR_EXPORT_ATTR int32_t KrGetShapeStyle(int32_t* out);
-KR_EXPORT_ATTR int32_t KrGetWrongSpell(int32_t a, int32_t b, int32_t c, int32_t d);
+// The misspelled word at (a, b) and its length in UTF-16 units: the engine
+// has no spell checker, so it answers 0 and leaves both outputs.
+KR_EXPORT_ATTR int32_t KrGetWrongSpell(int32_t a, int32_t b, uint16_t* word, int32_t* length);
 KR_EXPORT_ATTR int32_t KrMemoryFree(void* block);
 
 // ---- tables, paper, grid, fonts and protection ----
@@ -233,4 +235,12 @@ KR_EXPORT_ATTR int32_t B_SupportFocus_TextToSpeech(void);
 // The character-style record of style id `id` (kKrFontStyleRecordBytes):
 // 0 whether or not the style was found.
 KR_EXPORT_ATTR int32_t KrGetFontStyleAttr_Editor(int32_t id, uint8_t* record);
+// The font file of a face name into `output`: the font engine names no
+// file by face, so the output stays as it was; answers `output` (null
+// without a font engine).
+KR_EXPORT_ATTR char* KrGetFontFileNameFromFontFace(const char* face, char* output);
+// The resolution (dpi) the PDF export uses, kept with the unit settings; 1.
+KR_EXPORT_ATTR int32_t KrSetExportPdfResolution_Editor(int16_t resolution);
+// Keeps the two margins of the marking indicator in the engine context.
+KR_EXPORT_ATTR void KrSetMarginForMarkingIndicator(int32_t first, int32_t second);
 KR_END_C

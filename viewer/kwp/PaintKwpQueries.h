@@ -85,7 +85,9 @@ int32_t GetTextWrap_KWP();
 // Bit 0 of the flag becomes the document's find-mode bit.
 void SetFindModeChange_KWP(int32_t flag);
 // The character-style record of style id `id` (548 bytes): its name as
-// UTF-8 in the first 512 bytes, then ten words. 1 when the style exists.
+// UTF-8 in the first 512 bytes, then nine words (id, size in points, the
+// second size, two attribute words, the alignment 1-3 or 0, the signed
+// attribute, the style and width words). 1 when the style exists.
 constexpr size_t kKrFontStyleRecordBytes = 548;
 int32_t GetFontStyleAttr_KWP(int32_t id, uint8_t* record);
 

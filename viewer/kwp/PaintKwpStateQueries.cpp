@@ -121,16 +121,17 @@ int32_t GetFontStyleAttr_KWP(int32_t id, uint8_t* record) {
   }
   const KwpCharProps& c = style->charProps();
   const int32_t align = style->paraProps().align & 0x0F;
-  const int32_t words[10] = {style->id,
-                             c.size / 20,
-                             c.altSize,
-                             c.attrA,
-                             c.attrB,
-                             align >= 1 && align <= 3 ? align : 0,
-                             static_cast<int8_t>(c.signedAttr),
-                             c.style,
-                             c.widthScale,
-                             0};
+  // Nine words fill the record's 36 bytes after the name.
+  const int32_t words[9] = {style->id,
+                            c.size / 20,
+                            c.altSize,
+                            c.attrA,
+                            c.attrB,
+                            align >= 1 && align <= 3 ? align : 0,
+                            static_cast<int8_t>(c.signedAttr),
+                            c.style,
+                            c.widthScale};
+  static_assert(512 + sizeof words == kKrFontStyleRecordBytes, "the words end the record");
   std::memcpy(record + 512, words, sizeof words);
   return 1;
 }

@@ -1,7 +1,10 @@
 #include "viewer/slides/KrSlideManager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+
+#include "common/KrUtf8.h"
 
 #include "image/KrDib.h"
 #include "kwp/model/KwpAnimation.h"
@@ -20,6 +23,12 @@
 
 using namespace kr_handlers;
 
+KwpDoc* KrOpenPresentation() {
+  KrEngineContext* ctx = KrGetContext();
+  KwpDoc* doc = ctx != nullptr ? ctx->m_pKwpDocument : nullptr;
+  return doc != nullptr && doc->isPresentation() ? doc : nullptr;
+}
+
 namespace {
 
 constexpr size_t kNoteBytes = 4100;
@@ -27,11 +36,7 @@ constexpr size_t kNoteBytes = 4100;
 constexpr int32_t kTransitionSetNotice = 16;
 constexpr int32_t kTransitionsDoneNotice = 17;
 
-KwpDoc* presentation() {
-  KrEngineContext* ctx = KrGetContext();
-  KwpDoc* doc = ctx != nullptr ? ctx->m_pKwpDocument : nullptr;
-  return doc != nullptr && doc->isPresentation() ? doc : nullptr;
-}
+KwpDoc* presentation() { return KrOpenPresentation(); }
 
 KwpPage* slideOf(int32_t slide) {
   KwpDoc* doc = presentation();
@@ -258,6 +263,52 @@ int32_t KrGetSlideAnimationCount_Editor(int32_t slide, int32_t* count) {
   if (page == nullptr) return 0;
   if (count != nullptr && page->m_pAnimTiming != nullptr) *count = page->m_pAnimTiming->effectCount();
   return 1;
+}
+
+int32_t KrGetSlideNoteStringLength(int32_t slide) {
+  int32_t length = 0;
+  KrGetSlideNoteStringLen_editor(&length, slide);
+  return length;
+}
+
+int32_t KrGetSlideNoteString(char* buffer, int32_t size, int32_t slide) {
+  if (buffer == nullptr || size < 1) return 0;
+  buffer[0] = 0;
+  std::u16string text;
+  if (!notesText(slide, &text) || text.empty()) return 0;
+  std::string utf8;
+  KrAppendUtf16AsUtf8(&utf8, reinterpret_cast<const uint16_t*>(text.data()), text.size());
+  // Cut to the buffer, never inside a character.
+  size_t n = std::min(utf8.size(), static_cast<size_t>(size - 1));
+  if (n < utf8.size()) {
+    while (n > 0 && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80) --n;
+  }
+  std::memcpy(buffer, utf8.data(), n);
+  buffer[n] = 0;
+  return 1;
+}
+
+const uint16_t* KrGetSlideNoteStringEditor_Ex(int32_t slide) {
+  thread_local std::u16string text;
+  text.clear();
+  if (!notesText(slide, &text) || text.empty()) return nullptr;
+  return reinterpret_cast<const uint16_t*>(text.c_str());
+}
+
+int32_t KrGetTransitionEffectInfo(int32_t slide, int32_t* record) {
+  KwpDoc* doc = presentation();
+  if (doc == nullptr) return -1;
+  if (KrGetDocument() == nullptr) return -4;
+  const KwpPage* page = doc->getPageAt(slide);
+  if (page == nullptr) return -5;
+  if (record != nullptr) {
+    record[0] = page->m_nTransition;
+    record[1] = page->m_nTransitionDuration;
+    record[2] = page->m_bAdvanceOnClick != 0 ? 1 : 0;
+    record[3] = page->m_nAdvanceTime;
+    record[4] = page->m_bAdvanceAfterTime != 0 ? 1 : 0;
+  }
+  return 0;
 }
 
 int32_t KrGetSelectedVideoPath(char* path) {

@@ -28,6 +28,18 @@
 #include "common/KrExport.h"
 
 struct KrEngineCommand;
+class KwpDoc;
+
+// The open presentation (borrowed), or null.
+KwpDoc* KrOpenPresentation();
+
+// The host's animation record: sixteen words (1 slide, 2 effect number, 4
+// effect code, 5 direction, 6-8 options, 9 category, 10 start, 11 and 12
+// timings, 13 click number, 14 the target's object kind, 15 its id).
+constexpr int kKrSlideAnimWords = 16;
+// The transition record: effect, duration, advance on click (0 or 1), the
+// advance time, advance after the time (0 or 1).
+constexpr int kKrTransitionWords = 5;
 
 bool KrIsSlideManagerEvent(uint16_t type);
 // The byte size of the host's record of the type (0 for other types); the
@@ -54,6 +66,23 @@ KR_EXPORT_ATTR int32_t KrGetSlideNoteStringLen_editor(int32_t* length, int32_t s
 // The notes into `buffer` (the length above plus one unit), terminated.
 KR_EXPORT_ATTR int32_t KrGetSlideNoteString_Editor(uint16_t* buffer, int32_t slide);  // [0]
 KR_EXPORT_ATTR int32_t KrGetSlideAnimationCount_Editor(int32_t slide, int32_t* count);  // [0]
+// Effect n (1-based) of the slide into the record (words 0 and 3 and,
+// without a target frame, 14 and 15 left as they were); 1 when found.
+KR_EXPORT_ATTR int32_t KrGetSlideAnimation_Editor(int32_t slide, int32_t n, int32_t* record);  // [0]
+// The slide's first `count` effects into `count` records; 0 when it has
+// fewer.
+KR_EXPORT_ATTR int32_t KrGetSlideAnimationList_Editor(int32_t slide, int32_t count, int32_t* records);  // [0]
+// The notes' length in UTF-16 units, as KrGetSlideNoteStringLen_editor.
+KR_EXPORT_ATTR int32_t KrGetSlideNoteStringLength(int32_t slide);  // [0]
+// The notes as UTF-8 into `size` bytes (cut between characters,
+// terminated); 1 when there are notes.
+KR_EXPORT_ATTR int32_t KrGetSlideNoteString(char* buffer, int32_t size, int32_t slide);  // [0]
+// The notes as terminated UTF-16, valid until the next call on this thread;
+// null without notes.
+KR_EXPORT_ATTR const uint16_t* KrGetSlideNoteStringEditor_Ex(int32_t slide);
+// The slide's (1-based) transition into the record: 0; -1 without a
+// presentation, -4 without a document, -5 for a slide it lacks.
+KR_EXPORT_ATTR int32_t KrGetTransitionEffectInfo(int32_t slide, int32_t* record);
 // The selected video's path (UTF-8 into 1,024 bytes) and screen rectangle,
 // each answering the frame's index: [-1] outside a presentation; -1 when
 // nothing is selected, -3 for several objects, -2 for a rectangle of

@@ -601,3 +601,92 @@ void KrGetDualViewPosForSlideShow(int32_t* x, int32_t* y) {
   *x = p.x;
   *y = p.y;
 }
+
+namespace {
+
+// The shown slide: the show's while it runs, else the view's.
+int32_t shownSlide(KwpDoc* doc) {
+  return KwpSlideShow::running(doc) ? KwpSlideShow::state(doc)->slide : doc->m_view.currentPage;
+}
+
+}  // namespace
+
+int32_t KrIsNoneEffect(int32_t direction, int32_t page) {
+  KwpDoc* doc = presentation();
+  if (doc == nullptr) return 1;
+  const int32_t current = shownSlide(doc), count = doc->getPageCount();
+  const KwpPage* shown = doc->getPageAt(current);
+  const int32_t step = KwpSlideShow::running(doc) ? KwpSlideShow::state(doc)->buildStep : -1;
+  const int32_t groups = shown != nullptr && shown->m_pAnimTiming != nullptr ? shown->m_pAnimTiming->clickCount() : 0;
+  int32_t target = current;
+  switch (direction) {
+    case kKwpShowPrevious:
+      // Back through a build step of the slide: nothing plays.
+      if (step >= 0) return 1;
+      target = current - 1;
+      break;
+    case kKwpShowNext:
+      if (step + 1 < groups) return 0;
+      target = current + 1;
+      break;
+    case kKwpShowGoTo:
+      target = page;
+      break;
+    case kKwpShowFirst:
+      target = 1;
+      break;
+    case kKwpShowLast:
+      target = count;
+      break;
+    default:
+      break;
+  }
+  if (target < 1 || target > count) return 1;
+  const KwpPage* next = doc->getPageAt(target);
+  if (next == nullptr) return 1;
+  if (direction != kKwpShowPrevious && next->m_pAnimTiming != nullptr) {
+    // A first effect that starts with the slide plays at once.
+    const KwpAnimEffect* first = next->m_pAnimTiming->effectAt(1);
+    if (first != nullptr && first->startType == kKwpAnimWithPrevious) return 0;
+  }
+  return next->m_nTransition == 0 ? 1 : 0;
+}
+
+int32_t KrIsWaiting() {
+  KwpDoc* doc = presentation();
+  if (doc == nullptr || !KwpSlideShow::running(doc)) return 0;
+  GlesSlideShow* r = rendererOf(doc);
+  if (r == nullptr || !r->isPlaying()) return 1;
+  return r->isWaiting() ? 1 : 0;
+}
+
+void KrStopSlideEffect() {
+  KwpDoc* doc = presentation();
+  if (doc == nullptr) return;
+  if (GlesSlideShow* r = rendererOf(doc)) r->stopStation(true);
+}
+
+int32_t KrStopFlicking() {
+  KwpDoc* doc = presentation();
+  if (doc == nullptr || doc->m_view.flickActive == 0) return 0;
+  return doc->m_view.stopFlick(true, false);
+}
+
+void KrGetSlideAreaForSlideShow(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) {
+  KwpDoc* doc = presentation();
+  KrEngineContext* ctx = KrGetContext();
+  const KwpPage* page = doc != nullptr ? doc->getPageAt(shownSlide(doc)) : nullptr;
+  if (page == nullptr || ctx == nullptr) return;
+  const int32_t zoom = showFitZoom(doc, page);
+  const int32_t dpiX = doc->m_viewport.dpiX > 0 ? doc->m_viewport.dpiX : 1;
+  const int32_t dpiY = doc->m_viewport.dpiY > 0 ? doc->m_viewport.dpiY : 1;
+  const int32_t w = KrLogToPixel(page->getWidth(), dpiX, zoom);
+  const int32_t h = KrLogToPixel(page->getHeight(), dpiY, zoom);
+  // The show centres the slide on the screen.
+  const int32_t l = (ctx->m_nCurScreenWidth - w) / 2, t = (ctx->m_nCurScreenHeight - h) / 2;
+  if (left != nullptr) *left = l;
+  if (top != nullptr) *top = t;
+  if (right != nullptr) *right = l + w;
+  if (bottom != nullptr) *bottom = t + h;
+}
+

@@ -51,4 +51,19 @@ KR_EXPORT_ATTR void KrGetDualViewPosForSlideShow(int32_t* x, int32_t* y);
 // (the slide moves on after its time, or its next step starts after or
 // with the previous one); 0 otherwise and without a show.
 KR_EXPORT_ATTR int32_t KrIsNextEffect(void);
+// Whether a move of the show in `direction` (1 previous, 2 next, 3 first,
+// 4 last, 5 to `page`, else the current slide) shows a slide without an
+// effect to play: 1; 0 when a build step or a transition will play.
+KR_EXPORT_ATTR int32_t KrIsNoneEffect(int32_t direction, int32_t page);
+// 1 while the running show waits for the host (no transition or build step
+// plays, or its after-transition wait runs); 0 while one plays and without
+// a show.
+KR_EXPORT_ATTR int32_t KrIsWaiting(void);
+// Breaks off the running transition or build step of the show.
+KR_EXPORT_ATTR void KrStopSlideEffect(void);
+// Stops a flick of the presentation's view: 1 when one moved, else 0.
+KR_EXPORT_ATTR int32_t KrStopFlicking(void);
+// Where the show's slide (else the shown slide) lies on the screen, in
+// pixels; nothing without a presentation.
+KR_EXPORT_ATTR void KrGetSlideAreaForSlideShow(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
 KR_END_C

@@ -21,6 +21,8 @@
 #include "interface/ISheetChartEvents.h"
 #include "interface/IViewEvents.h"
 #include "interface/IViewQueries.h"
+#include "interface/ISlideEvents.h"
+#include "interface/IPenMemoSpell.h"
 #include "interface/IWordQueries.h"
 #include "interface/KrHostBinding.h"
 #include "interface/ISearchEvents.h"
@@ -462,6 +464,41 @@ const JNINativeMethod kQueryMethods[] = {
     KR_NATIVE("IIsContinuePageView_Editor", "()I", IIsContinuePageView_Editor),
     KR_NATIVE("IGetKWPCellStatusInfo", "()I", IGetKWPCellStatusInfo),
     KR_NATIVE("IGetKWPProtectStatusInfo", "()I", IGetKWPProtectStatusInfo),
+    // Pen, memo and spelling functions.
+    KR_NATIVE("ISetCorvaPenShow", "(I)I", ISetCorvaPenShow),
+    KR_NATIVE("ICorvaPenAllErase", "()I", ICorvaPenAllErase),
+    KR_NATIVE("ISetMarkingByPen", "(IIII)I", ISetMarkingByPen),
+    KR_NATIVE("ISetPenMode", "(II)I", ISetPenMode),
+    KR_NATIVE("ISetClearAllPen", "(I)I", ISetClearAllPen),
+    KR_NATIVE("ISetPenColor", "(I)I", ISetPenColor),
+    KR_NATIVE("ISetPenSize", "(I)I", ISetPenSize),
+    KR_NATIVE("ISetPenTransparency", "(I)I", ISetPenTransparency),
+    KR_NATIVE("ISetPenPosition", "([I[I[I[II)I", ISetPenPosition),
+    KR_NATIVE("ISpellCheckWrong", "(Ljava/lang/String;IIIIIII)I", ISpellCheckWrong),
+    KR_NATIVE("IReplaceWrongSpell", "(Ljava/lang/String;Ljava/lang/String;)I", IReplaceWrongSpell),
+    KR_NATIVE("ISpellCheckScreen", "(I)I", ISpellCheckScreen),
+    KR_NATIVE("IIsPenDataForSlideShow", "(I)I", IIsPenDataForSlideShow),
+    KR_NATIVE("ISetCorvaPenDrawMode", "(I)I", ISetCorvaPenDrawMode),
+    KR_NATIVE("IGetCorvaPenDrawMode", "()I", IGetCorvaPenDrawMode),
+    KR_NATIVE("IsPenDrawFrameShow", "()I", IsPenDrawFrameShow),
+    KR_NATIVE("ISetFillColor", "(I)V", ISetFillColor),
+    KR_NATIVE("IIsPenDataForFreeDraw", "()I", IIsPenDataForFreeDraw),
+    KR_NATIVE("IDeletePenDataForSlideShow", "(I)I", IDeletePenDataForSlideShow),
+    KR_NATIVE("IDeletePenDataForFreeDraw", "()I", IDeletePenDataForFreeDraw),
+    KR_NATIVE("IMemoCommand", "(ILjava/lang/Object;)I", IMemoCommand),
+    KR_NATIVE("IGetWrongSpell", "(II)Ljava/lang/String;", IGetWrongSpell),
+    // Slide-show queries.
+    KR_NATIVE("IIsNoneEffect", "(II)I", IIsNoneEffect),
+    KR_NATIVE("IGetIsValidateScreenSlides", "()I", IGetIsValidateScreenSlides),
+    KR_NATIVE("IGetSlideShowEffect", "(ILjava/lang/Object;)V", IGetSlideShowEffect),
+    KR_NATIVE("IGetAnimationInfo", "(ILjava/lang/Object;)V", IGetAnimationInfo),
+    KR_NATIVE("IGetDualViewPosForSlideShow", "(IILjava/lang/Object;)V", IGetDualViewPosForSlideShow),
+    KR_NATIVE("IIsNextEffect", "()I", IIsNextEffect),
+    KR_NATIVE("IStopFlicking", "()I", IStopFlicking),
+    KR_NATIVE("IIsWaiting", "()I", IIsWaiting),
+    KR_NATIVE("IGetVideoRect", "(Ljava/lang/Object;)I", IGetVideoRect),
+    KR_NATIVE("IGetSlideShowVideoInfo", "(IILjava/lang/Object;)Ljava/lang/String;", IGetSlideShowVideoInfo),
+    KR_NATIVE("IGetSlideAreaForSlideShow", "(Ljava/lang/Object;)V", IGetSlideAreaForSlideShow),
 };
 
 }  // namespace

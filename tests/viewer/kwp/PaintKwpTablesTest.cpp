@@ -37,7 +37,9 @@
 #include "viewer/engine/KrEditEntries.h"
 #include "viewer/screen/KwpSession.h"
 #include "viewer/screen/PaintKwp.h"
+#include "viewer/kwp/PaintKwpQueries.h"
 #include "viewer/kwp/PaintKwpTables.h"
+#include "kwp/model/KwpSection.h"
 #include "word/DocFilter.h"
 
 namespace {
@@ -1524,4 +1526,58 @@ TEST_F(PaintKwpTableEditTest, CellsMergedInALatePartMatchTheJoinedTable) {
     EXPECT_EQ(joinedParts, parts);
     KwpSession::release();
   }
+}
+
+// The document-state bodies: the caret section's paper in millimetres and
+// its margin preset, the wrap of the single selected frame, the protection
+// mask now and as the file had it.
+TEST_F(PaintKwpTablesTest, DocumentStateAnswersComeFromTheSectionTheFrameAndTheLocks) {
+  KwpDoc* doc = open("docx/bookmarks.docx");
+  ASSERT_NE(doc, nullptr);
+  KwpPage* first = doc->getPageAt(1);
+  ASSERT_NE(first, nullptr);
+  KwpLine* line = doc->findSectionLine(first->getFirstTextLine());
+  ASSERT_NE(line, nullptr);
+  KwpSection* s = line->getSection();
+  ASSERT_NE(s, nullptr);
+  struct Margins {
+    int32_t left, top, right, bottom, preset, leftMm, bottomMm;
+  } cases[] = {{1440, 1701, 1440, 1440, 0, 25, 25},
+               {1440, 1701, 1440, 1441, 3, 25, 25},
+               {720, 720, 720, 720, 1, 13, 13},
+               {2880, 1440, 2880, 1440, 2, 51, 25}};
+  for (const Margins& m : cases) {
+    s->marginLeft = m.left, s->marginTop = m.top, s->marginRight = m.right, s->marginBottom = m.bottom;
+    int32_t out[8] = {};
+    ASSERT_EQ(GetPaperLayout_KWP(out), 1);
+    EXPECT_EQ(out[2], m.preset) << m.bottom;
+    EXPECT_EQ(out[4], m.leftMm) << m.left;
+    EXPECT_EQ(out[7], m.bottomMm) << m.bottom;
+  }
+
+  EXPECT_EQ(GetTextWrap_KWP(), -1);  // nothing selected
+  KwpFrame* a = doc->createFrame(kKwpFrameTextBox);
+  KwpFrame* b = doc->createFrame(kKwpFrameTextBox);
+  doc->m_selFrames.append(a);
+  struct Wrap {
+    uint8_t flags0, flags1;
+    int32_t kind;
+  } wraps[] = {{0x00, 0x01, 1}, {0x10, 0, 3}, {0x20, 0, 2}, {0x30, 0, -1}, {0x02, 0, 4}, {0x00, 0, 0}};
+  for (const Wrap& w : wraps) {
+    a->m_nFlags0 = w.flags0, a->m_nFlags1 = w.flags1;
+    EXPECT_EQ(GetTextWrap_KWP(), w.kind) << int(w.flags0) << "/" << int(w.flags1);
+  }
+  doc->m_selFrames.append(b);
+  EXPECT_EQ(GetTextWrap_KWP(), -1) << "two frames";
+  doc->m_selFrames.remove(a);
+  doc->m_selFrames.remove(b);
+  delete a;
+  delete b;
+
+  doc->m_bReadOnly = 1, doc->m_bReadOnlyCopy = 0, doc->m_bPasswordProtected = 1, doc->m_bWriteReserved = 0;
+  EXPECT_EQ(GetProtectStatus_KWP(0), 12);
+  EXPECT_EQ(GetProtectStatus_KWP(1), 8);
+  doc->m_bReadOnly = 0, doc->m_bReadOnlyCopy = 1, doc->m_bPasswordProtected = 0, doc->m_bWriteReserved = 1;
+  EXPECT_EQ(GetProtectStatus_KWP(0), 2);
+  EXPECT_EQ(GetProtectStatus_KWP(1), 6);
 }

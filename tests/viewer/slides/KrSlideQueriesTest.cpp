@@ -3,7 +3,9 @@
 // no deck or no such slide, and the deck's own values otherwise.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "kwp/model/KwpAnimation.h"
 #include "kwp/model/KwpDoc.h"
@@ -11,6 +13,7 @@
 #include "kwp/slides/KwpSlideProperties.h"
 #include "kwp/model/KwpUndoSlides.h"
 #include "tests/kwp/KwpModelFixture.h"
+#include "viewer/state/KrDocView.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/slides/KrSlideManager.h"
 #include "viewer/slides/KrSlideShowDriving.h"
@@ -138,6 +141,110 @@ TEST_F(SlideQueries, AnAnimationMovedPastTheListIsRefused) {
   EXPECT_EQ(count, 2);
   EXPECT_EQ(doc()->m_undo.undo(doc(), &doc()->m_view), 1);
   EXPECT_EQ(order(), "11,12");
+}
+
+// The notes as UTF-8 (cut between characters), their length and their
+// wide text; the transition record; each with its answer without a deck.
+TEST_F(SlideQueries, NotesAsUtf8AndTheTransitionRecord) {
+  use(Doc::kNone);
+  char buffer[32] = "x";
+  EXPECT_EQ(KrGetSlideNoteString(buffer, sizeof buffer, 1), 0);
+  EXPECT_EQ(buffer[0], '\0');
+  EXPECT_EQ(KrGetSlideNoteStringLength(1), 0);
+  EXPECT_EQ(KrGetSlideNoteStringEditor_Ex(1), nullptr);
+  int32_t record[kKrTransitionWords] = {9, 9, 9, 9, 9};
+  EXPECT_EQ(KrGetTransitionEffectInfo(1, record), -1);
+
+  use(Doc::kDeck);
+  EXPECT_EQ(KrGetSlideNoteStringLength(1), 11);
+  ASSERT_EQ(KrGetSlideNoteString(buffer, sizeof buffer, 1), 1);
+  EXPECT_STREQ(buffer, "Notes\r\nhere");
+  const uint16_t* wide = KrGetSlideNoteStringEditor_Ex(1);
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(wide)), u"Notes\r\nhere");
+  ASSERT_EQ(KwpSlideSetNotes(doc(), 1, u"\u00E9t\u00E9"), 1);  // two bytes a letter
+  char four[5];
+  ASSERT_EQ(KrGetSlideNoteString(four, sizeof four, 1), 1);
+  EXPECT_STREQ(four, "\xC3\xA9t");  // the second letter does not fit whole
+  EXPECT_EQ(KrGetSlideNoteString(buffer, sizeof buffer, 2), 0);  // a slide without notes
+
+  EXPECT_EQ(KrGetTransitionEffectInfo(1, record), -4);  // no document on view
+  KrDocView view;
+  KrDocView* const before = KrGetContext()->m_pDocument;
+  KrGetContext()->m_pDocument = &view;
+  EXPECT_EQ(KrGetTransitionEffectInfo(1, record), 0);
+  EXPECT_EQ(record[0], 58);
+  EXPECT_EQ(record[1], 700);
+  EXPECT_EQ(KrGetTransitionEffectInfo(3, record), -5);
+  EXPECT_EQ(KrGetTransitionEffectInfo(0, record), -5);
+  KrGetContext()->m_pDocument = before;
+}
+
+// Whether a move of the show plays an effect: the target's transition, a
+// first effect that starts with its slide, and targets outside the deck.
+TEST_F(SlideQueries, NoneEffectByTargetSlide) {
+  use(Doc::kNone);
+  EXPECT_EQ(KrIsNoneEffect(3, 0), 1);
+  use(Doc::kDeck);
+  doc()->m_view.currentPage = 1;
+  struct Case {
+    int32_t direction, page, answer;
+  } cases[] = {
+      {3, 0, 0},   // slide 1 has a transition
+      {2, 0, 1},   // slide 2 has none
+      {4, 0, 1},   // the last is slide 2
+      {1, 0, 1},   // nothing before slide 1
+      {5, 1, 0},
+      {5, 9, 1},   // no such slide
+      {7, 0, 0},   // the current slide again
+  };
+  for (const Case& c : cases) EXPECT_EQ(KrIsNoneEffect(c.direction, c.page), c.answer) << c.direction;
+  auto* first = new KwpAnimEffect();
+  first->startType = kKwpAnimWithPrevious;
+  doc()->getPageAt(2)->ensureAnimTree()->add(first);
+  EXPECT_EQ(KrIsNoneEffect(2, 0), 0);  // it starts with the slide
+  EXPECT_EQ(KrStopFlicking(), 0);
+}
+
+// The animation records turn the stored presets back into the host's codes.
+TEST_F(SlideQueries, AnimationRecordsCarryTheHostCodes) {
+  use(Doc::kDeck);
+  struct Stored {
+    int32_t preset, subtype, category, start;
+  } stored[] = {{1, 4, 2, kKwpAnimOnClick}, {62, 0, 2, kKwpAnimWithPrevious}, {3, 11, 3, kKwpAnimAfterPrevious},
+                {99, 0, 1, kKwpAnimOnClick}};
+  KwpAnimTree* tree = doc()->getPageAt(1)->ensureAnimTree();
+  for (const Stored& s : stored) {
+    auto* e = new KwpAnimEffect();
+    e->preset = s.preset, e->subtype = s.subtype, e->category = s.category, e->startType = s.start;
+    e->timingA = 500, e->timingB = 20, e->frameId = 4242;  // no such frame
+    tree->add(e);
+  }
+  int32_t one[kKrSlideAnimWords];
+  EXPECT_EQ(KrGetSlideAnimation_Editor(1, 0, one), 0);
+  EXPECT_EQ(KrGetSlideAnimation_Editor(1, 5, one), 0);
+  EXPECT_EQ(KrGetSlideAnimation_Editor(2, 1, one), 0);
+  std::fill(one, one + kKrSlideAnimWords, -7);
+  ASSERT_EQ(KrGetSlideAnimation_Editor(1, 3, one), 1);
+  // word: 1 slide, 2 number, 4 code, 5 direction, 6 option 2, 9 category, 10 start, 11-13
+  EXPECT_EQ(std::vector<int32_t>(one + 1, one + 14),
+            (std::vector<int32_t>{1, 3, -7, 7, 21, 2, 0, 0, 3, 2, 500, 20, 1}));
+  EXPECT_EQ(one[14], -7);  // no target frame: left as it was
+  EXPECT_EQ(one[15], -7);
+
+  int32_t list[4 * kKrSlideAnimWords] = {};
+  EXPECT_EQ(KrGetSlideAnimationList_Editor(1, 5, list), 0);
+  ASSERT_EQ(KrGetSlideAnimationList_Editor(1, 4, list), 1);
+  const int32_t codes[4] = {3, 4, 7, 40}, directions[4] = {1, 18, 21, 0}, starts[4] = {0, 1, 2, 0};
+  const int32_t clicks[4] = {1, 1, 1, 2};  // the first effect waits for a click
+  for (int i = 0; i < 4; ++i) {
+    const int32_t* r = list + kKrSlideAnimWords * i;
+    EXPECT_EQ(r[2], i + 1);
+    EXPECT_EQ(r[4], codes[i]) << i;
+    EXPECT_EQ(r[5], directions[i]) << i;
+    EXPECT_EQ(r[10], starts[i]) << i;
+    EXPECT_EQ(r[13], clicks[i]) << i;
+  }
 }
 
 // The handler reads no further than the host's record of each type (the

@@ -907,6 +907,7 @@ public final class HostTestMain {
           case "shapes": ShapePropertiesTest.run(); break;
           case "viewqueries": HostQueriesTest.viewQueries(); break;
           case "wordqueries": WordQueriesTest.run(); break;
+          case "slidequeries": SlideQueriesTest.run(); break;
           default: check(false, "unknown group"); break;
         }
       } catch (Throwable t) {

@@ -94,4 +94,41 @@ final class QueryBridge {
   static native int IIsContinuePageView_Editor();
   static native int IGetKWPCellStatusInfo();
   static native int IGetKWPProtectStatusInfo();
+
+  // Pen, memo and spelling functions.
+  static native int ISetCorvaPenShow(int a1);
+  static native int ICorvaPenAllErase();
+  static native int ISetMarkingByPen(int a1, int a2, int a3, int a4);
+  static native int ISetPenMode(int a1, int a2);
+  static native int ISetClearAllPen(int a1);
+  static native int ISetPenColor(int a1);
+  static native int ISetPenSize(int a1);
+  static native int ISetPenTransparency(int a1);
+  static native int ISetPenPosition(int[] a1, int[] a2, int[] a3, int[] a4, int a5);
+  static native int ISpellCheckWrong(String a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);
+  static native int IReplaceWrongSpell(String a1, String a2);
+  static native int ISpellCheckScreen(int a1);
+  static native int IIsPenDataForSlideShow(int a1);
+  static native int ISetCorvaPenDrawMode(int a1);
+  static native int IGetCorvaPenDrawMode();
+  static native int IsPenDrawFrameShow();
+  static native void ISetFillColor(int a1);
+  static native int IIsPenDataForFreeDraw();
+  static native int IDeletePenDataForSlideShow(int a1);
+  static native int IDeletePenDataForFreeDraw();
+  static native int IMemoCommand(int a1, Object a2);
+  static native String IGetWrongSpell(int a1, int a2);
+
+  // Slide-show queries.
+  static native int IIsNoneEffect(int a1, int a2);
+  static native int IGetIsValidateScreenSlides();
+  static native void IGetSlideShowEffect(int a1, Object a2);
+  static native void IGetAnimationInfo(int a1, Object a2);
+  static native void IGetDualViewPosForSlideShow(int a1, int a2, Object a3);
+  static native int IIsNextEffect();
+  static native int IStopFlicking();
+  static native int IIsWaiting();
+  static native int IGetVideoRect(Object a1);
+  static native String IGetSlideShowVideoInfo(int a1, int a2, Object a3);
+  static native void IGetSlideAreaForSlideShow(Object a1);
 }
