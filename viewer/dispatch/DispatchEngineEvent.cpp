@@ -16,6 +16,7 @@
 #include "thread/KrThreadHolder.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/screen/ContinuousLayout.h"
+#include "viewer/screen/KrBookmarkEntries.h"
 #include "viewer/screen/KrCommandCore_p.h"
 #include "viewer/jobs/KrJobs.h"
 #include "viewer/screen/KrCommandPosters.h"

@@ -10,6 +10,7 @@
 #include "pdf/PdfViewer.h"
 #include "thread/KrThreadHolder.h"
 #include "thread/KrThreadManager.h"
+#include "viewer/screen/KrBookmarkEntries.h"
 #include "viewer/screen/KrCommandCore_p.h"
 #include "viewer/jobs/KrCommandHelpers.h"
 #include "viewer/jobs/KrJobHooks_p.h"

@@ -21,7 +21,6 @@
 #include "viewer/screen/ViewerPageFrame.h"
 #include "viewer/screen/ViewerPaintSettings.h"
 #include "viewer/screen/ViewerViewGeometry.h"
-#include "viewer/screen/ViewerViewServices.h"
 #include "viewer/screen/ViewerZoom.h"
 
 using continuous::EvenUp;

@@ -12,7 +12,6 @@
 
 #include <cstdint>
 
-#include "viewer/screen/KrBookmarkEntries.h"
 #include "viewer/host/KrHostMessage.h"
 
 struct KrEngineCommand;

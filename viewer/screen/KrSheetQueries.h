@@ -12,6 +12,7 @@
 
 #include "common/KrEngineContext.h"
 #include "common/KrExport.h"
+#include "viewer/screen/CacheNeeds.h"
 
 KR_BEGIN_C
 // The workbook's sheets, hidden ones counted; 0.
@@ -200,7 +201,4 @@ KR_END_C
 // character's edge to fill it.
 constexpr int32_t kKrTouchStringSize = 2083;
 
-class xlsFrame;
-// Lays the frame's painter out for the view the host sees (as the sheet
-// page paints it), for what reads pixels of the host's screen next.
-void KrSheetLayoutForHostView(xlsFrame* frame);
+// KrSheetLayoutForHostView: CacheNeeds.h.

@@ -17,10 +17,8 @@
 #include "viewer/screen/DocLoadSession.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/screen/KwpSession.h"
-#include "viewer/screen/RecordDocument.h"
-#include "viewer/screen/SheetPage.h"
+#include "viewer/screen/CacheNeeds.h"
 #include "viewer/screen/ViewerDibOps.h"
-#include "viewer/screen/ViewerLifecycle.h"
 #include "viewer/screen/ViewerPaintSettings.h"
 
 namespace {

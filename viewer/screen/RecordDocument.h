@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "viewer/screen/CacheNeeds.h"
+
 struct KrDocView;
 
 // Whether the path names a viewer file (".kmv", any case).
@@ -17,11 +19,7 @@ bool ViewerIsViewerFile(const char* path);
 int32_t ViewerLoadViewerFile(KrDocView* document, const char* path);
 // Whether the document is a viewer file bound by ViewerLoadViewerFile.
 bool ViewerIsViewerDocument(const KrDocView* document);
-// Makes page *page (clamped to the pages there are) of the viewer document
-// the view's page record: from the page cache when it holds the page, else
-// from the file (the page is then stored in the cache). The page record, or
-// null when the page cannot be read.
-void* ViewerRenderRecordPage(KrDocView* view, int32_t* page);
+// ViewerRenderRecordPage: CacheNeeds.h.
 // The pages of a viewer file: the highest page number among its page
 // blocks (0 when it has none or cannot be read).
 int32_t ViewerViewerFilePageCount(const char* path);

@@ -45,6 +45,9 @@ int32_t ViewerKwpFindReplace(KrDocView* view, const char* text, int32_t flags);
 // The focus text-to-speech mode: state 100, item 0, item lists emptied.
 void FocusResetState(KrDocView* view);
 void FocusDrawMarker(KrDocView* view);
+// Frees the mode's state without touching the view (the view goes away);
+// ViewerFocusSpeech.cpp, no stand-in.
+void FocusFree(KrDocView* view);
 
 // ---- Word-processor reading view.
 void ReadingViewCommand_KWP(KrDocView* view, int32_t pageWidth, int32_t screenWidth);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "kwp/records/KrDrawRecord.h"
+#include "viewer/screen/CacheNeeds.h"
 
 struct KrDocView;
 
@@ -18,14 +19,11 @@ class SheetPageRecord : public KrDrawRecord {
   int32_t page = 0;
 };
 
-// Sheet documents: kinds 2 and 4098 (XLS and XLSX families).
-bool ViewerIsSheetKind(int32_t kind);
+// ViewerIsSheetKind, ViewerRenderSheetPage and ViewerHasSheetDocument:
+// CacheNeeds.h.
 // Opens the workbook at `path` for the view (its first page is read): 1, or
 // 0 with the engine status word telling why.
 int32_t ViewerLoadSheetDocument(KrDocView* view, const char* path);
-// Makes a page of the open workbook the view's page record; *page may be
-// lowered to the last page. The view's page record, or null.
-void* ViewerRenderSheetPage(KrDocView* view, int32_t* page);
 // Paints a sheet record of the view's page.
 void ViewerPaintSheetRecord(KrDocView* view, const KrDrawRecord* record);
 // The resolutions and zoom a sheet page paints at: the frame's resolution,
@@ -37,8 +35,6 @@ void ViewerSheetPaintScale(const KrDocView* view, class xlsFrame* frame, int32_t
 int32_t ViewerReadNextSheet(KrDocView* view);
 // True while sheets of the view's workbook are still to be read.
 bool ViewerSheetsPending(const KrDocView* view);
-// True while the view shows the sheet frame's workbook.
-bool ViewerHasSheetDocument(const KrDocView* view);
 // The page number that asks ViewerSelectSheet for the first sheet.
 constexpr int32_t kSheetFirstPageRequest = 0x7FFFFFFF;
 // Shows page `page` (visible sheet `page`, 1-based; kSheetFirstPageRequest

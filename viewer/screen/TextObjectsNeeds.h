@@ -65,6 +65,10 @@ void ViewerFreeObjectLists(KrDocView* view);
 bool ViewerIsContinuous(KrDocView* view);
 int32_t ViewerContinuousFitZoom(KrDocView* view);
 
+// ---- The screen's size for the view (ViewerScreen.cpp, no stand-in).
+int32_t ViewerGetScreenWidth(KrDocView* view);
+int32_t ViewerGetScreenHeight(KrDocView* view);
+
 // ---- Page rendering into the page cache (1 rendered, 0 failure).
 int32_t ViewerRenderCachePage(KrDocView* view, int32_t index, int32_t full);
 // A page-table entry's state: 1 and its fields when the entry exists.

@@ -24,7 +24,6 @@
 #include "viewer/state/KrViewEntryNeeds.h"
 #include "viewer/screen/RecordNeeds.h"
 #include "viewer/screen/TileGrid.h"
-#include "viewer/screen/ViewerFocusSpeech.h"
 #include "viewer/screen/ViewerLifecycle.h"
 #include "viewer/screen/ViewerPaintSettings.h"
 #include "viewer/screen/ViewerProperties.h"

@@ -41,8 +41,7 @@ int32_t FocusTick(KrDocView* view);
 // vertical range (fromPoint 1): 1 after a hit or, rebuilding, once a text
 // was met.
 int32_t FocusCollect(KrDocView* view, int32_t top, int32_t bottom, int32_t fromPoint);
-// Frees the mode's state without touching the view (the view goes away).
-void FocusFree(KrDocView* view);
+// FocusFree: RecordNeeds.h.
 
 // What tests and the host look at.
 struct FocusSnapshot {

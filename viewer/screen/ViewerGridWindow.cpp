@@ -22,7 +22,7 @@
 #include "viewer/screen/RecordDocument.h"
 #include "viewer/screen/RecordPainters.h"
 #include "viewer/screen/TextObjectsNeeds.h"
-#include "viewer/screen/ViewerPaint.h"
+#include "viewer/screen/ViewerPageFrame.h"
 #include "viewer/screen/ViewerViewGeometry.h"
 
 namespace {

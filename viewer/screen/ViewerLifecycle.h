@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "viewer/screen/CacheNeeds.h"
+
 struct KrDocView;
 struct KrEngineContext;
 class KrDib;
@@ -23,8 +25,7 @@ KrDib* ViewerGetScreenImage(KrDocView* view);
 int32_t ViewerAllocRenderBuffer(KrDocView* view, int32_t recreate, int32_t w, int32_t h);
 // Frees the render buffer and detaches the images from it.
 void ViewerFreeRenderBuffer(KrDocView* view);
-// Grows the page table to hold n pages (n + 512 entries); n = 0 frees it.
-void ViewerResizePageCache(KrDocView* view, int32_t n);
+// ViewerResizePageCache: CacheNeeds.h.
 void ViewerFreeClipRegions(KrDocView* view);
 void ViewerCloseDocumentState(KrDocView* view);
 void ViewerResetOrigins(KrDocView* view);

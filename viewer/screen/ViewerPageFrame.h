@@ -94,5 +94,8 @@ int32_t ViewerRotateScreenImage(KrDocView* view, KrDib* image);
 // The rectangle (screen pixels, half-open) the renderers prepare ahead of
 // scrolling: it contains the screen and stays within the page where it can.
 KrRect ViewerGetPrerenderRect(KrDocView* view, int32_t rotation);
+// The time-slice test of the painting (ViewerPaint.cpp): unwinds to the
+// innermost recovery frame when the engine's running slice is used up.
+void ViewerCheckTimeSlice();
 // Passes a touch event to the sheet painter; 1.
 int32_t ViewerSheetTouch(KrDocView* view, void* event);

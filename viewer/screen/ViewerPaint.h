@@ -78,6 +78,4 @@ void ViewerFitPdfPage(int32_t pw, int32_t ph, int32_t sw, int32_t sh, int32_t ma
 // percent 0 fitted into ww x wh keeping its aspect ratio.
 void ViewerThumbnailSize(int32_t iw, int32_t ih, int32_t ww, int32_t wh, int32_t percent,
                          int32_t* w, int32_t* h);
-// The time-slice test of the painting: unwinds to the innermost recovery
-// frame when the engine's running slice is used up.
-void ViewerCheckTimeSlice();
+// ViewerCheckTimeSlice: ViewerPageFrame.h.

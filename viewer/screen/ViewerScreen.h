@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "viewer/screen/TextObjectsNeeds.h"
+
 struct KrDocView;
 struct KrSavedPosition;
 
@@ -19,8 +21,7 @@ constexpr int32_t kSavedPosRotation = 16;
 constexpr int32_t kSavedPosNoImages = 32;
 constexpr int32_t kSavedPosReflow = 64;
 
-int32_t ViewerGetScreenWidth(KrDocView* view);
-int32_t ViewerGetScreenHeight(KrDocView* view);
+// ViewerGetScreenWidth and ViewerGetScreenHeight: TextObjectsNeeds.h.
 // 1, or 0 when the screen images cannot be made.
 int32_t ViewerPrepareScreen(KrDocView* view);
 // 1, or the image allocation's failure (the engine's sizes put back).

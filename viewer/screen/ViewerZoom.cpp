@@ -8,7 +8,6 @@
 #include "pdf/PdfViewer.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/screen/TextObjectsNeeds.h"
-#include "viewer/screen/ViewerScreen.h"
 
 namespace {
 
