@@ -20,7 +20,7 @@
 #include "kwp/model/KwpLine.h"
 #include "platform/BSettings.h"
 #include "tests/kwp/KwpDocFixture.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/state/KrEngineTempFolder.h"
 

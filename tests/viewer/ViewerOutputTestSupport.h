@@ -35,7 +35,7 @@
 #include "viewer/host/KrHostMessage.h"
 #include "viewer/host/KrHostScreen.h"
 #include "viewer/engine/KrOutputJobs.h"
-#include "viewer/screen/KrPrintRequest.h"
+#include "viewer/screen/commands/KrPrintRequest.h"
 #include "word/DocFilter.h"
 
 namespace kr_output_test {

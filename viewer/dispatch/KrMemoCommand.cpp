@@ -3,7 +3,7 @@
 #include "common/KibTry.h"
 #include "kwp/model/KwpDoc.h"
 #include "kwp/base/KwpEngineLinks.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/host/KrHostCallPosters.h"

@@ -7,7 +7,7 @@
 #include "viewer/events/KrGuiEventHandlers_p.h"
 #include "viewer/host/KrHostMessagePosters.h"
 #include "viewer/jobs/KrJobs.h"
-#include "viewer/screen/ViewerPaintSettings.h"
+#include "viewer/screen/cache/ViewerPaintSettings.h"
 
 namespace {
 

@@ -35,9 +35,9 @@
 #include <cstring>
 
 #include "common/KibTry.h"
-#include "viewer/screen/KrCommandCore_p.h"
-#include "viewer/screen/KrCommandPosters.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandCore_p.h"
+#include "viewer/screen/commands/KrCommandPosters.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "graphics/shape/KrFrameFormatRecords.h"
 #include "kwp/model/KwpDoc.h"
 #include "viewer/state/KrContextAccess.h"
@@ -46,7 +46,7 @@
 #include "viewer/engine/KrEditEntries.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/host/KrHostMessagePosters.h"
-#include "viewer/screen/PaintKwp.h"
+#include "viewer/screen/session/PaintKwp.h"
 #include "viewer/slides/KrSlideManager.h"
 #include "viewer/slides/KrSlideShowDriving.h"
 #include "viewer/kwp/PaintKwpFormat.h"

@@ -15,9 +15,9 @@
 #include "kwp/model/KwpPage.h"
 #include "kwp/view/KwpView.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/screen/PaintKwp.h"
+#include "viewer/screen/session/PaintKwp.h"
 #include "viewer/kwp/PaintKwp_p.h"
-#include "viewer/screen/RecordNeeds.h"
+#include "viewer/screen/extent/RecordNeeds.h"
 
 using namespace paintkwp;
 

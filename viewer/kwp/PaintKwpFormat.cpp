@@ -23,7 +23,7 @@
 #include "kwp/view/KwpViewLists.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrEngineCommand.h"
-#include "viewer/screen/PaintKwp.h"
+#include "viewer/screen/session/PaintKwp.h"
 #include "viewer/kwp/PaintKwpMemo.h"
 
 namespace {

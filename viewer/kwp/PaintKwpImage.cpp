@@ -23,13 +23,13 @@
 #include "kwp/model/KwpFrameList.h"
 #include "kwp/model/KwpPage.h"
 #include "kwp/model/KwpTable.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/host/KrHostMessagePosters.h"
-#include "viewer/screen/PaintKwp.h"
+#include "viewer/screen/session/PaintKwp.h"
 #include "viewer/kwp/PaintKwpNeeds.h"
 #include "viewer/kwp/PaintKwp_p.h"
-#include "viewer/screen/ViewerDibOps.h"
+#include "viewer/screen/cache/ViewerDibOps.h"
 
 using namespace paintkwp;
 

@@ -21,7 +21,7 @@
 #include "kwp/view/KwpView.h"
 #include "kwp/view/KwpViewEnv.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/screen/PaintKwp.h"
+#include "viewer/screen/session/PaintKwp.h"
 #include "viewer/kwp/PaintKwpQueries.h"
 #include "viewer/kwp/PaintKwp_p.h"
 

@@ -26,7 +26,7 @@
 #include "platform/BTime.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/host/KrHostCallPosters.h"
-#include "viewer/screen/PaintKwp.h"
+#include "viewer/screen/session/PaintKwp.h"
 #include "viewer/kwp/PaintKwp_p.h"
 
 using namespace paintkwp;

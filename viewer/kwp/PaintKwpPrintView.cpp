@@ -3,7 +3,7 @@
 #include "kwp/model/KwpDoc.h"
 #include "kwp/model/KwpPage.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/screen/PaintKwp.h"
+#include "viewer/screen/session/PaintKwp.h"
 
 int32_t GoToTopAndPrintView_KWP(KrDocView* view) {
   KwpDoc* doc = KwpDoc::current();

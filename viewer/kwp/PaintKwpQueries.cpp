@@ -29,7 +29,7 @@
 #include "kwp/view/KwpView.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/kwp/KrEditorTextQueries.h"
-#include "viewer/screen/PaintKwp.h"
+#include "viewer/screen/session/PaintKwp.h"
 #include "viewer/kwp/PaintKwp_p.h"
 
 using namespace paintkwp;

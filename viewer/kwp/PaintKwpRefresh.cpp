@@ -15,7 +15,7 @@
 #include "kwp/model/KwpObjNode.h"
 #include "kwp/model/KwpPage.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/screen/PaintKwp.h"
+#include "viewer/screen/session/PaintKwp.h"
 #include "viewer/kwp/PaintKwp_p.h"
 
 using namespace paintkwp;

@@ -4,7 +4,7 @@
 
 #include "graphics/KrRegion.h"
 #include "kwp/model/KwpDoc.h"
-#include "viewer/screen/PaintKwp.h"
+#include "viewer/screen/session/PaintKwp.h"
 #include "viewer/kwp/PaintKwp_p.h"
 
 using namespace paintkwp;

@@ -13,7 +13,7 @@
 #include "kwp/model/KwpUndoManager.h"
 #include "kwp/view/KwpView.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/screen/PaintKwp.h"
+#include "viewer/screen/session/PaintKwp.h"
 #include "viewer/kwp/PaintKwp_p.h"
 
 using namespace paintkwp;

@@ -22,7 +22,7 @@
 #include "kwp/view/KwpViewerScroll.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrEngineCommand.h"
-#include "viewer/screen/PaintKwp.h"
+#include "viewer/screen/session/PaintKwp.h"
 #include "viewer/kwp/PaintKwp_p.h"
 #include "viewer/kwp/PaintKwpTables.h"
 

@@ -10,9 +10,9 @@
 #include "kwp/model/KwpDoc.h"
 #include "kwp/model/KwpLine.h"
 #include "kwp/model/KwpPage.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/screen/PaintKwp.h"
+#include "viewer/screen/session/PaintKwp.h"
 #include "viewer/kwp/PaintKwpNeeds.h"
 #include "viewer/kwp/PaintKwp_p.h"
 

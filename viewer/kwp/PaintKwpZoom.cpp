@@ -13,11 +13,11 @@
 #include "kwp/model/KwpDoc.h"
 #include "kwp/model/KwpPage.h"
 #include "platform/BTime.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/host/KrHostMessagePosters.h"
-#include "viewer/screen/PaintKwp.h"
+#include "viewer/screen/session/PaintKwp.h"
 #include "viewer/kwp/PaintKwpNeeds.h"
 #include "viewer/kwp/PaintKwp_p.h"
 

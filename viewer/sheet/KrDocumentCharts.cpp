@@ -7,9 +7,9 @@
 #include "kwp/model/KwpChartFrame.h"
 #include "kwp/model/KwpDoc.h"
 #include "kwp/model/KwpPage.h"
-#include "viewer/screen/KrCommandCore_p.h"
-#include "viewer/screen/KrCommandPosters.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandCore_p.h"
+#include "viewer/screen/commands/KrCommandPosters.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
 

@@ -18,13 +18,13 @@
 #include "kwp/view/GlesSlideShow.h"
 #include "kwp/view/KwpSlideShow.h"
 #include "viewer/state/KrContextAccess.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/events/KrGuiEventHandlers_p.h"
 #include "viewer/host/KrHostCallPosters.h"
 #include "viewer/slides/PaintKwpSlideImages.h"
-#include "viewer/screen/TextObjectsNeeds.h"
+#include "viewer/screen/extent/TextObjectsNeeds.h"
 
 using namespace kr_handlers;
 

@@ -20,8 +20,8 @@
 #include "kwp/model/KwpPage.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/host/KrHostMessagePosters.h"
-#include "viewer/screen/PaintKwp.h"
-#include "viewer/screen/ViewerDibOps.h"
+#include "viewer/screen/session/PaintKwp.h"
+#include "viewer/screen/cache/ViewerDibOps.h"
 
 namespace {
 

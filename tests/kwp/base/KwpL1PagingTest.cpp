@@ -15,7 +15,7 @@
 #include "kwp/layout/KwpLineState.h"
 #include "kwp/layout/KwpRelayout.h"
 #include "kwp/model/KwpCaret.h"
-#include "viewer/screen/KwpSession.h"
+#include "viewer/screen/session/KwpSession.h"
 
 namespace {
 

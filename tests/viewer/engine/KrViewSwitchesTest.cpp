@@ -12,7 +12,7 @@
 #include "viewer/host/KrHostMessage.h"
 #include "viewer/host/KrHostMessagePosters.h"
 #include "viewer/engine/KrViewSwitches.h"
-#include "viewer/screen/ViewerPaintSettings.h"
+#include "viewer/screen/cache/ViewerPaintSettings.h"
 
 namespace {
 

@@ -35,8 +35,8 @@
 #include "tests/KrCorpusFiles.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/engine/KrEditEntries.h"
-#include "viewer/screen/KwpSession.h"
-#include "viewer/screen/PaintKwp.h"
+#include "viewer/screen/session/KwpSession.h"
+#include "viewer/screen/session/PaintKwp.h"
 #include "viewer/kwp/PaintKwpTables.h"
 #include "word/DocFilter.h"
 

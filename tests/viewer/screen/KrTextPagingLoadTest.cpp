@@ -16,8 +16,8 @@
 #include "tests/viewer/KrDispatcherTestSupport.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/jobs/KrWorkerThreads.h"
-#include "viewer/screen/KwpSession.h"
-#include "viewer/screen/ViewerServices.h"
+#include "viewer/screen/session/KwpSession.h"
+#include "viewer/screen/services/ViewerServices.h"
 
 namespace {
 

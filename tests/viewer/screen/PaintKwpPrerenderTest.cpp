@@ -16,8 +16,8 @@
 #include "kwp/model/KwpPage.h"
 #include "ppt/PptLoadEntry.h"
 #include "tests/viewer/ViewerOutputTestSupport.h"
-#include "viewer/screen/PaintKwp.h"
-#include "viewer/screen/ViewerViewServices.h"
+#include "viewer/screen/session/PaintKwp.h"
+#include "viewer/screen/records/ViewerViewServices.h"
 
 using namespace kr_output_test;
 

@@ -21,11 +21,11 @@
 #include "kwp/model/KwpPage.h"
 #include "platform/BTime.h"
 #include "tests/KrCorpusFiles.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrEngineCommand.h"
-#include "viewer/screen/KwpSession.h"
-#include "viewer/screen/PaintKwp.h"
+#include "viewer/screen/session/KwpSession.h"
+#include "viewer/screen/session/PaintKwp.h"
 
 namespace {
 

@@ -30,9 +30,9 @@
 #include "tests/KrCorpusFiles.h"
 #include "tests/kwp/KmvTestWriter.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/screen/PageCache.h"
-#include "viewer/screen/RecordText.h"
-#include "viewer/screen/ViewerPaint.h"
+#include "viewer/screen/cache/PageCache.h"
+#include "viewer/screen/records/RecordText.h"
+#include "viewer/screen/paint/ViewerPaint.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "tests/common/KrRecordingExportTarget.h"
 #include "tests/pdf/PdfWrittenFile.h"
 #include "tests/viewer/ViewerOutputTestSupport.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/dispatch/PaintKwpSave.h"
 
 using namespace kr_output_test;

@@ -11,7 +11,7 @@
 #include "kwp/view/KwpSlideShow.h"
 #include "tests/kwp/KwpModelFixture.h"
 #include "viewer/state/KrEngineCommand.h"
-#include "viewer/screen/KrScreenImages.h"
+#include "viewer/screen/commands/KrScreenImages.h"
 #include "viewer/slides/KrSlideShowDriving.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "kwp/model/KwpPage.h"
 #include "kwp/slides/KwpSlideProperties.h"
 #include "tests/kwp/KwpModelFixture.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/host/KrHostMessage.h"
