@@ -4,8 +4,8 @@
 
 #include "common/KrCodePage.h"
 #include "kwp/base/KwpCharProps.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpParaProps.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/text/KwpParaProps.h"
 
 namespace {
 

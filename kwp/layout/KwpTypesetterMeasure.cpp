@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "kwp/base/KwpCharPropsPool.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "kwp/base/KwpFontTable.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpItemList.h"
-#include "kwp/model/KwpLine.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/text/KwpItemList.h"
+#include "kwp/model/text/KwpLine.h"
 #include "kwp/layout/KwpBreakTables.h"
 #include "kwp/layout/KwpFontExtents.h"
 #include "kwp/layout/KwpCharMeasurer.h"

@@ -6,9 +6,9 @@
 #include "common/KrChar.h"
 #include "common/KrString.h"
 #include "common/KrUtf8.h"
-#include "kwp/model/KwpNumberText.h"
-#include "kwp/model/KwpNumbering.h"
-#include "kwp/model/KwpParaProps.h"
+#include "kwp/model/styles/KwpNumberText.h"
+#include "kwp/model/styles/KwpNumbering.h"
+#include "kwp/model/text/KwpParaProps.h"
 #include "officex/docx/DocxStyles.h"
 #include "officex/docx/DocxXml.h"
 

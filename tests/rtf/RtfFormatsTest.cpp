@@ -8,9 +8,9 @@
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
 #include "kwp/base/KwpCharProps.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "kwp/base/KwpFontRecord.h"
-#include "kwp/model/KwpParaProps.h"
+#include "kwp/model/text/KwpParaProps.h"
 #include "platform/KrSystemFontList.h"
 #include "tests/rtf/RtfDocTestSupport.h"
 

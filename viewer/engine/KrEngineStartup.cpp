@@ -16,7 +16,7 @@
 #include "image/metafile/MetafileLoad.h"
 #include "hwp/HwpImporter.h"
 #include "kwp/slides/KwpSlidePlaceholder.h"
-#include "kwp/model/KwpViewState.h"
+#include "kwp/model/caret/KwpViewState.h"
 #include "officex/docx/DocxLoader.h"
 #include "ppt/PptLoadEntry.h"
 #include "pdf/PdfOperatorTable.h"

@@ -28,7 +28,7 @@
 #include "common/KrHeap.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "pdf/PdfExportDocument.h"
 #include "viewer/screen/commands/KrCommandCore_p.h"
 #include "viewer/screen/commands/KrCommandSeams.h"

@@ -7,7 +7,7 @@
 
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "pdf/PdfViewer.h"
 #include "viewer/screen/commands/KrCommandPosters.h"
 #include "viewer/screen/commands/KrCommandSeams.h"

@@ -1,6 +1,6 @@
 #include "viewer/engine/KrViewSwitches.h"
 
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "kwp/view/GlesSlideShow.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrEngineCommand.h"

@@ -39,7 +39,7 @@
 #include "viewer/screen/commands/KrCommandPosters.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "graphics/shape/KrFrameFormatRecords.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/dispatch/KrSearchControl.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "graphics/KrRegion.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "viewer/screen/session/PaintKwp.h"
 #include "viewer/kwp/PaintKwp_p.h"
 

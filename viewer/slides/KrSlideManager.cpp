@@ -4,12 +4,12 @@
 #include <string>
 
 #include "image/KrDib.h"
-#include "kwp/model/KwpAnimation.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpAnimation.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpPage.h"
 #include "kwp/slides/KwpSlideProperties.h"
 #include "kwp/slides/KwpSlideTransitions.h"
-#include "kwp/model/KwpUndoSlides.h"
+#include "kwp/model/undo/KwpUndoSlides.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/events/KrGuiEventHandlers_p.h"

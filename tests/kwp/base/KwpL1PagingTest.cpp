@@ -14,7 +14,7 @@
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLineState.h"
 #include "kwp/layout/KwpRelayout.h"
-#include "kwp/model/KwpCaret.h"
+#include "kwp/model/caret/KwpCaret.h"
 #include "viewer/screen/session/KwpSession.h"
 
 namespace {

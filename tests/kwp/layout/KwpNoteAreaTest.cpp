@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "kwp/model/KwpNoteSettings.h"
-#include "kwp/model/KwpPageArray.h"
+#include "kwp/model/styles/KwpNoteSettings.h"
+#include "kwp/model/document/KwpPageArray.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpNotes.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "common/KrTestHeap.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpEnvState.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpEnvState.h"
 #include "kwp/view/GlesSlideShow.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/host/KrHostMessage.h"

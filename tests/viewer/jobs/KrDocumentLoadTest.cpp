@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/KrEngineContext.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpLine.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/text/KwpLine.h"
 #include "kwp/base/KwpTimeSlice.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/viewer/KrDispatcherTestSupport.h"

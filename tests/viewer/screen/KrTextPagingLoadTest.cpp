@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "common/KrEngineContext.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/document/KwpPage.h"
 #include "kwp/layout/KwpLineState.h"
 #include "tests/viewer/KrDispatcherTestSupport.h"
 #include "thread/KrThreadManager.h"

@@ -13,7 +13,7 @@
 #include "common/KrEventQueue.h"
 #include "font/FontEngine.h"
 #include "image/KrDib.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpPage.h"
 #include "platform/KrSystemFontList.h"
 #include "tests/viewer/ViewerOutputTestSupport.h"
 #include "viewer/screen/commands/KrCommandSeams.h"

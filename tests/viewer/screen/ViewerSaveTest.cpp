@@ -13,7 +13,7 @@
 
 #include "common/KrEngineContext.h"
 #include "common/KrEventQueue.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpPage.h"
 #include "pdf/PdfExportDocument.h"
 #include "tests/common/KrRecordingExportTarget.h"
 #include "tests/pdf/PdfWrittenFile.h"

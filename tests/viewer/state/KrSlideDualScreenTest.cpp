@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "image/KrDib.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpPage.h"
 #include "kwp/view/KwpSlideShow.h"
 #include "tests/kwp/KwpModelFixture.h"
 #include "viewer/state/KrEngineCommand.h"

@@ -11,7 +11,7 @@
 #include "common/KrHeap.h"
 #include "image/KrDib.h"
 #include "kwp/records/KrObjectList.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "kwp/base/KwpTimeSlice.h"
 #include "kwp/doc/TextSource.h"
 #include "viewer/screen/session/DocLoadSession.h"

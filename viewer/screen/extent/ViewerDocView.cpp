@@ -14,7 +14,7 @@
 #include "font/KrBidi.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
-#include "kwp/model/KwpEnvState.h"
+#include "kwp/model/document/KwpEnvState.h"
 #include "sheet/SheetPainterSeam.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/host/HostThreadRecord.h"

@@ -11,7 +11,7 @@
 #include "common/KrMath.h"
 #include "common/KrUnits.h"
 #include "kwp/records/KrObjectList.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "pdf/PdfQuerySeam.h"
 #include "sheet/SheetPainterSeam.h"
 #include "viewer/state/KrDocView.h"

@@ -15,7 +15,7 @@
 #include "image/KrDib.h"
 #include "kwp/records/KrObjectList.h"
 #include "kwp/records/KrRecordView.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/screen/session/PaintKwp.h"

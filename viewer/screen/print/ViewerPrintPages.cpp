@@ -16,7 +16,7 @@
 #include "common/KrUnits.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "kwp/base/KwpTimeSlice.h"
 #include "viewer/screen/commands/KrCommandState.h"
 #include "viewer/state/KrDocView.h"

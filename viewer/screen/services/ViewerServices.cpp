@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "common/KrEngineContext.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "kwp/layout/KwpRelayout.h"
 #include "pdf/PdfViewer.h"
 #include "sheet/frame/xlsFrame.h"

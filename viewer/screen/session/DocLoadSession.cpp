@@ -3,13 +3,13 @@
 #include <new>
 
 #include "common/KrEngineContext.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpEnvState.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpEnvState.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/document/KwpPage.h"
 #include "kwp/base/KwpRecordTable.h"
-#include "kwp/model/KwpTextLayoutDefaults.h"
-#include "kwp/model/TextLayoutState.h"
+#include "kwp/model/document/KwpTextLayoutDefaults.h"
+#include "kwp/model/document/TextLayoutState.h"
 #include "kwp/doc/TextSource.h"
 #include "thread/KrThreadManager.h"
 

@@ -4,7 +4,7 @@
 
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "kwp/base/KwpEngineLinks.h"
 #include "kwp/base/KwpTimeSlice.h"
 #include "viewer/screen/session/DocLoadSession.h"
