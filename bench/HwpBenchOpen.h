@@ -5,7 +5,7 @@
 
 #include "common/KrEngineContext.h"
 #include "hwp/HwpImporter.h"
-#include "kwp/model/KwpEnvState.h"
+#include "kwp/model/document/KwpEnvState.h"
 #include "kwp/layout/KwpCharMeasurer.h"
 
 class HwpBenchOpen {

@@ -13,9 +13,9 @@
 
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpEnvState.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpEnvState.h"
+#include "kwp/model/document/KwpPage.h"
 #include "ppt/PptLoadEntry.h"
 #include "ppt/PresentationLoader.h"
 #include "ppt/binary/PptImporter.h"

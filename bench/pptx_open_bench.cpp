@@ -14,8 +14,8 @@
 
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpEnvState.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpEnvState.h"
 #include "ppt/PptLoadEntry.h"
 #include "ppt/PresentationLoader.h"
 #include "ppt/pptx/PptxLoader.h"

@@ -22,14 +22,14 @@
 #include "bench/KrBenchEngine.h"
 #include "common/KrEventQueue.h"
 #include "font/FontEngine.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpEnvState.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpEnvState.h"
 #include "platform/BSettings.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/state/KrEngineTempFolder.h"
-#include "viewer/screen/ViewerInfoFile.h"
+#include "viewer/screen/files/ViewerInfoFile.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "kwp/records/KrRunList.h"
 #include "platform/KrSystemFontList.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/screen/KrReflow.h"
-#include "viewer/screen/ViewerPaint.h"
+#include "viewer/screen/extent/KrReflow.h"
+#include "viewer/screen/paint/ViewerPaint.h"
 
 namespace {
 

@@ -25,10 +25,10 @@
 #include "tests/sheet/SheetEngineHeap.h"
 #include "tests/sheet/XlsxFixture.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/screen/KrSheetQueries.h"
-#include "viewer/screen/SheetPage.h"
-#include "viewer/screen/ViewerLifecycle.h"
-#include "viewer/screen/ViewerZoom.h"
+#include "viewer/screen/services/KrSheetQueries.h"
+#include "viewer/screen/sheetpages/SheetPage.h"
+#include "viewer/screen/extent/ViewerLifecycle.h"
+#include "viewer/screen/zoom/ViewerZoom.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <new>
 
 #include "image/KrDib.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpFrameImage.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameImage.h"
 
 namespace {
 

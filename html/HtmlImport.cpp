@@ -14,14 +14,14 @@
 #include "html/RcString.h"
 #include "html/HtmlSource.h"
 #include "html/HtmlText.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpField.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpItemList.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpLinkedText.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpParaProps.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/text/KwpField.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/text/KwpItemList.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLinkedText.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/text/KwpParaProps.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "common/KrPoint.h"
 #include "common/KrRect.h"
-#include "kwp/model/KwpChar.h"
+#include "kwp/model/text/KwpChar.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpObject.h"
 

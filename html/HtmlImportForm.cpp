@@ -16,12 +16,12 @@
 #include "html/HtmlImport.h"
 #include "html/HtmlTable.h"
 #include "html/HtmlText.h"
-#include "kwp/model/KwpChar.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpFrameList.h"
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/base/KwpHtmlControl.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpPage.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include "html/HtmlElement.h"
 #include "html/HtmlImport.h"
 #include "html/HtmlText.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpFrameList.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpLinkedText.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLinkedText.h"
+#include "kwp/model/document/KwpPage.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "html/HtmlOutputStream.h"
 #include "html/HtmlTable.h"
 #include "html/HtmlText.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpFrameList.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/base/KwpHtmlControl.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpPage.h"
 
 namespace {
 

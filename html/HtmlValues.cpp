@@ -7,8 +7,8 @@
 #include <string>
 
 #include "html/HtmlStrings.h"
-#include "kwp/model/KwpChar.h"
-#include "kwp/model/KwpLine.h"
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/text/KwpLine.h"
 
 const HtmlNamedColour HtmlColorTable[147] = {
     {"aliceblue", 0xFFF8F0}, {"antiquewhite", 0xD7EBFA}, {"aqua", 0xFFFF00},

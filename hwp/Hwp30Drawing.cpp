@@ -21,7 +21,7 @@
 #include "hwp/Hwp30Source.h"
 #include "hwp/Hwp50FileHeader.h"
 #include "hwp/Hwp50Section.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 
 using hwp30::Le16;
 using hwp30::Le32;

@@ -8,7 +8,7 @@
 #include "graphics/shape/KrFillFormat.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpFontTable.h"
-#include "kwp/model/KwpParaProps.h"
+#include "kwp/model/text/KwpParaProps.h"
 
 namespace {
 

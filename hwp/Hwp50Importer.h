@@ -21,7 +21,7 @@
 #include "hwp/Hwp50FileHeader.h"
 #include "hwp/Hwp50RecordReader.h"
 #include "hwp/HwpImporter.h"
-#include "kwp/model/KwpLinkedText.h"
+#include "kwp/model/text/KwpLinkedText.h"
 
 class Hwp50Heads;
 class KrStorage;

@@ -9,9 +9,9 @@
 #include "hwp/Hwp30Importer.h"
 #include "hwp/Hwp50FileHeader.h"
 #include "hwp/Hwp50Importer.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "platform/BTrace.h"
-#include "kwp/model/KwpRangeList.h"
+#include "kwp/model/document/KwpRangeList.h"
 #include "kwp/base/KwpReaderHooks.h"
 #include "kwp/layout/HwpObjectRecord.h"
 

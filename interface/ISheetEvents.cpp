@@ -8,7 +8,7 @@
 #include "interface/implementNative.h"
 #include "interface/nativeImgUtil.h"
 #include "viewer/host/KrCStr.h"
-#include "viewer/screen/KrSheetQueries.h"
+#include "viewer/screen/services/KrSheetQueries.h"
 
 namespace {
 

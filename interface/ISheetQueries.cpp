@@ -11,7 +11,7 @@
 #include "interface/nativeImgUtil.h"
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "viewer/sheet/KrSheetEventRecords.h"
-#include "viewer/screen/KrSheetQueries.h"
+#include "viewer/screen/services/KrSheetQueries.h"
 #include "viewer/kwp/KrEditorQueries.h"
 
 namespace {

@@ -11,13 +11,13 @@
 #include "interface/implementNative.h"
 #include "interface/keloBookClip.h"
 #include "interface/nativeImgUtil.h"
-#include "kwp/model/KwpFrameStyles.h"
+#include "kwp/model/frames/KwpFrameStyles.h"
 #include "viewer/engine/KrSummaryEntries.h"
 #include "viewer/kwp/KrEditorQueries.h"
 #include "viewer/kwp/KrEditorTextQueries.h"
 #include "viewer/kwp/PaintKwpGrapAttr.h"
 #include "viewer/kwp/ViewerCaretQuery.h"
-#include "viewer/screen/KrBookmarkEntries.h"
+#include "viewer/screen/services/KrBookmarkEntries.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpFontClasses.h"
 #include "kwp/base/KwpFontRecord.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpParaProps.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/text/KwpParaProps.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "common/KrEngineContext.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "kwp/base/KwpReaderHooks.h"
 #include "rtf/RtfReader.h"
 

@@ -3,7 +3,7 @@
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/xlsPrintHelper.h"
 
-// SheetGridOf is the viewer's (viewer/screen/ViewerGridWindow.cpp): the grid of a
+// SheetGridOf is the viewer's (viewer/screen/records/ViewerGridWindow.cpp): the grid of a
 // page list is a record of the viewer's pages.
 
 // The print job of a workbook is the frame's print helper.

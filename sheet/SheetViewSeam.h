@@ -9,7 +9,7 @@ struct KrDocView;
 
 // The column and row records of a page list's cell grid (borrowed, valid
 // until the next call on the thread); null when the page has none. The
-// viewer answers it (viewer/screen/ViewerGridWindow.cpp).
+// viewer answers it (viewer/screen/records/ViewerGridWindow.cpp).
 const ViewerSheetGrid* SheetGridOf(const void* sheetRecord);
 // Starts the sheet print job for the view: the open workbook's print helper
 // (sheet/paint/xlsPrintHelper.h); null without a workbook.

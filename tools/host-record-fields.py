@@ -10,11 +10,11 @@ HEADERS = """
 interface/KrGUIEventRecords.h interface/KrChartEventRecords.h interface/KeloRange.h
 interface/KrHostBinding.h interface/keloBookClip.h viewer/sheet/KrSheetEventRecords.h
 viewer/kwp/KrEditorQueries.h viewer/kwp/ViewerCaretQuery.h viewer/engine/KrViewerProperties.h
-viewer/host/KrHostScreen.h viewer/screen/KrPrintRequest.h viewer/views/KrFrameImageDescription.h
-viewer/host/KrHostMessage.h sheet/frame/xlsHostCellInfo.h sheet/frame/xlsHostFormatRecords.h
+viewer/host/KrHostScreen.h viewer/screen/commands/KrPrintRequest.h
+viewer/views/KrFrameImageDescription.h viewer/host/KrHostMessage.h sheet/frame/xlsHostCellInfo.h sheet/frame/xlsHostFormatRecords.h
 sheet/frame/xlsHostSelectionInfo.h pdf/viewer/PdfHostRecords.h pdf/viewer/PdfViewerHostApi.h
 kwp/records/KrChartData.h graphics/shape/KrFrameFormatRecords.h common/KrSummaryInfo.h
-common/KrBitmapInfoHeader.h platform/android/bitmap.h viewer/screen/ViewerBookClip.h
+common/KrBitmapInfoHeader.h platform/android/bitmap.h viewer/screen/files/ViewerBookClip.h
 viewer/state/KrNamedEntry.h
 """.split()
 top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))

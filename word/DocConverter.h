@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "kwp/model/KwpChar.h"
+#include "kwp/model/text/KwpChar.h"
 #include "word/DocChp.h"
 #include "word/DocImporter.h"
 #include "word/DocPap.h"

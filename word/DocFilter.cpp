@@ -9,7 +9,7 @@
 #include "common/KrFile.h"
 #include "common/KrFileSystem.h"
 #include "common/KrString.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "kwp/base/KwpReaderHooks.h"
 #include "storage/KrStorage.h"
 #include "word/DocConverter.h"

@@ -1,8 +1,8 @@
 #include "word/DocList.h"
 
 #include "kwp/doc/KwpModelHelpers.h"
-#include "kwp/model/KwpNumberLevel.h"
-#include "kwp/model/KwpNumberText.h"
+#include "kwp/model/styles/KwpNumberLevel.h"
+#include "kwp/model/styles/KwpNumberText.h"
 #include "word/DocSprm.h"
 
 bool DocLists::read(const uint8_t* table, uint32_t size, uint32_t fc, uint32_t lcb, uint32_t fcLfo,

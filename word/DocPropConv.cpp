@@ -8,10 +8,10 @@
 
 #include "font/KrFontFamilyFallback.h"
 #include "kwp/base/KwpCharProps.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "kwp/base/KwpFontClasses.h"
-#include "kwp/model/KwpParaProps.h"
-#include "kwp/model/KwpSection.h"
+#include "kwp/model/text/KwpParaProps.h"
+#include "kwp/model/document/KwpSection.h"
 #include "word/DocChp.h"
 #include "word/DocImporter.h"
 #include "word/DocPap.h"

@@ -9,10 +9,10 @@
 #include "common/KrString.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "kwp/layout/KwpRelayout.h"
-#include "kwp/model/KwpNeighbours.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpNeighbours.h"
+#include "kwp/model/document/KwpPage.h"
 #include "kwp/records/KwpViewport.h"
 
 namespace {

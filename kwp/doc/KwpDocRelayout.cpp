@@ -4,18 +4,18 @@
 // floating frames around export.
 #include <cstdint>
 
-#include "kwp/model/KwpCaret.h"
-#include "kwp/model/KwpChar.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpEnvState.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpFrameList.h"
-#include "kwp/model/KwpItemList.h"
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpEnvState.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/text/KwpItemList.h"
 #include "kwp/base/KwpLayoutCalls_p.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpLinkedText.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpSection.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLinkedText.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/document/KwpSection.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 
 namespace {

@@ -24,12 +24,12 @@
 #include "common/KrFile.h"
 #include "common/KrSetErrorCode.h"
 #include "common/KrSummaryInfo.h"
-#include "kwp/model/KwpChar.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpLine.h"
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/text/KwpLine.h"
 #include "kwp/base/KwpReaderHooks.h"
-#include "kwp/model/KwpTable.h"
+#include "kwp/model/tables/KwpTable.h"
 #include "kwp/base/KwpTimeSlice.h"
 
 namespace {

@@ -4,15 +4,15 @@
 #include <initializer_list>
 
 #include "common/KrMath.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
 #include "kwp/frame/KwpFrameVector.h"
-#include "kwp/model/KwpItemList.h"
+#include "kwp/model/text/KwpItemList.h"
 #include "kwp/base/KwpLayoutCalls_p.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpLinkedText.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpSection.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLinkedText.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/document/KwpSection.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 
 namespace {

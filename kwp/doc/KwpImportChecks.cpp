@@ -12,9 +12,9 @@
 #include "common/KrHeap.h"
 #include "common/KrString.h"
 #include "font/KrSymbolFonts.h"
-#include "kwp/model/KwpChar.h"
+#include "kwp/model/text/KwpChar.h"
 #include "kwp/base/KwpCharProps.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "kwp/base/KwpFontRecord.h"
 #include "xml_parser/XmlReader.h"
 

@@ -1,9 +1,9 @@
 // The document model's calls into layout, answered by the layout spine.
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
 #include "kwp/base/KwpLayoutCalls_p.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/document/KwpPage.h"
 #include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLineState.h"

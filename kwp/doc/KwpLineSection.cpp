@@ -2,16 +2,16 @@
 // applying a section break to the pages.
 #include <cstdlib>
 
-#include "kwp/model/KwpChar.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpFrameList.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpLinkedText.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpPageArray.h"
-#include "kwp/model/KwpPageProps.h"
-#include "kwp/model/KwpSection.h"
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLinkedText.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/document/KwpPageArray.h"
+#include "kwp/model/document/KwpPageProps.h"
+#include "kwp/model/document/KwpSection.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <new>
 
 #include "common/KrHeap.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpTable.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/tables/KwpTable.h"
 
 PtrOwnerList::~PtrOwnerList() { clear(); }
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "kwp/records/KrObjectList.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpPage.h"
 
 namespace {
 

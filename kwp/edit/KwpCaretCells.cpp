@@ -1,13 +1,13 @@
 // The caret and the table editing state: a caret in a cell makes its table
 // the current one; the edit targets of the host choose between text, one
 // cell, a block of cells and the table frame as an object.
-#include "kwp/model/KwpCaret.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpObjRing.h"
-#include "kwp/model/KwpTable.h"
-#include "kwp/model/KwpTableSelection.h"
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/frames/KwpObjRing.h"
+#include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/tables/KwpTableSelection.h"
 
 int32_t KwpTableSelection::selectCell(KwpCell* cell) {
   KwpDoc* doc = document();

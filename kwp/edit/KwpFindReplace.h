@@ -18,9 +18,9 @@
 #include "common/KrString.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpObject.h"
-#include "kwp/model/KwpParaRange.h"
+#include "kwp/model/caret/KwpParaRange.h"
 #include "kwp/base/KwpTextPos.h"
-#include "kwp/model/KwpUndoManager.h"
+#include "kwp/model/undo/KwpUndoManager.h"
 
 class KwpDoc;
 class KwpLine;

@@ -3,14 +3,14 @@
 // forgotten), out of a table cell through its table's anchor (the place in
 // the cell is remembered, the outermost cell's for nested tables). The
 // climb stops after kMaxDepth steps, so a cycle of anchors ends the search.
-#include "kwp/model/KwpChar.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpFrameList.h"
-#include "kwp/model/KwpItemList.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpLinkedText.h"
-#include "kwp/model/KwpTable.h"
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/text/KwpItemList.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLinkedText.h"
+#include "kwp/model/tables/KwpTable.h"
 #include "kwp/base/KwpTextPos.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "common/KrMath.h"
-#include "kwp/model/KwpParaProps.h"
+#include "kwp/model/text/KwpParaProps.h"
 
 namespace {
 

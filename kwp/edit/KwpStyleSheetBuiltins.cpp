@@ -3,10 +3,10 @@
 #include <new>
 
 #include "common/KrString.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpNumbering.h"
-#include "kwp/model/KwpStyleSheet.h"
-#include "kwp/model/KwpTextLayoutDefaults.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/styles/KwpNumbering.h"
+#include "kwp/model/styles/KwpStyleSheet.h"
+#include "kwp/model/document/KwpTextLayoutDefaults.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // the records a style gives once its parent is resolved beneath it, and the
 // add-or-replace of a named style.
 #include "kwp/base/KwpCharChange.h"
-#include "kwp/model/KwpParaChange.h"
-#include "kwp/model/KwpStyleSheet.h"
+#include "kwp/model/styles/KwpParaChange.h"
+#include "kwp/model/styles/KwpStyleSheet.h"
 
 KwpStyle* KwpStyleSheet::findParent(const KwpStyle* style) const {
   if (style == nullptr || style->basedOn == 0) return nullptr;

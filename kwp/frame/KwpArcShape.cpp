@@ -6,7 +6,7 @@
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrLineFormat.h"
 #include "graphics/shape/KrShapeMath.h"
-#include "kwp/model/KwpFrame.h"
+#include "kwp/model/frames/KwpFrame.h"
 
 void KwpArcShape::setQuadrant(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   m_nQuadrant = PointQuadrant(x1, y1, x2, y2);

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "kwp/model/KrDrawShape.h"
+#include "kwp/model/frames/KrDrawShape.h"
 
 class KwpArcShape : public KrDrawShape {
  public:

@@ -5,7 +5,7 @@
 #include "graphics/shape/KrDrawingFigures.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrLineFormat.h"
-#include "kwp/model/KwpFrame.h"
+#include "kwp/model/frames/KwpFrame.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "kwp/model/KrDrawShape.h"
+#include "kwp/model/frames/KrDrawShape.h"
 
 class KwpEllipseShape : public KrDrawShape {
  public:

@@ -8,12 +8,12 @@
 
 #include "common/KrGeometry.h"
 #include "common/KrHeap.h"
-#include "kwp/model/KrDrawShape.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpLineShape.h"
-#include "kwp/model/KwpNeighbours.h"
-#include "kwp/model/KwpObjRing.h"
+#include "kwp/model/frames/KrDrawShape.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpLineShape.h"
+#include "kwp/model/document/KwpNeighbours.h"
+#include "kwp/model/frames/KwpObjRing.h"
 
 namespace {
 

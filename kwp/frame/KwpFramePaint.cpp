@@ -6,14 +6,14 @@
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
 #include "common/KrTypedArray.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpFrameList.h"
-#include "kwp/model/KwpLine.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/text/KwpLine.h"
 #include "kwp/base/KwpModelLinks_p.h"
-#include "kwp/model/KwpNeighbours.h"
-#include "kwp/model/KwpObjRing.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpNeighbours.h"
+#include "kwp/model/frames/KwpObjRing.h"
+#include "kwp/model/document/KwpPage.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 #include <cstdint>
 
 #include "common/KrString.h"
-#include "kwp/model/KwpChar.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpFrameList.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpLinkedText.h"
-#include "kwp/model/KwpParaProps.h"
-#include "kwp/model/KwpParaPropsPool.h"
-#include "kwp/model/KwpTable.h"
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLinkedText.h"
+#include "kwp/model/text/KwpParaProps.h"
+#include "kwp/model/text/KwpParaPropsPool.h"
+#include "kwp/model/tables/KwpTable.h"
 
 namespace {
 

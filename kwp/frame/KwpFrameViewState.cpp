@@ -5,12 +5,12 @@
 #include "common/KrHsl.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrShapeFormat.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpFrameList.h"
-#include "kwp/model/KwpNeighbours.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpTable.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/document/KwpNeighbours.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/tables/KwpTable.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <cstdint>
 
 #include "common/KrRect.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpLinkedText.h"
-#include "kwp/model/KwpNeighbours.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpParaProps.h"
-#include "kwp/model/KwpTable.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLinkedText.h"
+#include "kwp/model/document/KwpNeighbours.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/text/KwpParaProps.h"
+#include "kwp/model/tables/KwpTable.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <cstring>
 
 #include "common/KrRect.h"
-#include "kwp/model/KwpChar.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpFrameList.h"
-#include "kwp/model/KwpItemList.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpLinkedText.h"
-#include "kwp/model/KwpTable.h"
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/text/KwpItemList.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLinkedText.h"
+#include "kwp/model/tables/KwpTable.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 
 #include "common/KrGeometry.h"
 #include "common/KrGeometryHelpers.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpFrameList.h"
-#include "kwp/model/KwpGrapAttr.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/frames/KwpGrapAttr.h"
 #include "kwp/base/KwpModelLinks_p.h"
-#include "kwp/model/KwpNeighbours.h"
-#include "kwp/model/KwpObjRing.h"
+#include "kwp/model/document/KwpNeighbours.h"
+#include "kwp/model/frames/KwpObjRing.h"
 
 namespace {
 

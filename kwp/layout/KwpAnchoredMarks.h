@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "common/KrTypedArray.h"
-#include "kwp/model/KwpChar.h"
+#include "kwp/model/text/KwpChar.h"
 
 class KwpDoc;
 class KwpFrameList;

@@ -1,6 +1,6 @@
 #include "kwp/layout/KwpBreakTables.h"
 
-#include "kwp/model/TextLayoutState.h"
+#include "kwp/model/document/TextLayoutState.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Tables continued across lines (see KwpContinuedTables.h).
 #include "kwp/layout/KwpContinuedTables.h"
 
-#include "kwp/model/KwpChar.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpTable.h"
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/tables/KwpTable.h"
 #include "kwp/layout/KwpTableCode.h"
 
 namespace KwpLayout {

@@ -15,8 +15,8 @@
 #include <cstdint>
 
 #include "kwp/base/KwpCharProps.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpParaProps.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/text/KwpParaProps.h"
 #include "kwp/layout/KwpLayoutDocState.h"
 
 namespace KwpFormatBits {

@@ -4,11 +4,11 @@
 #include <cstdint>
 
 #include "common/KrRect.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpChar.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpLinkedText.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/layout/KwpFrameFit.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpRedrawRegions.h"

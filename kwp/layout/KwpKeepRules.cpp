@@ -1,13 +1,13 @@
 // Keep rules (see KwpKeepRules.h).
 #include "kwp/layout/KwpKeepRules.h"
 
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpLinkedText.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpParaProps.h"
-#include "kwp/model/KwpParaPropsPool.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLinkedText.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/text/KwpParaProps.h"
+#include "kwp/model/text/KwpParaPropsPool.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpRedrawRegions.h"
 

@@ -1,6 +1,6 @@
 #include "kwp/layout/KwpLayoutDocState.h"
 
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "kwp/model/KwpLine.h"
+#include "kwp/model/text/KwpLine.h"
 
 namespace KwpLineState {
 

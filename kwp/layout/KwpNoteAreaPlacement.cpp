@@ -2,14 +2,14 @@
 // footnote references are laid out: the area sits under the referencing
 // line, bottom-aligned in its body frame, and the note lines that do not
 // fit go on to the note areas of the following body frames and pages.
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpFrameList.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpLinkedText.h"
-#include "kwp/model/KwpNoteSettings.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpPageArray.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLinkedText.h"
+#include "kwp/model/styles/KwpNoteSettings.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/document/KwpPageArray.h"
 #include "kwp/layout/KwpAreaFit.h"
 #include "kwp/layout/KwpFrameFit.h"
 #include "kwp/layout/KwpFrameSearch.h"

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "kwp/model/KwpFrame.h"
+#include "kwp/model/frames/KwpFrame.h"
 #include "kwp/base/KwpPageSize.h"
-#include "kwp/model/KwpTextLayoutDefaults.h"
+#include "kwp/model/document/KwpTextLayoutDefaults.h"
 
 static_assert(offsetof(KwpPageProps, trailingWords) + 2 * sizeof(int32_t) == sizeof(KwpPageProps),
               "the trailing words end the record");

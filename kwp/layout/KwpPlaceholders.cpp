@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpPage.h"
 
 namespace KwpLayout {
 

@@ -1,10 +1,10 @@
 #include <algorithm>
 
 #include "kwp/base/KwpTimeSlice.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpPageArray.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/document/KwpPageArray.h"
 #include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLineState.h"

@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "kwp/base/KwpCharProps.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpItemList.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpLinkedText.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/text/KwpItemList.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/layout/KwpFormatBits_p.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 

@@ -2,10 +2,10 @@
 // overflows may really end, how much of another line fits into the room
 // left, and the run a right, centre or decimal tab aligns.
 #include "kwp/base/KwpCharPropsPool.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpItemList.h"
-#include "kwp/model/KwpLine.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/text/KwpItemList.h"
+#include "kwp/model/text/KwpLine.h"
 #include "kwp/layout/KwpBreakTables.h"
 #include "kwp/layout/KwpCharMeasurer.h"
 #include "kwp/layout/KwpFieldText.h"

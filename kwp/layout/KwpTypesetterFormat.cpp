@@ -3,14 +3,14 @@
 // decision and the pull-back of text from the following line.
 #include <algorithm>
 
-#include "kwp/model/KwpCaret.h"
+#include "kwp/model/caret/KwpCaret.h"
 #include "kwp/base/KwpCharPropsPool.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpItemList.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpLinkedText.h"
-#include "kwp/model/KwpNumbering.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/text/KwpItemList.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLinkedText.h"
+#include "kwp/model/styles/KwpNumbering.h"
 #include "kwp/layout/KwpBreakTables.h"
 #include "kwp/layout/KwpFormatBits_p.h"
 #include "kwp/layout/KwpLayoutSeams.h"

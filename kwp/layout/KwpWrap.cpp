@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kwp/model/KwpChar.h"
+#include "kwp/model/text/KwpChar.h"
 #include "kwp/base/KwpCharProps.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpFrameList.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpLinkedText.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpWrapRectList.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLinkedText.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/document/KwpWrapRectList.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpLineState.h"

@@ -7,13 +7,13 @@
 #include <new>
 
 #include "image/KrDib.h"
-#include "kwp/model/KwpAnimation.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpFrameList.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpNeighbours.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpAnimation.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/document/KwpNeighbours.h"
+#include "kwp/model/document/KwpPage.h"
 #include "kwp/slides/KwpSlideRandom.h"
 #include "kwp/view/KwpView.h"
 

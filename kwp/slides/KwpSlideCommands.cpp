@@ -2,11 +2,11 @@
 // the document's copy slot and pasted from it; the display-order helpers;
 // a text box for the current slide and the vertical centring of the
 // caret's frame.
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpFrameList.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpPageArray.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/document/KwpPageArray.h"
 #include "kwp/layout/KwpFrameBuild.h"
 #include "kwp/layout/KwpFrameFit.h"
 

@@ -1,11 +1,11 @@
 #include "kwp/slides/KwpSlideProperties.h"
 
 #include "graphics/shape/KrShape.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpFrameList.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpUndoSlides.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/undo/KwpUndoSlides.h"
 
 namespace {
 

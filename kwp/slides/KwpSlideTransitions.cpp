@@ -1,8 +1,8 @@
 #include "kwp/slides/KwpSlideTransitions.h"
 
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpUndoSlides.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/undo/KwpUndoSlides.h"
 
 namespace {
 

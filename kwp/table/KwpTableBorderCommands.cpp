@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "graphics/shape/KrShapeFormat.h"
-#include "kwp/model/KwpCaret.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
 #include "kwp/base/KwpModelLinks_p.h"
-#include "kwp/model/KwpObjNode.h"
-#include "kwp/model/KwpObjRing.h"
-#include "kwp/model/KwpTable.h"
+#include "kwp/model/frames/KwpObjNode.h"
+#include "kwp/model/frames/KwpObjRing.h"
+#include "kwp/model/tables/KwpTable.h"
 #include "kwp/table/KwpTableBorderSettings.h"
-#include "kwp/model/KwpTableSelection.h"
-#include "kwp/model/KwpTableUndo.h"
-#include "kwp/model/KwpTableEditParts_p.h"
+#include "kwp/model/tables/KwpTableSelection.h"
+#include "kwp/model/undo/KwpTableUndo.h"
+#include "kwp/model/tables/KwpTableEditParts_p.h"
 
 namespace {
 

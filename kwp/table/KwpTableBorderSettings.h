@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "common/KrRect.h"
-#include "kwp/model/KwpGrapAttr.h"
+#include "kwp/model/frames/KwpGrapAttr.h"
 #include "kwp/base/KwpHeapNew.h"
-#include "kwp/model/KwpTable.h"
+#include "kwp/model/tables/KwpTable.h"
 
 // Mask bits of the edges a record carries.
 enum : int32_t {

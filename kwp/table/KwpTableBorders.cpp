@@ -5,8 +5,8 @@
 // Thickness is judged in device pixels at the view's current zoom.
 #include <cstdint>
 
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpTable.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/tables/KwpTable.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 // neighbours are searched over the whole chain of parts.
 #include <algorithm>
 
-#include "kwp/model/KwpCaret.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpTable.h"
-#include "kwp/model/KwpTableSelection.h"
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/view/KwpView.h"
 

@@ -6,16 +6,16 @@
 
 #include "common/KrRect.h"
 #include "kwp/base/KwpCharPropsPool.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpGrapAttr.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpObjRing.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpParaProps.h"
-#include "kwp/model/KwpParaPropsPool.h"
-#include "kwp/model/KwpTable.h"
-#include "kwp/model/KwpTableSelection.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpGrapAttr.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/frames/KwpObjRing.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/text/KwpParaProps.h"
+#include "kwp/model/text/KwpParaPropsPool.h"
+#include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/tables/KwpTableSelection.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <climits>
 #include <vector>
 
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpObjNode.h"
-#include "kwp/model/KwpObjRing.h"
-#include "kwp/model/KwpTable.h"
-#include "kwp/model/KwpTableSelection.h"
-#include "kwp/model/KwpTableUndo.h"
-#include "kwp/model/KwpTableEditParts_p.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpObjNode.h"
+#include "kwp/model/frames/KwpObjRing.h"
+#include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/tables/KwpTableSelection.h"
+#include "kwp/model/undo/KwpTableUndo.h"
+#include "kwp/model/tables/KwpTableEditParts_p.h"
 
 namespace {
 

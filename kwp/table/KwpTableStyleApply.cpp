@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "graphics/shape/KrShapeFormat.h"
-#include "kwp/model/KwpChar.h"
+#include "kwp/model/text/KwpChar.h"
 #include "kwp/base/KwpCharPropsPool.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpLinkedText.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/base/KwpModelLinks_p.h"
-#include "kwp/model/KwpTableSelection.h"
-#include "kwp/model/KwpTableStyle.h"
+#include "kwp/model/tables/KwpTableSelection.h"
+#include "kwp/model/tables/KwpTableStyle.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The table style commands: a style chosen by id, or the table's style
 // applied again with other options, each one undo step.
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpTable.h"
-#include "kwp/model/KwpTableSelection.h"
-#include "kwp/model/KwpTableStyle.h"
-#include "kwp/model/KwpTableUndo.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/tables/KwpTableSelection.h"
+#include "kwp/model/tables/KwpTableStyle.h"
+#include "kwp/model/undo/KwpTableUndo.h"
 
 namespace {
 

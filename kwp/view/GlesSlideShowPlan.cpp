@@ -7,12 +7,12 @@
 
 #include "common/KrHeap.h"
 #include "kwp/records/KrViewport.h"
-#include "kwp/model/KwpAnimation.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpFrameList.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpAnimation.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/document/KwpPage.h"
 #include "kwp/view/GlesSlideShow.h"
 #include "kwp/view/KwpView.h"
 

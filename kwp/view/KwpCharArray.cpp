@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "kwp/model/KwpChar.h"
-#include "kwp/model/KwpItemList.h"
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/text/KwpItemList.h"
 
 bool KwpCharArray::insertRange(KwpItemList* destination, int32_t index, const KwpItemList* source) {
   if (destination == nullptr || source == nullptr || destination == source) return false;

@@ -4,15 +4,15 @@
 #include <new>
 #include <utility>
 
-#include "kwp/model/KwpCaret.h"
-#include "kwp/model/KwpChar.h"
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/text/KwpChar.h"
 #include "kwp/base/KwpCharPropsPool.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrameList.h"
-#include "kwp/model/KwpItemList.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpLinkedText.h"
-#include "kwp/model/KwpParaPropsPool.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/text/KwpItemList.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLinkedText.h"
+#include "kwp/model/text/KwpParaPropsPool.h"
 #include "kwp/layout/KwpLineState.h"
 #include "kwp/layout/KwpNotes.h"
 

@@ -18,7 +18,7 @@
 #include "common/KrString.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpObject.h"
-#include "kwp/model/KwpParaProps.h"
+#include "kwp/model/text/KwpParaProps.h"
 
 class KwpDoc;
 class KwpFrameList;

@@ -4,9 +4,9 @@
 
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpLine.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/text/KwpLine.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/view/KwpTextFramePainter.h"
 

@@ -9,9 +9,9 @@
 #include "graphics/KrPen.h"
 #include "image/KrDib.h"
 #include "kwp/records/KrViewport.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpViewportZoom.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/document/KwpViewportZoom.h"
 #include "kwp/view/KwpSlideShow.h"
 #include "kwp/view/KwpView.h"
 

@@ -1,8 +1,8 @@
 #include "kwp/view/KwpSlideShow.h"
 
-#include "kwp/model/KwpAnimation.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpAnimation.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpPage.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "kwp/view/KwpTextFramePainterState.h"
 
-#include "kwp/model/KwpCaret.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpLine.h"
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/text/KwpLine.h"
 
 namespace {
 

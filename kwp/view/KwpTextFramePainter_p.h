@@ -7,8 +7,8 @@
 #include "common/KrRect.h"
 #include "graphics/KrPainter.h"
 #include "kwp/base/KwpCharProps.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpLine.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/text/KwpLine.h"
 #include "kwp/view/KwpTextFramePainter.h"
 
 class KwpDoc;

@@ -6,7 +6,7 @@
 
 #include "common/KrEngineContext.h"
 #include "image/KrDib.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "kwp/view/GlesSlideShow.h"
 #include "kwp/view/KwpInkContent.h"
 

@@ -4,12 +4,12 @@
 #include <cstdint>
 
 #include "common/KrMath.h"
-#include "kwp/model/KwpCaret.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpEnvState.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpEnvState.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/document/KwpPage.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/layout/KwpLineState.h"

@@ -14,8 +14,8 @@
 #include "graphics/shape/KrShapeRecords.h"
 #include "image/ImageDecoder.h"
 #include "image/KrPictureFile.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
 #include "kwp/view/KwpView.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "kwp/model/KwpCaret.h"
-#include "kwp/model/KwpChar.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpTable.h"
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/tables/KwpTable.h"
 #include "kwp/base/KwpTextPos.h"
 #include "kwp/layout/KwpAnchorSearch.h"
 #include "kwp/layout/KwpContinuedTables.h"

@@ -8,12 +8,12 @@
 #include <cstdlib>
 
 #include "common/KrGeometry.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpFrameList.h"
-#include "kwp/model/KwpObjNode.h"
-#include "kwp/model/KwpObjRing.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/frames/KwpObjNode.h"
+#include "kwp/model/frames/KwpObjRing.h"
+#include "kwp/model/document/KwpPage.h"
 #include "kwp/view/KwpView.h"
 #include "kwp/view/KwpViewEnv.h"
 

@@ -2,10 +2,10 @@
 // point of a page falls on, and the text position under it.
 #include <cstdint>
 
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpLinkedText.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/base/KwpTextPos.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLineGeometry.h"

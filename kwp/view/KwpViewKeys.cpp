@@ -1,14 +1,14 @@
 // Keyboard navigation of the editing view: cursor keys move or extend the
 // caret (control forms by word, paragraph and document), tab goes to the
 // caret, and a range selection is extended to a pointer position.
-#include "kwp/model/KwpCaret.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpEnvState.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpObjRing.h"
-#include "kwp/model/KwpTable.h"
-#include "kwp/model/KwpTableSelection.h"
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpEnvState.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/frames/KwpObjRing.h"
+#include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/base/KwpTextPos.h"
 #include "kwp/layout/KwpAnchorSearch.h"
 #include "kwp/view/KwpView.h"

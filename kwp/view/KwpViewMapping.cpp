@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "common/KrMath.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpPageArray.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/document/KwpPageArray.h"
 #include "kwp/view/KwpView.h"
 
 namespace {

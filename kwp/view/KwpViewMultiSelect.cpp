@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "kwp/model/KwpCaret.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "kwp/base/KwpEngineLinks.h"
-#include "kwp/model/KwpObjRing.h"
+#include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/layout/KwpRedrawRegions.h"
 #include "kwp/view/KwpView.h"
 #include "kwp/view/KwpViewEnv.h"

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpPageArray.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/document/KwpPageArray.h"
 #include "kwp/view/KwpView.h"
 #include "kwp/view/KwpViewerScroll.h"
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "common/KrGeometry.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/document/KwpPage.h"
 #include "kwp/view/KwpView.h"
 #include "kwp/view/KwpViewEnv.h"
 

@@ -4,15 +4,15 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "kwp/model/KwpCaret.h"
-#include "kwp/model/KwpChar.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpFrameList.h"
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/base/KwpHyperlinkList.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpObjRing.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/frames/KwpObjRing.h"
+#include "kwp/model/document/KwpPage.h"
 #include "kwp/base/KwpTextPos.h"
 #include "kwp/view/KwpView.h"
 #include "kwp/view/KwpViewerScroll.h"

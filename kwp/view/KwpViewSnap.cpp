@@ -6,10 +6,10 @@
 
 #include "common/KrGeometry.h"
 #include "common/KrMath.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpObjNode.h"
-#include "kwp/model/KwpObjRing.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpObjNode.h"
+#include "kwp/model/frames/KwpObjRing.h"
+#include "kwp/model/document/KwpPage.h"
 #include "kwp/view/KwpView.h"
 #include "kwp/view/KwpViewEnv.h"
 

@@ -6,12 +6,12 @@
 
 #include "common/KrCodePage.h"
 
-#include "kwp/model/KwpCaret.h"
-#include "kwp/model/KwpChar.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "kwp/base/KwpLayoutCalls_p.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpParaRange.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/caret/KwpParaRange.h"
 #include "kwp/view/KwpView.h"
 
 namespace {

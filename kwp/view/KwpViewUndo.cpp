@@ -1,6 +1,6 @@
 // The view's undo, redo and cancel commands over the document's history.
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpUndoManager.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/view/KwpView.h"
 
 KwpUndoManager* KwpView::undoManager() const {

@@ -14,7 +14,7 @@
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeRecords.h"
-#include "kwp/model/KwpParaProps.h"
+#include "kwp/model/text/KwpParaProps.h"
 #include "officex/docx/DmlColor.h"
 #include "officex/docx/DmlEffects.h"
 #include "officex/docx/DmlTheme.h"

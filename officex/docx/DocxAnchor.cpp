@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpPage.h"
 
 namespace {
 

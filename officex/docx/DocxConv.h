@@ -26,10 +26,10 @@
 
 #include "common/KrRect.h"
 #include "common/KrString.h"
-#include "kwp/model/KwpChar.h"
-#include "kwp/model/KwpFrame.h"
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/frames/KwpFrame.h"
 #include "kwp/base/KwpCharProps.h"
-#include "kwp/model/KwpParaProps.h"
+#include "kwp/model/text/KwpParaProps.h"
 #include "equation/OmmlEquation.h"
 #include "officex/docx/DocxDrawing.h"
 #include "officex/docx/DocxParaProps.h"

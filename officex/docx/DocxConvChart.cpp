@@ -6,9 +6,9 @@
 
 #include "common/KrHeap.h"
 #include "common/KrString.h"
-#include "kwp/model/KwpChartFrame.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/frames/KwpChartFrame.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpPage.h"
 #include "officex/docx/DmlChartTheme.h"
 #include "officex/docx/DocxConv.h"
 #include "officex/docx/DocxDrawing.h"

@@ -7,7 +7,7 @@
 
 #include "common/KrSetErrorCode.h"
 #include "common/KrString.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "kwp/base/KwpMemo.h"
 #include "officex/docx/DocxConv.h"
 #include "officex/docx/DocxReader.h"

@@ -4,13 +4,13 @@
 #include <new>
 
 #include "equation/OmmlEquation.h"
-#include "kwp/model/EquationFrameContent.h"
-#include "kwp/model/KwpChar.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpFrameList.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpParaProps.h"
+#include "kwp/model/frames/EquationFrameContent.h"
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/text/KwpParaProps.h"
 #include "officex/docx/DocxConv.h"
 
 void DocxConv::beginEquation(XmlCallbackFrame* frame) {

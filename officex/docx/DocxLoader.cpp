@@ -3,7 +3,7 @@
 #include "common/KrEngineContext.h"
 #include "common/KrSetErrorCode.h"
 #include "common/KrString.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "kwp/base/KwpReaderHooks.h"
 #include "officex/docx/DocxConv.h"
 #include "officex/docx/DocxPackage.h"

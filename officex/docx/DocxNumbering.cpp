@@ -7,9 +7,9 @@
 #include "common/KrString.h"
 #include "common/KrSymbolFaces.h"
 #include "common/KrUtf8.h"
-#include "kwp/model/KwpNumberText.h"
-#include "kwp/model/KwpNumbering.h"
-#include "kwp/model/KwpParaProps.h"
+#include "kwp/model/styles/KwpNumberText.h"
+#include "kwp/model/styles/KwpNumbering.h"
+#include "kwp/model/text/KwpParaProps.h"
 #include "officex/docx/DocxStyles.h"
 #include "officex/docx/DocxXml.h"
 

@@ -6,7 +6,7 @@
 
 #include "common/KrCString.h"
 #include "common/KrMath.h"
-#include "kwp/model/KwpParaProps.h"
+#include "kwp/model/text/KwpParaProps.h"
 #include "officex/docx/DocxStyles.h"
 
 namespace {

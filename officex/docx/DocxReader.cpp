@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "common/KrSetErrorCode.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "xml_parser/OoxmlPackage.h"
 
 DocxReader::DocxReader(OoxmlPackage* package, KwpDoc* doc) : m_package(package), m_doc(doc) {}

@@ -7,7 +7,7 @@
 #include "common/KrCString.h"
 #include "common/KrString.h"
 #include "kwp/base/KwpCharProps.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "officex/docx/DmlColor.h"
 #include "officex/docx/DmlTheme.h"
 #include "officex/docx/DocxFontEntry.h"

@@ -5,7 +5,7 @@
 
 #include "common/KrCString.h"
 #include "common/KrMath.h"
-#include "kwp/model/KwpSection.h"
+#include "kwp/model/document/KwpSection.h"
 #include "officex/docx/DocxXml.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "kwp/model/KwpLinkedText.h"
+#include "kwp/model/text/KwpLinkedText.h"
 #include "xml_parser/XmlReader.h"
 
 struct DocxStory {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "common/KrCString.h"
-#include "kwp/model/KwpLine.h"
+#include "kwp/model/text/KwpLine.h"
 #include "officex/docx/DocxStyles.h"
 #include "officex/docx/DocxXml.h"
 

@@ -18,10 +18,10 @@
 #include "pdf/writer/PdfWriterExport.h"
 #include "platform/KrExport.h"
 #include "skia/SkiaBitmap.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/state/KrViewEntryNeeds.h"
-#include "viewer/screen/PaintKwp.h"
+#include "viewer/screen/session/PaintKwp.h"
 #include "viewer/kwp/PaintKwpNeeds.h"
 #include "viewer/kwp/ViewerPageQueries.h"
 

@@ -11,7 +11,7 @@
 #include "pdf/viewer/PdfPageView.h"
 #include "pdf/viewer/PdfViewer.h"
 #include "pdf/viewer/PdfViewerLock.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/kwp/KrEditorTextQueries.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/host/KrHostMessagePosters.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "kwp/model/KwpAnimation.h"
+#include "kwp/model/document/KwpAnimation.h"
 
 class PptTimeNode;
 

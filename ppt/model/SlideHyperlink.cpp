@@ -3,7 +3,7 @@
 #include <new>
 
 #include "common/KrString.h"
-#include "kwp/model/KwpField.h"
+#include "kwp/model/text/KwpField.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kwp/model/KwpAnimation.h"
+#include "kwp/model/document/KwpAnimation.h"
 #include "ppt/model/QbShape.h"
 #include "ppt/pptx/PptxTransition.h"
 

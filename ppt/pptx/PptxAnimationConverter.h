@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "kwp/model/KwpAnimation.h"
+#include "kwp/model/document/KwpAnimation.h"
 
 class PptxXmlNode;
 struct PptxTimeRoot;

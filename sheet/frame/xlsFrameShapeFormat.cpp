@@ -21,7 +21,7 @@
 #include "graphics/shape/KrShadowFormat.h"
 #include "image/ImageKind.h"
 #include "image/PictureCache.h"
-#include "kwp/model/KwpFrameStyles.h"
+#include "kwp/model/frames/KwpFrameStyles.h"
 #include "common/KrHeap.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSheetObjFactory.h"

@@ -15,12 +15,12 @@
 
 #include "common/KrEngineContext.h"
 #include "html/HtmlSource.h"
-#include "kwp/model/KwpChar.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpLine.h"
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/text/KwpLine.h"
 #include "platform/BSettings.h"
 #include "tests/kwp/KwpDocFixture.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/state/KrEngineTempFolder.h"
 

@@ -12,7 +12,7 @@
 #include "hwp/Hwp50FileHeader.h"
 #include "hwp/Hwp50Numbering.h"
 #include "kwp/base/KwpCharProps.h"
-#include "kwp/model/KwpParaProps.h"
+#include "kwp/model/text/KwpParaProps.h"
 #include "tests/common/KrTestHeap.h"
 #include "tests/hwp/Hwp50Fixture.h"
 

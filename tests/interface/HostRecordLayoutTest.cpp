@@ -39,10 +39,10 @@
 #include "viewer/host/KrHostMessage.h"
 #include "viewer/host/KrHostScreen.h"
 #include "viewer/state/KrNamedEntry.h"
-#include "viewer/screen/KrPrintRequest.h"
+#include "viewer/screen/commands/KrPrintRequest.h"
 #include "viewer/sheet/KrSheetEventRecords.h"
 #include "viewer/engine/KrViewerProperties.h"
-#include "viewer/screen/ViewerBookClip.h"
+#include "viewer/screen/files/ViewerBookClip.h"
 #include "viewer/kwp/ViewerCaretQuery.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kwp/model/KwpLine.h"
+#include "kwp/model/text/KwpLine.h"
 
 struct KwpTestMark {
   int32_t index;

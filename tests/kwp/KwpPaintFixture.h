@@ -11,8 +11,8 @@
 #include "common/KrString.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpNeighbours.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/document/KwpNeighbours.h"
 #include "tests/kwp/KwpDocFixture.h"
 
 // Records the drawing calls the model makes; draws nothing.

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpTable.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/tables/KwpTable.h"
 
 inline void KwpFillTable(KwpDoc* doc, KwpFrame* tableFrame, KwpPage* page,
                          const std::vector<std::vector<KrRect>>& rows) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/KrEngineContext.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
 #include "officex/docx/DocxLoader.h"
 #include "tests/officex/DocxTestPackage.h"

@@ -19,7 +19,7 @@
 #include "pdf/viewer/PdfViewerGlue.h"
 #include "tests/common/KrTestHeap.h"
 #include "tests/pdf/PdfTestPdf.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrEngineCommand.h"
 
 namespace {

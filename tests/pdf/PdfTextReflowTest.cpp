@@ -25,7 +25,7 @@
 #include "pdf/PdfViewer.h"
 #include "tests/common/KrTestHeap.h"
 #include "tests/pdf/PdfTestPdf.h"
-#include "viewer/screen/KrScreenImages.h"
+#include "viewer/screen/commands/KrScreenImages.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "tests/KrCorpusFiles.h"
 #include "tests/common/KrTestHeap.h"
 #include "tests/pdf/PdfTestPdf.h"
-#include "viewer/screen/KrScreenImages.h"
+#include "viewer/screen/commands/KrScreenImages.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "common/KrEngineContext.h"
-#include "kwp/model/KwpChartFrame.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/frames/KwpChartFrame.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpFrameList.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
 #include "officex/docx/DocxLoader.h"
 #include "ppt/PptLoadEntry.h"
 #include "tests/KrCorpusFiles.h"

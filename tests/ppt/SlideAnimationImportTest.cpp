@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "common/KrTestHeap.h"
-#include "kwp/model/KwpAnimation.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpAnimation.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/document/KwpPage.h"
 #include "ppt/PresentationLoader.h"
 #include "ppt/binary/PptAnimationList.h"
 #include "ppt/binary/PptImporter.h"

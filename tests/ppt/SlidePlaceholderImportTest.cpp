@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpFrameList.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/document/KwpPage.h"
 #include "ppt/PresentationLoader.h"
 #include "ppt/binary/PptImporter.h"
 #include "ppt/model/SlidePlaceholder.h"

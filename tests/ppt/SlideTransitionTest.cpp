@@ -9,8 +9,8 @@
 #include <string>
 
 #include "common/KrTestHeap.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/document/KwpPage.h"
 #include "ppt/PresentationLoader.h"
 #include "ppt/binary/PptImporter.h"
 #include "ppt/pptx/PptxLoader.h"

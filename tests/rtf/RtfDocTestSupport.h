@@ -10,10 +10,10 @@
 
 #include <unistd.h>
 
-#include "kwp/model/KwpChar.h"
+#include "kwp/model/text/KwpChar.h"
 #include "kwp/KwpDocFixture.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpLinkedText.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLinkedText.h"
 #include "platform/KrIcuConverters.h"
 #include "rtf/RtfImporter.h"
 

@@ -12,9 +12,9 @@
 #include "font/FontEngineHandle.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpFontClasses.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "kwp/base/KwpFontRecord.h"
-#include "kwp/model/KwpParaProps.h"
+#include "kwp/model/text/KwpParaProps.h"
 #include "platform/KrSystemFontList.h"
 #include "tests/rtf/RtfDocTestSupport.h"
 

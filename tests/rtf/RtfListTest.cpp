@@ -3,9 +3,9 @@
 // bullet of a one-level list; the label stays the paragraph's text.
 #include "tests/rtf/RtfDocTestSupport.h"
 
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpNumberLevel.h"
-#include "kwp/model/KwpNumbering.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/styles/KwpNumberLevel.h"
+#include "kwp/model/styles/KwpNumbering.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
 #include "tests/rtf/RtfDocTestSupport.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpLinkedText.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/text/KwpLinkedText.h"
 #include "tests/rtf/RtfDocTestSupport.h"
 
 namespace {

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpFrameList.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpParaProps.h"
-#include "kwp/model/KwpSection.h"
-#include "kwp/model/KwpTable.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/text/KwpParaProps.h"
+#include "kwp/model/document/KwpSection.h"
+#include "kwp/model/tables/KwpTable.h"
 #include "kwp/layout/KwpNotes.h"
 #include "common/KrHeap.h"
 #include "rtf/RtfReader.h"

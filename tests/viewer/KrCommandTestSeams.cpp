@@ -1,5 +1,5 @@
 // Steerable definitions of seams the command code calls (they replace the
-// weak stand-ins of viewer/screen/KrCommandSeams.cpp in the test binaries), and the
+// weak stand-ins of viewer/screen/commands/KrCommandSeams.cpp in the test binaries), and the
 // injected clock.
 #include <algorithm>
 #include <atomic>
@@ -8,12 +8,12 @@
 #include "common/KrEngineContext.h"
 #include "platform/BTime.h"
 #include "thread/KrThreadManager.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/KrCommandTestSupport.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrDocumentViewState.h"
-#include "viewer/screen/KrScreenImages.h"
+#include "viewer/screen/commands/KrScreenImages.h"
 #include "viewer/state/KrViewEntryNeeds.h"
 
 namespace kr_cmdtest {

@@ -18,7 +18,7 @@
 #include "common/KrEventQueue.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/dispatch/DispatchEngineEvent.h"
-#include "viewer/screen/KrCommandState.h"
+#include "viewer/screen/commands/KrCommandState.h"
 #include "viewer/KrDispatcherTestSupport.h"
 #include "viewer/state/KrDocumentViewState.h"
 #include "viewer/state/KrEngineCommand.h"

@@ -9,9 +9,9 @@
 
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/KwpDocFixture.h"
-#include "kwp/model/KwpNumberLevel.h"
-#include "kwp/model/KwpParaProps.h"
-#include "kwp/model/KwpSection.h"
+#include "kwp/model/styles/KwpNumberLevel.h"
+#include "kwp/model/text/KwpParaProps.h"
+#include "kwp/model/document/KwpSection.h"
 #include "tests/word/DocFixture.h"
 #include "word/DocChp.h"
 #include "word/DocImporter.h"

@@ -16,7 +16,7 @@
 #include "graphics/shape/KrShapeRecords.h"
 #include "image/KrDib.h"
 #include "image/PictureCache.h"
-#include "kwp/model/KwpFrame.h"
+#include "kwp/model/frames/KwpFrame.h"
 #include "word/officeart/OfficeArtReader.h"
 
 namespace {

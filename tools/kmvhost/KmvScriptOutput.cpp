@@ -18,7 +18,7 @@
 #include "tools/kmvhost/KmvSession.h"
 #include "viewer/host/KrHostScreen.h"
 #include "viewer/engine/KrOutputJobs.h"
-#include "viewer/screen/KrPrintRequest.h"
+#include "viewer/screen/commands/KrPrintRequest.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "viewer/dispatch/DispatchEngineEvent.h"
 
-#include "viewer/screen/ContinuousLayout.h"
+#include "viewer/screen/zoom/ContinuousLayout.h"
 
 #include <algorithm>
 #include <climits>
@@ -15,12 +15,13 @@
 #include "thread/KrEngineLoopThread.h"
 #include "thread/KrThreadHolder.h"
 #include "thread/KrThreadManager.h"
-#include "viewer/screen/ContinuousLayout.h"
-#include "viewer/screen/KrCommandCore_p.h"
+#include "viewer/screen/zoom/ContinuousLayout.h"
+#include "viewer/screen/services/KrBookmarkEntries.h"
+#include "viewer/screen/commands/KrCommandCore_p.h"
 #include "viewer/jobs/KrJobs.h"
-#include "viewer/screen/KrCommandPosters.h"
-#include "viewer/screen/KrCommandSeams.h"
-#include "viewer/screen/KrGuiEventHandlers.h"
+#include "viewer/screen/commands/KrCommandPosters.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
+#include "viewer/screen/commands/KrGuiEventHandlers.h"
 #include "viewer/kwp/KrEditorQueries.h"
 #include "viewer/kwp/PaintKwpPendingLayout.h"
 #include "viewer/state/KrContextAccess.h"
@@ -32,9 +33,9 @@
 #include "viewer/host/KrHostMessagePosters.h"
 #include "viewer/dispatch/KrSearchControl.h"
 #include "viewer/sheet/SheetViewZoom.h"
-#include "viewer/screen/ViewerFocusSpeech.h"
+#include "viewer/screen/records/ViewerFocusSpeech.h"
 #include "viewer/views/ViewerFormatPreview.h"
-#include "viewer/screen/ViewerGridWindow.h"
+#include "viewer/screen/records/ViewerGridWindow.h"
 
 using namespace kr_commands;
 

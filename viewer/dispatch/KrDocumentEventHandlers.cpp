@@ -16,12 +16,12 @@
 #include "kwp/view/KwpClipBlock.h"
 #include "storage/KrDecryptContext.h"
 #include "viewer/state/KrEngineTempFolder.h"
-#include "viewer/screen/KrGuiEventHandlers.h"
+#include "viewer/screen/commands/KrGuiEventHandlers.h"
 #include "viewer/events/KrGuiEventHandlers_p.h"
 #include "viewer/events/KrGuiEventType.h"
 #include "viewer/host/KrHostCall.h"
-#include "viewer/screen/KwpSession.h"
-#include "viewer/screen/ViewerServices.h"
+#include "viewer/screen/session/KwpSession.h"
+#include "viewer/screen/services/ViewerServices.h"
 
 using namespace kr_handlers;
 

@@ -8,7 +8,7 @@
 #include "common/KrEventQueue.h"
 #include "pdf/PdfViewer.h"
 #include "kwp/records/KrChartData.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/events/KrGuiEventHandlers_p.h"
 #include "viewer/sheet/KrSheetEventRecords.h"
 

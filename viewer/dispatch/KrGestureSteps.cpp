@@ -11,12 +11,12 @@
 #include "pdf/PdfViewer.h"
 #include "platform/BTime.h"
 #include "thread/KrThreadManager.h"
-#include "viewer/screen/KrCommandCore_p.h"
+#include "viewer/screen/commands/KrCommandCore_p.h"
 #include "viewer/jobs/KrJobs.h"
-#include "viewer/screen/KrCommandPosters.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandPosters.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/events/KrFlickMotion.h"
-#include "viewer/screen/KrGuiEventHandlers.h"
+#include "viewer/screen/commands/KrGuiEventHandlers.h"
 #include "viewer/host/KrHostCall.h"
 
 using namespace kr_commands;

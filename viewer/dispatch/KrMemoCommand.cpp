@@ -1,9 +1,9 @@
 #include "viewer/dispatch/KrMemoCommand.h"
 
 #include "common/KibTry.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "kwp/base/KwpEngineLinks.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/host/KrHostCallPosters.h"

@@ -8,8 +8,8 @@
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/dispatch/KrSearchControl.h"
-#include "viewer/screen/PaintKwp.h"
-#include "viewer/screen/RecordText.h"
+#include "viewer/screen/session/PaintKwp.h"
+#include "viewer/screen/records/RecordText.h"
 
 int32_t KrSetPageMode(int32_t mode, int32_t value, int32_t) {
   KrDocView* doc = KrGetDocument();

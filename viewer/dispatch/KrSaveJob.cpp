@@ -4,14 +4,14 @@
 #include <string>
 
 #include "common/KrEngineContext.h"
-#include "viewer/screen/KrCommandCore_p.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandCore_p.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrDocumentType.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/jobs/KrOutputFrame_p.h"
 #include "viewer/dispatch/PaintKwpSave.h"
-#include "viewer/screen/SheetPage.h"
-#include "viewer/screen/SheetPrint.h"
+#include "viewer/screen/sheetpages/SheetPage.h"
+#include "viewer/screen/print/SheetPrint.h"
 
 using namespace kr_commands;
 

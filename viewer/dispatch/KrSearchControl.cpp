@@ -8,16 +8,16 @@
 #include "thread/KrThreadManager.h"
 #include "viewer/events/KrGuiEventHandlers_p.h"
 #include "viewer/host/KrHostCall.h"
-#include "viewer/screen/KrCommandCore_p.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandCore_p.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/screen/KrCommandState.h"
+#include "viewer/screen/commands/KrCommandState.h"
 #include "viewer/kwp/PaintKwpFind.h"
-#include "viewer/screen/RecordText.h"
+#include "viewer/screen/records/RecordText.h"
 #include "viewer/sheet/SheetFindReplaceStep.h"
-#include "viewer/screen/SheetPage.h"
-#include "viewer/screen/ViewerProperties.h"
-#include "viewer/screen/ViewerServices.h"
+#include "viewer/screen/sheetpages/SheetPage.h"
+#include "viewer/screen/cache/ViewerProperties.h"
+#include "viewer/screen/services/ViewerServices.h"
 
 namespace {
 

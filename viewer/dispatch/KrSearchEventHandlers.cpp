@@ -1,10 +1,10 @@
 // Handlers of the search, bookmark, hyperlink and bookclip events. Payload
 // offsets are from the start of the payload; sizes are the 32-bit-target
 // sizes (KrCommandSize widens them).
-#include "viewer/screen/KrGuiEventHandlers.h"
+#include "viewer/screen/commands/KrGuiEventHandlers.h"
 #include "viewer/events/KrGuiEventHandlers_p.h"
 #include "viewer/events/KrGuiEventType.h"
-#include "viewer/screen/ViewerServices.h"
+#include "viewer/screen/services/ViewerServices.h"
 
 using namespace kr_handlers;
 

@@ -6,9 +6,9 @@
 
 #include "common/KibTry.h"
 #include "common/KrHeap.h"
-#include "viewer/screen/KrCommandCore_p.h"
-#include "viewer/screen/KrCommandPosters.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandCore_p.h"
+#include "viewer/screen/commands/KrCommandPosters.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/host/KrHostMessagePosters.h"

@@ -10,7 +10,7 @@
 //   594 (1,036 bytes): +2 u16 mode, +4 u16 hit index, +6 u16 match case,
 //       +8 u16 whole word, +12 the pattern (UTF-8, 1,024 bytes). Command 66:
 //       the four halves from 0, the pattern from +8.
-#include "viewer/screen/KrGuiEventHandlers.h"
+#include "viewer/screen/commands/KrGuiEventHandlers.h"
 #include "viewer/events/KrGuiEventHandlers_p.h"
 
 using namespace kr_handlers;

@@ -9,11 +9,11 @@
 
 #include "pdf/PdfViewer.h"
 #include "viewer/kwp/PaintKwpPendingLayout.h"
-#include "viewer/screen/KrGuiEventHandlers.h"
+#include "viewer/screen/commands/KrGuiEventHandlers.h"
 #include "viewer/events/KrGuiEventHandlers_p.h"
 #include "viewer/events/KrGuiEventType.h"
 #include "viewer/host/KrHostMessagePosters.h"
-#include "viewer/screen/ViewerServices.h"
+#include "viewer/screen/services/ViewerServices.h"
 
 using namespace kr_handlers;
 

@@ -1,7 +1,7 @@
 #include "viewer/engine/KrFrameFormatQueries.h"
 
 #include "common/KibTry.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "sheet/frame/xlsFrame.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"

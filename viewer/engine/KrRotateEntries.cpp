@@ -3,10 +3,10 @@
 // -1 when the engine is not ready, the document is restricted, the view
 // refuses or a raise ends the work.
 #include "common/KibTry.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/screen/ViewerScreen.h"
+#include "viewer/screen/services/ViewerScreen.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "viewer/engine/KrEngineStartup.h"
 #include "viewer/state/KrEngineTempFolder.h"
 #include "viewer/events/KrGUIEvent.h"
-#include "viewer/screen/KrGuiEventHandlers.h"
+#include "viewer/screen/commands/KrGuiEventHandlers.h"
 #include "viewer/events/KrGuiEventHandlers_p.h"
 #include "viewer/events/KrGuiEventType.h"
 #include "viewer/host/KrHostCall.h"
@@ -32,9 +32,9 @@
 #include "viewer/engine/KrScreenCapture.h"
 #include "viewer/dispatch/KrSearchControl.h"
 #include "viewer/sheet/KrSheetChartEvents.h"
-#include "viewer/screen/SheetPage.h"
-#include "viewer/screen/ViewerFocusSpeech.h"
-#include "viewer/screen/ViewerServices.h"
+#include "viewer/screen/sheetpages/SheetPage.h"
+#include "viewer/screen/records/ViewerFocusSpeech.h"
+#include "viewer/screen/services/ViewerServices.h"
 
 using namespace kr_handlers;
 

@@ -2,7 +2,7 @@
 
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "sheet/frame/xlsFrame.h"
 #include "platform/KrExport.h"
 #include "viewer/kwp/PaintKwpPendingLayout.h"

@@ -13,8 +13,8 @@
 #include "common/KrEngineContext.h"
 #include "image/KrDib.h"
 #include "viewer/jobs/KrJobs.h"
-#include "viewer/screen/KrCommandCore_p.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandCore_p.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrEngineCommand.h"
@@ -25,7 +25,7 @@
 #include "viewer/engine/KrViewEntriesArmed_p.h"
 #include "viewer/state/KrViewEntryNeeds.h"
 #include "viewer/jobs/KrWorkerThreads.h"
-#include "viewer/screen/RecordNeeds.h"
+#include "viewer/screen/extent/RecordNeeds.h"
 
 using namespace kr_commands;
 

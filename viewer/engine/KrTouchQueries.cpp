@@ -8,13 +8,13 @@
 
 #include "common/KrEngineContext.h"
 #include "common/KrUnits.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpPageArray.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/document/KwpPageArray.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/screen/RecordNeeds.h"
-#include "viewer/screen/TilesNeeds.h"
+#include "viewer/screen/extent/RecordNeeds.h"
+#include "viewer/screen/cache/TilesNeeds.h"
 
 namespace {
 

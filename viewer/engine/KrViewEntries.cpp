@@ -19,15 +19,15 @@
 #include "common/KrFileSystem.h"
 #include "common/KrUnits.h"
 #include "pdf/PdfViewer.h"
-#include "viewer/screen/ContinuousLayout.h"
+#include "viewer/screen/zoom/ContinuousLayout.h"
 #include "viewer/jobs/KrJobs.h"
-#include "viewer/screen/KrCommandCore_p.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandCore_p.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/engine/KrViewEntriesArmed_p.h"
 #include "viewer/state/KrViewEntryNeeds.h"
-#include "viewer/screen/ViewerZoom.h"
+#include "viewer/screen/zoom/ViewerZoom.h"
 
 using namespace kr_commands;
 

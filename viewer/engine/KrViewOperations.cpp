@@ -4,11 +4,11 @@
 // KrEditEntries.cpp). It is weak: the view operation proper replaces it
 // when the views exist.
 #include "common/KrEngineContext.h"
-#include "viewer/screen/KrCommandCore_p.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandCore_p.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrContextAccess.h"
-#include "viewer/screen/PaintKwp.h"
-#include "viewer/screen/PageCache.h"
+#include "viewer/screen/session/PaintKwp.h"
+#include "viewer/screen/cache/PageCache.h"
 #include "viewer/jobs/ViewerBinding.h"
 
 using namespace kr_commands;

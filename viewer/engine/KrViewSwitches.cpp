@@ -1,13 +1,13 @@
 #include "viewer/engine/KrViewSwitches.h"
 
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "kwp/view/GlesSlideShow.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/events/KrGuiEventHandlers_p.h"
 #include "viewer/host/KrHostMessagePosters.h"
 #include "viewer/jobs/KrJobs.h"
-#include "viewer/screen/ViewerPaintSettings.h"
+#include "viewer/screen/cache/ViewerPaintSettings.h"
 
 namespace {
 

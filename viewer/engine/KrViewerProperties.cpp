@@ -5,8 +5,8 @@
 #include "common/KrEngineContext.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/screen/TextObjectsNeeds.h"
-#include "viewer/screen/ViewerProperties.h"
+#include "viewer/screen/extent/TextObjectsNeeds.h"
+#include "viewer/screen/cache/ViewerProperties.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "image/KrDib.h"
 #include "viewer/engine/KrViewEntries.h"
 #include "viewer/state/KrViewEntryNeeds.h"
-#include "viewer/screen/ViewerLifecycle.h"
+#include "viewer/screen/extent/ViewerLifecycle.h"
 
 int32_t ViewerSaveScreenImage(KrDocView* document, const char* path, int32_t* width,
                               int32_t* height) {

@@ -5,10 +5,10 @@
 
 #include "common/KrEngineContext.h"
 #include "thread/KrThreadManager.h"
-#include "viewer/screen/KrCommandPosters.h"
+#include "viewer/screen/commands/KrCommandPosters.h"
 #include "viewer/jobs/KrJobHooks_p.h"
-#include "viewer/screen/KrCommandCore_p.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandCore_p.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrContextAccess.h"
 
 namespace kr_commands {

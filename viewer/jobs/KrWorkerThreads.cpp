@@ -18,7 +18,7 @@
 #include "viewer/events/KrGuiEventHandlers_p.h"
 #include "viewer/host/KrHostMessagePosters.h"
 #include "viewer/jobs/KrJobProcessor.h"
-#include "viewer/screen/KwpSession.h"
+#include "viewer/screen/session/KwpSession.h"
 
 namespace {
 

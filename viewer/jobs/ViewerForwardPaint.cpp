@@ -2,16 +2,16 @@
 // painting and the screen composition (declared in KrCommandSeams.h and
 // KrScreenImages.h with weak stand-ins), answered by the viewer's routines.
 #include "image/KrDib.h"
-#include "viewer/screen/ContinuousLayout.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/zoom/ContinuousLayout.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/screen/KrScreenImages.h"
+#include "viewer/screen/commands/KrScreenImages.h"
 #include "viewer/slides/KrSlideShowDriving.h"
-#include "viewer/screen/PageCache.h"
+#include "viewer/screen/cache/PageCache.h"
 #include "viewer/jobs/ViewerBinding.h"
-#include "viewer/screen/ViewerPaint.h"
-#include "viewer/screen/ViewerPaintAccess_p.h"
-#include "viewer/screen/ViewerScreen.h"
+#include "viewer/screen/paint/ViewerPaint.h"
+#include "viewer/screen/paint/ViewerPaintAccess_p.h"
+#include "viewer/screen/services/ViewerScreen.h"
 #include "viewer/sheet/ViewerScreenCompose.h"
 
 namespace {

@@ -6,18 +6,18 @@
 
 #include "common/KrCodePage.h"
 #include "common/KrEngineContext.h"
-#include "kwp/model/KwpCaret.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpEnvState.h"
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpEnvState.h"
 #include "kwp/edit/KwpFindReplace.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/document/KwpPage.h"
 #include "kwp/view/KwpView.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/screen/PaintKwp.h"
+#include "viewer/screen/session/PaintKwp.h"
 #include "viewer/kwp/PaintKwp_p.h"
-#include "viewer/screen/RecordNeeds.h"
+#include "viewer/screen/extent/RecordNeeds.h"
 
 using namespace paintkwp;
 

@@ -9,18 +9,18 @@
 #include <vector>
 
 #include "common/KrCodePage.h"
-#include "kwp/model/KwpCaret.h"
-#include "kwp/model/KwpChar.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpEnvState.h"
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpEnvState.h"
 #include "kwp/edit/KwpFindReplace.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpParaRange.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/caret/KwpParaRange.h"
 #include "kwp/view/KwpView.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/state/KrViewEntryNeeds.h"
-#include "viewer/screen/PaintKwp.h"
+#include "viewer/screen/session/PaintKwp.h"
 #include "viewer/kwp/PaintKwpFindAll.h"
 
 namespace {

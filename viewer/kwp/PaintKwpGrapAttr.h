@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "common/KrExport.h"
-#include "kwp/model/KwpFrameStyles.h"
+#include "kwp/model/frames/KwpFrameStyles.h"
 
 // Fills the record (see KrGrapAttrInfo); with kindOnly the line, fill,
 // picture and transform fields stay as the host set them. 1 when filled; 0

@@ -4,7 +4,7 @@
 
 #include "common/KrHeap.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/screen/PaintKwp.h"
+#include "viewer/screen/session/PaintKwp.h"
 
 __attribute__((weak)) bool KrIsHeapLow() { return KrHeapIsLowForScreen(0); }
 

@@ -48,7 +48,7 @@ enum : int32_t { kKrCropModeCancel = 0, kKrCropModeOn = 1, kKrCropModeCommit = 2
 int32_t SetPictureCropMode_KWP(KrDocView* view, int32_t mode);
 KR_EXPORT int32_t KrSetPictureCropMode_Editor(int32_t mode);
 
-// The selected-object record (KrSelectedObjectInfo, 104 bytes, kwp/model/KwpFrameStyles.h)
+// The selected-object record (KrSelectedObjectInfo, 104 bytes, kwp/model/frames/KwpFrameStyles.h)
 // of the first selected object into record, kept as the document's record
 // too; 1, or 0 (the record zeroed) without a selected object.
 KR_EXPORT int32_t KrGetSelectedObjectInfo_Editor(uint8_t* record);

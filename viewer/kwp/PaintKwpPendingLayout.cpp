@@ -2,7 +2,7 @@
 
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "kwp/layout/KwpRelayout.h"
 #include "kwp/view/KwpView.h"
 #include "thread/KrThreadManager.h"

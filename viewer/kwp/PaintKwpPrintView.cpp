@@ -1,9 +1,9 @@
 // The word-processor view's way back from the continuous layout to the print
 // layout before the engine info file records where the reader was.
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpPage.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/screen/PaintKwp.h"
+#include "viewer/screen/session/PaintKwp.h"
 
 int32_t GoToTopAndPrintView_KWP(KrDocView* view) {
   KwpDoc* doc = KwpDoc::current();

@@ -7,15 +7,15 @@
 
 #include "common/KrCodePage.h"
 
-#include "kwp/model/KwpCaret.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpObjRing.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpSection.h"
-#include "kwp/model/KwpStyle.h"
-#include "kwp/model/KwpStyleSheet.h"
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/frames/KwpObjRing.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/document/KwpSection.h"
+#include "kwp/model/styles/KwpStyle.h"
+#include "kwp/model/styles/KwpStyleSheet.h"
 #include "viewer/kwp/PaintKwpQueries.h"
 
 namespace {

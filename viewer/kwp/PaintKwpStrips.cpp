@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "graphics/KrRegion.h"
-#include "kwp/model/KwpDoc.h"
-#include "viewer/screen/PaintKwp.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "viewer/screen/session/PaintKwp.h"
 #include "viewer/kwp/PaintKwp_p.h"
 
 using namespace paintkwp;

@@ -3,13 +3,13 @@
 // the guides of a block, the cell status mask and the pen's line.
 #include <cstring>
 
-#include "kwp/model/KwpCaret.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpObjRing.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpTable.h"
-#include "kwp/model/KwpTableSelection.h"
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpObjRing.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/tables/KwpTableSelection.h"
 #include "viewer/kwp/PaintKwpTables.h"
 
 namespace {

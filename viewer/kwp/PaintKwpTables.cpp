@@ -3,17 +3,17 @@
 #include <cstring>
 
 #include "common/KrEngineContext.h"
-#include "kwp/model/KwpCaret.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpTable.h"
-#include "kwp/model/KwpTableSelection.h"
-#include "kwp/model/KwpTableUndo.h"
-#include "kwp/model/KwpUndoManager.h"
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/tables/KwpTableSelection.h"
+#include "kwp/model/undo/KwpTableUndo.h"
+#include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/view/KwpView.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/screen/PaintKwp.h"
+#include "viewer/screen/session/PaintKwp.h"
 #include "viewer/kwp/PaintKwp_p.h"
 
 using namespace paintkwp;

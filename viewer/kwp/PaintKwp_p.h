@@ -7,7 +7,7 @@
 
 #include "common/KrEngineContext.h"
 #include "common/KrRect.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "viewer/state/KrDocView.h"
 
 namespace paintkwp {

@@ -7,7 +7,7 @@
 #include "platform/KrExport.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/screen/PaintKwp.h"
+#include "viewer/screen/session/PaintKwp.h"
 #include "viewer/kwp/PaintKwpQueries.h"
 
 void ViewerGetCaretInfo(KrDocView* view, KrCaretInfo* info) {

@@ -2,11 +2,11 @@
 // the word-processor painter. Strong definitions: they replace the weak
 // "nothing done" bodies of KrCommandSeams.cpp.
 #include "common/KrEngineContext.h"
-#include "viewer/screen/KrCommandCore_p.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandCore_p.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/screen/PaintKwp.h"
+#include "viewer/screen/session/PaintKwp.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "common/KrEngineContext.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpPage.h"
 #include "kwp/view/KwpView.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"

@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "kwp/records/KrChartData.h"
-#include "kwp/model/KwpChartFrame.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpPage.h"
-#include "viewer/screen/KrCommandCore_p.h"
-#include "viewer/screen/KrCommandPosters.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "kwp/model/frames/KwpChartFrame.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpPage.h"
+#include "viewer/screen/commands/KrCommandCore_p.h"
+#include "viewer/screen/commands/KrCommandPosters.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
 

@@ -11,7 +11,7 @@
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/xlsChartCommands.h"
 #include "sheet/xlsSheetObj.h"
-#include "viewer/screen/KrCommandPosters.h"
+#include "viewer/screen/commands/KrCommandPosters.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/events/KrGuiEventHandlers_p.h"
 #include "viewer/host/KrHostMessagePosters.h"

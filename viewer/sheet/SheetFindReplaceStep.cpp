@@ -8,14 +8,14 @@
 #include "sheet/frame/xlsFindReplace.h"
 #include "sheet/frame/xlsFrame.h"
 #include "thread/KrThreadManager.h"
-#include "viewer/screen/KrCommandCore_p.h"
-#include "viewer/screen/KrCommandPosters.h"
-#include "viewer/screen/KrCommandState.h"
+#include "viewer/screen/commands/KrCommandCore_p.h"
+#include "viewer/screen/commands/KrCommandPosters.h"
+#include "viewer/screen/commands/KrCommandState.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrEngineCommand.h"
-#include "viewer/screen/SheetPage.h"
-#include "viewer/screen/ViewerExtent.h"
+#include "viewer/screen/sheetpages/SheetPage.h"
+#include "viewer/screen/extent/ViewerExtent.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "sheet/xlsAutoFilter.h"
 #include "sheet/xlsPivotTable.h"
 #include "sheet/xlsSheetMemory.h"
-#include "viewer/screen/ContinuousNeeds.h"
+#include "viewer/screen/zoom/ContinuousNeeds.h"
 #include "viewer/host/KrHostCallPosters.h"
 
 namespace {

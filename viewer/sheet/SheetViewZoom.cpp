@@ -17,15 +17,15 @@
 #include "sheet/xlsSheet.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/screen/KrSheetQueries.h"
+#include "viewer/screen/services/KrSheetQueries.h"
 #include "viewer/events/KrFlickMotion.h"
-#include "viewer/screen/SheetPage.h"
-#include "viewer/screen/TextObjectsNeeds.h"
-#include "viewer/screen/ViewerDibOps.h"
+#include "viewer/screen/sheetpages/SheetPage.h"
+#include "viewer/screen/extent/TextObjectsNeeds.h"
+#include "viewer/screen/cache/ViewerDibOps.h"
 #include "sheet/SheetTouchSeam.h"
-#include "viewer/screen/ViewerExtent.h"
-#include "viewer/screen/ViewerPaintAccess_p.h"
-#include "viewer/screen/ViewerZoom.h"
+#include "viewer/screen/extent/ViewerExtent.h"
+#include "viewer/screen/paint/ViewerPaintAccess_p.h"
+#include "viewer/screen/zoom/ViewerZoom.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kwp/records/KrChartData.h"
-#include "kwp/model/KwpChartFrame.h"
+#include "kwp/model/frames/KwpChartFrame.h"
 #include "officex/package/OoxmlChartPart.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/draw/xlsHostChartBook.h"

@@ -11,16 +11,16 @@
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/frame/xlsHostFormatRecords.h"
 #include "thread/KrThreadManager.h"
-#include "viewer/screen/KrCommandCore_p.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandCore_p.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/host/KrCStr.h"
 #include "viewer/host/KrHostCall.h"
 #include "viewer/host/KrHostCallPosters.h"
 #include "viewer/sheet/KrSheetEventRecords.h"
-#include "viewer/screen/PageCache.h"
-#include "viewer/screen/SheetViewHost.h"
+#include "viewer/screen/cache/PageCache.h"
+#include "viewer/screen/sheetpages/SheetViewHost.h"
 
 using namespace kr_commands;
 

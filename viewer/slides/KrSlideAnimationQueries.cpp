@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kwp/model/KwpAnimation.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpAnimation.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/document/KwpPage.h"
 #include "viewer/slides/KrSlideManager.h"
 #include "viewer/slides/PaintKwpSlideVideo.h"
 

@@ -16,12 +16,12 @@
 #include "common/KrUnits.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpPage.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/host/KrHostMessagePosters.h"
-#include "viewer/screen/PaintKwp.h"
-#include "viewer/screen/ViewerDibOps.h"
+#include "viewer/screen/session/PaintKwp.h"
+#include "viewer/screen/cache/ViewerDibOps.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Fields of the view record used by the sheet window over a page's cell
-// grid (viewer/screen/ViewerGridWindow.h).
+// grid (viewer/screen/records/ViewerGridWindow.h).
 #pragma once
 
 #include <cstdint>

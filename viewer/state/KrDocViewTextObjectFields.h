@@ -6,7 +6,7 @@
 
 #include "common/KrRect.h"
 
-struct ViewerSlideNote;  // viewer/screen/ViewerViewServices.h
+struct ViewerSlideNote;  // viewer/screen/records/ViewerViewServices.h
 class KrRecordView;
 
 struct KrDocViewTextObjectFields {

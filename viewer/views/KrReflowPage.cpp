@@ -1,6 +1,6 @@
 // The page reflow's stacking pass and its text lines, shapes and the
 // flattening of workbook pages. Text boxes are in KrReflowTextBox.cpp.
-#include "viewer/screen/KrReflow.h"
+#include "viewer/screen/extent/KrReflow.h"
 
 #include <algorithm>
 #include <new>
@@ -19,12 +19,12 @@
 #include "kwp/records/KrShapeObject.h"
 #include "pdf/PdfViewer.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/screen/RecordPainters.h"
-#include "viewer/screen/TextObjectsNeeds.h"
-#include "viewer/screen/V6Needs.h"
-#include "viewer/screen/ViewerExtent.h"
-#include "viewer/screen/ViewerPaintAccess_p.h"
-#include "viewer/screen/RecordDocument.h"
+#include "viewer/screen/records/RecordPainters.h"
+#include "viewer/screen/extent/TextObjectsNeeds.h"
+#include "viewer/screen/paint/V6Needs.h"
+#include "viewer/screen/extent/ViewerExtent.h"
+#include "viewer/screen/paint/ViewerPaintAccess_p.h"
+#include "viewer/screen/records/RecordDocument.h"
 
 namespace {
 

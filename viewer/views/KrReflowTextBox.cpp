@@ -21,9 +21,9 @@
 #include "kwp/records/KrRecordView.h"
 #include "kwp/records/KrRunList.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/screen/KrReflow.h"
-#include "viewer/screen/RecordPainters.h"
-#include "viewer/screen/TextObjectsNeeds.h"
+#include "viewer/screen/extent/KrReflow.h"
+#include "viewer/screen/records/RecordPainters.h"
+#include "viewer/screen/extent/TextObjectsNeeds.h"
 
 namespace {
 

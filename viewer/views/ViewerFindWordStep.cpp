@@ -7,12 +7,12 @@
 #include "kwp/records/KrPageText.h"
 #include "kwp/records/KrRecordView.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/screen/KrReflow.h"
+#include "viewer/screen/extent/KrReflow.h"
 #include "viewer/state/KrViewEntryNeeds.h"
-#include "viewer/screen/RecordDocument.h"
-#include "viewer/screen/RecordText.h"
-#include "viewer/screen/TextObjectsNeeds.h"
-#include "viewer/screen/ViewerPaintAccess_p.h"
+#include "viewer/screen/records/RecordDocument.h"
+#include "viewer/screen/records/RecordText.h"
+#include "viewer/screen/extent/TextObjectsNeeds.h"
+#include "viewer/screen/paint/ViewerPaintAccess_p.h"
 
 int32_t ViewerFindWordStep(KrDocView* view, uint8_t type, uint8_t value, int32_t a, int32_t b) {
   if (view == nullptr || view->m_pPageRecord == nullptr || ViewerIsKwpView(view)) return 0;

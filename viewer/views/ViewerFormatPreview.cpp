@@ -10,7 +10,7 @@
 #include "graphics/KrPen.h"
 #include "graphics/KrStyledLine.h"
 #include "image/KrDib.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrEngineCommand.h"

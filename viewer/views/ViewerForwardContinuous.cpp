@@ -3,15 +3,15 @@
 #include <algorithm>
 
 #include "common/KrEngineContext.h"
-#include "viewer/screen/ContinuousLayout.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/zoom/ContinuousLayout.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrSavedPosition.h"
-#include "viewer/screen/PageEntry.h"
-#include "viewer/screen/RecordNeeds.h"
-#include "viewer/screen/TextObjectsNeeds.h"
-#include "viewer/screen/TilesNeeds.h"
-#include "viewer/screen/V6Needs.h"
+#include "viewer/screen/zoom/PageEntry.h"
+#include "viewer/screen/extent/RecordNeeds.h"
+#include "viewer/screen/extent/TextObjectsNeeds.h"
+#include "viewer/screen/cache/TilesNeeds.h"
+#include "viewer/screen/paint/V6Needs.h"
 
 bool ViewerIsContinuous(KrDocView* view) {
   return view != nullptr && view->m_pLayout != nullptr && view->m_pLayout->mode == 1;

@@ -2,9 +2,9 @@
 // the viewer's own (the strong definitions replace the event core's stand-ins).
 #include <algorithm>
 
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/screen/ViewerDocView.h"
+#include "viewer/screen/extent/ViewerDocView.h"
 
 // The display-scale command changes the resolution of the engine and the view.
 void ViewerSetEngineSetting(KrDocView*, int32_t setting) {

@@ -7,12 +7,12 @@
 #include "common/KrUnits.h"
 #include "kwp/records/KrRunList.h"
 #include "sheet/SheetViewSeam.h"
-#include "viewer/screen/ContinuousLayout.h"
+#include "viewer/screen/zoom/ContinuousLayout.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/screen/PageEntry.h"
-#include "viewer/screen/TilesNeeds.h"
-#include "viewer/screen/ViewerTextObject.h"
-#include "viewer/screen/ViewerViewGeometry.h"
+#include "viewer/screen/zoom/PageEntry.h"
+#include "viewer/screen/cache/TilesNeeds.h"
+#include "viewer/screen/records/ViewerTextObject.h"
+#include "viewer/screen/zoom/ViewerViewGeometry.h"
 
 bool ViewerTilePixelToCell(KrDocView* view, const void* sheetRecord, int32_t zoom,
                            const KrPoint& startIndex, const KrPoint& startOrigin,

@@ -10,16 +10,16 @@
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
 #include "common/KrUnits.h"
-#include "viewer/screen/ContinuousLayout.h"
-#include "viewer/screen/ContinuousNeeds.h"
+#include "viewer/screen/zoom/ContinuousLayout.h"
+#include "viewer/screen/zoom/ContinuousNeeds.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/host/KrHostMessagePosters.h"
 #include "viewer/state/KrViewEntryNeeds.h"
-#include "viewer/screen/RecordNeeds.h"
-#include "viewer/screen/TilesNeeds.h"
-#include "viewer/screen/ViewerExtent.h"
-#include "viewer/screen/ViewerProperties.h"
-#include "viewer/screen/ViewerViewGeometry.h"
+#include "viewer/screen/extent/RecordNeeds.h"
+#include "viewer/screen/cache/TilesNeeds.h"
+#include "viewer/screen/extent/ViewerExtent.h"
+#include "viewer/screen/cache/ViewerProperties.h"
+#include "viewer/screen/zoom/ViewerViewGeometry.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // operations bodies of its own.
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrViewEntryNeeds.h"
-#include "viewer/screen/V6Needs.h"
-#include "viewer/screen/ViewerLifecycle.h"
-#include "viewer/screen/ViewerScreen.h"
+#include "viewer/screen/paint/V6Needs.h"
+#include "viewer/screen/extent/ViewerLifecycle.h"
+#include "viewer/screen/services/ViewerScreen.h"
 
 void ViewerFitViewModeAlt(KrDocView* view, int32_t) {
   if (view != nullptr) ViewerToggleAltMode(view);

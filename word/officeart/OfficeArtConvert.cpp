@@ -12,9 +12,9 @@
 #include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeRecords.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpField.h"
-#include "kwp/model/KwpFrame.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/text/KwpField.h"
+#include "kwp/model/frames/KwpFrame.h"
 #include "word/officeart/OfficeArtReader.h"
 
 namespace {

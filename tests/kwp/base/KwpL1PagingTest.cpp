@@ -14,8 +14,8 @@
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLineState.h"
 #include "kwp/layout/KwpRelayout.h"
-#include "kwp/model/KwpCaret.h"
-#include "viewer/screen/KwpSession.h"
+#include "kwp/model/caret/KwpCaret.h"
+#include "viewer/screen/session/KwpSession.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "kwp/base/KwpEngineLinks.h"
-#include "kwp/model/KwpLinkedText.h"
+#include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/base/KwpMemoList.h"
-#include "kwp/model/KwpTable.h"
+#include "kwp/model/tables/KwpTable.h"
 #include "kwp/base/KwpTextPos.h"
 #include "tests/kwp/KwpMarkedText.h"
 #include "tests/kwp/KwpModelFixture.h"

@@ -8,8 +8,8 @@
 #include "kwp/base/KwpCharChange.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpCharPropsPool.h"
-#include "kwp/model/KwpParaProps.h"
-#include "kwp/model/KwpParaPropsPool.h"
+#include "kwp/model/text/KwpParaProps.h"
+#include "kwp/model/text/KwpParaPropsPool.h"
 
 namespace {
 

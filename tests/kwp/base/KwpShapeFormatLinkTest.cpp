@@ -6,7 +6,7 @@
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeRecords.h"
 #include "kwp/base/KwpModelLinks_p.h"
-#include "kwp/model/KwpNeighbours.h"
+#include "kwp/model/document/KwpNeighbours.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "common/KrSummaryInfo.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpPage.h"
 #include "tests/kwp/KwpDocFixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "kwp/model/KwpChar.h"
-#include "kwp/model/KwpTable.h"
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/tables/KwpTable.h"
 #include "tests/kwp/KwpModelFixture.h"
 #include "tests/kwp/KwpTableBuild.h"
 

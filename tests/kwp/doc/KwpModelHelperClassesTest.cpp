@@ -4,13 +4,13 @@
 
 #include <vector>
 
-#include "kwp/model/KwpField.h"
-#include "kwp/model/KwpFieldBase.h"
-#include "kwp/model/KwpLinkedText.h"
+#include "kwp/model/text/KwpField.h"
+#include "kwp/model/text/KwpFieldBase.h"
+#include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/doc/KwpModelHelperClasses.h"
-#include "kwp/model/KwpTable.h"
+#include "kwp/model/tables/KwpTable.h"
 #include "kwp/base/KwpTextPos.h"
-#include "kwp/model/TextLayoutState.h"
+#include "kwp/model/document/TextLayoutState.h"
 #include "kwp/layout/KwpBreakTables.h"
 #include "tests/kwp/KwpModelFixture.h"
 #include "tests/kwp/KwpTableBuild.h"

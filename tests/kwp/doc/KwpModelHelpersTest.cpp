@@ -11,8 +11,8 @@
 #include "kwp/base/KwpFontClasses.h"
 #include "kwp/doc/KwpModelHelpers.h"
 #include "kwp/base/KwpModelLinks_p.h"
-#include "kwp/model/KwpParaProps.h"
-#include "kwp/model/KwpParaPropsPool.h"
+#include "kwp/model/text/KwpParaProps.h"
+#include "kwp/model/text/KwpParaPropsPool.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "kwp/model/KwpCaret.h"
+#include "kwp/model/caret/KwpCaret.h"
 #include "kwp/edit/KwpFindReplace.h"
-#include "kwp/model/KwpUndoFormat.h"
-#include "kwp/model/KwpUndoManager.h"
+#include "kwp/model/undo/KwpUndoFormat.h"
+#include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/view/KwpView.h"
 

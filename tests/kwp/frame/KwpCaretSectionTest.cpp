@@ -4,7 +4,7 @@
 
 #include "kwp/KwpDocFixture.h"
 #include "kwp/frame/KwpFrameVector.h"
-#include "kwp/model/KwpSection.h"
+#include "kwp/model/document/KwpSection.h"
 
 namespace {
 

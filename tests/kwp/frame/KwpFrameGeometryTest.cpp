@@ -5,7 +5,7 @@
 
 #include "common/KrGeometry.h"
 #include "image/KrDib.h"
-#include "kwp/model/KwpObjRing.h"
+#include "kwp/model/frames/KwpObjRing.h"
 #include "tests/kwp/KwpPaintFixture.h"
 
 namespace {

@@ -7,11 +7,11 @@
 
 #include <vector>
 
-#include "kwp/model/KwpChar.h"
+#include "kwp/model/text/KwpChar.h"
 #include "kwp/KwpDocFixture.h"
-#include "kwp/model/KwpParaProps.h"
-#include "kwp/model/KwpParaPropsPool.h"
-#include "kwp/model/KwpTable.h"
+#include "kwp/model/text/KwpParaProps.h"
+#include "kwp/model/text/KwpParaPropsPool.h"
+#include "kwp/model/tables/KwpTable.h"
 #include "kwp/base/KwpTextPos.h"
 #include "kwp/layout/KwpFrameFit.h"
 #include "tests/kwp/KwpTableBuild.h"

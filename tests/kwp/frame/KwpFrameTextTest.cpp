@@ -6,11 +6,11 @@
 
 #include "kwp/KwpModelFixture.h"
 #include "common/KrString.h"
-#include "kwp/model/KwpLineShape.h"
-#include "kwp/model/KwpObjRing.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpParaProps.h"
-#include "kwp/model/KwpParaPropsPool.h"
+#include "kwp/model/frames/KwpLineShape.h"
+#include "kwp/model/frames/KwpObjRing.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/text/KwpParaProps.h"
+#include "kwp/model/text/KwpParaPropsPool.h"
 #include "kwp/view/KwpView.h"
 
 namespace {

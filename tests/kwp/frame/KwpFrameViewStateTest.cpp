@@ -10,8 +10,8 @@
 #include "graphics/shape/KrShapeFormat.h"
 #include "image/KrDib.h"
 #include "kwp/base/KwpModelLinks_p.h"
-#include "kwp/model/KwpNeighbours.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpNeighbours.h"
+#include "kwp/model/document/KwpPage.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // overrun of laid-out text, and frames following a change at their anchor.
 #include <gtest/gtest.h>
 
-#include "kwp/model/KwpFrameList.h"
+#include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/layout/DocRangeIterator.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/layout/KwpLineGeometry.h"

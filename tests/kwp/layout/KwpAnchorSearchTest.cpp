@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "KwpFrameFixture.h"
-#include "kwp/model/KwpCaret.h"
-#include "kwp/model/KwpObjRing.h"
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/base/KwpTextPos.h"
 #include "kwp/layout/KwpAnchorSearch.h"
 #include "kwp/layout/KwpAnchoredMarks.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "kwp/model/KwpSection.h"
+#include "kwp/model/document/KwpSection.h"
 #include "kwp/layout/KwpAreaFit.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/layout/KwpLineState.h"

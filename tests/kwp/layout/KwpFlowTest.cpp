@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kwp/model/KwpPageArray.h"
+#include "kwp/model/document/KwpPageArray.h"
 #include "kwp/layout/KwpContinuedTables.h"
 #include "kwp/layout/KwpKeepRules.h"
 #include "kwp/layout/KwpLineGeometry.h"

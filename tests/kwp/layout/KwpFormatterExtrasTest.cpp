@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kwp/model/KwpNeighbours.h"
+#include "kwp/model/document/KwpNeighbours.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/layout/KwpTextPositions.h"
 #include "kwp/layout/KwpTypesetter.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "KwpFrameFixture.h"
-#include "kwp/model/KrDrawShape.h"
+#include "kwp/model/frames/KrDrawShape.h"
 #include "kwp/layout/KwpFrameBuild.h"
 #include "kwp/layout/KwpLineShift.h"
 #include "kwp/layout/KwpLineState.h"

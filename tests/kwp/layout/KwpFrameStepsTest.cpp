@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "KwpFrameFixture.h"
-#include "kwp/model/KwpCaret.h"
-#include "kwp/model/KwpTable.h"
-#include "kwp/model/KwpTableSelection.h"
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/layout/KwpTableCode.h"
 #include "kwp/view/KwpView.h"
 #include "tests/kwp/KwpTableBuild.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "KwpFrameFixture.h"
-#include "kwp/model/KwpCaret.h"
+#include "kwp/model/caret/KwpCaret.h"
 #include "kwp/base/KwpHyperlinkList.h"
 #include "kwp/base/KwpTextPos.h"
 

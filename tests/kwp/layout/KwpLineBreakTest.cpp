@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "kwp/model/KwpNumbering.h"
-#include "kwp/model/KwpNumberLevel.h"
+#include "kwp/model/styles/KwpNumbering.h"
+#include "kwp/model/styles/KwpNumberLevel.h"
 #include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/layout/KwpLineState.h"

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "kwp/model/KwpCaret.h"
-#include "kwp/model/KwpView.h"
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/view/KwpClipBlock.h"
 #include "kwp/layout/KwpLineEdit.h"
-#include "kwp/model/KwpNoteSettings.h"
-#include "kwp/model/KwpPageArray.h"
+#include "kwp/model/styles/KwpNoteSettings.h"
+#include "kwp/model/document/KwpPageArray.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpNotes.h"

@@ -9,9 +9,9 @@
 
 #include "image/KrDib.h"
 #include "kwp/base/KwpHeaderFooterArea.h"
-#include "kwp/model/KwpNoteSettings.h"
-#include "kwp/model/KwpPageArray.h"
-#include "kwp/model/KwpSection.h"
+#include "kwp/model/styles/KwpNoteSettings.h"
+#include "kwp/model/document/KwpPageArray.h"
+#include "kwp/model/document/KwpSection.h"
 #include "kwp/layout/KwpNotes.h"
 #include "tests/kwp/KwpMarkedText.h"
 #include "tests/kwp/KwpPaintFixture.h"

@@ -2,8 +2,8 @@
 // separators, numbering, merging and the frame-in-column test.
 #include <gtest/gtest.h>
 
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/document/KwpPage.h"
 #include "kwp/base/KwpPageSize.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/layout/KwpPageProps.h"

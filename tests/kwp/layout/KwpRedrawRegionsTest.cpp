@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "kwp/model/KwpCaret.h"
-#include "kwp/model/KwpView.h"
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/layout/KwpLineState.h"
@@ -169,7 +169,7 @@ TEST_F(KwpRedrawRegionsTest, TheLastLineToRedrawInsideAFrameIsItsLastPlacedLine)
 
 }  // namespace
 
-#include "kwp/model/KwpObjRing.h"
+#include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/layout/KwpRelayout.h"
 
 namespace {

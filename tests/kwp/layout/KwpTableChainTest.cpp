@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "KwpFrameFixture.h"
-#include "kwp/model/KwpObjNode.h"
-#include "kwp/model/KwpObjRing.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpTable.h"
-#include "kwp/model/KwpTableSelection.h"
+#include "kwp/model/frames/KwpObjNode.h"
+#include "kwp/model/frames/KwpObjRing.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/base/KwpTextPos.h"
 #include "kwp/layout/KwpContinuedTables.h"
 #include "kwp/layout/KwpLineState.h"

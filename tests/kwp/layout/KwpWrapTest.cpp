@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "kwp/model/KwpWrapRectList.h"
+#include "kwp/model/document/KwpWrapRectList.h"
 #include "kwp/layout/KwpFrameSearch.h"
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpLineShift.h"

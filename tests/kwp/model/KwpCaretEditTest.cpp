@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "kwp/model/KwpCaret.h"
-#include "kwp/model/KwpParaRange.h"
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/caret/KwpParaRange.h"
 #include "kwp/base/KwpTextPos.h"
-#include "kwp/model/KwpUndoManager.h"
+#include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/layout/KwpLineState.h"

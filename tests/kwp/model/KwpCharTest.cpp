@@ -2,10 +2,10 @@
 // and flag changes re-pooled, never written in place.
 #include <gtest/gtest.h>
 
-#include "kwp/model/KwpChar.h"
+#include "kwp/model/text/KwpChar.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpCharPropsPool.h"
-#include "kwp/model/KwpItemList.h"
+#include "kwp/model/text/KwpItemList.h"
 #include "tests/kwp/KwpModelFixture.h"
 
 namespace {

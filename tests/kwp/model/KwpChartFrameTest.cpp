@@ -15,9 +15,9 @@
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "kwp/records/KrChartData.h"
-#include "kwp/model/KwpChartFrame.h"
-#include "kwp/model/KwpChartUndo.h"
-#include "kwp/model/KwpUndoManager.h"
+#include "kwp/model/frames/KwpChartFrame.h"
+#include "kwp/model/undo/KwpChartUndo.h"
+#include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/layout/KwpFrameFixture.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include "common/KrSetErrorCode.h"
 #include "kwp/base/KwpCharProps.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpField.h"
-#include "kwp/model/KwpTextLayoutDefaults.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/text/KwpField.h"
+#include "kwp/model/document/KwpTextLayoutDefaults.h"
 #include "tests/kwp/KwpDocFixture.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "graphics/shape/KrShapeRecords.h"
 #include "image/KrDib.h"
 #include "image/KrPictureRecords.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/kwp/KwpDocFixture.h"
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpFrameList.h"
-#include "kwp/model/KwpObjRing.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/frames/KwpObjRing.h"
 #include "tests/kwp/KwpModelFixture.h"
 
 namespace {

@@ -12,12 +12,12 @@
 #include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeEffects.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpFrameStyles.h"
-#include "kwp/model/KwpGrapAttr.h"
-#include "kwp/model/KwpObjRing.h"
-#include "kwp/model/KwpPolyShape.h"
-#include "kwp/model/KwpTable.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameStyles.h"
+#include "kwp/model/frames/KwpGrapAttr.h"
+#include "kwp/model/frames/KwpObjRing.h"
+#include "kwp/model/frames/KwpPolyShape.h"
+#include "kwp/model/tables/KwpTable.h"
 #include "kwp/view/KwpView.h"
 
 namespace {

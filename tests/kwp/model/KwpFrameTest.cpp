@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "equation/OmmlEquation.h"
-#include "kwp/model/EquationFrameContent.h"
-#include "kwp/model/KwpChartFrame.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpFrameList.h"
-#include "kwp/model/KwpLinkedText.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/frames/EquationFrameContent.h"
+#include "kwp/model/frames/KwpChartFrame.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/text/KwpLinkedText.h"
+#include "kwp/model/document/KwpPage.h"
 #include "tests/kwp/KwpModelFixture.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "kwp/base/KwpCharPropsPool.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpFrameList.h"
-#include "kwp/model/KwpItemList.h"
-#include "kwp/model/KwpLine.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/text/KwpItemList.h"
+#include "kwp/model/text/KwpLine.h"
 #include "kwp/base/KwpLineWatch.h"
-#include "kwp/model/KwpLinkedText.h"
-#include "kwp/model/KwpParaPropsPool.h"
+#include "kwp/model/text/KwpLinkedText.h"
+#include "kwp/model/text/KwpParaPropsPool.h"
 #include "kwp/base/KwpTextPos.h"
 #include "tests/kwp/KwpModelFixture.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "kwp/model/KwpNumberText.h"
+#include "kwp/model/styles/KwpNumberText.h"
 #include "tests/kwp/KwpDocFixture.h"
 
 namespace {

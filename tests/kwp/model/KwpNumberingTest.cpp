@@ -6,7 +6,7 @@
 #include <string>
 
 #include "kwp/base/KwpFontList.h"
-#include "kwp/model/KwpNumberingList.h"
+#include "kwp/model/styles/KwpNumberingList.h"
 #include "tests/kwp/KwpModelFixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "kwp/records/KrViewport.h"
 #include "kwp/base/KwpHeaderFooterArea.h"
-#include "kwp/model/KwpPageArray.h"
-#include "kwp/model/KwpSection.h"
+#include "kwp/model/document/KwpPageArray.h"
+#include "kwp/model/document/KwpSection.h"
 #include "tests/kwp/KwpDocFixture.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "image/KrDib.h"
-#include "kwp/model/KwpEnvState.h"
-#include "kwp/model/KwpGrapAttr.h"
-#include "kwp/model/KwpObjRing.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpPageArray.h"
+#include "kwp/model/document/KwpEnvState.h"
+#include "kwp/model/frames/KwpGrapAttr.h"
+#include "kwp/model/frames/KwpObjRing.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/document/KwpPageArray.h"
 #include "tests/kwp/KwpPaintFixture.h"
 
 namespace {

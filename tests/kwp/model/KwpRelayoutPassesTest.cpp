@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kwp/KwpDocFixture.h"
-#include "kwp/model/KwpSection.h"
+#include "kwp/model/document/KwpSection.h"
 
 namespace {
 

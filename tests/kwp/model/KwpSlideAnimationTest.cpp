@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "kwp/model/KwpAnimation.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpAnimation.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/document/KwpPage.h"
 #include "kwp/slides/KwpSlideRandom.h"
 #include "tests/kwp/KwpModelFixture.h"
 

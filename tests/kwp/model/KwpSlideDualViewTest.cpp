@@ -5,9 +5,9 @@
 
 #include "graphics/shape/KrShape.h"
 #include "image/KrDib.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/document/KwpPage.h"
 #include "kwp/view/KwpDualView.h"
 #include "kwp/view/KwpSlideShow.h"
 #include "tests/kwp/KwpModelFixture.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "kwp/model/KwpAnimation.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpNeighbours.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpAnimation.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/document/KwpNeighbours.h"
+#include "kwp/model/document/KwpPage.h"
 #include "kwp/view/KwpSlideShow.h"
 #include "tests/kwp/KwpModelFixture.h"
 

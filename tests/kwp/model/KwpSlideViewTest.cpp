@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpNeighbours.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpNeighbours.h"
 #include "kwp/view/KwpView.h"
 #include "tests/kwp/KwpDocFixture.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kwp/model/KwpStyleSheet.h"
+#include "kwp/model/styles/KwpStyleSheet.h"
 #include "tests/kwp/KwpDocFixture.h"
 
 namespace {

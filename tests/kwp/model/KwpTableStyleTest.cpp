@@ -8,9 +8,9 @@
 
 #include "graphics/shape/KrShapeFormat.h"
 #include "kwp/base/KwpCharProps.h"
-#include "kwp/model/KwpTable.h"
-#include "kwp/model/KwpTableSelection.h"
-#include "kwp/model/KwpTableStyle.h"
+#include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/tables/KwpTableSelection.h"
+#include "kwp/model/tables/KwpTableStyle.h"
 #include "tests/kwp/KwpModelFixture.h"
 
 namespace {

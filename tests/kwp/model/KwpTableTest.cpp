@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "kwp/base/KwpCharProps.h"
-#include "kwp/model/KwpTable.h"
-#include "kwp/model/KwpTableSelection.h"
+#include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/tables/KwpTableSelection.h"
 #include "tests/kwp/KwpModelFixture.h"
 #include "tests/kwp/KwpTableBuild.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "kwp/layout/KwpFrameFixture.h"
-#include "kwp/model/KwpCaret.h"
+#include "kwp/model/caret/KwpCaret.h"
 #include "kwp/base/KwpHyperlinkList.h"
 #include "kwp/base/KwpTextPos.h"
-#include "kwp/model/KwpUndoManager.h"
+#include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/layout/KwpLineEdit.h"
 
 namespace {

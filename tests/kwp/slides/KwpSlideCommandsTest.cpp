@@ -7,14 +7,14 @@
 #include <string>
 
 #include "graphics/shape/KrShape.h"
-#include "kwp/model/KwpAnimation.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpPageArray.h"
+#include "kwp/model/document/KwpAnimation.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/document/KwpPageArray.h"
 #include "kwp/slides/KwpSlideProperties.h"
 #include "kwp/slides/KwpSlideTransitions.h"
-#include "kwp/model/KwpUndoSlides.h"
+#include "kwp/model/undo/KwpUndoSlides.h"
 #include "tests/kwp/KwpModelFixture.h"
 
 namespace {

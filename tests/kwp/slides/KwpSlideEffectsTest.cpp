@@ -11,10 +11,10 @@
 #include "image/KrDib.h"
 #include "graphics/shape/KrLineFormat.h"
 #include "graphics/shape/KrShapeFormat.h"
-#include "kwp/model/KwpAnimation.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpAnimation.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/document/KwpPage.h"
 #include "tests/kwp/KwpPaintFixture.h"
 
 namespace {

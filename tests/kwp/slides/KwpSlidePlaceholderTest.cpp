@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "image/KrDib.h"
-#include "kwp/model/KwpEnvState.h"
+#include "kwp/model/document/KwpEnvState.h"
 #include "kwp/base/KwpPlaceholderPictures.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
 #include "kwp/slides/KwpSlidePlaceholder.h"
 #include "tests/kwp/KwpPaintFixture.h"
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "image/KrDib.h"
-#include "kwp/model/KwpEnvState.h"
-#include "kwp/model/KwpLineShape.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpTable.h"
+#include "kwp/model/document/KwpEnvState.h"
+#include "kwp/model/frames/KwpLineShape.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/tables/KwpTable.h"
 #include "kwp/base/KwpTimeSlice.h"
 #include "tests/kwp/KwpPaintFixture.h"
 #include "tests/kwp/KwpTableBuild.h"

@@ -9,7 +9,7 @@
 #include "common/KrPoint.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeGeometryData.h"
-#include "kwp/model/KwpFrame.h"
+#include "kwp/model/frames/KwpFrame.h"
 
 struct KwpFramePath {
   std::vector<KrPoint> points;

@@ -6,13 +6,13 @@
 #include <cstdint>
 
 #include "graphics/shape/KrShape.h"
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
-#include "kwp/model/KwpFrame.h"
+#include "kwp/model/frames/KwpFrame.h"
 #include "kwp/base/KwpModelLinks_p.h"
-#include "kwp/model/KwpObjRing.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpUndoManager.h"
+#include "kwp/model/frames/KwpObjRing.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/view/KwpView.h"
 #include "kwp/view/KwpViewerScroll.h"
 #include "tests/image/KrDibTestImages.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "kwp/model/KwpCaret.h"
-#include "kwp/model/KwpView.h"
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/layout/KwpLineState.h"
 #include "kwp/view/KwpCharArray.h"

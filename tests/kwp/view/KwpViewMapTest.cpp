@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpPageArray.h"
-#include "kwp/model/KwpView.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/document/KwpPageArray.h"
+#include "kwp/model/caret/KwpView.h"
 #include "tests/kwp/KwpDocFixture.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "kwp/model/KwpCaret.h"
-#include "kwp/model/KwpPageArray.h"
-#include "kwp/model/KwpView.h"
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/document/KwpPageArray.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/layout/KwpLineState.h"
 #include "kwp/view/KwpViewerScroll.h"

@@ -8,11 +8,11 @@
 #include <cstdlib>
 
 #include "common/KrGeometry.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
 #include "kwp/base/KwpModelLinks_p.h"
-#include "kwp/model/KwpPage.h"
-#include "kwp/model/KwpPageArray.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/document/KwpPageArray.h"
 #include "kwp/view/KwpView.h"
 #include "kwp/view/KwpViewEnv.h"
 #include "tests/kwp/KwpDocFixture.h"

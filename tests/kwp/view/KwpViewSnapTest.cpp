@@ -5,12 +5,12 @@
 #include <climits>
 #include <cstdint>
 
-#include "kwp/model/KwpDoc.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
-#include "kwp/model/KwpFrame.h"
+#include "kwp/model/frames/KwpFrame.h"
 #include "kwp/base/KwpModelLinks_p.h"
-#include "kwp/model/KwpObjRing.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/frames/KwpObjRing.h"
+#include "kwp/model/document/KwpPage.h"
 #include "kwp/view/KwpView.h"
 #include "kwp/view/KwpViewEnv.h"
 

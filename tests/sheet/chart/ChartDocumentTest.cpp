@@ -14,7 +14,7 @@
 #include "common/KrRect.h"
 #include "font/FontTestFixture.h"
 #include "image/KrDib.h"
-#include "kwp/model/KwpChartFrame.h"
+#include "kwp/model/frames/KwpChartFrame.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "xml_parser/OoxmlPackage.h"
 

@@ -20,7 +20,7 @@
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShadowFormat.h"
 #include "image/PictureCache.h"
-#include "kwp/model/KwpFrameStyles.h"
+#include "kwp/model/frames/KwpFrameStyles.h"
 #include "sheet/undo/xlsSUndoManager.h"
 #include "sheet/xlsBook.h"
 #include "tests/KrCorpusFiles.h"

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "common/KrTestHeap.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpEnvState.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpEnvState.h"
 #include "kwp/view/GlesSlideShow.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/host/KrHostMessage.h"
 #include "viewer/host/KrHostMessagePosters.h"
 #include "viewer/engine/KrViewSwitches.h"
-#include "viewer/screen/ViewerPaintSettings.h"
+#include "viewer/screen/cache/ViewerPaintSettings.h"
 
 namespace {
 

@@ -9,22 +9,22 @@
 #include <vector>
 
 #include "common/KrEngineContext.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpLine.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/text/KwpLine.h"
 #include "kwp/base/KwpTimeSlice.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/viewer/KrDispatcherTestSupport.h"
 #include "thread/KrThreadHolder.h"
 #include "thread/KrThreadManager.h"
-#include "viewer/screen/DocLoadSession.h"
+#include "viewer/screen/session/DocLoadSession.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/jobs/KrDocumentLoad.h"
 #include "viewer/engine/KrEngineStartup.h"
 #include "viewer/engine/KrEngineHandle.h"
-#include "viewer/screen/KrGuiEventHandlers.h"
+#include "viewer/screen/commands/KrGuiEventHandlers.h"
 #include "viewer/jobs/KrWorkerThreads.h"
-#include "viewer/screen/KwpSession.h"
-#include "viewer/screen/ViewerServices.h"
+#include "viewer/screen/session/KwpSession.h"
+#include "viewer/screen/services/ViewerServices.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpEnvState.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpEnvState.h"
+#include "kwp/model/document/KwpPage.h"
 #include "kwp/view/KwpView.h"
 #include "tests/kwp/KwpModelFixture.h"
 #include "viewer/state/KrDocView.h"

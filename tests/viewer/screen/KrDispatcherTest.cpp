@@ -12,7 +12,7 @@
 #include "storage/KrDecryptContext.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/KrDispatcherTestSupport.h"
-#include "viewer/screen/KrGuiEventHandlers.h"
+#include "viewer/screen/commands/KrGuiEventHandlers.h"
 #include "viewer/state/KrEngineTempFolder.h"
 
 using namespace kr_test;

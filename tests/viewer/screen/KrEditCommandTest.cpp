@@ -4,7 +4,7 @@
 // and the rotation entries' refusals.
 #include <gtest/gtest.h>
 
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/KrCommandTestSupport.h"
 #include "viewer/dispatch/KrEditEventHandlers.h"
 

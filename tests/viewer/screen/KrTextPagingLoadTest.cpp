@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "common/KrEngineContext.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpLine.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/document/KwpPage.h"
 #include "kwp/layout/KwpLineState.h"
 #include "tests/viewer/KrDispatcherTestSupport.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/jobs/KrWorkerThreads.h"
-#include "viewer/screen/KwpSession.h"
-#include "viewer/screen/ViewerServices.h"
+#include "viewer/screen/session/KwpSession.h"
+#include "viewer/screen/services/ViewerServices.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include "graphics/shape/KrShapeImagePictures.h"
 #include "graphics/shape/KrShapePictureHooks.h"
 #include "image/KrDib.h"
-#include "kwp/model/KwpFrameList.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/document/KwpPage.h"
 #include "ppt/PptLoadEntry.h"
 #include "tests/viewer/ViewerOutputTestSupport.h"
-#include "viewer/screen/PaintKwp.h"
-#include "viewer/screen/ViewerViewServices.h"
+#include "viewer/screen/session/PaintKwp.h"
+#include "viewer/screen/records/ViewerViewServices.h"
 
 using namespace kr_output_test;
 

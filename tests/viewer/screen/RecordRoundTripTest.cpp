@@ -33,9 +33,9 @@
 #include "viewer/state/KrDocView.h"
 #include "viewer/host/KrHostMessage.h"
 #include "viewer/state/KrEngineCommand.h"
-#include "viewer/screen/PageCache.h"
-#include "viewer/screen/RecordText.h"
-#include "viewer/screen/ViewerPaint.h"
+#include "viewer/screen/cache/PageCache.h"
+#include "viewer/screen/records/RecordText.h"
+#include "viewer/screen/paint/ViewerPaint.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "common/KrTestHeap.h"
 #include "image/KrDib.h"
-#include "viewer/screen/SheetBitmaps.h"
+#include "viewer/screen/sheetpages/SheetBitmaps.h"
 
 namespace {
 

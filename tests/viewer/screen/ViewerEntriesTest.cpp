@@ -11,8 +11,8 @@
 
 #include "platform/BSettings.h"
 #include "thread/KrThreadManager.h"
-#include "viewer/screen/KrCommandSeams.h"
-#include "viewer/screen/KrCommandState.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandState.h"
 #include "viewer/KrDispatcherTestSupport.h"
 #include "viewer/state/KrDocumentViewState.h"
 #include "viewer/state/KrEngineTempFolder.h"

@@ -15,9 +15,9 @@
 #include "kwp/records/KrRunList.h"
 #include "kwp/records/KrTextRun.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/screen/RecordNeeds.h"
-#include "viewer/screen/ViewerFocusSpeech.h"
-#include "viewer/screen/ViewerProperties.h"
+#include "viewer/screen/extent/RecordNeeds.h"
+#include "viewer/screen/records/ViewerFocusSpeech.h"
+#include "viewer/screen/cache/ViewerProperties.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "tests/common/KrTestHeap.h"
 #include "tests/viewer/ViewerTilesTestUtil.h"
-#include "viewer/screen/ViewerDibOps.h"
-#include "viewer/screen/ViewerGeometry.h"
+#include "viewer/screen/cache/ViewerDibOps.h"
+#include "viewer/screen/cache/ViewerGeometry.h"
 
 namespace {
 

@@ -21,12 +21,12 @@
 #include "sheet/frame/xlsFrame.h"
 #include "tests/common/KrTestHeap.h"
 #include "tests/sheet/XlsxFixture.h"
-#include "viewer/screen/KrCommandState.h"
+#include "viewer/screen/commands/KrCommandState.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrFileKind.h"
-#include "viewer/screen/RecordDocument.h"
-#include "viewer/screen/ViewerGridWindow.h"
-#include "viewer/screen/ViewerViewGeometry.h"
+#include "viewer/screen/records/RecordDocument.h"
+#include "viewer/screen/records/ViewerGridWindow.h"
+#include "viewer/screen/zoom/ViewerViewGeometry.h"
 
 namespace {
 

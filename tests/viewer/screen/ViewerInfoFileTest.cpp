@@ -10,11 +10,11 @@
 
 #include "common/KrEngineContext.h"
 #include "tests/viewer/ViewerOutputTestSupport.h"
-#include "viewer/screen/KrBookmarkEntries.h"
+#include "viewer/screen/services/KrBookmarkEntries.h"
 #include "viewer/state/KrSavedPosition.h"
-#include "viewer/screen/ViewerBookClip.h"
-#include "viewer/screen/ViewerInfoFile.h"
-#include "viewer/screen/ViewerProperties.h"
+#include "viewer/screen/files/ViewerBookClip.h"
+#include "viewer/screen/files/ViewerInfoFile.h"
+#include "viewer/screen/cache/ViewerProperties.h"
 
 using namespace kr_output_test;
 

@@ -7,8 +7,8 @@
 #include "tests/viewer/ViewerTilesTestUtil.h"
 #include "viewer/state/KrDocView.h"
 #include "kwp/records/KrDrawRecords.h"
-#include "viewer/screen/ViewerDibOps.h"
-#include "viewer/screen/ViewerPageFrame.h"
+#include "viewer/screen/cache/ViewerDibOps.h"
+#include "viewer/screen/cache/ViewerPageFrame.h"
 
 namespace {
 

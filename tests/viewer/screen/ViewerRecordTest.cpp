@@ -23,14 +23,14 @@
 #include "viewer/jobs/KrDocumentLoad.h"
 #include "viewer/state/KrDocumentViewState.h"
 #include "viewer/state/KrFileKind.h"
-#include "viewer/screen/KrGuiEventHandlers.h"
-#include "viewer/screen/PageCache.h"
-#include "viewer/screen/TileGrid.h"
-#include "viewer/screen/ViewerDocView.h"
-#include "viewer/screen/ViewerExtent.h"
-#include "viewer/screen/ViewerLifecycle.h"
-#include "viewer/screen/ViewerModeSwitch.h"
-#include "viewer/screen/ViewerProperties.h"
+#include "viewer/screen/commands/KrGuiEventHandlers.h"
+#include "viewer/screen/cache/PageCache.h"
+#include "viewer/screen/cache/TileGrid.h"
+#include "viewer/screen/extent/ViewerDocView.h"
+#include "viewer/screen/extent/ViewerExtent.h"
+#include "viewer/screen/extent/ViewerLifecycle.h"
+#include "viewer/screen/extent/ViewerModeSwitch.h"
+#include "viewer/screen/cache/ViewerProperties.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "kwp/records/KrShapeObject.h"
 #include "tests/kwp/KmvTestWriter.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/screen/KrReflow.h"
+#include "viewer/screen/extent/KrReflow.h"
 #include "viewer/state/KrViewEntryNeeds.h"
-#include "viewer/screen/RecordPainters.h"
-#include "viewer/screen/RecordText.h"
+#include "viewer/screen/records/RecordPainters.h"
+#include "viewer/screen/records/RecordText.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 
 #include "common/KrEngineContext.h"
 #include "common/KrEventQueue.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpPage.h"
 #include "pdf/PdfExportDocument.h"
 #include "tests/common/KrRecordingExportTarget.h"
 #include "tests/pdf/PdfWrittenFile.h"
 #include "tests/viewer/ViewerOutputTestSupport.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/dispatch/PaintKwpSave.h"
 
 using namespace kr_output_test;

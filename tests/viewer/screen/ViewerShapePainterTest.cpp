@@ -6,8 +6,8 @@
 #include "viewer/state/KrDocView.h"
 #include "kwp/records/KrDrawRecords.h"
 #include "kwp/records/KrRecordView.h"
-#include "viewer/screen/ViewerPageFrame.h"
-#include "viewer/screen/ViewerShapePainter.h"
+#include "viewer/screen/cache/ViewerPageFrame.h"
+#include "viewer/screen/cache/ViewerShapePainter.h"
 
 namespace {
 

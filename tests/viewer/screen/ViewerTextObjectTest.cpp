@@ -15,9 +15,9 @@
 #include "kwp/records/KrRecordView.h"
 #include "viewer/state/KrDocView.h"
 #include "kwp/records/KrRunList.h"
-#include "viewer/screen/TextObjectsNeeds.h"
-#include "viewer/screen/ViewerProperties.h"
-#include "viewer/screen/ViewerTextObject.h"
+#include "viewer/screen/extent/TextObjectsNeeds.h"
+#include "viewer/screen/cache/ViewerProperties.h"
+#include "viewer/screen/records/ViewerTextObject.h"
 
 namespace {
 

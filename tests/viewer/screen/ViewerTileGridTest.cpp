@@ -6,11 +6,11 @@
 #include "tests/common/KrTestHeap.h"
 #include "tests/viewer/ViewerTilesTestUtil.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/screen/PageTile.h"
-#include "viewer/screen/SheetTile.h"
-#include "viewer/screen/TileGrid.h"
-#include "viewer/screen/ViewerDibOps.h"
-#include "viewer/screen/ViewerGeometry.h"
+#include "viewer/screen/cache/PageTile.h"
+#include "viewer/screen/cache/SheetTile.h"
+#include "viewer/screen/cache/TileGrid.h"
+#include "viewer/screen/cache/ViewerDibOps.h"
+#include "viewer/screen/cache/ViewerGeometry.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "viewer/state/KrDocView.h"
 #include "viewer/host/KrHostMessage.h"
 #include "kwp/records/KrDrawRecords.h"
-#include "viewer/screen/TextObjectsNeeds.h"
-#include "viewer/screen/ViewerProperties.h"
-#include "viewer/screen/ViewerViewServices.h"
+#include "viewer/screen/extent/TextObjectsNeeds.h"
+#include "viewer/screen/cache/ViewerProperties.h"
+#include "viewer/screen/records/ViewerViewServices.h"
 
 namespace {
 

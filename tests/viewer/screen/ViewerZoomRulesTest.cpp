@@ -10,11 +10,11 @@
 #include "common/KrEngineContext.h"
 #include "common/KrTestHeap.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/screen/TextObjectsNeeds.h"
-#include "viewer/screen/ViewerGeometry.h"
-#include "viewer/screen/ViewerProperties.h"
-#include "viewer/screen/ViewerViewGeometry.h"
-#include "viewer/screen/ViewerZoom.h"
+#include "viewer/screen/extent/TextObjectsNeeds.h"
+#include "viewer/screen/cache/ViewerGeometry.h"
+#include "viewer/screen/cache/ViewerProperties.h"
+#include "viewer/screen/zoom/ViewerViewGeometry.h"
+#include "viewer/screen/zoom/ViewerZoom.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/host/KrHostMessage.h"
 #include "viewer/sheet/SheetFindReplaceStep.h"
-#include "viewer/screen/SheetPage.h"
-#include "viewer/screen/ViewerLifecycle.h"
+#include "viewer/screen/sheetpages/SheetPage.h"
+#include "viewer/screen/extent/ViewerLifecycle.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include "viewer/host/KrHostMessage.h"
 #include "viewer/state/KrViewEntryNeeds.h"
 #include "viewer/kwp/PaintKwpSpeech.h"
-#include "viewer/screen/SheetPage.h"
-#include "viewer/screen/ViewerExtent.h"
-#include "viewer/screen/ViewerLifecycle.h"
-#include "viewer/screen/ViewerProperties.h"
+#include "viewer/screen/sheetpages/SheetPage.h"
+#include "viewer/screen/extent/ViewerExtent.h"
+#include "viewer/screen/extent/ViewerLifecycle.h"
+#include "viewer/screen/cache/ViewerProperties.h"
 
 namespace {
 

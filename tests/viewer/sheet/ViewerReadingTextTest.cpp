@@ -14,17 +14,17 @@
 #include "kwp/records/KrRecordView.h"
 #include "kwp/records/KrRunList.h"
 #include "kwp/records/KrTextRun.h"
-#include "viewer/screen/ContinuousLayout.h"
+#include "viewer/screen/zoom/ContinuousLayout.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/host/KrHostMessage.h"
 #include "viewer/dispatch/KrSearchControl.h"
 #include "viewer/state/KrViewEntryNeeds.h"
-#include "viewer/screen/PageCache.h"
-#include "viewer/screen/PageEntry.h"
+#include "viewer/screen/cache/PageCache.h"
+#include "viewer/screen/zoom/PageEntry.h"
 #include "viewer/kwp/PaintKwpSpeech.h"
-#include "viewer/screen/ViewerExtent.h"
-#include "viewer/screen/ViewerLifecycle.h"
-#include "viewer/screen/ViewerProperties.h"
+#include "viewer/screen/extent/ViewerExtent.h"
+#include "viewer/screen/extent/ViewerLifecycle.h"
+#include "viewer/screen/cache/ViewerProperties.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "kwp/model/KwpAnimation.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpAnimation.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpPage.h"
 #include "kwp/slides/KwpSlideProperties.h"
-#include "kwp/model/KwpUndoSlides.h"
+#include "kwp/model/undo/KwpUndoSlides.h"
 #include "tests/kwp/KwpModelFixture.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrEngineCommand.h"

@@ -14,9 +14,9 @@
 
 #include "common/KrString.h"
 #include "image/KrOleObject.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpFrame.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/document/KwpPage.h"
 #include "kwp/layout/OleObjectRecord.h"
 #include "tests/kwp/KwpModelFixture.h"
 #include "platform/BSettings.h"

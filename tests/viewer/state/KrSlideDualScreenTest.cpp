@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "image/KrDib.h"
-#include "kwp/model/KwpDoc.h"
-#include "kwp/model/KwpPage.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpPage.h"
 #include "kwp/view/KwpSlideShow.h"
 #include "tests/kwp/KwpModelFixture.h"
 #include "viewer/state/KrEngineCommand.h"
-#include "viewer/screen/KrScreenImages.h"
+#include "viewer/screen/commands/KrScreenImages.h"
 #include "viewer/slides/KrSlideShowDriving.h"
 
 namespace {

@@ -24,12 +24,12 @@
 #include "storage/KrDecryptContext.h"
 #include "tests/sheet/XlsxPackageFixture.h"
 #include "platform/BSettings.h"
-#include "viewer/screen/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrEngineCommand.h"
-#include "viewer/screen/SheetPage.h"
-#include "viewer/screen/ViewerLifecycle.h"
+#include "viewer/screen/sheetpages/SheetPage.h"
+#include "viewer/screen/extent/ViewerLifecycle.h"
 #include "viewer/sheet/ViewerSheetEvents.h"
 
 namespace {

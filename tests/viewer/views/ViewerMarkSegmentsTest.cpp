@@ -10,16 +10,16 @@
 #include "common/KrTestHeap.h"
 #include "common/KrUnits.h"
 #include "kwp/records/KrObjectList.h"
-#include "viewer/screen/ContinuousLayout.h"
-#include "viewer/screen/ContinuousNeeds.h"
+#include "viewer/screen/zoom/ContinuousLayout.h"
+#include "viewer/screen/zoom/ContinuousNeeds.h"
 #include "viewer/state/KrDocView.h"
-#include "viewer/screen/PageEntry.h"
-#include "viewer/screen/RecordNeeds.h"
-#include "viewer/screen/ViewerLifecycle.h"
+#include "viewer/screen/zoom/PageEntry.h"
+#include "viewer/screen/extent/RecordNeeds.h"
+#include "viewer/screen/extent/ViewerLifecycle.h"
 #include "viewer/host/KrHostMessage.h"
 #include "viewer/state/KrViewEntryNeeds.h"
-#include "viewer/screen/TilesNeeds.h"
-#include "viewer/screen/ViewerProperties.h"
+#include "viewer/screen/cache/TilesNeeds.h"
+#include "viewer/screen/cache/ViewerProperties.h"
 
 namespace {
 

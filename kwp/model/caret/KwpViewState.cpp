@@ -1,0 +1,27 @@
+// The view object holds nothing until the word-processor view exists; its
+// end empties the clipboard slot.
+#include "kwp/model/caret/KwpViewState.h"
+
+#include <new>
+
+#include "common/KrEngineContext.h"
+#include "kwp/view/KwpClipBlock.h"
+
+KwpViewState::KwpViewState() = default;
+// The engine's clipboard block ends with the context that made it.
+KwpViewState::~KwpViewState() { KwpClipBlock::setCurrent(nullptr); }
+
+namespace {
+
+void MakeViewState(KrEngineContext* context) {
+  if (context->m_pKwpViewState == nullptr) context->m_pKwpViewState = new (std::nothrow) KwpViewState();
+}
+
+void FreeViewState(KrEngineContext* context) {
+  delete context->m_pKwpViewState;
+  context->m_pKwpViewState = nullptr;
+}
+
+}  // namespace
+
+void KwpViewState::install() { KrSetContextPartHooks(kKrPartKwpViewState, MakeViewState, FreeViewState); }

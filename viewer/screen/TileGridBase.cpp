@@ -1,5 +1,0 @@
-#include "viewer/screen/TileGridBase.h"
-
-TileGridBase::~TileGridBase() { clear(); }
-
-void TileGridBase::deleteItem(void*) {}

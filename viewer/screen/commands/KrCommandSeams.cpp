@@ -1,0 +1,49 @@
+// Weak stand-ins for the operations of KrCommandSeams.h whose code comes
+// later: each answers as nothing was done, so a command that needs one
+// starts no job and sends nothing.
+#include "viewer/screen/commands/KrCommandSeams.h"
+
+#define KR_SEAM __attribute__((weak))
+
+KR_SEAM int32_t KrSpeechTextJob(int32_t, KrEventProcessFn) { return 0; }
+
+KR_SEAM void KrSetPageMapGeometry(const int16_t*, uint8_t) {}
+KR_SEAM void KrMarkDocumentPending() {}
+KR_SEAM int32_t KrDocumentShowsPages() { return 0; }
+KR_SEAM int32_t KrFitToWidth(KrEngineCommand*) { return 0; }
+KR_SEAM void KrFreePreviewText() {}
+KR_SEAM int32_t KrRunCommand65(KrEngineCommand*) { return 0; }
+
+KR_SEAM void* ViewerGetJobArea(KrDocView*) { return nullptr; }
+KR_SEAM int32_t ViewerSubmitJob(KrDocView*, KrEngineCommand*, void*) { return 0; }
+KR_SEAM int32_t ViewerSetJobQueueMode(KrDocView*, int32_t) { return 0; }
+KR_SEAM int32_t ViewerProposedJobQueueMode(KrDocView*) { return 0; }
+KR_SEAM bool ViewerIsContinuous(KrDocView*) { return false; }
+KR_SEAM bool ViewerUsesPageImage(KrDocView*) { return false; }
+KR_SEAM bool ViewerCanTurnPages(KrDocView*) { return false; }
+KR_SEAM bool ViewerHasPendingLayout(KrDocView*) { return false; }
+KR_SEAM void ViewerUpdatePageExtent(KrDocView*) {}
+KR_SEAM int32_t ViewerGetFitZoom(KrDocView*, int32_t) { return 10000; }
+KR_SEAM void ViewerReleasePageImage(KrDocView*) {}
+KR_SEAM void* ViewerRenderPage(KrDocView*, int32_t, const KrEngineCommand*) { return nullptr; }
+KR_SEAM void ViewerClearFrames(KrDocView*) {}
+KR_SEAM void ViewerResetFrameList(KrDocView*) {}
+KR_SEAM void ViewerRepaint(KrDocView*) {}
+KR_SEAM void ViewerDrawPageImageAt(KrDocView*, int32_t, int32_t, int32_t) {}
+KR_SEAM void ViewerMovePage(KrDocView*, int32_t) {}
+KR_SEAM void ViewerZoomEntry(KrDocView*, KrEngineCommand*) {}
+KR_SEAM void ViewerScrollEntry(KrDocView*, KrEngineCommand*) {}
+KR_SEAM void ViewerRotateEntry(KrDocView*, KrEngineCommand*) {}
+KR_SEAM void ViewerRedrawEntry(KrDocView*, KrEngineCommand*) {}
+KR_SEAM void ViewerTakeScreenChange(KrDocView*, KrEngineCommand*, int32_t) {}
+KR_SEAM void ViewerResetView(KrDocView*) {}
+KR_SEAM void ViewerPrepareModeChange(KrDocView*, int32_t) {}
+KR_SEAM void ViewerRecomputeZoom(KrDocView*, bool) {}
+KR_SEAM void ViewerRelayout(KrDocView*) {}
+KR_SEAM void ViewerSetEngineSetting(KrDocView*, int32_t) {}
+KR_SEAM void ViewerUpdateAfterEdit(KrDocView*, int32_t, int32_t) {}
+KR_SEAM void ViewerForgetOldPage(KrDocView*) {}
+KR_SEAM void ViewerResetPageState(KrDocView*, int32_t) {}
+KR_SEAM void ViewerReleaseDrawingBuffers() {}
+KR_SEAM int32_t ViewerPaintScrollBand(KrDocView*, int32_t, int32_t*) { return 0; }
+KR_SEAM bool ViewerGetLayoutScreenSize(KrDocView*, int32_t*) { return false; }

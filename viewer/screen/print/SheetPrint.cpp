@@ -1,0 +1,241 @@
+#include "viewer/screen/print/SheetPrint.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "common/KibTry.h"
+#include "common/KrEngineContext.h"
+#include "common/KrPdfExport.h"
+#include "graphics/KrPainter.h"
+#include "graphics/export/KrRasterDevice.h"
+#include "image/KrDib.h"
+#include "kwp/base/KwpTimeSlice.h"
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/paint/xlsPrintHelper.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsSelection.h"
+#include "viewer/screen/commands/KrCommandCore_p.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
+#include "viewer/state/KrDocView.h"
+#include "viewer/state/KrEngineCommand.h"
+#include "viewer/screen/sheetpages/SheetPage.h"
+#include "viewer/screen/print/ViewerPrintPageList.h"
+#include "viewer/screen/print/ViewerPrintPages.h"
+
+using namespace kr_commands;
+
+namespace {
+
+int32_t ReadI32(const void* record, size_t offset) {
+  const auto* b = static_cast<const uint8_t*>(record) + offset;
+  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+                              (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24));
+}
+
+KrString Latin(const std::string& s) { return KrString::fromCodePage(65001, s.c_str()); }
+
+// The print page sizes (A4 portrait) by paper code: the resolution.
+int32_t DpiOfPaperCode(int32_t code) {
+  static const int32_t kDpi[] = {72, 100, 150, 200, 300, 600};
+  if (code >= 1 && code <= 6) return kDpi[code - 1];
+  KrEngineContext* ctx = KrGetContext();
+  return ctx != nullptr && ctx->m_nResolution > 0 ? ctx->m_nResolution : 96;
+}
+
+// Every visible sheet is read before its pages are cut (each read once;
+// the count of sheets bounds the loop).
+void ReadAllSheets(xlsFrame* frame) {
+  for (int32_t n = frame->getVisibleSheetCount(); n > 0 && frame->readNextSheet() == 1; --n) {
+  }
+}
+
+}  // namespace
+
+xlsPrintHelper* SheetGetPrintHelper() {
+  xlsFrame* frame = GetSheetFrame();
+  return frame != nullptr && frame->getBook() != nullptr ? frame->getPrintHelper() : nullptr;
+}
+
+void SheetFillPrintRequest(xlsPrintRequest* request, int32_t dpi, uint32_t options) {
+  xlsFrame* frame = GetSheetFrame();
+  if (request == nullptr) return;
+  request->dpi = dpi > 0 ? dpi : 96;
+  request->options = options;
+  if (frame == nullptr) return;
+  request->activePage = std::max(1, frame->getCurrentPage());
+  if (const xlsSelection* selection = frame->getSelection()) {
+    if (const xlsRange* range = selection->getActiveRange()) request->selection = *range;
+  }
+  const std::string& path = frame->getDocumentPath();
+  const size_t slash = path.rfind('/');
+  request->fileName = Latin(slash == std::string::npos ? path : path.substr(slash + 1));
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  if (localtime_r(&now, &tm) != nullptr) {
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
+    request->dateText = Latin(text);
+    std::strftime(text, sizeof text, "%H:%M", &tm);
+    request->timeText = Latin(text);
+  }
+  // The time budget: a cancel raises the engine's exception out of the cut.
+  request->stop = [] {
+    KwpCheckTimeSlice();
+    return false;
+  };
+}
+
+int32_t SheetGetPrintTotalPages(KrDocView* view, const void* record) {
+  if (view == nullptr || record == nullptr || !ViewerHasSheetDocument(view)) return 0;
+  xlsPrintHelper* helper = SheetGetPrintHelper();
+  xlsFrame* frame = GetSheetFrame();
+  if (helper == nullptr || frame == nullptr) return 0;
+  // Sheets not read yet count as empty: the host asks once the workbook
+  // is loaded (this runs on the host's thread and reads nothing).
+  xlsPrintRequest request;
+  SheetFillPrintRequest(&request, DpiOfPaperCode(ReadI32(record, 4) & 0xFFFF),
+                        static_cast<uint32_t>(ReadI32(record, 1044)));
+  request.paperWidth = ReadI32(record, 2204);
+  request.paperHeight = ReadI32(record, 2208);
+  for (int i = 0; i < 4; ++i) {
+    const int32_t m = ReadI32(record, 2212 + 4 * static_cast<size_t>(i));
+    request.margins[i] = m > 0 ? m : -1;
+  }
+  return helper->buildPageList(frame->getBook(), request);
+}
+
+bool SheetPrintPages(KrDocView* view, uint32_t options, int32_t dpi, const char* listText, const char* folder,
+                     int32_t first, int32_t last, KrEventProcessFn callback) {
+  xlsPrintHelper* helper = SheetGetPrintHelper();
+  xlsFrame* frame = GetSheetFrame();
+  if (view == nullptr || helper == nullptr || frame == nullptr) return false;
+  ReadAllSheets(frame);
+  xlsPrintRequest request;
+  SheetFillPrintRequest(&request, dpi, options & 0x1FF);
+  const int32_t total = helper->buildPageList(frame->getBook(), request);
+  if (total <= 0) return false;
+  std::vector<int32_t> pages;
+  std::unique_ptr<ViewerPageList> list(ViewerParsePageRange(listText));
+  if (list != nullptr) {
+    pages = list->pages;
+  } else {
+    const int32_t from = std::max(first, 1), to = last > 0 ? std::min(last, total) : total;
+    for (int32_t p = from; p <= to; ++p) pages.push_back(p);
+  }
+  int32_t printed = 0, subPage = 0, asked = 0;
+  char path[256] = {};
+  for (int32_t p : pages) {
+    if (p < 1 || p > total) continue;
+    ++asked;
+    int32_t w = 0, h = 0;
+    helper->pageSize(p - 1, &w, &h);
+    KrDib image;
+    int32_t page = p;
+    KrPainter painter;
+    if (!image.create(std::max(w, 1), std::max(h, 1), 16) || !painter.begin(&image) ||
+        !helper->paintPage(frame->getBook(), p - 1, &painter, 0, 0)) {
+      ViewerPrintPageImage(nullptr, callback, path, folder, &printed, &page, &subPage);
+      continue;
+    }
+    if (ViewerPrintPageImage(&image, callback, path, folder, &printed, &page, &subPage) == -1) break;
+  }
+  return asked > 0 && printed == asked;
+}
+
+bool KrIsPdfTarget(const KrEngineCommand* command) {
+  if (command == nullptr) return false;
+  // The target path: the payload's first text, at most 1,024 bytes.
+  std::string path;
+  for (size_t i = 0; i < 1024 && Fits(command, i, 1); ++i) {
+    const char c = static_cast<char>(KrPayload(command)[i]);
+    if (c == 0) break;
+    path.push_back(c);
+  }
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string ext = path.substr(dot);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".pdf";
+}
+
+int32_t SheetExportPdf(KrDocView* view, const std::string& path) {
+  KrEngineContext* ctx = KrGetContext();
+  xlsPrintHelper* helper = SheetGetPrintHelper();
+  xlsFrame* frame = GetSheetFrame();
+  if (view == nullptr || ctx == nullptr || helper == nullptr || frame == nullptr || path.empty()) return -1;
+  ReadAllSheets(frame);
+  if (!frame->isAllVisibleSheetsRead()) return 32;
+  // The document is written beside the target and renamed over it once
+  // complete; a temporary name that does not fit, or one that is already
+  // taken, is refused.
+  const std::string temporary = path + ".qpk";
+  if (temporary.size() >= 1024) return -16;
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (fd < 0) return -16;
+  ::close(fd);
+  // Pages in points: the paper at 72 dpi.
+  xlsPrintRequest request;
+  SheetFillPrintRequest(&request, 72, kPrintAllSheets);
+  request.lowFitFloor = true;
+  const int32_t total = helper->buildPageList(frame->getBook(), request);
+  if (total <= 0) {
+    std::remove(temporary.c_str());
+    return -1;
+  }
+  int32_t w = 0, h = 0;
+  helper->pageSize(0, &w, &h);
+  // Points, which the export's conversion takes at 200 dpi (its 36 % zoom).
+  const KrPdfExportDocumentInfo info{std::max(w, 1), std::max(h, 1), total, 200};
+  std::unique_ptr<KrRasterDevice> device;
+  try {
+    device.reset(new KrRasterDevice());
+  } catch (const std::bad_alloc&) {
+    std::remove(temporary.c_str());
+    return -1;
+  }
+  if (!device->setSize(info.width, info.height)) {
+    std::remove(temporary.c_str());
+    return -1;
+  }
+  int32_t status = 1;
+  bool begun = false;
+  KrSetModeFlags(1, 0x0001);
+  KIB_TRY(ctx) {
+    begun = device->beginDocument(temporary.c_str(), &info, info.pageCount);
+    if (!begun) status = -1;
+    for (int32_t i = 0; begun && i < total && status == 1; ++i) {
+      helper->pageSize(i, &w, &h);
+      w = std::max(w, 1);
+      h = std::max(h, 1);
+      device->setSize(w, h);
+      if (!device->beginPage(w, h) || !helper->paintPage(frame->getBook(), i, device.get(), 0, 0)) status = -1;
+      device->endPage();
+    }
+  }
+  KIB_CATCH(failure) {
+    KrSetModeFlags(0, 0x0001);
+    device->endDocument(0);
+    std::remove(temporary.c_str());
+    failure.release();
+  }
+  KrSetModeFlags(0, 0x0001);
+  if (begun && status == 1) {
+    if (device->endDocument(1) == 0) {
+      status = -1;
+    } else if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+      status = -16;
+    }
+  } else if (begun) {
+    device->endDocument(0);
+  }
+  if (status != 1) std::remove(temporary.c_str());
+  return status;
+}

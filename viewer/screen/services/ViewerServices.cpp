@@ -1,0 +1,205 @@
+// The viewer's services as the event core names them. The set-up, the view
+// record's set-up and release forward to the viewer's own operations; the
+// word-processor load road goes through the document model's loading
+// session. The rest stand in as a viewer with nothing laid out and nothing
+// to show would answer: no pages, no sub-view, no search selection.
+#include "viewer/screen/services/ViewerServices.h"
+
+#include <cstring>
+
+#include "common/KrEngineContext.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/layout/KwpRelayout.h"
+#include "pdf/PdfViewer.h"
+#include "sheet/frame/xlsFrame.h"
+#include "viewer/screen/session/DocLoadSession.h"
+#include "viewer/state/KrDocView.h"
+#include "viewer/state/KrDocumentType.h"
+#include "viewer/state/KrDocumentViewState.h"
+#include "viewer/screen/session/KwpSession.h"
+#include "viewer/screen/records/RecordDocument.h"
+#include "viewer/screen/records/RecordText.h"
+#include "viewer/screen/extent/RecordNeeds.h"
+#include "viewer/screen/sheetpages/SheetPage.h"
+#include "viewer/screen/extent/ViewerDocView.h"
+
+// Start-up of the viewer: the host thread record and the viewer defaults.
+int32_t ViewerSetUp() { return ViewerInitContextDefaults(); }
+
+void ViewerReleaseDocument(KrDocView* document) {
+  if (document == nullptr) return;
+  if (ViewerHasSheetDocument(document)) ViewerReleaseSheetDocument(document);
+  if (document->m_pLoaded != nullptr && document->m_pLoaded == KwpSession::current()) {
+    KwpSession::release();
+    // The sheet frame made for the document's charts goes with them.
+    CloseSheetFrame();
+  }
+  if (document->m_pLoaded != nullptr && document->m_pLoaded == PdfViewerCurrent()) {
+    PdfViewerClose();
+  }
+  document->m_pLoaded = nullptr;
+  ViewerTeardownView(document);
+  KrForgetViewState(document);
+}
+
+int32_t ViewerGetCurrentPage(KrDocView* document) {
+  return document ? document->m_nCurPage : 0;
+}
+
+int32_t ViewerGetColumnCount(KrDocView*, int8_t) { return 1; }
+
+int32_t ViewerFilterNavOptions(KrDocView*, int32_t, int32_t options) { return options; }
+
+bool ViewerViewToPage(KrDocView*, int32_t, int32_t, int32_t*, int32_t*) { return false; }
+
+int32_t ViewerGetLaidOutPages(KrDocView* document, int32_t) {
+  // A workbook's pages are its visible sheets, all known at once.
+  if (ViewerHasSheetDocument(document)) return document->m_nPageCount;
+  // So are the pages of a viewer file.
+  if (ViewerIsViewerDocument(document)) return document->m_nPageCount;
+  DocLoadSession* session = DocLoadSession::current();
+  if (document == nullptr || session == nullptr || document->m_pLoaded != session)
+    return 0x7FFFFFFF;
+  return session->isLoadComplete() ? session->getPageCount() : 0x7FFFFFFF;
+}
+
+// The pages an edit of a word-processor document left pending: the idle
+// tick then queues the layout job.
+bool ViewerHasMoreLayout(KrDocView* document) {
+  DocLoadSession* session = DocLoadSession::current();
+  if (document == nullptr || session == nullptr || document->m_pLoaded != session ||
+      session->document() == nullptr) {
+    return false;
+  }
+  return KwpLayout::pendingPage(session->document()) != 0;
+}
+
+// A session whose load is already complete has nothing to resume: the open
+// job then reports the load done at once instead of starting the timer's
+// load steps. The answer is the page on view.
+int32_t ViewerGetResumePage(KrDocView* document) {
+  if (ViewerHasSheetDocument(document) || ViewerIsViewerDocument(document)) {
+    return document->m_nCurPage > 0 ? document->m_nCurPage : 1;
+  }
+  DocLoadSession* session = DocLoadSession::current();
+  if (document == nullptr || session == nullptr || document->m_pLoaded != session ||
+      !session->isLoadComplete()) {
+    return 0x7FFFFFFF;
+  }
+  return document->m_nCurPage > 0 ? document->m_nCurPage : 1;
+}
+
+int32_t ViewerRunSubViewStep(KrDocView*) { return 0; }
+
+bool ViewerHasSubView(KrDocView*) { return false; }
+
+int32_t ViewerSubViewKind(KrDocView*) { return 0; }
+
+void ViewerStopSubView(KrDocView*) {}
+
+bool ViewerHasSearchSelection(KrDocView* document) { return ViewerRecordHasSelection(document); }
+
+void ViewerClearSearchMarks(KrDocView*) {}
+
+int32_t ViewerGetSlideNumber(KrDocView*) { return 0; }
+
+int32_t ViewerGetSheetPage(KrDocView*) { return 0; }
+
+int32_t ViewerGetLayoutState(KrDocView*) { return 0; }
+
+namespace {
+
+// The kwp importer type of a word document, as the engine's file-format code.
+int32_t FileFormatOfKwpType(int32_t type) {
+  switch (type) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 7:
+    case 14:
+    case 15:
+    case 17:
+    case 11:
+    case 20:
+      return type;
+    default:
+      return 4;  // read as plain text
+  }
+}
+
+bool EndsWith(const char* ext, const char* const* list) {
+  for (; *list; ++list) {
+    if (std::strcmp(ext, *list) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int32_t ViewerGetDocumentKind(const char* path) {
+  if (path == nullptr || *path == 0) return 0;
+  char ext[8] = {};
+  if (!KrGetFileExtensionLower(path, ext)) return 0;
+  static const char* const kOoxmlWord[] = {".docx", ".dotx", nullptr};
+  static const char* const kRecords[] = {".vcf", ".vcd", ".vcs", ".vmg", ".vnt", nullptr};
+  if (EndsWith(ext, kOoxmlWord)) return 4097;
+  if (EndsWith(ext, kRecords)) return 32;
+  return KrGetDocumentType(path);
+}
+
+void ViewerInitDocument(KrDocView* document) { ViewerInitDocView(document); }
+
+int32_t ViewerLoadDocument(KrDocView* document, int32_t, const char* path, int32_t length,
+                           void*) {
+  if (document == nullptr || path == nullptr || length <= 0) return 0;
+  const int32_t kind = document->m_nDocumentKind;
+  if (kind == 0) return ViewerIsViewerFile(path) ? ViewerLoadViewerFile(document, path) : 0;
+  if (ViewerIsSheetKind(kind)) return ViewerLoadSheetDocument(document, path);
+  if (kind == kKrDocTypePdf) {
+    // The PDF viewer owns the opened file; the record only lends it.
+    int32_t pages = 0;
+    const char* password = document->m_szPassword[0] != '\0' ? document->m_szPassword : nullptr;
+    void* viewer = PdfViewerLoad(path, password, nullptr, &pages);
+    if (viewer == nullptr) return 0;
+    document->m_nDocumentClass = 5;
+    document->m_pLoaded = viewer;
+    document->m_nPageCount = pages;
+    document->m_nCurPage = 1;
+    KrSetFileFormat(12);
+    return 1;
+  }
+  // Word-processor road: word files, plain text, markup and the record family.
+  // Presentations (4 PPT, 4100 PPTX) load into the same document model.
+  if (kind != 1 && kind != 4097 && kind != 32 && kind != 4 && kind != 4100) return 0;
+  KwpSession::release();
+  const int32_t opened = KwpSession::open(nullptr, path, 1, nullptr);
+  DocLoadSession* session = KwpSession::current();
+  if (opened != 1 || session == nullptr || session->document() == nullptr ||
+      session->status() != 1) {
+    KwpSession::release();
+    return 0;
+  }
+  document->m_nDocumentClass = 1;
+  document->m_pLoaded = session;
+  document->m_nPageCount = session->getPageCount();
+  KrSetFileFormat(FileFormatOfKwpType(session->document()->m_nDocType));
+  return 1;
+}
+
+void ViewerPostLoadReset(KrDocView*, int32_t) {}
+
+void ViewerPostOpen() {}
+
+void ViewerSetViewMode(KrDocView*, int32_t) {}
+
+int32_t ViewerLoadTargetPage(KrDocView* document, int32_t page, int32_t, int32_t) {
+  if (ViewerHasSheetDocument(document)) return ViewerRenderSheetPage(document, &page) != nullptr ? 1 : 0;
+  if (ViewerIsViewerDocument(document)) return ViewerRenderRecordPage(document, &page) != nullptr ? 1 : 0;
+  DocLoadSession* session = DocLoadSession::current();
+  if (document == nullptr || session == nullptr || document->m_pLoaded != session) return 0;
+  if (KwpSessionLoadPages(session, page) == 0) return 0;
+  document->m_nPageCount = session->getPageCount();
+  return 1;
+}
