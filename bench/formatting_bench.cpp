@@ -36,19 +36,11 @@ void keepBest(double t, double* best) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string keep, beforeLibrary;
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--keep") == 0) keep = argv[i + 1];
-    if (std::strcmp(argv[i], "--before") == 0) beforeLibrary = argv[i + 1];
-  }
-  std::string dir = keep;
-  if (dir.empty()) {
-    std::string pattern = KrBenchTempRoot() + "/bench-formatting-XXXXXX";
-    if (mkdtemp(&pattern[0]) == nullptr) return 1;
-    dir = pattern;
-  } else {
-    std::system(("mkdir -p " + quote(dir)).c_str());
-  }
+  const KrBenchKeepBefore options = KrBenchParseKeepBefore(argc, argv);
+  const std::string& keep = options.keep;
+  const std::string& beforeLibrary = options.before;
+  const std::string dir = KrBenchWorkFolder(keep, "bench-formatting");
+  if (dir.empty()) return 1;
   const std::string quiet = " >/dev/null 2>&1";
   std::vector<std::string> hosts = {quote(KR_KMVHOST) + " --lib " + quote(KR_BENCH_LIBRARY) + " "};
   if (!beforeLibrary.empty()) hosts.push_back(quote(KR_KMVHOST) + " --lib " + quote(beforeLibrary) + " ");

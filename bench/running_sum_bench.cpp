@@ -60,20 +60,11 @@ void bestOfTurns(const std::string& a, const std::string& b, double* bestA, doub
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string keep, beforeLibrary;
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--keep") == 0) keep = argv[i + 1];
-    if (std::strcmp(argv[i], "--before") == 0) beforeLibrary = argv[i + 1];
-  }
-  const char* t = std::getenv("TMPDIR");
-  std::string dir = keep;
-  if (dir.empty()) {
-    std::string pattern = std::string(t != nullptr ? t : "/tmp") + "/bench-running-sum-XXXXXX";
-    if (mkdtemp(&pattern[0]) == nullptr) return 1;
-    dir = pattern;
-  } else {
-    std::system(("mkdir -p " + quote(dir)).c_str());
-  }
+  const KrBenchKeepBefore options = KrBenchParseKeepBefore(argc, argv);
+  const std::string& keep = options.keep;
+  const std::string& beforeLibrary = options.before;
+  const std::string dir = KrBenchWorkFolder(keep, "bench-running-sum");
+  if (dir.empty()) return 1;
   const std::string quiet = " >/dev/null 2>&1";
   const std::string host = quote(KR_KMVHOST) + " --lib " + quote(KR_BENCH_LIBRARY) + " ";
   const std::string before =
