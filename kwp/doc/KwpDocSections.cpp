@@ -66,16 +66,15 @@ KwpLine* KwpDoc::findSectionLine(KwpLine* line) const {
   if (line == nullptr) return nullptr;
   if (line->getSection() != nullptr) return line;
   int32_t page = pageNumberOf(line);
-  const KwpFrame* frame = line->ownerFrame();
-  const bool inBody = frame != nullptr && frame->m_nType == kKwpFrameBody;
   KwpLine* remembered = nullptr;
   bool unplaced = false;  // a section line on no page yet: only the walk can tell
   for (uint32_t i = 0; i < m_sectionLines.size(); ++i) {
     KwpLine* entry = static_cast<KwpLine*>(m_sectionLines.at(i));
     if (entry == nullptr || entry->getSection() == nullptr) continue;
     int32_t p = pageNumberOf(entry);
-    if (p == page && !inBody) return searchBack(line);
     if (p == page) {
+      const KwpFrame* frame = line->ownerFrame();
+      if (frame == nullptr || frame->m_nType != kKwpFrameBody) return searchBack(line);
       // A section starts on this page: the walk back looks at this page's
       // body lines only. Past them the nearest section line is the last one
       // on an earlier page (the list is in text order); a section starting
