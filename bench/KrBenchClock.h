@@ -109,3 +109,31 @@ inline double KrTimedCommand(const std::string& command) {
   const double seconds = KrSecondsSince(at);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
+
+// The options of the end-to-end figures that time a library kept from
+// before a change beside the current one: --keep DIR (the files stay
+// there) and --before LIB.
+struct KrBenchKeepBefore {
+  std::string keep, before;
+};
+
+inline KrBenchKeepBefore KrBenchParseKeepBefore(int argc, char** argv) {
+  KrBenchKeepBefore o;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::string(argv[i]) == "--keep") o.keep = argv[i + 1];
+    if (std::string(argv[i]) == "--before") o.before = argv[i + 1];
+  }
+  return o;
+}
+
+// The folder a run writes to: `keep` (made when missing), else a new one
+// named after `name` in TMPDIR (else /tmp); empty when it cannot be made.
+inline std::string KrBenchWorkFolder(const std::string& keep, const std::string& name) {
+  if (!keep.empty()) {
+    std::system(("mkdir -p '" + keep + "'").c_str());
+    return keep;
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/" + name + "-XXXXXX";
+  return mkdtemp(&pattern[0]) != nullptr ? pattern : std::string();
+}

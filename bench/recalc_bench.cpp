@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -166,9 +168,16 @@ BENCHMARK(BM_EditWithTenDependents)->Unit(benchmark::kMicrosecond)->Iterations(2
 
 // A full recalculation of the running-sum workbook (a number column, a
 // SUM over the growing range above each row, an IF on it and a sum: three
-// formulas a row) at 2,000 and 20,000 rows: milliseconds each and the
-// share of the order; the SUMs read every cell above them, so the
-// evaluation itself grows with the square of the rows.
+// formulas a row) at 2,000 and 20,000 rows: the best of three runs in
+// milliseconds, with the share of the order (the dependency order alone,
+// timed before it); the SUMs share running totals, so the evaluation grows
+// with the rows. The growth between the sizes is printed at the end (goal:
+// at most 12).
+std::map<int32_t, double>& runningSumBest() {
+  static std::map<int32_t, double> best;
+  return best;
+}
+
 void BM_RunningSumRecalculation(benchmark::State& state) {
   KrBenchEngine::get(int64_t{512} << 20);
   const int32_t rows = static_cast<int32_t>(state.range(0));
@@ -184,15 +193,22 @@ void BM_RunningSumRecalculation(benchmark::State& state) {
     putFormula(m, book, r, 3, "IF(C" + n + ">B" + n + "*10,C" + n + "-B" + n + ",B" + n + ")");
     putFormula(m, book, r, 4, "D" + n + "+A" + n);
   }
-  double orderSeconds = 0, totalSeconds = 0;
-  for (auto _ : state) orderAndRecalculate(book, m, &orderSeconds, &totalSeconds);
-  const double n = static_cast<double>(state.iterations());
-  state.counters["order_ms"] = orderSeconds / n * 1e3;
-  state.counters["recalc_ms"] = totalSeconds / n * 1e3;
+  double best = 1e30, bestOrder = 0;
+  for (auto _ : state) {
+    double order = 0, recalc = 0;
+    orderAndRecalculate(book, m, &order, &recalc);
+    if (recalc < best) {
+      best = recalc;
+      bestOrder = order;
+    }
+  }
+  runningSumBest()[rows] = best;
+  state.counters["order_ms"] = bestOrder * 1e3;
+  state.counters["recalc_ms"] = best * 1e3;
   state.counters["cells"] = m->getLastEvaluatedCount();
   delete book;
 }
-BENCHMARK(BM_RunningSumRecalculation)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RunningSumRecalculation)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Bytes the process holds on its heaps now: the C heap's and the engine's.
 double heapBytes() {
@@ -322,4 +338,15 @@ void BM_BiffByteWalk(benchmark::State& state) {
 BENCHMARK(BM_BiffByteWalk)->Unit(benchmark::kMillisecond);
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  const auto& best = runningSumBest();
+  if (best.count(2000) != 0 && best.count(20000) != 0 && best.at(2000) > 0) {
+    std::printf("running-sum recalculation, 20,000 / 2,000 rows: %.2f (goal: at most 12)\n",
+                best.at(20000) / best.at(2000));
+  }
+  benchmark::Shutdown();
+  return 0;
+}

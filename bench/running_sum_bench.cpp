@@ -6,7 +6,11 @@
 // run, LibreOffice's `soffice --headless --convert-to pdf` of the same
 // files when it is installed. Goals: the first page within 1 s, the whole
 // export within a quarter of LibreOffice's; the cost ratio between the two
-// sizes at most 12. Each kmvhost figure is the best of three runs.
+// sizes at most 12. Then every print page to PNG files (kmvhost --out, the
+// print job's PNG files) beside the PDF export of the same pages and, with
+// MuPDF installed, beside `mutool draw -r 100` of LibreOffice's PDF of the
+// workbook (goal: at most half of mutool's time). Each figure is the best
+// of three runs, the runs of both sides taking turns.
 // --before LIB times a second engine library (one kept from before a
 // change) in the same run, each of its runs beside the current library's.
 //
@@ -39,6 +43,7 @@ double bestOf(int runs, const std::string& command) {
 struct Figures {
   double firstPage = -1, exportAll = -1, office = -1;
   double beforeFirstPage = -1, beforeExportAll = -1;
+  double pngAll = -1, beforePngAll = -1, mutool = -1;
 };
 
 // The best of three runs of each command, their runs taking turns, so a
@@ -55,20 +60,11 @@ void bestOfTurns(const std::string& a, const std::string& b, double* bestA, doub
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string keep, beforeLibrary;
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--keep") == 0) keep = argv[i + 1];
-    if (std::strcmp(argv[i], "--before") == 0) beforeLibrary = argv[i + 1];
-  }
-  const char* t = std::getenv("TMPDIR");
-  std::string dir = keep;
-  if (dir.empty()) {
-    std::string pattern = std::string(t != nullptr ? t : "/tmp") + "/bench-running-sum-XXXXXX";
-    if (mkdtemp(&pattern[0]) == nullptr) return 1;
-    dir = pattern;
-  } else {
-    std::system(("mkdir -p " + quote(dir)).c_str());
-  }
+  const KrBenchKeepBefore options = KrBenchParseKeepBefore(argc, argv);
+  const std::string& keep = options.keep;
+  const std::string& beforeLibrary = options.before;
+  const std::string dir = KrBenchWorkFolder(keep, "bench-running-sum");
+  if (dir.empty()) return 1;
   const std::string quiet = " >/dev/null 2>&1";
   const std::string host = quote(KR_KMVHOST) + " --lib " + quote(KR_BENCH_LIBRARY) + " ";
   const std::string before =
@@ -122,6 +118,36 @@ int main(int argc, char** argv) {
                 figures[1].exportAll / figures[1].office);
   else
     std::printf("soffice is not installed: no ratio\n");
+  // Every print page to PNG, beside MuPDF drawing LibreOffice's PDF of the
+  // same workbook at the same resolution.
+  const bool mupdf = office && std::system("command -v mutool >/dev/null 2>&1") == 0;
+  std::printf("\n%-8s %12s %12s %12s %12s %10s %10s\n", "rows", "png before", "png", "export-pdf",
+              "mutool", "png/pdf", "png/mutool");
+  for (int k = 0; k < 2; ++k) {
+    Figures& f = figures[k];
+    const std::string book = dir + "/running-sum-" + std::to_string(sizes[k]) + ".xlsx";
+    const std::string out = dir + "/png-" + std::to_string(sizes[k]);
+    const std::string clean = "rm -rf " + quote(out) + " && ";
+    const std::string pngArgs = "--out " + quote(out) + " " + quote(book) + quiet;
+    const std::string mutool = clean + "mkdir -p " + quote(out) + " && mutool draw -q -r 100 -o " +
+                               quote(out + "/out%d.png") + " " +
+                               quote(dir + "/office/running-sum-" + std::to_string(sizes[k]) + ".pdf") + quiet;
+    for (int i = 0; i < 3; ++i) {
+      const auto keepBest = [](double t, double* best) {
+        if (t >= 0 && (*best < 0 || t < *best)) *best = t;
+      };
+      keepBest(timed(clean + host + pngArgs), &f.pngAll);
+      if (!before.empty()) keepBest(timed(clean + before + pngArgs), &f.beforePngAll);
+      if (mupdf) keepBest(timed(mutool), &f.mutool);
+    }
+    std::printf("%-8d %11.3fs %11.3fs %11.3fs %11.3fs %10.3f %10.3f\n", sizes[k], f.beforePngAll, f.pngAll,
+                f.exportAll, f.mutool, f.exportAll > 0 ? f.pngAll / f.exportAll : -1.0,
+                f.mutool > 0 ? f.pngAll / f.mutool : -1.0);
+  }
+  if (mupdf)
+    std::printf("png / mutool at 20,000 rows: %.3f (goal: at most 0.5)\n", figures[1].pngAll / figures[1].mutool);
+  else
+    std::printf("soffice or mutool is not installed: no PNG ratio\n");
   if (keep.empty()) std::system(("rm -rf " + quote(dir)).c_str());
   return 0;
 }

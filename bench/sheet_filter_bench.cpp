@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -79,9 +80,16 @@ Book& TheBook(int32_t rows) {
   return *b;
 }
 
+// Each job's best time by its name and the rows, for the growth printed at
+// the end.
+std::map<std::string, std::map<int32_t, double>>& jobBest() {
+  static std::map<std::string, std::map<int32_t, double>> best;
+  return best;
+}
+
 // The best time of the job over the iterations, against the floor.
 template <class Job>
-void Measure(benchmark::State& state, Book& b, Job job) {
+void Measure(benchmark::State& state, Book& b, const char* name, Job job) {
   double best = 1e30;
   for (auto _ : state) {
     const auto at = Clock::now();
@@ -92,12 +100,13 @@ void Measure(benchmark::State& state, Book& b, Job job) {
   state.counters["job_ms"] = best * 1e3;
   state.counters["floor_ms"] = floor * 1e3;
   state.counters["vs_floor"] = best / floor;
+  jobBest()[name][b.rows] = best;
 }
 
 // range(0): the data rows.
 void BM_FilterOnWithMenus(benchmark::State& state) {
   Book& b = TheBook(static_cast<int32_t>(state.range(0)));
-  Measure(state, b, [&] {
+  Measure(state, b, "filter on with menus", [&] {
     b.filter->turnOff();
     const bool on = b.filter->turnOn(nullptr, b.area, true);
     benchmark::DoNotOptimize(on);
@@ -109,7 +118,7 @@ BENCHMARK(BM_FilterOnWithMenus)->Arg(50000)->Arg(500000)->Unit(benchmark::kMilli
 void BM_ApplyValue(benchmark::State& state) {
   Book& b = TheBook(static_cast<int32_t>(state.range(0)));
   if (!b.filter->isRunning()) b.filter->turnOn(nullptr, b.area, true);
-  Measure(state, b, [&] {
+  Measure(state, b, "one value applied", [&] {
     const int32_t r = b.filter->runCommand(nullptr, 3, false, "7", nullptr);
     benchmark::DoNotOptimize(r);
   });
@@ -120,7 +129,7 @@ BENCHMARK(BM_ApplyValue)->Arg(50000)->Arg(500000)->Unit(benchmark::kMillisecond)
 void BM_SortByColumn(benchmark::State& state) {
   Book& b = TheBook(static_cast<int32_t>(state.range(0)));
   int16_t key = 1;
-  Measure(state, b, [&] {
+  Measure(state, b, "sort by a column", [&] {
     key = static_cast<int16_t>(-key);
     const int32_t r = b.sheet->sortBlock(1, 0, b.rows, kCols - 1, true, &key, 1);
     benchmark::DoNotOptimize(r);
@@ -130,4 +139,17 @@ BENCHMARK(BM_SortByColumn)->Arg(50000)->Arg(500000)->Unit(benchmark::kMillisecon
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  // The growth of each job when the sheet grows ten times.
+  for (const auto& job : jobBest()) {
+    const auto& t = job.second;
+    if (t.count(50000) == 0 || t.count(500000) == 0 || t.at(50000) <= 0) continue;
+    std::printf("%s, 500,000 / 50,000 rows: %.2f (goal: at most 12)\n", job.first.c_str(),
+                t.at(500000) / t.at(50000));
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -9,6 +9,7 @@
 //   bench_typing [--lib LIB] [--rounds N] [--pages 50|500|2000]
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -49,6 +50,7 @@ struct Figures {
   double typedLater = 0;  // seconds per typed character in the timer steps after it
   double enter = 0;   // seconds per paragraph mark typed until its screen came
   double later = 0;   // seconds per paragraph mark in the timer steps after it, until idle
+  double longestStep = 0;  // the longest of those timer steps
 };
 
 // Timer steps a key may take before its screen comes.
@@ -88,9 +90,14 @@ bool measure(KmvEngine& engine, const std::string& root, int wantPages, int roun
       // out and painted what the screen shows); the pages after it that the
       // engine left pending are laid out in later timer steps, timed apart
       // until the engine is idle again.
-      auto keys = [&](auto codeOf, double* own, double* later) {
+      auto keys = [&](auto codeOf, double* own, double* later, double* longest) {
         int sent = 0;
         double ownTotal = 0, laterTotal = 0;
+        auto stepAt = Clock::now();
+        session.setTickListener([&] {
+          *longest = std::max(*longest, secondsSince(stepAt));
+          stepAt = Clock::now();
+        });
         for (; sent < rounds; ++sent) {
           const int screens = session.screenCount();
           const auto keyAt = Clock::now();
@@ -98,17 +105,20 @@ bool measure(KmvEngine& engine, const std::string& root, int wantPages, int roun
           for (int t = 0; t < kScreenTicks && session.screenCount() == screens; ++t) session.step();
           ownTotal += secondsSince(keyAt);
           const auto laterAt = Clock::now();
+          stepAt = laterAt;
           session.settle();
           laterTotal += secondsSince(laterAt);
         }
+        session.setTickListener(nullptr);
         *own = sent > 0 ? ownTotal / sent : 0;
         *later = sent > 0 ? laterTotal / sent : 0;
         return sent;
       };
-      const int typed =
-          keys([](int i) { return static_cast<uint16_t>('a' + i % 26); }, &out->typed, &out->typedLater);
+      double longestTyped = 0;
+      const int typed = keys([](int i) { return static_cast<uint16_t>('a' + i % 26); }, &out->typed,
+                             &out->typedLater, &longestTyped);
       // A paragraph mark moves every later line.
-      const int entered = keys([](int) { return uint16_t{13}; }, &out->enter, &out->later);
+      const int entered = keys([](int) { return uint16_t{13}; }, &out->enter, &out->later, &out->longestStep);
       ok = typed == rounds && entered == rounds;
       if (!ok) error = "a key event was refused";
     }
@@ -136,10 +146,10 @@ int main(int argc, char** argv) {
   if (!KrBenchLoadEngine(engine, lib)) return 1;
   std::printf(
       "| document | pages | ms per screen | ms per typed character | ratio | ms per Enter | ratio | "
-      "ms later per character | ms later per Enter |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|\n");
+      "ms later per character | ms later per Enter | longest step after an Enter, ms |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
   int status = 0;
-  for (int pages : {50, 500, 2000}) {
+  for (int pages : {20, 50, 500, 2000}) {
     if (only > 0 && pages != only) continue;
     Figures f;
     if (!measure(engine, root, pages, rounds, &f, error)) {
@@ -147,10 +157,10 @@ int main(int argc, char** argv) {
       status = 1;
       continue;
     }
-    std::printf("| %d-page text | %d | %.3f | %.3f | %.2f | %.3f | %.2f | %.3f | %.3f |\n", pages,
+    std::printf("| %d-page text | %d | %.3f | %.3f | %.2f | %.3f | %.2f | %.3f | %.3f | %.3f |\n", pages,
                 f.pages, f.screen * 1e3, f.typed * 1e3, f.screen > 0 ? f.typed / f.screen : 0,
                 f.enter * 1e3, f.screen > 0 ? f.enter / f.screen : 0, f.typedLater * 1e3,
-                f.later * 1e3);
+                f.later * 1e3, f.longestStep * 1e3);
   }
   return status;
 }

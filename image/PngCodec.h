@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/KrBitmapInfoHeader.h"
 #include "image/ImageDecoder.h"
@@ -55,5 +56,11 @@ uint8_t* PngEncodeToMemory(int32_t width, int32_t height, int32_t bitCount, cons
                            int32_t* size);
 uint8_t* PngEncodeDibToMemory(const KrBitmapInfoHeader* dib, int32_t transparency, int32_t* size,
                               const KrBitmapInfoHeader* mask);
+// The packed DIB (no mask, no transparent colour) as PNG bytes in `out`,
+// at zlib level `level` (0-9; -1 libpng's default compression and
+// filters, the bytes PngEncodeDib writes). Takes nothing from the engine's
+// heap and touches no engine state, so an encoder thread of its own may
+// run it while the engine goes on. False, with `out` empty, on failure.
+bool PngEncodeDibOffHeap(const KrBitmapInfoHeader* dib, int32_t level, std::vector<uint8_t>* out);
 bool PngSaveDibToFile(const char* path, const KrBitmapInfoHeader* dib, int32_t transparency,
                       const KrBitmapInfoHeader* mask);

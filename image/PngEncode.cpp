@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "common/KrFile.h"
 #include "common/KrHeap.h"
@@ -28,16 +30,46 @@ void PngWriteCallback(png_structp png, png_bytep data, size_t length) {
   }
 }
 
+// The sink of the encoder threads: plain memory, no engine heap.
+void PngAppendCallback(png_structp png, png_bytep data, size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  bool appended = true;
+  try {
+    out->insert(out->end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    appended = false;
+  }
+  if (!appended) png_error(png, "Write Error");
+}
+
 struct EncodeBuffers {
-  uint8_t* row = nullptr;
+  uint8_t* row = nullptr;  // 4 x width bytes, the caller's, for rows that are converted
   png_bytep trans = nullptr;
 };
 
-int32_t EncodeCore(png_structp png, png_infop info, ImageOutStream* out,
-                   const KrBitmapInfoHeader* h, const uint8_t* pixels, bool follows,
-                   int32_t transparency, const KrBitmapInfoHeader* mask, EncodeBuffers* b) {
-  if (setjmp(png_jmpbuf(png))) return 0;
-  png_set_write_fn(png, out, PngWriteCallback, nullptr);
+// One 16-bit row as red, green, blue (the rows may be unaligned).
+void Row565ToRgb(uint8_t* to, const uint8_t* src, int32_t width) {
+  for (int32_t x = 0; x < width; ++x) {
+    uint16_t v;
+    std::memcpy(&v, src + 2 * x, 2);
+    to[3 * x] = Rgb565Red(v);
+    to[3 * x + 1] = Rgb565Green(v);
+    to[3 * x + 2] = Rgb565Blue(v);
+  }
+}
+
+// Writes the image through the sink already set on `png`. `level` -1 keeps
+// libpng's default compression and filters; a fast level (3 or below) takes
+// the up filter alone, which compresses page images of flat colour about as
+// well as trying every filter per row, at a fraction of the time.
+bool EncodeCore(png_structp png, png_infop info, const KrBitmapInfoHeader* h,
+                const uint8_t* pixels, bool follows, int32_t transparency,
+                const KrBitmapInfoHeader* mask, EncodeBuffers* b, int32_t level) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  if (level >= 0) {
+    png_set_compression_level(png, std::min(level, 9));
+    if (level <= 3) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  }
   const int32_t width = h->biWidth, height = h->biHeight, bits = h->biBitCount;
   int type, depth = 8;
   if (mask) {
@@ -99,18 +131,20 @@ int32_t EncodeCore(png_structp png, png_infop info, ImageOutStream* out,
   const uint8_t* maskRows = mask ? reinterpret_cast<const uint8_t*>(mask) + KrDibPixelOffset(mask)
                                  : nullptr;
   const bool direct = bits <= 8 || (!mask && (bits == 24 || bits == 32));
-  if (!direct) {
-    b->row = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(int64_t{4} * width)));
-    if (!b->row) return 0;
-  }
+  if (!direct && !b->row) return false;
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* src = pixels + stride * y;
     if (direct) {
       png_write_row(png, src);
       continue;
     }
-    const uint8_t* m = maskRows ? maskRows + int64_t{width} * y : nullptr;
     uint8_t* to = b->row;
+    if (bits == 16 && !maskRows) {
+      Row565ToRgb(to, src, width);
+      png_write_row(png, to);
+      continue;
+    }
+    const uint8_t* m = maskRows ? maskRows + int64_t{width} * y : nullptr;
     for (int32_t x = 0; x < width; ++x) {
       uint8_t rgb[3];
       if (bits == 16) {
@@ -141,7 +175,11 @@ int32_t EncodeCore(png_structp png, png_infop info, ImageOutStream* out,
   text.text = const_cast<png_charp>("TaveloOffice");
   png_set_text(png, info, &text, 1);
   png_write_end(png, info);
-  return out->tell();
+  return true;
+}
+
+bool NeedsRowBuffer(const KrBitmapInfoHeader* h, const KrBitmapInfoHeader* mask) {
+  return h->biBitCount > 8 && (mask || (h->biBitCount != 24 && h->biBitCount != 32));
 }
 
 int32_t CapacityFor(const KrBitmapInfoHeader* h) {
@@ -174,16 +212,50 @@ int32_t PngEncodeDib(ImageOutStream* out, const KrBitmapInfoHeader* header, cons
     return 0;
   }
   EncodeBuffers buffers;
-  const int32_t result =
-      EncodeCore(png, info, out, header, rows, follows, transparency, mask, &buffers);
+  bool encoded = false;
+  if (!NeedsRowBuffer(header, mask) ||
+      (buffers.row = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(int64_t{4} * header->biWidth))))) {
+    png_set_write_fn(png, out, PngWriteCallback, nullptr);
+    encoded = EncodeCore(png, info, header, rows, follows, transparency, mask, &buffers, -1);
+  }
   png_destroy_write_struct(&png, &info);
   KrFree(buffers.row);
   KrFree(buffers.trans);
+  const int32_t result = encoded ? out->tell() : 0;
   if (result <= 0) {
     KrSetErrorCode(out->kind() == 1 ? -18 : -1);
     return 0;
   }
   return result;
+}
+
+bool PngEncodeDibOffHeap(const KrBitmapInfoHeader* dib, int32_t level, std::vector<uint8_t>* out) {
+  if (!out || !dib || dib->biWidth < 1 || dib->biHeight < 1) return false;
+  out->clear();
+  const auto* rows = reinterpret_cast<const uint8_t*>(dib) + KrDibPixelOffset(dib);
+  std::vector<uint8_t> row;
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  bool encoded = false;
+  try {
+    if (NeedsRowBuffer(dib, nullptr)) row.resize(static_cast<size_t>(dib->biWidth) * 4);
+    out->reserve(static_cast<size_t>(dib->biWidth) * static_cast<size_t>(dib->biHeight) / 8 + 1024);
+  } catch (const std::bad_alloc&) {
+    info = nullptr;
+  }
+  if (info) {
+    EncodeBuffers buffers;
+    buffers.row = row.empty() ? nullptr : row.data();
+    png_set_write_fn(png, out, PngAppendCallback, nullptr);
+    // Without a transparent colour the encoder takes nothing from the
+    // engine's heap.
+    encoded = EncodeCore(png, info, dib, rows, true, -1, nullptr, &buffers, level);
+  }
+  png_destroy_write_struct(&png, info ? &info : nullptr);
+  if (!encoded) out->clear();
+  return encoded;
 }
 
 uint8_t* PngEncodeToMemory(int32_t width, int32_t height, int32_t bitCount, const void* pixels,

@@ -526,7 +526,7 @@ struct KrPrintEvent {
   char szFilePath[1024];   // +16
   int32_t nPrintOption;    // +1040
   int32_t nThumbnailFlag;  // +1044: 32 for a thumbnail made by printing
-  int32_t reserved1048;
+  int32_t nPngLevel;           // +1048: PNG files' zlib level + 1 (1-10); 0 the engine's default
   char szPageBoundary[128];    // +1052
   char szOutputPath[1024];     // +1180
   int32_t nWidth;              // +2204

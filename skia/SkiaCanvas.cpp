@@ -335,34 +335,52 @@ void SkiaCanvas::blendPixels(int32_t x, int32_t y, int32_t len, const uint8_t* c
   const uint8_t* mask =
       m_state.mask != nullptr ? m_state.mask->cover + size_t(y) * m_bitmap->width() + x : nullptr;
   uint8_t* row = m_bitmap->row(y);
-  bool is565 = m_bitmap->config() == SkiaConfig::rgb565;
+  if (m_bitmap->config() == SkiaConfig::rgb565) {
+    uint16_t* p = reinterpret_cast<uint16_t*>(row) + x;
+    const uint16_t packed = SkiaPack565(sr, sg, sb);
+    // An opaque colour without a mask covers a run of full covers whole:
+    // one fill instead of a blend a pixel (a page's paper, a glyph's stem).
+    const bool runs = mask == nullptr && sa == 255;
+    for (int32_t i = 0; i < len;) {
+      uint32_t c = covers[i];
+      if (mask != nullptr) c = Mul255(c, mask[i]);
+      uint32_t a = Mul255(c, sa);
+      if (a == 0) {
+        ++i;
+        continue;
+      }
+      if (a == 255) {
+        int32_t end = i + 1;
+        if (runs) {
+          while (end < len && covers[end] == 255) ++end;
+        }
+        std::fill(p + i, p + end, packed);
+        i = end;
+        continue;
+      }
+      uint32_t v = p[i];
+      uint32_t dr = (v >> 11) & 31, dg = (v >> 5) & 63, db = v & 31;
+      dr = (dr << 3) | (dr >> 2), dg = (dg << 2) | (dg >> 4), db = (db << 3) | (db >> 2);
+      uint32_t ia = 255 - a;
+      p[i] = SkiaPack565(Mul255(sr, a) + Mul255(dr, ia), Mul255(sg, a) + Mul255(dg, ia),
+                         Mul255(sb, a) + Mul255(db, ia));
+      ++i;
+    }
+    return;
+  }
   for (int32_t i = 0; i < len; ++i) {
     uint32_t c = covers[i];
     if (mask != nullptr) c = Mul255(c, mask[i]);
     uint32_t a = Mul255(c, sa);
     if (a == 0) continue;
-    if (is565) {
-      uint16_t* p = reinterpret_cast<uint16_t*>(row) + x + i;
-      if (a == 255) {
-        *p = SkiaPack565(sr, sg, sb);
-        continue;
-      }
-      uint32_t v = *p;
-      uint32_t dr = (v >> 11) & 31, dg = (v >> 5) & 63, db = v & 31;
-      dr = (dr << 3) | (dr >> 2), dg = (dg << 2) | (dg >> 4), db = (db << 3) | (db >> 2);
-      uint32_t ia = 255 - a;
-      *p = SkiaPack565(Mul255(sr, a) + Mul255(dr, ia), Mul255(sg, a) + Mul255(dg, ia),
-                       Mul255(sb, a) + Mul255(db, ia));
-    } else {
-      uint32_t* p = reinterpret_cast<uint32_t*>(row) + x + i;
-      uint32_t ia = 255 - a;
-      uint32_t v = *p;
-      uint32_t oa = a + Mul255(v >> 24, ia);
-      uint32_t orr = Mul255(sr, a) + Mul255((v >> 16) & 0xFF, ia);
-      uint32_t og = Mul255(sg, a) + Mul255((v >> 8) & 0xFF, ia);
-      uint32_t ob = Mul255(sb, a) + Mul255(v & 0xFF, ia);
-      *p = (oa << 24) | (orr << 16) | (og << 8) | ob;
-    }
+    uint32_t* p = reinterpret_cast<uint32_t*>(row) + x + i;
+    uint32_t ia = 255 - a;
+    uint32_t v = *p;
+    uint32_t oa = a + Mul255(v >> 24, ia);
+    uint32_t orr = Mul255(sr, a) + Mul255((v >> 16) & 0xFF, ia);
+    uint32_t og = Mul255(sg, a) + Mul255((v >> 8) & 0xFF, ia);
+    uint32_t ob = Mul255(sb, a) + Mul255(v & 0xFF, ia);
+    *p = (oa << 24) | (orr << 16) | (og << 8) | ob;
   }
 }
 

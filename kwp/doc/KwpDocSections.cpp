@@ -72,7 +72,21 @@ KwpLine* KwpDoc::findSectionLine(KwpLine* line) const {
     KwpLine* entry = static_cast<KwpLine*>(m_sectionLines.at(i));
     if (entry == nullptr || entry->getSection() == nullptr) continue;
     int32_t p = pageNumberOf(entry);
-    if (p == page) return searchBack(line);
+    if (p == page) {
+      const KwpFrame* frame = line->ownerFrame();
+      if (frame == nullptr || frame->m_nType != kKwpFrameBody) return searchBack(line);
+      // A section starts on this page: the walk back looks at this page's
+      // body lines only. Past them the nearest section line is the last one
+      // on an earlier page (the list is in text order); a section starting
+      // after the line on this page made the walk cross the whole section
+      // before, for every line the layout measured on the page.
+      KwpLine* l = line;
+      for (; l != nullptr && pageNumberOf(l) == page; l = l->prevInFlow()) {
+        if (l->getSection() != nullptr) return l;
+      }
+      if (l == nullptr) return nullptr;
+      return remembered != nullptr ? remembered : searchBack(l);
+    }
     if (p < page) remembered = entry;
     if (p == 0) unplaced = true;
   }

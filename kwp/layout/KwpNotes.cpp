@@ -113,6 +113,24 @@ KwpFrame* addNoteArea(KwpFrame* body) {
   return area;
 }
 
+// The last line of the footnote flow when it is note `number`'s, else null.
+KwpLine* endOfFootnotes(KwpDoc* doc, int32_t number) {
+  KwpPageArray* pages = &doc->m_pages;
+  for (int32_t n = pages->getCount(); n >= 1; --n) {
+    KwpPage* page = pages->getAt(n);
+    KwpFrameList* ring = page != nullptr ? page->secondRing() : nullptr;
+    if (ring == nullptr) continue;
+    KwpFrame* last = nullptr;
+    for (KwpFrame* f = ring->first(); f != nullptr; f = ring->next(f)) {
+      if (f->m_nType == kKwpFrameNotes) last = f;
+    }
+    if (last == nullptr) continue;
+    KwpLine* l = KwpFrame::lastLine(last);
+    return l != nullptr && l->nextInFlow() == nullptr && l->m_nGroupRef == number ? l : nullptr;
+  }
+  return nullptr;
+}
+
 // Puts a run of k footnote lines numbered m.. in place for a reference in
 // the body frame.
 int32_t placeFootnoteRun(KwpDoc* doc, KwpFrame* body, int32_t m, KwpLinkedText* run, int32_t k) {
@@ -129,7 +147,12 @@ int32_t placeFootnoteRun(KwpDoc* doc, KwpFrame* body, int32_t m, KwpLinkedText* 
   KwpPage* page = body->getPage();
   KwpFrame* area = noteAreaOf(page, body);
   if (area != nullptr && area->linkedText() != nullptr) {
-    KwpLine* prev = m > 1 ? noteLastLine(findNoteLine(doc, kFootnote, m - 1)) : nullptr;
+    // A note after the last one (a reader placing its notes in order) goes
+    // after the end of the note flow, found from the last page: the walk
+    // from the first note to the last, note after note, made a long
+    // report's notes cost the square of their number.
+    KwpLine* prev = m > 1 && m - 1 == s->noteCount ? endOfFootnotes(doc, m - 1) : nullptr;
+    if (prev == nullptr && m > 1) prev = noteLastLine(findNoteLine(doc, kFootnote, m - 1));
     if (prev != nullptr && prev->m_pOwner == area->linkedText()) {
       area->linkedText()->moveAllAfter(prev, run);
     } else {

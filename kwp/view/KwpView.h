@@ -1260,6 +1260,18 @@ class KwpView {
 
  private:
   KwpPagePosList m_pagePositions;
+  // While numbering goes down the text (applyNumbering, renumberFollowing):
+  // the last paragraph numbered, its list and level and its number as
+  // getListNumber gives it. The next paragraph of the list counts on from
+  // it instead of walking back to the list's start. Only what comes after
+  // it is edited meanwhile, so the number holds.
+  struct ListNumberMemo {
+    bool on = false;
+    const KwpLine* line = nullptr;
+    int32_t id = 0, level = -1, number = 0;
+  };
+  ListNumberMemo m_listMemo;
+  friend class KwpListNumberMemoScope;
   // updateDocExtent's running fold over the leading pages of the shown page
   // set, kept while none of them moves, so that a load step that appends
   // pages measures only those.

@@ -177,17 +177,49 @@ int32_t KwpView::getListNumber(KwpLine* line, int32_t level, int32_t lineLevel) 
   const int32_t id = start->m_nNumberingId;
   int32_t count = level == lineLevel ? 1 : 0;
   if (level == lineLevel && start->m_bListRestart != 0 && start->m_nListNumber > 0) return start->m_nListNumber;
+  const ListNumberMemo& memo = m_listMemo;
   int32_t budget = kMaxParagraphs;
   for (KwpLine* q = prevParagraph(start); q != nullptr && budget-- > 0; q = prevParagraph(q)) {
     if (q->m_nNumberingId != id || id == 0) continue;
     const int32_t l = levelOf(q);
     if (l < level) break;
     if (l != level) continue;
+    // The walk from q on would give q's own number.
+    if (memo.on && q == memo.line && memo.id == id && memo.level == level) return count + memo.number;
     if (q->m_bListRestart != 0 && q->m_nListNumber > 0) return count + q->m_nListNumber;
     ++count;
   }
   return count;
 }
+
+// For its life numbering goes down the text: each paragraph numbered is
+// remembered with its number (see KwpView::m_listMemo).
+class KwpListNumberMemoScope {
+ public:
+  explicit KwpListNumberMemoScope(KwpView* view) : m_pView(view), m_saved(view->m_listMemo) {
+    view->m_listMemo = KwpView::ListNumberMemo();
+    view->m_listMemo.on = true;
+  }
+  ~KwpListNumberMemoScope() { m_pView->m_listMemo = m_saved; }
+  KwpListNumberMemoScope(const KwpListNumberMemoScope&) = delete;
+  KwpListNumberMemoScope& operator=(const KwpListNumberMemoScope&) = delete;
+  // The paragraph is done: its number as the walk now gives it.
+  void done(KwpLine* start) {
+    const int32_t id = start->m_nNumberingId;
+    if (id == 0) return;
+    const int32_t level = levelOf(start);
+    const int32_t number = m_pView->getListNumber(start, level, level);
+    KwpView::ListNumberMemo& memo = m_pView->m_listMemo;
+    memo.line = start;
+    memo.id = id;
+    memo.level = level;
+    memo.number = number;
+  }
+
+ private:
+  KwpView* m_pView;
+  KwpView::ListNumberMemo m_saved;
+};
 
 int32_t KwpView::buildNumberText(KwpLine* line, const KwpNumbering* numbering, int32_t start, uint16_t* out,
                                  int32_t, int32_t) {
@@ -350,6 +382,11 @@ void KwpView::applyNumbering(const KwpNumbering* numbering, int32_t start, bool 
   caret->clearMark();
   const bool bullets = isBulletList(numbering);
   recordParagraphs(doc, first, last, recordUndo || bullets);
+  // The labels are put in paragraph by paragraph down the text, no line
+  // laid out meanwhile: their saved places and their numbers count on from
+  // each other.
+  KwpUndoPlaceScope places(&doc->m_undo);
+  KwpListNumberMemoScope numbers(this);
   KwpLine* edited = nullptr;
   int32_t budget = kMaxParagraphs;
   bool firstParagraph = true;
@@ -408,6 +445,7 @@ void KwpView::applyNumbering(const KwpNumbering* numbering, int32_t start, bool 
       l->m_bListRestart = firstParagraph && start >= 1 && !bullets ? 1 : 0;
       if (l->isParaEnd()) break;
     }
+    numbers.done(p);
     edited = p;
     firstParagraph = false;
     if (isLast || next == nullptr) break;
@@ -500,6 +538,9 @@ KwpLine* KwpView::renumberFollowing(KwpLine* line, const KwpCharProps* props, bo
   KwpLine* from = line->getParaStart();
   const int32_t style = from->m_nParaStyleId;
   KwpLine* handled = from;
+  // Down the text, paragraph by paragraph (see applyNumbering).
+  KwpUndoPlaceScope places(&doc->m_undo);
+  KwpListNumberMemoScope numbers(this);
   int32_t budget = kMaxParagraphs;
   for (KwpLine* p = nextParagraph(from); p != nullptr && budget-- > 0; p = nextParagraph(p)) {
     if (p->m_nParaStyleId != style || p->m_bListRestart != 0) break;
@@ -529,6 +570,7 @@ KwpLine* KwpView::renumberFollowing(KwpLine* line, const KwpCharProps* props, bo
       fitNumberingIndentAt(p, at + inserted);
     }
     KwpLineState::setPending(p, true);
+    numbers.done(p);
     handled = p;
   }
   return handled;

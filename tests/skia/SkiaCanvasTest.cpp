@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "common/KrTestHeap.h"
 #include "skia/SkiaCanvas.h"
+#include "skia/SkiaShader.h"
 
 using namespace krskia;
 
@@ -59,6 +61,72 @@ TEST_F(SkiaCanvasTest, RectFillsExactPixelsInBothForms) {
     SkiaCanvas canvas(&bm);
     EXPECT_TRUE(canvas.drawRect(SkiaRect::make(3, 4, 20, 10), solid(kRed)));
     EXPECT_EQ(misses(kRed, 3, 4, 20, 10), 0);
+  }
+}
+
+// A solid opaque paint fills each run of whole covers at once; the same
+// colour through a one-colour gradient goes pixel by pixel. Both give the
+// same pixels over a background that differs pixel to pixel: the shape's
+// edges blend, its inside is the colour, and a clip mask still cuts it.
+TEST_F(SkiaCanvasTest, RunsOfWholeCoverFillAsPixelByPixelBlendingDoes) {
+  const uint32_t kGreen = 0xFF00C000u;
+  const uint32_t stops[2] = {kGreen, kGreen};
+  auto background = [](SkiaBitmap* b) {
+    for (int32_t y = 0; y < b->height(); ++y) {
+      for (int32_t x = 0; x < b->width(); ++x) {
+        reinterpret_cast<uint16_t*>(b->row(y))[x] = static_cast<uint16_t>(x * 2311 + y * 977);
+      }
+    }
+  };
+  struct Case {
+    const char* what;
+    bool clipped;
+  } const cases[] = {{"plain", false}, {"through an anti-aliased clip", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SkiaBitmap reference;
+    ASSERT_TRUE(reference.allocPixels(SkiaConfig::rgb565, 300, 40));
+    bm.reset();
+    make(SkiaConfig::rgb565, 300, 40);
+    for (int pass = 0; pass < 2; ++pass) {
+      SkiaBitmap* target = pass == 0 ? &bm : &reference;
+      background(target);
+      SkiaCanvas canvas(target);
+      if (c.clipped) {
+        // A slanted band: its anti-aliased edges make a clip mask.
+        SkiaPath band;
+        band.moveTo(10.3, 2.2);
+        band.lineTo(250.6, 5.1);
+        band.lineTo(290.4, 37.9);
+        band.lineTo(40.7, 33.3);
+        band.close();
+        canvas.clipPath(band, SkiaClipOp::intersect, true);
+      }
+      SkiaPaint paint;
+      if (pass == 0) {
+        paint.setColor(kGreen);
+      } else {
+        SkiaShader* one = SkiaShader::makeLinear(0, 0, 300, 0, stops, nullptr, 2);
+        ASSERT_NE(one, nullptr);
+        paint.setShader(one);
+        one->unref();
+      }
+      ASSERT_TRUE(canvas.drawRect(SkiaRect::make(2.3f, 1.6f, 147.7f, 36.4f), paint));
+      // Slanted edges: spans of partial covers with whole ones between.
+      SkiaPath slanted;
+      slanted.moveTo(150.2, 1.3);
+      slanted.lineTo(298.6, 9.7);
+      slanted.lineTo(280.1, 38.6);
+      slanted.lineTo(163.9, 25.2);
+      slanted.close();
+      ASSERT_TRUE(canvas.drawPath(slanted, paint));
+    }
+    int32_t differing = 0;
+    for (int32_t y = 0; y < bm.height(); ++y) {
+      differing += std::memcmp(bm.row(y), reference.row(y), size_t(bm.width()) * 2) != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(bm.getColor(150, 20), reference.getColor(150, 20));
   }
 }
 

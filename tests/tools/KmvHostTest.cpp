@@ -929,6 +929,48 @@ TEST_F(KmvHost, NumberedListRenumbersAfterAnItemIsDeleted) {
   EXPECT_EQ(savedAscii(dir() + "/n4.txt"), "alpha\nbravo\ncharlie\ndelta\necho");
 }
 
+// Numbering goes down the text counting each paragraph's number on from
+// the one before and saving each label's undo place on from the last: the
+// numbers and places are those of counting from the list's start. An empty
+// paragraph gets no label, a deleted item, a level further in and an item
+// taken off renumber the rest, and undo and redo give each text back.
+TEST_F(KmvHost, ListNumbersCountOnFromTheParagraphBefore) {
+  const std::string doc = dir() + "/items.txt";
+  {
+    std::ofstream out(doc, std::ios::binary);
+    for (int i = 1; i <= 12; ++i) out << (i == 5 ? std::string() : "item " + std::to_string(i)) << "\n";
+  }
+  const std::string d = dir();
+  std::ofstream(dir() + "/items.kmv") << "select-all\nnumbering on\nsave " << d << "/a.txt\n"
+                                      << "find \"item 3\\n\"\nkey Delete\nsave " << d << "/b.txt\n"
+                                      << "undo\nsave " << d << "/c.txt\nredo\nsave " << d << "/d.txt\n"
+                                      << "find \"item 7\"\nindent more\nsave " << d << "/e.txt\n"
+                                      << "find \"item 9\"\nindent more\nfind \"item 11\"\nnumbering off\n"
+                                      << "save " << d << "/f.txt\nselect-all\nbullets on\nundo\nundo\n"
+                                      << "save " << d << "/g.txt\n";
+  const HostRun r = runHost(dir(), "--script items.kmv --strict " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  const std::string numbered =
+      "1.\titem 1\n2.\titem 2\n3.\titem 3\n4.\titem 4\n\n5.\titem 6\n6.\titem 7\n7.\titem 8\n8.\titem 9\n"
+      "9.\titem 10\n10.\titem 11\n11.\titem 12";
+  const std::string deleted =
+      "1.\titem 1\n2.\titem 2\n3.\titem 4\n\n4.\titem 6\n5.\titem 7\n6.\titem 8\n7.\titem 9\n8.\titem 10\n"
+      "9.\titem 11\n10.\titem 12";
+  EXPECT_EQ(savedAscii(d + "/a.txt"), numbered);
+  EXPECT_EQ(savedAscii(d + "/b.txt"), deleted);
+  EXPECT_EQ(savedAscii(d + "/c.txt"), numbered);
+  EXPECT_EQ(savedAscii(d + "/d.txt"), deleted);
+  EXPECT_EQ(savedAscii(d + "/e.txt"),
+            "1.\titem 1\n2.\titem 2\n3.\titem 4\n\n4.\titem 6\n4.1.\titem 7\n5.\titem 8\n6.\titem 9\n"
+            "7.\titem 10\n8.\titem 11\n9.\titem 12");
+  EXPECT_EQ(savedAscii(d + "/f.txt"),
+            "1.\titem 1\n2.\titem 2\n3.\titem 4\n\n4.\titem 6\n4.1.\titem 7\n5.\titem 8\n5.1.\titem 9\n"
+            "6.\titem 10\nitem 11\n7.\titem 12");
+  EXPECT_EQ(savedAscii(d + "/g.txt"),
+            "1.\titem 1\n2.\titem 2\n3.\titem 4\n\n4.\titem 6\n4.1.\titem 7\n5.\titem 8\n5.1.\titem 9\n"
+            "6.\titem 10\n7.\titem 11\n8.\titem 12");
+}
+
 // Each formatting action reaches the engine, changes the document and
 // answers; the text itself stays as it was. Taking the indent of a
 // paragraph without one back answers unchanged.

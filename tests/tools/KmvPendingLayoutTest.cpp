@@ -4,6 +4,7 @@
 // past them meets the whole layout, and undo while they are pending gives
 // the pages back as they were.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -42,11 +43,11 @@ class PendingLayout : public ::testing::Test {
     ASSERT_FALSE(m_temp.path().empty());
   }
 
-  std::string writeText(const std::string& name, bool emptyFirstLine) {
+  std::string writeText(const std::string& name, bool emptyFirstLine, int lines = kLines) {
     const std::string path = m_temp.path() + "/" + name;
     std::ofstream file(path, std::ios::binary);
     if (emptyFirstLine) file << "\n";
-    for (int i = 0; i < kLines; ++i) file << "line " << i << ": ordinary words of a long text\n";
+    for (int i = 0; i < lines; ++i) file << "line " << i << ": ordinary words of a long text\n";
     return path;
   }
 
@@ -156,6 +157,30 @@ TEST_F(PendingLayout, AGotoPastPendingPagesShowsTheWholeLayout) {
   EXPECT_FALSE(busy(session));
   EXPECT_TRUE(last.pixels == fresh.pixels) << "page 61 as a fresh layout draws it";
   session.finish();
+}
+
+// The idle steps after the key lay the pages past the screen out a slice
+// each (a few milliseconds), not in one step that a key typed meanwhile
+// would wait for; the last step leaves the whole layout. A short text's
+// pages fit one slice: its steps are the job's least.
+TEST_F(PendingLayout, TheLayoutJobLaysOutALongTextInSlices) {
+  int steps[2] = {0, 0};
+  const int pages[2] = {60, 800};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(pages[k]);
+    KmvSession session(m_engine);
+    ASSERT_TRUE(start(session, writeText("slices.txt", false, 45 * pages[k])));
+    ASSERT_EQ(session.pageCount(), pages[k]);
+    ASSERT_NO_FATAL_FAILURE(markAtStart(session));
+    // A host that comes back late lends the engine a long time slice (a
+    // tenth of a second and more): the job still takes only its own slice.
+    usleep(600 * 1000);
+    for (; steps[k] < 1000 && busy(session); ++steps[k]) session.step();
+    EXPECT_FALSE(busy(session));
+    EXPECT_EQ(session.pageCount(), pages[k] + 1);
+    session.finish();
+  }
+  EXPECT_GT(steps[1], steps[0]) << "800 pages were laid out in one step";
 }
 
 TEST_F(PendingLayout, UndoWhilePagesArePendingGivesThePagesBack) {

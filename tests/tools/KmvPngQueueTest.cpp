@@ -4,6 +4,7 @@
 // queue at that image. (Also run under ThreadSanitizer.)
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -90,8 +91,56 @@ TEST(KmvPngQueue, LevelsChangeOnlyTheCompression) {
   ASSERT_TRUE(KmvEncodePng(small, px.data(), 400, 500, 800, 9, error)) << error;
   ASSERT_TRUE(KmvEncodePng(stored, px.data(), 400, 500, 800, 0, error)) << error;
   EXPECT_LE(small.size(), fast.size());
-  EXPECT_GT(stored.size(), size_t(400) * 500 * 3);                       // level 0 stores the rows
+  EXPECT_GT(stored.size(), size_t(400) * 500);                           // level 0 stores the rows
   EXPECT_FALSE(KmvEncodePng(fast, px.data(), 400, 500, 799, 1, error));  // a stride too short
+}
+
+// The pixels of PNG bytes as 8-bit RGB, and whether the file is a palette
+// one; empty when they do not decode.
+std::vector<uint8_t> decodedRgb(const std::vector<uint8_t>& png, bool* palette) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return {};
+  *palette = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+  return rgb;
+}
+
+// An image of at most 256 colours (a page of text) is written with a
+// palette, a byte a pixel; one of more colours as RGB. Both give back the
+// RGB565 values with their 5 and 6 bits widened to 8.
+TEST(KmvPngQueue, PagesOfFewColoursAreWrittenWithAPalette) {
+  struct Case {
+    const char* what;
+    int colours;
+    bool palette;
+  } const cases[] = {{"two colours", 2, true}, {"256 colours", 256, true}, {"257 colours", 257, false},
+                     {"a photograph's many", 4000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int w = 120, h = 90;
+    std::vector<uint8_t> px(size_t(w) * h * 2);
+    std::vector<uint8_t> want(size_t(w) * h * 3);
+    for (int i = 0; i < w * h; ++i) {
+      const unsigned v = unsigned(i % c.colours) * 40503u & 0xFFFF;
+      px[2 * size_t(i)] = uint8_t(v);
+      px[2 * size_t(i) + 1] = uint8_t(v >> 8);
+      const unsigned r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+      want[3 * size_t(i)] = uint8_t((r << 3) | (r >> 2));
+      want[3 * size_t(i) + 1] = uint8_t((g << 2) | (g >> 4));
+      want[3 * size_t(i) + 2] = uint8_t((b << 3) | (b >> 2));
+    }
+    for (int level : {0, 1, 6}) {
+      std::vector<uint8_t> png;
+      std::string error;
+      ASSERT_TRUE(KmvEncodePng(png, px.data(), w, h, w * 2, level, error)) << error;
+      bool palette = false;
+      EXPECT_TRUE(decodedRgb(png, &palette) == want) << "level " << level;
+      EXPECT_EQ(palette, c.palette) << "level " << level;
+    }
+  }
 }
 
 // A page that cannot be written stops the queue: the pages before it are

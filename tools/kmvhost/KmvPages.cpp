@@ -202,7 +202,7 @@ bool isSheet(KmvSession& session) {
 // A workbook's pages are the print pages of its visible sheets: the print
 // job writes them (each at its paper size, at the engine's resolution) into
 // a folder of their own, from where they take their page names.
-bool writeSheetPages(KmvSession& session, const std::string& dir, int first, int last,
+bool writeSheetPages(KmvSession& session, const std::string& dir, int first, int last, int pngLevel,
                      const std::function<void(int, int)>& progress, int& written, std::string& error) {
   const int total = KmvSheetPrintPageCount(session);
   if (total < 0) {
@@ -220,6 +220,7 @@ bool writeSheetPages(KmvSession& session, const std::string& dir, int first, int
   r.nFirstPage = first;
   r.nLastPage = last;
   r.nThumbnailFlag = 2;  // every visible sheet
+  r.nPngLevel = pngLevel + 1;
   std::snprintf(r.szOutputPath, sizeof r.szOutputPath, "%s", scratch.c_str());
   session.sendAndSettle(&r);
   for (int page = first; page <= last; ++page) {
@@ -258,7 +259,7 @@ bool KmvWritePages(KmvSession& session, const std::string& dir, int first, int l
   written = 0;
   if (notDrawn != nullptr) *notDrawn = false;
   if (!KmvMakeFolders(dir, error)) return false;
-  if (isSheet(session)) return writeSheetPages(session, dir, first, last, progress, written, error);
+  if (isSheet(session)) return writeSheetPages(session, dir, first, last, settings.pngLevel, progress, written, error);
   const int pages = session.pageCount();
   last = std::min(last, pages);
   const int screenW = session.screenWidth(), screenH = session.screenHeight();

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -51,18 +52,50 @@ void appendBytes(png_structp png, png_bytep data, png_size_t length) {
 
 void noFlush(png_structp) {}
 
+// The image's colours as a palette, in the order they first appear, when
+// it has at most 256 of them (pages of text and line art mostly do): its
+// rows are then a byte a pixel, a third of the RGB bytes for zlib to pack.
+// `index` maps each RGB565 value to its entry (-1 unused).
+bool paletteOf(const uint8_t* pixels, int width, int height, int stride, std::vector<int16_t>& index,
+               std::vector<png_color>& palette) {
+  index.assign(65536, -1);
+  palette.clear();
+  const uint8_t* table = rgbTable();
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* src = pixels + static_cast<size_t>(y) * static_cast<size_t>(stride);
+    for (int x = 0; x < width; ++x) {
+      const unsigned v = static_cast<unsigned>(src[2 * x]) | (static_cast<unsigned>(src[2 * x + 1]) << 8);
+      if (index[v] >= 0) continue;
+      if (palette.size() == 256) return false;
+      index[v] = static_cast<int16_t>(palette.size());
+      palette.push_back(png_color{table[3 * v], table[3 * v + 1], table[3 * v + 2]});
+    }
+  }
+  return true;
+}
+
 // libpng reports its failures by a long jump back into the encoder; the
 // encoding runs in this function of its own, where nothing with a
-// destructor lives between the set-up and the end.
+// destructor lives between the set-up and the end. With a palette
+// (`index` not null) the rows are its entries.
 bool encodeRows(png_structp png, png_infop info, const uint8_t* pixels, int width, int height,
-                int stride, uint8_t* row) {
+                int stride, uint8_t* row, const int16_t* index, const png_color* palette, int colours) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+               index != nullptr ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (index != nullptr) png_set_PLTE(png, info, palette, colours);
   png_write_info(png, info);
   for (int y = 0; y < height; ++y) {
-    toRgb(pixels + static_cast<size_t>(y) * static_cast<size_t>(stride), width, row);
+    const uint8_t* src = pixels + static_cast<size_t>(y) * static_cast<size_t>(stride);
+    if (index != nullptr) {
+      for (int x = 0; x < width; ++x) {
+        row[x] = static_cast<uint8_t>(
+            index[static_cast<unsigned>(src[2 * x]) | (static_cast<unsigned>(src[2 * x + 1]) << 8)]);
+      }
+    } else {
+      toRgb(src, width, row);
+    }
     png_write_row(png, row);
   }
   png_write_end(png, nullptr);
@@ -104,13 +137,17 @@ bool KmvEncodePng(std::vector<uint8_t>& out, const uint8_t* pixels, int width, i
   }
   png_set_write_fn(e.png, &out, appendBytes, noFlush);
   png_set_compression_level(e.png, std::min(std::max(level, 0), 9));
+  std::vector<int16_t> index;
+  std::vector<png_color> palette;
+  const bool indexed = paletteOf(pixels, width, height, stride, index, palette);
   // Page images are mostly long runs of one colour: at the fast levels the
   // up filter alone compresses them about as well as trying every filter
-  // per row, at a fraction of the time.
-  if (level <= 3) png_set_filter(e.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  // per row, at a fraction of the time; palette rows go unfiltered.
+  if (level <= 3) png_set_filter(e.png, PNG_FILTER_TYPE_BASE, indexed ? PNG_FILTER_NONE : PNG_FILTER_UP);
   out.reserve(static_cast<size_t>(width) * static_cast<size_t>(height) / 8 + 1024);
   std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
-  if (!encodeRows(e.png, e.info, pixels, width, height, stride, row.data())) {
+  if (!encodeRows(e.png, e.info, pixels, width, height, stride, row.data(), indexed ? index.data() : nullptr,
+                  palette.data(), static_cast<int>(palette.size()))) {
     error = "the PNG could not be encoded";
     out.clear();
     return false;

@@ -208,6 +208,7 @@ const std::vector<KmvScriptAction>& KmvOutputScriptActions() {
          r.nPaperSize = 0;  // the print quality of the engine's resolution
          r.nPrintOption = jpeg ? 0 : 2;
          r.nThumbnailFlag = sheets;  // a workbook's sheets: 1 active, 2 all, 4 the selection
+         r.nPngLevel = run.pages().pngLevel + 1;
          if (!copyField(r.szOutputPath, a[0].text) || !copyField(r.szPageBoundary, pages)) {
            return KmvActionResult::failed("the folder or the page list is too long");
          }

@@ -267,12 +267,13 @@ void* HeapText(const void* event, size_t offset, size_t capacity) {
 // The print record (2,228 bytes): +4 paper size, +8 first page, +12 last
 // page, +16 source path, +1040 print option, +1044 thumbnail flag, +1052
 // page boundary text, +1180 output path, +2204 width, +2208 height, +2212 to
-// +2224 margins.
+// +2224 margins, +1048 the zlib level of PNG files plus one (0: the
+// encoder's default).
 //
 // Print job: mode (16-bit), first and last page, the output path, paper
 // size, print option and thumbnail flag, then two owned heap texts (the
 // source path and the page boundary; pointer-sized, where the event queue
-// frees them) and the six page settings.
+// frees them), the six page settings and the PNG level.
 int32_t KrHandlePrint(void* event, KrEventProcessFn callback) {
   KrEngineContext* ctx = KrGetContext();
   const bool ownDocument = KrGetU8(event, 16) != 0;
@@ -280,7 +281,7 @@ int32_t KrHandlePrint(void* event, KrEventProcessFn callback) {
   StopWorkers();
 
   constexpr uint32_t kTitle32 = 1060;  // offset of the first text on 32-bit targets
-  constexpr uint32_t kSize32 = 1092 + 2 * (sizeof(void*) - 4);
+  constexpr uint32_t kSize32 = 1096 + 2 * (sizeof(void*) - 4);
   static_assert(KrCommandSize(kTitle32) == kKrPrintJobTitleOffset,
                 "the event queue frees the print job's texts at these offsets");
   Command<kSize32> job(16, KR_GUIEVENT_PRINT, callback);
@@ -298,6 +299,7 @@ int32_t KrHandlePrint(void* event, KrEventProcessFn callback) {
   KrPutPtr(job.bytes, kKrPrintJobTextOffset, text);
   const size_t settings = kKrPrintJobTextOffset + sizeof(void*);
   for (int i = 0; i < 6; ++i) KrPutI32(job.bytes, settings + 4 * i, Ev32(event, 2204 + 4 * i));
+  KrPutI32(job.bytes, settings + 24, Ev32(event, 1048));
   const int32_t status = job.post();
   if (status != kOk) {
     if (title) KrFree(title);

@@ -148,6 +148,8 @@ int32_t KrPrintJob(KrEngineCommand* command) {
     const size_t at = settings + 8 + 4 * static_cast<size_t>(i);
     margins[i] = Fits(command, at, 4) ? std::max(KrGetI32(KrPayload(command), at), 0) : 0;
   }
+  // PNG files: the host's zlib level plus one; 0 (or none) the encoder's default.
+  const int32_t pngLevel = Fits(command, settings + 24, 4) ? KrGetI32(KrPayload(command), settings + 24) : 0;
 
   // What printing borrows, put back on every way out.
   struct Saved {
@@ -191,6 +193,7 @@ int32_t KrPrintJob(KrEngineCommand* command) {
   ctx->m_nScreenHeight = ctx->m_nCurScreenHeight = height;
   r.nFlags = option;
   r.nSheetOptions = static_cast<uint32_t>(Word(command, 1044 / 4 + 1)) & 0x7;
+  r.nPngLevel = pngLevel >= 1 && pngLevel <= 10 ? pngLevel - 1 : -1;
   r.nJobCode = Half(command, 0);
   r.nFirstPage = Word(command, 2);
   r.nLastPage = Word(command, 3);

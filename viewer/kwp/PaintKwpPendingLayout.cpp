@@ -5,6 +5,7 @@
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/layout/KwpRelayout.h"
 #include "kwp/view/KwpView.h"
+#include "platform/BTime.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
@@ -15,6 +16,9 @@ namespace {
 // page that only shifts takes some 40 microseconds, and every round lays
 // the few lines at its stop out in full, so rounds are not too short.
 constexpr int32_t kPagesPerRound = 128;
+// An idle step lays out rounds for at most this long, however long the
+// host's time slice: a key typed meanwhile waits about a round at most.
+constexpr uint32_t kSliceMs = 8;
 
 KwpDoc* PendingDoc(KrDocView* view) {
   const int32_t cls = KrGetDocumentClass(view);
@@ -52,10 +56,11 @@ void LayPendingPagesRead_KWP(int32_t page) {
 }
 
 int32_t ContinueLayoutSlice_KWP(KrDocView* view) {
+  const uint32_t start = BGetTickCount();
   for (;;) {
     KwpDoc* doc = PendingDoc(view);
     if (doc == nullptr) return 0;
     if (LayPendingPages_KWP(view, KwpLayout::pendingPage(doc) + kPagesPerRound) == 0) return 0;
-    if (KrTimeSliceSpent()) return 1;
+    if (KrTimeSliceSpent() || BGetElapsedTime(start) >= kSliceMs) return 1;
   }
 }

@@ -21,5 +21,6 @@ int32_t LayPendingPages_KWP(KrDocView* view, int32_t toPage);
 // a raise leaves the pages pending.
 void LayPendingPagesRead_KWP(int32_t page);
 // One slice of the layout job: pages, a few at a time, until the host's
-// time slice is spent or nothing is pending. 1 while pages are pending.
+// time slice or the job's own few milliseconds are spent, or nothing is
+// pending. 1 while pages are pending.
 int32_t ContinueLayoutSlice_KWP(KrDocView* view);

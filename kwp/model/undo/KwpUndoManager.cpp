@@ -1074,10 +1074,17 @@ bool KwpUndoManager::recordTyping(KwpDoc* doc, KwpFrame* frame, KwpLine* line, i
   return record(kKwpUndoTyping, span);
 }
 
+int32_t KwpUndoManager::savePlace(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_t index,
+                                  KwpUndoItem* out) {
+  if (m_pPlaces != nullptr && line != nullptr && frame == line->ownerFrame())
+    return m_pPlaces->place(doc, line, index, out);
+  return out->init(doc, frame, line, index);
+}
+
 bool KwpUndoManager::recordInsert(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_t index,
                                   int32_t count) {
   KwpUndoItem at;
-  if (count <= 0 || at.init(doc, frame, line, index) == 0) return false;
+  if (count <= 0 || savePlace(doc, frame, line, index, &at) == 0) return false;
   KwpUndoTextSpan* span = make<KwpUndoTextSpan>();
   if (span == nullptr) return false;
   span->position = at;
@@ -1091,7 +1098,7 @@ bool KwpUndoManager::recordDeleteChars(KwpDoc* doc, KwpFrame* frame, KwpLine* li
   if (line == nullptr || count <= 0 || count > kMaxSpan || index < 0 || index > line->getCount())
     return false;
   KwpUndoItem at;
-  if (at.init(doc, frame, line, index) == 0) return false;
+  if (savePlace(doc, frame, line, index, &at) == 0) return false;
   KwpItemList* copy = make<KwpItemList>();
   if (copy == nullptr) return false;
   if (KwpLayout::extractChars(line, index, count, copy, false) == 0) {

@@ -327,6 +327,16 @@ class KwpUndoManager {
   void endBatch();
   bool inBatch() const { return m_pBatch != nullptr; }
 
+  // While set (KwpUndoPlaceScope), inserted and deleted characters take
+  // their saved places from the tracker: an edit that goes forward through
+  // the text, its lines staying, counts each place on from the last one.
+  KwpUndoPlaceTracker* placeTracker() const { return m_pPlaces; }
+  KwpUndoPlaceTracker* setPlaceTracker(KwpUndoPlaceTracker* tracker) {
+    KwpUndoPlaceTracker* old = m_pPlaces;
+    m_pPlaces = tracker;
+    return old;
+  }
+
   // ---- inspection ----
   const BoundedStack& undoStack() const { return m_undo; }
   const BoundedStack& redoStack() const { return m_redo; }
@@ -351,6 +361,9 @@ class KwpUndoManager {
   KwpUndoBatch* m_pBatch = nullptr;  // owned while open
   int32_t m_nBatchDepth = 0;
   uint8_t m_bBatchBroken = 0;
+  KwpUndoPlaceTracker* m_pPlaces = nullptr;  // borrowed, see setPlaceTracker
+  // The saved place of (line, index): from the tracker while one is set.
+  int32_t savePlace(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_t index, KwpUndoItem* out);
 
   void trimHistory();
   // Removes the newest entry (of the open batch, else of the undo stack).
@@ -358,6 +371,25 @@ class KwpUndoManager {
   int32_t apply(KwpDoc* doc, KwpView* view, KwpUndoEntry* entry, bool redo);
   void markChanged(KwpDoc* doc);
   void finishView(KwpDoc* doc, KwpView* view);
+};
+
+// For its life the history counts the places of inserted and deleted
+// characters on from each other (see setPlaceTracker); the caller's edits
+// go forward through the text and leave its lines in place.
+class KwpUndoPlaceScope {
+ public:
+  explicit KwpUndoPlaceScope(KwpUndoManager* history)
+      : m_pHistory(history), m_pPrevious(history != nullptr ? history->setPlaceTracker(&m_places) : nullptr) {}
+  ~KwpUndoPlaceScope() {
+    if (m_pHistory != nullptr) m_pHistory->setPlaceTracker(m_pPrevious);
+  }
+  KwpUndoPlaceScope(const KwpUndoPlaceScope&) = delete;
+  KwpUndoPlaceScope& operator=(const KwpUndoPlaceScope&) = delete;
+
+ private:
+  KwpUndoPlaceTracker m_places;
+  KwpUndoManager* m_pHistory;
+  KwpUndoPlaceTracker* m_pPrevious;
 };
 
 // The records made while it lives go into one undo step; the grouping is

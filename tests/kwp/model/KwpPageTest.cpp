@@ -157,6 +157,55 @@ TEST_F(KwpPageTest, HeaderAndFooterFollowTheSection) {
   doc()->removeSectionLine(line);
 }
 
+// A section that starts partway down a page: the lines of the page before
+// it belong to the section of the page before, those after it to the new
+// one, and the page's footer is its first line's section's. The lookup
+// walks the page's own lines only; its answers are those of a walk back
+// through the whole text.
+TEST_F(KwpPageTest, ASectionStartingDownAPageLeavesItsFirstLinesToTheSectionBefore) {
+  KwpPageArray& pages = doc()->m_pages;
+  pages.insertAfter(1, new KwpPage(&pages), true);
+  KwpPage* p1 = pages.getAt(1);
+  KwpPage* p2 = pages.getAt(2);
+  KwpFrame* body2 = makeFrame(kKwpFrameBody);
+  body2->setPage(p2, 0);
+  p2->bodyRing()->insertByOrder(body2, kKwpOrderAppend);
+  KwpLine* a = makeLine("a");
+  KwpLine* b = makeLine("b");
+  KwpLine* c = makeLine("c");
+  KwpLine* d = makeLine("d");
+  KwpLine* e = makeLine("e");
+  p1->getFirstFrame()->linkedText()->append(a);
+  p1->getFirstFrame()->linkedText()->append(b);
+  for (KwpLine* l : {c, d, e}) body2->linkedText()->append(l);
+  ASSERT_EQ(c->prevInFlow(), b) << "the pages' texts make one flow";
+  KwpFrame* footerA = makeFrame(20);
+  KwpFrame* footerB = makeFrame(20);
+  footerA->setPage(p1, 0);
+  p1->secondRing()->insertByOrder(footerA, kKwpOrderAppend);
+  footerB->setPage(p2, 0);
+  p2->secondRing()->insertByOrder(footerB, kKwpOrderAppend);
+  KwpSection* first = new KwpSection();
+  first->frames[KwpSection::kFooter] = footerA;
+  KwpSection* second = new KwpSection();
+  second->frames[KwpSection::kFooter] = footerB;
+  a->setSectionRecord(first);
+  doc()->addSectionLine(a);
+  d->setSectionRecord(second);
+  doc()->addSectionLine(d);
+  const auto walkedBack = [](KwpLine* l) {
+    while (l != nullptr && l->getSection() == nullptr) l = l->prevInFlow();
+    return l;
+  };
+  for (KwpLine* l : {a, b, c, d, e}) EXPECT_EQ(doc()->findSectionLine(l), walkedBack(l)) << textOf(l);
+  EXPECT_EQ(doc()->findSectionLine(c), a);
+  EXPECT_EQ(doc()->findSectionLine(e), d);
+  EXPECT_EQ(p1->getFooterFrame(), footerA);
+  EXPECT_EQ(p2->getFooterFrame(), footerA) << "page 2 begins in the first section";
+  doc()->removeSectionLine(a);
+  doc()->removeSectionLine(d);
+}
+
 TEST_F(KwpPageTest, BodyFramesFollowTheColumnOrder) {
   KwpPage* p = new KwpPage(&doc()->m_pages);
   KwpPageProps& props = *p->getPageProps();

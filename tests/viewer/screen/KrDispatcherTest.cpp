@@ -260,7 +260,7 @@ struct Route {
 
 TEST_F(Dispatcher, EachTypeQueuesItsCommand) {
   Start();
-  const uint32_t printSize = 1092 + 2 * (sizeof(void*) - 4);
+  const uint32_t printSize = 1096 + 2 * (sizeof(void*) - 4);
   const Route routes[] = {
       {"first page", Event(5, 12), 3, 28, 5, 1},
       {"previous page", Event(6, 12), 3, 28, 6, 1},

@@ -26,6 +26,7 @@ struct KrPrintRequest {
   int32_t nCursor = 0;     // the next list position (0: from the start)
   int32_t nImageCounter = 0;
   uint32_t nSheetOptions = 0;  // a workbook's print options (active, all, selection)
+  int32_t nPngLevel = -1;      // PNG files: the zlib level, -1 the encoder's default
   KrEventProcessFn pfnCallback = nullptr;
   char szSource[1024] = {};  // after each written file: its name
 };

@@ -17,6 +17,7 @@
 #include "graphics/KrPainter.h"
 #include "graphics/export/KrRasterDevice.h"
 #include "image/KrDib.h"
+#include "image/PngEncodeQueue.h"
 #include "kwp/base/KwpTimeSlice.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/xlsPrintHelper.h"
@@ -24,6 +25,7 @@
 #include "sheet/xlsSelection.h"
 #include "viewer/screen/commands/KrCommandCore_p.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
+#include "viewer/screen/commands/KrCommandState.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/screen/sheetpages/SheetPage.h"
@@ -55,6 +57,85 @@ int32_t DpiOfPaperCode(int32_t code) {
 void ReadAllSheets(xlsFrame* frame) {
   for (int32_t n = frame->getVisibleSheetCount(); n > 0 && frame->readNextSheet() == 1; --n) {
   }
+}
+
+// Draws print page p (0-based) into a new image of its size; null when it
+// cannot be drawn.
+std::unique_ptr<KrDib> DrawPage(xlsFrame* frame, xlsPrintHelper* helper, int32_t p) {
+  int32_t w = 0, h = 0;
+  helper->pageSize(p, &w, &h);
+  std::unique_ptr<KrDib> image;
+  try {
+    image.reset(new KrDib());
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  KrPainter painter;
+  if (!image->create(std::max(w, 1), std::max(h, 1), 16) || !painter.begin(image.get()) ||
+      !helper->paintPage(frame->getBook(), p, &painter, 0, 0)) {
+    return nullptr;
+  }
+  return image;
+}
+
+// The print pages as PNG files: page N is encoded on encoder threads of
+// their own while page N+1 is drawn here (the engine's worker stays free
+// for the drawing's split jobs); the files are written, and the host hears
+// of each once it is whole, in page order on this thread. A time slice
+// spent between pages first outputs the pages already drawn, so none is
+// lost or drawn twice; the page cursor (`cursor`, for a run without a
+// list) stays on the first page not output. Answers the pages asked for.
+int32_t PrintPngPages(xlsFrame* frame, xlsPrintHelper* helper, const std::vector<int32_t>& pages,
+                      int32_t total, int32_t level, KrEventProcessFn callback, char* path,
+                      const char* folder, int32_t* printed, int32_t* cursor) {
+  int32_t asked = 0, subPage = 0;
+  PngEncodeQueue queue(PngEncodeQueue::defaultThreads(), level);
+  const auto outputOldest = [&] {
+    PngEncodeQueue::Page done = queue.pop();
+    ViewerPrintEncodedPng(done.encoded ? &done.bytes : nullptr, callback, path, folder, printed,
+                          done.tag, &subPage);
+    if (cursor != nullptr) *cursor = done.tag + 1;
+  };
+  const auto outputAll = [&] {
+    while (!queue.empty()) outputOldest();
+  };
+  KrEngineContext* ctx = KrGetContext();
+  KIB_TRY(ctx) {
+    for (int32_t p : pages) {
+      if (p < 1 || p > total) continue;
+      ++asked;
+      std::unique_ptr<KrDib> image = ViewerPrintPngImage(DrawPage(frame, helper, p - 1));
+      if (image == nullptr) {
+        // The failure is heard after the pages before it.
+        outputAll();
+        int32_t page = p;
+        ViewerPrintPageImage(nullptr, callback, path, folder, printed, &page, &subPage);
+        if (cursor != nullptr) *cursor = p + 1;
+        continue;
+      }
+      while (queue.full()) {
+        outputOldest();
+        KwpCheckTimeSlice();
+      }
+      queue.push(std::move(image), p);
+      while (queue.frontDone()) {
+        outputOldest();
+        KwpCheckTimeSlice();
+      }
+    }
+    while (!queue.empty()) {
+      outputOldest();
+      KwpCheckTimeSlice();
+    }
+  }
+  KIB_CATCH(failure) {
+    if (failure.code() == kKwpTimeSliceCode) {
+      KwpTimeSliceSuspend whole;
+      outputAll();
+    }
+    failure.release();
+  }
+  return asked;
 }
 
 }  // namespace
@@ -132,6 +213,14 @@ bool SheetPrintPages(KrDocView* view, uint32_t options, int32_t dpi, const char*
   }
   int32_t printed = 0, subPage = 0, asked = 0;
   char path[256] = {};
+  // Without a list the PNG files' page cursor follows the pages output.
+  KrCommandState* state = KrCurrentCommandState();
+  int32_t* cursor = list == nullptr && state != nullptr ? &state->print.nCursor : nullptr;
+  const int32_t pngLevel = ViewerPrintPngLevel();
+  if (pngLevel >= -1) {
+    asked = PrintPngPages(frame, helper, pages, total, pngLevel, callback, path, folder, &printed, cursor);
+    return asked > 0 && printed == asked;
+  }
   for (int32_t p : pages) {
     if (p < 1 || p > total) continue;
     ++asked;

@@ -10,8 +10,11 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "common/KrEngineContext.h"
+#include "common/KrFile.h"
+#include "common/KrSetErrorCode.h"
 #include "common/KrHeap.h"
 #include "common/KrUnits.h"
 #include "graphics/KrPainter.h"
@@ -197,18 +200,12 @@ bool ViewerPrintPages(KrDocView* view, const char* listText, const char* folder,
   return r->nLastPage + 1 - std::max(r->nFirstPage, 1) == printed;
 }
 
-int32_t ViewerPrintPageImage(KrDib* image, KrEventProcessFn callback, char* path,
-                             const char* folder, int32_t* printed, int32_t* page,
-                             int32_t* subPage) {
-  KrPrintRequest* r = Request();
-  const int32_t p = page != nullptr ? *page : 0;
-  if (image == nullptr || image->dib() == nullptr || r == nullptr) {
-    ViewerPostPageImage(nullptr, 0, p, 1, callback);
-    return 0;
-  }
-  const uint32_t flags = r->nFlags;
+namespace {
+
+// The image a page is output as: the page image itself, or the canvas that
+// bits 4 and 5 put it on (then owned by `canvas`).
+KrDib* OutputImage(KrDib* image, uint32_t flags, std::unique_ptr<KrDib>& canvas) {
   KrEngineContext* ctx = KrGetContext();
-  std::unique_ptr<KrDib> canvas;
   KrDib* out = image;
   int32_t iw = 0, ih = 0;
   image->size(&iw, &ih);
@@ -229,41 +226,122 @@ int32_t ViewerPrintPageImage(KrDib* image, KrEventProcessFn callback, char* path
       }
     }
   }
-  int32_t n;
-  if ((flags & kPrintPadToScreen) == 0) {
-    n = ++r->nImageCounter;
-  } else {
-    n = p;
-  }
-  const uint32_t mode = flags & kPrintOutputMask;
+  return out;
+}
+
+// Pixels per metre at the engine's resolution.
+int32_t PerMetre() {
+  KrEngineContext* ctx = KrGetContext();
   const int32_t res = ctx != nullptr && ctx->m_nResolution > 0 ? ctx->m_nResolution : 96;
-  const int32_t perMetre = static_cast<int32_t>(res * 39.37);
+  return static_cast<int32_t>(res * 39.37);
+}
+
+// The number of the image about to be output: the image counter advanced,
+// or the page while bit 5 is set.
+int32_t NextImageNumber(KrPrintRequest* r, int32_t page) {
+  return (r->nFlags & kPrintPadToScreen) == 0 ? ++r->nImageCounter : page;
+}
+
+// An image that could not be output: the host hears it, the counter goes
+// back. 1, as for an image that was there.
+int32_t ImageFailed(KrPrintRequest* r, int32_t page, KrEventProcessFn callback) {
+  ViewerPostPageImage(nullptr, 0, page, 1, callback);
+  if ((r->nFlags & kPrintPadToScreen) == 0) --r->nImageCounter;
+  return 1;
+}
+
+// The output file of image n, or false when it has none.
+bool OutputFileName(char* name, const char* folder, uint32_t flags, int32_t page, int32_t n) {
+  char dir[1024];
+  return OutputFolder(folder, dir, sizeof dir) && FileName(name, dir, flags, page, n);
+}
+
+// A file written whole: the host hears its name, which the request keeps,
+// and the page counts as printed.
+int32_t FileWritten(KrPrintRequest* r, const char* name, int32_t page, KrEventProcessFn callback,
+                    int32_t* printed, int32_t* subPage) {
+  ViewerPostPageImage(name, 1, page, 1, callback);
+  std::strncpy(r->szSource, name, sizeof r->szSource - 1);
+  if (subPage != nullptr && *subPage != 0) {
+    ++*subPage;
+  } else if (printed != nullptr) {
+    ++*printed;
+  }
+  return 1;
+}
+
+bool WriteBytes(const char* name, const std::vector<uint8_t>& bytes) {
+  if (bytes.empty() || bytes.size() > INT32_MAX) return false;
+  KrFile* file = KrFileOpen(name, "wb+", 0, 0, 0);
+  if (file == nullptr) return false;
+  const bool wrote = KrFileWrite(file, bytes.data(), static_cast<int32_t>(bytes.size())) ==
+                     static_cast<int32_t>(bytes.size());
+  KrFileClose(file);
+  if (!wrote) KrSetErrorCode(-18);
+  return wrote;
+}
+
+}  // namespace
+
+int32_t ViewerPrintPngLevel() {
+  KrPrintRequest* r = Request();
+  return r != nullptr && (r->nFlags & kPrintOutputMask) == 2 ? r->nPngLevel : -2;
+}
+
+std::unique_ptr<KrDib> ViewerPrintPngImage(std::unique_ptr<KrDib> image) {
+  KrPrintRequest* r = Request();
+  if (image == nullptr || image->dib() == nullptr || r == nullptr) return nullptr;
+  std::unique_ptr<KrDib> canvas;
+  if (OutputImage(image.get(), r->nFlags, canvas) == canvas.get() && canvas != nullptr)
+    image = std::move(canvas);
+  image->setResolution(PerMetre(), PerMetre());
+  return image;
+}
+
+int32_t ViewerPrintEncodedPng(const std::vector<uint8_t>* bytes, KrEventProcessFn callback,
+                              char* path, const char* folder, int32_t* printed, int32_t page,
+                              int32_t* subPage) {
+  KrPrintRequest* r = Request();
+  if (r == nullptr) {
+    ViewerPostPageImage(nullptr, 0, page, 1, callback);
+    return 0;
+  }
+  const int32_t n = NextImageNumber(r, page);
+  char local[kNameBuffer];
+  char* name = path != nullptr ? path : local;
+  if (!OutputFileName(name, folder, r->nFlags, page, n) || bytes == nullptr || !WriteBytes(name, *bytes))
+    return ImageFailed(r, page, callback);
+  return FileWritten(r, name, page, callback, printed, subPage);
+}
+
+int32_t ViewerPrintPageImage(KrDib* image, KrEventProcessFn callback, char* path,
+                             const char* folder, int32_t* printed, int32_t* page,
+                             int32_t* subPage) {
+  KrPrintRequest* r = Request();
+  const int32_t p = page != nullptr ? *page : 0;
+  if (image == nullptr || image->dib() == nullptr || r == nullptr) {
+    ViewerPostPageImage(nullptr, 0, p, 1, callback);
+    return 0;
+  }
+  const uint32_t flags = r->nFlags;
+  std::unique_ptr<KrDib> canvas;
+  KrDib* out = OutputImage(image, flags, canvas);
+  const int32_t n = NextImageNumber(r, p);
+  const uint32_t mode = flags & kPrintOutputMask;
+  const int32_t perMetre = PerMetre();
   int32_t ow = 0, oh = 0;
   out->size(&ow, &oh);
-  auto failed = [&]() {
-    ViewerPostPageImage(nullptr, 0, p, 1, callback);
-    if ((flags & kPrintPadToScreen) == 0) --r->nImageCounter;
-    return 1;
-  };
+  auto failed = [&]() { return ImageFailed(r, p, callback); };
   if (mode == 0 || mode == 2) {
-    char dir[1024];
     char local[kNameBuffer];
     char* name = path != nullptr ? path : local;
-    if (!OutputFolder(folder, dir, sizeof dir) || !FileName(name, dir, flags, p, n))
-      return failed();
+    if (!OutputFileName(name, folder, flags, p, n)) return failed();
     out->setResolution(perMetre, perMetre);
     if (mode == 2) KwpCheckTimeSlice();
     int32_t w = 0, h = 0;
     if (!out->saveToFile(name, &w, &h, mode == 0 ? 1 : 3)) return failed();
     if (mode == 2) KwpCheckTimeSlice();
-    ViewerPostPageImage(name, 1, p, 1, callback);
-    std::strncpy(r->szSource, name, sizeof r->szSource - 1);
-    if (subPage != nullptr && *subPage != 0) {
-      ++*subPage;
-    } else if (printed != nullptr) {
-      ++*printed;
-    }
-    return 1;
+    return FileWritten(r, name, p, callback, printed, subPage);
   }
   if (mode == 4 || mode == 8) {
     out->setResolution(perMetre, perMetre);

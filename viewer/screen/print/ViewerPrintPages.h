@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "viewer/host/KrHostMessage.h"
 
@@ -26,3 +28,17 @@ bool ViewerPrintPages(KrDocView* view, const char* listText, const char* folder,
 // failed and takes the image counter back).
 int32_t ViewerPrintPageImage(KrDib* image, KrEventProcessFn callback, char* path,
                              const char* folder, int32_t* printed, int32_t* page, int32_t* subPage);
+
+// PNG files encoded away from the engine's thread. The zlib level of the
+// request's PNG files (-1 the encoder's default), or -2 when the request
+// does not output PNG files.
+int32_t ViewerPrintPngLevel();
+// The page image as its PNG file is encoded from: on the canvas the flags
+// ask for, at the engine's resolution. Null without an image or request.
+std::unique_ptr<KrDib> ViewerPrintPngImage(std::unique_ptr<KrDib> image);
+// Outputs a page's encoded PNG file (`bytes` null: the encoding failed) as
+// ViewerPrintPageImage outputs a PNG file: the same name, counters and
+// notifications, the time slice left unchecked. 0 without a request, else 1.
+int32_t ViewerPrintEncodedPng(const std::vector<uint8_t>* bytes, KrEventProcessFn callback,
+                              char* path, const char* folder, int32_t* printed, int32_t page,
+                              int32_t* subPage);
