@@ -183,10 +183,14 @@ TEST_F(ViewerRecordTest, InitDocViewKeepsTheFullDocumentKindAndTheSheetRectangle
 
 TEST_F(ViewerRecordTest, ReleasingTheRecordGivesEveryHeapByteBack) {
   // The heap counts the arenas it grew; a first round grows what the record
-  // needs, and every later round must come back to the same count.
+  // needs, and every later round must come back to the same count. A leak
+  // shows only once it fills a new arena (64 KB), so there are rounds enough
+  // for a small one to: the font list's names, lost every round, hid behind
+  // three.
   auto round = [this] {
     auto* view = new KrDocView();
     ViewerInitDocView(view);
+    ASSERT_NE(view->m_pFontList, nullptr);
     ASSERT_EQ(ViewerAllocRenderBuffer(view, 1, 480, 800), 1);
     ViewerResizePageCache(view, 12);
     ViewerReleaseViewRecord(view);
@@ -194,13 +198,14 @@ TEST_F(ViewerRecordTest, ReleasingTheRecordGivesEveryHeapByteBack) {
     EXPECT_EQ(view->m_pPageGrid, nullptr);
     EXPECT_EQ(view->m_pRenderBuffer, nullptr);
     EXPECT_EQ(view->m_pPageTable, nullptr);
+    EXPECT_EQ(view->m_pFontList, nullptr);
     KrForgetViewState(view);
     delete view;
     KrHeapFlushQuarantine();  // sanitizer builds hold freed blocks back
   };
   round();
   const uint32_t before = ctx->m_pHeap->inUse;
-  for (int i = 0; i < 3; ++i) round();
+  for (int i = 0; i < 40; ++i) round();
   EXPECT_EQ(ctx->m_pHeap->inUse, before);
 }
 

@@ -23,6 +23,7 @@ KR_RECORD_WEAK void* ViewerLayoutPageRecord(KrDocView*, int32_t) { return nullpt
 KR_RECORD_WEAK void ViewerLayoutClearMarks(KrDocView*) {}
 
 KR_RECORD_WEAK void ViewerBuildFontList(KrDocView*) {}
+KR_RECORD_WEAK void ViewerFreeFontList(KrDocView*) {}
 // Until the full teardown exists, at least what the record itself owns goes.
 KR_RECORD_WEAK void ViewerTeardownView(KrDocView* view) { ViewerReleaseViewRecord(view); }
 

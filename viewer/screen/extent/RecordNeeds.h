@@ -34,6 +34,8 @@ void ViewerLayoutClearMarks(KrDocView* view);
 // ---- View copy, teardown and services.
 // Creates the view's font list when absent and fills it while empty.
 void ViewerBuildFontList(KrDocView* view);
+// Frees the font list with its names.
+void ViewerFreeFontList(KrDocView* view);
 // Writes the persistent settings back and frees what the view owns.
 void ViewerTeardownView(KrDocView* view);
 

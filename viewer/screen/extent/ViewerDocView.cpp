@@ -172,6 +172,9 @@ void ViewerReleaseViewRecord(KrDocView* view) {
   }
   delete view->m_pAnchorName;
   view->m_pAnchorName = nullptr;
+  // The set-up built it, so it goes with the record: a record made and
+  // released again without the full teardown lost its names.
+  ViewerFreeFontList(view);
   view->m_bViewInitDone = 0;
 }
 

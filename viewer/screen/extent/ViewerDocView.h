@@ -20,5 +20,6 @@ void ViewerSetResolution(int16_t resolution, int32_t sheetValue);
 int32_t ViewerInitContextDefaults();
 // Frees what the view record itself owns (painter, tile grid, layout,
 // counter, typed array, render buffer and images, page table, anchor name,
-// slide-show objects) and clears those members. The view teardown calls it.
+// slide-show objects, font list) and clears those members. The view teardown
+// calls it.
 void ViewerReleaseViewRecord(KrDocView* view);

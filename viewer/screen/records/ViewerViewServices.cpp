@@ -98,13 +98,12 @@ void ViewerTeardownView(KrDocView* view) {
   ViewerFreeClipRegions(view);
   ViewerFreeObjectLists(view);
   // The layout, page table, render buffer and images, painter, tile grid,
-  // counter and typed array belong to the record itself.
+  // counter, typed array and font list belong to the record itself.
   ViewerReleaseViewRecord(view);
   view->m_kwpSelection = KwpSelectionRecord();
   ViewerFreeFrameNames(view);
   ViewerFreeTitle(view);
   ViewerClearHitRegions(view);
-  ViewerFreeFontList(view);
   ViewerFreeSlideNotes(view);
 }
 
