@@ -1252,6 +1252,9 @@ void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
         readDrawObject();
       } else if (next == kRtfBkmkStart || next == kRtfBkmkEnd) {
         skipGroup();
+      } else if (next == kRtfFootnote) {
+        // LibreOffice marks its notes ignorable ({\*\footnote ...}).
+        footnote();
       } else if (next < 0 && m_bControl && std::strcmp(m_pToken, "\\fldinst") == 0) {
         fieldInstruction();
       } else if (next < 0 && m_bControl && std::strcmp(m_pToken, "\\nesttableprops") == 0 &&
@@ -1780,8 +1783,8 @@ void RtfReader::headerFooter(int32_t slot) {
 
 void RtfReader::footnote() {
   flushText();
-  if (m_story.kind != kBody || m_pDoc == nullptr) {
-    // Notes in cells, headers and notes have no area to go to.
+  if ((m_story.kind != kBody && m_story.kind != kCell) || m_pDoc == nullptr) {
+    // Notes in headers and notes have no area to go to.
     skipGroup();
     return;
   }
@@ -1837,6 +1840,9 @@ void RtfReader::placeNotes() {
         if (c->getKind() == kKwpCharMark && c->getFlags() == 1 && c->code == note.first) line = l;
       }
     }
+    // A reference in a table cell: the note goes with the body text after
+    // the table (layout places it with the table's rows).
+    if (line == nullptr) line = ref;
     if (line == nullptr) continue;
     KwpNotes::insertFootnotes(line, note.first, 1, note.second.get());
   }

@@ -7,6 +7,7 @@
 #include "kwp/model/KwpDoc.h"
 #include "kwp/model/KwpFrame.h"
 #include "kwp/model/KwpFrameList.h"
+#include "kwp/model/KwpNoteSettings.h"
 #include "kwp/model/KwpPage.h"
 #include "kwp/model/KwpParaProps.h"
 #include "kwp/model/KwpSection.h"
@@ -253,6 +254,26 @@ TEST_F(RtfStructureTest, FootnotesAndEndnotesKeepTheirText) {
   KwpLine* end = KwpNotes::findNoteLine(doc(), KwpNotes::kEndnote, 1);
   ASSERT_NE(end, nullptr);
   EXPECT_EQ(text(end), "end note\n");
+}
+
+// LibreOffice writes its notes as ignorable destinations ({\*\footnote});
+// a note referenced in a table cell waits for the table's line. Both were
+// dropped, the references with them.
+TEST_F(RtfStructureTest, IgnorableNotesAndNotesInCellsKeepTheirText) {
+  ASSERT_EQ(openBytes("{\\rtf1 a{\\super \\chftn{\\*\\footnote \\chftn\\pard written note}}\\par"
+                      "\\trowd\\cellx3000\\pard\\intbl cell{\\footnote cell note}\\cell\\row"
+                      "\\pard after\\par}"),
+            1);
+  auto text = [](KwpLine* l) {
+    std::u16string s;
+    for (int32_t i = 0; l != nullptr && i < l->getCount(); ++i) {
+      if (l->getAt(i)->getKind() == kKwpCharText) s += static_cast<char16_t>(l->getAt(i)->code);
+    }
+    return RtfUtf8(s);
+  };
+  EXPECT_EQ(text(KwpNotes::findNoteLine(doc(), KwpNotes::kFootnote, 1)), "written note\n");
+  EXPECT_EQ(text(KwpNotes::findNoteLine(doc(), KwpNotes::kFootnote, 2)), "cell note\n");
+  EXPECT_EQ(doc()->getFootnoteSettings()->noteCount, 2);
 }
 
 TEST_F(RtfStructureTest, TablesBecomeTableFrames) {
