@@ -190,9 +190,11 @@ bool KwpTypesetter::paragraphObjectTop(const KwpFrame* f, int32_t* outTop) {
       p = line->m_pOwner->prevInList(p);
     }
   }
-  const KwpParaProps& pp = first == line ? *paraProps : doc->m_paraProps.getAt(first->m_nParaIndex);
-  // The top that line begins at before it wraps: a line pushed below the
-  // object does not move the object with it.
+  // The paragraph begins above its space before: the offset counts from
+  // there. The top that line begins at before it wraps is taken: a line
+  // pushed below the object does not move the object with it.
+  KwpParaProps pp = first == line ? *paraProps : doc->m_paraProps.getAt(first->m_nParaIndex);
+  pp.spaceBefore = 0;
   const int64_t t = static_cast<int64_t>(textRect.top) + lineTopFor(first, pp) + f->m_nParagraphOffsetY;
   if (t <= -0x1000000 || t >= 0x1000000) return false;
   *outTop = static_cast<int32_t>(t);
