@@ -339,6 +339,44 @@ TEST_F(KwpLineBreakTest, RightToLeftParagraphKeepsNumbersLeftToRight) {
   EXPECT_TRUE(KwpLineState::test(l, KwpLineState::kRightToLeft));
 }
 
+// Latin words in a right-to-left paragraph keep their order, and so do a
+// number with its separators and a phrase in brackets: the spaces and
+// punctuation between left-to-right characters go with them, and brackets
+// read right to left are drawn mirrored. Each Latin word was placed as a
+// group of its own, right to left, so "On the tab" read "tab the On".
+TEST_F(KwpLineBreakTest, RightToLeftParagraphKeepsLatinWordsAndNumbersInOrder) {
+  // shin space O n space t h e space t a b space shin
+  breaks(u"\u05E9 On the tab \u05E9", 20000, para(0x40, 0x06, 0x01));
+  KwpLine* l = lineAt(0);
+  ASSERT_NE(l, nullptr);
+  for (int32_t i = 2; i < 11; ++i) EXPECT_LT(x(l, i), x(l, i + 1)) << i;
+  EXPECT_GT(x(l, 0), x(l, 12)) << "the first word stands rightmost";
+  EXPECT_GT(x(l, 2), x(l, 14)) << "the phrase between the Hebrew words";
+  EXPECT_LT(x(l, 12), x(l, 0));
+
+  // A date with its dash and a percentage read left to right.
+  breaks(u"\u05E9 01-02 3.5% \u05E9", 20000, para(0x40, 0x06, 0x01));
+  l = lineAt(0);
+  ASSERT_NE(l, nullptr);
+  for (int32_t i = 2; i < 6; ++i) EXPECT_LT(x(l, i), x(l, i + 1)) << "01-02 at " << i;
+  for (int32_t i = 8; i < 11; ++i) EXPECT_LT(x(l, i), x(l, i + 1)) << "3.5% at " << i;
+  EXPECT_GT(x(l, 2), x(l, 11)) << "the date comes first, from the right";
+
+  // Brackets about a Latin phrase read right to left: the opening one stands
+  // right of the phrase, drawn as the closing glyph, and the closing one left.
+  breaks(u"\u05E9 (x y) \u05E9", 20000, para(0x40, 0x06, 0x01));
+  l = lineAt(0);
+  ASSERT_NE(l, nullptr);
+  EXPECT_LT(x(l, 3), x(l, 5)) << "x before y";
+  EXPECT_GT(x(l, 2), x(l, 5));
+  EXPECT_LT(x(l, 6), x(l, 3));
+  ASSERT_TRUE(KwpLineState::test(l, KwpLineState::kShaped));
+  const KrTypedArray<int32_t>& shaped = l->m_runArrays[1];
+  ASSERT_GT(shaped.count(), 6u);
+  EXPECT_EQ(*shaped.elementAt(2), ')');
+  EXPECT_EQ(*shaped.elementAt(6), '(');
+}
+
 TEST_F(KwpLineBreakTest, ArabicLettersTakeTheirJoiningForms) {
   breaks(u"\u0628\u0628\u0628 \u0644\u0627", 5000, para(0x40, 0x06, 0x01));
   KwpLine* l = lineAt(0);
