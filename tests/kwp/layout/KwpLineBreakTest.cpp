@@ -106,6 +106,37 @@ TEST_F(KwpLineBreakTest, BreakPositions) {
   }
 }
 
+// Documents laid out by Word's rules follow the usual East Asian rules: an
+// ideographic full stop or comma never begins a line and takes the
+// character before it along, an opening bracket never ends one; and where
+// the words of spaced scripts wrap whole, ideographs still break at every
+// boundary. Lines began with the full stop, and a line of ideographs with
+// a space in it broke at the space, half of it left empty.
+TEST_F(KwpLineBreakTest, WordRulesKeepEastAsianPunctuationAndBreakBetweenIdeographs) {
+  KwpLayoutDocState::setWordLayout(doc(), true);
+  const BreakCase cases[] = {
+      // An ideographic full stop at the margin goes down with its character.
+      {u"\u4e00\u4e8c\u4e09\u56db\u4e94\u3002\u516d", 1000, 0x40, 0x06,
+       "<19968><20108><19977><22235>|<20116><12290><20845>~"},
+      // A full-width comma after a closing bracket: the run goes whole.
+      {u"\u4e00\u4e8c\u4e09\u56db\u4e94\uff09\uff0c\u516d", 1000, 0x40, 0x06,
+       "<19968><20108><19977><22235>|<20116><65289><65292><20845>~"},
+      // A full-width opening bracket stays with what follows.
+      {u"\u4e00\u4e8c\u4e09\u56db\uff08\u4e94\u516d", 1000, 0x40, 0x06,
+       "<19968><20108><19977><22235>|<65288><20116><20845>~"},
+      // Words of all scripts wrap whole: ideographs still break anywhere.
+      {u"\u4e00\u4e8c\u4e09 \u56db\u4e94\u516d\u4e03", 1000, 0xC0, 0x06,
+       "<19968><20108><19977> <22235>|<20116><20845><19971>~"},
+      {u"\u4e00\u4e8c\u4e09\u56dbabc", 1000, 0xC0, 0x06, "<19968><20108><19977><22235>|abc~"},
+  };
+  for (const BreakCase& c : cases) {
+    EXPECT_EQ(breaks(c.text, c.width, para(c.align, c.breakFlags)), c.expected)
+        << "width " << c.width << " align " << int(c.align) << "\n"
+        << dumpText(dump(m_last));
+  }
+  KwpLayoutDocState::setWordLayout(doc(), false);
+}
+
 TEST_F(KwpLineBreakTest, ContinuationLineLeadingSpacesTakeNoWidth) {
   KwpFrame* f = box(500);
   m_last = f;
