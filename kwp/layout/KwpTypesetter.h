@@ -178,4 +178,7 @@ class KwpTypesetter {
   uint8_t wrappingBreak = 0;
   uint8_t breakHandled = 0;
   uint8_t frameGrown = 0;
+  // How far the current segment's text may run: past its width up to a
+  // right tab stop that stands beyond it (0: the width).
+  int32_t tabReach = 0;
 };

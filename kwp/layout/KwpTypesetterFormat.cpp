@@ -198,6 +198,12 @@ int32_t KwpTypesetter::expandTab(int32_t i, int32_t segX, int32_t segW, int32_t 
   }
   int32_t dist = stop - here;
   if (dist < 0) dist = 0;
+  // Word lets a right or decimal stop stand in the right indent or past the
+  // margin: the text it aligns reaches the stop without wrapping the line.
+  if ((kind == 1 || kind == 3) && stop > limit &&
+      (wordLayout(doc) || sourceType(doc) == kKwpDocRtf)) {
+    tabReach = std::max(tabReach, stop - segX);
+  }
   if (kind == 1 || kind == 3) {
     int32_t w = 0;
     alignedRunWidth(i, kind, dist, &w);
@@ -531,6 +537,7 @@ int32_t KwpTypesetter::placeLine(bool allowPullBack) {
       }
     }
     const int32_t segFirst = i;
+    tabReach = 0;
     // A right or centred list label starts left of the first-line start.
     int32_t x = i == 0 && seg == firstSeg && !continuation ? -labelShift(segX) : 0;
     int32_t overflowSpaces = 0;
@@ -571,7 +578,7 @@ int32_t KwpTypesetter::placeLine(bool allowPullBack) {
           setPos(n, lineEnd);
           return kKwpTsDone;
         }
-        if (after > segW && !noWrap(p)) {
+        if (after > std::max(segW, tabReach) && !noWrap(p)) {
           bool keep = false;
           if (text && KwpBreakTables::inKinsokuTable2(cell->code) && hanging(paraProps)) {
             const KwpChar* nx = cellAt(i + 1);

@@ -154,6 +154,27 @@ TEST_F(KwpLineBreakTest, ContinuationLineLeadingSpacesTakeNoWidth) {
   EXPECT_EQ(x(second, 1), x(second, 0)) << dumpText(dump(f));
 }
 
+// A right tab stop in the right indent or past the margin holds the text it
+// aligns on the line, as in a table of contents whose page numbers stand
+// beyond the indent: the line wrapped at the indent, the number on a line
+// of its own.
+TEST_F(KwpLineBreakTest, ARightTabBeyondTheIndentKeepsItsTextOnTheLine) {
+  KwpLayoutDocState::setWordLayout(doc(), true);
+  for (const int32_t stop : {1900, 2300}) {
+    SCOPED_TRACE(stop);
+    KwpParaProps p;
+    p.align = 0x40;
+    p.rightIndent = 400;  // the text runs to 1600 of the frame's 2000
+    p.tabPos[0] = stop;
+    p.tabKind[0] = 1;
+    EXPECT_EQ(breaks(u"ab cd\t12", 2000, paraProps(p)), "ab cd\t12~") << dumpText(dump(m_last));
+    KwpLine* l = lineAt(0);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(x(l, 7) + 100 - x(l, 0), stop) << "the number ends at the stop";
+  }
+  KwpLayoutDocState::setWordLayout(doc(), false);
+}
+
 TEST_F(KwpLineBreakTest, TabStops) {
   struct TabCase {
     const char16_t* text;
