@@ -113,7 +113,7 @@ int32_t KwpTypesetter::numberedSegmentIndent() const {
   return d > 0 ? d : 0;
 }
 
-int32_t KwpTypesetter::labelShift(int32_t segX) const {
+int32_t KwpTypesetter::labelShift(int32_t /*segX*/) const {
   if (!wordLayout(doc) || line->m_nNumberingId <= 0 || rightToLeft(paraProps)) return 0;
   const KwpNumbering* list = doc->m_numbering.getAt(line->m_nNumberingId - 1);
   const KwpNumberLevel* level = list != nullptr ? list->getLevel((line->m_nFlags2 >> 4) & 15) : nullptr;
@@ -127,8 +127,10 @@ int32_t KwpTypesetter::labelShift(int32_t segX) const {
   if (end > 0 && (cellAt(end - 1)->code == 9 || cellAt(end - 1)->code == 32)) --end;
   int32_t width = 0;
   for (int32_t k = 0; k < end; ++k) width += adv(k) + spc(k);
+  // A label wider than the room before its number position reaches into
+  // the page margin, as Word draws it: it still ends there.
   const int32_t shift = level->justification == 1 ? width : width / 2;
-  return std::max(0, std::min(shift, segX));
+  return std::max(0, shift);
 }
 
 bool KwpTypesetter::mayOverflowNoWrapBox(int32_t index, int32_t count, int32_t after,

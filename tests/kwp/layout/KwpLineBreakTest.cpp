@@ -243,8 +243,9 @@ TEST_F(KwpLineBreakTest, ALabelTabGoesToTheHangingIndent) {
 }
 
 // In Word-layout documents a list label of a right-justified level ends at
-// the first-line start and a centred one is centred on it, never left of
-// the text area; the text after the label's tab stays where it was.
+// the first-line start and a centred one is centred on it, reaching into
+// the margin when it is wider than the room before it; the text after the
+// label's tab stays where it was.
 TEST_F(KwpLineBreakTest, ListLabelsFollowTheirLevelsJustification) {
   KwpNumbering list;
   for (uint8_t justification : {uint8_t{0}, uint8_t{1}, uint8_t{2}, uint8_t{3}}) {
@@ -268,7 +269,9 @@ TEST_F(KwpLineBreakTest, ListLabelsFollowTheirLevelsJustification) {
       {"centre, space suffix", 2, true, true, 1440, -720, u"12. b", 150},
       {"left", 0, true, true, 1440, -720, u"12.\tb", 0},
       {"both is left", 3, true, true, 1440, -720, u"12.\tb", 0},
-      {"right, stopped at the text area's edge", 1, true, true, 200, -100, u"12.\tb", 200},
+      // A label wider than the room before it reaches into the margin and
+      // still ends at the first-line start; its tab goes on to the indent.
+      {"right, reaching into the margin", 1, true, true, 200, -100, u"12.\tb", 300},
       {"right, without Word's rules", 1, false, true, 1440, -720, u"12.\tb", 0},
       {"right, line of no list", 1, true, false, 1440, -720, u"12.\tb", 0},
   };
@@ -296,6 +299,11 @@ TEST_F(KwpLineBreakTest, ListLabelsFollowTheirLevelsJustification) {
       labelX[pass] = x(l, 0);
       textX[pass] = x(l, n - 1);
       if (pass == 1) EXPECT_EQ(labelX[0] - labelX[1], c.shift) << dumpText(dump(f));
+    }
+    if (labelX[0] - c.shift < 0) {
+      EXPECT_LT(labelX[1], 0);
+      EXPECT_EQ(textX[1], labelX[0] - c.first) << "the tab goes on to the indent";
+      continue;
     }
     EXPECT_GE(labelX[1], 0);
     // The tab suffix reaches the same stop; a space follows the label.
