@@ -1527,7 +1527,10 @@ KwpLine* RtfReader::openLine() {
     line->setSection(later);
     m_pPlacedSection = later;
   }
-  if (m_story.kind == kBody) m_pSectionBreakLine = nullptr;
+  if (m_story.kind == kBody) {
+    m_pSectionBreakLine = nullptr;
+    m_bBreakOnMark = false;
+  }
   m_story.line = line;
   return line;
 }
@@ -1538,6 +1541,11 @@ void RtfReader::paragraphEnd(uint16_t mark, uint8_t breakFlags) {
   flushText();
   // A label never reaches past its paragraph.
   if (m_nLabelDepth > 0 && mark == 10) endLabel();
+  if (m_bBreakOnMark && m_story.kind == kBody && mark == 10 && breakFlags == 0 &&
+      m_story.line == nullptr) {
+    m_bBreakOnMark = false;
+    return;
+  }
   KwpLine* line = openLine();
   if (line == nullptr) return;
   KwpItemList* cells = line->cells();
@@ -1581,6 +1589,7 @@ void RtfReader::pageBreak() {
       c->setFlags(1);
       ++m_nEstimatedPages;
       m_nFilled = 0;
+      m_bBreakOnMark = true;
       return;
     }
     if (body == nullptr) return;  // a break before any text makes no empty page

@@ -126,6 +126,11 @@ TEST_F(RtfStructureTest, PageAndSectionBreaksStartPages) {
   // A break before any text makes no empty page.
   ASSERT_EQ(openBytes("{\\rtf1\\page one\\par}"), 1);
   EXPECT_EQ(doc()->getPageCount(), 1);
+  // A paragraph holding only a page break (\par\page\par) makes no empty
+  // line at the top of the new page: its break went to the mark before it.
+  ASSERT_EQ(openBytes("{\\rtf1 one\\par\\page\\par two\\par\\page\\par\\par three\\par}"), 1);
+  EXPECT_EQ(docUtf8(), "one\ntwo\n\nthree\n");
+  EXPECT_EQ(doc()->getPageCount(), 3);
 }
 
 TEST_F(RtfStructureTest, ImportStopsAtThePageCountAndGoesOn) {
