@@ -1309,6 +1309,9 @@ void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
         readDrawObject();
       } else if (next == kRtfBkmkStart || next == kRtfBkmkEnd) {
         skipGroup();
+      } else if (next == kRtfFootnote) {
+        // LibreOffice marks its notes ignorable ({\*\footnote ...}).
+        footnote();
       } else if (next < 0 && m_bControl && std::strcmp(m_pToken, "\\fldinst") == 0) {
         fieldInstruction();
       } else if (next < 0 && m_bControl && std::strcmp(m_pToken, "\\nesttableprops") == 0 &&
@@ -1603,7 +1606,10 @@ KwpLine* RtfReader::openLine() {
     line->setSection(later);
     m_pPlacedSection = later;
   }
-  if (m_story.kind == kBody) m_pSectionBreakLine = nullptr;
+  if (m_story.kind == kBody) {
+    m_pSectionBreakLine = nullptr;
+    m_bBreakOnMark = false;
+  }
   m_story.line = line;
   return line;
 }
@@ -1614,6 +1620,11 @@ void RtfReader::paragraphEnd(uint16_t mark, uint8_t breakFlags) {
   flushText();
   // A label never reaches past its paragraph.
   if (m_nLabelDepth > 0 && mark == 10) endLabel();
+  if (m_bBreakOnMark && m_story.kind == kBody && mark == 10 && breakFlags == 0 &&
+      m_story.line == nullptr) {
+    m_bBreakOnMark = false;
+    return;
+  }
   KwpLine* line = openLine();
   if (line == nullptr) return;
   KwpItemList* cells = line->cells();
@@ -1657,6 +1668,7 @@ void RtfReader::pageBreak() {
       c->setFlags(1);
       ++m_nEstimatedPages;
       m_nFilled = 0;
+      m_bBreakOnMark = true;
       return;
     }
     if (body == nullptr) return;  // a break before any text makes no empty page
@@ -1859,8 +1871,8 @@ void RtfReader::headerFooter(int32_t slot) {
 
 void RtfReader::footnote() {
   flushText();
-  if (m_story.kind != kBody || m_pDoc == nullptr) {
-    // Notes in cells, headers and notes have no area to go to.
+  if ((m_story.kind != kBody && m_story.kind != kCell) || m_pDoc == nullptr) {
+    // Notes in headers and notes have no area to go to.
     skipGroup();
     return;
   }
@@ -1916,6 +1928,9 @@ void RtfReader::placeNotes() {
         if (c->getKind() == kKwpCharMark && c->getFlags() == 1 && c->code == note.first) line = l;
       }
     }
+    // A reference in a table cell: the note goes with the body text after
+    // the table (layout places it with the table's rows).
+    if (line == nullptr) line = ref;
     if (line == nullptr) continue;
     KwpNotes::insertFootnotes(line, note.first, 1, note.second.get());
   }

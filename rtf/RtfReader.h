@@ -291,6 +291,10 @@ class RtfReader {
   KwpDoc* m_pDoc = nullptr;  // borrowed for the step
   Story m_story;
   bool m_bContinuedLine = false;  // the next line goes on the paragraph before
+  // A page break went to the mark of the paragraph before (\par\page\par):
+  // the paragraph mark that follows it, with no text between, makes no
+  // empty paragraph at the top of the new page.
+  bool m_bBreakOnMark = false;
   // The depth of the open list-label group (\pntext, \listtext), 0 when
   // none, and where its text began: the line open then (compared only) and
   // its cell count.

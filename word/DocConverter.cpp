@@ -231,7 +231,7 @@ uint16_t DocConverter::tocProps(uint16_t props, const DocChp& chp) {
   return m_tocIndex;
 }
 
-bool DocConverter::placeFootnote(uint32_t number) {
+bool DocConverter::placeFootnote(uint32_t number, KwpLine* at) {
   uint32_t cp = 0, length = 0;
   if (!m_importer->footnoteText(number, &cp, &length)) return true;
   // The line of the paragraph just written that holds the reference.
@@ -249,6 +249,7 @@ bool DocConverter::placeFootnote(uint32_t number) {
     }
     if ((l->getFlag(kKwpLineParaPos) & 1) != 0) break;
   }
+  if (refLine == nullptr) refLine = at;
   if (refLine == nullptr) return true;
   KwpLinkedText lines;
   m_noteMark = true;
@@ -256,9 +257,10 @@ bool DocConverter::placeFootnote(uint32_t number) {
   m_noteMark = false;
   if (!ok) return false;
   if (lines.first() == nullptr) return true;
-  // The note's lines and number marks take its number.
+  // The note's number marks take its number; its lines are numbered 1, as
+  // the insertion takes a run of notes numbered from 1 and gives them theirs.
   for (KwpLine* l = lines.first(); l != nullptr; l = lines.nextInList(l)) {
-    l->m_nGroupRef = static_cast<int32_t>(number);
+    l->m_nGroupRef = 1;
     for (int32_t i = 0; i < l->getCount(); ++i) {
       KwpChar* c = l->getAt(i);
       const KwpCharProps& r = KwpChar::recordIn(&m_doc->m_charProps, c->propIndex);
@@ -268,6 +270,15 @@ bool DocConverter::placeFootnote(uint32_t number) {
   }
   m_doc->m_state[0] |= 0x01;
   KwpNotes::insertFootnotes(refLine, static_cast<int32_t>(number), 1, &lines);
+  return true;
+}
+
+bool DocConverter::placeCellNotes(KwpLine* at) {
+  std::vector<uint32_t> numbers;
+  numbers.swap(m_cellNotes);
+  for (uint32_t number : numbers) {
+    if (!placeFootnote(number, at)) return false;
+  }
   return true;
 }
 
@@ -496,7 +507,7 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
         cells.push_back(c);
         continue;
       }
-      if (story != nullptr || inTable) continue;
+      if (story != nullptr) continue;
       const uint32_t refCp = p.noteRefs[nextRef].second;
       const uint32_t number = m_importer->footnoteAt(refCp);
       const uint32_t endnote = number != 0 ? 0 : m_importer->endnoteAt(refCp);
@@ -512,7 +523,8 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
       if (number == 0 || number > 0xFFFF) continue;
       c.set(static_cast<uint16_t>(number), props, kKwpCharMark, KwpNotes::kFootnoteRef);
       cells.push_back(c);
-      notes.push_back(number);
+      // A cell's note goes with the table's line once the table is built.
+      (inTable ? m_cellNotes : notes).push_back(number);
     }
   };
   size_t nextComment = 0;
@@ -706,6 +718,11 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
   }
   for (uint32_t number : notes) {
     if (!placeFootnote(number)) return false;
+  }
+  // The notes of a table that floats go with the paragraph it is anchored in.
+  if (!inTable && story == nullptr && !m_inNotes && !m_noteMark && !m_cellNotes.empty() &&
+      !placeCellNotes(m_doc->getLastBodyLine())) {
+    return false;
   }
   if (inTable) {
     m_cellLines = nullptr;

@@ -75,8 +75,11 @@ class DocConverter {
   bool convertParagraph(const DocParagraph& p, KwpLinkedText* story);
   // The characters [cp, cp + length) as paragraphs of `target`.
   bool convertStory(uint32_t cp, uint32_t length, KwpLinkedText* target);
-  // A footnote's text into the note area of its reference's line.
-  bool placeFootnote(uint32_t number);
+  // A footnote's text into the note area of its reference's line: the line
+  // of the paragraph just written that holds it, else `at` (a table's line).
+  bool placeFootnote(uint32_t number, KwpLine* at = nullptr);
+  // Places the notes referenced in the cells of the table just built.
+  bool placeCellNotes(KwpLine* at);
   // The endnotes follow the body text.
   bool convertEndnotes();
   // The section's header and footer frames from its stories.
@@ -214,6 +217,7 @@ class DocConverter {
   bool m_failed = false;
   bool m_inNotes = false;   // converting the endnotes: no section marks
   bool m_noteMark = false;  // converting a note: its reference character is its mark
+  std::vector<uint32_t> m_cellNotes;  // footnotes referenced in the open table's cells
   std::u16string m_text;
   // The last record tocProps made, and the one it was made from.
   uint16_t m_tocFrom = 0xFFFF;

@@ -390,20 +390,26 @@ void DocConverter::drawnObject(uint32_t index, bool header, std::vector<uint16_t
   const int32_t width = ClampSide(static_cast<int64_t>(fspa.xaRight) - fspa.xaLeft);
   const int32_t height = ClampSide(static_cast<int64_t>(fspa.yaBottom) - fspa.yaTop);
   // The place on the page: against the page, its margins or the anchor
-  // paragraph (whose top is where the text before it ends).
+  // paragraph (whose top is where the text before it ends). The shape's own
+  // relations, where it has them, are the ones Word keeps; the anchor's are
+  // older and may say otherwise.
+  const uint32_t relH = PropValue(s, kPropPosRelH, fspa.bx());
+  const uint32_t relV = PropValue(s, kPropPosRelV, fspa.by());
+  // Against the anchor's line counts as against its paragraph.
+  const bool againstText = relV == 2 || relV == 3;
   int64_t x = fspa.xaLeft, y = fspa.yaTop;
-  if (fspa.bx() != 1) x += page->getLeftMargin();
-  if (fspa.by() == 0) {
+  if (relH != 1) x += page->getLeftMargin();
+  const int64_t paragraph = againstText ? paragraphTop(page, header) : 0;
+  if (relV == 0) {
     y += page->getTopMargin();
-  } else if (fspa.by() == 2) {
-    y += paragraphTop(page, header);
+  } else if (againstText) {
+    y += paragraph;
   }
   // The shape's own alignment (left, centre, right, inside, outside; top,
   // centre, bottom) against the page or the text area.
   const uint32_t posH = PropValue(s, kPropPosH, 0), posV = PropValue(s, kPropPosV, 0);
   if (posH >= 1 && posH <= 5) {
-    const uint32_t rel = PropValue(s, kPropPosRelH, fspa.bx() == 1 ? 1 : 0);
-    const bool pageRef = rel == 1;
+    const bool pageRef = relH == 1;
     const int64_t from = pageRef ? 0 : page->getLeftMargin();
     const int64_t span = pageRef ? page->getWidth()
                                  : static_cast<int64_t>(page->getWidth()) - page->getLeftMargin() -
@@ -415,9 +421,8 @@ void DocConverter::drawnObject(uint32_t index, bool header, std::vector<uint16_t
     x = align == 1 ? from : align == 2 ? from + (span - width) / 2 : from + span - width;
   }
   if (posV >= 1 && posV <= 3) {
-    const uint32_t rel = PropValue(s, kPropPosRelV, fspa.by() == 1 ? 1 : 0);
-    if (rel == 0 || rel == 1) {
-      const bool pageRef = rel == 1;
+    if (relV == 0 || relV == 1) {
+      const bool pageRef = relV == 1;
       const int64_t from = pageRef ? 0 : page->getTopMargin();
       const int64_t span = pageRef ? page->getHeight()
                                    : static_cast<int64_t>(page->getHeight()) -
@@ -429,7 +434,19 @@ void DocConverter::drawnObject(uint32_t index, bool header, std::vector<uint16_t
   y = std::max<int64_t>(-0x1000000, std::min<int64_t>(y, 0x1000000));
   const KrRect rect(static_cast<int32_t>(x), static_cast<int32_t>(y),
                     static_cast<int32_t>(x) + width, static_cast<int32_t>(y) + height);
+  const size_t before = ids->size();
   shapeFrames(s, rect, fspa, page, header, 0, ids);
+  // Against its paragraph the object keeps its offset: layout puts it below
+  // the paragraph's top where the paragraph lands (in a header, in the
+  // header's text, not under the body's top margin).
+  if (againstText && (posV < 1 || posV > 3)) {
+    for (size_t i = before; i < ids->size(); ++i) {
+      KwpFrame* f = m_doc->findFrameById((*ids)[i]);
+      if (f == nullptr || f->isInline()) continue;
+      f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x60);
+      f->m_nParagraphOffsetY = static_cast<int32_t>(f->m_rect.top - paragraph);
+    }
+  }
 }
 
 void DocConverter::shapeFrames(const OfficeArtShape* s, const KrRect& rect, const DocFspa& fspa,
@@ -553,7 +570,9 @@ void DocConverter::shapeFrames(const OfficeArtShape* s, const KrRect& rect, cons
       break;
   }
   f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (wrap << 4));
-  if (wrap == 3 && fspa.belowText()) f->m_nFlags0 = static_cast<uint8_t>(f->m_nFlags0 | 0x02);
+  // Behind the text: the shape's own switch where it has one, else the anchor's.
+  const bool below = PropBool(s, kPropShapeBooleans, 0x20, fspa.belowText());
+  if (wrap == 3 && below) f->m_nFlags0 = static_cast<uint8_t>(f->m_nFlags0 | 0x02);
   registerFrame(f, page, header);
   // A text box's story fills the frame.
   if (!picture && !textEffect && s->clientTextbox != 0) {

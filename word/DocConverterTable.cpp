@@ -448,6 +448,10 @@ bool DocConverter::flushTable() {
   line->setFlag(kKwpLineTables, 1);
   tf->m_pAnchorLine = line;
   tf->m_nAnchorIndex = 0;
+  if (!m_cellNotes.empty() && !placeCellNotes(line)) {
+    freeRows(&rest);
+    return false;
+  }
   if (!rest.empty()) {
     m_rows.swap(rest);
     return flushTable();

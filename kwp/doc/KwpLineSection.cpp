@@ -13,6 +13,7 @@
 #include "kwp/model/document/KwpPageProps.h"
 #include "kwp/model/document/KwpSection.h"
 #include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/layout/KwpLineGeometry.h"
 
 namespace {
 
@@ -23,7 +24,13 @@ int32_t breakKind(const KwpLine* line) {
   return c->getFlags();
 }
 
-int32_t lineBottom(const KwpLine* line) { return line->m_nTop + line->getHeight(); }
+// Where the next line of the line's frame starts: its position is its
+// baseline, its descent and spacing lie below.
+int32_t lineBottom(const KwpLine* line) {
+  KwpFrame* frame = line->ownerFrame();
+  if (frame == nullptr) return line->m_nTop + line->getHeight();
+  return KwpLayout::getLineBottom(frame, const_cast<KwpLine*>(line));
+}
 
 }  // namespace
 
@@ -153,7 +160,7 @@ KwpFrame* KwpLine::makeContinuousColumns(KwpDoc* doc, KwpPageProps* props, KwpSe
   if (groups > 0) {
     int32_t height = tallest;
     int32_t c = props->columnCount[groups - 1];
-    if (c != 1 && c > 0 && doc->m_nDocType != kKwpDocDocx) {
+    if (c != 1 && c > 0) {
       // Balanced: the first line that reaches the share of one column sets
       // the height of every column.
       balanced = true;
@@ -186,6 +193,8 @@ KwpFrame* KwpLine::makeContinuousColumns(KwpDoc* doc, KwpPageProps* props, KwpSe
   for (int32_t i = 0; i < n; ++i) {
     KwpFrame* column = new KwpFrame();
     column->m_nType = kKwpFrameBody;
+    // Every column holds a text: the lines that do not fit one flow on.
+    column->setContent(column->createContent(kKwpFrameBody));
     column->setPage(page, 0);
     column->m_nVertical = props->direction;
     column->setDirection2(props->direction != 0 ? 2 : 0);

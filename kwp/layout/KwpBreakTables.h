@@ -15,6 +15,13 @@ class KwpBreakTables {
   static bool inKinsokuTable1(uint16_t code);
   static bool inKinsokuTable2(uint16_t code);
   static bool inKinsokuTable3(uint16_t code);
+  // The characters the usual East Asian line-breaking rules keep from the
+  // start of a line (closing brackets and quotes, the ideographic comma and
+  // full stop, full-width punctuation, iteration marks) and from its end
+  // (opening brackets and quotes, currency signs), beyond the tables: the
+  // rules documents laid out by Word's rules follow.
+  static bool noLineStartCjk(uint16_t code);
+  static bool noLineEndCjk(uint16_t code);
   // The first-table switch of the text-layout state (1 at start-up).
   static bool firstTableSwitch();
   static void setFirstTableSwitch(bool on);

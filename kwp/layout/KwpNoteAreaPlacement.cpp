@@ -201,7 +201,7 @@ int32_t placeNoteArea(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_t /*fir
   int32_t limit = bodyBottom != 0 ? bodyBottom : getLineBottom(frame, line);
   limit = vertical ? frame->m_rect.right - limit : frame->m_rect.top + limit;
   if (limit == 0) return 0;
-  const int32_t head = doc->getFootnoteSettings()->noteHead();
+  const int32_t head = KwpNotes::noteHead(doc);
   limit += vertical ? -head : head;
 
   KwpFrame* area = KwpNotes::noteAreaOf(page, frame);

@@ -34,6 +34,9 @@ constexpr int32_t kMaxDepth = 16;
 // Line selectors of the reference summary bits.
 constexpr int32_t kFootnoteRefLine = 3;
 constexpr int32_t kEndnoteRefLine = 4;
+// The room above a note area in documents laid out by Word's rules: 0.1 cm
+// above and below a rule of half a point.
+constexpr int32_t kWordSeparatorRoom = 124;
 
 KwpDoc* docOf(const KwpLine* line) {
   KwpDoc* doc = line != nullptr ? line->getDoc() : nullptr;
@@ -597,6 +600,15 @@ void renumberEndnotes(KwpLine* startLine, KwpLine* endLine, int32_t startIndex,
   }
 }
 
+int32_t noteHead(KwpDoc* doc) {
+  if (doc == nullptr) return 0;
+  const KwpNoteSettings* s = doc->getFootnoteSettings();
+  const int32_t head = s->noteHead();
+  if (head != 0 || s->separatorSwitch == 0) return head;
+  const bool wordRules = KwpLayoutDocState::wordLayout(doc) || doc->m_nDocType == kKwpDocRtf;
+  return wordRules ? kWordSeparatorRoom : 0;
+}
+
 KwpFrame* createNoteFrame(KwpFrame* bodyFrame, const KrRect& rect) {
   if (bodyFrame == nullptr) return nullptr;
   KwpDoc* doc = docOfFrame(bodyFrame);
@@ -619,7 +631,7 @@ KwpFrame* createNoteFrame(KwpFrame* bodyFrame, const KrRect& rect) {
   area->setPage(bodyFrame->getPage(), 0);
   area->m_nVertical = bodyFrame->m_nVertical;
   setNoteLink(bodyFrame, area->m_nId);
-  int32_t head = doc != nullptr ? doc->getFootnoteSettings()->noteHead() : 0;
+  int32_t head = noteHead(doc);
   for (int32_t& m : area->m_outerMargins) m = 0;
   if (bodyFrame->m_nVertical == 0) {
     area->m_outerMargins[1] = head;
@@ -762,7 +774,7 @@ int32_t bottomIntrusion(KwpPage* page, KwpFrame* bodyFrame) {
   KwpFrame* area = noteAreaOf(page, bodyFrame);
   int32_t head = 0;
   if (area != nullptr) {
-    head = doc != nullptr ? doc->getFootnoteSettings()->noteHead() : 0;
+    head = noteHead(doc);
   } else {
     area = page->getFooterFrame();
     head = footerGap(page);

@@ -39,6 +39,11 @@ constexpr int32_t kEndnote = 4;
 // Null for a null document.
 KwpNoteSettings* footnoteSettings(KwpDoc* doc);
 KwpNoteSettings* endnoteSettings(KwpDoc* doc);
+// The room kept above a note area's text for its separator (twips): the
+// footnote settings' note head, or, in documents laid out by Word's rules,
+// whose files carry no gaps of their own, a rule with a gap above and
+// below it.
+int32_t noteHead(KwpDoc* doc);
 
 // The link between a body frame and its note area (the other's id, 0 none).
 int32_t noteLink(const KwpFrame* frame);

@@ -136,7 +136,12 @@ KwpFrame* insertPage(KwpDoc* doc, int32_t pageNumber, bool before, bool withBody
   if (model == nullptr) return nullptr;
   KwpPage* page = new KwpPage(pages);
   page->m_size = model->m_size;
-  if (withBody) page->m_props = model->m_props;
+  if (withBody) {
+    page->m_props = model->m_props;
+    // Text flowing on from a page of several groups of columns goes on in
+    // the columns of the last group, over the whole page.
+    if (page->m_props.bandCount() > 1) page->m_props.mergeBands();
+  }
   // The page goes on with its neighbour's master page.
   page->m_nMasterIndex = model->m_nMasterIndex;
   page->m_nEvenMasterIndex = model->m_nEvenMasterIndex;
@@ -207,9 +212,31 @@ int32_t appendPageAndFlow(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* 
   return flowIntoNewOrNext(doc, page, frame, line, next);
 }
 
-void applyPageBreakBefore(KwpLine*) {
+void applyPageBreakBefore(KwpLine* line) {
   // Lines carry no page-break-before bit in this document model, and a
-  // section starting on a line is applied by the model when it is read.
+  // section that starts on a new page is set up by its reader. A continuous
+  // section that changes the columns starts its group of columns below the
+  // text before it when its first line is laid out the first time.
+  if (line == nullptr || line->getSection() == nullptr || line->getState1()) return;
+  KwpLine* prev = line->prevInFlow();
+  KwpFrame* frame = line->ownerFrame();
+  KwpPage* page = frame != nullptr ? frame->storedPage() : nullptr;
+  if (prev == nullptr || !prev->endsWithContinuousSection() || !isBodyType(frame) ||
+      page == nullptr) {
+    return;
+  }
+  KwpSection* section = line->getSection();
+  const int32_t groups = page->m_props.bandCount();
+  if (groups > 0 && section->propsMatch(&page->m_props, groups - 1) &&
+      section->equalColumns != 0) {
+    return;
+  }
+  KwpDoc* doc = frame->getDoc();
+  KwpLayoutDocState* st = KwpLayoutDocState::of(doc);
+  const uint8_t saved = st != nullptr ? st->anchorProcessing : 0;
+  if (st != nullptr) st->anchorProcessing = static_cast<uint8_t>(saved | 0x02);
+  line->applySectionBreak(doc, section);
+  if (st != nullptr) st->anchorProcessing = saved;
 }
 
 void unplaceRest(KwpDoc* doc, KwpFrame* frame, KwpLine* line) {

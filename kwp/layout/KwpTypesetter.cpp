@@ -1,5 +1,7 @@
 #include "kwp/layout/KwpTypesetter.h"
 
+#include <algorithm>
+
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpCharPropsPool.h"
 #include "kwp/model/document/KwpDoc.h"
@@ -188,9 +190,11 @@ bool KwpTypesetter::paragraphObjectTop(const KwpFrame* f, int32_t* outTop) {
       p = line->m_pOwner->prevInList(p);
     }
   }
-  const KwpParaProps& pp = first == line ? *paraProps : doc->m_paraProps.getAt(first->m_nParaIndex);
-  // The top that line begins at before it wraps: a line pushed below the
-  // object does not move the object with it.
+  // The paragraph begins above its space before: the offset counts from
+  // there. The top that line begins at before it wraps is taken: a line
+  // pushed below the object does not move the object with it.
+  KwpParaProps pp = first == line ? *paraProps : doc->m_paraProps.getAt(first->m_nParaIndex);
+  pp.spaceBefore = 0;
   const int64_t t = static_cast<int64_t>(textRect.top) + lineTopFor(first, pp) + f->m_nParagraphOffsetY;
   if (t <= -0x1000000 || t >= 0x1000000) return false;
   *outTop = static_cast<int32_t>(t);
@@ -338,6 +342,8 @@ bool KwpTypesetter::prepare() {
   }
   checkFloatingOverlap();
   availHeight = availableHeight();
+  // The room a table's notes need below it (afterLine).
+  if (noteExtent > 0) availHeight = std::max<int32_t>(0, availHeight - noteExtent);
   // A cell's only line taller than its row rises into it; the lines of a
   // longer text stay below one another (the row grows to them).
   if (doc->m_nDocType == kKwpDocPptx && isCellFrame() && lineList->nextInList(line) == nullptr &&
@@ -523,6 +529,23 @@ bool KwpTypesetter::beginFormat() {
   return true;
 }
 
+int32_t KwpTypesetter::notesCarriedOff(int32_t first, int32_t last) {
+  if (first <= 0 || last < first || page == nullptr) return 0;
+  int32_t need = 0;
+  for (int32_t n = first; n <= last; ++n) {
+    KwpLine* l = KwpNotes::findNoteLine(doc, KwpNotes::kFootnote, n);
+    for (int32_t guard = 0; l != nullptr && l->m_nGroupRef == n && guard < 4096; ++guard) {
+      KwpFrame* holder = l->ownerFrame();
+      KwpPage* at = holder != nullptr ? holder->storedPage() : nullptr;
+      if (at != page) {
+        need += l->m_nExtentA + l->m_nExtentB + KwpLayout::getLineSpacing(doc, l, false, false);
+      }
+      l = l->m_pOwner != nullptr ? l->m_pOwner->nextInList(l) : nullptr;
+    }
+  }
+  return need;
+}
+
 int32_t KwpTypesetter::afterLine() {
   // A table's line places the notes its cells reference, the table laid
   // out with the line.
@@ -540,6 +563,15 @@ int32_t KwpTypesetter::afterLine() {
       return kKwpTsFailed;
     }
     if (hasInlineTable == 0) return kKwpTsNextLine;
+    // Notes of the table's rows that found no room below it went on to the
+    // next page: the table is split again above the room they need, and the
+    // rows that go with it take their references along.
+    const int32_t carried = isBodyFrame() ? notesCarriedOff(firstNoteRef, lastNoteRef) : 0;
+    if (carried > 0 && noteExtent == 0) {
+      noteExtent = carried;
+      tableRetry = 1;
+      return kKwpTsRetry;
+    }
     if (top < availHeight) return kKwpTsNextLine;
     tableRetry = 1;
     return kKwpTsRetry;

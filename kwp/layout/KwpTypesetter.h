@@ -66,6 +66,9 @@ class KwpTypesetter {
   int32_t placeVertically();
   bool beginFormat();
   int32_t afterLine();
+  // Height of the lines of notes first..last that stand on another page
+  // than this line (carried on for want of room).
+  int32_t notesCarriedOff(int32_t first, int32_t last);
 
   int32_t findLineTop();
   // The top a line of this frame starts at before floating objects push it
@@ -167,7 +170,7 @@ class KwpTypesetter {
   int32_t firstNoteRef = 0;
   int32_t lastNoteRef = 0;
   int32_t prevNoteRef = 0;
-  int32_t noteExtent = 0;
+  int32_t noteExtent = 0;  // room kept below a table line for its notes
   uint8_t hasInlineTable = 0;
   uint8_t tableRetry = 1;
   uint8_t tableMoved = 0;
@@ -175,4 +178,7 @@ class KwpTypesetter {
   uint8_t wrappingBreak = 0;
   uint8_t breakHandled = 0;
   uint8_t frameGrown = 0;
+  // How far the current segment's text may run: past its width up to a
+  // right tab stop that stands beyond it (0: the width).
+  int32_t tabReach = 0;
 };

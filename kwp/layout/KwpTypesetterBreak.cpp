@@ -57,6 +57,15 @@ bool isLatinWordChar(uint16_t c) {
 
 bool isThai(uint16_t c) { return c >= 0x0E01 && c <= 0x0E5B; }
 
+// Ideographs, kana and the full-width forms: scripts without spaces between
+// their words, where every character boundary is a break opportunity even
+// when the paragraph breaks the words of spaced scripts (Hangul) whole.
+bool isIdeographic(uint16_t c) {
+  return (c >= 0x2E80 && c <= 0x30FF) || (c >= 0x3190 && c <= 0x31FF) ||
+         (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF01 && c <= 0xFF9F);
+}
+
 }  // namespace
 
 bool KwpTypesetter::frameWrapsText() const {
@@ -89,6 +98,7 @@ int32_t KwpTypesetter::findWordBreak(int32_t index) {
       if (c == '-') return j + 1;
       if (c == 9) return j > 0 ? j : index;
       if (KwpLayout::isBreakSpace(c, cell->getFlags())) return j + 1;
+      if (allScripts && isIdeographic(c)) return j + 1;
       if (allScripts) {
         const KwpFontRecord* fr =
             doc != nullptr ? doc->m_fonts.getAt(propsAt(j).eastAsianFont) : nullptr;
@@ -106,7 +116,7 @@ int32_t KwpTypesetter::findWordBreak(int32_t index) {
     if (!latinWordWrap(paraProps) && !allScripts) return index;
     return walk();
   }
-  if (allScripts) return walk();
+  if (allScripts) return isIdeographic(c0) ? index : walk();
   if (isRtlRange(c0)) {
     if (isRtlMarker(index)) return index;
     for (int32_t j = index - 1; j >= 0; --j) {
@@ -134,17 +144,40 @@ int32_t KwpTypesetter::findWordBreak(int32_t index) {
 int32_t KwpTypesetter::findKinsokuBreak(int32_t index) {
   const int32_t n = countCells();
   if (index >= n || index <= 0 || !isTextCell(index)) return index;
-  const KwpChar* prev = cellAt(index - 1);
-  if (KwpLayout::isTextCell(prev) && KwpBreakTables::inKinsokuTable3(prev->code)) {
+  // Documents laid out by Word's rules follow the usual East Asian rules
+  // beyond the tables: an ideographic full stop or comma, a closing bracket
+  // or an iteration mark never begins a line, an opening bracket never ends
+  // one.
+  const bool cjk = wordLayout(doc) || sourceType(doc) == kKwpDocRtf;
+  auto noEnd = [&](int32_t j) {
+    if (!isTextCell(j)) return false;
+    const uint16_t c = cellAt(j)->code;
+    return KwpBreakTables::inKinsokuTable3(c) || (cjk && c >= 0xA0 && KwpBreakTables::noLineEndCjk(c));
+  };
+  auto noStart = [&](int32_t j) {
+    if (!isTextCell(j)) return false;
+    const uint16_t c = cellAt(j)->code;
+    return KwpBreakTables::inKinsokuTable2(c) ||
+           (cjk && c >= 0xA0 && KwpBreakTables::noLineStartCjk(c));
+  };
+  if (noEnd(index - 1)) {
     int32_t j = index - 1;
-    while (j >= 0 && isTextCell(j) && KwpBreakTables::inKinsokuTable3(cellAt(j)->code)) --j;
+    while (j >= 0 && noEnd(j)) --j;
     return j < 0 ? index : j + 1;
   }
-  // Closing punctuation may not begin a line: with hanging punctuation off it
-  // takes the character before it along to the next line.
-  if (KwpBreakTables::inKinsokuTable2(cellAt(index)->code) && !hanging(paraProps) && index >= 2 &&
-      isTextCell(index - 1) && !KwpBreakTables::inKinsokuTable2(cellAt(index - 1)->code))
-    return index - 1;
+  // Closing punctuation may not begin a line: unless it hangs past the
+  // margin, it takes the character before it along to the next line, and
+  // a run of it goes whole.
+  const bool hangs = hanging(paraProps) && KwpBreakTables::inKinsokuTable2(cellAt(index)->code);
+  if (noStart(index) && !hangs) {
+    int32_t j = index;
+    while (j > 0 && noStart(j - 1)) --j;
+    if (j < 2 || !isTextCell(j - 1)) return index;
+    int32_t b = j - 1;
+    // An opening bracket before it goes along too.
+    while (b > 0 && noEnd(b - 1)) --b;
+    return b < 1 ? index : b;
+  }
   return index;
 }
 

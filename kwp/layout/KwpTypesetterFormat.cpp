@@ -2,6 +2,7 @@
 // positions, tab stops, right-to-left runs in visual order, the break
 // decision and the pull-back of text from the following line.
 #include <algorithm>
+#include <vector>
 
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/base/KwpCharPropsPool.h"
@@ -112,7 +113,7 @@ int32_t KwpTypesetter::numberedSegmentIndent() const {
   return d > 0 ? d : 0;
 }
 
-int32_t KwpTypesetter::labelShift(int32_t segX) const {
+int32_t KwpTypesetter::labelShift(int32_t /*segX*/) const {
   if (!wordLayout(doc) || line->m_nNumberingId <= 0 || rightToLeft(paraProps)) return 0;
   const KwpNumbering* list = doc->m_numbering.getAt(line->m_nNumberingId - 1);
   const KwpNumberLevel* level = list != nullptr ? list->getLevel((line->m_nFlags2 >> 4) & 15) : nullptr;
@@ -126,8 +127,10 @@ int32_t KwpTypesetter::labelShift(int32_t segX) const {
   if (end > 0 && (cellAt(end - 1)->code == 9 || cellAt(end - 1)->code == 32)) --end;
   int32_t width = 0;
   for (int32_t k = 0; k < end; ++k) width += adv(k) + spc(k);
+  // A label wider than the room before its number position reaches into
+  // the page margin, as Word draws it: it still ends there.
   const int32_t shift = level->justification == 1 ? width : width / 2;
-  return std::max(0, std::min(shift, segX));
+  return std::max(0, shift);
 }
 
 bool KwpTypesetter::mayOverflowNoWrapBox(int32_t index, int32_t count, int32_t after,
@@ -197,6 +200,12 @@ int32_t KwpTypesetter::expandTab(int32_t i, int32_t segX, int32_t segW, int32_t 
   }
   int32_t dist = stop - here;
   if (dist < 0) dist = 0;
+  // Word lets a right or decimal stop stand in the right indent or past the
+  // margin: the text it aligns reaches the stop without wrapping the line.
+  if ((kind == 1 || kind == 3) && stop > limit &&
+      (wordLayout(doc) || sourceType(doc) == kKwpDocRtf)) {
+    tabReach = std::max(tabReach, stop - segX);
+  }
   if (kind == 1 || kind == 3) {
     int32_t w = 0;
     alignedRunWidth(i, kind, dist, &w);
@@ -227,24 +236,134 @@ void KwpTypesetter::placeRightToLeft(int32_t first, int32_t end, int32_t segX) {
       return true;
     return !isRtlChar(i) && !KwpText::isPunctuation(c->code) && c->code > 32;
   };
+  // Levels of [a, b) in a right-to-left embedding, as the Unicode
+  // bidirectional algorithm resolves them: 2 for left-to-right text and for
+  // numbers, 1 for the rest. A number after left-to-right text belongs to
+  // it, a separator between digits to the number, and spaces or
+  // punctuation between two left-to-right characters stay with them, so
+  // that a Latin phrase keeps its words in their order.
+  std::vector<uint8_t> levels;
+  auto resolveLevels = [&](int32_t a, int32_t b) {
+    enum : uint8_t { kR, kL, kEN, kAN, kES, kCS, kET, kN };
+    const int32_t n = b - a;
+    std::vector<uint8_t> t(static_cast<size_t>(n), kN);
+    for (int32_t k = 0; k < n; ++k) {
+      const KwpChar* c = cellAt(a + k);
+      if (c == nullptr || !KwpLayout::isTextCell(c)) continue;
+      const uint16_t code = c->code;
+      uint8_t v = kN;
+      if (code >= '0' && code <= '9') {
+        v = kEN;
+      } else if (code >= 0x0660 && code <= 0x066C) {
+        v = kAN;
+      } else if (isRtlChar(a + k)) {
+        v = kR;
+      } else if (code == '+' || code == '-' || code == 0x2212) {
+        v = kES;
+      } else if (code == ',' || code == '.' || code == ':' || code == '/' || code == 0x00A0) {
+        v = kCS;
+      } else if (code == '#' || code == '$' || code == '%' || code == 0x00B0 ||
+                 (code >= 0x00A2 && code <= 0x00A5) || code == 0x2030 || code == 0x2031 ||
+                 (code >= 0x20A0 && code <= 0x20CF)) {
+        v = kET;
+      } else if (code > 32 && !KwpText::isPunctuation(code)) {
+        v = kL;
+      }
+      t[static_cast<size_t>(k)] = v;
+    }
+    auto at = [&](int32_t k) { return t[static_cast<size_t>(k)]; };
+    // A single separator between two numbers of one kind joins them.
+    for (int32_t k = 1; k + 1 < n; ++k) {
+      const uint8_t v = at(k);
+      if ((v == kES || v == kCS) && at(k - 1) == kEN && at(k + 1) == kEN) {
+        t[static_cast<size_t>(k)] = kEN;
+      } else if (v == kCS && at(k - 1) == kAN && at(k + 1) == kAN) {
+        t[static_cast<size_t>(k)] = kAN;
+      }
+    }
+    // Currency and percent signs next to a number belong to it; the other
+    // separators are neutral.
+    for (int32_t k = 0; k < n;) {
+      if (at(k) != kET) {
+        ++k;
+        continue;
+      }
+      int32_t m = k;
+      while (m < n && at(m) == kET) ++m;
+      const bool number = (k > 0 && at(k - 1) == kEN) || (m < n && at(m) == kEN);
+      for (int32_t j = k; j < m; ++j) t[static_cast<size_t>(j)] = number ? kEN : kN;
+      k = m;
+    }
+    for (int32_t k = 0; k < n; ++k) {
+      if (at(k) == kES || at(k) == kCS) t[static_cast<size_t>(k)] = kN;
+    }
+    // A European number after left-to-right text is left-to-right.
+    uint8_t strong = kR;
+    for (int32_t k = 0; k < n; ++k) {
+      if (at(k) == kL || at(k) == kR) {
+        strong = at(k);
+      } else if (at(k) == kEN && strong == kL) {
+        t[static_cast<size_t>(k)] = kL;
+      }
+    }
+    // Neutrals between two characters of one direction take it, the others
+    // the embedding's (numbers count as right-to-left here).
+    auto sideOf = [&](uint8_t v) { return v == kL ? kL : kR; };
+    for (int32_t k = 0; k < n;) {
+      if (at(k) != kN) {
+        ++k;
+        continue;
+      }
+      int32_t m = k;
+      while (m < n && at(m) == kN) ++m;
+      const uint8_t before = k > 0 ? sideOf(at(k - 1)) : kR;
+      const uint8_t after = m < n ? sideOf(at(m)) : kR;
+      const uint8_t side = before == after ? before : kR;
+      for (int32_t j = k; j < m; ++j) t[static_cast<size_t>(j)] = side == kL ? kL : kR;
+      k = m;
+    }
+    levels.assign(static_cast<size_t>(n), 1);
+    for (int32_t k = 0; k < n; ++k) {
+      if (at(k) != kR) levels[static_cast<size_t>(k)] = 2;
+    }
+  };
+  // A bracket read right to left is drawn mirrored; complex-script text
+  // came mirrored from measuring, which a bracket inside left-to-right text
+  // undoes.
+  auto mirrorAt = [&](int32_t i, bool rightToLeftLevel) {
+    const KwpChar* c = cellAt(i);
+    if (c == nullptr || !KwpLayout::isTextCell(c) || static_cast<uint32_t>(i) >= shapedCodes.count()) {
+      return;
+    }
+    const uint16_t mirrored = KwpText::mirrorBracket(c->code);
+    if (mirrored == c->code) return;
+    const bool wasMirrored = complexScript(propsAt(i));
+    if (rightToLeftLevel == wasMirrored) return;
+    *shapedCodes.elementAt(static_cast<uint32_t>(i)) = rightToLeftLevel ? mirrored : c->code;
+    KwpLineState::set(line, KwpLineState::kShaped, true);
+  };
   // Places [a, b) in visual right-to-left order inside [base, base + span),
-  // keeping digit and left-to-right groups in reading order.
+  // keeping the left-to-right groups in reading order.
   auto reverseSpan = [&](int32_t a, int32_t b, int32_t base, int32_t span) {
+    resolveLevels(a, b);
+    auto levelAt = [&](int32_t i) { return levels[static_cast<size_t>(i - a)]; };
     int32_t o = 0;
     for (int32_t i = a; i < b;) {
-      if (ltrKind(i)) {
+      if (levelAt(i) == 2) {
         int32_t j = i, w = 0;
-        while (j < b && ltrKind(j)) w += adv(j) + spc(j), ++j;
+        while (j < b && levelAt(j) == 2) w += adv(j) + spc(j), ++j;
         int32_t px = base + span - o - w;
         for (int32_t k = i; k < j; ++k) {
           setPos(k, px);
           px += adv(k) + spc(k);
+          mirrorAt(k, false);
         }
         o += w;
         i = j;
       } else {
         const int32_t w = adv(i) + spc(i);
         setPos(i, base + span - o - w);
+        mirrorAt(i, true);
         o += w;
         ++i;
       }
@@ -420,6 +539,7 @@ int32_t KwpTypesetter::placeLine(bool allowPullBack) {
       }
     }
     const int32_t segFirst = i;
+    tabReach = 0;
     // A right or centred list label starts left of the first-line start.
     int32_t x = i == 0 && seg == firstSeg && !continuation ? -labelShift(segX) : 0;
     int32_t overflowSpaces = 0;
@@ -460,7 +580,7 @@ int32_t KwpTypesetter::placeLine(bool allowPullBack) {
           setPos(n, lineEnd);
           return kKwpTsDone;
         }
-        if (after > segW && !noWrap(p)) {
+        if (after > std::max(segW, tabReach) && !noWrap(p)) {
           bool keep = false;
           if (text && KwpBreakTables::inKinsokuTable2(cell->code) && hanging(paraProps)) {
             const KwpChar* nx = cellAt(i + 1);

@@ -198,6 +198,14 @@ void settleMovedObjects(KwpDoc* doc, const std::vector<KwpCell*>& pieces) {
   if (KwpTable* t = grown->m_pTable) fitFrameBottom(t);
 }
 
+// How far rows move across when they go from one part of a table to
+// another: each part's cells stand where its own frame does, and a part not
+// yet placed across its page has not moved its cells with it.
+int32_t partOffsetX(const KwpFrame* from, const KwpFrame* to) {
+  if (from == nullptr || to == nullptr || from->m_nVertical != 0 || to->m_nVertical != 0) return 0;
+  return to->m_rect.left - from->m_rect.left;
+}
+
 }  // namespace
 
 int32_t KwpTable::rowTop(const KwpRow* row) { return row != nullptr ? rowTopOf(row) : 0; }
@@ -553,9 +561,10 @@ bool KwpTable::prependRows(int32_t index, KwpTable* next, KwpDoc* doc) {
     old->m_pPrev = last;
   }
   KwpPage* page = next->m_pFrame->storedPage();
+  const int32_t dx = partOffsetX(m_pFrame, next->m_pFrame);
   for (KwpRow* r = first; r != nullptr && r != last->m_pNext; r = r->m_pNext) {
     r->m_pTable = next;
-    moveRowCells(page, r, 0, nextTop - top);
+    moveRowCells(page, r, dx, nextTop - top);
   }
   KwpRow* old = last->m_pNext;
   next->m_pFirstRow = first;
@@ -592,9 +601,10 @@ int32_t KwpTable::pullBackRows(KwpTable* next, int32_t* room, KwpDoc* doc) {
     end->m_pNext = nullptr;
     const int32_t at = m_pFirstRow != nullptr ? partBottom(this) : m_pFrame->m_rect.top;
     KwpPage* page = m_pFrame->storedPage();
+    const int32_t dx = partOffsetX(next->m_pFrame, m_pFrame);
     for (KwpRow* r = first; r != nullptr; r = r->m_pNext) {
       r->m_pTable = this;
-      moveRowCells(page, r, 0, at - top);
+      moveRowCells(page, r, dx, at - top);
     }
     if (KwpRow* last = lastRow()) {
       last->m_pNext = first;

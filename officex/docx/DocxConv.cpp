@@ -644,10 +644,11 @@ double DocxConv::lineFactorOf(const KwpCharProps& cp) const {
 }
 
 void DocxConv::applyLineGrid(KwpParaProps* pp, int32_t fontSize) const {
-  // Body paragraphs only: headers, notes, text boxes and cells keep their
-  // spacing, as do exact spacing and paragraphs that do not snap.
-  if (m_headerMode || m_noteKind != 0 || m_storyDepth != 0 || m_cellLines != nullptr || !m_tables.empty() ||
-      m_flatDepth > 0 || (pp->breakFlags & 0x01) == 0 || (pp->lineRule != 1 && pp->lineRule != 3)) {
+  // The body's paragraphs, those of its tables' cells too: headers, notes
+  // and text boxes keep their spacing, as do exact spacing and paragraphs
+  // that do not snap.
+  if (m_headerMode || m_noteKind != 0 || m_storyDepth != 0 || m_flatDepth > 0 ||
+      (pp->breakFlags & 0x01) == 0 || (pp->lineRule != 1 && pp->lineRule != 3)) {
     return;
   }
   const auto& sections = m_reader->sections();

@@ -165,7 +165,15 @@ int32_t DocxFormatLevelText(const DocxAbstractNum& abstractNum, const DocxNumLev
       }
       const DocxNumLevel* level =
           l == current.ilvl ? &current : abstractNum.levels[static_cast<size_t>(l)].get();
-      if (level == nullptr) continue;
+      if (level == nullptr) {
+        // A level the list does not define counts as a first decimal number.
+        uint16_t units[kKwpNumberTextCapacity];
+        const int32_t n = FormatNumberText(1, units, 0);
+        if (output != nullptr) {
+          for (int32_t k = 0; k < n; ++k) *output += static_cast<char16_t>(units[k]);
+        }
+        continue;
+      }
       // A shallower level not yet numbered counts from its start.
       const int32_t value = level->used ? level->counter : level->start;
       uint16_t units[kKwpNumberTextCapacity];
@@ -457,6 +465,15 @@ bool DocxNumbering::nextLabel(const DocxNumRef& ref, const DocxStyles* styles, D
     counting->used = true;
     level->counter = counting->counter;
     level->used = true;
+    // A shallower level skipped over shows its start and counts on from it:
+    // the next item on that level takes the number after.
+    for (int32_t i = 0; i < level->ilvl; ++i) {
+      DocxNumLevel* shallower = a->levels[static_cast<size_t>(i)].get();
+      if (shallower != nullptr && !shallower->used) {
+        shallower->used = true;
+        shallower->counter = shallower->start;
+      }
+    }
     DocxFormatLevelText(*a, *level, level->text, &out->text, nullptr, nullptr);
     for (int32_t i = level->ilvl + 1; i < DocxNumLevel::kLevels; ++i) {
       DocxNumLevel* deeper = a->levels[static_cast<size_t>(i)].get();

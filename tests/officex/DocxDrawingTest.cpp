@@ -258,6 +258,29 @@ TEST_F(DocxDrawingTest, AnchoredPicturesArePlacedOnThePage) {
   }
 }
 
+// A picture placed against its paragraph counts its offset from the
+// paragraph's top, above the paragraph's space before; it was placed below
+// that space, too low by it.
+TEST_F(DocxDrawingTest, AnOffsetFromTheParagraphCountsFromAboveItsSpaceBefore) {
+  const std::string position =
+      "<wp:positionH relativeFrom=\"column\"><wp:posOffset>0</wp:posOffset></wp:positionH>"
+      "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>127000</wp:posOffset></wp:positionV>";
+  open("<w:p>" + textRun("first") + "</w:p><w:p><w:pPr><w:spacing w:before=\"720\"/></w:pPr>" +
+       textRun("a") +
+       drawingRun("wp:anchor behindDoc=\"0\"", position + kExtent, "<wp:wrapNone/>",
+                  picGraphic("<a:blip r:embed=\"rIdP\"/>")) +
+       "</w:p>");
+  std::vector<KwpFrame*> frames = objectFrames();
+  ASSERT_EQ(frames.size(), 1u);
+  KwpFrame* f = frames[0];
+  KwpLine* first = doc()->getFirstBodyLine();
+  ASSERT_NE(first, nullptr);
+  KwpFrame* body = first->ownerFrame();
+  ASSERT_NE(body, nullptr);
+  // The second paragraph begins where the first ends; 127000 EMU are 200 twips.
+  EXPECT_EQ(f->m_rect.top, body->m_rect.top + KwpLayout::getLineBottom(body, first) + 200);
+}
+
 TEST_F(DocxDrawingTest, DeepOrHugeDrawingsAreCutAndTheTextGoesOn) {
   std::string deep;
   for (int i = 0; i < 200; ++i) deep += "<a:x>";

@@ -298,6 +298,41 @@ TEST_F(DocxNumberingTest, LabelsAreJustifiedAsTheirLevelSays) {
   EXPECT_EQ(x(lines[2], 7), x(lines[0], 3));
 }
 
+// A level skipped over shows its start and counts on from it, and a level
+// the list does not define shows 1: "1.1.1." after "1." and then "1.2.".
+// The skipped level started again at 1, and an undefined one left its place
+// empty ("1..1.").
+TEST_F(DocxNumberingTest, ASkippedLevelCountsOnAndAMissingLevelShowsOne) {
+  const std::string levels =
+      lvl(0, "decimal", "%1.") + lvl(1, "decimal", "%1.%2.") + lvl(2, "decimal", "%1.%2.%3.");
+  const std::string gap = lvl(0, "decimal", "%1.") + lvl(2, "decimal", "%1.%2.%3.");
+  open(item(1, 0, "a") + item(1, 2, "b") + item(1, 1, "c") + item(2, 0, "d") + item(2, 2, "e"),
+       abstractNum(0, levels) + abstractNum(1, gap) + num(1, 0) + num(2, 1));
+  EXPECT_EQ(labels(), (std::vector<std::string>{"1.\\t", "1.1.1.\\t", "1.2.\\t", "1.\\t",
+                                                "1.1.1.\\t"}));
+}
+
+// A right-justified label wider than the room before its number position
+// reaches into the margin and still ends there; it was held at the margin
+// and ran past the position.
+TEST_F(DocxNumberingTest, AWideRightJustifiedLabelReachesIntoTheMargin) {
+  const std::string level = lvl(0, "upperRoman", "%1.", 1,
+                                "<w:lvlJc w:val=\"right\"/><w:pPr><w:ind w:left=\"400\" "
+                                "w:hanging=\"200\"/></w:pPr>");
+  std::string items;
+  for (int32_t i = 0; i < 8; ++i) items += item(1, 0, "x");
+  open(items, abstractNum(0, level) + num(1, 0));
+  std::vector<KwpLine*> lines;
+  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) lines.push_back(l);
+  ASSERT_GE(lines.size(), 8u);
+  auto x = [](KwpLine* l, int32_t i) {
+    return l->m_cellX.count() > static_cast<uint32_t>(i) ? *l->m_cellX.elementAt(i) : -1;
+  };
+  // "I." and its tab; "VIII." and its tab: both end at the number position.
+  EXPECT_EQ(x(lines[7], 5), x(lines[0], 2));
+  EXPECT_LT(x(lines[7], 0), 0) << "left of the text area, in the margin";
+}
+
 TEST_F(DocxNumberingTest, InstancesShareCountersUnlessRestarted) {
   // numId 2 shares the count of numId 1; numId 3 restarts at 5; numId 4
   // replaces the level's format and goes on with the shared count.

@@ -15,7 +15,11 @@
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
 #include "kwp/base/KwpFontRecord.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/document/KwpSection.h"
 #include "kwp/model/styles/KwpStyle.h"
@@ -689,6 +693,24 @@ TEST_F(DocxPropsTest, LineGridGivesSnappingParagraphsItsPitch) {
   open(paragraph("", "20", words.c_str()) + "<w:sectPr><w:docGrid w:type=\"lines\" w:linePitch=\"400\"/></w:sectPr>");
   ASSERT_NE(line(1), nullptr);
   EXPECT_GE(line(1)->m_nTop - line(0)->m_nTop, 400);
+  // The text of the body's tables snaps as the body's does; it kept its
+  // single lines, the table rows short against the text round them.
+  open("<w:tbl><w:tblGrid><w:gridCol w:w=\"4000\"/></w:tblGrid><w:tr><w:tc>" +
+       paragraph("", "20", "cell") + "</w:tc></w:tr></w:tbl>" + paragraph("", "20", "after") +
+       "<w:sectPr><w:docGrid w:type=\"lines\" w:linePitch=\"400\"/></w:sectPr>");
+  const KwpLine* anchor = doc()->getFirstBodyLine();
+  ASSERT_NE(anchor, nullptr);
+  ASSERT_GT(anchor->getCount(), 0);
+  KwpFrame* tableFrame = doc()->findFrameById(anchor->getAt(0)->code);
+  ASSERT_NE(tableFrame, nullptr);
+  ASSERT_NE(tableFrame->table(), nullptr);
+  KwpCell* cell = tableFrame->table()->m_pFirstRow->m_pFirstCell;
+  ASSERT_NE(cell, nullptr);
+  const KwpLine* cellLine = cell->m_pFrame->linkedText()->first();
+  ASSERT_NE(cellLine, nullptr);
+  const KwpParaProps& cellPara = doc()->m_paraProps.getAt(cellLine->m_nParaIndex);
+  EXPECT_EQ(cellPara.lineRule, 3);
+  EXPECT_DOUBLE_EQ(cellPara.lineValue, 400);
 }
 
 // Hebrew, Arabic and the other complex scripts take the complex-script forms

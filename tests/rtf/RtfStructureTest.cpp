@@ -7,6 +7,7 @@
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/styles/KwpNoteSettings.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/document/KwpSection.h"
@@ -125,6 +126,11 @@ TEST_F(RtfStructureTest, PageAndSectionBreaksStartPages) {
   // A break before any text makes no empty page.
   ASSERT_EQ(openBytes("{\\rtf1\\page one\\par}"), 1);
   EXPECT_EQ(doc()->getPageCount(), 1);
+  // A paragraph holding only a page break (\par\page\par) makes no empty
+  // line at the top of the new page: its break went to the mark before it.
+  ASSERT_EQ(openBytes("{\\rtf1 one\\par\\page\\par two\\par\\page\\par\\par three\\par}"), 1);
+  EXPECT_EQ(docUtf8(), "one\ntwo\n\nthree\n");
+  EXPECT_EQ(doc()->getPageCount(), 3);
 }
 
 TEST_F(RtfStructureTest, ImportStopsAtThePageCountAndGoesOn) {
@@ -268,6 +274,26 @@ TEST_F(RtfStructureTest, FootnotesAndEndnotesKeepTheirText) {
   KwpLine* end = KwpNotes::findNoteLine(doc(), KwpNotes::kEndnote, 1);
   ASSERT_NE(end, nullptr);
   EXPECT_EQ(text(end), "end note\n");
+}
+
+// LibreOffice writes its notes as ignorable destinations ({\*\footnote});
+// a note referenced in a table cell waits for the table's line. Both were
+// dropped, the references with them.
+TEST_F(RtfStructureTest, IgnorableNotesAndNotesInCellsKeepTheirText) {
+  ASSERT_EQ(openBytes("{\\rtf1 a{\\super \\chftn{\\*\\footnote \\chftn\\pard written note}}\\par"
+                      "\\trowd\\cellx3000\\pard\\intbl cell{\\footnote cell note}\\cell\\row"
+                      "\\pard after\\par}"),
+            1);
+  auto text = [](KwpLine* l) {
+    std::u16string s;
+    for (int32_t i = 0; l != nullptr && i < l->getCount(); ++i) {
+      if (l->getAt(i)->getKind() == kKwpCharText) s += static_cast<char16_t>(l->getAt(i)->code);
+    }
+    return RtfUtf8(s);
+  };
+  EXPECT_EQ(text(KwpNotes::findNoteLine(doc(), KwpNotes::kFootnote, 1)), "written note\n");
+  EXPECT_EQ(text(KwpNotes::findNoteLine(doc(), KwpNotes::kFootnote, 2)), "cell note\n");
+  EXPECT_EQ(doc()->getFootnoteSettings()->noteCount, 2);
 }
 
 TEST_F(RtfStructureTest, TablesBecomeTableFrames) {

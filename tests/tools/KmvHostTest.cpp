@@ -1397,18 +1397,18 @@ TEST_F(KmvHost, APictureCroppedByItsHandlesInCropModeUndoesExactly) {
 }
 
 // The selected-object record of the floating picture: a picture of 1,500 x
-// 1,125 twips at (1,800, 10,480), in millimetres, turned with the object.
+// 1,125 twips at (1,800, 10,275), in millimetres, turned with the object.
 TEST_F(KmvHost, TheSelectedObjectRecordGivesThePicturesKindSizeAndTurn) {
   std::ofstream(dir() + "/info.kmv") << "query object-info\n" << kFloatingPicture
                                      << "query object-info\nhandle rotate 40 12\nquery object-info\necho end\n";
   const HostRun r = runHost(dir(), "--script info.kmv " + quote(corpus("doc/FloatingPictures.doc")));
   ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
   const std::string expected =
-      "object-info kind 5 flags 0 size-mm 26 20 at-mm 32 185 rotation 0 id 28 movable 1 rotatable 1 picture 1 "
+      "object-info kind 5 flags 0 size-mm 26 20 at-mm 32 181 rotation 0 id 28 movable 1 rotatable 1 picture 1 "
       "glued 0 0 animations 0\n";
   EXPECT_EQ(r.out.find("object-info none\n"), r.out.find("object-info")) << "nothing selected yet: " << r.out;
   EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("at-mm 32 185 rotation 30 id 28"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("at-mm 32 181 rotation 30 id 28"), std::string::npos) << r.out;
 }
 
 // The host's screen modes reach the view's layout: one page keeps the page
@@ -1482,7 +1482,7 @@ TEST_F(KmvHost, ADraggedInlinePictureMovesInTheText) {
 TEST_F(KmvHost, AFloatingPictureRestacksAndUndoes) {
   const std::string doc = corpus("doc/FloatingPictures.doc");
   std::ofstream(dir() + "/order.kmv") << kFloatingPicture
-                                      << "deselect\nquery object\ngoto 6\nselect 283 200\nquery object\n"
+                                      << "deselect\nquery object\ngoto 6\nselect 283 160\nquery object\n"
                                          "order front\nquery object\norder back\nquery object\nundo\n"
                                          "query object\nundo\nquery object\necho end\n";
   const HostRun r = runHost(dir(), "--script order.kmv " + quote(doc));

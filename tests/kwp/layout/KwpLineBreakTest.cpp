@@ -106,6 +106,37 @@ TEST_F(KwpLineBreakTest, BreakPositions) {
   }
 }
 
+// Documents laid out by Word's rules follow the usual East Asian rules: an
+// ideographic full stop or comma never begins a line and takes the
+// character before it along, an opening bracket never ends one; and where
+// the words of spaced scripts wrap whole, ideographs still break at every
+// boundary. Lines began with the full stop, and a line of ideographs with
+// a space in it broke at the space, half of it left empty.
+TEST_F(KwpLineBreakTest, WordRulesKeepEastAsianPunctuationAndBreakBetweenIdeographs) {
+  KwpLayoutDocState::setWordLayout(doc(), true);
+  const BreakCase cases[] = {
+      // An ideographic full stop at the margin goes down with its character.
+      {u"\u4e00\u4e8c\u4e09\u56db\u4e94\u3002\u516d", 1000, 0x40, 0x06,
+       "<19968><20108><19977><22235>|<20116><12290><20845>~"},
+      // A full-width comma after a closing bracket: the run goes whole.
+      {u"\u4e00\u4e8c\u4e09\u56db\u4e94\uff09\uff0c\u516d", 1000, 0x40, 0x06,
+       "<19968><20108><19977><22235>|<20116><65289><65292><20845>~"},
+      // A full-width opening bracket stays with what follows.
+      {u"\u4e00\u4e8c\u4e09\u56db\uff08\u4e94\u516d", 1000, 0x40, 0x06,
+       "<19968><20108><19977><22235>|<65288><20116><20845>~"},
+      // Words of all scripts wrap whole: ideographs still break anywhere.
+      {u"\u4e00\u4e8c\u4e09 \u56db\u4e94\u516d\u4e03", 1000, 0xC0, 0x06,
+       "<19968><20108><19977> <22235>|<20116><20845><19971>~"},
+      {u"\u4e00\u4e8c\u4e09\u56dbabc", 1000, 0xC0, 0x06, "<19968><20108><19977><22235>|abc~"},
+  };
+  for (const BreakCase& c : cases) {
+    EXPECT_EQ(breaks(c.text, c.width, para(c.align, c.breakFlags)), c.expected)
+        << "width " << c.width << " align " << int(c.align) << "\n"
+        << dumpText(dump(m_last));
+  }
+  KwpLayoutDocState::setWordLayout(doc(), false);
+}
+
 TEST_F(KwpLineBreakTest, ContinuationLineLeadingSpacesTakeNoWidth) {
   KwpFrame* f = box(500);
   m_last = f;
@@ -121,6 +152,27 @@ TEST_F(KwpLineBreakTest, ContinuationLineLeadingSpacesTakeNoWidth) {
   ASSERT_NE(second, nullptr) << dumpText(dump(f));
   EXPECT_EQ(dump(f)[0].text, "abcd ") << dumpText(dump(f));
   EXPECT_EQ(x(second, 1), x(second, 0)) << dumpText(dump(f));
+}
+
+// A right tab stop in the right indent or past the margin holds the text it
+// aligns on the line, as in a table of contents whose page numbers stand
+// beyond the indent: the line wrapped at the indent, the number on a line
+// of its own.
+TEST_F(KwpLineBreakTest, ARightTabBeyondTheIndentKeepsItsTextOnTheLine) {
+  KwpLayoutDocState::setWordLayout(doc(), true);
+  for (const int32_t stop : {1900, 2300}) {
+    SCOPED_TRACE(stop);
+    KwpParaProps p;
+    p.align = 0x40;
+    p.rightIndent = 400;  // the text runs to 1600 of the frame's 2000
+    p.tabPos[0] = stop;
+    p.tabKind[0] = 1;
+    EXPECT_EQ(breaks(u"ab cd\t12", 2000, paraProps(p)), "ab cd\t12~") << dumpText(dump(m_last));
+    KwpLine* l = lineAt(0);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(x(l, 7) + 100 - x(l, 0), stop) << "the number ends at the stop";
+  }
+  KwpLayoutDocState::setWordLayout(doc(), false);
 }
 
 TEST_F(KwpLineBreakTest, TabStops) {
@@ -191,8 +243,9 @@ TEST_F(KwpLineBreakTest, ALabelTabGoesToTheHangingIndent) {
 }
 
 // In Word-layout documents a list label of a right-justified level ends at
-// the first-line start and a centred one is centred on it, never left of
-// the text area; the text after the label's tab stays where it was.
+// the first-line start and a centred one is centred on it, reaching into
+// the margin when it is wider than the room before it; the text after the
+// label's tab stays where it was.
 TEST_F(KwpLineBreakTest, ListLabelsFollowTheirLevelsJustification) {
   KwpNumbering list;
   for (uint8_t justification : {uint8_t{0}, uint8_t{1}, uint8_t{2}, uint8_t{3}}) {
@@ -216,7 +269,9 @@ TEST_F(KwpLineBreakTest, ListLabelsFollowTheirLevelsJustification) {
       {"centre, space suffix", 2, true, true, 1440, -720, u"12. b", 150},
       {"left", 0, true, true, 1440, -720, u"12.\tb", 0},
       {"both is left", 3, true, true, 1440, -720, u"12.\tb", 0},
-      {"right, stopped at the text area's edge", 1, true, true, 200, -100, u"12.\tb", 200},
+      // A label wider than the room before it reaches into the margin and
+      // still ends at the first-line start; its tab goes on to the indent.
+      {"right, reaching into the margin", 1, true, true, 200, -100, u"12.\tb", 300},
       {"right, without Word's rules", 1, false, true, 1440, -720, u"12.\tb", 0},
       {"right, line of no list", 1, true, false, 1440, -720, u"12.\tb", 0},
   };
@@ -244,6 +299,11 @@ TEST_F(KwpLineBreakTest, ListLabelsFollowTheirLevelsJustification) {
       labelX[pass] = x(l, 0);
       textX[pass] = x(l, n - 1);
       if (pass == 1) EXPECT_EQ(labelX[0] - labelX[1], c.shift) << dumpText(dump(f));
+    }
+    if (labelX[0] - c.shift < 0) {
+      EXPECT_LT(labelX[1], 0);
+      EXPECT_EQ(textX[1], labelX[0] - c.first) << "the tab goes on to the indent";
+      continue;
     }
     EXPECT_GE(labelX[1], 0);
     // The tab suffix reaches the same stop; a space follows the label.
@@ -337,6 +397,44 @@ TEST_F(KwpLineBreakTest, RightToLeftParagraphKeepsNumbersLeftToRight) {
   EXPECT_GT(x(l, 0), x(l, 1));
   EXPECT_GT(x(l, 1), x(l, 6));
   EXPECT_TRUE(KwpLineState::test(l, KwpLineState::kRightToLeft));
+}
+
+// Latin words in a right-to-left paragraph keep their order, and so do a
+// number with its separators and a phrase in brackets: the spaces and
+// punctuation between left-to-right characters go with them, and brackets
+// read right to left are drawn mirrored. Each Latin word was placed as a
+// group of its own, right to left, so "On the tab" read "tab the On".
+TEST_F(KwpLineBreakTest, RightToLeftParagraphKeepsLatinWordsAndNumbersInOrder) {
+  // shin space O n space t h e space t a b space shin
+  breaks(u"\u05E9 On the tab \u05E9", 20000, para(0x40, 0x06, 0x01));
+  KwpLine* l = lineAt(0);
+  ASSERT_NE(l, nullptr);
+  for (int32_t i = 2; i < 11; ++i) EXPECT_LT(x(l, i), x(l, i + 1)) << i;
+  EXPECT_GT(x(l, 0), x(l, 12)) << "the first word stands rightmost";
+  EXPECT_GT(x(l, 2), x(l, 14)) << "the phrase between the Hebrew words";
+  EXPECT_LT(x(l, 12), x(l, 0));
+
+  // A date with its dash and a percentage read left to right.
+  breaks(u"\u05E9 01-02 3.5% \u05E9", 20000, para(0x40, 0x06, 0x01));
+  l = lineAt(0);
+  ASSERT_NE(l, nullptr);
+  for (int32_t i = 2; i < 6; ++i) EXPECT_LT(x(l, i), x(l, i + 1)) << "01-02 at " << i;
+  for (int32_t i = 8; i < 11; ++i) EXPECT_LT(x(l, i), x(l, i + 1)) << "3.5% at " << i;
+  EXPECT_GT(x(l, 2), x(l, 11)) << "the date comes first, from the right";
+
+  // Brackets about a Latin phrase read right to left: the opening one stands
+  // right of the phrase, drawn as the closing glyph, and the closing one left.
+  breaks(u"\u05E9 (x y) \u05E9", 20000, para(0x40, 0x06, 0x01));
+  l = lineAt(0);
+  ASSERT_NE(l, nullptr);
+  EXPECT_LT(x(l, 3), x(l, 5)) << "x before y";
+  EXPECT_GT(x(l, 2), x(l, 5));
+  EXPECT_LT(x(l, 6), x(l, 3));
+  ASSERT_TRUE(KwpLineState::test(l, KwpLineState::kShaped));
+  const KrTypedArray<int32_t>& shaped = l->m_runArrays[1];
+  ASSERT_GT(shaped.count(), 6u);
+  EXPECT_EQ(*shaped.elementAt(2), ')');
+  EXPECT_EQ(*shaped.elementAt(6), '(');
 }
 
 TEST_F(KwpLineBreakTest, ArabicLettersTakeTheirJoiningForms) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "kwp/KwpDocFixture.h"
+#include "kwp/model/text/KwpParaProps.h"
+#include "kwp/model/text/KwpParaPropsPool.h"
 #include "kwp/model/document/KwpSection.h"
 
 namespace {
@@ -440,18 +442,32 @@ class KwpColumnBalanceTest : public KwpRelayoutPassesTest {
     KwpPageProps& props = page1->m_props;
     props.columnCount[0] = 2;
     props.bandSize[0] = 13300;
+    // Lines that take no spacing of their own: each ends where the next begins.
+    KwpParaProps plain;
+    plain.lineRule = 0;
+    plain.lineValue = 0;
+    plainIndex = doc()->m_paraProps.findOrAdd(plain);
     int32_t top = 0;
     for (int32_t b : leftBottoms) {
-      add(body, "left", top, b - top);
+      stacked(body, "left", top, b - top);
       top = b;
     }
     top = 0;
     for (int32_t b : rightBottoms) {
-      p = add(right, "right", top, b - top);
+      p = stacked(right, "right", top, b - top);
       top = b;
     }
-    next = add(right, "next", top, 300);
+    next = stacked(right, "next", top, 300);
   }
+  // A line from `top` down `height`: its position is its baseline, its
+  // ascent above and its descent below.
+  KwpLine* stacked(KwpFrame* frame, const char* text, int32_t top, int32_t height) {
+    KwpLine* l = add(frame, text, top, height);
+    l->m_nTop = top + l->m_nExtentA;
+    l->m_nParaIndex = plainIndex;
+    return l;
+  }
+  int32_t plainIndex = 0;
   KwpFrame* right = nullptr;
   KwpLine* p = nullptr;
   KwpLine* next = nullptr;
@@ -471,7 +487,7 @@ TEST_F(KwpColumnBalanceTest, AContinuousBreakBalancesTheFinishedGroup) {
       {"rounded up to a line", kKwpDocDoc, {300, 600, 1200}, {650}, 1200},
       // S = 300 + 1500, h = 900: no line before P reaches it.
       {"walk ends at P", kKwpDocText, {300}, {1500}, 900},
-      {"DOCX keeps the tallest column", kKwpDocDocx, {300, 600, 900, 1200}, {300, 600}, 1200},
+      {"DOCX balances as well", kKwpDocDocx, {300, 600, 900, 1200}, {300, 600}, 900},
   };
   bool first = true;
   for (const Case& c : cases) {
