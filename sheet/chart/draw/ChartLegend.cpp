@@ -352,9 +352,11 @@ void ChartLegendDrawable::layoutInRect(ChartGraphics* g, int32_t w, int32_t h) {
   const int32_t columnWidth = std::max(1, w / columns);
   int32_t wrap = std::max(1, static_cast<int32_t>(1.05 * (columnWidth - KC)));
   const int32_t last = wrapTexts(g, &wrap);
-  const int32_t pitchNeeded = (last + 1) * lh + g8 / 2;
-  // Leftover height spread between the rows.
-  const int32_t pitch = std::max(pitchNeeded, h / std::max(1, rows));
+  // The file's box shared between the rows, each at least its lines high:
+  // the box holds the gaps between the entries. Four fifths of a line
+  // more a row left a box sized for its entries too low, and its last
+  // entries were dropped.
+  const int32_t pitch = std::max((last + 1) * lh, h / std::max(1, rows));
   for (int32_t i = 0; i < n; ++i) {
     ChartLegendEntry& e = *entries_[static_cast<size_t>(i)];
     const int32_t row = i / columns, column = i % columns;

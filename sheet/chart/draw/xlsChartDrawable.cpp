@@ -319,10 +319,12 @@ void xlsChartDrawable::layoutLegend(ChartGraphics* g, const xlsRect& box, xlsRec
     const int32_t mx = ChartToInt(legend.mx * box.width), my = ChartToInt(legend.my * box.height);
     lx = legend.xEdge ? box.x + mx : lx + mx;
     ly = legend.yEdge ? box.y + my : ly + my;
-    if (legend.mw > 0 && legend.mh > 0) {
+    // A size, or the right (bottom) edge from the chart's corner.
+    const int32_t mw = legend.wEdge ? box.x + ChartToInt(legend.mw * box.width) - lx : ChartToInt(legend.mw * box.width);
+    const int32_t mh = legend.hEdge ? box.y + ChartToInt(legend.mh * box.height) - ly : ChartToInt(legend.mh * box.height);
+    if (legend.mw > 0 && legend.mh > 0 && mw > 0 && mh > 0) {
       legend_->setBounds(0, 0, 0, 0);
-      legend_->layoutInRect(g, std::min(box.width, ChartToInt(legend.mw * box.width)),
-                            std::min(box.height, ChartToInt(legend.mh * box.height)));
+      legend_->layoutInRect(g, std::min(box.width, mw), std::min(box.height, mh));
     }
     lx = std::max(box.x, std::min(lx, box.x + box.width - legend_->width));
     ly = std::max(box.y, std::min(ly, box.y + box.height - legend_->height));

@@ -61,7 +61,7 @@ void xlsChartLegend::copyLegend(const xlsChartLegend& source) {
   styleIndex = source.styleIndex;
   manual = source.manual;
   mx = source.mx, my = source.my, mw = source.mw, mh = source.mh;
-  xEdge = source.xEdge, yEdge = source.yEdge;
+  xEdge = source.xEdge, yEdge = source.yEdge, wEdge = source.wEdge, hEdge = source.hEdge;
   deletedEntries = source.deletedEntries;
   rectX = source.rectX, rectY = source.rectY, rectW = source.rectW, rectH = source.rectH;
   positionGiven = source.positionGiven;

@@ -633,6 +633,8 @@ void ChartTreeBuilder::applyLegend(xlsChartModel* chart, const ChartLegendRecord
     if (m->hasH && fraction(m->h) && m->h > 0) legend.mh = m->h;
     if (m->hasXMode) legend.xEdge = m->xMode == 0 ? 1 : 0;
     if (m->hasYMode) legend.yEdge = m->yMode == 0 ? 1 : 0;
+    if (m->hasWMode) legend.wEdge = m->wMode == 0 ? 1 : 0;
+    if (m->hasHMode) legend.hEdge = m->hMode == 0 ? 1 : 0;
   }
 }
 

@@ -1010,8 +1010,7 @@ void xlsChartReader::readLegendLayout(Record& r) {
   r.skip(12);
   r.u32();  // checksum
   const uint16_t flags = r.u16();
-  const uint16_t xMode = r.u16(), yMode = r.u16();
-  r.u16(), r.u16();  // width and height modes
+  const uint16_t xMode = r.u16(), yMode = r.u16(), wMode = r.u16(), hMode = r.u16();
   const double x = r.f64(), y = r.f64(), w = r.f64(), h = r.f64();
   xlsChartLegend& legend = chart_->legend();
   // The automatic place the layout starts from: bottom, corner, top, right, left.
@@ -1030,6 +1029,8 @@ void xlsChartReader::readLegendLayout(Record& r) {
   // Modes: 1 a factor of the automatic place, 2 an edge.
   legend.xEdge = xMode == 2 ? 1 : 0;
   legend.yEdge = yMode == 2 ? 1 : 0;
+  legend.wEdge = wMode == 2 ? 1 : 0;
+  legend.hEdge = hMode == 2 ? 1 : 0;
 }
 
 void xlsChartReader::readLegendException(Record& r) {

@@ -470,9 +470,13 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
       if (is(local, "y") && number) legend.my = v, legend.manual = 1;
       if (is(local, "w") && number && v > 0) legend.mw = v;
       if (is(local, "h") && number && v > 0) legend.mh = v;
-      if (is(local, "xMode") || is(local, "yMode")) {
+      if (is(local, "xMode") || is(local, "yMode") || is(local, "wMode") || is(local, "hMode")) {
         const char* mode = ChartAttr::val(info);
-        (is(local, "xMode") ? legend.xEdge : legend.yEdge) = mode != nullptr && is(mode, "edge") ? 1 : 0;
+        uint8_t& edge = is(local, "xMode")   ? legend.xEdge
+                        : is(local, "yMode") ? legend.yEdge
+                        : is(local, "wMode") ? legend.wEdge
+                                             : legend.hEdge;
+        edge = mode != nullptr && is(mode, "edge") ? 1 : 0;
       }
       frame->flags |= kXmlSkip;
       return 1;
