@@ -99,8 +99,9 @@ int32_t xlsChartDrawing::resolveSources(xlsBook* book) {
       any = true;
     }
     cells.clear();
-    if (!s->hasName() && !s->nameRef.empty() && ChartReadSourceRange(book, s->nameRef, 1, &cells, true) && !cells.empty()) {
-      s->setName(cells[0].text);
+    std::string name;
+    if (!s->hasName() && !s->nameRef.empty() && ChartReadSeriesName(book, s->nameRef, &name)) {
+      s->setName(name);
       any = true;
     }
     if (any) ++filled;

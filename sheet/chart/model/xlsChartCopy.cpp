@@ -299,6 +299,7 @@ void xlsChartModel::copyChart(const xlsChartModel& source) {
   roundedCorners = source.roundedCorners;
   chartSpaceShaped = source.chartSpaceShaped;
   date1904 = source.date1904;
+  pivotChart = source.pivotChart;
   hostValue = source.hostValue;
   // Colour slots the source added to a palette of its own are what its
   // formats name.

@@ -77,6 +77,7 @@ int32_t ChartSeriesBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
         if (ChartAttr::readUInt(info, &n)) series_->order = n > 1000000u ? 1000000 : static_cast<int32_t>(n);
       } else if (is(local, "tx")) {
         frame->binding.user2 = kName;
+        nameParts_ = 0;
         return 1;
       } else if (is(local, "cat") || is(local, "xVal") || is(local, "val") || is(local, "yVal")) {
         frame->binding.user2 = kSource;
@@ -245,6 +246,12 @@ int32_t ChartSeriesBuilder::CallbackEndElement(XmlCallbackFrame* frame) {
     return 0;
   }
   if (mode == kName || mode == kNameRef) {
+    // A name over several cells is their texts one after the other.
+    if (mode == kNameRef && nameParts_++ > 0) {
+      const std::string joined = series_->displayName();
+      if (joined.size() + text.size() < 32767) series_->setName(joined + " " + text);
+      return 0;
+    }
     series_->setName(text);
     if (first_ && mode == kName) model_->firstSeriesText = text;
     if (first_ && mode == kNameRef && !model_->hasFirstSeriesCache) {

@@ -332,9 +332,14 @@ void buildSeries(xlsChartModel* chart, const ChartSeriesRecord& r, xlsChartSerie
   if (r.hasOrder) series->order = r.order > 1000000u ? 1000000 : static_cast<int32_t>(r.order);
   if (r.tx.present) {
     if (r.tx.ref.hasFormula && !r.tx.ref.formula.empty()) series->nameRef = r.tx.ref.formula;
-    // The cached name (the reference is never evaluated), else the plain text.
-    for (const ChartPointRecord& p : r.tx.ref.points)
-      if (!p.v.empty()) series->setName(p.v);
+    // The cached name (the reference is never evaluated; a name over
+    // several cells is their texts one after the other), else the plain text.
+    std::string name;
+    for (const ChartPointRecord& p : r.tx.ref.points) {
+      if (p.v.empty() || name.size() + p.v.size() >= 32767) continue;
+      name += (name.empty() ? "" : " ") + p.v;
+    }
+    if (!name.empty()) series->setName(name);
     if (r.tx.hasV && !r.tx.v.empty()) series->setName(r.tx.v);
   }
   if (r.spPr) {

@@ -110,6 +110,7 @@ void ChartReaderModel::beginChart() {
   // A chart part without c:autoTitleDeleted and without a title shows none.
   showTitle = 0;
   chartSpaceShaped = 0;
+  pivotChart = 0;
   ChartBeginTextSizes(this);
 }
 
@@ -284,6 +285,9 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
         ChartAttr::readBool(info, &model_->date1904);
       } else if (is(local, "roundedCorners")) {
         ChartAttr::readBool(info, &model_->roundedCorners);
+      } else if (is(local, "pivotSource")) {
+        model_->pivotChart = 1;
+        frame->flags |= kXmlSkip;
       } else if (is(local, "style")) {
         uint32_t style = 2;
         if (ChartAttr::readUInt(info, &style) && style >= 1 && style <= 48) model_->styleNumber = static_cast<int32_t>(style);

@@ -260,6 +260,7 @@ class ChartSeriesBuilder : public XmlHandler {
   int32_t pointLimit_ = 0;   // the cache's declared count (bounded)
   bool countSeen_ = false;
   int32_t dataPoint_ = -1;   // the c:dPt being read
+  int32_t nameParts_ = 0;    // the cached name's texts read
   bool first_ = false;
   std::unique_ptr<ChartDataLabelsReader> labels_;
   std::string name_;

@@ -481,6 +481,47 @@ struct CellBook {
 };
 }  // namespace
 
+// A series name's reference over several cells names the series by all
+// of them, a space between; a pivot chart's series keep the names the
+// part caches, all of them: its references are the pivot table's cells.
+// The refresh took the first cell alone, over a pivot chart's cached names.
+TEST_F(XlsChartTest, SeriesNamesTakeEveryCellAndPivotChartsTheirCache) {
+  CellBook cells;
+  xlsSheet* sheet = cells.book.getSheet(0);
+  sheet->getOrCreateCell(0, 3)->setString(KrString("Total"));
+  sheet->getOrCreateCell(1, 2)->setString(KrString("Snow"));
+  auto part = [](bool pivot) {
+    std::string xml =
+        "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">" +
+        std::string(pivot ? "<c:pivotSource><c:name>[Book1.xlsx]Sheet1!PivotTable1</c:name><c:fmtId val=\"0\"/>"
+                            "</c:pivotSource>"
+                          : "") +
+        "<c:chart><c:plotArea><c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>";
+    const char* names[] = {"East", "West"};
+    for (int i = 0; i < 2; ++i) {
+      const std::string ref = i == 0 ? "Sheet1!$C$1:$C$2" : "Sheet1!$D$1";
+      xml += "<c:ser><c:idx val=\"" + std::to_string(i) + "\"/><c:order val=\"" + std::to_string(i) +
+             "\"/><c:tx><c:strRef><c:f>" + ref + "</c:f><c:strCache><c:ptCount val=\"" + (i == 0 ? "2" : "1") +
+             "\"/><c:pt idx=\"0\"><c:v>" + names[i] + "</c:v></c:pt>" +
+             (i == 0 ? "<c:pt idx=\"1\"><c:v>2019</c:v></c:pt>" : "") +
+             "</c:strCache></c:strRef></c:tx><c:val><c:numRef><c:f>Sheet1!$B$1:$B$3</c:f></c:numRef></c:val></c:ser>";
+    }
+    return xml + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart></c:plotArea></c:chart></c:chartSpace>";
+  };
+  for (const bool pivot : {false, true}) {
+    SCOPED_TRACE(pivot ? "pivot chart" : "chart");
+    ChartReaderModel m;
+    const std::string xml = part(pivot);
+    ASSERT_TRUE(m.readXml(xml.data(), xml.size()));
+    EXPECT_EQ(m.pivotChart, pivot ? 1 : 0);
+    ASSERT_EQ(m.getPlot()->getSeriesCount(), 2);
+    EXPECT_EQ(m.getPlot()->getSeries(0)->displayName(), "East 2019");
+    EXPECT_EQ(ChartRefreshSeries(&m, &cells.book), 2);
+    EXPECT_EQ(m.getPlot()->getSeries(0)->displayName(), pivot ? "East 2019" : "Rain Snow");
+    EXPECT_EQ(m.getPlot()->getSeries(1)->displayName(), pivot ? "West" : "Total");
+  }
+}
+
 TEST_F(XlsChartTest, SeriesFollowTheirCells) {
   CellBook cells;
   Stream st;
