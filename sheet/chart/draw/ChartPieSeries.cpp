@@ -18,8 +18,8 @@ double radians(double degrees) { return degrees * kPi / 180.0; }
 // 0..400, anything else is brought into that range.
 int32_t explosionOf(const xlsChartSeries* s, int32_t point) {
   const xlsChartDataPoint* p = s->findPoint(point);
-  if (p == nullptr) return 0;
-  return std::max(0, std::min(400, p->explosion));
+  const int32_t e = p != nullptr && (p->ownExplosion != 0 || p->explosion != 0) ? p->explosion : s->explosion;
+  return std::max(0, std::min(400, e));
 }
 
 double absValue(const xlsChartSeries* s, int32_t point) {

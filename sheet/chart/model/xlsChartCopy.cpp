@@ -178,6 +178,7 @@ void xlsChartDataPoint::copyPoint(const xlsChartDataPoint& source, xlsChartModel
   hasValue_ = source.hasValue_;
   category = source.category;
   explosion = source.explosion;
+  ownExplosion = source.ownExplosion;
   invertIfNegative = source.invertIfNegative;
   hidden = source.hidden;
   area_.reset();
@@ -214,6 +215,7 @@ void xlsChartSeries::copySeries(const xlsChartSeries& source) {
   hidden = source.hidden;
   excluded = source.excluded;
   invertIfNegative = source.invertIfNegative;
+  explosion = source.explosion;
   thinBar = source.thinBar;
   trendline = source.trendline;
   gapWidth = source.gapWidth;

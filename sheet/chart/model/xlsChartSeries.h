@@ -48,7 +48,10 @@ class xlsChartDataPoint : public xlsObj {
   xlsChartArea* createArea(const xlsChartArea& seriesArea);
   void setArea(std::unique_ptr<xlsChartArea> area) { area_ = std::move(area); }
   std::string category;
+  // A pie slice's distance from the centre in per cent of the radius;
+  // with ownExplosion clear an explosion of 0 takes the series'.
   int32_t explosion = 0;
+  uint8_t ownExplosion = 0;
   uint8_t invertIfNegative = 0;
   uint8_t hidden = 0;
   // The point's own data label (null: the series' label applies).
@@ -115,6 +118,8 @@ class xlsChartSeries : public xlsObj {
   uint8_t hidden = 0;
   uint8_t excluded = 0;
   uint8_t invertIfNegative = 0;
+  // The explosion of every slice without one of its own (per cent).
+  int32_t explosion = 0;
   uint8_t thinBar = 0;
   uint8_t trendline = 0;
   int32_t gapWidth = 0;   // 0 or 100: the chart's

@@ -35,7 +35,7 @@ void ChartSeriesBuilder::finish() {
       xlsChartDataPoint* point = p.index >= 0 ? series_->pointAt(p.index) : nullptr;
       if (point == nullptr) continue;
       if (p.area) point->setArea(std::move(p.area));
-      point->explosion = p.explosion;
+      if (p.explosion >= 0) point->explosion = p.explosion, point->ownExplosion = 1;
       point->invertIfNegative = p.invertIfNegative;
     }
   }
@@ -106,6 +106,9 @@ int32_t ChartSeriesBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
         return 1;
       } else if (is(local, "invertIfNegative")) {
         ChartAttr::readBool(info, &series_->invertIfNegative);
+      } else if (is(local, "explosion")) {
+        uint32_t e = 0;
+        if (ChartAttr::readUInt(info, &e)) series_->explosion = e > 400 ? 400 : static_cast<int32_t>(e);
       } else if (is(local, "dPt")) {
         // As many point formats as a drawable series has points.
         if (static_cast<int32_t>(pending_.size()) < xlsChartModel::kMaxValidPoints) {

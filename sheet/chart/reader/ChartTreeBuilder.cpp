@@ -348,6 +348,7 @@ void buildSeries(xlsChartModel* chart, const ChartSeriesRecord& r, xlsChartSerie
     ChartTreeBuilder::applyShapeProps(chart, r.spPr.get(), &series->area.fill, &series->area.line);
   }
   if (r.hasInvertIfNegative) series->invertIfNegative = r.invertIfNegative;
+  if (r.hasExplosion) series->explosion = r.explosion > 400 ? 400 : static_cast<int32_t>(r.explosion);
   applySource(r.cat, series, true);
   applySource(r.val, series, false);
   // Single points take their formats once the series knows its points; as
@@ -364,6 +365,7 @@ void buildSeries(xlsChartModel* chart, const ChartSeriesRecord& r, xlsChartSerie
       point->setArea(std::move(area));
     }
     point->explosion = d.hasExplosion ? (d.explosion > 400 ? 400 : static_cast<int32_t>(d.explosion)) : 0;
+    point->ownExplosion = d.hasExplosion;
     point->invertIfNegative = d.hasInvertIfNegative ? d.invertIfNegative : 0;
   }
   applySeriesOptions(chart, r, series);

@@ -511,9 +511,11 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       const int32_t percent = explode < 0 ? 0 : explode > 400 ? 400 : explode;
       if (scope_ == kPointScope && point_ != nullptr) {
         point_->explosion = percent;
+        point_->ownExplosion = 1;
         point_ = nullptr;
       } else if (scope_ == kSeriesScope && series_ != nullptr && series_->series != nullptr &&
                  spendGroupWork(static_cast<size_t>(series_->series->getPointCount()))) {
+        series_->series->explosion = percent;
         for (int32_t i = 0; i < series_->series->getPointCount() && i < xlsChartModel::kMaxValidPoints; ++i) {
           if (xlsChartDataPoint* p = series_->series->findPoint(i)) p->explosion = percent;
         }

@@ -249,7 +249,7 @@ class ChartSeriesBuilder : public XmlHandler {
   struct PendingPoint {
     int32_t index = -1;
     std::unique_ptr<xlsChartArea> area;
-    int32_t explosion = 0;
+    int32_t explosion = -1;  // -1: the series'
     uint8_t invertIfNegative = 0;
   };
   ChartReaderModel* model_;          // borrowed

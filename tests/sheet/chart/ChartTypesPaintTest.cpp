@@ -197,6 +197,25 @@ TEST_F(ChartTypesPaintTest, PieSlicesLieAtTheirAngles) {
   EXPECT_NE(frame_->drawable()->hitTest(cx + r + 4, cy + r + 4, &series, &hit), kChartKindPoint);
 }
 
+// A series' c:explosion moves every slice out but those whose data point
+// gives its own (0 keeps a slice at the centre); it was not read, and the
+// pie stood whole.
+TEST_F(ChartTypesPaintTest, SeriesExplosionMovesEverySliceWithoutItsOwn) {
+  const std::string own = "<c:dPt><c:idx val=\"1\"/><c:explosion val=\"0\"/></c:dPt>"
+                          "<c:dPt><c:idx val=\"2\"/><c:spPr><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill>"
+                          "</c:spPr></c:dPt>";
+  const std::string xml = space(plotArea(group(
+      "pieChart", series(0, {"1", "1", "1", "1"}, "", "<c:explosion val=\"25\"/>" + own), "", false)));
+  ASSERT_NE(paint(xml, 300, 300, "pie-series-explosion"), nullptr);
+  auto* pie = renderer<ChartPieSeries>(0);
+  ASSERT_NE(pie, nullptr);
+  ASSERT_EQ(pie->slices().size(), 4u);
+  for (const PieSlice& slice : pie->slices()) {
+    const bool moved = slice.box[0] != slice.baseBox[0] || slice.box[1] != slice.baseBox[1];
+    EXPECT_EQ(moved, slice.pointIndex != 1) << slice.pointIndex;
+  }
+}
+
 TEST_F(ChartTypesPaintTest, DoughnutLeavesItsHoleEmpty) {
   const std::string xml = space(plotArea(
       group("doughnutChart", series(0, {"1", "1"}, "", point(0, "FF0000") + point(1, "FF0000")),
