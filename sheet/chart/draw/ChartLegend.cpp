@@ -394,9 +394,9 @@ void ChartLegendDrawable::drawEntry(ChartGraphics* g, const ChartLegendEntry& e)
   // Bubble keys are ellipses in the key box.
   const bool bubble = s != nullptr && s->effectiveChartType() == xlsChartModel::kBubble;
   // Box keys of bevelling styles are shaded as the bars are.
-  uint32_t gradientTop = 0, gradientBottom = 0;
+  ChartGradient gradient;
   const bool bevelBox = !bubble && s != nullptr && ChartBevel::styleBevels(chart) &&
-                        !chart_->gradientFill(s, e.point, &gradientTop, &gradientBottom);
+                        !chart_->gradientFill(g, s, e.point, &gradient);
   const auto keyShape = [&](int32_t l, int32_t t, int32_t r, int32_t b) {
     std::vector<KrPoint> pts;
     if (bubble) {

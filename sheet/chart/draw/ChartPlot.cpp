@@ -232,9 +232,9 @@ void ChartBarSeries::draw(ChartGraphics* g) {
     }
     int32_t colour = 0;
     if (chart->fillColour(series_, k, &colour)) {
-      uint32_t top = 0, bottom = 0;
-      if (chart->gradientFill(series_, k, &top, &bottom)) {
-        ChartShapes::gradientPolygon(g, {KrPoint(l, t), KrPoint(rr, t), KrPoint(rr, b), KrPoint(l, b)}, top, bottom,
+      ChartGradient gradient;
+      if (chart->gradientFill(g, series_, k, &gradient)) {
+        ChartShapes::gradientPolygon(g, {KrPoint(l, t), KrPoint(rr, t), KrPoint(rr, b), KrPoint(l, b)}, gradient,
                                      ChartPen{0, 0, 0});
       } else if (ChartBevel::styleBevels(chart->model())) {
         ChartBevel::drawBevelledBox(g, xlsRect(l, t, rr - l - 1, b - t - 1), g->colourRef(colour), true);

@@ -32,6 +32,10 @@ ChartSeriesBuilder::~ChartSeriesBuilder() = default;
 void ChartSeriesBuilder::finish() {
   if (series_ != nullptr) {
     for (PendingPoint& p : pending_) {
+      // A series without cached values takes its points from the cells
+      // later: its point formats make the points they need.
+      if (p.index >= series_->getPointCount() && p.index < xlsChartModel::kMaxValidPoints)
+        series_->setPointCount(p.index + 1);
       xlsChartDataPoint* point = p.index >= 0 ? series_->pointAt(p.index) : nullptr;
       if (point == nullptr) continue;
       if (p.area) point->setArea(std::move(p.area));

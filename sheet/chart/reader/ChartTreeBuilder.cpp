@@ -356,6 +356,7 @@ void buildSeries(xlsChartModel* chart, const ChartSeriesRecord& r, xlsChartSerie
   int32_t taken = 0;
   for (const ChartDataPointRecord& d : r.dPts) {
     if (taken++ >= xlsChartModel::kMaxValidPoints) break;
+    if (d.idx >= series->getPointCount() && d.idx < xlsChartModel::kMaxValidPoints) series->setPointCount(d.idx + 1);
     xlsChartDataPoint* point = d.idx >= 0 ? series->pointAt(d.idx) : nullptr;
     if (point == nullptr) continue;
     if (d.spPr) {
@@ -452,8 +453,13 @@ void buildChartType(PlotState* st, const ChartTypeRecord& r) {
         if (!s->dataLabel) s->getOrCreateLabel()->copyFrom(groupLabel);
   }
   bool secondary = false;
-  for (uint32_t id : r.axIds) {
-    if (id > 0 && st->positionOfId(id) < 0 && st->axisIds.size() < 5) {
+  // An id of 0 is no axis where a third id names the series axis; as the
+  // first or second id it binds the group's category or value axis (some
+  // writers number their axes from 0).
+  for (size_t k = 0; k < r.axIds.size(); ++k) {
+    const uint32_t id = r.axIds[k];
+    if (id == 0 && k >= 2) continue;
+    if (st->positionOfId(id) < 0 && st->axisIds.size() < 5) {
       st->axisIds.push_back(id);
       if (st->axisIds.size() == 3 && chart->getChartType() != xlsChartModel::kCombination &&
           chart->getChartType() != xlsChartModel::kBar && st->chartTypeCount == 1) {

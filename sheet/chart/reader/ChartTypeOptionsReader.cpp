@@ -33,7 +33,7 @@ bool readInteger(const XmlElementInfo* info, int32_t lo, int32_t hi, int32_t* ou
 bool ChartTypeOptionsReader::readGroupChild(xlsChart* plot, const char* local, const XmlElementInfo* info) {
   xlsChartGroupOptions& o = plot->types;
   const char* v = ChartAttr::val(info);
-  if (is(local, "firstSliceAngle")) {
+  if (is(local, "firstSliceAng") || is(local, "firstSliceAngle")) {
     readInteger(info, 0, 360, &o.firstSliceAngle);
   } else if (is(local, "holeSize")) {
     // The format allows 1..90 (10..90 for the file's own writer).

@@ -1163,6 +1163,17 @@ void xlsChartReader::readGelFrame(Record& r) {
     fill->set(kChartGradientPattern, reversed ? back : fore, reversed ? fore : back, 0);
     fill->extra[0] = across ? 0 : 90;
     fill->flag1 = 1;
+  } else if ((g.type == 5 || g.type == 6) && fore != back) {
+    // Shaded from a rectangle or the shape's middle out to its edges, as
+    // a chart part's path gradient: its focus as insets from each edge.
+    fill->set(kChartGradientPattern, swap ? back : fore, swap ? fore : back, 0);
+    fill->extra[0] = 0;
+    fill->param1 = g.type == 5 ? 5 : 8;
+    const auto part = [](int32_t v) {
+      return static_cast<int32_t>(std::max<int64_t>(-100000, std::min<int64_t>(100000, int64_t{v} * 100000 / 65536)));
+    };
+    fill->list1 = {part(g.to[0]), part(g.to[1]), 100000 - part(g.to[2]), 100000 - part(g.to[3])};
+    fill->flag1 = 1;
   } else if (g.type == 0 || (g.type >= 4 && g.type <= 8)) {
     const int32_t first = swap ? back : fore;
     fill->set(1, first, first, 0);

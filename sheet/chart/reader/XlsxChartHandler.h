@@ -119,6 +119,10 @@ class ChartShapeProps : public XmlHandler {
     int32_t stops = 0;
     int32_t angle = 0;  // degrees
     bool linear = false;
+    // A path gradient: 1 rect, 2 circle or shape; its focus (fillToRect,
+    // 1/1000 % of the box from each edge).
+    int32_t path = 0;
+    int32_t focus[4] = {50000, 50000, 50000, 50000};
   };
   xlsChartModel* chart_;   // borrowed
   xlsFillFormat* fill_;    // borrowed
@@ -213,6 +217,7 @@ class ChartPlotAreaBuilder : public XmlHandler {
   // The series and axis ids of the chart-type element being read.
   std::vector<xlsChartSeries*> groupSeries_;
   std::vector<uint32_t> groupIds_;
+  int32_t groupAxisIds_ = 0;  // the axId elements of the chart-type element so far
   int32_t chartTypeCount_ = 0;
   xlsChartAxis* axis_ = nullptr;       // borrowed: the axis being read
   xlsChartAxis* crossAxis_ = nullptr;  // borrowed

@@ -24,6 +24,7 @@
 #include "sheet/chart/draw/ChartPieSeries.h"
 #include "sheet/chart/draw/ChartRadarSeries.h"
 #include "sheet/chart/draw/ChartScatterSeries.h"
+#include "sheet/chart/draw/ChartShapes.h"
 #include "sheet/chart/draw/ChartStockLines.h"
 #include "sheet/chart/draw/ChartSurfacePlot.h"
 #include "sheet/chart/draw/ChartTrendline.h"
@@ -851,8 +852,9 @@ TEST_F(ChartTypesPaintTest, StylesOfTheThirdRowFillWithGradients) {
     ASSERT_NE(own, nullptr);
     const xlsRect& r = automatic->getBarRect(0);
     const uint32_t top = pixel(r.x + r.width / 2, r.y + 1), bottom = pixel(r.x + r.width / 2, r.y + r.height - 2);
-    uint32_t from = 0, to = 0;
-    EXPECT_EQ(frame_->drawable()->gradientFill(automatic->series(), 0, &from, &to), c.gradient) << c.style;
+    ChartGradient gradient;
+    EXPECT_EQ(frame_->drawable()->gradientFill(nullptr, automatic->series(), 0, &gradient), c.gradient) << c.style;
+    const uint32_t from = gradient.first, to = gradient.last;
     if (c.gradient) {
       // From the colour darkened to 0.8 at the top to 0.5 at the bottom.
       EXPECT_TRUE(near(top, rgbOf(from))) << c.style << std::hex << " " << top << " " << rgbOf(from);
@@ -865,10 +867,45 @@ TEST_F(ChartTypesPaintTest, StylesOfTheThirdRowFillWithGradients) {
     }
     // A fill of the file's own stays flat whatever the style.
     const xlsRect& o = own->getBarRect(1);
-    EXPECT_FALSE(frame_->drawable()->gradientFill(own->series(), 1, &from, &to)) << c.style;
+    EXPECT_FALSE(frame_->drawable()->gradientFill(nullptr, own->series(), 1, &gradient)) << c.style;
     EXPECT_TRUE(near(pixel(o.x + o.width / 2, o.y + 1), 0xFF0000, 10)) << c.style;
     EXPECT_TRUE(near(pixel(o.x + o.width / 2, o.y + o.height - 2), 0xFF0000, 10)) << c.style;
   }
+}
+
+// A gradient fill runs at its linear angle (0: left to right) or from its
+// path's focus out to the box's edges; only gradients running down were
+// drawn, the others in their first colour.
+TEST_F(ChartTypesPaintTest, GradientsRunAtTheirAngleOrFromTheirFocus) {
+  const std::string across =
+      "<c:spPr><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FFFFFF\"/></a:gs><a:gs pos=\"100000\">"
+      "<a:srgbClr val=\"0000FF\"/></a:gs></a:gsLst><a:lin ang=\"0\" scaled=\"1\"/></a:gradFill></c:spPr>";
+  const std::string area =
+      "<c:spPr><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FFFFFF\"/></a:gs><a:gs pos=\"100000\">"
+      "<a:srgbClr val=\"FF0000\"/></a:gs></a:gsLst><a:path path=\"rect\"><a:fillToRect l=\"50000\" t=\"50000\" "
+      "r=\"50000\" b=\"50000\"/></a:path></a:gradFill></c:spPr>";
+  const std::string xml = space(plotArea(barChart("col", "clustered", series(0, {"8", "6"}, "A", across)) +
+                                         axes(kScale) + "<c:spPr><a:noFill/></c:spPr>"),
+                                "") ;
+  std::string withArea = xml;
+  withArea.insert(withArea.rfind("</c:chartSpace>"), area);
+  ASSERT_NE(paint(withArea, 400, 300, "gradients"), nullptr);
+  auto* bars = renderer<ChartBarSeries>(0);
+  ASSERT_NE(bars, nullptr);
+  const xlsRect& r = bars->getBarRect(0);
+  const uint32_t left = pixel(r.x + 1, r.y + r.height / 2), right = pixel(r.x + r.width - 2, r.y + r.height / 2);
+  EXPECT_TRUE(near(left, 0xFFFFFF, 40)) << std::hex << left;
+  EXPECT_TRUE(near(right, 0x0000FF, 40)) << std::hex << right;
+  EXPECT_TRUE(near(pixel(r.x + r.width / 2, r.y + 2), pixel(r.x + r.width / 2, r.y + r.height - 3), 4));
+  // The chart area: white at its centre, red in its corners and at its edges.
+  EXPECT_TRUE(near(pixel(2, 2), 0xFF0000, 24)) << std::hex << pixel(2, 2);
+  EXPECT_TRUE(near(pixel(397, 150), 0xFF0000, 24)) << std::hex << pixel(397, 150);
+  EXPECT_TRUE(near(pixel(200, 2), 0xFF0000, 24)) << std::hex << pixel(200, 2);
+  int32_t light = 0;
+  for (int shift : {16, 8, 0}) light += (pixel(120, 150) >> shift) & 0xFF;
+  int32_t edge = 0;
+  for (int shift : {16, 8, 0}) edge += (pixel(20, 150) >> shift) & 0xFF;
+  EXPECT_GT(light, edge + 100);
 }
 
 TEST_F(ChartTypesPaintTest, DataTableSitsUnderTheCategoryLabels) {

@@ -1707,9 +1707,10 @@ TEST_F(XlsChartTest, GelFramesGiveTheFillsFirstColour) {
        0xFF0000},
       {"shade at 0, focus -50", {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18C, 0xFFFFFFCE}}, 1, 0x0000FF},
       {"title shade, odd angle", {{0x180, 8}, {0x181, red}, {0x183, blue}, {0x18B, 30 << 16}}, 1, 0xFF0000},
+      // Shades from the middle or a corner are path gradients from their centre colour.
       {"from the centre", {{0x180, 6}, {0x181, red}, {0x183, blue}, {0x18D, 32768}, {0x18E, 32768}, {0x18F, 32768},
-        {0x190, 32768}}, 1, 0x0000FF},
-      {"from a corner", {{0x180, 5}, {0x181, red}, {0x183, blue}}, 1, 0xFF0000},
+        {0x190, 32768}}, kChartGradientPattern, 0x0000FF},
+      {"from a corner", {{0x180, 5}, {0x181, red}, {0x183, blue}}, kChartGradientPattern, 0xFF0000},
       {"palette slot", {{0x180, 0}, {0x181, 0x0100000A}}, 1, 0xFF0000},
       {"scheme slot 12", {{0x180, 0}, {0x181, 0x0800000C}}, 1, 0x0000FF},
       {"scheme slot past the palette: white", {{0x180, 0}, {0x181, 0x08000100}}, 1, 0xFFFFFF},
