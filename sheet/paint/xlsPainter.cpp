@@ -1994,7 +1994,15 @@ bool xlsPainter::paint(KrPainter* painter, const xlsRange& area, int32_t x, int3
   paintGrid(painter);
   paintFills(painter);
   paintTexts(painter, whole);
-  paintBorders(painter);
+  if (clip != nullptr && m_nBorderBleed > 0) {
+    // The borders of the area's first column and row lie partly before it.
+    const KrRect wider(clip->left - m_nBorderBleed, clip->top - m_nBorderBleed, clip->right, clip->bottom);
+    painter->setClipRect(&wider);
+    paintBorders(painter);
+    painter->setClipRect(clip);
+  } else {
+    paintBorders(painter);
+  }
   paintCommentMarks(painter);
   paintSparklines(painter, whole);
   prepareObjectItems();

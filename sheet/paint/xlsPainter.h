@@ -8,6 +8,7 @@
 // area are laid out for each paint.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -159,6 +160,10 @@ class xlsPainter {
   // buttons (their rectangles stay those of the screen) and the objects
   // kept out of prints.
   void setPrintedPage(bool on) { m_bPrintedPage = on; }
+  // Pixels left of and above a paint's clip the borders may still take
+  // (a printed page's first column and row keep their borders, whose band
+  // lies on the pixels before the cells); 0 on screen.
+  void setBorderBleed(int32_t px) { m_nBorderBleed = std::max(0, px); }
   // The grid lines' colour (0x00BBGGRR): kGridColour on screen; printed
   // pages take the workbook palette's grey.
   void setGridColour(uint32_t colour) { m_nGridColour = colour; }
@@ -914,6 +919,7 @@ class xlsPainter {
   bool m_bHighlightSelection = false;
   bool m_bCommentMarks = true;
   bool m_bPrintedPage = false;
+  int32_t m_nBorderBleed = 0;
   uint32_t m_nGridColour = kGridColour;
   bool m_bHeadingFills = true;
   bool m_bShowGridNow = true;  // this paint: also the sheet window's switch

@@ -69,6 +69,27 @@ int64_t ScaledRoom(double twips) {
   return static_cast<int64_t>(std::min(std::max(twips, 1.0), 1e12) * 10000.0 + 0.5);
 }
 
+// The last row whose own format (a row style) draws borders or a fill; a
+// run of rows to the sheet's end is the whole sheet's style, not a row's.
+// -1 for none.
+int32_t LastFormattedRow(xlsBook* book, xlsSheet* sheet) {
+  const xlsRowColInfoList* rows = sheet != nullptr ? sheet->getRowInfoList() : nullptr;
+  if (book == nullptr || rows == nullptr) return -1;
+  int32_t last = -1;
+  for (int32_t index = 0, runs = 0; index <= kLastRow && runs < 1 << 20; ++runs) {
+    const xlsRowColInfo* run = rows->lookup(index);
+    if (run == nullptr || run->last < index) break;
+    if (run->formatIndex != 15 && run->hidden == 0 && run->size > 0 && run->last < kLastRow) {
+      const xlsCellFormat* f = book->getCellFormatAt(run->formatIndex);
+      const xlsCellBorder* border = f != nullptr ? book->getBorderAt(f->borderIndex) : nullptr;
+      const xlsCellFill* fill = f != nullptr ? book->getFillAt(f->fillIndex) : nullptr;
+      if ((border != nullptr && border->hasBorder()) || (fill != nullptr && fill->pattern > 0)) last = run->last;
+    }
+    index = run->last + 1;
+  }
+  return last;
+}
+
 // The built-in name `code` of a sheet (scope = sheet index + 1), as text.
 std::string BuiltInNameText(xlsBook* book, int32_t sheetIndex, const char* which) {
   for (int32_t i = 0; i < book->getNameCount(); ++i) {
@@ -195,6 +216,7 @@ struct Metrics {
     painter->setPrintedPage(false);
     painter->setGridColour(xlsPainter::kGridColour);
     painter->setHeadingFills(true);
+    painter->setBorderBleed(0);
     painter->setDevice(dpi, dpi, zoom);
     rows.metrics = &painter->listOf(true)->getMetrics();
     cols.metrics = &painter->listOf(false)->getMetrics();
@@ -266,8 +288,10 @@ bool xlsPrintHelper::geometryFor(xlsBook* book, int32_t sheetIndex, const xlsPri
   g.firstPageNumber = setup->m_bAutoFirstPage != 0 ? 1 : setup->m_nFirstPage;
   g.header1 = setup->m_sHeader;
   g.footer1 = setup->m_sFooter;
-  // What is printed: the print area, else the used area.
+  // What is printed: the print area, else the used area and the rows
+  // below it whose own format draws borders or a fill.
   g.area = xlsPainter::pageArea(sheet, kLastRow + 1, kLastCol + 1);
+  g.area.row2 = std::max(g.area.row2, LastFormattedRow(book, sheet));
   if (book != nullptr) {
     const std::vector<xlsRange> areas = parseReferenceList(BuiltInNameText(book, sheetIndex, "Print_Area"));
     if (!areas.empty()) g.area = areas.front();
@@ -525,6 +549,10 @@ bool xlsPrintHelper::paintPage(xlsBook* book, int32_t index, KrPainter* painter,
   // prints, no heading band fills, grid lines in the palette's grey (slot 23).
   m.painter->setCommentMarks(false);
   m.painter->setPrintedPage(true);
+  // A cell's left and top borders lie on the pixel before it, a thick one
+  // a pixel further (a point wide at most): the page's first column and
+  // row keep theirs.
+  m.painter->setBorderBleed(std::max(2, (dpi + 71) / 72));
   m.painter->setHeadingFills(false);
   if (const xlsPalette* palette = book->getPalette()) {
     const uint32_t rgb = palette->getColor(23);

@@ -1044,3 +1044,41 @@ TEST_F(SheetPrintTest, PrintedTextIsAsWideAsItsFontAtEveryScale) {
                                                      << span[s][1] << " at 384";
   EXPECT_NEAR(span[0][1] / span[1][1], 0.4, 0.006);
 }
+
+// The page's first column and row keep their left and top borders, thick
+// ones whole (the band of a border lies on the pixels before its cell;
+// the page's clip took them off, and a thick frame around a form was
+// thin on two sides); rows whose own style draws borders print below the
+// last used cell (they were left off the page).
+TEST_F(SheetPrintTest, PageEdgesKeepTheirBordersAndStyledRowsPrint) {
+  XlsxFixture f;
+  f.styles = "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Arial\"/></font></fonts><fills count=\"2\"><fill>"
+             "<patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill></fills>"
+             "<borders count=\"2\"><border/><border><left style=\"thick\"><color rgb=\"FF000000\"/></left><right "
+             "style=\"thick\"><color rgb=\"FF000000\"/></right><top style=\"thick\"><color rgb=\"FF000000\"/></top>"
+             "<bottom style=\"thick\"><color rgb=\"FF000000\"/></bottom></border></borders><cellXfs count=\"2\"><xf/>"
+             "<xf borderId=\"1\" applyBorder=\"1\"/></cellXfs>";
+  f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/><sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"/><c r=\"C1\" "
+              "t=\"inlineStr\"><is><t>end</t></is></c></row><row r=\"4\" s=\"1\" customFormat=\"1\"/></sheetData>"
+              "<pageMargins left=\"1\" right=\"1\" top=\"1\" bottom=\"1\" header=\"0.5\" footer=\"0.5\"/>"};
+  xlsBook* book = open(temp("edges.xlsx", f.build()));
+  ASSERT_NE(book, nullptr);
+  xlsPrintHelper helper;
+  xlsPrintRequest request;
+  ASSERT_EQ(helper.buildPageList(book, request), 1);
+  EXPECT_EQ(helper.getPageInfo(0)->curmaxrow, 3);
+  const xlsPrintGeometry* g = helper.geometryOf(0);
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(helper.pageSize(0, &w, &h));
+  KrDib page;
+  ASSERT_TRUE(page.create(w, h, 16));
+  KrPainter painter;
+  ASSERT_TRUE(painter.begin(&page));
+  ASSERT_TRUE(helper.paintPage(book, 0, &painter, 0, 0));
+  // A thick border is three pixels at 96 dpi: two of them before the cell.
+  EXPECT_GT(DarkPixels(page, g->left - 2, g->top + 4, g->left - 1, g->top + 15), 8);
+  EXPECT_GT(DarkPixels(page, g->left + 4, g->top - 2, g->left + 40, g->top - 1), 30);
+  // Row 4's style frames its cells below the used rows.
+  const int32_t row4 = g->top + 60;
+  EXPECT_GT(DarkPixels(page, g->left + 10, row4 - 3, g->left + 50, row4 + 2), 30);
+}
