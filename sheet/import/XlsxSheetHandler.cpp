@@ -404,7 +404,7 @@ void XlsxSheetHandler::readPageSetup(const char* const* a) {
   } else {
     setup->m_nPaper = 1;
   }
-  // "default" keeps the sheet's own: upright, across for a chart sheet.
+  // "default" keeps the sheet's own: upright.
   if (const char* v = XlsxFindAttr(a, "orientation")) {
     if (std::strcmp(v, "landscape") == 0) setup->m_bLandscape = 1;
     if (std::strcmp(v, "portrait") == 0) setup->m_bLandscape = 0;

@@ -213,8 +213,9 @@ TEST_F(SheetPrintTest, AChartSheetPrintsItsChartAloneOnItsPage) {
     bool header;
   } kCases[] = {
       {KrCorpusDir() + "/xls/SimpleScatterChart.xls", 1, {1, 1}, true, 16838, false},
-      // Sheets 2 and 3 are empty; the chart sheet names no setup: A4 across.
-      {KrCorpusDir() + "/xlsx/chart_sheet.xlsx", 2, {1, 0, 1, 0}, true, 16838, false},
+      // Sheets 2 and 3 are empty; the chart sheet names no setup: the
+      // default paper, upright (it printed across).
+      {KrCorpusDir() + "/xlsx/chart_sheet.xlsx", 2, {1, 0, 1, 0}, false, 11906, false},
       {fixture, 1, {1, 1}, false, 12240, true},
   };
   for (const auto& c : kCases) {
