@@ -186,7 +186,7 @@ const std::vector<int32_t>* xlsPainter::cachedGlyphPositions(int32_t row, int32_
   return &hit->second.glyphX[static_cast<size_t>(line)];
 }
 
-xlsRange xlsPainter::pageArea(xlsSheet* sheet, int32_t maxRows, int32_t maxCols) {
+xlsRange xlsPainter::pageArea(xlsSheet* sheet, int32_t maxRows, int32_t maxCols, bool exactReach) {
   xlsRange used;
   if (sheet != nullptr) sheet->getUsedRange(&used);
   int32_t lastRow = used.row2, lastCol = used.col2;
@@ -229,7 +229,7 @@ xlsRange xlsPainter::pageArea(xlsSheet* sheet, int32_t maxRows, int32_t maxCols)
     // Texts that cannot reach past the used columns even at a whole em a
     // character are not measured; the others take at least half an em a
     // character, as the screen has always given them.
-    int64_t need = reach.reach(row->cellAt(c0), r, c0, usedLast, true) - std::max(sheet->getColumnWidth(c0), 0);
+    int64_t need = reach.reach(row->cellAt(c0), r, c0, usedLast, !exactReach) - std::max(sheet->getColumnWidth(c0), 0);
     int32_t c = c0;
     while (need > 0 && c + 1 < maxCols && c - c0 < 64) {
       ++c;

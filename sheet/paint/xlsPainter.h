@@ -187,8 +187,11 @@ class xlsPainter {
   static constexpr uint32_t kCornerColour = 0xC0C0C0;
 
   // The page area of a sheet (see above); a sheet without cells shows
-  // A1:J30 of the empty grid. Print pages take the whole used area.
-  static xlsRange pageArea(xlsSheet* sheet, int32_t maxRows = kMaxPageRows, int32_t maxCols = kMaxPageCols);
+  // A1:J30 of the empty grid. Print pages take the whole used area, and
+  // the columns a text runs on into as far as it reaches (`exactReach`),
+  // where the screen keeps at least half an em a character.
+  static xlsRange pageArea(xlsSheet* sheet, int32_t maxRows = kMaxPageRows, int32_t maxCols = kMaxPageCols,
+                           bool exactReach = false);
   // Rows of the area that keep their automatic height grow to the tallest
   // font of their unwrapped cells (a line is 1.36 times the font's size);
   // rows never shrink here.

@@ -290,7 +290,7 @@ bool xlsPrintHelper::geometryFor(xlsBook* book, int32_t sheetIndex, const xlsPri
   g.footer1 = setup->m_sFooter;
   // What is printed: the print area, else the used area and the rows
   // below it whose own format draws borders or a fill.
-  g.area = xlsPainter::pageArea(sheet, kLastRow + 1, kLastCol + 1);
+  g.area = xlsPainter::pageArea(sheet, kLastRow + 1, kLastCol + 1, true);
   g.area.row2 = std::max(g.area.row2, LastFormattedRow(book, sheet));
   if (book != nullptr) {
     const std::vector<xlsRange> areas = parseReferenceList(BuiltInNameText(book, sheetIndex, "Print_Area"));

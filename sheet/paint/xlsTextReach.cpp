@@ -37,14 +37,15 @@ int64_t xlsTextReach::reach(const xlsCellRecord* cell, int32_t row, int32_t col,
     if (font != nullptr && font->faceName.length() > 0)
       measure_.setFaceName(reinterpret_cast<const uint16_t*>(font->faceName.unicode()),
                            static_cast<int32_t>(font->faceName.length()));
-    // At 96 dpi, the size in pixels rounded up: a page drawn at another
-    // scale may round its size up, and its text is not to be cut short.
-    measure_.setFont(std::max<int32_t>(1, (twips * 96 + 1439) / 1440), font != nullptr && font->bold ? 1 : 0, 0, 0,
-                     font != nullptr && font->italic ? 1 : 0, -1, 0, 0);
+    // In twips, as printed pages set it: the font's own advances at its
+    // height, not cut to whole pixels.
+    measure_.setDeviceScale(2, 10000, 96, 96);
+    measure_.setFont(twips, font != nullptr && font->bold ? 1 : 0, 0, 0, font != nullptr && font->italic ? 1 : 0, -1, 0,
+                     0);
   }
   const KrString text = cell->getText()->toString();
   // The text and the cell's margins, two pixels each side.
-  int64_t need = int64_t{measure_.textWidth(&text)} * 15 + 4 * 15;
+  int64_t need = int64_t{measure_.textWidth(&text)} + 4 * 15;
   if (halfEmFloor) need = std::max(need, length * em / 2);
   if (need <= own) return 0;
   // A centred text runs on by half its excess each way.
@@ -58,7 +59,10 @@ int32_t xlsTextReach::sourceOf(int32_t row, int32_t col) {
   for (int32_t c = std::min(col, cells->getCount()) - 1; c >= 0; --c) {
     const xlsCellRecord* cell = cells->cellAt(c);
     if (cell == nullptr || cell->isEmpty()) continue;
-    return cols->positionOf(c) + reach(cell, row, c) > cols->positionOf(col) ? c : col;
+    // The text's own end, without the margin after it, passes the edge by
+    // more than two pixels (a sliver of a glyph is no text on a page).
+    const int64_t end = reach(cell, row, c);
+    return end > 0 && cols->positionOf(c) + end - 4 * 15 > cols->positionOf(col) ? c : col;
   }
   return col;
 }

@@ -18,6 +18,7 @@
 #include "common/KrEngineContext.h"
 #include "common/KrTestHeap.h"
 #include "font/FontTestFixture.h"
+#include "font/KrFontContext.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "sheet/SheetPainterSeam.h"
@@ -29,6 +30,8 @@
 #include "sheet/paint/xlsPrintHelper.h"
 #include "sheet/xlsAutoFilter.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsCellRecord.h"
+#include "sheet/xlsTextBuffer.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetObj.h"
 #include "sheet/xlsRowColInfoList.h"
@@ -1082,4 +1085,46 @@ TEST_F(SheetPrintTest, PageEdgesKeepTheirBordersAndStyledRowsPrint) {
   // Row 4's style frames its cells below the used rows.
   const int32_t row4 = g->top + 60;
   EXPECT_GT(DarkPixels(page, g->left + 10, row4 - 3, g->left + 50, row4 + 2), 30);
+}
+
+// A text that runs on past the used columns takes the columns it reaches
+// onto the page, measured as drawn: a sheet fitted to one page is scaled
+// for those (half an em a character, the screen's room, made the page's
+// area three columns wider and its scale 14 % smaller).
+TEST_F(SheetPrintTest, FittedPagesTakeTheColumnsATextReaches) {
+  std::string rows;
+  for (int r = 1; r <= 30; ++r) {
+    const std::string n = std::to_string(r);
+    rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n + "\"><v>" + n + "</v></c>";
+    if (r == 1)
+      rows += "<c r=\"C1\" t=\"inlineStr\"><is><t>This is a long text that runs on over the empty cells beside it "
+              "for quite a while, and then some more words after that</t></is></c>";
+    rows += "</row>";
+  }
+  XlsxFixture f;
+  f.styles = "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Arial\"/></font></fonts>"
+             "<cellXfs count=\"1\"><xf fontId=\"0\"/></cellXfs>";
+  f.sheets = {"<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr><sheetFormatPr defaultRowHeight=\"15\"/><sheetData>" +
+              rows + "</sheetData><pageSetup paperSize=\"9\" fitToWidth=\"1\" fitToHeight=\"1\"/>"};
+  xlsBook* book = open(temp("reach.xlsx", f.build()));
+  ASSERT_NE(book, nullptr);
+  xlsPrintHelper helper;
+  xlsPrintRequest request;
+  ASSERT_EQ(helper.buildPageList(book, request), 1);
+  const SpInfo* p = helper.getPageInfo(0);
+  const xlsPrintGeometry* g = helper.geometryOf(0);
+  // The text's end, in twips from column C: the page's last column holds it.
+  KrFontContext arial;
+  const uint16_t face[] = {'A', 'r', 'i', 'a', 'l'};
+  arial.setFaceName(face, 5);
+  arial.setFont(1467, 0, 0, 0, 0, -1, 0, 0);  // 11 pt at 9600 dpi: widths in 1/100 px
+  const KrString text = book->getSheet(0)->getCell(0, 2)->getText()->toString();
+  const int64_t textTwips = int64_t{arial.textWidth(&text)} * 15 / 100;
+  const int64_t before = xlsPrintHelper::printedTwips(book, book->getSheet(0), false, 2, p->curmaxcol - 1);
+  const int64_t through = xlsPrintHelper::printedTwips(book, book->getSheet(0), false, 2, p->curmaxcol);
+  EXPECT_LT(before, textTwips + 120);
+  EXPECT_GE(through, textTwips);
+  // And the scale is the page's room over those columns.
+  const int64_t width = xlsPrintHelper::printedTwips(book, book->getSheet(0), false, 0, p->curmaxcol);
+  EXPECT_NEAR(p->nScale, std::min<double>(10000, 10000.0 * g->printWidthTwips / width), 100);
 }
