@@ -372,6 +372,20 @@ bool xlsPainter::cellRect(int32_t row, int32_t col, CellBox* box, const xlsRange
   }
   int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
   if (!m_cols.getSpan(c1, c2, &x0, &x1) || !m_rows.getSpan(r1, r2, &y0, &y1)) return false;
+  // On a printed page a merged area that goes on past the page's last
+  // column or row keeps its whole size (cut by the page's clip), so that
+  // its text stands where it stands across all its pages.
+  if (m != nullptr && m_bPrintedPage && m_cols.count() > 0 && m_rows.count() > 0 && !m_cols.isMirrored()) {
+    const auto beyond = [](const rclist& list, int32_t last) {
+      const int32_t laid = list.at(list.count() - 1).index;
+      int64_t stored = 0;
+      for (int32_t i = laid + 1; i <= std::min(last, laid + 1024); ++i)
+        stored += std::max(0, list.getMetrics().getStoredSize(i));
+      return stored > 0 ? list.getMetrics().pixelsOf(stored) : 0;
+    };
+    x1 = static_cast<int32_t>(std::min<int64_t>(x1 + beyond(m_cols, c2), 1 << 30));
+    y1 = static_cast<int32_t>(std::min<int64_t>(y1 + beyond(m_rows, r2), 1 << 30));
+  }
   *box = CellBox{x0, y0, x1, y1};
   return true;
 }
@@ -1148,12 +1162,27 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     const int32_t before = measure(0, length);
     const KrString one(static_cast<KrChar>(formatted.fillChar));
     const int32_t unit = std::max(1, widthOf(one));
-    const int32_t copies = std::min<int32_t>(std::max(0, (roomAcross - before) / unit), 4096);
-    const int32_t at = std::min(formatted.fillPosition, length);
-    KrString filled(reinterpret_cast<const KrChar*>(units), static_cast<uint32_t>(at));
-    for (int32_t i = 0; i < copies; ++i) filled += one;
-    filled +=
-        KrString(reinterpret_cast<const KrChar*>(units) + at, static_cast<uint32_t>(length - at));
+    int32_t copies = std::min<int32_t>(std::max(0, (roomAcross - before) / unit), 4096);
+    // The fill stands after the spaces the skip marks before it put in the
+    // shown text ("_($* " fills after the dollar sign, not before it).
+    int32_t marks = 0;
+    for (int32_t i = 0; i < formatted.skipMarkCount(); ++i) marks += formatted.skipMarkPosition(i) <= formatted.fillPosition;
+    const int32_t at = std::min(formatted.fillPosition + marks, length);
+    auto fill = [&](int32_t n) {
+      KrString filled(reinterpret_cast<const KrChar*>(units), static_cast<uint32_t>(at));
+      for (int32_t i = 0; i < n; ++i) filled += one;
+      filled += KrString(reinterpret_cast<const KrChar*>(units) + at, static_cast<uint32_t>(length - at));
+      return filled;
+    };
+    KrString filled = fill(copies);
+    // At a printed page's exact advances the copies add up to more than a
+    // whole pixel each: as many as fit.
+    for (int32_t tries = 0; exact.bound() && copies > 0 && tries < 8; ++tries) {
+      const int32_t over = widthOf(filled) - roomAcross;
+      if (over <= 0) break;
+      copies = std::max(0, copies - std::max(1, over / unit));
+      filled = fill(copies);
+    }
     text = filled;
     units = reinterpret_cast<const uint16_t*>(text.unicode());
     exact.reset();

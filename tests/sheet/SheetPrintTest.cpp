@@ -1128,3 +1128,51 @@ TEST_F(SheetPrintTest, FittedPagesTakeTheColumnsATextReaches) {
   const int64_t width = xlsPrintHelper::printedTwips(book, book->getSheet(0), false, 0, p->curmaxcol);
   EXPECT_NEAR(p->nScale, std::min<double>(10000, 10000.0 * g->printWidthTwips / width), 100);
 }
+
+// An accounting format's repeat fill ("_($* #,##0.00_)") fills the cell
+// between the currency sign and the number, as many copies as fit at the
+// page's advances (they were put in before the sign, then too many for the
+// cell turned the number into "#"); a merged area that goes on past the
+// page's edge stands where it stands across all its pages (its text was
+// centred on each page's part).
+TEST_F(SheetPrintTest, AccountingFillsAndMergedAreasAcrossPages) {
+  XlsxFixture f;
+  f.styles = "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"_(&quot;$&quot;* #,##0.00_);_(&quot;$&quot;* "
+             "\\(#,##0.00\\);_(&quot;$&quot;* &quot;-&quot;??_);_(@_)\"/></numFmts><fonts count=\"1\"><font><sz "
+             "val=\"11\"/><name val=\"Arial\"/></font></fonts><cellXfs count=\"3\"><xf/><xf numFmtId=\"164\" "
+             "applyNumberFormat=\"1\"/><xf applyAlignment=\"1\"><alignment horizontal=\"center\"/></xf></cellXfs>";
+  f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/><cols><col min=\"1\" max=\"1\" width=\"20\" customWidth=\"1\"/>"
+              "</cols><sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1234.5</v></c></row><row r=\"3\"><c r=\"F3\" "
+              "s=\"2\" t=\"inlineStr\"><is><t>merged</t></is></c></row></sheetData><mergeCells count=\"1\"><mergeCell "
+              "ref=\"F3:I3\"/></mergeCells><pageSetup paperSize=\"9\"/>"};
+  xlsBook* book = open(temp("accounting.xlsx", f.build()));
+  ASSERT_NE(book, nullptr);
+  xlsPrintHelper helper;
+  xlsPrintRequest request;
+  ASSERT_EQ(helper.buildPageList(book, request), 2);
+  const xlsPrintGeometry* g = helper.geometryOf(0);
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(helper.pageSize(0, &w, &h));
+  KrDib pages[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(pages[i].create(w, h, 16));
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&pages[i]));
+    ASSERT_TRUE(helper.paintPage(book, i, &painter, 0, 0));
+  }
+  // The dollar sign at the cell's left, the number at its right, nothing
+  // between (A is 145 pixels wide).
+  const int32_t top = g->top + 2, bottom = g->top + 18;
+  const auto a1 = InkSpan(pages[0], top, bottom);
+  EXPECT_LT(a1.first, g->left + 12);
+  EXPECT_GT(a1.second, g->left + 110);
+  EXPECT_EQ(DarkPixels(pages[0], g->left + 20, top, g->left + 70, bottom), 0);
+  // "merged" centred over F3:I3, F and G on the first page (A-G), H and I
+  // on the second: it stands at the edge between them, a part on each.
+  ASSERT_EQ(helper.getPageInfo(0)->curmaxcol, 6);
+  const int32_t row3 = g->top + 40;
+  const int32_t edge = g->left + static_cast<int32_t>(xlsPrintHelper::printedWidth(book, book->getSheet(0), 0, 6, 96, 10000));
+  EXPECT_GT(DarkPixels(pages[0], edge - 25, row3 + 2, edge + 1, row3 + 18), 5);
+  EXPECT_GT(DarkPixels(pages[1], g->left, row3 + 2, g->left + 25, row3 + 18), 5);
+  EXPECT_EQ(DarkPixels(pages[0], edge - 128, row3 + 2, edge - 40, row3 + 18), 0);
+}
