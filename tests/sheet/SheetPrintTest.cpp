@@ -532,6 +532,48 @@ TEST_F(SheetPrintTest, HeaderAndFooterFieldsAreFilledIn) {
   }
 }
 
+// A header's "&K" colour, six hex digits or a theme colour with a tint,
+// and its "&nn" size hold for the runs after them (the colour was passed
+// over and the runs printed black).
+TEST_F(SheetPrintTest, HeaderColoursAndSizesHoldForTheirRuns) {
+  xlsHeaderFooter::Fields fields;
+  std::vector<xlsHeaderFooter::Line> sections[xlsHeaderFooter::kSections];
+  xlsHeaderFooter::parse(KrString("&C&7&K00B050small green &K04-025dark accent&K05+050 light"), fields, sections);
+  ASSERT_EQ(sections[xlsHeaderFooter::kCentre].size(), 1u);
+  const xlsHeaderFooter::Line& runs = sections[xlsHeaderFooter::kCentre][0];
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0].points, 7);
+  EXPECT_EQ(runs[0].rgb, 0x00B050);
+  EXPECT_EQ(runs[1].theme, 4);
+  EXPECT_EQ(runs[1].tint, -25);
+  EXPECT_EQ(runs[1].points, 7);
+  EXPECT_EQ(runs[2].theme, 5);
+  EXPECT_EQ(runs[2].tint, 50);
+  // Printed, the first run is green.
+  XlsxFixture f;
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData><headerFooter><oddHeader>"
+              "&amp;C&amp;20&amp;KFF0000RED</oddHeader></headerFooter>"};
+  xlsBook* book = open(temp("colour.xlsx", f.build()));
+  ASSERT_NE(book, nullptr);
+  xlsPrintHelper helper;
+  xlsPrintRequest request;
+  ASSERT_EQ(helper.buildPageList(book, request), 1);
+  const xlsPrintGeometry* g = helper.geometryOf(0);
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(helper.pageSize(0, &w, &h));
+  KrDib page;
+  ASSERT_TRUE(page.create(w, h, 16));
+  KrPainter painter;
+  ASSERT_TRUE(painter.begin(&page));
+  ASSERT_TRUE(helper.paintPage(book, 0, &painter, 0, 0));
+  int32_t red = 0;
+  for (int32_t y = 0; y < g->top; ++y) {
+    const auto* row = reinterpret_cast<const uint16_t*>(page.bits() + static_cast<size_t>(y) * page.bytesPerLine(8));
+    for (int32_t x = 0; x < w; ++x) red += (row[x] >> 11) > 24 && ((row[x] >> 5) & 63) < 16 && (row[x] & 31) < 8;
+  }
+  EXPECT_GT(red, 40);
+}
+
 // Headers and footers stand where the reference suite prints them: the top
 // of the header's line (its face's ascent above the baseline) at the header
 // margin, the bottom of the footer's line at the footer margin, in the
