@@ -1228,7 +1228,10 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
 
   const uint16_t rotation = format != nullptr ? format->alignWord1 : 0;
   if (rotation > 0 && rotation <= 180) {
-    paintRotatedText(painter, &font, text, rotation, h, valign, box, margin, clip, cellFont);
+    // Text turned upwards stands at the cell's right by the general rule
+    // (a turned text's start is at its bottom).
+    const uint16_t across = align == kAlignGeneral && isText && rotation <= 90 && !m_cols.isMirrored() ? kAlignRight : h;
+    paintRotatedText(painter, &font, text, rotation, across, valign, box, margin, clip, cellFont, wrap);
     painter->selectFont(previous);
     return;
   }
@@ -1591,7 +1594,7 @@ void xlsPainter::DrawRotatedGlyph(KrPainter* painter, KrFontContext* font, const
 void xlsPainter::paintRotatedText(KrPainter* painter, KrFontContext* font, const KrString& text,
                                   uint16_t rotation, uint16_t h, uint16_t valign,
                                   const CellBox& box, int32_t margin, const KrRect& clip,
-                                  const xlsFont* decor) {
+                                  const xlsFont* decor, bool wrap) {
   const int32_t n = static_cast<int32_t>(text.length());
   if (n <= 0) return;
   // Counterclockwise 1-90 and clockwise 91-180 (by rotation - 90); the
@@ -1599,11 +1602,32 @@ void xlsPainter::paintRotatedText(KrPainter* painter, KrFontContext* font, const
   const int32_t angle = rotation <= 90 ? 360 - rotation : rotation - 90;
   const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
   const int32_t fontPx = std::max(1, font->height());
-  // The pen positions along the unturned line, measured before anything is
-  // turned.
-  std::vector<int32_t> pens(static_cast<size_t>(n) + 1, 0);
-  for (int32_t i = 1; i <= n; ++i) pens[static_cast<size_t>(i)] = font->rangeWidth(units, 0, i);
-  const int32_t width = pens[static_cast<size_t>(n)];
+  // The lines: at the text's line breaks and, for text turned a quarter
+  // with wrapping on, where the cell's height is full; the lines follow
+  // one another across the turned text (the first at the text's left when
+  // it reads upwards).
+  std::vector<std::pair<int32_t, int32_t>> lines;
+  const bool quarter = angle == 90 || angle == 270;
+  const int32_t along = std::max(1, box.bottom - box.top - 2 * margin);
+  BreakRoom all{};
+  BreakLines(units, n, wrap && quarter ? along : 0, kMaxCellLines,
+             [&](int32_t start, int32_t count) { return count <= 0 ? 0 : font->rangeWidth(units, start, count); },
+             &lines, all);
+  if (lines.empty()) return;
+  const int32_t pitch = lineHeightOf(fontPx);
+  // The pen positions along each unturned line, measured before anything
+  // is turned, and the line each character is on.
+  std::vector<int32_t> pens(static_cast<size_t>(n) + 1, 0), lineOf(static_cast<size_t>(n) + 1, -1);
+  std::vector<int32_t> lineWidths(lines.size(), 0);
+  for (size_t l = 0; l < lines.size(); ++l) {
+    const int32_t start = lines[l].first, count = lines[l].second;
+    for (int32_t i = 0; i <= count && start + i <= n; ++i) {
+      pens[static_cast<size_t>(start + i)] = i == 0 ? 0 : font->rangeWidth(units, start, i);
+      if (i < count) lineOf[static_cast<size_t>(start + i)] = static_cast<int32_t>(l);
+    }
+    lineWidths[l] = count > 0 ? font->rangeWidth(units, start, count) : 0;
+  }
+  const int32_t width = lineWidths[0];
   std::vector<ShapedGlyph> shapes;
   ShapeGlyphs(units, n, KrFontContext::thaiFaceKind(), font->cellHeight(), &shapes);
   const double t = angle * 3.14159265358979323846 / 180.0;
@@ -1656,7 +1680,8 @@ void xlsPainter::paintRotatedText(KrPainter* painter, KrFontContext* font, const
   int32_t minX = 1 << 30, minY = 1 << 30, maxX = -(1 << 30), maxY = -(1 << 30);
   for (int32_t i = 0; i < n; ++i) {
     const ShapedGlyph& g = shapes[static_cast<size_t>(i)];
-    if (IsLineEnd(units[i])) continue;
+    if (IsLineEnd(units[i]) || lineOf[static_cast<size_t>(i)] < 0) continue;
+    const double down = static_cast<double>(lineOf[static_cast<size_t>(i)]) * pitch;
     const KrString glyph(reinterpret_cast<const KrChar*>(g.text.data()), static_cast<uint32_t>(g.text.size()));
     auto hit = inks.find(g.text);
     if (hit == inks.end()) hit = inks.emplace(g.text, std::make_pair(inkOf(glyph, 0), inkOf(glyph, angle))).first;
@@ -1666,7 +1691,7 @@ void xlsPainter::paintRotatedText(KrPainter* painter, KrFontContext* font, const
     // The unturned ink's centre on the line, turned with the line.
     const double pen = pens[static_cast<size_t>(i)];
     double tx = 0, ty = 0;
-    turn(pen + g.dx + flat.midX(), g.dy + flat.midY(), &tx, &ty);
+    turn(pen + g.dx + flat.midX(), down + g.dy + flat.midY(), &tx, &ty);
     Placed p{glyph, static_cast<int32_t>(std::lround(tx - turned.midX())),
              static_cast<int32_t>(std::lround(ty - turned.midY()))};
     minX = std::min(minX, p.x + turned.l), maxX = std::max(maxX, p.x + turned.r);
@@ -1690,10 +1715,12 @@ void xlsPainter::paintRotatedText(KrPainter* painter, KrFontContext* font, const
       if (decor->underline == 2 || decor->underline == 4) rows.push_back(under + 2 * thick);
     }
     if (decor->strikeout != 0) rows.push_back(baseline - fontPx * 3 / 10);
-    for (const double y : rows) {
+    for (size_t l = 0; l < lines.size(); ++l)
+    for (const double row : rows) {
+      const double y = row + static_cast<double>(l) * pitch;
       Segment g;
       turn(0, y, &g.x0, &g.y0);
-      turn(width, y, &g.x1, &g.y1);
+      turn(lineWidths[l], y, &g.x1, &g.y1);
       segments.push_back(g);
       minX = std::min<int32_t>(minX, static_cast<int32_t>(std::floor(std::min(g.x0, g.x1))));
       maxX = std::max<int32_t>(maxX, static_cast<int32_t>(std::ceil(std::max(g.x0, g.x1))) + thick - 1);

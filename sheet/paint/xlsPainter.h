@@ -830,12 +830,13 @@ class xlsPainter {
                       int32_t length, RichSegments* out) const;
   // Turned text: each glyph (shaped with its neighbours) turned by itself
   // around the centre of the line's rectangle, the whole placed by its ink
-  // in the cell by the alignment.
+  // in the cell by the alignment. Lines end at the text's line breaks and,
+  // with `wrap`, for text turned a quarter where the cell's height is full.
   // `decor`: the font whose underlines and strike-out turn with the text.
   void paintRotatedText(KrPainter* painter, KrFontContext* font, const KrString& text,
                         uint16_t rotation, uint16_t h, uint16_t valign, const CellBox& box,
                         int32_t margin, const KrRect& clip,
-                        const xlsFont* decor = nullptr);
+                        const xlsFont* decor = nullptr, bool wrap = false);
   // A glyph's text turned `angle` degrees clockwise by the font engine,
   // drawn from (x, y) on the painter (the font selected for the call only).
   static void DrawRotatedGlyph(KrPainter* painter, KrFontContext* font, const KrString& text, int32_t x,

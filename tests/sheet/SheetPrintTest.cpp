@@ -1218,3 +1218,40 @@ TEST_F(SheetPrintTest, AccountingFillsAndMergedAreasAcrossPages) {
   EXPECT_GT(DarkPixels(pages[1], g->left, row3 + 2, g->left + 25, row3 + 18), 5);
   EXPECT_EQ(DarkPixels(pages[0], edge - 128, row3 + 2, edge - 40, row3 + 18), 0);
 }
+
+// A text turned upwards keeps its line breaks and wraps at the cell's
+// height: "First line" and "second line" stand side by side, the block at
+// the cell's right and bottom by the general rule. The break was dropped,
+// the lines ran on as one and the block stood at the cell's left.
+TEST_F(SheetPrintTest, TurnedTextKeepsItsLinesAtTheRight) {
+  XlsxFixture f;
+  f.styles = "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Arial\"/></font></fonts><cellXfs count=\"2\"><xf/>"
+             "<xf applyAlignment=\"1\"><alignment textRotation=\"90\" wrapText=\"1\"/></xf></cellXfs>";
+  f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/><cols><col min=\"1\" max=\"1\" width=\"12\" customWidth=\"1\"/>"
+              "</cols><sheetData><row r=\"1\" ht=\"90\" customHeight=\"1\"><c r=\"A1\" s=\"1\" t=\"inlineStr\"><is><t>"
+              "First line\nsecond line</t></is></c></row></sheetData>"};
+  xlsBook* book = open(temp("turned.xlsx", f.build()));
+  ASSERT_NE(book, nullptr);
+  xlsPrintHelper helper;
+  xlsPrintRequest request;
+  ASSERT_EQ(helper.buildPageList(book, request), 1);
+  const xlsPrintGeometry* g = helper.geometryOf(0);
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(helper.pageSize(0, &w, &h));
+  KrDib page;
+  ASSERT_TRUE(page.create(w, h, 16));
+  KrPainter painter;
+  ASSERT_TRUE(painter.begin(&page));
+  ASSERT_TRUE(helper.paintPage(book, 0, &painter, 0, 0));
+  const int32_t cellW = static_cast<int32_t>(xlsPrintHelper::printedWidth(book, book->getSheet(0), 0, 0, 96, 10000));
+  // The columns of pixels with ink across the cell: two runs of them, the
+  // two lines, in the cell's right half; none in its left third.
+  std::vector<bool> inked;
+  for (int32_t x = g->left; x < g->left + cellW; ++x) inked.push_back(DarkPixels(page, x, g->top, x + 1, g->top + 120) > 0);
+  int32_t runs = 0;
+  for (size_t i = 0; i < inked.size(); ++i) runs += inked[i] && (i == 0 || !inked[i - 1]);
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(DarkPixels(page, g->left, g->top, g->left + cellW / 3, g->top + 120), 0);
+  // The lines end at the cell's bottom (they read upwards from it).
+  EXPECT_GT(DarkPixels(page, g->left + cellW / 2, g->top + 100, g->left + cellW, g->top + 118), 10);
+}
