@@ -14,6 +14,7 @@
 #include "common/KrRect.h"
 #include "common/KrString.h"
 #include "font/KrArabicShaping.h"
+#include "font/KrBidi.h"
 #include "font/KrFontContext.h"
 #include "font/KrThaiText.h"
 #include "graphics/KrPainter.h"
@@ -773,6 +774,109 @@ void xlsPainter::ThaiOffsets(const uint16_t* units, int32_t length, int32_t face
   }
 }
 
+KrString xlsPainter::VisualOrder(const uint16_t* units, int32_t length, bool rtl) {
+  KrString out("");
+  if (units == nullptr || length <= 0) return out;
+  const KrString whole(reinterpret_cast<const KrChar*>(units), static_cast<uint32_t>(length));
+  if (!rtl) {
+    ReorderText(&whole, &out, 0, 0);
+    return out;
+  }
+  // A paragraph read from the right: its stretches of left-to-right text
+  // (Latin letters and digits, with what stands between them) follow one
+  // another from the right, each read as it is; the rest, turned round and
+  // joined, between them.
+  auto ltr = [](uint16_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           (c >= 0x00C0 && c < 0x0590 && c != 0x00D7 && c != 0x00F7);
+  };
+  std::vector<std::pair<int32_t, int32_t>> pieces;  // start, end
+  for (int32_t i = 0; i < length;) {
+    int32_t j = i;
+    if (ltr(units[i])) {
+      // To the last left-to-right letter before the next right-to-left one.
+      int32_t last = i;
+      while (j < length && !IsRtlChar(units[j])) {
+        if (ltr(units[j])) last = j;
+        ++j;
+      }
+      j = last + 1;
+    } else {
+      while (j < length && !ltr(units[j])) ++j;
+    }
+    pieces.emplace_back(i, j);
+    i = j;
+  }
+  for (size_t k = pieces.size(); k-- > 0;) {
+    const KrString piece(reinterpret_cast<const KrChar*>(units) + pieces[k].first,
+                         static_cast<uint32_t>(pieces[k].second - pieces[k].first));
+    if (ltr(units[pieces[k].first])) {
+      out += piece;
+      continue;
+    }
+    // Read from the right, the stretch's spaces before it stand at its
+    // right and those after it at its left.
+    int32_t a = pieces[k].first, b = pieces[k].second;
+    while (a < b && units[a] == ' ') ++a;
+    while (b > a && units[b - 1] == ' ') --b;
+    for (int32_t i = b; i < pieces[k].second; ++i) out += KrChar(' ');
+    if (b > a) {
+      const KrString core(reinterpret_cast<const KrChar*>(units) + a, static_cast<uint32_t>(b - a));
+      KrString turned("");
+      ReorderText(&core, &turned, 0, 0);
+      out += turned.length() > 0 ? turned : core;
+    }
+    for (int32_t i = pieces[k].first; i < a; ++i) out += KrChar(' ');
+  }
+  return out;
+}
+
+bool xlsPainter::FirstStrongIsRtl(const uint16_t* units, int32_t length) {
+  for (int32_t i = 0; units != nullptr && i < length; ++i) {
+    const uint16_t c = units[i];
+    if (IsRtlChar(c)) return true;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0x00C0 && c < 0x0590 && c != 0x00D7 && c != 0x00F7))
+      return false;
+  }
+  return false;
+}
+
+int32_t xlsPainter::DrawVisualLine(KrPainter* painter, KrFontContext* font, const std::u16string& visual, int32_t x,
+                                   int32_t top) {
+  // Hebrew points and Arabic marks stand before their letter in display
+  // order (their stretch was turned round): each is drawn over the middle
+  // of the letter after it, taking no room of its own.
+  auto isMark = [](uint32_t c) {
+    return (c >= 0x0591 && c <= 0x05C7 && c != 0x05BE && c != 0x05C0 && c != 0x05C3 && c != 0x05C6) ||
+           (c >= 0x0610 && c <= 0x061A) || (c >= 0x064B && c <= 0x065F) || c == 0x0670 ||
+           (c >= 0x06D6 && c <= 0x06ED && c != 0x06DD && c != 0x06DE && c != 0x06E5 && c != 0x06E6 && c != 0x06E9);
+  };
+  int32_t pen = x;
+  std::vector<uint16_t> pending;
+  for (size_t i = 0; i < visual.size(); ++i) {
+    const uint16_t c = static_cast<uint16_t>(visual[i]);
+    if (isMark(c)) {
+      if (pending.size() < 16) pending.push_back(c);
+      continue;
+    }
+    const KrString one(static_cast<KrChar>(c));
+    const int32_t advance = font->textWidth(&one);
+    if (painter != nullptr) {
+      font->drawString(painter, pen, top, &one, 1, nullptr);
+      for (uint16_t m : pending) {
+        int32_t box[4] = {0, 0, 0, 0};
+        const KrString mark(static_cast<KrChar>(m));
+        font->realize();
+        const int32_t mid = font->glyphBox(box, m) != 0 ? (box[0] + box[2]) / 2 : 0;
+        font->drawString(painter, pen + advance / 2 - mid, top, &mark, 1, nullptr);
+      }
+    }
+    pending.clear();
+    pen += advance;
+  }
+  return pen - x;
+}
+
 bool xlsPainter::MayShape(const uint16_t* units, int32_t length) {
   for (int32_t i = 0; units != nullptr && i < length; ++i) {
     if ((units[i] >= 0x0590 && units[i] <= 0x06FF) || (units[i] >= 0x0E01 && units[i] <= 0x0E5B)) return true;
@@ -1116,8 +1220,13 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   const bool isText = cell->isString();
   const bool isNumber = cell->isNumber();
   uint16_t logical = align;
+  // A text whose first letter reads from the right stands at the right
+  // (the start of its reading) by the general rule, and reads from the
+  // right unless its format says left to right.
+  const bool rtlText = FirstStrongIsRtl(display.units(), display.getLength());
+  const bool readsFromRight = rtlText && (format == nullptr || format->alignWord3 != 1);
   if (logical == kAlignGeneral)
-    logical = isText ? kAlignLeft : (isNumber ? kAlignRight : kAlignCentre);
+    logical = isText ? (rtlText ? kAlignRight : kAlignLeft) : (isNumber ? kAlignRight : kAlignCentre);
   if (logical == kAlignCentreAcross || logical == kAlignDistributed) logical = kAlignCentre;
   // A right-to-left sheet exchanges left and right.
   uint16_t h = logical;
@@ -1230,7 +1339,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   if (rotation > 0 && rotation <= 180) {
     // Text turned upwards stands at the cell's right by the general rule
     // (a turned text's start is at its bottom).
-    const uint16_t across = align == kAlignGeneral && isText && rotation <= 90 && !m_cols.isMirrored() ? kAlignRight : h;
+    const uint16_t across = align == kAlignGeneral && isText && rotation <= 90 && !m_cols.isMirrored() ? static_cast<uint16_t>(kAlignRight) : h;
     paintRotatedText(painter, &font, text, rotation, across, valign, box, margin, clip, cellFont, wrap);
     painter->selectFont(previous);
     return;
@@ -1427,8 +1536,21 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
       if (l.rich) l.width = w;
     }
     if (!l.rich && l.glyphX.empty() && l.width == 0 && l.end > l.start) l.width = measure(l.start, l.end - l.start);
+    // A line with right-to-left text stands in display order: its
+    // right-to-left stretches read from the right, in the order the
+    // text's direction gives them.
+    if (!l.rich && rotation != 255 && l.end > l.start && l.glyphX.empty()) {
+      const KrString part(reinterpret_cast<const KrChar*>(units) + l.start, static_cast<uint32_t>(l.end - l.start));
+      if (KrHasRtlChar(&part, 0, part.length())) {
+        KrString shown = VisualOrder(units + l.start, l.end - l.start, readsFromRight);
+        if (shown.length() > 0) {
+          l.visual.assign(reinterpret_cast<const char16_t*>(shown.unicode()), static_cast<size_t>(shown.length()));
+          l.width = DrawVisualLine(nullptr, &font, l.visual, 0, 0) / advanceDiv;
+        }
+      }
+    }
     // On a printed page every glyph is drawn where the exact advances put it.
-    if (exact.bound() && !l.rich && rotation != 255 && l.end > l.start) {
+    if (exact.bound() && !l.rich && rotation != 255 && l.end > l.start && l.visual.empty()) {
       if (l.glyphX.empty()) {
         PositionGlyphs(measure, {l.start, l.end - l.start}, &l.glyphX);
         for (int32_t& gx : l.glyphX) gx /= advanceDiv;
@@ -1522,6 +1644,14 @@ void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont
   if (line.rich) {
     const KrString part(reinterpret_cast<const KrChar*>(u), static_cast<uint32_t>(length));
     drawRichLine(painter, cell, part, format, x, top, nullptr, line.start, line.basePx);
+    return;
+  }
+  if (!line.visual.empty()) {
+    // Right-to-left text, already in display order and joined.
+    const ScriptPlace script = enterScript(font, cellFont, top);
+    DrawVisualLine(painter, font, line.visual, x, script.top);
+    leaveScript(font, script);
+    DrawRunDecorations(painter, cellFont, x, script.top, w, script.px, font->colorRGB());
     return;
   }
   // Each glyph shaped with its neighbours, the Thai marks moved (a line
@@ -2051,8 +2181,10 @@ bool xlsPainter::paint(KrPainter* painter, const xlsRange& area, int32_t x, int3
   paintFills(painter);
   paintTexts(painter, whole);
   if (clip != nullptr && m_nBorderBleed > 0) {
-    // The borders of the area's first column and row lie partly before it.
-    const KrRect wider(clip->left - m_nBorderBleed, clip->top - m_nBorderBleed, clip->right, clip->bottom);
+    // The borders of the area's first column and row lie partly before it
+    // (right of it when the columns run from the right).
+    const int32_t bleed = m_nBorderBleed;
+    const KrRect wider(clip->left - (rtl ? 0 : bleed), clip->top - bleed, clip->right + (rtl ? bleed : 0), clip->bottom);
     painter->setClipRect(&wider);
     paintBorders(painter);
     painter->setClipRect(clip);

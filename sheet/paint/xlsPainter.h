@@ -712,6 +712,9 @@ class xlsPainter {
     std::vector<int32_t> glyphX;
     // Every glyph stands at its glyphX (a printed page's exact advances).
     bool placed = false;
+    // A line holding right-to-left text, in display order (its Arabic
+    // letters in their joined forms); empty for any other line.
+    std::u16string visual;
   };
   // Places laid-out lines (their widths and heights set) from `top` down in
   // the room between `left` and `right` by the horizontal alignment: left
@@ -737,6 +740,17 @@ class xlsPainter {
                           std::vector<ShapedGlyph>* out);
   // False when ShapeGlyphs would change nothing: no Arabic or Thai letter.
   static bool MayShape(const uint16_t* units, int32_t length);
+  // Whether the first letter of a text that has a direction (Hebrew or
+  // Arabic against Latin and the other left-to-right scripts) reads from
+  // the right.
+  static bool FirstStrongIsRtl(const uint16_t* units, int32_t length);
+  // A line holding right-to-left text in display order, its Arabic letters
+  // joined; `rtl`: the paragraph reads from the right.
+  static KrString VisualOrder(const uint16_t* units, int32_t length, bool rtl);
+  // Draws a line already in display order from (x, top) (a null painter
+  // only measures): the width it takes.
+  static int32_t DrawVisualLine(KrPainter* painter, KrFontContext* font, const std::u16string& visual, int32_t x,
+                                int32_t top);
   // The view's optional clip areas for cell texts (the parts of a view with
   // frozen panes a text may show in), each used when given: a cell's text
   // is clipped to its box and the paint's clip, then to each; with both the

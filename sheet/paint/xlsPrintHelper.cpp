@@ -592,6 +592,11 @@ bool xlsPrintHelper::paintPage(xlsBook* book, int32_t index, KrPainter* painter,
   // starts at the first such cell, and the clip keeps the columns before
   // the page off it.
   xlsTextReach reach(sheet);
+  // A right-to-left sheet's page is the left-to-right one in a mirror
+  // between the margins: its first column at the right margin, the row
+  // headings right of the cells.
+  const bool mirrored = window.isRightToLeft();
+  const int64_t mirror = int64_t{x} + g->left + x + g->paperWidth - g->right;
   auto paintPart = [&](int32_t r1, int32_t r2, int32_t c1, int32_t c2, int32_t px, int32_t py, int32_t clipRight,
                        int32_t clipBottom) {
     int32_t from = c1;
@@ -602,6 +607,12 @@ bool xlsPrintHelper::paintPage(xlsBook* book, int32_t index, KrPainter* painter,
         from = std::min(from, merged->col1);
     }
     const int64_t back = m.cols.px(from, c1 - 1);
+    if (mirrored) {
+      // The columns before the page lie right of it.
+      const KrRect clip(Saturate(mirror - clipRight), py, Saturate(mirror - px), clipBottom);
+      m.painter->paint(painter, xlsRange(r1, from, r2, c2), Saturate(mirror - px - m.cols.px(c1, c2)), py, &clip);
+      return;
+    }
     const KrRect clip(px, py, clipRight, clipBottom);
     m.painter->paint(painter, xlsRange(r1, from, r2, c2), Saturate(px - back), py, &clip);
   };
@@ -614,11 +625,17 @@ bool xlsPrintHelper::paintPage(xlsBook* book, int32_t index, KrPainter* painter,
     // The bands alone: the painter lays them before the page's cells and
     // draws them over the cells' margins, clipped to the bands.
     m.painter->setHeadings(bandW > 0, bandH > 0);
-    const KrRect rowBand(Saturate(bandLeft), by, bx, bottom);
-    const KrRect colBand(Saturate(bandLeft), Saturate(bandTop), right, by);
+    KrRect rowBand(Saturate(bandLeft), by, bx, bottom);
+    KrRect colBand(Saturate(bandLeft), Saturate(bandTop), right, by);
+    int32_t layoutLeft = Saturate(bandLeft);
+    if (mirrored) {
+      rowBand = KrRect(Saturate(mirror - bx), by, Saturate(mirror - bandLeft), bottom);
+      colBand = KrRect(Saturate(mirror - right), Saturate(bandTop), Saturate(mirror - bandLeft), by);
+      layoutLeft = Saturate(mirror - bandLeft - bandW - bodyW);
+    }
     for (const KrRect& band : {rowBand, colBand}) {
       if (band.right <= band.left || band.bottom <= band.top) continue;
-      m.painter->paint(painter, pageArea, Saturate(bandLeft), Saturate(bandTop), &band);
+      m.painter->paint(painter, pageArea, layoutLeft, Saturate(bandTop), &band);
     }
     m.painter->setHeadings(false, false);
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sheet/paint/xlsCellAlign.h"
+#include "sheet/paint/xlsPainter.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellFormat.h"
 #include "sheet/xlsCellRecord.h"
@@ -17,10 +18,16 @@ int64_t xlsTextReach::reach(const xlsCellRecord* cell, int32_t row, int32_t col,
     return 0;
   }
   const xlsCellFormat* format = sheet_->getFormatOf(cell, row, col, 0);
-  if (format == nullptr || format->wrap != 0 || format->alignWord1 != 0 ||
-      (format->hAlign != kAlignGeneral && format->hAlign != kAlignLeft && format->hAlign != kAlignCentre)) {
-    return 0;
+  if (format == nullptr || format->wrap != 0 || format->alignWord1 != 0) return 0;
+  // A text runs on into the columns after its cell when it stands at the
+  // cell's start, left or centred; by the general rule a text stands at
+  // the start unless it starts with a right-to-left letter.
+  bool forward = format->hAlign == kAlignCentre || format->hAlign == kAlignLeft;
+  if (format->hAlign == kAlignGeneral) {
+    const xlsTextBuffer* buffer = cell->getText();
+    forward = !xlsPainter::FirstStrongIsRtl(buffer->units(), buffer->getLength());
   }
+  if (!forward) return 0;
   const xlsFont* font = book->getFontOf(format);
   if (font == nullptr) font = book->getDefaultFont();
   // A text that stays within its cell even at a whole em a character is

@@ -18,6 +18,7 @@
 #include "common/KrEngineContext.h"
 #include "common/KrTestHeap.h"
 #include "font/FontTestFixture.h"
+#include "font/KrBidi.h"
 #include "font/KrFontContext.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
@@ -1254,4 +1255,50 @@ TEST_F(SheetPrintTest, TurnedTextKeepsItsLinesAtTheRight) {
   EXPECT_EQ(DarkPixels(page, g->left, g->top, g->left + cellW / 3, g->top + 120), 0);
   // The lines end at the cell's bottom (they read upwards from it).
   EXPECT_GT(DarkPixels(page, g->left + cellW / 2, g->top + 100, g->left + cellW, g->top + 118), 10);
+}
+
+// A right-to-left sheet prints its first column at the right margin and
+// the columns after it leftwards, the sides of its cells exchanged: a
+// Latin text at its cell's right, a number at its left, a Hebrew text at
+// its left (read from the right, it starts there), a left-aligned text at
+// its right. The page printed from the left margin.
+TEST_F(SheetPrintTest, RightToLeftPagesStartAtTheRightMargin) {
+  XlsxFixture f;
+  f.styles = "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Arial\"/></font></fonts><cellXfs count=\"2\"><xf/>"
+             "<xf applyAlignment=\"1\"><alignment horizontal=\"left\"/></xf></cellXfs>";
+  f.sheets = {"<sheetViews><sheetView rightToLeft=\"1\" workbookViewId=\"0\"/></sheetViews>"
+              "<sheetFormatPr defaultRowHeight=\"15\"/><cols><col min=\"1\" max=\"2\" width=\"20\" customWidth=\"1\"/>"
+              "</cols><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>abc</t></is></c>"
+              "<c r=\"B1\"><v>123</v></c></row><row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>\xD7\xA9\xD7\x9C\xD7\x95"
+              "\xD7\x9D</t></is></c><c r=\"B2\" s=\"1\"><v>5</v></c></row></sheetData>"};
+  xlsBook* book = open(temp("mirrored.xlsx", f.build()));
+  ASSERT_NE(book, nullptr);
+  xlsPrintHelper helper;
+  xlsPrintRequest request;
+  ASSERT_EQ(helper.buildPageList(book, request), 1);
+  const xlsPrintGeometry* g = helper.geometryOf(0);
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(helper.pageSize(0, &w, &h));
+  KrDib page;
+  ASSERT_TRUE(page.create(w, h, 16));
+  KrPainter painter;
+  ASSERT_TRUE(painter.begin(&page));
+  ASSERT_TRUE(helper.paintPage(book, 0, &painter, 0, 0));
+  const int32_t cellW = static_cast<int32_t>(xlsPrintHelper::printedWidth(book, book->getSheet(0), 0, 0, 96, 10000));
+  const int32_t aRight = w - g->right, aLeft = aRight - cellW, bLeft = aLeft - cellW;
+  const int32_t row1 = g->top, row2 = g->top + 20, row3 = g->top + 40;
+  // Nothing at the page's left half.
+  EXPECT_EQ(DarkPixels(page, 0, 0, bLeft - 2, h / 2), 0);
+  // "abc" in A1 at A's right; 123 in B1 at B's left.
+  EXPECT_GT(DarkPixels(page, aRight - cellW / 3, row1, aRight, row2), 10);
+  EXPECT_EQ(DarkPixels(page, aLeft, row1, aLeft + cellW / 2, row2), 0);
+  EXPECT_GT(DarkPixels(page, bLeft, row1, bLeft + cellW / 3, row2), 10);
+  EXPECT_EQ(DarkPixels(page, bLeft + cellW / 2, row1, aLeft, row2), 0);
+  // The Hebrew text in A2 at A's left; the left-aligned 5 in B2 at B's right.
+  EXPECT_GT(DarkPixels(page, aLeft, row2, aLeft + cellW / 3, row3), 10);
+  EXPECT_EQ(DarkPixels(page, aLeft + cellW / 2, row2, aRight, row3), 0);
+  EXPECT_GT(DarkPixels(page, aLeft - cellW / 3, row2, aLeft, row3), 3);
+  EXPECT_EQ(DarkPixels(page, bLeft, row2, bLeft + cellW / 2, row3), 0);
+  // The Hebrew text was put in display order in the reordering's scratch area.
+  ReleaseRtlScratch();
 }
