@@ -625,6 +625,36 @@ void ChartAxesPlot::draw(ChartGraphics* g) {
   for (const auto& a : areas_) a->drawFront(g);
 }
 
+void ChartColumnPlot::draw(ChartGraphics* g) {
+  if (!Chart3DBars::depthRows(this)) {
+    ChartAxesPlot::draw(g);
+    return;
+  }
+  // The row farthest back first.
+  for (const auto& a : areas_) a->drawBack(g);
+  for (auto r = renderers_.rbegin(); r != renderers_.rend(); ++r) (*r)->draw(g);
+  for (const auto& a : areas_) a->drawFront(g);
+  // The series axis: each row's name beside the floor's far corner, at the
+  // middle of its row.
+  const xlsChartAxis* axis = model()->getPlot()->getSeriesAxis();
+  if (axis == nullptr || !axis->isVisible() || renderers_.empty()) return;
+  const xlsChartText* areaText = model()->getChartAreaText();
+  g->selectFont(axis->fontHeightTwips > 0 ? axis->fontHeightTwips : (areaText ? areaText->heightTwips : 200), false,
+                axis->colorIndex, axis->faceName);
+  if (!g->hasFont()) return;
+  const int32_t slots = static_cast<int32_t>(renderers_.size());
+  const int32_t gap = std::max(2, g->lineHeight() / 3);
+  for (int32_t i = 0; i < slots; ++i) {
+    const xlsChartSeries* s = renderers_[static_cast<size_t>(i)]->series();
+    if (s == nullptr) continue;
+    const Chart3DRibbons::Depth d = Chart3DRibbons::depthOf(this, i, slots);
+    const double mid = (d.front + d.back) / 2;
+    const int32_t x = inner_.x + inner_.width + static_cast<int32_t>(std::lround(d.dx * mid)) + gap;
+    const int32_t y = inner_.y + inner_.height + static_cast<int32_t>(std::lround(d.dy * mid));
+    g->drawText(x, y - g->lineHeight() / 2, s->displayName());
+  }
+}
+
 std::unique_ptr<ChartSeriesRenderer> ChartColumnPlot::createSeriesRenderer(xlsChartSeries*, int32_t index) {
   return std::make_unique<ChartBarSeries>(this, index);
 }

@@ -682,6 +682,32 @@ TEST_F(ChartTypesPaintTest, ThreeDColumnsShowTheirTopAndSide) {
   EXPECT_LT((side >> 8) & 0xFF, 0x40u);
 }
 
+// A 3-D column chart of the standard grouping (with a series axis) stands
+// each series in a row of its own, the first in front and the next behind
+// it; the series were drawn in one place, one over the other.
+TEST_F(ChartTypesPaintTest, ThreeDColumnsOfSeriesAxesStandInRows) {
+  const char* const blue = "<c:spPr><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></c:spPr>";
+  const std::string serAx =
+      "<c:serAx><c:axId val=\"33\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling><c:delete val=\"0\"/>"
+      "<c:axPos val=\"b\"/><c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"22\"/></c:serAx>";
+  std::string xml = space(plotArea(
+      "<c:bar3DChart><c:barDir val=\"col\"/><c:grouping val=\"standard\"/>" + series(0, {"8"}, "", kRedFill) +
+      series(1, {"8"}, "", blue) + "<c:axId val=\"11\"/><c:axId val=\"22\"/><c:axId val=\"33\"/></c:bar3DChart>" +
+      axes(kScale) + serAx));
+  ASSERT_NE(paint(xml, 400, 300, "columns-3d-rows"), nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  auto* front = dynamic_cast<ChartBarSeries*>(plot->getRendererAt(0));
+  ASSERT_NE(front, nullptr);
+  const xlsRect& r = front->getBarRect(0);
+  // The front row's column covers its own place in red; the blue row
+  // behind it shows past its right side and above its top.
+  EXPECT_TRUE(colourNear(r.x + r.width / 2, r.y + r.height / 2, 0xFF0000, 0));
+  int32_t blueRight = 0;
+  for (int32_t x = r.x + r.width; x < r.x + 2 * r.width; ++x) blueRight += near(pixel(x, r.y + r.height / 2), 0x0000FF, 40);
+  EXPECT_GT(blueRight, 3);
+  EXPECT_FALSE(colourNear(r.x + r.width / 2, r.y + r.height / 2, 0x0000FF, 3, 40));
+}
+
 TEST_F(ChartTypesPaintTest, ThreeDPieShowsItsFrontWall) {
   std::string xml = space(plotArea(group("pie3DChart", series(0, {"1", "3"}, "", point(0, "FF0000") + point(1, "0000FF")),
                                          "", false)));
