@@ -55,8 +55,9 @@ bool ChartTypeOptionsReader::readGroupChild(xlsChart* plot, const char* local, c
     const int32_t i = indexOf(v, kNames, 2);
     if (i >= 0) o.sizeRepresents = static_cast<int16_t>(i + 1);
   } else if (is(local, "ofPieType")) {
+    // Without a value the element names the default, a pie of pie.
     static const char* const kNames[] = {"pie", "bar"};
-    const int32_t i = indexOf(v, kNames, 2);
+    const int32_t i = v == nullptr ? 0 : indexOf(v, kNames, 2);
     if (i >= 0) o.ofPieType = static_cast<int16_t>(i + 1);
   } else if (is(local, "splitType")) {
     static const char* const kNames[] = {"pos", "val", "percent", "cust", "auto"};

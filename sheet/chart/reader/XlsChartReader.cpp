@@ -1,5 +1,6 @@
 #include "sheet/chart/reader/XlsChartReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -63,6 +64,7 @@ enum : uint16_t {
   kSerAuxErrBar = 0x105B,
   kSerFmt = 0x105D,
   kBopPop = 0x1061,
+  kBopPopCustom = 0x1067,
   kDat = 0x1063,
   kSIIndex = 0x1065,
   kDataLabExtContents = 0x086B,
@@ -385,9 +387,39 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       setChartType(donut != 0 ? xlsChartModel::kDoughnut : xlsChartModel::kPie);
       return;
     }
-    case kBopPop:
+    case kBopPop: {
+      // Pie of pie (1) or bar of pie (2), the split and the second plot.
+      const uint8_t kind = r.u8();
+      const uint8_t autoSplit = r.u8();
+      const uint16_t split = r.u16();
+      const int16_t position = r.i16();
+      const uint16_t percent = r.u16();
+      const uint16_t secondSize = r.u16();
+      const uint16_t gap = r.u16();
+      const double value = r.f64();
+      xlsChartGroupOptions& o = plot_->types;
+      o.ofPieType = kind == 1 || kind == 2 ? kind : 0;
+      o.splitType = static_cast<int16_t>(split <= 3 ? split : 0);
+      o.splitPosGiven = 0;
+      if (o.splitType == 0 && autoSplit == 0 && position >= 0) o.splitPos = position, o.splitPosGiven = 1;
+      if (o.splitType == 1 && std::isfinite(value)) o.splitPos = value, o.splitPosGiven = 1;
+      if (o.splitType == 2) o.splitPos = percent, o.splitPosGiven = 1;
+      o.secondPieSize = std::max<int32_t>(5, std::min<int32_t>(200, secondSize));
+      plot_->gapWidth = std::min<int32_t>(500, gap);
       setChartType(xlsChartModel::kPie);
       return;
+    }
+    case kBopPopCustom: {
+      // The points a custom split puts in the second plot, one bit each.
+      const uint16_t count = r.u16();
+      plot_->types.customSplit.clear();
+      for (uint16_t i = 0; i < count && r.left() > 0; i += 8) {
+        const uint8_t bits = r.u8();
+        for (int32_t b = 0; b < 8 && i + b < count; ++b)
+          if ((bits >> b) & 1) plot_->types.customSplit.push_back(i + b);
+      }
+      return;
+    }
     case kScatter: {
       if (!biff8_) {
         setChartType(xlsChartModel::kScatter);

@@ -1026,6 +1026,10 @@ std::string OptionsDump(xlsChartModel* m) {
     << "/" << t.sizeRepresents << "/" << int(t.showNegBubbles) << " view " << t.rotX << "/" << t.rotY << "/"
     << t.perspective << "/" << int(t.rightAngleAxes) << "/" << t.heightPercent << "/" << t.depthPercent << " 3d"
     << int(p->is3D) << " series " << p->getSeriesCount() << "\n";
+  o << "of pie " << t.ofPieType << " split " << t.splitType << "/" << int(t.splitPosGiven) << "/"
+    << (t.splitPosGiven ? t.splitPos : 0) << " second " << t.secondPieSize << " custom";
+  for (int32_t k : t.customSplit) o << " " << k;
+  o << "\n";
   const xlsChartLegend& l = m->legend();
   o << "legend text h" << l.heightTwips << " b" << int(l.bold) << " c" << chartdump::colour(m, l.colorIndex) << " '"
     << l.faceName << "'\n";
@@ -1182,6 +1186,28 @@ TEST_F(XlsChartTest, GroupAndSeriesOptionsMatchTheirChartPartTwin) {
     cases.push_back({"doughnut", b,
                      XlsxChart("<c:doughnutChart><c:varyColors val=\"0\"/>" + XlsxSeries(0, {1, 2, 3}, "") +
                                "<c:firstSliceAngle val=\"90\"/><c:holeSize val=\"60\"/></c:doughnutChart>")});
+  }
+  {
+    // Pie of pie: the last two points in a second pie of 60 %, 80 % apart;
+    // bar of pie by percent; pie of pie of the points a custom split names.
+    BiffChart b;
+    b.series.push_back({{1, 2, 3, 4}, {}, {}, false});
+    b.group = {{0x1061, W({1, 0, 2, 0, 60, 80, 0, 0, 0, 0, 0})}};
+    const std::string points = XlsxSeries(0, {1, 2, 3, 4}, "");
+    cases.push_back({"pie of pie", b,
+                     XlsxChart("<c:ofPieChart><c:ofPieType val=\"pie\"/><c:varyColors val=\"0\"/>" + points +
+                               "<c:gapWidth val=\"80\"/><c:splitType val=\"pos\"/><c:splitPos val=\"2\"/>"
+                               "<c:secondPieSize val=\"60\"/></c:ofPieChart>")});
+    b.group = {{0x1061, W({2, 2, 0, 25, 75, 100, 0, 0, 0, 0, 0})}};
+    cases.push_back({"bar of pie", b,
+                     XlsxChart("<c:ofPieChart><c:ofPieType val=\"bar\"/><c:varyColors val=\"0\"/>" + points +
+                               "<c:gapWidth val=\"100\"/><c:splitType val=\"percent\"/><c:splitPos val=\"25\"/>"
+                               "</c:ofPieChart>")});
+    b.group = {{0x1061, W({1, 3, 0, 0, 75, 100, 0, 0, 0, 0, 0})}, {0x1067, W({4, 0x0A})}};
+    cases.push_back({"custom pie of pie", b,
+                     XlsxChart("<c:ofPieChart><c:ofPieType/><c:varyColors val=\"0\"/>" + points +
+                               "<c:gapWidth val=\"100\"/><c:splitType val=\"cust\"/><c:custSplit>"
+                               "<c:secondPiePt val=\"1\"/><c:secondPiePt val=\"3\"/></c:custSplit></c:ofPieChart>")});
   }
   {
     BiffChart b;
