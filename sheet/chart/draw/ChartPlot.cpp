@@ -158,7 +158,7 @@ void ChartBarSeries::layout(ChartGraphics* g) {
       ++hiddenBefore;
       continue;
     }
-    const int32_t c = k - hiddenBefore;
+    const int32_t c = cat->slotOf(k - hiddenBefore);
     if (k >= static_cast<int32_t>(present.size()) || !present[static_cast<size_t>(k)]) continue;
     // Reversed horizontal category axes are mirrored here, so that the bars
     // follow their categories.

@@ -133,6 +133,8 @@ void xlsChartCategoryScale::copyScale(const ChartAxisScale& source) {
   baseUnit = s.baseUnit;
   majorUnit = s.majorUnit;
   minorUnit = s.minorUnit;
+  dateSlots = s.dateSlots;
+  firstUnit = s.firstUnit;
 }
 
 void xlsChartAxis::copyAxis(const xlsChartAxis& source) {
@@ -177,6 +179,8 @@ void xlsChartDataPoint::copyPoint(const xlsChartDataPoint& source, xlsChartModel
   value_ = source.value_;
   hasValue_ = source.hasValue_;
   category = source.category;
+  categoryNumber = source.categoryNumber;
+  hasCategoryNumber = source.hasCategoryNumber;
   explosion = source.explosion;
   ownExplosion = source.ownExplosion;
   invertIfNegative = source.invertIfNegative;

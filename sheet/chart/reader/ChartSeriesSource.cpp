@@ -146,8 +146,13 @@ int32_t ChartRefreshSeries(xlsChartModel* chart, xlsBook* book) {
     }
     cells.clear();
     if (!s->categoryRef.empty() && ChartReadSourceRange(book, s->categoryRef, limit, &cells)) {
-      for (size_t k = 0; k < cells.size() && static_cast<int32_t>(k) < s->getPointCount(); ++k)
-        s->setCategory(static_cast<int32_t>(k), cells[k].text);
+      for (size_t k = 0; k < cells.size() && static_cast<int32_t>(k) < s->getPointCount(); ++k) {
+        if (cells[k].number) {
+          s->setCategoryNumber(static_cast<int32_t>(k), cells[k].text, cells[k].value);
+        } else {
+          s->setCategory(static_cast<int32_t>(k), cells[k].text);
+        }
+      }
       any = true;
     }
     cells.clear();

@@ -65,6 +65,7 @@ enum : uint16_t {
   kSerFmt = 0x105D,
   kBopPop = 0x1061,
   kBopPopCustom = 0x1067,
+  kAxcExt = 0x1062,
   kDat = 0x1063,
   kSIIndex = 0x1065,
   kDataLabExtContents = 0x086B,
@@ -694,6 +695,25 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       s->between = (flags & 1) != 0 ? 1 : 0;
       s->crossesAtMaximum = (flags & 2) != 0 ? 1 : 0;
       s->reversed = (flags & 4) != 0 ? 1 : 0;
+      return;
+    }
+    case kAxcExt: {
+      // The date settings of a category axis: its base unit and major unit
+      // (unless automatic), and whether it is a date axis.
+      xlsChartCategoryScale* s = axis_ != nullptr ? axis_->categoryScale() : nullptr;
+      if (s == nullptr) return;
+      r.skip(4);  // the first and last dates, kept automatic
+      const uint16_t major = r.u16();
+      r.skip(2);
+      const uint16_t minor = r.u16();
+      r.skip(2);
+      const uint16_t base = r.u16();
+      r.skip(2);
+      const uint8_t flags = r.u8();
+      s->dateAxis = (flags & 0x10) != 0 ? 1 : 0;
+      if ((flags & 0x20) == 0 && base <= 2) s->baseUnit = static_cast<int16_t>(base);
+      if ((flags & 0x04) == 0 && major >= 1) s->majorUnit = static_cast<int16_t>(std::min<int32_t>(major, 32000));
+      if ((flags & 0x08) == 0 && minor >= 1) s->minorUnit = static_cast<int16_t>(std::min<int32_t>(minor, 32000));
       return;
     }
     case kAxisLine: {
@@ -1449,7 +1469,7 @@ void xlsChartReader::readCachedValue(uint16_t id, Record& r) {
   } else {
     char text[64];
     std::snprintf(text, sizeof text, "%.6g", v);
-    s->setCategory(row, text);
+    s->setCategoryNumber(row, text, v);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "sheet/chart/draw/Chart3DBars.h"
 #include "sheet/chart/draw/Chart3DRibbons.h"
 #include "sheet/chart/draw/ChartBevel.h"
+#include "sheet/chart/draw/ChartAxisLabels.h"
 #include "sheet/chart/draw/ChartDataTable.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartLegend.h"
@@ -706,6 +707,48 @@ TEST_F(ChartTypesPaintTest, ThreeDColumnsOfSeriesAxesStandInRows) {
   for (int32_t x = r.x + r.width; x < r.x + 2 * r.width; ++x) blueRight += near(pixel(x, r.y + r.height / 2), 0x0000FF, 40);
   EXPECT_GT(blueRight, 3);
   EXPECT_FALSE(colourNear(r.x + r.width / 2, r.y + r.height / 2, 0x0000FF, 3, 40));
+}
+
+// Columns over a date axis stand at their dates, one slot per day from
+// the first date to the last (a date without a point leaves its slot
+// empty), and the axis labels each slot with its date; they stood in the
+// order of their points, one slot each.
+TEST_F(ChartTypesPaintTest, DateAxesPlaceTheirPointsByDate) {
+  for (const char* unit : {"days", "months"}) {
+    SCOPED_TRACE(unit);
+    // 1, 4 and 2 January 2000 by day; 1 January, 20 March, 15 February by month.
+    const bool days = std::string(unit) == "days";
+    const std::vector<std::string> dates = days ? std::vector<std::string>{"36526", "36529", "36527"}
+                                                : std::vector<std::string>{"36526", "36605", "36571"};
+    std::string cat = "<c:cat><c:numLit><c:formatCode>m/d/yyyy</c:formatCode><c:ptCount val=\"3\"/>";
+    for (size_t i = 0; i < dates.size(); ++i)
+      cat += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>" + dates[i] + "</c:v></c:pt>";
+    cat += "</c:numLit></c:cat>";
+    std::string xml = space(plotArea(barChart("col", "clustered", series(0, {"3", "5", "4"}, "", kRedFill + cat)) +
+                                     axes(kScale)));
+    const std::string dateAx = std::string("<c:dateAx><c:axId val=\"11\"/><c:scaling><c:orientation val=\"minMax\"/>"
+                                           "</c:scaling><c:delete val=\"0\"/><c:axPos val=\"b\"/><c:numFmt formatCode=\"") +
+                               (days ? "d" : "mmm") + "\" sourceLinked=\"0\"/><c:tickLblPos val=\"nextTo\"/>"
+                               "<c:crossAx val=\"22\"/><c:baseTimeUnit val=\"" + unit + "\"/></c:dateAx>";
+    const size_t a = xml.find("<c:catAx>"), b = xml.find("</c:catAx>") + 10;
+    xml.replace(a, b - a, dateAx);
+    ASSERT_NE(paint(xml, 400, 300, "date-axis"), nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    auto* bars = dynamic_cast<ChartBarSeries*>(plot->getRendererAt(0));
+    ASSERT_NE(bars, nullptr);
+    const ChartAxisObj& axis = plot->getPlotArea(0)->categoryAxis;
+    const std::vector<std::string> want = days ? std::vector<std::string>{"1", "2", "3", "4"}
+                                               : std::vector<std::string>{"Jan", "Feb", "Mar"};
+    EXPECT_EQ(ChartCategoryLabelTexts(frame_->drawable()->model(), 0, axis.getModel()), want);
+    // Each column at its date's slot.
+    const int32_t slots = static_cast<int32_t>(want.size());
+    const int32_t slotOf[3] = {0, days ? 3 : 2, 1};
+    for (int32_t k = 0; k < 3; ++k) {
+      const xlsRect& r = bars->getBarRect(k);
+      const int32_t mid = r.x + r.width / 2;
+      EXPECT_EQ((mid - axis.line().x1) * slots / std::max(1, axis.line().x2 - axis.line().x1), slotOf[k]) << k;
+    }
+  }
 }
 
 TEST_F(ChartTypesPaintTest, ThreeDPieShowsItsFrontWall) {

@@ -1026,6 +1026,9 @@ std::string OptionsDump(xlsChartModel* m) {
     << "/" << t.sizeRepresents << "/" << int(t.showNegBubbles) << " view " << t.rotX << "/" << t.rotY << "/"
     << t.perspective << "/" << int(t.rightAngleAxes) << "/" << t.heightPercent << "/" << t.depthPercent << " 3d"
     << int(p->is3D) << " series " << p->getSeriesCount() << "\n";
+  if (const xlsChartAxis* a = p->getCategoryAxis())
+    if (const xlsChartCategoryScale* c = a->categoryScale())
+      o << "categories date" << int(c->dateAxis) << " unit " << c->baseUnit << "\n";
   o << "of pie " << t.ofPieType << " split " << t.splitType << "/" << int(t.splitPosGiven) << "/"
     << (t.splitPosGiven ? t.splitPos : 0) << " second " << t.secondPieSize << " custom";
   for (int32_t k : t.customSplit) o << " " << k;
@@ -1065,6 +1068,7 @@ struct BiffChart {
     bool auxiliary = false;  // a trendline or error-bar series
   };
   std::vector<Series> series;
+  std::vector<std::pair<uint16_t, std::vector<uint8_t>>> axes;   // the axes' records before the group
   std::vector<std::pair<uint16_t, std::vector<uint8_t>>> group;  // the chart-type record and its fellows
   std::vector<std::pair<uint16_t, std::vector<uint8_t>>> chart;  // records of the chart after its groups
   std::vector<int32_t> fontHeights;  // the workbook's fonts the records name
@@ -1083,6 +1087,7 @@ struct BiffChart {
     }
     st.rec(0x1041, W({0, 0, 0, 0, 0, 0, 0, 0, 0}));  // AxisParent
     st.rec(0x1033, {});
+    for (const auto& r : axes) st.rec(r.first, r.second);
     std::vector<uint8_t> format(16, 0);
     Append(&format, W({0, 0}));
     st.rec(0x1014, format);  // ChartFormat
@@ -1488,6 +1493,41 @@ std::vector<uint8_t> LegendLayout(uint16_t flags, uint16_t xMode, uint16_t yMode
 }
 
 }  // namespace
+
+// A category axis's date record makes it a date axis counted in its base
+// unit; the record was passed over and the axis counted its categories.
+TEST_F(XlsChartTest, DateAxisRecordsGiveTheirUnit) {
+  for (const uint16_t unit : {0, 1, 2}) {
+    BiffChart b;
+    b.series.push_back({{1, 2, 3}, {}, {}, false});
+    std::vector<uint8_t> axis = W({0});
+    axis.resize(18, 0);
+    b.axes = {{0x101D, axis}, {0x1033, {}}, {0x1020, W({1, 1, 1, 1})},
+              {0x1062, W({36526, 36600, 2, unit, 1, unit, unit, 36526, 0x10 | 0x40 | 0x80 | 0x03})}, {0x1034, {}}};
+    b.group = {{0x1018, W({0})}};
+    ChartReaderModel m;
+    ASSERT_TRUE(Read(&m, b.build()));
+    const xlsChartAxis* a = m.getPlot()->getCategoryAxis();
+    ASSERT_NE(a, nullptr);
+    const xlsChartCategoryScale* c = a->categoryScale();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->dateAxis, 1) << unit;
+    EXPECT_EQ(c->baseUnit, unit);
+    EXPECT_EQ(c->majorUnit, 2);
+  }
+  // Without the date flag, and with the base unit automatic, days.
+  BiffChart b;
+  b.series.push_back({{1, 2, 3}, {}, {}, false});
+  std::vector<uint8_t> axis = W({0});
+  axis.resize(18, 0);
+  b.axes = {{0x101D, axis}, {0x1033, {}}, {0x1062, W({0, 0, 1, 1, 1, 1, 2, 0, 0xEF})}, {0x1034, {}}};
+  b.group = {{0x1018, W({0})}};
+  ChartReaderModel m;
+  ASSERT_TRUE(Read(&m, b.build()));
+  const xlsChartCategoryScale* c = m.getPlot()->getCategoryAxis()->categoryScale();
+  EXPECT_EQ(c->dateAxis, 0);
+  EXPECT_EQ(c->baseUnit, 0);
+}
 
 // Gradient fills, legend layouts and boxes, deleted legend entries and the
 // chart style the binary records give reach the model as the same chart
