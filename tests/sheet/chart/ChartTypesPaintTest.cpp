@@ -751,6 +751,21 @@ TEST_F(ChartTypesPaintTest, DateAxesPlaceTheirPointsByDate) {
   }
 }
 
+// A 3-D pie is an ellipse as wide as its plot: squashed by the elevation it
+// needs less height than width, and it was kept in the plot's square.
+TEST_F(ChartTypesPaintTest, ThreeDPiesTakeTheirPlotsWidth) {
+  std::string xml = space(plotArea(group("pie3DChart", series(0, {"1", "3"}, "", point(0, "FF0000") + point(1, "0000FF")),
+                                         "", false)));
+  xml.insert(xml.find("<c:plotArea>"), "<c:view3D><c:rotX val=\"15\"/></c:view3D>");
+  ASSERT_NE(paint(xml, 500, 200, "pie-3d-wide"), nullptr);
+  auto* pie = renderer<ChartPieSeries>(0);
+  ASSERT_NE(pie, nullptr);
+  ASSERT_FALSE(pie->slices().empty());
+  const int32_t* b = pie->slices()[0].box;
+  const xlsRect& plot = *frame_->drawable()->getPlot();
+  EXPECT_GT(b[2] - b[0], plot.height * 3 / 2);
+}
+
 TEST_F(ChartTypesPaintTest, ThreeDPieShowsItsFrontWall) {
   std::string xml = space(plotArea(group("pie3DChart", series(0, {"1", "3"}, "", point(0, "FF0000") + point(1, "0000FF")),
                                          "", false)));
