@@ -56,6 +56,23 @@ class SheetPrintTest : public FontEngineFixture {
     temps_.push_back(path);
     return path;
   }
+  // The helper's first page painted into `page` (16 bits a pixel).
+  static bool paintFirstPage(xlsBook* book, xlsPrintHelper* helper, KrDib* page) {
+    int32_t w = 0, h = 0;
+    if (!helper->pageSize(0, &w, &h) || !page->create(w, h, 16)) return false;
+    KrPainter painter;
+    return painter.begin(page) && helper->paintPage(book, 0, &painter, 0, 0);
+  }
+  // The fixture's workbook opened and printed on one page, painted into
+  // `page`: the page's geometry, or null when a step fails.
+  const xlsPrintGeometry* printOnlyPage(const XlsxFixture& f, const char* name, xlsBook** book, xlsPrintHelper* helper,
+                                        KrDib* page) {
+    *book = open(temp(name, f.build()));
+    xlsPrintRequest request;
+    if (*book == nullptr || helper->buildPageList(*book, request) != 1 || !paintFirstPage(*book, helper, page))
+      return nullptr;
+    return helper->geometryOf(0);
+  }
   // Opens a workbook with every visible sheet read.
   xlsBook* open(const std::string& path) {
     SheetPageRequest request;
@@ -554,19 +571,13 @@ TEST_F(SheetPrintTest, HeaderColoursAndSizesHoldForTheirRuns) {
   XlsxFixture f;
   f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData><headerFooter><oddHeader>"
               "&amp;C&amp;20&amp;KFF0000RED</oddHeader></headerFooter>"};
-  xlsBook* book = open(temp("colour.xlsx", f.build()));
-  ASSERT_NE(book, nullptr);
+  xlsBook* book = nullptr;
   xlsPrintHelper helper;
-  xlsPrintRequest request;
-  ASSERT_EQ(helper.buildPageList(book, request), 1);
-  const xlsPrintGeometry* g = helper.geometryOf(0);
-  int32_t w = 0, h = 0;
-  ASSERT_TRUE(helper.pageSize(0, &w, &h));
   KrDib page;
-  ASSERT_TRUE(page.create(w, h, 16));
-  KrPainter painter;
-  ASSERT_TRUE(painter.begin(&page));
-  ASSERT_TRUE(helper.paintPage(book, 0, &painter, 0, 0));
+  const xlsPrintGeometry* g = printOnlyPage(f, "colour.xlsx", &book, &helper, &page);
+  ASSERT_NE(g, nullptr);
+  int32_t w = 0, h = 0;
+  page.size(&w, &h);
   int32_t red = 0;
   for (int32_t y = 0; y < g->top; ++y) {
     const auto* row = reinterpret_cast<const uint16_t*>(page.bits() + static_cast<size_t>(y) * page.bytesPerLine(8));
@@ -973,13 +984,10 @@ TEST_F(SheetPrintTest, PrintedPagesLeaveTheCommentMarksOut) {
   EXPECT_GT(red(screen, (600 * 2 + 3) / 4 * 4, 600, 300), 0);
   xlsPrintRequest request;
   ASSERT_GT(helper.buildPageList(book, request), 0);
-  int32_t w = 0, h = 0;
-  ASSERT_TRUE(helper.pageSize(0, &w, &h));
   KrDib page;
-  ASSERT_TRUE(page.create(w, h, 16));
-  KrPainter painter;
-  ASSERT_TRUE(painter.begin(&page));
-  ASSERT_TRUE(helper.paintPage(book, 0, &painter, 0, 0));
+  ASSERT_TRUE(paintFirstPage(book, &helper, &page));
+  int32_t w = 0, h = 0;
+  page.size(&w, &h);
   EXPECT_EQ(red(page.bits(), page.bytesPerLine(32), w, h), 0);
 }
 
@@ -1004,13 +1012,8 @@ TEST_F(SheetPrintTest, PrintedGridLinesTakeThePalettesGrey) {
   xlsPrintRequest request;
   ASSERT_EQ(helper.buildPageList(book, request), 1);
   const xlsPrintGeometry* g = helper.geometryOf(0);
-  int32_t w = 0, h = 0;
-  ASSERT_TRUE(helper.pageSize(0, &w, &h));
   KrDib page;
-  ASSERT_TRUE(page.create(w, h, 16));
-  KrPainter painter;
-  ASSERT_TRUE(painter.begin(&page));
-  ASSERT_TRUE(helper.paintPage(book, 0, &painter, 0, 0));
+  ASSERT_TRUE(paintFirstPage(book, &helper, &page));
   // Row 2 is blank: between the margins its darkest pixels are grid lines.
   const int32_t printed = darkest(page.bits(), page.bytesPerLine(32), g->top + 30, g->left, g->left + 150);
   EXPECT_GE(printed, 0x78);
@@ -1071,13 +1074,8 @@ TEST_F(SheetPrintTest, PrintedTextIsAsWideAsItsFontAtEveryScale) {
       ASSERT_EQ(helper.buildPageList(book, request), 1);
       ASSERT_EQ(helper.getPageInfo(0)->nScale, scales[s] * 100);
       const xlsPrintGeometry* g = helper.geometryOf(0);
-      int32_t w = 0, h = 0;
-      ASSERT_TRUE(helper.pageSize(0, &w, &h));
       KrDib page;
-      ASSERT_TRUE(page.create(w, h, 16));
-      KrPainter painter;
-      ASSERT_TRUE(painter.begin(&page));
-      ASSERT_TRUE(helper.paintPage(book, 0, &painter, 0, 0));
+      ASSERT_TRUE(paintFirstPage(book, &helper, &page));
       // Row 1 of the page, 15 pt at the scale.
       const int32_t rowPx = dpi * 15 * scales[s] / (72 * 100);
       const auto ink = InkSpan(page, g->top + 1, g->top + rowPx);
@@ -1115,13 +1113,8 @@ TEST_F(SheetPrintTest, PageEdgesKeepTheirBordersAndStyledRowsPrint) {
   ASSERT_EQ(helper.buildPageList(book, request), 1);
   EXPECT_EQ(helper.getPageInfo(0)->curmaxrow, 3);
   const xlsPrintGeometry* g = helper.geometryOf(0);
-  int32_t w = 0, h = 0;
-  ASSERT_TRUE(helper.pageSize(0, &w, &h));
   KrDib page;
-  ASSERT_TRUE(page.create(w, h, 16));
-  KrPainter painter;
-  ASSERT_TRUE(painter.begin(&page));
-  ASSERT_TRUE(helper.paintPage(book, 0, &painter, 0, 0));
+  ASSERT_TRUE(paintFirstPage(book, &helper, &page));
   // A thick border is three pixels at 96 dpi: two of them before the cell.
   EXPECT_GT(DarkPixels(page, g->left - 2, g->top + 4, g->left - 1, g->top + 15), 8);
   EXPECT_GT(DarkPixels(page, g->left + 4, g->top - 2, g->left + 40, g->top - 1), 30);
@@ -1231,19 +1224,11 @@ TEST_F(SheetPrintTest, TurnedTextKeepsItsLinesAtTheRight) {
   f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/><cols><col min=\"1\" max=\"1\" width=\"12\" customWidth=\"1\"/>"
               "</cols><sheetData><row r=\"1\" ht=\"90\" customHeight=\"1\"><c r=\"A1\" s=\"1\" t=\"inlineStr\"><is><t>"
               "First line\nsecond line</t></is></c></row></sheetData>"};
-  xlsBook* book = open(temp("turned.xlsx", f.build()));
-  ASSERT_NE(book, nullptr);
+  xlsBook* book = nullptr;
   xlsPrintHelper helper;
-  xlsPrintRequest request;
-  ASSERT_EQ(helper.buildPageList(book, request), 1);
-  const xlsPrintGeometry* g = helper.geometryOf(0);
-  int32_t w = 0, h = 0;
-  ASSERT_TRUE(helper.pageSize(0, &w, &h));
   KrDib page;
-  ASSERT_TRUE(page.create(w, h, 16));
-  KrPainter painter;
-  ASSERT_TRUE(painter.begin(&page));
-  ASSERT_TRUE(helper.paintPage(book, 0, &painter, 0, 0));
+  const xlsPrintGeometry* g = printOnlyPage(f, "turned.xlsx", &book, &helper, &page);
+  ASSERT_NE(g, nullptr);
   const int32_t cellW = static_cast<int32_t>(xlsPrintHelper::printedWidth(book, book->getSheet(0), 0, 0, 96, 10000));
   // The columns of pixels with ink across the cell: two runs of them, the
   // two lines, in the cell's right half; none in its left third.
@@ -1271,19 +1256,13 @@ TEST_F(SheetPrintTest, RightToLeftPagesStartAtTheRightMargin) {
               "</cols><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>abc</t></is></c>"
               "<c r=\"B1\"><v>123</v></c></row><row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>\xD7\xA9\xD7\x9C\xD7\x95"
               "\xD7\x9D</t></is></c><c r=\"B2\" s=\"1\"><v>5</v></c></row></sheetData>"};
-  xlsBook* book = open(temp("mirrored.xlsx", f.build()));
-  ASSERT_NE(book, nullptr);
+  xlsBook* book = nullptr;
   xlsPrintHelper helper;
-  xlsPrintRequest request;
-  ASSERT_EQ(helper.buildPageList(book, request), 1);
-  const xlsPrintGeometry* g = helper.geometryOf(0);
-  int32_t w = 0, h = 0;
-  ASSERT_TRUE(helper.pageSize(0, &w, &h));
   KrDib page;
-  ASSERT_TRUE(page.create(w, h, 16));
-  KrPainter painter;
-  ASSERT_TRUE(painter.begin(&page));
-  ASSERT_TRUE(helper.paintPage(book, 0, &painter, 0, 0));
+  const xlsPrintGeometry* g = printOnlyPage(f, "mirrored.xlsx", &book, &helper, &page);
+  ASSERT_NE(g, nullptr);
+  int32_t w = 0, h = 0;
+  page.size(&w, &h);
   const int32_t cellW = static_cast<int32_t>(xlsPrintHelper::printedWidth(book, book->getSheet(0), 0, 0, 96, 10000));
   const int32_t aRight = w - g->right, aLeft = aRight - cellW, bLeft = aLeft - cellW;
   const int32_t row1 = g->top, row2 = g->top + 20, row3 = g->top + 40;
