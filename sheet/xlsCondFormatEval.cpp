@@ -110,6 +110,8 @@ bool xlsCondFormatEvaluator::fillWithDifferentialFormat(int32_t dxfIndex, xlsCon
   if (fill != nullptr && (fill->pattern == 0 || fill->pattern == 1 || (fill->pattern >= 2 && fill->pattern <= 18))) {
     out->hasFill = true;
     out->fillColour = colourOf(fill->foreColour);
+    out->fillPattern = fill->pattern >= 2 ? fill->pattern : 1;
+    out->fillHatchColour = colourOf(fill->backColour);
   }
   return true;
 }
@@ -217,6 +219,7 @@ int32_t xlsCondFormatEvaluator::evaluate(int32_t row, int32_t col, int32_t cellW
         if (number && colourScaleColour(format, rule, v, &colour)) {
           out->hasFill = true;
           out->fillColour = colour;
+          out->fillPattern = 1;
           drew = true;
         }
       } else if (rule->type == kCondCellIs) {

@@ -43,6 +43,9 @@ struct xlsCondFormatCache {
 struct xlsCondPaint {
   bool hasFill = false;
   uint32_t fillColour = 0;
+  // A hatch (kinds 2 to 18): drawn in fillHatchColour on fillColour.
+  int32_t fillPattern = 1;
+  uint32_t fillHatchColour = 0;
   const xlsDxf* dxf = nullptr;  // the format of the last matching fill rule (borrowed), font and border parts
   int32_t fillResult = 0;       // non-zero when the last fill rule called drew
   int32_t barLength = -1;       // pixels from the cell's left edge; -1 no bar

@@ -11,7 +11,6 @@
 void ChartSheetPageDefaults(xlsPageSetup* setup) {
   if (setup == nullptr) return;
   setup->m_bPrintGrid = 0;
-  setup->m_bLandscape = 1;
   setup->m_bFitToPage = 1;
   setup->m_nFitWidth = setup->m_nFitHeight = 1;
   setup->m_sHeader = KrString();

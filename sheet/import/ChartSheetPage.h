@@ -1,5 +1,6 @@
-// A chart sheet prints its chart alone on one page: across the paper (unless
-// its own setup says otherwise), fitted to that one page, without grid,
+// A chart sheet prints its chart alone on one page: on the page setup's
+// default paper upright (unless its own setup says otherwise), fitted to
+// that one page, without grid,
 // header or footer the sheet does not name, and the chart over the whole
 // printed area from A1. Both workbook readers give their chart sheets this.
 #pragma once

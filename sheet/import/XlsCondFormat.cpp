@@ -33,7 +33,9 @@ int32_t SlotOf(uint32_t icv, int32_t fallback) { return icv >= 8 && icv <= 63 ? 
 //   byte at 68 (bit 1 italic, bit 7 strikeout), weight at 72, colour at
 //   80), alignment (8), border (8: four 4-bit side styles, then 7-bit
 //   colours left and right in the next word, top and bottom in the last four bytes), pattern (4: the kind in bits 10-15
-//   of the first word, colours in bits 0-6 and 7-13 of the second).
+//   of the first word, colours in bits 0-6 and 7-13 of the second; options
+//   bits 16 to 18 set when the kind, the pattern colour or the background
+//   colour is left as it is).
 void FillDxf(const std::vector<uint8_t>& f, xlsDxf* dxf) {
   if (f.size() < 6) return;
   const uint32_t options = U32(f.data());
@@ -84,10 +86,19 @@ void FillDxf(const std::vector<uint8_t>& f, xlsDxf* dxf) {
     xlsCellFill* fill = dxf->takeFill();
     const uint16_t kind = static_cast<uint16_t>(U16(p) >> 10), colours = U16(p + 2);
     const int32_t fore = SlotOf(colours & 0x7F, 1), back = SlotOf((colours >> 7) & 0x7F, 0);
-    // A solid fill of a conditional format shows its background colour.
+    // A solid fill of a conditional format shows its background colour. A
+    // hatch the rule gives (bit 16 clear) keeps its kind, its pattern
+    // colour drawn on its background as a cell's hatch is.
     fill->pattern = 0;
-    fill->foreColour = kind <= 1 && back != 0 ? back : fore;
+    const bool plain = kind <= 1 || (options & 0x10000u) != 0;
+    fill->foreColour = plain && back != 0 ? back : fore;
     fill->backColour = back;
+    if ((options & 0x10000u) == 0 && kind >= 2 && kind <= 18) {
+      // Automatic colours: a black hatch on white.
+      fill->pattern = kind;
+      fill->foreColour = (options & 0x40000u) == 0 ? SlotOf((colours >> 7) & 0x7F, 1) : 1;
+      fill->backColour = (options & 0x20000u) == 0 ? SlotOf(colours & 0x7F, 0) : 0;
+    }
   }
 }
 // A colour of a newer rule as a colour reference of the model: palette

@@ -379,9 +379,11 @@ void XlsImport::readChartSheet(xlsSheet* sheet) {
       const uint16_t paper = u16(body), options = u16(body + 10);
       if ((options & 4) == 0) {
         setup->m_nPaper = static_cast<int16_t>(paper > 0 && paper <= 0x7FFF ? paper : 9);
-        setup->m_bLandscape = (options & 2) == 0 ? 1 : 0;
         setup->m_bNoPrinterSettings = 0;
       }
+      // A chart sheet's orientation holds without printer settings, while
+      // the record does not say it is unset.
+      if ((options & 0x40) == 0) setup->m_bLandscape = (options & 2) == 0 ? 1 : 0;
     }
   }
   ChartSheetFillPage(sheet, frame.get());

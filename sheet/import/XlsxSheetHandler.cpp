@@ -42,7 +42,7 @@ enum Container : uintptr_t {
   kColBreaks = 22,
   kAutoFilter = 23
 };
-enum Place : uintptr_t { kInData = 0, kInRow = 1, kInCell = 2, kInInline = 3, kSkippedRow = 4 };
+enum Place : uintptr_t { kInData = 0, kInRow = 1, kInCell = 2, kInInline = 3, kSkippedRow = 4, kInRunFont = 5 };
 enum Kind : int32_t {
   kNumber = 0,
   kShared = 2,
@@ -146,8 +146,24 @@ int32_t XlsxSheetHandler::CallbackStartElement(XmlCallbackFrame* f) {
             f->flags |= kXmlAlwaysEnd;
             return 1;
           }
-          if (std::strcmp(local, "r") == 0) return 1;
-          break;  // run properties, phonetic runs
+          if (std::strcmp(local, "r") == 0) {
+            runStyled_ = false;
+            runStart_ = inlineText_.size();
+            f->flags |= kXmlAlwaysEnd;
+            return 1;
+          }
+          if (std::strcmp(local, "rPr") == 0 && inlineRuns_.size() < 3 * 4096) {
+            // A run's own font, as a shared string's run has one.
+            runFont_ = std::make_unique<xlsFont>();
+            runFont_->height = 220;
+            f->binding.user1 = kInRunFont;
+            f->flags |= kXmlAlwaysEnd;
+            return 1;
+          }
+          break;  // phonetic runs
+        case kInRunFont:
+          if (runFont_ != nullptr) XlsxReadFontElement(book_, runFont_.get(), local, a);
+          break;
         default:
           break;
       }
@@ -404,7 +420,7 @@ void XlsxSheetHandler::readPageSetup(const char* const* a) {
   } else {
     setup->m_nPaper = 1;
   }
-  // "default" keeps the sheet's own: upright, across for a chart sheet.
+  // "default" keeps the sheet's own: upright.
   if (const char* v = XlsxFindAttr(a, "orientation")) {
     if (std::strcmp(v, "landscape") == 0) setup->m_bLandscape = 1;
     if (std::strcmp(v, "portrait") == 0) setup->m_bLandscape = 0;
@@ -556,6 +572,7 @@ void XlsxSheetHandler::startCell(XmlCallbackFrame* f, const char* const* a) {
   hasValue_ = false;
   value_.clear();
   inlineText_.clear();
+  inlineRuns_.clear();
   f->binding.user1 = kInCell;
   f->flags |= kXmlAlwaysEnd;
 }
@@ -581,8 +598,27 @@ int32_t XlsxSheetHandler::CallbackEndElement(XmlCallbackFrame* f) {
   } else if (f->binding.user1 == kInInline && std::strcmp(local, "t") == 0) {
     // Every run's text joins the cell's text.
     inlineText_.append(f->element->text, static_cast<size_t>(f->element->textLength));
+  } else if (f->binding.user1 == kInRunFont && std::strcmp(local, "rPr") == 0 && runFont_ != nullptr) {
+    // The run starts where the text stands now, in UTF-16 units.
+    if (book_->getFontCount() == 0) book_->completeDefaults();
+    const int32_t index = book_->getFontCount() < 32767 ? book_->findOrAddFont(runFont_.release(), true) : 0;
+    runFont_.reset();
+    pushInlineRun(index, inlineText_.size());
+    runStyled_ = true;
+  } else if (f->binding.user1 == kInInline && std::strcmp(local, "r") == 0 && !runStyled_ && !inlineRuns_.empty() &&
+             inlineRuns_.size() < 3 * 4096 && cell_ != nullptr) {
+    // A run without properties after styled ones is in the cell's font.
+    const xlsCellFormat* format = book_->getCellFormatAt(cell_->getFormatIndex());
+    pushInlineRun(format != nullptr ? format->fontIndex : 0, runStart_);
   }
   return 1;
+}
+
+void XlsxSheetHandler::pushInlineRun(int32_t font, size_t utf8Start) {
+  const KrString before = Utf8ToKrString(inlineText_.c_str(), static_cast<int32_t>(std::min(utf8Start, inlineText_.size())));
+  inlineRuns_.push_back(static_cast<uint32_t>(std::max(0, font)));
+  inlineRuns_.push_back(static_cast<uint32_t>(before.length()));
+  inlineRuns_.push_back(0);
 }
 
 void XlsxSheetHandler::endCell() {
@@ -615,6 +651,7 @@ void XlsxSheetHandler::storeValue(xlsCellRecord* cell) {
   }
   if (kind_ == kInline) {
     cell->setString(Utf8ToKrString(inlineText_.c_str(), static_cast<int32_t>(inlineText_.size())));
+    if (!inlineRuns_.empty()) cell->setRuns(inlineRuns_);
     return;
   }
   if (!hasValue_) return;

@@ -82,6 +82,14 @@ class XlsxSheetHandler : public XmlHandler {
   bool hasValue_ = false;
   std::string value_;
   std::string inlineText_;
+  // The inline string's rich-text runs (font index, start, 0) and the run
+  // font being read.
+  std::vector<uint32_t> inlineRuns_;
+  std::unique_ptr<class xlsFont> runFont_;
+  bool runStyled_ = false;  // the run being read has its own properties
+  size_t runStart_ = 0;     // where its text starts in inlineText_
+  // Appends a run of font `font` from byte `utf8Start` of the text.
+  void pushInlineRun(int32_t font, size_t utf8Start);
   int64_t textUnits_ = 0;
   bool overBudget_ = false;
   // The cell's formula element: its kind (0 none, 1 normal, 2 shared, 3

@@ -98,7 +98,19 @@ struct TextCollector {
     }
     return out->paragraphs.back();
   }
+  // A paragraph ends without the space its markup left at its end.
+  void trimEnd() {
+    if (out->paragraphs.empty()) return;
+    auto& runs = out->paragraphs.back().runs;
+    while (!runs.empty()) {
+      std::u16string& t = runs.back().text;
+      while (!t.empty() && t.back() == u' ') t.pop_back();
+      if (!t.empty()) break;
+      runs.pop_back();
+    }
+  }
   void newParagraph(uint8_t a) {
+    trimEnd();
     if (out->paragraphs.size() >= xlsShapeText::kMaxParagraphs) return;
     if (!out->paragraphs.empty() && out->paragraphs.back().runs.empty()) {
       out->paragraphs.back().align = a;
@@ -109,12 +121,19 @@ struct TextCollector {
   }
   void add(const std::string& utf8, const RunStyle& s) {
     if (utf8.empty() || units >= xlsShapeText::kMaxUnits) return;
-    std::u16string t = ToU16(utf8);
-    // Line ends inside the markup are layout, not text.
-    for (char16_t& c : t) {
-      if (c == u'\n' || c == u'\r' || c == u'\t') c = u' ';
+    // Spaces as HTML sets them: line ends and tabs of the markup and runs
+    // of them are one space, none at a paragraph's start or after a space.
+    std::u16string t;
+    const xlsShapeParagraph* open = out->paragraphs.empty() ? nullptr : &out->paragraphs.back();
+    bool afterSpace = open == nullptr || open->runs.empty() ||
+                      (!open->runs.back().text.empty() && open->runs.back().text.back() == u' ');
+    for (char16_t c : ToU16(utf8)) {
+      const bool space = c == u' ' || c == u'\n' || c == u'\r' || c == u'\t';
+      if (space && afterSpace) continue;
+      t.push_back(space ? u' ' : c);
+      afterSpace = space;
     }
-    if (t.find_first_not_of(u' ') == std::u16string::npos) return;
+    if (t.empty()) return;
     if (units + t.size() > xlsShapeText::kMaxUnits) t.resize(xlsShapeText::kMaxUnits - units);
     units += t.size();
     xlsShapeParagraph& p = current();
@@ -168,6 +187,7 @@ void ReadTextBox(const XlsxXmlNode* textbox, uint8_t align, xlsShapeText* out) {
   }
   TextCollector c{out, 0, align};
   for (const auto& child : textbox->children) c.walk(*child, RunStyle(), 0);
+  c.trimEnd();
   while (!out->paragraphs.empty() && out->paragraphs.back().runs.empty()) out->paragraphs.pop_back();
 }
 

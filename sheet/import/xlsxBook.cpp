@@ -292,6 +292,11 @@ void XlsxWorkbookPartReader::onWorkbookElement(XmlCallbackFrame* f, const char* 
 
 void XlsxWorkbookPartReader::readFontElement(xlsFont* font, const char* local,
                                              const char* const* a) {
+  XlsxReadFontElement(book_, font, local, a);
+}
+
+void XlsxReadFontElement(xlsBook* book, xlsFont* font, const char* local, const char* const* a) {
+  if (book == nullptr || font == nullptr || local == nullptr) return;
   const char* val = XlsxFindAttr(a, "val");
   const bool on = (a == nullptr || a[0] == nullptr) || val == nullptr || XlsxReadBool(val);
   if (std::strcmp(local, "sz") == 0) {
@@ -302,7 +307,7 @@ void XlsxWorkbookPartReader::readFontElement(xlsFont* font, const char* local,
   } else if (std::strcmp(local, "name") == 0 || std::strcmp(local, "rFont") == 0) {
     font->faceName = Utf8ToKrString(val);
   } else if (std::strcmp(local, "color") == 0) {
-    font->colourIndex = static_cast<uint16_t>(XlsxReadColorAttr(book_->getPalette(), a));
+    font->colourIndex = static_cast<uint16_t>(XlsxReadColorAttr(book->getPalette(), a));
   } else if (std::strcmp(local, "b") == 0) {
     if (on) font->bold = 1;
   } else if (std::strcmp(local, "i") == 0) {

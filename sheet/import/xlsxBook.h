@@ -20,6 +20,11 @@ class DmlTheme;
 class KwpPenStroke;
 class XlsxWorkbookPartReader;
 
+// One child of a font or run-properties element (sz, name or rFont, color,
+// b, i, strike, u, vertAlign) into `font`; colours through the book's
+// palette.
+void XlsxReadFontElement(xlsBook* book, xlsFont* font, const char* local, const char* const* a);
+
 // One item of the shared-string table: its text and its rich-text runs
 // (three words per run: font index, start in UTF-16 units, 0).
 struct XlsxSharedString {

@@ -9,7 +9,9 @@
 #include "graphics/KrPainter.h"
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsPageSetup.h"
+#include "sheet/import/XlsxReadHelpers.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsPalette.h"
 #include "sheet/xlsCellFormat.h"
 
 namespace {
@@ -68,7 +70,8 @@ void xlsHeaderFooter::parse(const KrString& text, const Fields& fields, std::vec
     Line& line = lines.back();
     if (line.empty() || line.back().bold != style.bold || line.back().italic != style.italic ||
         line.back().underline != style.underline || line.back().strikeout != style.strikeout ||
-        line.back().points != style.points || line.back().face != style.face) {
+        line.back().points != style.points || line.back().face != style.face || line.back().rgb != style.rgb ||
+        line.back().theme != style.theme || line.back().tint != style.tint) {
       Run run = style;
       run.text = KrString();
       line.push_back(run);
@@ -122,10 +125,31 @@ void xlsHeaderFooter::parse(const KrString& text, const Fields& fields, std::vec
       case 'U':
       case 'E': style.underline = !style.underline; break;
       case 'S': style.strikeout = !style.strikeout; break;
-      case 'K':
-        // A colour: six characters (RRGGBB, or a theme colour and its tint).
+      case 'K': {
+        // A colour: six characters, RRGGBB or a theme colour's two digits
+        // and its tint ("01+049": theme colour 1, 49 % lighter).
+        std::u16string spec;
+        for (int32_t k = 1; k <= 6 && i + k < n; ++k) spec += static_cast<char16_t>(units[i + k].ucs);
         i = std::min(n - 1, i + 6);
+        if (spec.size() == 6 && IsDigit(spec[0]) && IsDigit(spec[1]) && (spec[2] == u'+' || spec[2] == u'-') &&
+            IsDigit(spec[3]) && IsDigit(spec[4]) && IsDigit(spec[5])) {
+          style.theme = (spec[0] - u'0') * 10 + (spec[1] - u'0');
+          style.tint = ((spec[3] - u'0') * 100 + (spec[4] - u'0') * 10 + (spec[5] - u'0')) * (spec[2] == u'-' ? -1 : 1);
+          style.tint = std::max(-100, std::min(100, style.tint));
+          style.rgb = -1;
+        } else if (spec.size() == 6) {
+          uint32_t v = 0;
+          bool hex = true;
+          for (char16_t d : spec) {
+            const int32_t x = d >= u'0' && d <= u'9' ? d - u'0' : d >= u'A' && d <= u'F' ? d - u'A' + 10
+                              : d >= u'a' && d <= u'f' ? d - u'a' + 10 : -1;
+            hex = hex && x >= 0;
+            v = (v << 4) | static_cast<uint32_t>(std::max(0, x));
+          }
+          if (hex) style.rgb = static_cast<int32_t>(v), style.theme = -1;
+        }
         break;
+      }
       case '"': {
         // "face,style": "-" keeps the face; the style names bold and italic.
         std::u16string spec;
@@ -175,7 +199,18 @@ void ApplyRun(KrFontContext* font, const xlsBook* book, const xlsHeaderFooter::R
                       static_cast<int32_t>(base->faceName.length()));
   }
   font->setFont(px, run.bold ? 1 : 0, run.underline ? 1 : 0, run.strikeout ? 1 : 0, run.italic ? 1 : 0, -1, 0, 0);
-  font->setColor(0);
+  // The run's colour: its own, or a theme colour of the workbook's palette
+  // lightened (darkened) by its tint, as cell colours are.
+  uint32_t rgb = run.rgb >= 0 ? static_cast<uint32_t>(run.rgb) : 0;
+  const xlsPalette* palette = book != nullptr ? const_cast<xlsBook*>(book)->getPalette() : nullptr;
+  if (run.theme >= 0 && palette != nullptr && kXlsxThemeBase + run.theme < palette->getCount()) {
+    rgb = palette->getColor(kXlsxThemeBase + run.theme) & 0xFFFFFF;
+    const double t = run.tint / 100.0;
+    uint32_t channels[3] = {(rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF};
+    for (uint32_t& ch : channels) ch = static_cast<uint32_t>(t < 0 ? ch * (1 + t) : ch * (1 - t) + 255 * t) & 0xFF;
+    rgb = (channels[0] << 16) | (channels[1] << 8) | channels[2];
+  }
+  font->setColorRGB(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
 }
 
 }  // namespace

@@ -5,8 +5,9 @@
 // ("&P" page number, "&N" page count, "&A" sheet name, "&F" file name, "&Z"
 // its folder, "&D" date, "&T" time, "&&" an ampersand) or change the run's
 // font ("&B" bold, "&I" italic, "&U" and "&E" underline, "&S" strikeout,
-// "&nn" size in points, "&\"face,style\"" face and style); colours ("&K")
-// and pictures ("&G") are passed over.
+// "&nn" size in points, "&\"face,style\"" face and style, "&K" colour: six
+// hex digits, or a theme colour's two digits and a tint of -100 to +100 %);
+// pictures ("&G") are passed over.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +42,10 @@ class xlsHeaderFooter {
     std::u16string face;  // empty: the workbook's default font's
     int32_t points = 0;   // 0: the default font's size
     bool bold = false, italic = false, underline = false, strikeout = false;
+    // The colour: -1 automatic (black), else 0x00RRGGBB; or a theme colour
+    // (theme >= 0) with its tint in per cent.
+    int32_t rgb = -1;
+    int32_t theme = -1, tint = 0;
   };
   // The runs of one line.
   using Line = std::vector<Run>;

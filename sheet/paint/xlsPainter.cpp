@@ -14,6 +14,7 @@
 #include "common/KrRect.h"
 #include "common/KrString.h"
 #include "font/KrArabicShaping.h"
+#include "font/KrBidi.h"
 #include "font/KrFontContext.h"
 #include "font/KrThaiText.h"
 #include "graphics/KrPainter.h"
@@ -186,7 +187,7 @@ const std::vector<int32_t>* xlsPainter::cachedGlyphPositions(int32_t row, int32_
   return &hit->second.glyphX[static_cast<size_t>(line)];
 }
 
-xlsRange xlsPainter::pageArea(xlsSheet* sheet, int32_t maxRows, int32_t maxCols) {
+xlsRange xlsPainter::pageArea(xlsSheet* sheet, int32_t maxRows, int32_t maxCols, bool exactReach) {
   xlsRange used;
   if (sheet != nullptr) sheet->getUsedRange(&used);
   int32_t lastRow = used.row2, lastCol = used.col2;
@@ -229,7 +230,7 @@ xlsRange xlsPainter::pageArea(xlsSheet* sheet, int32_t maxRows, int32_t maxCols)
     // Texts that cannot reach past the used columns even at a whole em a
     // character are not measured; the others take at least half an em a
     // character, as the screen has always given them.
-    int64_t need = reach.reach(row->cellAt(c0), r, c0, usedLast, true) - std::max(sheet->getColumnWidth(c0), 0);
+    int64_t need = reach.reach(row->cellAt(c0), r, c0, usedLast, !exactReach) - std::max(sheet->getColumnWidth(c0), 0);
     int32_t c = c0;
     while (need > 0 && c + 1 < maxCols && c - c0 < 64) {
       ++c;
@@ -372,6 +373,20 @@ bool xlsPainter::cellRect(int32_t row, int32_t col, CellBox* box, const xlsRange
   }
   int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
   if (!m_cols.getSpan(c1, c2, &x0, &x1) || !m_rows.getSpan(r1, r2, &y0, &y1)) return false;
+  // On a printed page a merged area that goes on past the page's last
+  // column or row keeps its whole size (cut by the page's clip), so that
+  // its text stands where it stands across all its pages.
+  if (m != nullptr && m_bPrintedPage && m_cols.count() > 0 && m_rows.count() > 0 && !m_cols.isMirrored()) {
+    const auto beyond = [](const rclist& list, int32_t last) {
+      const int32_t laid = list.at(list.count() - 1).index;
+      int64_t stored = 0;
+      for (int32_t i = laid + 1; i <= std::min(last, laid + 1024); ++i)
+        stored += std::max(0, list.getMetrics().getStoredSize(i));
+      return stored > 0 ? list.getMetrics().pixelsOf(stored) : 0;
+    };
+    x1 = static_cast<int32_t>(std::min<int64_t>(x1 + beyond(m_cols, c2), 1 << 30));
+    y1 = static_cast<int32_t>(std::min<int64_t>(y1 + beyond(m_rows, r2), 1 << 30));
+  }
   *box = CellBox{x0, y0, x1, y1};
   return true;
 }
@@ -759,6 +774,109 @@ void xlsPainter::ThaiOffsets(const uint16_t* units, int32_t length, int32_t face
   }
 }
 
+KrString xlsPainter::VisualOrder(const uint16_t* units, int32_t length, bool rtl) {
+  KrString out("");
+  if (units == nullptr || length <= 0) return out;
+  const KrString whole(reinterpret_cast<const KrChar*>(units), static_cast<uint32_t>(length));
+  if (!rtl) {
+    ReorderText(&whole, &out, 0, 0);
+    return out;
+  }
+  // A paragraph read from the right: its stretches of left-to-right text
+  // (Latin letters and digits, with what stands between them) follow one
+  // another from the right, each read as it is; the rest, turned round and
+  // joined, between them.
+  auto ltr = [](uint16_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           (c >= 0x00C0 && c < 0x0590 && c != 0x00D7 && c != 0x00F7);
+  };
+  std::vector<std::pair<int32_t, int32_t>> pieces;  // start, end
+  for (int32_t i = 0; i < length;) {
+    int32_t j = i;
+    if (ltr(units[i])) {
+      // To the last left-to-right letter before the next right-to-left one.
+      int32_t last = i;
+      while (j < length && !IsRtlChar(units[j])) {
+        if (ltr(units[j])) last = j;
+        ++j;
+      }
+      j = last + 1;
+    } else {
+      while (j < length && !ltr(units[j])) ++j;
+    }
+    pieces.emplace_back(i, j);
+    i = j;
+  }
+  for (size_t k = pieces.size(); k-- > 0;) {
+    const KrString piece(reinterpret_cast<const KrChar*>(units) + pieces[k].first,
+                         static_cast<uint32_t>(pieces[k].second - pieces[k].first));
+    if (ltr(units[pieces[k].first])) {
+      out += piece;
+      continue;
+    }
+    // Read from the right, the stretch's spaces before it stand at its
+    // right and those after it at its left.
+    int32_t a = pieces[k].first, b = pieces[k].second;
+    while (a < b && units[a] == ' ') ++a;
+    while (b > a && units[b - 1] == ' ') --b;
+    for (int32_t i = b; i < pieces[k].second; ++i) out += KrChar(' ');
+    if (b > a) {
+      const KrString core(reinterpret_cast<const KrChar*>(units) + a, static_cast<uint32_t>(b - a));
+      KrString turned("");
+      ReorderText(&core, &turned, 0, 0);
+      out += turned.length() > 0 ? turned : core;
+    }
+    for (int32_t i = pieces[k].first; i < a; ++i) out += KrChar(' ');
+  }
+  return out;
+}
+
+bool xlsPainter::FirstStrongIsRtl(const uint16_t* units, int32_t length) {
+  for (int32_t i = 0; units != nullptr && i < length; ++i) {
+    const uint16_t c = units[i];
+    if (IsRtlChar(c)) return true;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0x00C0 && c < 0x0590 && c != 0x00D7 && c != 0x00F7))
+      return false;
+  }
+  return false;
+}
+
+int32_t xlsPainter::DrawVisualLine(KrPainter* painter, KrFontContext* font, const std::u16string& visual, int32_t x,
+                                   int32_t top) {
+  // Hebrew points and Arabic marks stand before their letter in display
+  // order (their stretch was turned round): each is drawn over the middle
+  // of the letter after it, taking no room of its own.
+  auto isMark = [](uint32_t c) {
+    return (c >= 0x0591 && c <= 0x05C7 && c != 0x05BE && c != 0x05C0 && c != 0x05C3 && c != 0x05C6) ||
+           (c >= 0x0610 && c <= 0x061A) || (c >= 0x064B && c <= 0x065F) || c == 0x0670 ||
+           (c >= 0x06D6 && c <= 0x06ED && c != 0x06DD && c != 0x06DE && c != 0x06E5 && c != 0x06E6 && c != 0x06E9);
+  };
+  int32_t pen = x;
+  std::vector<uint16_t> pending;
+  for (size_t i = 0; i < visual.size(); ++i) {
+    const uint16_t c = static_cast<uint16_t>(visual[i]);
+    if (isMark(c)) {
+      if (pending.size() < 16) pending.push_back(c);
+      continue;
+    }
+    const KrString one(static_cast<KrChar>(c));
+    const int32_t advance = font->textWidth(&one);
+    if (painter != nullptr) {
+      font->drawString(painter, pen, top, &one, 1, nullptr);
+      for (uint16_t m : pending) {
+        int32_t box[4] = {0, 0, 0, 0};
+        const KrString mark(static_cast<KrChar>(m));
+        font->realize();
+        const int32_t mid = font->glyphBox(box, m) != 0 ? (box[0] + box[2]) / 2 : 0;
+        font->drawString(painter, pen + advance / 2 - mid, top, &mark, 1, nullptr);
+      }
+    }
+    pending.clear();
+    pen += advance;
+  }
+  return pen - x;
+}
+
 bool xlsPainter::MayShape(const uint16_t* units, int32_t length) {
   for (int32_t i = 0; units != nullptr && i < length; ++i) {
     if ((units[i] >= 0x0590 && units[i] <= 0x06FF) || (units[i] >= 0x0E01 && units[i] <= 0x0E5B)) return true;
@@ -1102,8 +1220,13 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   const bool isText = cell->isString();
   const bool isNumber = cell->isNumber();
   uint16_t logical = align;
+  // A text whose first letter reads from the right stands at the right
+  // (the start of its reading) by the general rule, and reads from the
+  // right unless its format says left to right.
+  const bool rtlText = FirstStrongIsRtl(display.units(), display.getLength());
+  const bool readsFromRight = rtlText && (format == nullptr || format->alignWord3 != 1);
   if (logical == kAlignGeneral)
-    logical = isText ? kAlignLeft : (isNumber ? kAlignRight : kAlignCentre);
+    logical = isText ? (rtlText ? kAlignRight : kAlignLeft) : (isNumber ? kAlignRight : kAlignCentre);
   if (logical == kAlignCentreAcross || logical == kAlignDistributed) logical = kAlignCentre;
   // A right-to-left sheet exchanges left and right.
   uint16_t h = logical;
@@ -1148,12 +1271,27 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     const int32_t before = measure(0, length);
     const KrString one(static_cast<KrChar>(formatted.fillChar));
     const int32_t unit = std::max(1, widthOf(one));
-    const int32_t copies = std::min<int32_t>(std::max(0, (roomAcross - before) / unit), 4096);
-    const int32_t at = std::min(formatted.fillPosition, length);
-    KrString filled(reinterpret_cast<const KrChar*>(units), static_cast<uint32_t>(at));
-    for (int32_t i = 0; i < copies; ++i) filled += one;
-    filled +=
-        KrString(reinterpret_cast<const KrChar*>(units) + at, static_cast<uint32_t>(length - at));
+    int32_t copies = std::min<int32_t>(std::max(0, (roomAcross - before) / unit), 4096);
+    // The fill stands after the spaces the skip marks before it put in the
+    // shown text ("_($* " fills after the dollar sign, not before it).
+    int32_t marks = 0;
+    for (int32_t i = 0; i < formatted.skipMarkCount(); ++i) marks += formatted.skipMarkPosition(i) <= formatted.fillPosition;
+    const int32_t at = std::min(formatted.fillPosition + marks, length);
+    auto fill = [&](int32_t n) {
+      KrString filled(reinterpret_cast<const KrChar*>(units), static_cast<uint32_t>(at));
+      for (int32_t i = 0; i < n; ++i) filled += one;
+      filled += KrString(reinterpret_cast<const KrChar*>(units) + at, static_cast<uint32_t>(length - at));
+      return filled;
+    };
+    KrString filled = fill(copies);
+    // At a printed page's exact advances the copies add up to more than a
+    // whole pixel each: as many as fit.
+    for (int32_t tries = 0; exact.bound() && copies > 0 && tries < 8; ++tries) {
+      const int32_t over = widthOf(filled) - roomAcross;
+      if (over <= 0) break;
+      copies = std::max(0, copies - std::max(1, over / unit));
+      filled = fill(copies);
+    }
     text = filled;
     units = reinterpret_cast<const uint16_t*>(text.unicode());
     exact.reset();
@@ -1199,7 +1337,10 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
 
   const uint16_t rotation = format != nullptr ? format->alignWord1 : 0;
   if (rotation > 0 && rotation <= 180) {
-    paintRotatedText(painter, &font, text, rotation, h, valign, box, margin, clip, cellFont);
+    // Text turned upwards stands at the cell's right by the general rule
+    // (a turned text's start is at its bottom).
+    const uint16_t across = align == kAlignGeneral && isText && rotation <= 90 && !m_cols.isMirrored() ? static_cast<uint16_t>(kAlignRight) : h;
+    paintRotatedText(painter, &font, text, rotation, across, valign, box, margin, clip, cellFont, wrap);
     painter->selectFont(previous);
     return;
   }
@@ -1395,8 +1536,21 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
       if (l.rich) l.width = w;
     }
     if (!l.rich && l.glyphX.empty() && l.width == 0 && l.end > l.start) l.width = measure(l.start, l.end - l.start);
+    // A line with right-to-left text stands in display order: its
+    // right-to-left stretches read from the right, in the order the
+    // text's direction gives them.
+    if (!l.rich && rotation != 255 && l.end > l.start && l.glyphX.empty()) {
+      const KrString part(reinterpret_cast<const KrChar*>(units) + l.start, static_cast<uint32_t>(l.end - l.start));
+      if (KrHasRtlChar(&part, 0, part.length())) {
+        KrString shown = VisualOrder(units + l.start, l.end - l.start, readsFromRight);
+        if (shown.length() > 0) {
+          l.visual.assign(reinterpret_cast<const char16_t*>(shown.unicode()), static_cast<size_t>(shown.length()));
+          l.width = DrawVisualLine(nullptr, &font, l.visual, 0, 0) / advanceDiv;
+        }
+      }
+    }
     // On a printed page every glyph is drawn where the exact advances put it.
-    if (exact.bound() && !l.rich && rotation != 255 && l.end > l.start) {
+    if (exact.bound() && !l.rich && rotation != 255 && l.end > l.start && l.visual.empty()) {
       if (l.glyphX.empty()) {
         PositionGlyphs(measure, {l.start, l.end - l.start}, &l.glyphX);
         for (int32_t& gx : l.glyphX) gx /= advanceDiv;
@@ -1492,6 +1646,14 @@ void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont
     drawRichLine(painter, cell, part, format, x, top, nullptr, line.start, line.basePx);
     return;
   }
+  if (!line.visual.empty()) {
+    // Right-to-left text, already in display order and joined.
+    const ScriptPlace script = enterScript(font, cellFont, top);
+    DrawVisualLine(painter, font, line.visual, x, script.top);
+    leaveScript(font, script);
+    DrawRunDecorations(painter, cellFont, x, script.top, w, script.px, font->colorRGB());
+    return;
+  }
   // Each glyph shaped with its neighbours, the Thai marks moved (a line
   // without Arabic or Thai letters has none to shape).
   const ScriptPlace script = enterScript(font, cellFont, top);
@@ -1562,7 +1724,7 @@ void xlsPainter::DrawRotatedGlyph(KrPainter* painter, KrFontContext* font, const
 void xlsPainter::paintRotatedText(KrPainter* painter, KrFontContext* font, const KrString& text,
                                   uint16_t rotation, uint16_t h, uint16_t valign,
                                   const CellBox& box, int32_t margin, const KrRect& clip,
-                                  const xlsFont* decor) {
+                                  const xlsFont* decor, bool wrap) {
   const int32_t n = static_cast<int32_t>(text.length());
   if (n <= 0) return;
   // Counterclockwise 1-90 and clockwise 91-180 (by rotation - 90); the
@@ -1570,11 +1732,32 @@ void xlsPainter::paintRotatedText(KrPainter* painter, KrFontContext* font, const
   const int32_t angle = rotation <= 90 ? 360 - rotation : rotation - 90;
   const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
   const int32_t fontPx = std::max(1, font->height());
-  // The pen positions along the unturned line, measured before anything is
-  // turned.
-  std::vector<int32_t> pens(static_cast<size_t>(n) + 1, 0);
-  for (int32_t i = 1; i <= n; ++i) pens[static_cast<size_t>(i)] = font->rangeWidth(units, 0, i);
-  const int32_t width = pens[static_cast<size_t>(n)];
+  // The lines: at the text's line breaks and, for text turned a quarter
+  // with wrapping on, where the cell's height is full; the lines follow
+  // one another across the turned text (the first at the text's left when
+  // it reads upwards).
+  std::vector<std::pair<int32_t, int32_t>> lines;
+  const bool quarter = angle == 90 || angle == 270;
+  const int32_t along = std::max(1, box.bottom - box.top - 2 * margin);
+  BreakRoom all{};
+  BreakLines(units, n, wrap && quarter ? along : 0, kMaxCellLines,
+             [&](int32_t start, int32_t count) { return count <= 0 ? 0 : font->rangeWidth(units, start, count); },
+             &lines, all);
+  if (lines.empty()) return;
+  const int32_t pitch = lineHeightOf(fontPx);
+  // The pen positions along each unturned line, measured before anything
+  // is turned, and the line each character is on.
+  std::vector<int32_t> pens(static_cast<size_t>(n) + 1, 0), lineOf(static_cast<size_t>(n) + 1, -1);
+  std::vector<int32_t> lineWidths(lines.size(), 0);
+  for (size_t l = 0; l < lines.size(); ++l) {
+    const int32_t start = lines[l].first, count = lines[l].second;
+    for (int32_t i = 0; i <= count && start + i <= n; ++i) {
+      pens[static_cast<size_t>(start + i)] = i == 0 ? 0 : font->rangeWidth(units, start, i);
+      if (i < count) lineOf[static_cast<size_t>(start + i)] = static_cast<int32_t>(l);
+    }
+    lineWidths[l] = count > 0 ? font->rangeWidth(units, start, count) : 0;
+  }
+  const int32_t width = lineWidths[0];
   std::vector<ShapedGlyph> shapes;
   ShapeGlyphs(units, n, KrFontContext::thaiFaceKind(), font->cellHeight(), &shapes);
   const double t = angle * 3.14159265358979323846 / 180.0;
@@ -1627,7 +1810,8 @@ void xlsPainter::paintRotatedText(KrPainter* painter, KrFontContext* font, const
   int32_t minX = 1 << 30, minY = 1 << 30, maxX = -(1 << 30), maxY = -(1 << 30);
   for (int32_t i = 0; i < n; ++i) {
     const ShapedGlyph& g = shapes[static_cast<size_t>(i)];
-    if (IsLineEnd(units[i])) continue;
+    if (IsLineEnd(units[i]) || lineOf[static_cast<size_t>(i)] < 0) continue;
+    const double down = static_cast<double>(lineOf[static_cast<size_t>(i)]) * pitch;
     const KrString glyph(reinterpret_cast<const KrChar*>(g.text.data()), static_cast<uint32_t>(g.text.size()));
     auto hit = inks.find(g.text);
     if (hit == inks.end()) hit = inks.emplace(g.text, std::make_pair(inkOf(glyph, 0), inkOf(glyph, angle))).first;
@@ -1637,7 +1821,7 @@ void xlsPainter::paintRotatedText(KrPainter* painter, KrFontContext* font, const
     // The unturned ink's centre on the line, turned with the line.
     const double pen = pens[static_cast<size_t>(i)];
     double tx = 0, ty = 0;
-    turn(pen + g.dx + flat.midX(), g.dy + flat.midY(), &tx, &ty);
+    turn(pen + g.dx + flat.midX(), down + g.dy + flat.midY(), &tx, &ty);
     Placed p{glyph, static_cast<int32_t>(std::lround(tx - turned.midX())),
              static_cast<int32_t>(std::lround(ty - turned.midY()))};
     minX = std::min(minX, p.x + turned.l), maxX = std::max(maxX, p.x + turned.r);
@@ -1661,10 +1845,12 @@ void xlsPainter::paintRotatedText(KrPainter* painter, KrFontContext* font, const
       if (decor->underline == 2 || decor->underline == 4) rows.push_back(under + 2 * thick);
     }
     if (decor->strikeout != 0) rows.push_back(baseline - fontPx * 3 / 10);
-    for (const double y : rows) {
+    for (size_t l = 0; l < lines.size(); ++l)
+    for (const double row : rows) {
+      const double y = row + static_cast<double>(l) * pitch;
       Segment g;
       turn(0, y, &g.x0, &g.y0);
-      turn(width, y, &g.x1, &g.y1);
+      turn(lineWidths[l], y, &g.x1, &g.y1);
       segments.push_back(g);
       minX = std::min<int32_t>(minX, static_cast<int32_t>(std::floor(std::min(g.x0, g.x1))));
       maxX = std::max<int32_t>(maxX, static_cast<int32_t>(std::ceil(std::max(g.x0, g.x1))) + thick - 1);
@@ -1994,7 +2180,17 @@ bool xlsPainter::paint(KrPainter* painter, const xlsRange& area, int32_t x, int3
   paintGrid(painter);
   paintFills(painter);
   paintTexts(painter, whole);
-  paintBorders(painter);
+  if (clip != nullptr && m_nBorderBleed > 0) {
+    // The borders of the area's first column and row lie partly before it
+    // (right of it when the columns run from the right).
+    const int32_t bleed = m_nBorderBleed;
+    const KrRect wider(clip->left - (rtl ? 0 : bleed), clip->top - bleed, clip->right + (rtl ? bleed : 0), clip->bottom);
+    painter->setClipRect(&wider);
+    paintBorders(painter);
+    painter->setClipRect(clip);
+  } else {
+    paintBorders(painter);
+  }
   paintCommentMarks(painter);
   paintSparklines(painter, whole);
   prepareObjectItems();

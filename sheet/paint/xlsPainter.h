@@ -8,6 +8,7 @@
 // area are laid out for each paint.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -159,6 +160,10 @@ class xlsPainter {
   // buttons (their rectangles stay those of the screen) and the objects
   // kept out of prints.
   void setPrintedPage(bool on) { m_bPrintedPage = on; }
+  // Pixels left of and above a paint's clip the borders may still take
+  // (a printed page's first column and row keep their borders, whose band
+  // lies on the pixels before the cells); 0 on screen.
+  void setBorderBleed(int32_t px) { m_nBorderBleed = std::max(0, px); }
   // The grid lines' colour (0x00BBGGRR): kGridColour on screen; printed
   // pages take the workbook palette's grey.
   void setGridColour(uint32_t colour) { m_nGridColour = colour; }
@@ -182,8 +187,11 @@ class xlsPainter {
   static constexpr uint32_t kCornerColour = 0xC0C0C0;
 
   // The page area of a sheet (see above); a sheet without cells shows
-  // A1:J30 of the empty grid. Print pages take the whole used area.
-  static xlsRange pageArea(xlsSheet* sheet, int32_t maxRows = kMaxPageRows, int32_t maxCols = kMaxPageCols);
+  // A1:J30 of the empty grid. Print pages take the whole used area, and
+  // the columns a text runs on into as far as it reaches (`exactReach`),
+  // where the screen keeps at least half an em a character.
+  static xlsRange pageArea(xlsSheet* sheet, int32_t maxRows = kMaxPageRows, int32_t maxCols = kMaxPageCols,
+                           bool exactReach = false);
   // Rows of the area that keep their automatic height grow to the tallest
   // font of their unwrapped cells (a line is 1.36 times the font's size);
   // rows never shrink here.
@@ -704,6 +712,9 @@ class xlsPainter {
     std::vector<int32_t> glyphX;
     // Every glyph stands at its glyphX (a printed page's exact advances).
     bool placed = false;
+    // A line holding right-to-left text, in display order (its Arabic
+    // letters in their joined forms); empty for any other line.
+    std::u16string visual;
   };
   // Places laid-out lines (their widths and heights set) from `top` down in
   // the room between `left` and `right` by the horizontal alignment: left
@@ -729,6 +740,17 @@ class xlsPainter {
                           std::vector<ShapedGlyph>* out);
   // False when ShapeGlyphs would change nothing: no Arabic or Thai letter.
   static bool MayShape(const uint16_t* units, int32_t length);
+  // Whether the first letter of a text that has a direction (Hebrew or
+  // Arabic against Latin and the other left-to-right scripts) reads from
+  // the right.
+  static bool FirstStrongIsRtl(const uint16_t* units, int32_t length);
+  // A line holding right-to-left text in display order, its Arabic letters
+  // joined; `rtl`: the paragraph reads from the right.
+  static KrString VisualOrder(const uint16_t* units, int32_t length, bool rtl);
+  // Draws a line already in display order from (x, top) (a null painter
+  // only measures): the width it takes.
+  static int32_t DrawVisualLine(KrPainter* painter, KrFontContext* font, const std::u16string& visual, int32_t x,
+                                int32_t top);
   // The view's optional clip areas for cell texts (the parts of a view with
   // frozen panes a text may show in), each used when given: a cell's text
   // is clipped to its box and the paint's clip, then to each; with both the
@@ -822,12 +844,13 @@ class xlsPainter {
                       int32_t length, RichSegments* out) const;
   // Turned text: each glyph (shaped with its neighbours) turned by itself
   // around the centre of the line's rectangle, the whole placed by its ink
-  // in the cell by the alignment.
+  // in the cell by the alignment. Lines end at the text's line breaks and,
+  // with `wrap`, for text turned a quarter where the cell's height is full.
   // `decor`: the font whose underlines and strike-out turn with the text.
   void paintRotatedText(KrPainter* painter, KrFontContext* font, const KrString& text,
                         uint16_t rotation, uint16_t h, uint16_t valign, const CellBox& box,
                         int32_t margin, const KrRect& clip,
-                        const xlsFont* decor = nullptr);
+                        const xlsFont* decor = nullptr, bool wrap = false);
   // A glyph's text turned `angle` degrees clockwise by the font engine,
   // drawn from (x, y) on the painter (the font selected for the call only).
   static void DrawRotatedGlyph(KrPainter* painter, KrFontContext* font, const KrString& text, int32_t x,
@@ -914,6 +937,7 @@ class xlsPainter {
   bool m_bHighlightSelection = false;
   bool m_bCommentMarks = true;
   bool m_bPrintedPage = false;
+  int32_t m_nBorderBleed = 0;
   uint32_t m_nGridColour = kGridColour;
   bool m_bHeadingFills = true;
   bool m_bShowGridNow = true;  // this paint: also the sheet window's switch

@@ -8,10 +8,12 @@
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
+#include "sheet/paint/xlsGraphics.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/xlsCellFormat.h"
 #include "sheet/xlsCondFormatEval.h"
 #include "sheet/xlsDxf.h"
+#include "sheet/xlsPalette.h"
 #include "sheet/xlsSheet.h"
 
 namespace {
@@ -218,7 +220,16 @@ bool xlsPainter::paintCondFormat(KrPainter* painter, int32_t row, int32_t col, i
   xlsCondPaint paint;
   const int32_t margin = std::max(1, (right - left) / 40);
   if (m_condEvaluator->evaluate(row, col, right - left - 2 * margin, &paint) == 0) return false;
-  if (paint.hasFill) painter->fillSolidRect(left, top, right, bottom, paint.fillColour);
+  if (paint.hasFill && paint.fillPattern >= 2 && paint.fillPattern <= 18) {
+    // A hatch, as a cell's own: its pattern colour on its background.
+    xlsGraphics gfx(m_pBook, painter, m_nDpiX, m_nZoom);
+    gfx.fillFormat()->set(paint.fillPattern, static_cast<int32_t>(0x2000000u | (paint.fillHatchColour & 0xFFFFFFu)),
+                          static_cast<int32_t>(0x2000000u | (paint.fillColour & 0xFFFFFFu)), 0);
+    gfx.lineFormat()->set(255, 0, 0, 0);  // no frame
+    gfx.fillRectFormat(left, top, right - left, bottom - top);
+  } else if (paint.hasFill) {
+    painter->fillSolidRect(left, top, right, bottom, paint.fillColour);
+  }
   if (paint.barLength > 0 && bottom - top > 4) {
     const int32_t x0 = left + margin, x1 = std::min(right - 1, x0 + paint.barLength);
     const int32_t y0 = top + 2, y1 = bottom - 3;

@@ -69,6 +69,27 @@ int64_t ScaledRoom(double twips) {
   return static_cast<int64_t>(std::min(std::max(twips, 1.0), 1e12) * 10000.0 + 0.5);
 }
 
+// The last row whose own format (a row style) draws borders or a fill; a
+// run of rows to the sheet's end is the whole sheet's style, not a row's.
+// -1 for none.
+int32_t LastFormattedRow(xlsBook* book, xlsSheet* sheet) {
+  const xlsRowColInfoList* rows = sheet != nullptr ? sheet->getRowInfoList() : nullptr;
+  if (book == nullptr || rows == nullptr) return -1;
+  int32_t last = -1;
+  for (int32_t index = 0, runs = 0; index <= kLastRow && runs < 1 << 20; ++runs) {
+    const xlsRowColInfo* run = rows->lookup(index);
+    if (run == nullptr || run->last < index) break;
+    if (run->formatIndex != 15 && run->hidden == 0 && run->size > 0 && run->last < kLastRow) {
+      const xlsCellFormat* f = book->getCellFormatAt(run->formatIndex);
+      const xlsCellBorder* border = f != nullptr ? book->getBorderAt(f->borderIndex) : nullptr;
+      const xlsCellFill* fill = f != nullptr ? book->getFillAt(f->fillIndex) : nullptr;
+      if ((border != nullptr && border->hasBorder()) || (fill != nullptr && fill->pattern > 0)) last = run->last;
+    }
+    index = run->last + 1;
+  }
+  return last;
+}
+
 // The built-in name `code` of a sheet (scope = sheet index + 1), as text.
 std::string BuiltInNameText(xlsBook* book, int32_t sheetIndex, const char* which) {
   for (int32_t i = 0; i < book->getNameCount(); ++i) {
@@ -195,6 +216,7 @@ struct Metrics {
     painter->setPrintedPage(false);
     painter->setGridColour(xlsPainter::kGridColour);
     painter->setHeadingFills(true);
+    painter->setBorderBleed(0);
     painter->setDevice(dpi, dpi, zoom);
     rows.metrics = &painter->listOf(true)->getMetrics();
     cols.metrics = &painter->listOf(false)->getMetrics();
@@ -266,8 +288,10 @@ bool xlsPrintHelper::geometryFor(xlsBook* book, int32_t sheetIndex, const xlsPri
   g.firstPageNumber = setup->m_bAutoFirstPage != 0 ? 1 : setup->m_nFirstPage;
   g.header1 = setup->m_sHeader;
   g.footer1 = setup->m_sFooter;
-  // What is printed: the print area, else the used area.
-  g.area = xlsPainter::pageArea(sheet, kLastRow + 1, kLastCol + 1);
+  // What is printed: the print area, else the used area and the rows
+  // below it whose own format draws borders or a fill.
+  g.area = xlsPainter::pageArea(sheet, kLastRow + 1, kLastCol + 1, true);
+  g.area.row2 = std::max(g.area.row2, LastFormattedRow(book, sheet));
   if (book != nullptr) {
     const std::vector<xlsRange> areas = parseReferenceList(BuiltInNameText(book, sheetIndex, "Print_Area"));
     if (!areas.empty()) g.area = areas.front();
@@ -525,6 +549,10 @@ bool xlsPrintHelper::paintPage(xlsBook* book, int32_t index, KrPainter* painter,
   // prints, no heading band fills, grid lines in the palette's grey (slot 23).
   m.painter->setCommentMarks(false);
   m.painter->setPrintedPage(true);
+  // A cell's left and top borders lie on the pixel before it, a thick one
+  // a pixel further (a point wide at most): the page's first column and
+  // row keep theirs.
+  m.painter->setBorderBleed(std::max(2, (dpi + 71) / 72));
   m.painter->setHeadingFills(false);
   if (const xlsPalette* palette = book->getPalette()) {
     const uint32_t rgb = palette->getColor(23);
@@ -564,6 +592,11 @@ bool xlsPrintHelper::paintPage(xlsBook* book, int32_t index, KrPainter* painter,
   // starts at the first such cell, and the clip keeps the columns before
   // the page off it.
   xlsTextReach reach(sheet);
+  // A right-to-left sheet's page is the left-to-right one in a mirror
+  // between the margins: its first column at the right margin, the row
+  // headings right of the cells.
+  const bool mirrored = window.isRightToLeft();
+  const int64_t mirror = int64_t{x} + g->left + x + g->paperWidth - g->right;
   auto paintPart = [&](int32_t r1, int32_t r2, int32_t c1, int32_t c2, int32_t px, int32_t py, int32_t clipRight,
                        int32_t clipBottom) {
     int32_t from = c1;
@@ -574,6 +607,12 @@ bool xlsPrintHelper::paintPage(xlsBook* book, int32_t index, KrPainter* painter,
         from = std::min(from, merged->col1);
     }
     const int64_t back = m.cols.px(from, c1 - 1);
+    if (mirrored) {
+      // The columns before the page lie right of it.
+      const KrRect clip(Saturate(mirror - clipRight), py, Saturate(mirror - px), clipBottom);
+      m.painter->paint(painter, xlsRange(r1, from, r2, c2), Saturate(mirror - px - m.cols.px(c1, c2)), py, &clip);
+      return;
+    }
     const KrRect clip(px, py, clipRight, clipBottom);
     m.painter->paint(painter, xlsRange(r1, from, r2, c2), Saturate(px - back), py, &clip);
   };
@@ -586,11 +625,17 @@ bool xlsPrintHelper::paintPage(xlsBook* book, int32_t index, KrPainter* painter,
     // The bands alone: the painter lays them before the page's cells and
     // draws them over the cells' margins, clipped to the bands.
     m.painter->setHeadings(bandW > 0, bandH > 0);
-    const KrRect rowBand(Saturate(bandLeft), by, bx, bottom);
-    const KrRect colBand(Saturate(bandLeft), Saturate(bandTop), right, by);
+    KrRect rowBand(Saturate(bandLeft), by, bx, bottom);
+    KrRect colBand(Saturate(bandLeft), Saturate(bandTop), right, by);
+    int32_t layoutLeft = Saturate(bandLeft);
+    if (mirrored) {
+      rowBand = KrRect(Saturate(mirror - bx), by, Saturate(mirror - bandLeft), bottom);
+      colBand = KrRect(Saturate(mirror - right), Saturate(bandTop), Saturate(mirror - bandLeft), by);
+      layoutLeft = Saturate(mirror - bandLeft - bandW - bodyW);
+    }
     for (const KrRect& band : {rowBand, colBand}) {
       if (band.right <= band.left || band.bottom <= band.top) continue;
-      m.painter->paint(painter, pageArea, Saturate(bandLeft), Saturate(bandTop), &band);
+      m.painter->paint(painter, pageArea, layoutLeft, Saturate(bandTop), &band);
     }
     m.painter->setHeadings(false, false);
   }

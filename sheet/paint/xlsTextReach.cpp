@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sheet/paint/xlsCellAlign.h"
+#include "sheet/paint/xlsPainter.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellFormat.h"
 #include "sheet/xlsCellRecord.h"
@@ -17,10 +18,16 @@ int64_t xlsTextReach::reach(const xlsCellRecord* cell, int32_t row, int32_t col,
     return 0;
   }
   const xlsCellFormat* format = sheet_->getFormatOf(cell, row, col, 0);
-  if (format == nullptr || format->wrap != 0 || format->alignWord1 != 0 ||
-      (format->hAlign != kAlignGeneral && format->hAlign != kAlignLeft && format->hAlign != kAlignCentre)) {
-    return 0;
+  if (format == nullptr || format->wrap != 0 || format->alignWord1 != 0) return 0;
+  // A text runs on into the columns after its cell when it stands at the
+  // cell's start, left or centred; by the general rule a text stands at
+  // the start unless it starts with a right-to-left letter.
+  bool forward = format->hAlign == kAlignCentre || format->hAlign == kAlignLeft;
+  if (format->hAlign == kAlignGeneral) {
+    const xlsTextBuffer* buffer = cell->getText();
+    forward = !xlsPainter::FirstStrongIsRtl(buffer->units(), buffer->getLength());
   }
+  if (!forward) return 0;
   const xlsFont* font = book->getFontOf(format);
   if (font == nullptr) font = book->getDefaultFont();
   // A text that stays within its cell even at a whole em a character is
@@ -37,14 +44,15 @@ int64_t xlsTextReach::reach(const xlsCellRecord* cell, int32_t row, int32_t col,
     if (font != nullptr && font->faceName.length() > 0)
       measure_.setFaceName(reinterpret_cast<const uint16_t*>(font->faceName.unicode()),
                            static_cast<int32_t>(font->faceName.length()));
-    // At 96 dpi, the size in pixels rounded up: a page drawn at another
-    // scale may round its size up, and its text is not to be cut short.
-    measure_.setFont(std::max<int32_t>(1, (twips * 96 + 1439) / 1440), font != nullptr && font->bold ? 1 : 0, 0, 0,
-                     font != nullptr && font->italic ? 1 : 0, -1, 0, 0);
+    // In twips, as printed pages set it: the font's own advances at its
+    // height, not cut to whole pixels.
+    measure_.setDeviceScale(2, 10000, 96, 96);
+    measure_.setFont(twips, font != nullptr && font->bold ? 1 : 0, 0, 0, font != nullptr && font->italic ? 1 : 0, -1, 0,
+                     0);
   }
   const KrString text = cell->getText()->toString();
   // The text and the cell's margins, two pixels each side.
-  int64_t need = int64_t{measure_.textWidth(&text)} * 15 + 4 * 15;
+  int64_t need = int64_t{measure_.textWidth(&text)} + 4 * 15;
   if (halfEmFloor) need = std::max(need, length * em / 2);
   if (need <= own) return 0;
   // A centred text runs on by half its excess each way.
@@ -58,7 +66,10 @@ int32_t xlsTextReach::sourceOf(int32_t row, int32_t col) {
   for (int32_t c = std::min(col, cells->getCount()) - 1; c >= 0; --c) {
     const xlsCellRecord* cell = cells->cellAt(c);
     if (cell == nullptr || cell->isEmpty()) continue;
-    return cols->positionOf(c) + reach(cell, row, c) > cols->positionOf(col) ? c : col;
+    // The text's own end, without the margin after it, passes the edge by
+    // more than two pixels (a sliver of a glyph is no text on a page).
+    const int64_t end = reach(cell, row, c);
+    return end > 0 && cols->positionOf(c) + end - 4 * 15 > cols->positionOf(col) ? c : col;
   }
   return col;
 }

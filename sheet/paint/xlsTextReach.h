@@ -28,7 +28,8 @@ class xlsTextReach {
   int64_t reach(const xlsCellRecord* cell, int32_t row, int32_t col, int32_t through = -1, bool halfEmFloor = false);
   // The first column (at most `col`) whose text, on row `row`, runs on to
   // column `col`: the nearest cell before `col` that is not empty, when its
-  // text reaches past `col`'s left edge; else `col`.
+  // text (without the margin after it) reaches more than two pixels past
+  // `col`'s left edge; else `col`.
   int32_t sourceOf(int32_t row, int32_t col);
 
  private:

@@ -320,3 +320,23 @@ TEST_F(CondFormatPaint, WideBordersCloseTheirCorners) {
 }
 
 }  // namespace
+
+// A rule's hatch shows as a hatch: its pattern colour on its background,
+// not one solid colour.
+TEST_F(CondFormatPaint, HatchedRuleFillsShowBothColours) {
+  const std::string styles =
+      "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+      "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill></fills>"
+      "<borders count=\"1\"><border/></borders><cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellXfs>"
+      "<dxfs count=\"1\"><dxf><fill><patternFill patternType=\"darkGrid\"><fgColor rgb=\"FFFF0000\"/>"
+      "<bgColor rgb=\"FFFFFF00\"/></patternFill></fill></dxf></dxfs>";
+  paint(Rows(2) +
+            "<conditionalFormatting sqref=\"A1:A2\"><cfRule type=\"cellIs\" dxfId=\"0\" priority=\"1\" "
+            "operator=\"greaterThan\"><formula>15</formula></cfRule></conditionalFormatting>",
+        styles, xlsRange(0, 0, 1, 0));
+  int32_t area = 0;
+  EXPECT_EQ(countNear(0, 0, 0xFF0000), 0);
+  const int32_t red = countNear(1, 0, 0xFF0000, &area), yellow = countNear(1, 0, 0xFFFF00);
+  EXPECT_GT(red, area / 5);
+  EXPECT_GT(yellow, area / 5);
+}

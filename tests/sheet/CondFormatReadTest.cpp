@@ -349,6 +349,42 @@ TEST_F(CondFormatRead, BinaryRulesGetTheirFormats) {
   }
 }
 
+// A binary rule's pattern block: a hatch the rule names keeps its kind,
+// its background colour under its pattern colour; a rule that leaves the
+// kind as it is fills solid in its background colour.
+TEST_F(CondFormatRead, BinaryRuleHatchesKeepTheirKind) {
+  xlsSheet* s = loadFixture("<sheetData/>");
+  ASSERT_NE(s, nullptr);
+  xlsCondFormatBlocks* blocks = s->getCondFormatBlocks();
+  ASSERT_NE(blocks, nullptr);
+  auto block = std::make_unique<xlsCondFormatBlock>();
+  block->ranges.push_back(xlsRange(0, 0, 0, 0));
+  // Formula rules without formulas, with a pattern block only: dark grid
+  // (9), pattern colour 10, background 13; the second leaves the kind.
+  for (uint32_t ninch : {0u, 0x10000u}) {
+    const uint32_t options = 0x20000000u | ninch;
+    const uint16_t colours = static_cast<uint16_t>(10 | (13 << 7));
+    std::vector<uint8_t> r = {2, 0, 0, 0, 0, 0};
+    for (int32_t i = 0; i < 4; ++i) r.push_back(static_cast<uint8_t>(options >> (8 * i)));
+    r.insert(r.end(), {0, 0, 0, static_cast<uint8_t>(9 << 2), static_cast<uint8_t>(colours),
+                       static_cast<uint8_t>(colours >> 8)});
+    ASSERT_TRUE(xlsCondFormatBlocks::readRule(r.data(), r.size(), block.get()));
+  }
+  blocks->blocks.push_back(std::move(block));
+  XlsConvertCondFormatBlocks(s, nullptr);
+  const xlsCondFormatList* list = listOf(s);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->getFormat(0)->getRuleCount(), 2);
+  const xlsDxf* hatch = book_->book->getDxfList()->getAt(list->getRule(0, 0)->dxfIndex);
+  const xlsDxf* solid = book_->book->getDxfList()->getAt(list->getRule(0, 1)->dxfIndex);
+  ASSERT_TRUE(hatch != nullptr && hatch->getFill() != nullptr && solid != nullptr && solid->getFill() != nullptr);
+  EXPECT_EQ(hatch->getFill()->pattern, 9);
+  EXPECT_EQ(hatch->getFill()->foreColour, 13);
+  EXPECT_EQ(hatch->getFill()->backColour, 10);
+  EXPECT_EQ(solid->getFill()->pattern, 0);
+  EXPECT_EQ(solid->getFill()->foreColour, 13);
+}
+
 class NewerCondFormatRecords : public KrTestHeap {
  protected:
   static void Put16(std::vector<uint8_t>* v, uint32_t x) {

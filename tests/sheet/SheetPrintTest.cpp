@@ -18,6 +18,8 @@
 #include "common/KrEngineContext.h"
 #include "common/KrTestHeap.h"
 #include "font/FontTestFixture.h"
+#include "font/KrBidi.h"
+#include "font/KrFontContext.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "sheet/SheetPainterSeam.h"
@@ -29,6 +31,8 @@
 #include "sheet/paint/xlsPrintHelper.h"
 #include "sheet/xlsAutoFilter.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsCellRecord.h"
+#include "sheet/xlsTextBuffer.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetObj.h"
 #include "sheet/xlsRowColInfoList.h"
@@ -51,6 +55,23 @@ class SheetPrintTest : public FontEngineFixture {
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     temps_.push_back(path);
     return path;
+  }
+  // The helper's first page painted into `page` (16 bits a pixel).
+  static bool paintFirstPage(xlsBook* book, xlsPrintHelper* helper, KrDib* page) {
+    int32_t w = 0, h = 0;
+    if (!helper->pageSize(0, &w, &h) || !page->create(w, h, 16)) return false;
+    KrPainter painter;
+    return painter.begin(page) && helper->paintPage(book, 0, &painter, 0, 0);
+  }
+  // The fixture's workbook opened and printed on one page, painted into
+  // `page`: the page's geometry, or null when a step fails.
+  const xlsPrintGeometry* printOnlyPage(const XlsxFixture& f, const char* name, xlsBook** book, xlsPrintHelper* helper,
+                                        KrDib* page) {
+    *book = open(temp(name, f.build()));
+    xlsPrintRequest request;
+    if (*book == nullptr || helper->buildPageList(*book, request) != 1 || !paintFirstPage(*book, helper, page))
+      return nullptr;
+    return helper->geometryOf(0);
   }
   // Opens a workbook with every visible sheet read.
   xlsBook* open(const std::string& path) {
@@ -213,8 +234,9 @@ TEST_F(SheetPrintTest, AChartSheetPrintsItsChartAloneOnItsPage) {
     bool header;
   } kCases[] = {
       {KrCorpusDir() + "/xls/SimpleScatterChart.xls", 1, {1, 1}, true, 16838, false},
-      // Sheets 2 and 3 are empty; the chart sheet names no setup: A4 across.
-      {KrCorpusDir() + "/xlsx/chart_sheet.xlsx", 2, {1, 0, 1, 0}, true, 16838, false},
+      // Sheets 2 and 3 are empty; the chart sheet names no setup: the
+      // default paper, upright (it printed across).
+      {KrCorpusDir() + "/xlsx/chart_sheet.xlsx", 2, {1, 0, 1, 0}, false, 11906, false},
       {fixture, 1, {1, 1}, false, 12240, true},
   };
   for (const auto& c : kCases) {
@@ -526,6 +548,42 @@ TEST_F(SheetPrintTest, HeaderAndFooterFieldsAreFilledIn) {
       EXPECT_EQ(std::string(text.begin(), text.end()), wanted[s]) << c.code << " section " << s;
     }
   }
+}
+
+// A header's "&K" colour, six hex digits or a theme colour with a tint,
+// and its "&nn" size hold for the runs after them (the colour was passed
+// over and the runs printed black).
+TEST_F(SheetPrintTest, HeaderColoursAndSizesHoldForTheirRuns) {
+  xlsHeaderFooter::Fields fields;
+  std::vector<xlsHeaderFooter::Line> sections[xlsHeaderFooter::kSections];
+  xlsHeaderFooter::parse(KrString("&C&7&K00B050small green &K04-025dark accent&K05+050 light"), fields, sections);
+  ASSERT_EQ(sections[xlsHeaderFooter::kCentre].size(), 1u);
+  const xlsHeaderFooter::Line& runs = sections[xlsHeaderFooter::kCentre][0];
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0].points, 7);
+  EXPECT_EQ(runs[0].rgb, 0x00B050);
+  EXPECT_EQ(runs[1].theme, 4);
+  EXPECT_EQ(runs[1].tint, -25);
+  EXPECT_EQ(runs[1].points, 7);
+  EXPECT_EQ(runs[2].theme, 5);
+  EXPECT_EQ(runs[2].tint, 50);
+  // Printed, the first run is green.
+  XlsxFixture f;
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData><headerFooter><oddHeader>"
+              "&amp;C&amp;20&amp;KFF0000RED</oddHeader></headerFooter>"};
+  xlsBook* book = nullptr;
+  xlsPrintHelper helper;
+  KrDib page;
+  const xlsPrintGeometry* g = printOnlyPage(f, "colour.xlsx", &book, &helper, &page);
+  ASSERT_NE(g, nullptr);
+  int32_t w = 0, h = 0;
+  page.size(&w, &h);
+  int32_t red = 0;
+  for (int32_t y = 0; y < g->top; ++y) {
+    const auto* row = reinterpret_cast<const uint16_t*>(page.bits() + static_cast<size_t>(y) * page.bytesPerLine(8));
+    for (int32_t x = 0; x < w; ++x) red += (row[x] >> 11) > 24 && ((row[x] >> 5) & 63) < 16 && (row[x] & 31) < 8;
+  }
+  EXPECT_GT(red, 40);
 }
 
 // Headers and footers stand where the reference suite prints them: the top
@@ -926,13 +984,10 @@ TEST_F(SheetPrintTest, PrintedPagesLeaveTheCommentMarksOut) {
   EXPECT_GT(red(screen, (600 * 2 + 3) / 4 * 4, 600, 300), 0);
   xlsPrintRequest request;
   ASSERT_GT(helper.buildPageList(book, request), 0);
-  int32_t w = 0, h = 0;
-  ASSERT_TRUE(helper.pageSize(0, &w, &h));
   KrDib page;
-  ASSERT_TRUE(page.create(w, h, 16));
-  KrPainter painter;
-  ASSERT_TRUE(painter.begin(&page));
-  ASSERT_TRUE(helper.paintPage(book, 0, &painter, 0, 0));
+  ASSERT_TRUE(paintFirstPage(book, &helper, &page));
+  int32_t w = 0, h = 0;
+  page.size(&w, &h);
   EXPECT_EQ(red(page.bits(), page.bytesPerLine(32), w, h), 0);
 }
 
@@ -957,13 +1012,8 @@ TEST_F(SheetPrintTest, PrintedGridLinesTakeThePalettesGrey) {
   xlsPrintRequest request;
   ASSERT_EQ(helper.buildPageList(book, request), 1);
   const xlsPrintGeometry* g = helper.geometryOf(0);
-  int32_t w = 0, h = 0;
-  ASSERT_TRUE(helper.pageSize(0, &w, &h));
   KrDib page;
-  ASSERT_TRUE(page.create(w, h, 16));
-  KrPainter painter;
-  ASSERT_TRUE(painter.begin(&page));
-  ASSERT_TRUE(helper.paintPage(book, 0, &painter, 0, 0));
+  ASSERT_TRUE(paintFirstPage(book, &helper, &page));
   // Row 2 is blank: between the margins its darkest pixels are grid lines.
   const int32_t printed = darkest(page.bits(), page.bytesPerLine(32), g->top + 30, g->left, g->left + 150);
   EXPECT_GE(printed, 0x78);
@@ -1024,13 +1074,8 @@ TEST_F(SheetPrintTest, PrintedTextIsAsWideAsItsFontAtEveryScale) {
       ASSERT_EQ(helper.buildPageList(book, request), 1);
       ASSERT_EQ(helper.getPageInfo(0)->nScale, scales[s] * 100);
       const xlsPrintGeometry* g = helper.geometryOf(0);
-      int32_t w = 0, h = 0;
-      ASSERT_TRUE(helper.pageSize(0, &w, &h));
       KrDib page;
-      ASSERT_TRUE(page.create(w, h, 16));
-      KrPainter painter;
-      ASSERT_TRUE(painter.begin(&page));
-      ASSERT_TRUE(helper.paintPage(book, 0, &painter, 0, 0));
+      ASSERT_TRUE(paintFirstPage(book, &helper, &page));
       // Row 1 of the page, 15 pt at the scale.
       const int32_t rowPx = dpi * 15 * scales[s] / (72 * 100);
       const auto ink = InkSpan(page, g->top + 1, g->top + rowPx);
@@ -1043,4 +1088,196 @@ TEST_F(SheetPrintTest, PrintedTextIsAsWideAsItsFontAtEveryScale) {
     EXPECT_NEAR(span[s][0] / span[s][1], 1.0, 0.015) << scales[s] << " %: " << span[s][0] << " px at 96 dpi, "
                                                      << span[s][1] << " at 384";
   EXPECT_NEAR(span[0][1] / span[1][1], 0.4, 0.006);
+}
+
+// The page's first column and row keep their left and top borders, thick
+// ones whole (the band of a border lies on the pixels before its cell;
+// the page's clip took them off, and a thick frame around a form was
+// thin on two sides); rows whose own style draws borders print below the
+// last used cell (they were left off the page).
+TEST_F(SheetPrintTest, PageEdgesKeepTheirBordersAndStyledRowsPrint) {
+  XlsxFixture f;
+  f.styles = "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Arial\"/></font></fonts><fills count=\"2\"><fill>"
+             "<patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill></fills>"
+             "<borders count=\"2\"><border/><border><left style=\"thick\"><color rgb=\"FF000000\"/></left><right "
+             "style=\"thick\"><color rgb=\"FF000000\"/></right><top style=\"thick\"><color rgb=\"FF000000\"/></top>"
+             "<bottom style=\"thick\"><color rgb=\"FF000000\"/></bottom></border></borders><cellXfs count=\"2\"><xf/>"
+             "<xf borderId=\"1\" applyBorder=\"1\"/></cellXfs>";
+  f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/><sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"/><c r=\"C1\" "
+              "t=\"inlineStr\"><is><t>end</t></is></c></row><row r=\"4\" s=\"1\" customFormat=\"1\"/></sheetData>"
+              "<pageMargins left=\"1\" right=\"1\" top=\"1\" bottom=\"1\" header=\"0.5\" footer=\"0.5\"/>"};
+  xlsBook* book = open(temp("edges.xlsx", f.build()));
+  ASSERT_NE(book, nullptr);
+  xlsPrintHelper helper;
+  xlsPrintRequest request;
+  ASSERT_EQ(helper.buildPageList(book, request), 1);
+  EXPECT_EQ(helper.getPageInfo(0)->curmaxrow, 3);
+  const xlsPrintGeometry* g = helper.geometryOf(0);
+  KrDib page;
+  ASSERT_TRUE(paintFirstPage(book, &helper, &page));
+  // A thick border is three pixels at 96 dpi: two of them before the cell.
+  EXPECT_GT(DarkPixels(page, g->left - 2, g->top + 4, g->left - 1, g->top + 15), 8);
+  EXPECT_GT(DarkPixels(page, g->left + 4, g->top - 2, g->left + 40, g->top - 1), 30);
+  // Row 4's style frames its cells below the used rows.
+  const int32_t row4 = g->top + 60;
+  EXPECT_GT(DarkPixels(page, g->left + 10, row4 - 3, g->left + 50, row4 + 2), 30);
+}
+
+// A text that runs on past the used columns takes the columns it reaches
+// onto the page, measured as drawn: a sheet fitted to one page is scaled
+// for those (half an em a character, the screen's room, made the page's
+// area three columns wider and its scale 14 % smaller).
+TEST_F(SheetPrintTest, FittedPagesTakeTheColumnsATextReaches) {
+  std::string rows;
+  for (int r = 1; r <= 30; ++r) {
+    const std::string n = std::to_string(r);
+    rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n + "\"><v>" + n + "</v></c>";
+    if (r == 1)
+      rows += "<c r=\"C1\" t=\"inlineStr\"><is><t>This is a long text that runs on over the empty cells beside it "
+              "for quite a while, and then some more words after that</t></is></c>";
+    rows += "</row>";
+  }
+  XlsxFixture f;
+  f.styles = "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Arial\"/></font></fonts>"
+             "<cellXfs count=\"1\"><xf fontId=\"0\"/></cellXfs>";
+  f.sheets = {"<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr><sheetFormatPr defaultRowHeight=\"15\"/><sheetData>" +
+              rows + "</sheetData><pageSetup paperSize=\"9\" fitToWidth=\"1\" fitToHeight=\"1\"/>"};
+  xlsBook* book = open(temp("reach.xlsx", f.build()));
+  ASSERT_NE(book, nullptr);
+  xlsPrintHelper helper;
+  xlsPrintRequest request;
+  ASSERT_EQ(helper.buildPageList(book, request), 1);
+  const SpInfo* p = helper.getPageInfo(0);
+  const xlsPrintGeometry* g = helper.geometryOf(0);
+  // The text's end, in twips from column C: the page's last column holds it.
+  KrFontContext arial;
+  const uint16_t face[] = {'A', 'r', 'i', 'a', 'l'};
+  arial.setFaceName(face, 5);
+  arial.setFont(1467, 0, 0, 0, 0, -1, 0, 0);  // 11 pt at 9600 dpi: widths in 1/100 px
+  const KrString text = book->getSheet(0)->getCell(0, 2)->getText()->toString();
+  const int64_t textTwips = int64_t{arial.textWidth(&text)} * 15 / 100;
+  const int64_t before = xlsPrintHelper::printedTwips(book, book->getSheet(0), false, 2, p->curmaxcol - 1);
+  const int64_t through = xlsPrintHelper::printedTwips(book, book->getSheet(0), false, 2, p->curmaxcol);
+  EXPECT_LT(before, textTwips + 120);
+  EXPECT_GE(through, textTwips);
+  // And the scale is the page's room over those columns.
+  const int64_t width = xlsPrintHelper::printedTwips(book, book->getSheet(0), false, 0, p->curmaxcol);
+  EXPECT_NEAR(p->nScale, std::min<double>(10000, 10000.0 * g->printWidthTwips / width), 100);
+}
+
+// An accounting format's repeat fill ("_($* #,##0.00_)") fills the cell
+// between the currency sign and the number, as many copies as fit at the
+// page's advances (they were put in before the sign, then too many for the
+// cell turned the number into "#"); a merged area that goes on past the
+// page's edge stands where it stands across all its pages (its text was
+// centred on each page's part).
+TEST_F(SheetPrintTest, AccountingFillsAndMergedAreasAcrossPages) {
+  XlsxFixture f;
+  f.styles = "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"_(&quot;$&quot;* #,##0.00_);_(&quot;$&quot;* "
+             "\\(#,##0.00\\);_(&quot;$&quot;* &quot;-&quot;??_);_(@_)\"/></numFmts><fonts count=\"1\"><font><sz "
+             "val=\"11\"/><name val=\"Arial\"/></font></fonts><cellXfs count=\"3\"><xf/><xf numFmtId=\"164\" "
+             "applyNumberFormat=\"1\"/><xf applyAlignment=\"1\"><alignment horizontal=\"center\"/></xf></cellXfs>";
+  f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/><cols><col min=\"1\" max=\"1\" width=\"20\" customWidth=\"1\"/>"
+              "</cols><sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1234.5</v></c></row><row r=\"3\"><c r=\"F3\" "
+              "s=\"2\" t=\"inlineStr\"><is><t>merged</t></is></c></row></sheetData><mergeCells count=\"1\"><mergeCell "
+              "ref=\"F3:I3\"/></mergeCells><pageSetup paperSize=\"9\"/>"};
+  xlsBook* book = open(temp("accounting.xlsx", f.build()));
+  ASSERT_NE(book, nullptr);
+  xlsPrintHelper helper;
+  xlsPrintRequest request;
+  ASSERT_EQ(helper.buildPageList(book, request), 2);
+  const xlsPrintGeometry* g = helper.geometryOf(0);
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(helper.pageSize(0, &w, &h));
+  KrDib pages[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(pages[i].create(w, h, 16));
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&pages[i]));
+    ASSERT_TRUE(helper.paintPage(book, i, &painter, 0, 0));
+  }
+  // The dollar sign at the cell's left, the number at its right, nothing
+  // between (A is 145 pixels wide).
+  const int32_t top = g->top + 2, bottom = g->top + 18;
+  const auto a1 = InkSpan(pages[0], top, bottom);
+  EXPECT_LT(a1.first, g->left + 12);
+  EXPECT_GT(a1.second, g->left + 110);
+  EXPECT_EQ(DarkPixels(pages[0], g->left + 20, top, g->left + 70, bottom), 0);
+  // "merged" centred over F3:I3, F and G on the first page (A-G), H and I
+  // on the second: it stands at the edge between them, a part on each.
+  ASSERT_EQ(helper.getPageInfo(0)->curmaxcol, 6);
+  const int32_t row3 = g->top + 40;
+  const int32_t edge = g->left + static_cast<int32_t>(xlsPrintHelper::printedWidth(book, book->getSheet(0), 0, 6, 96, 10000));
+  EXPECT_GT(DarkPixels(pages[0], edge - 25, row3 + 2, edge + 1, row3 + 18), 5);
+  EXPECT_GT(DarkPixels(pages[1], g->left, row3 + 2, g->left + 25, row3 + 18), 5);
+  EXPECT_EQ(DarkPixels(pages[0], edge - 128, row3 + 2, edge - 40, row3 + 18), 0);
+}
+
+// A text turned upwards keeps its line breaks and wraps at the cell's
+// height: "First line" and "second line" stand side by side, the block at
+// the cell's right and bottom by the general rule. The break was dropped,
+// the lines ran on as one and the block stood at the cell's left.
+TEST_F(SheetPrintTest, TurnedTextKeepsItsLinesAtTheRight) {
+  XlsxFixture f;
+  f.styles = "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Arial\"/></font></fonts><cellXfs count=\"2\"><xf/>"
+             "<xf applyAlignment=\"1\"><alignment textRotation=\"90\" wrapText=\"1\"/></xf></cellXfs>";
+  f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/><cols><col min=\"1\" max=\"1\" width=\"12\" customWidth=\"1\"/>"
+              "</cols><sheetData><row r=\"1\" ht=\"90\" customHeight=\"1\"><c r=\"A1\" s=\"1\" t=\"inlineStr\"><is><t>"
+              "First line\nsecond line</t></is></c></row></sheetData>"};
+  xlsBook* book = nullptr;
+  xlsPrintHelper helper;
+  KrDib page;
+  const xlsPrintGeometry* g = printOnlyPage(f, "turned.xlsx", &book, &helper, &page);
+  ASSERT_NE(g, nullptr);
+  const int32_t cellW = static_cast<int32_t>(xlsPrintHelper::printedWidth(book, book->getSheet(0), 0, 0, 96, 10000));
+  // The columns of pixels with ink across the cell: two runs of them, the
+  // two lines, in the cell's right half; none in its left third.
+  std::vector<bool> inked;
+  for (int32_t x = g->left; x < g->left + cellW; ++x) inked.push_back(DarkPixels(page, x, g->top, x + 1, g->top + 120) > 0);
+  int32_t runs = 0;
+  for (size_t i = 0; i < inked.size(); ++i) runs += inked[i] && (i == 0 || !inked[i - 1]);
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(DarkPixels(page, g->left, g->top, g->left + cellW / 3, g->top + 120), 0);
+  // The lines end at the cell's bottom (they read upwards from it).
+  EXPECT_GT(DarkPixels(page, g->left + cellW / 2, g->top + 100, g->left + cellW, g->top + 118), 10);
+}
+
+// A right-to-left sheet prints its first column at the right margin and
+// the columns after it leftwards, the sides of its cells exchanged: a
+// Latin text at its cell's right, a number at its left, a Hebrew text at
+// its left (read from the right, it starts there), a left-aligned text at
+// its right. The page printed from the left margin.
+TEST_F(SheetPrintTest, RightToLeftPagesStartAtTheRightMargin) {
+  XlsxFixture f;
+  f.styles = "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Arial\"/></font></fonts><cellXfs count=\"2\"><xf/>"
+             "<xf applyAlignment=\"1\"><alignment horizontal=\"left\"/></xf></cellXfs>";
+  f.sheets = {"<sheetViews><sheetView rightToLeft=\"1\" workbookViewId=\"0\"/></sheetViews>"
+              "<sheetFormatPr defaultRowHeight=\"15\"/><cols><col min=\"1\" max=\"2\" width=\"20\" customWidth=\"1\"/>"
+              "</cols><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>abc</t></is></c>"
+              "<c r=\"B1\"><v>123</v></c></row><row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>\xD7\xA9\xD7\x9C\xD7\x95"
+              "\xD7\x9D</t></is></c><c r=\"B2\" s=\"1\"><v>5</v></c></row></sheetData>"};
+  xlsBook* book = nullptr;
+  xlsPrintHelper helper;
+  KrDib page;
+  const xlsPrintGeometry* g = printOnlyPage(f, "mirrored.xlsx", &book, &helper, &page);
+  ASSERT_NE(g, nullptr);
+  int32_t w = 0, h = 0;
+  page.size(&w, &h);
+  const int32_t cellW = static_cast<int32_t>(xlsPrintHelper::printedWidth(book, book->getSheet(0), 0, 0, 96, 10000));
+  const int32_t aRight = w - g->right, aLeft = aRight - cellW, bLeft = aLeft - cellW;
+  const int32_t row1 = g->top, row2 = g->top + 20, row3 = g->top + 40;
+  // Nothing at the page's left half.
+  EXPECT_EQ(DarkPixels(page, 0, 0, bLeft - 2, h / 2), 0);
+  // "abc" in A1 at A's right; 123 in B1 at B's left.
+  EXPECT_GT(DarkPixels(page, aRight - cellW / 3, row1, aRight, row2), 10);
+  EXPECT_EQ(DarkPixels(page, aLeft, row1, aLeft + cellW / 2, row2), 0);
+  EXPECT_GT(DarkPixels(page, bLeft, row1, bLeft + cellW / 3, row2), 10);
+  EXPECT_EQ(DarkPixels(page, bLeft + cellW / 2, row1, aLeft, row2), 0);
+  // The Hebrew text in A2 at A's left; the left-aligned 5 in B2 at B's right.
+  EXPECT_GT(DarkPixels(page, aLeft, row2, aLeft + cellW / 3, row3), 10);
+  EXPECT_EQ(DarkPixels(page, aLeft + cellW / 2, row2, aRight, row3), 0);
+  EXPECT_GT(DarkPixels(page, aLeft - cellW / 3, row2, aLeft, row3), 3);
+  EXPECT_EQ(DarkPixels(page, bLeft, row2, bLeft + cellW / 2, row3), 0);
+  // The Hebrew text was put in display order in the reordering's scratch area.
+  ReleaseRtlScratch();
 }

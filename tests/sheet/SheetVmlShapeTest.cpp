@@ -281,3 +281,18 @@ TEST_F(SheetVmlShapes, CorpusEmbeddedObjectsShowTheirPreviews) {
   EXPECT_EQ(package->oleObject()->extract(), 1) << package->oleObject()->error();
   EXPECT_FALSE(package->oleObject()->path().isEmpty());
 }
+
+// A text box's markup spaces as HTML does: line ends and runs of spaces in
+// the text are one space, and a paragraph neither starts nor ends with
+// one. They were kept, so the text stood indented and wide.
+TEST_F(SheetVmlShapes, TextBoxesCollapseTheirMarkupSpaces) {
+  const std::string shapes = VShape("_x0000_s3002", "Text", Anchor("4, 0, 1, 0, 6, 0, 3, 0"),
+                                    TextBox("\n   <font face=\"Arial\" size=\"11\">\n      Two   words\n   </font>"
+                                            "<b> and\tmore </b>\n"),
+                                    "type=\"#_x0000_t202\"");
+  xlsSheet* s = load(WithLegacyDrawing(shapes));
+  ASSERT_EQ(count(s), 1);
+  const xlsSheetObj* box = byId(s, 3002);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(Ascii(box->text.plainText()), "Two words and more");
+}

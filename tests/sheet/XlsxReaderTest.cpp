@@ -224,6 +224,32 @@ TEST(XlsxSheet, SharedStringsRunsAndBadIndexes) {
   EXPECT_TRUE(b.book->getFontAt(static_cast<int32_t>((*runs)[3]))->italic);
 }
 
+// An inline string's runs keep their fonts, as a shared string's do (they
+// were joined into plain text, and a superscript showed full size); a run
+// without properties after styled ones is in the cell's own font.
+TEST(XlsxSheet, InlineStringRunsKeepTheirFonts) {
+  XlsxFixture fx;
+  fx.sheets = {
+      "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><r><t>E = mc</t></r><r><rPr><vertAlign "
+      "val=\"superscript\"/><sz val=\"11\"/><rFont val=\"Calibri\"/></rPr><t>2</t></r><r><t> and x</t></r><r>"
+      "<rPr><b/><vertAlign val=\"subscript\"/></rPr><t>i</t></r></is></c></row></sheetData>"};
+  OpenBook b;
+  ASSERT_TRUE(b.readFirstSheet(fx.build()));
+  xlsSheet* s = b.book->getSheet(0);
+  EXPECT_EQ(CellText(s, 0, 0), "E = mc2 and xi");
+  const std::vector<uint32_t>* runs = s->getCell(0, 0)->runs();
+  ASSERT_NE(runs, nullptr);
+  ASSERT_EQ(runs->size(), 9u);
+  EXPECT_EQ((*runs)[1], 6u);
+  EXPECT_EQ(b.book->getFontAt(static_cast<int32_t>((*runs)[0]))->script, 1);
+  EXPECT_EQ((*runs)[4], 7u);
+  EXPECT_EQ(static_cast<int32_t>((*runs)[3]), b.book->getCellFormatAt(s->getCell(0, 0)->getFormatIndex())->fontIndex);
+  EXPECT_EQ((*runs)[7], 13u);
+  const xlsFont* last = b.book->getFontAt(static_cast<int32_t>((*runs)[6]));
+  EXPECT_EQ(last->script, 2);
+  EXPECT_TRUE(last->bold);
+}
+
 // References beyond the grid drop their cell or row with warning 16; a huge
 // dimension sizes nothing.
 TEST(XlsxSheet, BeyondTheGridIsDroppedWithAWarning) {

@@ -578,6 +578,31 @@ TEST_F(EndToEnd, WorkbookPrintPagesMatchTheirReferences) {
   }
 }
 
+// A chart whose data lie on a hidden sheet, without cached values, prints
+// its bars: the print reads the hidden sheets of a workbook with charts.
+// 123233_charts.xlsx keeps every chart's data on four hidden sheets, and
+// its pages printed without a chart.
+TEST_F(EndToEnd, ChartsOfHiddenSheetDataArePrinted) {
+  KmvSession session(m_engine);
+  ASSERT_TRUE(start(session));
+  std::string error;
+  ASSERT_TRUE(session.open(KrCorpusDir() + "/xlsx/123233_charts.xlsx", nullptr, error)) << error;
+  const std::string dir = m_temp.path() + "/print";
+  int written = 0;
+  ASSERT_TRUE(KmvWritePages(session, dir, 1, 1, KmvPageSettings{}, nullptr, written, error)) << error;
+  ASSERT_EQ(written, 1);
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgb;
+  ASSERT_TRUE(readPng(dir + "/" + KmvPageFileName(1), w, h, rgb));
+  // The first chart's first bar is 0x333399.
+  int bar = 0;
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+    bar += std::abs(rgb[i] - 0x33) < 12 && std::abs(rgb[i + 1] - 0x33) < 12 && std::abs(rgb[i + 2] - 0x99) < 12;
+  EXPECT_GT(bar, 1000);
+  std::remove((dir + "/" + KmvPageFileName(1)).c_str());
+  rmdir(dir.c_str());
+}
+
 // Unreadable workbooks end clearly; the next open works.
 TEST_F(EndToEnd, UnreadableWorkbooksEndClearly) {
   const std::string whole = KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");

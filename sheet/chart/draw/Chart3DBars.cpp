@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "sheet/chart/draw/Chart3DProjection.h"
+#include "sheet/chart/draw/Chart3DRibbons.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartPlot.h"
 #include "sheet/chart/draw/ChartShapes.h"
@@ -82,6 +83,11 @@ void Chart3DBars::drawShape(ChartGraphics* g, int16_t shape, int32_t l, int32_t 
   ChartShapes::polygon(g, {KrPoint(l, b), KrPoint(r, b), fr, fl}, true, bgr, edge);
 }
 
+bool Chart3DBars::depthRows(ChartAxesPlot* plot) {
+  const xlsChart* container = plot->model()->getPlot();
+  return container->is3D && container->clustered == 0 && container->stacked == 0 && container->percent == 0;
+}
+
 void Chart3DBars::draw(ChartAxesPlot* plot, const ChartBarSeries* bars, ChartGraphics* g) {
   const xlsChartSeries* series = bars->series();
   if (g == nullptr || series == nullptr) return;
@@ -99,6 +105,13 @@ void Chart3DBars::draw(ChartAxesPlot* plot, const ChartBarSeries* bars, ChartGra
   int32_t topShade = 90, sideShade = 90;
   projection.faceShade({0, 1, 0}, false, &topShade);
   projection.faceShade({1, 0, 0}, false, &sideShade);
+  // Series along a depth axis (neither clustered nor stacked): each series
+  // a row of its own, the first at the front, as deep as its row.
+  const bool rows = depthRows(plot);
+  Chart3DRibbons::Depth row;
+  if (rows) row = Chart3DRibbons::depthOf(plot, bars->countBarSeriesBefore(), bars->countBarSeriesInCluster());
+  const int32_t rowX = static_cast<int32_t>(std::lround(row.dx * row.front));
+  const int32_t rowY = static_cast<int32_t>(std::lround(row.dy * row.front));
   for (int32_t k = bars->getBarCount() - 1; k >= 0; --k) {
     const xlsRect& r = bars->getBarRect(k);
     if (r.width <= 0 && r.height <= 0) continue;
@@ -108,10 +121,11 @@ void Chart3DBars::draw(ChartAxesPlot* plot, const ChartBarSeries* bars, ChartGra
     // As deep as the bar is wide (columns) or high (bars).
     const bool columns = plot->isCategoryAxisHorizontal();
     // Deeper or shallower by the view's depth, at most three times the cap.
-    const double d = std::min(3.0 * limit, std::max(1, std::min(columns ? r.width * 2 : r.height * 2, limit)) *
-                                               std::max(20, std::min(2000, o.depthPercent)) / 100.0);
+    const double d = rows ? row.back - row.front
+                          : std::min(3.0 * limit, std::max(1, std::min(columns ? r.width * 2 : r.height * 2, limit)) *
+                                                      std::max(20, std::min(2000, o.depthPercent)) / 100.0);
     const int32_t ox = static_cast<int32_t>(dx * d), oy = static_cast<int32_t>(dy * d);
-    const int32_t l = r.x, t = r.y, rr = r.x + r.width, b = r.y + r.height;
+    const int32_t l = r.x + rowX, t = r.y + rowY, rr = r.x + r.width + rowX, b = r.y + r.height + rowY;
     ChartPen edge;
     edge.bgr = shaded(front, 180);
     const int16_t shape = container->barShape;

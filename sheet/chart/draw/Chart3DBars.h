@@ -17,6 +17,8 @@ struct Chart3DBars {
   // A colour darkened to a shade level of 90 (unchanged) to 180 (half).
   static uint32_t shaded(uint32_t bgr, int32_t shade);
   static void draw(ChartAxesPlot* plot, const ChartBarSeries* bars, ChartGraphics* g);
+  // The series stand one behind the other, each a row along the depth.
+  static bool depthRows(ChartAxesPlot* plot);
   // A column of another shape in the box (l, t, r, b) and its depth
   // offset: 1 and 2 cones, 3 cylinders, 4 and 5 pyramids. Cones and
   // pyramids point at their own top; those to the maximum (2 and 5) point

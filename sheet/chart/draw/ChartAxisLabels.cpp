@@ -175,6 +175,19 @@ std::vector<std::string> ChartCategoryLabelTexts(const xlsChartModel* chart, int
     if (container->getSeries(i)->getAxisGroup() == group || group == 0) first = container->getSeries(i);
   const xlsChartCategoryScale* c = axis->categoryScale();
   const int32_t count = c != nullptr ? std::min(c->categoryCount, 32000) : 0;
+  if (c != nullptr && !c->dateSlots.empty() && first != nullptr) {
+    // A date axis: a label for every base unit from the first date, in the
+    // categories' format (a date format of the unit when they have none).
+    static const char* const kUnitFormats[] = {"m/d/yyyy", "mmm-yy", "yyyy"};
+    const std::string own = axis->sourceLinked == 0 ? axis->numberFormat : std::string();
+    const std::string code = !own.empty() && !xlsChartLabelFormat::isGeneral(own) ? own
+                             : !xlsChartLabelFormat::isGeneral(first->categoryFormat)
+                                 ? first->categoryFormat
+                                 : kUnitFormats[c->baseUnit >= 0 && c->baseUnit <= 2 ? c->baseUnit : 0];
+    for (int32_t i = 0; i < count; ++i)
+      texts.push_back(xlsChartLabelFormat::format(code, c->slotDate(i, chart->date1904 != 0), chart->date1904 != 0));
+    return texts;
+  }
   // Hidden points have no category slot.
   const int32_t points = first != nullptr ? std::max(first->getPointCount(), count) : count;
   // Categories are numbered only when the series names none: an empty

@@ -69,6 +69,11 @@ int32_t ChartAxisObj::tickCoord(int32_t i) const {
   return scale_ != nullptr && scale_->isReversed() ? line_.y1 + di : line_.y2 - di;
 }
 
+int32_t ChartAxisObj::slotOf(int32_t c) const {
+  const xlsChartCategoryScale* s = model_ != nullptr ? model_->categoryScale() : nullptr;
+  return s != nullptr ? s->slotOf(c) : c;
+}
+
 int32_t ChartAxisObj::categoryWidth(int32_t i) const { return std::abs(tickCoord(i + 1) - tickCoord(i)); }
 
 int32_t ChartAxisObj::categoryCoord(int32_t i) const {

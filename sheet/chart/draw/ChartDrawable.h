@@ -78,6 +78,9 @@ class ChartAxisObj : public ChartSelectable {
   int32_t midCoord(int32_t i) const { return (tickCoord(i) + tickCoord(i + 1) + 1) / 2; }
   int32_t categoryWidth(int32_t i) const;
   int32_t categoryCoord(int32_t i) const;
+  // The category slot of the c-th shown point: c, or on a date axis the
+  // slot its date gives.
+  int32_t slotOf(int32_t c) const;
   // A category tick as drawn: reversed horizontal axes mirrored.
   int32_t drawnTick(int32_t i) const;
   bool mirrored() const;

@@ -8,6 +8,7 @@
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
 #include "image/KrDib.h"
+#include "sheet/chart/draw/ChartShapes.h"
 #include "sheet/chart/model/xlsChartArea.h"
 #include "sheet/xlsPalette.h"
 
@@ -71,7 +72,13 @@ void ChartGraphics::frame(int32_t l, int32_t t, int32_t r, int32_t b, const xlsL
 }
 
 void ChartGraphics::drawArea(int32_t l, int32_t t, int32_t r, int32_t b, const xlsChartArea& area) {
-  if (area.fill.pattern != 0) fillRect(l, t, r, b, colourRef(area.fill.foreColor));
+  ChartGradient gradient;
+  if (area.fill.pattern != 0 && r > l && b > t && ChartShapes::gradientOf(this, area.fill, &gradient)) {
+    ChartShapes::gradientPolygon(this, {KrPoint(l, t), KrPoint(r, t), KrPoint(r, b), KrPoint(l, b)}, gradient,
+                                 ChartPen{0, 0, 0});
+  } else if (area.fill.pattern != 0) {
+    fillRect(l, t, r, b, colourRef(area.fill.foreColor));
+  }
   frame(l, t, r, b, area.line);
 }
 

@@ -352,9 +352,11 @@ void ChartLegendDrawable::layoutInRect(ChartGraphics* g, int32_t w, int32_t h) {
   const int32_t columnWidth = std::max(1, w / columns);
   int32_t wrap = std::max(1, static_cast<int32_t>(1.05 * (columnWidth - KC)));
   const int32_t last = wrapTexts(g, &wrap);
-  const int32_t pitchNeeded = (last + 1) * lh + g8 / 2;
-  // Leftover height spread between the rows.
-  const int32_t pitch = std::max(pitchNeeded, h / std::max(1, rows));
+  // The file's box shared between the rows, each at least its lines high:
+  // the box holds the gaps between the entries. Four fifths of a line
+  // more a row left a box sized for its entries too low, and its last
+  // entries were dropped.
+  const int32_t pitch = std::max((last + 1) * lh, h / std::max(1, rows));
   for (int32_t i = 0; i < n; ++i) {
     ChartLegendEntry& e = *entries_[static_cast<size_t>(i)];
     const int32_t row = i / columns, column = i % columns;
@@ -392,9 +394,9 @@ void ChartLegendDrawable::drawEntry(ChartGraphics* g, const ChartLegendEntry& e)
   // Bubble keys are ellipses in the key box.
   const bool bubble = s != nullptr && s->effectiveChartType() == xlsChartModel::kBubble;
   // Box keys of bevelling styles are shaded as the bars are.
-  uint32_t gradientTop = 0, gradientBottom = 0;
+  ChartGradient gradient;
   const bool bevelBox = !bubble && s != nullptr && ChartBevel::styleBevels(chart) &&
-                        !chart_->gradientFill(s, e.point, &gradientTop, &gradientBottom);
+                        !chart_->gradientFill(g, s, e.point, &gradient);
   const auto keyShape = [&](int32_t l, int32_t t, int32_t r, int32_t b) {
     std::vector<KrPoint> pts;
     if (bubble) {

@@ -20,7 +20,7 @@ bool pointHidden(const xlsChartSeries* s, int32_t k) {
 // The position along a category axis of slot c: mirrored on reversed
 // horizontal axes as the bars are.
 int32_t categoryPosition(const ChartAxisObj& cat, int32_t c) {
-  int32_t x = cat.categoryCoord(c);
+  int32_t x = cat.categoryCoord(cat.slotOf(c));
   if (cat.mirrored()) x = cat.line().x1 + cat.line().x2 - x;
   return x;
 }

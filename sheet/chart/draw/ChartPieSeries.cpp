@@ -18,8 +18,8 @@ double radians(double degrees) { return degrees * kPi / 180.0; }
 // 0..400, anything else is brought into that range.
 int32_t explosionOf(const xlsChartSeries* s, int32_t point) {
   const xlsChartDataPoint* p = s->findPoint(point);
-  if (p == nullptr) return 0;
-  return std::max(0, std::min(400, p->explosion));
+  const int32_t e = p != nullptr && (p->ownExplosion != 0 || p->explosion != 0) ? p->explosion : s->explosion;
+  return std::max(0, std::min(400, e));
 }
 
 double absValue(const xlsChartSeries* s, int32_t point) {
@@ -390,9 +390,10 @@ void ChartPiePlot::layout(ChartGraphics* g, const xlsRect& box, bool) {
   maxTotal_ = 0;
   for (const auto& r : renderers_) maxTotal_ = std::max(maxTotal_, static_cast<ChartPieSeries*>(r.get())->total());
   // Pies are round: the plot keeps its centre and its shorter side, except
-  // the of-pie charts, which lay out a pie and a second plot side by side.
+  // the of-pie charts, which lay out a pie and a second plot side by side,
+  // and 3-D pies, whose ellipse with its wall fills the whole plot.
   const xlsChart* container = model()->getPlot();
-  if (container->types.ofPieType != 0) {
+  if (container->types.ofPieType != 0 || container->is3D) {
     pieRect_.setBoundsFrom(box);
   } else {
     const int32_t side = std::min(box.width, box.height);

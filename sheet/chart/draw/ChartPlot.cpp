@@ -158,7 +158,7 @@ void ChartBarSeries::layout(ChartGraphics* g) {
       ++hiddenBefore;
       continue;
     }
-    const int32_t c = k - hiddenBefore;
+    const int32_t c = cat->slotOf(k - hiddenBefore);
     if (k >= static_cast<int32_t>(present.size()) || !present[static_cast<size_t>(k)]) continue;
     // Reversed horizontal category axes are mirrored here, so that the bars
     // follow their categories.
@@ -232,9 +232,9 @@ void ChartBarSeries::draw(ChartGraphics* g) {
     }
     int32_t colour = 0;
     if (chart->fillColour(series_, k, &colour)) {
-      uint32_t top = 0, bottom = 0;
-      if (chart->gradientFill(series_, k, &top, &bottom)) {
-        ChartShapes::gradientPolygon(g, {KrPoint(l, t), KrPoint(rr, t), KrPoint(rr, b), KrPoint(l, b)}, top, bottom,
+      ChartGradient gradient;
+      if (chart->gradientFill(g, series_, k, &gradient)) {
+        ChartShapes::gradientPolygon(g, {KrPoint(l, t), KrPoint(rr, t), KrPoint(rr, b), KrPoint(l, b)}, gradient,
                                      ChartPen{0, 0, 0});
       } else if (ChartBevel::styleBevels(chart->model())) {
         ChartBevel::drawBevelledBox(g, xlsRect(l, t, rr - l - 1, b - t - 1), g->colourRef(colour), true);
@@ -623,6 +623,36 @@ void ChartAxesPlot::draw(ChartGraphics* g) {
   ChartTrendlines::drawAll(this, g);
   if (xlsChartTableItem::typeHasTable(getChartType())) tableItem_->draw(g, 0);
   for (const auto& a : areas_) a->drawFront(g);
+}
+
+void ChartColumnPlot::draw(ChartGraphics* g) {
+  if (!Chart3DBars::depthRows(this)) {
+    ChartAxesPlot::draw(g);
+    return;
+  }
+  // The row farthest back first.
+  for (const auto& a : areas_) a->drawBack(g);
+  for (auto r = renderers_.rbegin(); r != renderers_.rend(); ++r) (*r)->draw(g);
+  for (const auto& a : areas_) a->drawFront(g);
+  // The series axis: each row's name beside the floor's far corner, at the
+  // middle of its row.
+  const xlsChartAxis* axis = model()->getPlot()->getSeriesAxis();
+  if (axis == nullptr || !axis->isVisible() || renderers_.empty()) return;
+  const xlsChartText* areaText = model()->getChartAreaText();
+  g->selectFont(axis->fontHeightTwips > 0 ? axis->fontHeightTwips : (areaText ? areaText->heightTwips : 200), false,
+                axis->colorIndex, axis->faceName);
+  if (!g->hasFont()) return;
+  const int32_t slots = static_cast<int32_t>(renderers_.size());
+  const int32_t gap = std::max(2, g->lineHeight() / 3);
+  for (int32_t i = 0; i < slots; ++i) {
+    const xlsChartSeries* s = renderers_[static_cast<size_t>(i)]->series();
+    if (s == nullptr) continue;
+    const Chart3DRibbons::Depth d = Chart3DRibbons::depthOf(this, i, slots);
+    const double mid = (d.front + d.back) / 2;
+    const int32_t x = inner_.x + inner_.width + static_cast<int32_t>(std::lround(d.dx * mid)) + gap;
+    const int32_t y = inner_.y + inner_.height + static_cast<int32_t>(std::lround(d.dy * mid));
+    g->drawText(x, y - g->lineHeight() / 2, s->displayName());
+  }
 }
 
 std::unique_ptr<ChartSeriesRenderer> ChartColumnPlot::createSeriesRenderer(xlsChartSeries*, int32_t index) {

@@ -166,6 +166,8 @@ class ChartColumnPlot : public ChartAxesPlot {
  public:
   using ChartAxesPlot::ChartAxesPlot;
   int16_t getChartType() const override { return 0; }
+  // Series in rows along the depth from the back to the front.
+  void draw(ChartGraphics* g) override;
 
  protected:
   std::unique_ptr<ChartSeriesRenderer> createSeriesRenderer(xlsChartSeries* series, int32_t index) override;

@@ -119,17 +119,67 @@ uint32_t blend(uint32_t from, uint32_t to, double t) {
 
 void gradientPolygon(ChartGraphics* g, const std::vector<KrPoint>& points, uint32_t topBgr, uint32_t bottomBgr,
                      const ChartPen& pen) {
+  ChartGradient down;
+  down.first = topBgr, down.last = bottomBgr, down.angle = 90;
+  gradientPolygon(g, points, down, pen);
+}
+
+bool gradientOf(const ChartGraphics* g, const xlsFillFormat& fill, ChartGradient* out) {
+  if (g == nullptr || out == nullptr || fill.pattern != kChartGradientPattern || fill.automatic != 0) return false;
+  ChartGradient r;
+  r.first = g->colourRef(fill.foreColor);
+  r.last = g->colourRef(fill.backColor);
+  // Path gradients: from a rectangle (kind 5) or the centre (8) outwards.
+  if (fill.param1 == 5 || fill.param1 == 8) {
+    r.kind = fill.param1 == 5 ? ChartGradient::kRect : ChartGradient::kCircle;
+    if (fill.list1.size() == 4)
+      for (int i = 0; i < 4; ++i) r.focus[i] = std::max(-1.0, std::min(1.0, fill.list1[static_cast<size_t>(i)] / 100000.0));
+  } else {
+    r.angle = fill.extra[0];
+  }
+  *out = r;
+  return true;
+}
+
+void gradientPolygon(ChartGraphics* g, const std::vector<KrPoint>& points, const ChartGradient& gradient,
+                     const ChartPen& pen) {
   if (g == nullptr || g->painter() == nullptr || points.size() < 3) return;
   std::vector<KrPoint> pts;
   pts.reserve(points.size());
-  int32_t minY = 2147483647, maxY = -2147483647;
+  int32_t minY = 2147483647, maxY = -2147483647, minX = 2147483647, maxX = -2147483647;
   for (const KrPoint& q : points) {
     pts.push_back(bounded(q));
     minY = std::min(minY, pts.back().y), maxY = std::max(maxY, pts.back().y);
+    minX = std::min(minX, pts.back().x), maxX = std::max(maxX, pts.back().x);
   }
   // The rows drawn: at most a target's height of them.
   const int32_t first = std::max(minY, -1), last = std::min(maxY, first + 16384);
-  const double span = std::max(1, maxY - minY);
+  const double w = std::max(1, maxX - minX), h = std::max(1, maxY - minY);
+  const double a = gradient.angle * kPi / 180.0, c = std::cos(a), s = std::sin(a);
+  const double extent = std::max(1e-6, std::fabs(w * c) + std::fabs(h * s));
+  const double cx = minX + w / 2, cy = minY + h / 2;
+  // The focus rectangle and the room from it to each edge.
+  const double fl = minX + w * gradient.focus[0], fr = maxX - w * gradient.focus[2];
+  const double ft = minY + h * gradient.focus[1], fb = maxY - h * gradient.focus[3];
+  const auto outward = [](double v, double lo, double hi, double edgeLo, double edgeHi) {
+    if (v < lo) return (lo - v) / std::max(1e-6, lo - edgeLo);
+    if (v > hi) return (v - hi) / std::max(1e-6, edgeHi - hi);
+    return 0.0;
+  };
+  // Where (x, y) stands along the gradient, 0 to 1.
+  const auto along = [&](double x, double y) {
+    double t = 0;
+    if (gradient.kind == ChartGradient::kLinear) {
+      t = ((x - cx) * c + (y - cy) * s) / extent + 0.5;
+    } else {
+      const double dx = outward(x, std::min(fl, fr), std::max(fl, fr), minX, maxX);
+      const double dy = outward(y, std::min(ft, fb), std::max(ft, fb), minY, maxY);
+      t = gradient.kind == ChartGradient::kRect ? std::max(dx, dy) : std::sqrt(dx * dx + dy * dy);
+    }
+    return std::max(0.0, std::min(1.0, t));
+  };
+  // A row of one colour where the colour changes down the box only.
+  const bool rows = gradient.kind == ChartGradient::kLinear && std::fabs(c) < 1e-9;
   std::vector<double> xs;
   for (int32_t y = first; y < last; ++y) {
     const double yc = y + 0.5;
@@ -142,10 +192,21 @@ void gradientPolygon(ChartGraphics* g, const std::vector<KrPoint>& points, uint3
     }
     if (xs.size() < 2) continue;
     std::sort(xs.begin(), xs.end());
-    const uint32_t c = blend(topBgr, bottomBgr, (y - minY) / span);
     for (size_t k = 0; k + 1 < xs.size(); k += 2) {
       const int32_t l = static_cast<int32_t>(std::ceil(xs[k] - 0.5)), r = static_cast<int32_t>(std::ceil(xs[k + 1] - 0.5));
-      g->fillRect(l, y, r, y + 1, c);
+      if (rows) {
+        g->fillRect(l, y, r, y + 1, blend(gradient.first, gradient.last, along(cx, yc)));
+        continue;
+      }
+      // Runs of one colour across the row.
+      int32_t from = l;
+      uint32_t run = blend(gradient.first, gradient.last, along(l + 0.5, yc));
+      for (int32_t x = l + 1; x <= r; ++x) {
+        const uint32_t next = x < r ? blend(gradient.first, gradient.last, along(x + 0.5, yc)) : ~run;
+        if (next == run) continue;
+        g->fillRect(from, y, x, y + 1, run);
+        from = x, run = next;
+      }
     }
   }
   polygon(g, points, false, 0, pen);

@@ -12,7 +12,21 @@
 class ChartGraphics;
 class xlsChartDrawable;
 class xlsChartSeries;
+class xlsFillFormat;
 class xlsLineFormat;
+
+// A gradient fill: from `first` (painter order) at its start to `last`. A
+// linear one runs at `angle` degrees (0 left to right, 90 top to bottom); a
+// path one from the focus rectangle (fractions of the box inset from its
+// left, top, right and bottom) out to the box's edges, as a rectangle or
+// an ellipse.
+struct ChartGradient {
+  enum Kind : int32_t { kLinear = 0, kRect = 1, kCircle = 2 };
+  uint32_t first = 0, last = 0;
+  int32_t kind = kLinear;
+  double angle = 90;
+  double focus[4] = {0.5, 0.5, 0.5, 0.5};
+};
 
 // The pen of a drawn line: colour (painter order), width in pixels and the
 // chart line style (0 and 1 solid, 2 dashed, 3 dotted, 4 dash-dotted); a
@@ -47,6 +61,12 @@ void polygon(ChartGraphics* g, const std::vector<KrPoint>& points, bool fill, ui
 // then outlined with the pen.
 void gradientPolygon(ChartGraphics* g, const std::vector<KrPoint>& points, uint32_t topBgr, uint32_t bottomBgr,
                      const ChartPen& pen);
+// The same with any gradient, laid over the polygon's bounding box.
+void gradientPolygon(ChartGraphics* g, const std::vector<KrPoint>& points, const ChartGradient& gradient,
+                     const ChartPen& pen);
+// The gradient a chart fill format gives (gradient kind 70 with two
+// colours), its colours from the chart's palette; false for other fills.
+bool gradientOf(const ChartGraphics* g, const xlsFillFormat& fill, ChartGradient* out);
 // A colour between two (t from 0 to 1), channel by channel.
 uint32_t blend(uint32_t from, uint32_t to, double t);
 

@@ -78,7 +78,7 @@ void ChartStockLines::layout(ChartAxesPlot* plot, int32_t group) {
       any = true;
     }
     if (!any) continue;
-    const int32_t x = cat.categoryCoord(c);
+    const int32_t x = cat.categoryCoord(cat.slotOf(c));
     if (drops) dropLines.push_back({x, std::min(base, lo), std::max(base, hi)});
     if (n < 2) continue;
     if (highLow) highLowLines.push_back({x, lo, hi});

@@ -149,27 +149,16 @@ bool xlsChartDrawable::fillColour(const xlsChartSeries* series, int32_t point, i
   return true;
 }
 
-bool xlsChartDrawable::gradientFill(const xlsChartSeries* series, int32_t point, uint32_t* topBgr,
-                                    uint32_t* bottomBgr) const {
-  if (series == nullptr) return false;
+bool xlsChartDrawable::gradientFill(const ChartGraphics* g, const xlsChartSeries* series, int32_t point,
+                                    ChartGradient* out) const {
+  if (series == nullptr || out == nullptr) return false;
   const xlsChartDataPoint* p = series->findPoint(point);
   const xlsChartArea& area = pointArea(series, point);
   const bool own = p != nullptr && p->ownArea() != nullptr;
   const auto bgrOf = [](uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); };
   const xlsPalette* palette = model_->getPalette();
-  if ((own || !series->autoFill) && area.fill.automatic == 0 && area.fill.pattern == kChartGradientPattern &&
-      palette != nullptr) {
-    // The file's own gradient, drawn top to bottom: one running down
-    // (45 to 135 degrees) or up (225 to 315); others stay their first colour.
-    const int32_t angle = area.fill.extra[0];
-    const bool down = angle >= 45 && angle <= 135, up = angle >= 225 && angle <= 315;
-    if (!down && !up) return false;
-    const uint32_t first = bgrOf(palette->getColor(static_cast<uint32_t>(area.fill.foreColor)) & 0xFFFFFF);
-    const uint32_t last = bgrOf(palette->getColor(static_cast<uint32_t>(area.fill.backColor)) & 0xFFFFFF);
-    *topBgr = down ? first : last;
-    *bottomBgr = down ? last : first;
-    return true;
-  }
+  // The file's own gradient, at its angle or from its path's focus.
+  if ((own || !series->autoFill) && ChartShapes::gradientOf(g, area.fill, out)) return true;
   if (model_->styleNumber < 17 || model_->styleNumber > 24) return false;
   if ((own || !series->autoFill) && area.fill.automatic == 0) return false;
   double v = 0;
@@ -178,16 +167,17 @@ bool xlsChartDrawable::gradientFill(const xlsChartSeries* series, int32_t point,
   const int32_t index = automaticColour(series, point);
   if (palette == nullptr || index < 0) return false;
   const uint32_t rgb = palette->getColor(static_cast<uint32_t>(index)) & 0xFFFFFF;
-  *topBgr = bgrOf(xlsChartStyle::darken(rgb, 0.8));
-  *bottomBgr = bgrOf(xlsChartStyle::darken(rgb, 0.5));
+  *out = ChartGradient();
+  out->first = bgrOf(xlsChartStyle::darken(rgb, 0.8));
+  out->last = bgrOf(xlsChartStyle::darken(rgb, 0.5));
   return true;
 }
 
 void xlsChartDrawable::fillPointShape(ChartGraphics* g, const xlsChartSeries* series, int32_t point,
                                       const std::vector<KrPoint>& pts, bool fill, uint32_t bgr, const ChartPen& pen) const {
-  uint32_t top = 0, bottom = 0;
-  if (fill && gradientFill(series, point, &top, &bottom)) {
-    ChartShapes::gradientPolygon(g, pts, top, bottom, pen);
+  ChartGradient gradient;
+  if (fill && gradientFill(g, series, point, &gradient)) {
+    ChartShapes::gradientPolygon(g, pts, gradient, pen);
   } else if (fill && ChartBevel::styleBevels(model_) && bevelFacesLeft_ >= static_cast<int64_t>(pts.size()) * 19) {
     bevelFacesLeft_ -= static_cast<int64_t>(pts.size()) * 19;
     ChartBevel::drawBevelledPolygon(g, pts, bgr, ChartBevel::Settings());
@@ -319,10 +309,12 @@ void xlsChartDrawable::layoutLegend(ChartGraphics* g, const xlsRect& box, xlsRec
     const int32_t mx = ChartToInt(legend.mx * box.width), my = ChartToInt(legend.my * box.height);
     lx = legend.xEdge ? box.x + mx : lx + mx;
     ly = legend.yEdge ? box.y + my : ly + my;
-    if (legend.mw > 0 && legend.mh > 0) {
+    // A size, or the right (bottom) edge from the chart's corner.
+    const int32_t mw = legend.wEdge ? box.x + ChartToInt(legend.mw * box.width) - lx : ChartToInt(legend.mw * box.width);
+    const int32_t mh = legend.hEdge ? box.y + ChartToInt(legend.mh * box.height) - ly : ChartToInt(legend.mh * box.height);
+    if (legend.mw > 0 && legend.mh > 0 && mw > 0 && mh > 0) {
       legend_->setBounds(0, 0, 0, 0);
-      legend_->layoutInRect(g, std::min(box.width, ChartToInt(legend.mw * box.width)),
-                            std::min(box.height, ChartToInt(legend.mh * box.height)));
+      legend_->layoutInRect(g, std::min(box.width, mw), std::min(box.height, mh));
     }
     lx = std::max(box.x, std::min(lx, box.x + box.width - legend_->width));
     ly = std::max(box.y, std::min(ly, box.y + box.height - legend_->height));

@@ -13,6 +13,7 @@
 #include "sheet/chart/draw/ChartTitle.h"
 #include "sheet/chart/draw/ChartPlot.h"
 
+struct ChartGradient;
 class ChartGraphics;
 struct ChartPen;
 struct KrPoint;
@@ -71,10 +72,11 @@ class xlsChartDrawable : public ChartDrawable {
   int32_t automaticColour(const xlsChartSeries* series, int32_t point) const;
   // The colour a point is filled with, and whether it is filled at all.
   bool fillColour(const xlsChartSeries* series, int32_t point, int32_t* colour) const;
-  // Automatic fills of chart styles 17-24 are gradients: from the colour
-  // darkened to 0.8 at the top to the colour darkened to 0.5 at the
-  // bottom. False (colours untouched) for other styles and own fills.
-  bool gradientFill(const xlsChartSeries* series, int32_t point, uint32_t* topBgr, uint32_t* bottomBgr) const;
+  // The point's gradient: its own gradient fill, or the automatic fill of
+  // chart styles 17-24, from the colour darkened to 0.8 at the top to the
+  // colour darkened to 0.5 at the bottom. False (colours untouched) for
+  // other styles and own fills.
+  bool gradientFill(const ChartGraphics* g, const xlsChartSeries* series, int32_t point, ChartGradient* out) const;
   // Fills a polygon (and outlines it) in the point's fill: its gradient
   // where it has one, else `bgr` when `fill`.
   void fillPointShape(ChartGraphics* g, const xlsChartSeries* series, int32_t point, const std::vector<KrPoint>& pts,

@@ -94,13 +94,19 @@ int32_t xlsChartDrawing::resolveSources(xlsBook* book) {
     const xlsChartDataPoint* first = s->findPoint(0);
     if ((first == nullptr || first->category.empty()) && !s->categoryRef.empty() &&
         ChartReadSourceRange(book, s->categoryRef, limit, &cells, true)) {
-      for (size_t k = 0; k < cells.size() && static_cast<int32_t>(k) < s->getPointCount(); ++k)
-        s->setCategory(static_cast<int32_t>(k), cells[k].text);
+      for (size_t k = 0; k < cells.size() && static_cast<int32_t>(k) < s->getPointCount(); ++k) {
+        if (cells[k].number) {
+          s->setCategoryNumber(static_cast<int32_t>(k), cells[k].text, cells[k].value);
+        } else {
+          s->setCategory(static_cast<int32_t>(k), cells[k].text);
+        }
+      }
       any = true;
     }
     cells.clear();
-    if (!s->hasName() && !s->nameRef.empty() && ChartReadSourceRange(book, s->nameRef, 1, &cells, true) && !cells.empty()) {
-      s->setName(cells[0].text);
+    std::string name;
+    if (!s->hasName() && !s->nameRef.empty() && ChartReadSeriesName(book, s->nameRef, &name)) {
+      s->setName(name);
       any = true;
     }
     if (any) ++filled;

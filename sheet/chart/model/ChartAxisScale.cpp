@@ -1,11 +1,14 @@
 #include "sheet/chart/model/ChartAxisScale.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "sheet/chart/model/xlsChart.h"
 #include "sheet/chart/model/xlsChartAxis.h"
 #include "sheet/chart/model/xlsChartModel.h"
+#include "sheet/xlsDateTime.h"
 
 namespace {
 
@@ -436,6 +439,60 @@ void xlsChartCategoryScale::resetScale() {
   between = 1;
   crossCategory = 1;
   labelSkip = markSkip = 1;
+}
+
+namespace {
+// The day, month or year number of a date serial.
+bool UnitOf(double serial, int16_t baseUnit, bool date1904, int32_t* unit) {
+  if (!std::isfinite(serial) || !xlsDateTime::isValidSerial(serial)) return false;
+  if (baseUnit == 0) {
+    *unit = static_cast<int32_t>(std::floor(serial));
+    return true;
+  }
+  xlsDateTime d;
+  d.date1904 = date1904;
+  if (!d.serialToDate(std::floor(serial))) return false;
+  *unit = baseUnit == 1 ? d.year * 12 + (d.month - 1) : d.year;
+  return true;
+}
+}  // namespace
+
+bool xlsChartCategoryScale::placeDates(const std::vector<double>& dates, bool date1904) {
+  dateSlots.clear();
+  std::vector<int32_t> units;
+  int32_t lo = 0, hi = 0;
+  bool any = false;
+  for (const double v : dates) {
+    int32_t u = 0;
+    if (std::isnan(v)) {
+      units.push_back(-1);
+      continue;
+    }
+    if (!UnitOf(v, baseUnit, date1904, &u)) return false;
+    units.push_back(u);
+    lo = any ? std::min(lo, u) : u;
+    hi = any ? std::max(hi, u) : u;
+    any = true;
+  }
+  // A span of more slots than an axis can show is left in category order.
+  if (!any || hi - lo >= 32000) return false;
+  firstUnit = lo;
+  for (size_t i = 0; i < units.size(); ++i) dateSlots.push_back(units[i] < 0 ? -1 : units[i] - lo);
+  categoryCount = hi - lo + 1;
+  return true;
+}
+
+double xlsChartCategoryScale::slotDate(int32_t i, bool date1904) const {
+  const int32_t u = firstUnit + i;
+  if (baseUnit == 0) return u;
+  xlsDateTime d;
+  d.date1904 = date1904;
+  if (baseUnit == 1) {
+    d.setDate(u % 12 + 1, 1, u / 12);
+  } else {
+    d.setDate(1, 1, u);
+  }
+  return d.dateToSerial() ? d.serial : 0;
 }
 
 int32_t xlsChartCategoryScale::getIntervalCount(bool dataTable) const {

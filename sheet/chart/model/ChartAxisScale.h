@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "sheet/xlsObj.h"
@@ -155,4 +156,21 @@ class xlsChartCategoryScale : public ChartAxisScale {
   uint8_t dateAxis = 0;
   int16_t baseUnit = 0;        // 0 days, 1 months, 2 years
   int16_t majorUnit = 1, minorUnit = 1;
+
+  // A date axis places its points by their dates: the slot of each shown
+  // point, counted in base units from the first date (-1: no date). Empty
+  // when the axis is not a date axis or its categories are no dates.
+  std::vector<int32_t> dateSlots;
+  int32_t firstUnit = 0;  // the first slot's day, month or year number
+  // Slots for these category dates (serials; NaN: none); false, and no
+  // slots, when the dates span too many slots or there are none.
+  bool placeDates(const std::vector<double>& dates, bool date1904);
+  // The slot of the c-th shown point.
+  int32_t slotOf(int32_t c) const {
+    return c >= 0 && static_cast<size_t>(c) < dateSlots.size() && dateSlots[static_cast<size_t>(c)] >= 0
+               ? dateSlots[static_cast<size_t>(c)]
+               : c;
+  }
+  // The date serial of slot i (the first day of its month or year).
+  double slotDate(int32_t i, bool date1904) const;
 };

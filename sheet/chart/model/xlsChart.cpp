@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "sheet/chart/model/xlsChartModel.h"
 
@@ -232,7 +235,31 @@ void xlsChart::updateRanges() {
   const int32_t categories = getVisibleCategoryCount();
   for (xlsChartAxis* cat : {categoryAxis_.get(), categoryAxis2_.get()}) {
     if (cat == nullptr) continue;
-    if (xlsChartCategoryScale* c = cat->categoryScale()) c->categoryCount = categories > 0 ? categories : 1;
+    xlsChartCategoryScale* c = cat->categoryScale();
+    if (c == nullptr) continue;
+    c->categoryCount = categories > 0 ? categories : 1;
+    c->dateSlots.clear();
+    if (c->dateAxis == 0 || series_.empty()) continue;
+    // A date axis: the first series' shown points by their dates (numbers;
+    // a category of text leaves the axis in category order).
+    const xlsChartSeries* first = series_.front().get();
+    std::vector<double> dates;
+    bool numbers = true;
+    for (int32_t i = 0; i < first->getPointCount() && numbers; ++i) {
+      const xlsChartDataPoint* p = first->findPoint(i);
+      if (p != nullptr && p->hidden) continue;
+      double v = std::nan("");
+      if (p != nullptr && p->hasCategoryNumber) {
+        v = p->categoryNumber;
+      } else if (p != nullptr && !p->category.empty()) {
+        char* end = nullptr;
+        v = std::strtod(p->category.c_str(), &end);
+        numbers = end != p->category.c_str() && *end == 0;
+      }
+      dates.push_back(v);
+    }
+    if (!numbers || !c->placeDates(dates, model_ != nullptr && model_->date1904 != 0))
+      c->categoryCount = categories > 0 ? categories : 1;
   }
   for (int32_t g = 0; g < 2; ++g) {
     xlsChartAxis* axis = valueAxes_[g].get();

@@ -61,7 +61,7 @@ void xlsChartLegend::copyLegend(const xlsChartLegend& source) {
   styleIndex = source.styleIndex;
   manual = source.manual;
   mx = source.mx, my = source.my, mw = source.mw, mh = source.mh;
-  xEdge = source.xEdge, yEdge = source.yEdge;
+  xEdge = source.xEdge, yEdge = source.yEdge, wEdge = source.wEdge, hEdge = source.hEdge;
   deletedEntries = source.deletedEntries;
   rectX = source.rectX, rectY = source.rectY, rectW = source.rectW, rectH = source.rectH;
   positionGiven = source.positionGiven;
@@ -133,6 +133,8 @@ void xlsChartCategoryScale::copyScale(const ChartAxisScale& source) {
   baseUnit = s.baseUnit;
   majorUnit = s.majorUnit;
   minorUnit = s.minorUnit;
+  dateSlots = s.dateSlots;
+  firstUnit = s.firstUnit;
 }
 
 void xlsChartAxis::copyAxis(const xlsChartAxis& source) {
@@ -177,7 +179,10 @@ void xlsChartDataPoint::copyPoint(const xlsChartDataPoint& source, xlsChartModel
   value_ = source.value_;
   hasValue_ = source.hasValue_;
   category = source.category;
+  categoryNumber = source.categoryNumber;
+  hasCategoryNumber = source.hasCategoryNumber;
   explosion = source.explosion;
+  ownExplosion = source.ownExplosion;
   invertIfNegative = source.invertIfNegative;
   hidden = source.hidden;
   area_.reset();
@@ -214,6 +219,7 @@ void xlsChartSeries::copySeries(const xlsChartSeries& source) {
   hidden = source.hidden;
   excluded = source.excluded;
   invertIfNegative = source.invertIfNegative;
+  explosion = source.explosion;
   thinBar = source.thinBar;
   trendline = source.trendline;
   gapWidth = source.gapWidth;
@@ -299,6 +305,7 @@ void xlsChartModel::copyChart(const xlsChartModel& source) {
   roundedCorners = source.roundedCorners;
   chartSpaceShaped = source.chartSpaceShaped;
   date1904 = source.date1904;
+  pivotChart = source.pivotChart;
   hostValue = source.hostValue;
   // Colour slots the source added to a palette of its own are what its
   // formats name.

@@ -20,7 +20,7 @@ void xlsChartLegend::init() {
   overlay = 0;
   manual = 0;
   mx = my = mw = mh = 0;
-  xEdge = yEdge = 0;
+  xEdge = yEdge = wEdge = hEdge = 0;
   deletedEntries.clear();
   rectX = rectY = rectW = rectH = 0;
   positionGiven = 0;

@@ -40,10 +40,11 @@ class xlsChartLegend : public xlsChartText {
   int32_t styleIndex = 0;
   // A manual layout: fractions of the chart (used when `manual` is set);
   // x and y are edges (absolute) or factors (offsets from the automatic
-  // place); a width and height of 0 keep the measured size.
+  // place); w and h are sizes, or with wEdge and hEdge the right and
+  // bottom edges; a width and height of 0 keep the measured size.
   uint8_t manual = 0;
   double mx = 0, my = 0, mw = 0, mh = 0;
-  uint8_t xEdge = 0, yEdge = 0;
+  uint8_t xEdge = 0, yEdge = 0, wEdge = 0, hEdge = 0;
   // Entries the file deleted, ascending (at most a sheet column's worth).
   std::vector<int32_t> deletedEntries;
   // The rectangle a binary chart gives its legend, in 1/4000ths of the

@@ -114,6 +114,9 @@ class xlsChartModel : public xlsObj {
   // A word the host document keeps with its chart; the chart only holds it.
   int32_t hostValue = 0;
   uint8_t date1904 = 0;
+  // A pivot chart (c:pivotSource): its series are named by the part's
+  // cached names, the cells the names refer to are the pivot table's.
+  uint8_t pivotChart = 0;
 
  private:
   int16_t chartType_ = 0;

@@ -56,7 +56,11 @@ void xlsChartSeries::setValue(int32_t index, double v) {
 }
 
 void xlsChartSeries::setCategory(int32_t index, const std::string& text) {
-  if (xlsChartDataPoint* p = pointAt(index)) p->category = text;
+  if (xlsChartDataPoint* p = pointAt(index)) p->category = text, p->hasCategoryNumber = 0;
+}
+
+void xlsChartSeries::setCategoryNumber(int32_t index, const std::string& text, double number) {
+  if (xlsChartDataPoint* p = pointAt(index)) p->category = text, p->categoryNumber = number, p->hasCategoryNumber = 1;
 }
 
 bool xlsChartSeries::valueAt(int32_t index, double* v) const {

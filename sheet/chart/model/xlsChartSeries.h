@@ -48,7 +48,14 @@ class xlsChartDataPoint : public xlsObj {
   xlsChartArea* createArea(const xlsChartArea& seriesArea);
   void setArea(std::unique_ptr<xlsChartArea> area) { area_ = std::move(area); }
   std::string category;
+  // The category's number when its cell or cache holds one (a date's
+  // serial on a date axis), whatever the text shows.
+  double categoryNumber = 0;
+  uint8_t hasCategoryNumber = 0;
+  // A pie slice's distance from the centre in per cent of the radius;
+  // with ownExplosion clear an explosion of 0 takes the series'.
   int32_t explosion = 0;
+  uint8_t ownExplosion = 0;
   uint8_t invertIfNegative = 0;
   uint8_t hidden = 0;
   // The point's own data label (null: the series' label applies).
@@ -88,6 +95,8 @@ class xlsChartSeries : public xlsObj {
   // Values and category texts by point index (ignored out of range).
   void setValue(int32_t index, double v);
   void setCategory(int32_t index, const std::string& text);
+  // A category text and the number it shows.
+  void setCategoryNumber(int32_t index, const std::string& text, double number);
   // The value at `index`, and whether one is there.
   bool valueAt(int32_t index, double* v) const;
 
@@ -115,6 +124,8 @@ class xlsChartSeries : public xlsObj {
   uint8_t hidden = 0;
   uint8_t excluded = 0;
   uint8_t invertIfNegative = 0;
+  // The explosion of every slice without one of its own (per cent).
+  int32_t explosion = 0;
   uint8_t thinBar = 0;
   uint8_t trendline = 0;
   int32_t gapWidth = 0;   // 0 or 100: the chart's

@@ -149,6 +149,8 @@ struct ChartSeriesRecord {
   std::unique_ptr<ChartXmlFragment> spPr;
   uint8_t invertIfNegative = 0;
   uint8_t hasInvertIfNegative = 0;
+  uint32_t explosion = 0;
+  uint8_t hasExplosion = 0;
   std::vector<ChartDataPointRecord> dPts;
   // cat or xVal, val or yVal.
   ChartDataSourceRecord cat;

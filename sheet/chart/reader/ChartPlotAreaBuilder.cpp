@@ -365,14 +365,20 @@ void ChartPlotAreaBuilder::chartTypeChild(XmlCallbackFrame* frame, const char* l
     return;
   } else if (is(local, "axId")) {
     uint32_t id = 0;
-    if (ChartAttr::readAxisId(info, &id) && id != 0 && positionOfId(id) < 0 && axisIds_.size() < 5) {
+    // An id of 0 is no axis where a third id names the series axis; as the
+    // first or second id it binds the group's category or value axis (some
+    // writers number their axes from 0).
+    const bool read = ChartAttr::readAxisId(info, &id) != 0;
+    const bool counts = read && (id != 0 || groupAxisIds_ < 2);
+    if (read) ++groupAxisIds_;
+    if (counts && positionOfId(id) < 0 && axisIds_.size() < 5) {
       axisIds_.push_back(id);
       if (axisIds_.size() == 3 && model_->getChartType() != xlsChartModel::kCombination &&
           model_->getChartType() != xlsChartModel::kBar && chartTypeCount_ == 1) {
         plot_->createSeriesAxis()->reset();
       }
     }
-    if (id > 0) groupIds_.push_back(id);
+    if (counts) groupIds_.push_back(id);
   } else if (is(local, "manualLayout")) {
     frame->binding.user2 = kManualLayout;
     return;
@@ -399,6 +405,7 @@ void ChartPlotAreaBuilder::chartTypeEnd() {
   }
   groupSeries_.clear();
   groupIds_.clear();
+  groupAxisIds_ = 0;
 }
 
 void ChartPlotAreaBuilder::axisChild(XmlCallbackFrame* frame, const char* local) {

@@ -32,10 +32,14 @@ ChartSeriesBuilder::~ChartSeriesBuilder() = default;
 void ChartSeriesBuilder::finish() {
   if (series_ != nullptr) {
     for (PendingPoint& p : pending_) {
+      // A series without cached values takes its points from the cells
+      // later: its point formats make the points they need.
+      if (p.index >= series_->getPointCount() && p.index < xlsChartModel::kMaxValidPoints)
+        series_->setPointCount(p.index + 1);
       xlsChartDataPoint* point = p.index >= 0 ? series_->pointAt(p.index) : nullptr;
       if (point == nullptr) continue;
       if (p.area) point->setArea(std::move(p.area));
-      point->explosion = p.explosion;
+      if (p.explosion >= 0) point->explosion = p.explosion, point->ownExplosion = 1;
       point->invertIfNegative = p.invertIfNegative;
     }
   }
@@ -77,6 +81,7 @@ int32_t ChartSeriesBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
         if (ChartAttr::readUInt(info, &n)) series_->order = n > 1000000u ? 1000000 : static_cast<int32_t>(n);
       } else if (is(local, "tx")) {
         frame->binding.user2 = kName;
+        nameParts_ = 0;
         return 1;
       } else if (is(local, "cat") || is(local, "xVal") || is(local, "val") || is(local, "yVal")) {
         frame->binding.user2 = kSource;
@@ -105,6 +110,9 @@ int32_t ChartSeriesBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
         return 1;
       } else if (is(local, "invertIfNegative")) {
         ChartAttr::readBool(info, &series_->invertIfNegative);
+      } else if (is(local, "explosion")) {
+        uint32_t e = 0;
+        if (ChartAttr::readUInt(info, &e)) series_->explosion = e > 400 ? 400 : static_cast<int32_t>(e);
       } else if (is(local, "dPt")) {
         // As many point formats as a drawable series has points.
         if (static_cast<int32_t>(pending_.size()) < xlsChartModel::kMaxValidPoints) {
@@ -245,6 +253,12 @@ int32_t ChartSeriesBuilder::CallbackEndElement(XmlCallbackFrame* frame) {
     return 0;
   }
   if (mode == kName || mode == kNameRef) {
+    // A name over several cells is their texts one after the other.
+    if (mode == kNameRef && nameParts_++ > 0) {
+      const std::string joined = series_->displayName();
+      if (joined.size() + text.size() < 32767) series_->setName(joined + " " + text);
+      return 0;
+    }
     series_->setName(text);
     if (first_ && mode == kName) model_->firstSeriesText = text;
     if (first_ && mode == kNameRef && !model_->hasFirstSeriesCache) {

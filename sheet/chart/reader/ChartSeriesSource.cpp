@@ -106,6 +106,18 @@ bool ChartReadSourceRange(xlsBook* book, const std::string& reference, int32_t l
   return true;
 }
 
+bool ChartReadSeriesName(xlsBook* book, const std::string& reference, std::string* name, bool texts) {
+  std::vector<ChartSourceCell> cells;
+  if (name == nullptr || !ChartReadSourceRange(book, reference, 64, &cells, texts) || cells.empty()) return false;
+  name->clear();
+  for (const ChartSourceCell& cell : cells) {
+    if (cell.text.empty()) continue;
+    if (!name->empty()) *name += ' ';
+    *name += cell.text;
+  }
+  return true;
+}
+
 int32_t ChartRefreshSeries(xlsChartModel* chart, xlsBook* book) {
   if (chart == nullptr || book == nullptr) return 0;
   xlsChart* plot = chart->getPlot();
@@ -134,13 +146,21 @@ int32_t ChartRefreshSeries(xlsChartModel* chart, xlsBook* book) {
     }
     cells.clear();
     if (!s->categoryRef.empty() && ChartReadSourceRange(book, s->categoryRef, limit, &cells)) {
-      for (size_t k = 0; k < cells.size() && static_cast<int32_t>(k) < s->getPointCount(); ++k)
-        s->setCategory(static_cast<int32_t>(k), cells[k].text);
+      for (size_t k = 0; k < cells.size() && static_cast<int32_t>(k) < s->getPointCount(); ++k) {
+        if (cells[k].number) {
+          s->setCategoryNumber(static_cast<int32_t>(k), cells[k].text, cells[k].value);
+        } else {
+          s->setCategory(static_cast<int32_t>(k), cells[k].text);
+        }
+      }
       any = true;
     }
     cells.clear();
-    if (!s->nameRef.empty() && ChartReadSourceRange(book, s->nameRef, 1, &cells) && !cells.empty()) {
-      s->setName(cells[0].text);
+    std::string name;
+    if (chart->pivotChart != 0 && s->hasName()) {
+      // The pivot table's cells are not the series' names.
+    } else if (!s->nameRef.empty() && ChartReadSeriesName(book, s->nameRef, &name)) {
+      s->setName(name);
       any = true;
     } else if (s->nameRef.find("#REF!") != std::string::npos && !s->valueRef.empty()) {
       // A name whose cell is gone: the cell before the values (left of

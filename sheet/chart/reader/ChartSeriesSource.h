@@ -31,9 +31,14 @@ bool ChartReadSourceRange(xlsBook* book, const std::string& reference, int32_t l
 
 // Reads every series' name, values and categories from its cells where the
 // ranges are there; series whose ranges are not (other workbooks, missing
-// sheets) keep what they hold. A series gets at most the points a drawable
-// chart has (one more marks it too long). The number of series read.
+// sheets) keep what they hold, and a pivot chart's series keep their cached
+// names. A series gets at most the points a drawable chart has (one more
+// marks it too long). The number of series read.
 int32_t ChartRefreshSeries(xlsChartModel* chart, xlsBook* book);
+// A series name over the cells of its reference: their texts one after the
+// other, a space between (at most the first 64 cells). False when the
+// reference's cells are not there.
+bool ChartReadSeriesName(xlsBook* book, const std::string& reference, std::string* name, bool texts = true);
 
 // The reference text of a block of cells of a sheet ("Sheet1!$B$2:$B$9",
 // the sheet name quoted when it needs to be).

@@ -19,6 +19,7 @@ enum ShapeMode : uintptr_t {
   kSkipped = 5,
   kGradient = 6,      // a gradient fill's children
   kGradientStop = 7,  // one stop's colour
+  kGradientPath = 8,  // a path gradient's children
 };
 
 bool parseHex(const char* v, uint32_t* rgb) {
@@ -252,6 +253,23 @@ int32_t ChartShapeProps::CallbackStartElement(XmlCallbackFrame* frame) {
         const char* ang = ChartAttr::find(attributes, "ang");
         gradient_.angle = ang != nullptr ? ((ChartAttr::atoiLoose(ang) / 60000) % 360 + 360) % 360 : 0;
         gradient_.linear = true;
+      } else if (std::strcmp(local, "path") == 0) {
+        const char* kind = ChartAttr::find(attributes, "path");
+        gradient_.path = kind != nullptr && std::strcmp(kind, "rect") == 0 ? 1 : 2;
+        // Without a focus rectangle the gradient runs from the centre.
+        for (int32_t& f : gradient_.focus) f = 50000;
+        frame->binding.user2 = kGradientPath;
+        return 1;
+      }
+      frame->flags |= kXmlSkip;
+      return 1;
+    case kGradientPath:
+      if (std::strcmp(local, "fillToRect") == 0) {
+        const char* const names[4] = {"l", "t", "r", "b"};
+        for (int i = 0; i < 4; ++i) {
+          const char* v = ChartAttr::find(attributes, names[i]);
+          gradient_.focus[i] = v != nullptr ? std::max(-100000, std::min(100000, ChartAttr::atoiLoose(v))) : 0;
+        }
       }
       frame->flags |= kXmlSkip;
       return 1;
@@ -298,11 +316,15 @@ void ChartShapeProps::applyGradient() {
   const int32_t first = chart_->colorIndexOf(gradient_.first);
   fill_->set(1, first, first, 0);
   fill_->setAutoFlags(0);
-  if (gradient_.stops < 2 || !gradient_.linear || gradient_.first == gradient_.last) return;
-  // A linear gradient between its end stops: pattern 70 with the angle.
+  if (gradient_.stops < 2 || (!gradient_.linear && gradient_.path == 0) || gradient_.first == gradient_.last) return;
+  // A gradient between its end stops: pattern 70 with the linear angle, or
+  // the path's kind (5 rect, 8 circle) and focus.
   fill_->set(kChartGradientPattern, first, chart_->colorIndexOf(gradient_.last), 0);
   fill_->setAutoFlags(0);
-  fill_->extra[0] = gradient_.angle;
+  fill_->extra[0] = gradient_.linear ? gradient_.angle : 0;
+  fill_->param1 = gradient_.path == 1 ? 5 : gradient_.path == 2 ? 8 : 0;
+  fill_->list1.clear();
+  if (gradient_.path != 0) fill_->list1.assign(gradient_.focus, gradient_.focus + 4);
   fill_->flag1 = 1;
 }
 

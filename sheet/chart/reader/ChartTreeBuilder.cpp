@@ -332,9 +332,14 @@ void buildSeries(xlsChartModel* chart, const ChartSeriesRecord& r, xlsChartSerie
   if (r.hasOrder) series->order = r.order > 1000000u ? 1000000 : static_cast<int32_t>(r.order);
   if (r.tx.present) {
     if (r.tx.ref.hasFormula && !r.tx.ref.formula.empty()) series->nameRef = r.tx.ref.formula;
-    // The cached name (the reference is never evaluated), else the plain text.
-    for (const ChartPointRecord& p : r.tx.ref.points)
-      if (!p.v.empty()) series->setName(p.v);
+    // The cached name (the reference is never evaluated; a name over
+    // several cells is their texts one after the other), else the plain text.
+    std::string name;
+    for (const ChartPointRecord& p : r.tx.ref.points) {
+      if (p.v.empty() || name.size() + p.v.size() >= 32767) continue;
+      name += (name.empty() ? "" : " ") + p.v;
+    }
+    if (!name.empty()) series->setName(name);
     if (r.tx.hasV && !r.tx.v.empty()) series->setName(r.tx.v);
   }
   if (r.spPr) {
@@ -343,6 +348,7 @@ void buildSeries(xlsChartModel* chart, const ChartSeriesRecord& r, xlsChartSerie
     ChartTreeBuilder::applyShapeProps(chart, r.spPr.get(), &series->area.fill, &series->area.line);
   }
   if (r.hasInvertIfNegative) series->invertIfNegative = r.invertIfNegative;
+  if (r.hasExplosion) series->explosion = r.explosion > 400 ? 400 : static_cast<int32_t>(r.explosion);
   applySource(r.cat, series, true);
   applySource(r.val, series, false);
   // Single points take their formats once the series knows its points; as
@@ -350,6 +356,7 @@ void buildSeries(xlsChartModel* chart, const ChartSeriesRecord& r, xlsChartSerie
   int32_t taken = 0;
   for (const ChartDataPointRecord& d : r.dPts) {
     if (taken++ >= xlsChartModel::kMaxValidPoints) break;
+    if (d.idx >= series->getPointCount() && d.idx < xlsChartModel::kMaxValidPoints) series->setPointCount(d.idx + 1);
     xlsChartDataPoint* point = d.idx >= 0 ? series->pointAt(d.idx) : nullptr;
     if (point == nullptr) continue;
     if (d.spPr) {
@@ -359,6 +366,7 @@ void buildSeries(xlsChartModel* chart, const ChartSeriesRecord& r, xlsChartSerie
       point->setArea(std::move(area));
     }
     point->explosion = d.hasExplosion ? (d.explosion > 400 ? 400 : static_cast<int32_t>(d.explosion)) : 0;
+    point->ownExplosion = d.hasExplosion;
     point->invertIfNegative = d.hasInvertIfNegative ? d.invertIfNegative : 0;
   }
   applySeriesOptions(chart, r, series);
@@ -445,8 +453,13 @@ void buildChartType(PlotState* st, const ChartTypeRecord& r) {
         if (!s->dataLabel) s->getOrCreateLabel()->copyFrom(groupLabel);
   }
   bool secondary = false;
-  for (uint32_t id : r.axIds) {
-    if (id > 0 && st->positionOfId(id) < 0 && st->axisIds.size() < 5) {
+  // An id of 0 is no axis where a third id names the series axis; as the
+  // first or second id it binds the group's category or value axis (some
+  // writers number their axes from 0).
+  for (size_t k = 0; k < r.axIds.size(); ++k) {
+    const uint32_t id = r.axIds[k];
+    if (id == 0 && k >= 2) continue;
+    if (st->positionOfId(id) < 0 && st->axisIds.size() < 5) {
       st->axisIds.push_back(id);
       if (st->axisIds.size() == 3 && chart->getChartType() != xlsChartModel::kCombination &&
           chart->getChartType() != xlsChartModel::kBar && st->chartTypeCount == 1) {
@@ -633,6 +646,8 @@ void ChartTreeBuilder::applyLegend(xlsChartModel* chart, const ChartLegendRecord
     if (m->hasH && fraction(m->h) && m->h > 0) legend.mh = m->h;
     if (m->hasXMode) legend.xEdge = m->xMode == 0 ? 1 : 0;
     if (m->hasYMode) legend.yEdge = m->yMode == 0 ? 1 : 0;
+    if (m->hasWMode) legend.wEdge = m->wMode == 0 ? 1 : 0;
+    if (m->hasHMode) legend.hEdge = m->hMode == 0 ? 1 : 0;
   }
 }
 

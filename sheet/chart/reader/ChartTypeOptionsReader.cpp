@@ -33,7 +33,7 @@ bool readInteger(const XmlElementInfo* info, int32_t lo, int32_t hi, int32_t* ou
 bool ChartTypeOptionsReader::readGroupChild(xlsChart* plot, const char* local, const XmlElementInfo* info) {
   xlsChartGroupOptions& o = plot->types;
   const char* v = ChartAttr::val(info);
-  if (is(local, "firstSliceAngle")) {
+  if (is(local, "firstSliceAng") || is(local, "firstSliceAngle")) {
     readInteger(info, 0, 360, &o.firstSliceAngle);
   } else if (is(local, "holeSize")) {
     // The format allows 1..90 (10..90 for the file's own writer).
@@ -55,8 +55,9 @@ bool ChartTypeOptionsReader::readGroupChild(xlsChart* plot, const char* local, c
     const int32_t i = indexOf(v, kNames, 2);
     if (i >= 0) o.sizeRepresents = static_cast<int16_t>(i + 1);
   } else if (is(local, "ofPieType")) {
+    // Without a value the element names the default, a pie of pie.
     static const char* const kNames[] = {"pie", "bar"};
-    const int32_t i = indexOf(v, kNames, 2);
+    const int32_t i = v == nullptr ? 0 : indexOf(v, kNames, 2);
     if (i >= 0) o.ofPieType = static_cast<int16_t>(i + 1);
   } else if (is(local, "splitType")) {
     static const char* const kNames[] = {"pos", "val", "percent", "cust", "auto"};

@@ -1,5 +1,6 @@
 #include "sheet/chart/reader/XlsChartReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -63,6 +64,8 @@ enum : uint16_t {
   kSerAuxErrBar = 0x105B,
   kSerFmt = 0x105D,
   kBopPop = 0x1061,
+  kBopPopCustom = 0x1067,
+  kAxcExt = 0x1062,
   kDat = 0x1063,
   kSIIndex = 0x1065,
   kDataLabExtContents = 0x086B,
@@ -385,9 +388,39 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       setChartType(donut != 0 ? xlsChartModel::kDoughnut : xlsChartModel::kPie);
       return;
     }
-    case kBopPop:
+    case kBopPop: {
+      // Pie of pie (1) or bar of pie (2), the split and the second plot.
+      const uint8_t kind = r.u8();
+      const uint8_t autoSplit = r.u8();
+      const uint16_t split = r.u16();
+      const int16_t position = r.i16();
+      const uint16_t percent = r.u16();
+      const uint16_t secondSize = r.u16();
+      const uint16_t gap = r.u16();
+      const double value = r.f64();
+      xlsChartGroupOptions& o = plot_->types;
+      o.ofPieType = kind == 1 || kind == 2 ? kind : 0;
+      o.splitType = static_cast<int16_t>(split <= 3 ? split : 0);
+      o.splitPosGiven = 0;
+      if (o.splitType == 0 && autoSplit == 0 && position >= 0) o.splitPos = position, o.splitPosGiven = 1;
+      if (o.splitType == 1 && std::isfinite(value)) o.splitPos = value, o.splitPosGiven = 1;
+      if (o.splitType == 2) o.splitPos = percent, o.splitPosGiven = 1;
+      o.secondPieSize = std::max<int32_t>(5, std::min<int32_t>(200, secondSize));
+      plot_->gapWidth = std::min<int32_t>(500, gap);
       setChartType(xlsChartModel::kPie);
       return;
+    }
+    case kBopPopCustom: {
+      // The points a custom split puts in the second plot, one bit each.
+      const uint16_t count = r.u16();
+      plot_->types.customSplit.clear();
+      for (uint16_t i = 0; i < count && r.left() > 0; i += 8) {
+        const uint8_t bits = r.u8();
+        for (int32_t b = 0; b < 8 && i + b < count; ++b)
+          if ((bits >> b) & 1) plot_->types.customSplit.push_back(i + b);
+      }
+      return;
+    }
     case kScatter: {
       if (!biff8_) {
         setChartType(xlsChartModel::kScatter);
@@ -511,9 +544,11 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       const int32_t percent = explode < 0 ? 0 : explode > 400 ? 400 : explode;
       if (scope_ == kPointScope && point_ != nullptr) {
         point_->explosion = percent;
+        point_->ownExplosion = 1;
         point_ = nullptr;
       } else if (scope_ == kSeriesScope && series_ != nullptr && series_->series != nullptr &&
                  spendGroupWork(static_cast<size_t>(series_->series->getPointCount()))) {
+        series_->series->explosion = percent;
         for (int32_t i = 0; i < series_->series->getPointCount() && i < xlsChartModel::kMaxValidPoints; ++i) {
           if (xlsChartDataPoint* p = series_->series->findPoint(i)) p->explosion = percent;
         }
@@ -660,6 +695,25 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       s->between = (flags & 1) != 0 ? 1 : 0;
       s->crossesAtMaximum = (flags & 2) != 0 ? 1 : 0;
       s->reversed = (flags & 4) != 0 ? 1 : 0;
+      return;
+    }
+    case kAxcExt: {
+      // The date settings of a category axis: its base unit and major unit
+      // (unless automatic), and whether it is a date axis.
+      xlsChartCategoryScale* s = axis_ != nullptr ? axis_->categoryScale() : nullptr;
+      if (s == nullptr) return;
+      r.skip(4);  // the first and last dates, kept automatic
+      const uint16_t major = r.u16();
+      r.skip(2);
+      const uint16_t minor = r.u16();
+      r.skip(2);
+      const uint16_t base = r.u16();
+      r.skip(2);
+      const uint8_t flags = r.u8();
+      s->dateAxis = (flags & 0x10) != 0 ? 1 : 0;
+      if ((flags & 0x20) == 0 && base <= 2) s->baseUnit = static_cast<int16_t>(base);
+      if ((flags & 0x04) == 0 && major >= 1) s->majorUnit = static_cast<int16_t>(std::min<int32_t>(major, 32000));
+      if ((flags & 0x08) == 0 && minor >= 1) s->minorUnit = static_cast<int16_t>(std::min<int32_t>(minor, 32000));
       return;
     }
     case kAxisLine: {
@@ -1010,8 +1064,7 @@ void xlsChartReader::readLegendLayout(Record& r) {
   r.skip(12);
   r.u32();  // checksum
   const uint16_t flags = r.u16();
-  const uint16_t xMode = r.u16(), yMode = r.u16();
-  r.u16(), r.u16();  // width and height modes
+  const uint16_t xMode = r.u16(), yMode = r.u16(), wMode = r.u16(), hMode = r.u16();
   const double x = r.f64(), y = r.f64(), w = r.f64(), h = r.f64();
   xlsChartLegend& legend = chart_->legend();
   // The automatic place the layout starts from: bottom, corner, top, right, left.
@@ -1030,6 +1083,8 @@ void xlsChartReader::readLegendLayout(Record& r) {
   // Modes: 1 a factor of the automatic place, 2 an edge.
   legend.xEdge = xMode == 2 ? 1 : 0;
   legend.yEdge = yMode == 2 ? 1 : 0;
+  legend.wEdge = wMode == 2 ? 1 : 0;
+  legend.hEdge = hMode == 2 ? 1 : 0;
 }
 
 void xlsChartReader::readLegendException(Record& r) {
@@ -1159,6 +1214,17 @@ void xlsChartReader::readGelFrame(Record& r) {
     const bool reversed = g.focus == 100;
     fill->set(kChartGradientPattern, reversed ? back : fore, reversed ? fore : back, 0);
     fill->extra[0] = across ? 0 : 90;
+    fill->flag1 = 1;
+  } else if ((g.type == 5 || g.type == 6) && fore != back) {
+    // Shaded from a rectangle or the shape's middle out to its edges, as
+    // a chart part's path gradient: its focus as insets from each edge.
+    fill->set(kChartGradientPattern, swap ? back : fore, swap ? fore : back, 0);
+    fill->extra[0] = 0;
+    fill->param1 = g.type == 5 ? 5 : 8;
+    const auto part = [](int32_t v) {
+      return static_cast<int32_t>(std::max<int64_t>(-100000, std::min<int64_t>(100000, int64_t{v} * 100000 / 65536)));
+    };
+    fill->list1 = {part(g.to[0]), part(g.to[1]), 100000 - part(g.to[2]), 100000 - part(g.to[3])};
     fill->flag1 = 1;
   } else if (g.type == 0 || (g.type >= 4 && g.type <= 8)) {
     const int32_t first = swap ? back : fore;
@@ -1403,7 +1469,7 @@ void xlsChartReader::readCachedValue(uint16_t id, Record& r) {
   } else {
     char text[64];
     std::snprintf(text, sizeof text, "%.6g", v);
-    s->setCategory(row, text);
+    s->setCategoryNumber(row, text, v);
   }
 }
 

@@ -110,6 +110,7 @@ void ChartReaderModel::beginChart() {
   // A chart part without c:autoTitleDeleted and without a title shows none.
   showTitle = 0;
   chartSpaceShaped = 0;
+  pivotChart = 0;
   ChartBeginTextSizes(this);
 }
 
@@ -284,6 +285,9 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
         ChartAttr::readBool(info, &model_->date1904);
       } else if (is(local, "roundedCorners")) {
         ChartAttr::readBool(info, &model_->roundedCorners);
+      } else if (is(local, "pivotSource")) {
+        model_->pivotChart = 1;
+        frame->flags |= kXmlSkip;
       } else if (is(local, "style")) {
         uint32_t style = 2;
         if (ChartAttr::readUInt(info, &style) && style >= 1 && style <= 48) model_->styleNumber = static_cast<int32_t>(style);
@@ -470,9 +474,13 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
       if (is(local, "y") && number) legend.my = v, legend.manual = 1;
       if (is(local, "w") && number && v > 0) legend.mw = v;
       if (is(local, "h") && number && v > 0) legend.mh = v;
-      if (is(local, "xMode") || is(local, "yMode")) {
+      if (is(local, "xMode") || is(local, "yMode") || is(local, "wMode") || is(local, "hMode")) {
         const char* mode = ChartAttr::val(info);
-        (is(local, "xMode") ? legend.xEdge : legend.yEdge) = mode != nullptr && is(mode, "edge") ? 1 : 0;
+        uint8_t& edge = is(local, "xMode")   ? legend.xEdge
+                        : is(local, "yMode") ? legend.yEdge
+                        : is(local, "wMode") ? legend.wEdge
+                                             : legend.hEdge;
+        edge = mode != nullptr && is(mode, "edge") ? 1 : 0;
       }
       frame->flags |= kXmlSkip;
       return 1;

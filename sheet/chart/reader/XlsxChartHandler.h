@@ -119,6 +119,10 @@ class ChartShapeProps : public XmlHandler {
     int32_t stops = 0;
     int32_t angle = 0;  // degrees
     bool linear = false;
+    // A path gradient: 1 rect, 2 circle or shape; its focus (fillToRect,
+    // 1/1000 % of the box from each edge).
+    int32_t path = 0;
+    int32_t focus[4] = {50000, 50000, 50000, 50000};
   };
   xlsChartModel* chart_;   // borrowed
   xlsFillFormat* fill_;    // borrowed
@@ -213,6 +217,7 @@ class ChartPlotAreaBuilder : public XmlHandler {
   // The series and axis ids of the chart-type element being read.
   std::vector<xlsChartSeries*> groupSeries_;
   std::vector<uint32_t> groupIds_;
+  int32_t groupAxisIds_ = 0;  // the axId elements of the chart-type element so far
   int32_t chartTypeCount_ = 0;
   xlsChartAxis* axis_ = nullptr;       // borrowed: the axis being read
   xlsChartAxis* crossAxis_ = nullptr;  // borrowed
@@ -249,7 +254,7 @@ class ChartSeriesBuilder : public XmlHandler {
   struct PendingPoint {
     int32_t index = -1;
     std::unique_ptr<xlsChartArea> area;
-    int32_t explosion = 0;
+    int32_t explosion = -1;  // -1: the series'
     uint8_t invertIfNegative = 0;
   };
   ChartReaderModel* model_;          // borrowed
@@ -260,6 +265,7 @@ class ChartSeriesBuilder : public XmlHandler {
   int32_t pointLimit_ = 0;   // the cache's declared count (bounded)
   bool countSeen_ = false;
   int32_t dataPoint_ = -1;   // the c:dPt being read
+  int32_t nameParts_ = 0;    // the cached name's texts read
   bool first_ = false;
   std::unique_ptr<ChartDataLabelsReader> labels_;
   std::string name_;

@@ -232,7 +232,16 @@ void XlsxConvertGradientFill(xlsChartModel* chart, xlsFillFormat* fill,
   if (stops.size() > 1 && ColourOf(stops[1], &rgb, chart)) fill->setBackColor(PaletteIndex(chart, rgb));
   fill->setPattern(kChartGradientPattern);
   int32_t style = 9, variant = 9, angle = 0;
+  fill->list1.clear();
   if (const ChartXmlFragment* path = gradFill->child("path")) {
+    // The focus rectangle (1/1000 % of the box from each edge).
+    const ChartXmlFragment* to = path->child("fillToRect");
+    for (const char* name : {"l", "t", "r", "b"}) {
+      const char* v = to != nullptr ? Attr(to, name) : nullptr;
+      // Without a focus rectangle the gradient runs from the centre.
+      const int32_t edge = to == nullptr ? 50000 : v != nullptr ? std::atoi(v) : 0;
+      fill->list1.push_back(std::max(-100000, std::min(100000, edge)));
+    }
     const char* kind = Attr(path, "path");
     if (Is(kind, "rect")) {
       style = 5, variant = PathVariant(path);

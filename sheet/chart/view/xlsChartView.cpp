@@ -228,7 +228,8 @@ bool xlsChartPositions::operator==(const xlsChartPositions& o) const {
          plot.w == o.plot.w && plot.h == o.plot.h && plot.xMode == o.plot.xMode && plot.yMode == o.plot.yMode &&
          titleX == o.titleX && titleY == o.titleY && legendManual == o.legendManual && legendX == o.legendX &&
          legendY == o.legendY && legendW == o.legendW && legendH == o.legendH && legendXEdge == o.legendXEdge &&
-         legendYEdge == o.legendYEdge && labels == o.labels;
+         legendYEdge == o.legendYEdge && legendWEdge == o.legendWEdge && legendHEdge == o.legendHEdge &&
+         labels == o.labels;
 }
 
 xlsChartPositions xlsChartPositions::of(const xlsChartModel* chart) {
@@ -254,6 +255,7 @@ xlsChartPositions xlsChartPositions::of(const xlsChartModel* chart) {
   p.legendManual = legend.manual;
   p.legendX = legend.mx, p.legendY = legend.my, p.legendW = legend.mw, p.legendH = legend.mh;
   p.legendXEdge = legend.xEdge, p.legendYEdge = legend.yEdge;
+  p.legendWEdge = legend.wEdge, p.legendHEdge = legend.hEdge;
   return p;
 }
 
@@ -287,6 +289,7 @@ void xlsChartPositions::applyTo(xlsChartModel* chart) const {
   legend.manual = legendManual;
   legend.mx = legendX, legend.my = legendY, legend.mw = legendW, legend.mh = legendH;
   legend.xEdge = legendXEdge, legend.yEdge = legendYEdge;
+  legend.wEdge = legendWEdge, legend.hEdge = legendHEdge;
 }
 
 xlsChartMoveEdit::xlsChartMoveEdit(xlsChartModel* chart, const std::string& name)
@@ -541,9 +544,11 @@ void xlsChartTracker::store(const xlsRect& r) {
     legend.xEdge = legend.yEdge = 1;
     legend.mx = unitsOf(r.x - box.x, box.width) / 4000.0;
     legend.my = unitsOf(r.y - box.y, box.height) / 4000.0;
-    if (handle_ != 0) {
+    // A move of a legend sized by its edges keeps its size.
+    if (handle_ != 0 || legend.wEdge || legend.hEdge) {
       legend.mw = unitsOf(r.width, box.width) / 4000.0;
       legend.mh = unitsOf(r.height, box.height) / 4000.0;
+      legend.wEdge = legend.hEdge = 0;
     }
   }
   chart->markDirty();

@@ -185,7 +185,7 @@ struct xlsChartPositions {
   std::vector<Label> labels;
   int32_t titleX = -1, titleY = -1;
   // The legend's manual layout (fractions of the chart).
-  uint8_t legendManual = 0, legendXEdge = 0, legendYEdge = 0;
+  uint8_t legendManual = 0, legendXEdge = 0, legendYEdge = 0, legendWEdge = 0, legendHEdge = 0;
   double legendX = 0, legendY = 0, legendW = 0, legendH = 0;
   bool operator==(const xlsChartPositions& o) const;
   static xlsChartPositions of(const xlsChartModel* chart);

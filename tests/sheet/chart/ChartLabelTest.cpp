@@ -930,6 +930,45 @@ TEST_F(ChartLegendTest, ManuallyPlacedLegendsKeepTheirBox) {
   EXPECT_GE(l->y, 0);
 }
 
+// A manual layout whose w and h are edges ("edge" modes) puts the legend's
+// right and bottom sides there; they were read as its size, so a legend
+// from 78 % to 97 % of the width was 97 % wide and pushed onto the plot.
+// The entries share the box a line each at least: the box Excel sizes for
+// five entries holds the five (a gap of four fifths of a line each dropped
+// the last two).
+TEST_F(ChartLegendTest, ManualLegendsTakeEdgesAndHoldTheirEntries) {
+  std::string five;
+  const char* names[] = {"North", "South", "East", "West", "Central"};
+  for (int i = 0; i < 5; ++i) five += series(i, {"1", "2"}, names[i]);
+  const std::string bars = barChart("col", "clustered", five);
+  const std::string edges =
+      "<c:layout><c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/><c:wMode val=\"edge\"/>"
+      "<c:hMode val=\"edge\"/><c:x val=\"0.78\"/><c:y val=\"0.25\"/><c:w val=\"0.97\"/><c:h val=\"0.75\"/>"
+      "</c:manualLayout></c:layout>";
+  ASSERT_NE(paint(space(plotArea(bars + axes()) + legendAt("r", edges)), 600, 400, "legend-edges"), nullptr);
+  ChartLegendDrawable* l = legend();
+  ASSERT_NE(l, nullptr);
+  EXPECT_NEAR(l->x, 468, 1);
+  EXPECT_NEAR(l->y, 100, 1);
+  EXPECT_NEAR(l->width, 114, 1);
+  EXPECT_NEAR(l->height, 200, 1);
+  // A box five lines of its text high and a few pixels more holds the five.
+  ASSERT_EQ(l->entryCount(), 5);
+  const int32_t lh = l->entry(0).textRect.height;
+  ASSERT_GT(lh, 0);
+  const double fits = (5 * lh + 4) / 400.0;
+  const std::string low =
+      "<c:layout><c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/><c:x val=\"0.8\"/>"
+      "<c:y val=\"0.3\"/><c:w val=\"0.18\"/><c:h val=\"" + std::to_string(fits) + "\"/></c:manualLayout></c:layout>";
+  ASSERT_NE(paint(space(plotArea(bars + axes()) + legendAt("r", low)), 600, 400, "legend-low"), nullptr);
+  l = legend();
+  ASSERT_EQ(l->entryCount(), 5);
+  for (int32_t i = 0; i < 5; ++i) {
+    EXPECT_LE(l->entry(i).keyRect.y + l->entry(i).keyRect.height, l->y + l->height) << i;
+    EXPECT_LE(l->entry(i).textRect.y + l->entry(i).textRect.height, l->y + l->height + 1) << i;
+  }
+}
+
 TEST_F(ChartTextModel, ChartAxisLabels_RadarLabelsGoAroundTheCircle) {
   const std::vector<ChartAxisObj::RadarLabel> four = ChartAxisObj::placeRadarCategoryLabels(4, 100, 100, 50, 1);
   ASSERT_EQ(four.size(), 4u);

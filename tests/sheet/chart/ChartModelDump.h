@@ -23,6 +23,11 @@ inline std::string colour(xlsChartModel* m, int32_t index) {
 inline void fill(std::ostringstream& o, xlsChartModel* m, const xlsFillFormat& f) {
   o << " fill(" << f.pattern << "," << colour(m, f.foreColor) << "," << colour(m, f.backColor) << ","
     << int(f.automatic) << ")";
+  // A gradient's angle, or its path kind and focus.
+  if (f.pattern == 70) {
+    o << "@" << (f.param1 == 5 || f.param1 == 8 ? f.param1 : 0) << "/" << (f.param1 == 5 || f.param1 == 8 ? 0 : f.extra[0]);
+    for (int32_t v : f.list1) o << "," << v;
+  }
 }
 
 inline void line(std::ostringstream& o, xlsChartModel* m, const xlsLineFormat& l) {

@@ -246,7 +246,7 @@ TEST_F(ChartPaintTest, HorizontalValueAxesDivideByTheirLabelsWidth) {
 
 // A series filled with a DrawingML gradient runs from one end stop to the
 // other (it was drawn flat in its first stop's colour): up for 270 degrees,
-// down for 90; a left-to-right one keeps its first colour.
+// down for 90, left to right for 0.
 TEST_F(ChartPaintTest, GradientFilledColumnsRunBetweenTheirEndStops) {
   const auto gradient = [](int32_t degrees) {
     return "<c:spPr><a:gradFill><a:gsLst><a:gs pos=\"100000\"><a:srgbClr val=\"0000FF\"/></a:gs>"
@@ -256,7 +256,7 @@ TEST_F(ChartPaintTest, GradientFilledColumnsRunBetweenTheirEndStops) {
   struct Case {
     int32_t degrees;
     bool topRed, bottomRed;
-  } cases[] = {{270, false, true}, {90, true, false}, {0, true, true}};
+  } cases[] = {{270, false, true}, {90, true, false}, {0, true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.degrees);
     ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"10"}, "", gradient(c.degrees))) +
@@ -265,7 +265,9 @@ TEST_F(ChartPaintTest, GradientFilledColumnsRunBetweenTheirEndStops) {
               nullptr);
     const xlsRect& bar = bars(0)->getBarRect(0);
     const int32_t x = bar.x + bar.width / 2;
-    const uint32_t top = pixel(x, bar.y + 1), bottom = pixel(x, bar.y + bar.height - 2);
+    uint32_t top = pixel(x, bar.y + 1), bottom = pixel(x, bar.y + bar.height - 2);
+    // Across: its left and right ends.
+    if (c.degrees == 0) top = pixel(bar.x + 1, bar.y + bar.height / 2), bottom = pixel(bar.x + bar.width - 2, bar.y + bar.height / 2);
     const auto red = [](uint32_t px) { return (px >> 16) > 0xC0 && (px & 0xFF) < 0x40; };
     const auto blue = [](uint32_t px) { return (px & 0xFF) > 0xC0 && (px >> 16) < 0x40; };
     EXPECT_TRUE(c.topRed ? red(top) : blue(top)) << std::hex << top;

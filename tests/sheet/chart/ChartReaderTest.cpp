@@ -266,6 +266,44 @@ TEST_F(ChartReaderTest, AxesScalesAndTitles) {
   EXPECT_EQ(model.legend().position, 0);
 }
 
+// Parts some writers make without cached values, as 123233_charts.xlsx
+// does: axes numbered from 0 (the value axis' title and number format went
+// to the category axis, which a third id of 0 still is not), a pie's
+// c:firstSliceAng (read under another name) and point formats of a series
+// whose points come from the cells later (they were dropped).
+TEST_F(ChartReaderTest, AxesFromZeroSliceAngleAndPointFormatsWithoutCaches) {
+  const std::string axesFromZero =
+      "<c:catAx><c:axId val=\"0\"/><c:crossAx val=\"2\"/><c:axPos val=\"b\"/><c:scaling/><c:delete val=\"0\"/>"
+      "</c:catAx><c:valAx><c:axId val=\"2\"/><c:crossAx val=\"0\"/><c:axPos val=\"l\"/><c:scaling/>"
+      "<c:delete val=\"0\"/><c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>Revenue</a:t></a:r></a:p></c:rich>"
+      "</c:tx></c:title><c:numFmt formatCode=\"#,##0.00\" sourceLinked=\"0\"/></c:valAx>";
+  ASSERT_TRUE(read(space(plotArea("<c:lineChart><c:grouping val=\"standard\"/>" + series(0, {"1", "2"}) +
+                                  "<c:axId val=\"0\"/><c:axId val=\"2\"/></c:lineChart>" + axesFromZero))));
+  ASSERT_NE(plot()->getValueAxis(0)->getTitle(), nullptr);
+  EXPECT_EQ(plot()->getValueAxis(0)->getTitle()->shownText(), "Revenue");
+  EXPECT_EQ(plot()->getValueAxis(0)->numberFormat, "#,##0.00");
+  EXPECT_EQ(plot()->getCategoryAxis()->getTitle(), nullptr);
+  EXPECT_EQ(plot()->getCategoryAxis()->numberFormat, "");
+  ChartReaderModel pie;
+  const std::string points = "<c:dPt><c:idx val=\"0\"/><c:spPr><a:solidFill><a:srgbClr val=\"333399\"/></a:solidFill>"
+                             "</c:spPr></c:dPt><c:dPt><c:idx val=\"2\"/><c:spPr><a:solidFill><a:srgbClr "
+                             "val=\"CC9933\"/></a:solidFill></c:spPr></c:dPt>";
+  const std::string xml = space(plotArea(
+      "<c:pieChart><c:varyColors val=\"1\"/><c:firstSliceAng val=\"90\"/><c:ser><c:idx val=\"0\"/>"
+      "<c:order val=\"0\"/>" + points + "<c:val><c:numRef><c:f>Data!$B$2:$B$6</c:f></c:numRef></c:val></c:ser>"
+      "</c:pieChart>"));
+  ASSERT_TRUE(pie.readXml(xml.data(), xml.size()));
+  EXPECT_EQ(pie.getPlot()->types.firstSliceAngle, 90);
+  const xlsChartSeries* s = pie.getPlot()->getSeries(0);
+  ASSERT_NE(s, nullptr);
+  for (const auto& [index, rgb] : {std::pair<int32_t, uint32_t>{0, 0x333399}, {2, 0xCC9933}}) {
+    const xlsChartDataPoint* p = s->findPoint(index);
+    ASSERT_NE(p, nullptr) << index;
+    ASSERT_NE(p->ownArea(), nullptr) << index;
+    EXPECT_EQ(pie.getPalette()->getColor(p->ownArea()->fill.foreColor) & 0xFFFFFF, rgb) << index;
+  }
+}
+
 TEST_F(ChartReaderTest, SecondaryAxisGroupAndManualLayout) {
   const std::string secondary =
       "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + series(1, {"100", "200"}) +

@@ -17,6 +17,7 @@
 #include "sheet/chart/draw/Chart3DBars.h"
 #include "sheet/chart/draw/Chart3DRibbons.h"
 #include "sheet/chart/draw/ChartBevel.h"
+#include "sheet/chart/draw/ChartAxisLabels.h"
 #include "sheet/chart/draw/ChartDataTable.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartLegend.h"
@@ -24,6 +25,7 @@
 #include "sheet/chart/draw/ChartPieSeries.h"
 #include "sheet/chart/draw/ChartRadarSeries.h"
 #include "sheet/chart/draw/ChartScatterSeries.h"
+#include "sheet/chart/draw/ChartShapes.h"
 #include "sheet/chart/draw/ChartStockLines.h"
 #include "sheet/chart/draw/ChartSurfacePlot.h"
 #include "sheet/chart/draw/ChartTrendline.h"
@@ -195,6 +197,25 @@ TEST_F(ChartTypesPaintTest, PieSlicesLieAtTheirAngles) {
   EXPECT_EQ(frame_->drawable()->hitTest(cx - d, cy + d, &series, &hit), kChartKindPoint);
   EXPECT_EQ(hit, 1);
   EXPECT_NE(frame_->drawable()->hitTest(cx + r + 4, cy + r + 4, &series, &hit), kChartKindPoint);
+}
+
+// A series' c:explosion moves every slice out but those whose data point
+// gives its own (0 keeps a slice at the centre); it was not read, and the
+// pie stood whole.
+TEST_F(ChartTypesPaintTest, SeriesExplosionMovesEverySliceWithoutItsOwn) {
+  const std::string own = "<c:dPt><c:idx val=\"1\"/><c:explosion val=\"0\"/></c:dPt>"
+                          "<c:dPt><c:idx val=\"2\"/><c:spPr><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill>"
+                          "</c:spPr></c:dPt>";
+  const std::string xml = space(plotArea(group(
+      "pieChart", series(0, {"1", "1", "1", "1"}, "", "<c:explosion val=\"25\"/>" + own), "", false)));
+  ASSERT_NE(paint(xml, 300, 300, "pie-series-explosion"), nullptr);
+  auto* pie = renderer<ChartPieSeries>(0);
+  ASSERT_NE(pie, nullptr);
+  ASSERT_EQ(pie->slices().size(), 4u);
+  for (const PieSlice& slice : pie->slices()) {
+    const bool moved = slice.box[0] != slice.baseBox[0] || slice.box[1] != slice.baseBox[1];
+    EXPECT_EQ(moved, slice.pointIndex != 1) << slice.pointIndex;
+  }
 }
 
 TEST_F(ChartTypesPaintTest, DoughnutLeavesItsHoleEmpty) {
@@ -662,6 +683,89 @@ TEST_F(ChartTypesPaintTest, ThreeDColumnsShowTheirTopAndSide) {
   EXPECT_LT((side >> 8) & 0xFF, 0x40u);
 }
 
+// A 3-D column chart of the standard grouping (with a series axis) stands
+// each series in a row of its own, the first in front and the next behind
+// it; the series were drawn in one place, one over the other.
+TEST_F(ChartTypesPaintTest, ThreeDColumnsOfSeriesAxesStandInRows) {
+  const char* const blue = "<c:spPr><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></c:spPr>";
+  const std::string serAx =
+      "<c:serAx><c:axId val=\"33\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling><c:delete val=\"0\"/>"
+      "<c:axPos val=\"b\"/><c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"22\"/></c:serAx>";
+  std::string xml = space(plotArea(
+      "<c:bar3DChart><c:barDir val=\"col\"/><c:grouping val=\"standard\"/>" + series(0, {"8"}, "", kRedFill) +
+      series(1, {"8"}, "", blue) + "<c:axId val=\"11\"/><c:axId val=\"22\"/><c:axId val=\"33\"/></c:bar3DChart>" +
+      axes(kScale) + serAx));
+  ASSERT_NE(paint(xml, 400, 300, "columns-3d-rows"), nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  auto* front = dynamic_cast<ChartBarSeries*>(plot->getRendererAt(0));
+  ASSERT_NE(front, nullptr);
+  const xlsRect& r = front->getBarRect(0);
+  // The front row's column covers its own place in red; the blue row
+  // behind it shows past its right side and above its top.
+  EXPECT_TRUE(colourNear(r.x + r.width / 2, r.y + r.height / 2, 0xFF0000, 0));
+  int32_t blueRight = 0;
+  for (int32_t x = r.x + r.width; x < r.x + 2 * r.width; ++x) blueRight += near(pixel(x, r.y + r.height / 2), 0x0000FF, 40);
+  EXPECT_GT(blueRight, 3);
+  EXPECT_FALSE(colourNear(r.x + r.width / 2, r.y + r.height / 2, 0x0000FF, 3, 40));
+}
+
+// Columns over a date axis stand at their dates, one slot per day from
+// the first date to the last (a date without a point leaves its slot
+// empty), and the axis labels each slot with its date; they stood in the
+// order of their points, one slot each.
+TEST_F(ChartTypesPaintTest, DateAxesPlaceTheirPointsByDate) {
+  for (const char* unit : {"days", "months"}) {
+    SCOPED_TRACE(unit);
+    // 1, 4 and 2 January 2000 by day; 1 January, 20 March, 15 February by month.
+    const bool days = std::string(unit) == "days";
+    const std::vector<std::string> dates = days ? std::vector<std::string>{"36526", "36529", "36527"}
+                                                : std::vector<std::string>{"36526", "36605", "36571"};
+    std::string cat = "<c:cat><c:numLit><c:formatCode>m/d/yyyy</c:formatCode><c:ptCount val=\"3\"/>";
+    for (size_t i = 0; i < dates.size(); ++i)
+      cat += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>" + dates[i] + "</c:v></c:pt>";
+    cat += "</c:numLit></c:cat>";
+    std::string xml = space(plotArea(barChart("col", "clustered", series(0, {"3", "5", "4"}, "", kRedFill + cat)) +
+                                     axes(kScale)));
+    const std::string dateAx = std::string("<c:dateAx><c:axId val=\"11\"/><c:scaling><c:orientation val=\"minMax\"/>"
+                                           "</c:scaling><c:delete val=\"0\"/><c:axPos val=\"b\"/><c:numFmt formatCode=\"") +
+                               (days ? "d" : "mmm") + "\" sourceLinked=\"0\"/><c:tickLblPos val=\"nextTo\"/>"
+                               "<c:crossAx val=\"22\"/><c:baseTimeUnit val=\"" + unit + "\"/></c:dateAx>";
+    const size_t a = xml.find("<c:catAx>"), b = xml.find("</c:catAx>") + 10;
+    xml.replace(a, b - a, dateAx);
+    ASSERT_NE(paint(xml, 400, 300, "date-axis"), nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    auto* bars = dynamic_cast<ChartBarSeries*>(plot->getRendererAt(0));
+    ASSERT_NE(bars, nullptr);
+    const ChartAxisObj& axis = plot->getPlotArea(0)->categoryAxis;
+    const std::vector<std::string> want = days ? std::vector<std::string>{"1", "2", "3", "4"}
+                                               : std::vector<std::string>{"Jan", "Feb", "Mar"};
+    EXPECT_EQ(ChartCategoryLabelTexts(frame_->drawable()->model(), 0, axis.getModel()), want);
+    // Each column at its date's slot.
+    const int32_t slots = static_cast<int32_t>(want.size());
+    const int32_t slotOf[3] = {0, days ? 3 : 2, 1};
+    for (int32_t k = 0; k < 3; ++k) {
+      const xlsRect& r = bars->getBarRect(k);
+      const int32_t mid = r.x + r.width / 2;
+      EXPECT_EQ((mid - axis.line().x1) * slots / std::max(1, axis.line().x2 - axis.line().x1), slotOf[k]) << k;
+    }
+  }
+}
+
+// A 3-D pie is an ellipse as wide as its plot: squashed by the elevation it
+// needs less height than width, and it was kept in the plot's square.
+TEST_F(ChartTypesPaintTest, ThreeDPiesTakeTheirPlotsWidth) {
+  std::string xml = space(plotArea(group("pie3DChart", series(0, {"1", "3"}, "", point(0, "FF0000") + point(1, "0000FF")),
+                                         "", false)));
+  xml.insert(xml.find("<c:plotArea>"), "<c:view3D><c:rotX val=\"15\"/></c:view3D>");
+  ASSERT_NE(paint(xml, 500, 200, "pie-3d-wide"), nullptr);
+  auto* pie = renderer<ChartPieSeries>(0);
+  ASSERT_NE(pie, nullptr);
+  ASSERT_FALSE(pie->slices().empty());
+  const int32_t* b = pie->slices()[0].box;
+  const xlsRect& plot = *frame_->drawable()->getPlot();
+  EXPECT_GT(b[2] - b[0], plot.height * 3 / 2);
+}
+
 TEST_F(ChartTypesPaintTest, ThreeDPieShowsItsFrontWall) {
   std::string xml = space(plotArea(group("pie3DChart", series(0, {"1", "3"}, "", point(0, "FF0000") + point(1, "0000FF")),
                                          "", false)));
@@ -832,8 +936,9 @@ TEST_F(ChartTypesPaintTest, StylesOfTheThirdRowFillWithGradients) {
     ASSERT_NE(own, nullptr);
     const xlsRect& r = automatic->getBarRect(0);
     const uint32_t top = pixel(r.x + r.width / 2, r.y + 1), bottom = pixel(r.x + r.width / 2, r.y + r.height - 2);
-    uint32_t from = 0, to = 0;
-    EXPECT_EQ(frame_->drawable()->gradientFill(automatic->series(), 0, &from, &to), c.gradient) << c.style;
+    ChartGradient gradient;
+    EXPECT_EQ(frame_->drawable()->gradientFill(nullptr, automatic->series(), 0, &gradient), c.gradient) << c.style;
+    const uint32_t from = gradient.first, to = gradient.last;
     if (c.gradient) {
       // From the colour darkened to 0.8 at the top to 0.5 at the bottom.
       EXPECT_TRUE(near(top, rgbOf(from))) << c.style << std::hex << " " << top << " " << rgbOf(from);
@@ -846,10 +951,45 @@ TEST_F(ChartTypesPaintTest, StylesOfTheThirdRowFillWithGradients) {
     }
     // A fill of the file's own stays flat whatever the style.
     const xlsRect& o = own->getBarRect(1);
-    EXPECT_FALSE(frame_->drawable()->gradientFill(own->series(), 1, &from, &to)) << c.style;
+    EXPECT_FALSE(frame_->drawable()->gradientFill(nullptr, own->series(), 1, &gradient)) << c.style;
     EXPECT_TRUE(near(pixel(o.x + o.width / 2, o.y + 1), 0xFF0000, 10)) << c.style;
     EXPECT_TRUE(near(pixel(o.x + o.width / 2, o.y + o.height - 2), 0xFF0000, 10)) << c.style;
   }
+}
+
+// A gradient fill runs at its linear angle (0: left to right) or from its
+// path's focus out to the box's edges; only gradients running down were
+// drawn, the others in their first colour.
+TEST_F(ChartTypesPaintTest, GradientsRunAtTheirAngleOrFromTheirFocus) {
+  const std::string across =
+      "<c:spPr><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FFFFFF\"/></a:gs><a:gs pos=\"100000\">"
+      "<a:srgbClr val=\"0000FF\"/></a:gs></a:gsLst><a:lin ang=\"0\" scaled=\"1\"/></a:gradFill></c:spPr>";
+  const std::string area =
+      "<c:spPr><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FFFFFF\"/></a:gs><a:gs pos=\"100000\">"
+      "<a:srgbClr val=\"FF0000\"/></a:gs></a:gsLst><a:path path=\"rect\"><a:fillToRect l=\"50000\" t=\"50000\" "
+      "r=\"50000\" b=\"50000\"/></a:path></a:gradFill></c:spPr>";
+  const std::string xml = space(plotArea(barChart("col", "clustered", series(0, {"8", "6"}, "A", across)) +
+                                         axes(kScale) + "<c:spPr><a:noFill/></c:spPr>"),
+                                "") ;
+  std::string withArea = xml;
+  withArea.insert(withArea.rfind("</c:chartSpace>"), area);
+  ASSERT_NE(paint(withArea, 400, 300, "gradients"), nullptr);
+  auto* bars = renderer<ChartBarSeries>(0);
+  ASSERT_NE(bars, nullptr);
+  const xlsRect& r = bars->getBarRect(0);
+  const uint32_t left = pixel(r.x + 1, r.y + r.height / 2), right = pixel(r.x + r.width - 2, r.y + r.height / 2);
+  EXPECT_TRUE(near(left, 0xFFFFFF, 40)) << std::hex << left;
+  EXPECT_TRUE(near(right, 0x0000FF, 40)) << std::hex << right;
+  EXPECT_TRUE(near(pixel(r.x + r.width / 2, r.y + 2), pixel(r.x + r.width / 2, r.y + r.height - 3), 4));
+  // The chart area: white at its centre, red in its corners and at its edges.
+  EXPECT_TRUE(near(pixel(2, 2), 0xFF0000, 24)) << std::hex << pixel(2, 2);
+  EXPECT_TRUE(near(pixel(397, 150), 0xFF0000, 24)) << std::hex << pixel(397, 150);
+  EXPECT_TRUE(near(pixel(200, 2), 0xFF0000, 24)) << std::hex << pixel(200, 2);
+  int32_t light = 0;
+  for (int shift : {16, 8, 0}) light += (pixel(120, 150) >> shift) & 0xFF;
+  int32_t edge = 0;
+  for (int shift : {16, 8, 0}) edge += (pixel(20, 150) >> shift) & 0xFF;
+  EXPECT_GT(light, edge + 100);
 }
 
 TEST_F(ChartTypesPaintTest, DataTableSitsUnderTheCategoryLabels) {

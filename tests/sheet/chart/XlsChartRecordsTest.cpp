@@ -481,6 +481,47 @@ struct CellBook {
 };
 }  // namespace
 
+// A series name's reference over several cells names the series by all
+// of them, a space between; a pivot chart's series keep the names the
+// part caches, all of them: its references are the pivot table's cells.
+// The refresh took the first cell alone, over a pivot chart's cached names.
+TEST_F(XlsChartTest, SeriesNamesTakeEveryCellAndPivotChartsTheirCache) {
+  CellBook cells;
+  xlsSheet* sheet = cells.book.getSheet(0);
+  sheet->getOrCreateCell(0, 3)->setString(KrString("Total"));
+  sheet->getOrCreateCell(1, 2)->setString(KrString("Snow"));
+  auto part = [](bool pivot) {
+    std::string xml =
+        "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">" +
+        std::string(pivot ? "<c:pivotSource><c:name>[Book1.xlsx]Sheet1!PivotTable1</c:name><c:fmtId val=\"0\"/>"
+                            "</c:pivotSource>"
+                          : "") +
+        "<c:chart><c:plotArea><c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>";
+    const char* names[] = {"East", "West"};
+    for (int i = 0; i < 2; ++i) {
+      const std::string ref = i == 0 ? "Sheet1!$C$1:$C$2" : "Sheet1!$D$1";
+      xml += "<c:ser><c:idx val=\"" + std::to_string(i) + "\"/><c:order val=\"" + std::to_string(i) +
+             "\"/><c:tx><c:strRef><c:f>" + ref + "</c:f><c:strCache><c:ptCount val=\"" + (i == 0 ? "2" : "1") +
+             "\"/><c:pt idx=\"0\"><c:v>" + names[i] + "</c:v></c:pt>" +
+             (i == 0 ? "<c:pt idx=\"1\"><c:v>2019</c:v></c:pt>" : "") +
+             "</c:strCache></c:strRef></c:tx><c:val><c:numRef><c:f>Sheet1!$B$1:$B$3</c:f></c:numRef></c:val></c:ser>";
+    }
+    return xml + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart></c:plotArea></c:chart></c:chartSpace>";
+  };
+  for (const bool pivot : {false, true}) {
+    SCOPED_TRACE(pivot ? "pivot chart" : "chart");
+    ChartReaderModel m;
+    const std::string xml = part(pivot);
+    ASSERT_TRUE(m.readXml(xml.data(), xml.size()));
+    EXPECT_EQ(m.pivotChart, pivot ? 1 : 0);
+    ASSERT_EQ(m.getPlot()->getSeriesCount(), 2);
+    EXPECT_EQ(m.getPlot()->getSeries(0)->displayName(), "East 2019");
+    EXPECT_EQ(ChartRefreshSeries(&m, &cells.book), 2);
+    EXPECT_EQ(m.getPlot()->getSeries(0)->displayName(), pivot ? "East 2019" : "Rain Snow");
+    EXPECT_EQ(m.getPlot()->getSeries(1)->displayName(), pivot ? "West" : "Total");
+  }
+}
+
 TEST_F(XlsChartTest, SeriesFollowTheirCells) {
   CellBook cells;
   Stream st;
@@ -985,6 +1026,13 @@ std::string OptionsDump(xlsChartModel* m) {
     << "/" << t.sizeRepresents << "/" << int(t.showNegBubbles) << " view " << t.rotX << "/" << t.rotY << "/"
     << t.perspective << "/" << int(t.rightAngleAxes) << "/" << t.heightPercent << "/" << t.depthPercent << " 3d"
     << int(p->is3D) << " series " << p->getSeriesCount() << "\n";
+  if (const xlsChartAxis* a = p->getCategoryAxis())
+    if (const xlsChartCategoryScale* c = a->categoryScale())
+      o << "categories date" << int(c->dateAxis) << " unit " << c->baseUnit << "\n";
+  o << "of pie " << t.ofPieType << " split " << t.splitType << "/" << int(t.splitPosGiven) << "/"
+    << (t.splitPosGiven ? t.splitPos : 0) << " second " << t.secondPieSize << " custom";
+  for (int32_t k : t.customSplit) o << " " << k;
+  o << "\n";
   const xlsChartLegend& l = m->legend();
   o << "legend text h" << l.heightTwips << " b" << int(l.bold) << " c" << chartdump::colour(m, l.colorIndex) << " '"
     << l.faceName << "'\n";
@@ -1020,6 +1068,7 @@ struct BiffChart {
     bool auxiliary = false;  // a trendline or error-bar series
   };
   std::vector<Series> series;
+  std::vector<std::pair<uint16_t, std::vector<uint8_t>>> axes;   // the axes' records before the group
   std::vector<std::pair<uint16_t, std::vector<uint8_t>>> group;  // the chart-type record and its fellows
   std::vector<std::pair<uint16_t, std::vector<uint8_t>>> chart;  // records of the chart after its groups
   std::vector<int32_t> fontHeights;  // the workbook's fonts the records name
@@ -1038,6 +1087,7 @@ struct BiffChart {
     }
     st.rec(0x1041, W({0, 0, 0, 0, 0, 0, 0, 0, 0}));  // AxisParent
     st.rec(0x1033, {});
+    for (const auto& r : axes) st.rec(r.first, r.second);
     std::vector<uint8_t> format(16, 0);
     Append(&format, W({0, 0}));
     st.rec(0x1014, format);  // ChartFormat
@@ -1141,6 +1191,28 @@ TEST_F(XlsChartTest, GroupAndSeriesOptionsMatchTheirChartPartTwin) {
     cases.push_back({"doughnut", b,
                      XlsxChart("<c:doughnutChart><c:varyColors val=\"0\"/>" + XlsxSeries(0, {1, 2, 3}, "") +
                                "<c:firstSliceAngle val=\"90\"/><c:holeSize val=\"60\"/></c:doughnutChart>")});
+  }
+  {
+    // Pie of pie: the last two points in a second pie of 60 %, 80 % apart;
+    // bar of pie by percent; pie of pie of the points a custom split names.
+    BiffChart b;
+    b.series.push_back({{1, 2, 3, 4}, {}, {}, false});
+    b.group = {{0x1061, W({1, 0, 2, 0, 60, 80, 0, 0, 0, 0, 0})}};
+    const std::string points = XlsxSeries(0, {1, 2, 3, 4}, "");
+    cases.push_back({"pie of pie", b,
+                     XlsxChart("<c:ofPieChart><c:ofPieType val=\"pie\"/><c:varyColors val=\"0\"/>" + points +
+                               "<c:gapWidth val=\"80\"/><c:splitType val=\"pos\"/><c:splitPos val=\"2\"/>"
+                               "<c:secondPieSize val=\"60\"/></c:ofPieChart>")});
+    b.group = {{0x1061, W({2, 2, 0, 25, 75, 100, 0, 0, 0, 0, 0})}};
+    cases.push_back({"bar of pie", b,
+                     XlsxChart("<c:ofPieChart><c:ofPieType val=\"bar\"/><c:varyColors val=\"0\"/>" + points +
+                               "<c:gapWidth val=\"100\"/><c:splitType val=\"percent\"/><c:splitPos val=\"25\"/>"
+                               "</c:ofPieChart>")});
+    b.group = {{0x1061, W({1, 3, 0, 0, 75, 100, 0, 0, 0, 0, 0})}, {0x1067, W({4, 0x0A})}};
+    cases.push_back({"custom pie of pie", b,
+                     XlsxChart("<c:ofPieChart><c:ofPieType/><c:varyColors val=\"0\"/>" + points +
+                               "<c:gapWidth val=\"100\"/><c:splitType val=\"cust\"/><c:custSplit>"
+                               "<c:secondPiePt val=\"1\"/><c:secondPiePt val=\"3\"/></c:custSplit></c:ofPieChart>")});
   }
   {
     BiffChart b;
@@ -1422,6 +1494,41 @@ std::vector<uint8_t> LegendLayout(uint16_t flags, uint16_t xMode, uint16_t yMode
 
 }  // namespace
 
+// A category axis's date record makes it a date axis counted in its base
+// unit; the record was passed over and the axis counted its categories.
+TEST_F(XlsChartTest, DateAxisRecordsGiveTheirUnit) {
+  for (const uint16_t unit : {0, 1, 2}) {
+    BiffChart b;
+    b.series.push_back({{1, 2, 3}, {}, {}, false});
+    std::vector<uint8_t> axis = W({0});
+    axis.resize(18, 0);
+    b.axes = {{0x101D, axis}, {0x1033, {}}, {0x1020, W({1, 1, 1, 1})},
+              {0x1062, W({36526, 36600, 2, unit, 1, unit, unit, 36526, 0x10 | 0x40 | 0x80 | 0x03})}, {0x1034, {}}};
+    b.group = {{0x1018, W({0})}};
+    ChartReaderModel m;
+    ASSERT_TRUE(Read(&m, b.build()));
+    const xlsChartAxis* a = m.getPlot()->getCategoryAxis();
+    ASSERT_NE(a, nullptr);
+    const xlsChartCategoryScale* c = a->categoryScale();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->dateAxis, 1) << unit;
+    EXPECT_EQ(c->baseUnit, unit);
+    EXPECT_EQ(c->majorUnit, 2);
+  }
+  // Without the date flag, and with the base unit automatic, days.
+  BiffChart b;
+  b.series.push_back({{1, 2, 3}, {}, {}, false});
+  std::vector<uint8_t> axis = W({0});
+  axis.resize(18, 0);
+  b.axes = {{0x101D, axis}, {0x1033, {}}, {0x1062, W({0, 0, 1, 1, 1, 1, 2, 0, 0xEF})}, {0x1034, {}}};
+  b.group = {{0x1018, W({0})}};
+  ChartReaderModel m;
+  ASSERT_TRUE(Read(&m, b.build()));
+  const xlsChartCategoryScale* c = m.getPlot()->getCategoryAxis()->categoryScale();
+  EXPECT_EQ(c->dateAxis, 0);
+  EXPECT_EQ(c->baseUnit, 0);
+}
+
 // Gradient fills, legend layouts and boxes, deleted legend entries and the
 // chart style the binary records give reach the model as the same chart
 // written as a chart part gives them.
@@ -1666,9 +1773,10 @@ TEST_F(XlsChartTest, GelFramesGiveTheFillsFirstColour) {
        0xFF0000},
       {"shade at 0, focus -50", {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18C, 0xFFFFFFCE}}, 1, 0x0000FF},
       {"title shade, odd angle", {{0x180, 8}, {0x181, red}, {0x183, blue}, {0x18B, 30 << 16}}, 1, 0xFF0000},
+      // Shades from the middle or a corner are path gradients from their centre colour.
       {"from the centre", {{0x180, 6}, {0x181, red}, {0x183, blue}, {0x18D, 32768}, {0x18E, 32768}, {0x18F, 32768},
-        {0x190, 32768}}, 1, 0x0000FF},
-      {"from a corner", {{0x180, 5}, {0x181, red}, {0x183, blue}}, 1, 0xFF0000},
+        {0x190, 32768}}, kChartGradientPattern, 0x0000FF},
+      {"from a corner", {{0x180, 5}, {0x181, red}, {0x183, blue}}, kChartGradientPattern, 0xFF0000},
       {"palette slot", {{0x180, 0}, {0x181, 0x0100000A}}, 1, 0xFF0000},
       {"scheme slot 12", {{0x180, 0}, {0x181, 0x0800000C}}, 1, 0x0000FF},
       {"scheme slot past the palette: white", {{0x180, 0}, {0x181, 0x08000100}}, 1, 0xFFFFFF},

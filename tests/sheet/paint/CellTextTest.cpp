@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "font/KrBidi.h"
 #include "font/KrThaiText.h"
 #include "sheet/SheetPainterFixture.h"
 #include "sheet/xlsCellFormat.h"
@@ -88,6 +89,40 @@ TEST_F(CellTextShaping, ThaiFormsFollowEachRunsFace) {
                                 c.forms);
     EXPECT_TRUE(t == c.want) << c.what;
   }
+}
+
+// A line with right-to-left text stands in display order: a paragraph
+// whose first letter is Hebrew or Arabic reads from the right, its Latin
+// stretches kept as they are; Hebrew and Arabic words read backwards on
+// the line, Arabic letters joined. The line was drawn in logical order.
+TEST_F(CellTextShaping, RightToLeftLinesStandInDisplayOrder) {
+  const auto visual = [](const std::u16string& text, bool rtl) {
+    const KrString v = xlsPainter::VisualOrder(reinterpret_cast<const uint16_t*>(text.data()),
+                                               static_cast<int32_t>(text.size()), rtl);
+    return std::u16string(reinterpret_cast<const char16_t*>(v.unicode()), static_cast<size_t>(v.length()));
+  };
+  EXPECT_TRUE(xlsPainter::FirstStrongIsRtl(reinterpret_cast<const uint16_t*>(u" \u05E9a"), 3));
+  EXPECT_FALSE(xlsPainter::FirstStrongIsRtl(reinterpret_cast<const uint16_t*>(u"1a\u05E9"), 3));
+  // "shalom" alone reads backwards.
+  EXPECT_EQ(visual(u"\u05E9\u05DC\u05D5\u05DD", true), u"\u05DD\u05D5\u05DC\u05E9");
+  // A Hebrew paragraph with a Latin word: the Latin word stays as it is,
+  // the Hebrew word before it stands at the right.
+  const std::u16string mixed = visual(u"\u05D0\u05D1 and \u05D2\u05D3", true);
+  const size_t latin = mixed.find(u"and");
+  ASSERT_NE(latin, std::u16string::npos);
+  EXPECT_LT(mixed.find(u'\u05D3'), latin);
+  EXPECT_GT(mixed.find(u'\u05D1'), latin);
+  EXPECT_GT(mixed.find(u'\u05D0'), mixed.find(u'\u05D1'));
+  EXPECT_TRUE(mixed == u"\u05D3\u05D2 and \u05D1\u05D0");
+  // A Latin paragraph with a Hebrew word: the word reads backwards in place.
+  const std::u16string latinFirst = visual(u"abc \u05D0\u05D1 def", false);
+  EXPECT_EQ(latinFirst.substr(0, 4), u"abc ");
+  EXPECT_LT(latinFirst.find(u'\u05D1'), latinFirst.find(u'\u05D0'));
+  // Arabic letters take their joined forms (no plain letter is left).
+  const std::u16string arabic = visual(u"\u0645\u0631\u062D\u0628\u0627", true);
+  EXPECT_EQ(arabic.find(u'\u0645'), std::u16string::npos);
+  // The reordering's scratch area is kept between calls.
+  ReleaseRtlScratch();
 }
 
 TEST(CellTextPlacement, LinesStandByAlignmentAndStackDown) {

@@ -23,6 +23,8 @@
 #include "sheet/paint/xlsPrintHelper.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSelection.h"
+#include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
 #include "viewer/screen/commands/KrCommandCore_p.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/screen/commands/KrCommandState.h"
@@ -52,11 +54,38 @@ int32_t DpiOfPaperCode(int32_t code) {
   return ctx != nullptr && ctx->m_nResolution > 0 ? ctx->m_nResolution : 96;
 }
 
+// Whether an object is a chart or a group holding one.
+bool HoldsChart(const xlsSheetObj* o, int32_t depth) {
+  if (o == nullptr || depth > 16) return false;
+  if (o->isChart()) return true;
+  if (!o->isGroupObject()) return false;
+  const auto* group = static_cast<const xlsGroupBase*>(o);
+  for (int32_t i = 0; i < group->childCount(); ++i)
+    if (HoldsChart(group->childAt(i), depth + 1)) return true;
+  return false;
+}
+
 // Every visible sheet is read before its pages are cut (each read once;
-// the count of sheets bounds the loop).
+// the count of sheets bounds the loop), and the hidden sheets too when a
+// visible sheet holds a chart: their cells are often the charts' data.
 void ReadAllSheets(xlsFrame* frame) {
   for (int32_t n = frame->getVisibleSheetCount(); n > 0 && frame->readNextSheet() == 1; --n) {
   }
+  xlsBook* book = frame->getBook();
+  if (book == nullptr || book->getCount() <= frame->getVisibleSheetCount()) return;
+  bool charts = false;
+  for (int32_t page = 0; page < book->getVisibleCount() && !charts; ++page) {
+    const xlsSheet* sheet = book->getSheet(book->getVisibleAt(page));
+    const xlsSheetObjList* objects = sheet != nullptr ? sheet->peekObjects() : nullptr;
+    for (int32_t i = 0; objects != nullptr && i < objects->count() && !charts; ++i)
+      charts = HoldsChart(objects->at(i), 0);
+  }
+  if (!charts) return;
+  int32_t read = 0, all = 0, hidden = 0;
+  frame->getLoadedCounts(&read, &all, &hidden);
+  // One hidden sheet a call; the count of sheets bounds the loop.
+  for (int32_t n = book->getCount(); n > 0 && all - read < hidden && frame->readHiddenPage() == 1; --n)
+    frame->getLoadedCounts(&read, &all, &hidden);
 }
 
 // Draws print page p (0-based) into a new image of its size; null when it
