@@ -342,6 +342,10 @@ struct PptImporter::ShapeContext {
   // Set while a slide takes the date, slide-number and footer placeholders
   // of its master: only those the headers and footers show are read.
   const PptHeadersFooters* footers = nullptr;
+  // Set while a slide takes its master's own text shapes that show the
+  // slide number (a slide-number field in their text): each slide shows its
+  // own number, so the master page leaves them out.
+  bool numbered = false;
   // Group space to master units of the page: x' = ox + sx * x.
   double sx = 1, sy = 1, ox = 0, oy = 0;
   bool topLevel = true;
@@ -1286,6 +1290,13 @@ void takeTextAtom(const PptBytes& doc, const PptRecordHeader& h, ShapeText* out)
   }
 }
 
+// Whether a shape's own text box holds a slide-number field.
+bool hasSlideNumberField(const PptBytes& doc, PptRecordIndex& shape) {
+  const PptRecordHeader* box = shape.find(kPptClientTextbox, 0);
+  PptRecordIndex bi;
+  return box != nullptr && bi.build(doc, box->position) && bi.find(kPptSlideNumberMCAtom, 0) != nullptr;
+}
+
 // Replaces the field marks at the positions by their texts.
 void fillFields(std::vector<SlideParagraph>* paras, std::vector<std::pair<uint32_t, std::u16string>> fields) {
   if (fields.empty()) return;
@@ -1366,6 +1377,12 @@ std::unique_ptr<SlidePageRecord> PptImporter::buildRecord(const SlideEntry& entr
       PptRecordIndex masterIndex = master->index;
       readDrawing(fx, masterIndex, false);
     }
+    if (record->showMasterShapes) {
+      ShapeContext nx = cx;
+      nx.numbered = true;
+      PptRecordIndex masterIndex = master->index;
+      readDrawing(nx, masterIndex, false);
+    }
   }
   readDrawing(cx, info.index, ownBackground);
   if (!ownBackground) record->background = QbFill();
@@ -1381,7 +1398,8 @@ void PptImporter::readDrawing(ShapeContext& cx, PptRecordIndex& page, bool backg
   if (dg == nullptr || !dgIndex.build(m_doc, dg->position)) return;
   // The drawing's connector rules first: the shapes read below find theirs
   // (a master's, read for its footers, stay the master's).
-  const PptRecordHeader* solver = cx.footers == nullptr ? dgIndex.find(kPptSolverContainer, 0) : nullptr;
+  const PptRecordHeader* solver =
+      cx.footers == nullptr && !cx.numbered ? dgIndex.find(kPptSolverContainer, 0) : nullptr;
   if (solver != nullptr) {
     PptRecordIndex rules;
     if (rules.build(m_doc, solver->position)) {
@@ -1586,6 +1604,9 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
   }
   const bool background = (flags & kFlagBackground) != 0;
   if (!background && !placed) return;
+  // A master's own text showing the slide number is drawn with each slide.
+  const bool numbered = placeholder == 0 && !background && hasSlideNumberField(m_doc, index);
+  if (cx.numbered ? !numbered : numbered && cx.pageKind == SlidePageRecord::kMaster) return;
   if (cx.footers != nullptr ? !cx.footers->shows(placeholder)
                             : placeholder != 0 && cx.pageKind != SlidePageRecord::kSlide &&
                                   !(cx.pageKind == SlidePageRecord::kNotes && placeholder == 12)) {
