@@ -23,6 +23,7 @@
 #include "storage/OlePropertySet.h"
 #include "storage/PptRc4CryptoApi.h"
 #include "ppt/binary/PptAnimationList.h"
+#include "ppt/binary/PptColor.h"
 #include "ppt/binary/PptDeferredPicture.h"
 #include "ppt/binary/PptHeadersFooters.h"
 #include "ppt/binary/PptOleObject.h"
@@ -1049,17 +1050,8 @@ QbShadow PptImporter::shadowOf(const PptPropertyTable& props, const uint32_t* sc
 
 uint32_t PptImporter::shadowColourOf(uint32_t v, const uint32_t* scheme, uint32_t base) const {
   if ((v & 0x10000000) == 0) return colourOf(v, scheme, 2);
-  // A colour derived from the shape's fill: lightened (second byte 2) or
-  // darkened by the amount in the third byte.
-  const uint32_t amount = (v >> 16) & 0xFF;
-  const bool lighten = ((v >> 8) & 0xFF) == 2;
-  uint32_t out = 0;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const uint32_t c = (base >> shift) & 0xFF;
-    const uint32_t d = lighten ? 255 - (255 - c) * amount / 255 : c * amount / 255;
-    out |= (d & 0xFF) << shift;
-  }
-  return out;
+  // A colour derived from the shape's fill.
+  return PptDerivedColour(v, base);
 }
 
 uint32_t PptImporter::colourOf(uint32_t v, const uint32_t* scheme, uint32_t fallbackIndex) const {
@@ -1619,7 +1611,11 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
   if (filled) {
     const uint32_t fillType = propValue(&props, kPropFillType, 0);
     const uint32_t colour = colourOf(propValue(&props, kPropFillColour, 0xFFFFFF), cx.scheme, 4);
-    const uint32_t back = colourOf(propValue(&props, kPropFillBackColour, 0xFFFFFF), cx.scheme, 0);
+    // A back colour derived from the fill colour (a system index with an
+    // operation: a gradient from the colour to a darker or lighter one).
+    const uint32_t backValue = propValue(&props, kPropFillBackColour, 0xFFFFFF);
+    const uint32_t back = (backValue & 0x18000000) == 0x10000000 ? PptDerivedColour(backValue, colour)
+                                                                   : colourOf(backValue, cx.scheme, 0);
     fill.colour = colour;
     fill.colour2 = back;
     const uint32_t opacity = propValue(&props, kPropFillOpacity, 0x10000);
