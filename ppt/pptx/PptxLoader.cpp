@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <new>
 
 #include "common/KrMath.h"
 #include "common/KrString.h"
@@ -12,7 +13,10 @@
 #include "graphics/shape/KrPresetGeometry.h"
 #include "officex/docx/DmlColor.h"
 #include "officex/docx/DmlChartTheme.h"
+#include "officex/docx/DmlTable.h"
 #include "officex/docx/DmlTheme.h"
+#include "officex/docx/DocxDrawing.h"
+#include "officex/drawingml/diagram/DgmDiagram.h"
 #include "ppt/model/SlideMediaObject.h"
 #include "ppt/model/SlidePlaceholder.h"
 #include "ppt/model/SlideTable.h"
@@ -1022,11 +1026,61 @@ const PptxXmlNode* findBelow(const PptxXmlNode* node, const char* localName) {
   return nullptr;
 }
 
+// A laid-out diagram shape tree as the slide reader's tree.
+std::unique_ptr<PptxXmlNode> treeOf(const DocxDrawingNode& n, int32_t depth) {
+  auto out = std::make_unique<PptxXmlNode>();
+  const std::string& q = n.node.name;
+  const size_t colon = q.find(':');
+  out->prefix = colon == std::string::npos ? std::string() : q.substr(0, colon);
+  out->name = colon == std::string::npos ? q : q.substr(colon + 1);
+  out->attributes = n.node.attributes;
+  out->text = n.text;
+  if (depth < PptxXmlNode::kMaxDepth) {
+    for (const auto& c : n.children) {
+      if (c != nullptr) out->children.push_back(treeOf(*c, depth + 1));
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+std::unique_ptr<PptxXmlNode> PptxLoader::layOutDiagram(const PptxXmlNode* relIds, const std::string& dataPart,
+                                                      const PptxXmlNode* frameExt, const Context& cx) {
+  const char* lo = relIds->attrQualified("r:lo");
+  const char* qs = relIds->attrQualified("r:qs");
+  const char* cs = relIds->attrQualified("r:cs");
+  if (lo == nullptr || qs == nullptr || cs == nullptr || frameExt == nullptr || m_pPackage == nullptr) return nullptr;
+  const std::string parts[3] = {targetOf(cx.part, lo), targetOf(cx.part, qs), targetOf(cx.part, cs)};
+  for (const std::string& p : parts) {
+    if (p.empty()) return nullptr;
+  }
+  const int64_t w = frameExt->attrInt("cx", 0), h = frameExt->attrInt("cy", 0);
+  if (w <= 0 || h <= 0 || w > 51206400 || h > 51206400) return nullptr;
+  try {
+    DgmDiagram diagram(w, h);
+    // The four parts in order: data, layout, quick style, colours.
+    if (!m_pPackage->readPart(dataPart.c_str(), XmlHandlerBinding{diagram.data(), 0, 0}, false) ||
+        !m_pPackage->readPart(parts[0].c_str(), XmlHandlerBinding{diagram.layout(), 0, 0}, false) ||
+        !m_pPackage->readPart(parts[1].c_str(), XmlHandlerBinding{diagram.styles(), 0, 0}, false) ||
+        !m_pPackage->readPart(parts[2].c_str(), XmlHandlerBinding{diagram.colours(), 0, 0}, false)) {
+      return nullptr;
+    }
+    std::unique_ptr<DmlTextMeasure> measure = DmlMakeFontMeasure(cx.theme);
+    if (!diagram.build(cx.theme, measure.get()) || diagram.shapeCount() == 0 || diagram.shapes() == nullptr) {
+      return nullptr;
+    }
+    return treeOf(*diagram.shapes(), 0);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
 
 std::unique_ptr<QbGroup> PptxLoader::convertDiagram(const PptxXmlNode* frame, Context& cx, int32_t depth) {
   // A diagram shows through the drawing its producer saved with it: the data
-  // part names the drawing, whose shapes sit relative to the frame.
+  // part names the drawing, whose shapes sit relative to the frame. Without
+  // one, the diagram is laid out from its data, layout, style and colour
+  // parts.
   const PptxXmlNode* data = frame->path("graphic/graphicData");
   const char* uri = data != nullptr ? data->attr("uri") : nullptr;
   if (uri == nullptr || std::strstr(uri, "/diagram") == nullptr) return nullptr;
@@ -1039,14 +1093,18 @@ std::unique_ptr<QbGroup> PptxLoader::convertDiagram(const PptxXmlNode* frame, Co
   std::unique_ptr<PptxXmlNode> model = dataPart.empty() ? nullptr : PptxXmlNode::parsePart(m_pPackage, dataPart.c_str());
   const PptxXmlNode* ext = findBelow(model.get(), "dataModelExt");
   const char* drawingRel = ext != nullptr ? ext->attr("relId") : nullptr;
-  if (drawingRel == nullptr) return nullptr;
-  const std::string drawingPart = targetOf(cx.part, drawingRel);
+  const std::string drawingPart = drawingRel != nullptr ? targetOf(cx.part, drawingRel) : std::string();
   std::unique_ptr<PptxXmlNode> drawing =
       drawingPart.empty() ? nullptr : PptxXmlNode::parsePart(m_pPackage, drawingPart.c_str());
   const PptxXmlNode* tree = drawing != nullptr ? drawing->child("spTree") : nullptr;
+  std::unique_ptr<PptxXmlNode> laidOut;
+  if (tree == nullptr && model != nullptr) {
+    laidOut = layOutDiagram(ids, dataPart, xfrm->child("ext"), cx);
+    tree = laidOut.get();
+  }
   if (tree == nullptr) return nullptr;
   Context inner = cx;
-  inner.part = drawingPart;
+  inner.part = laidOut != nullptr ? cx.part : drawingPart;
   inner.offX = cx.offX + cx.scaleX * static_cast<double>(off->attrInt("x", 0));
   inner.offY = cx.offY + cx.scaleY * static_cast<double>(off->attrInt("y", 0));
   auto group = std::make_unique<QbGroup>();

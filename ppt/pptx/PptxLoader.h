@@ -128,6 +128,11 @@ class PptxLoader {
   std::unique_ptr<QbShape> turnedTextBox(const PptxXmlNode* sp, const Context& cx, QbShape* shape);
   // A diagram frame's saved drawing as a group, or null when it has none.
   std::unique_ptr<QbGroup> convertDiagram(const PptxXmlNode* frame, Context& cx, int32_t depth);
+  // A diagram without a saved drawing laid out from its four parts into a
+  // shape tree of the saved drawing's form; null when its layout is not
+  // one the diagram engine lays out or a part is missing.
+  std::unique_ptr<PptxXmlNode> layOutDiagram(const PptxXmlNode* relIds, const std::string& dataPart,
+                                             const PptxXmlNode* frameExt, const Context& cx);
   void readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* out);
   // The fill and line of a shape-tree item (its shape properties, else its
   // style's references) into the shape; false when it gives neither.
