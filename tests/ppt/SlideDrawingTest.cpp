@@ -316,3 +316,31 @@ TEST_F(SlideDrawingTest, DiagramsWithoutADrawingAreLaidOut) {
   const int32_t middle = (frame.left + frame.right) / 2;
   EXPECT_NEAR((group->members[4]->rect.left + group->members[4]->rect.right) / 2, middle, 20);
 }
+
+// A Strict package names its relationships and its parts' namespaces
+// under purl.oclc.org: its pictures are found as a transitional package's.
+TEST_F(SlideDrawingTest, StrictPackagesShowTheirPictures) {
+  PptxTestDeck deck(
+      "<p:pic><p:nvPicPr><p:cNvPr id='3' name='p'/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill>"
+      "<a:blip r:embed='rIdP'/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm>"
+      "<a:off x='457200' y='457200'/><a:ext cx='2286000' cy='1828800'/></a:xfrm><a:prstGeom prst='rect'/>"
+      "</p:spPr></p:pic>");
+  deck.parts["ppt/media/image1.png"] = pngOf(16, 16, [](int32_t, int32_t) { return Rgb{255, 200, 0}; });
+  deck.parts["ppt/slides/_rels/slide1.xml.rels"] = PptxTestDeck::rels(
+      {{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"}, {"rIdP", "image", "../media/image1.png"}});
+  const std::pair<std::string, std::string> strict[] = {
+      {"http://schemas.openxmlformats.org/officeDocument/2006/relationships",
+       "http://purl.oclc.org/ooxml/officeDocument/relationships"},
+      {"http://schemas.openxmlformats.org/drawingml/2006/main", "http://purl.oclc.org/ooxml/drawingml/main"},
+      {"http://schemas.openxmlformats.org/presentationml/2006/main", "http://purl.oclc.org/ooxml/presentationml/main"}};
+  for (auto& part : deck.parts) {
+    for (const auto& ns : strict) {
+      for (size_t at = part.second.find(ns.first); at != std::string::npos; at = part.second.find(ns.first, at)) {
+        part.second.replace(at, ns.first.size(), ns.second);
+      }
+    }
+  }
+  paint(deck, "strict.pptx");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(count(100, 100, 20, 20, [](const Rgb& c) { return c.r > 200 && c.b < 60 && c.g > 150; }), 400);
+}
