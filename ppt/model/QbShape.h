@@ -229,6 +229,9 @@ class QbShape {
   int32_t anchor = 0;                      // 0 top, 1 middle, 2 bottom
   bool wrap = true;
   bool growsWithText = false;  // the box fits its text (spAutoFit)
+  // The text is set in a box of its own (a diagram drawing's txXfrm), not
+  // in the outline's text rectangle.
+  bool ownTextBox = false;
   bool vertical = false;
   // Pictures.
   std::string pictureTarget;  // the image part in the package

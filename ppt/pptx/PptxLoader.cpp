@@ -2105,6 +2105,7 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
   const PptxXmlNode* txXfrm = sp->child("txXfrm");
   const PptxXmlNode* txOff = txXfrm != nullptr ? txXfrm->child("off") : nullptr;
   const PptxXmlNode* txExt = txXfrm != nullptr ? txXfrm->child("ext") : nullptr;
+  if (txOff != nullptr && txExt != nullptr) shape->ownTextBox = true;
   if (txOff != nullptr && txExt != nullptr && shape->rotation == 0 && !inherited) {
     const int64_t tw = txExt->attrInt("cx", 0), th = txExt->attrInt("cy", 0);
     if (tw > 0 && th > 0 && tw <= 0x7FFFFFFFLL * 64 && th <= 0x7FFFFFFFLL * 64) {
@@ -2136,13 +2137,18 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
   styles.push_back(txBody->child("lstStyle"));
 
   uint32_t fontRefColour = kQbNoColour;
+  std::string fontRefFace;
   if (style != nullptr) {
     if (const PptxXmlNode* ref = style->child("fontRef")) {
       uint32_t fc;
       if (cx.colour(ref, &fc)) fontRefColour = fc;
+      // The theme's major or minor face.
+      const char* idx = ref->attr("idx");
+      if (idx != nullptr && std::strcmp(idx, "major") == 0) fontRefFace = "+mj-lt";
+      if (idx != nullptr && std::strcmp(idx, "minor") == 0) fontRefFace = "+mn-lt";
     }
   }
-  convertText(txBody, styles, cx, fontRefColour, nullptr, shape.get());
+  convertText(txBody, styles, cx, fontRefColour, nullptr, shape.get(), fontRefFace);
   return shape;
 }
 
@@ -2184,7 +2190,8 @@ std::shared_ptr<OmmlEquation> equationOf(const PptxXmlNode* m) {
 }  // namespace
 
 void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const PptxXmlNode*>& styles, Context& cx,
-                             uint32_t fontRefColour, const TextOverride* cell, QbShape* shape) {
+                             uint32_t fontRefColour, const TextOverride* cell, QbShape* shape,
+                             const std::string& fontRefFace) {
   const Context* ctx = &cx;
   auto colour = [ctx](const PptxXmlNode* holder, uint32_t* out) { return ctx->colour(holder, out); };
   int32_t autoNumber[10] = {};
@@ -2199,16 +2206,18 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
     SlideTextRun defaults;
     const std::string levelName = "lvl" + std::to_string(level + 1) + "pPr";
     for (size_t i = 0; i < styles.size(); ++i) {
-      // The shape style's font colour comes above the inherited levels
-      // (master, layout, presentation) and under the shape's own list style,
-      // the last one given.
+      // The shape style's font colour and face come above the inherited
+      // levels (master, layout, presentation) and under the shape's own list
+      // style, the last one given.
       if (i + 1 == styles.size() && fontRefColour != kQbNoColour) defaults.colour = fontRefColour;
+      if (i + 1 == styles.size() && !fontRefFace.empty()) defaults.latinFont = fontRefFace;
       const PptxXmlNode* s = styles[i];
       if (s == nullptr) continue;
       if (level == 0) applyParaProps(s->child("defPPr"), colour, &para, &bullet, &defaults);
       applyParaProps(s->child(levelName.c_str()), colour, &para, &bullet, &defaults);
     }
     if (styles.empty() && fontRefColour != kQbNoColour) defaults.colour = fontRefColour;
+    if (styles.empty() && !fontRefFace.empty()) defaults.latinFont = fontRefFace;
     if (cell != nullptr) {
       // A table style's text properties for the cell, under the paragraph's
       // and runs' own.

@@ -179,7 +179,8 @@ class PptxLoader {
   // force lowest first (the shape's own list style last), the colour of the
   // shape's font reference, and a table cell's style (or null).
   void convertText(const PptxXmlNode* txBody, const std::vector<const PptxXmlNode*>& styles, Context& cx,
-                   uint32_t fontRefColour, const TextOverride* cell, QbShape* shape);
+                   uint32_t fontRefColour, const TextOverride* cell, QbShape* shape,
+                   const std::string& fontRefFace = std::string());
   // A graphic frame's table (a:tbl) into the frame's shape record: its
   // cells with their text, fills and borders from the cells' own
   // properties over the table style's. False when there is no table.

@@ -377,6 +377,45 @@ TEST_F(PptxFixtureTest, ThemeFontReferencesTakeTheThemesFaces) {
   EXPECT_EQ(runs[1].latinFont, "Arial");
 }
 
+// A shape style's font reference gives its text the theme's major or minor
+// face over the presentation's default text style (which named Arial), under
+// the shape's own list style and runs.
+TEST_F(PptxFixtureTest, StyleFontReferencesGiveTheThemesFace) {
+  struct Case {
+    const char* ref;
+    const char* lstStyle;
+    const char* expected;
+  } cases[] = {
+      {"minor", "", "Minor Face"},
+      {"major", "", "Major Face"},
+      {"none", "", "Arial"},
+      {"minor", "<a:lvl1pPr><a:defRPr><a:latin typeface='Own Face'/></a:defRPr></a:lvl1pPr>", "Own Face"},
+  };
+  for (const Case& c : cases) {
+    PptxTestDeck deck(sp(std::string("<p:spPr>") + xfrm(0, 0, 100, 100) + "</p:spPr><p:style><a:lnRef idx='0'>"
+                         "<a:schemeClr val='accent1'/></a:lnRef><a:fillRef idx='0'><a:schemeClr val='accent1'/>"
+                         "</a:fillRef><a:effectRef idx='0'><a:schemeClr val='accent1'/></a:effectRef>"
+                         "<a:fontRef idx='" + c.ref + "'><a:schemeClr val='lt1'/></a:fontRef></p:style>"
+                         "<p:txBody><a:bodyPr/><a:lstStyle>" + c.lstStyle + "</a:lstStyle><a:p><a:r><a:rPr/>"
+                         "<a:t>x</a:t></a:r></a:p></p:txBody>"));
+    std::string& theme = deck.parts["ppt/theme/theme1.xml"];
+    theme.replace(theme.find("</a:themeElements>"), 0,
+                  "<a:fontScheme name='f'><a:majorFont><a:latin typeface='Major Face'/><a:ea typeface=''/>"
+                  "<a:cs typeface=''/></a:majorFont><a:minorFont><a:latin typeface='Minor Face'/>"
+                  "<a:ea typeface=''/><a:cs typeface=''/></a:minorFont></a:fontScheme>");
+    std::string& presentation = deck.parts["ppt/presentation.xml"];
+    presentation.replace(presentation.find("</p:presentation>"), 0,
+                         "<p:defaultTextStyle><a:lvl1pPr><a:defRPr><a:latin typeface='Arial'/></a:defRPr>"
+                         "</a:lvl1pPr></p:defaultTextStyle>");
+    auto record = load(deck, "fontref.pptx");
+    ASSERT_NE(record, nullptr) << c.ref;
+    ASSERT_EQ(record->shapes.size(), 1u);
+    ASSERT_FALSE(record->shapes[0]->paragraphs.empty());
+    ASSERT_FALSE(record->shapes[0]->paragraphs[0].runs.empty());
+    EXPECT_EQ(record->shapes[0]->paragraphs[0].runs[0].latinFont, c.expected) << c.ref << c.lstStyle;
+  }
+}
+
 TEST_F(PptxFixtureTest, PresetsDashesEndsAndHiddenShapesReachTheRecord) {
   // Adjust values sit in the slots their names give, whatever their order.
   struct Row {

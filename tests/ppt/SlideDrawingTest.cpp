@@ -8,6 +8,8 @@
 
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
+#include "font/FontEngine.h"
+#include "font/FontEngineHandle.h"
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrShapeImagePictures.h"
 #include "graphics/shape/KrShapePictureHooks.h"
@@ -25,6 +27,7 @@
 #include "ppt/PresentationLoader.h"
 #include "ppt/binary/PptImporter.h"
 #include "ppt/pptx/PptxLoader.h"
+#include "platform/KrSystemFontList.h"
 #include "tests/KrCorpusFiles.h"
 #include "xml_parser/OoxmlPackage.h"
 #include "tests/ppt/PptTestDeck.h"
@@ -343,4 +346,65 @@ TEST_F(SlideDrawingTest, StrictPackagesShowTheirPictures) {
   paint(deck, "strict.pptx");
   if (HasFatalFailure()) return;
   EXPECT_EQ(count(100, 100, 20, 20, [](const Rgb& c) { return c.r > 200 && c.b < 60 && c.g > 150; }), 400);
+}
+
+// A preset's text goes in the preset's text rectangle: a cloud callout's
+// text took the whole box. The frame's insets reach the rectangle (a sixth
+// of the box on each side for the cloud); a round rectangle keeps its box.
+TEST_F(SlideDrawingTest, PresetTextGoesInThePresetsTextRectangle) {
+  struct Case {
+    const char* preset;
+    int32_t left, top;  // the frame's left and top text insets, twips, about
+  } cases[] = {
+      {"cloudCallout", 144 + 4320 * 166 / 1000, 72 + 2880 * 166 / 1000},
+      {"ellipse", 144 + 4320 * 146 / 1000, 72 + 2880 * 146 / 1000},
+      {"roundRect", 144, 72},
+      {"rect", 144, 72},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.preset);
+    PptxTestDeck deck(std::string("<p:sp><p:nvSpPr><p:cNvPr id='8' name='Shape'/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>"
+                                  "<p:spPr><a:xfrm><a:off x='457200' y='457200'/><a:ext cx='2743200' cy='1828800'/>"
+                                  "</a:xfrm><a:prstGeom prst='") +
+                      c.preset +
+                      "'><a:avLst/></a:prstGeom></p:spPr><p:txBody><a:bodyPr/><a:p><a:r><a:t>Text</a:t></a:r>"
+                      "</a:p></p:txBody></p:sp>");
+    paint(deck, "textrect.pptx");
+    if (HasFatalFailure()) return;
+    KwpFrame* frame = nullptr;
+    for (KwpFrame* f = doc()->m_floatFrames.first(); f != nullptr; f = doc()->m_floatFrames.next(f)) {
+      if (f->m_name == "Shape") frame = f;
+    }
+    ASSERT_NE(frame, nullptr);
+    EXPECT_NEAR(frame->m_textInsets[0], c.left, 16);
+    EXPECT_NEAR(frame->m_textInsets[1], c.top, 16);
+    doc()->clear(true);
+  }
+}
+
+// A centred word wider than its box on a slide runs past both edges, as
+// the presentation shows it (a box that does not wrap); it started at the
+// left edge and ran past the right one only.
+TEST_F(SlideDrawingTest, CentredTextWiderThanItsBoxRunsPastBothEdges) {
+  // A box of 96 x 96 pixels at (384, 288), no insets, a long word at 40
+  // points.
+  PptxTestDeck deck(
+      "<p:sp><p:nvSpPr><p:cNvPr id='8' name='Box'/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm>"
+      "<a:off x='3657600' y='2743200'/><a:ext cx='914400' cy='914400'/></a:xfrm><a:prstGeom prst='rect'/>"
+      "</p:spPr><p:txBody><a:bodyPr wrap='none' lIns='0' tIns='0' rIns='0' bIns='0'/><a:p><a:pPr algn='ctr'/><a:r>"
+      "<a:rPr sz='4000'/><a:t>WWWWWWWW</a:t></a:r></a:p></p:txBody></p:sp>");
+  // The text is measured and drawn with this machine's fonts.
+  KrSystemFontListSet(nullptr);
+  struct Fonts {
+    FontEngineHandle* handle = FontEngine::Get();
+    ~Fonts() {
+      if (handle != nullptr) FontEngine::Release(handle);
+    }
+  } fonts;
+  ASSERT_NE(fonts.handle, nullptr);
+  paint(deck, "overflow.pptx");
+  if (HasFatalFailure()) return;
+  const int32_t leftOfBox = inked(300, 288, 80, 60), rightOfBox = inked(484, 288, 80, 60);
+  EXPECT_GT(leftOfBox, 200);
+  EXPECT_NEAR(leftOfBox, rightOfBox, (leftOfBox + rightOfBox) / 4);
 }
