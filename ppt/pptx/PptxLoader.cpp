@@ -2097,6 +2097,9 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
     }
     if (const PptxXmlNode* fit = body->child("normAutofit")) {
       shape->fontScale = clampInt(fit->attrInt("fontScale", 100000), 1000, 100000);
+    } else if (body->child("noAutofit") != nullptr || body->child("spAutoFit") != nullptr) {
+      // Text that is not shrunk keeps its sizes, whatever a layout said.
+      shape->fontScale = 100000;
     }
   }
   if (txBody == nullptr) return shape;
@@ -2280,6 +2283,11 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
     }
     para.endRun = defaults;
     applyRunPropsImpl(pn->child("endParaRPr"), colour, &para.endRun);
+    const PptxXmlNode* endPr = pn->child("endParaRPr");
+    if (shape->fontScale != 100000 && endPr != nullptr && endPr->attr("sz") != nullptr) {
+      // The paragraph's own end size shrinks with its runs.
+      para.endRun.size = static_cast<int32_t>(static_cast<int64_t>(para.endRun.size) * shape->fontScale / 100000);
+    }
     // A paragraph end whose fill comes after its fonts (out of the schema's
     // order) makes the shape's frame a highlighted one.
     if (const PptxXmlNode* end = pn->child("endParaRPr")) {

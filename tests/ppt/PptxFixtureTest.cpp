@@ -309,6 +309,55 @@ TEST_F(PptxFixtureTest, LinksAutofitAndCropsReachTheRecord) {
   EXPECT_EQ(pic.crop[3], 0);
 }
 
+// A shrunk text body (normAutofit's fontScale) sets every run at the scale,
+// also runs whose size comes from the master's body style, and a layout
+// placeholder's scale holds for a slide placeholder that gives none.
+TEST_F(PptxFixtureTest, AutofitScaleShrinksInheritedSizes) {
+  struct Case {
+    const char* slideBody;
+    const char* layoutBody;
+    int32_t size;  // hundredths of a point
+  } cases[] = {
+      {"<a:bodyPr><a:normAutofit fontScale='62500'/></a:bodyPr>", "<a:bodyPr/>", 2000},
+      {"<a:bodyPr/>", "<a:bodyPr><a:normAutofit fontScale='50000'/></a:bodyPr>", 1600},
+      {"<a:bodyPr><a:noAutofit/></a:bodyPr>", "<a:bodyPr><a:normAutofit fontScale='50000'/></a:bodyPr>", 3200},
+      {"<a:bodyPr/>", "<a:bodyPr/>", 3200},
+  };
+  for (const Case& c : cases) {
+    PptxTestDeck deck(sp("<p:spPr/><p:txBody>" + std::string(c.slideBody) +
+                             "<a:p><a:r><a:t>body</a:t></a:r></a:p></p:txBody>",
+                         3, "<p:ph idx='1'/>"));
+    std::string& layout = deck.parts["ppt/slideLayouts/slideLayout1.xml"];
+    layout.replace(layout.find("</p:spTree>"), 0,
+                   std::string("<p:sp><p:nvSpPr><p:cNvPr id='3' name='Body'/><p:cNvSpPr/><p:nvPr><p:ph idx='1'/>"
+                               "</p:nvPr></p:nvSpPr><p:spPr>") +
+                       xfrm(914400, 1828800, 7315200, 3657600) + "</p:spPr><p:txBody>" + c.layoutBody +
+                       "<a:p/></p:txBody></p:sp>");
+    auto record = load(deck, "autofit.pptx");
+    ASSERT_NE(record, nullptr) << c.slideBody;
+    ASSERT_EQ(record->shapes.size(), 1u);
+    ASSERT_FALSE(record->shapes[0]->paragraphs.empty());
+    ASSERT_FALSE(record->shapes[0]->paragraphs[0].runs.empty());
+    EXPECT_EQ(record->shapes[0]->paragraphs[0].runs[0].size, c.size) << c.slideBody << c.layoutBody;
+  }
+  // An empty paragraph's own end size shrinks as the runs do (the line
+  // spacing the producer took off, lnSpcReduction, is not taken: the deck's
+  // spacing stays).
+  PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 100, 100) +
+                       "</p:spPr><p:txBody><a:bodyPr><a:normAutofit fontScale='50000' lnSpcReduction='20000'/>"
+                       "</a:bodyPr><a:p><a:pPr><a:lnSpc><a:spcPct val='150000'/></a:lnSpc></a:pPr><a:r>"
+                       "<a:rPr sz='2400'/><a:t>a</a:t></a:r></a:p><a:p><a:endParaRPr sz='4000'/></a:p>"
+                       "</p:txBody>"));
+  auto record = load(deck, "reduction.pptx");
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 1u);
+  const auto& paras = record->shapes[0]->paragraphs;
+  ASSERT_EQ(paras.size(), 2u);
+  EXPECT_EQ(paras[0].lineSpacing, 150000);
+  EXPECT_EQ(paras[0].runs[0].size, 1200);
+  EXPECT_EQ(paras[1].endRun.size, 2000);
+}
+
 TEST_F(PptxFixtureTest, TurnedAndMirroredGroupsMoveTheirMembers) {
   // A member to the right of the group's centre.
   struct Case {
