@@ -112,6 +112,9 @@ uint16_t charIndex(KwpDoc* doc, const SlideTextRun& run, int32_t sizeOverride, u
   if (run.baseline > 0) style |= kKwpStyleSuperscript;
   if (run.baseline < 0) style |= kKwpStyleSubscript;
   cp.style = style;
+  cp.extFlags = static_cast<uint8_t>(cp.extFlags & ~(kKwpExtAllCaps | kKwpExtSmallCaps));
+  if (run.caps == 1) cp.extFlags = static_cast<uint8_t>(cp.extFlags | kKwpExtAllCaps);
+  if (run.caps == 2) cp.extFlags = static_cast<uint8_t>(cp.extFlags | kKwpExtSmallCaps);
   cp.textColour = colourOverride != kQbNoColour ? colourOverride : run.colour;
   if (run.highlight != kQbNoColour) {
     cp.backColour = run.highlight;

@@ -658,6 +658,7 @@ void applyRunPropsImpl(const PptxXmlNode* rPr, const std::function<bool(const Pp
   if (rPr->attr("i") != nullptr) run->italic = rPr->attrBool("i", false);
   if (const char* u = rPr->attr("u")) run->underline = std::strcmp(u, "none") != 0;
   if (const char* s = rPr->attr("strike")) run->strike = std::strcmp(s, "noStrike") != 0;
+  if (const char* c = rPr->attr("cap")) run->caps = std::strcmp(c, "all") == 0 ? 1 : std::strcmp(c, "small") == 0 ? 2 : 0;
   if (rPr->attr("baseline") != nullptr) run->baseline = static_cast<int32_t>(rPr->attrInt("baseline", 0));
   uint32_t c;
   if (colour(rPr->child("solidFill"), &c)) run->colour = c;
@@ -2343,6 +2344,27 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
   }
 }
 
+const DmlTheme* PptxLoader::mappedTheme(MasterInfo* master, const PptxXmlNode* mapping) {
+  static const char* const kNames[4] = {"tx1", "bg1", "tx2", "bg2"};
+  std::string key = master->part;
+  int32_t slots[4];
+  for (int i = 0; i < 4; ++i) {
+    slots[i] = DmlTheme::slotOf(mapping->attr(kNames[i]));
+    key += "|" + std::to_string(slots[i]);
+  }
+  auto found = m_mappedThemes.find(key);
+  if (found != m_mappedThemes.end()) return found->second.get();
+  auto theme = std::make_unique<DmlTheme>();
+  if (!master->relId.empty()) {
+    XmlHandlerBinding binding = {theme.get(), 0, 0};
+    m_pPackage->readDrawingTheme(binding, master->relId.c_str());
+  }
+  theme->setMapping(slots[0], slots[1], slots[2], slots[3]);
+  const DmlTheme* out = theme.get();
+  m_mappedThemes[key] = std::move(theme);
+  return out;
+}
+
 void PptxLoader::fillRecord(SlidePageRecord* record, const std::string& part, const PptxXmlNode* root,
                             const LayoutInfo* layout, MasterInfo* master) {
   record->width = m_nSlideW;
@@ -2352,6 +2374,13 @@ void PptxLoader::fillRecord(SlidePageRecord* record, const std::string& part, co
   cx.layout = record->kind == SlidePageRecord::kSlide && layout != nullptr ? layout->tree.get() : nullptr;
   cx.master = master != nullptr ? master->tree.get() : nullptr;
   cx.theme = master != nullptr ? master->theme.get() : nullptr;
+  // A page's colour-map override, or for a slide its layout's, maps the
+  // theme's colours for the page in place of the master's map.
+  const PptxXmlNode* mapping = root != nullptr ? root->path("clrMapOvr/overrideClrMapping") : nullptr;
+  if (mapping == nullptr && record->kind == SlidePageRecord::kSlide && layout != nullptr && layout->tree != nullptr) {
+    mapping = layout->tree->path("clrMapOvr/overrideClrMapping");
+  }
+  if (mapping != nullptr && master != nullptr) cx.theme = mappedTheme(master, mapping);
   cx.defaultTextStyle = m_presentation->child("defaultTextStyle");
   cx.pageKind = record->kind;
   if (master != nullptr) {
@@ -2386,6 +2415,9 @@ void PptxLoader::fillRecord(SlidePageRecord* record, const std::string& part, co
     from.part = *parent.second;
     readBackground(parent.first->child("cSld"), from, &cx.pageBackground);
   }
+  // Under a colour-map override the inherited background takes the page's
+  // colours: the page shows it as its own.
+  if (mapping != nullptr && record->background.kind == 0) record->background = cx.pageBackground;
   convertTree(cSld != nullptr ? cSld->child("spTree") : nullptr, cx, record);
   if (record->kind == SlidePageRecord::kSlide) addLegacyPictures(cx, record);
 }

@@ -214,6 +214,10 @@ class PptxLoader {
   int32_t m_nSlideH = 10800;
   std::unique_ptr<PptxXmlNode> m_presentation;
   std::vector<std::unique_ptr<MasterInfo>> m_masters;
+  // A master's theme seen through a page's colour-map override, by the
+  // master part and the mapping.
+  std::map<std::string, std::unique_ptr<DmlTheme>> m_mappedThemes;
+  const DmlTheme* mappedTheme(MasterInfo* master, const PptxXmlNode* mapping);
   std::vector<std::unique_ptr<LayoutInfo>> m_layouts;
   int32_t m_nCurrentSlide = 0;
   int32_t m_nFirstSlideNumber = 1;

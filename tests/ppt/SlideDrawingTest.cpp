@@ -22,7 +22,11 @@
 #include "officex/docx/DocxLoader.h"
 #include "graphics/shape/KrShape.h"
 #include "kwp/model/KwpFrame.h"
+#include "kwp/model/KwpChar.h"
 #include "kwp/model/KwpFrameList.h"
+#include "kwp/model/KwpLine.h"
+#include "kwp/model/KwpLinkedText.h"
+#include "kwp/base/KwpCharProps.h"
 #include "ppt/PptLoadEntry.h"
 #include "ppt/PresentationLoader.h"
 #include "ppt/binary/PptImporter.h"
@@ -407,4 +411,47 @@ TEST_F(SlideDrawingTest, CentredTextWiderThanItsBoxRunsPastBothEdges) {
   const int32_t leftOfBox = inked(300, 288, 80, 60), rightOfBox = inked(484, 288, 80, 60);
   EXPECT_GT(leftOfBox, 200);
   EXPECT_NEAR(leftOfBox, rightOfBox, (leftOfBox + rightOfBox) / 4);
+}
+
+// A layout's colour-map override maps the colours of its slides: text in tx1
+// and the background in bg1 follow the override (a dark section header), not
+// the master's map; and text in all capitals is set in capitals.
+TEST_F(SlideDrawingTest, LayoutColourMapsAndCapitals) {
+  PptxTestDeck deck(
+      "<p:sp><p:nvSpPr><p:cNvPr id='4' name='Text'/><p:cNvSpPr txBox='1'/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm>"
+      "<a:off x='914400' y='2743200'/><a:ext cx='6400800' cy='914400'/></a:xfrm><a:prstGeom prst='rect'/></p:spPr>"
+      "<p:txBody><a:bodyPr/><a:p><a:r><a:rPr sz='3600' cap='all'><a:solidFill><a:schemeClr val='tx1'/></a:solidFill>"
+      "</a:rPr><a:t>tx1 text</a:t></a:r></a:p></p:txBody></p:sp>");
+  std::string& master = deck.parts["ppt/slideMasters/slideMaster1.xml"];
+  const std::string solidBg = "<p:bg><p:bgPr><a:solidFill><a:srgbClr val='102030'/></a:solidFill></p:bgPr></p:bg>";
+  master.replace(master.find(solidBg), solidBg.size(), "<p:bg><p:bgRef idx='1001'><a:schemeClr val='bg1'/></p:bgRef></p:bg>");
+  std::string& layout = deck.parts["ppt/slideLayouts/slideLayout1.xml"];
+  layout.replace(layout.find("</p:sldLayout>"), 0,
+                 "<p:clrMapOvr><a:overrideClrMapping bg1='dk1' tx1='lt1' bg2='dk2' tx2='lt2'/></p:clrMapOvr>");
+  PptxLoader reader;
+  ASSERT_EQ(reader.open(deck.write("colourmap.pptx").c_str()), 1);
+  std::string layoutKey, masterKey;
+  auto record = reader.loadSlide(1, &layoutKey, &masterKey);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 1u);
+  ASSERT_FALSE(record->shapes[0]->paragraphs.empty());
+  const SlideTextRun& run = record->shapes[0]->paragraphs[0].runs.at(0);
+  EXPECT_EQ(run.colour, 0xFFFFFFu);  // lt1
+  EXPECT_EQ(run.caps, 1);
+  EXPECT_EQ(record->background.kind, 1);
+  EXPECT_EQ(record->background.colour, 0x000000u);  // dk1
+  // On the page the run's text is drawn in capitals.
+  doc()->clear(true);
+  doc()->newDocument(nullptr, kKwpDocPptx, 7);
+  KwpPage* page = doc()->m_pages.getAt(1);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(PresentationLoader::buildPageFrom(doc(), *record, page, &doc()->m_floatFrames, nullptr), 1);
+  KwpFrame* f = doc()->m_floatFrames.last();
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(f->linkedText(), nullptr);
+  KwpLine* line = f->linkedText()->first();
+  ASSERT_NE(line, nullptr);
+  ASSERT_NE(line->getAt(0), nullptr);
+  const KwpCharProps& props = KwpChar::recordIn(&doc()->m_charProps, line->getAt(0)->propIndex);
+  EXPECT_NE(props.extFlags & kKwpExtAllCaps, 0);
 }
