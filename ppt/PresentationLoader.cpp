@@ -274,10 +274,14 @@ void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
         cells.push_back(c);
       }
       // The text follows the bullet at the margin when the first line hangs
-      // out to the bullet (a tab to the hanging point), else after a space.
-      KwpChar tab;
-      tab.set(p.indent < 0 && p.leftMargin > 0 ? 9 : ' ', props, kKwpCharText, 0);
-      cells.push_back(tab);
+      // out to the bullet (a tab to the hanging point), else after a space;
+      // a binary presentation's first line that does not hang sets it right
+      // after the bullet.
+      if (p.indent < 0 || !shape.legacyGeometry) {
+        KwpChar tab;
+        tab.set(p.indent < 0 && p.leftMargin > 0 ? 9 : ' ', props, kKwpCharText, 0);
+        cells.push_back(tab);
+      }
     }
     for (const SlideTextRun& run : p.runs) {
       const uint16_t props = charIndex(doc, run, 0, kQbNoColour, std::string(), noWrap);

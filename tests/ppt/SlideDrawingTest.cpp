@@ -455,3 +455,43 @@ TEST_F(SlideDrawingTest, LayoutColourMapsAndCapitals) {
   const KwpCharProps& props = KwpChar::recordIn(&doc()->m_charProps, line->getAt(0)->propIndex);
   EXPECT_NE(props.extFlags & kKwpExtAllCaps, 0);
 }
+
+// A binary presentation's bulleted paragraph whose first line does not hang
+// sets its text right after the bullet; a hanging one goes to the margin
+// with a tab. A DrawingML paragraph that does not hang keeps a space.
+TEST_F(SlideDrawingTest, BulletsMeetTheirTextAsTheIndentsSay) {
+  struct Case {
+    bool binary;
+    int32_t leftMargin, indent;
+    char16_t after;  // the cell after the bullet
+  } cases[] = {{true, 0, 0, u'T'}, {true, 360, 0, u'T'}, {true, 360, -360, u'\t'}, {false, 0, 0, u' '},
+               {false, 360, -360, u'\t'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.binary) + " " + std::to_string(c.indent));
+    SlidePageRecord record;
+    auto shape = std::make_unique<QbShape>();
+    shape->rect = KrRect(0, 0, 4000, 1000);
+    shape->legacyGeometry = c.binary;
+    SlideParagraph para;
+    para.bullet = u"\u2022";
+    para.leftMargin = c.leftMargin;
+    para.indent = c.indent;
+    SlideTextRun run;
+    run.text = u"Text";
+    para.runs.push_back(run);
+    shape->paragraphs.push_back(para);
+    record.shapes.push_back(std::move(shape));
+    doc()->clear(true);
+    doc()->newDocument(nullptr, c.binary ? kKwpDocPpt : kKwpDocPptx, 7);
+    KwpPage* page = doc()->m_pages.getAt(1);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(PresentationLoader::buildPageFrom(doc(), record, page, &doc()->m_floatFrames, nullptr), 1);
+    KwpFrame* f = doc()->m_floatFrames.last();
+    ASSERT_NE(f, nullptr);
+    KwpLine* line = f->linkedText() != nullptr ? f->linkedText()->first() : nullptr;
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(line->getAt(1), nullptr);
+    EXPECT_EQ(line->getAt(0)->code, 0x2022);
+    EXPECT_EQ(line->getAt(1)->code, c.after);
+  }
+}
