@@ -434,6 +434,42 @@ TEST_F(PdfSkiaDeviceTest, SmallMasksThatStackShareOneItem) {
   }
 }
 
+// An image mask filled with a pattern shows the pattern through its marks:
+// an axial red-to-blue shading, or a tiling pattern of green; it was filled
+// black. The unmarked half stays white.
+TEST_F(PdfSkiaDeviceTest, ImageMasksFilledWithAPatternShowThePattern) {
+  // 8 x 8 samples: the left half marks (0 paints), the right half does not.
+  std::string bits;
+  for (int row = 0; row < 8; ++row) bits += '\x0F';
+  const std::string mask = "q 80 0 0 80 10 10 cm BI /W 8 /H 8 /IM true ID " + bits + " EI Q";
+  struct Case {
+    const char* name;
+    std::string pattern;
+    uint32_t left, middle;  // colours at x 15 and x 45, y 50
+  } cases[] = {
+      {"shading",
+       "<< /Type /Pattern /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB "
+       "/Coords [10 0 50 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> "
+       "/Extend [true true] >> >>",
+       0xFFF01010u, 0xFF1010F0u},
+      {"tiling",
+       "<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 "
+       "/YStep 10 /Resources << >> /Length 25 >>\nstream\n0 1 0 rg 0 0 10 10 re f\nendstream",
+       0xFF00FF00u, 0xFF00FF00u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PdfDocument* doc = page("/Pattern cs /P0 scn " + mask, "<< /Pattern << /P0 5 0 R >> >>", {c.pattern});
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(render(doc, 1, 72, SkiaConfig::argb8888));
+    EXPECT_TRUE(ColorNear(bm.getColor(15, 50), c.left, 40)) << std::hex << bm.getColor(15, 50);
+    EXPECT_TRUE(ColorNear(bm.getColor(45, 50), c.middle, 40)) << std::hex << bm.getColor(45, 50);
+    EXPECT_TRUE(ColorNear(bm.getColor(70, 50), kWhite, 0)) << std::hex << bm.getColor(70, 50);
+    EXPECT_TRUE(ColorNear(bm.getColor(5, 5), kWhite, 0));
+    delete doc;
+  }
+}
+
 TEST_F(PdfSkiaDeviceTest, HostileShadingsEndWithinBounds) {
   // A tiling pattern of a tiny step over the page is not drawn tile by
   // tile; a pattern drawing itself stops at the form depth.
