@@ -44,17 +44,22 @@ class PdfSkiaDeviceTest : public KrTestHeap {
 
   // Renders page `page` of the open document at `dpi` onto a white bitmap;
   // false when the page did not reach the device.
-  bool render(PdfDocument* doc, int32_t page, float dpi, SkiaConfig config) {
+  bool render(PdfDocument* doc, int32_t page, float dpi, SkiaConfig config, int32_t zoomNum = 1,
+              int32_t zoomDen = 1) {
     PdfSkiaOutputDevice dev;
     doc->displayPage(&dev, page, dpi, dpi, 0, false, true, false, false, false, false, nullptr,
                      nullptr, nullptr, nullptr);
     bm.reset();
     if (dev.pageWidth() <= 0 || dev.pageHeight() <= 0) return false;
-    if (!bm.allocPixels(config, dev.pageWidth(), dev.pageHeight())) return false;
+    if (!bm.allocPixels(config, dev.pageWidth() * zoomNum / zoomDen,
+                        dev.pageHeight() * zoomNum / zoomDen)) {
+      return false;
+    }
     bm.eraseColor(kWhite);
     SkiaCanvas canvas(&bm);
     PdfRenderContext ctx;
     ctx.canvas = &canvas;
+    ctx.zoomNum = zoomNum, ctx.zoomDen = zoomDen;
     ctx.window = SkiaIRect::make(0, 0, bm.width(), bm.height());
     dev.drawItems(ctx);
     items = dev.itemCount();
@@ -466,6 +471,37 @@ TEST_F(PdfSkiaDeviceTest, ImageMasksFilledWithAPatternShowThePattern) {
     EXPECT_TRUE(ColorNear(bm.getColor(45, 50), c.middle, 40)) << std::hex << bm.getColor(45, 50);
     EXPECT_TRUE(ColorNear(bm.getColor(70, 50), kWhite, 0)) << std::hex << bm.getColor(70, 50);
     EXPECT_TRUE(ColorNear(bm.getColor(5, 5), kWhite, 0));
+    delete doc;
+  }
+}
+
+TEST_F(PdfSkiaDeviceTest, PicturesDrawnSmallShowTheMeanOfTheirPixels) {
+  // 400 x 400 samples of one-pixel columns, black and white (grey) or red
+  // and blue (colour), placed 80 points wide on a page recorded at 300 dpi
+  // and viewed at a quarter: about five columns to each view pixel.
+  struct Case {
+    const char* name;
+    const char* space;
+    std::string pair;  // the samples of an even and an odd column
+    uint32_t mean;
+  } cases[] = {
+      {"grey", "/G", std::string("\x00\xFF", 2), 0xFF808080u},
+      {"colour", "/RGB", std::string("\xFF\x00\x00\x00\x00\xFF", 6), 0xFF800080u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string row;
+    for (int x = 0; x < 200; ++x) row += c.pair;
+    std::string data;
+    for (int y = 0; y < 400; ++y) data += row;
+    const std::string content = std::string("q 80 0 0 80 10 10 cm BI /W 400 /H 400 /CS ") +
+                                c.space + " /BPC 8 ID " + data + " EI Q";
+    PdfDocument* doc = page(content);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(render(doc, 1, 300, SkiaConfig::argb8888, 1, 4));
+    for (int x = 40; x < 60; ++x) {
+      EXPECT_TRUE(ColorNear(bm.getColor(x, 50), c.mean, 30)) << x << " " << std::hex << bm.getColor(x, 50);
+    }
     delete doc;
   }
 }
