@@ -1,5 +1,6 @@
 #include "ppt/pptx/PptxLoader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -7,6 +8,7 @@
 
 #include "common/KrMath.h"
 #include "common/KrString.h"
+#include "graphics/KrGradient.h"
 #include "equation/OmmlMarkup.h"
 #include "kwp/base/KwpPenStroke.h"
 #include "graphics/shape/KrFillFormat.h"
@@ -649,6 +651,36 @@ PptxLoader::LayoutInfo* PptxLoader::layoutOfSlide(const std::string& /*slideRel*
 // ---- text ----------------------------------------------------------------
 namespace {
 
+// The one colour text filled with a gradient is set in: the gradient's
+// representative colour (its middle stop, or the mean of its middle two).
+bool gradientTextColour(const PptxXmlNode* grad,
+                        const std::function<bool(const PptxXmlNode*, uint32_t*)>& colour,
+                        uint32_t* out) {
+  const PptxXmlNode* list = grad != nullptr ? grad->child("gsLst") : nullptr;
+  if (list == nullptr) return false;
+  std::vector<KrGradientStop> stops;
+  for (const auto& gs : list->children) {
+    uint32_t c;
+    if (gs->name != "gs" || !colour(gs.get(), &c)) continue;
+    const int32_t position = clampInt(gs->attrInt("pos", 0) / 1000, 0, 100);
+    stops.push_back(KrGradientStop{c & 0xFFFFFF, static_cast<uint8_t>(position), 0, 0, 0});
+  }
+  std::stable_sort(stops.begin(), stops.end(), [](const KrGradientStop& a, const KrGradientStop& b) {
+    return a.position < b.position;
+  });
+  if (stops.empty()) return false;
+  if (stops.size() == 1) {
+    *out = stops.front().color;
+    return true;
+  }
+  KrGradient gradient;
+  if (!gradient.set(1, 1, stops.data(), static_cast<int32_t>(stops.size()), nullptr, nullptr)) return false;
+  uint8_t r, g, b, alpha;
+  gradient.representativeColor(&r, &g, &b, &alpha);
+  *out = static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b) << 16;
+  return true;
+}
+
 void applyRunPropsImpl(const PptxXmlNode* rPr, const std::function<bool(const PptxXmlNode*, uint32_t*)>& colour,
                        SlideTextRun* run) {
   if (rPr == nullptr) return;
@@ -661,7 +693,11 @@ void applyRunPropsImpl(const PptxXmlNode* rPr, const std::function<bool(const Pp
   if (const char* c = rPr->attr("cap")) run->caps = std::strcmp(c, "all") == 0 ? 1 : std::strcmp(c, "small") == 0 ? 2 : 0;
   if (rPr->attr("baseline") != nullptr) run->baseline = static_cast<int32_t>(rPr->attrInt("baseline", 0));
   uint32_t c;
-  if (colour(rPr->child("solidFill"), &c)) run->colour = c;
+  if (colour(rPr->child("solidFill"), &c)) {
+    run->colour = c;
+  } else if (gradientTextColour(rPr->child("gradFill"), colour, &c)) {
+    run->colour = c;
+  }
   if (colour(rPr->child("highlight"), &c)) run->highlight = c;
   if (const PptxXmlNode* latin = rPr->child("latin")) {
     if (const char* face = latin->attr("typeface")) run->latinFont = face;

@@ -312,6 +312,35 @@ TEST_F(PptxFixtureTest, LinksAutofitAndCropsReachTheRecord) {
 // A shrunk text body (normAutofit's fontScale) sets every run at the scale,
 // also runs whose size comes from the master's body style, and a layout
 // placeholder's scale holds for a slide placeholder that gives none.
+TEST_F(PptxFixtureTest, GradientFilledTextTakesTheGradientsColour) {
+  // Text filled with a gradient is set in its representative colour: the
+  // middle stop of an odd count, the mean of the middle two of an even one
+  // (stops in position order, whatever order they are written in).
+  struct Case {
+    const char* fill;
+    uint32_t colour;  // 0x00BBGGRR
+  } cases[] = {
+      {"<a:gradFill><a:gsLst><a:gs pos='100000'><a:srgbClr val='0000FF'/></a:gs><a:gs pos='0'>"
+       "<a:srgbClr val='FF0000'/></a:gs></a:gsLst><a:lin ang='0'/></a:gradFill>",
+       0x7F007Fu},
+      {"<a:gradFill><a:gsLst><a:gs pos='0'><a:srgbClr val='FF0000'/></a:gs><a:gs pos='50000'>"
+       "<a:srgbClr val='FFFF00'/></a:gs><a:gs pos='100000'><a:srgbClr val='0000FF'/></a:gs></a:gsLst>"
+       "</a:gradFill>",
+       0x00FFFFu},
+      {"<a:solidFill><a:srgbClr val='00FF00'/></a:solidFill>", 0x00FF00u},
+  };
+  for (const Case& c : cases) {
+    PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 914400, 914400) + "</p:spPr><p:txBody><a:bodyPr/><a:p><a:r><a:rPr>" +
+                         c.fill + "</a:rPr><a:t>art</a:t></a:r></a:p></p:txBody>"));
+    auto record = load(deck, "gradient-text.pptx");
+    ASSERT_NE(record, nullptr) << c.fill;
+    ASSERT_EQ(record->shapes.size(), 1u);
+    ASSERT_FALSE(record->shapes[0]->paragraphs.empty());
+    ASSERT_FALSE(record->shapes[0]->paragraphs[0].runs.empty());
+    EXPECT_EQ(record->shapes[0]->paragraphs[0].runs[0].colour, c.colour) << c.fill;
+  }
+}
+
 TEST_F(PptxFixtureTest, AutofitScaleShrinksInheritedSizes) {
   struct Case {
     const char* slideBody;
