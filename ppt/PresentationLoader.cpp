@@ -619,6 +619,8 @@ void attachPictures(KwpDoc* doc, SlidePictureSource* package, const QbShape& s, 
     shape->m_fill.picture()->m_nPictureId = id;
     shape->m_fill.m_bTile = s.fill.tile ? 1 : 0;
     shape->m_fill.picture()->m_bTiled = s.fill.tile ? 1 : 0;
+    shape->m_fill.m_nTileScaleX = s.fill.tileScaleX;
+    shape->m_fill.m_nTileScaleY = s.fill.tileScaleY;
     shape->m_fill.m_nAlpha = std::max(0, std::min(255, s.fill.alpha));
     shape->preparePictures(&doc->m_pictures);
     frame->m_nFlags1 = static_cast<uint8_t>(frame->m_nFlags1 | 0x80);

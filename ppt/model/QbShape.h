@@ -96,6 +96,8 @@ struct QbFill {
   int32_t alpha = 255;
   std::string pictureTarget;  // the package part of a picture fill
   bool tile = false;          // the picture repeats at its own size
+  int32_t tileScaleX = 100;   // a tile's size in percent of the picture's, across
+  int32_t tileScaleY = 100;   // and down
   // A pattern fill: the hatch pattern 1 to 54, drawn in colour on colour2.
   int32_t pattern = 0;
   // A binary presentation's background gradient: its style (1 horizontal,

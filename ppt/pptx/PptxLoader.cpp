@@ -1812,7 +1812,13 @@ bool PptxLoader::readPictureFill(const PptxXmlNode* blipFill, const Context& cx,
   if (blip == nullptr) return false;
   out->kind = 4;
   out->pictureTarget = imageOf(cx.part, blip);
-  out->tile = blipFill->child("tile") != nullptr;
+  const PptxXmlNode* tile = blipFill->child("tile");
+  out->tile = tile != nullptr;
+  if (tile != nullptr) {
+    // sx and sy: thousandths of a percent of the picture's size.
+    out->tileScaleX = static_cast<int32_t>(std::clamp<int64_t>(tile->attrInt("sx", 100000) / 1000, 1, 10000));
+    out->tileScaleY = static_cast<int32_t>(std::clamp<int64_t>(tile->attrInt("sy", 100000) / 1000, 1, 10000));
+  }
   if (const PptxXmlNode* opacity = blip->child("alphaModFix")) {
     const int64_t amount = std::clamp<int64_t>(opacity->attrInt("amt", 100000), 0, 100000);
     out->alpha = static_cast<int32_t>((amount * 255 + 50000) / 100000);
