@@ -429,7 +429,8 @@ void apply3D(const QbShape& s, KrShape* shape) {
 
 // A binary WordArt shape (the reader gathers its text into centred
 // paragraphs in the WordArt's face, size and colour) draws that text along
-// its text path, filled in the text's colour; true when the path was made.
+// its text path, filled in the text's colour or with the shape's own
+// gradient, pattern or picture; true when the path was made.
 bool applyTextPath(const QbShape& s, KrShape* shape) {
   const int32_t effect = s.wordArt.textEffect;
   if (effect < 136 || effect > 175) return false;
@@ -464,8 +465,13 @@ bool applyTextPath(const QbShape& s, KrShape* shape) {
   delete shape->m_pTextPath;
   shape->m_pTextPath = path;
   shape->m_nPreset = effect;
-  shape->m_fill.reset(kFillSolid);
-  shape->m_fill.setColor(first->colour);
+  // The glyphs take the shape's gradient, pattern or picture fill; a plain
+  // one is the text's colour.
+  const int32_t kind = shape->m_fill.m_nType;
+  if (kind != kFillGradient && kind != kFillPattern && kind != kFillPicture) {
+    shape->m_fill.reset(kFillSolid);
+    shape->m_fill.setColor(first->colour);
+  }
   return true;
 }
 

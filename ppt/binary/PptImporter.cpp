@@ -1964,7 +1964,8 @@ std::u16string complexText(const PptPropertyTable& props, uint16_t id) {
 void PptImporter::applyWordArt(const PptPropertyTable& props, QbShape* shape) const {
   // WordArt: its text drawn along a text path. The text is kept as the
   // shape's own text, centred, in the WordArt's face and size and the
-  // colour of its fill (the page builder makes the text path from it); the
+  // colour of its fill (the page builder makes the text path from it, and
+  // a gradient, pattern or picture fill stays the glyphs' fill); the
   // outline is not drawn.
   // The text style bytes: bold, italic and underline from their own
   // properties, strike-through and the use bits from the text booleans.
@@ -2014,7 +2015,8 @@ void PptImporter::applyWordArt(const PptPropertyTable& props, QbShape* shape) co
   para.runs.push_back(run);
   para.endRun = run;
   shape->paragraphs.push_back(para);
-  shape->fill = QbFill();
+  // A gradient, pattern or picture fill stays for the glyphs to take.
+  if (shape->fill.kind != 2 && shape->fill.kind != 3 && shape->fill.kind != 4) shape->fill = QbFill();
   shape->line.visible = false;
   shape->customGeometry = false;
   shape->vertices.clear();

@@ -2195,7 +2195,48 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
     }
   }
   convertText(txBody, styles, cx, fontRefColour, nullptr, shape.get(), fontRefFace);
+  convertWordArt(txBody, cx, shape.get());
   return shape;
+}
+
+void PptxLoader::convertWordArt(const PptxXmlNode* txBody, const Context& cx, QbShape* shape) {
+  // A text warp preset of the shape's own body makes it WordArt: its text
+  // drawn along the preset's path, filled and outlined as its first run
+  // with text says (its own fill and line are not drawn).
+  const PptxXmlNode* warp = txBody->path("bodyPr/prstTxWarp");
+  const char* prst = warp != nullptr ? warp->attr("prst") : nullptr;
+  if (prst == nullptr) return;
+  const int32_t number = PresetNumberFromName(prst);
+  if (number < 136 || number > 175) return;
+  const PptxXmlNode* rPr = nullptr;
+  bool text = false;
+  for (const auto& p : txBody->children) {
+    if (p->name != "p") continue;
+    for (const auto& r : p->children) {
+      const PptxXmlNode* t = r->name == "r" ? r->child("t") : nullptr;
+      if (t == nullptr || t->text.empty()) continue;
+      rPr = r->child("rPr");
+      text = true;
+      break;
+    }
+    if (text) break;
+  }
+  if (!text) return;
+  shape->wordArt.textEffect = number;
+  shape->fill = QbFill();
+  shape->line = QbLine();
+  shape->line.visible = false;
+  if (rPr == nullptr) return;
+  for (const auto& f : rPr->children) {
+    QbFill fill;
+    if (applyFill(f.get(), cx, kQbNoColour, &fill)) {
+      shape->fill = fill;
+      break;
+    }
+  }
+  if (const PptxXmlNode* ln = rPr->child("ln")) {
+    if (ln->child("noFill") == nullptr && ln->child("solidFill") != nullptr) applyLine(ln, cx, kQbNoColour, &shape->line);
+  }
 }
 
 namespace {

@@ -146,6 +146,9 @@ class PptxLoader {
   bool readPictureFill(const PptxXmlNode* blipFill, const Context& cx, QbFill* out);
   // A line element into the line (width, colour, dash, ends).
   void applyLine(const PptxXmlNode* ln, const Context& cx, uint32_t styleColour, QbLine* out);
+  // A text body whose own body properties name a text warp preset makes its
+  // shape WordArt, with its first text run's fill and line.
+  void convertWordArt(const PptxXmlNode* txBody, const Context& cx, QbShape* shape);
   // A pattern fill (pattFill, may be null) into the fill; false without one.
   bool readPattern(const PptxXmlNode* patt, const Context& cx, QbFill* out, uint32_t styleColour = kQbNoColour);
   // A custom geometry's paths (numbers and the paths' own names l, t, r,

@@ -341,6 +341,40 @@ TEST_F(PptxFixtureTest, GradientFilledTextTakesTheGradientsColour) {
   }
 }
 
+TEST_F(PptxFixtureTest, TextWarpPresetsMakeWordArtFilledAsTheirFirstRun) {
+  // A text warp preset of the shape's own body makes the shape WordArt of
+  // that preset (its text along the path), filled and outlined as its first
+  // run says; "textNoShape" leaves plain text.
+  const std::string run =
+      "<a:r><a:rPr><a:ln w='12700'><a:solidFill><a:srgbClr val='00FF00'/></a:solidFill></a:ln><a:gradFill><a:gsLst>"
+      "<a:gs pos='0'><a:srgbClr val='FF0000'/></a:gs><a:gs pos='100000'><a:srgbClr val='0000FF'/></a:gs></a:gsLst>"
+      "</a:gradFill></a:rPr><a:t>art</a:t></a:r>";
+  struct Case {
+    const char* warp;
+    int32_t effect;
+  } cases[] = {{"textArchUp", 144}, {"textPlain", 136}, {"textNoShape", 0}};
+  for (const Case& c : cases) {
+    PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 914400, 914400) +
+                         "<a:solidFill><a:srgbClr val='FFFF00'/></a:solidFill></p:spPr><p:txBody><a:bodyPr>"
+                         "<a:prstTxWarp prst='" + c.warp + "'><a:avLst/></a:prstTxWarp></a:bodyPr><a:p>" + run +
+                         "</a:p></p:txBody>"));
+    auto record = load(deck, "wordart.pptx");
+    ASSERT_NE(record, nullptr) << c.warp;
+    ASSERT_EQ(record->shapes.size(), 1u);
+    const QbShape& shape = *record->shapes[0];
+    EXPECT_EQ(shape.wordArt.textEffect, c.effect) << c.warp;
+    if (c.effect == 0) {
+      EXPECT_EQ(shape.fill.kind, 1) << c.warp;  // the shape's own yellow
+      continue;
+    }
+    EXPECT_EQ(shape.fill.kind, 3) << c.warp;
+    ASSERT_EQ(shape.fill.stops.size(), 2u);
+    EXPECT_EQ(shape.fill.stops[0].colour, 0x0000FFu);
+    EXPECT_TRUE(shape.line.visible);
+    EXPECT_EQ(shape.line.colour, 0x00FF00u);
+  }
+}
+
 TEST_F(PptxFixtureTest, AutofitScaleShrinksInheritedSizes) {
   struct Case {
     const char* slideBody;

@@ -497,6 +497,70 @@ TEST_F(SlideEffectsTest, BinaryWordArtShowsItsTextInItsFaceAndSize) {
   EXPECT_GT(red, 80 * 60 / 4);
 }
 
+TEST_F(SlideEffectsTest, BinaryWordArtKeepsItsGradientFill) {
+  // A text-path shape filled with a shade from red to blue: its glyphs take
+  // the gradient, where the fill was made the fore colour alone.
+  Bytes props;
+  auto prop = [&](uint16_t id, uint32_t value) {
+    put16(&props, id);
+    put32(&props, value);
+  };
+  const Bytes text = utf16(u"Hi");
+  prop(0x80C0, static_cast<uint32_t>(text.size() + 2));
+  prop(0x00C3, 40u << 16);
+  prop(0x00FF, 0x00200020);
+  prop(0x0180, 7);
+  prop(0x0181, 0x0000FF);
+  prop(0x0183, 0xFF0000);
+  prop(0x01BF, 0x00100010);
+  append(&props, text);
+  append(&props, Bytes{0, 0});
+  Deck deck;
+  deck.slides.push_back(box(kPptSlide, {slideAtom(0x80000000, 0),
+                                        drawing({box(kPptSpContainer, {fsp(136, 1025, 0xA00), anchor16(0, 0, 200, 100),
+                                                                       rec(kPptFopt, props, 7, 3)})})}));
+  PptImporter importer;
+  ASSERT_EQ(deck.open(&importer), 1);
+  int32_t master = -1;
+  auto record = importer.loadSlide(1, &master);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 1u);
+  EXPECT_EQ(record->shapes[0]->fill.kind, 3);  // the shade stays for the glyphs
+  doc()->clear(true);
+  doc()->newDocument(nullptr, kKwpDocPpt, 7);
+  KwpPage* page = doc()->m_pages.getAt(1);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(PresentationLoader::buildPageFrom(doc(), *record, page, &doc()->m_floatFrames, nullptr), 1);
+  KwpFrame* f = doc()->m_floatFrames.last();
+  ASSERT_NE(f, nullptr);
+  auto* shape = static_cast<KrShape*>(f->shapeFormat());
+  ASSERT_NE(shape, nullptr);
+  ASSERT_NE(shape->m_pTextPath, nullptr);
+  EXPECT_EQ(shape->m_fill.m_nType, kFillGradient);
+  KrInstallTextMeasurerFactory([]() -> TextMeasurer* { return new (std::nothrow) SquareGlyphs(); });
+  KrDib image;
+  ASSERT_EQ(image.create(80, 60, 16), 1);
+  image.fill(0xFFFFFF, 255);
+  KrPainter painter;
+  ASSERT_TRUE(painter.begin(&image));
+  const ShapeDrawView view{96, 96, 10000, 1};
+  shape->draw(&view, &painter, KrRect(0, 0, 1200, 900), 0, 0, 0);
+  KrInstallTextMeasurerFactory(nullptr);
+  const int32_t stride = image.imageSize() / 60;
+  int32_t reddish = 0, bluish = 0;
+  for (int32_t y = 0; y < 60; ++y) {
+    const auto* row = reinterpret_cast<const uint16_t*>(image.bits() + y * stride);
+    for (int32_t x = 0; x < 80; ++x) {
+      const int32_t r = row[x] >> 11, g = (row[x] >> 5) & 63, b = row[x] & 31;
+      if (g > 40) continue;  // the white page
+      reddish += r > b + 8 ? 1 : 0;
+      bluish += b > r + 8 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(reddish, 0);
+  EXPECT_GT(bluish, 0);
+}
+
 TEST_F(SlideEffectsTest, CorpusCommentsOfBothFormats) {
   PptImporter ppt;
   ASSERT_EQ(ppt.open((KrCorpusDir() + "/ppt/WithComments.ppt").c_str()), 1);
