@@ -412,6 +412,36 @@ class SquareGlyphs : public TextMeasurer {
   }
 };
 
+namespace {
+
+// A binary slide of one text-path shape (type 136, 200 by 100) with the
+// properties `props` (their count given) read by the importer.
+std::unique_ptr<SlidePageRecord> WordArtSlide(const Bytes& props, int32_t count) {
+  Deck deck;
+  deck.slides.push_back(box(kPptSlide, {slideAtom(0x80000000, 0),
+                                        drawing({box(kPptSpContainer, {fsp(136, 1025, 0xA00), anchor16(0, 0, 200, 100),
+                                                                       rec(kPptFopt, props, count, 3)})})}));
+  PptImporter importer;
+  if (deck.open(&importer) != 1) return nullptr;
+  int32_t master = -1;
+  return importer.loadSlide(1, &master);
+}
+
+// The 80 x 60 picture of a shape drawn with square glyphs at 96 dpi (the
+// shape's box 1200 by 900 twips), or an empty one.
+void DrawWithSquareGlyphs(KrShape* shape, KrDib* image) {
+  if (image->create(80, 60, 16) != 1) return;
+  image->fill(0xFFFFFF, 255);
+  KrPainter painter;
+  if (!painter.begin(image)) return;
+  KrInstallTextMeasurerFactory([]() -> TextMeasurer* { return new (std::nothrow) SquareGlyphs(); });
+  const ShapeDrawView view{96, 96, 10000, 1};
+  shape->draw(&view, &painter, KrRect(0, 0, 1200, 900), 0, 0, 0);
+  KrInstallTextMeasurerFactory(nullptr);
+}
+
+}  // namespace
+
 TEST_F(SlideEffectsTest, BinaryWordArtShowsItsTextInItsFaceAndSize) {
   // A text-path shape (type 136) with "Hi" on two lines, 40 pt Impact, bold,
   // filled red.
@@ -431,14 +461,7 @@ TEST_F(SlideEffectsTest, BinaryWordArtShowsItsTextInItsFaceAndSize) {
   append(&props, Bytes{0, 0});
   append(&props, face);
   append(&props, Bytes{0, 0});
-  Deck deck;
-  deck.slides.push_back(box(kPptSlide, {slideAtom(0x80000000, 0),
-                                        drawing({box(kPptSpContainer, {fsp(136, 1025, 0xA00), anchor16(0, 0, 200, 100),
-                                                                       rec(kPptFopt, props, 5, 3)})})}));
-  PptImporter importer;
-  ASSERT_EQ(deck.open(&importer), 1);
-  int32_t master = -1;
-  auto record = importer.loadSlide(1, &master);
+  auto record = WordArtSlide(props, 5);
   ASSERT_NE(record, nullptr);
   ASSERT_EQ(record->shapes.size(), 1u);
   const QbShape& s = *record->shapes[0];
@@ -479,15 +502,9 @@ TEST_F(SlideEffectsTest, BinaryWordArtShowsItsTextInItsFaceAndSize) {
     for (int32_t i = 0; line->getAt(i) != nullptr && i < 100; ++i) EXPECT_NE(line->getAt(i)->code, u'H');
   }
   // Drawn, the shape goes the text-effect way: square glyphs in red.
-  KrInstallTextMeasurerFactory([]() -> TextMeasurer* { return new (std::nothrow) SquareGlyphs(); });
   KrDib image;
-  ASSERT_EQ(image.create(80, 60, 16), 1);
-  image.fill(0xFFFFFF, 255);
-  KrPainter painter;
-  ASSERT_TRUE(painter.begin(&image));
-  const ShapeDrawView view{96, 96, 10000, 1};
-  shape->draw(&view, &painter, KrRect(0, 0, 1200, 900), 0, 0, 0);
-  KrInstallTextMeasurerFactory(nullptr);
+  DrawWithSquareGlyphs(shape, &image);
+  ASSERT_NE(image.bits(), nullptr);
   const int32_t stride = image.imageSize() / 60;
   int32_t red = 0;
   for (int32_t y = 0; y < 60; ++y) {
@@ -515,14 +532,7 @@ TEST_F(SlideEffectsTest, BinaryWordArtKeepsItsGradientFill) {
   prop(0x01BF, 0x00100010);
   append(&props, text);
   append(&props, Bytes{0, 0});
-  Deck deck;
-  deck.slides.push_back(box(kPptSlide, {slideAtom(0x80000000, 0),
-                                        drawing({box(kPptSpContainer, {fsp(136, 1025, 0xA00), anchor16(0, 0, 200, 100),
-                                                                       rec(kPptFopt, props, 7, 3)})})}));
-  PptImporter importer;
-  ASSERT_EQ(deck.open(&importer), 1);
-  int32_t master = -1;
-  auto record = importer.loadSlide(1, &master);
+  auto record = WordArtSlide(props, 7);
   ASSERT_NE(record, nullptr);
   ASSERT_EQ(record->shapes.size(), 1u);
   EXPECT_EQ(record->shapes[0]->fill.kind, 3);  // the shade stays for the glyphs
@@ -537,15 +547,9 @@ TEST_F(SlideEffectsTest, BinaryWordArtKeepsItsGradientFill) {
   ASSERT_NE(shape, nullptr);
   ASSERT_NE(shape->m_pTextPath, nullptr);
   EXPECT_EQ(shape->m_fill.m_nType, kFillGradient);
-  KrInstallTextMeasurerFactory([]() -> TextMeasurer* { return new (std::nothrow) SquareGlyphs(); });
   KrDib image;
-  ASSERT_EQ(image.create(80, 60, 16), 1);
-  image.fill(0xFFFFFF, 255);
-  KrPainter painter;
-  ASSERT_TRUE(painter.begin(&image));
-  const ShapeDrawView view{96, 96, 10000, 1};
-  shape->draw(&view, &painter, KrRect(0, 0, 1200, 900), 0, 0, 0);
-  KrInstallTextMeasurerFactory(nullptr);
+  DrawWithSquareGlyphs(shape, &image);
+  ASSERT_NE(image.bits(), nullptr);
   const int32_t stride = image.imageSize() / 60;
   int32_t reddish = 0, bluish = 0;
   for (int32_t y = 0; y < 60; ++y) {
