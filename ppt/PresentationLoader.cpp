@@ -687,20 +687,29 @@ bool growsToText(const QbShape& s) { return s.growsWithText && !s.wrap && HasSha
 
 // The insets of a shape's text (twips): its own, and for a preset outline
 // whose text rectangle is smaller than its box (an ellipse, a cloud) how far
-// that rectangle lies inside the box. A round rectangle keeps its box: its
-// rectangle's half-radius inset wraps labels the deck sets on one line.
+// that rectangle lies inside the box.
 struct TextInsets {
   int32_t v[4] = {0, 0, 0, 0};
 };
 TextInsets textInsetsOf(const QbShape& s, KrShape* shape, const KrRect& rect) {
   TextInsets out;
   for (int i = 0; i < 4; ++i) out.v[i] = s.insets[i];
-  if (shape == nullptr || s.customGeometry || s.ownTextBox || s.kind != QbShape::kShape || s.preset == 2 ||
-      !HasShapeText(s)) {
+  if (shape == nullptr || s.customGeometry || s.ownTextBox || s.kind != QbShape::kShape || !HasShapeText(s)) {
     return out;
   }
   const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
   if (w <= 0 || h <= 0) return out;
+  if (s.preset == 2) {
+    // A round rectangle's text rectangle lies in from each side by
+    // 0.29289 of its corner's radius: the shorter side times the adjust
+    // value over 100000 (over 21600 in a binary presentation), a sixth by
+    // default.
+    const int64_t unit = s.legacyGeometry ? 21600 : 100000;
+    const int64_t adj = (s.adjustMask & 1) != 0 ? std::clamp<int64_t>(s.adjust[0], 0, unit / 2) : unit / 6;
+    const int64_t inset = std::llround(double(std::min(w, h)) * double(adj) / double(unit) * 0.29289);
+    for (int i = 0; i < 4; ++i) out.v[i] = static_cast<int32_t>(std::min<int64_t>(int64_t(out.v[i]) + inset, 0x7FFFFFFF));
+    return out;
+  }
   const KrRect box(0, 0, w, h);
   shape->computeTextRect(box);
   const KrRect text = shape->textRectInBox(box);

@@ -354,15 +354,18 @@ TEST_F(SlideDrawingTest, StrictPackagesShowTheirPictures) {
 
 // A preset's text goes in the preset's text rectangle: a cloud callout's
 // text took the whole box. The frame's insets reach the rectangle (a sixth
-// of the box on each side for the cloud); a round rectangle keeps its box.
+// of the box on each side for the cloud; for a round rectangle 0.29289 of
+// its corner's radius, a sixth of the shorter side by default).
 TEST_F(SlideDrawingTest, PresetTextGoesInThePresetsTextRectangle) {
   struct Case {
     const char* preset;
     int32_t left, top;  // the frame's left and top text insets, twips, about
+    const char* adjust = "";
   } cases[] = {
       {"cloudCallout", 144 + 4320 * 166 / 1000, 72 + 2880 * 166 / 1000},
       {"ellipse", 144 + 4320 * 146 / 1000, 72 + 2880 * 146 / 1000},
-      {"roundRect", 144, 72},
+      {"roundRect", 144 + 480 * 29289 / 100000, 72 + 480 * 29289 / 100000},
+      {"roundRect", 144 + 1440 * 29289 / 100000, 72 + 1440 * 29289 / 100000, "<a:gd name='adj' fmla='val 50000'/>"},
       {"rect", 144, 72},
   };
   for (const Case& c : cases) {
@@ -370,8 +373,8 @@ TEST_F(SlideDrawingTest, PresetTextGoesInThePresetsTextRectangle) {
     PptxTestDeck deck(std::string("<p:sp><p:nvSpPr><p:cNvPr id='8' name='Shape'/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>"
                                   "<p:spPr><a:xfrm><a:off x='457200' y='457200'/><a:ext cx='2743200' cy='1828800'/>"
                                   "</a:xfrm><a:prstGeom prst='") +
-                      c.preset +
-                      "'><a:avLst/></a:prstGeom></p:spPr><p:txBody><a:bodyPr/><a:p><a:r><a:t>Text</a:t></a:r>"
+                      c.preset + "'><a:avLst>" + c.adjust +
+                      "</a:avLst></a:prstGeom></p:spPr><p:txBody><a:bodyPr/><a:p><a:r><a:t>Text</a:t></a:r>"
                       "</a:p></p:txBody></p:sp>");
     paint(deck, "textrect.pptx");
     if (HasFatalFailure()) return;
