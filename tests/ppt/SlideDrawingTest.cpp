@@ -188,9 +188,7 @@ TEST_F(SlideDrawingTest, BinaryArrowheadsTakeTheirKindsAndSizes) {
                                           drawing({box(kPptSpContainer, {fsp(20, 1025, 0xA00), anchor16(0, 0, 100, 100),
                                                                          fopt(props)})})}));
     PptImporter importer;
-    ASSERT_EQ(deck.open(&importer), 1);
-    int32_t master = -1;
-    auto record = importer.loadSlide(1, &master);
+    auto record = deck.firstSlide(&importer);
     ASSERT_NE(record, nullptr);
     ASSERT_EQ(record->shapes.size(), 1u);
     doc()->clear(true);

@@ -53,6 +53,18 @@ class SlideEffectsTest : public KwpDocTestBase {
     std::string layout, master;
     return m_reader->loadSlide(1, &layout, &master);
   }
+  // The record built on the first page of a new binary presentation: the
+  // page's last frame, or null when the page is not built.
+  KwpFrame* builtFrame(const SlidePageRecord& record) {
+    doc()->clear(true);
+    doc()->newDocument(nullptr, kKwpDocPpt, 7);
+    KwpPage* page = doc()->m_pages.getAt(1);
+    if (page == nullptr ||
+        PresentationLoader::buildPageFrom(doc(), record, page, &doc()->m_floatFrames, nullptr) != 1) {
+      return nullptr;
+    }
+    return doc()->m_floatFrames.last();
+  }
   void TearDown() override {
     m_reader.reset();
     KwpDocTestBase::TearDown();
@@ -422,9 +434,7 @@ std::unique_ptr<SlidePageRecord> WordArtSlide(const Bytes& props, int32_t count)
                                         drawing({box(kPptSpContainer, {fsp(136, 1025, 0xA00), anchor16(0, 0, 200, 100),
                                                                        rec(kPptFopt, props, count, 3)})})}));
   PptImporter importer;
-  if (deck.open(&importer) != 1) return nullptr;
-  int32_t master = -1;
-  return importer.loadSlide(1, &master);
+  return deck.firstSlide(&importer);
 }
 
 // The 80 x 60 picture of a shape drawn with square glyphs at 96 dpi (the
@@ -478,12 +488,7 @@ TEST_F(SlideEffectsTest, BinaryWordArtShowsItsTextInItsFaceAndSize) {
   EXPECT_FALSE(s.line.visible);
   // On the page the text becomes the shape's text path, filled in its
   // colour; the frame itself holds no text lines.
-  doc()->clear(true);
-  doc()->newDocument(nullptr, kKwpDocPpt, 7);
-  KwpPage* page = doc()->m_pages.getAt(1);
-  ASSERT_NE(page, nullptr);
-  EXPECT_EQ(PresentationLoader::buildPageFrom(doc(), *record, page, &doc()->m_floatFrames, nullptr), 1);
-  KwpFrame* f = doc()->m_floatFrames.last();
+  KwpFrame* f = builtFrame(*record);
   ASSERT_NE(f, nullptr);
   auto* shape = static_cast<KrShape*>(f->shapeFormat());
   ASSERT_NE(shape, nullptr);
@@ -536,12 +541,7 @@ TEST_F(SlideEffectsTest, BinaryWordArtKeepsItsGradientFill) {
   ASSERT_NE(record, nullptr);
   ASSERT_EQ(record->shapes.size(), 1u);
   EXPECT_EQ(record->shapes[0]->fill.kind, 3);  // the shade stays for the glyphs
-  doc()->clear(true);
-  doc()->newDocument(nullptr, kKwpDocPpt, 7);
-  KwpPage* page = doc()->m_pages.getAt(1);
-  ASSERT_NE(page, nullptr);
-  EXPECT_EQ(PresentationLoader::buildPageFrom(doc(), *record, page, &doc()->m_floatFrames, nullptr), 1);
-  KwpFrame* f = doc()->m_floatFrames.last();
+  KwpFrame* f = builtFrame(*record);
   ASSERT_NE(f, nullptr);
   auto* shape = static_cast<KrShape*>(f->shapeFormat());
   ASSERT_NE(shape, nullptr);
