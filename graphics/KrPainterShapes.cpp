@@ -1503,6 +1503,13 @@ bool KrPainter::replayPath(bool fill) {
         auto* p = static_cast<const GfxPathPoint*>(e);
         m_dCurX = figureStart[0] = p->x;
         m_dCurY = figureStart[1] = p->y;
+        if (fill) {
+          // A new figure: the entries that continue from the current point
+          // start their contour here, not at the start of the one before.
+          agg::path_storage start;
+          start.move_to(p->x, p->y);
+          KrAddTransformed(this, start, matrix);
+        }
         break;
       }
       case kGfxLineTo: {

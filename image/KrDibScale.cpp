@@ -113,20 +113,20 @@ void ExpandRow(const ScaleJob& job, int32_t row, const uint8_t* maskRow, uint8_t
 }
 
 // Writes one destination row from the top bytes of its sums (channels a
-// pixel: 3, or 4 with a mask).
+// pixel: 3, or 4 with a mask); a dithered row carries on from `carry`, what
+// the packing of the row before dropped, and leaves its own there.
 struct RowWriter {
   const ScaleJob& job;
   bool dither;
   int32_t channels;
 
-  void write(int32_t row, const uint64_t* sums, int32_t ditherBase) const {
+  void write(int32_t row, const uint64_t* sums, int32_t ditherBase, uint32_t* carry) const {
     auto* dst = reinterpret_cast<uint16_t*>(job.dstBits +
                                             static_cast<int64_t>(job.dstY + row) * job.dstStride) +
                 job.dstX;
     uint8_t* mask = job.dstMask ? job.dstMask + static_cast<int64_t>(job.dstY + row) * job.dstWidth +
                                       job.dstX
                                 : nullptr;
-    uint32_t carry[3] = {0, 0, 0};
     for (int32_t i = 0; i < job.dstWidth; ++i, sums += channels) {
       const uint32_t r = static_cast<uint32_t>(sums[0] >> 24);
       const uint32_t g = static_cast<uint32_t>(sums[1] >> 24);
@@ -227,6 +227,8 @@ void ReduceRows(AreaScaleTask* task) {
   uint64_t* A = acc;
   uint64_t* B = acc + static_cast<int64_t>(n) * ch;
   const RowWriter writer{job, DithersOutput(job), ch};
+  // The packing's carries run on from row to row of the task.
+  uint32_t carry[3] = {0, 0, 0};
   const int32_t first = task->range.first - job.dstY;
   const int32_t end = task->range.end - job.dstY;
   int32_t cur = 0;
@@ -268,7 +270,7 @@ void ReduceRows(AreaScaleTask* task) {
     }
     if (ny != 0) {
       const int32_t absRow = job.dstY + cur;
-      if (cur >= first) writer.write(cur, A, (job.dstWidth & 1) + 2 * (absRow & 1));
+      if (cur >= first) writer.write(cur, A, (job.dstWidth & 1) + 2 * (absRow & 1), carry);
       std::memset(A, 0, sizeof(uint64_t) * n * ch);
       std::swap(A, B);
       ++cur;
@@ -347,7 +349,7 @@ void EnlargeRows(AreaScaleTask* task) {
                                        carry);
         }
       }
-      if (!dither) writer.write(j, sums, 0);
+      if (!dither) writer.write(j, sums, 0, carry);
     }
     if (ny != 0) ++r;
   }

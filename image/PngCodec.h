@@ -33,6 +33,10 @@ int32_t PngReadInfo(PngReader* reader, ImageStream* stream, KrImageInfo* info);
 int32_t PngReadInfoFromMemory(const uint8_t* data, int32_t length, KrImageInfo* info);
 int32_t PngReadInfoFromFile(KrFile* file, int32_t length, KrImageInfo* info);
 int32_t PngReadInfoFromOle(KrStream* stream, int32_t length, int32_t offset, KrImageInfo* info);
+// The resolution a PNG file's pHYs chunk gives in dots per inch (the chunk
+// before the image data, in pixels per metre); false when the file has none
+// or gives no unit.
+bool PngResolution(const uint8_t* data, int32_t length, int32_t* dpiX, int32_t* dpiY);
 
 // Decodes fitted to width x height at percent; the mask (alpha, tRNS or a
 // colour key) stays in the reader. A new packed DIB, or null.

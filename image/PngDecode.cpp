@@ -439,6 +439,31 @@ int32_t PngReadInfo(PngReader* r, ImageStream* s, KrImageInfo* info) {
   return 1;
 }
 
+bool PngResolution(const uint8_t* data, int32_t length, int32_t* dpiX, int32_t* dpiY) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (data == nullptr || length < 8 || std::memcmp(data, kSignature, 8) != 0) return false;
+  auto word = [data](int64_t at) {
+    return static_cast<uint32_t>(data[at]) << 24 | static_cast<uint32_t>(data[at + 1]) << 16 |
+           static_cast<uint32_t>(data[at + 2]) << 8 | data[at + 3];
+  };
+  for (int64_t at = 8; at + 8 <= length;) {
+    const uint32_t size = word(at);
+    const uint8_t* type = data + at + 4;
+    if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) return false;
+    if (std::memcmp(type, "pHYs", 4) == 0) {
+      if (size < 9 || at + 8 + 9 > length || data[at + 16] != 1) return false;
+      const uint32_t x = word(at + 8), y = word(at + 12);
+      if (x == 0 || y == 0 || x > 4000000 || y > 4000000) return false;
+      // Pixels per metre to dots per inch, rounded.
+      *dpiX = static_cast<int32_t>((int64_t{x} * 254 + 5000) / 10000);
+      *dpiY = static_cast<int32_t>((int64_t{y} * 254 + 5000) / 10000);
+      return *dpiX > 0 && *dpiY > 0;
+    }
+    at += int64_t{size} + 12;
+  }
+  return false;
+}
+
 int32_t PngReadInfoFromMemory(const uint8_t* data, int32_t length, KrImageInfo* info) {
   if (!data || length < 1) return 0;
   ImageMemStream s;

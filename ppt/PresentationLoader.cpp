@@ -112,6 +112,9 @@ uint16_t charIndex(KwpDoc* doc, const SlideTextRun& run, int32_t sizeOverride, u
   if (run.baseline > 0) style |= kKwpStyleSuperscript;
   if (run.baseline < 0) style |= kKwpStyleSubscript;
   cp.style = style;
+  cp.extFlags = static_cast<uint8_t>(cp.extFlags & ~(kKwpExtAllCaps | kKwpExtSmallCaps));
+  if (run.caps == 1) cp.extFlags = static_cast<uint8_t>(cp.extFlags | kKwpExtAllCaps);
+  if (run.caps == 2) cp.extFlags = static_cast<uint8_t>(cp.extFlags | kKwpExtSmallCaps);
   cp.textColour = colourOverride != kQbNoColour ? colourOverride : run.colour;
   if (run.highlight != kQbNoColour) {
     cp.backColour = run.highlight;
@@ -271,10 +274,14 @@ void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
         cells.push_back(c);
       }
       // The text follows the bullet at the margin when the first line hangs
-      // out to the bullet (a tab to the hanging point), else after a space.
-      KwpChar tab;
-      tab.set(p.indent < 0 && p.leftMargin > 0 ? 9 : ' ', props, kKwpCharText, 0);
-      cells.push_back(tab);
+      // out to the bullet (a tab to the hanging point), else after a space;
+      // a binary presentation's first line that does not hang sets it right
+      // after the bullet.
+      if (p.indent < 0 || !shape.legacyGeometry) {
+        KwpChar tab;
+        tab.set(p.indent < 0 && p.leftMargin > 0 ? 9 : ' ', props, kKwpCharText, 0);
+        cells.push_back(tab);
+      }
     }
     for (const SlideTextRun& run : p.runs) {
       const uint16_t props = charIndex(doc, run, 0, kQbNoColour, std::string(), noWrap);
@@ -422,7 +429,8 @@ void apply3D(const QbShape& s, KrShape* shape) {
 
 // A binary WordArt shape (the reader gathers its text into centred
 // paragraphs in the WordArt's face, size and colour) draws that text along
-// its text path, filled in the text's colour; true when the path was made.
+// its text path, filled in the text's colour or with the shape's own
+// gradient, pattern or picture; true when the path was made.
 bool applyTextPath(const QbShape& s, KrShape* shape) {
   const int32_t effect = s.wordArt.textEffect;
   if (effect < 136 || effect > 175) return false;
@@ -457,8 +465,13 @@ bool applyTextPath(const QbShape& s, KrShape* shape) {
   delete shape->m_pTextPath;
   shape->m_pTextPath = path;
   shape->m_nPreset = effect;
-  shape->m_fill.reset(kFillSolid);
-  shape->m_fill.setColor(first->colour);
+  // The glyphs take the shape's gradient, pattern or picture fill; a plain
+  // one is the text's colour.
+  const int32_t kind = shape->m_fill.m_nType;
+  if (kind != kFillGradient && kind != kFillPattern && kind != kFillPicture) {
+    shape->m_fill.reset(kFillSolid);
+    shape->m_fill.setColor(first->colour);
+  }
   return true;
 }
 
@@ -612,6 +625,8 @@ void attachPictures(KwpDoc* doc, SlidePictureSource* package, const QbShape& s, 
     shape->m_fill.picture()->m_nPictureId = id;
     shape->m_fill.m_bTile = s.fill.tile ? 1 : 0;
     shape->m_fill.picture()->m_bTiled = s.fill.tile ? 1 : 0;
+    shape->m_fill.m_nTileScaleX = s.fill.tileScaleX;
+    shape->m_fill.m_nTileScaleY = s.fill.tileScaleY;
     shape->m_fill.m_nAlpha = std::max(0, std::min(255, s.fill.alpha));
     shape->preparePictures(&doc->m_pictures);
     frame->m_nFlags1 = static_cast<uint8_t>(frame->m_nFlags1 | 0x80);
@@ -670,15 +685,50 @@ bool HasShapeText(const QbShape& s) {
 // to its lines (a wrapping one keeps its size, its text anchored in it).
 bool growsToText(const QbShape& s) { return s.growsWithText && !s.wrap && HasShapeText(s); }
 
+// The insets of a shape's text (twips): its own, and for a preset outline
+// whose text rectangle is smaller than its box (an ellipse, a cloud) how far
+// that rectangle lies inside the box.
+struct TextInsets {
+  int32_t v[4] = {0, 0, 0, 0};
+};
+TextInsets textInsetsOf(const QbShape& s, KrShape* shape, const KrRect& rect) {
+  TextInsets out;
+  for (int i = 0; i < 4; ++i) out.v[i] = s.insets[i];
+  if (shape == nullptr || s.customGeometry || s.ownTextBox || s.kind != QbShape::kShape || !HasShapeText(s)) {
+    return out;
+  }
+  const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
+  if (w <= 0 || h <= 0) return out;
+  if (s.preset == 2) {
+    // A round rectangle's text rectangle lies in from each side by
+    // 0.29289 of its corner's radius: the shorter side times the adjust
+    // value over 100000 (over 21600 in a binary presentation), a sixth by
+    // default.
+    const int64_t unit = s.legacyGeometry ? 21600 : 100000;
+    const int64_t adj = (s.adjustMask & 1) != 0 ? std::clamp<int64_t>(s.adjust[0], 0, unit / 2) : unit / 6;
+    const int64_t inset = std::llround(double(std::min(w, h)) * double(adj) / double(unit) * 0.29289);
+    for (int i = 0; i < 4; ++i) out.v[i] = static_cast<int32_t>(std::min<int64_t>(int64_t(out.v[i]) + inset, 0x7FFFFFFF));
+    return out;
+  }
+  const KrRect box(0, 0, w, h);
+  shape->computeTextRect(box);
+  const KrRect text = shape->textRectInBox(box);
+  const int32_t inside[4] = {text.left, text.top, w - text.right, h - text.bottom};
+  for (int i = 0; i < 4; ++i) {
+    if (inside[i] > 0) out.v[i] = static_cast<int32_t>(std::min<int64_t>(int64_t(out.v[i]) + inside[i], 0x7FFFFFFF));
+  }
+  return out;
+}
+
 // Text anchored at the middle or the bottom of its box: the top inset takes
 // the room the text leaves (as far as the estimate says it fits).
-void anchorText(KwpFrame* f, const QbShape& s) {
+void anchorText(KwpFrame* f, const QbShape& s, const TextInsets& t) {
   if (s.anchor == 0 || s.paragraphs.empty() || s.vertical || growsToText(s)) return;
-  const int64_t inner = static_cast<int64_t>(f->m_rect.bottom) - f->m_rect.top - s.insets[1] - s.insets[3];
-  const int64_t width = static_cast<int64_t>(f->m_rect.right) - f->m_rect.left - s.insets[0] - s.insets[2];
+  const int64_t inner = static_cast<int64_t>(f->m_rect.bottom) - f->m_rect.top - t.v[1] - t.v[3];
+  const int64_t width = static_cast<int64_t>(f->m_rect.right) - f->m_rect.left - t.v[0] - t.v[2];
   const int64_t room = inner - estimateTextHeight(s, width);
   if (room <= 0) return;
-  f->m_textInsets[1] = static_cast<int32_t>(s.insets[1] + (s.anchor == 1 ? room / 2 : room));
+  f->m_textInsets[1] = static_cast<int32_t>(t.v[1] + (s.anchor == 1 ? room / 2 : room));
 }
 
 // A text box anchored at the middle or the bottom, once its lines are in
@@ -686,12 +736,12 @@ void anchorText(KwpFrame* f, const QbShape& s) {
 // above them (the estimate before layout counts half an em a character,
 // which wraps too early or too late). Lines the layout leaves unplaced, or
 // a layout that cannot run, leave the estimate's inset.
-void anchorLaidOutText(KwpDoc* doc, KwpFrame* f, const QbShape& s) {
+void anchorLaidOutText(KwpDoc* doc, KwpFrame* f, const QbShape& s, const TextInsets& t) {
   if (s.anchor == 0 || s.paragraphs.empty() || s.vertical || growsToText(s)) return;
   KwpLinkedText* list = f->linkedText();
   if (list == nullptr || list->first() == nullptr) return;
   const int32_t estimated = f->m_textInsets[1];
-  f->m_textInsets[1] = s.insets[1];
+  f->m_textInsets[1] = t.v[1];
   KwpLayout::relayoutLinkedFrames(doc, f, false);
   KwpLine* last = nullptr;
   for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
@@ -701,8 +751,8 @@ void anchorLaidOutText(KwpDoc* doc, KwpFrame* f, const QbShape& s) {
     }
     last = l;
   }
-  const int64_t inner = static_cast<int64_t>(f->m_rect.bottom) - f->m_rect.top - s.insets[1] - s.insets[3];
-  const int64_t used = last != nullptr ? static_cast<int64_t>(KwpLayout::getLineBottom(f, last)) - s.insets[1] : 0;
+  const int64_t inner = static_cast<int64_t>(f->m_rect.bottom) - f->m_rect.top - t.v[1] - t.v[3];
+  const int64_t used = last != nullptr ? static_cast<int64_t>(KwpLayout::getLineBottom(f, last)) - t.v[1] : 0;
   if (last == nullptr || used <= 0) {
     f->m_textInsets[1] = estimated;
     KwpLayout::relayoutLinkedFrames(doc, f, false);
@@ -713,7 +763,7 @@ void anchorLaidOutText(KwpDoc* doc, KwpFrame* f, const QbShape& s) {
   const int64_t room = inner - used;
   if (room == 0) return;
   const int32_t shift = static_cast<int32_t>(s.anchor == 1 ? room / 2 : room);
-  f->m_textInsets[1] = s.insets[1] + shift;
+  f->m_textInsets[1] = t.v[1] + shift;
   for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) l->m_nTop += shift;
 }
 
@@ -799,7 +849,7 @@ bool addTable(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
           holder.paragraphs.push_back(empty);
           fillLines(doc, cf, holder);
         }
-        anchorText(cf, cs);
+        anchorText(cf, cs, textInsetsOf(cs, nullptr, KrRect()));
         setBorder(c.sides[0], &kc->m_borders.left());
         setBorder(c.sides[1], &kc->m_borders.top());
         setBorder(c.sides[2], &kc->m_borders.right());
@@ -978,8 +1028,9 @@ void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
   } else {
     f->setContent(f->createContent(kKwpFrameTextBox));
   }
-  for (int i = 0; i < 4; ++i) f->m_textInsets[i] = s.insets[i];
-  anchorText(f, s);
+  const TextInsets insets = textInsetsOf(s, shape, rect);
+  for (int i = 0; i < 4; ++i) f->m_textInsets[i] = insets.v[i];
+  anchorText(f, s, insets);
   f->m_nVertical = s.vertical ? 1 : 0;
   // A box with no text keeps its own size: grown to the height of an empty
   // line, a thin rule drawn as a filled box would become a block.
@@ -994,7 +1045,7 @@ void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
   ring->insertByOrder(f, kKwpOrderAppend);
   f->ensureStamp();
   if (object == nullptr) {
-    anchorLaidOutText(doc, f, s);
+    anchorLaidOutText(doc, f, s, insets);
     keepAnchorOfGrownBox(doc, page, f, s, rect);
   }
   if (s.highlight) f->setHighlight(true);

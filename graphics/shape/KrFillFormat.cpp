@@ -105,6 +105,8 @@ void KrFillFormat::setDefaults(int32_t type) {
   m_bTile = 0;
   m_bAlphaToggle = 0;
   m_bRotateWithShape = 1;
+  m_nTileScaleX = 100;
+  m_nTileScaleY = 100;
 }
 
 void KrFillFormat::clear() {
@@ -136,6 +138,8 @@ void KrFillFormat::assign(const KrFillFormat& o) {
   m_nAlpha = o.m_nAlpha;
   m_bTile = o.m_bTile;
   m_bRotateWithShape = o.m_bRotateWithShape;
+  m_nTileScaleX = o.m_nTileScaleX;
+  m_nTileScaleY = o.m_nTileScaleY;
   m_aStops.duplicate(o.m_aStops);
   m_pPicture = picture;
 }

@@ -96,6 +96,9 @@ class KrFillFormat : public KrShapeHeapObject {
   uint8_t m_bTile;
   uint8_t m_bAlphaToggle;
   uint8_t m_bRotateWithShape;
+  // A tiled picture's tile: percent of the picture's own size across and down.
+  int32_t m_nTileScaleX;
+  int32_t m_nTileScaleY;
   KrPictureFormat* m_pPicture;  // owned
 
  private:

@@ -418,6 +418,118 @@ void convertLegacy(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t, c
   }
 }
 
+// The vertices a segment record walks over.
+uint32_t segmentPoints(const GeometrySegment& g) {
+  const uint32_t n = g.count;
+  switch (g.command) {
+    case kSegLineTo:
+    case kSegMoveTo:
+    case kSegQuadrantX:
+    case kSegQuadrantY:
+      return n;
+    case kSegCurveTo:
+      return 3 * n;
+    case kSegQuadTo:
+    case kSegDmlArc:
+      return 2 * n;
+    case kSegAngleEllipse:
+    case kSegAngleEllipseTo:
+    case kSegAngleEllipseCw:
+    case kSegAngleEllipseToCw:
+      return 3 * n;
+    case kSegArc:
+    case kSegArcTo:
+    case kSegClockwiseArc:
+    case kSegClockwiseArcTo:
+      return 4 * n;
+    default:
+      return 0;
+  }
+}
+
+// A legacy action button is a bevelled square: the whole square, then its
+// top, right, bottom and left faces between it and the square inset by a1
+// (of the shorter side's 21600), lit 2, 4, 3 and 1; then the table's
+// figures, of which the first (the square with the symbol cut out) is no
+// longer filled: the bevel takes its place.
+// The legacy bevel of an action button: a1 as given (0 for 190 and 192
+// meaning the default) or 1400.
+int32_t actionButtonBevel(const ShapeGeometryContext* ctx, int32_t n) {
+  int32_t a1 = 0;
+  if (!legacyValue(ctx, legacyRow(n), 0, &a1)) a1 = 1400;
+  if (a1 == 0 && ctx->given[0] && (n == 190 || n == 192)) a1 = 1400;
+  return a1 < 0 ? 0 : a1 > 10800 ? 10800 : a1;
+}
+
+void addActionButtonBevel(ShapeGeometryContext* ctx, int32_t a1) {
+  if (a1 == 0) return;
+  ShapeGeometryData* g = ctx->geometry;
+  const KrTypedArray<GeometrySegment>& segs = g->segments;
+  const KrTypedArray<GeometryVertex>& verts = g->vertices;
+  // The table's first figure and the vertices it takes: the outer square
+  // comes first.
+  uint32_t firstEnd = 0, firstPoints = 0;
+  while (firstEnd < segs.count() && segs.elementAt(firstEnd)->command != kSegEnd) {
+    firstPoints += segmentPoints(*segs.elementAt(firstEnd));
+    ++firstEnd;
+  }
+  if (firstEnd >= segs.count() || firstPoints > verts.count()) return;
+  // Guides: the shorter side, the inset, and the inset from the right and
+  // the bottom.
+  const uint32_t base = g->guides.count();
+  if (base + 4 > 0x3FF) return;
+  const int16_t ss = static_cast<int16_t>(0x400 + base), inset = static_cast<int16_t>(0x400 + base + 1);
+  const GeometryGuide added[4] = {{0x6004, 322, 323, 0},
+                                  {0x2001, ss, static_cast<int16_t>(a1), 21600},
+                                  {0xA000, 322, 0, inset},
+                                  {0xA000, 323, 0, inset}};
+  KrTypedArray<GeometryGuide> guides = g->guides;
+  for (const GeometryGuide& e : added) {
+    if (!guides.append(e)) return;
+  }
+  auto guide = [](uint32_t i) { return GeometryOperand{1, i}; };
+  const GeometryOperand gi = guide(base + 1), gr = guide(base + 2), gb = guide(base + 3);
+  // The outer square's corners are the table's first four vertices.
+  if (firstPoints < 4) return;
+  const GeometryVertex tl = *verts.elementAt(0), tr = *verts.elementAt(1), br = *verts.elementAt(2),
+                       bl = *verts.elementAt(3);
+  const GeometryVertex itl{gi, gi}, itr{gr, gi}, ibr{gr, gb}, ibl{gi, gb};
+  const GeometryVertex quads[5][4] = {
+      {tl, tr, br, bl}, {tl, tr, itr, itl}, {tr, br, ibr, itr}, {br, bl, ibl, ibr}, {bl, tl, itl, ibl}};
+  KrTypedArray<GeometryVertex> vertices;
+  KrTypedArray<GeometrySegment> segments;
+  KrTypedArray<int32_t> items;
+  static const int32_t kLight[5] = {0, 2, 4, 3, 1};
+  for (int32_t q = 0; q < 5; ++q) {
+    for (const GeometryVertex& v : quads[q]) {
+      if (!vertices.append(v)) return;
+    }
+    for (GeometrySegment c : {GeometrySegment{kSegNoLine, 1, 0}, GeometrySegment{kSegMoveTo, 1, 0},
+                              GeometrySegment{kSegLineTo, 3, 0}, GeometrySegment{kSegClose, 1, 0},
+                              GeometrySegment{kSegEnd, 1, 0}}) {
+      if (!segments.append(c)) return;
+    }
+    if (!items.append(kLight[q])) return;
+  }
+  for (uint32_t i = 0; i < verts.count(); ++i) {
+    if (!vertices.append(*verts.elementAt(i))) return;
+  }
+  if (!segments.append(GeometrySegment{kSegNoFill, 1, 0})) return;
+  for (uint32_t i = 0; i < segs.count(); ++i) {
+    if (!segments.append(*segs.elementAt(i))) return;
+  }
+  // The table's codes go to its filled figures from the first, which is
+  // no longer one of them.
+  for (uint32_t i = 1; i < g->items.count(); ++i) {
+    if (!items.append(*g->items.elementAt(i))) return;
+  }
+  g->guides = guides;
+  g->vertices = vertices;
+  g->segments = segments;
+  g->items = items;
+  g->flags |= kGeometryShadeFromFirst;
+}
+
 void buildFromTable(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t) {
   Box b{};
   b.w = static_cast<double>(ctx->width());
@@ -425,6 +537,7 @@ void buildFromTable(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t) 
   b.ss = b.w < b.h ? b.w : b.h;
   b.ls = b.w < b.h ? b.h : b.w;
   bool drawingML = ctx->props->isOoxml() || n >= 300;
+  const int32_t bevel = !drawingML && n >= 189 && n <= 200 ? actionButtonBevel(ctx, n) : 0;
   if (drawingML) {
     for (int32_t i = 0; i < t->adjustCount && i < 8; ++i) {
       if (!ctx->given[i]) ctx->adjust[i] = t->adjustDefaults[i];
@@ -450,6 +563,7 @@ void buildFromTable(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t) 
     d.flags |= kGeometryStarVariant;
   }
   LoadPresetDescriptor(ctx, ctx->geometry, d);
+  addActionButtonBevel(ctx, bevel);
   // Both stretch limits: one coordinate unit has the same length on both
   // axes, as the DrawingML formulas expect.
   ctx->geometry->ref5 = 10800;

@@ -20,6 +20,7 @@
 #include "image/KrPictureTarget.h"
 #include "image/PictureCache.h"
 #include "image/PictureDataObjects.h"
+#include "image/PngCodec.h"
 
 namespace {
 
@@ -236,7 +237,15 @@ bool naturalSize(CachedPicture* picture, int32_t* width, int32_t* height) {
   KrImageInfo info;
   if (picture == nullptr || picture->info(&info) == 0) return false;
   if (info.width <= 0 || info.height <= 0) return false;
-  const int32_t dpiX = info.dpiX > 0 ? info.dpiX : 96, dpiY = info.dpiY > 0 ? info.dpiY : 96;
+  int32_t dpiX = info.dpiX > 0 ? info.dpiX : 96, dpiY = info.dpiY > 0 ? info.dpiY : 96;
+  if (info.kind == 3) {
+    // A PNG's resolution is its pHYs chunk's (its header gives none).
+    int32_t size = 0;
+    uint8_t* data = picture->rawData(&size);
+    int32_t x = 0, y = 0;
+    if (PngResolution(data, size, &x, &y)) dpiX = x, dpiY = y;
+    KrFree(data);
+  }
   const int64_t w = int64_t{info.width} * 1440 / dpiX, h = int64_t{info.height} * 1440 / dpiY;
   if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX) return false;
   *width = static_cast<int32_t>(w);

@@ -3,6 +3,8 @@
 // by figure.
 #include "graphics/shape/KrShapePaint.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -175,13 +177,18 @@ void KrShape::applyFill(const ShapeDrawView* view, KrDib* image, KrBrush* brush,
         break;
       }
       if (hooks.decodedImage != nullptr) hooks.decodedImage(owner, target);
-      // A tiled picture repeats at its own size, so it decodes at that size.
+      // A tiled picture repeats at its own size (scaled as the fill says),
+      // so it decodes at that size.
       KrRect decodeRect = fillRect;
       int32_t tileW = 0, tileH = 0;
       if (view != nullptr && format->m_bTiled && hooks.naturalSize != nullptr &&
           hooks.naturalSize(owner, &tileW, &tileH)) {
-        const int32_t w = KrLogToPixel(tileW, view->resX, view->zoom);
-        const int32_t h = KrLogToPixel(tileH, view->resY, view->zoom);
+        const int64_t scaledW = int64_t{tileW} * m_fill.m_nTileScaleX / 100;
+        const int64_t scaledH = int64_t{tileH} * m_fill.m_nTileScaleY / 100;
+        const int32_t w = KrLogToPixel(static_cast<int32_t>(std::min<int64_t>(scaledW, INT32_MAX)),
+                                       view->resX, view->zoom);
+        const int32_t h = KrLogToPixel(static_cast<int32_t>(std::min<int64_t>(scaledH, INT32_MAX)),
+                                       view->resY, view->zoom);
         if (w > 0 && h > 0) decodeRect = KrRect(0, 0, w, h);
       }
       if (!(target->dib() != nullptr && mayReuse)) {

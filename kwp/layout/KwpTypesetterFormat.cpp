@@ -705,11 +705,18 @@ void KwpTypesetter::alignRange(int32_t first, int32_t end, int32_t segX, int32_t
     if (r > right) right = r;
   }
   const int32_t freeSpace = segW - (right - left) - (left - segX);
-  if (freeSpace <= 0) return;
   const int32_t upTo = end == n ? n : end - 1;  // the end position moves with the last range
   auto shiftAll = [&](int32_t d) {
     for (int32_t k = first; k <= upTo; ++k) setPos(k, pos(k) + d);
   };
+  if (freeSpace <= 0) {
+    // On a slide a centred or right-aligned line wider than its area runs
+    // past both edges, or past the left one, as the presentation shows it.
+    if (freeSpace < 0 && doc != nullptr && doc->isPresentation() && !rtlLine && (kind == 1 || kind == 2)) {
+      shiftAll(kind == 1 ? freeSpace : freeSpace / 2);
+    }
+    return;
+  }
   switch (kind) {
     case 1:
       shiftAll(freeSpace);

@@ -147,6 +147,20 @@ void PdfGfx::drawImageObject(PdfObject* ref, PdfStream* str, bool inlineImg) {
     bool invert = MaskInvert(dict, &bad);
     if (bad) return;
     m_out->drawStencilMask(m_state, ref, str, width, height, invert, inlineImg);
+    // A mask filled with a pattern: the pattern paints through it.
+    if (m_state->m_fillColorSpace != nullptr && m_state->m_fillColorSpace->getMode() == csPattern &&
+        m_state->m_fillPattern != nullptr && m_out->clipsImageMaskForPattern(m_state)) {
+      m_maskPatternActive = true;
+      try {
+        fillWithPattern(true);
+      } catch (...) {
+        m_maskPatternActive = false;
+        m_out->endImageMaskClip(m_state);
+        throw;
+      }
+      m_maskPatternActive = false;
+      m_out->endImageMaskClip(m_state);
+    }
   } else {
     PdfColorSpace* cs = nullptr;
     {

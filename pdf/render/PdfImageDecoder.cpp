@@ -65,6 +65,73 @@ struct PickBuffer {
   ~PickBuffer() { PdfMem::free(p); }
 };
 
+// Averages blocks of pixel rows into output rows: every row added sums its
+// samples into the output pixel its column falls in (the row's columns
+// spread evenly over the output's), and `take` gives the means (rounded) of
+// the rows added since the last take. Fine detail made smaller keeps its
+// share of the block, where taking one sample of every block keeps
+// whichever stripe or stroke it hits.
+class BlockAverage {
+ public:
+  BlockAverage() = default;
+  ~BlockAverage() {
+    PdfMem::free(m_sums);
+    PdfMem::free(m_counts);
+    PdfMem::free(m_columns);
+    PdfMem::free(m_out);
+  }
+  BlockAverage(const BlockAverage&) = delete;
+  BlockAverage& operator=(const BlockAverage&) = delete;
+  // Rows of `width` pixels of n samples into `ow` pixels; false (error -1
+  // set) when the sums cannot be had.
+  bool make(int32_t width, int32_t ow, int32_t n) {
+    m_width = width, m_ow = ow, m_n = n;
+    m_sums = static_cast<uint32_t*>(PdfMem::allocArray(int64_t(ow) * n, sizeof(uint32_t)));
+    m_counts = static_cast<uint32_t*>(PdfMem::allocArray(ow, sizeof(uint32_t)));
+    m_columns = static_cast<int32_t*>(PdfMem::allocArray(width, sizeof(int32_t)));
+    m_out = static_cast<uint8_t*>(PdfMem::allocArray(int64_t(ow) * n, 1));
+    if (m_sums == nullptr || m_counts == nullptr || m_columns == nullptr || m_out == nullptr) {
+      PdfSetError(-1);
+      return false;
+    }
+    std::memset(m_sums, 0, size_t(int64_t(ow) * n) * sizeof(uint32_t));
+    std::memset(m_counts, 0, size_t(ow) * sizeof(uint32_t));
+    for (int32_t x = 0; x < width; ++x) {
+      m_columns[x] = int32_t(int64_t(x) * ow / width);
+      ++m_counts[m_columns[x]];
+    }
+    return true;
+  }
+  void add(const uint8_t* line) {
+    for (int32_t x = 0; x < m_width; ++x) {
+      uint32_t* sum = m_sums + int64_t(m_columns[x]) * m_n;
+      const uint8_t* s = line + int64_t(x) * m_n;
+      for (int32_t k = 0; k < m_n; ++k) sum[k] += s[k];
+    }
+    ++m_rows;
+  }
+  // The means of the rows added; the sums start again.
+  const uint8_t* take() {
+    for (int32_t ox = 0; ox < m_ow; ++ox) {
+      const uint32_t count = m_counts[ox] * uint32_t(m_rows);
+      for (int32_t k = 0; k < m_n; ++k) {
+        const int64_t i = int64_t(ox) * m_n + k;
+        m_out[i] = count > 0 ? uint8_t((m_sums[i] + count / 2) / count) : 0;
+        m_sums[i] = 0;
+      }
+    }
+    m_rows = 0;
+    return m_out;
+  }
+
+ private:
+  uint32_t* m_sums = nullptr;    // owned (PdfMem): per output pixel and sample
+  uint32_t* m_counts = nullptr;  // owned: source columns per output pixel
+  int32_t* m_columns = nullptr;  // owned: the output pixel of each source column
+  uint8_t* m_out = nullptr;      // owned
+  int32_t m_width = 0, m_ow = 0, m_n = 1, m_rows = 0;
+};
+
 // Reads the picture's rows from the start and hands every step-th one, with
 // its output row number, to `row`; stops at the last output row, at the
 // stream's end or when the caller asks.
@@ -195,6 +262,53 @@ class RowBatch {
 };
 
 }  // namespace
+
+bool PdfImageDecoder::reduce(const SkiaBitmap& src, int32_t ow, int32_t oh, SkiaBitmap* out) {
+  const SkiaConfig config = src.config();
+  const int32_t n = config == SkiaConfig::argb8888 ? 4
+                    : config == SkiaConfig::rgb565 ? 3
+                    : config == SkiaConfig::a8     ? 1
+                                                   : 0;
+  const int32_t w = src.width(), h = src.height();
+  if (n == 0 || src.isEmpty() || ow < 1 || oh < 1 || ow > w || oh > h) return false;
+  if (!out->allocPixels(config, ow, oh, PdfBitmap::maxBytes())) {
+    PdfSetError(-1);
+    return false;
+  }
+  BlockAverage average;
+  PickBuffer rgb;
+  if (!average.make(w, ow, n) || (n == 3 && !rgb.make(w, 3, 1, true))) return false;
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* line = src.row(y);
+    if (n == 3) {
+      // 5-6-5 pixels average as 8-bit channels.
+      const uint16_t* p = reinterpret_cast<const uint16_t*>(line);
+      for (int32_t x = 0; x < w; ++x) {
+        const uint32_t v = p[x], r5 = (v >> 11) & 31, g6 = (v >> 5) & 63, b5 = v & 31;
+        uint8_t* c = rgb.p + int64_t(x) * 3;
+        c[0] = uint8_t((r5 << 3) | (r5 >> 2));
+        c[1] = uint8_t((g6 << 2) | (g6 >> 4));
+        c[2] = uint8_t((b5 << 3) | (b5 >> 2));
+      }
+      line = rgb.p;
+    }
+    average.add(line);
+    // Output row oy takes the rows y with y × oh / h = oy.
+    const int32_t oy = int32_t(int64_t(y) * oh / h);
+    if (y + 1 < h && int32_t(int64_t(y + 1) * oh / h) == oy) continue;
+    const uint8_t* mean = average.take();
+    if (n == 3) {
+      uint16_t* dst = reinterpret_cast<uint16_t*>(out->row(oy));
+      for (int32_t x = 0; x < ow; ++x) {
+        const uint8_t* c = mean + int64_t(x) * 3;
+        dst[x] = krskia::SkiaPack565(c[0], c[1], c[2]);
+      }
+    } else {
+      std::memcpy(out->row(oy), mean, size_t(ow) * n);
+    }
+  }
+  return true;
+}
 
 int32_t PdfImageDecoder::fitStep(int32_t width, int32_t height, int32_t bytesPerPixel,
                                  int32_t step) {

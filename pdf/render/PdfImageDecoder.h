@@ -48,6 +48,11 @@ struct PdfImageDecoder {
   // Soft mask (grey samples through its map) to A8.
   static bool decodeSoftMask(PdfStream* str, int32_t width, int32_t height, PdfImageColorMap* map,
                              krskia::SkiaBitmap* out);
+  // `src` (ARGB_8888, RGB 5-6-5 or A8) made ow × oh (no larger) by
+  // averaging: each output pixel is the mean of the block of source pixels
+  // it covers, the rows and columns spread evenly over the output's.
+  static bool reduce(const krskia::SkiaBitmap& src, int32_t ow, int32_t oh,
+                     krskia::SkiaBitmap* out);
   // Multiplies the colour bitmap by the mask, the mask stretched to its size.
   static void applyAlpha(krskia::SkiaBitmap* image, const krskia::SkiaBitmap& mask);
   // Un-premultiplies a soft-masked image against its matte colour first.

@@ -1,5 +1,9 @@
 #include "pdf/render/PdfImageItem.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "pdf/render/PdfImageDecoder.h"
 #include "pdf/render/PdfRenderContext.h"
 #include "skia/SkiaCanvas.h"
 
@@ -39,6 +43,23 @@ void PdfImageItem::draw(const PdfRenderContext& ctx) const {
   }
   uint32_t rgb = colour & 0xFFFFFF;
   uint32_t argb = 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
-  canvas->drawBitmap(m_bitmap, toPage, alpha, argb, isGrey);
+  // Filtered: a picture drawn smaller than its pixels is averaged down to
+  // the device pixels it covers first, so that each device pixel shows the
+  // mean of the pixels under it rather than the one under its centre.
+  const SkiaMatrix toDevice = canvas->matrix().after(toPage);
+  const int32_t bw = m_bitmap.width(), bh = m_bitmap.height();
+  auto across = [](double a, double b, int32_t n) {
+    const double d = std::hypot(a, b) * n;  // device pixels along the picture's row or column
+    return std::isfinite(d) && d < n - 0.5 ? std::max(1, int32_t(std::lround(d))) : n;
+  };
+  const int32_t ow = across(toDevice.a, toDevice.b, bw), oh = across(toDevice.c, toDevice.d, bh);
+  SkiaBitmap reduced;
+  if ((ow < bw || oh < bh) && PdfImageDecoder::reduce(m_bitmap, ow, oh, &reduced)) {
+    const SkiaMatrix toReduced =
+        toPage.after(SkiaMatrix::scale(double(bw) / ow, double(bh) / oh));
+    canvas->drawBitmap(reduced, toReduced, alpha, argb, isGrey);
+  } else {
+    canvas->drawBitmap(m_bitmap, toPage, alpha, argb, isGrey);
+  }
   canvas->restore();
 }

@@ -290,7 +290,10 @@ void PdfSkiaOutputDevice::drawStencilMask(PdfGfxState* state, PdfObject* ref, Pd
     const SkiaBitmap& b = item->bitmap();
     item->toPage = UnitToPage(state->m_ctm, b.width(), b.height());
   }
-  if (stackMask(item, state)) return;  // `hold` frees the merged-in item
+  // A stencil a pattern fills stays an item of its own: it becomes the
+  // pattern's mask.
+  const bool patterned = cs != nullptr && cs->getMode() == csPattern;
+  if (!patterned && stackMask(item, state)) return;  // `hold` frees the merged-in item
   hold.p = nullptr;
   finishImageItem(item, state);
 }

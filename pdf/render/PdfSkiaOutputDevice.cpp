@@ -13,6 +13,7 @@
 #include "pdf/render/PdfGlyphStore.h"
 #include "pdf/render/PdfGradient.h"
 #include "pdf/render/PdfGroupItem.h"
+#include "pdf/render/PdfImageItem.h"
 #include "pdf/render/PdfRenderContext.h"
 #include "pdf/render/PdfSoftMask.h"
 
@@ -76,6 +77,42 @@ void PdfSkiaOutputDevice::setFlag(uint32_t flag, bool on) {
 bool PdfSkiaOutputDevice::clipsTextForPattern(PdfGfxState* state) {
   return state->m_fillColorSpace != nullptr && state->m_fillColorSpace->getMode() == csPattern;
 }
+
+bool PdfSkiaOutputDevice::clipsImageMaskForPattern(PdfGfxState* state) {
+  // The stencil just drawn becomes an alpha mask over the pattern's items
+  // (a mask already in force keeps the stencil as it was drawn).
+  if (!clipsTextForPattern(state) || m_state == nullptr || m_state->softMask != nullptr ||
+      m_pageList.size() == 0) {
+    return false;
+  }
+  PdfDisplayItem* last = m_pageList[m_pageList.size() - 1];
+  if (last->kind() != 1 || !static_cast<PdfImageItem*>(last)->isStencil) return false;
+  PdfSoftMask* mask = new PdfSoftMask();
+  if (mask == nullptr) {
+    PdfSetError(-1);
+    return false;
+  }
+  mask->alpha = true;
+  try {
+    mask->items.add(last);
+  } catch (const std::bad_alloc&) {
+    PdfSetError(-1);
+    PdfSoftMask::release(mask);
+    return false;
+  }
+  ++last->refCount;  // the mask's reference
+  m_pageList.remove_last();
+  saveState(state);
+  if (m_state->previous == nullptr) {
+    PdfSoftMask::release(mask);
+    return false;
+  }
+  PdfSoftMask::release(m_state->softMask);
+  m_state->softMask = mask;
+  return true;
+}
+
+void PdfSkiaOutputDevice::endImageMaskClip(PdfGfxState* state) { restoreState(state); }
 
 void PdfSkiaOutputDevice::beginTransparencyGroup(PdfGfxState* state, const float* box,
                                                  PdfColorSpace* blendingColorSpace, bool isolated,

@@ -33,7 +33,10 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
   bool drawsCharsSeparately() override { return true; }
   bool reservedQueryB() override { return false; }
   bool clipsTextForPattern(PdfGfxState* state) override;
-  bool clipsImageMaskForPattern(PdfGfxState* state) override { return clipsTextForPattern(state); }
+  // An image mask filled with a pattern: the stencil just drawn leaves the
+  // page and masks what the pattern paints until endImageMaskClip.
+  bool clipsImageMaskForPattern(PdfGfxState* state) override;
+  void endImageMaskClip(PdfGfxState* state) override;
 
   void startPage(int32_t pageNum, PdfGfxState* state) override;
   void endPage() override;

@@ -611,11 +611,14 @@ void PdfTextItem::drawType3Masks(SkiaCanvas* canvas, double z, uint32_t argb,
     if (bm == nullptr) continue;
     SkiaMatrix toPage = type3Place(i).after(toRecord);  // stencil pixels -> page pixels
     SkiaMatrix toView = SkiaMatrix::scale(z, z).after(toPage);
-    // Upright glyphs are resampled to the pixels they cover (kept per
-    // code for the size); turned ones are drawn from the stencil itself.
-    const double tiny = 1e-6 * (std::fabs(toView.a) + std::fabs(toView.d));
-    double sw = std::fabs(toView.a) * bm->width(), sh = std::fabs(toView.d) * bm->height();
-    if (std::fabs(toView.b) <= tiny && std::fabs(toView.c) <= tiny && sw < 4096 && sh < 4096) {
+    // The stencil is resampled to the pixels it covers along its own axes,
+    // each pixel the average of the stencil's under it (kept per code for
+    // the size), and drawn from there, upright or turned: drawn straight
+    // from a larger stencil, a turned glyph keeps only scattered samples of
+    // its strokes.
+    const double sw = std::hypot(toView.a, toView.b) * bm->width();
+    const double sh = std::hypot(toView.c, toView.d) * bm->height();
+    if (sw < 4096 && sh < 4096) {
       int32_t w = int32_t(std::lround(sw)), h = int32_t(std::lround(sh));
       if (w < 1) w = 1;
       if (h < 1) h = 1;

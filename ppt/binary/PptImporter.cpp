@@ -23,6 +23,7 @@
 #include "storage/OlePropertySet.h"
 #include "storage/PptRc4CryptoApi.h"
 #include "ppt/binary/PptAnimationList.h"
+#include "ppt/binary/PptColor.h"
 #include "ppt/binary/PptDeferredPicture.h"
 #include "ppt/binary/PptHeadersFooters.h"
 #include "ppt/binary/PptOleObject.h"
@@ -342,6 +343,10 @@ struct PptImporter::ShapeContext {
   // Set while a slide takes the date, slide-number and footer placeholders
   // of its master: only those the headers and footers show are read.
   const PptHeadersFooters* footers = nullptr;
+  // Set while a slide takes its master's own text shapes that show the
+  // slide number (a slide-number field in their text): each slide shows its
+  // own number, so the master page leaves them out.
+  bool numbered = false;
   // Group space to master units of the page: x' = ox + sx * x.
   double sx = 1, sy = 1, ox = 0, oy = 0;
   bool topLevel = true;
@@ -1045,17 +1050,8 @@ QbShadow PptImporter::shadowOf(const PptPropertyTable& props, const uint32_t* sc
 
 uint32_t PptImporter::shadowColourOf(uint32_t v, const uint32_t* scheme, uint32_t base) const {
   if ((v & 0x10000000) == 0) return colourOf(v, scheme, 2);
-  // A colour derived from the shape's fill: lightened (second byte 2) or
-  // darkened by the amount in the third byte.
-  const uint32_t amount = (v >> 16) & 0xFF;
-  const bool lighten = ((v >> 8) & 0xFF) == 2;
-  uint32_t out = 0;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const uint32_t c = (base >> shift) & 0xFF;
-    const uint32_t d = lighten ? 255 - (255 - c) * amount / 255 : c * amount / 255;
-    out |= (d & 0xFF) << shift;
-  }
-  return out;
+  // A colour derived from the shape's fill.
+  return PptDerivedColour(v, base);
 }
 
 uint32_t PptImporter::colourOf(uint32_t v, const uint32_t* scheme, uint32_t fallbackIndex) const {
@@ -1286,6 +1282,13 @@ void takeTextAtom(const PptBytes& doc, const PptRecordHeader& h, ShapeText* out)
   }
 }
 
+// Whether a shape's own text box holds a slide-number field.
+bool hasSlideNumberField(const PptBytes& doc, PptRecordIndex& shape) {
+  const PptRecordHeader* box = shape.find(kPptClientTextbox, 0);
+  PptRecordIndex bi;
+  return box != nullptr && bi.build(doc, box->position) && bi.find(kPptSlideNumberMCAtom, 0) != nullptr;
+}
+
 // Replaces the field marks at the positions by their texts.
 void fillFields(std::vector<SlideParagraph>* paras, std::vector<std::pair<uint32_t, std::u16string>> fields) {
   if (fields.empty()) return;
@@ -1366,6 +1369,12 @@ std::unique_ptr<SlidePageRecord> PptImporter::buildRecord(const SlideEntry& entr
       PptRecordIndex masterIndex = master->index;
       readDrawing(fx, masterIndex, false);
     }
+    if (record->showMasterShapes) {
+      ShapeContext nx = cx;
+      nx.numbered = true;
+      PptRecordIndex masterIndex = master->index;
+      readDrawing(nx, masterIndex, false);
+    }
   }
   readDrawing(cx, info.index, ownBackground);
   if (!ownBackground) record->background = QbFill();
@@ -1381,7 +1390,8 @@ void PptImporter::readDrawing(ShapeContext& cx, PptRecordIndex& page, bool backg
   if (dg == nullptr || !dgIndex.build(m_doc, dg->position)) return;
   // The drawing's connector rules first: the shapes read below find theirs
   // (a master's, read for its footers, stay the master's).
-  const PptRecordHeader* solver = cx.footers == nullptr ? dgIndex.find(kPptSolverContainer, 0) : nullptr;
+  const PptRecordHeader* solver =
+      cx.footers == nullptr && !cx.numbered ? dgIndex.find(kPptSolverContainer, 0) : nullptr;
   if (solver != nullptr) {
     PptRecordIndex rules;
     if (rules.build(m_doc, solver->position)) {
@@ -1586,6 +1596,9 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
   }
   const bool background = (flags & kFlagBackground) != 0;
   if (!background && !placed) return;
+  // A master's own text showing the slide number is drawn with each slide.
+  const bool numbered = placeholder == 0 && !background && hasSlideNumberField(m_doc, index);
+  if (cx.numbered ? !numbered : numbered && cx.pageKind == SlidePageRecord::kMaster) return;
   if (cx.footers != nullptr ? !cx.footers->shows(placeholder)
                             : placeholder != 0 && cx.pageKind != SlidePageRecord::kSlide &&
                                   !(cx.pageKind == SlidePageRecord::kNotes && placeholder == 12)) {
@@ -1598,7 +1611,11 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
   if (filled) {
     const uint32_t fillType = propValue(&props, kPropFillType, 0);
     const uint32_t colour = colourOf(propValue(&props, kPropFillColour, 0xFFFFFF), cx.scheme, 4);
-    const uint32_t back = colourOf(propValue(&props, kPropFillBackColour, 0xFFFFFF), cx.scheme, 0);
+    // A back colour derived from the fill colour (a system index with an
+    // operation: a gradient from the colour to a darker or lighter one).
+    const uint32_t backValue = propValue(&props, kPropFillBackColour, 0xFFFFFF);
+    const uint32_t back = (backValue & 0x18000000) == 0x10000000 ? PptDerivedColour(backValue, colour)
+                                                                   : colourOf(backValue, cx.scheme, 0);
     fill.colour = colour;
     fill.colour2 = back;
     const uint32_t opacity = propValue(&props, kPropFillOpacity, 0x10000);
@@ -1947,7 +1964,8 @@ std::u16string complexText(const PptPropertyTable& props, uint16_t id) {
 void PptImporter::applyWordArt(const PptPropertyTable& props, QbShape* shape) const {
   // WordArt: its text drawn along a text path. The text is kept as the
   // shape's own text, centred, in the WordArt's face and size and the
-  // colour of its fill (the page builder makes the text path from it); the
+  // colour of its fill (the page builder makes the text path from it, and
+  // a gradient, pattern or picture fill stays the glyphs' fill); the
   // outline is not drawn.
   // The text style bytes: bold, italic and underline from their own
   // properties, strike-through and the use bits from the text booleans.
@@ -1997,7 +2015,8 @@ void PptImporter::applyWordArt(const PptPropertyTable& props, QbShape* shape) co
   para.runs.push_back(run);
   para.endRun = run;
   shape->paragraphs.push_back(para);
-  shape->fill = QbFill();
+  // A gradient, pattern or picture fill stays for the glyphs to take.
+  if (shape->fill.kind != 2 && shape->fill.kind != 3 && shape->fill.kind != 4) shape->fill = QbFill();
   shape->line.visible = false;
   shape->customGeometry = false;
   shape->vertices.clear();

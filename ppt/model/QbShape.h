@@ -33,6 +33,7 @@ struct SlideTextRun {
   bool italic = false;
   bool underline = false;
   bool strike = false;
+  int32_t caps = 0;      // 0 as typed, 1 all capitals, 2 small capitals
   int32_t baseline = 0;  // thousandths of a percent: > 0 superscript, < 0 subscript
   uint32_t colour = 0x000000;
   uint32_t highlight = kQbNoColour;  // the colour marking the run's text, none when unset
@@ -95,6 +96,8 @@ struct QbFill {
   int32_t alpha = 255;
   std::string pictureTarget;  // the package part of a picture fill
   bool tile = false;          // the picture repeats at its own size
+  int32_t tileScaleX = 100;   // a tile's size in percent of the picture's, across
+  int32_t tileScaleY = 100;   // and down
   // A pattern fill: the hatch pattern 1 to 54, drawn in colour on colour2.
   int32_t pattern = 0;
   // A binary presentation's background gradient: its style (1 horizontal,
@@ -229,6 +232,9 @@ class QbShape {
   int32_t anchor = 0;                      // 0 top, 1 middle, 2 bottom
   bool wrap = true;
   bool growsWithText = false;  // the box fits its text (spAutoFit)
+  // The text is set in a box of its own (a diagram drawing's txXfrm), not
+  // in the outline's text rectangle.
+  bool ownTextBox = false;
   bool vertical = false;
   // Pictures.
   std::string pictureTarget;  // the image part in the package

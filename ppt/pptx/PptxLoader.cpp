@@ -1,18 +1,24 @@
 #include "ppt/pptx/PptxLoader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <new>
 
 #include "common/KrMath.h"
 #include "common/KrString.h"
+#include "graphics/KrGradient.h"
 #include "equation/OmmlMarkup.h"
 #include "kwp/base/KwpPenStroke.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "officex/docx/DmlColor.h"
 #include "officex/docx/DmlChartTheme.h"
+#include "officex/docx/DmlTable.h"
 #include "officex/docx/DmlTheme.h"
+#include "officex/docx/DocxDrawing.h"
+#include "officex/drawingml/diagram/DgmDiagram.h"
 #include "ppt/model/SlideMediaObject.h"
 #include "ppt/model/SlidePlaceholder.h"
 #include "ppt/model/SlideTable.h"
@@ -645,6 +651,36 @@ PptxLoader::LayoutInfo* PptxLoader::layoutOfSlide(const std::string& /*slideRel*
 // ---- text ----------------------------------------------------------------
 namespace {
 
+// The one colour text filled with a gradient is set in: the gradient's
+// representative colour (its middle stop, or the mean of its middle two).
+bool gradientTextColour(const PptxXmlNode* grad,
+                        const std::function<bool(const PptxXmlNode*, uint32_t*)>& colour,
+                        uint32_t* out) {
+  const PptxXmlNode* list = grad != nullptr ? grad->child("gsLst") : nullptr;
+  if (list == nullptr) return false;
+  std::vector<KrGradientStop> stops;
+  for (const auto& gs : list->children) {
+    uint32_t c;
+    if (gs->name != "gs" || !colour(gs.get(), &c)) continue;
+    const int32_t position = clampInt(gs->attrInt("pos", 0) / 1000, 0, 100);
+    stops.push_back(KrGradientStop{c & 0xFFFFFF, static_cast<uint8_t>(position), 0, 0, 0});
+  }
+  std::stable_sort(stops.begin(), stops.end(), [](const KrGradientStop& a, const KrGradientStop& b) {
+    return a.position < b.position;
+  });
+  if (stops.empty()) return false;
+  if (stops.size() == 1) {
+    *out = stops.front().color;
+    return true;
+  }
+  KrGradient gradient;
+  if (!gradient.set(1, 1, stops.data(), static_cast<int32_t>(stops.size()), nullptr, nullptr)) return false;
+  uint8_t r, g, b, alpha;
+  gradient.representativeColor(&r, &g, &b, &alpha);
+  *out = static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b) << 16;
+  return true;
+}
+
 void applyRunPropsImpl(const PptxXmlNode* rPr, const std::function<bool(const PptxXmlNode*, uint32_t*)>& colour,
                        SlideTextRun* run) {
   if (rPr == nullptr) return;
@@ -654,9 +690,14 @@ void applyRunPropsImpl(const PptxXmlNode* rPr, const std::function<bool(const Pp
   if (rPr->attr("i") != nullptr) run->italic = rPr->attrBool("i", false);
   if (const char* u = rPr->attr("u")) run->underline = std::strcmp(u, "none") != 0;
   if (const char* s = rPr->attr("strike")) run->strike = std::strcmp(s, "noStrike") != 0;
+  if (const char* c = rPr->attr("cap")) run->caps = std::strcmp(c, "all") == 0 ? 1 : std::strcmp(c, "small") == 0 ? 2 : 0;
   if (rPr->attr("baseline") != nullptr) run->baseline = static_cast<int32_t>(rPr->attrInt("baseline", 0));
   uint32_t c;
-  if (colour(rPr->child("solidFill"), &c)) run->colour = c;
+  if (colour(rPr->child("solidFill"), &c)) {
+    run->colour = c;
+  } else if (gradientTextColour(rPr->child("gradFill"), colour, &c)) {
+    run->colour = c;
+  }
   if (colour(rPr->child("highlight"), &c)) run->highlight = c;
   if (const PptxXmlNode* latin = rPr->child("latin")) {
     if (const char* face = latin->attr("typeface")) run->latinFont = face;
@@ -1022,11 +1063,61 @@ const PptxXmlNode* findBelow(const PptxXmlNode* node, const char* localName) {
   return nullptr;
 }
 
+// A laid-out diagram shape tree as the slide reader's tree.
+std::unique_ptr<PptxXmlNode> treeOf(const DocxDrawingNode& n, int32_t depth) {
+  auto out = std::make_unique<PptxXmlNode>();
+  const std::string& q = n.node.name;
+  const size_t colon = q.find(':');
+  out->prefix = colon == std::string::npos ? std::string() : q.substr(0, colon);
+  out->name = colon == std::string::npos ? q : q.substr(colon + 1);
+  out->attributes = n.node.attributes;
+  out->text = n.text;
+  if (depth < PptxXmlNode::kMaxDepth) {
+    for (const auto& c : n.children) {
+      if (c != nullptr) out->children.push_back(treeOf(*c, depth + 1));
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+std::unique_ptr<PptxXmlNode> PptxLoader::layOutDiagram(const PptxXmlNode* relIds, const std::string& dataPart,
+                                                      const PptxXmlNode* frameExt, const Context& cx) {
+  const char* lo = relIds->attrQualified("r:lo");
+  const char* qs = relIds->attrQualified("r:qs");
+  const char* cs = relIds->attrQualified("r:cs");
+  if (lo == nullptr || qs == nullptr || cs == nullptr || frameExt == nullptr || m_pPackage == nullptr) return nullptr;
+  const std::string parts[3] = {targetOf(cx.part, lo), targetOf(cx.part, qs), targetOf(cx.part, cs)};
+  for (const std::string& p : parts) {
+    if (p.empty()) return nullptr;
+  }
+  const int64_t w = frameExt->attrInt("cx", 0), h = frameExt->attrInt("cy", 0);
+  if (w <= 0 || h <= 0 || w > 51206400 || h > 51206400) return nullptr;
+  try {
+    DgmDiagram diagram(w, h);
+    // The four parts in order: data, layout, quick style, colours.
+    if (!m_pPackage->readPart(dataPart.c_str(), XmlHandlerBinding{diagram.data(), 0, 0}, false) ||
+        !m_pPackage->readPart(parts[0].c_str(), XmlHandlerBinding{diagram.layout(), 0, 0}, false) ||
+        !m_pPackage->readPart(parts[1].c_str(), XmlHandlerBinding{diagram.styles(), 0, 0}, false) ||
+        !m_pPackage->readPart(parts[2].c_str(), XmlHandlerBinding{diagram.colours(), 0, 0}, false)) {
+      return nullptr;
+    }
+    std::unique_ptr<DmlTextMeasure> measure = DmlMakeFontMeasure(cx.theme);
+    if (!diagram.build(cx.theme, measure.get()) || diagram.shapeCount() == 0 || diagram.shapes() == nullptr) {
+      return nullptr;
+    }
+    return treeOf(*diagram.shapes(), 0);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
 
 std::unique_ptr<QbGroup> PptxLoader::convertDiagram(const PptxXmlNode* frame, Context& cx, int32_t depth) {
   // A diagram shows through the drawing its producer saved with it: the data
-  // part names the drawing, whose shapes sit relative to the frame.
+  // part names the drawing, whose shapes sit relative to the frame. Without
+  // one, the diagram is laid out from its data, layout, style and colour
+  // parts.
   const PptxXmlNode* data = frame->path("graphic/graphicData");
   const char* uri = data != nullptr ? data->attr("uri") : nullptr;
   if (uri == nullptr || std::strstr(uri, "/diagram") == nullptr) return nullptr;
@@ -1039,14 +1130,18 @@ std::unique_ptr<QbGroup> PptxLoader::convertDiagram(const PptxXmlNode* frame, Co
   std::unique_ptr<PptxXmlNode> model = dataPart.empty() ? nullptr : PptxXmlNode::parsePart(m_pPackage, dataPart.c_str());
   const PptxXmlNode* ext = findBelow(model.get(), "dataModelExt");
   const char* drawingRel = ext != nullptr ? ext->attr("relId") : nullptr;
-  if (drawingRel == nullptr) return nullptr;
-  const std::string drawingPart = targetOf(cx.part, drawingRel);
+  const std::string drawingPart = drawingRel != nullptr ? targetOf(cx.part, drawingRel) : std::string();
   std::unique_ptr<PptxXmlNode> drawing =
       drawingPart.empty() ? nullptr : PptxXmlNode::parsePart(m_pPackage, drawingPart.c_str());
   const PptxXmlNode* tree = drawing != nullptr ? drawing->child("spTree") : nullptr;
+  std::unique_ptr<PptxXmlNode> laidOut;
+  if (tree == nullptr && model != nullptr) {
+    laidOut = layOutDiagram(ids, dataPart, xfrm->child("ext"), cx);
+    tree = laidOut.get();
+  }
   if (tree == nullptr) return nullptr;
   Context inner = cx;
-  inner.part = drawingPart;
+  inner.part = laidOut != nullptr ? cx.part : drawingPart;
   inner.offX = cx.offX + cx.scaleX * static_cast<double>(off->attrInt("x", 0));
   inner.offY = cx.offY + cx.scaleY * static_cast<double>(off->attrInt("y", 0));
   auto group = std::make_unique<QbGroup>();
@@ -1734,7 +1829,13 @@ bool PptxLoader::readPictureFill(const PptxXmlNode* blipFill, const Context& cx,
   if (blip == nullptr) return false;
   out->kind = 4;
   out->pictureTarget = imageOf(cx.part, blip);
-  out->tile = blipFill->child("tile") != nullptr;
+  const PptxXmlNode* tile = blipFill->child("tile");
+  out->tile = tile != nullptr;
+  if (tile != nullptr) {
+    // sx and sy: thousandths of a percent of the picture's size.
+    out->tileScaleX = static_cast<int32_t>(std::clamp<int64_t>(tile->attrInt("sx", 100000) / 1000, 1, 10000));
+    out->tileScaleY = static_cast<int32_t>(std::clamp<int64_t>(tile->attrInt("sy", 100000) / 1000, 1, 10000));
+  }
   if (const PptxXmlNode* opacity = blip->child("alphaModFix")) {
     const int64_t amount = std::clamp<int64_t>(opacity->attrInt("amt", 100000), 0, 100000);
     out->alpha = static_cast<int32_t>((amount * 255 + 50000) / 100000);
@@ -2056,6 +2157,9 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
     }
     if (const PptxXmlNode* fit = body->child("normAutofit")) {
       shape->fontScale = clampInt(fit->attrInt("fontScale", 100000), 1000, 100000);
+    } else if (body->child("noAutofit") != nullptr || body->child("spAutoFit") != nullptr) {
+      // Text that is not shrunk keeps its sizes, whatever a layout said.
+      shape->fontScale = 100000;
     }
   }
   if (txBody == nullptr) return shape;
@@ -2065,6 +2169,7 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
   const PptxXmlNode* txXfrm = sp->child("txXfrm");
   const PptxXmlNode* txOff = txXfrm != nullptr ? txXfrm->child("off") : nullptr;
   const PptxXmlNode* txExt = txXfrm != nullptr ? txXfrm->child("ext") : nullptr;
+  if (txOff != nullptr && txExt != nullptr) shape->ownTextBox = true;
   if (txOff != nullptr && txExt != nullptr && shape->rotation == 0 && !inherited) {
     const int64_t tw = txExt->attrInt("cx", 0), th = txExt->attrInt("cy", 0);
     if (tw > 0 && th > 0 && tw <= 0x7FFFFFFFLL * 64 && th <= 0x7FFFFFFFLL * 64) {
@@ -2096,14 +2201,60 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
   styles.push_back(txBody->child("lstStyle"));
 
   uint32_t fontRefColour = kQbNoColour;
+  std::string fontRefFace;
   if (style != nullptr) {
     if (const PptxXmlNode* ref = style->child("fontRef")) {
       uint32_t fc;
       if (cx.colour(ref, &fc)) fontRefColour = fc;
+      // The theme's major or minor face.
+      const char* idx = ref->attr("idx");
+      if (idx != nullptr && std::strcmp(idx, "major") == 0) fontRefFace = "+mj-lt";
+      if (idx != nullptr && std::strcmp(idx, "minor") == 0) fontRefFace = "+mn-lt";
     }
   }
-  convertText(txBody, styles, cx, fontRefColour, nullptr, shape.get());
+  convertText(txBody, styles, cx, fontRefColour, nullptr, shape.get(), fontRefFace);
+  convertWordArt(txBody, cx, shape.get());
   return shape;
+}
+
+void PptxLoader::convertWordArt(const PptxXmlNode* txBody, const Context& cx, QbShape* shape) {
+  // A text warp preset of the shape's own body makes it WordArt: its text
+  // drawn along the preset's path, filled and outlined as its first run
+  // with text says (its own fill and line are not drawn).
+  const PptxXmlNode* warp = txBody->path("bodyPr/prstTxWarp");
+  const char* prst = warp != nullptr ? warp->attr("prst") : nullptr;
+  if (prst == nullptr) return;
+  const int32_t number = PresetNumberFromName(prst);
+  if (number < 136 || number > 175) return;
+  const PptxXmlNode* rPr = nullptr;
+  bool text = false;
+  for (const auto& p : txBody->children) {
+    if (p->name != "p") continue;
+    for (const auto& r : p->children) {
+      const PptxXmlNode* t = r->name == "r" ? r->child("t") : nullptr;
+      if (t == nullptr || t->text.empty()) continue;
+      rPr = r->child("rPr");
+      text = true;
+      break;
+    }
+    if (text) break;
+  }
+  if (!text) return;
+  shape->wordArt.textEffect = number;
+  shape->fill = QbFill();
+  shape->line = QbLine();
+  shape->line.visible = false;
+  if (rPr == nullptr) return;
+  for (const auto& f : rPr->children) {
+    QbFill fill;
+    if (applyFill(f.get(), cx, kQbNoColour, &fill)) {
+      shape->fill = fill;
+      break;
+    }
+  }
+  if (const PptxXmlNode* ln = rPr->child("ln")) {
+    if (ln->child("noFill") == nullptr && ln->child("solidFill") != nullptr) applyLine(ln, cx, kQbNoColour, &shape->line);
+  }
 }
 
 namespace {
@@ -2144,7 +2295,8 @@ std::shared_ptr<OmmlEquation> equationOf(const PptxXmlNode* m) {
 }  // namespace
 
 void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const PptxXmlNode*>& styles, Context& cx,
-                             uint32_t fontRefColour, const TextOverride* cell, QbShape* shape) {
+                             uint32_t fontRefColour, const TextOverride* cell, QbShape* shape,
+                             const std::string& fontRefFace) {
   const Context* ctx = &cx;
   auto colour = [ctx](const PptxXmlNode* holder, uint32_t* out) { return ctx->colour(holder, out); };
   int32_t autoNumber[10] = {};
@@ -2159,16 +2311,18 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
     SlideTextRun defaults;
     const std::string levelName = "lvl" + std::to_string(level + 1) + "pPr";
     for (size_t i = 0; i < styles.size(); ++i) {
-      // The shape style's font colour comes above the inherited levels
-      // (master, layout, presentation) and under the shape's own list style,
-      // the last one given.
+      // The shape style's font colour and face come above the inherited
+      // levels (master, layout, presentation) and under the shape's own list
+      // style, the last one given.
       if (i + 1 == styles.size() && fontRefColour != kQbNoColour) defaults.colour = fontRefColour;
+      if (i + 1 == styles.size() && !fontRefFace.empty()) defaults.latinFont = fontRefFace;
       const PptxXmlNode* s = styles[i];
       if (s == nullptr) continue;
       if (level == 0) applyParaProps(s->child("defPPr"), colour, &para, &bullet, &defaults);
       applyParaProps(s->child(levelName.c_str()), colour, &para, &bullet, &defaults);
     }
     if (styles.empty() && fontRefColour != kQbNoColour) defaults.colour = fontRefColour;
+    if (styles.empty() && !fontRefFace.empty()) defaults.latinFont = fontRefFace;
     if (cell != nullptr) {
       // A table style's text properties for the cell, under the paragraph's
       // and runs' own.
@@ -2231,6 +2385,11 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
     }
     para.endRun = defaults;
     applyRunPropsImpl(pn->child("endParaRPr"), colour, &para.endRun);
+    const PptxXmlNode* endPr = pn->child("endParaRPr");
+    if (shape->fontScale != 100000 && endPr != nullptr && endPr->attr("sz") != nullptr) {
+      // The paragraph's own end size shrinks with its runs.
+      para.endRun.size = static_cast<int32_t>(static_cast<int64_t>(para.endRun.size) * shape->fontScale / 100000);
+    }
     // A paragraph end whose fill comes after its fonts (out of the schema's
     // order) makes the shape's frame a highlighted one.
     if (const PptxXmlNode* end = pn->child("endParaRPr")) {
@@ -2286,6 +2445,27 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
   }
 }
 
+const DmlTheme* PptxLoader::mappedTheme(MasterInfo* master, const PptxXmlNode* mapping) {
+  static const char* const kNames[4] = {"tx1", "bg1", "tx2", "bg2"};
+  std::string key = master->part;
+  int32_t slots[4];
+  for (int i = 0; i < 4; ++i) {
+    slots[i] = DmlTheme::slotOf(mapping->attr(kNames[i]));
+    key += "|" + std::to_string(slots[i]);
+  }
+  auto found = m_mappedThemes.find(key);
+  if (found != m_mappedThemes.end()) return found->second.get();
+  auto theme = std::make_unique<DmlTheme>();
+  if (!master->relId.empty()) {
+    XmlHandlerBinding binding = {theme.get(), 0, 0};
+    m_pPackage->readDrawingTheme(binding, master->relId.c_str());
+  }
+  theme->setMapping(slots[0], slots[1], slots[2], slots[3]);
+  const DmlTheme* out = theme.get();
+  m_mappedThemes[key] = std::move(theme);
+  return out;
+}
+
 void PptxLoader::fillRecord(SlidePageRecord* record, const std::string& part, const PptxXmlNode* root,
                             const LayoutInfo* layout, MasterInfo* master) {
   record->width = m_nSlideW;
@@ -2295,6 +2475,13 @@ void PptxLoader::fillRecord(SlidePageRecord* record, const std::string& part, co
   cx.layout = record->kind == SlidePageRecord::kSlide && layout != nullptr ? layout->tree.get() : nullptr;
   cx.master = master != nullptr ? master->tree.get() : nullptr;
   cx.theme = master != nullptr ? master->theme.get() : nullptr;
+  // A page's colour-map override, or for a slide its layout's, maps the
+  // theme's colours for the page in place of the master's map.
+  const PptxXmlNode* mapping = root != nullptr ? root->path("clrMapOvr/overrideClrMapping") : nullptr;
+  if (mapping == nullptr && record->kind == SlidePageRecord::kSlide && layout != nullptr && layout->tree != nullptr) {
+    mapping = layout->tree->path("clrMapOvr/overrideClrMapping");
+  }
+  if (mapping != nullptr && master != nullptr) cx.theme = mappedTheme(master, mapping);
   cx.defaultTextStyle = m_presentation->child("defaultTextStyle");
   cx.pageKind = record->kind;
   if (master != nullptr) {
@@ -2329,6 +2516,9 @@ void PptxLoader::fillRecord(SlidePageRecord* record, const std::string& part, co
     from.part = *parent.second;
     readBackground(parent.first->child("cSld"), from, &cx.pageBackground);
   }
+  // Under a colour-map override the inherited background takes the page's
+  // colours: the page shows it as its own.
+  if (mapping != nullptr && record->background.kind == 0) record->background = cx.pageBackground;
   convertTree(cSld != nullptr ? cSld->child("spTree") : nullptr, cx, record);
   if (record->kind == SlidePageRecord::kSlide) addLegacyPictures(cx, record);
 }

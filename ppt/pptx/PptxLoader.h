@@ -128,6 +128,11 @@ class PptxLoader {
   std::unique_ptr<QbShape> turnedTextBox(const PptxXmlNode* sp, const Context& cx, QbShape* shape);
   // A diagram frame's saved drawing as a group, or null when it has none.
   std::unique_ptr<QbGroup> convertDiagram(const PptxXmlNode* frame, Context& cx, int32_t depth);
+  // A diagram without a saved drawing laid out from its four parts into a
+  // shape tree of the saved drawing's form; null when its layout is not
+  // one the diagram engine lays out or a part is missing.
+  std::unique_ptr<PptxXmlNode> layOutDiagram(const PptxXmlNode* relIds, const std::string& dataPart,
+                                             const PptxXmlNode* frameExt, const Context& cx);
   void readBackground(const PptxXmlNode* cSld, Context& cx, QbFill* out);
   // The fill and line of a shape-tree item (its shape properties, else its
   // style's references) into the shape; false when it gives neither.
@@ -141,6 +146,9 @@ class PptxLoader {
   bool readPictureFill(const PptxXmlNode* blipFill, const Context& cx, QbFill* out);
   // A line element into the line (width, colour, dash, ends).
   void applyLine(const PptxXmlNode* ln, const Context& cx, uint32_t styleColour, QbLine* out);
+  // A text body whose own body properties name a text warp preset makes its
+  // shape WordArt, with its first text run's fill and line.
+  void convertWordArt(const PptxXmlNode* txBody, const Context& cx, QbShape* shape);
   // A pattern fill (pattFill, may be null) into the fill; false without one.
   bool readPattern(const PptxXmlNode* patt, const Context& cx, QbFill* out, uint32_t styleColour = kQbNoColour);
   // A custom geometry's paths (numbers and the paths' own names l, t, r,
@@ -174,7 +182,8 @@ class PptxLoader {
   // force lowest first (the shape's own list style last), the colour of the
   // shape's font reference, and a table cell's style (or null).
   void convertText(const PptxXmlNode* txBody, const std::vector<const PptxXmlNode*>& styles, Context& cx,
-                   uint32_t fontRefColour, const TextOverride* cell, QbShape* shape);
+                   uint32_t fontRefColour, const TextOverride* cell, QbShape* shape,
+                   const std::string& fontRefFace = std::string());
   // A graphic frame's table (a:tbl) into the frame's shape record: its
   // cells with their text, fills and borders from the cells' own
   // properties over the table style's. False when there is no table.
@@ -208,6 +217,10 @@ class PptxLoader {
   int32_t m_nSlideH = 10800;
   std::unique_ptr<PptxXmlNode> m_presentation;
   std::vector<std::unique_ptr<MasterInfo>> m_masters;
+  // A master's theme seen through a page's colour-map override, by the
+  // master part and the mapping.
+  std::map<std::string, std::unique_ptr<DmlTheme>> m_mappedThemes;
+  const DmlTheme* mappedTheme(MasterInfo* master, const PptxXmlNode* mapping);
   std::vector<std::unique_ptr<LayoutInfo>> m_layouts;
   int32_t m_nCurrentSlide = 0;
   int32_t m_nFirstSlideNumber = 1;

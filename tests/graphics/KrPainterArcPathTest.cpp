@@ -208,6 +208,33 @@ TEST_F(ArcPathTest, RecordedTriangleFillsAndStrokesClosed) {
   EXPECT_EQ(m_painter->m_path.count(), 4);  // the path is not consumed
 }
 
+// A second figure of a recorded path starts where its move-to says: it was
+// joined to the start of the closed figure before it, which cut a wedge
+// from that corner out of the fill (frames, action buttons).
+TEST_F(ArcPathTest, RecordedFiguresAfterAMoveToStartThere) {
+  m_pen->m_nStyle = 255;  // fill only
+  m_painter->selectPen(m_pen.get());
+  m_painter->beginPath(true);
+  m_painter->moveTo(4, 4);
+  m_painter->lineTo(60, 4);
+  m_painter->lineTo(60, 44);
+  m_painter->lineTo(4, 44);
+  m_painter->closeFigure();
+  m_painter->moveTo(20, 14);
+  m_painter->lineTo(44, 14);
+  m_painter->lineTo(44, 34);
+  m_painter->lineTo(20, 34);
+  m_painter->closeFigure();
+  m_painter->endPath();
+  ASSERT_TRUE(m_painter->fillPath());
+  // The frame is filled all round, the hole is not.
+  for (const auto& at : {std::pair<int, int>{8, 8}, {12, 12}, {16, 10}, {10, 30}, {32, 8}, {56, 40}}) {
+    EXPECT_EQ(px(at.first, at.second), 0x001F) << at.first << "," << at.second;
+  }
+  EXPECT_EQ(px(32, 24), kBg);
+  EXPECT_EQ(px(22, 16), kBg);
+}
+
 // A rounded box recorded as lines and arcs drawn "to": each side starts
 // where the arc before it ends, so the fill covers the box and leaves only
 // the corners outside the arcs.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -137,6 +138,24 @@ TEST_F(DibScaleTest, WhiteStaysWhiteAndBlackPicksUpDither) {
   EXPECT_GT(lit, 0);
 }
 
+TEST_F(DibScaleTest, AReductionsPackingCarriesOnFromRowToRow) {
+  // One column of a flat 16-bit picture: the dither of an odd-width row is
+  // 1 on even rows and 3 on odd ones, and what a row's packing drops comes
+  // to the next row's, so the low bits add up to a step every few rows
+  // (green every second row, red and blue every fourth); a carry that
+  // started again on every row never made one.
+  DibPtr src(Make16(2, 8, [](int, int) { return Pack565(128, 64, 32); }));
+  DibPtr out(DibScale(src.get(), 1, 4));
+  ASSERT_TRUE(out);
+  const int red[4] = {16, 16, 16, 17}, green[4] = {16, 17, 16, 17}, blue[4] = {4, 4, 4, 5};
+  for (int y = 0; y < 4; ++y) {
+    const uint16_t p = Px16(out.get(), 0, y);
+    EXPECT_EQ(p >> 11, red[y]) << y;
+    EXPECT_EQ((p >> 5) & 63, green[y]) << y;
+    EXPECT_EQ(p & 31, blue[y]) << y;
+  }
+}
+
 TEST_F(DibScaleTest, SameSizeIsACropAndBadRectanglesAreRefused) {
   DibPtr src(Make16(10, 8, [](int x, int y) { return x * 100 + y; }));
   DibPtr crop(DibScaleRect(src.get(), 4, 3, 2, 1, 6, 4));
@@ -199,17 +218,38 @@ TEST_F(DibScaleTest, MaskedReductionCarriesOpacity) {
   EXPECT_EQ(Px16(dst.get(), 0, 0), 0xF800 | (3 >> 2) << 5 | 7 >> 3);
 }
 
-// Split runs write disjoint rows with the same arithmetic: identical pixels.
+// Two 16-bit pictures of one size whose fields differ by at most `steps`.
+bool NearPixels(KrBitmapInfoHeader* a, KrBitmapInfoHeader* b, int steps) {
+  if (!a || !b || a->biWidth != b->biWidth || a->biHeight != b->biHeight || a->biBitCount != 16 ||
+      b->biBitCount != 16) {
+    return false;
+  }
+  for (int y = 0; y < a->biHeight; ++y) {
+    for (int x = 0; x < a->biWidth; ++x) {
+      const int p = Px16(a, x, y), q = Px16(b, x, y);
+      if (std::abs((p >> 11) - (q >> 11)) > steps ||
+          std::abs(((p >> 5) & 63) - ((q >> 5) & 63)) > steps || std::abs((p & 31) - (q & 31)) > steps) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Split runs write disjoint rows with the same arithmetic: identical pixels,
+// except that a reduction's packing carries start again at the second half,
+// which may move a field by a step (two where an enlargement follows).
 TEST_F(DibScaleTest, SplitAndSingleRunsAreIdentical) {
   struct Case {
     int sw, sh, dw, dh;
+    int steps;  // how far a split reduction's fields may move
   } cases[] = {
-      {150, 76, 149, 75},   // just below the thread threshold (source + destination)
-      {150, 78, 149, 77},   // just above it
-      {301, 203, 100, 67},  // reduction
-      {97, 61, 301, 199},   // enlargement
-      {200, 50, 90, 170},   // mixed axes
-      {64, 3, 10, 2},       // two destination rows
+      {150, 76, 149, 75, 1},   // just below the thread threshold (source + destination)
+      {150, 78, 149, 77, 1},   // just above it
+      {301, 203, 100, 67, 1},  // reduction
+      {97, 61, 301, 199, 0},   // enlargement
+      {200, 50, 90, 170, 2},   // mixed axes
+      {64, 3, 10, 2, 1},       // two destination rows
   };
   for (const Case& c : cases) {
     DibPtr src(Make16(c.sw, c.sh, [](int x, int y) { return (x * 2654435761u + y * 40503u) >> 7; }));
@@ -221,8 +261,13 @@ TEST_F(DibScaleTest, SplitAndSingleRunsAreIdentical) {
     EXPECT_GT(KrDibSplitCount(), before) << c.sw << "x" << c.sh;
     KrDibSetSplitPolicy(KrDibSplitPolicy::kByThreadUse);
     DibPtr policy(DibScale(src.get(), c.dw, c.dh));
-    EXPECT_TRUE(SamePixels(single.get(), split.get())) << c.sw << "x" << c.sh;
-    EXPECT_TRUE(SamePixels(single.get(), policy.get())) << c.sw << "x" << c.sh;
+    if (c.steps > 0) {
+      EXPECT_TRUE(NearPixels(single.get(), split.get(), c.steps)) << c.sw << "x" << c.sh;
+      EXPECT_TRUE(NearPixels(single.get(), policy.get(), c.steps)) << c.sw << "x" << c.sh;
+    } else {
+      EXPECT_TRUE(SamePixels(single.get(), split.get())) << c.sw << "x" << c.sh;
+      EXPECT_TRUE(SamePixels(single.get(), policy.get())) << c.sw << "x" << c.sh;
+    }
   }
 }
 

@@ -44,17 +44,22 @@ class PdfSkiaDeviceTest : public KrTestHeap {
 
   // Renders page `page` of the open document at `dpi` onto a white bitmap;
   // false when the page did not reach the device.
-  bool render(PdfDocument* doc, int32_t page, float dpi, SkiaConfig config) {
+  bool render(PdfDocument* doc, int32_t page, float dpi, SkiaConfig config, int32_t zoomNum = 1,
+              int32_t zoomDen = 1) {
     PdfSkiaOutputDevice dev;
     doc->displayPage(&dev, page, dpi, dpi, 0, false, true, false, false, false, false, nullptr,
                      nullptr, nullptr, nullptr);
     bm.reset();
     if (dev.pageWidth() <= 0 || dev.pageHeight() <= 0) return false;
-    if (!bm.allocPixels(config, dev.pageWidth(), dev.pageHeight())) return false;
+    if (!bm.allocPixels(config, dev.pageWidth() * zoomNum / zoomDen,
+                        dev.pageHeight() * zoomNum / zoomDen)) {
+      return false;
+    }
     bm.eraseColor(kWhite);
     SkiaCanvas canvas(&bm);
     PdfRenderContext ctx;
     ctx.canvas = &canvas;
+    ctx.zoomNum = zoomNum, ctx.zoomDen = zoomDen;
     ctx.window = SkiaIRect::make(0, 0, bm.width(), bm.height());
     dev.drawItems(ctx);
     items = dev.itemCount();
@@ -430,6 +435,73 @@ TEST_F(PdfSkiaDeviceTest, SmallMasksThatStackShareOneItem) {
       EXPECT_TRUE(ColorNear(bm.getColor(p.first, p.second), kBlack, 12)) << p.first << "," << p.second;
     }
     EXPECT_TRUE(ColorNear(bm.getColor(5, 5), kWhite, 0));
+    delete doc;
+  }
+}
+
+// An image mask filled with a pattern shows the pattern through its marks:
+// an axial red-to-blue shading, or a tiling pattern of green; it was filled
+// black. The unmarked half stays white.
+TEST_F(PdfSkiaDeviceTest, ImageMasksFilledWithAPatternShowThePattern) {
+  // 8 x 8 samples: the left half marks (0 paints), the right half does not.
+  std::string bits;
+  for (int row = 0; row < 8; ++row) bits += '\x0F';
+  const std::string mask = "q 80 0 0 80 10 10 cm BI /W 8 /H 8 /IM true ID " + bits + " EI Q";
+  struct Case {
+    const char* name;
+    std::string pattern;
+    uint32_t left, middle;  // colours at x 15 and x 45, y 50
+  } cases[] = {
+      {"shading",
+       "<< /Type /Pattern /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB "
+       "/Coords [10 0 50 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> "
+       "/Extend [true true] >> >>",
+       0xFFF01010u, 0xFF1010F0u},
+      {"tiling",
+       "<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 "
+       "/YStep 10 /Resources << >> /Length 25 >>\nstream\n0 1 0 rg 0 0 10 10 re f\nendstream",
+       0xFF00FF00u, 0xFF00FF00u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PdfDocument* doc = page("/Pattern cs /P0 scn " + mask, "<< /Pattern << /P0 5 0 R >> >>", {c.pattern});
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(render(doc, 1, 72, SkiaConfig::argb8888));
+    EXPECT_TRUE(ColorNear(bm.getColor(15, 50), c.left, 40)) << std::hex << bm.getColor(15, 50);
+    EXPECT_TRUE(ColorNear(bm.getColor(45, 50), c.middle, 40)) << std::hex << bm.getColor(45, 50);
+    EXPECT_TRUE(ColorNear(bm.getColor(70, 50), kWhite, 0)) << std::hex << bm.getColor(70, 50);
+    EXPECT_TRUE(ColorNear(bm.getColor(5, 5), kWhite, 0));
+    delete doc;
+  }
+}
+
+TEST_F(PdfSkiaDeviceTest, PicturesDrawnSmallShowTheMeanOfTheirPixels) {
+  // 400 x 400 samples of one-pixel columns, black and white (grey) or red
+  // and blue (colour), placed 80 points wide on a page recorded at 300 dpi
+  // and viewed at a quarter: about five columns to each view pixel.
+  struct Case {
+    const char* name;
+    const char* space;
+    std::string pair;  // the samples of an even and an odd column
+    uint32_t mean;
+  } cases[] = {
+      {"grey", "/G", std::string("\x00\xFF", 2), 0xFF808080u},
+      {"colour", "/RGB", std::string("\xFF\x00\x00\x00\x00\xFF", 6), 0xFF800080u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string row;
+    for (int x = 0; x < 200; ++x) row += c.pair;
+    std::string data;
+    for (int y = 0; y < 400; ++y) data += row;
+    const std::string content = std::string("q 80 0 0 80 10 10 cm BI /W 400 /H 400 /CS ") +
+                                c.space + " /BPC 8 ID " + data + " EI Q";
+    PdfDocument* doc = page(content);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(render(doc, 1, 300, SkiaConfig::argb8888, 1, 4));
+    for (int x = 40; x < 60; ++x) {
+      EXPECT_TRUE(ColorNear(bm.getColor(x, 50), c.mean, 30)) << x << " " << std::hex << bm.getColor(x, 50);
+    }
     delete doc;
   }
 }

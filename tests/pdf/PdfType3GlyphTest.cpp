@@ -217,3 +217,33 @@ TEST_F(PdfType3GlyphTest, DamagedAndSelfShowingProceduresEnd) {
 }
 
 }  // namespace
+
+// A stencil glyph drawn smaller than it was made is averaged down, upright
+// or turned: a turned one drawn straight from its stencil kept scattered
+// samples of its strokes (here a fine grating of one-sample lines, which
+// averages to an even grey but samples to black and white).
+TEST_F(PdfType3GlyphTest, SmallStencilGlyphsAverageTheirSamplesUprightOrTurned) {
+  // 64 x 64 samples, every other column marked.
+  std::string bits;
+  for (int32_t row = 0; row < 64; ++row) bits += std::string(8, '\xAA');
+  const std::string proc = "100 0 0 0 100 100 d1 q 100 0 0 100 0 0 cm BI /W 64 /H 64 /IM true /D [1 0] ID " +
+                           bits + " EI Q";
+  struct Case {
+    const char* name;
+    const char* matrix;  // the text matrix: 16 points a glyph (a quarter of its samples a pixel)
+  } cases[] = {{"upright", "16 0 0 16 20 20"}, {"turned", "13.86 8 -8 13.86 120 20"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Page page = Render(std::string("BT /F1 1 Tf ") + c.matrix + " Tm (A) Tj ET", proc);
+    ASSERT_EQ(page.pixels.size(), 200u * 100u);
+    int32_t grey = 0, black = 0;
+    for (uint32_t p : page.pixels) {
+      const uint32_t g = p & 0xFF;
+      if (g > 60 && g < 200) ++grey;
+      if (g <= 30) ++black;
+    }
+    // About 16 x 16 pixels covered, half the ink of each.
+    EXPECT_GT(grey, 150) << black;
+    EXPECT_LT(black, 30) << grey;
+  }
+}

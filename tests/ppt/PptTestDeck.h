@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -174,6 +175,14 @@ struct Deck {
   int32_t open(PptImporter* importer) {
     build();
     return importer->openStreams(stream, user, pictures);
+  }
+
+  // The deck opened with `importer` and its first slide read, or null when
+  // the deck does not open.
+  std::unique_ptr<SlidePageRecord> firstSlide(PptImporter* importer) {
+    if (open(importer) != 1) return nullptr;
+    int32_t master = -1;
+    return importer->loadSlide(1, &master);
   }
 };
 

@@ -309,6 +309,118 @@ TEST_F(PptxFixtureTest, LinksAutofitAndCropsReachTheRecord) {
   EXPECT_EQ(pic.crop[3], 0);
 }
 
+// A shrunk text body (normAutofit's fontScale) sets every run at the scale,
+// also runs whose size comes from the master's body style, and a layout
+// placeholder's scale holds for a slide placeholder that gives none.
+TEST_F(PptxFixtureTest, GradientFilledTextTakesTheGradientsColour) {
+  // Text filled with a gradient is set in its representative colour: the
+  // middle stop of an odd count, the mean of the middle two of an even one
+  // (stops in position order, whatever order they are written in).
+  struct Case {
+    const char* fill;
+    uint32_t colour;  // 0x00BBGGRR
+  } cases[] = {
+      {"<a:gradFill><a:gsLst><a:gs pos='100000'><a:srgbClr val='0000FF'/></a:gs><a:gs pos='0'>"
+       "<a:srgbClr val='FF0000'/></a:gs></a:gsLst><a:lin ang='0'/></a:gradFill>",
+       0x7F007Fu},
+      {"<a:gradFill><a:gsLst><a:gs pos='0'><a:srgbClr val='FF0000'/></a:gs><a:gs pos='50000'>"
+       "<a:srgbClr val='FFFF00'/></a:gs><a:gs pos='100000'><a:srgbClr val='0000FF'/></a:gs></a:gsLst>"
+       "</a:gradFill>",
+       0x00FFFFu},
+      {"<a:solidFill><a:srgbClr val='00FF00'/></a:solidFill>", 0x00FF00u},
+  };
+  for (const Case& c : cases) {
+    PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 914400, 914400) + "</p:spPr><p:txBody><a:bodyPr/><a:p><a:r><a:rPr>" +
+                         c.fill + "</a:rPr><a:t>art</a:t></a:r></a:p></p:txBody>"));
+    auto record = load(deck, "gradient-text.pptx");
+    ASSERT_NE(record, nullptr) << c.fill;
+    ASSERT_EQ(record->shapes.size(), 1u);
+    ASSERT_FALSE(record->shapes[0]->paragraphs.empty());
+    ASSERT_FALSE(record->shapes[0]->paragraphs[0].runs.empty());
+    EXPECT_EQ(record->shapes[0]->paragraphs[0].runs[0].colour, c.colour) << c.fill;
+  }
+}
+
+TEST_F(PptxFixtureTest, TextWarpPresetsMakeWordArtFilledAsTheirFirstRun) {
+  // A text warp preset of the shape's own body makes the shape WordArt of
+  // that preset (its text along the path), filled and outlined as its first
+  // run says; "textNoShape" leaves plain text.
+  const std::string run =
+      "<a:r><a:rPr><a:ln w='12700'><a:solidFill><a:srgbClr val='00FF00'/></a:solidFill></a:ln><a:gradFill><a:gsLst>"
+      "<a:gs pos='0'><a:srgbClr val='FF0000'/></a:gs><a:gs pos='100000'><a:srgbClr val='0000FF'/></a:gs></a:gsLst>"
+      "</a:gradFill></a:rPr><a:t>art</a:t></a:r>";
+  struct Case {
+    const char* warp;
+    int32_t effect;
+  } cases[] = {{"textArchUp", 144}, {"textPlain", 136}, {"textNoShape", 0}};
+  for (const Case& c : cases) {
+    PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 914400, 914400) +
+                         "<a:solidFill><a:srgbClr val='FFFF00'/></a:solidFill></p:spPr><p:txBody><a:bodyPr>"
+                         "<a:prstTxWarp prst='" + c.warp + "'><a:avLst/></a:prstTxWarp></a:bodyPr><a:p>" + run +
+                         "</a:p></p:txBody>"));
+    auto record = load(deck, "wordart.pptx");
+    ASSERT_NE(record, nullptr) << c.warp;
+    ASSERT_EQ(record->shapes.size(), 1u);
+    const QbShape& shape = *record->shapes[0];
+    EXPECT_EQ(shape.wordArt.textEffect, c.effect) << c.warp;
+    if (c.effect == 0) {
+      EXPECT_EQ(shape.fill.kind, 1) << c.warp;  // the shape's own yellow
+      continue;
+    }
+    EXPECT_EQ(shape.fill.kind, 3) << c.warp;
+    ASSERT_EQ(shape.fill.stops.size(), 2u);
+    EXPECT_EQ(shape.fill.stops[0].colour, 0x0000FFu);
+    EXPECT_TRUE(shape.line.visible);
+    EXPECT_EQ(shape.line.colour, 0x00FF00u);
+  }
+}
+
+TEST_F(PptxFixtureTest, AutofitScaleShrinksInheritedSizes) {
+  struct Case {
+    const char* slideBody;
+    const char* layoutBody;
+    int32_t size;  // hundredths of a point
+  } cases[] = {
+      {"<a:bodyPr><a:normAutofit fontScale='62500'/></a:bodyPr>", "<a:bodyPr/>", 2000},
+      {"<a:bodyPr/>", "<a:bodyPr><a:normAutofit fontScale='50000'/></a:bodyPr>", 1600},
+      {"<a:bodyPr><a:noAutofit/></a:bodyPr>", "<a:bodyPr><a:normAutofit fontScale='50000'/></a:bodyPr>", 3200},
+      {"<a:bodyPr/>", "<a:bodyPr/>", 3200},
+  };
+  for (const Case& c : cases) {
+    PptxTestDeck deck(sp("<p:spPr/><p:txBody>" + std::string(c.slideBody) +
+                             "<a:p><a:r><a:t>body</a:t></a:r></a:p></p:txBody>",
+                         3, "<p:ph idx='1'/>"));
+    std::string& layout = deck.parts["ppt/slideLayouts/slideLayout1.xml"];
+    layout.replace(layout.find("</p:spTree>"), 0,
+                   std::string("<p:sp><p:nvSpPr><p:cNvPr id='3' name='Body'/><p:cNvSpPr/><p:nvPr><p:ph idx='1'/>"
+                               "</p:nvPr></p:nvSpPr><p:spPr>") +
+                       xfrm(914400, 1828800, 7315200, 3657600) + "</p:spPr><p:txBody>" + c.layoutBody +
+                       "<a:p/></p:txBody></p:sp>");
+    auto record = load(deck, "autofit.pptx");
+    ASSERT_NE(record, nullptr) << c.slideBody;
+    ASSERT_EQ(record->shapes.size(), 1u);
+    ASSERT_FALSE(record->shapes[0]->paragraphs.empty());
+    ASSERT_FALSE(record->shapes[0]->paragraphs[0].runs.empty());
+    EXPECT_EQ(record->shapes[0]->paragraphs[0].runs[0].size, c.size) << c.slideBody << c.layoutBody;
+  }
+  // An empty paragraph's own end size shrinks as the runs do (the line
+  // spacing the producer took off, lnSpcReduction, is not taken: the deck's
+  // spacing stays).
+  PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 100, 100) +
+                       "</p:spPr><p:txBody><a:bodyPr><a:normAutofit fontScale='50000' lnSpcReduction='20000'/>"
+                       "</a:bodyPr><a:p><a:pPr><a:lnSpc><a:spcPct val='150000'/></a:lnSpc></a:pPr><a:r>"
+                       "<a:rPr sz='2400'/><a:t>a</a:t></a:r></a:p><a:p><a:endParaRPr sz='4000'/></a:p>"
+                       "</p:txBody>"));
+  auto record = load(deck, "reduction.pptx");
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 1u);
+  const auto& paras = record->shapes[0]->paragraphs;
+  ASSERT_EQ(paras.size(), 2u);
+  EXPECT_EQ(paras[0].lineSpacing, 150000);
+  EXPECT_EQ(paras[0].runs[0].size, 1200);
+  EXPECT_EQ(paras[1].endRun.size, 2000);
+}
+
 TEST_F(PptxFixtureTest, TurnedAndMirroredGroupsMoveTheirMembers) {
   // A member to the right of the group's centre.
   struct Case {
@@ -375,6 +487,45 @@ TEST_F(PptxFixtureTest, ThemeFontReferencesTakeTheThemesFaces) {
   EXPECT_EQ(runs[0].latinFont, "Major Face");
   EXPECT_EQ(runs[0].eastAsianFont, "Minor EA");
   EXPECT_EQ(runs[1].latinFont, "Arial");
+}
+
+// A shape style's font reference gives its text the theme's major or minor
+// face over the presentation's default text style (which named Arial), under
+// the shape's own list style and runs.
+TEST_F(PptxFixtureTest, StyleFontReferencesGiveTheThemesFace) {
+  struct Case {
+    const char* ref;
+    const char* lstStyle;
+    const char* expected;
+  } cases[] = {
+      {"minor", "", "Minor Face"},
+      {"major", "", "Major Face"},
+      {"none", "", "Arial"},
+      {"minor", "<a:lvl1pPr><a:defRPr><a:latin typeface='Own Face'/></a:defRPr></a:lvl1pPr>", "Own Face"},
+  };
+  for (const Case& c : cases) {
+    PptxTestDeck deck(sp(std::string("<p:spPr>") + xfrm(0, 0, 100, 100) + "</p:spPr><p:style><a:lnRef idx='0'>"
+                         "<a:schemeClr val='accent1'/></a:lnRef><a:fillRef idx='0'><a:schemeClr val='accent1'/>"
+                         "</a:fillRef><a:effectRef idx='0'><a:schemeClr val='accent1'/></a:effectRef>"
+                         "<a:fontRef idx='" + c.ref + "'><a:schemeClr val='lt1'/></a:fontRef></p:style>"
+                         "<p:txBody><a:bodyPr/><a:lstStyle>" + c.lstStyle + "</a:lstStyle><a:p><a:r><a:rPr/>"
+                         "<a:t>x</a:t></a:r></a:p></p:txBody>"));
+    std::string& theme = deck.parts["ppt/theme/theme1.xml"];
+    theme.replace(theme.find("</a:themeElements>"), 0,
+                  "<a:fontScheme name='f'><a:majorFont><a:latin typeface='Major Face'/><a:ea typeface=''/>"
+                  "<a:cs typeface=''/></a:majorFont><a:minorFont><a:latin typeface='Minor Face'/>"
+                  "<a:ea typeface=''/><a:cs typeface=''/></a:minorFont></a:fontScheme>");
+    std::string& presentation = deck.parts["ppt/presentation.xml"];
+    presentation.replace(presentation.find("</p:presentation>"), 0,
+                         "<p:defaultTextStyle><a:lvl1pPr><a:defRPr><a:latin typeface='Arial'/></a:defRPr>"
+                         "</a:lvl1pPr></p:defaultTextStyle>");
+    auto record = load(deck, "fontref.pptx");
+    ASSERT_NE(record, nullptr) << c.ref;
+    ASSERT_EQ(record->shapes.size(), 1u);
+    ASSERT_FALSE(record->shapes[0]->paragraphs.empty());
+    ASSERT_FALSE(record->shapes[0]->paragraphs[0].runs.empty());
+    EXPECT_EQ(record->shapes[0]->paragraphs[0].runs[0].latinFont, c.expected) << c.ref << c.lstStyle;
+  }
 }
 
 TEST_F(PptxFixtureTest, PresetsDashesEndsAndHiddenShapesReachTheRecord) {

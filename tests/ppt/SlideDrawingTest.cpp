@@ -8,6 +8,8 @@
 
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
+#include "font/FontEngine.h"
+#include "font/FontEngineHandle.h"
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrShapeImagePictures.h"
 #include "graphics/shape/KrShapePictureHooks.h"
@@ -20,10 +22,20 @@
 #include "officex/docx/DocxLoader.h"
 #include "graphics/shape/KrShape.h"
 #include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLinkedText.h"
+#include "kwp/base/KwpCharProps.h"
+#include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
 #include "ppt/PptLoadEntry.h"
 #include "ppt/PresentationLoader.h"
 #include "ppt/binary/PptImporter.h"
+#include "ppt/pptx/PptxLoader.h"
+#include "platform/KrSystemFontList.h"
+#include "tests/KrCorpusFiles.h"
+#include "xml_parser/OoxmlPackage.h"
 #include "tests/ppt/PptTestDeck.h"
 #include "tests/ppt/PptxTestDeck.h"
 
@@ -178,9 +190,7 @@ TEST_F(SlideDrawingTest, BinaryArrowheadsTakeTheirKindsAndSizes) {
                                           drawing({box(kPptSpContainer, {fsp(20, 1025, 0xA00), anchor16(0, 0, 100, 100),
                                                                          fopt(props)})})}));
     PptImporter importer;
-    ASSERT_EQ(deck.open(&importer), 1);
-    int32_t master = -1;
-    auto record = importer.loadSlide(1, &master);
+    auto record = deck.firstSlide(&importer);
     ASSERT_NE(record, nullptr);
     ASSERT_EQ(record->shapes.size(), 1u);
     doc()->clear(true);
@@ -254,5 +264,237 @@ TEST_F(SlideDrawingTest, BevelledShapesKeepTheirOutline) {
     EXPECT_EQ(count(150, 95, 80, 2, blue) > 120, c.outline);
     EXPECT_EQ(count(180, 160, 40, 40, blue), 0);
     doc()->clear(true);
+  }
+}
+
+// A diagram whose producer saved no drawing for it is laid out from its data,
+// layout, quick style and colour parts (here those of a corpus deck, whose
+// default layout is five boxes in rows of two); it was left out.
+TEST_F(SlideDrawingTest, DiagramsWithoutADrawingAreLaidOut) {
+  OoxmlPackage source;
+  ASSERT_TRUE(source.open(KrString((KrCorpusDir() + "/pptx/SmartArt.pptx").c_str())));
+  auto part = [&](const char* name) {
+    uint32_t size = 0;
+    const int32_t at = source.findEntry(name);
+    uint8_t* bytes = at >= 0 ? source.loadEntry(at, &size) : nullptr;
+    std::string out = bytes != nullptr ? std::string(reinterpret_cast<const char*>(bytes), size) : std::string();
+    KrFree(bytes);
+    return out;
+  };
+  PptxTestDeck deck(
+      "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id='4' name='Diagram'/><p:cNvGraphicFramePr/><p:nvPr/>"
+      "</p:nvGraphicFramePr><p:xfrm><a:off x='914400' y='457200'/><a:ext cx='7315200' cy='5486400'/></p:xfrm>"
+      "<a:graphic><a:graphicData uri='http://schemas.openxmlformats.org/drawingml/2006/diagram'>"
+      "<dgm:relIds xmlns:dgm='http://schemas.openxmlformats.org/drawingml/2006/diagram' r:dm='rIdD' r:lo='rIdL' "
+      "r:qs='rIdQ' r:cs='rIdC'/></a:graphicData></a:graphic></p:graphicFrame>");
+  const char* names[4] = {"data1.xml", "layout1.xml", "quickStyle1.xml", "colors1.xml"};
+  for (const char* n : names) {
+    deck.parts[std::string("ppt/diagrams/") + n] = part((std::string("ppt/diagrams/") + n).c_str());
+    ASSERT_FALSE(deck.parts[std::string("ppt/diagrams/") + n].empty()) << n;
+  }
+  // No relationship names the saved drawing the data part points at.
+  deck.parts["ppt/slides/_rels/slide1.xml.rels"] =
+      PptxTestDeck::rels({{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"},
+                          {"rIdD", "diagramData", "../diagrams/data1.xml"},
+                          {"rIdL", "diagramLayout", "../diagrams/layout1.xml"},
+                          {"rIdQ", "diagramQuickStyle", "../diagrams/quickStyle1.xml"},
+                          {"rIdC", "diagramColors", "../diagrams/colors1.xml"}});
+  PptxLoader reader;
+  ASSERT_EQ(reader.open(deck.write("diagram.pptx").c_str()), 1);
+  std::string layout, master;
+  auto record = reader.loadSlide(1, &layout, &master);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 1u);
+  ASSERT_EQ(record->shapes[0]->kind, QbShape::kGroup);
+  const auto* group = static_cast<const QbGroup*>(record->shapes[0].get());
+  ASSERT_EQ(group->members.size(), 5u);
+  // Inside the frame (twips 1440, 720 to 12960, 9360), two boxes a row; the
+  // fifth centred below.
+  const KrRect frame(1440, 720, 12960, 9360);
+  for (const auto& m : group->members) {
+    EXPECT_GE(m->rect.left, frame.left);
+    EXPECT_GE(m->rect.top, frame.top);
+    EXPECT_LE(m->rect.right, frame.right);
+    EXPECT_LE(m->rect.bottom, frame.bottom);
+  }
+  EXPECT_EQ(group->members[0]->rect.top, group->members[1]->rect.top);
+  EXPECT_LT(group->members[0]->rect.right, group->members[1]->rect.left);
+  EXPECT_GT(group->members[2]->rect.top, group->members[0]->rect.bottom);
+  const int32_t middle = (frame.left + frame.right) / 2;
+  EXPECT_NEAR((group->members[4]->rect.left + group->members[4]->rect.right) / 2, middle, 20);
+}
+
+// A Strict package names its relationships and its parts' namespaces
+// under purl.oclc.org: its pictures are found as a transitional package's.
+TEST_F(SlideDrawingTest, StrictPackagesShowTheirPictures) {
+  PptxTestDeck deck(
+      "<p:pic><p:nvPicPr><p:cNvPr id='3' name='p'/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill>"
+      "<a:blip r:embed='rIdP'/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm>"
+      "<a:off x='457200' y='457200'/><a:ext cx='2286000' cy='1828800'/></a:xfrm><a:prstGeom prst='rect'/>"
+      "</p:spPr></p:pic>");
+  deck.parts["ppt/media/image1.png"] = pngOf(16, 16, [](int32_t, int32_t) { return Rgb{255, 200, 0}; });
+  deck.parts["ppt/slides/_rels/slide1.xml.rels"] = PptxTestDeck::rels(
+      {{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"}, {"rIdP", "image", "../media/image1.png"}});
+  const std::pair<std::string, std::string> strict[] = {
+      {"http://schemas.openxmlformats.org/officeDocument/2006/relationships",
+       "http://purl.oclc.org/ooxml/officeDocument/relationships"},
+      {"http://schemas.openxmlformats.org/drawingml/2006/main", "http://purl.oclc.org/ooxml/drawingml/main"},
+      {"http://schemas.openxmlformats.org/presentationml/2006/main", "http://purl.oclc.org/ooxml/presentationml/main"}};
+  for (auto& part : deck.parts) {
+    for (const auto& ns : strict) {
+      for (size_t at = part.second.find(ns.first); at != std::string::npos; at = part.second.find(ns.first, at)) {
+        part.second.replace(at, ns.first.size(), ns.second);
+      }
+    }
+  }
+  paint(deck, "strict.pptx");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(count(100, 100, 20, 20, [](const Rgb& c) { return c.r > 200 && c.b < 60 && c.g > 150; }), 400);
+}
+
+// A preset's text goes in the preset's text rectangle: a cloud callout's
+// text took the whole box. The frame's insets reach the rectangle (a sixth
+// of the box on each side for the cloud; for a round rectangle 0.29289 of
+// its corner's radius, a sixth of the shorter side by default).
+TEST_F(SlideDrawingTest, PresetTextGoesInThePresetsTextRectangle) {
+  struct Case {
+    const char* preset;
+    int32_t left, top;  // the frame's left and top text insets, twips, about
+    const char* adjust = "";
+  } cases[] = {
+      {"cloudCallout", 144 + 4320 * 166 / 1000, 72 + 2880 * 166 / 1000},
+      {"ellipse", 144 + 4320 * 146 / 1000, 72 + 2880 * 146 / 1000},
+      {"roundRect", 144 + 480 * 29289 / 100000, 72 + 480 * 29289 / 100000},
+      {"roundRect", 144 + 1440 * 29289 / 100000, 72 + 1440 * 29289 / 100000, "<a:gd name='adj' fmla='val 50000'/>"},
+      {"rect", 144, 72},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.preset);
+    PptxTestDeck deck(std::string("<p:sp><p:nvSpPr><p:cNvPr id='8' name='Shape'/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>"
+                                  "<p:spPr><a:xfrm><a:off x='457200' y='457200'/><a:ext cx='2743200' cy='1828800'/>"
+                                  "</a:xfrm><a:prstGeom prst='") +
+                      c.preset + "'><a:avLst>" + c.adjust +
+                      "</a:avLst></a:prstGeom></p:spPr><p:txBody><a:bodyPr/><a:p><a:r><a:t>Text</a:t></a:r>"
+                      "</a:p></p:txBody></p:sp>");
+    paint(deck, "textrect.pptx");
+    if (HasFatalFailure()) return;
+    KwpFrame* frame = nullptr;
+    for (KwpFrame* f = doc()->m_floatFrames.first(); f != nullptr; f = doc()->m_floatFrames.next(f)) {
+      if (f->m_name == "Shape") frame = f;
+    }
+    ASSERT_NE(frame, nullptr);
+    EXPECT_NEAR(frame->m_textInsets[0], c.left, 16);
+    EXPECT_NEAR(frame->m_textInsets[1], c.top, 16);
+    doc()->clear(true);
+  }
+}
+
+// A centred word wider than its box on a slide runs past both edges, as
+// the presentation shows it (a box that does not wrap); it started at the
+// left edge and ran past the right one only.
+TEST_F(SlideDrawingTest, CentredTextWiderThanItsBoxRunsPastBothEdges) {
+  // A box of 96 x 96 pixels at (384, 288), no insets, a long word at 40
+  // points.
+  PptxTestDeck deck(
+      "<p:sp><p:nvSpPr><p:cNvPr id='8' name='Box'/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm>"
+      "<a:off x='3657600' y='2743200'/><a:ext cx='914400' cy='914400'/></a:xfrm><a:prstGeom prst='rect'/>"
+      "</p:spPr><p:txBody><a:bodyPr wrap='none' lIns='0' tIns='0' rIns='0' bIns='0'/><a:p><a:pPr algn='ctr'/><a:r>"
+      "<a:rPr sz='4000'/><a:t>WWWWWWWW</a:t></a:r></a:p></p:txBody></p:sp>");
+  // The text is measured and drawn with this machine's fonts.
+  KrSystemFontListSet(nullptr);
+  struct Fonts {
+    FontEngineHandle* handle = FontEngine::Get();
+    ~Fonts() {
+      if (handle != nullptr) FontEngine::Release(handle);
+    }
+  } fonts;
+  ASSERT_NE(fonts.handle, nullptr);
+  paint(deck, "overflow.pptx");
+  if (HasFatalFailure()) return;
+  const int32_t leftOfBox = inked(300, 288, 80, 60), rightOfBox = inked(484, 288, 80, 60);
+  EXPECT_GT(leftOfBox, 200);
+  EXPECT_NEAR(leftOfBox, rightOfBox, (leftOfBox + rightOfBox) / 4);
+}
+
+// A layout's colour-map override maps the colours of its slides: text in tx1
+// and the background in bg1 follow the override (a dark section header), not
+// the master's map; and text in all capitals is set in capitals.
+TEST_F(SlideDrawingTest, LayoutColourMapsAndCapitals) {
+  PptxTestDeck deck(
+      "<p:sp><p:nvSpPr><p:cNvPr id='4' name='Text'/><p:cNvSpPr txBox='1'/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm>"
+      "<a:off x='914400' y='2743200'/><a:ext cx='6400800' cy='914400'/></a:xfrm><a:prstGeom prst='rect'/></p:spPr>"
+      "<p:txBody><a:bodyPr/><a:p><a:r><a:rPr sz='3600' cap='all'><a:solidFill><a:schemeClr val='tx1'/></a:solidFill>"
+      "</a:rPr><a:t>tx1 text</a:t></a:r></a:p></p:txBody></p:sp>");
+  std::string& master = deck.parts["ppt/slideMasters/slideMaster1.xml"];
+  const std::string solidBg = "<p:bg><p:bgPr><a:solidFill><a:srgbClr val='102030'/></a:solidFill></p:bgPr></p:bg>";
+  master.replace(master.find(solidBg), solidBg.size(), "<p:bg><p:bgRef idx='1001'><a:schemeClr val='bg1'/></p:bgRef></p:bg>");
+  std::string& layout = deck.parts["ppt/slideLayouts/slideLayout1.xml"];
+  layout.replace(layout.find("</p:sldLayout>"), 0,
+                 "<p:clrMapOvr><a:overrideClrMapping bg1='dk1' tx1='lt1' bg2='dk2' tx2='lt2'/></p:clrMapOvr>");
+  PptxLoader reader;
+  ASSERT_EQ(reader.open(deck.write("colourmap.pptx").c_str()), 1);
+  std::string layoutKey, masterKey;
+  auto record = reader.loadSlide(1, &layoutKey, &masterKey);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 1u);
+  ASSERT_FALSE(record->shapes[0]->paragraphs.empty());
+  const SlideTextRun& run = record->shapes[0]->paragraphs[0].runs.at(0);
+  EXPECT_EQ(run.colour, 0xFFFFFFu);  // lt1
+  EXPECT_EQ(run.caps, 1);
+  EXPECT_EQ(record->background.kind, 1);
+  EXPECT_EQ(record->background.colour, 0x000000u);  // dk1
+  // On the page the run's text is drawn in capitals.
+  doc()->clear(true);
+  doc()->newDocument(nullptr, kKwpDocPptx, 7);
+  KwpPage* page = doc()->m_pages.getAt(1);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(PresentationLoader::buildPageFrom(doc(), *record, page, &doc()->m_floatFrames, nullptr), 1);
+  KwpFrame* f = doc()->m_floatFrames.last();
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(f->linkedText(), nullptr);
+  KwpLine* line = f->linkedText()->first();
+  ASSERT_NE(line, nullptr);
+  ASSERT_NE(line->getAt(0), nullptr);
+  const KwpCharProps& props = KwpChar::recordIn(&doc()->m_charProps, line->getAt(0)->propIndex);
+  EXPECT_NE(props.extFlags & kKwpExtAllCaps, 0);
+}
+
+// A binary presentation's bulleted paragraph whose first line does not hang
+// sets its text right after the bullet; a hanging one goes to the margin
+// with a tab. A DrawingML paragraph that does not hang keeps a space.
+TEST_F(SlideDrawingTest, BulletsMeetTheirTextAsTheIndentsSay) {
+  struct Case {
+    bool binary;
+    int32_t leftMargin, indent;
+    char16_t after;  // the cell after the bullet
+  } cases[] = {{true, 0, 0, u'T'}, {true, 360, 0, u'T'}, {true, 360, -360, u'\t'}, {false, 0, 0, u' '},
+               {false, 360, -360, u'\t'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.binary) + " " + std::to_string(c.indent));
+    SlidePageRecord record;
+    auto shape = std::make_unique<QbShape>();
+    shape->rect = KrRect(0, 0, 4000, 1000);
+    shape->legacyGeometry = c.binary;
+    SlideParagraph para;
+    para.bullet = u"\u2022";
+    para.leftMargin = c.leftMargin;
+    para.indent = c.indent;
+    SlideTextRun run;
+    run.text = u"Text";
+    para.runs.push_back(run);
+    shape->paragraphs.push_back(para);
+    record.shapes.push_back(std::move(shape));
+    doc()->clear(true);
+    doc()->newDocument(nullptr, c.binary ? kKwpDocPpt : kKwpDocPptx, 7);
+    KwpPage* page = doc()->m_pages.getAt(1);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(PresentationLoader::buildPageFrom(doc(), record, page, &doc()->m_floatFrames, nullptr), 1);
+    KwpFrame* f = doc()->m_floatFrames.last();
+    ASSERT_NE(f, nullptr);
+    KwpLine* line = f->linkedText() != nullptr ? f->linkedText()->first() : nullptr;
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(line->getAt(1), nullptr);
+    EXPECT_EQ(line->getAt(0)->code, 0x2022);
+    EXPECT_EQ(line->getAt(1)->code, c.after);
   }
 }

@@ -53,6 +53,18 @@ class SlideEffectsTest : public KwpDocTestBase {
     std::string layout, master;
     return m_reader->loadSlide(1, &layout, &master);
   }
+  // The record built on the first page of a new binary presentation: the
+  // page's last frame, or null when the page is not built.
+  KwpFrame* builtFrame(const SlidePageRecord& record) {
+    doc()->clear(true);
+    doc()->newDocument(nullptr, kKwpDocPpt, 7);
+    KwpPage* page = doc()->m_pages.getAt(1);
+    if (page == nullptr ||
+        PresentationLoader::buildPageFrom(doc(), record, page, &doc()->m_floatFrames, nullptr) != 1) {
+      return nullptr;
+    }
+    return doc()->m_floatFrames.last();
+  }
   void TearDown() override {
     m_reader.reset();
     KwpDocTestBase::TearDown();
@@ -412,6 +424,34 @@ class SquareGlyphs : public TextMeasurer {
   }
 };
 
+namespace {
+
+// A binary slide of one text-path shape (type 136, 200 by 100) with the
+// properties `props` (their count given) read by the importer.
+std::unique_ptr<SlidePageRecord> WordArtSlide(const Bytes& props, int32_t count) {
+  Deck deck;
+  deck.slides.push_back(box(kPptSlide, {slideAtom(0x80000000, 0),
+                                        drawing({box(kPptSpContainer, {fsp(136, 1025, 0xA00), anchor16(0, 0, 200, 100),
+                                                                       rec(kPptFopt, props, count, 3)})})}));
+  PptImporter importer;
+  return deck.firstSlide(&importer);
+}
+
+// The 80 x 60 picture of a shape drawn with square glyphs at 96 dpi (the
+// shape's box 1200 by 900 twips), or an empty one.
+void DrawWithSquareGlyphs(KrShape* shape, KrDib* image) {
+  if (image->create(80, 60, 16) != 1) return;
+  image->fill(0xFFFFFF, 255);
+  KrPainter painter;
+  if (!painter.begin(image)) return;
+  KrInstallTextMeasurerFactory([]() -> TextMeasurer* { return new (std::nothrow) SquareGlyphs(); });
+  const ShapeDrawView view{96, 96, 10000, 1};
+  shape->draw(&view, &painter, KrRect(0, 0, 1200, 900), 0, 0, 0);
+  KrInstallTextMeasurerFactory(nullptr);
+}
+
+}  // namespace
+
 TEST_F(SlideEffectsTest, BinaryWordArtShowsItsTextInItsFaceAndSize) {
   // A text-path shape (type 136) with "Hi" on two lines, 40 pt Impact, bold,
   // filled red.
@@ -431,14 +471,7 @@ TEST_F(SlideEffectsTest, BinaryWordArtShowsItsTextInItsFaceAndSize) {
   append(&props, Bytes{0, 0});
   append(&props, face);
   append(&props, Bytes{0, 0});
-  Deck deck;
-  deck.slides.push_back(box(kPptSlide, {slideAtom(0x80000000, 0),
-                                        drawing({box(kPptSpContainer, {fsp(136, 1025, 0xA00), anchor16(0, 0, 200, 100),
-                                                                       rec(kPptFopt, props, 5, 3)})})}));
-  PptImporter importer;
-  ASSERT_EQ(deck.open(&importer), 1);
-  int32_t master = -1;
-  auto record = importer.loadSlide(1, &master);
+  auto record = WordArtSlide(props, 5);
   ASSERT_NE(record, nullptr);
   ASSERT_EQ(record->shapes.size(), 1u);
   const QbShape& s = *record->shapes[0];
@@ -455,12 +488,7 @@ TEST_F(SlideEffectsTest, BinaryWordArtShowsItsTextInItsFaceAndSize) {
   EXPECT_FALSE(s.line.visible);
   // On the page the text becomes the shape's text path, filled in its
   // colour; the frame itself holds no text lines.
-  doc()->clear(true);
-  doc()->newDocument(nullptr, kKwpDocPpt, 7);
-  KwpPage* page = doc()->m_pages.getAt(1);
-  ASSERT_NE(page, nullptr);
-  EXPECT_EQ(PresentationLoader::buildPageFrom(doc(), *record, page, &doc()->m_floatFrames, nullptr), 1);
-  KwpFrame* f = doc()->m_floatFrames.last();
+  KwpFrame* f = builtFrame(*record);
   ASSERT_NE(f, nullptr);
   auto* shape = static_cast<KrShape*>(f->shapeFormat());
   ASSERT_NE(shape, nullptr);
@@ -479,15 +507,9 @@ TEST_F(SlideEffectsTest, BinaryWordArtShowsItsTextInItsFaceAndSize) {
     for (int32_t i = 0; line->getAt(i) != nullptr && i < 100; ++i) EXPECT_NE(line->getAt(i)->code, u'H');
   }
   // Drawn, the shape goes the text-effect way: square glyphs in red.
-  KrInstallTextMeasurerFactory([]() -> TextMeasurer* { return new (std::nothrow) SquareGlyphs(); });
   KrDib image;
-  ASSERT_EQ(image.create(80, 60, 16), 1);
-  image.fill(0xFFFFFF, 255);
-  KrPainter painter;
-  ASSERT_TRUE(painter.begin(&image));
-  const ShapeDrawView view{96, 96, 10000, 1};
-  shape->draw(&view, &painter, KrRect(0, 0, 1200, 900), 0, 0, 0);
-  KrInstallTextMeasurerFactory(nullptr);
+  DrawWithSquareGlyphs(shape, &image);
+  ASSERT_NE(image.bits(), nullptr);
   const int32_t stride = image.imageSize() / 60;
   int32_t red = 0;
   for (int32_t y = 0; y < 60; ++y) {
@@ -495,6 +517,52 @@ TEST_F(SlideEffectsTest, BinaryWordArtShowsItsTextInItsFaceAndSize) {
     for (int32_t x = 0; x < 80; ++x) red += row[x] == 0xF800 ? 1 : 0;
   }
   EXPECT_GT(red, 80 * 60 / 4);
+}
+
+TEST_F(SlideEffectsTest, BinaryWordArtKeepsItsGradientFill) {
+  // A text-path shape filled with a shade from red to blue: its glyphs take
+  // the gradient, where the fill was made the fore colour alone.
+  Bytes props;
+  auto prop = [&](uint16_t id, uint32_t value) {
+    put16(&props, id);
+    put32(&props, value);
+  };
+  const Bytes text = utf16(u"Hi");
+  prop(0x80C0, static_cast<uint32_t>(text.size() + 2));
+  prop(0x00C3, 40u << 16);
+  prop(0x00FF, 0x00200020);
+  prop(0x0180, 7);
+  prop(0x0181, 0x0000FF);
+  prop(0x0183, 0xFF0000);
+  prop(0x01BF, 0x00100010);
+  append(&props, text);
+  append(&props, Bytes{0, 0});
+  auto record = WordArtSlide(props, 7);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 1u);
+  EXPECT_EQ(record->shapes[0]->fill.kind, 3);  // the shade stays for the glyphs
+  KwpFrame* f = builtFrame(*record);
+  ASSERT_NE(f, nullptr);
+  auto* shape = static_cast<KrShape*>(f->shapeFormat());
+  ASSERT_NE(shape, nullptr);
+  ASSERT_NE(shape->m_pTextPath, nullptr);
+  EXPECT_EQ(shape->m_fill.m_nType, kFillGradient);
+  KrDib image;
+  DrawWithSquareGlyphs(shape, &image);
+  ASSERT_NE(image.bits(), nullptr);
+  const int32_t stride = image.imageSize() / 60;
+  int32_t reddish = 0, bluish = 0;
+  for (int32_t y = 0; y < 60; ++y) {
+    const auto* row = reinterpret_cast<const uint16_t*>(image.bits() + y * stride);
+    for (int32_t x = 0; x < 80; ++x) {
+      const int32_t r = row[x] >> 11, g = (row[x] >> 5) & 63, b = row[x] & 31;
+      if (g > 40) continue;  // the white page
+      reddish += r > b + 8 ? 1 : 0;
+      bluish += b > r + 8 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(reddish, 0);
+  EXPECT_GT(bluish, 0);
 }
 
 TEST_F(SlideEffectsTest, CorpusCommentsOfBothFormats) {

@@ -134,6 +134,44 @@ TEST_F(PresetOutline, LegacyValuesBuildTheirDrawingMLEquivalent) {
   }
 }
 
+// A legacy action button is bevelled: the square, then its top, right,
+// bottom and left faces down to the square inset by a1 of the shorter
+// side's 21600 (1400 by default), lit 2, 4, 3 and 1, then the DrawingML
+// symbol. The DrawingML button has no bevel.
+TEST_F(PresetOutline, LegacyActionButtonsAreBevelled) {
+  struct Case {
+    int32_t preset;
+    int32_t a1;  // -1: not given
+    int32_t inset;
+  } cases[] = {{189, -1, 1400 * 2160 / 21600}, {190, 2160, 216}, {190, 0, 140}, {193, 0, 0}, {200, -1, 140}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.preset);
+    ShapeHolder legacy(c.preset, false), dml(c.preset, true);
+    if (c.a1 >= 0) legacy->setAdjustValue(0, c.a1);
+    ASSERT_TRUE(buildBox(legacy.shape, 4320, 2160));
+    ASSERT_TRUE(buildBox(dml.shape, 4320, 2160));
+    const uint32_t faces = c.inset > 0 ? 20 : 0;
+    ASSERT_EQ(legacy->m_points.count(), dml->m_points.count() + faces) << dump(legacy->m_points);
+    if (faces == 0) continue;
+    // The top face: the outer top edge and the inset one.
+    const KrTypedArray<KrPoint>& p = legacy->m_points;
+    EXPECT_EQ(p.elementAt(4)->x, kLeft);
+    EXPECT_EQ(p.elementAt(4)->y, kTop);
+    EXPECT_NEAR(p.elementAt(6)->x, kLeft + 4320 - c.inset, 1);
+    EXPECT_NEAR(p.elementAt(6)->y, kTop + c.inset, 1);
+    EXPECT_NEAR(p.elementAt(7)->x, kLeft + c.inset, 1);
+    // The symbol follows unchanged.
+    for (uint32_t i = 0; i < dml->m_points.count(); ++i) {
+      EXPECT_EQ(p.elementAt(i + 20)->x, dml->m_points.elementAt(i)->x) << i;
+      EXPECT_EQ(p.elementAt(i + 20)->y, dml->m_points.elementAt(i)->y) << i;
+    }
+    const KrTypedArray<int32_t>& codes = legacy->m_geometry.items;
+    ASSERT_GE(codes.count(), 5u);
+    const int32_t lit[5] = {0, 2, 4, 3, 1};
+    for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(*codes.elementAt(i), lit[i]) << i;
+  }
+}
+
 TEST_F(PresetOutline, LegacyDefaultsDifferFromDrawingMLDefaultsWhereTheCatalogueSaysSo) {
   // The legacy right arrow's head starts at three quarters of the width.
   ShapeHolder legacy(13, false);
