@@ -214,6 +214,7 @@ void KwpFrame::copyFrom(const KwpFrame& s) {
   m_nPlaceholderKind = s.m_nPlaceholderKind;
   m_nVideoCover = s.m_nVideoCover;
   m_nAutoSize = s.m_nAutoSize;
+  m_bClipsText = s.m_bClipsText;
   m_bGrown = s.m_bGrown;
   m_nPenFlags = s.m_nPenFlags;
   m_name = s.m_name;

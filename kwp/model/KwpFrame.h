@@ -554,6 +554,9 @@ class KwpFrame : public KwpObject {
   KrRect m_extents;
   uint8_t m_nAutoSize;  // text boxes: 0 none, 1 the box fits its text, 2 the text fits the box
   uint8_t m_bGrown;     // an auto-size text box grew for its text and fits it afterwards
+  // A word-processor text box of fixed size: text that overflows it is not
+  // shown beyond its edges (the top and bottom insets included).
+  uint8_t m_bClipsText = 0;
   // Pen flags: bit 0 a new pen drawing (not yet committed), bit 1 a pen
   // drawing (a shape the pen tool or a free drawing made), bit 2 drawn
   // during a slide show.

@@ -648,19 +648,12 @@ KwpFrame* DocxConv::makeShapeFrame(DocxDrawingNode& sp, const KrRect& rect, KwpP
       if (seq > 0) continueTextChain(chain, seq, f);
     }
   }
-  // A box that fits its shape to its text grows when the text needs more
-  // room than the extent gives (at most the largest frame).
-  if (!vertical && bodyPr != nullptr && bodyPr->child("a:spAutoFit") != nullptr && f->linkedText() != nullptr) {
-    int32_t used = 0;
-    KwpLinkedText* text = f->linkedText();
-    for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
-      if (l->m_nTop == kKwpLineUnplaced) continue;
-      used = std::max(used, KwpLayout::getLineBottom(f, l));  // a line stands on its baseline
-    }
-    const int64_t needed = static_cast<int64_t>(used) + f->m_textInsets[1] + f->m_textInsets[3];
-    if (used > 0 && needed > f->m_rect.bottom - f->m_rect.top) {
-      f->m_rect.bottom = f->m_rect.top + static_cast<int32_t>(std::min<int64_t>(needed, 31680));
-    }
+  // A box that fits its shape to its text takes the height its text needs;
+  // any other box keeps its size and hides what overflows it.
+  if (!vertical && bodyPr != nullptr && bodyPr->child("a:spAutoFit") != nullptr && chain < 0) {
+    fitShapeToText(f);
+  } else if (!vertical) {
+    f->m_bClipsText = 1;
   }
   // Text anchored at the middle or the bottom: the top inset takes the room
   // the text leaves.
@@ -673,7 +666,7 @@ KwpFrame* DocxConv::makeShapeFrame(DocxDrawingNode& sp, const KrRect& rect, KwpP
       const int32_t end = KwpLayout::getLineBottom(f, l);
       if (end > used) used = end;
     }
-    const int32_t inner = (rect.bottom - rect.top) - f->m_textInsets[1] - f->m_textInsets[3];
+    const int32_t inner = (f->m_rect.bottom - f->m_rect.top) - f->m_textInsets[1] - f->m_textInsets[3];
     const int32_t room = inner - used;
     if (used > 0 && room > 0) {
       f->m_textInsets[1] += std::strcmp(anchor, "ctr") == 0 ? room / 2 : room;
@@ -685,6 +678,29 @@ KwpFrame* DocxConv::makeShapeFrame(DocxDrawingNode& sp, const KrRect& rect, KwpP
   }
   f->ensureStamp();
   return f;
+}
+
+void DocxConv::fitShapeToText(KwpFrame* f) {
+  KwpLinkedText* text = f != nullptr ? f->linkedText() : nullptr;
+  if (text == nullptr || text->first() == nullptr) return;
+  // The lines are laid out in the tallest box a frame may be, so that none
+  // is left without room, then the box ends below the last of them.
+  constexpr int32_t kTallest = 31680;
+  const KrRect given = f->m_rect;
+  f->m_rect.bottom = f->m_rect.top + kTallest;
+  for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) l->setFlag(kKwpLineNeedsLayout, 1);
+  KwpLayout::formatFrameInPlace(m_doc, f, false);
+  int32_t used = 0;
+  for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+    if (l->m_nTop == kKwpLineUnplaced) continue;
+    used = std::max(used, KwpLayout::getLineBottom(f, l));  // a line stands on its baseline
+  }
+  if (used <= 0) {
+    f->m_rect = given;
+    return;
+  }
+  const int64_t needed = static_cast<int64_t>(used) + f->m_textInsets[3];
+  f->m_rect.bottom = f->m_rect.top + static_cast<int32_t>(std::min<int64_t>(needed, kTallest));
 }
 
 void DocxConv::continueTextChain(int64_t chain, int64_t seq, KwpFrame* frame) {
@@ -1190,6 +1206,15 @@ void DocxConv::placePict() {
         vmlInsets(v.m_textInset, f->m_textInsets);
         conv->adoptStory(v.m_story.get(), f);
         if (f->linkedText() != nullptr) KwpLayout::formatFrameInPlace(conv->m_doc, f, false);
+        if (f->m_nVertical == 0 && v.m_story != nullptr) {
+          // mso-fit-shape-to-text sizes the box to its text; other boxes
+          // hide what overflows them.
+          if (flow != nullptr && flow->fitShapeToText != 0 && flow->nextId == 0) {
+            conv->fitShapeToText(f);
+          } else {
+            f->m_bClipsText = 1;
+          }
+        }
         f->ensureStamp();
         return f;
       }
