@@ -510,6 +510,11 @@ class KwpFrame : public KwpObject {
   int32_t m_nAnchorOffsetY;
   // With flag 3 bit 6: the top below its paragraph's first line.
   int32_t m_nParagraphOffsetY = 0;
+  // An object placed across against the column its paragraph stands in
+  // (0: not; 1 at m_nColumnOffsetX from the column's left, 2 at its left,
+  // 3 centred in it, 4 at its right): the layout places it in that column.
+  uint8_t m_nColumnAlign = 0;
+  int32_t m_nColumnOffsetX = 0;
   KrRect m_rect;
   int32_t m_outerMargins[4];
   // The outline text goes round when it wraps tightly: points in 21600ths

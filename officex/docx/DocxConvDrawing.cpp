@@ -680,6 +680,14 @@ KwpFrame* DocxConv::makeShapeFrame(DocxDrawingNode& sp, const KrRect& rect, KwpP
   return f;
 }
 
+void DocxConv::placeInColumn(KwpFrame* f, int32_t hRelative, int32_t hAlign, int32_t x) {
+  // Only the body has columns; a cell's objects keep the place read.
+  if (f == nullptr || hRelative != 2 || m_headerMode || m_noteKind != 0 || m_floatStory || !m_tables.empty()) return;
+  static const uint8_t kColumnAlign[6] = {1, 2, 3, 4, 2, 4};
+  f->m_nColumnAlign = hAlign >= 0 && hAlign < 6 ? kColumnAlign[hAlign] : 1;
+  f->m_nColumnOffsetX = x;
+}
+
 void DocxConv::fitShapeToText(KwpFrame* f) {
   KwpLinkedText* text = f != nullptr ? f->linkedText() : nullptr;
   if (text == nullptr || text->first() == nullptr) return;
@@ -941,6 +949,7 @@ void DocxConv::placeDrawing(DocxDrawingNode& drawing) {
       f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x40);
       f->m_nParagraphOffsetY = info.y;
     }
+    placeInColumn(f, info.hRelative, info.hAlign, info.x);
     // Text goes round (1), above and below (2), or over or under it (3).
     static const uint8_t kWrapModes[5] = {3, 1, 1, 2, 3};
     f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (kWrapModes[info.wrap] << 4));
@@ -1231,6 +1240,11 @@ void DocxConv::placePict() {
         // Against the text: below the paragraph's start.
         f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x40);
         f->m_nParagraphOffsetY = baseY;
+      }
+      // Across against the text: in the paragraph's column.
+      if (st.relationH == 2) {
+        static const int32_t kAcross[8] = {0, 1, 1, 3, 3, 2, 4, 5};
+        placeInColumn(f, 2, st.positionH >= 0 && st.positionH < 8 ? kAcross[st.positionH] : 0, baseX);
       }
       // Wrap: 0 none (in front, or behind with a negative z-index), 1
       // square, 2 top and bottom.

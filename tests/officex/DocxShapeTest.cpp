@@ -1497,3 +1497,40 @@ TEST_F(DocxShapeTest, BoxesFitTheirTextOrHideWhatOverflows) {
   ASSERT_FALSE(painter.textClips.empty());
   for (const KrRect& c : painter.textClips) EXPECT_EQ(c, KrRect(0, 0, 0, 0));
 }
+
+// An object placed across against its column stands in the column of the
+// paragraph that anchors it (at its offset, or aligned in it): it was
+// placed in the first column whatever column held the paragraph.
+TEST_F(DocxShapeTest, ColumnObjectsStandInTheirParagraphsColumn) {
+  auto dml = [](const char* position) {
+    return std::string("<w:r><w:drawing ") + kNs +
+           "><wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" behindDoc=\"0\">"
+           "<wp:positionH relativeFrom=\"column\">" + position + "</wp:positionH>"
+           "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV>"
+           "<wp:extent cx=\"635000\" cy=\"317500\"/><wp:wrapNone/><wp:docPr id=\"1\" name=\"s\"/>"
+           "<a:graphic><a:graphicData uri=\"x\"><wps:wsp><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
+           "<a:ext cx=\"635000\" cy=\"317500\"/></a:xfrm><a:prstGeom prst=\"rect\"/></wps:spPr><wps:bodyPr/>"
+           "</wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
+  };
+  const std::string vml = std::string("<w:r><w:pict ") + kNs +
+                          "><v:rect style=\"position:absolute;margin-left:20pt;margin-top:0;width:50pt;height:25pt;"
+                          "mso-position-horizontal-relative:text;mso-position-vertical-relative:text\"/></w:pict></w:r>";
+  // Two columns of 4,320 twips with 720 between them on a 12,240-twip page
+  // with margins of 1,440: the second column begins at 6,480.
+  const std::string anchors = "<w:p>" + dml("<wp:posOffset>63500</wp:posOffset>") + dml("<wp:align>center</wp:align>") +
+                              dml("<wp:align>right</wp:align>") + vml + "<w:r><w:t>anchor</w:t></w:r></w:p>";
+  open(para("first column") + anchors + "<w:p><w:r><w:br w:type=\"column\"/></w:r></w:p>" + anchors +
+       "<w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+       "w:bottom=\"1440\" w:left=\"1440\"/><w:cols w:num=\"2\" w:space=\"720\"/></w:sectPr>");
+  std::vector<KwpFrame*> f = objectFrames();
+  ASSERT_EQ(f.size(), 8u);
+  for (KwpFrame* frame : f) ASSERT_NE(frame, nullptr);
+  const int32_t columns[2] = {1440, 6480};
+  for (int c = 0; c < 2; ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(f[4 * c]->m_rect.left, columns[c] + 100);
+    EXPECT_EQ(f[4 * c + 1]->m_rect.left, columns[c] + (4320 - 1000) / 2);
+    EXPECT_EQ(f[4 * c + 2]->m_rect.right, columns[c] + 4320);
+    EXPECT_EQ(f[4 * c + 3]->m_rect.left, columns[c] + 400);
+  }
+}
