@@ -557,6 +557,36 @@ void turnMembers(KwpFrame* group, int32_t degrees, double cx, double cy, int32_t
   }
 }
 
+// The colour adjustments of v:imagedata (a washed-out picture is light and
+// flat): blacklevel, doubled, is the brightness and gain the contrast, both
+// in percent; grayscale greys the picture, and with bilevel too it is drawn
+// in black and white.
+void vmlPictureAdjustments(const VmlImageData& data, KrShape* shape) {
+  KrPictureFormat* picture = shape != nullptr ? shape->picture() : nullptr;
+  if (picture == nullptr || picture->m_nPictureId == 0) return;
+  auto fixed = [](const std::string& text) { return !text.empty() && text.back() == 'f'; };
+  if (!data.blackLevel.empty()) {
+    const double level = fixed(data.blackLevel) ? vmlFraction(data.blackLevel.c_str()) * 100.0
+                                                : vmlDecimal(data.blackLevel.c_str()) * 100.0;
+    const int32_t brightness = std::clamp(vmlClamp(std::round(level)) * 2, -100, 100);
+    if (brightness != 0) picture->setBrightness(brightness, 1);
+  }
+  if (!data.gain.empty()) {
+    const int32_t contrast =
+        fixed(data.gain) ? ContrastToPercent(vmlClamp(vmlFraction(data.gain.c_str()) * 65536.0))
+                         : vmlClamp(vmlDecimal(data.gain.c_str()) * 16.0);
+    const int32_t percent = std::clamp(contrast, -100, 100);
+    if (percent != 0) picture->setContrast(percent, 1);
+  }
+  if (!data.grayscale.empty()) {
+    if (!data.bilevel.empty()) {
+      picture->setBilevel(1, 50);
+    } else {
+      picture->setGrayscale(1);
+    }
+  }
+}
+
 bool vmlIsOn(const char* v) {
   return v != nullptr && (std::strcmp(v, "1") == 0 || std::strcmp(v, "true") == 0);
 }
@@ -1190,6 +1220,7 @@ void DocxConv::placePict() {
           KwpObject* object = depth == 0 ? conv->makeOleObject(v.m_oleRelId, v.m_oleProgId) : nullptr;
           KwpFrame* f = conv->makePictureFrame(v.m_imageData->relationshipId, crop, r, page, shape,
                                                object != nullptr ? kKwpFrameEmbedded : kKwpFramePicture);
+          vmlPictureAdjustments(*v.m_imageData, shape);
           if (object != nullptr) f->setContent(object);
           f->ensureStamp();
           return f;

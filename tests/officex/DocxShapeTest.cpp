@@ -1534,3 +1534,35 @@ TEST_F(DocxShapeTest, ColumnObjectsStandInTheirParagraphsColumn) {
     EXPECT_EQ(f[4 * c + 3]->m_rect.left, columns[c] + 400);
   }
 }
+
+// A VML picture's colour adjustments reach its picture: a washed-out one
+// (blacklevel 0.35, gain 0.3) is light and flat, grayscale greys it and
+// bilevel with it draws it in black and white. They were read and dropped.
+TEST_F(DocxShapeTest, VmlPictureAdjustmentsReachThePicture) {
+  auto picture = [](const char* attributes) {
+    return std::string("<w:r><w:pict ") + kNs + "><v:shape style=\"width:72pt;height:36pt\"><v:imagedata r:id=\"rIdP\" " +
+           attributes + "/></v:shape></w:pict></w:r>";
+  };
+  open("<w:p>" + picture("") + picture("gain=\"19661f\" blacklevel=\"22938f\"") + picture("blacklevel=\".1\" gain=\"2\"") +
+       picture("grayscale=\"t\"") + picture("grayscale=\"t\" bilevel=\"t\"") + "</w:p>");
+  std::vector<KwpFrame*> f = objectFrames();
+  ASSERT_EQ(f.size(), 5u);
+  std::vector<KrPictureFormat*> p;
+  for (KwpFrame* frame : f) {
+    ASSERT_NE(shapeOf(frame), nullptr);
+    p.push_back(shapeOf(frame)->picture());
+    ASSERT_NE(p.back(), nullptr);
+    ASSERT_NE(p.back()->m_nPictureId, 0u);
+  }
+  EXPECT_EQ(p[0]->m_nBrightness, 0);
+  EXPECT_EQ(p[0]->m_nContrast, 0);
+  EXPECT_EQ(p[0]->m_bGrayscale, 0);
+  EXPECT_EQ(p[1]->m_nBrightness, 70);
+  EXPECT_EQ(p[1]->m_nContrast, -70);
+  EXPECT_EQ(p[2]->m_nBrightness, 20);
+  EXPECT_EQ(p[2]->m_nContrast, 32);
+  EXPECT_EQ(p[3]->m_bGrayscale, 1);
+  EXPECT_EQ(p[3]->m_bBilevel, 0);
+  EXPECT_EQ(p[4]->m_bBilevel, 1);
+  EXPECT_EQ(p[4]->m_nThreshold, 50);
+}
