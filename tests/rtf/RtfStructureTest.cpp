@@ -432,3 +432,30 @@ TEST_F(RtfStructureTest, HostileStructuresEndClearly) {
 }
 
 }  // namespace
+
+// A footer is as tall as its lines and ends at its distance from the page
+// foot: its height counted each line's ascent twice, so it stood about a
+// line's ascent higher than the document puts it.
+TEST_F(RtfStructureTest, FooterIsAsTallAsItsLines) {
+  ASSERT_EQ(openBytes("{\\rtf1{\\fonttbl{\\f0\\froman Times New Roman;}}\\paperh15840\\margb1134\\footery720"
+                      "{\\footer \\pard\\plain\\f0\\fs36 one\\par}body\\par}"),
+            1);
+  KwpSection* s = firstSection();
+  ASSERT_NE(s, nullptr);
+  KwpFrame* footer = s->frameAt(KwpSection::kFooter);
+  ASSERT_NE(footer, nullptr);
+  EXPECT_EQ(footer->m_rect.bottom, 15840 - 720);
+  // One line of 18 points: at least its size, no more than 130 % of it.
+  const int32_t height = footer->m_rect.bottom - footer->m_rect.top;
+  EXPECT_GE(height, 360);
+  EXPECT_LE(height, 468);
+  ASSERT_EQ(openBytes("{\\rtf1{\\fonttbl{\\f0\\froman Times New Roman;}}\\paperh15840\\margb1134\\footery720"
+                      "{\\footer \\pard\\plain\\f0\\fs36 one\\par two\\par}body\\par}"),
+            1);
+  s = firstSection();
+  ASSERT_NE(s, nullptr);
+  footer = s->frameAt(KwpSection::kFooter);
+  ASSERT_NE(footer, nullptr);
+  EXPECT_GE(footer->m_rect.bottom - footer->m_rect.top, 720);
+  EXPECT_LE(footer->m_rect.bottom - footer->m_rect.top, 936);
+}

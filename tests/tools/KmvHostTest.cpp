@@ -1255,11 +1255,11 @@ std::vector<std::string> objectLines(const std::string& out) {
 
 // The first page of a corpus file's second goto lands (the first after the
 // open only settles the view); the floating picture in front of the text,
-// near the foot of page 6, lies at (130, 585) on the screen. Its page is
+// on page 6, lies at (130, 500) on the screen. Its page is
 // rendered after pages 4 and 5: rendered first after an edit, the page
 // shown was cut from another part of the screen.
 constexpr const char* kFloatingPicture =
-    "goto 6\ngoto 6\nselect 130 585\nquery object\n";
+    "goto 6\ngoto 6\nselect 130 500\nquery object\n";
 
 }  // namespace
 
@@ -1362,11 +1362,11 @@ TEST_F(KmvHost, TheSelectedObjectRecordGivesThePicturesKindSizeAndTurn) {
   const HostRun r = runHost(dir(), "--script info.kmv " + quote(corpus("doc/FloatingPictures.doc")));
   ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
   const std::string expected =
-      "object-info kind 5 flags 0 size-mm 26 20 at-mm 32 199 rotation 0 id 28 movable 1 rotatable 1 picture 1 "
+      "object-info kind 5 flags 0 size-mm 26 20 at-mm 32 170 rotation 0 id 28 movable 1 rotatable 1 picture 1 "
       "glued 0 0 animations 0\n";
   EXPECT_EQ(r.out.find("object-info none\n"), r.out.find("object-info")) << "nothing selected yet: " << r.out;
   EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("at-mm 32 199 rotation 30 id 28"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("at-mm 32 170 rotation 30 id 28"), std::string::npos) << r.out;
 }
 
 // The host's screen modes reach the view's layout: one page keeps the page
@@ -1412,7 +1412,7 @@ TEST_F(KmvHost, ADeletedFloatingPictureComesBackByUndo) {
 TEST_F(KmvHost, AFloatingPictureRestacksAndUndoes) {
   const std::string doc = corpus("doc/FloatingPictures.doc");
   std::ofstream(dir() + "/order.kmv") << kFloatingPicture
-                                      << "deselect\nquery object\ngoto 6\nselect 283 200\nquery object\n"
+                                      << "deselect\nquery object\ngoto 6\nselect 283 780\nquery object\n"
                                          "order front\nquery object\norder back\nquery object\nundo\n"
                                          "query object\nundo\nquery object\necho end\n";
   const HostRun r = runHost(dir(), "--script order.kmv " + quote(doc));
@@ -1425,9 +1425,9 @@ TEST_F(KmvHost, AFloatingPictureRestacksAndUndoes) {
     const size_t at = line.find(" order ");
     return at == std::string::npos ? std::string() : line.substr(at + 1, line.find(" screen") - at - 1);
   };
-  EXPECT_EQ(place(o[2]), "order 0 of 4 placement 0") << o[2];
-  EXPECT_EQ(place(o[3]), "order 3 of 4 placement 0") << o[3];
-  EXPECT_EQ(place(o[4]), "order 0 of 4 placement 1") << "sent back behind the text: " << o[4];
+  EXPECT_EQ(place(o[2]), "order 0 of 5 placement 0") << o[2];
+  EXPECT_EQ(place(o[3]), "order 4 of 5 placement 0") << o[3];
+  EXPECT_EQ(place(o[4]), "order 0 of 5 placement 1") << "sent back behind the text: " << o[4];
   EXPECT_EQ(o[5], o[3]);
   EXPECT_EQ(o[6], o[2]);
 }
@@ -1553,7 +1553,7 @@ TEST_F(KmvHost, QuickStylesRestyleTheSelectedShape) {
 TEST_F(KmvHost, ACopyDragDropsACopyOfTheFloatingPicture) {
   const std::string doc = corpus("doc/FloatingPictures.doc");
   std::ofstream(dir() + "/copy.kmv") << kFloatingPicture
-                                     << "copy-object 100 0\nquery object\nundo\nselect 130 585\nquery object\n"
+                                     << "copy-object 100 0\nquery object\nundo\nselect 130 500\nquery object\n"
                                         "echo end\n";
   const HostRun r = runHost(dir(), "--script copy.kmv " + quote(doc));
   ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
