@@ -8,7 +8,8 @@
 
 enum class KrSymbolFace : uint8_t { kNone, kSymbol, kWingdings };
 
-// The symbol face a face name is ("Symbol", "Wingdings"; letter case
+// The symbol face a face name is ("Symbol" and MathType's "Euclid Symbol"
+// and "MT Symbol", which share its codes, "Wingdings"; letter case
 // ignored), kNone for any other name.
 KrSymbolFace KrSymbolFaceOf(const char* name);
 KrSymbolFace KrSymbolFaceOf(const uint16_t* name);  // zero-terminated UTF-16

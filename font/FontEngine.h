@@ -183,11 +183,14 @@ class FontEngine {
   int32_t GlyphOutline(FontGlyphOutline* record, uint32_t c);
   void MeasureDefaultFace();
   int32_t RawAdvance(uint32_t c, bool boldFlag);
-  double FitWidth(uint32_t c, int32_t actual, int32_t target);
+  // `face`, when given, is the face about to draw c: a style face of the
+  // family (its bold or italic file) is none of the engine's faces and takes
+  // the fit too (given for scaled text, whose glyphs are widened).
+  double FitWidth(uint32_t c, int32_t actual, int32_t target, FT_Face face = nullptr);
   void SetTransformAll(FT_Matrix* matrix, FT_Vector* delta);
   // As SetTransformAll, slanting (xy 0.25) only the faces that are not
   // italic faces of their own when slant is set.
-  void SetTransformAllSlanted(FT_Matrix matrix, bool slant);
+  void SetTransformAllSlanted(FT_Matrix matrix, bool slant, FT_Face also = nullptr);
   void ApplyRotation(int32_t x, int32_t y);
   void SetFacePixelSize(FT_Face face, bool halved = false);
 

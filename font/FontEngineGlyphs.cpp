@@ -355,7 +355,7 @@ static int32_t MeasureChar(FontEngine& e, uint32_t c, Measure kind) {
     return AdvanceRules(c, a, e.ConvertX(hit->width, false), kind != Measure::kAdvance);
   }
   const bool fit = fitted ? (target != actual || e.scalePercent != 100) : e.scalePercent != 100;
-  if (fit) e.FitWidth(c, fitted ? actual : 0, fitted ? target : 0);
+  if (fit) e.FitWidth(c, fitted ? actual : 0, fitted ? target : 0, e.scalePercent != 100 ? face : nullptr);
   uint32_t drawn = c;
   if (e.LoadChar(face, c, e.loadFlags, index) != 0 || !SlotHasBitmap(face)) {
     drawn = FontEngine::kMissingGlyph;
@@ -446,7 +446,7 @@ int32_t FontEngine::DrawChar(KrPainter* device, int32_t x, int32_t y, uint32_t c
   FT_Face slotFace = nullptr;
   if (rotation == 0) glyph = cache->Lookup(MakeCacheKey(c, T - A, index));
   if (glyph == nullptr) {
-    if (T != A || scalePercent != 100) FitWidth(c, a, t);
+    if (T != A || scalePercent != 100) FitWidth(c, a, t, scalePercent != 100 ? face : nullptr);
     uint32_t drawn = c;
     int32_t drawnIndex = index;
     if (LoadChar(face, c, loadFlags, index) != 0 || !SlotHasBitmap(face)) {
@@ -586,7 +586,7 @@ int32_t FontEngine::DrawString(KrPainter* device, int32_t x, int32_t y, const Kr
       // face (or its stand-in) draws; another face's glyphs are fitted to
       // the cell, or they would overlap or leave gaps.
       const bool fits = familyCode < 107;
-      if ((T != A || scalePercent != 100) && fits) FitWidth(c, a, t);
+      if ((T != A || scalePercent != 100) && fits) FitWidth(c, a, t, scalePercent != 100 ? face : nullptr);
       if (LoadChar(face, c, loadFlags, index) != 0 || !SlotHasBitmap(face)) {
         // A character no face draws shows the missing-glyph box, as it is
         // measured (it was left out, a gap in the line).

@@ -314,7 +314,7 @@ void FontEngine::SetTransformAll(FT_Matrix* matrix, FT_Vector* delta) {
   }
 }
 
-void FontEngine::SetTransformAllSlanted(FT_Matrix matrix, bool slant) {
+void FontEngine::SetTransformAllSlanted(FT_Matrix matrix, bool slant, FT_Face also) {
   auto apply = [&](FT_Face f) {
     FT_Matrix m = matrix;
     m.xy = slant && !IsItalicFace(f) ? 0x4000 : 0;
@@ -324,6 +324,7 @@ void FontEngine::SetTransformAllSlanted(FT_Matrix matrix, bool slant) {
     if (faces[i] != nullptr) apply(faces[i]);
   }
   if (builtinIndex >= 0 && builtinFaces[builtinIndex] != nullptr) apply(builtinFaces[builtinIndex]);
+  if (also != nullptr) apply(also);
 }
 
 void FontEngine::ApplyRotation(int32_t x, int32_t y) {
@@ -334,16 +335,19 @@ void FontEngine::ApplyRotation(int32_t x, int32_t y) {
   SetTransformAll(&m, (x != 0 || y != 0) ? &delta : nullptr);
 }
 
-double FontEngine::FitWidth(uint32_t c, int32_t actual, int32_t target) {
+double FontEngine::FitWidth(uint32_t c, int32_t actual, int32_t target, FT_Face face) {
   const FT_Fixed s = static_cast<FT_Fixed>(scalePercent) * 65536 / 100;
   double answer = 1.0;
   if (target != actual) {
     double ratio = actual != 0 ? static_cast<double>(target) / actual : 1.0;
     FT_Matrix m{0x10000, italic ? 0x4000 : 0, 0, 0x10000};
+    // Both widths carry the character scaling, the outline does not.
+    const double scale = scalePercent / 100.0;
     if (fixedPitchDefault) {
       m.xx = scalePercent == 100 ? 0x10000 : s;
     } else if (!IsNarrow(c)) {
       if (bold && zoom <= 9999 && ratio > 1.0) ratio *= 0.9;
+      ratio *= scale;
       m.xx = ToFixed(ratio);
     } else {
       if (cachedRatio == 0) {
@@ -351,9 +355,10 @@ double FontEngine::FitWidth(uint32_t c, int32_t actual, int32_t target) {
         cachedRatio = on != 0 ? static_cast<double>(ReferenceWidth('a', false)) / on : 1.0;
       }
       if (cachedRatio < ratio) ratio = cachedRatio;
+      ratio *= scale;
       m.xx = ToFixed(ratio);
     }
-    SetTransformAllSlanted(m, italic != 0);
+    SetTransformAllSlanted(m, italic != 0, face);
     answer = ratio;
   } else if (scalePercent == 100) {
     if (italic) {
@@ -364,7 +369,7 @@ double FontEngine::FitWidth(uint32_t c, int32_t actual, int32_t target) {
     answer = 1.0;
   } else {
     FT_Matrix m{s, 0, 0, 0x10000};
-    SetTransformAllSlanted(m, italic != 0);
+    SetTransformAllSlanted(m, italic != 0, face);
     answer = scalePercent / 100.0;
   }
   if (rotation != 0) ApplyRotation(0, 0);

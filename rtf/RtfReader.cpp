@@ -544,10 +544,19 @@ const RtfReader::FontEntry* RtfReader::findFont(int32_t number) const {
   return nullptr;
 }
 
+int32_t RtfReader::textCodePageOf(const FontEntry* f) const {
+  if (f == nullptr) return 0;
+  // A Western face (character set 0) in an East Asian document holds Latin
+  // text: its bytes from 0x80 are Windows Western, never lead bytes (the
+  // curly quotes of a \hich face came out blank).
+  if (f->charset == 0 && isDoubleByteCodePage(m_nAnsiCodePage)) return 1252;
+  return codePageOfCharset(f->charset, 0);
+}
+
 void RtfReader::selectFont(int32_t number, bool eastAsian, bool latin) {
   GroupState& g = group();
   const FontEntry* f = findFont(number);
-  if (eastAsian && latin) g.fontCodePage = f != nullptr ? codePageOfCharset(f->charset, 0) : 0;
+  if (eastAsian && latin) g.fontCodePage = textCodePageOf(f);
   RtfCharFormat& c = g.chars;
   if (f == nullptr) {
     // A number the table does not hold gives the default faces.
@@ -790,7 +799,7 @@ void RtfReader::applyCharProperty(int32_t id, int32_t param, bool hasParam) {
         flushText();
         selectFont(number, true, false);
         const FontEntry* f = findFont(number);
-        if (f != nullptr) g.fontCodePage = codePageOfCharset(f->charset, 0);
+        if (f != nullptr) g.fontCodePage = textCodePageOf(f);
       } else if (id != kRtfDbch && next == kRtfAssocFont) {
         selectFont(number, false, true);
       } else {

@@ -130,6 +130,8 @@ class RtfReader {
   void readStylesheet();
   bool addFont(int32_t number);
   const FontEntry* findFont(int32_t number) const;
+  // The code page the text of a face is written in (0: the document's).
+  int32_t textCodePageOf(const FontEntry* f) const;
   void selectFont(int32_t number, bool eastAsian, bool latin);
   uint32_t colourAt(int32_t index) const;
   GroupState& group();

@@ -47,6 +47,26 @@ RtfTable::~RtfTable() {
   deleteLines(&cellLines);
 }
 
+namespace {
+
+// The side a padding word names by its last letter (left, top, right,
+// bottom: 0 to 3) when the word is `stem` and that letter; else -1.
+int32_t paddingSide(const char* name, const char* stem) {
+  const size_t n = std::strlen(stem);
+  if (std::strncmp(name, stem, n) != 0 || name[n] == 0 || name[n + 1] != 0) return -1;
+  switch (name[n]) {
+    case 'l': return 0;
+    case 't': return 1;
+    case 'r': return 2;
+    case 'b': return 3;
+    default: return -1;
+  }
+}
+
+int32_t swapLeftTop(int32_t side) { return side == 0 ? 1 : side == 1 ? 0 : side; }
+
+}  // namespace
+
 void RtfReader::tableWord(const char* name, int32_t param, bool hasParam) {
   (void)hasParam;
   const bool start = std::strcmp(name, "\\trowd") == 0 || std::strcmp(name, "\\intbl") == 0;
@@ -76,6 +96,7 @@ void RtfReader::tableWord(const char* name, int32_t param, bool hasParam) {
     t.current.left = 0;
     t.current.gap = 108;
     t.current.align = 0;
+    for (int32_t& pad : t.current.padding) pad = -1;
     t.nextCell = RtfCellDef();
     t.borderSide = -1;
     t.definitionsSinceRow = true;
@@ -119,6 +140,17 @@ void RtfReader::tableWord(const char* name, int32_t param, bool hasParam) {
     next.foreground = param;
   } else if (std::strcmp(name, "\\clshdng") == 0) {
     next.shading = param;
+  } else if (int32_t side = paddingSide(name, "\\clpad"); side >= 0) {
+    // A cell's left and top words name each other's side, as Word writes
+    // them: \clpadl is the top padding and \clpadt the left.
+    next.padding[swapLeftTop(side)] = param >= 0 && param <= 1440 ? param : -1;
+  } else if (int32_t unit = paddingSide(name, "\\clpadf"); unit >= 0) {
+    // Unit 0: the padding is set aside for the row's gap (Word 97 cells).
+    if (param == 0) next.padding[swapLeftTop(unit)] = -1;
+  } else if (int32_t side = paddingSide(name, "\\trpadd"); side >= 0) {
+    t.current.padding[side] = param >= 0 && param <= 1440 ? param : -1;
+  } else if (int32_t unit = paddingSide(name, "\\trpaddf"); unit >= 0) {
+    if (param == 0) t.current.padding[unit] = -1;
   }
 }
 
@@ -157,12 +189,14 @@ void RtfReader::rowEnd() {
     row->left = t.lastLeft;
     row->gap = t.lastGap;
     row->align = t.lastAlign;
+    std::copy(t.lastPadding, t.lastPadding + 4, row->padding);
   } else {
     row->defs = t.current.defs;
     row->height = t.current.height;
     row->left = t.current.left;
     row->gap = t.current.gap;
     row->align = t.current.align;
+    std::copy(t.current.padding, t.current.padding + 4, row->padding);
   }
   row->cells = std::move(t.current.cells);
   t.current.cells.clear();
@@ -172,6 +206,7 @@ void RtfReader::rowEnd() {
   t.lastLeft = row->left;
   t.lastGap = row->gap;
   t.lastAlign = row->align;
+  std::copy(row->padding, row->padding + 4, t.lastPadding);
   t.definitionsSinceRow = false;
   t.borderSide = -1;
   if (row->cells.empty() && row->defs.empty()) return;
@@ -460,8 +495,13 @@ void RtfReader::buildTable(RtfTable* t) {
         for (KwpLine* l : lines) text->append(l);
         lines.clear();
       }
-      cf->m_textInsets[0] = row.gap;
-      cf->m_textInsets[2] = row.gap;
+      // Padding: the cell's own, else the row's, else the gap across and
+      // none down.
+      for (int32_t side = 0; side < 4; ++side) {
+        int32_t pad = p.def->padding[side] >= 0 ? p.def->padding[side] : row.padding[side];
+        if (pad < 0) pad = side % 2 == 0 ? row.gap : 0;
+        cf->m_textInsets[side] = pad;
+      }
       KrShapeFormat* fill = cellFill(*p.def, m_colours, cf->m_rect);
       if (fill != nullptr) {
         cf->setShapeFormat(fill);

@@ -26,6 +26,10 @@ struct RtfCellDef {
   int32_t foreground = -1;  // \clcfpat
   int32_t background = -1;  // \clcbpat
   int32_t shading = -1;     // \clshdng, hundredths of a percent
+  // The cell's own padding in twips, left, top, right, bottom (\clpadt,
+  // \clpadl, \clpadr, \clpadb; -1 not given, and a unit word of 0 sets it
+  // aside).
+  int32_t padding[4] = {-1, -1, -1, -1};
 };
 
 using RtfCellLines = std::vector<KwpLine*>;
@@ -37,6 +41,9 @@ struct RtfTableRow {
   int32_t left = 0;    // \trleft
   int32_t gap = 108;   // \trgaph: half the space between cells
   int32_t align = 0;   // \trql 0, \trqr 1, \trqc 2
+  // \trpaddl, \trpaddt, \trpaddr, \trpaddb: the cells' padding in twips
+  // (-1 not given: \trgaph across, none down).
+  int32_t padding[4] = {-1, -1, -1, -1};
 };
 
 struct RtfTable {
@@ -57,4 +64,5 @@ struct RtfTable {
   int32_t lastLeft = 0;
   int32_t lastGap = 108;
   int32_t lastAlign = 0;
+  int32_t lastPadding[4] = {-1, -1, -1, -1};
 };

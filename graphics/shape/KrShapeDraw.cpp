@@ -123,7 +123,13 @@ int32_t KrShape::drawPictureClipped(const ShapeDrawView* view, KrPainter* painte
   if (turn != 0) device = KrGeometry::rotate(device, turn);
   KrDib* image = hooks.decodedImage(m_pPictureCache, nullptr);
   bool tiled = format != nullptr && format->m_bTiled != 0;
-  if (image == nullptr || image->bits() == nullptr || (tiled && pictureNeedsRedecode(rect))) {
+  // A metafile rendered for a smaller box is rendered again: widened, its
+  // one-pixel strokes and small glyphs blurred into grey.
+  int32_t dw = 0, dh = 0;
+  if (image != nullptr && image->bits() != nullptr) image->size(&dw, &dh);
+  const bool grown = dw > 0 && dh > 0 && pictureIsMetafile() &&
+                     (device.right - device.left > dw + 1 || device.bottom - device.top > dh + 1);
+  if (image == nullptr || image->bits() == nullptr || (tiled && pictureNeedsRedecode(rect)) || grown) {
     if (image != nullptr) {
       if (hooks.setImageOwner != nullptr) hooks.setImageOwner(image, m_pPictureCache);
       decodePicture(view, image, device, format, 2);

@@ -7,6 +7,7 @@
 
 #include "common/KrCodePage.h"
 #include "common/KrString.h"
+#include "common/KrSymbolFaces.h"
 #include "graphics/KrPainter.h"
 #include "image/metafile/MfPlayer_p.h"
 
@@ -51,6 +52,15 @@ void MfPlayback::textOut8(int32_t x, int32_t y, const uint8_t* bytes, uint32_t c
   int32_t length = 0;
   if (font != nullptr && font->faceIs("Symbol")) {
     for (uint32_t i = 0; i < n; ++i) units[i] = bytes[i];
+    length = static_cast<int32_t>(n);
+  } else if (font != nullptr && (font->faceIs("Euclid Symbol") || font->faceIs("MT Symbol"))) {
+    // MathType's faces of Symbol's codes (its braces, brackets, operators)
+    // draw the characters those codes show: as letters of a text face they
+    // came out as stray accented letters and boxes.
+    for (uint32_t i = 0; i < n; ++i) {
+      const char16_t shown = KrSymbolFaceToUnicode(KrSymbolFace::kSymbol, bytes[i]);
+      units[i] = shown != 0 ? shown : bytes[i];
+    }
     length = static_cast<int32_t>(n);
   } else {
     std::string utf8;

@@ -38,6 +38,48 @@ constexpr int32_t kCacheLimit = 1000;
 
 bool isDrawingType(uint8_t t) { return t == 4 || (t >= 6 && t <= 10); }
 bool isTextType(uint8_t t) { return t == 2 || t == 3 || t == 16 || t == 18 || t == 19 || t == 20; }
+
+// Keeps the text of a fixed word-processor text box inside the box for a
+// scope: across it reaches the box's edges, down its insets. The caller's
+// clip comes back at the end, also when the pass ends by an engine
+// exception; a box outside the clip draws nothing.
+class TextBoxClip {
+ public:
+  TextBoxClip(KrPainter* painter, const KwpFrame& frame) : m_pPainter(painter) {
+    if (frame.m_bClipsText == 0 || frame.m_nVertical != 0 || frame.getRotation() != 0) return;
+    KrRect inner = frame.m_rect;
+    inner.top += std::max(0, frame.m_textInsets[1]);
+    inner.bottom -= std::max(0, frame.m_textInsets[3]);
+    if (inner.bottom <= inner.top) inner.bottom = inner.top + 1;
+    if (const KrViewport* vp = KwpPaintViewport()) vp->rectToDevice(&inner, true);
+    m_saved = painter->getClipRect();
+    KrRect c = inner;
+    if (m_saved.right > m_saved.left && m_saved.bottom > m_saved.top) {
+      c.left = std::max(c.left, m_saved.left);
+      c.top = std::max(c.top, m_saved.top);
+      c.right = std::min(c.right, m_saved.right);
+      c.bottom = std::min(c.bottom, m_saved.bottom);
+    }
+    if (c.right <= c.left || c.bottom <= c.top) {
+      m_bHidden = true;
+      return;
+    }
+    painter->setClipRect(&c);
+    m_bSet = true;
+  }
+  ~TextBoxClip() {
+    if (m_bSet) m_pPainter->setClipRect(&m_saved);
+  }
+  TextBoxClip(const TextBoxClip&) = delete;
+  TextBoxClip& operator=(const TextBoxClip&) = delete;
+  bool hidden() const { return m_bHidden; }
+
+ private:
+  KrPainter* m_pPainter;
+  KrRect m_saved;
+  bool m_bSet = false;
+  bool m_bHidden = false;
+};
 bool isPromptPlaceholder(int32_t k) { return (k >= 2 && k <= 6) || (k >= 12 && k <= 14); }
 bool isContinuous(const KwpDoc* doc) { return (doc->m_flags[3] & 0x40) != 0; }
 bool isLocked(const KwpDoc* doc) { return (doc->m_flags[1] & 0x08) != 0; }
@@ -305,7 +347,9 @@ void KwpFrame::draw(void* viewArg, KrPainter* painter, const KrRect* clip) {
         }
       } else if (isTextType(t)) {
         KwpLine* first = firstLine(this);
-        if (first != nullptr && first->m_nTop != kKwpLineUnplaced) {
+        std::optional<TextBoxClip> boxClip;
+        if (m_bClipsText != 0 && m_layoutFlags[1] == 0) boxClip.emplace(painter, *this);
+        if (first != nullptr && first->m_nTop != kKwpLineUnplaced && !(boxClip && boxClip->hidden())) {
           if (m_layoutFlags[1] == 0) {
             if (needsBitmap()) {
               drawTextCached(view, painter, clip, false);

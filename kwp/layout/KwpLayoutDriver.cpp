@@ -499,10 +499,16 @@ void fitHeaderFooterFrame(KwpDoc* doc, KwpFrame* frame, const KwpSection* sectio
   frame->m_rect.top = footer ? bottom - room : top;
   frame->m_rect.bottom = footer ? bottom : top + room;
   format();
+  // A line stands on its baseline: its bottom is its descent and spacing
+  // below that (its top and height counted its ascent twice, and a footer
+  // stood a line's ascent above its distance).
   int32_t height = 260;
   for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
     if (l->m_nTop == kKwpLineUnplaced) continue;
-    const int32_t end = l->m_nTop + l->getHeight();
+    int32_t end = l->m_nTop + l->m_nExtentB;
+    if (!KwpLayoutDocState::hwpLayout(doc)) {
+      end += getLineSpacing(doc, l, KwpLayoutDocState::layout1120Of(doc), true);
+    }
     if (end > height) height = end;
   }
   if (height > room) height = room;

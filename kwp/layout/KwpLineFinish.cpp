@@ -285,13 +285,18 @@ void KwpTypesetter::placeInlineObjects() {
     if (!f->isInline()) {
       // Floating objects keep the place their anchor geometry gives them. An
       // object placed against its paragraph stands its offset below where
-      // the paragraph begins, on the page of the line that anchors it.
+      // the paragraph begins, on the page of the line that anchors it; one
+      // placed across against its column stands in the line's column.
       KrRect placed = f->m_rect;
-      int32_t paragraphTop = 0;
+      int32_t paragraphTop = 0, columnLeft = 0;
       if (paragraphObjectTop(f, &paragraphTop)) {
         placed.offset(0, paragraphTop - placed.top);
         f->m_nAnchorOffsetY = placed.top;
         if (page != nullptr && f->storedPage() != page) f->setPage(page, 0);
+      }
+      if (columnObjectLeft(f, &columnLeft)) {
+        placed.offset(columnLeft - placed.left, 0);
+        f->m_nAnchorOffsetX = placed.left;
       }
       KwpLayout::placeFrameAt(doc, page, f, placed);
       continue;

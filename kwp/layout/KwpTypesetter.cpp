@@ -201,6 +201,22 @@ bool KwpTypesetter::paragraphObjectTop(const KwpFrame* f, int32_t* outTop) {
   return true;
 }
 
+bool KwpTypesetter::columnObjectLeft(const KwpFrame* f, int32_t* outLeft) {
+  if (f == nullptr || f->isInline() || f->m_nColumnAlign == 0 || vertical != 0 || !isBodyFrame()) return false;
+  int32_t ml, mt, mr, mb;
+  KwpLayout::frameTextMargins(frame, &ml, &mt, &mr, &mb);
+  const int64_t left = static_cast<int64_t>(textRect.left) + ml;
+  const int64_t right = static_cast<int64_t>(textRect.right) - mr;
+  const int64_t width = static_cast<int64_t>(f->m_rect.right) - f->m_rect.left;
+  int64_t x = left + f->m_nColumnOffsetX;
+  if (f->m_nColumnAlign == 2) x = left;
+  if (f->m_nColumnAlign == 3) x = left + (right - left - width) / 2;
+  if (f->m_nColumnAlign == 4) x = right - width;
+  if (x <= -0x1000000 || x >= 0x1000000) return false;
+  *outLeft = static_cast<int32_t>(x);
+  return true;
+}
+
 void KwpTypesetter::placeParagraphObjects() {
   // Lines are told they hold anchors by their reader or their last layout.
   if (!KwpLineState::holdsAnchor(line)) return;
@@ -216,11 +232,14 @@ void KwpTypesetter::placeParagraphObjects() {
     }
     if (!object) continue;
     KwpFrame* f = doc->findFrameById(c->code);
-    int32_t t = 0;
-    if (!paragraphObjectTop(f, &t)) continue;
+    int32_t t = 0, x = 0;
+    const bool down = paragraphObjectTop(f, &t);
+    const bool across = columnObjectLeft(f, &x);
+    if (!down && !across) continue;
     KrRect placed = f->m_rect;
-    placed.offset(0, t - placed.top);
-    f->m_nAnchorOffsetY = placed.top;
+    placed.offset(across ? x - placed.left : 0, down ? t - placed.top : 0);
+    if (down) f->m_nAnchorOffsetY = placed.top;
+    if (across) f->m_nAnchorOffsetX = placed.left;
     KwpLayout::placeFrameAt(doc, page, f, placed);
   }
 }

@@ -79,6 +79,9 @@ class KwpTypesetter {
   // as that line begins, before it wraps. False when the frame is no such
   // object or the place is out of range.
   bool paragraphObjectTop(const KwpFrame* f, int32_t* outTop);
+  // The left edge of an object placed against the column of the body
+  // frame being laid out; false for other objects and frames.
+  bool columnObjectLeft(const KwpFrame* f, int32_t* outLeft);
   // Puts the objects floating against their paragraph that the line
   // anchors at their place, before the line is fitted around them.
   void placeParagraphObjects();

@@ -475,6 +475,13 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // Moves the text a box of a chain has no room for into the chain's next
   // box `frame` (its `seq`).
   void continueTextChain(int64_t chain, int64_t seq, KwpFrame* frame);
+  // A text box that fits its shape to its text: its height becomes what
+  // its laid-out lines need (growing or shrinking it).
+  void fitShapeToText(KwpFrame* f);
+  // An anchored object placed across against its column (relation 2) is
+  // placed by the layout in the column its paragraph stands in, by its
+  // alignment (DocxAnchor codes) or at its offset.
+  void placeInColumn(KwpFrame* f, int32_t hRelative, int32_t hAlign, int32_t x);
   // Which part's relationships name pictures: empty the main part, else a
   // header, footer or notes part by type (and id).
   std::string m_picturePartType, m_picturePartId;

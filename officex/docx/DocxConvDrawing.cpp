@@ -557,6 +557,36 @@ void turnMembers(KwpFrame* group, int32_t degrees, double cx, double cy, int32_t
   }
 }
 
+// The colour adjustments of v:imagedata (a washed-out picture is light and
+// flat): blacklevel, doubled, is the brightness and gain the contrast, both
+// in percent; grayscale greys the picture, and with bilevel too it is drawn
+// in black and white.
+void vmlPictureAdjustments(const VmlImageData& data, KrShape* shape) {
+  KrPictureFormat* picture = shape != nullptr ? shape->picture() : nullptr;
+  if (picture == nullptr || picture->m_nPictureId == 0) return;
+  auto fixed = [](const std::string& text) { return !text.empty() && text.back() == 'f'; };
+  if (!data.blackLevel.empty()) {
+    const double level = fixed(data.blackLevel) ? vmlFraction(data.blackLevel.c_str()) * 100.0
+                                                : vmlDecimal(data.blackLevel.c_str()) * 100.0;
+    const int32_t brightness = std::clamp(vmlClamp(std::round(level)) * 2, -100, 100);
+    if (brightness != 0) picture->setBrightness(brightness, 1);
+  }
+  if (!data.gain.empty()) {
+    const int32_t contrast =
+        fixed(data.gain) ? ContrastToPercent(vmlClamp(vmlFraction(data.gain.c_str()) * 65536.0))
+                         : vmlClamp(vmlDecimal(data.gain.c_str()) * 16.0);
+    const int32_t percent = std::clamp(contrast, -100, 100);
+    if (percent != 0) picture->setContrast(percent, 1);
+  }
+  if (!data.grayscale.empty()) {
+    if (!data.bilevel.empty()) {
+      picture->setBilevel(1, 50);
+    } else {
+      picture->setGrayscale(1);
+    }
+  }
+}
+
 bool vmlIsOn(const char* v) {
   return v != nullptr && (std::strcmp(v, "1") == 0 || std::strcmp(v, "true") == 0);
 }
@@ -654,19 +684,12 @@ KwpFrame* DocxConv::makeShapeFrame(DocxDrawingNode& sp, const KrRect& rect, KwpP
       if (seq > 0) continueTextChain(chain, seq, f);
     }
   }
-  // A box that fits its shape to its text grows when the text needs more
-  // room than the extent gives (at most the largest frame).
-  if (!vertical && bodyPr != nullptr && bodyPr->child("a:spAutoFit") != nullptr && f->linkedText() != nullptr) {
-    int32_t used = 0;
-    KwpLinkedText* text = f->linkedText();
-    for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
-      if (l->m_nTop == kKwpLineUnplaced) continue;
-      used = std::max(used, KwpLayout::getLineBottom(f, l));  // a line stands on its baseline
-    }
-    const int64_t needed = static_cast<int64_t>(used) + f->m_textInsets[1] + f->m_textInsets[3];
-    if (used > 0 && needed > f->m_rect.bottom - f->m_rect.top) {
-      f->m_rect.bottom = f->m_rect.top + static_cast<int32_t>(std::min<int64_t>(needed, 31680));
-    }
+  // A box that fits its shape to its text takes the height its text needs;
+  // any other box keeps its size and hides what overflows it.
+  if (!vertical && bodyPr != nullptr && bodyPr->child("a:spAutoFit") != nullptr && chain < 0) {
+    fitShapeToText(f);
+  } else if (!vertical) {
+    f->m_bClipsText = 1;
   }
   // Text anchored at the middle or the bottom: the top inset takes the room
   // the text leaves.
@@ -679,7 +702,7 @@ KwpFrame* DocxConv::makeShapeFrame(DocxDrawingNode& sp, const KrRect& rect, KwpP
       const int32_t end = KwpLayout::getLineBottom(f, l);
       if (end > used) used = end;
     }
-    const int32_t inner = (rect.bottom - rect.top) - f->m_textInsets[1] - f->m_textInsets[3];
+    const int32_t inner = (f->m_rect.bottom - f->m_rect.top) - f->m_textInsets[1] - f->m_textInsets[3];
     const int32_t room = inner - used;
     if (used > 0 && room > 0) {
       f->m_textInsets[1] += std::strcmp(anchor, "ctr") == 0 ? room / 2 : room;
@@ -691,6 +714,37 @@ KwpFrame* DocxConv::makeShapeFrame(DocxDrawingNode& sp, const KrRect& rect, KwpP
   }
   f->ensureStamp();
   return f;
+}
+
+void DocxConv::placeInColumn(KwpFrame* f, int32_t hRelative, int32_t hAlign, int32_t x) {
+  // Only the body has columns; a cell's objects keep the place read.
+  if (f == nullptr || hRelative != 2 || m_headerMode || m_noteKind != 0 || m_floatStory || !m_tables.empty()) return;
+  static const uint8_t kColumnAlign[6] = {1, 2, 3, 4, 2, 4};
+  f->m_nColumnAlign = hAlign >= 0 && hAlign < 6 ? kColumnAlign[hAlign] : 1;
+  f->m_nColumnOffsetX = x;
+}
+
+void DocxConv::fitShapeToText(KwpFrame* f) {
+  KwpLinkedText* text = f != nullptr ? f->linkedText() : nullptr;
+  if (text == nullptr || text->first() == nullptr) return;
+  // The lines are laid out in the tallest box a frame may be, so that none
+  // is left without room, then the box ends below the last of them.
+  constexpr int32_t kTallest = 31680;
+  const KrRect given = f->m_rect;
+  f->m_rect.bottom = f->m_rect.top + kTallest;
+  for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) l->setFlag(kKwpLineNeedsLayout, 1);
+  KwpLayout::formatFrameInPlace(m_doc, f, false);
+  int32_t used = 0;
+  for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+    if (l->m_nTop == kKwpLineUnplaced) continue;
+    used = std::max(used, KwpLayout::getLineBottom(f, l));  // a line stands on its baseline
+  }
+  if (used <= 0) {
+    f->m_rect = given;
+    return;
+  }
+  const int64_t needed = static_cast<int64_t>(used) + f->m_textInsets[3];
+  f->m_rect.bottom = f->m_rect.top + static_cast<int32_t>(std::min<int64_t>(needed, kTallest));
 }
 
 void DocxConv::continueTextChain(int64_t chain, int64_t seq, KwpFrame* frame) {
@@ -931,6 +985,7 @@ void DocxConv::placeDrawing(DocxDrawingNode& drawing) {
       f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x40);
       f->m_nParagraphOffsetY = info.y;
     }
+    placeInColumn(f, info.hRelative, info.hAlign, info.x);
     // Text goes round (1), above and below (2), or over or under it (3).
     static const uint8_t kWrapModes[5] = {3, 1, 1, 2, 3};
     f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (kWrapModes[info.wrap] << 4));
@@ -1171,6 +1226,7 @@ void DocxConv::placePict() {
           KwpObject* object = depth == 0 ? conv->makeOleObject(v.m_oleRelId, v.m_oleProgId) : nullptr;
           KwpFrame* f = conv->makePictureFrame(v.m_imageData->relationshipId, crop, r, page, shape,
                                                object != nullptr ? kKwpFrameEmbedded : kKwpFramePicture);
+          vmlPictureAdjustments(*v.m_imageData, shape);
           if (object != nullptr) f->setContent(object);
           f->ensureStamp();
           return f;
@@ -1196,6 +1252,15 @@ void DocxConv::placePict() {
         vmlInsets(v.m_textInset, f->m_textInsets);
         conv->adoptStory(v.m_story.get(), f);
         if (f->linkedText() != nullptr) KwpLayout::formatFrameInPlace(conv->m_doc, f, false);
+        if (f->m_nVertical == 0 && v.m_story != nullptr) {
+          // mso-fit-shape-to-text sizes the box to its text; other boxes
+          // hide what overflows them.
+          if (flow != nullptr && flow->fitShapeToText != 0 && flow->nextId == 0) {
+            conv->fitShapeToText(f);
+          } else {
+            f->m_bClipsText = 1;
+          }
+        }
         f->ensureStamp();
         return f;
       }
@@ -1212,6 +1277,11 @@ void DocxConv::placePict() {
         // Against the text: below the paragraph's start.
         f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x40);
         f->m_nParagraphOffsetY = baseY;
+      }
+      // Across against the text: in the paragraph's column.
+      if (st.relationH == 2) {
+        static const int32_t kAcross[8] = {0, 1, 1, 3, 3, 2, 4, 5};
+        placeInColumn(f, 2, st.positionH >= 0 && st.positionH < 8 ? kAcross[st.positionH] : 0, baseX);
       }
       // Wrap: 0 none (in front, or behind with a negative z-index), 1
       // square, 2 top and bottom.

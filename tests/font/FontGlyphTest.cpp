@@ -399,3 +399,35 @@ TEST_F(FontGlyphTest, WorkbookTextIsDrawnAsWideAsItMeasures) {
   EXPECT_EQ(ink[1], ink[0]);
   EXPECT_LE(ink[1], measured + 1);
 }
+
+// Character scaling widens the glyphs of every style: a bold or italic run
+// drew its style face's glyphs at their own width, spaced out to the scaled
+// advances.
+TEST_F(FontGlyphTest, ScaledBoldAndItalicGlyphsAreWidened) {
+  setFace("Liberation Serif");
+  e->SetSize(40);
+  const KrString s = Text("MM");
+  for (int style = 0; style < 3; ++style) {
+    SCOPED_TRACE(style);
+    e->SetBold(style == 1 ? 1 : 0);
+    e->SetItalic(style == 2 ? 1 : 0);
+    int32_t ink[2][2] = {};
+    const int32_t scales[2] = {100, 150};
+    for (int k = 0; k < 2; ++k) {
+      e->SetScale(scales[k]);
+      KrPainter& one = target(400, 80);
+      e->DrawChar(&one, 10, 10, 'M');
+      ink[k][0] = inkedWidth();
+      KrPainter& two = target(400, 80);
+      e->DrawString(&two, 10, 10, &s, s.length(), nullptr);
+      ink[k][1] = inkedWidth();
+    }
+    for (int way = 0; way < 2; ++way) {
+      ASSERT_GT(ink[0][way], 0);
+      EXPECT_NEAR(static_cast<double>(ink[1][way]) / ink[0][way], 1.5, 0.1) << way;
+    }
+  }
+  e->SetScale(100);
+  e->SetBold(0);
+  e->SetItalic(0);
+}

@@ -1087,3 +1087,44 @@ TEST_F(MetafileCorpusTest, DamagedCorpusFilesPlay) {
 }
 
 }  // namespace
+
+// MathType's Symbol-coded faces draw the characters Symbol's codes show:
+// the extension piece of a tall brace (0xEF) is a bar as tall as the em,
+// where a text face's 0xEF is a small "ï".
+TEST_F(MetafileTest, MathTypeSymbolFacesDrawSymbolCharacters) {
+  KrSystemFontListSet(nullptr);
+  FontEngineHandle* fonts = FontEngine::Get();
+  ASSERT_NE(fonts, nullptr) << "no host face: are the Debian font packages installed?";
+  auto inkHeight = [&](std::vector<int16_t> face) {
+    std::vector<int16_t> font = {-60, 0, 0, 0, 400, 0, 0, 0, 0};
+    font.insert(font.end(), face.begin(), face.end());
+    const std::string mf = WmfBuilder()
+                               .rec(0x0103, {8})
+                               .rec(0x020B, {0, 0})
+                               .rec(0x020C, {200, 200})
+                               .rec(0x02FB, font)
+                               .rec(0x012D, {0})
+                               .rec(0x0521, {1, int16_t(0x00EF), 40, 40})
+                               .finish();
+    auto target = playInto(mf, 200, 200);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 200; ++x) {
+        if (px(target.get(), x, y) == ColorRefToRgb565(0xFFFFFF)) continue;
+        if (top < 0) top = y;
+        bottom = y;
+      }
+    }
+    return top < 0 ? 0 : bottom - top + 1;
+  };
+  // "Euclid Symbol", "MT Symbol" and "Arial", two letters a word.
+  const int euclid = inkHeight({0x7545, 0x6C63, 0x6469, 0x5320, 0x6D79, 0x6F62, 0x006C});
+  const int mt = inkHeight({0x544D, 0x5320, 0x6D79, 0x6F62, 0x006C});
+  const int arial = inkHeight({0x7241, 0x6169, 0x006C});
+  EXPECT_GT(arial, 0);
+  EXPECT_GE(euclid, 55) << "a bar the em's height";
+  EXPECT_GE(mt, 55);
+  EXPECT_LT(arial, 50) << "a text face's letter";
+  FontEngine::Release(fonts);
+  KrSystemFontListSet(nullptr);
+}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/KrEngineContext.h"
+#include "graphics/KrPainter.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShapeRecords.h"
@@ -18,6 +19,8 @@
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
+#include "kwp/base/KwpPaintViewport_p.h"
+#include "kwp/records/KrViewport.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/model/text/KwpLine.h"
@@ -1441,4 +1444,162 @@ TEST_F(DocxShapeTest, TightWrapFollowsTheWrapPolygon) {
       for (size_t i = 0; i < starts.size(); ++i) EXPECT_EQ(starts[i], square) << i;
     }
   }
+}
+
+namespace {
+
+// Keeps the clip in force at each text it is asked to draw.
+class ClipRecorder : public KrPainter {
+ public:
+  std::vector<KrRect> textClips;
+  int32_t drawText(const KrString*, int32_t, int32_t, int32_t) override {
+    textClips.push_back(getClipRect());
+    return 1;
+  }
+  bool fillRect(int32_t, int32_t, int32_t, int32_t) override { return true; }
+  void fillSolidRect(int32_t, int32_t, int32_t, int32_t, uint32_t) override {}
+  bool frameRect(int32_t, int32_t, int32_t, int32_t) override { return true; }
+  void drawLine(int32_t, int32_t, int32_t, int32_t) override {}
+};
+
+}  // namespace
+
+// A box that fits its shape to its text (VML mso-fit-shape-to-text,
+// DrawingML spAutoFit) is as tall as its text, however tall its extent says
+// it is; any other box keeps its size and hides the text that overflows it.
+TEST_F(DocxShapeTest, BoxesFitTheirTextOrHideWhatOverflows) {
+  std::string longText;
+  for (int i = 0; i < 12; ++i) longText += para("line of the box");
+  auto vml = [](const char* height, const char* boxStyle, const std::string& text) {
+    return std::string("<w:r><w:pict ") + kNs +
+           "><v:rect style=\"position:absolute;margin-left:72pt;margin-top:72pt;width:144pt;height:" + height +
+           ";mso-position-horizontal-relative:page;mso-position-vertical-relative:page\"><v:textbox inset=\"0,0,0,0\"" +
+           boxStyle + "><w:txbxContent>" + text + "</w:txbxContent></v:textbox></v:rect></w:pict></w:r>";
+  };
+  auto dml = [](const char* cy, bool fit, const std::string& text) {
+    return std::string("<w:r><w:drawing ") + kNs +
+           "><wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" behindDoc=\"0\">"
+           "<wp:positionH relativeFrom=\"page\"><wp:posOffset>914400</wp:posOffset></wp:positionH>"
+           "<wp:positionV relativeFrom=\"page\"><wp:posOffset>914400</wp:posOffset></wp:positionV>"
+           "<wp:extent cx=\"1828800\" cy=\"" + cy + "\"/><wp:wrapNone/><wp:docPr id=\"1\" name=\"s\"/>"
+           "<a:graphic><a:graphicData uri=\"x\"><wps:wsp><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1828800\" cy=\"" + std::string(cy) +
+                    "\"/></a:xfrm><a:prstGeom prst=\"rect\"/></wps:spPr><wps:txbx><w:txbxContent>" + text +
+                    "</w:txbxContent></wps:txbx><wps:bodyPr lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\">" +
+                    (fit ? "<a:spAutoFit/>" : "") + "</wps:bodyPr></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
+  };
+  const char* fit = " style=\"mso-fit-shape-to-text:t\"";
+  open("<w:p>" + vml("20pt", fit, longText) + vml("300pt", fit, para("one")) + vml("20pt", "", longText) +
+       dml("254000", true, longText) + dml("3810000", true, para("one")) + dml("254000", false, longText) +
+       "</w:p>");
+  std::vector<KwpFrame*> f = objectFrames();
+  ASSERT_EQ(f.size(), 6u);
+  for (KwpFrame* frame : f) ASSERT_NE(frame, nullptr);
+  auto height = [](const KwpFrame* frame) { return frame->m_rect.bottom - frame->m_rect.top; };
+  auto lastBottom = [](KwpFrame* frame) {
+    KwpLinkedText* text = frame->linkedText();
+    int32_t bottom = 0, placed = 0;
+    for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+      if (l->m_nTop == kKwpLineUnplaced) continue;
+      ++placed;
+      bottom = l->m_nTop + l->m_nExtentB;
+    }
+    return std::make_pair(placed, bottom);
+  };
+  for (int k : {0, 3}) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(lastBottom(f[k]).first, 12) << "every line of a fitting box has its room";
+    EXPECT_GE(height(f[k]), lastBottom(f[k]).second);
+    EXPECT_GT(height(f[k]), 12 * 200);
+    EXPECT_EQ(f[k]->m_bClipsText, 0);
+    // One line: far less than the 300 points the extent gives.
+    EXPECT_LT(height(f[k + 1]), 600);
+    EXPECT_GE(height(f[k + 1]), lastBottom(f[k + 1]).second);
+    // A fixed box keeps its 20 points and clips.
+    EXPECT_EQ(height(f[k + 2]), 400);
+    EXPECT_EQ(f[k + 2]->m_bClipsText, 1);
+  }
+
+  // The text of a fixed box is drawn inside the box, that of a fitting
+  // box as the page's clip allows.
+  KrViewport vp;
+  vp.dpiX = vp.dpiY = 1440;
+  KwpPaintViewportScope scope(&vp);
+  ClipRecorder painter;
+  painter.m_nWidth = painter.m_nHeight = 100000;
+  f[2]->draw(nullptr, &painter, nullptr);
+  ASSERT_FALSE(painter.textClips.empty());
+  for (const KrRect& c : painter.textClips) EXPECT_EQ(c, f[2]->m_rect);
+  painter.textClips.clear();
+  f[0]->draw(nullptr, &painter, nullptr);
+  ASSERT_FALSE(painter.textClips.empty());
+  for (const KrRect& c : painter.textClips) EXPECT_EQ(c, KrRect(0, 0, 0, 0));
+}
+
+// An object placed across against its column stands in the column of the
+// paragraph that anchors it (at its offset, or aligned in it): it was
+// placed in the first column whatever column held the paragraph.
+TEST_F(DocxShapeTest, ColumnObjectsStandInTheirParagraphsColumn) {
+  auto dml = [](const char* position) {
+    return std::string("<w:r><w:drawing ") + kNs +
+           "><wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" behindDoc=\"0\">"
+           "<wp:positionH relativeFrom=\"column\">" + position + "</wp:positionH>"
+           "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV>"
+           "<wp:extent cx=\"635000\" cy=\"317500\"/><wp:wrapNone/><wp:docPr id=\"1\" name=\"s\"/>"
+           "<a:graphic><a:graphicData uri=\"x\"><wps:wsp><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
+           "<a:ext cx=\"635000\" cy=\"317500\"/></a:xfrm><a:prstGeom prst=\"rect\"/></wps:spPr><wps:bodyPr/>"
+           "</wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
+  };
+  const std::string vml = std::string("<w:r><w:pict ") + kNs +
+                          "><v:rect style=\"position:absolute;margin-left:20pt;margin-top:0;width:50pt;height:25pt;"
+                          "mso-position-horizontal-relative:text;mso-position-vertical-relative:text\"/></w:pict></w:r>";
+  // Two columns of 4,320 twips with 720 between them on a 12,240-twip page
+  // with margins of 1,440: the second column begins at 6,480.
+  const std::string anchors = "<w:p>" + dml("<wp:posOffset>63500</wp:posOffset>") + dml("<wp:align>center</wp:align>") +
+                              dml("<wp:align>right</wp:align>") + vml + "<w:r><w:t>anchor</w:t></w:r></w:p>";
+  open(para("first column") + anchors + "<w:p><w:r><w:br w:type=\"column\"/></w:r></w:p>" + anchors +
+       "<w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+       "w:bottom=\"1440\" w:left=\"1440\"/><w:cols w:num=\"2\" w:space=\"720\"/></w:sectPr>");
+  std::vector<KwpFrame*> f = objectFrames();
+  ASSERT_EQ(f.size(), 8u);
+  for (KwpFrame* frame : f) ASSERT_NE(frame, nullptr);
+  const int32_t columns[2] = {1440, 6480};
+  for (int c = 0; c < 2; ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(f[4 * c]->m_rect.left, columns[c] + 100);
+    EXPECT_EQ(f[4 * c + 1]->m_rect.left, columns[c] + (4320 - 1000) / 2);
+    EXPECT_EQ(f[4 * c + 2]->m_rect.right, columns[c] + 4320);
+    EXPECT_EQ(f[4 * c + 3]->m_rect.left, columns[c] + 400);
+  }
+}
+
+// A VML picture's colour adjustments reach its picture: a washed-out one
+// (blacklevel 0.35, gain 0.3) is light and flat, grayscale greys it and
+// bilevel with it draws it in black and white. They were read and dropped.
+TEST_F(DocxShapeTest, VmlPictureAdjustmentsReachThePicture) {
+  auto picture = [](const char* attributes) {
+    return std::string("<w:r><w:pict ") + kNs + "><v:shape style=\"width:72pt;height:36pt\"><v:imagedata r:id=\"rIdP\" " +
+           attributes + "/></v:shape></w:pict></w:r>";
+  };
+  open("<w:p>" + picture("") + picture("gain=\"19661f\" blacklevel=\"22938f\"") + picture("blacklevel=\".1\" gain=\"2\"") +
+       picture("grayscale=\"t\"") + picture("grayscale=\"t\" bilevel=\"t\"") + "</w:p>");
+  std::vector<KwpFrame*> f = objectFrames();
+  ASSERT_EQ(f.size(), 5u);
+  std::vector<KrPictureFormat*> p;
+  for (KwpFrame* frame : f) {
+    ASSERT_NE(shapeOf(frame), nullptr);
+    p.push_back(shapeOf(frame)->picture());
+    ASSERT_NE(p.back(), nullptr);
+    ASSERT_NE(p.back()->m_nPictureId, 0u);
+  }
+  EXPECT_EQ(p[0]->m_nBrightness, 0);
+  EXPECT_EQ(p[0]->m_nContrast, 0);
+  EXPECT_EQ(p[0]->m_bGrayscale, 0);
+  EXPECT_EQ(p[1]->m_nBrightness, 70);
+  EXPECT_EQ(p[1]->m_nContrast, -70);
+  EXPECT_EQ(p[2]->m_nBrightness, 20);
+  EXPECT_EQ(p[2]->m_nContrast, 32);
+  EXPECT_EQ(p[3]->m_bGrayscale, 1);
+  EXPECT_EQ(p[3]->m_bBilevel, 0);
+  EXPECT_EQ(p[4]->m_bBilevel, 1);
+  EXPECT_EQ(p[4]->m_nThreshold, 50);
 }

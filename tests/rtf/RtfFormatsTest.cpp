@@ -186,6 +186,19 @@ TEST_F(RtfFormatsTest, CapitalsHighlightsAndKeepingReachTheRecords) {
   EXPECT_EQ(doc()->getPageCount(), 2);
 }
 
+// In a Shift-JIS document a Western face's bytes are Windows Western: the
+// curly quotes of a \hich face were taken for lead bytes and came out blank.
+TEST_F(RtfFormatsTest, WesternFacesOfAnEastAsianDocumentKeepTheirLatinBytes) {
+  ASSERT_EQ(openBytes("{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset0 Century;}{\\f1\\fcharset128 MS Mincho;}}"
+                      "\\f0 a{\\loch\\af0\\dbch\\af1\\hich\\f0 \\'93}b{\\hich\\f0 \\'94}"
+                      "{\\dbch\\f1 \\'82\\'b1}{\\f1 \\'82\\'ea}\\par}"),
+            1);
+  EXPECT_EQ(docUtf8(), "a\u201Cb\u201D\u3053\u308C\n");
+  // A single-byte document keeps its own code page for such faces.
+  ASSERT_EQ(openBytes("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset0 Arial;}}\\f0 \\'c0\\par}"), 1);
+  EXPECT_EQ(docUtf8(), "\u0410\n");
+}
+
 TEST_F(RtfFormatsTest, HiddenTextIsDropped) {
   // A hidden paragraph's mark stays: the paragraphs keep their ends.
   ASSERT_EQ(openBytes("{\\rtf1 a{\\v hidden\\par}b{\\v x\\v0 c}\\par}"), 1);

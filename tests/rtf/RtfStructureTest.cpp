@@ -458,3 +458,63 @@ TEST_F(RtfStructureTest, HostileStructuresEndClearly) {
 }
 
 }  // namespace
+
+// A footer is as tall as its lines and ends at its distance from the page
+// foot: its height counted each line's ascent twice, so it stood about a
+// line's ascent higher than the document puts it.
+TEST_F(RtfStructureTest, FooterIsAsTallAsItsLines) {
+  ASSERT_EQ(openBytes("{\\rtf1{\\fonttbl{\\f0\\froman Times New Roman;}}\\paperh15840\\margb1134\\footery720"
+                      "{\\footer \\pard\\plain\\f0\\fs36 one\\par}body\\par}"),
+            1);
+  KwpSection* s = firstSection();
+  ASSERT_NE(s, nullptr);
+  KwpFrame* footer = s->frameAt(KwpSection::kFooter);
+  ASSERT_NE(footer, nullptr);
+  EXPECT_EQ(footer->m_rect.bottom, 15840 - 720);
+  // One line of 18 points: at least its size, no more than 130 % of it.
+  const int32_t height = footer->m_rect.bottom - footer->m_rect.top;
+  EXPECT_GE(height, 360);
+  EXPECT_LE(height, 468);
+  ASSERT_EQ(openBytes("{\\rtf1{\\fonttbl{\\f0\\froman Times New Roman;}}\\paperh15840\\margb1134\\footery720"
+                      "{\\footer \\pard\\plain\\f0\\fs36 one\\par two\\par}body\\par}"),
+            1);
+  s = firstSection();
+  ASSERT_NE(s, nullptr);
+  footer = s->frameAt(KwpSection::kFooter);
+  ASSERT_NE(footer, nullptr);
+  EXPECT_GE(footer->m_rect.bottom - footer->m_rect.top, 720);
+  EXPECT_LE(footer->m_rect.bottom - footer->m_rect.top, 936);
+}
+
+// Cell padding (\clpad*, else the row's \trpadd*, else \trgaph across and
+// none down) is the cells' text inset: a table written with padded cells
+// had its text against the borders, its rows as short as their lines. A
+// cell's \clpadl is its top padding and \clpadt its left, as Word writes.
+TEST_F(RtfStructureTest, CellPaddingInsetsTheCellsText) {
+  ASSERT_EQ(openBytes("{\\rtf1\\trowd\\trgaph70\\trpaddl50\\trpaddt30\\trpaddfl3\\trpaddft3"
+                      "\\clpadl80\\clpadt90\\clpadb80\\clpadr90\\cellx2000"
+                      "\\clpadt200\\clpadft0\\cellx4000\\cellx6000"
+                      "\\intbl a\\cell b\\cell c\\cell\\row\\pard\\par}"),
+            1);
+  std::vector<KwpTable*> t = tables();
+  ASSERT_EQ(t.size(), 1u);
+  KwpRow* row = t[0]->m_pFirstRow;
+  ASSERT_NE(row, nullptr);
+  auto insets = [&](int32_t k) {
+    KwpCell* cell = row->getCellAt(k);
+    EXPECT_NE(cell, nullptr);
+    if (cell == nullptr || cell->m_pFrame == nullptr) return std::vector<int32_t>();
+    const int32_t* i = cell->m_pFrame->m_textInsets;
+    return std::vector<int32_t>{i[0], i[1], i[2], i[3]};
+  };
+  EXPECT_EQ(insets(0), (std::vector<int32_t>{90, 80, 90, 80})) << "the cell's own";
+  EXPECT_EQ(insets(1), (std::vector<int32_t>{50, 30, 70, 0})) << "a unit of 0 sets it aside for the row's";
+  EXPECT_EQ(insets(2), (std::vector<int32_t>{50, 30, 70, 0})) << "the row's, else the gap across";
+  // Without padding words: the gap across, nothing down.
+  ASSERT_EQ(openBytes("{\\rtf1\\trowd\\trgaph108\\cellx2000\\intbl a\\cell\\row\\pard\\par}"), 1);
+  t = tables();
+  ASSERT_EQ(t.size(), 1u);
+  row = t[0]->m_pFirstRow;
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(insets(0), (std::vector<int32_t>{108, 0, 108, 0}));
+}

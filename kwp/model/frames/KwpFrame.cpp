@@ -201,6 +201,8 @@ void KwpFrame::copyFrom(const KwpFrame& s) {
   m_nAnchorOffsetX = s.m_nAnchorOffsetX;
   m_nAnchorOffsetY = s.m_nAnchorOffsetY;
   m_nParagraphOffsetY = s.m_nParagraphOffsetY;
+  m_nColumnAlign = s.m_nColumnAlign;
+  m_nColumnOffsetX = s.m_nColumnOffsetX;
   m_rect = s.m_rect;
   std::memcpy(m_outerMargins, s.m_outerMargins, sizeof(m_outerMargins));
   m_wrapOutline = s.m_wrapOutline;
@@ -214,6 +216,7 @@ void KwpFrame::copyFrom(const KwpFrame& s) {
   m_nPlaceholderKind = s.m_nPlaceholderKind;
   m_nVideoCover = s.m_nVideoCover;
   m_nAutoSize = s.m_nAutoSize;
+  m_bClipsText = s.m_bClipsText;
   m_bGrown = s.m_bGrown;
   m_nPenFlags = s.m_nPenFlags;
   m_name = s.m_name;

@@ -510,6 +510,11 @@ class KwpFrame : public KwpObject {
   int32_t m_nAnchorOffsetY;
   // With flag 3 bit 6: the top below its paragraph's first line.
   int32_t m_nParagraphOffsetY = 0;
+  // An object placed across against the column its paragraph stands in
+  // (0: not; 1 at m_nColumnOffsetX from the column's left, 2 at its left,
+  // 3 centred in it, 4 at its right): the layout places it in that column.
+  uint8_t m_nColumnAlign = 0;
+  int32_t m_nColumnOffsetX = 0;
   KrRect m_rect;
   int32_t m_outerMargins[4];
   // The outline text goes round when it wraps tightly: points in 21600ths
@@ -554,6 +559,9 @@ class KwpFrame : public KwpObject {
   KrRect m_extents;
   uint8_t m_nAutoSize;  // text boxes: 0 none, 1 the box fits its text, 2 the text fits the box
   uint8_t m_bGrown;     // an auto-size text box grew for its text and fits it afterwards
+  // A word-processor text box of fixed size: text that overflows it is not
+  // shown beyond its edges (the top and bottom insets included).
+  uint8_t m_bClipsText = 0;
   // Pen flags: bit 0 a new pen drawing (not yet committed), bit 1 a pen
   // drawing (a shape the pen tool or a free drawing made), bit 2 drawn
   // during a slide show.

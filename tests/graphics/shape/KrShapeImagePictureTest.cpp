@@ -26,6 +26,7 @@
 #include "image/KrPictureTarget.h"
 #include "image/PictureCache.h"
 #include "image/PictureDataObjects.h"
+#include "image/metafile/MetafileLoad.h"
 
 namespace {
 
@@ -403,3 +404,58 @@ TEST(ShapeImageLoadRequest, CarriesTurnFlagAndMode) {
 }
 
 }  // namespace
+
+// A metafile picture drawn in a larger box than it was rendered for is
+// rendered again for that box: the smaller rendering, widened, blurred its
+// one-pixel strokes and small glyphs into grey.
+TEST_F(ShapeImagePictureTest, AMetafileDrawnLargerIsRenderedAgain) {
+  MetafileInstallImageHooks();
+  // A placeable WMF of one inch square (1,440 units) holding a black line
+  // across its middle.
+  std::vector<uint16_t> words = {0xCDD7, 0x9AC6, 0, 0, 0, 1440, 1440, 1440, 0, 0, 0};
+  uint16_t sum = 0;
+  for (size_t i = 0; i < 10; ++i) sum ^= words[i];
+  words[10] = sum;
+  const std::vector<uint16_t> records = {
+      1, 9, 0x0300, 0, 0, 1, 0, 0, 0,   // header (sizes patched below)
+      5, 0, 0x020B, 0, 0,               // SetWindowOrg 0, 0
+      5, 0, 0x020C, 1440, 1440,         // SetWindowExt
+      5, 0, 0x0214, 720, 0,             // MoveTo (y, x)
+      5, 0, 0x0213, 720, 1440,          // LineTo
+      3, 0, 0x0000};                    // end
+  words.insert(words.end(), records.begin(), records.end());
+  const size_t total = words.size() - 11;
+  words[11 + 3] = static_cast<uint16_t>(total);
+  words[11 + 7] = 5;
+  std::string wmf(words.size() * 2, '\0');
+  std::memcpy(&wmf[0], words.data(), wmf.size());
+  PictureCache cache;
+  png = wmf;
+  const uint32_t id = addToCache(&cache);
+  ASSERT_NE(id, 0u);
+  KrShape s(1);
+  s.m_fill.reset(kFillNone);
+  s.m_line.m_nStyle = 0;
+  s.picture()->m_nPictureId = id;
+  s.preparePictures(&cache);
+  ASSERT_NE(s.m_pPictureCache, nullptr);
+  s.picture()->m_nMode = 0;
+  int32_t widths[2] = {};
+  const int32_t zooms[2] = {5000, 10000};
+  for (int pass = 0; pass < 2; ++pass) {
+    const ShapeDrawView view{96, 96, zooms[pass], 1};
+    s.buildGeometry(KrRect(0, 0, 1440, 1440), view.zoom, view.resX, view.resY);
+    Target t(120, 120);
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&t.image));
+    s.draw2D(&view, &painter, 0, 0, 1440, 1440, 0, 0, true, 1);
+    KrDib* decoded = KrShapePictures().decodedImage(s.m_pPictureCache, nullptr);
+    ASSERT_NE(decoded, nullptr);
+    int32_t h = 0;
+    decoded->size(&widths[pass], &h);
+  }
+  EXPECT_NEAR(widths[0], 48, 1);
+  EXPECT_NEAR(widths[1], 96, 1) << "rendered again for the larger box";
+  s.releasePictures(true, false);
+  KrSetImageMetafileHooks(nullptr);
+}
