@@ -494,8 +494,12 @@ int32_t KwpTypesetter::pullBack(int32_t segX, int32_t segW, int32_t x, bool allo
   const int32_t oldExtent = lineHeight + extraHeight;
   const bool wasRtl = KwpLineState::test(line, KwpLineState::kRightToLeft);
   const bool hadObjects = line->getFlag(kKwpLineHasObjects) != 0;
+  // A pull that empties the next line leaves the line open for the one
+  // after it: a paragraph the reader stored in pieces wraps across them as
+  // one run of text.
+  const bool whole = count >= next->getCount();
   joinFromNext(next, count);
-  pulled = 1;
+  if (!whole) pulled = 1;
   setPos(oldN, segX + x);
   if (!measureLine(oldN)) return 0;
   if ((!wasRtl && KwpLineState::test(line, KwpLineState::kRightToLeft)) ||
@@ -627,7 +631,8 @@ int32_t KwpTypesetter::placeLine(bool allowPullBack) {
       if (r == kKwpTsRetry) return kKwpTsRetry;
       if (r != 2) return kKwpTsDone;
       n = countCells();
-      // Format the pulled characters; a line pulls at most once.
+      // Format the pulled characters; a line pulls once more only after a
+      // pull that took the whole next line.
     }
   }
   if (i > 0 && i < n) {
