@@ -206,9 +206,10 @@ void BM_RunningSumRecalculation(benchmark::State& state) {
   state.counters["order_ms"] = bestOrder * 1e3;
   state.counters["recalc_ms"] = best * 1e3;
   state.counters["cells"] = m->getLastEvaluatedCount();
+  state.counters["formulas"] = static_cast<double>(m->getFormulaCount());
   delete book;
 }
-BENCHMARK(BM_RunningSumRecalculation)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RunningSumRecalculation)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Bytes the process holds on its heaps now: the C heap's and the engine's.
 double heapBytes() {

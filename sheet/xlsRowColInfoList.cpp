@@ -45,44 +45,68 @@ const xlsRowColInfo* xlsRowColInfoList::lookup(int32_t index) const {
   return &*it;
 }
 
+namespace {
+// Neighbouring runs that hold the same record are one run.
+bool SameRecord(const xlsRowColInfo& p, const xlsRowColInfo& r) {
+  return p.size == r.size && p.extra == r.extra && p.formatIndex == r.formatIndex &&
+         p.defaultSizeFlag == r.defaultSizeFlag && p.defaultByte == r.defaultByte && p.collapsed == r.collapsed &&
+         p.hidden == r.hidden && p.outlineLevel == r.outlineLevel && p.last + 1 == r.first;
+}
+}  // namespace
+
+size_t xlsRowColInfoList::runAt(int32_t index) const {
+  auto it = std::upper_bound(runs_.begin(), runs_.end(), index,
+                             [](int32_t i, const xlsRowColInfo& r) { return i < r.first; });
+  return it == runs_.begin() ? runs_.size() : static_cast<size_t>(it - runs_.begin()) - 1;
+}
+
 size_t xlsRowColInfoList::split(int32_t first, int32_t last) {
+  // Found by bisection: a filter hides thousands of runs one by one.
   auto splitAt = [this](int32_t at) {
     // Makes at the first index of a run.
-    for (size_t i = 0; i < runs_.size(); ++i) {
-      xlsRowColInfo& r = runs_[i];
-      if (r.first < at && at <= r.last) {
-        xlsRowColInfo tail = r;
-        tail.first = at;
-        r.last = at - 1;
-        runs_.insert(runs_.begin() + static_cast<long>(i) + 1, tail);
-        return;
-      }
+    const size_t i = runAt(at);
+    if (i >= runs_.size()) return;
+    xlsRowColInfo& r = runs_[i];
+    if (r.first < at && at <= r.last) {
+      xlsRowColInfo tail = r;
+      tail.first = at;
+      r.last = at - 1;
+      runs_.insert(runs_.begin() + static_cast<long>(i) + 1, tail);
     }
   };
   splitAt(first);
   if (last < maxIndex) splitAt(last + 1);
-  for (size_t i = 0; i < runs_.size(); ++i) {
-    if (runs_[i].first == first) return i;
-  }
-  return runs_.size();
+  const size_t i = runAt(first);
+  return i < runs_.size() && runs_[i].first == first ? i : runs_.size();
 }
 
 void xlsRowColInfoList::mergeNeighbours() {
   std::vector<xlsRowColInfo> merged;
   merged.reserve(runs_.size());
   for (const xlsRowColInfo& r : runs_) {
-    if (!merged.empty()) {
-      xlsRowColInfo& p = merged.back();
-      if (p.size == r.size && p.extra == r.extra && p.formatIndex == r.formatIndex &&
-          p.defaultSizeFlag == r.defaultSizeFlag && p.defaultByte == r.defaultByte && p.collapsed == r.collapsed &&
-          p.hidden == r.hidden && p.outlineLevel == r.outlineLevel && p.last + 1 == r.first) {
-        p.last = r.last;
-        continue;
-      }
+    if (!merged.empty() && SameRecord(merged.back(), r)) {
+      merged.back().last = r.last;
+      continue;
     }
     merged.push_back(r);
   }
   runs_.swap(merged);
+  cursor_ = 0;
+}
+
+void xlsRowColInfoList::mergeWithin(size_t from, size_t to) {
+  // Every other pair of neighbours differs already: each change merges.
+  from = from > 0 ? from - 1 : 0;
+  to = std::min(to + 1, runs_.size());
+  if (from >= to) return;
+  size_t kept = from;
+  for (size_t k = from + 1; k < to; ++k) {
+    if (SameRecord(runs_[kept], runs_[k]))
+      runs_[kept].last = runs_[k].last;
+    else
+      runs_[++kept] = runs_[k];
+  }
+  runs_.erase(runs_.begin() + static_cast<long>(kept) + 1, runs_.begin() + static_cast<long>(to));
   cursor_ = 0;
 }
 
@@ -91,9 +115,13 @@ void xlsRowColInfoList::apply(int32_t first, int32_t last, F change) {
   if (first < 0) first = 0;
   if (last > maxIndex) last = maxIndex;
   if (first > last || runs_.empty()) return;
-  size_t i = split(first, last);
+  const size_t from = split(first, last);
+  size_t i = from;
   for (; i < runs_.size() && runs_[i].first <= last; ++i) change(runs_[i]);
-  mergeNeighbours();
+  if (from < runs_.size())
+    mergeWithin(from, i);
+  else
+    mergeNeighbours();
 }
 
 void xlsRowColInfoList::setRecords(int32_t first, int32_t last, uint8_t sizeFlag, uint8_t byte, int32_t size,

@@ -67,7 +67,12 @@ class xlsRowColInfoList : public xlsObj {
  private:
   // Splits runs so that first and last are run bounds; returns the run index of first.
   size_t split(int32_t first, int32_t last);
+  // The run whose first index is the last at or before index (runs_.size() without one).
+  size_t runAt(int32_t index) const;
   void mergeNeighbours();
+  // Merges the runs from-1 .. to (the runs between changed, their
+  // neighbours not), where the rest of the list is merged already.
+  void mergeWithin(size_t from, size_t to);
   template <typename F>
   void apply(int32_t first, int32_t last, F change);
 

@@ -111,6 +111,35 @@ void xlsDependencyGraph::Index::clear() {
   used_ = erased_ = 0;
 }
 
+// ---- values by cell place ----
+
+int32_t xlsDependencyGraph::Places::find(int32_t sheet, int32_t row, int32_t col) const {
+  const uint32_t r = static_cast<uint32_t>(row) & 0xFFFFF;
+  const int32_t block = blocks_.find(cellKey(sheet, static_cast<int32_t>(r >> kShift), col));
+  return block < 0 ? -1 : values_[static_cast<size_t>(block) * kRows + (r & (kRows - 1))];
+}
+
+int32_t& xlsDependencyGraph::Places::at(int32_t sheet, int32_t row, int32_t col) {
+  const uint32_t r = static_cast<uint32_t>(row) & 0xFFFFF;
+  int32_t& block = blocks_.at(cellKey(sheet, static_cast<int32_t>(r >> kShift), col), -1);
+  if (block < 0) {
+    block = static_cast<int32_t>(values_.size() / kRows);
+    values_.resize(values_.size() + kRows, -1);
+  }
+  return values_[static_cast<size_t>(block) * kRows + (r & (kRows - 1))];
+}
+
+void xlsDependencyGraph::Places::erase(int32_t sheet, int32_t row, int32_t col) {
+  const uint32_t r = static_cast<uint32_t>(row) & 0xFFFFF;
+  const int32_t block = blocks_.find(cellKey(sheet, static_cast<int32_t>(r >> kShift), col));
+  if (block >= 0) values_[static_cast<size_t>(block) * kRows + (r & (kRows - 1))] = -1;
+}
+
+void xlsDependencyGraph::Places::clear() {
+  blocks_.clear();
+  values_.clear();
+}
+
 // ---- nodes ----
 
 void xlsDependencyGraph::clear() {
@@ -127,6 +156,8 @@ void xlsDependencyGraph::clear() {
   cellLinks_.clear();
   areaLinks_.clear();
   deadLinks_ = 0;
+  readersFiled_ = false;
+  placeOrdered_ = false;
   always_.clear();
   deadAlways_ = 0;
   batch_ = false;
@@ -137,23 +168,42 @@ void xlsDependencyGraph::clear() {
   epoch_ = 0;
 }
 
-void xlsDependencyGraph::build(xlsBook* book) {
+void xlsDependencyGraph::build(xlsBook* book) { build(book, nullptr); }
+
+void xlsDependencyGraph::build(xlsBook* book, std::vector<xlsFormulaCell*>* cells) {
   clear();
   built_ = true;
+  if (cells != nullptr) cells->clear();
   if (book == nullptr) return;
   columns_.resize(static_cast<size_t>(std::max(book->getCount(), 0)));
   xlsForEachFormulaCell(book, [&](xlsFormulaCell* cell, int32_t s, int32_t r, int32_t c) {
-    if (cell->formula() != nullptr) addNode(book, s, r, c);
+    if (cell->formula() == nullptr) return;
+    addNode(book, cell, s, r, c);
+    if (cells != nullptr) cells->push_back(cell);  // node ids count up from 0 here
   });
+  placeOrdered_ = true;
+}
+
+bool xlsDependencyGraph::buildAndOrderAll(xlsBook* book, std::vector<xlsRecalcEntry>* out) {
+  build(book, &builtCells_);
+  const bool circular = order(book, {}, true, out, &builtCells_);
+  builtCells_.clear();
+  return circular;
 }
 
 int32_t xlsDependencyGraph::find(int32_t sheet, int32_t row, int32_t col) const {
-  return nodeAt_.find(cellKey(sheet, row, col));
+  return nodeAt_.find(sheet, row, col);
 }
 
 int32_t xlsDependencyGraph::addNode(xlsBook* book, int32_t sheet, int32_t row, int32_t col) {
   xlsFormulaCell* cell = formulaCellAt(book, sheet, row, col);
   if (cell == nullptr) return -1;
+  placeOrdered_ = false;  // it may stand anywhere among the nodes
+  return addNode(book, cell, sheet, row, col);
+}
+
+int32_t xlsDependencyGraph::addNode(xlsBook* book, xlsFormulaCell* cell, int32_t sheet, int32_t row,
+                                    int32_t col) {
   int32_t id;
   if (!free_.empty()) {
     id = free_.back();
@@ -172,11 +222,12 @@ int32_t xlsDependencyGraph::addNode(xlsBook* book, int32_t sheet, int32_t row, i
   reads_.insert(reads_.end(), scratchReads_.begin(), scratchReads_.end());
   n.always = cell->formula()->isVolatile() || throughName;
   if (n.always) always_.push_back(id);
-  nodeAt_.at(cellKey(sheet, row, col), id) = id;
+  nodeAt_.at(sheet, row, col) = id;
   if (static_cast<size_t>(sheet) >= columns_.size()) columns_.resize(static_cast<size_t>(sheet) + 1);
   fileRow(sheet, row, col);
-  indexReads(id);
   ++liveCount_;
+  if (!readersFiled_) return id;
+  indexReads(id);
   if (deadLinks_ > 4096 && deadLinks_ > cellLinks_.size() + areaLinks_.size() - deadLinks_) reindex();
   return id;
 }
@@ -185,7 +236,7 @@ void xlsDependencyGraph::removeNode(int32_t id) {
   Node& n = nodes_[static_cast<size_t>(id)];
   if (n.sheet < 0) return;
   if (n.always) ++deadAlways_;
-  nodeAt_.erase(cellKey(n.sheet, n.row, n.col));
+  nodeAt_.erase(n.sheet, n.row, n.col);
   unfileRow(n.sheet, n.row, n.col);
   deadReads_ += n.readsCount;
   deadLinks_ += n.links;
@@ -311,6 +362,7 @@ void xlsDependencyGraph::renumberSheets(const std::vector<int32_t>& newIndexOfOl
   batch_ = batch;
   int32_t sheets = 0;
   for (int32_t to : newIndexOfOld) sheets = std::max(sheets, to + 1);
+  placeOrdered_ = false;
   std::vector<std::map<int32_t, std::vector<int32_t>>> columns(
       std::max<size_t>(static_cast<size_t>(sheets), columns_.size()));
   for (size_t i = 0; i < columns_.size(); ++i) {
@@ -323,7 +375,7 @@ void xlsDependencyGraph::renumberSheets(const std::vector<int32_t>& newIndexOfOl
     Node& n = nodes_[i];
     if (n.sheet < 0) continue;
     n.sheet = mapped(n.sheet);
-    nodeAt_.at(cellKey(n.sheet, n.row, n.col), static_cast<int32_t>(i)) = static_cast<int32_t>(i);
+    nodeAt_.at(n.sheet, n.row, n.col) = static_cast<int32_t>(i);
     for (uint32_t k = 0; k < n.readsCount; ++k) {
       xlsRecalcArea& a = reads_[n.readsAt + k];
       const int32_t s1 = mapped(a.sheet1), s2 = mapped(a.sheet2);
@@ -331,7 +383,7 @@ void xlsDependencyGraph::renumberSheets(const std::vector<int32_t>& newIndexOfOl
       a.sheet1 = std::min(s1, s2), a.sheet2 = std::max(s1, s2);
     }
   }
-  reindex();
+  if (readersFiled_) reindex();
 }
 
 void xlsDependencyGraph::collectMeeting(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2,
@@ -406,7 +458,7 @@ void xlsDependencyGraph::indexReads(int32_t id) {
   for (uint32_t k = 0; k < n.readsCount; ++k) {
     const xlsRecalcArea& a = reads[k];
     if (a.isCell()) {
-      int32_t& head = cellReaders_.at(cellKey(a.sheet1, a.row1, a.col1), -1);
+      int32_t& head = cellReaders_.at(a.sheet1, a.row1, a.col1);
       cellLinks_.push_back(CellLink{id, generation, head});
       head = static_cast<int32_t>(cellLinks_.size() - 1);
       ++links;
@@ -427,6 +479,7 @@ void xlsDependencyGraph::indexReads(int32_t id) {
 }
 
 void xlsDependencyGraph::reindex() {
+  readersFiled_ = true;
   cellReaders_.clear();
   areaReaders_.clear();
   cellLinks_.clear();
@@ -436,9 +489,9 @@ void xlsDependencyGraph::reindex() {
     if (nodes_[i].sheet >= 0) indexReads(static_cast<int32_t>(i));
 }
 
-void xlsDependencyGraph::collectReaders(int32_t sheet, int32_t row, int32_t col,
-                                        std::vector<int32_t>* out) const {
-  for (int32_t link = cellReaders_.find(cellKey(sheet, row, col)); link >= 0;
+void xlsDependencyGraph::collectReaders(int32_t sheet, int32_t row, int32_t col, std::vector<int32_t>* out) {
+  if (!readersFiled_) reindex();
+  for (int32_t link = cellReaders_.find(sheet, row, col); link >= 0;
        link = cellLinks_[static_cast<size_t>(link)].next) {
     const CellLink& l = cellLinks_[static_cast<size_t>(link)];
     if (live(l.node, l.generation)) out->push_back(l.node);
@@ -501,17 +554,14 @@ void xlsDependencyGraph::precedents(int32_t id, std::vector<int32_t>* out) {
   }
 }
 
-bool xlsDependencyGraph::order(xlsBook* book, const std::vector<int32_t>& seeds, bool all,
-                               std::vector<xlsRecalcEntry>* out) {
-  out->clear();
+void xlsDependencyGraph::gatherMembers(const std::vector<int32_t>& seeds, bool all) {
   if (mark_.size() < nodes_.size()) mark_.resize(nodes_.size(), 0);
   if (local_.size() < nodes_.size()) local_.resize(nodes_.size(), -1);
   if (++epoch_ == 0) {
     std::fill(mark_.begin(), mark_.end(), 0);
     epoch_ = 1;
   }
-  // The cells to order: the seeds and everything that reads them.
-  std::vector<int32_t> members;
+  std::vector<int32_t>& members = work_.members;
   if (all) {
     members.reserve(static_cast<size_t>(liveCount_));
     for (size_t i = 0; i < nodes_.size(); ++i) {
@@ -520,7 +570,7 @@ bool xlsDependencyGraph::order(xlsBook* book, const std::vector<int32_t>& seeds,
       members.push_back(static_cast<int32_t>(i));
     }
   } else {
-    std::vector<int32_t> readers;
+    std::vector<int32_t>& readers = work_.readers;
     for (int32_t s : seeds) {
       if (s < 0 || static_cast<size_t>(s) >= nodes_.size() || nodes_[static_cast<size_t>(s)].sheet < 0 ||
           mark_[static_cast<size_t>(s)] == epoch_)
@@ -539,6 +589,24 @@ bool xlsDependencyGraph::order(xlsBook* book, const std::vector<int32_t>& seeds,
       }
     }
   }
+}
+
+bool xlsDependencyGraph::order(xlsBook* book, const std::vector<int32_t>& seeds, bool all,
+                               std::vector<xlsRecalcEntry>* out) {
+  return order(book, seeds, all, out, nullptr);
+}
+
+bool xlsDependencyGraph::order(xlsBook* book, const std::vector<int32_t>& seeds, bool all,
+                               std::vector<xlsRecalcEntry>* out, const std::vector<xlsFormulaCell*>* cells) {
+  out->clear();
+  // Every node, in place order, without a free slot (a graph just built):
+  // each node is its own index among the members, which need no list, no
+  // marks and no sort.
+  const bool identity = all && placeOrdered_ && static_cast<size_t>(liveCount_) == nodes_.size();
+  // Work arrays kept between calls: a large order would fault fresh pages in each time.
+  std::vector<int32_t>& members = work_.members;
+  members.clear();
+  if (!identity) gatherMembers(seeds, all);
   // The walk starts from the cells sheet by sheet, row by row (the nodes of
   // a built graph stand in that order already).
   auto before = [this](int32_t x, int32_t y) {
@@ -548,85 +616,141 @@ bool xlsDependencyGraph::order(xlsBook* book, const std::vector<int32_t>& seeds,
     if (a.row != b.row) return a.row < b.row;
     return a.col < b.col;
   };
-  if (!std::is_sorted(members.begin(), members.end(), before)) std::sort(members.begin(), members.end(), before);
+  if (!identity && !std::is_sorted(members.begin(), members.end(), before))
+    std::sort(members.begin(), members.end(), before);
+  const size_t count = identity ? nodes_.size() : members.size();
+  if (!identity)
+    for (size_t i = 0; i < count; ++i) local_[static_cast<size_t>(members[i])] = static_cast<int32_t>(i);
+  auto member = [&](size_t i) { return identity ? static_cast<int32_t>(i) : members[i]; };
+  // A precedent's index among the members, or -1 for a cell not computed in this pass.
+  auto localOf = [&](int32_t p) {
+    if (identity) return p;
+    return mark_[static_cast<size_t>(p)] == epoch_ ? local_[static_cast<size_t>(p)] : -1;
+  };
+  std::vector<int32_t>& reads = work_.reads;
+  reads.clear();
+  // The leading cells that read only cells before them (a sheet computed
+  // top down and left to right is all of them) are what the walk below
+  // would give them: each one entered finishes at once, a group of its
+  // own. The walk goes on from the first cell that reads itself or a
+  // later one.
+  size_t ahead = 0;
+  for (; ahead < count; ++ahead) {
+    precedents(member(ahead), &reads);
+    bool earlier = true;
+    for (int32_t p : reads) {
+      const int32_t at = localOf(p);
+      if (at >= 0 && static_cast<size_t>(at) >= ahead) {
+        earlier = false;
+        break;
+      }
+    }
+    if (!earlier) break;
+  }
   // Depth first over an explicit stack; a cell is ordered when it is
   // finished (precedents first). The circles are the strongly connected
   // groups of the walk (Tarjan's numbering: a cell's low number is the
   // smallest number it reaches among the cells still open).
-  const size_t count = members.size();
-  for (size_t i = 0; i < count; ++i) local_[static_cast<size_t>(members[i])] = static_cast<int32_t>(i);
-  struct Frame {
-    int32_t entry;
-    size_t first, next, end;  // its precedents in `pending`
-  };
-  constexpr int32_t kUnvisited = -1;
   bool circular = false;
-  int32_t counter = 0, cycles = 0;
-  std::vector<int32_t> number(count, kUnvisited), low(count, 0), cycle(count, -1);
-  std::vector<uint8_t> open(count, 0), selfRead(count, 0);
-  std::vector<int32_t> openCells, pending, reads, finished;
-  std::vector<Frame> stack;
-  finished.reserve(count);
-  auto enter = [&](int32_t i) {
-    number[static_cast<size_t>(i)] = low[static_cast<size_t>(i)] = counter++;
-    open[static_cast<size_t>(i)] = 1;
-    openCells.push_back(i);
-    precedents(members[static_cast<size_t>(i)], &reads);
-    const size_t first = pending.size();
-    for (int32_t p : reads) {
-      if (mark_[static_cast<size_t>(p)] != epoch_) continue;  // not computed in this pass
-      pending.push_back(local_[static_cast<size_t>(p)]);
-    }
-    stack.push_back(Frame{i, first, first, pending.size()});
-  };
-  for (size_t start = 0; start < count; ++start) {
-    if (number[start] != kUnvisited) continue;
-    enter(static_cast<int32_t>(start));
-    while (!stack.empty()) {
-      Frame& top = stack.back();
-      if (top.next < top.end) {
-        const int32_t p = pending[top.next++];
-        const size_t pi = static_cast<size_t>(p);
-        if (p == top.entry) {
-          selfRead[pi] = 1;
-          circular = true;
-        } else if (number[pi] == kUnvisited) {
-          enter(p);
-        } else if (open[pi]) {
-          low[static_cast<size_t>(top.entry)] = std::min(low[static_cast<size_t>(top.entry)], number[pi]);
-          circular = true;
+  std::vector<int32_t>& cycle = work_.cycle;
+  std::vector<int32_t>& finished = work_.finished;  // after the leading cells
+  finished.clear();
+  if (ahead < count) {
+    constexpr int32_t kUnvisited = -1;
+    int32_t counter = 0, cycles = 0;
+    std::vector<int32_t>& number = work_.number;
+    std::vector<int32_t>& low = work_.low;
+    std::vector<uint8_t>& open = work_.open;
+    std::vector<uint8_t>& selfRead = work_.selfRead;
+    number.assign(count, kUnvisited);
+    low.assign(count, 0);
+    cycle.assign(count, -1);
+    open.assign(count, 0);
+    selfRead.assign(count, 0);
+    for (size_t i = 0; i < ahead; ++i) number[i] = low[i] = counter++;
+    std::vector<int32_t>& openCells = work_.openCells;
+    std::vector<int32_t>& pending = work_.pending;
+    std::vector<Frame>& stack = work_.stack;
+    openCells.clear(), pending.clear(), stack.clear();
+    finished.reserve(count - ahead);
+    auto enter = [&](int32_t i) {
+      number[static_cast<size_t>(i)] = low[static_cast<size_t>(i)] = counter++;
+      open[static_cast<size_t>(i)] = 1;
+      openCells.push_back(i);
+      precedents(member(static_cast<size_t>(i)), &reads);
+      const size_t first = pending.size();
+      for (int32_t p : reads) {
+        const int32_t at = localOf(p);
+        if (at >= 0) pending.push_back(at);
+      }
+      stack.push_back(Frame{i, first, first, pending.size()});
+    };
+    for (size_t start = ahead; start < count; ++start) {
+      if (number[start] != kUnvisited) continue;
+      enter(static_cast<int32_t>(start));
+      while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next < top.end) {
+          const int32_t p = pending[top.next++];
+          const size_t pi = static_cast<size_t>(p);
+          if (p == top.entry) {
+            selfRead[pi] = 1;
+            circular = true;
+          } else if (number[pi] == kUnvisited) {
+            enter(p);
+          } else if (open[pi]) {
+            low[static_cast<size_t>(top.entry)] = std::min(low[static_cast<size_t>(top.entry)], number[pi]);
+            circular = true;
+          }
+          continue;
         }
-        continue;
+        const int32_t i = top.entry;
+        const size_t ii = static_cast<size_t>(i);
+        pending.resize(top.first);
+        finished.push_back(i);
+        stack.pop_back();
+        if (!stack.empty()) {
+          const size_t parent = static_cast<size_t>(stack.back().entry);
+          low[parent] = std::min(low[parent], low[ii]);
+        }
+        if (low[ii] != number[ii]) continue;
+        // i heads a group: the cells opened since it.
+        size_t first = openCells.size();
+        while (first > 0 && openCells[first - 1] != i) --first;
+        if (first > 0) --first;
+        const bool isCycle = openCells.size() - first > 1 || selfRead[ii] != 0;
+        for (size_t k = first; k < openCells.size(); ++k) {
+          open[static_cast<size_t>(openCells[k])] = 0;
+          if (isCycle) cycle[static_cast<size_t>(openCells[k])] = cycles;
+        }
+        if (isCycle) ++cycles;
+        openCells.resize(first);
       }
-      const int32_t i = top.entry;
-      const size_t ii = static_cast<size_t>(i);
-      pending.resize(top.first);
-      finished.push_back(i);
-      stack.pop_back();
-      if (!stack.empty()) {
-        const size_t parent = static_cast<size_t>(stack.back().entry);
-        low[parent] = std::min(low[parent], low[ii]);
-      }
-      if (low[ii] != number[ii]) continue;
-      // i heads a group: the cells opened since it.
-      size_t first = openCells.size();
-      while (first > 0 && openCells[first - 1] != i) --first;
-      if (first > 0) --first;
-      const bool isCycle = openCells.size() - first > 1 || selfRead[ii] != 0;
-      for (size_t k = first; k < openCells.size(); ++k) {
-        open[static_cast<size_t>(openCells[k])] = 0;
-        if (isCycle) cycle[static_cast<size_t>(openCells[k])] = cycles;
-      }
-      if (isCycle) ++cycles;
-      openCells.resize(first);
     }
   }
-  out->reserve(finished.size());
-  for (int32_t i : finished) {
-    const Node& n = nodes_[static_cast<size_t>(members[static_cast<size_t>(i)])];
+  // The leading cells, then those the walk finished.
+  const size_t total = ahead + finished.size();
+  auto memberAt = [&](size_t k) { return k < ahead ? k : static_cast<size_t>(finished[k - ahead]); };
+  out->reserve(total);
+  // The cells are asked for a few entries ahead (see xlsForEachFormulaCell).
+  constexpr size_t kAhead = 8;
+  for (size_t k = 0; k < total; ++k) {
+    const size_t i = memberAt(k);
+    const int32_t node = member(i);
+    const Node& n = nodes_[static_cast<size_t>(node)];
+    const int32_t inCycle = k < ahead ? -1 : cycle[i];
+    if (cells != nullptr) {
+      out->push_back(xlsRecalcEntry{(*cells)[static_cast<size_t>(node)], n.sheet, n.row, n.col, n.always, inCycle});
+      continue;
+    }
+    if (k + kAhead < total) {
+      const Node& a = nodes_[static_cast<size_t>(member(memberAt(k + kAhead)))];
+      if (const xlsSheet* s = a.sheet < book->getCount() ? book->getSheet(a.sheet) : nullptr)
+        if (const xlsRow* row = s->getRow(a.row)) xlsPrefetchCell(row->cellAt(a.col));
+    }
     xlsFormulaCell* cell = formulaCellAt(book, n.sheet, n.row, n.col);
     if (cell == nullptr) continue;
-    out->push_back(xlsRecalcEntry{cell, n.sheet, n.row, n.col, n.always, cycle[static_cast<size_t>(i)]});
+    out->push_back(xlsRecalcEntry{cell, n.sheet, n.row, n.col, n.always, inCycle});
   }
   return circular;
 }

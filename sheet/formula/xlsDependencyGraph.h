@@ -19,6 +19,7 @@
 #include "sheet/formula/xlsRecalcWalker.h"
 
 class xlsBook;
+class xlsFormulaCell;
 
 class xlsDependencyGraph {
  public:
@@ -62,8 +63,10 @@ class xlsDependencyGraph {
   // The node of the formula cell at the place, or -1.
   int32_t find(int32_t sheet, int32_t row, int32_t col) const;
   // Appends the nodes that read the cell at the place (each once per
-  // reading area: callers mark what they have seen).
-  void collectReaders(int32_t sheet, int32_t row, int32_t col, std::vector<int32_t>* out) const;
+  // reading area: callers mark what they have seen). The chains of readers
+  // are filed on the first call after a build: a full recalculation orders
+  // every node without them.
+  void collectReaders(int32_t sheet, int32_t row, int32_t col, std::vector<int32_t>* out);
   // The nodes computed on every pass (volatile, or reading through a name).
   const std::vector<int32_t>& alwaysNodes();
   // Nodes whose cell holds no value yet (never computed).
@@ -76,6 +79,10 @@ class xlsDependencyGraph {
   // every node is ordered.
   bool order(xlsBook* book, const std::vector<int32_t>& seeds, bool all,
              std::vector<xlsRecalcEntry>* out);
+  // build, then every node ordered: the cells the build's walk found stand
+  // in for a second lookup of each in its sheet (nothing changed them in
+  // between; at a large workbook's size each lookup is a cache miss).
+  bool buildAndOrderAll(xlsBook* book, std::vector<xlsRecalcEntry>* out);
 
  private:
   // An open-addressing hash from a 64-bit place key to a 32-bit value
@@ -100,6 +107,26 @@ class xlsDependencyGraph {
     std::vector<uint64_t> keys_;
     std::vector<int32_t> values_;
     size_t used_ = 0, erased_ = 0;
+  };
+  // Values kept by cell place (-1: none). Each run of kRows rows of a
+  // column (a block) is a dense array of its rows' values, found through a
+  // small hash of the blocks: a walk down a column stays in one block for
+  // kRows rows, where a hash of single cells scattered neighbouring rows
+  // over a table that outgrows the caches as the workbook grows. Places
+  // are taken as cellKey takes them (row and column masked).
+  class Places {
+   public:
+    int32_t find(int32_t sheet, int32_t row, int32_t col) const;
+    // The value kept for the place, -1 when there is none.
+    int32_t& at(int32_t sheet, int32_t row, int32_t col);
+    void erase(int32_t sheet, int32_t row, int32_t col);
+    void clear();
+
+   private:
+    static constexpr int32_t kShift = 5;
+    static constexpr uint32_t kRows = 1u << kShift;
+    Index blocks_;                 // block key -> its first slot in values_ / kRows
+    std::vector<int32_t> values_;  // kRows slots a block
   };
   struct Node {
     int32_t sheet = -1, row = -1, col = -1;  // -1 sheet: a free slot
@@ -152,7 +179,17 @@ class xlsDependencyGraph {
   static void forEachAreaKey(const AreaReader& a, int32_t sheet, Visit&& visit);
   const xlsRecalcArea* readsOf(const Node& n) const { return reads_.data() + n.readsAt; }
 
+  // The build, with the cell of each node appended to cells (by node) when given.
+  void build(xlsBook* book, std::vector<xlsFormulaCell*>* cells);
+  // The cells to order into work_.members, each marked in mark_: the
+  // seeds and every node that reads them, or every node.
+  void gatherMembers(const std::vector<int32_t>& seeds, bool all);
+  // The order, taking each node's cell from cells (by node) when given.
+  bool order(xlsBook* book, const std::vector<int32_t>& seeds, bool all, std::vector<xlsRecalcEntry>* out,
+             const std::vector<xlsFormulaCell*>* cells);
   int32_t addNode(xlsBook* book, int32_t sheet, int32_t row, int32_t col);
+  // The same for the formula cell found at the place (its formula set).
+  int32_t addNode(xlsBook* book, xlsFormulaCell* cell, int32_t sheet, int32_t row, int32_t col);
   void removeNode(int32_t node);
   void indexReads(int32_t node);
   // Files the reads of every node anew, without the dead links.
@@ -166,17 +203,20 @@ class xlsDependencyGraph {
   std::vector<int32_t> free_;
   int32_t liveCount_ = 0;
   bool built_ = false;
-  Index nodeAt_;
+  Places nodeAt_;
   std::vector<xlsRecalcArea> reads_;
   size_t deadReads_ = 0;  // reads_ entries of removed nodes
   // The rows of the formula cells of each sheet's column, ascending, by sheet.
   std::vector<std::map<int32_t, std::vector<int32_t>>> columns_;
   // Readers of single cells, and of areas (see areaKey): the first link of
   // each key's chain.
-  Index cellReaders_, areaReaders_;
+  Places cellReaders_;
+  Index areaReaders_;
   std::vector<CellLink> cellLinks_;
   std::vector<AreaLink> areaLinks_;
   size_t deadLinks_ = 0;
+  bool readersFiled_ = false;  // the chains hold every live node's reads
+  bool placeOrdered_ = false;  // the nodes stand sheet by sheet, row by row (as built)
   // Nodes computed on every pass; deadAlways_ of them have gone.
   std::vector<int32_t> always_;
   size_t deadAlways_ = 0;
@@ -185,6 +225,16 @@ class xlsDependencyGraph {
   std::vector<int32_t> local_;  // a marked node's place among the members of order
   uint32_t epoch_ = 0;
   std::vector<xlsRecalcArea> scratchReads_;
+  std::vector<xlsFormulaCell*> builtCells_;  // of buildAndOrderAll, by node
+  struct Frame {
+    int32_t entry;
+    size_t first, next, end;  // its precedents in `pending`
+  };
+  struct OrderWork {
+    std::vector<int32_t> members, readers, number, low, cycle, openCells, pending, reads, finished;
+    std::vector<uint8_t> open, selfRead;
+    std::vector<Frame> stack;
+  } work_;
   struct Placed {
     int32_t row, col, node;
   };

@@ -11,6 +11,17 @@
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSheet.h"
 
+// Asks for every cache line of a cell record ahead of its use: a formula
+// cell spans two or three, and its flags and its formula lie in different
+// ones.
+inline void xlsPrefetchCell(const xlsCellRecord* cell) {
+  const char* at = reinterpret_cast<const char*>(cell);
+  if (at == nullptr) return;
+  constexpr size_t kLine = 64;
+  for (size_t k = 0; k < sizeof(xlsFormulaCell); k += kLine) __builtin_prefetch(at + k);
+  __builtin_prefetch(at + sizeof(xlsFormulaCell) - 1);
+}
+
 template <typename Visit>
 void xlsForEachFormulaCell(xlsBook* book, const xlsRecalcArea& a, Visit&& visit) {
   // Each cell record is a block of its own: the walk asks for the cells a
@@ -24,7 +35,7 @@ void xlsForEachFormulaCell(xlsBook* book, const xlsRecalcArea& a, Visit&& visit)
       if (r + kAhead <= lastRow) {
         if (const xlsRow* ahead = sheet->getRow(r + kAhead)) {
           const int32_t lastAhead = std::min(a.col2, ahead->getCount() - 1);
-          for (int32_t c = a.col1; c <= lastAhead; ++c) __builtin_prefetch(ahead->cellAt(c));
+          for (int32_t c = a.col1; c <= lastAhead; ++c) xlsPrefetchCell(ahead->cellAt(c));
         }
       }
       xlsRow* row = sheet->getRow(r);

@@ -251,6 +251,7 @@ class xlsFormulaManager : public xlsFormulaContext {
   // the pass, which then resumes at the interrupted cell the next time the
   // workbook is computed, unless it changed in between.
   static constexpr int32_t kTimeCheckCells = 64;
+  static constexpr size_t kAheadCells = 32;
   static void setTimeCheck(void (*check)());
 
   // What the last recalculation did (for hosts and tests).

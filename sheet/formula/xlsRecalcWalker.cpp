@@ -94,6 +94,5 @@ bool xlsRecalcWalker::order(xlsBook* book, std::vector<xlsRecalcEntry>* out) {
   out->clear();
   if (book == nullptr) return false;
   xlsDependencyGraph graph;
-  graph.build(book);
-  return graph.order(book, {}, true, out);
+  return graph.buildAndOrderAll(book, out);
 }

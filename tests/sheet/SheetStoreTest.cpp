@@ -2,6 +2,7 @@
 // the workbook's tables and its load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "image/KrDib.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsLineEnds.h"
+#include "sheet/xlsRowColInfoList.h"
 #include "sheet/xlsPalette.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetUtilities.h"
@@ -302,6 +304,85 @@ TEST_F(SheetStore, RowAndColumnRecords) {
   EXPECT_EQ(sheet->getEffectiveFormat(8, 9, 0), combined);  // cached
   sheet->setRowRecords(8, 8, 0, 0, -1, 20, 0, 0, 0);
   EXPECT_EQ(sheet->getEffectiveFormat(8, 9, 0), book->getCellFormatAt(30));
+}
+
+// Random hides, sizes, formats, whole records, shifts and copies on a short
+// axis, against a plain array of one record an index: every index reads
+// the record the array holds, and the runs are as few as the array allows
+// (each change merges only around itself, the rest stays merged).
+TEST(RowColumnRecords, RunsFollowAPlainArrayOfRecords) {
+  constexpr int32_t kMax = 199;
+  xlsRowColInfoList list;
+  list.init(kMax, 300, 0, 0);
+  std::vector<xlsRowColInfo> plain(kMax + 1);
+  for (xlsRowColInfo& r : plain) r.size = 300;
+  auto same = [](const xlsRowColInfo& a, const xlsRowColInfo& b) {
+    return a.size == b.size && a.extra == b.extra && a.formatIndex == b.formatIndex &&
+           a.defaultSizeFlag == b.defaultSizeFlag && a.defaultByte == b.defaultByte && a.collapsed == b.collapsed &&
+           a.hidden == b.hidden && a.outlineLevel == b.outlineLevel;
+  };
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int32_t>((seed >> 8) % n);
+  };
+  for (int32_t step = 0; step < 3000; ++step) {
+    // Short spans mostly, as a filter's runs are; now and then a long one.
+    int32_t first = next(kMax + 1), last = first + (next(8) == 0 ? next(kMax + 1) : next(4));
+    last = std::min(last, kMax);
+    const int32_t kind = next(7);
+    if (kind <= 2) {
+      const bool hidden = next(2) == 0;
+      list.hide(first, last, hidden);
+      for (int32_t i = first; i <= last; ++i) plain[static_cast<size_t>(i)].hidden = hidden ? 1 : 0;
+    } else if (kind == 3) {
+      const int32_t size = 300 + 150 * next(2);
+      list.setSize(first, last, size, 0);
+      for (int32_t i = first; i <= last; ++i) {
+        xlsRowColInfo& r = plain[static_cast<size_t>(i)];
+        r.size = size, r.extra = 0, r.defaultSizeFlag = 0, r.hidden = 0;
+      }
+    } else if (kind == 4) {
+      const int32_t format = 15 + next(2);
+      list.setFormat(first, last, format);
+      for (int32_t i = first; i <= last; ++i) plain[static_cast<size_t>(i)].formatIndex = format;
+    } else if (kind == 5) {
+      const uint8_t level = static_cast<uint8_t>(next(2));
+      list.setRecords(first, last, 1, 0, -1, 15, level, 0, 0);
+      for (int32_t i = first; i <= last; ++i) {
+        xlsRowColInfo& r = plain[static_cast<size_t>(i)];
+        r.defaultSizeFlag = 1, r.defaultByte = 0, r.formatIndex = 15, r.outlineLevel = level;
+        r.collapsed = 0, r.hidden = 0;
+      }
+    } else {
+      // Records inserted or removed at first: the array shifts the same way.
+      const int32_t count = next(2) == 0 ? 1 + next(3) : -(1 + next(3));
+      list.shiftRecords(first, count);
+      std::vector<xlsRowColInfo> moved;
+      xlsRowColInfo fresh;
+      fresh.size = 300;
+      if (count > 0) {
+        const xlsRowColInfo copied = first > 0 ? plain[static_cast<size_t>(first - 1)] : fresh;
+        moved.assign(plain.begin(), plain.begin() + first);
+        moved.insert(moved.end(), static_cast<size_t>(count), copied);
+        moved.insert(moved.end(), plain.begin() + first, plain.end());
+      } else {
+        const int32_t from = std::max(0, first + count);
+        moved.assign(plain.begin(), plain.begin() + from);
+        moved.insert(moved.end(), plain.begin() + first, plain.end());
+      }
+      moved.resize(kMax + 1, fresh);
+      plain.swap(moved);
+    }
+    int32_t runs = 1;
+    for (int32_t i = 0; i <= kMax; ++i) {
+      const xlsRowColInfo* r = list.lookup(i);
+      ASSERT_NE(r, nullptr) << "step " << step << " index " << i;
+      ASSERT_TRUE(same(*r, plain[static_cast<size_t>(i)])) << "step " << step << " index " << i;
+      if (i > 0 && !same(plain[static_cast<size_t>(i - 1)], plain[static_cast<size_t>(i)])) ++runs;
+    }
+    ASSERT_EQ(list.runCount(), runs) << "step " << step;
+  }
 }
 
 TEST_F(SheetStore, CharacterWidthUnits) {
