@@ -10,27 +10,39 @@
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsTextBuffer.h"
 
-int64_t xlsTextReach::reach(const xlsCellRecord* cell, int32_t row, int32_t col, int32_t through, bool halfEmFloor) {
+const xlsCellFormat* xlsTextReach::formatRunning(const xlsCellRecord* cell, int32_t row, int32_t col) {
   xlsBook* book = sheet_ != nullptr ? sheet_->getBook() : nullptr;
   if (book == nullptr || cell == nullptr || cell->isEmpty() || !cell->isString() || cell->getText() == nullptr ||
       sheet_->getMergedRange(row, col) != nullptr) {
-    return 0;
+    return nullptr;
   }
   const xlsCellFormat* format = sheet_->getFormatOf(cell, row, col, 0);
-  if (format == nullptr || format->wrap != 0 || format->alignWord1 != 0 ||
+  if (format == nullptr || format->wrap != 0 || format->alignWord1 != 0) return nullptr;
+  return format;
+}
+
+int64_t xlsTextReach::emOf(const xlsCellFormat* format) const {
+  const xlsFont* font = sheet_->getBook()->getFontOf(format);
+  if (font == nullptr) font = sheet_->getBook()->getDefaultFont();
+  return font != nullptr && font->height > 0 ? font->height : 220;
+}
+
+int64_t xlsTextReach::reach(const xlsCellRecord* cell, int32_t row, int32_t col, int32_t through, bool halfEmFloor) {
+  const xlsCellFormat* format = formatRunning(cell, row, col);
+  if (format == nullptr ||
       (format->hAlign != kAlignGeneral && format->hAlign != kAlignLeft && format->hAlign != kAlignCentre)) {
     return 0;
   }
-  const xlsFont* font = book->getFontOf(format);
-  if (font == nullptr) font = book->getDefaultFont();
   // A text that stays within its cell even at a whole em a character is
   // not measured.
   const int64_t own = std::max(sheet_->getColumnWidth(col), 0);
-  const int64_t em = font != nullptr && font->height > 0 ? font->height : 220;
+  const int64_t em = emOf(format);
   const int64_t length = cell->getText()->getLength();
   int64_t room = own;
   for (int32_t k = col + 1; k <= through && room < length * em + 60; ++k) room += std::max(sheet_->getColumnWidth(k), 0);
   if (length * em + 60 <= room) return 0;
+  const xlsFont* font = sheet_->getBook()->getFontOf(format);
+  if (font == nullptr) font = sheet_->getBook()->getDefaultFont();
   if (font != measured_) {
     measured_ = font;
     const int32_t twips = font != nullptr && font->height > 0 ? std::min(font->height, 8000) : 220;
@@ -59,6 +71,28 @@ int32_t xlsTextReach::sourceOf(int32_t row, int32_t col) {
     const xlsCellRecord* cell = cells->cellAt(c);
     if (cell == nullptr || cell->isEmpty()) continue;
     return cols->positionOf(c) + reach(cell, row, c) > cols->positionOf(col) ? c : col;
+  }
+  return col;
+}
+
+int32_t xlsTextReach::mayRunFrom(int32_t row, int32_t col, bool back) {
+  const xlsRow* cells = sheet_ != nullptr ? sheet_->getRow(row) : nullptr;
+  const xlsRowColInfoList* cols = sheet_ != nullptr ? sheet_->getColumnInfoList() : nullptr;
+  if (cells == nullptr || cols == nullptr) return col;
+  const int32_t step = back ? 1 : -1;
+  for (int32_t c = back ? col + 1 : std::min(col, cells->getCount()) - 1; c >= 0 && c < cells->getCount(); c += step) {
+    const xlsCellRecord* cell = cells->cellAt(c);
+    if (cell == nullptr || cell->isEmpty()) continue;
+    // The nearest text: at a whole em a character (and its margins) at
+    // most, from its cell's near edge.
+    const xlsCellFormat* format = formatRunning(cell, row, c);
+    const uint16_t h = format != nullptr ? format->hAlign : 0;
+    const bool runs = format != nullptr && (back ? h == kAlignRight || h == kAlignCentre
+                                                : h == kAlignGeneral || h == kAlignLeft || h == kAlignCentre);
+    if (!runs) return col;
+    const int64_t bound = cell->getText()->getLength() * emOf(format) + 60;
+    if (back) return cols->positionOf(c + 1) - bound < cols->positionOf(col + 1) ? c : col;
+    return cols->positionOf(c) + bound > cols->positionOf(col) ? c : col;
   }
   return col;
 }

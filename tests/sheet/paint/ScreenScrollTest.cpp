@@ -386,14 +386,16 @@ TEST_F(ScreenScrollTest, APagePaintedBetweenStepsLeavesTheKeptScreen) {
 }
 
 TEST_F(ScreenScrollTest, RightToLeftSheets) {
-  // Without frozen panes the mirrored page moves as a whole.
+  // A right-to-left sheet's screen is the mirror image of its
+  // left-to-right one, its first column at the right edge: without frozen
+  // panes the sheet moves as a whole (the other way across the screen).
   xlsFrame* frame = open("", " rightToLeft=\"1\"");
   ASSERT_NE(frame, nullptr);
   run(frame, {{40, 40, false}, {47, 40, true}, {33, 35, true}, {33, 52, true}}, "mirrored");
   CloseSheetFrame();
-  // With frozen panes the frozen part follows the scrolling columns' end:
-  // the cells stay and the frozen columns with the row band move, over the
-  // cells or away from them.
+  // With frozen panes the frozen columns and the row band stay at the
+  // right edge and the scrolling columns move beside them; a step as long
+  // as the moving part paints the screen whole.
   struct Case {
     const char* pane;
     const char* label;
@@ -405,10 +407,9 @@ TEST_F(ScreenScrollTest, RightToLeftSheets) {
   };
   const std::vector<Step> steps = {{200, 300, false}, {205, 300, true}, {205, 296, true}, {190, 290, true},
                                    {230, 310, true},  {231, 311, true}, {220, 305, true}, {220, 300, true},
-                                   {1200, 300, false}, {1180, 320, true}, {1300, 320, true}, {1700, 320, true},
+                                   {1200, 300, false}, {1180, 320, true}, {1300, 320, true}, {1750, 320, false},
                                    {1760, 320, true}, {1745, 325, true}, {1800, 320, true}, {1790, 310, true},
-                                   // Past the scrolling columns' end the cells move too.
-                                   {2600, 300, false}, {2590, 300, false}, {1790, 300, false}, {1795, 302, true}};
+                                   {2600, 300, false}, {2590, 300, true}, {1790, 300, false}, {1795, 302, true}};
   for (const Case& c : cases) {
     CloseSheetFrame();
     frame = open(c.pane, " rightToLeft=\"1\"");
@@ -492,8 +493,11 @@ TEST_F(ScreenScrollTest, ViewScrollingGoesThroughTheKeptScreen) {
       kept_->fill(m.blit ? 0x1234 : 0xFFFF);
       ASSERT_EQ(frame->paintViewScreen(1, &kept_->painter, 96, 96, 10000), 1);
       EXPECT_EQ(!frame->screenPainter()->lastScreenStep().fullRepaint, m.blit) << c.label << " move " << i;
+      frame->getViewScroll(1, 96, 96, 10000, &x, &y);
+      paintWhole(frame, x, y);
       // Under a frozen part the view's first scrolling index starts its
-      // offset before the part's end.
+      // offset before the part's end (on the whole screen's layout: a
+      // strip lays only what it shows).
       for (bool rows : {false, true}) {
         const rclist* list = frame->screenPainter()->layoutOf(rows);
         if (!list->hasFrozen()) continue;
@@ -502,8 +506,6 @@ TEST_F(ScreenScrollTest, ViewScrollingGoesThroughTheKeptScreen) {
         EXPECT_EQ(list->at(at).startPx, list->getFrozenEndPx() - view->getScrollOffset(rows))
             << c.label << " move " << i << (rows ? " rows" : " columns");
       }
-      frame->getViewScroll(1, 96, 96, 10000, &x, &y);
-      paintWhole(frame, x, y);
       EXPECT_EQ(Differences(*kept_, *whole_), "") << c.label << " move " << i << " at (" << x << ", " << y << ")";
     }
     CloseSheetFrame();
@@ -537,13 +539,13 @@ TEST_F(ScreenScrollTest, ViewScrollingHoldsAtTheEndsOfItsLists) {
     EXPECT_EQ(view->getFirstRow(), row) << d;
     EXPECT_EQ(view->getScrollOffset(true), offset) << d;
   }
-  // Far forward: the last row of the page, offset 0; no further.
-  EXPECT_EQ(view->scrollByPixels(-1000000, 0), 1);
-  EXPECT_EQ(view->scrollByPixels(0, -1000000), 1);
-  const xlsRange area = xlsPainter::pageArea(view->getSheet());
-  EXPECT_EQ(view->getFirstRow(), area.row2);
+  // Far forward, past the sheet's end: its last row and column, offset 0;
+  // no further.
+  EXPECT_EQ(view->scrollByPixels(INT32_MIN / 2, 0), 1);
+  EXPECT_EQ(view->scrollByPixels(0, INT32_MIN / 2), 1);
+  EXPECT_EQ(view->getFirstRow(), xlsLastRow());
   EXPECT_EQ(view->getScrollOffset(true), 0);
-  EXPECT_EQ(view->getFirstCol(), area.col2);
+  EXPECT_EQ(view->getFirstCol(), xlsLastColumn());
   EXPECT_EQ(view->getScrollOffset(false), 0);
   EXPECT_EQ(view->scrollByPixels(-4, -4), 0);
   // Where it stands is still a screen the kept picture scrolls to.
