@@ -114,7 +114,8 @@ int32_t xlsFrame::getCellInfo(KrCellInfo* record, const xlsHostView* hostView) {
     placed = place.right > place.left && place.bottom > place.top;
   }
   if (placed) {
-    setPlace(&record->tActiveRange, place);
+    // As the screen shows it (a right-to-left sheet mirrored).
+    setPlace(&record->tActiveRange, painter->mirroredForSheet(place));
   } else {
     record->tActiveRange.nLeft = kEmptyPlace.nLeft;
     record->tActiveRange.nTop = kEmptyPlace.nTop;
@@ -171,7 +172,10 @@ int32_t xlsFrame::getCellInfo(KrCellInfo* record, const xlsHostView* hostView) {
   }
   setCells(&record->tSelectedRange, first->row1, first->col1, first->row2, first->col2);
   KrRect selected = {kEmptyPlace.nLeft, kEmptyPlace.nTop, kEmptyPlace.nRight, kEmptyPlace.nBottom};
-  if (laidOut) painter->getRangeRect(first->row1, first->col1, first->row2, first->col2, &selected, true, true);
+  if (laidOut) {
+    painter->getRangeRect(first->row1, first->col1, first->row2, first->col2, &selected, true, true);
+    selected = painter->mirroredForSheet(selected);
+  }
   setPlace(&record->tSelectedRange, selected);
   if (!placed) {
     setAll(&record->tEditTextRange, -1);

@@ -89,13 +89,7 @@ bool xlsFrame::screenAreaOf(xlsSheet* sheet, const xlsHostView& view, const KrRe
       *last = m_painter.indexAtWalk(rows, a.frozenFirst, std::max<int64_t>(to - 1 - a.frozenStart, 0));
       return;
     }
-    *first = m_painter.indexAtWalk(rows, a.scrollFirst, std::max<int64_t>(shown - a.scrollStart, 0));
-    *last = m_painter.indexAtWalk(rows, a.scrollFirst, std::max<int64_t>(to - 1 - a.scrollStart, 0));
-    // One shown line more on each side: their borders and grid lines
-    // reach over the edge.
-    const int64_t before = m_painter.walkOffset(rows, a.scrollFirst, *first);
-    if (before > 0) *first = m_painter.indexAtWalk(rows, a.scrollFirst, before - 1);
-    *last = m_painter.indexAtWalk(rows, a.scrollFirst, m_painter.walkOffset(rows, a.scrollFirst, *last + 1));
+    m_painter.walkLines(rows, a.scrollFirst, shown - a.scrollStart, to - a.scrollStart, first, last);
   };
   const Axis ay = axisOf(true, dy, view.scrollY, bandH, frozenRows);
   int32_t row0 = 0, row1 = 0;
@@ -122,15 +116,8 @@ bool xlsFrame::screenAreaOf(xlsSheet* sheet, const xlsHostView& view, const KrRe
   // frozen columns, within the scrolling part).
   xlsTextReach reach(sheet);
   int32_t from = col0, to = col1;
-  auto widen = [&](int32_t r0, int32_t r1) {
-    for (int32_t r = r0; r <= r1 && r < sheet->getCount(); ++r) {
-      if (sheet->getRow(r) == nullptr) continue;
-      if (col0 > ax.scrollFirst) from = std::min(from, std::max(reach.mayRunFrom(r, col0, false), ax.scrollFirst));
-      to = std::max(to, reach.mayRunFrom(r, col1, true));
-    }
-  };
-  if (ay.frozenCount > 0) widen(ay.frozenFirst, std::min(ay.scrollFirst - 1, row1));
-  widen(row0, row1);
+  if (ay.frozenCount > 0) reach.widen(ay.frozenFirst, std::min(ay.scrollFirst - 1, row1), ax.scrollFirst, &from, &to);
+  reach.widen(row0, row1, ax.scrollFirst, &from, &to);
   ScreenArea s;
   s.panes = panes;
   s.place.width = rtl ? width : 0;

@@ -44,6 +44,11 @@ struct TextSlotRestore {
   ~TextSlotRestore() { *slot = kept; }
 };
 
+// A screen's text smaller than this many pixels is placed by the widths
+// of its font 16 times as large (xlsPainter::FineText).
+constexpr int32_t kFineTextPx = 12;
+constexpr int32_t kFineScale = 16;
+
 // Lines of a cell are capped: a cell holds at most 32,767 characters.
 constexpr int32_t kMaxCellLines = 512;
 // The text margin inside a cell at 100 % (pixels at 96 dpi).
@@ -126,6 +131,27 @@ struct xlsPainter::RichSegments {
     return px;
   }
 };
+
+int32_t xlsPainter::FineText::span(const uint16_t* u, int32_t n, int32_t start, int32_t count) {
+  if (large == nullptr || u == nullptr || count <= 0 || start < 0 || start + count > n) return 0;
+  if (u != units || n != length) {
+    units = u;
+    length = n;
+    prefix.assign(static_cast<size_t>(n) + 1, 0);
+    for (int32_t i = 0; i < n; ++i) prefix[static_cast<size_t>(i) + 1] = prefix[static_cast<size_t>(i)] + large->charWidth(u[i]);
+  }
+  // Each end rounded from the sum since the text's start: the glyphs
+  // between keep their places whichever part is measured.
+  auto at = [this](int32_t i) { return (prefix[static_cast<size_t>(i)] + kFineScale / 2) / kFineScale; };
+  return static_cast<int32_t>(at(start + count) - at(start));
+}
+
+int32_t xlsPainter::FineText::width(const KrString& text) {
+  if (large == nullptr) return 0;
+  int64_t sum = 0;
+  for (int32_t i = 0; i < static_cast<int32_t>(text.length()); ++i) sum += large->charWidth(text.unicode()[i].unicode());
+  return static_cast<int32_t>((sum + kFineScale / 2) / kFineScale);
+}
 
 const xlsSheetWindow* xlsPainter::windowOf() const {
   if (m_pWindow != nullptr) return m_pWindow;
@@ -1112,16 +1138,44 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   KrString& text = m_pCellText != nullptr ? *m_pCellText : own;
   const TextSlotRestore borrow{&m_pCellText, m_pCellText};
   m_pCellText = nullptr;
+  // On a screen at a small size each width the font engine gives is cut
+  // down to whole pixels (a 7-pixel digit of 3.9 pixels advances 3, the
+  // full stop 1, and the digit after the stop covers it): the text is
+  // measured and placed by the widths of its font 16 times as large,
+  // rounded. Print pages keep the engine's widths, which they are cut by.
+  struct FineScope {
+    FineText* fine;
+    ~FineScope() {
+      fine->on = false;
+      fine->units = nullptr;
+      fine->length = -1;
+    }
+  } fineScope{&m_fine};
+  const uint16_t rotated = format != nullptr ? format->alignWord1 : 0;
+  m_fine.on = m_bScreen && advanceDiv == 1 && rotated == 0 && font.height() < kFineTextPx;
+  if (m_fine.on) {
+    if (m_fine.large == nullptr) m_fine.large = std::make_shared<KrFontContext>();
+    KrFontAttributes look;
+    font.getFont(&look);
+    *m_fine.large = font;
+    m_fine.large->setFont(font.height() * kFineScale, look.bold, 0, 0, look.italic, -1, 0, 0);
+  }
+  auto textWidth = [&](const KrString& t) { return m_fine.on ? m_fine.width(t) : font.textWidth(&t); };
   const bool fitted = !merged && format != nullptr && format->wrap == 0 && m_pBook != nullptr &&
                       formatted.isGeneralNumber &&
                       fitGeneralNumber(m_pBook->getNumFormatContext(), &formatted, &display, roomAcross,
-                                       std::max(1, font.charWidth('0')),
-                                       [&](const KrString& t) { return font.textWidth(&t); }, &text);
+                                       std::max(1, m_fine.on ? m_fine.width(KrString(static_cast<KrChar>('0')))
+                                                             : font.charWidth('0')),
+                                       textWidth, &text);
   if (!fitted) text.setUnicode(reinterpret_cast<const KrChar*>(display.units()), display.getLength());
   const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
   const int32_t length = static_cast<int32_t>(text.length());
+  // A text that is shaped keeps the engine's widths.
+  if (m_fine.on && MayShape(units, length)) m_fine.on = false;
   auto measure = [&](int32_t start, int32_t count) {
-    return count <= 0 ? 0 : font.rangeWidth(units, start, count);
+    if (count <= 0) return 0;
+    return m_fine.on ? m_fine.span(units, static_cast<int32_t>(text.length()), start, count)
+                     : font.rangeWidth(units, start, count);
   };
 
   CellBox textBox = box;
@@ -1130,7 +1184,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   if (formatted.fillPosition >= 0 && formatted.fillChar != 0 && !wrap) {
     const int32_t before = measure(0, length);
     const KrString one(static_cast<KrChar>(formatted.fillChar));
-    const int32_t unit = std::max(1, font.textWidth(&one));
+    const int32_t unit = std::max(1, textWidth(one));
     const int32_t copies = std::min<int32_t>(std::max(0, (roomAcross - before) / unit), 4096);
     const int32_t at = std::min(formatted.fillPosition, length);
     KrString filled(reinterpret_cast<const KrChar*>(units), static_cast<uint32_t>(at));
@@ -1217,6 +1271,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     uint64_t look = 1469598103934665603ull;
     auto mix = [&look](uint64_t v) { look = (look ^ v) * 1099511628211ull; };
     mix(static_cast<uint64_t>(font.height()));
+    mix(m_fine.on ? 1 : 0);
     mix(reinterpret_cast<uintptr_t>(cellFont));
     mix(reinterpret_cast<uintptr_t>(rule));
     mix(pivot.bold ? 1 : 0);
@@ -1265,14 +1320,14 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     if (!isText) {
       // A number (or a date) that does not fit shows as "#" across the cell.
       const KrString hash(static_cast<KrChar>('#'));
-      const int32_t unit = std::max(1, font.textWidth(&hash));
+      const int32_t unit = std::max(1, textWidth(hash));
       const int32_t copies = HashRunLength((box.right - box.left - 2 * margin) * advanceDiv, unit);
       KrString hashes;
       for (int32_t i = 0; i < copies; ++i) hashes += hash;
       text = hashes;
       units = reinterpret_cast<const uint16_t*>(text.unicode());
       n = copies;
-      widest = copies * unit / advanceDiv;
+      widest = m_fine.on ? measure(0, copies) : copies * unit / advanceDiv;
       lines.assign(1, CellTextLine());
       lines[0].start = 0;
       lines[0].end = copies;
@@ -1496,6 +1551,14 @@ void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont
         });
       }
       from = to;
+    }
+  } else if (m_fine.on && !shaped && m_fine.units == units) {
+    // A screen's small text: each glyph where the larger font's widths put
+    // it.
+    for (int32_t i = 0; i < length; ++i) {
+      if (u[i] == ' ') continue;
+      const KrString one(reinterpret_cast<const KrChar*>(u) + i, 1u);
+      font->drawString(painter, x + m_fine.span(units, m_fine.length, line.start, i), script.top, &one, 1, nullptr);
     }
   } else {
     drawGlyphs(painter, font, u, shapes, shaped, 0, length, x, script.top,

@@ -229,6 +229,9 @@ class xlsPainter {
   // starts. Both go by the size runs: a screen finds what it shows so.
   int32_t indexAtWalk(bool rows, int32_t anchor, int64_t px);
   int64_t walkOffset(bool rows, int32_t anchor, int32_t index);
+  // The lines of that walk that meet pixels [from, to) and one shown line
+  // more on each side (their borders and grid lines reach over the edge).
+  void walkLines(bool rows, int32_t anchor, int64_t from, int64_t to, int32_t* first, int32_t* last);
   // The blank paint a view shows instead of the cells while it pans: the
   // view rectangle from just after the heading bands of the last layout
   // (from 0 without a layout) filled in the grid's grey, with no clip
@@ -996,6 +999,21 @@ class xlsPainter {
   // The text pass's string for a cell's shown text (null outside the pass,
   // and while a cell has it).
   KrString* m_pCellText = nullptr;
+  // A screen's text at a small size (xlsPainter.cpp): the font engine
+  // cuts each width down to whole pixels, so the glyphs are placed by the
+  // widths of the same font 16 times as large, summed and rounded. Set
+  // while a cell's text is laid out and drawn.
+  struct FineText {
+    bool on = false;
+    std::shared_ptr<KrFontContext> large;
+    const uint16_t* units = nullptr;
+    int32_t length = -1;
+    std::vector<int64_t> prefix;  // large widths before each unit
+    // Pixels from unit `start` to `start + count` of `u` (n units).
+    int32_t span(const uint16_t* u, int32_t n, int32_t start, int32_t count);
+    int32_t width(const KrString& text);
+  };
+  mutable FineText m_fine;
   // The screen's object items (owned) and what they were made for.
   xlsObjectItem* m_pItems = nullptr;
   bool m_bObjectsDirty = true;

@@ -71,6 +71,14 @@ int64_t xlsPainter::walkOffset(bool rows, int32_t anchor, int32_t index) {
   return list.offsetOf(m_pSheet, rows, rows ? m_nResY : m_nResX, anchor, index);
 }
 
+void xlsPainter::walkLines(bool rows, int32_t anchor, int64_t from, int64_t to, int32_t* first, int32_t* last) {
+  *first = indexAtWalk(rows, anchor, std::max<int64_t>(from, 0));
+  *last = indexAtWalk(rows, anchor, std::max<int64_t>(std::max(to, from + 1) - 1, 0));
+  const int64_t before = walkOffset(rows, anchor, *first);
+  if (before > 0) *first = indexAtWalk(rows, anchor, before - 1);
+  *last = indexAtWalk(rows, anchor, walkOffset(rows, anchor, *last + 1));
+}
+
 void xlsPainter::headingBandsPx(int32_t* rowBandWidth, int32_t* colBandHeight) const {
   *rowBandWidth = m_bRowHeadings && m_pSheet != nullptr
                       ? static_cast<int32_t>(

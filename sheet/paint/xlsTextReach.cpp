@@ -96,3 +96,13 @@ int32_t xlsTextReach::mayRunFrom(int32_t row, int32_t col, bool back) {
   }
   return col;
 }
+
+void xlsTextReach::widen(int32_t row0, int32_t row1, int32_t low, int32_t* first, int32_t* last) {
+  if (sheet_ == nullptr) return;
+  const int32_t col0 = *first, col1 = *last;
+  for (int32_t r = std::max(row0, 0); r <= row1 && r < sheet_->getCount(); ++r) {
+    if (sheet_->getRow(r) == nullptr) continue;
+    if (col0 > low) *first = std::min(*first, std::max(mayRunFrom(r, col0, false), low));
+    *last = std::max(*last, mayRunFrom(r, col1, true));
+  }
+}

@@ -36,6 +36,10 @@ class xlsTextReach {
   // for it is that long; else `col`. A screen lays such cells so that their
   // texts show on it.
   int32_t mayRunFrom(int32_t row, int32_t col, bool back);
+  // Widens the columns [*first, *last] shown on rows row0..row1 by the
+  // cells whose texts may run onto them (mayRunFrom), never before `low`.
+  // Only rows that hold cells are read.
+  void widen(int32_t row0, int32_t row1, int32_t low, int32_t* first, int32_t* last);
 
  private:
   // The cell's format when its text may run past its cell (an unwrapped,
