@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +27,9 @@
 #include "sheet/frame/xlsSelectionOverlay.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetView.h"
+#include "sheet/paint/xlsPageSetup.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsSheet.h"
 #include "sheet/xlsSelection.h"
 
 namespace {
@@ -243,6 +246,45 @@ TEST_F(ScreenScrollTest, StepsWithoutFrozenPanesMatchWholeRepaints) {
        {2000, 900, false},
        {1995, 904, true}},
       "plain");
+}
+
+// The screen lays out only the rows and columns it shows. Painted anywhere
+// in the sheet it must give the very pixels the whole sheet painted from A1
+// gives at that place: texts running in from cells before the screen (and
+// back from cells after it), a merged area begun above or left of it (its
+// text centred in the whole area), borders and fills across its edges, at
+// zooms whose rounding shows a misplaced row (texts large enough for the
+// font engine's own widths, which the page keeps).
+TEST_F(ScreenScrollTest, AScreenFarIntoTheSheetIsTheWholeSheetAtThatPlace) {
+  xlsFrame* frame = open("");
+  ASSERT_NE(frame, nullptr);
+  frame->screenPainter()->setKeepScreen(false);
+  xlsBook* book = frame->getBook();
+  xlsSheet* sheet = book->getSheet(0);
+  for (int32_t zoom : {10000, 8700, 13300}) {
+    for (const Step& at : std::vector<Step>{{0, 0, false},
+                                            {300, 230, false},   // the merged E10:G12 across the top
+                                            {150, 660, false},   // B30:C33 across the top-left corner
+                                            {437, 911, false},
+                                            {520, 1130, false}}) {
+      SCOPED_TRACE("zoom " + std::to_string(zoom) + " at (" + std::to_string(at.scrollX) + ", " +
+                   std::to_string(at.scrollY) + ")");
+      whole_->fill(0xFFFF);
+      const KrRect all(0, 0, kWidth, kHeight);
+      ASSERT_EQ(frame->paintScreen(1, &whole_->painter, 96, 96, zoom, at.scrollX, at.scrollY, &all), 1);
+      // The whole used area from A1, placed as the scroll puts it (the
+      // page's margins before it).
+      xlsPainter page;
+      page.attach(book, sheet);
+      page.setDevice(96, 96, zoom);
+      const int32_t res = (96 * zoom + 5000) / 10000;
+      const int32_t left = static_cast<int32_t>(rclist::twipsToPx(std::lround(sheet->getPageSetup()->m_dLeft), res));
+      const int32_t top = static_cast<int32_t>(rclist::twipsToPx(std::lround(sheet->getPageSetup()->m_dTop), res));
+      kept_->fill(0xFFFF);
+      ASSERT_TRUE(page.paint(&kept_->painter, xlsRange(0, 0, 79, 19), left - at.scrollX, top - at.scrollY, &all));
+      EXPECT_EQ(Differences(*whole_, *kept_), "");
+    }
+  }
 }
 
 TEST_F(ScreenScrollTest, StepsWithFrozenPanesKeepTheFrozenPartsInPlace) {
