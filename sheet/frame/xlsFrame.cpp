@@ -699,6 +699,7 @@ int32_t xlsFrame::onScrollBar(xlsHostView* screen, int32_t bar, int32_t code, in
   }
   const int32_t moved = onScrollBar(bar, code, position);
   if (moved != 0) {
+    keepScreenScroll();
     // The scroll that puts the new first row and column at the screen's
     // top left: past the frozen part, that part stands at the screen's
     // edge and the page margin has gone; the first line of all brings the
@@ -757,10 +758,18 @@ bool xlsFrame::followActiveCell(xlsHostView* screen, int32_t width, int32_t heig
   const int32_t y = follow(true, cell.row, height, screen->scrollY);
   const int32_t x = follow(false, cell.col, width, screen->scrollX);
   if (x == screen->scrollX && y == screen->scrollY) return false;
-  screen->scrollX = x;
-  screen->scrollY = y;
+  screen->scrollX = view.scrollX = x;
+  screen->scrollY = view.scrollY = y;
   layoutForView(view);
   return true;
+}
+
+void xlsFrame::keepScreenScroll() {
+  const xlsSheet* sheet = getCurrentSheet();
+  const xlsSelection* selection = getSelection();
+  if (sheet == nullptr || selection == nullptr) return;
+  const xlsCellPosition cell = selection->getActiveCell();
+  m_followedCell = {sheet, cell.row, cell.col};
 }
 
 int32_t xlsFrame::paintViewScreen(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom) {

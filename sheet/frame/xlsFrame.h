@@ -1032,11 +1032,14 @@ class xlsFrame {
   // The host's screen (width x height pixels) follows the active cell: once
   // for each move of the cell, the screen's scroll becomes the nearest one
   // that shows the cell whole (a cell larger than the screen from its top
-  // left). A sheet newly on the screen only takes note of its cell; sheets
-  // with frozen panes, the columns of a right-to-left sheet and a cell
-  // outside the sheet's page keep the scroll. True when the scroll changed;
-  // the painter is left laid out for the screen.
+  // left). A sheet newly on the screen only takes note of its cell; beside
+  // frozen panes the scrolling part follows, and a right-to-left sheet's
+  // columns are measured from its right edge. True when the scroll
+  // changed; the painter is left laid out for the screen.
   bool followActiveCell(xlsHostView* screen, int32_t width, int32_t height);
+  // The screen scrolled away by itself: the active cell as it stands is
+  // taken as followed, so that the next paint keeps the new scroll.
+  void keepScreenScroll();
   // Whether a press at (x, y) while the pen draws is on the selected ink
   // drawing (inside the selected objects' box or on one of its handles),
   // for the host to move or size it rather than draw: 1 on a hit, else 0;

@@ -197,6 +197,7 @@ int32_t SheetSetZoom(KrDocView* view, int32_t zoom, int32_t phase, int32_t flag)
   if (frame == nullptr) return 0;
   xlsFrameViewState& state = frame->viewState();
   state.firstDisplay = 0;
+  frame->keepScreenScroll();
   const int32_t old = ZoomOf(view);
   int32_t lo = 0, hi = 0;
   ZoomRange(&lo, &hi);
@@ -276,6 +277,7 @@ int32_t SheetScrollScreen(KrDocView* view, int32_t dx, int32_t dy) {
   xlsFrame* frame = FrameOf(view);
   if (frame == nullptr) return 0;
   if (Mirrored(frame)) dx = Sat32(-int64_t{dx});
+  frame->keepScreenScroll();
   const int32_t moved = ScrollTo(view, int64_t{view->m_nScrollX} + dx, int64_t{view->m_nScrollY} + dy);
   if (moved != 0) SheetRepaintScreen(view);
   return moved;
@@ -285,6 +287,7 @@ int32_t SheetFlingEvent(KrDocView* view, double vx, double vy) {
   xlsFrame* frame = FrameOf(view);
   if (frame == nullptr) return 0;
   if (Mirrored(frame)) vx = -vx;
+  frame->keepScreenScroll();
   xlsFrameViewState& state = frame->viewState();
   KrFlickMotion motion;
   KrFlickStart(&motion, vx, vy);

@@ -21,6 +21,7 @@
 #include "sheet/XlsxDrawingFixture.h"
 #include "sheet/XlsxFixture.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/paint/xlsGraphics.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsScrollPicture.h"
@@ -174,6 +175,9 @@ class ScreenScrollTest : public FontEngineFixture {
       // The drawing element follows the cells.
       f.sheets[0] = Sheet(views, viewAttributes) + f.sheets[0].substr(std::string("<sheetData/>").size());
     }
+    return openBook(f);
+  }
+  xlsFrame* openBook(const XlsxFixture& f) {
     const std::string path = "/tmp/screen-scroll-" + std::to_string(getpid()) + "-" +
                              std::to_string(temps_.size()) + ".xlsx";
     const std::string bytes = f.build();
@@ -285,6 +289,50 @@ TEST_F(ScreenScrollTest, AScreenFarIntoTheSheetIsTheWholeSheetAtThatPlace) {
       EXPECT_EQ(Differences(*whole_, *kept_), "");
     }
   }
+}
+
+// A sheet whose one cell is the grid's last: the open leaves its empty rows
+// and columns as the few size runs they are, and a move to the cell lays
+// out only the screen there, the cell's row and column the last ones of
+// the grid, where the walk of the sizes from A1 puts them.
+TEST_F(ScreenScrollTest, TheGridsLastCellIsReachedWithoutWalkingTheRowsBeforeIt) {
+  XlsxFixture f;
+  f.sheets = {"<dimension ref=\"XFD1048576\"/><sheetData><row r=\"1048576\"><c r=\"XFD1048576\"><v>42</v></c>"
+              "</row></sheetData>"};
+  xlsFrame* frame = openBook(f);
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getBook()->getSheet(0);
+  ASSERT_NE(sheet->getCell(1048575, 16383), nullptr);
+  EXPECT_LE(sheet->getRowInfoList()->runCount(), 3);
+  EXPECT_LE(sheet->getColumnInfoList()->runCount(), 3);
+  xlsHostView view;
+  view.width = kWidth;
+  view.height = kHeight;
+  ASSERT_FALSE(frame->followActiveCell(&view, kWidth, kHeight));  // the sheet's cell taken note of
+  ASSERT_EQ(frame->getSheetView()->setSelection(1048575, 16383, 1048575, 16383, 1048575, 16383, true), 1);
+  ASSERT_TRUE(frame->followActiveCell(&view, kWidth, kHeight));
+  const xlsPainter* painter = frame->screenPainter();
+  for (bool rows : {true, false}) {
+    SCOPED_TRACE(rows ? "rows" : "columns");
+    const rclist* list = painter->layoutOf(rows);
+    const int32_t last = rows ? 1048575 : 16383, extent = rows ? kHeight : kWidth;
+    ASSERT_GT(list->count(), 0);
+    // A screen's lines and one more each side, at most.
+    EXPECT_LE(list->count(), extent / (rows ? 15 : 40) + 4);
+    const rcitem& end = list->at(list->count() - 1);
+    EXPECT_EQ(end.index, last);
+    // The cell is wholly on the screen, at its far edge.
+    EXPECT_EQ(end.endPx, extent);
+    // Where the default sizes' walk from the first line puts it.
+    const int32_t size = rows ? sheet->getRowHeight(0) : sheet->getColumnWidth(0);
+    const int64_t margin = rclist::twipsToPx(std::lround(rows ? sheet->getPageSetup()->m_dTop
+                                                             : sheet->getPageSetup()->m_dLeft), 96);
+    EXPECT_EQ(margin + rclist::twipsToPx(int64_t{size} * last, 96) - (rows ? view.scrollY : view.scrollX),
+              end.startPx);
+  }
+  whole_->fill(0xFFFF);
+  const KrRect all(0, 0, kWidth, kHeight);
+  ASSERT_EQ(frame->paintScreen(1, &whole_->painter, 96, 96, 10000, view.scrollX, view.scrollY, &all), 1);
 }
 
 TEST_F(ScreenScrollTest, StepsWithFrozenPanesKeepTheFrozenPartsInPlace) {
