@@ -9,9 +9,8 @@ the same cells too (a first screen to measure beside the last one).
     bench/far_rows_workbook.py OUT.xlsx [ROWS] [USED] [ends]
 """
 import sys
-import zipfile
 
-from running_sum_workbook import CONTENT_TYPES, ROOT_RELS, WORKBOOK, WORKBOOK_RELS
+from running_sum_workbook import write_book
 
 
 def sheet(rows, used, ends):
@@ -31,12 +30,7 @@ def main():
     rows = int(sys.argv[2]) if len(sys.argv) > 2 else 1000000
     used = int(sys.argv[3]) if len(sys.argv) > 3 else 40
     ends = len(sys.argv) > 4 and sys.argv[4] == 'ends'
-    with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
-        z.writestr('[Content_Types].xml', CONTENT_TYPES)
-        z.writestr('_rels/.rels', ROOT_RELS)
-        z.writestr('xl/workbook.xml', WORKBOOK)
-        z.writestr('xl/_rels/workbook.xml.rels', WORKBOOK_RELS)
-        z.writestr('xl/worksheets/sheet1.xml', sheet(rows, used, ends))
+    write_book(sys.argv[1], sheet(rows, used, ends))
 
 
 if __name__ == '__main__':

@@ -94,11 +94,13 @@ bool xlsFrame::screenAreaOf(xlsSheet* sheet, const xlsHostView& view, const KrRe
   const Axis ay = axisOf(true, dy, view.scrollY, bandH, frozenRows);
   int32_t row0 = 0, row1 = 0;
   linesOf(true, ay, top, bottom, &row0, &row1);
-  // The frozen rows are laid whole (up to the screen's foot).
-  if (ay.frozenCount > 0) {
-    const int32_t frozenLast = m_painter.indexAtWalk(true, ay.frozenFirst, std::max<int64_t>(height - 1 - ay.frozenStart, 0));
-    row1 = std::max(row1, std::min(ay.scrollFirst - 1, frozenLast));
-  }
+  // The frozen lines are laid whole (up to the screen's far edge).
+  auto layFrozen = [&](bool rows, const Axis& a, int32_t extent, int32_t* last) {
+    if (a.frozenCount <= 0) return;
+    const int32_t frozenLast = m_painter.indexAtWalk(rows, a.frozenFirst, std::max<int64_t>(extent - 1 - a.frozenStart, 0));
+    *last = std::max(*last, std::min(a.scrollFirst - 1, frozenLast));
+  };
+  layFrozen(true, ay, height, &row1);
   // The row band holds the screen's last row number.
   const int32_t bandW =
       rowHeadings ? static_cast<int32_t>(rclist::twipsToPx(xlsPainter::headingBandWidthTwips(sheet, xlsRange(0, 0, row1, 0)),
@@ -107,10 +109,7 @@ bool xlsFrame::screenAreaOf(xlsSheet* sheet, const xlsHostView& view, const KrRe
   const Axis ax = axisOf(false, dx, view.scrollX, bandW, frozenCols);
   int32_t col0 = 0, col1 = 0;
   linesOf(false, ax, left, right, &col0, &col1);
-  if (ax.frozenCount > 0) {
-    const int32_t frozenLast = m_painter.indexAtWalk(false, ax.frozenFirst, std::max<int64_t>(width - 1 - ax.frozenStart, 0));
-    col1 = std::max(col1, std::min(ax.scrollFirst - 1, frozenLast));
-  }
+  layFrozen(false, ax, width, &col1);
   // Texts from cells before the screen run on into it, and texts aligned
   // right from cells after it run back: their cells are laid too (beside
   // frozen columns, within the scrolling part).

@@ -151,20 +151,25 @@ int32_t rclist::indexAtOffset(const xlsSheet* sheet, bool rows, int32_t resoluti
   const int32_t last = getLastValid();
   const xlsRowColInfoList* info = metrics_.getInfoList();
   if (info == nullptr || anchor >= last) return std::max(0, std::min(anchor, last));
-  px = std::max<int64_t>(px, 0);
+  return indexAtRunWalk(info, std::max(anchor, 0), last, std::max<int64_t>(px, 0),
+                        [this](int64_t stored) { return metrics_.pixelsOf(stored); });
+}
+
+int32_t rclist::indexAtRunWalk(const xlsRowColInfoList* info, int32_t first, int32_t last, int64_t px,
+                               const std::function<int64_t(int64_t)>& pixels) {
   int64_t walked = 0;
-  for (int32_t i = std::max(anchor, 0); i <= last;) {
+  for (int32_t i = first; i <= last;) {
     const xlsRowColInfo* run = info->lookup(i);
     if (run == nullptr) break;
     const int32_t runLast = std::min(std::max(run->last, i), last);
     const int64_t size = run->hidden == 0 ? std::max(run->size, 0) : 0;
     const int64_t count = int64_t{runLast} - i + 1;
-    if (size > 0 && metrics_.pixelsOf(walked + size * count) > px) {
+    if (size > 0 && pixels(walked + size * count) > px) {
       // In this run: the first index whose end passes px.
       int64_t lo = 0, hi = count - 1;
       while (lo < hi) {
         const int64_t mid = lo + (hi - lo) / 2;
-        if (metrics_.pixelsOf(walked + size * (mid + 1)) > px) {
+        if (pixels(walked + size * (mid + 1)) > px) {
           hi = mid;
         } else {
           lo = mid + 1;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -92,6 +93,12 @@ class rclist {
   // size runs are walked a run at a time, never the indexes; the grid's
   // last index when the walk ends before px.
   int32_t indexAtOffset(const xlsSheet* sheet, bool rows, int32_t resolution, int32_t anchor, int64_t px);
+  // The first index from `first` to `last` whose end, on the walk of the
+  // size runs from `first` at pixel 0, lies past pixel `px` (`last` when
+  // none does); `pixels` gives the pixels of a sum of stored sizes. A run
+  // at a time, and by halves inside the run that holds px.
+  static int32_t indexAtRunWalk(const xlsRowColInfoList* info, int32_t first, int32_t last, int64_t px,
+                                const std::function<int64_t(int64_t)>& pixels);
   // Where `index` starts in that walk from `anchor` at pixel 0 (negative
   // for an index before the anchor).
   int64_t offsetOf(const xlsSheet* sheet, bool rows, int32_t resolution, int32_t anchor, int32_t index);

@@ -554,29 +554,7 @@ int32_t xlsSheetView::scrollIndexAt(bool rows, int32_t low, int32_t high, int64_
   const xlsRowColInfoList* list = rows ? m_pSheet->getRowInfoList() : m_pSheet->getColumnInfoList();
   if (list == nullptr || px < 0) return low;
   const int32_t res = m_nScrollRes[rows ? 1 : 0];
-  int64_t twips = 0;
-  for (int32_t i = low; i <= high;) {
-    const xlsRowColInfo* run = list->lookup(i);
-    if (run == nullptr) break;
-    const int32_t last = std::min(std::max(run->last, i), high);
-    const int64_t size = run->hidden != 0 ? 0 : std::max(run->size, 0);
-    const int64_t count = int64_t{last} - i + 1;
-    if (size > 0 && rclist::twipsToPx(twips + size * count, res) > px) {
-      int64_t lo = 0, hi = count - 1;
-      while (lo < hi) {
-        const int64_t mid = lo + (hi - lo) / 2;
-        if (rclist::twipsToPx(twips + size * (mid + 1), res) > px) {
-          hi = mid;
-        } else {
-          lo = mid + 1;
-        }
-      }
-      return static_cast<int32_t>(i + lo);
-    }
-    twips += size * count;
-    i = last + 1;
-  }
-  return high;
+  return rclist::indexAtRunWalk(list, low, high, px, [res](int64_t twips) { return rclist::twipsToPx(twips, res); });
 }
 
 bool xlsSheetView::scrollAxis(bool rows, int32_t delta) {

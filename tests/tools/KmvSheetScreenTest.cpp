@@ -5,7 +5,6 @@
 // asks for the handles and the text under a point, and writes the screen
 // and the pictures it scrolls with.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "tests/KrCorpusFiles.h"
+#include "tests/KrRefPng.h"
 #include "tests/sheet/XlsxPackageFixture.h"
 #include "tests/tools/KmvHostRun.h"
 #include "tools/kmvhost/KmvExitStatus.h"
@@ -62,7 +62,7 @@ Handles HandlesOf(const std::string& line) {
 
 // A PNG file's pixels, each channel cut to the screen's 16-bit depth.
 struct Picture {
-  int width = 0, height = 0;
+  int32_t width = 0, height = 0;
   std::vector<uint8_t> rgb;
   uint32_t at(int x, int y) const {
     const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
@@ -72,14 +72,7 @@ struct Picture {
 
 Picture ReadPicture(const std::string& path) {
   Picture p;
-  png_image io{};
-  io.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&io, path.c_str())) return p;
-  io.format = PNG_FORMAT_RGB;
-  p.rgb.resize(PNG_IMAGE_SIZE(io));
-  if (!png_image_finish_read(&io, nullptr, p.rgb.data(), 0, nullptr)) return Picture();
-  p.width = int(io.width);
-  p.height = int(io.height);
+  p.rgb = KrReadPngRgb(path, &p.width, &p.height);
   return p;
 }
 
