@@ -335,6 +335,45 @@ TEST_F(ScreenScrollTest, TheGridsLastCellIsReachedWithoutWalkingTheRowsBeforeIt)
   ASSERT_EQ(frame->paintScreen(1, &whole_->painter, 96, 96, 10000, view.scrollX, view.scrollY, &all), 1);
 }
 
+// Small text on the screen is placed by its font's widths as they are, not
+// cut down a glyph at a time: at 50 % a digit after a decimal point starts
+// past the point's ink instead of covering it. The two cells' texts begin
+// alike ("1." and "1.5", left aligned), so the first column where they
+// differ is the first of the "5".
+TEST_F(ScreenScrollTest, AtHalfSizeTheDigitAfterADecimalPointLeavesThePointShowing) {
+  XlsxFixture f;
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>1.</t></is></c></row>"
+              "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>1.5</t></is></c></row></sheetData>"};
+  xlsFrame* frame = openBook(f);
+  ASSERT_NE(frame, nullptr);
+  frame->screenPainter()->setKeepScreen(false);
+  for (int32_t zoom : {5000, 6000, 4000}) {
+    SCOPED_TRACE("zoom " + std::to_string(zoom));
+    whole_->fill(0xFFFF);
+    const KrRect all(0, 0, kWidth, kHeight);
+    ASSERT_EQ(frame->paintScreen(1, &whole_->painter, 96, 96, zoom, 0, 0, &all), 1);
+    const rclist* rows = frame->screenPainter()->layoutOf(true);
+    const rclist* cols = frame->screenPainter()->layoutOf(false);
+    ASSERT_GE(rows->count(), 2);
+    ASSERT_EQ(rows->at(0).index, 0);
+    const rcitem& a = cols->at(0);
+    const rcitem &one = rows->at(0), &two = rows->at(1);
+    ASSERT_EQ(one.endPx - one.startPx, two.endPx - two.startPx);
+    // Inside the cells, their grid lines left out.
+    auto ink = [&](int32_t x, int32_t y) { return Apart(whole_->at(x, y), 0xFFFF, 8); };
+    int32_t pointEnd = -1, digitStart = -1;
+    for (int32_t x = a.startPx + 1; x < a.endPx - 1; ++x) {
+      for (int32_t y = 1; y < one.endPx - one.startPx - 1; ++y) {
+        if (ink(x, one.startPx + y)) pointEnd = x;
+        if (digitStart < 0 && whole_->at(x, one.startPx + y) != whole_->at(x, two.startPx + y)) digitStart = x;
+      }
+    }
+    ASSERT_GT(pointEnd, a.startPx);
+    ASSERT_GT(digitStart, a.startPx);
+    EXPECT_GT(digitStart, pointEnd);
+  }
+}
+
 TEST_F(ScreenScrollTest, StepsWithFrozenPanesKeepTheFrozenPartsInPlace) {
   // Two frozen rows and one frozen column; the page margin (67 by 72
   // pixels) first moves everything, then the panes scroll under the frozen
