@@ -55,16 +55,21 @@ def sheet(rows):
     return ''.join(out)
 
 
-def main():
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    rows = int(sys.argv[2]) if len(sys.argv) > 2 else 20000
-    with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+def write_book(path, worksheet):
+    """Writes a workbook of one sheet whose part is `worksheet`."""
+    with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
         z.writestr('[Content_Types].xml', CONTENT_TYPES)
         z.writestr('_rels/.rels', ROOT_RELS)
         z.writestr('xl/workbook.xml', WORKBOOK)
         z.writestr('xl/_rels/workbook.xml.rels', WORKBOOK_RELS)
-        z.writestr('xl/worksheets/sheet1.xml', sheet(rows))
+        z.writestr('xl/worksheets/sheet1.xml', worksheet)
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    rows = int(sys.argv[2]) if len(sys.argv) > 2 else 20000
+    write_book(sys.argv[1], sheet(rows))
 
 
 if __name__ == '__main__':

@@ -79,6 +79,25 @@ int32_t DecryptionStatus() {
 
 // The first scrolling record of a laid-out list at or after `index` (the
 // list's count when none is).
+// A scroll step of a left-to-right screen as the mirrored screen takes it.
+void MirrorRecord(xlsUpdateRecord* record, int32_t width) {
+  auto flip = [width](KrRect* r) {
+    if (r->isEmpty()) return;
+    const int32_t left = width - r->right;
+    r->right = width - r->left;
+    r->left = left;
+  };
+  record->shiftX = -record->shiftX;
+  for (xlsScrollBlock& block : record->moved) {
+    flip(&block.source);
+    block.dx = -block.dx;
+  }
+  for (KrRect& r : record->inPlace) flip(&r);
+  for (KrRect& r : record->exposed) flip(&r);
+  flip(&record->stripX);
+  flip(&record->stripY);
+}
+
 int32_t ScrollingRecordAt(const rclist* list, int32_t index) {
   int32_t at = list->getFrozenRecords();
   while (at < list->count() && list->at(at).index < index) ++at;
@@ -313,7 +332,7 @@ int32_t xlsFrame::readNextSheet() {
     const int32_t index = nearest;
     readSheetOf(index);
     xlsSheet* sheet = getBook()->getSheet(index);
-    xlsPainter::growRowsToFonts(getBook(), sheet, xlsPainter::pageArea(sheet));
+    xlsPainter::growRowsToFonts(getBook(), sheet, xlsRange(0, 0, xlsLastRow(), xlsLastColumn()));
     noteSheetRead(index);
     return 1;
   }
@@ -363,7 +382,7 @@ int32_t xlsFrame::readPage(int32_t page, SheetPageRequest* request) {
   if (m_read[static_cast<size_t>(page - 1)] == 0 || (sheet->loaded == 0 && memory->isReleased(index))) {
     readSheetOf(index);
     m_read[static_cast<size_t>(page - 1)] = 1;
-    xlsPainter::growRowsToFonts(getBook(), sheet, xlsPainter::pageArea(sheet));
+    xlsPainter::growRowsToFonts(getBook(), sheet, xlsRange(0, 0, xlsLastRow(), xlsLastColumn()));
     noteSheetRead(index);
   }
   if (m_nCurrentPage != page) {
@@ -537,9 +556,10 @@ int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, in
   ax.scroll = scrollX;
   ay.scroll = scrollY;
   ax.frozen = ay.frozen = frozen;
-  // Mirrored with frozen panes, the frozen columns follow the end of the
-  // scrolling ones: the cells stay and the frozen part moves.
-  ax.mirrored = frozen && window->isRightToLeft();
+  // A right-to-left sheet's screen is its left-to-right one mirrored
+  // across the screen: its picture is planned as that one's, and the plan
+  // mirrored.
+  const bool flip = window != nullptr && window->isRightToLeft();
   // The margins at the resolution the paint uses.
   m_painter.setDevice(dpiX, dpiY, zoom);
   ax.margin = static_cast<int32_t>(std::min<int64_t>(rclist::twipsToPx(m.left, m_painter.getResX()), INT32_MAX));
@@ -551,7 +571,9 @@ int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, in
   // is while the cells beside it move: that screen is painted whole.
   const bool crossing = m_painter.drewCrossingObject();
   m_painter.clearCrossingMark();
-  if (!crossing && picture.plan(key, ax, ay, &record) && picture.copyMovedAreas(record, target)) {
+  const bool planned = !crossing && picture.plan(key, ax, ay, &record);
+  if (planned && flip) MirrorRecord(&record, key.width);
+  if (planned && picture.copyMovedAreas(record, target)) {
     // Only the uncovered strips are painted, each over the white a whole
     // screen starts from.
     const KrRect saved = painter->getClipRect();
@@ -579,20 +601,19 @@ int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, in
   // while the cells drawn over it move: that pixel is painted every step.
   const rclist* cols = m_painter.layoutOf(false);
   const rclist* rows = m_painter.layoutOf(true);
-  // (Mirrored: where the frozen columns, or the row band without them,
-  // begin.)
-  ax.fixedEnd = ax.mirrored ? cols->getStartPx() + cols->getEndPx() - cols->getFrozenEndPx()
-                            : cols->getFrozenEndPx();
+  // (Mirrored, read from the screen's right edge: the list runs from 0 to
+  // where its cells end, and its frozen end stands as laid.)
+  const int32_t cellsX = flip ? key.width - cols->getEndPx() + cols->getStartPx() : cols->getStartPx();
+  ax.fixedEnd = flip ? cellsX + cols->getFrozenEndPx() - cols->getStartPx() : cols->getFrozenEndPx();
   ay.fixedEnd = rows->getFrozenEndPx();
-  ax.edge = cols->hasFrozen() || ax.mirrored ? 0 : 1;
-  if (ax.mirrored) ax.room = cols->getEndPx() - cols->getFrozenEndPx();
+  ax.edge = cols->hasFrozen() ? 0 : 1;
   ay.edge = rows->hasFrozen() ? 0 : 1;
   ax.hasFrozen = cols->hasFrozen();
   ay.hasFrozen = rows->hasFrozen();
   // The bands before the cells: where the cells start less where the
   // page (or, past its margin, the screen) starts.
   if (frozen) {
-    ax.band = std::max(0, cols->getStartPx() - std::max(ax.margin - ax.scroll, 0));
+    ax.band = std::max(0, cellsX - std::max(ax.margin - ax.scroll, 0));
     ay.band = std::max(0, rows->getStartPx() - std::max(ay.margin - ay.scroll, 0));
   }
   if (result == 0 || !picture.keep(target, key, ax, ay)) picture.invalidate();
@@ -632,63 +653,74 @@ int32_t xlsFrame::onScrollBar(xlsHostView* screen, int32_t bar, int32_t code, in
   if (settings == nullptr || sheet == nullptr || sheet != view->getSheet() || layoutForView(*screen) != 1)
     return 0;
   // The sheet view moves on from where the screen stands.
-  const bool mirrored = m_painter.layoutOf(false)->isMirrored();
   const int32_t row = getScreenIndex(1, true), col = getScreenIndex(0, true);
   if (row >= 0) settings->setFirstRow(row);
-  if (col >= 0 && !mirrored) settings->setFirstCol(col);
+  if (col >= 0) settings->setFirstCol(col);
   view->resetScrollOffset(true);
-  if (!mirrored) view->resetScrollOffset(false);
+  view->resetScrollOffset(false);
   // A page on or back is the screen's page: the line after the last one
   // wholly on it, or the first line of the lines before that fill it.
   const bool rows = bar == 0;
-  const int32_t extent = rows ? m_viewState.viewHeight : m_viewState.viewWidth;
-  if ((code == 3 || code == 4) && (bar == 0 || bar == 1) && extent > 0 && (rows || !mirrored)) {
+  int32_t width = 0, height = 0;
+  screenSizeOf(*screen, &width, &height);
+  const int32_t extent = rows ? (m_viewState.viewHeight > 0 ? m_viewState.viewHeight : height)
+                              : (m_viewState.viewWidth > 0 ? m_viewState.viewWidth : width);
+  if ((code == 3 || code == 4) && (bar == 0 || bar == 1) && extent > 0) {
     const rclist* list = m_painter.layoutOf(rows);
     const int32_t first = rows ? row : col;
-    const int32_t edge = list->hasFrozen() ? list->getFrozenEndPx() : 0;
+    // Left to right (a right-to-left sheet's columns from its right edge).
+    const int64_t both = int64_t{list->getStartPx()} + list->getEndPx();
+    auto endOf = [&](int32_t i) { return list->isMirrored() ? both - list->at(i).startPx : int64_t{list->at(i).endPx}; };
+    const int64_t far = list->isMirrored() ? both - (int64_t{width} - extent) : extent;
     const int32_t at = ScrollingRecordAt(list, first);
     int32_t target = first;
     if (code == 4) {
       int32_t last = at;
-      while (last + 1 < list->count() && list->at(last + 1).endPx <= extent) ++last;
+      while (last + 1 < list->count() && endOf(last + 1) <= far) ++last;
       target = std::max(first + 1, last < list->count() ? list->at(last).index + 1 : first + 1);
     } else {
-      int64_t room = int64_t{extent} - std::max(edge, 0), sum = 0;
-      for (int32_t i = at - 1; i >= list->getFrozenRecords(); --i) {
-        sum += int64_t{list->at(i).endPx} - list->at(i).startPx;
-        if (sum > room) break;
-        target = list->at(i).index;
-      }
-      if (target == first) target = first - 1;
+      // The lines before the first one that fill the screen, by the walk
+      // of the sheet's sizes (the screen lays none of them).
+      const xlsSheetWindow* window = sheet->peekWindow();
+      const int32_t frozen = window == nullptr ? 0 : rows ? window->getFrozenRows() : window->getFrozenCols();
+      const int32_t anchor = frozen > 0 ? list->getFirstScrollIndex() : 0;
+      ScreenLine line;
+      const int64_t room = screenLineOf(sheet, *screen, rows, first, &line) ? int64_t{extent} - std::max<int64_t>(line.edge, 0)
+                                                                           : 0;
+      const int64_t to = m_painter.walkOffset(rows, anchor, first);
+      const int64_t from = to - room;
+      int32_t t = m_painter.indexAtWalk(rows, anchor, std::max<int64_t>(from, 0));
+      if (m_painter.walkOffset(rows, anchor, t) < from)
+        t = m_painter.indexAtWalk(rows, anchor, m_painter.walkOffset(rows, anchor, t + 1));
+      target = room > 0 && t < first ? t : first - 1;
     }
     code = 601;
     position = target;
   }
   const int32_t moved = onScrollBar(bar, code, position);
   if (moved != 0) {
+    keepScreenScroll();
     // The scroll that puts the new first row and column at the screen's
-    // top left, read off the page laid out unscrolled: past the frozen
-    // part, that part stands at the screen's edge and the page margin has
-    // gone.
-    xlsHostView origin = *screen;
-    origin.scrollX = origin.scrollY = 0;
-    layoutForView(origin);
+    // top left: past the frozen part, that part stands at the screen's
+    // edge and the page margin has gone; the first line of all brings the
+    // page's own origin back.
     const PageMargins m = MarginsOf(sheet);
-    auto scrollTo = [](const rclist* list, int32_t first, int64_t margin, int32_t kept) {
-      // A hidden first index shows the next one shown.
-      const int32_t at = ScrollingRecordAt(list, first);
-      if (at >= list->count()) return kept;
-      if (at <= list->getFrozenRecords()) return 0;
-      const int64_t px = list->hasFrozen() ? margin + list->at(at).startPx - list->getFrozenEndPx()
-                                           : int64_t{list->at(at).startPx};
-      return static_cast<int32_t>(std::clamp<int64_t>(px, 0, INT32_MAX / 2));
+    auto scrollTo = [&](bool rowsAxis, int32_t first, int64_t margin, int32_t kept) {
+      xlsHostView origin = *screen;
+      origin.scrollX = origin.scrollY = 0;
+      ScreenLine line;
+      if (!screenLineOf(sheet, origin, rowsAxis, first, &line)) return kept;
+      if (line.first) return 0;
+      // A hidden first line shows the next one shown, which starts there.
+      return static_cast<int32_t>(std::clamp<int64_t>(margin + line.start - line.edge, 0, INT32_MAX / 2));
     };
-    screen->scrollY = scrollTo(m_painter.layoutOf(true), settings->getFirstRow(),
-                               rclist::twipsToPx(m.top, m_painter.getResY()), screen->scrollY);
-    if (!mirrored) {
-      screen->scrollX = scrollTo(m_painter.layoutOf(false), settings->getFirstCol(),
-                                 rclist::twipsToPx(m.left, m_painter.getResX()), screen->scrollX);
-    }
+    const xlsSheetWindow* window = sheet->peekWindow();
+    const bool panes = window != nullptr && (window->getFrozenRows() > 0 || window->getFrozenCols() > 0);
+    m_painter.setDevice(screen->dpiX, screen->dpiY, screen->zoom);
+    const int64_t marginY = panes ? rclist::twipsToPx(m.top, m_painter.getResY()) : 0;
+    const int64_t marginX = panes ? rclist::twipsToPx(m.left, m_painter.getResX()) : 0;
+    screen->scrollY = scrollTo(true, settings->getFirstRow(), marginY, screen->scrollY);
+    screen->scrollX = scrollTo(false, settings->getFirstCol(), marginX, screen->scrollX);
     layoutForView(*screen);
   }
   return moved;
@@ -705,31 +737,39 @@ bool xlsFrame::followActiveCell(xlsHostView* screen, int32_t width, int32_t heig
   if (shown && m_followedCell.row == cell.row && m_followedCell.col == cell.col) return false;
   m_followedCell = {sheet, cell.row, cell.col};
   if (!shown) return false;
-  const xlsSheetWindow* window = sheet->peekWindow();
-  if (window != nullptr && (window->getFrozenRows() > 0 || window->getFrozenCols() > 0)) return false;
-  if (layoutForView(*screen) != 1) return false;
-  // The nearest scroll that puts the line wholly within [0, extent).
-  auto follow = [](const rclist* list, int32_t line, int32_t extent, int32_t scroll) {
-    const int32_t at = ScrollingRecordAt(list, line);
-    if (at >= list->count() || list->at(at).index != line) return scroll;
-    const int64_t start = list->at(at).startPx, end = list->at(at).endPx;
+  xlsHostView view = *screen;
+  view.width = width;
+  view.height = height;
+  // The nearest scroll that puts the line wholly between the scrolling
+  // part's edge and the screen's; the first line of all goes back to the
+  // page's own origin, with its margin. A frozen line is always shown. A
+  // right-to-left sheet's columns are measured from its right edge.
+  auto follow = [&](bool rows, int32_t line, int32_t extent, int32_t scroll) {
+    ScreenLine l;
+    if (!screenLineOf(sheet, view, rows, line, &l) || l.end <= l.start) return scroll;
     int64_t shift = 0;
-    if (start < 0) {
-      // The first line goes back to the page's own origin, with its margin.
-      shift = at == list->getFrozenRecords() ? -int64_t{scroll} : start;
-    } else if (end > extent) {
-      shift = std::min<int64_t>(end - extent, start);
+    if (l.start < l.edge) {
+      shift = l.first ? -int64_t{scroll} : l.start - l.edge;
+    } else if (l.end > extent) {
+      shift = std::min<int64_t>(l.end - extent, l.start - l.edge);
     }
     return static_cast<int32_t>(std::clamp<int64_t>(int64_t{scroll} + shift, 0, INT32_MAX / 2));
   };
-  const rclist* cols = m_painter.layoutOf(false);
-  const int32_t y = follow(m_painter.layoutOf(true), cell.row, height, screen->scrollY);
-  const int32_t x = cols->isMirrored() ? screen->scrollX : follow(cols, cell.col, width, screen->scrollX);
+  const int32_t y = follow(true, cell.row, height, screen->scrollY);
+  const int32_t x = follow(false, cell.col, width, screen->scrollX);
   if (x == screen->scrollX && y == screen->scrollY) return false;
-  screen->scrollX = x;
-  screen->scrollY = y;
-  layoutForView(*screen);
+  screen->scrollX = view.scrollX = x;
+  screen->scrollY = view.scrollY = y;
+  layoutForView(view);
   return true;
+}
+
+void xlsFrame::keepScreenScroll() {
+  const xlsSheet* sheet = getCurrentSheet();
+  const xlsSelection* selection = getSelection();
+  if (sheet == nullptr || selection == nullptr) return;
+  const xlsCellPosition cell = selection->getActiveCell();
+  m_followedCell = {sheet, cell.row, cell.col};
 }
 
 int32_t xlsFrame::paintViewScreen(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom) {
@@ -744,24 +784,23 @@ int32_t xlsFrame::paintScreenArea(int32_t page, KrPainter* painter, int32_t dpiX
                               int32_t scrollX, int32_t scrollY, const KrRect* clip) {
   const int32_t index = getSheetOfPage(page);
   xlsSheet* sheet = index >= 0 ? getBook()->getSheet(index) : nullptr;
-  const xlsSheetWindow* window = sheet != nullptr ? sheet->peekWindow() : nullptr;
-  if (window == nullptr || (window->getFrozenRows() <= 0 && window->getFrozenCols() <= 0)) {
-    return paintPage(page, painter, dpiX, dpiY, zoom, -scrollX, -scrollY, clip);
+  if (sheet == nullptr || painter == nullptr) return 0;
+  // The screen is the target painted into.
+  xlsHostView view;
+  view.page = page;
+  view.dpiX = dpiX;
+  view.dpiY = dpiY;
+  view.zoom = zoom;
+  view.scrollX = scrollX;
+  view.scrollY = scrollY;
+  if (painter->m_pTarget != nullptr) painter->m_pTarget->size(&view.width, &view.height);
+  ScreenArea screen;
+  if (!screenAreaOf(sheet, view, clip, &screen)) return 0;
+  if (screen.panes) {
+    screen.origin.screen = &screen.place;
+    return m_painter.paintPanes(painter, screen.area, screen.x, screen.y, clip, screen.origin) ? 1 : 0;
   }
-  if (painter == nullptr) return 0;
-  int64_t dx = 0, dy = 0;
-  preparePainter(sheet, dpiX, dpiY, zoom, &dx, &dy);
-  // The fixed part moves with the page until it reaches the screen's edge;
-  // from there the scrolling panes take the rest of the scroll.
-  const int64_t x = std::max<int64_t>(dx - scrollX, 0), y = std::max<int64_t>(dy - scrollY, 0);
-  xlsPainter::PaneOrigin origin;
-  origin.shiftX = static_cast<int32_t>(std::clamp<int64_t>(int64_t{scrollX} - dx, 0, INT32_MAX / 2));
-  origin.shiftY = static_cast<int32_t>(std::clamp<int64_t>(int64_t{scrollY} - dy, 0, INT32_MAX / 2));
-  const xlsRange area = xlsPainter::pageArea(sheet);
-  return m_painter.paintPanes(painter, area, static_cast<int32_t>(std::min<int64_t>(x, INT32_MAX / 2)),
-                              static_cast<int32_t>(std::min<int64_t>(y, INT32_MAX / 2)), clip, origin)
-             ? 1
-             : 0;
+  return m_painter.paint(painter, screen.area, screen.x, screen.y, clip, &screen.place) ? 1 : 0;
 }
 
 void xlsFrame::openDocWindow() {
@@ -806,13 +845,15 @@ int32_t xlsFrame::getLayoutIndex(int32_t isRows, int32_t wantFirst) const {
 int32_t xlsFrame::getScreenIndex(int32_t isRows, bool scrolling) const {
   const rclist* list = m_painter.layoutOf(isRows != 0);
   if (list == nullptr || list->count() == 0) return -1;
-  if (list->isMirrored()) return list->at(0).index;
   const int32_t from = scrolling ? list->getFrozenRecords() : 0;
   // The frozen part lies before the screen's edge until the page margin has
-  // scrolled away; the scrolling records start at its end.
-  const int32_t edge = scrolling && list->hasFrozen() ? list->getFrozenEndPx() : 0;
+  // scrolled away; the scrolling records start at its end. A mirrored list
+  // is read from its right edge.
+  const int64_t both = int64_t{list->getStartPx()} + list->getEndPx();
+  const int64_t edge = scrolling && list->hasFrozen() ? list->getFrozenEndPx() : list->isMirrored() ? list->getStartPx() : 0;
   for (int32_t i = from; i < list->count(); ++i) {
-    if (list->at(i).endPx > edge) return list->at(i).index;
+    const int64_t end = list->isMirrored() ? both - list->at(i).startPx : list->at(i).endPx;
+    if (end > edge) return list->at(i).index;
   }
   return list->at(list->count() - 1).index;
 }
@@ -1451,19 +1492,19 @@ int32_t OpenCsvDocument(const char* path, SheetPageRequest* request) {
 int32_t xlsFrame::getCellPageRect(int32_t row, int32_t col, int32_t dpiX, int32_t dpiY,
                                   int32_t zoom, KrRect* out) {
   xlsSheet* sheet = getCurrentSheet();
-  if (out == nullptr || sheet == nullptr) return 0;
-  const xlsRange area = xlsPainter::pageArea(sheet);
-  if (row < area.row1 || row > area.row2 || col < area.col1 || col > area.col2) return 0;
+  // Any cell of the grid: the screen goes on past the page.
+  if (out == nullptr || sheet == nullptr || sheet->getRowInfoList() == nullptr ||
+      sheet->getColumnInfoList() == nullptr || row < 0 || row > xlsLastRow() || col < 0 || col > xlsLastColumn())
+    return 0;
   m_painter.setDevice(dpiX, dpiY, zoom);
   bool rowHeadings = false, colHeadings = false;
   headingsOf(sheet, &rowHeadings, &colHeadings);
   const PageMargins m = MarginsOf(sheet);
-  const int64_t left =
-      m.left + (rowHeadings ? xlsPainter::headingBandWidthTwips(sheet, area) : 0) +
-      xlsPainter::areaWidthTwips(sheet, xlsRange(area.row1, area.col1, area.row1, col - 1));
-  const int64_t top =
-      m.top + (colHeadings ? xlsPainter::headingBandHeightTwips(sheet) : 0) +
-      xlsPainter::areaHeightTwips(sheet, xlsRange(area.row1, area.col1, row - 1, area.col1));
+  // The sizes before the cell, summed by their size runs.
+  const int64_t left = m.left + (rowHeadings ? xlsPainter::headingBandWidthTwips(sheet, xlsPainter::pageArea(sheet)) : 0) +
+                       sheet->getColumnInfoList()->positionOf(col);
+  const int64_t top = m.top + (colHeadings ? xlsPainter::headingBandHeightTwips(sheet) : 0) +
+                      sheet->getRowInfoList()->positionOf(row);
   const int64_t right = left + std::max(sheet->getColumnWidth(col), 0);
   const int64_t bottom = top + std::max(sheet->getRowHeight(row), 0);
   auto px = [](int64_t twips, int32_t res) {

@@ -1038,11 +1038,14 @@ class xlsFrame {
   // The host's screen (width x height pixels) follows the active cell: once
   // for each move of the cell, the screen's scroll becomes the nearest one
   // that shows the cell whole (a cell larger than the screen from its top
-  // left). A sheet newly on the screen only takes note of its cell; sheets
-  // with frozen panes, the columns of a right-to-left sheet and a cell
-  // outside the sheet's page keep the scroll. True when the scroll changed;
-  // the painter is left laid out for the screen.
+  // left). A sheet newly on the screen only takes note of its cell; beside
+  // frozen panes the scrolling part follows, and a right-to-left sheet's
+  // columns are measured from its right edge. True when the scroll
+  // changed; the painter is left laid out for the screen.
   bool followActiveCell(xlsHostView* screen, int32_t width, int32_t height);
+  // The screen scrolled away by itself: the active cell as it stands is
+  // taken as followed, so that the next paint keeps the new scroll.
+  void keepScreenScroll();
   // Whether a press at (x, y) while the pen draws is on the selected ink
   // drawing (inside the selected objects' box or on one of its handles),
   // for the host to move or size it rather than draw: 1 on a hit, else 0;
@@ -1333,7 +1336,8 @@ class xlsFrame {
   void setFindProgress(std::function<void(int32_t sheet)> progress);
   // The rectangle of cell (row, col) of the current sheet on its page, in
   // the page's pixels at a device resolution and zoom (the page margins
-  // and headings before it): 1, or 0 for a cell off the page.
+  // and headings before it; past the page the sheet goes on): 1, or 0 for
+  // a cell off the grid.
   int32_t getCellPageRect(int32_t row, int32_t col, int32_t dpiX, int32_t dpiY, int32_t zoom,
                           KrRect* out);
   // ---- The autofilter of the current sheet (xlsFrameFilter.cpp).
@@ -1435,6 +1439,44 @@ class xlsFrame {
   // The screen paint itself (`paintScreen` without reusing a picture).
   int32_t paintScreenArea(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom,
                           int32_t scrollX, int32_t scrollY, const KrRect* clip);
+  // What a host's screen shows of a sheet (xlsFrameScreen.cpp): the rows
+  // and columns that meet the screen (or its part `clip`), those whose
+  // texts run onto it, and where they lie. The screen is the sheet from
+  // its page's top-left margin on, scrolled by the view: without frozen
+  // panes the whole sheet moves; with them the frozen rows and columns and
+  // the headings move with it until they reach the screen's edge, and the
+  // scrolling panes take the rest. Each index lies where the walk of the
+  // sheet's size runs puts it, found run by run, never index by index.
+  struct ScreenArea {
+    bool panes = false;
+    xlsRange area;
+    int32_t x = 0, y = 0;  // the heading bands' corner
+    xlsPainter::ScreenPlace place;
+    xlsPainter::PaneOrigin origin;  // with panes (its `screen` set by the caller)
+  };
+  bool screenAreaOf(xlsSheet* sheet, const xlsHostView& view, const KrRect* clip, ScreenArea* out);
+  // Where a line of the scrolling part starts on the screen `view` shows
+  // and how far it reaches (pixels; on a right-to-left sheet's columns,
+  // read from the screen's right edge), and where the scrolling part's
+  // own cells start on it; false without the sheet or for a frozen line.
+  struct ScreenLine {
+    int64_t start = 0, end = 0;
+    int64_t edge = 0;  // the first pixel of the scrolling cells
+    bool first = false;  // the first shown line of the scrolling part
+  };
+  bool screenLineOf(xlsSheet* sheet, const xlsHostView& view, bool rows, int32_t index, ScreenLine* out);
+  // The screen's size for a view (its own, else the frame's view size).
+  void screenSizeOf(const xlsHostView& view, int32_t* width, int32_t* height) const;
+
+ public:
+  // How far the host's screen of page `page` reaches at a resolution and
+  // zoom (pixels): the sheet from its page's top-left margin to its last
+  // row and column (the window's last, else the grid's), the scroll that
+  // ends on them being the extent less the screen. Found from the sheet's
+  // size runs. False without the page.
+  bool screenExtent(int32_t page, int32_t dpiX, int32_t dpiY, int32_t zoom, int64_t* width, int64_t* height);
+
+ private:
   void preparePainter(xlsSheet* sheet, int32_t dpiX, int32_t dpiY, int32_t zoom, int64_t* dx, int64_t* dy);
   // Reads a sheet of whichever workbook is open.
   void readSheetOf(int32_t index);

@@ -79,28 +79,13 @@ int32_t roundHalfAway(double v) { return static_cast<int32_t>(v < 0 ? std::ceil(
 int32_t xlsFrame::layoutForView(const xlsHostView& view) {
   const int32_t index = getSheetOfPage(view.page);
   xlsSheet* sheet = index >= 0 && getBook() != nullptr ? getBook()->getSheet(index) : nullptr;
-  if (sheet == nullptr) return 0;
-  int64_t dx = 0, dy = 0;
-  preparePainter(sheet, view.dpiX, view.dpiY, view.zoom, &dx, &dy);
-  const xlsSheetWindow* window = sheet->peekWindow();
-  if (window != nullptr && (window->getFrozenRows() > 0 || window->getFrozenCols() > 0)) {
-    // Frozen panes are laid out as the screen paints them: the fixed part
-    // moves with the page until it reaches the screen's edge, the
-    // scrolling panes take the rest of the scroll.
-    const int64_t px = std::max<int64_t>(dx - view.scrollX, 0), py = std::max<int64_t>(dy - view.scrollY, 0);
-    xlsPainter::PaneOrigin origin;
-    origin.shiftX = static_cast<int32_t>(std::clamp<int64_t>(int64_t{view.scrollX} - dx, 0, INT32_MAX / 2));
-    origin.shiftY = static_cast<int32_t>(std::clamp<int64_t>(int64_t{view.scrollY} - dy, 0, INT32_MAX / 2));
-    return m_painter.layoutPanes(xlsPainter::pageArea(sheet), static_cast<int32_t>(std::min<int64_t>(px, INT32_MAX / 2)),
-                                 static_cast<int32_t>(std::min<int64_t>(py, INT32_MAX / 2)), origin)
-               ? 1
-               : 0;
+  ScreenArea screen;
+  if (!screenAreaOf(sheet, view, nullptr, &screen)) return 0;
+  if (screen.panes) {
+    screen.origin.screen = &screen.place;
+    return m_painter.layoutPanes(screen.area, screen.x, screen.y, screen.origin) ? 1 : 0;
   }
-  const int64_t x = dx - view.scrollX, y = dy - view.scrollY;
-  return m_painter.layoutArea(xlsPainter::pageArea(sheet), static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN / 2, INT32_MAX / 2)),
-                              static_cast<int32_t>(std::clamp<int64_t>(y, INT32_MIN / 2, INT32_MAX / 2)))
-             ? 1
-             : 0;
+  return m_painter.layoutArea(screen.area, screen.x, screen.y, nullptr, nullptr, &screen.place) ? 1 : 0;
 }
 
 int32_t xlsFrame::getCellInfo(KrCellInfo* record, const xlsHostView* hostView) {
@@ -148,7 +133,8 @@ int32_t xlsFrame::getCellInfo(KrCellInfo* record, const xlsHostView* hostView) {
       sheet->getCacheManager()->unshareCell(record, cell.row, cell.col);
   }
   if (placed) {
-    setPlace(&record->tActiveRange, place);
+    // As the screen shows it (a right-to-left sheet mirrored).
+    setPlace(&record->tActiveRange, painter->mirroredForSheet(place));
   } else {
     record->tActiveRange.nLeft = kEmptyPlace.nLeft;
     record->tActiveRange.nTop = kEmptyPlace.nTop;
@@ -205,7 +191,10 @@ int32_t xlsFrame::getCellInfo(KrCellInfo* record, const xlsHostView* hostView) {
   }
   setCells(&record->tSelectedRange, first->row1, first->col1, first->row2, first->col2);
   KrRect selected = {kEmptyPlace.nLeft, kEmptyPlace.nTop, kEmptyPlace.nRight, kEmptyPlace.nBottom};
-  if (laidOut) painter->getRangeRect(first->row1, first->col1, first->row2, first->col2, &selected, true, true);
+  if (laidOut) {
+    painter->getRangeRect(first->row1, first->col1, first->row2, first->col2, &selected, true, true);
+    selected = painter->mirroredForSheet(selected);
+  }
   setPlace(&record->tSelectedRange, selected);
   // No editor box for a cell off the screen (or under frozen panes).
   if (!placed || !rangeOnScreen(active)) {

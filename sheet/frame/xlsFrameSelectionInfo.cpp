@@ -92,7 +92,8 @@ std::vector<KrRect> ShownParts(xlsPainter* painter, const xlsRange& r, const KrR
   if (!painter->hasPaneLayout() || rows == nullptr || cols == nullptr || (!rows->hasFrozen() && !cols->hasFrozen())) {
     KrRect place;
     painter->getRangeRect(r.row1, r.col1, r.row2, r.col2, &place, true, true);
-    place = Intersect(place, clip);
+    // As the screen shows it (a right-to-left sheet mirrored).
+    place = Intersect(painter->mirroredForSheet(place), clip);
     if (NonEmpty(place)) {
       parts.push_back(place);
       if (panes != nullptr) panes->push_back(clip);
@@ -115,7 +116,7 @@ std::vector<KrRect> ShownParts(xlsPainter* painter, const xlsRange& r, const KrR
     rect = Intersect(rect, clip);
     KrRect place;
     painter->getRangeRect(part.row1, part.col1, part.row2, part.col2, &place, true, true);
-    place = Intersect(place, rect);
+    place = Intersect(painter->mirroredForSheet(place), rect);
     if (!NonEmpty(place)) continue;
     parts.push_back(place);
     if (panes != nullptr) panes->push_back(rect);
@@ -642,6 +643,7 @@ const KrSheetSelectionRecord& xlsFrame::publishSelection() {
     const xlsRange r = xlsRangeHeldToGrid(*selection->getRangeAt(0));
     KrRect place;
     m_painter.getRangeRect(r.row1, r.col1, r.row2, r.col2, &place, true, true);
+    place = m_painter.mirroredForSheet(place);
     s.kind = S::kCells;
     s.left = place.left, s.top = place.top, s.right = place.right, s.bottom = place.bottom;
     s.width = static_cast<int32_t>(hostUnits(s.right - s.left, false));

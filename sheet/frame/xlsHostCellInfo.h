@@ -46,7 +46,8 @@ static_assert(offsetof(KrCellInfo, nErrorType) == 168, "+168");
 static_assert(offsetof(KrCellInfo, tIndicatorPos) == 172, "+172");
 
 // The view the host's pixel questions are asked for: the page on view, its
-// resolution and zoom (10000 = 100 %) and how far it is scrolled (pixels).
+// resolution and zoom (10000 = 100 %), how far it is scrolled (pixels) and
+// the screen's size in pixels (0: the frame's view size).
 struct xlsHostView {
   int32_t page = 1;
   int32_t dpiX = 96;
@@ -54,6 +55,8 @@ struct xlsHostView {
   int32_t zoom = 10000;
   int32_t scrollX = 0;
   int32_t scrollY = 0;
+  int32_t width = 0;
+  int32_t height = 0;
 };
 
 // The host's sheet-information record (98 bytes): the name (UTF-8, 94 bytes

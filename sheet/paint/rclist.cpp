@@ -18,14 +18,21 @@ int64_t rclist::twipsToPx(int64_t twips, int32_t resolution) {
 }
 
 int64_t rclist::lay(const xlsSheet* sheet, bool rows, int32_t first, int32_t last,
-                    int32_t resolution, int64_t start, bool* complete, int64_t stopPx) {
+                    int32_t resolution, int64_t start, bool* complete, int64_t stopPx, int64_t walked) {
   bindMetrics(sheet, rows, resolution);
-  int64_t stored = 0;
-  const int64_t origin = start;
+  int64_t stored = walked;
+  // The walk's anchor: every end is rounded from the sum since it.
+  const int64_t origin = start - metrics_.pixelsOf(walked);
   if (complete != nullptr) *complete = true;
   for (int32_t i = first; i <= last && start < stopPx; ++i) {
     const int32_t size = metrics_.getStoredSize(i);
-    if (size <= 0) continue;
+    if (size <= 0) {
+      // A hidden run is passed at once.
+      const xlsRowColInfo* run = metrics_.getInfo(i);
+      if (run == nullptr) break;
+      i = std::max(i, std::min(run->last, last));
+      continue;
+    }
     stored += size;
     const int64_t end = origin + metrics_.pixelsOf(stored);
     if (end > kMaxPx) {
@@ -88,6 +95,103 @@ int64_t rclist::layScrolling(int32_t first, int32_t last, int64_t start) {
   return end;
 }
 
+namespace {
+// The stored sizes of indexes [from, to), a size run at a time. Forward
+// walks can cross a whole grid axis: before each step that starts at a
+// multiple of 50 the engine may be handed over when its slice is spent.
+int64_t WalkSizes(const xlsRowColInfoList* info, int32_t from, int32_t to, bool timeChecked) {
+  int64_t sum = 0;
+  for (int32_t i = from; i < to;) {
+    if (timeChecked && i % 50 == 0) KrContainerTimeCheck();
+    const xlsRowColInfo* run = info->lookup(i);
+    if (run == nullptr) break;  // beyond the axis: nothing more to add
+    const int32_t end = static_cast<int32_t>(std::max<int64_t>(i + int64_t{1}, std::min<int64_t>(int64_t{run->last} + 1, to)));
+    if (run->hidden == 0 && run->size > 0) sum += int64_t{run->size} * (end - i);
+    i = end;
+  }
+  return sum;
+}
+}  // namespace
+
+int64_t rclist::layScrollingFrom(int32_t first, int32_t layFrom, int32_t last, int64_t start) {
+  const int32_t maxIndex = getMaxIndex();
+  const int32_t from = std::max(first, std::min(minIndex_, maxIndex));
+  const int32_t to = std::min(last, maxIndex);
+  scrollFirst_ = from;
+  scrollOriginPx_ = static_cast<int32_t>(std::clamp<int64_t>(start, INT32_MIN, INT32_MAX));
+  const int32_t lay0 = std::max(from, layFrom);
+  if (lay0 > to || metrics_.getInfoList() == nullptr) return start;
+  // What lies between the walk's start and the first index laid is
+  // summed by its size runs.
+  const int64_t walked = WalkSizes(metrics_.getInfoList(), from, lay0, false);
+  const int32_t before = count();
+  bool complete = true;
+  const int64_t end =
+      lay(sheet_, rows_, lay0, to, resolution_, start + metrics_.pixelsOf(walked), &complete, INT64_MAX, walked);
+  if (complete && last >= maxIndex && count() > before) items_.back().bLast = 1;
+  return end;
+}
+
+void rclist::buildFrom(const xlsSheet* sheet, bool rows, int32_t anchor, int64_t anchorPx, int32_t first,
+                       int32_t last, int32_t resolution, int32_t areaStartPx) {
+  begin(sheet, rows, resolution, areaStartPx);
+  first_ = first;
+  scrollFirst_ = anchor;
+  int64_t end = areaStartPx;
+  if (sheet != nullptr && anchor >= 0 && first >= anchor && last >= first)
+    end = layScrollingFrom(anchor, first, last, anchorPx);
+  endPx_ = static_cast<int32_t>(std::clamp<int64_t>(std::max<int64_t>(end, areaStartPx), -kMaxPx, kMaxPx));
+  // The anchor lies this far before the area's start: pixel questions
+  // beyond the records walk from it.
+  noteBuilt(static_cast<int32_t>(std::clamp<int64_t>(int64_t{areaStartPx} - scrollOriginPx_, INT32_MIN, INT32_MAX)));
+}
+
+int32_t rclist::indexAtOffset(const xlsSheet* sheet, bool rows, int32_t resolution, int32_t anchor, int64_t px) {
+  bindMetrics(sheet, rows, resolution);
+  const int32_t last = getLastValid();
+  const xlsRowColInfoList* info = metrics_.getInfoList();
+  if (info == nullptr || anchor >= last) return std::max(0, std::min(anchor, last));
+  return indexAtRunWalk(info, std::max(anchor, 0), last, std::max<int64_t>(px, 0),
+                        [this](int64_t stored) { return metrics_.pixelsOf(stored); });
+}
+
+int32_t rclist::indexAtRunWalk(const xlsRowColInfoList* info, int32_t first, int32_t last, int64_t px,
+                               const std::function<int64_t(int64_t)>& pixels) {
+  int64_t walked = 0;
+  for (int32_t i = first; i <= last;) {
+    const xlsRowColInfo* run = info->lookup(i);
+    if (run == nullptr) break;
+    const int32_t runLast = std::min(std::max(run->last, i), last);
+    const int64_t size = run->hidden == 0 ? std::max(run->size, 0) : 0;
+    const int64_t count = int64_t{runLast} - i + 1;
+    if (size > 0 && pixels(walked + size * count) > px) {
+      // In this run: the first index whose end passes px.
+      int64_t lo = 0, hi = count - 1;
+      while (lo < hi) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        if (pixels(walked + size * (mid + 1)) > px) {
+          hi = mid;
+        } else {
+          lo = mid + 1;
+        }
+      }
+      return static_cast<int32_t>(i + lo);
+    }
+    walked += size * count;
+    i = runLast + 1;
+  }
+  return last;
+}
+
+int64_t rclist::offsetOf(const xlsSheet* sheet, bool rows, int32_t resolution, int32_t anchor, int32_t index) {
+  bindMetrics(sheet, rows, resolution);
+  const xlsRowColInfoList* info = metrics_.getInfoList();
+  if (info == nullptr) return 0;
+  const int32_t last = getLastValid() + 1;
+  const int32_t a = std::clamp(anchor, 0, last), b = std::clamp(index, 0, last);
+  return b >= a ? metrics_.pixelsOf(WalkSizes(info, a, b, false)) : -metrics_.pixelsOf(WalkSizes(info, b, a, false));
+}
+
 void rclist::build(const xlsSheet* sheet, bool rows, int32_t first, int32_t last,
                    int32_t resolution, int32_t originPx) {
   begin(sheet, rows, resolution, originPx);
@@ -110,14 +214,18 @@ void rclist::noteBuilt(int32_t shiftPx) {
 void rclist::buildFrozen(const xlsSheet* sheet, bool rows, int32_t frozenFirst, int32_t frozenCount,
                          int32_t first, int32_t last, int32_t resolution, int32_t originPx,
                          int32_t shiftPx) {
+  buildFrozen(sheet, rows, frozenFirst, frozenCount, first, -1, last, resolution, originPx, shiftPx);
+}
+
+void rclist::buildFrozen(const xlsSheet* sheet, bool rows, int32_t frozenFirst, int32_t frozenCount,
+                         int32_t first, int32_t layFrom, int32_t last, int32_t resolution, int32_t originPx,
+                         int32_t shiftPx) {
   rows_ = rows;  // the axis' limits below are this axis'
   if (frozenCount <= 0 || frozenFirst < 0 || sheet == nullptr || last < frozenFirst) {
     // Nothing frozen on this axis: the scrolling records alone, moved back
     // by the shift; the area still starts at the origin.
-    build(sheet, rows, first, last, resolution, originPx - std::max(shiftPx, 0));
-    startPx_ = frozenEndPx_ = originPx;
-    endPx_ = std::max(endPx_, originPx);
-    noteBuilt(std::max(shiftPx, 0));
+    buildFrom(sheet, rows, first, int64_t{originPx} - std::max(shiftPx, 0), std::max(first, layFrom), last,
+              resolution, originPx);
     return;
   }
   const int32_t frozenLast = static_cast<int32_t>(
@@ -136,10 +244,25 @@ void rclist::buildFrozen(const xlsSheet* sheet, bool rows, int32_t frozenFirst, 
   scrollFirst_ = from;
   scrollOriginPx_ = frozenEndPx_ - std::max(shiftPx, 0);
   if (from <= last) {
-    const int64_t end = layScrolling(from, last, int64_t{frozenEndPx_} - std::max(shiftPx, 0));
+    const int64_t end = layScrollingFrom(from, layFrom, last, int64_t{frozenEndPx_} - std::max(shiftPx, 0));
     endPx_ = static_cast<int32_t>(std::max<int64_t>(end, frozenEndPx_));
   }
   noteBuilt(std::max(shiftPx, 0));
+}
+
+int64_t rclist::walkPx(int32_t index) const {
+  const xlsRowColInfoList* info = sheet_ != nullptr ? metrics_.getInfoList() : nullptr;
+  if (info == nullptr) return scrollOriginPx_;
+  const int32_t last = getLastValid() + 1;
+  const int32_t a = std::clamp(scrollFirst_, 0, last), b = std::clamp(index, 0, last);
+  return b >= a ? scrollOriginPx_ + metrics_.pixelsOf(WalkSizes(info, a, b, false))
+                : scrollOriginPx_ - metrics_.pixelsOf(WalkSizes(info, b, a, false));
+}
+
+void rclist::mirrorWithin(int32_t startPx, int32_t endPx) {
+  startPx_ = startPx;
+  endPx_ = std::max(startPx, endPx);
+  mirror();
 }
 
 void rclist::mirror() {
@@ -335,24 +458,6 @@ bool rclist::indexAtPixel(int32_t px, xlsCellPosition* cell, bool orNext) const 
   return true;
 }
 
-namespace {
-// The stored sizes of indexes [from, to), a size run at a time. Forward
-// walks can cross a whole grid axis: before each step that starts at a
-// multiple of 50 the engine may be handed over when its slice is spent.
-int64_t WalkSizes(const xlsRowColInfoList* info, int32_t from, int32_t to, bool timeChecked) {
-  int64_t sum = 0;
-  for (int32_t i = from; i < to;) {
-    if (timeChecked && i % 50 == 0) KrContainerTimeCheck();
-    const xlsRowColInfo* run = info->lookup(i);
-    if (run == nullptr) break;  // beyond the axis: nothing more to add
-    const int32_t end = static_cast<int32_t>(std::max<int64_t>(i + int64_t{1}, std::min<int64_t>(int64_t{run->last} + 1, to)));
-    if (run->hidden == 0 && run->size > 0) sum += int64_t{run->size} * (end - i);
-    i = end;
-  }
-  return sum;
-}
-}  // namespace
-
 void rclist::spanLogical(int32_t first, int32_t last, bool laidOnly, bool absolute, int64_t* start,
                          int64_t* end) const {
   *start = *end = 0;
@@ -397,6 +502,9 @@ void rclist::spanLogical(int32_t first, int32_t last, bool laidOnly, bool absolu
                items_.begin()) -
            1;
   };
+  // A screen's walk may start far before its first record: the indexes
+  // between are walked from a0 as well.
+  const int32_t firstIndex = laid ? items_[static_cast<size_t>(k0)].index : a0;
   // Before the part: walked backward from a0.
   if (first < a0) {
     const int64_t toFirst = WalkSizes(info, first, a0, false);
@@ -405,8 +513,18 @@ void rclist::spanLogical(int32_t first, int32_t last, bool laidOnly, bool absolu
       *end = at(-(toFirst - WalkSizes(info, first, last + 1, false)));
       return;
     }
+  } else if (laid && first < firstIndex) {
+    *start = at(WalkSizes(info, a0, first, false));
+    if (last < firstIndex) {
+      *end = at(WalkSizes(info, a0, last + 1, false));
+      return;
+    }
   } else if (laid && first <= partLast) {
     *start = logicalStart(firstRecordFrom(first));
+  }
+  if (laid && last < firstIndex) {
+    *end = at(WalkSizes(info, a0, last + 1, false));
+    return;
   }
   if (laid && last <= partLast) {
     const int32_t k = lastRecordUpTo(last);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -71,6 +72,44 @@ class rclist {
   // before the frozen part's end. A frozen count of 0 is `build`.
   void buildFrozen(const xlsSheet* sheet, bool rows, int32_t frozenFirst, int32_t frozenCount,
                    int32_t first, int32_t last, int32_t resolution, int32_t originPx, int32_t shiftPx);
+  // The same laying only the scrolling indexes from `layFrom` (at or past
+  // the first scrolling one) to `last`, each where the whole walk from the
+  // first scrolling index would place it: a screen far into the sheet
+  // lays what it shows. A layFrom before the first scrolling index lays
+  // from it.
+  void buildFrozen(const xlsSheet* sheet, bool rows, int32_t frozenFirst, int32_t frozenCount,
+                   int32_t first, int32_t layFrom, int32_t last, int32_t resolution, int32_t originPx,
+                   int32_t shiftPx);
+  // A screen's layout of first..last: each index where a walk from index
+  // `anchor` starting at pixel `anchorPx` places it (the rounded running
+  // sum of the stored sizes since the anchor), as though every index from
+  // the anchor on were laid; the anchor, at or before `first`, may lie far
+  // before the screen. The list's area starts at `areaStartPx` (where the
+  // cells start). Pixel questions past the records take the same walk.
+  void buildFrom(const xlsSheet* sheet, bool rows, int32_t anchor, int64_t anchorPx, int32_t first,
+                 int32_t last, int32_t resolution, int32_t areaStartPx);
+  // The index under pixel `px` (>= 0) of that walk from `anchor` at pixel
+  // 0: the first shown index from the anchor whose end lies past px. The
+  // size runs are walked a run at a time, never the indexes; the grid's
+  // last index when the walk ends before px.
+  int32_t indexAtOffset(const xlsSheet* sheet, bool rows, int32_t resolution, int32_t anchor, int64_t px);
+  // The first index from `first` to `last` whose end, on the walk of the
+  // size runs from `first` at pixel 0, lies past pixel `px` (`last` when
+  // none does); `pixels` gives the pixels of a sum of stored sizes. A run
+  // at a time, and by halves inside the run that holds px.
+  static int32_t indexAtRunWalk(const xlsRowColInfoList* info, int32_t first, int32_t last, int64_t px,
+                                const std::function<int64_t(int64_t)>& pixels);
+  // Where `index` starts in that walk from `anchor` at pixel 0 (negative
+  // for an index before the anchor).
+  int64_t offsetOf(const xlsSheet* sheet, bool rows, int32_t resolution, int32_t anchor, int32_t index);
+  // Where `index` starts in the walk the scrolling part was laid by (left
+  // to right, from the part's first index at its pixel; for an index not
+  // laid too): the place a walk from that index gives, not one from the
+  // nearest record.
+  int64_t walkPx(int32_t index) const;
+  // Mirrors the records within [startPx, endPx) (a screen mirrored across
+  // itself), which becomes the list's span.
+  void mirrorWithin(int32_t startPx, int32_t endPx);
   // The records of the frozen part (they come first) and the pixel one
   // past its end (the origin when nothing is frozen), before mirroring.
   int32_t getFrozenRecords() const { return frozenRecords_; }
@@ -275,13 +314,18 @@ class rclist {
   // `complete` tells whether every index up to last was laid (the pixel
   // limit not passed).
   // No record starts at or past `stopPx`.
+  // `walked`: the stored sizes from the walk's anchor (which lies at
+  // `start` less their pixels) to `first`.
   int64_t lay(const xlsSheet* sheet, bool rows, int32_t first, int32_t last, int32_t resolution,
-              int64_t start, bool* complete = nullptr, int64_t stopPx = INT64_MAX);
+              int64_t start, bool* complete = nullptr, int64_t stopPx = INT64_MAX, int64_t walked = 0);
   // Empties the list for a layout from `originPx`.
   void begin(const xlsSheet* sheet, bool rows, int32_t resolution, int32_t originPx);
   // Lays the scrolling part first..last from `start`, within the axis'
   // limits; marks its last record when the largest index was reached.
   int64_t layScrolling(int32_t first, int32_t last, int64_t start);
+  // The same from `layFrom` on (past `first`), placed as the walk from
+  // `first` at `start` places it.
+  int64_t layScrollingFrom(int32_t first, int32_t layFrom, int32_t last, int64_t start);
   // Pixel positions measured from a base index (its twips position) at a
   // base pixel, left to right, as the layout places them.
   int64_t positionPx(const xlsRowColInfoList* info, int32_t index, int64_t baseTwips,

@@ -46,6 +46,11 @@ struct TextSlotRestore {
   ~TextSlotRestore() { *slot = kept; }
 };
 
+// A screen's text smaller than this many pixels is placed by the widths
+// of its font 16 times as large (xlsPainter::FineText).
+constexpr int32_t kFineTextPx = 12;
+constexpr int32_t kFineScale = 16;
+
 // Lines of a cell are capped: a cell holds at most 32,767 characters.
 constexpr int32_t kMaxCellLines = 512;
 // The text margin inside a cell at 100 % (pixels at 96 dpi).
@@ -138,6 +143,27 @@ struct xlsPainter::RichSegments {
     return px;
   }
 };
+
+int32_t xlsPainter::FineText::span(const uint16_t* u, int32_t n, int32_t start, int32_t count) {
+  if (large == nullptr || u == nullptr || count <= 0 || start < 0 || start + count > n) return 0;
+  if (u != units || n != length) {
+    units = u;
+    length = n;
+    prefix.assign(static_cast<size_t>(n) + 1, 0);
+    for (int32_t i = 0; i < n; ++i) prefix[static_cast<size_t>(i) + 1] = prefix[static_cast<size_t>(i)] + large->charWidth(u[i]);
+  }
+  // Each end rounded from the sum since the text's start: the glyphs
+  // between keep their places whichever part is measured.
+  auto at = [this](int32_t i) { return (prefix[static_cast<size_t>(i)] + kFineScale / 2) / kFineScale; };
+  return static_cast<int32_t>(at(start + count) - at(start));
+}
+
+int32_t xlsPainter::FineText::width(const KrString& text) {
+  if (large == nullptr) return 0;
+  int64_t sum = 0;
+  for (int32_t i = 0; i < static_cast<int32_t>(text.length()); ++i) sum += large->charWidth(text.unicode()[i].unicode());
+  return static_cast<int32_t>((sum + kFineScale / 2) / kFineScale);
+}
 
 const xlsSheetWindow* xlsPainter::windowOf() const {
   if (m_pWindow != nullptr) return m_pWindow;
@@ -260,12 +286,25 @@ int32_t xlsPainter::autoRowTwipsOf(const xlsFont* font) {
 
 void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange& area) {
   if (book == nullptr || sheet == nullptr) return;
-  for (int32_t r = area.row1; r <= area.row2 && r < sheet->getCount(); ++r) {
-    const xlsRowColInfo* info = sheet->getRowInfo(r);
+  // Each font's line is measured once a pass.
+  std::unordered_map<const xlsFont*, int32_t> lines;
+  auto lineOf = [&lines](const xlsFont* font) {
+    const auto hit = lines.find(font);
+    if (hit != lines.end()) return hit->second;
+    return lines[font] = autoRowTwipsOf(font);
+  };
+  // Consecutive rows growing to one height are written as one range.
+  int32_t groupFirst = -1, groupLast = -1, groupHeight = 0;
+  auto flush = [&]() {
+    if (groupFirst >= 0) sheet->getRowInfoList()->setSize(groupFirst, groupLast, groupHeight, 1);
+    groupFirst = -1;
+  };
+  for (int32_t r = std::max(area.row1, 0); r <= area.row2 && r < sheet->getCount(); ++r) {
+    // Rows without cells keep their height: their records are not read.
     xlsRow* row = sheet->getRow(r);
-    if (info == nullptr || row == nullptr || info->defaultSizeFlag == 0 || info->hidden ||
-        info->size <= 0)
-      continue;
+    if (row == nullptr) continue;
+    const xlsRowColInfo* info = sheet->getRowInfo(r);
+    if (info == nullptr || info->defaultSizeFlag == 0 || info->hidden || info->size <= 0) continue;
     int32_t needed = 0;
     for (int32_t c = std::max(0, area.col1); c <= area.col2 && c < row->getCount(); ++c) {
       const xlsCellRecord* cell = row->cellAt(c);
@@ -276,7 +315,7 @@ void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange&
       if (font == nullptr) continue;
       const bool wraps = format->wrap != 0 || format->hAlign == kAlignJustify;
       if (!wraps) {
-        needed = std::max(needed, autoRowTwipsOf(font));
+        needed = std::max(needed, lineOf(font));
         continue;
       }
       // Wrapped text: its lines at the column's width (less the margins) at
@@ -295,7 +334,7 @@ void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange&
         measurer.setFaceName(reinterpret_cast<const uint16_t*>(font->faceName.unicode()),
                              static_cast<int32_t>(font->faceName.length()));
       measurer.setFont(fontPx, font->bold ? 1 : 0, 0, 0, font->italic ? 1 : 0, -1, 0, 0);
-      std::vector<std::pair<int32_t, int32_t>> lines;
+      std::vector<std::pair<int32_t, int32_t>> broken;
       BreakRoom all{};
       all.halfAdvance = font->script != 0;
       BreakLines(
@@ -304,19 +343,28 @@ void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange&
             const KrString part(text.unicode() + start, static_cast<uint32_t>(count));
             return measurer.textWidth(&part);
           },
-          &lines, all);
+          &broken, all);
       // One line is as tall as unwrapped text.
-      if (lines.size() <= 1) {
-        needed = std::max(needed, autoRowTwipsOf(font));
+      if (broken.size() <= 1) {
+        needed = std::max(needed, lineOf(font));
         continue;
       }
       const int32_t linePx = lineHeightOf(std::max(1, measurer.height()));
-      const int64_t px = static_cast<int64_t>(linePx) * static_cast<int64_t>(lines.size()) + 2 * kTextMarginPx;
+      const int64_t px = static_cast<int64_t>(linePx) * static_cast<int64_t>(broken.size()) + 2 * kTextMarginPx;
       needed = std::max<int32_t>(needed, static_cast<int32_t>(std::min<int64_t>(px * 15, 28800)));
     }
     // The run list directly: the sheet's own setter marks every cell for measuring.
-    if (needed > info->size) sheet->getRowInfoList()->setSize(r, r, std::min(needed, 28800), 1);
+    if (needed <= info->size) continue;
+    needed = std::min(needed, 28800);
+    if (groupFirst >= 0 && r == groupLast + 1 && needed == groupHeight) {
+      groupLast = r;
+    } else {
+      flush();
+      groupFirst = groupLast = r;
+      groupHeight = needed;
+    }
   }
+  flush();
 }
 
 int64_t xlsPainter::areaWidthTwips(const xlsSheet* sheet, const xlsRange& area) {
@@ -386,6 +434,20 @@ bool xlsPainter::cellRect(int32_t row, int32_t col, CellBox* box, const xlsRange
     };
     x1 = static_cast<int32_t>(std::min<int64_t>(x1 + beyond(m_cols, c2), 1 << 30));
     y1 = static_cast<int32_t>(std::min<int64_t>(y1 + beyond(m_rows, r2), 1 << 30));
+  }
+  if (m != nullptr && m_bScreen) {
+    // A screen lays what it shows: an area reaching past it keeps its
+    // whole box from the walk of the sheet (in a pane, an area wholly in
+    // its scrolling part).
+    int32_t span[2];
+    if (!m_bPanes || (m_pane.scrollingCols && c1 >= m_cols.getFirstScrollIndex())) {
+      m_cols.getSpan(c1, c2, span, true, false);
+      x0 = std::min(span[0], span[1]), x1 = std::max(span[0], span[1]);
+    }
+    if (!m_bPanes || (m_pane.scrollingRows && r1 >= m_rows.getFirstScrollIndex())) {
+      m_rows.getSpan(r1, r2, span, true, false);
+      y0 = span[0], y1 = span[1];
+    }
   }
   *box = CellBox{x0, y0, x1, y1};
   return true;
@@ -488,11 +550,13 @@ void xlsPainter::paintGrid(KrPainter* painter) {
     const int32_t y = m_rows.at(ri).endPx - 1;
     painter->fillSolidRect(left, y, right, y + 1, m_nGridColour);
   }
-  // The top and left edges of the area.
+  // The top and left edges of the area (a screen mirrored across itself
+  // ends at the screen's left edge, which is no line).
   painter->fillSolidRect(m_cols.getStartPx(), m_rows.getStartPx(), m_cols.getEndPx(), m_rows.getStartPx() + 1,
                          m_nGridColour);
-  painter->fillSolidRect(m_cols.getStartPx(), m_rows.getStartPx(), m_cols.getStartPx() + 1, m_rows.getEndPx(),
-                         m_nGridColour);
+  if (!m_bMirroredScreen)
+    painter->fillSolidRect(m_cols.getStartPx(), m_rows.getStartPx(), m_cols.getStartPx() + 1, m_rows.getEndPx(),
+                           m_nGridColour);
 }
 
 xlsPainter::TextInsets xlsPainter::textInsets(const xlsCellFormat* format, uint16_t align) const {
@@ -1209,8 +1273,11 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   if (m_bPrintedPage)
     exact.bind(font, lineTwipsOf(cellFont != nullptr || m_pBook == nullptr ? cellFont : m_pBook->getDefaultFont()),
                m_nDpiX, m_nZoom);
+  // The widths the text is measured by: a printed page's exact advances, a
+  // screen's small text at its larger font's (m_fine, set below), else the
+  // font engine's.
   auto widthOf = [&](const KrString& t) {
-    if (!exact.bound()) return font.textWidth(&t);
+    if (!exact.bound()) return m_fine.on ? m_fine.width(t) : font.textWidth(&t);
     xlsExactAdvances once = exact;
     return once.width(reinterpret_cast<const uint16_t*>(t.unicode()), 0, static_cast<int32_t>(t.length()));
   };
@@ -1251,6 +1318,28 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   KrString& text = m_pCellText != nullptr ? *m_pCellText : own;
   const TextSlotRestore borrow{&m_pCellText, m_pCellText};
   m_pCellText = nullptr;
+  // On a screen at a small size each width the font engine gives is cut
+  // down to whole pixels (a 7-pixel digit of 3.9 pixels advances 3, the
+  // full stop 1, and the digit after the stop covers it): the text is
+  // measured and placed by the widths of its font 16 times as large,
+  // rounded. Print pages keep the engine's widths, which they are cut by.
+  struct FineScope {
+    FineText* fine;
+    ~FineScope() {
+      fine->on = false;
+      fine->units = nullptr;
+      fine->length = -1;
+    }
+  } fineScope{&m_fine};
+  const uint16_t rotated = format != nullptr ? format->alignWord1 : 0;
+  m_fine.on = m_bScreen && !exact.bound() && advanceDiv == 1 && rotated == 0 && font.height() < kFineTextPx;
+  if (m_fine.on) {
+    if (m_fine.large == nullptr) m_fine.large = std::make_shared<KrFontContext>();
+    KrFontAttributes look;
+    font.getFont(&look);
+    *m_fine.large = font;
+    m_fine.large->setFont(font.height() * kFineScale, look.bold, 0, 0, look.italic, -1, 0, 0);
+  }
   const bool fitted = !merged && format != nullptr && format->wrap == 0 && m_pBook != nullptr &&
                       formatted.isGeneralNumber &&
                       fitGeneralNumber(m_pBook->getNumFormatContext(), &formatted, &display, roomAcross,
@@ -1259,9 +1348,13 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
   const int32_t length = static_cast<int32_t>(text.length());
   exact.reset();
+  // A text that is shaped keeps the engine's widths.
+  if (m_fine.on && MayShape(units, length)) m_fine.on = false;
   auto measure = [&](int32_t start, int32_t count) {
     if (count <= 0) return 0;
-    return exact.bound() ? exact.width(units, start, count) : font.rangeWidth(units, start, count);
+    if (exact.bound()) return exact.width(units, start, count);
+    return m_fine.on ? m_fine.span(units, static_cast<int32_t>(text.length()), start, count)
+                     : font.rangeWidth(units, start, count);
   };
 
   CellBox textBox = box;
@@ -1379,6 +1472,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     uint64_t look = 1469598103934665603ull;
     auto mix = [&look](uint64_t v) { look = (look ^ v) * 1099511628211ull; };
     mix(static_cast<uint64_t>(font.height()));
+    mix(m_fine.on ? 1 : 0);
     mix(reinterpret_cast<uintptr_t>(cellFont));
     mix(reinterpret_cast<uintptr_t>(rule));
     mix(pivot.bold ? 1 : 0);
@@ -1436,7 +1530,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
       units = reinterpret_cast<const uint16_t*>(text.unicode());
       exact.reset();
       n = copies;
-      widest = copies * unit / advanceDiv;
+      widest = m_fine.on ? measure(0, copies) : copies * unit / advanceDiv;
       lines.assign(1, CellTextLine());
       lines[0].start = 0;
       lines[0].end = copies;
@@ -1696,6 +1790,14 @@ void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont
         });
       }
       from = to;
+    }
+  } else if (m_fine.on && !shaped && m_fine.units == units) {
+    // A screen's small text: each glyph where the larger font's widths put
+    // it.
+    for (int32_t i = 0; i < length; ++i) {
+      if (u[i] == ' ') continue;
+      const KrString one(reinterpret_cast<const KrChar*>(u) + i, 1u);
+      font->drawString(painter, x + m_fine.span(units, m_fine.length, line.start, i), script.top, &one, 1, nullptr);
     }
   } else {
     drawGlyphs(painter, font, u, shapes, shaped, 0, length, x, script.top,
@@ -2050,7 +2152,8 @@ void xlsPainter::paintTexts(KrPainter* painter, const KrRect& clip) {
             DrawCellTextWithRule(painter, row, col, ci, box, false, clip, rule);
           else
             DrawCellText(painter, row, col, ci, box, false, clip);
-        } else if (merged->row1 >= m_area.row1 && merged->col1 >= m_area.col1) {
+        } else if (m_bScreen || (merged->row1 >= m_area.row1 && merged->col1 >= m_area.col1)) {
+          // A screen shows the text of an area begun before it too.
           const xlsFont* rule = condFontAt(merged->row1, merged->col1);
           if (rule != nullptr)
             DrawCellTextWithRule(painter, merged->row1, merged->col1, ci, box, true, clip, rule);
@@ -2140,35 +2243,67 @@ void xlsPainter::beginPaint(KrPainter* painter, const xlsRange& area, const KrRe
   m_bShowZeros = window == nullptr || window->isShowZeros();
 }
 
+void xlsPainter::layScreenColumns(int32_t anchor, int64_t cellsPx, int32_t first, int32_t last, int32_t frozenFirst,
+                                  int32_t frozenCount, int32_t shiftPx, int32_t layFrom, const ScreenPlace& screen,
+                                  bool rtl) {
+  auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -(int64_t{1} << 30), int64_t{1} << 30)); };
+  // A right-to-left screen is laid with its cells' start on the screen at
+  // 0 and mirrored across what the screen shows of them: the first column
+  // ends at the screen's right edge (within its margin and band).
+  const bool across = rtl && screen.width > 0;
+  const int64_t start = across ? std::max<int64_t>(cellsPx, 0) : 0;
+  if (frozenCount > 0) {
+    m_cols.buildFrozen(m_pSheet, false, frozenFirst, frozenCount, anchor, layFrom, last, m_nResX, clamp(cellsPx - start),
+                       shiftPx);
+  } else {
+    m_cols.buildFrom(m_pSheet, false, anchor, cellsPx - start - std::max(shiftPx, 0), std::max(first, layFrom), last,
+                     m_nResX, clamp(across ? 0 : cellsPx));
+  }
+  m_bMirroredScreen = across;
+  if (across) {
+    m_cols.mirrorWithin(0, clamp(int64_t{screen.width} - start));
+  } else if (rtl) {
+    m_cols.mirror();
+  }
+}
+
 bool xlsPainter::layoutArea(const xlsRange& area, int32_t x, int32_t y, int32_t* bandWidth,
-                            int32_t* bandHeight) {
+                            int32_t* bandHeight, const ScreenPlace* screen) {
   if (m_pSheet == nullptr) return false;
   m_area = area;
   m_pane = PaneRecords();
   m_bPanes = false;
+  m_bScreen = screen != nullptr;
+  m_bMirroredScreen = false;
+  m_nBandLastRow = screen != nullptr ? screen->bandLastRow : -1;
   const xlsSheetWindow* window = windowOf();
   const bool rtl = window != nullptr && window->isRightToLeft();
   int32_t bandW = 0, bandH = 0;
   headingBandsPx(&bandW, &bandH);
   applyIndexLimits();
   syncMetrics();
-  m_rows.build(m_pSheet, true, area.row1, area.row2, m_nResY, y + bandH);
-  m_cols.build(m_pSheet, false, area.col1, area.col2, m_nResX, rtl ? x : x + bandW);
-  if (rtl) m_cols.mirror();
+  if (screen != nullptr) {
+    m_rows.buildFrom(m_pSheet, true, screen->anchorRow, int64_t{y} + bandH, area.row1, area.row2, m_nResY, y + bandH);
+    layScreenColumns(screen->anchorCol, int64_t{x} + bandW, area.col1, area.col2, 0, 0, 0, -1, *screen, rtl);
+  } else {
+    m_rows.build(m_pSheet, true, area.row1, area.row2, m_nResY, y + bandH);
+    m_cols.build(m_pSheet, false, area.col1, area.col2, m_nResX, rtl ? x : x + bandW);
+    if (rtl) m_cols.mirror();
+  }
   if (bandWidth != nullptr) *bandWidth = bandW;
   if (bandHeight != nullptr) *bandHeight = bandH;
   return true;
 }
 
 bool xlsPainter::paint(KrPainter* painter, const xlsRange& area, int32_t x, int32_t y,
-                       const KrRect* clip) {
+                       const KrRect* clip, const ScreenPlace* screen) {
   if (painter == nullptr || m_pSheet == nullptr) return false;
   m_condFonts.clear();
   m_condIconCells.clear();
   if (m_condEvaluator != nullptr && m_pSheet->peekCondFormatHolder() == nullptr) m_condEvaluator.reset();
   // Room for the heading bands before the cells.
   int32_t bandW = 0, bandH = 0;
-  layoutArea(area, x, y, &bandW, &bandH);
+  layoutArea(area, x, y, &bandW, &bandH, screen);
   const xlsSheetWindow* window = windowOf();
   const bool rtl = window != nullptr && window->isRightToLeft();
   beginPaint(painter, area, clip);
@@ -2312,12 +2447,16 @@ int32_t xlsPainter::getRangeRect(int32_t row1, int32_t col1, int32_t row2, int32
     *start = static_cast<int32_t>(std::max<int64_t>(-(1 << 29), a));
     *end = static_cast<int32_t>(std::min<int64_t>(1 << 29, b));
   };
-  if (m_pane.scrollingRows && m_rows.getSpan(row1, row2, &s0, &s1)) {
+  // A screen lays only what it shows: a range wholly in its scrolling
+  // part keeps the place the walk of the sheet gives it (rowPx, columnPx).
+  const bool walkedRows = m_bScreen && (!m_rows.hasFrozen() || row1 >= m_rows.getFirstScrollIndex());
+  const bool walkedCols = m_bScreen && (!m_cols.hasFrozen() || col1 >= m_cols.getFirstScrollIndex());
+  if (m_pane.scrollingRows && !walkedRows && m_rows.getSpan(row1, row2, &s0, &s1)) {
     if (!m_rows.hasFrozen()) beyond(m_rows, m_pSheet->getRowInfoList(), row1, row2, &s0, &s1);
     top = s0;
     bottom = s1;
   }
-  if (m_pane.scrollingCols && !m_cols.isMirrored() && m_cols.getSpan(col1, col2, &s0, &s1)) {
+  if (m_pane.scrollingCols && !walkedCols && !m_cols.isMirrored() && m_cols.getSpan(col1, col2, &s0, &s1)) {
     if (!m_cols.hasFrozen()) beyond(m_cols, m_pSheet->getColumnInfoList(), col1, col2, &s0, &s1);
     left = s0;
     right = s1;
@@ -2420,6 +2559,9 @@ void xlsPainter::layoutPaneLists(const xlsRange& area, int32_t x, int32_t y, con
   m_area = area;
   m_pane = PaneRecords();
   m_bPanes = true;
+  m_bScreen = origin.screen != nullptr;
+  m_bMirroredScreen = false;
+  m_nBandLastRow = origin.screen != nullptr ? origin.screen->bandLastRow : -1;
   int32_t bandW = 0, bandH = 0;
   headingBandsPx(&bandW, &bandH);
   applyIndexLimits();
@@ -2427,13 +2569,18 @@ void xlsPainter::layoutPaneLists(const xlsRange& area, int32_t x, int32_t y, con
   // Frozen records first, then the scrolling ones from the view's origin.
   m_rows.buildFrozen(m_pSheet, true,
                      frozenRows > 0 && window != nullptr ? std::max(window->getFrozenFirstRow(), area.row1) : 0,
-                     std::max(frozenRows, 0), std::max(origin.firstRow, area.row1), area.row2, m_nResY, y + bandH,
-                     origin.shiftY);
-  m_cols.buildFrozen(m_pSheet, false,
-                     frozenCols > 0 && window != nullptr ? std::max(window->getFrozenFirstCol(), area.col1) : 0,
-                     std::max(frozenCols, 0), std::max(origin.firstCol, area.col1), area.col2, m_nResX,
-                     rtl ? x : x + bandW, origin.shiftX);
-  if (rtl) m_cols.mirror();
+                     std::max(frozenRows, 0), std::max(origin.firstRow, area.row1), origin.layRow, area.row2, m_nResY,
+                     y + bandH, origin.shiftY);
+  const int32_t frozenFirstCol =
+      frozenCols > 0 && window != nullptr ? std::max(window->getFrozenFirstCol(), area.col1) : 0;
+  if (origin.screen != nullptr) {
+    layScreenColumns(std::max(origin.firstCol, area.col1), int64_t{x} + bandW, area.col1, area.col2, frozenFirstCol,
+                     std::max(frozenCols, 0), origin.shiftX, origin.layCol, *origin.screen, rtl);
+  } else {
+    m_cols.buildFrozen(m_pSheet, false, frozenFirstCol, std::max(frozenCols, 0), std::max(origin.firstCol, area.col1),
+                       area.col2, m_nResX, rtl ? x : x + bandW, origin.shiftX);
+    if (rtl) m_cols.mirror();
+  }
   if (bandWidth != nullptr) *bandWidth = bandW;
   if (bandHeight != nullptr) *bandHeight = bandH;
 }
@@ -2450,6 +2597,14 @@ bool xlsPainter::layoutPanes(const xlsRange& wholeArea, int32_t x, int32_t y, co
     xlsRange from = area;
     from.row1 = std::min(std::max(area.row1, origin.firstRow), area.row2);
     from.col1 = std::min(std::max(area.col1, origin.firstCol), area.col2);
+    if (origin.screen != nullptr) {
+      ScreenPlace screen = *origin.screen;
+      screen.anchorRow = from.row1;
+      screen.anchorCol = from.col1;
+      from.row1 = std::min(std::max(from.row1, origin.layRow), from.row2);
+      from.col1 = std::min(std::max(from.col1, origin.layCol), from.col2);
+      return layoutArea(from, x - origin.shiftX, y - origin.shiftY, nullptr, nullptr, &screen);
+    }
     return layoutArea(from, x - origin.shiftX, y - origin.shiftY);
   }
   layoutPaneLists(area, x, y, origin, nullptr, nullptr);
@@ -2472,7 +2627,16 @@ bool xlsPainter::paintPanes(KrPainter* painter, const xlsRange& wholeArea, int32
     xlsRange from = area;
     from.row1 = std::min(std::max(area.row1, origin.firstRow), area.row2);
     from.col1 = std::min(std::max(area.col1, origin.firstCol), area.col2);
-    if (!paint(painter, from, x - origin.shiftX, y - origin.shiftY, clip)) return false;
+    ScreenPlace screen;
+    if (origin.screen != nullptr) {
+      screen = *origin.screen;
+      screen.anchorRow = from.row1;
+      screen.anchorCol = from.col1;
+      from.row1 = std::min(std::max(from.row1, origin.layRow), from.row2);
+      from.col1 = std::min(std::max(from.col1, origin.layCol), from.col2);
+    }
+    if (!paint(painter, from, x - origin.shiftX, y - origin.shiftY, clip, origin.screen != nullptr ? &screen : nullptr))
+      return false;
     const KrRect saved = painter->getClipRect();
     if (clip != nullptr) painter->setClipRect(clip);
     paintWindowEnd(painter);

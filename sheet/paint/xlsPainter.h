@@ -53,8 +53,9 @@ class xlsRangeEx;
 class xlsPainter {
  public:
   struct CellTextLine;  // below
-  // The area a sheet page shows: from A1 to its last used cell (merged
-  // ranges included), at most this many rows and columns.
+  // The area a sheet's page shows (the page the viewer sizes and renders
+  // as a picture; the screen shows the whole sheet): from A1 to its last
+  // used cell (merged ranges included), at most this many rows and columns.
   static constexpr int32_t kMaxPageRows = 250;
   static constexpr int32_t kMaxPageCols = 60;
   // The grid colour and the default cell colour (0x00BBGGRR).
@@ -194,21 +195,51 @@ class xlsPainter {
                            bool exactReach = false);
   // Rows of the area that keep their automatic height grow to the tallest
   // font of their unwrapped cells (a line is 1.36 times the font's size);
-  // rows never shrink here.
+  // rows never shrink here. Rows without cells are passed over; each
+  // font is measured once.
   static void growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange& area);
   // The width and the height of an area in twips (hidden rows and columns
   // count 0).
   static int64_t areaWidthTwips(const xlsSheet* sheet, const xlsRange& area);
   static int64_t areaHeightTwips(const xlsSheet* sheet, const xlsRange& area);
 
+  // A screen's part of the sheet: the area given to paint, layoutArea or
+  // the pane calls is what the screen shows, each index placed where the
+  // walk of the whole sheet from `anchorRow` (`anchorCol`) at the cells'
+  // origin puts it; the area may start far past the anchor (0, or beside
+  // frozen panes the first scrolling index, which the panes take
+  // themselves). Merged areas and objects reaching past the area keep
+  // their whole places. The row band is as wide as the number of
+  // `bandLastRow` needs (-1: the area's last row's). A right-to-left
+  // sheet is mirrored across the screen's `width` pixels, its first
+  // column at the right edge, not across the area.
+  struct ScreenPlace {
+    int32_t anchorRow = 0;
+    int32_t anchorCol = 0;
+    int32_t bandLastRow = -1;
+    int32_t width = 0;
+  };
   // Paints the area with its top-left corner at (x, y); nothing is drawn
-  // outside `clip` (null: the whole target). False without a sheet.
-  bool paint(KrPainter* painter, const xlsRange& area, int32_t x, int32_t y, const KrRect* clip);
+  // outside `clip` (null: the whole target). False without a sheet. With
+  // `screen` (x, y) is the band's corner before the anchor's cell.
+  bool paint(KrPainter* painter, const xlsRange& area, int32_t x, int32_t y, const KrRect* clip,
+             const ScreenPlace* screen = nullptr);
   // Lays the area's rows and columns out as `paint` would at (x, y),
   // drawing nothing: the pixel questions then answer for that layout. The
   // heading bands' width and height in pixels go to the optional outputs.
   bool layoutArea(const xlsRange& area, int32_t x, int32_t y, int32_t* bandWidth = nullptr,
-                  int32_t* bandHeight = nullptr);
+                  int32_t* bandHeight = nullptr, const ScreenPlace* screen = nullptr);
+  // Whether the last layout was a screen's (laid with a ScreenPlace).
+  bool isScreenLayout() const { return m_bScreen; }
+  // The walk of the sheet's rows (columns) at the painter's resolution and
+  // metrics, from `anchor` at pixel 0: the index under pixel `px` (>= 0;
+  // the first shown index whose end lies past it) and where `index`
+  // starts. Both go by the size runs: a screen finds what it shows so.
+  int32_t indexAtWalk(bool rows, int32_t anchor, int64_t px);
+  int64_t walkOffset(bool rows, int32_t anchor, int32_t index);
+  // The lines of that walk that meet pixels [from, to) and one shown line
+  // more on each side (their borders and grid lines reach over the edge).
+  void walkLines(bool rows, int32_t anchor, int64_t from, int64_t to, int32_t* first, int32_t* last);
   // The blank paint a view shows instead of the cells while it pans: the
   // view rectangle from just after the heading bands of the last layout
   // (from 0 without a layout) filled in the grid's grey, with no clip
@@ -277,11 +308,17 @@ class xlsPainter {
   // the scrolling cells (3); a pane without records is skipped. A dark
   // section line marks the frozen boundary. Without frozen panes this is
   // `paint` of the area from (firstRow, firstCol), moved by the shifts.
+  // With `screen` the scrolling panes lay their rows from `layRow` (their
+  // columns from `layCol`) on, each where the walk from their first index
+  // places it, and the area's end is the screen's.
   struct PaneOrigin {
     int32_t firstRow = 0;
     int32_t firstCol = 0;
     int32_t shiftX = 0;
     int32_t shiftY = 0;
+    int32_t layRow = -1;
+    int32_t layCol = -1;
+    const ScreenPlace* screen = nullptr;
   };
   bool paintPanes(KrPainter* painter, const xlsRange& area, int32_t x, int32_t y, const KrRect* clip,
                   const PaneOrigin& origin);
@@ -645,6 +682,12 @@ class xlsPainter {
   void layoutPaneLists(const xlsRange& area, int32_t x, int32_t y, const PaneOrigin& origin, int32_t* bandWidth,
                        int32_t* bandHeight);
   bool inPane(int32_t rowRecord, int32_t colRecord) const;
+  // A screen's column list: index `anchor` at `cellsPx` (frozen columns
+  // from `frozenFirst` first when `frozenCount` > 0), first..last laid (the
+  // scrolling ones from `layFrom` beside frozen columns), mirrored as the
+  // screen shows a right-to-left sheet.
+  void layScreenColumns(int32_t anchor, int64_t cellsPx, int32_t first, int32_t last, int32_t frozenFirst,
+                        int32_t frozenCount, int32_t shiftPx, int32_t layFrom, const ScreenPlace& screen, bool rtl);
   // The shared set-up of a paint: the conditional formats' state and the
   // window's switches.
   void beginPaint(KrPainter* painter, const xlsRange& area, const KrRect* clip);
@@ -955,6 +998,11 @@ class xlsPainter {
   // them scrolled away), so a frozen column's text may cross the boundary.
   bool m_bColsContinue = false;
   xlsRange m_area;
+  // The last layout was a screen's (see ScreenPlace) and its row band's
+  // last row (-1: the area's).
+  bool m_bScreen = false;
+  bool m_bMirroredScreen = false;  // its columns mirrored across the screen
+  int32_t m_nBandLastRow = -1;
   std::unique_ptr<xlsCondFormatEvaluator> m_condEvaluator;
   std::unordered_map<int64_t, const xlsFont*> m_condFonts;  // this paint's rule fonts (borrowed)
   std::unordered_set<int64_t> m_condIconCells;  // this paint's cells with an icon or a data bar
@@ -978,6 +1026,21 @@ class xlsPainter {
   // The text pass's string for a cell's shown text (null outside the pass,
   // and while a cell has it).
   KrString* m_pCellText = nullptr;
+  // A screen's text at a small size (xlsPainter.cpp): the font engine
+  // cuts each width down to whole pixels, so the glyphs are placed by the
+  // widths of the same font 16 times as large, summed and rounded. Set
+  // while a cell's text is laid out and drawn.
+  struct FineText {
+    bool on = false;
+    std::shared_ptr<KrFontContext> large;
+    const uint16_t* units = nullptr;
+    int32_t length = -1;
+    std::vector<int64_t> prefix;  // large widths before each unit
+    // Pixels from unit `start` to `start + count` of `u` (n units).
+    int32_t span(const uint16_t* u, int32_t n, int32_t start, int32_t count);
+    int32_t width(const KrString& text);
+  };
+  mutable FineText m_fine;
   // The screen's object items (owned) and what they were made for.
   xlsObjectItem* m_pItems = nullptr;
   bool m_bObjectsDirty = true;

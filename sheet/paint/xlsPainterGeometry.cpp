@@ -55,10 +55,37 @@ void xlsPainter::applyIndexLimits() {
   m_cols.setMinIndex(window != nullptr ? window->getMinCol() : 0);
 }
 
+int32_t xlsPainter::indexAtWalk(bool rows, int32_t anchor, int64_t px) {
+  if (m_pSheet == nullptr) return 0;
+  applyIndexLimits();
+  syncMetrics();
+  rclist& list = rows ? m_rows : m_cols;
+  return list.indexAtOffset(m_pSheet, rows, rows ? m_nResY : m_nResX, anchor, px);
+}
+
+int64_t xlsPainter::walkOffset(bool rows, int32_t anchor, int32_t index) {
+  if (m_pSheet == nullptr) return 0;
+  applyIndexLimits();
+  syncMetrics();
+  rclist& list = rows ? m_rows : m_cols;
+  return list.offsetOf(m_pSheet, rows, rows ? m_nResY : m_nResX, anchor, index);
+}
+
+void xlsPainter::walkLines(bool rows, int32_t anchor, int64_t from, int64_t to, int32_t* first, int32_t* last) {
+  *first = indexAtWalk(rows, anchor, std::max<int64_t>(from, 0));
+  *last = indexAtWalk(rows, anchor, std::max<int64_t>(std::max(to, from + 1) - 1, 0));
+  const int64_t before = walkOffset(rows, anchor, *first);
+  if (before > 0) *first = indexAtWalk(rows, anchor, before - 1);
+  *last = indexAtWalk(rows, anchor, walkOffset(rows, anchor, *last + 1));
+}
+
 void xlsPainter::headingBandsPx(int32_t* rowBandWidth, int32_t* colBandHeight) const {
   *rowBandWidth = m_bRowHeadings && m_pSheet != nullptr
                       ? static_cast<int32_t>(
-                            rclist::twipsToPx(headingBandWidthTwips(m_pSheet, m_area), m_nResX))
+                            rclist::twipsToPx(headingBandWidthTwips(m_pSheet, m_nBandLastRow >= 0
+                                                                                  ? xlsRange(0, 0, m_nBandLastRow, 0)
+                                                                                  : m_area),
+                                              m_nResX))
                       : 0;
   *colBandHeight =
       m_bColHeadings && m_pSheet != nullptr

@@ -40,13 +40,17 @@ int32_t ClampPx(int64_t v) { return static_cast<int32_t>(std::max(-kFar, std::mi
 // frozen part its own record, else the pixels from the frozen end; in the
 // scrolling part its own record, else the pixels from the first scrolling
 // record (negative sizes for indexes scrolled away under the frozen part).
-static int64_t PaneFramePx(const rclist& rc, const xlsRowColInfoList* info, int32_t index, bool scrolling) {
+static int64_t PaneFramePx(const rclist& rc, const xlsRowColInfoList* info, int32_t index, bool scrolling,
+                           bool screen) {
   auto startOf = [&](int32_t i) -> int64_t {
     return rc.isMirrored() ? int64_t{rc.getStartPx()} + rc.getEndPx() - rc.at(i).endPx : rc.at(i).startPx;
   };
   const int32_t frozen = rc.getFrozenRecords();
   const int32_t i = rc.find(index);
   if (i >= 0 && (scrolling ? i >= frozen : i < frozen)) return startOf(i);
+  // A screen lays only what it shows: the walk its scrolling records
+  // were laid by places the others.
+  if (scrolling && screen) return rc.walkPx(index);
   int64_t base = rc.getFrozenEndPx();
   int32_t baseIndex = rc.getFirstScrollIndex();
   if (scrolling && frozen < rc.count()) {
@@ -63,11 +67,13 @@ int64_t xlsPainter::columnPx(int32_t col, int32_t offset, bool fraction) const {
   int64_t start;
   const int32_t i = m_cols.find(col);
   if (m_bPanes) {
-    start = PaneFramePx(m_cols, list, col, m_pane.scrollingCols);
+    start = PaneFramePx(m_cols, list, col, m_pane.scrollingCols, m_bScreen);
   } else if (i >= 0) {
     // Places are worked out left to right; objectRect mirrors them back.
     start = m_cols.isMirrored() ? int64_t{m_cols.getStartPx()} + m_cols.getEndPx() - m_cols.at(i).endPx
                                 : m_cols.at(i).startPx;
+  } else if (m_bScreen) {
+    start = m_cols.walkPx(col);
   } else {
     start = m_cols.getStartPx() + m_cols.getMetrics().pixelsOf(list->positionOf(col) - list->positionOf(m_area.col1));
   }
@@ -82,9 +88,11 @@ int64_t xlsPainter::rowPx(int32_t row, int32_t offset, bool fraction) const {
   int64_t start;
   const int32_t i = m_rows.find(row);
   if (m_bPanes) {
-    start = PaneFramePx(m_rows, list, row, m_pane.scrollingRows);
+    start = PaneFramePx(m_rows, list, row, m_pane.scrollingRows, m_bScreen);
   } else if (i >= 0) {
     start = m_rows.at(i).startPx;
+  } else if (m_bScreen) {
+    start = m_rows.walkPx(row);
   } else {
     start = m_rows.getStartPx() + m_rows.getMetrics().pixelsOf(list->positionOf(row) - list->positionOf(m_area.row1));
   }

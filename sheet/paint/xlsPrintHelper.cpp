@@ -682,31 +682,6 @@ KrDib* OwnBitmap(std::unique_ptr<KrDib>* bitmap) {
   return bitmap->get();
 }
 
-// The index at a pixel scroll from `first` and the pixels scrolled into it.
-int32_t IndexAt(const Axis& axis, int32_t first, int32_t last, int64_t scroll, int32_t* into) {
-  int64_t stored = 0, start = 0;
-  int32_t i = first;
-  for (; i < last; ++i) {
-    stored += std::max(0, axis.metrics->getStoredSize(i));
-    const int64_t end = axis.metrics->pixelsOf(stored);
-    if (end > scroll) break;
-    start = end;
-  }
-  *into = static_cast<int32_t>(std::clamp<int64_t>(scroll - start, 0, INT32_MAX));
-  return i;
-}
-
-// The last index whose start lies before `room` pixels from `first`.
-int32_t IndexBefore(const Axis& axis, int32_t first, int32_t last, int64_t room) {
-  int64_t stored = 0;
-  int32_t i = first;
-  for (; i < last; ++i) {
-    stored += std::max(0, axis.metrics->getStoredSize(i));
-    if (axis.metrics->pixelsOf(stored) >= room) break;
-  }
-  return i;
-}
-
 }  // namespace
 
 uint8_t* xlsPrintHelper::headerBitmap(xlsBook* book, int32_t sheetIndex, int32_t dpi, int32_t zoom, int32_t x,
@@ -720,27 +695,34 @@ uint8_t* xlsPrintHelper::headerBitmap(xlsBook* book, int32_t sheetIndex, int32_t
   Metrics m{m_painter.get(), {}, {}};
   m.bind(book, sheet, &window, dpi, zoom);
   const int32_t res = std::max(1, static_cast<int32_t>((static_cast<int64_t>(dpi) * zoom + 5000) / 10000));
-  int32_t into = 0;
   int32_t w = *width, h = *height;
   xlsRange area;
+  // The lines the strip shows are found as the screen finds them: by the
+  // walk of the sheet's size runs from the first scrolling line.
+  xlsPainter::ScreenPlace place;
   int32_t px = 0, py = 0;
   if (rowStrip) {
-    const int32_t first = IndexAt(m.rows, frozenRows, kLastRow, std::max(0, y), &into);
-    const int32_t last = IndexBefore(m.rows, first, kLastRow, int64_t{h} + into);
+    int32_t first = 0, last = 0;
+    m.painter->walkLines(true, frozenRows, std::max(0, y), int64_t{std::max(0, y)} + std::max(h, 1), &first, &last);
     area = xlsRange(first, 0, last, std::max(0, frozenCols - 1));
     const int64_t band = rclist::twipsToPx(xlsPainter::headingBandWidthTwips(sheet, area), res);
     w = static_cast<int32_t>(std::min<int64_t>(band + (frozenCols > 0 ? m.cols.px(0, frozenCols - 1) : 0) + 1,
                                                kMaxBitmapSide));
-    py = -into;
+    place.anchorRow = frozenRows;
+    py = -std::max(0, y);
     m.painter->setHeadings(true, false);
   } else {
-    const int32_t first = IndexAt(m.cols, frozenCols, kLastCol, std::max(0, x), &into);
-    const int32_t last = IndexBefore(m.cols, first, kLastCol, int64_t{w} + into);
+    int32_t first = 0, last = 0;
+    m.painter->walkLines(false, frozenCols, std::max(0, x), int64_t{std::max(0, x)} + std::max(w, 1), &first, &last);
     area = xlsRange(0, first, std::max(0, frozenRows - 1), last);
     const int64_t band = rclist::twipsToPx(xlsPainter::headingBandHeightTwips(sheet), res);
     h = static_cast<int32_t>(std::min<int64_t>(band + (frozenRows > 0 ? m.rows.px(0, frozenRows - 1) : 0) + 1,
                                                kMaxBitmapSide));
-    px = -into;
+    place.anchorCol = frozenCols;
+    // Mirrored as the contents are: the first scrolling column at the
+    // strip's right edge.
+    if (window.isRightToLeft()) place.width = w;
+    px = -std::max(0, x);
     m.painter->setHeadings(false, true);
   }
   if (w < 1 || h < 1 || w > kMaxBitmapSide || h > kMaxBitmapSide) return nullptr;
@@ -756,12 +738,7 @@ uint8_t* xlsPrintHelper::headerBitmap(xlsBook* book, int32_t sheetIndex, int32_t
   const KrRect clip(0, 0, w, h);
   // With the band on, the painter puts the cells after it: the row strip's
   // band starts at 0 and the column strip's at 0 across from the scroll.
-  if (rowStrip) {
-    m.painter->paint(&painter, area, 0, py, &clip);
-  } else {
-    // The column letters sit over the cells, which start at px.
-    m.painter->paint(&painter, area, px, 0, &clip);
-  }
+  m.painter->paint(&painter, area, px, py, &clip, &place);
   m.painter->setHeadings(false, false);
   return m_bitmap->bits();
 }
@@ -782,15 +759,23 @@ uint8_t* xlsPrintHelper::contentsBitmap(xlsBook* book, int32_t sheetIndex, int32
   const int32_t frozenCols = own != nullptr ? std::max(0, own->getFrozenCols()) : 0;
   Metrics m{m_painter.get(), {}, {}};
   m.bind(book, sheet, &window, dpi, zoom);
-  int32_t intoX = 0, intoY = 0;
-  const int32_t row = IndexAt(m.rows, frozenRows, kLastRow, std::max(0, y), &intoY);
-  const int32_t col = IndexAt(m.cols, frozenCols, kLastCol, std::max(0, x), &intoX);
-  const xlsRange area(row, col, IndexBefore(m.rows, row, kLastRow, int64_t{height} + intoY),
-                      IndexBefore(m.cols, col, kLastCol, int64_t{width} + intoX));
+  // The scrolling cells as the screen shows them at this scroll: each line
+  // where the walk of the sheet's size runs from the first scrolling one
+  // puts it, those whose texts run onto the picture laid too.
+  const int32_t sx = std::max(0, x), sy = std::max(0, y);
+  int32_t row0 = 0, row1 = 0, col0 = 0, col1 = 0;
+  m.painter->walkLines(true, frozenRows, sy, int64_t{sy} + height, &row0, &row1);
+  m.painter->walkLines(false, frozenCols, sx, int64_t{sx} + width, &col0, &col1);
+  xlsTextReach reach(sheet);
+  reach.widen(row0, row1, frozenCols, &col0, &col1);
+  xlsPainter::ScreenPlace place;
+  place.anchorRow = frozenRows;
+  place.anchorCol = frozenCols;
+  if (window.isRightToLeft()) place.width = width;
   KrPainter painter;
   if (!painter.begin(target)) return nullptr;
   painter.fillSolidRect(0, 0, width, height, xlsPainter::kCellColour);
   const KrRect clip(0, 0, width, height);
-  m.painter->paint(&painter, area, -intoX, -intoY, &clip);
+  m.painter->paint(&painter, xlsRange(row0, col0, row1, col1), -sx, -sy, &clip, &place);
   return target->bits();
 }

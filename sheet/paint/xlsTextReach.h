@@ -31,8 +31,24 @@ class xlsTextReach {
   // text (without the margin after it) reaches more than two pixels past
   // `col`'s left edge; else `col`.
   int32_t sourceOf(int32_t row, int32_t col);
+  // The nearest column before `col` (`back`: after it) whose text, on row
+  // `row`, may run on (back) onto column `col` even at a whole em a
+  // character: the nearest cell that is not empty, when its text aligned
+  // for it is that long; else `col`. A screen lays such cells so that their
+  // texts show on it.
+  int32_t mayRunFrom(int32_t row, int32_t col, bool back);
+  // Widens the columns [*first, *last] shown on rows row0..row1 by the
+  // cells whose texts may run onto them (mayRunFrom), never before `low`.
+  // Only rows that hold cells are read.
+  void widen(int32_t row0, int32_t row1, int32_t low, int32_t* first, int32_t* last);
 
  private:
+  // The cell's format when its text may run past its cell (an unwrapped,
+  // unturned text outside a merged area), else null.
+  const class xlsCellFormat* formatRunning(const xlsCellRecord* cell, int32_t row, int32_t col);
+  // The height of the format's font (twips), the width of a whole em.
+  int64_t emOf(const class xlsCellFormat* format) const;
+
   xlsSheet* sheet_;
   KrFontContext measure_;
   const xlsFont* measured_ = nullptr;

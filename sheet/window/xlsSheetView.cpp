@@ -526,10 +526,10 @@ void xlsSheetView::setPixelScrolling(int32_t resX, int32_t resY) {
 bool xlsSheetView::scrollLimits(bool rows, int32_t* low, int32_t* high) {
   const xlsSheetWindow* settings = m_pSheet != nullptr ? getSettings() : nullptr;
   if (settings == nullptr) return false;
-  const xlsRange area = xlsPainter::pageArea(m_pSheet);
+  // The whole sheet, to the window's last row and column.
   const int32_t frozen = rows ? settings->getFrozenRows() : settings->getFrozenCols();
-  const int32_t start = rows ? area.row1 : area.col1;
-  int32_t end = rows ? std::min(area.row2, settings->getMaxRow()) : std::min(area.col2, settings->getMaxCol());
+  const int32_t start = 0;
+  int32_t end = rows ? std::min(xlsLastRow(), settings->getMaxRow()) : std::min(xlsLastColumn(), settings->getMaxCol());
   int32_t first = start;
   if (frozen > 0) {
     const int64_t after =
@@ -548,6 +548,13 @@ int64_t xlsSheetView::scrollPositionPx(bool rows, int32_t low, int32_t index) co
   // scrolling index.
   const int64_t twips = xlsSheet::getColumnPosition(list, index) - xlsSheet::getColumnPosition(list, low);
   return rclist::twipsToPx(twips, m_nScrollRes[rows ? 1 : 0]);
+}
+
+int32_t xlsSheetView::scrollIndexAt(bool rows, int32_t low, int32_t high, int64_t px) const {
+  const xlsRowColInfoList* list = rows ? m_pSheet->getRowInfoList() : m_pSheet->getColumnInfoList();
+  if (list == nullptr || px < 0) return low;
+  const int32_t res = m_nScrollRes[rows ? 1 : 0];
+  return rclist::indexAtRunWalk(list, low, high, px, [res](int64_t twips) { return rclist::twipsToPx(twips, res); });
 }
 
 bool xlsSheetView::scrollAxis(bool rows, int32_t delta) {
@@ -569,28 +576,23 @@ bool xlsSheetView::scrollAxis(bool rows, int32_t delta) {
     if (sizeOf(first) - o >= d) {
       o += d;
     } else {
-      int64_t rest = d - (sizeOf(first) - o);
-      int32_t i = first + 1;
-      while (i < high && rest >= sizeOf(i)) rest -= sizeOf(i++);
+      // The index the distance ends in, found by the size runs.
+      const int64_t target = scrollPositionPx(rows, low, first) + o + d;
+      const int32_t i = std::max(scrollIndexAt(rows, low, high, target), std::min(first + 1, high));
       first = i;
-      o = i >= high ? 0 : rest;
+      o = i >= high ? 0 : target - scrollPositionPx(rows, low, i);
     }
   } else if (d <= o) {
     o -= d;
   } else {
-    // Back: through the indexes before the first one.
-    int64_t rest = d - o;
-    int32_t i = first - 1;
-    o = 0;
-    first = low;
-    for (; i >= low; --i) {
-      const int64_t size = sizeOf(i);
-      if (rest <= size) {
-        first = i;
-        o = size - rest;
-        break;
-      }
-      rest -= size;
+    // Back: into the indexes before the first one.
+    const int64_t target = scrollPositionPx(rows, low, first) + o - d;
+    if (target <= 0) {
+      first = low;
+      o = 0;
+    } else {
+      first = scrollIndexAt(rows, low, first - 1, target);
+      o = target - scrollPositionPx(rows, low, first);
     }
   }
   if (first >= high) first = high, o = 0;

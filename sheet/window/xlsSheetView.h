@@ -16,6 +16,7 @@
 #include "image/KrDib.h"
 #include "sheet/frame/xlsFrameListeners.h"
 #include "sheet/xlsPageBreakList.h"
+#include "sheet/xlsRange.h"
 
 class xlsBook;
 class xlsBookVector;
@@ -335,10 +336,16 @@ class xlsSheetView : public xlsBookListener {
   bool scrollLimits(bool rows, int32_t* low, int32_t* high);
   // The pixel an index starts at from the lowest first index.
   int64_t scrollPositionPx(bool rows, int32_t low, int32_t index) const;
+  // The index under pixel `px` of that walk (the first shown index from
+  // `low` whose end lies past it, at most `high`), found a size run at a
+  // time.
+  int32_t scrollIndexAt(bool rows, int32_t low, int32_t high, int64_t px) const;
   bool scrollAxis(bool rows, int32_t delta);
   // Line sizes and the room lines have, in pixels at the scroll resolution.
   int32_t lineSizePx(bool rows, int32_t index) const;
   int32_t scrollExtentPx(bool rows);
+  // The rows the row band's width is for: to the last one shown.
+  xlsRange rowBandArea();
   // Where the scrolled area starts in the view (past the heading band and
   // the frozen lines).
   int64_t scrolledStartPx(bool rows);

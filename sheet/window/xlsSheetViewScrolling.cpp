@@ -21,6 +21,13 @@ int32_t xlsSheetView::lineSizePx(bool rows, int32_t index) const {
   return static_cast<int32_t>(std::min<int64_t>(rclist::twipsToPx(twips, res), INT32_MAX / 4));
 }
 
+xlsRange xlsSheetView::rowBandArea() {
+  // The row band holds the number of the last row the view shows.
+  const xlsSheetWindow* settings = getSettings();
+  const int32_t first = settings != nullptr ? std::max(settings->getFirstRow(), 0) : 0;
+  return xlsRange(0, 0, lastVisibleIndex(true, first), 0);
+}
+
 int32_t xlsSheetView::scrollExtentPx(bool rows) {
   xlsSheetWindow* settings = m_pSheet != nullptr ? getSettings() : nullptr;
   if (settings == nullptr) return 0;
@@ -30,7 +37,7 @@ int32_t xlsSheetView::scrollExtentPx(bool rows) {
   if (rows && settings->isShowColHeadings())
     extent -= rclist::twipsToPx(xlsPainter::headingBandHeightTwips(m_pSheet), res);
   if (!rows && settings->isShowRowHeadings())
-    extent -= rclist::twipsToPx(xlsPainter::headingBandWidthTwips(m_pSheet, xlsPainter::pageArea(m_pSheet)), res);
+    extent -= rclist::twipsToPx(xlsPainter::headingBandWidthTwips(m_pSheet, rowBandArea()), res);
   const int32_t frozenFirst = rows ? settings->getFrozenFirstRow() : settings->getFrozenFirstCol();
   const int32_t frozen = rows ? settings->getFrozenRows() : settings->getFrozenCols();
   for (int32_t i = frozenFirst; i < frozenFirst + frozen && i <= (rows ? xlsLastRow() : xlsLastColumn()) && extent > 0; ++i)
@@ -202,7 +209,7 @@ int64_t xlsSheetView::scrolledStartPx(bool rows) {
   const int32_t res = m_nScrollRes[rows ? 1 : 0] > 0 ? m_nScrollRes[rows ? 1 : 0] : 96;
   if (rows && settings->isShowColHeadings()) start += rclist::twipsToPx(xlsPainter::headingBandHeightTwips(m_pSheet), res);
   if (!rows && settings->isShowRowHeadings())
-    start += rclist::twipsToPx(xlsPainter::headingBandWidthTwips(m_pSheet, xlsPainter::pageArea(m_pSheet)), res);
+    start += rclist::twipsToPx(xlsPainter::headingBandWidthTwips(m_pSheet, rowBandArea()), res);
   const int32_t frozenFirst = rows ? settings->getFrozenFirstRow() : settings->getFrozenFirstCol();
   const int32_t frozen = rows ? settings->getFrozenRows() : settings->getFrozenCols();
   const int32_t last = rows ? xlsLastRow() : xlsLastColumn();

@@ -45,6 +45,9 @@ const std::vector<SweepLine>& SweepLines() {
       {"contents-bitmap", "contents-bitmap 0 0 320 480 @OUT@", A},
       {"thumbnail", "thumbnail 1 @OUT@ png", A | I},
       {"thumbnail", "thumbnail 2 @OUT@ jpg", G | F},
+      // A workbook's screen at the grid's far corner, a tap and a scroll
+      // back there.
+      {"capture", "cell XFD1048576\ntap 160 240\nscroll -200 -300\ncapture @OUT@/corner.png png", S},
       {"capture", "capture @OUT@/capture.png png", A | I},
       {"summary", "summary", A},
       {"bookclip", "bookclip save sweep", A},
@@ -173,6 +176,8 @@ const std::vector<SweepLine>& SweepLines() {
       {"query", "query transition 1", A},
       {"sheet", "sheet 2", A},
       {"sheet", "sheet 1000", S},
+      // A far row and column, and the screen there.
+      {"cell", "cell AB40000\ncapture @OUT@/far.png png", S},
       {"cell", "cell B2", A},
       {"cell", "cell B2:D5", S},
       {"cell", "cell XFD1048576", S},

@@ -593,6 +593,11 @@ bool ViewStage(KrEngineContext* ctx, KrDocView* doc, KrEngineCommand* command,
         QueueToViewer(doc, command);
         break;
       }
+      // A workbook's screen scrolls over its sheet and is painted at once.
+      if (cls == 2) {
+        SheetScrollScreen(doc, Word(command, 1), Word(command, 2));
+        break;
+      }
       // The scroll handler writes the target into payload words 1 and 2.
       int32_t point[2] = {0, 0};
       KrGetScrollTarget(Word(command, 1), Word(command, 2), point);

@@ -13,7 +13,9 @@
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsPainter.h"
+#include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsA1Reference.h"
+#include "sheet/xlsRowColInfoList.h"
 #include "sheet/xlsSheet.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
@@ -85,6 +87,14 @@ int32_t ScrollTo(KrDocView* view, int64_t x, int64_t y) {
   return view->m_nScrollX != x0 || view->m_nScrollY != y0 ? 1 : 0;
 }
 
+// A right-to-left sheet: its screen's scroll runs from the right edge, so
+// a move across the screen is the other way along its columns.
+bool Mirrored(xlsFrame* frame) {
+  const xlsSheet* sheet = frame != nullptr ? frame->getCurrentSheet() : nullptr;
+  const xlsSheetWindow* window = sheet != nullptr ? sheet->peekWindow() : nullptr;
+  return window != nullptr && window->isRightToLeft();
+}
+
 }  // namespace
 
 int32_t SheetLogToPanePixels(KrDocView* view, int32_t direction, int32_t position) {
@@ -95,13 +105,21 @@ int32_t SheetLogToPanePixels(KrDocView* view, int32_t direction, int32_t positio
   const int32_t zoom = ZoomOf(view);
   const int32_t res = rows ? ResolutionY(view, frame) : ResolutionX(view, frame);
   const int32_t last = rows ? kA1MaxRows : kA1MaxColumns;
+  const xlsRowColInfoList* runs = rows ? sheet->getRowInfoList() : sheet->getColumnInfoList();
   int64_t rest = position, px = 0;
-  for (int32_t i = 0; i < last && rest > 0; ++i) {
-    const int32_t size = rows ? sheet->getRowHeight(i) : sheet->getColumnWidth(i);
-    if (size <= 0) continue;  // hidden
-    if (rest < size) break;
-    rest -= size;
-    px += TwipsToPx(size, zoom, res);
+  // The whole indexes the position passes, a size run at a time.
+  for (int32_t i = 0; i < last && rest > 0 && runs != nullptr;) {
+    const xlsRowColInfo* run = runs->lookup(i);
+    if (run == nullptr) break;
+    const int32_t end = std::min(std::max(run->last, i), last - 1);
+    const int64_t size = run->hidden != 0 ? 0 : run->size;
+    if (size > 0) {
+      const int64_t whole = std::min<int64_t>(int64_t{end} - i + 1, rest / size);
+      rest -= whole * size;
+      px += whole * TwipsToPx(size, zoom, res);
+      if (whole < int64_t{end} - i + 1) break;
+    }
+    i = end + 1;
   }
   // The rest of the position within its index, at the vertical resolution.
   return Sat32(px + TwipsToPx(rest, zoom, ResolutionY(view, frame)));
@@ -179,6 +197,7 @@ int32_t SheetSetZoom(KrDocView* view, int32_t zoom, int32_t phase, int32_t flag)
   if (frame == nullptr) return 0;
   xlsFrameViewState& state = frame->viewState();
   state.firstDisplay = 0;
+  frame->keepScreenScroll();
   const int32_t old = ZoomOf(view);
   int32_t lo = 0, hi = 0;
   ZoomRange(&lo, &hi);
@@ -190,6 +209,8 @@ int32_t SheetSetZoom(KrDocView* view, int32_t zoom, int32_t phase, int32_t flag)
   if (state.anchorX >= 0 && state.anchorY >= 0) {
     ax = state.anchorX;
     ay = state.anchorY;
+    // A right-to-left sheet's scroll runs from the screen's right edge.
+    if (Mirrored(frame)) ax = int64_t{KrGetRotatedScreenWidth(view->m_nRotation)} - ax;
   }
   if (phase == 1) {
     if (state.zoomMode == 0) {
@@ -252,9 +273,21 @@ int32_t SheetZoomEvent(KrDocView* view, const SheetZoomRecord* record) {
 
 // ---- Fling.
 
+int32_t SheetScrollScreen(KrDocView* view, int32_t dx, int32_t dy) {
+  xlsFrame* frame = FrameOf(view);
+  if (frame == nullptr) return 0;
+  if (Mirrored(frame)) dx = Sat32(-int64_t{dx});
+  frame->keepScreenScroll();
+  const int32_t moved = ScrollTo(view, int64_t{view->m_nScrollX} + dx, int64_t{view->m_nScrollY} + dy);
+  if (moved != 0) SheetRepaintScreen(view);
+  return moved;
+}
+
 int32_t SheetFlingEvent(KrDocView* view, double vx, double vy) {
   xlsFrame* frame = FrameOf(view);
   if (frame == nullptr) return 0;
+  if (Mirrored(frame)) vx = -vx;
+  frame->keepScreenScroll();
   xlsFrameViewState& state = frame->viewState();
   KrFlickMotion motion;
   KrFlickStart(&motion, vx, vy);
@@ -265,9 +298,9 @@ int32_t SheetFlingEvent(KrDocView* view, double vx, double vy) {
   state.flingVy = motion.velocity.y;
   state.flingTick = motion.nTick;
   // The content follows the finger: the scroll goes the other way.
-  if (ScrollTo(view, view->m_nScrollX - std::llround(d.x), view->m_nScrollY - std::llround(d.y)) == 0 ||
-      (state.flingVx == 0 && state.flingVy == 0))
-    SheetFlingStop(view);
+  const int32_t moved = ScrollTo(view, view->m_nScrollX - std::llround(d.x), view->m_nScrollY - std::llround(d.y));
+  if (moved != 0) SheetRepaintScreen(view);
+  if (moved == 0 || (state.flingVx == 0 && state.flingVy == 0)) SheetFlingStop(view);
   return 1;
 }
 
@@ -288,6 +321,7 @@ int32_t SheetFlingStep(KrDocView* view) {
   state.flingTick = now;
   const int32_t moved =
       ScrollTo(view, view->m_nScrollX - std::llround(d.x), view->m_nScrollY - std::llround(d.y));
+  if (moved != 0) SheetRepaintScreen(view);
   if ((moved == 0 && elapsed > 0) || (state.flingVx == 0 && state.flingVy == 0)) {
     SheetFlingStop(view);
     return 2;

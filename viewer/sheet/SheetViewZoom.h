@@ -53,6 +53,10 @@ int32_t SheetGetPaneExtent(KrDocView* view, int32_t direction);
 
 // Kinetic scrolling: a fling with a velocity (pixels a second), driven on by
 // the engine's timer. The step answers 1 while it moves, 2 once stopped.
+// Scrolls a workbook's screen by (dx, dy) pixels (the view moves that way
+// across the screen; a right-to-left sheet's columns come from its right
+// edge) within the sheet, and paints it: 1 when it moved.
+int32_t SheetScrollScreen(KrDocView* view, int32_t dx, int32_t dy);
 int32_t SheetFlingEvent(KrDocView* view, double vx, double vy);
 int32_t SheetFlingStep(KrDocView* view);
 void SheetFlingStop(KrDocView* view);

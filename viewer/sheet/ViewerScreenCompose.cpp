@@ -44,6 +44,12 @@ Placement PlacePage(KrDocView* view) {
   p.screen = KrRect(0, 0, KrGetRotatedScreenWidth(view->m_nRotation),
                     KrGetRotatedScreenHeight(view->m_nRotation));
   ViewerPageSizeAt(view, view->m_nZoom, view->m_nCurPage, &p.pageW, &p.pageH);
+  // A workbook's screen is its sheet, which goes on past the page.
+  if (ViewerIsSheetView(view)) {
+    const KrPoint extent = ViewerGetScrollExtent(view, view->m_nZoom);
+    p.pageW = extent.x;
+    p.pageH = extent.y;
+  }
   // A negative scroll origin centres a page smaller than the screen.
   const int32_t x = -view->m_nScrollX, y = -view->m_nScrollY;
   p.page = KrRect(x, y, ViewerSaturate(int64_t{x} + p.pageW), ViewerSaturate(int64_t{y} + p.pageH));

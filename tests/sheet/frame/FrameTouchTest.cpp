@@ -472,8 +472,9 @@ TEST_F(FrameTouchTest, TheViewMovesByLinesAndPagesAndKeepsCellsInSight) {
       {"a line back", 2, 0, 1, 0},
       {"no line before the first", 2, 0, 0, 0},
       {"to a line", 601, 20, 1, 20},
-      {"past the last line the sheet shows", 601, 5000, 1, 29},
-      {"an unknown code", 77, 0, 0, 29},
+      {"to a line past the used ones: the sheet goes on", 601, 5000, 1, 5000},
+      {"past the grid's last line", 601, 2000000, 1, xlsLastRow()},
+      {"an unknown code", 77, 0, 0, xlsLastRow()},
   };
   for (const Step& s : steps) {
     EXPECT_EQ(view->scrollLine(1, s.code, s.position), s.answer) << s.what;

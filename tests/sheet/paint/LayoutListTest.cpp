@@ -258,4 +258,66 @@ TEST_F(LayoutListTest, RepaintExtentsOfIndexRanges) {
   EXPECT_FALSE(empty.locateRange(0, 5, true));
 }
 
+// A screen lays only the rows it shows, far into the sheet: each must stand
+// exactly where the walk of every row from row 0 puts it (the ends rounded
+// from the running sum, so a wrong base shows as a pixel off), at every
+// resolution, across rows of mixed heights and hidden runs; the index under
+// a pixel and the spans of rows the screen did not lay come from the same
+// walk.
+TEST_F(LayoutListTest, AScreensRowsStandWhereTheWalkFromRowZeroPutsThem) {
+  const int32_t heights[] = {255, 300, 345, 390, 301, 17};
+  for (int32_t r = 0; r < 3000; r += 7) sheet_->setRowHeights(r, r + 6, heights[(r / 7) % 6], 1);
+  sheet_->setRowsHidden(100, 180, true);
+  sheet_->setRowsHidden(2000, 2003, true);
+  for (int32_t resolution : {96, 48, 72, 37, 144, 211}) {
+    SCOPED_TRACE("at " + std::to_string(resolution) + " dpi");
+    const int32_t origin = -12345;
+    rclist whole;
+    whole.build(sheet_, true, 0, 3100, resolution, origin);
+    for (int32_t first : {0, 1, 99, 101, 181, 1234, 1999, 2001, 2950}) {
+      rclist part;
+      part.buildFrom(sheet_, true, 0, origin, first, first + 60, resolution, origin);
+      // The same rows, hidden ones left out (a screen inside a hidden run
+      // has none).
+      int32_t shown = 0;
+      for (int32_t k = 0; k < whole.count(); ++k) shown += whole.at(k).index >= first && whole.at(k).index <= first + 60;
+      EXPECT_EQ(part.count(), shown) << first;
+      for (int32_t k = 0; k < part.count(); ++k) {
+        const int32_t at = whole.find(part.at(k).index);
+        ASSERT_GE(at, 0) << part.at(k).index;
+        EXPECT_EQ(part.at(k).startPx, whole.at(at).startPx) << "row " << part.at(k).index;
+        EXPECT_EQ(part.at(k).endPx, whole.at(at).endPx) << "row " << part.at(k).index;
+      }
+      // Rows before the laid ones, walked: their spans are the whole layout's.
+      for (int32_t row : {0, first / 2, first - 1}) {
+        if (part.count() == 0 || row < 0 || row >= first || whole.find(row) < 0) continue;
+        int32_t span[2];
+        part.getSpan(row, row, span, true, false);
+        EXPECT_EQ(span[0], whole.at(whole.find(row)).startPx) << "row " << row << " before " << first;
+        EXPECT_EQ(span[1], whole.at(whole.find(row)).endPx) << "row " << row << " before " << first;
+      }
+    }
+    // The row under each pixel, found by the size runs (a row rounded to
+    // no pixel has none).
+    for (int32_t k = 0; k < whole.count(); k += 13) {
+      const rcitem& item = whole.at(k);
+      for (int32_t px : {item.startPx, item.endPx - 1}) {
+        if (item.endPx <= item.startPx) continue;
+        EXPECT_EQ(whole.indexAtOffset(sheet_, true, resolution, 0, int64_t{px} - origin), item.index) << px;
+      }
+      EXPECT_EQ(whole.offsetOf(sheet_, true, resolution, 0, item.index), int64_t{item.startPx} - origin);
+    }
+  }
+  // Near the grid's last row (1,000,000 of the large grid): where the runs'
+  // sums put it.
+  const int32_t farRow = std::min(999999, xlsLastRow() - 10);
+  rclist far;
+  far.buildFrom(sheet_, true, 0, 0, farRow, farRow + 10, 96, 0);
+  ASSERT_GT(far.count(), 0);
+  const int64_t twips = sheet_->getRowInfoList()->positionOf(farRow);
+  EXPECT_EQ(far.at(0).index, farRow);
+  EXPECT_EQ(far.at(0).startPx, (twips * 96 + 720) / 1440);
+  EXPECT_EQ(far.indexAtOffset(sheet_, true, 96, 0, far.at(0).startPx), farRow);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,13 +21,16 @@
 #include "sheet/XlsxDrawingFixture.h"
 #include "sheet/XlsxFixture.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/paint/xlsGraphics.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsScrollPicture.h"
 #include "sheet/frame/xlsSelectionOverlay.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetView.h"
+#include "sheet/paint/xlsPageSetup.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsSheet.h"
 #include "sheet/xlsSelection.h"
 
 namespace {
@@ -171,6 +175,9 @@ class ScreenScrollTest : public FontEngineFixture {
       // The drawing element follows the cells.
       f.sheets[0] = Sheet(views, viewAttributes) + f.sheets[0].substr(std::string("<sheetData/>").size());
     }
+    return openBook(f);
+  }
+  xlsFrame* openBook(const XlsxFixture& f) {
     const std::string path = "/tmp/screen-scroll-" + std::to_string(getpid()) + "-" +
                              std::to_string(temps_.size()) + ".xlsx";
     const std::string bytes = f.build();
@@ -243,6 +250,128 @@ TEST_F(ScreenScrollTest, StepsWithoutFrozenPanesMatchWholeRepaints) {
        {2000, 900, false},
        {1995, 904, true}},
       "plain");
+}
+
+// The screen lays out only the rows and columns it shows. Painted anywhere
+// in the sheet it must give the very pixels the whole sheet painted from A1
+// gives at that place: texts running in from cells before the screen (and
+// back from cells after it), a merged area begun above or left of it (its
+// text centred in the whole area), borders and fills across its edges, at
+// zooms whose rounding shows a misplaced row (texts large enough for the
+// font engine's own widths, which the page keeps).
+TEST_F(ScreenScrollTest, AScreenFarIntoTheSheetIsTheWholeSheetAtThatPlace) {
+  xlsFrame* frame = open("");
+  ASSERT_NE(frame, nullptr);
+  frame->screenPainter()->setKeepScreen(false);
+  xlsBook* book = frame->getBook();
+  xlsSheet* sheet = book->getSheet(0);
+  for (int32_t zoom : {10000, 8700, 13300}) {
+    for (const Step& at : std::vector<Step>{{0, 0, false},
+                                            {300, 230, false},   // the merged E10:G12 across the top
+                                            {150, 660, false},   // B30:C33 across the top-left corner
+                                            {437, 911, false},
+                                            {520, 1130, false}}) {
+      SCOPED_TRACE("zoom " + std::to_string(zoom) + " at (" + std::to_string(at.scrollX) + ", " +
+                   std::to_string(at.scrollY) + ")");
+      whole_->fill(0xFFFF);
+      const KrRect all(0, 0, kWidth, kHeight);
+      ASSERT_EQ(frame->paintScreen(1, &whole_->painter, 96, 96, zoom, at.scrollX, at.scrollY, &all), 1);
+      // The whole used area from A1, placed as the scroll puts it (the
+      // page's margins before it).
+      xlsPainter page;
+      page.attach(book, sheet);
+      page.setDevice(96, 96, zoom);
+      const int32_t res = (96 * zoom + 5000) / 10000;
+      const int32_t left = static_cast<int32_t>(rclist::twipsToPx(std::lround(sheet->getPageSetup()->m_dLeft), res));
+      const int32_t top = static_cast<int32_t>(rclist::twipsToPx(std::lround(sheet->getPageSetup()->m_dTop), res));
+      kept_->fill(0xFFFF);
+      ASSERT_TRUE(page.paint(&kept_->painter, xlsRange(0, 0, 79, 19), left - at.scrollX, top - at.scrollY, &all));
+      EXPECT_EQ(Differences(*whole_, *kept_), "");
+    }
+  }
+}
+
+// A sheet whose one cell is the grid's last: the open leaves its empty rows
+// and columns as the few size runs they are, and a move to the cell lays
+// out only the screen there, the cell's row and column the last ones of
+// the grid, where the walk of the sizes from A1 puts them.
+TEST_F(ScreenScrollTest, TheGridsLastCellIsReachedWithoutWalkingTheRowsBeforeIt) {
+  XlsxFixture f;
+  f.sheets = {"<dimension ref=\"XFD1048576\"/><sheetData><row r=\"1048576\"><c r=\"XFD1048576\"><v>42</v></c>"
+              "</row></sheetData>"};
+  xlsFrame* frame = openBook(f);
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getBook()->getSheet(0);
+  ASSERT_NE(sheet->getCell(1048575, 16383), nullptr);
+  EXPECT_LE(sheet->getRowInfoList()->runCount(), 3);
+  EXPECT_LE(sheet->getColumnInfoList()->runCount(), 3);
+  xlsHostView view;
+  view.width = kWidth;
+  view.height = kHeight;
+  ASSERT_FALSE(frame->followActiveCell(&view, kWidth, kHeight));  // the sheet's cell taken note of
+  ASSERT_EQ(frame->getSheetView()->setSelection(1048575, 16383, 1048575, 16383, 1048575, 16383, true), 1);
+  ASSERT_TRUE(frame->followActiveCell(&view, kWidth, kHeight));
+  const xlsPainter* painter = frame->screenPainter();
+  for (bool rows : {true, false}) {
+    SCOPED_TRACE(rows ? "rows" : "columns");
+    const rclist* list = painter->layoutOf(rows);
+    const int32_t last = rows ? 1048575 : 16383, extent = rows ? kHeight : kWidth;
+    ASSERT_GT(list->count(), 0);
+    // A screen's lines and one more each side, at most.
+    EXPECT_LE(list->count(), extent / (rows ? 15 : 40) + 4);
+    const rcitem& end = list->at(list->count() - 1);
+    EXPECT_EQ(end.index, last);
+    // The cell is wholly on the screen, at its far edge.
+    EXPECT_EQ(end.endPx, extent);
+    // Where the default sizes' walk from the first line puts it.
+    const int32_t size = rows ? sheet->getRowHeight(0) : sheet->getColumnWidth(0);
+    const int64_t margin = rclist::twipsToPx(std::lround(rows ? sheet->getPageSetup()->m_dTop
+                                                             : sheet->getPageSetup()->m_dLeft), 96);
+    EXPECT_EQ(margin + rclist::twipsToPx(int64_t{size} * last, 96) - (rows ? view.scrollY : view.scrollX),
+              end.startPx);
+  }
+  whole_->fill(0xFFFF);
+  const KrRect all(0, 0, kWidth, kHeight);
+  ASSERT_EQ(frame->paintScreen(1, &whole_->painter, 96, 96, 10000, view.scrollX, view.scrollY, &all), 1);
+}
+
+// Small text on the screen is placed by its font's widths as they are, not
+// cut down a glyph at a time: at 50 % a digit after a decimal point starts
+// past the point's ink instead of covering it. The two cells' texts begin
+// alike ("1." and "1.5", left aligned), so the first column where they
+// differ is the first of the "5".
+TEST_F(ScreenScrollTest, AtHalfSizeTheDigitAfterADecimalPointLeavesThePointShowing) {
+  XlsxFixture f;
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>1.</t></is></c></row>"
+              "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>1.5</t></is></c></row></sheetData>"};
+  xlsFrame* frame = openBook(f);
+  ASSERT_NE(frame, nullptr);
+  frame->screenPainter()->setKeepScreen(false);
+  for (int32_t zoom : {5000, 6000, 4000}) {
+    SCOPED_TRACE("zoom " + std::to_string(zoom));
+    whole_->fill(0xFFFF);
+    const KrRect all(0, 0, kWidth, kHeight);
+    ASSERT_EQ(frame->paintScreen(1, &whole_->painter, 96, 96, zoom, 0, 0, &all), 1);
+    const rclist* rows = frame->screenPainter()->layoutOf(true);
+    const rclist* cols = frame->screenPainter()->layoutOf(false);
+    ASSERT_GE(rows->count(), 2);
+    ASSERT_EQ(rows->at(0).index, 0);
+    const rcitem& a = cols->at(0);
+    const rcitem &one = rows->at(0), &two = rows->at(1);
+    ASSERT_EQ(one.endPx - one.startPx, two.endPx - two.startPx);
+    // Inside the cells, their grid lines left out.
+    auto ink = [&](int32_t x, int32_t y) { return Apart(whole_->at(x, y), 0xFFFF, 8); };
+    int32_t pointEnd = -1, digitStart = -1;
+    for (int32_t x = a.startPx + 1; x < a.endPx - 1; ++x) {
+      for (int32_t y = 1; y < one.endPx - one.startPx - 1; ++y) {
+        if (ink(x, one.startPx + y)) pointEnd = x;
+        if (digitStart < 0 && whole_->at(x, one.startPx + y) != whole_->at(x, two.startPx + y)) digitStart = x;
+      }
+    }
+    ASSERT_GT(pointEnd, a.startPx);
+    ASSERT_GT(digitStart, a.startPx);
+    EXPECT_GT(digitStart, pointEnd);
+  }
 }
 
 TEST_F(ScreenScrollTest, StepsWithFrozenPanesKeepTheFrozenPartsInPlace) {
@@ -386,14 +515,16 @@ TEST_F(ScreenScrollTest, APagePaintedBetweenStepsLeavesTheKeptScreen) {
 }
 
 TEST_F(ScreenScrollTest, RightToLeftSheets) {
-  // Without frozen panes the mirrored page moves as a whole.
+  // A right-to-left sheet's screen is the mirror image of its
+  // left-to-right one, its first column at the right edge: without frozen
+  // panes the sheet moves as a whole (the other way across the screen).
   xlsFrame* frame = open("", " rightToLeft=\"1\"");
   ASSERT_NE(frame, nullptr);
   run(frame, {{40, 40, false}, {47, 40, true}, {33, 35, true}, {33, 52, true}}, "mirrored");
   CloseSheetFrame();
-  // With frozen panes the frozen part follows the scrolling columns' end:
-  // the cells stay and the frozen columns with the row band move, over the
-  // cells or away from them.
+  // With frozen panes the frozen columns and the row band stay at the
+  // right edge and the scrolling columns move beside them; a step as long
+  // as the moving part paints the screen whole.
   struct Case {
     const char* pane;
     const char* label;
@@ -405,10 +536,9 @@ TEST_F(ScreenScrollTest, RightToLeftSheets) {
   };
   const std::vector<Step> steps = {{200, 300, false}, {205, 300, true}, {205, 296, true}, {190, 290, true},
                                    {230, 310, true},  {231, 311, true}, {220, 305, true}, {220, 300, true},
-                                   {1200, 300, false}, {1180, 320, true}, {1300, 320, true}, {1700, 320, true},
+                                   {1200, 300, false}, {1180, 320, true}, {1300, 320, true}, {1750, 320, false},
                                    {1760, 320, true}, {1745, 325, true}, {1800, 320, true}, {1790, 310, true},
-                                   // Past the scrolling columns' end the cells move too.
-                                   {2600, 300, false}, {2590, 300, false}, {1790, 300, false}, {1795, 302, true}};
+                                   {2600, 300, false}, {2590, 300, true}, {1790, 300, false}, {1795, 302, true}};
   for (const Case& c : cases) {
     CloseSheetFrame();
     frame = open(c.pane, " rightToLeft=\"1\"");
@@ -492,8 +622,11 @@ TEST_F(ScreenScrollTest, ViewScrollingGoesThroughTheKeptScreen) {
       kept_->fill(m.blit ? 0x1234 : 0xFFFF);
       ASSERT_EQ(frame->paintViewScreen(1, &kept_->painter, 96, 96, 10000), 1);
       EXPECT_EQ(!frame->screenPainter()->lastScreenStep().fullRepaint, m.blit) << c.label << " move " << i;
+      frame->getViewScroll(1, 96, 96, 10000, &x, &y);
+      paintWhole(frame, x, y);
       // Under a frozen part the view's first scrolling index starts its
-      // offset before the part's end.
+      // offset before the part's end (on the whole screen's layout: a
+      // strip lays only what it shows).
       for (bool rows : {false, true}) {
         const rclist* list = frame->screenPainter()->layoutOf(rows);
         if (!list->hasFrozen()) continue;
@@ -502,8 +635,6 @@ TEST_F(ScreenScrollTest, ViewScrollingGoesThroughTheKeptScreen) {
         EXPECT_EQ(list->at(at).startPx, list->getFrozenEndPx() - view->getScrollOffset(rows))
             << c.label << " move " << i << (rows ? " rows" : " columns");
       }
-      frame->getViewScroll(1, 96, 96, 10000, &x, &y);
-      paintWhole(frame, x, y);
       EXPECT_EQ(Differences(*kept_, *whole_), "") << c.label << " move " << i << " at (" << x << ", " << y << ")";
     }
     CloseSheetFrame();
@@ -537,13 +668,13 @@ TEST_F(ScreenScrollTest, ViewScrollingHoldsAtTheEndsOfItsLists) {
     EXPECT_EQ(view->getFirstRow(), row) << d;
     EXPECT_EQ(view->getScrollOffset(true), offset) << d;
   }
-  // Far forward: the last row of the page, offset 0; no further.
-  EXPECT_EQ(view->scrollByPixels(-1000000, 0), 1);
-  EXPECT_EQ(view->scrollByPixels(0, -1000000), 1);
-  const xlsRange area = xlsPainter::pageArea(view->getSheet());
-  EXPECT_EQ(view->getFirstRow(), area.row2);
+  // Far forward, past the sheet's end: its last row and column, offset 0;
+  // no further.
+  EXPECT_EQ(view->scrollByPixels(INT32_MIN / 2, 0), 1);
+  EXPECT_EQ(view->scrollByPixels(0, INT32_MIN / 2), 1);
+  EXPECT_EQ(view->getFirstRow(), xlsLastRow());
   EXPECT_EQ(view->getScrollOffset(true), 0);
-  EXPECT_EQ(view->getFirstCol(), area.col2);
+  EXPECT_EQ(view->getFirstCol(), xlsLastColumn());
   EXPECT_EQ(view->getScrollOffset(false), 0);
   EXPECT_EQ(view->scrollByPixels(-4, -4), 0);
   // Where it stands is still a screen the kept picture scrolls to.

@@ -20,6 +20,7 @@
 #include "viewer/screen/cache/PageCache.h"
 #include "viewer/screen/session/PaintKwp.h"
 #include "viewer/screen/extent/RecordNeeds.h"
+#include "viewer/screen/sheetpages/SheetPage.h"
 #include "viewer/screen/cache/TilesNeeds.h"
 #include "viewer/screen/extent/ViewerExtentMath.h"
 #include "viewer/screen/cache/ViewerPageFrame.h"
@@ -182,6 +183,15 @@ KrPoint ViewerGetPageExtent(KrDocView* view, int32_t zoom, int32_t page) {
   return KrPoint(ViewerGetPageWidth(view, zoom, 0), ViewerGetPageHeight(view, zoom, 0));
 }
 
+KrPoint ViewerGetScrollExtent(KrDocView* view, int32_t zoom) {
+  if (!view) return KrPoint(0, 0);
+  const int32_t pw = ViewerGetPageWidth(view, zoom, 0), ph = ViewerGetPageHeight(view, zoom, 0);
+  int32_t w = 0, h = 0;
+  if (ViewerIsSheetView(view) && ViewerSheetScreenExtent(view, zoom, &w, &h))
+    return KrPoint(std::max(pw, w), std::max(ph, h));
+  return KrPoint(pw, ph);
+}
+
 void ViewerUpdateDefaultPageSize(KrDocView* view) {
   if (!view) return;
   if (view->m_nViewKind == 1 || view->m_nViewKind == 3) PublishDocExtent_KWP();
@@ -240,8 +250,8 @@ int32_t ViewerGetScrollOriginY(KrDocView* view) {
 void ViewerClampScrollOrigin(KrDocView* view, int32_t minX, int32_t minY) {
   if (!view) return;
   const int32_t W = ScreenW(view), H = ScreenH(view);
-  const int32_t pw = ViewerGetPageWidth(view, view->m_nZoom, 0);
-  const int32_t ph = ViewerGetPageHeight(view, view->m_nZoom, 0);
+  const KrPoint extent = ViewerGetScrollExtent(view, view->m_nZoom);
+  const int32_t pw = extent.x, ph = extent.y;
   int32_t x = std::max(view->m_nScrollX, minX);
   int32_t y = std::max(view->m_nScrollY, minY);
   x = W > pw ? 0 : std::min<int32_t>(x, pw - W);
@@ -253,8 +263,8 @@ void ViewerClampScrollOrigin(KrDocView* view, int32_t minX, int32_t minY) {
 void ViewerScrollBy(KrDocView* view, int32_t dx, int32_t dy) {
   if (!view) return;
   const int32_t W = ScreenW(view), H = ScreenH(view);
-  const int32_t pw = ViewerGetPageWidth(view, view->m_nZoom, 0);
-  const int32_t ph = ViewerGetPageHeight(view, view->m_nZoom, 0);
+  const KrPoint extent = ViewerGetScrollExtent(view, view->m_nZoom);
+  const int32_t pw = extent.x, ph = extent.y;
   const bool centre = KwpPagesCentred(view);
   view->m_nScrollX = PlaceOnAxis(int64_t{view->m_nScrollX} - dx, pw, W, centre);
   view->m_nScrollY = PlaceOnAxis(int64_t{view->m_nScrollY} - dy, ph, H, centre);
@@ -370,8 +380,8 @@ int32_t ViewerGetScrollState(KrDocView* view) {
     if (ahead.y > 0) direction |= kScrollCanDown;
   } else {
     const int32_t W = ScreenW(view), H = ScreenH(view);
-    const int32_t pw = ViewerGetPageWidth(view, view->m_nZoom, 0);
-    const int32_t ph = ViewerGetPageHeight(view, view->m_nZoom, 0);
+    const KrPoint extent = ViewerGetScrollExtent(view, view->m_nZoom);
+    const int32_t pw = extent.x, ph = extent.y;
     if (view->m_nScrollX > 0) direction |= kScrollCanLeft;
     if (view->m_nScrollY >= 1) {
       direction |= kScrollCanUp;
@@ -396,8 +406,8 @@ int32_t ViewerGetScrollStepCount(KrDocView* view, int32_t axis) {
   const bool turned = view->m_nRotation == 90 || view->m_nRotation == 270;
   const bool across = (axis == 0) != turned;  // measured along the page's width
   if (ViewerIsSheetPainted(view)) return across ? view->m_nSheetCols : view->m_nSheetRows;
-  const int64_t extent = across ? ViewerGetPageWidth(view, view->m_nZoom, 0)
-                                : ViewerGetPageHeight(view, view->m_nZoom, 0);
+  const KrPoint scrolled = ViewerGetScrollExtent(view, view->m_nZoom);
+  const int64_t extent = across ? scrolled.x : scrolled.y;
   const int64_t screen = across ? ScreenW(view) : ScreenH(view);
   return ViewerSat32(std::max<int64_t>(extent - screen, 0) / ViewerGetScrollStep() + 1);
 }

@@ -45,6 +45,10 @@ int32_t ViewerGetPageWidth(KrDocView* view, int32_t zoom, int32_t exact);
 int32_t ViewerGetPageHeight(KrDocView* view, int32_t zoom, int32_t exact);
 // Size (x width, y height) of page `page` at `zoom`, each rounded up to even.
 KrPoint ViewerGetPageExtent(KrDocView* view, int32_t zoom, int32_t page);
+// The extent the view scrolls over at `zoom` (pixels): a workbook's screen
+// reaches its sheet's last row and column, past the page; any other view's
+// is its page.
+KrPoint ViewerGetScrollExtent(KrDocView* view, int32_t zoom);
 void ViewerUpdateDefaultPageSize(KrDocView* view);
 // Recomputes m_nPageW100 and m_nPageH100.
 void ViewerUpdatePageExtent(KrDocView* view);

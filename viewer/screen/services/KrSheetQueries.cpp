@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/KrUnits.h"
 #include "sheet/FilterItemList.h"
 #include "sheet/filter/FilterPopupRecord.h"
 #include "sheet/xlsAutoFilter.h"
@@ -43,6 +44,8 @@ xlsHostView HostViewOf(const xlsFrame* frame) {
   out.zoom = view->m_nZoom > 0 ? view->m_nZoom : 10000;
   out.scrollX = view->m_nScrollX;
   out.scrollY = view->m_nScrollY;
+  out.width = KrGetRotatedScreenWidth(view->m_nRotation);
+  out.height = KrGetRotatedScreenHeight(view->m_nRotation);
   return out;
 }
 

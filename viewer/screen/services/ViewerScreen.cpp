@@ -145,9 +145,10 @@ int32_t ViewerPrepareScreen(KrDocView* view) {
     w = ViewerGetScreenWidth(view);
     h = ViewerGetScreenHeight(view);
   } else if (!ViewerIsKwpView(view)) {
-    // Page views: the page at the current zoom, at most the screen.
-    const int32_t pw = ViewerGetPageWidth(view, view->m_nZoom, 0);
-    const int32_t ph = ViewerGetPageHeight(view, view->m_nZoom, 0);
+    // Page views: the page at the current zoom, at most the screen (a
+    // workbook's screen is its sheet, which goes on past the page).
+    const KrPoint extent = ViewerGetScrollExtent(view, view->m_nZoom);
+    const int32_t pw = extent.x, ph = extent.y;
     if (pw > 0 && ph > 0) {
       w = pw;
       h = ph;

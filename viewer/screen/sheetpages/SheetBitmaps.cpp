@@ -33,10 +33,10 @@ bool ScreenOf(KrDocView* view, Screen* out) {
   out->helper = out->frame->getPrintHelper();
   out->sheet = out->frame->getSheetOfPage(out->frame->getCurrentPage() >= 1 ? out->frame->getCurrentPage() : 1);
   if (out->helper == nullptr || out->sheet < 0) return false;
-  out->dpi = out->frame->getResolution() > 0 ? out->frame->getResolution() : view->m_nResX > 0 ? view->m_nResX : 96;
-  xlsSheet* sheet = out->frame->getBook()->getSheet(out->sheet);
-  const xlsSheetWindow* window = sheet != nullptr ? sheet->peekWindow() : nullptr;
-  out->zoom = window != nullptr && window->getZoom() > 0 ? window->getZoom() : view->m_nZoom > 0 ? view->m_nZoom : 10000;
+  // At the resolution and zoom the screen paints at, so the pictures
+  // agree with it.
+  int32_t resY = 0;
+  ViewerSheetPaintScale(view, out->frame, &out->dpi, &resY, &out->zoom);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "viewer/screen/sheetpages/SheetPage.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/KrEngineContext.h"
@@ -112,6 +113,18 @@ void ViewerSheetPaintScale(const KrDocView* view, xlsFrame* frame, int32_t* resX
   *resX = frame->getResolution() > 0 ? frame->getResolution() : view->m_nResX > 0 ? view->m_nResX : 96;
   *resY = frame->getResolution() > 0 ? frame->getResolution() : view->m_nResY > 0 ? view->m_nResY : *resX;
   *zoom = view->m_nZoom > 0 ? view->m_nZoom : 10000;
+}
+
+bool ViewerSheetScreenExtent(KrDocView* view, int32_t zoom, int32_t* width, int32_t* height) {
+  xlsFrame* frame = GetSheetFrame();
+  if (!ViewerHasSheetDocument(view) || frame == nullptr || view->m_nCurPage < 1) return false;
+  int32_t resX = 0, resY = 0, viewZoom = 0;
+  ViewerSheetPaintScale(view, frame, &resX, &resY, &viewZoom);
+  int64_t w = 0, h = 0;
+  if (!frame->screenExtent(view->m_nCurPage, resX, resY, zoom > 0 ? zoom : viewZoom, &w, &h)) return false;
+  *width = static_cast<int32_t>(std::clamp<int64_t>(w, 0, INT32_MAX / 2));
+  *height = static_cast<int32_t>(std::clamp<int64_t>(h, 0, INT32_MAX / 2));
+  return true;
 }
 
 void* ViewerRenderSheetPage(KrDocView* view, int32_t* page) {

@@ -31,6 +31,10 @@ void ViewerPaintSheetRecord(KrDocView* view, const KrDrawRecord* record);
 // without one).
 void ViewerSheetPaintScale(const KrDocView* view, class xlsFrame* frame, int32_t* resX, int32_t* resY,
                            int32_t* zoom);
+// How far the view's screen of its sheet reaches at `zoom` (pixels): the
+// sheet to its last row and column, past its page. False without a
+// workbook's page on view.
+bool ViewerSheetScreenExtent(KrDocView* view, int32_t zoom, int32_t* width, int32_t* height);
 // Reads the next visible sheet not read yet: 1 when one was read.
 int32_t ViewerReadNextSheet(KrDocView* view);
 // True while sheets of the view's workbook are still to be read.
