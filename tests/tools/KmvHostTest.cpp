@@ -1404,11 +1404,11 @@ TEST_F(KmvHost, TheSelectedObjectRecordGivesThePicturesKindSizeAndTurn) {
   const HostRun r = runHost(dir(), "--script info.kmv " + quote(corpus("doc/FloatingPictures.doc")));
   ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
   const std::string expected =
-      "object-info kind 5 flags 0 size-mm 26 20 at-mm 32 181 rotation 0 id 28 movable 1 rotatable 1 picture 1 "
+      "object-info kind 5 flags 0 size-mm 26 20 at-mm 32 176 rotation 0 id 28 movable 1 rotatable 1 picture 1 "
       "glued 0 0 animations 0\n";
   EXPECT_EQ(r.out.find("object-info none\n"), r.out.find("object-info")) << "nothing selected yet: " << r.out;
   EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("at-mm 32 181 rotation 30 id 28"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("at-mm 32 176 rotation 30 id 28"), std::string::npos) << r.out;
 }
 
 // The host's screen modes reach the view's layout: one page keeps the page

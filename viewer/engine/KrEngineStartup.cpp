@@ -31,6 +31,8 @@
 #include "thread/KrEngineLoopThread.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/dispatch/DispatchEngineEvent.h"
+#include "viewer/screen/extent/ViewerExtent.h"
+#include "viewer/screen/sheetpages/SheetPage.h"
 #include "viewer/jobs/KrDispatchObserver.h"
 #include "viewer/jobs/KrDocumentLoad.h"
 #include "viewer/jobs/KrJobs.h"
@@ -186,6 +188,7 @@ int32_t KrEngineStartup(void* event, KrEventProcessFn callback) {
   RtfInstallReader();
   InstallEngineJobHooks();
   KrDispatchInstallJobHooks();
+  ViewerInstallSheetScreenExtent(ViewerSheetScreenExtent);
   ctx->init(callback);
   int64_t budget = memory;
   KrHeapInit(budget);

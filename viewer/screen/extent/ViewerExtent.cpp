@@ -4,6 +4,7 @@
 #include "viewer/screen/extent/ViewerExtent.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -20,7 +21,6 @@
 #include "viewer/screen/cache/PageCache.h"
 #include "viewer/screen/session/PaintKwp.h"
 #include "viewer/screen/extent/RecordNeeds.h"
-#include "viewer/screen/sheetpages/SheetPage.h"
 #include "viewer/screen/cache/TilesNeeds.h"
 #include "viewer/screen/extent/ViewerExtentMath.h"
 #include "viewer/screen/cache/ViewerPageFrame.h"
@@ -183,11 +183,20 @@ KrPoint ViewerGetPageExtent(KrDocView* view, int32_t zoom, int32_t page) {
   return KrPoint(ViewerGetPageWidth(view, zoom, 0), ViewerGetPageHeight(view, zoom, 0));
 }
 
+namespace {
+std::atomic<ViewerSheetScreenExtentFn> g_sheetScreenExtent{nullptr};
+}  // namespace
+
+void ViewerInstallSheetScreenExtent(ViewerSheetScreenExtentFn fn) {
+  g_sheetScreenExtent.store(fn, std::memory_order_release);
+}
+
 KrPoint ViewerGetScrollExtent(KrDocView* view, int32_t zoom) {
   if (!view) return KrPoint(0, 0);
   const int32_t pw = ViewerGetPageWidth(view, zoom, 0), ph = ViewerGetPageHeight(view, zoom, 0);
   int32_t w = 0, h = 0;
-  if (ViewerIsSheetView(view) && ViewerSheetScreenExtent(view, zoom, &w, &h))
+  const ViewerSheetScreenExtentFn sheetExtent = g_sheetScreenExtent.load(std::memory_order_acquire);
+  if (ViewerIsSheetView(view) && sheetExtent != nullptr && sheetExtent(view, zoom, &w, &h))
     return KrPoint(std::max(pw, w), std::max(ph, h));
   return KrPoint(pw, ph);
 }

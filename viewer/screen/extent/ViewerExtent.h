@@ -37,6 +37,11 @@ int32_t ViewerIsDocumentReady(KrDocView* view);
 // A view is a sheet view when the format is XLS or XLSX outside the
 // alternate display mode.
 bool ViewerIsSheetView(const KrDocView* view);
+// The size of a workbook's screen at `zoom` (its sheet's rows and columns,
+// which the sheet pages know): installed by the engine at its start; none
+// installed, a workbook scrolls over its page.
+using ViewerSheetScreenExtentFn = bool (*)(KrDocView* view, int32_t zoom, int32_t* width, int32_t* height);
+void ViewerInstallSheetScreenExtent(ViewerSheetScreenExtentFn fn);
 // Whether the view shows the continuous layout (its layout in mode 1).
 bool ViewerIsContinuousMode(KrDocView* view);
 
