@@ -24,6 +24,7 @@
 #include "storage/KrDecryptContext.h"
 #include "tests/kwp/KwpTimeSliceTestSupport.h"
 #include "tests/sheet/XlsxPackageFixture.h"
+#include "tests/viewer/SheetViewTestSupport.h"
 #include "viewer/engine/KrOutputJobs.h"
 #include "viewer/host/KrHostMessage.h"
 #include "viewer/host/KrHostScreen.h"
@@ -83,19 +84,11 @@ int32_t Callback(void* message, intptr_t, void*) {
   return 1;
 }
 
-class SheetPrintPng : public KrTestHeap {
+class SheetPrintPng : public SheetViewFixture {
  protected:
   void SetUp() override {
-    KrTestHeap::SetUp();
-    KrEngineContext* ctx = KrGetContext();
-    ctx->m_status.nStatus = 1;
-    ctx->m_nScreenWidth = ctx->m_nCurScreenWidth = 720;
-    ctx->m_nScreenHeight = ctx->m_nCurScreenHeight = 1280;
-    ctx->m_nResolution = ctx->m_nDeviceResolution = 96;
-    view = std::make_unique<KrDocView>();
-    view->m_nResX = view->m_nResY = 96;
-    view->m_nZoom = 10000;
-    ctx->m_pDocument = view.get();
+    SheetViewFixture::SetUp();
+    KrGetContext()->m_nResolution = KrGetContext()->m_nDeviceResolution = 96;
     char base[] = "/tmp/sheet-print-png-XXXXXX";
     ASSERT_NE(mkdtemp(base), nullptr);
     dir = base;
@@ -103,15 +96,8 @@ class SheetPrintPng : public KrTestHeap {
   }
   void TearDown() override {
     g_notices = nullptr;
-    if (view) {
-      ViewerReleaseSheetDocument(view.get());
-      ViewerResizePageCache(view.get(), 0);
-    }
-    KrDestroyDecryptContext();
-    KrGetContext()->m_pDocument = nullptr;
-    view.reset();
+    SheetViewFixture::TearDown();
     std::system(("rm -rf '" + dir + "'").c_str());
-    KrTestHeap::TearDown();
   }
   // A sheet of `rows` rows of numbers and words: about 45 rows a page.
   bool open(int32_t rows) {
@@ -123,12 +109,7 @@ class SheetPrintPng : public KrTestHeap {
     }
     XlsxFixture f;
     f.sheets = {data + "</sheetData>"};
-    const std::string path = dir + "/book.xlsx";
-    const std::string bytes = f.build();
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (ViewerLoadSheetDocument(view.get(), path.c_str()) != 1) return false;
-    int32_t page = 1;
-    return ViewerRenderSheetPage(view.get(), &page) != nullptr;
+    return openWorkbook(f, dir + "/book.xlsx");
   }
   // The print job into DIR/`folder` (made here): output mode `option`, PNG
   // level + 1 (0 the default). The job's answer.
@@ -159,7 +140,6 @@ class SheetPrintPng : public KrTestHeap {
     return out;
   }
 
-  std::unique_ptr<KrDocView> view;
   std::string dir;
   std::vector<Notice> notices;
 };

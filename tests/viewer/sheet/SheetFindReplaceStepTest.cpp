@@ -18,6 +18,7 @@
 #include "sheet/xlsSheet.h"
 #include "storage/KrDecryptContext.h"
 #include "tests/sheet/XlsxPackageFixture.h"
+#include "tests/viewer/SheetViewTestSupport.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/host/KrHostMessage.h"
@@ -42,43 +43,12 @@ const KrEngineCommand* Cmd(const std::vector<uint8_t>& bytes) {
   return reinterpret_cast<const KrEngineCommand*>(bytes.data());
 }
 
-class SheetFindStep : public KrTestHeap {
+class SheetFindStep : public SheetViewFixture {
  protected:
-  void SetUp() override {
-    KrTestHeap::SetUp();
-    KrEngineContext* ctx = KrGetContext();
-    ctx->m_status.nStatus = 1;
-    ctx->m_nScreenWidth = ctx->m_nCurScreenWidth = 720;
-    ctx->m_nScreenHeight = ctx->m_nCurScreenHeight = 1280;
-    view = std::make_unique<KrDocView>();
-    view->m_nResX = view->m_nResY = 96;
-    view->m_nZoom = 10000;
-    ctx->m_pDocument = view.get();
-  }
-  void TearDown() override {
-    if (view) {
-      ViewerReleaseSheetDocument(view.get());
-      ViewerResizePageCache(view.get(), 0);
-    }
-    KrDestroyDecryptContext();
-    KrGetContext()->m_pDocument = nullptr;
-    view.reset();
-    std::remove(path_.c_str());
-    KrTestHeap::TearDown();
-  }
-  bool open(const XlsxFixture& f) {
-    path_ = "/tmp/sheet-find-step-" + std::to_string(getpid()) + ".xlsx";
-    const std::string bytes = f.build();
-    std::ofstream(path_, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (ViewerLoadSheetDocument(view.get(), path_.c_str()) != 1) return false;
-    int32_t page = 1;
-    return ViewerRenderSheetPage(view.get(), &page) != nullptr;
-  }
+  bool open(const XlsxFixture& f) { return openWorkbook(f, TempName("sheet-find-step")); }
   static std::string Cell(const char* ref, const std::string& text) {
     return std::string("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
   }
-  std::unique_ptr<KrDocView> view;
-  std::string path_;
 };
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "sheet/xlsSheet.h"
 #include "storage/KrDecryptContext.h"
 #include "tests/sheet/XlsxFixture.h"
+#include "tests/viewer/SheetViewTestSupport.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/screen/sheetpages/SheetPage.h"
 #include "viewer/screen/sheetpages/SheetViewHost.h"
@@ -42,32 +43,12 @@ namespace {
 
 constexpr uint32_t kRed = 0x0000FF, kBlue = 0xFF0000, kWhite = 0xFFFFFF;
 
-class SheetViewZoom : public KrTestHeap {
+class SheetViewZoom : public SheetViewFixture {
  protected:
   void SetUp() override {
-    KrTestHeap::SetUp();
-    KrEngineContext* ctx = KrGetContext();
-    ctx->m_status.nStatus = 1;
-    ctx->m_nScreenWidth = ctx->m_nCurScreenWidth = 720;
-    ctx->m_nScreenHeight = ctx->m_nCurScreenHeight = 1280;
-    ctx->m_nZoomMin = 2500;
-    ctx->m_nZoomMax = 40000;
-    view = std::make_unique<KrDocView>();
-    view->m_nResX = view->m_nResY = 96;
-    view->m_nZoom = 10000;
-    ctx->m_pDocument = view.get();
-  }
-  void TearDown() override {
-    if (view) {
-      ViewerReleaseSheetDocument(view.get());
-      ViewerResizePageCache(view.get(), 0);
-      ViewerFreeRenderBuffer(view.get());  // the screen a zoom painted
-    }
-    KrDestroyDecryptContext();
-    KrGetContext()->m_pDocument = nullptr;
-    view.reset();
-    std::remove(path_.c_str());
-    KrTestHeap::TearDown();
+    SheetViewFixture::SetUp();
+    KrGetContext()->m_nZoomMin = 2500;
+    KrGetContext()->m_nZoomMax = 40000;
   }
   // A workbook whose first row is 600 twips high (30 pt), its first column
   // 2 x its default width; headings never shown.
@@ -79,18 +60,11 @@ class SheetViewZoom : public KrTestHeap {
     open(f);
   }
   void open(const XlsxFixture& f) {
-    path_ = "/tmp/sheet-view-zoom-" + std::to_string(getpid()) + ".xlsx";
-    const std::string bytes = f.build();
-    std::ofstream(path_, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_EQ(ViewerLoadSheetDocument(view.get(), path_.c_str()), 1);
-    int32_t page = 1;
-    ASSERT_NE(ViewerRenderSheetPage(view.get(), &page), nullptr);
+    ASSERT_TRUE(openWorkbook(f, TempName("sheet-view-zoom")));
     GetSheetFrame()->setHeadingMode(2);
     view->m_nViewKind = 2;
   }
   xlsSheet* sheet() { return GetSheetFrame()->getCurrentSheet(); }
-  std::unique_ptr<KrDocView> view;
-  std::string path_;
 };
 
 uint16_t Pixel(const KrDib& dib, int32_t x, int32_t y) {

@@ -23,6 +23,7 @@
 #include "sheet/xlsSheet.h"
 #include "storage/KrDecryptContext.h"
 #include "tests/sheet/XlsxPackageFixture.h"
+#include "tests/viewer/SheetViewTestSupport.h"
 #include "platform/BSettings.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrContextAccess.h"
@@ -34,39 +35,12 @@
 
 namespace {
 
-class SheetEventOnWorkbook : public KrTestHeap {
+class SheetEventOnWorkbook : public SheetViewFixture {
  protected:
-  void SetUp() override {
-    KrTestHeap::SetUp();
-    KrEngineContext* ctx = KrGetContext();
-    ctx->m_status.nStatus = 1;
-    ctx->m_nScreenWidth = ctx->m_nCurScreenWidth = 720;
-    ctx->m_nScreenHeight = ctx->m_nCurScreenHeight = 1280;
-    view = std::make_unique<KrDocView>();
-    view->m_nResX = view->m_nResY = 96;
-    view->m_nZoom = 10000;
-    ctx->m_pDocument = view.get();
-  }
-  void TearDown() override {
-    if (view) {
-      ViewerReleaseSheetDocument(view.get());
-      ViewerResizePageCache(view.get(), 0);
-    }
-    KrDestroyDecryptContext();
-    KrGetContext()->m_pDocument = nullptr;
-    view.reset();
-    std::remove(path_.c_str());
-    KrTestHeap::TearDown();
-  }
   bool open(const std::string& sheet = "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>") {
     XlsxFixture f;
     f.sheets = {sheet};
-    path_ = "/tmp/sheet-pen-event-" + std::to_string(getpid()) + ".xlsx";
-    const std::string bytes = f.build();
-    std::ofstream(path_, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (ViewerLoadSheetDocument(view.get(), path_.c_str()) != 1) return false;
-    int32_t page = 1;
-    return ViewerRenderSheetPage(view.get(), &page) != nullptr;
+    return openWorkbook(f, TempName("sheet-pen-event"));
   }
   // The pen-mode command as the family handler queues it: the tool and
   // the flag as the first two payload words.
@@ -88,8 +62,6 @@ class SheetEventOnWorkbook : public KrTestHeap {
     KrSheetEditResult result = {{7, 7, 7}, nullptr};
     return ViewerHandleSheetEvent(view.get(), reinterpret_cast<KrEngineCommand*>(bytes.data()), &result);
   }
-  std::unique_ptr<KrDocView> view;
-  std::string path_;
 };
 
 }  // namespace
