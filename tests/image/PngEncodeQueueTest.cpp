@@ -15,6 +15,7 @@
 #include "image/KrDib.h"
 #include "image/PngCodec.h"
 #include "image/PngEncodeQueue.h"
+#include "tests/image/PngTestDecode.h"
 
 namespace {
 
@@ -48,16 +49,7 @@ std::vector<uint8_t> OneThreadBytes(const KrDib& dib) {
   return out;
 }
 
-// The pixels of PNG bytes as 8-bit RGB rows; empty when they do not decode.
-std::vector<uint8_t> Rgb(const std::vector<uint8_t>& png) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-  return rgb;
-}
+std::vector<uint8_t> Rgb(const std::vector<uint8_t>& png) { return DecodePngRgb(png.data(), png.size()); }
 
 TEST_F(PngEncodeQueueTest, PagesComeBackInTheirOrderWithTheOneThreadEncodersBytes) {
   for (int32_t threads : {0, 1, 3}) {

@@ -15,6 +15,7 @@
 #include "tests/KrCorpusFiles.h"
 #include "tests/tools/KmvTempDir.h"
 #include "tools/kmvhost/KmvPng.h"
+#include "tests/image/PngTestDecode.h"
 
 namespace {
 
@@ -95,17 +96,8 @@ TEST(KmvPngQueue, LevelsChangeOnlyTheCompression) {
   EXPECT_FALSE(KmvEncodePng(fast, px.data(), 400, 500, 799, 1, error));  // a stride too short
 }
 
-// The pixels of PNG bytes as 8-bit RGB, and whether the file is a palette
-// one; empty when they do not decode.
 std::vector<uint8_t> decodedRgb(const std::vector<uint8_t>& png, bool* palette) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return {};
-  *palette = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-  return rgb;
+  return DecodePngRgb(png.data(), png.size(), palette);
 }
 
 // An image of at most 256 colours (a page of text) is written with a

@@ -36,6 +36,7 @@
 #include "viewer/screen/extent/ViewerLifecycle.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrEngineCommand.h"
+#include "tests/image/PngTestDecode.h"
 
 namespace {
 
@@ -46,16 +47,7 @@ std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
-// The pixels of a PNG file as 8-bit RGB; empty when it does not decode.
-std::vector<uint8_t> Rgb(const std::string& png) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-  return rgb;
-}
+std::vector<uint8_t> Rgb(const std::string& png) { return DecodePngRgb(png.data(), png.size()); }
 
 // One page notice as the host saw it, with the file as it was then.
 struct Notice {
