@@ -153,9 +153,14 @@ class xlsPalette : public xlsObj {
   void addListener(xlsPaletteListener* l) { listeners_.push_back(l); }
   void removeListener(xlsPaletteListener* l);
   void notify(int32_t first, int32_t last);
+  // Set once a workbook's theme fills the theme slots: slots past the
+  // indexed colours are otherwise colours added as they were needed.
+  void setThemed(bool themed) { themed_ = themed; }
+  bool isThemed() const { return themed_; }
 
  private:
   bool largeGrid_;
+  bool themed_ = false;
   std::vector<uint32_t> colors_;
   xlsPaletteChange change_;
   std::vector<xlsPaletteListener*> listeners_;  // borrowed

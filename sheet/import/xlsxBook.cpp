@@ -788,6 +788,7 @@ int32_t xlsxBook::ReadWorkbook() {
       else
         palette->append(reader_->themeColours[static_cast<size_t>(i)]);
     }
+    palette->setThemed(true);
   }
   while (palette->getCount() < kXlsxThemePadded) palette->append(0);
   package_.readStylesAndSharedStrings(binding);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/KrSurrogates.h"
+
 void xlsExactAdvances::bind(const KrFontContext& font, int32_t twips, int32_t dpi, int32_t zoom) {
   m_twips = font;
   m_twips.selection = KrFontContext::Selection();
@@ -25,7 +27,16 @@ void xlsExactAdvances::reset() {
 int32_t xlsExactAdvances::pixelAt(const uint16_t* units, int32_t end) {
   while (static_cast<int32_t>(m_sums.size()) <= end - m_base) {
     const int32_t i = m_base + static_cast<int32_t>(m_sums.size()) - 1;
-    m_sums.push_back(m_sums.back() + std::max(0, m_twips.charWidth(units[i])));
+    // A surrogate pair's character counts at its second unit (the first
+    // alone would be a box): a range holds it once it holds both.
+    const uint32_t c = units[i];
+    int32_t w = 0;
+    if (KrIsLowSurrogate(c) && i > m_base && KrIsHighSurrogate(units[i - 1])) {
+      w = m_twips.charWidth(KrCombineSurrogates(units[i - 1], c));
+    } else if (!KrIsHighSurrogate(c) || (i + 1 < end && !KrIsLowSurrogate(units[i + 1]))) {
+      w = m_twips.charWidth(c);
+    }
+    m_sums.push_back(m_sums.back() + std::max(0, w));
   }
   return static_cast<int32_t>(
       std::lround(static_cast<double>(m_sums[static_cast<size_t>(end - m_base)]) * m_pxPerTwip));

@@ -13,6 +13,7 @@
 
 #include "common/KrRect.h"
 #include "common/KrString.h"
+#include "common/KrSurrogates.h"
 #include "font/KrArabicShaping.h"
 #include "font/KrBidi.h"
 #include "font/KrFontContext.h"
@@ -96,6 +97,16 @@ void RecordRange(const rclist& list, int32_t first, int32_t last, int32_t* lo, i
     *lo = first;
     *hi = last;
   }
+}
+
+// Unit i is the second of a surrogate pair: drawn and measured with the first.
+bool SecondOfPair(const uint16_t* u, int32_t i) {
+  return i > 0 && KrIsLowSurrogate(u[i]) && KrIsHighSurrogate(u[i - 1]);
+}
+
+// The units of the character starting at unit i of n: 2 for a surrogate pair.
+int32_t CharUnits(const uint16_t* u, int32_t i, int32_t n) {
+  return i + 1 < n && KrIsHighSurrogate(u[i]) && KrIsLowSurrogate(u[i + 1]) ? 2 : 1;
 }
 
 }  // namespace
@@ -1056,15 +1067,19 @@ void xlsPainter::drawGlyphs(KrPainter* painter, KrFontContext* font, const uint1
       for (int32_t i = a; i < b; ++i) {
         const int32_t step = (*placed)[static_cast<size_t>(i) + 1] - (*placed)[static_cast<size_t>(i)];
         advances[static_cast<size_t>(i - a)] = static_cast<int16_t>(std::clamp(step, 0, 32767));
-        steps = steps && step > 0 && step <= 32767;
+        // A pair's second unit takes no room: its character advanced by the first.
+        steps = steps && (step > 0 || (step == 0 && i > a && SecondOfPair(units, i))) && step <= 32767;
       }
       if (steps) {
         const KrString part(reinterpret_cast<const KrChar*>(units) + a, static_cast<uint32_t>(b - a));
         font->drawString(painter, x + at(a), top, &part, b - a, advances.data());
       } else {
-        for (int32_t i = a; i < b; ++i) {
-          const KrString one(static_cast<KrChar>(units[i]));
-          font->drawString(painter, x + at(i), top, &one, 1, nullptr);
+        // Character by character, a surrogate pair as the one glyph it is.
+        for (int32_t i = a; i < b;) {
+          const int32_t k = CharUnits(units, i, b);
+          const KrString one(reinterpret_cast<const KrChar*>(units) + i, static_cast<uint32_t>(k));
+          font->drawString(painter, x + at(i), top, &one, k, nullptr);
+          i += k;
         }
       }
       a = b;
@@ -1098,7 +1113,10 @@ int32_t xlsPainter::PositionGlyphs(const std::function<int32_t(int32_t, int32_t)
   int32_t x = 0;
   for (int32_t i = 0; i < count; ++i) {
     positions->push_back(x);
-    x += measure(line.first + i, 1);
+    // A surrogate pair is measured whole; its second unit stands at its end.
+    const int32_t k = units != nullptr ? CharUnits(units + line.first, i, count) : 1;
+    x += measure(line.first + i, k);
+    if (k == 2) positions->push_back(x), ++i;
   }
   positions->push_back(x);
   if (units == nullptr || spread == kSpreadNone || fitWidth <= 0 || count == 0) return x;
@@ -1126,7 +1144,8 @@ int32_t xlsPainter::PositionGlyphs(const std::function<int32_t(int32_t, int32_t)
     for (int32_t i = 0; i < used && !eastAsian; ++i)
       eastAsian = breaksAround(units[line.first + i]);
     if (eastAsian)
-      for (int32_t i = 1; i < used; ++i) gaps.push_back(i);
+      for (int32_t i = 1; i < used; ++i)
+        if (!SecondOfPair(units + line.first, i)) gaps.push_back(i);
   }
   if (gaps.empty()) return x;  // one word: drawn as it is (a distributed one centred)
   // Gap k moves everything after it by extra * (k + 1) / gaps, rounded down,
@@ -1794,10 +1813,11 @@ void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont
   } else if (m_fine.on && !shaped && m_fine.units == units) {
     // A screen's small text: each glyph where the larger font's widths put
     // it.
-    for (int32_t i = 0; i < length; ++i) {
+    for (int32_t i = 0; i < length; i += CharUnits(u, i, length)) {
       if (u[i] == ' ') continue;
-      const KrString one(reinterpret_cast<const KrChar*>(u) + i, 1u);
-      font->drawString(painter, x + m_fine.span(units, m_fine.length, line.start, i), script.top, &one, 1, nullptr);
+      const int32_t k = CharUnits(u, i, length);
+      const KrString one(reinterpret_cast<const KrChar*>(u) + i, static_cast<uint32_t>(k));
+      font->drawString(painter, x + m_fine.span(units, m_fine.length, line.start, i), script.top, &one, k, nullptr);
     }
   } else {
     drawGlyphs(painter, font, u, shapes, shaped, 0, length, x, script.top,

@@ -21,6 +21,7 @@
 #include "font/KrFontContext.h"
 #include "font/KrThaiText.h"
 #include "sheet/paint/rclist.h"
+#include "sheet/paint/xlsExactAdvances.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsCellFormat.h"
@@ -261,6 +262,41 @@ TEST(SheetLineBreaking, JustifiedAndDistributedLinesSpreadOverTheirWidth) {
     if (c.spread != xlsPainter::kSpreadNone && width <= c.fit)
       for (int32_t x : positions) EXPECT_LE(x, c.fit);
   }
+}
+
+// A character outside the BMP is two UTF-16 units and one glyph: its place
+// and width are the pair's, its second unit takes none (each unit was
+// measured, and drawn, as a box of its own).
+TEST_F(SheetPainterTest, ASurrogatePairIsOneCharacterOfItsOwnWidth) {
+  const std::u16string text = u"a\U0001D400b";
+  const auto* units = reinterpret_cast<const uint16_t*>(text.data());
+  // 10 px a unit, 12 px a pair measured whole.
+  const auto measure = [&](int32_t from, int32_t n) {
+    int32_t w = 0;
+    for (int32_t k = from; k < from + n;) {
+      const bool pair = k + 1 < from + n && units[k] >= 0xD800 && units[k] <= 0xDBFF;
+      w += pair ? 12 : 10;
+      k += pair ? 2 : 1;
+    }
+    return w;
+  };
+  std::vector<int32_t> positions;
+  EXPECT_EQ(xlsPainter::PositionGlyphs(measure, {0, 4}, &positions, units, xlsPainter::kSpreadNone, 0, false), 32);
+  EXPECT_EQ(positions, (std::vector<int32_t>{0, 10, 22, 22, 32}));
+
+  // A printed page's exact advances count the pair once, as the font
+  // measures its character.
+  KrFontContext face;
+  face.setFont(27, 0, 0, 0, 0, -1, 0, 0);  // 20 points at 96 dpi
+  const std::u16string two = u"\U0001D400\U0001D400x";
+  const auto* u2 = reinterpret_cast<const uint16_t*>(two.data());
+  xlsExactAdvances exact;
+  exact.bind(face, 400, 96, 10000);
+  const int32_t one = exact.width(u2, 0, 2);
+  ASSERT_GT(one, 0);
+  EXPECT_NEAR(one, face.rangeWidth(u2, 0, 2), 1);
+  EXPECT_EQ(exact.width(u2, 0, 1), 0);
+  EXPECT_NEAR(exact.width(u2, 0, 4), 2 * one, 1);
 }
 
 TEST_F(SheetPainterTest, FillsShowTheirColours) {

@@ -38,13 +38,11 @@ void xlsChartDrawing::setPalette(xlsPalette* palette) {
 }
 
 bool xlsChartDrawing::getThemeColour(int32_t n, uint32_t* rgb) const {
-  // The workbook reader keeps the twelve theme colours from this slot on;
-  // a workbook without a theme leaves them all black.
+  // The workbook reader keeps the twelve theme colours from this slot on; in
+  // a workbook without a theme the slots hold the colours added since.
   constexpr int32_t kThemeBase = kXlsxThemeBase;
-  if (palette_ == nullptr || n < 0 || n >= 12 || palette_->getCount() < kThemeBase + 12) return false;
-  bool any = false;
-  for (int32_t i = 0; i < 12 && !any; ++i) any = palette_->getColor(kThemeBase + i) != 0;
-  if (!any) return false;
+  if (palette_ == nullptr || !palette_->isThemed() || n < 0 || n >= 12 || palette_->getCount() < kThemeBase + 12)
+    return false;
   *rgb = palette_->getColor(kThemeBase + n) & 0xFFFFFF;
   return true;
 }

@@ -106,6 +106,7 @@ std::unique_ptr<xlsPalette> themePalette(const DmlChartTheme& theme) {
     else
       palette->append(rgb);
   }
+  palette->setThemed(true);
   return palette;
 }
 
@@ -330,6 +331,7 @@ xlsHostChart* CloneHostChart(const xlsHostChart* source) {
       else
         palette->append(source->palette_->getColor(i));
     }
+    palette->setThemed(source->palette_->isThemed());
   }
   // The copy's chart is its source's as it is now, series added since the
   // load included.

@@ -17,6 +17,8 @@
 #include "sheet/SheetPainterSeam.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
+#include "sheet/chart/model/xlsChartStyle.h"
+#include "sheet/import/XlsxReadHelpers.h"
 #include "xml_parser/OoxmlPackage.h"
 
 using namespace chartfx;
@@ -570,6 +572,30 @@ TEST_F(ChartPaintTest, TurnedTextsAreCentredOnTheirPoint) {
     EXPECT_NEAR((left + right) / 2, 100, 3) << c.rotation;
     EXPECT_NEAR((top + bottom) / 2, 100, c.rotation == 0 ? 6 : 3) << c.rotation;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A binary workbook's palette grows past the theme slots as its charts add
+// colours; those are no theme, and the chart's text stays black.
+TEST(ChartThemeColourTest, AWorkbookWithoutAThemeLendsItsChartsNoThemeColours) {
+  xlsPalette binary(false);
+  for (uint32_t c : {0x4F81BDu, 0xC0504Du, 0x9BBB59u, 0x8064A2u, 0x4BACC6u, 0xF79646u}) binary.append(c);
+  xlsChartDrawing plain(&binary);
+  uint32_t rgb = 0;
+  EXPECT_FALSE(plain.getThemeColour(xlsChartStyle::kDark1, &rgb));
+  EXPECT_EQ(binary.getColor(xlsChartStyle::textColor(plain.model(), 2)) & 0xFFFFFF, 0u);
+  EXPECT_EQ(xlsChartStyle::themeColour(plain.model(), xlsChartStyle::kAccent1 + 1), 0xC0504Du);
+
+  xlsPalette themed(true);
+  while (themed.getCount() < kXlsxThemeBase) themed.append(0);
+  for (int32_t i = 0; i < 12; ++i) themed.append(i == xlsChartStyle::kDark1 ? 0x1F1F1Fu : 0x808080u);
+  themed.setThemed(true);
+  xlsChartDrawing book(&themed);
+  ASSERT_TRUE(book.getThemeColour(xlsChartStyle::kDark1, &rgb));
+  EXPECT_EQ(rgb, 0x1F1F1Fu);
 }
 
 }  // namespace
