@@ -1714,6 +1714,13 @@ int32_t Hwp50Importer::tableAnchorProps(KwpDoc* doc, const Hwp50Paragraph& owner
     pp.lineValue = 0;
   }
   pp.spaceBefore = pp.spaceAfter = 0;
+  // A table against its paragraph stands its offset below the paragraph's
+  // top: its own paragraph's line is the table's, so the offset is room
+  // above it (dropped, the table stood that far above its place).
+  if (!placement.asCharacter() && placement.vRelative() == 2 && placement.vAlign() == 0 &&
+      placement.vOffset > 0 && owner.text.empty()) {
+    pp.spaceBefore = placement.vOffset;
+  }
   pp.borderSides = 0;
   if (!placement.asCharacter() && page != nullptr) {
     // A table that is no character stands where its placement puts it,
