@@ -1064,7 +1064,20 @@ void Hwp50SectionReader::readPictureRecord(const uint8_t* data, uint32_t size,
     e.offsetDirection = f32();
   }
   // A record that ends inside a block shows no effects.
-  if (r.error() != 0) picture->effects = 0;
+  if (r.error() != 0) {
+    picture->effects = 0;
+    return;
+  }
+  // The picture's own size closes the record: the crop is counted in it,
+  // not in the extent shown (a picture shown larger than its own size was
+  // cut to it and drawn that much too large).
+  if (r.remaining() >= 8) {
+    const int32_t w = r.readS32(), h = r.readS32();
+    if (w > 0 && h > 0) {
+      picture->originalWidth = w;
+      picture->originalHeight = h;
+    }
+  }
 }
 
 void Hwp50SectionReader::readOleRecord(const uint8_t* data, uint32_t size, Hwp50Picture* picture) {
