@@ -1765,7 +1765,10 @@ bool Hwp50Importer::placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool fi
         // The writer's first line of it standing above the last one in
         // that column or one to its left: the writer began a page with it
         // (unless the text here already ran on to a further page).
-        const bool writerPage = m_lastLineSet && !p.lines.empty() &&
+        // A first line its writer flagged as a column's first and not a
+        // page's began the columns on the page it is on.
+        const bool columnOnly = !p.lines.empty() && (p.lines[0].flags & 0x03) == 0x02;
+        const bool writerPage = m_lastLineSet && !p.lines.empty() && !columnOnly &&
                                 p.lines[0].top < m_lastLineTop &&
                                 p.lines[0].columnStart <= m_lastLineColumn &&
                                 doc->getPageCount() <= m_writerPageCount;
