@@ -157,13 +157,13 @@ TEST_F(KmvHost, ParallelPngWritingGivesTheSerialFiles) {
 TEST_F(KmvHost, APageRenderedAloneIsThatPageOfAWholeRun) {
   struct Case {
     std::string file, options;
-    int page, pages;
+    int page;
   };
   const Case cases[] = {
-      {"doc/FloatingPictures.doc", "", 2, 8},
-      {"docx/HC031-Complicated-Document.docx", "--width 600", 9, 9},
-      {"rtf/rtfpipe-Issue39.rtf", "--width 600", 5, 10},
-      {"text/sample-polish.txt", "--dpi 150", 3, 5},
+      {"doc/FloatingPictures.doc", "", 2},
+      {"docx/HC031-Complicated-Document.docx", "--width 600", 9},
+      {"rtf/rtfpipe-Issue39.rtf", "--width 600", 5},
+      {"text/sample-polish.txt", "--dpi 150", 3},
   };
   char name[32];
   for (const Case& c : cases) {
