@@ -1159,6 +1159,11 @@ bool Hwp30Importer::readBox(Hwp50Paragraph* p, int32_t depth) {
   auto c = std::make_unique<Hwp50Control>();
   c->id = HwpCtrlId('t', 'b', 'l', ' ');
   c->anchor = static_cast<uint32_t>(p->text.size());
+  // The box stands where its head places it, as the other boxes do (left
+  // unread, a box of cells stood against the paper's left edge).
+  c->placement = Hwp30BoxPlacement(head);
+  c->placement.width = table->width;
+  c->placement.height = table->height;
   // The caption follows the cells.
   if (!readList(&c->list, depth + 1, false)) return false;
   if (count > 0) c->table = std::move(table);

@@ -686,7 +686,9 @@ void Hwp50Importer::dressPictureFrame(KwpDoc* doc, const Hwp50Picture& pic, KwpF
       format->m_nPictureId = id;
       format->m_nMode = 0;
       // The part of the picture shown, as fractions cut from each side.
-      const int32_t w = pic.imageRight, h = pic.imageBottom;
+      const bool own = pic.originalWidth > 0 && pic.originalHeight > 0;
+      const int32_t w = own ? pic.originalWidth : pic.imageRight;
+      const int32_t h = own ? pic.originalHeight : pic.imageBottom;
       const int32_t* cr = pic.crop;
       if (w > 0 && h > 0 && cr[2] > cr[0] && cr[3] > cr[1] &&
           (cr[0] > 0 || cr[1] > 0 || cr[2] < w || cr[3] < h)) {

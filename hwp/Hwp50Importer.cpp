@@ -1714,6 +1714,13 @@ int32_t Hwp50Importer::tableAnchorProps(KwpDoc* doc, const Hwp50Paragraph& owner
     pp.lineValue = 0;
   }
   pp.spaceBefore = pp.spaceAfter = 0;
+  // A table against its paragraph stands its offset below the paragraph's
+  // top: its own paragraph's line is the table's, so the offset is room
+  // above it (dropped, the table stood that far above its place).
+  if (!placement.asCharacter() && placement.vRelative() == 2 && placement.vAlign() == 0 &&
+      placement.vOffset > 0 && owner.text.empty()) {
+    pp.spaceBefore = placement.vOffset;
+  }
   pp.borderSides = 0;
   if (!placement.asCharacter() && page != nullptr) {
     // A table that is no character stands where its placement puts it,
@@ -1758,7 +1765,10 @@ bool Hwp50Importer::placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool fi
         // The writer's first line of it standing above the last one in
         // that column or one to its left: the writer began a page with it
         // (unless the text here already ran on to a further page).
-        const bool writerPage = m_lastLineSet && !p.lines.empty() &&
+        // A first line its writer flagged as a column's first and not a
+        // page's began the columns on the page it is on.
+        const bool columnOnly = !p.lines.empty() && (p.lines[0].flags & 0x03) == 0x02;
+        const bool writerPage = m_lastLineSet && !p.lines.empty() && !columnOnly &&
                                 p.lines[0].top < m_lastLineTop &&
                                 p.lines[0].columnStart <= m_lastLineColumn &&
                                 doc->getPageCount() <= m_writerPageCount;

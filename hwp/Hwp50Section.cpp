@@ -663,11 +663,14 @@ void Hwp50SectionReader::readObjectText(const Hwp50RecordHeader& header, int32_t
     if (h.tag == kTagParaHeader) skipDeeper(h.level);
     const size_t at = h.level - header.level - 1;  // 0 for the object's own shape
     if (h.tag == kTagListHeader && at == 0 && topKind == 0 && h.size >= 18) {
-      // The caption before the shape: its side, width and gap.
+      // The caption before the shape: its side, width and gap. The side is
+      // in the caption's own property, past the list's (text direction and
+      // alignment, 0 for a plain caption): read from the list's, every
+      // caption stood on the left.
       Hwp50RecordReader k(data, h.size);
       k.readU32();
+      k.readU32();  // the list's property
       c->captionSide = static_cast<int32_t>(k.readU32() & 3);
-      k.readU32();
       const uint32_t width = k.readU32();
       c->captionWidth = width < kHwpSizeLimit ? Twips(width) : 0;
       c->captionGap = Twips16(k.readU16());
@@ -1061,7 +1064,20 @@ void Hwp50SectionReader::readPictureRecord(const uint8_t* data, uint32_t size,
     e.offsetDirection = f32();
   }
   // A record that ends inside a block shows no effects.
-  if (r.error() != 0) picture->effects = 0;
+  if (r.error() != 0) {
+    picture->effects = 0;
+    return;
+  }
+  // The picture's own size closes the record: the crop is counted in it,
+  // not in the extent shown (a picture shown larger than its own size was
+  // cut to it and drawn that much too large).
+  if (r.remaining() >= 8) {
+    const int32_t w = r.readS32(), h = r.readS32();
+    if (w > 0 && h > 0) {
+      picture->originalWidth = w;
+      picture->originalHeight = h;
+    }
+  }
 }
 
 void Hwp50SectionReader::readOleRecord(const uint8_t* data, uint32_t size, Hwp50Picture* picture) {
@@ -1134,8 +1150,8 @@ void Hwp50SectionReader::readTable(const Hwp50RecordHeader& header, int32_t dept
       if (!take(&h, &data)) return;
       Hwp50RecordReader k(data, h.size);
       const uint32_t count = k.readU32();
+      k.readU32();  // the list's property; the side is in the caption's
       captionSide = static_cast<int32_t>(k.readU32() & 3);
-      k.readU32();
       const uint32_t across = k.readU32();
       const int64_t gap = Twips16(k.readU16());
       captionGap = static_cast<int32_t>(std::min<int64_t>(gap, kHwpSizeLimit));

@@ -192,6 +192,10 @@ struct Hwp50Picture {
   // The picture's own extent and the part of it shown, in its units.
   int32_t imageRight = 0;
   int32_t imageBottom = 0;
+  // The size of the picture as its file has it, the units of the crop
+  // (0 where the record does not say; the extent above stands for it).
+  int32_t originalWidth = 0;
+  int32_t originalHeight = 0;
   int32_t crop[4] = {0, 0, 0, 0};  // left, top, right, bottom
   int32_t innerMargins[4] = {0, 0, 0, 0};  // left, right, top, bottom, twips
   uint32_t borderColour = 0;  // 0x00BBGGRR

@@ -539,6 +539,45 @@ TEST_F(Hwp30DrawingTest, CellsTakeTheirBorderKindsAndShade) {
   EXPECT_EQ(c2->m_pFrame->shapeFormat(), nullptr);
 }
 
+// A box of cells stands where its head places it, as the other boxes do:
+// one set as a character starts at the text's left edge, one against the
+// page at its offset from the margin, one against the paper at its offset
+// from the paper's edge. The head was left unread, and every box of cells
+// stood at the paper's left edge.
+TEST_F(Hwp30DrawingTest, ABoxOfCellsStandsWhereItsHeadPlacesIt) {
+  ParaShape plain;
+  struct Case {
+    const char* name;
+    uint8_t reference;  // 0 as a character, 2 the page, 3 the paper
+    int16_t x;          // HWP 3.0 units (1,800 an inch)
+    bool fromMargin;
+    int32_t offset;  // twips
+  } cases[] = {
+      {"as a character", 0, 0, true, 0},
+      {"against the page", 2, 900, true, 720},
+      {"against the paper", 3, 900, false, 720},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Item box = Box({u"c1", u"c2"});
+    const size_t head = 2 + 6;  // the code and 6 bytes
+    box.bytes[head + 8] = static_cast<char>(c.reference);
+    box.bytes[head + 9] = 2;  // the text around it
+    box.bytes[head + 10] = static_cast<char>(static_cast<uint16_t>(c.x) & 0xFF);
+    box.bytes[head + 11] = static_cast<char>(static_cast<uint16_t>(c.x) >> 8);
+    ASSERT_EQ(open(File(Body(Paragraph({box}, &plain, true) + ListEnd()))), 1);
+    KwpFrame* table = nullptr;
+    for (KwpFrame* f : frames()) {
+      if (f->table() != nullptr) table = f;
+    }
+    ASSERT_NE(table, nullptr);
+    KwpPage* page = table->storedPage();
+    ASSERT_NE(page, nullptr);
+    const int32_t origin = c.fromMargin ? page->getLeftMargin() : 0;
+    EXPECT_EQ(table->m_rect.left, origin + c.offset) << "margin " << page->getLeftMargin();
+  }
+}
+
 // A 2 x 2 BMP file.
 std::string Bmp() {
   std::string s = "BM";

@@ -455,10 +455,12 @@ inline std::string BinItemRecord(uint16_t kind, uint16_t number, const std::u16s
 // A drawing object ("gso ") holding a picture of bin item `binId`, at
 // `level`: the control (property word, offsets and size in HWPUNITs), the
 // shape component and the picture record with its crop (image units,
-// left, top, right, bottom of a 1000 x 1000 picture).
+// left, top, right, bottom of a 1000 x 1000 picture) and, with `original`,
+// the picture's own width and height closing the record, in which the crop
+// is counted.
 inline std::string PictureControl(uint32_t level, uint32_t property, int32_t x, int32_t y,
                                   uint32_t width, uint32_t height, uint16_t binId,
-                                  const int32_t crop[4] = nullptr) {
+                                  const int32_t crop[4] = nullptr, const int32_t original[2] = nullptr) {
   std::string c;
   Le32(&c, Id('g', 's', 'o', ' '));
   Le32(&c, property);
@@ -484,6 +486,12 @@ inline std::string PictureControl(uint32_t level, uint32_t property, int32_t x, 
   pic.append(3, '\0');  // brightness, contrast, effect
   Le16(&pic, binId);
   pic.push_back('\0');
+  if (original != nullptr) {
+    Le32(&pic, 1);  // instance id
+    Le32(&pic, 0);  // no effects
+    Le32(&pic, static_cast<uint32_t>(original[0]));
+    Le32(&pic, static_cast<uint32_t>(original[1]));
+  }
   return Record(71, level, c) + Record(76, level + 1, component) + Record(85, level + 2, pic);
 }
 

@@ -149,6 +149,49 @@ TEST_F(KmvHost, ParallelPngWritingGivesTheSerialFiles) {
   }
 }
 
+// A page rendered first, or first after an edit, is the page a run over the
+// whole document draws. The first page of a run takes a zoom from the fit
+// zoom (a landscape page widens the document's fit; an image width asked
+// for): the view kept its scroll in the old zoom's pixels, and a page far
+// down showed another part of the document.
+TEST_F(KmvHost, APageRenderedAloneIsThatPageOfAWholeRun) {
+  struct Case {
+    std::string file, options;
+    int page;
+  };
+  const Case cases[] = {
+      {"doc/FloatingPictures.doc", "", 2},
+      {"docx/HC031-Complicated-Document.docx", "--width 600", 9},
+      {"rtf/rtfpipe-Issue39.rtf", "--width 600", 5},
+      {"text/sample-polish.txt", "--dpi 150", 3},
+  };
+  char name[32];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " " + c.options + " page " + std::to_string(c.page));
+    std::system(("rm -rf " + quote(dir() + "/all") + " " + quote(dir() + "/one")).c_str());
+    const std::string doc = quote(corpus(c.file));
+    ASSERT_EQ(runHost(dir(), "--out all " + c.options + " " + doc).status, kKmvExitOk);
+    ASSERT_EQ(runHost(dir(), "--out one --pages " + std::to_string(c.page) + " " + c.options + " " + doc).status,
+              kKmvExitOk);
+    std::snprintf(name, sizeof name, "/page-%04d.png", c.page);
+    const std::string whole = KrReadFile(dir() + "/all" + name);
+    ASSERT_FALSE(whole.empty());
+    EXPECT_TRUE(KrReadFile(dir() + "/one" + name) == whole) << "the page alone differs";
+  }
+  // After a floating picture is moved on page 6, that page rendered alone.
+  const std::string edit = "goto 6\ngoto 6\nselect 130 545\nmove-object 100 0\n";
+  std::ofstream(dir() + "/one.kmv") << edit << "render edited-one 6-6\n";
+  std::ofstream(dir() + "/all.kmv") << edit << "render edited-all 1-8\n";
+  const std::string doc = quote(corpus("doc/FloatingPictures.doc"));
+  const HostRun one = runHost(dir(), "--script one.kmv " + doc);
+  ASSERT_EQ(one.status, kKmvExitOk) << one.err << one.out;
+  const HostRun all = runHost(dir(), "--script all.kmv " + doc);
+  ASSERT_EQ(all.status, kKmvExitOk) << all.err << all.out;
+  const std::string whole = KrReadFile(dir() + "/edited-all/page-0006.png");
+  ASSERT_FALSE(whole.empty());
+  EXPECT_TRUE(KrReadFile(dir() + "/edited-one/page-0006.png") == whole) << "the edited page alone differs";
+}
+
 // ---- Why a file does not open ----------------------------------------------
 
 TEST_F(KmvHost, EachFailureHasItsStatusAndMessage) {

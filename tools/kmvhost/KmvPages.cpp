@@ -138,10 +138,11 @@ bool KmvRenderPage(KmvSession& session, int page, const KmvPageSettings& setting
     if (known && (pw != w || ph != h) && session.pageSize(page, res, atEngine, unused) &&
         atEngine > 0) {
       // Not at the size yet (an image width asked for, a rounding): the
-      // zoom that gives it, about a point near the page's corner so that
-      // the page stays where it is.
+      // zoom that gives it, about a point at the screen's left edge level
+      // with the page's top, so that the page stays where it is and across
+      // where a page shown at that zoom lies.
       const int zoom = static_cast<int>((10000LL * w + atEngine / 2) / atEngine);
-      session.setZoom(zoom, std::max(x, 0) + 1, std::max(y, 0) + 1);
+      session.setZoom(zoom, 0, std::max(y, 0) + 1);
       session.takeScreen(screen);
       if (!session.pageOnScreen(page, x, y, pw, ph)) x = y = 0;
     }

@@ -17,6 +17,7 @@
 #include "viewer/screen/zoom/ViewerZoom.h"
 #include "viewer/jobs/ViewerBinding.h"
 #include "viewer/screen/extent/ViewerExtent.h"
+#include "viewer/screen/extent/ViewerExtentMath.h"
 #include "viewer/screen/extent/ViewerLifecycle.h"
 #include "viewer/screen/paint/ViewerPaint.h"
 #include "viewer/screen/services/ViewerScreen.h"
@@ -54,11 +55,24 @@ class TouchCentreScope {
 
 int32_t ContinuousZoom(KrDocView* view, int32_t zoom) {
   const int32_t old = view->m_nZoom;
-  view->m_pLayout->zoomAt(ViewerGetTouchCentre(view), old, zoom);
+  const KrPoint anchor = ViewerGetTouchCentre(view);
+  view->m_pLayout->zoomAt(anchor, old, zoom);
   view->m_nZoom = zoom;
   // The word-processor and slide views paint their own screen: they take
-  // the zoom too, or the screen keeps the old one.
-  if (ContinuousLayout::paintsOwnScreen(view)) AdaptToScreen_KWP(view);
+  // the zoom too, or the screen keeps the old one. Their scroll is in
+  // pixels of the old zoom: scaled about the anchor, the document point
+  // under it stays there (kept as it was, a page far down the document
+  // showed another part of it).
+  if (ContinuousLayout::paintsOwnScreen(view)) {
+    if (old > 0 && old != zoom) {
+      const auto scaled = [&](int32_t scroll, int32_t at) {
+        return ViewerSat32((static_cast<int64_t>(scroll) + at) * zoom / old - at);
+      };
+      view->m_nScrollX = scaled(view->m_nScrollX, anchor.x);
+      view->m_nScrollY = scaled(view->m_nScrollY, anchor.y);
+    }
+    AdaptToScreen_KWP(view);
+  }
   return 1;
 }
 
