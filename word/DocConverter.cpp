@@ -324,6 +324,15 @@ bool DocConverter::convertStory(uint32_t cp, uint32_t length, KwpLinkedText* tar
   const uint32_t paraStyle = m_paraStyle;
   std::vector<KwpLine*>* cellLines = m_cellLines;
   m_cellLines = nullptr;
+  // A table of the body being read waits while the story reads its own.
+  std::vector<TableRow> rows;
+  TableRow row;
+  TableCell cell;
+  rows.swap(m_rows);
+  std::swap(row, m_row);
+  std::swap(cell, m_cell);
+  const bool tableOpen = m_tableOpen;
+  m_tableOpen = false;
   std::vector<DocParagraph> paragraphs = DocParagraphs::split(m_text, true);
   bool ok = true;
   for (const DocParagraph& p : paragraphs) {
@@ -332,6 +341,18 @@ bool DocConverter::convertStory(uint32_t cp, uint32_t length, KwpLinkedText* tar
       break;
     }
   }
+  if (m_tableOpen) {
+    if (ok && target == m_tableStory) {
+      ok = flushTable();
+    } else {
+      dropTable();
+    }
+  }
+  m_cellLines = nullptr;
+  rows.swap(m_rows);
+  std::swap(row, m_row);
+  std::swap(cell, m_cell);
+  m_tableOpen = tableOpen;
   text.swap(m_text);
   runs.swap(m_runs);
   m_runCursor = cursor;
@@ -378,8 +399,9 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
     m_importer->buildPap(pos.fc, pos.piece, &pap);
   }
   m_paraStyle = pap.istd;
-  const bool inTable = story == nullptr && pap.fInTable != 0;
-  if (story == nullptr && !inTable && m_tableOpen && !flushTable()) return false;
+  const bool tables = story == nullptr || story == m_tableStory;
+  const bool inTable = tables && pap.fInTable != 0;
+  if (tables && !inTable && m_tableOpen && !flushTable()) return false;
   if (story == nullptr && m_sectionPending && !startSection()) return false;
   // Framed paragraphs of the body go into a positioned text frame; the
   // frame's object cell starts the next paragraph of the body.
@@ -1203,7 +1225,10 @@ bool DocConverter::readHeadersFooters(KwpSection* section) {
       continue;
     }
     text->clear();
-    if (!convertStory(cp, length, text)) {
+    m_tableStory = text;
+    const bool converted = convertStory(cp, length, text);
+    m_tableStory = nullptr;
+    if (!converted) {
       delete frame;
       return false;
     }

@@ -270,4 +270,7 @@ class DocConverter {
   TableCell m_cell;  // the cell being read
   bool m_tableOpen = false;
   std::vector<KwpLine*>* m_cellLines = nullptr;  // where lines go inside a cell
+  // The header or footer story whose tables are being read (null: the
+  // body's); other stories keep their table paragraphs as paragraphs.
+  KwpLinkedText* m_tableStory = nullptr;
 };

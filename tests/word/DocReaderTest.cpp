@@ -1310,3 +1310,74 @@ TEST_F(DocConvertFixtureTest, ListLabelsTakeTheirLevelsJustification) {
   }
   EXPECT_EQ(i, n);
 }
+
+// A table in a header is a table of the header, its frame among the
+// header's objects and anchored in the header's lines, its cells holding
+// their paragraphs: the header's table paragraphs were drawn as plain
+// paragraphs one under the other.
+TEST_F(DocConvertFixtureTest, AHeadersTableIsATable) {
+  // The body "body", then the odd header: two cells, the row end, and a
+  // paragraph after the table.
+  DocFixture f({{"body\r"
+                 "A\x07"
+                 "B\x07\x07"
+                 "after\r\r",
+                 true}});
+  const uint32_t header = 13;
+  Put32(&f.word, kRgLw + 12, 5);       // ccpText
+  Put32(&f.word, kRgLw + 20, header);  // ccpHdd
+  // The header plex: six separator stories, then the section's even
+  // header (empty) and odd header (the whole text), the rest empty.
+  const uint32_t hdd = static_cast<uint32_t>(f.table.size());
+  for (int32_t i = 0; i < 14; ++i) Put32(&f.table, hdd + 4 * i, i < 8 ? 0 : header);
+  f.setPair(DocFib::kPlcfHdd, hdd, 14 * 4);
+  std::vector<uint8_t> row = {0, 0, 0, 0x16, 0x24, 1, 0x17, 0x24, 1, 0x08, 0xD6};
+  std::vector<uint8_t> def = {2, 0, 0, 0x40, 0x06, 0x80, 0x0C};
+  def.resize(def.size() + 40, 0);
+  row.push_back(static_cast<uint8_t>(def.size() + 1));
+  row.push_back(0);
+  row.insert(row.end(), def.begin(), def.end());
+  if (row.size() % 2 == 1) row.push_back(0);
+  row[0] = static_cast<uint8_t>(row.size() / 2);
+  AddRuns(&f, DocFib::kPlcfBtePapx, {900, 905, 909, 910, 1000},
+          {{2, 0, 0, 0}, {3, 0, 0, 0x16, 0x24, 1}, row, {2, 0, 0, 0}});
+  DocImporter importer;
+  ASSERT_TRUE(importer.parse(f.word, f.table));
+  DocConverter converter(&importer, doc());
+  ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+  KwpFrame* table = nullptr;
+  for (KwpFrame* fr = doc()->m_extraFrames.first(); fr != nullptr; fr = doc()->m_extraFrames.next(fr)) {
+    if (fr->table() != nullptr) table = fr;
+  }
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(table->m_pAnchorLine, nullptr);
+  KwpFrame* owner = table->m_pAnchorLine->ownerFrame();
+  ASSERT_NE(owner, nullptr);
+  EXPECT_EQ(owner->m_nType, kKwpFrameHeader);
+  KwpTable* t = table->table();
+  ASSERT_EQ(t->getRowCount(), 1);
+  KwpRow* first = t->m_pFirstRow;
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(first->getCellCount(), 2);
+  const char16_t texts[2] = {u'A', u'B'};
+  for (int32_t i = 0; i < 2; ++i) {
+    KwpCell* cell = first->getCellAt(i);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_NE(cell->m_pFrame, nullptr);
+    KwpLine* l = cell->m_pFrame->linkedText()->first();
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->getAt(0)->code, texts[i]);
+  }
+  // The header's lines: the table's and the paragraph after it; the body
+  // holds none of the header's text.
+  std::u16string headerText;
+  for (KwpLine* l = owner->linkedText()->first(); l != nullptr; l = owner->linkedText()->nextInList(l)) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      if (l->getAt(i)->getKind() == kKwpCharText && l->getAt(i)->code >= 32) headerText.push_back(l->getAt(i)->code);
+    }
+  }
+  EXPECT_EQ(headerText, u"after");
+  for (KwpFrame* fr = doc()->m_floatFrames.first(); fr != nullptr; fr = doc()->m_floatFrames.next(fr)) {
+    EXPECT_EQ(fr->table(), nullptr);
+  }
+}
