@@ -333,6 +333,11 @@ bool DocConverter::convertStory(uint32_t cp, uint32_t length, KwpLinkedText* tar
   std::swap(cell, m_cell);
   const bool tableOpen = m_tableOpen;
   m_tableOpen = false;
+  // So do the body's positioned paragraphs.
+  KwpFrame* frame = m_frame;
+  m_frame = nullptr;
+  std::vector<uint16_t> frameCells;
+  frameCells.swap(m_frameCells);
   std::vector<DocParagraph> paragraphs = DocParagraphs::split(m_text, true);
   bool ok = true;
   for (const DocParagraph& p : paragraphs) {
@@ -348,6 +353,23 @@ bool DocConverter::convertStory(uint32_t cp, uint32_t length, KwpLinkedText* tar
       dropTable();
     }
   }
+  // A header's frame that no paragraph follows is anchored in a line of
+  // its own.
+  if (ok && target == m_tableStory && !m_frameCells.empty()) {
+    std::vector<KwpChar> anchors;
+    for (uint16_t id : m_frameCells) {
+      KwpChar c;
+      c.set(id, 0, kKwpCharObject, 0);
+      anchors.push_back(c);
+    }
+    KwpChar mark;
+    mark.set(10, 0, kKwpCharText, 0);
+    anchors.push_back(mark);
+    KwpLine* last = target->last();
+    ok = appendLine(anchors, 0, anchors.size(), 3, last != nullptr ? last->m_nParaIndex : 0, target, nullptr);
+  }
+  m_frameCells.swap(frameCells);
+  m_frame = frame;
   m_cellLines = nullptr;
   rows.swap(m_rows);
   std::swap(row, m_row);
@@ -412,11 +434,13 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
     if (m_frame == nullptr || !m_frameDropCap) openDropCap(pap, p);
     KwpLinkedText* text = m_frame != nullptr ? m_frame->linkedText() : nullptr;
     if (text != nullptr) return convertParagraph(p, text);
-  } else if (story == nullptr && !inTable && !m_inNotes && pap.framed()) {
-    if (m_frame == nullptr || m_frameDropCap || m_framePap.sameFrame(pap) != 0) openFrame(pap);
+  } else if (tables && !inTable && !m_inNotes && pap.framed()) {
+    if (m_frame == nullptr || m_frameDropCap || m_framePap.sameFrame(pap) != 0) {
+      openFrame(pap, story != nullptr);
+    }
     KwpLinkedText* text = m_frame != nullptr ? m_frame->linkedText() : nullptr;
     if (text != nullptr) return convertParagraph(p, text);
-  } else if (story == nullptr) {
+  } else if (tables) {
     m_frame = nullptr;
   }
   // Rows deeper than the first table level flow as paragraphs of their
@@ -498,7 +522,7 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
 
   std::vector<KwpChar> cells;
   cells.reserve(p.text.size() + 1);
-  if (story == nullptr && !m_frameCells.empty()) {
+  if (tables && !m_frameCells.empty()) {
     for (uint16_t id : m_frameCells) {
       KwpChar c;
       c.set(id, 0, kKwpCharObject, 0);

@@ -190,7 +190,7 @@ class DocConverter {
   void framePosition(KwpPage* page, uint8_t pcHorz, uint8_t pcVert, int32_t dxaAbs, int32_t dyaAbs,
                      int32_t width, int32_t height, int32_t* x, int32_t* y);
   // A positioned text frame for framed paragraphs of these properties.
-  void openFrame(const DocPap& pap);
+  void openFrame(const DocPap& pap, bool header = false);
   // The frame of a drop cap (a paragraph with its drop-cap code): beside
   // the paragraph that follows, as wide as its letters, the text round it.
   void openDropCap(const DocPap& pap, const DocParagraph& p);

@@ -1381,3 +1381,58 @@ TEST_F(DocConvertFixtureTest, AHeadersTableIsATable) {
     EXPECT_EQ(fr->table(), nullptr);
   }
 }
+
+// A positioned paragraph of a footer (a page number at the margin's right,
+// against the paragraph after it) is a frame of the footer anchored in that
+// paragraph, beside its text: it was a plain paragraph above the footer's
+// text.
+TEST_F(DocConvertFixtureTest, AFootersPositionedParagraphIsAFrameBesideItsText) {
+  DocFixture f({{"body\r"
+                 "7\r"
+                 "Footer\r\r",
+                 true}});
+  const uint32_t footer = 10;
+  Put32(&f.word, kRgLw + 12, 5);       // ccpText
+  Put32(&f.word, kRgLw + 20, footer);  // ccpHdd
+  // The header plex: the section's odd footer is the whole text.
+  const uint32_t hdd = static_cast<uint32_t>(f.table.size());
+  for (int32_t i = 0; i < 14; ++i) Put32(&f.table, hdd + 4 * i, i < 10 ? 0 : footer);
+  f.setPair(DocFib::kPlcfHdd, hdd, 14 * 4);
+  // Against the margins across and the paragraph down, at the right, 800
+  // twips wide.
+  const std::vector<uint8_t> framed = {9,    0,    0,    0x1B, 0x26, 0x60, 0x18, 0x84, 0xF8,
+                                       0xFF, 0x19, 0x84, 0,    0,    0x1A, 0x84, 0x20, 0x03};
+  AddRuns(&f, DocFib::kPlcfBtePapx, {900, 905, 907, 1000}, {{2, 0, 0, 0}, framed, {2, 0, 0, 0}});
+  DocImporter importer;
+  ASSERT_TRUE(importer.parse(f.word, f.table));
+  DocConverter converter(&importer, doc());
+  ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+  KwpFrame* box = nullptr;
+  for (KwpFrame* fr = doc()->m_extraFrames.first(); fr != nullptr; fr = doc()->m_extraFrames.next(fr)) {
+    if (fr->m_nType == kKwpFrameTextBox) box = fr;
+  }
+  ASSERT_NE(box, nullptr);
+  KwpPage* page = box->storedPage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(box->m_rect.right, page->getWidth() - page->getRightMargin());
+  EXPECT_EQ(box->m_rect.right - box->m_rect.left, 800);
+  EXPECT_NE(box->m_nFlags3 & 0x40, 0);
+  EXPECT_EQ(box->m_nParagraphOffsetY, 0);
+  ASSERT_NE(box->linkedText()->first(), nullptr);
+  EXPECT_EQ(box->linkedText()->first()->getAt(0)->code, u'7');
+  // The footer's one line anchors the frame and holds the text.
+  ASSERT_NE(box->m_pAnchorLine, nullptr);
+  KwpFrame* owner = box->m_pAnchorLine->ownerFrame();
+  ASSERT_NE(owner, nullptr);
+  EXPECT_EQ(owner->m_nType, kKwpFrameFooter);
+  std::u16string text;
+  int32_t lines = 0;
+  for (KwpLine* l = owner->linkedText()->first(); l != nullptr; l = owner->linkedText()->nextInList(l), ++lines) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      if (l->getAt(i)->getKind() == kKwpCharText && l->getAt(i)->code >= 32) text.push_back(l->getAt(i)->code);
+    }
+  }
+  EXPECT_EQ(text, u"Footer");
+  EXPECT_EQ(lines, 1);
+  EXPECT_EQ(box->m_pAnchorLine, owner->linkedText()->first());
+}
