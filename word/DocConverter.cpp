@@ -456,6 +456,20 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
       }
       m_row.tap = DocTap();
       m_row.tap.applyList(pap.tapx.data(), static_cast<uint32_t>(pap.tapx.size()));
+      // A row without a position of its own takes that of the frame its
+      // row end stands in (Word 97's table in a frame).
+      DocTap& tap = m_row.tap;
+      if (tap.fPositioned == 0 && (pap.fDxaAbsSet != 0 || pap.fDyaAbsSet != 0) && pap.fPcSet != 0) {
+        tap.fPositioned = 1;
+        tap.pcVert = pap.pcVert;
+        tap.pcHorz = pap.pcHorz;
+        tap.tdxaAbs = pap.dxaAbs;
+        tap.tdyaAbs = pap.dyaAbs;
+        const int16_t across = static_cast<int16_t>(std::max(0, std::min(pap.dxaFromText, 0x7FFF)));
+        const int16_t down = static_cast<int16_t>(std::max(0, std::min(pap.dyaFromText, 0x7FFF)));
+        tap.dxaFromText = tap.dxaFromTextRight = across;
+        tap.dyaFromText = tap.dyaFromTextBottom = down;
+      }
       m_rows.push_back(std::move(m_row));
       m_row = TableRow();
     }

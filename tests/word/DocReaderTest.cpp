@@ -1093,6 +1093,9 @@ TEST_F(DocConvertFixtureTest, RowsCellsAndMergedCells) {
   EXPECT_EQ(doc()->m_paraProps.getAt(last->m_nParaIndex).align & 0x0F, 2);
 }
 
+// A table is positioned by its row's own position, or (as Word 97 writes a
+// table in a frame) by the frame its row-end paragraph stands in: such a
+// table at the margin's right was drawn at the text's start.
 TEST_F(DocConvertFixtureTest, PositionedTablesFloatWhereTheyFit) {
   struct Case {
     const char* name;
@@ -1101,12 +1104,14 @@ TEST_F(DocConvertFixtureTest, PositionedTablesFloatWhereTheyFit) {
     int16_t width;  // of the table's one cell
     bool floating;
     uint8_t align;  // of an inline table's line (2 centred, 0 left)
+    bool framed = false;  // positioned by the row end's frame
   };
   const Case cases[] = {
       {"at the margin's right, 1440 from the page's top", true, -8, 4000, true, 0},
       {"centred but wider than the text: inline, centred", true, -4, 14000, false, 2},
       {"pushed past the right margin: inline", true, 6000, 4000, false, 0},
       {"not positioned", false, 0, 4000, false, 0},
+      {"in a frame at the margin's right", false, -8, 4000, true, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1127,6 +1132,10 @@ TEST_F(DocConvertFixtureTest, PositionedTablesFloatWhereTheyFit) {
     if (c.positioned) {
       row.insert(row.end(), {0x0D, 0x36, 0x50, 0x0E, 0x94, static_cast<uint8_t>(c.tdxaAbs),
                              static_cast<uint8_t>(c.tdxaAbs >> 8), 0x0F, 0x94, 0xA0, 0x05});
+    }
+    if (c.framed) {
+      row.insert(row.end(), {0x1B, 0x26, 0x50, 0x18, 0x84, static_cast<uint8_t>(c.tdxaAbs),
+                             static_cast<uint8_t>(c.tdxaAbs >> 8), 0x19, 0x84, 0xA0, 0x05});
     }
     if (row.size() % 2 == 1) row.push_back(0);
     row[0] = static_cast<uint8_t>(row.size() / 2);
