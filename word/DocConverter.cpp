@@ -213,6 +213,15 @@ uint16_t DocConverter::charIndex(uint32_t index, const DocPap& pap, const DocChp
   return m_cacheIndex;
 }
 
+uint16_t DocConverter::checkBoxProps(uint16_t props, uint16_t halfPoints) {
+  KwpCharProps record = KwpChar::recordIn(&m_doc->m_charProps, props);
+  record.kind = kKwpCharText;
+  record.kindFlags = 0;
+  if (halfPoints >= 2 && halfPoints <= 3276) record.size = record.altSize = static_cast<uint16_t>(halfPoints * 10);
+  const int32_t index = m_doc->m_charProps.findOrAdd(record);
+  return index < 0 ? props : static_cast<uint16_t>(index);
+}
+
 uint16_t DocConverter::tocProps(uint16_t props, const DocChp& chp) {
   if (props == m_tocFrom) return m_tocIndex;
   // Entries of a table of contents keep their run's bold and italic but
@@ -607,6 +616,19 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
       if (chp->fSpec == 0 || chp->fVanish != 0) continue;
       const bool header = inHeaderStory();
       std::vector<uint16_t> ids;
+      const bool checkBox =
+          nextObject < p.objectCheckBoxes.size() && p.objectCheckBoxes[nextObject];
+      bool checked = false;
+      uint16_t halfPoints = 0;
+      if (checkBox) {
+        // A check box is drawn as the box character, crossed when checked.
+        if (m_importer->readCheckBox(chp->fcPic, &checked, &halfPoints)) {
+          KwpChar c;
+          c.set(checked ? 0x2612 : 0x2610, checkBoxProps(props, halfPoints), kKwpCharText, 0);
+          cells.push_back(c);
+        }
+        continue;
+      }
       if (m_text[index] == 8) {
         drawnObject(index, header, &ids);
       } else if (chp->fData == 0) {

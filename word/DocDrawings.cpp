@@ -189,6 +189,31 @@ bool DocImporter::readPic(uint32_t fcPic, DocPic* out) const {
   return true;
 }
 
+bool DocImporter::readCheckBox(uint32_t fcPic, bool* checked, uint16_t* halfPoints) const {
+  *checked = false;
+  *halfPoints = 0;
+  const uint64_t size = m_data.size();
+  const uint64_t at = static_cast<uint64_t>(fcPic) + 68;
+  // Version, bits, maximum length, size, then the name (a count of
+  // characters, the characters and a terminator) and the default.
+  if (at + 12 > size) return false;
+  const uint8_t* b = &m_data[fcPic];
+  if (DocSprm::U16(b + 4) != 68 || U32(b + 68) != 0xFFFFFFFFu) return false;
+  const uint16_t bits = DocSprm::U16(b + 72);
+  if ((bits & 0x03) != 1) return false;
+  const uint32_t result = (bits >> 2) & 0x1F;
+  const uint64_t name = at + 10;
+  const uint64_t def = name + 2 + 2 * static_cast<uint64_t>(DocSprm::U16(&m_data[name])) + 2;
+  if (result == 25) {
+    if (def + 2 > size) return false;
+    *checked = DocSprm::U16(&m_data[def]) != 0;
+  } else {
+    *checked = result != 0;
+  }
+  if ((bits & 0x0400) != 0) *halfPoints = DocSprm::U16(b + 76);
+  return true;
+}
+
 std::unique_ptr<OfficeArtReader> DocImporter::readPicShape(const DocPic& pic) const {
   std::unique_ptr<OfficeArtReader> reader;
   if (pic.shapeLength == 0) return reader;

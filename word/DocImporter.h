@@ -246,6 +246,11 @@ class DocImporter {
   // The picture record at a position of "Data"; false when the header is
   // not a 68-byte one or the record does not lie inside the stream.
   bool readPic(uint32_t fcPic, DocPic* out) const;
+  // A check box form field's data at a position of "Data" (a 68-byte
+  // header, then the field data): whether it is checked (its result, else
+  // its default) and its size in half-points when it is given exactly (0:
+  // as its text); false when the data is no check box's.
+  bool readCheckBox(uint32_t fcPic, bool* checked, uint16_t* halfPoints) const;
   // The shape of an inline picture (null when it has none) and the picture
   // file of the store entry after it (its BLIP number counts in the
   // document's store, not in the record).

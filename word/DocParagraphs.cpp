@@ -329,6 +329,7 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
                                   : pictureDepth != 0 ? pictureSource
                                                       : std::u16string());
     current.objectLinksSource.push_back(linkDepth == 0 && pictureDepth != 0);
+    current.objectCheckBoxes.push_back(false);
   };
   auto endParagraph = [&](uint8_t flags, uint32_t end) {
     // A link ends with its paragraph.
@@ -410,6 +411,7 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
       if (c == 1 && overflow == 0 && depth > 0 && !shown[depth - 1] && enclosingShown() &&
           FieldIs(code, u"FORMCHECKBOX")) {
         addObject(i);
+        current.objectCheckBoxes.back() = true;
         continue;
       }
       if (overflow == 0 && depth > 0 && !shown[depth - 1] && code.size() < kMaxCode) {

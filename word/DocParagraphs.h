@@ -47,6 +47,8 @@ struct DocParagraph {
   std::vector<std::pair<uint32_t, uint32_t>> noteRefs;
   // Object characters (1 inline picture, 8 drawn object), the same way.
   std::vector<std::pair<uint32_t, uint32_t>> objects;
+  // Per object, true for a check box's form character.
+  std::vector<bool> objectCheckBoxes;
   // Per object, the story index of the separator of the EMBED field whose
   // result holds it (the embedded object's character properties stand
   // there), kNoMark for an object outside one.

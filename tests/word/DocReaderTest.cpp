@@ -1445,3 +1445,48 @@ TEST_F(DocConvertFixtureTest, AFootersPositionedParagraphIsAFrameBesideItsText) 
   EXPECT_EQ(lines, 1);
   EXPECT_EQ(box->m_pAnchorLine, owner->linkedText()->first());
 }
+
+// A check box form field is drawn as a box, crossed when it is checked (by
+// its result, or by its default when the result says so), at its own size
+// when it has one: its form character showed nothing.
+TEST_F(DocConvertFixtureTest, CheckBoxesAreDrawnCheckedOrNot) {
+  DocFixture f({{"\x13 FORMCHECKBOX \x01\x14\x15"
+                 "\x13 FORMCHECKBOX \x01\x14\x15\r",
+                 true}});
+  auto formChar = [](uint32_t location) {
+    return std::vector<uint8_t>{12, 0x55, 0x08, 1, 0x06, 0x08, 1, 0x03, 0x6A,
+                                static_cast<uint8_t>(location), static_cast<uint8_t>(location >> 8), 0, 0};
+  };
+  AddRuns(&f, DocFib::kPlcfBteChpx, {900, 915, 916, 933, 934, 1000}, {{}, formChar(0), {}, formChar(200), {}});
+  // The field data after a 68-byte header: version, bits (type 1, the
+  // result, exact size), maximum length, size, an empty name, the default.
+  auto checkBox = [](std::vector<uint8_t>* data, uint32_t at, uint16_t bits, uint16_t hps, uint16_t def) {
+    Put32(data, at, 68 + 16);
+    Put16(data, at + 4, 68);
+    Put32(data, at + 68, 0xFFFFFFFFu);
+    Put16(data, at + 72, bits);
+    Put16(data, at + 74, 0);
+    Put16(data, at + 76, hps);
+    Put16(data, at + 78, 0);
+    Put16(data, at + 80, 0);
+    Put16(data, at + 82, def);
+  };
+  std::vector<uint8_t> data;
+  checkBox(&data, 0, 1 | (0 << 2), 0, 1);                 // not checked
+  checkBox(&data, 200, 1 | (25 << 2) | 0x0400, 24, 1);    // its default: checked, 12 points
+  DocImporter importer;
+  ASSERT_TRUE(importer.parse(f.word, f.table, data));
+  DocConverter converter(&importer, doc());
+  ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+  KwpLine* line = doc()->getFirstBodyLine();
+  ASSERT_NE(line, nullptr);
+  std::vector<const KwpChar*> boxes;
+  for (int32_t i = 0; i < line->getCount(); ++i) {
+    if (line->getAt(i)->code == 0x2610 || line->getAt(i)->code == 0x2612) boxes.push_back(line->getAt(i));
+  }
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0]->code, 0x2610);
+  EXPECT_EQ(boxes[1]->code, 0x2612);
+  EXPECT_EQ(KwpChar::recordIn(&doc()->m_charProps, boxes[1]->propIndex).size, 240);
+  EXPECT_EQ(boxes[1]->getKind(), kKwpCharText);
+}
