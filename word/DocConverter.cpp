@@ -213,7 +213,7 @@ uint16_t DocConverter::charIndex(uint32_t index, const DocPap& pap, const DocChp
   return m_cacheIndex;
 }
 
-uint16_t DocConverter::checkBoxProps(uint16_t props, uint16_t halfPoints) {
+uint16_t DocConverter::formTextProps(uint16_t props, uint16_t halfPoints) {
   KwpCharProps record = KwpChar::recordIn(&m_doc->m_charProps, props);
   record.kind = kKwpCharText;
   record.kindFlags = 0;
@@ -616,16 +616,20 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
       if (chp->fSpec == 0 || chp->fVanish != 0) continue;
       const bool header = inHeaderStory();
       std::vector<uint16_t> ids;
-      const bool checkBox =
-          nextObject < p.objectCheckBoxes.size() && p.objectCheckBoxes[nextObject];
-      bool checked = false;
-      uint16_t halfPoints = 0;
-      if (checkBox) {
-        // A check box is drawn as the box character, crossed when checked.
-        if (m_importer->readCheckBox(chp->fcPic, &checked, &halfPoints)) {
-          KwpChar c;
-          c.set(checked ? 0x2612 : 0x2610, checkBoxProps(props, halfPoints), kKwpCharText, 0);
-          cells.push_back(c);
+      if (nextObject < p.objectForms.size() && p.objectForms[nextObject] != 0) {
+        // A check box is drawn as the box character, crossed when checked;
+        // a drop-down list as its chosen entry.
+        DocImporter::FormField form;
+        if (m_importer->readFormField(chp->fcPic, &form) && form.type == p.objectForms[nextObject]) {
+          const uint16_t formProps = formTextProps(props, form.halfPoints);
+          std::u16string shown = form.type == 1 ? std::u16string(1, form.checked ? u'\u2612' : u'\u2610')
+                                                : form.entry;
+          for (char16_t u : shown) {
+            if (u < 32) continue;
+            KwpChar c;
+            c.set(u, formProps, kKwpCharText, 0);
+            cells.push_back(c);
+          }
         }
         continue;
       }

@@ -88,9 +88,10 @@ class DocConverter {
   // The pooled character record of the text character at `index`, with
   // the properties it came from.
   uint16_t charIndex(uint32_t index, const DocPap& pap, const DocChp** chp);
-  // A check box's character properties: its run's as text, at its own size
-  // when it has one (half-points; 0: the run's).
-  uint16_t checkBoxProps(uint16_t props, uint16_t halfPoints);
+  // The character properties a form field's shown text takes: its form
+  // character's as text, at the field's own size when it has one
+  // (half-points; 0: the run's).
+  uint16_t formTextProps(uint16_t props, uint16_t halfPoints);
   // The record a character of a table of contents' result shows with.
   uint16_t tocProps(uint16_t props, const DocChp& chp);
   bool startSection();

@@ -1448,19 +1448,22 @@ TEST_F(DocConvertFixtureTest, AFootersPositionedParagraphIsAFrameBesideItsText) 
 
 // A check box form field is drawn as a box, crossed when it is checked (by
 // its result, or by its default when the result says so), at its own size
-// when it has one: its form character showed nothing.
-TEST_F(DocConvertFixtureTest, CheckBoxesAreDrawnCheckedOrNot) {
+// when it has one; a drop-down list shows its chosen entry in place of its
+// result: their form characters showed nothing.
+TEST_F(DocConvertFixtureTest, FormFieldsShowTheirState) {
   DocFixture f({{"\x13 FORMCHECKBOX \x01\x14\x15"
-                 "\x13 FORMCHECKBOX \x01\x14\x15\r",
+                 "\x13 FORMCHECKBOX \x01\x14\x15"
+                 "\x13 FORMDROPDOWN \x01\x14xxxxx\x15\r",
                  true}});
   auto formChar = [](uint32_t location) {
     return std::vector<uint8_t>{12, 0x55, 0x08, 1, 0x06, 0x08, 1, 0x03, 0x6A,
                                 static_cast<uint8_t>(location), static_cast<uint8_t>(location >> 8), 0, 0};
   };
-  AddRuns(&f, DocFib::kPlcfBteChpx, {900, 915, 916, 933, 934, 1000}, {{}, formChar(0), {}, formChar(200), {}});
-  // The field data after a 68-byte header: version, bits (type 1, the
+  AddRuns(&f, DocFib::kPlcfBteChpx, {900, 915, 916, 933, 934, 951, 952, 1000},
+          {{}, formChar(0), {}, formChar(200), {}, formChar(400), {}});
+  // The field data after a 68-byte header: version, bits (the type, the
   // result, exact size), maximum length, size, an empty name, the default.
-  auto checkBox = [](std::vector<uint8_t>* data, uint32_t at, uint16_t bits, uint16_t hps, uint16_t def) {
+  auto field = [](std::vector<uint8_t>* data, uint32_t at, uint16_t bits, uint16_t hps, uint16_t def) {
     Put32(data, at, 68 + 16);
     Put16(data, at + 4, 68);
     Put32(data, at + 68, 0xFFFFFFFFu);
@@ -1472,8 +1475,23 @@ TEST_F(DocConvertFixtureTest, CheckBoxesAreDrawnCheckedOrNot) {
     Put16(data, at + 82, def);
   };
   std::vector<uint8_t> data;
-  checkBox(&data, 0, 1 | (0 << 2), 0, 1);                 // not checked
-  checkBox(&data, 200, 1 | (25 << 2) | 0x0400, 24, 1);    // its default: checked, 12 points
+  field(&data, 0, 1 | (0 << 2), 0, 1);               // not checked
+  field(&data, 200, 1 | (25 << 2) | 0x0400, 24, 1);  // its default: checked, 12 points
+  // A list whose second entry is chosen: five empty strings, then the
+  // list's mark, count and extra size, and its entries.
+  field(&data, 400, 2 | (1 << 2), 0, 0);
+  uint32_t at = 400 + 84;
+  for (int k = 0; k < 5; ++k, at += 4) Put32(&data, at, 0);
+  Put16(&data, at, 0xFFFF);
+  Put16(&data, at + 2, 3);
+  Put16(&data, at + 4, 0);
+  at += 6;
+  for (const char* entry : {"One", "Two", "Three"}) {
+    const uint32_t n = static_cast<uint32_t>(std::strlen(entry));
+    Put16(&data, at, n);
+    for (uint32_t c = 0; c < n; ++c) Put16(&data, at + 2 + 2 * c, static_cast<uint8_t>(entry[c]));
+    at += 2 + 2 * n;
+  }
   DocImporter importer;
   ASSERT_TRUE(importer.parse(f.word, f.table, data));
   DocConverter converter(&importer, doc());
@@ -1481,12 +1499,15 @@ TEST_F(DocConvertFixtureTest, CheckBoxesAreDrawnCheckedOrNot) {
   KwpLine* line = doc()->getFirstBodyLine();
   ASSERT_NE(line, nullptr);
   std::vector<const KwpChar*> boxes;
+  std::u16string text;
   for (int32_t i = 0; i < line->getCount(); ++i) {
-    if (line->getAt(i)->code == 0x2610 || line->getAt(i)->code == 0x2612) boxes.push_back(line->getAt(i));
+    const KwpChar* c = line->getAt(i);
+    if (c->code == 0x2610 || c->code == 0x2612) boxes.push_back(c);
+    if (c->getKind() == kKwpCharText && c->code >= 32) text.push_back(c->code);
   }
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0]->code, 0x2610);
   EXPECT_EQ(boxes[1]->code, 0x2612);
   EXPECT_EQ(KwpChar::recordIn(&doc()->m_charProps, boxes[1]->propIndex).size, 240);
-  EXPECT_EQ(boxes[1]->getKind(), kKwpCharText);
+  EXPECT_EQ(text, u"\u2610\u2612Two");
 }
