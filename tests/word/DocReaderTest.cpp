@@ -1320,6 +1320,22 @@ TEST_F(DocConvertFixtureTest, ListLabelsTakeTheirLevelsJustification) {
   EXPECT_EQ(i, n);
 }
 
+namespace {
+
+// Makes the fixture's text after its first `body` characters the section's
+// one header or footer story `story` (0 even header, 1 odd header, 2 even
+// footer, 3 odd footer, 4 first header, 5 first footer): the header plex
+// gives the six separator stories and the section's other stories no text.
+void SetHeaderStory(DocFixture* f, uint32_t body, uint32_t length, int32_t story) {
+  Put32(&f->word, kRgLw + 12, body);    // ccpText
+  Put32(&f->word, kRgLw + 20, length);  // ccpHdd
+  const uint32_t hdd = static_cast<uint32_t>(f->table.size());
+  for (int32_t i = 0; i < 14; ++i) Put32(&f->table, hdd + 4 * i, i <= 6 + story ? 0 : length);
+  f->setPair(DocFib::kPlcfHdd, hdd, 14 * 4);
+}
+
+}  // namespace
+
 // A table in a header is a table of the header, its frame among the
 // header's objects and anchored in the header's lines, its cells holding
 // their paragraphs: the header's table paragraphs were drawn as plain
@@ -1332,14 +1348,7 @@ TEST_F(DocConvertFixtureTest, AHeadersTableIsATable) {
                  "B\x07\x07"
                  "after\r\r",
                  true}});
-  const uint32_t header = 13;
-  Put32(&f.word, kRgLw + 12, 5);       // ccpText
-  Put32(&f.word, kRgLw + 20, header);  // ccpHdd
-  // The header plex: six separator stories, then the section's even
-  // header (empty) and odd header (the whole text), the rest empty.
-  const uint32_t hdd = static_cast<uint32_t>(f.table.size());
-  for (int32_t i = 0; i < 14; ++i) Put32(&f.table, hdd + 4 * i, i < 8 ? 0 : header);
-  f.setPair(DocFib::kPlcfHdd, hdd, 14 * 4);
+  SetHeaderStory(&f, 5, 13, 1);
   std::vector<uint8_t> row = {0, 0, 0, 0x16, 0x24, 1, 0x17, 0x24, 1, 0x08, 0xD6};
   std::vector<uint8_t> def = {2, 0, 0, 0x40, 0x06, 0x80, 0x0C};
   def.resize(def.size() + 40, 0);
@@ -1400,13 +1409,7 @@ TEST_F(DocConvertFixtureTest, AFootersPositionedParagraphIsAFrameBesideItsText) 
                  "7\r"
                  "Footer\r\r",
                  true}});
-  const uint32_t footer = 10;
-  Put32(&f.word, kRgLw + 12, 5);       // ccpText
-  Put32(&f.word, kRgLw + 20, footer);  // ccpHdd
-  // The header plex: the section's odd footer is the whole text.
-  const uint32_t hdd = static_cast<uint32_t>(f.table.size());
-  for (int32_t i = 0; i < 14; ++i) Put32(&f.table, hdd + 4 * i, i < 10 ? 0 : footer);
-  f.setPair(DocFib::kPlcfHdd, hdd, 14 * 4);
+  SetHeaderStory(&f, 5, 10, 3);
   // Against the margins across and the paragraph down, at the right, 800
   // twips wide.
   const std::vector<uint8_t> framed = {9,    0,    0,    0x1B, 0x26, 0x60, 0x18, 0x84, 0xF8,
