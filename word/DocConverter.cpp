@@ -213,6 +213,15 @@ uint16_t DocConverter::charIndex(uint32_t index, const DocPap& pap, const DocChp
   return m_cacheIndex;
 }
 
+uint16_t DocConverter::formTextProps(uint16_t props, uint16_t halfPoints) {
+  KwpCharProps record = KwpChar::recordIn(&m_doc->m_charProps, props);
+  record.kind = kKwpCharText;
+  record.kindFlags = 0;
+  if (halfPoints >= 2 && halfPoints <= 3276) record.size = record.altSize = static_cast<uint16_t>(halfPoints * 10);
+  const int32_t index = m_doc->m_charProps.findOrAdd(record);
+  return index < 0 ? props : static_cast<uint16_t>(index);
+}
+
 uint16_t DocConverter::tocProps(uint16_t props, const DocChp& chp) {
   if (props == m_tocFrom) return m_tocIndex;
   // Entries of a table of contents keep their run's bold and italic but
@@ -324,6 +333,20 @@ bool DocConverter::convertStory(uint32_t cp, uint32_t length, KwpLinkedText* tar
   const uint32_t paraStyle = m_paraStyle;
   std::vector<KwpLine*>* cellLines = m_cellLines;
   m_cellLines = nullptr;
+  // A table of the body being read waits while the story reads its own.
+  std::vector<TableRow> rows;
+  TableRow row;
+  TableCell cell;
+  rows.swap(m_rows);
+  std::swap(row, m_row);
+  std::swap(cell, m_cell);
+  const bool tableOpen = m_tableOpen;
+  m_tableOpen = false;
+  // So do the body's positioned paragraphs.
+  KwpFrame* frame = m_frame;
+  m_frame = nullptr;
+  std::vector<uint16_t> frameCells;
+  frameCells.swap(m_frameCells);
   std::vector<DocParagraph> paragraphs = DocParagraphs::split(m_text, true);
   bool ok = true;
   for (const DocParagraph& p : paragraphs) {
@@ -332,6 +355,35 @@ bool DocConverter::convertStory(uint32_t cp, uint32_t length, KwpLinkedText* tar
       break;
     }
   }
+  if (m_tableOpen) {
+    if (ok && target == m_tableStory) {
+      ok = flushTable();
+    } else {
+      dropTable();
+    }
+  }
+  // A header's frame that no paragraph follows is anchored in a line of
+  // its own.
+  if (ok && target == m_tableStory && !m_frameCells.empty()) {
+    std::vector<KwpChar> anchors;
+    for (uint16_t id : m_frameCells) {
+      KwpChar c;
+      c.set(id, 0, kKwpCharObject, 0);
+      anchors.push_back(c);
+    }
+    KwpChar mark;
+    mark.set(10, 0, kKwpCharText, 0);
+    anchors.push_back(mark);
+    KwpLine* last = target->last();
+    ok = appendLine(anchors, 0, anchors.size(), 3, last != nullptr ? last->m_nParaIndex : 0, target, nullptr);
+  }
+  m_frameCells.swap(frameCells);
+  m_frame = frame;
+  m_cellLines = nullptr;
+  rows.swap(m_rows);
+  std::swap(row, m_row);
+  std::swap(cell, m_cell);
+  m_tableOpen = tableOpen;
   text.swap(m_text);
   runs.swap(m_runs);
   m_runCursor = cursor;
@@ -378,8 +430,9 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
     m_importer->buildPap(pos.fc, pos.piece, &pap);
   }
   m_paraStyle = pap.istd;
-  const bool inTable = story == nullptr && pap.fInTable != 0;
-  if (story == nullptr && !inTable && m_tableOpen && !flushTable()) return false;
+  const bool tables = story == nullptr || story == m_tableStory;
+  const bool inTable = tables && pap.fInTable != 0;
+  if (tables && !inTable && m_tableOpen && !flushTable()) return false;
   if (story == nullptr && m_sectionPending && !startSection()) return false;
   // Framed paragraphs of the body go into a positioned text frame; the
   // frame's object cell starts the next paragraph of the body.
@@ -390,11 +443,13 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
     if (m_frame == nullptr || !m_frameDropCap) openDropCap(pap, p);
     KwpLinkedText* text = m_frame != nullptr ? m_frame->linkedText() : nullptr;
     if (text != nullptr) return convertParagraph(p, text);
-  } else if (story == nullptr && !inTable && !m_inNotes && pap.framed()) {
-    if (m_frame == nullptr || m_frameDropCap || m_framePap.sameFrame(pap) != 0) openFrame(pap);
+  } else if (tables && !inTable && !m_inNotes && pap.framed()) {
+    if (m_frame == nullptr || m_frameDropCap || m_framePap.sameFrame(pap) != 0) {
+      openFrame(pap, story != nullptr);
+    }
     KwpLinkedText* text = m_frame != nullptr ? m_frame->linkedText() : nullptr;
     if (text != nullptr) return convertParagraph(p, text);
-  } else if (story == nullptr) {
+  } else if (tables) {
     m_frame = nullptr;
   }
   // Rows deeper than the first table level flow as paragraphs of their
@@ -410,6 +465,20 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
       }
       m_row.tap = DocTap();
       m_row.tap.applyList(pap.tapx.data(), static_cast<uint32_t>(pap.tapx.size()));
+      // A row without a position of its own takes that of the frame its
+      // row end stands in (Word 97's table in a frame).
+      DocTap& tap = m_row.tap;
+      if (tap.fPositioned == 0 && (pap.fDxaAbsSet != 0 || pap.fDyaAbsSet != 0) && pap.fPcSet != 0) {
+        tap.fPositioned = 1;
+        tap.pcVert = pap.pcVert;
+        tap.pcHorz = pap.pcHorz;
+        tap.tdxaAbs = pap.dxaAbs;
+        tap.tdyaAbs = pap.dyaAbs;
+        const int16_t across = static_cast<int16_t>(std::max(0, std::min(pap.dxaFromText, 0x7FFF)));
+        const int16_t down = static_cast<int16_t>(std::max(0, std::min(pap.dyaFromText, 0x7FFF)));
+        tap.dxaFromText = tap.dxaFromTextRight = across;
+        tap.dyaFromText = tap.dyaFromTextBottom = down;
+      }
       m_rows.push_back(std::move(m_row));
       m_row = TableRow();
     }
@@ -476,7 +545,7 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
 
   std::vector<KwpChar> cells;
   cells.reserve(p.text.size() + 1);
-  if (story == nullptr && !m_frameCells.empty()) {
+  if (tables && !m_frameCells.empty()) {
     for (uint16_t id : m_frameCells) {
       KwpChar c;
       c.set(id, 0, kKwpCharObject, 0);
@@ -547,6 +616,23 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
       if (chp->fSpec == 0 || chp->fVanish != 0) continue;
       const bool header = inHeaderStory();
       std::vector<uint16_t> ids;
+      if (nextObject < p.objectForms.size() && p.objectForms[nextObject] != 0) {
+        // A check box is drawn as the box character, crossed when checked;
+        // a drop-down list as its chosen entry.
+        DocImporter::FormField form;
+        if (m_importer->readFormField(chp->fcPic, &form) && form.type == p.objectForms[nextObject]) {
+          const uint16_t formProps = formTextProps(props, form.halfPoints);
+          std::u16string shown = form.type == 1 ? std::u16string(1, form.checked ? u'\u2612' : u'\u2610')
+                                                : form.entry;
+          for (char16_t u : shown) {
+            if (u < 32) continue;
+            KwpChar c;
+            c.set(u, formProps, kKwpCharText, 0);
+            cells.push_back(c);
+          }
+        }
+        continue;
+      }
       if (m_text[index] == 8) {
         drawnObject(index, header, &ids);
       } else if (chp->fData == 0) {
@@ -1203,7 +1289,10 @@ bool DocConverter::readHeadersFooters(KwpSection* section) {
       continue;
     }
     text->clear();
-    if (!convertStory(cp, length, text)) {
+    m_tableStory = text;
+    const bool converted = convertStory(cp, length, text);
+    m_tableStory = nullptr;
+    if (!converted) {
       delete frame;
       return false;
     }

@@ -88,6 +88,10 @@ class DocConverter {
   // The pooled character record of the text character at `index`, with
   // the properties it came from.
   uint16_t charIndex(uint32_t index, const DocPap& pap, const DocChp** chp);
+  // The character properties a form field's shown text takes: its form
+  // character's as text, at the field's own size when it has one
+  // (half-points; 0: the run's).
+  uint16_t formTextProps(uint16_t props, uint16_t halfPoints);
   // The record a character of a table of contents' result shows with.
   uint16_t tocProps(uint16_t props, const DocChp& chp);
   bool startSection();
@@ -190,7 +194,7 @@ class DocConverter {
   void framePosition(KwpPage* page, uint8_t pcHorz, uint8_t pcVert, int32_t dxaAbs, int32_t dyaAbs,
                      int32_t width, int32_t height, int32_t* x, int32_t* y);
   // A positioned text frame for framed paragraphs of these properties.
-  void openFrame(const DocPap& pap);
+  void openFrame(const DocPap& pap, bool header = false);
   // The frame of a drop cap (a paragraph with its drop-cap code): beside
   // the paragraph that follows, as wide as its letters, the text round it.
   void openDropCap(const DocPap& pap, const DocParagraph& p);
@@ -270,4 +274,7 @@ class DocConverter {
   TableCell m_cell;  // the cell being read
   bool m_tableOpen = false;
   std::vector<KwpLine*>* m_cellLines = nullptr;  // where lines go inside a cell
+  // The header or footer story whose tables are being read (null: the
+  // body's); other stories keep their table paragraphs as paragraphs.
+  KwpLinkedText* m_tableStory = nullptr;
 };

@@ -838,7 +838,7 @@ void DocConverter::framePosition(KwpPage* page, uint8_t pcHorz, uint8_t pcVert, 
   *outY = static_cast<int32_t>(y);
 }
 
-void DocConverter::openFrame(const DocPap& pap) {
+void DocConverter::openFrame(const DocPap& pap, bool header) {
   m_frame = nullptr;
   m_frameDropCap = false;
   m_framePap = pap;
@@ -876,7 +876,14 @@ void DocConverter::openFrame(const DocPap& pap) {
   const uint8_t wrap = pap.wr == 1 ? 2 : 1;
   f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (wrap << 4));
   for (int i = 0; i < 4; ++i) f->m_outerMargins[i] = i % 2 == 0 ? pap.dxaFromText : pap.dyaFromText;
-  registerFrame(f, page, false);
+  if (header && pap.pcVert == 2) {
+    // Against its paragraph in a header: layout puts it its offset below
+    // where the paragraph lands in the header's text.
+    f->m_rect.offset(0, page->getTopMargin() + pap.dyaAbs - f->m_rect.top);
+    f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x60);
+    f->m_nParagraphOffsetY = pap.dyaAbs;
+  }
+  registerFrame(f, page, header);
   m_frame = f;
   m_frameCells.push_back(static_cast<uint16_t>(f->m_nId));
 }

@@ -141,6 +141,26 @@ bool DocConverter::flushTable() {
       std::remove_if(rows.begin(), rows.end(), [](const TableRow& r) { return r.cells.empty(); }),
       rows.end());
   if (rows.empty()) return true;
+  // A header's table whose cells hold objects keeps its paragraphs as
+  // paragraphs of the header: the objects' places in a header's cells are
+  // not laid out.
+  if (m_tableStory != nullptr) {
+    bool objects = false;
+    for (const TableRow& r : rows) {
+      for (const TableCell& c : r.cells) {
+        for (const KwpLine* l : c.lines) objects = objects || l->getFlag(kKwpLineHasObjects) != 0;
+      }
+    }
+    if (objects) {
+      for (TableRow& r : rows) {
+        for (TableCell& c : r.cells) {
+          for (KwpLine* l : c.lines) m_tableStory->append(l);
+          c.lines.clear();
+        }
+      }
+      return true;
+    }
+  }
   // Rows past the cap go into a table of their own.
   std::vector<TableRow> rest;
   if (rows.size() > kMaxRows) {
@@ -378,8 +398,10 @@ bool DocConverter::flushTable() {
   int32_t fx = 0, fy = 0;
   if (head.fPositioned != 0) {
     framePosition(page, head.pcHorz, head.pcVert, head.tdxaAbs, head.tdyaAbs, right, y, &fx, &fy);
-    floating = static_cast<int64_t>(fx) + right <=
-               static_cast<int64_t>(page->getWidth()) - page->getRightMargin() + 500;
+    // A header's table flows in the header's lines.
+    floating = m_tableStory == nullptr &&
+               static_cast<int64_t>(fx) + right <=
+                   static_cast<int64_t>(page->getWidth()) - page->getRightMargin() + 500;
     if (!floating && head.tdxaAbs == -8) jc = 2;
     if (!floating && head.tdxaAbs == -4) jc = 1;
   }
@@ -406,7 +428,11 @@ bool DocConverter::flushTable() {
     ++headers;
   }
   kt->m_nHeaderRow = headers;
-  m_doc->m_floatFrames.insertByOrder(tf, kKwpOrderAppend);
+  if (m_tableStory != nullptr) {
+    m_doc->m_extraFrames.insertByOrder(tf, kKwpOrderAppend);
+  } else {
+    m_doc->m_floatFrames.insertByOrder(tf, kKwpOrderAppend);
+  }
   if (floating) {
     // Anchored at the start of the paragraph after it.
     m_frameCells.push_back(static_cast<uint16_t>(tf->m_nId));
@@ -419,7 +445,7 @@ bool DocConverter::flushTable() {
 
   // The line takes the paragraph properties of the line before it, without
   // indents or spacing, aligned as the table is.
-  KwpLine* before = m_doc->getLastBodyLine();
+  KwpLine* before = m_tableStory != nullptr ? m_tableStory->last() : m_doc->getLastBodyLine();
   KwpParaProps pp = m_doc->m_paraProps.getAt(before != nullptr ? before->m_nParaIndex : 0);
   KwpParaProps plain;
   plain.reset();
@@ -439,7 +465,7 @@ bool DocConverter::flushTable() {
   KwpChar mark;
   mark.set(10, 0, kKwpCharText, 0);
   KwpLine* line = nullptr;
-  if (!appendLine(std::vector<KwpChar>{anchor, mark}, 0, 2, 3, index, nullptr, &line) ||
+  if (!appendLine(std::vector<KwpChar>{anchor, mark}, 0, 2, 3, index, m_tableStory, &line) ||
       line == nullptr) {
     freeRows(&rest);
     return false;

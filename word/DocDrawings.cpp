@@ -189,6 +189,60 @@ bool DocImporter::readPic(uint32_t fcPic, DocPic* out) const {
   return true;
 }
 
+bool DocImporter::readFormField(uint32_t fcPic, FormField* out) const {
+  *out = FormField();
+  const uint64_t size = m_data.size();
+  const uint64_t at = static_cast<uint64_t>(fcPic) + 68;
+  // Version, bits, maximum length, size, then the name (a count of
+  // characters, the characters and a terminator) and the default.
+  if (at + 12 > size) return false;
+  const uint8_t* b = &m_data[fcPic];
+  if (DocSprm::U16(b + 4) != 68 || U32(b + 68) != 0xFFFFFFFFu) return false;
+  const uint16_t bits = DocSprm::U16(b + 72);
+  const uint32_t type = bits & 0x03;
+  const uint32_t result = (bits >> 2) & 0x1F;
+  uint64_t cursor = at + 10;
+  // Steps over one string; false past the stream's end.
+  auto skipString = [&]() {
+    if (cursor + 2 > size) return false;
+    cursor += 2 + 2 * static_cast<uint64_t>(DocSprm::U16(&m_data[cursor])) + 2;
+    return cursor <= size;
+  };
+  if (!skipString() || cursor + 2 > size) return false;
+  const uint16_t def = DocSprm::U16(&m_data[cursor]);
+  cursor += 2;
+  if (type == 1) {
+    out->type = 1;
+    out->checked = (result == 25 ? def : result) != 0;
+    if ((bits & 0x0400) != 0) out->halfPoints = DocSprm::U16(b + 76);
+    return true;
+  }
+  if (type != 2) return false;
+  // The format, help, status, entry and exit macro strings, then the list:
+  // its extended mark, count and extra size, and each entry.
+  for (int k = 0; k < 5; ++k) {
+    if (!skipString()) return false;
+  }
+  if (cursor + 6 > size || DocSprm::U16(&m_data[cursor]) != 0xFFFF) return false;
+  const uint32_t count = DocSprm::U16(&m_data[cursor + 2]);
+  const uint32_t extra = DocSprm::U16(&m_data[cursor + 4]);
+  cursor += 6;
+  const uint32_t chosen = result == 25 ? def : result;
+  out->type = 2;
+  for (uint32_t k = 0; k < count && cursor + 2 <= size; ++k) {
+    const uint32_t cch = DocSprm::U16(&m_data[cursor]);
+    if (cursor + 2 + 2 * static_cast<uint64_t>(cch) > size) return false;
+    if (k == chosen) {
+      for (uint32_t c = 0; c < cch; ++c) {
+        out->entry.push_back(static_cast<char16_t>(DocSprm::U16(&m_data[cursor + 2 + 2 * c])));
+      }
+      return true;
+    }
+    cursor += 2 + 2 * static_cast<uint64_t>(cch) + extra;
+  }
+  return true;
+}
+
 std::unique_ptr<OfficeArtReader> DocImporter::readPicShape(const DocPic& pic) const {
   std::unique_ptr<OfficeArtReader> reader;
   if (pic.shapeLength == 0) return reader;

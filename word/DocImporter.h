@@ -246,6 +246,18 @@ class DocImporter {
   // The picture record at a position of "Data"; false when the header is
   // not a 68-byte one or the record does not lie inside the stream.
   bool readPic(uint32_t fcPic, DocPic* out) const;
+  // A form field's data at a position of "Data" (a 68-byte header, then
+  // the field data): a check box (1) is checked by its result, or by its
+  // default where the result defers to it, and has a size in half-points
+  // when it is given exactly (0: as its text); a drop-down list (2) shows
+  // its chosen entry. False when the data is neither's.
+  struct FormField {
+    uint8_t type = 0;
+    bool checked = false;
+    uint16_t halfPoints = 0;
+    std::u16string entry;
+  };
+  bool readFormField(uint32_t fcPic, FormField* out) const;
   // The shape of an inline picture (null when it has none) and the picture
   // file of the store entry after it (its BLIP number counts in the
   // document's store, not in the record).

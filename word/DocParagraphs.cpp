@@ -329,6 +329,7 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
                                   : pictureDepth != 0 ? pictureSource
                                                       : std::u16string());
     current.objectLinksSource.push_back(linkDepth == 0 && pictureDepth != 0);
+    current.objectForms.push_back(0);
   };
   auto endParagraph = [&](uint8_t flags, uint32_t end) {
     // A link ends with its paragraph.
@@ -368,7 +369,8 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
           }
           if (isTocField(code)) toc[depth - 1] = true;
           if (isEmbedField(code)) embedAt[depth - 1] = static_cast<uint32_t>(i);
-          if (!(pageFields && enclosingShown() && pageCell(i))) shown[depth - 1] = true;
+          const bool dropDown = FieldIs(code, u"FORMDROPDOWN");
+          if (!dropDown && !(pageFields && enclosingShown() && pageCell(i))) shown[depth - 1] = true;
         }
         continue;
       case 0x15:
@@ -408,8 +410,9 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
     if (hidden()) {
       // A check box's form character stands in its field's code.
       if (c == 1 && overflow == 0 && depth > 0 && !shown[depth - 1] && enclosingShown() &&
-          FieldIs(code, u"FORMCHECKBOX")) {
+          (FieldIs(code, u"FORMCHECKBOX") || FieldIs(code, u"FORMDROPDOWN"))) {
         addObject(i);
+        current.objectForms.back() = FieldIs(code, u"FORMCHECKBOX") ? 1 : 2;
         continue;
       }
       if (overflow == 0 && depth > 0 && !shown[depth - 1] && code.size() < kMaxCode) {

@@ -47,6 +47,10 @@ struct DocParagraph {
   std::vector<std::pair<uint32_t, uint32_t>> noteRefs;
   // Object characters (1 inline picture, 8 drawn object), the same way.
   std::vector<std::pair<uint32_t, uint32_t>> objects;
+  // Per object, the form field whose form character it is: 0 none, 1 a
+  // check box, 2 a drop-down list (its result stays hidden: the list's
+  // chosen entry is shown in its place).
+  std::vector<uint8_t> objectForms;
   // Per object, the story index of the separator of the EMBED field whose
   // result holds it (the embedded object's character properties stand
   // there), kNoMark for an object outside one.

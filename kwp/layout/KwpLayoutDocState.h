@@ -37,6 +37,7 @@ struct KwpLayoutDocState {
   uint8_t importInProgress = 0;
   uint8_t anchorProcessing = 0;  // bit 0x02: a paragraph anchor is being processed
   uint8_t interactionMode = 0;   // 0: no interactive editing
+  uint8_t wrapsFromFrameTop = 0;  // an object wraps lines above the line anchoring it
   int32_t pageTargetRequest = 0;
   int32_t pageTarget = 0;
   int32_t lineStepCounter = 0;  // every attempt of the per-line step

@@ -23,6 +23,7 @@
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/layout/KwpLineState.h"
 #include "kwp/layout/KwpTypesetter.h"
+#include "kwp/layout/KwpWrap.h"
 
 namespace {
 
@@ -299,6 +300,7 @@ void KwpTypesetter::placeInlineObjects() {
         f->m_nAnchorOffsetX = placed.left;
       }
       KwpLayout::placeFrameAt(doc, page, f, placed);
+      wrapFromFrameTop(f);
       continue;
     }
     int32_t w = f->m_rect.right - f->m_rect.left;
@@ -340,6 +342,36 @@ void KwpTypesetter::placeInlineObjects() {
     r.bottom = r.top + h;
     KwpLayout::placeFrameAt(doc, page, f, r);
   }
+}
+
+void KwpTypesetter::wrapFromFrameTop(KwpFrame* f) {
+  // Word and HWP wrap the text round an object placed above the line that
+  // anchors it as well: lines of the frame laid out before it whose band
+  // it meets are laid out again from the frame's first line, once.
+  if (f->m_bWrapsFromFrameTop != 0 || vertical != 0 || !isBodyFrame()) return;
+  if (!KwpLayoutDocState::wordLayout(doc) && !KwpLayoutDocState::hwpLayout(doc)) return;
+  if (KwpLayoutDocState::reflow(doc)) return;
+  const int32_t wrap = KwpLayout::frameWrapMode(f);
+  if (wrap != 1 && wrap != 2) return;
+  const int32_t top = f->m_rect.top - f->m_outerMargins[1] - textRect.top;
+  const int32_t bottom = f->m_rect.bottom + f->m_outerMargins[3] - textRect.top;
+  KwpLine* first = nullptr;
+  for (KwpLine* l = lineList->first(); l != nullptr && l != line; l = lineList->nextInList(l)) {
+    KwpLine* next = lineList->nextInList(l);
+    if (KwpLineState::unplaced(l) || next == nullptr || KwpLineState::unplaced(next)) continue;
+    // The line's band reaches down to where the next one begins.
+    if (l->m_nTop < bottom && next->m_nTop > top) {
+      first = l;
+      break;
+    }
+  }
+  if (first == nullptr) return;
+  f->m_bWrapsFromFrameTop = 1;
+  if (KwpLayoutDocState* st = KwpLayoutDocState::of(doc)) st->wrapsFromFrameTop = 1;
+  for (KwpLine* l = first; l != nullptr && l != line; l = lineList->nextInList(l)) {
+    KwpLineState::setPending(l, true);
+  }
+  KwpLineState::set(line, KwpLineState::kRestartFrame, true);
 }
 
 void KwpTypesetter::shrinkFrameToText() {

@@ -264,9 +264,13 @@ int32_t KwpTypesetter::availableHeight() {
 void KwpTypesetter::checkFloatingOverlap() {
   overlap = 0;
   if (!isBodyFrame() || KwpLayoutDocState::htmlFamily(doc)) return;
-  // Floating objects anchored in the lines of the frame up to this line.
-  // Their wrap geometry is the text-wrap code's; here only the overlap
-  // with the line band is noted.
+  // Floating objects anchored in the lines of the frame up to this line,
+  // and those below it that wrap from the frame's first line. Their wrap
+  // geometry is the text-wrap code's; here only the overlap with the line
+  // band is noted.
+  bool after = false;
+  const KwpLayoutDocState* st = KwpLayoutDocState::of(doc);
+  const uint8_t aboveAnchors = st != nullptr ? st->wrapsFromFrameTop : 0;
   for (KwpLine* l = lineList->first(); l != nullptr; l = lineList->nextInList(l)) {
     if (KwpLineState::holdsAnchor(l)) {
       int32_t n = l->getCount();
@@ -275,6 +279,7 @@ void KwpTypesetter::checkFloatingOverlap() {
         if (recordOf(doc, c).kind != kKwpCharObject) continue;
         KwpFrame* f = doc->findFrameById(c->code);
         if (f == nullptr || f->isInline() || (f->m_nFlags0 & 0x30) == 0) continue;
+        if (after && f->m_bWrapsFromFrameTop == 0) continue;
         int32_t bottom = f->m_rect.bottom - textRect.top;
         if (bottom > top &&
             !(l == line && bottom - top == 23 && KwpLayoutDocState::wordLayout(doc))) {
@@ -282,7 +287,10 @@ void KwpTypesetter::checkFloatingOverlap() {
         }
       }
     }
-    if (l == line) break;
+    if (l == line) {
+      if (aboveAnchors == 0) break;
+      after = true;
+    }
   }
 }
 

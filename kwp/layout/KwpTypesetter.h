@@ -102,6 +102,7 @@ class KwpTypesetter {
   int32_t finishLine(bool allowFlow);
   bool analyseLine();
   void placeInlineObjects();
+  void wrapFromFrameTop(KwpFrame* f);
   // How far an inline object moves right (dx) and up (dy) so that its rotated
   // bounding box, which the line made room for, is centred on its rectangle.
   static void rotationCentring(const KwpFrame* frame, int32_t width, int32_t height, int32_t* dx,

@@ -12,6 +12,7 @@
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/document/KwpWrapRectList.h"
+#include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpLineState.h"
@@ -154,6 +155,11 @@ int32_t collectWrapRects(KwpDoc* doc, KwpFrame* frame, KwpLine* line, const KrRe
   KwpLinkedText* list = frame != nullptr ? frame->linkedText() : nullptr;
   if (doc == nullptr || list == nullptr || line == nullptr) return count;
   KwpLayoutEnv& env = KwpLayoutEnv::current();
+  // Objects anchored up to the line, and those below it that wrap from the
+  // frame's first line.
+  bool after = false;
+  const KwpLayoutDocState* st = KwpLayoutDocState::of(doc);
+  const uint8_t aboveAnchors = st != nullptr ? st->wrapsFromFrameTop : 0;
   for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
     if (l == line || KwpLineState::holdsAnchor(l)) {
       int32_t n = l->getCount();
@@ -162,6 +168,7 @@ int32_t collectWrapRects(KwpDoc* doc, KwpFrame* frame, KwpLine* line, const KrRe
         if (KwpChar::recordIn(&doc->m_charProps, c->propIndex).kind != kKwpCharObject) continue;
         KwpFrame* f = doc->findFrameById(c->code);
         if (f == nullptr || f == frame || f->isInline()) continue;
+        if (after && f->m_bWrapsFromFrameTop == 0) continue;
         int32_t wrap = frameWrapMode(f);
         if (wrap == 0) continue;
         bool topBottom = wrap == 2 || (wrap == 1 && mode == 1);
@@ -185,7 +192,10 @@ int32_t collectWrapRects(KwpDoc* doc, KwpFrame* frame, KwpLine* line, const KrRe
         env.wrapRects[count++] = r;
       }
     }
-    if (l == line) break;
+    if (l == line) {
+      if (aboveAnchors == 0) break;
+      after = true;
+    }
   }
   return count;
 }

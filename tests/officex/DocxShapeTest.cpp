@@ -1603,3 +1603,43 @@ TEST_F(DocxShapeTest, VmlPictureAdjustmentsReachThePicture) {
   EXPECT_EQ(p[4]->m_bBilevel, 1);
   EXPECT_EQ(p[4]->m_nThreshold, 50);
 }
+
+// A page-anchored object that wraps (VML w10:wrap square, DrawingML
+// wrapSquare) pushes aside the lines beside it that come before the
+// paragraph anchoring it, as those after: the lines laid out before the
+// anchor ran under the object.
+TEST_F(DocxShapeTest, ObjectsAboveTheirAnchorWrapTheLinesBeforeIt) {
+  const std::string vml = std::string("<w:r><w:pict ") + kNs +
+                          " xmlns:w10=\"urn:schemas-microsoft-com:office:word\"><v:rect style=\"position:absolute;"
+                          "margin-left:72pt;margin-top:144pt;width:144pt;height:72pt;z-index:1;"
+                          "mso-position-horizontal-relative:page;mso-position-vertical-relative:page\">"
+                          "<w10:wrap type=\"square\" anchorx=\"page\" anchory=\"page\"/></v:rect></w:pict></w:r>";
+  const std::string dml = anchored("<wps:wsp><wps:spPr><a:prstGeom prst=\"rect\"/></wps:spPr><wps:bodyPr/></wps:wsp>",
+                                   "<wp:wrapSquare wrapText=\"bothSides\"/>");
+  for (const std::string* object : {&vml, &dml}) {
+    SCOPED_TRACE(object == &vml ? "VML" : "DrawingML");
+    TearDown();
+    SetUp();
+    std::string body;
+    for (int i = 0; i < 12; ++i) body += para("w" + std::to_string(i));
+    body += "<w:p>" + *object + "<w:r><w:t>anchor</w:t></w:r></w:p>";
+    for (int i = 12; i < 20; ++i) body += para("w" + std::to_string(i));
+    open(body);
+    KwpFrame* f = onlyFrame();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->m_rect, KrRect(1440, 2880, 4320, 4320));
+    // Every line that starts beside the object (2880 to 4320 twips from the
+    // page top) starts right of it, 2880 twips into the text.
+    int32_t beside = 0, guard = 0;
+    for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr && ++guard < 1000; l = l->nextInFlow()) {
+      KwpFrame* owner = l->ownerFrame();
+      if (owner == nullptr || l->getCount() == 0 || l->getAt(0)->code != u'w') continue;
+      const int32_t top = owner->m_rect.top + l->m_nTop;
+      if (top < 2880 || top >= 4320) continue;
+      ++beside;
+      ASSERT_GT(l->m_cellX.count(), 0u);
+      EXPECT_EQ(*l->m_cellX.elementAt(0), 2880) << "line at " << top;
+    }
+    EXPECT_GE(beside, 5);
+  }
+}

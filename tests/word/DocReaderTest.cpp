@@ -1093,6 +1093,9 @@ TEST_F(DocConvertFixtureTest, RowsCellsAndMergedCells) {
   EXPECT_EQ(doc()->m_paraProps.getAt(last->m_nParaIndex).align & 0x0F, 2);
 }
 
+// A table is positioned by its row's own position, or (as Word 97 writes a
+// table in a frame) by the frame its row-end paragraph stands in: such a
+// table at the margin's right was drawn at the text's start.
 TEST_F(DocConvertFixtureTest, PositionedTablesFloatWhereTheyFit) {
   struct Case {
     const char* name;
@@ -1101,12 +1104,14 @@ TEST_F(DocConvertFixtureTest, PositionedTablesFloatWhereTheyFit) {
     int16_t width;  // of the table's one cell
     bool floating;
     uint8_t align;  // of an inline table's line (2 centred, 0 left)
+    bool framed = false;  // positioned by the row end's frame
   };
   const Case cases[] = {
       {"at the margin's right, 1440 from the page's top", true, -8, 4000, true, 0},
       {"centred but wider than the text: inline, centred", true, -4, 14000, false, 2},
       {"pushed past the right margin: inline", true, 6000, 4000, false, 0},
       {"not positioned", false, 0, 4000, false, 0},
+      {"in a frame at the margin's right", false, -8, 4000, true, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1127,6 +1132,10 @@ TEST_F(DocConvertFixtureTest, PositionedTablesFloatWhereTheyFit) {
     if (c.positioned) {
       row.insert(row.end(), {0x0D, 0x36, 0x50, 0x0E, 0x94, static_cast<uint8_t>(c.tdxaAbs),
                              static_cast<uint8_t>(c.tdxaAbs >> 8), 0x0F, 0x94, 0xA0, 0x05});
+    }
+    if (c.framed) {
+      row.insert(row.end(), {0x1B, 0x26, 0x50, 0x18, 0x84, static_cast<uint8_t>(c.tdxaAbs),
+                             static_cast<uint8_t>(c.tdxaAbs >> 8), 0x19, 0x84, 0xA0, 0x05});
     }
     if (row.size() % 2 == 1) row.push_back(0);
     row[0] = static_cast<uint8_t>(row.size() / 2);
@@ -1309,4 +1318,199 @@ TEST_F(DocConvertFixtureTest, ListLabelsTakeTheirLevelsJustification) {
     ++i;
   }
   EXPECT_EQ(i, n);
+}
+
+namespace {
+
+// Makes the fixture's text after its first `body` characters the section's
+// one header or footer story `story` (0 even header, 1 odd header, 2 even
+// footer, 3 odd footer, 4 first header, 5 first footer): the header plex
+// gives the six separator stories and the section's other stories no text.
+void SetHeaderStory(DocFixture* f, uint32_t body, uint32_t length, int32_t story) {
+  Put32(&f->word, kRgLw + 12, body);    // ccpText
+  Put32(&f->word, kRgLw + 20, length);  // ccpHdd
+  const uint32_t hdd = static_cast<uint32_t>(f->table.size());
+  for (int32_t i = 0; i < 14; ++i) Put32(&f->table, hdd + 4 * i, i <= 6 + story ? 0 : length);
+  f->setPair(DocFib::kPlcfHdd, hdd, 14 * 4);
+}
+
+}  // namespace
+
+// A table in a header is a table of the header, its frame among the
+// header's objects and anchored in the header's lines, its cells holding
+// their paragraphs: the header's table paragraphs were drawn as plain
+// paragraphs one under the other.
+TEST_F(DocConvertFixtureTest, AHeadersTableIsATable) {
+  // The body "body", then the odd header: two cells, the row end, and a
+  // paragraph after the table.
+  DocFixture f({{"body\r"
+                 "A\x07"
+                 "B\x07\x07"
+                 "after\r\r",
+                 true}});
+  SetHeaderStory(&f, 5, 13, 1);
+  std::vector<uint8_t> row = {0, 0, 0, 0x16, 0x24, 1, 0x17, 0x24, 1, 0x08, 0xD6};
+  std::vector<uint8_t> def = {2, 0, 0, 0x40, 0x06, 0x80, 0x0C};
+  def.resize(def.size() + 40, 0);
+  row.push_back(static_cast<uint8_t>(def.size() + 1));
+  row.push_back(0);
+  row.insert(row.end(), def.begin(), def.end());
+  if (row.size() % 2 == 1) row.push_back(0);
+  row[0] = static_cast<uint8_t>(row.size() / 2);
+  AddRuns(&f, DocFib::kPlcfBtePapx, {900, 905, 909, 910, 1000},
+          {{2, 0, 0, 0}, {3, 0, 0, 0x16, 0x24, 1}, row, {2, 0, 0, 0}});
+  DocImporter importer;
+  ASSERT_TRUE(importer.parse(f.word, f.table));
+  DocConverter converter(&importer, doc());
+  ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+  KwpFrame* table = nullptr;
+  for (KwpFrame* fr = doc()->m_extraFrames.first(); fr != nullptr; fr = doc()->m_extraFrames.next(fr)) {
+    if (fr->table() != nullptr) table = fr;
+  }
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(table->m_pAnchorLine, nullptr);
+  KwpFrame* owner = table->m_pAnchorLine->ownerFrame();
+  ASSERT_NE(owner, nullptr);
+  EXPECT_EQ(owner->m_nType, kKwpFrameHeader);
+  KwpTable* t = table->table();
+  ASSERT_EQ(t->getRowCount(), 1);
+  KwpRow* first = t->m_pFirstRow;
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(first->getCellCount(), 2);
+  const char16_t texts[2] = {u'A', u'B'};
+  for (int32_t i = 0; i < 2; ++i) {
+    KwpCell* cell = first->getCellAt(i);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_NE(cell->m_pFrame, nullptr);
+    KwpLine* l = cell->m_pFrame->linkedText()->first();
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->getAt(0)->code, texts[i]);
+  }
+  // The header's lines: the table's and the paragraph after it; the body
+  // holds none of the header's text.
+  std::u16string headerText;
+  for (KwpLine* l = owner->linkedText()->first(); l != nullptr; l = owner->linkedText()->nextInList(l)) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      if (l->getAt(i)->getKind() == kKwpCharText && l->getAt(i)->code >= 32) headerText.push_back(l->getAt(i)->code);
+    }
+  }
+  EXPECT_EQ(headerText, u"after");
+  for (KwpFrame* fr = doc()->m_floatFrames.first(); fr != nullptr; fr = doc()->m_floatFrames.next(fr)) {
+    EXPECT_EQ(fr->table(), nullptr);
+  }
+}
+
+// A positioned paragraph of a footer (a page number at the margin's right,
+// against the paragraph after it) is a frame of the footer anchored in that
+// paragraph, beside its text: it was a plain paragraph above the footer's
+// text.
+TEST_F(DocConvertFixtureTest, AFootersPositionedParagraphIsAFrameBesideItsText) {
+  DocFixture f({{"body\r"
+                 "7\r"
+                 "Footer\r\r",
+                 true}});
+  SetHeaderStory(&f, 5, 10, 3);
+  // Against the margins across and the paragraph down, at the right, 800
+  // twips wide.
+  const std::vector<uint8_t> framed = {9,    0,    0,    0x1B, 0x26, 0x60, 0x18, 0x84, 0xF8,
+                                       0xFF, 0x19, 0x84, 0,    0,    0x1A, 0x84, 0x20, 0x03};
+  AddRuns(&f, DocFib::kPlcfBtePapx, {900, 905, 907, 1000}, {{2, 0, 0, 0}, framed, {2, 0, 0, 0}});
+  DocImporter importer;
+  ASSERT_TRUE(importer.parse(f.word, f.table));
+  DocConverter converter(&importer, doc());
+  ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+  KwpFrame* box = nullptr;
+  for (KwpFrame* fr = doc()->m_extraFrames.first(); fr != nullptr; fr = doc()->m_extraFrames.next(fr)) {
+    if (fr->m_nType == kKwpFrameTextBox) box = fr;
+  }
+  ASSERT_NE(box, nullptr);
+  KwpPage* page = box->storedPage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(box->m_rect.right, page->getWidth() - page->getRightMargin());
+  EXPECT_EQ(box->m_rect.right - box->m_rect.left, 800);
+  EXPECT_NE(box->m_nFlags3 & 0x40, 0);
+  EXPECT_EQ(box->m_nParagraphOffsetY, 0);
+  ASSERT_NE(box->linkedText()->first(), nullptr);
+  EXPECT_EQ(box->linkedText()->first()->getAt(0)->code, u'7');
+  // The footer's one line anchors the frame and holds the text.
+  ASSERT_NE(box->m_pAnchorLine, nullptr);
+  KwpFrame* owner = box->m_pAnchorLine->ownerFrame();
+  ASSERT_NE(owner, nullptr);
+  EXPECT_EQ(owner->m_nType, kKwpFrameFooter);
+  std::u16string text;
+  int32_t lines = 0;
+  for (KwpLine* l = owner->linkedText()->first(); l != nullptr; l = owner->linkedText()->nextInList(l), ++lines) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      if (l->getAt(i)->getKind() == kKwpCharText && l->getAt(i)->code >= 32) text.push_back(l->getAt(i)->code);
+    }
+  }
+  EXPECT_EQ(text, u"Footer");
+  EXPECT_EQ(lines, 1);
+  EXPECT_EQ(box->m_pAnchorLine, owner->linkedText()->first());
+}
+
+// A check box form field is drawn as a box, crossed when it is checked (by
+// its result, or by its default when the result says so), at its own size
+// when it has one; a drop-down list shows its chosen entry in place of its
+// result: their form characters showed nothing.
+TEST_F(DocConvertFixtureTest, FormFieldsShowTheirState) {
+  DocFixture f({{"\x13 FORMCHECKBOX \x01\x14\x15"
+                 "\x13 FORMCHECKBOX \x01\x14\x15"
+                 "\x13 FORMDROPDOWN \x01\x14xxxxx\x15\r",
+                 true}});
+  auto formChar = [](uint32_t location) {
+    return std::vector<uint8_t>{12, 0x55, 0x08, 1, 0x06, 0x08, 1, 0x03, 0x6A,
+                                static_cast<uint8_t>(location), static_cast<uint8_t>(location >> 8), 0, 0};
+  };
+  AddRuns(&f, DocFib::kPlcfBteChpx, {900, 915, 916, 933, 934, 951, 952, 1000},
+          {{}, formChar(0), {}, formChar(200), {}, formChar(400), {}});
+  // The field data after a 68-byte header: version, bits (the type, the
+  // result, exact size), maximum length, size, an empty name, the default.
+  auto field = [](std::vector<uint8_t>* data, uint32_t at, uint16_t bits, uint16_t hps, uint16_t def) {
+    Put32(data, at, 68 + 16);
+    Put16(data, at + 4, 68);
+    Put32(data, at + 68, 0xFFFFFFFFu);
+    Put16(data, at + 72, bits);
+    Put16(data, at + 74, 0);
+    Put16(data, at + 76, hps);
+    Put16(data, at + 78, 0);
+    Put16(data, at + 80, 0);
+    Put16(data, at + 82, def);
+  };
+  std::vector<uint8_t> data;
+  field(&data, 0, 1 | (0 << 2), 0, 1);               // not checked
+  field(&data, 200, 1 | (25 << 2) | 0x0400, 24, 1);  // its default: checked, 12 points
+  // A list whose second entry is chosen: five empty strings, then the
+  // list's mark, count and extra size, and its entries.
+  field(&data, 400, 2 | (1 << 2), 0, 0);
+  uint32_t at = 400 + 84;
+  for (int k = 0; k < 5; ++k, at += 4) Put32(&data, at, 0);
+  Put16(&data, at, 0xFFFF);
+  Put16(&data, at + 2, 3);
+  Put16(&data, at + 4, 0);
+  at += 6;
+  for (const char* entry : {"One", "Two", "Three"}) {
+    const uint32_t n = static_cast<uint32_t>(std::strlen(entry));
+    Put16(&data, at, n);
+    for (uint32_t c = 0; c < n; ++c) Put16(&data, at + 2 + 2 * c, static_cast<uint8_t>(entry[c]));
+    at += 2 + 2 * n;
+  }
+  DocImporter importer;
+  ASSERT_TRUE(importer.parse(f.word, f.table, data));
+  DocConverter converter(&importer, doc());
+  ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+  KwpLine* line = doc()->getFirstBodyLine();
+  ASSERT_NE(line, nullptr);
+  std::vector<const KwpChar*> boxes;
+  std::u16string text;
+  for (int32_t i = 0; i < line->getCount(); ++i) {
+    const KwpChar* c = line->getAt(i);
+    if (c->code == 0x2610 || c->code == 0x2612) boxes.push_back(c);
+    if (c->getKind() == kKwpCharText && c->code >= 32) text.push_back(c->code);
+  }
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0]->code, 0x2610);
+  EXPECT_EQ(boxes[1]->code, 0x2612);
+  EXPECT_EQ(KwpChar::recordIn(&doc()->m_charProps, boxes[1]->propIndex).size, 240);
+  EXPECT_EQ(text, u"\u2610\u2612Two");
 }

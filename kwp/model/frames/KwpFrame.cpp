@@ -217,6 +217,7 @@ void KwpFrame::copyFrom(const KwpFrame& s) {
   m_nVideoCover = s.m_nVideoCover;
   m_nAutoSize = s.m_nAutoSize;
   m_bClipsText = s.m_bClipsText;
+  m_bWrapsFromFrameTop = s.m_bWrapsFromFrameTop;
   m_bGrown = s.m_bGrown;
   m_nPenFlags = s.m_nPenFlags;
   m_name = s.m_name;

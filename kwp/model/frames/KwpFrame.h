@@ -562,6 +562,9 @@ class KwpFrame : public KwpObject {
   // A word-processor text box of fixed size: text that overflows it is not
   // shown beyond its edges (the top and bottom insets included).
   uint8_t m_bClipsText = 0;
+  // A wrapping floating object that stands above lines laid out before the
+  // line anchoring it: the text wraps round it from its frame's first line.
+  uint8_t m_bWrapsFromFrameTop = 0;
   // Pen flags: bit 0 a new pen drawing (not yet committed), bit 1 a pen
   // drawing (a shape the pen tool or a free drawing made), bit 2 drawn
   // during a slide show.
