@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/render/PdfRenderContext.h"
@@ -12,6 +13,42 @@
 using krskia::SkiaBitmap;
 using krskia::SkiaCanvas;
 using krskia::SkiaConfig;
+
+namespace {
+
+// Unites `item`'s shape over the layer (its coverage before its opacity, one
+// byte a pixel) into `shape`. A group's shape is the union of its items',
+// whatever the opacity they are drawn with.
+void UniteShape(const PdfDisplayItem* item, PdfRenderContext& off, SkiaBitmap& scratch,
+                uint8_t* shape) {
+  const int32_t w = scratch.width(), h = scratch.height();
+  if (item->kind() == 4) {
+    const PdfGroupItem* g = static_cast<const PdfGroupItem*>(item);
+    for (unsigned i = 0; i < g->childCount(); ++i) UniteShape(g->child(i), off, scratch, shape);
+    return;
+  }
+  scratch.eraseColor(0);
+  {
+    SkiaCanvas c(&scratch);
+    off.canvas = &c;
+    off.bitmap = &scratch;
+    item->draw(off);
+  }
+  const PdfItemAttributes* a = item->attributes();
+  const uint32_t own = a != nullptr && a->fillAlpha > 0 ? a->fillAlpha : 255;
+  for (int32_t y = 0; y < h; ++y) {
+    const uint32_t* s = reinterpret_cast<const uint32_t*>(scratch.row(y));
+    uint8_t* d = shape + size_t(y) * size_t(w);
+    for (int32_t x = 0; x < w; ++x) {
+      const uint32_t pa = s[x] >> 24;
+      if (pa == 0) continue;
+      const uint32_t v = std::min<uint32_t>(255, pa * 255 / own);
+      d[x] = uint8_t(d[x] + v - d[x] * v / 255);
+    }
+  }
+}
+
+}  // namespace
 
 PdfGroupItem::~PdfGroupItem() {
   if (!borrowed) {
@@ -92,7 +129,8 @@ void PdfGroupItem::draw(const PdfRenderContext& ctx) const {
     off.bitmap = &layer;
     for (unsigned i = 0; i < m_children.size(); ++i) m_children[i]->draw(off);
   } else {
-    SkiaBitmap one;
+    SkiaBitmap one, scratch;
+    std::vector<uint8_t> shape;
     if (!one.allocPixels(SkiaConfig::argb8888, w, h, kMaxLayerBytes)) {
       PdfSetError(-1);
       return;
@@ -106,17 +144,34 @@ void PdfGroupItem::draw(const PdfRenderContext& ctx) const {
         m_children[i]->draw(off);
       }
       // The item's shape is its coverage before its own opacity: where it
-      // covers fully, what lay below goes.
+      // covers fully, what lay below goes. A nested group's is the union of
+      // its items' shapes, however translucent they are drawn.
+      const bool nested = m_children[i]->kind() == 4;
+      if (nested) {
+        try {
+          shape.assign(size_t(w) * size_t(h), 0);
+        } catch (const std::bad_alloc&) {
+          PdfSetError(-1);
+          return;
+        }
+        if (scratch.isEmpty() && !scratch.allocPixels(SkiaConfig::argb8888, w, h, kMaxLayerBytes)) {
+          PdfSetError(-1);
+          return;
+        }
+        UniteShape(m_children[i], off, scratch, shape.data());
+      }
       const PdfItemAttributes* ca = m_children[i]->attributes();
       const uint32_t own = ca != nullptr && ca->fillAlpha > 0 ? ca->fillAlpha : 255;
       for (int32_t y = 0; y < h; ++y) {
         const uint32_t* s = reinterpret_cast<const uint32_t*>(one.row(y));
         uint32_t* d = reinterpret_cast<uint32_t*>(layer.row(y));
+        const uint8_t* sh = nested ? shape.data() + size_t(y) * size_t(w) : nullptr;
         for (int32_t x = 0; x < w; ++x) {
           const uint32_t p = s[x], pa = p >> 24;
-          if (pa == 0) continue;
-          const uint32_t shape = std::min<uint32_t>(255, pa * 255 / own);
-          const uint32_t keep = 255 - shape, q = d[x];
+          const uint32_t cover = sh != nullptr ? std::max<uint32_t>(sh[x], pa)
+                                               : std::min<uint32_t>(255, pa * 255 / own);
+          if (cover == 0) continue;
+          const uint32_t keep = 255 - cover, q = d[x];
           uint32_t out = 0;
           for (int32_t k = 0; k < 32; k += 8) {
             uint32_t v = ((q >> k) & 0xFF) * keep / 255 + ((p >> k) & 0xFF);

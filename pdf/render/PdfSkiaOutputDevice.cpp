@@ -585,10 +585,14 @@ void PdfSkiaOutputDevice::clipPath(PdfGfxState* state, SkiaFillType rule) {
     return;
   }
   const int32_t* r = rec->rect;
-  // A path at least as large as the record's rectangle cannot narrow it.
-  if (rect[0] <= r[0] && rect[1] <= r[1] && rect[2] >= r[2] && rect[3] > r[3]) {
-    h->release();
-    return;
+  // Only a path the record already holds cannot narrow it: a turned or
+  // curved path whose box holds the record's rectangle may still cut its
+  // corners, as a turned form's box does inside a turned clip.
+  for (unsigned i = 0; i < rec->paths.size(); ++i) {
+    if (SkiaSamePath(rec->paths[i], h)) {
+      h->release();
+      return;
+    }
   }
   int32_t meet[4];
   SkiaIntersectRect(r, rect, meet);

@@ -100,6 +100,20 @@ SkiaClipRecord* SkiaClipRecord::copy() const {
   return c;
 }
 
+bool SkiaSamePath(SkiaPathHolder* a, SkiaPathHolder* b) {
+  if (a == b) return true;
+  if (a == nullptr || b == nullptr || a->inDeviceSpace != b->inDeviceSpace ||
+      a->path.fillType() != b->path.fillType() || a->path.countPoints() != b->path.countPoints()) {
+    return false;
+  }
+  const agg::path_storage &sa = a->path.storage(), &sb = b->path.storage();
+  for (unsigned i = 0; i < a->path.countPoints(); ++i) {
+    double ax, ay, bx, by;
+    if (sa.vertex(i, &ax, &ay) != sb.vertex(i, &bx, &by) || ax != bx || ay != by) return false;
+  }
+  return true;
+}
+
 void SkiaIntersectRect(const int32_t* a, const int32_t* b, int32_t* out) {
   int64_t l = a[0] > b[0] ? a[0] : b[0];
   int64_t t = a[1] > b[1] ? a[1] : b[1];

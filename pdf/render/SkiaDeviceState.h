@@ -80,5 +80,8 @@ struct SkiaDeviceState : PdfHeapObject {
   ~SkiaDeviceState();
 };
 
+// Whether two holders hold the same points, verbs and fill rule.
+bool SkiaSamePath(SkiaPathHolder* a, SkiaPathHolder* b);
+
 // Intersects two (x, y, w, h) rectangles; an empty result is all zero.
 void SkiaIntersectRect(const int32_t* a, const int32_t* b, int32_t* out);

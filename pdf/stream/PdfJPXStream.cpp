@@ -141,145 +141,172 @@ bool PdfJPXStream::decode() {
   }
   str->close();
   if (size < 2) return false;
+  // Opens the codestream anew and reads its header: each band of a banded
+  // decode starts from the header.
+  auto open = [&](Source* src, Codec* c) -> bool {
+    // A bare codestream starts with its SOC marker; anything else is a JP2 file.
+    c->codec =
+        opj_create_decompress(data[0] == 0xFF && data[1] == 0x4F ? OPJ_CODEC_J2K : OPJ_CODEC_JP2);
+    if (c->codec == nullptr) return false;
+    opj_set_error_handler(c->codec, Quiet, nullptr);
+    opj_set_warning_handler(c->codec, Quiet, nullptr);
+    opj_set_info_handler(c->codec, Quiet, nullptr);
+    opj_dparameters_t params;
+    opj_set_default_decoder_parameters(&params);
+    if (!opj_setup_decoder(c->codec, &params)) return false;
+    c->stream = opj_stream_create(1 << 16, OPJ_TRUE);
+    if (c->stream == nullptr) return false;
+    opj_stream_set_user_data(c->stream, src, nullptr);
+    opj_stream_set_user_data_length(c->stream, OPJ_UINT64(size));
+    opj_stream_set_read_function(c->stream, Read);
+    opj_stream_set_skip_function(c->stream, Skip);
+    opj_stream_set_seek_function(c->stream, Seek);
+    return opj_read_header(c->stream, c->codec, &c->image) && c->image != nullptr;
+  };
   Source src{data, size, 0};
   Codec c;
-  // A bare codestream starts with its SOC marker; anything else is a JP2 file.
-  c.codec = opj_create_decompress(data[0] == 0xFF && data[1] == 0x4F ? OPJ_CODEC_J2K : OPJ_CODEC_JP2);
-  if (c.codec == nullptr) return false;
-  opj_set_error_handler(c.codec, Quiet, nullptr);
-  opj_set_warning_handler(c.codec, Quiet, nullptr);
-  opj_set_info_handler(c.codec, Quiet, nullptr);
-  opj_dparameters_t params;
-  opj_set_default_decoder_parameters(&params);
-  if (!opj_setup_decoder(c.codec, &params)) return false;
-  c.stream = opj_stream_create(1 << 16, OPJ_TRUE);
-  if (c.stream == nullptr) return false;
-  opj_stream_set_user_data(c.stream, &src, nullptr);
-  opj_stream_set_user_data_length(c.stream, OPJ_UINT64(size));
-  opj_stream_set_read_function(c.stream, Read);
-  opj_stream_set_skip_function(c.stream, Skip);
-  opj_stream_set_seek_function(c.stream, Seek);
-  if (!opj_read_header(c.stream, c.codec, &c.image) || c.image == nullptr) return false;
+  if (!open(&src, &c)) return false;
   opj_image_t* im = c.image;
+  const int64_t ix0 = im->x0, iy0 = im->y0;
   int64_t w = int64_t(im->x1) - im->x0, h = int64_t(im->y1) - im->y0;
   if (w < 1 || h < 1 || im->numcomps < 1 || im->numcomps > 32) return false;
   // The library keeps 32-bit samples of every component: a picture whose
-  // samples would pass the cap is decoded at a lower resolution level (a
-  // scanned page at 300 dpi still shows) and its samples are repeated; one
-  // that no level brings under the cap is refused before anything is
-  // allocated.
+  // samples would pass the cap is decoded in bands of rows, each band its
+  // own decode of the area, so it keeps its full resolution; one whose
+  // 8-bit samples pass the cap is refused before anything is allocated.
   const uint64_t byteCap = PdfStream::imageByteCap();
   if (uint64_t(w) * uint64_t(h) * std::min<OPJ_UINT32>(im->numcomps, 4) > byteCap) {
     PdfSetError(16);
     return false;
   }
-  int32_t reduce = 0;
-  while (uint64_t((w + (1 << reduce) - 1) >> reduce) * uint64_t((h + (1 << reduce) - 1) >> reduce) *
-             im->numcomps * 4 >
-         byteCap) {
-    ++reduce;
-  }
-  if (reduce > 0) {
-    int32_t levels = 0;
-    if (opj_codestream_info_v2_t* info = opj_get_cstr_info(c.codec)) {
-      if (info->m_default_tile_info.tccp_info != nullptr) {
-        levels = int32_t(info->m_default_tile_info.tccp_info[0].numresolutions);
-      }
-      opj_destroy_cstr_info(&info);
-    }
-    if (reduce >= levels || !opj_set_decoded_resolution_factor(c.codec, OPJ_UINT32(reduce))) {
+  const uint64_t rowBytes = uint64_t(w) * im->numcomps * 4;
+  int64_t bandRows = h;
+  if (rowBytes * uint64_t(h) > byteCap) {
+    bandRows = int64_t(byteCap / rowBytes);
+    if (bandRows < 1) {
       PdfSetError(16);
       return false;
     }
   }
-  if (!opj_decode(c.codec, c.stream, im) || !opj_end_decompress(c.codec, c.stream)) {
-    // A damaged codestream may still have decoded its first parts.
-    if (im->comps[0].data == nullptr) return false;
-  }
-  // Colour components in order; alpha channels are not colour.
+  PdfJPXImage* out = nullptr;
+  struct FreeOut {
+    PdfJPXImage*& p;
+    ~FreeOut() { delete p; }
+  } freeOut{out};
   int32_t idx[32], n = 0, alphaIdx = -1;
-  for (OPJ_UINT32 k = 0; k < im->numcomps; ++k) {
-    const opj_image_comp_t& comp = im->comps[k];
-    if (comp.data == nullptr || comp.w == 0 || comp.h == 0) continue;
-    if (comp.alpha != 0) {
-      if (alphaIdx < 0) alphaIdx = int32_t(k);
-      continue;
+  bool ycc = false;
+  for (int64_t top = 0; top < h; top += bandRows) {
+    const int64_t rows = std::min(bandRows, h - top);
+    const bool banded = rows != h;
+    Codec band;
+    Source bandSrc{data, size, 0};
+    if (top > 0 && !open(&bandSrc, &band)) break;
+    Codec& cur = top > 0 ? band : c;
+    im = cur.image;
+    if (banded && !opj_set_decode_area(cur.codec, im, OPJ_INT32(ix0), OPJ_INT32(iy0 + top),
+                                       OPJ_INT32(ix0 + w), OPJ_INT32(iy0 + top + rows))) {
+      break;
     }
-    idx[n++] = int32_t(k);
-  }
-  if (n == 0) return false;
-  if (n == 2) n = 1;  // grey with an unmarked extra channel
-  if (n > 4) n = 4;
-  PdfJPXImage* out = new PdfJPXImage();
-  if (out == nullptr) return false;
-  out->width = int32_t(w), out->height = int32_t(h), out->n = n;
-  out->size = w * h * n;
-  out->samples = static_cast<uint8_t*>(PdfMem::alloc(out->size));
-  if (out->samples == nullptr) {
-    PdfSetError(-1);
-    delete out;
-    return false;
-  }
-  if (alphaIdx >= 0) {
-    out->alpha = static_cast<uint8_t*>(PdfMem::alloc(w * h));
-    if (out->alpha != nullptr) {
-      const opj_image_comp_t& comp = im->comps[alphaIdx];
-      for (int64_t y = 0; y < h; ++y) {
-        for (int64_t x = 0; x < w; ++x) {
-          int64_t cx = reduce == 0 ? x / comp.dx : x * int64_t(comp.w) / w;
-          int64_t cy = reduce == 0 ? y / comp.dy : y * int64_t(comp.h) / h;
-          if (cx >= comp.w) cx = comp.w - 1;
-          if (cy >= comp.h) cy = comp.h - 1;
-          int32_t v = comp.data[cy * comp.w + cx] + (comp.sgnd ? 1 << (comp.prec - 1) : 0);
-          int32_t prec = int32_t(comp.prec);
-          v = prec > 8 ? v >> (prec - 8) : prec < 8 && prec > 0 ? v * 255 / ((1 << prec) - 1) : v;
-          out->alpha[y * w + x] = Clamp(v);
-        }
-      }
+    if (!opj_decode(cur.codec, cur.stream, im) || !opj_end_decompress(cur.codec, cur.stream)) {
+      // A damaged codestream may still have decoded its first parts.
+      if (im->comps[0].data == nullptr) break;
     }
-  }
-  const bool ycc = n == 3 && (im->color_space == OPJ_CLRSPC_SYCC ||
-                              ((im->color_space == OPJ_CLRSPC_UNKNOWN ||
-                                im->color_space == OPJ_CLRSPC_UNSPECIFIED) &&
-                               (im->comps[idx[1]].dx > 1 || im->comps[idx[1]].dy > 1)));
-  out->csMode = n == 1 ? 1 : n == 3 ? 2 : n == 4 ? 3 : 0;
-  uint8_t* p = out->samples;
-  for (int64_t y = 0; y < h; ++y) {
-    if ((y & 255) == 255) PdfCheckTimeBudget();
-    for (int64_t x = 0; x < w; ++x) {
-      int32_t v[4];
-      for (int32_t k = 0; k < n; ++k) {
-        const opj_image_comp_t& comp = im->comps[idx[k]];
-        // The component grid: subsampled components (and every component
-        // of a reduced decode) repeat their samples.
-        int64_t cx, cy;
-        if (reduce == 0) {
-          cx = (x + im->x0) / comp.dx - (comp.x0 / comp.dx);
-          cy = (y + im->y0) / comp.dy - (comp.y0 / comp.dy);
-        } else {
-          cx = x * int64_t(comp.w) / w;
-          cy = y * int64_t(comp.h) / h;
+    if (out == nullptr) {
+      // Colour components in order; alpha channels are not colour.
+      for (OPJ_UINT32 k = 0; k < im->numcomps; ++k) {
+        const opj_image_comp_t& comp = im->comps[k];
+        if (comp.data == nullptr || comp.w == 0 || comp.h == 0) continue;
+        if (comp.alpha != 0) {
+          if (alphaIdx < 0) alphaIdx = int32_t(k);
+          continue;
         }
-        if (cx < 0) cx = 0;
-        if (cy < 0) cy = 0;
-        if (cx >= comp.w) cx = comp.w - 1;
-        if (cy >= comp.h) cy = comp.h - 1;
-        int32_t s = comp.data[cy * comp.w + cx];
-        if (comp.sgnd) s += 1 << (comp.prec - 1);
-        int32_t prec = int32_t(comp.prec);
-        v[k] = prec > 8 ? s >> (prec - 8) : prec < 8 && prec > 0 ? s * 255 / ((1 << prec) - 1) : s;
+        idx[n++] = int32_t(k);
       }
-      if (ycc) {
-        double yy = v[0], cb = v[1] - 128, cr = v[2] - 128;
-        *p++ = Clamp(int32_t(yy + 1.402 * cr + 0.5));
-        *p++ = Clamp(int32_t(yy - 0.344136 * cb - 0.714136 * cr + 0.5));
-        *p++ = Clamp(int32_t(yy + 1.772 * cb + 0.5));
+      if (n == 0) return false;
+      if (n == 2) n = 1;  // grey with an unmarked extra channel
+      if (n > 4) n = 4;
+      out = new PdfJPXImage();
+      if (out == nullptr) return false;
+      out->width = int32_t(w), out->height = int32_t(h), out->n = n;
+      out->size = w * h * n;
+      out->samples = static_cast<uint8_t*>(PdfMem::alloc(out->size));
+      if (out->samples == nullptr) {
+        PdfSetError(-1);
+        return false;
+      }
+      std::memset(out->samples, 0xFF, size_t(out->size));
+      if (alphaIdx >= 0) {
+        out->alpha = static_cast<uint8_t*>(PdfMem::alloc(w * h));
+        if (out->alpha != nullptr) std::memset(out->alpha, 0xFF, size_t(w * h));
+      }
+      ycc = n == 3 && (im->color_space == OPJ_CLRSPC_SYCC ||
+                       ((im->color_space == OPJ_CLRSPC_UNKNOWN ||
+                         im->color_space == OPJ_CLRSPC_UNSPECIFIED) &&
+                        (im->comps[idx[1]].dx > 1 || im->comps[idx[1]].dy > 1)));
+      out->csMode = n == 1 ? 1 : n == 3 ? 2 : n == 4 ? 3 : 0;
+    }
+    bool complete = true;
+    for (int32_t k = 0; k < n && complete; ++k) {
+      complete = im->comps[idx[k]].data != nullptr && im->comps[idx[k]].w > 0 &&
+                 im->comps[idx[k]].h > 0;
+    }
+    if (!complete) break;
+    // The component grid: subsampled components repeat their samples; in
+    // a band each component covers the band's rows.
+    auto at = [&](const opj_image_comp_t& comp, int64_t x, int64_t y) {
+      int64_t cx, cy;
+      if (!banded) {
+        cx = (x + im->x0) / comp.dx - (comp.x0 / comp.dx);
+        cy = (y + im->y0) / comp.dy - (comp.y0 / comp.dy);
       } else {
-        for (int32_t k = 0; k < n; ++k) *p++ = Clamp(v[k]);
+        cx = x * int64_t(comp.w) / w;
+        cy = y * int64_t(comp.h) / rows;
+      }
+      if (cx < 0) cx = 0;
+      if (cy < 0) cy = 0;
+      if (cx >= comp.w) cx = comp.w - 1;
+      if (cy >= comp.h) cy = comp.h - 1;
+      int32_t v = comp.data[cy * comp.w + cx];
+      if (comp.sgnd) v += 1 << (comp.prec - 1);
+      const int32_t prec = int32_t(comp.prec);
+      return prec > 8 ? v >> (prec - 8) : prec < 8 && prec > 0 ? v * 255 / ((1 << prec) - 1) : v;
+    };
+    if (out->alpha != nullptr && alphaIdx >= 0 && im->comps[alphaIdx].data != nullptr) {
+      const opj_image_comp_t& comp = im->comps[alphaIdx];
+      for (int64_t y = 0; y < rows; ++y) {
+        for (int64_t x = 0; x < w; ++x) out->alpha[(top + y) * w + x] = Clamp(at(comp, x, y));
+      }
+    }
+    uint8_t* p = out->samples + top * w * n;
+    for (int64_t y = 0; y < rows; ++y) {
+      if (((top + y) & 255) == 255) PdfCheckTimeBudget();
+      for (int64_t x = 0; x < w; ++x) {
+        int32_t v[4];
+        for (int32_t k = 0; k < n; ++k) v[k] = at(im->comps[idx[k]], x, y);
+        if (ycc) {
+          double yy = v[0], cb = v[1] - 128, cr = v[2] - 128;
+          *p++ = Clamp(int32_t(yy + 1.402 * cr + 0.5));
+          *p++ = Clamp(int32_t(yy - 0.344136 * cb - 0.714136 * cr + 0.5));
+          *p++ = Clamp(int32_t(yy + 1.772 * cb + 0.5));
+        } else {
+          for (int32_t k = 0; k < n; ++k) *p++ = Clamp(v[k]);
+        }
+      }
+    }
+    // The band's samples go before the next band is decoded.
+    if (top > 0) {
+      opj_image_destroy(band.image);
+      band.image = nullptr;
+    } else if (banded) {
+      for (OPJ_UINT32 k = 0; k < im->numcomps; ++k) {
+        opj_image_data_free(im->comps[k].data);
+        im->comps[k].data = nullptr;
       }
     }
   }
+  if (out == nullptr) return false;
   delete img;
   img = out;
+  out = nullptr;
   return true;
 }

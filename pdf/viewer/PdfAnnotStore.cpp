@@ -1017,13 +1017,13 @@ PdfAnnotEntry* PdfAnnotStore::buildEntry(int32_t page, PdfXRef* xref, PdfDict* d
         break;
       }
       e->setName(name);
-      // One rectangle per quadrilateral; a quadrilateral outside the
-      // rectangle or a non-number drops them all (the rectangle serves).
+      // One rectangle per quadrilateral, wherever the annotation's rectangle
+      // lies (producers leave it empty or short of the text); a non-number
+      // drops them all (the rectangle serves).
       Obj quads;
       dict->lookup("QuadPoints", quads.get());
       const int32_t n = quads->isArray() ? quads->array->getLength() : 0;
       bool valid = n > 0 && n % 8 == 0 && n <= kMaxPointsPerAnnot;
-      const float* r = annot.rect();
       for (int32_t q = 0; q < n && valid; q += 8) {
         float v[8];
         for (int k = 0; k < 8 && valid; ++k) {
@@ -1031,7 +1031,6 @@ PdfAnnotEntry* PdfAnnotStore::buildEntry(int32_t page, PdfXRef* xref, PdfDict* d
           quads->array->get(q + k, x.get());
           valid = x->isNum();
           v[k] = valid ? float(x->getNum()) : 0.0f;
-          if (valid) valid = k % 2 == 0 ? v[k] >= r[0] && v[k] <= r[2] : v[k] >= r[1] && v[k] <= r[3];
         }
         if (!valid) break;
         PdfAnnotRect box = {v[0], v[1], v[0], v[1]};

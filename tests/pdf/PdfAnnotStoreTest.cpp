@@ -277,9 +277,11 @@ TEST_F(PdfAnnotStoreTest, EntriesAreInPageUnitsWithTheirWords) {
   ASSERT_EQ(page3.size(), 3u);
   EXPECT_EQ(page3[0]->borderWidth(), 3);
   EXPECT_EQ(page3[1]->color(), 0xFF000000u);  // grey 0
-  // Quadrilaterals outside their rectangle: the rectangle stands in.
+  // Quadrilaterals outside their rectangle still give the highlight's
+  // place: producers leave the rectangle empty or short of the text.
   ASSERT_EQ(page3[2]->rectCount(), 1);
-  EXPECT_NEAR(page3[2]->rectAt(0)->right, 50 * kUnit, 0.01);
+  EXPECT_NEAR(page3[2]->rectAt(0)->right, 500 * kUnit, 0.01);
+  EXPECT_NEAR(page3[2]->rectAt(0)->top, 290 * kUnit, 0.01);
 }
 
 TEST_F(PdfAnnotStoreTest, WalkingGoesAcrossPagesAndStopsAtTheEnds) {

@@ -517,6 +517,25 @@ TEST_F(PdfFilterTest, JpxAlphaIsKeptApartFromTheColour) {
   EXPECT_EQ(s.alphaPlane()[1], 100);
 }
 
+TEST_F(PdfFilterTest, JpxPicturesPastTheSampleCapDecodeWholeInBands) {
+  // With a 4 MiB heap the cap is 1 MiB: the library's 32-bit samples of a
+  // 600 x 200 RGB picture (1.4 MiB) do not fit at once, its 8-bit ones
+  // do. Every sample comes out as coded, none repeated from a coarser level.
+  heap()->limit = 4 << 20;
+  auto f = [](int x, int y, int k) { return (x * 7 + y * 3 + k * 50) & 255; };
+  const std::string j2k = MakeJ2k(600, 200, 3, 8, f);
+  ASSERT_FALSE(j2k.empty());
+  const std::string out = Jpx(j2k);
+  ASSERT_EQ(out.size(), 600u * 200 * 3);
+  int32_t wrong = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 600; ++x) {
+      for (int k = 0; k < 3; ++k) wrong += uint8_t(out[(size_t(y) * 600 + x) * 3 + k]) != f(x, y, k);
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(PdfFilterTest, JpxHostileData) {
   std::string j2k = MakeJ2k(16, 16, 3, 8, [](int x, int y, int k) { return (x * y + k) & 255; });
   ASSERT_GT(j2k.size(), 20u);

@@ -122,6 +122,25 @@ TEST_F(PdfGroupItemTest, KnockoutItemsReplaceWhatLiesUnderThem) {
   expectRgb(50, 50, 128, 64, 191);
 }
 
+TEST_F(PdfGroupItemTest, KnockoutGroupsKnockOutNestedGroupsOfTranslucentItems) {
+  // A knockout group holds a green band, then a group of half-opaque
+  // squares: the nested group's shape is its squares whatever their
+  // opacity, so no green shows through them, under a turned clip as well.
+  const std::string outer =
+      Stream("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency /K true >> "
+             "/Resources << /XObject << /Y 6 0 R >> >>",
+             "0 1 0 rg 0 30 100 20 re f /Y Do");
+  const std::string res = "<< /XObject << /X 5 0 R >> >>";
+  for (const char* clip : {"", "0.9659 0.2588 -0.2588 0.9659 20 -10 cm -20 -20 150 150 re W n "
+                               "0.9659 -0.2588 0.2588 0.9659 -16.73 14.835 cm "}) {
+    SCOPED_TRACE(*clip != 0 ? "turned clip" : "no clip");
+    render(std::string("q ") + clip + "/X Do Q", res, {outer, Squares("", "0.5")});
+    expectRgb(20, 40, 255, 128, 128);  // the red square alone over white
+    expectRgb(50, 45, 128, 64, 191);   // the blue one over the red, no green
+    expectRgb(95, 40, 0, 255, 0);      // the band beside the squares
+  }
+}
+
 TEST_F(PdfGroupItemTest, EmptyGroupsLeaveNothing) {
   render("/X Do 0 g 0 0 5 5 re f", "<< /XObject << /X 5 0 R >> >>",
          {Stream("/Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency >>", "")});

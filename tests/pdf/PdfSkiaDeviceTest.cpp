@@ -133,6 +133,12 @@ TEST_F(PdfSkiaDeviceTest, SmallPagesDrawWhereTheyShould) {
       {"rotated rect clip",
        "q 0.7071 0.7071 -0.7071 0.7071 50 20 cm 0 0 40 40 re W n 0 g -100 -100 300 300 re f Q",
        {{50, 52, kBlack}, {25, 75, kWhite}, {75, 25, kWhite}}},
+      // A second turned clip whose box holds the first's still cuts it (a
+      // turned form's box inside a turned clip): the first's right corner goes.
+      {"turned clip inside a turned clip",
+       "q 0.7071 0.7071 -0.7071 0.7071 50 20 cm 0 0 40 40 re W n -10 10 41 41 re W n "
+       "0 g -100 -100 300 300 re f Q",
+       {{45, 52, kBlack}, {72, 52, kWhite}, {25, 75, kWhite}}},
       {"no-op path paints nothing", "0 g 10 10 50 50 re n", {{30, 70, kWhite}}},
   };
   for (const Case& c : cases) {
