@@ -295,6 +295,8 @@ void HtmlCascade::compute(HtmlElement* e, const HtmlStyle& p) {
     for (int k = 0; k < 4; ++k) {
       if (d.has(static_cast<HtmlCssProperty>(kCssBorderLeft + k))) s->borders[k] = d.borders[k];
     }
+    s->paragraphBox = tag == kHtmlTagP || (tag >= kHtmlTagH1 && tag <= kHtmlTagH6) || tag == kHtmlTagDiv ||
+                      tag == kHtmlTagBlockquote || tag == kHtmlTagPre || tag == kHtmlTagAddress;
   }
   if (tag == kHtmlTagBasefont) {
     // The base step for the text that follows it.

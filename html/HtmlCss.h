@@ -177,4 +177,5 @@ struct HtmlStyle {
   int32_t width = 0, widthPercent = 0, height = 0;
   bool inlineBlock = false;
   HtmlCssBorder borders[4];
+  bool paragraphBox = false;  // a text block whose borders are its paragraphs' (not a cell's)
 };

@@ -103,6 +103,24 @@ std::u16string Roman(int32_t n, bool upper) {
   return s;
 }
 
+// A text block's CSS borders are its paragraphs' borders, sides taken in the
+// order left, right, top, bottom: the last drawn side gives the shared line,
+// colour and width, as the paragraph record keeps one of each.
+void ParagraphBorders(const HtmlStyle& s, KwpParaProps* pp) {
+  static const struct {
+    int side;  // left, top, right, bottom as the style keeps them
+    uint32_t flag;
+  } kOrder[] = {{0, 4}, {2, 8}, {1, 1}, {3, 2}};
+  for (const auto& o : kOrder) {
+    const HtmlCssBorder& b = s.borders[o.side];
+    if (!b.set || b.none) continue;
+    pp->borderSides |= o.flag;
+    pp->borderLine1 = (b.type >> 8) == 2 ? 2 : 1;
+    pp->borderWidth = b.width;
+    pp->borderAttrB = static_cast<int32_t>(b.colour);
+  }
+}
+
 }  // namespace
 
 std::u16string HtmlConverter::ListLabel(uint8_t kind, int32_t n) {
@@ -663,6 +681,7 @@ void HtmlConverter::endParagraph() {
     pp.lineValue = s.lineHeight > 0 ? s.lineHeight : 120.0;
   }
   m_pendingSpace = 0;
+  if (s.paragraphBox) ParagraphBorders(s, &pp);
   const int32_t index = m_doc->m_paraProps.findOrAdd(pp);
   // A page break before this paragraph ends the one before it with a break.
   if (m_sink != nullptr) m_pageBreak = false;
