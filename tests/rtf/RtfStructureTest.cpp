@@ -12,6 +12,7 @@
 #include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/document/KwpSection.h"
 #include "kwp/model/tables/KwpTable.h"
+#include "graphics/shape/KrShapeFormat.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/layout/KwpNotes.h"
 #include "common/KrHeap.h"
@@ -559,4 +560,25 @@ TEST_F(RtfStructureTest, TheBodyEndsASeparatorsLineAboveTheNotes) {
     EXPECT_GE(noteTop - bodyBottom, 180);
     EXPECT_LT(noteTop - bodyBottom, 600) << "and the page is not cut short";
   }
+}
+
+// A shaded cell is filled and keeps only the borders it names: the fill was
+// drawn with a black outline, so a cell shaded white stood boxed.
+TEST_F(RtfStructureTest, AShadedCellHasNoOutline) {
+  ASSERT_EQ(openBytes("{\\rtf1{\\colortbl;\\red255\\green255\\blue255;\\red255\\green200\\blue200;}"
+                      "\\trowd\\trgaph0\\clcbpat1\\cellx5000\\clcbpat2\\cellx9000"
+                      "\\pard\\intbl white\\cell pink\\cell\\row\\pard after\\par}"),
+            1);
+  const std::vector<KwpTable*> t = tables();
+  ASSERT_EQ(t.size(), 1u);
+  int32_t filled = 0;
+  for (KwpCell* c = t[0]->m_pFirstRow->m_pFirstCell; c != nullptr; c = c->next()) {
+    ASSERT_NE(c->m_pFrame, nullptr);
+    const KrShapeFormat* f = c->m_pFrame->shapeFormat();
+    ASSERT_NE(f, nullptr);
+    ++filled;
+    EXPECT_TRUE(f->isLineInvisible());
+    EXPECT_EQ(c->m_borders.bottom().colour, kKwpNoColour) << "no border of its own";
+  }
+  EXPECT_EQ(filled, 2);
 }
