@@ -313,6 +313,8 @@ KrShapeFormat* cellFill(const RtfCellDef& d, const std::vector<uint32_t>& colour
   KrShape* shape = KrShape::create(1, rect);
   if (shape == nullptr) return nullptr;
   shape->setFill(f);
+  // A fill has no outline: the cell's own borders are drawn as borders.
+  shape->m_line.m_nStyle = 0;
   return shape;
 }
 

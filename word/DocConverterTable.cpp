@@ -330,6 +330,8 @@ bool DocConverter::flushTable() {
           KrShape* shape = KrShape::create(1, cf->m_rect);
           if (shape != nullptr) {
             shape->setFill(f);
+            // A fill has no outline: the cell's own borders are drawn as borders.
+            shape->m_line.m_nStyle = 0;
             cf->setShapeFormat(shape);
             kt->m_nFlags |= kCellFills;
           }

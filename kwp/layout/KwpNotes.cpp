@@ -34,8 +34,8 @@ constexpr int32_t kMaxDepth = 16;
 // Line selectors of the reference summary bits.
 constexpr int32_t kFootnoteRefLine = 3;
 constexpr int32_t kEndnoteRefLine = 4;
-// The room above a note area in documents laid out by Word's rules: 0.1 cm
-// above and below a rule of half a point.
+// The least room above a note area in documents laid out by Word's rules:
+// 0.1 cm above and below a rule of half a point.
 constexpr int32_t kWordSeparatorRoom = 124;
 
 KwpDoc* docOf(const KwpLine* line) {
@@ -606,7 +606,12 @@ int32_t noteHead(KwpDoc* doc) {
   const int32_t head = s->noteHead();
   if (head != 0 || s->separatorSwitch == 0) return head;
   const bool wordRules = KwpLayoutDocState::wordLayout(doc) || doc->m_nDocType == kKwpDocRtf;
-  return wordRules ? kWordSeparatorRoom : 0;
+  if (!wordRules) return 0;
+  // Word sets the rule in a paragraph of its own above the notes, a
+  // single-spaced line of the document's default text (1.15 times its size
+  // in the usual faces): the body ends above it.
+  const int32_t size = doc->m_charProps.defaultRecord().size;
+  return std::max(kWordSeparatorRoom, (size * 115 + 50) / 100);
 }
 
 KwpFrame* createNoteFrame(KwpFrame* bodyFrame, const KrRect& rect) {

@@ -374,6 +374,8 @@ TEST_F(DocxTableTest, ShadingFillsTheCellFrame) {
     EXPECT_EQ((t->m_nFlags & 0x20) != 0, c.filled);
     if (format == nullptr) continue;
     EXPECT_EQ(format->m_fill.m_crColor & 0xFFFFFF, c.colour);
+    // The fill has no outline of its own: shaded cells stood boxed in black.
+    EXPECT_TRUE(format->isLineInvisible());
     if (c.pattern >= 0) {
       EXPECT_EQ(format->m_fill.m_nPattern, c.pattern);
       EXPECT_EQ(format->m_fill.m_crBackColor & 0xFFFFFF, c.back);

@@ -12,6 +12,8 @@
 #include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/document/KwpSection.h"
 #include "kwp/model/tables/KwpTable.h"
+#include "graphics/shape/KrShapeFormat.h"
+#include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/layout/KwpNotes.h"
 #include "common/KrHeap.h"
 #include "rtf/RtfReader.h"
@@ -517,4 +519,66 @@ TEST_F(RtfStructureTest, CellPaddingInsetsTheCellsText) {
   row = t[0]->m_pFirstRow;
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(insets(0), (std::vector<int32_t>{108, 0, 108, 0}));
+}
+
+// The body ends a separator's line above its page's notes, as Word sets the
+// rule in a paragraph of its own: the last body line stood 0.1 cm above the
+// rule, its descenders on it. Notes of one to six lines bring the last line
+// of the body to every place above them.
+TEST_F(RtfStructureTest, TheBodyEndsASeparatorsLineAboveTheNotes) {
+  const std::string words =
+      "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut "
+      "labore et dolore magna aliqua. ";
+  for (int32_t noteWords = 1; noteWords <= 8; ++noteWords) {
+    SCOPED_TRACE(noteWords);
+    std::string body = "{\\rtf1{\\fonttbl{\\f0\\fswiss Carlito;}}\\paperw12240\\paperh15840\\margt1440"
+                       "\\margb1440\\margl1440\\margr1440\\f0\\fs22 ";
+    std::string note;
+    for (int32_t k = 0; k < noteWords; ++k) note += words;
+    for (int32_t i = 0; i < 40; ++i) {
+      body += "\\pard Para " + std::to_string(i) + ". " + words;
+      if (i % 4 == 3) body += "{\\super \\chftn}{\\footnote \\pard\\fs20 {\\super \\chftn} " + note + "}";
+      body += "\\par ";
+    }
+    ASSERT_EQ(openBytes(body + "}"), 1);
+    KwpLine* first = KwpNotes::findNoteLine(doc(), KwpNotes::kFootnote, 1);
+    ASSERT_NE(first, nullptr);
+    KwpFrame* area = first->ownerFrame();
+    ASSERT_NE(area, nullptr);
+    ASSERT_EQ(area->m_nType, kKwpFrameNotes);
+    KwpPage* page = area->storedPage();
+    KwpLine* last = nullptr;
+    for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+      if (l->ownerFrame() != nullptr && l->ownerFrame()->storedPage() == page) last = l;
+    }
+    ASSERT_NE(last, nullptr);
+    KwpFrame* frame = last->ownerFrame();
+    const int32_t bodyBottom = frame->m_rect.top + KwpLayout::getLineBottom(frame, last);
+    const int32_t noteTop = area->m_rect.top + first->m_nTop - first->m_nExtentA;
+    // The separator's line of 10 points lies between, less the spacing
+    // below the last body line that may hang into it.
+    EXPECT_GE(noteTop - bodyBottom, 180);
+    EXPECT_LT(noteTop - bodyBottom, 600) << "and the page is not cut short";
+  }
+}
+
+// A shaded cell is filled and keeps only the borders it names: the fill was
+// drawn with a black outline, so a cell shaded white stood boxed.
+TEST_F(RtfStructureTest, AShadedCellHasNoOutline) {
+  ASSERT_EQ(openBytes("{\\rtf1{\\colortbl;\\red255\\green255\\blue255;\\red255\\green200\\blue200;}"
+                      "\\trowd\\trgaph0\\clcbpat1\\cellx5000\\clcbpat2\\cellx9000"
+                      "\\pard\\intbl white\\cell pink\\cell\\row\\pard after\\par}"),
+            1);
+  const std::vector<KwpTable*> t = tables();
+  ASSERT_EQ(t.size(), 1u);
+  int32_t filled = 0;
+  for (KwpCell* c = t[0]->m_pFirstRow->m_pFirstCell; c != nullptr; c = c->next()) {
+    ASSERT_NE(c->m_pFrame, nullptr);
+    const KrShapeFormat* f = c->m_pFrame->shapeFormat();
+    ASSERT_NE(f, nullptr);
+    ++filled;
+    EXPECT_TRUE(f->isLineInvisible());
+    EXPECT_EQ(c->m_borders.bottom().colour, kKwpNoColour) << "no border of its own";
+  }
+  EXPECT_EQ(filled, 2);
 }

@@ -357,8 +357,8 @@ TEST_F(KwpTextFramePainterTest, NoteSeparatorIsDrawnOnceAboveTheFirstNoteLine) {
   end->separatorLength = 1440;
 
   // A note area holding two notes: one rule, above note 1's first line,
-  // its paragraph's space-before higher; a Word-laid-out document keeps a
-  // fixed 32 twips instead.
+  // its paragraph's space-before higher; a Word-laid-out document's rule
+  // stands 0.1 cm above the notes instead.
   KwpFrame* area = newFrame(kKwpFrameNotes, KrRect(1440, 14000, 10466, 15398));
   KwpLine* first = noteLine(area, "one", 1);
   noteLine(area, "more", 1);
@@ -369,7 +369,7 @@ TEST_F(KwpTextFramePainterTest, NoteSeparatorIsDrawnOnceAboveTheFirstNoteLine) {
     Recorder r;
     ASSERT_EQ(KwpLayout::paintTextFrame(nullptr, &r, &m_vp, area, false), 1);
     ASSERT_EQ(r.lines.size(), 1u) << word;
-    EXPECT_EQ(r.lines[0], expectedRule(area, first, word ? 32 : 120, 2835)) << word;
+    EXPECT_EQ(r.lines[0], expectedRule(area, first, word ? 62 : 120, 2835)) << word;
   }
   KwpLayoutDocState::setWordLayout(doc(), false);
   foot->separatorSwitch = 0;
