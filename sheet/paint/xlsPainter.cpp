@@ -329,30 +329,38 @@ void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange&
         needed = std::max(needed, lineOf(font));
         continue;
       }
-      // Wrapped text: its lines at the column's width (less the margins) at
-      // 96 dpi, each line as tall as the painter draws it.
+      // Wrapped text: its lines at the column's width (less the margins),
+      // broken at the font's own advances in twips as a printed page sets
+      // them (whole-pixel advances at 96 dpi are narrower, and a page then
+      // broke the text into more lines than the row held); each line as
+      // tall as the painter draws it at 96 dpi.
       if (!cell->isString() || sheet->getMergedRange(r, c) != nullptr) continue;
-      const int32_t widthPx =
-          static_cast<int32_t>(rclist::twipsToPx(std::max(sheet->getColumnWidth(c), 0), 96)) - 2 * kTextMarginPx;
-      if (widthPx <= 0) continue;
+      const int32_t widthTwips = std::max(sheet->getColumnWidth(c), 0) - 2 * kTextMarginPx * 15;
+      if (widthTwips <= 0) continue;
       const KrString text = sheet->getPlainTextString(r, c);
       const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
       const int32_t n = static_cast<int32_t>(text.length());
       if (n == 0) continue;
-      KrFontContext measurer;
+      KrFontContext measurer, exact;
       const int32_t fontPx = std::max(1, static_cast<int32_t>(rclist::twipsToPx(lineTwipsOf(font), 96)));
-      if (font->faceName.length() > 0)
+      if (font->faceName.length() > 0) {
         measurer.setFaceName(reinterpret_cast<const uint16_t*>(font->faceName.unicode()),
                              static_cast<int32_t>(font->faceName.length()));
+        exact.setFaceName(reinterpret_cast<const uint16_t*>(font->faceName.unicode()),
+                          static_cast<int32_t>(font->faceName.length()));
+      }
       measurer.setFont(fontPx, font->bold ? 1 : 0, 0, 0, font->italic ? 1 : 0, -1, 0, 0);
+      exact.setDeviceScale(2, 10000, 96, 96);
+      exact.setFont(std::max(1, std::min(lineTwipsOf(font), 8000)), font->bold ? 1 : 0, 0, 0, font->italic ? 1 : 0,
+                    -1, 0, 0);
       std::vector<std::pair<int32_t, int32_t>> broken;
       BreakRoom all{};
       all.halfAdvance = font->script != 0;
       BreakLines(
-          units, n, widthPx, kMaxCellLines,
+          units, n, widthTwips, kMaxCellLines,
           [&](int32_t start, int32_t count) {
             const KrString part(text.unicode() + start, static_cast<uint32_t>(count));
-            return measurer.textWidth(&part);
+            return exact.textWidth(&part);
           },
           &broken, all);
       // One line is as tall as unwrapped text.

@@ -831,6 +831,60 @@ TEST_F(SheetPainterTest, WrappedRowsGrowToTheirLines) {
   EXPECT_EQ(sheet()->getRowHeight(3), normal);
 }
 
+// A wrapped row holds every line a printed page breaks its text into: the
+// lines are broken at the font's own advances, not at 96 dpi's whole-pixel
+// ones (narrower, so a page broke the text into a line more than the row
+// held and its last line was cut off).
+TEST_F(SheetPainterTest, WrappedRowsHoldEveryLineAPrintedPageBreaks) {
+  const std::string text = "Tests of the General format where no other format is specified";
+  XlsxFixture f;
+  f.styles = "<cellXfs count=\"2\"><xf/><xf><alignment wrapText=\"1\"/></xf></cellXfs>";
+  // Column B holds one, two and three explicit lines: the height of a line
+  // and of the margins. Column A, row by row, the text at widths a quarter
+  // of a character apart.
+  std::string data = "<cols><col min=\"2\" max=\"2\" width=\"40\" customWidth=\"1\"/></cols><sheetData>";
+  const char* explicitLines[] = {"x", "x\nx", "x\nx\nx"};
+  for (int32_t i = 0; i < 3; ++i)
+    data += "<row r=\"" + std::to_string(i + 1) + "\">" + Str(("B" + std::to_string(i + 1)).c_str(), explicitLines[i], 1) + "</row>";
+  constexpr int32_t kWidths = 48;
+  for (int32_t i = 0; i < kWidths; ++i) {
+    const std::string ref = "A" + std::to_string(i + 4);
+    data += "<row r=\"" + std::to_string(i + 4) + "\">" + Str(ref.c_str(), text.c_str(), 1) + "</row>";
+  }
+  f.sheets = {data + "</sheetData>"};
+  load(f);
+  const xlsFont* font = book_->book->getDefaultFont();
+  ASSERT_NE(font, nullptr);
+  KrFontContext exact;
+  if (font->faceName.length() > 0)
+    exact.setFaceName(reinterpret_cast<const uint16_t*>(font->faceName.unicode()),
+                      static_cast<int32_t>(font->faceName.length()));
+  exact.setDeviceScale(2, 10000, 96, 96);
+  exact.setFont(font->height, font->bold ? 1 : 0, 0, 0, font->italic ? 1 : 0, -1, 0, 0);
+  const KrString shown(text.c_str());
+  const auto* units = reinterpret_cast<const uint16_t*>(shown.unicode());
+  const int32_t n = static_cast<int32_t>(shown.length());
+  for (int32_t i = 0; i < kWidths; ++i) {
+    // 1,200 to 2,610 twips: three to seven lines.
+    const int32_t width = 1200 + 30 * i;
+    sheet()->setColumnWidths(0, 0, width, 1);
+    sheet()->getRowInfoList()->setSize(0, 2 + kWidths, 300, 1);
+    xlsPainter::growRowsToFonts(book_->book.get(), sheet(), xlsRange(0, 0, 2 + kWidths, 1));
+    const int32_t two = sheet()->getRowHeight(1), three = sheet()->getRowHeight(2);
+    const int32_t line = three - two, margins = two - 2 * line;
+    ASSERT_GT(line, 0);
+    std::vector<std::pair<int32_t, int32_t>> lines;
+    xlsPainter::BreakLines(units, n, width - 4 * 15, 512,
+                           [&](int32_t start, int32_t count) {
+                             const KrString part(shown.unicode() + start, static_cast<uint32_t>(count));
+                             return exact.textWidth(&part);
+                           },
+                           &lines);
+    const int32_t held = (sheet()->getRowHeight(3 + i) - margins + line / 2) / line;
+    EXPECT_GE(held, static_cast<int32_t>(lines.size())) << "column of " << width << " twips";
+  }
+}
+
 TEST_F(SheetPainterTest, TextHeightAndIndentLevels) {
   XlsxFixture f;
   f.styles =
