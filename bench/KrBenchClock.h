@@ -110,6 +110,12 @@ inline double KrTimedCommand(const std::string& command) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
+// Keeps the shorter of a run's time and the best so far (negative: none
+// yet, or a failed run, which never counts).
+inline void KrKeepBest(double seconds, double* best) {
+  if (seconds >= 0 && (*best < 0 || seconds < *best)) *best = seconds;
+}
+
 // The options of the end-to-end figures that time a library kept from
 // before a change beside the current one: --keep DIR (the files stay
 // there) and --before LIB.

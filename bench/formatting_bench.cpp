@@ -29,10 +29,6 @@ const Action kActions[] = {{"font", "font Arial 14\n"},           {"bold", "bold
                            {"numbering", "numbering on\n"},       {"bullets", "bullets on\n"},
                            {"line spacing", "line-space 150\n"}};
 
-void keepBest(double t, double* best) {
-  if (t >= 0 && (*best < 0 || t < *best)) *best = t;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,9 +61,9 @@ int main(int argc, char** argv) {
     std::vector<std::vector<double>> best(hosts.size(), std::vector<double>(actions + 1, -1));
     for (int round = 0; round < 3; ++round) {
       for (size_t h = 0; h < hosts.size(); ++h) {
-        keepBest(KrTimedCommand(hosts[h] + "--script " + quote(openOnly) + " " + quote(docx) + quiet), &best[h][0]);
+        KrKeepBest(KrTimedCommand(hosts[h] + "--script " + quote(openOnly) + " " + quote(docx) + quiet), &best[h][0]);
         for (size_t a = 0; a < actions; ++a) {
-          keepBest(KrTimedCommand(hosts[h] + "--script " + quote(scripts[a]) + " " + quote(docx) + quiet),
+          KrKeepBest(KrTimedCommand(hosts[h] + "--script " + quote(scripts[a]) + " " + quote(docx) + quiet),
                    &best[h][1 + a]);
         }
       }

@@ -52,8 +52,8 @@ void bestOfTurns(const std::string& a, const std::string& b, double* bestA, doub
   for (int i = 0; i < 3; ++i) {
     const double ta = timed(a);
     const double tb = b.empty() ? -1 : timed(b);
-    if (ta >= 0 && (*bestA < 0 || ta < *bestA)) *bestA = ta;
-    if (tb >= 0 && (*bestB < 0 || tb < *bestB)) *bestB = tb;
+    KrKeepBest(ta, bestA);
+    KrKeepBest(tb, bestB);
   }
 }
 
@@ -133,12 +133,9 @@ int main(int argc, char** argv) {
                                quote(out + "/out%d.png") + " " +
                                quote(dir + "/office/running-sum-" + std::to_string(sizes[k]) + ".pdf") + quiet;
     for (int i = 0; i < 3; ++i) {
-      const auto keepBest = [](double t, double* best) {
-        if (t >= 0 && (*best < 0 || t < *best)) *best = t;
-      };
-      keepBest(timed(clean + host + pngArgs), &f.pngAll);
-      if (!before.empty()) keepBest(timed(clean + before + pngArgs), &f.beforePngAll);
-      if (mupdf) keepBest(timed(mutool), &f.mutool);
+      KrKeepBest(timed(clean + host + pngArgs), &f.pngAll);
+      if (!before.empty()) KrKeepBest(timed(clean + before + pngArgs), &f.beforePngAll);
+      if (mupdf) KrKeepBest(timed(mutool), &f.mutool);
     }
     std::printf("%-8d %11.3fs %11.3fs %11.3fs %11.3fs %10.3f %10.3f\n", sizes[k], f.beforePngAll, f.pngAll,
                 f.exportAll, f.mutool, f.exportAll > 0 ? f.pngAll / f.exportAll : -1.0,

@@ -157,6 +157,41 @@ bool FontSizeKeyword(const std::string& w, HtmlCssLength* out) {
   return false;
 }
 
+// The declarations of a block, "name: value" at each ';' outside quotes
+// and parentheses: each name in lower case, each value trimmed; a
+// declaration without a colon is passed over.
+std::vector<std::pair<std::string, std::string>> Declarations(const std::string& block) {
+  std::vector<std::pair<std::string, std::string>> out;
+  size_t at = 0;
+  while (at < block.size()) {
+    size_t end = at;
+    char quote = 0;
+    int depth = 0;
+    while (end < block.size()) {
+      const char c = block[end];
+      if (quote != 0) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')' && depth > 0) {
+        --depth;
+      } else if (c == ';' && depth == 0) {
+        break;
+      }
+      ++end;
+    }
+    const std::string decl = block.substr(at, end - at);
+    at = end + 1;
+    const size_t colon = decl.find(':');
+    if (colon == std::string::npos) continue;
+    out.emplace_back(Lower(Trim(decl.substr(0, colon))), Trim(decl.substr(colon + 1)));
+  }
+  return out;
+}
+
+
 }  // namespace
 
 bool HtmlCssParseLength(const std::string& text, HtmlCssLength* out) {
@@ -256,32 +291,8 @@ bool HtmlParseColourAttribute(const std::string& text, uint32_t* out) {
 }
 
 void HtmlDeclarations::parse(const std::string& block) {
-  size_t at = 0;
-  while (at < block.size()) {
-    size_t end = at;
-    char quote = 0;
-    int depth = 0;
-    while (end < block.size()) {
-      const char c = block[end];
-      if (quote != 0) {
-        if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '(') {
-        ++depth;
-      } else if (c == ')' && depth > 0) {
-        --depth;
-      } else if (c == ';' && depth == 0) {
-        break;
-      }
-      ++end;
-    }
-    const std::string decl = block.substr(at, end - at);
-    at = end + 1;
-    const size_t colon = decl.find(':');
-    if (colon == std::string::npos) continue;
-    const std::string name = Lower(Trim(decl.substr(0, colon)));
-    std::string value = Trim(decl.substr(colon + 1));
+  for (const auto& [name, given] : Declarations(block)) {
+    std::string value = given;
     bool important = false;
     const size_t bang = value.find('!');
     if (bang != std::string::npos) {
@@ -762,16 +773,8 @@ void HtmlStyleSheet::parsePage(const std::string& head, const std::string& block
   if (name.find(':') != std::string::npos) return;
   HtmlPageBox& page = m_pages[name];
   page.set = true;
-  size_t at = 0;
-  while (at < block.size()) {
-    size_t end = block.find(';', at);
-    if (end == std::string::npos) end = block.size();
-    const std::string decl = block.substr(at, end - at);
-    at = end + 1;
-    const size_t colon = decl.find(':');
-    if (colon == std::string::npos) continue;
-    const std::string key = Lower(Trim(decl.substr(0, colon)));
-    const std::vector<std::string> w = Words(Lower(Trim(decl.substr(colon + 1))));
+  for (const auto& [key, value] : Declarations(block)) {
+    const std::vector<std::string> w = Words(Lower(value));
     auto length = [](const std::string& s, int32_t* out) {
       HtmlCssLength l;
       if (!HtmlCssParseLength(s, &l) || l.unit != kCssTwips || l.value < 0) return false;

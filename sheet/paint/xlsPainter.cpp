@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -304,6 +305,34 @@ void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange&
     if (hit != lines.end()) return hit->second;
     return lines[font] = autoRowTwipsOf(font);
   };
+  // Each wrapping font is set up once a pass: its own advances in twips, as
+  // a printed page breaks the text (whole-pixel advances at 96 dpi are
+  // narrower, and a page then broke the text into more lines than the row
+  // held), and its line as tall as the painter draws it at 96 dpi.
+  struct WrapFont {
+    KrFontContext exact;
+    int32_t linePx = 1;
+  };
+  std::unordered_map<const xlsFont*, std::unique_ptr<WrapFont>> wrapFonts;
+  auto wrapFontOf = [&wrapFonts](const xlsFont* font) -> WrapFont& {
+    std::unique_ptr<WrapFont>& slot = wrapFonts[font];
+    if (slot != nullptr) return *slot;
+    slot = std::make_unique<WrapFont>();
+    KrFontContext measurer;
+    const int32_t fontPx = std::max(1, static_cast<int32_t>(rclist::twipsToPx(lineTwipsOf(font), 96)));
+    if (font->faceName.length() > 0) {
+      const auto* face = reinterpret_cast<const uint16_t*>(font->faceName.unicode());
+      const auto length = static_cast<int32_t>(font->faceName.length());
+      measurer.setFaceName(face, length);
+      slot->exact.setFaceName(face, length);
+    }
+    measurer.setFont(fontPx, font->bold ? 1 : 0, 0, 0, font->italic ? 1 : 0, -1, 0, 0);
+    slot->linePx = lineHeightOf(std::max(1, measurer.height()));
+    slot->exact.setDeviceScale(2, 10000, 96, 96);
+    slot->exact.setFont(std::max(1, std::min(lineTwipsOf(font), 8000)), font->bold ? 1 : 0, 0, 0,
+                        font->italic ? 1 : 0, -1, 0, 0);
+    return *slot;
+  };
   // Consecutive rows growing to one height are written as one range.
   int32_t groupFirst = -1, groupLast = -1, groupHeight = 0;
   auto flush = [&]() {
@@ -330,10 +359,7 @@ void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange&
         continue;
       }
       // Wrapped text: its lines at the column's width (less the margins),
-      // broken at the font's own advances in twips as a printed page sets
-      // them (whole-pixel advances at 96 dpi are narrower, and a page then
-      // broke the text into more lines than the row held); each line as
-      // tall as the painter draws it at 96 dpi.
+      // each as tall as the painter draws it.
       if (!cell->isString() || sheet->getMergedRange(r, c) != nullptr) continue;
       const int32_t widthTwips = std::max(sheet->getColumnWidth(c), 0) - 2 * kTextMarginPx * 15;
       if (widthTwips <= 0) continue;
@@ -341,18 +367,7 @@ void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange&
       const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
       const int32_t n = static_cast<int32_t>(text.length());
       if (n == 0) continue;
-      KrFontContext measurer, exact;
-      const int32_t fontPx = std::max(1, static_cast<int32_t>(rclist::twipsToPx(lineTwipsOf(font), 96)));
-      if (font->faceName.length() > 0) {
-        measurer.setFaceName(reinterpret_cast<const uint16_t*>(font->faceName.unicode()),
-                             static_cast<int32_t>(font->faceName.length()));
-        exact.setFaceName(reinterpret_cast<const uint16_t*>(font->faceName.unicode()),
-                          static_cast<int32_t>(font->faceName.length()));
-      }
-      measurer.setFont(fontPx, font->bold ? 1 : 0, 0, 0, font->italic ? 1 : 0, -1, 0, 0);
-      exact.setDeviceScale(2, 10000, 96, 96);
-      exact.setFont(std::max(1, std::min(lineTwipsOf(font), 8000)), font->bold ? 1 : 0, 0, 0, font->italic ? 1 : 0,
-                    -1, 0, 0);
+      WrapFont& wrap = wrapFontOf(font);
       std::vector<std::pair<int32_t, int32_t>> broken;
       BreakRoom all{};
       all.halfAdvance = font->script != 0;
@@ -360,7 +375,7 @@ void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange&
           units, n, widthTwips, kMaxCellLines,
           [&](int32_t start, int32_t count) {
             const KrString part(text.unicode() + start, static_cast<uint32_t>(count));
-            return exact.textWidth(&part);
+            return wrap.exact.textWidth(&part);
           },
           &broken, all);
       // One line is as tall as unwrapped text.
@@ -368,7 +383,7 @@ void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange&
         needed = std::max(needed, lineOf(font));
         continue;
       }
-      const int32_t linePx = lineHeightOf(std::max(1, measurer.height()));
+      const int32_t linePx = wrap.linePx;
       const int64_t px = static_cast<int64_t>(linePx) * static_cast<int64_t>(broken.size()) + 2 * kTextMarginPx;
       needed = std::max<int32_t>(needed, static_cast<int32_t>(std::min<int64_t>(px * 15, 28800)));
     }
