@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "common/KrFile.h"
@@ -259,8 +260,10 @@ void HtmlCascade::compute(HtmlElement* e, const HtmlStyle& p) {
     if (d.has(kCssMarginBottom)) s->marginBottom = ResolveBox(d.marginBottom, fs);
     if (d.has(kCssMarginLeft)) s->marginLeft = ResolveBox(d.marginLeft, fs);
     if (d.has(kCssMarginRight)) s->marginRight = ResolveBox(d.marginRight, fs);
-    if (d.has(kCssPaddingLeft)) s->marginLeft += ResolveBox(d.paddingLeft, fs);
-    if (d.has(kCssPaddingRight)) s->marginRight += ResolveBox(d.paddingRight, fs);
+    if (d.has(kCssPaddingLeft)) s->padding[0] = ResolveBox(d.paddingLeft, fs), s->marginLeft += s->padding[0];
+    if (d.has(kCssPaddingRight)) s->padding[2] = ResolveBox(d.paddingRight, fs), s->marginRight += s->padding[2];
+    if (d.has(kCssPaddingTop)) s->padding[1] = std::clamp(ResolveBox(d.paddingTop, fs), 0, 31680);
+    if (d.has(kCssPaddingBottom)) s->padding[3] = std::clamp(ResolveBox(d.paddingBottom, fs), 0, 31680);
     if (d.has(kCssTextIndent)) s->textIndent = ResolveBox(d.textIndent, fs);
     if (d.has(kCssLineHeight)) {
       s->lineHeight = 0, s->lineExact = 0;

@@ -26,6 +26,11 @@ std::string Lower(const std::string& s) {
 }
 
 // Splits a value at blanks outside parentheses and quotes.
+bool EndsWith(const std::string& s, const char* tail) {
+  const size_t n = std::strlen(tail);
+  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
 std::vector<std::string> Words(const std::string& s) {
   std::vector<std::string> out;
   std::string cur;
@@ -332,6 +337,28 @@ void HtmlDeclarations::parse(const std::string& block) {
           }
         }
       }
+    } else if (name.size() >= 12 && name.compare(0, 6, "border") == 0 &&
+               (EndsWith(name, "-style") || EndsWith(name, "-width") || EndsWith(name, "-color"))) {
+      // The longhands: border-style, border-top-width, border-bottom-color, ...
+      static const char* const kSideNames[4] = {"left", "top", "right", "bottom"};
+      const std::string middle = name.substr(6, name.size() - 12);  // "" or "-top" ...
+      int only = -1;
+      for (int k = 0; k < 4; ++k) {
+        if (middle == std::string("-") + kSideNames[k]) only = k;
+      }
+      const uint8_t part = EndsWith(name, "-style")   ? HtmlCssBorder::kStylePart
+                           : EndsWith(name, "-width") ? HtmlCssBorder::kWidthPart
+                                                      : HtmlCssBorder::kColourPart;
+      HtmlCssBorder v[4];
+      if ((middle.empty() || only >= 0) && HtmlCssParseBorderPart(value, part, only >= 0 ? 1 : 4, v)) {
+        for (int k = 0; k < 4; ++k) {
+          if (only >= 0 && k != only) continue;
+          const HtmlCssProperty prop = static_cast<HtmlCssProperty>(kCssBorderLeft + k);
+          if (!has(prop)) borders[k] = HtmlCssBorder();
+          borders[k].overlay(v[only >= 0 ? 0 : k]);
+          mark(prop);
+        }
+      }
     } else if (name == "font-size") {
       if (FontSizeKeyword(lv, &len) || HtmlCssParseLength(lv, &len)) {
         if (len.unit != kCssAuto && len.value > 0) {
@@ -390,8 +417,8 @@ void HtmlDeclarations::parse(const std::string& block) {
           marginTop = top, marginRight = right, marginBottom = bottom, marginLeft = left;
           mark(kCssMarginTop), mark(kCssMarginRight), mark(kCssMarginBottom), mark(kCssMarginLeft);
         } else {
-          paddingLeft = left, paddingRight = right;
-          mark(kCssPaddingLeft), mark(kCssPaddingRight);
+          paddingLeft = left, paddingRight = right, paddingTop = top, paddingBottom = bottom;
+          mark(kCssPaddingLeft), mark(kCssPaddingRight), mark(kCssPaddingTop), mark(kCssPaddingBottom);
         }
       }
     } else if (name == "margin-top" || name == "mso-margin-top-alt") {
@@ -406,6 +433,10 @@ void HtmlDeclarations::parse(const std::string& block) {
       if (HtmlCssParseLength(lv, &len)) paddingLeft = len, mark(kCssPaddingLeft);
     } else if (name == "padding-right") {
       if (HtmlCssParseLength(lv, &len)) paddingRight = len, mark(kCssPaddingRight);
+    } else if (name == "padding-top") {
+      if (HtmlCssParseLength(lv, &len)) paddingTop = len, mark(kCssPaddingTop);
+    } else if (name == "padding-bottom") {
+      if (HtmlCssParseLength(lv, &len)) paddingBottom = len, mark(kCssPaddingBottom);
     } else if (name == "text-indent") {
       if (HtmlCssParseLength(lv, &len)) textIndent = len, mark(kCssTextIndent);
     } else if (name == "line-height") {
@@ -536,64 +567,144 @@ void HtmlDeclarations::merge(const HtmlDeclarations& o) {
       case kCssWidth: width = o.width; break;
       case kCssHeight: height = o.height; break;
       case kCssLetterSpacing: letterSpacing = o.letterSpacing; break;
-      case kCssBorderLeft: borders[0] = o.borders[0]; break;
-      case kCssBorderTop: borders[1] = o.borders[1]; break;
-      case kCssBorderRight: borders[2] = o.borders[2]; break;
-      case kCssBorderBottom: borders[3] = o.borders[3]; break;
+      case kCssBorderLeft:
+      case kCssBorderTop:
+      case kCssBorderRight:
+      case kCssBorderBottom: {
+        // A shorthand replaces the side; a longhand changes its part of it.
+        HtmlCssBorder& side = borders[p - kCssBorderLeft];
+        const HtmlCssBorder& from = o.borders[p - kCssBorderLeft];
+        if (from.parts == HtmlCssBorder::kAllParts) {
+          side = from;
+        } else {
+          side.overlay(from);
+        }
+        break;
+      }
+      case kCssPaddingTop: paddingTop = o.paddingTop; break;
+      case kCssPaddingBottom: paddingBottom = o.paddingBottom; break;
       default: break;
     }
   }
 }
 
-bool HtmlCssParseBorder(const std::string& value, HtmlCssBorder* side) {
-  *side = HtmlCssBorder();
-  side->set = true;
-  bool styled = false, hidden = false;
+namespace {
+
+// One word of a border value into its part of `side`: the part it gave, or 0
+// when the word is none of them.
+uint8_t BorderWord(const std::string& w, HtmlCssBorder* side) {
+  HtmlCssLength len;
+  uint32_t colour = 0;
+  if (w == "none" || w == "hidden") {
+    side->styled = false;
+    return HtmlCssBorder::kStylePart;
+  }
+  if (w == "solid" || w == "groove" || w == "ridge" || w == "inset" || w == "outset") {
+    side->type = 0x0101, side->styled = true;
+    return HtmlCssBorder::kStylePart;
+  }
+  if (w == "dotted") {
+    side->type = 0x0102, side->styled = true;
+    return HtmlCssBorder::kStylePart;
+  }
+  if (w == "dashed") {
+    side->type = 0x0105, side->styled = true;
+    return HtmlCssBorder::kStylePart;
+  }
+  if (w == "double") {
+    side->type = 0x0201, side->styled = true;
+    return HtmlCssBorder::kStylePart;
+  }
+  if (w == "thin" || w == "medium" || w == "thick") {
+    side->width = w == "thin" ? 15 : w == "medium" ? 45 : 75;
+    side->zero = false;
+    return HtmlCssBorder::kWidthPart;
+  }
+  if (w == "windowtext" || w == "auto") {
+    side->colour = 0;
+    return HtmlCssBorder::kColourPart;
+  }
+  if (!w.empty() && ((w[0] >= '0' && w[0] <= '9') || w[0] == '.') && HtmlCssParseLength(w, &len)) {
+    side->width = len.unit == kCssTwips ? len.value : 15;
+    side->zero = side->width <= 0;
+    side->width = std::max(2, std::min(side->width, 96));
+    return HtmlCssBorder::kWidthPart;
+  }
+  if (!w.empty() && HtmlCssParseColour(w, &colour)) {
+    side->colour = colour;
+    return HtmlCssBorder::kColourPart;
+  }
+  return 0;
+}
+
+// The words of a border value; a colour function keeps its blanks.
+std::vector<std::string> BorderWords(const std::string& value) {
+  std::vector<std::string> out;
   size_t i = 0;
-  while (i < value.size()) {
+  while (i < value.size() && out.size() < 16) {
     while (i < value.size() && (value[i] == ' ' || value[i] == '\t')) ++i;
     size_t e = i;
-    int depth = 0;  // a colour function keeps its blanks
+    int depth = 0;
     while (e < value.size() && (depth > 0 || (value[e] != ' ' && value[e] != '\t'))) {
       if (value[e] == '(') ++depth;
       if (value[e] == ')' && depth > 0) --depth;
       ++e;
     }
     if (e == i) break;
-    const std::string w = Lower(value.substr(i, e - i));
+    out.push_back(Lower(value.substr(i, e - i)));
     i = e;
-    HtmlCssLength len;
-    uint32_t colour = 0;
-    if (w == "none" || w == "hidden") {
-      hidden = true;
-    } else if (w == "solid" || w == "groove" || w == "ridge" || w == "inset" || w == "outset") {
-      side->type = 0x0101, styled = true;
-    } else if (w == "dotted") {
-      side->type = 0x0102, styled = true;
-    } else if (w == "dashed") {
-      side->type = 0x0105, styled = true;
-    } else if (w == "double") {
-      side->type = 0x0201, styled = true;
-    } else if (w == "thin") {
-      side->width = 15;
-    } else if (w == "medium") {
-      side->width = 45;
-    } else if (w == "thick") {
-      side->width = 75;
-    } else if (w == "windowtext" || w == "auto") {
-      side->colour = 0;
-    } else if (((w[0] >= '0' && w[0] <= '9') || w[0] == '.') && HtmlCssParseLength(w, &len)) {
-      side->width = len.unit == kCssTwips ? len.value : 15;
-      if (side->width <= 0) hidden = true;
-    } else if (HtmlCssParseColour(w, &colour)) {
-      side->colour = colour;
-    } else {
-      return false;
-    }
   }
+  return out;
+}
+
+}  // namespace
+
+void HtmlCssBorder::overlay(const HtmlCssBorder& from) {
+  if ((from.parts & kStylePart) != 0) type = from.type, styled = from.styled;
+  if ((from.parts & kWidthPart) != 0) width = from.width, zero = from.zero;
+  if ((from.parts & kColourPart) != 0) colour = from.colour;
+  parts |= from.parts;
+  set = true;
   // Without a style a border draws nothing.
-  side->none = hidden || !styled;
-  side->width = std::max(2, std::min(side->width, 96));
+  none = !styled || zero;
+}
+
+bool HtmlCssParseBorder(const std::string& value, HtmlCssBorder* side) {
+  *side = HtmlCssBorder();
+  side->set = true;
+  side->parts = HtmlCssBorder::kAllParts;
+  bool hidden = false;
+  for (const std::string& w : BorderWords(value)) {
+    const uint8_t part = BorderWord(w, side);
+    if (part == 0) return false;
+    if (part == HtmlCssBorder::kStylePart && !side->styled) hidden = true;
+  }
+  if (hidden) side->styled = false;
+  side->none = !side->styled || side->zero;
+  return true;
+}
+
+// A longhand's values (border-style, border-bottom-width, ...) into the
+// sides it names, left, top, right, bottom: one to four words spread over
+// the sides as margins are; each word must be of the longhand's part.
+bool HtmlCssParseBorderPart(const std::string& value, uint8_t part, int sideCount, HtmlCssBorder out[4]) {
+  const std::vector<std::string> words = BorderWords(value);
+  if (words.empty() || words.size() > static_cast<size_t>(sideCount)) return false;
+  HtmlCssBorder v[4];
+  for (size_t k = 0; k < words.size(); ++k) {
+    v[k].parts = part;
+    if (BorderWord(words[k], &v[k]) != part) return false;
+  }
+  if (sideCount == 1) {
+    out[0] = v[0];
+    return true;
+  }
+  const size_t n = words.size();
+  const HtmlCssBorder& top = v[0];
+  const HtmlCssBorder& right = n > 1 ? v[1] : v[0];
+  const HtmlCssBorder& bottom = n > 2 ? v[2] : v[0];
+  const HtmlCssBorder& left = n > 3 ? v[3] : right;
+  out[0] = left, out[1] = top, out[2] = right, out[3] = bottom;
   return true;
 }
 

@@ -19,7 +19,7 @@ enum HtmlCssProperty : uint8_t {
   kCssDisplay, kCssDirection, kCssListStyle, kCssVerticalAlign, kCssTextTransform,
   kCssFontVariant, kCssVisibility, kCssPageBreakBefore, kCssWhiteSpace,
   kCssWidth, kCssHeight, kCssBorderLeft, kCssBorderTop, kCssBorderRight, kCssBorderBottom,
-  kCssLetterSpacing, kCssPropertyCount
+  kCssLetterSpacing, kCssPaddingTop, kCssPaddingBottom, kCssPropertyCount
 };
 
 enum HtmlCssUnit : uint8_t { kCssTwips, kCssEm, kCssPercent, kCssAuto };
@@ -40,8 +40,19 @@ struct HtmlCssBorder {
   uint32_t colour = 0;
   uint32_t type = 0x0101;
   int32_t width = 15;
+  // The parts a declaration gave (a shorthand gives them all): a longhand
+  // such as border-bottom-style changes its part alone.
+  enum : uint8_t { kStylePart = 1, kWidthPart = 2, kColourPart = 4, kAllParts = 7 };
+  uint8_t parts = 0;
+  bool styled = false;  // a drawn style was given (not none or hidden)
+  bool zero = false;    // a width of nothing was given
+  // Takes over the parts `from` gives.
+  void overlay(const HtmlCssBorder& from);
 };
 bool HtmlCssParseBorder(const std::string& text, HtmlCssBorder* out);
+// A longhand's value (its part, one side or four spread as margins are)
+// into `out`, left, top, right, bottom.
+bool HtmlCssParseBorderPart(const std::string& value, uint8_t part, int sideCount, HtmlCssBorder out[4]);
 
 enum : uint8_t { kCssDisplayInline, kCssDisplayBlock, kCssDisplayListItem, kCssDisplayNone };
 enum : uint8_t { kCssAlignLeft, kCssAlignRight, kCssAlignCenter, kCssAlignJustify };
@@ -63,6 +74,7 @@ struct HtmlDeclarations {
   uint32_t background = 0;  // 0x00BBGGRR; kCssNoColour for transparent
   uint8_t textAlign = kCssAlignLeft;
   HtmlCssLength marginTop, marginBottom, marginLeft, marginRight, paddingLeft, paddingRight;
+  HtmlCssLength paddingTop, paddingBottom;
   HtmlCssLength textIndent, lineHeight;
   uint8_t display = kCssDisplayInline;
   bool inlineBlock = false;  // display inline-block (kept inline)
@@ -177,5 +189,6 @@ struct HtmlStyle {
   int32_t width = 0, widthPercent = 0, height = 0;
   bool inlineBlock = false;
   HtmlCssBorder borders[4];
+  int32_t padding[4] = {0, 0, 0, 0};  // left, top, right, bottom (twips; left and right are in the margins too)
   bool paragraphBox = false;  // a text block whose borders are its paragraphs' (not a cell's)
 };

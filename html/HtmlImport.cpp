@@ -106,6 +106,13 @@ std::u16string Roman(int32_t n, bool upper) {
 // A text block's CSS borders are its paragraphs' borders, sides taken in the
 // order left, right, top, bottom: the last drawn side gives the shared line,
 // colour and width, as the paragraph record keeps one of each.
+bool DrawsBorder(const HtmlStyle& s) {
+  for (const HtmlCssBorder& b : s.borders) {
+    if (b.set && !b.none) return true;
+  }
+  return false;
+}
+
 void ParagraphBorders(const HtmlStyle& s, KwpParaProps* pp) {
   static const struct {
     int side;  // left, top, right, bottom as the style keeps them
@@ -442,6 +449,18 @@ void HtmlConverter::beginBlock(const HtmlElement* e, const HtmlStyle& s, Frame* 
   b.left = ClampIndent(int64_t{b.left} + s.marginLeft);
   b.right = ClampIndent(int64_t{b.right} + s.marginRight);
   m_blocks.push_back(b);
+  if (s.paragraphBox && DrawsBorder(s)) {
+    // The margins above stand outside the border, the padding inside it.
+    Box box;
+    box.style = &s;
+    box.left = ClampIndent(int64_t{b.left} - s.padding[0]);
+    box.right = ClampIndent(int64_t{b.right} - s.padding[2]);
+    box.outside = m_pendingSpace;
+    box.inside = s.padding[1];
+    m_boxes.push_back(box);
+    m_pendingSpace = 0;
+    f->box = true;
+  }
   f->outerBlock = m_blockStyle;
   m_blockStyle = &s;
   f->list = tag == kHtmlTagUl || tag == kHtmlTagOl || tag == kHtmlTagDir || tag == kHtmlTagMenu;
@@ -489,6 +508,13 @@ void HtmlConverter::endBlock(const HtmlElement* e, const HtmlStyle& s, const Fra
   endParagraph();
   m_label.clear();
   m_labelStyle = nullptr;
+  if (f.box && !m_boxes.empty()) {
+    // The box's last paragraph keeps the space inside its border; its
+    // margin below goes outside.
+    if (!m_boxes.back().fresh) addSpaceAfterLast(m_pendingSpace + s.padding[3], true);
+    m_pendingSpace = 0;
+    m_boxes.pop_back();
+  }
   m_pendingSpace = std::max(m_pendingSpace, s.marginBottom);
   if (f.list && !m_lists.empty()) m_lists.pop_back();
   m_blockStyle = f.outerBlock;
@@ -671,7 +697,19 @@ void HtmlConverter::endParagraph() {
     if (!s.alignGiven) align = 1;
   }
   pp.align = static_cast<uint8_t>((pp.align & 0xF0) | align);
-  pp.spaceBefore = m_paragraphs == 0 ? 0 : m_pendingSpace;
+  Box* box = m_boxes.empty() ? nullptr : &m_boxes.back();
+  int32_t before = m_paragraphs == 0 ? 0 : m_pendingSpace;
+  if (box != nullptr && box->fresh) {
+    // The space inside the border (its padding) is the paragraph's own; the
+    // space above the border ends the paragraph before, where one can take
+    // it (the border is drawn round the paragraph's space before).
+    before = ClampIndent(int64_t{box->inside} + m_pendingSpace);
+    if (m_paragraphs > 0 && box->outside > 0 && !addSpaceAfterLast(box->outside, false)) {
+      before = ClampIndent(int64_t{before} + box->outside);
+    }
+    box->fresh = false;
+  }
+  pp.spaceBefore = before;
   pp.spaceAfter = 0;
   if (s.lineExact > 0) {
     pp.lineRule = 2;
@@ -681,7 +719,14 @@ void HtmlConverter::endParagraph() {
     pp.lineValue = s.lineHeight > 0 ? s.lineHeight : 120.0;
   }
   m_pendingSpace = 0;
-  if (s.paragraphBox) ParagraphBorders(s, &pp);
+  if (box != nullptr) {
+    ParagraphBorders(*box->style, &pp);
+    // The border stands at the box's edges, its paddings away from the text.
+    const int32_t edgeLeft = s.rtl ? box->right : box->left;
+    const int32_t edgeRight = s.rtl ? box->left : box->right;
+    pp.borderWords[0] = std::max(0, pp.leftIndent - edgeLeft);
+    pp.borderWords[2] = std::max(0, pp.rightIndent - edgeRight);
+  }
   const int32_t index = m_doc->m_paraProps.findOrAdd(pp);
   // A page break before this paragraph ends the one before it with a break.
   if (m_sink != nullptr) m_pageBreak = false;
@@ -695,6 +740,7 @@ void HtmlConverter::endParagraph() {
   mark.set(10, propsOf(s, false), kKwpCharText, 0);
   m_cells.push_back(mark);
   const size_t n = m_cells.size();
+  std::vector<KwpLine*> appended;
   for (size_t begin = 0; begin < n && !m_failed; begin += kPieceCells) {
     const size_t end = std::min(n, begin + kPieceCells);
     int32_t pos = begin == 0 ? 1 : 0;
@@ -702,12 +748,28 @@ void HtmlConverter::endParagraph() {
     KwpLine* line = appendLine(begin, end, pos);
     if (line == nullptr) break;
     line->m_nParaIndex = index >= 0 ? index : 0;
+    appended.push_back(line);
   }
   m_cellCount += static_cast<int64_t>(n);
+  m_lastParagraph.assign(appended.begin(), appended.end());
   m_cells.clear();
   m_inPara = false;
   m_lastSpace = true;
   ++m_paragraphs;
+}
+
+bool HtmlConverter::addSpaceAfterLast(int32_t space, bool bordered) {
+  if (m_lastParagraph.empty() || space <= 0) return false;
+  KwpLine* tail = m_sink != nullptr ? (m_sink->empty() ? nullptr : m_sink->back()) : m_doc->getLastBodyLine();
+  if (tail != m_lastParagraph.back()) return false;
+  KwpParaProps pp = m_doc->m_paraProps.getAt(tail->m_nParaIndex);
+  // Space after a bordered paragraph is drawn inside its border.
+  if (!bordered && ((pp.borderSides & 0xFF) != 0 || pp.shadeColour != 0xFFFFFFFFu)) return false;
+  pp.spaceAfter = ClampIndent(int64_t{pp.spaceAfter} + space);
+  const int32_t index = m_doc->m_paraProps.findOrAdd(pp);
+  if (index < 0) return false;
+  for (KwpLine* line : m_lastParagraph) line->m_nParaIndex = index;
+  return true;
 }
 
 KwpLine* HtmlConverter::appendLine(size_t begin, size_t end, int32_t paraPos) {

@@ -102,6 +102,16 @@ class HtmlConverter {
   struct Block {
     int32_t left = 0, right = 0;
   };
+  // A block with a border of its own: its paragraphs take the border, drawn
+  // round them as one box at the block's edges, its margins outside the
+  // border and its paddings inside.
+  struct Box {
+    const HtmlStyle* style = nullptr;
+    int32_t left = 0, right = 0;  // the border's edges, as indents
+    int32_t outside = 0;          // the space above the border
+    int32_t inside = 0;           // the padding below it
+    bool fresh = true;            // no paragraph of it yet
+  };
   struct List {
     uint8_t kind = 0;
     int32_t next = 1;
@@ -121,6 +131,7 @@ class HtmlConverter {
     int32_t boxWidth = 0;
     bool vmlGroup = false, vmlText = false;
     const HtmlStyle* outerBlock = nullptr;
+    bool box = false;  // the block opened a bordered box
     // A frame's page: its children are walked instead of the element's,
     // with the page's folder for its references.
     const HtmlElement* content = nullptr;
@@ -137,6 +148,8 @@ class HtmlConverter {
     int32_t paragraphs = 0;
     int32_t available = 0;
     bool pageBreak = false;
+    std::vector<Box> boxes;
+    std::vector<KwpLine*> lastParagraph;
   };
   // Keeps the paragraph state in `saved` and starts a new one writing its
   // lines to `sink` (a cell, a layer); leaveContext brings it back.
@@ -183,6 +196,9 @@ class HtmlConverter {
   void lineBreak(const HtmlStyle& s);
   void beginParagraph(const HtmlStyle& s);
   void endParagraph();
+  // Adds to the space after the paragraph just made, when it ends the text
+  // written so far and draws no border or shading of its own.
+  bool addSpaceAfterLast(int32_t space, bool bordered);
   uint16_t propsOf(const HtmlStyle& s, bool rtl);
   uint16_t fontIndex(const std::string& face);
   void addBookmark(const HtmlElement* e);
@@ -308,6 +324,8 @@ class HtmlConverter {
   int32_t m_pendingSpace = 0;
   bool m_pageBreak = false;
   std::vector<Block> m_blocks;
+  std::vector<Box> m_boxes;
+  std::vector<KwpLine*> m_lastParagraph;  // the lines of the paragraph made last
   std::vector<List> m_lists;
   const HtmlStyle* m_blockStyle = nullptr;  // the innermost block's style
   int32_t m_hang = 0;                        // hanging indent of a list item's first paragraph

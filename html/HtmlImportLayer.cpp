@@ -91,6 +91,10 @@ void HtmlConverter::enterContext(Context* saved, std::vector<KwpLine*>* sink,
   saved->paragraphs = m_paragraphs;
   saved->available = m_available;
   saved->pageBreak = m_pageBreak;
+  saved->boxes = std::move(m_boxes);
+  saved->lastParagraph = std::move(m_lastParagraph);
+  m_boxes.clear();
+  m_lastParagraph.clear();
   m_sink = sink;
   m_blocks.assign(1, Block());
   m_blockStyle = style;
@@ -109,6 +113,8 @@ void HtmlConverter::leaveContext(const Context& c) {
   m_paragraphs = c.paragraphs;
   m_available = c.available;
   m_pageBreak = c.pageBreak;
+  m_boxes = c.boxes;
+  m_lastParagraph = c.lastParagraph;
 }
 
 void HtmlConverter::endLayer() {
