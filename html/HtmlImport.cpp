@@ -449,8 +449,9 @@ void HtmlConverter::beginBlock(const HtmlElement* e, const HtmlStyle& s, Frame* 
   b.left = ClampIndent(int64_t{b.left} + s.marginLeft);
   b.right = ClampIndent(int64_t{b.right} + s.marginRight);
   m_blocks.push_back(b);
-  if (s.paragraphBox && DrawsBorder(s)) {
-    // The margins above stand outside the border, the padding inside it.
+  if (s.paragraphBox && (DrawsBorder(s) || s.background != kCssNoColour)) {
+    // The margins above stand outside the border and background, the
+    // padding inside them.
     Box box;
     box.style = &s;
     box.left = ClampIndent(int64_t{b.left} - s.padding[0]);
@@ -511,8 +512,12 @@ void HtmlConverter::endBlock(const HtmlElement* e, const HtmlStyle& s, const Fra
   if (f.box && !m_boxes.empty()) {
     // The box's last paragraph keeps the space inside its border; its
     // margin below goes outside.
-    if (!m_boxes.back().fresh) addSpaceAfterLast(m_pendingSpace + s.padding[3], true);
-    m_pendingSpace = 0;
+    if (!m_boxes.back().fresh) {
+      addSpaceAfterLast(ClampIndent(int64_t{m_pendingSpace} + s.padding[3]), true);
+      m_pendingSpace = 0;
+    } else {
+      m_pendingSpace = std::max(m_pendingSpace, m_boxes.back().outside);  // an empty box takes no room
+    }
     m_boxes.pop_back();
   }
   m_pendingSpace = std::max(m_pendingSpace, s.marginBottom);
@@ -697,17 +702,26 @@ void HtmlConverter::endParagraph() {
     if (!s.alignGiven) align = 1;
   }
   pp.align = static_cast<uint8_t>((pp.align & 0xF0) | align);
-  Box* box = m_boxes.empty() ? nullptr : &m_boxes.back();
   int32_t before = m_paragraphs == 0 ? 0 : m_pendingSpace;
-  if (box != nullptr && box->fresh) {
-    // The space inside the border (its padding) is the paragraph's own; the
-    // space above the border ends the paragraph before, where one can take
-    // it (the border is drawn round the paragraph's space before).
-    before = ClampIndent(int64_t{box->inside} + m_pendingSpace);
-    if (m_paragraphs > 0 && box->outside > 0 && !addSpaceAfterLast(box->outside, false)) {
-      before = ClampIndent(int64_t{before} + box->outside);
+  if (!m_boxes.empty() && m_boxes.back().fresh) {
+    // The space inside the borders (their paddings) is the paragraph's own;
+    // the space above the outermost new border ends the paragraph before,
+    // where one can take it (a border is drawn round a paragraph's space
+    // before).
+    int64_t inside = m_pendingSpace;
+    int32_t outside = -1;
+    for (Box& b : m_boxes) {
+      if (!b.fresh) continue;
+      if (outside < 0) {
+        outside = b.outside;
+      } else {
+        inside += b.outside;
+      }
+      inside += b.inside;
+      b.fresh = false;
     }
-    box->fresh = false;
+    if (m_paragraphs > 0 && outside > 0 && !addSpaceAfterLast(outside, false)) inside += outside;
+    before = ClampIndent(inside);
   }
   pp.spaceBefore = before;
   pp.spaceAfter = 0;
@@ -719,11 +733,26 @@ void HtmlConverter::endParagraph() {
     pp.lineValue = s.lineHeight > 0 ? s.lineHeight : 120.0;
   }
   m_pendingSpace = 0;
-  if (box != nullptr) {
-    ParagraphBorders(*box->style, &pp);
-    // The border stands at the box's edges, its paddings away from the text.
-    const int32_t edgeLeft = s.rtl ? box->right : box->left;
-    const int32_t edgeRight = s.rtl ? box->left : box->right;
+  // The innermost bordered block gives the border, the innermost one with a
+  // background the shading; both stand at the block's edges, its paddings
+  // away from the text.
+  const Box* edges = nullptr;
+  bool bordered = false, shaded = false;
+  for (auto it = m_boxes.rbegin(); it != m_boxes.rend() && !(bordered && shaded); ++it) {
+    if (!bordered && DrawsBorder(*it->style)) {
+      ParagraphBorders(*it->style, &pp);
+      bordered = true;
+      edges = &*it;
+    }
+    if (!shaded && it->style->background != kCssNoColour) {
+      pp.shadeColour = it->style->background;
+      shaded = true;
+      if (edges == nullptr) edges = &*it;
+    }
+  }
+  if (edges != nullptr) {
+    const int32_t edgeLeft = s.rtl ? edges->right : edges->left;
+    const int32_t edgeRight = s.rtl ? edges->left : edges->right;
     pp.borderWords[0] = std::max(0, pp.leftIndent - edgeLeft);
     pp.borderWords[2] = std::max(0, pp.rightIndent - edgeRight);
   }
