@@ -616,7 +616,7 @@ uint8_t BorderWord(const std::string& w, HtmlCssBorder* side) {
     return HtmlCssBorder::kStylePart;
   }
   if (w == "thin" || w == "medium" || w == "thick") {
-    side->width = w == "thin" ? 15 : w == "medium" ? 45 : 75;
+    side->width = w == "thin" ? 15 : w == "medium" ? 20 : 40;
     side->zero = false;
     return HtmlCssBorder::kWidthPart;
   }
