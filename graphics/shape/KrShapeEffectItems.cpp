@@ -242,7 +242,12 @@ ShapeRenderItem* KrShape::makeContentItem(const ShapeDrawView* view, const KrRec
     return nullptr;
   }
   const KrRect drawn = snapshot.m_rectDrawn;
-  const KrPoint offset = snapshot.m_offset;
+  // The picture sits where the snapshot drew the box, a whole number of
+  // pixels in: placed by the shape's unrounded offset instead, a content
+  // rendered at a zoom that puts that offset between pixels lands up to a
+  // pixel off its box and leaves its far edges to what lies beneath.
+  const KrPoint drawnAt = ShapeDeviceToFine(snapshot.m_origin, *view);
+  const KrPoint offset(KrPoint::wrap(-int64_t{drawnAt.x}), KrPoint::wrap(-int64_t{drawnAt.y}));
   KrPoint fineSize =
       ShapeDeviceToFine(KrPoint(drawn.right - drawn.left, drawn.bottom - drawn.top), *view);
   KrPoint fineCorner = ShapeDeviceToFine(KrPoint(drawn.left, drawn.top), *view);

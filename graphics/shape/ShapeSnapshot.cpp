@@ -67,6 +67,7 @@ KrDib* ShapeSnapshot::render(int32_t mode) {
     painter.setBoundsTracking(true, true);
     const KrPoint origin = ShapeFineToDevice(
         KrPoint(KrPoint::wrap(-int64_t{m_offset.x}), KrPoint::wrap(-int64_t{m_offset.y})), m_pView);
+    m_origin = origin;
     if (mode != 0) {
       m_pShape->draw2D(&view, &painter, m_box.left, m_box.top, m_box.right, m_box.bottom,
                        origin.x, origin.y, m_nFlag != 0, 1);

@@ -42,6 +42,10 @@ class ShapeSnapshot {
 
   KrPoint m_size{0, 0};    // device pixels, as the shape reported
   KrPoint m_offset{0, 0};  // fine units, as the shape reported
+  // Device pixels from the picture's corner to the box's, as drawn: minus
+  // m_offset on the pixel grid, so the picture's place is a whole number of
+  // pixels from the box even where m_offset is not.
+  KrPoint m_origin{0, 0};
   KrRect m_rectDrawn{0, 0, 0, 0};
   KrRect m_rectDrawnIncl{0, 0, 0, 0};  // at the origin, right and bottom inclusive
   KrDib* m_pPicture = nullptr;         // owned

@@ -86,9 +86,9 @@ class SlideDrawingTest : public KwpDocTestBase {
   }
 
   // Opens the deck and paints its first slide (10 by 7.5 inches) into
-  // m_image, 960 by 720 pixels.
+  // m_image, 960 by 720 pixels (at 100 %; a larger zoom keeps the top left).
   // The master's background is made white.
-  void paint(PptxTestDeck& deck, const char* name) {
+  void paint(PptxTestDeck& deck, const char* name, int32_t zoom = 10000) {
     std::string& master = deck.parts["ppt/slideMasters/slideMaster1.xml"];
     const size_t bg = master.find("val='102030'");
     if (bg != std::string::npos) master.replace(bg, 12, "val='FFFFFF'");
@@ -104,7 +104,7 @@ class SlideDrawingTest : public KwpDocTestBase {
     ASSERT_TRUE(painter.begin(&m_image));
     KrViewport vp = doc()->m_viewport;
     vp.dpiX = vp.dpiY = 96;
-    vp.zoom = 10000;
+    vp.zoom = zoom;
     page->draw(&doc()->m_view, &painter, &vp, true, false, false, false);
   }
   Rgb at(int32_t x, int32_t y) const {
@@ -232,6 +232,53 @@ TEST_F(SlideDrawingTest, PicturesCastTheirOuterShadows) {
   EXPECT_GT(dark(80, 242, 100, 4), 300);
   // Above and left of the picture stays white.
   EXPECT_EQ(inked(40, 80, 6, 100), 0);
+}
+
+// A picture with effects is drawn from its effects' content, which sits a
+// whole number of pixels from the picture's box: placed by the box's margin
+// unrounded, at a zoom that puts the margin between pixels (3 pixels of
+// margin at 125 % are 3.75) the content landed a pixel up and left, its
+// last column and row showing the shadow or glow beneath.
+TEST_F(SlideDrawingTest, PicturesWithEffectsKeepTheirEdgesOnTheirBox) {
+  struct Case {
+    const char* effect;
+    int32_t zoom;
+  };
+  const Case cases[] = {
+      {"<a:outerShdw blurRad='0' dist='127000' dir='2700000' algn='tl' rotWithShape='0'>"
+       "<a:srgbClr val='000000'/></a:outerShdw>",
+       12500},
+      {"<a:outerShdw blurRad='0' dist='127000' dir='2700000' algn='tl' rotWithShape='0'>"
+       "<a:srgbClr val='000000'/></a:outerShdw>",
+       10000},
+      {"<a:glow rad='127000'><a:srgbClr val='FF00FF'/></a:glow>", 12500},
+  };
+  const auto orange = [](const Rgb& c) { return c.r > 240 && c.g > 185 && c.g < 215 && c.b < 30; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.effect).substr(0, 12) + " at " + std::to_string(c.zoom));
+    TearDown();
+    SetUp();
+    PptxTestDeck deck(
+        std::string("<p:pic><p:nvPicPr><p:cNvPr id='3' name='p'/><p:cNvPicPr/><p:nvPr/></p:nvPicPr>"
+                    "<p:blipFill><a:blip r:embed='rIdP'/><a:stretch><a:fillRect/></a:stretch>"
+                    "</p:blipFill><p:spPr><a:xfrm><a:off x='457200' y='457200'/>"
+                    "<a:ext cx='2286000' cy='1828800'/></a:xfrm><a:prstGeom prst='rect'/><a:effectLst>") +
+        c.effect + "</a:effectLst></p:spPr></p:pic>");
+    deck.parts["ppt/media/image1.png"] = pngOf(16, 16, [](int32_t, int32_t) { return Rgb{255, 200, 0}; });
+    deck.parts["ppt/slides/_rels/slide1.xml.rels"] = PptxTestDeck::rels(
+        {{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"}, {"rIdP", "image", "../media/image1.png"}});
+    paint(deck, "picedges.pptx", c.zoom);
+    if (HasFatalFailure()) return;
+    // The picture's box, on whole pixels at both zooms.
+    const int32_t l = 48 * c.zoom / 10000, t = l, r = 288 * c.zoom / 10000, b = 240 * c.zoom / 10000;
+    const int32_t w = r - l, h = b - t;
+    EXPECT_EQ(count(l, t + 8, 1, h - 16, orange), h - 16) << "first column";
+    EXPECT_EQ(count(r - 1, t + 8, 1, h - 16, orange), h - 16) << "last column";
+    EXPECT_EQ(count(l + 8, t, w - 16, 1, orange), w - 16) << "first row";
+    EXPECT_EQ(count(l + 8, b - 1, w - 16, 1, orange), w - 16) << "last row";
+    EXPECT_EQ(count(r, t + 20, 1, h - 40, orange), 0) << "right of the picture";
+    EXPECT_EQ(count(l + 20, b, w - 40, 1, orange), 0) << "below the picture";
+  }
 }
 
 // A bevelled shape seen straight on keeps its outline: the bevel's faces
