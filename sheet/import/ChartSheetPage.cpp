@@ -17,6 +17,15 @@ void ChartSheetPageDefaults(xlsPageSetup* setup) {
   setup->m_sFooter = KrString();
 }
 
+void SheetUnrotatePaper(xlsPageSetup* setup) {
+  if (setup == nullptr) return;
+  // 75 Letter, 76 A3, 77 A4 and 78 A5, each turned a quarter.
+  static const int16_t kUpright[] = {1, 8, 9, 11};
+  if (setup->m_nPaper < 75 || setup->m_nPaper > 78) return;
+  setup->m_nPaper = kUpright[setup->m_nPaper - 75];
+  setup->m_bLandscape = setup->m_bLandscape != 0 ? 0 : 1;
+}
+
 void ChartSheetFillPage(xlsSheet* sheet, xlsSheetObj* frame) {
   if (sheet == nullptr || frame == nullptr) return;
   const xlsPageSetup* setup = sheet->getPageSetup();

@@ -14,3 +14,7 @@ void ChartSheetPageDefaults(xlsPageSetup* setup);
 // Places the chart frame over the printed area of the sheet's page, from A1,
 // a pixel short of each edge so that the page holds it whole.
 void ChartSheetFillPage(xlsSheet* sheet, xlsSheetObj* frame);
+// A paper code of a turned sheet (Letter, A3, A4 or A5 rotated, as printer
+// drivers write them) becomes its upright paper with the orientation turned,
+// so that the page keeps the shape the code gives. Both readers' setups.
+void SheetUnrotatePaper(xlsPageSetup* setup);

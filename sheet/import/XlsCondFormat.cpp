@@ -104,8 +104,10 @@ void FillDxf(const std::vector<uint8_t>& f, xlsDxf* dxf) {
 // A colour of a newer rule as a colour reference of the model: palette
 // slots stay slots; RGB and theme colours become direct colours (the
 // theme colours of the default theme), tinted towards white or black.
+// Binary theme numbers are the workbook's: light 1, dark 1, light 2 and
+// dark 2 first, as Excel's fallback palette colours beside them show.
 int32_t ColourOf(const xlsCFColour12& c) {
-  static const uint32_t kTheme[12] = {0x000000, 0xFFFFFF, 0x1F497D, 0xEEECE1, 0x4F81BD, 0xC0504D,
+  static const uint32_t kTheme[12] = {0xFFFFFF, 0x000000, 0xEEECE1, 0x1F497D, 0x4F81BD, 0xC0504D,
                                       0x9BBB59, 0x8064A2, 0x4BACC6, 0xF79646, 0x0000FF, 0x800080};
   uint32_t rgb = 0;  // 0xRRGGBB
   if (c.kind == 1) {

@@ -384,6 +384,7 @@ void XlsImport::readChartSheet(xlsSheet* sheet) {
       // A chart sheet's orientation holds without printer settings, while
       // the record does not say it is unset.
       if ((options & 0x40) == 0) setup->m_bLandscape = (options & 2) == 0 ? 1 : 0;
+      if ((options & 4) == 0) SheetUnrotatePaper(setup);
     }
   }
   ChartSheetFillPage(sheet, frame.get());
@@ -1330,6 +1331,7 @@ int32_t XlsImport::readSheetRecords(xlsSheet* sheet, int32_t index, int32_t* sta
           s->m_bLandscape = (options & 2) == 0 ? 1 : 0;
           s->m_bBlackWhite = (options & 8) != 0 ? 1 : 0;
           s->m_bAutoFirstPage = (options & 0x80) == 0 ? 1 : 0;
+          SheetUnrotatePaper(s);
         }
         // The header and footer margins (inches) hold with or without
         // printer settings; older records end before them.

@@ -425,6 +425,7 @@ void XlsxSheetHandler::readPageSetup(const char* const* a) {
     if (std::strcmp(v, "landscape") == 0) setup->m_bLandscape = 1;
     if (std::strcmp(v, "portrait") == 0) setup->m_bLandscape = 0;
   }
+  SheetUnrotatePaper(setup);
   // The scale in per cent, 10 to 400; anything else is 100 %.
   if (const char* v = XlsxFindAttr(a, "scale")) {
     const int32_t scale = XlsxReadInt(v);

@@ -385,6 +385,56 @@ TEST_F(CondFormatRead, BinaryRuleHatchesKeepTheirKind) {
   EXPECT_EQ(solid->getFill()->foreColour, 13);
 }
 
+// Theme colours of a binary rule's colour scale are numbered as Excel numbers
+// them in its binary colours (0 light 1, 1 dark 1, 2 light 2, 3 dark 2, then
+// the accents), as its cell formats' fallback palette colours show: dark 1
+// and light 1 (and dark 2 and light 2) stood exchanged, black read white.
+TEST_F(CondFormatRead, BinaryScaleThemeColoursTakeExcelsNumbering) {
+  xlsSheet* s = loadFixture("<sheetData/>");
+  ASSERT_NE(s, nullptr);
+  auto put = [](std::vector<uint8_t>* v, uint64_t x, int bytes) {
+    for (int i = 0; i < bytes; ++i) v->push_back(static_cast<uint8_t>(x >> (8 * i)));
+  };
+  const uint32_t themes[] = {0, 1, 2, 3, 4};
+  const uint32_t expected[] = {0xFFFFFF, 0x000000, 0xEEECE1, 0x1F497D, 0x4F81BD};
+  auto block = std::make_unique<xlsCondFormatBlock>();
+  block->ranges.push_back(xlsRange(0, 0, 0, 0));
+  for (uint32_t theme : themes) {
+    // A CF12 colour scale of two points, minimum and maximum, both of the
+    // theme colour.
+    std::vector<uint8_t> r(12, 0);
+    r.insert(r.end(), {3, 0});
+    put(&r, 0, 2), put(&r, 0, 2), put(&r, 0, 4), put(&r, 0, 2), put(&r, 0, 2);
+    r.push_back(0);
+    put(&r, 1, 2), put(&r, 0, 2);
+    r.push_back(16);
+    r.insert(r.end(), 16, 0);
+    r.insert(r.end(), {0, 0, 0, 2, 2, 0});
+    for (uint8_t kind : {2, 3}) {
+      r.push_back(kind);
+      put(&r, 0, 2);
+      put(&r, 0, 8);  // its position
+    }
+    for (int i = 0; i < 2; ++i) {
+      put(&r, 0, 8);
+      put(&r, 3, 4), put(&r, theme, 4), put(&r, 0, 8);
+    }
+    ASSERT_TRUE(xlsCondFormatBlocks::readRule12(r.data(), r.size(), block.get())) << theme;
+  }
+  s->getCondFormatBlocks()->blocks.push_back(std::move(block));
+  XlsConvertCondFormatBlocks(s, nullptr);
+  const xlsCondFormatList* list = listOf(s);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->getFormat(0)->getRuleCount(), 5);
+  for (int32_t i = 0; i < 5; ++i) {
+    const xlsCondRule* rule = list->getRule(0, i);
+    ASSERT_TRUE(rule->colorScale != nullptr && rule->colorScale->colours.size() == 2u) << i;
+    const uint32_t rgb = expected[i];
+    const uint32_t word = 0x01000000u | (rgb >> 16) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+    EXPECT_EQ(static_cast<uint32_t>(rule->colorScale->colours[0]), word) << "theme " << themes[i];
+  }
+}
+
 class NewerCondFormatRecords : public KrTestHeap {
  protected:
   static void Put16(std::vector<uint8_t>* v, uint32_t x) {

@@ -846,6 +846,44 @@ TEST_F(SheetPrintTest, HeaderAndContentsBitmapsShowTheScrollPosition) {
   EXPECT_EQ(helper.contentsBitmap(book, 7, 96, 10000, nullptr, 0, 0, 10, 10), nullptr);
 }
 
+// The paper codes of turned sheets (75 to 78: Letter, A3, A4 and A5 turned a
+// quarter) keep the shape they give: LibreOffice writes a chart sheet as A4
+// turned and landscape, an upright page, which printed across on A4.
+TEST_F(SheetPrintTest, TurnedPaperCodesKeepTheirShape) {
+  xlsBook* book = open(KR_XLS_FIXTURES "/pie_chart_sheet.xls");
+  ASSERT_NE(book, nullptr);
+  const xlsPageSetup* setup = book->getSheet(0)->getPageSetup();
+  EXPECT_EQ(setup->m_nPaper, 9);
+  EXPECT_EQ(setup->m_bLandscape, 0);
+  xlsPrintHelper helper;
+  pagesPerSheet(helper, book);
+  ASSERT_GT(helper.count(), 0);
+  EXPECT_EQ(helper.geometryOf(0)->sheetIndex, 0);
+  EXPECT_LT(helper.geometryOf(0)->paperWidth, helper.geometryOf(0)->paperHeight);
+
+  static const struct {
+    const char* setup;
+    int16_t paper;
+    uint8_t landscape;
+  } kCases[] = {
+      {"<pageSetup paperSize=\"77\" orientation=\"landscape\"/>", 9, 0},
+      {"<pageSetup paperSize=\"75\" orientation=\"portrait\"/>", 1, 1},
+      {"<pageSetup paperSize=\"76\"/>", 8, 1},
+      {"<pageSetup paperSize=\"9\" orientation=\"landscape\"/>", 9, 1},
+      {"<pageSetup paperSize=\"79\" orientation=\"landscape\"/>", 79, 1},
+  };
+  int n = 0;
+  for (const auto& c : kCases) {
+    XlsxFixture f;
+    f.sheets = {std::string("<sheetData/>") + c.setup};
+    xlsBook* x = open(temp("turned" + std::to_string(n++) + ".xlsx", f.build()));
+    ASSERT_NE(x, nullptr) << c.setup;
+    const xlsPageSetup* s = x->getSheet(0)->getPageSetup();
+    EXPECT_EQ(s->m_nPaper, c.paper) << c.setup;
+    EXPECT_EQ(s->m_bLandscape, c.landscape) << c.setup;
+  }
+}
+
 TEST_F(SheetPrintTest, XlsxPageSetupIsRead) {
   struct Read {
     uint8_t landscape, fit, acrossFirst, autoFirst, grid, headings, centreH, centreV;

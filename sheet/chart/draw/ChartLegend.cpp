@@ -420,7 +420,13 @@ void ChartLegendDrawable::drawEntry(ChartGraphics* g, const ChartLegendEntry& e)
                                g->colourRef(colour), ChartPen{0, 0, 0});
       }
       const xlsChartArea& area = chart_->pointArea(s, e.point);
-      if (area.line.automatic == 0) g->frame(k.x, k.y, k.x + k.width, k.y + k.height, area.line);
+      xlsLineFormat hairline;
+      hairline.set(1, 8, 0, 0);
+      if (area.line.automatic == 0) {
+        g->frame(k.x, k.y, k.x + k.width, k.y + k.height, area.line);
+      } else if (chart_->hairlineOutlines()) {
+        g->frame(k.x, k.y, k.x + k.width, k.y + k.height, hairline);
+      }
     }
   } else if (s == nullptr) {
     // A band of a surface chart: its colour in the key box, framed.
@@ -471,13 +477,15 @@ void ChartLegendDrawable::drawEntry(ChartGraphics* g, const ChartLegendEntry& e)
     } else if (filled) {
       chart_->fillPointShape(g, s, -1, keyShape(l, k.y, r, k.y + k.height), true, g->colourRef(colour), ChartPen{0, 0, 0});
     }
-    if (s->area.line.automatic == 0) {
-      if (bubble) {
-        ChartShapes::polygon(g, keyShape(l, k.y, r, k.y + k.height), false, 0,
-                             ChartShapes::penOf(g, s->area.line, false, 0, 1));
-      } else {
-        g->frame(l, k.y, r, k.y + k.height, s->area.line);
-      }
+    xlsLineFormat hairline;
+    hairline.set(1, 8, 0, 0);
+    const xlsLineFormat* outline = s->area.line.automatic == 0 ? &s->area.line
+                                   : chart_->hairlineOutlines()  ? &hairline
+                                                                 : nullptr;
+    if (outline != nullptr && bubble) {
+      ChartShapes::polygon(g, keyShape(l, k.y, r, k.y + k.height), false, 0, ChartShapes::penOf(g, *outline, false, 0, 1));
+    } else if (outline != nullptr) {
+      g->frame(l, k.y, r, k.y + k.height, *outline);
     }
   }
   // The text, cut to the legend's right edge; lines that do not fit below

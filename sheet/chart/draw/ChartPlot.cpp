@@ -244,10 +244,9 @@ void ChartBarSeries::draw(ChartGraphics* g) {
     }
     // Automatic outlines draw no border, except in style rows 2 and 5, and
     // in binary workbooks, whose bars have a black hairline.
-    const xlsChartHost* host = plot_->model()->getOwner();
     if (area.line.automatic == 0) {
       g->frame(l, t, rr, b, area.line);
-    } else if (host != nullptr && !host->isOoxmlWorkbook()) {
+    } else if (chart->hairlineOutlines()) {
       xlsLineFormat line;
       line.set(1, 8, 0, 0);
       g->frame(l, t, rr, b, line);

@@ -61,10 +61,11 @@ ChartPen seriesOutlinePen(const ChartGraphics* g, const xlsChartDrawable* chart,
   const xlsChartDataPoint* p = series->findPoint(point);
   const bool own = p != nullptr && p->ownArea() != nullptr;
   if ((!own && series->autoLine) || area.line.automatic != 0) {
-    // Filled elements of the standard style are outlined in white.
+    // Filled elements of the standard style are outlined in white, those
+    // of binary workbooks with a black hairline.
     ChartPen pen;
-    pen.bgr = 0xFFFFFF;
-    pen.width = g->px(15, 1);
+    pen.bgr = chart->hairlineOutlines() ? g->colourRef(8) : 0xFFFFFF;
+    pen.width = chart->hairlineOutlines() ? g->px(0, 1) : g->px(15, 1);
     return pen;
   }
   return penOf(g, area.line, false, 0, 0);

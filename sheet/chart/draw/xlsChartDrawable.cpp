@@ -75,6 +75,11 @@ int32_t xlsChartDrawable::automaticColour(const xlsChartSeries* series, int32_t 
   return xlsChartStyle::seriesColor(model_, index, count, model_->styleNumber, host == nullptr || host->isOoxmlWorkbook());
 }
 
+bool xlsChartDrawable::hairlineOutlines() const {
+  const xlsChartHost* host = model_->getOwner();
+  return host != nullptr && !host->isOoxmlWorkbook();
+}
+
 void xlsChartDrawable::seriesLine(const xlsChartSeries* series, int32_t point, int32_t dpi, xlsLineFormat* out) const {
   if (series == nullptr || out == nullptr) return;
   const xlsChart* container = model_->getPlot();
@@ -99,9 +104,7 @@ void xlsChartDrawable::seriesLine(const xlsChartSeries* series, int32_t point, i
   bool has = false;
   xlsChartModel* chart = model_;
   const int32_t border = xlsChartStyle::borderColor(chart, series->dataIndex(), style, true, &has);
-  const xlsChartHost* host = model_->getOwner();
-  if (host != nullptr && !host->isOoxmlWorkbook()) {
-    // Filled series of binary workbooks have a black hairline outline.
+  if (hairlineOutlines()) {
     out->set(1, 8, 0, 0);
   } else if (has) {
     out->set(1, border, 15, 0);

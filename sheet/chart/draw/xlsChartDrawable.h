@@ -88,6 +88,9 @@ class xlsChartDrawable : public ChartDrawable {
   // automatic (lines of line, scatter and radar series; borders of bars in
   // style rows 2 and 5; none otherwise). `dpi` sizes a one-pixel line.
   void seriesLine(const xlsChartSeries* series, int32_t point, int32_t dpi, xlsLineFormat* out) const;
+  // Whether filled series whose line is automatic are outlined with a black
+  // hairline: those of binary workbooks are.
+  bool hairlineOutlines() const;
 
  private:
   // Lays the legend out at its position and takes its room from the plot.

@@ -455,10 +455,36 @@ bool UnitOf(double serial, int16_t baseUnit, bool date1904, int32_t* unit) {
   *unit = baseUnit == 1 ? d.year * 12 + (d.month - 1) : d.year;
   return true;
 }
+// Whether date b is a calendar month after date a (February's 28 or 29
+// days are a month as the 30 of other months are; month ends follow each
+// other a month apart).
+bool WholeMonthApart(double a, double b, bool date1904) {
+  xlsDateTime x, y;
+  x.date1904 = y.date1904 = date1904;
+  if (!xlsDateTime::isValidSerial(a) || !xlsDateTime::isValidSerial(b)) return false;
+  if (!x.serialToDate(a) || !y.serialToDate(b)) return false;
+  return y.year * 12 + y.month > x.year * 12 + x.month &&
+         (y.day >= x.day || y.day == xlsDateTime::daysInMonth(y.month, y.year));
+}
 }  // namespace
 
 bool xlsChartCategoryScale::placeDates(const std::vector<double>& dates, bool date1904) {
   dateSlots.clear();
+  if (autoBaseUnit != 0) {
+    // An automatic base unit is the one of the smallest gap between
+    // neighbouring dates: a year or more, years; a month or more, months.
+    double gap = 0;
+    bool have = false;
+    for (size_t i = 1; i < dates.size(); ++i) {
+      if (!std::isfinite(dates[i]) || !std::isfinite(dates[i - 1])) continue;
+      const double a = std::floor(std::min(dates[i], dates[i - 1]));
+      const double b = std::floor(std::max(dates[i], dates[i - 1]));
+      double d = b - a;
+      if (d >= 28 && d < 30 && WholeMonthApart(a, b, date1904)) d = 30;
+      if (d > 0 && (!have || d < gap)) gap = d, have = true;
+    }
+    baseUnit = !have ? 0 : gap >= 365 ? 2 : gap >= 30 ? 1 : 0;
+  }
   std::vector<int32_t> units;
   int32_t lo = 0, hi = 0;
   bool any = false;

@@ -155,6 +155,8 @@ class xlsChartCategoryScale : public ChartAxisScale {
   int32_t markSkip = 1;
   uint8_t dateAxis = 0;
   int16_t baseUnit = 0;        // 0 days, 1 months, 2 years
+  // The base unit follows the dates' smallest gap (the file left it automatic).
+  uint8_t autoBaseUnit = 0;
   int16_t majorUnit = 1, minorUnit = 1;
 
   // A date axis places its points by their dates: the slot of each shown

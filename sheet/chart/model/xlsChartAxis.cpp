@@ -55,7 +55,11 @@ void xlsChartAxis::setScaleKind(int32_t kind) {
     scale_->reversed = reversed;
     scale_->crossesAtMaximum = atMax;
   }
-  if (xlsChartCategoryScale* c = categoryScale()) c->dateAxis = kind == 3 ? 1 : 0;
+  if (xlsChartCategoryScale* c = categoryScale()) {
+    // A date axis takes its base unit from its dates until the file names one.
+    c->dateAxis = kind == 3 ? 1 : 0;
+    c->autoBaseUnit = c->dateAxis;
+  }
 }
 
 bool xlsChartAxis::isVertical() const {

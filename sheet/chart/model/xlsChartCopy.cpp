@@ -131,6 +131,7 @@ void xlsChartCategoryScale::copyScale(const ChartAxisScale& source) {
   markSkip = s.markSkip;
   dateAxis = s.dateAxis;
   baseUnit = s.baseUnit;
+  autoBaseUnit = s.autoBaseUnit;
   majorUnit = s.majorUnit;
   minorUnit = s.minorUnit;
   dateSlots = s.dateSlots;

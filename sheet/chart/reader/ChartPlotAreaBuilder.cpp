@@ -529,7 +529,7 @@ void ChartPlotAreaBuilder::axisChild(XmlCallbackFrame* frame, const char* local)
     int32_t unit = -1;
     xlsChartCategoryScale* c = axis_->categoryScale();
     if (c != nullptr && ChartAttr::readEnum(info, ChartValueNames::kTimeUnits, &unit)) {
-      if (is(local, "baseTimeUnit")) c->baseUnit = static_cast<int16_t>(unit);
+      if (is(local, "baseTimeUnit")) c->baseUnit = static_cast<int16_t>(unit), c->autoBaseUnit = 0;
     }
   } else if (is(local, "dispUnits")) {
     frame->binding.user2 = kDisplayUnits;

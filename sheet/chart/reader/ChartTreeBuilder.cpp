@@ -544,7 +544,7 @@ void buildAxis(PlotState* st, const ChartAxisRecord& r) {
   if (xlsChartCategoryScale* c = axis->categoryScale()) {
     if (r.tickLblSkip >= 1) c->labelSkip = r.tickLblSkip;
     if (r.tickMarkSkip >= 1) c->markSkip = r.tickMarkSkip;
-    if (r.baseTimeUnit >= 0) c->baseUnit = static_cast<int16_t>(r.baseTimeUnit);
+    if (r.baseTimeUnit >= 0) c->baseUnit = static_cast<int16_t>(r.baseTimeUnit), c->autoBaseUnit = 0;
     if (r.hasOrientation) c->reversed = r.orientation == 0 ? 1 : 0;
     return;
   }

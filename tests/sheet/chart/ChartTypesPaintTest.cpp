@@ -30,7 +30,10 @@
 #include "sheet/chart/draw/ChartSurfacePlot.h"
 #include "sheet/chart/draw/ChartTrendline.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
+#include "sheet/chart/reader/ChartSeriesSource.h"
 #include "sheet/chart/reader/XlsChartReader.h"
+#include "sheet/import/xlsBiffBook.h"
+#include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetObj.h"
 
 using namespace chartfx;
@@ -197,6 +200,48 @@ TEST_F(ChartTypesPaintTest, PieSlicesLieAtTheirAngles) {
   EXPECT_EQ(frame_->drawable()->hitTest(cx - d, cy + d, &series, &hit), kChartKindPoint);
   EXPECT_EQ(hit, 1);
   EXPECT_NE(frame_->drawable()->hitTest(cx + r + 4, cy + r + 4, &series, &hit), kChartKindPoint);
+}
+
+// Slices and legend keys of a binary workbook whose lines are automatic are
+// outlined with a black hairline, as its bars are: the slices were outlined
+// in white and the keys not at all (a pie written with automatic formats).
+TEST_F(ChartTypesPaintTest, AutomaticOutlinesOfBinaryWorkbooksAreBlackHairlines) {
+  xlsBiffBook book(nullptr);
+  int32_t status = 0;
+  ASSERT_EQ(book.open(KrString(KR_XLS_FIXTURES "/pie_automatic_lines.xls"), &status), 1);
+  ASSERT_EQ(book.readSheet(0, &status), 1);
+  ASSERT_EQ(book.readSheet(1, &status), 1);  // the data
+  xlsSheetObjList* objects = book.getSheet(0)->getObjects();
+  ASSERT_TRUE(objects != nullptr && objects->count() == 1);
+  auto* chart = dynamic_cast<xlsChartFrame*>(objects->at(0));
+  ASSERT_TRUE(chart != nullptr && chart->chartStream != nullptr);
+  frame_ = std::make_unique<xlsChartDrawing>(book.getPalette());
+  frame_->setOoxmlWorkbook(false);
+  xlsChartReader reader(frame_->model(), chart->chartStream.get(), true);
+  reader.read();
+  ChartRefreshSeries(frame_->model(), &book);
+  KrPainter& p = target(400, 300);
+  ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 400, 300)));
+  dump("pie-automatic-outlines");
+  auto* pie = renderer<ChartPieSeries>(0);
+  ASSERT_NE(pie, nullptr);
+  ASSERT_FALSE(pie->slices().empty());
+  const int32_t* b = pie->slices()[0].box;
+  const int32_t cx = (b[0] + b[2]) / 2, cy = (b[1] + b[3]) / 2, r = (b[2] - b[0]) / 2;
+  // The first slice starts at the top: its edge runs up from the centre,
+  // and the pie's rim is outlined.
+  EXPECT_TRUE(colourNear(cx, cy - r / 2, 0x000000, 1, 40));
+  EXPECT_TRUE(colourNear(cx - r, cy, 0x000000, 1, 40));
+  EXPECT_FALSE(colourNear(cx, cy - r / 2, 0xFFFFFF, 1, 40));
+  // The legend's keys are framed: a dark pixel inside the legend box other
+  // than its own frame.
+  const ChartLegendDrawable* legend = frame_->drawable()->getLegendDrawable();
+  ASSERT_NE(legend, nullptr);
+  int32_t dark = 0;
+  for (int32_t y = legend->y + 2; y < legend->y + legend->height - 2; ++y)
+    for (int32_t x = legend->x + 2; x < legend->x + 12 && x < legend->x + legend->width - 2; ++x)
+      if (near(pixel(x, y), 0x000000, 40)) ++dark;
+  EXPECT_GT(dark, 8);
 }
 
 // A series' c:explosion moves every slice out but those whose data point

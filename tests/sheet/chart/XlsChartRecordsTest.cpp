@@ -1529,6 +1529,55 @@ TEST_F(XlsChartTest, DateAxisRecordsGiveTheirUnit) {
   EXPECT_EQ(c->baseUnit, 0);
 }
 
+// A date axis whose base unit the file leaves automatic counts in the unit
+// of its dates' smallest gap: a line chart of monthly dates (saved by
+// LibreOffice) was counted in days, its points bent by the months' lengths
+// and a label drawn for every day.
+TEST_F(XlsChartTest, AutomaticDateBaseUnitFollowsTheDatesGaps) {
+  xlsBiffBook book(nullptr);
+  int32_t status = 0;
+  ASSERT_EQ(book.open(KrString(KR_XLS_FIXTURES "/date_line_chart.xls"), &status), 1);
+  ASSERT_EQ(book.readSheet(0, &status), 1);
+  const std::vector<xlsChartFrame*> frames = Frames(book.getSheet(0));
+  ASSERT_EQ(frames.size(), 1u);
+  ChartReaderModel m;
+  ASSERT_TRUE(Read(&m, *frames[0]->chartStream));
+  ChartRefreshSeries(&m, &book);
+  m.getPlot()->updateRanges();
+  const xlsChartCategoryScale* c = m.getPlot()->getCategoryAxis()->categoryScale();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->dateAxis, 1);
+  EXPECT_EQ(c->baseUnit, 1);
+  EXPECT_EQ(c->categoryCount, 6);
+  for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(c->slotOf(i), i);
+
+  struct Case {
+    std::vector<double> dates;
+    int16_t unit;
+  };
+  const Case kCases[] = {
+      {{45292, 45323, 45352}, 1},         // a month apart
+      {{45292, 45658, 46023}, 2},         // a year apart
+      {{45292, 45299, 45323}, 0},         // a week is the smallest gap
+      {{45323, 45352, 45383}, 1},         // February's 29 days are a month
+      {{45306, 45335}, 0},                // 29 days short of a calendar month
+      {{45322, 45351, 45382}, 1},         // month ends
+      {{45292}, 0},                       // a single date
+      {{45352, 45292, 45292, 45323}, 1},  // unordered, repeated dates
+  };
+  xlsChartCategoryScale* s = m.getPlot()->getCategoryAxis()->categoryScale();
+  for (const Case& k : kCases) {
+    ASSERT_TRUE(s->placeDates(k.dates, false));
+    EXPECT_EQ(s->baseUnit, k.unit) << k.dates.size();
+  }
+  // A unit the file names stays.
+  s->autoBaseUnit = 0;
+  s->baseUnit = 0;
+  ASSERT_TRUE(s->placeDates({45292, 45323, 45352}, false));
+  EXPECT_EQ(s->baseUnit, 0);
+  EXPECT_EQ(s->categoryCount, 61);
+}
+
 // Gradient fills, legend layouts and boxes, deleted legend entries and the
 // chart style the binary records give reach the model as the same chart
 // written as a chart part gives them.
