@@ -39,6 +39,7 @@
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/base/KwpTimeSlice.h"
 #include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/layout/KwpNotes.h"
 #include "storage/KrContainerTimeCheck.h"
 #include "storage/KrStorage.h"
@@ -1157,6 +1158,10 @@ bool Hwp50Importer::addColumnBand(KwpDoc* doc, KwpLine* last, const KwpSection* 
     tallest = std::max(tallest, bandHeightOfLines(m_bandLineTotal, m_bandLineCount, m_bandLastLine,
                                                   columnsBefore, nextColumns));
   }
+  if (m_bandLineCount == 0) {
+    const int32_t balanced = balanceColumns(doc, groupStart, columnsBefore);
+    if (balanced > 0) tallest = balanced;
+  }
   const int32_t top = static_cast<int32_t>(
       std::min<int64_t>(int64_t{f->m_rect.top} + tallest, page->getHeight()));
   const int32_t bottom = page->getHeight() - section->marginBottom;
@@ -1200,6 +1205,78 @@ bool Hwp50Importer::addColumnBand(KwpDoc* doc, KwpLine* last, const KwpSection* 
   m_writerColumn = first->m_nId;
   startBandLines(page);
   return true;
+}
+
+int32_t Hwp50Importer::balanceColumns(KwpDoc* doc, KwpFrame* groupStart, int32_t columns) {
+  KwpFrameList* list = groupStart->m_pOwner;
+  if (columns < 2 || list == nullptr) return 0;
+  // Lines its writer did not place all stand in the band's first column:
+  // the band shares them over its columns.
+  KwpLine* first = KwpFrame::firstLine(groupStart);
+  KwpLine* last = KwpFrame::lastLine(groupStart);
+  if (first == nullptr || last == nullptr || last->m_nTop == kKwpLineUnplaced) return 0;
+  std::vector<KwpFrame*> frames{groupStart};
+  for (KwpFrame* g = list->next(groupStart); g != nullptr && static_cast<int32_t>(frames.size()) < columns;
+       g = list->next(g)) {
+    if (g->m_rect.top != groupStart->m_rect.top || g->m_rect.bottom != groupStart->m_rect.bottom ||
+        KwpFrame::firstLine(g) != nullptr) {
+      return 0;
+    }
+    frames.push_back(g);
+  }
+  if (static_cast<int32_t>(frames.size()) < columns) return 0;
+  // Each line's room below the one before it, and at a column's top (no
+  // spacing above it there).
+  std::vector<int32_t> bottoms, below, atTop;
+  int32_t previous = 0;
+  for (KwpLine* l = first; l != nullptr; l = l->nextInFlow()) {
+    if (l->m_nTop == kKwpLineUnplaced || bottoms.size() >= 4096) return 0;
+    const int32_t bottom = KwpLayout::getLineBottom(groupStart, l);
+    bottoms.push_back(bottom);
+    below.push_back(std::max(bottom - previous, 0));
+    atTop.push_back(std::max(std::min(bottom - previous, l->m_nExtentA + l->m_nExtentB), 0));
+    previous = bottom;
+    if (l == last) break;
+  }
+  // The lowest column foot, at a line's foot of the first column, that
+  // takes the band's lines in its columns.
+  int32_t height = 0;
+  for (size_t k = 0; k + 1 < bottoms.size() && height == 0; ++k) {
+    // The first column ends with line k; the lines after it fill the
+    // next columns in turn.
+    const int64_t h = bottoms[k];
+    int32_t used = 1;
+    int64_t filled = h;
+    for (size_t i = k + 1; i < bottoms.size() && used <= columns; ++i) {
+      if (used > 1 && filled + below[i] <= h) {
+        filled += below[i];
+      } else {
+        ++used;
+        filled = atTop[i];
+        if (filled > h) used = columns + 1;
+      }
+    }
+    if (used <= columns) height = bottoms[k];
+  }
+  if (height <= 0) return 0;
+  // The shortened columns break their lines again: those past a column's
+  // foot flow on to the next. The last keeps its foot, so that no line
+  // runs on to a page of its own.
+  for (size_t i = 0; i + 1 < frames.size(); ++i) frames[i]->m_rect.bottom = frames[i]->m_rect.top + height;
+  {
+    KwpTimeSliceSuspend keep;
+    for (KwpLine* l = first; l != nullptr; l = l->nextInFlow()) {
+      const bool end = l == last;
+      KwpLayout::formatLine(doc, l, true, true, false);
+      if (end) break;
+    }
+  }
+  int32_t tallest = 0;
+  for (KwpFrame* g : frames) {
+    KwpLine* l = KwpFrame::lastLine(g);
+    if (l != nullptr && l->m_nTop != kKwpLineUnplaced) tallest = std::max(tallest, l->m_nTop + l->getHeight());
+  }
+  return tallest;
 }
 
 int32_t Hwp50Importer::bandHeightOfLines(int64_t total, int32_t count, int32_t lastHeight,
