@@ -1210,59 +1210,79 @@ bool Hwp50Importer::addColumnBand(KwpDoc* doc, KwpLine* last, const KwpSection* 
 int32_t Hwp50Importer::balanceColumns(KwpDoc* doc, KwpFrame* groupStart, int32_t columns) {
   KwpFrameList* list = groupStart->m_pOwner;
   if (columns < 2 || list == nullptr) return 0;
-  // Lines its writer did not place all stand in the band's first column:
-  // the band shares them over its columns.
-  KwpLine* first = KwpFrame::firstLine(groupStart);
-  KwpLine* last = KwpFrame::lastLine(groupStart);
-  if (first == nullptr || last == nullptr || last->m_nTop == kKwpLineUnplaced) return 0;
+  // The band's columns: the frames beside its first one.
   std::vector<KwpFrame*> frames{groupStart};
   for (KwpFrame* g = list->next(groupStart); g != nullptr && static_cast<int32_t>(frames.size()) < columns;
        g = list->next(g)) {
-    if (g->m_rect.top != groupStart->m_rect.top || g->m_rect.bottom != groupStart->m_rect.bottom ||
-        KwpFrame::firstLine(g) != nullptr) {
-      return 0;
-    }
+    if (g->m_rect.top != groupStart->m_rect.top || g->m_rect.bottom != groupStart->m_rect.bottom) return 0;
     frames.push_back(g);
   }
   if (static_cast<int32_t>(frames.size()) < columns) return 0;
-  // Each line's room below the one before it, and at a column's top (no
-  // spacing above it there).
-  std::vector<int32_t> bottoms, below, atTop;
+  KwpLine* first = KwpFrame::firstLine(groupStart);
+  KwpLine* last = nullptr;
+  for (KwpFrame* g : frames) {
+    if (KwpFrame::lastLine(g) != nullptr) last = KwpFrame::lastLine(g);
+  }
+  if (first == nullptr || last == nullptr) return 0;
+  // Each line's room below the one before it in a column, and at a
+  // column's top (no spacing above it there). A line that begins a column
+  // here is spaced from the one before as the line after it is.
+  struct Room {
+    int64_t below;
+    int64_t atTop;
+  };
+  std::vector<Room> rooms;
   int32_t previous = 0;
+  KwpFrame* frame = nullptr;
   for (KwpLine* l = first; l != nullptr; l = l->nextInFlow()) {
-    if (l->m_nTop == kKwpLineUnplaced || bottoms.size() >= 4096) return 0;
-    const int32_t bottom = KwpLayout::getLineBottom(groupStart, l);
-    bottoms.push_back(bottom);
-    below.push_back(std::max(bottom - previous, 0));
-    atTop.push_back(std::max(std::min(bottom - previous, l->m_nExtentA + l->m_nExtentB), 0));
+    if (l->m_nTop == kKwpLineUnplaced || rooms.size() >= 4096) return 0;
+    KwpFrame* own = l->ownerFrame();
+    if (std::find(frames.begin(), frames.end(), own) == frames.end()) return 0;
+    const int32_t bottom = KwpLayout::getLineBottom(own, l);
+    const int64_t box = std::max(l->m_nExtentA + l->m_nExtentB, 0);
+    if (own != frame && !rooms.empty()) {
+      rooms.push_back({-1, std::max(bottom, 0)});
+    } else {
+      const int64_t below = std::max(bottom - previous, 0);
+      rooms.push_back({below, rooms.empty() ? below : std::min(below, box)});
+    }
+    frame = own;
     previous = bottom;
     if (l == last) break;
   }
-  // The lowest column foot, at a line's foot of the first column, that
-  // takes the band's lines in its columns.
-  int32_t height = 0;
-  for (size_t k = 0; k + 1 < bottoms.size() && height == 0; ++k) {
-    // The first column ends with line k; the lines after it fill the
+  for (size_t i = 0; i < rooms.size(); ++i) {
+    if (rooms[i].below >= 0) continue;
+    const bool spaced = i + 1 < rooms.size() && rooms[i + 1].below >= 0;
+    rooms[i].below = rooms[i].atTop + (spaced ? rooms[i + 1].below - rooms[i + 1].atTop : 0);
+  }
+  // The lowest column foot, at the foot of a line as one column would
+  // hold them, that takes the band's lines in its columns.
+  int64_t height = 0;
+  int64_t k = 0;
+  for (size_t n = 0; n + 1 < rooms.size() && height == 0; ++n) {
+    // The first column ends with line n; the lines after it fill the
     // next columns in turn.
-    const int64_t h = bottoms[k];
+    k += rooms[n].below;
     int32_t used = 1;
-    int64_t filled = h;
-    for (size_t i = k + 1; i < bottoms.size() && used <= columns; ++i) {
-      if (used > 1 && filled + below[i] <= h) {
-        filled += below[i];
+    int64_t filled = k;
+    for (size_t i = n + 1; i < rooms.size() && used <= columns; ++i) {
+      if (used > 1 && filled + rooms[i].below <= k) {
+        filled += rooms[i].below;
       } else {
         ++used;
-        filled = atTop[i];
-        if (filled > h) used = columns + 1;
+        filled = rooms[i].atTop;
+        if (filled > k) used = columns + 1;
       }
     }
-    if (used <= columns) height = bottoms[k];
+    if (used <= columns) height = k;
   }
-  if (height <= 0) return 0;
+  if (height <= 0 || height >= groupStart->m_rect.bottom - groupStart->m_rect.top) return 0;
   // The shortened columns break their lines again: those past a column's
   // foot flow on to the next. The last keeps its foot, so that no line
   // runs on to a page of its own.
-  for (size_t i = 0; i + 1 < frames.size(); ++i) frames[i]->m_rect.bottom = frames[i]->m_rect.top + height;
+  for (size_t i = 0; i + 1 < frames.size(); ++i) {
+    frames[i]->m_rect.bottom = frames[i]->m_rect.top + static_cast<int32_t>(height);
+  }
   {
     KwpTimeSliceSuspend keep;
     for (KwpLine* l = first; l != nullptr; l = l->nextInFlow()) {
