@@ -1212,9 +1212,11 @@ int32_t Hwp50Importer::balanceColumns(KwpDoc* doc, KwpFrame* groupStart, int32_t
   if (columns < 2 || list == nullptr) return 0;
   // The band's columns: the frames beside its first one.
   std::vector<KwpFrame*> frames{groupStart};
-  for (KwpFrame* g = list->next(groupStart); g != nullptr && static_cast<int32_t>(frames.size()) < columns;
-       g = list->next(g)) {
-    if (g->m_rect.top != groupStart->m_rect.top || g->m_rect.bottom != groupStart->m_rect.bottom) return 0;
+  for (KwpFrame* g = list->next(groupStart);
+       g != nullptr && static_cast<int32_t>(frames.size()) < columns; g = list->next(g)) {
+    if (g->m_rect.top != groupStart->m_rect.top || g->m_rect.bottom != groupStart->m_rect.bottom) {
+      return 0;
+    }
     frames.push_back(g);
   }
   if (static_cast<int32_t>(frames.size()) < columns) return 0;
@@ -1294,7 +1296,9 @@ int32_t Hwp50Importer::balanceColumns(KwpDoc* doc, KwpFrame* groupStart, int32_t
   int32_t tallest = 0;
   for (KwpFrame* g : frames) {
     KwpLine* l = KwpFrame::lastLine(g);
-    if (l != nullptr && l->m_nTop != kKwpLineUnplaced) tallest = std::max(tallest, l->m_nTop + l->getHeight());
+    if (l != nullptr && l->m_nTop != kKwpLineUnplaced) {
+      tallest = std::max(tallest, l->m_nTop + l->getHeight());
+    }
   }
   return tallest;
 }
