@@ -39,6 +39,7 @@
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/base/KwpTimeSlice.h"
 #include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/layout/KwpNotes.h"
 #include "storage/KrContainerTimeCheck.h"
 #include "storage/KrStorage.h"
@@ -1157,6 +1158,10 @@ bool Hwp50Importer::addColumnBand(KwpDoc* doc, KwpLine* last, const KwpSection* 
     tallest = std::max(tallest, bandHeightOfLines(m_bandLineTotal, m_bandLineCount, m_bandLastLine,
                                                   columnsBefore, nextColumns));
   }
+  if (m_bandLineCount == 0) {
+    const int32_t balanced = balanceColumns(doc, groupStart, columnsBefore);
+    if (balanced > 0) tallest = balanced;
+  }
   const int32_t top = static_cast<int32_t>(
       std::min<int64_t>(int64_t{f->m_rect.top} + tallest, page->getHeight()));
   const int32_t bottom = page->getHeight() - section->marginBottom;
@@ -1200,6 +1205,102 @@ bool Hwp50Importer::addColumnBand(KwpDoc* doc, KwpLine* last, const KwpSection* 
   m_writerColumn = first->m_nId;
   startBandLines(page);
   return true;
+}
+
+int32_t Hwp50Importer::balanceColumns(KwpDoc* doc, KwpFrame* groupStart, int32_t columns) {
+  KwpFrameList* list = groupStart->m_pOwner;
+  if (columns < 2 || list == nullptr) return 0;
+  // The band's columns: the frames beside its first one.
+  std::vector<KwpFrame*> frames{groupStart};
+  for (KwpFrame* g = list->next(groupStart);
+       g != nullptr && static_cast<int32_t>(frames.size()) < columns; g = list->next(g)) {
+    if (g->m_rect.top != groupStart->m_rect.top || g->m_rect.bottom != groupStart->m_rect.bottom) {
+      return 0;
+    }
+    frames.push_back(g);
+  }
+  if (static_cast<int32_t>(frames.size()) < columns) return 0;
+  KwpLine* first = KwpFrame::firstLine(groupStart);
+  KwpLine* last = nullptr;
+  for (KwpFrame* g : frames) {
+    if (KwpFrame::lastLine(g) != nullptr) last = KwpFrame::lastLine(g);
+  }
+  if (first == nullptr || last == nullptr) return 0;
+  // Each line's room below the one before it in a column, and at a
+  // column's top (no spacing above it there). A line that begins a column
+  // here is spaced from the one before as the line after it is.
+  struct Room {
+    int64_t below;
+    int64_t atTop;
+  };
+  std::vector<Room> rooms;
+  int32_t previous = 0;
+  KwpFrame* frame = nullptr;
+  for (KwpLine* l = first; l != nullptr; l = l->nextInFlow()) {
+    if (l->m_nTop == kKwpLineUnplaced || rooms.size() >= 4096) return 0;
+    KwpFrame* own = l->ownerFrame();
+    if (std::find(frames.begin(), frames.end(), own) == frames.end()) return 0;
+    const int32_t bottom = KwpLayout::getLineBottom(own, l);
+    const int64_t box = std::max(l->m_nExtentA + l->m_nExtentB, 0);
+    if (own != frame && !rooms.empty()) {
+      rooms.push_back({-1, std::max(bottom, 0)});
+    } else {
+      const int64_t below = std::max(bottom - previous, 0);
+      rooms.push_back({below, rooms.empty() ? below : std::min(below, box)});
+    }
+    frame = own;
+    previous = bottom;
+    if (l == last) break;
+  }
+  for (size_t i = 0; i < rooms.size(); ++i) {
+    if (rooms[i].below >= 0) continue;
+    const bool spaced = i + 1 < rooms.size() && rooms[i + 1].below >= 0;
+    rooms[i].below = rooms[i].atTop + (spaced ? rooms[i + 1].below - rooms[i + 1].atTop : 0);
+  }
+  // The lowest column foot, at the foot of a line as one column would
+  // hold them, that takes the band's lines in its columns.
+  int64_t height = 0;
+  int64_t k = 0;
+  for (size_t n = 0; n + 1 < rooms.size() && height == 0; ++n) {
+    // The first column ends with line n; the lines after it fill the
+    // next columns in turn.
+    k += rooms[n].below;
+    int32_t used = 1;
+    int64_t filled = k;
+    for (size_t i = n + 1; i < rooms.size() && used <= columns; ++i) {
+      if (used > 1 && filled + rooms[i].below <= k) {
+        filled += rooms[i].below;
+      } else {
+        ++used;
+        filled = rooms[i].atTop;
+        if (filled > k) used = columns + 1;
+      }
+    }
+    if (used <= columns) height = k;
+  }
+  if (height <= 0 || height >= groupStart->m_rect.bottom - groupStart->m_rect.top) return 0;
+  // The shortened columns break their lines again: those past a column's
+  // foot flow on to the next. The last keeps its foot, so that no line
+  // runs on to a page of its own.
+  for (size_t i = 0; i + 1 < frames.size(); ++i) {
+    frames[i]->m_rect.bottom = frames[i]->m_rect.top + static_cast<int32_t>(height);
+  }
+  {
+    KwpTimeSliceSuspend keep;
+    for (KwpLine* l = first; l != nullptr; l = l->nextInFlow()) {
+      const bool end = l == last;
+      KwpLayout::formatLine(doc, l, true, true, false);
+      if (end) break;
+    }
+  }
+  int32_t tallest = 0;
+  for (KwpFrame* g : frames) {
+    KwpLine* l = KwpFrame::lastLine(g);
+    if (l != nullptr && l->m_nTop != kKwpLineUnplaced) {
+      tallest = std::max(tallest, l->m_nTop + l->getHeight());
+    }
+  }
+  return tallest;
 }
 
 int32_t Hwp50Importer::bandHeightOfLines(int64_t total, int32_t count, int32_t lastHeight,

@@ -119,6 +119,9 @@ class Hwp50Importer : public HwpImporter {
   // columns it ends, takes the next body line; false (nothing made) when
   // the page has no room or band for it.
   bool addColumnBand(KwpDoc* doc, KwpLine* last, const KwpSection* section);
+  // Shares the lines of a band that all stand in its first column over its
+  // columns; gives the band's new height, 0 when it is left as it is.
+  int32_t balanceColumns(KwpDoc* doc, KwpFrame* groupStart, int32_t columns);
   // The writer's lines of a body paragraph counted into the band of
   // columns they stand in (their heights, spacing and count).
   void countBandLines(KwpDoc* doc, const Hwp50Paragraph& p);
