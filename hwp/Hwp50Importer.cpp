@@ -1287,7 +1287,8 @@ int32_t Hwp50Importer::balanceColumns(KwpDoc* doc, KwpFrame* groupStart, int32_t
   }
   {
     KwpTimeSliceSuspend keep;
-    for (KwpLine* l = first; l != nullptr; l = l->nextInFlow()) {
+    size_t count = 0;
+    for (KwpLine* l = first; l != nullptr && count < rooms.size(); l = l->nextInFlow(), ++count) {
       const bool end = l == last;
       KwpLayout::formatLine(doc, l, true, true, false);
       if (end) break;
