@@ -3,6 +3,7 @@
 // the anchor marker and the selection handles; and rendering into images.
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "common/KibTry.h"
@@ -164,16 +165,28 @@ void KwpPage::draw(KwpView* view, KrPainter* painter, const KrViewport* viewport
   if (env != nullptr) env->m_nPaintPage = m_nPageNumber;
   const KrRect* clip = &pageRect;
   KIB_TRY(KrGetContext()) {
-    drawMasters(view, painter, viewport, withMasters, masterFlag, false, guarded);
-    if (!skipContent) {
-      if (doc->m_nViewKind == 3) {
-        doc->m_floatFrames.draw(view, painter, this, clip, 0, false, 0, false, guarded);
-        if (doc->m_bShowMemos != 0) drawMemoMarkers(view, painter, viewport);
-        bool suppressed = env != nullptr && env->m_bHasSurfaceSize != 0;
-        if (nb().viewProperty(view, 9) != 0 && !suppressed) {
-          drawGrid(view, painter, viewport, pageRect);
+    const bool slide = doc->m_nViewKind == 3;
+    {
+      // A slide's shapes, with their shadows and glows, end at its edges:
+      // drawn unclipped, what reached past a slide lay over the slides
+      // beside it in the view (a full-slide picture's glow tinted the
+      // bottom of the slide above).
+      std::optional<ClipScope> slideClip;
+      if (slide) slideClip.emplace(painter, pageRect);
+      if (!slide || !slideClip->empty()) {
+        drawMasters(view, painter, viewport, withMasters, masterFlag, false, guarded);
+        if (slide && !skipContent) {
+          doc->m_floatFrames.draw(view, painter, this, clip, 0, false, 0, false, guarded);
+          if (doc->m_bShowMemos != 0) drawMemoMarkers(view, painter, viewport);
+          bool suppressed = env != nullptr && env->m_bHasSurfaceSize != 0;
+          if (nb().viewProperty(view, 9) != 0 && !suppressed) {
+            drawGrid(view, painter, viewport, pageRect);
+          }
         }
-      } else {
+      }
+    }
+    if (!skipContent) {
+      if (!slide) {
         // Only the part of the page inside the caller's clip is painted: a
         // strip refresh must not repaint the whole page.
         ClipScope pageClip(painter, pageRect);

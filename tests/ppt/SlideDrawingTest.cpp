@@ -66,6 +66,24 @@ std::string pngOf(int32_t w, int32_t h, F colour) {
   return bytes;
 }
 
+// The slide tree of one picture at (x, y) of cx by cy EMU, with an effect
+// list when effects are given; addPicture gives the deck the picture
+// (orange) and the slide's relationships to it.
+std::string pictureTree(const char* x, const char* y, const char* cx, const char* cy,
+                        const std::string& effects = std::string()) {
+  return std::string("<p:pic><p:nvPicPr><p:cNvPr id='3' name='p'/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill>"
+                     "<a:blip r:embed='rIdP'/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm>"
+                     "<a:off x='") +
+         x + "' y='" + y + "'/><a:ext cx='" + cx + "' cy='" + cy + "'/></a:xfrm><a:prstGeom prst='rect'/>" +
+         (effects.empty() ? std::string() : "<a:effectLst>" + effects + "</a:effectLst>") + "</p:spPr></p:pic>";
+}
+
+void addPicture(PptxTestDeck& deck) {
+  deck.parts["ppt/media/image1.png"] = pngOf(16, 16, [](int32_t, int32_t) { return Rgb{255, 200, 0}; });
+  deck.parts["ppt/slides/_rels/slide1.xml.rels"] = PptxTestDeck::rels(
+      {{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"}, {"rIdP", "image", "../media/image1.png"}});
+}
+
 }  // namespace
 
 class SlideDrawingTest : public KwpDocTestBase {
@@ -86,9 +104,10 @@ class SlideDrawingTest : public KwpDocTestBase {
   }
 
   // Opens the deck and paints its first slide (10 by 7.5 inches) into
-  // m_image, 960 by 720 pixels (at 100 %; a larger zoom keeps the top left).
-  // The master's background is made white.
-  void paint(PptxTestDeck& deck, const char* name, int32_t zoom = 10000) {
+  // m_image, 960 by 720 pixels (at 100 %; a larger zoom keeps the top left;
+  // a larger height leaves room below the slide). The master's background
+  // is made white.
+  void paint(PptxTestDeck& deck, const char* name, int32_t zoom = 10000, int32_t height = 720) {
     std::string& master = deck.parts["ppt/slideMasters/slideMaster1.xml"];
     const size_t bg = master.find("val='102030'");
     if (bg != std::string::npos) master.replace(bg, 12, "val='FFFFFF'");
@@ -98,7 +117,7 @@ class SlideDrawingTest : public KwpDocTestBase {
     }
     KwpPage* page = doc()->getPageAt(1);
     ASSERT_NE(page, nullptr);
-    ASSERT_EQ(m_image.create(960, 720, 16), 1);
+    ASSERT_EQ(m_image.create(960, height, 16), 1);
     m_image.fill(0xFFFFFF, 255);
     KrPainter painter;
     ASSERT_TRUE(painter.begin(&m_image));
@@ -108,7 +127,9 @@ class SlideDrawingTest : public KwpDocTestBase {
     page->draw(&doc()->m_view, &painter, &vp, true, false, false, false);
   }
   Rgb at(int32_t x, int32_t y) const {
-    const int32_t stride = m_image.imageSize() / 720;
+    int32_t w = 0, h = 0;
+    m_image.size(&w, &h);
+    const int32_t stride = m_image.imageSize() / h;
     const uint16_t p = reinterpret_cast<const uint16_t*>(m_image.bits() + y * stride)[x];
     return Rgb{((p >> 11) & 31) * 255 / 31, ((p >> 5) & 63) * 255 / 63, (p & 31) * 255 / 31};
   }
@@ -214,15 +235,10 @@ TEST_F(SlideDrawingTest, BinaryArrowheadsTakeTheirKindsAndSizes) {
 // the shape drawn without its picture, which has no fill or line, so
 // nothing came of it.
 TEST_F(SlideDrawingTest, PicturesCastTheirOuterShadows) {
-  PptxTestDeck deck(
-      "<p:pic><p:nvPicPr><p:cNvPr id='3' name='p'/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill>"
-      "<a:blip r:embed='rIdP'/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm>"
-      "<a:off x='457200' y='457200'/><a:ext cx='2286000' cy='1828800'/></a:xfrm><a:prstGeom prst='rect'/>"
-      "<a:effectLst><a:outerShdw blurRad='0' dist='127000' dir='2700000' algn='tl' rotWithShape='0'>"
-      "<a:srgbClr val='000000'/></a:outerShdw></a:effectLst></p:spPr></p:pic>");
-  deck.parts["ppt/media/image1.png"] = pngOf(16, 16, [](int32_t, int32_t) { return Rgb{255, 200, 0}; });
-  deck.parts["ppt/slides/_rels/slide1.xml.rels"] = PptxTestDeck::rels(
-      {{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"}, {"rIdP", "image", "../media/image1.png"}});
+  PptxTestDeck deck(pictureTree("457200", "457200", "2286000", "1828800",
+                                "<a:outerShdw blurRad='0' dist='127000' dir='2700000' algn='tl' "
+                                "rotWithShape='0'><a:srgbClr val='000000'/></a:outerShdw>"));
+  addPicture(deck);
   paint(deck, "picshadow.pptx");
   if (HasFatalFailure()) return;
   // The picture covers (48, 48) to (288, 240); the shadow lies about 9
@@ -258,15 +274,8 @@ TEST_F(SlideDrawingTest, PicturesWithEffectsKeepTheirEdgesOnTheirBox) {
     SCOPED_TRACE(std::string(c.effect).substr(0, 12) + " at " + std::to_string(c.zoom));
     TearDown();
     SetUp();
-    PptxTestDeck deck(
-        std::string("<p:pic><p:nvPicPr><p:cNvPr id='3' name='p'/><p:cNvPicPr/><p:nvPr/></p:nvPicPr>"
-                    "<p:blipFill><a:blip r:embed='rIdP'/><a:stretch><a:fillRect/></a:stretch>"
-                    "</p:blipFill><p:spPr><a:xfrm><a:off x='457200' y='457200'/>"
-                    "<a:ext cx='2286000' cy='1828800'/></a:xfrm><a:prstGeom prst='rect'/><a:effectLst>") +
-        c.effect + "</a:effectLst></p:spPr></p:pic>");
-    deck.parts["ppt/media/image1.png"] = pngOf(16, 16, [](int32_t, int32_t) { return Rgb{255, 200, 0}; });
-    deck.parts["ppt/slides/_rels/slide1.xml.rels"] = PptxTestDeck::rels(
-        {{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"}, {"rIdP", "image", "../media/image1.png"}});
+    PptxTestDeck deck(pictureTree("457200", "457200", "2286000", "1828800", c.effect));
+    addPicture(deck);
     paint(deck, "picedges.pptx", c.zoom);
     if (HasFatalFailure()) return;
     // The picture's box, on whole pixels at both zooms.
@@ -279,6 +288,24 @@ TEST_F(SlideDrawingTest, PicturesWithEffectsKeepTheirEdgesOnTheirBox) {
     EXPECT_EQ(count(r, t + 20, 1, h - 40, orange), 0) << "right of the picture";
     EXPECT_EQ(count(l + 20, b, w - 40, 1, orange), 0) << "below the picture";
   }
+}
+
+// What a slide's shapes cast past its edges is not drawn: a glow or shadow
+// reaching past the slide lay over whatever the view shows there (the
+// slide below, in a view of slides one under the other).
+TEST_F(SlideDrawingTest, EffectsEndAtTheSlidesEdges) {
+  PptxTestDeck deck(pictureTree("0", "4572000", "9144000", "2286000",
+                                "<a:glow rad='228600'><a:srgbClr val='FF00FF'/></a:glow>"
+                                "<a:outerShdw blurRad='0' dist='190500' dir='5400000' algn='tl' "
+                                "rotWithShape='0'><a:srgbClr val='000000'/></a:outerShdw>"));
+  addPicture(deck);
+  paint(deck, "offslide.pptx", 10000, 760);
+  if (HasFatalFailure()) return;
+  // The picture fills the slide's lower third; its glow shows above it.
+  EXPECT_EQ(count(100, 600, 760, 100, [](const Rgb& c) { return c.r > 240 && c.g > 185 && c.b < 30; }), 76000);
+  EXPECT_GT(inked(100, 470, 760, 8), 0);
+  // Below the slide nothing is drawn.
+  EXPECT_EQ(inked(0, 720, 960, 40), 0);
 }
 
 // A bevelled shape seen straight on keeps its outline: the bevel's faces
@@ -374,14 +401,8 @@ TEST_F(SlideDrawingTest, DiagramsWithoutADrawingAreLaidOut) {
 // A Strict package names its relationships and its parts' namespaces
 // under purl.oclc.org: its pictures are found as a transitional package's.
 TEST_F(SlideDrawingTest, StrictPackagesShowTheirPictures) {
-  PptxTestDeck deck(
-      "<p:pic><p:nvPicPr><p:cNvPr id='3' name='p'/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill>"
-      "<a:blip r:embed='rIdP'/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm>"
-      "<a:off x='457200' y='457200'/><a:ext cx='2286000' cy='1828800'/></a:xfrm><a:prstGeom prst='rect'/>"
-      "</p:spPr></p:pic>");
-  deck.parts["ppt/media/image1.png"] = pngOf(16, 16, [](int32_t, int32_t) { return Rgb{255, 200, 0}; });
-  deck.parts["ppt/slides/_rels/slide1.xml.rels"] = PptxTestDeck::rels(
-      {{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"}, {"rIdP", "image", "../media/image1.png"}});
+  PptxTestDeck deck(pictureTree("457200", "457200", "2286000", "1828800"));
+  addPicture(deck);
   const std::pair<std::string, std::string> strict[] = {
       {"http://schemas.openxmlformats.org/officeDocument/2006/relationships",
        "http://purl.oclc.org/ooxml/officeDocument/relationships"},
