@@ -1490,6 +1490,16 @@ void RtfReader::flushText() {
 }
 
 void RtfReader::appendCells(const uint16_t* units, int32_t count) {
+  // A line is as tall as the tallest face of its text, not only its mark's:
+  // cell text in a CJK face before a mark in the Latin default took the
+  // Latin face's shorter lines. A list label's face (a Symbol bullet) counts
+  // for nothing.
+  if (count > 0 && m_nLabelDepth == 0 && m_nRunFactorIndex != m_nAppliedCharIndex) {
+    m_nRunFactorIndex = m_nAppliedCharIndex;
+    const int32_t size = std::max(m_appliedChars.size, 1);
+    m_runLineHeight = std::max(m_runLineHeight, RtfLineFactor(m_pDoc, m_appliedChars) * size);
+    m_nRunMaxSize = std::max(m_nRunMaxSize, size);
+  }
   for (int32_t i = 0; i < count; ++i) {
     // A long paragraph goes into lines of a bounded length.
     if (m_story.line != nullptr && m_story.line->getCount() >= kPieceCells) {
@@ -1545,7 +1555,14 @@ KwpLinkedText* RtfReader::bodyText() {
 
 uint16_t RtfReader::paraIndex() {
   const RtfParaFormat& p = group().para;
-  const double lineFactor = RtfLineFactor(m_pDoc, group().chars);
+  // The factor that gives the tallest face's line at the line's largest
+  // size, from which layout takes the line's height.
+  const double markFactor = RtfLineFactor(m_pDoc, group().chars);
+  const int32_t markSize = std::max(group().chars.size, 1);
+  const int32_t largest = std::max(markSize, m_nRunMaxSize);
+  const double lineFactor = m_runLineHeight > markFactor * markSize
+                                ? m_runLineHeight / largest
+                                : markFactor * markSize / largest;
   if (!m_bParaApplied || !p.equals(m_appliedPara) || lineFactor != m_appliedLineFactor) {
     m_appliedPara = p;
     m_appliedLineFactor = lineFactor;
@@ -1644,6 +1661,9 @@ void RtfReader::paragraphEnd(uint16_t mark, uint8_t breakFlags) {
   }
   if (mark != 10) return;
   line->m_nParaIndex = paraIndex();
+  m_runLineHeight = 0;
+  m_nRunMaxSize = 0;
+  m_nRunFactorIndex = -1;
   line->setFlag(kKwpLineParaPos, line->getFlag(kKwpLineParaPos) | 2);
   m_story.line = nullptr;
   if (m_story.kind == kBody) {

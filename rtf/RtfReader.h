@@ -392,6 +392,12 @@ class RtfReader {
   RtfParaFormat m_appliedPara;
   uint16_t m_nAppliedParaIndex = 0;
   double m_appliedLineFactor = 0;
+  // Of the open paragraph's text so far: its tallest single line (face
+  // factor times size), its largest size, and the character record they
+  // were last taken from.
+  double m_runLineHeight = 0;
+  int32_t m_nRunMaxSize = 0;
+  int32_t m_nRunFactorIndex = -1;
   bool m_bParaApplied = false;
 
   // Text read but not yet converted, all in the current code page.

@@ -554,6 +554,7 @@ void RtfReader::buildTable(RtfTable* t) {
     }
   }
   kt->removeMergedCells(removed);
+  kt->addHorizontalBorderRoom();
 
   tf->m_rect = KrRect(0, 0, right, y);
   tf->m_nFlags1 = static_cast<uint8_t>(tf->m_nFlags1 | 0x01);  // flows in its line

@@ -3,7 +3,9 @@
 // ends of a segment are trimmed (thin lines: the rectangle's end moves) or
 // extended per stroke (thick multi-stroke lines: the stroke's extensions).
 // Thickness is judged in device pixels at the view's current zoom.
+#include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/tables/KwpTable.h"
@@ -460,4 +462,34 @@ bool KwpTable::rightLosesCorner(const KwpBorder& right, const KwpBorder& top) {
   if (right.width != top.width) return right.width < top.width;
   if (right.compoundKind() != top.compoundKind()) return right.compoundKind() < top.compoundKind();
   return right.colour != top.colour;
+}
+
+void KwpTable::addHorizontalBorderRoom() {
+  auto drawnWidth = [](const KwpBorder& b) { return isDrawable(b) && b.width > 0 ? b.width : 0; };
+  // The cells ending at each bottom edge, and the table's lowest edge.
+  std::unordered_multimap<int32_t, const KwpCell*> byBottom;
+  int32_t lowest = INT32_MIN;
+  for (KwpRow* r = m_pFirstRow; r != nullptr; r = r->next()) {
+    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      if (c->m_pFrame == nullptr) continue;
+      byBottom.emplace(c->getBottom(), c);
+      lowest = std::max(lowest, c->getBottom());
+    }
+  }
+  for (KwpRow* r = m_pFirstRow; r != nullptr; r = r->next()) {
+    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      KwpFrame* f = c->m_pFrame;
+      if (f == nullptr) continue;
+      int32_t top = drawnWidth(c->m_borders.top());
+      const auto above = byBottom.equal_range(c->getTop());
+      for (auto it = above.first; it != above.second; ++it) {
+        const KwpCell* u = it->second;
+        if (u != c && u->getLeft() < c->getRight() && u->getRight() > c->getLeft()) {
+          top = std::max(top, drawnWidth(u->m_borders.bottom()));
+        }
+      }
+      f->m_textInsets[1] += top;
+      if (c->getBottom() == lowest) f->m_textInsets[3] += drawnWidth(c->m_borders.bottom());
+    }
+  }
 }

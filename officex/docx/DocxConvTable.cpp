@@ -773,6 +773,7 @@ bool DocxConv::buildTable() {
     }
   }
   kt->removeMergedCells(removed);
+  kt->addHorizontalBorderRoom();
 
   // ---- the table frame and its line ----
   tf->m_rect = KrRect(0, 0, right, y);

@@ -303,6 +303,29 @@ TEST_F(DocxTableTest, BordersResolveFromCellTableAndStyle) {
   EXPECT_FALSE(KwpTable::isDrawable(a->m_borders.left()));
 }
 
+// A row is taller by the horizontal lines it holds, as Word lays it out: the
+// line at each row's top, and the table's bottom line in the last row. The
+// line between two rows is the wider of the two cells' sides, counted once.
+TEST_F(DocxTableTest, RowsMakeRoomForTheirHorizontalLines) {
+  auto heights = [&](const std::string& tableBorders) {
+    open(tbl(tableBorders, grid({2000}), tr(tc("a")) + tr(tc("b")) + tr(tc("c"))) + para("after"));
+    std::vector<int32_t> out;
+    KwpTable* t = only();
+    if (t == nullptr) return out;
+    for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+      out.push_back(r->m_pFirstCell->getHeight());
+    }
+    return out;
+  };
+  const std::vector<int32_t> plain = heights("");
+  ASSERT_EQ(plain.size(), 3u);
+  const int32_t h = plain[0];
+  // 3 pt outer lines (60 twips), 1 pt between the rows (20 twips).
+  EXPECT_EQ(heights("<w:tblBorders>" + border("top", "single", 24) + border("bottom", "single", 24) +
+                    border("insideH", "single", 8) + "</w:tblBorders>"),
+            (std::vector<int32_t>{h + 60, h + 20, h + 20 + 60}));
+}
+
 TEST_F(DocxTableTest, BorderStylesAndWidths) {
   struct Case {
     const char* val;

@@ -5,6 +5,7 @@
 
 #include "kwp/base/KwpFontClasses.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -223,6 +224,30 @@ TEST_F(RtfFormatsTest, SingleLinesTakeTheHeightOfTheirFace) {
   // A face the table does not know keeps 120 %.
   ASSERT_EQ(openBytes("{\\rtf1{\\fonttbl{\\f0 Qzxwv Roman;}}\\f0 e\\par}"), 1);
   EXPECT_DOUBLE_EQ(paraOf('e').lineValue, 120.0);
+}
+
+// A line is as tall as the tallest face of its text at its size, not only
+// its paragraph mark's: CJK cell text closed before a mark in the Latin
+// default took the Latin face's shorter lines, and a menu of two pages fitted
+// on one.
+TEST_F(RtfFormatsTest, SingleLinesTakeTheTallestFaceOfTheirText) {
+  ASSERT_EQ(openBytes("{\\rtf1{\\fonttbl{\\f0 Times New Roman;}{\\f1 SimSun;}}"
+                      "\\pard{\\f1\\fs20 a}\\fs20\\par"
+                      "\\pard{\\f1\\fs20 b}\\fs40\\par"
+                      "\\pard{\\pntext\\f1\\fs20 x\\tab}\\f0\\fs20 c\\par}"),
+            1);
+  auto single = [](const char* face) {
+    std::u16string name(face, face + std::strlen(face));
+    return GetFontMetricValue(LineFontClass(reinterpret_cast<const uint16_t*>(name.c_str()), true));
+  };
+  const double roman = single("Times New Roman");
+  const double simSun = single("SimSun");
+  ASSERT_GT(simSun, roman);
+  EXPECT_DOUBLE_EQ(paraOf('a').lineValue, simSun);
+  // The mark's larger size decides when its line is the taller.
+  EXPECT_DOUBLE_EQ(paraOf('b').lineValue, std::max(roman, simSun / 2));
+  // A list label's face is not the text's.
+  EXPECT_DOUBLE_EQ(paraOf('c').lineValue, roman);
 }
 
 TEST_F(RtfFormatsTest, ParagraphWordsReachTheLineRecords) {

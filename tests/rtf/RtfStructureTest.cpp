@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
@@ -519,6 +520,41 @@ TEST_F(RtfStructureTest, CellPaddingInsetsTheCellsText) {
   row = t[0]->m_pFirstRow;
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(insets(0), (std::vector<int32_t>{108, 0, 108, 0}));
+}
+
+// Word sets a row's text below the line at its top and the last row's above
+// its bottom line, so a bordered row is taller by its line widths: without
+// the room the rows came out short of the reference's by a border each.
+TEST_F(RtfStructureTest, RowsMakeRoomForTheirHorizontalBorders) {
+  const std::string boxed = "\\clbrdrt\\brdrs\\brdrw60\\clbrdrb\\brdrs\\brdrw60";
+  auto rowsOf = [&](const std::string& first, const std::string& others) {
+    std::string rtf = "{\\rtf1";
+    for (int r = 0; r < 3; ++r) {
+      rtf += "\\trowd" + (r == 0 ? first : others) + "\\cellx3000\\pard\\intbl a\\cell\\row";
+    }
+    rtf += "\\pard\\par}";
+    std::vector<int32_t> heights;
+    std::vector<int32_t> tops;
+    EXPECT_EQ(openBytes(rtf), 1);
+    std::vector<KwpTable*> t = tables();
+    EXPECT_EQ(t.size(), 1u);
+    if (t.size() != 1u) return std::make_pair(heights, tops);
+    for (KwpRow* r = t[0]->m_pFirstRow; r != nullptr; r = r->next()) {
+      heights.push_back(r->m_pFirstCell->getHeight());
+      tops.push_back(r->m_pFirstCell->m_pFrame->m_textInsets[1]);
+    }
+    return std::make_pair(heights, tops);
+  };
+  const auto plain = rowsOf("", "");
+  ASSERT_EQ(plain.first.size(), 3u);
+  const int32_t h = plain.first[0];
+  const auto ruled = rowsOf(boxed, boxed);
+  EXPECT_EQ(ruled.first, (std::vector<int32_t>{h + 60, h + 60, h + 120}));
+  EXPECT_EQ(ruled.second, (std::vector<int32_t>{60, 60, 60}));
+  // A heading row ruled below only: the line between the rows is the second
+  // row's room, and nothing closes the table.
+  const auto heading = rowsOf("\\clbrdrb\\brdrs\\brdrw60", "");
+  EXPECT_EQ(heading.first, (std::vector<int32_t>{h, h + 60, h}));
 }
 
 // The body ends a separator's line above its page's notes, as Word sets the

@@ -445,6 +445,13 @@ class KwpTable : public KwpObject {
   static const KwpBorder& sharedVerticalBorder(const KwpCell* neighbour, const KwpCell* cell);
   // The stronger of the upper cell's bottom and the lower cell's top border.
   static const KwpBorder& sharedHorizontalBorder(const KwpCell* upper, const KwpCell* lower);
+  // Room for the horizontal lines inside the cells, as Word lays a row out:
+  // each row's text starts below the line at its top (the wider of its own
+  // top and the bottom of the cell above), and the last row's text ends
+  // above its bottom line. Added to the cells' top and bottom text insets,
+  // so a refitted row grows by the line widths. Called once by an importer
+  // after the borders, insets and merges are set.
+  void addHorizontalBorderRoom();
   // Corner tests of a top side at the table's outer edges.
   static bool leftWinsCorner(const KwpBorder& left, const KwpBorder& top);
   static bool rightLosesCorner(const KwpBorder& right, const KwpBorder& top);
