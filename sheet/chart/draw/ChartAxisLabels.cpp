@@ -185,7 +185,9 @@ std::vector<std::string> ChartCategoryLabelTexts(const xlsChartModel* chart, int
                                  ? first->categoryFormat
                                  : kUnitFormats[c->baseUnit >= 0 && c->baseUnit <= 2 ? c->baseUnit : 0];
     for (int32_t i = 0; i < count; ++i)
-      texts.push_back(xlsChartLabelFormat::format(code, c->slotDate(i, chart->date1904 != 0), chart->date1904 != 0));
+      texts.push_back(c->labelsSlot(i, chart->date1904 != 0)
+                          ? xlsChartLabelFormat::format(code, c->slotDate(i, chart->date1904 != 0), chart->date1904 != 0)
+                          : std::string());
     return texts;
   }
   // Hidden points have no category slot.
@@ -217,9 +219,27 @@ int32_t ChartFitCategoryLabels(ChartGraphics* g, ChartAxisObj* axis, const std::
                                int32_t span, int32_t maxDepth) {
   const int32_t count = std::max(1, static_cast<int32_t>(texts.size()));
   axis->labelInterval = 1;
-  if (const xlsChartAxis* m = axis->getModel()) {
-    const xlsChartCategoryScale* c = m->categoryScale();
+  if (xlsChartAxis* m = axis->getModel()) {
+    xlsChartCategoryScale* c = m->categoryScale();
     if (c != nullptr && c->labelSkip > 1 && !m->autoRotation) axis->labelInterval = c->labelSkip;
+    if (c != nullptr && c->autoMajorUnit != 0) {
+      // A date axis of an automatic major unit labels the dates its room
+      // holds: each label takes the room the widest takes along the axis,
+      // turned as the axis turns it (a turning axis may stand them up).
+      int32_t widest = 0;
+      for (const std::string& t : texts) widest = std::max(widest, g->textWidth(t));
+      int32_t along = widest, across = 0;
+      const int32_t r = m->labelRotation;
+      if (m->autoRotation) {
+        along = std::min(widest, g->lineHeight());
+      } else if (r == 255) {
+        along = g->lineHeight();
+      } else if (r != 0) {
+        ChartAxisObj::rotatedSize(widest, g->lineHeight(), r, &along, &across);
+      }
+      const xlsChartModel* chart = m->chart();
+      c->chooseDateStep(span, along, chart != nullptr && chart->date1904 != 0);
+    }
   }
   axis->autoFitLabels(g, texts, span, count, false);
   const int32_t lh = g->lineHeight();

@@ -521,6 +521,48 @@ double xlsChartCategoryScale::slotDate(int32_t i, bool date1904) const {
   return d.dateToSerial() ? d.serial : 0;
 }
 
+void xlsChartCategoryScale::chooseDateStep(int32_t length, int32_t extent, bool date1904) {
+  dateStep = 0;
+  dateStepUnit = 0;
+  if (autoMajorUnit == 0 || dateSlots.empty() || categoryCount < 1 || extent <= 0) return;
+  const int64_t slots = std::max<int64_t>(1, std::llround(std::abs(length) / (2.0 * extent)));
+  const int64_t units = categoryCount;  // the slots span the first to the last date
+  if (baseUnit == 0) {
+    const int64_t ratio = units / slots;
+    if (ratio <= 1) {
+      dateStep = 1;
+    } else if (ratio == 2) {
+      dateStep = 2;
+    } else if (ratio <= 7) {
+      dateStep = 7;
+    } else {
+      dateStep = ratio <= 30 ? 1 : ratio <= 60 ? 2 : 1;
+      dateStepUnit = ratio <= 60 ? 1 : 2;
+    }
+  } else if (baseUnit == 1) {
+    const int64_t ratio = (units - 1) / slots;
+    dateStep = ratio <= 1 ? 1 : ratio <= 6 ? static_cast<int32_t>(ratio) : 1;
+    dateStepUnit = ratio <= 6 ? 1 : 2;
+  } else {
+    dateStep = 1;
+    dateStepUnit = 2;
+  }
+  // A step of one base unit labels every slot.
+  if (dateStep == 1 && dateStepUnit == baseUnit) dateStep = 0;
+  (void)date1904;
+}
+
+bool xlsChartCategoryScale::labelsSlot(int32_t i, bool date1904) const {
+  if (dateStep <= 0 || dateSlots.empty()) return true;
+  if (dateStepUnit == baseUnit) return i % dateStep == 0;
+  xlsDateTime first, d;
+  first.date1904 = d.date1904 = date1904;
+  if (!first.serialToDate(slotDate(0, date1904)) || !d.serialToDate(slotDate(i, date1904))) return true;
+  const int32_t months = (d.year - first.year) * 12 + (d.month - first.month);
+  if (dateStepUnit == 1) return d.day == first.day && months % dateStep == 0;
+  return d.day == first.day && d.month == first.month && (d.year - first.year) % dateStep == 0;
+}
+
 int32_t xlsChartCategoryScale::getIntervalCount(bool dataTable) const {
   const int32_t n = (between || dataTable) ? categoryCount : categoryCount - 1;
   return n < 1 ? 1 : n;

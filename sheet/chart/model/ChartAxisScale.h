@@ -157,6 +157,12 @@ class xlsChartCategoryScale : public ChartAxisScale {
   int16_t baseUnit = 0;        // 0 days, 1 months, 2 years
   // The base unit follows the dates' smallest gap (the file left it automatic).
   uint8_t autoBaseUnit = 0;
+  // The labelled dates follow the axis's room (the file left the major
+  // unit automatic): every `dateStep` days, months or years
+  // (`dateStepUnit` 0, 1, 2) from the first date; 0 labels every slot.
+  uint8_t autoMajorUnit = 0;
+  int32_t dateStep = 0;
+  int16_t dateStepUnit = 0;
   int16_t majorUnit = 1, minorUnit = 1;
 
   // A date axis places its points by their dates: the slot of each shown
@@ -175,4 +181,11 @@ class xlsChartCategoryScale : public ChartAxisScale {
   }
   // The date serial of slot i (the first day of its month or year).
   double slotDate(int32_t i, bool date1904) const;
+  // Chooses the labelled dates of an automatic major unit for an axis
+  // `length` pixels long whose labels are `extent` pixels wide: as many
+  // steps as labels twice their width apart hold, rounded up to 2 or 7
+  // days, 1 or 2 months or a year (months: up to 6, then a year).
+  void chooseDateStep(int32_t length, int32_t extent, bool date1904);
+  // Whether slot i carries a label: always without a chosen step.
+  bool labelsSlot(int32_t i, bool date1904) const;
 };

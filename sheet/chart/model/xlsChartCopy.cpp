@@ -132,6 +132,9 @@ void xlsChartCategoryScale::copyScale(const ChartAxisScale& source) {
   dateAxis = s.dateAxis;
   baseUnit = s.baseUnit;
   autoBaseUnit = s.autoBaseUnit;
+  autoMajorUnit = s.autoMajorUnit;
+  dateStep = s.dateStep;
+  dateStepUnit = s.dateStepUnit;
   majorUnit = s.majorUnit;
   minorUnit = s.minorUnit;
   dateSlots = s.dateSlots;

@@ -713,6 +713,7 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       s->dateAxis = (flags & 0x10) != 0 ? 1 : 0;
       if ((flags & 0x20) == 0 && base <= 2) s->baseUnit = static_cast<int16_t>(base);
       s->autoBaseUnit = s->dateAxis != 0 && (flags & 0x20) != 0 ? 1 : 0;
+      s->autoMajorUnit = s->dateAxis != 0 && (flags & 0x04) != 0 ? 1 : 0;
       if ((flags & 0x04) == 0 && major >= 1) s->majorUnit = static_cast<int16_t>(std::min<int32_t>(major, 32000));
       if ((flags & 0x08) == 0 && minor >= 1) s->minorUnit = static_cast<int16_t>(std::min<int32_t>(minor, 32000));
       return;

@@ -25,6 +25,7 @@
 #include "sheet/xlsCellRecord.h"
 #include "sheet/xlsChartCommands.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsDateTime.h"
 #include "sheet/xlsSheetObj.h"
 
 namespace {
@@ -1576,6 +1577,64 @@ TEST_F(XlsChartTest, AutomaticDateBaseUnitFollowsTheDatesGaps) {
   ASSERT_TRUE(s->placeDates({45292, 45323, 45352}, false));
   EXPECT_EQ(s->baseUnit, 0);
   EXPECT_EQ(s->categoryCount, 61);
+}
+
+// A date axis whose major unit the file leaves automatic labels the dates
+// its room holds: as many steps as labels twice their width apart fit,
+// rounded to 1, 2 or 7 days, 1 or 2 months or a year. Sixty daily dates
+// were all labelled, one over the other.
+TEST_F(XlsChartTest, AutomaticDateMajorUnitLabelsTheDatesTheAxisHolds) {
+  xlsBiffBook book(nullptr);
+  int32_t status = 0;
+  ASSERT_EQ(book.open(KrString(KR_XLS_FIXTURES "/date_line_chart.xls"), &status), 1);
+  ASSERT_EQ(book.readSheet(0, &status), 1);
+  ChartReaderModel m;
+  ASSERT_TRUE(Read(&m, *Frames(book.getSheet(0))[0]->chartStream));
+  xlsChartCategoryScale* s = m.getPlot()->getCategoryAxis()->categoryScale();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->autoMajorUnit, 1);
+
+  struct Case {
+    int32_t days;       // daily dates from 1 January 2024 (0: monthly, 24 of them)
+    int32_t length, extent;
+    int32_t step;       // 0: every slot
+    int16_t unit;
+    std::vector<int32_t> labelled, bare;
+  };
+  const Case kCases[] = {
+      {10, 800, 40, 0, 0, {0, 1, 9}, {}},              // room for every day
+      {10, 400, 40, 2, 0, {0, 2, 8}, {1, 9}},          // ratio 2: two days
+      {20, 400, 40, 7, 0, {0, 7, 14}, {1, 2, 19}},     // ratio 4: a week
+      {45, 200, 50, 1, 1, {0, 31}, {1, 30, 44}},       // ratio 22: a month
+      {120, 200, 50, 2, 1, {0, 60}, {31, 91}},         // ratio 60: two months
+      {400, 200, 50, 1, 2, {0, 366}, {31, 365}},       // above 60: a year
+      {0, 400, 40, 4, 1, {0, 4, 20}, {1, 2, 23}},      // months: ratio 4
+      {0, 100, 40, 1, 2, {0, 12}, {1, 11, 23}},        // months: above 6, a year
+  };
+  for (const Case& k : kCases) {
+    std::vector<double> dates;
+    for (int32_t i = 0; i < (k.days > 0 ? k.days : 24); ++i) {
+      if (k.days > 0) {
+        dates.push_back(45292 + i);
+      } else {
+        xlsDateTime d;
+        d.setDate(1 + i % 12, 1, 2024 + i / 12);
+        ASSERT_TRUE(d.dateToSerial());
+        dates.push_back(d.serial);
+      }
+    }
+    ASSERT_TRUE(s->placeDates(dates, false)) << k.days;
+    s->chooseDateStep(k.length, k.extent, false);
+    EXPECT_EQ(s->dateStep, k.step) << k.days << " " << k.length;
+    if (k.step != 0) EXPECT_EQ(s->dateStepUnit, k.unit) << k.days << " " << k.length;
+    for (int32_t i : k.labelled) EXPECT_TRUE(s->labelsSlot(i, false)) << k.days << " slot " << i;
+    for (int32_t i : k.bare) EXPECT_FALSE(s->labelsSlot(i, false)) << k.days << " slot " << i;
+  }
+  // A unit the file names keeps every slot.
+  s->autoMajorUnit = 0;
+  s->chooseDateStep(100, 50, false);
+  EXPECT_EQ(s->dateStep, 0);
+  EXPECT_TRUE(s->labelsSlot(1, false));
 }
 
 // Gradient fills, legend layouts and boxes, deleted legend entries and the
