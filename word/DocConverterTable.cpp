@@ -390,6 +390,8 @@ bool DocConverter::flushTable() {
     }
   }
   kt->removeMergedCells(removed);
+  // Rows make room for their horizontal lines, as in the other formats.
+  kt->addHorizontalBorderRoom();
 
   // A positioned table floats where its position says when it fits the
   // page (up to 500 twips past the right margin); otherwise it flows in its
