@@ -1530,19 +1530,28 @@ TEST_F(XlsChartTest, DateAxisRecordsGiveTheirUnit) {
   EXPECT_EQ(c->baseUnit, 0);
 }
 
+namespace {
+
+// The line chart of monthly dates on a date axis (saved by LibreOffice).
+void ReadDateLineChart(xlsBiffBook* book, ChartReaderModel* m) {
+  int32_t status = 0;
+  ASSERT_EQ(book->open(KrString(KR_XLS_FIXTURES "/date_line_chart.xls"), &status), 1);
+  ASSERT_EQ(book->readSheet(0, &status), 1);
+  const std::vector<xlsChartFrame*> frames = Frames(book->getSheet(0));
+  ASSERT_EQ(frames.size(), 1u);
+  ASSERT_TRUE(Read(m, *frames[0]->chartStream));
+}
+
+}  // namespace
+
 // A date axis whose base unit the file leaves automatic counts in the unit
 // of its dates' smallest gap: a line chart of monthly dates (saved by
 // LibreOffice) was counted in days, its points bent by the months' lengths
 // and a label drawn for every day.
 TEST_F(XlsChartTest, AutomaticDateBaseUnitFollowsTheDatesGaps) {
   xlsBiffBook book(nullptr);
-  int32_t status = 0;
-  ASSERT_EQ(book.open(KrString(KR_XLS_FIXTURES "/date_line_chart.xls"), &status), 1);
-  ASSERT_EQ(book.readSheet(0, &status), 1);
-  const std::vector<xlsChartFrame*> frames = Frames(book.getSheet(0));
-  ASSERT_EQ(frames.size(), 1u);
   ChartReaderModel m;
-  ASSERT_TRUE(Read(&m, *frames[0]->chartStream));
+  ASSERT_NO_FATAL_FAILURE(ReadDateLineChart(&book, &m));
   ChartRefreshSeries(&m, &book);
   m.getPlot()->updateRanges();
   const xlsChartCategoryScale* c = m.getPlot()->getCategoryAxis()->categoryScale();
@@ -1585,11 +1594,8 @@ TEST_F(XlsChartTest, AutomaticDateBaseUnitFollowsTheDatesGaps) {
 // were all labelled, one over the other.
 TEST_F(XlsChartTest, AutomaticDateMajorUnitLabelsTheDatesTheAxisHolds) {
   xlsBiffBook book(nullptr);
-  int32_t status = 0;
-  ASSERT_EQ(book.open(KrString(KR_XLS_FIXTURES "/date_line_chart.xls"), &status), 1);
-  ASSERT_EQ(book.readSheet(0, &status), 1);
   ChartReaderModel m;
-  ASSERT_TRUE(Read(&m, *Frames(book.getSheet(0))[0]->chartStream));
+  ASSERT_NO_FATAL_FAILURE(ReadDateLineChart(&book, &m));
   xlsChartCategoryScale* s = m.getPlot()->getCategoryAxis()->categoryScale();
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->autoMajorUnit, 1);
@@ -1626,7 +1632,9 @@ TEST_F(XlsChartTest, AutomaticDateMajorUnitLabelsTheDatesTheAxisHolds) {
     ASSERT_TRUE(s->placeDates(dates, false)) << k.days;
     s->chooseDateStep(k.length, k.extent, false);
     EXPECT_EQ(s->dateStep, k.step) << k.days << " " << k.length;
-    if (k.step != 0) EXPECT_EQ(s->dateStepUnit, k.unit) << k.days << " " << k.length;
+    if (k.step != 0) {
+      EXPECT_EQ(s->dateStepUnit, k.unit) << k.days << " " << k.length;
+    }
     for (int32_t i : k.labelled) EXPECT_TRUE(s->labelsSlot(i, false)) << k.days << " slot " << i;
     for (int32_t i : k.bare) EXPECT_FALSE(s->labelsSlot(i, false)) << k.days << " slot " << i;
   }
