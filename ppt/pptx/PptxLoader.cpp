@@ -1856,6 +1856,18 @@ void PptxLoader::applyLine(const PptxXmlNode* ln, const Context& cx, uint32_t st
       out->colour = c;
       out->alpha = alpha;
     }
+  } else if (const PptxXmlNode* grad = ln->child("gradFill")) {
+    // The pen draws one colour: a gradient line is drawn in the gradient's
+    // representative colour, not in the colour of the style it overrides.
+    auto colourOf = [&cx, styleColour](const PptxXmlNode* n, uint32_t* o) {
+      int32_t a = 255;
+      return cx.colour(n, o, &a, styleColour);
+    };
+    if (gradientTextColour(grad, colourOf, &c)) {
+      out->visible = true;
+      out->colour = c;
+      out->alpha = 255;
+    }
   }
   if (const char* cmpd = ln->attr("cmpd")) {
     static const char* const kCompounds[5] = {"sng", "dbl", "thickThin", "thinThick", "tri"};
@@ -1966,13 +1978,8 @@ bool PptxLoader::convertFormat(const PptxXmlNode* item, Context& cx, QbShape* sh
     } else {
       shape->highlight = true;
     }
-    if (ln->child("bevel") != nullptr) {
-      shape->line.join = 0;
-    } else if (ln->child("miter") != nullptr) {
-      shape->line.join = 1;
-    } else if (ln->child("round") != nullptr) {
-      shape->line.join = 2;
-    }
+    // Bevel, else miter, else round: a line that names no join is rounded.
+    shape->line.join = ln->child("bevel") != nullptr ? 0 : ln->child("miter") != nullptr ? 1 : 2;
   }
   return fillGiven || lineGiven;
 }

@@ -945,6 +945,42 @@ TEST_F(SlideObjectsTest, StyleReferencesTakeTheThemesFillAndLineStyles) {
   }
 }
 
+// A shape's own gradient line overrides its style's line colour with the
+// gradient's representative colour (three stops: the middle one), and an own
+// line that names no join is rounded.
+TEST_F(SlideObjectsTest, OwnGradientLineTakesItsMiddleStopAndRoundJoin) {
+  struct Case {
+    const char* ln;
+    uint32_t colour;
+    int32_t join;
+  } cases[] = {
+      {"<a:ln w='127000'><a:gradFill><a:gsLst><a:gs pos='0'><a:schemeClr val='tx2'/></a:gs>"
+       "<a:gs pos='50000'><a:srgbClr val='632523'/></a:gs><a:gs pos='100000'><a:schemeClr val='accent6'/></a:gs>"
+       "</a:gsLst><a:lin ang='5400000' scaled='0'/></a:gradFill></a:ln>",
+       0x232563, 2},
+      // Two stops: their mean.
+      {"<a:ln><a:gradFill><a:gsLst><a:gs pos='0'><a:srgbClr val='000000'/></a:gs><a:gs pos='100000'>"
+       "<a:srgbClr val='FF0000'/></a:gs></a:gsLst></a:gradFill><a:miter/></a:ln>",
+       0x00007F, 1},
+      {"<a:ln><a:solidFill><a:srgbClr val='00FF00'/></a:solidFill></a:ln>", 0x00FF00, 2},
+  };
+  for (const Case& c : cases) {
+    const std::string shape =
+        "<p:sp><p:nvSpPr><p:cNvPr id='3' name='s'/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x='0' y='0'/>"
+        "<a:ext cx='100' cy='100'/></a:xfrm><a:noFill/>" + std::string(c.ln) + "</p:spPr><p:style><a:lnRef idx='2'>"
+        "<a:schemeClr val='accent1'/></a:lnRef><a:fillRef idx='1'><a:schemeClr val='accent1'/></a:fillRef>"
+        "<a:effectRef idx='0'><a:schemeClr val='accent1'/></a:effectRef><a:fontRef idx='minor'/></p:style></p:sp>";
+    PptxTestDeck deck(shape);
+    auto record = load(deck, "gradline.pptx");
+    ASSERT_NE(record, nullptr) << c.ln;
+    ASSERT_EQ(record->shapes.size(), 1u);
+    const QbShape& s = *record->shapes[0];
+    EXPECT_TRUE(s.line.visible) << c.ln;
+    EXPECT_EQ(s.line.colour, c.colour) << c.ln;
+    EXPECT_EQ(s.line.join, c.join) << c.ln;
+  }
+}
+
 // Text of a plain text box takes the presentation's default text style; the
 // master's "other" style (here left-aligned and small) is not applied to it.
 TEST_F(SlideObjectsTest, PlainTextBoxesTakeThePresentationsDefaultTextStyle) {
