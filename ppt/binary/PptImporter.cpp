@@ -541,6 +541,7 @@ int32_t PptImporter::readDocument() {
   m_nSlideW = toTwips(sane ? w : 5760);
   m_nSlideH = toTwips(sane ? h : 4320);
   m_nFirstSlideNumber = m_doc.bodyLength(atom) >= 34 ? m_doc.u16(b + 32) : 1;
+  m_bOmitTitlePlace = m_doc.bodyLength(atom) >= 38 && m_doc.u8(b + 37) != 0;
   if (const PptRecordHeader* env = m_document.find(kPptEnvironment, 0)) readEnvironment(*env);
   if (m_fonts.empty()) return -2;
   readSlideLists();
@@ -980,6 +981,7 @@ bool PptImporter::readPage(const SlideEntry& entry, PageInfo* info) {
   if (type != kPptSlide && type != kPptMainMaster && type != kPptNotes) return false;
   if (const PptRecordHeader* atom = info->index.find(kPptSlideAtom, 0)) {
     if (m_doc.bodyLength(*atom) >= 22) {
+      info->layout = m_doc.u32(atom->body());
       info->masterIdRef = m_doc.u32(atom->body() + 12);
       info->notesIdRef = m_doc.u32(atom->body() + 16);
       info->flags = m_doc.u16(atom->body() + 20);
@@ -1356,6 +1358,8 @@ std::unique_ptr<SlidePageRecord> PptImporter::buildRecord(const SlideEntry& entr
   // shapes; the slide's headers and footers, else the document's, say
   // which show.
   PptHeadersFooters footers;
+  // "Don't show on title slide": a title slide shows none of them.
+  const bool omitFooters = m_bOmitTitlePlace && info.layout == 0;
   if (kind == SlidePageRecord::kSlide && master != nullptr) {
     const PptRecordHeader* own = info.index.find(kPptHeadersFooters, 0);
     const PptRecordHeader* hf = own;
@@ -1363,7 +1367,8 @@ std::unique_ptr<SlidePageRecord> PptImporter::buildRecord(const SlideEntry& entr
       const PptRecordHeader& h = m_document.at(i);
       if (h.type() == kPptHeadersFooters && h.instance() == 3) hf = &h;
     }
-    if (hf != nullptr && PptReadHeadersFooters(m_doc, *hf, &footers) && (footers.flags & 0x390000) != 0) {
+    if (!omitFooters && hf != nullptr && PptReadHeadersFooters(m_doc, *hf, &footers) &&
+        (footers.flags & 0x390000) != 0) {
       ShapeContext fx = cx;
       fx.footers = &footers;
       PptRecordIndex masterIndex = master->index;

@@ -148,6 +148,7 @@ class PptImporter : public SlidePictureSource {
     uint32_t masterIdRef = 0;
     uint32_t notesIdRef = 0;
     uint16_t flags = 0;
+    uint32_t layout = 0xFFFFFFFF;  // the slide atom's layout (0 the title slide)
     bool hasScheme = false;
     uint32_t scheme[8] = {};
     bool hidden = false;  // the slide show skips it
@@ -227,6 +228,8 @@ class PptImporter : public SlidePictureSource {
   int32_t m_nSlideW = 0;
   int32_t m_nSlideH = 0;
   int32_t m_nFirstSlideNumber = 1;
+  // The document hides the date, footer and slide number on title slides.
+  bool m_bOmitTitlePlace = false;
   std::vector<SlideEntry> m_masters;
   std::vector<SlideEntry> m_slides;
   std::vector<SlideEntry> m_notes;

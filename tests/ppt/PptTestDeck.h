@@ -52,11 +52,12 @@ inline Bytes utf16(const std::u16string& s) {
   return out;
 }
 
-inline Bytes documentAtom(int32_t w, int32_t h) {
+inline Bytes documentAtom(int32_t w, int32_t h, uint8_t omitTitlePlace = 0) {
   Bytes b = words({static_cast<uint32_t>(w), static_cast<uint32_t>(h), 3240, 4320, 1, 2, 0, 0});
   put16(&b, 1);  // first slide number
   put16(&b, 0);
-  put32(&b, 0);
+  // Save with fonts, omit title place, right to left, show comments.
+  append(&b, Bytes{0, omitTitlePlace, 0, 0});
   return rec(kPptDocumentAtom, b);
 }
 inline Bytes fontEntity(const std::u16string& name) {
@@ -65,8 +66,8 @@ inline Bytes fontEntity(const std::u16string& name) {
   append(&b, Bytes{0, 0, 0, 0});
   return rec(kPptFontEntityAtom, b);
 }
-inline Bytes slideAtom(uint32_t masterId, uint16_t flags) {
-  Bytes b = words({0, 0, 0, masterId, 0});
+inline Bytes slideAtom(uint32_t masterId, uint16_t flags, uint32_t layout = 0) {
+  Bytes b = words({layout, 0, 0, masterId, 0});
   put16(&b, flags);
   put16(&b, 0);
   return rec(kPptSlideAtom, b);
@@ -114,6 +115,7 @@ struct Deck {
   std::vector<Bytes> documentExtra;  // more records of the document container
   std::vector<Bytes> environmentExtra;  // more records of its environment
   int32_t width = 5760, height = 4320;
+  uint8_t omitTitlePlace = 0;        // the document atom's "don't show on title slide"
   uint32_t loopEdit = 0;             // 1: the edit names itself as the one before
   uint32_t documentLength = 0;       // non-zero: the document header's stored length
   uint32_t directoryShift = 0;       // added to every persisted offset
@@ -131,7 +133,7 @@ struct Deck {
     for (size_t i = 0; i < slides.size(); ++i) {
       entries.push_back(rec(kPptSlidePersistAtom, words({static_cast<uint32_t>(3 + i), 0, 0, 256 + uint32_t(i), 0})));
     }
-    std::vector<Bytes> kids = {documentAtom(width, height),
+    std::vector<Bytes> kids = {documentAtom(width, height, omitTitlePlace),
                                environment(),
                                masters, box(kPptSlideListWithText, entries, 0)};
     kids.insert(kids.end(), documentExtra.begin(), documentExtra.end());
