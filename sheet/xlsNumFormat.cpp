@@ -773,9 +773,13 @@ struct Compiler {
         r->setPosition(end + 1);
         uint32_t v = 0;
         if (r->readHex(&v)) {
+          // A locale ID has at most 8 hex digits.
+          if (r->position() - (end + 1) > 8) return fail(errorPosition);
           if (v == 0x50000) v = 0x5000;
-          if (v > 0xFFFF) return fail(errorPosition);
-          code = v;
+          // Above the locale number the code names the digit shapes and
+          // calendar ("[$-3000401]" Arabic-Indic digits); digits are drawn
+          // Western, so only the locale is kept.
+          code = v & 0xFFFF;
         }
       }
       bool atStart = s->getLength() == 0;

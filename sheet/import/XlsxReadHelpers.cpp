@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/KrUtf8.h"
+#include "sheet/xlsDateTime.h"
 #include "sheet/xlsPalette.h"
 
 const char* XlsxLocalName(const char* name) {
@@ -58,6 +59,94 @@ bool XlsxReadDouble(const char* text, double* out) {
   if (end == text) return false;
   if (!std::isfinite(v)) return false;
   *out = v;
+  return true;
+}
+
+namespace {
+
+// Exactly `n` digits at *p, moving past them; false when fewer.
+bool ReadDigits(const char** p, int32_t n, int32_t* out) {
+  int32_t v = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const char c = (*p)[i];
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  *p += n;
+  *out = v;
+  return true;
+}
+
+// "hh:mm[:ss[.fff]]" into the record's time fields.
+bool ReadIsoTime(const char** p, xlsDateTime* dt) {
+  int32_t h = 0, m = 0, s = 0, ms = 0;
+  if (!ReadDigits(p, 2, &h) || **p != ':') return false;
+  ++*p;
+  if (!ReadDigits(p, 2, &m)) return false;
+  if (**p == ':') {
+    ++*p;
+    if (!ReadDigits(p, 2, &s)) return false;
+    if (**p == '.' || **p == ',') {
+      ++*p;
+      int32_t scale = 100, digits = 0;
+      for (; **p >= '0' && **p <= '9'; ++*p, ++digits) {
+        ms += (**p - '0') * scale;
+        scale /= 10;
+      }
+      if (digits == 0) return false;
+    }
+  }
+  // 24:00:00 is the end of the day; anything past it is no time.
+  if (h > 24 || m > 59 || s > 59 || (h == 24 && (m | s | ms) != 0)) return false;
+  dt->hour = static_cast<int16_t>(h), dt->minute = static_cast<int16_t>(m);
+  dt->second = static_cast<int16_t>(s), dt->fraction = static_cast<int16_t>(ms);
+  return true;
+}
+
+// A trailing "Z" or "+hh:mm" / "-hh[mm]" zone, then the end of the text.
+bool AtZoneOrEnd(const char* p) {
+  if (*p == 'Z') return p[1] == '\0';
+  if (*p == '+' || *p == '-') {
+    int32_t h = 0, m = 0;
+    ++p;
+    if (!ReadDigits(&p, 2, &h)) return false;
+    if (*p == ':') ++p;
+    if (*p != '\0' && !ReadDigits(&p, 2, &m)) return false;
+    return *p == '\0' && h <= 23 && m <= 59;
+  }
+  return *p == '\0';
+}
+
+}  // namespace
+
+bool XlsxReadIsoDate(const char* text, bool date1904, double* out) {
+  *out = 0;
+  if (text == nullptr) return false;
+  const char* p = text;
+  while (*p == ' ') ++p;
+  xlsDateTime dt;
+  dt.date1904 = date1904;
+  bool hasDate = false;
+  int32_t y = 0, m = 0, d = 0;
+  if (ReadDigits(&p, 4, &y)) {
+    if (*p != '-' || (++p, !ReadDigits(&p, 2, &m)) || *p != '-' || (++p, !ReadDigits(&p, 2, &d))) return false;
+    if (m < 1 || m > 12 || d < 1 || d > xlsDateTime::daysInMonth(m, y)) return false;
+    // Two-digit years would be read as offsets from the base year.
+    if (y < dt.baseYear()) return false;
+    dt.setDate(m, d, y);
+    if (!dt.dateToSerial()) return false;
+    hasDate = true;
+    if (*p == 'T') {
+      ++p;
+      if (!ReadIsoTime(&p, &dt)) return false;
+    }
+  } else {
+    if (*p == 'T') ++p;
+    if (!ReadIsoTime(&p, &dt)) return false;
+  }
+  if (!AtZoneOrEnd(p)) return false;
+  if (!dt.timeToSerial(!hasDate)) return false;
+  *out = dt.serial;
   return true;
 }
 

@@ -26,6 +26,10 @@ bool XlsxReadBool(const char* text);
 int32_t XlsxReadInt(const char* text);
 // A real number in the C locale; false (and 0) when the text is none.
 bool XlsxReadDouble(const char* text, double* out);
+// An ISO 8601 date cell ("2024-03-05", "2024-03-05T13:30:00Z", "13:30:00")
+// as a serial in the book's date system; false when the text is no such
+// date or falls outside the serial range. Zone offsets are not applied.
+bool XlsxReadIsoDate(const char* text, bool date1904, double* out);
 KrString Utf8ToKrString(const char* text, int32_t length = -1);
 
 // A1 references: row number as written (1-based, 0 when none), column from 0.

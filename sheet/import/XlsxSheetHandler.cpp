@@ -49,7 +49,8 @@ enum Kind : int32_t {
   kBoolean = 3,
   kErrorKind = 4,
   kFormulaText = 6,
-  kInline = 7
+  kInline = 7,
+  kIsoDate = 8
 };
 
 constexpr int32_t kLastRow = 1048575;
@@ -82,7 +83,8 @@ int32_t KindOf(const char* t) {
     const char* name;
     int32_t kind;
   } kKinds[] = {{"n", kNumber},    {"s", kShared},        {"b", kBoolean},
-                {"e", kErrorKind}, {"str", kFormulaText}, {"inlineStr", kInline}};
+                {"e", kErrorKind}, {"str", kFormulaText}, {"inlineStr", kInline},
+                {"d", kIsoDate}};
   for (const auto& k : kKinds) {
     if (std::strcmp(k.name, t) == 0) return k.kind;
   }
@@ -676,6 +678,14 @@ void XlsxSheetHandler::storeValue(xlsCellRecord* cell) {
       return;
     case kFormulaText:
       cell->setString(Utf8ToKrString(value_.c_str(), static_cast<int32_t>(value_.size())));
+      return;
+    case kIsoDate:
+      // A date written as text is the serial it names; text no date reads
+      // as stays the cell's text rather than a wrong number.
+      if (XlsxReadIsoDate(value_.c_str(), book_->date1904 != 0, &number))
+        cell->setNumber(number);
+      else
+        cell->setString(Utf8ToKrString(value_.c_str(), static_cast<int32_t>(value_.size())));
       return;
     default:
       if (XlsxReadDouble(value_.c_str(), &number)) cell->setNumber(number);

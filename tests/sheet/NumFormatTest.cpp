@@ -397,6 +397,12 @@ TEST(NumFormatRender, EraYears) {
   EXPECT_EQ(SheetRenderNumber("[$-411]ge", 32516), "H1");
   EXPECT_EQ(SheetRenderNumber("[$-50000]yyyy-mm-dd", 32994), "4323-05-01");  // Korean era years
   EXPECT_EQ(SheetRenderNumber("[$-409]yyyy-mm-dd", 32994), "1990-05-01");
+  // A locale ID naming digit shapes and calendar above the locale number
+  // (right-to-left workbooks) formats with Western digits where it once
+  // failed and showed "#FMT!".
+  EXPECT_EQ(SheetRenderNumber("[$-3000401]0", 123), "123");
+  EXPECT_EQ(SheetRenderNumber("[$-2010000]d/mm/yyyy", 32994), "1/05/1990");
+  EXPECT_EQ(SheetRenderNumber("[$-,200]0.0", 2), "2.0");
 }
 
 }  // namespace

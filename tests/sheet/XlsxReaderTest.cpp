@@ -64,6 +64,7 @@ TEST(XlsxCorpus, CellsShowTheProducersTexts) {
       {"WithVariousData.xlsx", 0, "C4", "Link to http://poi.apache.org/"},
       {"DateFormatTests.xlsx", 1, "C2", "11-Oct-1952 14:35:27.000"},  // a 1904 workbook
       {"NumberFormatTests.xlsx", 1, "A4", "012.30"},
+      {"SimpleStrict.xlsx", 1, "A4", "1/1/1990"},  // an ISO 8601 date cell
   };
   for (const auto& c : kCases) {
     OpenBook b;
@@ -172,6 +173,48 @@ TEST(XlsxSheet, CellsWithoutReferencesFollowThePreviousOne) {
   }
   EXPECT_EQ(s->getCell(0, 2), nullptr);
   EXPECT_EQ(s->getCell(4, 1)->getType(), xlsValue::kError);
+}
+
+// Strict workbooks store dates as ISO 8601 text: each reads as its serial,
+// where the text's year was once taken for the serial (1990-01-01 showed as
+// 6/12/1905); text that is no date stays the cell's text.
+TEST(XlsxSheet, IsoDateCellsReadAsTheDatesTheyName) {
+  static const struct {
+    const char* text;
+    bool date1904;
+    double serial;  // < 0: kept as text
+  } kCases[] = {{"1990-01-01", false, 32874},
+                {"1900-01-01", false, 1},
+                {"1900-03-01", false, 61},
+                {"2024-02-29T12:00:00", false, 45351.5},
+                {"2024-02-29T18:00:00.500Z", false, 45351.75 + 0.5 / 86400},
+                {"2000-01-01T06:00:00+02:00", false, 36526.25},
+                {"13:30:00", false, 0.5625},
+                {"1990-01-01", true, 32874 - 1462},
+                {"1904-01-01", true, 0},
+                {"1899-12-30", false, -1},
+                {"2023-02-29", false, -1},
+                {"2024-13-01", false, -1},
+                {"2024-01-01T25:00:00", false, -1},
+                {"2024-01-01x", false, -1},
+                {"12", false, -1}};
+  for (const auto& c : kCases) {
+    XlsxFixture fx;
+    if (c.date1904) fx.workbookPr = "<workbookPr date1904=\"1\"/>";
+    fx.sheets = {std::string("<sheetData><row r=\"1\"><c r=\"A1\" t=\"d\"><v>") + c.text +
+                 "</v></c></row></sheetData>"};
+    OpenBook b;
+    ASSERT_TRUE(b.readFirstSheet(fx.build())) << c.text;
+    const xlsCellRecord* cell = b.book->getSheet(0)->getCell(0, 0);
+    ASSERT_NE(cell, nullptr) << c.text;
+    if (c.serial < 0) {
+      EXPECT_EQ(cell->getType(), xlsValue::kText) << c.text;
+      EXPECT_EQ(CellText(b.book->getSheet(0), 0, 0), c.text);
+      continue;
+    }
+    ASSERT_EQ(cell->getType(), xlsValue::kNumber) << c.text;
+    EXPECT_NEAR(cell->getNumber(), c.serial, 1e-9) << c.text;
+  }
 }
 
 TEST(XlsxSheet, EqualCellsAreKeptOnce) {

@@ -59,6 +59,16 @@ void xlsChartModel::setChartType(int16_t code) {
   const int16_t previous = chartType_;
   chartType_ = code;
   if (previous == kCombination) subType = -1;
+  // The X axes of scatter and bubble charts are value axes, category axes
+  // in every other chart; a scale of the kind the axis has stays as read.
+  if (plot_) {
+    const int32_t kind = isXY() ? 1 : 0;
+    for (xlsChartAxis* axis : {plot_->getCategoryAxis(), plot_->getSecondaryCategoryAxis()}) {
+      if (axis == nullptr) continue;
+      const bool isValue = axis->valueScale() != nullptr;
+      if (isValue != (kind == 1)) axis->setScaleKind(kind);
+    }
+  }
   markDirty();
 }
 

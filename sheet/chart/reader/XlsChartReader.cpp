@@ -1021,6 +1021,10 @@ void xlsChartReader::readMarkerFormat(Record& r) {
 }
 
 void xlsChartReader::readValueRange(Record& r) {
+  // A value range on the category axis is the X axis of a scatter or bubble
+  // chart, whose group record only follows the axes: its bounds are kept.
+  if (axis_ != nullptr && axis_->getAxisType() == xlsChartAxis::kCategory && axis_->valueScale() == nullptr)
+    axis_->setScaleKind(1);
   xlsChartValueScale* s = axis_ != nullptr ? axis_->valueScale() : nullptr;
   if (s == nullptr) return;
   const double lo = r.f64(), hi = r.f64(), major = r.f64(), minor = r.f64(), cross = r.f64();

@@ -1495,6 +1495,52 @@ std::vector<uint8_t> LegendLayout(uint16_t flags, uint16_t xMode, uint16_t yMode
 
 }  // namespace
 
+// A scatter chart's X axis is a value axis: its range record comes before
+// the group record that names the chart scatter, and the axis once kept its
+// category scale (the two points drawn at category 0, labelled 0 and 1).
+// Other charts keep the category axis they read.
+TEST_F(XlsChartTest, ScatterXAxisIsAValueAxisWithItsRange) {
+  struct Case {
+    uint16_t groupId;
+    std::vector<uint8_t> group;
+    bool xy;
+  };
+  const Case cases[] = {{0x101B, W({100, 1, 0}), true},   // scatter
+                        {0x101B, W({100, 1, 1}), true},   // bubble
+                        {0x1018, W({0}), false}};          // line
+  for (const Case& c : cases) {
+    BiffChart b;
+    b.series.push_back({{0.5, 1.5}, {}, {}, false});
+    std::vector<uint8_t> axis = W({0});
+    axis.resize(18, 0);
+    // X from 0 (automatic) to a fixed 1.2, automatic units.
+    std::vector<uint8_t> range = F64s({0, 1.2, 0, 0, 0});
+    Append(&range, W({0x01 | 0x04 | 0x08 | 0x10}));
+    std::vector<uint8_t> value = W({1});
+    value.resize(18, 0);
+    b.axes = {{0x101D, axis}, {0x1033, {}}, {c.xy ? uint16_t{0x101F} : uint16_t{0x1020}, c.xy ? range : W({1, 1, 1, 4})},
+              {0x1034, {}}, {0x101D, value}, {0x1033, {}}, {0x1034, {}}};
+    b.group = {{c.groupId, c.group}};
+    ChartReaderModel m;
+    ASSERT_TRUE(Read(&m, b.build()));
+    const xlsChartAxis* x = m.getPlot()->getCategoryAxis();
+    ASSERT_NE(x, nullptr);
+    if (!c.xy) {
+      ASSERT_NE(x->categoryScale(), nullptr);
+      EXPECT_EQ(x->categoryScale()->reversed, 1);
+      // Made a scatter chart, the X axis becomes a value axis, still reversed.
+      m.setChartType(xlsChartModel::kScatter);
+      ASSERT_NE(x->valueScale(), nullptr);
+      EXPECT_EQ(x->valueScale()->reversed, 1);
+      continue;
+    }
+    const xlsChartValueScale* v = x->valueScale();
+    ASSERT_NE(v, nullptr) << c.groupId;
+    EXPECT_EQ(v->autoFlags & 2, 0);
+    EXPECT_DOUBLE_EQ(v->scaleMax, 1.2);
+  }
+}
+
 // A category axis's date record makes it a date axis counted in its base
 // unit; the record was passed over and the axis counted its categories.
 TEST_F(XlsChartTest, DateAxisRecordsGiveTheirUnit) {
