@@ -126,6 +126,8 @@ void RtfReader::tableWord(const char* name, int32_t param, bool hasParam) {
              std::strcmp(name, "\\brdrtbl") == 0) {
     // \brdrtbl: no border of the cell's own.
     if (t.borderSide >= 0) next.borders[t.borderSide].style = 0;
+  } else if (std::strcmp(name, "\\brdrdashd") == 0 || std::strcmp(name, "\\brdrdashdd") == 0) {
+    if (t.borderSide >= 0) next.borders[t.borderSide].style = name[10] == 'd' ? 6 : 5;
   } else if (std::strcmp(name, "\\clmgf") == 0) {
     next.mergeFirst = true;
   } else if (std::strcmp(name, "\\clmrg") == 0) {
@@ -517,7 +519,7 @@ void RtfReader::buildTable(RtfTable* t) {
           setBorderNone(sides[s]);
           continue;
         }
-        const uint32_t dash = b.style == 3 ? 2 : b.style == 4 ? 5 : 1;
+        const uint32_t dash = b.style == 3 ? 2 : b.style == 4 ? 5 : b.style == 5 ? 9 : b.style == 6 ? 10 : 1;
         const uint32_t compound = b.style == 2 ? 2 : 1;
         int32_t width = b.width > 0 ? b.width : 15;
         width = std::min(96, std::max(2, width));

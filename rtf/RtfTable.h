@@ -11,7 +11,7 @@ class KwpLine;
 
 struct RtfCellBorder {
   bool present = false;
-  int32_t style = 1;   // 0 none, 1 single, 2 double, 3 dotted, 4 dashed
+  int32_t style = 1;   // 0 none, 1 single, 2 double, 3 dotted, 4 dashed, 5 dot-dash, 6 dot-dot-dash
   int32_t width = -1;  // twips, -1 not given
   int32_t colour = -1; // colour-table index, -1 not given
 };

@@ -9,6 +9,7 @@
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
+#include "graphics/KrStyledLine.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/text/KwpLine.h"
@@ -228,6 +229,13 @@ void drawDecorationLine(KrPainter* painter, int32_t x1, int32_t y1, int32_t x2, 
       painter->fillSolidRect(x1 + dx, y1 + dy, x1 + dx + thickness, y2 + dy, c);
     }
   };
+  // Double, thick, dotted, dashed and wavy underlines take their own shape;
+  // single and words-only ones are the plain bar.
+  const uint16_t style = props != nullptr ? props->underlineStyle : 1;
+  if (horizontal && style >= 3 && style <= 17) {
+    drawStyledLine(painter, x1, y1, x2, y2, thickness, colour, style, shadow);
+    return;
+  }
   if (shadow) bar(5, 5, 0xC0C0C0);
   bar(0, 0, colour);
 }

@@ -38,10 +38,22 @@ struct LineObject {
   uint32_t dash = 1;
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 
+  // Width in document units: a pen of two or three strokes is at least 3
+  // (double), 4 (thick-thin, thin-thick) or 6 (triple) pixels wide, so that
+  // its strokes and gaps stay visible.
+  int32_t strokeWidth(KwpView* view) const {
+    static const int32_t kMinPixels[4] = {3, 4, 4, 6};
+    if (compound < 2 || compound > 5) return width;
+    const int64_t scale = KwpTable::deviceScale(view);
+    if (scale <= 0) return width;
+    const int64_t need = (kMinPixels[compound - 2] * kPixelUnits + scale - 1) / scale;
+    return width >= need ? width : static_cast<int32_t>(need);
+  }
+
   // Width in device pixels: at least one, at most the pen's limit.
   int32_t devicePixels(KwpView* view) const {
     int32_t scale = KwpTable::deviceScale(view);
-    int64_t px = scale > 0 ? static_cast<int64_t>(width) * scale / kPixelUnits : 1;
+    int64_t px = scale > 0 ? static_cast<int64_t>(strokeWidth(view)) * scale / kPixelUnits : 1;
     if (px < 1) px = 1;
     if (px > KrPen::kMaxWidth) px = KrPen::kMaxWidth;
     return static_cast<int32_t>(px);
@@ -49,9 +61,9 @@ struct LineObject {
 
   // Strokes the segment through the environment's line shape: its line
   // format takes the colour, the width and the dash kind, its points the
-  // ends, and it draws plain (no turn, no arrowheads). Multi-stroke kinds are
-  // drawn as one line of the full width; the stroke extensions stay on the
-  // line. Without an environment the segment is stroked here.
+  // ends, its compound kind the strokes of a double, thick-thin or triple
+  // line, and it draws plain (no turn, no arrowheads); the stroke extensions
+  // stay on the line. Without an environment the segment is stroked here.
   void draw(KrPainter* painter, KwpView* view) const {
     KwpEnvState* env = KwpEnvState::current();
     KwpLineShape* shape = env != nullptr ? env->m_pLineShape : nullptr;
@@ -62,12 +74,12 @@ struct LineObject {
     KrLineFormat& line = shape->m_line;
     line.m_crColor = colour;
     line.m_nStyle = static_cast<uint8_t>(dash == 0 ? 1 : dash);
-    line.m_nCompound = 1;
+    line.m_nCompound = static_cast<uint8_t>(compound >= 1 && compound <= 5 ? compound : 1);
     line.m_bHasWidth = 1;
     // With the painting viewport the shape converts the points and the
     // width itself; without one they are given in device pixels.
     const KrViewport* vp = KwpPaintViewport();
-    line.m_nWidth = vp != nullptr ? width : devicePixels(view);
+    line.m_nWidth = vp != nullptr ? strokeWidth(view) : devicePixels(view);
     shape->setPoints(KrPoint(static_cast<int32_t>(x1), static_cast<int32_t>(y1)),
                      KrPoint(static_cast<int32_t>(x2), static_cast<int32_t>(y2)));
     shape->drawPlain(painter, vp);
@@ -87,6 +99,7 @@ struct LineObject {
     }
     KrPen pen;
     pen.setPen(dash == 0 ? 1 : dash, px, colour);
+    if (compound >= 2 && compound <= 5) pen.setCompoundKind(static_cast<uint8_t>(compound));
     KrPen* old = painter->selectPen(&pen);
     painter->drawLine(r.left, r.top, r.right, r.bottom);
     painter->selectPen(old);

@@ -319,7 +319,8 @@ void DocxConv::startTableElement(XmlCallbackFrame* frame, uintptr_t state) {
       }
       break;
     case kGrid:
-      if (is(name, "w:gridCol") &&
+      // A column without a width adds none to the grid.
+      if (is(name, "w:gridCol") && DocxAttr(e, "w:w") != nullptr &&
           table->grid.size() < static_cast<size_t>(DocxTable::kMaxColumns)) {
         int32_t w = DocxAttrTwips(e, "w:w", 0);
         table->grid.push_back(std::min(kMaxColumnWidth, std::max(1, w)));
@@ -639,12 +640,14 @@ bool DocxConv::buildTable() {
         DocxTableCell& d = *row.cells[static_cast<size_t>(i)];
         int32_t width = 0;
         if (grid > 0 && d.props != nullptr) {
-          // A span is bounded by the grid: one past the last column is cut.
-          int32_t span = std::max(1, d.props->gridSpan);
-          span = std::min(span, std::max(1, grid - col));
-          for (int32_t k = col; k < col + span && k < grid; ++k)
+          // The grid's columns the span covers; a span running past the
+          // grid takes its last column's width once more, so a row with more
+          // cells than the grid has columns keeps them all.
+          const int64_t span = std::max(1, d.props->gridSpan);
+          for (int32_t k = col; k < grid && k < col + span; ++k)
             width += t->grid[static_cast<size_t>(k)];
-          col += span;
+          if (col + span > grid) width += t->grid[static_cast<size_t>(grid - 1)];
+          col = static_cast<int32_t>(std::min<int64_t>(col + span, int64_t(grid) + 1));
         } else if (grid > 0 && col < grid) {
           width = t->grid[static_cast<size_t>(col)];
           ++col;

@@ -369,6 +369,30 @@ TEST_F(RtfStructureTest, CellGeometryBordersAndMerges) {
   EXPECT_EQ(c1->m_pFrame->shapeFormat(), nullptr);
 }
 
+// Each cell border word gives its own line kind; dot-dash lines were drawn
+// as single ones.
+TEST_F(RtfStructureTest, CellBorderWordsGiveTheirLineKinds) {
+  const struct {
+    const char* word;
+    uint32_t lineType;
+  } kCases[] = {{"\\brdrs", 0x0101},     {"\\brdrdb", 0x0201},    {"\\brdrdot", 0x0102},
+                {"\\brdrdash", 0x0105},  {"\\brdrdashd", 0x0109}, {"\\brdrdashdd", 0x010A}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.word);
+    const std::string w = c.word;
+    ASSERT_EQ(openBytes("{\\rtf1\\trowd\\clbrdrt" + w + "\\clbrdrl" + w + "\\clbrdrb" + w +
+                        "\\clbrdrr" + w + "\\cellx3000\\intbl a\\cell\\row\\pard\\par}"),
+              1);
+    std::vector<KwpTable*> t = tables();
+    ASSERT_EQ(t.size(), 1u);
+    KwpCell* cell = t[0]->m_pFirstRow->m_pFirstCell;
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->m_borders.top().lineType, c.lineType);
+    EXPECT_EQ(cell->m_borders.bottom().lineType, c.lineType);
+    EXPECT_EQ(cell->m_borders.left().lineType, c.lineType);
+  }
+}
+
 TEST_F(RtfStructureTest, NestedTablesGoInsideTheirCell) {
   ASSERT_EQ(openBytes("{\\rtf1\\trowd\\cellx4000\\cellx8000\\pard\\intbl outer\\par"
                       "\\pard\\intbl\\itap2 in1\\nestcell in2\\nestcell{\\*\\nesttableprops\\trowd\\cellx1500"

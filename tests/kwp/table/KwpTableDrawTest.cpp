@@ -293,3 +293,37 @@ TEST_F(KwpTableDrawTest, TenThousandColumnsDrawInOnePass) {
 }
 
 }  // namespace
+
+// Double, thick-thin and triple borders reach the pen with their strokes and
+// at least the width that shows them apart; they were drawn as one thin line.
+TEST_F(KwpTableDrawTest, MultiStrokeBordersKeepTheirStrokes) {
+  struct PenPainter : RecordingPainter {
+    Lines pens;
+    void drawLine(int32_t, int32_t, int32_t, int32_t) override {
+      pens.push_back("c" + std::to_string(m_pPen->m_nCompound) + " w" + std::to_string(m_pPen->m_nWidth));
+    }
+  };
+  const struct {
+    uint32_t lineType;
+    int32_t width;
+    const char* pen;
+  } kCases[] = {
+      {0x0101, 1, "c1 w1"}, {0x0201, 1, "c2 w3"}, {0x0301, 2, "c3 w4"},
+      {0x0401, 1, "c4 w4"}, {0x0501, 1, "c5 w6"}, {0x0201, 8, "c2 w8"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.pen);
+    KwpFrame* f = makeTable(page(1), {0, 0, 100, 100}, {{{0, 0, 100, 100}}});
+    for (KwpBorder& b : cell(f, 0, 0)->m_borders.m_sides) b.set(0, c.lineType, c.width);
+    for (bool throughShape : {true, false}) {
+      KwpLineShape* shape = env()->m_pLineShape;
+      if (!throughShape) env()->m_pLineShape = nullptr;
+      PenPainter p;
+      EXPECT_TRUE(KwpTable::draw(f, &p, &doc()->m_view, nullptr, 0));
+      env()->m_pLineShape = shape;
+      ASSERT_EQ(p.pens.size(), 4u) << throughShape;
+      for (const std::string& s : p.pens) EXPECT_EQ(s, c.pen) << throughShape;
+    }
+    delete f;
+  }
+}

@@ -10,6 +10,7 @@
 
 #include "common/KrString.h"
 #include "graphics/KrPainter.h"
+#include "graphics/KrPen.h"
 #include "kwp/records/KrViewport.h"
 #include "kwp/model/document/KwpNeighbours.h"
 #include "kwp/base/KwpPaintViewport_p.h"
@@ -488,6 +489,42 @@ TEST_F(KwpDecorationTest, UnderlineColourChangeSplitsTheRun) {
   Recorder r;
   KwpLayout::paintLineDecorations(nullptr, &r, &m_vp, body(), l, 0, 100, 1, 4);
   EXPECT_EQ(r.fills.size(), 2u);
+}
+
+// An underline run is drawn in its own kind: a double underline was one bar.
+// Single and words-only runs stay the plain bar; the others are stroked
+// with the pen of their kind.
+TEST_F(KwpDecorationTest, UnderlineKindsKeepTheirShape) {
+  struct Strokes : Recorder {
+    std::vector<std::string> pens;  // "s<style> c<compound> w<width>"
+    void moveTo(double, double) override {
+      pens.push_back("s" + std::to_string(m_pPen->m_nStyle) + " c" + std::to_string(m_pPen->m_nCompound) +
+                     " w" + std::to_string(m_pPen->m_nWidth));
+    }
+    void lineTo(double, double) override {}
+  };
+  const struct {
+    uint16_t kind;
+    const char* pen;  // nullptr: the plain bar
+  } kCases[] = {{1, nullptr},    {2, nullptr},    {3, "s1 c2 w3"}, {4, "s2 c1 w1"},
+                {5, "s5 c1 w1"}, {7, "s6 c1 w1"}, {11, "s1 c1 w2"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.kind);
+    clearFrame(body());
+    KwpCharProps p = props(200);
+    p.style |= 0x2000;
+    p.underlineStyle = c.kind;
+    KwpLine* l = line(u"ab", p);
+    Strokes r;
+    KwpLayout::paintLineDecorations(nullptr, &r, &m_vp, body(), l, 0, 100, 1, 4);
+    if (c.pen == nullptr) {
+      EXPECT_EQ(r.fills.size(), 1u);
+      EXPECT_TRUE(r.pens.empty());
+    } else {
+      EXPECT_TRUE(r.fills.empty());
+      EXPECT_EQ(r.pens, (std::vector<std::string>{c.pen}));
+    }
+  }
 }
 
 TEST_F(KwpDecorationTest, DoubleStrikeGapFollowsTheSize) {
