@@ -26,6 +26,7 @@ class FragmentHandler : public XmlHandler {
   }
   int32_t CallbackEndElement(XmlCallbackFrame*) override { return 0; }
   bool sawFill() const { return shape_ && shape_->sawFill(); }
+  bool sawLineStyle() const { return shape_ && shape_->sawLineStyle(); }
 
  private:
   xlsChartModel* chart_;
@@ -37,7 +38,7 @@ class FragmentHandler : public XmlHandler {
 }  // namespace
 
 int32_t ParseDrawingMlLineProps(xlsChartModel* chart, const uint8_t* bytes, int32_t length, xlsFillFormat* fill,
-                                xlsLineFormat* line, bool* sawFill) {
+                                xlsLineFormat* line, bool* sawFill, bool* sawLineStyle) {
   if (bytes == nullptr || length < 1) return 0;
   XmlReader* context = new (std::nothrow) XmlReader();
   if (context == nullptr) return 0;
@@ -54,5 +55,6 @@ int32_t ParseDrawingMlLineProps(xlsChartModel* chart, const uint8_t* bytes, int3
   XmlReader::release(context);
   delete context;
   if (sawFill != nullptr) *sawFill = handler.sawFill();
+  if (sawLineStyle != nullptr) *sawLineStyle = handler.sawLineStyle();
   return 1;
 }

@@ -212,9 +212,11 @@ int32_t ChartShapeProps::CallbackStartElement(XmlCallbackFrame* frame) {
         colour_.clear();
       } else if (std::strcmp(local, "noFill") == 0) {
         if (line_ != nullptr) line_->setStyle(kChartNoLine);
+        sawLineStyle_ = true;
       } else if (std::strcmp(local, "prstDash") == 0) {
         const char* v = ChartAttr::find(attributes, "val");
         if (v != nullptr && line_ != nullptr && line_->style != kChartNoLine) {
+          sawLineStyle_ = true;
           const int16_t style = std::strcmp(v, "solid") == 0 ? 1 : std::strncmp(v, "dash", 4) == 0 ? 2 : 3;
           line_->set(style, line_->color, line_->weight, 0);
         }

@@ -1514,11 +1514,14 @@ void xlsChartReader::readShapeProps(Record& r) {
   xlsFillFormat newFill;
   if (line != nullptr) newLine.copyFrom(line, nullptr);
   if (fill != nullptr) newFill.copyFrom(fill, nullptr);
-  bool sawFill = false;
-  if (ParseDrawingMlLineProps(chart_, r.here(), length, &newFill, &newLine, &sawFill) == 0) return;
+  bool sawFill = false, sawLineStyle = false;
+  if (ParseDrawingMlLineProps(chart_, r.here(), length, &newFill, &newLine, &sawFill, &sawLineStyle) == 0) return;
   if (line != nullptr) {
     line->copyFrom(&newLine, nullptr);
     line->setAutoFlags(1);
+    // A style the fragment names is no automatic one: a series whose
+    // outline it removes draws no line, in its legend key neither.
+    if (sawLineStyle) line->styleAuto = 0;
   }
   if (fill != nullptr && sawFill) fill->copyFrom(&newFill, nullptr);
   Binding* b = scope_ == kSeriesScope ? series_ : nullptr;

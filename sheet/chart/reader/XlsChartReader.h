@@ -25,11 +25,12 @@ class xlsChartDataLabel;
 // Reads a DrawingML shape-properties fragment of a chart record (an a:spPr
 // element) with the chart-part reader's shape properties: its line into
 // `line` and its fill into `fill` (either may be null); `sawFill` tells
-// whether the fragment gave the shape a fill. 1 when parsed (whatever the
+// whether the fragment gave the shape a fill, `sawLineStyle` whether it
+// named the outline's dash or no outline. 1 when parsed (whatever the
 // XML held; what came before a fault stays), 0 when nothing was done (no
 // bytes, no memory).
 int32_t ParseDrawingMlLineProps(xlsChartModel* chart, const uint8_t* bytes, int32_t length, xlsFillFormat* fill,
-                                xlsLineFormat* line, bool* sawFill);
+                                xlsLineFormat* line, bool* sawFill, bool* sawLineStyle = nullptr);
 
 class xlsChartReader {
  public:

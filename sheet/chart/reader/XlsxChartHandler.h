@@ -108,6 +108,8 @@ class ChartShapeProps : public XmlHandler {
   int32_t CallbackStartElement(XmlCallbackFrame* frame) override;
   int32_t CallbackEndElement(XmlCallbackFrame* frame) override;
   bool sawFill() const { return sawFill_; }
+  // The outline named its dash or no line at all.
+  bool sawLineStyle() const { return sawLineStyle_; }
 
  private:
   void applyColour();
@@ -132,6 +134,7 @@ class ChartShapeProps : public XmlHandler {
   int32_t stopPosition_ = 0;
   int32_t target_ = 0;     // 1 fill colour, 2 line colour
   bool sawFill_ = false;
+  bool sawLineStyle_ = false;
 };
 
 // The colour of text runs: the a:solidFill of run properties (defRPr, rPr).

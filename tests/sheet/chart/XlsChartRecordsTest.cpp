@@ -587,13 +587,17 @@ TEST_F(XlsChartTest, DrawingMlFragmentsFormatTheSeriesLine) {
     int16_t style;
     int32_t weight;
     uint32_t rgb;  // the line colour, 0xFFFFFFFF: untouched
+    // Whether the style stays the chart type's own (-1: not checked): an
+    // outline the fragment removes was taken for an automatic one, and a
+    // scatter series drew its legend key with a line.
+    int8_t styleAuto;
   };
   const Case kCases[] = {
       {"<c:spPr" + ns + "><a:ln w=\"25400\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln></c:spPr>",
-       1, 40, 0xFF0000},
-      {"<c:spPr" + ns + "><a:ln><a:noFill/></a:ln></c:spPr>", kChartNoLine, -1, 0xFFFFFFFF},
-      {"<c:spPr" + ns + "><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></c:spPr>", -1, -1, 0xFFFFFFFF},
-      {"<c:spPr" + ns + "><a:ln w=\"12700\"><a:solidFill>", -1, 20, 0xFFFFFFFF},  // cut short: the width stays
+       1, 40, 0xFF0000, 1},
+      {"<c:spPr" + ns + "><a:ln><a:noFill/></a:ln></c:spPr>", kChartNoLine, -1, 0xFFFFFFFF, 0},
+      {"<c:spPr" + ns + "><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></c:spPr>", -1, -1, 0xFFFFFFFF, 1},
+      {"<c:spPr" + ns + "><a:ln w=\"12700\"><a:solidFill>", -1, 20, 0xFFFFFFFF, -1},  // cut short: the width stays
   };
   for (const Case& c : kCases) {
     Stream st;
@@ -611,6 +615,7 @@ TEST_F(XlsChartTest, DrawingMlFragmentsFormatTheSeriesLine) {
     if (c.style >= 0) EXPECT_EQ(line.style, c.style) << c.xml;
     if (c.weight >= 0) EXPECT_EQ(line.weight, c.weight) << c.xml;
     if (c.rgb != 0xFFFFFFFF) EXPECT_EQ(m.getPalette()->getColor(line.color) & 0xFFFFFF, c.rgb) << c.xml;
+    if (c.styleAuto >= 0) EXPECT_EQ(line.styleAuto, c.styleAuto) << c.xml;
   }
   EXPECT_EQ(ParseDrawingMlLineProps(nullptr, nullptr, 0, nullptr, nullptr, nullptr), 0);
 }
