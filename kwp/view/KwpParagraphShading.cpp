@@ -2,6 +2,8 @@
 // of lines, in device pixels, filled or framed once per run.
 #include "kwp/view/KwpParagraphShading.h"
 
+#include <algorithm>
+
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
@@ -146,7 +148,11 @@ void paintParagraphBorders(KwpView*, KrPainter* painter, const KrViewport* viewp
     int32_t width = toDevicePixels(viewport, p.borderWidth, true);
     if (width < 1) width = 1;
     uint32_t colour = static_cast<uint32_t>(p.borderAttrB);
-    KrPen pen(0, width, colour);
+    // Border style 2 is a double line: two lines of a third of the width, a
+    // third apart, within the width a single line takes (3 pixels at least).
+    const bool doubled = p.borderLine1 == 2;
+    const int32_t gap = doubled ? std::max(1, width / 3) : 0;
+    KrPen pen(0, doubled ? gap : width, colour);
     KrPen* old = painter->selectPen(&pen);
     if ((sides & 0x0F) == 0x0F) {
       if ((sides & 0x20) != 0 && p.borderAttrA != 0) {
@@ -161,13 +167,24 @@ void paintParagraphBorders(KwpView*, KrPainter* painter, const KrViewport* viewp
         }
       }
       int32_t savedMix = painter->setMixMode(2);
-      painter->frameRect(d.left, d.top, d.right, d.bottom);
+      if (doubled) {
+        // The two lines astride the box's edge.
+        painter->frameRect(d.left - gap, d.top - gap, d.right + gap, d.bottom + gap);
+        painter->frameRect(d.left + gap, d.top + gap, d.right - gap, d.bottom - gap);
+      } else {
+        painter->frameRect(d.left, d.top, d.right, d.bottom);
+      }
       painter->setMixMode(savedMix);
     } else if (!vertical) {
-      if ((sides & 0x01) != 0) painter->drawLine(d.left, d.top, d.right, d.top);
-      if ((sides & 0x02) != 0) painter->drawLine(d.left, d.bottom, d.right, d.bottom);
-      if ((sides & 0x04) != 0) painter->drawLine(d.left, d.top, d.left, d.bottom);
-      if ((sides & 0x08) != 0) painter->drawLine(d.right, d.top, d.right, d.bottom);
+      // A double side is two lines, either side of the edge.
+      const int32_t offsets[2] = {-gap, gap};
+      for (int32_t o : offsets) {
+        if ((sides & 0x01) != 0) painter->drawLine(d.left, d.top + o, d.right, d.top + o);
+        if ((sides & 0x02) != 0) painter->drawLine(d.left, d.bottom + o, d.right, d.bottom + o);
+        if ((sides & 0x04) != 0) painter->drawLine(d.left + o, d.top, d.left + o, d.bottom);
+        if ((sides & 0x08) != 0) painter->drawLine(d.right + o, d.top, d.right + o, d.bottom);
+        if (!doubled) break;
+      }
       if ((sides & 0x10) != 0) {
         for (int32_t i = 0; i + 1 < betweenCount; ++i) {
           int32_t y = between[i].bottom - width / 2 - 1;

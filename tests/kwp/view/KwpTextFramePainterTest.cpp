@@ -333,6 +333,45 @@ TEST_F(KwpTextFramePainterTest, AdjacentParagraphsWithOneSettingShareOneShadeAnd
   EXPECT_EQ(b - t, 2);
 }
 
+// A double paragraph border is two lines a third of its width either side of
+// the edge, as a box or side by side; it was one line.
+TEST_F(KwpTextFramePainterTest, DoubleParagraphBordersDrawTwoLines) {
+  KwpParaProps pp;
+  pp.borderSides = 15;
+  pp.borderLine1 = 2;
+  pp.borderWidth = 60;
+  paragraph(body(), u"boxed", 0, paraProps(pp));
+  layoutAll(body());
+  Recorder r;
+  paint(&r);
+  ASSERT_EQ(r.frames.size(), 2u);
+  int32_t l1, t1, r1, b1, l2, t2, r2, b2;
+  ASSERT_EQ(sscanf(r.frames[0].c_str(), "%d,%d,%d,%d", &l1, &t1, &r1, &b1), 4);
+  ASSERT_EQ(sscanf(r.frames[1].c_str(), "%d,%d,%d,%d", &l2, &t2, &r2, &b2), 4);
+  EXPECT_EQ(l2 - l1, 4);
+  EXPECT_EQ(t2 - t1, 4);
+  EXPECT_EQ(r1 - r2, 4);
+  EXPECT_EQ(b1 - b2, 4);
+  // Top and bottom only: two lines each.
+  clearFrame(body());
+  pp.borderSides = 3;
+  paragraph(body(), u"ruled", 0, paraProps(pp));
+  layoutAll(body());
+  r.frames.clear();
+  r.lines.clear();
+  paint(&r);
+  EXPECT_TRUE(r.frames.empty());
+  EXPECT_EQ(r.lines.size(), 4u);
+  // A single border stays one line a side.
+  clearFrame(body());
+  pp.borderLine1 = 1;
+  paragraph(body(), u"single", 0, paraProps(pp));
+  layoutAll(body());
+  r.lines.clear();
+  paint(&r);
+  EXPECT_EQ(r.lines.size(), 2u);
+}
+
 // The short rule above the notes comes once per frame, above the first line
 // that belongs to a note: footnote settings in a note area, endnote settings
 // in a body frame; never above body text or a later note.
