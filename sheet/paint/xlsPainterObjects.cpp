@@ -406,14 +406,19 @@ void xlsPainter::paintTextBlock(KrPainter* painter, const xlsShapeText& t, const
   }
   int64_t y = inner.top;
   const int64_t room = inner.bottom - inner.top;
-  // Centred text taller than its box starts at the top instead, so that
-  // its first lines stay in view.
-  if (t.anchor == 1 && total <= room) y = inner.top + (room - total) / 2;
+  const KrRect saved = painter->getClipRect();
+  // Centred text taller than its box runs out of it evenly above and
+  // below, as the producer shows a button label in a low shape; only where
+  // that would put its first line above the painted area does it start no
+  // higher than that area's top.
+  if (t.anchor == 1) {
+    y = inner.top + (room - total) / 2;
+    if (total > room && !saved.isNull() && y < saved.top) y = std::min<int64_t>(inner.top, saved.top);
+  }
   if (t.anchor == 2) y = inner.bottom - total;
 
   // The text stays inside the shape across; up and down it may run out of
   // a shape too low for it, as the producer shows it.
-  const KrRect saved = painter->getClipRect();
   KrRect textClip(rect.left, static_cast<int32_t>(std::min<int64_t>(rect.top, y)), rect.right,
                   static_cast<int32_t>(std::max<int64_t>(rect.bottom, y + total)));
   if (!saved.isNull()) {
@@ -439,6 +444,18 @@ void xlsPainter::paintTextBlock(KrPainter* painter, const xlsShapeText& t, const
       int64_t x = inner.left;
       if (para.align == 1) x = inner.left + (width - lineWidth) / 2;
       if (para.align == 2) x = inner.right - lineWidth;
+      // The line's faces, ascent over descent, sit in the middle of the
+      // line on one baseline.
+      int32_t ascent = 0, descent = 0;
+      bool faces = true;
+      for (auto& f : para.fonts) {
+        const int32_t s = std::max(l.first, f->start), e = std::min(l.first + l.second, f->end);
+        if (e <= s) continue;
+        int32_t a = 0, d = 0, b = 0;
+        faces = faces && f->font.faceLine(units[s], &a, &d, &b);
+        ascent = std::max(ascent, a), descent = std::max(descent, d);
+      }
+      const int64_t baseline = y + (lh - ascent - descent) / 2 + ascent;
       for (auto& f : para.fonts) {
         const int32_t s = std::max(l.first, f->start), e = std::min(l.first + l.second, f->end);
         if (e <= s) continue;
@@ -448,7 +465,10 @@ void xlsPainter::paintTextBlock(KrPainter* painter, const xlsShapeText& t, const
           previous = before;
           selected = true;
         }
-        const int32_t top = static_cast<int32_t>(y) + (lh - f->px) * 2 / 3;
+        int32_t a = 0, d = 0, b = 0;
+        const int32_t top = faces && f->font.faceLine(units[s], &a, &d, &b)
+                                ? static_cast<int32_t>(baseline - b)
+                                : static_cast<int32_t>(y) + (lh - f->px) * 2 / 3;
         f->font.drawString(painter, static_cast<int32_t>(x), top, &piece, e - s, nullptr);
         x += f->font.rangeWidth(units, s, e - s);
       }

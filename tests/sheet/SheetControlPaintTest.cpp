@@ -286,20 +286,44 @@ TEST_F(SheetControlPaint, EveryControlKindPaintsInsideItsRectangle) {
   }
 }
 
-TEST_F(SheetControlPaint, CentredTextTallerThanItsBoxStartsAtTheTop) {
-  // Ten lines in a box two rows high: centred, the first lines would land
-  // above the box and be cut; they start at its top instead.
+TEST_F(SheetControlPaint, CentredLabelInALowButtonStaysOnTheButton) {
+  // A button a little lower than its 11 pt label with the default insets:
+  // centred, the label runs out evenly above and below (it was set from the
+  // top and dropped onto the next row's border).
+  const std::string spPr =
+      "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1\" cy=\"1\"/></a:xfrm><a:prstGeom prst=\"rect\"/><a:noFill/>";
+  const std::string label =
+      "<xdr:txBody><a:bodyPr wrap=\"square\" anchor=\"ctr\"><a:noAutofit/></a:bodyPr>"
+      "<a:p><a:pPr algn=\"ctr\"/><a:r><a:rPr sz=\"1100\" b=\"1\"/><a:t>Products1</a:t></a:r></a:p></xdr:txBody>";
+  paint(xlsxdraw::WithDrawing("<xdr:twoCellAnchor>" + xlsxdraw::From(1, 38099, 4, 38100) +
+                              xlsxdraw::From(3, 0, 4, 178404, "to") + xlsxdraw::Shape(2, "B", spPr, label) +
+                              "<xdr:clientData/></xdr:twoCellAnchor>"));
+  const KrRect r = rectOf(2);
+  ASSERT_LT(r.bottom - r.top, 18);
+  const KrRect ink = inkBox(KrRect(r.left, r.top - 20, r.right, r.bottom + 20));
+  ASSERT_GT(ink.bottom, ink.top);
+  const int32_t inkMiddle = (ink.top + ink.bottom) / 2, boxMiddle = (r.top + r.bottom) / 2;
+  EXPECT_LE(std::abs(inkMiddle - boxMiddle), 2) << "ink " << ink.top << ".." << ink.bottom << ", box " << r.top
+                                                << ".." << r.bottom;
+}
+
+TEST_F(SheetControlPaint, CentredTextTallerThanItsBoxRunsOutOfBothEdges) {
+  // Ten lines in a box two rows high run out of it above and below; at the
+  // top of the painted area the first line stays in view.
   std::string paras;
   for (int i = 0; i < 10; ++i) paras += "<a:p><a:r><a:t>Line</a:t></a:r></a:p>";
   const std::string body = "<xdr:txBody><a:bodyPr anchor=\"ctr\"/>" + paras + "</xdr:txBody>";
   const std::string spPr =
       "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1\" cy=\"1\"/></a:xfrm><a:prstGeom prst=\"rect\"/><a:noFill/>";
-  paint(xlsxdraw::WithDrawing(xlsxdraw::TwoCell(xlsxdraw::Shape(2, "T", spPr, body), 1, 4, 4, 6)));
+  paint(xlsxdraw::WithDrawing(xlsxdraw::TwoCell(xlsxdraw::Shape(2, "T", spPr, body), 1, 6, 4, 8)));
   const KrRect r = rectOf(2);
-  ASSERT_GT(r.top, 40);
-  // Nothing is drawn above the box; the first line is inside it.
-  EXPECT_EQ(darkIn(r.left, r.top - 40, r.right, r.top), 0);
-  EXPECT_GT(darkIn(r.left, r.top, r.right, r.top + 20), 0);
+  ASSERT_GT(r.top, 60);
+  EXPECT_GT(darkIn(r.left, r.top - 40, r.right, r.top), 0);
+  EXPECT_GT(darkIn(r.left, r.bottom, r.right, r.bottom + 40), 0);
+
+  paint(xlsxdraw::WithDrawing(xlsxdraw::TwoCell(xlsxdraw::Shape(2, "T", spPr, body), 1, 0, 4, 2)));
+  const KrRect top = rectOf(2);
+  EXPECT_GT(darkIn(top.left, top.top, top.right, top.top + 20), 0);
 }
 
 // Held down with the pointer over it a control looks pressed: a button's
