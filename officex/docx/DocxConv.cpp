@@ -310,6 +310,26 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
         frame->flags |= kXmlSkip;
       }
       break;
+    case kFormData:
+    case kCheckBox:
+      frame->flags |= kXmlSkip;
+      if (m_fields.empty()) break;
+      if (state == kFormData && (is(name, "w:ffData") || is(name, "w:checkBox"))) {
+        if (is(name, "w:checkBox")) {
+          frame->binding.user1 = kCheckBox;
+          if (m_fields.back().checkBox < 0) m_fields.back().checkBox = 0;
+        }
+        frame->flags &= static_cast<uint8_t>(~kXmlSkip);
+      } else if (state == kCheckBox && (is(name, "w:default") || is(name, "w:checked"))) {
+        const char* v = DocxAttr(e, "w:val");
+        const int8_t on = v == nullptr || is(v, "1") || is(v, "true") || is(v, "on") ? 1 : 0;
+        if (is(name, "w:checked")) {
+          m_fields.back().checkedSet = on;
+        } else {
+          m_fields.back().checkBox = on;
+        }
+      }
+      break;
     case kRuby:
       // Of a phonetic guide its base text shows, in runs of its own; the
       // guide's text and properties are left out (the whole was dropped).
@@ -365,7 +385,14 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (is(name, "w:commentReference")) {
         placeCommentStart(e, 1);
       } else if (is(name, "w:fldChar")) {
-        fieldChar(DocxAttr(e, "w:fldCharType"));
+        const char* type = DocxAttr(e, "w:fldCharType");
+        const size_t open = m_fields.size();
+        fieldChar(type);
+        // A form field's data follows its start: a check box's state.
+        if (m_fields.size() > open) {
+          frame->binding.user1 = kFormData;
+          frame->flags &= static_cast<uint8_t>(~kXmlSkip);
+        }
       } else if (is(name, "w:instrText")) {
         frame->binding.user1 = kInstr;
         frame->flags = static_cast<uint8_t>((frame->flags & ~kXmlSkip) | kXmlAlwaysEnd);

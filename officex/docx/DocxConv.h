@@ -135,6 +135,8 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
     kSdt = 65,
     kAltContent = 66,
     kRuby = 67,
+    kFormData = 68,
+    kCheckBox = 69,
     kNotes = 28,
   };
 
@@ -246,6 +248,8 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
     bool suppress = false;  // the cached result is not shown
     bool ownsLink = false;  // its result is the open hyperlink's text
     bool contents = false;  // a contents field (its name starts with T): its entries re-styled
+    int8_t checkBox = -1;   // a form check box's state (1 checked, 0 not), -1 for none
+    int8_t checkedSet = -1; // its w:checked, which overrides w:default
   };
   static constexpr size_t kMaxFields = 32;
   // The field name of an instruction: its first word that starts with a
@@ -255,6 +259,8 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   static int32_t fieldType(const std::string& instruction);
   // The instruction is read: its type, the contents re-styling it starts.
   void separateField(Field* f);
+  // A FORMCHECKBOX field's box character, at its result.
+  void writeCheckBox(const Field& f);
   // A macro button shows the text after its macro's name.
   void writeButtonText(const std::string& instruction);
   // The hyperlink target as the link keeps it: a leading "word/" dropped,

@@ -106,6 +106,14 @@ std::u16string DocxConv::cleanLinkTarget(const std::u16string& target) {
   return t;
 }
 
+void DocxConv::writeCheckBox(const Field& f) {
+  if (f.checkBox < 0 || fieldName(f.instruction) != "FORMCHECKBOX") return;
+  // The box is drawn whatever the result holds (Word leaves it empty),
+  // crossed when checked.
+  const bool checked = f.checkedSet >= 0 ? f.checkedSet != 0 : f.checkBox != 0;
+  appendCell(checked ? 0x2612 : 0x2610);
+}
+
 void DocxConv::fieldChar(const char* type) {
   if (type == nullptr) return;
   if (std::strcmp(type, "begin") == 0) {
@@ -122,6 +130,7 @@ void DocxConv::fieldChar(const char* type) {
     Field& f = m_fields.back();
     if (f.separated) return;
     separateField(&f);
+    writeCheckBox(f);
     f.suppress = m_headerMode && (f.type == kPageNumberField || f.type == kPageCountField);
     if (f.suppress) ++m_suppress;
     if (f.type == kHyperlinkField) {
@@ -146,6 +155,7 @@ void DocxConv::fieldChar(const char* type) {
         return;
       }
       const std::string instruction = f.instruction;
+      writeCheckBox(f);
       endField();
       writeButtonText(instruction);
       return;

@@ -274,8 +274,9 @@ void DocxParaProps::applyNode(const DocxNode& node, KwpParaProps* p,
 
 void DocxParaProps::applyTabs(KwpParaProps* p) const {
   for (const DocxTab& t : m_tabs) {
-    // A stop at 0 would end the model's stop list.
-    if (t.pos <= 0) continue;
+    // A stop at 0 would end the model's stop list; one left of the margin
+    // (a hanging first line's) is kept.
+    if (t.pos == 0) continue;
     int32_t n = p->tabCount();
     if (t.kind == "clear") {
       for (int32_t i = 0; i < n; ++i) {

@@ -181,6 +181,28 @@ TEST_F(DocxFieldTest, BodyPageFieldsKeepTheirCachedResult) {
   EXPECT_EQ(body(), "p34\n");
 }
 
+// A legacy form check box keeps no result: its box was left out. It shows
+// crossed when w:checked (or, without it, w:default) says so; a text form
+// field's w:default is no check box's.
+TEST_F(DocxFieldTest, FormCheckBoxesShowTheirBox) {
+  auto box = [](const std::string& data) {
+    return "<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"C\"/>" + data +
+           "</w:ffData></w:fldChar></w:r><w:r><w:instrText xml:space=\"preserve\"> FORMCHECKBOX "
+           "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:fldChar "
+           "w:fldCharType=\"end\"/></w:r>";
+  };
+  open("<w:p>" + run("a") + box("<w:checkBox><w:sizeAuto/><w:default w:val=\"0\"/></w:checkBox>") +
+           box("<w:checkBox><w:default w:val=\"1\"/></w:checkBox>") +
+           box("<w:checkBox><w:default w:val=\"0\"/><w:checked/></w:checkBox>") +
+           box("<w:checkBox><w:default w:val=\"1\"/><w:checked w:val=\"0\"/></w:checkBox>") +
+           "<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:checkBox/></w:ffData></w:fldChar>"
+           "</w:r><w:r><w:instrText>FORMCHECKBOX</w:instrText></w:r><w:r><w:fldChar "
+           "w:fldCharType=\"end\"/></w:r>" +
+           complexField("FORMTEXT", "t") + "</w:p>" + sectPr(""),
+       "<w:p>" + run("f") + "</w:p>");
+  EXPECT_EQ(body(), "a\u2610\u2612\u2612\u2610\u2610t\n");
+}
+
 TEST_F(DocxFieldTest, FieldsNestedPastTheStackReadAsText) {
   std::string nested;
   for (int i = 0; i < 40; ++i) {

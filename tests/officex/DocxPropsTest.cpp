@@ -270,6 +270,23 @@ TEST_F(DocxPropsTest, OnOffValues) {
   EXPECT_NE(b.style & kKwpStyleSuperscript, 0);
 }
 
+// A hanging first line may start left of the margin, and so may its tab
+// stops: a stop at -720 was dropped, its tab going on to the next stop.
+TEST_F(DocxPropsTest, TabStopsLeftOfTheMarginAreKept) {
+  open(
+      "<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/><w:tab w:val=\"left\" "
+      "w:pos=\"-720\"/><w:tab w:val=\"left\" w:pos=\"0\"/></w:tabs><w:ind w:hanging=\"1080\"/>"
+      "</w:pPr><w:r><w:t>a</w:t></w:r></w:p>");
+  const KwpParaProps& p = para(0);
+  EXPECT_EQ(p.leftIndent, -1080);
+  EXPECT_EQ(p.tabCount(), 2);
+  EXPECT_EQ(p.tabPos[0], -720);
+  EXPECT_EQ(p.tabPos[1], 720);
+  uint8_t kind = 9;
+  EXPECT_EQ(p.nextTabStop(-1080, 9000, &kind, 0), -720);
+  EXPECT_EQ(kind, 0);
+}
+
 TEST_F(DocxPropsTest, IndentsTabsSpacingBordersAndShading) {
   open(
       "<w:p><w:pPr><w:ind w:left=\"720\" w:hanging=\"360\" w:right=\"100\"/>"

@@ -175,7 +175,11 @@ int32_t KwpParaProps::nextTabStop(int32_t x, int32_t limit, uint8_t* outKind,
     }
   }
   if (defaultTab == 0) return result(x);
-  int32_t n = x + defaultTab - (x % defaultTab);
+  // Default stops left of the margin (a hanging first line's) are
+  // multiples too: the remainder is taken downwards.
+  int32_t rest = x % defaultTab;
+  if (rest < 0 && defaultTab > 0) rest += defaultTab;
+  int32_t n = x + defaultTab - rest;
   if (hangStop != 0 && x < hangStop) return result(hangStop);
   return result(n);
 }

@@ -229,6 +229,11 @@ TEST_F(KwpPoolTest, TabStops) {
   EXPECT_EQ(p.nextTabStop(0, 10000, &kind, 0), 800);
   EXPECT_EQ(p.nextTabStop(100, 10000, &kind, 400), 400);  // hanging indent stop
   EXPECT_EQ(p.nextTabStop(10000, 10000, &kind, 0), 10010);
+  // Left of the margin the next default stop is the next multiple, not one
+  // past 0.
+  EXPECT_EQ(p.nextTabStop(-500, 10000, &kind, 0), 0);
+  EXPECT_EQ(p.nextTabStop(-800, 10000, &kind, 0), 0);
+  EXPECT_EQ(p.nextTabStop(-1000, 10000, &kind, 0), -800);
 
   for (int i = 0; i < 10; ++i) {
     p.tabPos[i] = 1000 * (i + 1);
