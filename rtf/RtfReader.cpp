@@ -1560,9 +1560,7 @@ uint16_t RtfReader::paraIndex() {
   const double markFactor = RtfLineFactor(m_pDoc, group().chars);
   const int32_t markSize = std::max(group().chars.size, 1);
   const int32_t largest = std::max(markSize, m_nRunMaxSize);
-  const double lineFactor = m_runLineHeight > markFactor * markSize
-                                ? m_runLineHeight / largest
-                                : markFactor * markSize / largest;
+  const double lineFactor = std::max(m_runLineHeight, markFactor * markSize) / largest;
   if (!m_bParaApplied || !p.equals(m_appliedPara) || lineFactor != m_appliedLineFactor) {
     m_appliedPara = p;
     m_appliedLineFactor = lineFactor;

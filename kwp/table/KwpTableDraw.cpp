@@ -41,19 +41,17 @@ struct LineObject {
   // Width in document units: a pen of two or three strokes is at least 3
   // (double), 4 (thick-thin, thin-thick) or 6 (triple) pixels wide, so that
   // its strokes and gaps stay visible.
-  int32_t strokeWidth(KwpView* view) const {
+  int32_t strokeWidth(int32_t scale) const {
     static const int32_t kMinPixels[4] = {3, 4, 4, 6};
     if (compound < 2 || compound > 5) return width;
-    const int64_t scale = KwpTable::deviceScale(view);
     if (scale <= 0) return width;
     const int64_t need = (kMinPixels[compound - 2] * kPixelUnits + scale - 1) / scale;
     return width >= need ? width : static_cast<int32_t>(need);
   }
 
   // Width in device pixels: at least one, at most the pen's limit.
-  int32_t devicePixels(KwpView* view) const {
-    int32_t scale = KwpTable::deviceScale(view);
-    int64_t px = scale > 0 ? static_cast<int64_t>(strokeWidth(view)) * scale / kPixelUnits : 1;
+  int32_t devicePixels(int32_t scale) const {
+    int64_t px = scale > 0 ? static_cast<int64_t>(strokeWidth(scale)) * scale / kPixelUnits : 1;
     if (px < 1) px = 1;
     if (px > KrPen::kMaxWidth) px = KrPen::kMaxWidth;
     return static_cast<int32_t>(px);
@@ -79,7 +77,8 @@ struct LineObject {
     // With the painting viewport the shape converts the points and the
     // width itself; without one they are given in device pixels.
     const KrViewport* vp = KwpPaintViewport();
-    line.m_nWidth = vp != nullptr ? strokeWidth(view) : devicePixels(view);
+    const int32_t scale = KwpTable::deviceScale(view);
+    line.m_nWidth = vp != nullptr ? strokeWidth(scale) : devicePixels(scale);
     shape->setPoints(KrPoint(static_cast<int32_t>(x1), static_cast<int32_t>(y1)),
                      KrPoint(static_cast<int32_t>(x2), static_cast<int32_t>(y2)));
     shape->drawPlain(painter, vp);
@@ -87,7 +86,7 @@ struct LineObject {
 
   void strokeHere(KrPainter* painter, KwpView* view) const {
     const KrViewport* vp = KwpPaintViewport();
-    const int32_t px = devicePixels(view);
+    const int32_t px = devicePixels(KwpTable::deviceScale(view));
     KrRect r(static_cast<int32_t>(x1), static_cast<int32_t>(y1), static_cast<int32_t>(x2),
              static_cast<int32_t>(y2));
     if (vp != nullptr) {

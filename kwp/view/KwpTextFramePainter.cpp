@@ -585,13 +585,13 @@ void paintNoteSeparatorAbove(KwpView* view, KrPainter* painter, const KrViewport
   if (frame->m_nType != kKwpFrameNotes && frame->m_nType != kKwpFrameBody) return;
   KwpLine* prev = list->prevInList(line);
   if (prev != nullptr && prev->m_nGroupRef != 0) return;
-  const bool wordRules = KwpLayoutDocState::wordLayout(doc) || doc->m_nDocType == kKwpDocRtf;
-  int32_t above = KwpLayoutDocState::wordLayout(doc)
-                      ? 32
-                      : doc->m_paraProps.getAt(line->m_nParaIndex).spaceBeforeOf(line);
+  const bool wordLayout = KwpLayoutDocState::wordLayout(doc);
+  const bool wordRules = wordLayout || doc->m_nDocType == kKwpDocRtf;
   // The rule stands 0.1 cm above the notes, the rest of the separator's
   // line above it.
-  if (wordRules && frame->m_nType == kKwpFrameNotes && prev == nullptr) above = 62;
+  const int32_t above = wordRules && frame->m_nType == kKwpFrameNotes && prev == nullptr ? 62
+                        : wordLayout ? 32
+                                     : doc->m_paraProps.getAt(line->m_nParaIndex).spaceBeforeOf(line);
   KwpNotes::drawSeparator(view, painter, viewport, frame, lineTop - above);
 }
 

@@ -16,6 +16,15 @@ using krskia::SkiaConfig;
 
 namespace {
 
+// An item's own fill opacity (255 when it has none).
+uint32_t OwnAlpha(const PdfDisplayItem* item) {
+  const PdfItemAttributes* a = item->attributes();
+  return a != nullptr && a->fillAlpha > 0 ? a->fillAlpha : 255;
+}
+
+// A pixel's shape, its coverage before the item's own opacity.
+uint32_t ItemShape(uint32_t alpha, uint32_t own) { return std::min<uint32_t>(255, alpha * 255 / own); }
+
 // Unites `item`'s shape over the layer (its coverage before its opacity, one
 // byte a pixel) into `shape`. A group's shape is the union of its items',
 // whatever the opacity they are drawn with.
@@ -34,15 +43,14 @@ void UniteShape(const PdfDisplayItem* item, PdfRenderContext& off, SkiaBitmap& s
     off.bitmap = &scratch;
     item->draw(off);
   }
-  const PdfItemAttributes* a = item->attributes();
-  const uint32_t own = a != nullptr && a->fillAlpha > 0 ? a->fillAlpha : 255;
+  const uint32_t own = OwnAlpha(item);
   for (int32_t y = 0; y < h; ++y) {
     const uint32_t* s = reinterpret_cast<const uint32_t*>(scratch.row(y));
     uint8_t* d = shape + size_t(y) * size_t(w);
     for (int32_t x = 0; x < w; ++x) {
       const uint32_t pa = s[x] >> 24;
       if (pa == 0) continue;
-      const uint32_t v = std::min<uint32_t>(255, pa * 255 / own);
+      const uint32_t v = ItemShape(pa, own);
       d[x] = uint8_t(d[x] + v - d[x] * v / 255);
     }
   }
@@ -160,16 +168,14 @@ void PdfGroupItem::draw(const PdfRenderContext& ctx) const {
         }
         UniteShape(m_children[i], off, scratch, shape.data());
       }
-      const PdfItemAttributes* ca = m_children[i]->attributes();
-      const uint32_t own = ca != nullptr && ca->fillAlpha > 0 ? ca->fillAlpha : 255;
+      const uint32_t own = OwnAlpha(m_children[i]);
       for (int32_t y = 0; y < h; ++y) {
         const uint32_t* s = reinterpret_cast<const uint32_t*>(one.row(y));
         uint32_t* d = reinterpret_cast<uint32_t*>(layer.row(y));
         const uint8_t* sh = nested ? shape.data() + size_t(y) * size_t(w) : nullptr;
         for (int32_t x = 0; x < w; ++x) {
           const uint32_t p = s[x], pa = p >> 24;
-          const uint32_t cover = sh != nullptr ? std::max<uint32_t>(sh[x], pa)
-                                               : std::min<uint32_t>(255, pa * 255 / own);
+          const uint32_t cover = sh != nullptr ? std::max<uint32_t>(sh[x], pa) : ItemShape(pa, own);
           if (cover == 0) continue;
           const uint32_t keep = 255 - cover, q = d[x];
           uint32_t out = 0;

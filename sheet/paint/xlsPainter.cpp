@@ -313,25 +313,26 @@ void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange&
     KrFontContext exact;
     int32_t linePx = 1;
   };
-  std::unordered_map<const xlsFont*, std::unique_ptr<WrapFont>> wrapFonts;
+  // Map nodes stay where they are, so a font's entry is handed out by reference.
+  std::unordered_map<const xlsFont*, WrapFont> wrapFonts;
   auto wrapFontOf = [&wrapFonts](const xlsFont* font) -> WrapFont& {
-    std::unique_ptr<WrapFont>& slot = wrapFonts[font];
-    if (slot != nullptr) return *slot;
-    slot = std::make_unique<WrapFont>();
+    const auto [it, fresh] = wrapFonts.try_emplace(font);
+    WrapFont& slot = it->second;
+    if (!fresh) return slot;
     KrFontContext measurer;
     const int32_t fontPx = std::max(1, static_cast<int32_t>(rclist::twipsToPx(lineTwipsOf(font), 96)));
     if (font->faceName.length() > 0) {
       const auto* face = reinterpret_cast<const uint16_t*>(font->faceName.unicode());
       const auto length = static_cast<int32_t>(font->faceName.length());
       measurer.setFaceName(face, length);
-      slot->exact.setFaceName(face, length);
+      slot.exact.setFaceName(face, length);
     }
     measurer.setFont(fontPx, font->bold ? 1 : 0, 0, 0, font->italic ? 1 : 0, -1, 0, 0);
-    slot->linePx = lineHeightOf(std::max(1, measurer.height()));
-    slot->exact.setDeviceScale(2, 10000, 96, 96);
-    slot->exact.setFont(std::max(1, std::min(lineTwipsOf(font), 8000)), font->bold ? 1 : 0, 0, 0,
-                        font->italic ? 1 : 0, -1, 0, 0);
-    return *slot;
+    slot.linePx = lineHeightOf(std::max(1, measurer.height()));
+    slot.exact.setDeviceScale(2, 10000, 96, 96);
+    slot.exact.setFont(std::max(1, std::min(lineTwipsOf(font), 8000)), font->bold ? 1 : 0, 0, 0,
+                       font->italic ? 1 : 0, -1, 0, 0);
+    return slot;
   };
   // Consecutive rows growing to one height are written as one range.
   int32_t groupFirst = -1, groupLast = -1, groupHeight = 0;
@@ -1836,11 +1837,14 @@ void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont
   } else if (m_fine.on && !shaped && m_fine.units == units) {
     // A screen's small text: each glyph where the larger font's widths put
     // it.
-    for (int32_t i = 0; i < length; i += CharUnits(u, i, length)) {
-      if (u[i] == ' ') continue;
+    for (int32_t i = 0; i < length;) {
       const int32_t k = CharUnits(u, i, length);
-      const KrString one(reinterpret_cast<const KrChar*>(u) + i, static_cast<uint32_t>(k));
-      font->drawString(painter, x + m_fine.span(units, m_fine.length, line.start, i), script.top, &one, k, nullptr);
+      if (u[i] != ' ') {
+        const KrString one(reinterpret_cast<const KrChar*>(u) + i, static_cast<uint32_t>(k));
+        font->drawString(painter, x + m_fine.span(units, m_fine.length, line.start, i), script.top, &one, k,
+                         nullptr);
+      }
+      i += k;
     }
   } else {
     drawGlyphs(painter, font, u, shapes, shaped, 0, length, x, script.top,

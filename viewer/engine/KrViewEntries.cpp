@@ -26,6 +26,7 @@
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/engine/KrViewEntriesArmed_p.h"
+#include "viewer/engine/KrTouchCentreScope_p.h"
 #include "viewer/state/KrViewEntryNeeds.h"
 #include "viewer/screen/zoom/ViewerZoom.h"
 
@@ -362,14 +363,8 @@ int32_t KrSetZoom(int32_t mode, int32_t value, int32_t zoom, int32_t x, int32_t 
       if (mode == 1) {
         // A pinch step keeps its focus in place as the end step does, or the
         // end step, at the zoom reached, has nothing left to place.
-        const int32_t touchX = doc->m_nTouchX, touchY = doc->m_nTouchY;
-        if (x >= 0 && y >= 0) {
-          doc->m_nTouchX = x;
-          doc->m_nTouchY = y;
-        }
+        kr_view_entries::TouchCentreScope touch(doc, x, y);
         answer = ViewerQuickZoom(doc, value);
-        doc->m_nTouchX = touchX;
-        doc->m_nTouchY = touchY;
       } else if (mode == 2) {
         answer = ViewerZoomAbout(doc, target, x, y);
       }

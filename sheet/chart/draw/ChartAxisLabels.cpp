@@ -237,8 +237,7 @@ int32_t ChartFitCategoryLabels(ChartGraphics* g, ChartAxisObj* axis, const std::
       } else if (r != 0) {
         ChartAxisObj::rotatedSize(widest, g->lineHeight(), r, &along, &across);
       }
-      const xlsChartModel* chart = m->chart();
-      c->chooseDateStep(span, along, chart != nullptr && chart->date1904 != 0);
+      c->chooseDateStep(span, along);
     }
   }
   axis->autoFitLabels(g, texts, span, count, false);

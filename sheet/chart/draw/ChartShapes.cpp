@@ -63,9 +63,10 @@ ChartPen seriesOutlinePen(const ChartGraphics* g, const xlsChartDrawable* chart,
   if ((!own && series->autoLine) || area.line.automatic != 0) {
     // Filled elements of the standard style are outlined in white, those
     // of binary workbooks with a black hairline.
+    const bool hairline = chart->hairlineOutlines();
     ChartPen pen;
-    pen.bgr = chart->hairlineOutlines() ? g->colourRef(8) : 0xFFFFFF;
-    pen.width = chart->hairlineOutlines() ? g->px(0, 1) : g->px(15, 1);
+    pen.bgr = hairline ? g->colourRef(8) : 0xFFFFFF;
+    pen.width = hairline ? g->px(0, 1) : g->px(15, 1);
     return pen;
   }
   return penOf(g, area.line, false, 0, 0);

@@ -461,7 +461,6 @@ bool UnitOf(double serial, int16_t baseUnit, bool date1904, int32_t* unit) {
 bool WholeMonthApart(double a, double b, bool date1904) {
   xlsDateTime x, y;
   x.date1904 = y.date1904 = date1904;
-  if (!xlsDateTime::isValidSerial(a) || !xlsDateTime::isValidSerial(b)) return false;
   if (!x.serialToDate(a) || !y.serialToDate(b)) return false;
   return y.year * 12 + y.month > x.year * 12 + x.month &&
          (y.day >= x.day || y.day == xlsDateTime::daysInMonth(y.month, y.year));
@@ -521,7 +520,7 @@ double xlsChartCategoryScale::slotDate(int32_t i, bool date1904) const {
   return d.dateToSerial() ? d.serial : 0;
 }
 
-void xlsChartCategoryScale::chooseDateStep(int32_t length, int32_t extent, bool date1904) {
+void xlsChartCategoryScale::chooseDateStep(int32_t length, int32_t extent) {
   dateStep = 0;
   dateStepUnit = 0;
   if (autoMajorUnit == 0 || dateSlots.empty() || categoryCount < 1 || extent <= 0) return;
@@ -549,7 +548,6 @@ void xlsChartCategoryScale::chooseDateStep(int32_t length, int32_t extent, bool 
   }
   // A step of one base unit labels every slot.
   if (dateStep == 1 && dateStepUnit == baseUnit) dateStep = 0;
-  (void)date1904;
 }
 
 bool xlsChartCategoryScale::labelsSlot(int32_t i, bool date1904) const {

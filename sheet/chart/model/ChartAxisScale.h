@@ -185,7 +185,7 @@ class xlsChartCategoryScale : public ChartAxisScale {
   // `length` pixels long whose labels are `extent` pixels wide: as many
   // steps as labels twice their width apart hold, rounded up to 2 or 7
   // days, 1 or 2 months or a year (months: up to 6, then a year).
-  void chooseDateStep(int32_t length, int32_t extent, bool date1904);
+  void chooseDateStep(int32_t length, int32_t extent);
   // Whether slot i carries a label: always without a chosen step.
   bool labelsSlot(int32_t i, bool date1904) const;
 };

@@ -1681,7 +1681,7 @@ TEST_F(XlsChartTest, AutomaticDateMajorUnitLabelsTheDatesTheAxisHolds) {
       }
     }
     ASSERT_TRUE(s->placeDates(dates, false)) << k.days;
-    s->chooseDateStep(k.length, k.extent, false);
+    s->chooseDateStep(k.length, k.extent);
     EXPECT_EQ(s->dateStep, k.step) << k.days << " " << k.length;
     if (k.step != 0) {
       EXPECT_EQ(s->dateStepUnit, k.unit) << k.days << " " << k.length;
@@ -1691,7 +1691,7 @@ TEST_F(XlsChartTest, AutomaticDateMajorUnitLabelsTheDatesTheAxisHolds) {
   }
   // A unit the file names keeps every slot.
   s->autoMajorUnit = 0;
-  s->chooseDateStep(100, 50, false);
+  s->chooseDateStep(100, 50);
   EXPECT_EQ(s->dateStep, 0);
   EXPECT_TRUE(s->labelsSlot(1, false));
 }
