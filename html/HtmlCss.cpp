@@ -25,11 +25,22 @@ std::string Lower(const std::string& s) {
   return out;
 }
 
-// Splits a value at blanks outside parentheses and quotes.
 bool EndsWith(const std::string& s, const char* tail) {
   const size_t n = std::strlen(tail);
   return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
+
+// The part a border longhand names (border-style, border-top-width, ...),
+// 0 for any other property.
+uint8_t BorderLonghandPart(const std::string& name) {
+  if (name.size() < 12 || name.compare(0, 6, "border") != 0) return 0;
+  if (EndsWith(name, "-style")) return HtmlCssBorder::kStylePart;
+  if (EndsWith(name, "-width")) return HtmlCssBorder::kWidthPart;
+  if (EndsWith(name, "-color")) return HtmlCssBorder::kColourPart;
+  return 0;
+}
+
+// Splits a value at blanks outside parentheses and quotes.
 
 std::vector<std::string> Words(const std::string& s) {
   std::vector<std::string> out;
@@ -337,18 +348,14 @@ void HtmlDeclarations::parse(const std::string& block) {
           }
         }
       }
-    } else if (name.size() >= 12 && name.compare(0, 6, "border") == 0 &&
-               (EndsWith(name, "-style") || EndsWith(name, "-width") || EndsWith(name, "-color"))) {
+    } else if (const uint8_t part = BorderLonghandPart(name)) {
       // The longhands: border-style, border-top-width, border-bottom-color, ...
-      static const char* const kSideNames[4] = {"left", "top", "right", "bottom"};
+      static const char* const kSideNames[4] = {"-left", "-top", "-right", "-bottom"};
       const std::string middle = name.substr(6, name.size() - 12);  // "" or "-top" ...
       int only = -1;
       for (int k = 0; k < 4; ++k) {
-        if (middle == std::string("-") + kSideNames[k]) only = k;
+        if (middle == kSideNames[k]) only = k;
       }
-      const uint8_t part = EndsWith(name, "-style")   ? HtmlCssBorder::kStylePart
-                           : EndsWith(name, "-width") ? HtmlCssBorder::kWidthPart
-                                                      : HtmlCssBorder::kColourPart;
       HtmlCssBorder v[4];
       if ((middle.empty() || only >= 0) && HtmlCssParseBorderPart(value, part, only >= 0 ? 1 : 4, v)) {
         for (int k = 0; k < 4; ++k) {

@@ -769,7 +769,7 @@ void HtmlConverter::endParagraph() {
   mark.set(10, propsOf(s, false), kKwpCharText, 0);
   m_cells.push_back(mark);
   const size_t n = m_cells.size();
-  std::vector<KwpLine*> appended;
+  m_lastParagraph.clear();
   for (size_t begin = 0; begin < n && !m_failed; begin += kPieceCells) {
     const size_t end = std::min(n, begin + kPieceCells);
     int32_t pos = begin == 0 ? 1 : 0;
@@ -777,10 +777,9 @@ void HtmlConverter::endParagraph() {
     KwpLine* line = appendLine(begin, end, pos);
     if (line == nullptr) break;
     line->m_nParaIndex = index >= 0 ? index : 0;
-    appended.push_back(line);
+    m_lastParagraph.push_back(line);
   }
   m_cellCount += static_cast<int64_t>(n);
-  m_lastParagraph.assign(appended.begin(), appended.end());
   m_cells.clear();
   m_inPara = false;
   m_lastSpace = true;

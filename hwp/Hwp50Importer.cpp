@@ -1223,7 +1223,7 @@ int32_t Hwp50Importer::balanceColumns(KwpDoc* doc, KwpFrame* groupStart, int32_t
   KwpLine* first = KwpFrame::firstLine(groupStart);
   KwpLine* last = nullptr;
   for (KwpFrame* g : frames) {
-    if (KwpFrame::lastLine(g) != nullptr) last = KwpFrame::lastLine(g);
+    if (KwpLine* l = KwpFrame::lastLine(g)) last = l;
   }
   if (first == nullptr || last == nullptr) return 0;
   // Each line's room below the one before it in a column, and at a

@@ -312,12 +312,7 @@ KrShapeFormat* cellFill(const RtfCellDef& d, const std::vector<uint32_t>& colour
   }
   KrFillFormat f(kFillSolid);
   f.setColor(c);
-  KrShape* shape = KrShape::create(1, rect);
-  if (shape == nullptr) return nullptr;
-  shape->setFill(f);
-  // A fill has no outline: the cell's own borders are drawn as borders.
-  shape->m_line.m_nStyle = 0;
-  return shape;
+  return KrShape::createFill(rect, f);
 }
 
 }  // namespace

@@ -327,11 +327,8 @@ bool DocConverter::flushTable() {
         if (DocPropConv::shadingColour(tap.rgshd[i], &colour)) {
           KrFillFormat f(kFillSolid);
           f.setColor(colour);
-          KrShape* shape = KrShape::create(1, cf->m_rect);
+          KrShape* shape = KrShape::createFill(cf->m_rect, f);
           if (shape != nullptr) {
-            shape->setFill(f);
-            // A fill has no outline: the cell's own borders are drawn as borders.
-            shape->m_line.m_nStyle = 0;
             cf->setShapeFormat(shape);
             kt->m_nFlags |= kCellFills;
           }

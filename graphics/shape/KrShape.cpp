@@ -66,6 +66,14 @@ KrShape* KrShape::create(int32_t preset, KrRect /*rect*/) {
   return new (std::nothrow) KrShape(preset);
 }
 
+KrShape* KrShape::createFill(KrRect rect, const KrFillFormat& fill) {
+  KrShape* shape = create(1, rect);
+  if (shape == nullptr) return nullptr;
+  shape->setFill(fill);
+  shape->m_line.m_nStyle = 0;
+  return shape;
+}
+
 KrShape::KrShape(int32_t preset) : m_nPreset(preset) {
   std::memset(&m_adjust, 0, sizeof(m_adjust));
   m_geometry.reset();

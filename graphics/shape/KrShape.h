@@ -89,6 +89,9 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
   // A shape on the engine heap (the rectangle is not used: the geometry box
   // is set only when the geometry is built). Null when the heap refuses.
   static KrShape* create(int32_t preset, KrRect rect);
+  // A rectangle that only fills, with no outline (a table cell's shading,
+  // whose borders are drawn as borders). Null when the heap refuses.
+  static KrShape* createFill(KrRect rect, const KrFillFormat& fill);
   explicit KrShape(int32_t preset);
   ~KrShape() override;
 

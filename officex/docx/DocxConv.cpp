@@ -314,11 +314,11 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
     case kCheckBox:
       frame->flags |= kXmlSkip;
       if (m_fields.empty()) break;
-      if (state == kFormData && (is(name, "w:ffData") || is(name, "w:checkBox"))) {
-        if (is(name, "w:checkBox")) {
-          frame->binding.user1 = kCheckBox;
-          if (m_fields.back().checkBox < 0) m_fields.back().checkBox = 0;
-        }
+      if (state == kFormData && is(name, "w:checkBox")) {
+        frame->binding.user1 = kCheckBox;
+        if (m_fields.back().checkBox < 0) m_fields.back().checkBox = 0;
+        frame->flags &= static_cast<uint8_t>(~kXmlSkip);
+      } else if (state == kFormData && is(name, "w:ffData")) {
         frame->flags &= static_cast<uint8_t>(~kXmlSkip);
       } else if (state == kCheckBox && (is(name, "w:default") || is(name, "w:checked"))) {
         const char* v = DocxAttr(e, "w:val");

@@ -166,12 +166,7 @@ KrShapeFormat* DocxConv::shadingToFill(const DocxShading& shading, const KrRect&
       }
     }
   }
-  KrShape* shape = KrShape::create(1, rect);
-  if (shape == nullptr) return nullptr;
-  shape->setFill(f);
-  // A fill has no outline: the cell's own borders are drawn as borders.
-  shape->m_line.m_nStyle = 0;
-  return shape;
+  return KrShape::createFill(rect, f);
 }
 
 uint16_t DocxConv::defaultRunIndex() {
