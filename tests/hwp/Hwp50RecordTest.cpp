@@ -494,12 +494,17 @@ TEST_F(Hwp50CorpusTest, EveryPlainDocumentWalksToTheEndOfEachStream) {
   while (std::getline(lines, line)) {
     const std::string file = line.substr(0, line.find('\t'));
     // Damaged files (hostile/) and the special ones have a test of their own.
-    if (file.find("3.0") != std::string::npos || file.find("dist") != std::string::npos ||
-        file.rfind("hostile/", 0) == 0) {
+    if (file.find("dist") != std::string::npos || file.rfind("hostile/", 0) == 0) continue;
+    const std::string bytes = Corpus(file);
+    // HWP 3.0 files (whatever their names say) are not compound files.
+    if (bytes.compare(0, 17, "HWP Document File") == 0) continue;
+    SCOPED_TRACE(file);
+    const Document doc = read(bytes);
+    // A document under a password stops at its header, saying so.
+    if (doc.status == kHwpPassword) {
+      EXPECT_NE(file.find("password"), std::string::npos) << "refused as under a password";
       continue;
     }
-    SCOPED_TRACE(file);
-    const Document doc = read(Corpus(file));
     EXPECT_EQ(doc.status, kHwpOk) << doc.stage;
     EXPECT_GE(doc.sections, 1u);
     EXPECT_GT(doc.records, 0u);
