@@ -576,7 +576,9 @@ Counts runWorkbook(const std::string& path, const std::string& file,
     xlsOperand r2;
     if (g != nullptr) calc.evaluate(*g, c.row, c.col, &r2);
     ++counts.roundTrips;
-    if (g == nullptr || g->toText(c.row, c.col) != text || SheetResultText(r2) != SheetResultText(r)) {
+    // A volatile formula (RAND) computes anew each time: its text must agree.
+    const bool sameResult = g != nullptr && (g->isVolatile() || SheetResultText(r2) == SheetResultText(r));
+    if (g == nullptr || g->toText(c.row, c.col) != text || !sameResult) {
       ++counts.roundTripFailed;
       failures->push_back(key + "\tround trip: " + text + " -> " +
                           (g ? g->toText(c.row, c.col) : "<null>"));
