@@ -118,15 +118,35 @@ std::string Unshown(const std::string& s) {
 
 // The words of a UTF-8 text, ASCII letters lower-cased (the engine draws a
 // capitalised style's letters as capitals).
+// Words split at white space; Chinese and Japanese text, written without
+// spaces, counts each of its characters (from U+2E80 on, three-byte UTF-8
+// and longer) as a word, so a line broken elsewhere by the reading tool
+// still finds its text. The ideographic space separates like a space.
 std::vector<std::string> Words(const std::string& text) {
   std::vector<std::string> words;
   std::string word;
-  for (char c : text) {
-    if (std::isspace(static_cast<unsigned char>(c))) {
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (std::isspace(c)) {
       if (!word.empty()) words.push_back(word), word.clear();
-    } else {
-      word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      ++i;
+      continue;
     }
+    const size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    const std::string unit = text.substr(i, n);
+    i += n;
+    // U+2E80 is E2 BA 80 in UTF-8.
+    const bool wide = n == 4 || (n == 3 && unit.compare("\xE2\xBA\x80") >= 0);
+    if (!wide) {
+      if (n == 1) {
+        word += static_cast<char>(std::tolower(c));
+      } else {
+        word += unit;
+      }
+      continue;
+    }
+    if (!word.empty()) words.push_back(word), word.clear();
+    if (unit != "\xE3\x80\x80") words.push_back(unit);
   }
   if (!word.empty()) words.push_back(word);
   return words;
