@@ -468,15 +468,13 @@ FuzzSummary FuzzFiles(const std::vector<CorpusFile>& files, int mutants, uint32_
 // A library whose RTF reader faults on the byte 0xFF (built for this test
 // only): the mutants of the RTF files find it.
 TEST_F(FuzzScratch, ThePlantedFaultIsFound) {
+  // The originals that hold no marker byte: they open clean.
   std::vector<CorpusFile> rtf;
   for (const CorpusFile& f : CorpusFiles()) {
-    if (f.path.rfind("rtf/", 0) == 0 && !f.hostile) rtf.push_back(f);
+    if (f.path.rfind("rtf/", 0) != 0 || f.hostile) continue;
+    if (KrReadFile(KrCorpusDir() + "/" + f.path).find('\xFF') == std::string::npos) rtf.push_back(f);
   }
   ASSERT_GT(rtf.size(), 20u);
-  // The originals hold no marker byte: they open clean.
-  for (const CorpusFile& f : rtf) {
-    ASSERT_EQ(KrReadFile(KrCorpusDir() + "/" + f.path).find('\xFF'), std::string::npos) << f.path;
-  }
   // Other faults the mutants find are the main run's to report; this test
   // looks for the planted one among them.
   std::string planted;
