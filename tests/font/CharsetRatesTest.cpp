@@ -363,3 +363,51 @@ TEST_F(CharsetRatesTest, CorpusFilesInSupportedCodePages) {
 }
 
 }  // namespace
+
+// Web pages saved as text: shorter than the passages above and mixed with
+// words in Latin letters (tests/font/charset-texts/web-*.txt, made by
+// tools/textdata/gen_charset_web_texts.py from pages none of the tables was
+// built from). The Cyrillic code pages share their letters' bytes in
+// different orders, so there a misread gives a wholly wrong text.
+TEST_F(CharsetRatesTest, WebPages) {
+  struct WebCase {
+    const char* label;
+    const char* iconvName;
+    const char* language;
+  };
+  const WebCase cases[] = {
+      {"KOI8-R", "KOI8-R", "web-ru"},        {"ISO-8859-5", "ISO-8859-5", "web-ru"},
+      {"windows-1251", "CP1251", "web-ru"},  {"Shift_JIS", "SHIFT_JIS", "web-ja"},
+      {"EUC-JP", "EUC-JP", "web-ja"},        {"GB2312", "GB2312", "web-zh_hans"},
+  };
+  std::map<std::string, Tally> tallies;
+  std::vector<std::string> order;
+  int texts = 0;
+  int right = 0;
+  for (const WebCase& c : cases) {
+    Tally& tally = tallies[c.label];
+    order.push_back(c.label);
+    std::vector<std::string> passages = KrCharsetPassages(c.language);
+    ASSERT_FALSE(passages.empty()) << c.language;
+    for (const std::string& passage : passages) {
+      std::string bytes;
+      ASSERT_TRUE(KrIconv(passage, "UTF-8", c.iconvName, &bytes)) << c.label;
+      int32_t codePage = 0;
+      ++tally.texts;
+      ++texts;
+      if (DetectedRight(bytes, c.iconvName, &codePage)) {
+        ++tally.right;
+        ++right;
+      } else {
+        ++tally.wrong[codePage];
+        Explain(c.label, bytes);
+      }
+    }
+  }
+  PrintTable(tallies, order);
+  std::printf("web pages: %d of %d right\n", right, texts);
+  for (const std::string& label : order) {
+    const Tally& t = tallies[label];
+    EXPECT_GE(100.0 * t.right / t.texts, 95.0) << label;
+  }
+}

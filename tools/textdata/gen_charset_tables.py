@@ -23,9 +23,12 @@ The running text comes from Debian packages, listed in textsources.py
 (TABLE_SOURCES): the translated manual pages (manpages-da, -de, -es, -fr,
 -it, -nl, -nb, -pt-br, -sv, -cs, -hu, -pl, -ro, -ru, -tr, -el, -ja, -zh),
 the English fortune cookies (fortunes) and manual pages (manpages), the
-Korean Debian FAQ (debian-faq-ko) and LibreOffice's Arabic, Hebrew, Greek and
-Korean message catalogues (libreoffice-l10n-ar, -he, -el, -ko). None of them
-feeds the detector's tests. Install them with apt-get before running.
+Korean Debian FAQ (debian-faq-ko) and LibreOffice's Arabic, Hebrew, Greek,
+Korean, Russian, Japanese and Simplified Chinese message catalogues
+(libreoffice-l10n-ar, -he, -el, -ko, -ru, -ja, -zh-cn: the interface's own
+words, nearer to what people write than manual pages are). None of them
+feeds the detector's tests (LibreOffice's help pages, libreoffice-help-*,
+feed the web-page test texts). Install them with apt-get before running.
 
 The trigram codes that the engine's design names serve as a check of the
 counting and are asserted, not inserted: the English list begins 0x206120,
