@@ -1658,6 +1658,17 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
           fill.colour2 = fill.stops.back().colour;
         }
       }
+      // A two-colour shade along a line with its focus half way runs out
+      // from the middle both ways: at 50 fore, back, fore; at -50 back,
+      // fore, back.
+      if (fill.stops.size() == 2 && (fillType == 4 || fillType == 7 || fillType == 8) &&
+          hasProp(&props, kPropFillFocus)) {
+        const int32_t focus = static_cast<int32_t>(propValue(&props, kPropFillFocus, 100));
+        if (focus == 50 || focus == -50) {
+          const uint32_t ends = focus == 50 ? colour : back, middle = focus == 50 ? back : colour;
+          fill.stops = {QbFill::Stop{0, ends}, QbFill::Stop{50, middle}, QbFill::Stop{100, ends}};
+        }
+      }
     } else {
       fill.kind = 1;
     }
