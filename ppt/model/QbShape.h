@@ -33,6 +33,7 @@ struct SlideTextRun {
   bool italic = false;
   bool underline = false;
   bool strike = false;
+  bool shadow = false;    // the characters cast a shadow
   int32_t caps = 0;      // 0 as typed, 1 all capitals, 2 small capitals
   int32_t baseline = 0;  // thousandths of a percent: > 0 superscript, < 0 subscript
   uint32_t colour = 0x000000;
