@@ -40,6 +40,9 @@ struct SlideTextRun {
   uint32_t highlight = kQbNoColour;  // the colour marking the run's text, none when unset
   std::string latinFont;
   std::string eastAsianFont;
+  // The face of the run's symbol characters (U+F020..U+F0FF), empty for the
+  // run's own face.
+  std::string symbolFont;
   // The run's language identifier (a binary presentation's language runs;
   // 0 none) and the mask of the language run it came from.
   uint16_t language = 0;

@@ -786,3 +786,28 @@ TEST_F(PptxFixtureTest, ParagraphSpaceInPercentOfALineBecomesPoints) {
     EXPECT_EQ(paragraphs[i].spaceAfter, expected[i].after) << i;
   }
 }
+
+// A run with a symbol face sets its symbol characters (the private-use codes
+// of a symbol font) in that face and the rest in its own: they were drawn in
+// the run's face, whose stand-in took them from the Symbol table ("◊" for a
+// Wingdings arrow).
+TEST_F(PptxFixtureTest, SymbolCharactersTakeTheRunsSymbolFace) {
+  PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 100, 100) +
+                       "</p:spPr><p:txBody><a:bodyPr/><a:p><a:r><a:rPr><a:latin typeface='Arial'/>"
+                       "<a:sym typeface='Wingdings'/></a:rPr><a:t>\xEF\x83\xA0 go \xEF\x83\xBC</a:t></a:r>"
+                       "<a:r><a:rPr><a:latin typeface='Arial'/></a:rPr><a:t>\xEF\x83\xA0</a:t></a:r></a:p></p:txBody>"));
+  auto record = load(deck, "symbol.pptx");
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 1u);
+  const std::vector<SlideTextRun>& runs = record->shapes[0]->paragraphs[0].runs;
+  struct Piece {
+    std::u16string text;
+    std::string font;
+  };
+  const Piece expected[] = {{u"\uF0E0", "Wingdings"}, {u" go ", "Arial"}, {u"\uF0FC", "Wingdings"}, {u"\uF0E0", "Arial"}};
+  ASSERT_EQ(runs.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(runs[i].text, expected[i].text) << i;
+    EXPECT_EQ(runs[i].latinFont, expected[i].font) << i;
+  }
+}
