@@ -1697,6 +1697,35 @@ int32_t lightDirection(const char* dir) {
   return 0;
 }
 
+// The child of that name of the theme effect style a shape's style refers
+// to, or null.
+const PptxXmlNode* effectStyleChildOf(const PptxXmlNode* style, const PptxXmlNode* effectStyles, const char* name) {
+  const PptxXmlNode* ref = style != nullptr ? style->child("effectRef") : nullptr;
+  if (ref == nullptr || effectStyles == nullptr) return nullptr;
+  const int64_t idx = ref->attrInt("idx", 0);
+  int64_t k = 0;
+  for (const auto& entry : effectStyles->children) {
+    if (entry->name == "effectStyle" && ++k == idx) return entry->child(name);
+  }
+  return nullptr;
+}
+
+// A scene seen from the front under the three-point rig lit from the top.
+PptxXmlNode defaultScene() {
+  PptxXmlNode scene;
+  scene.name = "scene3d";
+  auto camera = std::unique_ptr<PptxXmlNode>(new PptxXmlNode);
+  camera->name = "camera";
+  camera->attributes.emplace_back("prst", "orthographicFront");
+  auto rig = std::unique_ptr<PptxXmlNode>(new PptxXmlNode);
+  rig->name = "lightRig";
+  rig->attributes.emplace_back("rig", "threePt");
+  rig->attributes.emplace_back("dir", "t");
+  scene.children.push_back(std::move(camera));
+  scene.children.push_back(std::move(rig));
+  return scene;
+}
+
 void readBevel(const PptxXmlNode* bevel, int32_t* width, int32_t* height, int32_t* preset) {
   if (bevel == nullptr) return;
   *width = lengthAttr(bevel, "w", 76200);
@@ -2101,7 +2130,22 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
 
   const PptxXmlNode* effectList = effectListOf(spPr);
   readEffects(effectList, cx, shape->kind == QbShape::kPicture, shape.get(), false, kQbNoColour);
-  if (spPr != nullptr) read3D(spPr->child("sp3d"), spPr->child("scene3d"), cx, shape.get());
+  if (spPr != nullptr) {
+    const PptxXmlNode* sp3d = spPr->child("sp3d");
+    const PptxXmlNode* scene3d = spPr->child("scene3d");
+    // A 3-D body without a scene of its own is seen through the scene of
+    // the theme's effect style it refers to, else from the front under the
+    // three-point rig lit from the top (the scene a description leaves out).
+    PptxXmlNode frontScene;
+    if (sp3d != nullptr && scene3d == nullptr) {
+      scene3d = effectStyleChildOf(style, cx.effectStyles, "scene3d");
+      if (scene3d == nullptr) {
+        frontScene = defaultScene();
+        scene3d = &frontScene;
+      }
+    }
+    read3D(sp3d, scene3d, cx, shape.get());
+  }
   if (effectList == nullptr && style != nullptr && cx.effectStyles != nullptr) {
     // The style's effect reference: the outer shadow of the theme's effect
     // style of that number, in the reference's colour.
