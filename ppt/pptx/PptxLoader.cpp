@@ -751,6 +751,7 @@ struct BulletState {
   int32_t startAt = 1;
   uint32_t colour = kQbNoColour;
   int32_t sizePct = 100000;
+  int32_t sizePoints = -1;  // hundredths of a point given outright, -1 none
   std::string font;
 };
 
@@ -812,7 +813,9 @@ void applyParaProps(const PptxXmlNode* pPr,
   if (const PptxXmlNode* bu = pPr->child("buChar")) {
     bullet->kind = 1;
     const char* c = bu->attr("char");
+    // A bullet is one character: the first of those written.
     bullet->ch = utf8ToUtf16(c != nullptr ? c : "\xE2\x80\xA2");
+    if (bullet->ch.size() > 1) bullet->ch.resize(1);
   }
   if (const PptxXmlNode* bu = pPr->child("buAutoNum")) {
     bullet->kind = 2;
@@ -822,7 +825,19 @@ void applyParaProps(const PptxXmlNode* pPr,
   }
   uint32_t c;
   if (colour(pPr->child("buClr"), &c)) bullet->colour = c;
-  if (const PptxXmlNode* sz = pPr->child("buSzPct")) bullet->sizePct = clampInt(sz->attrInt("val", 100000), 25000, 400000);
+  // The bullet's size in percent of the text's, in whole points, or the
+  // text's own (each replacing what the levels below said).
+  if (const PptxXmlNode* sz = pPr->child("buSzPct")) {
+    bullet->sizePct = clampInt(sz->attrInt("val", 100000), 25000, 400000);
+    bullet->sizePoints = -1;
+  }
+  if (const PptxXmlNode* sz = pPr->child("buSzPts")) {
+    bullet->sizePoints = clampInt(sz->attrInt("val", 0) / 100, 1, 4000) * 100;
+  }
+  if (pPr->child("buSzTx") != nullptr) {
+    bullet->sizePct = 100000;
+    bullet->sizePoints = -1;
+  }
   if (const PptxXmlNode* f = pPr->child("buFont")) {
     if (const char* face = f->attr("typeface")) bullet->font = face;
   }
@@ -2509,7 +2524,8 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
     }
     para.bulletColour = bullet.colour;
     const int32_t baseSize = !para.runs.empty() ? para.runs.front().size : para.endRun.size;
-    para.bulletSize = static_cast<int32_t>(static_cast<int64_t>(baseSize) * bullet.sizePct / 100000);
+    para.bulletSize = bullet.sizePoints > 0 ? bullet.sizePoints
+                                            : static_cast<int32_t>(static_cast<int64_t>(baseSize) * bullet.sizePct / 100000);
     para.bulletFont = bullet.font;
     resolveThemeFont(cx.theme, &para.bulletFont);
     shape->paragraphs.push_back(std::move(para));

@@ -811,3 +811,28 @@ TEST_F(PptxFixtureTest, SymbolCharactersTakeTheRunsSymbolFace) {
     EXPECT_EQ(runs[i].latinFont, expected[i].font) << i;
   }
 }
+
+// A bullet's size given in points is that size whatever the text's (it was
+// drawn at the text's size), one in percent follows the text, and a bullet
+// character is the first of those written.
+TEST_F(PptxFixtureTest, BulletSizesInPointsAndPercentAndOneCharacter) {
+  struct Case {
+    const char* pPr;
+    int32_t size;  // hundredths of a point
+    std::u16string bullet;
+  } cases[] = {
+      {"<a:buSzPts val='1200'/><a:buChar char='\xE2\x96\xAA'/>", 1200, u"\u25AA"},
+      {"<a:buSzPct val='50000'/><a:buChar char='ab'/>", 1600, u"a"},
+      {"<a:buSzPts val='1200'/><a:buSzTx/><a:buChar char='-'/>", 3200, u"-"},
+  };
+  for (const Case& c : cases) {
+    PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 100, 100) + "</p:spPr><p:txBody><a:bodyPr/><a:p><a:pPr>" + c.pPr +
+                         "</a:pPr><a:r><a:rPr sz='3200'/><a:t>text</a:t></a:r></a:p></p:txBody>"));
+    auto record = load(deck, "bullets.pptx");
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), 1u);
+    const SlideParagraph& p = record->shapes[0]->paragraphs[0];
+    EXPECT_EQ(p.bulletSize, c.size) << c.pPr;
+    EXPECT_EQ(p.bullet, c.bullet) << c.pPr;
+  }
+}
