@@ -104,11 +104,12 @@ uint16_t charIndex(KwpDoc* doc, const SlideTextRun& run, int32_t sizeOverride, u
   cp.altSize = cp.size;
   uint16_t style = static_cast<uint16_t>(cp.style & ~(kKwpStyleBold | kKwpStyleItalic | kKwpStyleUnderline |
                                                       kKwpStyleStrike | kKwpStyleSuperscript |
-                                                      kKwpStyleSubscript));
+                                                      kKwpStyleSubscript | kKwpStyleShadow));
   if (run.bold) style |= kKwpStyleBold;
   if (run.italic) style |= kKwpStyleItalic;
   if (run.underline) style |= kKwpStyleUnderline;
   if (run.strike) style |= kKwpStyleStrike;
+  if (run.shadow) style |= kKwpStyleShadow;
   if (run.baseline > 0) style |= kKwpStyleSuperscript;
   if (run.baseline < 0) style |= kKwpStyleSubscript;
   cp.style = style;

@@ -50,6 +50,9 @@ using namespace KwpPaintDetail;
 
 namespace {
 
+// The colour of a shadowed character's shadow: mid grey.
+constexpr int32_t kCharShadowColour = 0x808080;
+
 // Font set-up of one frame pass: the context is changed only when the glyph
 // style changes, and the painter's previous font is put back at the end.
 class TextState {
@@ -88,6 +91,8 @@ class TextState {
       m_font.setScale(g.scale > 0 ? g.scale : 100);
       m_font.setEmboss((g.flags & 0x08) != 0 && (g.flags & 0x04) == 0 ? 1 : 0);
       m_font.setEngrave((g.flags & 0x08) != 0 && (g.flags & 0x04) != 0 ? 1 : 0);
+      // Shadowed characters cast a grey copy down and to the right.
+      m_font.setShadowColor((g.flags & kKwpStyleShadow) != 0 ? kCharShadowColour : -1);
       m_last = g;
       m_nSize = sizePx;
     }

@@ -1,5 +1,6 @@
 #include "pdf/render/PdfPathItem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -52,9 +53,27 @@ void PdfPathItem::draw(const PdfRenderContext& ctx) const {
   canvas->save();
   canvas->translate(-ctx.originX, -ctx.originY);
   canvas->scale(z, z);
+  // A fill less than a view pixel wide or high is drawn as a one-pixel line
+  // (below); its clip, the item's bounds in page pixels, is opened to that
+  // pixel, or the line would be cut back to the sliver and vanish wherever
+  // it misses a pixel's centre.
+  const float* bb = m_holder->bounds;
+  const double bw = (bb[2] - bb[0]) * z, bh = (bb[3] - bb[1]) * z;
+  const bool sliver = fill && !stroke && (bw < 1 || bh < 1);
   if (const int32_t* clip = clipRect()) {
-    canvas->clipRect(SkiaRect::make(float(clip[0]), float(clip[1]), float(clip[0] + clip[2]),
-                                    float(clip[1] + clip[3])));
+    double cl = clip[0], ct = clip[1], cr = double(clip[0]) + clip[2], cb = double(clip[1]) + clip[3];
+    if (sliver) {
+      const double half = 0.5 / z + 1;
+      if (bw < 1 && (cr - cl) * z < 2) {
+        const double mid = (cl + cr) * 0.5;
+        cl = std::min(cl, mid - half), cr = std::max(cr, mid + half);
+      }
+      if (bh < 1 && (cb - ct) * z < 2) {
+        const double mid = (ct + cb) * 0.5;
+        ct = std::min(ct, mid - half), cb = std::max(cb, mid + half);
+      }
+    }
+    canvas->clipRect(SkiaRect::make(float(cl), float(ct), float(cr), float(cb)));
   }
   if (const SkiaClipRecord* record = clipRecord()) {
     for (unsigned i = 0; i < record->paths.size(); ++i) {
@@ -96,9 +115,7 @@ void PdfPathItem::draw(const PdfRenderContext& ctx) const {
     if (m_dashCount > 0) paint.setDash(m_dash, m_dashCount, m_dashPhase);
     canvas->drawPath(path, paint);
   } else {
-    const float* bb = m_holder->bounds;
-    double bw = (bb[2] - bb[0]) * z, bh = (bb[3] - bb[1]) * z;
-    if (bw < 1 || bh < 1) {
+    if (sliver) {
       // A sliver would vanish: a one-pixel line along its longer side.
       SkiaPath line;
       double cx = (bb[0] + bb[2]) * 0.5, cy = (bb[1] + bb[3]) * 0.5;

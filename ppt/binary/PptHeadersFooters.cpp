@@ -23,6 +23,7 @@ bool PptReadHeadersFooters(const PptBytes& bytes, const PptRecordHeader& contain
     } else if (h.type() == kPptCString && h.instance() < 4) {
       std::u16string& text = out->texts[h.instance()];
       text.clear();
+      out->given[h.instance()] = true;
       const uint32_t n = bytes.bodyLength(h);
       for (uint32_t k = 0; k + 1 < n; k += 2) text.push_back(static_cast<char16_t>(bytes.u16(h.body() + k)));
     }

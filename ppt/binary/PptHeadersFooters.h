@@ -14,6 +14,7 @@ struct PptHeadersFooters {
   // 20 header, 21 footer.
   uint32_t flags = 0;
   std::u16string texts[4];  // user date, header, footer, (unused)
+  bool given[4] = {};       // which texts the container holds
 
   // Whether the placeholder of the type (7 date, 8 slide number, 9 footer,
   // 10 header) shows.

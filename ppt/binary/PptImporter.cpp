@@ -1213,6 +1213,7 @@ struct ShapeText {
   bool hasStyle = false;
   std::vector<uint32_t> slideNumbers;  // positions of slide-number fields
   std::vector<std::pair<uint32_t, int32_t>> dates;  // date fields: position, format (-1 the footer's)
+  bool footerField = false;            // a footer field in the text
   // Hyperlinked ranges: begin, end and the hyperlink's id.
   struct LinkRange {
     uint32_t begin, end, id;
@@ -1260,6 +1261,9 @@ void takeTextAtom(const PptBytes& doc, const PptRecordHeader& h, ShapeText* out)
       break;
     case kPptGenericDateMCAtom:
       if (n >= 4) out->dates.emplace_back(doc.u32(h.body()), -1);
+      break;
+    case kPptFooterMCAtom:
+      out->footerField = true;
       break;
     case kPptInteractiveInfo: {
       // Its atom: sound, hyperlink id, action (4 a hyperlink), ...
@@ -1361,14 +1365,26 @@ std::unique_ptr<SlidePageRecord> PptImporter::buildRecord(const SlideEntry& entr
   // "Don't show on title slide": a title slide shows none of them.
   const bool omitFooters = m_bOmitTitlePlace && info.layout == 0;
   if (kind == SlidePageRecord::kSlide && master != nullptr) {
+    // The slide's own container says which show and the texts it holds;
+    // a text it lacks is the document's.
     const PptRecordHeader* own = info.index.find(kPptHeadersFooters, 0);
-    const PptRecordHeader* hf = own;
-    for (uint32_t i = 0; hf == nullptr && i < m_document.count(); ++i) {
+    const PptRecordHeader* document = nullptr;
+    for (uint32_t i = 0; document == nullptr && i < m_document.count(); ++i) {
       const PptRecordHeader& h = m_document.at(i);
-      if (h.type() == kPptHeadersFooters && h.instance() == 3) hf = &h;
+      if (h.type() == kPptHeadersFooters && h.instance() == 3) document = &h;
     }
-    if (!omitFooters && hf != nullptr && PptReadHeadersFooters(m_doc, *hf, &footers) &&
-        (footers.flags & 0x390000) != 0) {
+    bool read = document != nullptr && PptReadHeadersFooters(m_doc, *document, &footers);
+    if (own != nullptr) {
+      PptHeadersFooters slide;
+      if (PptReadHeadersFooters(m_doc, *own, &slide)) {
+        footers.flags = slide.flags;
+        for (int32_t k = 0; k < 4; ++k) {
+          if (slide.given[k]) footers.texts[k] = slide.texts[k];
+        }
+        read = true;
+      }
+    }
+    if (!omitFooters && read && (footers.flags & 0x390000) != 0) {
       ShapeContext fx = cx;
       fx.footers = &footers;
       PptRecordIndex masterIndex = master->index;
@@ -1658,6 +1674,17 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
           fill.colour2 = fill.stops.back().colour;
         }
       }
+      // A two-colour shade along a line with its focus half way runs out
+      // from the middle both ways: at 50 fore, back, fore; at -50 back,
+      // fore, back.
+      if (fill.stops.size() == 2 && (fillType == 4 || fillType == 7 || fillType == 8) &&
+          hasProp(&props, kPropFillFocus)) {
+        const int32_t focus = static_cast<int32_t>(propValue(&props, kPropFillFocus, 100));
+        if (focus == 50 || focus == -50) {
+          const uint32_t ends = focus == 50 ? colour : back, middle = focus == 50 ? back : colour;
+          fill.stops = {QbFill::Stop{0, ends}, QbFill::Stop{50, middle}, QbFill::Stop{100, ends}};
+        }
+      }
     } else {
       fill.kind = 1;
     }
@@ -1880,7 +1907,12 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
       }
     }
   }
-  if (cx.footers != nullptr && (placeholder == 7 || placeholder == 9)) {
+  // A master's footer or date placeholder holding text of its own, with no
+  // field for the footer or the date (the old masters' typed footers), keeps
+  // that text; otherwise it shows what the headers and footers say.
+  const bool ownText = text.present && !text.text.empty() && text.text.find(u'*') == std::u16string::npos &&
+                       (placeholder == 9 ? !text.footerField : text.dates.empty());
+  if (cx.footers != nullptr && (placeholder == 7 || placeholder == 9) && !ownText) {
     // A footer says the document's text; a date the user's text or today.
     text.present = true;
     text.slideNumbers.clear();

@@ -33,12 +33,16 @@ struct SlideTextRun {
   bool italic = false;
   bool underline = false;
   bool strike = false;
+  bool shadow = false;    // the characters cast a shadow
   int32_t caps = 0;      // 0 as typed, 1 all capitals, 2 small capitals
   int32_t baseline = 0;  // thousandths of a percent: > 0 superscript, < 0 subscript
   uint32_t colour = 0x000000;
   uint32_t highlight = kQbNoColour;  // the colour marking the run's text, none when unset
   std::string latinFont;
   std::string eastAsianFont;
+  // The face of the run's symbol characters (U+F020..U+F0FF), empty for the
+  // run's own face.
+  std::string symbolFont;
   // The run's language identifier (a binary presentation's language runs;
   // 0 none) and the mask of the language run it came from.
   uint16_t language = 0;

@@ -705,7 +705,32 @@ void applyRunPropsImpl(const PptxXmlNode* rPr, const std::function<bool(const Pp
   if (const PptxXmlNode* ea = rPr->child("ea")) {
     if (const char* face = ea->attr("typeface")) run->eastAsianFont = face;
   }
+  if (const PptxXmlNode* sym = rPr->child("sym")) {
+    if (const char* face = sym->attr("typeface")) run->symbolFont = face;
+  }
   if (rPr->child("hlinkClick") != nullptr) run->hyperlink = true;
+}
+
+// A run whose symbol characters (the private-use codes U+F020..U+F0FF a
+// symbol face's characters are written with) have a face of their own:
+// those characters go in runs set in that face, the others keep the run's.
+void pushSymbolRuns(SlideTextRun run, std::vector<SlideTextRun>* out) {
+  auto symbolic = [](char16_t c) { return c >= 0xF020 && c <= 0xF0FF; };
+  if (run.symbolFont.empty() || std::none_of(run.text.begin(), run.text.end(), symbolic)) {
+    out->push_back(std::move(run));
+    return;
+  }
+  const std::u16string text = std::move(run.text);
+  for (size_t at = 0; at < text.size();) {
+    const bool sym = symbolic(text[at]);
+    size_t end = at;
+    while (end < text.size() && symbolic(text[end]) == sym) ++end;
+    SlideTextRun piece = run;
+    piece.text = text.substr(at, end - at);
+    if (sym) piece.latinFont = piece.eastAsianFont = run.symbolFont;
+    out->push_back(std::move(piece));
+    at = end;
+  }
 }
 
 int32_t spacingOf(const PptxXmlNode* holder, int32_t* points) {
@@ -726,6 +751,7 @@ struct BulletState {
   int32_t startAt = 1;
   uint32_t colour = kQbNoColour;
   int32_t sizePct = 100000;
+  int32_t sizePoints = -1;  // hundredths of a point given outright, -1 none
   std::string font;
 };
 
@@ -787,7 +813,9 @@ void applyParaProps(const PptxXmlNode* pPr,
   if (const PptxXmlNode* bu = pPr->child("buChar")) {
     bullet->kind = 1;
     const char* c = bu->attr("char");
+    // A bullet is one character: the first of those written.
     bullet->ch = utf8ToUtf16(c != nullptr ? c : "\xE2\x80\xA2");
+    if (bullet->ch.size() > 1) bullet->ch.resize(1);
   }
   if (const PptxXmlNode* bu = pPr->child("buAutoNum")) {
     bullet->kind = 2;
@@ -797,7 +825,19 @@ void applyParaProps(const PptxXmlNode* pPr,
   }
   uint32_t c;
   if (colour(pPr->child("buClr"), &c)) bullet->colour = c;
-  if (const PptxXmlNode* sz = pPr->child("buSzPct")) bullet->sizePct = clampInt(sz->attrInt("val", 100000), 25000, 400000);
+  // The bullet's size in percent of the text's, in whole points, or the
+  // text's own (each replacing what the levels below said).
+  if (const PptxXmlNode* sz = pPr->child("buSzPct")) {
+    bullet->sizePct = clampInt(sz->attrInt("val", 100000), 25000, 400000);
+    bullet->sizePoints = -1;
+  }
+  if (const PptxXmlNode* sz = pPr->child("buSzPts")) {
+    bullet->sizePoints = clampInt(sz->attrInt("val", 0) / 100, 1, 4000) * 100;
+  }
+  if (pPr->child("buSzTx") != nullptr) {
+    bullet->sizePct = 100000;
+    bullet->sizePoints = -1;
+  }
   if (const PptxXmlNode* f = pPr->child("buFont")) {
     if (const char* face = f->attr("typeface")) bullet->font = face;
   }
@@ -1672,6 +1712,35 @@ int32_t lightDirection(const char* dir) {
   return 0;
 }
 
+// The child of that name of the theme effect style a shape's style refers
+// to, or null.
+const PptxXmlNode* effectStyleChildOf(const PptxXmlNode* style, const PptxXmlNode* effectStyles, const char* name) {
+  const PptxXmlNode* ref = style != nullptr ? style->child("effectRef") : nullptr;
+  if (ref == nullptr || effectStyles == nullptr) return nullptr;
+  const int64_t idx = ref->attrInt("idx", 0);
+  int64_t k = 0;
+  for (const auto& entry : effectStyles->children) {
+    if (entry->name == "effectStyle" && ++k == idx) return entry->child(name);
+  }
+  return nullptr;
+}
+
+// A scene seen from the front under the three-point rig lit from the top.
+PptxXmlNode defaultScene() {
+  PptxXmlNode scene;
+  scene.name = "scene3d";
+  auto camera = std::unique_ptr<PptxXmlNode>(new PptxXmlNode);
+  camera->name = "camera";
+  camera->attributes.emplace_back("prst", "orthographicFront");
+  auto rig = std::unique_ptr<PptxXmlNode>(new PptxXmlNode);
+  rig->name = "lightRig";
+  rig->attributes.emplace_back("rig", "threePt");
+  rig->attributes.emplace_back("dir", "t");
+  scene.children.push_back(std::move(camera));
+  scene.children.push_back(std::move(rig));
+  return scene;
+}
+
 void readBevel(const PptxXmlNode* bevel, int32_t* width, int32_t* height, int32_t* preset) {
   if (bevel == nullptr) return;
   *width = lengthAttr(bevel, "w", 76200);
@@ -2076,7 +2145,22 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
 
   const PptxXmlNode* effectList = effectListOf(spPr);
   readEffects(effectList, cx, shape->kind == QbShape::kPicture, shape.get(), false, kQbNoColour);
-  if (spPr != nullptr) read3D(spPr->child("sp3d"), spPr->child("scene3d"), cx, shape.get());
+  if (spPr != nullptr) {
+    const PptxXmlNode* sp3d = spPr->child("sp3d");
+    const PptxXmlNode* scene3d = spPr->child("scene3d");
+    // A 3-D body without a scene of its own is seen through the scene of
+    // the theme's effect style it refers to, else from the front under the
+    // three-point rig lit from the top (the scene a description leaves out).
+    PptxXmlNode frontScene;
+    if (sp3d != nullptr && scene3d == nullptr) {
+      scene3d = effectStyleChildOf(style, cx.effectStyles, "scene3d");
+      if (scene3d == nullptr) {
+        frontScene = defaultScene();
+        scene3d = &frontScene;
+      }
+    }
+    read3D(sp3d, scene3d, cx, shape.get());
+  }
   if (effectList == nullptr && style != nullptr && cx.effectStyles != nullptr) {
     // The style's effect reference: the outer shadow of the theme's effect
     // style of that number, in the reference's colour.
@@ -2368,7 +2452,7 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
         run.text = utf8ToUtf16(text);
         resolveThemeFonts(cx.theme, &run);
         any = any || !run.text.empty();
-        para.runs.push_back(std::move(run));
+        pushSymbolRuns(std::move(run), &para.runs);
       } else if (rn->name == "m" && rn->prefix == "a14") {
         // Office Math: an equation run in the paragraph's text.
         SlideTextRun run = defaults;
@@ -2440,7 +2524,8 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
     }
     para.bulletColour = bullet.colour;
     const int32_t baseSize = !para.runs.empty() ? para.runs.front().size : para.endRun.size;
-    para.bulletSize = static_cast<int32_t>(static_cast<int64_t>(baseSize) * bullet.sizePct / 100000);
+    para.bulletSize = bullet.sizePoints > 0 ? bullet.sizePoints
+                                            : static_cast<int32_t>(static_cast<int64_t>(baseSize) * bullet.sizePct / 100000);
     para.bulletFont = bullet.font;
     resolveThemeFont(cx.theme, &para.bulletFont);
     shape->paragraphs.push_back(std::move(para));

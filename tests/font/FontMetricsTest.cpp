@@ -35,6 +35,20 @@ TEST(FontReferenceTablesTest, SampleRowsArePinned) {
   for (int k = 0; k < 4; ++k) EXPECT_EQ(kFontProportionalBoldWidths[2][chars[k] - 32], bold3[k]);
 }
 
+// Arial Narrow is Arial drawn at 82 % of its width; its row measured as a
+// condensed face of wider proportions came out as wide as Arial itself, so
+// that narrow text was spread over the width of the regular face.
+TEST(FontReferenceTablesTest, ArialNarrowMeasuresAtItsOwnWidth) {
+  constexpr int kArial = 4, kArialNarrow = 27;
+  for (const bool bold : {false, true}) {
+    const int16_t(*table)[98] = bold ? kFontProportionalBoldWidths : kFontProportionalWidths;
+    for (const char c : {'A', 'a', 'W', 'i', 'n', '0', 'm'}) {
+      const int arial = table[kArial - 1][c - 32], narrow = table[kArialNarrow - 1][c - 32];
+      EXPECT_NEAR(narrow, arial * 0.82, 3.0) << (bold ? "bold '" : "'") << c << "'";
+    }
+  }
+}
+
 TEST_F(FontMetricsTest, Setters) {
   e->SetScale(0);
   EXPECT_EQ(e->scalePercent, 100);

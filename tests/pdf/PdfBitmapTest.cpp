@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "pdf/render/PdfBitmap.h"
@@ -437,6 +438,51 @@ PdfPathItem* Square(int32_t x, int32_t y, int32_t side, uint32_t colour) {
   item->colour = colour;
   item->flags = kPathItemFill;
   return item;
+}
+
+// A fill less than a view pixel high or wide is drawn as a one-pixel line,
+// also when its clip is its own bounds (as the device records every item):
+// the clip cut the line back to the sliver, which vanished wherever it
+// missed a pixel's centre.
+TEST_F(PdfBitmapTest, SliverFillsShowAsOnePixelLines) {
+  struct Case {
+    int32_t x, y, w, h;  // page pixels, drawn at 16 %
+    int32_t px, py;      // a view pixel on the line
+  } cases[] = {
+      {100, 798, 800, 2, 60, 127},  // 0.32 view pixels high, between two centres
+      {416, 100, 2, 600, 66, 60},   // as wide
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<PdfBitmap> page(PdfBitmap::create(200, 200, SkiaConfig::argb8888));
+    ASSERT_NE(page, nullptr);
+    page->erase(0xFFFFFFFFu);
+    krskia::SkiaCanvas canvas(&page->bitmap());
+    auto* holder = new SkiaPathHolder();
+    holder->path.moveTo(c.x, c.y);
+    holder->path.lineTo(c.x + c.w, c.y);
+    holder->path.lineTo(c.x + c.w, c.y + c.h);
+    holder->path.lineTo(c.x, c.y + c.h);
+    holder->path.close();
+    holder->bounds[0] = float(c.x), holder->bounds[1] = float(c.y);
+    holder->bounds[2] = float(c.x + c.w), holder->bounds[3] = float(c.y + c.h);
+    PdfPathItem item(holder);
+    item.bounds[0] = c.x, item.bounds[1] = c.y, item.bounds[2] = c.w, item.bounds[3] = c.h;
+    item.colour = 0;
+    item.flags = kPathItemFill;
+    const int32_t clip[4] = {c.x, c.y, c.w, c.h};
+    ASSERT_TRUE(item.setClipRect(clip));
+    PdfRenderContext ctx;
+    ctx.setup(16, 100, 0, 0, krskia::SkiaIRect::make(0, 0, 200, 200), 0xFFFFFFFFu, 0xFF000000u, nullptr);
+    ctx.canvas = &canvas;
+    ctx.bitmap = &page->bitmap();
+    item.draw(ctx);
+    uint32_t darkest = 255;
+    for (int32_t d = -1; d <= 1; ++d) {
+      const uint32_t p = c.w < c.h ? page->getPixel(c.px + d, c.py) : page->getPixel(c.px, c.py + d);
+      darkest = std::min(darkest, p & 0xFF);
+    }
+    EXPECT_LT(darkest, 128u) << c.w << "x" << c.h;
+  }
 }
 
 TEST_F(PdfBitmapTest, ThumbnailSurfaceIsTwoPointOneTimesTheSize) {

@@ -786,3 +786,53 @@ TEST_F(PptxFixtureTest, ParagraphSpaceInPercentOfALineBecomesPoints) {
     EXPECT_EQ(paragraphs[i].spaceAfter, expected[i].after) << i;
   }
 }
+
+// A run with a symbol face sets its symbol characters (the private-use codes
+// of a symbol font) in that face and the rest in its own: they were drawn in
+// the run's face, whose stand-in took them from the Symbol table ("◊" for a
+// Wingdings arrow).
+TEST_F(PptxFixtureTest, SymbolCharactersTakeTheRunsSymbolFace) {
+  PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 100, 100) +
+                       "</p:spPr><p:txBody><a:bodyPr/><a:p><a:r><a:rPr><a:latin typeface='Arial'/>"
+                       "<a:sym typeface='Wingdings'/></a:rPr><a:t>\xEF\x83\xA0 go \xEF\x83\xBC</a:t></a:r>"
+                       "<a:r><a:rPr><a:latin typeface='Arial'/></a:rPr><a:t>\xEF\x83\xA0</a:t></a:r></a:p></p:txBody>"));
+  auto record = load(deck, "symbol.pptx");
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 1u);
+  const std::vector<SlideTextRun>& runs = record->shapes[0]->paragraphs[0].runs;
+  struct Piece {
+    std::u16string text;
+    std::string font;
+  };
+  const Piece expected[] = {{u"\uF0E0", "Wingdings"}, {u" go ", "Arial"}, {u"\uF0FC", "Wingdings"}, {u"\uF0E0", "Arial"}};
+  ASSERT_EQ(runs.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(runs[i].text, expected[i].text) << i;
+    EXPECT_EQ(runs[i].latinFont, expected[i].font) << i;
+  }
+}
+
+// A bullet's size given in points is that size whatever the text's (it was
+// drawn at the text's size), one in percent follows the text, and a bullet
+// character is the first of those written.
+TEST_F(PptxFixtureTest, BulletSizesInPointsAndPercentAndOneCharacter) {
+  struct Case {
+    const char* pPr;
+    int32_t size;  // hundredths of a point
+    std::u16string bullet;
+  } cases[] = {
+      {"<a:buSzPts val='1200'/><a:buChar char='\xE2\x96\xAA'/>", 1200, u"\u25AA"},
+      {"<a:buSzPct val='50000'/><a:buChar char='ab'/>", 1600, u"a"},
+      {"<a:buSzPts val='1200'/><a:buSzTx/><a:buChar char='-'/>", 3200, u"-"},
+  };
+  for (const Case& c : cases) {
+    PptxTestDeck deck(sp("<p:spPr>" + xfrm(0, 0, 100, 100) + "</p:spPr><p:txBody><a:bodyPr/><a:p><a:pPr>" + c.pPr +
+                         "</a:pPr><a:r><a:rPr sz='3200'/><a:t>text</a:t></a:r></a:p></p:txBody>"));
+    auto record = load(deck, "bullets.pptx");
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), 1u);
+    const SlideParagraph& p = record->shapes[0]->paragraphs[0];
+    EXPECT_EQ(p.bulletSize, c.size) << c.pPr;
+    EXPECT_EQ(p.bullet, c.bullet) << c.pPr;
+  }
+}

@@ -341,6 +341,35 @@ TEST_F(SlideDrawingTest, BevelledShapesKeepTheirOutline) {
   }
 }
 
+// A bevel without a scene of its own is seen as under the front camera and
+// the three-point rig lit from the top, its face in its fill colour and its
+// edges lit and shaded; it was drawn through the old default view as a dark
+// inset, face and all.
+TEST_F(SlideDrawingTest, BevelsWithoutASceneAreSeenFromTheFront) {
+  const char* threeD[2] = {"<a:sp3d><a:bevelT w='152400' h='50800'/></a:sp3d>",
+                           "<a:scene3d><a:camera prst='orthographicFront'/><a:lightRig rig='threePt' dir='t'/>"
+                           "</a:scene3d><a:sp3d><a:bevelT w='152400' h='50800'/></a:sp3d>"};
+  Rgb face[2], edge[2];
+  for (int k = 0; k < 2; ++k) {
+    // (96, 96) to (336, 288) pixels, blue.
+    PptxTestDeck deck(std::string("<p:sp><p:nvSpPr><p:cNvPr id='5' name='b'/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>"
+                                  "<a:xfrm><a:off x='914400' y='914400'/><a:ext cx='2286000' cy='1828800'/></a:xfrm>"
+                                  "<a:prstGeom prst='rect'><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val='4F81BD'/>"
+                                  "</a:solidFill>") +
+                      threeD[k] + "</p:spPr></p:sp>");
+    paint(deck, "bevel-scene.pptx");
+    if (HasFatalFailure()) return;
+    face[k] = at(216, 192);
+    edge[k] = at(216, 100);  // the top edge's slope, 4 pixels in
+    doc()->clear(true);
+  }
+  for (const auto& pair : {std::make_pair(face[0], face[1]), std::make_pair(edge[0], edge[1])}) {
+    EXPECT_NEAR(pair.first.r, pair.second.r, 12);
+    EXPECT_NEAR(pair.first.g, pair.second.g, 12);
+    EXPECT_NEAR(pair.first.b, pair.second.b, 12);
+  }
+}
+
 // A diagram whose producer saved no drawing for it is laid out from its data,
 // layout, quick style and colour parts (here those of a corpus deck, whose
 // default layout is five boxes in rows of two); it was left out.

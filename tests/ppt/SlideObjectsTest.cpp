@@ -4,6 +4,8 @@
 // switch and pen drawings.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cstdio>
 #include <string>
 
@@ -203,9 +205,10 @@ TEST_F(SlideObjectsTest, DrawingThreeDDescriptionsFillTheBodyAndView) {
       // A scene alone: a flat body (depth 0) switched on.
       {"<a:scene3d><a:camera prst='orthographicFront'/><a:lightRig rig='glow' dir='b'/></a:scene3d>", 0, 0, 0, 0,
        0xFCFCFC, 47, 1, 8, 0.0, 0.0, 0.0, 0.0, true},
-      // Out-of-range values read as 0; an unknown bevel is a circle; no view.
+      // Out-of-range values read as 0; an unknown bevel is a circle; without
+      // a scene, the front view under the three-point rig from the top.
       {"<a:sp3d extrusionH='123456789012345' prstMaterial='velvet'><a:bevelB w='-5' prst='nope'/></a:sp3d>", 0, 0, 0,
-       0, 0xFCFCFC, 0, 0, 0, 0.0, 0.0, 0.0, 0.0, false},
+       0, 0xFCFCFC, 47, 6, 26, 0.0, 0.0, 0.0, 0.0, true},
       // A rotation past a full turn reads as 0.
       {"<a:scene3d><a:camera prst='perspectiveFront'><a:rot lat='21600001' lon='1200000' rev='120000'/></a:camera>"
        "<a:lightRig rig='unknown' dir='x'/></a:scene3d><a:sp3d extrusionH='12700'/>",
@@ -224,14 +227,14 @@ TEST_F(SlideObjectsTest, DrawingThreeDDescriptionsFillTheBodyAndView) {
     EXPECT_EQ(s.extrusion->m_nBevelTopWidth, c.bevelWidth) << c.xml;
     EXPECT_EQ(s.extrusion->m_nBevelTopHeight, c.bevelWidth) << c.xml;
     EXPECT_EQ(s.extrusion->m_nExtrusionColor, c.extrusionColour) << c.xml;
-    ASSERT_EQ(s.extrusionView != nullptr, c.view) << c.xml;
-    if (!c.view) {
+    if (std::strstr(c.xml, "bevelB") != nullptr) {
       // The bottom bevel: width refused, height default, unknown preset.
       EXPECT_EQ(s.extrusion->m_nBevelBottomWidth, 0);
       EXPECT_EQ(s.extrusion->m_nBevelBottomHeight, 76200);
       EXPECT_EQ(s.extrusion->m_nBevelBottomPreset, 3);
-      continue;
     }
+    ASSERT_EQ(s.extrusionView != nullptr, c.view) << c.xml;
+    if (!c.view) continue;
     EXPECT_EQ(s.extrusionView->m_nCamera, c.camera) << c.xml;
     EXPECT_EQ(s.extrusionView->m_nLightDirection, c.lightDirection) << c.xml;
     EXPECT_EQ(s.extrusionView->m_nLightRig, c.lightRig) << c.xml;

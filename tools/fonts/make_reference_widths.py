@@ -35,6 +35,9 @@ SQUARE = (NA + "SquareR.ttf", NA + "SquareB.ttf")
 ROUND = (NA + "SquareRoundR.ttf", NA + "SquareRoundB.ttf")
 THAI = (LOMA + ".otf", LOMA + "-Bold.otf")
 BLACK = (LIB + "Sans-Bold.ttf", LIB + "Sans-Bold.ttf")
+# Metric-compatible with Arial Narrow (fonts-urw-base35, the face that draws it).
+URW = "/usr/share/fonts/opentype/urw-base35/"
+NARROW = (URW + "NimbusSansNarrow-Regular.otf", URW + "NimbusSansNarrow-Bold.otf")
 # Metric-compatible with Calibri and Cambria (fonts-crosextra-carlito, -caladea).
 CARLITO = (CX + "Carlito-Regular.ttf", CX + "Carlito-Bold.ttf")
 CALADEA = (CX + "Caladea-Regular.ttf", CX + "Caladea-Bold.ttf")
@@ -44,7 +47,7 @@ FAMILIES = {
     1: MYEONG, 2: GOTHIC, 3: SERIF, 4: SANS, 5: DSANS, 6: DCOND, 7: MYEONG, 8: BARUN,
     9: DSERIF, 10: DSANS, 11: GOTHIC, 12: DSANS, 13: DSANS, 14: SERIF, 15: SERIF, 16: SERIF,
     17: BARUN, 18: SERIF, 19: GOTHIC, 20: ITALIC, 21: GOTHIC, 22: GOTHIC, 23: GOTHIC,
-    24: MYEONG, 25: SANS, 26: DMONO, 27: DCOND, 28: BLACK, 29: GOTHIC, 30: CARLITO, 31: CALADEA,
+    24: MYEONG, 25: SANS, 26: DMONO, 27: NARROW, 28: BLACK, 29: GOTHIC, 30: CARLITO, 31: CALADEA,
     32: DSERIF, 33: DSERIF, 34: SANS, 35: DSANS, 36: SERIF, 37: SERIF, 38: DSERIF, 39: SERIF,
     40: SQUARE, 41: GOTHIC, 42: MYEONG, 43: DSANS, 44: SERIF, 45: SANS, 46: DSERIF, 47: DSANS,
     48: GOTHIC, 49: GOTHIC, 50: GOTHIC, 51: ITALIC, 52: SERIF, 53: ROUND, 54: DSANS,

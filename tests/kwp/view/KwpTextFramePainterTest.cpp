@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "common/KrString.h"
+#include "font/KrFontContext.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
 #include "kwp/records/KrViewport.h"
+#include "kwp/base/KwpCharProps.h"
 #include "kwp/model/document/KwpNeighbours.h"
 #include "kwp/base/KwpPaintViewport_p.h"
 #include "kwp/layout/KwpLayoutDocState.h"
@@ -29,6 +31,7 @@ class Recorder : public KrPainter {
   struct Text {
     std::u16string text;
     int32_t x, y;
+    int32_t shadow;  // the font's shadow colour, -1 none
   };
   std::vector<Text> texts;
   std::vector<std::string> fills;  // "l,t,r,b"
@@ -40,7 +43,7 @@ class Recorder : public KrPainter {
   int32_t drawText(const KrString* s, int32_t x, int32_t y, int32_t) override {
     std::u16string t;
     for (int32_t i = 0; i < s->length(); ++i) t += static_cast<char16_t>(s->at(i).ucs);
-    texts.push_back({t, x, y});
+    texts.push_back({t, x, y, m_pFont != nullptr ? m_pFont->shadowColor : -1});
     return 1;
   }
   bool fillRect(int32_t l, int32_t t, int32_t r, int32_t b) override {
@@ -266,6 +269,26 @@ TEST_F(KwpTextFramePainterTest, ShadedRunsAreFilledPerColour) {
   EXPECT_EQ(r.fills[0].substr(0, 4), "144,");
   EXPECT_NE(r.fills[0].find(",164,"), std::string::npos);  // the first run ends at 2 letters
   EXPECT_EQ(r.fills[1].substr(0, 4), "164,");
+}
+
+// Shadowed characters are drawn with the font's shadow, the others without:
+// the shadow bit of a run was never drawn.
+TEST_F(KwpTextFramePainterTest, ShadowedRunsCastAShadow) {
+  KwpCharProps p;
+  p.size = p.altSize = 200;
+  p.style = kKwpStyleShadow;
+  const uint16_t shadowed = static_cast<uint16_t>(doc()->m_charProps.findOrAdd(p));
+  KwpLine* line = paragraph(body(), u"abcd");
+  for (int32_t i = 1; i < 3; ++i) line->getAt(i)->propIndex = shadowed;
+  layoutAll(body());
+  Recorder r;
+  paint(&r);
+  ASSERT_EQ(r.allText(), u"abcd");
+  std::vector<bool> cast;
+  for (size_t i = 0; i < r.texts.size(); ++i) {
+    for (size_t k = 0; k < r.texts[i].text.size(); ++k) cast.push_back(r.texts[i].shadow != -1);
+  }
+  EXPECT_EQ(cast, (std::vector<bool>{false, true, true, false}));
 }
 
 // On a slide a highlighted run's band covers its line, from the line's top
