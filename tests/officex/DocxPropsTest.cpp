@@ -690,6 +690,22 @@ TEST_F(DocxPropsTest, LineSpacingCountsInSingleLinesOfTheTextsFace) {
        "</w:rPrDefault></w:docDefaults>");
   ASSERT_NE(line(1), nullptr);
   EXPECT_NEAR(line(1)->m_nTop - line(0)->m_nTop, 220 * 1.22, 2);
+  // An at-least rule is never below the single line: one of 5 pt had set
+  // the lines at their size, 11 pt apart.
+  const struct {
+    const char* line;
+    double pitch;
+  } kAtLeast[] = {{"100", 220 * 1.22}, {"268", 220 * 1.22}, {"400", 400}};
+  for (const auto& c : kAtLeast) {
+    SCOPED_TRACE(c.line);
+    open(std::string("<w:p><w:pPr><w:spacing w:line=\"") + c.line +
+             "\" w:lineRule=\"atLeast\"/></w:pPr><w:r><w:rPr><w:sz w:val=\"22\"/></w:rPr><w:t>" +
+             words + "</w:t></w:r></w:p>",
+         "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Calibri\"/></w:rPr>"
+         "</w:rPrDefault></w:docDefaults>");
+    ASSERT_NE(line(1), nullptr);
+    EXPECT_NEAR(line(1)->m_nTop - line(0)->m_nTop, c.pitch, 2);
+  }
 }
 
 TEST_F(DocxPropsTest, LineGridGivesSnappingParagraphsItsPitch) {
