@@ -900,13 +900,13 @@ void* OmmlEquation::createHostObject() {
   return maker(m_pHostStore, m_nHostSlide, rect, *this);
 }
 
-int32_t OmmlEquation::baselineOffset() {
+int32_t OmmlEquation::baselineOffset() const {
   MathNode* r = root();
   if (r == nullptr) return 0;
   return r->m_baseline - 10 * r->m_size + rootMetric(true);
 }
 
-int32_t OmmlEquation::descentOffset() {
+int32_t OmmlEquation::descentOffset() const {
   MathNode* r = root();
   if (r == nullptr) return 0;
   return (r->m_box.bottom - r->m_box.top - r->m_baseline) - 10 * r->m_size + rootMetric(false);

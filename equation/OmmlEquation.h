@@ -81,8 +81,8 @@ class OmmlEquation : public KrTextBox {
 
   // ---- host queries (twips) ----
   void draw(KrPainter* painter, const MathDevice& device, const KrRect& rect);
-  int32_t baselineOffset();
-  int32_t descentOffset();
+  int32_t baselineOffset() const;
+  int32_t descentOffset() const;
   void setFontSize(int32_t points);
   int32_t height();
   int32_t width();

@@ -122,10 +122,8 @@ void RtfFillCharProps(KwpDoc* doc, const RtfCharFormat& f, KwpCharProps* p) {
   p->style = style;
   p->textColour = f.colour;
   if ((f.caps & 2) != 0) p->extFlags |= kKwpExtAllCaps;
-  if ((f.caps & 1) != 0) {
-    p->extFlags |= kKwpExtSmallCaps;
-    p->altSize = static_cast<uint16_t>(size / 2 != 0 ? size / 2 : 200);
-  }
+  // Small capitals (\scaps) change nothing: the run keeps its size and
+  // weight.
   if (f.highlighted != 0) {
     p->hasBackColour = 1;
     p->backColour = f.highlight;

@@ -1,5 +1,7 @@
 // Font extents through the selected character measurer (the font engine, or
 // the cell stand-in without one), so layout and painting agree on them.
+#include <algorithm>
+
 #include "kwp/layout/KwpFontExtents.h"
 
 #include "equation/OmmlEquation.h"
@@ -149,12 +151,17 @@ int32_t getDefaultFontDescent(KwpDoc* doc, KwpLine*, const KwpCharProps* props) 
 bool inlineEquationSplit(const KwpFrame* frame, int32_t* above, int32_t* below,
                          int32_t* fontDescent) {
   const KrTextBox* box = equationBox(frame);
-  const MathNode* root = box != nullptr ? static_cast<const OmmlEquation*>(box)->root() : nullptr;
+  const OmmlEquation* eq = static_cast<const OmmlEquation*>(box);
+  const MathNode* root = eq != nullptr ? eq->root() : nullptr;
   if (root == nullptr) return false;
   const int32_t height = root->m_box.bottom - root->m_box.top;
   if (height <= 0 || root->m_baseline <= 0 || root->m_baseline > height) return false;
-  if (above != nullptr) *above = root->m_baseline;
-  if (below != nullptr) *below = height - root->m_baseline;
+  // The tree's baseline is its middle line (the text runs' centre); the
+  // text's own baseline lies the face's ascent less half an em below the
+  // top of the root's first line.
+  const int32_t baseline = std::clamp(eq->baselineOffset(), 1, height);
+  if (above != nullptr) *above = baseline;
+  if (below != nullptr) *below = height - baseline;
   if (fontDescent != nullptr) *fontDescent = box->fontMetric();
   return true;
 }

@@ -49,6 +49,26 @@ bool endsInBreak(KwpLine* line) {
   return end != nullptr && breaksItself(end);
 }
 
+// The first line of the run of paragraphs, in the frame of `line`, that
+// keep with their next and end right before `line`'s paragraph (its own
+// start when there are none). A chain broken by a break of its own stops
+// there.
+KwpLine* chainStart(KwpDoc* doc, KwpLine* line) {
+  KwpLine* start = line->getParaStart();
+  if (start == nullptr) return line;
+  for (int32_t guard = 0; guard < 4096; ++guard) {
+    KwpLine* r = start->prevInFlow();
+    if (r == nullptr || !sameFrame(r, line) || (keepFlags(doc, r) & kKeepWithNext) == 0 ||
+        r->getFlag(kKwpLineTables) != 0 || endsInBreak(r)) {
+      break;
+    }
+    KwpLine* s = r->getParaStart();
+    if (s == nullptr || !sameFrame(s, line)) break;
+    start = s;
+  }
+  return start;
+}
+
 // Moves `from` (with the lines after it in its list) to the front of the
 // frame of `target` and lays them out again; answers the first moved line.
 KwpLine* moveAndLayout(KwpDoc* doc, KwpLine* from, KwpLine* target, int32_t pageLimit) {
@@ -79,7 +99,8 @@ KwpLine* applyKeepRules(KwpDoc* doc, KwpLine* firstLine, KwpLine* endLine, int32
           }
         } else if ((keep & kKeepWithNext) != 0) {
           if (next != nullptr && !atTopOfFrame(start) && !sameFrame(next, start)) {
-            moved = moveAndLayout(doc, start, next, pageLimit);
+            KwpLine* from = chainStart(doc, line);
+            moved = moveAndLayout(doc, atTopOfFrame(from) ? start : from, next, pageLimit);
           }
         } else if (atTopOfFrame(line)) {
           // A widow: the last line alone at the top of a frame.
@@ -107,13 +128,11 @@ KwpLine* applyKeepRules(KwpDoc* doc, KwpLine* firstLine, KwpLine* endLine, int32
         }
       } else if (first && last && (keep & kKeepWithNext) != 0 && !endsInBreak(line)) {
         if (next != nullptr && !atTopOfFrame(line) && !sameFrame(next, line)) {
-          KwpLine* r = line->prevInFlow();
-          bool chain = r != nullptr && r->isParaStart() && r->isParaEnd() && sameFrame(r, line) &&
-                       (keepFlags(doc, r) & kKeepWithNext) != 0;
-          if (chain) {
-            if (!atTopOfFrame(r)) moved = moveAndLayout(doc, r, next, pageLimit);
-          } else {
-            moved = moveAndLayout(doc, line, next, pageLimit);
+          // The paragraphs before it that keep with their next go along; a
+          // chain that fills its frame from the top stays where it is.
+          KwpLine* start = chainStart(doc, line);
+          if (start == line || !atTopOfFrame(start)) {
+            moved = moveAndLayout(doc, start, next, pageLimit);
           }
         }
       }

@@ -51,6 +51,21 @@ void appendIndex(KrTypedArray<uint16_t>* list, int32_t index) {
 }
 
 
+// How far above the laid-out baseline the line's text is drawn: its face's
+// em box (ascent 0.86, descent 0.145 of the size) centred in the room of the
+// line's largest text size.
+int32_t textEmBoxLift(const KwpDoc* doc, const KwpLine* line) {
+  int32_t largest = 0;
+  for (int32_t i = 0; i < line->getCount(); ++i) {
+    const KwpChar* c = line->getAt(i);
+    if (c == nullptr || c->code == 10) continue;
+    const KwpCharProps& r = recordOf(doc, c);
+    if (isTextRecord(r) && r.size > largest) largest = r.size;
+  }
+  if (largest > line->m_nExtentA) largest = line->m_nExtentA;
+  return static_cast<int32_t>(std::lround(largest * ((1.0 - 0.86 + 0.145) / 2)));
+}
+
 // The first text frame of a page's body ring.
 KwpFrame* firstBodyFrame(KwpPage* page) {
   KwpFrameList* ring = page != nullptr ? page->bodyRing() : nullptr;
@@ -309,8 +324,12 @@ void KwpTypesetter::placeInlineObjects() {
     int32_t y = line->m_nTop;
     int32_t above = 0;
     if (vertical == 0 && KwpLayout::inlineEquationSplit(f, &above, nullptr, nullptr)) {
-      // An equation's baseline sits on the line's.
-      if (!hwp) y += KwpLayout::getLineSpacing(doc, line, true, false) / 2;
+      // An equation's baseline sits on the baseline its line's text is drawn
+      // on: the spacing shared as the text's is, the text's em box lifted.
+      if (!hwp) {
+        if (!spacingBelowText) y += KwpLayout::getLineSpacing(doc, line, true, false) / 2;
+        y -= textEmBoxLift(doc, line);
+      }
       y -= above;
     } else {
       if (!hwp && !spacingBelowText) y += KwpLayout::getLineSpacing(doc, line, true, false) / 2;

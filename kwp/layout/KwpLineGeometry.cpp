@@ -5,6 +5,8 @@
 
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpCharPropsPool.h"
+#include "kwp/base/KwpFontClasses.h"
+#include "kwp/base/KwpFontRecord.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/text/KwpLine.h"
@@ -90,6 +92,27 @@ int32_t textHeightOf(KwpDoc* doc, const KwpLine* line, int32_t h, bool withEquat
   return objects && text > 0 && text < h ? text : h;
 }
 
+// The single line of the line's tallest text as a share of its size, in
+// per cent: the height the text's face gives it.
+double singleLineFactor(KwpDoc* doc, const KwpLine* line) {
+  int32_t tallest = -1;
+  const uint16_t* face = nullptr;
+  bool latin = true;
+  for (int32_t i = 0; i < line->getCount(); ++i) {
+    const KwpChar* c = line->getAt(i);
+    const KwpCharProps& r = KwpChar::recordIn(&doc->m_charProps, c->propIndex);
+    if (r.kind != kKwpCharText) continue;
+    const bool wide = c->code > 255;
+    const int32_t size = wide ? r.size : r.altSize;
+    if (size <= tallest) continue;
+    tallest = size;
+    const KwpFontRecord* f = doc->m_fonts.getAt(wide ? r.eastAsianFont : r.latinFont);
+    face = f != nullptr ? f->faceName : nullptr;
+    latin = !wide;
+  }
+  return tallest < 0 ? 100.0 : GetFontMetricValue(LineFontClass(face, latin));
+}
+
 // The extra spacing of the paragraph's rule.
 int32_t extraLineSpacing(KwpDoc* doc, KwpLine* line, const KwpParaProps& p, bool withBorder) {
   bool word = KwpLayoutDocState::wordLayout(doc);
@@ -112,9 +135,19 @@ int32_t extraLineSpacing(KwpDoc* doc, KwpLine* line, const KwpParaProps& p, bool
     case 2:
       extra = static_cast<int32_t>(value) - h;
       break;
-    case 3:
-      extra = value > h ? static_cast<int32_t>(value) - h : 0;
+    case 3: {
+      // By Word's rules a line is at least as tall as its text's single
+      // line, the height its face gives the size, however little the rule
+      // asks for.
+      int32_t least = static_cast<int32_t>(value);
+      if (!hwp && (word || (doc != nullptr && doc->m_nDocType == kKwpDocRtf))) {
+        const int32_t base = textHeightOf(doc, line, h, false);
+        const double factor = singleLineFactor(doc, line);
+        least = std::max(least, h - base + static_cast<int32_t>(base * factor / 100.0 + 0.5));
+      }
+      extra = least > h ? least - h : 0;
       break;
+    }
     default:
       break;
   }

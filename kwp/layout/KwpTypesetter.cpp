@@ -575,8 +575,9 @@ int32_t KwpTypesetter::notesCarriedOff(int32_t first, int32_t last) {
 
 int32_t KwpTypesetter::afterLine() {
   // A table's line places the notes its cells reference, the table laid
-  // out with the line.
-  if (isBodyFrame() && line->getFlag(kKwpLineTables) != 0) {
+  // out with the line; so does the line a floating table is anchored in.
+  if (isBodyFrame() &&
+      (line->getFlag(kKwpLineTables) != 0 || line->getFlag(kKwpLineHasObjects) != 0)) {
     int32_t first = 0, last = 0;
     KwpNotes::tableReferences(doc, line, &first, &last);
     if (first != 0) {

@@ -244,7 +244,13 @@ void KwpTypesetter::placeRightToLeft(int32_t first, int32_t end, int32_t segX) {
   // that a Latin phrase keeps its words in their order.
   std::vector<uint8_t> levels;
   auto resolveLevels = [&](int32_t a, int32_t b) {
-    enum : uint8_t { kR, kL, kEN, kAN, kES, kCS, kET, kN };
+    enum : uint8_t { kR, kL, kEN, kAN, kES, kCS, kET, kN, kAL };
+    auto arabicLetter = [](uint16_t code) {
+      return (code >= 0x0600 && code <= 0x06FF && !(code >= 0x0660 && code <= 0x066C) &&
+              !(code >= 0x06F0 && code <= 0x06F9)) ||
+             (code >= 0x0750 && code <= 0x077F) || (code >= 0x08A0 && code <= 0x08FF) ||
+             (code >= 0xFB50 && code <= 0xFDFF) || (code >= 0xFE70 && code <= 0xFEFF);
+    };
     const int32_t n = b - a;
     std::vector<uint8_t> t(static_cast<size_t>(n), kN);
     for (int32_t k = 0; k < n; ++k) {
@@ -257,7 +263,7 @@ void KwpTypesetter::placeRightToLeft(int32_t first, int32_t end, int32_t segX) {
       } else if (code >= 0x0660 && code <= 0x066C) {
         v = kAN;
       } else if (isRtlChar(a + k)) {
-        v = kR;
+        v = arabicLetter(code) ? kAL : kR;
       } else if (code == '+' || code == '-' || code == 0x2212) {
         v = kES;
       } else if (code == ',' || code == '.' || code == ':' || code == '/' || code == 0x00A0) {
@@ -272,6 +278,23 @@ void KwpTypesetter::placeRightToLeft(int32_t first, int32_t end, int32_t segX) {
       t[static_cast<size_t>(k)] = v;
     }
     auto at = [&](int32_t k) { return t[static_cast<size_t>(k)]; };
+    // European digits after Arabic letters (the last strong character
+    // before them) are Arabic numbers; Arabic letters are then
+    // right-to-left as the others are.
+    {
+      uint8_t strongBefore = kR;
+      for (int32_t k = 0; k < n; ++k) {
+        const uint8_t v = at(k);
+        if (v == kR || v == kL || v == kAL) {
+          strongBefore = v;
+        } else if (v == kEN && strongBefore == kAL) {
+          t[static_cast<size_t>(k)] = kAN;
+        }
+      }
+      for (int32_t k = 0; k < n; ++k) {
+        if (at(k) == kAL) t[static_cast<size_t>(k)] = kR;
+      }
+    }
     // A single separator between two numbers of one kind joins them.
     for (int32_t k = 1; k + 1 < n; ++k) {
       const uint8_t v = at(k);
@@ -458,6 +481,26 @@ int32_t KwpTypesetter::breakInLastSegment(int32_t i, int32_t segX, int32_t segW,
         hasInlineTable != 0 && first != nullptr && first->getKind() == kKwpCharObject;
     splitAt(b);
     n = countCells();
+    // What went on to the next line no longer makes this one tall: an
+    // object too wide for the rest of the line had given its height to the
+    // line it left.
+    int32_t low = 0, high = 0, objects = 0;
+    for (int32_t k = 0; k < n && static_cast<uint32_t>(k) < heights.count(); ++k) {
+      const int32_t h = *heights.elementAt(static_cast<uint32_t>(k));
+      if (h == 0) continue;
+      if (low == 0 || h < low) low = h;
+      if (h > high) high = h;
+      const KwpChar* c = cellAt(k);
+      if (c != nullptr && c->getKind() == kKwpCharObject && h > objects) objects = h;
+    }
+    if (high != 0) {
+      minHeight = low;
+      maxHeight = high;
+      objectHeight = objects;
+      lineHeight = maxHeight;
+      extraHeight = std::max(objectHeight - lineHeight, equationDescent);
+      if (extraHeight < 0) extraHeight = 0;
+    }
     if (tableSplit) {
       KwpFrame* f = KwpFindFrameById(first, doc);
       if (f != nullptr && f->m_nType == kKwpFrameTable && f->isInline()) return kKwpTsRetry;

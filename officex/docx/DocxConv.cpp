@@ -864,8 +864,9 @@ void DocxConv::resolveParagraph() {
     }
     m_pendingMarks.clear();
   }
-  // A page break before the paragraph ends the line before it with a break.
-  if (!m_headerMode && m_paraProps != nullptr && m_paraProps->pageBreakBefore() &&
+  // A page break before the paragraph (its own or its style's) ends the line
+  // before it with a break.
+  if (!m_headerMode && (pp.breakFlags & 0x80) != 0 &&
       m_newSection == nullptr && m_cellLines == nullptr && !m_inParaFrame) {
     KwpLine* last = m_doc->getLastBodyLine();
     KwpChar* c = last != nullptr ? last->getLast() : nullptr;

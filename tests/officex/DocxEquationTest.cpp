@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -259,8 +260,12 @@ TEST_F(DocxEquationTest, AnInlineFractionStraddlesTheBaselineOfItsLine) {
   EXPECT_GT(below, descent);  // a fraction hangs well below its font's descent
   const KwpFrame* body = line->ownerFrame();
   ASSERT_NE(body, nullptr);
+  // The text is drawn with its face's em box (ascent 0.86, descent 0.145)
+  // centred in the room of its size above the laid-out baseline, a single
+  // line's spacing below it: the equation's baseline is the one drawn.
+  const int32_t size = KwpChar::recordIn(&doc()->m_charProps, line->getAt(0)->propIndex).size;
   const int32_t baseline =
-      body->m_rect.top + line->m_nTop + KwpLayout::getLineSpacing(doc(), line, true, false) / 2;
+      body->m_rect.top + line->m_nTop - static_cast<int32_t>(std::lround(size * (1.0 - 0.86 + 0.145) / 2));
   EXPECT_EQ(f->m_rect.top + above, baseline);
   EXPECT_LT(f->m_rect.top, baseline);
   EXPECT_GT(f->m_rect.bottom, baseline);

@@ -175,3 +175,32 @@ TEST_F(DocxNotesTest, NotesOfATablesRowsStandOnTheirRowsPages) {
         << "page " << page->m_nPageNumber;
   }
 }
+
+// A note referenced from a cell of a floating table (w:tblpPr) stands at the
+// foot of the page of the paragraph the table is anchored in, as an inline
+// table's does; it had shown its mark and no text.
+TEST_F(DocxNotesTest, NotesOfInlineAndFloatingTablesStandOnTheirPage) {
+  const char* kPlacements[] = {
+      "",
+      "<w:tblpPr w:leftFromText=\"180\" w:rightFromText=\"180\" w:vertAnchor=\"text\" "
+      "w:tblpY=\"1\"/>",
+  };
+  for (const char* placement : kPlacements) {
+    SCOPED_TRACE(placement);
+    open("<w:p>" + text("Before") + "</w:p><w:tbl><w:tblPr>" + placement +
+             "<w:tblW w:w=\"4000\" w:type=\"dxa\"/></w:tblPr><w:tblGrid><w:gridCol "
+             "w:w=\"4000\"/></w:tblGrid><w:tr><w:tc><w:p>" +
+             text("Cell") + reference(1) + "</w:p></w:tc></w:tr></w:tbl><w:p>" + text("After") +
+             "</w:p>",
+         1);
+    KwpPage* page = notePage(1);
+    ASSERT_NE(page, nullptr) << "the note stands in a note area";
+    EXPECT_EQ(page->m_nPageNumber, 1);
+    // Its line is laid out inside the area.
+    KwpLine* note = KwpNotes::findNoteLine(doc(), KwpNotes::kFootnote, 1);
+    const KwpFrame* area = note->ownerFrame();
+    EXPECT_GT(note->m_nExtentA + note->m_nExtentB, 0) << "the note's line was never laid out";
+    EXPECT_GE(area->m_rect.top + note->m_nTop - note->m_nExtentA, area->m_rect.top);
+    EXPECT_LE(area->m_rect.top + note->m_nTop + note->m_nExtentB, area->m_rect.bottom);
+  }
+}

@@ -364,6 +364,30 @@ TEST_F(DocxPropsTest, SectionPageSetupColumnsAndBreaks) {
   EXPECT_EQ(doc()->getPageAt(2)->m_size.width, 16838);
 }
 
+// A page break before a paragraph starts its page whether the paragraph or
+// its style asks for it; the paragraph's own "off" wins over its style's.
+TEST_F(DocxPropsTest, PageBreakBeforeFromTheParagraphOrItsStyle) {
+  const std::string styles =
+      "<w:style w:type=\"paragraph\" w:styleId=\"Chapter\"><w:name w:val=\"Chapter\"/>"
+      "<w:pPr><w:pageBreakBefore/></w:pPr></w:style>";
+  const struct {
+    const char* pPr;
+    int32_t pages;
+  } kCases[] = {
+      {"<w:pPr><w:pStyle w:val=\"Chapter\"/></w:pPr>", 2},
+      {"<w:pPr><w:pageBreakBefore/></w:pPr>", 2},
+      {"<w:pPr><w:pStyle w:val=\"Chapter\"/><w:pageBreakBefore w:val=\"0\"/></w:pPr>", 1},
+      {"", 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.pPr);
+    open(std::string("<w:p><w:r><w:t>one</w:t></w:r></w:p><w:p>") + c.pPr +
+             "<w:r><w:t>two</w:t></w:r></w:p>",
+         styles);
+    EXPECT_EQ(doc()->getPageCount(), c.pages);
+  }
+}
+
 // Strict files write lengths with their unit: read as integers of twips a
 // letter page was a third of an inch wide and every line took a page.
 TEST_F(DocxPropsTest, StrictLengthsWithUnitsAreReadInTheirUnits) {
@@ -666,6 +690,22 @@ TEST_F(DocxPropsTest, LineSpacingCountsInSingleLinesOfTheTextsFace) {
        "</w:rPrDefault></w:docDefaults>");
   ASSERT_NE(line(1), nullptr);
   EXPECT_NEAR(line(1)->m_nTop - line(0)->m_nTop, 220 * 1.22, 2);
+  // An at-least rule is never below the single line: one of 5 pt had set
+  // the lines at their size, 11 pt apart.
+  const struct {
+    const char* line;
+    double pitch;
+  } kAtLeast[] = {{"100", 220 * 1.22}, {"268", 220 * 1.22}, {"400", 400}};
+  for (const auto& c : kAtLeast) {
+    SCOPED_TRACE(c.line);
+    open(std::string("<w:p><w:pPr><w:spacing w:line=\"") + c.line +
+             "\" w:lineRule=\"atLeast\"/></w:pPr><w:r><w:rPr><w:sz w:val=\"22\"/></w:rPr><w:t>" +
+             words + "</w:t></w:r></w:p>",
+         "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Calibri\"/></w:rPr>"
+         "</w:rPrDefault></w:docDefaults>");
+    ASSERT_NE(line(1), nullptr);
+    EXPECT_NEAR(line(1)->m_nTop - line(0)->m_nTop, c.pitch, 2);
+  }
 }
 
 TEST_F(DocxPropsTest, LineGridGivesSnappingParagraphsItsPitch) {

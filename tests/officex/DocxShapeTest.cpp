@@ -291,6 +291,7 @@ TEST_F(DocxShapeTest, FillsLinesAndGeometryFromTheShapeProperties) {
     int32_t fill;      // fill type
     uint32_t colour;   // fill colour (solid) or first stop
     bool line;         // a visible line
+    int32_t alpha = -1;  // the fill's opacity (0 to 255), -1 unchecked
   } cases[] = {
       {"rectangle without fill or line", "<a:prstGeom prst=\"rect\"/><a:noFill/><a:ln><a:noFill/></a:ln>", "", 1,
        kFillNone, 0, false},
@@ -313,6 +314,12 @@ TEST_F(DocxShapeTest, FillsLinesAndGeometryFromTheShapeProperties) {
        "<a:prstGeom prst=\"rect\"/><a:noFill/>",
        "<wps:style><a:fillRef idx=\"1\"><a:srgbClr val=\"445566\"/></a:fillRef></wps:style>", 1, kFillNone, 0,
        false},
+      // Strict files write percentages with their sign: read as numbers of
+      // thousandths, the white went black and the fill all but clear.
+      {"Strict percentages",
+       "<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"FFFFFF\"><a:lumMod val=\"75%\"/>"
+       "<a:alpha val=\"50%\"/></a:srgbClr></a:solidFill>",
+       "", 1, kFillSolid, 0xBFBFBF, false, 127},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -325,6 +332,7 @@ TEST_F(DocxShapeTest, FillsLinesAndGeometryFromTheShapeProperties) {
     EXPECT_EQ(s->m_fill.m_nType, c.fill);
     if (c.fill != kFillNone) EXPECT_EQ(s->m_fill.m_crColor & 0xFFFFFF, c.colour);
     EXPECT_EQ(s->m_line.m_nStyle != 0, c.line);
+    if (c.alpha >= 0) EXPECT_EQ(s->m_fill.m_nAlpha, c.alpha);
   }
   // An adjust value goes to the slot its name says, the others keep their
   // defaults.
@@ -823,6 +831,33 @@ TEST_F(DocxShapeTest, HorizontalRulesSpanTheirShareOfTheText) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->m_rect.right - f->m_rect.left, c.width);
     EXPECT_EQ(f->m_rect.bottom - f->m_rect.top, 30);
+  }
+}
+
+// A shape's mso-width-percent (thousandths of the text width, or of the
+// page's) gives its width over the one its style writes; it had kept the
+// written one.
+TEST_F(DocxShapeTest, WidthPercentsTakeTheirShareOfTheText) {
+  struct Case {
+    const char* style;
+    int32_t width;
+  } cases[] = {{"width:72pt;height:36pt;mso-width-percent:500", 4680},
+               {"position:absolute;width:72pt;height:36pt;mso-width-percent:1000", 9360},
+               {"width:72pt;height:36pt;mso-width-percent:500;mso-width-relative:page", 6120},
+               {"width:72pt;height:36pt;mso-width-percent:500;mso-width-relative:margin", 4680},
+               {"width:72pt;height:36pt", 1440}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    TearDown();
+    SetUp();
+    open(std::string("<w:p><w:r><w:pict ") + kNs + "><v:rect style=\"" + c.style +
+         "\" fillcolor=\"#aca899\"/></w:pict></w:r></w:p>"
+         "<w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+         "w:bottom=\"1440\" w:left=\"1440\"/></w:sectPr>");
+    KwpFrame* f = onlyFrame();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->m_rect.right - f->m_rect.left, c.width);
+    EXPECT_EQ(f->m_rect.bottom - f->m_rect.top, 720);
   }
 }
 

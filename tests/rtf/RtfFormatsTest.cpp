@@ -159,17 +159,21 @@ TEST_F(RtfFormatsTest, FamiliesNotDrawnHereTakeTheirGenericFamilysFace) {
   FontEngine::Release(engine);
 }
 
-// Capitals, small capitals and highlights were dropped: the words carry
-// them, and a style's page break and keeping reach its paragraphs.
+// Capitals and highlights were dropped: the words carry them, small
+// capitals leave the run as it is, and a style's page break and keeping
+// reach its paragraphs.
 TEST_F(RtfFormatsTest, CapitalsHighlightsAndKeepingReachTheRecords) {
   ASSERT_EQ(openBytes("{\\rtf1{\\colortbl;\\red255\\green255\\blue0;}"
                       "{\\stylesheet{\\s0 Normal;}{\\*\\cs5\\pagebb Char;}{\\s2\\keepn\\pagebb Heading;}}"
-                      "{\\caps a}{\\scaps b}{\\caps\\caps0 c}{\\highlight1 d}{\\highlight0 e}\\par"
+                      "{\\caps a}{\\fs36\\b\\scaps b}{\\caps\\caps0 c}{\\highlight1 d}{\\highlight0 e}\\par"
                       "\\pard\\keepn f\\par\\pard\\s2 g\\par\\pard\\s5 h\\par\\pard\\keep\\pagebb0 i\\par}"),
             1);
   EXPECT_NE(charsOf('a').extFlags & kKwpExtAllCaps, 0);
-  EXPECT_NE(charsOf('b').extFlags & kKwpExtSmallCaps, 0);
-  EXPECT_EQ(charsOf('b').altSize, charsOf('b').size / 2);
+  // Small capitals keep the run's size (they had halved it).
+  EXPECT_EQ(charsOf('b').extFlags & kKwpExtSmallCaps, 0);
+  EXPECT_EQ(charsOf('b').size, 360);
+  EXPECT_EQ(charsOf('b').altSize, 360);
+  EXPECT_NE(charsOf('b').style & kKwpStyleBold, 0);
   EXPECT_EQ(charsOf('c').extFlags & (kKwpExtAllCaps | kKwpExtSmallCaps), 0);
   EXPECT_EQ(charsOf('d').hasBackColour, 1);
   EXPECT_EQ(charsOf('d').backColour, 0x00FFFFu);

@@ -141,7 +141,27 @@ INSTANTIATE_TEST_SUITE_P(
                  {{1, KwpLayout::kKeepWithNext}, {1, KwpLayout::kKeepWithNext}, {1, 0}},
                  0,
                  0},
-        KeepCase{"withNextMultiLine", 42, {{3, KwpLayout::kKeepWithNext}, {2, 0}}, 0, 0}),
+        KeepCase{"withNextMultiLine", 42, {{3, KwpLayout::kKeepWithNext}, {2, 0}}, 0, 0},
+        // A chain of paragraphs kept with their next goes over whole: the
+        // first of three headings stayed behind, and a two-line one did.
+        KeepCase{"headingChain",
+                 42,
+                 {{1, KwpLayout::kKeepWithNext},
+                  {1, KwpLayout::kKeepWithNext},
+                  {1, KwpLayout::kKeepWithNext},
+                  {1, 0}},
+                 0,
+                 0},
+        KeepCase{"chainAfterMultiLine",
+                 42,
+                 {{2, KwpLayout::kKeepWithNext}, {1, KwpLayout::kKeepWithNext}, {1, 0}},
+                 0,
+                 0},
+        KeepCase{"chainBeforeMultiLine",
+                 41,
+                 {{1, KwpLayout::kKeepWithNext}, {3, KwpLayout::kKeepWithNext}, {2, 0}},
+                 0,
+                 0}),
     [](const ::testing::TestParamInfo<KeepCase>& info) { return std::string(info.param.name); });
 
 TEST_F(KwpFlowTest, KeepPassStopsBeyondThePageLimit) {

@@ -437,6 +437,31 @@ TEST_F(KwpLineBreakTest, RightToLeftParagraphKeepsLatinWordsAndNumbersInOrder) {
   EXPECT_EQ(*shaped.elementAt(6), '(');
 }
 
+// Digits after Arabic letters are Arabic numbers: a percent sign does not
+// join them and stands on their left, and a plus sign between two of them
+// leaves each number in its own place, right to left; after Hebrew letters
+// the sign belongs to the number.
+TEST_F(KwpLineBreakTest, DigitsAfterArabicLettersAreArabicNumbers) {
+  // beh space 5 0 %
+  breaks(u"\u0628 50%", 20000, para(0x40, 0x06, 0x01));
+  KwpLine* l = lineAt(0);
+  ASSERT_NE(l, nullptr);
+  EXPECT_LT(x(l, 2), x(l, 3)) << "the number reads left to right";
+  EXPECT_LT(x(l, 4), x(l, 2)) << "the percent sign stands left of the number";
+  // beh space 1 + 2
+  breaks(u"\u0628 1+2", 20000, para(0x40, 0x06, 0x01));
+  l = lineAt(0);
+  ASSERT_NE(l, nullptr);
+  EXPECT_GT(x(l, 2), x(l, 3));
+  EXPECT_GT(x(l, 3), x(l, 4)) << "two numbers, right to left";
+  // shin space 5 0 %
+  breaks(u"\u05E9 50%", 20000, para(0x40, 0x06, 0x01));
+  l = lineAt(0);
+  ASSERT_NE(l, nullptr);
+  EXPECT_LT(x(l, 2), x(l, 3));
+  EXPECT_LT(x(l, 3), x(l, 4)) << "the percent sign belongs to the number";
+}
+
 TEST_F(KwpLineBreakTest, ArabicLettersTakeTheirJoiningForms) {
   breaks(u"\u0628\u0628\u0628 \u0644\u0627", 5000, para(0x40, 0x06, 0x01));
   KwpLine* l = lineAt(0);
