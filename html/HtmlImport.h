@@ -194,6 +194,8 @@ class HtmlConverter {
   void text(const std::u16string& text, const HtmlStyle& s, bool pre);
   void appendCell(uint16_t code, const HtmlStyle& s);
   void lineBreak(const HtmlStyle& s);
+  // An hr: a thin rule of its own, the page ending after it.
+  void horizontalRule(const HtmlStyle& s);
   void beginParagraph(const HtmlStyle& s);
   void endParagraph();
   // Adds to the space after the paragraph just made, when it ends the text

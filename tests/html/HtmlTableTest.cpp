@@ -545,17 +545,24 @@ TEST_F(HtmlTableTest, VmlShapesBecomeShapesInTheText) {
   EXPECT_EQ(shapes[1]->shapeFormat()->m_line.m_nStyle, 0);
 }
 
-// A horizontal rule breaks the page: the paragraph before it ends with a
-// page break; a rule before any text, or at the end, breaks nothing.
-TEST_F(HtmlTableTest, HorizontalRulesBreakThePage) {
+// A horizontal rule is drawn, as an empty paragraph with a bottom border,
+// and breaks the page after it: the rule's paragraph ends with a page break;
+// a rule before any text, or at the end, breaks nothing, and a rule after
+// a rule no page again. A line break that asks for a page ends its line
+// with one. The rule was not drawn, and the line break's page was lost.
+TEST_F(HtmlTableTest, HorizontalRulesAreDrawnAndBreakThePage) {
   struct Case {
     const char* page;
-    const char* marks;  // per line: its end mark's flags
+    const char* marks;  // per paragraph: its end mark's flags, "r" for a rule
   } cases[] = {
-      {"<p>above</p><hr><p>below</p>", "1 0"},
-      {"<hr><p>first</p>", "0"},
-      {"<p>last</p><hr>", "0"},
-      {"<p>a</p><hr><hr><p>b</p>", "1 0"},
+      {"<p>above</p><hr><p>below</p>", "0 1r 0"},
+      {"<hr><p>first</p>", "0r 0"},
+      {"<p>last</p><hr>", "0 0r"},
+      {"<p>a</p><hr><hr><p>b</p>", "0 1r 0r 0"},
+      {"<p>a</p><hr style='page-break-after:always'><p>b</p>", "0 1r 0"},
+      {"<p>a</p><br clear=all style='page-break-before:always'><p>b</p>", "1 0"},
+      {"<p>a<br style='page-break-before:always'>b</p>", "1 0"},
+      {"<p>a<br>b</p>", "0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
@@ -566,12 +573,17 @@ TEST_F(HtmlTableTest, HorizontalRulesBreakThePage) {
       if (last == nullptr || last->code != 10) continue;
       if (!marks.empty()) marks += " ";
       marks += std::to_string(last->getFlags());
+      const KwpParaProps& pp = doc()->m_paraProps.getAt(l->m_nParaIndex);
+      if (l->getCount() == 1 && (pp.borderSides & 0xFF) == 2) marks += "r";
     }
     EXPECT_EQ(marks, c.marks);
   }
-  // The page after the rule holds the text after it.
+  // The page after the rule holds the text after it, and a rule that ends
+  // the page makes no page of its own.
   ASSERT_EQ(openAll(write("hr.htm", "<p>above</p><hr><p>below</p>")), 1);
-  EXPECT_GE(doc()->getPageCount(), 2);
+  EXPECT_EQ(doc()->getPageCount(), 2);
+  ASSERT_EQ(openAll(write("hr.htm", "<p>above</p><hr style='page-break-after:always'>")), 1);
+  EXPECT_EQ(doc()->getPageCount(), 1);
 }
 
 TEST_F(HtmlTableTest, AbsoluteLayersBecomeTextBoxesAtTheirPlace) {
