@@ -196,6 +196,8 @@ class HtmlConverter {
   void lineBreak(const HtmlStyle& s);
   // An hr: a thin rule of its own, the page ending after it.
   void horizontalRule(const HtmlStyle& s);
+  // A control label's width in pixels.
+  int32_t captionPixels(const std::u16string& caption, const HtmlStyle& s);
   void beginParagraph(const HtmlStyle& s);
   void endParagraph();
   // Adds to the space after the paragraph just made, when it ends the text

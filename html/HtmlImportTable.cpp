@@ -570,6 +570,9 @@ bool HtmlConverter::buildTable(TableBuild* t) {
     a = 1;
   } else if (align.empty() && m_blockStyle != nullptr && m_blockStyle->textAlign == kCssAlignCenter) {
     a = 2;
+  } else if (align.empty() && m_blockStyle != nullptr && m_blockStyle->rtl) {
+    // A right-to-left flow starts its tables and controls at its right.
+    a = 1;
   }
   pp.align = static_cast<uint8_t>((pp.align & 0xF0) | a);
   pp.leftIndent = m_blocks.back().left;
