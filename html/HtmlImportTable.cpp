@@ -318,7 +318,24 @@ bool HtmlConverter::buildTable(TableBuild* t) {
     }
     inputs.push_back(in);
   }
-  const std::vector<int32_t> edges = HtmlTableColumns::solve(columns, inputs, tableWidth, t->available);
+  std::vector<int32_t> edges = HtmlTableColumns::solve(columns, inputs, tableWidth, t->available);
+  // Cells whose least widths (unbreakable runs, nowrap cells, fixed widths)
+  // add up past the measure would run off the paper and be cut there: the
+  // columns are narrowed in proportion to fit it, and their text wraps.
+  if (t->available > 0 && !edges.empty() && edges.back() > t->available) {
+    const int64_t total = edges.back();
+    int32_t previous = 0;
+    for (size_t c = 0; c < edges.size(); ++c) {
+      const int32_t remaining = static_cast<int32_t>(edges.size() - c - 1);
+      int32_t edge = static_cast<int32_t>(int64_t{edges[c]} * t->available / total);
+      // Each column keeps a twip at least, and the last ends at the measure.
+      edge = std::max(edge, previous + 1);
+      edge = std::min(edge, t->available - remaining);
+      if (c + 1 == edges.size()) edge = t->available;
+      edges[c] = std::max(edge, previous + 1);
+      previous = edges[c];
+    }
+  }
   auto left = [&](int32_t column) { return column == 0 ? 0 : edges[static_cast<size_t>(column - 1)]; };
   auto right = [&](int32_t column) { return edges[static_cast<size_t>(column)]; };
 

@@ -586,6 +586,55 @@ TEST_F(HtmlTableTest, HorizontalRulesAreDrawnAndBreakThePage) {
   EXPECT_EQ(doc()->getPageCount(), 1);
 }
 
+// A table whose cells' least widths add up past the page's measure (nowrap
+// cells, unbreakable runs, fixed cell widths) ran off the paper and was cut
+// at its edge; its columns now narrow to fit the measure and every cell's
+// text stays whole, wrapped. A table that fits keeps its widths.
+TEST_F(HtmlTableTest, TablesWiderThanTheMeasureFitIt) {
+  std::string nowrap = "<table border=1><tr>", words = "<table><tr>", fixed = "<table border=1><tr>";
+  for (int i = 0; i < 4; ++i) {
+    nowrap += "<td nowrap>nowrap cell number " + std::to_string(i) + " with a long text in it</td>";
+    words += "<td>Unbreakable" + std::string(30, 'a' + i) + "</td>";
+    fixed += "<td width=400>fixed " + std::to_string(i) + "</td>";
+  }
+  struct Case {
+    std::string page;
+    std::string text;
+  } cases[] = {
+      {nowrap + "</tr></table>",
+       "nowrap cell number 0 with a long text in it/|nowrap cell number 1 with a long text in it/|"
+       "nowrap cell number 2 with a long text in it/|nowrap cell number 3 with a long text in it/\n"},
+      {words + "</tr></table>", ""},
+      {fixed + "</tr></table>", "fixed 0/|fixed 1/|fixed 2/|fixed 3/\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page.substr(0, 40));
+    ASSERT_EQ(openAll(write("wide.html", "<html><body>" + c.page + "</body></html>")), 1);
+    KwpPage* p = doc()->getPageAt(1);
+    ASSERT_NE(p, nullptr);
+    const int32_t measure = p->getWidth() - p->getLeftMargin() - p->getRightMargin();
+    const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_LE(tables[0]->m_rect.right - tables[0]->m_rect.left, measure);
+    KwpTable* t = tables[0]->table();
+    ASSERT_NE(t, nullptr);
+    if (!c.text.empty()) EXPECT_EQ(tableText(t), c.text);
+    KwpRow* r = t->getRowAt(0);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->getCellCount(), 4);
+    for (int32_t i = 0; i < 4; ++i) {
+      KwpCell* cell = r->getCellAt(i);
+      EXPECT_LE(cell->m_pFrame->m_rect.right, tables[0]->m_rect.left + measure) << "cell " << i;
+      EXPECT_GE(cell->getHeight(), KwpTable::cellContentHeight(doc(), cell->m_pFrame, false)) << "cell " << i;
+    }
+  }
+  // A table that fits the measure keeps the widths it asks for.
+  ASSERT_EQ(openAll(write("narrow.html", "<table><tr><td width=100>a</td><td width=200>b</td></tr></table>")), 1);
+  const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(tables[0]->m_rect.right - tables[0]->m_rect.left, 4500);
+}
+
 TEST_F(HtmlTableTest, AbsoluteLayersBecomeTextBoxesAtTheirPlace) {
   const std::string page =
       "<p>before</p><div style='position:absolute;left:200pt;top:100pt;width:150pt;height:60pt'>"
