@@ -204,6 +204,50 @@ void HtmlConverter::measureCell(const std::vector<KwpLine*>& lines, int32_t* min
   *maxWidth = static_cast<int32_t>(std::min<int64_t>(std::max(widest, longest), 0x3FFFFFFF));
 }
 
+void HtmlConverter::fitColumns(const std::vector<HtmlTableBox>& boxes, const std::vector<TableCell*>& placed,
+                               int32_t inset, int32_t available, std::vector<int32_t>* edges) {
+  // Cells whose least widths (unbreakable runs, nowrap cells, fixed widths)
+  // add up past the measure would run off the paper and be cut there: the
+  // columns give up what their text can wrap into, in proportion. A nested
+  // table or a picture keeps its column as wide as itself (a narrower cell
+  // would draw it over its neighbours).
+  std::vector<int32_t>& e = *edges;
+  if (available <= 0 || e.empty() || e.back() <= available) return;
+  const size_t n = e.size();
+  std::vector<int64_t> width(n), hard(n, 1);
+  for (size_t c = 0; c < n; ++c) width[c] = e[c] - (c == 0 ? 0 : e[c - 1]);
+  for (const HtmlTableBox& b : boxes) {
+    if (b.cell < 0 || b.colspan != 1 || b.column < 0 || static_cast<size_t>(b.column) >= n) continue;
+    int64_t objects = 0;
+    for (const KwpLine* l : placed[static_cast<size_t>(b.cell)]->lines) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        const KwpChar* c = l->getAt(i);
+        if (c->getKind() != kKwpCharObject) continue;
+        const auto it = m_frameWidths.find(c->code);
+        if (it != m_frameWidths.end()) objects = std::max<int64_t>(objects, it->second);
+      }
+    }
+    if (objects > 0) {
+      const size_t col = static_cast<size_t>(b.column);
+      hard[col] = std::max(hard[col], std::min(width[col], objects + 2 * inset + 5));
+    }
+  }
+  int64_t room = 0;
+  for (size_t c = 0; c < n; ++c) room += std::max<int64_t>(0, width[c] - hard[c]);
+  const int64_t excess = int64_t{e.back()} - available;
+  if (room <= 0) return;
+  const int64_t take = std::min(excess, room);
+  int64_t taken = 0, edge = 0;
+  for (size_t c = 0; c < n; ++c) {
+    const int64_t spare = std::max<int64_t>(0, width[c] - hard[c]);
+    int64_t cut = spare * take / room;
+    if (c + 1 == n) cut = std::min(spare, take - taken);  // the rounding goes to the last
+    taken += cut;
+    edge += std::max<int64_t>(1, width[c] - cut);
+    e[c] = static_cast<int32_t>(std::min<int64_t>(edge, 0x3FFFFFFF));
+  }
+}
+
 int32_t HtmlConverter::estimateHeight(const std::vector<KwpLine*>& lines, int32_t width) {
   if (width < 60) width = 60;
   int64_t h = 0, run = 0, size = 0, objects = 0;
@@ -319,23 +363,7 @@ bool HtmlConverter::buildTable(TableBuild* t) {
     inputs.push_back(in);
   }
   std::vector<int32_t> edges = HtmlTableColumns::solve(columns, inputs, tableWidth, t->available);
-  // Cells whose least widths (unbreakable runs, nowrap cells, fixed widths)
-  // add up past the measure would run off the paper and be cut there: the
-  // columns are narrowed in proportion to fit it, and their text wraps.
-  if (t->available > 0 && !edges.empty() && edges.back() > t->available) {
-    const int64_t total = edges.back();
-    int32_t previous = 0;
-    for (size_t c = 0; c < edges.size(); ++c) {
-      const int32_t remaining = static_cast<int32_t>(edges.size() - c - 1);
-      int32_t edge = static_cast<int32_t>(int64_t{edges[c]} * t->available / total);
-      // Each column keeps a twip at least, and the last ends at the measure.
-      edge = std::max(edge, previous + 1);
-      edge = std::min(edge, t->available - remaining);
-      if (c + 1 == edges.size()) edge = t->available;
-      edges[c] = std::max(edge, previous + 1);
-      previous = edges[c];
-    }
-  }
+  fitColumns(boxes, placed, inset, t->available, &edges);
   auto left = [&](int32_t column) { return column == 0 ? 0 : edges[static_cast<size_t>(column - 1)]; };
   auto right = [&](int32_t column) { return edges[static_cast<size_t>(column)]; };
 

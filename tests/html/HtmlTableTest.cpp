@@ -628,6 +628,27 @@ TEST_F(HtmlTableTest, TablesWiderThanTheMeasureFitIt) {
       EXPECT_GE(cell->getHeight(), KwpTable::cellContentHeight(doc(), cell->m_pFrame, false)) << "cell " << i;
     }
   }
+  // A column that holds a nested table gives up only what its text can
+  // wrap into: the nested table is never drawn over the next cell.
+  std::string nested = "<table border=1><tr><td nowrap>a long nowrap text of the first cell, wide as it is</td>";
+  for (int i = 0; i < 2; ++i) nested += "<td><table border=1 width=400><tr><td>inner</td></tr></table></td>";
+  ASSERT_EQ(openAll(write("nested.html", nested + "</tr></table>")), 1);
+  {
+    std::vector<KwpFrame*> all = frames(kKwpFrameTable);
+    ASSERT_EQ(all.size(), 3u);
+    KwpFrame* outer = all.back();
+    for (KwpFrame* f : all) {
+      if (f->m_rect.right - f->m_rect.left > outer->m_rect.right - outer->m_rect.left) outer = f;
+    }
+    KwpRow* r = outer->table()->getRowAt(0);
+    ASSERT_EQ(r->getCellCount(), 3);
+    for (int32_t i = 1; i < 3; ++i) {
+      const KrRect& cell = r->getCellAt(i)->m_pFrame->m_rect;
+      EXPECT_GE(cell.right - cell.left, 6000) << "cell " << i;
+    }
+    const KrRect& first = r->getCellAt(0)->m_pFrame->m_rect;
+    EXPECT_LT(first.right - first.left, 6000);  // the text cell gave up its room
+  }
   // A table that fits the measure keeps the widths it asks for.
   ASSERT_EQ(openAll(write("narrow.html", "<table><tr><td width=100>a</td><td width=200>b</td></tr></table>")), 1);
   const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
