@@ -206,11 +206,11 @@ void HtmlConverter::measureCell(const std::vector<KwpLine*>& lines, int32_t* min
 
 void HtmlConverter::fitColumns(const std::vector<HtmlTableBox>& boxes, const std::vector<TableCell*>& placed,
                                int32_t inset, int32_t available, std::vector<int32_t>* edges) {
-  // Cells whose least widths (unbreakable runs, nowrap cells, fixed widths)
-  // add up past the measure would run off the paper and be cut there: the
-  // columns give up what their text can wrap into, in proportion. A nested
-  // table or a picture keeps its column as wide as itself (a narrower cell
-  // would draw it over its neighbours).
+  // Cells whose widths (nowrap cells, fixed and percentage widths) add up
+  // past the measure would run off the paper and be cut there: the columns
+  // give up, in proportion, what their text can wrap into. A column keeps
+  // its longest unbreakable run and the nested table or picture it holds
+  // (a narrower cell would draw it over its neighbours).
   std::vector<int32_t>& e = *edges;
   if (available <= 0 || e.empty() || e.back() <= available) return;
   const size_t n = e.size();
@@ -218,19 +218,10 @@ void HtmlConverter::fitColumns(const std::vector<HtmlTableBox>& boxes, const std
   for (size_t c = 0; c < n; ++c) width[c] = e[c] - (c == 0 ? 0 : e[c - 1]);
   for (const HtmlTableBox& b : boxes) {
     if (b.cell < 0 || b.colspan != 1 || b.column < 0 || static_cast<size_t>(b.column) >= n) continue;
-    int64_t objects = 0;
-    for (const KwpLine* l : placed[static_cast<size_t>(b.cell)]->lines) {
-      for (int32_t i = 0; i < l->getCount(); ++i) {
-        const KwpChar* c = l->getAt(i);
-        if (c->getKind() != kKwpCharObject) continue;
-        const auto it = m_frameWidths.find(c->code);
-        if (it != m_frameWidths.end()) objects = std::max<int64_t>(objects, it->second);
-      }
-    }
-    if (objects > 0) {
-      const size_t col = static_cast<size_t>(b.column);
-      hard[col] = std::max(hard[col], std::min(width[col], objects + 2 * inset + 5));
-    }
+    int32_t least = 0, most = 0;
+    measureCell(placed[static_cast<size_t>(b.cell)]->lines, &least, &most);
+    const size_t col = static_cast<size_t>(b.column);
+    hard[col] = std::max(hard[col], std::min(width[col], int64_t{least} + 2 * inset + 5));
   }
   int64_t room = 0;
   for (size_t c = 0; c < n; ++c) room += std::max<int64_t>(0, width[c] - hard[c]);

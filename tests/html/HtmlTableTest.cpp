@@ -586,15 +586,14 @@ TEST_F(HtmlTableTest, HorizontalRulesAreDrawnAndBreakThePage) {
   EXPECT_EQ(doc()->getPageCount(), 1);
 }
 
-// A table whose cells' least widths add up past the page's measure (nowrap
-// cells, unbreakable runs, fixed cell widths) ran off the paper and was cut
-// at its edge; its columns now narrow to fit the measure and every cell's
-// text stays whole, wrapped. A table that fits keeps its widths.
+// A table whose cells' widths add up past the page's measure (nowrap cells,
+// fixed cell widths) ran off the paper and was cut at its edge; its columns
+// now narrow to fit the measure and every cell's text stays whole, wrapped.
+// A table that fits keeps its widths.
 TEST_F(HtmlTableTest, TablesWiderThanTheMeasureFitIt) {
-  std::string nowrap = "<table border=1><tr>", words = "<table><tr>", fixed = "<table border=1><tr>";
+  std::string nowrap = "<table border=1><tr>", fixed = "<table border=1><tr>";
   for (int i = 0; i < 4; ++i) {
     nowrap += "<td nowrap>nowrap cell number " + std::to_string(i) + " with a long text in it</td>";
-    words += "<td>Unbreakable" + std::string(30, 'a' + i) + "</td>";
     fixed += "<td width=400>fixed " + std::to_string(i) + "</td>";
   }
   struct Case {
@@ -604,7 +603,6 @@ TEST_F(HtmlTableTest, TablesWiderThanTheMeasureFitIt) {
       {nowrap + "</tr></table>",
        "nowrap cell number 0 with a long text in it/|nowrap cell number 1 with a long text in it/|"
        "nowrap cell number 2 with a long text in it/|nowrap cell number 3 with a long text in it/\n"},
-      {words + "</tr></table>", ""},
       {fixed + "</tr></table>", "fixed 0/|fixed 1/|fixed 2/|fixed 3/\n"},
   };
   for (const Case& c : cases) {
@@ -618,7 +616,7 @@ TEST_F(HtmlTableTest, TablesWiderThanTheMeasureFitIt) {
     EXPECT_LE(tables[0]->m_rect.right - tables[0]->m_rect.left, measure);
     KwpTable* t = tables[0]->table();
     ASSERT_NE(t, nullptr);
-    if (!c.text.empty()) EXPECT_EQ(tableText(t), c.text);
+    EXPECT_EQ(tableText(t), c.text);
     KwpRow* r = t->getRowAt(0);
     ASSERT_NE(r, nullptr);
     ASSERT_EQ(r->getCellCount(), 4);
@@ -630,7 +628,11 @@ TEST_F(HtmlTableTest, TablesWiderThanTheMeasureFitIt) {
   }
   // A column that holds a nested table gives up only what its text can
   // wrap into: the nested table is never drawn over the next cell.
-  std::string nested = "<table border=1><tr><td nowrap>a long nowrap text of the first cell, wide as it is</td>";
+  // A column of plain words keeps its longest word on a line (it was cut to
+  // a letter a line beside the wide ones).
+  std::string nested =
+      "<table border=1><tr><td nowrap>a long nowrap text of the first cell, wide as it is</td>"
+      "<td>Telephone Number</td>";
   for (int i = 0; i < 2; ++i) nested += "<td><table border=1 width=400><tr><td>inner</td></tr></table></td>";
   ASSERT_EQ(openAll(write("nested.html", nested + "</tr></table>")), 1);
   {
@@ -641,13 +643,16 @@ TEST_F(HtmlTableTest, TablesWiderThanTheMeasureFitIt) {
       if (f->m_rect.right - f->m_rect.left > outer->m_rect.right - outer->m_rect.left) outer = f;
     }
     KwpRow* r = outer->table()->getRowAt(0);
-    ASSERT_EQ(r->getCellCount(), 3);
-    for (int32_t i = 1; i < 3; ++i) {
+    ASSERT_EQ(r->getCellCount(), 4);
+    for (int32_t i = 2; i < 4; ++i) {
       const KrRect& cell = r->getCellAt(i)->m_pFrame->m_rect;
       EXPECT_GE(cell.right - cell.left, 6000) << "cell " << i;
     }
-    const KrRect& first = r->getCellAt(0)->m_pFrame->m_rect;
-    EXPECT_LT(first.right - first.left, 6000);  // the text cell gave up its room
+    KwpLinkedText* words = r->getCellAt(1)->m_pFrame->linkedText();
+    ASSERT_NE(words, nullptr);
+    int32_t lines = 0;
+    for (KwpLine* l = words->first(); l != nullptr; l = words->nextInList(l)) ++lines;
+    EXPECT_LE(lines, 2);
   }
   // A table that fits the measure keeps the widths it asks for.
   ASSERT_EQ(openAll(write("narrow.html", "<table><tr><td width=100>a</td><td width=200>b</td></tr></table>")), 1);
