@@ -1,5 +1,7 @@
 #include "html/HtmlCascade.h"
 
+#include "html/HtmlMht.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 
 #include "common/KrFile.h"
 #include "html/HtmlElement.h"
+#include "html/HtmlMht.h"
 #include "html/HtmlPaths.h"
 #include "html/HtmlText.h"
 
@@ -164,11 +167,11 @@ void HtmlCascade::collectSheets(HtmlElement* root) {
     HtmlElement* e = work.back();
     work.pop_back();
     if (e->tag() == kHtmlTagStyle) {
-      addSheet(HtmlToUtf8(e->text), m_folder, 0);
+      addSheet(HtmlToUtf8(e->text), m_folder, std::string(), 0);
     } else if (e->tag() == kHtmlTagLink) {
       const std::string rel = Lower(e->attributeUtf8("rel"));
       if (rel.find("stylesheet") != std::string::npos && rel.find("alternate") == std::string::npos) {
-        loadSheet(m_folder, e->attributeUtf8("href"), 1);
+        loadSheet(m_folder, std::string(), e->attributeUtf8("href"), 1);
       }
     }
     const auto& children = e->children();
@@ -178,23 +181,42 @@ void HtmlCascade::collectSheets(HtmlElement* root) {
   }
 }
 
-void HtmlCascade::addSheet(const std::string& text, const std::string& folder, int32_t depth) {
+void HtmlCascade::addSheet(const std::string& text, const std::string& folder, const std::string& base,
+                           int32_t depth) {
   std::vector<std::string> imports;
   m_sheet.parse(text, &imports);
-  for (const std::string& target : imports) loadSheet(folder, target, depth + 1);
+  for (const std::string& target : imports) loadSheet(folder, base, target, depth + 1);
 }
 
-void HtmlCascade::loadSheet(const std::string& folder, const std::string& reference, int32_t depth) {
-  if (depth > kMaxSheetNesting) return;
+void HtmlCascade::loadSheet(const std::string& folder, const std::string& base, const std::string& reference,
+                            int32_t depth) {
+  if (depth > kMaxSheetNesting || reference.empty() || m_seen.size() >= 64) return;
+  // A web archive's page names its sheets by their archived locations or
+  // content ids; a sheet found there is never looked for on disk.
+  const HtmlMhtPart* part = m_archive != nullptr ? m_archive->resource(reference, base) : nullptr;
+  if (part != nullptr) {
+    const std::string& location = part->url.empty() ? part->location : part->url;
+    if (!m_seen.insert("mht:" + location + "#" + part->contentId).second) return;
+    if (part->body.size() > static_cast<size_t>(kMaxSheetBytes)) return;
+    ++m_loaded;
+    std::u16string text;
+    HtmlDecodePage(reinterpret_cast<const uint8_t*>(part->body.data()), static_cast<int32_t>(part->body.size()),
+                   &text, HtmlCodePageFromCharset(part->charset.c_str()));
+    addSheet(HtmlToUtf8(text), folder, location, depth);
+    return;
+  }
+  // A reference inside an archived sheet names nothing outside the archive.
+  if (!base.empty()) return;
   const std::string path = HtmlResolveLocal(folder, reference);
-  if (path.empty() || m_seen.size() >= 64 || !m_seen.insert(path).second) return;
+  if (path.empty() || !m_seen.insert(path).second) return;
   std::string bytes;
   if (!HtmlReadFile(path, &bytes, kMaxSheetBytes)) return;
   ++m_loaded;
   std::u16string text;
   HtmlDecodePage(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()), &text);
   const size_t slash = path.rfind('/');
-  addSheet(HtmlToUtf8(text), slash == std::string::npos ? std::string() : path.substr(0, slash + 1), depth);
+  addSheet(HtmlToUtf8(text), slash == std::string::npos ? std::string() : path.substr(0, slash + 1), std::string(),
+           depth);
 }
 
 void HtmlCascade::computeTree(HtmlElement* root) {

@@ -12,6 +12,7 @@
 #include "html/HtmlDocumentElement.h"
 
 class HtmlElement;
+class HtmlMhtArchive;
 
 // The whole file, at most `limit` bytes; false when it cannot be read or is
 // larger.
@@ -26,7 +27,10 @@ class HtmlCascade {
   static constexpr int32_t kMaxSheetNesting = 8;
   static constexpr int64_t kMaxSheetBytes = 8 << 20;
 
-  explicit HtmlCascade(std::string folder) : m_folder(std::move(folder)) {}
+  // `archive` (may be null, borrowed): the web archive the page came from;
+  // linked and imported sheets are its parts first.
+  explicit HtmlCascade(std::string folder, const HtmlMhtArchive* archive = nullptr)
+      : m_folder(std::move(folder)), m_archive(archive) {}
 
   // Both passes over the tree under `root`.
   void run(HtmlElement* root);
@@ -37,12 +41,15 @@ class HtmlCascade {
 
  private:
   void collectSheets(HtmlElement* root);
-  void addSheet(const std::string& text, const std::string& folder, int32_t depth);
-  void loadSheet(const std::string& folder, const std::string& reference, int32_t depth);
+  // `base`: the archive location the sheet's own references are resolved
+  // against (empty: the page's, or a local file's folder).
+  void addSheet(const std::string& text, const std::string& folder, const std::string& base, int32_t depth);
+  void loadSheet(const std::string& folder, const std::string& base, const std::string& reference, int32_t depth);
   void computeTree(HtmlElement* root);
   void compute(HtmlElement* element, const HtmlStyle& parent);
 
   std::string m_folder;
+  const HtmlMhtArchive* m_archive = nullptr;
   HtmlStyleSheet m_sheet;
   std::set<std::string> m_seen;  // sheets already loaded, by path
   int32_t m_loaded = 0;

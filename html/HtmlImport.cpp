@@ -325,12 +325,17 @@ void HtmlConverter::enter(const HtmlElement* e) {
   if (tag == kHtmlTagStyle || tag == kHtmlTagScript) return;
   switch (tag) {
     case kHtmlTagBr:
+      if (s.pageBreak) {
+        // A break that asks for a page ends its line with the page: the
+        // paragraph it stands in (or the one before it) ends the page.
+        endParagraph();
+        if (m_paragraphs > 0) m_pageBreak = true;
+        return;
+      }
       lineBreak(s);
       return;
     case kHtmlTagHr:
-      // A page break: the paragraph before it ends the page.
-      endParagraph();
-      if (m_paragraphs > 0) m_pageBreak = true;
+      horizontalRule(s);
       return;
     case kHtmlTagImg:
       picture(e, s);
@@ -605,6 +610,50 @@ void HtmlConverter::lineBreak(const HtmlStyle& s) {
   c.set(11, propsOf(s, false), kKwpCharText, 0);
   m_cells.push_back(c);
   m_lastSpace = true;
+}
+
+void HtmlConverter::horizontalRule(const HtmlStyle& s) {
+  endParagraph();
+  // A rule right after a break (another rule's) stands at the top of the
+  // next page and breaks no page again.
+  const bool breaks = m_paragraphs > 0 && !m_pageBreak;
+  // The rule is an empty paragraph two pixels high whose bottom border is
+  // drawn across the block, half an em of room on either side.
+  HtmlStyle rule = s;
+  rule.lineExact = 30;
+  rule.lineHeight = 0;
+  rule.rtl = false;
+  for (HtmlCssBorder& b : rule.borders) b = HtmlCssBorder();
+  HtmlCssBorder& bottom = rule.borders[3];
+  bottom.set = true;
+  bottom.none = false;
+  bottom.styled = true;
+  bottom.colour = 0x808080;
+  bottom.width = 15;
+  bottom.parts = HtmlCssBorder::kAllParts;
+  const int32_t room = std::max(15, s.fontSize / 2);
+  m_pendingSpace = std::max(m_pendingSpace, room);
+  Box box;
+  box.style = &rule;
+  box.left = m_blocks.back().left;
+  box.right = m_blocks.back().right;
+  box.outside = m_pendingSpace;
+  m_pendingSpace = 0;
+  m_boxes.push_back(box);
+  const HtmlStyle* outer = m_blockStyle;
+  m_blockStyle = &rule;
+  const std::u16string label = m_label;
+  m_label.clear();
+  beginParagraph(rule);
+  endParagraph();
+  m_label = label;
+  m_blockStyle = outer;
+  m_boxes.pop_back();
+  m_pendingSpace = room;
+  // The page ends after the rule (a rule that opens the page breaks none);
+  // the break stands on the rule's paragraph, so nothing after it makes a
+  // page of its own.
+  if (breaks) m_pageBreak = true;
 }
 
 void HtmlConverter::addBookmark(const HtmlElement* e) {

@@ -24,6 +24,7 @@ class HtmlDocumentElement;
 class HtmlMhtArchive;
 class HtmlParseDriver;
 struct HtmlStyle;
+struct HtmlTableBox;
 class KwpDoc;
 class KwpFrame;
 class KwpLine;
@@ -194,6 +195,10 @@ class HtmlConverter {
   void text(const std::u16string& text, const HtmlStyle& s, bool pre);
   void appendCell(uint16_t code, const HtmlStyle& s);
   void lineBreak(const HtmlStyle& s);
+  // An hr: a thin rule of its own, the page ending after it.
+  void horizontalRule(const HtmlStyle& s);
+  // A control label's width in pixels.
+  int32_t captionPixels(const std::u16string& caption, const HtmlStyle& s);
   void beginParagraph(const HtmlStyle& s);
   void endParagraph();
   // Adds to the space after the paragraph just made, when it ends the text
@@ -216,6 +221,9 @@ class HtmlConverter {
   void endTable();
   bool buildTable(TableBuild* t);
   void flowTable(TableBuild* t);
+  // Narrows the solved column edges of a table wider than `available`.
+  void fitColumns(const std::vector<HtmlTableBox>& boxes, const std::vector<TableCell*>& placed, int32_t inset,
+                  int32_t available, std::vector<int32_t>* edges);
   void measureCell(const std::vector<KwpLine*>& lines, int32_t* minWidth, int32_t* maxWidth);
   int32_t estimateHeight(const std::vector<KwpLine*>& lines, int32_t width);
   // Layers (HtmlImportLayer.cpp): a div placed absolutely with a size

@@ -16,6 +16,7 @@
 #include "html/HtmlImport.h"
 #include "html/HtmlTable.h"
 #include "html/HtmlText.h"
+#include "kwp/layout/KwpFieldText.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
@@ -248,6 +249,19 @@ void HtmlConverter::controlPicture(const HtmlElement* e, const HtmlStyle& s, int
   anchorFrame(f, s);
 }
 
+int32_t HtmlConverter::captionPixels(const std::u16string& caption, const HtmlStyle& s) {
+  // The label as the layout measures it in the face and size it is drawn
+  // in: an estimate per character left wide labels (Arabic, CJK, capitals)
+  // a box too narrow, and they broke inside the button.
+  const size_t n = std::min<size_t>(caption.size(), 2000);
+  if (n == 0) return 0;
+  std::vector<uint16_t> units(caption.begin(), caption.begin() + static_cast<std::ptrdiff_t>(n));
+  const uint16_t flags = static_cast<uint16_t>((s.bold ? 0x8000 : 0) | (s.italic ? 0x4000 : 0));
+  const int32_t twips = KwpLayout::measureWideText(m_doc, units.data(), static_cast<int32_t>(n),
+                                                   fontIndex(s.fontFamily), s.fontSize, flags, 0);
+  return std::max(TextPixels(caption), (twips + 14) / 15);
+}
+
 void HtmlConverter::formControl(const HtmlElement* e, const HtmlStyle& s) {
   if (s.hidden || m_tables.size() >= static_cast<size_t>(kMaxTableDepth)) return;
   const int16_t tag = e->tag();
@@ -267,7 +281,7 @@ void HtmlConverter::formControl(const HtmlElement* e, const HtmlStyle& s) {
     } else if (type == "button" || type == "submit" || type == "reset" || type == "image") {
       if (caption.empty() && type == "submit") caption = u"Submit";
       if (caption.empty() && type == "reset") caption = u"Reset";
-      const int32_t w = TextPixels(caption);
+      const int32_t w = captionPixels(caption, s);
       width = w > 0 ? w + w * 3 / 13 + 5 : 13;
       fill = 0xC5D0D6;
       line = 0x6A3C00;
@@ -289,7 +303,7 @@ void HtmlConverter::formControl(const HtmlElement* e, const HtmlStyle& s) {
     // A button shows its content as its label, drawn as an input button is.
     AppendWords(e, &caption, 0);
     while (!caption.empty() && caption.back() == u' ') caption.pop_back();
-    const int32_t w = TextPixels(caption);
+    const int32_t w = captionPixels(caption, s);
     width = w > 0 ? w + w * 3 / 13 + 5 : 13;
     fill = 0xC5D0D6;
     line = 0x6A3C00;

@@ -66,11 +66,6 @@ int32_t ClampExtent(int64_t v) { return static_cast<int32_t>(std::max<int64_t>(1
 
 uint32_t HtmlConverter::loadPicture(const std::string& reference) {
   if (reference.empty()) return 0;
-  // Nothing is fetched from the network.
-  if (StartsWithNoCase(reference, "http:") || StartsWithNoCase(reference, "https:") ||
-      StartsWithNoCase(reference, "ftp:")) {
-    return 0;
-  }
   // A picture written into the page itself is its own bytes; it is not kept
   // in the table of references (its text can be megabytes long).
   const bool inlined = StartsWithNoCase(reference, "data:");
@@ -79,8 +74,14 @@ uint32_t HtmlConverter::loadPicture(const std::string& reference) {
     if (known->second != 0) m_doc->m_pictures.addUse(known->second);
     return known->second;
   }
-  std::string bytes;
+  // A web archive keeps its pictures under the addresses the page names,
+  // network ones included; nothing else is fetched from the network.
   const HtmlMhtPart* part = m_archive != nullptr && !inlined ? m_archive->resource(reference) : nullptr;
+  if (part == nullptr && (StartsWithNoCase(reference, "http:") || StartsWithNoCase(reference, "https:") ||
+                          StartsWithNoCase(reference, "ftp:"))) {
+    return 0;
+  }
+  std::string bytes;
   if (inlined) {
     bytes = InlinePictureBytes(reference, kMaxPictureBytes);
   } else if (part != nullptr) {

@@ -204,6 +204,41 @@ void HtmlConverter::measureCell(const std::vector<KwpLine*>& lines, int32_t* min
   *maxWidth = static_cast<int32_t>(std::min<int64_t>(std::max(widest, longest), 0x3FFFFFFF));
 }
 
+void HtmlConverter::fitColumns(const std::vector<HtmlTableBox>& boxes, const std::vector<TableCell*>& placed,
+                               int32_t inset, int32_t available, std::vector<int32_t>* edges) {
+  // Cells whose widths (nowrap cells, fixed and percentage widths) add up
+  // past the measure would run off the paper and be cut there: the columns
+  // give up, in proportion, what their text can wrap into. A column keeps
+  // its longest unbreakable run and the nested table or picture it holds
+  // (a narrower cell would draw it over its neighbours).
+  std::vector<int32_t>& e = *edges;
+  if (available <= 0 || e.empty() || e.back() <= available) return;
+  const size_t n = e.size();
+  std::vector<int64_t> width(n), hard(n, 1);
+  for (size_t c = 0; c < n; ++c) width[c] = e[c] - (c == 0 ? 0 : e[c - 1]);
+  for (const HtmlTableBox& b : boxes) {
+    if (b.cell < 0 || b.colspan != 1 || b.column < 0 || static_cast<size_t>(b.column) >= n) continue;
+    int32_t least = 0, most = 0;
+    measureCell(placed[static_cast<size_t>(b.cell)]->lines, &least, &most);
+    const size_t col = static_cast<size_t>(b.column);
+    hard[col] = std::max(hard[col], std::min(width[col], int64_t{least} + 2 * inset + 5));
+  }
+  int64_t room = 0;
+  for (size_t c = 0; c < n; ++c) room += std::max<int64_t>(0, width[c] - hard[c]);
+  const int64_t excess = int64_t{e.back()} - available;
+  if (room <= 0) return;
+  const int64_t take = std::min(excess, room);
+  int64_t taken = 0, edge = 0;
+  for (size_t c = 0; c < n; ++c) {
+    const int64_t spare = std::max<int64_t>(0, width[c] - hard[c]);
+    int64_t cut = spare * take / room;
+    if (c + 1 == n) cut = std::min(spare, take - taken);  // the rounding goes to the last
+    taken += cut;
+    edge += std::max<int64_t>(1, width[c] - cut);
+    e[c] = static_cast<int32_t>(std::min<int64_t>(edge, 0x3FFFFFFF));
+  }
+}
+
 int32_t HtmlConverter::estimateHeight(const std::vector<KwpLine*>& lines, int32_t width) {
   if (width < 60) width = 60;
   int64_t h = 0, run = 0, size = 0, objects = 0;
@@ -318,7 +353,8 @@ bool HtmlConverter::buildTable(TableBuild* t) {
     }
     inputs.push_back(in);
   }
-  const std::vector<int32_t> edges = HtmlTableColumns::solve(columns, inputs, tableWidth, t->available);
+  std::vector<int32_t> edges = HtmlTableColumns::solve(columns, inputs, tableWidth, t->available);
+  fitColumns(boxes, placed, inset, t->available, &edges);
   auto left = [&](int32_t column) { return column == 0 ? 0 : edges[static_cast<size_t>(column - 1)]; };
   auto right = [&](int32_t column) { return edges[static_cast<size_t>(column)]; };
 
@@ -570,6 +606,9 @@ bool HtmlConverter::buildTable(TableBuild* t) {
     a = 1;
   } else if (align.empty() && m_blockStyle != nullptr && m_blockStyle->textAlign == kCssAlignCenter) {
     a = 2;
+  } else if (align.empty() && m_blockStyle != nullptr && m_blockStyle->rtl) {
+    // A right-to-left flow starts its tables and controls at its right.
+    a = 1;
   }
   pp.align = static_cast<uint8_t>((pp.align & 0xF0) | a);
   pp.leftIndent = m_blocks.back().left;

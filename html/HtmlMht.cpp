@@ -98,7 +98,81 @@ HtmlMhtPart MakePart(const Headers& h, const std::string& raw) {
   return part;
 }
 
+// The length of the reference's scheme with its colon ("http:" 5), or 0.
+size_t SchemeLength(const std::string& s) {
+  if (s.empty() || !((s[0] >= 'a' && s[0] <= 'z') || (s[0] >= 'A' && s[0] <= 'Z'))) return 0;
+  for (size_t i = 1; i < s.size() && i < 32; ++i) {
+    const char c = s[i];
+    if (c == ':') return i + 1;
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+                    c == '-' || c == '.';
+    if (!ok) return 0;
+  }
+  return 0;
+}
+
+// The path with its "." and ".." segments taken out; "/" ends a folder.
+std::string RemoveDotSegments(const std::string& path) {
+  std::vector<std::string> out;
+  const bool rooted = !path.empty() && path[0] == '/';
+  bool folder = !path.empty() && path.back() == '/';
+  size_t p = rooted ? 1 : 0;
+  while (p < path.size()) {
+    size_t slash = path.find('/', p);
+    if (slash == std::string::npos) slash = path.size();
+    const std::string seg = path.substr(p, slash - p);
+    const bool last = slash >= path.size();
+    if (seg == "..") {
+      if (!out.empty()) out.pop_back();
+      if (last) folder = true;
+    } else if (seg == ".") {
+      if (last) folder = true;
+    } else if (!seg.empty()) {
+      out.push_back(seg);
+    }
+    p = slash + 1;
+  }
+  std::string result = rooted ? "/" : "";
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (i > 0) result += '/';
+    result += out[i];
+  }
+  if (folder && !out.empty()) result += '/';
+  return result;
+}
+
 }  // namespace
+
+std::string HtmlResolveUrl(const std::string& reference, const std::string& base) {
+  std::string ref = reference.substr(0, reference.find('#'));
+  if (SchemeLength(ref) > 0 || base.empty()) return ref;
+  const std::string b = base.substr(0, base.find_first_of("?#"));
+  const size_t scheme = SchemeLength(b);
+  // The authority ("//host") after the scheme, when there is one.
+  size_t pathStart = scheme;
+  if (b.compare(scheme, 2, "//") == 0) {
+    const size_t slash = b.find('/', scheme + 2);
+    pathStart = slash == std::string::npos ? b.size() : slash;
+  }
+  const std::string prefix = b.substr(0, pathStart);
+  if (ref.compare(0, 2, "//") == 0) return b.substr(0, scheme) + ref;
+  if (ref.empty()) return b;
+  std::string path;
+  if (ref[0] == '/') {
+    path = ref;
+  } else if (ref[0] == '?') {
+    return b + ref;
+  } else {
+    const std::string basePath = b.substr(pathStart);
+    const size_t last = basePath.rfind('/');
+    path = (last == std::string::npos ? (prefix.empty() ? std::string() : std::string("/"))
+                                      : basePath.substr(0, last + 1)) +
+           ref;
+  }
+  const size_t query = path.find('?');
+  const std::string tail = query == std::string::npos ? std::string() : path.substr(query);
+  return prefix + RemoveDotSegments(path.substr(0, query)) + tail;
+}
 
 std::string HtmlDecodeQuotedPrintable(const std::string& s) {
   std::string out;
@@ -174,6 +248,7 @@ HtmlMhtArchive::Result HtmlMhtArchive::open(const std::string& bytes) {
   const size_t body = ReadHeaders(bytes, start, &top);
   const std::string type = top.get("content-type");
   if (body == std::string::npos || type.empty()) return kNotMime;
+  m_base = top.get("content-location");
   const std::string lowerType = Lower(type);
   if (lowerType.compare(0, 10, "multipart/") != 0) {
     m_parts.push_back(MakePart(top, bytes.substr(body)));
@@ -184,7 +259,13 @@ HtmlMhtArchive::Result HtmlMhtArchive::open(const std::string& bytes) {
   const std::string boundary = Parameter(type, "boundary");
   if (boundary.empty()) return kBroken;
   readParts(bytes, body, boundary, 0);
-  return m_page < m_parts.size() ? kOpened : kBroken;
+  if (m_page >= m_parts.size()) return kBroken;
+  // Relative locations are the message's (or the page's) base's.
+  const std::string& base = m_base.empty() ? m_parts[m_page].location : m_base;
+  for (HtmlMhtPart& part : m_parts) {
+    if (!part.location.empty()) part.url = HtmlResolveUrl(part.location, base);
+  }
+  return kOpened;
 }
 
 void HtmlMhtArchive::readParts(const std::string& bytes, size_t from, const std::string& boundary, int depth) {
@@ -221,23 +302,27 @@ void HtmlMhtArchive::readParts(const std::string& bytes, size_t from, const std:
   }
 }
 
-const HtmlMhtPart* HtmlMhtArchive::resource(const std::string& reference) const {
+const HtmlMhtPart* HtmlMhtArchive::resource(const std::string& reference, const std::string& base) const {
   if (reference.empty()) return nullptr;
   const bool cid = Lower(reference.substr(0, 4)) == "cid:";
-  const std::string key = cid ? reference.substr(4) : reference;
-  for (const HtmlMhtPart& part : m_parts) {
-    if (cid ? part.contentId == key : part.location == key) return &part;
-  }
-  if (!cid) {
-    // A relative reference against the page's own location.
-    const HtmlMhtPart* p = page();
-    const size_t slash = p != nullptr ? p->location.rfind('/') : std::string::npos;
-    if (slash != std::string::npos) {
-      const std::string full = p->location.substr(0, slash + 1) + key;
-      for (const HtmlMhtPart& part : m_parts) {
-        if (part.location == full) return &part;
-      }
+  if (cid) {
+    const std::string key = reference.substr(4);
+    for (const HtmlMhtPart& part : m_parts) {
+      if (part.contentId == key) return &part;
     }
+    return nullptr;
+  }
+  for (const HtmlMhtPart& part : m_parts) {
+    if (part.location == reference) return &part;
+  }
+  // The reference against the page's (or the sheet's) own location.
+  const HtmlMhtPart* p = page();
+  std::string from = base;
+  if (from.empty() && p != nullptr) from = p->url.empty() ? p->location : p->url;
+  const std::string full = HtmlResolveUrl(reference, from);
+  if (full.empty()) return nullptr;
+  for (const HtmlMhtPart& part : m_parts) {
+    if (part.url == full || part.location == full) return &part;
   }
   return nullptr;
 }

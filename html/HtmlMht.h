@@ -16,6 +16,7 @@ struct HtmlMhtPart {
   std::string location;     // Content-Location
   std::string contentId;    // Content-ID without its angle brackets
   std::string body;         // decoded
+  std::string url;          // the location resolved against the archive's base
 };
 
 class HtmlMhtArchive {
@@ -32,8 +33,10 @@ class HtmlMhtArchive {
 
   const HtmlMhtPart* page() const { return m_page < m_parts.size() ? &m_parts[m_page] : nullptr; }
   // The part that a reference (a Content-Location, or "cid:" and a
-  // Content-ID) names, or null.
-  const HtmlMhtPart* resource(const std::string& reference) const;
+  // Content-ID) names, or null. A relative reference is resolved against
+  // `base` (a part's own location, for the references inside a style
+  // sheet), or the page's location when `base` is empty.
+  const HtmlMhtPart* resource(const std::string& reference, const std::string& base = std::string()) const;
   size_t partCount() const { return m_parts.size(); }
 
  private:
@@ -42,7 +45,13 @@ class HtmlMhtArchive {
 
   std::vector<HtmlMhtPart> m_parts;
   size_t m_page = static_cast<size_t>(-1);
+  std::string m_base;  // the message's own Content-Location
 };
+
+// A reference resolved against a base URL ("../a.css" against
+// "http://h/d/p.html" is "http://h/a.css"), without its fragment; a base
+// without a scheme gives the reference joined to the base's folder.
+std::string HtmlResolveUrl(const std::string& reference, const std::string& base);
 
 // Transfer encodings.
 std::string HtmlDecodeQuotedPrintable(const std::string& text);

@@ -139,7 +139,7 @@ HtmlElement* HtmlParseDriver::parseText(const std::u16string& text) {
   }
   Step(10);
   root->readPageSettings();
-  HtmlCascade cascade(m_folder);
+  HtmlCascade cascade(m_folder, m_archive.page() != nullptr ? &m_archive : nullptr);
   cascade.run(root.get());
   if (const HtmlPageBox* page = cascade.sheet().documentPage()) root->pageBox = *page;
   Step(5);

@@ -843,6 +843,30 @@ TEST_F(HtmlDrawingTest, ButtonsShowTheirLabels) {
   EXPECT_EQ(ControlCaptions(doc()), "Send it now|;Go|;");
 }
 
+// A button is as wide as its label is drawn: wide letters, bold and Arabic
+// labels broke inside a box measured at eight pixels a character ("بح/ث").
+// In a right-to-left flow the controls stand at its right, as its text
+// starts there; a left-to-right flow keeps them at its left.
+TEST_F(HtmlDrawingTest, ButtonsFitTheirLabelsAndStandWhereTheirFlowStarts) {
+  const std::string page =
+      "<p><button>WWWWWWWWWW</button></p>"
+      "<p style='font-size:24pt;font-weight:bold'><input type=submit value='MMMM WWW'></p>"
+      "<div dir=rtl style='font-size:16pt'><p><button>\xD8\xA8\xD8\xAD\xD8\xAB</button></p></div>";
+  ASSERT_EQ(openAll(doc(), write("wide.htm", page)), 1);
+  std::vector<int32_t> lines, aligns;
+  for (KwpFrame* f = doc()->m_floatFrames.first(); f != nullptr; f = doc()->m_floatFrames.next(f)) {
+    if (f->m_nType != kKwpFrameTable || f->table() == nullptr) continue;
+    KwpLinkedText* text = f->table()->getRowAt(0)->getCellAt(0)->m_pFrame->linkedText();
+    int32_t n = 0;
+    for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) n += l->getCount() > 0 ? 1 : 0;
+    lines.push_back(n);
+    ASSERT_NE(f->m_pAnchorLine, nullptr);
+    aligns.push_back(doc()->m_paraProps.getAt(f->m_pAnchorLine->m_nParaIndex).align & 0x0F);
+  }
+  EXPECT_EQ(lines, (std::vector<int32_t>{1, 1, 1}));
+  EXPECT_EQ(aligns, (std::vector<int32_t>{0, 0, 1}));
+}
+
 TEST_F(HtmlDrawingTest, SelectedFramesCopyAsHtml) {
   const std::string page =
       "<p>text <img src='missing.png' width=20 height=10> and <v:oval style='width:30pt;height:30pt'></v:oval></p>"

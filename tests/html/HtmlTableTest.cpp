@@ -545,17 +545,24 @@ TEST_F(HtmlTableTest, VmlShapesBecomeShapesInTheText) {
   EXPECT_EQ(shapes[1]->shapeFormat()->m_line.m_nStyle, 0);
 }
 
-// A horizontal rule breaks the page: the paragraph before it ends with a
-// page break; a rule before any text, or at the end, breaks nothing.
-TEST_F(HtmlTableTest, HorizontalRulesBreakThePage) {
+// A horizontal rule is drawn, as an empty paragraph with a bottom border,
+// and breaks the page after it: the rule's paragraph ends with a page break;
+// a rule before any text, or at the end, breaks nothing, and a rule after
+// a rule no page again. A line break that asks for a page ends its line
+// with one. The rule was not drawn, and the line break's page was lost.
+TEST_F(HtmlTableTest, HorizontalRulesAreDrawnAndBreakThePage) {
   struct Case {
     const char* page;
-    const char* marks;  // per line: its end mark's flags
+    const char* marks;  // per paragraph: its end mark's flags, "r" for a rule
   } cases[] = {
-      {"<p>above</p><hr><p>below</p>", "1 0"},
-      {"<hr><p>first</p>", "0"},
-      {"<p>last</p><hr>", "0"},
-      {"<p>a</p><hr><hr><p>b</p>", "1 0"},
+      {"<p>above</p><hr><p>below</p>", "0 1r 0"},
+      {"<hr><p>first</p>", "0r 0"},
+      {"<p>last</p><hr>", "0 0r"},
+      {"<p>a</p><hr><hr><p>b</p>", "0 1r 0r 0"},
+      {"<p>a</p><hr style='page-break-after:always'><p>b</p>", "0 1r 0"},
+      {"<p>a</p><br clear=all style='page-break-before:always'><p>b</p>", "1 0"},
+      {"<p>a<br style='page-break-before:always'>b</p>", "1 0"},
+      {"<p>a<br>b</p>", "0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
@@ -566,12 +573,92 @@ TEST_F(HtmlTableTest, HorizontalRulesBreakThePage) {
       if (last == nullptr || last->code != 10) continue;
       if (!marks.empty()) marks += " ";
       marks += std::to_string(last->getFlags());
+      const KwpParaProps& pp = doc()->m_paraProps.getAt(l->m_nParaIndex);
+      if (l->getCount() == 1 && (pp.borderSides & 0xFF) == 2) marks += "r";
     }
     EXPECT_EQ(marks, c.marks);
   }
-  // The page after the rule holds the text after it.
+  // The page after the rule holds the text after it, and a rule that ends
+  // the page makes no page of its own.
   ASSERT_EQ(openAll(write("hr.htm", "<p>above</p><hr><p>below</p>")), 1);
-  EXPECT_GE(doc()->getPageCount(), 2);
+  EXPECT_EQ(doc()->getPageCount(), 2);
+  ASSERT_EQ(openAll(write("hr.htm", "<p>above</p><hr style='page-break-after:always'>")), 1);
+  EXPECT_EQ(doc()->getPageCount(), 1);
+}
+
+// A table whose cells' widths add up past the page's measure (nowrap cells,
+// fixed cell widths) ran off the paper and was cut at its edge; its columns
+// now narrow to fit the measure and every cell's text stays whole, wrapped.
+// A table that fits keeps its widths.
+TEST_F(HtmlTableTest, TablesWiderThanTheMeasureFitIt) {
+  std::string nowrap = "<table border=1><tr>", fixed = "<table border=1><tr>";
+  for (int i = 0; i < 4; ++i) {
+    nowrap += "<td nowrap>nowrap cell number " + std::to_string(i) + " with a long text in it</td>";
+    fixed += "<td width=400>fixed " + std::to_string(i) + "</td>";
+  }
+  struct Case {
+    std::string page;
+    std::string text;
+  } cases[] = {
+      {nowrap + "</tr></table>",
+       "nowrap cell number 0 with a long text in it/|nowrap cell number 1 with a long text in it/|"
+       "nowrap cell number 2 with a long text in it/|nowrap cell number 3 with a long text in it/\n"},
+      {fixed + "</tr></table>", "fixed 0/|fixed 1/|fixed 2/|fixed 3/\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page.substr(0, 40));
+    ASSERT_EQ(openAll(write("wide.html", "<html><body>" + c.page + "</body></html>")), 1);
+    KwpPage* p = doc()->getPageAt(1);
+    ASSERT_NE(p, nullptr);
+    const int32_t measure = p->getWidth() - p->getLeftMargin() - p->getRightMargin();
+    const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_LE(tables[0]->m_rect.right - tables[0]->m_rect.left, measure);
+    KwpTable* t = tables[0]->table();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(tableText(t), c.text);
+    KwpRow* r = t->getRowAt(0);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->getCellCount(), 4);
+    for (int32_t i = 0; i < 4; ++i) {
+      KwpCell* cell = r->getCellAt(i);
+      EXPECT_LE(cell->m_pFrame->m_rect.right, tables[0]->m_rect.left + measure) << "cell " << i;
+      EXPECT_GE(cell->getHeight(), KwpTable::cellContentHeight(doc(), cell->m_pFrame, false)) << "cell " << i;
+    }
+  }
+  // A column that holds a nested table gives up only what its text can
+  // wrap into: the nested table is never drawn over the next cell.
+  // A column of plain words keeps its longest word on a line (it was cut to
+  // a letter a line beside the wide ones).
+  std::string nested =
+      "<table border=1><tr><td nowrap>a long nowrap text of the first cell, wide as it is</td>"
+      "<td>Telephone Number</td>";
+  for (int i = 0; i < 2; ++i) nested += "<td><table border=1 width=400><tr><td>inner</td></tr></table></td>";
+  ASSERT_EQ(openAll(write("nested.html", nested + "</tr></table>")), 1);
+  {
+    std::vector<KwpFrame*> all = frames(kKwpFrameTable);
+    ASSERT_EQ(all.size(), 3u);
+    KwpFrame* outer = all.back();
+    for (KwpFrame* f : all) {
+      if (f->m_rect.right - f->m_rect.left > outer->m_rect.right - outer->m_rect.left) outer = f;
+    }
+    KwpRow* r = outer->table()->getRowAt(0);
+    ASSERT_EQ(r->getCellCount(), 4);
+    for (int32_t i = 2; i < 4; ++i) {
+      const KrRect& cell = r->getCellAt(i)->m_pFrame->m_rect;
+      EXPECT_GE(cell.right - cell.left, 6000) << "cell " << i;
+    }
+    KwpLinkedText* words = r->getCellAt(1)->m_pFrame->linkedText();
+    ASSERT_NE(words, nullptr);
+    int32_t lines = 0;
+    for (KwpLine* l = words->first(); l != nullptr; l = words->nextInList(l)) ++lines;
+    EXPECT_LE(lines, 2);
+  }
+  // A table that fits the measure keeps the widths it asks for.
+  ASSERT_EQ(openAll(write("narrow.html", "<table><tr><td width=100>a</td><td width=200>b</td></tr></table>")), 1);
+  const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(tables[0]->m_rect.right - tables[0]->m_rect.left, 4500);
 }
 
 TEST_F(HtmlTableTest, AbsoluteLayersBecomeTextBoxesAtTheirPlace) {

@@ -343,6 +343,43 @@ TEST(KmvDocScriptExport, DocumentsWithoutTextExportValidPdfs) {
   }
 }
 
+// A web archive is a word-processor document like the page it holds: it
+// exports to PDF, saves as text and as an archive, and prints, under either
+// name a browser gives it. The export answered "engine status 0" for every
+// archive while the same page as HTML exported.
+TEST(KmvDocScriptExport, WebArchivesExportSaveAndPrintUnderBothNames) {
+  const std::string archive =
+      "MIME-Version: 1.0\r\n"
+      "Content-Type: multipart/related; boundary=\"b1\"; type=\"text/html\"\r\n\r\n"
+      "--b1\r\nContent-Type: text/html; charset=\"utf-8\"\r\n"
+      "Content-Transfer-Encoding: quoted-printable\r\n"
+      "Content-Location: http://example.test/page.html\r\n\r\n"
+      "<html><body><p>Archived page text</p></body></html>\r\n"
+      "--b1--\r\n";
+  for (const char* name : {"page.mht", "page.mhtml"}) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::ofstream(dir.path() + "/" + name, std::ios::binary) << archive;
+    std::ofstream(dir.path() + "/steps.kmv") << "export-pdf out.pdf\nsave out.txt\nsave out.mht\nprint printed 1\n";
+    const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + std::string(name));
+    ASSERT_EQ(r.status, kKmvExitOk) << name << "\n" << r.err << r.out;
+    for (const char* line : {"export-pdf: out.pdf written\n", "save: out.txt written\n", "save: out.mht written\n",
+                             "print: 1 pages written"}) {
+      EXPECT_NE(r.out.find(line), std::string::npos) << name << ": " << line << r.out;
+    }
+    EXPECT_EQ(KrReadFile(dir.path() + "/out.pdf").compare(0, 5, "%PDF-"), 0) << name;
+    // The archive's page was read, not its envelope as text (UTF-16 text).
+    const std::string text = KrReadFile(dir.path() + "/out.txt");
+    std::string ascii;
+    for (char c : text) {
+      if (c != 0) ascii.push_back(c);
+    }
+    EXPECT_NE(ascii.find("Archived page text"), std::string::npos) << name << ": " << ascii;
+    EXPECT_EQ(ascii.find("Content-Type"), std::string::npos) << name;
+    EXPECT_EQ(KrReadFile(dir.path() + "/out.mht").rfind("MIME-Version: 1.0", 0), 0u) << name;
+  }
+}
+
 // A PNG the host wrote, as RGB bytes; empty when missing or unreadable.
 struct RgbPicture {
   int width = 0, height = 0;

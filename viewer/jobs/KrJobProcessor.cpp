@@ -75,6 +75,8 @@ void SheetSave(KrEngineCommand* command) {
   PostEditResult(command, answer);
 }
 
+// The word processor saves and exports whatever it read the document from;
+// an MHT web archive (14) is one of its documents like an HTML page.
 bool SavesAsDocument(int32_t format) {
   switch (format) {
     case 1:
@@ -85,6 +87,7 @@ bool SavesAsDocument(int32_t format) {
     case 9:
     case 11:
     case 12:
+    case 14:
     case 15:
     case 20:
       return true;

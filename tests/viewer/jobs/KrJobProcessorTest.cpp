@@ -127,7 +127,7 @@ TEST_F(JobProcessor, SaveRunsTheSaverOnlyForFormatsItWrites) {
     int32_t saveAnswer;
     bool saved;
     int32_t value;
-  } rows[] = {{4, 1, true, 1}, {4, 0, true, 0}, {3, 1, true, 1}, {27, 1, false, 0}};
+  } rows[] = {{4, 1, true, 1}, {4, 0, true, 0}, {3, 1, true, 1}, {14, 1, true, 1}, {27, 1, false, 0}};
   for (const Row& r : rows) {
     SCOPED_TRACE(static_cast<int>(r.format));
     KrSetFileFormat(r.format);
