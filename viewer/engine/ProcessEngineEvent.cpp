@@ -476,7 +476,7 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
       Change(command, code == 795 ? 795 : code, code == 795 ? 795 : 796, -1, code == 795 ? &data : nullptr);
       return 1;
     }
-    case 1024: case 1025: case 1027: case 1028: case 1029: case 1031:
+    case 1024: case 1025: case 1027: case 1028: case 1029: case 1030:
     case 1039: case 1040: case 1041: case 1042: case 1044: case 1045:
     case 1026: case 1032: case 1033: case 1035: case 1037: case 1043: case 1049:
     case 1034: case 1038: case 1056: {
@@ -495,6 +495,8 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
       if (r == 1) {
         const bool picture = code == 1032 || code == 1033 || code == 1037 || code == 1049;
         if (!picture) ViewerUpdateAfterEdit(doc, 1, 1);
+        // The note's text goes back with its change message.
+        if (code == 1030) Change(command, 1030, 1031, 0, const_cast<uint8_t*>(KrPayload(command)) + 8);
         Standard(command);
       }
       return 1;
