@@ -234,6 +234,7 @@ const std::vector<SweepLine>& SweepLines() {
       {"pen-drawings", "pen pen\nstroke 40 100 200 180\npen-drawings delete-free", G},
       {"pen-drawings", "pen pen\nslideshow start\nstroke 40 100 200 180\npen-drawings delete-show", P},
       {"pen-drawings", "pen tool\nstroke 40 100 200 180 300 200\npen-drawings screen-change", G},
+      {"pen-drawings", "pen pen\nstroke 40 100 200 180\npen-drawings erase-all", G},
       {"pen-draw-mode", "pen-draw-mode 1", A},
       {"pen-draw-mode", "pen pen\nstroke 40 100 200 180\npen-draw-mode 1\npen lasso\n"
                         "stroke 20 80 220 80 220 200 20 200 20 80\npen-draw-mode 0", G},

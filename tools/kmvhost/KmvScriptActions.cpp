@@ -799,8 +799,13 @@ KmvActionResult queryPenData(KmvScriptContext& run) {
 // pen-drawings commit|delete-show|delete-free|screen-change: commits the new
 // pen drawings (pen mode 23), deletes the strokes of a slide show or the ink
 // of free drawing, or ends the stroke in progress as a screen change does,
-// printing the engine's answer.
+// printing the engine's answer; erase-all sends ICorvaPenAllErase.
 KmvActionResult penDataCommand(KmvScriptContext& run, int64_t which) {
+  if (which == 4) {
+    // ICorvaPenAllErase: every pen drawing of the document goes.
+    RawRecord erase(109);
+    return run.send(erase.bytes);
+  }
   if (which == 0) {
     RawRecord mode(kPenMode);
     mode.put16(2, 23);
@@ -1526,7 +1531,7 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        }},
 
       {"pen-drawings",
-       {{A::kChoice, "COMMAND", false, 0, 0, "commit|delete-show|delete-free|screen-change"}},
+       {{A::kChoice, "COMMAND", false, 0, 0, "commit|delete-show|delete-free|screen-change|erase-all"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return penDataCommand(run, a[0].number); }},
 
       {"pen-draw-mode",

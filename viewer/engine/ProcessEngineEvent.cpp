@@ -10,6 +10,7 @@
 //   272-283, 343  KrRunKeyCommand                    live
 //   284           KrRunHidAction: pointer gestures   live
 //   285-287, 336-338, 344  KrRunEditAction           live (clipboard answers 0)
+//   62            KrEraseAllPen: every pen drawing   live
 //   288           KrSelectAll                        live
 //   301           text editing of the selected object live
 //   514           caret show or hide                 live
@@ -44,6 +45,7 @@
 #include "viewer/state/KrDocView.h"
 #include "viewer/dispatch/KrSearchControl.h"
 #include "viewer/engine/KrEditEntries.h"
+#include "viewer/engine/KrViewEntries.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/host/KrHostMessagePosters.h"
 #include "viewer/screen/session/PaintKwp.h"
@@ -407,6 +409,10 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
       }
       return 1;
     }
+    case 62:
+      // Every pen drawing of the document goes.
+      if (KrEraseAllPen() == 1) ChangeA(command, 109, 56);
+      return 1;
     case 545:
       KrStopFlaggedJob();
       KrMakePageThumbnail(command);
