@@ -59,6 +59,7 @@ const std::vector<SweepLine>& SweepLines() {
       {"goto", "goto 100000", A},
       {"zoom", "zoom 250", A | I},
       {"zoom", "zoom 1", A},
+      {"display-scale", "display-scale on\ndisplay-scale on\ndisplay-scale off", A},
       {"scroll", "scroll 40 300", A},
       {"scroll", "scroll 32767 32767", S},
       {"reflow", "reflow on", A},

@@ -1066,6 +1066,15 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          return run.send(&r);
        }},
 
+      {"display-scale",
+       {{A::kChoice, "SCALE", false, 0, 0, "off|on"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // Event 107: +4 1 halves the screen and the resolution for the viewer.
+         RawRecord r(107);
+         r.bytes[4] = static_cast<uint8_t>(a[0].number);
+         return run.send(r.bytes);
+       }},
+
       {"scroll",
        {{A::kInteger, "DX", false, -100000, 100000}, {A::kInteger, "DY", false, -100000, 100000}},
        [](KmvScriptContext& run, const KmvArgs& a) {
