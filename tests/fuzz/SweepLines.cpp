@@ -62,6 +62,7 @@ const std::vector<SweepLine>& SweepLines() {
       {"display-scale", "display-scale on\ndisplay-scale on\ndisplay-scale off", A},
       {"scroll", "scroll 40 300", A},
       {"scroll", "scroll 32767 32767", S},
+      {"follow-link", "follow-link 160 240", A},
       {"reflow", "reflow on", A},
       {"reflow", "reflow on\nrender @OUT@ 1", W | F | I},
       {"reflow", "reflow on\nreflow off", W | F},

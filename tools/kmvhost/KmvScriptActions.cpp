@@ -542,6 +542,34 @@ KmvActionResult queryPageText(KmvScriptContext& run, long page) {
   return KmvActionResult::done();
 }
 
+// follow-link X Y: IHyperLink at the screen point; prints the engine's
+// answer to the tap (message 21): `follow-link hit H length N`, H 1 when a
+// link is under the point and N the byte length of its target.
+KmvActionResult followLink(KmvScriptContext& run, int32_t x, int32_t y) {
+  struct Answer {
+    bool seen = false;
+    int32_t hit = 0;
+    int32_t length = 0;
+  };
+  static Answer answer;
+  answer = Answer{};
+  run.session().setMessageListener([](const KrHostMessageView& m) {
+    if (m.nEvent != 53 || m.nCode != 21 || m.pPayload == nullptr) return;
+    const auto* block = static_cast<const int32_t*>(m.pPayload);
+    answer = Answer{true, block[0], block[1]};
+  });
+  RawRecord r(53);
+  r.put32(4, 2);
+  r.put32(8, x);
+  r.put32(12, y);
+  KmvActionResult sent = run.send(r.bytes);
+  run.session().setMessageListener(nullptr);
+  if (sent.status != KmvActionResult::kDone) return sent;
+  if (!answer.seen) return KmvActionResult::notDone("the engine did not answer the tap");
+  std::fprintf(run.out(), "follow-link hit %d length %d\n", answer.hit, answer.length);
+  return KmvActionResult::done();
+}
+
 KmvActionResult queryConfig(KmvScriptContext& run) {
   int32_t block[20] = {};
   if (run.engine().KrGetConfig(block) != 1) return KmvActionResult::notDone("no configuration");
@@ -1064,6 +1092,12 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          auto r = cleared<KrZoomEvent>(kKrEvSetZoom);
          r.nArg2 = static_cast<int32_t>(a[0].number * 100);  // 1/100 percent
          return run.send(&r);
+       }},
+
+      {"follow-link",
+       {{A::kInteger, "X", false, -32768, 32767}, {A::kInteger, "Y", false, -32768, 32767}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return followLink(run, static_cast<int32_t>(a[0].number), static_cast<int32_t>(a[1].number));
        }},
 
       {"display-scale",
