@@ -88,6 +88,18 @@ TEST_F(KrHostEvents, TheDisplayScaleRedrawsThePageAtItsResolution) {
   EXPECT_EQ(back.height, before.height / 2 * 2);
 }
 
+// The resolution of PDF exports is not the screen's: after the host sets
+// it the page draws as before, and the export takes it.
+TEST_F(KrHostEvents, TheExportResolutionLeavesTheScreenAlone) {
+  ASSERT_TRUE(openCorpus("docx/Headers.docx"));
+  KmvScreen before, after;
+  std::string error;
+  ASSERT_TRUE(m_session.showPage(1, before, error)) << error;
+  EXPECT_EQ(entry<int32_t (*)(int16_t)>("KrSetExportPdfResolution_Editor")(300), 1);
+  ASSERT_TRUE(m_session.showPage(1, after, error)) << error;
+  EXPECT_EQ(after.pixels, before.pixels);
+}
+
 // IHyperLink (event 53 with its kind 2) on a viewer file's page: a tap in
 // a link area is answered with message 21 carrying the hit and the length
 // of the link's target; a tap beside the links, or on a page without a

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -1817,4 +1818,43 @@ TEST_F(KmvHost, EditorStateQueriesReadTheDocumentsAnswers) {
   EXPECT_NE(r.out.find("animations 1\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("transition 1 effect 5 duration 1000 click 1 time 0 after 0 plays 1\n"), std::string::npos)
       << r.out;
+}
+
+// The host's direct calls of the script answer what the engine does: the
+// font file query hands the host's buffer back, the export resolution is
+// taken, a point maps onto the page of a view the host describes (extreme
+// values map nothing and keep the point), and the slide show's timer runs
+// only while a show does.
+TEST_F(KmvHost, DirectHostCallsAnswerWhatTheEngineDid) {
+  const struct {
+    const char* document;
+    const char* script;
+    const char* expected;
+  } kCases[] = {
+      {"docx/Headers.docx",
+       "font-file Arial\nexport-resolution 300\nmarking-margins 12 -40\n"
+       "touch-info 100 200 0 0 620 877 10000\n"
+       "touch-info 2147483647 -2147483648 -2147483648 2147483647 2147483647 -1 2147483647\n",
+       "font-file buffer \"\"\nexport-resolution 1\ntouch-info 1 1500 3000\n"
+       "touch-info 0 2147483647 -2147483648\n"},
+      {"pptx/sample.pptx",
+       "slideshow-timer on\nslideshow start\nslideshow-timer on\nslideshow-timer off\n"
+       "stop-slide-effect\nslideshow end\nslideshow-timer off\n",
+       "slideshow-timer 0\nslideshow-timer 1\nslideshow-timer 1\nstop-slide-effect waiting 1\n"
+       "slideshow-timer 0\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.document);
+    const std::string doc = corpus(c.document);
+    if (KrReadFile(doc).empty()) GTEST_SKIP() << "corpus file missing: " << doc;
+    std::ofstream(dir() + "/calls.kmv") << c.script;
+    const HostRun r = runHost(dir(), "--strict --script calls.kmv " + quote(doc));
+    ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+    std::string answers;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find(": ") == std::string::npos) answers += line + "\n";
+    }
+    EXPECT_EQ(answers, c.expected) << r.out;
+  }
 }

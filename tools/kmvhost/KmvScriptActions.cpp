@@ -570,6 +570,45 @@ KmvActionResult followLink(KmvScriptContext& run, int32_t x, int32_t y) {
   return KmvActionResult::done();
 }
 
+// The host's direct calls that answer a value or set one: each prints what
+// the engine answered.
+template <typename Fn>
+Fn hostEntry(KmvScriptContext& run, const char* name) {
+  return reinterpret_cast<Fn>(run.engine().symbol(name));
+}
+KmvActionResult noEntry(const char* name) { return KmvActionResult::notDone(std::string("the library has no ") + name); }
+
+// font-file FACE: the font file of a face name (KrGetFontFileNameFromFontFace);
+// prints `font-file buffer TEXT` when the answer is the host's buffer, with
+// what it holds, or `font-file none`.
+KmvActionResult fontFile(KmvScriptContext& run, const std::string& face) {
+  auto f = hostEntry<char* (*)(const char*, char*)>(run, "KrGetFontFileNameFromFontFace");
+  if (f == nullptr) return noEntry("KrGetFontFileNameFromFontFace");
+  char buffer[1024] = {};
+  const char* answer = f(face.c_str(), buffer);
+  if (answer == buffer) {
+    std::fprintf(run.out(), "font-file buffer \"%.*s\"\n", static_cast<int>(sizeof buffer - 1), buffer);
+  } else {
+    std::fprintf(run.out(), "font-file none\n");
+  }
+  return KmvActionResult::done();
+}
+
+// touch-info X Y SCROLLX SCROLLY WIDTH HEIGHT ZOOM: a screen point mapped on
+// the current page for a view the host describes (KrGetTouchInfoEX with the
+// direction flag): `touch-info R X Y`, X and Y in twips when R is 1.
+KmvActionResult touchInfo(KmvScriptContext& run, const KmvArgs& a) {
+  auto f = hostEntry<int32_t (*)(int32_t*, int32_t*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)>(
+      run, "KrGetTouchInfoEX");
+  if (f == nullptr) return noEntry("KrGetTouchInfoEX");
+  int32_t v[7];
+  for (int i = 0; i < 7; ++i) v[i] = static_cast<int32_t>(a[i].number);
+  int32_t x = v[0], y = v[1];
+  const int32_t r = f(&x, &y, 1, v[2], v[3], v[4], v[5], v[6]);
+  std::fprintf(run.out(), "touch-info %d %d %d\n", r, x, y);
+  return KmvActionResult::done();
+}
+
 KmvActionResult queryConfig(KmvScriptContext& run) {
   int32_t block[20] = {};
   if (run.engine().KrGetConfig(block) != 1) return KmvActionResult::notDone("no configuration");
@@ -1098,6 +1137,59 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        {{A::kInteger, "X", false, -32768, 32767}, {A::kInteger, "Y", false, -32768, 32767}},
        [](KmvScriptContext& run, const KmvArgs& a) {
          return followLink(run, static_cast<int32_t>(a[0].number), static_cast<int32_t>(a[1].number));
+       }},
+
+      {"font-file",
+       {{A::kText, "FACE", false}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return fontFile(run, a[0].text); }},
+
+      {"export-resolution",
+       {{A::kInteger, "DPI", false, 1, 32767}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         auto f = hostEntry<int32_t (*)(int16_t)>(run, "KrSetExportPdfResolution_Editor");
+         if (f == nullptr) return noEntry("KrSetExportPdfResolution_Editor");
+         std::fprintf(run.out(), "export-resolution %d\n", f(static_cast<int16_t>(a[0].number)));
+         return KmvActionResult::done();
+       }},
+
+      {"marking-margins",
+       {{A::kInteger, "FIRST", false, INT32_MIN, INT32_MAX}, {A::kInteger, "SECOND", false, INT32_MIN, INT32_MAX}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         auto f = hostEntry<void (*)(int32_t, int32_t)>(run, "KrSetMarginForMarkingIndicator");
+         if (f == nullptr) return noEntry("KrSetMarginForMarkingIndicator");
+         f(static_cast<int32_t>(a[0].number), static_cast<int32_t>(a[1].number));
+         return KmvActionResult::done();
+       }},
+
+      {"touch-info",
+       {{A::kInteger, "X", false, INT32_MIN, INT32_MAX}, {A::kInteger, "Y", false, INT32_MIN, INT32_MAX},
+        {A::kInteger, "SCROLLX", false, INT32_MIN, INT32_MAX}, {A::kInteger, "SCROLLY", false, INT32_MIN, INT32_MAX},
+        {A::kInteger, "WIDTH", false, INT32_MIN, INT32_MAX}, {A::kInteger, "HEIGHT", false, INT32_MIN, INT32_MAX},
+        {A::kInteger, "ZOOM", false, INT32_MIN, INT32_MAX}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return touchInfo(run, a); }},
+
+      {"slideshow-timer",
+       {{A::kChoice, "SWITCH", false, 0, 0, "off|on"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // KrSetSlideShowTimer, then whether the show's timer runs (KrIsSlideShow).
+         auto set = hostEntry<void (*)(int32_t)>(run, "KrSetSlideShowTimer");
+         auto runs = hostEntry<int32_t (*)(int32_t)>(run, "KrIsSlideShow");
+         if (set == nullptr || runs == nullptr) return noEntry("KrSetSlideShowTimer");
+         set(static_cast<int32_t>(a[0].number));
+         std::fprintf(run.out(), "slideshow-timer %d\n", runs(1));
+         return KmvActionResult::done();
+       }},
+
+      {"stop-slide-effect",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) {
+         // KrStopSlideEffect, then whether the show waits for the host (KrIsWaiting).
+         auto stop = hostEntry<void (*)()>(run, "KrStopSlideEffect");
+         auto waiting = hostEntry<int32_t (*)()>(run, "KrIsWaiting");
+         if (stop == nullptr || waiting == nullptr) return noEntry("KrStopSlideEffect");
+         stop();
+         std::fprintf(run.out(), "stop-slide-effect waiting %d\n", waiting());
+         return KmvActionResult::done();
        }},
 
       {"display-scale",
