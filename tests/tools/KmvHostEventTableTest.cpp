@@ -161,4 +161,69 @@ TEST_F(KrHostEvents, AHyperlinkTapFindsTheLinkAreaUnderThePoint) {
   m_session.setMessageListener(nullptr);
 }
 
+// Every event type the dispatcher serves, sent as a zeroed record to each
+// document class: none may be answered -259 (unknown, or not this
+// document's) except the types a workbook refuses; the document stays open
+// and the engine usable. The records that end the engine, open, close or
+// make a document, or suspend it, are the lifecycle tests' own.
+TEST(KrHostEventTable, EveryHostEventReachesItsHandlerOrItsRefusal) {
+  static constexpr uint16_t kServed[] = {
+    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
+    29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54,
+    56, 57, 59, 60, 61, 71, 104, 106, 107, 108, 109, 110, 111, 112, 256, 257, 258, 259, 260, 261, 262, 263,
+    264, 265, 266, 267, 268, 269, 270, 271, 272, 273, 274, 275, 276, 277, 278, 279, 280, 281, 282, 283, 284,
+    285, 286, 287, 288, 289, 290, 292, 293, 294, 295, 296, 297, 298, 299, 300, 301, 302, 303, 304, 305, 306,
+    307, 308, 309, 310, 311, 313, 320, 322, 323, 324, 325, 326, 327, 328, 329, 336, 337, 338, 340, 342, 343,
+    344, 345, 352, 353, 354, 355, 356, 357, 358, 359, 360, 361, 512, 513, 514, 515, 516, 517, 518, 519, 520,
+    521, 522, 523, 524, 525, 526, 527, 528, 529, 530, 531, 532, 533, 534, 535, 537, 538, 539, 540, 542, 543,
+    544, 545, 546, 547, 548, 549, 550, 551, 552, 553, 560, 561, 562, 563, 564, 565, 566, 567, 568, 569, 576,
+    577, 578, 579, 580, 585, 592, 593, 594, 595, 768, 769, 770, 771, 772, 773, 774, 775, 776, 777, 778, 779,
+    780, 781, 782, 783, 784, 785, 786, 787, 788, 789, 790, 791, 792, 793, 794, 795, 796, 797, 798, 799, 800,
+    801, 802, 803, 804, 806, 807, 808, 809, 816, 817, 818, 819, 820, 841, 848, 849, 850, 1024, 1025, 1026,
+    1027, 1028, 1029, 1030, 1031, 1032, 1033, 1034, 1035, 1036, 1037, 1038, 1039, 1040, 1041, 1042, 1043,
+    1044, 1045, 1046, 1047, 1048, 1049, 1056, 1280, 1281, 1282, 1283, 1284, 1285, 1286, 1287, 1288, 1289,
+    1290, 1291, 1292, 1538, 1539, 1540, 1542, 1543, 1544, 1545, 1552, 1555, 1568, 1569,
+  };
+  // Types the workbook refuses (-259) whatever the record holds.
+  static constexpr uint16_t kSheetRefused[] = {20, 29, 30, 31, 32, 38, 39, 52, 53, 54, 56, 57};
+  static constexpr uint16_t kLifecycle[] = {0, 1, 2, 3, 4, 47, 261, 816, 817, 1552};
+  auto in = [](uint16_t type, const auto& list) {
+    return std::find(std::begin(list), std::end(list), type) != std::end(list);
+  };
+  KmvEngine engine;
+  std::string error;
+  ASSERT_TRUE(engine.load(KR_ENGINE_LIBRARY, error)) << error;
+  TempDir temp{"kmv-event-table"};
+  KmvSession session{engine};
+  ASSERT_TRUE(session.start(temp.path(), kWidth, kHeight, 0, error)) << error;
+  for (const char* file : {"docx/Headers.docx", "xlsx/SampleSS.xlsx", "pptx/sample.pptx", "pdf/pdfium-annots.pdf"}) {
+    const std::string path = KrCorpusDir() + "/" + file;
+    const bool sheet = std::string(file).find("xlsx") != std::string::npos;
+    ASSERT_TRUE(session.open(path, nullptr, error)) << file << ": " << error;
+    int reopened = 0;
+    for (uint16_t type : kServed) {
+      if (in(type, kLifecycle)) continue;
+      SCOPED_TRACE(std::string(file) + " event " + std::to_string(type));
+      auto record = eventOf(type, 16384);
+      const int32_t answer = session.sendAndSettle(record.data());
+      if (sheet && in(type, kSheetRefused)) {
+        EXPECT_EQ(answer, -259);
+      } else {
+        EXPECT_NE(answer, -259);
+        EXPECT_NE(answer, -256);
+      }
+      // A record that leaves no document (a zeroed open request) is
+      // followed by the document again.
+      if (session.currentPage() == 0) {
+        ASSERT_TRUE(session.open(path, nullptr, error)) << error;
+        ++reopened;
+      }
+    }
+    EXPECT_LT(reopened, 4) << file;
+    auto redraw = eventOf(50, 8);
+    EXPECT_EQ(session.sendAndSettle(redraw.data()), 1) << file << ": the engine is still usable";
+  }
+  session.finish();
+}
+
 }  // namespace
