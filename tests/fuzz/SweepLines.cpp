@@ -68,6 +68,7 @@ const std::vector<SweepLine>& SweepLines() {
       {"slideshow-timer", "slideshow start\nslideshow-timer on\nslideshow end\nslideshow-timer off", P},
       {"stop-slide-effect", "stop-slide-effect", A},
       {"stop-slide-effect", "slideshow start\nslideshow next\nstop-slide-effect", P},
+      {"no-margin-view", "no-margin-view\nno-margin-view", A},
       {"display-scale", "display-scale on\ndisplay-scale on\ndisplay-scale off", A},
       {"scroll", "scroll 40 300", A},
       {"scroll", "scroll 32767 32767", S},

@@ -88,6 +88,27 @@ TEST_F(KrHostEvents, TheDisplayScaleRedrawsThePageAtItsResolution) {
   EXPECT_EQ(back.height, before.height / 2 * 2);
 }
 
+// INoMarginView switches a word-processor document's reading view on: the
+// least zoom becomes the page width's fit (word 8 of the configuration);
+// switched off, the view shows the whole page and that is the least zoom.
+TEST_F(KrHostEvents, TheNoMarginViewSwitchesOnAndOff) {
+  ASSERT_TRUE(openCorpus("docx/Headers.docx"));
+  auto config = [&] {
+    std::vector<int32_t> block(64, 0);
+    entry<int32_t (*)(int32_t*)>("KrGetConfig")(block.data());
+    return block;
+  };
+  const auto before = config();
+  auto toggle = eventOf(553, 8);
+  EXPECT_EQ(send(toggle), 1);
+  const auto reading = config();
+  EXPECT_GT(reading[8], before[8]) << "the reading view fits the page's width";
+  EXPECT_EQ(send(toggle), 1);
+  const auto after = config();
+  EXPECT_LT(after[8], reading[8]);
+  EXPECT_EQ(after[8], after[3]) << "the whole page is shown at the least zoom";
+}
+
 // The resolution of PDF exports is not the screen's: after the host sets
 // it the page draws as before, and the export takes it.
 TEST_F(KrHostEvents, TheExportResolutionLeavesTheScreenAlone) {

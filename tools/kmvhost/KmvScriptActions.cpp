@@ -1192,6 +1192,14 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          return KmvActionResult::done();
        }},
 
+      {"no-margin-view",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) {
+         // INoMarginView: the word processor's reading view on or off.
+         RawRecord r(553);
+         return run.send(r.bytes);
+       }},
+
       {"display-scale",
        {{A::kChoice, "SCALE", false, 0, 0, "off|on"}},
        [](KmvScriptContext& run, const KmvArgs& a) {

@@ -105,7 +105,7 @@ constexpr ActionKinds kActionKinds[] = {
     {"table", kWords}, {"table-draw", kWords}, {"row", kWords}, {"column", kWords}, {"split", kWords},
     {"equal", kWords}, {"border-drag", kWords}, {"cell-fill", kWords}, {"table-style", kWords},
     {"bookmark", kWords}, {"pen-gesture", kWords}, {"mark-by-pen", kWords}, {"marking", kWords},
-    {"memo", kWords}, {"screen-mode", kWords}, {"read-aloud", kWords},
+    {"memo", kWords}, {"screen-mode", kWords}, {"read-aloud", kWords}, {"no-margin-view", kWords},
     // Word-processor documents and slides.
     {"bold", kPages}, {"italic", kPages}, {"underline", kPages}, {"font", kPages}, {"align", kPages},
     {"indent", kPages}, {"line-space", kPages}, {"style", kPages}, {"bullets", kPages},

@@ -11,6 +11,7 @@
 //   284           KrRunHidAction: pointer gestures   live
 //   285-287, 336-338, 344  KrRunEditAction           live (clipboard answers 0)
 //   62            KrEraseAllPen: every pen drawing   live
+//   553           the margin-less (reading) view     live
 //   288           KrSelectAll                        live
 //   301           text editing of the selected object live
 //   514           caret show or hide                 live
@@ -47,6 +48,7 @@
 #include "viewer/engine/KrEditEntries.h"
 #include "viewer/engine/KrViewEntries.h"
 #include "viewer/state/KrEngineCommand.h"
+#include "viewer/state/KrViewEntryNeeds.h"
 #include "viewer/host/KrHostMessagePosters.h"
 #include "viewer/screen/session/PaintKwp.h"
 #include "viewer/slides/KrSlideManager.h"
@@ -407,6 +409,17 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
         ViewerUpdateAfterEdit(doc, 1, 1);
         ChangeA(command, 538, 538);
       }
+      return 1;
+    }
+    case 553: {
+      // The margin-less (reading) view switches on (4) or off (0); -1 and
+      // -2 changed nothing.
+      if (KrGetDocumentClass(doc) != 1) return 1;
+      int32_t r = -1;
+      KrWithRecoveryPoint([&] { r = ViewerSetNoMarginView(doc, 0); });
+      if (r == -1 || r == -2) return 1;
+      ViewerUpdateAfterEdit(doc, 1, 0);
+      if (r != 0) ChangeA(command, 553, 553);
       return 1;
     }
     case 62:
