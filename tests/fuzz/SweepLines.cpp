@@ -448,6 +448,7 @@ const std::vector<SweepLine>& SweepLines() {
       {"object-order", "select-object 1\nobject-order backward", S},
       {"delete-object", "select-object 1\ndelete-object", A},
       {"delete-object", "select-object 1\ndelete-object\nundo", S},
+      {"delete-object", "@OBJECT@\ndelete-object\nundo", G},
       {"crop", "crop 10 10 10 10", A},
       {"crop", "select-object 1\ncrop 10 10 10 10", S},
       {"crop-mode", "crop-mode on", A},

@@ -1858,3 +1858,24 @@ TEST_F(KmvHost, DirectHostCallsAnswerWhatTheEngineDid) {
     EXPECT_EQ(answers, c.expected) << r.out;
   }
 }
+
+// ISetObjDelete on a word-processor page: the selected shape goes in one
+// undo step, the page is as before, and undo brings the shape back.
+TEST_F(KmvHost, DeleteObjectTakesTheSelectedShapeInOneUndoStep) {
+  const std::string doc = corpus("docx/VariousPictures.docx");
+  std::ofstream(dir() + "/delete.kmv") << "render before 1\n"
+                                          "draw-shape rect 120 150 260 230\nquery object\nrender drawn 1\n"
+                                          "delete-object\nquery object\nrender deleted 1\n"
+                                          "undo\nquery object\necho end\n";
+  const HostRun r = runHost(dir(), "--strict --script delete.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  const std::vector<std::string> o = objectLines(r.out);
+  ASSERT_EQ(o.size(), 3u) << r.out;
+  EXPECT_EQ(o[0].rfind("object count 1 page 1", 0), 0u) << o[0];
+  EXPECT_EQ(o[1], "object none");
+  EXPECT_EQ(o[2].rfind("object count 1 page 1", 0), 0u) << "undo brings it back selected: " << o[2];
+  const std::string before = KrReadFile(dir() + "/before/page-0001.png");
+  ASSERT_FALSE(before.empty());
+  EXPECT_TRUE(KrReadFile(dir() + "/drawn/page-0001.png") != before);
+  EXPECT_TRUE(KrReadFile(dir() + "/deleted/page-0001.png") == before);
+}

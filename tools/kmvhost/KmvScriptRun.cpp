@@ -92,7 +92,7 @@ constexpr ActionKinds kActionKinds[] = {
     {"freeze", kSheets}, {"page-break", kSheets}, {"wrap", kSheets}, {"sheet-focus", kSheets},
     {"sheet-info", kSheets}, {"protect", kSheets}, {"screen-change", kSheets}, {"scroll-bar", kSheets},
     {"pen-hit", kSheets}, {"selection-paint", kSheets}, {"filter", kSheets}, {"sort", kSheets},
-    {"extract-text", kSheets}, {"object-order", kSheets}, {"delete-object", kSheets},
+    {"extract-text", kSheets}, {"object-order", kSheets}, {"delete-object", kSheets | kPages},
     {"insert-shape", kSheets}, {"insert-picture", kSheets | kPages}, {"replace-picture", kSheets},
     {"insert-pixels", kSheets}, {"insert-textbox", kSheets}, {"pen-data", kSheets}, {"draw-by-hand", kSheets},
     {"snap-to-grid", kSheets}, {"select-object", kSheets}, {"resize-object", kSheets},

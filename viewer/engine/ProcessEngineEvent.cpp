@@ -12,6 +12,7 @@
 //   285-287, 336-338, 344  KrRunEditAction           live (clipboard answers 0)
 //   62            KrEraseAllPen: every pen drawing   live
 //   553           the margin-less (reading) view     live
+//   302           delete the selected objects        live
 //   288           KrSelectAll                        live
 //   301           text editing of the selected object live
 //   514           caret show or hide                 live
@@ -409,6 +410,15 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
         ViewerUpdateAfterEdit(doc, 1, 1);
         ChangeA(command, 538, 538);
       }
+      return 1;
+    }
+    case 302: {
+      // The selected objects go (a workbook's are the sheet processor's).
+      if (!IsWordClass(doc)) return 1;
+      KrStopFlaggedJob();
+      int32_t r = 0;
+      KrWithRecoveryPoint([&] { r = DeleteSelectedObjects_KWP(doc); });
+      if (r == 1) ChangeA(command, 302, 296);
       return 1;
     }
     case 553: {
