@@ -347,6 +347,7 @@ const std::vector<SweepLine>& SweepLines() {
       {"slideimage", "slideimage fitted 1 160 120 @OUT@/fitted.png", A},
       {"slideimage", "slideimage native 1 0 0 @OUT@/native.png", P},
       {"slideimage", "slideimage strip 0 80 60 @OUT@", P},
+      {"slideimage", "slideimage exact 1 160 90 @OUT@/exact.png", P},
       {"enter", "enter 42", A},
       {"enter", "cell C3\nenter =SUM(A1:B2)*2", S},
       {"enter", "cell C3\nenter \xED\x95\x9C text with spaces", S},

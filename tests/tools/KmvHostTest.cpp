@@ -647,14 +647,16 @@ TEST_F(KmvHost, SlideShowFramesAreWrittenFromTheRenderer) {
 }
 
 // Slide pictures outside the show reach the host with their slide's
-// proportions: one fitted into a box, one at its own size, the strip.
+// proportions: one fitted into a box, one at its own size, the strip;
+// the exact picture takes the size asked for.
 TEST_F(KmvHost, SlidePicturesReachTheHost) {
   const std::string deck = corpus("pptx/SampleShow.pptx");
   if (KrReadFile(deck).empty()) GTEST_SKIP() << "corpus file missing: " << deck;
   std::ofstream(dir() + "/pictures.kmv") << "slideimage fitted 2 400 300 fitted.png\n"
                                             "slideimage native 0 0 0 native.png\n"
                                             "slideimage strip 0 300 400 strip\n"
-                                            "slideimage fitted 9 400 300 none.png\n";
+                                            "slideimage fitted 9 400 300 none.png\n"
+                                            "slideimage exact 2 400 100 exact.png\n";
   const HostRun r = runHost(dir(), "--script pictures.kmv " + quote(deck));
   ASSERT_EQ(r.status, kKmvExitOk) << r.err;
   struct Picture {
@@ -666,6 +668,8 @@ TEST_F(KmvHost, SlidePicturesReachTheHost) {
       {"native.png", "slideimage: slide 1 960x720 written to native.png", 960, 720},
       {"strip/slide-1.png", "slideimage: slide 1 300x225 written to strip/slide-1.png", 300, 225},
       {"strip/slide-2.png", "slideimage: slide 2 300x225 written to strip/slide-2.png", 300, 225},
+      // ISlideObjStartEx: the size asked for, whatever the slide's shape.
+      {"exact.png", "slideimage: slide 2 400x100 written to exact.png", 400, 100},
   };
   for (const Picture& p : pictures) {
     EXPECT_NE(r.out.find(p.line), std::string::npos) << r.out;

@@ -13,6 +13,7 @@
 //   62            KrEraseAllPen: every pen drawing   live
 //   553           the margin-less (reading) view     live
 //   302           delete the selected objects        live
+//   1036          the slide picture at an exact size live
 //   288           KrSelectAll                        live
 //   301           text editing of the selected object live
 //   514           caret show or hide                 live
@@ -507,22 +508,25 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
     }
     case 1024: case 1025: case 1027: case 1028: case 1029: case 1030:
     case 1039: case 1040: case 1041: case 1042: case 1044: case 1045:
-    case 1026: case 1032: case 1033: case 1035: case 1037: case 1043: case 1049:
+    case 1026: case 1032: case 1033: case 1035: case 1036: case 1037: case 1043: case 1049:
     case 1034: case 1038: case 1056: {
       if (!IsWordClass(doc)) return 0;
       KrStopFlaggedJob();
       int32_t r = 0;
+      // The exact-size slide picture is a flagged job while it is drawn.
+      if (code == 1036) KrSetModeBits7_12_14(1);
       const int32_t unwound = KrWithRecoveryPoint([&] {
         r = code == 1034   ? KrRunSlideShow(command)
             : code == 1038 ? KrPlaySlideShow(command)
             : code == 1056 ? KrSyncSlideShowGL(command)
                            : KrRunSlideManager(command);
       });
+      if (code == 1036) KrSetModeBits7_12_14(0);
       if (unwound != 0) return 0;
       // The screen shows the change (or the slide the show went to); slide
       // pictures change nothing on it.
       if (r == 1) {
-        const bool picture = code == 1032 || code == 1033 || code == 1037 || code == 1049;
+        const bool picture = code == 1032 || code == 1033 || code == 1036 || code == 1037 || code == 1049;
         if (!picture) ViewerUpdateAfterEdit(doc, 1, 1);
         // The note's text goes back with its change message.
         if (code == 1030) Change(command, 1030, 1031, 0, const_cast<uint8_t*>(KrPayload(command)) + 8);

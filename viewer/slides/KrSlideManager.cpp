@@ -204,6 +204,8 @@ int32_t KrRunSlideManager(KrEngineCommand* command) {
       }
       return 1;
     }
+    case 1036:
+      return SlideImageExact(KrGetDocument(), a, b, c, command->pfnCallback, command->nEventType);
     case 1037:
       return SlideImageFitted(KrGetDocument(), a, b, c, command->pfnCallback, command->nEventType);
     case 1049:
