@@ -236,14 +236,26 @@ jint IChangeViewMode(JNIEnv*, jobject, jint a1, jint a2, jint a3, jint a4, jint 
   return KrPostEvent(record);
 }
 
+// The view-mode events share one handler, which reads IChangeViewMode's
+// 16-byte record: the shorter calls send that record with its value at +4
+// and the rest zero.
+namespace {
+jint postViewMode(uint16_t type, jint value) {
+  KrChangeViewModeEvent record;
+  KrClearEvent(record, type);
+  record.nArg2 = value;
+  return KrPostEvent(record);
+}
+}  // namespace
+
 jint ISetModeStatus(JNIEnv*, jobject, jint a1) {
   if (a1 != 0 && a1 != 1) return kKrEventRefused;
-  return postTypeOnly(a1 == 0 ? kKrEvViewModeChange : kKrEvViewModeChange1);
+  return postViewMode(a1 == 0 ? kKrEvViewModeChange : kKrEvViewModeChange1, 0);
 }
 
-jint ISetWebMode(JNIEnv*, jobject, jint a1) { return postValue(kKrEvWebMode, a1); }
+jint ISetWebMode(JNIEnv*, jobject, jint a1) { return postViewMode(kKrEvWebMode, a1); }
 
-jint ISetPrintMode(JNIEnv*, jobject, jint a1) { return postValue(kKrEvPrintMode, a1); }
+jint ISetPrintMode(JNIEnv*, jobject, jint a1) { return postViewMode(kKrEvPrintMode, a1); }
 
 jint IHIDAction(JNIEnv*, jobject, jint a1, jint a2, jint a3, jint a4, jint a5, jint a6) {
   KrHIDActionEvent record;

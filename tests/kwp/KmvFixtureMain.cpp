@@ -1,5 +1,5 @@
 // kmv_fixture NAME OUT.kmv: writes one of the sample viewer files of the
-// test writer (text, pictures, shapes, grid, mixed, sheet), for looking at them
+// test writer (text, pictures, shapes, grid, mixed, sheet, links), for looking at them
 // through tools/run.sh.
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: kmv_fixture text|pictures|shapes|grid|mixed|sheet OUT.kmv\n");
+    std::fprintf(stderr, "usage: kmv_fixture text|pictures|shapes|grid|mixed|sheet|links OUT.kmv\n");
     return 2;
   }
   bool ok = false;

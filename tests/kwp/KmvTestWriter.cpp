@@ -230,6 +230,31 @@ bool KmvWriteSample(const std::string& name, const std::string& path) {
     AddProse(page.get(), 2600, 30);
     pages.push_back(std::move(page));
   }
+  if (name == "links") {
+    // A page with two hyperlink areas (text areas of kind 109): the upper
+    // half of the page's text column and a small one at its foot.
+    auto page = NewPage();
+    page->append(KmvTextLine(1440, 1800, 0, 420, u"Liens de la page\u00a0", 1));
+    AddProse(page.get(), 2600, 10);
+    struct Link {
+      int32_t x, y, w, h;
+      uint8_t value;
+      const char16_t* target;
+    };
+    for (const Link& l : {Link{1440, 1440, 9000, 6000, 1, u"https://example.org/premier"},
+                          Link{1440, 14400, 2880, 720, 2, u"https://example.org/pied"}}) {
+      auto* link = new KrTextBoxRecord();
+      link->x = l.x;
+      link->y = l.y;
+      link->w = l.w;
+      link->h = l.h;
+      link->value = l.value;
+      const std::u16string t = l.target;
+      link->text.setUnicodeCodes(reinterpret_cast<const uint16_t*>(t.data()), static_cast<int32_t>(t.size()));
+      page->append(link);
+    }
+    pages.push_back(std::move(page));
+  }
   if (name == "pictures" || all) {
     auto* small = new KrDataItem();
     const std::vector<uint8_t> a = KmvSampleBmp(80, 50);

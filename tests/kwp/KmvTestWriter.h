@@ -48,6 +48,7 @@ KrRunList* KmvTextLine(int32_t x, int32_t y, int32_t w, int32_t h, const std::u1
 // A 24-bit BMP file of w x h pixels: a gradient with a dark frame.
 std::vector<uint8_t> KmvSampleBmp(int32_t w, int32_t h);
 // The fixtures the sample set holds, by name: "text", "pictures", "shapes",
-// "grid", "mixed" (all of them on two pages with a shared list), and
-// "sheet" (a workbook's exported page: a grid of 300 rows).
+// "grid", "mixed" (all of them on two pages with a shared list),
+// "sheet" (a workbook's exported page: a grid of 300 rows) and "links" (a
+// text page with two hyperlink areas).
 bool KmvWriteSample(const std::string& name, const std::string& path);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -646,14 +647,16 @@ TEST_F(KmvHost, SlideShowFramesAreWrittenFromTheRenderer) {
 }
 
 // Slide pictures outside the show reach the host with their slide's
-// proportions: one fitted into a box, one at its own size, the strip.
+// proportions: one fitted into a box, one at its own size, the strip;
+// the exact picture takes the size asked for.
 TEST_F(KmvHost, SlidePicturesReachTheHost) {
   const std::string deck = corpus("pptx/SampleShow.pptx");
   if (KrReadFile(deck).empty()) GTEST_SKIP() << "corpus file missing: " << deck;
   std::ofstream(dir() + "/pictures.kmv") << "slideimage fitted 2 400 300 fitted.png\n"
                                             "slideimage native 0 0 0 native.png\n"
                                             "slideimage strip 0 300 400 strip\n"
-                                            "slideimage fitted 9 400 300 none.png\n";
+                                            "slideimage fitted 9 400 300 none.png\n"
+                                            "slideimage exact 2 400 100 exact.png\n";
   const HostRun r = runHost(dir(), "--script pictures.kmv " + quote(deck));
   ASSERT_EQ(r.status, kKmvExitOk) << r.err;
   struct Picture {
@@ -665,6 +668,8 @@ TEST_F(KmvHost, SlidePicturesReachTheHost) {
       {"native.png", "slideimage: slide 1 960x720 written to native.png", 960, 720},
       {"strip/slide-1.png", "slideimage: slide 1 300x225 written to strip/slide-1.png", 300, 225},
       {"strip/slide-2.png", "slideimage: slide 2 300x225 written to strip/slide-2.png", 300, 225},
+      // ISlideObjStartEx: the size asked for, whatever the slide's shape.
+      {"exact.png", "slideimage: slide 2 400x100 written to exact.png", 400, 100},
   };
   for (const Picture& p : pictures) {
     EXPECT_NE(r.out.find(p.line), std::string::npos) << r.out;
@@ -1817,4 +1822,64 @@ TEST_F(KmvHost, EditorStateQueriesReadTheDocumentsAnswers) {
   EXPECT_NE(r.out.find("animations 1\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("transition 1 effect 5 duration 1000 click 1 time 0 after 0 plays 1\n"), std::string::npos)
       << r.out;
+}
+
+// The host's direct calls of the script answer what the engine does: the
+// font file query hands the host's buffer back, the export resolution is
+// taken, a point maps onto the page of a view the host describes (extreme
+// values map nothing and keep the point), and the slide show's timer runs
+// only while a show does.
+TEST_F(KmvHost, DirectHostCallsAnswerWhatTheEngineDid) {
+  const struct {
+    const char* document;
+    const char* script;
+    const char* expected;
+  } kCases[] = {
+      {"docx/Headers.docx",
+       "font-file Arial\nexport-resolution 300\nmarking-margins 12 -40\n"
+       "touch-info 100 200 0 0 620 877 10000\n"
+       "touch-info 2147483647 -2147483648 -2147483648 2147483647 2147483647 -1 2147483647\n",
+       "font-file buffer \"\"\nexport-resolution 1\ntouch-info 1 1500 3000\n"
+       "touch-info 0 2147483647 -2147483648\n"},
+      {"pptx/sample.pptx",
+       "slideshow-timer on\nslideshow start\nslideshow-timer on\nslideshow-timer off\n"
+       "stop-slide-effect\nslideshow end\nslideshow-timer off\n",
+       "slideshow-timer 0\nslideshow-timer 1\nslideshow-timer 1\nstop-slide-effect waiting 1\n"
+       "slideshow-timer 0\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.document);
+    const std::string doc = corpus(c.document);
+    if (KrReadFile(doc).empty()) GTEST_SKIP() << "corpus file missing: " << doc;
+    std::ofstream(dir() + "/calls.kmv") << c.script;
+    const HostRun r = runHost(dir(), "--strict --script calls.kmv " + quote(doc));
+    ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+    std::string answers;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find(": ") == std::string::npos) answers += line + "\n";
+    }
+    EXPECT_EQ(answers, c.expected) << r.out;
+  }
+}
+
+// ISetObjDelete on a word-processor page: the selected shape goes in one
+// undo step, the page is as before, and undo brings the shape back.
+TEST_F(KmvHost, DeleteObjectTakesTheSelectedShapeInOneUndoStep) {
+  const std::string doc = corpus("docx/VariousPictures.docx");
+  std::ofstream(dir() + "/delete.kmv") << "render before 1\n"
+                                          "draw-shape rect 120 150 260 230\nquery object\nrender drawn 1\n"
+                                          "delete-object\nquery object\nrender deleted 1\n"
+                                          "undo\nquery object\necho end\n";
+  const HostRun r = runHost(dir(), "--strict --script delete.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  const std::vector<std::string> o = objectLines(r.out);
+  ASSERT_EQ(o.size(), 3u) << r.out;
+  EXPECT_EQ(o[0].rfind("object count 1 page 1", 0), 0u) << o[0];
+  EXPECT_EQ(o[1], "object none");
+  EXPECT_EQ(o[2].rfind("object count 1 page 1", 0), 0u) << "undo brings it back selected: " << o[2];
+  const std::string before = KrReadFile(dir() + "/before/page-0001.png");
+  ASSERT_FALSE(before.empty());
+  EXPECT_TRUE(KrReadFile(dir() + "/drawn/page-0001.png") != before);
+  EXPECT_TRUE(KrReadFile(dir() + "/deleted/page-0001.png") == before);
 }

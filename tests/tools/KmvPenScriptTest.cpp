@@ -253,3 +253,25 @@ TEST_F(KmvHostPen, PenToolStrokesBecomeShapesThatHideCommitAndUndo) {
 }
 
 }  // namespace
+
+// ICorvaPenAllErase takes both kinds of pen drawing away: the ink of free
+// drawing and the committed shapes of the pen tool.
+TEST_F(KmvHostPen, EraseAllTakesTheInkAndThePenShapes) {
+  const std::string doc = dir() + "/erase.txt";
+  std::ofstream(doc) << kPenText;
+  std::ofstream(dir() + "/erase.kmv")
+      << "render before 1\n"
+      << kAt100 << "pen tool 0000FF 60\nstroke 150 300 250 340 350 300 450 340\n"
+      << "pen-drawings commit\n"
+      << kAt100 << "pen pen FF0000 60\nstroke 150 500 450 520\nrender drawn 1\n"
+      << "query pen-drawings\npen-drawings erase-all\nquery pen-drawings\nrender erased 1\n";
+  const HostRun r = runHost(dir(), "--strict --script erase.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  const size_t drawn = r.out.find("pen-drawings pen 1 new 0\n");
+  ASSERT_NE(drawn, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("pen-drawings pen 0 new 0\n", drawn), std::string::npos) << r.out;
+  const std::string before = page("before");
+  ASSERT_FALSE(before.empty());
+  EXPECT_NE(page("drawn"), before);
+  EXPECT_EQ(page("erased"), before) << "no pen drawing is left on the page";
+}

@@ -26,8 +26,8 @@ struct Row {
   bool alwaysOne;
 };
 
-// The slide note's input keeps code 1031 for its record with the text, so
-// ISlideManage's kind 0 (event 1030) keeps its own code.
+// The slide note's input (event 1031) runs as command 1030, and
+// ISlideManage's kind 0 (event 1030) as command 1031.
 
 constexpr Row kRows[] = {
     {28, 19, 28, kRT, false}, {30, 7, 16, kRT, false}, {31, 7, 16, kRT, false}, {32, 7, 16, kRT, false}, {33, 8, 28, kNone, false},
@@ -86,9 +86,9 @@ constexpr Row kRows[] = {
     {819, 819, 16, kNone, false}, {820, 821, 184, kNone, false}, {841, 820, 40, kRT, false}, {848, 822, 1040, kNone, false},
     {849, 823, 4180, kNone, false}, {850, 824, 24, kNone, false},
     {1024, 1024, 20, kNone, false}, {1025, 1025, 20, kNone, false}, {1027, 1027, 20, kNone, false},
-    {1028, 1028, 20, kNone, false}, {1029, 1029, 20, kNone, false}, {1030, 1030, 20, kNone, false},
+    {1028, 1028, 20, kNone, false}, {1029, 1029, 20, kNone, false}, {1030, 1031, 20, kNone, false},
     {1041, 1041, 20, kNone, false}, {1046, 1046, 20, kNone, false}, {1047, 1047, 20, kNone, false},
-    {1048, 1048, 20, kNone, false}, {1026, 1026, 32, kNone, false}, {1031, 1031, 4120, kNone, false},
+    {1048, 1048, 20, kNone, false}, {1026, 1026, 32, kNone, false}, {1031, 1030, 4120, kNone, false},
     {1032, 1032, 44, kNone, false}, {1033, 1033, 44, kNone, false}, {1034, 1034, 44, kNone, false},
     {1035, 1035, 44, kNone, false}, {1036, 1036, 44, kNone, false}, {1037, 1037, 44, kNone, false},
     {1049, 1049, 44, kNone, false}, {1038, 1038, 28, kNone, false}, {1039, 1039, 20, kNone, false},

@@ -542,6 +542,73 @@ KmvActionResult queryPageText(KmvScriptContext& run, long page) {
   return KmvActionResult::done();
 }
 
+// follow-link X Y: IHyperLink at the screen point; prints the engine's
+// answer to the tap (message 21): `follow-link hit H length N`, H 1 when a
+// link is under the point and N the byte length of its target.
+KmvActionResult followLink(KmvScriptContext& run, int32_t x, int32_t y) {
+  struct Answer {
+    bool seen = false;
+    int32_t hit = 0;
+    int32_t length = 0;
+  };
+  static Answer answer;
+  answer = Answer{};
+  run.session().setMessageListener([](const KrHostMessageView& m) {
+    if (m.nEvent != 53 || m.nCode != 21 || m.pPayload == nullptr) return;
+    const auto* block = static_cast<const int32_t*>(m.pPayload);
+    answer = Answer{true, block[0], block[1]};
+  });
+  RawRecord r(53);
+  r.put32(4, 2);
+  r.put32(8, x);
+  r.put32(12, y);
+  KmvActionResult sent = run.send(r.bytes);
+  run.session().setMessageListener(nullptr);
+  if (sent.status != KmvActionResult::kDone) return sent;
+  if (!answer.seen) return KmvActionResult::notDone("the engine did not answer the tap");
+  std::fprintf(run.out(), "follow-link hit %d length %d\n", answer.hit, answer.length);
+  return KmvActionResult::done();
+}
+
+// The host's direct calls that answer a value or set one: each prints what
+// the engine answered.
+template <typename Fn>
+Fn hostEntry(KmvScriptContext& run, const char* name) {
+  return reinterpret_cast<Fn>(run.engine().symbol(name));
+}
+KmvActionResult noEntry(const char* name) { return KmvActionResult::notDone(std::string("the library has no ") + name); }
+
+// font-file FACE: the font file of a face name (KrGetFontFileNameFromFontFace);
+// prints `font-file buffer TEXT` when the answer is the host's buffer, with
+// what it holds, or `font-file none`.
+KmvActionResult fontFile(KmvScriptContext& run, const std::string& face) {
+  auto f = hostEntry<char* (*)(const char*, char*)>(run, "KrGetFontFileNameFromFontFace");
+  if (f == nullptr) return noEntry("KrGetFontFileNameFromFontFace");
+  char buffer[1024] = {};
+  const char* answer = f(face.c_str(), buffer);
+  if (answer == buffer) {
+    std::fprintf(run.out(), "font-file buffer \"%.*s\"\n", static_cast<int>(sizeof buffer - 1), buffer);
+  } else {
+    std::fprintf(run.out(), "font-file none\n");
+  }
+  return KmvActionResult::done();
+}
+
+// touch-info X Y SCROLLX SCROLLY WIDTH HEIGHT ZOOM: a screen point mapped on
+// the current page for a view the host describes (KrGetTouchInfoEX with the
+// direction flag): `touch-info R X Y`, X and Y in twips when R is 1.
+KmvActionResult touchInfo(KmvScriptContext& run, const KmvArgs& a) {
+  auto f = hostEntry<int32_t (*)(int32_t*, int32_t*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)>(
+      run, "KrGetTouchInfoEX");
+  if (f == nullptr) return noEntry("KrGetTouchInfoEX");
+  int32_t v[7];
+  for (int i = 0; i < 7; ++i) v[i] = static_cast<int32_t>(a[i].number);
+  int32_t x = v[0], y = v[1];
+  const int32_t r = f(&x, &y, 1, v[2], v[3], v[4], v[5], v[6]);
+  std::fprintf(run.out(), "touch-info %d %d %d\n", r, x, y);
+  return KmvActionResult::done();
+}
+
 KmvActionResult queryConfig(KmvScriptContext& run) {
   int32_t block[20] = {};
   if (run.engine().KrGetConfig(block) != 1) return KmvActionResult::notDone("no configuration");
@@ -799,8 +866,13 @@ KmvActionResult queryPenData(KmvScriptContext& run) {
 // pen-drawings commit|delete-show|delete-free|screen-change: commits the new
 // pen drawings (pen mode 23), deletes the strokes of a slide show or the ink
 // of free drawing, or ends the stroke in progress as a screen change does,
-// printing the engine's answer.
+// printing the engine's answer; erase-all sends ICorvaPenAllErase.
 KmvActionResult penDataCommand(KmvScriptContext& run, int64_t which) {
+  if (which == 4) {
+    // ICorvaPenAllErase: every pen drawing of the document goes.
+    RawRecord erase(109);
+    return run.send(erase.bytes);
+  }
   if (which == 0) {
     RawRecord mode(kPenMode);
     mode.put16(2, 23);
@@ -1059,6 +1131,82 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          auto r = cleared<KrZoomEvent>(kKrEvSetZoom);
          r.nArg2 = static_cast<int32_t>(a[0].number * 100);  // 1/100 percent
          return run.send(&r);
+       }},
+
+      {"follow-link",
+       {{A::kInteger, "X", false, -32768, 32767}, {A::kInteger, "Y", false, -32768, 32767}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return followLink(run, static_cast<int32_t>(a[0].number), static_cast<int32_t>(a[1].number));
+       }},
+
+      {"font-file",
+       {{A::kText, "FACE", false}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return fontFile(run, a[0].text); }},
+
+      {"export-resolution",
+       {{A::kInteger, "DPI", false, 1, 32767}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         auto f = hostEntry<int32_t (*)(int16_t)>(run, "KrSetExportPdfResolution_Editor");
+         if (f == nullptr) return noEntry("KrSetExportPdfResolution_Editor");
+         std::fprintf(run.out(), "export-resolution %d\n", f(static_cast<int16_t>(a[0].number)));
+         return KmvActionResult::done();
+       }},
+
+      {"marking-margins",
+       {{A::kInteger, "FIRST", false, INT32_MIN, INT32_MAX}, {A::kInteger, "SECOND", false, INT32_MIN, INT32_MAX}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         auto f = hostEntry<void (*)(int32_t, int32_t)>(run, "KrSetMarginForMarkingIndicator");
+         if (f == nullptr) return noEntry("KrSetMarginForMarkingIndicator");
+         f(static_cast<int32_t>(a[0].number), static_cast<int32_t>(a[1].number));
+         return KmvActionResult::done();
+       }},
+
+      {"touch-info",
+       {{A::kInteger, "X", false, INT32_MIN, INT32_MAX}, {A::kInteger, "Y", false, INT32_MIN, INT32_MAX},
+        {A::kInteger, "SCROLLX", false, INT32_MIN, INT32_MAX}, {A::kInteger, "SCROLLY", false, INT32_MIN, INT32_MAX},
+        {A::kInteger, "WIDTH", false, INT32_MIN, INT32_MAX}, {A::kInteger, "HEIGHT", false, INT32_MIN, INT32_MAX},
+        {A::kInteger, "ZOOM", false, INT32_MIN, INT32_MAX}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return touchInfo(run, a); }},
+
+      {"slideshow-timer",
+       {{A::kChoice, "SWITCH", false, 0, 0, "off|on"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // KrSetSlideShowTimer, then whether the show's timer runs (KrIsSlideShow).
+         auto set = hostEntry<void (*)(int32_t)>(run, "KrSetSlideShowTimer");
+         auto runs = hostEntry<int32_t (*)(int32_t)>(run, "KrIsSlideShow");
+         if (set == nullptr || runs == nullptr) return noEntry("KrSetSlideShowTimer");
+         set(static_cast<int32_t>(a[0].number));
+         std::fprintf(run.out(), "slideshow-timer %d\n", runs(1));
+         return KmvActionResult::done();
+       }},
+
+      {"stop-slide-effect",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) {
+         // KrStopSlideEffect, then whether the show waits for the host (KrIsWaiting).
+         auto stop = hostEntry<void (*)()>(run, "KrStopSlideEffect");
+         auto waiting = hostEntry<int32_t (*)()>(run, "KrIsWaiting");
+         if (stop == nullptr || waiting == nullptr) return noEntry("KrStopSlideEffect");
+         stop();
+         std::fprintf(run.out(), "stop-slide-effect waiting %d\n", waiting());
+         return KmvActionResult::done();
+       }},
+
+      {"no-margin-view",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) {
+         // INoMarginView: the word processor's reading view on or off.
+         RawRecord r(553);
+         return run.send(r.bytes);
+       }},
+
+      {"display-scale",
+       {{A::kChoice, "SCALE", false, 0, 0, "off|on"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // Event 107: +4 1 halves the screen and the resolution for the viewer.
+         RawRecord r(107);
+         r.bytes[4] = static_cast<uint8_t>(a[0].number);
+         return run.send(r.bytes);
        }},
 
       {"scroll",
@@ -1526,7 +1674,7 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        }},
 
       {"pen-drawings",
-       {{A::kChoice, "COMMAND", false, 0, 0, "commit|delete-show|delete-free|screen-change"}},
+       {{A::kChoice, "COMMAND", false, 0, 0, "commit|delete-show|delete-free|screen-change|erase-all"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return penDataCommand(run, a[0].number); }},
 
       {"pen-draw-mode",

@@ -92,7 +92,7 @@ constexpr ActionKinds kActionKinds[] = {
     {"freeze", kSheets}, {"page-break", kSheets}, {"wrap", kSheets}, {"sheet-focus", kSheets},
     {"sheet-info", kSheets}, {"protect", kSheets}, {"screen-change", kSheets}, {"scroll-bar", kSheets},
     {"pen-hit", kSheets}, {"selection-paint", kSheets}, {"filter", kSheets}, {"sort", kSheets},
-    {"extract-text", kSheets}, {"object-order", kSheets}, {"delete-object", kSheets},
+    {"extract-text", kSheets}, {"object-order", kSheets}, {"delete-object", kSheets | kPages},
     {"insert-shape", kSheets}, {"insert-picture", kSheets | kPages}, {"replace-picture", kSheets},
     {"insert-pixels", kSheets}, {"insert-textbox", kSheets}, {"pen-data", kSheets}, {"draw-by-hand", kSheets},
     {"snap-to-grid", kSheets}, {"select-object", kSheets}, {"resize-object", kSheets},
@@ -105,7 +105,7 @@ constexpr ActionKinds kActionKinds[] = {
     {"table", kWords}, {"table-draw", kWords}, {"row", kWords}, {"column", kWords}, {"split", kWords},
     {"equal", kWords}, {"border-drag", kWords}, {"cell-fill", kWords}, {"table-style", kWords},
     {"bookmark", kWords}, {"pen-gesture", kWords}, {"mark-by-pen", kWords}, {"marking", kWords},
-    {"memo", kWords}, {"screen-mode", kWords}, {"read-aloud", kWords},
+    {"memo", kWords}, {"screen-mode", kWords}, {"read-aloud", kWords}, {"no-margin-view", kWords},
     // Word-processor documents and slides.
     {"bold", kPages}, {"italic", kPages}, {"underline", kPages}, {"font", kPages}, {"align", kPages},
     {"indent", kPages}, {"line-space", kPages}, {"style", kPages}, {"bullets", kPages},

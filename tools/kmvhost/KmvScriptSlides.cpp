@@ -335,9 +335,9 @@ struct SlidePicture {
   std::vector<uint8_t> pixels;  // RGB565, rows top first, unpadded
 };
 
-constexpr const char* kPictureKinds = "fitted|native|strip";
+constexpr const char* kPictureKinds = "fitted|native|strip|exact";
 
-// slideimage fitted|native|strip N WIDTH HEIGHT PATH: the slide pictures
+// slideimage fitted|native|strip|exact N WIDTH HEIGHT PATH: the slide pictures
 // the host asks for outside the show (N 0: the current slide; native takes
 // no size, strip no slide and writes PATH/slide-N.png).
 KmvActionResult slideImage(KmvScriptContext& run, const KmvArgs& a) {
@@ -364,7 +364,8 @@ KmvActionResult slideImage(KmvScriptContext& run, const KmvArgs& a) {
     p.pixels.assign(bits, bits + static_cast<size_t>(r->nWidth) * 2 * static_cast<size_t>(r->nHeight));
     pictures.push_back(std::move(p));
   });
-  static const uint16_t kTypes[] = {1037, 1049, 1032};
+  // ISlideObjStartEx (1036) draws the slide at exactly WIDTH x HEIGHT.
+  static const uint16_t kTypes[] = {1037, 1049, 1032, 1036};
   Record r(kTypes[kind], 36);
   r.put32(4, kind == 2 ? 0 : n);
   r.put32(8, w);
@@ -493,7 +494,7 @@ const std::vector<KmvScriptAction>& KmvSlideScriptActions() {
         {A::kInteger, "TO", true, 1, INT_MAX}},
        animation},
       {"slideimage",
-       {{A::kChoice, "fitted|native|strip", false, 0, 0, kPictureKinds},
+       {{A::kChoice, "fitted|native|strip|exact", false, 0, 0, kPictureKinds},
         {A::kInteger, "N", false, 0, INT_MAX},
         {A::kInteger, "WIDTH", false, 0, 8192},
         {A::kInteger, "HEIGHT", false, 0, 8192},

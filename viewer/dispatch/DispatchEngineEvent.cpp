@@ -610,7 +610,9 @@ bool ViewStage(KrEngineContext* ctx, KrDocView* doc, KrEngineCommand* command,
       break;
     }
     case 20:
-      if (type == 2) {
+      // IHyperLink's kind 2 (the payload's first half) is a tap to test;
+      // IHyperLinkEnd's kind 0 sets the hyperlink mode.
+      if (Half(command, 0) == 2) {
         const int32_t hit = KrHyperlinkHitTest(Word(command, 2), Word(command, 3));
         PostMessage21(command, hit);
         if (hit) StartJob(command);

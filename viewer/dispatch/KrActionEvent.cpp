@@ -204,7 +204,9 @@ KR_EXPORT int32_t KrIsSlideShow(int32_t) {
 KR_EXPORT void KrSetSlideShowTimer(int32_t on) {
   KrEngineContext* ctx = KrGetContext();
   if (ctx == nullptr) return;
-  const bool show = KrIsSlideShow(1) != 0;
+  // Whether a show runs, not whether its timer does (KrIsSlideShow answers
+  // that, so it could never start the timer).
+  const bool show = KrIsSlideShowing() != 0;
   if (on != 0 && show) ctx->m_gesture.nType = 1034;
   if (on == 0 && !show && ctx->m_gesture.nType == 1034) ctx->m_gesture.nType = 0;
 }

@@ -107,7 +107,7 @@ constexpr Row kRows[] = {
     {1544, 1540, 16, 8, Guard::kReady, false, Copy::kArguments},
     {1555, 1555, 12, 8, Guard::kReady, false, Copy::kNothing},
     // The pen of word-processor pages and slides (a PDF's pen mode is its
-    // viewer's).
+    // viewer's edit tool).
     {1280, 1280, 20, 8, Guard::kReady, false, Copy::kPenMode},
     {1281, 1281, 16, 8, Guard::kReady, false, Copy::kArguments},
     {1283, 1283, 16, 8, Guard::kReady, false, Copy::kArguments},
@@ -136,10 +136,9 @@ constexpr Row kRows[] = {
 };
 
 const Row* RowOf(uint16_t type) {
-  // A PDF's pen events are its viewer's own.
-  if (type >= 1280 && type <= 1291 && (KrGetFileFormat() == 12 || KrGetHostFormatCode() == 6)) {
-    return nullptr;
-  }
+  // A PDF's pen mode is its viewer's edit tool; the other pen events queue
+  // as they do for every document.
+  if (type == 1280 && (KrGetFileFormat() == 12 || KrGetHostFormatCode() == 6)) return nullptr;
   for (const Row& row : kRows)
     if (row.type == type) return &row;
   return nullptr;

@@ -676,6 +676,18 @@ int32_t KrHandleScrollFitWidth(void* event, KrEventProcessFn callback) {
   return rec.post();
 }
 
+// Event 107 (8 bytes): +4 the display-scale byte (non-zero halves the
+// screen for the viewer). The value the document holds already only
+// redraws (code 17); a new one is code 60 with the byte.
+int32_t KrHandleDisplayScale(void* event, KrEventProcessFn callback) {
+  if (int32_t guard = GuardReadyNoThumb(); guard != kOk) return guard;
+  const uint8_t scaled = KrGetU8(event, 4);
+  if (scaled == Document()->m_bDisplayScale) return Command<12>(17, EvType(event), callback).post();
+  Command<16> rec(60, EvType(event), callback);
+  rec.u8(0, scaled);
+  return rec.post();
+}
+
 // IChangeViewMode record (16 bytes): +4, +8, then three bytes at +12.
 int32_t KrHandleChangeViewMode(void* event, KrEventProcessFn callback) {
   const uint16_t type = EvType(event);

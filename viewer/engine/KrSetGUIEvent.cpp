@@ -309,6 +309,8 @@ Handler HandlerOf(uint16_t type) {
       return KrHandleBookClip;
     case KR_GUIEVENT_SCROLL_FIT_WIDTH:
       return KrHandleScrollFitWidth;
+    case 107:
+      return KrHandleDisplayScale;
     case KR_GUIEVENT_NEW_DOCUMENT:
       return KrHandleNewDocument;
     case KR_GUIEVENT_SAVE_DOCUMENT:

@@ -4,6 +4,7 @@
 #include "viewer/engine/KrTouchQueries.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "common/KrEngineContext.h"
@@ -64,23 +65,27 @@ ShownPage RecordPage(const KrDocView* view) { return {view->m_nResX, view->m_nRe
 
 // The page placed at `origin` (pixels) on a screen of `width` x `height`:
 // the point maps when it lies in the page's part of the screen.
+// The host gives the scroll position, size and zoom: sums and differences
+// stay in 32 bits however far apart they are.
+int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
 int32_t SinglePageTouch(const ShownPage& page, KrPoint origin, int32_t width, int32_t height, int32_t zoom,
                         int32_t* x, int32_t* y, int32_t flags) {
   if (page.resX <= 0 || page.resY <= 0 || zoom <= 0) return 0;
   if ((flags & kKrTouchDirectionMask) == 0) {
-    *x = KrLogToPixel(*x, page.resX, zoom) + origin.x;
-    *y = KrLogToPixel(*y, page.resY, zoom) + origin.y;
+    *x = Clamp32(int64_t{KrLogToPixel(*x, page.resX, zoom)} + origin.x);
+    *y = Clamp32(int64_t{KrLogToPixel(*y, page.resY, zoom)} + origin.y);
     return 1;
   }
-  KrRect shown(origin.x, origin.y, origin.x + KrLogToPixel(page.width, page.resX, zoom),
-               origin.y + KrLogToPixel(page.height, page.resY, zoom));
+  KrRect shown(origin.x, origin.y, Clamp32(int64_t{origin.x} + KrLogToPixel(page.width, page.resX, zoom)),
+               Clamp32(int64_t{origin.y} + KrLogToPixel(page.height, page.resY, zoom)));
   shown.left = std::max(shown.left, 0);
   shown.top = std::max(shown.top, 0);
   shown.right = std::min(shown.right, width);
   shown.bottom = std::min(shown.bottom, height);
   if (!Inside(*x, *y, shown) && (flags & kKrTouchOutside) == 0) return 0;
-  *x = KrPixelToLog(*x - origin.x, page.resX, zoom);
-  *y = KrPixelToLog(*y - origin.y, page.resY, zoom);
+  *x = KrPixelToLog(Clamp32(int64_t{*x} - origin.x), page.resX, zoom);
+  *y = KrPixelToLog(Clamp32(int64_t{*y} - origin.y), page.resY, zoom);
   return 1;
 }
 
@@ -146,7 +151,10 @@ KR_EXPORT int32_t KrGetTouchInfoEX(int32_t* x, int32_t* y, int32_t flags, int32_
     page = {doc->m_view.resX, doc->m_view.resY, current->getWidth(), current->getHeight()};
   }
   int32_t cx = *x, cy = *y;
-  if (SinglePageTouch(page, KrPoint(-scrollX, -scrollY), width, height, zoom, &cx, &cy, flags) == 0) return 0;
+  if (SinglePageTouch(page, KrPoint(Clamp32(-int64_t{scrollX}), Clamp32(-int64_t{scrollY})), width, height, zoom,
+                      &cx, &cy, flags) == 0) {
+    return 0;
+  }
   *x = cx, *y = cy;
   return 1;
 }

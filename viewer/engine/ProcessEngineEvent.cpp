@@ -10,6 +10,10 @@
 //   272-283, 343  KrRunKeyCommand                    live
 //   284           KrRunHidAction: pointer gestures   live
 //   285-287, 336-338, 344  KrRunEditAction           live (clipboard answers 0)
+//   62            KrEraseAllPen: every pen drawing   live
+//   553           the margin-less (reading) view     live
+//   302           delete the selected objects        live
+//   1036          the slide picture at an exact size live
 //   288           KrSelectAll                        live
 //   301           text editing of the selected object live
 //   514           caret show or hide                 live
@@ -44,7 +48,9 @@
 #include "viewer/state/KrDocView.h"
 #include "viewer/dispatch/KrSearchControl.h"
 #include "viewer/engine/KrEditEntries.h"
+#include "viewer/engine/KrViewEntries.h"
 #include "viewer/state/KrEngineCommand.h"
+#include "viewer/state/KrViewEntryNeeds.h"
 #include "viewer/host/KrHostMessagePosters.h"
 #include "viewer/screen/session/PaintKwp.h"
 #include "viewer/slides/KrSlideManager.h"
@@ -407,6 +413,30 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
       }
       return 1;
     }
+    case 302: {
+      // The selected objects go (a workbook's are the sheet processor's).
+      if (!IsWordClass(doc)) return 1;
+      KrStopFlaggedJob();
+      int32_t r = 0;
+      KrWithRecoveryPoint([&] { r = DeleteSelectedObjects_KWP(doc); });
+      if (r == 1) ChangeA(command, 302, 296);
+      return 1;
+    }
+    case 553: {
+      // The margin-less (reading) view switches on (4) or off (0); -1 and
+      // -2 changed nothing.
+      if (KrGetDocumentClass(doc) != 1) return 1;
+      int32_t r = -1;
+      KrWithRecoveryPoint([&] { r = ViewerSetNoMarginView(doc, 0); });
+      if (r == -1 || r == -2) return 1;
+      ViewerUpdateAfterEdit(doc, 1, 0);
+      if (r != 0) ChangeA(command, 553, 553);
+      return 1;
+    }
+    case 62:
+      // Every pen drawing of the document goes.
+      if (KrEraseAllPen() == 1) ChangeA(command, 109, 56);
+      return 1;
     case 545:
       KrStopFlaggedJob();
       KrMakePageThumbnail(command);
@@ -476,25 +506,30 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
       Change(command, code == 795 ? 795 : code, code == 795 ? 795 : 796, -1, code == 795 ? &data : nullptr);
       return 1;
     }
-    case 1024: case 1025: case 1027: case 1028: case 1029: case 1031:
+    case 1024: case 1025: case 1027: case 1028: case 1029: case 1030:
     case 1039: case 1040: case 1041: case 1042: case 1044: case 1045:
-    case 1026: case 1032: case 1033: case 1035: case 1037: case 1043: case 1049:
+    case 1026: case 1032: case 1033: case 1035: case 1036: case 1037: case 1043: case 1049:
     case 1034: case 1038: case 1056: {
       if (!IsWordClass(doc)) return 0;
       KrStopFlaggedJob();
       int32_t r = 0;
+      // The exact-size slide picture is a flagged job while it is drawn.
+      if (code == 1036) KrSetModeBits7_12_14(1);
       const int32_t unwound = KrWithRecoveryPoint([&] {
         r = code == 1034   ? KrRunSlideShow(command)
             : code == 1038 ? KrPlaySlideShow(command)
             : code == 1056 ? KrSyncSlideShowGL(command)
                            : KrRunSlideManager(command);
       });
+      if (code == 1036) KrSetModeBits7_12_14(0);
       if (unwound != 0) return 0;
       // The screen shows the change (or the slide the show went to); slide
       // pictures change nothing on it.
       if (r == 1) {
-        const bool picture = code == 1032 || code == 1033 || code == 1037 || code == 1049;
+        const bool picture = code == 1032 || code == 1033 || code == 1036 || code == 1037 || code == 1049;
         if (!picture) ViewerUpdateAfterEdit(doc, 1, 1);
+        // The note's text goes back with its change message.
+        if (code == 1030) Change(command, 1030, 1031, 0, const_cast<uint8_t*>(KrPayload(command)) + 8);
         Standard(command);
       }
       return 1;

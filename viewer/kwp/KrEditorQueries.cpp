@@ -616,7 +616,9 @@ KR_EXPORT char* KrGetFontFileNameFromFontFace(const char*, char* output) {
 }
 
 KR_EXPORT int32_t KrSetExportPdfResolution_Editor(int16_t resolution) {
-  KrSetEngineSetting(resolution);
+  // The resolution of exports, not the screen's: the view keeps drawing at
+  // the engine resolution.
+  KrSetDeviceDpi(resolution);
   return 1;
 }
 

@@ -110,6 +110,16 @@ void EnsureEditing_KWP(KrDocView* view, KwpDoc* doc) {
 
 // ---- keys ----
 
+int32_t DeleteSelectedObjects_KWP(KrDocView* view) {
+  KwpDoc* doc = KwpDoc::current();
+  if (doc == nullptr || view == nullptr || doc->m_selFrames.firstNode() == nullptr || LockedByFile(doc)) return 0;
+  EnsureEditing_KWP(view, doc);
+  doc->m_view.deleteSelectedObjects();
+  if (doc->m_selFrames.firstNode() != nullptr) return 0;
+  ViewerUpdateAfterEdit(view, 1, 1);
+  return 1;
+}
+
 int32_t HandleKey_KWP(KrDocView* view, int32_t event, int32_t code, int32_t count, int32_t flag1,
                       int32_t flag2) {
   KwpDoc* doc = KwpDoc::current();

@@ -12,6 +12,7 @@
 #include "kwp/model/document/KwpPage.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrDocView.h"
+#include "viewer/state/KrViewEntryNeeds.h"
 #include "viewer/screen/session/PaintKwp.h"
 #include "viewer/kwp/PaintKwpNeeds.h"
 #include "viewer/kwp/PaintKwp_p.h"
@@ -298,6 +299,10 @@ int32_t SetReadingView_KWP(KrDocView* view, int32_t refresh) {
   view->m_bReflow = 1;
   return 4;
 }
+
+// The margin-less view of INoMarginView and the page thumbnails is the
+// word-processor reading view.
+int32_t ViewerSetNoMarginView(KrDocView* view, int32_t refresh) { return SetReadingView_KWP(view, refresh); }
 
 void SetModifiedFlag_KWP(int32_t flag) {
   KwpDoc* doc = KwpDoc::current();

@@ -113,8 +113,8 @@ bool KrIsSlideManagerEvent(uint16_t type) {
   switch (type) {
     case 1024: case 1025: case 1027: case 1028: case 1029: case 1031:
     case 1039: case 1040: case 1041: case 1042: case 1044: case 1045:
-    // ISlideManage's first and last three kinds: queued, and the slide
-    // command answers 0 for them.
+    // ISlideManage's first and last three kinds: queued (kind 0 as command
+    // 1031), and the slide command answers 0 for them.
     case 1030: case 1046: case 1047: case 1048:
     // Taken and queued; the bodies of objects on slides and of adding
     // animations answer 0 until they are built.
@@ -128,8 +128,9 @@ bool KrIsSlideManagerEvent(uint16_t type) {
 int32_t KrHandleSlideManagerEvent(void* event, KrEventProcessFn callback) {
   const uint16_t type = EvType(event);
   if (type == 1031) {
-    // The text goes with its byte count, cut to whole units and the field.
-    Command<4120> c(1031, type, callback);
+    // The note's text runs as command 1030: the text goes with its byte
+    // count, cut to whole units and the field.
+    Command<4120> c(1030, type, callback);
     int32_t bytes = Ev32(event, 4);
     if (bytes < 0) bytes = 0;
     if (static_cast<size_t>(bytes) > kNoteBytes) bytes = static_cast<int32_t>(kNoteBytes);
@@ -142,7 +143,8 @@ int32_t KrHandleSlideManagerEvent(void* event, KrEventProcessFn callback) {
   if (!KrIsSlideManagerEvent(type)) return 0;
   // The words after the type, as far as the host's record of the type goes.
   const size_t size = KrSlideManagerEventSize(type);
-  Command<72> c(type, type, callback);
+  // ISlideManage's kind 0 takes command 1031, the code the note gave up.
+  Command<72> c(type == 1030 ? 1031 : type, type, callback);
   for (size_t at = 4; at + 4 <= size; at += 4) c.i32(at - 4, Ev32(event, at));
   return c.post();
 }
@@ -168,7 +170,7 @@ int32_t KrRunSlideManager(KrEngineCommand* command) {
       return doc->copySlide(a) ? 1 : 0;
     case 1029:
       return KwpSlidePaste(doc, a);
-    case 1031: {
+    case 1030: {
       const int32_t bytes = b < 0 ? 0 : b > static_cast<int32_t>(kNoteBytes) ? static_cast<int32_t>(kNoteBytes) : b;
       std::u16string text(static_cast<size_t>(bytes / 2), u'\0');
       for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char16_t>(KrGetU16(p, 8 + 2 * i));
@@ -202,6 +204,8 @@ int32_t KrRunSlideManager(KrEngineCommand* command) {
       }
       return 1;
     }
+    case 1036:
+      return SlideImageExact(KrGetDocument(), a, b, c, command->pfnCallback, command->nEventType);
     case 1037:
       return SlideImageFitted(KrGetDocument(), a, b, c, command->pfnCallback, command->nEventType);
     case 1049:

@@ -17,8 +17,10 @@
 //   1044 delete animation +8 of slide +4
 //   1045 move animation +8 of slide +4 to number +12
 //   1026 a text box on the current slide
-// Taken and answered 0 (not built): 1032, 1033, 1036, 1037, 1049 (slide
-// images), 1035 (objects on slides), 1043 (adding an animation).
+//   1032, 1033, 1036, 1037, 1049 slide pictures (1036: slide +4 drawn at
+//        exactly +8 x +12 pixels)
+// Taken and answered 0 (not built): 1035 (objects on slides), 1043 (adding
+// an animation).
 #pragma once
 
 #include <cstddef>

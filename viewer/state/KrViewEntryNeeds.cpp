@@ -15,10 +15,6 @@ KR_NEED int32_t ViewerReportTextAreas(KrDocView*, KrEventProcessFn callback) {
 }
 
 KR_NEED uint8_t ViewerRunRecordRequest(KrDocView*, KrEngineCommand*) { return 0; }
-KR_NEED int32_t ViewerHyperlinkHitTest(KrDocView*, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                       int32_t) {
-  return 0;
-}
 KR_NEED int32_t SheetGetPaneOffset(int32_t) { return 0; }
 KR_NEED KrDib* ViewerDrawOverview(KrDocView*, int32_t* width, int32_t* height) {
   if (width) *width = 0;
@@ -31,7 +27,6 @@ KR_NEED int32_t ViewerLoadPageRecord(KrDocView*, int32_t) { return 0; }
 KR_NEED int32_t ViewerParsePageRecord(KrDocView*, int32_t) { return 0; }
 KR_NEED void* ViewerReadStoredPage(KrDocView*, const int32_t*) { return nullptr; }
 KR_NEED int32_t ViewerPdfThumbnail(KrDocView*, const KrEngineCommand*) { return 0; }
-KR_NEED int32_t ViewerSetNoMarginView(KrDocView*, int32_t) { return -1; }
 KR_NEED int32_t ViewerKwpViewSetting(KrDocView*, int32_t) { return 0; }
 KR_NEED int32_t ViewerKwpLayoutKind(KrDocView*) { return 0; }
 KR_NEED int32_t ViewerKwpLayoutFlags(KrDocView*) { return 0; }

@@ -8,6 +8,7 @@
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/screen/commands/KrCommandState.h"
 #include "viewer/events/KrDispatcherPosts_p.h"
+#include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/screen/commands/KrGuiEventHandlers.h"
@@ -165,10 +166,12 @@ int32_t PostMessage20(const KrEngineCommand* command) {
   return Send(command, 52, 20, 0, block);
 }
 
-int32_t PostMessage21(const KrEngineCommand* command, int32_t) {
-  // The lookup of the hyperlink under the point finds nothing until the
-  // document model answers it.
-  int32_t block[2] = {0, 0};
+int32_t PostMessage21(const KrEngineCommand* command, int32_t a) {
+  // The lookup is the link target the tap left in the view: {a, the
+  // target's length in bytes} when there is one, else zeros.
+  const KrDocView* view = KrGetDocument();
+  const bool found = view != nullptr && view->m_pLinkTarget != nullptr;
+  int32_t block[2] = {found ? a : 0, found ? view->m_nLinkTargetLength : 0};
   return Send(command, 53, 21, 0, block);
 }
 

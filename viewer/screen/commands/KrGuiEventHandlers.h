@@ -34,6 +34,7 @@ int32_t KrHandleThumbnail(void* event, KrEventProcessFn callback);
 int32_t KrHandlePageThumbnail(void* event, KrEventProcessFn callback);
 int32_t KrHandleFlick(void* event, KrEventProcessFn callback);
 int32_t KrHandleScrollFitWidth(void* event, KrEventProcessFn callback);
+int32_t KrHandleDisplayScale(void* event, KrEventProcessFn callback);  // 107
 int32_t KrHandleChangeViewMode(void* event, KrEventProcessFn callback);
 int32_t KrHandleHardwareKey(void* event, KrEventProcessFn callback);
 // Events that post a record of their own type with a fixed payload copy

@@ -172,6 +172,11 @@ void ViewerReleaseViewRecord(KrDocView* view) {
   }
   delete view->m_pAnchorName;
   view->m_pAnchorName = nullptr;
+  // The target the last hyperlink tap left.
+  if (view->m_pLinkTarget) KrFree(view->m_pLinkTarget);
+  view->m_pLinkTarget = nullptr;
+  view->m_nLinkTargetLength = 0;
+  view->m_nLastLink = -1;
   // The set-up built it, so it goes with the record: a record made and
   // released again without the full teardown lost its names.
   ViewerFreeFontList(view);

@@ -130,6 +130,14 @@ struct ViewerHyperlinkRecord {
 constexpr int32_t kViewerLinkObjectKind = 109;
 // Posts the hyperlinks (KrTextBoxRecord) of the current page to `callback`; 1.
 int32_t ViewerPostHyperlinkList(KrDocView* view, KrEventProcessFn callback);
+// The hyperlink tap at screen point (x, y) on a record page: the first link
+// area (kind 109) that holds the point, left and top inclusive, becomes the
+// view's last tapped link and its text the link target; 1 on a hit. A miss
+// forgets the last link. The four further values are the host's and unused.
+int32_t ViewerHyperlinkHitTest(KrDocView* view, int32_t x, int32_t y, int32_t a, int32_t b,
+                               int32_t c, int32_t d);
+// Drops the last tapped link and its target.
+void ViewerForgetHyperlink(KrDocView* view);
 
 // Record-document text extraction: appends the character (U+00A0 as
 // U+000A) to `text`; with `mark` the character becomes the current hit in

@@ -53,6 +53,10 @@ int32_t UpdateObjectInfo_KWP();
 
 // ---- Input handlers (PaintKwpInput.cpp) ----
 
+// ISetObjDelete: the selected objects go in one undo step, as the Delete
+// key takes them; 1 when they went, 0 without a selection or when the file
+// locks the document.
+int32_t DeleteSelectedObjects_KWP(KrDocView* view);
 // Keys and typed characters (events 272 to 283 and 343): `code` the
 // character or key code, `count` the repeat of a delete, the two flags
 // shift and control. 1 when the screen needs a refresh, else 0.

@@ -1,0 +1,250 @@
+// Host events through the shipped library as a host sends them: the
+// display scale (event 107), the hyperlink tap on a viewer file, and every event type of the
+// host's records sent to a word-processor document, a workbook, a
+// presentation and a PDF file, each of which reaches its handler or gets
+// the dispatcher's refusal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/KrCorpusFiles.h"
+#include "tests/tools/KmvTempDir.h"
+#include "tools/kmvhost/KmvEngine.h"
+#include "tools/kmvhost/KmvSession.h"
+#include "viewer/host/KrHostScreen.h"
+
+namespace {
+
+constexpr int kWidth = 620;
+constexpr int kHeight = 877;
+
+std::vector<uint8_t> eventOf(uint16_t type, size_t size) {
+  std::vector<uint8_t> r(size, 0);
+  std::memcpy(r.data(), &type, 2);
+  return r;
+}
+void put32(std::vector<uint8_t>& r, size_t at, int32_t v) { std::memcpy(r.data() + at, &v, 4); }
+
+class KrHostEvents : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(m_engine.load(KR_ENGINE_LIBRARY, error)) << error;
+    ASSERT_FALSE(m_temp.path().empty());
+    ASSERT_TRUE(m_session.start(m_temp.path(), kWidth, kHeight, 0, error)) << error;
+  }
+  void TearDown() override { m_session.finish(); }
+
+  bool open(const std::string& path) {
+    std::string error;
+    const bool ok = m_session.open(path, nullptr, error);
+    EXPECT_TRUE(ok) << path << ": " << error;
+    return ok;
+  }
+  bool openCorpus(const std::string& relative) { return open(KrCorpusDir() + "/" + relative); }
+  template <typename Fn>
+  Fn entry(const char* name) {
+    void* p = m_engine.symbol(name);
+    EXPECT_NE(p, nullptr) << name;
+    return reinterpret_cast<Fn>(p);
+  }
+  int32_t send(std::vector<uint8_t>& record) { return m_session.sendAndSettle(record.data()); }
+
+  KmvEngine m_engine;
+  TempDir m_temp{"kmv-events"};
+  KmvSession m_session{m_engine};
+};
+
+// Event 107 halves the screen and the resolution for the viewer; sending
+// the value the document holds only redraws, and going back doubles them.
+TEST_F(KrHostEvents, TheDisplayScaleRedrawsThePageAtItsResolution) {
+  ASSERT_TRUE(openCorpus("docx/Headers.docx"));
+  auto draw = [&](KmvScreen& out) {
+    std::string error;
+    EXPECT_TRUE(m_session.showPage(1, out, error)) << error;
+  };
+  KmvScreen before, scaled, again, back;
+  draw(before);
+  auto scale = eventOf(107, 8);
+  scale[4] = 1;
+  EXPECT_EQ(send(scale), 1);
+  draw(scaled);
+  EXPECT_NE(scaled.pixels, before.pixels) << "the page is drawn at half the resolution";
+  EXPECT_EQ(send(scale), 1) << "the same value redraws";
+  draw(again);
+  EXPECT_EQ(again.pixels, scaled.pixels);
+  scale[4] = 0;
+  EXPECT_EQ(send(scale), 1);
+  draw(back);
+  // The screen the viewer draws halves and doubles again (an odd height
+  // loses its last row on the way).
+  EXPECT_EQ(scaled.width, before.width / 2);
+  EXPECT_EQ(scaled.height, before.height / 2);
+  EXPECT_EQ(back.width, before.width);
+  EXPECT_EQ(back.height, before.height / 2 * 2);
+}
+
+// INoMarginView switches a word-processor document's reading view on: the
+// least zoom becomes the page width's fit (word 8 of the configuration);
+// switched off, the view shows the whole page and that is the least zoom.
+TEST_F(KrHostEvents, TheNoMarginViewSwitchesOnAndOff) {
+  ASSERT_TRUE(openCorpus("docx/Headers.docx"));
+  auto config = [&] {
+    std::vector<int32_t> block(64, 0);
+    entry<int32_t (*)(int32_t*)>("KrGetConfig")(block.data());
+    return block;
+  };
+  const auto before = config();
+  auto toggle = eventOf(553, 8);
+  EXPECT_EQ(send(toggle), 1);
+  const auto reading = config();
+  EXPECT_GT(reading[8], before[8]) << "the reading view fits the page's width";
+  EXPECT_EQ(send(toggle), 1);
+  const auto after = config();
+  EXPECT_LT(after[8], reading[8]);
+  EXPECT_EQ(after[8], after[3]) << "the whole page is shown at the least zoom";
+}
+
+// The resolution of PDF exports is not the screen's: after the host sets
+// it the page draws as before, and the export takes it.
+TEST_F(KrHostEvents, TheExportResolutionLeavesTheScreenAlone) {
+  ASSERT_TRUE(openCorpus("docx/Headers.docx"));
+  KmvScreen before, after;
+  std::string error;
+  ASSERT_TRUE(m_session.showPage(1, before, error)) << error;
+  EXPECT_EQ(entry<int32_t (*)(int16_t)>("KrSetExportPdfResolution_Editor")(300), 1);
+  ASSERT_TRUE(m_session.showPage(1, after, error)) << error;
+  EXPECT_EQ(after.pixels, before.pixels);
+}
+
+// IHyperLink (event 53 with its kind 2) on a viewer file's page: a tap in
+// a link area is answered with message 21 carrying the hit and the length
+// of the link's target; a tap beside the links, or on a page without a
+// record model, answers nothing found.
+TEST_F(KrHostEvents, AHyperlinkTapFindsTheLinkAreaUnderThePoint) {
+  ASSERT_TRUE(open(std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/links.kmv"));
+  // The page on the screen: the white area the background frames.
+  KmvScreen screen;
+  std::string error;
+  ASSERT_TRUE(m_session.showPage(1, screen, error)) << error;
+  int left = screen.width, top = screen.height, right = -1, bottom = -1;
+  for (int y = 0; y < screen.height; ++y) {
+    for (int x = 0; x < screen.width; ++x) {
+      const size_t i = (static_cast<size_t>(y) * screen.width + x) * 2;
+      if ((screen.pixels[i] | (screen.pixels[i + 1] << 8)) != 0xFFFF) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  const int width = right + 1 - left, height = bottom + 1 - top;
+  ASSERT_GT(width, 100);
+  struct Answer {
+    int32_t hit = -1;
+    int32_t length = -1;
+  } answer;
+  m_session.setMessageListener([&](const KrHostMessageView& m) {
+    if (m.nEvent != 53 || m.nCode != 21 || m.pPayload == nullptr) return;
+    const auto* block = static_cast<const int32_t*>(m.pPayload);
+    answer = {block[0], block[1]};
+  });
+  auto tap = [&](double fx, double fy) {
+    answer = Answer{};
+    auto r = eventOf(53, 20);
+    put32(r, 4, 2);
+    put32(r, 8, left + static_cast<int>(fx * width));
+    put32(r, 12, top + static_cast<int>(fy * height));
+    EXPECT_EQ(send(r), 1);
+    return std::make_pair(answer.hit, answer.length);
+  };
+  // The page is 11,906 x 16,838 twips: the first area covers x 1,440-10,440
+  // and y 1,440-7,440, the second x 1,440-4,320 and y 14,400-15,120.
+  const struct {
+    double fx, fy;
+    int32_t hit, length;
+  } kTaps[] = {
+      {0.5, 0.25, 1, 27},    // https://example.org/premier
+      {0.5, 0.6, 0, 0},      // between the two
+      {0.2, 0.875, 1, 24},   // https://example.org/pied
+      {0.95, 0.875, 0, 0},   // beside the second
+  };
+  for (const auto& t : kTaps) {
+    SCOPED_TRACE(std::to_string(t.fx) + " " + std::to_string(t.fy));
+    EXPECT_EQ(tap(t.fx, t.fy), std::make_pair(t.hit, t.length));
+  }
+  ASSERT_TRUE(openCorpus("docx/Headers.docx"));
+  EXPECT_EQ(tap(0.5, 0.25), std::make_pair(0, 0));
+  m_session.setMessageListener(nullptr);
+}
+
+// Every event type the dispatcher serves, sent as a zeroed record to each
+// document class: none may be answered -259 (unknown, or not this
+// document's) except the types a workbook refuses; the document stays open
+// and the engine usable. The records that end the engine, open, close or
+// make a document, or suspend it, are the lifecycle tests' own.
+TEST(KrHostEventTable, EveryHostEventReachesItsHandlerOrItsRefusal) {
+  static constexpr uint16_t kServed[] = {
+    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
+    29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54,
+    56, 57, 59, 60, 61, 71, 104, 106, 107, 108, 109, 110, 111, 112, 256, 257, 258, 259, 260, 261, 262, 263,
+    264, 265, 266, 267, 268, 269, 270, 271, 272, 273, 274, 275, 276, 277, 278, 279, 280, 281, 282, 283, 284,
+    285, 286, 287, 288, 289, 290, 292, 293, 294, 295, 296, 297, 298, 299, 300, 301, 302, 303, 304, 305, 306,
+    307, 308, 309, 310, 311, 313, 320, 322, 323, 324, 325, 326, 327, 328, 329, 336, 337, 338, 340, 342, 343,
+    344, 345, 352, 353, 354, 355, 356, 357, 358, 359, 360, 361, 512, 513, 514, 515, 516, 517, 518, 519, 520,
+    521, 522, 523, 524, 525, 526, 527, 528, 529, 530, 531, 532, 533, 534, 535, 537, 538, 539, 540, 542, 543,
+    544, 545, 546, 547, 548, 549, 550, 551, 552, 553, 560, 561, 562, 563, 564, 565, 566, 567, 568, 569, 576,
+    577, 578, 579, 580, 585, 592, 593, 594, 595, 768, 769, 770, 771, 772, 773, 774, 775, 776, 777, 778, 779,
+    780, 781, 782, 783, 784, 785, 786, 787, 788, 789, 790, 791, 792, 793, 794, 795, 796, 797, 798, 799, 800,
+    801, 802, 803, 804, 806, 807, 808, 809, 816, 817, 818, 819, 820, 841, 848, 849, 850, 1024, 1025, 1026,
+    1027, 1028, 1029, 1030, 1031, 1032, 1033, 1034, 1035, 1036, 1037, 1038, 1039, 1040, 1041, 1042, 1043,
+    1044, 1045, 1046, 1047, 1048, 1049, 1056, 1280, 1281, 1282, 1283, 1284, 1285, 1286, 1287, 1288, 1289,
+    1290, 1291, 1292, 1538, 1539, 1540, 1542, 1543, 1544, 1545, 1552, 1555, 1568, 1569,
+  };
+  // Types the workbook refuses (-259) whatever the record holds.
+  static constexpr uint16_t kSheetRefused[] = {20, 29, 30, 31, 32, 38, 39, 52, 53, 54, 56, 57};
+  static constexpr uint16_t kLifecycle[] = {0, 1, 2, 3, 4, 47, 261, 816, 817, 1552};
+  auto in = [](uint16_t type, const auto& list) {
+    return std::find(std::begin(list), std::end(list), type) != std::end(list);
+  };
+  KmvEngine engine;
+  std::string error;
+  ASSERT_TRUE(engine.load(KR_ENGINE_LIBRARY, error)) << error;
+  TempDir temp{"kmv-event-table"};
+  KmvSession session{engine};
+  ASSERT_TRUE(session.start(temp.path(), kWidth, kHeight, 0, error)) << error;
+  for (const char* file : {"docx/Headers.docx", "xlsx/SampleSS.xlsx", "pptx/sample.pptx", "pdf/pdfium-annots.pdf"}) {
+    const std::string path = KrCorpusDir() + "/" + file;
+    const bool sheet = std::string(file).find("xlsx") != std::string::npos;
+    ASSERT_TRUE(session.open(path, nullptr, error)) << file << ": " << error;
+    int reopened = 0;
+    for (uint16_t type : kServed) {
+      if (in(type, kLifecycle)) continue;
+      SCOPED_TRACE(std::string(file) + " event " + std::to_string(type));
+      auto record = eventOf(type, 16384);
+      const int32_t answer = session.sendAndSettle(record.data());
+      if (sheet && in(type, kSheetRefused)) {
+        EXPECT_EQ(answer, -259);
+      } else {
+        EXPECT_NE(answer, -259);
+        EXPECT_NE(answer, -256);
+      }
+      // A record that leaves no document (a zeroed open request) is
+      // followed by the document again.
+      if (session.currentPage() == 0) {
+        ASSERT_TRUE(session.open(path, nullptr, error)) << error;
+        ++reopened;
+      }
+    }
+    EXPECT_LT(reopened, 4) << file;
+    auto redraw = eventOf(50, 8);
+    EXPECT_EQ(session.sendAndSettle(redraw.data()), 1) << file << ": the engine is still usable";
+  }
+  session.finish();
+}
+
+}  // namespace
