@@ -324,6 +324,46 @@ TEST(DocPropConvTest, ParagraphRecords) {
   EXPECT_EQ(p.borderWords[3], 40);
 }
 
+// Automatic spacing is 280 twips, except before the first paragraph of a
+// cell, of the text or of a page, and after the last paragraph of a cell.
+TEST(DocPropConvTest, AutomaticSpacingLeavesOutTheCellsAndPagesEdges) {
+  struct Case {
+    const char* name;
+    bool firstInCell, endsCell, startsPage;
+    int32_t before, after;
+  };
+  const Case cases[] = {
+      {"between paragraphs", false, false, false, 280, 280},
+      {"first of its cell", true, false, false, 0, 280},
+      {"last of its cell", false, true, false, 280, 0},
+      {"a cell's only paragraph", true, true, false, 0, 0},
+      {"first of the text or of a page", false, false, true, 0, 280},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DocPropConv::ParaContext context;
+    context.firstInCell = c.firstInCell;
+    context.endsCell = c.endsCell;
+    context.startsPage = c.startsPage;
+    DocPap automatic;
+    automatic.fDyaBeforeAuto = 1;
+    automatic.fDyaAfterAuto = 1;
+    automatic.dyaBefore = 100;
+    automatic.dyaAfter = 100;
+    KwpParaProps p;
+    DocPropConv::paraProps(automatic, context, &p);
+    EXPECT_EQ(p.spaceBefore, c.before);
+    EXPECT_EQ(p.spaceAfter, c.after);
+    // Spacing given in twips stays as it is everywhere.
+    DocPap fixed;
+    fixed.dyaBefore = 120;
+    fixed.dyaAfter = 60;
+    DocPropConv::paraProps(fixed, context, &p);
+    EXPECT_EQ(p.spaceBefore, 120);
+    EXPECT_EQ(p.spaceAfter, 60);
+  }
+}
+
 TEST(DocPropConvTest, ShadingColours) {
   struct Case {
     uint32_t fore, back;
