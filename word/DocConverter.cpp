@@ -405,6 +405,7 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
     KwpChar* c = last != nullptr ? last->getLast() : nullptr;
     if (c != nullptr && c->code == 10 && c->getKind() == kKwpCharText && c->getFlags() == 0) {
       c->setFlags(p.breakFlags);
+      if (p.breakFlags == 1) m_pageStarted = true;
       return true;
     }
   }
@@ -492,6 +493,9 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
   context.defaultTab = m_importer->defaultTabWidth();
   context.inCell = pap.fInTable != 0;
   context.noGridInCells = m_importer->dopNoGridInCells();
+  context.firstInCell = inTable && m_cell.lines.empty();
+  context.endsCell = inTable && !nested && p.end < m_text.size() && m_text[p.end] == 7;
+  context.startsPage = story == nullptr && (m_pageStarted || pap.fPageBreakBefore != 0);
   // The tallest character's face sets the line height: its East Asian face
   // where the paragraph holds ideographs, its Latin face otherwise.
   int32_t tallest = 0;
@@ -793,6 +797,11 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
     }
   }
   m_paraNumbering = 0;
+  // A page break or a section that starts a page ends the paragraph: the
+  // next one is the first of its page.
+  if (story == nullptr) {
+    m_pageStarted = breakFlags == 1 || breakFlags == 3 || breakFlags == 5 || breakFlags == 6;
+  }
   // A break right before the paragraph mark: the break cell ends the line,
   // and the mark after it is a paragraph of its own on the next page (or
   // in the next column).

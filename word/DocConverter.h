@@ -268,6 +268,8 @@ class DocConverter {
   KwpSection* m_newSection = nullptr;  // waiting for its first line
   KwpLinkedText* m_target = nullptr;   // the first line of a new page goes here
   bool m_firstLine = true;
+  // No paragraph of the body stands yet on the page the body is on.
+  bool m_pageStarted = true;
 
   std::vector<TableRow> m_rows;
   TableRow m_row;    // the row being read

@@ -334,8 +334,12 @@ bool DocConverter::flushTable() {
           }
         }
       }
-      // A cell's own border, else the table's for its place.
       const DocTc* tc = placed[r][i].tc;
+      // The text's place in the cell: top, centre or bottom.
+      if (tc != nullptr && (tc->vertAlign == 1 || tc->vertAlign == 2)) {
+        cf->m_nFlags0 = static_cast<uint8_t>((cf->m_nFlags0 & ~0x0C) | (tc->vertAlign << 2));
+      }
+      // A cell's own border, else the table's for its place.
       const bool firstRow = r == 0, lastRowOf = r + 1 == rowCount;
       const bool firstCol = i == 0, lastCol = i + 1 == placed[r].size();
       auto side = [&](const DocBrc* own, int32_t outer, int32_t inner, bool edge) {

@@ -348,8 +348,18 @@ void DocPropConv::paraProps(const DocPap& pap, const ParaContext& context, KwpPa
       p->lineValue = snapped;
     }
   }
-  p->spaceBefore = pap.fDyaBeforeAuto != 0 ? 280 : (pap.dyaBefore > 0 ? pap.dyaBefore : 0);
-  p->spaceAfter = pap.fDyaAfterAuto != 0 ? 280 : (pap.dyaAfter > 0 ? pap.dyaAfter : 0);
+  // Automatic spacing is 14 pt, but none at a table cell's edges and none
+  // before the first paragraph of the text or of a page.
+  if (pap.fDyaBeforeAuto != 0) {
+    p->spaceBefore = context.firstInCell || context.startsPage ? 0 : 280;
+  } else {
+    p->spaceBefore = pap.dyaBefore > 0 ? pap.dyaBefore : 0;
+  }
+  if (pap.fDyaAfterAuto != 0) {
+    p->spaceAfter = context.endsCell ? 0 : 280;
+  } else {
+    p->spaceAfter = pap.dyaAfter > 0 ? pap.dyaAfter : 0;
+  }
   uint8_t flags = grid ? 0x01 : 0;
   if (pap.fKinsoku != 0) flags |= 0x02;
   if (pap.fOverflowPunct != 0) flags |= 0x04;

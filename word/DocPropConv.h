@@ -36,6 +36,12 @@ class DocPropConv {
     double lineFactor = 0;
     // Lines in table cells keep their face's line height, off the grid.
     bool noGridInCells = false;
+    // Where the paragraph stands, for automatic spacing: the first of its
+    // table cell, the last of its cell, and the first of the text or of a
+    // page the text started (no paragraph before it on its page).
+    bool firstInCell = false;
+    bool endsCell = false;
+    bool startsPage = false;
   };
 
   // The line height, in percent of the size, at which a face's line no

@@ -1,5 +1,7 @@
 #include "word/DocTap.h"
 
+#include <algorithm>
+
 #include "word/DocSprm.h"
 
 namespace {
@@ -134,6 +136,14 @@ void DocTap::applySprm(uint16_t sprm, const uint8_t* op, uint32_t size) {
       if (op[3] & 2) dxaPadLeft = width;
       if (op[3] & 4) dxaPadBottom = width;
       if (op[3] & 8) dxaPadRight = width;
+      break;
+    }
+    case 0xD62C: {
+      // Length, cell range [first, limit), the alignment (0 top, 1 centre,
+      // 2 bottom).
+      if (size < 4) break;
+      const uint32_t limit = std::min<uint32_t>(op[2], kMaxCells);
+      for (uint32_t i = op[1]; i < limit; ++i) rgtc[i].vertAlign = static_cast<uint8_t>(op[3] & 3);
       break;
     }
     default:

@@ -1,5 +1,5 @@
 // KwpLineWatch keeps a line in view across work that may remove lines:
-// line() turns null once a ring removes (and frees) it. Watches are kept per
+// line() turns null once the line is freed. Watches are kept per
 // thread, on the stack of the code that holds them.
 #pragma once
 
@@ -12,8 +12,10 @@ class KwpLineWatch {
   KwpLineWatch(const KwpLineWatch&) = delete;
   KwpLineWatch& operator=(const KwpLineWatch&) = delete;
   KwpLine* line() const { return m_pLine; }
+  // Watches `line` from now on instead.
+  void reset(KwpLine* line) { m_pLine = line; }
 
-  // Called by the rings as they free `line`.
+  // Called as `line` is freed.
   static void removed(const KwpLine* line);
 
  private:

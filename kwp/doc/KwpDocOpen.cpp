@@ -12,6 +12,7 @@
 #include "kwp/model/document/KwpEnvState.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/base/KwpLayoutCalls_p.h"
+#include "kwp/base/KwpLineWatch.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/base/KwpReaderHooks.h"
@@ -473,6 +474,10 @@ int32_t KwpDoc::continueLoading(int32_t page) {
   }
   KwpLine* remembered = getLastBodyLine();
   if (remembered != nullptr && m_nDocType == kKwpDocText) remembered = remembered->prevInFlow();
+  // A reader lays out what it has read at a section's page break, and that
+  // pass may join the remembered line into the one before it.
+  KwpLineWatch rememberedWatch(remembered);
+  const bool hadRemembered = remembered != nullptr;
   bool ok = false;
   switch (m_nDocType) {
     case 1:
@@ -528,7 +533,13 @@ int32_t KwpDoc::continueLoading(int32_t page) {
   if (!ok) return 0;
   m_nLoadStatus = 1;
   if ((m_flags[3] & 0x40) != 0) moveLinesToFlowPage();
-  KwpLine* from = remembered != nullptr ? remembered : getFirstBodyLine();
+  remembered = rememberedWatch.line();
+  KwpLine* from = remembered;
+  if (from == nullptr && hadRemembered) {
+    // The lines before the ones still pending were laid out by the reader.
+    from = getLastBodyLine();
+  }
+  if (from == nullptr) from = getFirstBodyLine();
   // Text a previous step left pending (read but not laid out, or stopped at
   // that step's page limit) comes first; the walk back covers pending lines
   // only, never the pages laid out before.

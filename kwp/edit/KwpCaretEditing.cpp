@@ -17,6 +17,7 @@
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/text/KwpItemList.h"
 #include "kwp/base/KwpLayoutCalls_p.h"
+#include "kwp/base/KwpLineWatch.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/tables/KwpTable.h"
@@ -436,7 +437,26 @@ int32_t KwpCaret::deleteSelection(bool record) {
                         (a->getParaStart()->m_nNumberingId != 0 || c->getParaStart()->m_nNumberingId != 0);
     KwpUndoBatchScope step(listed ? &doc->m_undo : nullptr);
     done = doc->m_undo.deleteRangeRecorded(doc, a, c, ao, co);
-    if (done != 0 && listed) view->tidyListAfterDelete(a, ao, true);
+    if (done != 0 && listed) {
+      // The list's tidy-up lays the paragraph out again, which may join the
+      // line of the join point into the line before it: the caret stands
+      // there meanwhile, and the layout carries it along with the text.
+      KwpLineWatch joined(a);
+      anchorLine = nullptr;
+      caretLine = a;
+      caretOffset = ao;
+      caretIndex = -1;
+      mode = kKwpCaretInsert;
+      view->tidyListAfterDelete(a, ao, true);
+      if (joined.line() == nullptr) {
+        if (caretLine == nullptr) {
+          mode = kKwpCaretNone;
+          return 1;
+        }
+        a = caretLine;
+        ao = caretOffset;
+      }
+    }
   } else {
     done = KwpLayout::deleteRange(doc, a, c, ao, co, false);
     // Unrecorded, the steps before the deletion no longer fit the text.

@@ -70,6 +70,9 @@ bool KwpBreakTables::inKinsokuTable3(uint16_t c) {
 }
 bool KwpBreakTables::noLineStartCjk(uint16_t c) { return inSorted(kNoStartCjk, c); }
 bool KwpBreakTables::noLineEndCjk(uint16_t c) { return inSorted(kNoEndCjk, c); }
+bool KwpBreakTables::hangsCjk(uint16_t c) {
+  return c == 0x3001 || c == 0x3002 || c == 0xFF0C || c == 0xFF0E;
+}
 
 bool KwpBreakTables::firstTableSwitch() {
   const TextLayoutState* state = TextLayoutState::current();

@@ -22,6 +22,10 @@ class KwpBreakTables {
   // rules documents laid out by Word's rules follow.
   static bool noLineStartCjk(uint16_t code);
   static bool noLineEndCjk(uint16_t code);
+  // The ideographic comma and full stop and the full-width comma and full
+  // stop: beside the closing punctuation of the second table, what hangs
+  // past the margin under those rules.
+  static bool hangsCjk(uint16_t code);
   // The first-table switch of the text-layout state (1 at start-up).
   static bool firstTableSwitch();
   static void setFirstTableSwitch(bool on);

@@ -5,6 +5,7 @@
 #include "common/KrEngineContext.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpCharPropsPool.h"
+#include "kwp/base/KwpLineWatch.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
@@ -286,6 +287,10 @@ KwpLine* layoutText(KwpDoc* doc, KwpLine* startLine, KwpLine* stopLine, bool res
     if (st->pageTarget == 0 || st->pageTarget > pageLimit) st->pageTarget = pageLimit;
   }
 
+  // The keep rules go over the lines the pass laid out. A pass that starts
+  // its frame again lays out the frame's earlier lines too, and may pull
+  // the start line up into one of them (freeing it).
+  KwpLineWatch keepStart(startLine);
   bool stopReached = false;
   bool pendingMarked = false;
   int32_t lazyCount = 0;
@@ -324,6 +329,7 @@ KwpLine* layoutText(KwpDoc* doc, KwpLine* startLine, KwpLine* stopLine, bool res
       if (f != nullptr && isTextBearingType(f->m_nType) && f->linkedText() != nullptr &&
           f->linkedText()->first() != nullptr) {
         line = f->linkedText()->first();
+        if (keepStart.line() == nullptr || keepStart.line()->ownerFrame() == f) keepStart.reset(line);
         continue;
       }
       endLine = line;
@@ -387,7 +393,7 @@ KwpLine* layoutText(KwpDoc* doc, KwpLine* startLine, KwpLine* stopLine, bool res
 
   if (body) {
     if (!KwpLayoutDocState::htmlFamily(doc) && doc->m_pages.getCount() < kKeepRulePages) {
-      endLine = applyKeepRules(doc, startLine, endLine, pageLimit);
+      if (keepStart.line() != nullptr) endLine = applyKeepRules(doc, keepStart.line(), endLine, pageLimit);
     }
     if (KwpLayoutDocState::reflow(doc)) {
       if (endLine == nullptr || endLine->nextInFlow() == nullptr) {

@@ -160,16 +160,11 @@ int32_t KwpTypesetter::findKinsokuBreak(int32_t index) {
     return KwpBreakTables::inKinsokuTable2(c) ||
            (cjk && c >= 0xA0 && KwpBreakTables::noLineStartCjk(c));
   };
-  if (noEnd(index - 1)) {
-    int32_t j = index - 1;
-    while (j >= 0 && noEnd(j)) --j;
-    return j < 0 ? index : j + 1;
-  }
+  if (noEnd(index - 1)) return breakBeforeOpening(index);
   // Closing punctuation may not begin a line: unless it hangs past the
   // margin, it takes the character before it along to the next line, and
   // a run of it goes whole.
-  const bool hangs = hanging(paraProps) && KwpBreakTables::inKinsokuTable2(cellAt(index)->code);
-  if (noStart(index) && !hangs) {
+  if (noStart(index) && !mayHang(index)) {
     int32_t j = index;
     while (j > 0 && noStart(j - 1)) --j;
     if (j < 2 || !isTextCell(j - 1)) return index;
@@ -179,6 +174,31 @@ int32_t KwpTypesetter::findKinsokuBreak(int32_t index) {
     return b < 1 ? index : b;
   }
   return index;
+}
+
+int32_t KwpTypesetter::breakBeforeOpening(int32_t index) {
+  const int32_t n = countCells();
+  if (index >= n || index <= 0) return index;
+  const bool cjk = wordLayout(doc) || sourceType(doc) == kKwpDocRtf;
+  auto noEnd = [&](int32_t j) {
+    if (!isTextCell(j)) return false;
+    const uint16_t c = cellAt(j)->code;
+    return KwpBreakTables::inKinsokuTable3(c) || (cjk && c >= 0xA0 && KwpBreakTables::noLineEndCjk(c));
+  };
+  int32_t j = index - 1;
+  while (j >= 0 && noEnd(j)) --j;
+  return j < 0 ? index : j + 1;
+}
+
+bool KwpTypesetter::mayHang(int32_t index) {
+  if (!hanging(paraProps)) return false;
+  const bool cjk = wordLayout(doc) || sourceType(doc) == kKwpDocRtf;
+  auto closing = [&](int32_t j) {
+    const KwpChar* c = cellAt(j);
+    if (c == nullptr || !KwpLayout::isTextCell(c)) return false;
+    return KwpBreakTables::inKinsokuTable2(c->code) || (cjk && KwpBreakTables::hangsCjk(c->code));
+  };
+  return closing(index) && !closing(index + 1);
 }
 
 int32_t KwpTypesetter::findObjectBreak(int32_t index) {

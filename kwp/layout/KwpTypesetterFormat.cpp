@@ -454,8 +454,12 @@ int32_t KwpTypesetter::breakInLastSegment(int32_t i, int32_t segX, int32_t segW,
         b = findKinsokuBreak(i);
         if (b < 2 || b >= n) skipWord = true;
       }
-      if (!skipWord && (latinWordWrap(paraProps) || allScriptsWrap(paraProps) || isRtlChar(b)))
+      if (!skipWord && (latinWordWrap(paraProps) || allScriptsWrap(paraProps) || isRtlChar(b))) {
         b = findWordBreak(b);
+        // The word may begin right after an opening bracket, which goes
+        // along with it.
+        if (kinsoku(paraProps) && b >= 2 && b < n) b = breakBeforeOpening(b);
+      }
     }
     b = adjustMarkerBreak(b, segFirst);
   }
@@ -629,10 +633,8 @@ int32_t KwpTypesetter::placeLine(bool allowPullBack) {
         }
         if (after > std::max(segW, tabReach) && !noWrap(p)) {
           bool keep = false;
-          if (text && KwpBreakTables::inKinsokuTable2(cell->code) && hanging(paraProps)) {
-            const KwpChar* nx = cellAt(i + 1);
-            keep = !(nx != nullptr && KwpLayout::isTextCell(nx) &&
-                     KwpBreakTables::inKinsokuTable2(nx->code));
+          if (text && mayHang(i)) {
+            keep = true;
           } else if (frame != nullptr && frame->m_nType != kKwpFrameBody && !frameWrapsText()) {
             keep = true;
           } else if (frame != nullptr && frame->m_nType == kKwpFrameTextBox &&

@@ -25,6 +25,14 @@ void lineRect(KrRect* out);
 // ---- break rules (a candidate break index in, a corrected one out) ----
 int32_t findWordBreak(int32_t index);
 int32_t findKinsokuBreak(int32_t index);
+// A break right after opening punctuation (which may not end a line) moves
+// before it, and before the run of it; kept where it is when that leaves
+// the line nothing.
+int32_t breakBeforeOpening(int32_t index);
+// Whether the text character at the index may hang past the margin: closing
+// punctuation when the paragraph allows hanging punctuation, unless the
+// character after it is such punctuation too.
+bool mayHang(int32_t index);
 int32_t findObjectBreak(int32_t index);
 bool isHangingStop(int32_t index);
 // Characters of another line, from start, that fit into the room.

@@ -581,7 +581,10 @@ bool KwpTypesetter::measureLine(int32_t start) {
     // Overflow test.
     bool stop = false, skipHardBreak = false;
     if (runningWidth > availWidth && !noWrap(p)) {
-      if (text && KwpBreakTables::inKinsokuTable2(code) && hanging(paraProps)) {
+      const bool closing = KwpBreakTables::inKinsokuTable2(code) ||
+                           ((wordLayout(doc) || sourceType(doc) == kKwpDocRtf) &&
+                            KwpBreakTables::hangsCjk(code));
+      if (text && closing && hanging(paraProps)) {
       } else if (frame != nullptr && frame->m_nType != kKwpFrameBody && !frameWrapsText()) {
         skipHardBreak = true;
       } else if (hwp && text && code == 32) {

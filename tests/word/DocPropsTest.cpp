@@ -324,6 +324,46 @@ TEST(DocPropConvTest, ParagraphRecords) {
   EXPECT_EQ(p.borderWords[3], 40);
 }
 
+// Automatic spacing is 280 twips, except before the first paragraph of a
+// cell, of the text or of a page, and after the last paragraph of a cell.
+TEST(DocPropConvTest, AutomaticSpacingLeavesOutTheCellsAndPagesEdges) {
+  struct Case {
+    const char* name;
+    bool firstInCell, endsCell, startsPage;
+    int32_t before, after;
+  };
+  const Case cases[] = {
+      {"between paragraphs", false, false, false, 280, 280},
+      {"first of its cell", true, false, false, 0, 280},
+      {"last of its cell", false, true, false, 280, 0},
+      {"a cell's only paragraph", true, true, false, 0, 0},
+      {"first of the text or of a page", false, false, true, 0, 280},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DocPropConv::ParaContext context;
+    context.firstInCell = c.firstInCell;
+    context.endsCell = c.endsCell;
+    context.startsPage = c.startsPage;
+    DocPap automatic;
+    automatic.fDyaBeforeAuto = 1;
+    automatic.fDyaAfterAuto = 1;
+    automatic.dyaBefore = 100;
+    automatic.dyaAfter = 100;
+    KwpParaProps p;
+    DocPropConv::paraProps(automatic, context, &p);
+    EXPECT_EQ(p.spaceBefore, c.before);
+    EXPECT_EQ(p.spaceAfter, c.after);
+    // Spacing given in twips stays as it is everywhere.
+    DocPap fixed;
+    fixed.dyaBefore = 120;
+    fixed.dyaAfter = 60;
+    DocPropConv::paraProps(fixed, context, &p);
+    EXPECT_EQ(p.spaceBefore, 120);
+    EXPECT_EQ(p.spaceAfter, 60);
+  }
+}
+
 TEST(DocPropConvTest, ShadingColours) {
   struct Case {
     uint32_t fore, back;
@@ -545,8 +585,9 @@ TEST(DocTapTest, RowDefinitionBordersAndPadding) {
   op.push_back(2);  // cells
   for (uint32_t b : {0u, 1440u, 2880u}) Put16(&op, b);
   std::vector<uint8_t> tc1(20, 0), tc2(20, 0);
-  tc1[0] = 0x60;
+  tc1[0] = 0x60 | 0x80;  // and centred
   tc2[0] = 0x20;
+  tc2[1] = 0x01;  // at the bottom
   tc2[4] = 8;
   tc2[5] = 1;
   op.insert(op.end(), tc1.begin(), tc1.end());
@@ -571,6 +612,14 @@ TEST(DocTapTest, RowDefinitionBordersAndPadding) {
   EXPECT_EQ(tap.dxaPadRight, 108);
   EXPECT_EQ(tap.dxaPadTop, -1);
   EXPECT_EQ(tap.dyaRowHeight, -400);
+  EXPECT_EQ(tap.rgtc[0].vertAlign, 1);
+  EXPECT_EQ(tap.rgtc[1].vertAlign, 2);
+  // The alignment of a range of cells [first, limit), a limit past the
+  // last cell taking the cells there are.
+  const std::vector<uint8_t> align = {0x2C, 0xD6, 3, 1, 70, 0, 0x2C, 0xD6, 3, 0, 1, 2};
+  tap.applyList(align.data(), static_cast<uint32_t>(align.size()));
+  EXPECT_EQ(tap.rgtc[0].vertAlign, 2);
+  EXPECT_EQ(tap.rgtc[1].vertAlign, 0);
   // A definition of more than 64 cells changes nothing.
   std::vector<uint8_t> big = {0x08, 0xD6};
   Put16(&big, 2 + 2 * 66);

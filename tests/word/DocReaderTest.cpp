@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/text/KwpLinkedText.h"
+#include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/styles/KwpNumberLevel.h"
 #include "kwp/model/styles/KwpNumbering.h"
 #include "kwp/model/styles/KwpNumberingList.h"
@@ -1091,6 +1093,63 @@ TEST_F(DocConvertFixtureTest, RowsCellsAndMergedCells) {
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(last->getAt(0)->code, u'a');
   EXPECT_EQ(doc()->m_paraProps.getAt(last->m_nParaIndex).align & 0x0F, 2);
+}
+
+// Automatic spacing (14 pt) is left out before the text's first paragraph,
+// before a paragraph that starts a page and at a table cell's edges: every
+// paragraph took it on both sides, and a long file printed a page in seven
+// more.
+TEST_F(DocConvertFixtureTest, AutomaticSpacingStopsAtTheCellsAndPagesEdges) {
+  DocFixture f({{"one\r"
+                 "two\r"
+                 "c1\r"
+                 "c2\x07\x07"
+                 "after\r"
+                 "last\r",
+                 true}});
+  const std::vector<uint8_t> spacing = {0x5B, 0x24, 0x01, 0x5C, 0x24, 0x01};
+  auto with = [&](std::vector<uint8_t> list) {
+    list.insert(list.end(), spacing.begin(), spacing.end());
+    return Papx(list);
+  };
+  std::vector<uint8_t> row = {0x16, 0x24, 0x01, 0x17, 0x24, 0x01, 0x08, 0xD6};
+  std::vector<uint8_t> op = {1, 0, 0, 0xB8, 0x0B};  // one cell, 0 to 3000
+  op.resize(op.size() + 20, 0);
+  row.push_back(static_cast<uint8_t>(op.size() + 1));
+  row.push_back(0);
+  row.insert(row.end(), op.begin(), op.end());
+  AddPapxRuns(&f, {900, 904, 908, 911, 914, 915, 921, 926},
+              {with({}), with({}), with({0x16, 0x24, 0x01}), with({0x16, 0x24, 0x01}), Papx(row),
+               with({0x07, 0x24, 0x01}), with({})});
+  DocImporter importer;
+  ASSERT_TRUE(importer.parse(f.word, f.table));
+  DocConverter converter(&importer, doc());
+  ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+  // Each paragraph's first character, its space before and after.
+  std::map<char, std::pair<int32_t, int32_t>> spaces;
+  auto note = [&](KwpLine* l) {
+    if (l->getCount() == 0 || !l->isParaStart() || l->getAt(0)->getKind() != kKwpCharText) return;
+    const KwpParaProps& p = doc()->m_paraProps.getAt(l->m_nParaIndex);
+    const uint16_t c = l->getAt(0)->code;
+    const char key = c == 'c' && l->getCount() > 1 ? static_cast<char>(l->getAt(1)->code) : static_cast<char>(c);
+    spaces[key] = {p.spaceBefore, p.spaceAfter};
+  };
+  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) note(l);
+  for (KwpFrame* fr = doc()->m_floatFrames.first(); fr != nullptr; fr = doc()->m_floatFrames.next(fr)) {
+    KwpTable* t = fr->table();
+    if (t == nullptr) continue;
+    KwpLinkedText* lines = t->m_pFirstRow->m_pFirstCell->m_pFrame->linkedText();
+    for (KwpLine* l = lines->first(); l != nullptr; l = lines->nextInList(l)) note(l);
+  }
+  const std::map<char, std::pair<int32_t, int32_t>> expected = {
+      {'o', {0, 280}},    // the text's first paragraph
+      {'t', {280, 280}},  // between paragraphs
+      {'1', {0, 280}},    // the first of its cell
+      {'2', {280, 0}},    // the last of its cell
+      {'a', {0, 280}},    // a page break before it
+      {'l', {280, 280}},
+  };
+  EXPECT_EQ(spaces, expected);
 }
 
 // A table is positioned by its row's own position, or (as Word 97 writes a

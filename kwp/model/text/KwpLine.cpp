@@ -3,6 +3,7 @@
 #include "common/KrMath.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpCharPropsPool.h"
+#include "kwp/base/KwpLineWatch.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/text/KwpItemList.h"
 #include "kwp/model/text/KwpLinkedText.h"
@@ -64,6 +65,8 @@ KwpLine::KwpLine(const KwpLine& s) : KwpLine() {
 }
 
 KwpLine::~KwpLine() {
+  // Work that holds the line across edits learns that it is gone.
+  KwpLineWatch::removed(this);
   delete m_pCells;
   m_pCells = nullptr;
   m_cellX.resize(0);

@@ -93,7 +93,6 @@ void KwpLinkedText::clear() {
     KwpLine* next = l->m_pNext;
     l->m_pOwner = nullptr;
     forgetCaretLine(doc, l);
-    KwpLineWatch::removed(l);
     delete l;
     l = next;
   }
@@ -120,7 +119,6 @@ void KwpLinkedText::remove(KwpLine* line) {
   // Floating objects anchored to the line would keep pointing at it.
   forgetAnchorLine(KwpDoc::current(), line);
   forgetCaretLine(KwpDoc::current(), line);
-  KwpLineWatch::removed(line);
   delete line;
 }
 

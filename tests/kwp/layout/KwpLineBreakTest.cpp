@@ -115,15 +115,33 @@ TEST_F(KwpLineBreakTest, BreakPositions) {
 TEST_F(KwpLineBreakTest, WordRulesKeepEastAsianPunctuationAndBreakBetweenIdeographs) {
   KwpLayoutDocState::setWordLayout(doc(), true);
   const BreakCase cases[] = {
-      // An ideographic full stop at the margin goes down with its character.
-      {u"\u4e00\u4e8c\u4e09\u56db\u4e94\u3002\u516d", 1000, 0x40, 0x06,
+      // An ideographic full stop at the margin goes down with its character
+      // when the paragraph does not let punctuation hang.
+      {u"\u4e00\u4e8c\u4e09\u56db\u4e94\u3002\u516d", 1000, 0x40, 0x02,
        "<19968><20108><19977><22235>|<20116><12290><20845>~"},
+      // With hanging punctuation (the documents' default) the full stop and
+      // the ideographic comma hang past the margin, as do the full-width
+      // comma and full stop; before more closing punctuation they go down.
+      {u"\u4e00\u4e8c\u4e09\u56db\u4e94\u3002\u516d", 1000, 0x40, 0x06,
+       "<19968><20108><19977><22235><20116><12290>|<20845>~"},
+      {u"\u4e00\u4e8c\u4e09\u56db\u4e94\u3001\u516d", 1000, 0x40, 0x06,
+       "<19968><20108><19977><22235><20116><12289>|<20845>~"},
+      {u"\u4e00\u4e8c\u4e09\u56db\u4e94\uff0c\u516d", 1000, 0x40, 0x06,
+       "<19968><20108><19977><22235><20116><65292>|<20845>~"},
+      {u"\u4e00\u4e8c\u4e09\u56db\u4e94\u3002\u300d\u516d", 1000, 0x40, 0x06,
+       "<19968><20108><19977><22235>|<20116><12290><12301><20845>~"},
       // A full-width comma after a closing bracket: the run goes whole.
       {u"\u4e00\u4e8c\u4e09\u56db\u4e94\uff09\uff0c\u516d", 1000, 0x40, 0x06,
        "<19968><20108><19977><22235>|<20116><65289><65292><20845>~"},
       // A full-width opening bracket stays with what follows.
       {u"\u4e00\u4e8c\u4e09\u56db\uff08\u4e94\u516d", 1000, 0x40, 0x06,
        "<19968><20108><19977><22235>|<65288><20116><20845>~"},
+      // Also when what follows is a Latin word or a number that wraps whole:
+      // the word's start came right after the bracket, left at the end.
+      {u"\u4e00\u4e8c\u4e09\u56db\uff0812\u516d", 1100, 0x40, 0x06,
+       "<19968><20108><19977><22235>|<65288>12<20845>~"},
+      {u"\u4e00\u4e8c\u4e09\u56db\uff08ab\u516d", 1100, 0xC0, 0x06,
+       "<19968><20108><19977><22235>|<65288>ab<20845>~"},
       // Words of all scripts wrap whole: ideographs still break anywhere.
       {u"\u4e00\u4e8c\u4e09 \u56db\u4e94\u516d\u4e03", 1000, 0xC0, 0x06,
        "<19968><20108><19977> <22235>|<20116><20845><19971>~"},

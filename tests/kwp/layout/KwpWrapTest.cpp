@@ -226,6 +226,48 @@ TEST_F(KwpWrapTest, LaidOutLinesFlowAroundAnAnchoredPicture) {
   EXPECT_TRUE(sawBelow);
 }
 
+// A picture whose anchor comes after lines it reaches lays the frame out
+// again from its first line. A line left short above pulls the pass's own
+// start line up into it: the keep rules after the pass started from that
+// freed line (a read of freed memory the sanitizers report).
+TEST_F(KwpWrapTest, AFrameLaidOutAgainFromItsTopMayTakeThePassesStartLine) {
+  KwpLayoutDocState::setWordLayout(doc(), true);
+  // One paragraph of 63 characters; the picture on the right of its first
+  // line leaves 45 letters there.
+  KwpFrame* pic = floating(KrRect(6000, 1701, 11000, 1950), 1, true);
+  std::u16string text;
+  for (int32_t i = 0; i < 6; ++i) text += u"aaaaaaaaa ";
+  text += u"bbb";
+  paragraph(body(), text);
+  KwpLine* anchor = paragraph(body(), u"\x01" u"c");
+  anchor->getAt(0)->propIndex = charProps(200, kKwpCharObject);
+  anchor->getAt(0)->code = static_cast<uint16_t>(pic->m_nId);
+  anchor->setFlag(kKwpLineHasObjects, 1);
+  layoutAll(body());
+  KwpLinkedText* list = body()->linkedText();
+  KwpLine* first = list->first();
+  KwpLine* start = first != nullptr ? list->nextInList(first) : nullptr;
+  ASSERT_NE(start, nullptr);
+  ASSERT_EQ(first->getCount(), 40) << dumpText(dump(body()));
+  ASSERT_NE(start, anchor);
+  // The first line loses 30 characters without being laid out again; the
+  // pass starts at the line after it, and the picture's line sends it back
+  // to the frame's top.
+  KwpItemList* shorter = new KwpItemList(10);
+  for (int32_t i = 0; i < 10; ++i) *shorter->cellAt(i) = *first->getAt(i);
+  first->setCells(shorter);
+  pic->m_bWrapsFromFrameTop = 0;
+  KwpLineState::setPending(start, true);
+  KwpLineState::setPending(anchor, true);
+  KwpLayout::layoutText(doc(), start, nullptr, false, 0, false, false);
+  std::vector<LineDump> lines = dump(body());
+  SCOPED_TRACE(dumpText(lines));
+  // The short line took the whole line after it.
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].count, 10 + 23 + 1);
+  EXPECT_EQ(list->nextInList(list->first()), anchor);
+}
+
 // A picture placed against its paragraph (its offset below where the
 // paragraph begins) that the paragraph's first line goes below: it was
 // measured from that line once the line had moved, and landed its own

@@ -9,6 +9,10 @@
 
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/caret/KwpParaRange.h"
+#include "kwp/model/styles/KwpNumberLevel.h"
+#include "kwp/model/styles/KwpNumbering.h"
+#include "kwp/model/styles/KwpNumberingList.h"
+#include "kwp/base/KwpLineWatch.h"
 #include "kwp/base/KwpTextPos.h"
 #include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/layout/KwpLayoutDriver.h"
@@ -456,7 +460,6 @@ TEST_F(KwpCaretEditTest, TypingAtTheEndOfAThousandPagesLaysOutAFewLines) {
   EXPECT_EQ(caret().caretLine->getAt(caret().caretOffset - 1)->code, 'b');
 }
 
-}  // namespace
 
 // An edit that leaves lines without characters at the start of a layout
 // pass: the pass removes them, and its keep rules and the repaint of the
@@ -514,3 +517,48 @@ TEST_F(KwpCaretEditTest, ASelectionByKeyAfterUndoStartsFromALiveLine) {
   EXPECT_EQ(caret().mode, kKwpCaretText);
   EXPECT_EQ(all(), "hello|" + longer + "|");
 }
+
+// Joining two paragraphs of a list tidies the list (the paragraphs after
+// take their numbers again) and lays the paragraph out again: a first line
+// left with room (an edit not laid out yet) pulls the line of the join
+// point up into it. The deletion then read that freed line to place the
+// caret (the sanitizers report it); the caret goes with the text instead.
+TEST_F(KwpCaretEditTest, JoiningListParagraphsFollowsTheJoinLinePulledUp) {
+  KwpNumbering numbering;
+  numbering.appendLevel(new KwpNumberLevel());
+  const int32_t listId = doc()->m_numbering.findOrAdd(numbering) + 1;
+  ASSERT_GT(listId, 0);
+  std::string longer;
+  for (int i = 0; i < 16; ++i) longer += "word" + std::to_string(i) + " ";
+  longer += "end";
+  text({longer, "next", "after"});
+  KwpLinkedText* list = body()->linkedText();
+  KwpLine* first = list->first();
+  KwpLine* join = list->nextInList(first);
+  ASSERT_NE(join, nullptr);
+  KwpLine* next = list->nextInList(join);
+  ASSERT_NE(next, nullptr) << structure();
+  ASSERT_FALSE(join->isParaStart()) << structure();
+  KwpLine* after = list->nextInList(next);
+  ASSERT_NE(after, nullptr);
+  for (KwpLine* l : {first, next, after}) l->m_nNumberingId = static_cast<uint16_t>(listId);
+  // The first line keeps six characters, not laid out again yet.
+  KwpItemList* shorter = new KwpItemList(6);
+  for (int32_t i = 0; i < 6; ++i) *shorter->cellAt(i) = *first->getAt(i);
+  first->setCells(shorter);
+  KwpLineState::setPending(first, true);
+  std::string kept;
+  for (int32_t i = 0; i + 1 < join->getCount(); ++i) kept += static_cast<char>(join->getAt(i)->code);
+  // The first paragraph's mark selected and deleted.
+  caret().setLine(next, 0, kKwpCaretInsert, true, true);
+  caret().setSelection(join, join->getCount() - 1, -1);
+  caret().mode = kKwpCaretText;
+  KwpLineWatch watch(join);
+  ASSERT_EQ(caret().deleteChar(true, true), 1);
+  EXPECT_EQ(watch.line(), nullptr) << "the join line was pulled up";
+  const std::string joined = longer.substr(0, 6) + kept;
+  EXPECT_EQ(withCaret().substr(0, joined.size() + 6), joined + "^next|");
+  EXPECT_EQ(caret().mode, kKwpCaretInsert);
+}
+
+}  // namespace

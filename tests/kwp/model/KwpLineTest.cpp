@@ -346,6 +346,23 @@ TEST_F(KwpLineTest, AFreedLineIsForgottenByItsFramesAndWatches) {
     EXPECT_EQ(watchC.line(), nullptr);
     EXPECT_EQ(elsewhere->m_pAnchorLine, nullptr);
   }
+  // A line freed outside any ring's removal (unlinked and deleted by
+  // itself, as the layout's joins and splits do) is forgotten too.
+  KwpLinkedText other;
+  KwpLine* d = makeLine("d");
+  KwpLine* e = makeLine("e");
+  other.append(d);
+  other.append(e);
+  {
+    KwpLineWatch watchD(d);
+    KwpLineWatch watchE(e);
+    d->destroy();
+    EXPECT_EQ(watchD.line(), nullptr);
+    EXPECT_EQ(watchE.line(), e);
+    other.unlink(e);
+    delete e;
+    EXPECT_EQ(watchE.line(), nullptr);
+  }
   // A watch on no line stays as it was.
   KwpLineWatch none(nullptr);
   text.remove(nullptr);
