@@ -22,6 +22,7 @@
 #include "font/KrFontContext.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
+#include "platform/BTime.h"
 #include "sheet/SheetPainterSeam.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/frame/xlsFrame.h"
@@ -548,6 +549,18 @@ TEST_F(SheetPrintTest, HeaderAndFooterFieldsAreFilledIn) {
       EXPECT_EQ(std::string(text.begin(), text.end()), wanted[s]) << c.code << " section " << s;
     }
   }
+  // Without a date of the caller's, "&D" reads the host's clock, whose
+  // months count from 0.
+  const BClock clock{nullptr, [](int* y, int* mo, int* d, int* wd, int* h, int* mi, int* se) {
+                       *y = 2027, *mo = 0, *d = 1, *wd = 5, *h = 9, *mi = 5, *se = 0;
+                       return true;
+                     }};
+  BSetClock(&clock);
+  fields.date = KrString();
+  std::vector<xlsHeaderFooter::Line> sections[xlsHeaderFooter::kSections];
+  xlsHeaderFooter::parse(KrString("&D"), fields, sections);
+  BSetClock(nullptr);
+  EXPECT_EQ(xlsHeaderFooter::plainText(sections[xlsHeaderFooter::kCentre]), u"1/1/2027");
 }
 
 // A header's "&K" colour, six hex digits or a theme colour with a tint,
