@@ -195,7 +195,8 @@ class xlsPainter {
                            bool exactReach = false);
   // Rows of the area that keep their automatic height grow to the tallest
   // font of their unwrapped cells (a line is 1.36 times the font's size);
-  // rows never shrink here. Rows without cells are passed over; each
+  // rows never shrink here. An opened sheet keeps the heights its file
+  // gives (or the sheet's default row height); this serves edits. Rows without cells are passed over; each
   // font is measured once.
   static void growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange& area);
   // The width and the height of an area in twips (hidden rows and columns
@@ -550,6 +551,11 @@ class xlsPainter {
   // descenders) and a tenth more; an indent level moves the text this many
   // twips in.
   static constexpr int32_t lineHeightOf(int32_t fontPx) { return (fontPx + (fontPx + 3) / 4) * 110 / 100; }
+  // Lines of one cell follow one another at the font's height and a tenth
+  // more (11 points for a 10-point font): a row keeps the lines its saved
+  // height was made for. The last line keeps the whole line height, its
+  // descenders' room.
+  static constexpr int32_t linePitchOf(int32_t fontPx) { return fontPx * 110 / 100; }
   static constexpr int32_t kIndentTwips = 150;
   // How a cell's text stands inside its box: whether it wraps (also for the
   // justified and distributed alignments), the text margin and the indent,

@@ -392,6 +392,32 @@ TEST_F(SheetPrintTest, LongSheetsTakeOnePagePerPageFullOfRows) {
   EXPECT_EQ(helper.getPageInfo(0)->nScale, 2000);
 }
 
+// An opened sheet keeps the row heights its file gives: a row without a
+// height takes the sheet's default (24.6 pt is 492 twips), a row with its
+// own keeps it, however tall the font or the wrapped lines of its cells
+// (the rows grew on opening, a point over the default for a 20-point
+// face, and a workbook printed more pages than its rows fill).
+TEST_F(SheetPrintTest, OpenedSheetsKeepTheRowHeightsTheirFilesGive) {
+  XlsxFixture f;
+  f.styles =
+      "<fonts count=\"2\"><font><sz val=\"10\"/><name val=\"Arial\"/></font><font><sz val=\"20\"/>"
+      "<name val=\"Arial\"/></font></fonts><cellXfs count=\"3\"><xf/><xf fontId=\"1\"/><xf>"
+      "<alignment wrapText=\"1\"/></xf></cellXfs>";
+  f.sheets = {"<sheetFormatPr defaultRowHeight=\"24.6\"/><cols><col min=\"1\" max=\"1\" width=\"6\" "
+              "customWidth=\"1\"/></cols><sheetData><row r=\"1\"><c r=\"A1\" s=\"1\" t=\"inlineStr\"><is>"
+              "<t>Big</t></is></c></row><row r=\"2\" ht=\"12.75\"><c r=\"A2\" s=\"2\" t=\"inlineStr\"><is>"
+              "<t>one two three four</t></is></c></row><row r=\"3\" ht=\"51\" customHeight=\"1\"><c r=\"A3\" "
+              "s=\"2\" t=\"inlineStr\"><is><t>one two three four five six seven eight</t></is></c></row>"
+              "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>x</t></is></c></row></sheetData>"};
+  xlsBook* book = open(temp("heights.xlsx", f.build()));
+  ASSERT_NE(book, nullptr);
+  xlsSheet* sheet = book->getSheet(0);
+  static const struct {
+    int32_t row, twips;
+  } kRows[] = {{0, 492}, {1, 255}, {2, 1020}, {3, 492}, {9, 492}};
+  for (const auto& r : kRows) EXPECT_EQ(sheet->getRowHeight(r.row), r.twips) << "row " << r.row + 1;
+}
+
 TEST_F(SheetPrintTest, ScalesAndFitZoomsAreClamped) {
   static const struct {
     int64_t fit;
