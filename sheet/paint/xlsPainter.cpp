@@ -225,10 +225,42 @@ const std::vector<int32_t>* xlsPainter::cachedGlyphPositions(int32_t row, int32_
   return &hit->second.glyphX[static_cast<size_t>(line)];
 }
 
+int32_t xlsPainter::lastContentRow(xlsSheet* sheet, int32_t from) {
+  xlsBook* book = sheet != nullptr ? sheet->getBook() : nullptr;
+  if (book == nullptr) return -1;
+  // Whether each column is visible, looked up once a pass.
+  std::vector<int8_t> columnShown;
+  auto shown = [&](int32_t c) {
+    if (static_cast<size_t>(c) >= columnShown.size()) columnShown.resize(static_cast<size_t>(c) + 1, -1);
+    int8_t& v = columnShown[static_cast<size_t>(c)];
+    if (v < 0) v = sheet->isColumnHidden(c) ? 0 : 1;
+    return v == 1;
+  };
+  for (int32_t r = std::min(from, sheet->getCount() - 1); r >= 0; --r) {
+    const xlsRow* row = sheet->getRow(r);
+    if (row == nullptr || row->getCount() <= 0 || sheet->isRowHidden(r)) continue;
+    for (int32_t c = row->getCount() - 1; c >= 0; --c) {
+      const xlsCellRecord* cell = row->cellAt(c);
+      if (cell == nullptr || !shown(c)) continue;
+      if (!cell->isEmpty()) return r;
+      const xlsCellFormat* f = sheet->getFormatOf(cell, r, c, 0);
+      if (f == nullptr) continue;
+      const xlsCellBorder* border = book->getBorderAt(f->borderIndex);
+      const xlsCellFill* fill = book->getFillAt(f->fillIndex);
+      if ((border != nullptr && border->hasBorder()) || (fill != nullptr && fill->pattern > 0)) return r;
+    }
+  }
+  return -1;
+}
+
 xlsRange xlsPainter::pageArea(xlsSheet* sheet, int32_t maxRows, int32_t maxCols, bool exactReach) {
   xlsRange used;
   if (sheet != nullptr) sheet->getUsedRange(&used);
   int32_t lastRow = used.row2, lastCol = used.col2;
+  if (exactReach && sheet != nullptr && lastRow >= 0) {
+    lastRow = lastContentRow(sheet, lastRow);
+    if (lastRow < 0) lastCol = -1;
+  }
   if (sheet != nullptr) {
     for (int32_t i = 0; i < sheet->getMergedRangeCount(); ++i) {
       const xlsRange* m = sheet->getMergedRangeAt(i);

@@ -188,9 +188,12 @@ class xlsPainter {
   static constexpr uint32_t kCornerColour = 0xC0C0C0;
 
   // The page area of a sheet (see above); a sheet without cells shows
-  // A1:J30 of the empty grid. Print pages take the whole used area, and
-  // the columns a text runs on into as far as it reaches (`exactReach`),
-  // where the screen keeps at least half an em a character.
+  // A1:J30 of the empty grid. Print pages (`exactReach`) take the used
+  // columns (the rows' cell counts) and the columns a text runs on into as
+  // far as it reaches, where the screen keeps at least half an em a
+  // character; their last row is the last visible row with content (a
+  // value, a fill or a border in a visible column), not an empty cell
+  // whose format prints nothing.
   static xlsRange pageArea(xlsSheet* sheet, int32_t maxRows = kMaxPageRows, int32_t maxCols = kMaxPageCols,
                            bool exactReach = false);
   // Rows of the area that keep their automatic height grow to the tallest
@@ -865,6 +868,9 @@ class xlsPainter {
   // own (half the line's) size and counted at half their line advance.
   static int32_t lineTwipsOf(const xlsFont* f);
   static int32_t autoRowTwipsOf(const xlsFont* font);
+  // The last visible row at or above `from` with a cell that has a value,
+  // or a format drawing a fill or a border, in a visible column; -1: none.
+  static int32_t lastContentRow(xlsSheet* sheet, int32_t from);
   // Where the glyphs of a line from `top`, measured with `font`, are drawn
   // and at which size: a raised or lowered `f` selects half the size into
   // `font` until leaveScript, and moves up or down by half its height.

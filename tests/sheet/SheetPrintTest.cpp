@@ -418,6 +418,50 @@ TEST_F(SheetPrintTest, OpenedSheetsKeepTheRowHeightsTheirFilesGive) {
   for (const auto& r : kRows) EXPECT_EQ(sheet->getRowHeight(r.row), r.twips) << "row " << r.row + 1;
 }
 
+// Empty cells whose format prints nothing (and a style over every column)
+// reach the grid's last cell without making the print range the whole
+// sheet: its last row is the last with a value, a fill or a border. A fill
+// far down stays on the pages. (The sheet was refused as too many pages.)
+TEST_F(SheetPrintTest, EmptyCellsToTheGridsEndLeaveThePrintRangeToTheContent) {
+  const std::string data =
+      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Name</t></is></c><c r=\"B1\"><v>1</v></c>"
+      "<c r=\"XFD1\" s=\"0\"/></row><row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>x</t></is></c>"
+      "<c r=\"B2\"><v>2</v></c></row>";
+  static const struct {
+    const char* name;
+    const char* below;  // rows after the data
+    int32_t lastRow;    // of the print range
+  } kCases[] = {
+      {"plain", "", 1},
+      {"far-empty", "<row r=\"1048576\"><c r=\"XFD1048576\" s=\"0\"/></row>", 1},
+      {"hidden-value", "<row r=\"300\" hidden=\"1\"><c r=\"A300\"><v>5</v></c></row>"
+                       "<row r=\"1048576\"><c r=\"XFD1048576\" s=\"0\"/></row>", 1},
+      {"far-fill", "<row r=\"200\"><c r=\"A200\" s=\"1\"/></row>"
+                   "<row r=\"1048576\"><c r=\"XFD1048576\" s=\"0\"/></row>", 199},
+  };
+  for (const auto& c : kCases) {
+    XlsxFixture f;
+    f.styles =
+        "<fills count=\"3\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill "
+        "patternType=\"gray125\"/></fill><fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFFFF00\"/>"
+        "</patternFill></fill></fills><cellXfs count=\"2\"><xf/><xf fillId=\"2\"/></cellXfs>";
+    f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/><cols><col min=\"1\" max=\"16384\" width=\"9\" "
+                "style=\"0\"/></cols><sheetData>" +
+                data + c.below + "</sheetData>"};
+    xlsBook* book = open(temp(std::string(c.name) + ".xlsx", f.build()));
+    ASSERT_NE(book, nullptr) << c.name;
+    xlsPrintHelper helper;
+    xlsPrintRequest request;
+    request.options = kPrintAllSheets;
+    const int32_t pages = helper.buildPageList(book, request);
+    ASSERT_GT(pages, 0) << c.name;
+    EXPECT_EQ(helper.getPageInfo(0)->currow, 0) << c.name;
+    ASSERT_NE(helper.geometryOf(0), nullptr) << c.name;
+    EXPECT_EQ(helper.geometryOf(0)->area.row2, c.lastRow) << c.name;
+    CloseSheetFrame();
+  }
+}
+
 TEST_F(SheetPrintTest, ScalesAndFitZoomsAreClamped) {
   static const struct {
     int64_t fit;
