@@ -152,7 +152,7 @@ int32_t xlsDateTime::now() {
     hour12 = 12;
     return -1;
   }
-  setDate(mo, d, y);
+  setDate(mo + 1, d, y);  // the host counts months from 0
   hour = static_cast<int16_t>(h);
   hour12 = static_cast<int16_t>(h == 0 ? 12 : (h > 12 ? h - 12 : h));
   minute = static_cast<int16_t>(mi);

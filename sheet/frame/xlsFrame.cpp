@@ -332,7 +332,6 @@ int32_t xlsFrame::readNextSheet() {
     const int32_t index = nearest;
     readSheetOf(index);
     xlsSheet* sheet = getBook()->getSheet(index);
-    xlsPainter::growRowsToFonts(getBook(), sheet, xlsRange(0, 0, xlsLastRow(), xlsLastColumn()));
     noteSheetRead(index);
     return 1;
   }
@@ -382,7 +381,6 @@ int32_t xlsFrame::readPage(int32_t page, SheetPageRequest* request) {
   if (m_read[static_cast<size_t>(page - 1)] == 0 || (sheet->loaded == 0 && memory->isReleased(index))) {
     readSheetOf(index);
     m_read[static_cast<size_t>(page - 1)] = 1;
-    xlsPainter::growRowsToFonts(getBook(), sheet, xlsRange(0, 0, xlsLastRow(), xlsLastColumn()));
     noteSheetRead(index);
   }
   if (m_nCurrentPage != page) {

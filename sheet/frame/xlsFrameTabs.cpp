@@ -62,7 +62,6 @@ int32_t xlsFrame::loadSheet(int32_t index, int32_t* error) {
     if (sheet->hidden != 0 && static_cast<size_t>(index) < m_hiddenRead.size())
       m_hiddenRead[static_cast<size_t>(index)] = 1;
     if (sheet->loaded != 0) {
-      xlsPainter::growRowsToFonts(book, sheet, xlsRange(0, 0, xlsLastRow(), xlsLastColumn()));
       noteSheetRead(index);
     }
   }

@@ -29,7 +29,8 @@ KrString DateText() {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   KrGetSystemTime(&year, &month, &day, &hour, &minute, &second);
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%d/%d/%04d", month, day, year);
+  // The host counts months from 0.
+  std::snprintf(buffer, sizeof buffer, "%d/%d/%04d", month + 1, day, year);
   return Ascii(buffer);
 }
 

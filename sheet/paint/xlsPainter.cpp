@@ -225,10 +225,42 @@ const std::vector<int32_t>* xlsPainter::cachedGlyphPositions(int32_t row, int32_
   return &hit->second.glyphX[static_cast<size_t>(line)];
 }
 
+int32_t xlsPainter::lastContentRow(xlsSheet* sheet, int32_t from) {
+  xlsBook* book = sheet != nullptr ? sheet->getBook() : nullptr;
+  if (book == nullptr) return -1;
+  // Whether each column is visible, looked up once a pass.
+  std::vector<int8_t> columnShown;
+  auto shown = [&](int32_t c) {
+    if (static_cast<size_t>(c) >= columnShown.size()) columnShown.resize(static_cast<size_t>(c) + 1, -1);
+    int8_t& v = columnShown[static_cast<size_t>(c)];
+    if (v < 0) v = sheet->isColumnHidden(c) ? 0 : 1;
+    return v == 1;
+  };
+  for (int32_t r = std::min(from, sheet->getCount() - 1); r >= 0; --r) {
+    const xlsRow* row = sheet->getRow(r);
+    if (row == nullptr || row->getCount() <= 0 || sheet->isRowHidden(r)) continue;
+    for (int32_t c = row->getCount() - 1; c >= 0; --c) {
+      const xlsCellRecord* cell = row->cellAt(c);
+      if (cell == nullptr || !shown(c)) continue;
+      if (!cell->isEmpty()) return r;
+      const xlsCellFormat* f = sheet->getFormatOf(cell, r, c, 0);
+      if (f == nullptr) continue;
+      const xlsCellBorder* border = book->getBorderAt(f->borderIndex);
+      const xlsCellFill* fill = book->getFillAt(f->fillIndex);
+      if ((border != nullptr && border->hasBorder()) || (fill != nullptr && fill->pattern > 0)) return r;
+    }
+  }
+  return -1;
+}
+
 xlsRange xlsPainter::pageArea(xlsSheet* sheet, int32_t maxRows, int32_t maxCols, bool exactReach) {
   xlsRange used;
   if (sheet != nullptr) sheet->getUsedRange(&used);
   int32_t lastRow = used.row2, lastCol = used.col2;
+  if (exactReach && sheet != nullptr && lastRow >= 0) {
+    lastRow = lastContentRow(sheet, lastRow);
+    if (lastRow < 0) lastCol = -1;
+  }
   if (sheet != nullptr) {
     for (int32_t i = 0; i < sheet->getMergedRangeCount(); ++i) {
       const xlsRange* m = sheet->getMergedRangeAt(i);
@@ -311,7 +343,7 @@ void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange&
   // held), and its line as tall as the painter draws it at 96 dpi.
   struct WrapFont {
     KrFontContext exact;
-    int32_t linePx = 1;
+    int32_t linePx = 1, pitchPx = 1;
   };
   // Map nodes stay where they are, so a font's entry is handed out by reference.
   std::unordered_map<const xlsFont*, WrapFont> wrapFonts;
@@ -329,6 +361,7 @@ void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange&
     }
     measurer.setFont(fontPx, font->bold ? 1 : 0, 0, 0, font->italic ? 1 : 0, -1, 0, 0);
     slot.linePx = lineHeightOf(std::max(1, measurer.height()));
+    slot.pitchPx = linePitchOf(std::max(1, measurer.height()));
     slot.exact.setDeviceScale(2, 10000, 96, 96);
     slot.exact.setFont(std::max(1, std::min(lineTwipsOf(font), 8000)), font->bold ? 1 : 0, 0, 0,
                        font->italic ? 1 : 0, -1, 0, 0);
@@ -384,8 +417,8 @@ void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange&
         needed = std::max(needed, lineOf(font));
         continue;
       }
-      const int32_t linePx = wrap.linePx;
-      const int64_t px = static_cast<int64_t>(linePx) * static_cast<int64_t>(broken.size()) + 2 * kTextMarginPx;
+      const int64_t px = static_cast<int64_t>(wrap.pitchPx) * static_cast<int64_t>(broken.size() - 1) +
+                         wrap.linePx + 2 * kTextMarginPx;
       needed = std::max<int32_t>(needed, static_cast<int32_t>(std::min<int64_t>(px * 15, 28800)));
     }
     // The run list directly: the sheet's own setter marks every cell for measuring.
@@ -663,13 +696,16 @@ int32_t xlsPainter::TextHeight(int32_t row, int32_t col, int32_t widthPx) const 
         return runs ? rich.width(units, start, count) : font.rangeWidth(units, start, count);
       },
       &lines, all);
-  const int32_t plain = lineHeightOf(std::max(1, font.height()));
-  if (!runs || lines.size() < 2) return plain * static_cast<int32_t>(lines.size());
+  const int32_t fontPx = std::max(1, font.height());
+  if (lines.empty()) return 0;
+  if (!runs || lines.size() < 2)
+    return linePitchOf(fontPx) * static_cast<int32_t>(lines.size() - 1) + lineHeightOf(fontPx);
   // Lines of rich text are as high as their tallest runs, as drawn.
   int32_t total = 0;
-  for (const auto& l : lines) {
-    const int32_t px = rich.tallest(l.first, l.second);
-    total += px > 0 ? lineHeightOf(px) : plain;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int32_t px = rich.tallest(lines[i].first, lines[i].second);
+    const int32_t size = px > 0 ? px : fontPx;
+    total += i + 1 < lines.size() ? linePitchOf(size) : lineHeightOf(size);
   }
   return total;
 }
@@ -1498,7 +1534,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   // A line of rich text is as high as its tallest run's font.
   auto richHeight = [&](int32_t start, int32_t count) {
     const int32_t px = rich.tallest(start, count);
-    return px > 0 ? lineHeightOf(px) : lineHeight;
+    return linePitchOf(px > 0 ? px : fontPx);
   };
   if (rotation == 255) {
     // Stacked: one character a line, top to bottom.
@@ -1522,7 +1558,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     mix(exact.bound() ? 1 : 0);
     BreakRoom breakRoom{};
     breakRoom.height = room;
-    breakRoom.lineHeight = lineHeight;
+    breakRoom.lineHeight = linePitchOf(fontPx);
     breakRoom.flags = textFlags;
     breakRoom.halfAdvance = cellFont != nullptr && cellFont->script != 0;
     // Rich text is broken with each run's own font (and its half advance
@@ -1696,6 +1732,9 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
       l.placed = true;
     }
   }
+  // Lines before the last follow at the pitch.
+  for (size_t i = 0; i + 1 < lines.size() && rotation != 255; ++i)
+    lines[i].height = linePitchOf(richLines && lines[i].basePx > 0 ? lines[i].basePx : fontPx);
   int32_t total = 0;
   for (const CellTextLine& l : lines) total += l.height;
   int32_t y = textBox.top + margin / 2;
@@ -1893,7 +1932,7 @@ void xlsPainter::paintRotatedText(KrPainter* painter, KrFontContext* font, const
              [&](int32_t start, int32_t count) { return count <= 0 ? 0 : font->rangeWidth(units, start, count); },
              &lines, all);
   if (lines.empty()) return;
-  const int32_t pitch = lineHeightOf(fontPx);
+  const int32_t pitch = linePitchOf(fontPx);
   // The pen positions along each unturned line, measured before anything
   // is turned, and the line each character is on.
   std::vector<int32_t> pens(static_cast<size_t>(n) + 1, 0), lineOf(static_cast<size_t>(n) + 1, -1);

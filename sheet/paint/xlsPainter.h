@@ -188,14 +188,18 @@ class xlsPainter {
   static constexpr uint32_t kCornerColour = 0xC0C0C0;
 
   // The page area of a sheet (see above); a sheet without cells shows
-  // A1:J30 of the empty grid. Print pages take the whole used area, and
-  // the columns a text runs on into as far as it reaches (`exactReach`),
-  // where the screen keeps at least half an em a character.
+  // A1:J30 of the empty grid. Print pages (`exactReach`) take the used
+  // columns (the rows' cell counts) and the columns a text runs on into as
+  // far as it reaches, where the screen keeps at least half an em a
+  // character; their last row is the last visible row with content (a
+  // value, a fill or a border in a visible column), not an empty cell
+  // whose format prints nothing.
   static xlsRange pageArea(xlsSheet* sheet, int32_t maxRows = kMaxPageRows, int32_t maxCols = kMaxPageCols,
                            bool exactReach = false);
   // Rows of the area that keep their automatic height grow to the tallest
   // font of their unwrapped cells (a line is 1.36 times the font's size);
-  // rows never shrink here. Rows without cells are passed over; each
+  // rows never shrink here. An opened sheet keeps the heights its file
+  // gives (or the sheet's default row height); this serves edits. Rows without cells are passed over; each
   // font is measured once.
   static void growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange& area);
   // The width and the height of an area in twips (hidden rows and columns
@@ -550,6 +554,11 @@ class xlsPainter {
   // descenders) and a tenth more; an indent level moves the text this many
   // twips in.
   static constexpr int32_t lineHeightOf(int32_t fontPx) { return (fontPx + (fontPx + 3) / 4) * 110 / 100; }
+  // Lines of one cell follow one another at the font's height and a tenth
+  // more (11 points for a 10-point font): a row keeps the lines its saved
+  // height was made for. The last line keeps the whole line height, its
+  // descenders' room.
+  static constexpr int32_t linePitchOf(int32_t fontPx) { return fontPx * 110 / 100; }
   static constexpr int32_t kIndentTwips = 150;
   // How a cell's text stands inside its box: whether it wraps (also for the
   // justified and distributed alignments), the text margin and the indent,
@@ -859,6 +868,9 @@ class xlsPainter {
   // own (half the line's) size and counted at half their line advance.
   static int32_t lineTwipsOf(const xlsFont* f);
   static int32_t autoRowTwipsOf(const xlsFont* font);
+  // The last visible row at or above `from` with a cell that has a value,
+  // or a format drawing a fill or a border, in a visible column; -1: none.
+  static int32_t lastContentRow(xlsSheet* sheet, int32_t from);
   // Where the glyphs of a line from `top`, measured with `font`, are drawn
   // and at which size: a raised or lowered `f` selects half the size into
   // `font` until leaveScript, and moves up or down by half its height.

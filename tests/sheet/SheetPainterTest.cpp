@@ -905,15 +905,36 @@ TEST_F(SheetPainterTest, TextHeightAndIndentLevels) {
   // descenders) give 20 px.
   EXPECT_EQ(line, xlsPainter::lineHeightOf(15));
   EXPECT_EQ(line, 20);
-  // Wrapped text: whole lines, more in a narrower column; an empty cell has none.
+  // Wrapped text: whole lines, more in a narrower column; an empty cell has
+  // none. Lines follow at the font's height and a tenth (16 px), the last
+  // keeps the whole line's height.
   const int32_t wide = painter.TextHeight(0, 0, 200), narrow = painter.TextHeight(0, 0, 80);
-  EXPECT_EQ(wide % line, 0);
-  EXPECT_GE(wide, 2 * line);
+  EXPECT_EQ((wide - line) % xlsPainter::linePitchOf(15), 0);
+  EXPECT_EQ(xlsPainter::linePitchOf(15), 16);
+  EXPECT_GE(wide, line + xlsPainter::linePitchOf(15));
   EXPECT_GT(narrow, wide);
   EXPECT_EQ(painter.TextHeight(9, 0, 100), 0);
   // Three indent levels are 450 twips: 30 px at 96 dpi.
   paint(xlsRange(0, 0, 3, 0), "indent");
   EXPECT_NEAR(inkCentreX(cell(3, 0)) - inkCentreX(cell(2, 0)), 30, 1.5);
+}
+
+// Four wrapped lines of a 10-point face fit the four default rows (12.75 pt
+// each) a saved row height gives them: lines follow at the font's height and
+// a tenth (a line and a quarter more each pushed the last line out of the row).
+TEST_F(SheetPainterTest, WrappedLinesFitTheRowsTheirHeightWasSavedFor) {
+  XlsxFixture f;
+  f.styles = "<fonts count=\"1\"><font><sz val=\"10\"/><name val=\"Arial\"/></font></fonts>"
+             "<cellXfs count=\"2\"><xf/><xf><alignment wrapText=\"1\"/></xf></cellXfs>";
+  f.sheets = {"<sheetData><row r=\"1\" ht=\"51\">" + Str("A1", "one\ntwo\nthree\nfour", 1) + "</row></sheetData>"};
+  load(f);
+  xlsPainter painter;
+  painter.attach(book_->book.get(), sheet());
+  painter.setDevice(96, 96, 10000);
+  const int32_t rowPx = 51 * 96 / 72;
+  const int32_t four = painter.TextHeight(0, 0, 200);
+  EXPECT_LE(four, rowPx - 2);
+  EXPECT_GT(four, 3 * rowPx / 4);
 }
 
 // General numbers shorten to their column (10 px a character here).
@@ -1450,10 +1471,10 @@ TEST_F(SheetPainterTest, WrappedRichTextBreaksAndDrawsWithItsRunsFonts) {
   // The second line is as high as its 30-point run (40 px): the big letters
   // stand on its baseline, not on one of the 11-point line.
   EXPECT_GE(redBottom - blackBottom, 35);
-  // The row-height measure counts the same two lines: the 11-point one and
-  // the 30-point one.
+  // The row-height measure counts the same two lines: the 11-point one at
+  // its pitch and the 30-point one.
   EXPECT_EQ(painter.TextHeight(0, 0, a1.right - a1.left),
-            xlsPainter::lineHeightOf(15) + xlsPainter::lineHeightOf(40));
+            xlsPainter::linePitchOf(15) + xlsPainter::lineHeightOf(40));
 }
 
 TEST_F(SheetPainterTest, HeadingBandsShowLettersAndNumbers) {

@@ -22,6 +22,7 @@
 #include "font/KrFontContext.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
+#include "platform/BTime.h"
 #include "sheet/SheetPainterSeam.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/frame/xlsFrame.h"
@@ -391,6 +392,76 @@ TEST_F(SheetPrintTest, LongSheetsTakeOnePagePerPageFullOfRows) {
   EXPECT_EQ(helper.getPageInfo(0)->nScale, 2000);
 }
 
+// An opened sheet keeps the row heights its file gives: a row without a
+// height takes the sheet's default (24.6 pt is 492 twips), a row with its
+// own keeps it, however tall the font or the wrapped lines of its cells
+// (the rows grew on opening, a point over the default for a 20-point
+// face, and a workbook printed more pages than its rows fill).
+TEST_F(SheetPrintTest, OpenedSheetsKeepTheRowHeightsTheirFilesGive) {
+  XlsxFixture f;
+  f.styles =
+      "<fonts count=\"2\"><font><sz val=\"10\"/><name val=\"Arial\"/></font><font><sz val=\"20\"/>"
+      "<name val=\"Arial\"/></font></fonts><cellXfs count=\"3\"><xf/><xf fontId=\"1\"/><xf>"
+      "<alignment wrapText=\"1\"/></xf></cellXfs>";
+  f.sheets = {"<sheetFormatPr defaultRowHeight=\"24.6\"/><cols><col min=\"1\" max=\"1\" width=\"6\" "
+              "customWidth=\"1\"/></cols><sheetData><row r=\"1\"><c r=\"A1\" s=\"1\" t=\"inlineStr\"><is>"
+              "<t>Big</t></is></c></row><row r=\"2\" ht=\"12.75\"><c r=\"A2\" s=\"2\" t=\"inlineStr\"><is>"
+              "<t>one two three four</t></is></c></row><row r=\"3\" ht=\"51\" customHeight=\"1\"><c r=\"A3\" "
+              "s=\"2\" t=\"inlineStr\"><is><t>one two three four five six seven eight</t></is></c></row>"
+              "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>x</t></is></c></row></sheetData>"};
+  xlsBook* book = open(temp("heights.xlsx", f.build()));
+  ASSERT_NE(book, nullptr);
+  xlsSheet* sheet = book->getSheet(0);
+  static const struct {
+    int32_t row, twips;
+  } kRows[] = {{0, 492}, {1, 255}, {2, 1020}, {3, 492}, {9, 492}};
+  for (const auto& r : kRows) EXPECT_EQ(sheet->getRowHeight(r.row), r.twips) << "row " << r.row + 1;
+}
+
+// Empty cells whose format prints nothing (and a style over every column)
+// reach the grid's last cell without making the print range the whole
+// sheet: its last row is the last with a value, a fill or a border. A fill
+// far down stays on the pages. (The sheet was refused as too many pages.)
+TEST_F(SheetPrintTest, EmptyCellsToTheGridsEndLeaveThePrintRangeToTheContent) {
+  const std::string data =
+      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Name</t></is></c><c r=\"B1\"><v>1</v></c>"
+      "<c r=\"XFD1\" s=\"0\"/></row><row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>x</t></is></c>"
+      "<c r=\"B2\"><v>2</v></c></row>";
+  static const struct {
+    const char* name;
+    const char* below;  // rows after the data
+    int32_t lastRow;    // of the print range
+  } kCases[] = {
+      {"plain", "", 1},
+      {"far-empty", "<row r=\"1048576\"><c r=\"XFD1048576\" s=\"0\"/></row>", 1},
+      {"hidden-value", "<row r=\"300\" hidden=\"1\"><c r=\"A300\"><v>5</v></c></row>"
+                       "<row r=\"1048576\"><c r=\"XFD1048576\" s=\"0\"/></row>", 1},
+      {"far-fill", "<row r=\"200\"><c r=\"A200\" s=\"1\"/></row>"
+                   "<row r=\"1048576\"><c r=\"XFD1048576\" s=\"0\"/></row>", 199},
+  };
+  for (const auto& c : kCases) {
+    XlsxFixture f;
+    f.styles =
+        "<fills count=\"3\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill "
+        "patternType=\"gray125\"/></fill><fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFFFF00\"/>"
+        "</patternFill></fill></fills><cellXfs count=\"2\"><xf/><xf fillId=\"2\"/></cellXfs>";
+    f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/><cols><col min=\"1\" max=\"16384\" width=\"9\" "
+                "style=\"0\"/></cols><sheetData>" +
+                data + c.below + "</sheetData>"};
+    xlsBook* book = open(temp(std::string(c.name) + ".xlsx", f.build()));
+    ASSERT_NE(book, nullptr) << c.name;
+    xlsPrintHelper helper;
+    xlsPrintRequest request;
+    request.options = kPrintAllSheets;
+    const int32_t pages = helper.buildPageList(book, request);
+    ASSERT_GT(pages, 0) << c.name;
+    EXPECT_EQ(helper.getPageInfo(0)->currow, 0) << c.name;
+    ASSERT_NE(helper.geometryOf(0), nullptr) << c.name;
+    EXPECT_EQ(helper.geometryOf(0)->area.row2, c.lastRow) << c.name;
+    CloseSheetFrame();
+  }
+}
+
 TEST_F(SheetPrintTest, ScalesAndFitZoomsAreClamped) {
   static const struct {
     int64_t fit;
@@ -548,6 +619,18 @@ TEST_F(SheetPrintTest, HeaderAndFooterFieldsAreFilledIn) {
       EXPECT_EQ(std::string(text.begin(), text.end()), wanted[s]) << c.code << " section " << s;
     }
   }
+  // Without a date of the caller's, "&D" reads the host's clock, whose
+  // months count from 0.
+  const BClock clock{nullptr, [](int* y, int* mo, int* d, int* wd, int* h, int* mi, int* se) {
+                       *y = 2027, *mo = 0, *d = 1, *wd = 5, *h = 9, *mi = 5, *se = 0;
+                       return true;
+                     }};
+  BSetClock(&clock);
+  fields.date = KrString();
+  std::vector<xlsHeaderFooter::Line> sections[xlsHeaderFooter::kSections];
+  xlsHeaderFooter::parse(KrString("&D"), fields, sections);
+  BSetClock(nullptr);
+  EXPECT_EQ(xlsHeaderFooter::plainText(sections[xlsHeaderFooter::kCentre]), u"1/1/2027");
 }
 
 // A header's "&K" colour, six hex digits or a theme colour with a tint,

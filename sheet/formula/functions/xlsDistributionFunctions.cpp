@@ -225,7 +225,7 @@ bool xlsCalculator::evalDistributionFunction(int32_t index, xlsOperand* args, si
     }
     case 332: {  // TINV(p, df): the two-tailed inverse
       const double df = std::trunc(v[1]);
-      if (x <= 0 || x > 1 || df < 1) return fail(6);
+      if (x < 0 || x > 1 || df < 1) return fail(6);
       if (x == 1) return finish(0);
       return finish(-StatStudentTInverse(static_cast<int32_t>(std::min(df, 1e8)), x / 2));
     }
@@ -236,7 +236,8 @@ bool xlsCalculator::evalDistributionFunction(int32_t index, xlsOperand* args, si
     }
     case 282: {  // FINV(p, d1, d2)
       const double d1 = std::trunc(v[1]), d2 = std::trunc(v[2]);
-      if (x <= 0 || x > 1 || v[1] < 1 || v[1] > 1e10 || v[2] < 1 || v[2] > 1e10) return fail(6);
+      // p = 0 divides by a zero quantile of the beta inverse: no number.
+      if (x < 0 || x > 1 || v[1] < 1 || v[1] > 1e10 || v[2] < 1 || v[2] > 1e10) return fail(6);
       if (x == 1) return finish(0);
       if (d1 <= 2147483647.0 && d2 <= 2147483647.0)
         return finish(StatFInverse(static_cast<int32_t>(d1), static_cast<int32_t>(d2), x));
@@ -248,7 +249,8 @@ bool xlsCalculator::evalDistributionFunction(int32_t index, xlsOperand* args, si
       return finish(StatIncompleteGammaComplement(std::trunc(v[1]) / 2, x / 2));
     }
     case 275: {  // CHIINV(p, df)
-      if (x <= 0 || x > 1 || v[1] < 1 || v[1] >= 1e10) return fail(6);
+      // p = 0 doubles the largest double the gamma inverse gives: no number.
+      if (x < 0 || x > 1 || v[1] < 1 || v[1] >= 1e10) return fail(6);
       return finish(2 * StatIncompleteGammaInverse(std::trunc(v[1]) / 2, x));
     }
     case 286: {  // GAMMADIST(x, alpha, beta, cumulative)
@@ -265,7 +267,8 @@ bool xlsCalculator::evalDistributionFunction(int32_t index, xlsOperand* args, si
     }
     case 287: {  // GAMMAINV(p, alpha, beta)
       const double a = v[1], b = v[2];
-      if (x < 0 || x >= 1 || a <= 0 || b <= 0) return fail(6);
+      // p = 1 gives beta times the largest double, a number only for beta < 1.
+      if (x < 0 || x > 1 || a <= 0 || b <= 0) return fail(6);
       return finish(b * StatIncompleteGammaInverse(a, 1 - x));
     }
     case 270:    // BETADIST(x, alpha, beta, A, B)

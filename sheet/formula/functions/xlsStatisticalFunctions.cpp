@@ -204,7 +204,9 @@ bool xlsCalculator::evalStatisticalFunction(int32_t index, xlsOperand* args, siz
       return true;
     case 291:  // LOGINV(p, mean, deviation)
       if (!number(0, &x) || !number(1, &y) || !number(2, &z)) return true;
-      if (x <= 0 || x >= 1 || z <= 0)
+      // The ends are in the domain: p = 0 gives 0, p = 1 overflows the
+      // exponential and has no number.
+      if (x < 0 || x > 1 || z <= 0)
         result->setError(6);
       else
         finish(std::exp(y + z * StatNormalInverse(x)));

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/BTime.h"
 #include "sheet/formula/functions/xlsSingularValues.h"
 #include "sheet/formula/functions/xlsStatKernels.h"
 #include "sheet/formula/xlsAccumulators.h"
@@ -197,6 +198,26 @@ TEST_F(FunctionKernelTest, ConvertUnitsAndPrefixes) {
   expectCases(cells, cases, sizeof cases / sizeof cases[0]);
 }
 
+// The host's clock counts months from 0: 1 January 2027 at 06:00 is the
+// serial 46388.25, not a day of December 2026.
+bool newYearsMorning(int* year, int* month, int* day, int* weekday, int* hour, int* minute, int* second) {
+  *year = 2027, *month = 0, *day = 1, *weekday = 5, *hour = 6, *minute = 0, *second = 0;
+  return true;
+}
+
+TEST_F(FunctionKernelTest, TodayAndNowReadTheHostsClock) {
+  const BClock clock{nullptr, newYearsMorning};
+  BSetClock(&clock);
+  const Case cases[] = {
+      {"TODAY()", 46388, nullptr, 0},
+      {"NOW()", 46388.25, nullptr, 1e-12},
+      {"MONTH(TODAY())", 1, nullptr, 0},
+      {"YEAR(TODAY())", 2027, nullptr, 0},
+  };
+  expectCases(cells, cases, sizeof cases / sizeof cases[0]);
+  BSetClock(nullptr);
+}
+
 TEST_F(FunctionKernelTest, DistributionsAndInverses) {
   const Case cases[] = {
       // Closed forms.
@@ -244,13 +265,8 @@ TEST_F(FunctionKernelTest, DistributionsAndInverses) {
       {"CHIINV(1E-15,3)>70", kNaN, nullptr, 0},
       {"TINV(1,10)", 0, nullptr, 0},
       {"TINV(1E-12,3)>1000", kNaN, nullptr, 0},
-      {"GAMMAINV(0,2,1)", 0, nullptr, 0},
       {"BETAINV(1,2,3)", 1, nullptr, 0},
-      {"CHIINV(0,5)", kNaN, "#NUM!", 0},
-      {"TINV(0,5)", kNaN, "#NUM!", 0},
-      {"FINV(0,5,5)", kNaN, "#NUM!", 0},
       {"BETAINV(0,2,3)", kNaN, "#NUM!", 0},
-      {"GAMMAINV(1,2,3)", kNaN, "#NUM!", 0},
       // Domains.
       {"TDIST(-1,5,1)", kNaN, "#NUM!", 0},
       {"TDIST(1,0,1)", kNaN, "#NUM!", 0},
@@ -288,6 +304,40 @@ TEST_F(FunctionKernelTest, DistributionsAndInverses) {
     ASSERT_EQ(r.type, xlsOperand::kNumber) << f;
     EXPECT_LE(std::fabs(r.number), 1e-9) << f;
   }
+}
+
+// The inverses take probabilities of exactly 0 and 1 and answer what their
+// kernels give there: 0, a number below the largest double, or #NUM! where
+// the kernel reaches the largest double or overflows (twice the largest
+// double, a division by a zero quantile, the exponential of a huge
+// quantile): a function's result at DBL_MAX or beyond is no number.
+TEST_F(FunctionKernelTest, InversesAnswerAtTheEndsOfTheirDomains) {
+  const Case cases[] = {
+      {"CHIINV(1,5)", 0, nullptr, 0},
+      {"CHIINV(0,5)", kNaN, "#NUM!", 0},
+      {"FINV(1,5,5)", 0, nullptr, 0},
+      {"FINV(0,5,5)", kNaN, "#NUM!", 0},
+      {"FINV(0,3E9,3E9)", kNaN, "#NUM!", 0},
+      {"GAMMAINV(0,2,1)", 0, nullptr, 0},
+      {"GAMMAINV(1,2,1)", kNaN, "#NUM!", 0},
+      {"GAMMAINV(1,2,0.5)", DBL_MAX / 2, nullptr, 0},
+      {"GAMMAINV(1,2,3)", kNaN, "#NUM!", 0},
+      {"LOGINV(0,0,1)", 0, nullptr, 0},
+      {"LOGINV(0,5,2)", 0, nullptr, 0},
+      {"LOGINV(1,0,1)", kNaN, "#NUM!", 0},
+      {"TINV(1,10)", 0, nullptr, 0},
+      {"TINV(0,5)", kNaN, "#NUM!", 0},
+      {"TINV(0,1E12)", kNaN, "#NUM!", 0},
+      {"NORMSINV(0)", -1.7976931348623153e308, nullptr, 0},
+      {"NORMINV(1,0,1)", 1.7976931348623153e308, nullptr, 0},
+      // Just past the ends stays outside the domain.
+      {"CHIINV(-1E-300,5)", kNaN, "#NUM!", 0},
+      {"FINV(1.0000000000000002,5,5)", kNaN, "#NUM!", 0},
+      {"GAMMAINV(1.0000000000000002,2,1)", kNaN, "#NUM!", 0},
+      {"LOGINV(-1E-300,0,1)", kNaN, "#NUM!", 0},
+      {"TINV(-1E-300,5)", kNaN, "#NUM!", 0},
+  };
+  expectCases(cells, cases, sizeof cases / sizeof cases[0]);
 }
 
 TEST_F(FunctionKernelTest, TestsOverArrays) {
