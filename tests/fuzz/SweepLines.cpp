@@ -293,6 +293,7 @@ const std::vector<SweepLine>& SweepLines() {
       {"pivot", "pivot 1 480 320", A},
       {"left-top-offset", "left-top-offset on", A},
       {"echo", "echo sweep", A},
+      {"host-messages", "host-messages on\nsave @OUT@/saved.txt\nhost-messages off", A},
       {"insert-shape", "insert-shape 1", A},
       {"insert-shape", "insert-shape 5 20 20 100 80 30", S},
       {"insert-shape", "insert-shape 101 10 10 100 100", S},

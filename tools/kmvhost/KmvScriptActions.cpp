@@ -1742,6 +1742,13 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          return KmvActionResult::done();
        }},
 
+      {"host-messages",
+       {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         run.session().printMessages(a[0].number == 0 ? run.out() : nullptr);
+         return KmvActionResult::done();
+       }},
+
       {"echo",
        {{A::kText, "TEXT", true}},
        [](KmvScriptContext& run, const KmvArgs& a) {
