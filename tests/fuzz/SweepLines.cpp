@@ -392,6 +392,7 @@ const std::vector<SweepLine>& SweepLines() {
       {"delete-cells", "delete-cells B2:C3 up", A},
       {"delete-cells", "delete-cells B2:C3 cols", S},
       {"freeze", "cell C4\nfreeze", A},
+      {"draw-offset", "cell C4\nfreeze\ndraw-offset", A},
       {"page-break", "cell C4\npage-break", A},
       {"wrap", "cell A1:C3\nwrap", A},
       {"sheet-focus", "sheet-focus", A},

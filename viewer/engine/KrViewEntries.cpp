@@ -451,21 +451,3 @@ int32_t KrGetDrawScreenPageSize(int32_t* width, int32_t* height) {
   return 1;
 }
 
-int32_t KrGetDrawScreenImageOffset(int32_t* x, int32_t* y) {
-  KrDocView* doc = OpenDocument();
-  if (doc == nullptr) return 0;
-  KrPoint offset(0, 0);
-  const int32_t cls = KrGetDocumentClass(doc);
-  if (!Armed([&] {
-        if (cls == 3) {
-          if (!ViewerGetPenPageOffset(doc, &offset)) offset = KrPoint(0, 0);
-        } else if (cls == 2) {
-          offset = KrPoint(-SheetGetPaneOffset(0), -SheetGetPaneOffset(1));
-        }
-      })) {
-    return 0;
-  }
-  if (x) *x = offset.x;
-  if (y) *y = offset.y;
-  return 1;
-}

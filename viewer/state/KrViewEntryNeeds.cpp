@@ -19,7 +19,6 @@ KR_NEED int32_t ViewerHyperlinkHitTest(KrDocView*, int32_t, int32_t, int32_t, in
                                        int32_t) {
   return 0;
 }
-KR_NEED int32_t SheetGetPaneOffset(int32_t) { return 0; }
 KR_NEED KrDib* ViewerDrawOverview(KrDocView*, int32_t* width, int32_t* height) {
   if (width) *width = 0;
   if (height) *height = 0;
