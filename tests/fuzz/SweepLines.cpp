@@ -59,6 +59,7 @@ const std::vector<SweepLine>& SweepLines() {
       {"goto", "goto 100000", A},
       {"zoom", "zoom 250", A | I},
       {"zoom", "zoom 1", A},
+      {"job-queue", "job-queue 1\nzoom 150\njob-queue 0", A},
       {"scroll", "scroll 40 300", A},
       {"scroll", "scroll 32767 32767", S},
       {"reflow", "reflow on", A},

@@ -664,3 +664,33 @@ TEST(KmvDocScriptFilter, AFilterFromTheFileHidesItsRowsAndASortIsUndone) {
   EXPECT_LT(buttonInk("on"), 20);
   EXPECT_LT(buttonInk("off"), 20);
 }
+
+// Event 56's job-queue switch answers as the viewer takes it: a document
+// with a class keeps its mode (-2), the viewer refuses a queue of its own
+// (-3) and a mode it does not know (-4), the mode in force is -1. Whatever
+// it answered, the zoom that follows still applies (it was lost to a mode
+// kept after a refusal).
+TEST(KmvDocScript, TheJobQueueSwitchAnswersAndTheViewKeepsWorking) {
+  struct Row {
+    std::string file;
+    int toOne;
+  } rows[] = {{KrCorpusDir() + "/docx/55733.docx", -2},
+              {std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/text.kmv", -3},
+              {std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/grid.kmv", -3}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::ofstream(dir.path() + "/steps.kmv") << "job-queue 1\nzoom 200\nquery config\njob-queue 0\njob-queue 7\n";
+    const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(row.file));
+    ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+    EXPECT_NE(r.out.find("job-queue mode 1 answer " + std::to_string(row.toOne) + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("job-queue mode 0 answer -1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("job-queue mode 7 answer -4\n"), std::string::npos) << r.out;
+    const size_t config = r.out.find("config ");
+    ASSERT_NE(config, std::string::npos) << r.out;
+    int words[4] = {};
+    ASSERT_EQ(std::sscanf(r.out.c_str() + config, "config %d %d %d %d", &words[0], &words[1], &words[2], &words[3]), 4);
+    EXPECT_EQ(words[3], 20000) << "the zoom after the switch";
+  }
+}

@@ -1070,6 +1070,29 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          return run.send(&r);
        }},
 
+      {"job-queue",
+       {{A::kInteger, "MODE", false, -100, 100}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // Event 56: the viewer's job-queue mode switch; message 30 gives
+         // its answer {answer, mode}.
+         RawRecord r(56);
+         r.put32(4, static_cast<int32_t>(a[0].number));
+         bool answered = false;
+         int32_t answer = 0;
+         run.session().setMessageListener([&](const KrHostMessageView& m) {
+           if (m.nCode == 30 && m.pPayload != nullptr) {
+             std::memcpy(&answer, m.pPayload, sizeof answer);
+             answered = true;
+           }
+         });
+         KmvActionResult sent = run.send(r.bytes);
+         run.session().setMessageListener(nullptr);
+         if (sent.status != KmvActionResult::kDone) return sent;
+         if (!answered) return KmvActionResult::notDone("the switch sent no answer");
+         std::fprintf(run.out(), "job-queue mode %lld answer %d\n", static_cast<long long>(a[0].number), answer);
+         return KmvActionResult::done();
+       }},
+
       {"reflow",
        {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
        [](KmvScriptContext& run, const KmvArgs& a) {

@@ -16,8 +16,6 @@ KR_SEAM int32_t KrRunCommand65(KrEngineCommand*) { return 0; }
 
 KR_SEAM void* ViewerGetJobArea(KrDocView*) { return nullptr; }
 KR_SEAM int32_t ViewerSubmitJob(KrDocView*, KrEngineCommand*, void*) { return 0; }
-KR_SEAM int32_t ViewerSetJobQueueMode(KrDocView*, int32_t) { return 0; }
-KR_SEAM int32_t ViewerProposedJobQueueMode(KrDocView*) { return 0; }
 KR_SEAM bool ViewerIsContinuous(KrDocView*) { return false; }
 KR_SEAM bool ViewerUsesPageImage(KrDocView*) { return false; }
 KR_SEAM bool ViewerCanTurnPages(KrDocView*) { return false; }

@@ -103,9 +103,10 @@ int32_t KrRunCommand65(KrEngineCommand* command);
 void* ViewerGetJobArea(KrDocView* document);
 // Hands the command to the viewer's own job queue: non-zero when a job must run.
 int32_t ViewerSubmitJob(KrDocView* document, KrEngineCommand* command, void* area);
-// Switches the viewer's job-queue mode; the switch's answer.
+// Switches the viewer's job-queue mode (0 or 1) and keeps it: 0; -1 when
+// already in that mode, -2 for a document with a class, -3 and -4 when the
+// viewer refuses (the mode is then unchanged).
 int32_t ViewerSetJobQueueMode(KrDocView* document, int32_t mode);
-int32_t ViewerProposedJobQueueMode(KrDocView* document);
 bool ViewerIsContinuous(KrDocView* document);
 bool ViewerUsesPageImage(KrDocView* document);
 bool ViewerCanTurnPages(KrDocView* document);
