@@ -694,3 +694,20 @@ TEST(KmvDocScript, TheJobQueueSwitchAnswersAndTheViewKeepsWorking) {
     EXPECT_EQ(words[3], 20000) << "the zoom after the switch";
   }
 }
+
+// The general scroll moves a viewer file's text page as it moves a grid
+// page: the screen after `scroll` is not the one before (it stayed put).
+TEST(KmvDocScript, TheGeneralScrollMovesAViewerFilesPages) {
+  for (const char* name : {"text.kmv", "mixed.kmv", "grid.kmv"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::ofstream(dir.path() + "/steps.kmv") << "zoom 300\ncapture before.png png\nscroll 100 200\ncapture after.png png\n";
+    const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " +
+                                              quote(std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/" + name));
+    ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+    const std::string before = KrReadFile(dir.path() + "/before.png");
+    ASSERT_FALSE(before.empty());
+    EXPECT_NE(KrReadFile(dir.path() + "/after.png"), before);
+  }
+}

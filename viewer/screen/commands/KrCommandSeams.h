@@ -84,7 +84,10 @@ void KrMarkDocumentPending();
 void KrClearRunState();
 int32_t KrCanEditDocument();
 int32_t KrIsSelectionActive();
+// The general scroll's target: scrolls the viewer's page (a grid page its
+// sheet window) by (a, b) and gives the offset applied; 0 when nothing moved.
 int32_t KrGetScrollTarget(int32_t a, int32_t b, int32_t out[2]);
+// 1 while the viewer shows one of its own pages (not PDF, no class).
 int32_t KrDocumentShowsPages();
 void KrReportHitTest(int32_t a, int32_t b, int32_t half, KrEventProcessFn callback);
 int32_t KrFitToWidth(KrEngineCommand* command);
