@@ -246,6 +246,10 @@ void KrResetRequests() {
 // values and the last byte of ISetPageMap are taken and nothing is kept.
 void KrSetPageMapGeometry(const int16_t*, uint8_t) {}
 
+// Event 112's command 65: taken and answered 0 with nothing changed; no
+// operation is defined for it.
+int32_t KrRunCommand65(KrEngineCommand*) { return 0; }
+
 void KrRequestPage() {
   if (!KrIsDocumentOpen()) return;
   KrCommandState* state = KrCurrentCommandState();

@@ -133,6 +133,11 @@ int32_t KrRunPointRequest(const int32_t values[8], KrEventProcessFn callback) {
   return answer;
 }
 
+// Event 106's record request: the viewer takes it and answers 0 (nothing
+// was run); what the request asks of the view is not defined for this
+// viewer, so it changes nothing.
+uint8_t ViewerRunRecordRequest(KrDocView*, KrEngineCommand*) { return 0; }
+
 int32_t KrRunRecordRequest(KrEngineCommand* command) {
   KrDocView* doc = OpenDocument();
   if (doc == nullptr || command == nullptr) return 0;

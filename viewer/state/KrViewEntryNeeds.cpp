@@ -14,7 +14,6 @@ KR_NEED int32_t ViewerReportTextAreas(KrDocView*, KrEventProcessFn callback) {
   return 1;
 }
 
-KR_NEED uint8_t ViewerRunRecordRequest(KrDocView*, KrEngineCommand*) { return 0; }
 KR_NEED int32_t ViewerHyperlinkHitTest(KrDocView*, int32_t, int32_t, int32_t, int32_t, int32_t,
                                        int32_t) {
   return 0;

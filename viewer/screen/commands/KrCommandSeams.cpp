@@ -10,7 +10,6 @@ KR_SEAM int32_t KrSpeechTextJob(int32_t, KrEventProcessFn) { return 0; }
 KR_SEAM void KrMarkDocumentPending() {}
 KR_SEAM int32_t KrFitToWidth(KrEngineCommand*) { return 0; }
 KR_SEAM void KrFreePreviewText() {}
-KR_SEAM int32_t KrRunCommand65(KrEngineCommand*) { return 0; }
 
 KR_SEAM void* ViewerGetJobArea(KrDocView*) { return nullptr; }
 KR_SEAM int32_t ViewerSubmitJob(KrDocView*, KrEngineCommand*, void*) { return 0; }
