@@ -1070,6 +1070,30 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          return run.send(&r);
        }},
 
+      {"rotate",
+       {{A::kInteger, "DEGREES", false, -360, 360}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // IRotatePage: the page turns to an angle (type 30, +4 the angle).
+         RawRecord r(kKrEvRotatePage);
+         r.put32(4, static_cast<int32_t>(a[0].number));
+         return run.send(r.bytes);
+       }},
+
+      {"zoom-rect",
+       {{A::kInteger, "LEFT", false, -100000, 100000},
+        {A::kInteger, "TOP", false, -100000, 100000},
+        {A::kInteger, "RIGHT", false, -100000, 100000},
+        {A::kInteger, "BOTTOM", false, -100000, 100000}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // ISetZoom with a rectangle (type 15): the screen rectangle fills the screen.
+         auto r = cleared<KrZoomEvent>(15);
+         r.nArg3 = static_cast<int32_t>(a[0].number);
+         r.nArg4 = static_cast<int32_t>(a[1].number);
+         r.nArg5 = static_cast<int32_t>(a[2].number);
+         r.nArg6 = static_cast<int32_t>(a[3].number);
+         return run.send(&r);
+       }},
+
       {"job-queue",
        {{A::kInteger, "MODE", false, -100, 100}},
        [](KmvScriptContext& run, const KmvArgs& a) {
