@@ -711,3 +711,23 @@ TEST(KmvDocScript, TheGeneralScrollMovesAViewerFilesPages) {
     EXPECT_NE(KrReadFile(dir.path() + "/after.png"), before);
   }
 }
+
+// IThumbnail's strip follows the host's thumbnail-making switch (the viewer
+// properties): refused while it is off, a notice for the asked page once it
+// is on (it stayed refused whatever the host set).
+TEST(KmvDocScript, TheThumbnailStripFollowsTheThumbnailMakingSwitch) {
+  for (const std::string& file : {std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/mixed.kmv",
+                                  KrCorpusDir() + "/docx/55733.docx"}) {
+    SCOPED_TRACE(file);
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::ofstream(dir.path() + "/steps.kmv") << "thumbnails from 1 2\nproperty bMakeThumbnailImage 1\n"
+                                                "thumbnails from 1 2\n";
+    const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(file));
+    ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+    EXPECT_NE(r.err.find("steps.kmv:1: thumbnails: refused in the current state (engine status -257)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.out.find("thumbnails: 1"), std::string::npos) << r.err << r.out;
+  }
+}
