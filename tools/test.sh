@@ -43,6 +43,8 @@ configure build/plain "${g1_flags[@]}"
 cmake --build build/plain -j "$jobs"
 # The corpus mutator (label fuzzcorpus) runs in the sanitizer build only.
 ctest --test-dir build/plain -j "$jobs" --timeout 300 -LE fuzzcorpus || status=1
+# No weak stand-in that does nothing may be what the library links.
+python3 tools/check-weak-bodies build/plain/libtaveloexternel.so || status=1
 # The sanitizer run starts its longest tests first: it takes the plain run's
 # test times (the corpus mutator's shards carry a cost of their own).
 mkdir -p build/asan/Testing/Temporary

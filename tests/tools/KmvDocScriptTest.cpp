@@ -701,3 +701,70 @@ TEST(KmvDocScriptFilter, AFilterFromTheFileHidesItsRowsAndASortIsUndone) {
   EXPECT_LT(buttonInk("on"), 20);
   EXPECT_LT(buttonInk("off"), 20);
 }
+
+// Event 56's job-queue switch answers as the viewer takes it: a document
+// with a class keeps its mode (-2), the viewer refuses a queue of its own
+// (-3) and a mode it does not know (-4), the mode in force is -1. Whatever
+// it answered, the zoom that follows still applies (it was lost to a mode
+// kept after a refusal).
+TEST(KmvDocScript, TheJobQueueSwitchAnswersAndTheViewKeepsWorking) {
+  struct Row {
+    std::string file;
+    int toOne;
+  } rows[] = {{KrCorpusDir() + "/docx/55733.docx", -2},
+              {std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/text.kmv", -3},
+              {std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/grid.kmv", -3}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::ofstream(dir.path() + "/steps.kmv") << "job-queue 1\nzoom 200\nquery config\njob-queue 0\njob-queue 7\n";
+    const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(row.file));
+    ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+    EXPECT_NE(r.out.find("job-queue mode 1 answer " + std::to_string(row.toOne) + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("job-queue mode 0 answer -1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("job-queue mode 7 answer -4\n"), std::string::npos) << r.out;
+    const size_t config = r.out.find("config ");
+    ASSERT_NE(config, std::string::npos) << r.out;
+    int words[4] = {};
+    ASSERT_EQ(std::sscanf(r.out.c_str() + config, "config %d %d %d %d", &words[0], &words[1], &words[2], &words[3]), 4);
+    EXPECT_EQ(words[3], 20000) << "the zoom after the switch";
+  }
+}
+
+// The general scroll moves a viewer file's text page as it moves a grid
+// page: the screen after `scroll` is not the one before (it stayed put).
+TEST(KmvDocScript, TheGeneralScrollMovesAViewerFilesPages) {
+  for (const char* name : {"text.kmv", "mixed.kmv", "grid.kmv"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::ofstream(dir.path() + "/steps.kmv") << "zoom 300\ncapture before.png png\nscroll 100 200\ncapture after.png png\n";
+    const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " +
+                                              quote(std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/" + name));
+    ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+    const std::string before = KrReadFile(dir.path() + "/before.png");
+    ASSERT_FALSE(before.empty());
+    EXPECT_NE(KrReadFile(dir.path() + "/after.png"), before);
+  }
+}
+
+// IThumbnail's strip follows the host's thumbnail-making switch (the viewer
+// properties): refused while it is off, a notice for the asked page once it
+// is on (it stayed refused whatever the host set).
+TEST(KmvDocScript, TheThumbnailStripFollowsTheThumbnailMakingSwitch) {
+  for (const std::string& file : {std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/mixed.kmv",
+                                  KrCorpusDir() + "/docx/55733.docx"}) {
+    SCOPED_TRACE(file);
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::ofstream(dir.path() + "/steps.kmv") << "thumbnails from 1 2\nproperty bMakeThumbnailImage 1\n"
+                                                "thumbnails from 1 2\n";
+    const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(file));
+    ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+    EXPECT_NE(r.err.find("steps.kmv:1: thumbnails: refused in the current state (engine status -257)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.out.find("thumbnails: 1"), std::string::npos) << r.err << r.out;
+  }
+}

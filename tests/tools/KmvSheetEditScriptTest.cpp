@@ -494,6 +494,29 @@ TEST(KmvSheetEditScript, CellsShiftPanesFreezePageBreaksAndWrapsFollowTheHost) {
   EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), first);
 }
 
+// The draw-screen offset follows frozen panes: minus the frozen columns'
+// and rows' pixels while they are frozen, nothing once they are released.
+TEST(KmvSheetEditScript, TheDrawScreenOffsetIsThePaneOffsetOfFrozenPanes) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = dir.path() + "/book.xlsx";
+  std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv") << "draw-offset\ncell C3\nfreeze\ndraw-offset\nfreeze\ndraw-offset\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  std::vector<std::pair<int, int>> offsets;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    int x = 0, y = 0;
+    if (std::sscanf(line.c_str(), "draw-offset %d %d", &x, &y) == 2) offsets.emplace_back(x, y);
+  }
+  ASSERT_EQ(offsets.size(), 3u) << r.out;
+  EXPECT_EQ(offsets[0], std::make_pair(0, 0));
+  EXPECT_LT(offsets[1].first, 0) << "two frozen columns";
+  EXPECT_LT(offsets[1].second, 0) << "two frozen rows";
+  EXPECT_EQ(offsets[2], std::make_pair(0, 0));
+}
+
 // The type word of `query cell` tells a text of digits from a number, and a
 // long text comes back whole (it was cut at 255 characters).
 TEST(KmvSheetEditScript, QueryCellTellsTextFromNumberAndShowsLongTexts) {

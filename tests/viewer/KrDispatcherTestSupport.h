@@ -28,6 +28,7 @@ struct HostMessage {
   int32_t code;
   int32_t value;
   int32_t first;  // first payload word, or -12345 without a payload block
+  int32_t third = -12345;  // the third word of the deferred calls' block (codes 2 and 3)
 };
 
 struct Dispatched {
@@ -74,10 +75,13 @@ inline int32_t Record(int which, void* message) {
   // messages carry a plain value instead; read a block only for the codes
   // whose payload is known to be one.
   int32_t first = -12345;
-  const bool block = m->nCode == 0 || m->nCode == 9 || m->nCode == 10 || m->nCode == 18;
+  const bool deferred = m->nCode == 2 || m->nCode == 3;
+  const bool block = m->nCode == 0 || m->nCode == 9 || m->nCode == 10 || m->nCode == 18 || deferred;
   if (block && m->pPayload) std::memcpy(&first, m->pPayload, sizeof first);
+  int32_t third = -12345;
+  if (deferred && m->pPayload) std::memcpy(&third, static_cast<const int32_t*>(m->pPayload) + 2, sizeof third);
   std::lock_guard<std::mutex> g(Recorder::get().lock);
-  Recorder::get().messages.push_back({which, m->nEvent, m->nCode, m->nValue, first});
+  Recorder::get().messages.push_back({which, m->nEvent, m->nCode, m->nValue, first, third});
   return 1;
 }
 

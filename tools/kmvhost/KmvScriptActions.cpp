@@ -1218,6 +1218,53 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          return run.send(&r);
        }},
 
+      {"rotate",
+       {{A::kInteger, "DEGREES", false, -360, 360}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // IRotatePage: the page turns to an angle (type 30, +4 the angle).
+         RawRecord r(kKrEvRotatePage);
+         r.put32(4, static_cast<int32_t>(a[0].number));
+         return run.send(r.bytes);
+       }},
+
+      {"zoom-rect",
+       {{A::kInteger, "LEFT", false, -100000, 100000},
+        {A::kInteger, "TOP", false, -100000, 100000},
+        {A::kInteger, "RIGHT", false, -100000, 100000},
+        {A::kInteger, "BOTTOM", false, -100000, 100000}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // ISetZoom with a rectangle (type 15): the screen rectangle fills the screen.
+         auto r = cleared<KrZoomEvent>(15);
+         r.nArg3 = static_cast<int32_t>(a[0].number);
+         r.nArg4 = static_cast<int32_t>(a[1].number);
+         r.nArg5 = static_cast<int32_t>(a[2].number);
+         r.nArg6 = static_cast<int32_t>(a[3].number);
+         return run.send(&r);
+       }},
+
+      {"job-queue",
+       {{A::kInteger, "MODE", false, -100, 100}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // Event 56: the viewer's job-queue mode switch; message 30 gives
+         // its answer {answer, mode}.
+         RawRecord r(56);
+         r.put32(4, static_cast<int32_t>(a[0].number));
+         bool answered = false;
+         int32_t answer = 0;
+         run.session().setMessageListener([&](const KrHostMessageView& m) {
+           if (m.nCode == 30 && m.pPayload != nullptr) {
+             std::memcpy(&answer, m.pPayload, sizeof answer);
+             answered = true;
+           }
+         });
+         KmvActionResult sent = run.send(r.bytes);
+         run.session().setMessageListener(nullptr);
+         if (sent.status != KmvActionResult::kDone) return sent;
+         if (!answered) return KmvActionResult::notDone("the switch sent no answer");
+         std::fprintf(run.out(), "job-queue mode %lld answer %d\n", static_cast<long long>(a[0].number), answer);
+         return KmvActionResult::done();
+       }},
+
       {"reflow",
        {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
        [](KmvScriptContext& run, const KmvArgs& a) {
@@ -1887,6 +1934,13 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          auto set = reinterpret_cast<Set>(run.engine().symbol("KrSetUseLeftTopScrOffset"));
          if (set == nullptr) return KmvActionResult::notDone("the library has no KrSetUseLeftTopScrOffset");
          set(a[0].number == 0 ? 1 : 0);
+         return KmvActionResult::done();
+       }},
+
+      {"host-messages",
+       {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         run.session().printMessages(a[0].number == 0 ? run.out() : nullptr);
          return KmvActionResult::done();
        }},
 

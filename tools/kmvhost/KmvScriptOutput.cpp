@@ -54,6 +54,18 @@ KmvActionResult writeBitmap(KmvScriptContext& run, const uint8_t* pixels, int32_
   return KmvActionResult::done();
 }
 
+// Message 23's thumbnail notice: the pixels (or a file name), the image's
+// size, a word, the page and the kind.
+struct KrThumbnailNoticeView {
+  void* pImage;
+  int32_t nWidth;
+  int32_t nHeight;
+  int32_t nWord;
+  int32_t nPage;
+  uint16_t nField;
+  uint16_t nKind;
+};
+
 // The host messages of one action, collected while it runs.
 class MessageWatch {
  public:
@@ -287,6 +299,35 @@ const std::vector<KmvScriptAction>& KmvOutputScriptActions() {
            return KmvActionResult::notDone("no thumbnail reached the host");
          std::fprintf(run.out(), "thumbnail: page %lld", static_cast<long long>(a[0].number));
          for (const std::string& f : watch.files) std::fprintf(run.out(), " %s", f.c_str());
+         std::fputc('\n', run.out());
+         return KmvActionResult::done();
+       }},
+
+      {"thumbnails",
+       {{A::kChoice, "current|from", false, 0, 0, "current|from"},
+        {A::kInteger, "PAGE", false, 1, 1000000},
+        {A::kInteger, "COUNT", false, 1, 1000}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // IThumbnail: mode 3 makes the strip around the current page, mode
+         // 5 from a page; the notices (message 23) carry the pixels.
+         auto r = cleared<KrThumbnailEvent>(kKrEvThumbnail);
+         r.nArgs[0] = a[0].number == 0 ? 3 : 5;
+         r.nArgs[1] = static_cast<int32_t>(a[1].number);
+         r.nArgs[4] = static_cast<int32_t>(a[2].number);
+         std::vector<std::pair<int32_t, bool>> pages;
+         run.session().setMessageListener([&pages](const KrHostMessageView& m) {
+           if (m.nEvent == 0 && m.nCode == 23 && m.pPayload != nullptr) {
+             KrThumbnailNoticeView n;
+             std::memcpy(&n, m.pPayload, sizeof n);
+             pages.emplace_back(n.nPage, n.pImage != nullptr && n.nWidth > 0 && n.nHeight > 0);
+           }
+         });
+         KmvActionResult sent = run.send(&r);
+         run.session().setMessageListener(nullptr);
+         if (sent.status != KmvActionResult::kDone) return sent;
+         if (pages.empty()) return KmvActionResult::notDone("no thumbnail reached the host");
+         std::fprintf(run.out(), "thumbnails:");
+         for (const auto& p : pages) std::fprintf(run.out(), " %d%s", p.first, p.second ? "" : "(none)");
          std::fputc('\n', run.out());
          return KmvActionResult::done();
        }},

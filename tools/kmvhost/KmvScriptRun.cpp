@@ -89,7 +89,7 @@ constexpr ActionKinds kActionKinds[] = {
     {"autosum", kSheets}, {"name-box", kSheets}, {"sparkline", kSheets}, {"hyperlink", kSheets},
     {"comment", kSheets}, {"formula-range-colors", kSheets}, {"formula-ranges", kSheets},
     {"align-objects", kSheets}, {"comment-box", kSheets}, {"insert-cells", kSheets}, {"delete-cells", kSheets},
-    {"freeze", kSheets}, {"page-break", kSheets}, {"wrap", kSheets}, {"sheet-focus", kSheets},
+    {"freeze", kSheets}, {"draw-offset", kSheets}, {"page-break", kSheets}, {"wrap", kSheets}, {"sheet-focus", kSheets},
     {"sheet-info", kSheets}, {"protect", kSheets}, {"screen-change", kSheets}, {"scroll-bar", kSheets},
     {"pen-hit", kSheets}, {"selection-paint", kSheets}, {"filter", kSheets}, {"sort", kSheets},
     {"extract-text", kSheets}, {"object-order", kSheets}, {"delete-object", kSheets | kPages},
@@ -122,7 +122,7 @@ constexpr ActionKinds kActionKinds[] = {
 // The actions that need no document open.
 constexpr const char* kWithoutDocument[] = {"open",       "echo",   "wait",       "property",
                                             "images-to-pdf", "pivot", "play-gif", "master-page",
-                                            "left-top-offset"};
+                                            "left-top-offset", "host-messages"};
 
 // The kind of the open document as the table counts it; 0 for one the
 // table does not name (the viewer's own files), which every action may try.

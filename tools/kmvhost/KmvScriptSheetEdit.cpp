@@ -680,6 +680,17 @@ const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
       {"freeze",
        {},
        [](KmvScriptContext& run, const KmvArgs&) { return SendBare(run, kFreeze); }},
+      {"draw-offset",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) {
+         using Offset = int32_t (*)(int32_t*);
+         auto offset = reinterpret_cast<Offset>(run.engine().symbol("KrGetDrawScreenImageOffset"));
+         if (offset == nullptr) return KmvActionResult::notDone("the library has no draw-screen offset");
+         int32_t point[2] = {0, 0};
+         if (offset(point) == 0) return KmvActionResult::notDone("the engine gave no draw-screen offset");
+         std::fprintf(run.out(), "draw-offset %d %d\n", point[0], point[1]);
+         return KmvActionResult::done();
+       }},
       {"page-break",
        {},
        [](KmvScriptContext& run, const KmvArgs&) { return SendBare(run, kPageBreak); }},

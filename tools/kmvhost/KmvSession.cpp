@@ -55,6 +55,14 @@ int32_t KmvSession::onMessage(void* message) {
   std::memcpy(&m, message, sizeof m);
   if (m_messageListener) m_messageListener(m);
   m_messages.emplace_back(m.nCode, m.nValue);
+  if (m_printOut != nullptr) {
+    std::fprintf(m_printOut, "host message: event %d code %d value %d", m.nEvent, m.nCode, m.nValue);
+    if ((m.nCode == 2 || m.nCode == 3) && m.pPayload != nullptr) {
+      const int32_t* w = static_cast<const int32_t*>(m.pPayload);
+      std::fprintf(m_printOut, " {%d, %d, %d, %d}", w[0], w[1], w[2], w[3]);
+    }
+    std::fputc('\n', m_printOut);
+  }
   if (m_trace) {
     std::fprintf(stderr, "[host message] event %d code %d value %d", m.nEvent, m.nCode, m.nValue);
     if (m.pPayload != nullptr && m.nCode != kKrScreenNoticeCode) {

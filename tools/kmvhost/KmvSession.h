@@ -3,6 +3,8 @@
 // screen image of each page.
 #pragma once
 
+#include <cstdio>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -119,6 +121,10 @@ class KmvSession {
   void setMessageListener(std::function<void(const KrHostMessageView&)> listener) {
     m_messageListener = std::move(listener);
   }
+  // Prints every host message that follows to `out` (null: stops): event,
+  // code and value, and the block of the timer's deferred calls (codes 2
+  // and 3).
+  void printMessages(std::FILE* out) { m_printOut = out; }
 
   // Every host message seen, as (code, value) pairs, oldest first (for the
   // verbose trace).
@@ -142,6 +148,7 @@ class KmvSession {
   std::string m_tempFolder;
   int64_t m_handle = 0;
   bool m_trace = false;  // KMV_TRACE=1 prints every host message
+  std::FILE* m_printOut = nullptr;  // the host-messages action's output
   bool m_started = false;
   bool m_guides = false;
   bool m_reflowView = false;

@@ -159,7 +159,7 @@ void ZoomAndViewMode(KrDocView* doc, KrEngineCommand* command) {
     } else {
       mode = KrCanEditDocument() ? 1 : 0;
     }
-    view->nViewerMode = mode;
+    // The switch keeps the mode it takes; a refused switch leaves it.
     ViewerSetJobQueueMode(doc, mode);
   }
   if (ViewerMode1(doc)) {
@@ -661,8 +661,9 @@ bool ViewStage(KrEngineContext* ctx, KrDocView* doc, KrEngineCommand* command,
     case 27: {
       if (!doc) break;
       const int32_t mode = Word(command, 1);
+      // The switch keeps the mode it takes (answer 0); its refusals (-1 to
+      // -4) leave the mode as it was.
       const int32_t answer = ViewerSetJobQueueMode(doc, mode);
-      view->nViewerMode = mode;
       PostMessage30(command, answer, mode);
       PostViewMessage(command, view->nZoom, 0, 0, 0);
       if (ViewerMode1(doc)) {

@@ -241,6 +241,15 @@ void KrResetRequests() {
   ctx->m_nPreviousPage = 0;
 }
 
+// The page-map setters are fixed entry points: the engine keeps no page-map
+// geometry of its own (the host draws the page map), so the five geometry
+// values and the last byte of ISetPageMap are taken and nothing is kept.
+void KrSetPageMapGeometry(const int16_t*, uint8_t) {}
+
+// Event 112's command 65: taken and answered 0 with nothing changed; no
+// operation is defined for it.
+int32_t KrRunCommand65(KrEngineCommand*) { return 0; }
+
 void KrRequestPage() {
   if (!KrIsDocumentOpen()) return;
   KrCommandState* state = KrCurrentCommandState();

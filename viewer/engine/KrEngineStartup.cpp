@@ -131,7 +131,10 @@ void StartupBody(KrEngineContext* ctx, const void* event, int64_t budget) {
   ctx->m_bViewerSettingC = 1;
   ctx->m_nMakeThumbnailPages = 100;
   ctx->m_nFrameBufferSwap = KrGetI32(event, kFrameBufferSwap);
+  // The thumbnail strip stays off until the host switches thumbnail making
+  // on (the viewer properties' bMakeThumbnailImage).
   ctx->m_bThumbnailsEnabled = 0;
+  ctx->m_nMaxThumbnailPage = ctx->m_nMakeThumbnailPages;
   std::memset(&ctx->m_ThumbRequest, 0, sizeof ctx->m_ThumbRequest);
 }
 

@@ -17,6 +17,7 @@
 #include "viewer/dispatch/DispatchEngineEvent.h"
 #include "viewer/dispatch/KrActionEvent.h"
 #include "viewer/events/KrCheckEventAllowed.h"
+#include "viewer/jobs/KrCommandHelpers.h"
 #include "viewer/jobs/KrDispatchObserver.h"
 #include "viewer/events/KrDispatcherPosts_p.h"
 #include "viewer/dispatch/KrEditEventHandlers.h"
@@ -159,9 +160,18 @@ int32_t TimerTick(KrEngineContext* ctx, void* event, KrEventProcessFn callback, 
     } else if (ctx->m_bStatusPending) {
       SendStatusMessage(ctx, callback);
     } else {
+      // Periodic position notices run while a job works on a loaded
+      // document: the first tick that finds one wanted starts the stamp,
+      // the notices then follow at a growing interval; a tick that finds
+      // none wanted stops them.
       KrDocView* doc = Document();
-      if (doc && doc->m_bWantsNotify && ctx->m_nNotifyStamp &&
-          BGetElapsedTime(ctx->m_nNotifyStamp) >= ctx->m_nNotifyInterval) {
+      if (doc) doc->m_bWantsNotify = KrWantsPeriodicNotify(doc) ? 1 : 0;
+      if (!doc || !doc->m_bWantsNotify) {
+        ctx->m_nNotifyStamp = 0;
+      } else if (ctx->m_nNotifyStamp == 0) {
+        ctx->m_nNotifyStamp = now != 0 ? now : 1;
+        ctx->m_nNotifyInterval = 100;
+      } else if (BGetElapsedTime(ctx->m_nNotifyStamp) >= ctx->m_nNotifyInterval) {
         ShortCommand notice(0, KR_GUIEVENT_TIMER, callback);
         PostTimerNotify(notice.get());
         ctx->m_nNotifyInterval =

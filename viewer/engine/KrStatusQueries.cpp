@@ -15,6 +15,7 @@
 #include "viewer/state/KrDocView.h"
 #include "viewer/kwp/KrEditorQueries.h"
 #include "viewer/state/KrEngineCommand.h"
+#include "viewer/state/KrViewEntryNeeds.h"
 #include "viewer/engine/KrEngineQueries.h"
 #include "viewer/screen/services/KrSheetQueries.h"
 #include "viewer/screen/session/KwpSession.h"
@@ -100,15 +101,28 @@ KR_EXPORT int32_t KrGetConfig(int32_t* block) {
 
 int32_t KrGetScrollTarget(int32_t dx, int32_t dy, int32_t* out) {
   if (out != nullptr) out[0] = out[1] = 0;
-  // A grid page scrolls its sheet window; no other view names a scroll
-  // target, and the general scroll moves nothing.
+  // A grid page scrolls its sheet window; the viewer's other pages scroll
+  // the view as a drag does (within the page). PDF and the documents with a
+  // class scroll through their own views.
   int32_t moved[2] = {0, 0};
-  if (!ViewerGridScrollView(KrGetDocument(), dx, dy, moved)) return 0;
+  KrDocView* doc = KrGetDocument();
+  if (!ViewerGridScrollView(doc, dx, dy, moved)) {
+    if (doc == nullptr || KrGetDocumentClass(doc) != 0 || IsPdf() || (dx == 0 && dy == 0)) return 0;
+    ViewerScrollBy(moved, doc, dx, dy, 0, 1);
+  }
   if (out != nullptr) {
     out[0] = moved[0];
     out[1] = moved[1];
   }
   return moved[0] != 0 || moved[1] != 0 ? 1 : 0;
+}
+
+int32_t KrDocumentShowsPages() {
+  KrDocView* doc = KrIsDocumentOpen() ? KrGetDocument() : nullptr;
+  return doc != nullptr && KrGetDocumentClass(doc) == 0 && !IsPdf() &&
+                 (doc->m_pPageRecord != nullptr || doc->m_pLayout != nullptr)
+             ? 1
+             : 0;
 }
 
 KR_EXPORT int32_t KrGetDocType(void) { return KrGetDocument() != nullptr ? KrGetFileFormat() : 0; }

@@ -133,6 +133,11 @@ int32_t KrRunPointRequest(const int32_t values[8], KrEventProcessFn callback) {
   return answer;
 }
 
+// Event 106's record request: the viewer takes it and answers 0 (nothing
+// was run); what the request asks of the view is not defined for this
+// viewer, so it changes nothing.
+uint8_t ViewerRunRecordRequest(KrDocView*, KrEngineCommand*) { return 0; }
+
 int32_t KrRunRecordRequest(KrEngineCommand* command) {
   KrDocView* doc = OpenDocument();
   if (doc == nullptr || command == nullptr) return 0;
@@ -451,21 +456,3 @@ int32_t KrGetDrawScreenPageSize(int32_t* width, int32_t* height) {
   return 1;
 }
 
-int32_t KrGetDrawScreenImageOffset(int32_t* x, int32_t* y) {
-  KrDocView* doc = OpenDocument();
-  if (doc == nullptr) return 0;
-  KrPoint offset(0, 0);
-  const int32_t cls = KrGetDocumentClass(doc);
-  if (!Armed([&] {
-        if (cls == 3) {
-          if (!ViewerGetPenPageOffset(doc, &offset)) offset = KrPoint(0, 0);
-        } else if (cls == 2) {
-          offset = KrPoint(-SheetGetPaneOffset(0), -SheetGetPaneOffset(1));
-        }
-      })) {
-    return 0;
-  }
-  if (x) *x = offset.x;
-  if (y) *y = offset.y;
-  return 1;
-}

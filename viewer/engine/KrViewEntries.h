@@ -28,12 +28,10 @@ KR_EXPORT_ATTR int32_t KrSaveScreenCaptureEx(const char* path, int32_t kind, int
                                              int32_t top, int32_t right, int32_t bottom);
 KR_END_C
 
-// Slides with the pen layer drawing: the page size, and the page origin on
-// the screen, in pixels. 1 with both outputs filled, else 0 (unchanged).
-// The offset also answers for sheets (minus the two panes' extents) and,
-// for other documents, 0, 0.
+// Slides with the pen layer drawing: the page size in pixels. 1 with both
+// outputs filled, else 0 (unchanged). The exported image offset is
+// KrGetDrawScreenImageOffset (viewer/kwp/KrEditorQueries.h).
 int32_t KrGetDrawScreenPageSize(int32_t* width, int32_t* height);
-int32_t KrGetDrawScreenImageOffset(int32_t* x, int32_t* y);
 
 // The thumbnail producer (command 22 and the page preparation): thumbnails
 // of the context's thumbnail request, each sent to the host as

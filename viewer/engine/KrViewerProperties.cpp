@@ -87,6 +87,10 @@ KR_EXPORT void KrSetViewerProperties(const KrViewerPropertiesRecord* r) {
   ctx->m_nFrameBufferSwap = r->nFrameBufferSwap;
   z->bMakeThumbnailImage = r->bMakeThumbnailImage;
   ctx->m_nMakeThumbnailPages = std::min(r->nMakeThumbnailPages, 100);
+  // Thumbnail making switches the host's thumbnail strip (IThumbnail) on,
+  // for at most the make-thumbnail pages at a time.
+  ctx->m_bThumbnailsEnabled = r->bMakeThumbnailImage != 0 ? 1 : 0;
+  ctx->m_nMaxThumbnailPage = std::max(ctx->m_nMakeThumbnailPages, 0);
   z->bVariableScale = static_cast<int8_t>(OnlyOne(r->bVariableScale));
   p->bFixedWidth = OnlyOne(r->bFixedWidth);
   p->nThumbnailPercent = r->nThumbnailPercent >= 1 && r->nThumbnailPercent <= 99 ? r->nThumbnailPercent : 25;

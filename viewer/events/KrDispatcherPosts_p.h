@@ -1,6 +1,5 @@
 // Host messages of the dispatcher that the host-message posters provide.
-// The weak bodies in KrDispatcherPosts.cpp send nothing; the posters'
-// own definitions replace them.
+// The posters define them (viewer/screen/commands/KrCommandPosters.cpp).
 #pragma once
 
 #include <cstdint>

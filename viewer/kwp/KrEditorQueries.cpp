@@ -24,6 +24,7 @@
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrDocView.h"
+#include "viewer/state/KrViewEntryNeeds.h"
 #include "viewer/screen/session/PaintKwp.h"
 #include "viewer/kwp/PaintKwpMemo.h"
 #include "viewer/kwp/PaintKwpPendingLayout.h"
@@ -338,7 +339,18 @@ KR_EXPORT int32_t KrGetKWPDeviceSlideWidthHeight_Editor(int32_t* width, int32_t*
   });
 }
 
+// Where the drawn screen image starts: a slide with the pen layer's page
+// origin; a workbook past its frozen panes (minus the frozen columns' and
+// rows' pixel extents, 0, 0 without them).
 KR_EXPORT int32_t KrGetDrawScreenImageOffset(int32_t* point) {
+  if (KrIsDocumentOpen() && KrGetDocumentClass(KrGetDocument()) == 2) {
+    if (point == nullptr) return 0;
+    return Armed(0, [&] {
+      point[0] = -SheetGetPaneOffset(0);
+      point[1] = -SheetGetPaneOffset(1);
+      return 1;
+    });
+  }
   return Ask(0, [&] { return GetDrawScreenImageOffset_KWP(point); });
 }
 

@@ -14,8 +14,6 @@ KR_NEED int32_t ViewerReportTextAreas(KrDocView*, KrEventProcessFn callback) {
   return 1;
 }
 
-KR_NEED uint8_t ViewerRunRecordRequest(KrDocView*, KrEngineCommand*) { return 0; }
-KR_NEED int32_t SheetGetPaneOffset(int32_t) { return 0; }
 KR_NEED KrDib* ViewerDrawOverview(KrDocView*, int32_t* width, int32_t* height) {
   if (width) *width = 0;
   if (height) *height = 0;

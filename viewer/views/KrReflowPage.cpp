@@ -511,6 +511,12 @@ int32_t KrReflowIfNeeded(KrDocView* view) {
   return 1;
 }
 
+// A turn, a zoom or a zoom to a rectangle in the alternate display mode:
+// the page's lines are broken again for the new screen and zoom.
+void ViewerRelayoutTextObjects(KrDocView* view) {
+  if (view != nullptr) KrReflowIfNeeded(view);
+}
+
 // ---- The display-mode services the view's mode switch calls.
 
 int32_t ViewerIsPageReady(KrDocView* view) {

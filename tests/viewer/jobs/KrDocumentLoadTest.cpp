@@ -500,3 +500,29 @@ TEST_F(DocumentLoadTest, APivotLaysTheDocumentOutForTheTurnedScreenAndDrawsIt) {
   EXPECT_EQ(KrPivotScreen(1, nullptr, &h, kr_test::CallbackA), nullptr);
   EXPECT_EQ(ctx->m_nOrientation, 1);  // the orientation is kept still
 }
+
+namespace {
+
+// The load tells the host's timer to drive it: message 3 of the timer event
+// {46, 3, 0, {2, 0, page, page count}} when the load starts and {3, ...}
+// with the progress words at 100 when it ends.
+TEST_F(DocumentLoadTest, TheLoadAsksTheHostTimerToDriveItAndSaysWhenItEnds) {
+  Recorder::get().clear();
+  ASSERT_EQ(Open(CorpusText("sample-french-1.txt")), 1);
+  for (int i = 0; i < 50 && ViewerGetLaidOutPages(ctx->m_pDocument, 0) == 0x7FFFFFFF; ++i) {
+    RunLoadStep(ctx->m_pDocument->m_nCurPage + 1);
+  }
+  std::vector<kr_test::HostMessage> timer;
+  for (const auto& m : Recorder::get().takeMessages()) {
+    if (m.code == 3) timer.push_back(m);
+  }
+  ASSERT_FALSE(timer.empty()) << "no deferred timer call reached the host";
+  EXPECT_EQ(timer.front().event, 46);
+  EXPECT_EQ(timer.front().value, 0);
+  EXPECT_EQ(timer.front().first, 2) << "the load's start";
+  EXPECT_EQ(timer.back().first, 3) << "the load's end";
+  EXPECT_GE(timer.back().third, 1) << "the current page";
+  EXPECT_EQ(ctx->m_status.nProgress, 100);
+}
+
+}  // namespace

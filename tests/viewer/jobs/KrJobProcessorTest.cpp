@@ -137,9 +137,10 @@ TEST_F(JobProcessor, SaveRunsTheSaverOnlyForFormatsItWrites) {
     EXPECT_EQ(SeamLog::get().take(),
               r.saved ? std::vector<std::string>{"save"} : std::vector<std::string>{});
     const auto messages = Messages::get().take();
-    ASSERT_EQ(Codes(messages), (std::vector<int32_t>{261}));
-    EXPECT_EQ(messages[0].event, 262);
-    EXPECT_EQ(messages[0].value, r.value);
+    // A save that runs first tells the host's timer (message 2) that a job works.
+    ASSERT_EQ(Codes(messages), r.saved ? (std::vector<int32_t>{2, 261}) : (std::vector<int32_t>{261}));
+    EXPECT_EQ(messages.back().event, 262);
+    EXPECT_EQ(messages.back().value, r.value);
   }
 }
 

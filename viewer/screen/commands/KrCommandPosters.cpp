@@ -115,6 +115,38 @@ int32_t PostEngineNotify(const KrEngineCommand* command, int32_t code) {
   return Send(command, EventOf(command), code, 0, block);
 }
 
+int32_t KrViewerGetPosition(int32_t* first, int32_t* second) {
+  KrEngineContext* ctx = KrGetContext();
+  if (!ctx || !ctx->m_pDocument) return 0;
+  if (first) *first = CurrentPage();
+  if (second) *second = KrGetPageCount();
+  return 1;
+}
+
+int32_t PostDeferredEngineCall(const KrEngineCommand* command, int32_t a, int32_t code,
+                               int32_t limit) {
+  KrEngineContext* ctx = KrGetContext();
+  if (!command || !ctx) return 0;
+  if (limit != -1) {
+    ctx->m_status.nProgressTarget = limit;
+    ctx->m_status.nProgress = limit;
+  }
+  int32_t first = 0;
+  int32_t second = 0;
+  if (!KrViewerGetPosition(&first, &second)) return 0;
+  int32_t block[4] = {a, 0, first, second};
+  return Send(command, EventOf(command), code, 0, block);
+}
+
+int32_t PostTimerNotify(const KrEngineCommand* command) {
+  if (!command || !NotifyOn()) return 0;
+  KrEngineCallBlock block = PositionAnswer();
+  if (block.pPixels == nullptr) return 0;
+  block.nBusy = 1;
+  block.nFlag = 0;
+  return Send(command, EventOf(command), 8, 0, &block);
+}
+
 // Message 8 carries the host's screen notice whatever poster sends it: a
 // host reads the pixel pointer from word 0, so the view's zoom and offsets
 // never go into the block (they are already applied to the screen image).

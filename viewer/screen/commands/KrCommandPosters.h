@@ -18,6 +18,16 @@ using KrEngineCallBlock = KrScreenNotice;
 // The standard answer {event, 8, value, block}; the value is 1 to 7 for
 // zoom commands (code 5) by their view-mode type, else 0.
 int32_t PostEngineCall5(const KrEngineCommand* command, int32_t a, int32_t b);
+// The viewer's position for the deferred host calls: the current page and
+// the page count; 0 without a document.
+int32_t KrViewerGetPosition(int32_t* first, int32_t* second);
+// {event, code, 0, {a, 0, page, page count}}; a limit other than -1 first
+// becomes both progress words. Nothing without a document.
+int32_t PostDeferredEngineCall(const KrEngineCommand* command, int32_t a, int32_t code,
+                               int32_t limit);
+// The timer's periodic notice {event, 8, 0, screen notice with busy 1},
+// sent while notices are on and a screen image exists.
+int32_t PostTimerNotify(const KrEngineCommand* command);
 // {event, code, 0, {busy, page, page count, display byte}}.
 int32_t PostEngineNotify(const KrEngineCommand* command, int32_t code);
 // {event, 8, 1, screen notice with busy 1}, sent while notices are on; a

@@ -7,17 +7,12 @@
 
 KR_SEAM int32_t KrSpeechTextJob(int32_t, KrEventProcessFn) { return 0; }
 
-KR_SEAM void KrSetPageMapGeometry(const int16_t*, uint8_t) {}
 KR_SEAM void KrMarkDocumentPending() {}
-KR_SEAM int32_t KrDocumentShowsPages() { return 0; }
 KR_SEAM int32_t KrFitToWidth(KrEngineCommand*) { return 0; }
 KR_SEAM void KrFreePreviewText() {}
-KR_SEAM int32_t KrRunCommand65(KrEngineCommand*) { return 0; }
 
 KR_SEAM void* ViewerGetJobArea(KrDocView*) { return nullptr; }
 KR_SEAM int32_t ViewerSubmitJob(KrDocView*, KrEngineCommand*, void*) { return 0; }
-KR_SEAM int32_t ViewerSetJobQueueMode(KrDocView*, int32_t) { return 0; }
-KR_SEAM int32_t ViewerProposedJobQueueMode(KrDocView*) { return 0; }
 KR_SEAM bool ViewerIsContinuous(KrDocView*) { return false; }
 KR_SEAM bool ViewerUsesPageImage(KrDocView*) { return false; }
 KR_SEAM bool ViewerCanTurnPages(KrDocView*) { return false; }

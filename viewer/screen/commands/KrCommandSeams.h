@@ -84,7 +84,10 @@ void KrMarkDocumentPending();
 void KrClearRunState();
 int32_t KrCanEditDocument();
 int32_t KrIsSelectionActive();
+// The general scroll's target: scrolls the viewer's page (a grid page its
+// sheet window) by (a, b) and gives the offset applied; 0 when nothing moved.
 int32_t KrGetScrollTarget(int32_t a, int32_t b, int32_t out[2]);
+// 1 while the viewer shows one of its own pages (not PDF, no class).
 int32_t KrDocumentShowsPages();
 void KrReportHitTest(int32_t a, int32_t b, int32_t half, KrEventProcessFn callback);
 int32_t KrFitToWidth(KrEngineCommand* command);
@@ -103,9 +106,10 @@ int32_t KrRunCommand65(KrEngineCommand* command);
 void* ViewerGetJobArea(KrDocView* document);
 // Hands the command to the viewer's own job queue: non-zero when a job must run.
 int32_t ViewerSubmitJob(KrDocView* document, KrEngineCommand* command, void* area);
-// Switches the viewer's job-queue mode; the switch's answer.
+// Switches the viewer's job-queue mode (0 or 1) and keeps it: 0; -1 when
+// already in that mode, -2 for a document with a class, -3 and -4 when the
+// viewer refuses (the mode is then unchanged).
 int32_t ViewerSetJobQueueMode(KrDocView* document, int32_t mode);
-int32_t ViewerProposedJobQueueMode(KrDocView* document);
 bool ViewerIsContinuous(KrDocView* document);
 bool ViewerUsesPageImage(KrDocView* document);
 bool ViewerCanTurnPages(KrDocView* document);

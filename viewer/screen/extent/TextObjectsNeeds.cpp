@@ -46,7 +46,6 @@ KR_TEXT_WEAK void* ViewerScreenToPage(KrDocView*, int32_t*, int32_t*, int32_t*, 
 }
 KR_TEXT_WEAK void ViewerScrollToFoundText(KrDocView*) {}
 KR_TEXT_WEAK void ViewerResetPageState(KrDocView*, int32_t) {}
-KR_TEXT_WEAK void ViewerRelayoutTextObjects(KrDocView*) {}
 KR_TEXT_WEAK void ViewerFreeObjectLists(KrDocView*) {}
 KR_TEXT_WEAK int32_t ViewerContinuousFitZoom(KrDocView*) { return 0; }
 

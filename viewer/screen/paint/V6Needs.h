@@ -24,6 +24,6 @@ void ViewerRefreshForMode(KrDocView* view);
 void ViewerLayoutPlaceCurrentPage(KrDocView* view, const KrSavedPosition* saved);
 // The continuous layout applies a restored position.
 void ViewerLayoutApplySaved(KrDocView* view, const KrSavedPosition* saved);
-// Lays the text objects out again (alternate display mode; weak body in
-// TextObjectsNeeds.cpp).
+// Lays the text objects out again (alternate display mode; the reflow view
+// defines it).
 void ViewerRelayoutTextObjects(KrDocView* view);

@@ -1,4 +1,5 @@
 #include "viewer/screen/services/KrSheetQueries.h"
+#include "viewer/state/KrViewEntryNeeds.h"
 
 #include "viewer/screen/print/SheetPrint.h"
 
@@ -451,6 +452,9 @@ int32_t KrGetSheetFixFrameOffset(uint8_t rows) {
   const xlsHostView view = HostViewOf(frame);
   return frame->getFrozenExtent(rows != 0 ? 1 : 0, rows != 0 ? view.dpiY : view.dpiX, view.zoom);
 }
+// The pixel extent of the frozen columns (pane 0) or rows (pane 1) at the
+// view's resolution and zoom; 0 without frozen panes or a workbook.
+int32_t SheetGetPaneOffset(int32_t pane) { return KrGetSheetFixFrameOffset(pane != 0 ? 1 : 0); }
 int32_t KrSet1904DateSystem(int32_t on) {
   xlsFrame* frame = WorkbookFrame();
   return frame != nullptr ? frame->set1904DateSystem(on != 0) : 0;
