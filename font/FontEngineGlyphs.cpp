@@ -306,9 +306,13 @@ int32_t FontEngine::FixedSpaceWidth(uint32_t c) {
 static int32_t MeasureChar(FontEngine& e, uint32_t c, Measure kind) {
   ByteRestore upright(e.italic, 0);
   if (IsFixedSpace(c)) return e.ConvertX(e.FixedSpaceWidth(c), false);
-  // The proportional Japanese faces keep their own advances.
+  // The proportional Japanese faces keep their own advances. The em is
+  // taken in the caller's units, not through the whole pixels of the face's
+  // size: measured in twips at a screen's resolution, a kana at 10 pt came
+  // out 195 twips where it is drawn 200 wide.
   if (IsFullWidthForm(c) && !e.IsJapaneseProportionalFace()) {
-    return e.ConvertX(e.FullWidthAdvance() + e.extraSpacing, false);
+    const int64_t em = static_cast<int64_t>(e.size) * (e.scalePercent > 0 ? e.scalePercent : 100) / 100;
+    return static_cast<int32_t>(em) + e.ConvertX(e.extraSpacing, false);
   }
   if (kind == Measure::kAdvance && !e.IsJapaneseProportionalFace() && IsFullWidthSymbol(c)) {
     c = 0x2030;

@@ -1051,17 +1051,31 @@ int32_t DocConverter::numberingOf(DocLstf* list, DocLvl* lvl, uint32_t at,
   return id;
 }
 
+namespace {
+
+// A symbol face's character as the run shows it. Codes below 0x100 in a
+// symbol face are drawn as that face's own codes: a character whose Unicode
+// form lands there under another code (copyright, registered, times,
+// divide, not) keeps the face's code, or it was drawn as another symbol
+// (the copyright sign as a heart).
+uint16_t symbolCell(char16_t shown, uint16_t code) {
+  if (shown == 0) return code;
+  const uint16_t own = static_cast<uint16_t>(code >= 0xF000 && code <= 0xF0FF ? code - 0xF000 : code);
+  if (shown < 0x100 && shown != own) return own;
+  return shown;
+}
+
+}  // namespace
+
 uint16_t DocConverter::symbolShown(uint16_t ftc, uint16_t code) const {
   const std::u16string face = m_importer->fontName(ftc);
-  const char16_t shown =
-      KrSymbolFaceToUnicode(KrSymbolFaceOf(reinterpret_cast<const uint16_t*>(face.c_str())), code);
-  return shown != 0 ? shown : code;
+  return symbolCell(
+      KrSymbolFaceToUnicode(KrSymbolFaceOf(reinterpret_cast<const uint16_t*>(face.c_str())), code), code);
 }
 
 uint16_t DocConverter::symbolShownInRecord(uint16_t font, uint16_t code) const {
   const KwpFontRecord* r = m_doc->m_fonts.getAt(font);
-  const char16_t shown = r != nullptr ? KrSymbolFaceToUnicode(KrSymbolFaceOf(r->faceName), code) : 0;
-  return shown != 0 ? shown : code;
+  return symbolCell(r != nullptr ? KrSymbolFaceToUnicode(KrSymbolFaceOf(r->faceName), code) : 0, code);
 }
 
 bool DocConverter::isSymbolFace(uint16_t ftc) const {

@@ -803,7 +803,7 @@ TEST_F(KmvHost, DocumentsExportToPdfWithTheirPagesAndWords) {
       {corpus("text/sample-english.bom.txt"), "About 2 months ago I found myself on"},
       // Cyrillic goes to a fallback font of the Latin face, Han to a CID font.
       {corpus("text/sample-russian.txt"), "первых учеников"},
-      {corpus("text/sample-chinese.txt"), "始作者，維基媒體基金"},
+      {corpus("text/sample-chinese.txt"), "者，網路為礎；集天下知"},
       {corpus("docx/Headers.docx"), "Section 1"},
       {corpus("docx/VariousPictures.docx"), "Sheet with various pictures"},
   };

@@ -112,4 +112,21 @@ TEST_F(KwpFontMeasurerTest, AddingAFaceChangesTheFaceSetSerial) {
   EXPECT_EQ(m.advance(r), KwpFontMeasurer::measure(r));
 }
 
+// Kana and the full-width forms advance a full em in the layout's twips at
+// every size, as the ideographs beside them do: measured through the face's
+// whole pixels, a kana at 10 pt took 195 twips, and a line of kana in a
+// table cell held a character more than is drawn there.
+TEST_F(KwpFontMeasurerTest, FullWidthFormsAdvanceTheirWholeEm) {
+  std::vector<uint16_t> face = Name("MS Mincho");
+  for (int32_t size : {200, 210, 230, 250}) {
+    for (int32_t scale : {0, 150}) {
+      for (uint16_t code : {uint16_t{0x3042}, uint16_t{0x30A2}, uint16_t{0xFF21}, uint16_t{0x3001}}) {
+        const KwpGlyphRequest r{code, size, face.data(), 0, 0, scale};
+        EXPECT_EQ(KwpFontMeasurer::measure(r), scale == 0 ? size : size * scale / 100)
+            << Describe(r);
+      }
+    }
+  }
+}
+
 }  // namespace
