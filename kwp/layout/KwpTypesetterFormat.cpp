@@ -244,7 +244,13 @@ void KwpTypesetter::placeRightToLeft(int32_t first, int32_t end, int32_t segX) {
   // that a Latin phrase keeps its words in their order.
   std::vector<uint8_t> levels;
   auto resolveLevels = [&](int32_t a, int32_t b) {
-    enum : uint8_t { kR, kL, kEN, kAN, kES, kCS, kET, kN };
+    enum : uint8_t { kR, kL, kEN, kAN, kES, kCS, kET, kN, kAL };
+    auto arabicLetter = [](uint16_t code) {
+      return (code >= 0x0600 && code <= 0x06FF && !(code >= 0x0660 && code <= 0x066C) &&
+              !(code >= 0x06F0 && code <= 0x06F9)) ||
+             (code >= 0x0750 && code <= 0x077F) || (code >= 0x08A0 && code <= 0x08FF) ||
+             (code >= 0xFB50 && code <= 0xFDFF) || (code >= 0xFE70 && code <= 0xFEFF);
+    };
     const int32_t n = b - a;
     std::vector<uint8_t> t(static_cast<size_t>(n), kN);
     for (int32_t k = 0; k < n; ++k) {
@@ -257,7 +263,7 @@ void KwpTypesetter::placeRightToLeft(int32_t first, int32_t end, int32_t segX) {
       } else if (code >= 0x0660 && code <= 0x066C) {
         v = kAN;
       } else if (isRtlChar(a + k)) {
-        v = kR;
+        v = arabicLetter(code) ? kAL : kR;
       } else if (code == '+' || code == '-' || code == 0x2212) {
         v = kES;
       } else if (code == ',' || code == '.' || code == ':' || code == '/' || code == 0x00A0) {
@@ -272,6 +278,24 @@ void KwpTypesetter::placeRightToLeft(int32_t first, int32_t end, int32_t segX) {
       t[static_cast<size_t>(k)] = v;
     }
     auto at = [&](int32_t k) { return t[static_cast<size_t>(k)]; };
+    // European digits of right-to-left text after Arabic letters (the last
+    // strong character before them) are Arabic numbers, as Word reads them;
+    // digits of left-to-right runs stay European. Arabic letters are then
+    // right-to-left as the others are.
+    {
+      uint8_t strongBefore = kR;
+      for (int32_t k = 0; k < n; ++k) {
+        const uint8_t v = at(k);
+        if (v == kR || v == kL || v == kAL) {
+          strongBefore = v;
+        } else if (v == kEN && strongBefore == kAL && complexScript(propsAt(a + k))) {
+          t[static_cast<size_t>(k)] = kAN;
+        }
+      }
+      for (int32_t k = 0; k < n; ++k) {
+        if (at(k) == kAL) t[static_cast<size_t>(k)] = kR;
+      }
+    }
     // A single separator between two numbers of one kind joins them.
     for (int32_t k = 1; k + 1 < n; ++k) {
       const uint8_t v = at(k);
