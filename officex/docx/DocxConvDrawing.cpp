@@ -1063,6 +1063,15 @@ void DocxConv::placePict() {
       const int64_t share = s.m_rulePercent > 0 && s.m_rulePercent < 1000 ? full * s.m_rulePercent / 1000 : full;
       w = static_cast<int32_t>(share > 0 ? share : 1);
       if (h <= 0) h = 30;
+    } else if (st.widthPercent > 0 && s.m_kind != DocxShape::kLine && s.m_kind != DocxShape::kGroup) {
+      // A width in thousandths of the text width, or of the page's
+      // (mso-width-percent and mso-width-relative).
+      const auto& sections = m_reader->sections();
+      const size_t at = std::min(static_cast<size_t>(std::max(m_sectionIndex, 0)),
+                                 sections.empty() ? 0 : sections.size() - 1);
+      const int32_t across = st.widthOfPage && !sections.empty() ? sections[at]->pageWidth : textWidth();
+      const double share = std::min(st.widthPercent, 10.0) * across;
+      if (share >= 1) w = KrClampToInt32(share);
     }
     int32_t polyX = 0, polyY = 0;  // a polyline's box corner
     if (s.m_kind == DocxShape::kLine) {

@@ -116,6 +116,8 @@ void DocxShapeStyle::parse(const char* style) {
       topPercent = vmlDecimal(value) / 1000.0;
     } else if (name == "mso-width-percent") {
       widthPercent = vmlDecimal(value) / 1000.0;
+    } else if (name == "mso-width-relative") {
+      widthOfPage = valueText == "page";
     } else if (name == "mso-next-textbox") {
       if (textBox && valueText.size() > 8) textBox->nextId = vmlInt(value + 8);
     } else if (name == "mso-position-horizontal") {

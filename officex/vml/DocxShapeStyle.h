@@ -25,6 +25,7 @@ struct DocxShapeStyle {
   int32_t marginTop = 0;
   double topPercent = 0;  // fractions (500 in the file gives 0.5)
   double widthPercent = 0;
+  bool widthOfPage = false;  // mso-width-relative: the page's width, not the text's
   int32_t positionH = 0;  // position codes
   int32_t positionV = 0;
   int32_t relationH = 2;  // relation codes; text until said otherwise

@@ -826,6 +826,33 @@ TEST_F(DocxShapeTest, HorizontalRulesSpanTheirShareOfTheText) {
   }
 }
 
+// A shape's mso-width-percent (thousandths of the text width, or of the
+// page's) gives its width over the one its style writes; it had kept the
+// written one.
+TEST_F(DocxShapeTest, WidthPercentsTakeTheirShareOfTheText) {
+  struct Case {
+    const char* style;
+    int32_t width;
+  } cases[] = {{"width:72pt;height:36pt;mso-width-percent:500", 4680},
+               {"position:absolute;width:72pt;height:36pt;mso-width-percent:1000", 9360},
+               {"width:72pt;height:36pt;mso-width-percent:500;mso-width-relative:page", 6120},
+               {"width:72pt;height:36pt;mso-width-percent:500;mso-width-relative:margin", 4680},
+               {"width:72pt;height:36pt", 1440}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    TearDown();
+    SetUp();
+    open(std::string("<w:p><w:r><w:pict ") + kNs + "><v:rect style=\"" + c.style +
+         "\" fillcolor=\"#aca899\"/></w:pict></w:r></w:p>"
+         "<w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+         "w:bottom=\"1440\" w:left=\"1440\"/></w:sectPr>");
+    KwpFrame* f = onlyFrame();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->m_rect.right - f->m_rect.left, c.width);
+    EXPECT_EQ(f->m_rect.bottom - f->m_rect.top, 720);
+  }
+}
+
 TEST_F(DocxShapeTest, HeaderPicturesComeFromTheHeaderPart) {
   const std::string header = std::string("<?xml version=\"1.0\"?><w:hdr ") + kDocxWordNs + "><w:p>" +
                              "<w:r><w:drawing " + kNs +
