@@ -116,12 +116,12 @@ bool DmlColor::readColour(const XmlElementInfo* e) {
     m_value = v;
   } else if (std::strcmp(name, "a:scrgbClr") == 0) {
     m_kind = kRgb;
-    m_value = fromScRgb(DocxAttrInt(e, "r", 0) / 100000.0, DocxAttrInt(e, "g", 0) / 100000.0,
-                        DocxAttrInt(e, "b", 0) / 100000.0);
+    m_value = fromScRgb(DocxAttrPercent(e, "r", 0) / 100000.0, DocxAttrPercent(e, "g", 0) / 100000.0,
+                        DocxAttrPercent(e, "b", 0) / 100000.0);
   } else if (std::strcmp(name, "a:hslClr") == 0) {
     m_kind = kRgb;
-    m_value = fromHsl(DocxAttrInt(e, "hue", 0) / 60000.0, DocxAttrInt(e, "sat", 0) / 100000.0,
-                      DocxAttrInt(e, "lum", 0) / 100000.0);
+    m_value = fromHsl(DocxAttrInt(e, "hue", 0) / 60000.0, DocxAttrPercent(e, "sat", 0) / 100000.0,
+                      DocxAttrPercent(e, "lum", 0) / 100000.0);
   } else {
     return false;
   }
@@ -130,7 +130,8 @@ bool DmlColor::readColour(const XmlElementInfo* e) {
 
 void DmlColor::readTransform(const XmlElementInfo* e) {
   const char* local = DocxLocalName(e->name);
-  m_transforms.push_back(Transform{local, DocxAttrInt(e, "val", 0)});
+  // Strict files write the percentages with their sign.
+  m_transforms.push_back(Transform{local, DocxAttrPercent(e, "val", 0)});
 }
 
 bool DmlColor::resolve(const DmlTheme* theme, uint32_t* out) const {

@@ -75,7 +75,7 @@ void readGradient(const DocxDrawingNode* grad, const DmlTheme* theme, DmlFill* o
       int32_t alpha = 255;
       if (!gs->node.is("a:gs") || !DmlReadColour(gs.get(), theme, &c, &alpha)) continue;
       if (stops.empty()) firstAlpha = alpha;
-      stops.push_back(DmlFill::Stop{clampInt(gs->attrInt("pos", 0) / 1000, 0, 100), c});
+      stops.push_back(DmlFill::Stop{clampInt(gs->attrPercent("pos", 0) / 1000, 0, 100), c});
     }
   }
   out->alpha = firstAlpha;
@@ -335,7 +335,7 @@ bool DmlReadColourElement(const DocxDrawingNode& c, const DmlTheme* theme, uint3
   if (!dml.readColour(element.info())) return false;
   for (const auto& t : c.children) {
     if (std::strcmp(localName(t->node.name), "alpha") == 0) {
-      if (alpha != nullptr) *alpha = clampInt(t->attrInt("val", 100000) * 255 / 100000, 0, 255);
+      if (alpha != nullptr) *alpha = clampInt(t->attrPercent("val", 100000) * 255 / 100000, 0, 255);
       continue;
     }
     NodeElement te(t->node);
@@ -937,7 +937,7 @@ void DmlApplyParagraphSpacing(const DocxDrawingNode& pPr, KwpParaProps* pp) {
       pp->lineRule = 2;  // exact
       pp->lineValue = twips;
     } else if (const DocxDrawingNode* pct = ln->child("a:spcPct")) {
-      const int64_t v = pct->attrInt("val", -1);
+      const int64_t v = pct->attrPercent("val", -1);
       if (v > 0 && v <= 1000000) {
         // In thousandths of a percent of single lines.
         const double single = pp->lineRule == 1 && pp->lineValue > 0 ? pp->lineValue : 100.0;

@@ -186,7 +186,7 @@ void readBullet(const DocxDrawingNode& pPr, const DmlTheme* theme, DmlBullet* b)
       b->hasColour = false;
     } else if (n.node.is("a:buSzPct")) {
       b->sizePct =
-          static_cast<int32_t>(std::clamp<int64_t>(n.attrInt("val", 100000), 25000, 400000));
+          static_cast<int32_t>(std::clamp<int64_t>(n.attrPercent("val", 100000), 25000, 400000));
       b->sizePts = 0;
     } else if (n.node.is("a:buSzPts")) {
       b->sizePts = static_cast<int32_t>(std::clamp<int64_t>(n.attrInt("val", 0), 100, 400000));

@@ -881,7 +881,7 @@ KwpFrame* DocxConv::makeGroupFrame(DocxDrawingNode& group, const KrRect& rect, K
       if (const DocxDrawingNode* src = c.path({"pic:blipFill", "a:srcRect"})) {
         static const char* const kSides[4] = {"l", "t", "r", "b"};
         for (int i = 0; i < 4; ++i) {
-          const int64_t v = src->attrInt(kSides[i], 0);
+          const int64_t v = src->attrPercent(kSides[i], 0);
           crop[i] = static_cast<int32_t>(v < -100000 ? -100000 : v > 100000 ? 100000 : v);
         }
       }

@@ -91,6 +91,11 @@ int64_t DocxDrawingNode::attrInt(const char* qualified, int64_t fallback) const 
   return n;
 }
 
+int64_t DocxDrawingNode::attrPercent(const char* qualified, int64_t fallback) const {
+  const char* v = attr(qualified);
+  return v == nullptr || *v == '\0' ? fallback : DocxPercent(v, fallback);
+}
+
 bool DocxReadDrawing(const DocxDrawingNode& drawing, DocxDrawingInfo* out) {
   *out = DocxDrawingInfo();
   const DocxDrawingNode* holder = drawing.child("wp:inline");
@@ -156,7 +161,7 @@ bool DocxReadDrawing(const DocxDrawingNode& drawing, DocxDrawingInfo* out) {
     if (const DocxDrawingNode* src = pic->path({"pic:blipFill", "a:srcRect"})) {
       static const char* const kSides[4] = {"l", "t", "r", "b"};
       for (int i = 0; i < 4; ++i) {
-        int64_t v = src->attrInt(kSides[i], 0);
+        int64_t v = src->attrPercent(kSides[i], 0);
         if (v < -100000) v = -100000;
         if (v > 100000) v = 100000;
         out->crop[i] = static_cast<int32_t>(v);

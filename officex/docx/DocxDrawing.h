@@ -29,6 +29,8 @@ struct DocxDrawingNode {
   // The integer of the attribute (64 bits, EMU values), `fallback` when
   // missing or not a number.
   int64_t attrInt(const char* qualified, int64_t fallback) const;
+  // A percentage in thousandths of a per cent ("50%" as Strict files write it).
+  int64_t attrPercent(const char* qualified, int64_t fallback) const;
 };
 
 // What a drawing describes, in twips.

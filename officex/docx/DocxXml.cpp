@@ -26,6 +26,42 @@ int32_t DocxAttrInt(const XmlElementInfo* element, const char* name, int32_t fal
   return v != nullptr ? KrAtoi(v) : fallback;
 }
 
+int64_t DocxPercent(const char* text, int64_t fallback) {
+  if (text == nullptr) return fallback;
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  // Read by hand, as lengths are: no locale's decimal point.
+  double v = 0;
+  bool digits = false;
+  while (*p >= '0' && *p <= '9') {
+    if (v < 1e12) v = v * 10 + (*p - '0');
+    ++p;
+    digits = true;
+  }
+  double scale = 0.1;
+  if (*p == '.') {
+    for (++p; *p >= '0' && *p <= '9'; ++p, scale /= 10) {
+      v += (*p - '0') * scale;
+      digits = true;
+    }
+  }
+  if (!digits) return fallback;
+  if (*p == '%') {
+    v *= 1000;
+  } else {
+    v = static_cast<double>(static_cast<int64_t>(v));
+  }
+  if (v > 2e9) v = 2e9;
+  const int64_t n = static_cast<int64_t>(v + 0.5);
+  return negative ? -n : n;
+}
+
+int32_t DocxAttrPercent(const XmlElementInfo* element, const char* name, int32_t fallback) {
+  return static_cast<int32_t>(DocxPercent(DocxAttr(element, name), fallback));
+}
+
 int32_t DocxMeasure(const char* text, int32_t perPoint) {
   if (text == nullptr) return 0;
   const char* p = text;

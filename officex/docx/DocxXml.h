@@ -23,6 +23,11 @@ int32_t DocxAttrInt(const XmlElementInfo* element, const char* name, int32_t fal
 // converted at `perPoint` units to the point (20 for twips, 2 for
 // half-points) and rounded; 0 without digits.
 int32_t DocxMeasure(const char* text, int32_t perPoint);
+// A DrawingML percentage in thousandths of a per cent: an integer as it
+// stands, or a number with a per-cent sign ("50%", "12.5%") as Strict files
+// write them; `fallback` without digits or for a missing value.
+int64_t DocxPercent(const char* text, int64_t fallback);
+int32_t DocxAttrPercent(const XmlElementInfo* element, const char* name, int32_t fallback);
 // The twips of a length attribute, or `fallback` when it is missing.
 int32_t DocxAttrTwips(const XmlElementInfo* element, const char* name, int32_t fallback);
 // "w:p" -> "p".

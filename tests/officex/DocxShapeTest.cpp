@@ -291,6 +291,7 @@ TEST_F(DocxShapeTest, FillsLinesAndGeometryFromTheShapeProperties) {
     int32_t fill;      // fill type
     uint32_t colour;   // fill colour (solid) or first stop
     bool line;         // a visible line
+    int32_t alpha = -1;  // the fill's opacity (0 to 255), -1 unchecked
   } cases[] = {
       {"rectangle without fill or line", "<a:prstGeom prst=\"rect\"/><a:noFill/><a:ln><a:noFill/></a:ln>", "", 1,
        kFillNone, 0, false},
@@ -313,6 +314,12 @@ TEST_F(DocxShapeTest, FillsLinesAndGeometryFromTheShapeProperties) {
        "<a:prstGeom prst=\"rect\"/><a:noFill/>",
        "<wps:style><a:fillRef idx=\"1\"><a:srgbClr val=\"445566\"/></a:fillRef></wps:style>", 1, kFillNone, 0,
        false},
+      // Strict files write percentages with their sign: read as numbers of
+      // thousandths, the white went black and the fill all but clear.
+      {"Strict percentages",
+       "<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"FFFFFF\"><a:lumMod val=\"75%\"/>"
+       "<a:alpha val=\"50%\"/></a:srgbClr></a:solidFill>",
+       "", 1, kFillSolid, 0xBFBFBF, false, 127},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -325,6 +332,7 @@ TEST_F(DocxShapeTest, FillsLinesAndGeometryFromTheShapeProperties) {
     EXPECT_EQ(s->m_fill.m_nType, c.fill);
     if (c.fill != kFillNone) EXPECT_EQ(s->m_fill.m_crColor & 0xFFFFFF, c.colour);
     EXPECT_EQ(s->m_line.m_nStyle != 0, c.line);
+    if (c.alpha >= 0) EXPECT_EQ(s->m_fill.m_nAlpha, c.alpha);
   }
   // An adjust value goes to the slot its name says, the others keep their
   // defaults.
