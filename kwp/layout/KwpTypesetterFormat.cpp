@@ -482,6 +482,26 @@ int32_t KwpTypesetter::breakInLastSegment(int32_t i, int32_t segX, int32_t segW,
         hasInlineTable != 0 && first != nullptr && first->getKind() == kKwpCharObject;
     splitAt(b);
     n = countCells();
+    // What went on to the next line no longer makes this one tall: an
+    // object too wide for the rest of the line had given its height to the
+    // line it left.
+    int32_t low = 0, high = 0, objects = 0;
+    for (int32_t k = 0; k < n && static_cast<uint32_t>(k) < heights.count(); ++k) {
+      const int32_t h = *heights.elementAt(static_cast<uint32_t>(k));
+      if (h == 0) continue;
+      if (low == 0 || h < low) low = h;
+      if (h > high) high = h;
+      const KwpChar* c = cellAt(k);
+      if (c != nullptr && c->getKind() == kKwpCharObject && h > objects) objects = h;
+    }
+    if (high != 0) {
+      minHeight = low;
+      maxHeight = high;
+      objectHeight = objects;
+      lineHeight = maxHeight;
+      extraHeight = std::max(objectHeight - lineHeight, equationDescent);
+      if (extraHeight < 0) extraHeight = 0;
+    }
     if (tableSplit) {
       KwpFrame* f = KwpFindFrameById(first, doc);
       if (f != nullptr && f->m_nType == kKwpFrameTable && f->isInline()) return kKwpTsRetry;

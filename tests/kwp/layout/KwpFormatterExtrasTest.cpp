@@ -201,6 +201,31 @@ TEST_F(KwpFormatterExtrasTest, InlineObjectsCentreRotationAndShiftByBorder) {
   KwpLayoutDocState::setWordLayout(doc(), false);
 }
 
+// An inline object too wide for the rest of its line goes on to the next
+// line and takes its height along: the line it left had kept the object's
+// height and stood as tall as the next one, a gap the object's height above
+// it.
+TEST_F(KwpFormatterExtrasTest, AnObjectThatWrapsLeavesItsLineTheHeightOfItsText) {
+  const int32_t width = body()->m_rect.right - body()->m_rect.left;
+  for (const bool word : {false, true}) {
+    SCOPED_TRACE(word);
+    clearFrame(body());
+    KwpLayoutDocState::setWordLayout(doc(), word);
+    KwpFrame* picture = inlinePicture(width - 100, 3000);
+    KwpLine* line = paragraph(body(), u"aa bb cc ?", 0, flatPara());
+    anchor(line, 9, picture);
+    layoutAll(body());
+    KwpLine* first = body()->linkedText()->first();
+    ASSERT_NE(first, nullptr);
+    KwpLine* second = body()->linkedText()->nextInList(first);
+    ASSERT_NE(second, nullptr) << "the object goes to a line of its own";
+    EXPECT_LT(first->m_nExtentA + first->m_nExtentB, 1000);
+    EXPECT_GE(second->m_nExtentA + second->m_nExtentB, 3000);
+    EXPECT_LT(second->m_nTop - second->m_nExtentA, 1000) << "no gap above the object";
+  }
+  KwpLayoutDocState::setWordLayout(doc(), false);
+}
+
 TEST_F(KwpFormatterExtrasTest, CopyRtlNumberRunsOfParagraphStarts) {
   KwpLine* a = cells(body(), "lrrab~", 7);  // a run after the number's link mark
   a->setFlag(kKwpLineParaPos, 3);
