@@ -278,8 +278,9 @@ void KwpTypesetter::placeRightToLeft(int32_t first, int32_t end, int32_t segX) {
       t[static_cast<size_t>(k)] = v;
     }
     auto at = [&](int32_t k) { return t[static_cast<size_t>(k)]; };
-    // European digits after Arabic letters (the last strong character
-    // before them) are Arabic numbers; Arabic letters are then
+    // European digits of right-to-left text after Arabic letters (the last
+    // strong character before them) are Arabic numbers, as Word reads them;
+    // digits of left-to-right runs stay European. Arabic letters are then
     // right-to-left as the others are.
     {
       uint8_t strongBefore = kR;
@@ -287,7 +288,7 @@ void KwpTypesetter::placeRightToLeft(int32_t first, int32_t end, int32_t segX) {
         const uint8_t v = at(k);
         if (v == kR || v == kL || v == kAL) {
           strongBefore = v;
-        } else if (v == kEN && strongBefore == kAL) {
+        } else if (v == kEN && strongBefore == kAL && complexScript(propsAt(a + k))) {
           t[static_cast<size_t>(k)] = kAN;
         }
       }

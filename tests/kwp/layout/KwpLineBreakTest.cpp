@@ -455,29 +455,40 @@ TEST_F(KwpLineBreakTest, RightToLeftParagraphKeepsLatinWordsAndNumbersInOrder) {
   EXPECT_EQ(*shaped.elementAt(6), '(');
 }
 
-// Digits after Arabic letters are Arabic numbers: a percent sign does not
-// join them and stands on their left, and a plus sign between two of them
-// leaves each number in its own place, right to left; after Hebrew letters
-// the sign belongs to the number.
-TEST_F(KwpLineBreakTest, DigitsAfterArabicLettersAreArabicNumbers) {
+// Digits of right-to-left text after Arabic letters are Arabic numbers: a
+// percent sign does not join them and stands on their left, and a plus
+// sign between two of them leaves each number in its own place, right to
+// left. Digits of a left-to-right run, or after Hebrew letters, keep the
+// sign with the number.
+TEST_F(KwpLineBreakTest, DigitsOfRightToLeftTextAfterArabicLettersAreArabicNumbers) {
+  KwpCharProps rtl;
+  rtl.size = rtl.altSize = 200;
+  rtl.extFlags = kKwpExtRightToLeft;  // a right-to-left run
+  const uint16_t rtlRun = static_cast<uint16_t>(doc()->m_charProps.findOrAdd(rtl));
+  auto lay = [&](const std::u16string& text, uint16_t prop) {
+    KwpFrame* f = box(20000);
+    paragraph(f, text, prop, para(0x40, 0x06, 0x01));
+    layoutAll(f);
+    m_last = f;
+    return lineAt(0);
+  };
   // beh space 5 0 %
-  breaks(u"\u0628 50%", 20000, para(0x40, 0x06, 0x01));
-  KwpLine* l = lineAt(0);
+  KwpLine* l = lay(u"\u0628 50%", rtlRun);
   ASSERT_NE(l, nullptr);
   EXPECT_LT(x(l, 2), x(l, 3)) << "the number reads left to right";
   EXPECT_LT(x(l, 4), x(l, 2)) << "the percent sign stands left of the number";
   // beh space 1 + 2
-  breaks(u"\u0628 1+2", 20000, para(0x40, 0x06, 0x01));
-  l = lineAt(0);
+  l = lay(u"\u0628 1+2", rtlRun);
   ASSERT_NE(l, nullptr);
   EXPECT_GT(x(l, 2), x(l, 3));
   EXPECT_GT(x(l, 3), x(l, 4)) << "two numbers, right to left";
-  // shin space 5 0 %
-  breaks(u"\u05E9 50%", 20000, para(0x40, 0x06, 0x01));
-  l = lineAt(0);
-  ASSERT_NE(l, nullptr);
-  EXPECT_LT(x(l, 2), x(l, 3));
-  EXPECT_LT(x(l, 3), x(l, 4)) << "the percent sign belongs to the number";
+  for (const auto& c : {std::make_pair(std::u16string(u"\u0628 50%"), uint16_t{0}),
+                        std::make_pair(std::u16string(u"\u05E9 50%"), rtlRun)}) {
+    l = lay(c.first, c.second);
+    ASSERT_NE(l, nullptr);
+    EXPECT_LT(x(l, 2), x(l, 3));
+    EXPECT_LT(x(l, 3), x(l, 4)) << "the percent sign belongs to the number";
+  }
 }
 
 TEST_F(KwpLineBreakTest, ArabicLettersTakeTheirJoiningForms) {
