@@ -760,9 +760,20 @@ void anchorLaidOutText(KwpDoc* doc, KwpFrame* f, const QbShape& s, const TextIns
     return;
   }
   // Text taller than its box (all of it placed) spills past both edges
-  // when centred, past the top when anchored at the bottom.
+  // when centred, past the top when anchored at the bottom; a box that fits
+  // its text (spAutoFit) grows to hold it instead, keeping the point its
+  // anchor names (a group that scales the box leaves the text its size).
   const int64_t room = inner - used;
   if (room == 0) return;
+  if (room < 0 && s.growsWithText && HasShapeText(s) && room > -0x10000000LL) {
+    const int32_t grow = static_cast<int32_t>(-room);
+    const int32_t up = s.anchor == 1 ? grow / 2 : grow;
+    f->m_rect.top -= up;
+    f->m_rect.bottom += grow - up;
+    f->m_textInsets[1] = t.v[1];
+    KwpLayout::relayoutLinkedFrames(doc, f, false);
+    return;
+  }
   const int32_t shift = static_cast<int32_t>(s.anchor == 1 ? room / 2 : room);
   f->m_textInsets[1] = t.v[1] + shift;
   for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) l->m_nTop += shift;

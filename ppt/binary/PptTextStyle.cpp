@@ -371,6 +371,9 @@ void applyParagraph(const PptParaProps& pf, const PptCharProps& firstRun, const 
   }
 }
 
+// The run's symbol font, 0xFFFF when it gives none.
+uint16_t symbolFontOf(const PptCharProps& cf) { return (cf.has & kCfSymbolFont) != 0 ? cf.symbolFont : 0xFFFF; }
+
 void applyRun(const PptCharProps& cf, const PptTextContext& cx, SlideTextRun* run) {
   run->size = std::max<int32_t>(1, cf.size) * 100;
   run->bold = (cf.style & 0x1) != 0;
@@ -387,6 +390,13 @@ void applyRun(const PptCharProps& cf, const PptTextContext& cx, SlideTextRun* ru
     if ((cf.has & kCfEastAsianFont) != 0) {
       run->eastAsianFont =
           cf.eastAsianFont < cx.fonts->size() ? (*cx.fonts)[cf.eastAsianFont] : (*cx.fonts)[0];
+    }
+    // A symbol face of the run's own sets its symbol characters (the Symbol
+    // face's are written as the Unicode characters they show).
+    run->symbolFont.clear();
+    const uint16_t symbol = symbolFontOf(cf);
+    if (symbol < cx.fonts->size() && (*cx.fonts)[symbol] != "Symbol" && (*cx.fonts)[symbol] != run->latinFont) {
+      run->symbolFont = (*cx.fonts)[symbol];
     }
   }
 }
@@ -524,7 +534,7 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
     return cf;
   };
   auto flushRun = [&]() {
-    if (!run.text.empty()) para.runs.push_back(run);
+    if (!run.text.empty()) SlidePushSymbolRuns(run, &para.runs);
     run.text.clear();
   };
   auto endParagraph = [&]() {
@@ -608,7 +618,8 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
       const bool fresh = run.text.empty();
       if (fresh || languageId != run.language || languageMask != run.languageMask || link != run.hyperlink ||
           target != run.link.get() || cf.style != runProps.style || cf.size != runProps.size ||
-          cf.colour != runProps.colour || cf.font != runProps.font || cf.position != runProps.position) {
+          cf.colour != runProps.colour || cf.font != runProps.font || cf.position != runProps.position ||
+          symbolFontOf(cf) != symbolFontOf(runProps)) {
         if (!fresh) flushRun();
         applyRun(cf, cx, &run);
         runProps = cf;

@@ -56,6 +56,31 @@ struct SlideTextRun {
   std::shared_ptr<OmmlEquation> equation;
 };
 
+// Appends a run to a paragraph's runs; when the run gives its symbol
+// characters (the private-use codes U+F020..U+F0FF a symbol face's
+// characters are written with) a face of their own, those characters go in
+// runs set in that face and the others keep the run's.
+inline void SlidePushSymbolRuns(SlideTextRun run, std::vector<SlideTextRun>* out) {
+  auto symbolic = [](char16_t c) { return c >= 0xF020 && c <= 0xF0FF; };
+  bool any = false;
+  for (char16_t c : run.text) any = any || symbolic(c);
+  if (run.symbolFont.empty() || !any) {
+    out->push_back(std::move(run));
+    return;
+  }
+  const std::u16string text = std::move(run.text);
+  for (size_t at = 0; at < text.size();) {
+    const bool sym = symbolic(text[at]);
+    size_t end = at;
+    while (end < text.size() && symbolic(text[end]) == sym) ++end;
+    SlideTextRun piece = run;
+    piece.text = text.substr(at, end - at);
+    if (sym) piece.latinFont = piece.eastAsianFont = run.symbolFont;
+    out->push_back(std::move(piece));
+    at = end;
+  }
+}
+
 struct SlideParagraph {
   std::vector<SlideTextRun> runs;
   int32_t align = 0;        // 0 left, 1 right, 2 centre, 3 justified

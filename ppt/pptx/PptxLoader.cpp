@@ -711,28 +711,6 @@ void applyRunPropsImpl(const PptxXmlNode* rPr, const std::function<bool(const Pp
   if (rPr->child("hlinkClick") != nullptr) run->hyperlink = true;
 }
 
-// A run whose symbol characters (the private-use codes U+F020..U+F0FF a
-// symbol face's characters are written with) have a face of their own:
-// those characters go in runs set in that face, the others keep the run's.
-void pushSymbolRuns(SlideTextRun run, std::vector<SlideTextRun>* out) {
-  auto symbolic = [](char16_t c) { return c >= 0xF020 && c <= 0xF0FF; };
-  if (run.symbolFont.empty() || std::none_of(run.text.begin(), run.text.end(), symbolic)) {
-    out->push_back(std::move(run));
-    return;
-  }
-  const std::u16string text = std::move(run.text);
-  for (size_t at = 0; at < text.size();) {
-    const bool sym = symbolic(text[at]);
-    size_t end = at;
-    while (end < text.size() && symbolic(text[end]) == sym) ++end;
-    SlideTextRun piece = run;
-    piece.text = text.substr(at, end - at);
-    if (sym) piece.latinFont = piece.eastAsianFont = run.symbolFont;
-    out->push_back(std::move(piece));
-    at = end;
-  }
-}
-
 int32_t spacingOf(const PptxXmlNode* holder, int32_t* points) {
   if (holder == nullptr) return -1;
   if (const PptxXmlNode* pct = holder->child("spcPct")) return static_cast<int32_t>(pct->attrInt("val", 100000));
@@ -2452,7 +2430,7 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
         run.text = utf8ToUtf16(text);
         resolveThemeFonts(cx.theme, &run);
         any = any || !run.text.empty();
-        pushSymbolRuns(std::move(run), &para.runs);
+        SlidePushSymbolRuns(std::move(run), &para.runs);
       } else if (rn->name == "m" && rn->prefix == "a14") {
         // Office Math: an equation run in the paragraph's text.
         SlideTextRun run = defaults;

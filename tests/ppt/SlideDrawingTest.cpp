@@ -370,6 +370,46 @@ TEST_F(SlideDrawingTest, BevelsWithoutASceneAreSeenFromTheFront) {
   }
 }
 
+// A box that fits its text, anchored at the bottom, in a group that halves
+// it (the text keeps its size) grows upwards to hold its lines: its text
+// spilled out of its top.
+TEST_F(SlideDrawingTest, BoxesFittingTheirTextInAShrunkenGroupHoldIt) {
+  std::string lines;
+  for (const char* word : {"one", "two", "three", "four", "five"}) {
+    lines += std::string("<a:p><a:r><a:rPr sz='2400'/><a:t>") + word + "</a:t></a:r></a:p>";
+  }
+  PptxTestDeck deck(
+      "<p:grpSp><p:nvGrpSpPr><p:cNvPr id='50' name='G'/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr><a:xfrm>"
+      "<a:off x='914400' y='2743200'/><a:ext cx='2286000' cy='1371600'/><a:chOff x='0' y='0'/>"
+      "<a:chExt cx='4572000' cy='2743200'/></a:xfrm></p:grpSpPr><p:sp><p:nvSpPr><p:cNvPr id='51' name='T'/>"
+      "<p:cNvSpPr txBox='1'/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x='0' y='0'/><a:ext cx='4572000' cy='2743200'/>"
+      "</a:xfrm><a:prstGeom prst='rect'><a:avLst/></a:prstGeom><a:ln w='25400'><a:solidFill><a:srgbClr val='FF0000'/>"
+      "</a:solidFill></a:ln></p:spPr><p:txBody><a:bodyPr wrap='square' anchor='b'><a:spAutoFit/></a:bodyPr>" +
+      lines + "</p:txBody></p:sp></p:grpSp>");
+  KrSystemFontListSet(nullptr);
+  struct Fonts {
+    FontEngineHandle* handle = FontEngine::Get();
+    ~Fonts() {
+      if (handle != nullptr) FontEngine::Release(handle);
+    }
+  } fonts;
+  ASSERT_NE(fonts.handle, nullptr);
+  paint(deck, "grown.pptx");
+  if (HasFatalFailure()) return;
+  auto red = [](const Rgb& p) { return p.r > 200 && p.g < 80 && p.b < 80; };
+  // The box spans x 96..336; its line's top row, and the text's first row.
+  int32_t boxTop = -1, textTop = -1;
+  for (int32_t y = 0; y < 720 && (boxTop < 0 || textTop < 0); ++y) {
+    if (boxTop < 0 && count(150, y, 100, 1, red) > 80) boxTop = y;
+    if (textTop < 0 && count(100, y, 230, 1, [&](const Rgb& p) { return p.dark() && !red(p); }) > 0) textTop = y;
+  }
+  ASSERT_GE(textTop, 0);
+  ASSERT_GE(boxTop, 0);
+  EXPECT_LT(boxTop, textTop);
+  // Its bottom stays where the group puts it (y 432).
+  EXPECT_GT(count(150, 428, 100, 8, red), 80);
+}
+
 // A diagram whose producer saved no drawing for it is laid out from its data,
 // layout, quick style and colour parts (here those of a corpus deck, whose
 // default layout is five boxes in rows of two); it was left out.
