@@ -501,6 +501,9 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
     if (out->vertical == xlsShapeText::kAcross && turn == 16200000) out->vertical = xlsShapeText::kTurnedLeft;
   }
   size_t units = 0, runs = 0;
+  // A run without a face of its own takes the theme's minor (body) font;
+  // without a theme, the workbook's default font.
+  const std::string bodyFace = XlsxResolveThemeFont("+mn-lt", cx.theme);
   for (const auto& p : txBody->children) {
     if (p->name != "p") continue;
     if (out->paragraphs.size() >= xlsShapeText::kMaxParagraphs) break;
@@ -541,6 +544,7 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
           if (const char* face = latin->attr("typeface")) run.face = XlsxResolveThemeFont(face, cx.theme);
         }
       }
+      if (run.face.empty()) run.face = bodyFace;
       if (isBreak) {
         run.text = u"\n";
       } else if (const XlsxXmlNode* t = r->child("t")) {

@@ -261,6 +261,9 @@ TEST_F(SheetObjects, CorpusPicturesAndTextBoxLandOnTheirCells) {
   ASSERT_EQ(box->text.paragraphs.size(), 2u);
   EXPECT_EQ(box->text.paragraphs[0].align, 1);
   EXPECT_EQ(box->text.paragraphs[0].runs[0].sizeTwips, 220);
+  // Runs without a typeface take the theme's minor font.
+  for (const auto& p : box->text.paragraphs)
+    for (const auto& r : p.runs) EXPECT_EQ(r.face, "Calibri");
   EXPECT_EQ(box->text.anchor, 1);
   // The picture of the first anchor is named by its description.
   EXPECT_EQ(Utf8(s->peekObjects()->at(0)->description), "clock.jpg");
