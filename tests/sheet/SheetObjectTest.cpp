@@ -484,8 +484,8 @@ TEST_F(SheetObjects, GroupsKeepTheirMembersInTheirChildSpace) {
   ASSERT_TRUE(g->isGroupObject());
   const auto* grp = static_cast<const xlsGroup*>(g);
   EXPECT_EQ(grp->getObjectType(), xlsSheetObj::kKindGroup);
-  EXPECT_EQ(grp->childBox.left, 1);
-  EXPECT_EQ(grp->childBox.right, 11);
+  // The child space is refitted to the member read: 1..6 across, 1..11 down.
+  EXPECT_EQ(grp->childBox, KrRect(1, 1, 6, 11));
   // The picture part is missing from the package: the picture is left out.
   ASSERT_EQ(grp->childCount(), 1);
   EXPECT_EQ(grp->childAt(0)->logical.right, 6);
