@@ -1019,17 +1019,22 @@ std::string xlsFrame::extractText(int32_t sheetNumber, int32_t* more) {
   std::u16string text;
   const int32_t lastRow = std::min(used.row2, xlsLastRow());
   const int32_t lastCol = std::min(used.col2, xlsLastColumn());
-  for (int32_t row = std::max(first, used.row1); row <= lastRow; ++row) {
-    if (row > first + 100) {
-      m_nExtractRow = row;
-      *more = 1;
-      break;
-    }
+  // A block ends before the first cell with a value more than 100 rows
+  // after its start; the next block starts at that cell's row, so rows
+  // without values (and cells whose format alone made them) give no
+  // blocks of their own.
+  for (int32_t row = std::max(first, used.row1); row <= lastRow && *more == 0; ++row) {
     // The row's own cells: a wide used area costs nothing on short rows.
     const xlsRow* line = sheet->getRow(row);
     const int32_t end = line != nullptr ? std::min(line->getCount() - 1, lastCol) : -1;
     for (int32_t col = std::max(0, used.col1); col <= end; ++col) {
-      if (line->cellAt(col) == nullptr) continue;
+      const xlsCellRecord* cell = line->cellAt(col);
+      if (cell == nullptr || cell->isEmpty()) continue;
+      if (row > first + 100) {
+        m_nExtractRow = row;
+        *more = 1;
+        break;
+      }
       xlsFormattedText formatted;
       sheet->getFormattedText(row, col, &formatted);
       xlsTextBuffer shown;

@@ -1328,6 +1328,13 @@ class xlsFrame {
                       const uint8_t* findFormat, const uint8_t* replaceFormat, uint32_t flags,
                       bool restart, bool checkCurrent);
   void endFind();
+  // The host's find mode: the search engine made when there is none yet
+  // (a search begins anew with it) and the view marked for a repaint;
+  // whether the engine exists. Ending it drops the engine and marks the
+  // view again.
+  int32_t setFindModeChange();
+  void endFindMode();
+  bool hasFindMode() const { return m_pFind != nullptr; }
   // When drawing objects are selected: they are let go and the top-left
   // cell on view becomes the active cell; 1 then, else 0.
   int32_t selectFirstVisibleCell();
@@ -1559,6 +1566,7 @@ class xlsFrame {
     int32_t row = -1, col = -1;
   } m_followedCell;
   std::unique_ptr<class xlsFindReplace> m_pFind;  // the search going on, null when none
+  void makeFindEngine();
   std::function<void(int32_t)> m_findProgress;
   std::unique_ptr<xlsSelectionOverlay> m_pOverlay = std::make_unique<xlsSelectionOverlay>();
   std::unique_ptr<KrSheetSelectionRecord> m_pSelectionRecord = std::make_unique<KrSheetSelectionRecord>();

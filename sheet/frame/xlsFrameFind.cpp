@@ -48,9 +48,7 @@ int32_t xlsFrame::findReplace(const KrString& findText, const KrString& replaceT
     restart = true;
   }
   if (m_pFind == nullptr || m_pFind->getBook() != book || m_pFind->getBuiltSheetCount() != book->getCount()) {
-    m_pFind = std::make_unique<xlsFindReplace>(this, [this](int32_t row1, int32_t row2, uint32_t action) {
-      recordEditOverRows(0, action, row1, row2);
-    });
+    makeFindEngine();
     restart = true;
   }
   xlsFindReplace* engine = m_pFind.get();
@@ -94,7 +92,25 @@ int32_t xlsFrame::findReplace(const KrString& findText, const KrString& replaceT
   return result;
 }
 
+void xlsFrame::makeFindEngine() {
+  m_pFind = std::make_unique<xlsFindReplace>(this, [this](int32_t row1, int32_t row2, uint32_t action) {
+    recordEditOverRows(0, action, row1, row2);
+  });
+}
+
 void xlsFrame::endFind() { m_pFind.reset(); }
+
+int32_t xlsFrame::setFindModeChange() {
+  if (getBook() == nullptr) return 0;
+  if (m_pFind == nullptr) makeFindEngine();
+  markViewDirty();
+  return m_pFind != nullptr ? 1 : 0;
+}
+
+void xlsFrame::endFindMode() {
+  endFind();
+  markViewDirty();
+}
 
 void xlsFrame::setFindProgress(std::function<void(int32_t sheet)> progress) {
   m_findProgress = std::move(progress);

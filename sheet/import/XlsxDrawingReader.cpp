@@ -501,6 +501,9 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
     if (out->vertical == xlsShapeText::kAcross && turn == 16200000) out->vertical = xlsShapeText::kTurnedLeft;
   }
   size_t units = 0, runs = 0;
+  // A run without a face of its own takes the theme's minor (body) font;
+  // without a theme, the workbook's default font.
+  const std::string bodyFace = XlsxResolveThemeFont("+mn-lt", cx.theme);
   for (const auto& p : txBody->children) {
     if (p->name != "p") continue;
     if (out->paragraphs.size() >= xlsShapeText::kMaxParagraphs) break;
@@ -541,6 +544,7 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
           if (const char* face = latin->attr("typeface")) run.face = XlsxResolveThemeFont(face, cx.theme);
         }
       }
+      if (run.face.empty()) run.face = bodyFace;
       if (isBreak) {
         run.text = u"\n";
       } else if (const XlsxXmlNode* t = r->child("t")) {
@@ -752,6 +756,33 @@ KrShape* MakeShape(const XlsxXmlNode* spPr, int32_t fallbackPreset) {
 
 xlsSheetObj* ReadObject(const XlsxXmlNode& n, const XlsxDrawingContext& cx, xlsSheet* sheet, int32_t depth);
 
+// The group's child space refitted to its children: it starts at the least
+// of its old far corner and each child's start and ends at the largest of 0
+// and each child's far corner; a child turned about a quarter (45 to 134 or
+// 225 to 314 degrees) counts with its sides exchanged about its centre.
+void FitGroupToChildren(xlsGroup* group) {
+  if (group->childCount() == 0) return;
+  int64_t left = group->childBox.right, top = group->childBox.bottom, right = 0, bottom = 0;
+  for (int32_t i = 0; i < group->childCount(); ++i) {
+    const xlsSheetObj* child = group->childAt(i);
+    if (child == nullptr) continue;
+    int64_t x = child->logical.left, y = child->logical.top;
+    int64_t w = static_cast<int64_t>(child->logical.right) - x, h = static_cast<int64_t>(child->logical.bottom) - y;
+    const int32_t turn = child->getRotation();
+    if ((turn >= 45 && turn <= 134) || (turn >= 225 && turn <= 314)) {
+      x += (w + 1) / 2 - (h + 1) / 2;
+      y += (h + 1) / 2 - (w + 1) / 2;
+      std::swap(w, h);
+    }
+    left = std::min(left, x);
+    top = std::min(top, y);
+    right = std::max(right, x + w);
+    bottom = std::max(bottom, y + h);
+  }
+  if (right <= left || bottom <= top) return;
+  group->childBox = KrRect(ClampTwips(left), ClampTwips(top), ClampTwips(right), ClampTwips(bottom));
+}
+
 xlsSheetObj* ReadGroup(const XlsxXmlNode& n, const XlsxDrawingContext& cx, xlsSheet* sheet, int32_t depth) {
   auto* group = new xlsGroup(sheet);
   ReadNonVisual(n, cx, group);
@@ -767,6 +798,7 @@ xlsSheetObj* ReadGroup(const XlsxXmlNode& n, const XlsxDrawingContext& cx, xlsSh
   for (const auto& c : n.children) {
     if (xlsSheetObj* child = ReadObject(*c, cx, sheet, depth + 1)) group->addChild(child);
   }
+  FitGroupToChildren(group);
   return group;
 }
 

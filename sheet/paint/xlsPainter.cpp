@@ -676,7 +676,8 @@ int32_t xlsPainter::TextHeight(int32_t row, int32_t col, int32_t widthPx) const 
   selectFont(&font, format);
   const uint16_t align = format != nullptr ? format->hAlign : static_cast<uint16_t>(kAlignGeneral);
   const TextInsets insets = textInsets(format, align);
-  const bool wrap = insets.wrap;
+  // A number never wraps: it shortens or shows "#" instead.
+  const bool wrap = insets.wrap && !cell->isNumber();
   const int32_t margin = insets.margin;
   const int32_t indentPx = insets.indentPx;
   const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
@@ -1379,7 +1380,10 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   if (m_cols.isMirrored() && (h == kAlignLeft || h == kAlignRight))
     h = h == kAlignLeft ? kAlignRight : kAlignLeft;
   const TextInsets insets = textInsets(format, align);
-  const bool wrap = insets.wrap;
+  // A number never wraps, whatever its format says: a General number
+  // shortens (to fewer decimals, or the scientific form) and any other
+  // shows "#" across the cell when it does not fit.
+  const bool wrap = insets.wrap && !isNumber;
   const int32_t margin = insets.margin;
   const int32_t indentPx = insets.indentPx;
 
@@ -1419,7 +1423,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     *m_fine.large = font;
     m_fine.large->setFont(font.height() * kFineScale, look.bold, 0, 0, look.italic, -1, 0, 0);
   }
-  const bool fitted = !merged && format != nullptr && format->wrap == 0 && m_pBook != nullptr &&
+  const bool fitted = !merged && format != nullptr && !wrap && m_pBook != nullptr &&
                       formatted.isGeneralNumber &&
                       fitGeneralNumber(m_pBook->getNumFormatContext(), &formatted, &display, roomAcross,
                                        std::max(1, widthOf(KrString(static_cast<KrChar>('0')))), widthOf, &text);

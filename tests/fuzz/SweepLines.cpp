@@ -404,6 +404,8 @@ const std::vector<SweepLine>& SweepLines() {
       {"clipboard", "clipboard", A},
       {"clipboard", "cell A1:B2\ncopy\nclipboard", S},
       {"first-cell", "first-cell", A},
+      {"find-mode", "find-mode on", A},
+      {"find-mode", "find-mode on\nfind-mode off", S},
       {"paint-contents", "paint-contents off", A},
       {"paint-contents", "paint-contents off\nrender @OUT@ 1\npaint-contents on", S},
       {"insert-cells", "insert-cells B2:C3 right", A},

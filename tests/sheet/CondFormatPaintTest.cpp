@@ -177,8 +177,8 @@ TEST_F(CondFormatPaint, ColourScaleAndRuleFontColour) {
 
 namespace {
 
-// A wrapped cell lower than its text keeps only the lines that reach into
-// it, unless it shows an icon: then every line is laid out.
+// Numbers in wrapping cells, with an icon or without, keep one line (a
+// number never wraps); the icon cells are laid out again on a repaint.
 TEST_F(CondFormatPaint, IconCellsKeepAllTheirLines) {
   XlsxFixture f;
   f.sheets = {
@@ -205,10 +205,10 @@ TEST_F(CondFormatPaint, IconCellsKeepAllTheirLines) {
   painter.attach(book_->book.get(), s);
   painter.setDevice(96, 96, 10000);
   ASSERT_TRUE(painter.paint(&target(120, 60), area, 0, 0, nullptr));
-  // The digits take several lines of the narrow column; one line is taller than the row.
+  // The digits stay on one line of the narrow column.
   for (int32_t row : {0, 1}) {
     EXPECT_NE(painter.cachedGlyphPositions(row, 0, 0), nullptr) << row;
-    EXPECT_NE(painter.cachedGlyphPositions(row, 0, 1), nullptr) << row;
+    EXPECT_EQ(painter.cachedGlyphPositions(row, 0, 1), nullptr) << row;
   }
   EXPECT_NE(painter.cachedGlyphPositions(0, 1, 0), nullptr);
   EXPECT_EQ(painter.cachedGlyphPositions(0, 1, 1), nullptr);
@@ -216,7 +216,7 @@ TEST_F(CondFormatPaint, IconCellsKeepAllTheirLines) {
   EXPECT_EQ(painter.layoutHits(), 0);
   ASSERT_TRUE(painter.paint(&target(120, 60), area, 0, 0, nullptr));
   EXPECT_EQ(painter.layoutHits(), 1);
-  EXPECT_NE(painter.cachedGlyphPositions(1, 0, 1), nullptr);
+  EXPECT_NE(painter.cachedGlyphPositions(1, 0, 0), nullptr);
 }
 
 // Wrapped cells laid out once: a repaint takes the cached lines and draws

@@ -261,6 +261,9 @@ TEST_F(SheetObjects, CorpusPicturesAndTextBoxLandOnTheirCells) {
   ASSERT_EQ(box->text.paragraphs.size(), 2u);
   EXPECT_EQ(box->text.paragraphs[0].align, 1);
   EXPECT_EQ(box->text.paragraphs[0].runs[0].sizeTwips, 220);
+  // Runs without a typeface take the theme's minor font.
+  for (const auto& p : box->text.paragraphs)
+    for (const auto& r : p.runs) EXPECT_EQ(r.face, "Calibri");
   EXPECT_EQ(box->text.anchor, 1);
   // The picture of the first anchor is named by its description.
   EXPECT_EQ(Utf8(s->peekObjects()->at(0)->description), "clock.jpg");
@@ -481,8 +484,8 @@ TEST_F(SheetObjects, GroupsKeepTheirMembersInTheirChildSpace) {
   ASSERT_TRUE(g->isGroupObject());
   const auto* grp = static_cast<const xlsGroup*>(g);
   EXPECT_EQ(grp->getObjectType(), xlsSheetObj::kKindGroup);
-  EXPECT_EQ(grp->childBox.left, 1);
-  EXPECT_EQ(grp->childBox.right, 11);
+  // The child space is refitted to the member read: 1..6 across, 1..11 down.
+  EXPECT_EQ(grp->childBox, KrRect(1, 1, 6, 11));
   // The picture part is missing from the package: the picture is left out.
   ASSERT_EQ(grp->childCount(), 1);
   EXPECT_EQ(grp->childAt(0)->logical.right, 6);

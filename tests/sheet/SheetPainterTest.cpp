@@ -937,6 +937,24 @@ TEST_F(SheetPainterTest, WrappedLinesFitTheRowsTheirHeightWasSavedFor) {
   EXPECT_GT(four, 3 * rowPx / 4);
 }
 
+// A number never wraps, even in a wrapping cell: one line (it shows "#"
+// when it does not fit); a text there wraps.
+TEST_F(SheetPainterTest, NumbersInWrappingCellsKeepOneLine) {
+  XlsxFixture f;
+  f.styles = "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"0 &quot;kg&quot; &quot;net&quot;\"/></numFmts>"
+             "<cellXfs count=\"2\"><xf/><xf numFmtId=\"164\" applyAlignment=\"1\"><alignment wrapText=\"1\"/></xf></cellXfs>";
+  f.sheets = {"<sheetData><row r=\"1\">" + Num("A1", "1234567", 1) + Str("B1", "12 kg net", 1) +
+              "</row></sheetData>"};
+  load(f);
+  xlsPainter painter;
+  painter.attach(book_->book.get(), sheet());
+  painter.setDevice(96, 96, 10000);
+  const int32_t number = painter.TextHeight(0, 0, 40), text = painter.TextHeight(0, 1, 40);
+  ASSERT_GT(number, 0);
+  EXPECT_GT(text, number);
+  EXPECT_EQ(number, painter.TextHeight(0, 0, 400));
+}
+
 // General numbers shorten to their column (10 px a character here).
 TEST_F(SheetModelOnHeap, GeneralNumbersShortenToTheirColumn) {
   static const struct {

@@ -440,6 +440,34 @@ TEST_F(SheetWindowTest, SheetTextComesInBlocksOfAHundredRows) {
   }
 }
 
+// Rows without values give no blocks: a block ends before the first cell
+// with a value more than 100 rows on, and the next starts at its row;
+// cells that only carry a format (out to the grid's last one) are passed
+// over. (Each hundred empty rows gave an empty block.)
+TEST_F(SheetWindowTest, SheetTextSkipsRowsWithoutValues) {
+  XlsxFixture f;
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"XFD1\" s=\"0\"/></row>"
+              "<row r=\"2\"><c r=\"B2\"><v>2</v></c></row><row r=\"5000\"><c r=\"C5000\"><v>3</v></c></row>"
+              "<row r=\"5050\"><c r=\"A5050\"><v>4</v></c></row><row r=\"900000\"><c r=\"A900000\"><v>5</v></c>"
+              "</row><row r=\"1048576\"><c r=\"XFD1048576\" s=\"0\"/></row></sheetData>"};
+  const std::string path = "/tmp/sheet-window-gaps-" + std::to_string(getpid()) + ".xlsx";
+  const std::string bytes = f.build();
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  temps_.push_back(path);
+  SheetPageRequest request;
+  ASSERT_EQ(OpenSheetDocument(path.c_str(), 1, &request), 1);
+  xlsFrame* frame = GetSheetFrame();
+  static const struct {
+    const char* text;
+    int32_t more;
+  } kBlocks[] = {{"1 2 ", 1}, {"3 4 ", 1}, {"5 ", 0}};
+  for (const auto& b : kBlocks) {
+    int32_t more = -1;
+    EXPECT_EQ(frame->extractText(1, &more), b.text);
+    EXPECT_EQ(more, b.more) << b.text;
+  }
+}
+
 TEST_F(SheetWindowTest, FrameServicesReachTheView) {
   {
     xlsFrame bare;

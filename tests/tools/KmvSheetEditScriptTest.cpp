@@ -380,6 +380,24 @@ TEST(KmvSheetEditScript, DateSystemClipboardAndFirstCell) {
                 "date system");
 }
 
+// The host's find-mode switch on a workbook reaches its sheet, a find in
+// the mode hits, and the search-stop event ends it; a new mode begins again.
+TEST(KmvSheetEditScript, FindModeIsTakenAndEndedOnAWorkbook) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  XlsxFixture f;
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c></row>"
+              "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>b</t></is></c></row></sheetData>"};
+  std::ofstream(dir.path() + "/find.xlsx", std::ios::binary) << f.build();
+  std::ofstream(dir.path() + "/steps.kmv") << "find-mode on\nfind b\nfind-mode off\nfind-mode on\nfind a\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(dir.path() + "/find.xlsx"));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ExpectInOrder(r.out,
+                {"find-mode on\n", "find sheet 0 cell A3\n", "find-mode off\n", "find-mode on\n",
+                 "find sheet 0 cell A1\n"},
+                "find mode");
+}
+
 // The switch is taken and switched back; printed pages keep their texts
 // while it is off (the sheet view's own paint drops them, see the frame's
 // tests).

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "interface/KrGUIEventRecords.h"
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvScriptDocQueries.h"
@@ -661,6 +662,24 @@ const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
          auto first = EntryPoint<int32_t (*)()>(run, "KrSetSheetScreenFirstSelection");
          if (first == nullptr) return KmvActionResult::notDone("the library has no first-cell command");
          std::fprintf(run.out(), "first-cell %s\n", first() == 1 ? "selected" : "unchanged");
+         return KmvActionResult::done();
+       }},
+      {"find-mode",
+       {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // On: the host's find-mode switch (the sheet makes its search on
+         // first use); off: the search-stop event, which ends it.
+         if (a[0].text == "on") {
+           auto set = EntryPoint<void (*)(int32_t)>(run, "KrSetFindModeChange");
+           if (set == nullptr) return KmvActionResult::notDone("the library has no find-mode switch");
+           set(1);
+         } else {
+           Record8 stop(kKrEvSearchStop);
+           stop.put16(2, 1);
+           const KmvActionResult sent = run.send(stop.bytes);
+           if (sent.status != KmvActionResult::kDone) return sent;
+         }
+         std::fprintf(run.out(), "find-mode %s\n", a[0].text.c_str());
          return KmvActionResult::done();
        }},
       {"paint-contents",

@@ -584,8 +584,12 @@ KR_EXPORT int32_t KrGetSystemFontName_Editor(char** names) {
 }
 
 KR_EXPORT void KrSetFindModeChange(int32_t flag) {
-  // A workbook keeps no find mode of its own: only the word-processor and
-  // slide documents switch it.
+  // A workbook's find mode is its sheet search engine, made on first use;
+  // the search-stop event ends it.
+  if (DocumentClass() == 2) {
+    SheetSetFindModeChange();
+    return;
+  }
   Ask(0, [&] {
     SetFindModeChange_KWP(flag);
     return 1;

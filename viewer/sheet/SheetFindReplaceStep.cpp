@@ -250,7 +250,7 @@ void SheetFindReplaceStop(KrDocView* view) {
   st.matchState = 0;
   st.startPage = 0;
   std::memset(st.lastText, 0, sizeof st.lastText);
-  if (xlsFrame* frame = GetSheetFrame()) frame->endFind();
+  if (xlsFrame* frame = GetSheetFrame()) frame->endFindMode();
 }
 
 const char* SheetLastSearchText() { return g_state.lastText; }

@@ -355,8 +355,8 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       const int16_t overlap = r.i16();
       const int16_t gap = r.i16();
       const uint16_t flags = r.u16();
-      // The model keeps the overlap as spacing: the negated overlap.
-      plot_->overlap = overlap < -100 ? 100 : overlap > 100 ? -100 : -overlap;
+      // The bar spacing as stored (-100: the bars of a category coincide).
+      plot_->overlap = overlap < -100 ? -100 : overlap > 100 ? 100 : overlap;
       plot_->gapWidth = gap < 0 ? 0 : gap > 500 ? 500 : gap;
       if ((flags & 2) != 0) {
         plot_->setGrouping(true, (flags & 4) != 0);

@@ -84,7 +84,7 @@ std::vector<uint8_t> Brai(uint8_t which, uint8_t kind) {
 }
 
 // One column series with `values` cached and a name, in a column chart.
-void ColumnChart(Stream* st, const std::vector<double>& values, uint16_t declared) {
+void ColumnChart(Stream* st, const std::vector<double>& values, uint16_t declared, int16_t overlap = 0) {
   st->rec(0x1033, {});
   st->rec(0x1003, W({1, 1, declared, declared, 1, 0}));  // Series
   st->rec(0x1033, {});
@@ -101,7 +101,7 @@ void ColumnChart(Stream* st, const std::vector<double>& values, uint16_t declare
   Append(&format, W({0, 0}));
   st->rec(0x1014, format);                           // ChartFormat
   st->rec(0x1033, {});
-  st->rec(0x1017, W({0, 150, 0}));                   // Bar: columns
+  st->rec(0x1017, W({static_cast<uint16_t>(overlap), 150, 0}));  // Bar: columns
   st->rec(0x1034, {});
   st->rec(0x1034, {});
   st->rec(0x1065, W({1}));                           // SIIndex: values
@@ -206,6 +206,23 @@ TEST_F(XlsChartTest, OnlyChartFramesAreCharts) {
     }
   }
   EXPECT_GE(charts, 9);
+}
+
+// A BAR record's bar spacing is kept as stored: +27 spaces the bars of a
+// category apart, -100 makes them coincide; values past the range are
+// clamped. (It was negated, and +27 drawn as an overlap.)
+TEST_F(XlsChartTest, BarSpacingIsKeptAsStored) {
+  static const struct {
+    int16_t stored;
+    int32_t overlap;
+  } kCases[] = {{27, 27}, {-100, -100}, {-35, -35}, {0, 0}, {150, 100}, {-300, -100}};
+  for (const auto& c : kCases) {
+    Stream st;
+    ColumnChart(&st, {1, 2}, 2, c.stored);
+    ChartReaderModel m;
+    ASSERT_TRUE(Read(&m, st.s)) << c.stored;
+    EXPECT_EQ(m.getPlot()->overlap, c.overlap) << c.stored;
+  }
 }
 
 TEST_F(XlsChartTest, CachedValuesNamesFormatsAndTypes) {

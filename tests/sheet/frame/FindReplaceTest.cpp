@@ -217,6 +217,32 @@ TEST_F(FindReplaceTest, FindWalksTheSheetWithItsOptions) {
 // Each sheet's walk stops at its end when asked (the viewer then moves to
 // the next page): nothing more on the sheet answers 0, and a walk that
 // came round to its start without a hit answers -1.
+// The host's find mode makes the search engine on first use and marks the
+// view for a repaint each time; a search going on keeps its engine (its
+// walk goes on); ending the mode drops it and marks the view again.
+TEST_F(FindReplaceTest, FindModeMakesTheSearchOnFirstUseAndEndingItDropsIt) {
+  xlsFrame* frame = openTwo();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_FALSE(frame->hasFindMode());
+  frame->resyncView();
+  EXPECT_EQ(frame->setFindModeChange(), 1);
+  EXPECT_TRUE(frame->hasFindMode());
+  EXPECT_TRUE(frame->isViewDirty());
+  // A find after it walks as a new search.
+  frame->getDocWindow()->selectRange(0, 0, 0, 0);
+  EXPECT_EQ(frame->findReplace(KrString("apple"), KrString(), 0, false, false), 1);
+  EXPECT_EQ(CellName(frame->getActiveRow(), frame->getActiveCol()), "A2");
+  frame->resyncView();
+  EXPECT_EQ(frame->setFindModeChange(), 1);
+  EXPECT_TRUE(frame->isViewDirty());
+  EXPECT_EQ(frame->findReplace(KrString("apple"), KrString(), 0, false, false), 1);
+  EXPECT_EQ(CellName(frame->getActiveRow(), frame->getActiveCol()), "C3");
+  frame->resyncView();
+  frame->endFindMode();
+  EXPECT_FALSE(frame->hasFindMode());
+  EXPECT_TRUE(frame->isViewDirty());
+}
+
 TEST_F(FindReplaceTest, AWalkThatStopsAtTheEndTakesUpTheNextSheet) {
   xlsFrame* frame = openTwo();
   ASSERT_NE(frame, nullptr);

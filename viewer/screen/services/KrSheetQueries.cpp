@@ -373,6 +373,13 @@ uint8_t KrIsSameObjectSelected(void) {
   xlsFrame* frame = WorkbookFrame();
   return frame != nullptr ? frame->isSameObjectSelected() : 0;
 }
+int32_t SheetSetFindModeChange() {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr ? frame->setFindModeChange() : 0;
+}
+void SheetEndFindMode() {
+  if (xlsFrame* frame = WorkbookFrame()) frame->endFindMode();
+}
 uint8_t KrIsSheetClipboardData(void) {
   xlsFrame* frame = WorkbookFrame();
   return frame != nullptr && frame->hasClipboard() ? 1 : 0;

@@ -112,6 +112,12 @@ KR_EXPORT_ATTR uint8_t KrIsSameObjectSelected(void);
 // The sheet clipboard holds a copy: 1, else 0; and the number of copies it
 // holds (0 or 1).
 KR_EXPORT_ATTR uint8_t KrIsSheetClipboardData(void);
+// The host's find mode on the open workbook: SheetSetFindModeChange makes
+// the sheet's search engine on first use and marks the view for a repaint,
+// answering 1 while the engine exists (0 without a workbook);
+// SheetEndFindMode drops it and marks the view.
+int32_t SheetSetFindModeChange();
+void SheetEndFindMode();
 KR_EXPORT_ATTR int32_t KrGetScrapDataCount(void);
 KR_EXPORT_ATTR void KrSetScrapThumbnail(uint8_t flag);
 KR_EXPORT_ATTR void KrSetReadScrap(uint8_t flag);
