@@ -20,6 +20,7 @@
 #include "platform/BTime.h"
 #include "tests/kwp/KmvTestWriter.h"
 #include "tests/common/KrTestHeap.h"
+#include "viewer/engine/KrEngineHandle.h"
 #include "viewer/screen/zoom/ContinuousLayout.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrEngineCommand.h"
@@ -387,6 +388,24 @@ TEST_F(ContinuousTest, ModeSwitchRefusals) {
   EXPECT_EQ(layout->mode, 1);
   EXPECT_NE(layout->entries.find(1), nullptr);
   EXPECT_EQ(layout->setMode(1), -1);
+}
+
+// A slide deck opens in the mode the host's page mode asks for: the
+// host's orientation (here KrPivotScreen's first argument, which is kept
+// even without a document) 0 gives the strip of pages, 1 one page at a
+// time; other files and other values keep the strip.
+TEST_F(ContinuousTest, SlidesOpenInTheModeOfTheHostsPageMode) {
+  struct Case {
+    int32_t hostFormat, orientation, mode;
+  } cases[] = {{19, 0, 1}, {19, 1, 0}, {1, 1, 0}, {1, 0, 1}, {19, 5, 0}, {0, 1, 1}};
+  for (const Case& c : cases) {
+    ctx->m_docOptions.nHostFormatCode = c.hostFormat;
+    int32_t w = 480, h = 800;
+    EXPECT_EQ(KrPivotScreen(c.orientation, &w, &h, nullptr), nullptr);
+    EXPECT_EQ(layout->preferredMode(), c.mode) << c.hostFormat << " " << c.orientation;
+  }
+  int32_t w = 480, h = 800;
+  KrPivotScreen(0, &w, &h, nullptr);
 }
 
 // The single page's scroll preview (the zoom back image) goes when the

@@ -84,7 +84,6 @@ KR_CONTINUOUS_WEAK int32_t KrGetLineStep() {
   const KrEngineContext* ctx = KrGetContext();
   return ctx && ctx->m_nScrollStep > 0 ? ctx->m_nScrollStep : 40;
 }
-KR_CONTINUOUS_WEAK int32_t KrGetHostPageModeByte() { return 0; }
 KR_CONTINUOUS_WEAK KrPoint KrScrollSinglePage(KrDocView*, const KrEngineCommand*, const KrPoint&) {
   return KrPoint(0, 0);
 }
