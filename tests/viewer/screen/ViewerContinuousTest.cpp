@@ -488,6 +488,33 @@ TEST_F(ContinuousTest, FullPassRendersVisibleTilesOnceAndScrollOnlyExposedStrips
   ctx->m_gesture.clear();
 }
 
+// What the strip's events tell the host: a scroll step that brings another
+// page to the top answers the page move's message 7 {1, page, count}
+// before the view's answer, message 8.
+std::vector<std::vector<int32_t>> g_hostMessages;
+int32_t CaptureHostMessage(void* message, intptr_t, void*) {
+  const auto* words = static_cast<const int32_t*>(message);
+  g_hostMessages.push_back({words[0], words[1]});
+  return 1;
+}
+
+TEST_F(ContinuousTest, StripEventsTellTheHostWhatChanged) {
+  startAt(1);
+  g_hostMessages.clear();
+  ctx->m_gesture.nType = 21;
+  std::vector<uint8_t> storage;
+  // A page scroll down (the page flag set): a screen height.
+  KrEngineCommand* step =
+      MakeCommand(&storage, 21, 21, {static_cast<int32_t>(12u << 16 | 1u), 1, 0, 0, 1});
+  step->pfnCallback = CaptureHostMessage;
+  EXPECT_EQ(layout->onScroll(step), 1);
+  ctx->m_gesture.clear();
+  EXPECT_EQ(view->m_nCurPage, 2);
+  ASSERT_FALSE(g_hostMessages.empty());
+  EXPECT_EQ(g_hostMessages[0], (std::vector<int32_t>{21, 7}));
+  EXPECT_EQ(g_hostMessages.back(), (std::vector<int32_t>{21, 8}));
+}
+
 TEST_F(ContinuousTest, RenderingResumesWhereATimeSliceBreakStoppedIt) {
   view->m_nZoom = 2 * fit;
   startAt(1);

@@ -71,8 +71,6 @@ KR_CONTINUOUS_WEAK bool KrIsDocumentLoading() {
   return ctx && ctx->m_pDocument && ctx->m_pDocument->m_bLoading &&
          !ctx->m_pDocument->m_bLoadFinished;
 }
-KR_CONTINUOUS_WEAK void PostPageChanged(const KrEngineCommand*, int32_t, int32_t) {}
-KR_CONTINUOUS_WEAK void PostViewResult(const KrEngineCommand*, int32_t, int32_t, int32_t) {}
 KR_CONTINUOUS_WEAK void PostRenderDone(const KrEngineCommand* event) {
   if (event != nullptr) PostEngineCall5(event, 0, 0);
 }
@@ -96,14 +94,9 @@ KR_CONTINUOUS_WEAK int32_t KrChangeScreen(int32_t width, int32_t height, int32_t
   if (view == nullptr || view->m_pLayout == nullptr) return 0;
   return view->m_pLayout->rotateScreen(width, height, rotationStep) ? 1 : 0;
 }
-KR_CONTINUOUS_WEAK void PostScreenChangeResult(const KrEngineCommand*, int32_t) {}
 KR_CONTINUOUS_WEAK bool KrGetResizeOnlySwitch() { return false; }
 KR_CONTINUOUS_WEAK bool KrIsFitToScreenMode() { return false; }
 KR_CONTINUOUS_WEAK bool KrPostRedrawEvent(const uint8_t*, int32_t) { return false; }
-KR_CONTINUOUS_WEAK void KrRunViewModeHandler(const KrEngineCommand*) {}
-KR_CONTINUOUS_WEAK int32_t KrRunViewModeChange(const KrEngineCommand*) { return 0; }
-KR_CONTINUOUS_WEAK void PostViewModeResult(const KrEngineCommand*) {}
-KR_CONTINUOUS_WEAK void KrRotatePages(int32_t, int32_t) {}
 
 // ---- View geometry of the layout (fit zoom and page-size tracking).
 
