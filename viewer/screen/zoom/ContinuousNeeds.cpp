@@ -17,7 +17,6 @@
 
 #define KR_CONTINUOUS_WEAK __attribute__((weak))
 
-KR_CONTINUOUS_WEAK void KrStopViewWorkers() {}
 KR_CONTINUOUS_WEAK void KrForwardToWorker(const KrEngineCommand*) {}
 // A page still has to be loaded when the view shows no record for it and
 // the open document is one of the viewer's own files (kind 0 with a model):

@@ -8,8 +8,17 @@
 #include "viewer/host/KrHostMessagePosters.h"
 #include "viewer/screen/zoom/ContinuousNeeds.h"
 #include "viewer/state/KrEngineCommand.h"
+#include "viewer/slides/KrSlideShowDriving.h"
+#include "thread/KrThreadManager.h"
 
 using kr_commands::Word;
+
+// The background workers stop before the layout changes: the page worker
+// (slot 1) unless a slide show runs, and the second worker (slot 2).
+void KrStopViewWorkers() {
+  if (KrIsSlideShowing() == 0) KrStopWorkerThread(1, 2);
+  KrStopWorkerThread(2, 2);
+}
 
 // The current page changed: the page-move answer {event, 7, 0, {1, page,
 // page count}}.
