@@ -21,6 +21,7 @@
 #include "tests/kwp/KmvTestWriter.h"
 #include "tests/common/KrTestHeap.h"
 #include "viewer/engine/KrEngineHandle.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/screen/zoom/ContinuousLayout.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrEngineCommand.h"
@@ -513,6 +514,32 @@ TEST_F(ContinuousTest, StripEventsTellTheHostWhatChanged) {
   ASSERT_FALSE(g_hostMessages.empty());
   EXPECT_EQ(g_hostMessages[0], (std::vector<int32_t>{21, 7}));
   EXPECT_EQ(g_hostMessages.back(), (std::vector<int32_t>{21, 8}));
+}
+
+// Cached page images show a page only while one page shows at a time, in a
+// document that is neither a word-processor nor a slide document, outside
+// its alternate display mode and while no command holds the view.
+TEST_F(ContinuousTest, PageImagesShowOnlyASinglePageOfAViewerDocument) {
+  struct Case {
+    int32_t cls, mode;
+    uint16_t flags;
+    uint8_t hold;
+    bool images;
+  } cases[] = {{0, 0, 0, 0, true},  {2, 0, 0, 0, true},  {0, 1, 0, 0, false}, {1, 0, 0, 0, false},
+               {3, 0, 0, 0, false}, {0, 0, 2, 0, false}, {0, 0, 0, 1, false}, {0, 0, 4, 0, true}};
+  for (const Case& c : cases) {
+    view->m_nDocumentClass = c.cls;
+    layout->mode = c.mode;
+    view->m_wFlags = c.flags;
+    view->m_bHold = c.hold;
+    EXPECT_EQ(ViewerUsesPageImage(view.get()), c.images)
+        << c.cls << " " << c.mode << " " << c.flags << " " << int{c.hold};
+  }
+  EXPECT_FALSE(ViewerUsesPageImage(nullptr));
+  view->m_nDocumentClass = 0;
+  layout->mode = 0;
+  view->m_wFlags = 0;
+  view->m_bHold = 0;
 }
 
 TEST_F(ContinuousTest, RenderingResumesWhereATimeSliceBreakStoppedIt) {
