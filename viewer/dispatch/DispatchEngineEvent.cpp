@@ -16,6 +16,7 @@
 #include "thread/KrThreadHolder.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/screen/zoom/ContinuousLayout.h"
+#include "viewer/screen/zoom/ContinuousNeeds.h"
 #include "viewer/screen/services/KrBookmarkEntries.h"
 #include "viewer/screen/commands/KrCommandCore_p.h"
 #include "viewer/jobs/KrJobs.h"
@@ -172,19 +173,12 @@ void ZoomAndViewMode(KrDocView* doc, KrEngineCommand* command) {
   int32_t changed = 0;
   bool other = false;
   if (type == 15) {
-    KrZoomToRect(Word(command, 3), Word(command, 4), Word(command, 5), Word(command, 6));
-  } else if (type >= 16 && type <= 19) {
-    if (KrCanEditDocument()) {
-      changed = KrFitViewModeAlt();
-    } else if (KrGetHostFormatCode() != 12 && KrIsSelectionActive()) {
-      changed = KrFitViewMode();
-    } else {
-      other = true;
-    }
-  } else if (type == 20) {
-    changed = KrFitViewModeAlt();
-  } else if (type == 29) {
-    changed = KrFitViewMode();
+    KrRunViewModeHandler(command);
+  } else if (type >= 16 && type <= 19 && !KrCanEditDocument() &&
+             !(KrGetHostFormatCode() != 12 && KrIsSelectionActive())) {
+    other = true;
+  } else if ((type >= 16 && type <= 20) || type == 29) {
+    changed = KrRunViewModeChange(command);
   } else {
     other = true;
   }

@@ -15,6 +15,7 @@
 #include "viewer/screen/session/PaintKwp.h"
 #include "viewer/screen/paint/ViewerPaintAccess_p.h"
 #include "viewer/screen/services/ViewerScreen.h"
+#include "viewer/screen/zoom/ContinuousNeeds.h"
 #include "viewer/screen/zoom/ViewerZoom.h"
 #include "pdf/PdfViewer.h"
 #include "thread/KrEngineLoopThread.h"
@@ -79,6 +80,14 @@ void KrDeleteKMVHandle(int64_t handle, KrEventProcessFn callback) {
   }
   target->~KrEngineContext();
   BFree(target);
+}
+
+// The host's page mode is the orientation byte of the context: the open
+// and new-document records carry it, and KrPivotScreen stores its first
+// argument. The host sends 0 or 1; any other value means no preference.
+int32_t KrGetHostPageModeByte() {
+  const KrEngineContext* ctx = KrGetContext();
+  return ctx != nullptr ? ctx->m_nOrientation : 0;
 }
 
 void* KrPivotScreen(int32_t orientation, int32_t* width, int32_t* height,

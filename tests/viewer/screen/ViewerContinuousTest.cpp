@@ -20,6 +20,8 @@
 #include "platform/BTime.h"
 #include "tests/kwp/KmvTestWriter.h"
 #include "tests/common/KrTestHeap.h"
+#include "viewer/engine/KrEngineHandle.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/screen/zoom/ContinuousLayout.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrEngineCommand.h"
@@ -389,6 +391,24 @@ TEST_F(ContinuousTest, ModeSwitchRefusals) {
   EXPECT_EQ(layout->setMode(1), -1);
 }
 
+// A slide deck opens in the mode the host's page mode asks for: the
+// host's orientation (here KrPivotScreen's first argument, which is kept
+// even without a document) 0 gives the strip of pages, 1 one page at a
+// time; other files and other values keep the strip.
+TEST_F(ContinuousTest, SlidesOpenInTheModeOfTheHostsPageMode) {
+  struct Case {
+    int32_t hostFormat, orientation, mode;
+  } cases[] = {{19, 0, 1}, {19, 1, 0}, {1, 1, 0}, {1, 0, 1}, {19, 5, 0}, {0, 1, 1}};
+  for (const Case& c : cases) {
+    ctx->m_docOptions.nHostFormatCode = c.hostFormat;
+    int32_t w = 480, h = 800;
+    EXPECT_EQ(KrPivotScreen(c.orientation, &w, &h, nullptr), nullptr);
+    EXPECT_EQ(layout->preferredMode(), c.mode) << c.hostFormat << " " << c.orientation;
+  }
+  int32_t w = 480, h = 800;
+  KrPivotScreen(0, &w, &h, nullptr);
+}
+
 // The single page's scroll preview (the zoom back image) goes when the
 // strip of pages takes over, the painters' further image when the screen
 // changes size; images the view only borrows keep their pixels.
@@ -467,6 +487,59 @@ TEST_F(ContinuousTest, FullPassRendersVisibleTilesOnceAndScrollOnlyExposedStrips
   for (const PaintCall& c : g_calls) EXPECT_FALSE(c.partial);
   EXPECT_TRUE(layout->entries.find(1)->isRenderedWithin(layout->screenRect));
   ctx->m_gesture.clear();
+}
+
+// What the strip's events tell the host: a scroll step that brings another
+// page to the top answers the page move's message 7 {1, page, count}
+// before the view's answer, message 8.
+std::vector<std::vector<int32_t>> g_hostMessages;
+int32_t CaptureHostMessage(void* message, intptr_t, void*) {
+  const auto* words = static_cast<const int32_t*>(message);
+  g_hostMessages.push_back({words[0], words[1]});
+  return 1;
+}
+
+TEST_F(ContinuousTest, StripEventsTellTheHostWhatChanged) {
+  startAt(1);
+  g_hostMessages.clear();
+  ctx->m_gesture.nType = 21;
+  std::vector<uint8_t> storage;
+  // A page scroll down (the page flag set): a screen height.
+  KrEngineCommand* step =
+      MakeCommand(&storage, 21, 21, {static_cast<int32_t>(12u << 16 | 1u), 1, 0, 0, 1});
+  step->pfnCallback = CaptureHostMessage;
+  EXPECT_EQ(layout->onScroll(step), 1);
+  ctx->m_gesture.clear();
+  EXPECT_EQ(view->m_nCurPage, 2);
+  ASSERT_FALSE(g_hostMessages.empty());
+  EXPECT_EQ(g_hostMessages[0], (std::vector<int32_t>{21, 7}));
+  EXPECT_EQ(g_hostMessages.back(), (std::vector<int32_t>{21, 8}));
+}
+
+// Cached page images show a page only while one page shows at a time, in a
+// document that is neither a word-processor nor a slide document, outside
+// its alternate display mode and while no command holds the view.
+TEST_F(ContinuousTest, PageImagesShowOnlyASinglePageOfAViewerDocument) {
+  struct Case {
+    int32_t cls, mode;
+    uint16_t flags;
+    uint8_t hold;
+    bool images;
+  } cases[] = {{0, 0, 0, 0, true},  {2, 0, 0, 0, true},  {0, 1, 0, 0, false}, {1, 0, 0, 0, false},
+               {3, 0, 0, 0, false}, {0, 0, 2, 0, false}, {0, 0, 0, 1, false}, {0, 0, 4, 0, true}};
+  for (const Case& c : cases) {
+    view->m_nDocumentClass = c.cls;
+    layout->mode = c.mode;
+    view->m_wFlags = c.flags;
+    view->m_bHold = c.hold;
+    EXPECT_EQ(ViewerUsesPageImage(view.get()), c.images)
+        << c.cls << " " << c.mode << " " << c.flags << " " << int{c.hold};
+  }
+  EXPECT_FALSE(ViewerUsesPageImage(nullptr));
+  view->m_nDocumentClass = 0;
+  layout->mode = 0;
+  view->m_wFlags = 0;
+  view->m_bHold = 0;
 }
 
 TEST_F(ContinuousTest, RenderingResumesWhereATimeSliceBreakStoppedIt) {

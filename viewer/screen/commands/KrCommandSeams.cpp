@@ -3,6 +3,8 @@
 // starts no job and sends nothing.
 #include "viewer/screen/commands/KrCommandSeams.h"
 
+#include "viewer/state/KrDocView.h"
+
 #define KR_SEAM __attribute__((weak))
 
 KR_SEAM int32_t KrSpeechTextJob(int32_t, KrEventProcessFn) { return 0; }
@@ -14,7 +16,15 @@ KR_SEAM void KrFreePreviewText() {}
 KR_SEAM void* ViewerGetJobArea(KrDocView*) { return nullptr; }
 KR_SEAM int32_t ViewerSubmitJob(KrDocView*, KrEngineCommand*, void*) { return 0; }
 KR_SEAM bool ViewerIsContinuous(KrDocView*) { return false; }
-KR_SEAM bool ViewerUsesPageImage(KrDocView*) { return false; }
+// A document is shown through cached page images when one page shows at a
+// time (no strip of pages), it is not a word-processor or slide document,
+// it is not in its alternate display mode and no command holds its view.
+// default: the command tests replace it with their own answer.
+KR_SEAM bool ViewerUsesPageImage(KrDocView* document) {
+  if (document == nullptr || ViewerIsContinuous(document)) return false;
+  const int32_t cls = KrGetDocumentClass(document);
+  return cls != 1 && cls != 3 && !KrIsDocumentFlag1(document) && document->m_bHold == 0;
+}
 KR_SEAM bool ViewerCanTurnPages(KrDocView*) { return false; }
 KR_SEAM bool ViewerHasPendingLayout(KrDocView*) { return false; }
 KR_SEAM void ViewerUpdatePageExtent(KrDocView*) {}

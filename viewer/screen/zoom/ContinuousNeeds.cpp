@@ -17,7 +17,6 @@
 
 #define KR_CONTINUOUS_WEAK __attribute__((weak))
 
-KR_CONTINUOUS_WEAK void KrStopViewWorkers() {}
 KR_CONTINUOUS_WEAK void KrForwardToWorker(const KrEngineCommand*) {}
 // A page still has to be loaded when the view shows no record for it and
 // the open document is one of the viewer's own files (kind 0 with a model):
@@ -71,8 +70,6 @@ KR_CONTINUOUS_WEAK bool KrIsDocumentLoading() {
   return ctx && ctx->m_pDocument && ctx->m_pDocument->m_bLoading &&
          !ctx->m_pDocument->m_bLoadFinished;
 }
-KR_CONTINUOUS_WEAK void PostPageChanged(const KrEngineCommand*, int32_t, int32_t) {}
-KR_CONTINUOUS_WEAK void PostViewResult(const KrEngineCommand*, int32_t, int32_t, int32_t) {}
 KR_CONTINUOUS_WEAK void PostRenderDone(const KrEngineCommand* event) {
   if (event != nullptr) PostEngineCall5(event, 0, 0);
 }
@@ -84,7 +81,6 @@ KR_CONTINUOUS_WEAK int32_t KrGetLineStep() {
   const KrEngineContext* ctx = KrGetContext();
   return ctx && ctx->m_nScrollStep > 0 ? ctx->m_nScrollStep : 40;
 }
-KR_CONTINUOUS_WEAK int32_t KrGetHostPageModeByte() { return 0; }
 KR_CONTINUOUS_WEAK KrPoint KrScrollSinglePage(KrDocView*, const KrEngineCommand*, const KrPoint&) {
   return KrPoint(0, 0);
 }
@@ -97,14 +93,9 @@ KR_CONTINUOUS_WEAK int32_t KrChangeScreen(int32_t width, int32_t height, int32_t
   if (view == nullptr || view->m_pLayout == nullptr) return 0;
   return view->m_pLayout->rotateScreen(width, height, rotationStep) ? 1 : 0;
 }
-KR_CONTINUOUS_WEAK void PostScreenChangeResult(const KrEngineCommand*, int32_t) {}
 KR_CONTINUOUS_WEAK bool KrGetResizeOnlySwitch() { return false; }
 KR_CONTINUOUS_WEAK bool KrIsFitToScreenMode() { return false; }
 KR_CONTINUOUS_WEAK bool KrPostRedrawEvent(const uint8_t*, int32_t) { return false; }
-KR_CONTINUOUS_WEAK void KrRunViewModeHandler(const KrEngineCommand*) {}
-KR_CONTINUOUS_WEAK int32_t KrRunViewModeChange(const KrEngineCommand*) { return 0; }
-KR_CONTINUOUS_WEAK void PostViewModeResult(const KrEngineCommand*) {}
-KR_CONTINUOUS_WEAK void KrRotatePages(int32_t, int32_t) {}
 
 // ---- View geometry of the layout (fit zoom and page-size tracking).
 
