@@ -11,6 +11,7 @@
 #include "sheet/filter/FilterPopupRecord.h"
 #include "sheet/xlsAutoFilter.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/frame/xlsClipboard.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/frame/xlsHostSelectionInfo.h"
@@ -373,13 +374,11 @@ uint8_t KrIsSameObjectSelected(void) {
   return frame != nullptr ? frame->isSameObjectSelected() : 0;
 }
 uint8_t KrIsSheetClipboardData(void) {
-  xlsFrame* frame = WorkbookFrame();
-  return frame != nullptr && frame->hasClipboard() ? 1 : 0;
+  return WorkbookFrame() != nullptr ? xlsClipboard::isValid() : 0;
 }
 // The sheet clipboard holds one copy at a time.
 int32_t KrGetScrapDataCount(void) {
-  xlsFrame* frame = WorkbookFrame();
-  return frame != nullptr && frame->hasClipboard() ? 1 : 0;
+  return WorkbookFrame() != nullptr && xlsClipboard::isValid() != 0 ? 1 : 0;
 }
 void KrSetScrapThumbnail(uint8_t) {}
 void KrSetReadScrap(uint8_t) {}

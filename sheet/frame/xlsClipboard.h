@@ -1,0 +1,101 @@
+// The engine-wide sheet clipboard: the last copied text with its valid flag,
+// a workbook of its own the copied cells are placed into (so a copy outlives
+// the document it came from), the copy counter, the kind of the last copy,
+// the sheet it came from and the open-time byte; and the host's scrap
+// switches that read it (the thumbnail of the copy, the scrap file read into
+// the clipboard workbook). One store per engine context, made on first use
+// and freed with the context (or by clear()).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "common/KrString.h"
+#include "sheet/xlsRange.h"
+
+class xlsFrame;
+class xlsSheet;
+class xlsxBook;
+struct KrEngineContext;
+
+// The host's clipboard record a copy fills (the edit commands' extras
+// record): a 16-bit mode at +6 (2 the record carries the path of an
+// object's clip image, 1 the text of copied objects, 0 the text of copied
+// cells or nothing) and two engine-heap copies of the same UTF-8 text from
+// +8, pointer-sized (+8 and +12 on 32-bit targets), both null without text.
+// The record's owner frees them with KrFree.
+struct xlsHostClipboardRecord {
+  uint16_t head[3];
+  uint16_t mode;
+  char* pText;
+  char* pCopy;
+};
+static_assert(offsetof(xlsHostClipboardRecord, mode) == 6, "+6 the mode");
+static_assert(offsetof(xlsHostClipboardRecord, pText) == 8, "+8 the first text");
+static_assert(offsetof(xlsHostClipboardRecord, pCopy) == 8 + sizeof(void*), "the second text, pointer-sized");
+
+class xlsClipboard {
+ public:
+  // What the last copy was (the host may set it as well).
+  static constexpr int32_t kKindText = 0;     // a copy in the cell edit
+  static constexpr int32_t kKindObjects = 1;
+  static constexpr int32_t kKindCells = 2;
+  static constexpr int32_t kHostModeCells = 0;
+  static constexpr int32_t kHostModeObjects = 1;
+  static constexpr int32_t kHostModeClipImage = 2;
+
+  // The clipboard record with a copy of `text`, not yet valid.
+  static void create(const KrString& text);
+  // The record and the clipboard workbook go (the counters stay).
+  static void clear();
+  // A sheet document opened: the open-time byte set, its companion cleared.
+  static void resetOnOpen();
+  static uint8_t isFromOpen();
+  // The clipboard workbook, made empty on first use.
+  static xlsxBook* getBook();
+  static xlsxBook* peekBook();
+  // 1 once a copy succeeded, until the record is cleared.
+  static uint8_t isValid();
+  // Whether the frame's selection can be copied: always in the cell edit;
+  // without a selected range only objects; with `singleRangeOnly` not
+  // several ranges; otherwise cells with no object selected.
+  static int32_t canCopy(xlsFrame* frame, bool singleRangeOnly);
+  // The frame's selection into the clipboard (objects or range 0 of the
+  // cells) and its text into the host's record when one is given: 1; -1
+  // when nothing can be copied (the clipboard keeps the last copy); a
+  // refusal of the model's cell copy passed on.
+  static int32_t copySelection(xlsFrame* frame, xlsHostClipboardRecord* record, int32_t option);
+  // The record's text, and the host's record filled from it (left alone
+  // when it carries a clip image path already).
+  static void setText(const KrString& text, xlsHostClipboardRecord* record);
+
+  static KrString getText();
+  static int32_t getCopyCount();
+  static int32_t getKind();
+  static void setKind(int32_t kind);
+  static int32_t getSourceSheet();
+  // The clipboard workbook's sheet 0 and the copied block on it (range 0 of
+  // its window's selection); null without a valid copy of cells.
+  static xlsSheet* getCopiedSheet();
+  static const xlsRange* getCopiedRange();
+
+  // The host's scrap switches. While the thumbnail byte is 1 and a
+  // clipboard workbook exists, a sheet paint shows only the copied block
+  // and no headings; in read-scrap mode the XLSX reader loads into the
+  // clipboard workbook.
+  static void setScrapThumbnail(uint8_t on);
+  static uint8_t getScrapThumbnail();
+  // The copied block a scrap thumbnail limits a paint to; false outside
+  // thumbnail mode or without a clipboard workbook.
+  static bool scrapThumbnailRange(xlsRange* out);
+  static void setReadScrap(uint8_t on);
+  static uint8_t isReadScrap();
+
+  // The context's part hooks (freeing the store with the context).
+  static void install();
+
+ private:
+  static struct xlsClipboardStore* store(bool make);
+  static void release(KrEngineContext* context);
+};
