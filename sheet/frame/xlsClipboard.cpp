@@ -263,7 +263,7 @@ bool xlsClipboard::scrapThumbnailRange(xlsRange* out) {
   const xlsSelection* selection = window != nullptr ? window->peekSelection() : nullptr;
   const xlsRange* range = selection != nullptr ? selection->getRangeAt(0) : nullptr;
   if (range == nullptr) return false;
-  if (out != nullptr) *out = *range;
+  if (out != nullptr) *out = xlsRangeHeldToGrid(*range);
   return true;
 }
 

@@ -380,8 +380,12 @@ uint8_t KrIsSheetClipboardData(void) {
 int32_t KrGetScrapDataCount(void) {
   return WorkbookFrame() != nullptr && xlsClipboard::isValid() != 0 ? 1 : 0;
 }
-void KrSetScrapThumbnail(uint8_t) {}
-void KrSetReadScrap(uint8_t) {}
+// While the byte is 1 a sheet paint shows the clipboard's copied block
+// alone, without headings.
+void KrSetScrapThumbnail(uint8_t flag) { xlsClipboard::setScrapThumbnail(flag); }
+// The host's scrap file is read into the clipboard workbook while the mode
+// is on.
+void KrSetReadScrap(uint8_t flag) { xlsClipboard::setReadScrap(flag); }
 void KrSetSheetDisablePaintContents(uint8_t flag) {
   xlsFrame* frame = WorkbookFrame();
   if (frame == nullptr) return;
