@@ -12,6 +12,7 @@
 #include "sheet/import/xlsxBook.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/window/xlsSheetView.h"
+#include "sheet/xlsNumFormat.h"
 #include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
 
@@ -36,8 +37,9 @@ struct xlsClipboardStore {
 
 namespace {
 
-// The text of a block as a copy gives it: the cells' shown texts, a tab
-// between the cells of a row, a line feed between rows.
+// The text of a block as a copy gives it: the cells' texts as their number
+// formats show them, a tab between the cells of a row, a line feed between
+// rows.
 KrString BlockText(xlsSheet* sheet, const xlsRange& range) {
   KrString text;
   const int32_t lastRow = std::min(range.row2, sheet->getCount() - 1);
@@ -45,7 +47,14 @@ KrString BlockText(xlsSheet* sheet, const xlsRange& range) {
     if (r > range.row1) text += KrChar('\n');
     for (int32_t c = range.col1; c <= range.col2; ++c) {
       if (c > range.col1) text += KrChar('\t');
-      if (r <= lastRow) text += sheet->getPlainTextString(r, c);
+      if (r > lastRow) continue;
+      const xlsRow* line = sheet->getRow(r);
+      if (line == nullptr || c >= line->getCount() || line->cellAt(c) == nullptr) continue;
+      xlsFormattedText formatted;
+      sheet->getFormattedText(r, c, &formatted);
+      xlsTextBuffer shown;
+      formatted.toDisplayText(&shown);
+      text += shown.toString();
     }
   }
   return text;
@@ -274,4 +283,28 @@ void xlsClipboard::setReadScrap(uint8_t on) {
 uint8_t xlsClipboard::isReadScrap() {
   const xlsClipboardStore* s = store(false);
   return s != nullptr ? s->readScrap : 0;
+}
+
+int32_t xlsClipboard::readScrap(const KrString& path) {
+  xlsClipboardStore* s = store(true);
+  if (s == nullptr) return 0;
+  std::unique_ptr<xlsxBook> book(new (std::nothrow) xlsxBook(nullptr));
+  if (book == nullptr || !book->package().open(path)) return 0;
+  if (book->ReadWorkbook() != 1 || book->getCount() < 1 || book->ReadXlsxPage(0) != 1) return 0;
+  xlsSheet* sheet = book->getSheet(0);
+  if (sheet == nullptr) return 0;
+  xlsSelection* selection = sheet->getWindow()->getSelection();
+  if (selection->getRangeCount() == 0) selection->setSingleRange(xlsRange(0, 0));
+  const xlsRange range = xlsRangeHeldToGrid(*selection->getRangeAt(0));
+  if (int64_t{range.getRowCount()} * range.getColCount() > xlsSheet::kMaxPasteCells) return 0;
+  if (s->record == nullptr) create(KrString());
+  if (s->record == nullptr) return 0;
+  s->book = std::move(book);
+  ++s->copyCount;
+  s->sourceSheet = 0;
+  s->fromOpen = 0;
+  s->kind = kKindCells;
+  setText(BlockText(sheet, range), nullptr);
+  s->record->valid = 1;
+  return 1;
 }

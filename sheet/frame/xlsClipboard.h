@@ -7,33 +7,17 @@
 // and freed with the context (or by clear()).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "common/KrString.h"
+#include "sheet/frame/xlsHostClipboardRecord.h"
 #include "sheet/xlsRange.h"
 
 class xlsFrame;
 class xlsSheet;
 class xlsxBook;
 struct KrEngineContext;
-
-// The host's clipboard record a copy fills (the edit commands' extras
-// record): a 16-bit mode at +6 (2 the record carries the path of an
-// object's clip image, 1 the text of copied objects, 0 the text of copied
-// cells or nothing) and two engine-heap copies of the same UTF-8 text from
-// +8, pointer-sized (+8 and +12 on 32-bit targets), both null without text.
-// The record's owner frees them with KrFree.
-struct xlsHostClipboardRecord {
-  uint16_t head[3];
-  uint16_t mode;
-  char* pText;
-  char* pCopy;
-};
-static_assert(offsetof(xlsHostClipboardRecord, mode) == 6, "+6 the mode");
-static_assert(offsetof(xlsHostClipboardRecord, pText) == 8, "+8 the first text");
-static_assert(offsetof(xlsHostClipboardRecord, pCopy) == 8 + sizeof(void*), "the second text, pointer-sized");
 
 class xlsClipboard {
  public:
@@ -91,6 +75,11 @@ class xlsClipboard {
   static bool scrapThumbnailRange(xlsRange* out);
   static void setReadScrap(uint8_t on);
   static uint8_t isReadScrap();
+  // An XLSX scrap file read into a new clipboard workbook: its first sheet
+  // with the block its window selects (range 0) becomes the copy, as a copy
+  // of cells would leave it. 1; 0 when the file is no readable workbook
+  // (the clipboard keeps what it held).
+  static int32_t readScrap(const KrString& path);
 
   // The context's part hooks (freeing the store with the context).
   static void install();

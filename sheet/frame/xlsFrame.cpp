@@ -310,6 +310,9 @@ int32_t xlsFrame::openDocument(const char* path, int32_t* status) {
   }
   m_nSummarySheet = getCurrentSheetIndex();
   openDocWindow();
+  // In read-scrap mode the workbook is the host's scrap: it becomes the
+  // clipboard's copy as well.
+  if (xlsClipboard::isReadScrap() != 0) xlsClipboard::readScrap(name);
   *status = 1;
   return 1;
 }

@@ -380,6 +380,30 @@ TEST(KmvSheetEditScript, DateSystemClipboardAndFirstCell) {
                 "date system");
 }
 
+// The host's clipboard record of a copy carries the cells' text as they
+// show it (twice, mode 0), nothing for an empty block; the scrap switches
+// are taken.
+TEST(KmvSheetEditScript, SheetCopyFillsTheHostsRecord) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  XlsxFixture f;
+  f.styles = "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/></numFmts>"
+             "<fonts count=\"1\"><font/></fonts><fills count=\"1\"><fill/></fills>"
+             "<borders count=\"1\"><border/></borders><cellXfs count=\"2\"><xf/><xf numFmtId=\"164\"/></cellXfs>";
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c><c r=\"B1\" t=\"inlineStr\">"
+              "<is><t>a\\b</t></is></c></row><row r=\"2\"><c r=\"A2\"><v>2.5</v></c></row></sheetData>"};
+  std::ofstream(dir.path() + "/copy.xlsx", std::ios::binary) << f.build();
+  std::ofstream(dir.path() + "/steps.kmv") << "cell A1:B2\nsheet-copy\ncell F9\nsheet-copy\nclipboard\n"
+                                              "scrap-thumbnail on\nscrap-thumbnail off\nread-scrap on\n"
+                                              "read-scrap off\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(dir.path() + "/copy.xlsx"));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ExpectInOrder(r.out,
+                {"sheet-copy status 1 mode 0 text 1900-01-01\\ta\\\\b\\n2.5\\t\n",
+                 "sheet-copy status 1 mode 0 text -\n", "clipboard holds count 1\n"},
+                "sheet copy");
+}
+
 // The switch is taken and switched back; printed pages keep their texts
 // while it is off (the sheet view's own paint drops them, see the frame's
 // tests).

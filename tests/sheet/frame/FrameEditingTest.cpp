@@ -470,7 +470,7 @@ TEST_F(FrameEditingTest, TheClipboardKeepsWhatWasCopied) {
   EXPECT_EQ(frame->getClipboardKind(), 2);
   EXPECT_EQ(xlsClipboard::isValid(), 1);
   EXPECT_EQ(xlsClipboard::getCopyCount(), 1);
-  EXPECT_EQ(Utf8(xlsClipboard::getText()), "1\n2\n3");
+  EXPECT_EQ(Utf8(xlsClipboard::getText()), "1\n200.00%\n3");  // as shown
   // The source changes after the copy: the paste brings what was copied,
   // with its number format.
   ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, 0, 0));
@@ -535,7 +535,7 @@ TEST_F(FrameEditingTest, TheCopyFillsTheHostsClipboardRecord) {
   ASSERT_NE(record.pText, nullptr);
   ASSERT_NE(record.pCopy, nullptr);
   EXPECT_NE(record.pText, record.pCopy);
-  EXPECT_STREQ(record.pText, "1\t6\t\n2\t\tx");
+  EXPECT_STREQ(record.pText, "1\t6\t\n200.00%\t\tx");
   EXPECT_STREQ(record.pCopy, record.pText);
   KrFree(record.pText);
   KrFree(record.pCopy);
@@ -558,6 +558,38 @@ TEST_F(FrameEditingTest, TheCopyFillsTheHostsClipboardRecord) {
   EXPECT_STREQ(record.pText, "a\xC3\xA9");
   KrFree(record.pText);
   KrFree(record.pCopy);
+}
+
+// In read-scrap mode an XLSX document opened is the host's scrap as well:
+// the block its first sheet selects becomes the clipboard's copy, which
+// pastes into a workbook opened after it. Out of that mode an open leaves
+// the clipboard alone.
+TEST_F(FrameEditingTest, AScrapFileReadBecomesTheCopy) {
+  XlsxFixture scrap;
+  scrap.sheets = {
+      "<sheetViews><sheetView workbookViewId=\"0\"><selection activeCell=\"B2\" sqref=\"B2:C2\"/>"
+      "</sheetView></sheetViews><sheetData><row r=\"2\"><c r=\"B2\"><v>7</v></c>"
+      "<c r=\"C2\" t=\"inlineStr\"><is><t>seven</t></is></c></row></sheetData>"};
+  ASSERT_NE(openPath(write(scrap, "scrap-plain"), false), nullptr);
+  EXPECT_EQ(xlsClipboard::isValid(), 0);
+  xlsClipboard::setReadScrap(1);
+  ASSERT_NE(openPath(write(scrap, "scrap"), false), nullptr);
+  xlsClipboard::setReadScrap(0);
+  ASSERT_EQ(xlsClipboard::isValid(), 1);
+  ASSERT_NE(xlsClipboard::getCopiedRange(), nullptr);
+  EXPECT_TRUE(xlsClipboard::getCopiedRange()->equals(xlsRange(1, 1, 1, 2)));
+  EXPECT_EQ(Utf8(xlsClipboard::getText()), "7\tseven");
+  EXPECT_EQ(xlsClipboard::getKind(), 2);
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(7, 0, 7, 0));
+  ASSERT_EQ(frame->pasteClipboard(), 1);
+  xlsSheet* sheet = frame->getBook()->getSheet(0);
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(7, 0)), "7");
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(7, 1)), "seven");
+  // A file that is no workbook leaves the copy as it was.
+  EXPECT_EQ(xlsClipboard::readScrap(KrString("/nonexistent/scrap.xlsx")), 0);
+  EXPECT_EQ(Utf8(xlsClipboard::getText()), "7\tseven");
 }
 
 TEST_F(FrameEditingTest, SheetsInsertedAndDeletedKeepTheHistoryOnItsSheets) {
