@@ -3,18 +3,25 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "common/KrCodePage.h"
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
+#include "common/KrUnits.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/import/xlsxBook.h"
+#include "sheet/paint/xlsObjectImage.h"
+#include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
+#include "sheet/window/xlsDocWindow.h"
+#include "sheet/window/xlsSheetController.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/xlsNumFormat.h"
 #include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
 
 // The clipboard record and the workbook it fills, with the counters that
 // outlive both.
@@ -150,20 +157,26 @@ int32_t xlsClipboard::copySelection(xlsFrame* frame, xlsHostClipboardRecord* rec
     return 1;
   }
   xlsBook* source = frame->getBook();
-  if (source != nullptr) ++source->modificationCounter;
+  if (source == nullptr) return -1;
+  ++source->modificationCounter;
   s->clearedWord = 0;
   if (canCopy(frame, false) == 0) return -1;
   xlsSheetView* view = frame->getSheetView();
   xlsSheet* sheet = view != nullptr ? view->getSheet() : nullptr;
   const xlsSelection* selection = frame->getSelection();
-  if (sheet == nullptr || source == nullptr) return -1;
-  if (selection == nullptr || selection->getRangeCount() == 0) {
-    // Drawing objects are shown to the host as their clip image only.
+  if (sheet == nullptr || selection == nullptr) return -1;
+  xlsSheetObj* firstObject = frame->getSelectedObject();
+  xlsSheetController* controller =
+      frame->getDocWindow() != nullptr ? frame->getDocWindow()->getController() : nullptr;
+  xlsRange range;
+  if (firstObject == nullptr) {
+    if (selection->getRangeCount() == 0) return -1;
+    range = xlsRangeHeldToGrid(*selection->getRangeAt(0));
+    // A block larger than a paste writes is not taken.
+    if (int64_t{range.getRowCount()} * range.getColCount() > xlsSheet::kMaxPasteCells) return -1;
+  } else if (controller == nullptr) {
     return -1;
   }
-  const xlsRange range = xlsRangeHeldToGrid(*selection->getRangeAt(0));
-  // A block larger than a paste writes is not taken.
-  if (int64_t{range.getRowCount()} * range.getColCount() > xlsSheet::kMaxPasteCells) return -1;
 
   xlsxBook* clip = getBook();
   if (clip == nullptr) return -1;
@@ -173,15 +186,50 @@ int32_t xlsClipboard::copySelection(xlsFrame* frame, xlsHostClipboardRecord* rec
   clip->reset(true);
   xlsSheet* target = clip->getCount() > 0 ? clip->getSheet(0) : nullptr;
   if (target == nullptr) return -1;
-  // Formulas show what they compute in the copy.
-  if (source->automaticCalculation != 0) source->recalculate(true);
-  target->getWindow()->getSelection()->setSingleRange(range);
-  xlsRange destination = range;
-  const int32_t result = target->pasteBlock(&destination, sheet, range, nullptr, 0, false, true,
-                                            xlsSheet::kPasteAll, false);
-  if (result != xlsSheet::kEditDone) return result;
-  s->kind = kKindCells;
-  setText(BlockText(sheet, range), record);
+  KrString text;
+  if (firstObject != nullptr) {
+    // The host gets the first object's clip image; the objects go to the
+    // clipboard sheet from its top left.
+    if (record != nullptr) {
+      char path[512] = {};
+      const int32_t res = KrGetEngineSetting() > 0 ? KrGetEngineSetting() : 96;
+      xlsPainter painter;
+      painter.attach(source, sheet);
+      painter.setDevice(res, res, 10000);
+      if (saveClipImage(&painter, firstObject, path, sizeof path) == 1) {
+        const size_t n = std::strlen(path) + 1;
+        auto* first = static_cast<char*>(KrMalloc(static_cast<int32_t>(n)));
+        auto* second = first != nullptr ? static_cast<char*>(KrMalloc(static_cast<int32_t>(n))) : nullptr;
+        if (second != nullptr) {
+          std::memcpy(first, path, n);
+          std::memcpy(second, path, n);
+          record->mode = kHostModeClipImage;
+          record->pText = first;
+          record->pCopy = second;
+        } else if (first != nullptr) {
+          KrFree(first);
+        }
+      }
+    }
+    controller->copySelectedObjects(target);
+    text = firstObject->name;
+    if (text.length() == 0) {
+      const std::string number = "Shape " + std::to_string(firstObject->getId());
+      text = KrString(number.c_str());
+    }
+    s->kind = kKindObjects;
+  } else {
+    // Formulas show what they compute in the copy.
+    if (source->automaticCalculation != 0) source->recalculate(true);
+    target->getWindow()->getSelection()->setSingleRange(range);
+    xlsRange destination = range;
+    const int32_t result = target->pasteBlock(&destination, sheet, range, nullptr, 0, false, true,
+                                              xlsSheet::kPasteAll, false);
+    if (result != xlsSheet::kEditDone) return result;
+    text = BlockText(sheet, range);
+    s->kind = kKindCells;
+  }
+  setText(text, record);
   s->record->valid = 1;
   return 1;
 }

@@ -45,10 +45,11 @@ class xlsClipboard {
   // without a selected range only objects; with `singleRangeOnly` not
   // several ranges; otherwise cells with no object selected.
   static int32_t canCopy(xlsFrame* frame, bool singleRangeOnly);
-  // The frame's selection into the clipboard (objects or range 0 of the
-  // cells) and its text into the host's record when one is given: 1; -1
-  // when nothing can be copied (the clipboard keeps the last copy); a
-  // refusal of the model's cell copy passed on.
+  // The frame's selection into the clipboard workbook's sheet: the selected
+  // objects (moved to its top left; the host's record gets the first one's
+  // clip image path) or range 0 of the cells (the host's record gets their
+  // shown text). 1; -1 when nothing can be copied (the clipboard keeps the
+  // last copy); a refusal of the model's cell copy passed on.
   static int32_t copySelection(xlsFrame* frame, xlsHostClipboardRecord* record, int32_t option);
   // The record's text, and the host's record filled from it (left alone
   // when it carries a clip image path already).

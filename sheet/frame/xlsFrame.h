@@ -872,11 +872,12 @@ class xlsFrame {
   // 0 for a tab beyond the last. A direct change: the undo level rises.
   int32_t renameSheet(int32_t position, const char* name);
   // The selection into the engine's sheet clipboard (xlsClipboard): the
-  // cells of its first range, copied into the clipboard workbook so that
-  // later edits of the source and the close of the document do not reach
-  // them, and their text into the host's record when one is given. 1; -1
-  // when nothing can be copied (no range, an object selected, too large);
-  // in the cell edit 1 with the copy left to the editor.
+  // selected objects or the cells of the first range, copied into the
+  // clipboard workbook so that later edits of the source and the close of
+  // the document do not reach them, and their text (an object's clip image
+  // path) into the host's record when one is given. 1; -1 when nothing can
+  // be copied (no range, too large); in the cell edit 1 with the copy left
+  // to the editor.
   int32_t copySelection(struct xlsHostClipboardRecord* record = nullptr, int32_t option = 0);
   bool hasClipboard() const;
   // The extent of the last copy: the first range's height and width, each

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,16 @@
 #include "graphics/shape/KrFrameFormatRecords.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShape.h"
+#include "common/KrHeap.h"
 #include "image/KrDib.h"
 #include "image/KrPictureRecords.h"
 #include "image/PictureCache.h"
 #include "kwp/view/KwpInkContent.h"
+#include "platform/BSettings.h"
+#include "sheet/frame/xlsClipboard.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
+#include "sheet/import/xlsxBook.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/undo/xlsSUndoManager.h"
 #include "sheet/window/xlsSheetView.h"
@@ -33,6 +38,8 @@
 #include "sheet/xlsSheetObjFactory.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/sheet/frame/OpenedWorkbookTest.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -1402,4 +1409,63 @@ TEST_F(FrameObjectEditingTest, ASecondTapOnTheSelectedObjectIsAClick) {
   EXPECT_EQ(frame->isObjectClicked(), 0);
   frame->handlePointer(cx + 30, cy, kUp, kPlain, 1, 0, 0);
   EXPECT_EQ(frame->isObjectClicked(), 1);
+}
+
+// A copy with an object selected: the host's record gets the path of the
+// object's clip image (mode 2, two copies), the clipboard's text the
+// object's name or "Shape " and its number (a record without the image
+// would carry that text, mode 1), and the clipboard workbook a copy of the
+// object moved to its top left. The copy outlives the workbook.
+TEST_F(FrameObjectEditingTest, ACopiedObjectGoesToTheClipboardWorkbookAndItsImageToTheHost) {
+  const fs::path dir = fs::temp_directory_path() / ("sheet-copy-clip-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::strncpy(g_BufClipboardPath, dir.c_str(), sizeof g_BufClipboardPath - 1);
+  struct Case {
+    const char* name;
+    const char* text;
+  } const cases[] = {{"", "Shape 7"}, {"Logo", "Logo"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    xlsFrame* frame = open();
+    ASSERT_NE(frame, nullptr);
+    object_->setId(7);
+    object_->name = KrString(c.name);
+    ASSERT_EQ(frame->selectObjectAt(0), 1);
+    xlsHostClipboardRecord record = {{0, 2, 0}, 0, nullptr, nullptr};
+    ASSERT_EQ(frame->copySelection(&record, 0), 1);
+    EXPECT_EQ(frame->getClipboardKind(), 1);
+    EXPECT_EQ(record.mode, 2);
+    ASSERT_NE(record.pText, nullptr);
+    ASSERT_NE(record.pCopy, nullptr);
+    EXPECT_NE(record.pText, record.pCopy);
+    EXPECT_STREQ(record.pText, record.pCopy);
+    EXPECT_EQ(std::string(record.pText).rfind(dir.string(), 0), 0u) << record.pText;
+    EXPECT_TRUE(fs::exists(record.pText)) << record.pText;
+    KrFree(record.pText);
+    KrFree(record.pCopy);
+    const KrString text = xlsClipboard::getText();
+    std::string shown;
+    for (int32_t i = 0; i < text.length(); ++i) shown += static_cast<char>(text.at(i).ucs);
+    EXPECT_EQ(shown, c.text);
+    xlsHostClipboardRecord plain = {{0, 2, 0}, 0, nullptr, nullptr};
+    xlsClipboard::setText(text, &plain);
+    EXPECT_EQ(plain.mode, 1);
+    ASSERT_NE(plain.pText, nullptr);
+    EXPECT_STREQ(plain.pText, c.text);
+    KrFree(plain.pText);
+    KrFree(plain.pCopy);
+    CloseSheetFrame();
+    ASSERT_EQ(xlsClipboard::isValid(), 1);
+    xlsSheet* clip = xlsClipboard::peekBook()->getSheet(0);
+    ASSERT_NE(clip->peekObjects(), nullptr);
+    ASSERT_EQ(clip->peekObjects()->count(), 1);
+    const xlsSheetObj* copy = clip->peekObjects()->at(0);
+    EXPECT_EQ(copy->getSheet(), clip);
+    EXPECT_EQ(copy->anchor.row1, 0);
+    EXPECT_EQ(copy->anchor.col1, 0);
+    xlsClipboard::clear();
+  }
+  g_BufClipboardPath[0] = '\0';
+  fs::remove_all(dir);
 }
