@@ -116,7 +116,10 @@ xlsxBook* xlsClipboard::getBook() {
   xlsClipboardStore* s = store(true);
   if (s == nullptr) return nullptr;
   if (s->book == nullptr) {
+    // A new workbook sets the grid of its kind: the open document's stays.
+    const bool large = xlsIsLargeGrid();
     s->book.reset(new (std::nothrow) xlsxBook(nullptr));
+    xlsSetLargeGrid(large);
     if (s->book == nullptr) return nullptr;
     s->book->reset(true);
   }
@@ -336,7 +339,9 @@ uint8_t xlsClipboard::isReadScrap() {
 int32_t xlsClipboard::readScrap(const KrString& path) {
   xlsClipboardStore* s = store(true);
   if (s == nullptr) return 0;
+  const bool large = xlsIsLargeGrid();
   std::unique_ptr<xlsxBook> book(new (std::nothrow) xlsxBook(nullptr));
+  xlsSetLargeGrid(large);
   if (book == nullptr || !book->package().open(path)) return 0;
   if (book->ReadWorkbook() != 1 || book->getCount() < 1 || book->ReadXlsxPage(0) != 1) return 0;
   xlsSheet* sheet = book->getSheet(0);

@@ -560,6 +560,24 @@ TEST_F(FrameEditingTest, TheCopyFillsTheHostsClipboardRecord) {
   KrFree(record.pCopy);
 }
 
+// The clipboard workbook (an XLSX one) is made, or a scrap read into one,
+// while an XLS workbook with its smaller grid is open: the grid stays the
+// open workbook's.
+TEST_F(FrameEditingTest, TheClipboardWorkbookLeavesTheGridAsItWas) {
+  XlsxFixture scrap;
+  scrap.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"};
+  const std::string path = write(scrap, "grid-scrap");
+  for (const bool large : {false, true}) {
+    xlsSetLargeGrid(large);
+    ASSERT_NE(xlsClipboard::getBook(), nullptr);
+    EXPECT_EQ(xlsIsLargeGrid(), large);
+    xlsClipboard::clear();
+    ASSERT_EQ(xlsClipboard::readScrap(KrString(path.c_str())), 1);
+    EXPECT_EQ(xlsIsLargeGrid(), large);
+    xlsClipboard::clear();
+  }
+}
+
 // In read-scrap mode an XLSX document opened is the host's scrap as well:
 // the block its first sheet selects becomes the clipboard's copy, which
 // pastes into a workbook opened after it. Out of that mode an open leaves
