@@ -22,6 +22,7 @@
 #include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetObj.h"
+#include "sheet/xlsSheetOperations.h"
 
 // The clipboard record and the workbook it fills, with the counters that
 // outlive both.
@@ -38,6 +39,7 @@ struct xlsClipboardStore {
   int16_t sourceSheet = 0;
   uint8_t fromOpen = 0;
   uint8_t fromOpenCompanion = 0;
+  uint8_t cells = 0;  // the copy is a block of cells (else objects)
   uint8_t scrapThumbnail = 0;
   uint8_t readScrap = 0;
 };
@@ -215,6 +217,7 @@ int32_t xlsClipboard::copySelection(xlsFrame* frame, xlsHostClipboardRecord* rec
       }
     }
     controller->copySelectedObjects(target);
+    s->cells = 0;
     text = firstObject->name;
     if (text.length() == 0) {
       const std::string number = "Shape " + std::to_string(firstObject->getId());
@@ -231,6 +234,7 @@ int32_t xlsClipboard::copySelection(xlsFrame* frame, xlsHostClipboardRecord* rec
     if (result != xlsSheet::kEditDone) return result;
     text = BlockText(sheet, range);
     s->kind = kKindCells;
+    s->cells = 1;
   }
   setText(text, record);
   s->record->valid = 1;
@@ -295,8 +299,55 @@ int32_t xlsClipboard::getSourceSheet() {
 
 xlsSheet* xlsClipboard::getCopiedSheet() {
   const xlsClipboardStore* s = store(false);
-  if (s == nullptr || s->book == nullptr || isValid() == 0 || s->book->getCount() < 1) return nullptr;
+  if (s == nullptr || s->book == nullptr || isValid() == 0 || s->cells == 0 || s->book->getCount() < 1)
+    return nullptr;
   return s->book->getSheet(0);
+}
+
+bool xlsClipboard::hasObjects() {
+  const xlsClipboardStore* s = store(false);
+  if (s == nullptr || s->book == nullptr || isValid() == 0 || s->cells != 0 || s->book->getCount() < 1) return false;
+  const xlsSheet* sheet = s->book->getSheet(0);
+  return sheet != nullptr && sheet->peekObjects() != nullptr && sheet->peekObjects()->count() > 0;
+}
+
+int32_t xlsClipboard::pasteObjects(xlsBook* book, xlsSheet* target, const xlsRange& sourceRange, int32_t row,
+                                   int32_t col, std::vector<xlsSheetObj*>* pasted) {
+  if (book == nullptr || target == nullptr || target->getBook() == nullptr || book->getCount() < 1) return 0;
+  xlsSheet* source = book->getSheet(0);
+  const xlsSheetObjList* list = source != nullptr ? source->peekObjects() : nullptr;
+  if (list == nullptr || list->count() == 0) return 0;
+  std::vector<xlsSheetObj*> objects;
+  for (int32_t i = 0; i < list->count(); ++i)
+    if (list->at(i) != nullptr) objects.push_back(list->at(i));
+  const int32_t dr = row - sourceRange.row1, dc = col - sourceRange.col1;
+  xlsCopyContext context;
+  context.sourceBook = book;
+  context.destinationBook = target->getBook();
+  int32_t count = 0;
+  for (const xlsSheetObj* o : objects) {
+    const xlsAnchor& a = o->anchor;
+    if (a.col1 < sourceRange.col1 || a.col2 > sourceRange.col2 || a.row1 < sourceRange.row1 ||
+        a.row2 > sourceRange.row2)
+      continue;
+    if (target->getObjects()->isFull()) break;
+    auto* copy = static_cast<xlsSheetObj*>(o->clone(&context));
+    if (copy == nullptr) continue;
+    copy->setSheet(target);
+    copy->setBook(target->getBook());
+    xlsAnchor& b = copy->anchor;
+    b.col1 = std::min(std::max(0, a.col1 + dc), xlsLastColumn());
+    b.row1 = std::min(std::max(0, a.row1 + dr), xlsLastRow());
+    b.col2 = std::max(b.col1, std::min(a.col2 + dc, xlsLastColumn()));
+    b.row2 = std::max(b.row1, std::min(a.row2 + dr, xlsLastRow()));
+    copy->setId(target->getObjects()->nextFreeId());
+    if (!target->getObjects()->add(copy)) continue;  // the list deletes what it cannot take
+    copy->geometryChanged = 1;
+    xlsNotifyObjectChanged(target, copy, 1, 0);
+    if (pasted != nullptr) pasted->push_back(copy);
+    ++count;
+  }
+  return count > 0 ? 1 : 0;
 }
 
 const xlsRange* xlsClipboard::getCopiedRange() {
@@ -357,6 +408,7 @@ int32_t xlsClipboard::readScrap(const KrString& path) {
   s->sourceSheet = 0;
   s->fromOpen = 0;
   s->kind = kKindCells;
+  s->cells = 1;
   setText(BlockText(sheet, range), nullptr);
   s->record->valid = 1;
   return 1;

@@ -9,11 +9,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "common/KrString.h"
 #include "sheet/frame/xlsHostClipboardRecord.h"
 #include "sheet/xlsRange.h"
 
+class xlsBook;
 class xlsFrame;
 class xlsSheet;
 class xlsxBook;
@@ -54,6 +56,16 @@ class xlsClipboard {
   // The record's text, and the host's record filled from it (left alone
   // when it carries a clip image path already).
   static void setText(const KrString& text, xlsHostClipboardRecord* record);
+
+  // The clipboard workbook's objects anchored inside `sourceRange` (of its
+  // first sheet) copied onto `target`, their anchors moved by the distance
+  // from the range's first cell to (row, col) and held to the grid; each
+  // copy gets a new number of the target's list. The copies go to `pasted`
+  // when given. 1 when at least one object was pasted, else 0.
+  static int32_t pasteObjects(xlsBook* book, xlsSheet* target, const xlsRange& sourceRange, int32_t row,
+                              int32_t col, std::vector<class xlsSheetObj*>* pasted);
+  // The last copy was of objects and the clipboard workbook holds them.
+  static bool hasObjects();
 
   static KrString getText();
   static int32_t getCopyCount();

@@ -17,6 +17,7 @@
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/frame/xlsClipboard.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/import/xlsxBook.h"
 #include "sheet/undo/xlsSSUndoableEdit.h"
 #include "sheet/undo/xlsSUndoManager.h"
 #include "sheet/undo/xlsWndUndoableEdit.h"
@@ -32,6 +33,8 @@
 #include "sheet/xlsSelectedSheets.h"
 #include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
+#include "sheet/xlsSheetObjEdit.h"
 
 namespace {
 
@@ -804,6 +807,26 @@ int32_t xlsFrame::getClipboardKind() const { return xlsClipboard::getKind(); }
 void xlsFrame::setClipboardKind(int32_t kind) { xlsClipboard::setKind(kind); }
 
 int32_t xlsFrame::pasteClipboard() {
+  if (xlsClipboard::hasObjects()) {
+    // Copied objects land from the active cell on, each an undo step of
+    // its own, and become the selection.
+    if (isGroupProtected()) return kProtected;
+    xlsSheet* sheet = getCurrentSheet();
+    xlsSelection* selection = getSelection();
+    if (getBook() == nullptr || sheet == nullptr || selection == nullptr) return 0;
+    if (isCellEditing()) leaveEditing(true);
+    const xlsCellPosition at = selection->getActiveCell();
+    std::vector<xlsSheetObj*> pasted;
+    if (xlsClipboard::pasteObjects(xlsClipboard::peekBook(), sheet, xlsRange::wholeSheet(), at.row, at.col,
+                                   &pasted) != 1)
+      return 0;
+    cancelObjectGesture();
+    selection->selectObject(pasted.front());
+    for (size_t i = 1; i < pasted.size(); ++i) selection->addObject(pasted[i]);
+    for (xlsSheetObj* o : pasted) addEdit(new (std::nothrow) xlsObjInsertEdit(getBook(), o));
+    afterChange();
+    return 1;
+  }
   xlsSheet* clip = xlsClipboard::getCopiedSheet();
   const xlsRange* copied = xlsClipboard::getCopiedRange();
   if (clip == nullptr || copied == nullptr) return 0;

@@ -30,6 +30,7 @@
 #include "sheet/import/xlsxBook.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/undo/xlsSUndoManager.h"
+#include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSelection.h"
@@ -1464,8 +1465,72 @@ TEST_F(FrameObjectEditingTest, ACopiedObjectGoesToTheClipboardWorkbookAndItsImag
     EXPECT_EQ(copy->getSheet(), clip);
     EXPECT_EQ(copy->anchor.row1, 0);
     EXPECT_EQ(copy->anchor.col1, 0);
+    // Pasted into the next workbook from its active cell on, one undo step.
+    const xlsAnchor first = copy->anchor;
+    frame = open();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(4, 2, 4, 2));
+    ASSERT_EQ(frame->pasteClipboard(), 1);
+    xlsSheetObjList* objects = frame->getCurrentSheet()->getObjects();
+    ASSERT_EQ(objects->count(), 2);
+    const xlsSheetObj* pasted = objects->at(1);
+    EXPECT_EQ(frame->getSelectedObject(), pasted);
+    EXPECT_EQ(pasted->anchor.row1, 4);
+    EXPECT_EQ(pasted->anchor.col1, 2);
+    EXPECT_EQ(pasted->anchor.row2 - pasted->anchor.row1, first.row2 - first.row1);
+    EXPECT_NE(pasted->getId(), objects->at(0)->getId());
+    ASSERT_EQ(frame->undo(false), 1);
+    EXPECT_EQ(frame->getCurrentSheet()->getObjects()->count(), 1);
+    CloseSheetFrame();
     xlsClipboard::clear();
   }
   g_BufClipboardPath[0] = '\0';
   fs::remove_all(dir);
+}
+
+// Pasted objects move by the distance from the source block's first cell to
+// the target cell and are held to the grid: a first cell past the top or
+// left becomes 0, a last row or column past the end stays at it (the
+// smaller grid's 65535 and 255 here). Objects outside the block stay behind.
+TEST_F(FrameObjectEditingTest, PastedObjectsMoveWithTheTargetCellWithinTheGrid) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* clip = xlsClipboard::getBook()->getSheet(0);
+  ASSERT_NE(clip, nullptr);
+  const struct Case {
+    xlsAnchor from;  // on the clipboard sheet
+    int32_t row, col;
+    xlsAnchor want;  // col1, col2, row1, row2
+    bool pasted;
+  } cases[] = {
+      {{0, 1, 0, 1}, 4, 2, {2, 3, 4, 5}, true},
+      {{0, 3, 0, 4}, 65533, 252, {252, 255, 65533, 65535}, true},
+      {{2, 3, 2, 3}, 0, 0, {0, 1, 0, 1}, true},
+      {{50, 51, 0, 1}, 0, 0, {}, false},  // outside the block
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from.row1) + "," + std::to_string(c.from.col1));
+    clip->getObjects()->clear();
+    xlsSheetObj* o = xlsCreateSheetObjForShape(201, clip, false);
+    ASSERT_NE(o, nullptr);
+    o->anchor = c.from;
+    o->setId(clip->getObjects()->nextFreeId());
+    ASSERT_TRUE(clip->getObjects()->add(o));
+    const xlsRange block = c.from.row1 == 2 ? xlsRange(2, 2, 9, 9) : xlsRange(0, 0, 65535, 255);
+    std::vector<xlsSheetObj*> pasted;
+    xlsSetLargeGrid(false);
+    const int32_t done = xlsClipboard::pasteObjects(xlsClipboard::peekBook(), frame->getCurrentSheet(),
+                                                    c.from.col1 == 50 ? xlsRange(0, 0, 9, 9) : block, c.row, c.col,
+                                                    &pasted);
+    xlsSetLargeGrid(true);
+    EXPECT_EQ(done, c.pasted ? 1 : 0);
+    ASSERT_EQ(pasted.size(), c.pasted ? 1u : 0u);
+    if (!c.pasted) continue;
+    const xlsAnchor& a = pasted[0]->anchor;
+    EXPECT_EQ(a.col1, c.want.col1);
+    EXPECT_EQ(a.col2, c.want.col2);
+    EXPECT_EQ(a.row1, c.want.row1);
+    EXPECT_EQ(a.row2, c.want.row2);
+    EXPECT_EQ(pasted[0]->getSheet(), frame->getCurrentSheet());
+  }
 }
