@@ -63,6 +63,7 @@ KrEngineContext::KrEngineContext() {
   m_pKwpViewState = nullptr;
   m_pPdfOperatorTable = nullptr;
   m_pChartTagTable = nullptr;
+  m_pSheetClipboard = nullptr;
   m_bChartBusy = 0;
   // The key exists from the start so that a thread's own record is found
   // before the scheduler runs; the scheduler uses this key and does not

@@ -45,6 +45,7 @@ class KwpTextLayoutDefaults;
 class DocLoadSession;
 struct KwpRecordTable;
 class xlsFrame;
+struct xlsClipboardStore;
 class xlsFunctionTable;
 
 // The host's event-process callback (the same type as the host binding's).
@@ -205,6 +206,9 @@ struct KrEngineContext {
   int32_t m_nSheetWords[3];  // 1, -1, 2
   uint16_t m_nDocumentKindWord;     // the kind of the sheet document set up last (0 at start)
   ChartTagTable* m_pChartTagTable;  // made and freed by the chart reader (part hook)
+  // The sheet clipboard: the copied text, the clipboard workbook, the copy
+  // counters and the scrap switches (made and freed by the sheet frame).
+  xlsClipboardStore* m_pSheetClipboard;
   uint8_t m_bChartBusy;  // a chart element is being dragged in a chart view
   // The formula ranges outlined by the last drawing pass (for the host).
   KrFormulaRangeRects m_formulaRangeRects;
@@ -302,6 +306,7 @@ enum KrContextPart : int32_t {
   kKrPartKwpViewState,
   kKrPartPdfOperators,
   kKrPartChartTags,
+  kKrPartSheetClipboard,
   kKrContextPartCount
 };
 using KrContextPartFn = void (*)(KrEngineContext* context);

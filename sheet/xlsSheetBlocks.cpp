@@ -76,9 +76,13 @@ uint16_t SourceFormat(xlsSheet* source, const xlsCellRecord* x, int32_t sr, int3
     }
   }
   if (copy.crossesBooks()) {
-    xlsCellFormat* f = copy.sourceBook->getCellFormatAt(index);
+    // The format's font and number format are the source workbook's: looked
+    // up (or added) in the destination's lists first.
+    const xlsCellFormat* f = copy.sourceBook->getCellFormatAt(index);
     if (f != nullptr) {
-      const int32_t mapped = copy.destinationBook->cellFormatList()->intern(f, 0);
+      xlsCellFormat translated;
+      translated.copyAcross(f, copy);
+      const int32_t mapped = copy.destinationBook->cellFormatList()->intern(&translated, 0);
       if (mapped >= 0 && mapped <= 0xFFFF) index = static_cast<uint16_t>(mapped);
     }
   }

@@ -1,3 +1,4 @@
+#include "sheet/frame/xlsClipboard.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsFrameTouch_p.h"
 
@@ -191,6 +192,7 @@ int32_t xlsFrame::openXlsDocument(const char* path, int32_t* status) {
   if (status == nullptr) status = &local;
   close();
   shPivotTableEventProcessor::resetOnOpen();
+  xlsClipboard::resetOnOpen();
   *status = -4;
   if (path == nullptr || *path == 0) return 0;
   XlsFileSource probe;
@@ -231,7 +233,6 @@ void xlsFrame::close() {
   m_pFormulaHandle.reset();
   m_pDocWindow.reset();
   if (m_pUndo != nullptr) m_pUndo->clear();
-  m_pClipSheet.reset();  // it points at the workbook
   m_hiddenRead.clear();
   m_bHiddenSheetsRead = false;
   m_nExtractSheet = m_nExtractRow = 0;
@@ -254,6 +255,7 @@ int32_t xlsFrame::openDocument(const char* path, int32_t* status) {
   if (status == nullptr) status = &local;
   close();
   shPivotTableEventProcessor::resetOnOpen();
+  xlsClipboard::resetOnOpen();
   if (path == nullptr || *path == 0) {
     *status = -1;
     return 0;
@@ -308,6 +310,9 @@ int32_t xlsFrame::openDocument(const char* path, int32_t* status) {
   }
   m_nSummarySheet = getCurrentSheetIndex();
   openDocWindow();
+  // In read-scrap mode the workbook is the host's scrap: it becomes the
+  // clipboard's copy as well.
+  if (xlsClipboard::isReadScrap() != 0) xlsClipboard::readScrap(name);
   *status = 1;
   return 1;
 }

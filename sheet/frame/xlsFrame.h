@@ -871,18 +871,22 @@ class xlsFrame {
   // for a name the rules refuse or another sheet has (in any letter case);
   // 0 for a tab beyond the last. A direct change: the undo level rises.
   int32_t renameSheet(int32_t position, const char* name);
-  // The selection's only range kept as the sheet clipboard (a copy of its
-  // cells and merged areas, so later edits of the source do not reach it):
-  // 1, -1 when nothing can be copied (no or several ranges, too large).
-  int32_t copySelection();
-  bool hasClipboard() const { return m_pClipSheet != nullptr; }
+  // The selection into the engine's sheet clipboard (xlsClipboard): the
+  // selected objects or the cells of the first range, copied into the
+  // clipboard workbook so that later edits of the source and the close of
+  // the document do not reach them, and their text (an object's clip image
+  // path) into the host's record when one is given. 1; -1 when nothing can
+  // be copied (no range, too large); in the cell edit 1 with the copy left
+  // to the editor.
+  int32_t copySelection(struct xlsHostClipboardRecord* record = nullptr, int32_t option = 0);
+  bool hasClipboard() const;
   // The extent of the last copy: the first range's height and width, each
-  // minus one (0, 0 before any copy); and the clipboard kind: 0 a copy in
-  // the cell edit, 1 objects, 2 cells, or what the host set last.
+  // minus one (0, 0 without a selected range); and the clipboard kind: 0 a
+  // copy in the cell edit, 1 objects, 2 cells, or what the host set last.
   int32_t getCopyRows() const { return m_nCopyRows; }
   int32_t getCopyCols() const { return m_nCopyCols; }
-  int32_t getClipboardKind() const { return m_nClipboardKind; }
-  void setClipboardKind(int32_t kind) { m_nClipboardKind = kind; }
+  int32_t getClipboardKind() const;
+  void setClipboardKind(int32_t kind);
   // The clipboard pasted from the selection's first cell on every sheet of
   // the group (formats, values, formulas moved with their cells, merged
   // areas). 1; 0 without a clipboard or selection; kProtected.
@@ -1527,10 +1531,7 @@ class xlsFrame {
   std::unique_ptr<xlsDocWindow> m_pDocWindow;
   std::unique_ptr<xlsGraphicsHolder> m_pGraphicsHolder;
   std::unique_ptr<class xlsSUndoManager> m_pUndo;  // null while undo is off
-  std::unique_ptr<xlsSheet> m_pClipSheet;  // the sheet clipboard (a detached sheet of the workbook)
-  xlsRange m_clipRange;
   int32_t m_nCopyRows = 0, m_nCopyCols = 0;
-  int32_t m_nClipboardKind = 0;
   std::unique_ptr<xlsCompoundEdit> m_pCompound;  // the command's, while open
   std::unique_ptr<xlsRange> m_pSortRange;  // set by the host, null until then
   class xlsAutoFilter* m_pActiveFilter = nullptr;  // borrowed: the current sheet's running filter

@@ -15,7 +15,9 @@
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/paint/xlsPageSetup.h"
+#include "sheet/frame/xlsClipboard.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/import/xlsxBook.h"
 #include "sheet/undo/xlsSSUndoableEdit.h"
 #include "sheet/undo/xlsSUndoManager.h"
 #include "sheet/undo/xlsWndUndoableEdit.h"
@@ -31,6 +33,8 @@
 #include "sheet/xlsSelectedSheets.h"
 #include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
+#include "sheet/xlsSheetObjEdit.h"
 
 namespace {
 
@@ -785,34 +789,48 @@ xlsSSUndoableEdit* xlsFrame::recordEditOverRows(uint32_t kind, uint32_t action, 
   return edit;
 }
 
-int32_t xlsFrame::copySelection() {
-  xlsSheetView* view = getSheetView();
-  xlsSheet* sheet = view != nullptr ? view->getSheet() : nullptr;
+int32_t xlsFrame::copySelection(xlsHostClipboardRecord* record, int32_t option) {
   const xlsSelection* selection = getSelection();
-  if (sheet == nullptr || selection == nullptr || selection->getRangeCount() != 1) return -1;
-  if (isCellEditing()) leaveEditing(true);
-  const xlsRange range = xlsRangeHeldToGrid(*selection->getRangeAt(0));
-  if (int64_t{range.getRowCount()} * range.getColCount() > xlsSheet::kMaxPasteCells) return -1;
-  // Formulas show what they compute in the copy.
-  if (getBook()->automaticCalculation != 0) getBook()->recalculate(true);
-  auto clip = std::make_unique<xlsSheet>(getBook(), sheet->getSheetIndex(), true, m_bXlsx);
-  for (int32_t r = range.row1; r <= std::min(range.row2, sheet->getCount() - 1); ++r)
-    if (const xlsRow* row = sheet->getRow(r)) clip->getOrCreateRow(r)->copyFrom(row, nullptr);
-  for (int32_t i = 0; i < sheet->getMergedRangeCount(); ++i) {
-    const xlsRange* m = sheet->getMergedRangeAt(i);
-    if (m != nullptr && range.contains(*m)) clip->addMergedRanges(*m);
+  const xlsRange* first = selection != nullptr ? selection->getRangeAt(0) : nullptr;
+  if (first != nullptr) {
+    const xlsRange range = xlsRangeHeldToGrid(*first);
+    m_nCopyRows = range.row2 - range.row1;
+    m_nCopyCols = range.col2 - range.col1;
+  } else {
+    m_nCopyRows = m_nCopyCols = 0;
   }
-  clip->rebuildMergedCells();
-  m_pClipSheet = std::move(clip);
-  m_clipRange = range;
-  m_nCopyRows = range.row2 - range.row1;
-  m_nCopyCols = range.col2 - range.col1;
-  m_nClipboardKind = 2;
-  return 1;
+  return xlsClipboard::copySelection(this, record, option);
 }
 
+bool xlsFrame::hasClipboard() const { return xlsClipboard::getCopiedRange() != nullptr; }
+int32_t xlsFrame::getClipboardKind() const { return xlsClipboard::getKind(); }
+void xlsFrame::setClipboardKind(int32_t kind) { xlsClipboard::setKind(kind); }
+
 int32_t xlsFrame::pasteClipboard() {
-  if (m_pClipSheet == nullptr) return 0;
+  if (xlsClipboard::hasObjects()) {
+    // Copied objects land from the active cell on, each an undo step of
+    // its own, and become the selection.
+    if (isGroupProtected()) return kProtected;
+    xlsSheet* sheet = getCurrentSheet();
+    xlsSelection* selection = getSelection();
+    if (getBook() == nullptr || sheet == nullptr || selection == nullptr) return 0;
+    if (isCellEditing()) leaveEditing(true);
+    const xlsCellPosition at = selection->getActiveCell();
+    std::vector<xlsSheetObj*> pasted;
+    if (xlsClipboard::pasteObjects(xlsClipboard::peekBook(), sheet, xlsRange::wholeSheet(), at.row, at.col,
+                                   &pasted) != 1)
+      return 0;
+    cancelObjectGesture();
+    selection->selectObject(pasted.front());
+    for (size_t i = 1; i < pasted.size(); ++i) selection->addObject(pasted[i]);
+    for (xlsSheetObj* o : pasted) addEdit(new (std::nothrow) xlsObjInsertEdit(getBook(), o));
+    afterChange();
+    return 1;
+  }
+  xlsSheet* clip = xlsClipboard::getCopiedSheet();
+  const xlsRange* copied = xlsClipboard::getCopiedRange();
+  if (clip == nullptr || copied == nullptr) return 0;
+  const xlsRange clipRange = *copied;
   if (isGroupProtected()) return kProtected;
   xlsSheetView* view = getSheetView();
   const xlsSelection* selection = getSelection();
@@ -820,21 +838,21 @@ int32_t xlsFrame::pasteClipboard() {
     return 0;
   if (isCellEditing()) leaveEditing(true);
   const xlsRange at = xlsRangeHeldToGrid(*selection->getRangeAt(0));
-  xlsRange destination(at.row1, at.col1, std::min(at.row1 + m_clipRange.getRowCount() - 1, xlsLastRow()),
-                       std::min(at.col1 + m_clipRange.getColCount() - 1, xlsLastColumn()));
+  xlsRange destination(at.row1, at.col1, std::min(at.row1 + clipRange.getRowCount() - 1, xlsLastRow()),
+                       std::min(at.col1 + clipRange.getColCount() - 1, xlsLastColumn()));
   const uint8_t modifiedBefore = m_bModified;
   xlsSSUndoableEdit* edit = recordEditOverRows(0x500003, 1021, destination.row1, destination.row2);
   xlsSelectedSheets group(view);
   // The clipboard's merged areas go with the cells.
-  const int32_t result = group.pasteBlock(destination, m_pClipSheet.get(), m_clipRange, 0, xlsSheet::kPasteAll, false);
+  const int32_t result = group.pasteBlock(destination, clip, clipRange, 0, xlsSheet::kPasteAll, false);
   if (result != 1) {
     Retract(m_pUndo.get(), edit, modifiedBefore, &m_bModified);
     return result == xlsSheet::kEditProtected ? kProtected : 0;
   }
-  const int32_t dr = destination.row1 - m_clipRange.row1, dc = destination.col1 - m_clipRange.col1;
+  const int32_t dr = destination.row1 - clipRange.row1, dc = destination.col1 - clipRange.col1;
   group.forEach([&](xlsSheet* s) {
-    for (int32_t i = 0; i < m_pClipSheet->getMergedRangeCount(); ++i) {
-      const xlsRange* m = m_pClipSheet->getMergedRangeAt(i);
+    for (int32_t i = 0; i < clip->getMergedRangeCount(); ++i) {
+      const xlsRange* m = clip->getMergedRangeAt(i);
       const xlsRange moved(m->row1 + dr, m->col1 + dc, m->row2 + dr, m->col2 + dc);
       if (moved.row2 > xlsLastRow() || moved.col2 > xlsLastColumn()) continue;
       s->unmergeIntersecting(moved.row1, moved.col1, moved.row2, moved.col2);
@@ -957,7 +975,6 @@ int32_t xlsFrame::deleteSheet(int32_t position) {
     next = getSheetIndexAtTab(tab);
   }
   if (next >= 0) setCurrentSheet(next);
-  m_pClipSheet.reset();
   m_pPaintedSheet = nullptr;
   book->removeRange(index, 1);
   book->renumberSheets();

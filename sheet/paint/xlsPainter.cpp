@@ -1,6 +1,7 @@
 #include "sheet/paint/xlsPainter.h"
 
 #include "sheet/filter/FilterPopupRecord.h"
+#include "sheet/frame/xlsClipboard.h"
 #include "sheet/xlsAutoFilter.h"
 
 #include <algorithm>
@@ -2385,9 +2386,12 @@ bool xlsPainter::layoutArea(const xlsRange& area, int32_t x, int32_t y, int32_t*
   return true;
 }
 
-bool xlsPainter::paint(KrPainter* painter, const xlsRange& area, int32_t x, int32_t y,
+bool xlsPainter::paint(KrPainter* painter, const xlsRange& requested, int32_t x, int32_t y,
                        const KrRect* clip, const ScreenPlace* screen) {
   if (painter == nullptr || m_pSheet == nullptr) return false;
+  // A scrap thumbnail shows the copied block alone.
+  xlsRange area = requested;
+  xlsClipboard::scrapThumbnailRange(&area);
   m_condFonts.clear();
   m_condIconCells.clear();
   if (m_condEvaluator != nullptr && m_pSheet->peekCondFormatHolder() == nullptr) m_condEvaluator.reset();
@@ -2425,7 +2429,7 @@ bool xlsPainter::paint(KrPainter* painter, const xlsRange& area, int32_t x, int3
   paintFilterButtons(painter);
   paintObjectSelection(painter, whole);
   if (m_rangeOutlinePaint) m_rangeOutlinePaint(painter, whole);
-  if (m_bRowHeadings || m_bColHeadings) {
+  if ((m_bRowHeadings || m_bColHeadings) && xlsClipboard::getScrapThumbnail() == 0) {
     const int32_t left = rtl ? m_cols.getEndPx() : x;
     paintHeadings(painter, left, y, left + bandW, y + bandH);
   }
@@ -2707,8 +2711,10 @@ bool xlsPainter::paintPanes(KrPainter* painter, const xlsRange& wholeArea, int32
   const xlsSheetWindow* window = windowOf();
   const int32_t frozenRows = window != nullptr ? window->getFrozenRows() : 0;
   const int32_t frozenCols = window != nullptr ? window->getFrozenCols() : 0;
-  // A window limited to fewer rows or columns shows no more of them.
+  // A window limited to fewer rows or columns shows no more of them; a
+  // scrap thumbnail shows the copied block alone.
   xlsRange area = wholeArea;
+  xlsClipboard::scrapThumbnailRange(&area);
   if (window != nullptr) {
     area.row2 = std::max(area.row1, std::min(area.row2, window->getMaxRow()));
     area.col2 = std::max(area.col1, std::min(area.col2, window->getMaxCol()));
@@ -2830,7 +2836,7 @@ bool xlsPainter::paintPanes(KrPainter* painter, const xlsRange& wholeArea, int32
   clipTo(whole);
   paintSectionLines(painter);
   paintWindowEnd(painter);
-  if (m_bRowHeadings || m_bColHeadings) {
+  if ((m_bRowHeadings || m_bColHeadings) && xlsClipboard::getScrapThumbnail() == 0) {
     const int32_t left = rtl ? m_cols.getEndPx() : x;
     paintHeadings(painter, left, y, left + bandW, y + bandH);
   }

@@ -20,6 +20,8 @@
 #include "font/FontTestFixture.h"
 #include "font/KrFontContext.h"
 #include "font/KrThaiText.h"
+#include "common/KrEngineContext.h"
+#include "sheet/frame/xlsClipboard.h"
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsExactAdvances.h"
 #include "sheet/paint/xlsPainter.h"
@@ -368,6 +370,39 @@ TEST_F(SheetPainterTest, FillsShowTheirColours) {
   EXPECT_EQ(paper, 48);
   // The grid line at the right of an unfilled cell.
   EXPECT_TRUE(Near(pixel(e.right - 1, e.top + 5), 0xD4D4D4));
+}
+
+// A scrap thumbnail (the host's byte on, a clipboard workbook there) shows
+// the block selected on the clipboard workbook's first sheet instead of the
+// area asked for, and no headings.
+TEST_F(SheetPainterTest, AScrapThumbnailShowsTheCopiedBlockAlone) {
+  XlsxFixture f;
+  f.styles =
+      "<fills count=\"3\"><fill><patternFill patternType=\"none\"/></fill>"
+      "<fill><patternFill patternType=\"gray125\"/></fill>"
+      "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFF0000\"/></patternFill></fill></fills>"
+      "<cellXfs count=\"2\"><xf fillId=\"0\"/><xf fillId=\"2\"/></cellXfs>";
+  f.sheets = {std::string(kCols) + "<sheetData>" + Row(1, Str("A1", "", 1) + Str("B1", "", 0)) + "</sheetData>"};
+  load(f);
+  ASSERT_NE(KrGetContext(), nullptr);
+  xlsxBook* clip = xlsClipboard::getBook();
+  ASSERT_NE(clip, nullptr);
+  clip->getSheet(0)->getWindow()->getSelection()->setSingleRange(xlsRange(0, 1, 0, 1));
+  struct Case {
+    uint8_t thumbnail;
+    bool red;  // the first cell painted is A1
+  } const cases[] = {{0, true}, {1, false}, {0, true}};
+  for (const Case& c : cases) {
+    xlsClipboard::setScrapThumbnail(c.thumbnail);
+    paint(xlsRange(0, 0, 0, 1), "scrap");
+    EXPECT_EQ(Near(pixel(5, 5), 0xFF0000), c.red) << int{c.thumbnail} << std::hex << " " << pixel(5, 5);
+  }
+  // Without a clipboard workbook the byte changes nothing.
+  xlsClipboard::clear();
+  xlsClipboard::setScrapThumbnail(1);
+  paint(xlsRange(0, 0, 0, 1), "scrap");
+  EXPECT_TRUE(Near(pixel(5, 5), 0xFF0000)) << std::hex << pixel(5, 5);
+  xlsClipboard::setScrapThumbnail(0);
 }
 
 TEST_F(SheetPainterTest, TextIsPlacedByItsAlignment) {

@@ -398,6 +398,35 @@ TEST(KmvSheetEditScript, FindModeIsTakenAndEndedOnAWorkbook) {
                 "find mode");
 }
 
+// The host's clipboard record of a copy carries the cells' text as they
+// show it (twice, mode 0), nothing for an empty block; the scrap-thumbnail
+// switch limits the page to the copied block while it is on.
+TEST(KmvSheetEditScript, SheetCopyFillsTheHostsRecord) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  XlsxFixture f;
+  f.styles = "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/></numFmts>"
+             "<fonts count=\"1\"><font/></fonts><fills count=\"1\"><fill/></fills>"
+             "<borders count=\"1\"><border/></borders><cellXfs count=\"2\"><xf/><xf numFmtId=\"164\"/></cellXfs>";
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c><c r=\"B1\" t=\"inlineStr\">"
+              "<is><t>a\\b</t></is></c></row><row r=\"2\"><c r=\"A2\"><v>2.5</v></c></row></sheetData>"};
+  std::ofstream(dir.path() + "/copy.xlsx", std::ios::binary) << f.build();
+  std::ofstream(dir.path() + "/steps.kmv") << "cell A1:B2\nsheet-copy\ncell F9\nsheet-copy\nclipboard\n"
+                                              "render plain 1\ncell A2\ncopy\nscrap-thumbnail on\nrender scrap 1\n"
+                                              "scrap-thumbnail off\nrender again 1\nread-scrap on\nread-scrap off\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(dir.path() + "/copy.xlsx"));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ExpectInOrder(r.out,
+                {"sheet-copy status 1 mode 0 text 1900-01-01\\ta\\\\b\\n2.5\\t\n",
+                 "sheet-copy status 1 mode 0 text -\n", "clipboard holds count 1\n"},
+                "sheet copy");
+  // While the thumbnail switch is on the page shows the copied cell alone.
+  const std::string plain = KrReadFile(dir.path() + "/plain/page-0001.png");
+  ASSERT_FALSE(plain.empty());
+  EXPECT_NE(KrReadFile(dir.path() + "/scrap/page-0001.png"), plain);
+  EXPECT_EQ(KrReadFile(dir.path() + "/again/page-0001.png"), plain);
+}
+
 // The switch is taken and switched back; printed pages keep their texts
 // while it is off (the sheet view's own paint drops them, see the frame's
 // tests).

@@ -82,7 +82,8 @@ struct ActionKinds {
 constexpr ActionKinds kActionKinds[] = {
     // Workbooks.
     {"print-count", kSheets}, {"header-bitmap", kSheets}, {"contents-bitmap", kSheets},
-    {"set-summary", kSheets}, {"date-system", kSheets}, {"clipboard", kSheets}, {"first-cell", kSheets}, {"find-mode", kSheets},
+    {"set-summary", kSheets}, {"date-system", kSheets}, {"clipboard", kSheets}, {"sheet-copy", kSheets},
+    {"scrap-thumbnail", kSheets}, {"read-scrap", kSheets}, {"first-cell", kSheets}, {"find-mode", kSheets},
     {"paint-contents", kSheets}, {"sheet", kSheets}, {"cell", kSheets}, {"enter", kSheets},
     {"insert-rows", kSheets}, {"delete-rows", kSheets}, {"insert-cols", kSheets}, {"delete-cols", kSheets},
     {"clear", kSheets}, {"row-height", kSheets}, {"col-width", kSheets}, {"sheet-tab", kSheets},

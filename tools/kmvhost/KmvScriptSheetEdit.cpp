@@ -15,6 +15,8 @@
 
 #include "interface/KrGUIEventRecords.h"
 #include "sheet/frame/xlsHostCellInfo.h"
+#include "sheet/frame/xlsHostClipboardRecord.h"
+#include "viewer/sheet/ViewerSheetEvents.h"
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvScriptDocQueries.h"
 #include "tools/kmvhost/KmvScriptRun.h"
@@ -547,6 +549,55 @@ Fn EntryPoint(KmvScriptContext& run, const char* name) {
   return reinterpret_cast<Fn>(run.engine().symbol(name));
 }
 
+// A copy (IEditDocument 285) of the selected cells, and what the host's
+// clipboard record of its answer carries: the mode and the UTF-8 text (a
+// tab as \t, a line break as \n), or "-" without text.
+KmvActionResult SheetCopy(KmvScriptContext& run) {
+  struct Seen {
+    bool answered = false;
+    int32_t status = 0;
+    int32_t mode = -1;
+    std::string text;
+    bool hasText = false;
+  };
+  static Seen seen;
+  seen = Seen();
+  run.session().setMessageListener([](const KrHostMessageView& m) {
+    if (m.nEvent != 285 || m.nCode != 278 || m.pPayload == nullptr) return;
+    const auto* answer = static_cast<const KrSheetEditResult*>(m.pPayload);
+    seen.answered = true;
+    seen.status = answer->words[0];
+    const auto* record = static_cast<const xlsHostClipboardRecord*>(answer->extras);
+    if (record == nullptr) return;
+    seen.mode = record->mode;
+    seen.hasText = record->pText != nullptr;
+    if (seen.hasText) seen.text = record->pText;
+  });
+  Record8 r(285);
+  const KmvActionResult sent = run.send(r.bytes);
+  run.session().setMessageListener(nullptr);
+  if (sent.status != KmvActionResult::kDone) return sent;
+  if (!seen.answered) return KmvActionResult::notDone("the engine gave no copy answer");
+  std::string shown;
+  for (char c : seen.text) {
+    if (c == '\t') shown += "\\t";
+    else if (c == '\n') shown += "\\n";
+    else if (c == '\\') shown += "\\\\";
+    else shown += c;
+  }
+  std::fprintf(run.out(), "sheet-copy status %d mode %d text %s\n", seen.status, seen.mode,
+               seen.hasText ? shown.c_str() : "-");
+  return KmvActionResult::done();
+}
+
+// A byte switch of the library (on 1, off 0).
+KmvActionResult ByteSwitch(KmvScriptContext& run, const char* name, bool on) {
+  auto set = EntryPoint<void (*)(uint8_t)>(run, name);
+  if (set == nullptr) return KmvActionResult::notDone(std::string("the library has no ") + name);
+  set(on ? 1 : 0);
+  return KmvActionResult::done();
+}
+
 }  // namespace
 
 const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
@@ -648,6 +699,17 @@ const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
          std::fprintf(run.out(), "clipboard %s count %d\n", valid() != 0 ? "holds" : "empty", count());
          return KmvActionResult::done();
        }},
+      {"sheet-copy",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) { return SheetCopy(run); }},
+      {"scrap-thumbnail",
+       {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return ByteSwitch(run, "KrSetScrapThumbnail", a[0].number == 0);
+       }},
+      {"read-scrap",
+       {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return ByteSwitch(run, "KrSetReadScrap", a[0].number == 0); }},
       {"clipboard-kind",
        {{A::kInteger, "N", false, 0, 2}},
        [](KmvScriptContext& run, const KmvArgs& a) {

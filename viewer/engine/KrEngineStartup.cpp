@@ -24,6 +24,7 @@
 #include "rtf/RtfImporter.h"
 #include "sheet/ChartTagTable.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
+#include "sheet/frame/xlsClipboard.h"
 #include "sheet/paint/xlsObjectImage.h"
 #include "sheet/window/xlsNameBox.h"
 #include "storage/KrContainerTimeCheck.h"
@@ -239,6 +240,8 @@ void KrEngineFinalize() {
   // And the sheet frame with its workbook (a sheet document's, or the one
   // made for a document's charts).
   ViewerReleaseSheetDocument(ctx->m_pDocument);
+  // The sheet clipboard outlives documents, not the heap.
+  xlsClipboard::clear();
   // A PDF viewer and an export target left by a document the host did not
   // close go before the heap that holds them.
   KrReleasePdfObjects();

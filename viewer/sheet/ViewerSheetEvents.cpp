@@ -7,6 +7,7 @@
 #include "common/KrEngineContext.h"
 #include "graphics/shape/KrFrameFormatRecords.h"
 #include "platform/BSettings.h"
+#include "sheet/frame/xlsClipboard.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/frame/xlsHostFormatRecords.h"
@@ -293,8 +294,9 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
       status = frame != nullptr ? SheetTabCommand(view, frame, command) : 0;
       break;
     case 285:
-      // Copy: the selection goes to the sheet clipboard.
-      status = frame != nullptr ? frame->copySelection() : 0;
+      // Copy: the selection goes to the sheet clipboard, its text to the
+      // host's record (the extras record, when the processor made one).
+      status = frame != nullptr ? frame->copySelection(static_cast<xlsHostClipboardRecord*>(result->extras), 0) : 0;
       break;
     case 287:
       // Paste of the sheet clipboard at the selection.

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "common/KrEngineContext.h"
+#include "common/KrHeap.h"
 #include "common/KrTestHeap.h"
+#include "sheet/frame/xlsClipboard.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/frame/xlsHostFormatRecords.h"
@@ -459,30 +461,153 @@ TEST_F(FrameEditingTest, TheClipboardKeepsWhatWasCopied) {
   EXPECT_EQ(frame->pasteClipboard(), 0);  // nothing copied yet
   EXPECT_EQ(frame->getCopyRows(), 0);
   EXPECT_EQ(frame->getClipboardKind(), 0);
+  EXPECT_EQ(xlsClipboard::isValid(), 0);
   ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, 2, 0));
   ASSERT_EQ(frame->copySelection(), 1);
-  // The copy's extent (each side minus one) and kind (cells).
+  // The copy's extent (each side minus one), kind (cells) and text.
   EXPECT_EQ(frame->getCopyRows(), 2);
   EXPECT_EQ(frame->getCopyCols(), 0);
   EXPECT_EQ(frame->getClipboardKind(), 2);
-  // The source changes after the copy: the paste brings what was copied.
+  EXPECT_EQ(xlsClipboard::isValid(), 1);
+  EXPECT_EQ(xlsClipboard::getCopyCount(), 1);
+  EXPECT_EQ(Utf8(xlsClipboard::getText()), "1\n200.00%\n3");  // as shown
+  // The source changes after the copy: the paste brings what was copied,
+  // with its number format.
   ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, 0, 0));
   ASSERT_EQ(frame->enterCellText(KrString("50")), 1);
   ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 6, 0, 6));
   ASSERT_EQ(frame->pasteClipboard(), 1);
   EXPECT_EQ(Utf8(sheet->getPlainTextString(0, 6)), "1");
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(1, 6)), "2");
   EXPECT_EQ(Utf8(sheet->getPlainTextString(2, 6)), "3");
-  // Several ranges cannot be copied.
+  const int32_t percent = sheet->getNumberFormatKind(1, 0);
+  EXPECT_NE(percent, sheet->getNumberFormatKind(0, 0));
+  EXPECT_EQ(sheet->getNumberFormatKind(1, 6), percent);
+  // Of several ranges the first is copied.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(1, 2, 1, 2));
   frame->getSelection()->addRange(9, 9, 9, 9);
-  EXPECT_EQ(frame->copySelection(), -1);
-  EXPECT_EQ(frame->getCopyRows(), 2);  // a refused copy keeps the last one's
+  EXPECT_EQ(frame->copySelection(), 1);
+  EXPECT_EQ(xlsClipboard::getCopyCount(), 2);
+  EXPECT_EQ(Utf8(xlsClipboard::getText()), "x");
   frame->setClipboardKind(1);
   EXPECT_EQ(frame->getClipboardKind(), 1);
-  // The clipboard goes with the workbook.
+  // The copy outlives the workbook it came from, fonts with it.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(2, 0, 2, 0));
+  ASSERT_EQ(frame->setFontStyle(1, 1), 1);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, 2, 1));
+  ASSERT_EQ(frame->copySelection(), 1);
   CloseSheetFrame();
+  EXPECT_EQ(xlsClipboard::isValid(), 1);
   frame = openThree();
   ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(xlsClipboard::isFromOpen(), 1);
+  ASSERT_TRUE(frame->hasClipboard());
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(10, 0, 10, 0));
+  ASSERT_EQ(frame->pasteClipboard(), 1);
+  sheet = frame->getBook()->getSheet(0);
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(10, 0)), "50");
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(11, 0)), "2");
+  EXPECT_EQ(sheet->getNumberFormatKind(11, 0), percent);
+  const auto bold = [&](int32_t row) {
+    const xlsCellFormat* format = frame->getBook()->getCellFormatOf(sheet->getCell(row, 0));
+    const xlsFont* font = format != nullptr ? frame->getBook()->getFontAt(format->fontIndex) : nullptr;
+    return font != nullptr && font->bold != 0;
+  };
+  EXPECT_FALSE(bold(11));
+  EXPECT_TRUE(bold(12));
+  // The copied formula moved with its cell: SUM(A11:A13).
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(10, 1)), "55");
+  xlsClipboard::clear();
+  EXPECT_EQ(xlsClipboard::isValid(), 0);
   EXPECT_FALSE(frame->hasClipboard());
+}
+
+// The host's clipboard record after a copy: the cells' text in UTF-8 twice,
+// each its own engine block, mode 0; an empty text leaves both null; a
+// record that already carries a clip image path keeps it.
+TEST_F(FrameEditingTest, TheCopyFillsTheHostsClipboardRecord) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, 1, 2));
+  xlsHostClipboardRecord record = {{0, 2, 0}, 7, nullptr, nullptr};
+  ASSERT_EQ(frame->copySelection(&record, 0), 1);
+  EXPECT_EQ(record.mode, 0);
+  ASSERT_NE(record.pText, nullptr);
+  ASSERT_NE(record.pCopy, nullptr);
+  EXPECT_NE(record.pText, record.pCopy);
+  EXPECT_STREQ(record.pText, "1\t6\t\n200.00%\t\tx");
+  EXPECT_STREQ(record.pCopy, record.pText);
+  KrFree(record.pText);
+  KrFree(record.pCopy);
+  // An empty block: no text.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(20, 20, 20, 20));
+  record = {{0, 2, 0}, 7, nullptr, nullptr};
+  ASSERT_EQ(frame->copySelection(&record, 0), 1);
+  EXPECT_EQ(record.mode, 0);
+  EXPECT_EQ(record.pText, nullptr);
+  EXPECT_EQ(record.pCopy, nullptr);
+  // Zero characters do not reach the host; a clip image record is kept.
+  const KrChar units[] = {KrChar('a'), KrChar(0), KrChar(0x00E9)};
+  xlsHostClipboardRecord image = {{0, 2, 0}, 2, nullptr, nullptr};
+  xlsClipboard::setText(KrString(units, 3), &image);
+  EXPECT_EQ(image.mode, 2);
+  EXPECT_EQ(image.pText, nullptr);
+  EXPECT_EQ(xlsClipboard::getText().length(), 3);
+  xlsClipboard::setText(KrString(units, 3), &record);
+  ASSERT_NE(record.pText, nullptr);
+  EXPECT_STREQ(record.pText, "a\xC3\xA9");
+  KrFree(record.pText);
+  KrFree(record.pCopy);
+}
+
+// The clipboard workbook (an XLSX one) is made, or a scrap read into one,
+// while an XLS workbook with its smaller grid is open: the grid stays the
+// open workbook's.
+TEST_F(FrameEditingTest, TheClipboardWorkbookLeavesTheGridAsItWas) {
+  XlsxFixture scrap;
+  scrap.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"};
+  const std::string path = write(scrap, "grid-scrap");
+  for (const bool large : {false, true}) {
+    xlsSetLargeGrid(large);
+    ASSERT_NE(xlsClipboard::getBook(), nullptr);
+    EXPECT_EQ(xlsIsLargeGrid(), large);
+    xlsClipboard::clear();
+    ASSERT_EQ(xlsClipboard::readScrap(KrString(path.c_str())), 1);
+    EXPECT_EQ(xlsIsLargeGrid(), large);
+    xlsClipboard::clear();
+  }
+}
+
+// In read-scrap mode an XLSX document opened is the host's scrap as well:
+// the block its first sheet selects becomes the clipboard's copy, which
+// pastes into a workbook opened after it. Out of that mode an open leaves
+// the clipboard alone.
+TEST_F(FrameEditingTest, AScrapFileReadBecomesTheCopy) {
+  XlsxFixture scrap;
+  scrap.sheets = {
+      "<sheetViews><sheetView workbookViewId=\"0\"><selection activeCell=\"B2\" sqref=\"B2:C2\"/>"
+      "</sheetView></sheetViews><sheetData><row r=\"2\"><c r=\"B2\"><v>7</v></c>"
+      "<c r=\"C2\" t=\"inlineStr\"><is><t>seven</t></is></c></row></sheetData>"};
+  ASSERT_NE(openPath(write(scrap, "scrap-plain"), false), nullptr);
+  EXPECT_EQ(xlsClipboard::isValid(), 0);
+  xlsClipboard::setReadScrap(1);
+  ASSERT_NE(openPath(write(scrap, "scrap"), false), nullptr);
+  xlsClipboard::setReadScrap(0);
+  ASSERT_EQ(xlsClipboard::isValid(), 1);
+  ASSERT_NE(xlsClipboard::getCopiedRange(), nullptr);
+  EXPECT_TRUE(xlsClipboard::getCopiedRange()->equals(xlsRange(1, 1, 1, 2)));
+  EXPECT_EQ(Utf8(xlsClipboard::getText()), "7\tseven");
+  EXPECT_EQ(xlsClipboard::getKind(), 2);
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(7, 0, 7, 0));
+  ASSERT_EQ(frame->pasteClipboard(), 1);
+  xlsSheet* sheet = frame->getBook()->getSheet(0);
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(7, 0)), "7");
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(7, 1)), "seven");
+  // A file that is no workbook leaves the copy as it was.
+  EXPECT_EQ(xlsClipboard::readScrap(KrString("/nonexistent/scrap.xlsx")), 0);
+  EXPECT_EQ(Utf8(xlsClipboard::getText()), "7\tseven");
 }
 
 TEST_F(FrameEditingTest, SheetsInsertedAndDeletedKeepTheHistoryOnItsSheets) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,14 +18,19 @@
 #include "graphics/shape/KrFrameFormatRecords.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShape.h"
+#include "common/KrHeap.h"
 #include "image/KrDib.h"
 #include "image/KrPictureRecords.h"
 #include "image/PictureCache.h"
 #include "kwp/view/KwpInkContent.h"
+#include "platform/BSettings.h"
+#include "sheet/frame/xlsClipboard.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
+#include "sheet/import/xlsxBook.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/undo/xlsSUndoManager.h"
+#include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSelection.h"
@@ -33,6 +39,8 @@
 #include "sheet/xlsSheetObjFactory.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/sheet/frame/OpenedWorkbookTest.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -1402,4 +1410,127 @@ TEST_F(FrameObjectEditingTest, ASecondTapOnTheSelectedObjectIsAClick) {
   EXPECT_EQ(frame->isObjectClicked(), 0);
   frame->handlePointer(cx + 30, cy, kUp, kPlain, 1, 0, 0);
   EXPECT_EQ(frame->isObjectClicked(), 1);
+}
+
+// A copy with an object selected: the host's record gets the path of the
+// object's clip image (mode 2, two copies), the clipboard's text the
+// object's name or "Shape " and its number (a record without the image
+// would carry that text, mode 1), and the clipboard workbook a copy of the
+// object moved to its top left. The copy outlives the workbook.
+TEST_F(FrameObjectEditingTest, ACopiedObjectGoesToTheClipboardWorkbookAndItsImageToTheHost) {
+  const fs::path dir = fs::temp_directory_path() / ("sheet-copy-clip-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::strncpy(g_BufClipboardPath, dir.c_str(), sizeof g_BufClipboardPath - 1);
+  struct Case {
+    const char* name;
+    const char* text;
+  } const cases[] = {{"", "Shape 7"}, {"Logo", "Logo"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    xlsFrame* frame = open();
+    ASSERT_NE(frame, nullptr);
+    object_->setId(7);
+    object_->name = KrString(c.name);
+    ASSERT_EQ(frame->selectObjectAt(0), 1);
+    xlsHostClipboardRecord record = {{0, 2, 0}, 0, nullptr, nullptr};
+    ASSERT_EQ(frame->copySelection(&record, 0), 1);
+    EXPECT_EQ(frame->getClipboardKind(), 1);
+    EXPECT_EQ(record.mode, 2);
+    ASSERT_NE(record.pText, nullptr);
+    ASSERT_NE(record.pCopy, nullptr);
+    EXPECT_NE(record.pText, record.pCopy);
+    EXPECT_STREQ(record.pText, record.pCopy);
+    EXPECT_EQ(std::string(record.pText).rfind(dir.string(), 0), 0u) << record.pText;
+    EXPECT_TRUE(fs::exists(record.pText)) << record.pText;
+    KrFree(record.pText);
+    KrFree(record.pCopy);
+    const KrString text = xlsClipboard::getText();
+    std::string shown;
+    for (int32_t i = 0; i < text.length(); ++i) shown += static_cast<char>(text.at(i).ucs);
+    EXPECT_EQ(shown, c.text);
+    xlsHostClipboardRecord plain = {{0, 2, 0}, 0, nullptr, nullptr};
+    xlsClipboard::setText(text, &plain);
+    EXPECT_EQ(plain.mode, 1);
+    ASSERT_NE(plain.pText, nullptr);
+    EXPECT_STREQ(plain.pText, c.text);
+    KrFree(plain.pText);
+    KrFree(plain.pCopy);
+    CloseSheetFrame();
+    ASSERT_EQ(xlsClipboard::isValid(), 1);
+    xlsSheet* clip = xlsClipboard::peekBook()->getSheet(0);
+    ASSERT_NE(clip->peekObjects(), nullptr);
+    ASSERT_EQ(clip->peekObjects()->count(), 1);
+    const xlsSheetObj* copy = clip->peekObjects()->at(0);
+    EXPECT_EQ(copy->getSheet(), clip);
+    EXPECT_EQ(copy->anchor.row1, 0);
+    EXPECT_EQ(copy->anchor.col1, 0);
+    // Pasted into the next workbook from its active cell on, one undo step.
+    const xlsAnchor first = copy->anchor;
+    frame = open();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(4, 2, 4, 2));
+    ASSERT_EQ(frame->pasteClipboard(), 1);
+    xlsSheetObjList* objects = frame->getCurrentSheet()->getObjects();
+    ASSERT_EQ(objects->count(), 2);
+    const xlsSheetObj* pasted = objects->at(1);
+    EXPECT_EQ(frame->getSelectedObject(), pasted);
+    EXPECT_EQ(pasted->anchor.row1, 4);
+    EXPECT_EQ(pasted->anchor.col1, 2);
+    EXPECT_EQ(pasted->anchor.row2 - pasted->anchor.row1, first.row2 - first.row1);
+    EXPECT_NE(pasted->getId(), objects->at(0)->getId());
+    ASSERT_EQ(frame->undo(false), 1);
+    EXPECT_EQ(frame->getCurrentSheet()->getObjects()->count(), 1);
+    CloseSheetFrame();
+    xlsClipboard::clear();
+  }
+  g_BufClipboardPath[0] = '\0';
+  fs::remove_all(dir);
+}
+
+// Pasted objects move by the distance from the source block's first cell to
+// the target cell and are held to the grid: a first cell past the top or
+// left becomes 0, a last row or column past the end stays at it (the
+// smaller grid's 65535 and 255 here). Objects outside the block stay behind.
+TEST_F(FrameObjectEditingTest, PastedObjectsMoveWithTheTargetCellWithinTheGrid) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* clip = xlsClipboard::getBook()->getSheet(0);
+  ASSERT_NE(clip, nullptr);
+  const struct Case {
+    xlsAnchor from;  // on the clipboard sheet
+    int32_t row, col;
+    xlsAnchor want;  // col1, col2, row1, row2
+    bool pasted;
+  } cases[] = {
+      {{0, 1, 0, 1}, 4, 2, {2, 3, 4, 5}, true},
+      {{0, 3, 0, 4}, 65533, 252, {252, 255, 65533, 65535}, true},
+      {{2, 3, 2, 3}, 0, 0, {0, 1, 0, 1}, true},
+      {{50, 51, 0, 1}, 0, 0, {}, false},  // outside the block
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from.row1) + "," + std::to_string(c.from.col1));
+    clip->getObjects()->clear();
+    xlsSheetObj* o = xlsCreateSheetObjForShape(201, clip, false);
+    ASSERT_NE(o, nullptr);
+    o->anchor = c.from;
+    o->setId(clip->getObjects()->nextFreeId());
+    ASSERT_TRUE(clip->getObjects()->add(o));
+    const xlsRange block = c.from.row1 == 2 ? xlsRange(2, 2, 9, 9) : xlsRange(0, 0, 65535, 255);
+    std::vector<xlsSheetObj*> pasted;
+    xlsSetLargeGrid(false);
+    const int32_t done = xlsClipboard::pasteObjects(xlsClipboard::peekBook(), frame->getCurrentSheet(),
+                                                    c.from.col1 == 50 ? xlsRange(0, 0, 9, 9) : block, c.row, c.col,
+                                                    &pasted);
+    xlsSetLargeGrid(true);
+    EXPECT_EQ(done, c.pasted ? 1 : 0);
+    ASSERT_EQ(pasted.size(), c.pasted ? 1u : 0u);
+    if (!c.pasted) continue;
+    const xlsAnchor& a = pasted[0]->anchor;
+    EXPECT_EQ(a.col1, c.want.col1);
+    EXPECT_EQ(a.col2, c.want.col2);
+    EXPECT_EQ(a.row1, c.want.row1);
+    EXPECT_EQ(a.row2, c.want.row2);
+    EXPECT_EQ(pasted[0]->getSheet(), frame->getCurrentSheet());
+  }
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet/frame/xlsClipboard.h"
 #include "common/KrEngineContext.h"
 #include "common/KrTestHeap.h"
 #include "sheet/frame/xlsFrame.h"
@@ -26,6 +27,7 @@ class OpenedWorkbookTest : public KrTestHeap {
   }
   void TearDown() override {
     CloseSheetFrame();
+    xlsClipboard::clear();  // it outlives the workbooks, not the heap
     KrDestroyDecryptContext();
     for (const std::string& p : temps_) std::remove(p.c_str());
     KrTestHeap::TearDown();

@@ -12,6 +12,7 @@
 #include "sheet/filter/FilterPopupRecord.h"
 #include "sheet/xlsAutoFilter.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/frame/xlsClipboard.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/frame/xlsHostSelectionInfo.h"
@@ -381,16 +382,18 @@ void SheetEndFindMode() {
   if (xlsFrame* frame = WorkbookFrame()) frame->endFindMode();
 }
 uint8_t KrIsSheetClipboardData(void) {
-  xlsFrame* frame = WorkbookFrame();
-  return frame != nullptr && frame->hasClipboard() ? 1 : 0;
+  return WorkbookFrame() != nullptr ? xlsClipboard::isValid() : 0;
 }
 // The sheet clipboard holds one copy at a time.
 int32_t KrGetScrapDataCount(void) {
-  xlsFrame* frame = WorkbookFrame();
-  return frame != nullptr && frame->hasClipboard() ? 1 : 0;
+  return WorkbookFrame() != nullptr && xlsClipboard::isValid() != 0 ? 1 : 0;
 }
-void KrSetScrapThumbnail(uint8_t) {}
-void KrSetReadScrap(uint8_t) {}
+// While the byte is 1 a sheet paint shows the clipboard's copied block
+// alone, without headings.
+void KrSetScrapThumbnail(uint8_t flag) { xlsClipboard::setScrapThumbnail(flag); }
+// The host's scrap file is read into the clipboard workbook while the mode
+// is on.
+void KrSetReadScrap(uint8_t flag) { xlsClipboard::setReadScrap(flag); }
 void KrSetSheetDisablePaintContents(uint8_t flag) {
   xlsFrame* frame = WorkbookFrame();
   if (frame == nullptr) return;

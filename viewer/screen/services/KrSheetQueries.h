@@ -119,6 +119,9 @@ KR_EXPORT_ATTR uint8_t KrIsSheetClipboardData(void);
 int32_t SheetSetFindModeChange();
 void SheetEndFindMode();
 KR_EXPORT_ATTR int32_t KrGetScrapDataCount(void);
+// The scrap switches: the thumbnail byte (a paint shows the copied block
+// alone) and the read-scrap mode (an XLSX scrap file is read into the
+// clipboard workbook).
 KR_EXPORT_ATTR void KrSetScrapThumbnail(uint8_t flag);
 KR_EXPORT_ATTR void KrSetReadScrap(uint8_t flag);
 // 1: the sheet is drawn without its cells' texts until 0 switches them

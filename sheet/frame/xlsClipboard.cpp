@@ -1,0 +1,415 @@
+#include "sheet/frame/xlsClipboard.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "common/KrCodePage.h"
+#include "common/KrEngineContext.h"
+#include "common/KrHeap.h"
+#include "common/KrUnits.h"
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/import/xlsxBook.h"
+#include "sheet/paint/xlsObjectImage.h"
+#include "sheet/paint/xlsPainter.h"
+#include "sheet/paint/xlsSheetWindow.h"
+#include "sheet/window/xlsDocWindow.h"
+#include "sheet/window/xlsSheetController.h"
+#include "sheet/window/xlsSheetView.h"
+#include "sheet/xlsNumFormat.h"
+#include "sheet/xlsSelection.h"
+#include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
+#include "sheet/xlsSheetOperations.h"
+
+// The clipboard record and the workbook it fills, with the counters that
+// outlive both.
+struct xlsClipboardStore {
+  struct Record {
+    KrString text;
+    uint8_t valid = 0;
+  };
+  std::unique_ptr<Record> record;
+  std::unique_ptr<xlsxBook> book;
+  int32_t copyCount = 0;
+  int32_t kind = 0;
+  int32_t clearedWord = 0;  // cleared at every copy
+  int16_t sourceSheet = 0;
+  uint8_t fromOpen = 0;
+  uint8_t fromOpenCompanion = 0;
+  uint8_t cells = 0;  // the copy is a block of cells (else objects)
+  uint8_t scrapThumbnail = 0;
+  uint8_t readScrap = 0;
+};
+
+namespace {
+
+// The text of a block as a copy gives it: the cells' texts as their number
+// formats show them, a tab between the cells of a row, a line feed between
+// rows.
+KrString BlockText(xlsSheet* sheet, const xlsRange& range) {
+  KrString text;
+  const int32_t lastRow = std::min(range.row2, sheet->getCount() - 1);
+  for (int32_t r = range.row1; r <= range.row2; ++r) {
+    if (r > range.row1) text += KrChar('\n');
+    for (int32_t c = range.col1; c <= range.col2; ++c) {
+      if (c > range.col1) text += KrChar('\t');
+      if (r > lastRow) continue;
+      const xlsRow* line = sheet->getRow(r);
+      if (line == nullptr || c >= line->getCount() || line->cellAt(c) == nullptr) continue;
+      xlsFormattedText formatted;
+      sheet->getFormattedText(r, c, &formatted);
+      xlsTextBuffer shown;
+      formatted.toDisplayText(&shown);
+      text += shown.toString();
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+xlsClipboardStore* xlsClipboard::store(bool make) {
+  KrEngineContext* context = KrGetContext();
+  if (context == nullptr) return nullptr;
+  if (context->m_pSheetClipboard == nullptr && make) {
+    install();
+    context->m_pSheetClipboard = new (std::nothrow) xlsClipboardStore();
+  }
+  return context->m_pSheetClipboard;
+}
+
+void xlsClipboard::install() { KrSetContextPartHooks(kKrPartSheetClipboard, nullptr, &xlsClipboard::release); }
+
+void xlsClipboard::release(KrEngineContext* context) {
+  delete context->m_pSheetClipboard;
+  context->m_pSheetClipboard = nullptr;
+}
+
+void xlsClipboard::create(const KrString& text) {
+  xlsClipboardStore* s = store(true);
+  if (s == nullptr) return;
+  s->record.reset(new (std::nothrow) xlsClipboardStore::Record());
+  if (s->record != nullptr) s->record->text = text;
+}
+
+void xlsClipboard::clear() {
+  xlsClipboardStore* s = store(false);
+  if (s == nullptr) return;
+  s->record.reset();
+  s->book.reset();
+}
+
+void xlsClipboard::resetOnOpen() {
+  if (xlsClipboardStore* s = store(true)) {
+    s->fromOpen = 1;
+    s->fromOpenCompanion = 0;
+  }
+}
+
+uint8_t xlsClipboard::isFromOpen() {
+  const xlsClipboardStore* s = store(false);
+  return s != nullptr ? s->fromOpen : 0;
+}
+
+xlsxBook* xlsClipboard::getBook() {
+  xlsClipboardStore* s = store(true);
+  if (s == nullptr) return nullptr;
+  if (s->book == nullptr) {
+    // A new workbook sets the grid of its kind: the open document's stays.
+    const bool large = xlsIsLargeGrid();
+    s->book.reset(new (std::nothrow) xlsxBook(nullptr));
+    xlsSetLargeGrid(large);
+    if (s->book == nullptr) return nullptr;
+    s->book->reset(true);
+  }
+  return s->book.get();
+}
+
+xlsxBook* xlsClipboard::peekBook() {
+  const xlsClipboardStore* s = store(false);
+  return s != nullptr ? s->book.get() : nullptr;
+}
+
+uint8_t xlsClipboard::isValid() {
+  const xlsClipboardStore* s = store(false);
+  return s != nullptr && s->record != nullptr ? s->record->valid : 0;
+}
+
+int32_t xlsClipboard::canCopy(xlsFrame* frame, bool singleRangeOnly) {
+  if (frame == nullptr) return 0;
+  if (frame->isCellEditing()) return 1;
+  const bool objects = frame->getSelectedObject() != nullptr;
+  const xlsSelection* selection = frame->getSelection();
+  const int32_t ranges = selection != nullptr ? selection->getRangeCount() : 0;
+  if (ranges == 0) return objects ? 1 : 0;
+  if (singleRangeOnly && ranges > 1) return 0;
+  return objects ? 0 : 1;
+}
+
+int32_t xlsClipboard::copySelection(xlsFrame* frame, xlsHostClipboardRecord* record, int32_t option) {
+  (void)option;
+  xlsClipboardStore* s = store(true);
+  if (s == nullptr || frame == nullptr) return -1;
+  if (s->record == nullptr) create(KrString());
+  if (s->record == nullptr) return -1;
+  if (s->fromOpen == 1) s->fromOpen = 0;
+  // The cell edit copies its own text.
+  if (frame->isCellEditing()) {
+    s->kind = kKindText;
+    return 1;
+  }
+  xlsBook* source = frame->getBook();
+  if (source == nullptr) return -1;
+  ++source->modificationCounter;
+  s->clearedWord = 0;
+  if (canCopy(frame, false) == 0) return -1;
+  xlsSheetView* view = frame->getSheetView();
+  xlsSheet* sheet = view != nullptr ? view->getSheet() : nullptr;
+  const xlsSelection* selection = frame->getSelection();
+  if (sheet == nullptr || selection == nullptr) return -1;
+  xlsSheetObj* firstObject = frame->getSelectedObject();
+  xlsSheetController* controller =
+      frame->getDocWindow() != nullptr ? frame->getDocWindow()->getController() : nullptr;
+  xlsRange range;
+  if (firstObject == nullptr) {
+    if (selection->getRangeCount() == 0) return -1;
+    range = xlsRangeHeldToGrid(*selection->getRangeAt(0));
+    // A block larger than a paste writes is not taken.
+    if (int64_t{range.getRowCount()} * range.getColCount() > xlsSheet::kMaxPasteCells) return -1;
+  } else if (controller == nullptr) {
+    return -1;
+  }
+
+  xlsxBook* clip = getBook();
+  if (clip == nullptr) return -1;
+  ++s->copyCount;
+  s->sourceSheet = static_cast<int16_t>(sheet->getSheetIndex());
+  // The workbook starts over with its default tables and one sheet.
+  clip->reset(true);
+  xlsSheet* target = clip->getCount() > 0 ? clip->getSheet(0) : nullptr;
+  if (target == nullptr) return -1;
+  KrString text;
+  if (firstObject != nullptr) {
+    // The host gets the first object's clip image; the objects go to the
+    // clipboard sheet from its top left.
+    if (record != nullptr) {
+      char path[512] = {};
+      const int32_t res = KrGetEngineSetting() > 0 ? KrGetEngineSetting() : 96;
+      xlsPainter painter;
+      painter.attach(source, sheet);
+      painter.setDevice(res, res, 10000);
+      if (saveClipImage(&painter, firstObject, path, sizeof path) == 1) {
+        const size_t n = std::strlen(path) + 1;
+        auto* first = static_cast<char*>(KrMalloc(static_cast<int32_t>(n)));
+        auto* second = first != nullptr ? static_cast<char*>(KrMalloc(static_cast<int32_t>(n))) : nullptr;
+        if (second != nullptr) {
+          std::memcpy(first, path, n);
+          std::memcpy(second, path, n);
+          record->mode = kHostModeClipImage;
+          record->pText = first;
+          record->pCopy = second;
+        } else if (first != nullptr) {
+          KrFree(first);
+        }
+      }
+    }
+    controller->copySelectedObjects(target);
+    s->cells = 0;
+    text = firstObject->name;
+    if (text.length() == 0) {
+      const std::string number = "Shape " + std::to_string(firstObject->getId());
+      text = KrString(number.c_str());
+    }
+    s->kind = kKindObjects;
+  } else {
+    // Formulas show what they compute in the copy.
+    if (source->automaticCalculation != 0) source->recalculate(true);
+    target->getWindow()->getSelection()->setSingleRange(range);
+    xlsRange destination = range;
+    const int32_t result = target->pasteBlock(&destination, sheet, range, nullptr, 0, false, true,
+                                              xlsSheet::kPasteAll, false);
+    if (result != xlsSheet::kEditDone) return result;
+    text = BlockText(sheet, range);
+    s->kind = kKindCells;
+    s->cells = 1;
+  }
+  setText(text, record);
+  s->record->valid = 1;
+  return 1;
+}
+
+void xlsClipboard::setText(const KrString& text, xlsHostClipboardRecord* record) {
+  xlsClipboardStore* s = store(true);
+  if (s == nullptr) return;
+  if (s->record == nullptr) create(KrString());
+  if (s->record != nullptr) s->record->text = text;
+  if (record == nullptr || record->mode == kHostModeClipImage) return;
+  if (text.length() == 0) {
+    record->mode = kHostModeCells;
+    record->pText = record->pCopy = nullptr;
+    return;
+  }
+  std::vector<uint16_t> units;
+  units.reserve(static_cast<size_t>(text.length()));
+  for (int32_t i = 0; i < text.length(); ++i)
+    if (text.at(i).ucs != 0) units.push_back(text.at(i).ucs);
+  const int32_t count = static_cast<int32_t>(units.size());
+  const int32_t bytes = KrWideCharToMultiByte(65001, units.data(), count, nullptr, 0);
+  if (bytes < 0) return;
+  auto* first = static_cast<char*>(KrMalloc(bytes + 1));
+  auto* second = first != nullptr ? static_cast<char*>(KrMalloc(bytes + 1)) : nullptr;
+  if (second == nullptr) {
+    if (first != nullptr) KrFree(first);
+    return;
+  }
+  const int32_t n = KrWideCharToMultiByte(65001, units.data(), count, first, bytes + 1);
+  first[std::max(0, std::min(n, bytes))] = 0;
+  std::memcpy(second, first, static_cast<size_t>(bytes) + 1);
+  record->mode = s->kind == kKindObjects ? kHostModeObjects : kHostModeCells;
+  record->pText = first;
+  record->pCopy = second;
+}
+
+KrString xlsClipboard::getText() {
+  const xlsClipboardStore* s = store(false);
+  return s != nullptr && s->record != nullptr ? s->record->text : KrString();
+}
+
+int32_t xlsClipboard::getCopyCount() {
+  const xlsClipboardStore* s = store(false);
+  return s != nullptr ? s->copyCount : 0;
+}
+
+int32_t xlsClipboard::getKind() {
+  const xlsClipboardStore* s = store(false);
+  return s != nullptr ? s->kind : 0;
+}
+
+void xlsClipboard::setKind(int32_t kind) {
+  if (xlsClipboardStore* s = store(true)) s->kind = kind;
+}
+
+int32_t xlsClipboard::getSourceSheet() {
+  const xlsClipboardStore* s = store(false);
+  return s != nullptr ? s->sourceSheet : 0;
+}
+
+xlsSheet* xlsClipboard::getCopiedSheet() {
+  const xlsClipboardStore* s = store(false);
+  if (s == nullptr || s->book == nullptr || isValid() == 0 || s->cells == 0 || s->book->getCount() < 1)
+    return nullptr;
+  return s->book->getSheet(0);
+}
+
+bool xlsClipboard::hasObjects() {
+  const xlsClipboardStore* s = store(false);
+  if (s == nullptr || s->book == nullptr || isValid() == 0 || s->cells != 0 || s->book->getCount() < 1) return false;
+  const xlsSheet* sheet = s->book->getSheet(0);
+  return sheet != nullptr && sheet->peekObjects() != nullptr && sheet->peekObjects()->count() > 0;
+}
+
+int32_t xlsClipboard::pasteObjects(xlsBook* book, xlsSheet* target, const xlsRange& sourceRange, int32_t row,
+                                   int32_t col, std::vector<xlsSheetObj*>* pasted) {
+  if (book == nullptr || target == nullptr || target->getBook() == nullptr || book->getCount() < 1) return 0;
+  xlsSheet* source = book->getSheet(0);
+  const xlsSheetObjList* list = source != nullptr ? source->peekObjects() : nullptr;
+  if (list == nullptr || list->count() == 0) return 0;
+  std::vector<xlsSheetObj*> objects;
+  for (int32_t i = 0; i < list->count(); ++i)
+    if (list->at(i) != nullptr) objects.push_back(list->at(i));
+  const int32_t dr = row - sourceRange.row1, dc = col - sourceRange.col1;
+  xlsCopyContext context;
+  context.sourceBook = book;
+  context.destinationBook = target->getBook();
+  int32_t count = 0;
+  for (const xlsSheetObj* o : objects) {
+    const xlsAnchor& a = o->anchor;
+    if (a.col1 < sourceRange.col1 || a.col2 > sourceRange.col2 || a.row1 < sourceRange.row1 ||
+        a.row2 > sourceRange.row2)
+      continue;
+    if (target->getObjects()->isFull()) break;
+    auto* copy = static_cast<xlsSheetObj*>(o->clone(&context));
+    if (copy == nullptr) continue;
+    copy->setSheet(target);
+    copy->setBook(target->getBook());
+    xlsAnchor& b = copy->anchor;
+    b.col1 = std::min(std::max(0, a.col1 + dc), xlsLastColumn());
+    b.row1 = std::min(std::max(0, a.row1 + dr), xlsLastRow());
+    b.col2 = std::max(b.col1, std::min(a.col2 + dc, xlsLastColumn()));
+    b.row2 = std::max(b.row1, std::min(a.row2 + dr, xlsLastRow()));
+    copy->setId(target->getObjects()->nextFreeId());
+    if (!target->getObjects()->add(copy)) continue;  // the list deletes what it cannot take
+    copy->geometryChanged = 1;
+    xlsNotifyObjectChanged(target, copy, 1, 0);
+    if (pasted != nullptr) pasted->push_back(copy);
+    ++count;
+  }
+  return count > 0 ? 1 : 0;
+}
+
+const xlsRange* xlsClipboard::getCopiedRange() {
+  xlsSheet* sheet = getCopiedSheet();
+  if (sheet == nullptr || sheet->peekWindow() == nullptr) return nullptr;
+  const xlsSelection* selection = sheet->peekWindow()->peekSelection();
+  return selection != nullptr ? selection->getRangeAt(0) : nullptr;
+}
+
+void xlsClipboard::setScrapThumbnail(uint8_t on) {
+  if (xlsClipboardStore* s = store(true)) s->scrapThumbnail = on;
+}
+
+uint8_t xlsClipboard::getScrapThumbnail() {
+  const xlsClipboardStore* s = store(false);
+  return s != nullptr ? s->scrapThumbnail : 0;
+}
+
+bool xlsClipboard::scrapThumbnailRange(xlsRange* out) {
+  const xlsClipboardStore* s = store(false);
+  if (s == nullptr || s->scrapThumbnail != 1 || s->book == nullptr || s->book->getCount() < 1) return false;
+  xlsSheet* sheet = s->book->getSheet(0);
+  const xlsSheetWindow* window = sheet != nullptr ? sheet->peekWindow() : nullptr;
+  const xlsSelection* selection = window != nullptr ? window->peekSelection() : nullptr;
+  const xlsRange* range = selection != nullptr ? selection->getRangeAt(0) : nullptr;
+  if (range == nullptr) return false;
+  if (out != nullptr) *out = xlsRangeHeldToGrid(*range);
+  return true;
+}
+
+void xlsClipboard::setReadScrap(uint8_t on) {
+  if (xlsClipboardStore* s = store(true)) s->readScrap = on;
+}
+
+uint8_t xlsClipboard::isReadScrap() {
+  const xlsClipboardStore* s = store(false);
+  return s != nullptr ? s->readScrap : 0;
+}
+
+int32_t xlsClipboard::readScrap(const KrString& path) {
+  xlsClipboardStore* s = store(true);
+  if (s == nullptr) return 0;
+  const bool large = xlsIsLargeGrid();
+  std::unique_ptr<xlsxBook> book(new (std::nothrow) xlsxBook(nullptr));
+  xlsSetLargeGrid(large);
+  if (book == nullptr || !book->package().open(path)) return 0;
+  if (book->ReadWorkbook() != 1 || book->getCount() < 1 || book->ReadXlsxPage(0) != 1) return 0;
+  xlsSheet* sheet = book->getSheet(0);
+  if (sheet == nullptr) return 0;
+  xlsSelection* selection = sheet->getWindow()->getSelection();
+  if (selection->getRangeCount() == 0) selection->setSingleRange(xlsRange(0, 0));
+  const xlsRange range = xlsRangeHeldToGrid(*selection->getRangeAt(0));
+  if (int64_t{range.getRowCount()} * range.getColCount() > xlsSheet::kMaxPasteCells) return 0;
+  if (s->record == nullptr) create(KrString());
+  if (s->record == nullptr) return 0;
+  s->book = std::move(book);
+  ++s->copyCount;
+  s->sourceSheet = 0;
+  s->fromOpen = 0;
+  s->kind = kKindCells;
+  s->cells = 1;
+  setText(BlockText(sheet, range), nullptr);
+  s->record->valid = 1;
+  return 1;
+}
