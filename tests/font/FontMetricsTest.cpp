@@ -3,6 +3,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 
 #include "font/FontReferenceWidthTables.h"
 #include "tests/font/FontTestFixture.h"
@@ -134,6 +135,29 @@ TEST_F(FontMetricsTest, UnclassifiedNamesMeasureWithTheFaceThatDrawsThem) {
   }
   e->SetBold(0);
   EXPECT_LT(e->defaultWidths['l' - 32], (setFace("Rockwell"), e->ReferenceWidth('l', false)));
+}
+
+// A document naming DejaVu Sans was laid out with DejaVu Sans's advances,
+// and its glyphs are drawn at them; it measured with the widths of
+// Verdana, whose look-alike it is (the space 70 for 64, "a" 120 for 123):
+// lines were measured wider than they were drawn. Verdana itself keeps
+// its family's widths.
+TEST_F(FontMetricsTest, ALookAlikeStandInNamedItselfMeasuresWithItsOwnAdvances) {
+  e->SetSize(200);
+  const char chars[] = {' ', 'a', 'A', 'W', 'i', '0', 'm'};
+  setFace("DejaVu Sans");
+  for (char c : chars) {
+    int32_t index = -1;
+    ASSERT_NE(e->FaceForChar(static_cast<uint8_t>(c), &index, nullptr), nullptr);
+    EXPECT_EQ(e->ReferenceWidth(static_cast<uint8_t>(c), false), e->OwnWidth200(index, static_cast<uint8_t>(c)))
+        << "'" << c << "'";
+    EXPECT_EQ(e->DrawnReferenceWidth(static_cast<uint8_t>(c), index),
+              e->ReferenceWidth(static_cast<uint8_t>(c), false))
+        << "'" << c << "'";
+  }
+  setFace("Verdana");
+  EXPECT_EQ(e->ReferenceWidth(' ', false), 70);
+  EXPECT_EQ(e->ReferenceWidth('a', false), 120);
 }
 
 TEST_F(FontMetricsTest, FixedFractionMetrics) {
