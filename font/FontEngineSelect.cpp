@@ -552,8 +552,14 @@ int32_t FontEngine::StandInFamilyCode() {
   NormalizeFaceName(faceName, normalized, sizeof normalized);
   const char* standIn = KrFontStandInFor(normalized);
   // A document may name the stand-in face itself (files saved where only
-  // the stand-ins are installed): it measures as the family it stands in for.
-  if (standIn == nullptr && KrFontStandInSourceOf(normalized, 0) != nullptr) standIn = normalized;
+  // the stand-ins are installed): it measures as the family it stands in
+  // for, whose advances are its own. A face that only looks like the
+  // families it stands in for (DejaVu Sans for Verdana) was laid out with
+  // its own advances, and measures with them as an unclassified face does.
+  if (standIn == nullptr && KrFontStandInSourceOf(normalized, 0) != nullptr) {
+    if (KrFontStandInIsLookAlike(normalized)) return 0;
+    standIn = normalized;
+  }
   if (standIn == nullptr) return 0;
   const int16_t saved = familyCode;
   int32_t code = 0;

@@ -44,10 +44,10 @@ const KrFontStandIn kStandIns[] = {
     {"Courier New", "Liberation Mono"},
     {"Courier", "Liberation Mono"},
     // Drawn to the widths of the families they stand for.
-    {"Verdana", "DejaVu Sans"},
-    {"Tahoma", "DejaVu Sans"},
-    {"Lucida Console", "DejaVu Sans Mono"},
-    {"Consolas", "DejaVu Sans Mono"},
+    {"Verdana", "DejaVu Sans", true},
+    {"Tahoma", "DejaVu Sans", true},
+    {"Lucida Console", "DejaVu Sans Mono", true},
+    {"Consolas", "DejaVu Sans Mono", true},
     // Chinese and Japanese, sans.
     {"SimHei", "Noto Sans CJK JP"},
     {"黑体", "Noto Sans CJK JP"},
@@ -158,6 +158,14 @@ const char* KrFontStandInFor(const char* documentName) {
     if (KrFontFamilyEquals(s.document, documentName)) return s.family;
   }
   return nullptr;
+}
+
+bool KrFontStandInIsLookAlike(const char* family) {
+  if (family == nullptr) return false;
+  for (const KrFontStandIn& s : kStandIns) {
+    if (KrFontFamilyEquals(s.family, family)) return s.lookAlike;
+  }
+  return false;
 }
 
 const char* KrFontStandInSourceOf(const char* family, int32_t nth) {

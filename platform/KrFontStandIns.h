@@ -11,6 +11,10 @@
 struct KrFontStandIn {
   const char* document;  // UTF-8
   const char* family;    // UTF-8, the installed family's own name
+  // Drawn for the document family without its advances (a face of like
+  // proportions, fitted to the family's widths): the family's own widths
+  // are its design's, not the document family's.
+  bool lookAlike = false;
 };
 
 // The table, in the order the font list takes the families.
@@ -24,6 +28,10 @@ const char* KrFontStandInFor(const char* documentName);
 // The nth document name (0 first) that a family stands in for, in table
 // order, or null past the last.
 const char* KrFontStandInSourceOf(const char* family, int32_t nth);
+
+// Whether an installed family stands in for document families only as a
+// face of like proportions (its advances are not theirs).
+bool KrFontStandInIsLookAlike(const char* family);
 
 // Whether two family names are the same, ASCII letters compared without case.
 bool KrFontFamilyEquals(const char* a, const char* b);

@@ -374,8 +374,22 @@ void KwpTypesetter::wrapFromFrameTop(KwpFrame* f) {
   if (wrap != 1 && wrap != 2) return;
   const int32_t top = f->m_rect.top - f->m_outerMargins[1] - textRect.top;
   const int32_t bottom = f->m_rect.bottom + f->m_outerMargins[3] - textRect.top;
+  // An object placed at or below the top of its paragraph stands clear of
+  // the paragraphs before it, whose lines keep their places: only its own
+  // paragraph's lines above the anchor's are looked at. (Its top margin
+  // may reach a line above; the line below it then pushed under the
+  // object would move the paragraph, and the object with it, down.)
+  KwpLine* from = lineList->first();
+  if ((f->m_nFlags3 & 0x60) == 0x60 && f->m_nParagraphOffsetY >= 0) {
+    from = line;
+    for (int32_t guard = 0; guard < 4096; ++guard) {
+      KwpLine* p = lineList->prevInList(from);
+      if (p == nullptr || p->isParaEnd()) break;
+      from = p;
+    }
+  }
   KwpLine* first = nullptr;
-  for (KwpLine* l = lineList->first(); l != nullptr && l != line; l = lineList->nextInList(l)) {
+  for (KwpLine* l = from; l != nullptr && l != line; l = lineList->nextInList(l)) {
     KwpLine* next = lineList->nextInList(l);
     if (KwpLineState::unplaced(l) || next == nullptr || KwpLineState::unplaced(next)) continue;
     // The line's band reaches down to where the next one begins.

@@ -175,6 +175,11 @@ int32_t collectWrapRects(KwpDoc* doc, KwpFrame* frame, KwpLine* line, const KrRe
         if (wrap == 1 && mode != 0 && mode != 1) continue;
         if (wrap == 3) continue;
         KrRect r = wrapRectOf(f);
+        // HWP keeps a line above an object placed against its paragraph
+        // where it is when the object itself begins below it: the object's
+        // top margin does not push it down.
+        if ((f->m_nFlags3 & 0x60) == 0x60 && KwpLayoutDocState::hwpLayout(doc))
+          r.top += f->m_outerMargins[1];
         if (topBottom) {
           if (r.left < band.right && r.right > band.left) {
             r.left = band.left;

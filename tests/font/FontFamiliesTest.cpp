@@ -149,6 +149,8 @@ TEST_P(FontFamiliesTest, NamesTheClassificationLacksMeasureAsTheirStandIns) {
       {"Liberation Serif", 3},  // the stand-in's own name: its source's widths
       {"liberation sans", 4},   // Arial's
       {"Carlito", 30},
+      {"DejaVu Sans", 0},     // a look-alike of Verdana: its own widths
+      {"dejavu sans mono", 0},
       {"HCR Batang", 1},      // NanumMyeongjo: Batang's
       {"\xED\x95\xA8\xEC\xB4\x88\xEB\xA1\xAC\xEB\x8F\x8B\xEC\x9B\x80", 2},  // NanumGothic
       {"BatangChe", 101},  // NanumGothicCoding: half-width Latin

@@ -3,6 +3,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 
 #include "font/FontReferenceWidthTables.h"
 #include "tests/font/FontTestFixture.h"
@@ -148,6 +149,68 @@ TEST_F(FontMetricsTest, UnclassifiedNamesMeasureWithTheFaceThatDrawsThem) {
   }
   e->SetBold(0);
   EXPECT_LT(e->defaultWidths['l' - 32], (setFace("Rockwell"), e->ReferenceWidth('l', false)));
+}
+
+// A document naming DejaVu Sans was laid out with DejaVu Sans's advances,
+// and its glyphs are drawn at them; it measured with the widths of
+// Verdana, whose look-alike it is (the space 70 for 64, "a" 120 for 123):
+// lines were measured wider than they were drawn. Verdana itself keeps
+// its family's widths.
+TEST_F(FontMetricsTest, ALookAlikeStandInNamedItselfMeasuresWithItsOwnAdvances) {
+  e->SetSize(200);
+  const char chars[] = {' ', 'a', 'A', 'W', 'i', '0', 'm'};
+  setFace("DejaVu Sans");
+  for (char c : chars) {
+    int32_t index = -1;
+    ASSERT_NE(e->FaceForChar(static_cast<uint8_t>(c), &index, nullptr), nullptr);
+    EXPECT_EQ(e->ReferenceWidth(static_cast<uint8_t>(c), false), e->OwnWidth200(index, static_cast<uint8_t>(c)))
+        << "'" << c << "'";
+    EXPECT_EQ(e->DrawnReferenceWidth(static_cast<uint8_t>(c), index),
+              e->ReferenceWidth(static_cast<uint8_t>(c), false))
+        << "'" << c << "'";
+  }
+  setFace("Verdana");
+  EXPECT_EQ(e->ReferenceWidth(' ', false), 70);
+  EXPECT_EQ(e->ReferenceWidth('a', false), 120);
+}
+
+// A line's measure is the sum of its characters' reference widths; the
+// drawn face's own advances are what the text takes on the page. At 200
+// units (widths in 1/200 em, nothing truncated) the two agree for the
+// families whose faces are drawn at their own advances. DejaVu Sans
+// measured 0.9 % wider than drawn (as Verdana).
+TEST_F(FontMetricsTest, AMeasuredLineIsAsWideAsTheFaceDrawingIt) {
+  const char* text = "The quick brown fox jumps over the lazy dog; 0123456789 (VAWfil).";
+  struct Case {
+    const char* name;
+    const char* file;  // the face drawing it
+  } cases[] = {
+      {"Calibri", "/usr/share/fonts/truetype/crosextra/Carlito-Regular.ttf"},
+      {"Carlito", "/usr/share/fonts/truetype/crosextra/Carlito-Regular.ttf"},
+      {"Cambria", "/usr/share/fonts/truetype/crosextra/Caladea-Regular.ttf"},
+      {"DejaVu Sans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+  };
+  FT_Library lib = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+  e->SetSize(200);
+  for (const Case& c : cases) {
+    setFace(c.name);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(lib, c.file, 0, &face), 0) << c.file;
+    double drawn = 0;
+    int64_t measured = 0;
+    for (const char* p = text; *p != 0; ++p) {
+      FT_Fixed advance = 0;
+      ASSERT_EQ(FT_Get_Advance(face, FT_Get_Char_Index(face, static_cast<uint8_t>(*p)), FT_LOAD_NO_SCALE,
+                               &advance),
+                0);
+      drawn += static_cast<double>(advance) * 200 / face->units_per_EM;
+      measured += e->ReferenceWidth(static_cast<uint8_t>(*p), false);
+    }
+    EXPECT_NEAR(static_cast<double>(measured) / drawn, 1.0, 0.001) << c.name;
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(lib);
 }
 
 TEST_F(FontMetricsTest, FixedFractionMetrics) {

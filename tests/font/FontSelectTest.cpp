@@ -82,8 +82,9 @@ TEST_F(FontSelectTest, SameNameTwiceAnswersTheCachedCode) {
   EXPECT_EQ(setFace("DejaVu Serif"), 0);
   EXPECT_EQ(e->builtinIndex, -1);
   EXPECT_STREQ(e->FaceFamilyName(e->nameFaceIndex), "DejaVu Serif");
-  // The face standing in for Verdana measures as Verdana.
-  EXPECT_EQ(setFace("DejaVu Sans"), 5);
+  // The face standing in for Verdana, only a look-alike of it, measures
+  // with its own advances.
+  EXPECT_EQ(setFace("DejaVu Sans"), 0);
   EXPECT_EQ(e->builtinIndex, -1);
   EXPECT_EQ(e->nameFaceIndex, e->firstHostFace);
   EXPECT_EQ(e->SetFaceName(nullptr, 0), 0);

@@ -460,7 +460,8 @@ inline std::string BinItemRecord(uint16_t kind, uint16_t number, const std::u16s
 // is counted.
 inline std::string PictureControl(uint32_t level, uint32_t property, int32_t x, int32_t y,
                                   uint32_t width, uint32_t height, uint16_t binId,
-                                  const int32_t crop[4] = nullptr, const int32_t original[2] = nullptr) {
+                                  const int32_t crop[4] = nullptr, const int32_t original[2] = nullptr,
+                                  const int16_t margins[4] = nullptr) {
   std::string c;
   Le32(&c, Id('g', 's', 'o', ' '));
   Le32(&c, property);
@@ -469,7 +470,8 @@ inline std::string PictureControl(uint32_t level, uint32_t property, int32_t x, 
   Le32(&c, width);
   Le32(&c, height);
   Le32(&c, 0);  // z-order
-  for (int i = 0; i < 4; ++i) Le16(&c, 0);
+  // Outer margins: left, right, top, bottom.
+  for (int i = 0; i < 4; ++i) Le16(&c, margins != nullptr ? static_cast<uint16_t>(margins[i]) : 0);
   Le32(&c, 1);  // instance id
   std::string component;
   Le32(&component, Id('$', 'p', 'i', 'c'));
