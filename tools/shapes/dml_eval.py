@@ -117,14 +117,18 @@ def outline(shape, w, h, adjust=None):
             elif tag == 'close':
                 cur = start
             elif tag == 'arcTo':
-                rx, ry = val(cmd.get('wR')) * sx, val(cmd.get('hR')) * sy
+                # The angles are visual ones on the arc as written in the
+                # path's own space; stretching to the box keeps the
+                # parametric angles they stand for.
+                rxp, ryp = val(cmd.get('wR')), val(cmd.get('hR'))
+                rx, ry = rxp * sx, ryp * sy
                 st, sw = val(cmd.get('stAng')) / 60000.0, val(cmd.get('swAng')) / 60000.0
                 r = math.pi / 180
-                ps = math.atan2(rx * math.sin(st * r), ry * math.cos(st * r)) / r
+                ps = math.atan2(rxp * math.sin(st * r), ryp * math.cos(st * r)) / r
                 cx = cur[0] - rx * math.cos(ps * r)
                 cy = cur[1] - ry * math.sin(ps * r)
                 ve = st + sw
-                pe_raw = math.atan2(rx * math.sin(ve * r), ry * math.cos(ve * r)) / r
+                pe_raw = math.atan2(rxp * math.sin(ve * r), ryp * math.cos(ve * r)) / r
                 k = pe_raw - ps
                 result.append(('arc', (cx, cy, rx, ry, ps, k, sw)))
                 # The end point follows from the sweep chosen by the builder.

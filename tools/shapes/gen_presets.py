@@ -221,11 +221,15 @@ def build(shape):
                 tok = cmd.get('swAng')
                 sign = 1 if (env[tok] if tok in env else int(tok)) >= 0 else -1
                 # Parametric start angle of the visual angle st on the ellipse.
-                ps = b.guide(8, b.guide(10, ry, st), b.guide(9, rx, st))
+                # A path with a coordinate space of its own draws its arcs in
+                # that space and is then stretched to the box, so the angles
+                # are read on the radii as written, not on the stretched ones.
+                rxp, ryp = b.param(cmd.get('wR')), b.param(cmd.get('hR'))
+                ps = b.guide(8, b.guide(10, ryp, st), b.guide(9, rxp, st))
                 cx = b.guide(0, cur[0], (False, 0), b.guide(10, rx, ps))
                 cy = b.guide(0, cur[1], (False, 0), b.guide(9, ry, ps))
                 ve = b.guide(0, st, sw)
-                pe_raw = b.guide(8, b.guide(10, ry, ve), b.guide(9, rx, ve))
+                pe_raw = b.guide(8, b.guide(10, ryp, ve), b.guide(9, rxp, ve))
                 k = b.guide(0, pe_raw, (False, 0), ps)
                 if sign > 0:
                     sweep = b.guide(6, k, k, b.guide(0, k, (False, 360)))

@@ -34,6 +34,11 @@ struct PresetReference {
   const int32_t* xy;
 };
 
+struct OwnSpacePreset {
+  int32_t preset;
+  uint32_t paths;  // bit i: the i-th path has a coordinate space of its own
+};
+
 #include "graphics/shape/KrPresetReference.inc"
 
 constexpr int32_t kLeft = 100, kTop = 200;
@@ -173,6 +178,61 @@ TEST_F(PresetOutline, LegacyActionButtonsAreBevelled) {
     ASSERT_GE(codes.count(), 5u);
     const int32_t lit[5] = {0, 2, 4, 3, 1};
     for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(*codes.elementAt(i), lit[i]) << i;
+  }
+}
+
+// A path with a coordinate space of its own is drawn in that space and then
+// stretched to the box: on a box four times wider (or taller) than square,
+// every point and radius of such a path is the square box's stretched and
+// every arc keeps its angles. The cloud's arcs come out of their lobes
+// otherwise (its outline no longer closes and the creases stand outside it).
+TEST_F(PresetOutline, PathsWithTheirOwnSpaceStretchToTheBox) {
+  const int32_t side = 2880;
+  const struct {
+    int32_t w, h;
+  } boxes[] = {{4 * side, side}, {side, 4 * side}};
+  for (const OwnSpacePreset& own : kOwnSpacePresets) {
+    ShapeHolder square(own.preset);
+    ASSERT_TRUE(buildBox(square.shape, side, side)) << own.preset;
+    for (const auto& box : boxes) {
+      SCOPED_TRACE("preset " + std::to_string(own.preset) + " box " + std::to_string(box.w) +
+                   "x" + std::to_string(box.h));
+      ShapeHolder stretched(own.preset);
+      ASSERT_TRUE(buildBox(stretched.shape, box.w, box.h));
+      const KrTypedArray<KrPoint>& a = square->m_points;
+      const KrTypedArray<KrPoint>& b = stretched->m_points;
+      ASSERT_EQ(a.count(), b.count());
+      const ShapeGeometryData& g = stretched->m_geometry;
+      uint32_t path = 0, at = 0, compared = 0;
+      for (uint32_t i = 0; i < g.segments.count() && at < b.count(); ++i) {
+        const GeometrySegment& seg = *g.segments.elementAt(i);
+        const bool arc = seg.command == kSegAngleEllipseTo || seg.command == kSegAngleEllipseToCw;
+        if (seg.command == kSegEnd) ++path;
+        const uint32_t per = arc ? 3 : seg.command == kSegCurveTo ? 3 : seg.command == kSegQuadTo ? 2
+                             : seg.command == kSegMoveTo || seg.command == kSegLineTo ? 1 : 0;
+        ASSERT_TRUE(per != 0 || seg.command >= kSegClose) << "command " << seg.command;
+        const bool own_space = path < 32 && (own.paths >> path & 1) != 0;
+        for (uint32_t n = 0; n < seg.count * per && at < b.count(); ++n, ++at) {
+          if (!own_space) continue;
+          const KrPoint& p = *a.elementAt(at);
+          const KrPoint& q = *b.elementAt(at);
+          ++compared;
+          const uint32_t k = arc ? n % 3 : 0;  // centre, radii, angles
+          if (k == 2) {
+            EXPECT_EQ(q.x, p.x) << "point " << at;
+            EXPECT_EQ(q.y, p.y) << "point " << at;
+            continue;
+          }
+          const int32_t left = k == 0 ? kLeft : 0, top = k == 0 ? kTop : 0;
+          EXPECT_NEAR(q.x - left, (p.x - left) * static_cast<double>(box.w) / side, 6)
+              << "point " << at;
+          EXPECT_NEAR(q.y - top, (p.y - top) * static_cast<double>(box.h) / side, 6)
+              << "point " << at;
+        }
+      }
+      EXPECT_EQ(at, b.count());
+      EXPECT_GT(compared, 4u);
+    }
   }
 }
 
