@@ -84,13 +84,6 @@ bool formatWithCode(const std::string& code, double v, bool date1904, std::strin
 
 bool isGeneral(const std::string& code) { return code.empty() || code == "General" || code == "general"; }
 
-// The format of a value axis' labels: the data's own when the axis follows
-// its source, else the axis' own.
-std::string labelCode(const xlsChartAxis* axis, const xlsChart* container) {
-  if (axis->sourceLinked && container->getSeriesCount() > 0 && !container->getSeries(0)->valueFormat.empty())
-    return container->getSeries(0)->valueFormat;
-  return axis->numberFormat;
-}
 
 }  // namespace
 
@@ -377,6 +370,17 @@ void ChartAxesPlot::resolveStacks() {
       }
     }
   }
+}
+
+// The data's own format when the axis follows its source (a scatter chart's
+// X axis: the X values'), else the axis' own.
+std::string ChartAxesPlot::labelCode(const xlsChartAxis* axis, const xlsChart* container) {
+  if (axis->sourceLinked && container->getSeriesCount() > 0) {
+    const xlsChartSeries* first = container->getSeries(0);
+    const std::string& code = axis->getAxisType() == 0 ? first->categoryFormat : first->valueFormat;
+    if (!code.empty()) return code;
+  }
+  return axis->numberFormat;
 }
 
 std::string ChartAxesPlot::formatValue(const xlsChartValueScale& scale, const std::string& code, bool percent, double v) {
@@ -857,7 +861,7 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
   if (v != nullptr) {
     for (int32_t i = 0; i < v->getLabelCount(); ++i)
       place(axis.scaleCoord(v->labelScaleValue(i)),
-            ChartAxesPlot::formatValue(*v, labelCode(m, container), container->isPercentStacked(), v->labelValue(i)));
+            ChartAxesPlot::formatValue(*v, ChartAxesPlot::labelCode(m, container), container->isPercentStacked(), v->labelValue(i)));
   } else {
     // Category names of the first series (1, 2, ... without names), every
     // label-interval-th, turned as the fitting chose.

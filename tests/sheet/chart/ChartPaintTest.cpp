@@ -16,6 +16,8 @@
 #include "font/FontTestFixture.h"
 #include "sheet/SheetPainterSeam.h"
 #include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/ChartPlot.h"
+#include "sheet/chart/draw/ChartScatterSeries.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/model/xlsChartStyle.h"
 #include "sheet/import/XlsxReadHelpers.h"
@@ -397,6 +399,58 @@ TEST_F(ChartPaintTest, HiddenRowsLeaveChartsThatPlotVisibleCellsOnly) {
     EXPECT_LT(last.x + last.width, cat.tickCoord(only ? 3 : 4) + 1) << visibleOnly;
     EXPECT_EQ(last.y, valueAxis().valueCoord(40));
   }
+}
+
+// A scatter series whose X values are dates read from their cells: the
+// points stand at the dates' serials (not at 1, 2, 3 as the shown "m/d"
+// texts made them), and an X axis that follows its source writes its labels
+// in the cells' m/d format (they showed serials); the value axis takes its
+// cells' format the same way.
+TEST_F(ChartPaintTest, ScatterXValuesAreTheirCellsNumbersInTheirFormat) {
+  XlsxFixture workbook;
+  workbook.styles =
+      "<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"m/d\"/><numFmt numFmtId=\"165\" "
+      "formatCode=\"0.0\"/></numFmts><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+      "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills><borders count=\"1\"><border/></borders>"
+      "<cellStyleXfs count=\"1\"><xf/></cellStyleXfs><cellXfs count=\"3\"><xf/><xf numFmtId=\"164\" applyNumberFormat=\"1\"/>"
+      "<xf numFmtId=\"165\" applyNumberFormat=\"1\"/></cellXfs>";
+  workbook.sheets = {
+      "<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>45658</v></c><c r=\"B1\" s=\"2\"><v>1</v></c></row>"
+      "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>45660</v></c><c r=\"B2\" s=\"2\"><v>3</v></c></row>"
+      "<row r=\"3\"><c r=\"A3\" s=\"1\"><v>45665</v></c><c r=\"B3\" s=\"2\"><v>2</v></c></row></sheetData>"};
+  OpenBook book;
+  ASSERT_TRUE(book.readFirstSheet(workbook.build()));
+  const std::string linked = "<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/>";
+  const std::string xml = space(plotArea(
+      "<c:scatterChart><c:scatterStyle val=\"lineMarker\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+      "<c:xVal><c:numRef><c:f>One!$A$1:$A$3</c:f></c:numRef></c:xVal>"
+      "<c:yVal><c:numRef><c:f>One!$B$1:$B$3</c:f></c:numRef></c:yVal></c:ser>"
+      "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:scatterChart>"
+      "<c:valAx><c:axId val=\"11\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/>" + linked +
+      "<c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"22\"/></c:valAx>"
+      "<c:valAx><c:axId val=\"22\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"l\"/>" + linked +
+      "<c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"11\"/></c:valAx>"));
+  frame_ = xlsChartDrawing::createFromXml(xml.data(), xml.size());
+  ASSERT_NE(frame_, nullptr);
+  EXPECT_EQ(frame_->resolveSources(book.book.get()), 1);
+  xlsChart* container = frame_->model()->getPlot();
+  const xlsChartSeries* s = container->getSeries(0);
+  ASSERT_EQ(s->getPointCount(), 3);
+  std::vector<double> xs;
+  EXPECT_TRUE(ChartScatterSeries::xValues(s, &xs));
+  EXPECT_EQ(xs, (std::vector<double>{45658, 45660, 45665}));
+  KrPainter& p = target(400, 300);
+  ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 400, 300)));
+  const xlsChartAxis* x = container->getCategoryAxis();
+  const xlsChartAxis* y = container->getValueAxis(0);
+  ASSERT_NE(x->valueScale(), nullptr);
+  EXPECT_EQ(ChartAxesPlot::labelCode(x, container), "m/d");
+  EXPECT_EQ(ChartAxesPlot::formatValue(*x->valueScale(), ChartAxesPlot::labelCode(x, container), false, 45658), "1/1");
+  EXPECT_EQ(ChartAxesPlot::labelCode(y, container), "0.0");
+  // The markers stand at their dates along the X axis.
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  const ChartAxisObj& xAxis = plot->getPlotArea(0)->categoryAxis;
+  EXPECT_LT(xAxis.valueCoord(45658), xAxis.valueCoord(45660));
 }
 
 TEST_F(ChartPaintTest, OddRectanglesAndZoomsLayOutWithoutFaults) {
