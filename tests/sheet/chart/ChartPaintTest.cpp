@@ -453,6 +453,42 @@ TEST_F(ChartPaintTest, ScatterXValuesAreTheirCellsNumbersInTheirFormat) {
   EXPECT_LT(xAxis.valueCoord(45658), xAxis.valueCoord(45660));
 }
 
+// A turned value-axis title stands beyond its axis' labels wherever they
+// are: beside the axis line, or at the plot's edge ("low") while the axis
+// crosses inside the plot (the title was set off the axis line and lay over
+// the labels).
+TEST_F(ChartPaintTest, TurnedAxisTitlesStandBeyondTheirLabels) {
+  for (const char* position : {"nextTo", "low"}) {
+    const std::string xml = space(plotArea(
+        "<c:scatterChart><c:scatterStyle val=\"lineMarker\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+        "<c:xVal><c:numLit><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>-1</c:v></c:pt><c:pt idx=\"1\"><c:v>10</c:v></c:pt>"
+        "</c:numLit></c:xVal><c:yVal><c:numLit><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>1000</c:v></c:pt>"
+        "<c:pt idx=\"1\"><c:v>3000</c:v></c:pt></c:numLit></c:yVal></c:ser>"
+        "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:scatterChart>"
+        "<c:valAx><c:axId val=\"11\"/><c:scaling><c:max val=\"10\"/><c:min val=\"-1\"/></c:scaling><c:delete val=\"0\"/>"
+        "<c:axPos val=\"b\"/><c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"22\"/></c:valAx>"
+        "<c:valAx><c:axId val=\"22\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"l\"/>"
+        "<c:title><c:tx><c:rich><a:bodyPr rot=\"-5400000\"/><a:p><a:r><a:t>Metres</a:t></a:r></a:p></c:rich></c:tx>"
+        "</c:title><c:tickLblPos val=\"" + std::string(position) + "\"/><c:crossAx val=\"11\"/></c:valAx>"));
+    frame_ = xlsChartDrawing::createFromXml(xml.data(), xml.size());
+    ASSERT_NE(frame_, nullptr);
+    KrPainter& p = target(400, 300);
+    ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 400, 300)));
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    const ChartPlotArea* area = plot->getPlotArea(0);
+    const ChartAxisObj& y = area->valueAxis;
+    const ChartAxisTitleDrawable* title = area->axisTitle(true);
+    ASSERT_NE(title, nullptr) << position;
+    ASSERT_GT(title->width, 0) << position;
+    // The labels end a tick and a gap off their base and reach back by
+    // their widest ("3000").
+    const int32_t base = position[0] == 'l' ? area->x : y.line().x1;
+    ASSERT_GT(y.line().x1, area->x + 10) << "the Y axis crosses at X = 0, inside the plot";
+    EXPECT_LE(title->x + title->width, base - y.labelExtent - 5) << position;
+    EXPECT_GE(title->x, 0) << position;
+  }
+}
+
 TEST_F(ChartPaintTest, OddRectanglesAndZoomsLayOutWithoutFaults) {
   const std::string xml = space("<c:title><c:tx><c:rich><a:p><a:r><a:t>T</a:t></a:r></a:p></c:rich></c:tx></c:title>" +
                                 plotArea(barChart("col", "stacked", series(0, {"1", "-2", "3"}) + series(1, {"4", "5", ""})) +
