@@ -154,6 +154,11 @@ int32_t ChartRefreshSeries(xlsChartModel* chart, xlsBook* book) {
         // visible cells only.
         p->hidden = plot->plotVisibleOnly != 0 && cells[k].hidden ? 1 : 0;
       }
+      // Labels that follow the source show the numbers as their cells do
+      // (a cached format, when the chart has one, stays).
+      if (s->valueFormat.empty())
+        for (const ChartSourceCell& cell : cells)
+          if (!cell.format.empty()) s->valueFormat = cell.format;
       any = true;
     }
     cells.clear();
@@ -165,6 +170,9 @@ int32_t ChartRefreshSeries(xlsChartModel* chart, xlsBook* book) {
           s->setCategory(static_cast<int32_t>(k), cells[k].text);
         }
       }
+      if (s->categoryFormat.empty())
+        for (const ChartSourceCell& cell : cells)
+          if (!cell.format.empty()) s->categoryFormat = cell.format;
       any = true;
     }
     cells.clear();

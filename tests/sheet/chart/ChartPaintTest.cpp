@@ -20,6 +20,7 @@
 #include "sheet/chart/draw/ChartScatterSeries.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/model/xlsChartStyle.h"
+#include "sheet/chart/reader/ChartSeriesSource.h"
 #include "sheet/import/XlsxReadHelpers.h"
 #include "xml_parser/OoxmlPackage.h"
 
@@ -451,6 +452,16 @@ TEST_F(ChartPaintTest, ScatterXValuesAreTheirCellsNumbersInTheirFormat) {
   auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
   const ChartAxisObj& xAxis = plot->getPlotArea(0)->categoryAxis;
   EXPECT_LT(xAxis.valueCoord(45658), xAxis.valueCoord(45660));
+  // The refresh a painted sheet chart takes from its cells (a binary
+  // workbook's chart: its axes follow their data) gives the same.
+  frame_ = xlsChartDrawing::createFromXml(xml.data(), xml.size());
+  ASSERT_NE(frame_, nullptr);
+  EXPECT_EQ(ChartRefreshSeries(frame_->model(), book.book.get()), 1);
+  container = frame_->model()->getPlot();
+  EXPECT_TRUE(ChartScatterSeries::xValues(container->getSeries(0), &xs));
+  EXPECT_EQ(xs, (std::vector<double>{45658, 45660, 45665}));
+  EXPECT_EQ(ChartAxesPlot::labelCode(container->getCategoryAxis(), container), "m/d");
+  EXPECT_EQ(ChartAxesPlot::labelCode(container->getValueAxis(0), container), "0.0");
 }
 
 // A turned value-axis title stands beyond its axis' labels wherever they
