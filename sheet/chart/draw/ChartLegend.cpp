@@ -488,19 +488,40 @@ void ChartLegendDrawable::drawEntry(ChartGraphics* g, const ChartLegendEntry& e)
       g->frame(l, k.y, r, k.y + k.height, *outline);
     }
   }
-  // The text, cut to the legend's right edge; lines that do not fit below
-  // the legend's bottom end in "...".
-  const int32_t right = x + width;
   const int32_t lh = g->lineHeight();
-  const std::vector<std::string>& lines = e.lines.empty() ? std::vector<std::string>{e.text} : e.lines;
+  int32_t ty = e.textRect.y;
+  for (const std::string& line : shownLines(g, e)) {
+    g->drawText(e.textRect.x, ty, line);
+    ty += lh;
+  }
+}
+
+std::vector<std::string> ChartLegendDrawable::shownLines(ChartGraphics* g, const ChartLegendEntry& e) const {
+  // The text's box is cut to the legend's right edge and the text laid out
+  // in it: a line wider than the box wraps. Only lines that do not fit
+  // above the legend's bottom are left out, the last kept one ending in
+  // "..."; a single word wider than the box is cut.
+  const int32_t room = std::max(0, x + width - e.textRect.x);
+  const int32_t bottom = y + height;
+  const int32_t lh = std::max(1, g->lineHeight());
+  std::vector<std::string> lines;
+  for (const std::string& line : e.lines.empty() ? std::vector<std::string>{e.text} : e.lines) {
+    if (g->textWidth(line) <= room) {
+      lines.push_back(line);
+      continue;
+    }
+    for (std::string& part : ChartTextLines::wrap(g, line, std::max(1, room), 100)) lines.push_back(std::move(part));
+    if (lines.size() > 1000) break;
+  }
+  std::vector<std::string> shown;
   int32_t ty = e.textRect.y;
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string text = lines[i];
     const bool lastFitting = ty + 2 * lh > bottom && i + 1 < lines.size();
-    if (lastFitting || g->textWidth(text) > right - e.textRect.x)
-      text = ChartTextLines::ellipsis(g, text, std::max(0, right - e.textRect.x));
-    g->drawText(e.textRect.x, ty, text);
+    if (lastFitting || g->textWidth(text) > room) text = ChartTextLines::ellipsis(g, text, room);
+    shown.push_back(std::move(text));
     ty += lh;
     if (lastFitting) break;
   }
+  return shown;
 }

@@ -74,6 +74,11 @@ class ChartLegendDrawable : public ChartDrawable {
   // Moves the legend (and its entries) to (x, y).
   void moveTo(int32_t x, int32_t y);
   void paint(ChartGraphics* g);
+  // The lines an entry's text is drawn in (the legend's font selected): its
+  // laid-out lines wrapped again where they pass the legend's right edge,
+  // as many as fit above the legend's bottom, the last kept one ending in
+  // "..." when lines are left out.
+  std::vector<std::string> shownLines(ChartGraphics* g, const ChartLegendEntry& e) const;
 
  private:
   void layoutAuto(ChartGraphics* g, int32_t h, int32_t t, int32_t TW, int32_t KC, int32_t W, int32_t H, int32_t marginX);

@@ -84,13 +84,6 @@ bool formatWithCode(const std::string& code, double v, bool date1904, std::strin
 
 bool isGeneral(const std::string& code) { return code.empty() || code == "General" || code == "general"; }
 
-// The format of a value axis' labels: the data's own when the axis follows
-// its source, else the axis' own.
-std::string labelCode(const xlsChartAxis* axis, const xlsChart* container) {
-  if (axis->sourceLinked && container->getSeriesCount() > 0 && !container->getSeries(0)->valueFormat.empty())
-    return container->getSeries(0)->valueFormat;
-  return axis->numberFormat;
-}
 
 }  // namespace
 
@@ -377,6 +370,17 @@ void ChartAxesPlot::resolveStacks() {
       }
     }
   }
+}
+
+// The data's own format when the axis follows its source (a scatter chart's
+// X axis: the X values'), else the axis' own.
+std::string ChartAxesPlot::labelCode(const xlsChartAxis* axis, const xlsChart* container) {
+  if (axis->sourceLinked && container->getSeriesCount() > 0) {
+    const xlsChartSeries* first = container->getSeries(0);
+    const std::string& code = axis->getAxisType() == 0 ? first->categoryFormat : first->valueFormat;
+    if (!code.empty()) return code;
+  }
+  return axis->numberFormat;
 }
 
 std::string ChartAxesPlot::formatValue(const xlsChartValueScale& scale, const std::string& code, bool percent, double v) {
@@ -841,23 +845,33 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
   // The label offset is a share of a third of a line (100: a third).
   const int32_t labelGap = std::max(1, ChartAxisObj::labelGap(m->labelOffset, lh));
   const xlsRect& inner = *this;
+  // The outer edge of the labels placed beside the axis: its title stands
+  // beyond it.
+  bool labelled = false;
+  int32_t labelsEdge = 0;
   const auto place = [&](int32_t p, const std::string& text) {
     const int32_t w = g->textWidth(text);
     int32_t base = axis.vertical ? ln.x1 : ln.y1;
     if (m->tickLabelPos == 1) base = axis.vertical ? inner.x : inner.y + inner.height;
     if (m->tickLabelPos == 2) base = axis.vertical ? inner.x + inner.width : inner.y;
+    int32_t edge = 0;
     if (axis.vertical) {
       const int32_t xx = sign < 0 ? base - tick - labelGap - w : base + tick + labelGap;
       g->drawText(xx, p - lh / 2, text);
+      edge = sign < 0 ? xx : xx + w;
     } else {
       const int32_t yy = sign < 0 ? base + tick + labelGap : base - tick - labelGap - lh;
       g->drawText(p - w / 2, yy, text);
+      edge = sign < 0 ? yy + lh : yy;
     }
+    if (text.empty()) return;
+    labelsEdge = !labelled ? edge : (sign < 0) == axis.vertical ? std::min(labelsEdge, edge) : std::max(labelsEdge, edge);
+    labelled = true;
   };
   if (v != nullptr) {
     for (int32_t i = 0; i < v->getLabelCount(); ++i)
       place(axis.scaleCoord(v->labelScaleValue(i)),
-            ChartAxesPlot::formatValue(*v, labelCode(m, container), container->isPercentStacked(), v->labelValue(i)));
+            ChartAxesPlot::formatValue(*v, ChartAxesPlot::labelCode(m, container), container->isPercentStacked(), v->labelValue(i)));
   } else {
     // Category names of the first series (1, 2, ... without names), every
     // label-interval-th, turned as the fitting chose.
@@ -960,11 +974,15 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
     const int32_t n = static_cast<int32_t>(lines.size());
     const int32_t gap = tick + g->px(60, 2) + axis.labelExtent;
     ChartAxisTitleDrawable* drawn = axisTitle(&axis == &valueAxis);
+    const int32_t pad = g->px(60, 2);
     if (axis.vertical) {
       // Turned by 90 degrees unless the file gives its own rotation.
       const int32_t rotation = title->autoRotation ? 90 : title->rotation;
       const int32_t across = std::max(2 * hx, th);
-      const int32_t cx = sign < 0 ? ln.x1 - gap - across / 2 : ln.x1 + gap + across / 2;
+      int32_t cx = sign < 0 ? ln.x1 - gap - across / 2 : ln.x1 + gap + across / 2;
+      // Labels wider than laid out, or set at the plot's edge away from the
+      // axis line, push the title out: it never lies over them.
+      if (labelled) cx = sign < 0 ? std::min(cx, labelsEdge - pad - across / 2) : std::max(cx, labelsEdge + pad + across / 2);
       const int32_t cy = (ln.y1 + ln.y2) / 2;
       for (int32_t i = 0; i < n; ++i) {
         const int32_t off = ChartToInt((i - (n - 1) / 2.0) * th);
@@ -973,6 +991,7 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
       if (drawn != nullptr) drawn->place(cx - std::max(across, n * th) / 2, cy - hy, std::max(across, n * th), 2 * hy);
     } else {
       int32_t yy = sign < 0 ? ln.y1 + gap : ln.y1 - gap - th * n;
+      if (labelled) yy = sign < 0 ? std::max(yy, labelsEdge + pad) : std::min(yy, labelsEdge - pad - th * n);
       const int32_t top = yy;
       int32_t widest = 0;
       for (const std::string& l : lines) {

@@ -150,6 +150,8 @@ class ChartAxesPlot : public ChartPlotBase {
   static void fitToAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t labelHeight);
   // The label text of a value of a value axis.
   static std::string formatValue(const xlsChartValueScale& scale, const std::string& code, bool percent, double v);
+  // The number format a value axis' labels are written in.
+  static std::string labelCode(const xlsChartAxis* axis, const xlsChart* container);
 
  protected:
   void resolveStacks();

@@ -34,6 +34,11 @@ bool ChartScatterSeries::xValues(const xlsChartSeries* series, std::vector<doubl
     double x = 0;
     if (p != nullptr && !p->category.empty()) {
       any = true;
+      // A number cell's value, whatever its text shows (a date's serial).
+      if (p->hasCategoryNumber && std::isfinite(p->categoryNumber)) {
+        (*out)[static_cast<size_t>(k)] = p->categoryNumber;
+        continue;
+      }
       if (parseX(p->category, &x)) {
         (*out)[static_cast<size_t>(k)] = x;
         continue;

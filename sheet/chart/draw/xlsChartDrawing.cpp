@@ -86,19 +86,27 @@ int32_t xlsChartDrawing::resolveSources(xlsBook* book) {
           if (cells[k].hidden)
             if (xlsChartDataPoint* p = s->pointAt(static_cast<int32_t>(k))) p->hidden = 1;
       }
+      // Labels that follow the source show the numbers as their cells do.
+      if (s->valueFormat.empty())
+        for (const ChartSourceCell& cell : cells)
+          if (!cell.format.empty()) s->valueFormat = cell.format;
       any = true;
     }
     cells.clear();
     const xlsChartDataPoint* first = s->findPoint(0);
-    if ((first == nullptr || first->category.empty()) && !s->categoryRef.empty() &&
-        ChartReadSourceRange(book, s->categoryRef, limit, &cells, true)) {
-      for (size_t k = 0; k < cells.size() && static_cast<int32_t>(k) < s->getPointCount(); ++k) {
+    const bool cached = first != nullptr && !first->category.empty();
+    if ((!cached || s->categoryFormat.empty()) && !s->categoryRef.empty() &&
+        ChartReadSourceRange(book, s->categoryRef, limit, &cells, !cached)) {
+      for (size_t k = 0; !cached && k < cells.size() && static_cast<int32_t>(k) < s->getPointCount(); ++k) {
         if (cells[k].number) {
           s->setCategoryNumber(static_cast<int32_t>(k), cells[k].text, cells[k].value);
         } else {
           s->setCategory(static_cast<int32_t>(k), cells[k].text);
         }
       }
+      if (s->categoryFormat.empty())
+        for (const ChartSourceCell& cell : cells)
+          if (!cell.format.empty()) s->categoryFormat = cell.format;
       any = true;
     }
     cells.clear();

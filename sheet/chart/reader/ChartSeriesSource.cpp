@@ -9,6 +9,7 @@
 #include "sheet/xlsCellIterator.h"
 #include "sheet/xlsCellRecord.h"
 #include "sheet/xlsRange.h"
+#include "sheet/xlsNumFormat.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsTextBuffer.h"
 
@@ -83,6 +84,7 @@ bool ChartReadSourceRange(xlsBook* book, const std::string& reference, int32_t l
     if (range.whole == 1) range.row2 = lastRow;
     if (range.whole == 2) range.col2 = lastCol;
   }
+  bool formatGiven = false;
   for (int32_t r = range.row1; r <= range.row2; ++r) {
     for (int32_t c = range.col1; c <= range.col2; ++c) {
       if (static_cast<int32_t>(out->size()) >= limit) return true;
@@ -99,6 +101,16 @@ bool ChartReadSourceRange(xlsBook* book, const std::string& reference, int32_t l
         xlsTextBuffer display;
         formatted.toDisplayText(&display);
         cell.text = utf8Of(display.toString());
+      }
+      if (cell.number && !formatGiven) {
+        // The first number's format: what a chart that follows its source
+        // shows the numbers in.
+        formatGiven = true;
+        if (const xlsNumFormat* nf = book->getNumberFormatOfCell(record)) {
+          xlsTextBuffer code;
+          nf->writeCode(nullptr, &code, 0);
+          cell.format = utf8Of(code.toString());
+        }
       }
       out->push_back(std::move(cell));
     }
@@ -142,6 +154,11 @@ int32_t ChartRefreshSeries(xlsChartModel* chart, xlsBook* book) {
         // visible cells only.
         p->hidden = plot->plotVisibleOnly != 0 && cells[k].hidden ? 1 : 0;
       }
+      // Labels that follow the source show the numbers as their cells do
+      // (a cached format, when the chart has one, stays).
+      if (s->valueFormat.empty())
+        for (const ChartSourceCell& cell : cells)
+          if (!cell.format.empty()) s->valueFormat = cell.format;
       any = true;
     }
     cells.clear();
@@ -153,6 +170,9 @@ int32_t ChartRefreshSeries(xlsChartModel* chart, xlsBook* book) {
           s->setCategory(static_cast<int32_t>(k), cells[k].text);
         }
       }
+      if (s->categoryFormat.empty())
+        for (const ChartSourceCell& cell : cells)
+          if (!cell.format.empty()) s->categoryFormat = cell.format;
       any = true;
     }
     cells.clear();

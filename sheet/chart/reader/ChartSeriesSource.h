@@ -18,6 +18,7 @@ struct ChartSourceCell {
   bool number = false;
   double value = 0;
   std::string text;
+  std::string format;  // the number format code of the range's first number cell
 };
 
 // The cells of a one-area reference ("Sheet1!$B$2:$B$9", 'quoted' sheet

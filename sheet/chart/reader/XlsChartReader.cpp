@@ -654,6 +654,8 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       if (axis_ != nullptr) {
         axis_->line.set(1, 0, 1, 0);
         axis_->deleted = 0;
+        // Its labels follow the data's number format until an IFmt gives one.
+        axis_->sourceLinked = 1;
         textOpened_ = true;
       }
       return;

@@ -17,6 +17,7 @@
 #include "sheet/chart/draw/ChartAxisLabels.h"
 #include "sheet/chart/draw/ChartDataLabel.h"
 #include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/ChartLegend.h"
 #include "sheet/chart/draw/ChartLineSeries.h"
 #include "sheet/chart/draw/ChartPieSeries.h"
 #include "sheet/chart/draw/ChartScatterSeries.h"
@@ -515,6 +516,46 @@ TEST_F(ChartLegendTest, RowsColumnsAndCaps) {
   const xlsChartLegend& model = frame_->model()->legend();
   EXPECT_EQ(model.widthPt, (legend()->width + 1) * 72 / 96);
   EXPECT_EQ(model.heightPt, (legend()->height + 1) * 72 / 96);
+}
+
+// Entries of a legend sized by the file wrap where they pass its right
+// edge; "..." ends only a last line that has no room below it. (Lines laid
+// out a little wider than the column were cut with "..." although the
+// legend was tall enough for them wrapped.)
+TEST_F(ChartLegendTest, EntriesWrapAtTheRightEdgeAndAreCutOnlyAtTheBottom) {
+  const std::vector<std::string> names = {"Mountaineering Equipment Sales", "Personal Accessories of the Year",
+                                          "Outdoor Protection"};
+  std::string three;
+  for (size_t i = 0; i < names.size(); ++i) three += series(static_cast<int>(i), {"1"}, names[i]);
+  int32_t wrapped = 0;
+  for (int width = 120; width <= 200; width += 4) {
+    char box[200];
+    std::snprintf(box, sizeof box,
+                  "<c:layout><c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/><c:x val=\"0.55\"/>"
+                  "<c:y val=\"0.05\"/><c:w val=\"%.4f\"/><c:h val=\"0.9\"/></c:manualLayout></c:layout>",
+                  width / 500.0);
+    ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", three) + axes()) + legendAt("r", box)), 500, 300, nullptr),
+              nullptr);
+    ChartLegendDrawable* l = legend();
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->entryCount(), 3);
+    KrPainter& p = target(500, 300);
+    ChartGraphics g(&p, frame_->model()->getPalette(), 96, 10000);
+    const xlsChartLegend& model = frame_->model()->legend();
+    g.selectFont(model.effectiveHeightTwips(), model.bold != 0, model.effectiveColorIndex(), model.faceName);
+    for (int32_t i = 0; i < l->entryCount(); ++i) {
+      const ChartLegendEntry& e = l->entry(i);
+      const std::vector<std::string> lines = l->shownLines(&g, e);
+      std::string joined;
+      for (const std::string& line : lines) {
+        EXPECT_LE(g.textWidth(line), l->x + l->width - e.textRect.x) << width << " " << line;
+        joined += (joined.empty() ? "" : " ") + line;
+      }
+      EXPECT_EQ(joined, names[static_cast<size_t>(i)]) << "width " << width;
+      if (lines.size() > 1) ++wrapped;
+    }
+  }
+  EXPECT_GT(wrapped, 0);
 }
 
 TEST_F(ChartTextModel, ChartLegendModel_ShowingPutsTheLegendAtTheRight) {

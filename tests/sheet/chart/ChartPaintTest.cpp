@@ -16,8 +16,11 @@
 #include "font/FontTestFixture.h"
 #include "sheet/SheetPainterSeam.h"
 #include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/ChartPlot.h"
+#include "sheet/chart/draw/ChartScatterSeries.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/model/xlsChartStyle.h"
+#include "sheet/chart/reader/ChartSeriesSource.h"
 #include "sheet/import/XlsxReadHelpers.h"
 #include "xml_parser/OoxmlPackage.h"
 
@@ -396,6 +399,104 @@ TEST_F(ChartPaintTest, HiddenRowsLeaveChartsThatPlotVisibleCellsOnly) {
     EXPECT_GE(last.x, cat.tickCoord(only ? 2 : 3)) << visibleOnly;
     EXPECT_LT(last.x + last.width, cat.tickCoord(only ? 3 : 4) + 1) << visibleOnly;
     EXPECT_EQ(last.y, valueAxis().valueCoord(40));
+  }
+}
+
+// A scatter series whose X values are dates read from their cells: the
+// points stand at the dates' serials (not at 1, 2, 3 as the shown "m/d"
+// texts made them), and an X axis that follows its source writes its labels
+// in the cells' m/d format (they showed serials); the value axis takes its
+// cells' format the same way.
+TEST_F(ChartPaintTest, ScatterXValuesAreTheirCellsNumbersInTheirFormat) {
+  XlsxFixture workbook;
+  workbook.styles =
+      "<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"m/d\"/><numFmt numFmtId=\"165\" "
+      "formatCode=\"0.0\"/></numFmts><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+      "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills><borders count=\"1\"><border/></borders>"
+      "<cellStyleXfs count=\"1\"><xf/></cellStyleXfs><cellXfs count=\"3\"><xf/><xf numFmtId=\"164\" applyNumberFormat=\"1\"/>"
+      "<xf numFmtId=\"165\" applyNumberFormat=\"1\"/></cellXfs>";
+  workbook.sheets = {
+      "<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>45658</v></c><c r=\"B1\" s=\"2\"><v>1</v></c></row>"
+      "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>45660</v></c><c r=\"B2\" s=\"2\"><v>3</v></c></row>"
+      "<row r=\"3\"><c r=\"A3\" s=\"1\"><v>45665</v></c><c r=\"B3\" s=\"2\"><v>2</v></c></row></sheetData>"};
+  OpenBook book;
+  ASSERT_TRUE(book.readFirstSheet(workbook.build()));
+  const std::string linked = "<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/>";
+  const std::string xml = space(plotArea(
+      "<c:scatterChart><c:scatterStyle val=\"lineMarker\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+      "<c:xVal><c:numRef><c:f>One!$A$1:$A$3</c:f></c:numRef></c:xVal>"
+      "<c:yVal><c:numRef><c:f>One!$B$1:$B$3</c:f></c:numRef></c:yVal></c:ser>"
+      "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:scatterChart>"
+      "<c:valAx><c:axId val=\"11\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/>" + linked +
+      "<c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"22\"/></c:valAx>"
+      "<c:valAx><c:axId val=\"22\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"l\"/>" + linked +
+      "<c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"11\"/></c:valAx>"));
+  frame_ = xlsChartDrawing::createFromXml(xml.data(), xml.size());
+  ASSERT_NE(frame_, nullptr);
+  EXPECT_EQ(frame_->resolveSources(book.book.get()), 1);
+  xlsChart* container = frame_->model()->getPlot();
+  const xlsChartSeries* s = container->getSeries(0);
+  ASSERT_EQ(s->getPointCount(), 3);
+  std::vector<double> xs;
+  EXPECT_TRUE(ChartScatterSeries::xValues(s, &xs));
+  EXPECT_EQ(xs, (std::vector<double>{45658, 45660, 45665}));
+  KrPainter& p = target(400, 300);
+  ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 400, 300)));
+  const xlsChartAxis* x = container->getCategoryAxis();
+  const xlsChartAxis* y = container->getValueAxis(0);
+  ASSERT_NE(x->valueScale(), nullptr);
+  EXPECT_EQ(ChartAxesPlot::labelCode(x, container), "m/d");
+  EXPECT_EQ(ChartAxesPlot::formatValue(*x->valueScale(), ChartAxesPlot::labelCode(x, container), false, 45658), "1/1");
+  EXPECT_EQ(ChartAxesPlot::labelCode(y, container), "0.0");
+  // The markers stand at their dates along the X axis.
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  const ChartAxisObj& xAxis = plot->getPlotArea(0)->categoryAxis;
+  EXPECT_LT(xAxis.valueCoord(45658), xAxis.valueCoord(45660));
+  // The refresh a painted sheet chart takes from its cells (a binary
+  // workbook's chart: its axes follow their data) gives the same.
+  frame_ = xlsChartDrawing::createFromXml(xml.data(), xml.size());
+  ASSERT_NE(frame_, nullptr);
+  EXPECT_EQ(ChartRefreshSeries(frame_->model(), book.book.get()), 1);
+  container = frame_->model()->getPlot();
+  EXPECT_TRUE(ChartScatterSeries::xValues(container->getSeries(0), &xs));
+  EXPECT_EQ(xs, (std::vector<double>{45658, 45660, 45665}));
+  EXPECT_EQ(ChartAxesPlot::labelCode(container->getCategoryAxis(), container), "m/d");
+  EXPECT_EQ(ChartAxesPlot::labelCode(container->getValueAxis(0), container), "0.0");
+}
+
+// A turned value-axis title stands beyond its axis' labels wherever they
+// are: beside the axis line, or at the plot's edge ("low") while the axis
+// crosses inside the plot (the title was set off the axis line and lay over
+// the labels).
+TEST_F(ChartPaintTest, TurnedAxisTitlesStandBeyondTheirLabels) {
+  for (const char* position : {"nextTo", "low"}) {
+    const std::string xml = space(plotArea(
+        "<c:scatterChart><c:scatterStyle val=\"lineMarker\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+        "<c:xVal><c:numLit><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>-1</c:v></c:pt><c:pt idx=\"1\"><c:v>10</c:v></c:pt>"
+        "</c:numLit></c:xVal><c:yVal><c:numLit><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>1000</c:v></c:pt>"
+        "<c:pt idx=\"1\"><c:v>3000</c:v></c:pt></c:numLit></c:yVal></c:ser>"
+        "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:scatterChart>"
+        "<c:valAx><c:axId val=\"11\"/><c:scaling><c:max val=\"10\"/><c:min val=\"-1\"/></c:scaling><c:delete val=\"0\"/>"
+        "<c:axPos val=\"b\"/><c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"22\"/></c:valAx>"
+        "<c:valAx><c:axId val=\"22\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"l\"/>"
+        "<c:title><c:tx><c:rich><a:bodyPr rot=\"-5400000\"/><a:p><a:r><a:t>Metres</a:t></a:r></a:p></c:rich></c:tx>"
+        "</c:title><c:tickLblPos val=\"" + std::string(position) + "\"/><c:crossAx val=\"11\"/></c:valAx>"));
+    frame_ = xlsChartDrawing::createFromXml(xml.data(), xml.size());
+    ASSERT_NE(frame_, nullptr);
+    KrPainter& p = target(400, 300);
+    ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 400, 300)));
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    const ChartPlotArea* area = plot->getPlotArea(0);
+    const ChartAxisObj& y = area->valueAxis;
+    const ChartAxisTitleDrawable* title = area->axisTitle(true);
+    ASSERT_NE(title, nullptr) << position;
+    ASSERT_GT(title->width, 0) << position;
+    // The labels end a tick and a gap off their base and reach back by
+    // their widest ("3000").
+    const int32_t base = position[0] == 'l' ? area->x : y.line().x1;
+    ASSERT_GT(y.line().x1, area->x + 10) << "the Y axis crosses at X = 0, inside the plot";
+    EXPECT_LE(title->x + title->width, base - y.labelExtent - 5) << position;
+    EXPECT_GE(title->x, 0) << position;
   }
 }
 

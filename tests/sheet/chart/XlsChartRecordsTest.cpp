@@ -225,6 +225,27 @@ TEST_F(XlsChartTest, BarSpacingIsKeptAsStored) {
   }
 }
 
+// An axis without an IFmt writes its labels in its data's format.
+TEST_F(XlsChartTest, AxesFollowTheirDataUntilAnIFmtGivesTheirFormat) {
+  Stream st;
+  ColumnChart(&st, {1}, 1);
+  st.s.records.resize(st.s.records.size() - 4);
+  st.rec(0x1033, {});
+  for (uint16_t type : {0, 1}) {
+    std::vector<uint8_t> axis = W({type});
+    axis.resize(18, 0);
+    st.rec(0x101D, axis);
+    st.rec(0x1033, {});
+    st.rec(0x1034, {});
+  }
+  st.rec(0x1034, {});
+  st.rec(0x000A, {});
+  ChartReaderModel m;
+  ASSERT_TRUE(Read(&m, st.s));
+  EXPECT_EQ(m.getPlot()->getCategoryAxis()->sourceLinked, 1);
+  EXPECT_EQ(m.getPlot()->getValueAxis(0)->sourceLinked, 1);
+}
+
 TEST_F(XlsChartTest, CachedValuesNamesFormatsAndTypes) {
   Stream st;
   ColumnChart(&st, {1.5, 2.5, 4}, 3);
@@ -266,6 +287,7 @@ TEST_F(XlsChartTest, CachedValuesNamesFormatsAndTypes) {
   ASSERT_TRUE(Read(&withAxes, axes.s));
   xlsChartAxis* valueAxis = withAxes.getPlot()->getValueAxis(0);
   EXPECT_EQ(valueAxis->numberFormat, "0.0%");
+  EXPECT_EQ(valueAxis->sourceLinked, 0) << "an IFmt gives the axis its own format";
   EXPECT_TRUE(valueAxis->majorGridlines.visible);
   ASSERT_NE(valueAxis->valueScale(), nullptr);
   EXPECT_EQ(valueAxis->valueScale()->autoFlags & 3, 0);
