@@ -235,6 +235,10 @@ void DocxRunProps::applyNode(const DocxNode& node, KwpCharProps* p, const DocxAp
     int64_t size = int64_t{DocxMeasure(val, 2)} * 10;
     if (size <= 0 || size > 65535) size = 200;
     p->size = p->altSize = static_cast<uint16_t>(size);
+  } else if (std::strcmp(name, "w:position") == 0) {
+    // Raised (positive) or lowered text, in half-points; kept in twips.
+    p->signedAttr = static_cast<int16_t>(std::clamp(int64_t{DocxMeasure(val, 2)} * 10,
+                                                    int64_t{-31680}, int64_t{31680}));
   } else if (std::strcmp(name, "w:spacing") == 0) {
     p->spacing = DocxMeasure(val, 20);
     p->extFlags |= kKwpExtSpacingGiven;

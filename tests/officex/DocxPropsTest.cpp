@@ -270,6 +270,32 @@ TEST_F(DocxPropsTest, OnOffValues) {
   EXPECT_NE(b.style & kKwpStyleSuperscript, 0);
 }
 
+// A run's raised or lowered position (half-points, or a length with its
+// unit) is kept in twips, from its character style or its own properties;
+// before it was dropped and such text stood on the baseline.
+TEST_F(DocxPropsTest, RaisedAndLoweredRunsKeepTheirPosition) {
+  const struct {
+    const char* rPr;
+    int32_t twips;
+  } kCases[] = {
+      {"<w:position w:val=\"6\"/>", 60},
+      {"<w:position w:val=\"-28\"/>", -280},
+      {"<w:position w:val=\"3pt\"/>", 60},
+      {"<w:position w:val=\"0\"/>", 0},
+      {"", 0},
+      {"<w:rStyle w:val=\"Up\"/>", 80},
+      {"<w:rStyle w:val=\"Up\"/><w:position w:val=\"-4\"/>", -40},
+      {"<w:position w:val=\"-99999999\"/>", -31680},
+  };
+  std::string body = "<w:p>";
+  for (const auto& c : kCases) body += std::string("<w:r><w:rPr>") + c.rPr + "</w:rPr><w:t>x</w:t></w:r>";
+  open(body + "</w:p>",
+       "<w:style w:type=\"character\" w:styleId=\"Up\"><w:rPr><w:position w:val=\"8\"/></w:rPr></w:style>");
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    EXPECT_EQ(cell(0, static_cast<int32_t>(i)).signedAttr, kCases[i].twips) << kCases[i].rPr;
+  }
+}
+
 // A hanging first line may start left of the margin, and so may its tab
 // stops: a stop at -720 was dropped, its tab going on to the next stop.
 TEST_F(DocxPropsTest, TabStopsLeftOfTheMarginAreKept) {
