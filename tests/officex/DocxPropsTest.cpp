@@ -199,6 +199,9 @@ TEST_F(DocxPropsTest, FontTableFamiliesNotDrawnHereTakeTheirStandardFace) {
       "<w:font w:name=\"Vbnmq\"><w:family w:val=\"decorative\"/></w:font>"
       "<w:font w:name=\"DejaVu Sans\"><w:family w:val=\"roman\"/></w:font>"
       "<w:font w:name=\"Calibri\"><w:family w:val=\"roman\"/></w:font>"
+      "<w:font w:name=\"Times New Roman Bold\"><w:family w:val=\"roman\"/></w:font>"
+      "<w:font w:name=\"Arial Italic\"><w:family w:val=\"swiss\"/></w:font>"
+      "<w:font w:name=\"Wpoxn Bold\"><w:family w:val=\"roman\"/></w:font>"
       "</w:fonts>";
   struct Case {
     const char* name;
@@ -207,6 +210,11 @@ TEST_F(DocxPropsTest, FontTableFamiliesNotDrawnHereTakeTheirStandardFace) {
       {"Jwkjg", "Arial"},          {"Qzxv", "Courier New"},        {"Wpoxn", "Times New Roman"},
       {"Ykqjd", "Ykqjd"},          {"Vbnmq", "Vbnmq"},             {"DejaVu Sans", "DejaVu Sans"},
       {"Calibri", "Calibri"},      {"Unlisted", "Unlisted"},
+      // A drawn family named with its style keeps its name, and so its
+      // style; one whose family is not drawn takes the standard face.
+      {"Times New Roman Bold", "Times New Roman Bold"},
+      {"Arial Italic", "Arial Italic"},
+      {"Wpoxn Bold", "Times New Roman"},
   };
   std::string body;
   for (const Case& c : cases) {
