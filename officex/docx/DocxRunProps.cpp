@@ -206,13 +206,16 @@ void DocxRunProps::applyNode(const DocxNode& node, KwpCharProps* p, const DocxAp
   } else if (std::strcmp(name, "w:color") == 0) {
     const bool automatic = val != nullptr && std::strcmp(val, "auto") == 0;
     uint32_t c = 0;
+    bool given = false;
     if (resolveColour(val, node.attr("w:themeColor"), node.attr("w:themeTint"),
                       node.attr("w:themeShade"), env.theme, &c)) {
       p->textColour = c;
+      given = !automatic;
     } else if (automatic) {
       p->textColour = 0;
     }
     setFlag(&p->extFlags, kKwpExtAutoColour, automatic && node.attr("w:themeColor") == nullptr);
+    if (given || automatic) setFlag(&p->extFlags, kKwpExtColourGiven, given);
   } else if (std::strcmp(name, "w:highlight") == 0) {
     uint32_t c = 0;
     if (highlightColour(val, &c)) {
