@@ -130,6 +130,8 @@ struct OmmlProps {
         node->m_bold = offValue(v) ? 0 : 1;
       } else if (r.name == "w:i") {
         node->m_italic = offValue(v) ? 0 : 1;
+      } else if (r.name == "w:position" && eq != nullptr && v != nullptr) {
+        eq->notePosition(leadingInt(v));
       }
     }
   }
@@ -792,6 +794,8 @@ OmmlEquation* OmmlEquation::clone() const {
   copy->m_bParagraph = m_bParagraph;
   copy->m_bFailed = m_bFailed;
   copy->m_nDefaultSize = m_nDefaultSize;
+  copy->m_nPosition = m_nPosition;
+  copy->m_bPositionSeen = m_bPositionSeen;
   if (m_pTree == nullptr) return copy.release();
   copy->m_pTree.reset(new (std::nothrow) MathTree(m_nHostKind));
   if (copy->m_pTree == nullptr) return nullptr;

@@ -78,6 +78,13 @@ class OmmlEquation : public KrTextBox {
   // 0 none, 1 centre, 2 left, 3 right (m:oMathParaPr m:jc).
   int32_t justification() const { return m_nJustification; }
   bool hasParagraph() const { return m_bParagraph; }
+  // How far the equation's runs are raised (positive) or lowered, in
+  // half-points: the first run that gives a position says it (0: none).
+  int32_t position() const { return m_nPosition; }
+  void notePosition(int32_t halfPoints) {
+    if (!m_bPositionSeen) m_nPosition = halfPoints;
+    m_bPositionSeen = true;
+  }
 
   // ---- host queries (twips) ----
   void draw(KrPainter* painter, const MathDevice& device, const KrRect& rect);
@@ -136,6 +143,8 @@ class OmmlEquation : public KrTextBox {
   int32_t m_nHostSlide = 0;
   bool m_bFailed = false;
   bool m_bParagraph = false;
+  int32_t m_nPosition = 0;
+  bool m_bPositionSeen = false;
 };
 
 // Base of the equation's element readers (they live in the equation's list).

@@ -35,6 +35,8 @@ enum : uint8_t {
   kKwpExtSmallCaps = 0x01,
   kKwpExtAllCaps = 0x02,
   kKwpExtRightToLeft = 0x04,
+  // The run gives its colour itself: link text keeps it, black included.
+  kKwpExtColourGiven = 0x08,
   kKwpExtSpacingGiven = 0x20,
   kKwpExtAutoColour = 0x40,
   kKwpExtFitText = 0x80,

@@ -341,7 +341,12 @@ int32_t KwpDoc::openByType(const char* path, int32_t type, int32_t page) {
       delete m_pDocxLoader;
       KwpObject* loader = Readers().docxNewLoader ? Readers().docxNewLoader(m_pPackage) : nullptr;
       m_pDocxLoader = loader;
+      // Laid out by Word's rules from the first frame the loader lays out:
+      // the headers and footers it lays out while it reads are Word's too.
+      const uint8_t wordBefore = static_cast<uint8_t>(m_flags[2] & 0x40);
+      m_flags[2] |= 0x40;
       if (loader == nullptr || !Readers().docxLoad(loader, path, m_nPageSizeCode, limit)) {
+        m_flags[2] = static_cast<uint8_t>((m_flags[2] & ~0x40) | wordBefore);
         setEngineStatus(m_nLoadStatus != 1 ? m_nLoadStatus : -4);
         return 0;
       }

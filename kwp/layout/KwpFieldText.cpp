@@ -306,7 +306,11 @@ int32_t prepareGlyph(KwpDoc* doc, const KrViewport* viewport, const KwpChar* cel
         out->textColour = 0x0000FF;
         out->flags |= 0x4000;
       }
-      if (out->textColour == 0 || out->textColour == 0xFF000000u) out->textColour = 0xFF0000;
+      // Marked text without a colour of its own is drawn blue.
+      if ((out->textColour == 0 || out->textColour == 0xFF000000u) &&
+          (p.extFlags & kKwpExtColourGiven) == 0) {
+        out->textColour = 0xFF0000;
+      }
     }
     uint16_t code = cell->code;
     KwpLayoutDocState* st = KwpLayoutDocState::of(doc);

@@ -335,6 +335,8 @@ void KwpTypesetter::placeInlineObjects() {
       if (!hwp && !spacingBelowText) y += KwpLayout::getLineSpacing(doc, line, true, false) / 2;
       y -= h + f->m_outerMargins[3];
     }
+    // An object stands raised or lowered with its run's text.
+    if (vertical == 0) y -= recordOf(doc, c).signedAttr;
     // Cell positions already start at the line's indent; the object's
     // cell begins with its outer margin on the side the line starts.
     const int32_t lead = hwp ? leadingMargin(f, vertical) : 0;

@@ -35,6 +35,11 @@ constexpr uint16_t kSecondColour = 0x0040;
 bool isSuper(const KwpCharProps& p) { return (p.style & 0x0001) != 0; }
 bool isSub(const KwpCharProps& p) { return (p.style & 0x0002) != 0; }
 
+// A marker line takes its text's colour; blue for text without one of its own.
+uint32_t markerColour(const KwpCharProps& p, uint32_t colour) {
+  return colour == 0 && (p.extFlags & kKwpExtColourGiven) == 0 ? 0xFF0000 : colour;
+}
+
 bool lookedAt(const KwpChar* c, const KwpCharProps& p) {
   bool text = p.kind == 0 || (p.kind == 4 && (p.kindFlags & 0x04) != 0);
   if (text) return c->code != 10 && c->code != 11;
@@ -227,7 +232,7 @@ void paintLineDecorations(KwpView* view, KrPainter* painter, const KrViewport* v
       strikeY = feet - (S * 27 + 50) / 100;
     }
     if (marker) {
-      straight(painter, x0, markY, x0 + w, T, C == 0 ? 0xFF0000 : C);
+      straight(painter, x0, markY, x0 + w, T, markerColour(p, C));
       continue;
     }
     if ((p.style & kUnderline) == 0) {
@@ -313,7 +318,7 @@ void paintLineDecorationsVertical(KwpView*, KrPainter* painter, const KrViewport
     if (T < 1) T = 1;
     const uint32_t C = (p.style & kSecondColour) != 0 ? p.backColour : p.textColour;
     if (marker) {
-      straightVertical(painter, cx, a0, a0 + length, T, C == 0 ? 0xFF0000 : C);
+      straightVertical(painter, cx, a0, a0 + length, T, markerColour(p, C));
       continue;
     }
     if ((p.style & kUnderline) == 0) {

@@ -1,10 +1,13 @@
 // Equations in the converter: an m:oMathPara or a bare m:oMath of a
 // paragraph is read into an equation object, which becomes an equation
 // frame inline in the paragraph's text.
+#include <algorithm>
 #include <new>
 
 #include "equation/OmmlEquation.h"
 #include "kwp/model/frames/EquationFrameContent.h"
+#include "kwp/base/KwpCharProps.h"
+#include "kwp/base/KwpCharPropsPool.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
@@ -35,6 +38,7 @@ void DocxConv::placeEquation() {
   if (width <= 0 || height <= 0) return;
   const bool hasParagraph = eq->hasParagraph();
   const int32_t justification = eq->justification();
+  const int32_t position = eq->position();
   KwpPage* page = currentPage();
   if (page == nullptr) return;
   KwpFrame* f = m_doc->createFrame(kKwpFrameEquation);
@@ -53,8 +57,15 @@ void DocxConv::placeEquation() {
     m_doc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
   }
   if (f->m_nId <= 0 || f->m_nId > 0xFFFF) return;  // no cell can name it
+  // The equation stands raised or lowered as its runs say.
+  uint16_t props = runIndex();
+  if (position != 0) {
+    KwpCharProps cp = KwpChar::recordIn(&m_doc->m_charProps, props);
+    cp.signedAttr = static_cast<int16_t>(std::clamp<int64_t>(int64_t{position} * 10, -31680, 31680));
+    props = m_doc->m_charProps.findOrAdd(cp);
+  }
   KwpChar anchor;
-  anchor.set(static_cast<uint16_t>(f->m_nId), runIndex(), kKwpCharObject, 0);
+  anchor.set(static_cast<uint16_t>(f->m_nId), props, kKwpCharObject, 0);
   m_cells.push_back(anchor);
   m_filled += height;
   if (hasParagraph) {

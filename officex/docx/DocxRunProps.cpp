@@ -206,13 +206,16 @@ void DocxRunProps::applyNode(const DocxNode& node, KwpCharProps* p, const DocxAp
   } else if (std::strcmp(name, "w:color") == 0) {
     const bool automatic = val != nullptr && std::strcmp(val, "auto") == 0;
     uint32_t c = 0;
+    bool given = false;
     if (resolveColour(val, node.attr("w:themeColor"), node.attr("w:themeTint"),
                       node.attr("w:themeShade"), env.theme, &c)) {
       p->textColour = c;
+      given = !automatic;
     } else if (automatic) {
       p->textColour = 0;
     }
     setFlag(&p->extFlags, kKwpExtAutoColour, automatic && node.attr("w:themeColor") == nullptr);
+    if (given || automatic) setFlag(&p->extFlags, kKwpExtColourGiven, given);
   } else if (std::strcmp(name, "w:highlight") == 0) {
     uint32_t c = 0;
     if (highlightColour(val, &c)) {
@@ -235,6 +238,10 @@ void DocxRunProps::applyNode(const DocxNode& node, KwpCharProps* p, const DocxAp
     int64_t size = int64_t{DocxMeasure(val, 2)} * 10;
     if (size <= 0 || size > 65535) size = 200;
     p->size = p->altSize = static_cast<uint16_t>(size);
+  } else if (std::strcmp(name, "w:position") == 0) {
+    // Raised (positive) or lowered text, in half-points; kept in twips.
+    p->signedAttr = static_cast<int16_t>(std::clamp(int64_t{DocxMeasure(val, 2)} * 10,
+                                                    int64_t{-31680}, int64_t{31680}));
   } else if (std::strcmp(name, "w:spacing") == 0) {
     p->spacing = DocxMeasure(val, 20);
     p->extFlags |= kKwpExtSpacingGiven;

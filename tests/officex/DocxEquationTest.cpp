@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "kwp/records/KrViewport.h"
 #include "kwp/layout/KwpFontExtents.h"
 #include "kwp/layout/KwpLineGeometry.h"
+#include "kwp/view/KwpTextFramePainter.h"
 #include "graphics/KrPainter.h"
 #include "common/KrString.h"
 #include "common/KrMemStream.h"
@@ -290,6 +292,53 @@ TEST_F(DocxEquationTest, AnInlineFractionStraddlesTheBaselineOfItsLine) {
   ASSERT_NE(den, INT32_MIN);
   EXPECT_LT(num, text);
   EXPECT_GT(den, text);
+}
+
+// A run's position raises or lowers its text and an inline equation by as
+// much, in an exact line as elsewhere: a fraction lowered by 14 points in a
+// 13-point exact line stands 14 points below where it stands unlowered.
+TEST_F(DocxEquationTest, RaisedAndLoweredRunsStandOffTheBaseline) {
+  const int32_t kPositions[] = {0, -28, 10};  // half-points
+  const std::string exact = "<w:pPr><w:spacing w:line=\"260\" w:lineRule=\"exact\"/></w:pPr>";
+  std::string body;
+  for (int32_t position : kPositions) {
+    const std::string rPr = "<w:rPr><w:position w:val=\"" + std::to_string(position) + "\"/></w:rPr>";
+    body += "<w:p>" + exact + textRun("text") + "<m:oMath" + kMathNs + "><m:f><m:num><m:r>" + rPr +
+            "<m:t>a</m:t></m:r></m:num><m:den><m:r>" + rPr + "<m:t>b</m:t></m:r></m:den></m:f></m:oMath>" +
+            textRun("after") + "</w:p>";
+  }
+  body += "<w:p><w:r><w:t>m</w:t></w:r><w:r><w:rPr><w:position w:val=\"12\"/></w:rPr><w:t>u</w:t></w:r>"
+          "<w:r><w:rPr><w:position w:val=\"-12\"/></w:rPr><w:t>d</w:t></w:r></w:p>";
+  open(body);
+  std::vector<KwpFrame*> frames = objectFrames();
+  ASSERT_EQ(frames.size(), std::size(kPositions));
+  std::vector<int32_t> offsets;  // each frame's top below its line's baseline
+  for (KwpFrame* f : frames) {
+    ASSERT_NE(f, nullptr);
+    KwpLine* line = f->m_pAnchorLine;
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(line->ownerFrame(), nullptr);
+    offsets.push_back(f->m_rect.top - (line->ownerFrame()->m_rect.top + line->m_nTop));
+  }
+  for (size_t i = 1; i < offsets.size(); ++i) {
+    EXPECT_EQ(offsets[i] - offsets[0], -kPositions[i] * 10) << kPositions[i];
+  }
+
+  KwpPage* page = doc()->getPageAt(1);
+  ASSERT_NE(page, nullptr);
+  TextTops painter;
+  KrViewport vp = doc()->m_viewport;
+  vp.dpiX = vp.dpiY = 144;
+  vp.zoom = 10000;
+  page->draw(&doc()->m_view, &painter, &vp, true, false, false, false);
+  const int32_t plain = painter.topOf("m");
+  ASSERT_NE(plain, INT32_MIN);
+  ASSERT_NE(painter.topOf("u"), INT32_MIN);
+  ASSERT_NE(painter.topOf("d"), INT32_MIN);
+  const int32_t shift = KwpLayout::toDevicePixels(&vp, 120, false);
+  EXPECT_GT(shift, 0);
+  EXPECT_EQ(painter.topOf("u"), plain - shift);
+  EXPECT_EQ(painter.topOf("d"), plain + shift);
 }
 
 }  // namespace

@@ -18,6 +18,9 @@
 #include "kwp/base/KwpHyperlinkList.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/text/KwpLinkedText.h"
+#include "kwp/layout/KwpFieldText.h"
+#include "kwp/layout/KwpGlyphRecord.h"
+#include "kwp/model/text/KwpChar.h"
 #include "kwp/base/KwpMemo.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/document/KwpRangeList.h"
@@ -389,6 +392,62 @@ TEST_F(DocxLinkTest, HyperlinksBecomeLinkFields) {
     EXPECT_EQ(utf8(f->target), c.target);
     EXPECT_EQ(utf8(f->displayText), c.text);
     EXPECT_EQ(utf8(f->fieldName), "HyperLink");
+  }
+}
+
+// Link text is drawn in the colour its run gives, from the Hyperlink style
+// or set directly, black included; only text without a colour of its own
+// is drawn blue. A link set in black was drawn blue.
+TEST_F(DocxLinkTest, LinkTextKeepsTheColourItsRunGives) {
+  const std::string styles =
+      std::string("<?xml version=\"1.0\"?><w:styles ") + kDocxWordNs +
+      "><w:style w:type=\"character\" w:styleId=\"Hyperlink\"><w:rPr><w:color w:val=\"0563C1\"/>"
+      "<w:u w:val=\"single\"/></w:rPr></w:style></w:styles>";
+  const struct {
+    const char* rPr;
+    const char* like;  // the run outside a link whose colour it keeps; none: blue
+  } kCases[] = {
+      {"", nullptr},
+      {"<w:color w:val=\"auto\"/>", nullptr},
+      {"<w:color w:val=\"000000\"/>", "<w:color w:val=\"000000\"/>"},
+      {"<w:color w:val=\"FF0000\"/>", "<w:color w:val=\"FF0000\"/>"},
+      {"<w:rStyle w:val=\"Hyperlink\"/>", "<w:rStyle w:val=\"Hyperlink\"/>"},
+      {"<w:rStyle w:val=\"Hyperlink\"/><w:color w:val=\"000000\"/>", "<w:color w:val=\"000000\"/>"},
+      {"<w:rStyle w:val=\"Hyperlink\"/><w:color w:val=\"auto\"/>", nullptr},
+  };
+  std::string body;
+  for (const auto& c : kCases) {
+    body += std::string("<w:p><w:hyperlink r:id=\"rIdL\"><w:r><w:rPr>") + c.rPr +
+            "</w:rPr><w:t>x</w:t></w:r></w:hyperlink><w:r><w:rPr>" + (c.like != nullptr ? c.like : "") +
+            "</w:rPr><w:t>y</w:t></w:r></w:p>";
+  }
+  std::vector<DocxTestPart> parts;
+  parts.push_back({"rIdL", "hyperlink", "https://example.org/", "", true});
+  parts.push_back({"rIdS", "styles", "styles.xml", styles});
+  const std::string path = DocxWriteTemp(testing::TempDir() + "docx_link_colour.docx",
+                                         DocxPackageBytes(DocxDocumentXml(body), parts));
+  ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+  KwpLine* l = doc()->getFirstBodyLine();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.rPr);
+    ASSERT_NE(l, nullptr);
+    const KwpChar* link = nullptr;
+    const KwpChar* plain = nullptr;
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* cell = l->getAt(i);
+      if (cell->code == 'x') link = cell;
+      if (cell->code == 'y') plain = cell;
+    }
+    ASSERT_NE(link, nullptr);
+    ASSERT_NE(plain, nullptr);
+    const KwpCharProps& r = KwpChar::recordIn(&doc()->m_charProps, link->propIndex);
+    ASSERT_EQ(r.kind, kKwpCharField);
+    KwpGlyphRecord g;
+    ASSERT_EQ(KwpLayout::prepareGlyph(doc(), &doc()->m_viewport, link, &r, &g), 1);
+    const uint32_t expected =
+        c.like != nullptr ? KwpChar::recordIn(&doc()->m_charProps, plain->propIndex).textColour : 0xFF0000u;
+    EXPECT_EQ(g.textColour, expected);
+    l = l->nextInFlow();
   }
 }
 

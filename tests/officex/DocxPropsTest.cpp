@@ -25,6 +25,7 @@
 #include "kwp/model/styles/KwpStyle.h"
 #include "kwp/model/styles/KwpStyleSheet.h"
 #include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/view/KwpParagraphShading.h"
 #include "officex/docx/DmlColor.h"
 #include "officex/docx/DmlTheme.h"
 #include "officex/docx/DocxLoader.h"
@@ -198,6 +199,9 @@ TEST_F(DocxPropsTest, FontTableFamiliesNotDrawnHereTakeTheirStandardFace) {
       "<w:font w:name=\"Vbnmq\"><w:family w:val=\"decorative\"/></w:font>"
       "<w:font w:name=\"DejaVu Sans\"><w:family w:val=\"roman\"/></w:font>"
       "<w:font w:name=\"Calibri\"><w:family w:val=\"roman\"/></w:font>"
+      "<w:font w:name=\"Times New Roman Bold\"><w:family w:val=\"roman\"/></w:font>"
+      "<w:font w:name=\"Arial Italic\"><w:family w:val=\"swiss\"/></w:font>"
+      "<w:font w:name=\"Wpoxn Bold\"><w:family w:val=\"roman\"/></w:font>"
       "</w:fonts>";
   struct Case {
     const char* name;
@@ -206,6 +210,11 @@ TEST_F(DocxPropsTest, FontTableFamiliesNotDrawnHereTakeTheirStandardFace) {
       {"Jwkjg", "Arial"},          {"Qzxv", "Courier New"},        {"Wpoxn", "Times New Roman"},
       {"Ykqjd", "Ykqjd"},          {"Vbnmq", "Vbnmq"},             {"DejaVu Sans", "DejaVu Sans"},
       {"Calibri", "Calibri"},      {"Unlisted", "Unlisted"},
+      // A drawn family named with its style keeps its name, and so its
+      // style; one whose family is not drawn takes the standard face.
+      {"Times New Roman Bold", "Times New Roman Bold"},
+      {"Arial Italic", "Arial Italic"},
+      {"Wpoxn Bold", "Times New Roman"},
   };
   std::string body;
   for (const Case& c : cases) {
@@ -268,6 +277,77 @@ TEST_F(DocxPropsTest, OnOffValues) {
   EXPECT_EQ(b.style & kKwpStyleUnderline, 0);
   EXPECT_EQ(b.underlineColour, 0xFFFFFFFFu);
   EXPECT_NE(b.style & kKwpStyleSuperscript, 0);
+}
+
+// A run's raised or lowered position (half-points, or a length with its
+// unit) is kept in twips, from its character style or its own properties;
+// before it was dropped and such text stood on the baseline.
+TEST_F(DocxPropsTest, RaisedAndLoweredRunsKeepTheirPosition) {
+  const struct {
+    const char* rPr;
+    int32_t twips;
+  } kCases[] = {
+      {"<w:position w:val=\"6\"/>", 60},
+      {"<w:position w:val=\"-28\"/>", -280},
+      {"<w:position w:val=\"3pt\"/>", 60},
+      {"<w:position w:val=\"0\"/>", 0},
+      {"", 0},
+      {"<w:rStyle w:val=\"Up\"/>", 80},
+      {"<w:rStyle w:val=\"Up\"/><w:position w:val=\"-4\"/>", -40},
+      {"<w:position w:val=\"-99999999\"/>", -31680},
+  };
+  std::string body = "<w:p>";
+  for (const auto& c : kCases) body += std::string("<w:r><w:rPr>") + c.rPr + "</w:rPr><w:t>x</w:t></w:r>";
+  open(body + "</w:p>",
+       "<w:style w:type=\"character\" w:styleId=\"Up\"><w:rPr><w:position w:val=\"8\"/></w:rPr></w:style>");
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    EXPECT_EQ(cell(0, static_cast<int32_t>(i)).signedAttr, kCases[i].twips) << kCases[i].rPr;
+  }
+}
+
+// Headers are laid out by the rules the body is: a right stop set past a
+// header paragraph's right indent holds the text it aligns on the line, as
+// in the body, and the paragraph's border keeps to the indent. The headers
+// the reader laid out while it read wrapped at the indent, each tab's text
+// on a line of its own.
+TEST_F(DocxPropsTest, HeaderParagraphsAreLaidOutAsBodyParagraphs) {
+  const std::string paragraph =
+      "<w:p><w:pPr><w:pBdr><w:bottom w:val=\"single\" w:sz=\"8\" w:space=\"1\" w:color=\"000000\"/></w:pBdr>"
+      "<w:tabs><w:tab w:val=\"center\" w:pos=\"4680\"/><w:tab w:val=\"right\" w:pos=\"9360\"/></w:tabs>"
+      "<w:ind w:right=\"1440\"/></w:pPr><w:r><w:t>Title</w:t></w:r><w:r><w:tab/><w:t>Centre</w:t></w:r>"
+      "<w:r><w:tab/><w:t>Page</w:t></w:r></w:p>";
+  const std::string header = std::string("<?xml version=\"1.0\"?><w:hdr ") + kDocxWordNs + ">" + paragraph + "</w:hdr>";
+  const std::string body = paragraph +
+                           "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/>"
+                           "<w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+                           "w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" w:footer=\"720\"/></w:sectPr>";
+  const std::string path =
+      DocxWriteTemp(testing::TempDir() + "docx_props_hdr.docx",
+                    DocxPackageBytes(DocxDocumentXml(body), {{"rIdH", "header", "header1.xml", header}}));
+  ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+  KwpPage* page = doc()->getPageAt(1);
+  ASSERT_NE(page, nullptr);
+  KwpFrame* h = page->getHeaderFrame();
+  ASSERT_NE(h, nullptr);
+  ASSERT_NE(h->linkedText(), nullptr);
+  KwpLine* headerLine = h->linkedText()->first();
+  KwpLine* bodyLine = line(0);
+  ASSERT_NE(headerLine, nullptr);
+  ASSERT_NE(bodyLine, nullptr);
+  EXPECT_EQ(h->linkedText()->nextInList(headerLine), nullptr) << "the header is one line";
+  ASSERT_EQ(headerLine->getCount(), bodyLine->getCount());
+  ASSERT_EQ(headerLine->m_cellX.count(), bodyLine->m_cellX.count());
+  for (uint32_t i = 0; i < bodyLine->m_cellX.count(); ++i) {
+    EXPECT_EQ(*headerLine->m_cellX.elementAt(i), *bodyLine->m_cellX.elementAt(i)) << i;
+  }
+  // "Page" ends at the stop, past the right indent; the border does not.
+  const uint32_t end = bodyLine->m_cellX.count() - 1;
+  EXPECT_GT(*bodyLine->m_cellX.elementAt(end), 7920);
+  KrRect headerBorder, bodyBorder;
+  ASSERT_EQ(KwpLayout::getLineBorderRect(doc(), h, headerLine, &headerBorder), 1);
+  ASSERT_EQ(KwpLayout::getLineBorderRect(doc(), bodyLine->ownerFrame(), bodyLine, &bodyBorder), 1);
+  EXPECT_EQ(headerBorder.right - h->m_rect.left, bodyBorder.right - bodyLine->ownerFrame()->m_rect.left);
+  EXPECT_LT(bodyBorder.right, bodyLine->ownerFrame()->m_rect.right - 1000);
 }
 
 // A hanging first line may start left of the margin, and so may its tab
