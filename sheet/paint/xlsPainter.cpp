@@ -1352,14 +1352,13 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   xlsExactAdvances exact;
   if (m_bPrintedPage)
     exact.bind(font, lineTwipsOf(cellFont != nullptr || m_pBook == nullptr ? cellFont : m_pBook->getDefaultFont()),
-               m_nDpiX, m_nZoom);
+               m_nDpiX, m_nZoom, &m_advances);
   // The widths the text is measured by: a printed page's exact advances, a
   // screen's small text at its larger font's (m_fine, set below), else the
   // font engine's.
   auto widthOf = [&](const KrString& t) {
     if (!exact.bound()) return m_fine.on ? m_fine.width(t) : font.textWidth(&t);
-    xlsExactAdvances once = exact;
-    return once.width(reinterpret_cast<const uint16_t*>(t.unicode()), 0, static_cast<int32_t>(t.length()));
+    return exact.textWidth(reinterpret_cast<const uint16_t*>(t.unicode()), static_cast<int32_t>(t.length()));
   };
 
   const uint16_t align = format != nullptr ? format->hAlign : static_cast<uint16_t>(kAlignGeneral);
@@ -2117,7 +2116,7 @@ bool xlsPainter::richSegmentsOf(const xlsCellRecord* cell, const xlsCellFormat* 
     if (m_bPrintedPage) {
       auto exact = std::make_unique<xlsExactAdvances>();
       const xlsFont* sized = f != nullptr ? f : cellFont != nullptr ? cellFont : m_pBook->getDefaultFont();
-      exact->bind(*font, lineTwipsOf(sized), m_nDpiX, m_nZoom);
+      exact->bind(*font, lineTwipsOf(sized), m_nDpiX, m_nZoom, &m_advances);
       out->exact.push_back(std::move(exact));
     }
     out->context.push_back(std::move(font));
