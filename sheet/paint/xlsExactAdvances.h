@@ -9,15 +9,52 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "font/KrFontContext.h"
 
+// The twips advances found so far for each font look a paint measured by,
+// kept across its cells: a page of numbers asks the same dozen characters
+// of the same font thousands of times, and each answer from the font
+// engine pushes the measuring font into it (the drawing font pushed back
+// for the glyphs in between). Bounded: a look holds at most kMaxChars
+// characters beyond Latin-1, and the memo at most kMaxLooks looks (the
+// oldest goes first; an object still bound to it keeps it).
+class xlsAdvanceMemo {
+ public:
+  static constexpr size_t kMaxLooks = 32;
+  static constexpr size_t kMaxChars = 4096;
+  // A look's measuring attributes as bytes.
+  struct Key {
+    char bytes[160];
+    bool operator==(const Key& o) const { return std::memcmp(bytes, o.bytes, sizeof bytes) == 0; }
+  };
+  struct Look {
+    Key key;
+    int32_t latin[256];
+    std::unordered_map<uint32_t, int32_t> other;
+    Look() {
+      for (int32_t& w : latin) w = -1;
+    }
+  };
+  // The look of `font` as it measures (its face, style, size and scale).
+  std::shared_ptr<Look> lookOf(const KrFontContext& font);
+
+ private:
+  std::vector<std::shared_ptr<Look>> m_looks;
+  size_t m_last = 0;
+};
+
 class xlsExactAdvances {
  public:
   // Measures as `font` (its face and style), `twips` high, for a page at
-  // `dpi` and `zoom` (10000 = 100 %).
-  void bind(const KrFontContext& font, int32_t twips, int32_t dpi, int32_t zoom);
+  // `dpi` and `zoom` (10000 = 100 %); `memo` (borrowed, may be null)
+  // keeps the advances across the objects bound to the same look.
+  void bind(const KrFontContext& font, int32_t twips, int32_t dpi, int32_t zoom,
+            xlsAdvanceMemo* memo = nullptr);
   bool bound() const { return m_bound; }
   // Forgets the sums of the text measured last: the next width measures
   // the text it is given.
@@ -27,12 +64,20 @@ class xlsExactAdvances {
   // glyph positions summed from single characters fall where the whole
   // line's sums put them.
   int32_t width(const uint16_t* units, int32_t start, int32_t count);
+  // The pixel width of a whole text of `count` units, leaving the sums of
+  // the text measured last as they are.
+  int32_t textWidth(const uint16_t* units, int32_t count);
 
  private:
   int32_t pixelAt(const uint16_t* units, int32_t end);
+  // The twips advance of unit i of units [base, end): a surrogate pair's
+  // character at its second unit, an unpaired surrogate as a box.
+  int32_t advanceAt(const uint16_t* units, int32_t i, int32_t base, int32_t end);
+  int32_t charTwips(uint32_t c);
   KrFontContext m_twips;
   bool m_bound = false;
   double m_pxPerTwip = 1.0 / 15.0;
+  std::shared_ptr<xlsAdvanceMemo::Look> m_look;  // the memo's, or one of its own
   const uint16_t* m_units = nullptr;
   int32_t m_base = 0;
   std::vector<int64_t> m_sums;  // m_sums[i]: the twips from unit m_base to unit m_base + i

@@ -1353,14 +1353,18 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   xlsExactAdvances exact;
   if (m_bPrintedPage)
     exact.bind(font, lineTwipsOf(cellFont != nullptr || m_pBook == nullptr ? cellFont : m_pBook->getDefaultFont()),
-               m_nDpiX, m_nZoom);
+               m_nDpiX, m_nZoom, &m_advances);
   // The widths the text is measured by: a printed page's exact advances, a
   // screen's small text at its larger font's (m_fine, set below), else the
   // font engine's.
   auto widthOf = [&](const KrString& t) {
     if (!exact.bound()) return m_fine.on ? m_fine.width(t) : font.textWidth(&t);
-    xlsExactAdvances once = exact;
-    return once.width(reinterpret_cast<const uint16_t*>(t.unicode()), 0, static_cast<int32_t>(t.length()));
+    return exact.textWidth(reinterpret_cast<const uint16_t*>(t.unicode()), static_cast<int32_t>(t.length()));
+  };
+  auto digitWidth = [&]() {
+    if (!exact.bound()) return widthOf(KrString(static_cast<KrChar>('0')));
+    const uint16_t zero = '0';
+    return exact.textWidth(&zero, 1);
   };
 
   const uint16_t align = format != nullptr ? format->hAlign : static_cast<uint16_t>(kAlignGeneral);
@@ -1427,7 +1431,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   const bool fitted = !merged && format != nullptr && !wrap && m_pBook != nullptr &&
                       formatted.isGeneralNumber &&
                       fitGeneralNumber(m_pBook->getNumFormatContext(), &formatted, &display, roomAcross,
-                                       std::max(1, widthOf(KrString(static_cast<KrChar>('0')))), widthOf, &text);
+                                       std::max(1, digitWidth()), widthOf, &text);
   if (!fitted) text.setUnicode(reinterpret_cast<const KrChar*>(display.units()), display.getLength());
   const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
   const int32_t length = static_cast<int32_t>(text.length());
@@ -1718,8 +1722,17 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     // right-to-left stretches read from the right, in the order the
     // text's direction gives them.
     if (!l.rich && rotation != 255 && l.end > l.start && l.glyphX.empty()) {
-      const KrString part(reinterpret_cast<const KrChar*>(units) + l.start, static_cast<uint32_t>(l.end - l.start));
-      if (KrHasRtlChar(&part, 0, part.length())) {
+      // The shown text holds the line's units (else they are looked at apart).
+      const bool inText = reinterpret_cast<const uint16_t*>(text.unicode()) == units &&
+                          static_cast<int32_t>(text.length()) >= l.end;
+      bool rtl = false;
+      if (inText) {
+        rtl = KrHasRtlChar(&text, l.start, l.end - l.start);
+      } else {
+        const KrString part(reinterpret_cast<const KrChar*>(units) + l.start, static_cast<uint32_t>(l.end - l.start));
+        rtl = KrHasRtlChar(&part, 0, part.length());
+      }
+      if (rtl) {
         KrString shown = VisualOrder(units + l.start, l.end - l.start, readsFromRight);
         if (shown.length() > 0) {
           l.visual.assign(reinterpret_cast<const char16_t*>(shown.unicode()), static_cast<size_t>(shown.length()));
@@ -2118,7 +2131,7 @@ bool xlsPainter::richSegmentsOf(const xlsCellRecord* cell, const xlsCellFormat* 
     if (m_bPrintedPage) {
       auto exact = std::make_unique<xlsExactAdvances>();
       const xlsFont* sized = f != nullptr ? f : cellFont != nullptr ? cellFont : m_pBook->getDefaultFont();
-      exact->bind(*font, lineTwipsOf(sized), m_nDpiX, m_nZoom);
+      exact->bind(*font, lineTwipsOf(sized), m_nDpiX, m_nZoom, &m_advances);
       out->exact.push_back(std::move(exact));
     }
     out->context.push_back(std::move(font));

@@ -20,6 +20,7 @@
 
 #include "common/KrRect.h"
 #include "sheet/paint/rclist.h"
+#include "sheet/paint/xlsExactAdvances.h"
 #include "sheet/paint/xlsScrollPicture.h"
 #include "sheet/xlsCondFormatEval.h"
 #include "sheet/xlsObjectItem.h"
@@ -1053,6 +1054,8 @@ class xlsPainter {
     int32_t width(const KrString& text);
   };
   mutable FineText m_fine;
+  // A printed page's exact advances of each font look met so far.
+  mutable xlsAdvanceMemo m_advances;
   // The screen's object items (owned) and what they were made for.
   xlsObjectItem* m_pItems = nullptr;
   bool m_bObjectsDirty = true;

@@ -301,6 +301,64 @@ TEST_F(SheetPainterTest, ASurrogatePairIsOneCharacterOfItsOwnWidth) {
   EXPECT_NEAR(exact.width(u2, 0, 4), 2 * one, 1);
 }
 
+// The advances a painter keeps across its cells belong to one look each: a
+// text measured through the shared memo, in looks taking turns, comes out
+// as it does measured afresh, also after the memo let its oldest looks go.
+TEST_F(SheetPainterTest, ExactAdvancesKeptAcrossCellsStayWithTheirLook) {
+  const std::u16string text = u"Wil 0123 \u00C4\u03A9\u20AC";
+  const auto* units = reinterpret_cast<const uint16_t*>(text.data());
+  const int32_t n = static_cast<int32_t>(text.size());
+  struct Look {
+    int32_t twips, bold, italic;
+  };
+  const Look looks[] = {{200, 0, 0}, {200, 1, 0}, {400, 0, 0}, {400, 0, 1}, {220, 1, 1}};
+  auto contextOf = [](const Look& l) {
+    KrFontContext f;
+    f.setFont(13, l.bold, 0, 0, l.italic, -1, 0, 0);
+    return f;
+  };
+  // Each look's widths measured on their own: the whole text and each
+  // glyph's place.
+  auto placesOf = [&](xlsExactAdvances& e) {
+    std::vector<int32_t> places;
+    for (int32_t i = 0; i <= n; ++i) places.push_back(e.width(units, 0, i));
+    places.push_back(e.textWidth(units, n));
+    return places;
+  };
+  std::vector<std::vector<int32_t>> fresh;
+  for (const Look& l : looks) {
+    xlsExactAdvances e;
+    e.bind(contextOf(l), l.twips, 96, 10000);
+    fresh.push_back(placesOf(e));
+  }
+  ASSERT_GT(fresh[0].back(), 0);
+  EXPECT_NE(fresh[0].back(), fresh[2].back());
+  EXPECT_NE(fresh[0].back(), fresh[1].back());
+
+  xlsAdvanceMemo memo;
+  xlsExactAdvances first;
+  first.bind(contextOf(looks[0]), looks[0].twips, 96, 10000, &memo);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t k = 0; k < std::size(looks); ++k) {
+      xlsExactAdvances e;
+      e.bind(contextOf(looks[k]), looks[k].twips, 96, 10000, &memo);
+      EXPECT_EQ(placesOf(e), fresh[k]) << "look " << k << " pass " << pass;
+    }
+  }
+  // More looks than the memo keeps: the first goes, and what is bound to
+  // it still measures as its look.
+  for (int32_t twips = 500; twips < 500 + static_cast<int32_t>(xlsAdvanceMemo::kMaxLooks) + 4; ++twips) {
+    xlsExactAdvances e;
+    e.bind(contextOf(looks[2]), twips, 96, 10000, &memo);
+    EXPECT_GT(e.textWidth(units, n), 0);
+  }
+  first.reset();
+  EXPECT_EQ(placesOf(first), fresh[0]);
+  xlsExactAdvances again;
+  again.bind(contextOf(looks[0]), looks[0].twips, 96, 10000, &memo);
+  EXPECT_EQ(placesOf(again), fresh[0]);
+}
+
 TEST_F(SheetPainterTest, FillsShowTheirColours) {
   XlsxFixture f;
   f.styles =
