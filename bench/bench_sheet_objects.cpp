@@ -18,8 +18,8 @@
 #include "image/PictureCache.h"
 #include "sheet/import/xlsxBook.h"
 #include "sheet/paint/xlsPainter.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
 #include "tests/sheet/XlsxDrawingFixture.h"
 #include "tests/sheet/XlsxFixture.h"
 

@@ -20,9 +20,9 @@
 #include "KrBenchEngine.h"
 #include "common/KrFile.h"
 #include "sheet/frame/xlsFrame.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 

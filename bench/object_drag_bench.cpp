@@ -19,8 +19,8 @@
 #include "sheet/import/xlsxBook.h"
 #include "sheet/paint/xlsObjectImage.h"
 #include "sheet/paint/xlsPainter.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
 #include "tests/sheet/XlsxDrawingFixture.h"
 #include "tests/sheet/XlsxFixture.h"
 

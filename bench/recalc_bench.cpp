@@ -22,8 +22,8 @@
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/formula/xlsRecalcWalker.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 constexpr int32_t kChainLength = 1000;

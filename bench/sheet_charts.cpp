@@ -14,15 +14,15 @@
 #include "font/FontEngineHandle.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
-#include "sheet/SheetPainterSeam.h"
+#include "sheet/seams/SheetPainterSeam.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/reader/ChartSeriesSource.h"
 #include "sheet/paint/xlsPainter.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsChartCommands.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/objects/xlsChartCommands.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 

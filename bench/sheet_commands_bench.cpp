@@ -14,9 +14,9 @@
 #include "image/KrDib.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/window/xlsDocWindow.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/book/xlsSheet.h"
 #include "tests/sheet/SheetEngineHeap.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/formula/xlsFormulaManager.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsSheet.h"
 #include "tests/sheet/SheetEngineHeap.h"
 
 namespace {

@@ -20,10 +20,10 @@
 #include "bench/KrBenchEngine.h"
 #include "common/KrString.h"
 #include "sheet/filter/FilterPopupRecord.h"
-#include "sheet/xlsAutoFilter.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsAutoFilter.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <new>
 #include <vector>
 
-#include "sheet/xlsBook.h"
-#include "sheet/xlsNumFormat.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/values/xlsNumFormat.h"
+#include "sheet/book/xlsSheet.h"
 #include "tests/sheet/SheetEngineHeap.h"
 
 namespace {

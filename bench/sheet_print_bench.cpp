@@ -18,9 +18,9 @@
 #include "image/KrDib.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsPrintHelper.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 

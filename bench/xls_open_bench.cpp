@@ -25,8 +25,8 @@
 #include "sheet/import/XlsCfbFile.h"
 #include "sheet/import/XlsImport.h"
 #include "sheet/import/xlsBiffBook.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsSheet.h"
 #include "bench/KrBenchEngine.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "sheet/filter/FilterIndexComboControl.h"
 
 #include "sheet/filter/FilterPopupRecord.h"
-#include "sheet/xlsAutoFilter.h"
+#include "sheet/book/xlsAutoFilter.h"
 
 int32_t FilterIndexComboControl::hit(const xlsOverlayMessage& m) {
   const KrRect& b = buttonRect;

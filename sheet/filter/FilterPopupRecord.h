@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "sheet/FilterItemList.h"
+#include "sheet/edits/FilterItemList.h"
 
 struct FilterButtonRect {
   int32_t left = -1, top = -1, right = -1, bottom = -1;

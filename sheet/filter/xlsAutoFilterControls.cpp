@@ -26,13 +26,13 @@
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/xlsPainter.h"
-#include "sheet/xlsAutoFilter.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsNumFormat.h"
-#include "sheet/xlsSelection.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsValue.h"
+#include "sheet/book/xlsAutoFilter.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/values/xlsNumFormat.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/values/xlsValue.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "sheet/xlsRange.h"
+#include "sheet/ranges/xlsRange.h"
 
 class xlsBook;
 class xlsSheet;

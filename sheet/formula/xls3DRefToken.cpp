@@ -5,9 +5,9 @@
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/formula/xlsSheetRange.h"
 #include "sheet/formula/xlsSupBook.h"
-#include "sheet/xlsA1Reference.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/ranges/xlsA1Reference.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsSheet.h"
 
 bool xlsSheetNameNeedsQuotes(const std::string& name) {
   if (name.empty()) return true;

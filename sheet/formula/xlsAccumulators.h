@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "sheet/xlsObj.h"
+#include "sheet/base/xlsObj.h"
 
 class xlsAccumulator : public xlsObj {
  public:

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "sheet/formula/xlsPointerArray.h"
-#include "sheet/xlsObj.h"
+#include "sheet/base/xlsObj.h"
 
 class xlsBook;
 

@@ -12,10 +12,10 @@
 #include "sheet/formula/functions/xlsFunctionTable.h"
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/formula/xlsRangeTotals.h"
-#include "sheet/xlsA1Reference.h"
-#include "sheet/xlsDateTime.h"
-#include "sheet/xlsNumFormatParser.h"
-#include "sheet/xlsSheetUtilities.h"
+#include "sheet/ranges/xlsA1Reference.h"
+#include "sheet/values/xlsDateTime.h"
+#include "sheet/values/xlsNumFormatParser.h"
+#include "sheet/values/xlsSheetUtilities.h"
 
 namespace {
 constexpr double kLargest = 1.7976931348623157e308;

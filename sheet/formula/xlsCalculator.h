@@ -13,7 +13,7 @@
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsFuncVarEvaluator.h"
 #include "sheet/formula/xlsOperand.h"
-#include "sheet/xlsA1Reference.h"
+#include "sheet/ranges/xlsA1Reference.h"
 
 class xlsFunctionInfo;
 class xlsRangeTotals;

@@ -6,8 +6,8 @@
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaCellWalk.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 xlsFormulaCell* formulaCellAt(xlsBook* book, int32_t sheet, int32_t row, int32_t col) {

@@ -3,8 +3,8 @@
 #include "sheet/formula/functions/xlsFunctionTable.h"
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsSupBook.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsName.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/notes/xlsName.h"
 
 xlsObj* xlsExternalFunctionName::clone(void* context) const {
   auto* copy = new xlsExternalFunctionName();

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "sheet/xlsObj.h"
+#include "sheet/base/xlsObj.h"
 
 class xlsFunctionInfo;
 class xlsName;

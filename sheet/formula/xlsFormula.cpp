@@ -16,11 +16,11 @@
 #include "sheet/formula/xlsOperatorInfo.h"
 #include "sheet/formula/xlsSheetRange.h"
 #include "sheet/formula/xlsSupBook.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsName.h"
-#include "sheet/xlsA1Reference.h"
-#include "sheet/xlsNumberFormatTable.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/notes/xlsName.h"
+#include "sheet/ranges/xlsA1Reference.h"
+#include "sheet/values/xlsNumberFormatTable.h"
 
 namespace {
 // A number as written in formula text: as in text conversion, except that

@@ -11,7 +11,7 @@
 #include "common/KrString.h"
 #include "sheet/formula/xlsOperand.h"
 #include "sheet/formula/xlsTypedToken.h"
-#include "sheet/xlsObj.h"
+#include "sheet/base/xlsObj.h"
 
 // Token codes (the value-class forms of the XLS token scheme).
 enum xlsTokenCode : uint8_t {

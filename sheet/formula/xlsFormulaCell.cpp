@@ -5,7 +5,7 @@
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/formula/xlsOperand.h"
-#include "sheet/xlsBook.h"
+#include "sheet/book/xlsBook.h"
 
 xlsFormulaCell::xlsFormulaCell(xlsSheet* sheet, int32_t row, int32_t column)
     : xlsCellRecord(sheet), row_(row), column_(static_cast<int16_t>(column)) {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "sheet/xlsCellRecord.h"
+#include "sheet/book/xlsCellRecord.h"
 
 class xlsFormula;
 struct xlsOperand;

@@ -8,8 +8,8 @@
 
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsRecalcWalker.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsSheet.h"
 
 // Asks for every cache line of a cell record ahead of its use: a formula
 // cell spans two or three, and its flags and its formula lie in different

@@ -20,13 +20,13 @@
 #include "sheet/formula/xlsSheetRange.h"
 #include "sheet/formula/xlsSupBook.h"
 #include "sheet/formula/xlsTypedToken.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCondFormat.h"
-#include "sheet/xlsName.h"
-#include "sheet/xlsNumFormat.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetFormulaList.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCondFormat.h"
+#include "sheet/notes/xlsName.h"
+#include "sheet/values/xlsNumFormat.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/base/xlsSheetFormulaList.h"
+#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 // A hash that agrees with xlsFormula::equals: relative coordinates enter as

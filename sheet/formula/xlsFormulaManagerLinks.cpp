@@ -12,8 +12,8 @@
 #include "sheet/formula/xlsSheetRange.h"
 #include "sheet/formula/xlsSupBook.h"
 #include "sheet/formula/xlsRecalcWalker.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsName.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/notes/xlsName.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsFormulaBuilder.h"
 #include "sheet/formula/xlsOperand.h"
-#include "sheet/xlsA1Reference.h"
+#include "sheet/ranges/xlsA1Reference.h"
 
 struct xlsOperatorInfo;
 

@@ -9,7 +9,7 @@
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsOperand.h"
 #include "sheet/formula/xlsValueInterface.h"
-#include "sheet/xlsValue.h"
+#include "sheet/values/xlsValue.h"
 
 namespace {
 // The most places a matrix may hold (as the array formulas).

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "sheet/formula/xlsOperand.h"
-#include "sheet/xlsA1Reference.h"
+#include "sheet/ranges/xlsA1Reference.h"
 
 void xlsRangeTotals::add(const xlsCellSource& cells, int32_t sheet, int32_t r1, int32_t c1, int32_t r2,
                          int32_t c2, Total* total) {

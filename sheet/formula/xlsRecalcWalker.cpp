@@ -7,8 +7,8 @@
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaCellWalk.h"
 #include "sheet/formula/xlsSheetCellSource.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 constexpr int32_t kLastRow = 1048575;

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "sheet/formula/xlsFormula.h"
-#include "sheet/xlsRange.h"
+#include "sheet/ranges/xlsRange.h"
 
 namespace {
 constexpr int32_t kRefErrorCode = 4;  // "#REF!"

@@ -3,12 +3,12 @@
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/formula/xlsSupBook.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellFormat.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsName.h"
-#include "sheet/xlsRange.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellFormat.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/notes/xlsName.h"
+#include "sheet/ranges/xlsRange.h"
+#include "sheet/book/xlsSheet.h"
 
 xlsSheetCellSource::xlsSheetCellSource(xlsSheet* sheet) : single_(sheet) {
   book_ = sheet != nullptr ? sheet->getBook() : nullptr;

@@ -4,7 +4,7 @@
 
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsFormulaManager.h"
-#include "sheet/xlsBook.h"
+#include "sheet/book/xlsBook.h"
 
 namespace {
 

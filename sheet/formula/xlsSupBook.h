@@ -14,7 +14,7 @@
 
 #include "sheet/formula/xlsExternalFunctionName.h"
 #include "sheet/formula/xlsOperand.h"
-#include "sheet/xlsObj.h"
+#include "sheet/base/xlsObj.h"
 
 class xlsBook;
 class xlsBookSet;

@@ -7,7 +7,7 @@
 #include "sheet/formula/xlsCalculator.h"
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsOperatorInfo.h"
-#include "sheet/xlsA1Reference.h"
+#include "sheet/ranges/xlsA1Reference.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/import/SheetTimeSlice.h"
 #include "sheet/paint/xlsPageSetup.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsObjectAnchor.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
-#include "sheet/xlsSheetObjIterator.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/objects/xlsObjectAnchor.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
+#include "sheet/book/xlsSheetObjIterator.h"
 #include "storage/KrContainerTimeCheck.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include "common/KrString.h"
 #include "sheet/window/xlsDocWindow.h"
-#include "sheet/xlsA1Reference.h"
-#include "sheet/xlsRange.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/ranges/xlsA1Reference.h"
+#include "sheet/ranges/xlsRange.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // How far a drawing object's cell anchor reaches, in twips and in cells,
 // for the used-extent walks of the frame. The anchor's pixel rectangle and
-// the row and column sizes are sheet/xlsObjectAnchor.h's.
+// the row and column sizes are sheet/objects/xlsObjectAnchor.h's.
 #pragma once
 
 #include <cstdint>

@@ -18,11 +18,11 @@
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetController.h"
 #include "sheet/window/xlsSheetView.h"
-#include "sheet/xlsNumFormat.h"
-#include "sheet/xlsSelection.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
-#include "sheet/xlsSheetOperations.h"
+#include "sheet/values/xlsNumFormat.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
+#include "sheet/book/xlsSheetOperations.h"
 
 // The clipboard record and the workbook it fills, with the counters that
 // outlive both.

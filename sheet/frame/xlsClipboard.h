@@ -13,7 +13,7 @@
 
 #include "common/KrString.h"
 #include "sheet/frame/xlsHostClipboardRecord.h"
-#include "sheet/xlsRange.h"
+#include "sheet/ranges/xlsRange.h"
 
 class xlsBook;
 class xlsFrame;

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "sheet/xlsRange.h"
+#include "sheet/ranges/xlsRange.h"
 
 class xlsFrame;
 class xlsSheet;

@@ -22,7 +22,7 @@
 #include "sheet/frame/xlsSelectionOverlay.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/window/xlsFormulaRangeInfoWindow.h"
-#include "sheet/xlsRange.h"
+#include "sheet/ranges/xlsRange.h"
 
 class KrObjectList;
 class KrPainter;

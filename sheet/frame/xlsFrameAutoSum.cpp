@@ -9,9 +9,9 @@
 #include "sheet/undo/xlsWndUndoableEdit.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetView.h"
-#include "sheet/xlsRange.h"
-#include "sheet/xlsSelection.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/ranges/xlsRange.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSheet.h"
 
 int32_t xlsFrame::autoSum(int32_t function) {
   if (function < 0 || function > 4) return -3;

@@ -1,7 +1,7 @@
 #include "sheet/frame/xlsFrameChartState.h"
 
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 xlsSheetObj* findOn(xlsSheet* sheet, uint32_t id) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sheet/xlsRange.h"
+#include "sheet/ranges/xlsRange.h"
 
 class xlsSheet;
 class xlsSheetObj;

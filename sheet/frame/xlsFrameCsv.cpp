@@ -5,7 +5,7 @@
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/import/xlsCsvReader.h"
 #include "sheet/import/xlsxBook.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsSheet.h"
 #include "storage/KrContainerTimeCheck.h"
 
 namespace {

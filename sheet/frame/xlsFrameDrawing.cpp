@@ -16,9 +16,9 @@
 #include "image/KrDib.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsFrameTouch_p.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
-#include "sheet/xlsSheetObjFactory.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
+#include "sheet/book/xlsSheetObjFactory.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/undo/xlsSSUndoableEdit.h"
 #include "sheet/window/xlsDocWindow.h"
-#include "sheet/xlsAutoFilter.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsSelection.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsAutoFilter.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSheet.h"
 
 xlsAutoFilter* xlsFrame::getCurrentAutoFilter() const {
   xlsSheet* sheet = getCurrentSheet();

@@ -4,8 +4,8 @@
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetView.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsNumFormat.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/values/xlsNumFormat.h"
 
 int32_t xlsFrame::showSheet(int32_t number) {
   xlsBook* book = getBook();

@@ -13,15 +13,15 @@
 #include "sheet/import/XlsxDrawingReader.h"
 #include "sheet/import/XlsxReadHelpers.h"
 #include "sheet/window/xlsDocWindow.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsComment.h"
-#include "sheet/xlsFormatBuilder.h"
-#include "sheet/xlsHyperlink.h"
-#include "sheet/xlsPalette.h"
-#include "sheet/xlsSelection.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/notes/xlsComment.h"
+#include "sheet/book/xlsFormatBuilder.h"
+#include "sheet/notes/xlsHyperlink.h"
+#include "sheet/base/xlsPalette.h"
+#include "sheet/book/xlsSelection.h"
 #include "sheet/undo/xlsSSUndoableEdit.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "sheet/xlsObj.h"
+#include "sheet/base/xlsObj.h"
 
 class xlsFrame;
 

@@ -11,10 +11,10 @@
 #include "sheet/window/xlsNameBox.h"
 #include "sheet/window/xlsSheetController.h"
 #include "sheet/window/xlsSheetView.h"
-#include "sheet/xlsA1Reference.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsName.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/ranges/xlsA1Reference.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/notes/xlsName.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 

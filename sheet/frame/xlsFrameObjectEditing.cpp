@@ -18,10 +18,10 @@
 #include "sheet/paint/xlsObjectImage.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/window/xlsSheetView.h"
-#include "sheet/xlsSelection.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
-#include "sheet/xlsSheetObjEdit.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
+#include "sheet/objects/xlsSheetObjEdit.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/window/xlsSheetView.h"
-#include "sheet/xlsRowColInfoList.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/base/xlsRowColInfoList.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 

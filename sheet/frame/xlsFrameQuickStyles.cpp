@@ -13,7 +13,7 @@
 #include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "sheet/frame/xlsFrame.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 

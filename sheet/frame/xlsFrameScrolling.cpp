@@ -10,10 +10,10 @@
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/window/xlsSheetView.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsSelection.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 

@@ -23,16 +23,16 @@
 #include "image/PictureCache.h"
 #include "kwp/model/frames/KwpFrameStyles.h"
 #include "common/KrHeap.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsSheetObjFactory.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsSheetObjFactory.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/window/xlsSheetView.h"
-#include "sheet/xlsSelection.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
-#include "sheet/xlsSheetOperations.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
+#include "sheet/book/xlsSheetOperations.h"
 
 namespace {
 

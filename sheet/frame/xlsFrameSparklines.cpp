@@ -7,9 +7,9 @@
 
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/window/xlsSheetView.h"
-#include "sheet/xlsSelection.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSparkline.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSparkline.h"
 
 namespace {
 

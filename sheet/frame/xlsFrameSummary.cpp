@@ -8,8 +8,8 @@
 #include "common/KrSummaryInfo.h"
 #include "common/KrUtf8.h"
 #include "sheet/frame/xlsFrame.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "image/KrDib.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/window/xlsCellTouchItems.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsSheetObj.h"
 
 struct xlsFrame::TouchItems {
   explicit TouchItems(xlsViewController* owner)

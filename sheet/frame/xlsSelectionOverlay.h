@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/KrRect.h"
-#include "sheet/xlsRange.h"
+#include "sheet/ranges/xlsRange.h"
 
 struct xlsSelectionOverlay {
   // Sizes in pixels: a corner handle's side and its centre's distance from

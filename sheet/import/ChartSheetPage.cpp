@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "sheet/paint/xlsPageSetup.h"
-#include "sheet/xlsRowColInfoList.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/base/xlsRowColInfoList.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
 
 void ChartSheetPageDefaults(xlsPageSetup* setup) {
   if (setup == nullptr) return;

@@ -16,7 +16,7 @@
 
 #include "common/FileStream.h"
 #include "common/KrString.h"
-#include "sheet/xlsObj.h"
+#include "sheet/base/xlsObj.h"
 
 // Random-access bytes under the compound-file reader.
 class XlsByteSource {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "font/KrFontContext.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellFormat.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellFormat.h"
 
 namespace {
 constexpr double kMaxCharacters = 255;

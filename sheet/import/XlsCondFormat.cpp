@@ -6,13 +6,13 @@
 #include <memory>
 
 #include "sheet/formula/biff/xlsBiffFormula.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCFRuleRecord.h"
-#include "sheet/xlsCellFormat.h"
-#include "sheet/xlsCondFormat.h"
-#include "sheet/xlsCondRuleGetters.h"
-#include "sheet/xlsDxf.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/ranges/xlsCFRuleRecord.h"
+#include "sheet/book/xlsCellFormat.h"
+#include "sheet/book/xlsCondFormat.h"
+#include "sheet/edits/xlsCondRuleGetters.h"
+#include "sheet/book/xlsDxf.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }

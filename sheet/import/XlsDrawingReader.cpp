@@ -15,12 +15,12 @@
 #include "graphics/shape/KrShape.h"
 #include "image/KrOleObject.h"
 #include "image/PictureCache.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsComment.h"
-#include "sheet/xlsHyperlink.h"
-#include "sheet/xlsPalette.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/notes/xlsComment.h"
+#include "sheet/notes/xlsHyperlink.h"
+#include "sheet/base/xlsPalette.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 

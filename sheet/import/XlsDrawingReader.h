@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "common/KrString.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsSheetObj.h"
 
 class xlsBook;
 class KrStorage;

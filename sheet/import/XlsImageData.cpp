@@ -6,9 +6,9 @@
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "image/PictureCache.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsPalette.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/base/xlsPalette.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsSheetObj.h"
 
 struct XlsBiff5Object {
   // Kind, identifier, options and anchor, which the object reads.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/KrString.h"
-#include "sheet/xlsObj.h"
+#include "sheet/base/xlsObj.h"
 
 class XlsByteStream;
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "sheet/import/XlsxReadHelpers.h"
-#include "sheet/xlsCellFormat.h"
+#include "sheet/book/xlsCellFormat.h"
 
 int32_t XlsxAlignmentHandler::CallbackStartElement(XmlCallbackFrame* f) {
   f->flags |= kXmlSkip;

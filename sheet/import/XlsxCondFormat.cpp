@@ -5,9 +5,9 @@
 
 #include "sheet/import/XlsxDrawingReader.h"
 #include "sheet/import/XlsxReadHelpers.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCondRuleGetters.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/edits/xlsCondRuleGetters.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 const char* Attr(const XlsxXmlNode& n, const char* name) { return n.attr(name); }

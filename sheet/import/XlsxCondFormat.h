@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "sheet/xlsCondFormat.h"
-#include "sheet/xlsRange.h"
+#include "sheet/book/xlsCondFormat.h"
+#include "sheet/ranges/xlsRange.h"
 
 struct XlsxXmlNode;
 class xlsBook;

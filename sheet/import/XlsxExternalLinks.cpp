@@ -12,8 +12,8 @@
 #include "sheet/formula/xlsOperand.h"
 #include "sheet/formula/xlsSupBook.h"
 #include "sheet/import/XlsxReadHelpers.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsValue.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/values/xlsValue.h"
 #include "xml_parser/OoxmlPackage.h"
 #include "xml_parser/XmlReader.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "sheet/xlsRange.h"
+#include "sheet/ranges/xlsRange.h"
 
 class OoxmlPackage;
 

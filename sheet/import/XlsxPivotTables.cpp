@@ -7,8 +7,8 @@
 
 #include "sheet/import/XlsxDrawingReader.h"
 #include "sheet/import/XlsxReadHelpers.h"
-#include "sheet/xlsPivotTable.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsPivotTable.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 bool On(const char* v, bool fallback) { return v == nullptr ? fallback : XlsxReadBool(v); }

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/KrUtf8.h"
-#include "sheet/xlsDateTime.h"
-#include "sheet/xlsPalette.h"
+#include "sheet/values/xlsDateTime.h"
+#include "sheet/base/xlsPalette.h"
 
 const char* XlsxLocalName(const char* name) {
   if (name == nullptr) return "";

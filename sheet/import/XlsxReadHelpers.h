@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "common/KrString.h"
-#include "sheet/xlsRange.h"
+#include "sheet/ranges/xlsRange.h"
 
 class xlsPalette;
 struct XmlCallbackFrame;

@@ -19,14 +19,14 @@
 #include "sheet/import/xlsxBook.h"
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsSheetWindow.h"
-#include "sheet/xlsAutoFilter.h"
-#include "sheet/xlsCacheManager.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsHyperlink.h"
-#include "sheet/xlsPivotTable.h"
-#include "sheet/xlsRange.h"
-#include "sheet/xlsSheetMemory.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsAutoFilter.h"
+#include "sheet/book/xlsCacheManager.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/notes/xlsHyperlink.h"
+#include "sheet/book/xlsPivotTable.h"
+#include "sheet/ranges/xlsRange.h"
+#include "sheet/book/xlsSheetMemory.h"
+#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 enum Container : uintptr_t {

@@ -12,9 +12,9 @@
 #include "sheet/import/xlsxBook.h"
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsSheetWindow.h"
-#include "sheet/xlsRange.h"
-#include "sheet/xlsSelection.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/ranges/xlsRange.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 

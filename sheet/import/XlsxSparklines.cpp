@@ -7,8 +7,8 @@
 
 #include "sheet/import/XlsxDrawingReader.h"
 #include "sheet/import/XlsxReadHelpers.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSparkline.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSparkline.h"
 
 namespace {
 

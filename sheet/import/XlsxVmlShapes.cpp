@@ -13,9 +13,9 @@
 #include "image/PictureCache.h"
 #include "officex/vml/VmlColor.h"
 #include "sheet/import/XlsxReadHelpers.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include "common/KrChar.h"
 #include "common/KrString.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsSelectedSheets.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsTextBuffer.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/book/xlsSelectedSheets.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/values/xlsTextBuffer.h"
 
 namespace {
 

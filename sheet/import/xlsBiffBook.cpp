@@ -5,7 +5,7 @@
 #include "common/KibTry.h"
 #include "sheet/import/XlsCfbFile.h"
 #include "sheet/import/XlsImport.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsSheet.h"
 #include "storage/KrStorage.h"
 
 xlsBiffBook::xlsBiffBook(void* owner) : xlsBook(owner, false, false) {}

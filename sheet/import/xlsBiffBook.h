@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "common/KrString.h"
-#include "sheet/xlsBook.h"
+#include "sheet/book/xlsBook.h"
 
 class KrStorage;
 class XlsFileSource;

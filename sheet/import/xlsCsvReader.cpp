@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "common/KrFile.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "sheet/import/XlsxPivotCaches.h"
 #include "sheet/import/XlsxSheetHandler.h"
 #include "sheet/formula/xlsSheetCellSource.h"
-#include "sheet/xlsDxf.h"
-#include "sheet/xlsName.h"
-#include "sheet/xlsPivotTable.h"
-#include "sheet/xlsNumberFormatTable.h"
+#include "sheet/book/xlsDxf.h"
+#include "sheet/notes/xlsName.h"
+#include "sheet/book/xlsPivotTable.h"
+#include "sheet/values/xlsNumberFormatTable.h"
 #include "storage/KrContainerTimeCheck.h"
 
 // The handler of the workbook, theme, styles and shared-strings parts. The

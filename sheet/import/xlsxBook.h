@@ -13,7 +13,7 @@
 #include "sheet/import/XlsColumnUnits.h"
 #include "common/KrString.h"
 #include "sheet/import/XlsxExternalLinks.h"
-#include "sheet/xlsBook.h"
+#include "sheet/book/xlsBook.h"
 #include "xml_parser/OoxmlPackage.h"
 
 class DmlTheme;

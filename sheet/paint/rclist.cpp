@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "sheet/xlsRange.h"
-#include "sheet/xlsRowColInfoList.h"
-#include "sheet/xlsSelection.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/ranges/xlsRange.h"
+#include "sheet/base/xlsRowColInfoList.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSheet.h"
 #include "storage/KrContainerTimeCheck.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "platform/BTrace.h"
 #include "sheet/paint/rclist.h"
-#include "sheet/xlsRange.h"
-#include "sheet/xlsRowColInfoList.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/ranges/xlsRange.h"
+#include "sheet/base/xlsRowColInfoList.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 constexpr int64_t kMaxPx = int64_t{1} << 30;

@@ -5,9 +5,9 @@
 #include <climits>
 
 #include "sheet/paint/xlsSheetWindow.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsRowColInfoList.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/base/xlsRowColInfoList.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 std::atomic<rcHeadingScaleFn> g_headingScale{nullptr};

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "sheet/xlsObj.h"
+#include "sheet/base/xlsObj.h"
 
 class xlsGraphics;
 class xlsSheet;

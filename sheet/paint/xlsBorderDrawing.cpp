@@ -6,8 +6,8 @@
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
 #include "sheet/paint/xlsGraphics.h"
-#include "sheet/xlsCellFormat.h"
-#include "sheet/xlsPalette.h"
+#include "sheet/book/xlsCellFormat.h"
+#include "sheet/base/xlsPalette.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
-#include "sheet/xlsLineEnds.h"
-#include "sheet/xlsPalette.h"
+#include "sheet/base/xlsLineEnds.h"
+#include "sheet/base/xlsPalette.h"
 
 namespace {
 const uint8_t kPatterns[54][8] = {

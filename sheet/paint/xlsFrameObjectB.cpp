@@ -12,8 +12,8 @@
 #include "graphics/shape/KrShapeGeometryData.h"
 #include "graphics/shape/KrShapeGuides.h"
 #include "graphics/shape/ShapeGeometryContext.h"
-#include "sheet/xlsPalette.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/base/xlsPalette.h"
+#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "image/KrDib.h"
 #include "image/PictureCache.h"
 #include "sheet/paint/xlsFillDrawing.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellFormat.h"
-#include "sheet/xlsPalette.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellFormat.h"
+#include "sheet/base/xlsPalette.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/import/XlsxReadHelpers.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsPalette.h"
-#include "sheet/xlsCellFormat.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/base/xlsPalette.h"
+#include "sheet/book/xlsCellFormat.h"
 
 namespace {
 

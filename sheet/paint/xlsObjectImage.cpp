@@ -13,7 +13,7 @@
 #include "image/KrDib.h"
 #include "image/PngCodec.h"
 #include "sheet/paint/xlsPainter.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "sheet/filter/FilterPopupRecord.h"
 #include "sheet/frame/xlsClipboard.h"
-#include "sheet/xlsAutoFilter.h"
+#include "sheet/book/xlsAutoFilter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,16 +29,16 @@
 #include "sheet/paint/xlsGraphics.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/paint/xlsTextReach.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellFormat.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsComment.h"
-#include "sheet/xlsNumFormat.h"
-#include "sheet/xlsPalette.h"
-#include "sheet/xlsPivotTable.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSelection.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellFormat.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/notes/xlsComment.h"
+#include "sheet/values/xlsNumFormat.h"
+#include "sheet/base/xlsPalette.h"
+#include "sheet/book/xlsPivotTable.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 

@@ -22,10 +22,10 @@
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsExactAdvances.h"
 #include "sheet/paint/xlsScrollPicture.h"
-#include "sheet/xlsCondFormatEval.h"
-#include "sheet/xlsObjectItem.h"
-#include "sheet/xlsRange.h"
-#include "sheet/xlsValue.h"
+#include "sheet/book/xlsCondFormatEval.h"
+#include "sheet/base/xlsObjectItem.h"
+#include "sheet/ranges/xlsRange.h"
+#include "sheet/values/xlsValue.h"
 
 class KrFontContext;
 class KrPainter;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "sheet/paint/xlsPainter.h"
-#include "sheet/xlsRowColInfoList.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/base/xlsRowColInfoList.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "common/KrRect.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
-#include "sheet/SheetPainterSeam.h"
+#include "sheet/seams/SheetPainterSeam.h"
 #include "sheet/paint/xlsObjectImage.h"
 #include "sheet/paint/xlsPainter.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 constexpr uint32_t kSourceCopy = 0x00CC0020;

@@ -10,11 +10,11 @@
 #include "graphics/KrPen.h"
 #include "sheet/paint/xlsGraphics.h"
 #include "sheet/paint/xlsPainter.h"
-#include "sheet/xlsCellFormat.h"
-#include "sheet/xlsCondFormatEval.h"
-#include "sheet/xlsDxf.h"
-#include "sheet/xlsPalette.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsCellFormat.h"
+#include "sheet/book/xlsCondFormatEval.h"
+#include "sheet/book/xlsDxf.h"
+#include "sheet/base/xlsPalette.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 uint32_t Mix(uint32_t a, uint32_t b, int32_t weight256) {

@@ -13,7 +13,7 @@
 #include "graphics/KrPen.h"
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsPainter.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "sheet/filter/FilterIndexComboControl.h"
 #include "sheet/filter/FilterPopupRecord.h"
 #include "sheet/paint/xlsPainter.h"
-#include "sheet/xlsAutoFilter.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsAutoFilter.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 constexpr uint32_t kButtonFace = 0xF0F0F0;

@@ -9,10 +9,10 @@
 #include "sheet/paint/xlsCellAlign.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
-#include "sheet/xlsCellFormat.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsRangeEx.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsCellFormat.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/edits/xlsRangeEx.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 

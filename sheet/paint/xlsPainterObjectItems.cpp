@@ -16,11 +16,11 @@
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/window/xlsSheetView.h"
-#include "sheet/xlsRangeEx.h"
-#include "sheet/xlsRowColInfoList.h"
-#include "sheet/xlsSelection.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/edits/xlsRangeEx.h"
+#include "sheet/base/xlsRowColInfoList.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 constexpr int64_t kFarPx = int64_t{1} << 29;

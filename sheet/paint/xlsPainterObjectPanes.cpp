@@ -24,8 +24,8 @@
 #include "sheet/paint/xlsFillDrawing.h"
 #include "sheet/paint/xlsFrameObjectB.h"
 #include "sheet/paint/xlsPainter.h"
-#include "sheet/xlsPalette.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/base/xlsPalette.h"
+#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // and lines here, bold text and text colours when the text is drawn.
 #include "graphics/KrPainter.h"
 #include "sheet/paint/xlsPainter.h"
-#include "sheet/xlsPivotTable.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsPivotTable.h"
+#include "sheet/book/xlsSheet.h"
 
 bool xlsPainter::paintPivotLook(KrPainter* painter, int32_t row, int32_t col, int32_t left, int32_t top, int32_t right,
                                 int32_t bottom) {

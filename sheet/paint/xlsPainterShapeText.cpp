@@ -11,7 +11,7 @@
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "sheet/paint/xlsPainter.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 // Most pixels a turned text's scratch picture may hold.

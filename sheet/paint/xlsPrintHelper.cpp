@@ -14,14 +14,14 @@
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/paint/xlsTextReach.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellFormat.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsName.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsRowColInfoList.h"
-#include "sheet/xlsSheetObj.h"
-#include "sheet/xlsTextBuffer.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellFormat.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/notes/xlsName.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/base/xlsRowColInfoList.h"
+#include "sheet/book/xlsSheetObj.h"
+#include "sheet/values/xlsTextBuffer.h"
 
 namespace {
 

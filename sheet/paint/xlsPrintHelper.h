@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/KrString.h"
-#include "sheet/xlsRange.h"
+#include "sheet/ranges/xlsRange.h"
 
 class KrPainter;
 class xlsBook;

@@ -1,6 +1,6 @@
 #include "sheet/paint/xlsSheetWindow.h"
 
-#include "sheet/xlsRange.h"
+#include "sheet/ranges/xlsRange.h"
 
 xlsSheetWindow::xlsSheetWindow(xlsSheet* sheet)
     : m_nMaxCol(xlsLastColumn()), m_nMaxRow(xlsLastRow()), m_pSheet(sheet) {}

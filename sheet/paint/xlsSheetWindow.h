@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "sheet/paint/rcmetrics.h"
-#include "sheet/xlsSelection.h"
+#include "sheet/book/xlsSelection.h"
 
 class xlsSheet;
 

@@ -4,12 +4,12 @@
 
 #include "sheet/paint/xlsCellAlign.h"
 #include "sheet/paint/xlsPainter.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellFormat.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsRowColInfoList.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsTextBuffer.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellFormat.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/base/xlsRowColInfoList.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/values/xlsTextBuffer.h"
 
 const xlsCellFormat* xlsTextReach::formatRunning(const xlsCellRecord* cell, int32_t row, int32_t col) {
   xlsBook* book = sheet_ != nullptr ? sheet_->getBook() : nullptr;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "sheet/xlsObj.h"
+#include "sheet/base/xlsObj.h"
 
 class xlsAbstractUndoableEdit : public xlsObj {
  public:

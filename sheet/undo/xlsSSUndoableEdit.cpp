@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "sheet/xlsBook.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsSheet.h"
 
 xlsSSUndoableEdit::xlsSSUndoableEdit(void* controller, uint32_t kind, uint32_t command, const Values& values)
     : m_pController(controller), m_nFlags(kind), m_nAction(command), m_values(values) {}

@@ -18,7 +18,7 @@
 
 #include "sheet/undo/xlsAbstractUndoableEdit.h"
 #include "sheet/undo/xlsSheetBackup.h"
-#include "sheet/xlsRange.h"
+#include "sheet/ranges/xlsRange.h"
 
 class xlsBook;
 class xlsSheet;

@@ -4,15 +4,15 @@
 #include <new>
 #include <string>
 
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsComment.h"
-#include "sheet/xlsHyperlink.h"
-#include "sheet/xlsRowColInfoList.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/notes/xlsComment.h"
+#include "sheet/notes/xlsHyperlink.h"
+#include "sheet/base/xlsRowColInfoList.h"
 #include "sheet/paint/xlsSheetWindow.h"
-#include "sheet/xlsSelection.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
-#include "sheet/xlsSheetOperations.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
+#include "sheet/book/xlsSheetOperations.h"
 
 xlsSheetBackup::xlsSheetBackup() = default;
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "sheet/window/xlsSheetView.h"
-#include "sheet/xlsSelection.h"
-#include "sheet/xlsTextBuffer.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/values/xlsTextBuffer.h"
 
 KrString xlsTextEditor::getText() const {
   return KrString(reinterpret_cast<const KrChar*>(text_.data()), static_cast<uint32_t>(text_.size()));

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/KrString.h"
-#include "sheet/xlsObj.h"
+#include "sheet/base/xlsObj.h"
 
 class xlsSelection;
 class xlsSheetView;

@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "sheet/window/xlsViewItem.h"
-#include "sheet/xlsRange.h"
-#include "sheet/xlsSelection.h"
+#include "sheet/ranges/xlsRange.h"
+#include "sheet/book/xlsSelection.h"
 
 class xlsFrame;
 class xlsSelection;

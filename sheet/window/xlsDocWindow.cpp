@@ -10,12 +10,12 @@
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/window/xlsSheetController.h"
 #include "sheet/window/xlsSheetView.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsNumFormat.h"
-#include "sheet/xlsTextBuffer.h"
-#include "sheet/xlsSelection.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/values/xlsNumFormat.h"
+#include "sheet/values/xlsTextBuffer.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "common/KrString.h"
 #include "sheet/window/xlsWindow.h"
-#include "sheet/xlsRange.h"
+#include "sheet/ranges/xlsRange.h"
 
 class xlsBook;
 class xlsDocWindowListener;

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "sheet/window/xlsSheetView.h"
-#include "sheet/xlsObjectAnchor.h"
-#include "sheet/xlsRange.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/objects/xlsObjectAnchor.h"
+#include "sheet/ranges/xlsRange.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "common/KrRect.h"
-#include "sheet/xlsObj.h"
+#include "sheet/base/xlsObj.h"
 
 class xlsSheetObj;
 class xlsSheetView;

@@ -9,9 +9,9 @@
 #include "sheet/formula/xlsFormulaParser.h"
 #include "sheet/window/CellEditState.h"
 #include "sheet/window/xlsViewItem.h"
-#include "sheet/xlsA1Reference.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/ranges/xlsA1Reference.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 

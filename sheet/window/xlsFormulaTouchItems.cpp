@@ -7,8 +7,8 @@
 #include "common/KrString.h"
 #include "sheet/window/CellEditState.h"
 #include "sheet/window/xlsFormulaRangeInfoWindow.h"
-#include "sheet/xlsA1Reference.h"
-#include "sheet/xlsRange.h"
+#include "sheet/ranges/xlsA1Reference.h"
+#include "sheet/ranges/xlsRange.h"
 
 namespace {
 

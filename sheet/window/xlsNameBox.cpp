@@ -6,13 +6,13 @@
 #include "common/KrUtf8.h"
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/window/xlsSheetView.h"
-#include "sheet/xlsA1Reference.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsName.h"
-#include "sheet/xlsRange.h"
-#include "sheet/xlsSelection.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/ranges/xlsA1Reference.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/notes/xlsName.h"
+#include "sheet/ranges/xlsRange.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "common/KrString.h"
 #include "sheet/window/CellEditState.h"
 #include "sheet/window/xlsViewItem.h"
-#include "sheet/xlsRange.h"
+#include "sheet/ranges/xlsRange.h"
 
 class xlsSheet;
 class xlsSheetObj;

@@ -9,12 +9,12 @@
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/window/xlsWindow.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsRange.h"
-#include "sheet/xlsRowColInfoList.h"
-#include "sheet/xlsSelection.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/ranges/xlsRange.h"
+#include "sheet/base/xlsRowColInfoList.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 

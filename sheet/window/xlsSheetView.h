@@ -15,8 +15,8 @@
 #include "common/KrString.h"
 #include "image/KrDib.h"
 #include "sheet/frame/xlsFrameListeners.h"
-#include "sheet/xlsPageBreakList.h"
-#include "sheet/xlsRange.h"
+#include "sheet/base/xlsPageBreakList.h"
+#include "sheet/ranges/xlsRange.h"
 
 class xlsBook;
 class xlsBookVector;

@@ -8,9 +8,9 @@
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/window/xlsViewItem.h"
-#include "sheet/xlsSheetObj.h"
-#include "sheet/xlsSelection.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSheet.h"
 
 int32_t xlsSheetView::lineSizePx(bool rows, int32_t index) const {
   if (m_pSheet == nullptr) return 0;

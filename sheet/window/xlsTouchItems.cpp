@@ -10,10 +10,10 @@
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/window/xlsSheetController.h"
 #include "sheet/window/xlsSheetView.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsSelectedSheets.h"
-#include "sheet/xlsSelection.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsSelectedSheets.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 

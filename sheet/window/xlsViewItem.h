@@ -9,7 +9,7 @@
 
 #include "common/KrString.h"
 #include "sheet/window/xlsWindow.h"
-#include "sheet/xlsCollection.h"
+#include "sheet/base/xlsCollection.h"
 
 class xlsRange;
 class xlsSheetView;

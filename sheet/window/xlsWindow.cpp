@@ -12,7 +12,7 @@
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/xlsGraphics.h"
 #include "sheet/window/xlsSheetView.h"
-#include "sheet/xlsPalette.h"
+#include "sheet/base/xlsPalette.h"
 
 namespace {
 

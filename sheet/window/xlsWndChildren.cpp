@@ -14,8 +14,8 @@
 #include "image/KrDibLoad.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/xlsGraphics.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellFormat.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellFormat.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "common/KrString.h"
 #include "image/ObjDataAttr.h"
 #include "sheet/window/xlsWindow.h"
-#include "sheet/xlsTextMeasurer.h"
+#include "sheet/values/xlsTextMeasurer.h"
 
 class KrDib;
 class KrPainter;

@@ -12,8 +12,8 @@
 #include "equation/OmmlMarkup.h"
 #include "ppt/pptx/PptxLoader.h"
 #include "sheet/import/xlsxBook.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
 #include "tests/font/FontTestFixture.h"
 
 namespace {

@@ -8,10 +8,10 @@
 
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaContext.h"
-#include "sheet/xlsAdvancedFilter.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/edits/xlsAdvancedFilter.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 

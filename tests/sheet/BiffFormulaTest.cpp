@@ -18,10 +18,10 @@
 #include "sheet/formula/xlsSupBook.h"
 #include "sheet/formula/xlsSheetCellSource.h"
 #include "sheet/import/XlsRecordReader.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsName.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/notes/xlsName.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 std::vector<uint8_t> bytesOf(const std::string& hex) {

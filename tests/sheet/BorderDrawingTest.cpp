@@ -9,7 +9,7 @@
 #include "font/FontTestFixture.h"
 #include "sheet/paint/xlsBorderDrawing.h"
 #include "sheet/paint/xlsGraphics.h"
-#include "sheet/xlsPalette.h"
+#include "sheet/base/xlsPalette.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsFillDrawing.h"
 #include "sheet/paint/xlsPainter.h"
-#include "sheet/xlsPalette.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/base/xlsPalette.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 

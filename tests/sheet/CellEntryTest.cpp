@@ -10,12 +10,12 @@
 #include "platform/BSettings.h"
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaManager.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetFormulaOperations.h"
-#include "sheet/xlsSheetObj.h"
-#include "sheet/xlsSheetOperations.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/edits/xlsSheetFormulaOperations.h"
+#include "sheet/book/xlsSheetObj.h"
+#include "sheet/book/xlsSheetOperations.h"
 
 namespace {
 class CellEntryTest : public ::testing::Test {

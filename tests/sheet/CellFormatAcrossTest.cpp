@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellFormat.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsNumFormat.h"
-#include "sheet/xlsPalette.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsTextBuffer.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellFormat.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/values/xlsNumFormat.h"
+#include "sheet/base/xlsPalette.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/values/xlsTextBuffer.h"
 #include "tests/sheet/XlsxFixture.h"
 
 namespace {

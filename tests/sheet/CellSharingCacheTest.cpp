@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "platform/BTime.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCacheManager.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsRange.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsTextBuffer.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCacheManager.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/ranges/xlsRange.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/values/xlsTextBuffer.h"
 
 namespace {
 

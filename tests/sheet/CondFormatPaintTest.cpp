@@ -11,7 +11,7 @@
 #include "font/FontTestFixture.h"
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsPainter.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "sheet/import/XlsxCondFormat.h"
-#include "sheet/xlsCondFormat.h"
-#include "sheet/xlsCondRuleGetters.h"
+#include "sheet/book/xlsCondFormat.h"
+#include "sheet/edits/xlsCondRuleGetters.h"
 
 namespace {
 

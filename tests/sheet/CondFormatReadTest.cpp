@@ -15,13 +15,13 @@
 #include "common/KrTestHeap.h"
 #include "sheet/import/XlsCondFormat.h"
 #include "sheet/import/xlsBiffBook.h"
-#include "sheet/xlsAutoFilter.h"
-#include "sheet/xlsCFRuleRecord.h"
-#include "sheet/xlsCellFormat.h"
-#include "sheet/xlsCondFormat.h"
-#include "sheet/xlsCondFormatEval.h"
-#include "sheet/xlsDxf.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsAutoFilter.h"
+#include "sheet/ranges/xlsCFRuleRecord.h"
+#include "sheet/book/xlsCellFormat.h"
+#include "sheet/book/xlsCondFormat.h"
+#include "sheet/book/xlsCondFormatEval.h"
+#include "sheet/book/xlsDxf.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "sheet/import/xlsxBook.h"
 #include "sheet/paint/xlsFillDrawing.h"
 #include "sheet/paint/xlsFrameObjectB.h"
-#include "sheet/xlsLineEnds.h"
-#include "sheet/xlsPalette.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/base/xlsLineEnds.h"
+#include "sheet/base/xlsPalette.h"
+#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "sheet/FilterItemList.h"
+#include "sheet/edits/FilterItemList.h"
 
 namespace {
 

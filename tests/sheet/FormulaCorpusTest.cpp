@@ -24,11 +24,11 @@
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/formula/xlsFormulaParser.h"
 #include "sheet/formula/xlsSheetCellSource.h"
-#include "sheet/xlsA1Reference.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsName.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/ranges/xlsA1Reference.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/notes/xlsName.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 std::string unescape(const std::string& s) {

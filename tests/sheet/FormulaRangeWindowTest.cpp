@@ -14,9 +14,9 @@
 #include "sheet/window/CellEditState.h"
 #include "sheet/window/xlsFormulaRangeInfoWindow.h"
 #include "sheet/window/xlsFormulaTouchItems.h"
-#include "sheet/xlsRange.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/ranges/xlsRange.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 

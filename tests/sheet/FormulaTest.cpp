@@ -21,12 +21,12 @@
 #include "sheet/formula/xlsOperatorInfo.h"
 #include "sheet/formula/xlsOptimizedFormulaManager.h"
 #include "sheet/formula/xlsSheetCellSource.h"
-#include "sheet/xlsA1Reference.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellFormat.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsName.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/ranges/xlsA1Reference.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellFormat.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/notes/xlsName.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 class MapCells : public xlsCellSource {

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "common/KrTestHeap.h"
-#include "sheet/xlsCellFormat.h"
-#include "sheet/xlsCondFormat.h"
-#include "sheet/xlsDxf.h"
-#include "sheet/xlsModelLists.h"
-#include "sheet/xlsPageBreakList.h"
-#include "sheet/xlsPalette.h"
-#include "sheet/xlsRange.h"
-#include "sheet/xlsRuleList.h"
+#include "sheet/book/xlsCellFormat.h"
+#include "sheet/book/xlsCondFormat.h"
+#include "sheet/book/xlsDxf.h"
+#include "sheet/base/xlsModelLists.h"
+#include "sheet/base/xlsPageBreakList.h"
+#include "sheet/base/xlsPalette.h"
+#include "sheet/ranges/xlsRange.h"
+#include "sheet/edits/xlsRuleList.h"
 
 namespace {
 

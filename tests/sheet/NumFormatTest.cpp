@@ -7,7 +7,7 @@
 #include <string>
 
 #include "SheetTestHelpers.h"
-#include "sheet/xlsNumberFormatTable.h"
+#include "sheet/values/xlsNumberFormatTable.h"
 
 namespace {
 

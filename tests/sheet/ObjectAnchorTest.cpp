@@ -5,11 +5,11 @@
 
 #include "common/KrUnits.h"
 #include "sheet/frame/xlsAnchorExtent.h"
-#include "sheet/xlsObjectAnchor.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsRowColInfoList.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/objects/xlsObjectAnchor.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/base/xlsRowColInfoList.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 

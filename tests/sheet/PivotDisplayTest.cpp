@@ -12,10 +12,10 @@
 #include "KrCorpusFiles.h"
 #include "XlsxFixture.h"
 #include "common/KrTestHeap.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsPivotTable.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/book/xlsPivotTable.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 

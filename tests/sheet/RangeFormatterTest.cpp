@@ -4,13 +4,13 @@
 
 #include <memory>
 
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCacheManager.h"
-#include "sheet/xlsCellFormat.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsRange.h"
-#include "sheet/xlsRangeFormatter.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCacheManager.h"
+#include "sheet/book/xlsCellFormat.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/ranges/xlsRange.h"
+#include "sheet/edits/xlsRangeFormatter.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "sheet/formula/xlsFormulaContext.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsModelLists.h"
-#include "sheet/xlsRange.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/base/xlsModelLists.h"
+#include "sheet/ranges/xlsRange.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/import/xlsBiffBook.h"
-#include "sheet/xlsName.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/notes/xlsName.h"
+#include "sheet/book/xlsSheet.h"
 #include "tests/sheet/XlsxFixture.h"
 
 namespace {

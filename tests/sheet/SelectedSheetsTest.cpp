@@ -6,16 +6,16 @@
 #include <string>
 
 #include "SheetTestHelpers.h"
-#include "sheet/xlsA1Reference.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellFormat.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsFormatBuilder.h"
-#include "sheet/xlsFormatDialog.h"
-#include "sheet/xlsSelectedSheets.h"
-#include "sheet/xlsSelection.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsValue.h"
+#include "sheet/ranges/xlsA1Reference.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellFormat.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/book/xlsFormatBuilder.h"
+#include "sheet/edits/xlsFormatDialog.h"
+#include "sheet/book/xlsSelectedSheets.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/values/xlsValue.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include "sheet/window/xlsTouchItems.h"
 #include "sheet/window/xlsViewItem.h"
 #include "sheet/window/xlsWindow.h"
-#include "sheet/xlsA1Reference.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsSelection.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/ranges/xlsA1Reference.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/import/XlsCfbFile.h"
-#include "sheet/xlsA1Reference.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsDateTime.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetOperations.h"
+#include "sheet/ranges/xlsA1Reference.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/values/xlsDateTime.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetOperations.h"
 
 namespace {
 

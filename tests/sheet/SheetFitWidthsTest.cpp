@@ -8,9 +8,9 @@
 #include "SheetTestHelpers.h"
 #include "font/FontTestFixture.h"
 #include "sheet/paint/xlsGraphics.h"
-#include "sheet/xlsA1Reference.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/ranges/xlsA1Reference.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "sheet/import/xlsxBook.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetView.h"
-#include "sheet/xlsBook.h"
+#include "sheet/book/xlsBook.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <tuple>
 
-#include "sheet/xlsBook.h"
-#include "sheet/xlsFrameData.h"
-#include "sheet/xlsHyperlink.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/base/xlsFrameData.h"
+#include "sheet/notes/xlsHyperlink.h"
 
 namespace {
 

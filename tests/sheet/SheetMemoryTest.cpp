@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "XlsxFixture.h"
-#include "sheet/xlsAutoFilter.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetMemory.h"
+#include "sheet/book/xlsAutoFilter.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetMemory.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include "SheetTestHelpers.h"
 #include "sheet/formula/xlsFormulaContext.h"
-#include "sheet/xlsCollection.h"
-#include "sheet/xlsDateTime.h"
-#include "sheet/xlsNumFormatParser.h"
-#include "sheet/xlsRange.h"
-#include "sheet/xlsTextBuffer.h"
-#include "sheet/xlsValue.h"
+#include "sheet/base/xlsCollection.h"
+#include "sheet/values/xlsDateTime.h"
+#include "sheet/values/xlsNumFormatParser.h"
+#include "sheet/ranges/xlsRange.h"
+#include "sheet/values/xlsTextBuffer.h"
+#include "sheet/values/xlsValue.h"
 
 namespace {
 

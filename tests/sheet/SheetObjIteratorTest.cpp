@@ -5,9 +5,9 @@
 #include <string>
 
 #include "sheet/import/xlsxBook.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
-#include "sheet/xlsSheetObjIterator.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
+#include "sheet/book/xlsSheetObjIterator.h"
 
 namespace {
 

@@ -30,11 +30,11 @@
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsGraphics.h"
-#include "sheet/xlsObjectAnchor.h"
+#include "sheet/objects/xlsObjectAnchor.h"
 #include "sheet/paint/xlsObjectImage.h"
 #include "sheet/paint/xlsPainter.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
 
 using namespace xlsxvml;
 namespace fs = std::filesystem;

@@ -17,11 +17,11 @@
 #include "sheet/import/xlsxBook.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/window/xlsSheetView.h"
-#include "sheet/xlsRowColInfoList.h"
-#include "sheet/xlsSelection.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
-#include "sheet/xlsSheetObjFactory.h"
+#include "sheet/base/xlsRowColInfoList.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
+#include "sheet/book/xlsSheetObjFactory.h"
 
 namespace {
 

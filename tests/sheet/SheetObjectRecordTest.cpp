@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "graphics/shape/KrShape.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsObjectRecord.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsObjectRecord.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 

@@ -21,11 +21,11 @@
 #include "sheet/paint/xlsObjectImage.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/window/xlsSheetView.h"
-#include "sheet/xlsRowColInfoList.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
-#include "sheet/xlsSheetObjEdit.h"
-#include "sheet/xlsSheetObjFactory.h"
+#include "sheet/base/xlsRowColInfoList.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
+#include "sheet/objects/xlsSheetObjEdit.h"
+#include "sheet/book/xlsSheetObjFactory.h"
 
 namespace {
 

@@ -7,18 +7,18 @@
 #include <vector>
 
 #include "sheet/formula/xlsFormulaCell.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellFormat.h"
-#include "sheet/xlsComment.h"
-#include "sheet/xlsCondFormat.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetMemory.h"
-#include "sheet/xlsSheetObj.h"
-#include "sheet/xlsSheetOperations.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellFormat.h"
+#include "sheet/notes/xlsComment.h"
+#include "sheet/book/xlsCondFormat.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetMemory.h"
+#include "sheet/book/xlsSheetObj.h"
+#include "sheet/book/xlsSheetOperations.h"
 #include "sheet/paint/xlsSheetWindow.h"
-#include "sheet/xlsRefList.h"
-#include "sheet/xlsSheetObjIterator.h"
-#include "sheet/xlsSheetProperties.h"
+#include "sheet/ranges/xlsRefList.h"
+#include "sheet/book/xlsSheetObjIterator.h"
+#include "sheet/base/xlsSheetProperties.h"
 
 namespace {
 

@@ -28,12 +28,12 @@
 #include "font/FontTestFixture.h"
 #include "sheet/paint/xlsGraphics.h"
 #include "sheet/paint/xlsPageSetup.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsRange.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsCellFormat.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/ranges/xlsRange.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsCellFormat.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/book/xlsSheetObj.h"
 #include "storage/KrContainerTimeCheck.h"
 
 namespace {

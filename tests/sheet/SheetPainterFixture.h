@@ -18,7 +18,7 @@
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 

@@ -26,12 +26,12 @@
 #include "sheet/paint/xlsExactAdvances.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
-#include "sheet/xlsCellFormat.h"
-#include "sheet/xlsComment.h"
-#include "sheet/xlsNumFormat.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
-#include "sheet/xlsValue.h"
+#include "sheet/book/xlsCellFormat.h"
+#include "sheet/notes/xlsComment.h"
+#include "sheet/values/xlsNumFormat.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
+#include "sheet/values/xlsValue.h"
 
 TEST_F(SheetModelOnHeap, RowLayoutSkipsHiddenRowsAndEndsDoNotDrift) {
   xlsxBook book(nullptr);

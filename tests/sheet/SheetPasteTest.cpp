@@ -8,10 +8,10 @@
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaManager.h"
-#include "sheet/xlsA1Reference.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsHyperlink.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/ranges/xlsA1Reference.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/notes/xlsHyperlink.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 

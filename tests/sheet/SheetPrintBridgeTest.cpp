@@ -17,7 +17,7 @@
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/window/xlsSheetView.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsSheet.h"
 #include "storage/KrDecryptContext.h"
 #include "storage/KrOffCrypt.h"
 #include "xml_parser/OoxmlPackage.h"

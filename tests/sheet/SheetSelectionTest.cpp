@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "sheet/xlsBook.h"
-#include "sheet/xlsSelection.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/formula/xlsSheetCellSource.h"
-#include "sheet/xlsA1Reference.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsComment.h"
-#include "sheet/xlsHyperlink.h"
-#include "sheet/xlsName.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/ranges/xlsA1Reference.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/notes/xlsComment.h"
+#include "sheet/notes/xlsHyperlink.h"
+#include "sheet/notes/xlsName.h"
+#include "sheet/book/xlsSheet.h"
 #include "sheet/undo/xlsSheetBackup.h"
 
 namespace {

@@ -14,12 +14,12 @@
 #include "sheet/formula/xlsFormulaContext.h"
 #include "graphics/shape/KrShapeRecords.h"
 #include "image/KrDib.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsLineEnds.h"
-#include "sheet/xlsRowColInfoList.h"
-#include "sheet/xlsPalette.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetUtilities.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/base/xlsLineEnds.h"
+#include "sheet/base/xlsRowColInfoList.h"
+#include "sheet/base/xlsPalette.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/values/xlsSheetUtilities.h"
 
 namespace {
 
@@ -935,7 +935,7 @@ TEST_F(SheetStore, ImportCellFormatFromAnotherWorkbook) {
 
 }  // namespace
 
-#include "sheet/xlsCellIterator.h"
+#include "sheet/book/xlsCellIterator.h"
 
 namespace {
 

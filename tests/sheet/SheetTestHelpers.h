@@ -10,9 +10,9 @@
 #include "KrCorpusFiles.h"
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsOperand.h"
-#include "sheet/xlsNumFormat.h"
-#include "sheet/xlsTextBuffer.h"
-#include "sheet/xlsValue.h"
+#include "sheet/values/xlsNumFormat.h"
+#include "sheet/values/xlsTextBuffer.h"
+#include "sheet/values/xlsValue.h"
 
 inline std::string SheetUtf8(const xlsTextBuffer& b) {
   std::string out;

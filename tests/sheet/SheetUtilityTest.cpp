@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "SheetTestHelpers.h"
-#include "sheet/xlsA1Text.h"
-#include "sheet/xlsRect.h"
-#include "sheet/xlsSheetUtilities.h"
+#include "sheet/edits/xlsA1Text.h"
+#include "sheet/base/xlsRect.h"
+#include "sheet/values/xlsSheetUtilities.h"
 
 namespace {
 
@@ -174,8 +174,8 @@ TEST(SmallClasses, FontStringsNotifierAndTriples) {
 
 }  // namespace
 
-#include "sheet/xlsFormatChange.h"
-#include "sheet/xlsPalette.h"
+#include "sheet/ranges/xlsFormatChange.h"
+#include "sheet/base/xlsPalette.h"
 
 namespace {
 
@@ -234,8 +234,8 @@ TEST(FormatChange, NumberFormatsAndColours) {
 
 }  // namespace
 
-#include "sheet/xlsBook.h"
-#include "sheet/xlsServiceRegistry.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/base/xlsServiceRegistry.h"
 
 namespace {
 

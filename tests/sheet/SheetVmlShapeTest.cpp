@@ -15,9 +15,9 @@
 #include "graphics/shape/KrShape.h"
 #include "image/KrOleObject.h"
 #include "sheet/import/XlsxVmlShapes.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetControl.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetControl.h"
+#include "sheet/book/xlsSheetObj.h"
 
 using namespace xlsxdraw;
 using namespace xlsxvml;

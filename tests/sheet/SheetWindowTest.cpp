@@ -28,11 +28,11 @@
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/window/xlsWindow.h"
 #include "sheet/window/xlsWndChildren.h"
-#include "sheet/xlsTextMeasurer.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsPalette.h"
-#include "sheet/xlsSelection.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/values/xlsTextMeasurer.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/base/xlsPalette.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSheet.h"
 #include "storage/KrDecryptContext.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "common/KrTestHeap.h"
-#include "sheet/PptMaskedTextProps.h"
-#include "sheet/PptSharedRecordHandle.h"
-#include "sheet/XlsReaderListHolder.h"
-#include "sheet/xlsChartTableItem.h"
-#include "sheet/xlsHeaderTextEntry.h"
-#include "sheet/xlsTextMeasurer.h"
+#include "sheet/seams/PptMaskedTextProps.h"
+#include "sheet/seams/PptSharedRecordHandle.h"
+#include "sheet/objects/XlsReaderListHolder.h"
+#include "sheet/seams/xlsChartTableItem.h"
+#include "sheet/base/xlsHeaderTextEntry.h"
+#include "sheet/values/xlsTextMeasurer.h"
 
 namespace {
 

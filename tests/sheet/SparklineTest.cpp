@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "SheetPainterFixture.h"
-#include "sheet/xlsPalette.h"
-#include "sheet/xlsRowColInfoList.h"
-#include "sheet/xlsSparkline.h"
+#include "sheet/base/xlsPalette.h"
+#include "sheet/base/xlsRowColInfoList.h"
+#include "sheet/book/xlsSparkline.h"
 
 namespace {
 

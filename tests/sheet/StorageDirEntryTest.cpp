@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sheet/xlsStorageDirEntry.h"
+#include "sheet/base/xlsStorageDirEntry.h"
 
 namespace {
 

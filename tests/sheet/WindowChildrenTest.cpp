@@ -12,8 +12,8 @@
 #include "font/FontTestFixture.h"
 #include "sheet/paint/xlsGraphics.h"
 #include "sheet/window/xlsWndChildren.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellFormat.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellFormat.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include "sheet/import/XlsImport.h"
 #include "sheet/import/xlsBiffBook.h"
 #include "sheet/paint/xlsFrameObjectB.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsComment.h"
-#include "sheet/xlsHyperlink.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/notes/xlsComment.h"
+#include "sheet/notes/xlsHyperlink.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
 #include "storage/KrStorage.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include "KrCorpusFiles.h"
 #include "SheetTestHelpers.h"
 #include "XlsxFixture.h"
-#include "sheet/xlsCacheManager.h"
+#include "sheet/book/xlsCacheManager.h"
 #include "sheet/import/XlsxReadHelpers.h"
 #include "sheet/import/xlsxBook.h"
-#include "sheet/xlsDxf.h"
+#include "sheet/book/xlsDxf.h"
 #include "storage/KrContainerTimeCheck.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "pdf/PdfOperatorTable.h"
 #include "platform/BSettings.h"
 #include "rtf/RtfImporter.h"
-#include "sheet/ChartTagTable.h"
+#include "sheet/seams/ChartTagTable.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/frame/xlsClipboard.h"
 #include "sheet/paint/xlsObjectImage.h"

@@ -3,9 +3,9 @@
 #include "sheet/filter/FilterPopupRecord.h"
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/frame/xlsFrame.h"
-#include "sheet/xlsAutoFilter.h"
-#include "sheet/xlsPivotTable.h"
-#include "sheet/xlsSheetMemory.h"
+#include "sheet/book/xlsAutoFilter.h"
+#include "sheet/book/xlsPivotTable.h"
+#include "sheet/book/xlsSheetMemory.h"
 #include "viewer/screen/zoom/ContinuousNeeds.h"
 #include "viewer/host/KrHostCallPosters.h"
 

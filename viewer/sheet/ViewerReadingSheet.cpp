@@ -4,10 +4,10 @@
 
 #include "common/KrString.h"
 #include "sheet/frame/xlsFrame.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsTextBuffer.h"
-#include "sheet/xlsValue.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/values/xlsTextBuffer.h"
+#include "sheet/values/xlsValue.h"
 
 SheetReadingCells::SheetReadingCells(xlsFrame* frame) : m_frame(frame) {
   m_sheet = frame != nullptr ? frame->getCurrentSheet() : nullptr;

@@ -6,7 +6,7 @@
 #include "common/KrEngineContext.h"
 #include "common/KrUnits.h"
 #include "kwp/records/KrRunList.h"
-#include "sheet/SheetViewSeam.h"
+#include "sheet/seams/SheetViewSeam.h"
 #include "viewer/screen/zoom/ContinuousLayout.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/screen/zoom/PageEntry.h"

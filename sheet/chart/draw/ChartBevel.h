@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/KrPoint.h"
-#include "sheet/xlsRect.h"
+#include "sheet/base/xlsRect.h"
 
 class ChartGraphics;
 class xlsChartModel;

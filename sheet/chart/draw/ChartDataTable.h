@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "sheet/xlsChartTableItem.h"
+#include "sheet/seams/xlsChartTableItem.h"
 
 class ChartAxesPlot;
 class ChartGraphics;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sheet/xlsRect.h"
+#include "sheet/base/xlsRect.h"
 
 class ChartGraphics;
 class xlsChartArea;

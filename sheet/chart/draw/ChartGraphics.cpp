@@ -10,7 +10,7 @@
 #include "image/KrDib.h"
 #include "sheet/chart/draw/ChartShapes.h"
 #include "sheet/chart/model/xlsChartArea.h"
-#include "sheet/xlsPalette.h"
+#include "sheet/base/xlsPalette.h"
 
 ChartGraphics::ChartGraphics(KrPainter* painter, xlsPalette* palette, int32_t dpi, int32_t zoom)
     : painter_(painter), palette_(palette), dpi_(dpi > 0 ? dpi : 96), zoom_(zoom > 0 ? zoom : 10000) {}

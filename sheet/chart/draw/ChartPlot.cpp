@@ -21,8 +21,8 @@
 #include "common/KrUtf8.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/model/xlsChartStyle.h"
-#include "sheet/xlsNumFormat.h"
-#include "sheet/xlsTextBuffer.h"
+#include "sheet/values/xlsNumFormat.h"
+#include "sheet/values/xlsTextBuffer.h"
 
 namespace {
 

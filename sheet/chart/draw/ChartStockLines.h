@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sheet/xlsRect.h"
+#include "sheet/base/xlsRect.h"
 
 class ChartAxesPlot;
 class ChartGraphics;

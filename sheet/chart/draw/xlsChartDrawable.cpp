@@ -14,7 +14,7 @@
 #include "sheet/chart/draw/ChartSurfacePlot.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/model/xlsChartStyle.h"
-#include "sheet/xlsPalette.h"
+#include "sheet/base/xlsPalette.h"
 
 xlsChartDrawable::xlsChartDrawable(xlsChartModel* model) : model_(model) {}
 

@@ -11,9 +11,9 @@
 #include "sheet/chart/model/xlsChartSeries.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsFrameChartState.h"
-#include "sheet/xlsChartCommands.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/objects/xlsChartCommands.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 

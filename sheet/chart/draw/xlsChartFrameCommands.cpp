@@ -11,10 +11,10 @@
 #include "sheet/chart/reader/ChartSeriesSource.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsFrameChartState.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsChartCommands.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/objects/xlsChartCommands.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 

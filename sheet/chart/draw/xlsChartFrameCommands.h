@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sheet/xlsRange.h"
+#include "sheet/ranges/xlsRange.h"
 
 class xlsChartFrame;
 class xlsFrameChartState;

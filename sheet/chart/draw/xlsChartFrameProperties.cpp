@@ -13,10 +13,10 @@
 #include "sheet/chart/model/xlsChartSeries.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsFrameChartState.h"
-#include "sheet/xlsChartCommands.h"
-#include "sheet/xlsPalette.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/objects/xlsChartCommands.h"
+#include "sheet/base/xlsPalette.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sheet/SheetPainterSeam.h"
+#include "sheet/seams/SheetPainterSeam.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/draw/xlsChartStyleRecord.h"
 #include "sheet/chart/model/xlsChartLegend.h"
@@ -12,10 +12,10 @@
 #include "sheet/chart/reader/ChartAttr.h"
 #include "sheet/chart/reader/XlsxChartHandler.h"
 #include "sheet/chart/reader/XlsxShapeFormat.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellFormat.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellFormat.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 

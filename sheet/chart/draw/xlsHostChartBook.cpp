@@ -24,10 +24,10 @@
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/import/XlsxReadHelpers.h"
 #include "sheet/import/xlsxBook.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsPalette.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/base/xlsPalette.h"
+#include "sheet/book/xlsSheet.h"
 #include "xml_parser/OoxmlPackage.h"
 
 namespace {

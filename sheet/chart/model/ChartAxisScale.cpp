@@ -8,7 +8,7 @@
 #include "sheet/chart/model/xlsChart.h"
 #include "sheet/chart/model/xlsChartAxis.h"
 #include "sheet/chart/model/xlsChartModel.h"
-#include "sheet/xlsDateTime.h"
+#include "sheet/values/xlsDateTime.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sheet/xlsObj.h"
+#include "sheet/base/xlsObj.h"
 
 class xlsChartAxis;
 class xlsChartTitle;

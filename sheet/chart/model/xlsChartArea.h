@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "sheet/xlsObj.h"
-#include "sheet/xlsPalette.h"
+#include "sheet/base/xlsObj.h"
+#include "sheet/base/xlsPalette.h"
 
 class xlsChartFormatRecord;
 class xlsChartModel;

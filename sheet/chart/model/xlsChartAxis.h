@@ -8,7 +8,7 @@
 
 #include "sheet/chart/model/ChartAxisScale.h"
 #include "sheet/chart/model/xlsChartArea.h"
-#include "sheet/xlsPalette.h"
+#include "sheet/base/xlsPalette.h"
 
 class xlsChartModel;
 

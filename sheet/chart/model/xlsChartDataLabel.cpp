@@ -11,8 +11,8 @@
 #include "sheet/chart/model/xlsChartFormatRecord.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/model/xlsChartSeries.h"
-#include "sheet/xlsNumFormat.h"
-#include "sheet/xlsTextBuffer.h"
+#include "sheet/values/xlsNumFormat.h"
+#include "sheet/values/xlsTextBuffer.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/model/xlsChartSeries.h"
-#include "sheet/xlsPalette.h"
+#include "sheet/base/xlsPalette.h"
 
 xlsChartFormatRecord::xlsChartFormatRecord(xlsChartModel* chart) : chart_(chart) { init(); }
 

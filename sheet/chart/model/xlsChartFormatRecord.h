@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sheet/xlsObj.h"
+#include "sheet/base/xlsObj.h"
 
 class xlsChartArea;
 class xlsChartMarker;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sheet/xlsPalette.h"
+#include "sheet/base/xlsPalette.h"
 
 xlsChartModel::xlsChartModel() : legend_(std::make_unique<xlsChartLegend>(this)) {}
 

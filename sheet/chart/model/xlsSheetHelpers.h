@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/KrString.h"
-#include "sheet/xlsObj.h"
+#include "sheet/base/xlsObj.h"
 
 // A pointer event as the items see it.
 struct MouserEvent {

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "common/KrCString.h"
-#include "sheet/ChartTagTable.h"
+#include "sheet/seams/ChartTagTable.h"
 #include "xml_parser/XmlReader.h"
 
 const char* ChartAttr::localName(const char* qualified) {

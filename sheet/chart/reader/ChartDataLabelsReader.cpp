@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "sheet/ChartTagTable.h"
+#include "sheet/seams/ChartTagTable.h"
 #include "sheet/chart/reader/ChartAttr.h"
 
 namespace {

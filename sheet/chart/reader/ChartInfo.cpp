@@ -5,8 +5,8 @@
 #include "common/KrUtf8.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/reader/ChartSeriesSource.h"
-#include "sheet/xlsA1Reference.h"
-#include "sheet/xlsChartCommands.h"
+#include "sheet/ranges/xlsA1Reference.h"
+#include "sheet/objects/xlsChartCommands.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "common/KrMemStream.h"
-#include "sheet/ChartTagTable.h"
+#include "sheet/seams/ChartTagTable.h"
 #include "sheet/chart/reader/ChartAttr.h"
 #include "xml_parser/OoxmlPackage.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/BSettings.h"
-#include "sheet/ChartTagTable.h"
+#include "sheet/seams/ChartTagTable.h"
 #include "sheet/chart/reader/ChartAttr.h"
 #include "sheet/chart/reader/ChartTypeOptionsReader.h"
 #include "sheet/chart/reader/ChartDataLabelsReader.h"

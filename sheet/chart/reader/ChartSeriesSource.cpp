@@ -4,14 +4,14 @@
 
 #include "common/KrUtf8.h"
 #include "sheet/chart/model/xlsChartModel.h"
-#include "sheet/xlsA1Reference.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellIterator.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsRange.h"
-#include "sheet/xlsNumFormat.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsTextBuffer.h"
+#include "sheet/ranges/xlsA1Reference.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellIterator.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/ranges/xlsRange.h"
+#include "sheet/values/xlsNumFormat.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/values/xlsTextBuffer.h"
 
 namespace {
 

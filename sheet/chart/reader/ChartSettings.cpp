@@ -8,10 +8,10 @@
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/model/xlsChartSeries.h"
 #include "sheet/chart/reader/ChartSeriesSource.h"
-#include "sheet/xlsA1Reference.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsRange.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/ranges/xlsA1Reference.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/ranges/xlsRange.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 

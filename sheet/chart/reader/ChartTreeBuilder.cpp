@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/BSettings.h"
-#include "sheet/ChartTagTable.h"
+#include "sheet/seams/ChartTagTable.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/reader/ChartAttr.h"
 #include "sheet/chart/reader/ChartDataLabelsReader.h"

@@ -11,8 +11,8 @@
 #include "sheet/chart/model/xlsChart.h"
 #include "sheet/chart/model/xlsChartDataLabel.h"
 #include "sheet/chart/reader/ChartTypeOptionsReader.h"
-#include "sheet/xlsPalette.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/base/xlsPalette.h"
+#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 

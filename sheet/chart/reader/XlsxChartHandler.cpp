@@ -5,7 +5,7 @@
 #include <new>
 
 #include "common/KrMemStream.h"
-#include "sheet/ChartTagTable.h"
+#include "sheet/seams/ChartTagTable.h"
 #include "sheet/chart/reader/ChartAttr.h"
 #include "sheet/chart/reader/ChartTypeOptionsReader.h"
 #include "xml_parser/OoxmlPackage.h"

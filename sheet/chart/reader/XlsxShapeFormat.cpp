@@ -10,8 +10,8 @@
 #include "sheet/chart/reader/ChartAttr.h"
 #include "sheet/chart/reader/ChartPartRecords.h"
 #include "sheet/chart/reader/XlsxChartHandler.h"
-#include "sheet/xlsLineEnds.h"
-#include "sheet/xlsPalette.h"
+#include "sheet/base/xlsLineEnds.h"
+#include "sheet/base/xlsPalette.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "sheet/chart/draw/ChartDataLabel.h"
 #include "sheet/chart/draw/xlsChartDrawable.h"
 #include "sheet/chart/model/xlsChartModel.h"
-#include "sheet/xlsRect.h"
+#include "sheet/base/xlsRect.h"
 
 class KrPainter;
 class ChartGraphics;

@@ -5,7 +5,7 @@
 
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/view/xlsChartView.h"
-#include "sheet/xlsRect.h"
+#include "sheet/base/xlsRect.h"
 
 xlsChartWnd::xlsChartWnd(xlsChartModel* chart, int32_t owner) : xlsWnd(owner) {
   if (chart == nullptr) {

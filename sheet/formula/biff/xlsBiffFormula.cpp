@@ -8,9 +8,9 @@
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/formula/xlsSupBook.h"
 #include "sheet/import/XlsRecordReader.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsName.h"
-#include "sheet/xlsRange.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/notes/xlsName.h"
+#include "sheet/ranges/xlsRange.h"
 
 namespace {
 // The most XTI entries a BIFF8 EXTERNSHEET record can hold.

@@ -17,9 +17,9 @@
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/formula/xlsOperatorInfo.h"
 #include "sheet/import/XlsRecordReader.h"
-#include "sheet/xlsA1Reference.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsName.h"
+#include "sheet/ranges/xlsA1Reference.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/notes/xlsName.h"
 
 struct xlsBiffFormula::Group {
   uint8_t attr = 0;

@@ -12,9 +12,9 @@
 #include "sheet/formula/biff/xlsBiffFormula.h"
 #include "sheet/formula/functions/xlsFunctionTable.h"
 #include "sheet/formula/xlsOperatorInfo.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsName.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/notes/xlsName.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 constexpr int32_t kMaxBiffArgs = 30;

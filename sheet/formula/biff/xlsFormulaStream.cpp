@@ -6,7 +6,7 @@
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsNumericHelpers.h"
 #include "sheet/formula/xlsOperand.h"
-#include "sheet/xlsRange.h"
+#include "sheet/ranges/xlsRange.h"
 
 namespace {
 // Payload bytes of each token code (BIFF8), 255 where the length varies.

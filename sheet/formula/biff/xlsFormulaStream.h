@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "sheet/xlsObj.h"
+#include "sheet/base/xlsObj.h"
 
 struct xlsOperand;
 

@@ -7,7 +7,7 @@
 
 #include "sheet/formula/functions/xlsDateSerials_p.h"
 #include "sheet/formula/xlsCalculator.h"
-#include "sheet/xlsDateTime.h"
+#include "sheet/values/xlsDateTime.h"
 
 namespace {
 

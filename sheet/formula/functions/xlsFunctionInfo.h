@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sheet/xlsObj.h"
+#include "sheet/base/xlsObj.h"
 
 struct xlsOperand;
 struct xlsToken;

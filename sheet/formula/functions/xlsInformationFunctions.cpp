@@ -10,7 +10,7 @@
 
 #include "sheet/formula/functions/xlsDateSerials_p.h"
 #include "sheet/formula/xlsCalculator.h"
-#include "sheet/xlsA1Reference.h"
+#include "sheet/ranges/xlsA1Reference.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "sheet/formula/xlsCalculator.h"
 #include "sheet/formula/xlsCriteria.h"
 #include "sheet/formula/xlsFormulaContext.h"
-#include "sheet/xlsA1Reference.h"
+#include "sheet/ranges/xlsA1Reference.h"
 
 namespace {
 

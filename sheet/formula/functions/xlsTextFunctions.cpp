@@ -13,9 +13,9 @@
 #include "sheet/formula/xlsCalculator.h"
 #include "sheet/formula/xlsCriteria.h"
 #include "sheet/formula/xlsNumericHelpers.h"
-#include "sheet/xlsNumFormat.h"
-#include "sheet/xlsTextBuffer.h"
-#include "sheet/xlsValue.h"
+#include "sheet/values/xlsNumFormat.h"
+#include "sheet/values/xlsTextBuffer.h"
+#include "sheet/values/xlsValue.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "sheet/chart/model/xlsChartFormatRecord.h"
 #include "sheet/chart/model/xlsChartStyle.h"
 #include "sheet/chart/reader/XlsxChartHandler.h"
-#include "sheet/xlsPalette.h"
+#include "sheet/base/xlsPalette.h"
 
 using namespace chartfx;
 

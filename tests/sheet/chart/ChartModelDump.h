@@ -9,7 +9,7 @@
 
 #include "sheet/chart/model/xlsChartDataLabel.h"
 #include "sheet/chart/model/xlsChartModel.h"
-#include "sheet/xlsPalette.h"
+#include "sheet/base/xlsPalette.h"
 
 namespace chartdump {
 

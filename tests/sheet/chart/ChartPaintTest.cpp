@@ -14,7 +14,7 @@
 #include "sheet/XlsxFixture.h"
 #include "common/KrRect.h"
 #include "font/FontTestFixture.h"
-#include "sheet/SheetPainterSeam.h"
+#include "sheet/seams/SheetPainterSeam.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartPlot.h"
 #include "sheet/chart/draw/ChartScatterSeries.h"
@@ -607,7 +607,7 @@ TEST_F(ChartPaintTest, CorpusChartsPaintThroughTheSheetHooks) {
 
 #include "sheet/chart/draw/ChartMarker.h"
 #include "sheet/chart/model/xlsChartSeries.h"
-#include "sheet/xlsPalette.h"
+#include "sheet/base/xlsPalette.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "ChartFixtures.h"
 #include "KrCorpusFiles.h"
 #include "platform/BSettings.h"
-#include "sheet/ChartTagTable.h"
+#include "sheet/seams/ChartTagTable.h"
 #include "sheet/SheetEngineHeap.h"
 #include "sheet/chart/reader/ChartAttr.h"
 #include "sheet/chart/reader/XlsxChartHandler.h"

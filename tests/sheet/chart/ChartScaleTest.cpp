@@ -321,7 +321,7 @@ TEST(ChartAxisLabels, ValueTexts) {
 }  // namespace
 
 #include "sheet/chart/model/xlsChartFormatRecord.h"
-#include "sheet/xlsPalette.h"
+#include "sheet/base/xlsPalette.h"
 
 namespace {
 

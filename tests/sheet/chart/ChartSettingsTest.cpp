@@ -11,11 +11,11 @@
 #include "sheet/chart/model/xlsChartSeries.h"
 #include "sheet/chart/reader/ChartSeriesSource.h"
 #include "sheet/chart/reader/ChartSettings.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsTextBuffer.h"
-#include "sheet/xlsValue.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/values/xlsTextBuffer.h"
+#include "sheet/values/xlsValue.h"
 
 namespace {
 

@@ -33,8 +33,8 @@
 #include "sheet/chart/reader/ChartSeriesSource.h"
 #include "sheet/chart/reader/XlsChartReader.h"
 #include "sheet/import/xlsBiffBook.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
 
 using namespace chartfx;
 

@@ -27,9 +27,9 @@
 #include "sheet/chart/reader/ChartSettings.h"
 #include "sheet/chart/reader/XlsxChartHandler.h"
 #include "sheet/frame/xlsFrame.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/book/xlsSheet.h"
 #include "tests/officex/DocxTestPackage.h"
 #include "xml_parser/OoxmlPackage.h"
 

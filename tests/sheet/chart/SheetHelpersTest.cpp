@@ -10,7 +10,7 @@
 #include "common/KrHeap.h"
 #include "common/KrMemStream.h"
 #include "sheet/import/XlsxAlignmentHandler.h"
-#include "sheet/xlsCellFormat.h"
+#include "sheet/book/xlsCellFormat.h"
 #include "xml_parser/XmlReader.h"
 #include "sheet/SheetEngineHeap.h"
 #include "sheet/chart/model/xlsSheetHelpers.h"

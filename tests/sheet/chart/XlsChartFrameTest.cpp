@@ -10,7 +10,7 @@
 #include "KrCorpusFiles.h"
 #include "common/KrRect.h"
 #include "font/FontTestFixture.h"
-#include "sheet/SheetPainterSeam.h"
+#include "sheet/seams/SheetPainterSeam.h"
 #include "sheet/XlsxFixture.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/draw/xlsChartStyleRecord.h"
@@ -19,12 +19,12 @@
 #include "sheet/chart/reader/ChartPartRecords.h"
 #include "sheet/import/xlsBiffBook.h"
 #include "sheet/import/xlsxBook.h"
-#include "sheet/xlsA1Reference.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsChartCommands.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/ranges/xlsA1Reference.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/objects/xlsChartCommands.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 

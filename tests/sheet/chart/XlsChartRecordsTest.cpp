@@ -21,12 +21,12 @@
 #include "sheet/import/XlsImport.h"
 #include "sheet/import/xlsBiffBook.h"
 #include "sheet/paint/xlsSheetWindow.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsChartCommands.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsDateTime.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/objects/xlsChartCommands.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/values/xlsDateTime.h"
+#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 

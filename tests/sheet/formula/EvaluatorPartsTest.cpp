@@ -29,9 +29,9 @@
 #include "sheet/formula/xlsSupBook.h"
 #include "sheet/formula/xlsValueInterface.h"
 #include "common/KrEngineContext.h"
-#include "sheet/xlsAdvancedFilter.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/edits/xlsAdvancedFilter.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 

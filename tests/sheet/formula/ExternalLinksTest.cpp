@@ -17,10 +17,10 @@
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/formula/xlsSheetRange.h"
 #include "sheet/formula/xlsSupBook.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsName.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/notes/xlsName.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 

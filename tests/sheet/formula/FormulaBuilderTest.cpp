@@ -10,7 +10,7 @@
 #include "sheet/formula/xlsFormulaBuilder.h"
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/formula/xlsFormulaParser.h"
-#include "sheet/xlsBook.h"
+#include "sheet/book/xlsBook.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "sheet/formula/functions/xlsFunctionTable.h"
 #include "sheet/formula/xlsCalculator.h"
 #include "sheet/formula/xlsFormulaParser.h"
-#include "sheet/xlsA1Reference.h"
+#include "sheet/ranges/xlsA1Reference.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/formula/xlsReferenceAdjuster.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsName.h"
-#include "sheet/xlsRange.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetFormulaList.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/notes/xlsName.h"
+#include "sheet/ranges/xlsRange.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/base/xlsSheetFormulaList.h"
+#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 constexpr int32_t kRowMax = 0xFFFF, kColMax = 0xFF;  // the small grid

@@ -12,7 +12,7 @@
 #include "sheet/frame/XlsAutoSum.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/window/xlsDocWindow.h"
-#include "sheet/xlsA1Reference.h"
+#include "sheet/ranges/xlsA1Reference.h"
 #include "tests/sheet/frame/OpenedWorkbookTest.h"
 
 namespace {

@@ -19,9 +19,9 @@
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/window/xlsFormulaRangeInfoWindow.h"
 #include "sheet/window/xlsViewItem.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/book/xlsSheet.h"
 #include "tests/sheet/XlsxPackageFixture.h"
 #include "tests/sheet/frame/OpenedWorkbookTest.h"
 

@@ -13,8 +13,8 @@
 #include "image/KrDib.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/window/xlsDocWindow.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsSheet.h"
 #include "tests/sheet/frame/OpenedWorkbookTest.h"
 
 namespace {

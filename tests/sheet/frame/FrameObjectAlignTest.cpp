@@ -10,10 +10,10 @@
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/paint/xlsPainter.h"
-#include "sheet/xlsSelection.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
-#include "sheet/xlsSheetObjFactory.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
+#include "sheet/book/xlsSheetObjFactory.h"
 #include "tests/sheet/frame/OpenedWorkbookTest.h"
 
 namespace {

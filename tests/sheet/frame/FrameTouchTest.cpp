@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "sheet/SheetTouchSeam.h"
+#include "sheet/seams/SheetTouchSeam.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/frame/xlsHostSelectionInfo.h"
@@ -23,10 +23,10 @@
 #include "sheet/window/xlsViewItem.h"
 #include "sheet/window/xlsSheetController.h"
 #include "sheet/window/CellEditState.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsSelection.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
 #include "graphics/shape/KrShape.h"
 #include "tests/sheet/frame/OpenedWorkbookTest.h"
 

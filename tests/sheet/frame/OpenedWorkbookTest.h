@@ -15,7 +15,7 @@
 #include "common/KrEngineContext.h"
 #include "common/KrTestHeap.h"
 #include "sheet/frame/xlsFrame.h"
-#include "sheet/xlsBook.h"
+#include "sheet/book/xlsBook.h"
 #include "storage/KrDecryptContext.h"
 #include "tests/sheet/XlsxPackageFixture.h"
 

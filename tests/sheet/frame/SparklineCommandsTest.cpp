@@ -9,8 +9,8 @@
 
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/window/xlsDocWindow.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSparkline.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSparkline.h"
 #include "tests/sheet/frame/OpenedWorkbookTest.h"
 
 namespace {

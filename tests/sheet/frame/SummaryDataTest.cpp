@@ -13,13 +13,13 @@
 #include "platform/KrSystemFontList.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsSheet.h"
 #include "sheet/window/CellEditState.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetController.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsSelection.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/book/xlsSelection.h"
 #include "tests/sheet/frame/OpenedWorkbookTest.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/import/xlsAutoFillLists.h"
 #include "sheet/window/xlsDocWindow.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsSheet.h"
 #include "tests/sheet/frame/OpenedWorkbookTest.h"
 
 namespace {

@@ -24,9 +24,9 @@
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/import/xlsCsvReader.h"
 #include "sheet/import/xlsxBook.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/book/xlsSheet.h"
 #include "storage/KrContainerTimeCheck.h"
 #include "tests/KrCorpusFiles.h"
 

@@ -9,9 +9,9 @@
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/import/XlsxExternalLinks.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsTextBuffer.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/values/xlsTextBuffer.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/sheet/XlsxFixture.h"
 

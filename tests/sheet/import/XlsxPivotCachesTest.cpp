@@ -9,8 +9,8 @@
 #include "tests/KrCorpusFiles.h"
 #include "tests/sheet/XlsxFixture.h"
 #include "sheet/import/XlsxPivotCaches.h"
-#include "sheet/xlsPivotTable.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsPivotTable.h"
+#include "sheet/book/xlsSheet.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "font/KrBidi.h"
 #include "font/KrThaiText.h"
 #include "sheet/SheetPainterFixture.h"
-#include "sheet/xlsCellFormat.h"
+#include "sheet/book/xlsCellFormat.h"
 
 namespace {
 

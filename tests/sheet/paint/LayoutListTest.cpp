@@ -9,9 +9,9 @@
 
 #include "common/KrTestHeap.h"
 #include "sheet/paint/rclist.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsRange.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/ranges/xlsRange.h"
+#include "sheet/book/xlsSheet.h"
 #include "sheet/paint/UniformSheet.h"
 
 namespace {

@@ -20,17 +20,17 @@
 #include "graphics/shape/KrShape.h"
 #include "image/KrDib.h"
 #include "sheet/XlsxFixture.h"
-#include "sheet/SheetPainterSeam.h"
+#include "sheet/seams/SheetPainterSeam.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/xlsObjectImage.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/window/xlsSheetView.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsRowColInfoList.h"
-#include "sheet/xlsSelection.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/base/xlsRowColInfoList.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
 
 // The chart code (not linked here) stands in while a test switches it on:
 // it marks its corner blue and fills the rest red, and counts its draws.

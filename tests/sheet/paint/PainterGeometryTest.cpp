@@ -17,12 +17,12 @@
 #include "sheet/paint/xlsGraphics.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsCellFormat.h"
-#include "sheet/xlsCellRecord.h"
-#include "sheet/xlsRange.h"
-#include "sheet/xlsRangeEx.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellFormat.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/ranges/xlsRange.h"
+#include "sheet/edits/xlsRangeEx.h"
+#include "sheet/book/xlsSheet.h"
 #include "sheet/paint/UniformSheet.h"
 
 namespace {

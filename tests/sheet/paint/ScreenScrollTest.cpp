@@ -29,9 +29,9 @@
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/paint/xlsPageSetup.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsSheet.h"
-#include "sheet/xlsSelection.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSelection.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "sheet/paint/rclist.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsRange.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/ranges/xlsRange.h"
+#include "sheet/book/xlsSheet.h"
 
 // A new workbook whose first sheet (`*sheet`) has every row `rowTwips`
 // high and, unless `colTwips` is 0, every column `colTwips` wide.

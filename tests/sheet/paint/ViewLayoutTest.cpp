@@ -16,9 +16,9 @@
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsRange.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/ranges/xlsRange.h"
+#include "sheet/book/xlsSheet.h"
 #include "sheet/paint/UniformSheet.h"
 
 namespace {

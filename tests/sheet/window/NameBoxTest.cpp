@@ -14,8 +14,8 @@
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsNameBox.h"
 #include "sheet/window/xlsSheetView.h"
-#include "sheet/xlsSelection.h"
-#include "sheet/xlsSheetObj.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSheetObj.h"
 #include "tests/sheet/frame/OpenedWorkbookTest.h"
 
 namespace {

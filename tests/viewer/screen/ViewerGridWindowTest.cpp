@@ -17,7 +17,7 @@
 #include "kwp/records/KrObjectList.h"
 #include "kwp/records/KrRunList.h"
 #include "kwp/records/KrRecordView.h"
-#include "sheet/SheetViewSeam.h"
+#include "sheet/seams/SheetViewSeam.h"
 #include "sheet/frame/xlsFrame.h"
 #include "tests/common/KrTestHeap.h"
 #include "tests/sheet/XlsxFixture.h"

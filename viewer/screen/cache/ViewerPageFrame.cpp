@@ -11,7 +11,7 @@
 #include "image/KrDib.h"
 #include "kwp/records/KrObjectList.h"
 #include "kwp/records/KrRunList.h"
-#include "sheet/SheetTouchSeam.h"
+#include "sheet/seams/SheetTouchSeam.h"
 #include "sheet/frame/xlsFrame.h"
 #include "viewer/state/KrDocView.h"
 #include "kwp/records/KrDrawRecords.h"

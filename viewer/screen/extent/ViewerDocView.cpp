@@ -15,7 +15,7 @@
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "kwp/model/document/KwpEnvState.h"
-#include "sheet/SheetPainterSeam.h"
+#include "sheet/seams/SheetPainterSeam.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/host/HostThreadRecord.h"
 #include "viewer/state/KrDocView.h"

@@ -14,7 +14,7 @@
 #include "kwp/records/KrObjectList.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "pdf/PdfQuerySeam.h"
-#include "sheet/SheetPainterSeam.h"
+#include "sheet/seams/SheetPainterSeam.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/screen/extent/KrReflow.h"
 #include "viewer/screen/session/KwpSession.h"

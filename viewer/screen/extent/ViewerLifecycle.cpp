@@ -18,7 +18,7 @@
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpPageArray.h"
 #include "pdf/PdfQuerySeam.h"
-#include "sheet/SheetPainterSeam.h"
+#include "sheet/seams/SheetPainterSeam.h"
 #include "viewer/screen/session/DocLoadSession.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/screen/session/KwpSession.h"

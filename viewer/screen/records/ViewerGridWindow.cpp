@@ -15,7 +15,7 @@
 #include "kwp/records/KrCellGrid.h"
 #include "kwp/records/KrObjectList.h"
 #include "kwp/records/KrRecordView.h"
-#include "sheet/SheetViewSeam.h"
+#include "sheet/seams/SheetViewSeam.h"
 #include "viewer/screen/commands/KrCommandState.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrFileKind.h"

@@ -11,7 +11,7 @@
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
 #include "kwp/records/KrObjectList.h"
-#include "sheet/SheetViewSeam.h"
+#include "sheet/seams/SheetViewSeam.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/host/KrHostMessagePosters.h"
 #include "kwp/records/KrDrawRecords.h"

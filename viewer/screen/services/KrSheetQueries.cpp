@@ -8,10 +8,10 @@
 #include <string>
 
 #include "common/KrUnits.h"
-#include "sheet/FilterItemList.h"
+#include "sheet/edits/FilterItemList.h"
 #include "sheet/filter/FilterPopupRecord.h"
-#include "sheet/xlsAutoFilter.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsAutoFilter.h"
+#include "sheet/book/xlsSheet.h"
 #include "sheet/frame/xlsClipboard.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"

@@ -8,8 +8,8 @@
 #include "sheet/paint/xlsPrintHelper.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/window/xlsSheetView.h"
-#include "sheet/xlsBook.h"
-#include "sheet/xlsSheet.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsSheet.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/screen/sheetpages/SheetPage.h"
 

@@ -1,6 +1,0 @@
-#include "sheet/XlsReaderListHolder.h"
-
-XlsReaderListHolder::~XlsReaderListHolder() {
-  for (xlsObj* o : first) delete o;
-  for (xlsObj* o : second) delete o;
-}

@@ -1,0 +1,622 @@
+#include "sheet/book/xlsBook.h"
+
+#include "sheet/book/xlsSelectedSheets.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "common/FileStream.h"
+#include "image/KrDib.h"
+#include "image/PictureCache.h"
+#include "sheet/formula/xlsFormulaManager.h"
+#include "sheet/formula/xlsOptimizedFormulaManager.h"
+#include "sheet/import/XlsCfbFile.h"
+#include "sheet/import/XlsImport.h"
+#include "sheet/import/XlsOleFile.h"
+#include "sheet/book/xlsDxf.h"
+#include "sheet/notes/xlsName.h"
+#include "sheet/values/xlsNumberFormatTable.h"
+#include "sheet/book/xlsSheetMemory.h"
+
+// ---- book set ----
+
+xlsBookSet::~xlsBookSet() { delete context_; }
+
+xlsFormulaContext* xlsBookSet::getFormulaContext() {
+  if (context_ == nullptr) context_ = new xlsOptimizedFormulaManager();
+  return context_;
+}
+
+xlsBook* xlsBookSet::findBook(const KrString& name) const {
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int32_t i = 0; i < getCount(); ++i) {
+      xlsBook* b = static_cast<xlsBook*>(getAt(i));
+      if (b == nullptr || b->isAuxiliary()) continue;
+      if (b->matchName(name, pass == 0)) return b;
+    }
+  }
+  return nullptr;
+}
+
+xlsCellRecord* xlsBookSet::createCellRecord(xlsSheet* sheet) const { return new xlsCellRecord(sheet, 15); }
+
+// ---- window ----
+
+void xlsBookWindow::reset() {
+  for (int32_t& r : rect) r = 0;
+  uint8_t defaults[6] = {0, 1, 0, 1, 1, 0};
+  for (int i = 0; i < 6; ++i) flags[i] = defaults[i];
+  activeSheet_ = 0;
+  tabRatio = 600;
+  selected_.assign(1, 1);
+}
+
+void xlsBookWindow::setSelected(int32_t i, bool flag) {
+  if (i < 0) return;
+  if (i >= static_cast<int32_t>(selected_.size())) {
+    if (!flag) return;
+    selected_.resize(static_cast<size_t>(i) + 1, 0);
+  }
+  selected_[static_cast<size_t>(i)] = flag ? 1 : 0;
+}
+
+void xlsBookWindow::selectOnly(int32_t i) {
+  for (uint8_t& s : selected_) s = 0;
+  setSelected(i, true);
+}
+
+int32_t xlsBookWindow::selectedCount() const {
+  int32_t n = 0;
+  for (uint8_t s : selected_) n += s != 0;
+  return n;
+}
+
+void xlsBookWindow::setTabCount(int32_t n) {
+  if (n >= 0 && n < static_cast<int32_t>(selected_.size())) selected_.resize(static_cast<size_t>(n));
+}
+
+void xlsBookWindow::onSheetRemoved(int32_t sheetCount) {
+  setTabCount(sheetCount);
+  if (activeSheet_ >= sheetCount) {
+    activeSheet_ = sheetCount - 1;
+    if (activeSheet_ >= 0) setSelected(activeSheet_, true);
+  }
+}
+
+// ---- book ----
+
+namespace {
+std::atomic<uint32_t> g_bookSerial{0};
+}  // namespace
+
+xlsBook::xlsBook(void* owner, bool auxiliary, bool largeGrid)
+    : serial_(++g_bookSerial), auxiliary_(auxiliary), largeGrid_(largeGrid) {
+  name = KrString("Workbook");
+  xlsSetLargeGrid(largeGrid);
+  setOwner(owner);
+  window = xlsBookWindow();
+}
+
+xlsBook::~xlsBook() {
+  // The sheets' shapes hold pictures of the cache: they go first.
+  for (int32_t i = 0; i < getCount(); ++i) deleteAt(i);
+  delete pictures_;
+  delete memory_;
+  delete seriesLists_;
+  delete palette_;
+  delete dxfs_;
+  if (bookSet_ != nullptr) {
+    int32_t at = bookSet_->indexOf(this);
+    if (at >= 0) bookSet_->setAt(at, nullptr);
+    if (ownsBookSet_) delete bookSet_;
+  }
+}
+
+xlsSheetMemoryManager* xlsBook::getMemoryManager() {
+  if (memory_ == nullptr) memory_ = new xlsSheetMemoryManager(this);
+  return memory_;
+}
+
+uint32_t xlsBook::findPicture(KrDib* picture, int32_t kind) {
+  if (picture == nullptr || pictures_ == nullptr) return 0;
+  return pictures_->findEqual(picture, kind, nullptr);
+}
+
+uint32_t xlsBook::addPicture(KrDib* picture) {
+  if (picture == nullptr) return 0;
+  const int32_t reported = picture->sourceKind();
+  return getPictures()->get(picture, reported != 0 ? reported : 12, 0, 0, nullptr);
+}
+
+PictureCache* xlsBook::getPictures() {
+  if (pictures_ == nullptr) pictures_ = new PictureCache();
+  return pictures_;
+}
+
+void xlsBook::setOwner(void* owner) {
+  if (bookSet_ != nullptr && owner == owner_) return;
+  if (bookSet_ != nullptr) {
+    int32_t at = bookSet_->indexOf(this);
+    if (at >= 0) bookSet_->setAt(at, nullptr);
+    if (ownsBookSet_) delete bookSet_;
+  }
+  owner_ = owner;
+  // The document's own set is not built yet; the workbook keeps one of its own.
+  bookSet_ = new xlsBookSet(owner);
+  ownsBookSet_ = true;
+  bookSet_->add(this);
+}
+
+int32_t xlsBook::addName(xlsName* name) { return names_.add(name); }
+
+xlsName* xlsBook::findName(const KrString& text, int32_t sheet) const {
+  xlsName* global = nullptr;
+  for (int32_t i = 0; i < names_.getCount(); ++i) {
+    xlsObj* o = names_.getAt(i);
+    xlsName* n = o != nullptr && std::strcmp(o->getClassName(), "xlsName") == 0 ? static_cast<xlsName*>(o) : nullptr;
+    if (n == nullptr) continue;
+    const KrString shown = n->getName();
+    if (shown.length() != text.length()) continue;
+    bool same = true;
+    for (int32_t k = 0; k < text.length() && same; ++k)
+      same = xlsTextBuffer::upper(shown.at(k).unicode()) == xlsTextBuffer::upper(text.at(k).unicode());
+    if (!same) continue;
+    if (sheet >= 0 && n->getScope() == sheet + 1) return n;
+    if (n->getScope() == 0 && global == nullptr) global = n;
+  }
+  return global;
+}
+
+bool xlsBook::matchName(const KrString& other, bool strict) const {
+  if (strict) return KrString::compare(name, other) == 0;
+  if (name.length() != other.length()) return false;
+  for (int32_t i = 0; i < name.length(); ++i) {
+    if (xlsTextBuffer::upper(name.at(i).unicode()) != xlsTextBuffer::upper(other.at(i).unicode())) return false;
+  }
+  return true;
+}
+
+void xlsBook::clear() {
+  for (int32_t i = 0; i < getCount(); ++i) deleteAt(i);
+  xlsCollection::clear();
+  xlsOwningList* tables[] = {&fonts_, &cellFormats_, &numberFormats_, &validations_, &names_, &fills_, &borders_};
+  for (xlsOwningList* t : tables) {
+    t->deleteRange(0, t->getCount());
+    t->clear();
+  }
+  if (palette_ != nullptr) palette_->clear();
+  delete dxfs_;
+  dxfs_ = nullptr;
+}
+
+xlsSheet* xlsBook::createSheet(int32_t index) { return new xlsSheet(this, index, auxiliary_, largeGrid_); }
+
+xlsSheet* xlsBook::addSheet(int32_t position) {
+  xlsSheet* sheet = createSheet(getCount());
+  if (position < 0 || position > getCount()) position = getCount();
+  insertSpace(position, 1);
+  if (position >= getCount()) setCount(position + 1);
+  setAt(position, sheet);
+  renumberSheets();
+  // A sheet put before others moves them: their 3-D references follow.
+  if (position < getCount() - 1 && bookSet_ != nullptr && bookSet_->peekFormulaContext() != nullptr)
+    bookSet_->peekFormulaContext()->sheetMoved(this, getCount() - 1, position);
+  return sheet;
+}
+
+void xlsBook::renumberSheets() {
+  for (int32_t i = 0; i < getCount(); ++i) {
+    if (getSheet(i) != nullptr) getSheet(i)->setSheetIndex(i);
+  }
+}
+
+int32_t xlsBook::addFont(xlsFont* font) {
+  // Font index 4 does not exist in the file formats: the fifth font goes to 5.
+  if (fonts_.getCount() == 4) {
+    fonts_.setCount(6);
+    fonts_.setAt(4, nullptr);
+    fonts_.setAt(5, font);
+    return 5;
+  }
+  return fonts_.add(font);
+}
+
+int32_t xlsBook::findOrAddFont(xlsFont* font, bool deleteDuplicate) {
+  if (font == nullptr) return -1;
+  for (int32_t i = 0; i < fonts_.getCount(); ++i) {
+    xlsObj* f = fonts_.getAt(i);
+    if (f != nullptr && f->equals(font)) {
+      if (deleteDuplicate && f != font) delete font;
+      return i;
+    }
+  }
+  return addFont(font);
+}
+
+void xlsBook::setNumberFormatAt(int32_t i, xlsNumFormat* format) {
+  if (i < 0) return;
+  numberFormats_.ensureCount(i + 1);
+  numberFormats_.replaceAt(i, format, false);
+}
+
+void xlsBook::clearUsedFromFonts(int32_t first, int32_t last) {
+  first = std::max(first, 0);
+  last = std::min(last, getCellFormatCount() - 1);
+  for (int32_t i = first; i <= last; ++i)
+    if (xlsCellFormat* f = getCellFormatAt(i)) f->usedFromFonts = 0;
+}
+
+void xlsBook::clearUsedFromFormats(int32_t first, int32_t last) {
+  first = std::max(first, 0);
+  last = std::min(last, getCellFormatCount() - 1);
+  for (int32_t i = first; i <= last; ++i)
+    if (xlsCellFormat* f = getCellFormatAt(i)) f->usedFromFormats = 0;
+}
+
+int32_t xlsBook::findNumberFormat(const KrString& code) const {
+  for (int32_t i = 0; i < numberFormats_.getCount(); ++i) {
+    const xlsNumFormat* f = getNumberFormatAt(i);
+    if (f == nullptr) continue;
+    xlsTextBuffer text;
+    f->writeCode(nullptr, &text, 0);
+    if (text.equals(code)) return i;
+  }
+  return -1;
+}
+
+int32_t xlsBook::findOrAddNumberFormat(const KrString& code) {
+  int32_t index = findNumberFormat(code);
+  if (index >= 0) return index;
+  index = getNumberFormatCount() < 164 ? 164 : getNumberFormatCount();
+  if (index > 0xFFFF) return -1;
+  auto* format = new xlsNumFormat(0, index);
+  if (!format->parse(getNumFormatContext(), code, nullptr, 0x300)) {
+    delete format;
+    return -1;
+  }
+  ensureNumberFormatCount(index + 1);
+  setNumberFormatAt(index, format);
+  return index;
+}
+
+int32_t xlsBook::registerCellFormat(xlsCellFormat* format) {
+  if (format == nullptr) return -1;
+  for (int32_t i = 0; i < cellFormats_.getCount(); ++i) {
+    xlsObj* f = cellFormats_.getAt(i);
+    if (f != nullptr && f->equals(format)) {
+      if (f != format) delete format;
+      return i;
+    }
+  }
+  return cellFormats_.add(format);
+}
+
+int32_t xlsBook::addBorder(uint8_t s1, uint8_t s2, uint8_t s3, uint8_t s4, uint8_t diagonalStyle, uint16_t c1,
+                           uint16_t c2, uint16_t c3, uint16_t c4, uint16_t diagonalColour, uint8_t diagonalKind) {
+  xlsCellBorder* b = new xlsCellBorder();
+  b->set(s1, s2, s3, s4, diagonalStyle, c1, c2, c3, c4, diagonalColour, diagonalKind);
+  return borders_.add(b);
+}
+
+bool xlsBook::rebuildVisibleList(bool loadAll) {
+  std::vector<int32_t> visible;
+  for (int32_t i = 0; i < getCount(); ++i) {
+    xlsSheet* sheet = getSheet(i);
+    if (sheet == nullptr) continue;
+    if (loadAll) sheet->loaded = 1;
+    if (sheet->hidden == 0) visible.push_back(i);
+  }
+  if (loadAll) allSheetsLoaded = 1;
+  if (visible.size() == visible_.size()) return false;
+  visible_.swap(visible);
+  return true;
+}
+
+int32_t xlsBook::getDigitWidth(int32_t formatIndex) const {
+  (void)formatIndex;
+  return 0;
+}
+
+xlsDxfList* xlsBook::createDxfList() {
+  if (dxfs_ == nullptr) dxfs_ = new xlsDxfList();
+  return dxfs_;
+}
+
+xlsPalette* xlsBook::getPalette() {
+  if (palette_ == nullptr) palette_ = new xlsPalette(largeGrid_);
+  return palette_;
+}
+
+void xlsBook::completeDefaults() {
+  ready = 0;
+  cellFormats_.ensureCount(21);
+  for (int32_t i = 0; i <= 20; ++i) {
+    if (cellFormats_.getAt(i) != nullptr) continue;
+    xlsCellFormat* f = new xlsCellFormat();
+    f->locked = 1;
+    f->isStyle = 1;
+    f->parent = 4095;
+    f->numberUsed = i < 16 ? 1 : 0;
+    f->fontUsed = i >= 16 ? 1 : 0;
+    f->alignmentUsed = f->borderUsed = f->patternUsed = f->protectionUsed = 1;
+    if (i == 0 || i == 15) {
+      f->numberUsed = f->fontUsed = f->alignmentUsed = f->borderUsed = f->patternUsed = f->protectionUsed = 0;
+      if (i == 15) f->isStyle = 0, f->parent = 0;
+    }
+    if (i == 1 || i == 2) f->fontIndex = 1;
+    if (i == 3 || i == 4) f->fontIndex = 2;
+    static const uint16_t kFormats[5] = {43, 41, 44, 42, 9};
+    if (i >= 16) f->formatIndex = kFormats[i - 16];
+    f->fillIndex = addFill(0, 1, 0);
+    f->borderIndex = addBorder(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    cellFormats_.setAt(i, f);
+  }
+  fonts_.ensureCount(6);
+  for (int32_t i = 0; i <= 5; ++i) {
+    if (fonts_.getAt(i) != nullptr) continue;
+    xlsFont* font = new xlsFont();
+    font->set(i == 4 ? 154 : 220, KrString::fromCodePage(65001, "Arial"), defaultFontBold, defaultFontItalic);
+    fonts_.setAt(i, font);
+  }
+  // Built-in number formats: an empty slot takes the built-in one; a
+  // different format in a built-in slot moves to the end of the list and the
+  // cell formats that used it follow it.
+  const xlsNumberFormatTable* table = xlsNumberFormatTable::instance();
+  int32_t builtIns = table->builtInCount();
+  numberFormats_.ensureCount(builtIns);
+  for (int32_t id = 0; id < builtIns; ++id) {
+    xlsNumFormat* fresh = new xlsNumFormat(static_cast<uint8_t>(table->isLocalCurrencyCode(id)), id);
+    fresh->groupedOverride = xlsNumberFormatTable::isGroupedNumberId(id) ? 1 : 0;
+    fresh->accountingOverride = xlsNumberFormatTable::isAccountingId(id) ? 1 : 0;
+    if (!fresh->parse(&numFormatContext_, table->localizedCode(id)->toString(), nullptr, 0)) {
+      fresh->setUnparsed(table->localizedCode(id)->toString());
+    }
+    xlsNumFormat* existing = getNumberFormatAt(id);
+    if (existing == nullptr) {
+      numberFormats_.setAt(id, fresh);
+      continue;
+    }
+    if (existing->equals(fresh)) {
+      delete fresh;
+      continue;
+    }
+    bool used = false;
+    for (int32_t i = 0; i < cellFormats_.getCount(); ++i) {
+      xlsCellFormat* cf = getCellFormatAt(i);
+      if (cf != nullptr && cf->formatIndex == id) used = true;
+    }
+    numberFormats_.setAt(id, fresh);
+    if (!used) {
+      delete existing;
+      continue;
+    }
+    int32_t moved = numberFormats_.add(existing);
+    for (int32_t i = 0; i < cellFormats_.getCount(); ++i) {
+      xlsCellFormat* cf = getCellFormatAt(i);
+      if (cf != nullptr && cf->formatIndex == id) cf->formatIndex = static_cast<uint16_t>(moved);
+    }
+  }
+  if (getCount() == 0) addSheet(0);
+  for (int32_t i = 0; i < getCount(); ++i) {
+    if (getSheet(i) != nullptr) getSheet(i)->ensureDefaultStyle();
+  }
+  if (validations_.getCount() == 0) validations_.add(new xlsValidation());
+  ready = 1;
+  finishTables(false, true);
+}
+
+namespace {
+// Hands every cell-format index the sheets hold (cells, row and column
+// records, the sheet defaults) to remap and stores its answer back.
+template <typename F>
+void remapFormatUsers(xlsBook* book, F remap) {
+  std::unordered_set<const xlsCellRecord*> sharedSeen;
+  for (int32_t s = 0; s < book->getCount(); ++s) {
+    xlsSheet* sheet = book->getSheet(s);
+    if (sheet == nullptr) continue;
+    for (int32_t r = 0; r < sheet->getCount(); ++r) {
+      xlsRow* row = sheet->getRow(r);
+      if (row == nullptr) continue;
+      for (int32_t c = 0; c < row->getCount(); ++c) {
+        xlsCellRecord* cell = row->cellAt(c);
+        if (cell == nullptr) continue;
+        // A record standing at several positions is remapped once.
+        if (cell->isShared() && !sharedSeen.insert(cell).second) continue;
+        cell->setFormatIndex(static_cast<uint16_t>(remap(cell->getFormatIndex())));
+      }
+    }
+    sheet->getRowInfoList()->remapFormats(remap);
+    sheet->getColumnInfoList()->remapFormats(remap);
+    for (int32_t& d : sheet->defaultStyle) {
+      if (d >= 0) d = remap(d);
+    }
+  }
+}
+}  // namespace
+
+void xlsBook::compactFormats() {
+  compactValidations();
+  cellFormats_.placeFirst(21);
+  auto mark = [this](int32_t index) {
+    xlsCellFormat* f = getCellFormatAt(index);
+    if (f != nullptr && f->isDetached()) f->setPosition(0);  // marked: renumbered below
+    return index;
+  };
+  for (int32_t i = 0; i < cellFormats_.getCount(); ++i) {
+    xlsCellFormat* f = getCellFormatAt(i);
+    if (f != nullptr && f->parent != 4095) mark(f->parent);
+  }
+  remapFormatUsers(this, mark);
+  if (!cellFormats_.hasDetached(21)) {
+    cellFormats_.placeAll();
+    return;
+  }
+  auto newIndex = [this](int32_t old) -> int32_t {
+    xlsCellFormat* f = getCellFormatAt(old);
+    return (f == nullptr || f->getPosition() < 0) ? 15 : f->getPosition();
+  };
+  for (int32_t i = 0; i < cellFormats_.getCount(); ++i) {
+    xlsCellFormat* f = getCellFormatAt(i);
+    if (f != nullptr && f->parent != 4095) f->parent = static_cast<uint16_t>(newIndex(f->parent));
+  }
+  remapFormatUsers(this, newIndex);
+  // Unmarked formats are deleted with the list's entries.
+  for (int32_t i = 21; i < cellFormats_.getCount(); ++i) {
+    xlsCellFormat* f = getCellFormatAt(i);
+    if (f != nullptr && f->isDetached()) cellFormats_.deleteAt(i);
+  }
+  cellFormats_.compactFrom(21);
+  cellFormats_.placeAll();
+}
+
+void xlsBook::compactValidations() {
+  // Entries no cell format refers to are dropped; the formats follow the
+  // entries' new positions.
+  validations_.placeFirst(0);
+  for (int32_t i = 0; i < cellFormats_.getCount(); ++i) {
+    xlsCellFormat* f = getCellFormatAt(i);
+    xlsCellValue* v = f == nullptr ? nullptr : static_cast<xlsCellValue*>(validations_.getAt(f->validationIndex));
+    if (v != nullptr && v->isDetached()) v->setPosition(0);
+  }
+  if (!validations_.hasDetached(0)) {
+    validations_.placeAll();
+    return;
+  }
+  for (int32_t i = 0; i < cellFormats_.getCount(); ++i) {
+    xlsCellFormat* f = getCellFormatAt(i);
+    xlsCellValue* v = f == nullptr ? nullptr : static_cast<xlsCellValue*>(validations_.getAt(f->validationIndex));
+    if (v != nullptr) f->validationIndex = v->getPosition();
+  }
+  for (int32_t i = 0; i < validations_.getCount(); ++i) {
+    xlsCellValue* v = static_cast<xlsCellValue*>(validations_.getAt(i));
+    if (v != nullptr && v->isDetached()) validations_.deleteAt(i);
+  }
+  validations_.compactFrom(0);
+  validations_.placeAll();
+}
+
+void xlsBook::finishTables(bool compact, bool) {
+  if (compact) compactFormats();
+}
+
+void xlsBook::resetSettings() {
+  ready = 0;
+  maxChange = 0.001;
+  calcFlags[0] = 0, calcFlags[1] = 1, calcFlags[2] = 1;
+  iterationCount = 0, iterationEnabled = 0, automaticCalculation = 0, precisionAsDisplayed = 0;
+  recalcBeforeSave = 1;
+  recalcRequested_ = false;
+  if (palette_ != nullptr) palette_->reset();
+  window.reset();
+  addSheet(getCount());
+}
+
+void xlsBook::reset(bool withDefaults) {
+  clear();
+  resetSettings();
+  if (withDefaults) completeDefaults();
+}
+
+void xlsBook::recalculate(bool onlyWhenAutomatic) {
+  if (onlyWhenAutomatic && automaticCalculation == 0) return;
+  if (bookSet_ != nullptr && bookSet_->peekFormulaContext() != nullptr) bookSet_->peekFormulaContext()->recalculate(this);
+}
+
+void xlsBook::setAutomaticCalculation(uint8_t on) {
+  automaticCalculation = on;
+  ++modificationCounter;
+  recalculate(true);
+}
+
+int32_t xlsBook::load(const KrString& path, int32_t* status) {
+  int32_t dummy = 0;
+  if (status == nullptr) status = &dummy;
+  *status = 0;
+  FileStream file;
+  if (!file.open(path, 0)) {
+    *status = -4;
+    return -1;
+  }
+  loading = 1;
+  int32_t result = -1;
+  uint8_t head[10] = {0};
+  int32_t got = file.read(head, 5);
+  if (got < 5) {
+    *status = -4;
+  } else if (XlsOleFile::hasSignature(head, 5)) {
+    // A compound file: its workbook stream is read whole, every sheet at once.
+    file.close();
+    XlsFileSource source;
+    std::unique_ptr<XlsCfbFile> cfb;
+    if (source.open(path)) cfb.reset(new XlsCfbFile(&source));
+    std::unique_ptr<XlsCfbStream> stream;
+    bool biff8 = true;
+    if (cfb != nullptr && cfb->isValid()) {
+      stream.reset(cfb->openStream("Workbook"));
+      if (stream == nullptr) {
+        stream.reset(cfb->openStream("Book"));
+        biff8 = false;
+      }
+    }
+    if (stream == nullptr) {
+      *status = -4;
+    } else {
+      uint8_t bof[6] = {0};
+      if (stream->read(bof, 6) == 6 && bof[0] == 0x09 && bof[1] == 0x08) biff8 = (bof[4] | (bof[5] << 8)) == 0x0600;
+      stream->seek(0);
+      clear();
+      XlsImport reader(this, stream.get(), biff8);
+      const int16_t version = reader.readWorkbookGlobals(status);
+      if (version > 0) {
+        for (int32_t i = 0; i < getCount(); ++i) {
+          int32_t sheetStatus = 0;
+          reader.readSheet(i, &sheetStatus);
+        }
+        result = version;
+      } else if (*status == 0) {
+        *status = -4;
+      }
+    }
+  } else {
+    got += file.read(head + 5, 5);
+    bool oldBof = got >= 5 && ((head[0] == 0x09 && head[1] == 0x00 && head[2] == 0x04 && head[3] == 0x00) ||
+                               (head[0] == 0x09 && head[1] == 0x02 && head[2] == 0x06 && head[3] == 0x00) ||
+                               (head[0] == 0x09 && head[1] == 0x04 && head[2] == 0x06 && head[3] == 0x00));
+    bool worksheet = oldBof && (got < 7 || head[6] == 0x10);
+    // A BIFF5/8 BOF outside a compound file has no workbook stream to read.
+    bool biff58 = got >= 5 && head[0] == 0x09 && head[1] == 0x08 && (head[2] == 0x04 || head[2] == 0x08 || head[2] == 0x10) &&
+                  head[3] == 0x00;
+    if (worksheet) {
+      *status = -2;
+    } else if (biff58) {
+      *status = -4;
+    } else {
+      bool text = true;
+      for (int32_t i = 0; i + 1 < got; ++i) {
+        uint8_t b = head[i];
+        if (!(b == 9 || b == 10 || b == 13 || b >= 32)) text = false;
+      }
+      if (!text) {
+        *status = -4;
+      } else {
+        reset(true);
+        file.close();
+        // The text is read again from its first byte, one character at a time.
+        XlsFileSource source;
+        if (source.open(path) && getSheet(0) != nullptr) {
+          XlsCharSource chars(&source);
+          chars.rewind();
+          getSheet(0)->importDelimitedText(&chars);
+        }
+        result = 3;
+      }
+    }
+  }
+  file.close();
+  loading = 0;
+  return result;
+}

@@ -1,0 +1,122 @@
+// The common object data of a BIFF OBJ record and the cursor it is read
+// through (xlsSheetObj::readObjectRecord).
+//
+// Both record layouts, as the cursor sees them (it starts at the kind):
+//
+//   BIFF8 (the common-object sub-record, after its id 0x15 and length)
+//     offset  size  meaning
+//     0       2     kind (read by whoever chose the object's class)
+//     2       2     identifier
+//     4       2     options (bit 0 locked, bit 4 printed, ...)
+//     6       12    reserved
+//   BIFF5 (after the record's 4-byte object count)
+//     0       2     kind
+//     2       2     identifier
+//     4       2     options
+//     6       16    anchor: column, x offset (1/1024), row, y offset (1/256), twice
+//     22      2     macro length
+//     24      6     reserved
+//
+// A BIFF8 object takes everything else from the drawing layer: the shape's
+// properties (xlsDrawingProps), which the cursor carries when they are
+// known.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/KrRect.h"
+#include "sheet/book/xlsSheet.h"
+
+struct xlsChartStream;
+
+// What the drawing layer says of one shape: its shape record (type, id,
+// flags), anchors and property table.
+struct xlsDrawingProps {
+  // The shape record.
+  uint16_t type = 0;
+  uint32_t id = 0;
+  bool group = false, flipH = false, flipV = false;
+  // The cell anchor, the place inside the parent group and, for a group,
+  // the box its members' places are given in.
+  bool anchored = false, childAnchored = false, groupBox = false;
+  xlsAnchor anchor;
+  KrRect child{0, 0, 0, 0}, box{0, 0, 0, 0};
+  // The property table.
+  bool filled = true, lined = true, hidden = false;
+  bool fillSet = false, lineSet = false;
+  uint32_t fillColour = 0xFFFFFF, lineColour = 0x000000;
+  uint32_t fillType = 0;
+  int32_t fillAlpha = 255;
+  int64_t lineWidth = 9525;
+  int32_t dash = 0;
+  int32_t rotation = 0;
+  uint32_t blip = 0;
+  int32_t adjust[8] = {};
+  uint8_t adjustGiven[8] = {};
+  int32_t insets[4] = {91440, 45720, 91440, 45720};
+  std::u16string name, description;
+  // The outline of a free form: its coordinate box and the complex data of
+  // its vertices, segments and guides (each an array with its header).
+  int32_t geometry[4] = {0, 0, 21600, 21600};
+  // The picture's crop from the top, bottom, left and right (16.16 fractions).
+  int32_t crop[4] = {0, 0, 0, 0};
+  // The classic shadow: on, colour, offsets in EMU.
+  bool shadow = false;
+  uint32_t shadowColour = 0x808080;
+  int32_t shadowX = 25400, shadowY = 25400;
+  std::vector<uint8_t> vertices, segments, guides;
+  // Resets the property table, keeping the shape record and anchors.
+  void resetTable();
+};
+
+// A bounded little-endian cursor over one record's bytes. Reading past the
+// end answers 0 and marks the cursor failed; it never reads outside.
+class xlsObjectRecordReader {
+ public:
+  xlsObjectRecordReader(const uint8_t* data, size_t size, bool biff8)
+      : data_(data), size_(data != nullptr ? size : 0), biff8_(biff8) {}
+
+  uint8_t u8();
+  uint16_t u16();
+  void skip(size_t n);
+  bool failed() const { return failed_; }
+  size_t position() const { return pos_; }
+  size_t remaining() const { return size_ - pos_; }
+  bool biff8() const { return biff8_; }
+
+  // The drawing layer's properties of the shape (borrowed), or null.
+  const xlsDrawingProps* drawingProps = nullptr;
+  // The workbook's pictures by the drawing layer's picture numbers (1 the
+  // first; borrowed), or null.
+  const std::vector<uint32_t>* blips = nullptr;
+  // A chart frame's chart substream, taken by the frame that reads it.
+  std::unique_ptr<xlsChartStream>* chart = nullptr;
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+  bool biff8_;
+  bool failed_ = false;
+};
+
+// The common object data as read: the option bits kept one a byte (BIFF5:
+// bits 0, 1, 2, 4, 7, 8, 9, 10 in that order; BIFF8: bits 0 and 4).
+struct xlsObjectCommonData {
+  uint16_t kind = 0;
+  uint16_t id = 0;
+  uint16_t options = 0;
+  uint8_t states[8] = {};
+  bool prints = true;  // BIFF8: the options' print bit
+  bool hasAnchor = false;  // BIFF5 only
+  xlsAnchor anchor;
+  uint16_t macroLength = 0;
+};
+
+// Reads the common object data; false (and `out` untouched) when the
+// record is too short for it.
+bool xlsReadObjectCommonData(xlsObjectRecordReader& reader, xlsObjectCommonData* out);

@@ -1,0 +1,455 @@
+#include "sheet/book/xlsSheetObj.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "common/KrUnits.h"
+#include "graphics/shape/KrShape.h"
+#include "image/KrDib.h"
+#include "image/KrOleObject.h"
+#include "kwp/view/KwpInkContent.h"
+#include "sheet/seams/SheetPainterSeam.h"
+#include "sheet/window/xlsEmbeddedView.h"
+
+bool xlsShapeText::isEmpty() const {
+  for (const xlsShapeParagraph& p : paragraphs) {
+    for (const xlsShapeTextRun& r : p.runs) {
+      if (!r.text.empty()) return false;
+    }
+  }
+  return true;
+}
+
+std::u16string xlsShapeText::plainText() const {
+  std::u16string out;
+  for (size_t i = 0; i < paragraphs.size(); ++i) {
+    if (i > 0) out.push_back(u'\n');
+    for (const xlsShapeTextRun& r : paragraphs[i].runs) out += r.text;
+  }
+  return out;
+}
+
+xlsSheetObj::xlsSheetObj(xlsSheet* sheet)
+    : m_pSheet(sheet), m_pBook(sheet != nullptr ? sheet->getBook() : nullptr) {
+  ooxmlOffsets = false;
+}
+
+xlsSheetObj::~xlsSheetObj() {
+  // The embedded view goes first (it detaches itself); the other attached
+  // records belong to their views and only forget the object.
+  delete m_pEmbedded;
+  m_pEmbedded = nullptr;
+  for (xlsEmbeddedView* v = m_pItems; v != nullptr;) {
+    xlsEmbeddedView* next = v->link;
+    v->link = nullptr;
+    v->forgetObject();
+    v = next;
+  }
+  delete cachedImage;
+  delete m_pLink;
+  delete m_pShape;
+  setInk(nullptr, false);
+  delete m_pOle;
+  dropTrackingImage();
+}
+
+void xlsSheetObj::attachItem(xlsEmbeddedView* item) {
+  if (item == nullptr) return;
+  item->link = m_pItems;
+  m_pItems = item;
+}
+
+void xlsSheetObj::detachItem(xlsEmbeddedView* item) {
+  if (item != nullptr && item == m_pEmbedded) m_pEmbedded = nullptr;
+  for (xlsEmbeddedView** p = &m_pItems; *p != nullptr; p = &(*p)->link) {
+    if (*p == item) {
+      *p = item->link;
+      item->link = nullptr;
+      return;
+    }
+  }
+}
+
+xlsEmbeddedInnerView* xlsSheetObj::bindCompanion(xlsSheetView*, void*) { return nullptr; }
+
+void xlsSheetObj::setSheet(xlsSheet* sheet) {
+  m_pSheet = sheet;
+  m_pBook = sheet != nullptr ? sheet->getBook() : nullptr;
+  if (!isGroupObject()) return;
+  // Members go with their group (the group depth is bounded where groups are made).
+  auto* group = static_cast<xlsGroupBase*>(this);
+  for (int32_t i = 0; i < group->childCount(); ++i) {
+    if (xlsSheetObj* child = group->childAt(i)) child->setSheet(sheet);
+  }
+}
+
+void xlsSheetObj::dropTrackingImage() {
+  delete track.image;
+  track.image = nullptr;
+  track.imageReady = 0;
+  track.imageFor = 0;
+}
+
+void xlsSheetObj::setOleObject(KrOleObject* object) {
+  if (object != m_pOle) delete m_pOle;
+  m_pOle = object;
+}
+
+void xlsSheetObj::setInk(KwpInkContent* content, bool owns) {
+  if (m_pInk != content && m_bOwnsInk != 0) delete m_pInk;
+  m_pInk = content;
+  m_bOwnsInk = content != nullptr && owns ? 1 : 0;
+  if (m_pInk != nullptr) m_pInk->m_nOwnerWord = m_nId;
+}
+
+void xlsSheetObj::setLogicalWidth(int32_t px, int32_t resolution) {
+  m_nLogicalWidth = KrPixelToLog(px, resolution, 10000);
+}
+
+void xlsSheetObj::setLogicalHeight(int32_t px, int32_t resolution) {
+  m_nLogicalHeight = KrPixelToLog(px, resolution, 10000);
+}
+
+int32_t xlsSheetObj::getLogicalWidth(int32_t resolution) const {
+  return KrLogToPixel(m_nLogicalWidth, resolution, 10000);
+}
+
+int32_t xlsSheetObj::getLogicalHeight(int32_t resolution) const {
+  return KrLogToPixel(m_nLogicalHeight, resolution, 10000);
+}
+
+xlsObj* xlsSheetObj::clone(void* context) const {
+  auto* copy = new xlsSheetObj(m_pSheet);
+  copy->copyFrom(this, context);
+  return copy;
+}
+
+void xlsSheetObj::copyFrom(const xlsObj* source, void*) {
+  if (source == nullptr || source == this) return;
+  const auto* o = static_cast<const xlsSheetObj*>(source);
+  anchor = o->anchor;
+  ooxmlOffsets = o->ooxmlOffsets;
+  anchorKind = o->anchorKind;
+  extWidth = o->extWidth;
+  extHeight = o->extHeight;
+  logical = o->logical;
+  m_nLogicalWidth = o->m_nLogicalWidth;
+  m_nLogicalHeight = o->m_nLogicalHeight;
+  name = o->name;
+  description = o->description;
+  recordName = o->recordName;
+  text = o->text;
+  commentFlag = o->commentFlag;
+  commentRow = o->commentRow;
+  commentCol = o->commentCol;
+  pictureFlag = o->pictureFlag;
+  visible = o->visible;
+  hasText = o->hasText;
+  printsWithSheet = o->printsWithSheet;
+  isTextBoxShape = o->isTextBoxShape;
+  pictureId = o->pictureId;
+  equation = o->equation;
+  freeForm = o->freeForm;
+  control = o->control;
+  oleFlag = o->oleFlag;
+  embedded = o->embedded;
+  std::copy(o->optionBytes, o->optionBytes + 3, optionBytes);
+  inkPen = o->inkPen;
+  inkHidden = o->inkHidden;
+  keepAspect = o->keepAspect;
+  m_nShapeType = o->m_nShapeType;
+  m_nId = o->m_nId;
+  m_nRotation = o->m_nRotation;
+  m_nFlips = o->m_nFlips;
+  setHyperlink(o->m_pLink != nullptr ? new xlsObjHyperlink(*o->m_pLink) : nullptr);
+  KrShape* shape = nullptr;
+  if (o->m_pShape != nullptr) shape = o->m_pShape->clone();
+  setShape(shape);
+  // An ink drawing's copy holds strokes of its own, under the copy's id.
+  setInk(o->m_pInk != nullptr ? o->m_pInk->clone() : nullptr, true);
+}
+
+int32_t xlsSheetObj::getObjectType() const {
+  if (m_pShape == nullptr && m_nShapeType != kGroup && m_nShapeType != kChart) return kKindGroup;
+  if (commentFlag != 0) return kKindComment;
+  if (control.kind != 0) return control.kind;
+  if (pictureFlag != 0) return kKindPicture;
+  switch (m_nShapeType) {
+    case 20:
+    case 32:
+      return kKindLine;
+    case kChart:
+      return kKindChart;
+    case kPictureFrame:
+      return kKindPicture;
+    case kFreeform:
+      return kKindPolygon;
+    case kGroup:
+    case -1:
+      return kKindGroup;
+    case kRect:
+    case kRoundRect:
+    case kTextBox:
+      return kKindRectangle;
+    case kEllipse:
+      return kKindOval;
+    case kArc:
+      return kKindArc;
+    default:
+      return kKindDrawing;
+  }
+}
+
+bool xlsSheetObj::isLineShape() const {
+  if (m_pShape == nullptr) return false;
+  return m_nShapeType == kLine || (m_nShapeType >= 32 && m_nShapeType <= 40);
+}
+
+const xlsSheetObj* xlsSheetObj::getTopGroup() const {
+  const xlsSheetObj* top = this;
+  for (int32_t depth = 0; top->m_pParent != nullptr && depth < xlsGroup::kMaxDepth + 1; ++depth) {
+    top = top->m_pParent;
+  }
+  return top;
+}
+
+void xlsSheetObj::setShape(KrShape* shape) {
+  if (shape == m_pShape) return;
+  delete m_pShape;
+  m_pShape = shape;
+}
+
+void xlsSheetObj::setRotation(int32_t degrees) {
+  degrees %= 360;
+  if (degrees < 0) degrees += 360;
+  m_nRotation = degrees;
+}
+
+void xlsSheetObj::setHyperlink(xlsObjHyperlink* link) {
+  if (link == m_pLink) return;
+  delete m_pLink;
+  m_pLink = link;
+}
+
+xlsGroupBase::xlsGroupBase(xlsSheet* sheet) : xlsSheetObj(sheet) {}
+
+xlsGroupBase::~xlsGroupBase() {
+  for (xlsSheetObj* child : m_children) {
+    if (child != this) delete child;
+  }
+}
+
+void xlsGroupBase::addChild(xlsSheetObj* child) {
+  if (child == nullptr || child == this) return;
+  child->setParent(this);
+  m_children.push_back(child);
+}
+
+void xlsGroupBase::copyFrom(const xlsObj* source, void* context) {
+  if (source == nullptr || source == this) return;
+  xlsSheetObj::copyFrom(source, context);
+  for (xlsSheetObj* child : m_children) {
+    if (child != this) delete child;
+  }
+  m_children.clear();
+  const auto* other = dynamic_cast<const xlsGroupBase*>(source);
+  if (other == nullptr) return;
+  childBox = other->childBox;
+  for (const xlsSheetObj* child : other->m_children) {
+    if (child == nullptr || child == other) continue;
+    if (auto* copy = static_cast<xlsSheetObj*>(child->clone(context))) addChild(copy);
+  }
+}
+
+xlsGroup::xlsGroup(xlsSheet* sheet) : xlsGroupBase(sheet) { m_nShapeType = kGroup; }
+
+xlsObj* xlsGroup::clone(void* context) const {
+  auto* copy = new xlsGroup(getSheet());
+  copy->copyFrom(this, context);
+  return copy;
+}
+
+bool xlsGroup::unionChildBounds(KrRect* out) const {
+  bool any = false;
+  KrRect u(0x7FFFFFFF, 0x7FFFFFFF, 0, 0);
+  for (const xlsSheetObj* child : m_children) {
+    if (child == nullptr || child == this) continue;
+    const KrRect& r = child->logical;
+    u.left = std::min(u.left, r.left);
+    u.top = std::min(u.top, r.top);
+    u.right = std::max(u.right, r.right);
+    u.bottom = std::max(u.bottom, r.bottom);
+    any = true;
+  }
+  if (any && out != nullptr) *out = u;
+  return any;
+}
+
+bool xlsChartStream::add(uint16_t id, const uint8_t* data, size_t size) {
+  if (size > 0xFFFF || records.size() + 4 + size > kMaxBytes) return false;
+  const uint8_t head[4] = {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(size),
+                           static_cast<uint8_t>(size >> 8)};
+  records.insert(records.end(), head, head + 4);
+  if (size > 0) records.insert(records.end(), data, data + size);
+  return true;
+}
+
+xlsChartFrame::xlsChartFrame(xlsSheet* sheet) : xlsGroup(sheet) { m_nShapeType = kChart; }
+
+xlsChartFrame::~xlsChartFrame() {
+  delete picture;
+  if (drawing != nullptr) SheetReleaseChartDrawing(drawing);
+}
+
+void xlsChartFrame::itemReleased(xlsObjectItem* item) {
+  delete picture;
+  picture = nullptr;
+  pictureWidth = pictureHeight = 0;
+  xlsGroup::itemReleased(item);
+}
+
+xlsObj* xlsChartFrame::clone(void* context) const {
+  auto* copy = new xlsChartFrame(getSheet());
+  copy->copyFrom(this, context);
+  return copy;
+}
+
+xlsObj* xlsxChartFrame::clone(void* context) const {
+  auto* copy = new xlsxChartFrame(getSheet());
+  copy->copyFrom(this, context);
+  return copy;
+}
+
+void xlsChartFrame::copyFrom(const xlsObj* source, void* context) {
+  if (source == nullptr || source == this) return;
+  xlsGroup::copyFrom(source, context);
+  const auto* other = dynamic_cast<const xlsChartFrame*>(source);
+  if (other == nullptr) return;
+  chartPart = other->chartPart;
+  chartStream = other->chartStream ? std::make_unique<xlsChartStream>(*other->chartStream) : nullptr;
+  sourceRange = other->sourceRange;
+  hasSourceRange = other->hasSourceRange;
+  sourceKind = other->sourceKind;
+  byRows = other->byRows;
+  lineFormat_.copyFrom(&other->lineFormat_, context);
+  fillFormat_.copyFrom(&other->fillFormat_, context);
+  hasShadow = other->hasShadow;
+  shadowDx = other->shadowDx;
+  shadowDy = other->shadowDy;
+  shadowColour = other->shadowColour;
+  if (drawing != nullptr) SheetReleaseChartDrawing(drawing);
+  // The copy holds the chart its source holds now, edits included; a
+  // source whose chart was not made yet is made again from the copied
+  // part, records or cells.
+  drawing = other->drawing != nullptr ? SheetCopyChartDrawing(other->drawing) : nullptr;
+  dirty = 1;
+}
+
+bool xlsSheetObjList::add(xlsSheetObj* object) {
+  if (object == nullptr) return false;
+  if (count() >= kMaxObjects) {
+    delete object;
+    return false;
+  }
+  m_items.push_back(object);
+  touch();
+  return true;
+}
+
+void xlsSheetObjList::removeAt(int32_t i) {
+  if (i < 0 || i >= count()) return;
+  delete m_items[static_cast<size_t>(i)];
+  m_items.erase(m_items.begin() + i);
+  touch();
+}
+
+void xlsSheetObjList::clear() {
+  for (xlsSheetObj* o : m_items) delete o;
+  m_items.clear();
+  touch();
+}
+
+void xlsSheetObjList::touch() {
+  // One counter for every list, so that a list made again where an old one
+  // stood never repeats the old one's stamp.
+  static uint64_t s_stamps = 0;
+  m_stamp = ++s_stamps;
+}
+
+xlsObjectItem* xlsSheetObj::createItem(const KrRect& rect) {
+  auto* item = new xlsObjectItem;
+  item->object = this;
+  item->key = m_nId;
+  item->rect = rect;
+  item->visible = rect;
+  return item;
+}
+
+void xlsSheetObj::itemReleased(xlsObjectItem*) {}
+
+KrRect xlsSheetObj::getDecoratedBounds(const KrRect& rect) const {
+  KrRect r = rect;
+  if (m_nRotation != 0) {
+    // A turned object reaches the bounds of its turned rectangle.
+    const double angle = m_nRotation * 3.14159265358979323846 / 180.0;
+    const double c = std::fabs(std::cos(angle)), s = std::fabs(std::sin(angle));
+    const double w = static_cast<double>(rect.right) - rect.left;
+    const double h = static_cast<double>(rect.bottom) - rect.top;
+    const double cx = (static_cast<double>(rect.left) + rect.right) / 2,
+                 cy = (static_cast<double>(rect.top) + rect.bottom) / 2;
+    const double hw = (w * c + h * s) / 2, hh = (w * s + h * c) / 2;
+    auto clamp = [](double v) { return static_cast<int32_t>(std::max(-1e9, std::min(v, 1e9))); };
+    r = KrRect(clamp(std::floor(cx - hw)), clamp(std::floor(cy - hh)), clamp(std::ceil(cx + hw)),
+               clamp(std::ceil(cy + hh)));
+  }
+  // The outline stands half outside the rectangle.
+  return KrRect(r.left - 1, r.top - 1, r.right + 1, r.bottom + 1);
+}
+
+namespace {
+xlsSheetObj* FindIn(xlsSheetObj* o, uint32_t id, int32_t depth) {
+  if (o == nullptr) return nullptr;
+  if (o->getId() == id) return o;
+  if (!o->isGroupObject() || depth >= xlsGroup::kMaxDepth) return nullptr;
+  const auto* g = static_cast<const xlsGroupBase*>(o);
+  for (int32_t i = 0; i < g->childCount(); ++i) {
+    if (xlsSheetObj* hit = FindIn(g->childAt(i), id, depth + 1)) return hit;
+  }
+  return nullptr;
+}
+}  // namespace
+
+xlsSheetObj* xlsSheetObjList::findById(uint32_t id) const {
+  for (xlsSheetObj* o : m_items) {
+    if (xlsSheetObj* hit = FindIn(o, id, 0)) return hit;
+  }
+  return nullptr;
+}
+
+int32_t xlsCreateLinkRecord(xlsSheetObj* object) {
+  if (object == nullptr || object->hyperlink() != nullptr) return 0;
+  object->setHyperlink(new xlsObjHyperlink());
+  return 1;
+}
+
+void xlsClearLink(xlsObjHyperlink* link, xlsSheetObj*) {
+  if (link != nullptr) link->address = KrString();
+}
+
+bool xlsCopyVertices(KrTypedArray<KrPoint>* target, int32_t start, const KrTypedArray<KrPoint>& source,
+                     int32_t first, int32_t count) {
+  if (target == nullptr || start < 0 || first < 0 || count <= 0) return true;
+  const int64_t available = static_cast<int64_t>(source.count()) - first;
+  const int64_t n = std::min<int64_t>(count, std::max<int64_t>(available, 0));
+  if (n == 0) return true;
+  const int64_t end = static_cast<int64_t>(start) + n;
+  if (end > INT32_MAX / static_cast<int64_t>(sizeof(KrPoint))) return false;
+  if (end > static_cast<int64_t>(target->count()) &&
+      !target->resize(static_cast<uint32_t>(end) * static_cast<uint32_t>(sizeof(KrPoint)))) {
+    return false;
+  }
+  for (int64_t i = 0; i < n; ++i) {
+    *target->elementAt(static_cast<uint32_t>(start + i)) = *source.elementAt(static_cast<uint32_t>(first + i));
+  }
+  return true;
+}

@@ -1,0 +1,321 @@
+// Reading a sheet object from its BIFF OBJ record and, for BIFF8, from the
+// drawing layer's properties of its shape.
+#include <algorithm>
+#include <climits>
+#include <memory>
+
+#include "graphics/shape/KrOfficeArtFreeForm.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrPresetGeometry.h"
+#include "graphics/shape/KrShadowFormat.h"
+#include "graphics/shape/KrShape.h"
+#include "image/PictureCache.h"
+#include "sheet/window/xlsEmbeddedView.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsObjectRecord.h"
+#include "sheet/base/xlsPalette.h"
+#include "sheet/book/xlsSheetObj.h"
+
+namespace {
+// A shadow offset of the drawing layer (EMU, kept within two inches) in twips.
+int32_t EmuToShadowTwips(int32_t emu) {
+  const int64_t v = std::max<int64_t>(-1828800, std::min<int64_t>(emu, 1828800));
+  return static_cast<int32_t>(v >= 0 ? (v + 317) / 635 : -((-v + 317) / 635));
+}
+}  // namespace
+
+// ---- the cursor -------------------------------------------------------------------------------
+
+uint8_t xlsObjectRecordReader::u8() {
+  if (failed_ || remaining() < 1) {
+    failed_ = true;
+    return 0;
+  }
+  return data_[pos_++];
+}
+
+uint16_t xlsObjectRecordReader::u16() {
+  if (failed_ || remaining() < 2) {
+    failed_ = true;
+    return 0;
+  }
+  const uint16_t v = static_cast<uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
+  pos_ += 2;
+  return v;
+}
+
+void xlsObjectRecordReader::skip(size_t n) {
+  if (failed_ || remaining() < n) {
+    failed_ = true;
+    return;
+  }
+  pos_ += n;
+}
+
+void xlsDrawingProps::resetTable() {
+  xlsDrawingProps blank;
+  blank.type = type;
+  blank.id = id;
+  blank.group = group;
+  blank.flipH = flipH;
+  blank.flipV = flipV;
+  blank.anchored = anchored;
+  blank.childAnchored = childAnchored;
+  blank.groupBox = groupBox;
+  blank.anchor = anchor;
+  blank.child = child;
+  blank.box = box;
+  *this = std::move(blank);
+}
+
+bool xlsReadObjectCommonData(xlsObjectRecordReader& r, xlsObjectCommonData* out) {
+  if (out == nullptr) return false;
+  xlsObjectCommonData d;
+  d.kind = r.u16();
+  d.id = r.u16();
+  d.options = r.u16();
+  if (r.biff8()) {
+    d.states[0] = d.options & 1;
+    d.states[1] = (d.options >> 4) & 1;
+    d.prints = d.states[1] != 0;
+    r.skip(12);
+  } else {
+    static const int kBits[8] = {0, 1, 2, 4, 7, 8, 9, 10};
+    for (int i = 0; i < 8; ++i) d.states[i] = static_cast<uint8_t>((d.options >> kBits[i]) & 1);
+    // Offsets past the whole cell are read as the whole cell.
+    auto offset = [](uint16_t v, int32_t most) { return static_cast<int16_t>(std::min<int32_t>(v, most)); };
+    d.anchor.col1 = r.u16();
+    d.anchor.dx1 = offset(r.u16(), 1024);
+    d.anchor.row1 = r.u16();
+    d.anchor.dy1 = offset(r.u16(), 256);
+    d.anchor.col2 = r.u16();
+    d.anchor.dx2 = offset(r.u16(), 1024);
+    d.anchor.row2 = r.u16();
+    d.anchor.dy2 = offset(r.u16(), 256);
+    d.hasAnchor = true;
+    d.macroLength = r.u16();
+    r.skip(6);
+  }
+  if (r.failed()) return false;
+  *out = d;
+  return true;
+}
+
+// ---- the object's readers ---------------------------------------------------------------------
+
+void xlsSheetObj::setEmbeddedView(xlsSheetView* view, int32_t x, int32_t y, int32_t w, int32_t h) {
+  auto clamp = [](int64_t v) { return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(v, INT32_MAX))); };
+  const KrRect rect(x, y, clamp(int64_t{x} + w), clamp(int64_t{y} + h));
+  if (m_pEmbedded == nullptr) {
+    m_pEmbedded = new xlsEmbeddedView(view, this, rect);
+    return;
+  }
+  m_pEmbedded->setRect(rect.left, rect.top, rect.right, rect.bottom);
+}
+
+bool xlsSheetObj::readObjectRecord(xlsObjectRecordReader& reader) {
+  xlsObjectCommonData d;
+  if (!xlsReadObjectCommonData(reader, &d)) return false;
+  if (usesEscherProperties(reader)) {
+    recordId = d.id;
+    recordOptions = d.options;
+    std::copy(d.states, d.states + 8, recordStates);
+    printsWithSheet = d.prints ? 1 : 0;
+    readDrawingProps(reader, d.kind);
+  } else {
+    applyObjectCommonData(d);
+  }
+  return true;
+}
+
+void xlsSheetObj::applyObjectCommonData(const xlsObjectCommonData& d) {
+  setId(d.id);
+  recordId = d.id;
+  recordOptions = d.options;
+  std::copy(d.states, d.states + 8, recordStates);
+  printsWithSheet = d.prints ? 1 : 0;
+  if (d.hasAnchor) {
+    anchor = d.anchor;
+    ooxmlOffsets = false;
+    anchorKind = 2;
+  }
+}
+
+void xlsSheetObj::readCommonDrawingProps(const xlsDrawingProps& p) {
+  setId(p.id);
+  if (p.anchored) anchor = p.anchor;
+  ooxmlOffsets = false;
+  if (p.childAnchored) logical = p.child;
+  setRotation(p.rotation);
+  setFlips(p.flipH, p.flipV);
+  if (p.hidden) visible = 0;
+  if (!p.name.empty()) {
+    name = KrString(reinterpret_cast<const KrChar*>(p.name.data()), static_cast<uint32_t>(p.name.size()));
+    recordName = name;
+  }
+  if (!p.description.empty()) {
+    description =
+        KrString(reinterpret_cast<const KrChar*>(p.description.data()), static_cast<uint32_t>(p.description.size()));
+  }
+}
+
+void xlsGroupBase::readDrawingProps(const xlsObjectRecordReader& reader, uint16_t) {
+  if (reader.drawingProps == nullptr) return;
+  readCommonDrawingProps(*reader.drawingProps);
+  if (reader.drawingProps->group) childBox = reader.drawingProps->box;
+}
+
+void xlsChartFrame::readDrawingProps(const xlsObjectRecordReader& reader, uint16_t kind) {
+  xlsGroupBase::readDrawingProps(reader, kind);
+  if (reader.drawingProps == nullptr) return;
+  const xlsDrawingProps& p = *reader.drawingProps;
+  hasShadow = p.shadow ? 1 : 0;
+  if (!p.shadow) return;
+  shadowColour = paletteColorToRgb(p.shadowColour, false);
+  shadowDx = EmuToShadowTwips(p.shadowX);
+  shadowDy = EmuToShadowTwips(p.shadowY);
+}
+
+bool xlsChartFrame::readObjectRecord(xlsObjectRecordReader& reader) {
+  const bool ok = xlsGroup::readObjectRecord(reader);
+  // The chart records belong to the frame whatever its record says.
+  if (reader.chart != nullptr && *reader.chart) chartStream = std::move(*reader.chart);
+  return ok;
+}
+
+void xlsSheetObj::readDrawingProps(const xlsObjectRecordReader& reader, uint16_t kind) {
+  if (reader.drawingProps == nullptr) return;
+  const xlsDrawingProps& p = *reader.drawingProps;
+  readCommonDrawingProps(p);
+  if (kind == kKindChart) return;
+  const bool picture = p.type == kPictureFrame || kind == kKindPicture;
+  const int32_t type = p.type;
+  const bool freeForm = !picture && (type == 0 || type == 100) && !p.vertices.empty();
+  const int32_t preset = freeForm ? 0 : type > 0 && type != kTextBox && type != kPictureFrame && IsSupportedPresetNumber(type) ? type : 1;
+  KrShape* shape = KrShape::create(preset, KrRect(0, 0, 0, 0));
+  if (shape == nullptr) return;
+  shape->m_bOoxmlSource = 0;
+  setShape(shape);
+  if (freeForm && !readGeometryProps(p)) {
+    // Vertices that are refused leave the free form a rectangle.
+    shape->clearCustomProps();
+    shape->m_nPreset = 1;
+  } else if (freeForm) {
+    auto geometry = std::make_shared<xlsFreeFormGeometry>();
+    geometry->vertices = p.vertices;
+    geometry->segments = p.segments;
+    geometry->guides = p.guides;
+    for (int k = 0; k < 4; ++k) geometry->box[k] = p.geometry[k];
+    this->freeForm = std::move(geometry);
+  }
+  for (int32_t i = 0; i < 8; ++i) {
+    if (p.adjustGiven[i] != 0) shape->setAdjustValue(i, p.adjust[i]);
+  }
+  shape->m_nRotation = getRotation();
+  shape->m_bFlipH = p.flipH ? 1 : 0;
+  shape->m_bFlipV = p.flipV ? 1 : 0;
+  setShapeType(freeForm ? kFreeform : type == 0 ? kRect : type);
+  if (picture) {
+    pictureFlag = 1;
+    shape->m_fill.reset(kFillNone);
+    readPictureRef(p, reader.blips);
+  } else {
+    readFillPropsEx(p, reader.blips);
+  }
+  // A picture is outlined only when its properties say so.
+  if (picture && !p.lineSet) shape->m_line.m_nStyle = 0;
+  else readLinePropsEx(p);
+  readShadowProps(p);
+}
+
+uint32_t xlsSheetObj::paletteColorToRgb(uint32_t v, bool fill) const {
+  const uint8_t flags = static_cast<uint8_t>(v >> 24);
+  if ((flags & 0x08) != 0 || (flags & 0x01) != 0) {
+    const int32_t index = static_cast<int32_t>(v & 0xFF);
+    const xlsPalette* palette = m_pBook != nullptr ? m_pBook->getPalette() : nullptr;
+    if (index == 0x40 || index == 0x51) return 0x000000;  // window text, tooltip text
+    if (index == 0x41) return 0xFFFFFF;                   // window background
+    if (index == 0x50) return 0xE1FFFF;                   // tooltip background
+    if (palette != nullptr && index < palette->getCount()) return palette->getColor(index) & 0xFFFFFF;
+    return fill ? 0xFFFFFF : 0x000000;
+  }
+  if ((flags & 0x10) != 0) return fill ? 0xFFFFFF : 0x000000;  // a system colour
+  return v & 0xFFFFFF;
+}
+
+void xlsSheetObj::readFillPropsEx(const xlsDrawingProps& p, const std::vector<uint32_t>* blips) {
+  KrShape* shape = m_pShape;
+  if (shape == nullptr) return;
+  const uint32_t blip = blips != nullptr && p.blip >= 1 && p.blip <= blips->size() ? (*blips)[p.blip - 1] : 0;
+  if (p.filled && (p.fillType == 0 || !p.fillSet || p.fillType != 3)) {
+    shape->m_fill.reset(kFillSolid);
+    shape->m_fill.setColor(paletteColorToRgb(p.fillColour, true));
+    shape->m_fill.m_nAlpha = p.fillAlpha;
+  } else if (p.filled && p.fillType == 3 && blip != 0 && m_pBook != nullptr) {
+    shape->m_fill.reset(kFillPicture);
+    shape->m_fill.picture()->m_nPictureId = blip;
+    shape->preparePictures(m_pBook->getPictures());
+  } else {
+    shape->m_fill.reset(kFillNone);
+  }
+}
+
+void xlsSheetObj::readLinePropsEx(const xlsDrawingProps& p) {
+  KrShape* shape = m_pShape;
+  if (shape == nullptr) return;
+  if (!p.lined) {
+    shape->m_line.m_nStyle = 0;
+    return;
+  }
+  // Solid, dash, dot, dash dot, dash dot dot, then the long forms.
+  static const int32_t kStyles[] = {1, 4, 2, 6, 11, 5, 8, 9, 10};
+  shape->m_line.m_nStyle = static_cast<uint8_t>(p.dash >= 0 && p.dash < 9 ? kStyles[p.dash] : 1);
+  shape->m_line.m_crColor = paletteColorToRgb(p.lineColour, false);
+  shape->m_line.m_nWidth = std::max<int32_t>(1, static_cast<int32_t>((p.lineWidth + 317) / 635));
+  shape->m_line.m_bHasWidth = 1;
+}
+
+void xlsSheetObj::readShadowProps(const xlsDrawingProps& p) {
+  if (m_pShape == nullptr || !p.shadow) return;
+  KrShadowFormat shadow;
+  shadow.reset(kFillSolid);
+  shadow.setColor(paletteColorToRgb(p.shadowColour, false));
+  shadow.m_nShadowType = 0;
+  shadow.m_nOffsetX = EmuToShadowTwips(p.shadowX);
+  shadow.m_nOffsetY = EmuToShadowTwips(p.shadowY);
+  m_pShape->setShadow(shadow);
+}
+
+bool xlsSheetObj::readGeometryProps(const xlsDrawingProps& p) {
+  if (m_pShape == nullptr) return false;
+  KrOfficeArtFreeFormData d;
+  d.vertices = p.vertices.data();
+  d.verticesSize = p.vertices.size();
+  d.segments = p.segments.data();
+  d.segmentsSize = p.segments.size();
+  d.guides = p.guides.data();
+  d.guidesSize = p.guides.size();
+  for (int k = 0; k < 4; ++k) d.geometry[k] = p.geometry[k];
+  return KrShapeSetOfficeArtFreeForm(m_pShape, d);
+}
+
+void xlsSheetObj::readPictureRef(const xlsDrawingProps& p, const std::vector<uint32_t>* blips) {
+  KrShape* shape = m_pShape;
+  const uint32_t id = blips != nullptr && p.blip >= 1 && p.blip <= blips->size() ? (*blips)[p.blip - 1] : 0;
+  if (shape == nullptr || id == 0 || m_pBook == nullptr) return;
+  pictureId = id;
+  shape->picture()->m_nPictureId = id;
+  shape->picture()->m_nMode = 0;
+  if (p.crop[0] != 0 || p.crop[1] != 0 || p.crop[2] != 0 || p.crop[3] != 0) {
+    // Fractions past the picture are left out.
+    auto fraction = [](int32_t v) { return std::max(-1.0, std::min(1.0, v / 65536.0)); };
+    KrCropRect crop{};
+    crop.set = 1;
+    crop.top = fraction(p.crop[0]);
+    crop.bottom = fraction(p.crop[1]);
+    crop.left = fraction(p.crop[2]);
+    crop.right = fraction(p.crop[3]);
+    shape->picture()->setCrop(&crop);
+  }
+  shape->preparePictures(m_pBook->getPictures());
+}
