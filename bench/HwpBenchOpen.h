@@ -3,7 +3,7 @@
 // the caller's KrBenchHeap).
 #pragma once
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "hwp/HwpImporter.h"
 #include "kwp/model/document/KwpEnvState.h"
 #include "kwp/layout/KwpCharMeasurer.h"

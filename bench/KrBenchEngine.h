@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/WorkerThread.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/context/WorkerThread.h"
 
 // Makes `context` current and gives it an engine heap of `budget` bytes.
 inline void KrBenchHeapUp(KrEngineContext& context, int64_t budget) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/KrFile.h"
+#include "common/context/KrFile.h"
 #include "pdf/base/PdfObject.h"
 #include "pdf/parse/PdfDocument.h"
 #include "pdf/parse/PdfXRef.h"

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "KrBenchEngine.h"
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrShapeImagePictures.h"
 #include "image/KrDib.h"

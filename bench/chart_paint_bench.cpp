@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "KrBenchEngine.h"
-#include "common/KrMemStream.h"
-#include "common/KrRect.h"
+#include "common/streams/KrMemStream.h"
+#include "common/geometry/KrRect.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
 #include "graphics/KrPainter.h"

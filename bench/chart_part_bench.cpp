@@ -9,7 +9,7 @@
 #include <string>
 
 #include "KrBenchEngine.h"
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
 #include "graphics/KrPainter.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "KrBenchEngine.h"
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
 #include "graphics/KrPainter.h"

@@ -11,15 +11,15 @@
 
 #include <memory>
 
-#include "common/KrEngineContext.h"
-#include "common/KrString.h"
+#include "common/context/KrEngineContext.h"
+#include "common/text/KrString.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/book/xlsCellFormat.h"
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCellRecord.h"
 #include "sheet/book/xlsCondFormat.h"

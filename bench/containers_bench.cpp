@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrMemStream.h"
+#include "common/streams/KrMemStream.h"
 #include "storage/KrStorage.h"
 #include "storage/ZipArchive.h"
 #include "tests/storage/CfbBuilder.h"

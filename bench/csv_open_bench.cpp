@@ -18,7 +18,7 @@
 
 #include "KrBenchClock.h"
 #include "KrBenchEngine.h"
-#include "common/KrFile.h"
+#include "common/context/KrFile.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCellRecord.h"

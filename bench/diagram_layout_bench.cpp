@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "KrBenchEngine.h"
-#include "common/KrHeap.h"
-#include "common/KrMemStream.h"
+#include "common/context/KrHeap.h"
+#include "common/streams/KrMemStream.h"
 #include "officex/drawingml/diagram/DgmDiagram.h"
 #include "tests/KrCorpusFiles.h"
 #include "xml_parser/OoxmlPackage.h"

@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
 #include "storage/KrDecryptContext.h"
 #include "storage/KrStorage.h"
 #include "tests/KrCorpusFiles.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "KrBenchEngine.h"
-#include "common/KrMemStream.h"
+#include "common/streams/KrMemStream.h"
 #include "equation/OmmlEquation.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"

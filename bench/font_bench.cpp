@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/KrString.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/text/KrString.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
 #include "graphics/KrPainter.h"

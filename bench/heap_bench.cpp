@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "bench/KrBenchEngine.h"
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "bench/KrBenchEngine.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "html/HtmlElement.h"
 #include "html/HtmlExport.h"
 #include "html/HtmlSource.h"

@@ -14,7 +14,7 @@
 
 #include "bench/HwpBenchOpen.h"
 #include "bench/KrBenchEngine.h"
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "hwp/Hwp30Char.h"
 #include "hwp/HwpImporter.h"
 #include "kwp/model/document/KwpDoc.h"

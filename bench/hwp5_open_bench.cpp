@@ -20,7 +20,7 @@
 
 #include "bench/HwpBenchOpen.h"
 #include "bench/KrBenchEngine.h"
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "hwp/Hwp50Distribution.h"
 #include "hwp/Hwp50Inflate.h"
 #include "hwp/HwpImporter.h"

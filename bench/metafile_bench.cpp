@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "bench/KrBenchEngine.h"
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/KrRect.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/geometry/KrRect.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "image/metafile/MetafileRenderer.h"

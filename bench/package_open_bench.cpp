@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "tests/storage/ZipFixture.h"
 #include "tools/inspect/KrInspectEngine.h"
 #include "xml_parser/OoxmlPackage.h"

@@ -15,7 +15,7 @@
 
 #include "bench/KrBenchEngine.h"
 #include "bench/PdfBenchOpen.h"
-#include "common/KrFile.h"
+#include "common/context/KrFile.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/base/PdfObject.h"
 #include "pdf/parse/PdfDocument.h"

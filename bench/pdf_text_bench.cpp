@@ -13,8 +13,8 @@
 
 #include "bench/KrBenchEngine.h"
 #include "bench/PdfBenchOpen.h"
-#include "common/KrFile.h"
-#include "common/KrHeap.h"
+#include "common/context/KrFile.h"
+#include "common/context/KrHeap.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/base/PdfObject.h"
 #include "pdf/font/PdfFontProgram.h"

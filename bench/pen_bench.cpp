@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/KrBenchEngine.h"
-#include "common/KrUnits.h"
+#include "common/services/KrUnits.h"
 #include "graphics/BInterpolationGenerator.h"
 #include "kwp/view/KwpInkContent.h"
 

@@ -10,7 +10,7 @@
 #include <new>
 
 #include "bench/KrBenchEngine.h"
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineFlat.h"
 #include "font/FontEngineHandle.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench/KrBenchEngine.h"
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageKind.h"
 #include "image/KrDibLoad.h"

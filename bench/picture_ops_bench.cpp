@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bench/KrBenchEngine.h"
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/WorkerThread.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/context/WorkerThread.h"
 #include "image/KrDib.h"
 #include "image/KrDibScale.h"
 #include "image/KrDibSplit.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
 #include "image/ImageStream.h"
 #include "image/JpegCodec.h"
 #include "image/PngCodec.h"

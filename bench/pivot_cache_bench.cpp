@@ -12,7 +12,7 @@
 #include <string>
 
 #include "bench/KrBenchEngine.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "sheet/import/XlsxPivotCaches.h"
 #include "tests/sheet/XlsxFixture.h"
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "bench/KrBenchEngine.h"
-#include "common/KrEventQueue.h"
+#include "common/context/KrEventQueue.h"
 #include "font/FontEngine.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpEnvState.h"

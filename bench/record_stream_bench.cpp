@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/KrBenchEngine.h"
-#include "common/KrMemStream.h"
+#include "common/streams/KrMemStream.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
 #include "graphics/KrPainter.h"

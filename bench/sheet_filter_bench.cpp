@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "bench/KrBenchEngine.h"
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "sheet/filter/FilterPopupRecord.h"
 #include "sheet/book/xlsAutoFilter.h"
 #include "sheet/book/xlsBook.h"

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
 #include "sheet/chart/reader/XlsChartReader.h"
 #include "sheet/chart/reader/XlsxChartHandler.h"
 #include "sheet/import/XlsCfbFile.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "common/KrMath.h"
+#include "common/geometry/KrMath.h"
 #include "equation/MathTree.h"
 #include "font/KrFontContext.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <new>
 
-#include "common/KrMath.h"
+#include "common/geometry/KrMath.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
 #include "font/KrFontContext.h"

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/KrRect.h"
-#include "common/KrString.h"
+#include "common/geometry/KrRect.h"
+#include "common/text/KrString.h"
 
 class KrFontContext;
 class KrPainter;

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrCodePage.h"
-#include "common/KrMath.h"
+#include "common/text/KrCodePage.h"
+#include "common/geometry/KrMath.h"
 #include "font/KrFontContext.h"
 #include "storage/KrContainerTimeCheck.h"
 

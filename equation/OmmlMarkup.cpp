@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrMemStream.h"
+#include "common/streams/KrMemStream.h"
 #include "xml_parser/XmlReader.h"
 
 namespace {

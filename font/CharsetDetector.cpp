@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "font/CharsetRecogniser.h"
 #include "font/CharsetRecognisers_p.h"
 #include "font/DetectorInput.h"

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "font/CharsetDetector.h"
 #include "font/CharsetRecognisers_p.h"
 #include "font/DetectorInput.h"

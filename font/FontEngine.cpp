@@ -8,10 +8,10 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrArray.h"
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/KrHostHooks.h"
+#include "common/arrays/KrArray.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/services/KrHostHooks.h"
 #include "font/FontBuiltinData.h"
 #include "font/FontEngineHandle.h"
 #include "font/FontEngine_p.h"

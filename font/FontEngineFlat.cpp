@@ -1,7 +1,7 @@
 #include "font/FontEngineFlat.h"
 
-#include "common/KrString.h"
-#include "common/KrSurrogates.h"
+#include "common/text/KrString.h"
+#include "common/text/KrSurrogates.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
 

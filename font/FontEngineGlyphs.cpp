@@ -2,9 +2,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/KrEngineContext.h"
-#include "common/KrString.h"
-#include "common/KrSurrogates.h"
+#include "common/context/KrEngineContext.h"
+#include "common/text/KrString.h"
+#include "common/text/KrSurrogates.h"
 #include "font/FontEngine.h"
 #include "font/FontFreeType_p.h"
 #include "graphics/KrPainter.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/KrMath.h"
-#include "common/KrUnits.h"
+#include "common/geometry/KrMath.h"
+#include "common/services/KrUnits.h"
 #include "font/FontEngine.h"
 #include "font/FontEngine_p.h"
 #include "font/FontFreeType_p.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/KrCharType.h"
-#include "common/KrCodePage.h"
+#include "common/text/KrCharType.h"
+#include "common/text/KrCodePage.h"
 #include "font/FontEngine.h"
 #include "font/FontEngine_p.h"
 #include "font/FontFreeType_p.h"

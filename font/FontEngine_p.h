@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "common/KrCodePage.h"
+#include "common/text/KrCodePage.h"
 
 // The engine's 8-bit text for face names. Face names arrive as UTF-16 and
 // family names from FreeType as 8-bit text; UTF-8 keeps both lossless and

@@ -1,8 +1,8 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
 #include "font/FontEngine.h"
 #include "font/FontFreeType_p.h"
 #include "platform/BFile.h"

@@ -1,6 +1,6 @@
 #include "font/KrArabicShaping.h"
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "font/KrFontContext.h"
 #include "font/KrThaiText.h"
 

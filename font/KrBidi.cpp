@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/KrString.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/text/KrString.h"
 #include "font/KrArabicShaping.h"
 #include "font/KrParagraphRun.h"
 #include "font/KrParagraphRuns.h"

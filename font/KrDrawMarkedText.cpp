@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/KrCharType.h"
-#include "common/KrHeap.h"
-#include "common/KrString.h"
+#include "common/text/KrCharType.h"
+#include "common/context/KrHeap.h"
+#include "common/text/KrString.h"
 #include "font/KrFontContext.h"
 #include "font/KrThaiText.h"
 #include "graphics/KrPainter.h"

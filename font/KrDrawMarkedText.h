@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "common/KrArray.h"
-#include "common/KrRect.h"
+#include "common/arrays/KrArray.h"
+#include "common/geometry/KrRect.h"
 
 class KrPainter;
 class KrString;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/KrMath.h"
-#include "common/KrString.h"
-#include "common/KrSurrogates.h"
-#include "common/KrUnits.h"
+#include "common/geometry/KrMath.h"
+#include "common/text/KrString.h"
+#include "common/text/KrSurrogates.h"
+#include "common/services/KrUnits.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineFlat.h"
 #include "font/FontEngineHandle.h"

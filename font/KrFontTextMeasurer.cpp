@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineFlat.h"
 #include "font/KrBidi.h"

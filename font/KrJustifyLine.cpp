@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "common/KrString.h"
-#include "common/KrUnits.h"
+#include "common/text/KrString.h"
+#include "common/services/KrUnits.h"
 #include "font/KrFontContext.h"
 #include "font/KrParagraphRun.h"
 #include "font/KrParagraphRuns.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "font/KrBidi.h"
 #include "font/KrParagraphRun.h"
 

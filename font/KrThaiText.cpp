@@ -1,6 +1,6 @@
 #include "font/KrThaiText.h"
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "font/KrFontContext.h"
 
 namespace {

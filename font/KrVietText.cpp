@@ -1,6 +1,6 @@
 #include "font/KrVietText.h"
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "font/KrParagraphRun.h"
 #include "font/KrParagraphRuns.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <new>
 
-#include "common/KrUnits.h"
+#include "common/services/KrUnits.h"
 #include "platform/BTrace.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/KrPoint.h"
-#include "common/KrPointF.h"
+#include "common/geometry/KrPoint.h"
+#include "common/geometry/KrPointF.h"
 
 // The generator's output points are the engine's float points, so that the
 // painter draws an outline as it is.

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "common/KrSetErrorCode.h"
+#include "common/context/KrSetErrorCode.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"

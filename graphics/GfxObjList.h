@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/KrPoint.h"
-#include "common/KrTypedArray.h"
+#include "common/geometry/KrPoint.h"
+#include "common/arrays/KrTypedArray.h"
 
 enum GfxObjKind : uint8_t {
   kGfxMoveTo = 0,

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <new>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 
 extern "C" void* kr_agg_new_array(size_t size) {
   // operator new[] answers a unique block for 0 bytes; so does this.

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 
 KrAreaWeights* KrAreaWeights::build(int32_t S, int32_t D) {
   if (S < 1 || D < 1 || D > S) return nullptr;

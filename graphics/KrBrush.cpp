@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "image/KrDib.h"
 
 void* KrBrush::operator new(size_t size) {

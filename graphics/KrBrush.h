@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/KrColorObj.h"
+#include "common/geometry/KrColorObj.h"
 #include "graphics/KrGradient.h"
 #include "graphics/KrImageView.h"
 

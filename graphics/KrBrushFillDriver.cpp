@@ -4,7 +4,7 @@
 #include <new>
 #include <utility>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrFillBand.h"
 #include "graphics/KrFillPipeline.h"

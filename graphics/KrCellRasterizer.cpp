@@ -5,7 +5,7 @@
 #include <cmath>
 #include <new>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "common/KrThreadUse.h"
-#include "common/WorkerThread.h"
+#include "common/context/KrThreadUse.h"
+#include "common/context/WorkerThread.h"
 #include "graphics/KrFillPipeline.h"
 #include "graphics/KrRasterContext.h"
 

@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <new>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "graphics/KrCellRasterizer.h"
 
 // Sizes the scanline for the converter's cell bounds; false when the memory

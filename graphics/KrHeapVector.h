@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 
 template <class T>
 struct KrHeapAllocator {

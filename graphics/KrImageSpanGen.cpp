@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "graphics/KrImageSpanGen_p.h"
 #include "graphics/KrSpanInterpolator.h"
 

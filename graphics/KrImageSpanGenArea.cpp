@@ -10,7 +10,7 @@
 #include <cstring>
 #include <utility>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "graphics/KrImageSpanGen.h"
 #include "graphics/KrImageSpanGen_p.h"
 #include "graphics/KrSpanInterpolator.h"

@@ -1,6 +1,6 @@
 #include "graphics/KrImageView.h"
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 
 void KrImageView::clear() {
   void* owned = ownedBuffer;

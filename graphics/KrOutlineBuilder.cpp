@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "graphics/GfxObjList.h"
 #include "graphics/KrArcSource.h"
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrHeap.h"
-#include "common/KrMath.h"
+#include "common/context/KrHeap.h"
+#include "common/geometry/KrMath.h"
 #include "graphics/KrOutlineBuilder.h"
 #include "graphics/KrPainter_p.h"
 #include "graphics/KrRegion.h"

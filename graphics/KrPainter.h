@@ -29,9 +29,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/KrPoint.h"
-#include "common/KrPointF.h"
-#include "common/KrRect.h"
+#include "common/geometry/KrPoint.h"
+#include "common/geometry/KrPointF.h"
+#include "common/geometry/KrRect.h"
 #include "graphics/GfxObjList.h"
 #include "graphics/KrImageView.h"
 #include "graphics/KrLineEnd.h"

@@ -4,7 +4,7 @@
 // the outline routines stroke each one.
 #include <cmath>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
 

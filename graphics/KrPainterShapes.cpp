@@ -12,8 +12,8 @@
 #include <cmath>
 #include <vector>
 
-#include "common/KrHeap.h"
-#include "common/KrMath.h"
+#include "common/context/KrHeap.h"
+#include "common/geometry/KrMath.h"
 #include "graphics/KrArcSource.h"
 #include "graphics/KrFillPipeline.h"
 #include "graphics/KrOutlineBuilder.h"

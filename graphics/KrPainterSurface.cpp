@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPainter_p.h"
 #include "graphics/KrRegion.h"

@@ -1,6 +1,6 @@
 #include "graphics/KrPenBase.h"
 
-#include "common/KrMath.h"
+#include "common/geometry/KrMath.h"
 
 namespace {
 int32_t atLeastOne(int32_t w) { return w < 1 ? 1 : w; }

@@ -10,7 +10,7 @@
 #include <new>
 #include <utility>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "graphics/KrFillBand.h"
 #include "graphics/KrFillJob.h"
 #include "graphics/KrFillPipeline.h"

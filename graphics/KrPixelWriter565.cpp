@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/KrFill.h"
+#include "common/geometry/KrFill.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/KrGeometry.h"
-#include "common/KrHeap.h"
+#include "common/geometry/KrGeometry.h"
+#include "common/context/KrHeap.h"
 
 namespace {
 

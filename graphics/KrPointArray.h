@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "common/KrPoint.h"
-#include "common/KrRect.h"
-#include "common/KrTypedArray.h"
+#include "common/geometry/KrPoint.h"
+#include "common/geometry/KrRect.h"
+#include "common/arrays/KrTypedArray.h"
 
 class KrPointArray : public KrTypedArray<KrPoint> {
  public:

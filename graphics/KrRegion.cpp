@@ -9,7 +9,7 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "graphics/GfxObjList.h"
 #include "graphics/KrFillPipeline.h"
 #include "graphics/KrMaskWriter8.h"

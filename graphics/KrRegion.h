@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "common/KrPoint.h"
+#include "common/geometry/KrPoint.h"
 #include "graphics/KrCellRasterizer.h"
 
 class GfxObjList;

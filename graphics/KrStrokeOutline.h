@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/KrPointF.h"
+#include "common/geometry/KrPointF.h"
 
 class KrPainter;
 

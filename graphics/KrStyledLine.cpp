@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
 

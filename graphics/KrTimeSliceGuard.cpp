@@ -1,8 +1,8 @@
 #include "graphics/KrTimeSliceGuard.h"
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrThreadState.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/records/KrThreadState.h"
 
 KrTimeSliceGuard::KrTimeSliceGuard() {
   KrEngineContext* context = KrGetContext();

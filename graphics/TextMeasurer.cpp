@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "common/KrMath.h"
-#include "common/KrUnits.h"
+#include "common/geometry/KrMath.h"
+#include "common/services/KrUnits.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"

@@ -13,8 +13,8 @@
 
 #include <cstdint>
 
-#include "common/KrPoint.h"
-#include "common/KrTypedArray.h"
+#include "common/geometry/KrPoint.h"
+#include "common/arrays/KrTypedArray.h"
 #include "graphics/DrawTarget.h"
 #include "graphics/KrHeapVector.h"
 

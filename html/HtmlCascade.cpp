@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "common/KrFile.h"
+#include "common/context/KrFile.h"
 #include "html/HtmlElement.h"
 #include "html/HtmlMht.h"
 #include "html/HtmlPaths.h"

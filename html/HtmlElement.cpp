@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/KrUtf8.h"
+#include "common/text/KrUtf8.h"
 #include "html/HtmlCss.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <new>
 #include <set>
 
-#include "common/KrEngineContext.h"
-#include "common/KrFile.h"
-#include "common/KrTypedArray.h"
-#include "common/KrHeap.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrFile.h"
+#include "common/arrays/KrTypedArray.h"
+#include "common/context/KrHeap.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShadowFormat.h"

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/KrSetErrorCode.h"
-#include "common/KrString.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/context/KrSetErrorCode.h"
+#include "common/text/KrString.h"
 #include "html/HtmlCss.h"
 #include "html/HtmlDocumentElement.h"
 #include "html/HtmlElement.h"

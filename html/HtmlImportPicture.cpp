@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "html/HtmlCascade.h"

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/KrHeap.h"
-#include "common/KrTypedArray.h"
+#include "common/context/KrHeap.h"
+#include "common/arrays/KrTypedArray.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShadowFormat.h"

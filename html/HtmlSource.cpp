@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "common/KibTry.h"
-#include "common/KrSetErrorCode.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrSetErrorCode.h"
 #include "html/HtmlCascade.h"
 #include "html/HtmlDocumentElement.h"
 #include "html/HtmlElement.h"

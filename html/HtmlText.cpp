@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "common/KrCodePage.h"
+#include "common/text/KrCodePage.h"
 #include "html/HtmlCascade.h"
 #include "html/HtmlElement.h"
 #include "html/HtmlStrings.h"

@@ -2,9 +2,9 @@
 #include <cmath>
 #include <string>
 
-#include "common/KrPoint.h"
-#include "common/KrRect.h"
-#include "common/KrTypedArray.h"
+#include "common/geometry/KrPoint.h"
+#include "common/geometry/KrRect.h"
+#include "common/arrays/KrTypedArray.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeGeometryData.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "common/KrHeap.h"
-#include "common/KrString.h"
+#include "common/context/KrHeap.h"
+#include "common/text/KrString.h"
 
 namespace {
 

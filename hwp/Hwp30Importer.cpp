@@ -11,13 +11,13 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrEngineContext.h"
-#include "common/KrFile.h"
-#include "common/KrFileSystem.h"
-#include "common/KrHeap.h"
-#include "common/KrMath.h"
-#include "common/KrSetErrorCode.h"
-#include "common/KrSummaryInfo.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrFile.h"
+#include "common/context/KrFileSystem.h"
+#include "common/context/KrHeap.h"
+#include "common/geometry/KrMath.h"
+#include "common/context/KrSetErrorCode.h"
+#include "common/services/KrSummaryInfo.h"
 #include "hwp/Hwp30Char.h"
 #include "hwp/Hwp30Source.h"
 #include "hwp/Hwp50Convert.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "common/KrMath.h"
+#include "common/geometry/KrMath.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpFontTable.h"

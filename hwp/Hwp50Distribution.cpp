@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "hwp/Hwp50FileHeader.h"
 #include "hwp/Hwp50Inflate.h"
 

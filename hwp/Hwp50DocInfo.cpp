@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <new>
 
-#include "common/KrUtf8.h"
+#include "common/text/KrUtf8.h"
 #include "hwp/Hwp50FileHeader.h"
 #include "hwp/Hwp50RecordReader.h"
 

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrEngineContext.h"
-#include "common/KrFile.h"
-#include "common/KrHeap.h"
-#include "common/KrSetErrorCode.h"
-#include "common/KrString.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrFile.h"
+#include "common/context/KrHeap.h"
+#include "common/context/KrSetErrorCode.h"
+#include "common/text/KrString.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "hwp/Hwp50Convert.h"

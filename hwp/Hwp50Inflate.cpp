@@ -2,7 +2,7 @@
 
 #include <zlib.h>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "hwp/Hwp50FileHeader.h"
 #include "storage/KrStream.h"
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/KrFile.h"
-#include "common/KrSetErrorCode.h"
+#include "common/context/KrFile.h"
+#include "common/context/KrSetErrorCode.h"
 #include "hwp/Hwp30Importer.h"
 #include "hwp/Hwp50FileHeader.h"
 #include "hwp/Hwp50Importer.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "common/KrTypedArray.h"
+#include "common/arrays/KrTypedArray.h"
 #include "graphics/shape/KrShapeGeometryData.h"
 #include "kwp/base/KwpObject.h"
 

@@ -4,8 +4,8 @@
 // file for the host.
 #include <new>
 
-#include "common/KrHeap.h"
-#include "common/KrString.h"
+#include "common/context/KrHeap.h"
+#include "common/text/KrString.h"
 #include "hwp/Hwp50DocInfo.h"
 #include "hwp/Hwp50Importer.h"
 #include "image/KrOleObject.h"

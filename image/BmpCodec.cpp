@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/KrFile.h"
-#include "common/KrHeap.h"
-#include "common/KrMath.h"
-#include "common/KrSetErrorCode.h"
+#include "common/context/KrFile.h"
+#include "common/context/KrHeap.h"
+#include "common/geometry/KrMath.h"
+#include "common/context/KrSetErrorCode.h"
 #include "image/DibAlloc.h"
 #include "image/KrDib.h"
 #include "image/KrPixelFormat.h"

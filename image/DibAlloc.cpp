@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "image/KrDib.h"
 #include "platform/BMemory.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "common/KrBitmapInfoHeader.h"
+#include "common/geometry/KrBitmapInfoHeader.h"
 
 // A new packed DIB (engine heap / host heap with flag 8), or null. Bit count
 // 0 means 16; the 16-bit colour masks are zeroed, palette and pixels are not

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/KrMath.h"
+#include "common/geometry/KrMath.h"
 #include "image/KrDibPixels_p.h"
 #include "image/KrPixelFormat.h"
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "common/KrBitmapInfoHeader.h"
-#include "common/KrRect.h"
+#include "common/geometry/KrBitmapInfoHeader.h"
+#include "common/geometry/KrRect.h"
 
 // The square of side d = round(sqrt(w^2 + h^2)) centred on the rectangle
 // (x, y, w, h): left = x + w / 2 - d / 2, top likewise, right = left + d,

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/KrFill.h"
+#include "common/geometry/KrFill.h"
 #include "image/KrDib.h"
 #include "image/KrPixelFormat.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "common/KrBitmapInfoHeader.h"
+#include "common/geometry/KrBitmapInfoHeader.h"
 
 struct KrSize32 {
   int32_t width;

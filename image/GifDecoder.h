@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "common/KrBitmapInfoHeader.h"
+#include "common/geometry/KrBitmapInfoHeader.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageReduce.h"
 

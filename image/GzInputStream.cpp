@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "common/KrFile.h"
-#include "common/KrSetErrorCode.h"
+#include "common/context/KrFile.h"
+#include "common/context/KrSetErrorCode.h"
 #include "storage/KrGz.h"
 
 namespace {

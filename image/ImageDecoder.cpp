@@ -1,6 +1,6 @@
 #include "image/ImageDecoder.h"
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "image/ImageStream.h"
 
 void ImageDecoder::release() {

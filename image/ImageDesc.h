@@ -17,8 +17,8 @@
 
 #include <cstdint>
 
-#include "common/KrBitmapInfoHeader.h"
-#include "common/KrRect.h"
+#include "common/geometry/KrBitmapInfoHeader.h"
+#include "common/geometry/KrRect.h"
 
 class KrDib;
 

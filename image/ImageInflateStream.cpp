@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/KrFile.h"
-#include "common/KrHeap.h"
-#include "common/KrSetErrorCode.h"
+#include "common/context/KrFile.h"
+#include "common/context/KrHeap.h"
+#include "common/context/KrSetErrorCode.h"
 #include "image/ImageStream.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "common/KrFile.h"
-#include "common/KrHeap.h"
-#include "common/KrSetErrorCode.h"
+#include "common/context/KrFile.h"
+#include "common/context/KrHeap.h"
+#include "common/context/KrSetErrorCode.h"
 #include "image/BmpCodec.h"
 #include "image/GifDecoder.h"
 #include "image/ImageKind.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "image/BmpCodec.h"
 #include "image/ImageStream.h"
 #include "image/JpegCodec.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "common/KrBitmapInfoHeader.h"
+#include "common/geometry/KrBitmapInfoHeader.h"
 
 enum ImageKind : int32_t {
   kImageUnknown = 0,

@@ -2,7 +2,7 @@
 // storage layer's KrStream. All streams of a storage share one source
 // position, so two of them are never read from two threads at once (the
 // split decodes stay on one thread for these sources).
-#include "common/KrSetErrorCode.h"
+#include "common/context/KrSetErrorCode.h"
 #include "image/ImageStream.h"
 
 #include "storage/KrStream.h"

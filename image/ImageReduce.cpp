@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 
 // ---- Stream settings ------------------------------------------------------------
 

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrThreadState.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/records/KrThreadState.h"
 
 class KrBudgetOff {
  public:

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrBitmap.h"
-#include "common/KrFill.h"
-#include "common/KrHeap.h"
+#include "common/geometry/KrBitmap.h"
+#include "common/geometry/KrFill.h"
+#include "common/context/KrHeap.h"
 #include "image/DibAlloc.h"
 #include "image/KrDibSnapshot.h"
 #include "image/KrDibSource.h"

@@ -15,8 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/KrBitmapInfoHeader.h"
-#include "common/KrRect.h"
+#include "common/geometry/KrBitmapInfoHeader.h"
+#include "common/geometry/KrRect.h"
 
 class ObjDataAttr;
 class KrStream;

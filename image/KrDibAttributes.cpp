@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/KrHeap.h"
-#include "common/KrMath.h"
+#include "common/context/KrHeap.h"
+#include "common/geometry/KrMath.h"
 #include "image/KrDib.h"
 #include "image/KrDibEffects.h"
 #include "image/DibAlloc.h"

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "common/KrBitmapInfoHeader.h"
-#include "common/KrRect.h"
-#include "common/WorkerThread.h"
+#include "common/geometry/KrBitmapInfoHeader.h"
+#include "common/geometry/KrRect.h"
+#include "common/context/WorkerThread.h"
 
 // Clips a copy of w x h from (sx, sy) of src to (dx, dy) of dst against both
 // pictures; a negative destination origin moves the source origin, a

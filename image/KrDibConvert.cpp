@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "image/KrDib.h"
 #include "image/DibAlloc.h"
 #include "image/DibFill.h"

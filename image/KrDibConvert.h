@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "common/KrBitmapInfoHeader.h"
+#include "common/geometry/KrBitmapInfoHeader.h"
 
 // With a mask the 16-bit pixels are composited over what the destination
 // holds. 1, or 0 for a null or mismatched argument.

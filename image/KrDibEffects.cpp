@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/KrHeap.h"
-#include "common/KrMath.h"
+#include "common/context/KrHeap.h"
+#include "common/geometry/KrMath.h"
 #include "image/DibAlloc.h"
 #include "image/DibFill.h"
 #include "image/KrPixelFormat.h"

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "common/KrBitmapInfoHeader.h"
-#include "common/WorkerThread.h"
+#include "common/geometry/KrBitmapInfoHeader.h"
+#include "common/context/WorkerThread.h"
 
 // Stack blur along columns [first, end) or rows [first, end); the radius is
 // capped at 254. 1, or 0 for radius 0 or no memory. The 565 forms blur the

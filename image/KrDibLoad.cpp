@@ -12,11 +12,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrFile.h"
-#include "common/KrHeap.h"
-#include "common/KrSetErrorCode.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrFile.h"
+#include "common/context/KrHeap.h"
+#include "common/context/KrSetErrorCode.h"
 #include "image/BmpCodec.h"
 #include "image/GifDecoder.h"
 #include "image/GzInputStream.h"

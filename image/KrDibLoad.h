@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "image/DibFill.h"
 #include "image/ImageDecoder.h"
 #include "image/KrPictureTarget.h"

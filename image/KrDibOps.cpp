@@ -7,9 +7,9 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/KrMath.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/geometry/KrMath.h"
 #include "image/KrDib.h"
 #include "image/KrDibBlit.h"
 #include "image/DibAlloc.h"

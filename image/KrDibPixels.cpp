@@ -1,7 +1,7 @@
 #include <climits>
 #include <cstring>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "image/KrDibPixels_p.h"
 
 void* KrDibAllocBytes(int64_t bytes) {

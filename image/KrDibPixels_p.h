@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "common/KrBitmap.h"
-#include "common/KrBitmapInfoHeader.h"
+#include "common/geometry/KrBitmap.h"
+#include "common/geometry/KrBitmapInfoHeader.h"
 #include "image/DibAlloc.h"
 #include "image/KrDib.h"
 

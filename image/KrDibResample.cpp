@@ -5,8 +5,8 @@
 #include <climits>
 #include <cstring>
 
-#include "common/KrHeap.h"
-#include "common/KrMath.h"
+#include "common/context/KrHeap.h"
+#include "common/geometry/KrMath.h"
 #include "image/DibAlloc.h"
 #include "image/DibFill.h"
 #include "image/KrPixelFormat.h"

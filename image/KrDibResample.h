@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "common/KrBitmapInfoHeader.h"
+#include "common/geometry/KrBitmapInfoHeader.h"
 #include "image/KrDibScale.h"
 
 // The out-record through which the colour resampler hands back the mask it

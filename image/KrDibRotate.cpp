@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/KrBitmap.h"
-#include "common/KrHeap.h"
+#include "common/geometry/KrBitmap.h"
+#include "common/context/KrHeap.h"
 #include "image/DibAlloc.h"
 #include "image/DibFill.h"
 #include "image/KrPixelFormat.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "common/KrBitmapInfoHeader.h"
+#include "common/geometry/KrBitmapInfoHeader.h"
 
 // Rotated pixels of src into the top-left corner of dst (same bit count, at
 // least the rotated size); the rest of dst is left as it was. 1, or 0 for a

@@ -1,6 +1,6 @@
 // Saving an image by kind: PNG (the mask as alpha), BMP and JPEG files, and
 // encoding into a memory block.
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "image/BmpCodec.h"
 #include "image/ImageKind.h"
 #include "image/JpegCodec.h"

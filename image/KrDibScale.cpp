@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "image/DibAlloc.h"
 #include "image/DibFill.h"
 #include "image/KrPixelFormat.h"

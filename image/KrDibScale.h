@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "common/KrBitmapInfoHeader.h"
-#include "common/WorkerThread.h"
+#include "common/geometry/KrBitmapInfoHeader.h"
+#include "common/context/WorkerThread.h"
 
 // One scaling pass, filled by the caller and read-only to the scaler. Rows
 // are storage rows (top row first).

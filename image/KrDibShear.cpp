@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/KrBitmap.h"
-#include "common/KrHeap.h"
-#include "common/KrMath.h"
+#include "common/geometry/KrBitmap.h"
+#include "common/context/KrHeap.h"
+#include "common/geometry/KrMath.h"
 #include "image/KrDib.h"
 #include "image/KrDibBlit.h"
 #include "image/DibAlloc.h"

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "common/KrBitmapInfoHeader.h"
-#include "common/WorkerThread.h"
+#include "common/geometry/KrBitmapInfoHeader.h"
+#include "common/context/WorkerThread.h"
 
 class ShearRotation {
  public:

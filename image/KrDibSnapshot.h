@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/KrBitmapInfoHeader.h"
+#include "common/geometry/KrBitmapInfoHeader.h"
 
 class KrDibSnapshot {
  public:

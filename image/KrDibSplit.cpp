@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "common/KrThreadUse.h"
+#include "common/context/KrThreadUse.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "common/WorkerThread.h"
+#include "common/context/WorkerThread.h"
 
 enum class KrDibSplitPolicy : int8_t {
   kByThreadUse,  // KrUseThreadsFor decides (the engine's setting)

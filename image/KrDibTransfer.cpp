@@ -2,7 +2,7 @@
 // size, the source record and snapshots.
 #include <cstring>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "image/KrDib.h"
 #include "image/KrDibSnapshot.h"
 #include "image/KrDibSource.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <new>
 
-#include "common/KrFile.h"
-#include "common/KrFileSystem.h"
-#include "common/KrHeap.h"
+#include "common/context/KrFile.h"
+#include "common/context/KrFileSystem.h"
+#include "common/context/KrHeap.h"
 #include "storage/KrStorage.h"
 #include "storage/KrStream.h"
 #include "xml_parser/OoxmlPackage.h"

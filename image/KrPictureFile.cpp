@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageKind.h"
 #include "image/KrDibLoad.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "image/KrDib.h"
 
 namespace {

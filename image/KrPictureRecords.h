@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
-#include "common/KrVector.h"
+#include "common/geometry/KrRect.h"
+#include "common/arrays/KrVector.h"
 #include "image/KwpObjectBase.h"
 #include "image/ObjDataAttr.h"
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 
 ObjDataAttr::ObjDataAttr()
     : m_nColor(kNoColor),

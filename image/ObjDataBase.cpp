@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
 #include "image/KrDib.h"
 #include "image/KrDibSource.h"
 #include "image/KrPictureTarget.h"

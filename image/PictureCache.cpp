@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "image/ImageDecoder.h"
 #include "image/KrDib.h"
 #include "image/KrDibLoad.h"

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "common/KrVector.h"
+#include "common/arrays/KrVector.h"
 #include "image/KrPictureRecords.h"
 
 class KrDib;

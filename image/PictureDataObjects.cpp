@@ -7,10 +7,10 @@
 #include <new>
 #include <string>
 
-#include "common/KrEngineContext.h"
-#include "common/KrFile.h"
-#include "common/KrHeap.h"
-#include "common/KrUnits.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrFile.h"
+#include "common/context/KrHeap.h"
+#include "common/services/KrUnits.h"
 #include "image/DibFill.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageKind.h"

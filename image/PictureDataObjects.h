@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
-#include "common/KrString.h"
+#include "common/geometry/KrRect.h"
+#include "common/text/KrString.h"
 #include "image/ObjDataAttr.h"
 #include "image/ObjDataBase.h"
 

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrEngineContext.h"
-#include "common/KrFileObject.h"
-#include "common/KrHeap.h"
-#include "common/KrString.h"
+#include "common/context/KrEngineContext.h"
+#include "common/streams/KrFileObject.h"
+#include "common/context/KrHeap.h"
+#include "common/text/KrString.h"
 #include "image/ObjDataAttr.h"
 #include "image/PictureDataObjects.h"
 

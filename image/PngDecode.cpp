@@ -8,12 +8,12 @@
 #include <atomic>
 #include <cstring>
 
-#include "common/KrFile.h"
-#include "common/KrHeap.h"
-#include "common/KrMath.h"
-#include "common/KrSetErrorCode.h"
-#include "common/KrThreadUse.h"
-#include "common/WorkerThread.h"
+#include "common/context/KrFile.h"
+#include "common/context/KrHeap.h"
+#include "common/geometry/KrMath.h"
+#include "common/context/KrSetErrorCode.h"
+#include "common/context/KrThreadUse.h"
+#include "common/context/WorkerThread.h"
 #include "image/DibAlloc.h"
 #include "image/KrDib.h"
 #include "image/PngCodec.h"

@@ -7,9 +7,9 @@
 #include <new>
 #include <vector>
 
-#include "common/KrFile.h"
-#include "common/KrHeap.h"
-#include "common/KrSetErrorCode.h"
+#include "common/context/KrFile.h"
+#include "common/context/KrHeap.h"
+#include "common/context/KrSetErrorCode.h"
 #include "image/DibAlloc.h"
 #include "image/ImageStream.h"
 #include "image/KrDib.h"

@@ -3,7 +3,7 @@
 
 #include <jni.h>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 
 KR_BEGIN_C
 // Copy the string as UTF-8 (at most 1,023 bytes); an empty string changes nothing.

@@ -6,7 +6,7 @@
 
 #include <jni.h>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 
 KR_BEGIN_C
 // a1 screen width, a2 height, a3 scroll type, a4 bookmark type, a5

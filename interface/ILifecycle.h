@@ -4,7 +4,7 @@
 
 #include <jni.h>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 
 KR_BEGIN_C
 // Settings.

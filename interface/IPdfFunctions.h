@@ -6,7 +6,7 @@
 
 #include <jni.h>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 
 KR_BEGIN_C
 KR_EXPORT_ATTR jint IGetPDFBookmarkCount(JNIEnv* env, jobject host, jint a1);

@@ -4,7 +4,7 @@
 
 #include <jni.h>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 
 KR_BEGIN_C
 // a1 paper size, a2 first page, a3 last page, a4 source path, a5 print option.

@@ -4,7 +4,7 @@
 
 #include <jni.h>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 
 KR_BEGIN_C
 KR_EXPORT_ATTR jint IBookMarkOnOff(JNIEnv* env, jobject host, jint a1);

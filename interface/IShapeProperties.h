@@ -7,7 +7,7 @@
 
 #include <jni.h>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 
 KR_BEGIN_C
 // a1 the mask of the groups to send; a2 quick style, a3 fill, a4 line

@@ -6,7 +6,7 @@
 
 #include <jni.h>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 
 KR_BEGIN_C
 // a1 host chart type, a2 the range object (its four cell values), a3 series

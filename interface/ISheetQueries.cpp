@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "interface/IHostObject_p.h"
 #include "interface/KrJniCheck_p.h"
 #include "interface/implementNative.h"

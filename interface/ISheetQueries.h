@@ -8,7 +8,7 @@
 
 #include <jni.h>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 
 KR_BEGIN_C
 // The cell-information object: tRowHeader, tColumnHeader, wRowHeight,

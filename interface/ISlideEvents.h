@@ -6,7 +6,7 @@
 
 #include <jni.h>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 
 KR_BEGIN_C
 // a1 0..9 chooses the event (1030, 1024, 1025, 1027, 1028, 1029, 1041,

@@ -8,7 +8,7 @@
 
 #include <jni.h>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 
 KR_BEGIN_C
 // a1 0..5 moves by direction; any other value goes to page a2.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/KrHostHooks.h"
+#include "common/services/KrHostHooks.h"
 #include "interface/KrHostBinding.h"
 #include "interface/KrJniCheck_p.h"
 #include "interface/implementNative.h"

@@ -12,8 +12,8 @@
 
 #include <cstdint>
 
-#include "common/KrExport.h"
-#include "common/KrHostHooks.h"
+#include "common/geometry/KrExport.h"
+#include "common/services/KrHostHooks.h"
 
 KR_BEGIN_C
 
@@ -85,8 +85,8 @@ void OnSpellCheck(jstring text, int32_t length, int32_t value, int32_t value2);
 
 // Capacity of the buffers the sheet getters fill.
 constexpr int32_t kKrSheetTextCapacity = 3070;
-// The system-font table's slots and bytes per slot: common/KrHostHooks.h.
+// The system-font table's slots and bytes per slot: common/services/KrHostHooks.h.
 
 // Hands the callbacks and services above to the layers below the host glue
-// (common/KrHostHooks.h, viewer/host/KrHostCallPosters.h); SetJNIEnv calls it.
+// (common/services/KrHostHooks.h, viewer/host/KrHostCallPosters.h); SetJNIEnv calls it.
 void KrInstallHostCallbackHooks();

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 #include "interface/KeloRange.h"
 #include "interface/KrHostBinding.h"
 #include "interface/keloBookClip.h"

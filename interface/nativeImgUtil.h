@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 
 KR_BEGIN_C
 

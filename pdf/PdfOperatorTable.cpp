@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "pdf/gfx/PdfGfx.h"
 
 void PdfOperatorTable::init(KrEngineContext* context) {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 
 struct KrEngineCommand;
 

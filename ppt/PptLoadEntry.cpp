@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "common/KrEngineContext.h"
-#include "common/KrFile.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrFile.h"
 #include "equation/OmmlEquation.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpPage.h"

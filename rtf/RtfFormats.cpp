@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/KrCodePage.h"
+#include "common/text/KrCodePage.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpFontClasses.h"
 #include "kwp/base/KwpFontRecord.h"

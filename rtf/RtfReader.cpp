@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/KrCodePage.h"
-#include "common/KrEngineContext.h"
-#include "common/KrFile.h"
-#include "common/KrHeap.h"
-#include "common/KrSetErrorCode.h"
+#include "common/text/KrCodePage.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrFile.h"
+#include "common/context/KrHeap.h"
+#include "common/context/KrSetErrorCode.h"
 #include "font/KrFontFamilyFallback.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/model/document/KwpDoc.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "image/KrDib.h"
 #include "image/KrDibSplit.h"
 #include "skia/SkiaBitmap.h"

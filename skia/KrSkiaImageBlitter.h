@@ -16,8 +16,8 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
-#include "common/KrTypedArray.h"
+#include "common/geometry/KrRect.h"
+#include "common/arrays/KrTypedArray.h"
 #include "image/KrImageAttributes.h"
 
 class KrDib;

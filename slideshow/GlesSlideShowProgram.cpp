@@ -6,7 +6,7 @@
 // and opacity.
 #include <GLES2/gl2.h>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "slideshow/GlesSlideShowRenderer.h"
 
 namespace {

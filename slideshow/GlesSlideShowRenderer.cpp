@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
 #include "image/DibAlloc.h"
 #include "image/KrDib.h"
 #include "image/KrDibBlit.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "slideshow/GlesSlideShowRenderer.h"
 
 namespace {

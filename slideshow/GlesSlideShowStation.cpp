@@ -19,7 +19,7 @@
 
 #include <cmath>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "image/DibAlloc.h"
 #include "image/KrDib.h"
 #include "image/KrDibBlit.h"

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <utility>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "slideshow/GlesSlideShowRenderer.h"
 
 void GlesSlideShowRenderer::setUniform1(int32_t location, float v) { glUniform1f(location, v); }

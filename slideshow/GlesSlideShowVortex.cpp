@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "slideshow/GlesSlideShowRenderer.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <openssl/provider.h>
 #include <string.h>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "common/KrFileSystem.h"
+#include "common/context/KrFileSystem.h"
 #include "storage/KrStream.h"
 #include "storage/OffCryptAgile.h"
 #include "storage/OffCryptPrimitives_p.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "common/KrFile.h"
+#include "common/context/KrFile.h"
 
 struct KrGzState;
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 
 template <typename T>
 class KrHeapVector {

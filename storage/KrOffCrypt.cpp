@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "common/KrSetErrorCode.h"
+#include "common/context/KrSetErrorCode.h"
 #include "storage/KrDecryptContext.h"
 #include "storage/KrStorage.h"
 #include "storage/KrStream.h"

@@ -15,8 +15,8 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrHeap.h"
-#include "common/KrSetErrorCode.h"
+#include "common/context/KrHeap.h"
+#include "common/context/KrSetErrorCode.h"
 #include "storage/KrContainerTimeCheck.h"
 
 namespace {

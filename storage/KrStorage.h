@@ -13,8 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/KrFileObject.h"
-#include "common/KrString.h"
+#include "common/streams/KrFileObject.h"
+#include "common/text/KrString.h"
 #include "storage/KrHeapVector_p.h"
 #include "storage/KrStream.h"
 

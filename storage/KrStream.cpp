@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "storage/KrStorage.h"
 
 void* KrStream::operator new(size_t size) noexcept { return KrMallocOrNull(static_cast<int32_t>(size)); }

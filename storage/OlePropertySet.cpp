@@ -12,9 +12,9 @@
 
 #include <cstring>
 
-#include "common/KrHeap.h"
-#include "common/KrString.h"
-#include "common/KrSummaryInfo.h"
+#include "common/context/KrHeap.h"
+#include "common/text/KrString.h"
+#include "common/services/KrSummaryInfo.h"
 #include "storage/KrStorage.h"
 #include "storage/KrStream.h"
 

@@ -23,11 +23,11 @@
 #include <new>
 #include <cstring>
 
-#include "common/KrFile.h"
-#include "common/KrFileObject.h"
-#include "common/KrFileSystem.h"
-#include "common/KrHeap.h"
-#include "common/KrString.h"
+#include "common/context/KrFile.h"
+#include "common/streams/KrFileObject.h"
+#include "common/context/KrFileSystem.h"
+#include "common/context/KrHeap.h"
+#include "common/text/KrString.h"
 #include "storage/KrHeapVector_p.h"
 #include "storage/ZipKeys_p.h"
 #include "storage/ZipWriter_p.h"

@@ -1,6 +1,6 @@
 #include "storage/ZipWorkerHooks.h"
 
-#include "common/WorkerThread.h"
+#include "common/context/WorkerThread.h"
 #include "storage/ZipServices.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Hands the archive services to the worker thread's file jobs
-// (common/WorkerThread.h); start-up calls it once.
+// (common/context/WorkerThread.h); start-up calls it once.
 #pragma once
 
 void ZipInstallWorkerHooks();

@@ -25,10 +25,10 @@
 #include <ctime>
 #include <new>
 
-#include "common/KrFile.h"
-#include "common/KrFileSystem.h"
-#include "common/KrHeap.h"
-#include "common/WorkerThread.h"
+#include "common/context/KrFile.h"
+#include "common/context/KrFileSystem.h"
+#include "common/context/KrHeap.h"
+#include "common/context/WorkerThread.h"
 #include "storage/KrContainerTimeCheck.h"
 #include "storage/KrHeapVector_p.h"
 #include "storage/ZipKeys_p.h"

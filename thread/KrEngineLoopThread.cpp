@@ -2,9 +2,9 @@
 
 #include <atomic>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrEventQueue.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrEventQueue.h"
 #include "thread/KrThreadHolder.h"
 #include "thread/KrThreadManager.h"
 

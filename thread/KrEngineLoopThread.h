@@ -4,7 +4,7 @@
 // per host time slice, and ends when the queue is empty.
 #pragma once
 
-#include "common/KrThreadState.h"
+#include "common/records/KrThreadState.h"
 #include "thread/KrThreadEvent.h"
 
 struct KrEngineCommand;

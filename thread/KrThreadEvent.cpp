@@ -1,8 +1,8 @@
 #include "thread/KrThreadEvent.h"
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrThreadState.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/records/KrThreadState.h"
 #include "thread/KrEngineLock_p.h"
 #include "thread/KrThreadManager.h"
 

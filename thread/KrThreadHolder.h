@@ -6,7 +6,7 @@
 #include <new>
 #include <utility>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 
 struct KrEngineContext;
 struct KrThreadState;

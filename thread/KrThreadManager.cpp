@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <new>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrHostHooks.h"
-#include "common/KrThreadState.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/services/KrHostHooks.h"
+#include "common/records/KrThreadState.h"
 #include "platform/BTime.h"
 #include "thread/KrCommandObject.h"
 #include "thread/KrEngineLock_p.h"

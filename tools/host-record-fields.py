@@ -13,8 +13,8 @@ viewer/kwp/KrEditorQueries.h viewer/kwp/ViewerCaretQuery.h viewer/engine/KrViewe
 viewer/host/KrHostScreen.h viewer/screen/commands/KrPrintRequest.h
 viewer/views/KrFrameImageDescription.h viewer/host/KrHostMessage.h sheet/frame/xlsHostCellInfo.h sheet/frame/xlsHostFormatRecords.h
 sheet/frame/xlsHostSelectionInfo.h pdf/viewer/PdfHostRecords.h pdf/viewer/PdfViewerHostApi.h
-kwp/records/KrChartData.h graphics/shape/KrFrameFormatRecords.h common/KrSummaryInfo.h
-common/KrBitmapInfoHeader.h platform/android/bitmap.h viewer/screen/files/ViewerBookClip.h
+kwp/records/KrChartData.h graphics/shape/KrFrameFormatRecords.h common/services/KrSummaryInfo.h
+common/geometry/KrBitmapInfoHeader.h platform/android/bitmap.h viewer/screen/files/ViewerBookClip.h
 viewer/state/KrNamedEntry.h
 """.split()
 top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "common/KrString.h"
-#include "common/KrSymbolFaces.h"
+#include "common/text/KrString.h"
+#include "common/text/KrSymbolFaces.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/base/KwpFontClasses.h"

@@ -18,7 +18,7 @@
 #include <cstring>
 #include <memory>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "storage/KrDecryptContext.h"
 #include "storage/OfficeRc4.h"
 #include "storage/PptRc4CryptoApi.h"

@@ -6,9 +6,9 @@
 #include <new>
 #include <vector>
 
-#include "common/KrFile.h"
-#include "common/KrFileSystem.h"
-#include "common/KrString.h"
+#include "common/context/KrFile.h"
+#include "common/context/KrFileSystem.h"
+#include "common/text/KrString.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/base/KwpReaderHooks.h"
 #include "storage/KrStorage.h"

@@ -6,7 +6,7 @@
 #include <new>
 #include <utility>
 
-#include "common/KrCodePage.h"
+#include "common/text/KrCodePage.h"
 #include "storage/KrDecryptContext.h"
 #include "storage/KrStorage.h"
 #include "storage/KrStream.h"

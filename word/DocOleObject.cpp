@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "image/KrOleObject.h"
 #include "storage/KrStorage.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "xml_parser/XmlReader.h"
 
 class KrDmlParagraph;

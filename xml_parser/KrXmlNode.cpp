@@ -4,8 +4,8 @@
 #include <new>
 #include <vector>
 
-#include "common/KrHeap.h"
-#include "common/KrString.h"
+#include "common/context/KrHeap.h"
+#include "common/text/KrString.h"
 
 namespace {
 

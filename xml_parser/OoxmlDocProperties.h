@@ -4,7 +4,7 @@
 // the document being opened. Nothing here writes a properties part.
 #pragma once
 
-#include "common/KrSummaryInfo.h"
+#include "common/services/KrSummaryInfo.h"
 #include "xml_parser/XmlReader.h"
 
 class OoxmlPackage;

@@ -5,11 +5,11 @@
 #include <new>
 #include <string>
 
-#include "common/KrFileSystem.h"
-#include "common/KrHeap.h"
-#include "common/KrMemStream.h"
-#include "common/KrSetErrorCode.h"
-#include "common/KrUtf8.h"
+#include "common/context/KrFileSystem.h"
+#include "common/context/KrHeap.h"
+#include "common/streams/KrMemStream.h"
+#include "common/context/KrSetErrorCode.h"
+#include "common/text/KrUtf8.h"
 #include "storage/KrContainerTimeCheck.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "storage/ZipArchive.h"
 #include "xml_parser/OoxmlPart.h"
 #include "xml_parser/OoxmlRelationships.h"

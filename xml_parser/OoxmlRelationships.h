@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "xml_parser/OoxmlUri.h"
 #include "xml_parser/XmlReader.h"
 

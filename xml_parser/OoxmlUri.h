@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 
 class OoxmlPartName;
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrHeap.h"
-#include "common/KrIODevice.h"
-#include "common/KrMemStream.h"
-#include "common/KrSetErrorCode.h"
+#include "common/context/KrHeap.h"
+#include "common/streams/KrIODevice.h"
+#include "common/streams/KrMemStream.h"
+#include "common/context/KrSetErrorCode.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "graphics/export/KrExportAdapter.h"
 
-#include "common/KrPdfExport.h"
+#include "common/services/KrPdfExport.h"
 
 KrExportAdapter::~KrExportAdapter() = default;
 

@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "common/KrPoint.h"
-#include "common/PdfExportTarget.h"
+#include "common/geometry/KrPoint.h"
+#include "common/records/PdfExportTarget.h"
 #include "font/KrFontListener.h"
 
 class KrFontContext;

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
-#include "common/PdfExportTarget.h"
+#include "common/geometry/KrRect.h"
+#include "common/records/PdfExportTarget.h"
 #include "graphics/KrPainter.h"
 
 class KrExportAdapter;

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "common/KrPdfExport.h"
-#include "common/KrString.h"
+#include "common/services/KrPdfExport.h"
+#include "common/text/KrString.h"
 #include "graphics/KrPen.h"
 #include "graphics/export/KrExportAdapter.h"
 

@@ -4,9 +4,9 @@
 #include <iterator>
 #include <new>
 
-#include "common/KrBitmapInfoHeader.h"
-#include "common/KrMath.h"
-#include "common/KrString.h"
+#include "common/geometry/KrBitmapInfoHeader.h"
+#include "common/geometry/KrMath.h"
+#include "common/text/KrString.h"
 #include "font/KrFontContext.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPen.h"

@@ -22,9 +22,9 @@
 
 #include <cstdint>
 
-#include "common/KrPoint.h"
-#include "common/KrRect.h"
-#include "common/PdfExportTarget.h"
+#include "common/geometry/KrPoint.h"
+#include "common/geometry/KrRect.h"
+#include "common/records/PdfExportTarget.h"
 #include "graphics/KrPainter.h"
 
 class KrOutputAdapter;

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "common/KrTypedArray.h"
+#include "common/arrays/KrTypedArray.h"
 #include "graphics/KrGradientStop.h"
 #include "graphics/shape/KrShapeHeap.h"
 

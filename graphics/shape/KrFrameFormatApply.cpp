@@ -7,7 +7,7 @@
 #include "graphics/KrGradientStop.h"
 #include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShapeFormat.h"
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "image/ImageKind.h"
 
 namespace {

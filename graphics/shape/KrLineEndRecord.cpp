@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/KrMath.h"
+#include "common/geometry/KrMath.h"
 
 int32_t KrLineEndRecord::extent() const {
   // (width class, length class) by size class - 1.

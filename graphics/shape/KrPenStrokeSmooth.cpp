@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "graphics/KrHeapVector.h"
 
 namespace {

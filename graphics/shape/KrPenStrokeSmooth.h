@@ -14,8 +14,8 @@
 
 #include <cstdint>
 
-#include "common/KrPoint.h"
-#include "common/KrTypedArray.h"
+#include "common/geometry/KrPoint.h"
+#include "common/arrays/KrTypedArray.h"
 
 using KrPointList = KrTypedArray<KrPoint>;
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "common/KrGeometry.h"
+#include "common/geometry/KrGeometry.h"
 
 namespace {
 constexpr uint32_t kNoColor = 0xFCFCFC;

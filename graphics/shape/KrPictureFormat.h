@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
-#include "common/KrString.h"
+#include "common/geometry/KrRect.h"
+#include "common/text/KrString.h"
 #include "graphics/shape/KrShapeHeap.h"
 
 // Fractions of the uncropped width or height; positive values cut in.

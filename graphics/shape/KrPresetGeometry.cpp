@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <new>
 
-#include "common/KrMath.h"
-#include "common/KrUnits.h"
+#include "common/geometry/KrMath.h"
+#include "common/services/KrUnits.h"
 #include "graphics/shape/KrPresetTables.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeGuides.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "graphics/shape/KrShapeGeometryData.h"
 
 struct ShapeGeometryContext;

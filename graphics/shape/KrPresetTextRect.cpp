@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/KrMath.h"
+#include "common/geometry/KrMath.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/ShapeGeometryContext.h"
 

@@ -3,7 +3,7 @@
 // converted into that model (type 6).
 #pragma once
 
-#include "common/KrPoint.h"
+#include "common/geometry/KrPoint.h"
 #include "graphics/shape/KrFillFormat.h"
 
 class KrShadowFormat : public KrFillFormat {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "graphics/shape/KrShapePictureHooks.h"
 #include "graphics/shape/KrShapeRecords.h"
 #include "graphics/shape/KrShapeRenderItems.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "common/KrPoint.h"
-#include "common/KrRect.h"
+#include "common/geometry/KrPoint.h"
+#include "common/geometry/KrRect.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeFormat.h"

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrGeometry.h"
-#include "common/KrThreadState.h"
-#include "common/KrUnits.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/geometry/KrGeometry.h"
+#include "common/records/KrThreadState.h"
+#include "common/services/KrUnits.h"
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShadowFormat.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/KrUnits.h"
+#include "common/services/KrUnits.h"
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeEffectRender.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/KrGeometry.h"
-#include "common/KrTypedArray.h"
-#include "common/KrUnits.h"
+#include "common/geometry/KrGeometry.h"
+#include "common/arrays/KrTypedArray.h"
+#include "common/services/KrUnits.h"
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapePaint.h"

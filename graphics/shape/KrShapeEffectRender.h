@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "common/KrPoint.h"
-#include "common/KrRect.h"
+#include "common/geometry/KrPoint.h"
+#include "common/geometry/KrRect.h"
 #include "graphics/shape/KrShapeEffects.h"
 #include "graphics/shape/KrShapeMath.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/KrUnits.h"
+#include "common/services/KrUnits.h"
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"

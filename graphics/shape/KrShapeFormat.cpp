@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "common/KrHeap.h"
-#include "common/KrMath.h"
+#include "common/context/KrHeap.h"
+#include "common/geometry/KrMath.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShadowFormat.h"
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "common/KrTypedArray.h"
+#include "common/arrays/KrTypedArray.h"
 
 // One guide: bits 0..7 of word0 are the operation; bits 13, 14, 15 mark
 // parameters 1, 2, 3 as references instead of signed 16-bit constants.

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <new>
 
-#include "common/KrHeap.h"
-#include "common/KrMath.h"
+#include "common/context/KrHeap.h"
+#include "common/geometry/KrMath.h"
 #include "graphics/shape/ShapeGeometryContext.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <new>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 
 struct KrShapeHeapObject {
   static void* operator new(size_t size) {

@@ -12,7 +12,7 @@
 #include <new>
 #include <unordered_map>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShapePictureHooks.h"
 #include "image/KrDib.h"

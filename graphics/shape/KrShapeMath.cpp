@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "common/KrMath.h"
-#include "common/KrUnits.h"
+#include "common/geometry/KrMath.h"
+#include "common/services/KrUnits.h"
 
 namespace {
 constexpr double kPiD = 3.14159265358979323846;

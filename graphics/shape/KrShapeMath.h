@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "common/KrPoint.h"
-#include "common/KrPointF.h"
-#include "common/KrRect.h"
-#include "common/KrTypedArray.h"
+#include "common/geometry/KrPoint.h"
+#include "common/geometry/KrPointF.h"
+#include "common/geometry/KrRect.h"
+#include "common/arrays/KrTypedArray.h"
 
 struct KrPointD {
   double x;

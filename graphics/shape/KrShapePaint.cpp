@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "common/KrHeap.h"
-#include "common/KrMath.h"
-#include "common/KrUnits.h"
+#include "common/context/KrHeap.h"
+#include "common/geometry/KrMath.h"
+#include "common/services/KrUnits.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"

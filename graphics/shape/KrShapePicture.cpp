@@ -3,8 +3,8 @@
 // (reached through the picture hooks). This file makes those objects before
 // drawing, decides which object an image belongs to, decodes for a device
 // rectangle with the shape's turn and flips, and releases decoded data.
-#include "common/KrGeometry.h"
-#include "common/KrUnits.h"
+#include "common/geometry/KrGeometry.h"
+#include "common/services/KrUnits.h"
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 
 class CachedPicture;
 class KrDib;

@@ -8,8 +8,8 @@
 #include <memory>
 #include <new>
 
-#include "common/KrGeometry.h"
-#include "common/KrUnits.h"
+#include "common/geometry/KrGeometry.h"
+#include "common/services/KrUnits.h"
 #include "graphics/KrPen.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrPresetTextRect.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "graphics/shape/KrShapeHeap.h"
 
 class ShapeExtrusion : public KrShapeHeapObject {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/KrHeap.h"
-#include "common/KrPoint.h"
+#include "common/context/KrHeap.h"
+#include "common/geometry/KrPoint.h"
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrShapePictureHooks.h"
 #include "image/KrDib.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "common/KrTypedArray.h"
+#include "common/arrays/KrTypedArray.h"
 #include "graphics/shape/KrShapeHeap.h"
 
 class KrDib;

@@ -2,7 +2,7 @@
 // geometry or a cached rendering still good for this rectangle. Offscreen
 // renderings are kept no larger than the screen, so a rectangle is first
 // shrunk to it.
-#include "common/KrUnits.h"
+#include "common/services/KrUnits.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeMath.h"
 #include "graphics/shape/KrShapeRenderItems.h"

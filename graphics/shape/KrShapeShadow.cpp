@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "common/KibTry.h"
-#include "common/KrUnits.h"
+#include "common/context/KibTry.h"
+#include "common/services/KrUnits.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"

@@ -3,9 +3,9 @@
 // the text drawn with the shape's fill and line.
 #include <algorithm>
 
-#include "common/KrEngineContext.h"
-#include "common/KrString.h"
-#include "common/KrUnits.h"
+#include "common/context/KrEngineContext.h"
+#include "common/text/KrString.h"
+#include "common/services/KrUnits.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "common/KrPoint.h"
-#include "common/KrTypedArray.h"
+#include "common/geometry/KrPoint.h"
+#include "common/arrays/KrTypedArray.h"
 #include "graphics/shape/KrShapeHeap.h"
 
 class KrPainter;

@@ -14,9 +14,9 @@
 #include <new>
 #include <vector>
 
-#include "common/KrHeap.h"
-#include "common/KrPoint.h"
-#include "common/KrRect.h"
+#include "common/context/KrHeap.h"
+#include "common/geometry/KrPoint.h"
+#include "common/geometry/KrRect.h"
 #include "graphics/KrHeapVector.h"
 #include "graphics/shape/KrShapeHeap.h"
 

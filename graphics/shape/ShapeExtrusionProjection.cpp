@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/KrPoint.h"
+#include "common/geometry/KrPoint.h"
 #include "graphics/shape/KrShapeRecords.h"
 #include "graphics/shape/ShapeExtrusionModel.h"
 

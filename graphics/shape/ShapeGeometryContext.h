@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "common/KrPoint.h"
-#include "common/KrRect.h"
-#include "common/KrTypedArray.h"
+#include "common/geometry/KrPoint.h"
+#include "common/geometry/KrRect.h"
+#include "common/arrays/KrTypedArray.h"
 #include "graphics/shape/KrShapeGeometryData.h"
 
 class KrShapeProps;

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "common/KrPoint.h"
-#include "common/KrRect.h"
-#include "common/KrTypedArray.h"
+#include "common/geometry/KrPoint.h"
+#include "common/geometry/KrRect.h"
+#include "common/arrays/KrTypedArray.h"
 
 constexpr int64_t kShapeOutlineMaxPoints = 1000000;
 constexpr int32_t kShapeOutlineMaxPolygons = 10000;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "common/KrUnits.h"
+#include "common/services/KrUnits.h"
 
 namespace {
 

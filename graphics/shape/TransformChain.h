@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "common/KrPoint.h"
+#include "common/geometry/KrPoint.h"
 
 struct ShapeTransform {
   int8_t m_bActive;

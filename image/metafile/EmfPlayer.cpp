@@ -9,7 +9,7 @@
 #include <iterator>
 #include <vector>
 
-#include "common/KrMath.h"
+#include "common/geometry/KrMath.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrRegion.h"
 #include "image/metafile/EmfPlus_p.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/KrFile.h"
-#include "common/KrHeap.h"
+#include "common/context/KrFile.h"
+#include "common/context/KrHeap.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "image/KrDibBlit.h"

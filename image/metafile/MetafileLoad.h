@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "image/metafile/MetafileRenderer.h"
 
 class KrDib;

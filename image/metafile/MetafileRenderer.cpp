@@ -4,9 +4,9 @@
 #include <cmath>
 #include <new>
 
-#include "common/KrHeap.h"
-#include "common/KrMath.h"
-#include "common/KrSetErrorCode.h"
+#include "common/context/KrHeap.h"
+#include "common/geometry/KrMath.h"
+#include "common/context/KrSetErrorCode.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrRegion.h"
 #include "image/KrDib.h"

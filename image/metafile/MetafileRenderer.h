@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "image/metafile/MfDcState.h"
 #include "image/metafile/MfObject.h"
 

@@ -7,8 +7,8 @@
 #include <new>
 #include <vector>
 
-#include "common/KrHeap.h"
-#include "common/KrMath.h"
+#include "common/context/KrHeap.h"
+#include "common/geometry/KrMath.h"
 #include "graphics/KrPainter.h"
 #include "image/BmpCodec.h"
 #include "image/ImageReduce.h"

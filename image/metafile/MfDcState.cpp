@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "common/KrMath.h"
+#include "common/geometry/KrMath.h"
 
 int32_t MfClamp32(int64_t v) {
   if (v > INT32_MAX) return INT32_MAX;

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "image/metafile/MfObject.h"
 
 class KrPainter;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "font/KrFontContext.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPen.h"

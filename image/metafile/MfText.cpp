@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "common/KrCodePage.h"
-#include "common/KrString.h"
-#include "common/KrSymbolFaces.h"
+#include "common/text/KrCodePage.h"
+#include "common/text/KrString.h"
+#include "common/text/KrSymbolFaces.h"
 #include "graphics/KrPainter.h"
 #include "image/metafile/MfPlayer_p.h"
 

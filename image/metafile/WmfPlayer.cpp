@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "common/KrCodePage.h"
-#include "common/KrMath.h"
+#include "common/text/KrCodePage.h"
+#include "common/geometry/KrMath.h"
 #include "graphics/KrPainter.h"
 #include "image/metafile/MfPlayer_p.h"
 

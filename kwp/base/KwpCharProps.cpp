@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/KrHsl.h"
+#include "common/geometry/KrHsl.h"
 #include "kwp/base/KwpCharChange.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "common/KrVector.h"
+#include "common/arrays/KrVector.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpHeapNew.h"
 

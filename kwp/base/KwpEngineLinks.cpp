@@ -1,6 +1,6 @@
 #include "kwp/base/KwpEngineLinks.h"
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "platform/BSettings.h"
 
 void KwpPostCoreNotify(int32_t code) {}

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
 
 namespace {
 

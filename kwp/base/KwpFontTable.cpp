@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/KrText16.h"
+#include "common/text/KrText16.h"
 #include "kwp/base/KwpFontList.h"
 
 KwpFontTable::KwpFontTable() { addStartRecord(); }

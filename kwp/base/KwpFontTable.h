@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "common/KrTypedArray.h"
+#include "common/arrays/KrTypedArray.h"
 #include "kwp/base/KwpFontRecord.h"
 #include "kwp/base/KwpHeapNew.h"
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <new>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 
 #define KWP_ENGINE_HEAP_NEW                                             \
   static void* operator new(std::size_t size) {                         \

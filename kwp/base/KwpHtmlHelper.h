@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 
 class KwpHtmlHelper {
  public:

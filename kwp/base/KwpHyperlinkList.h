@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "kwp/base/KwpObject.h"
 #include "kwp/base/KwpTextPos.h"
 

@@ -2,7 +2,7 @@
 // document's hyperlink list embedded. The view fills the drawing records.
 #pragma once
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "kwp/base/KwpHyperlinkList.h"
 
 class KwpLinkStore {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "common/KrVector.h"
+#include "common/arrays/KrVector.h"
 #include "kwp/base/KwpHeapNew.h"
 #include "kwp/base/KwpMemo.h"
 

@@ -2,7 +2,7 @@
 // deletes the pages it points to; the page array does that explicitly.
 #pragma once
 
-#include "common/KrVector.h"
+#include "common/arrays/KrVector.h"
 #include "kwp/base/KwpHeapNew.h"
 
 class KwpPageVectorBase : public KrVector {

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/KrHeap.h"
-#include "common/KrVector.h"
+#include "common/context/KrHeap.h"
+#include "common/arrays/KrVector.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "common/KrPoint.h"
-#include "common/KrTypedArray.h"
+#include "common/geometry/KrPoint.h"
+#include "common/arrays/KrTypedArray.h"
 #include "kwp/base/KwpHeapNew.h"
 
 class KrVector;

@@ -2,7 +2,7 @@
 // slot gives it a private copy of a shared data block (see KrArray).
 #pragma once
 
-#include "common/KrArray.h"
+#include "common/arrays/KrArray.h"
 #include "kwp/base/KwpHeapNew.h"
 
 class KwpRecordArray : public KrArray {

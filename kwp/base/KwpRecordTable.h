@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "kwp/base/KwpHeapNew.h"
 
 struct KwpRecordTable {

@@ -2,7 +2,7 @@
 // deletes what it points to.
 #pragma once
 
-#include "common/KrVector.h"
+#include "common/arrays/KrVector.h"
 #include "kwp/base/KwpHeapNew.h"
 
 class KwpSectionLineVector : public KrVector {

@@ -1,7 +1,7 @@
 #include "kwp/base/KwpTimeSlice.h"
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "platform/BTime.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
-#include "common/KrTypedArray.h"
+#include "common/geometry/KrRect.h"
+#include "common/arrays/KrTypedArray.h"
 #include "kwp/base/KwpHeapNew.h"
 
 class RectHitList {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "common/KrEngineContext.h"
-#include "common/KrFile.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrFile.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpEnvState.h"
 #include "kwp/model/frames/KwpFrame.h"

@@ -4,9 +4,9 @@
 // for slides a progressive load has not reached yet.
 #include <algorithm>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrString.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/text/KrString.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
 #include "kwp/model/document/KwpDoc.h"

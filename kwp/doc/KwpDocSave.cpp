@@ -18,12 +18,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/KibTry.h"
-#include "common/KrCodePage.h"
-#include "common/KrEngineContext.h"
-#include "common/KrFile.h"
-#include "common/KrSetErrorCode.h"
-#include "common/KrSummaryInfo.h"
+#include "common/context/KibTry.h"
+#include "common/text/KrCodePage.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrFile.h"
+#include "common/context/KrSetErrorCode.h"
+#include "common/services/KrSummaryInfo.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"

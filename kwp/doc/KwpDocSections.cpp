@@ -3,7 +3,7 @@
 // page by page.
 #include <initializer_list>
 
-#include "common/KrMath.h"
+#include "common/geometry/KrMath.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/frame/KwpFrameVector.h"

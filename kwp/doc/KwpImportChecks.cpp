@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "common/KrEngineContext.h"
-#include "common/KrFileObject.h"
-#include "common/KrFileSystem.h"
-#include "common/KrHeap.h"
-#include "common/KrString.h"
+#include "common/context/KrEngineContext.h"
+#include "common/streams/KrFileObject.h"
+#include "common/context/KrFileSystem.h"
+#include "common/context/KrHeap.h"
+#include "common/text/KrString.h"
 #include "font/KrSymbolFonts.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/base/KwpCharProps.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "common/KrVector.h"
+#include "common/arrays/KrVector.h"
 
 class XmlHandler;
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/tables/KwpTable.h"
 

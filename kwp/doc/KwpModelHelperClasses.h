@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
-#include "common/KrString.h"
-#include "common/KrVector.h"
+#include "common/geometry/KrRect.h"
+#include "common/text/KrString.h"
+#include "common/arrays/KrVector.h"
 #include "kwp/base/KwpHeapNew.h"
 
 class KwpTable;

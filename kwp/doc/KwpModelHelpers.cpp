@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "common/KrString.h"
-#include "common/KrUtf8.h"
+#include "common/text/KrString.h"
+#include "common/text/KrUtf8.h"
 #include "font/KrFontContext.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "kwp/model/text/KwpChar.h"

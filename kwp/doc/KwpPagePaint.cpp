@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
 #include "image/KrDib.h"

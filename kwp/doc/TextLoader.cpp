@@ -3,11 +3,11 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrCodePage.h"
-#include "common/KrEngineContext.h"
-#include "common/KrFile.h"
-#include "common/KrHeap.h"
-#include "common/KrUtf8.h"
+#include "common/text/KrCodePage.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrFile.h"
+#include "common/context/KrHeap.h"
+#include "common/text/KrUtf8.h"
 #include "kwp/records/KrObjectList.h"
 #include "kwp/records/KrRecordView.h"
 #include "kwp/records/KrRunList.h"

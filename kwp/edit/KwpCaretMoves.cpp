@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "common/KrPoint.h"
+#include "common/geometry/KrPoint.h"
 #include "font/KrThaiText.h"
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/text/KwpChar.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrCharType.h"
-#include "common/KrCodePage.h"
+#include "common/text/KrCharType.h"
+#include "common/text/KrCodePage.h"
 #include "font/KrVietText.h"
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/text/KwpChar.h"

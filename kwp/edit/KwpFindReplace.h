@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpObject.h"
 #include "kwp/model/caret/KwpParaRange.h"

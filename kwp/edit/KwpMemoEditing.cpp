@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "common/KrCodePage.h"
-#include "common/KrFileSystem.h"
-#include "common/KrString.h"
+#include "common/text/KrCodePage.h"
+#include "common/context/KrFileSystem.h"
+#include "common/text/KrString.h"
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/model/document/KwpDoc.h"

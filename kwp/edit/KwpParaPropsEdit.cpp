@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/KrMath.h"
+#include "common/geometry/KrMath.h"
 #include "kwp/model/text/KwpParaProps.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // styles that layout creates on demand by name.
 #include <new>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/styles/KwpNumbering.h"
 #include "kwp/model/styles/KwpStyleSheet.h"

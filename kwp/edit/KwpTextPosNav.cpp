@@ -5,7 +5,7 @@
 // the forward character search of find and replace.
 #include <cstdint>
 
-#include "common/KrCharType.h"
+#include "common/text/KrCharType.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/model/document/KwpDoc.h"

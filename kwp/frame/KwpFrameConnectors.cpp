@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "common/KrGeometry.h"
-#include "common/KrHeap.h"
+#include "common/geometry/KrGeometry.h"
+#include "common/context/KrHeap.h"
 #include "kwp/model/frames/KrDrawShape.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"

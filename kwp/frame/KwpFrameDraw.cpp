@@ -5,8 +5,8 @@
 #include <new>
 #include <optional>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
 #include "image/KrDib.h"

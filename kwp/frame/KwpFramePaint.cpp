@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrTypedArray.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/arrays/KrTypedArray.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"

@@ -2,7 +2,7 @@
 // vector). It never deletes what it points to.
 #pragma once
 
-#include "common/KrVector.h"
+#include "common/arrays/KrVector.h"
 #include "kwp/base/KwpHeapNew.h"
 
 class KwpFrameVector : public KrVector {

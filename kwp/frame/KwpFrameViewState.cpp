@@ -2,7 +2,7 @@
 // lightened colours of a pressed frame and the ink display mode.
 #include <cstdint>
 
-#include "common/KrHsl.h"
+#include "common/geometry/KrHsl.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "kwp/model/document/KwpDoc.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"

@@ -2,8 +2,8 @@
 // sets, and the graphic attributes of the selected object.
 #include <new>
 
-#include "common/KrGeometry.h"
-#include "common/KrGeometryHelpers.h"
+#include "common/geometry/KrGeometry.h"
+#include "common/geometry/KrGeometryHelpers.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpEnvState.h"
 #include "kwp/model/frames/KwpFrame.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "kwp/layout/HwpRecList.h"
 #include "kwp/layout/OleObject.h"
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "common/KrTypedArray.h"
+#include "common/arrays/KrTypedArray.h"
 
 class HwpRecList {
  public:

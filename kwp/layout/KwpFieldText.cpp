@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "common/KrDateFormat.h"
-#include "common/KrString.h"
+#include "common/text/KrDateFormat.h"
+#include "common/text/KrString.h"
 #include "kwp/records/KrViewport.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpCharPropsPool.h"

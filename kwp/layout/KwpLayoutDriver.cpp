@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpCharPropsPool.h"
 #include "kwp/base/KwpLineWatch.h"

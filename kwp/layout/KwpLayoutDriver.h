@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 
 class KwpDoc;
 class KwpFrame;

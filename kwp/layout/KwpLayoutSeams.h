@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "kwp/layout/KwpAnchorSearch.h"
 #include "kwp/layout/KwpContinuedTables.h"
 #include "kwp/layout/KwpFontExtents.h"

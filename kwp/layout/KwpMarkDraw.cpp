@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "font/KrFontContext.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "common/KrTypedArray.h"
+#include "common/arrays/KrTypedArray.h"
 #include "kwp/base/KwpTextPos.h"
 
 class KwpCharProps;

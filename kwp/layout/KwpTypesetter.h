@@ -19,8 +19,8 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
-#include "common/KrTypedArray.h"
+#include "common/geometry/KrRect.h"
+#include "common/arrays/KrTypedArray.h"
 
 class KwpCaret;
 class KwpCharProps;

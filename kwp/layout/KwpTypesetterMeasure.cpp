@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/KrSurrogates.h"
+#include "common/text/KrSurrogates.h"
 #include "kwp/base/KwpCharPropsPool.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/base/KwpFontTable.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "kwp/base/KwpObject.h"
 
 class OleObject : public KwpObject {

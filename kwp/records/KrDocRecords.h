@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "kwp/records/KrCellFormat.h"
 #include "kwp/records/KrFontEntry.h"
 #include "kwp/records/KrViewerHeapNew.h"

@@ -1,8 +1,8 @@
 #include "kwp/records/KrDrawRecord.h"
 
-#include "common/KrHeap.h"
-#include "common/KrIODevice.h"
-#include "common/KrRecordStream.h"
+#include "common/context/KrHeap.h"
+#include "common/streams/KrIODevice.h"
+#include "common/streams/KrRecordStream.h"
 
 int32_t KrDrawRecord::read(KrIODevice* device, uint32_t length) {
   KrRecordReader body(device, length);

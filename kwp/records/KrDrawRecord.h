@@ -2,7 +2,7 @@
 // record's rectangle on the page (document units), its 16-bit index (a style
 // index for most types, the shape kind of a shape object) and the working
 // values the viewer keeps on it. Every record reads and writes itself in the
-// record stream (common/KrRecordStream.h): `read` is handed the body length
+// record stream (common/streams/KrRecordStream.h): `read` is handed the body length
 // after the caller has read the header and chosen the class by its type.
 //
 // Records of some types keep an optional alternate rectangle, the place the

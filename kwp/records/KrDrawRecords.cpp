@@ -1,6 +1,6 @@
 #include "kwp/records/KrDrawRecords.h"
 
-#include "common/KrRecordStream.h"
+#include "common/streams/KrRecordStream.h"
 
 namespace {
 

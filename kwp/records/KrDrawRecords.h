@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "common/KrPoint.h"
-#include "common/KrString.h"
-#include "common/KrTypedArray.h"
+#include "common/geometry/KrPoint.h"
+#include "common/text/KrString.h"
+#include "common/arrays/KrTypedArray.h"
 #include "kwp/records/KrDrawRecord.h"
 
 // Type 56: a box that names a document table entry by its style index (a

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/KrRecordStream.h"
+#include "common/streams/KrRecordStream.h"
 
 int32_t KrGlyphLine::read(KrRecordReader& body) {
   uint16_t n = 0;

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "common/KrString.h"
-#include "common/KrTypedArray.h"
+#include "common/text/KrString.h"
+#include "common/arrays/KrTypedArray.h"
 #include "kwp/records/KrDrawRecord.h"
 
 class KrRecordReader;

@@ -2,12 +2,12 @@
 
 #include <new>
 
-#include "common/KrBlockHeader.h"
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/KrMemStream.h"
-#include "common/KrRecordStream.h"
-#include "common/KrStreamIO.h"
+#include "common/streams/KrBlockHeader.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/streams/KrMemStream.h"
+#include "common/streams/KrRecordStream.h"
+#include "common/streams/KrStreamIO.h"
 #include "kwp/records/KrCellGrid.h"
 #include "kwp/records/KrRecordFactory.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "common/KrCodePage.h"
-#include "common/KrHeap.h"
+#include "common/text/KrCodePage.h"
+#include "common/context/KrHeap.h"
 #include "kwp/records/KrCellGrid.h"
 #include "kwp/records/KrGlyphText.h"
 #include "kwp/records/KrObjectList.h"

@@ -2,11 +2,11 @@
 
 #include <new>
 
-#include "common/KrBlockHeader.h"
-#include "common/KrHeap.h"
-#include "common/KrMemStream.h"
-#include "common/KrRecordFile.h"
-#include "common/KrRecordStream.h"
+#include "common/streams/KrBlockHeader.h"
+#include "common/context/KrHeap.h"
+#include "common/streams/KrMemStream.h"
+#include "common/streams/KrRecordFile.h"
+#include "common/streams/KrRecordStream.h"
 #include "kwp/records/KrCellGrid.h"
 #include "kwp/records/KrObjectList.h"
 

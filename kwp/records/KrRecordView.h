@@ -12,8 +12,8 @@
 
 #include <cstdint>
 
-#include "common/KrString.h"
-#include "common/KrTypedArray.h"
+#include "common/text/KrString.h"
+#include "common/arrays/KrTypedArray.h"
 #include "kwp/records/KrCellFormat.h"
 #include "kwp/records/KrDocRecords.h"
 #include "kwp/records/KrFontEntry.h"

@@ -1,6 +1,6 @@
 #include "kwp/records/KrRunList.h"
 
-#include "common/KrRecordStream.h"
+#include "common/streams/KrRecordStream.h"
 #include "font/KrBidi.h"
 
 KrRunList::~KrRunList() { resize(0); }

@@ -1,6 +1,6 @@
 #include "kwp/records/KrShapeObject.h"
 
-#include "common/KrRecordStream.h"
+#include "common/streams/KrRecordStream.h"
 
 bool KrShapeObject::appendProperty(KrShapeProperty* property) {
   if (property == nullptr) return false;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "common/KrTypedArray.h"
+#include "common/arrays/KrTypedArray.h"
 #include "kwp/records/KrDrawRecord.h"
 #include "kwp/records/KrShapeProperty.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "common/KrHeap.h"
-#include "common/KrRecordStream.h"
+#include "common/context/KrHeap.h"
+#include "common/streams/KrRecordStream.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "common/KrString.h"
-#include "common/KrTypedArray.h"
-#include "common/KrPoint.h"
+#include "common/text/KrString.h"
+#include "common/arrays/KrTypedArray.h"
+#include "common/geometry/KrPoint.h"
 #include "kwp/records/KrViewerHeapNew.h"
 
 class KrIODevice;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/KrRecordStream.h"
+#include "common/streams/KrRecordStream.h"
 
 KrString KrTextRun::text() const {
   KrString s;

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
-#include "common/KrString.h"
-#include "common/KrTypedArray.h"
+#include "common/geometry/KrRect.h"
+#include "common/text/KrString.h"
+#include "common/arrays/KrTypedArray.h"
 #include "kwp/records/KrViewerHeapNew.h"
 
 class KrRecordReader;

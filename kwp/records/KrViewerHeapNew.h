@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 
 #define KR_VIEWER_HEAP_NEW                               \
   static void* operator new(std::size_t size) noexcept { \

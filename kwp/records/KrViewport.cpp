@@ -1,6 +1,6 @@
 #include "kwp/records/KrViewport.h"
 
-#include "common/KrUnits.h"
+#include "common/services/KrUnits.h"
 
 int32_t KrViewport::toDevice(int32_t twips, bool horizontal) const {
   int32_t dpi = horizontal ? dpiX : dpiY;

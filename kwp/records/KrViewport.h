@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "kwp/base/KwpHeapNew.h"
 
 class KrViewport {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrMath.h"
+#include "common/geometry/KrMath.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShadowFormat.h"

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/KrString.h"
-#include "common/KrUtf8.h"
+#include "common/text/KrString.h"
+#include "common/text/KrUtf8.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
 #include "image/KrDib.h"

@@ -13,7 +13,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "common/KrUnits.h"
+#include "common/services/KrUnits.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"

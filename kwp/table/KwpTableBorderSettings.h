@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "kwp/model/frames/KwpGrapAttr.h"
 #include "kwp/base/KwpHeapNew.h"
 #include "kwp/model/tables/KwpTable.h"

@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <new>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "kwp/base/KwpCharPropsPool.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"

@@ -7,8 +7,8 @@
 // the environment's line shape strokes it.
 #include <cstdint>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
 #include "kwp/model/document/KwpDoc.h"

@@ -7,8 +7,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "common/KrEngineContext.h"
-#include "common/KrMath.h"
+#include "common/context/KrEngineContext.h"
+#include "common/geometry/KrMath.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/KrBitmapInfoHeader.h"
+#include "common/geometry/KrBitmapInfoHeader.h"
 #include "image/KrDib.h"
 
 class KwpDoc;

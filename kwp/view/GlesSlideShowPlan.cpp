@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "kwp/records/KrViewport.h"
 #include "kwp/model/document/KwpAnimation.h"
 #include "kwp/model/document/KwpDoc.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "common/KrUnits.h"
+#include "common/services/KrUnits.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/KrPoint.h"
+#include "common/geometry/KrPoint.h"
 
 class KrDib;
 class KwpDoc;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrUnits.h"
+#include "common/services/KrUnits.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrStrokeOutline.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "graphics/BInterpolationGenerator.h"
 #include "graphics/KrPen.h"
 #include "image/KrDib.h"

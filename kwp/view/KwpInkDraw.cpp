@@ -7,8 +7,8 @@
 #include <cmath>
 #include <new>
 
-#include "common/KrEngineContext.h"
-#include "common/KrUnits.h"
+#include "common/context/KrEngineContext.h"
+#include "common/services/KrUnits.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPixelWriter565.h"
 #include "graphics/KrStrokeOutline.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <new>
 
-#include "common/KrUnits.h"
+#include "common/services/KrUnits.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPixelWriter565.h"
 #include "kwp/view/KwpInkContent.h"

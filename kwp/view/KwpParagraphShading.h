@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 
 class KrPainter;
 class KrViewport;

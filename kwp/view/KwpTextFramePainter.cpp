@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrString.h"
-#include "common/KrSurrogates.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/text/KrString.h"
+#include "common/text/KrSurrogates.h"
 #include "font/KrFontContext.h"
 #include "font/KrSymbolFonts.h"
 #include "graphics/KrBrush.h"

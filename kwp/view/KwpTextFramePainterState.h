@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "kwp/view/KwpCompositionMarks.h"
 
 class KwpDoc;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "graphics/KrPainter.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/model/frames/KwpFrame.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "image/KrDib.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/view/GlesSlideShow.h"

@@ -3,7 +3,7 @@
 // back on every step, the shape's new value applied on the release.
 #include <cstdint>
 
-#include "common/KrGeometry.h"
+#include "common/geometry/KrGeometry.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "graphics/shape/KrShapeFormat.h"

@@ -7,8 +7,8 @@
 #include <new>
 #include <vector>
 
-#include "common/KrCodePage.h"
-#include "common/KrFileSystem.h"
+#include "common/text/KrCodePage.h"
+#include "common/context/KrFileSystem.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "image/JpegCodec.h"

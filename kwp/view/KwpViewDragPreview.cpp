@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/KrGeometry.h"
+#include "common/geometry/KrGeometry.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrRegion.h"
 #include "graphics/shape/KrPictureFormat.h"

@@ -9,10 +9,10 @@
 #include <new>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/KrRect.h"
-#include "common/KrTypedArray.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/geometry/KrRect.h"
+#include "common/arrays/KrTypedArray.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeGeometryData.h"
 #include "kwp/model/frames/KrDrawShape.h"

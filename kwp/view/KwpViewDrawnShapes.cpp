@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
 #include "kwp/model/document/KwpDoc.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "common/KrPoint.h"
-#include "common/KrRect.h"
+#include "common/geometry/KrPoint.h"
+#include "common/geometry/KrRect.h"
 
 struct KwpViewEnv {
   // Set: inserted objects float (no object character in the text).

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/base/KwpCharChange.h"

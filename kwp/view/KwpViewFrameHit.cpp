@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "common/KrGeometry.h"
-#include "common/KrMath.h"
+#include "common/geometry/KrGeometry.h"
+#include "common/geometry/KrMath.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/model/document/KwpDoc.h"

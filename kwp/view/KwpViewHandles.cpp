@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "common/KrGeometry.h"
+#include "common/geometry/KrGeometry.h"
 #include "graphics/shape/KrShape.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/model/document/KwpDoc.h"

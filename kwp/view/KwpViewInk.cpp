@@ -7,7 +7,7 @@
 #include <functional>
 #include <new>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "graphics/KrPainter.h"
 #include "kwp/base/KwpEngineLinks.h"
 #include "kwp/model/document/KwpDoc.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "common/KrGeometry.h"
+#include "common/geometry/KrGeometry.h"
 
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"

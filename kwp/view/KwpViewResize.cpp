@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "common/KrGeometry.h"
+#include "common/geometry/KrGeometry.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/view/KwpView.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/KrMath.h"
+#include "common/geometry/KrMath.h"
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/base/KwpCharProps.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "common/KrGeometry.h"
-#include "common/KrMath.h"
+#include "common/geometry/KrGeometry.h"
+#include "common/geometry/KrMath.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpObjNode.h"
 #include "kwp/model/frames/KwpObjRing.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <new>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpEnvState.h"

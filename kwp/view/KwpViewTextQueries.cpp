@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "common/KrCodePage.h"
+#include "common/text/KrCodePage.h"
 
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/text/KwpChar.h"

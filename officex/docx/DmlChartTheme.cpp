@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrMemStream.h"
+#include "common/streams/KrMemStream.h"
 #include "officex/docx/DmlTheme.h"
 #include "xml_parser/XmlReader.h"
 

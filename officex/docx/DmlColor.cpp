@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/KrCString.h"
-#include "common/KrHsl.h"
+#include "common/text/KrCString.h"
+#include "common/geometry/KrHsl.h"
 #include "graphics/shape/KrColorTransform.h"
 #include "officex/docx/DmlTheme.h"
 #include "officex/docx/DocxXml.h"

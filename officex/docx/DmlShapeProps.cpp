@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "graphics/KrPen.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrPresetGeometry.h"

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/KrCString.h"
-#include "common/KrSymbolFaces.h"
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/KrSetErrorCode.h"
-#include "common/KrUtf8.h"
+#include "common/text/KrCString.h"
+#include "common/text/KrSymbolFaces.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/context/KrSetErrorCode.h"
+#include "common/text/KrUtf8.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/base/KwpFontClasses.h"
 #include "kwp/model/frames/KwpFrame.h"

@@ -24,8 +24,8 @@
 #include <utility>
 #include <vector>
 
-#include "common/KrRect.h"
-#include "common/KrString.h"
+#include "common/geometry/KrRect.h"
+#include "common/text/KrString.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/base/KwpCharProps.h"

@@ -4,8 +4,8 @@
 // charts through their own part's relationships.
 #include <cstring>
 
-#include "common/KrHeap.h"
-#include "common/KrString.h"
+#include "common/context/KrHeap.h"
+#include "common/text/KrString.h"
 #include "kwp/model/frames/KwpChartFrame.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpPage.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrSetErrorCode.h"
-#include "common/KrString.h"
+#include "common/context/KrSetErrorCode.h"
+#include "common/text/KrString.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/base/KwpMemo.h"
 #include "officex/docx/DocxConv.h"

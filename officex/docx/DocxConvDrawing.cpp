@@ -11,12 +11,12 @@
 #include <string>
 #include <new>
 
-#include "common/KrHeap.h"
-#include "common/KrMath.h"
-#include "common/KrString.h"
+#include "common/context/KrHeap.h"
+#include "common/geometry/KrMath.h"
+#include "common/text/KrString.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShadowFormat.h"
-#include "common/KrUtf8.h"
+#include "common/text/KrUtf8.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShapeRecords.h"
 #include "graphics/shape/KrShape.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrCString.h"
-#include "common/KrSetErrorCode.h"
+#include "common/text/KrCString.h"
+#include "common/context/KrSetErrorCode.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/text/KwpField.h"
 #include "kwp/model/text/KwpFieldList.h"

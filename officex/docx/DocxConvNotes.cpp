@@ -5,7 +5,7 @@
 // reference order; the endnotes follow the body text at its end.
 #include <algorithm>
 #include <vector>
-#include "common/KrCString.h"
+#include "common/text/KrCString.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/model/document/KwpDoc.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrCString.h"
+#include "common/text/KrCString.h"
 #include "graphics/shape/KrShape.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"

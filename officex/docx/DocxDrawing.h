@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrPoint.h"
+#include "common/geometry/KrPoint.h"
 #include "officex/docx/DocxStory.h"
 #include "officex/docx/DocxXml.h"
 #include "xml_parser/XmlReader.h"

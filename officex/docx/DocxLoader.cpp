@@ -1,8 +1,8 @@
 #include "officex/docx/DocxLoader.h"
 
-#include "common/KrEngineContext.h"
-#include "common/KrSetErrorCode.h"
-#include "common/KrString.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrSetErrorCode.h"
+#include "common/text/KrString.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/base/KwpReaderHooks.h"
 #include "officex/docx/DocxConv.h"

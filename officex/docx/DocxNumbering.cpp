@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/KrChar.h"
-#include "common/KrString.h"
-#include "common/KrSymbolFaces.h"
-#include "common/KrUtf8.h"
+#include "common/text/KrChar.h"
+#include "common/text/KrString.h"
+#include "common/text/KrSymbolFaces.h"
+#include "common/text/KrUtf8.h"
 #include "kwp/model/styles/KwpNumberText.h"
 #include "kwp/model/styles/KwpNumbering.h"
 #include "kwp/model/text/KwpParaProps.h"

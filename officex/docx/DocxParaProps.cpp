@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/KrCString.h"
-#include "common/KrMath.h"
+#include "common/text/KrCString.h"
+#include "common/geometry/KrMath.h"
 #include "kwp/model/text/KwpParaProps.h"
 #include "officex/docx/DocxStyles.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/KrSetErrorCode.h"
+#include "common/context/KrSetErrorCode.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "xml_parser/OoxmlPackage.h"
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/KrCString.h"
-#include "common/KrString.h"
+#include "common/text/KrCString.h"
+#include "common/text/KrString.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "officex/docx/DmlColor.h"

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/KrCString.h"
-#include "common/KrMath.h"
+#include "common/text/KrCString.h"
+#include "common/geometry/KrMath.h"
 #include "kwp/model/document/KwpSection.h"
 #include "officex/docx/DocxXml.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/KrCString.h"
+#include "common/text/KrCString.h"
 #include "officex/docx/DmlTheme.h"
 #include "officex/docx/DocxXml.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/KrCString.h"
+#include "common/text/KrCString.h"
 
 int32_t DocxStyles::CallbackStartElement(XmlCallbackFrame* frame) {
   const XmlElementInfo* e = frame->element;

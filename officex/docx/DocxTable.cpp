@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/KrCString.h"
+#include "common/text/KrCString.h"
 #include "kwp/model/text/KwpLine.h"
 #include "officex/docx/DocxStyles.h"
 #include "officex/docx/DocxXml.h"

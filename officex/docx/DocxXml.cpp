@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/KrCString.h"
-#include "common/KrHeap.h"
+#include "common/text/KrCString.h"
+#include "common/context/KrHeap.h"
 
 const char* DocxAttr(const XmlElementInfo* element, const char* name) {
   if (element == nullptr) return nullptr;

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/KrEngineContext.h"
-#include "common/KrFileSystem.h"
-#include "common/KrHeap.h"
-#include "common/KrUnits.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrFileSystem.h"
+#include "common/context/KrHeap.h"
+#include "common/services/KrUnits.h"
 #include "image/ImageKind.h"
 #include "image/KrDib.h"
 #include "image/KrPictureTarget.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <new>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "image/ImageDecoder.h"
 #include "image/KrDib.h"
 #include "image/KrDibLoad.h"

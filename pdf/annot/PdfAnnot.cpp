@@ -5,7 +5,7 @@
 #include <ctime>
 #include <string>
 
-#include "common/KrUtf8.h"
+#include "common/text/KrUtf8.h"
 #include "pdf/annot/PdfAnnotKinds.h"
 #include "pdf/base/PdfArray.h"
 #include "pdf/base/PdfDate.h"

@@ -1,6 +1,6 @@
 #include "pdf/base/PdfFoundation.h"
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 
 void PdfSetError(int32_t code) {
   KrEngineContext* ctx = KrGetContext();

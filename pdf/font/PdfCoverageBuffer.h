@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "common/KrTypedArray.h"
+#include "common/arrays/KrTypedArray.h"
 #include "pdf/base/PdfMem.h"
 
 // The supersampling factor for a state value a and a size b: 2 when they

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "common/KrArray.h"
+#include "common/arrays/KrArray.h"
 #include "pdf/base/PdfMem.h"
 
 struct z_stream_s;

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/KrFile.h"
+#include "common/context/KrFile.h"
 #include "pdf/base/PdfDict.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/base/PdfString.h"

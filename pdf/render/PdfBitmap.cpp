@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
 #include "pdf/base/PdfFoundation.h"
 
 using krskia::SkiaBitmap;

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/render/PdfBitmap.h"
 #include "pdf/render/PdfDisplayList.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/KrFile.h"
+#include "common/context/KrFile.h"
 
 PdfFileStream::PdfFileStream(KrFile* fileA, int64_t startA, bool limitedA, int64_t lengthA,
                              PdfObject* dictObj)

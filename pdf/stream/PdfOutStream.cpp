@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/KrFile.h"
+#include "common/context/KrFile.h"
 #include "platform/BFile.h"
 
 PdfFileOutStream::PdfFileOutStream(KrFile* file, int32_t flag) : m_file(file), m_flag(flag) {

@@ -1,7 +1,7 @@
 #include "pdf/stream/PdfStream.h"
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/base/PdfString.h"
 

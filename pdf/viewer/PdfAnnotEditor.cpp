@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "pdf/annot/PdfAnnot.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/viewer/PdfAnnotStore.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrUtf8.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/text/KrUtf8.h"
 #include "pdf/annot/PdfAnnotKinds.h"
 #include "pdf/base/PdfArray.h"
 #include "pdf/base/PdfDate.h"

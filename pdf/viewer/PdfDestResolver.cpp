@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "pdf/doc/PdfCatalog.h"
 #include "pdf/doc/PdfLink.h"
 #include "pdf/parse/PdfDocument.h"

@@ -6,10 +6,10 @@
 #include <new>
 #include <string>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrFile.h"
-#include "common/KrMath.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrFile.h"
+#include "common/geometry/KrMath.h"
 #include "pdf/base/PdfDict.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/base/PdfObject.h"

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "pdf/base/PdfMem.h"
 
 class PdfDocument;

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/render/PdfBitmap.h"
 #include "pdf/render/PdfDisplayList.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "pdf/annot/PdfAnnot.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/viewer/PdfAnnotEditor.h"

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "pdf/annot/PdfAnnot.h"
 #include "pdf/render/PdfPageLayout.h"
 #include "pdf/viewer/PdfAnnotEditor.h"

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <new>
 
-#include "common/KrEngineContext.h"
-#include "common/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KibTry.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/render/PdfDisplayList.h"
 #include "pdf/render/PdfPageLayout.h"

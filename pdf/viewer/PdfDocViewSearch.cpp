@@ -2,9 +2,9 @@
 // stepping through them, page after page with wrap-around.
 #include <cstring>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrUtf8.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/text/KrUtf8.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/viewer/PdfDocView.h"
 #include "pdf/viewer/PdfViewerLock.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrUtf8.h"
+#include "common/text/KrUtf8.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/doc/PdfOutline.h"
 #include "pdf/viewer/PdfDocView.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "pdf/base/PdfMem.h"
 
 class PdfOutlineItem;

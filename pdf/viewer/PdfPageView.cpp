@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/render/PdfDisplayList.h"
 #include "pdf/render/PdfRenderContext.h"

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 
 #include "pdf/base/PdfMem.h"
 #include "pdf/render/PdfPageLayout.h"

@@ -3,8 +3,8 @@
 // them and the previous/next navigation.
 #include <cstring>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/viewer/PdfAnnotStore.h"
 #include "pdf/viewer/PdfDocBackend.h"

@@ -5,9 +5,9 @@
 #include <new>
 #include <string>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrUtf8.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/text/KrUtf8.h"
 #include "pdf/annot/PdfAnnot.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/doc/PdfPage.h"

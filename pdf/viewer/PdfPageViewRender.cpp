@@ -3,8 +3,8 @@
 #include <climits>
 #include <cmath>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/doc/PdfPage.h"
 #include "pdf/render/PdfBitmap.h"

@@ -2,8 +2,8 @@
 // highlights and actions.
 #include <string>
 
-#include "common/KrString.h"
-#include "common/KrUtf8.h"
+#include "common/text/KrString.h"
+#include "common/text/KrUtf8.h"
 #include "pdf/doc/PdfLink.h"
 #include "pdf/base/PdfString.h"
 #include "pdf/viewer/PdfDestResolver.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "common/KrMath.h"
+#include "common/geometry/KrMath.h"
 #include "platform/BTime.h"
 
 namespace {

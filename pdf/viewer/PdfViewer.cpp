@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "image/KrDib.h"
 #include "pdf/doc/PdfLink.h"
 #include "pdf/base/PdfString.h"
@@ -23,7 +23,7 @@
 #include "viewer/host/KrHostMessagePosters.h"
 #include "viewer/screen/commands/KrScreenImages.h"
 #include "thread/KrThreadManager.h"
-#include "common/KrUtf8.h"
+#include "common/text/KrUtf8.h"
 #include "platform/BTime.h"
 
 namespace {

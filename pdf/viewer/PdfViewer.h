@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "pdf/PdfViewer.h"
 #include "pdf/base/PdfMem.h"
 #include "pdf/viewer/PdfHostRecords.h"

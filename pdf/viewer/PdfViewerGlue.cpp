@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "image/KrDib.h"
 #include "pdf/PdfQuerySeam.h"
 #include "pdf/PdfViewer.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "common/KrEngineContext.h"
-#include "common/KrUtf8.h"
+#include "common/context/KrEngineContext.h"
+#include "common/text/KrUtf8.h"
 #include "pdf/base/PdfMem.h"
 #include "pdf/viewer/PdfDocView.h"
 #include "pdf/viewer/PdfPageView.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/KrFile.h"
+#include "common/context/KrFile.h"
 #include "pdf/base/PdfArray.h"
 #include "pdf/base/PdfDict.h"
 #include "pdf/base/PdfFoundation.h"

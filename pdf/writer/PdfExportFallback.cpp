@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/font/PdfGlyphList.h"
 #include "pdf/writer/PdfWriterTarget.h"

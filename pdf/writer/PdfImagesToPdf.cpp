@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrFile.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrFile.h"
 #include "image/ImageDecoder.h"
 #include "image/KrDib.h"
 #include "image/KrDibLoad.h"

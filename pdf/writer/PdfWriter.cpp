@@ -5,7 +5,7 @@
 
 #include <zlib.h>
 
-#include "common/KrFile.h"
+#include "common/context/KrFile.h"
 #include "pdf/base/PdfArray.h"
 #include "pdf/base/PdfDict.h"
 #include "pdf/base/PdfFoundation.h"

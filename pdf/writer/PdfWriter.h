@@ -25,7 +25,7 @@
 
 #include <cstdint>
 
-#include "common/KrArray.h"
+#include "common/arrays/KrArray.h"
 #include "pdf/base/PdfMem.h"
 #include "pdf/base/PdfObject.h"
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "common/KrString.h"
-#include "common/KrUnits.h"
+#include "common/text/KrString.h"
+#include "common/services/KrUnits.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The PDF writer behind the engine's export target: the export devices
 // reach the target of the engine context through the forwarders of
-// common/KrPdfExport.h; the target they make is the writer's (an adapter
+// common/services/KrPdfExport.h; the target they make is the writer's (an adapter
 // over PdfWriterTarget), once the factory is installed.
 #pragma once
 
 #include <cstdint>
 
-#include "common/PdfExportTarget.h"
+#include "common/records/PdfExportTarget.h"
 #include "pdf/base/PdfMem.h"
 #include "pdf/writer/PdfWriterTarget.h"
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/KrHeap.h"
-#include "common/KrString.h"
-#include "common/KrUnits.h"
+#include "common/context/KrHeap.h"
+#include "common/text/KrString.h"
+#include "common/services/KrUnits.h"
 #include "image/KrDib.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/base/PdfString.h"

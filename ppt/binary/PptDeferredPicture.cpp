@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "image/KrDib.h"
 #include "ppt/binary/PptPictureStore.h"
 

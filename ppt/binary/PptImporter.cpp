@@ -9,11 +9,11 @@
 #include <new>
 #include <set>
 
-#include "common/KrFileSystem.h"
-#include "common/KrHeap.h"
-#include "common/KrMath.h"
-#include "common/KrString.h"
-#include "common/KrUtf8.h"
+#include "common/context/KrFileSystem.h"
+#include "common/context/KrHeap.h"
+#include "common/geometry/KrMath.h"
+#include "common/text/KrString.h"
+#include "common/text/KrUtf8.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrOfficeArtFreeForm.h"
 #include "graphics/shape/KrPresetGeometry.h"

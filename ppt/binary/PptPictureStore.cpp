@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "ppt/binary/PptRecord.h"
 #include "storage/PptRc4CryptoApi.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/KrSymbolFaces.h"
+#include "common/text/KrSymbolFaces.h"
 #include "font/KrBidi.h"
 #include "ppt/binary/PptImporter.h"
 #include "ppt/pptx/PptxLoader.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "graphics/shape/KrShapeEffects.h"
 #include "graphics/shape/KrShapeGeometryData.h"
 #include "graphics/shape/KrShapeRecords.h"

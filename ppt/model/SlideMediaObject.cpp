@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "image/KrOleObject.h"
 #include "kwp/layout/OleObjectRecord.h"
 

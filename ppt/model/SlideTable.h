@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "ppt/model/QbShape.h"
 #include "ppt/model/VertexArray.h"
 

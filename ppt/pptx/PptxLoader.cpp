@@ -6,8 +6,8 @@
 #include <functional>
 #include <new>
 
-#include "common/KrMath.h"
-#include "common/KrString.h"
+#include "common/geometry/KrMath.h"
+#include "common/text/KrString.h"
 #include "graphics/KrGradient.h"
 #include "equation/OmmlMarkup.h"
 #include "kwp/base/KwpPenStroke.h"

@@ -2,7 +2,7 @@
 // sheet's header-text list).
 #pragma once
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "sheet/base/xlsObj.h"
 
 class xlsHeaderTextEntry : public xlsObj {

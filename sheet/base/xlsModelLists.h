@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "sheet/base/xlsCollection.h"
 
 // A collection of ranges (xlsRange elements); a copy is a list of the same

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "common/KrString.h"
-#include "common/KrUtf8.h"
+#include "common/text/KrString.h"
+#include "common/text/KrUtf8.h"
 
 bool xlsPageBreakList::insert(int32_t pos) {
   bool ok = pos >= 0;

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "sheet/ranges/xlsRange.h"
 
 class xlsSheet;

@@ -9,7 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "common/FileStream.h"
+#include "common/streams/FileStream.h"
 #include "image/KrDib.h"
 #include "image/PictureCache.h"
 #include "sheet/formula/xlsFormulaManager.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "sheet/base/xlsBookVector.h"
 #include "sheet/book/xlsCellFormat.h"
 #include "sheet/base/xlsCollection.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "sheet/base/xlsCollection.h"
 
 // One extended-format record per cell format and cell style.

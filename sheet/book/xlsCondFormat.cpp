@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/KrUtf8.h"
+#include "common/text/KrUtf8.h"
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/formula/xlsNumericHelpers.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "sheet/base/xlsObj.h"
 #include "sheet/ranges/xlsRange.h"
 

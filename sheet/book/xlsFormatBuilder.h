@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "sheet/ranges/xlsFormatChange.h"
 
 class xlsBook;

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "sheet/book/xlsSheet.h"
 
 struct xlsChartStream;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "sheet/ranges/xlsRange.h"
 
 class xlsSheet;

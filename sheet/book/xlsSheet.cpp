@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/KrSummaryInfo.h"
+#include "common/services/KrSummaryInfo.h"
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsSheetWindow.h"

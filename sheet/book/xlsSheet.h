@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "sheet/book/xlsCellFormat.h"
 #include "sheet/book/xlsCellRecord.h"
 #include "sheet/base/xlsFrameData.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "common/KrUnits.h"
+#include "common/services/KrUnits.h"
 #include "graphics/shape/KrShape.h"
 #include "image/KrDib.h"
 #include "image/KrOleObject.h"

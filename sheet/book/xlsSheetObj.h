@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "common/KrPoint.h"
-#include "common/KrRect.h"
-#include "common/KrString.h"
-#include "common/KrTypedArray.h"
+#include "common/geometry/KrPoint.h"
+#include "common/geometry/KrRect.h"
+#include "common/text/KrString.h"
+#include "common/arrays/KrTypedArray.h"
 #include "sheet/base/xlsObj.h"
 #include "sheet/base/xlsObjectItem.h"
 #include "sheet/book/xlsObjectRecord.h"

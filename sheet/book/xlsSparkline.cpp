@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cmath>
 
-#include "common/KrUnits.h"
-#include "common/KrUtf8.h"
+#include "common/services/KrUnits.h"
+#include "common/text/KrUtf8.h"
 #include "sheet/import/XlsxReadHelpers.h"
 #include "sheet/paint/xlsGraphics.h"
 #include "sheet/ranges/xlsA1Reference.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "sheet/ranges/xlsRange.h"
 
 class xlsGraphics;

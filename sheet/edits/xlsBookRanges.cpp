@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrUtf8.h"
+#include "common/text/KrUtf8.h"
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/book/xlsBook.h"

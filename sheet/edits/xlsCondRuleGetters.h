@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 
 class xlsBook;
 class xlsCondColorScale;

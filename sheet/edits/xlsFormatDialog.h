@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 
 class xlsFormatBuilder;
 class xlsSelectedSheets;

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "common/KrUtf8.h"
+#include "common/text/KrUtf8.h"
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/notes/xlsHyperlink.h"

@@ -1,6 +1,6 @@
 #include "sheet/filter/FilterButtonImages.h"
 
-#include "common/KrFileSystem.h"
+#include "common/context/KrFileSystem.h"
 #include "image/KrDib.h"
 
 namespace {

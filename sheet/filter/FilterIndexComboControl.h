@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "sheet/filter/xlsOverlayWindow.h"
 
 class xlsAutoFilter;

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/KrUtf8.h"
+#include "common/text/KrUtf8.h"
 #include "sheet/filter/FilterIndexComboControl.h"
 #include "sheet/filter/FilterPopupRecord.h"
 #include "sheet/filter/xlsFilterRanges.h"

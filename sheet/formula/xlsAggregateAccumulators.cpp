@@ -1,6 +1,6 @@
 #include "sheet/formula/xlsAggregateAccumulators.h"
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 
 #include <algorithm>
 #include <cmath>

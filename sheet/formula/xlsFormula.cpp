@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/KrUtf8.h"
+#include "common/text/KrUtf8.h"
 #include "sheet/formula/functions/xlsFunctionTable.h"
 #include "sheet/formula/xls3DRefToken.h"
 #include "sheet/formula/xlsFormulaContext.h"

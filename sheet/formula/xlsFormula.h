@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "sheet/formula/xlsOperand.h"
 #include "sheet/formula/xlsTypedToken.h"
 #include "sheet/base/xlsObj.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "common/KrTypedArray.h"
+#include "common/arrays/KrTypedArray.h"
 
 template <typename T>
 class xlsPointerArray : public KrTypedArray<T*> {

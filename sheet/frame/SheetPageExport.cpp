@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrRect.h"
-#include "common/KrUnits.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/geometry/KrRect.h"
+#include "common/services/KrUnits.h"
 #include "kwp/records/KrCellGrid.h"
 #include "kwp/records/KrObjectList.h"
 #include "kwp/records/KrRecordView.h"

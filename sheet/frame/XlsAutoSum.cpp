@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/ranges/xlsA1Reference.h"
 #include "sheet/ranges/xlsRange.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "common/KrCodePage.h"
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/KrUnits.h"
+#include "common/text/KrCodePage.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/services/KrUnits.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/import/xlsxBook.h"
 #include "sheet/paint/xlsObjectImage.h"

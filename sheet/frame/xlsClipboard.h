@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "sheet/frame/xlsHostClipboardRecord.h"
 #include "sheet/ranges/xlsRange.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/book/xlsBook.h"

@@ -6,12 +6,12 @@
 #include <climits>
 #include <new>
 
-#include "common/KrEngineContext.h"
-#include "common/KrFileSystem.h"
-#include "common/KrSetErrorCode.h"
-#include "common/KrString.h"
-#include "common/KrSummaryInfo.h"
-#include "common/KrUtf8.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrFileSystem.h"
+#include "common/context/KrSetErrorCode.h"
+#include "common/text/KrString.h"
+#include "common/services/KrSummaryInfo.h"
+#include "common/text/KrUtf8.h"
 #include "graphics/KrPainter.h"
 #include "kwp/records/KrRecordView.h"
 #include "sheet/filter/xlsOverlayWindow.h"

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "common/KrPoint.h"
-#include "common/KrRect.h"
-#include "common/KrString.h"
+#include "common/geometry/KrPoint.h"
+#include "common/geometry/KrRect.h"
+#include "common/text/KrString.h"
 #include "sheet/frame/XlsAutoSum.h"
 #include "sheet/frame/xlsFrameChartState.h"
 #include "sheet/frame/xlsFrameViewState.h"

@@ -1,7 +1,7 @@
 // A comma-separated file shown as a workbook of one sheet.
 #include <string>
 
-#include "common/KrFile.h"
+#include "common/context/KrFile.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/import/xlsCsvReader.h"
 #include "sheet/import/xlsxBook.h"

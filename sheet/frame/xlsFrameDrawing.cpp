@@ -7,8 +7,8 @@
 #include <memory>
 #include <new>
 
-#include "common/KrHeap.h"
-#include "common/KrUnits.h"
+#include "common/context/KrHeap.h"
+#include "common/services/KrUnits.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
 #include "graphics/shape/KrShape.h"

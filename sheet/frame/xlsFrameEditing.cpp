@@ -8,8 +8,8 @@
 #include <new>
 #include <vector>
 
-#include "common/KrHeap.h"
-#include "common/KrUtf8.h"
+#include "common/context/KrHeap.h"
+#include "common/text/KrUtf8.h"
 #include "graphics/KrPainter.h"
 #include "platform/BCodePage.h"
 #include "sheet/formula/xlsFormulaCell.h"

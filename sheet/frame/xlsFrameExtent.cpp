@@ -5,8 +5,8 @@
 #include <memory>
 #include <new>
 
-#include "common/KrRect.h"
-#include "common/KrUnits.h"
+#include "common/geometry/KrRect.h"
+#include "common/services/KrUnits.h"
 #include "kwp/records/KrObjectList.h"
 #include "platform/BTrace.h"
 #include "sheet/frame/xlsAnchorExtent.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "common/KrHeap.h"
-#include "common/KrUnits.h"
-#include "common/KrUtf8.h"
+#include "common/context/KrHeap.h"
+#include "common/services/KrUnits.h"
+#include "common/text/KrUtf8.h"
 #include "sheet/edits/FilterItemList.h"
 #include "sheet/filter/xlsFilterRanges.h"
 #include "sheet/frame/xlsFrame.h"

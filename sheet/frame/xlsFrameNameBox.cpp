@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/KrUtf8.h"
+#include "common/text/KrUtf8.h"
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsFrameTouch_p.h"

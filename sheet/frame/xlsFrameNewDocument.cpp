@@ -4,7 +4,7 @@
 #include <new>
 #include <string>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsFrameTouch_p.h"
 #include "sheet/frame/xlsFrameListeners.h"

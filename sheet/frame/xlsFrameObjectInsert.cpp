@@ -9,8 +9,8 @@
 #include <new>
 #include <vector>
 
-#include "common/KrHeap.h"
-#include "common/KrUnits.h"
+#include "common/context/KrHeap.h"
+#include "common/services/KrUnits.h"
 #include "graphics/shape/KrFrameFormatApply.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"

@@ -3,9 +3,9 @@
 // back from the end of the sheet.
 #include <algorithm>
 
-#include "common/KrEngineContext.h"
-#include "common/KrMath.h"
-#include "common/KrUnits.h"
+#include "common/context/KrEngineContext.h"
+#include "common/geometry/KrMath.h"
+#include "common/services/KrUnits.h"
 #include "platform/BTrace.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsPrintRCRecord.h"

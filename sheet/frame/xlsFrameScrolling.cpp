@@ -3,7 +3,7 @@
 // extent of the frozen panes.
 #include <algorithm>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/paint/rclist.h"

@@ -10,8 +10,8 @@
 #include <new>
 #include <vector>
 
-#include "common/KrMath.h"
-#include "common/KrUnits.h"
+#include "common/geometry/KrMath.h"
+#include "common/services/KrUnits.h"
 #include "graphics/shape/KrColorTransform.h"
 #include "graphics/shape/KrFrameFormatApply.h"
 #include "graphics/shape/KrFrameFormatRecords.h"
@@ -22,7 +22,7 @@
 #include "image/ImageKind.h"
 #include "image/PictureCache.h"
 #include "kwp/model/frames/KwpFrameStyles.h"
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsSheetObjFactory.h"
 #include "graphics/shape/KrPresetGeometry.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "common/KrSummaryInfo.h"
-#include "common/KrUtf8.h"
+#include "common/services/KrSummaryInfo.h"
+#include "common/text/KrUtf8.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsSheet.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrUnits.h"
-#include "common/KrUtf8.h"
+#include "common/context/KrEngineContext.h"
+#include "common/services/KrUnits.h"
+#include "common/text/KrUtf8.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/xlsObjectImage.h"
 #include "sheet/paint/xlsPageSetup.h"

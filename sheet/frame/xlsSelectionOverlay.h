@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "sheet/ranges/xlsRange.h"
 
 struct xlsSelectionOverlay {

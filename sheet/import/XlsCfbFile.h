@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "common/FileStream.h"
-#include "common/KrString.h"
+#include "common/streams/FileStream.h"
+#include "common/text/KrString.h"
 #include "sheet/base/xlsObj.h"
 
 // Random-access bytes under the compound-file reader.

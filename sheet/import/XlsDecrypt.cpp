@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "storage/KrDecryptContext.h"
 #include "storage/OfficeRc4.h"
 #include "storage/XorObfuscation.h"

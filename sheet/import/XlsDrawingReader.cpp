@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "graphics/shape/KrOfficeArtFreeForm.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrPresetGeometry.h"

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/KrSetErrorCode.h"
-#include "common/KrUtf8.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/context/KrSetErrorCode.h"
+#include "common/text/KrUtf8.h"
 #include "image/PictureCache.h"
 #include "sheet/formula/biff/xlsBiffFormula.h"
 #include "sheet/formula/biff/xlsFormulaStream.h"

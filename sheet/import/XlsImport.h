@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "sheet/import/XlsColumnUnits.h"
 #include "sheet/import/XlsDrawingReader.h"
 #include "sheet/import/XlsRecordReader.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/KrSetErrorCode.h"
+#include "common/context/KrSetErrorCode.h"
 #include "sheet/import/XlsCfbFile.h"
 
 namespace {

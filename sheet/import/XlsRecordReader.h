@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "sheet/base/xlsObj.h"
 
 class XlsByteStream;

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrHeap.h"
-#include "common/KrUtf8.h"
+#include "common/context/KrHeap.h"
+#include "common/text/KrUtf8.h"
 #include "equation/OmmlMarkup.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrPictureFormat.h"

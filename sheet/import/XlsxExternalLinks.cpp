@@ -6,8 +6,8 @@
 #include <map>
 #include <utility>
 
-#include "common/KrString.h"
-#include "common/KrUtf8.h"
+#include "common/text/KrString.h"
+#include "common/text/KrUtf8.h"
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/formula/xlsOperand.h"
 #include "sheet/formula/xlsSupBook.h"

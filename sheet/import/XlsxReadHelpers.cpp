@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrUtf8.h"
+#include "common/text/KrUtf8.h"
 #include "sheet/values/xlsDateTime.h"
 #include "sheet/base/xlsPalette.h"
 

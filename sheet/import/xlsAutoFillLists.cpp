@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "common/KrChar.h"
-#include "common/KrString.h"
+#include "common/text/KrChar.h"
+#include "common/text/KrString.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCellRecord.h"
 #include "sheet/book/xlsSelectedSheets.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "common/KibTry.h"
+#include "common/context/KibTry.h"
 #include "sheet/import/XlsCfbFile.h"
 #include "sheet/import/XlsImport.h"
 #include "sheet/book/xlsSheet.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "sheet/book/xlsBook.h"
 
 class KrStorage;

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <system_error>
 
-#include "common/KrFile.h"
+#include "common/context/KrFile.h"
 #include "sheet/book/xlsCellRecord.h"
 #include "sheet/book/xlsSheet.h"
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 
 struct KrFile;
 class xlsSheet;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "common/KrUtf8.h"
+#include "common/text/KrUtf8.h"
 #include "kwp/base/KwpPenStroke.h"
 #include "officex/docx/DmlTheme.h"
 #include "sheet/import/XlsxAlignmentHandler.h"

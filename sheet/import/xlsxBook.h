@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "sheet/import/XlsColumnUnits.h"
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "sheet/import/XlsxExternalLinks.h"
 #include "sheet/book/xlsBook.h"
 #include "xml_parser/OoxmlPackage.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 
 struct xlsCommentRun {
   int32_t start = 0;  // UTF-16 units into the text

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "sheet/base/xlsCollection.h"
 
 class xlsBook;

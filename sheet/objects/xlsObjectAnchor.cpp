@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/KrUnits.h"
+#include "common/services/KrUnits.h"
 #include "sheet/base/xlsRowColInfoList.h"
 #include "sheet/book/xlsSheet.h"
 #include "sheet/book/xlsSheetObj.h"

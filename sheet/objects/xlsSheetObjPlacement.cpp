@@ -5,7 +5,7 @@
 // the cell anchor.
 #include <cmath>
 
-#include "common/KrUnits.h"
+#include "common/services/KrUnits.h"
 #include "graphics/shape/KrShape.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/window/xlsSheetView.h"

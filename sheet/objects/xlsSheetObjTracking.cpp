@@ -9,7 +9,7 @@
 #include <climits>
 #include <cmath>
 
-#include "common/KrUnits.h"
+#include "common/services/KrUnits.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "sheet/paint/xlsPainter.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/KrSurrogates.h"
+#include "common/text/KrSurrogates.h"
 
 namespace {
 

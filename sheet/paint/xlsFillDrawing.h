@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "common/KrPoint.h"
+#include "common/geometry/KrPoint.h"
 
 class KrPainter;
 class xlsFillFormat;

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "common/KrRect.h"
-#include "common/KrString.h"
+#include "common/geometry/KrRect.h"
+#include "common/text/KrString.h"
 #include "graphics/shape/KrOfficeArtFreeForm.h"
 #include "sheet/paint/xlsFillDrawing.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/KrUnits.h"
+#include "common/services/KrUnits.h"
 #include "font/KrBidi.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "common/KrFileSystem.h"
+#include "common/context/KrFileSystem.h"
 #include "font/KrFontContext.h"
 #include "graphics/KrPainter.h"
 #include "sheet/paint/rclist.h"

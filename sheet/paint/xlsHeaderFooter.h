@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 
 class KrPainter;
 class xlsBook;

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/KrFileSystem.h"
-#include "common/KrRect.h"
+#include "common/context/KrFileSystem.h"
+#include "common/geometry/KrRect.h"
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrShape.h"
 #include "image/KrDib.h"

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "common/KrRect.h"
-#include "common/KrString.h"
-#include "common/KrSurrogates.h"
+#include "common/geometry/KrRect.h"
+#include "common/text/KrString.h"
+#include "common/text/KrSurrogates.h"
 #include "font/KrArabicShaping.h"
 #include "font/KrBidi.h"
 #include "font/KrFontContext.h"

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsExactAdvances.h"
 #include "sheet/paint/xlsScrollPicture.h"

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "common/KrEngineContext.h"
-#include "common/KrRect.h"
+#include "common/context/KrEngineContext.h"
+#include "common/geometry/KrRect.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "sheet/seams/SheetPainterSeam.h"

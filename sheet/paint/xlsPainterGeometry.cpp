@@ -3,9 +3,9 @@
 // pixels and their offsets, and the repaint of formula values that changed.
 #include <algorithm>
 
-#include "common/KrPoint.h"
-#include "common/KrRect.h"
-#include "common/KrUnits.h"
+#include "common/geometry/KrPoint.h"
+#include "common/geometry/KrRect.h"
+#include "common/services/KrUnits.h"
 #include "sheet/paint/xlsCellAlign.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"

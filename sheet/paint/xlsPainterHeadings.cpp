@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "font/KrFontContext.h"
 #include "graphics/KrPainter.h"
 #include "sheet/paint/xlsPainter.h"

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "sheet/frame/xlsAnchorExtent.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"

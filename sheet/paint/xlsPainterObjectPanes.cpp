@@ -17,8 +17,8 @@
 #include <cmath>
 #include <vector>
 
-#include "common/KrRect.h"
-#include "common/KrUnits.h"
+#include "common/geometry/KrRect.h"
+#include "common/services/KrUnits.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrRegion.h"
 #include "sheet/paint/xlsFillDrawing.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "common/KrRect.h"
-#include "common/KrString.h"
+#include "common/geometry/KrRect.h"
+#include "common/text/KrString.h"
 #include "equation/OmmlEquation.h"
 #include "font/KrBidi.h"
 #include "font/KrFontContext.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "sheet/paint/xlsPainter.h"

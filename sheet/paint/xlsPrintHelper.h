@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "sheet/ranges/xlsRange.h"
 
 class KrPainter;

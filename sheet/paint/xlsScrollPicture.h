@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "image/KrDib.h"
 
 // One block copied from the kept picture: `source` (picture pixels) goes to

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "sheet/base/xlsObj.h"
 #include "sheet/ranges/xlsRange.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 
 namespace {
 

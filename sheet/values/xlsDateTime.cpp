@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "common/KrFileSystem.h"
+#include "common/context/KrFileSystem.h"
 #include "sheet/values/xlsNumFormatParser.h"
 #include "sheet/values/xlsNumberFormatTable.h"
 #include "sheet/values/xlsTextBuffer.h"

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "sheet/values/xlsDateTime.h"
 #include "sheet/values/xlsNumFormatParser.h"
 #include "sheet/values/xlsTextBuffer.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "common/KrCharType.h"
+#include "common/text/KrCharType.h"
 
 // ---- collator ----
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "sheet/base/xlsCollection.h"
 #include "sheet/base/xlsRect.h"
 #include "sheet/values/xlsValue.h"

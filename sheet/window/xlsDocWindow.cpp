@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrUtf8.h"
+#include "common/text/KrUtf8.h"
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/frame/xlsFrameListeners.h"
 #include "sheet/paint/xlsSheetWindow.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "sheet/window/xlsWindow.h"
 #include "sheet/ranges/xlsRange.h"
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "sheet/base/xlsObj.h"
 
 class xlsSheetObj;

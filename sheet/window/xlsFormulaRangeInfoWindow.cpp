@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "common/KrEngineContext.h"
-#include "common/KrString.h"
+#include "common/context/KrEngineContext.h"
+#include "common/text/KrString.h"
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/formula/xlsFormulaParser.h"

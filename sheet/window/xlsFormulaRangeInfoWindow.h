@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "common/KrFormulaRangeRects.h"
-#include "common/KrRect.h"
+#include "common/records/KrFormulaRangeRects.h"
+#include "common/geometry/KrRect.h"
 #include "sheet/filter/xlsOverlayWindow.h"
 
 class KrString;

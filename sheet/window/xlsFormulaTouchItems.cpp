@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "sheet/window/CellEditState.h"
 #include "sheet/window/xlsFormulaRangeInfoWindow.h"
 #include "sheet/ranges/xlsA1Reference.h"

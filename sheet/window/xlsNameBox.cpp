@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/KrUtf8.h"
+#include "common/text/KrUtf8.h"
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/ranges/xlsA1Reference.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 
 class xlsSheetView;
 

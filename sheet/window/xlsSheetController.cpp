@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/KrUtf8.h"
+#include "common/text/KrUtf8.h"
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/frame/xlsFrame.h"

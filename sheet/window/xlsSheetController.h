@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "sheet/window/CellEditState.h"
 #include "sheet/window/xlsViewItem.h"
 #include "sheet/ranges/xlsRange.h"

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "common/KrRect.h"
-#include "common/KrString.h"
+#include "common/geometry/KrRect.h"
+#include "common/text/KrString.h"
 #include "image/KrDib.h"
 #include "sheet/frame/xlsFrameListeners.h"
 #include "sheet/base/xlsPageBreakList.h"

@@ -1,6 +1,6 @@
 #include "sheet/window/xlsViewItem.h"
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "sheet/window/xlsSheetView.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "sheet/window/xlsWindow.h"
 #include "sheet/base/xlsCollection.h"
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/xlsGraphics.h"
 #include "sheet/window/xlsSheetView.h"

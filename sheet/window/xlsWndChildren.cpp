@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/KrUtf8.h"
+#include "common/text/KrUtf8.h"
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeImagePictures.h"

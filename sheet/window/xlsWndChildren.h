@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "image/ObjDataAttr.h"
 #include "sheet/window/xlsWindow.h"
 #include "sheet/values/xlsTextMeasurer.h"

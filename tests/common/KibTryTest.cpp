@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrThreadState.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/records/KrThreadState.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/state/KrDocView.h"
 

@@ -4,9 +4,9 @@
 #include <mutex>
 #include <thread>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrThreadState.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/records/KrThreadState.h"
 
 namespace {
 

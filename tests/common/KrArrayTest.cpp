@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "common/KibTry.h"
-#include "common/KrArray.h"
-#include "common/KrCollection.h"
-#include "common/KrHeap.h"
+#include "common/context/KibTry.h"
+#include "common/arrays/KrArray.h"
+#include "common/context/KrCollection.h"
+#include "common/context/KrHeap.h"
 #include "common/KrTestHeap.h"
-#include "common/KrTypedArray.h"
-#include "common/KrVector.h"
+#include "common/arrays/KrTypedArray.h"
+#include "common/arrays/KrVector.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "platform/BMemory.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/state/KrDocView.h"

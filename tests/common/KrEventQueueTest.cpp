@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrEventQueue.h"
-#include "common/KrHeap.h"
-#include "common/KrHeap_p.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrEventQueue.h"
+#include "common/context/KrHeap.h"
+#include "common/context/KrHeap_p.h"
 #include "platform/BMemory.h"
 #include "platform/BTime.h"
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "common/KrDocumentMemoryCopy.h"
-#include "common/KrEngineContext.h"
-#include "common/KrFile.h"
-#include "common/KrFileSystem.h"
-#include "common/KrFill.h"
-#include "common/KrWorkBuffer.h"
+#include "common/records/KrDocumentMemoryCopy.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrFile.h"
+#include "common/context/KrFileSystem.h"
+#include "common/geometry/KrFill.h"
+#include "common/context/KrWorkBuffer.h"
 #include "platform/BSettings.h"
 #include "tests/common/KrFileTestDir.h"
 #include "tests/common/KrTestHeap.h"

@@ -6,9 +6,9 @@
 #include <ostream>
 #include <vector>
 
-#include "common/KrGeometry.h"
-#include "common/KrPoint.h"
-#include "common/KrRect.h"
+#include "common/geometry/KrGeometry.h"
+#include "common/geometry/KrPoint.h"
+#include "common/geometry/KrRect.h"
 
 // Readable failure output.
 static std::ostream& operator<<(std::ostream& os, const KrRect& r) {

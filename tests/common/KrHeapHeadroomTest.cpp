@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/KrHeapHeadroom.h"
+#include "common/context/KrHeapHeadroom.h"
 #include "common/KrTestHeap.h"
 
 class KrHeapHeadroomTest : public KrTestHeap {};

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "common/KrHeap.h"
-#include "common/KrHeap_p.h"
+#include "common/context/KrHeap.h"
+#include "common/context/KrHeap_p.h"
 #include "tests/common/KrTestHeap.h"
 
 namespace {

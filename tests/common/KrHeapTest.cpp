@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/KrHeap_p.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/context/KrHeap_p.h"
 #include "platform/BMemory.h"
 
 using namespace krheap;

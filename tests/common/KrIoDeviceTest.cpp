@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "common/KrDocumentMemoryCopy.h"
-#include "common/KrFileDevice.h"
-#include "common/KrHeap.h"
-#include "common/KrMemStream.h"
-#include "common/KrRecordFile.h"
-#include "common/KrStreamIO.h"
+#include "common/records/KrDocumentMemoryCopy.h"
+#include "common/streams/KrFileDevice.h"
+#include "common/context/KrHeap.h"
+#include "common/streams/KrMemStream.h"
+#include "common/streams/KrRecordFile.h"
+#include "common/streams/KrStreamIO.h"
 #include "tests/common/KrFileTestDir.h"
 #include "tests/common/KrTestHeap.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "common/KrHeap.h"
-#include "common/KrList.h"
-#include "common/KrListIterator.h"
+#include "common/context/KrHeap.h"
+#include "common/context/KrList.h"
+#include "common/context/KrListIterator.h"
 #include "common/KrTestHeap.h"
 
 namespace {

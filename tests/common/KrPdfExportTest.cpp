@@ -3,9 +3,9 @@
 // outside an export reaches nothing. And file times as calendar dates.
 #include <gtest/gtest.h>
 
-#include "common/KrEngineContext.h"
-#include "common/KrPdfExport.h"
-#include "common/KrSummaryInfo.h"
+#include "common/context/KrEngineContext.h"
+#include "common/services/KrPdfExport.h"
+#include "common/services/KrSummaryInfo.h"
 #include "tests/common/KrRecordingExportTarget.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "common/KrBlockHeader.h"
-#include "common/KrHeap.h"
-#include "common/KrMemStream.h"
-#include "common/KrRecordStream.h"
-#include "common/KrStreamIO.h"
+#include "common/streams/KrBlockHeader.h"
+#include "common/context/KrHeap.h"
+#include "common/streams/KrMemStream.h"
+#include "common/streams/KrRecordStream.h"
+#include "common/streams/KrStreamIO.h"
 #include "tests/common/KrTestHeap.h"
 
 namespace {

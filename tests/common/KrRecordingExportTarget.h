@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/KrPdfExport.h"
-#include "common/PdfExportTarget.h"
+#include "common/services/KrPdfExport.h"
+#include "common/records/PdfExportTarget.h"
 
 struct KrRecordingExportLog {
   std::vector<std::string> calls;

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "common/FileStream.h"
-#include "common/KrDocumentMemoryCopy.h"
-#include "common/KrFileObject.h"
-#include "common/KrHeap.h"
-#include "common/KrStorageSource.h"
-#include "common/MemStream.h"
+#include "common/streams/FileStream.h"
+#include "common/records/KrDocumentMemoryCopy.h"
+#include "common/streams/KrFileObject.h"
+#include "common/context/KrHeap.h"
+#include "common/streams/KrStorageSource.h"
+#include "common/streams/MemStream.h"
 #include "tests/common/KrFileTestDir.h"
 #include "tests/common/KrTestHeap.h"
 

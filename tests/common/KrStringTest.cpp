@@ -8,7 +8,7 @@
 
 #include "KrTestHeap.h"
 #include "KrTextTestSupport.h"
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "platform/KrIcuConverters.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/KrHeap_p.h"
-#include "common/WorkerThread.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/context/KrHeap_p.h"
+#include "common/context/WorkerThread.h"
 
 class KrTestHeap : public ::testing::Test {
  protected:

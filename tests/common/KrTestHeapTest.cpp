@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "KrTestHeap.h"
 #include "KrTextTestSupport.h"
-#include "common/KrDateFormat.h"
-#include "common/KrString.h"
-#include "common/KrText16.h"
+#include "common/text/KrDateFormat.h"
+#include "common/text/KrString.h"
+#include "common/text/KrText16.h"
 #include "platform/BTime.h"
 
 namespace {

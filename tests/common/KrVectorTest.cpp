@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "common/KibTry.h"
-#include "common/KrHeap.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrHeap.h"
 #include "common/KrTestHeap.h"
-#include "common/KrVector.h"
+#include "common/arrays/KrVector.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <ctime>
 #include <stdexcept>
 
-#include "common/KrDocumentMemoryCopy.h"
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/WorkerThread.h"
+#include "common/records/KrDocumentMemoryCopy.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/context/WorkerThread.h"
 #include "tests/common/KrTestHeap.h"
 
 __attribute__((weak)) bool KrUseThreadsFor(int32_t kind, int32_t a, int32_t b, int32_t subKind);

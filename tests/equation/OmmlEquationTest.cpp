@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "KrCorpusFiles.h"
-#include "common/KrMemStream.h"
+#include "common/streams/KrMemStream.h"
 #include "equation/OmmlEquation.h"
 #include "font/KrFontContext.h"
 #include "storage/KrContainerTimeCheck.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "KrCorpusFiles.h"
-#include "common/KrMemStream.h"
+#include "common/streams/KrMemStream.h"
 #include "storage/ZipArchive.h"
 #include "equation/OmmlEquation.h"
 #include "equation/OmmlMarkup.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "common/KrArray.h"
-#include "common/KrHeap.h"
+#include "common/arrays/KrArray.h"
+#include "common/context/KrHeap.h"
 #include "font/FontBuiltinData.h"
 #include "platform/BSettings.h"
 #include "tests/font/FontTestFixture.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "common/KrArray.h"
-#include "common/KrHeap.h"
-#include "common/KrString.h"
+#include "common/arrays/KrArray.h"
+#include "common/context/KrHeap.h"
+#include "common/text/KrString.h"
 #include "font/FontFreeType_p.h"
 #include "tests/font/FontTestFixture.h"
 

@@ -1,9 +1,9 @@
 // The glyph cache and glyph output.
 #include <cstring>
 
-#include "common/KrCodePage.h"
-#include "common/KrEngineContext.h"
-#include "common/KrString.h"
+#include "common/text/KrCodePage.h"
+#include "common/context/KrEngineContext.h"
+#include "common/text/KrString.h"
 #include "font/FontEngineFlat.h"
 #include "tests/font/FontTestFixture.h"
 

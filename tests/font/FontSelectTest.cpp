@@ -1,7 +1,7 @@
 // Face-name classification and per-character face selection.
 #include <cstring>
 
-#include "common/KrCodePage.h"
+#include "common/text/KrCodePage.h"
 #include "font/KrFontFamilyFallback.h"
 #include "tests/font/FontTestFixture.h"
 

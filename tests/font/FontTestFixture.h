@@ -83,7 +83,7 @@ class FontEngineFixture : public KrTestHeap {
   std::unique_ptr<KrPainter> m_painter;
 };
 
-#include "common/KrCodePage.h"
+#include "common/text/KrCodePage.h"
 
 inline int32_t FontEngineFixture::setFace(const char* utf8) {
   uint16_t units[64];

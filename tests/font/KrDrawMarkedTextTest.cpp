@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "KrRefPng.h"
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "font/KrDrawMarkedText.h"
 #include "font/KrFontContext.h"
 #include "tests/font/FontTestFixture.h"

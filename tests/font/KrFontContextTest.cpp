@@ -1,4 +1,4 @@
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "font/KrFontContext.h"
 #include "font/KrFontListener.h"
 #include "tests/font/FontTestFixture.h"

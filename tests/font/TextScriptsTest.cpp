@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "common/KrTestHeap.h"
 #include "font/KrArabicShaping.h"
 #include "font/KrBidi.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrUnits.h"
+#include "common/context/KrEngineContext.h"
+#include "common/services/KrUnits.h"
 #include "graphics/BInterpolationGenerator.h"
 
 namespace {

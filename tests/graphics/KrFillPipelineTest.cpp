@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "common/KibTry.h"
+#include "common/context/KibTry.h"
 #include "graphics/KrBrushFillDriver.h"
 #include "graphics/KrCellRasterizer.h"
 #include "graphics/KrFillPipeline.h"

@@ -15,9 +15,9 @@
 #include <set>
 #include <vector>
 
-#include "common/KrBitmapInfoHeader.h"
+#include "common/geometry/KrBitmapInfoHeader.h"
 #include "common/KrTestHeap.h"
-#include "common/KrUnits.h"
+#include "common/services/KrUnits.h"
 #include "graphics/KrAreaWeights.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrBrushFillDriver.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "common/KrTestHeap.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"

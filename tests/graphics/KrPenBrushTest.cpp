@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "common/KrUnits.h"
-#include "common/KrHeap.h"
+#include "common/services/KrUnits.h"
+#include "common/context/KrHeap.h"
 #include "common/KrTestHeap.h"
 #include "graphics/GfxObjList.h"
 #include "graphics/KrBrush.h"

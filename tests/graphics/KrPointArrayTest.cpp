@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "common/KrTestHeap.h"
 #include "graphics/KrPointArray.h"
 

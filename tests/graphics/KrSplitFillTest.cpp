@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "common/KrThreadUse.h"
-#include "common/WorkerThread.h"
+#include "common/context/KrThreadUse.h"
+#include "common/context/WorkerThread.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrBrushFillDriver.h"
 #include "graphics/KrFillBand.h"

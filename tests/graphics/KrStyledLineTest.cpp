@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "common/KrTestHeap.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "KrRefPng.h"
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "common/KrTestHeap.h"
 #include "font/FontEngine.h"
 #include "font/KrFontTextMeasurer.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
 #include "html/HtmlElement.h"
 #include "html/HtmlExport.h"
 #include "html/HtmlMht.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "image/PictureCache.h"
-#include "common/KrFileSystem.h"
+#include "common/context/KrFileSystem.h"
 #include "hwp/Hwp30Importer.h"
 #include "hwp/HwpImporter.h"
 #include "image/KrOleObject.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "hwp/Hwp30Char.h"
 #include "tests/common/KrTestHeap.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "hwp/Hwp50Distribution.h"
 #include "hwp/Hwp50FileHeader.h"
 #include "hwp/Hwp50GroupStack.h"

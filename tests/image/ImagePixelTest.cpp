@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "common/KrTestHeap.h"
 #include "image/DibAlloc.h"
 #include "image/DibFill.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "KrCorpusFiles.h"
-#include "common/KrFile.h"
-#include "common/KrHeap.h"
+#include "common/context/KrFile.h"
+#include "common/context/KrHeap.h"
 #include "common/KrTestHeap.h"
 #include "image/GzInputStream.h"
 #include "image/ImageKind.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/KrCorpusFiles.h"
-#include "common/KrBitmapInfoHeader.h"
+#include "common/geometry/KrBitmapInfoHeader.h"
 #include "image/KrDib.h"
 
 struct Rgba {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/KrColorObj.h"
+#include "common/geometry/KrColorObj.h"
 #include "common/KrTestHeap.h"
 #include "image/KrDib.h"
 #include "image/KrDibConvert.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "image/KrDib.h"
 #include "image/DibAlloc.h"
 #include "image/DibFill.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "common/KrTestHeap.h"
 #include "image/DibAlloc.h"
 #include "image/KrDib.h"

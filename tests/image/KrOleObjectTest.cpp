@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "KrCorpusFiles.h"
-#include "common/KrFileSystem.h"
+#include "common/context/KrFileSystem.h"
 #include "image/KrOleObject.h"
 #include "storage/KrStorage.h"
 #include "storage/KrStream.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "common/KrTestHeap.h"
 #include "image/ObjDataAttr.h"
 #include "image/ObjDataBase.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "common/KrTestHeap.h"
 #include "image/ImageKind.h"
 #include "image/KrDib.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "KrCorpusFiles.h"
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
 #include "common/KrTestHeap.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageKind.h"

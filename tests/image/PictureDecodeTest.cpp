@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ImageTestUtil.h"
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "common/KrTestHeap.h"
 #include "image/BmpCodec.h"
 #include "image/DibAlloc.h"

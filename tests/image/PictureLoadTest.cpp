@@ -9,8 +9,8 @@
 #include <string>
 
 #include "KrCorpusFiles.h"
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
 #include "common/KrTestHeap.h"
 #include "graphics/KrPainter.h"
 #include "image/ImageKind.h"

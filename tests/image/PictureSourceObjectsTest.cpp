@@ -9,11 +9,11 @@
 #include <string>
 
 #include "KrCorpusFiles.h"
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
 #include "common/KrTestHeap.h"
-#include "common/KrThreadState.h"
+#include "common/records/KrThreadState.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageKind.h"
 #include "image/KrDib.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "ImageTestUtil.h"
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "common/KrTestHeap.h"
-#include "common/KrThreadUse.h"
+#include "common/context/KrThreadUse.h"
 #include "image/ImageStream.h"
 #include "image/JpegCodec.h"
 #include "image/KrDib.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "common/KrTestHeap.h"
 #include "image/KrDib.h"
 #include "image/PngCodec.h"

@@ -19,8 +19,8 @@
 #include <sstream>
 #include <string>
 
-#include "common/KrBitmapInfoHeader.h"
-#include "common/KrSummaryInfo.h"
+#include "common/geometry/KrBitmapInfoHeader.h"
+#include "common/services/KrSummaryInfo.h"
 #include "graphics/shape/KrFrameFormatRecords.h"
 #include "interface/KeloRange.h"
 #include "interface/KrChartEventRecords.h"

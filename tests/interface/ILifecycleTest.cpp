@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "IFakeJni.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "interface/ILifecycle.h"
 #include "interface/IViewEvents.h"
 #include "interface/implementNative.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrHostHooks.h"
+#include "common/services/KrHostHooks.h"
 #include "interface/KrHostCallbacks.h"
 #include "interface/implementNative.h"
 #include "interface/nativeImgUtil.h"

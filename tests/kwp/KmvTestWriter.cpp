@@ -4,9 +4,9 @@
 #include <cstring>
 #include <memory>
 
-#include "common/KrBlockHeader.h"
-#include "common/KrMemStream.h"
-#include "common/KrStreamIO.h"
+#include "common/streams/KrBlockHeader.h"
+#include "common/streams/KrMemStream.h"
+#include "common/streams/KrStreamIO.h"
 #include "kwp/records/KrCellGrid.h"
 #include "kwp/records/KrDrawRecords.h"
 #include "kwp/records/KrObjectList.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
 #include "kwp/model/frames/KwpFrame.h"

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "kwp/base/KwpTimeSlice.h"
 #include "platform/BTime.h"
 

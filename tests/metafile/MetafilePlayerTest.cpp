@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "KrCorpusFiles.h"
-#include "common/KrFile.h"
+#include "common/context/KrFile.h"
 #include "common/KrTestHeap.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "common/KrMemStream.h"
+#include "common/streams/KrMemStream.h"
 #include "officex/docx/DocxDrawing.h"
 #include "officex/drawingml/diagram/DgmDataModel.h"
 #include "officex/drawingml/diagram/DgmLayoutCodes.h"

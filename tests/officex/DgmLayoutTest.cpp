@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrMemStream.h"
+#include "common/streams/KrMemStream.h"
 #include "officex/docx/DocxDrawing.h"
 #include "officex/drawingml/diagram/DgmCondition.h"
 #include "officex/drawingml/diagram/DgmDiagram.h"

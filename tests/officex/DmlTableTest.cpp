@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrMemStream.h"
+#include "common/context/KrEngineContext.h"
+#include "common/streams/KrMemStream.h"
 #include "graphics/shape/KrShape.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/model/document/KwpDoc.h"

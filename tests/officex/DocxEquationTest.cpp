@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "equation/OmmlEquation.h"
 #include "kwp/model/frames/EquationFrameContent.h"
 #include "font/FontEngine.h"
@@ -26,8 +26,8 @@
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/view/KwpTextFramePainter.h"
 #include "graphics/KrPainter.h"
-#include "common/KrString.h"
-#include "common/KrMemStream.h"
+#include "common/text/KrString.h"
+#include "common/streams/KrMemStream.h"
 #include "officex/docx/DocxSettings.h"
 #include "xml_parser/XmlReader.h"
 #include "officex/docx/DocxLoader.h"

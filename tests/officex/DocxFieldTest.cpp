@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "graphics/KrPainter.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrString.h"
+#include "common/context/KrEngineContext.h"
+#include "common/text/KrString.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
 #include "kwp/model/text/KwpLine.h"

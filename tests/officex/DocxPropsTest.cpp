@@ -7,8 +7,8 @@
 #include <iterator>
 #include <string>
 
-#include "common/KrHeap.h"
-#include "common/KrMemStream.h"
+#include "common/context/KrHeap.h"
+#include "common/streams/KrMemStream.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
 #include "kwp/base/KwpCharProps.h"

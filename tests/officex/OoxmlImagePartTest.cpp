@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
 #include "common/KrTestHeap.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageKind.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrMemStream.h"
+#include "common/streams/KrMemStream.h"
 #include "officex/vml/DocxPictReader.h"
 #include "officex/vml/VmlNumber.h"
 #include "officex/vml/VmlShapeFinder.h"

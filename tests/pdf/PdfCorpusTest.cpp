@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "KrCorpusFiles.h"
-#include "common/KrFile.h"
+#include "common/context/KrFile.h"
 #include "common/KrTestHeap.h"
 #include "pdf/base/PdfDict.h"
 #include "pdf/parse/PdfXRef.h"

@@ -6,7 +6,7 @@
 #include "KrCorpusFiles.h"
 #include "PdfTestOpen.h"
 #include "PdfTestPdf.h"
-#include "common/KrFile.h"
+#include "common/context/KrFile.h"
 #include "common/KrTestHeap.h"
 #include "pdf/base/PdfArray.h"
 #include "pdf/base/PdfDict.h"

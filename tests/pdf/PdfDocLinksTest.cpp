@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrUtf8.h"
+#include "common/context/KrEngineContext.h"
+#include "common/text/KrUtf8.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/doc/PdfLink.h"
 #include "pdf/parse/PdfDocument.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/annot/PdfAnnot.h"
 #include "pdf/base/PdfArray.h"

@@ -8,7 +8,7 @@
 
 #include "KrCorpusFiles.h"
 #include "PdfTestOpen.h"
-#include "common/KibTry.h"
+#include "common/context/KibTry.h"
 #include "common/KrTestHeap.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/doc/PdfCatalog.h"

@@ -9,7 +9,7 @@
 
 #include "PdfGfxTestDevice.h"
 #include "PdfTestPdf.h"
-#include "common/KibTry.h"
+#include "common/context/KibTry.h"
 #include "common/KrTestHeap.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/base/PdfArray.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "PdfTestPdf.h"
-#include "common/KibTry.h"
+#include "common/context/KibTry.h"
 #include "common/KrTestHeap.h"
 #include "pdf/base/PdfArray.h"
 #include "pdf/base/PdfDict.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "KrCorpusFiles.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/PdfViewer.h"
 #include "pdf/base/PdfString.h"

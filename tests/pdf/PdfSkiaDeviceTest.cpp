@@ -10,7 +10,7 @@
 #include "KrCorpusFiles.h"
 #include "PdfTestOpen.h"
 #include "PdfTestPdf.h"
-#include "common/KibTry.h"
+#include "common/context/KibTry.h"
 #include "common/KrTestHeap.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/doc/PdfCatalog.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/KrFile.h"
+#include "common/context/KrFile.h"
 #include "pdf/base/PdfString.h"
 #include "pdf/parse/PdfDocument.h"
 #include "pdf/parse/PdfXRef.h"

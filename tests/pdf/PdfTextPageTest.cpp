@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/viewer/PdfDocView.h"
 #include "pdf/viewer/PdfPageTable.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/render/PdfPageLayout.h"
 #include "pdf/viewer/PdfDocView.h"

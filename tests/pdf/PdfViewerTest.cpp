@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KibTry.h"
+#include "common/context/KibTry.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/PdfQuerySeam.h"
 #include "pdf/PdfViewer.h"

@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "common/KrTestHeap.h"
-#include "common/KrUnits.h"
+#include "common/services/KrUnits.h"
 #include "image/KrDib.h"
 #include "pdf/base/PdfString.h"
-#include "common/KrPdfExport.h"
+#include "common/services/KrPdfExport.h"
 #include "pdf/writer/PdfWriterExport.h"
 #include "pdf/writer/PdfWriterTarget.h"
 #include "pdf/writer/PdfWriter.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/KrFile.h"
+#include "common/context/KrFile.h"
 #include "common/KrTestHeap.h"
 #include "pdf/base/PdfArray.h"
 #include "pdf/base/PdfDict.h"

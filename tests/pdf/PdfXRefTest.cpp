@@ -7,7 +7,7 @@
 #include <string>
 
 #include "PdfTestPdf.h"
-#include "common/KrFile.h"
+#include "common/context/KrFile.h"
 #include "common/KrTestHeap.h"
 #include "pdf/base/PdfArray.h"
 #include "pdf/base/PdfDict.h"

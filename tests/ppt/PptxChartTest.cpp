@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "kwp/model/frames/KwpChartFrame.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
 #include "graphics/KrPainter.h"

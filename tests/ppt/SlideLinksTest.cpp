@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "graphics/shape/KrShapeFormat.h"
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "equation/OmmlEquation.h"
 #include "kwp/model/frames/EquationFrameContent.h"
 #include "equation/OmmlMarkup.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
 #include "kwp/model/frames/KwpFrame.h"

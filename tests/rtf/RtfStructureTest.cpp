@@ -16,7 +16,7 @@
 #include "graphics/shape/KrShapeFormat.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/layout/KwpNotes.h"
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "rtf/RtfReader.h"
 #include "storage/KrContainerTimeCheck.h"
 #include "tests/rtf/RtfDocTestSupport.h"

@@ -3,7 +3,7 @@
 // the used-extent walk takes (cell fractions, hidden rows counting 0).
 #include <gtest/gtest.h>
 
-#include "common/KrUnits.h"
+#include "common/services/KrUnits.h"
 #include "sheet/frame/xlsAnchorExtent.h"
 #include "sheet/objects/xlsObjectAnchor.h"
 #include "sheet/book/xlsBook.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "SheetTestHelpers.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "common/KrTestHeap.h"
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsFormulaCell.h"

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
 
 class SheetEngineHeap {
  public:

@@ -3,7 +3,7 @@
 // frame made on demand for callers without a page open.
 #include <gtest/gtest.h>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "common/KrTestHeap.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/import/xlsBiffBook.h"

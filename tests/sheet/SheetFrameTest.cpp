@@ -12,11 +12,11 @@
 
 #include "KrCorpusFiles.h"
 #include "XlsxFixture.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "common/KrTestHeap.h"
 #include "sheet/window/xlsFormulaRangeInfoWindow.h"
 #include "sheet/seams/SheetPainterSeam.h"
-#include "common/KrSummaryInfo.h"
+#include "common/services/KrSummaryInfo.h"
 #include "platform/KrIcuConverters.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsFrameListeners.h"

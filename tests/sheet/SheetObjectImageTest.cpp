@@ -17,7 +17,7 @@
 #include "XlsxDrawingFixture.h"
 #include "XlsxFixture.h"
 #include "XlsxVmlFixture.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "common/KrTestHeap.h"
 #include "font/FontTestFixture.h"
 #include "graphics/shape/KrPictureFormat.h"

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "common/KrTestHeap.h"
-#include "common/KrUnits.h"
+#include "common/services/KrUnits.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "sheet/frame/xlsFrame.h"

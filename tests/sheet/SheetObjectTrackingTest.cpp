@@ -11,7 +11,7 @@
 #include <limits>
 #include <memory>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "common/KrTestHeap.h"
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrPictureFormat.h"

@@ -13,10 +13,10 @@
 
 #include "KrCorpusFiles.h"
 #include "XlsxFixture.h"
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "common/KrTestHeap.h"
-#include "common/KrUnits.h"
+#include "common/services/KrUnits.h"
 #include "image/KrDib.h"
 #include "graphics/KrPainter.h"
 #include "kwp/records/KrCellGrid.h"

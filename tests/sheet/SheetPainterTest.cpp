@@ -20,7 +20,7 @@
 #include "font/FontTestFixture.h"
 #include "font/KrFontContext.h"
 #include "font/KrThaiText.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "sheet/frame/xlsClipboard.h"
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsExactAdvances.h"

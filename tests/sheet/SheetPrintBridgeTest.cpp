@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "XlsxFixture.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "common/KrTestHeap.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsPrintRCRecord.h"

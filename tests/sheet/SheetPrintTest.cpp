@@ -15,7 +15,7 @@
 
 #include "KrCorpusFiles.h"
 #include "XlsxFixture.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "common/KrTestHeap.h"
 #include "font/FontTestFixture.h"
 #include "font/KrBidi.h"

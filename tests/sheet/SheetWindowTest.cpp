@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "XlsxFixture.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "common/KrTestHeap.h"
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrPictureFormat.h"

@@ -29,8 +29,8 @@
 #include "sheet/book/xlsSheet.h"
 #include "storage/KrContainerTimeCheck.h"
 #include "storage/KrDecryptContext.h"
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 
 namespace {
 std::string Text(xlsSheet* s, int32_t r, int32_t c) {

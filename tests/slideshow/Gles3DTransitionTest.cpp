@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 
 #include "tests/slideshow/SlideShowFixture.h"
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "kwp/model/document/KwpAnimation.h"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "common/KrFile.h"
-#include "common/KrHeap.h"
+#include "common/context/KrFile.h"
+#include "common/context/KrHeap.h"
 #include "storage/KrGz.h"
 #include "tests/common/KrFileTestDir.h"
 #include "tests/common/KrTestHeap.h"

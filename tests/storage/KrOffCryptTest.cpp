@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "KrCorpusFiles.h"
-#include "common/KrDocumentMemoryCopy.h"
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/KrHeap_p.h"
+#include "common/records/KrDocumentMemoryCopy.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/context/KrHeap_p.h"
 #include "platform/BSettings.h"
 #include "storage/KrDecryptContext.h"
 #include "storage/KrOffCrypt.h"

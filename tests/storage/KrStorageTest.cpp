@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "KrCorpusFiles.h"
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "storage/KrContainerTimeCheck.h"
 #include "storage/KrStorage.h"
 #include "tests/common/KrFileTestDir.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "KrCorpusFiles.h"
-#include "common/KrSummaryInfo.h"
+#include "common/services/KrSummaryInfo.h"
 #include "storage/KrStorage.h"
 #include "storage/KrStream.h"
 #include "storage/OlePropertySet.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "common/KrEventQueue.h"
+#include "common/context/KrEventQueue.h"
 #include "thread/KrEngineLoopThread.h"
 #include "thread/KrSchedulerFixture.h"
 #include "thread/KrThreadEvent.h"

@@ -11,10 +11,10 @@
 #include <memory>
 #include <vector>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/KrThreadState.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/records/KrThreadState.h"
 #include "platform/BTime.h"
 #include "thread/KrEngineLoopThread.h"
 #include "thread/KrThreadHolder.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrCharType.h"
+#include "common/text/KrCharType.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/pdf/PdfWrittenFile.h"
 #include "tests/tools/KmvHostRun.h"

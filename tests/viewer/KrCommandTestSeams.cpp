@@ -5,7 +5,7 @@
 #include <atomic>
 #include <string>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "platform/BTime.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/screen/commands/KrCommandSeams.h"

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrEventQueue.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrEventQueue.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/dispatch/DispatchEngineEvent.h"
 #include "viewer/screen/commands/KrCommandState.h"

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrEventQueue.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrEventQueue.h"
 #include "platform/BSettings.h"
 #include "viewer/jobs/KrDispatchObserver.h"
 #include "viewer/state/KrDocView.h"

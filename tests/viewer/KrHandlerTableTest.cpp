@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "common/KrEventQueue.h"
+#include "common/context/KrEventQueue.h"
 #include "viewer/KrDispatcherTestSupport.h"
 
 using namespace kr_test;

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "image/KrDib.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/state/KrDocView.h"

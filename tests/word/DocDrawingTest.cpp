@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "common/KrFileSystem.h"
-#include "common/KrHeap.h"
+#include "common/context/KrFileSystem.h"
+#include "common/context/KrHeap.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeRecords.h"

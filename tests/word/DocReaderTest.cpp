@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrSummaryInfo.h"
+#include "common/services/KrSummaryInfo.h"
 #include "common/KrTestHeap.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"

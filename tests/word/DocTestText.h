@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrUtf8.h"
+#include "common/text/KrUtf8.h"
 
 inline std::string DocUtf8(const std::u16string& text) {
   std::vector<uint8_t> bytes(text.size() * 4 + 1);

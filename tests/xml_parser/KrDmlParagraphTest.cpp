@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/KrMemStream.h"
+#include "common/streams/KrMemStream.h"
 #include "tests/common/KrTestHeap.h"
 #include "xml_parser/KrDmlParagraph.h"
 #include "xml_parser/XmlReader.h"

@@ -2,8 +2,8 @@
 // once, also for deep trees.
 #include <gtest/gtest.h>
 
-#include "common/KrString.h"
-#include "common/KrHeap.h"
+#include "common/text/KrString.h"
+#include "common/context/KrHeap.h"
 #include "common/KrTestHeap.h"
 #include "xml_parser/KrXmlNode.h"
 

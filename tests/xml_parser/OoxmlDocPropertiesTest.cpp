@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrSummaryInfo.h"
+#include "common/services/KrSummaryInfo.h"
 #include "tests/common/KrTestHeap.h"
 #include "tests/storage/ZipFixture.h"
 #include "xml_parser/OoxmlDocProperties.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "KrCorpusFiles.h"
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "storage/KrContainerTimeCheck.h"
 #include "tests/common/KrFileTestDir.h"
 #include "tests/common/KrTestHeap.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "KrCorpusFiles.h"
-#include "common/KrMemStream.h"
+#include "common/streams/KrMemStream.h"
 #include "storage/ZipArchive.h"
 #include "tests/common/KrTestHeap.h"
 #include "tests/storage/ContainerExpectations.h"

@@ -15,7 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "storage/KrStorage.h"
 #include "storage/ZipArchive.h"
 #include "tools/inspect/KrInspectEngine.h"

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
 
 class KrInspectEngine {
  public:

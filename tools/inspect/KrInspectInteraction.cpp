@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrUnits.h"
+#include "common/services/KrUnits.h"
 #include "graphics/KrPainter.h"
 #include "image/ImageDesc.h"
 #include "image/KrDib.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "font/KrFontTextMeasurer.h"
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrPictureFormat.h"

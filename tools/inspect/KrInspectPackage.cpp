@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrSetErrorCode.h"
-#include "common/KrHeap.h"
-#include "common/KrString.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrSetErrorCode.h"
+#include "common/context/KrHeap.h"
+#include "common/text/KrString.h"
 #include "storage/KrDecryptContext.h"
 #include "storage/KrOffCrypt.h"
 #include "storage/KrStorage.h"

@@ -18,7 +18,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
 #include "image/BmpCodec.h"

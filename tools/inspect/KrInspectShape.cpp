@@ -20,7 +20,7 @@
 #include "graphics/shape/KrShapePaint.h"
 #include "graphics/shape/KrShapeRecords.h"
 #include "font/KrFontTextMeasurer.h"
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "image/KrDib.h"
 #include "tools/inspect/KrInspectEngine.h"
 #include "tools/inspect/KrPngPictureSide.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "graphics/shape/KrShapePictureHooks.h"
 #include "image/ImageStream.h"
 #include "image/KrDib.h"

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/KrEventQueue.h"
-#include "common/KrUnits.h"
+#include "common/context/KrEventQueue.h"
+#include "common/services/KrUnits.h"
 #include "image/KrDib.h"
 #include "pdf/PdfViewer.h"
 #include "platform/BTime.h"

@@ -9,9 +9,9 @@
 #include <climits>
 #include <cmath>
 
-#include "common/KrEngineContext.h"
-#include "common/KrEventQueue.h"
-#include "common/KrGeometry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrEventQueue.h"
+#include "common/geometry/KrGeometry.h"
 #include "platform/BTime.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/screen/commands/KrCommandCore_p.h"

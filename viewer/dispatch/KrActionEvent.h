@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "common/KrEngineContext.h"
-#include "common/KrExport.h"
+#include "common/context/KrEngineContext.h"
+#include "common/geometry/KrExport.h"
 
 // Continues the gesture in progress one step; `drain` is set when a command
 // was queued. Answers the dispatcher's status.

@@ -8,10 +8,10 @@
 #include <cctype>
 #include <cstring>
 
-#include "common/KrDocumentMemoryCopy.h"
-#include "common/KrHeap.h"
-#include "common/KrWorkBuffer.h"
-#include "common/WorkerThread.h"
+#include "common/records/KrDocumentMemoryCopy.h"
+#include "common/context/KrHeap.h"
+#include "common/context/KrWorkBuffer.h"
+#include "common/context/WorkerThread.h"
 #include "thread/KrThreadManager.h"
 #include "kwp/view/KwpClipBlock.h"
 #include "storage/KrDecryptContext.h"

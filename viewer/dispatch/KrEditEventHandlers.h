@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "common/KrEngineContext.h"
-#include "common/KrExport.h"
+#include "common/context/KrEngineContext.h"
+#include "common/geometry/KrExport.h"
 
 // Whether the type is one KrHandleEditEvent serves.
 bool KrIsEditEvent(uint16_t type);

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrEventQueue.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrEventQueue.h"
 #include "pdf/PdfViewer.h"
 #include "kwp/records/KrChartData.h"
 #include "viewer/screen/commands/KrCommandSeams.h"

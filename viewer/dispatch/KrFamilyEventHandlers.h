@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 
 using KrFamilyHandler = int32_t (*)(void* event, KrEventProcessFn callback);
 

@@ -4,10 +4,10 @@
 #include <climits>
 #include <cmath>
 
-#include "common/KrEngineContext.h"
-#include "common/KrEventQueue.h"
-#include "common/KrMath.h"
-#include "common/KrUnits.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrEventQueue.h"
+#include "common/geometry/KrMath.h"
+#include "common/services/KrUnits.h"
 #include "pdf/PdfViewer.h"
 #include "platform/BTime.h"
 #include "thread/KrThreadManager.h"

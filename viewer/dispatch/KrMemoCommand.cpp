@@ -1,6 +1,6 @@
 #include "viewer/dispatch/KrMemoCommand.h"
 
-#include "common/KibTry.h"
+#include "common/context/KibTry.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/base/KwpEngineLinks.h"
 #include "viewer/screen/commands/KrCommandSeams.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 #include "viewer/host/KrHostMessage.h"
 
 // The memo command record: the operation, the visible flag (or a result),

@@ -1,6 +1,6 @@
 // The view-mode command of the engine API and the search-mark reset of the
 // page objects of record documents.
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "kwp/records/KrObjectList.h"
 #include "kwp/records/KrPageText.h"
 #include "thread/KrThreadManager.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 
 KR_BEGIN_C
 // Stores the pen-drawing mode: 1, or 0 without a word-processor or slide

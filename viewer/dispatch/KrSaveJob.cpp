@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "viewer/screen/commands/KrCommandCore_p.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrDocumentType.h"

@@ -1,6 +1,6 @@
 #include "viewer/dispatch/KrScreenChange.h"
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/jobs/KrJobs.h"
 #include "viewer/screen/commands/KrCommandCore_p.h"

@@ -4,8 +4,8 @@
 // or starts a job as the command asks.
 #include <cstring>
 
-#include "common/KibTry.h"
-#include "common/KrHeap.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrHeap.h"
 #include "viewer/screen/commands/KrCommandCore_p.h"
 #include "viewer/screen/commands/KrCommandPosters.h"
 #include "viewer/screen/commands/KrCommandSeams.h"

@@ -1,6 +1,6 @@
 #include "viewer/dispatch/KrWorkbookEntry.h"
 
-#include "common/KibTry.h"
+#include "common/context/KibTry.h"
 #include "viewer/screen/commands/KrCommandCore_p.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrContextAccess.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "common/KrMath.h"
+#include "common/geometry/KrMath.h"
 #include "graphics/KrPainter.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"

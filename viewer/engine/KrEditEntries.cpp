@@ -6,8 +6,8 @@
 // thread's recovery point; a raise gives the entry's failure answer.
 #include "viewer/engine/KrEditEntries.h"
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/screen/commands/KrCommandCore_p.h"
 #include "viewer/screen/commands/KrCommandSeams.h"

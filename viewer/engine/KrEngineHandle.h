@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "common/KrEngineContext.h"
-#include "common/KrExport.h"
+#include "common/context/KrEngineContext.h"
+#include "common/geometry/KrExport.h"
 
 KR_BEGIN_C
 // A new, unstarted handle; 0 when it cannot be allocated.

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 
 // The configuration block: twenty 32-bit words, cleared by the caller.
 // Word 0 the current page, word 6 the page's rotation in degrees.

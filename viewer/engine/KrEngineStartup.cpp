@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "common/KibTry.h"
-#include "common/KrDocumentMemoryCopy.h"
-#include "common/KrEventQueue.h"
-#include "common/KrHeap.h"
+#include "common/context/KibTry.h"
+#include "common/records/KrDocumentMemoryCopy.h"
+#include "common/context/KrEventQueue.h"
+#include "common/context/KrHeap.h"
 #include "font/FontEngine.h"
 #include "font/KrFontTextMeasurer.h"
 #include "graphics/shape/KrShapeImagePictures.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 
 // The start-up handler: checks that the device can run the engine (at least
 // 1 MiB of memory, a screen wider and taller than 9 pixels, no engine running

@@ -1,6 +1,6 @@
 #include "viewer/engine/KrFrameFormatQueries.h"
 
-#include "common/KibTry.h"
+#include "common/context/KibTry.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "sheet/frame/xlsFrame.h"
 #include "viewer/state/KrContextAccess.h"

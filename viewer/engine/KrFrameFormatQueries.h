@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 #include "graphics/shape/KrFrameFormatRecords.h"
 
 // The word-processor and slide side of the queries (the cropping mode and

@@ -22,10 +22,10 @@
 #include <cstring>
 #include <string>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrEventQueue.h"
-#include "common/KrHeap.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrEventQueue.h"
+#include "common/context/KrHeap.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "kwp/model/document/KwpDoc.h"

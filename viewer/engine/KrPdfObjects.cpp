@@ -1,6 +1,6 @@
 #include "viewer/engine/KrPdfObjects.h"
 
-#include "common/KrPdfExport.h"
+#include "common/services/KrPdfExport.h"
 #include "pdf/PdfViewer.h"
 
 void KrReleasePdfObjects() {

@@ -2,7 +2,7 @@
 // through the view's rotate. Each answers the document's new rotation, or
 // -1 when the engine is not ready, the document is restricted, the view
 // refuses or a raise ends the work.
-#include "common/KibTry.h"
+#include "common/context/KibTry.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"

@@ -5,8 +5,8 @@
 // engine loop.
 #include <atomic>
 
-#include "common/KibTry.h"
-#include "common/KrEventQueue.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEventQueue.h"
 #include "pdf/PdfViewer.h"
 #include "platform/BTime.h"
 #include "thread/KrEngineLoopThread.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "pdf/PdfViewer.h"
 #include "viewer/screen/commands/KrCommandPosters.h"

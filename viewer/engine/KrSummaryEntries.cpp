@@ -1,7 +1,7 @@
 #include "viewer/engine/KrSummaryEntries.h"
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "sheet/frame/xlsFrame.h"
 #include "platform/KrExport.h"

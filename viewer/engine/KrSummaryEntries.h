@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 
 KR_BEGIN_C
 // 1 when filled; 0 when the engine is not ready or the document is of

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <memory>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "image/KrDib.h"
 #include "viewer/jobs/KrJobs.h"
 #include "viewer/screen/commands/KrCommandCore_p.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 
 // Touch-mapping flags: the low four bits give the direction (0 page to
 // screen, else screen to page); bit 4 accepts a point outside the page.

@@ -14,10 +14,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrFileSystem.h"
-#include "common/KrUnits.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrFileSystem.h"
+#include "common/services/KrUnits.h"
 #include "pdf/PdfViewer.h"
 #include "viewer/screen/zoom/ContinuousLayout.h"
 #include "viewer/jobs/KrJobs.h"

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 
 #include "viewer/host/KrHostMessage.h"
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 
 namespace kr_view_entries {
 

@@ -4,8 +4,8 @@
 // layout).
 #include <algorithm>
 
-#include "common/KrEngineContext.h"
-#include "common/KrRect.h"
+#include "common/context/KrEngineContext.h"
+#include "common/geometry/KrRect.h"
 #include "image/KrDib.h"
 #include "viewer/screen/zoom/ContinuousLayout.h"
 #include "viewer/screen/commands/KrCommandCore_p.h"

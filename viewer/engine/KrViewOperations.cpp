@@ -3,7 +3,7 @@
 // are the engine API's view entries, KrViewEntries.cpp; rotation is
 // KrEditEntries.cpp). It is weak: the view operation proper replaces it
 // when the views exist.
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "viewer/screen/commands/KrCommandCore_p.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrContextAccess.h"

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "common/KrEngineContext.h"
-#include "common/KrExport.h"
+#include "common/context/KrEngineContext.h"
+#include "common/geometry/KrExport.h"
 
 KR_BEGIN_C
 // Shows master pages when `flag` is 1 (any other value hides them). With an

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/screen/extent/TextObjectsNeeds.h"

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 
 // The record, fields in the host's order (little-endian, natural alignment).
 struct KrViewerPropertiesRecord {

@@ -38,7 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/KibTry.h"
+#include "common/context/KibTry.h"
 #include "viewer/screen/commands/KrCommandCore_p.h"
 #include "viewer/screen/commands/KrCommandPosters.h"
 #include "viewer/screen/commands/KrCommandSeams.h"

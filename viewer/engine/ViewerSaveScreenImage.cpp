@@ -1,7 +1,7 @@
 // Screen captures: the document's screen image, whole or a rectangle of it.
 #include <algorithm>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "image/DibAlloc.h"
 #include "image/KrDib.h"
 #include "viewer/engine/KrViewEntries.h"

@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "common/KrFileSystem.h"
+#include "common/context/KrFileSystem.h"
 #include "platform/BFile.h"
 #include "platform/BTime.h"
 #include "platform/BTrace.h"

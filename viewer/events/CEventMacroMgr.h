@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 
 // The event-macro control record (type 1568).
 struct KrMacroEvent {

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "viewer/events/KrGuiEventType.h"
 #include "viewer/state/KrDocView.h"
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 
 // The host's event-process callback (the same type as the host binding's).
 typedef int32_t (*KrEventProcessFn)(void* message, intptr_t value, void* data);

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/KrEngineContext.h"
-#include "common/KrEventQueue.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrEventQueue.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/state/KrDocView.h"
 

@@ -5,6 +5,6 @@
 // engine's turn from then on.
 #pragma once
 
-#include "common/KrThreadState.h"
+#include "common/records/KrThreadState.h"
 
 using HostThreadRecord = KrHostThreadState;

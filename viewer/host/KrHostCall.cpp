@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "thread/KrThreadManager.h"
 
 namespace {

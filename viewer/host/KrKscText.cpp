@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "common/KrCodePage.h"
-#include "common/KrHeap.h"
-#include "common/KrString.h"
+#include "common/text/KrCodePage.h"
+#include "common/context/KrHeap.h"
+#include "common/text/KrString.h"
 
 namespace {
 

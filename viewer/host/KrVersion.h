@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 
 KR_BEGIN_C
 KR_EXPORT_ATTR int32_t KrGetMajorVersion(void);      // 5

@@ -3,7 +3,7 @@
 // reaches the code above this room through.
 #include "viewer/jobs/KrJobs.h"
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/screen/commands/KrCommandPosters.h"
 #include "viewer/jobs/KrJobHooks_p.h"

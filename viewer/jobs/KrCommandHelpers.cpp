@@ -1,6 +1,6 @@
 #include "viewer/jobs/KrCommandHelpers.h"
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "pdf/PdfViewer.h"
 #include "thread/KrCommandObject.h"
 #include "thread/KrThreadManager.h"

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <new>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrFileSystem.h"
-#include "common/KrHeap.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrFileSystem.h"
+#include "common/context/KrHeap.h"
 #include "font/FontEngine.h"
 #include "platform/BSettings.h"
 #include "ppt/PptLoadEntry.h"

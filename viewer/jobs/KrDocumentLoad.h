@@ -14,7 +14,7 @@
 // refused: a path cut to its field must never open another file.
 constexpr int32_t kKrMaxPathLength = 1023;
 
-// KrNormalizePath (common/KrFileSystem.h) turns backslashes into slashes.
+// KrNormalizePath (common/context/KrFileSystem.h) turns backslashes into slashes.
 // Whether `field` (capacity bytes) holds a terminated path that did not fill
 // it, so it cannot have been cut.
 bool KrPathFitsField(const char* field, int32_t capacity);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <iterator>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrMath.h"
-#include "common/KrUnits.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/geometry/KrMath.h"
+#include "common/services/KrUnits.h"
 #include "pdf/PdfViewer.h"
 #include "thread/KrThreadHolder.h"
 #include "thread/KrThreadManager.h"

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "viewer/state/KrEngineTempFolder.h"
 
 namespace kr_output {

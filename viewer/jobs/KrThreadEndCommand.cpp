@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/KrUnits.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/services/KrUnits.h"
 #include "viewer/screen/commands/KrCommandPosters.h"
 #include "viewer/screen/commands/KrCommandState.h"
 #include "viewer/state/KrEngineCommand.h"

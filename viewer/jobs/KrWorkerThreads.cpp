@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrEventQueue.h"
-#include "common/KrHeap.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrEventQueue.h"
+#include "common/context/KrHeap.h"
 #include "pdf/PdfViewer.h"
 #include "thread/KrEngineLoopThread.h"
 #include "thread/KrThreadHolder.h"

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "common/KrThreadState.h"
+#include "common/records/KrThreadState.h"
 #include "thread/KrThreadEvent.h"
 #include "viewer/host/KrHostMessage.h"
 #include "viewer/jobs/KrJobs.h"

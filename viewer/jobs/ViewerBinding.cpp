@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/KrUnits.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/services/KrUnits.h"
 #include "image/KrDib.h"
 #include "kwp/records/KrRecordView.h"
 #include "kwp/base/KwpTimeSlice.h"

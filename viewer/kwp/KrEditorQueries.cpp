@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/KrMath.h"
-#include "common/KrUnits.h"
-#include "common/KrCodePage.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/geometry/KrMath.h"
+#include "common/services/KrUnits.h"
+#include "common/text/KrCodePage.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineFlat.h"
 #include "font/FontEngineHandle.h"

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 #include "viewer/host/KrHostMessage.h"
 #include "viewer/kwp/ViewerCaretQuery.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 
 // Size of each of the two text buffers of the link query.
 constexpr int32_t kKrHyperLinkBufferSize = 2083;

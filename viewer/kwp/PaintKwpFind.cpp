@@ -4,8 +4,8 @@
 #include <new>
 #include <vector>
 
-#include "common/KrCodePage.h"
-#include "common/KrEngineContext.h"
+#include "common/text/KrCodePage.h"
+#include "common/context/KrEngineContext.h"
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpEnvState.h"

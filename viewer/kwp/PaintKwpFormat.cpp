@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "common/KrCodePage.h"
-#include "common/KrEngineContext.h"
+#include "common/text/KrCodePage.h"
+#include "common/context/KrEngineContext.h"
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/base/KwpCharChange.h"
 #include "kwp/base/KwpCharProps.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 #include "kwp/model/frames/KwpFrameStyles.h"
 
 // Fills the record (see KrGrapAttrInfo); with kindOnly the line, fill,

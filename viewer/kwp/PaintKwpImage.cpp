@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <new>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrUnits.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/services/KrUnits.h"
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeDraw.h"

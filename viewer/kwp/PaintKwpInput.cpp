@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "common/KibTry.h"
-#include "common/KrCodePage.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/text/KrCodePage.h"
+#include "common/context/KrEngineContext.h"
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpEnvState.h"

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "common/KrCodePage.h"
+#include "common/text/KrCodePage.h"
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/model/document/KwpDoc.h"

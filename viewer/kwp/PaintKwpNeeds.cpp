@@ -2,7 +2,7 @@
 // real definitions (strong) replace them.
 #include "viewer/kwp/PaintKwpNeeds.h"
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/screen/session/PaintKwp.h"
 

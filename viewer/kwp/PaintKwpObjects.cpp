@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "graphics/shape/KrFrameFormatApply.h"
 #include "graphics/shape/KrFrameFormatRecords.h"
 #include "graphics/shape/KrPictureFormat.h"

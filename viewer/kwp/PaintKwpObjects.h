@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 
 struct KrDocView;
 

@@ -1,7 +1,7 @@
 #include "viewer/kwp/PaintKwpPendingLayout.h"
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/layout/KwpRelayout.h"
 #include "kwp/view/KwpView.h"

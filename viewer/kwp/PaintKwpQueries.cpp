@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "common/KrCodePage.h"
-#include "common/KrMath.h"
+#include "common/text/KrCodePage.h"
+#include "common/geometry/KrMath.h"
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/base/KwpCharProps.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrRegion.h"
 #include "image/KrDib.h"

@@ -4,10 +4,10 @@
 #include <new>
 #include <vector>
 
-#include "common/KibTry.h"
-#include "common/KrCodePage.h"
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
+#include "common/context/KibTry.h"
+#include "common/text/KrCodePage.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/model/document/KwpDoc.h"

@@ -12,8 +12,8 @@
 // tells the two apart.
 #include <algorithm>
 
-#include "common/KrEngineContext.h"
-#include "common/KrMath.h"
+#include "common/context/KrEngineContext.h"
+#include "common/geometry/KrMath.h"
 #include "graphics/KrPainter.h"
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/document/KwpDoc.h"

@@ -4,9 +4,9 @@
 // without drawing: their callers refresh with UpdateScreen_KWP.
 #include <algorithm>
 
-#include "common/KrEngineContext.h"
-#include "common/KrMath.h"
-#include "common/KrUnits.h"
+#include "common/context/KrEngineContext.h"
+#include "common/geometry/KrMath.h"
+#include "common/services/KrUnits.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/document/KwpPage.h"

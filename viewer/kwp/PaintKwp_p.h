@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "common/KrEngineContext.h"
-#include "common/KrRect.h"
+#include "common/context/KrEngineContext.h"
+#include "common/geometry/KrRect.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "viewer/state/KrDocView.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "platform/KrExport.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 
 struct KrDocView;
 

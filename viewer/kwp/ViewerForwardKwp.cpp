@@ -1,7 +1,7 @@
 // The event core's names for word-processor view operations, forwarded to
 // the word-processor painter. Strong definitions: they replace the weak
 // "nothing done" bodies of KrCommandSeams.cpp.
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "viewer/screen/commands/KrCommandCore_p.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrContextAccess.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/view/KwpView.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 
 class KwpChartFrame;
 class KwpDoc;

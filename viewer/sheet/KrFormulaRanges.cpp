@@ -1,7 +1,7 @@
 #include "viewer/sheet/KrFormulaRanges.h"
 
-#include "common/KrEngineContext.h"
-#include "common/KrFormulaRangeRects.h"
+#include "common/context/KrEngineContext.h"
+#include "common/records/KrFormulaRangeRects.h"
 
 int32_t KrGetFormulaRangeRects(int32_t* words, int32_t maxEntries) {
   const KrEngineContext* context = KrGetContext();

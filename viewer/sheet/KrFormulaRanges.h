@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 
 KR_BEGIN_C
 // Words an entry takes: the area's left, top, right, bottom, the handle

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "common/KrEngineContext.h"
-#include "common/KrExport.h"
+#include "common/context/KrEngineContext.h"
+#include "common/geometry/KrExport.h"
 
 struct KrEngineCommand;
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 
 KR_BEGIN_C
 // The commands and their values: 1 select (index in the sheet's list; a

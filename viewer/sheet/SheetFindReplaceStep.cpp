@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/KrEngineContext.h"
-#include "common/KrUtf8.h"
+#include "common/context/KrEngineContext.h"
+#include "common/text/KrUtf8.h"
 #include "sheet/frame/xlsFindReplace.h"
 #include "sheet/frame/xlsFrame.h"
 #include "thread/KrThreadManager.h"

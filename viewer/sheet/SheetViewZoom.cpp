@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "common/KrEngineContext.h"
-#include "common/KrRect.h"
-#include "common/KrUnits.h"
+#include "common/context/KrEngineContext.h"
+#include "common/geometry/KrRect.h"
+#include "common/services/KrUnits.h"
 #include "image/KrDib.h"
 #include "platform/BTime.h"
 #include "sheet/seams/SheetPainterSeam.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/book/xlsCellRecord.h"
 #include "sheet/book/xlsSheet.h"

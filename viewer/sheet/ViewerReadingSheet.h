@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 
 class xlsFrame;
 class xlsSheet;

@@ -9,12 +9,12 @@
 #include <cstring>
 #include <vector>
 
-#include "common/KibTry.h"
-#include "common/KrCodePage.h"
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/KrTypedArray.h"
-#include "common/KrUnits.h"
+#include "common/context/KibTry.h"
+#include "common/text/KrCodePage.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/arrays/KrTypedArray.h"
+#include "common/services/KrUnits.h"
 #include "kwp/records/KrObjectList.h"
 #include "kwp/records/KrPageText.h"
 #include "kwp/records/KrRunList.h"

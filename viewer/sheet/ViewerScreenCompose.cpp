@@ -3,9 +3,9 @@
 // images of the thumbnail loop.
 #include "viewer/sheet/ViewerScreenCompose.h"
 
-#include "common/KrEngineContext.h"
-#include "common/KrString.h"
-#include "common/KrUnits.h"
+#include "common/context/KrEngineContext.h"
+#include "common/text/KrString.h"
+#include "common/services/KrUnits.h"
 #include "font/KrFontContext.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"

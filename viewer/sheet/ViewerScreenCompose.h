@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 
 struct KrDocView;
 class KrDib;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "graphics/shape/KrFrameFormatRecords.h"
 #include "platform/BSettings.h"
 #include "sheet/frame/xlsClipboard.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/KrUtf8.h"
+#include "common/text/KrUtf8.h"
 
 #include "image/KrDib.h"
 #include "kwp/model/document/KwpAnimation.h"

@@ -26,8 +26,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/KrEngineContext.h"
-#include "common/KrExport.h"
+#include "common/context/KrEngineContext.h"
+#include "common/geometry/KrExport.h"
 
 struct KrEngineCommand;
 class KwpDoc;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrUnits.h"
+#include "common/context/KrEngineContext.h"
+#include "common/services/KrUnits.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "image/KrDib.h"

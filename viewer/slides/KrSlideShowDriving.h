@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "common/KrExport.h"
-#include "common/KrEngineContext.h"
+#include "common/geometry/KrExport.h"
+#include "common/context/KrEngineContext.h"
 
 struct KrEngineCommand;
 class KrDib;

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <string>
 
-#include "common/KrHeap.h"
-#include "common/KrString.h"
-#include "common/KrUtf8.h"
+#include "common/context/KrHeap.h"
+#include "common/text/KrString.h"
+#include "common/text/KrUtf8.h"
 #include "image/KrOleObject.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"

@@ -1,6 +1,6 @@
 #include "viewer/state/KrContextAccess.h"
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "viewer/state/KrDocView.h"
 
 KrDocView* KrGetDocument() {

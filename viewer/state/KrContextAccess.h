@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 
 struct KrDocView;
 class xlsFrame;

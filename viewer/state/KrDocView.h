@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "common/KrDocumentHead.h"
-#include "common/KrRect.h"
+#include "common/records/KrDocumentHead.h"
+#include "common/geometry/KrRect.h"
 #include "viewer/state/KrDocViewFields.h"
 
 class KrDib;
@@ -40,7 +40,7 @@ struct KrDibRef {
 
 // The event core's part of the record: document class, load state, the
 // per-document bytes the dispatcher tests.
-// It begins with the head the foundation reads (common/KrDocumentHead.h).
+// It begins with the head the foundation reads (common/records/KrDocumentHead.h).
 struct KrDocViewDocumentPart : KrDocumentHead {
   uint8_t m_bLoaded = 0;        // the open job finished loading the content
   uint8_t m_bRefuseScreen = 0;  // 1 refuses types 33, 44 and 50 (set by the document code)

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 
 // The selected-object record the host reads to place selection handles:
 // the handle rectangles (screen pixels), a kind word, a flags word (bit 0:

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 
 struct KrDocViewPaintFields {
   uint8_t m_bPrintRender = 0;  // the view renders for printing (no screen clamping)

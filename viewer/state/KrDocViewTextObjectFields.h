@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 
 struct ViewerSlideNote;  // viewer/screen/records/ViewerViewServices.h
 class KrRecordView;

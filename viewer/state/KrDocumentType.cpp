@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "common/KrEngineContext.h"
-#include "common/KrFileSystem.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrFileSystem.h"
 #include "viewer/state/KrContextAccess.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "common/KrExport.h"
+#include "common/geometry/KrExport.h"
 
 enum KrDocumentTypeCode : int32_t {
   kKrDocTypeUnknown = 0,

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "platform/BSettings.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "common/KrEngineContext.h"
-#include "common/KrFileSystem.h"
-#include "common/KrSetErrorCode.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrFileSystem.h"
+#include "common/context/KrSetErrorCode.h"
 
 namespace {
 

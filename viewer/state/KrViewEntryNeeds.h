@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "common/KrPoint.h"
+#include "common/geometry/KrPoint.h"
 #include "viewer/host/KrHostMessage.h"
 
 struct KrDocView;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 
 class KrViewport;
 

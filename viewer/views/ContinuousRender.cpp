@@ -4,10 +4,10 @@
 #include <atomic>
 #include <memory>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/KrUnits.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/services/KrUnits.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "platform/BTime.h"

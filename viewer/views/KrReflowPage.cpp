@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <new>
 
-#include "common/KrCharType.h"
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/KrUnits.h"
+#include "common/text/KrCharType.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/services/KrUnits.h"
 #include "font/KrFontContext.h"
 #include "font/KrThaiText.h"
 #include "kwp/records/KrCellGrid.h"

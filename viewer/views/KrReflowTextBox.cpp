@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "common/KrCharType.h"
-#include "common/KrEngineContext.h"
-#include "common/KrUnits.h"
+#include "common/text/KrCharType.h"
+#include "common/context/KrEngineContext.h"
+#include "common/services/KrUnits.h"
 #include "font/KrFontContext.h"
 #include "font/KrThaiText.h"
 #include "kwp/records/KrObjectList.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/KrString.h"
-#include "common/KrUtf8.h"
+#include "common/text/KrString.h"
+#include "common/text/KrUtf8.h"
 #include "font/KrFontContext.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"

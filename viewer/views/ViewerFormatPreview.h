@@ -29,7 +29,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "viewer/views/KrFrameImageDescription.h"
 
 struct KrDocView;

@@ -2,7 +2,7 @@
 // core call it by.
 #include <algorithm>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "viewer/screen/zoom/ContinuousLayout.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrDocView.h"

@@ -3,8 +3,8 @@
 // operation that provides it.
 #include <algorithm>
 
-#include "common/KrEngineContext.h"
-#include "common/KrUnits.h"
+#include "common/context/KrEngineContext.h"
+#include "common/services/KrUnits.h"
 #include "kwp/records/KrRunList.h"
 #include "sheet/seams/SheetViewSeam.h"
 #include "viewer/screen/zoom/ContinuousLayout.h"

@@ -7,9 +7,9 @@
 // the page's top-left corner, pixels for preview marks).
 #include <cstring>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/KrUnits.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/services/KrUnits.h"
 #include "viewer/screen/zoom/ContinuousLayout.h"
 #include "viewer/screen/zoom/ContinuousNeeds.h"
 #include "viewer/state/KrDocView.h"

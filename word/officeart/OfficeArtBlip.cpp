@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "storage/KrRecordHeader.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrHeap.h"
-#include "common/KrMath.h"
+#include "common/context/KrHeap.h"
+#include "common/geometry/KrMath.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrOfficeArtFreeForm.h"
 #include "graphics/shape/KrPictureFormat.h"

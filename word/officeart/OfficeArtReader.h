@@ -26,9 +26,9 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
-#include "common/KrString.h"
-#include "common/KrTypedArray.h"
+#include "common/geometry/KrRect.h"
+#include "common/text/KrString.h"
+#include "common/arrays/KrTypedArray.h"
 
 class KrDib;
 class KrShape;

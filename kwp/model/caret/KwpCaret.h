@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "common/KrPoint.h"
+#include "common/geometry/KrPoint.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpObject.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "kwp/model/caret/KwpViewState.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "kwp/view/KwpClipBlock.h"
 
 KwpViewState::KwpViewState() = default;

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "common/KrEngineContext.h"
-#include "common/KrSetErrorCode.h"
-#include "common/KrSummaryInfo.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrSetErrorCode.h"
+#include "common/services/KrSummaryInfo.h"
 #include "kwp/base/KwpEngineLinks.h"
 #include "kwp/model/document/KwpEnvState.h"
 #include "kwp/base/KwpFontList.h"

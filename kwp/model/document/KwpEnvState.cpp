@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "common/KrEngineContext.h"
-#include "common/KrMath.h"
+#include "common/context/KrEngineContext.h"
+#include "common/geometry/KrMath.h"
 #include "image/KrDib.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/base/KwpEngineLinks.h"

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "common/KrPoint.h"
-#include "common/KrRect.h"
-#include "common/KrString.h"
+#include "common/geometry/KrPoint.h"
+#include "common/geometry/KrRect.h"
+#include "common/text/KrString.h"
 #include "kwp/base/KwpHeapNew.h"
 
 class KrDib;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "equation/OmmlEquation.h"
 #include "font/KrFontContext.h"
 #include "graphics/KrPainter.h"

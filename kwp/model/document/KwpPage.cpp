@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "common/KrString.h"
-#include "common/KrUnits.h"
+#include "common/text/KrString.h"
+#include "common/services/KrUnits.h"
 #include "font/KrFontContext.h"
 #include "graphics/KrPainter.h"
 #include "kwp/records/KrViewport.h"

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/KrPoint.h"
-#include "common/KrRect.h"
-#include "common/KrVector.h"
+#include "common/geometry/KrPoint.h"
+#include "common/geometry/KrRect.h"
+#include "common/arrays/KrVector.h"
 #include "kwp/base/KwpObject.h"
 #include "kwp/model/document/KwpPageProps.h"
 #include "kwp/base/KwpPageSize.h"

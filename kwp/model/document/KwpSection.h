@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "common/KrTypedArray.h"
+#include "common/arrays/KrTypedArray.h"
 #include "kwp/base/KwpObject.h"
 
 class KwpDoc;

@@ -8,7 +8,7 @@
 // one a document uses built-in defaults.
 #pragma once
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpHeapNew.h"
 #include "kwp/model/document/KwpPageProps.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "common/KrTypedArray.h"
+#include "common/arrays/KrTypedArray.h"
 #include "kwp/base/KwpHeapNew.h"
 #include "kwp/model/document/KwpWrapRecord.h"
 

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "kwp/model/document/KwpTextLayoutDefaults.h"
 
 class TextLayoutState : public KwpTextLayoutDefaults {

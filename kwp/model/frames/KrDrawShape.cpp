@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "common/KrUnits.h"
+#include "common/services/KrUnits.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrDrawingFigures.h"

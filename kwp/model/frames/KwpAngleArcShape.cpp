@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "graphics/shape/KrDrawingFigures.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrLineFormat.h"

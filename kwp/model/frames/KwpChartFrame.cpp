@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "kwp/records/KrChartData.h"

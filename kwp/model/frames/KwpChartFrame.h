@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "kwp/model/frames/KwpFrame.h"
 
 class KrDib;

@@ -2,7 +2,7 @@
 // heap only while the list's auto-delete flag is set.
 #pragma once
 
-#include "common/KrList.h"
+#include "common/context/KrList.h"
 #include "kwp/base/KwpHeapNew.h"
 
 class KwpConnectorList : public KrList {

@@ -21,9 +21,9 @@
 #include <memory>
 #include <vector>
 
-#include "common/KrPoint.h"
-#include "common/KrRect.h"
-#include "common/KrString.h"
+#include "common/geometry/KrPoint.h"
+#include "common/geometry/KrRect.h"
+#include "common/text/KrString.h"
 #include "kwp/base/KwpBlockArray.h"
 #include "kwp/model/frames/KwpConnectorList.h"
 #include "kwp/base/KwpMemberArray.h"

@@ -1,6 +1,6 @@
 #include "kwp/model/frames/KwpFrameList.h"
 
-#include "common/KrVector.h"
+#include "common/arrays/KrVector.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/base/KwpModelLinks_p.h"
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "common/KrPoint.h"
-#include "common/KrString.h"
+#include "common/geometry/KrPoint.h"
+#include "common/text/KrString.h"
 #include "kwp/base/KwpHeapNew.h"
 
 class KwpFrame;

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 
 KwpObjNode* KwpObjNode::create(KwpFrame* item) {
   void* block = KrMalloc(static_cast<int32_t>(sizeof(KwpObjNode)));

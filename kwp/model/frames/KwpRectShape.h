@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "common/KrPoint.h"
-#include "common/KrRect.h"
+#include "common/geometry/KrPoint.h"
+#include "common/geometry/KrRect.h"
 #include "kwp/model/frames/KrDrawShape.h"
 
 class KwpRectShape : public KrDrawShape {

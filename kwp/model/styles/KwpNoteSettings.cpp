@@ -1,6 +1,6 @@
 #include "kwp/model/styles/KwpNoteSettings.h"
 
-#include "common/KrMath.h"
+#include "common/geometry/KrMath.h"
 #include "kwp/view/KwpViewEnv.h"
 
 void KwpNoteSettings::reset() {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "kwp/base/KwpHeapNew.h"
 
 // Format codes of a level besides those of FormatNumberText.

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpHeapNew.h"
 #include "kwp/model/styles/KwpNumberLevel.h"

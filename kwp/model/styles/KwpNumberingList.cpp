@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 
 KwpNumberingList::~KwpNumberingList() {
   // deleteItem is this class's own only while the destructor runs here.

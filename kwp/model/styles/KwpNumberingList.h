@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "common/KrVector.h"
+#include "common/arrays/KrVector.h"
 #include "kwp/base/KwpHeapNew.h"
 #include "kwp/model/styles/KwpNumbering.h"
 

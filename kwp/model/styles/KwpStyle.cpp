@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "kwp/model/styles/KwpNumbering.h"
 
 namespace {

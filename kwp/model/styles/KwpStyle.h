@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "kwp/base/KwpCharPropsHolder.h"
 #include "kwp/base/KwpHeapNew.h"
 #include "kwp/model/text/KwpParaPropsHolder.h"

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/base/KwpFontList.h"
 

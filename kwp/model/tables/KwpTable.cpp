@@ -4,7 +4,7 @@
 #include <new>
 #include <utility>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/model/document/KwpDoc.h"

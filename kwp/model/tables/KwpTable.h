@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "kwp/base/KwpHeapNew.h"
 #include "kwp/base/KwpObject.h"
 

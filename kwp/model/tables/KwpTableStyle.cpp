@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <new>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "kwp/model/tables/KwpTable.h"
 
 namespace {

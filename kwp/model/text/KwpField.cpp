@@ -1,6 +1,6 @@
 #include "kwp/model/text/KwpField.h"
 
-#include "common/KrText16.h"
+#include "common/text/KrText16.h"
 
 namespace {
 

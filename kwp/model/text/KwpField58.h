@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "kwp/model/text/KwpFieldBase.h"
 
 class KwpField58 : public KwpFieldBase {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "common/KrString.h"
-#include "common/KrVector.h"
+#include "common/text/KrString.h"
+#include "common/arrays/KrVector.h"
 #include "kwp/base/KwpHeapNew.h"
 
 class KwpDoc;

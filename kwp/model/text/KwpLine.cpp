@@ -1,6 +1,6 @@
 #include "kwp/model/text/KwpLine.h"
 
-#include "common/KrMath.h"
+#include "common/geometry/KrMath.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpCharPropsPool.h"
 #include "kwp/base/KwpLineWatch.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "common/KrTypedArray.h"
+#include "common/arrays/KrTypedArray.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/base/KwpObject.h"
 

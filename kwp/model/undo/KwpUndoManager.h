@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/base/KwpMemo.h"
 #include "kwp/base/KwpObject.h"

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/KrPoint.h"
-#include "common/KrRect.h"
+#include "common/geometry/KrPoint.h"
+#include "common/geometry/KrRect.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShapeGeometryData.h"
 #include "kwp/model/text/KwpChar.h"

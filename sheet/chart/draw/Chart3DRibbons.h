@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/KrPoint.h"
+#include "common/geometry/KrPoint.h"
 
 class ChartAxesPlot;
 class ChartGraphics;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/KrPoint.h"
+#include "common/geometry/KrPoint.h"
 #include "sheet/chart/draw/ChartPlot.h"
 #include "sheet/chart/model/xlsChartSeries.h"
 

@@ -1,6 +1,6 @@
 #include "sheet/chart/draw/ChartMarker.h"
 
-#include "common/KrPoint.h"
+#include "common/geometry/KrPoint.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/KrPoint.h"
+#include "common/geometry/KrPoint.h"
 #include "sheet/chart/draw/ChartDataLabel.h"
 #include "sheet/chart/draw/ChartPlot.h"
 

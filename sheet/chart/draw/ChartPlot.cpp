@@ -18,7 +18,7 @@
 #include "sheet/chart/draw/ChartTypeRenderers.h"
 #include "sheet/chart/draw/ChartTextLines.h"
 #include "sheet/chart/draw/xlsChartDrawable.h"
-#include "common/KrUtf8.h"
+#include "common/text/KrUtf8.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/model/xlsChartStyle.h"
 #include "sheet/values/xlsNumFormat.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/KrPoint.h"
+#include "common/geometry/KrPoint.h"
 
 class ChartGraphics;
 class xlsChartDrawable;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrPoint.h"
+#include "common/geometry/KrPoint.h"
 #include "sheet/chart/draw/ChartPlot.h"
 
 // One value band: its range, colour (painter order) and legend text.

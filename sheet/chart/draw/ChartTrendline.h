@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrPoint.h"
+#include "common/geometry/KrPoint.h"
 
 class ChartAxesPlot;
 class ChartGraphics;

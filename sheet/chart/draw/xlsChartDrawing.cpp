@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "common/KrRect.h"
-#include "common/KrUtf8.h"
+#include "common/geometry/KrRect.h"
+#include "common/text/KrUtf8.h"
 #include "officex/docx/DmlTheme.h"
 #include "sheet/import/XlsxReadHelpers.h"
 #include "sheet/import/xlsxBook.h"

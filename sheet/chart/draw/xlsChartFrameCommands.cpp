@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "common/KrString.h"
-#include "common/KrUtf8.h"
+#include "common/text/KrString.h"
+#include "common/text/KrUtf8.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/reader/ChartInfo.h"

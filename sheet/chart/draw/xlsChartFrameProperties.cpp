@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "common/KrString.h"
-#include "common/KrUtf8.h"
+#include "common/text/KrString.h"
+#include "common/text/KrUtf8.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/draw/xlsChartFrameCommands.h"
 #include "sheet/chart/model/xlsChartModel.h"

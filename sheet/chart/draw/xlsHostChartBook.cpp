@@ -3,9 +3,9 @@
 #include <mutex>
 #include <string>
 
-#include "common/KrHeap.h"
-#include "common/KrString.h"
-#include "common/KrUnits.h"
+#include "common/context/KrHeap.h"
+#include "common/text/KrString.h"
+#include "common/services/KrUnits.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "image/KrPictureTarget.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 
 class DmlTheme;
 class KrDib;

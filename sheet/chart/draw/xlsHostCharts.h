@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "sheet/chart/reader/ChartSettings.h"
 
 class KrDib;

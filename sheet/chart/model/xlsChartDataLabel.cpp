@@ -6,7 +6,7 @@
 #include <cstring>
 #include <numeric>
 
-#include "common/KrUtf8.h"
+#include "common/text/KrUtf8.h"
 #include "sheet/chart/model/xlsChart.h"
 #include "sheet/chart/model/xlsChartFormatRecord.h"
 #include "sheet/chart/model/xlsChartModel.h"

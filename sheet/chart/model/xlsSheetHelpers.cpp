@@ -1,6 +1,6 @@
 #include "sheet/chart/model/xlsSheetHelpers.h"
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 
 void MouserItemSet::add(MouserItem* item) {
   if (item == nullptr) return;

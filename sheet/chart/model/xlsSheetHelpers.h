@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "sheet/base/xlsObj.h"
 
 // A pointer event as the items see it.

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "common/KrCString.h"
+#include "common/text/KrCString.h"
 #include "sheet/seams/ChartTagTable.h"
 #include "xml_parser/XmlReader.h"
 

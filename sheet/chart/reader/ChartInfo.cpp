@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "common/KrUtf8.h"
+#include "common/text/KrUtf8.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/reader/ChartSeriesSource.h"
 #include "sheet/ranges/xlsA1Reference.h"

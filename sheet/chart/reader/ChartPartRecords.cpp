@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrMemStream.h"
+#include "common/streams/KrMemStream.h"
 #include "sheet/seams/ChartTagTable.h"
 #include "sheet/chart/reader/ChartAttr.h"
 #include "xml_parser/OoxmlPackage.h"

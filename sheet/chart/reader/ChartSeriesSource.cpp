@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/KrUtf8.h"
+#include "common/text/KrUtf8.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/ranges/xlsA1Reference.h"
 #include "sheet/book/xlsBook.h"

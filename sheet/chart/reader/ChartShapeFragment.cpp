@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrMemStream.h"
+#include "common/streams/KrMemStream.h"
 #include "sheet/chart/reader/ChartAttr.h"
 #include "sheet/chart/reader/XlsChartReader.h"
 #include "sheet/chart/reader/XlsxChartHandler.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <functional>
 
-#include "common/KrString.h"
-#include "common/KrUtf8.h"
+#include "common/text/KrString.h"
+#include "common/text/KrUtf8.h"
 #include "sheet/chart/model/xlsChart.h"
 #include "sheet/chart/model/xlsChartDataLabel.h"
 #include "sheet/chart/reader/ChartTypeOptionsReader.h"

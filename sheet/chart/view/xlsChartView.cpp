@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartPlot.h"
 #include "sheet/chart/draw/ChartStockLines.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "sheet/window/xlsWindow.h"
 
 class KrPainter;

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "common/KrUtf8.h"
+#include "common/text/KrUtf8.h"
 #include "sheet/formula/xlsCalculator.h"
 #include "sheet/formula/xlsCriteria.h"
 #include "sheet/formula/xlsNumericHelpers.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "common/KrTestHeap.h"
 #include "font/KrFontContext.h"
 #include "graphics/KrBrush.h"

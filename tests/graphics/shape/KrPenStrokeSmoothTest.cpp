@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "graphics/shape/KrPenStrokeSmooth.h"
 #include "tests/common/KrTestHeap.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "common/KrTestHeap.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrPresetTables.h"

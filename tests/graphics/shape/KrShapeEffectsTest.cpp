@@ -16,7 +16,7 @@
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "graphics/shape/KrShapeDraw.h"
 #include "graphics/shape/KrShapeEffectRender.h"
 #include "graphics/shape/KrShapeEffects.h"

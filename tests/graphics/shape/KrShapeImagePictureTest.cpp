@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "KrCorpusFiles.h"
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
 #include "common/KrTestHeap.h"
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrPictureFormat.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "common/KibTry.h"
+#include "common/context/KibTry.h"
 #include "common/KrTestHeap.h"
-#include "common/KrThreadState.h"
+#include "common/records/KrThreadState.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "common/KrSummaryInfo.h"
+#include "common/services/KrSummaryInfo.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpPage.h"
 #include "tests/kwp/KwpDocFixture.h"

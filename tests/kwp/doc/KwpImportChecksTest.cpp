@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "kwp/KwpModelFixture.h"
-#include "common/KrEngineContext.h"
-#include "common/KrVector.h"
+#include "common/context/KrEngineContext.h"
+#include "common/arrays/KrVector.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShadowFormat.h"

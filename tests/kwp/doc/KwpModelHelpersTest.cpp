@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "kwp/KwpModelFixture.h"
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "kwp/base/KwpFontClasses.h"
 #include "kwp/doc/KwpModelHelpers.h"

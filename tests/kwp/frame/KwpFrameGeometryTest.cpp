@@ -3,7 +3,7 @@
 // rectangle's cache rules.
 #include <gtest/gtest.h>
 
-#include "common/KrGeometry.h"
+#include "common/geometry/KrGeometry.h"
 #include "image/KrDib.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "tests/kwp/KwpPaintFixture.h"

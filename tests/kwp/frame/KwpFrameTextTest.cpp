@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kwp/KwpModelFixture.h"
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "kwp/model/frames/KwpLineShape.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/document/KwpPage.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kwp/KwpModelFixture.h"
-#include "common/KrHsl.h"
+#include "common/geometry/KrHsl.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "image/KrDib.h"

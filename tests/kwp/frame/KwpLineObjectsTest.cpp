@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kwp/KwpModelFixture.h"
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 
 namespace {
 

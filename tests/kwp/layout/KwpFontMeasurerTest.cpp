@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrCodePage.h"
+#include "common/text/KrCodePage.h"
 #include "font/KrFontContext.h"
 #include "kwp/layout/KwpCharMeasurer.h"
 #include "tests/font/FontTestFixture.h"

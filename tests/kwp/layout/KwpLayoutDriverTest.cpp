@@ -5,8 +5,8 @@
 // the length of the text.
 #include <gtest/gtest.h>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "kwp/base/KwpTimeSlice.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpLayoutFixture.h"

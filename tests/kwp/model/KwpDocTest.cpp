@@ -2,7 +2,7 @@
 // redraw region, frame ids, and text walked through the document.
 #include <gtest/gtest.h>
 
-#include "common/KrSetErrorCode.h"
+#include "common/context/KrSetErrorCode.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/text/KwpField.h"

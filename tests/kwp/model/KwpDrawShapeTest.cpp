@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kwp/KwpModelFixture.h"
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrShadowFormat.h"
 #include "image/KrDib.h"

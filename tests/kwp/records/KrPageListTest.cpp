@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "common/KrBlockHeader.h"
-#include "common/KrDocumentMemoryCopy.h"
-#include "common/KrFileSystem.h"
-#include "common/KrMemStream.h"
-#include "common/KrRecordFile.h"
-#include "common/KrRecordStream.h"
-#include "common/KrStreamIO.h"
+#include "common/streams/KrBlockHeader.h"
+#include "common/records/KrDocumentMemoryCopy.h"
+#include "common/context/KrFileSystem.h"
+#include "common/streams/KrMemStream.h"
+#include "common/streams/KrRecordFile.h"
+#include "common/streams/KrRecordStream.h"
+#include "common/streams/KrStreamIO.h"
 #include "kwp/records/KrCellGrid.h"
 #include "kwp/records/KrDrawRecords.h"
 #include "kwp/records/KrObjectList.h"

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "common/KrMemStream.h"
-#include "common/KrRecordStream.h"
-#include "common/KrStreamIO.h"
+#include "common/streams/KrMemStream.h"
+#include "common/streams/KrRecordStream.h"
+#include "common/streams/KrStreamIO.h"
 #include "kwp/records/KrCellGrid.h"
 #include "kwp/records/KrDrawRecords.h"
 #include "kwp/records/KrGlyphText.h"

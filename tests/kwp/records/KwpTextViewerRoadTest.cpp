@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KibTry.h"
+#include "common/context/KibTry.h"
 #include "kwp/records/KrObjectList.h"
 #include "kwp/records/KrRecordView.h"
 #include "kwp/records/KrRunList.h"

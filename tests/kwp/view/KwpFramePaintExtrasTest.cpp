@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
 #include "kwp/records/KrViewport.h"

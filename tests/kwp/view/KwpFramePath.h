@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/KrPoint.h"
+#include "common/geometry/KrPoint.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeGeometryData.h"
 #include "kwp/model/frames/KwpFrame.h"

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrUnits.h"
+#include "common/context/KrEngineContext.h"
+#include "common/services/KrUnits.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "kwp/records/KrViewport.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrUnits.h"
+#include "common/context/KrEngineContext.h"
+#include "common/services/KrUnits.h"
 #include "graphics/BInterpolationGenerator.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "graphics/KrPainter.h"
 #include "kwp/records/KrViewport.h"
 #include "kwp/layout/KwpLayoutFixture.h"

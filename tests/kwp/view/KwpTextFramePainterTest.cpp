@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "font/KrFontContext.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "kwp/model/document/KwpDoc.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "common/KrTestHeap.h"
 #include "sheet/XlsxFixture.h"
 #include "sheet/frame/xlsFrame.h"

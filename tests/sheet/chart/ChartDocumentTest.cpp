@@ -10,8 +10,8 @@
 
 #include "ChartFixtures.h"
 #include "KrCorpusFiles.h"
-#include "common/KrHeap.h"
-#include "common/KrRect.h"
+#include "common/context/KrHeap.h"
+#include "common/geometry/KrRect.h"
 #include "font/FontTestFixture.h"
 #include "image/KrDib.h"
 #include "kwp/model/frames/KwpChartFrame.h"

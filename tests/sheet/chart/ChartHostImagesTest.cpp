@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrString.h"
+#include "common/context/KrEngineContext.h"
+#include "common/text/KrString.h"
 #include "font/FontTestFixture.h"
 #include "image/KrDib.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"

@@ -12,7 +12,7 @@
 #include "ChartFixtures.h"
 #include "KrCorpusFiles.h"
 #include "sheet/XlsxFixture.h"
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "font/FontTestFixture.h"
 #include "sheet/seams/SheetPainterSeam.h"
 #include "sheet/chart/draw/ChartGraphics.h"

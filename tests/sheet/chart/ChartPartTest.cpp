@@ -10,7 +10,7 @@
 #include "ChartFixtures.h"
 #include "ChartModelDump.h"
 #include "KrCorpusFiles.h"
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "platform/BSettings.h"
 #include "sheet/SheetEngineHeap.h"
 #include "sheet/chart/model/xlsChartDataLabel.h"

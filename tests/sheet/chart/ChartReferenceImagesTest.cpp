@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ChartFixtures.h"
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "font/FontTestFixture.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "ChartFixtures.h"
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "font/FontTestFixture.h"
 #include "sheet/chart/draw/Chart3DBars.h"
 #include "sheet/chart/draw/Chart3DRibbons.h"

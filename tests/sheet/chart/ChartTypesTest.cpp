@@ -11,7 +11,7 @@
 
 #include "ChartFixtures.h"
 #include "common/KrTestHeap.h"
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "sheet/chart/draw/Chart3DBars.h"
 #include "sheet/chart/draw/Chart3DProjection.h"
 #include "sheet/chart/draw/ChartErrorBars.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "font/FontTestFixture.h"
 #include "sheet/XlsxFixture.h"
 #include "sheet/chart/draw/ChartDrawable.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "KrCorpusFiles.h"
-#include "common/KrHeap.h"
-#include "common/KrRect.h"
+#include "common/context/KrHeap.h"
+#include "common/geometry/KrRect.h"
 #include "font/FontTestFixture.h"
 #include "image/KrDib.h"
 #include "image/KrPictureTarget.h"

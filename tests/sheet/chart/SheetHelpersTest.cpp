@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common/KrHeap.h"
-#include "common/KrMemStream.h"
+#include "common/context/KrHeap.h"
+#include "common/streams/KrMemStream.h"
 #include "sheet/import/XlsxAlignmentHandler.h"
 #include "sheet/book/xlsCellFormat.h"
 #include "xml_parser/XmlReader.h"

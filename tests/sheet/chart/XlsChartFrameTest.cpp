@@ -8,7 +8,7 @@
 #include <string>
 
 #include "KrCorpusFiles.h"
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "font/FontTestFixture.h"
 #include "sheet/seams/SheetPainterSeam.h"
 #include "sheet/XlsxFixture.h"

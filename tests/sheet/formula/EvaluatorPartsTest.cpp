@@ -28,7 +28,7 @@
 #include "sheet/formula/xlsSheetRange.h"
 #include "sheet/formula/xlsSupBook.h"
 #include "sheet/formula/xlsValueInterface.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "sheet/edits/xlsAdvancedFilter.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsSheet.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "common/KrTestHeap.h"
 #include "sheet/frame/xlsFindReplace.h"
 #include "sheet/frame/xlsFrame.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "common/KrUtf8.h"
+#include "common/text/KrUtf8.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
 #include "platform/KrSystemFontList.h"

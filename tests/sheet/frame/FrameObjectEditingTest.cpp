@@ -18,7 +18,7 @@
 #include "graphics/shape/KrFrameFormatRecords.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShape.h"
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "image/KrDib.h"
 #include "image/KrPictureRecords.h"
 #include "image/PictureCache.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "sheet/frame/xlsClipboard.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "common/KrTestHeap.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/book/xlsBook.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
 #include "platform/KrSystemFontList.h"

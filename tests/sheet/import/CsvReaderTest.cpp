@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "common/KrTestHeap.h"
-#include "common/KrUtf8.h"
+#include "common/text/KrUtf8.h"
 #include "platform/KrIcuConverters.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/import/xlsCsvReader.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrUnits.h"
+#include "common/context/KrEngineContext.h"
+#include "common/services/KrUnits.h"
 #include "font/FontTestFixture.h"
 #include "graphics/shape/KrShape.h"
 #include "image/KrDib.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "common/KrPoint.h"
-#include "common/KrRect.h"
+#include "common/geometry/KrPoint.h"
+#include "common/geometry/KrRect.h"
 #include "font/FontTestFixture.h"
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsGraphics.h"

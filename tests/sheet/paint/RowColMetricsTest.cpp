@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "font/FontTestFixture.h"
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/rcmetrics.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "font/FontTestFixture.h"
 #include "sheet/XlsxDrawingFixture.h"
 #include "sheet/XlsxFixture.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "font/FontTestFixture.h"
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsGraphics.h"

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "common/KrEventQueue.h"
+#include "common/context/KrEventQueue.h"
 #include "viewer/KrCommandTestSupport.h"
 #include "viewer/events/KrFlickMotion.h"
 #include "viewer/dispatch/KrGestureSteps.h"

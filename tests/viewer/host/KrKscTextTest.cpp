@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "common/KrHeap.h"
-#include "common/KrString.h"
+#include "common/context/KrHeap.h"
+#include "common/text/KrString.h"
 #include "common/KrTestHeap.h"
 #include "platform/KrIcuConverters.h"
 #include "viewer/host/KrKscText.h"

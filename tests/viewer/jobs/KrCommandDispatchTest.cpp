@@ -3,7 +3,7 @@
 // and the engine state the view cases change.
 #include <gtest/gtest.h>
 
-#include "common/KrUnits.h"
+#include "common/services/KrUnits.h"
 #include "viewer/jobs/KrCommandHelpers.h"
 #include "viewer/KrCommandTestSupport.h"
 #include "viewer/state/KrContextAccess.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/base/KwpTimeSlice.h"

@@ -4,7 +4,7 @@
 // commands.
 #include <gtest/gtest.h>
 
-#include "common/KrUnits.h"
+#include "common/services/KrUnits.h"
 #include "thread/KrEngineLoopThread.h"
 #include "thread/KrThreadHolder.h"
 #include "viewer/jobs/KrCommandHelpers.h"

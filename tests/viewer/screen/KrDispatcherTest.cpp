@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "common/KrEventQueue.h"
-#include "common/KrHeap.h"
+#include "common/context/KrEventQueue.h"
+#include "common/context/KrHeap.h"
 #include "storage/KrContainerTimeCheck.h"
 #include "storage/KrDecryptContext.h"
 #include "thread/KrThreadManager.h"

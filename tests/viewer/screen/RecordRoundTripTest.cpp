@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/KrMemStream.h"
-#include "common/KrRecordFile.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/streams/KrMemStream.h"
+#include "common/streams/KrRecordFile.h"
 #include "font/FontTestFixture.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrEventQueue.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrEventQueue.h"
 #include "common/KrTestHeap.h"
 #include "storage/KrDecryptContext.h"
 #include "tests/kwp/KwpTimeSliceTestSupport.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrHeap_p.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap_p.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "kwp/records/KrObjectList.h"

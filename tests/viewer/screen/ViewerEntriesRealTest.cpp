@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "font/FontEngine.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "graphics/KrPainter.h"
 #include "kwp/records/KrCellGrid.h"
 #include "kwp/records/KrObjectList.h"

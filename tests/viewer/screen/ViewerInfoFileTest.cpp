@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "tests/viewer/ViewerOutputTestSupport.h"
 #include "viewer/screen/services/KrBookmarkEntries.h"
 #include "viewer/state/KrSavedPosition.h"

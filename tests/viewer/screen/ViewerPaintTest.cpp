@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/KrUnits.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/services/KrUnits.h"
 #include "font/FontEngine.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrEventQueue.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrEventQueue.h"
 #include "font/FontEngine.h"
 #include "image/KrDib.h"
 #include "kwp/model/document/KwpPage.h"

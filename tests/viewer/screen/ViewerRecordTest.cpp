@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap_p.h"
-#include "common/KrUnits.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap_p.h"
+#include "common/services/KrUnits.h"
 #include "image/KrDib.h"
 #include "kwp/records/KrObjectList.h"
 #include "kwp/records/KrRecordView.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrEventQueue.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrEventQueue.h"
 #include "kwp/model/document/KwpPage.h"
 #include "pdf/PdfExportDocument.h"
 #include "tests/common/KrRecordingExportTarget.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/KrUnits.h"
+#include "common/services/KrUnits.h"
 #include "font/FontTestFixture.h"
 #include "font/KrFontContext.h"
 #include "font/KrThaiText.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "common/KrTestHeap.h"
 #include "kwp/records/KrObjectList.h"
 #include "viewer/state/KrDocView.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "common/KrTestHeap.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/screen/extent/TextObjectsNeeds.h"

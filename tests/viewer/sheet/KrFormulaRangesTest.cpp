@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "common/KrTestHeap.h"
 #include "viewer/sheet/KrFormulaRanges.h"
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "common/KrTestHeap.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "common/KrTestHeap.h"
 #include "sheet/frame/xlsFrame.h"
 #include "storage/KrDecryptContext.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "common/KrTestHeap.h"
-#include "common/KrUnits.h"
+#include "common/services/KrUnits.h"
 #include "kwp/records/KrObjectList.h"
 #include "kwp/records/KrRecordView.h"
 #include "kwp/records/KrRunList.h"

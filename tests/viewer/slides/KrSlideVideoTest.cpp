@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "common/KrString.h"
+#include "common/text/KrString.h"
 #include "image/KrOleObject.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "viewer/state/KrDocumentType.h"
 #include "viewer/state/KrDocView.h"
 

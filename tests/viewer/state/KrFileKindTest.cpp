@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "kwp/records/KrViewport.h"
 #include "viewer/state/KrFileKind.h"
 #include "viewer/state/KrViewportConvert.h"

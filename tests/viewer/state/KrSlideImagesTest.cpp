@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrUnits.h"
+#include "common/services/KrUnits.h"
 #include "graphics/shape/KrShape.h"
 #include "image/KrDib.h"
 #include "kwp/model/document/KwpDoc.h"

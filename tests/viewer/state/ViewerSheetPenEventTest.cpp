@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "common/KrTestHeap.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/xlsPageSetup.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/KrTestHeap.h"
-#include "common/KrUnits.h"
+#include "common/services/KrUnits.h"
 #include "kwp/records/KrObjectList.h"
 #include "viewer/screen/zoom/ContinuousLayout.h"
 #include "viewer/screen/zoom/ContinuousNeeds.h"

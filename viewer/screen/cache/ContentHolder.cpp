@@ -1,6 +1,6 @@
 #include "viewer/screen/cache/ContentHolder.h"
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "image/KrDib.h"
 
 ContentHolder::~ContentHolder() = default;

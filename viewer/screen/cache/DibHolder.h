@@ -2,7 +2,7 @@
 // set.
 #pragma once
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "viewer/screen/cache/ContentHolder.h"
 
 class KrDib;

@@ -6,9 +6,9 @@
 
 #include <cstring>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
 #include "image/KrDib.h"
 #include "kwp/records/KrObjectList.h"
 #include "kwp/model/document/KwpDoc.h"

@@ -1,7 +1,7 @@
 #include "viewer/screen/cache/SheetTile.h"
 
-#include "common/KrEngineContext.h"
-#include "common/KrUnits.h"
+#include "common/context/KrEngineContext.h"
+#include "common/services/KrUnits.h"
 #include "viewer/state/KrDocView.h"
 
 void SheetTile::applyTarget(KrDocView* view) {

@@ -2,7 +2,7 @@
 // under its top-left corner so that rendering can start the sheet there.
 #pragma once
 
-#include "common/KrPoint.h"
+#include "common/geometry/KrPoint.h"
 #include "viewer/screen/cache/ViewTile.h"
 
 class SheetTile : public ViewTile {

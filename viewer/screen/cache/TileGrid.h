@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "viewer/screen/cache/TileGridBase.h"
 
 class KrDib;

@@ -2,7 +2,7 @@
 // items itself; the derived TileGrid deletes its tiles.
 #pragma once
 
-#include "common/KrVector.h"
+#include "common/arrays/KrVector.h"
 #include "kwp/records/KrViewerHeapNew.h"
 
 class TileGridBase : public KrVector {

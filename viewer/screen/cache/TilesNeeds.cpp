@@ -2,7 +2,7 @@
 // the providing area's definition replaces it at link time.
 #include "viewer/screen/cache/TilesNeeds.h"
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/screen/cache/ViewerPageFrame.h"
 

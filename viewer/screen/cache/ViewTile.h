@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "viewer/screen/cache/DibHolder.h"
 
 struct KrDocView;

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "common/KrPoint.h"
-#include "common/KrRect.h"
+#include "common/geometry/KrPoint.h"
+#include "common/geometry/KrRect.h"
 
 // The point's offset from the centre times the factors, rounded half away
 // from zero, plus the centre. Results saturate to the 32-bit range.

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 
 class KrDib;
 class KrDrawRecord;

@@ -3,7 +3,7 @@
 // the table keeps four and reuses the slot of a forgotten context.
 #include "viewer/screen/cache/ViewerPaintSettings.h"
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "common/KrHeap.h"
-#include "common/KrUnits.h"
+#include "common/context/KrHeap.h"
+#include "common/services/KrUnits.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"

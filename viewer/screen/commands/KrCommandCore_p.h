@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "viewer/screen/commands/KrCommandState.h"
 #include "viewer/state/KrDocumentViewState.h"
 #include "viewer/state/KrEngineCommand.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/screen/commands/KrCommandState.h"

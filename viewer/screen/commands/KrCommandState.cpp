@@ -1,6 +1,6 @@
 #include "viewer/screen/commands/KrCommandState.h"
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "viewer/state/KrStateTable_p.h"
 
 namespace {

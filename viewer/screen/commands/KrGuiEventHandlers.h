@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 
 // Document events: open, open with a second path (the password), new, save,
 // print.

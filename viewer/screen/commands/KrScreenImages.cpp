@@ -1,7 +1,7 @@
 #include "viewer/screen/commands/KrScreenImages.h"
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "pdf/PdfViewer.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/screen/commands/KrCommandCore_p.h"

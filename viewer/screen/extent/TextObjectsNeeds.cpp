@@ -3,8 +3,8 @@
 // the operation links its strong definition.
 #include "viewer/screen/extent/TextObjectsNeeds.h"
 
-#include "common/KrEngineContext.h"
-#include "common/KrUnits.h"
+#include "common/context/KrEngineContext.h"
+#include "common/services/KrUnits.h"
 #include "viewer/state/KrDocView.h"
 
 #define KR_TEXT_WEAK __attribute__((weak))

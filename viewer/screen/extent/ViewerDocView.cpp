@@ -4,12 +4,12 @@
 
 #include <new>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/KrString.h"
-#include "common/KrTypedArray.h"
-#include "common/KrUnits.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/text/KrString.h"
+#include "common/arrays/KrTypedArray.h"
+#include "common/services/KrUnits.h"
 #include "font/FontEngine.h"
 #include "font/KrBidi.h"
 #include "graphics/KrPainter.h"

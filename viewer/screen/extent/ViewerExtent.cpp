@@ -8,9 +8,9 @@
 #include <cmath>
 #include <limits>
 
-#include "common/KrEngineContext.h"
-#include "common/KrMath.h"
-#include "common/KrUnits.h"
+#include "common/context/KrEngineContext.h"
+#include "common/geometry/KrMath.h"
+#include "common/services/KrUnits.h"
 #include "kwp/records/KrObjectList.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "pdf/PdfQuerySeam.h"

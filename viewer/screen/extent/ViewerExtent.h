@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "common/KrPoint.h"
+#include "common/geometry/KrPoint.h"
 
 struct KrDocView;
 class KrObjectList;

@@ -7,10 +7,10 @@
 #include <new>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/KrString.h"
-#include "common/KrUnits.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/text/KrString.h"
+#include "common/services/KrUnits.h"
 #include "image/KrDib.h"
 #include "kwp/records/KrObjectList.h"
 #include "kwp/records/KrRecordView.h"

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/KrMath.h"
-#include "common/KrRecordFile.h"
-#include "common/KrString.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/geometry/KrMath.h"
+#include "common/streams/KrRecordFile.h"
+#include "common/text/KrString.h"
 #include "image/ImageInfoSeam.h"
 #include "image/KrDib.h"
 #include "kwp/records/KrObjectList.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrFileSystem.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrFileSystem.h"
 #include "viewer/screen/zoom/ContinuousLayout.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrSavedPosition.h"

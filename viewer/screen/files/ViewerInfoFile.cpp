@@ -6,9 +6,9 @@
 #include <new>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrFileSystem.h"
-#include "common/KrUnits.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrFileSystem.h"
+#include "common/services/KrUnits.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpPage.h"
 #include "viewer/screen/zoom/ContinuousLayout.h"

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrFile.h"
+#include "common/context/KrFile.h"
 #include "viewer/screen/files/ViewerStoreFile_p.h"
 
 namespace viewer_store {

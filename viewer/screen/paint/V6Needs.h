@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 
 struct KrDocView;
 struct KrSavedPosition;

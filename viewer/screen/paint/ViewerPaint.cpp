@@ -4,10 +4,10 @@
 
 #include <new>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrMath.h"
-#include "common/KrUnits.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/geometry/KrMath.h"
+#include "common/services/KrUnits.h"
 #include "font/KrFontContext.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"

@@ -1,6 +1,6 @@
 #include <limits>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "image/KrDib.h"
 #include "viewer/screen/extent/ViewerExtent.h"
 #include "viewer/screen/paint/ViewerPaintAccess_p.h"

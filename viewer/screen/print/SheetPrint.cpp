@@ -11,9 +11,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrPdfExport.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/services/KrPdfExport.h"
 #include "graphics/KrPainter.h"
 #include "graphics/export/KrRasterDevice.h"
 #include "image/KrDib.h"

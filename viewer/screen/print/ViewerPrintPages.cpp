@@ -12,11 +12,11 @@
 #include <new>
 #include <vector>
 
-#include "common/KrEngineContext.h"
-#include "common/KrFile.h"
-#include "common/KrSetErrorCode.h"
-#include "common/KrHeap.h"
-#include "common/KrUnits.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrFile.h"
+#include "common/context/KrSetErrorCode.h"
+#include "common/context/KrHeap.h"
+#include "common/services/KrUnits.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "kwp/model/document/KwpDoc.h"

@@ -5,12 +5,12 @@
 
 #include <cstring>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/KrMemStream.h"
-#include "common/KrRecordFile.h"
-#include "common/KrSetErrorCode.h"
-#include "common/KrString.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/streams/KrMemStream.h"
+#include "common/streams/KrRecordFile.h"
+#include "common/context/KrSetErrorCode.h"
+#include "common/text/KrString.h"
 #include "kwp/records/KrObjectList.h"
 #include "kwp/records/KrPageText.h"
 #include "kwp/records/KrRecordView.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrString.h"
-#include "common/KrUnits.h"
+#include "common/text/KrString.h"
+#include "common/services/KrUnits.h"
 #include "font/KrFontContext.h"
 #include "font/KrThaiText.h"
 #include "graphics/KrBrush.h"

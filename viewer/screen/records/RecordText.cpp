@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "common/KrCodePage.h"
-#include "common/KrEngineContext.h"
-#include "common/KrEventQueue.h"
+#include "common/text/KrCodePage.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrEventQueue.h"
 #include "viewer/screen/zoom/ViewerZoom.h"
 #include "viewer/screen/extent/ViewerLifecycle.h"
 #include "viewer/screen/extent/ViewerExtent.h"
@@ -12,7 +12,7 @@
 #include "viewer/screen/commands/KrCommandCore_p.h"
 #include "viewer/screen/session/DocLoadSession.h"
 #include "viewer/screen/zoom/ContinuousLayout.h"
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "kwp/records/KrObjectList.h"
 #include "kwp/records/KrPageText.h"
 #include "kwp/records/KrRecordView.h"

@@ -4,11 +4,11 @@
 #include <new>
 #include <vector>
 
-#include "common/KrCodePage.h"
-#include "common/KrEngineContext.h"
-#include "common/KrRect.h"
-#include "common/KrString.h"
-#include "common/KrUnits.h"
+#include "common/text/KrCodePage.h"
+#include "common/context/KrEngineContext.h"
+#include "common/geometry/KrRect.h"
+#include "common/text/KrString.h"
+#include "common/services/KrUnits.h"
 #include "font/KrFontContext.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"

@@ -3,8 +3,8 @@
 #include <climits>
 #include <cstdint>
 
-#include "common/KrCodePage.h"
-#include "common/KrHeap.h"
+#include "common/text/KrCodePage.h"
+#include "common/context/KrHeap.h"
 #include "kwp/records/KrDrawRecords.h"
 #include "kwp/records/KrObjectList.h"
 #include "viewer/screen/extent/ViewerExtent.h"

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/KrString.h"
-#include "common/KrUnits.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/text/KrString.h"
+#include "common/services/KrUnits.h"
 #include "equation/KrTextBoxSeam.h"
 #include "font/KrBidi.h"
 #include "font/KrFontContext.h"

@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "common/KrPoint.h"
-#include "common/KrTypedArray.h"
+#include "common/geometry/KrPoint.h"
+#include "common/arrays/KrTypedArray.h"
 #include "viewer/state/KrFontRecord.h"
 
 class KrFontContext;

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <new>
 
-#include "common/KrArray.h"
-#include "common/KrCodePage.h"
-#include "common/KrHeap.h"
-#include "common/KrUnits.h"
+#include "common/arrays/KrArray.h"
+#include "common/text/KrCodePage.h"
+#include "common/context/KrHeap.h"
+#include "common/services/KrUnits.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
 #include "kwp/records/KrObjectList.h"

@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-#include "common/KrEngineContext.h"
-#include "common/KrRect.h"
-#include "common/KrString.h"
-#include "common/KrTypedArray.h"
+#include "common/context/KrEngineContext.h"
+#include "common/geometry/KrRect.h"
+#include "common/text/KrString.h"
+#include "common/arrays/KrTypedArray.h"
 
 struct KrDocView;
 class KrRunList;

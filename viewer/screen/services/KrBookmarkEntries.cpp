@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
-#include "common/KrFileSystem.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrFileSystem.h"
 #include "platform/KrExport.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/KrUnits.h"
+#include "common/services/KrUnits.h"
 #include "sheet/edits/FilterItemList.h"
 #include "sheet/filter/FilterPopupRecord.h"
 #include "sheet/book/xlsAutoFilter.h"

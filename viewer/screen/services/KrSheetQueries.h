@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "common/KrEngineContext.h"
-#include "common/KrExport.h"
+#include "common/context/KrEngineContext.h"
+#include "common/geometry/KrExport.h"
 #include "viewer/screen/cache/CacheNeeds.h"
 
 KR_BEGIN_C

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/KrUnits.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/services/KrUnits.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "pdf/PdfViewer.h"

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "common/KrEngineContext.h"
+#include "common/context/KrEngineContext.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/layout/KwpRelayout.h"
 #include "pdf/PdfViewer.h"

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "common/KibTry.h"
-#include "common/KrEngineContext.h"
+#include "common/context/KibTry.h"
+#include "common/context/KrEngineContext.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/base/KwpEngineLinks.h"
 #include "kwp/base/KwpTimeSlice.h"

@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 
 struct KrDocView;
 struct KrEngineCommand;

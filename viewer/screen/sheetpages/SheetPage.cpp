@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/KrEngineContext.h"
-#include "common/KrRect.h"
+#include "common/context/KrEngineContext.h"
+#include "common/geometry/KrRect.h"
 #include "kwp/records/KrObjectList.h"
 #include "sheet/seams/SheetPainterSeam.h"
 #include "graphics/KrPainter.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
-#include "common/KrUnits.h"
+#include "common/context/KrEngineContext.h"
+#include "common/context/KrHeap.h"
+#include "common/services/KrUnits.h"
 #include "image/KrDib.h"
 #include "viewer/screen/zoom/ContinuousGeometry_p.h"
 #include "viewer/screen/zoom/ContinuousNeeds.h"

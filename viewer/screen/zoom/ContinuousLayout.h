@@ -24,8 +24,8 @@
 
 #include <cstdint>
 
-#include "common/KrPoint.h"
-#include "common/KrRect.h"
+#include "common/geometry/KrPoint.h"
+#include "common/geometry/KrRect.h"
 #include "kwp/records/KrViewerHeapNew.h"
 #include "viewer/screen/zoom/PageEntryList.h"
 #include "viewer/screen/zoom/ViewerZoomAnimation.h"

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "common/KrEngineContext.h"
-#include "common/KrUnits.h"
+#include "common/context/KrEngineContext.h"
+#include "common/services/KrUnits.h"
 #include "kwp/records/KrObjectList.h"
 #include "viewer/screen/zoom/ContinuousLayout.h"
 #include "viewer/screen/commands/KrCommandPosters.h"

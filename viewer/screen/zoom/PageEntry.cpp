@@ -1,6 +1,6 @@
 #include "viewer/screen/zoom/PageEntry.h"
 
-#include "common/KrHeap.h"
+#include "common/context/KrHeap.h"
 #include "kwp/records/KrObjectList.h"
 #include "viewer/screen/zoom/ContinuousGeometry_p.h"
 #include "viewer/state/KrDocView.h"

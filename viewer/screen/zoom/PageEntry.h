@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "common/KrRect.h"
+#include "common/geometry/KrRect.h"
 #include "kwp/records/KrViewerHeapNew.h"
 #include "viewer/screen/cache/TileGrid.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "common/KrVector.h"
+#include "common/arrays/KrVector.h"
 
 class PageEntry;
 

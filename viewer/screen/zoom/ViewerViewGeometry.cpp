@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "common/KrEngineContext.h"
-#include "common/KrUnits.h"
+#include "common/context/KrEngineContext.h"
+#include "common/services/KrUnits.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/screen/extent/TextObjectsNeeds.h"
 #include "viewer/screen/cache/ViewerGeometry.h"

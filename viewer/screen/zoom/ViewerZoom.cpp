@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "common/KrEngineContext.h"
-#include "common/KrUnits.h"
+#include "common/context/KrEngineContext.h"
+#include "common/services/KrUnits.h"
 #include "pdf/PdfViewer.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/screen/extent/TextObjectsNeeds.h"
