@@ -12,7 +12,7 @@
 #include "KrBenchEngine.h"
 #include "common/context/KrEngineContext.h"
 #include "common/context/KrHeap.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "graphics/shape/KrShapeImagePictures.h"
 #include "image/KrDib.h"
 #include "image/PictureCache.h"

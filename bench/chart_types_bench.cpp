@@ -13,7 +13,7 @@
 #include "common/geometry/KrRect.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "sheet/chart/draw/ChartTrendline.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"

@@ -15,7 +15,7 @@
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
 #include "font/KrFontContext.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "storage/ZipArchive.h"
 #include "xml_parser/XmlReader.h"

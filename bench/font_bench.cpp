@@ -10,7 +10,7 @@
 #include "common/text/KrString.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 
 namespace {

@@ -17,9 +17,9 @@
 
 #include "bench/KrBenchEngine.h"
 #include "common/services/KrUnits.h"
-#include "graphics/BInterpolationGenerator.h"
-#include "graphics/KrPainter.h"
-#include "graphics/KrPen.h"
+#include "graphics/geometry/BInterpolationGenerator.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/painter/KrPen.h"
 #include "graphics/shape/KrPenStrokeSmooth.h"
 #include "image/DibAlloc.h"
 #include "image/ImageDesc.h"

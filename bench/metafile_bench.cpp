@@ -15,7 +15,7 @@
 #include "common/context/KrEngineContext.h"
 #include "common/context/KrHeap.h"
 #include "common/geometry/KrRect.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "image/metafile/MetafileRenderer.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "KrBenchEngine.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "graphics/shape/KrShapeImagePictures.h"
 #include "image/KrDib.h"
 #include "image/KrDibSplit.h"

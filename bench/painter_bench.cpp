@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bench/KrBenchEngine.h"
-#include "graphics/KrPainter.h"
-#include "graphics/KrPen.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/painter/KrPen.h"
 #include "image/KrDib.h"
 
 namespace {

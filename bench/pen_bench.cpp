@@ -17,7 +17,7 @@
 
 #include "bench/KrBenchEngine.h"
 #include "common/services/KrUnits.h"
-#include "graphics/BInterpolationGenerator.h"
+#include "graphics/geometry/BInterpolationGenerator.h"
 #include "kwp/view/KwpInkContent.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "common/streams/KrMemStream.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "kwp/records/KrDrawRecords.h"
 #include "kwp/records/KrObjectList.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/KrBenchEngine.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeEffects.h"
 #include "graphics/shape/KrShapePaint.h"

@@ -14,7 +14,7 @@
 #include "common/context/KrHeap.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsPrintHelper.h"

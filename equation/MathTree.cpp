@@ -9,8 +9,8 @@
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
 #include "font/KrFontContext.h"
-#include "graphics/KrPainter.h"
-#include "graphics/KrPen.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/painter/KrPen.h"
 
 const uint16_t kMathFaceName[] = {'S', 'T', 'I', 'X', ' ', 'M', 'a', 't', 'h', 0};
 

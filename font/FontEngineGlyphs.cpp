@@ -7,7 +7,7 @@
 #include "common/text/KrSurrogates.h"
 #include "font/FontEngine.h"
 #include "font/FontFreeType_p.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 
 namespace {
 

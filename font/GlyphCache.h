@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "font/GlyphCacheKey.h"
-#include "graphics/KrGlyphBitmap.h"
+#include "graphics/raster/KrGlyphBitmap.h"
 
 class GlyphCache {
  public:

@@ -8,7 +8,7 @@
 #include "common/text/KrString.h"
 #include "font/KrFontContext.h"
 #include "font/KrThaiText.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "font/FontEngineFlat.h"
 #include "font/FontEngineHandle.h"
 #include "font/KrFontListener.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 
 namespace {
 const char kDefaultFace[] = "Times New Roman";

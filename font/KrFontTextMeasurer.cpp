@@ -8,7 +8,7 @@
 #include "font/FontEngineFlat.h"
 #include "font/KrBidi.h"
 #include "font/KrFontContext.h"
-#include "graphics/TextMeasurer.h"
+#include "graphics/texteffect/TextMeasurer.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <new>
 
 #include "graphics/KrAggHeap.h"
-#include "graphics/KrCellRasterizer.h"
-#include "graphics/KrSpanInterpolator.h"
+#include "graphics/raster/KrCellRasterizer.h"
+#include "graphics/sources/KrSpanInterpolator.h"
 
 namespace krskia {
 

@@ -1,10 +1,10 @@
 // A projective matrix for the drawing layer: what SkiaMatrix holds, plus the
 // perspective row, so that a picture can be mapped from one quadrilateral
 // onto another (setPolyToPoly) and drawn through it. The arithmetic is the
-// graphics layer's projective matrix (graphics/KrProjective.h).
+// graphics layer's projective matrix (graphics/geometry/KrProjective.h).
 #pragma once
 
-#include "graphics/KrProjective.h"
+#include "graphics/geometry/KrProjective.h"
 #include "skia/SkiaMatrix.h"
 
 namespace krskia {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <new>
 
-#include "graphics/KrCellRasterizer.h"
+#include "graphics/raster/KrCellRasterizer.h"
 
 namespace krskia {
 

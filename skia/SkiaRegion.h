@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "graphics/KrHeapVector.h"
+#include "graphics/geometry/KrHeapVector.h"
 #include "skia/SkiaPath.h"
 #include "skia/SkiaRect.h"
 

@@ -5,7 +5,7 @@
 
 #include "common/services/KrPdfExport.h"
 #include "common/text/KrString.h"
-#include "graphics/KrPen.h"
+#include "graphics/painter/KrPen.h"
 #include "graphics/export/KrExportAdapter.h"
 
 namespace {

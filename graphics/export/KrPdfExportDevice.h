@@ -8,7 +8,7 @@
 
 #include "common/geometry/KrRect.h"
 #include "common/records/PdfExportTarget.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 
 class KrExportAdapter;
 

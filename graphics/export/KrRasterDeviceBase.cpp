@@ -8,8 +8,8 @@
 #include "common/geometry/KrMath.h"
 #include "common/text/KrString.h"
 #include "font/KrFontContext.h"
-#include "graphics/KrBrush.h"
-#include "graphics/KrPen.h"
+#include "graphics/painter/KrBrush.h"
+#include "graphics/painter/KrPen.h"
 #include "graphics/export/KrOutputAdapter.h"
 #include "image/KrDib.h"
 

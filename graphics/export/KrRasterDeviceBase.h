@@ -25,7 +25,7 @@
 #include "common/geometry/KrPoint.h"
 #include "common/geometry/KrRect.h"
 #include "common/records/PdfExportTarget.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 
 class KrOutputAdapter;
 

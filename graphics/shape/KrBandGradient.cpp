@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "graphics/KrBrush.h"
-#include "graphics/KrPainter.h"
-#include "graphics/KrPen.h"
+#include "graphics/painter/KrBrush.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/painter/KrPen.h"
 #include "graphics/shape/KrFillFormat.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "graphics/KrBrush.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrBrush.h"
+#include "graphics/painter/KrPainter.h"
 #include "graphics/shape/KrLineFormat.h"
 #include "graphics/shape/KrPictureFormat.h"
 

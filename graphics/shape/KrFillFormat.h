@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "common/arrays/KrTypedArray.h"
-#include "graphics/KrGradientStop.h"
+#include "graphics/sources/KrGradientStop.h"
 #include "graphics/shape/KrShapeHeap.h"
 
 class KrBrush;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "graphics/KrGradientStop.h"
+#include "graphics/sources/KrGradientStop.h"
 #include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "common/context/KrHeap.h"

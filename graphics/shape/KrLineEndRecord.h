@@ -1,7 +1,7 @@
 // KrLineEndRecord: the extra record a shape format may carry for a line end
 // given by a size class. The shape code makes it on demand, deletes it again
 // once it holds nothing, and grows a shape's bounds by its extent. It is not
-// the pen's two-byte line end (graphics/KrLineEnd.h).
+// the pen's two-byte line end (graphics/geometry/KrLineEnd.h).
 #pragma once
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "common/context/KrHeap.h"
-#include "graphics/KrHeapVector.h"
+#include "graphics/geometry/KrHeapVector.h"
 
 namespace {
 

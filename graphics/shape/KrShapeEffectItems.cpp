@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "common/services/KrUnits.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeEffectRender.h"
 #include "graphics/shape/KrShapePaint.h"

@@ -7,7 +7,7 @@
 #include "common/geometry/KrGeometry.h"
 #include "common/arrays/KrTypedArray.h"
 #include "common/services/KrUnits.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapePaint.h"
 #include "graphics/shape/KrShapeRenderItems.h"

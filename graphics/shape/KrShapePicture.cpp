@@ -5,7 +5,7 @@
 // rectangle with the shape's turn and flips, and releases decoded data.
 #include "common/geometry/KrGeometry.h"
 #include "common/services/KrUnits.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapePaint.h"

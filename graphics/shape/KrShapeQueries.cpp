@@ -10,7 +10,7 @@
 
 #include "common/geometry/KrGeometry.h"
 #include "common/services/KrUnits.h"
-#include "graphics/KrPen.h"
+#include "graphics/painter/KrPen.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrPresetTextRect.h"
 #include "graphics/shape/KrShadowFormat.h"

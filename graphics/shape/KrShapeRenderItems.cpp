@@ -5,7 +5,7 @@
 
 #include "common/context/KrHeap.h"
 #include "common/geometry/KrPoint.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "graphics/shape/KrShapePictureHooks.h"
 #include "image/KrDib.h"
 

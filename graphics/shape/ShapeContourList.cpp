@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "graphics/KrPainter.h"
-#include "graphics/KrPen.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/painter/KrPen.h"
 
 bool ShapeContour::addPoint(const KrPoint& p) { return m_points.append(p); }
 

@@ -17,7 +17,7 @@
 #include "common/context/KrHeap.h"
 #include "common/geometry/KrPoint.h"
 #include "common/geometry/KrRect.h"
-#include "graphics/KrHeapVector.h"
+#include "graphics/geometry/KrHeapVector.h"
 #include "graphics/shape/KrShapeHeap.h"
 
 class KrDib;

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "common/services/KrUnits.h"
-#include "graphics/KrBrush.h"
-#include "graphics/KrPainter.h"
-#include "graphics/KrPen.h"
+#include "graphics/painter/KrBrush.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/painter/KrPen.h"
 #include "graphics/shape/KrShapeRecords.h"
 #include "graphics/shape/ShapeExtrusionModel.h"
 #include "image/KrDib.h"

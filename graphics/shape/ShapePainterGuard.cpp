@@ -1,6 +1,6 @@
 #include "graphics/shape/ShapePainterGuard.h"
 
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "graphics/shape/KrShape.h"
 
 void ShapeClipSet::set(ShapeClipSet* out, ShapeClipSet* s, const ShapeClipRecord* source) {

@@ -1,6 +1,6 @@
 #include "graphics/shape/ShapeSnapshot.h"
 
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeEffectRender.h"
 #include "graphics/shape/KrShapePaint.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/geometry/KrMath.h"
-#include "graphics/KrPainter.h"
-#include "graphics/KrRegion.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/fills/KrRegion.h"
 #include "image/metafile/EmfPlus_p.h"
 #include "image/metafile/MfPlayer_p.h"
 

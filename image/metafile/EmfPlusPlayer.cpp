@@ -18,7 +18,7 @@
 #include <map>
 #include <vector>
 
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/metafile/EmfPlus_p.h"
 #include "image/metafile/MfPlayer_p.h"
 

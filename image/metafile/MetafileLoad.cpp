@@ -7,7 +7,7 @@
 
 #include "common/context/KrFile.h"
 #include "common/context/KrHeap.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "image/KrDibBlit.h"
 #include "image/KrDibLoad.h"

@@ -9,7 +9,7 @@
 
 #include "common/context/KrHeap.h"
 #include "common/geometry/KrMath.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/BmpCodec.h"
 #include "image/ImageReduce.h"
 #include "image/KrDib.h"

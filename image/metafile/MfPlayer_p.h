@@ -7,8 +7,8 @@
 
 #include "common/geometry/KrRect.h"
 #include "font/KrFontContext.h"
-#include "graphics/KrBrush.h"
-#include "graphics/KrPen.h"
+#include "graphics/painter/KrBrush.h"
+#include "graphics/painter/KrPen.h"
 #include "image/metafile/MetafileRenderer.h"
 
 class KrRegion;

@@ -8,7 +8,7 @@
 #include "common/text/KrCodePage.h"
 #include "common/text/KrString.h"
 #include "common/text/KrSymbolFaces.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/metafile/MfPlayer_p.h"
 
 namespace {

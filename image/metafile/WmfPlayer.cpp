@@ -8,7 +8,7 @@
 
 #include "common/text/KrCodePage.h"
 #include "common/geometry/KrMath.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/metafile/MfPlayer_p.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // the painting unwinds.
 #include <cstdint>
 
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrLineFormat.h"
 #include "graphics/shape/KrShapeFormat.h"

@@ -11,8 +11,8 @@
 
 #include "common/text/KrString.h"
 #include "common/text/KrUtf8.h"
-#include "graphics/KrPainter.h"
-#include "graphics/KrPen.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/painter/KrPen.h"
 #include "image/KrDib.h"
 #include "kwp/records/KrViewport.h"
 #include "kwp/base/KwpCharProps.h"

@@ -4,9 +4,9 @@
 #include <new>
 
 #include "common/services/KrUnits.h"
-#include "graphics/KrBrush.h"
-#include "graphics/KrPainter.h"
-#include "graphics/KrPen.h"
+#include "graphics/painter/KrBrush.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/painter/KrPen.h"
 #include "image/KrDib.h"
 #include "kwp/records/KrViewport.h"
 #include "kwp/model/document/KwpDoc.h"

@@ -8,9 +8,9 @@
 #include <new>
 
 #include "common/services/KrUnits.h"
-#include "graphics/KrBrush.h"
-#include "graphics/KrPainter.h"
-#include "graphics/KrStrokeOutline.h"
+#include "graphics/painter/KrBrush.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/painter/KrStrokeOutline.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/geometry/KrRect.h"
-#include "graphics/BInterpolationGenerator.h"
-#include "graphics/KrPen.h"
+#include "graphics/geometry/BInterpolationGenerator.h"
+#include "graphics/painter/KrPen.h"
 #include "image/KrDib.h"
 #include "kwp/base/KwpObject.h"
 #include "skia/SkiaRegion.h"

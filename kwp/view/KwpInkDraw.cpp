@@ -9,9 +9,9 @@
 
 #include "common/context/KrEngineContext.h"
 #include "common/services/KrUnits.h"
-#include "graphics/KrPainter.h"
-#include "graphics/KrPixelWriter565.h"
-#include "graphics/KrStrokeOutline.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/raster/KrPixelWriter565.h"
+#include "graphics/painter/KrStrokeOutline.h"
 #include "kwp/records/KrViewport.h"
 #include "kwp/view/KwpInkContent.h"
 

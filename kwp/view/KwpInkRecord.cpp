@@ -9,8 +9,8 @@
 #include <new>
 
 #include "common/services/KrUnits.h"
-#include "graphics/KrPainter.h"
-#include "graphics/KrPixelWriter565.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/raster/KrPixelWriter565.h"
 #include "kwp/view/KwpInkContent.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
-#include "graphics/KrPen.h"
+#include "graphics/painter/KrPen.h"
 #include "kwp/records/KrViewport.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/base/KwpCharProps.h"

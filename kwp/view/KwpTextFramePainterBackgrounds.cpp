@@ -3,8 +3,8 @@
 // (vertical lines), filled run by run inside each wrap segment.
 #include <algorithm>
 
-#include "graphics/KrBrush.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrBrush.h"
+#include "graphics/painter/KrPainter.h"
 #include "kwp/records/KrViewport.h"
 #include "kwp/model/text/KwpChar.h"
 #include "kwp/base/KwpCharProps.h"

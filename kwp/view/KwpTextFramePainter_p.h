@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "common/geometry/KrRect.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/text/KwpLine.h"

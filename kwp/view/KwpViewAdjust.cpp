@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "common/geometry/KrGeometry.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "image/KrDibBlit.h"

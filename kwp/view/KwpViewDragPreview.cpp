@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "common/geometry/KrGeometry.h"
-#include "graphics/KrPainter.h"
-#include "graphics/KrRegion.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/fills/KrRegion.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeFormat.h"

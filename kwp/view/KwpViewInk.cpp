@@ -8,7 +8,7 @@
 #include <new>
 
 #include "common/context/KrEngineContext.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "kwp/base/KwpEngineLinks.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"

@@ -9,9 +9,9 @@
 
 #include "common/context/KrHeap.h"
 #include "common/geometry/KrMath.h"
-#include "graphics/KrBrush.h"
-#include "graphics/KrPainter.h"
-#include "graphics/KrPen.h"
+#include "graphics/painter/KrBrush.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/painter/KrPen.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrPenStrokeSmooth.h"
 #include "graphics/shape/KrShape.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/context/KrHeap.h"
-#include "graphics/KrPen.h"
+#include "graphics/painter/KrPen.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShape.h"

@@ -12,7 +12,7 @@
 #include "pdf/font/PdfFont.h"
 #include "pdf/font/PdfFontProgram.h"
 #include "pdf/font/PdfStdOutlines.h"
-#include "graphics/KrCellRasterizer.h"
+#include "graphics/raster/KrCellRasterizer.h"
 #include "pdf/render/PdfGlyphBitmapCache.h"
 #include "pdf/render/PdfGlyphStore.h"
 #include "pdf/render/PdfRenderContext.h"

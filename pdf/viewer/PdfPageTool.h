@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "graphics/BInterpolationGenerator.h"
+#include "graphics/geometry/BInterpolationGenerator.h"
 #include "pdf/base/PdfMem.h"
 #include "skia/SkiaPath.h"
 

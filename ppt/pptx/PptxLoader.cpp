@@ -8,7 +8,7 @@
 
 #include "common/geometry/KrMath.h"
 #include "common/text/KrString.h"
-#include "graphics/KrGradient.h"
+#include "graphics/sources/KrGradient.h"
 #include "equation/OmmlMarkup.h"
 #include "kwp/base/KwpPenStroke.h"
 #include "graphics/shape/KrFillFormat.h"

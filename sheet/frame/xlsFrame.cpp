@@ -12,7 +12,7 @@
 #include "common/text/KrString.h"
 #include "common/services/KrSummaryInfo.h"
 #include "common/text/KrUtf8.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "kwp/records/KrRecordView.h"
 #include "sheet/filter/xlsOverlayWindow.h"
 #include "sheet/formula/xlsAggregateAccumulators.h"

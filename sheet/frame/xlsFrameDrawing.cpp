@@ -9,8 +9,8 @@
 
 #include "common/context/KrHeap.h"
 #include "common/services/KrUnits.h"
-#include "graphics/KrPainter.h"
-#include "graphics/KrPen.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/painter/KrPen.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeGeometryData.h"
 #include "image/KrDib.h"

@@ -10,7 +10,7 @@
 
 #include "common/context/KrHeap.h"
 #include "common/text/KrUtf8.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "platform/BCodePage.h"
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaContext.h"

@@ -3,7 +3,7 @@
 // guide, from the regions of the overlay.
 #include <algorithm>
 
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsFrameTouch_p.h"
 #include "sheet/frame/xlsSelectionOverlay.h"

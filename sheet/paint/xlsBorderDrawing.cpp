@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "graphics/KrPainter.h"
-#include "graphics/KrPen.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/painter/KrPen.h"
 #include "sheet/paint/xlsGraphics.h"
 #include "sheet/book/xlsCellFormat.h"
 #include "sheet/base/xlsPalette.h"

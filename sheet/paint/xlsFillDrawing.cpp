@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "graphics/KrBrush.h"
-#include "graphics/KrPainter.h"
-#include "graphics/KrPen.h"
+#include "graphics/painter/KrBrush.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/painter/KrPen.h"
 #include "sheet/base/xlsLineEnds.h"
 #include "sheet/base/xlsPalette.h"
 

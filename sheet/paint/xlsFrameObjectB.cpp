@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/KrBrush.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrBrush.h"
+#include "graphics/painter/KrPainter.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrLineFormat.h"
 #include "graphics/shape/KrPictureFormat.h"

@@ -6,9 +6,9 @@
 
 #include "common/services/KrUnits.h"
 #include "font/KrBidi.h"
-#include "graphics/KrBrush.h"
-#include "graphics/KrPainter.h"
-#include "graphics/KrPen.h"
+#include "graphics/painter/KrBrush.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/painter/KrPen.h"
 #include "image/KrDib.h"
 #include "image/PictureCache.h"
 #include "sheet/paint/xlsFillDrawing.h"

@@ -6,7 +6,7 @@
 
 #include "common/context/KrFileSystem.h"
 #include "font/KrFontContext.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/import/XlsxReadHelpers.h"

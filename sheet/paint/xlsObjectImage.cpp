@@ -8,7 +8,7 @@
 
 #include "common/context/KrFileSystem.h"
 #include "common/geometry/KrRect.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "graphics/shape/KrShape.h"
 #include "image/KrDib.h"
 #include "image/PngCodec.h"

@@ -11,7 +11,7 @@
 
 #include "common/context/KrEngineContext.h"
 #include "common/geometry/KrRect.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "sheet/seams/SheetPainterSeam.h"
 #include "sheet/paint/xlsObjectImage.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "sheet/filter/FilterButtonImages.h"
 #include "sheet/filter/FilterIndexComboControl.h"

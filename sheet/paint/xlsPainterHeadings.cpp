@@ -5,7 +5,7 @@
 
 #include "common/geometry/KrRect.h"
 #include "font/KrFontContext.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/book/xlsBook.h"

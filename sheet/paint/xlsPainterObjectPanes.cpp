@@ -19,8 +19,8 @@
 
 #include "common/geometry/KrRect.h"
 #include "common/services/KrUnits.h"
-#include "graphics/KrPainter.h"
-#include "graphics/KrRegion.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/fills/KrRegion.h"
 #include "sheet/paint/xlsFillDrawing.h"
 #include "sheet/paint/xlsFrameObjectB.h"
 #include "sheet/paint/xlsPainter.h"

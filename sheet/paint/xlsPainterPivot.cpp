@@ -1,6 +1,6 @@
 // The style of the sheet's pivot tables laid over their cells: band fills
 // and lines here, bold text and text colours when the text is drawn.
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/book/xlsPivotTable.h"
 #include "sheet/book/xlsSheet.h"

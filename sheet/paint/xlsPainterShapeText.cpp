@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "common/geometry/KrRect.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/book/xlsSheetObj.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/paint/rcmetrics.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/text/KrUtf8.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeImagePictures.h"
 #include "image/ImageDecoder.h"

@@ -9,7 +9,7 @@
 #include "common/KrTestHeap.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "platform/KrSystemFontList.h"
 

@@ -8,7 +8,7 @@
 
 #include "common/context/KrEngineContext.h"
 #include "common/services/KrUnits.h"
-#include "graphics/BInterpolationGenerator.h"
+#include "graphics/geometry/BInterpolationGenerator.h"
 
 namespace {
 

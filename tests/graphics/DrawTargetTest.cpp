@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "common/KrTestHeap.h"
-#include "graphics/DrawTarget.h"
-#include "graphics/KrBrush.h"
-#include "graphics/KrPainter.h"
-#include "graphics/KrPen.h"
+#include "graphics/texteffect/DrawTarget.h"
+#include "graphics/painter/KrBrush.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/painter/KrPen.h"
 #include "image/KrDib.h"
 
 namespace {

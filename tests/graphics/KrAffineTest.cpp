@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "graphics/KrAffine.h"
+#include "graphics/geometry/KrAffine.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "common/context/KibTry.h"
-#include "graphics/KrBrushFillDriver.h"
-#include "graphics/KrCellRasterizer.h"
-#include "graphics/KrFillPipeline.h"
-#include "graphics/KrPenPaintDriver.h"
+#include "graphics/painter/KrBrushFillDriver.h"
+#include "graphics/raster/KrCellRasterizer.h"
+#include "graphics/fills/KrFillPipeline.h"
+#include "graphics/painter/KrPenPaintDriver.h"
 #include "graphics/KrRasterFixture.h"
 #include "platform/BMemory.h"
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "graphics/KrClipRects.h"
-#include "graphics/KrGlyphOutput.h"
+#include "graphics/geometry/KrClipRects.h"
+#include "graphics/raster/KrGlyphOutput.h"
 #include "graphics/KrRasterFixture.h"
 
 namespace {

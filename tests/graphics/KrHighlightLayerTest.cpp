@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "common/KrTestHeap.h"
-#include "graphics/KrPainter.h"
-#include "graphics/KrPen.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/painter/KrPen.h"
 #include "image/KrDib.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "common/context/KrHeap.h"
 #include "common/KrTestHeap.h"
-#include "graphics/KrBrush.h"
-#include "graphics/KrPainter.h"
-#include "graphics/KrPen.h"
+#include "graphics/painter/KrBrush.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/painter/KrPen.h"
 #include "image/KrDib.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "graphics/KrPainter.h"
-#include "graphics/KrPen.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/painter/KrPen.h"
 #include "image/KrDib.h"
 #include "tests/common/KrTestHeap.h"
 

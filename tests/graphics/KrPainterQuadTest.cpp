@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "common/KrTestHeap.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "image/KrImageAttributes.h"
 

@@ -11,12 +11,12 @@
 #include <string>
 
 #include "common/KrTestHeap.h"
-#include "graphics/GfxObjList.h"
-#include "graphics/KrBrush.h"
-#include "graphics/KrCellRasterizer.h"
-#include "graphics/KrPainter.h"
-#include "graphics/KrPen.h"
-#include "graphics/KrRegion.h"
+#include "graphics/geometry/GfxObjList.h"
+#include "graphics/painter/KrBrush.h"
+#include "graphics/raster/KrCellRasterizer.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/painter/KrPen.h"
+#include "graphics/fills/KrRegion.h"
 #include "image/KrDib.h"
 #include "viewer/state/KrDocView.h"
 

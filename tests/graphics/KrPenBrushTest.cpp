@@ -6,10 +6,10 @@
 #include "common/services/KrUnits.h"
 #include "common/context/KrHeap.h"
 #include "common/KrTestHeap.h"
-#include "graphics/GfxObjList.h"
-#include "graphics/KrBrush.h"
-#include "graphics/KrGradient.h"
-#include "graphics/KrPen.h"
+#include "graphics/geometry/GfxObjList.h"
+#include "graphics/painter/KrBrush.h"
+#include "graphics/sources/KrGradient.h"
+#include "graphics/painter/KrPen.h"
 #include "image/KrDib.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "graphics/KrBaseRenderer.h"
-#include "graphics/KrPixelWriter565.h"
+#include "graphics/raster/KrBaseRenderer.h"
+#include "graphics/raster/KrPixelWriter565.h"
 #include "graphics/KrRasterFixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "common/context/KrHeap.h"
 #include "common/KrTestHeap.h"
-#include "graphics/KrPointArray.h"
+#include "graphics/geometry/KrPointArray.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "common/KrTestHeap.h"
-#include "graphics/KrPixelWriter565.h"
-#include "graphics/KrRasterContext.h"
+#include "graphics/raster/KrPixelWriter565.h"
+#include "graphics/raster/KrRasterContext.h"
 #include "image/KrDib.h"
 
 class KrRasterFixture : public KrTestHeap {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/KrPixelWriter565.h"
+#include "graphics/raster/KrPixelWriter565.h"
 
 namespace {
 

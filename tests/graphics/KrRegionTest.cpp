@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "common/KrTestHeap.h"
-#include "graphics/GfxObjList.h"
-#include "graphics/KrRegion.h"
+#include "graphics/geometry/GfxObjList.h"
+#include "graphics/fills/KrRegion.h"
 
 namespace {
 

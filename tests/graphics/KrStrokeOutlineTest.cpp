@@ -7,9 +7,9 @@
 #include <limits>
 #include <vector>
 
-#include "graphics/KrPainter.h"
-#include "graphics/KrPen.h"
-#include "graphics/KrStrokeOutline.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/painter/KrPen.h"
+#include "graphics/painter/KrStrokeOutline.h"
 #include "common/KrTestHeap.h"
 
 namespace {

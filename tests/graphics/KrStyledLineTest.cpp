@@ -6,9 +6,9 @@
 
 #include "common/context/KrEngineContext.h"
 #include "common/KrTestHeap.h"
-#include "graphics/KrPainter.h"
-#include "graphics/KrPen.h"
-#include "graphics/KrStyledLine.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/painter/KrPen.h"
+#include "graphics/painter/KrStyledLine.h"
 #include "image/KrDib.h"
 
 namespace {

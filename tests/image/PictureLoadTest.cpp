@@ -12,7 +12,7 @@
 #include "common/context/KrEngineContext.h"
 #include "common/context/KrHeap.h"
 #include "common/KrTestHeap.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/ImageKind.h"
 #include "image/KrDib.h"
 #include "image/KrDibLoad.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/text/KrString.h"
-#include "graphics/KrPainter.h"
-#include "graphics/KrPen.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/painter/KrPen.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/document/KwpNeighbours.h"
 #include "tests/kwp/KwpDocFixture.h"

@@ -19,7 +19,7 @@
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
 #include "font/FontTestFixture.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "image/KrPictureTarget.h"
 #include "image/ObjDataAttr.h"

@@ -25,7 +25,7 @@
 #include "kwp/layout/KwpFontExtents.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/view/KwpTextFramePainter.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "common/text/KrString.h"
 #include "common/streams/KrMemStream.h"
 #include "officex/docx/DocxSettings.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/context/KrEngineContext.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
 #include "kwp/model/text/KwpField.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/context/KrEngineContext.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShapeRecords.h"

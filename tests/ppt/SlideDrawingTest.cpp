@@ -10,7 +10,7 @@
 #include "common/context/KrHeap.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "graphics/shape/KrShapeImagePictures.h"
 #include "graphics/shape/KrShapePictureHooks.h"
 #include "image/KrDib.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "font/FontTestFixture.h"
-#include "graphics/KrPen.h"
+#include "graphics/painter/KrPen.h"
 #include "image/ImageKind.h"
 #include "image/KrDib.h"
 #include "image/PictureCache.h"

@@ -11,7 +11,7 @@
 #include "common/context/KrEngineContext.h"
 #include "common/KrTestHeap.h"
 #include "common/services/KrUnits.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/import/xlsxBook.h"

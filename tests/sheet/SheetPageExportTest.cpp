@@ -18,7 +18,7 @@
 #include "common/KrTestHeap.h"
 #include "common/services/KrUnits.h"
 #include "image/KrDib.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "kwp/records/KrCellGrid.h"
 #include "kwp/records/KrObjectList.h"
 #include "kwp/records/KrRecordView.h"

@@ -20,7 +20,7 @@
 #include "font/FontTestFixture.h"
 #include "font/KrBidi.h"
 #include "font/KrFontContext.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "platform/BTime.h"
 #include "sheet/seams/SheetPainterSeam.h"

@@ -15,7 +15,7 @@
 #include "XlsxFixture.h"
 #include "common/context/KrEngineContext.h"
 #include "common/KrTestHeap.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "image/KrDib.h"

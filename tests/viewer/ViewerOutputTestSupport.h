@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "common/KrTestHeap.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "html/HtmlSource.h"
 #include "image/KrDib.h"
 #include "kwp/model/text/KwpChar.h"

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "common/services/KrUnits.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/ImageDesc.h"
 #include "image/KrDib.h"
 #include "image/PngCodec.h"

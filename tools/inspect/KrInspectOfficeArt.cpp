@@ -8,7 +8,7 @@
 
 #include "common/context/KrEngineContext.h"
 #include "font/KrFontTextMeasurer.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeImagePictures.h"

@@ -24,7 +24,7 @@
 #include "common/context/KrEngineContext.h"
 #include "common/context/KrFileSystem.h"
 #include "common/services/KrUnits.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "graphics/export/KrRasterDevice.h"
 #include "image/KrDib.h"
 #include "kwp/model/document/KwpDoc.h"

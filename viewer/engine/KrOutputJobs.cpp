@@ -26,7 +26,7 @@
 #include "common/context/KrEngineContext.h"
 #include "common/context/KrEventQueue.h"
 #include "common/context/KrHeap.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "pdf/PdfExportDocument.h"

@@ -13,7 +13,7 @@
 #include "common/context/KibTry.h"
 #include "common/context/KrEngineContext.h"
 #include "common/services/KrUnits.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeDraw.h"
 #include "image/KrDib.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "common/context/KrEngineContext.h"
-#include "graphics/KrPainter.h"
-#include "graphics/KrRegion.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/fills/KrRegion.h"
 #include "image/KrDib.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpEnvState.h"

@@ -2,7 +2,7 @@
 // screen image and repaints only these strips (or the region of both).
 #include <algorithm>
 
-#include "graphics/KrRegion.h"
+#include "graphics/fills/KrRegion.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "viewer/screen/session/PaintKwp.h"
 #include "viewer/kwp/PaintKwp_p.h"

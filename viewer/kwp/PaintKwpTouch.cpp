@@ -14,7 +14,7 @@
 
 #include "common/context/KrEngineContext.h"
 #include "common/geometry/KrMath.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpEnvState.h"

@@ -7,7 +7,7 @@
 #include "common/text/KrString.h"
 #include "common/services/KrUnits.h"
 #include "font/KrFontContext.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "sheet/frame/xlsFrame.h"
 #include "viewer/screen/zoom/ContinuousLayout.h"

@@ -7,8 +7,8 @@
 
 #include "common/context/KrEngineContext.h"
 #include "common/services/KrUnits.h"
-#include "graphics/KrPainter.h"
-#include "graphics/KrPen.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/painter/KrPen.h"
 #include "image/KrDib.h"
 #include "viewer/screen/zoom/ContinuousGeometry_p.h"
 #include "viewer/screen/zoom/ContinuousLayout.h"

@@ -8,7 +8,7 @@
 #include "common/context/KrEngineContext.h"
 #include "common/context/KrHeap.h"
 #include "common/services/KrUnits.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "platform/BTime.h"
 #include "viewer/screen/zoom/ContinuousGeometry_p.h"

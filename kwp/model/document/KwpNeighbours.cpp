@@ -9,7 +9,7 @@
 #include "common/text/KrString.h"
 #include "equation/OmmlEquation.h"
 #include "font/KrFontContext.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"

@@ -6,7 +6,7 @@
 #include "common/text/KrString.h"
 #include "common/services/KrUnits.h"
 #include "font/KrFontContext.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "kwp/records/KrViewport.h"
 #include "kwp/model/document/KwpAnimation.h"
 #include "kwp/model/document/KwpDoc.h"

@@ -5,8 +5,8 @@
 #include <new>
 
 #include "common/services/KrUnits.h"
-#include "graphics/KrBrush.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrBrush.h"
+#include "graphics/painter/KrPainter.h"
 #include "graphics/shape/KrDrawingFigures.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrLineFormat.h"

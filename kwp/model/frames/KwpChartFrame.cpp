@@ -5,7 +5,7 @@
 
 #include "common/context/KibTry.h"
 #include "common/context/KrEngineContext.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "kwp/records/KrChartData.h"
 #include "kwp/model/undo/KwpChartUndo.h"

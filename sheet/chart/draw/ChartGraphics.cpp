@@ -5,8 +5,8 @@
 
 #include "common/text/KrString.h"
 #include "font/KrFontContext.h"
-#include "graphics/KrPainter.h"
-#include "graphics/KrPen.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/painter/KrPen.h"
 #include "image/KrDib.h"
 #include "sheet/chart/draw/ChartShapes.h"
 #include "sheet/chart/model/xlsChartArea.h"

@@ -1,9 +1,9 @@
 #include "sheet/chart/draw/ChartMarker.h"
 
 #include "common/geometry/KrPoint.h"
-#include "graphics/KrBrush.h"
-#include "graphics/KrPainter.h"
-#include "graphics/KrPen.h"
+#include "graphics/painter/KrBrush.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/painter/KrPen.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/model/xlsChartSeries.h"
 

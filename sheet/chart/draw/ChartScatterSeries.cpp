@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "graphics/KrBrush.h"
-#include "graphics/KrPainter.h"
-#include "graphics/KrPen.h"
+#include "graphics/painter/KrBrush.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/painter/KrPen.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartShapes.h"
 #include "sheet/chart/draw/xlsChartDrawable.h"

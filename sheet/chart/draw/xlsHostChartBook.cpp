@@ -6,7 +6,7 @@
 #include "common/context/KrHeap.h"
 #include "common/text/KrString.h"
 #include "common/services/KrUnits.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "image/KrPictureTarget.h"
 #include "officex/package/OoxmlChartPart.h"

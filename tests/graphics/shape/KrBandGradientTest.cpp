@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "common/KrTestHeap.h"
-#include "graphics/KrBrush.h"
-#include "graphics/KrPainter.h"
-#include "graphics/KrPen.h"
+#include "graphics/painter/KrBrush.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/painter/KrPen.h"
 #include "graphics/shape/KrBandGradient.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "image/KrDib.h"

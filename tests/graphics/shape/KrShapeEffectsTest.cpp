@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/KrTestHeap.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "common/context/KrEngineContext.h"

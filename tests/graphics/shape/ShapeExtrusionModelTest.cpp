@@ -13,9 +13,9 @@
 
 #include "common/context/KrEngineContext.h"
 #include "common/KrTestHeap.h"
-#include "graphics/KrBrush.h"
-#include "graphics/KrPainter.h"
-#include "graphics/KrPen.h"
+#include "graphics/painter/KrBrush.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/painter/KrPen.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeDraw.h"
 #include "graphics/shape/KrShapePaint.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/KrPainter.h"
-#include "graphics/KrPen.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/painter/KrPen.h"
 #include "kwp/records/KrViewport.h"
 #include "kwp/layout/KwpBreakMarks.h"
 #include "kwp/layout/KwpFieldText.h"

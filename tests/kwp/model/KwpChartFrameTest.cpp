@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "kwp/records/KrChartData.h"
 #include "kwp/model/frames/KwpChartFrame.h"

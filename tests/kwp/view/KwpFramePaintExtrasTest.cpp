@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "common/text/KrString.h"
-#include "graphics/KrBrush.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrBrush.h"
+#include "graphics/painter/KrPainter.h"
 #include "kwp/records/KrViewport.h"
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/document/KwpNeighbours.h"

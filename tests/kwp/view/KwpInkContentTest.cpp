@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "kwp/records/KrViewport.h"
 #include "kwp/model/frames/KwpFrame.h"

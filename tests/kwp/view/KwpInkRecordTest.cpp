@@ -12,7 +12,7 @@
 
 #include "common/context/KrEngineContext.h"
 #include "common/services/KrUnits.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "kwp/records/KrViewport.h"
 #include "kwp/view/KwpInkContent.h"

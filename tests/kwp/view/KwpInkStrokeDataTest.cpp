@@ -16,8 +16,8 @@
 
 #include "common/context/KrEngineContext.h"
 #include "common/services/KrUnits.h"
-#include "graphics/BInterpolationGenerator.h"
-#include "graphics/KrPainter.h"
+#include "graphics/geometry/BInterpolationGenerator.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "kwp/records/KrViewport.h"
 #include "kwp/view/KwpInkContent.h"

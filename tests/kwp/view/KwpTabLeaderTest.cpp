@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/text/KrString.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "kwp/records/KrViewport.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/view/KwpTextFramePainter.h"

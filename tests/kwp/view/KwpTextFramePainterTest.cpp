@@ -10,8 +10,8 @@
 
 #include "common/text/KrString.h"
 #include "font/KrFontContext.h"
-#include "graphics/KrPainter.h"
-#include "graphics/KrPen.h"
+#include "graphics/painter/KrPainter.h"
+#include "graphics/painter/KrPen.h"
 #include "kwp/records/KrViewport.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/model/document/KwpNeighbours.h"

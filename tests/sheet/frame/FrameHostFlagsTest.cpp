@@ -9,7 +9,7 @@
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
 #include "platform/KrSystemFontList.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/window/xlsDocWindow.h"

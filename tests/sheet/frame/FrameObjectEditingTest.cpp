@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "graphics/shape/KrFrameFormatRecords.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShape.h"

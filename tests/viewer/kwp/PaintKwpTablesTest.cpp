@@ -14,7 +14,7 @@
 
 #include "common/KrTestHeap.h"
 #include "font/FontEngine.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "hwp/HwpImporter.h"
 #include "image/KrDib.h"
 #include "kwp/model/caret/KwpCaret.h"

@@ -12,7 +12,7 @@
 
 #include "common/KrTestHeap.h"
 #include "font/FontEngine.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpEnvState.h"

@@ -16,7 +16,7 @@
 #include "common/streams/KrMemStream.h"
 #include "common/streams/KrRecordFile.h"
 #include "font/FontTestFixture.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "kwp/records/KrDrawRecords.h"
 #include "kwp/records/KrGlyphText.h"

@@ -13,7 +13,7 @@
 #include "common/context/KibTry.h"
 #include "common/context/KrEngineContext.h"
 #include "common/context/KrHeap_p.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "kwp/records/KrObjectList.h"
 #include "kwp/records/KrRecordView.h"

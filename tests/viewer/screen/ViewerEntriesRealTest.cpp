@@ -7,7 +7,7 @@
 
 #include "common/context/KrEngineContext.h"
 #include "font/FontEngine.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/common/KrTestHeap.h"

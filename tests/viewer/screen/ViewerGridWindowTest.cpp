@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/context/KrEngineContext.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "kwp/records/KrCellGrid.h"
 #include "kwp/records/KrObjectList.h"
 #include "kwp/records/KrRunList.h"

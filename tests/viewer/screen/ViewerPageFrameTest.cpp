@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "kwp/records/KrObjectList.h"
 #include "kwp/records/KrRunList.h"
 #include "tests/common/KrTestHeap.h"

@@ -16,7 +16,7 @@
 #include "common/context/KrHeap.h"
 #include "common/services/KrUnits.h"
 #include "font/FontEngine.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "kwp/records/KrRecordView.h"
 #include "kwp/doc/TextSource.h"

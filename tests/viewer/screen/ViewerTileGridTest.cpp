@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "tests/common/KrTestHeap.h"
 #include "tests/viewer/ViewerTilesTestUtil.h"
 #include "viewer/state/KrDocView.h"

@@ -15,7 +15,7 @@
 
 #include "common/context/KrEngineContext.h"
 #include "common/KrTestHeap.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/book/xlsSelection.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "viewer/screen/cache/PageTile.h"
 #include "viewer/screen/cache/SheetTile.h"

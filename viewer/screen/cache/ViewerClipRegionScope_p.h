@@ -3,7 +3,7 @@
 // a time-slice break unwinds through the drawing.
 #pragma once
 
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 
 class KrRegion;
 

@@ -12,7 +12,7 @@
 #include "common/services/KrUnits.h"
 #include "font/FontEngine.h"
 #include "font/KrBidi.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "kwp/model/document/KwpEnvState.h"
 #include "sheet/seams/SheetPainterSeam.h"

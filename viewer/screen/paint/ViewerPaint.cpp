@@ -9,7 +9,7 @@
 #include "common/geometry/KrMath.h"
 #include "common/services/KrUnits.h"
 #include "font/KrFontContext.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "kwp/records/KrObjectList.h"
 #include "kwp/records/KrRunList.h"

@@ -14,7 +14,7 @@
 #include "common/context/KibTry.h"
 #include "common/context/KrEngineContext.h"
 #include "common/services/KrPdfExport.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "graphics/export/KrRasterDevice.h"
 #include "image/KrDib.h"
 #include "image/PngEncodeQueue.h"

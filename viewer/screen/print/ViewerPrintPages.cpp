@@ -17,7 +17,7 @@
 #include "common/context/KrSetErrorCode.h"
 #include "common/context/KrHeap.h"
 #include "common/services/KrUnits.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/base/KwpTimeSlice.h"

@@ -6,7 +6,7 @@
 #include "common/context/KrEngineContext.h"
 #include "common/context/KrHeap.h"
 #include "common/services/KrUnits.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "pdf/PdfViewer.h"
 #include "viewer/screen/zoom/ContinuousLayout.h"

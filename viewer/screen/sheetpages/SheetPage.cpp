@@ -7,7 +7,7 @@
 #include "common/geometry/KrRect.h"
 #include "kwp/records/KrObjectList.h"
 #include "sheet/seams/SheetPainterSeam.h"
-#include "graphics/KrPainter.h"
+#include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
