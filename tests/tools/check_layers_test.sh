@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The layer check on small trees of its own: a tree that keeps the order
 # passes; an include of a higher folder, of a peer, of a sub-folder placed
-# above its parent, of another folder's private header, an upward library link
-# and a source folder with no layer each fail with file:line.
+# above its parent, of a higher room of the same folder, of another folder's
+# private header, an upward library link and a source folder with no layer
+# each fail with file:line.
 set -u
 script=${1:?usage: check_layers_test.sh path/to/check-layers}
 work=$(mktemp -d)
@@ -69,6 +70,18 @@ expect_fail link "kwp/CMakeLists.txt:1: kr_kwp links kr_viewer (not a lower laye
 root=$(tree private)
 printf '#include "common/KrHeap_p.h"\n' > "$root/graphics/KrRaster.cpp"
 expect_fail private "graphics/KrRaster.cpp:1: includes common/KrHeap_p.h, a private header of common"
+
+# The rooms of one unit: a room may call the unit's other sub-folders and the
+# rooms below it, not a room above it.
+root=$(tree rooms)
+mkdir -p "$root/sheet/base" "$root/sheet/book" "$root/sheet/formula"
+printf '#include "common/KrHeap.h"\n' > "$root/sheet/base/xlsObj.h"
+printf '#include "sheet/base/xlsObj.h"\n' > "$root/sheet/book/xlsBook.h"
+printf '#include "sheet/book/xlsBook.h"\n' > "$root/sheet/formula/Formula.h"
+printf '#include "sheet/formula/Formula.h"\n' > "$root/sheet/book/xlsBook.cpp"
+out=$(python3 "$script" --root "$root" --cycles 2>&1) || fail "rooms: rooms in order failed: $out"
+printf '#include "sheet/base/xlsObj.h"\n#include "sheet/book/xlsBook.h"\n' > "$root/sheet/base/xlsObj.cpp"
+expect_fail rooms "sheet/base/xlsObj.cpp:2: room sheet/base includes sheet/book/xlsBook.h (a higher room: sheet/book)"
 
 root=$(tree circle)
 printf '#include "viewer/View.h"\n' > "$root/kwp/KwpDoc.cpp"
