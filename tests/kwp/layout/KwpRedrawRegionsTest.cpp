@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kwp/model/caret/KwpCaret.h"
-#include "kwp/model/caret/KwpView.h"
+#include "kwp/view/KwpView.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/layout/KwpLineState.h"
