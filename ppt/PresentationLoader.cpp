@@ -41,7 +41,7 @@
 #include "kwp/layout/KwpFrameFit.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLineGeometry.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "officex/docx/DocxLoader.h"
 #include "officex/docx/DocxPackage.h"
 #include "ppt/binary/PptImporter.h"

@@ -16,8 +16,8 @@
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/layout/KwpLineEdit.h"
-#include "kwp/layout/KwpLineState.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/text/KwpLineState.h"
+#include "kwp/model/caret/KwpView.h"
 
 namespace {
 

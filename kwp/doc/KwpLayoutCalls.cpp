@@ -6,7 +6,7 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutDriver.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 
 int32_t KwpLayoutCalls::layoutText(KwpDoc* doc, KwpLine* first, KwpLine* last, int32_t flag,
                                    int32_t page) {

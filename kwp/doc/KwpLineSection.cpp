@@ -10,7 +10,7 @@
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/document/KwpPageArray.h"
-#include "kwp/layout/KwpPageProps.h"
+#include "kwp/model/document/KwpPageProps.h"
 #include "kwp/model/document/KwpSection.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLineGeometry.h"

@@ -23,8 +23,8 @@
 #include "kwp/layout/KwpFrameOrder.h"
 #include "kwp/layout/KwpFrameSearch.h"
 #include "kwp/layout/KwpLayoutDriver.h"
-#include "kwp/layout/KwpLineState.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/text/KwpLineState.h"
+#include "kwp/model/caret/KwpView.h"
 
 namespace {
 

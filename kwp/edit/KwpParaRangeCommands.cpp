@@ -17,10 +17,10 @@
 #include "kwp/model/styles/KwpStyleSheet.h"
 #include "kwp/model/undo/KwpUndoFormat.h"
 #include "kwp/model/undo/KwpUndoManager.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpRelayout.h"
 #include "kwp/layout/KwpTextPositions.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/model/undo/KwpUndoObjects.h"
 #include "kwp/layout/KwpRedrawRegions.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 
 namespace {
 

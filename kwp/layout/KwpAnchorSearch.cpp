@@ -12,7 +12,7 @@
 #include "kwp/base/KwpTextPos.h"
 #include "kwp/layout/KwpFrameRings_p.h"
 #include "kwp/layout/KwpLayoutDocState.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpTableCode.h"
 
 namespace KwpLayout {

@@ -17,7 +17,7 @@
 #include "kwp/model/document/KwpTextLayoutDefaults.h"
 #include "kwp/layout/HwpObjectRecord.h"
 #include "kwp/layout/KwpFrameRings_p.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpPlaceholders.h"
 #include "kwp/layout/OleLinkRecord.h"
 #include "kwp/layout/OleObjectRecord.h"

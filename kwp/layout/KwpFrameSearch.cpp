@@ -14,7 +14,7 @@
 #include "kwp/model/document/KwpPageArray.h"
 #include "kwp/layout/KwpAnchorSearch.h"
 #include "kwp/layout/KwpFrameRings_p.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpTableCode.h"
 #include "kwp/layout/KwpWrap.h"
 

@@ -22,7 +22,7 @@
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/layout/KwpFrameFit.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpTypesetter.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLayoutEnv.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpTableCode.h"
 
 namespace KwpLayout {

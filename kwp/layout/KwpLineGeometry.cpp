@@ -16,7 +16,7 @@
 #include "kwp/layout/KwpBreakMarks.h"
 #include "kwp/layout/KwpFontExtents.h"
 #include "kwp/layout/KwpLayoutDocState.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "kwp/model/document/KwpWrapRectList.h"
 #include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLineGeometry.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 
 namespace KwpLayout {
 

@@ -17,7 +17,7 @@
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpLineGeometry.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpNotes.h"
 #include "kwp/layout/KwpPageCleanup.h"
 #include "kwp/layout/KwpPageFlow.h"

@@ -12,7 +12,7 @@
 #include "kwp/model/document/KwpSection.h"
 #include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLineEdit.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpRedrawRegions.h"
 
 namespace KwpLayout {

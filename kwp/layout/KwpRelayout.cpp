@@ -11,7 +11,7 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/layout/KwpAreaFit.h"
 #include "kwp/layout/KwpLayoutDriver.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpRedrawRegions.h"
 #include "kwp/layout/KwpTableCode.h"
 

@@ -17,7 +17,7 @@
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpLineGeometry.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpText.h"
 #include "kwp/layout/KwpTextPositions.h"
 #include "kwp/layout/KwpTypesetter.h"

@@ -15,7 +15,7 @@
 #include "kwp/layout/KwpFieldText.h"
 #include "kwp/layout/KwpFormatBits_p.h"
 #include "kwp/layout/KwpLineEdit.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpText.h"
 #include "kwp/layout/KwpTextPositions.h"
 #include "kwp/layout/KwpTypesetter.h"

@@ -15,7 +15,7 @@
 #include "kwp/model/document/KwpNeighbours.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/slides/KwpSlideRandom.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 
 namespace {
 

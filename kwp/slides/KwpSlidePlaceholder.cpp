@@ -24,7 +24,7 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/base/KwpPaintViewport_p.h"
 #include "kwp/slides/KwpSlidePlaceholder.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/layout/KwpAnchorSearch.h"
 #include "kwp/layout/KwpLayoutDriver.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 
 namespace {
 

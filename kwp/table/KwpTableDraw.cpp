@@ -21,7 +21,7 @@
 #include "kwp/base/KwpPaintViewport_p.h"
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/base/KwpTimeSlice.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/model/tables/KwpTableEditParts_p.h"
 #include "kwp/base/KwpTextPos.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 
 namespace {
 

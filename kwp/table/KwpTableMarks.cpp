@@ -18,7 +18,7 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/tables/KwpTableSelection.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "kwp/view/KwpDualView.h"
+#include "kwp/model/caret/KwpDualView.h"
 
 #include <algorithm>
 #include <new>
@@ -13,7 +13,7 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/document/KwpViewportZoom.h"
 #include "kwp/view/KwpSlideShow.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/text/KwpParaPropsPool.h"
 #include "kwp/layout/KwpLineGeometry.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/view/KwpTextFramePainter.h"
 
 namespace {

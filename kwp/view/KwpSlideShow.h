@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "kwp/view/KwpSlideShowState.h"
+#include "kwp/model/caret/KwpSlideShowState.h"
 
 class KwpDoc;
 

@@ -19,11 +19,11 @@
 #include "kwp/layout/KwpFieldText.h"
 #include "kwp/layout/KwpFontExtents.h"
 #include "kwp/layout/KwpLayoutDocState.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpText.h"
 #include "kwp/view/KwpTextFramePainter.h"
 #include "kwp/view/KwpTextFramePainter_p.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/view/KwpViewEnv.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "kwp/model/text/KwpParaPropsPool.h"
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpLineGeometry.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/view/KwpTextFramePainter.h"
 #include "kwp/view/KwpTextFramePainterState.h"
 #include "kwp/view/KwpTextFramePainter_p.h"

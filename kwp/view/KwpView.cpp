@@ -1,4 +1,4 @@
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 
 #include <cmath>
 #include <cstdint>

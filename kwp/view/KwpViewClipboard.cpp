@@ -23,7 +23,7 @@
 #include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/base/KwpLayoutCalls_p.h"
 #include "kwp/layout/KwpLineEdit.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpNotes.h"
 #include "kwp/model/text/KwpItemList.h"
 #include "kwp/model/text/KwpLine.h"
@@ -32,7 +32,7 @@
 #include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/view/KwpClipBlock.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 
 namespace {
 

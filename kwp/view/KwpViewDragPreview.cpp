@@ -24,7 +24,7 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/base/KwpPaintViewport_p.h"
 #include "kwp/records/KwpViewport.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/view/KwpViewEnv.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/base/KwpTextPos.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/view/KwpViewEnv.h"
 #include "kwp/view/KwpViewHit_p.h"
 

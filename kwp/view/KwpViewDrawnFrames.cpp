@@ -24,7 +24,7 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/layout/KwpFrameBuild.h"
 #include "kwp/layout/OleObjectRecord.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpRelayout.h"
-#include "kwp/layout/KwpLineState.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/text/KwpLineState.h"
+#include "kwp/model/caret/KwpView.h"
 
 namespace {
 

@@ -22,10 +22,10 @@
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/undo/KwpUndoFormat.h"
 #include "kwp/layout/KwpLayoutEnv.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpRelayout.h"
 #include "kwp/layout/KwpTextPositions.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "kwp/layout/KwpAnchorSearch.h"
 #include "kwp/layout/KwpContinuedTables.h"
 #include "kwp/layout/KwpTextPositions.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "kwp/model/undo/KwpTableUndo.h"
 #include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/view/KwpInkContent.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/view/KwpViewHit_p.h"
 
 namespace {

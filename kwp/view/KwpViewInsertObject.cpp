@@ -20,13 +20,13 @@
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpLineGeometry.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpRedrawRegions.h"
 #include "kwp/layout/KwpRelayout.h"
 #include "kwp/layout/KwpTextPositions.h"
 #include "kwp/layout/KwpWrap.h"
 #include "kwp/view/KwpCharArray.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/view/KwpViewEnv.h"
 
 namespace {

@@ -21,10 +21,10 @@
 #include "kwp/model/undo/KwpUndoFormat.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLineEdit.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpRelayout.h"
 #include "kwp/layout/KwpTextPositions.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/view/KwpViewLists.h"
 
 namespace {

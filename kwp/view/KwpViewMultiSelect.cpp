@@ -9,7 +9,7 @@
 #include "kwp/base/KwpEngineLinks.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/layout/KwpRedrawRegions.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/view/KwpViewEnv.h"
 #include "kwp/view/KwpViewHit_p.h"
 

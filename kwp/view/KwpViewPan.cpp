@@ -11,8 +11,8 @@
 #include "kwp/model/document/KwpPageArray.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLayoutEnv.h"
-#include "kwp/layout/KwpPageProps.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/document/KwpPageProps.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/view/KwpViewerScroll.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/base/KwpTextPos.h"
 #include "kwp/layout/KwpText.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/view/KwpViewEnv.h"
 #include "kwp/view/KwpViewHit_p.h"
 

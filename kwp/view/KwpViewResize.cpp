@@ -9,7 +9,7 @@
 #include "common/geometry/KrGeometry.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/document/KwpPage.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/view/KwpViewEnv.h"
 
 namespace {

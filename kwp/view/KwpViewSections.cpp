@@ -21,7 +21,7 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/document/KwpPageArray.h"
 #include "kwp/model/document/KwpSection.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/view/KwpViewHit_p.h"
 
 using namespace kwpview;

@@ -25,8 +25,8 @@
 #include "kwp/model/undo/KwpTableUndo.h"
 #include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/layout/KwpLayoutDriver.h"
-#include "kwp/layout/KwpLineState.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/text/KwpLineState.h"
+#include "kwp/model/caret/KwpView.h"
 
 // ---- tables drawn with the pointer ----
 

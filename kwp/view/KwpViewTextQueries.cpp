@@ -12,7 +12,7 @@
 #include "kwp/base/KwpLayoutCalls_p.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/caret/KwpParaRange.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 
 namespace {
 

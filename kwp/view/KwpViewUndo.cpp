@@ -1,7 +1,7 @@
 // The view's undo, redo and cancel commands over the document's history.
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/undo/KwpUndoManager.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 
 KwpUndoManager* KwpView::undoManager() const {
   return m_pDoc != nullptr ? &m_pDoc->m_undo : nullptr;

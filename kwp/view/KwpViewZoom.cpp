@@ -13,8 +13,8 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLineGeometry.h"
-#include "kwp/layout/KwpLineState.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/text/KwpLineState.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/view/KwpViewerScroll.h"
 
 namespace {

@@ -32,7 +32,7 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLineGeometry.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "officex/docx/DmlShapeProps.h"
 #include "officex/docx/DocxAnchor.h"
 #include "officex/docx/DocxConv.h"

@@ -7,7 +7,7 @@
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/view/KwpSlideShow.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/model/document/KwpPage.h"
 #include "sheet/frame/xlsFrame.h"
 #include "viewer/state/KrContextAccess.h"

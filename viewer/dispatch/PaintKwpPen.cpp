@@ -12,7 +12,7 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/view/KwpInkContent.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "viewer/screen/commands/KrCommandCore_p.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrDocView.h"

@@ -16,7 +16,7 @@
 #include "kwp/edit/KwpFindReplace.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/caret/KwpParaRange.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/state/KrViewEntryNeeds.h"

@@ -19,7 +19,7 @@
 #include "kwp/model/undo/KwpUndoFormat.h"
 #include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/layout/KwpTextPositions.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/view/KwpViewLists.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrEngineCommand.h"

@@ -24,7 +24,7 @@
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpRelayout.h"
 #include "kwp/view/KwpClipBlock.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/kwp/KrEditorTextQueries.h"

@@ -18,7 +18,7 @@
 #include "kwp/base/KwpTextPos.h"
 #include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/layout/KwpLineGeometry.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/view/KwpViewEnv.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/screen/session/PaintKwp.h"

@@ -22,7 +22,7 @@
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpRelayout.h"
 #include "kwp/layout/KwpTextPositions.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "platform/BTime.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/host/KrHostCallPosters.h"

@@ -4,7 +4,7 @@
 #include "common/context/KrEngineContext.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/layout/KwpRelayout.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "platform/BTime.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/state/KrContextAccess.h"

@@ -26,7 +26,7 @@
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/layout/KwpLayoutDriver.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/kwp/KrEditorTextQueries.h"
 #include "viewer/screen/session/PaintKwp.h"

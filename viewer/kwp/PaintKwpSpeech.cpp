@@ -20,7 +20,7 @@
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/base/KwpTextPos.h"
 #include "kwp/model/undo/KwpUndoManager.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/host/KrHostMessagePosters.h"
 #include "viewer/screen/session/PaintKwp.h"

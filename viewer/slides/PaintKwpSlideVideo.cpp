@@ -21,7 +21,7 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/layout/OleObject.h"
 #include "kwp/layout/OleObjectRecord.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "ppt/PresentationLoader.h"
 #include "ppt/pptx/PptxLoader.h"
 #include "viewer/state/KrEngineTempFolder.h"

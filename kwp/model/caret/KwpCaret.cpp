@@ -13,7 +13,7 @@
 #include "kwp/model/text/KwpParaProps.h"
 #include "kwp/base/KwpTextPos.h"
 #include "kwp/layout/KwpLayoutDriver.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 
 namespace {
 

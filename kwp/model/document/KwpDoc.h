@@ -44,7 +44,7 @@
 #include "kwp/base/KwpTextPos.h"
 #include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/base/KwpOptionWord.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/records/KwpViewport.h"
 #include "kwp/base/PictureCache.h"
 

@@ -26,7 +26,7 @@
 #include "kwp/model/frames/KwpPolyShape.h"
 #include "kwp/base/KwpPaintViewport_p.h"
 #include "kwp/model/tables/KwpTable.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/records/KwpViewport.h"
 #include "kwp/view/KwpInkContent.h"
 #include "kwp/view/KwpTextFramePainter.h"

@@ -12,7 +12,7 @@
 #include "common/geometry/KrRect.h"
 #include "common/arrays/KrVector.h"
 #include "kwp/base/KwpObject.h"
-#include "kwp/layout/KwpPageProps.h"
+#include "kwp/model/document/KwpPageProps.h"
 #include "kwp/base/KwpPageSize.h"
 
 class KrDib;

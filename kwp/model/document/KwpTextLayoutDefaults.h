@@ -11,7 +11,7 @@
 #include "common/text/KrString.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpHeapNew.h"
-#include "kwp/layout/KwpPageProps.h"
+#include "kwp/model/document/KwpPageProps.h"
 #include "kwp/base/KwpPageSize.h"
 #include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/document/KwpRangeList.h"

@@ -15,7 +15,7 @@
 #include "kwp/model/document/KwpPageArray.h"
 #include "kwp/base/KwpPaintViewport_p.h"
 #include "kwp/records/KrViewport.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 
 namespace {
 

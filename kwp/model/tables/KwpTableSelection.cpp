@@ -23,7 +23,7 @@
 #include "kwp/model/tables/KwpTableStyle.h"
 #include "kwp/model/tables/KwpTableEditParts_p.h"
 #include "kwp/base/KwpTextPos.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 
 namespace {
 

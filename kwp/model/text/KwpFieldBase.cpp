@@ -12,7 +12,7 @@
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/base/KwpTextPos.h"
 #include "kwp/layout/KwpLineEdit.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 
 KwpFieldBase::KwpFieldBase()
     : fieldKind(kKind), fieldId(0), fieldText(nullptr), fieldTextLength(0) {}

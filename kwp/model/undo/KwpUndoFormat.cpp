@@ -11,7 +11,7 @@
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/base/KwpTextPos.h"
 #include "kwp/layout/KwpLayoutDriver.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 
 namespace {
 

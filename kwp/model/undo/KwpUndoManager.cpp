@@ -29,11 +29,11 @@
 #include "kwp/model/undo/KwpUndoSlides.h"
 #include "kwp/layout/KwpAnchorSearch.h"
 #include "kwp/layout/KwpLineEdit.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpNotes.h"
 #include "kwp/layout/KwpRelayout.h"
 #include "kwp/layout/KwpTextPositions.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "platform/BTrace.h"
 
 namespace {

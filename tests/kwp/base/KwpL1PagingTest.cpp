@@ -12,7 +12,7 @@
 #include "kwp/KwpDocFixture.h"
 #include "kwp/base/KwpTimeSlice.h"
 #include "kwp/layout/KwpLayoutDriver.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpRelayout.h"
 #include "kwp/model/caret/KwpCaret.h"
 #include "viewer/screen/session/KwpSession.h"

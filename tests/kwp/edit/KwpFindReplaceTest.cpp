@@ -12,7 +12,7 @@
 #include "kwp/model/undo/KwpUndoFormat.h"
 #include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/layout/KwpLayoutFixture.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "kwp/model/document/KwpSection.h"
 #include "kwp/layout/KwpAreaFit.h"
 #include "kwp/layout/KwpLayoutFixture.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpNotes.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "kwp/model/frames/KrDrawShape.h"
 #include "kwp/layout/KwpFrameBuild.h"
 #include "kwp/layout/KwpLineShift.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpPlaceholders.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/layout/KwpTableCode.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "tests/kwp/KwpTableBuild.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "kwp/base/KwpTimeSlice.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpLayoutFixture.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "platform/BTime.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "kwp/model/styles/KwpNumberLevel.h"
 #include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutFixture.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpTypesetter.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/layout/KwpLineEdit.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpTableCode.h"
 #include "tests/kwp/KwpTableBuild.h"
 #include "tests/kwp/KwpTimeSliceTestSupport.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kwp/model/caret/KwpCaret.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/view/KwpClipBlock.h"
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/model/styles/KwpNoteSettings.h"

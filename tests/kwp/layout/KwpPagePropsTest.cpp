@@ -6,7 +6,7 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/base/KwpPageSize.h"
 #include "kwp/layout/KwpLayoutFixture.h"
-#include "kwp/layout/KwpPageProps.h"
+#include "kwp/model/document/KwpPageProps.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/base/KwpTextPos.h"
 #include "kwp/layout/KwpContinuedTables.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "tests/kwp/KwpTableBuild.h"
 

@@ -4,7 +4,7 @@
 
 #include "KwpFrameFixture.h"
 #include "kwp/layout/KwpContinuedTables.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 
 namespace {
 

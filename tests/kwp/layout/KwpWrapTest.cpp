@@ -11,7 +11,7 @@
 #include "kwp/layout/KwpFrameSearch.h"
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpLineShift.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpPlaceholders.h"
 #include "kwp/layout/KwpUprightPunct.h"
 #include "kwp/layout/KwpWrap.h"

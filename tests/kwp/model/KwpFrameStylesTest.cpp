@@ -18,7 +18,7 @@
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/frames/KwpPolyShape.h"
 #include "kwp/model/tables/KwpTable.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 
 namespace {
 

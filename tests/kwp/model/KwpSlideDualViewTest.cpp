@@ -8,7 +8,7 @@
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/document/KwpPage.h"
-#include "kwp/view/KwpDualView.h"
+#include "kwp/model/caret/KwpDualView.h"
 #include "kwp/view/KwpSlideShow.h"
 #include "tests/kwp/KwpModelFixture.h"
 

@@ -6,7 +6,7 @@
 
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpNeighbours.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "tests/kwp/KwpDocFixture.h"
 
 namespace {

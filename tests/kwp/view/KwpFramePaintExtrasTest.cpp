@@ -23,7 +23,7 @@
 #include "image/KrDib.h"
 #include "image/PngCodec.h"
 #include "kwp/view/KwpViewEnv.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/view/KwpTextDecorations.h"
 #include "kwp/view/KwpTextFramePainter.h"

@@ -19,7 +19,7 @@
 #include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/layout/KwpLineGeometry.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/model/styles/KwpNoteSettings.h"
 #include "kwp/view/KwpTextDecorations.h"
 #include "kwp/view/KwpTextFramePainter.h"

@@ -24,7 +24,7 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/layout/OleObjectRecord.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/view/KwpViewEnv.h"
 #include "kwp/view/KwpViewerScroll.h"
 #include "tests/kwp/view/KwpFramePath.h"

@@ -21,7 +21,7 @@
 #include "kwp/view/KwpViewEnv.h"
 #include "kwp/view/KwpViewerScroll.h"
 #include "kwp/model/document/KwpPage.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/view/KwpInkContent.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/view/KwpViewEnv.h"
 #include "kwp/view/KwpViewerScroll.h"
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "kwp/model/caret/KwpCaret.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/layout/KwpLayoutFixture.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/view/KwpCharArray.h"
 #include "kwp/view/KwpViewEnv.h"
 

@@ -19,7 +19,7 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/undo/KwpUndoObjects.h"
 #include "kwp/view/KwpClipBlock.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/view/KwpViewEnv.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/document/KwpPageArray.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/layout/KwpLayoutFixture.h"
-#include "kwp/layout/KwpLineState.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/view/KwpViewerScroll.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpEnvState.h"
 #include "kwp/model/document/KwpPage.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "tests/kwp/KwpModelFixture.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/host/KrHostMessage.h"

@@ -29,7 +29,7 @@
 #include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/model/tables/KwpTableStyle.h"
 #include "kwp/view/KwpClipBlock.h"
-#include "kwp/view/KwpView.h"
+#include "kwp/model/caret/KwpView.h"
 #include "officex/docx/DocxLoader.h"
 #include "rtf/RtfImporter.h"
 #include "tests/KrCorpusFiles.h"

@@ -1,4 +1,4 @@
-#include "kwp/view/KwpPagePosList.h"
+#include "kwp/model/caret/KwpPagePosList.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "kwp/layout/KwpPageProps.h"
+#include "kwp/model/document/KwpPageProps.h"
 
 #include <cstring>
 

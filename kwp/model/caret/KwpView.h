@@ -23,9 +23,9 @@
 #include "kwp/base/KwpOptionWord.h"
 #include "kwp/model/frames/KwpFrameStyles.h"
 #include "kwp/model/caret/KwpPointerState.h"
-#include "kwp/view/KwpDualView.h"
-#include "kwp/view/KwpPagePosList.h"
-#include "kwp/view/KwpSlideShowState.h"
+#include "kwp/model/caret/KwpDualView.h"
+#include "kwp/model/caret/KwpPagePosList.h"
+#include "kwp/model/caret/KwpSlideShowState.h"
 
 class GlesSlideShow;
 class KwpAnimTree;
