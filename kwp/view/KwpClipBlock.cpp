@@ -1,4 +1,4 @@
-#include "kwp/view/KwpClipBlock.h"
+#include "kwp/model/caret/KwpClipBlock.h"
 
 #include <algorithm>
 #include <new>

@@ -24,7 +24,7 @@
 #include "kwp/view/KwpTextFramePainter.h"
 #include "kwp/view/KwpTextFramePainter_p.h"
 #include "kwp/model/caret/KwpView.h"
-#include "kwp/view/KwpViewEnv.h"
+#include "kwp/model/caret/KwpViewEnv.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/model/undo/KwpUndoManager.h"
-#include "kwp/view/KwpClipBlock.h"
+#include "kwp/model/caret/KwpClipBlock.h"
 #include "kwp/model/caret/KwpView.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "kwp/base/KwpPaintViewport_p.h"
 #include "kwp/records/KwpViewport.h"
 #include "kwp/model/caret/KwpView.h"
-#include "kwp/view/KwpViewEnv.h"
+#include "kwp/model/caret/KwpViewEnv.h"
 
 namespace {
 

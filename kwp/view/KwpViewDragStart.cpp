@@ -15,7 +15,7 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/base/KwpTextPos.h"
 #include "kwp/model/caret/KwpView.h"
-#include "kwp/view/KwpViewEnv.h"
+#include "kwp/model/caret/KwpViewEnv.h"
 #include "kwp/view/KwpViewHit_p.h"
 
 using namespace kwpview;

@@ -22,7 +22,7 @@
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/model/caret/KwpView.h"
-#include "kwp/view/KwpViewEnv.h"
+#include "kwp/model/caret/KwpViewEnv.h"
 #include "kwp/view/KwpViewHit_p.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/model/caret/KwpView.h"
-#include "kwp/view/KwpViewEnv.h"
+#include "kwp/model/caret/KwpViewEnv.h"
 #include "kwp/view/KwpViewHit_p.h"
 #include "kwp/view/KwpViewerScroll.h"
 

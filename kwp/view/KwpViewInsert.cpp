@@ -25,7 +25,7 @@
 #include "kwp/view/KwpCharArray.h"
 #include "kwp/view/KwpTextCutter.h"
 #include "kwp/model/caret/KwpView.h"
-#include "kwp/view/KwpViewEnv.h"
+#include "kwp/model/caret/KwpViewEnv.h"
 
 namespace {
 

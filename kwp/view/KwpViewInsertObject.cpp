@@ -27,7 +27,7 @@
 #include "kwp/layout/KwpWrap.h"
 #include "kwp/view/KwpCharArray.h"
 #include "kwp/model/caret/KwpView.h"
-#include "kwp/view/KwpViewEnv.h"
+#include "kwp/model/caret/KwpViewEnv.h"
 
 namespace {
 

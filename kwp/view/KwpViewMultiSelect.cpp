@@ -10,7 +10,7 @@
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/layout/KwpRedrawRegions.h"
 #include "kwp/model/caret/KwpView.h"
-#include "kwp/view/KwpViewEnv.h"
+#include "kwp/model/caret/KwpViewEnv.h"
 #include "kwp/view/KwpViewHit_p.h"
 
 void KwpView::setMultiSelect(bool on) {

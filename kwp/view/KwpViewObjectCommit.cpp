@@ -29,7 +29,7 @@
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpRedrawRegions.h"
 #include "kwp/model/caret/KwpView.h"
-#include "kwp/view/KwpViewEnv.h"
+#include "kwp/model/caret/KwpViewEnv.h"
 
 namespace {
 

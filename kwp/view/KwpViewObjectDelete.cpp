@@ -19,7 +19,7 @@
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpRedrawRegions.h"
 #include "kwp/layout/KwpRelayout.h"
-#include "kwp/view/KwpClipBlock.h"
+#include "kwp/model/caret/KwpClipBlock.h"
 #include "kwp/model/caret/KwpView.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "kwp/base/KwpTextPos.h"
 #include "kwp/layout/KwpText.h"
 #include "kwp/model/caret/KwpView.h"
-#include "kwp/view/KwpViewEnv.h"
+#include "kwp/model/caret/KwpViewEnv.h"
 #include "kwp/view/KwpViewHit_p.h"
 
 using namespace kwpview;

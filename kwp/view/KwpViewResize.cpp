@@ -10,7 +10,7 @@
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/caret/KwpView.h"
-#include "kwp/view/KwpViewEnv.h"
+#include "kwp/model/caret/KwpViewEnv.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "common/context/KrWorkBuffer.h"
 #include "common/context/WorkerThread.h"
 #include "thread/KrThreadManager.h"
-#include "kwp/view/KwpClipBlock.h"
+#include "kwp/model/caret/KwpClipBlock.h"
 #include "storage/KrDecryptContext.h"
 #include "viewer/state/KrEngineTempFolder.h"
 #include "viewer/screen/commands/KrGuiEventHandlers.h"

@@ -23,7 +23,7 @@
 #include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpRelayout.h"
-#include "kwp/view/KwpClipBlock.h"
+#include "kwp/model/caret/KwpClipBlock.h"
 #include "kwp/model/caret/KwpView.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrDocView.h"

@@ -19,7 +19,7 @@
 #include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/model/caret/KwpView.h"
-#include "kwp/view/KwpViewEnv.h"
+#include "kwp/model/caret/KwpViewEnv.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/screen/session/PaintKwp.h"
 #include "viewer/kwp/PaintKwpQueries.h"

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "common/context/KrEngineContext.h"
-#include "kwp/view/KwpClipBlock.h"
+#include "kwp/model/caret/KwpClipBlock.h"
 
 KwpViewState::KwpViewState() = default;
 // The engine's clipboard block ends with the context that made it.

@@ -1,7 +1,7 @@
 #include "kwp/model/styles/KwpNoteSettings.h"
 
 #include "common/geometry/KrMath.h"
-#include "kwp/view/KwpViewEnv.h"
+#include "kwp/model/caret/KwpViewEnv.h"
 
 void KwpNoteSettings::reset() {
   int32_t spacing = KwpViewEnv::current().noteSpacing;

@@ -9,7 +9,7 @@
 
 #include "kwp/model/caret/KwpCaret.h"
 #include "kwp/model/caret/KwpView.h"
-#include "kwp/view/KwpClipBlock.h"
+#include "kwp/model/caret/KwpClipBlock.h"
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/model/styles/KwpNoteSettings.h"
 #include "kwp/model/document/KwpPageArray.h"

@@ -22,7 +22,7 @@
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "image/KrDib.h"
 #include "image/PngCodec.h"
-#include "kwp/view/KwpViewEnv.h"
+#include "kwp/model/caret/KwpViewEnv.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/view/KwpTextDecorations.h"

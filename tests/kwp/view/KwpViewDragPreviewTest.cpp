@@ -19,7 +19,7 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/model/caret/KwpView.h"
-#include "kwp/view/KwpViewEnv.h"
+#include "kwp/model/caret/KwpViewEnv.h"
 #include "tests/image/KrDibTestImages.h"
 
 namespace {

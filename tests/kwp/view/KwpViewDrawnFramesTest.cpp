@@ -25,7 +25,7 @@
 #include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/layout/OleObjectRecord.h"
 #include "kwp/model/caret/KwpView.h"
-#include "kwp/view/KwpViewEnv.h"
+#include "kwp/model/caret/KwpViewEnv.h"
 #include "kwp/view/KwpViewerScroll.h"
 #include "tests/kwp/view/KwpFramePath.h"
 

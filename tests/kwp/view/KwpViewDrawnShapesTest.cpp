@@ -18,7 +18,7 @@
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/model/frames/KrDrawShape.h"
-#include "kwp/view/KwpViewEnv.h"
+#include "kwp/model/caret/KwpViewEnv.h"
 #include "kwp/view/KwpViewerScroll.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/caret/KwpView.h"

@@ -21,7 +21,7 @@
 #include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/view/KwpInkContent.h"
 #include "kwp/model/caret/KwpView.h"
-#include "kwp/view/KwpViewEnv.h"
+#include "kwp/model/caret/KwpViewEnv.h"
 #include "kwp/view/KwpViewerScroll.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/view/KwpCharArray.h"
-#include "kwp/view/KwpViewEnv.h"
+#include "kwp/model/caret/KwpViewEnv.h"
 
 namespace {
 

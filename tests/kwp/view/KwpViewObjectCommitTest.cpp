@@ -27,7 +27,7 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/undo/KwpUndoObjects.h"
 #include "kwp/model/caret/KwpView.h"
-#include "kwp/view/KwpViewEnv.h"
+#include "kwp/model/caret/KwpViewEnv.h"
 
 namespace {
 

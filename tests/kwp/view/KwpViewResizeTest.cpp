@@ -14,7 +14,7 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/document/KwpPageArray.h"
 #include "kwp/model/caret/KwpView.h"
-#include "kwp/view/KwpViewEnv.h"
+#include "kwp/model/caret/KwpViewEnv.h"
 #include "tests/kwp/KwpDocFixture.h"
 
 namespace {

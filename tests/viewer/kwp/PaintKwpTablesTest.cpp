@@ -28,7 +28,7 @@
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/model/tables/KwpTableStyle.h"
-#include "kwp/view/KwpClipBlock.h"
+#include "kwp/model/caret/KwpClipBlock.h"
 #include "kwp/model/caret/KwpView.h"
 #include "officex/docx/DocxLoader.h"
 #include "rtf/RtfImporter.h"
