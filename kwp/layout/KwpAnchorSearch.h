@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include "kwp/model/document/KwpLayoutNeeds.h"
 
 class KwpDoc;
 class KwpFrame;
@@ -32,8 +33,6 @@ constexpr int32_t kScopeAll = 2047;
 int32_t findFrameAnchor(KwpDoc* doc, int32_t frameId, KwpTextPos* out, int32_t scope);
 int32_t findFrameAnchorOnPage(KwpDoc* doc, KwpPage* page, int32_t frameId, KwpTextPos* out,
                               int32_t scope);
-// The frame with the id anywhere in the document, else null.
-KwpFrame* findFrameById(KwpDoc* doc, int32_t frameId);
 // Stores an inline frame's anchor line and index in the frame; 1, or 0
 // when it is anchored nowhere.
 int32_t recordInlineAnchor(KwpDoc* doc, KwpFrame* frame);

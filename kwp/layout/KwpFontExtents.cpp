@@ -4,6 +4,8 @@
 
 #include "kwp/layout/KwpFontExtents.h"
 
+#include <cmath>
+
 #include "equation/OmmlEquation.h"
 #include "kwp/model/frames/EquationFrameContent.h"
 #include "kwp/records/KrViewport.h"
@@ -15,7 +17,6 @@
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/layout/KwpCharMeasurer.h"
-#include "kwp/view/KwpTextFramePainter.h"
 
 namespace {
 
@@ -116,6 +117,16 @@ int32_t charDescent(KwpDoc* doc, KwpLine* line, int32_t index, const KrViewport*
 }  // namespace
 
 namespace KwpLayout {
+
+int32_t toDevicePixels(const KrViewport* viewport, int32_t twips, bool horizontal) {
+  if (viewport == nullptr) return twips;
+  double dpi = horizontal ? viewport->dpiX : viewport->dpiY;
+  double v = static_cast<double>(twips) * dpi * viewport->zoom / 14400000.0;
+  v = v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
+  if (v > 2147483647.0) return 2147483647;
+  if (v < -2147483647.0) return -2147483647;
+  return static_cast<int32_t>(v);
+}
 
 int32_t getLineFontExtent(KwpDoc* doc, KwpLine* line, bool wantAscent) {
   if (doc == nullptr) return 0;

@@ -19,6 +19,10 @@ struct KwpCharProps;
 
 namespace KwpLayout {
 
+// Document length to device pixels: twips x dpi x zoom / 14,400,000, rounded
+// half away from zero (computed in double so long documents keep precision).
+int32_t toDevicePixels(const KrViewport* viewport, int32_t twips, bool horizontal);
+
 // The largest ascent (wantAscent) or descent among the fonts of the line's
 // characters and inline equations; 0 for an empty line.
 int32_t getLineFontExtent(KwpDoc* doc, KwpLine* line, bool wantAscent);

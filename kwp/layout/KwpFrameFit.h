@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include "kwp/model/document/KwpLayoutNeeds.h"
 
 class KwpDoc;
 class KwpFrame;
@@ -23,9 +24,6 @@ void moveFramesBy(KwpDoc* doc, KwpPage* page, KwpFrameList* frames, int32_t dx, 
 // or line, or kept in the table cell of its anchor) moves to the place its
 // anchor gives it, onto page when given (KwpFramePlacement.cpp).
 void placeAnchoredFrame(KwpDoc* doc, KwpPage* page, KwpFrame* frame);
-// The frame moves so that its top-left is (x, y) on page; with redraw its
-// old and new extents are invalidated. Nothing when it is already there.
-void moveFrameTo(KwpDoc* doc, KwpPage* page, KwpFrame* frame, int32_t x, int32_t y, bool redraw);
 // The laid-out lines of a frame (up to the first unplaced one; pending and
 // empty lines left alone) move by (dx, dy) with moveLines (their tops and
 // cell positions); in any case the objects anchored in them follow: those

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "common/geometry/KrRect.h"
+#include "kwp/model/document/KwpLayoutNeeds.h"
 
 class KwpDoc;
 class KwpFrame;
@@ -40,9 +41,6 @@ class KwpSection;
 
 namespace KwpLayout {
 
-KwpLine* layoutText(KwpDoc* doc, KwpLine* startLine, KwpLine* stopLine, bool resume,
-                    int32_t pageLimit, bool noPageBreakStep, bool firstPageOnly);
-KwpLine* relayoutFrom(KwpDoc* doc, KwpLine* line);
 int32_t formatLine(KwpDoc* doc, KwpLine* line, bool modeA, bool modeB, bool noPageBreakStep);
 void formatFrameInPlace(KwpDoc* doc, KwpFrame* frame, bool toPageHeight);
 // Sizes an imported header or footer frame to its text: formatted on the
@@ -52,7 +50,6 @@ void formatFrameInPlace(KwpDoc* doc, KwpFrame* frame, bool toPageHeight);
 void fitHeaderFooterFrame(KwpDoc* doc, KwpFrame* frame, const KwpSection* section, bool footer);
 KwpLine* formatLinesFrom(KwpDoc* doc, KwpLine* line, int32_t pageLimit);
 int32_t ensureFrameLaidOut(KwpDoc* doc, KwpFrame* frame);
-void relayoutLinkedFrames(KwpDoc* doc, KwpFrame* frame, bool firstPageOnly);
 void resizeFrame(KwpDoc* doc, KwpPage* page, KwpFrame* frame, const KrRect& newRect);
 KwpLine* closeTopGap(KwpDoc* doc, KwpFrame* frame);
 int32_t getCharOffset(KwpDoc* doc, KwpLine* line, int32_t index);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "common/geometry/KrRect.h"
+#include "kwp/model/document/KwpLayoutNeeds.h"
 
 class KwpCaret;
 class KwpDoc;
@@ -26,31 +27,12 @@ struct KwpCloneContext {
 
 namespace KwpLayout {
 
-// With record the insertion is recorded for undo unless recording is off.
-int32_t insertChar(KwpDoc* doc, KwpLine* line, int32_t index, const KwpChar& cell, bool record);
-// Copies count cells from the index on (into the following lines too) into
-// out; with remove they leave their lines, which become pending.
-int32_t extractChars(KwpLine* line, int32_t index, int32_t count, KwpItemList* out, bool remove);
-// With record the removal is recorded for undo (forward: a delete after the
-// caret, else before it; consecutive ones merge) unless recording is off.
-int32_t deleteChars(KwpDoc* doc, KwpLine* line, int32_t index, int32_t count, bool forward,
-                    bool record);
 // Moves the cells from the index on into target (in front of its cells) or a
 // new line inserted after the line; the line that received them, or null.
 KwpLine* splitLine(KwpLine* line, int32_t index, KwpLine* target, KwpCaret* caret);
 // Moves the first count cells of a line to the end of the previous line.
 KwpLine* joinIntoPrevious(KwpLine* line, int32_t count, KwpLine* previous, KwpCaret* caret);
-void appendCells(KwpItemList* destination, const KwpItemList* source);
 
-// Moves the text from (first, from) to (last, to) into out (an unattached
-// line ring the caller owns): lines wholly inside are unlinked and moved;
-// the partial first and last lines are copied and lose the cut cells. 1, or
-// 0 with nothing changed (bad range, last not after first).
-int32_t cutRange(KwpLine* first, KwpLine* last, int32_t from, int32_t to, KwpLinkedText* out);
-// Deletes the range with the objects, range marks and note references it
-// carries. 1, or 0 when nothing was deleted.
-int32_t deleteRange(KwpDoc* doc, KwpLine* first, KwpLine* last, int32_t from, int32_t to,
-                    bool keepFrame);
 // Paired range marks of cells are taken out (their records leave the
 // hyperlink list); unpaired marks stay in cells, which keeps only them.
 // The number of paired marks removed.

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "common/geometry/KrRect.h"
+#include "kwp/model/document/KwpLayoutNeeds.h"
 
 class KrPainter;
 class KrViewport;
@@ -33,8 +34,6 @@ constexpr uint8_t kFootnoteRef = 1;
 constexpr uint8_t kFootnoteMark = 2;
 constexpr uint8_t kEndnoteRef = 4;
 constexpr uint8_t kEndnoteMark = 8;
-constexpr int32_t kFootnote = 1;
-constexpr int32_t kEndnote = 4;
 
 // Null for a null document.
 KwpNoteSettings* footnoteSettings(KwpDoc* doc);
@@ -72,24 +71,12 @@ void tableReferences(KwpDoc* doc, KwpLine* line, int32_t* first, int32_t* last);
 // for a reference in a body frame; answers the new note's number, 0 when
 // the reference is not in a body frame.
 int32_t insertFootnote(KwpLine* refLine, int32_t refIndex, KwpLinkedText* lines);
-// Inserts the first `count` notes of `lines` as notes first.. on.
-int32_t insertFootnotes(KwpLine* refLine, int32_t first, int32_t count, KwpLinkedText* lines);
 int32_t insertEndnotes(KwpLine* refLine, int32_t first, int32_t count, KwpLinkedText* lines);
-// insertEndnotes for an edit: the text from the first new note on is laid
-// out again, as the endnotes after the body follow no layout of their own.
-int32_t insertEndnotesLaidOut(KwpLine* refLine, int32_t first, int32_t count, KwpLinkedText* lines);
 // Inserts a run of endnote lines (numbered 1..k) for a reference before
 // cell `position` of a body line and lays the text after it out again;
 // answers the run's first number, 0 outside body frames.
 int32_t insertEndnoteAt(KwpLine* line, int32_t position, KwpLinkedText* lines);
 
-// Takes the text of the notes of the kind (kFootnote, kEndnote) with the
-// given numbers out of the document: into `out` (in number order and
-// numbered 1.. there), or deleted when `out` is null. Each later note's
-// lines come down by one number per note taken before it, and the kind's
-// count drops; the references and number marks are the caller's. The
-// number of notes taken.
-int32_t takeNotesOut(KwpDoc* doc, int32_t kind, const int32_t* numbers, int32_t count, KwpLinkedText* out);
 
 // Renumbers the references and number marks from a position to the end
 // line (null: the end of the flow). *running 0 takes the first

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "common/geometry/KrRect.h"
+#include "kwp/model/document/KwpLayoutNeeds.h"
 
 class KwpCaret;
 class KwpDoc;
@@ -26,7 +27,6 @@ int32_t getLineRedrawRect(KwpDoc* doc, KwpFrame* frame, KwpLine* line, KrRect* o
 void invalidateLines(KwpDoc* doc, KwpLine* firstLine, KwpLine* lastLine, bool textBox);
 // The same after a relayout; flag 0x02 extends to the end of the frame.
 int32_t invalidateLineRange(KwpDoc* doc, KwpLine* firstLine, KwpLine* lastLine, int32_t flags);
-void invalidateFrame(KwpDoc* doc, KwpFrame* frame);
 KwpLine* firstUnplacedLine(KwpFrame* frame);
 // Moves `from` and every line after it in its list to the FRONT of the
 // target's list (text that flows on continues before what is already

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include "kwp/model/document/KwpLayoutNeeds.h"
 
 class KwpDoc;
 class KwpFrame;
@@ -19,12 +20,9 @@ namespace KwpLayout {
 constexpr int32_t kRedrawBelow = 0x02;
 constexpr int32_t kRedrawFromStart = 0x08;
 
-int32_t relayoutEdit(KwpDoc* doc, KwpLine* firstLine, KwpLine* lastLine, int32_t mode,
-                     int32_t flags, int32_t extra);
 // Answers the end line of the relayout (null: to the end of the text).
 KwpLine* relayoutRange(KwpDoc* doc, KwpLine* firstLine, KwpLine* lastLine, int32_t flags,
                        bool doLayout);
-void relayoutPage(KwpDoc* doc, KwpPage* page, bool doLayout);
 // Relays the text around the anchor of a frame anchored to text, and
 // outward through the frames that enclose it. 1 when anything was relaid.
 int32_t relayoutAnchor(KwpDoc* doc, KwpFrame* frame, bool respectPageTarget);

@@ -10,6 +10,7 @@
 
 #include "common/arrays/KrTypedArray.h"
 #include "kwp/base/KwpTextPos.h"
+#include "kwp/model/document/KwpLayoutNeeds.h"
 
 class KwpCharProps;
 class KwpDoc;
@@ -32,13 +33,10 @@ int32_t rangeEndAfter(const KwpItemList* chars, int32_t index);
 // Characters from the index that may stay at the end of a line.
 int32_t trailingRun(KwpDoc* doc, const KwpItemList* chars, int32_t index, bool withRtl);
 void skipMarkersAtPosition(KwpTextPos* pos);
-int32_t comparePositions(KwpLine* lineA, int32_t indexA, KwpLine* lineB, int32_t indexB);
 int32_t orderPositions(KwpLine** startLine, int32_t* startIndex, KwpLine** endLine,
                        int32_t* endIndex, int32_t* startSub, int32_t* endSub);
 int32_t positionToParagraphOffset(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_t index,
                                   int32_t* outParagraph, int32_t* outOffset);
-int32_t paragraphOffsetToPosition(KwpLine* firstLine, int32_t paragraph, int32_t offset,
-                                  KwpTextPos* out, bool clamp);
 int32_t saveOrRestoreCodes(const KwpTextPos& start, const KwpTextPos& end,
                            KrTypedArray<uint16_t>* codes, bool restore);
 int32_t saveOrRestoreParaIndexes(const KwpTextPos& start, const KwpTextPos& end,

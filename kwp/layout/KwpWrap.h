@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "common/geometry/KrRect.h"
+#include "kwp/model/document/KwpLayoutNeeds.h"
 
 class KwpDoc;
 class KwpFrame;
@@ -25,9 +26,6 @@ int32_t frameWrapMode(const KwpFrame* frame);
 // Adds the frame's record to the page's wrap list, or refreshes the record
 // of the same frame id. False on a null argument or when the list cannot grow.
 bool addWrapRecord(KwpPage* page, KwpFrame* frame);
-// Empties the page's wrap list and adds every frame of the second ring that
-// has a wrap mode.
-void rebuildWrapList(KwpPage* page);
 // Rectangles of the page's wrap list that meet the band, into the
 // workspace; a top-and-bottom record that meets it writes the band itself
 // as the only rectangle (result 1).

@@ -364,16 +364,6 @@ int32_t slideDescent(KwpDoc* doc, const KwpLine* line) {
 
 namespace KwpLayout {
 
-int32_t toDevicePixels(const KrViewport* viewport, int32_t twips, bool horizontal) {
-  if (viewport == nullptr) return twips;
-  double dpi = horizontal ? viewport->dpiX : viewport->dpiY;
-  double v = static_cast<double>(twips) * dpi * viewport->zoom / 14400000.0;
-  v = v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
-  if (v > 2147483647.0) return 2147483647;
-  if (v < -2147483647.0) return -2147483647;
-  return static_cast<int32_t>(v);
-}
-
 int32_t paintLine(KwpView* view, KrPainter* painter, const KrViewport* viewport, KwpFrame* frame,
                   KwpLine* line, int32_t x, int32_t y, int32_t lineHeight, int32_t extent,
                   int32_t fontExtent) {

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "kwp/layout/KwpFontExtents.h"
+
 class KrPainter;
 class KrViewport;
 class KwpDoc;
@@ -22,10 +24,6 @@ namespace KwpLayout {
 // Painter flag of painters that record rather than rasterise: they get every
 // line and character, whatever the drawn area, and no break labels.
 constexpr uint16_t kPainterRecords = 0x1000;
-
-// Document length to device pixels: twips x dpi x zoom / 14,400,000, rounded
-// half away from zero (computed in double so long documents keep precision).
-int32_t toDevicePixels(const KrViewport* viewport, int32_t twips, bool horizontal);
 
 // Draws a text frame's lines; 1 when lines were drawn, 0 otherwise.
 int32_t paintTextFrame(KwpView* view, KrPainter* painter, const KrViewport* viewport,

@@ -12,7 +12,7 @@
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/text/KwpParaProps.h"
 #include "kwp/base/KwpTextPos.h"
-#include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/model/document/KwpLayoutNeeds.h"
 #include "kwp/model/caret/KwpView.h"
 
 namespace {

@@ -8,8 +8,7 @@
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/undo/KwpUndoManager.h"
-#include "kwp/layout/KwpLayoutDriver.h"
-#include "kwp/layout/KwpLineEdit.h"
+#include "kwp/model/document/KwpLayoutNeeds.h"
 #include "kwp/model/caret/KwpView.h"
 
 namespace {

@@ -28,8 +28,6 @@
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/records/KwpViewport.h"
-#include "kwp/view/KwpInkContent.h"
-#include "kwp/view/KwpTextFramePainter.h"
 
 namespace {
 
@@ -372,22 +370,9 @@ bool KwpNeighbours::contentIsClosed(const KwpFrame* frame) {
   return shape == nullptr || static_cast<const KwpPolyShape*>(shape)->m_bClosed != 0;
 }
 
-void KwpNeighbours::inkDraw(KwpFrame* frame, KwpView* /*view*/, KrPainter* painter,
-                            const KrRect* /*clip*/, int32_t showFlag) {
-  if (frame == nullptr || frame->m_nType != kKwpFrameInk || frame->content() == nullptr) return;
-  static_cast<KwpInkContent*>(frame->content())
-      ->drawStroke(painter, frame->m_rect, KwpPaintViewport(), showFlag != 0);
-}
-
 void KwpNeighbours::tableDraw(KwpFrame* frame, KwpView* view, KrPainter* painter,
                               const KrRect* clip) {
   KwpTable::draw(frame, painter, view, clip, 0);
-}
-
-void KwpNeighbours::layoutDrawTextLines(KwpView* view, KrPainter* painter, KwpFrame* frame,
-                                        const KrRect* /*clip*/) {
-  // The painter's own clip bounds the lines drawn.
-  KwpLayout::paintTextFrame(view, painter, KwpPaintViewport(), frame, true);
 }
 
 void KwpNeighbours::shapeDraw(KwpFrame* frame, KwpView* /*view*/, KrPainter* painter,

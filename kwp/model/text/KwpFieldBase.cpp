@@ -11,7 +11,7 @@
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/base/KwpTextPos.h"
-#include "kwp/layout/KwpLineEdit.h"
+#include "kwp/model/document/KwpLayoutNeeds.h"
 #include "kwp/model/text/KwpLineState.h"
 
 KwpFieldBase::KwpFieldBase()

@@ -10,7 +10,7 @@
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/base/KwpTextPos.h"
-#include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/model/document/KwpLayoutNeeds.h"
 #include "kwp/model/text/KwpLineState.h"
 
 namespace {

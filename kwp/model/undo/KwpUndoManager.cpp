@@ -27,12 +27,8 @@
 #include "kwp/model/undo/KwpTableUndo.h"
 #include "kwp/base/KwpTextPos.h"
 #include "kwp/model/undo/KwpUndoSlides.h"
-#include "kwp/layout/KwpAnchorSearch.h"
-#include "kwp/layout/KwpLineEdit.h"
+#include "kwp/model/document/KwpLayoutNeeds.h"
 #include "kwp/model/text/KwpLineState.h"
-#include "kwp/layout/KwpNotes.h"
-#include "kwp/layout/KwpRelayout.h"
-#include "kwp/layout/KwpTextPositions.h"
 #include "kwp/model/caret/KwpView.h"
 #include "platform/BTrace.h"
 

@@ -20,11 +20,7 @@
 #include "kwp/base/KwpTextPos.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "kwp/model/undo/KwpUndoManager.h"
-#include "kwp/layout/KwpFrameFit.h"
-#include "kwp/layout/KwpLayoutDriver.h"
-#include "kwp/layout/KwpRedrawRegions.h"
-#include "kwp/layout/KwpRelayout.h"
-#include "kwp/layout/KwpWrap.h"
+#include "kwp/model/document/KwpLayoutNeeds.h"
 
 namespace {
 
