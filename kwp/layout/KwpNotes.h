@@ -77,7 +77,6 @@ int32_t insertEndnotes(KwpLine* refLine, int32_t first, int32_t count, KwpLinked
 // answers the run's first number, 0 outside body frames.
 int32_t insertEndnoteAt(KwpLine* line, int32_t position, KwpLinkedText* lines);
 
-
 // Renumbers the references and number marks from a position to the end
 // line (null: the end of the flow). *running 0 takes the first
 // reference's code. Tables anchored on the way are walked cell by cell;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+
 #include "kwp/model/document/KwpLayoutNeeds.h"
 
 class KwpDoc;
