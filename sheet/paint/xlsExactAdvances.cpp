@@ -124,10 +124,10 @@ int32_t xlsExactAdvances::advanceAt(const uint16_t* units, int32_t i, int32_t ba
 int32_t xlsExactAdvances::pixelAt(const uint16_t* units, int32_t end) {
   while (static_cast<int32_t>(m_sums.size()) <= end - m_base) {
     const int32_t i = m_base + static_cast<int32_t>(m_sums.size()) - 1;
-    m_sums.push_back(m_sums.back() + std::max(0, advanceAt(units, i, m_base, end)));
+    const int64_t twips = m_sums.back().twips + std::max(0, advanceAt(units, i, m_base, end));
+    m_sums.push_back({twips, static_cast<int32_t>(std::lround(static_cast<double>(twips) * m_pxPerTwip))});
   }
-  return static_cast<int32_t>(
-      std::lround(static_cast<double>(m_sums[static_cast<size_t>(end - m_base)]) * m_pxPerTwip));
+  return m_sums[static_cast<size_t>(end - m_base)].px;
 }
 
 int32_t xlsExactAdvances::width(const uint16_t* units, int32_t start, int32_t count) {
@@ -136,7 +136,7 @@ int32_t xlsExactAdvances::width(const uint16_t* units, int32_t start, int32_t co
   if (units != m_units || start < m_base) {
     m_units = units;
     m_base = start;
-    m_sums.assign(1, 0);
+    m_sums.assign(1, Sum());
   }
   return pixelAt(units, start + count) - pixelAt(units, start);
 }

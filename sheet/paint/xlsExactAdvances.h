@@ -80,5 +80,11 @@ class xlsExactAdvances {
   std::shared_ptr<xlsAdvanceMemo::Look> m_look;  // the memo's, or one of its own
   const uint16_t* m_units = nullptr;
   int32_t m_base = 0;
-  std::vector<int64_t> m_sums;  // m_sums[i]: the twips from unit m_base to unit m_base + i
+  // m_sums[i]: the twips from unit m_base to unit m_base + i, and they in
+  // whole pixels, rounded.
+  struct Sum {
+    int64_t twips = 0;
+    int32_t px = 0;
+  };
+  std::vector<Sum> m_sums;
 };
