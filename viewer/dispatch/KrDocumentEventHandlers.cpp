@@ -14,6 +14,7 @@
 #include "common/context/WorkerThread.h"
 #include "thread/KrThreadManager.h"
 #include "kwp/model/caret/KwpClipBlock.h"
+#include "sheet/frame/xlsClipboard.h"
 #include "storage/KrDecryptContext.h"
 #include "viewer/state/KrEngineTempFolder.h"
 #include "viewer/screen/commands/KrGuiEventHandlers.h"
@@ -118,8 +119,11 @@ int32_t KrCloseDocument() {
   KrFreeSharedBuffer();
   KrFreeReusableBuffer();
   // The main pool goes with the document; queued copies live in the fixed pools.
-  // The clipboard block's lines live in that pool too: it goes first.
+  // The clipboard block's lines live in that pool too: it goes first, and so
+  // does the sheet clipboard, whose workbook, texts and formats were made
+  // there.
   KwpClipBlock::setCurrent(nullptr);
+  xlsClipboard::clear();
   KrHeapReleaseMainPool();
   return 1;
 }
