@@ -427,6 +427,24 @@ TEST(KmvSheetEditScript, SheetCopyFillsTheHostsRecord) {
   EXPECT_EQ(KrReadFile(dir.path() + "/again/page-0001.png"), plain);
 }
 
+// A copy lives in the document's heap: closing the document takes it, and
+// the next workbook opens with an empty clipboard (under the sanitizers the
+// close and the engine's end would read the freed copy otherwise).
+TEST(KmvSheetEditScript, TheSheetClipboardGoesWithTheClosedDocument) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  XlsxFixture f;
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c></row></sheetData>"};
+  const std::string book = dir.path() + "/book.xlsx";
+  std::ofstream(book, std::ios::binary) << f.build();
+  std::ofstream(dir.path() + "/steps.kmv") << "cell A1\nsheet-copy\nclipboard\nclose\nopen " + book +
+                                              "\nclipboard\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(book));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ExpectInOrder(r.out, {"sheet-copy status 1 mode 0 text 7\n", "clipboard holds count 1\n", "clipboard empty count 0\n"},
+                "clipboard after close");
+}
+
 // The switch is taken and switched back; printed pages keep their texts
 // while it is off (the sheet view's own paint drops them, see the frame's
 // tests).
