@@ -69,6 +69,32 @@ KrString BlockText(xlsSheet* sheet, const xlsRange& range) {
   return text;
 }
 
+// A workbook of the clipboard's own. A new workbook sets the grid of its
+// kind for the engine: the open document's stays.
+xlsxBook* NewClipboardBook() {
+  const bool large = xlsIsLargeGrid();
+  xlsxBook* book = new (std::nothrow) xlsxBook(nullptr);
+  xlsSetLargeGrid(large);
+  return book;
+}
+
+// Hands the host two engine-heap copies of a zero-terminated text (of
+// `size` bytes with its zero) in its clipboard record; nothing when either
+// cannot be had.
+void GiveHostCopies(xlsHostClipboardRecord* record, uint16_t mode, const char* text, size_t size) {
+  auto* first = static_cast<char*>(KrMalloc(static_cast<int32_t>(size)));
+  auto* second = first != nullptr ? static_cast<char*>(KrMalloc(static_cast<int32_t>(size))) : nullptr;
+  if (second == nullptr) {
+    if (first != nullptr) KrFree(first);
+    return;
+  }
+  std::memcpy(first, text, size);
+  std::memcpy(second, text, size);
+  record->mode = mode;
+  record->pText = first;
+  record->pCopy = second;
+}
+
 }  // namespace
 
 xlsClipboardStore* xlsClipboard::store(bool make) {
@@ -118,10 +144,7 @@ xlsxBook* xlsClipboard::getBook() {
   xlsClipboardStore* s = store(true);
   if (s == nullptr) return nullptr;
   if (s->book == nullptr) {
-    // A new workbook sets the grid of its kind: the open document's stays.
-    const bool large = xlsIsLargeGrid();
-    s->book.reset(new (std::nothrow) xlsxBook(nullptr));
-    xlsSetLargeGrid(large);
+    s->book.reset(NewClipboardBook());
     if (s->book == nullptr) return nullptr;
     s->book->reset(true);
   }
@@ -201,20 +224,8 @@ int32_t xlsClipboard::copySelection(xlsFrame* frame, xlsHostClipboardRecord* rec
       xlsPainter painter;
       painter.attach(source, sheet);
       painter.setDevice(res, res, 10000);
-      if (saveClipImage(&painter, firstObject, path, sizeof path) == 1) {
-        const size_t n = std::strlen(path) + 1;
-        auto* first = static_cast<char*>(KrMalloc(static_cast<int32_t>(n)));
-        auto* second = first != nullptr ? static_cast<char*>(KrMalloc(static_cast<int32_t>(n))) : nullptr;
-        if (second != nullptr) {
-          std::memcpy(first, path, n);
-          std::memcpy(second, path, n);
-          record->mode = kHostModeClipImage;
-          record->pText = first;
-          record->pCopy = second;
-        } else if (first != nullptr) {
-          KrFree(first);
-        }
-      }
+      if (saveClipImage(&painter, firstObject, path, sizeof path) == 1)
+        GiveHostCopies(record, kHostModeClipImage, path, std::strlen(path) + 1);
     }
     controller->copySelectedObjects(target);
     s->cells = 0;
@@ -259,18 +270,10 @@ void xlsClipboard::setText(const KrString& text, xlsHostClipboardRecord* record)
   const int32_t count = static_cast<int32_t>(units.size());
   const int32_t bytes = KrWideCharToMultiByte(65001, units.data(), count, nullptr, 0);
   if (bytes < 0) return;
-  auto* first = static_cast<char*>(KrMalloc(bytes + 1));
-  auto* second = first != nullptr ? static_cast<char*>(KrMalloc(bytes + 1)) : nullptr;
-  if (second == nullptr) {
-    if (first != nullptr) KrFree(first);
-    return;
-  }
-  const int32_t n = KrWideCharToMultiByte(65001, units.data(), count, first, bytes + 1);
-  first[std::max(0, std::min(n, bytes))] = 0;
-  std::memcpy(second, first, static_cast<size_t>(bytes) + 1);
-  record->mode = s->kind == kKindObjects ? kHostModeObjects : kHostModeCells;
-  record->pText = first;
-  record->pCopy = second;
+  std::vector<char> utf8(static_cast<size_t>(bytes) + 1, 0);
+  const int32_t n = KrWideCharToMultiByte(65001, units.data(), count, utf8.data(), bytes + 1);
+  utf8[static_cast<size_t>(std::max(0, std::min(n, bytes)))] = 0;
+  GiveHostCopies(record, s->kind == kKindObjects ? kHostModeObjects : kHostModeCells, utf8.data(), utf8.size());
 }
 
 KrString xlsClipboard::getText() {
@@ -390,9 +393,7 @@ uint8_t xlsClipboard::isReadScrap() {
 int32_t xlsClipboard::readScrap(const KrString& path) {
   xlsClipboardStore* s = store(true);
   if (s == nullptr) return 0;
-  const bool large = xlsIsLargeGrid();
-  std::unique_ptr<xlsxBook> book(new (std::nothrow) xlsxBook(nullptr));
-  xlsSetLargeGrid(large);
+  std::unique_ptr<xlsxBook> book(NewClipboardBook());
   if (book == nullptr || !book->package().open(path)) return 0;
   if (book->ReadWorkbook() != 1 || book->getCount() < 1 || book->ReadXlsxPage(0) != 1) return 0;
   xlsSheet* sheet = book->getSheet(0);

@@ -240,7 +240,7 @@ void KrEngineFinalize() {
   // And the sheet frame with its workbook (a sheet document's, or the one
   // made for a document's charts).
   ViewerReleaseSheetDocument(ctx->m_pDocument);
-  // The sheet clipboard outlives documents, not the heap.
+  // And a sheet copy made since the last close, which lives in that heap.
   xlsClipboard::clear();
   // A PDF viewer and an export target left by a document the host did not
   // close go before the heap that holds them.
