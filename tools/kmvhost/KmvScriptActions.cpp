@@ -572,18 +572,13 @@ KmvActionResult followLink(KmvScriptContext& run, int32_t x, int32_t y) {
 
 // The host's direct calls that answer a value or set one: each prints what
 // the engine answered.
-template <typename Fn>
-Fn hostEntry(KmvScriptContext& run, const char* name) {
-  return reinterpret_cast<Fn>(run.engine().symbol(name));
-}
-KmvActionResult noEntry(const char* name) { return KmvActionResult::notDone(std::string("the library has no ") + name); }
 
 // font-file FACE: the font file of a face name (KrGetFontFileNameFromFontFace);
 // prints `font-file buffer TEXT` when the answer is the host's buffer, with
 // what it holds, or `font-file none`.
 KmvActionResult fontFile(KmvScriptContext& run, const std::string& face) {
-  auto f = hostEntry<char* (*)(const char*, char*)>(run, "KrGetFontFileNameFromFontFace");
-  if (f == nullptr) return noEntry("KrGetFontFileNameFromFontFace");
+  auto f = entry<char* (*)(const char*, char*)>(run, "KrGetFontFileNameFromFontFace");
+  if (f == nullptr) return missing("KrGetFontFileNameFromFontFace");
   char buffer[1024] = {};
   const char* answer = f(face.c_str(), buffer);
   if (answer == buffer) {
@@ -598,9 +593,9 @@ KmvActionResult fontFile(KmvScriptContext& run, const std::string& face) {
 // the current page for a view the host describes (KrGetTouchInfoEX with the
 // direction flag): `touch-info R X Y`, X and Y in twips when R is 1.
 KmvActionResult touchInfo(KmvScriptContext& run, const KmvArgs& a) {
-  auto f = hostEntry<int32_t (*)(int32_t*, int32_t*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)>(
+  auto f = entry<int32_t (*)(int32_t*, int32_t*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)>(
       run, "KrGetTouchInfoEX");
-  if (f == nullptr) return noEntry("KrGetTouchInfoEX");
+  if (f == nullptr) return missing("KrGetTouchInfoEX");
   int32_t v[7];
   for (int i = 0; i < 7; ++i) v[i] = static_cast<int32_t>(a[i].number);
   int32_t x = v[0], y = v[1];
@@ -1146,8 +1141,8 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
       {"export-resolution",
        {{A::kInteger, "DPI", false, 1, 32767}},
        [](KmvScriptContext& run, const KmvArgs& a) {
-         auto f = hostEntry<int32_t (*)(int16_t)>(run, "KrSetExportPdfResolution_Editor");
-         if (f == nullptr) return noEntry("KrSetExportPdfResolution_Editor");
+         auto f = entry<int32_t (*)(int16_t)>(run, "KrSetExportPdfResolution_Editor");
+         if (f == nullptr) return missing("KrSetExportPdfResolution_Editor");
          std::fprintf(run.out(), "export-resolution %d\n", f(static_cast<int16_t>(a[0].number)));
          return KmvActionResult::done();
        }},
@@ -1155,8 +1150,8 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
       {"marking-margins",
        {{A::kInteger, "FIRST", false, INT32_MIN, INT32_MAX}, {A::kInteger, "SECOND", false, INT32_MIN, INT32_MAX}},
        [](KmvScriptContext& run, const KmvArgs& a) {
-         auto f = hostEntry<void (*)(int32_t, int32_t)>(run, "KrSetMarginForMarkingIndicator");
-         if (f == nullptr) return noEntry("KrSetMarginForMarkingIndicator");
+         auto f = entry<void (*)(int32_t, int32_t)>(run, "KrSetMarginForMarkingIndicator");
+         if (f == nullptr) return missing("KrSetMarginForMarkingIndicator");
          f(static_cast<int32_t>(a[0].number), static_cast<int32_t>(a[1].number));
          return KmvActionResult::done();
        }},
@@ -1172,9 +1167,9 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        {{A::kChoice, "SWITCH", false, 0, 0, "off|on"}},
        [](KmvScriptContext& run, const KmvArgs& a) {
          // KrSetSlideShowTimer, then whether the show's timer runs (KrIsSlideShow).
-         auto set = hostEntry<void (*)(int32_t)>(run, "KrSetSlideShowTimer");
-         auto runs = hostEntry<int32_t (*)(int32_t)>(run, "KrIsSlideShow");
-         if (set == nullptr || runs == nullptr) return noEntry("KrSetSlideShowTimer");
+         auto set = entry<void (*)(int32_t)>(run, "KrSetSlideShowTimer");
+         auto runs = entry<int32_t (*)(int32_t)>(run, "KrIsSlideShow");
+         if (set == nullptr || runs == nullptr) return missing("KrSetSlideShowTimer");
          set(static_cast<int32_t>(a[0].number));
          std::fprintf(run.out(), "slideshow-timer %d\n", runs(1));
          return KmvActionResult::done();
@@ -1184,9 +1179,9 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        {},
        [](KmvScriptContext& run, const KmvArgs&) {
          // KrStopSlideEffect, then whether the show waits for the host (KrIsWaiting).
-         auto stop = hostEntry<void (*)()>(run, "KrStopSlideEffect");
-         auto waiting = hostEntry<int32_t (*)()>(run, "KrIsWaiting");
-         if (stop == nullptr || waiting == nullptr) return noEntry("KrStopSlideEffect");
+         auto stop = entry<void (*)()>(run, "KrStopSlideEffect");
+         auto waiting = entry<int32_t (*)()>(run, "KrIsWaiting");
+         if (stop == nullptr || waiting == nullptr) return missing("KrStopSlideEffect");
          stop();
          std::fprintf(run.out(), "stop-slide-effect waiting %d\n", waiting());
          return KmvActionResult::done();
