@@ -195,7 +195,7 @@ void HtmlCascade::loadSheet(const std::string& folder, const std::string& base, 
   // content ids; a sheet found there is never looked for on disk.
   const HtmlMhtPart* part = m_archive != nullptr ? m_archive->resource(reference, base) : nullptr;
   if (part != nullptr) {
-    const std::string& location = part->url.empty() ? part->location : part->url;
+    const std::string& location = part->address();
     if (!m_seen.insert("mht:" + location + "#" + part->contentId).second) return;
     if (part->body.size() > static_cast<size_t>(kMaxSheetBytes)) return;
     ++m_loaded;

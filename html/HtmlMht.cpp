@@ -318,7 +318,7 @@ const HtmlMhtPart* HtmlMhtArchive::resource(const std::string& reference, const 
   // The reference against the page's (or the sheet's) own location.
   const HtmlMhtPart* p = page();
   std::string from = base;
-  if (from.empty() && p != nullptr) from = p->url.empty() ? p->location : p->url;
+  if (from.empty() && p != nullptr) from = p->address();
   const std::string full = HtmlResolveUrl(reference, from);
   if (full.empty()) return nullptr;
   for (const HtmlMhtPart& part : m_parts) {

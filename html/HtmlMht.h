@@ -17,6 +17,8 @@ struct HtmlMhtPart {
   std::string contentId;    // Content-ID without its angle brackets
   std::string body;         // decoded
   std::string url;          // the location resolved against the archive's base
+  // The address the part's own references resolve against.
+  const std::string& address() const { return url.empty() ? location : url; }
 };
 
 class HtmlMhtArchive {
