@@ -306,28 +306,64 @@ const std::vector<KmvScriptAction>& KmvOutputScriptActions() {
       {"thumbnails",
        {{A::kChoice, "current|from", false, 0, 0, "current|from"},
         {A::kInteger, "PAGE", false, 1, 1000000},
-        {A::kInteger, "COUNT", false, 1, 1000}},
+        {A::kInteger, "COUNT", false, 1, 1000},
+        {A::kWord, "DIR", true}},
        [](KmvScriptContext& run, const KmvArgs& a) {
          // IThumbnail: mode 3 makes the strip around the current page, mode
-         // 5 from a page; the notices (message 23) carry the pixels.
+         // 5 from a page; the notices (message 23) carry the pixels (RGB565
+         // rows 2 x width bytes apart), copied here before the engine
+         // releases them.
          auto r = cleared<KrThumbnailEvent>(kKrEvThumbnail);
          r.nArgs[0] = a[0].number == 0 ? 3 : 5;
          r.nArgs[1] = static_cast<int32_t>(a[1].number);
          r.nArgs[4] = static_cast<int32_t>(a[2].number);
-         std::vector<std::pair<int32_t, bool>> pages;
-         run.session().setMessageListener([&pages](const KrHostMessageView& m) {
+         struct Notice {
+           int32_t page, width, height;
+           std::vector<uint8_t> pixels;
+         };
+         std::vector<Notice> notices;
+         run.session().setMessageListener([&notices](const KrHostMessageView& m) {
            if (m.nEvent == 0 && m.nCode == 23 && m.pPayload != nullptr) {
              KrThumbnailNoticeView n;
              std::memcpy(&n, m.pPayload, sizeof n);
-             pages.emplace_back(n.nPage, n.pImage != nullptr && n.nWidth > 0 && n.nHeight > 0);
+             Notice seen{n.nPage, 0, 0, {}};
+             if (n.pImage != nullptr && n.nKind == 0 && n.nWidth > 0 && n.nHeight > 0 &&
+                 n.nWidth <= 16384 && n.nHeight <= 16384) {
+               seen.width = n.nWidth;
+               seen.height = n.nHeight;
+               const auto* bytes = static_cast<const uint8_t*>(n.pImage);
+               seen.pixels.assign(bytes, bytes + static_cast<size_t>(n.nWidth) * n.nHeight * 2);
+             }
+             notices.push_back(std::move(seen));
            }
          });
          KmvActionResult sent = run.send(&r);
          run.session().setMessageListener(nullptr);
          if (sent.status != KmvActionResult::kDone) return sent;
-         if (pages.empty()) return KmvActionResult::notDone("no thumbnail reached the host");
+         if (notices.empty()) return KmvActionResult::notDone("no thumbnail reached the host");
+         std::string error;
+         if (a[3].present && !KmvMakeFolders(a[3].text, error)) return KmvActionResult::failed(error);
          std::fprintf(run.out(), "thumbnails:");
-         for (const auto& p : pages) std::fprintf(run.out(), " %d%s", p.first, p.second ? "" : "(none)");
+         for (const Notice& n : notices) {
+           if (n.pixels.empty()) {
+             std::fprintf(run.out(), " %d(none)", n.page);
+             continue;
+           }
+           // The share of pixels that are not white: a page with text or
+           // pictures has some, an undrawn image none.
+           size_t ink = 0;
+           for (size_t i = 0; i + 1 < n.pixels.size(); i += 2) {
+             if (n.pixels[i] != 0xFF || n.pixels[i + 1] != 0xFF) ++ink;
+           }
+           const double share = 100.0 * static_cast<double>(ink) / (n.pixels.size() / 2);
+           std::fprintf(run.out(), " %d[%dx%d ink %.1f%%]", n.page, n.width, n.height, share);
+           if (a[3].present) {
+             char name[32];
+             std::snprintf(name, sizeof name, "/strip_%03d.png", n.page);
+             if (!KmvWritePng(a[3].text + name, n.pixels.data(), n.width, n.height, n.width * 2, error))
+               return KmvActionResult::failed(error);
+           }
+         }
          std::fputc('\n', run.out());
          return KmvActionResult::done();
        }},

@@ -23,6 +23,8 @@
 #include "viewer/screen/services/ViewerScreen.h"
 #include "viewer/sheet/ViewerScreenCompose.h"
 #include "viewer/engine/KrTouchCentreScope_p.h"
+#include "viewer/engine/KrPageThumbnailPaint.h"
+#include "viewer/screen/cache/PageCache.h"
 
 namespace {
 
@@ -147,8 +149,14 @@ void ViewerZoomToRectOwnPages(KrDocView* document, int32_t left, int32_t top, in
 
 void ViewerEmptyHook(KrDocView*, int32_t) {}
 
+// The page table's thumbnail when it holds one; else the page is painted
+// anew (and kept there while the host keeps thumbnails).
 KrDib* ViewerRenderThumbnail(KrDocView* document, int32_t page, int32_t* width, int32_t* height) {
-  return ViewerPageThumbnail(document, page, width, height);
+  if (KrDib* cached = ViewerPageThumbnail(document, page, width, height)) return cached;
+  if (page < 1 || page > KrGetPageCount()) return nullptr;
+  KrDib* painted = ViewerPaintPageThumbnail(document, page, width, height);
+  if (painted != nullptr) PageCache::storeThumbnail(document, page, painted);
+  return painted;
 }
 
 // Command 545: payload +0 page, +4 width, +8 request word (flags), +12 height.

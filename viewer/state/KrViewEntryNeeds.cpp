@@ -19,15 +19,5 @@ KR_NEED KrDib* ViewerDrawOverview(KrDocView*, int32_t* width, int32_t* height) {
   if (height) *height = 0;
   return nullptr;
 }
-KR_NEED int32_t ViewerPrepareCurrentPage(KrDocView*) { return 0; }
-KR_NEED int32_t ViewerRunCommand(KrDocView*, KrEngineCommand*) { return 0; }
-KR_NEED int32_t ViewerLoadPageRecord(KrDocView*, int32_t) { return 0; }
-KR_NEED int32_t ViewerParsePageRecord(KrDocView*, int32_t) { return 0; }
-KR_NEED void* ViewerReadStoredPage(KrDocView*, const int32_t*) { return nullptr; }
 KR_NEED int32_t ViewerPdfThumbnail(KrDocView*, const KrEngineCommand*) { return 0; }
-KR_NEED int32_t ViewerKwpViewSetting(KrDocView*, int32_t) { return 0; }
-KR_NEED int32_t ViewerKwpLayoutKind(KrDocView*) { return 0; }
-KR_NEED int32_t ViewerKwpLayoutFlags(KrDocView*) { return 0; }
 
-KR_NEED void* ViewerStoredPage(KrDocView*, int32_t) { return nullptr; }
-KR_NEED void* ViewerParsedPage(KrDocView*, int32_t) { return nullptr; }
