@@ -768,3 +768,38 @@ TEST(KmvDocScript, TheThumbnailStripFollowsTheThumbnailMakingSwitch) {
     EXPECT_NE(r.out.find("thumbnails: 1"), std::string::npos) << r.err << r.out;
   }
 }
+
+// The strip's notices carry each page's image on every kind of document
+// that has a strip (workbooks have none): the asked page from mode 5, the
+// current page from mode 3 after a page move, each with something drawn on
+// it (they came without image while no page was kept in the page table).
+TEST(KmvDocScript, TheThumbnailStripShowsEachPagesImage) {
+  const std::string files[] = {std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/mixed.kmv",
+                               KrCorpusDir() + "/docx/HC031-Complicated-Document.docx",
+                               KrCorpusDir() + "/pptx/45545_Comment.pptx",
+                               KrCorpusDir() + "/hwp/hwpjs-chart.hwp",
+                               KrCorpusDir() + "/html/big-preamble.html"};
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::ofstream(dir.path() + "/steps.kmv")
+        << "property bMakeThumbnailImage 1\nthumbnails from 2 1\ngoto 2\nthumbnails current 1 1\n";
+    const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(file));
+    ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+    int notices = 0;
+    for (size_t at = r.out.find("thumbnails: "); at != std::string::npos;
+         at = r.out.find("thumbnails: ", at + 1)) {
+      int page = 0, w = 0, h = 0;
+      double ink = 0;
+      ASSERT_EQ(std::sscanf(r.out.c_str() + at, "thumbnails: %d[%dx%d ink %lf%%]", &page, &w, &h, &ink), 4)
+          << r.out.substr(at, 60);
+      EXPECT_EQ(page, 2);
+      EXPECT_GT(w, 20);
+      EXPECT_GT(h, 20);
+      EXPECT_GT(ink, 1.0) << "the page's image shows its content";
+      ++notices;
+    }
+    EXPECT_EQ(notices, 2) << r.out;
+  }
+}

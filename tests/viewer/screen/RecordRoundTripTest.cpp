@@ -34,6 +34,8 @@
 #include "viewer/host/KrHostMessage.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/screen/cache/PageCache.h"
+#include "viewer/screen/cache/ViewerPaintSettings.h"
+#include "viewer/state/KrViewEntryNeeds.h"
 #include "viewer/screen/records/RecordText.h"
 #include "viewer/screen/paint/ViewerPaint.h"
 
@@ -225,6 +227,7 @@ TEST_F(RecordRoundTrip, APagePaintedFromTheCacheEqualsThePagePaintedFresh) {
   }
   PageCache::destroy(&view);
   view.m_pDocModel = nullptr;
+  KrSetPageCount(0);
   std::remove(file.c_str());
 }
 
@@ -389,6 +392,118 @@ TEST_F(RecordRoundTrip, ACancelledSearchFindsNothing) {
   EXPECT_EQ(ctx->m_status.nSearchState, 8196);
   EXPECT_EQ(mixed.view.m_nFindStartPage, 0);
   EXPECT_EQ(mixed.find("Formes"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+int32_t InkedPixels(const KrDib& image) {
+  int32_t w = 0, h = 0;
+  image.size(&w, &h);
+  const auto* px = reinterpret_cast<const uint16_t*>(image.bits());
+  int32_t n = 0;
+  for (int32_t i = 0; i < w * h; ++i) n += px[i] != 0xFFFF;
+  return n;
+}
+
+// The page preparation's stored pages of a viewer file: a page's record is
+// read from the file into the page table once, without moving the view;
+// read back it is the page itself; its thumbnail is kept only while the
+// host keeps thumbnails; a block whose words do not describe its data is
+// refused.
+TEST_F(RecordRoundTrip, StoredPagesOfAViewerFileAreReadOnceAndGiveThePageBack) {
+  const std::string file = testing::TempDir() + "stored-mixed.kmv";
+  ASSERT_TRUE(KmvWriteSample("mixed", file));
+  KrRecordView doc("");
+  doc.sourcePath = KrString(file.c_str());
+  doc.pageCount = 4;
+  KrDocView view;
+  view.m_nResX = view.m_nResY = 96;
+  view.m_nZoom = 5000;
+  view.m_pDocModel = &doc;
+  view.m_nPageCount = 4;
+  KrSetPageCount(4);
+  int32_t current = 1;
+  ASSERT_NE(ViewerRenderPage(&view, &current, 0, 0), nullptr);
+  void* shown = view.m_pPageRecord;
+
+  for (const int32_t page : {0, 5}) {
+    EXPECT_EQ(ViewerLoadPageRecord(&view, page), 0) << "page " << page;
+    EXPECT_EQ(ViewerStoredPage(&view, page), nullptr) << "page " << page;
+  }
+  ASSERT_EQ(ViewerStoredPage(&view, 3), nullptr);
+  ASSERT_EQ(ViewerLoadPageRecord(&view, 3), 1);
+  void* stored = ViewerStoredPage(&view, 3);
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(view.m_pPageRecord, shown) << "the view keeps its page";
+  EXPECT_EQ(view.m_nCurPage, 1);
+  ASSERT_EQ(ViewerLoadPageRecord(&view, 3), 1);
+  EXPECT_EQ(ViewerStoredPage(&view, 3), stored) << "a stored page is not read again";
+
+  std::unique_ptr<KrObjectList> back(
+      static_cast<KrObjectList*>(ViewerReadStoredPage(&view, static_cast<const int32_t*>(stored))));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->pageNumber, 3);
+  KrRecordFile kmv(doc.sourcePath, 0);
+  int32_t length = 0;
+  uint8_t* bytes = kmv.pageBlock(&length, 3);
+  ASSERT_NE(bytes, nullptr);
+  KrMemStream s(bytes, length);
+  doc.appendList(&s, static_cast<uint32_t>(length));
+  KrFree(bytes);
+  std::unique_ptr<KrObjectList> fresh(doc.takeFirstItem());
+  ASSERT_NE(fresh, nullptr);
+  std::unique_ptr<KrDib> a = Paint(&view, fresh.get());
+  std::unique_ptr<KrDib> b = Paint(&view, back.get());
+  EXPECT_EQ(std::memcmp(a->bits(), b->bits(), 600 * 800 * 2), 0);
+  EXPECT_GT(InkedPixels(*b), 100);
+
+  // Blocks that are not stored records: {offset, length} words off.
+  struct Bad {
+    const char* what;
+    uint32_t offset, length;
+  } bad[] = {{"offset inside the header", 8, 16}, {"no data", 16, 0}, {"length too large", 16, 0x80000000u}};
+  for (const Bad& k : bad) {
+    uint8_t block[32] = {};
+    for (int i = 0; i < 4; ++i) {
+      block[i] = static_cast<uint8_t>(k.offset >> (8 * i));
+      block[4 + i] = static_cast<uint8_t>(k.length >> (8 * i));
+    }
+    EXPECT_EQ(ViewerReadStoredPage(&view, reinterpret_cast<const int32_t*>(block)), nullptr) << k.what;
+  }
+
+  ViewerPaintSettings* settings = ViewerGetPaintSettings();
+  settings->bThumbCache = 0;
+  EXPECT_EQ(ViewerParsePageRecord(&view, 3), 0);
+  EXPECT_EQ(ViewerParsedPage(&view, 3), nullptr) << "nothing kept while thumbnails are not kept";
+  EXPECT_EQ(ViewerParsePageRecord(&view, 4), 0) << "page 4 has no stored record";
+  settings->bThumbCache = 1;
+  ASSERT_EQ(ViewerParsePageRecord(&view, 3), 1);
+  ASSERT_NE(ViewerParsedPage(&view, 3), nullptr);
+  std::unique_ptr<KrDib> thumb(PageCache::getThumbnail(&view, 3));
+  ASSERT_NE(thumb, nullptr);
+  EXPECT_GT(InkedPixels(*thumb), 20) << "the thumbnail shows the page";
+  settings->bThumbCache = 0;
+
+  // A page's thumbnail for the strip is painted from the page itself when
+  // the table holds none, whichever page the view shows.
+  for (const int32_t page : {1, 2, 4}) {
+    int32_t w = 0, h = 0;
+    std::unique_ptr<KrDib> strip(ViewerRenderThumbnail(&view, page, &w, &h));
+    ASSERT_NE(strip, nullptr) << "page " << page;
+    EXPECT_GT(w, 0);
+    EXPECT_GT(h, 0);
+    EXPECT_GT(InkedPixels(*strip), 20) << "page " << page;
+  }
+  EXPECT_EQ(view.m_pPageRecord, shown);
+
+  delete static_cast<KrObjectList*>(view.m_pPageRecord);
+  view.m_pPageRecord = nullptr;
+  PageCache::destroy(&view);
+  view.m_pDocModel = nullptr;
+  KrSetPageCount(0);
+  std::remove(file.c_str());
 }
 
 }  // namespace
