@@ -770,22 +770,28 @@ TEST(KmvDocScript, TheThumbnailStripFollowsTheThumbnailMakingSwitch) {
 }
 
 // The strip's notices carry each page's image on every kind of document
-// that has a strip (workbooks have none): the asked page from mode 5, the
-// current page from mode 3 after a page move, each with something drawn on
+// that has a strip (workbooks have none): the asked page from mode 5 and,
+// after a page move, the current page from mode 3 (a PDF's page moves stay
+// in the PDF viewer: its mode 3 has no page), each with something drawn on
 // it (they came without image while no page was kept in the page table).
 TEST(KmvDocScript, TheThumbnailStripShowsEachPagesImage) {
-  const std::string files[] = {std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/mixed.kmv",
-                               KrCorpusDir() + "/docx/HC031-Complicated-Document.docx",
-                               KrCorpusDir() + "/pptx/45545_Comment.pptx",
-                               KrCorpusDir() + "/hwp/hwpjs-chart.hwp",
-                               KrCorpusDir() + "/html/big-preamble.html"};
-  for (const std::string& file : files) {
-    SCOPED_TRACE(file);
+  struct Case {
+    std::string file;
+    bool pageMove;
+  } cases[] = {{std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/mixed.kmv", true},
+               {KrCorpusDir() + "/docx/HC031-Complicated-Document.docx", true},
+               {KrCorpusDir() + "/pptx/45545_Comment.pptx", true},
+               {KrCorpusDir() + "/hwp/hwpjs-chart.hwp", true},
+               {KrCorpusDir() + "/html/big-preamble.html", true},
+               {KrCorpusDir() + "/pdf/pypdf-pdflatex-4-pages.pdf", false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.file);
     TempDir dir;
     ASSERT_FALSE(dir.path().empty());
     std::ofstream(dir.path() + "/steps.kmv")
-        << "property bMakeThumbnailImage 1\nthumbnails from 2 1\ngoto 2\nthumbnails current 1 1\n";
-    const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(file));
+        << "property bMakeThumbnailImage 1\nthumbnails from 2 1\n"
+        << (k.pageMove ? "goto 2\nthumbnails current 1 1\n" : "");
+    const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(k.file));
     ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
     int notices = 0;
     for (size_t at = r.out.find("thumbnails: "); at != std::string::npos;
@@ -800,6 +806,6 @@ TEST(KmvDocScript, TheThumbnailStripShowsEachPagesImage) {
       EXPECT_GT(ink, 1.0) << "the page's image shows its content";
       ++notices;
     }
-    EXPECT_EQ(notices, 2) << r.out;
+    EXPECT_EQ(notices, k.pageMove ? 2 : 1) << r.out;
   }
 }

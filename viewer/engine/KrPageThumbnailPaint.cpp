@@ -15,7 +15,9 @@
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/records/KrObjectList.h"
+#include "pdf/PdfViewer.h"
 #include "viewer/engine/KrStoredPages.h"
+#include "viewer/screen/cache/ViewerDibOps.h"
 #include "viewer/screen/cache/ViewerPaintSettings.h"
 #include "viewer/screen/extent/ViewerExtentMath.h"
 #include "viewer/screen/paint/ViewerPaint.h"
@@ -66,6 +68,31 @@ KrDib* PaintWordPage(KrDocView* document, int32_t page) {
   return image.release();
 }
 
+// A PDF page from the PDF viewer: at a fifth of 96 dpi, or at 96 dpi scaled
+// into the thumbnail size the host set.
+KrDib* PaintPdfPage(int32_t page) {
+  const ViewerPaintSettings* s = ViewerGetPaintSettings();
+  const bool sized = (s->nThumbBoxW > 0 && s->nThumbBoxH > 0) || (s->nThumbW > 0 && s->nThumbH > 0);
+  KrDib* drawn = nullptr;
+  const int32_t dpi = sized ? 96 : 96 * kFifthOfThePage / 10000;
+  if (PdfViewerQuery(27, page, dpi, -1, &drawn) == 0 || drawn == nullptr) return nullptr;
+  std::unique_ptr<KrDib> image(drawn);
+  if (!sized) return image.release();
+  int32_t w = 0, h = 0;
+  image->size(&w, &h);
+  const int32_t zoom = ThumbnailZoom(w, h);
+  const int32_t tw = std::max(static_cast<int32_t>(static_cast<int64_t>(w) * zoom / 10000), 1);
+  const int32_t th = std::max(static_cast<int32_t>(static_cast<int64_t>(h) * zoom / 10000), 1);
+  std::unique_ptr<KrDib> thumb(new KrDib());
+  if (!thumb->create(tw, th, 16) ||
+      !ViewerDibDrawScaled(thumb.get(), KrRect(0, 0, tw, th), image.get(), KrRect(0, 0, w, h))) {
+    return nullptr;
+  }
+  return thumb.release();
+}
+
+bool IsPdfDocument() { return KrGetFileFormat() == 12 || KrGetHostFormatCode() == 6; }
+
 }  // namespace
 
 KrDib* ViewerPaintListThumbnail(KrDocView* document, KrObjectList* list, int32_t page) {
@@ -114,7 +141,9 @@ KrDib* ViewerPaintPageThumbnail(KrDocView* document, int32_t page, int32_t* widt
   if (document == nullptr || page < 1) return nullptr;
   KrDib* image = nullptr;
   const int32_t kind = document->m_nViewKind;
-  if (kind == 1 || kind == 3 || kind == 4) {
+  if (IsPdfDocument()) {
+    image = PaintPdfPage(page);
+  } else if (kind == 1 || kind == 3 || kind == 4) {
     image = PaintWordPage(document, page);
   } else if ((document->m_wDocKind & 0x0FFF) == 0 && document->m_pDocModel != nullptr) {
     auto* shown = static_cast<KrObjectList*>(document->m_pPageRecord);

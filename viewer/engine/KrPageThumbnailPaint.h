@@ -11,7 +11,7 @@ class KrDib;
 // A new image (the caller owns it) of page `page` at thumbnail size, its
 // size in width and height; null when the page cannot be painted. Word-
 // processor and slide pages are drawn by the word-processor view, viewer
-// file pages from their page lists.
+// file pages from their page lists, PDF pages by the PDF viewer.
 KrDib* ViewerPaintPageThumbnail(KrDocView* document, int32_t page, int32_t* width, int32_t* height);
 // The same for a page list of a viewer file standing for page `page`.
 KrDib* ViewerPaintListThumbnail(KrDocView* document, KrObjectList* list, int32_t page);
