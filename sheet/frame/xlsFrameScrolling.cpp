@@ -1,9 +1,13 @@
-// Scrolling the sheet view for the host and keeping the active cell in
+// Scrolling the sheet view for the host and keeping what is worked on in
 // sight when the view shrinks (the on-screen keyboard opens), and the
 // extent of the frozen panes.
 #include <algorithm>
 
 #include "common/context/KrEngineContext.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
 #include "sheet/frame/xlsAnchorExtent.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
@@ -14,10 +18,6 @@
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetController.h"
 #include "sheet/window/xlsSheetView.h"
-#include "sheet/book/xlsBook.h"
-#include "sheet/book/xlsSelection.h"
-#include "sheet/book/xlsSheet.h"
-#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 
@@ -208,11 +208,18 @@ bool xlsFrame::keepInSightAfterShrink(int32_t oldHeight, int32_t newHeight, int3
   headingsOf(sheet, &rowHeadings, &colHeadings);
   int64_t top = colHeadings ? xlsPainter::headingBandHeightTwips(sheet) : 0;
   const int32_t frozenRowEnd =
-      settings->getFrozenRows() > 0 ? std::min(settings->getFrozenFirstRow() + settings->getFrozenRows(), xlsLastRow()) : 0;
+      settings->getFrozenRows() > 0
+          ? std::min(settings->getFrozenFirstRow() + settings->getFrozenRows(), xlsLastRow())
+          : 0;
   const int32_t frozenColEnd =
-      settings->getFrozenCols() > 0 ? std::min(settings->getFrozenFirstCol() + settings->getFrozenCols(), xlsLastColumn()) : 0;
-  const auto heightOf = [sheet](int32_t r) -> int64_t { return sheet->isRowHidden(r) ? 0 : sheet->getRowHeight(r); };
-  for (int32_t r = std::max(settings->getFrozenFirstRow(), 0); r < frozenRowEnd; ++r) top += heightOf(r);
+      settings->getFrozenCols() > 0
+          ? std::min(settings->getFrozenFirstCol() + settings->getFrozenCols(), xlsLastColumn())
+          : 0;
+  const auto heightOf = [sheet](int32_t r) -> int64_t {
+    return sheet->isRowHidden(r) ? 0 : sheet->getRowHeight(r);
+  };
+  for (int32_t r = std::max(settings->getFrozenFirstRow(), 0); r < frozenRowEnd; ++r)
+    top += heightOf(r);
   const int64_t available = int64_t{newHeight} * 1440 / resolution - top;
   const int64_t availableBefore = int64_t{oldHeight} * 1440 / resolution - top;
   if (available <= 0) return false;
@@ -244,7 +251,9 @@ bool xlsFrame::keepInSightAfterShrink(int32_t oldHeight, int32_t newHeight, int3
   };
   bool moved = false;
   const auto setFirst = [&](bool rows, int32_t index) {
-    if (index == (rows ? settings->getFirstRow() : settings->getFirstCol()) && view->getScrollOffset(rows) == 0) return;
+    if (index == (rows ? settings->getFirstRow() : settings->getFirstCol()) &&
+        view->getScrollOffset(rows) == 0)
+      return;
     if (rows)
       settings->setFirstRow(index);
     else
@@ -275,9 +284,11 @@ bool xlsFrame::keepInSightAfterShrink(int32_t oldHeight, int32_t newHeight, int3
 
   // The cells: the active cell, or while a formula points at cells with
   // the arrows, the cell they point at.
-  xlsSheetController* controller = m_pDocWindow != nullptr ? m_pDocWindow->getController() : nullptr;
+  xlsSheetController* controller =
+      m_pDocWindow != nullptr ? m_pDocWindow->getController() : nullptr;
   int32_t cursor = selection->getActiveCell().row, cursorCol = selection->getActiveCell().col;
-  if (controller != nullptr && isCapturingReference()) controller->getReferenceCursor(&cursor, &cursorCol);
+  if (controller != nullptr && isCapturingReference())
+    controller->getReferenceCursor(&cursor, &cursorCol);
   if (cursor >= frozenRowEnd) {
     // The last row the view showed at all before.
     int32_t lastShown = first;
@@ -305,7 +316,8 @@ bool xlsFrame::keepInSightAfterShrink(int32_t oldHeight, int32_t newHeight, int3
   // The pixel offset into the first row goes in every case; the one into
   // the first column when the cell being edited stands in it.
   if (view->getScrollOffset(true) != 0) setFirst(true, settings->getFirstRow());
-  const CellEditState* edit = controller != nullptr && controller->isEditing() ? controller->editState() : nullptr;
+  const CellEditState* edit =
+      controller != nullptr && controller->isEditing() ? controller->editState() : nullptr;
   if (edit != nullptr && edit->isActive() && view->getScrollOffset(false) != 0 &&
       edit->col == std::clamp(settings->getFirstCol(), frozenColEnd, xlsLastColumn()))
     setFirst(false, settings->getFirstCol());

@@ -554,7 +554,9 @@ TEST_F(FrameTouchTest, AShrinkingViewDropsTheOffsetsIntoItsFirstRowAndTheEditedC
       {"the edit committed first", 0, true, 10},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(frame->getDocWindow()->selectRange(2, std::max(c.editedCol, 0), 2, std::max(c.editedCol, 0))) << c.what;
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(2, std::max(c.editedCol, 0), 2,
+                                                   std::max(c.editedCol, 0)))
+        << c.what;
     settings->setFirstRow(0);
     settings->setFirstCol(0);
     view->resetScrollOffset(true);
@@ -605,7 +607,8 @@ TEST_F(FrameTouchTest, AShrinkingViewKeepsTheSelectedObjectInSight) {
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(frame->getDocWindow()->selectRange(25, 1, 25, 1)) << c.what;
-    box->anchor.row1 = c.row1, box->anchor.row2 = c.row2, box->anchor.col1 = c.col1, box->anchor.col2 = c.col2;
+    box->anchor.row1 = c.row1, box->anchor.row2 = c.row2, box->anchor.col1 = c.col1,
+    box->anchor.col2 = c.col2;
     box->anchorKind = c.anchorKind;
     box->extHeight = (c.row2 - c.row1 + 1) * 300;
     box->extWidth = (c.col2 - c.col1 + 1) * 1080;
