@@ -1013,11 +1013,24 @@ class xlsFrame {
   // The host's scroll bar `which` (0 vertical, 1 horizontal) at `value`,
   // or the view scrolled by -value on that axis: 1; 0 without a view.
   int32_t setScrollPosition(int32_t which, int32_t value);
-  // The view takes a new size in pixels (at a resolution and zoom); when
-  // it shrinks and the active cell's row falls below what still shows,
-  // the rows scroll so that it stands about a third down the remaining
-  // height (the first row never before row 0). With `endEdit` a running
-  // cell edit is committed first. 1; 0 without a view.
+  // The view takes a new size in pixels (at a resolution and zoom) and is
+  // painted whole next. When it shrinks while the screen painted last
+  // shows at least two rows, what is being worked on stays in sight:
+  // - the cells: the active cell's row (while a formula points at cells
+  //   with the arrows, the row they point at) before the first row shown
+  //   becomes the first, one below all the view showed becomes the last
+  //   row wholly shown, and one that falls below what still shows scrolls
+  //   to about a third down the remaining height (the first row never
+  //   before row 0 or the frozen rows); the pixel offset into the first
+  //   row goes, and the one into the first column when the cell being
+  //   edited stands in it;
+  // - a selected drawing object: one that keeps its place on the sheet
+  //   shows from its anchor's first row and column; another whose last row
+  //   falls below what still shows scrolls that row up the same way, no
+  //   higher than the row above its first. Lines in the frozen part
+  //   always show and never scroll.
+  // With `endEdit` a running cell edit is committed first. 1; 0 without a
+  // view.
   int32_t onViewResize(int32_t width, int32_t height, int32_t dpi, int32_t zoom, bool endEdit);
   // The screen turned or the host's view took a new size (pixels): with
   // `fit` clear the view record takes the active pane's zoom; with it set
@@ -1489,6 +1502,9 @@ class xlsFrame {
 
  private:
   void preparePainter(xlsSheet* sheet, int32_t dpiX, int32_t dpiY, int32_t zoom, int64_t* dx, int64_t* dy);
+  // The first row and column onViewResize gives a shrinking view (heights
+  // in pixels at `resolution`): true when they moved.
+  bool keepInSightAfterShrink(int32_t oldHeight, int32_t newHeight, int32_t resolution);
   // Reads a sheet of whichever workbook is open.
   void readSheetOf(int32_t index);
   int32_t openXls(const char* path, int32_t* status);

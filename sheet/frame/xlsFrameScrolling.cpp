@@ -1,19 +1,23 @@
-// Scrolling the sheet view for the host and keeping the active cell in
+// Scrolling the sheet view for the host and keeping what is worked on in
 // sight when the view shrinks (the on-screen keyboard opens), and the
 // extent of the frozen panes.
 #include <algorithm>
 
 #include "common/context/KrEngineContext.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
+#include "sheet/frame/xlsAnchorExtent.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
+#include "sheet/window/CellEditState.h"
+#include "sheet/window/xlsDocWindow.h"
+#include "sheet/window/xlsSheetController.h"
 #include "sheet/window/xlsSheetView.h"
-#include "sheet/book/xlsBook.h"
-#include "sheet/book/xlsSelection.h"
-#include "sheet/book/xlsSheet.h"
-#include "sheet/book/xlsSheetObj.h"
 
 namespace {
 
@@ -174,56 +178,150 @@ int32_t xlsFrame::onViewResize(int32_t width, int32_t height, int32_t dpi, int32
   if (endEdit && isCellEditing()) leaveEditing(true);
   width = std::max(0, width);
   height = std::max(0, height);
+  const int32_t oldHeight = m_viewState.viewHeight;
   const bool shrinks = width < m_viewState.viewWidth || height < m_viewState.viewHeight;
   const bool changed = width != m_viewState.viewWidth || height != m_viewState.viewHeight;
   m_viewState.viewWidth = width;
   m_viewState.viewHeight = height;
-  if (!changed || !shrinks || dpi <= 0 || zoom <= 0) return 1;
-  // What the cells have of the new height, in twips at 100 %: the heading
-  // band and the frozen rows come off.
-  int64_t available = int64_t{height} * 1440 / Scaled(dpi, zoom);
-  bool rowHeadings = false, colHeadings = false;
-  headingsOf(sheet, &rowHeadings, &colHeadings);
-  if (colHeadings) available -= xlsPainter::headingBandHeightTwips(sheet);
-  const int32_t frozenEnd = settings->getFrozenRows() > 0 ? settings->getFrozenFirstRow() + settings->getFrozenRows() : 0;
-  for (int32_t r = settings->getFrozenFirstRow(); r < frozenEnd && r <= xlsLastRow(); ++r)
-    if (!sheet->isRowHidden(r)) available -= sheet->getRowHeight(r);
-  if (available <= 0) return 1;
-  const int32_t cursor = selection->getActiveCell().row;
-  if (cursor < frozenEnd) return 1;
-  const auto heightOf = [sheet](int32_t r) { return sheet->isRowHidden(r) ? 0 : sheet->getRowHeight(r); };
-  int32_t first = std::max(settings->getFirstRow(), frozenEnd);
-  if (cursor < first) {
-    first = cursor;
-  } else {
-    // The last row still wholly shown at the new height.
-    int64_t sum = 0;
-    int32_t last = first;
-    for (int32_t r = first; r <= cursor; ++r) {
-      sum += heightOf(r);
-      if (sum > available) break;
-      last = r;
-    }
-    if (cursor > last) {
-      // Rows taken upward from the cursor until they pass half the height:
-      // the cursor ends up about a third down what is left. The walk stops
-      // at the first row that may scroll (never before row 0).
-      int64_t up = 0;
-      int32_t r = cursor;
-      for (; r > frozenEnd; --r) {
-        up += heightOf(r);
-        if (up > available / 2) break;
-      }
-      first = std::max({r, frozenEnd, 0});
-    }
-  }
-  if (first != settings->getFirstRow() || view->getScrollOffset(true) != 0) {
-    settings->setFirstRow(first);
-    view->resetScrollOffset(true);
+  // Below two rows on the screen painted last there is nothing to keep in
+  // sight by.
+  const bool rowsShown = m_pPaintedSheet == sheet && m_painter.layoutOf(true)->count() >= 2;
+  if (changed && shrinks && rowsShown && dpi > 0 && zoom > 0 &&
+      keepInSightAfterShrink(oldHeight, height, Scaled(dpi, zoom))) {
     view->notifyAll(xlsSheetView::kWhatSettings, 0);
     redraw(false);
   }
+  // The view takes the new size and is painted whole next.
+  view->layout(KrRect(0, 0, width, height));
+  view->refresh();
   return 1;
+}
+
+bool xlsFrame::keepInSightAfterShrink(int32_t oldHeight, int32_t newHeight, int32_t resolution) {
+  xlsSheetView* view = getSheetView();
+  xlsSheet* sheet = view->getSheet();
+  xlsSheetWindow* settings = view->getSettings();
+  const xlsSelection* selection = getSelection();
+  // What the scrolling cells have of a height, in twips at 100 %: the
+  // heading band and the frozen rows come off.
+  bool rowHeadings = false, colHeadings = false;
+  headingsOf(sheet, &rowHeadings, &colHeadings);
+  int64_t top = colHeadings ? xlsPainter::headingBandHeightTwips(sheet) : 0;
+  const int32_t frozenRowEnd =
+      settings->getFrozenRows() > 0
+          ? std::min(settings->getFrozenFirstRow() + settings->getFrozenRows(), xlsLastRow())
+          : 0;
+  const int32_t frozenColEnd =
+      settings->getFrozenCols() > 0
+          ? std::min(settings->getFrozenFirstCol() + settings->getFrozenCols(), xlsLastColumn())
+          : 0;
+  const auto heightOf = [sheet](int32_t r) -> int64_t {
+    return sheet->isRowHidden(r) ? 0 : sheet->getRowHeight(r);
+  };
+  for (int32_t r = std::max(settings->getFrozenFirstRow(), 0); r < frozenRowEnd; ++r)
+    top += heightOf(r);
+  const int64_t available = int64_t{newHeight} * 1440 / resolution - top;
+  const int64_t availableBefore = int64_t{oldHeight} * 1440 / resolution - top;
+  if (available <= 0) return false;
+  const int32_t first = std::clamp(settings->getFirstRow(), frozenRowEnd, xlsLastRow());
+  // The last row from `first` wholly inside `room` twips (the row before
+  // `first` when not even it is), looked for no further than `stop`.
+  const auto lastWhole = [&](int64_t room, int32_t stop) {
+    int64_t sum = 0;
+    int32_t last = first - 1;
+    for (int32_t r = first; r <= stop; ++r) {
+      sum += heightOf(r);
+      if (sum > room) break;
+      last = r;
+    }
+    return last;
+  };
+  // The rows taken upward from `row` until they pass half of what is left
+  // of the height below them: `row` stands about a third down. A row that
+  // takes the whole height alone is its own first row; the walk goes no
+  // higher than `low`.
+  const auto thirdDown = [&](int32_t row, int32_t low) {
+    int64_t sum = 0;
+    for (int32_t r = row; r >= low; --r) {
+      sum += heightOf(r);
+      if (sum >= available) return row;
+      if (sum > (available - sum) / 2) return r;
+    }
+    return low;
+  };
+  bool moved = false;
+  const auto setFirst = [&](bool rows, int32_t index) {
+    if (index == (rows ? settings->getFirstRow() : settings->getFirstCol()) &&
+        view->getScrollOffset(rows) == 0)
+      return;
+    if (rows)
+      settings->setFirstRow(index);
+    else
+      settings->setFirstCol(index);
+    view->resetScrollOffset(rows);
+    moved = true;
+  };
+
+  if (selection->getObjectCount() > 0 && selection->objectAt(0) != nullptr) {
+    // A selected drawing object is kept in sight by its anchor; lines of
+    // it in the frozen part always show.
+    const xlsSheetObj* object = selection->objectAt(0);
+    const xlsAnchor& at = object->anchor;
+    int32_t lastRow = at.row2, lastCol = at.col2;
+    GetObjectCoveredEnd(sheet, object, &lastRow, &lastCol);
+    const int32_t row1 = std::min(at.row1, lastRow), col1 = std::min(at.col1, lastCol);
+    const bool rowsFrozen = lastRow < frozenRowEnd, colsFrozen = lastCol < frozenColEnd;
+    if (object->anchorKind == 0) {
+      // An object that keeps its place on the sheet shows from its first
+      // row and column.
+      if (!rowsFrozen) setFirst(true, std::clamp(row1, frozenRowEnd, xlsLastRow()));
+      if (!colsFrozen) setFirst(false, std::clamp(col1, frozenColEnd, xlsLastColumn()));
+    } else if (!rowsFrozen && lastRow > lastWhole(available, lastRow)) {
+      setFirst(true, thirdDown(lastRow, std::max(row1 - 1, frozenRowEnd)));
+    }
+    return moved;
+  }
+
+  // The cells: the active cell, or while a formula points at cells with
+  // the arrows, the cell they point at.
+  xlsSheetController* controller =
+      m_pDocWindow != nullptr ? m_pDocWindow->getController() : nullptr;
+  int32_t cursor = selection->getActiveCell().row, cursorCol = selection->getActiveCell().col;
+  if (controller != nullptr && isCapturingReference())
+    controller->getReferenceCursor(&cursor, &cursorCol);
+  if (cursor >= frozenRowEnd) {
+    // The last row the view showed at all before.
+    int32_t lastShown = first;
+    int64_t above = 0;
+    for (int32_t r = first; r <= xlsLastRow() && above < availableBefore; ++r) {
+      lastShown = r;
+      above += heightOf(r);
+    }
+    if (cursor < first) {
+      setFirst(true, cursor);
+    } else if (cursor > lastShown) {
+      // Brought in at the bottom: the last row wholly shown.
+      int64_t sum = 0;
+      int32_t target = cursor;
+      for (int32_t r = cursor; r >= frozenRowEnd; --r) {
+        sum += heightOf(r);
+        if (sum > available) break;
+        target = r;
+      }
+      setFirst(true, target);
+    } else if (cursor > lastWhole(available, cursor)) {
+      setFirst(true, thirdDown(cursor, frozenRowEnd));
+    }
+  }
+  // The pixel offset into the first row goes in every case; the one into
+  // the first column when the cell being edited stands in it.
+  if (view->getScrollOffset(true) != 0) setFirst(true, settings->getFirstRow());
+  const CellEditState* edit =
+      controller != nullptr && controller->isEditing() ? controller->editState() : nullptr;
+  if (edit != nullptr && edit->isActive() && view->getScrollOffset(false) != 0 &&
+      edit->col == std::clamp(settings->getFirstCol(), frozenColEnd, xlsLastColumn()))
+    setFirst(false, settings->getFirstCol());
+  return moved;
 }
 
 void xlsFrame::onScreenChange(xlsHostView* record, bool fit, int32_t width, int32_t height) {

@@ -109,6 +109,13 @@ class xlsSheetController : public xlsCaptureController {
   // Reference insertion while a formula is edited.
   void insertReference(const xlsRange& range);
   bool mayInsertReference(bool testOnly);
+  // The cell the arrows point at while a formula is edited: false before
+  // they moved it in this edit.
+  bool getReferenceCursor(int32_t* row, int32_t* col) const {
+    if (active_ == nullptr || referenceRow_ < 0 || row == nullptr || col == nullptr) return false;
+    *row = referenceRow_, *col = referenceCol_;
+    return true;
+  }
 
   // The active cell and the selection.
   void moveActiveCell(int32_t dRow, int32_t dCol, bool extend);

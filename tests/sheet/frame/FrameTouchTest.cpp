@@ -447,6 +447,187 @@ TEST_F(FrameTouchTest, FrozenExtentsScrollingAndAShrinkingViewKeepTheCursorInSig
   EXPECT_EQ(v, 7 * rowPx);
 }
 
+// Rows of 300 twips (20 px at 96 dpi and 100 %) under a heading band of
+// 300: a view H pixels high has 15 H - 300 twips for its rows, so a view
+// of 900 shows rows from the first on for 13,200 twips (44 rows) and one
+// of 200 has 2,700 for them (9 rows whole).
+TEST_F(FrameTouchTest, AShrinkingViewKeepsTheCursorRowInSight) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  xlsSheetView* view = frame->getSheetView();
+  xlsSheetWindow* settings = view->getSettings();
+  ASSERT_EQ(sheet->getRowHeight(0), 300);
+  ASSERT_EQ(xlsPainter::headingBandHeightTwips(sheet), 300);
+  struct Case {
+    const char* what;
+    int32_t first, frozen, tallRow, oldHeight, newHeight, cursor, expected;
+  };
+  const Case cases[] = {
+      // Shown before and hidden now: rows 22-25 take 1,200 twips, more
+      // than half of the 1,500 left below them; the cursor row stands
+      // 900 twips, a third, down the 2,700.
+      {"falls below what still shows", 0, 0, -1, 900, 200, 25, 22},
+      // Below the 14 rows a view of 300 showed: the last row wholly shown.
+      {"below all the view showed", 0, 0, -1, 300, 200, 25, 17},
+      {"above the first row shown", 20, 0, -1, 900, 200, 2, 2},
+      {"still shown", 0, 0, -1, 900, 200, 5, 0},
+      {"growing", 0, 0, -1, 200, 900, 25, 0},
+      // A row of 4,000 twips fills the 2,700 alone: it comes first.
+      {"taller than the rows' height", 0, 0, 25, 900, 200, 25, 25},
+      // Three frozen rows leave 1,800 twips: rows 23-25 take more than
+      // half of what is left, never the frozen rows.
+      {"beside frozen rows", 3, 3, -1, 900, 200, 25, 23},
+      {"in the frozen rows", 10, 3, -1, 900, 200, 1, 10},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(c.cursor, 1, c.cursor, 1)) << c.what;
+    settings->setFrozenFirstRow(0);
+    settings->setFrozenRows(c.frozen);
+    settings->setFirstRow(c.first);
+    if (c.tallRow >= 0) sheet->setRowHeights(c.tallRow, c.tallRow, 4000, 0);
+    frame->viewState().viewWidth = 800;
+    frame->viewState().viewHeight = c.oldHeight;
+    EXPECT_EQ(frame->onViewResize(800, c.newHeight, 96, 10000, false), 1) << c.what;
+    EXPECT_EQ(settings->getFirstRow(), c.expected) << c.what;
+    EXPECT_EQ(view->getBounds().bottom, c.newHeight) << c.what;  // the view took its size
+    EXPECT_EQ(view->repaintState(), 2) << c.what;                // and is painted whole
+    if (c.tallRow >= 0) sheet->setRowHeights(c.tallRow, c.tallRow, 300, 0);
+  }
+  settings->setFrozenRows(0);
+
+  // While a formula points at cells with the arrows, the cell they point
+  // at is kept in sight, not the cell being edited.
+  xlsSheetController* controller = frame->getDocWindow()->getController();
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(2, 1, 2, 1));
+  settings->setFirstRow(0);
+  ASSERT_TRUE(controller->beginEdit(0, 0, 0, '=', nullptr));
+  int32_t pointedRow = -1, pointedCol = -1;
+  for (int32_t i = 0; i < 40 && pointedRow < 25; ++i) {
+    ASSERT_TRUE(controller->onKey(40, false));
+    ASSERT_TRUE(controller->getReferenceCursor(&pointedRow, &pointedCol));
+  }
+  ASSERT_EQ(pointedRow, 25);
+  ASSERT_TRUE(frame->isCapturingReference());
+  frame->viewState().viewHeight = 900;
+  ASSERT_EQ(frame->onViewResize(800, 200, 96, 10000, false), 1);
+  EXPECT_EQ(settings->getFirstRow(), 22);
+  controller->cancelEdit();
+
+  // The screen painted last shows a single row (every other one hidden):
+  // nothing moves, not even for a cursor above the first row.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 1, 0, 1));
+  sheet->setRowsHidden(1, xlsLastRow(), true);
+  layout(frame);
+  ASSERT_EQ(frame->getPaneInfo(1)->count(), 1);
+  settings->setFirstRow(5);
+  frame->viewState().viewHeight = 900;
+  ASSERT_EQ(frame->onViewResize(800, 200, 96, 10000, false), 1);
+  EXPECT_EQ(settings->getFirstRow(), 5);
+  sheet->setRowsHidden(1, xlsLastRow(), false);
+  layout(frame);
+  frame->viewState().viewHeight = 900;
+  ASSERT_EQ(frame->onViewResize(800, 200, 96, 10000, false), 1);
+  EXPECT_EQ(settings->getFirstRow(), 0);
+}
+
+// The pixel offsets into the first row and column: the row's goes with
+// every shrink, the column's only while the cell being edited stands in
+// the first column.
+TEST_F(FrameTouchTest, AShrinkingViewDropsTheOffsetsIntoItsFirstRowAndTheEditedColumn) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheetView* view = frame->getSheetView();
+  xlsSheetWindow* settings = view->getSettings();
+  xlsSheetController* controller = frame->getDocWindow()->getController();
+  ASSERT_TRUE(frame->startViewScrolling(96, 96, 10000));
+  struct Case {
+    const char* what;
+    int32_t editedCol;  // -1: no edit
+    bool endEdit;
+    int32_t colOffset;
+  };
+  const Case cases[] = {
+      {"edited in the first column", 0, false, 0},
+      {"edited in another column", 2, false, 10},
+      {"no edit", -1, false, 10},
+      {"the edit committed first", 0, true, 10},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(2, std::max(c.editedCol, 0), 2,
+                                                   std::max(c.editedCol, 0)))
+        << c.what;
+    settings->setFirstRow(0);
+    settings->setFirstCol(0);
+    view->resetScrollOffset(true);
+    view->resetScrollOffset(false);
+    if (c.editedCol >= 0) ASSERT_TRUE(controller->beginEdit(0, 0, 0, '5', nullptr)) << c.what;
+    ASSERT_EQ(view->scrollByPixels(-10, -7), 1) << c.what;
+    ASSERT_EQ(settings->getFirstCol(), 0) << c.what;
+    ASSERT_EQ(view->getScrollOffset(true), 7) << c.what;
+    frame->viewState().viewWidth = 800;
+    frame->viewState().viewHeight = 900;
+    ASSERT_EQ(frame->onViewResize(800, 200, 96, 10000, c.endEdit), 1) << c.what;
+    EXPECT_EQ(settings->getFirstRow(), 0) << c.what;  // the cursor row still shows
+    EXPECT_EQ(view->getScrollOffset(true), 0) << c.what;
+    EXPECT_EQ(view->getScrollOffset(false), c.colOffset) << c.what;
+    controller->cancelEdit();
+  }
+}
+
+// A selected drawing object, not the active cell, is what a shrinking
+// view keeps in sight (the rows as above: 9 whole ones in a view of 200).
+TEST_F(FrameTouchTest, AShrinkingViewKeepsTheSelectedObjectInSight) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  xlsSheetWindow* settings = frame->getSheetView()->getSettings();
+  auto* box = new xlsSheetObj(sheet);  // the sheet's list owns it
+  ASSERT_TRUE(sheet->getObjects()->add(box));
+  box->setShape(KrShape::create(1, KrRect(0, 0, 0, 0)));
+  box->setShapeType(1);
+  struct Case {
+    const char* what;
+    int32_t row1, row2, col1, col2;
+    uint8_t anchorKind;
+    int32_t frozenRows, frozenCols, first, firstCol, expectedRow, expectedCol;
+  };
+  const Case cases[] = {
+      // Rows 20-23 pass half of what is left below them at row 20.
+      {"its last row falls below", 20, 23, 1, 2, 2, 0, 0, 0, 0, 20, 0},
+      // Rows 21-23 take 900 twips, not more than half of the 1,800 left:
+      // the walk stops at the row above the object.
+      {"a short object below", 22, 23, 1, 2, 2, 0, 0, 0, 0, 21, 0},
+      {"still shown", 3, 5, 1, 2, 2, 0, 0, 0, 0, 0, 0},
+      // The active cell (row 25) would have moved the rows: not the object.
+      {"kept in place on the sheet", 12, 14, 3, 4, 0, 0, 0, 0, 0, 12, 3},
+      {"kept in place in the frozen rows", 0, 1, 3, 4, 0, 3, 0, 3, 0, 3, 3},
+      {"kept in place in the frozen columns", 12, 14, 0, 1, 0, 0, 2, 0, 2, 12, 2},
+      {"below, its rows frozen", 0, 2, 1, 2, 2, 3, 0, 3, 0, 3, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(25, 1, 25, 1)) << c.what;
+    box->anchor.row1 = c.row1, box->anchor.row2 = c.row2, box->anchor.col1 = c.col1,
+    box->anchor.col2 = c.col2;
+    box->anchorKind = c.anchorKind;
+    box->extHeight = (c.row2 - c.row1 + 1) * 300;
+    box->extWidth = (c.col2 - c.col1 + 1) * 1080;
+    frame->getSelection()->selectObject(box);
+    ASSERT_EQ(frame->getSelection()->getObjectCount(), 1) << c.what;
+    settings->setFrozenFirstRow(0);
+    settings->setFrozenRows(c.frozenRows);
+    settings->setFrozenFirstCol(0);
+    settings->setFrozenCols(c.frozenCols);
+    settings->setFirstRow(c.first);
+    settings->setFirstCol(c.firstCol);
+    frame->viewState().viewWidth = 800;
+    frame->viewState().viewHeight = 900;
+    EXPECT_EQ(frame->onViewResize(800, 200, 96, 10000, false), 1) << c.what;
+    EXPECT_EQ(settings->getFirstRow(), c.expectedRow) << c.what;
+    EXPECT_EQ(settings->getFirstCol(), c.expectedCol) << c.what;
+  }
+}
+
 TEST_F(FrameTouchTest, TheViewMovesByLinesAndPagesAndKeepsCellsInSight) {
   xlsFrame* frame = open();
   ASSERT_NE(frame, nullptr);

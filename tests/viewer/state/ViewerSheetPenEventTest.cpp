@@ -18,6 +18,7 @@
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/window/xlsDocWindow.h"
+#include "sheet/window/xlsSheetView.h"
 #include "sheet/book/xlsBook.h"
 #include "sheet/book/xlsCellFormat.h"
 #include "sheet/book/xlsSheet.h"
@@ -222,4 +223,28 @@ TEST_F(SheetEventOnWorkbook, TheSheetSaveRefusesTargetsItHasNoWriterFor) {
   EXPECT_EQ(KrSheetSaveStep(reinterpret_cast<KrEngineCommand*>(bytes.data()), result), 0);
   EXPECT_EQ(result[0], 0);
   std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// The view-mode event's size (the host's keyboard opening over the sheet)
+// keeps the active cell in sight once the screen has been painted: rows of 300 twips at 96 dpi, no
+// headings, so a view of 300 pixels has 4,500 twips for its rows.
+TEST_F(SheetEventOnWorkbook, TheViewModeEventsSizeKeepsTheActiveCellInSight) {
+  ASSERT_TRUE(open());
+  xlsFrame* frame = KrGetEditDocument();
+  ASSERT_NE(frame, nullptr);
+  xlsSheetWindow* settings = frame->getSheetView()->getSettings();
+  ASSERT_NE(settings, nullptr);
+  ASSERT_EQ(frame->getCurrentSheet()->getRowHeight(39), 300);
+  ASSERT_EQ(frame->getResolution() > 0 ? frame->getResolution() : 96, 96);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(39, 0, 39, 0));
+  settings->setFirstRow(0);
+  ASSERT_TRUE(frame->layoutCurrentPage());  // as the screen's paint lays it out
+  ASSERT_EQ(post(256, 720, 1280), 1);
+  EXPECT_EQ(settings->getFirstRow(), 0);  // row 40 shows
+  // Rows 34-39 take 1,800 twips, more than half of the 2,700 left below
+  // them: row 40 stands 1,500 twips, a third, down.
+  ASSERT_EQ(post(256, 720, 300), 1);
+  EXPECT_EQ(settings->getFirstRow(), 34);
+  ASSERT_EQ(post(256, 720, 1280), 1);
+  EXPECT_EQ(settings->getFirstRow(), 34);  // growing never scrolls
 }
