@@ -112,10 +112,9 @@ struct HeaderCopy {
   const KrEngineCommand* get() const { return reinterpret_cast<const KrEngineCommand*>(bytes); }
 };
 
-// Starts the engine loop for what was queued, unless one runs already or
-// the host's own drain (which empties the queue) is the caller.
+// Starts the engine loop for what was queued unless one runs already.
 void StartEngineLoop(KrEngineContext* ctx) {
-  if (KrIsOnHostSide() || KrIsWorkerBusy(0)) return;
+  if (KrIsWorkerBusy(0)) return;
   if (KrThreadHolder* holder = KrNewEngineThread(ctx, 0)) {
     KrStartEngineThread(KrContextThreadManager(ctx), holder);
   }
@@ -136,7 +135,8 @@ bool KrForwardToWorker(const KrEngineCommand* event) {
   KrStopWorkerThread(2, 2);
   const HeaderCopy continuation(event, kContinueRendering);
   if (!KrQueuePost(continuation.get())) return false;
-  StartEngineLoop(ctx);
+  // On the host's side the drain that runs the commands takes it next.
+  if (!KrIsOnHostSide()) StartEngineLoop(ctx);
   return true;
 }
 
