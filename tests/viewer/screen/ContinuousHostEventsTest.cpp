@@ -12,6 +12,7 @@
 #include "tests/viewer/KrDispatcherTestSupport.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/engine/KrEngineHandle.h"
+#include "viewer/engine/KrViewerProperties.h"
 #include "viewer/jobs/KrDocumentLoad.h"
 #include "viewer/screen/zoom/ContinuousLayout.h"
 #include "viewer/screen/zoom/PageEntry.h"
@@ -114,7 +115,8 @@ TEST_F(ContinuousHostEventsTest, ScrollsMoveTheStripAndTellTheHostTheNewPage) {
 // Zoom steps scale the strip by the zoom rules' step (a share of the zoom,
 // at the default step a quarter), about the touch centre, and the pages
 // stay one below the other; a zoom-out step comes back to the fit zoom,
-// where a further step out changes nothing.
+// where a further step out changes nothing. With zoom levels set, steps
+// are of a fixed size.
 TEST_F(ContinuousHostEventsTest, ZoomStepsScaleTheStripByTheZoomRulesStep) {
   const int32_t fit = view->m_nZoom;
   const int32_t width = strip->pageRect(1).right - strip->pageRect(1).left;
@@ -135,6 +137,21 @@ TEST_F(ContinuousHostEventsTest, ZoomStepsScaleTheStripByTheZoomRulesStep) {
   const int32_t zoom = view->m_nZoom;
   kr_test::Send(ZoomRecord(13));
   EXPECT_EQ(view->m_nZoom, zoom);
+
+  // With five zoom levels (the viewer property nZoomPhase) a step is the
+  // fixed distance between two levels, whatever the zoom.
+  KrViewerPropertiesRecord properties{};
+  KrGetViewerProperties(&properties);
+  properties.nZoomPhase = 5;
+  KrSetViewerProperties(&properties);
+  const int32_t level = (ctx->m_nZoomMax - ctx->m_nZoomMin) / 5 + 1;
+  ASSERT_EQ(view->m_nZoomStep, level);
+  EXPECT_EQ(kr_test::Send(ZoomRecord(12)), 1);
+  EXPECT_EQ(view->m_nZoom, std::min(zoom + level, ctx->m_nZoomMax));
+  EXPECT_EQ(kr_test::Send(ZoomRecord(12)), 1);
+  EXPECT_EQ(view->m_nZoom, std::min(zoom + 2 * level, ctx->m_nZoomMax));
+  properties.nZoomPhase = 0;
+  KrSetViewerProperties(&properties);
 }
 
 // A quarter turn turns the strip's screen (the layout's screen rectangle
