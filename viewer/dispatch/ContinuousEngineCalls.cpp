@@ -2,24 +2,24 @@
 // notices the layout sends, and the view-mode and page-rotation routines it
 // runs. The notices are the command dispatcher's own messages, so a host
 // reads a strip of pages' answers as it reads a single page's.
-#include "viewer/screen/commands/KrCommandCore_p.h"
-#include "viewer/screen/commands/KrCommandPosters.h"
-#include "viewer/screen/commands/KrCommandSeams.h"
-#include "viewer/host/KrHostMessagePosters.h"
-#include "viewer/screen/zoom/ContinuousNeeds.h"
-#include "viewer/state/KrEngineCommand.h"
-#include "viewer/slides/KrSlideShowDriving.h"
-#include "thread/KrThreadHolder.h"
-#include "thread/KrThreadManager.h"
 #include "common/context/KrEngineContext.h"
 #include "common/context/KrEventQueue.h"
 #include "thread/KrEngineLoopThread.h"
+#include "thread/KrThreadHolder.h"
+#include "thread/KrThreadManager.h"
 #include "viewer/host/KrHostCall.h"
+#include "viewer/host/KrHostMessagePosters.h"
 #include "viewer/jobs/KrJobs.h"
 #include "viewer/jobs/ViewerBinding.h"
+#include "viewer/screen/commands/KrCommandCore_p.h"
+#include "viewer/screen/commands/KrCommandPosters.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/screen/commands/KrCommandState.h"
 #include "viewer/screen/extent/ViewerExtent.h"
+#include "viewer/screen/zoom/ContinuousNeeds.h"
+#include "viewer/slides/KrSlideShowDriving.h"
 #include "viewer/state/KrDocView.h"
+#include "viewer/state/KrEngineCommand.h"
 
 using kr_commands::Half;
 using kr_commands::Word;

@@ -122,7 +122,8 @@ TEST_F(ContinuousHostEventsTest, ZoomStepsScaleTheStripByTheZoomRulesStep) {
   const int32_t width = strip->pageRect(1).right - strip->pageRect(1).left;
   ASSERT_GT(width, 0);
   EXPECT_EQ(kr_test::Send(ZoomRecord(12)), 1);
-  const int32_t step = static_cast<int32_t>((static_cast<int64_t>(fit) * view->m_nZoomStep + 5000) / 10000);
+  const int32_t step =
+      static_cast<int32_t>((static_cast<int64_t>(fit) * view->m_nZoomStep + 5000) / 10000);
   EXPECT_EQ(view->m_nZoom, std::min(fit + std::max(step, 1), ctx->m_nZoomMax));
   const KrRect p1 = strip->pageRect(1);
   EXPECT_NEAR(static_cast<double>(p1.right - p1.left) / width,
