@@ -77,6 +77,8 @@ const std::vector<SweepLine>& SweepLines() {
       {"zoom-rect", "reflow on\nzoom-rect 10 10 100 100\nrotate 270", W | I},
       {"job-queue", "job-queue 1\nzoom 150\njob-queue 0", A},
       {"scroll", "scroll 40 300", A},
+      {"scroll-step", "scroll-step down page\nscroll-step right\nscroll-step up page\nscroll-step left", A},
+      {"zoom-step", "zoom-step in\nzoom-step in\nzoom-step out", A | I},
       {"scroll", "scroll 32767 32767", S},
       {"follow-link", "follow-link 160 240", A},
       {"reflow", "reflow on", A},

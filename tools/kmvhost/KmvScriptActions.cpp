@@ -1213,6 +1213,24 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          return run.send(&r);
        }},
 
+      {"scroll-step",
+       {{A::kChoice, "DIRECTION", false, 0, 0, "up|down|left|right"}, {A::kFlag, "page"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // IScroll: one step up (type 21), down, left or right (24), a line
+         // (+4 0, the engine's step) or with `page` a screen (+4 -2).
+         auto r = cleared<KrScrollEvent>(static_cast<uint16_t>(21 + a[0].number));
+         r.nArg2 = a[1].present ? -2 : 0;
+         return run.send(&r);
+       }},
+
+      {"zoom-step",
+       {{A::kChoice, "DIRECTION", false, 0, 0, "in|out"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // IZoomInOut: one zoom step in (type 12) or out (13), a whole step (+28 0).
+         auto r = cleared<KrZoomEvent>(static_cast<uint16_t>(12 + a[0].number));
+         return run.send(&r);
+       }},
+
       {"rotate",
        {{A::kInteger, "DEGREES", false, -360, 360}},
        [](KmvScriptContext& run, const KmvArgs& a) {

@@ -30,6 +30,7 @@
 #include "viewer/events/KrDispatcherPosts_p.h"
 #include "viewer/dispatch/KrGestureSteps.h"
 #include "viewer/dispatch/KrScreenChange.h"
+#include "viewer/dispatch/KrStripEvents.h"
 #include "viewer/host/KrHostCall.h"
 #include "viewer/host/KrHostMessagePosters.h"
 #include "viewer/dispatch/KrSearchControl.h"
@@ -482,6 +483,8 @@ bool ViewStage(KrEngineContext* ctx, KrDocView* doc, KrEngineCommand* command,
   const KrEventProcessFn callback = CallbackOf(command);
   const int32_t cls = KrGetDocumentClass(doc);
   KrDocumentViewState* view = ViewOf(doc);
+  // A strip of the viewer's own pages moves and scales its page entries.
+  if (KrRouteToStrip(ctx, doc, command)) return false;
   switch (code) {
     case 0:
     case 1:

@@ -16,6 +16,9 @@
 #include "viewer/screen/paint/ViewerPaintAccess_p.h"
 #include "viewer/screen/services/ViewerScreen.h"
 #include "viewer/screen/zoom/ContinuousNeeds.h"
+#include "viewer/screen/zoom/ContinuousLayout.h"
+#include "viewer/dispatch/KrStripEvents.h"
+#include "image/KrDib.h"
 #include "viewer/screen/zoom/ViewerZoom.h"
 #include "pdf/PdfViewer.h"
 #include "thread/KrEngineLoopThread.h"
@@ -122,6 +125,14 @@ void* KrPivotScreen(int32_t orientation, int32_t* width, int32_t* height,
     }
   }
   if (ViewerDocIsRestricted(doc)) return nullptr;
+  // A strip of the viewer's own pages turns itself: it shows the turned
+  // screen from the tiles it has and queues the redraw.
+  if (ContinuousLayout* strip = KrStripOf(doc)) {
+    KrDib* image = strip->pivot(turned, w, h, 0);
+    if (image == nullptr) return nullptr;
+    image->size(width, height);
+    return image->bits();
+  }
   // Background work stops before the layout changes.
   if (KrIsSlideShowing() != 0) {
     if (KrIsWorkerBusy(2)) KrStopWorkerThread(2, 2);

@@ -278,10 +278,13 @@ int32_t ContinuousLayout::onZoom(KrEngineCommand* event) {
       }
       newZoom = std::max(newZoom, minZoom);
     } else if (!(sheet && (type == 14 || type == 15))) {
+      // A share of the zoom is the step (1/100 %) of the zoom rules: at the
+      // default step 2500 a quarter of the zoom, not 25 times it.
       const int32_t t = view->m_nZoomStep;
-      int32_t step = KrGetAbsoluteZoomStep()
-                         ? t
-                         : static_cast<int32_t>(std::lround(static_cast<double>(zoom) * t / 100.0));
+      int32_t step =
+          KrGetAbsoluteZoomStep()
+              ? t
+              : static_cast<int32_t>(std::lround(static_cast<double>(zoom) * t / 10000.0));
       step = std::max(step, 1);
       if (type == 12) newZoom = Sat(std::min<int64_t>(int64_t{zoom} + step, maxZoom));
       if (type == 13) newZoom = Sat(std::max<int64_t>(int64_t{zoom} - step, minZoom));

@@ -606,7 +606,7 @@ TEST_F(ContinuousTest, ZoomStepsRespectTheLimitsAndInvalidateTiles) {
   view->m_nZoom = ctx->m_nZoomMax;
   EXPECT_EQ(layout->onZoom(MakeCommand(&storage, 5, 12, {1, 0})), 0);  // at the maximum
   view->m_nZoom = fit;
-  view->m_nZoomStep = 10;
+  view->m_nZoomStep = 1000;
   EXPECT_EQ(layout->onZoom(MakeCommand(&storage, 5, 12, {1, 0})), 1);
   EXPECT_GT(view->m_nZoom, fit);
   for (int32_t i = 0; i < layout->entries.entryCount(); ++i) {
@@ -708,7 +708,7 @@ TEST_F(ContinuousTest, ZoomEventsFollowARunningAnimationToItsTarget) {
             (std::vector<int32_t>{fit + quarter, fit + 2 * quarter, fit + 3 * quarter, goal}));
   EXPECT_EQ(layout->zoomAnimation.nTarget, 0);
   // Once it has ended, a zoom-in event takes an ordinary step again.
-  view->m_nZoomStep = 10;
+  view->m_nZoomStep = 1000;  // a tenth of the zoom
   EXPECT_EQ(layout->onZoom(MakeCommand(&storage, 5, 12, {1, 0})), 1);
   EXPECT_EQ(view->m_nZoom, goal + (goal + 5) / 10);
 }

@@ -17,7 +17,6 @@
 
 #define KR_CONTINUOUS_WEAK __attribute__((weak))
 
-KR_CONTINUOUS_WEAK void KrForwardToWorker(const KrEngineCommand*) {}
 // A page still has to be loaded when the view shows no record for it and
 // the open document is one of the viewer's own files (kind 0 with a model):
 // their pages load as records that each entry owns. The other documents keep
@@ -73,18 +72,10 @@ KR_CONTINUOUS_WEAK bool KrIsDocumentLoading() {
 KR_CONTINUOUS_WEAK void PostRenderDone(const KrEngineCommand* event) {
   if (event != nullptr) PostEngineCall5(event, 0, 0);
 }
-KR_CONTINUOUS_WEAK void PostRenderProgress(const KrEngineCommand*, int32_t) {}
-KR_CONTINUOUS_WEAK void KrZoomEnded(const KrEngineCommand*) {}
-KR_CONTINUOUS_WEAK bool KrGetAbortRequest() { return false; }
-KR_CONTINUOUS_WEAK void KrSetAbortRequest(bool) {}
 KR_CONTINUOUS_WEAK int32_t KrGetLineStep() {
   const KrEngineContext* ctx = KrGetContext();
   return ctx && ctx->m_nScrollStep > 0 ? ctx->m_nScrollStep : 40;
 }
-KR_CONTINUOUS_WEAK KrPoint KrScrollSinglePage(KrDocView*, const KrEngineCommand*, const KrPoint&) {
-  return KrPoint(0, 0);
-}
-KR_CONTINUOUS_WEAK bool KrGetAbsoluteZoomStep() { return false; }
 
 KR_CONTINUOUS_WEAK int32_t KrChangeScreen(int32_t width, int32_t height, int32_t rotationStep,
                                           int32_t) {
@@ -93,9 +84,6 @@ KR_CONTINUOUS_WEAK int32_t KrChangeScreen(int32_t width, int32_t height, int32_t
   if (view == nullptr || view->m_pLayout == nullptr) return 0;
   return view->m_pLayout->rotateScreen(width, height, rotationStep) ? 1 : 0;
 }
-KR_CONTINUOUS_WEAK bool KrGetResizeOnlySwitch() { return false; }
-KR_CONTINUOUS_WEAK bool KrIsFitToScreenMode() { return false; }
-KR_CONTINUOUS_WEAK bool KrPostRedrawEvent(const uint8_t*, int32_t) { return false; }
 
 // ---- View geometry of the layout (fit zoom and page-size tracking).
 

@@ -16,8 +16,9 @@ struct KrEngineCommand;
 
 // Stops the background worker threads before the layout changes.
 void KrStopViewWorkers();
-// Hands the event back to the worker to be continued.
-void KrForwardToWorker(const KrEngineCommand* event);
+// Hands the event back to the worker to be continued: true when it was
+// queued (the workers could be stopped and the queue had room).
+bool KrForwardToWorker(const KrEngineCommand* event);
 // Whether the view's current page still has to be loaded for this event.
 bool KrPageNeedsLoad(KrDocView* view, const KrEngineCommand* event);
 // Loads the page's record into *record; false on failure.
