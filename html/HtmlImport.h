@@ -245,6 +245,10 @@ class HtmlConverter {
   // Form controls (HtmlImportForm.cpp): boxes that show their caption,
   // text or chosen option.
   void formControl(const HtmlElement* e, const HtmlStyle& s);
+  // The box of a control: a text box of `width` by `height` twips holding
+  // `lines` (taken), anchored in the paragraph being built.
+  void controlBox(const HtmlElement* e, const HtmlStyle& s, std::vector<KwpLine*>* lines, int32_t width,
+                  int32_t height, uint32_t fill, uint32_t line, int32_t inset);
   // A check box or radio button (`type` 1 checked box, 2 box, 3 chosen
   // radio button, 4 radio button): a picture frame of its built-in picture,
   // registered once a page, in the text at the caret.

@@ -214,18 +214,55 @@ void HtmlConverter::fitColumns(const std::vector<HtmlTableBox>& boxes, const std
   std::vector<int32_t>& e = *edges;
   if (available <= 0 || e.empty() || e.back() <= available) return;
   const size_t n = e.size();
-  std::vector<int64_t> width(n), hard(n, 1);
+  std::vector<int64_t> width(n), hard(n, 1), objects(n, 0);
   for (size_t c = 0; c < n; ++c) width[c] = e[c] - (c == 0 ? 0 : e[c - 1]);
   for (const HtmlTableBox& b : boxes) {
     if (b.cell < 0 || b.colspan != 1 || b.column < 0 || static_cast<size_t>(b.column) >= n) continue;
+    const std::vector<KwpLine*>& lines = placed[static_cast<size_t>(b.cell)]->lines;
     int32_t least = 0, most = 0;
-    measureCell(placed[static_cast<size_t>(b.cell)]->lines, &least, &most);
+    measureCell(lines, &least, &most);
     const size_t col = static_cast<size_t>(b.column);
     hard[col] = std::max(hard[col], std::min(width[col], int64_t{least} + 2 * inset + 5));
+    for (const KwpLine* l : lines) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        const KwpChar* c = l->getAt(i);
+        if (c->getKind() != kKwpCharObject) continue;
+        const auto it = m_frameWidths.find(c->code);
+        if (it != m_frameWidths.end()) objects[col] = std::max<int64_t>(objects[col], it->second + 2 * inset + 5);
+      }
+    }
   }
-  int64_t room = 0;
-  for (size_t c = 0; c < n; ++c) room += std::max<int64_t>(0, width[c] - hard[c]);
+  int64_t room = 0, hardSum = 0;
+  for (size_t c = 0; c < n; ++c) room += std::max<int64_t>(0, width[c] - hard[c]), hardSum += hard[c];
   const int64_t excess = int64_t{e.back()} - available;
+  if (hardSum > available) {
+    // Even the longest words of the columns do not fit side by side: the
+    // text columns give up what their words need too (a word longer than
+    // its line breaks at the margin, as the layout breaks any), down to a
+    // few letters; a nested table or picture keeps its width. When those
+    // alone overrun the measure, breaking words would not make the table
+    // fit, and the words stay whole.
+    constexpr int64_t kFewLetters = 600;
+    std::vector<int64_t> floor(n);
+    int64_t fixed = 0, give = 0;
+    for (size_t c = 0; c < n; ++c) {
+      floor[c] = std::min(hard[c], std::max(objects[c], int64_t{2 * inset + 5} + kFewLetters));
+      fixed += floor[c];
+      give += hard[c] - floor[c];
+    }
+    if (give > 0 && fixed <= available) {
+      const int64_t over = std::min(hardSum - available, give);
+      int64_t taken = 0;
+      for (size_t c = 0; c < n; ++c) {
+        int64_t cut = (hard[c] - floor[c]) * over / give;
+        if (c + 1 == n) cut = std::min(hard[c] - floor[c], over - taken);
+        taken += cut;
+        hard[c] -= cut;
+      }
+      room = 0;
+      for (size_t c = 0; c < n; ++c) room += std::max<int64_t>(0, width[c] - hard[c]);
+    }
+  }
   if (room <= 0) return;
   const int64_t take = std::min(excess, room);
   int64_t taken = 0, edge = 0;

@@ -190,9 +190,10 @@ class HtmlTableTest : public KwpDocTestBase {
     return out;
   }
 
-  static std::string cellText(KwpCell* cell) {
+  static std::string cellText(KwpCell* cell) { return frameText(cell->m_pFrame); }
+  static std::string frameText(KwpFrame* frame) {
     std::string s;
-    KwpLinkedText* text = cell->m_pFrame != nullptr ? cell->m_pFrame->linkedText() : nullptr;
+    KwpLinkedText* text = frame != nullptr ? frame->linkedText() : nullptr;
     for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr; l = text->nextInList(l)) {
       for (int32_t i = 0; i < l->getCount(); ++i) {
         const KwpChar* c = l->getAt(i);
@@ -456,7 +457,7 @@ TEST_F(HtmlTableTest, FormControlsBecomeBoxesWithTheirCaptions) {
       "<textarea cols=40 rows=3>area text</textarea>"
       "</form></body></html>";
   ASSERT_EQ(openAll(write("form.htm", page)), 1);
-  const std::vector<KwpFrame*> boxes = frames(kKwpFrameTable);
+  const std::vector<KwpFrame*> boxes = frames(kKwpFrameTextBox);
   struct Expect {
     const char* text;
     int32_t width;  // twips
@@ -466,9 +467,8 @@ TEST_F(HtmlTableTest, FormControlsBecomeBoxesWithTheirCaptions) {
   };
   ASSERT_EQ(boxes.size(), sizeof expect / sizeof expect[0]);
   for (size_t i = 0; i < boxes.size(); ++i) {
-    KwpCell* cell = boxes[i]->table()->getRowAt(0)->getCellAt(0);
-    EXPECT_EQ(cellText(cell), expect[i].text) << i;
-    EXPECT_EQ(cell->getRight() - cell->getLeft(), expect[i].width) << i;
+    EXPECT_EQ(frameText(boxes[i]), expect[i].text) << i;
+    EXPECT_EQ(boxes[i]->m_rect.right - boxes[i]->m_rect.left, expect[i].width) << i;
   }
 }
 
@@ -659,6 +659,46 @@ TEST_F(HtmlTableTest, TablesWiderThanTheMeasureFitIt) {
   const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
   ASSERT_EQ(tables.size(), 1u);
   EXPECT_EQ(tables[0]->m_rect.right - tables[0]->m_rect.left, 4500);
+}
+
+// Columns whose longest words together are wider than the measure ran off
+// the paper and were cut at its edge, whole columns lost; the words now
+// break at their cells' margins, as the layout breaks any word longer than
+// its line, and the table fits. Columns beside a nested table wider than
+// the measure keep their words whole: breaking them would not fit it.
+TEST_F(HtmlTableTest, ColumnsOfLongWordsBreakThemToFitTheMeasure) {
+  struct Case {
+    int32_t columns;
+    const char* word;
+  } cases[] = {
+      {6, "Supercalifragilisticexpialidocious"},
+      {3, "Pneumonoultramicroscopicsilicovolcanoconiosis"},
+      {12, "Incomprehensibilities"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    std::string page = "<table border=1>";
+    for (int r = 0; r < 2; ++r) {
+      page += "<tr>";
+      for (int i = 0; i < c.columns; ++i) page += std::string("<td>") + c.word + std::to_string(i) + "</td>";
+      page += "</tr>";
+    }
+    ASSERT_EQ(openAll(write("words.html", "<html><body>" + page + "</table></body></html>")), 1);
+    KwpPage* p = doc()->getPageAt(1);
+    ASSERT_NE(p, nullptr);
+    const int32_t measure = p->getWidth() - p->getLeftMargin() - p->getRightMargin();
+    const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_LE(tables[0]->m_rect.right - tables[0]->m_rect.left, measure);
+    KwpRow* r = tables[0]->table()->getRowAt(0);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->getCellCount(), c.columns);
+    for (int32_t i = 0; i < c.columns; ++i) {
+      KwpCell* cell = r->getCellAt(i);
+      EXPECT_LE(cell->m_pFrame->m_rect.right, tables[0]->m_rect.left + measure) << "cell " << i;
+      EXPECT_EQ(cellText(cell), std::string(c.word) + std::to_string(i) + "/") << "cell " << i;
+    }
+  }
 }
 
 TEST_F(HtmlTableTest, AbsoluteLayersBecomeTextBoxesAtTheirPlace) {
@@ -915,15 +955,14 @@ TEST_F(HtmlTableTest, InputKindsTakeTheirBoxes) {
         openAll(write("input" + std::to_string(n++) + ".htm",
                       std::string("<html><body><form>") + c.control + "</form></body></html>")),
         1);
-    const std::vector<KwpFrame*> boxes = frames(kKwpFrameTable);
+    const std::vector<KwpFrame*> boxes = frames(kKwpFrameTextBox);
     if (*c.text == 0) {
       EXPECT_TRUE(boxes.empty());
       continue;
     }
     ASSERT_EQ(boxes.size(), 1u);
-    KwpCell* cell = boxes[0]->table()->getRowAt(0)->getCellAt(0);
-    EXPECT_EQ(cellText(cell), c.text);
-    EXPECT_EQ(cell->getRight() - cell->getLeft(), c.pixels * 15);
+    EXPECT_EQ(frameText(boxes[0]), c.text);
+    EXPECT_EQ(boxes[0]->m_rect.right - boxes[0]->m_rect.left, c.pixels * 15);
   }
 }
 
