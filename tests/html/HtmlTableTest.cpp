@@ -701,6 +701,37 @@ TEST_F(HtmlTableTest, ColumnsOfLongWordsBreakThemToFitTheMeasure) {
   }
 }
 
+// A centring block round a table centres the table; its cells' text
+// starts at their left unless the cell, a header cell or the table's own
+// style centres it. The cells' text was centred with the table.
+TEST_F(HtmlTableTest, CentringBlocksCentreTheTableNotItsCellsText) {
+  struct Case {
+    const char* page;
+    int32_t table;  // the anchor paragraph's alignment
+    int32_t cell;   // the cell's paragraph alignment
+  } cases[] = {
+      {"<center><table border=1><tr><td>a</td></tr></table></center>", 2, 0},
+      {"<div align=center><table border=1><tr><td>a</td></tr></table></div>", 2, 0},
+      {"<div style='text-align:center'><table><tr><td>a</td></tr></table></div>", 2, 0},
+      {"<table align=center border=1><tr><td>a</td></tr></table>", 2, 0},
+      {"<center><table><tr><td align=center>a</td></tr></table></center>", 2, 2},
+      {"<center><table><tr><th>a</th></tr></table></center>", 2, 2},
+      {"<table style='text-align:center'><tr><td>a</td></tr></table>", 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    ASSERT_EQ(openAll(write("centre.html", std::string("<html><body>") + c.page + "</body></html>")), 1);
+    const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+    ASSERT_EQ(tables.size(), 1u);
+    ASSERT_NE(tables[0]->m_pAnchorLine, nullptr);
+    EXPECT_EQ(doc()->m_paraProps.getAt(tables[0]->m_pAnchorLine->m_nParaIndex).align & 0x0F, c.table);
+    KwpLinkedText* text = tables[0]->table()->getRowAt(0)->getCellAt(0)->m_pFrame->linkedText();
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(text->first(), nullptr);
+    EXPECT_EQ(doc()->m_paraProps.getAt(text->first()->m_nParaIndex).align & 0x0F, c.cell);
+  }
+}
+
 TEST_F(HtmlTableTest, AbsoluteLayersBecomeTextBoxesAtTheirPlace) {
   const std::string page =
       "<p>before</p><div style='position:absolute;left:200pt;top:100pt;width:150pt;height:60pt'>"
