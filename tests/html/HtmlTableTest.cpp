@@ -704,6 +704,61 @@ TEST_F(HtmlTableTest, ColumnsOfLongWordsBreakThemToFitTheMeasure) {
 // A centring block round a table centres the table; its cells' text
 // starts at their left unless the cell, a header cell or the table's own
 // style centres it. The cells' text was centred with the table.
+// A table nested without a width of its own (or with a percentage) was
+// made as wide as the whole measure, and beside a column of fixed width it
+// pushed its table past the paper's edge, cut there. It now fits the cell
+// it stands in, and so do the tables nested in it; a nested table of a
+// width in pixels keeps it, the columns beside it giving up their room.
+TEST_F(HtmlTableTest, NestedTablesWithoutAWidthFitTheirCell) {
+  const std::string inner =
+      "<table width='100%' border=1><tr><td>inner text that is long enough to want the whole line for "
+      "itself and more</td><td><table border=1><tr><td nowrap>a nowrap text in the innermost table, "
+      "wide</td></tr></table></td></tr></table>";
+  struct Case {
+    std::string page;
+    int32_t kept;  // the width of the nested table of a fixed width, 0 for none
+  } cases[] = {
+      {"<table border=1><tr><td width=228>left</td><td>" + inner + "</td></tr></table>", 0},
+      {"<table border=1 width='100%'><tr><td width=300>left</td><td>" + inner + inner + "</td></tr></table>", 0},
+      {"<table border=1><tr><td width=228>left</td><td><table width=500 border=1><tr><td>fixed</td></tr>"
+       "</table></td></tr></table>",
+       500 * 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page.substr(0, 60));
+    ASSERT_EQ(openAll(write("nest.html", "<html><body>" + c.page + "</body></html>")), 1);
+    KwpPage* p = doc()->getPageAt(1);
+    ASSERT_NE(p, nullptr);
+    const int32_t measure = p->getWidth() - p->getLeftMargin() - p->getRightMargin();
+    const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+    ASSERT_GE(tables.size(), 2u);
+    KwpFrame* outer = tables.back();  // built last
+    const int32_t width = outer->m_rect.right - outer->m_rect.left;
+    EXPECT_LE(width, measure);
+    if (c.kept != 0) EXPECT_EQ(tables.front()->m_rect.right - tables.front()->m_rect.left, c.kept);
+    // Every table stands within the cell that holds it.
+    for (KwpFrame* f : tables) {
+      KwpTable* t = f->table();
+      for (KwpRow* r = t->getRowAt(0); r != nullptr; r = r->next()) {
+        for (int32_t i = 0; i < r->getCellCount(); ++i) {
+          KwpFrame* cf = r->getCellAt(i)->m_pFrame;
+          KwpLinkedText* text = cf->linkedText();
+          for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr; l = text->nextInList(l)) {
+            for (int32_t k = 0; k < l->getCount(); ++k) {
+              const KwpChar* ch = l->getAt(k);
+              if (ch->getKind() != kKwpCharObject) continue;
+              KwpFrame* nested = doc()->findFrameById(ch->code);
+              ASSERT_NE(nested, nullptr);
+              const int32_t room = cf->m_rect.right - cf->m_rect.left;
+              EXPECT_LE(nested->m_rect.right - nested->m_rect.left, room);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(HtmlTableTest, CentringBlocksCentreTheTableNotItsCellsText) {
   struct Case {
     const char* page;
