@@ -234,6 +234,12 @@ void HtmlCascade::compute(HtmlElement* e, const HtmlStyle& p) {
   s->color = p.color;
   s->textAlign = p.textAlign;
   s->alignGiven = p.alignGiven;
+  if (e->tag() == kHtmlTagTable) {
+    // A table starts its cells' text at their start again: a centring
+    // block round it centres the table, not the text in its cells.
+    s->textAlign = kCssAlignLeft;
+    s->alignGiven = false;
+  }
   s->preserveSpace = p.preserveSpace;
   s->lineHeight = p.lineHeight;
   s->lineExact = p.lineExact;

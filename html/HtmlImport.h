@@ -225,6 +225,15 @@ class HtmlConverter {
   void fitColumns(const std::vector<HtmlTableBox>& boxes, const std::vector<TableCell*>& placed, int32_t inset,
                   int32_t available, std::vector<int32_t>* edges);
   void measureCell(const std::vector<KwpLine*>& lines, int32_t* minWidth, int32_t* maxWidth);
+  // Narrows a table built without a width of its own (or a percentage of
+  // the measure) to `width` twips, no narrower than its floor, and the
+  // tables of the same kind in its cells that no longer fit them.
+  void narrowTable(KwpFrame* table, int32_t width, int32_t depth);
+  // Narrows the tables of the text wider than `width` that may be narrowed.
+  void narrowTablesIn(const std::vector<KwpLine*>& lines, int32_t width, int32_t depth);
+  // The least width a cell of these lines keeps for its objects (a table
+  // that may be narrowed counts its floor), with its insets.
+  int64_t objectFloor(const std::vector<KwpLine*>& lines, int32_t inset);
   int32_t estimateHeight(const std::vector<KwpLine*>& lines, int32_t width);
   // Layers (HtmlImportLayer.cpp): a div placed absolutely with a size
   // becomes a text box at its place on the page.
@@ -245,6 +254,10 @@ class HtmlConverter {
   // Form controls (HtmlImportForm.cpp): boxes that show their caption,
   // text or chosen option.
   void formControl(const HtmlElement* e, const HtmlStyle& s);
+  // The box of a control: a text box of `width` by `height` twips holding
+  // `lines` (taken), anchored in the paragraph being built.
+  void controlBox(const HtmlElement* e, const HtmlStyle& s, std::vector<KwpLine*>* lines, int32_t width,
+                  int32_t height, uint32_t fill, uint32_t line, int32_t inset);
   // A check box or radio button (`type` 1 checked box, 2 box, 3 chosen
   // radio button, 4 radio button): a picture frame of its built-in picture,
   // registered once a page, in the text at the caret.
@@ -317,6 +330,9 @@ class HtmlConverter {
   KwpFrame* m_vmlLastFrame = nullptr;
   // Widths of the frames made here, by id (measuring cells).
   std::map<int32_t, int32_t> m_frameWidths, m_frameHeights;
+  // Tables that may be narrowed to fit the cell they stand in (no width of
+  // their own, or a percentage), by id, with the least width they keep.
+  std::map<int32_t, int32_t> m_tableFloors;
   std::map<std::string, uint32_t> m_pictureIds;
   std::string m_pagePath;
   std::map<std::string, std::unique_ptr<HtmlParseDriver>> m_pages;  // by path, each loaded once

@@ -1,5 +1,5 @@
-// Form controls of the element walk: each input, select and textarea
-// becomes a small box, made as a table of one cell that shows the control's
+// Form controls of the element walk: each input, select, textarea and
+// button becomes a small text box in the line that shows the control's
 // caption, text or chosen option, with the fill and line of its kind; check
 // boxes and radio buttons are pictures of their own. Hidden inputs show
 // nothing.
@@ -21,6 +21,9 @@
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/text/KwpItemList.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/base/KwpHtmlControl.h"
 #include "kwp/model/document/KwpPage.h"
 
@@ -331,29 +334,91 @@ void HtmlConverter::formControl(const HtmlElement* e, const HtmlStyle& s) {
     line = 0;
   }
 
-  // The layout places tables on lines of their own: the control ends the
-  // paragraph before it, and the text after it starts another.
-  endParagraph();
-  auto t = std::make_unique<TableBuild>();
-  t->element = e;
-  t->available = textWidth();
-  t->width = width;
-  t->fill = fill;
-  t->lineColour = line;
-  t->lineWidth = 15;
-  t->insets = 30;
-  TableRow row;
-  row.element = e;
-  t->rows.push_back(row);
-  m_tables.push_back(std::move(t));
-  Frame f;
-  f.element = e;
-  beginCell(e, &f);
-  m_tables.back()->attachment.reset(ControlOf(e));
-  TableBuild* built = m_tables.back().get();
-  built->open->width = width;
-  built->open->height = height;
+  // The control is a box standing in the text where it is met, as a
+  // picture does: the paragraph being built waits while the box's own
+  // paragraph is made, then takes the box's anchor.
+  if (!m_inPara) beginParagraph(s);
+  const bool lastSpace = m_lastSpace, linkOpen = m_linkOpen;
+  const HtmlStyle* paraStyle = m_paraStyle;
+  const int32_t hang = m_hang, boxStop = m_boxStop;
+  std::vector<KwpChar> waiting = std::move(m_cells);
+  m_cells.clear();
+  m_inPara = false;
+  m_linkOpen = false;
+  constexpr int32_t kInset = 30;  // twips
+  const int32_t boxWidth = std::max(width * 15, 2 * kInset + 15);
+  std::vector<KwpLine*> lines;
+  Context saved;
+  enterContext(&saved, &lines, &s, boxWidth - 2 * kInset);
   text(caption, s, tag == kHtmlTagTextarea);
-  endCell();
-  endTable();
+  endParagraph();
+  leaveContext(saved);
+  m_cells = std::move(waiting);
+  m_inPara = true;
+  m_lastSpace = lastSpace;
+  m_linkOpen = linkOpen;
+  m_paraStyle = paraStyle;
+  m_hang = hang;
+  m_boxStop = boxStop;
+  // A label larger than the box's rows makes it taller, as a cell grows.
+  const int32_t boxHeight = std::max(height * 15, estimateHeight(lines, boxWidth - 2 * kInset) + 2 * kInset);
+  controlBox(e, s, &lines, boxWidth, boxHeight, fill, line, kInset);
+  for (KwpLine* l : lines) delete l;
+}
+
+void HtmlConverter::controlBox(const HtmlElement* e, const HtmlStyle& s, std::vector<KwpLine*>* lines,
+                               int32_t width, int32_t height, uint32_t fill, uint32_t line, int32_t inset) {
+  KwpPage* page = currentPage();
+  if (m_failed || page == nullptr) return;
+  KwpFrame* f = nullptr;
+  try {
+    f = m_doc->createFrame(kKwpFrameTextBox);
+    f->setContent(f->createContent(kKwpFrameTextBox));
+  } catch (const std::bad_alloc&) {
+    delete f;
+    return;
+  }
+  KwpLinkedText* text = f->linkedText();
+  if (text == nullptr || f->m_nId <= 0 || f->m_nId > 0xFFFF) {  // an anchor names its frame in 16 bits
+    delete f;
+    return;
+  }
+  f->m_rect = KrRect(0, 0, width, height);
+  f->setPage(page, 0);
+  f->m_nCreationPage = page->m_nPageNumber;
+  f->m_nOrderKey = page->nextOrderKey();
+  if (KrShape* shape = KrShape::create(1, KrRect(0, 0, width, height))) {
+    KrFillFormat solid(kFillSolid);
+    solid.setColor(fill);
+    shape->setFill(solid);
+    shape->m_line.m_crColor = line;
+    shape->m_line.m_nWidth = 15;
+    f->setShapeFormat(shape);
+  }
+  for (KwpLine* l : *lines) text->append(l);
+  lines->clear();
+  if (text->first() == nullptr) {
+    // An empty box still holds its paragraph.
+    KwpItemList* items = new KwpItemList(1);
+    items->cellAt(0)->set(10, propsOf(s, false), kKwpCharText, 0);
+    KwpLine* l = new KwpLine();
+    l->setCells(items);
+    l->m_nParaIndex = 0;
+    l->m_nTop = 0;
+    l->setFlag(kKwpLineParaPos, 3);
+    l->setFlag(kKwpLineNeedsLayout, 1);
+    text->append(l);
+  }
+  for (int k = 0; k < 4; ++k) f->m_textInsets[k] = inset;
+  f->m_bClipsText = 1;
+  // In the text; the export writes the control back.
+  f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);
+  f->m_pAttachment = ControlOf(e);
+  f->ensureStamp();
+  m_doc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+  if (m_frameWidths.size() < 65536) {
+    m_frameWidths[f->m_nId] = width;
+    m_frameHeights[f->m_nId] = height;
+  }
+  anchorFrame(f, s);
 }

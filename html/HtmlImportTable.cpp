@@ -27,6 +27,7 @@
 namespace {
 
 constexpr int32_t kCellFills = 0x20;  // table flag: cell frames' shapes are drawn
+constexpr int64_t kFewLetters = 600;  // what a column whose words break keeps, twips
 
 void SetNone(KwpBorder* b) { b->set(kKwpNoColour, 0, 0); }
 
@@ -204,6 +205,65 @@ void HtmlConverter::measureCell(const std::vector<KwpLine*>& lines, int32_t* min
   *maxWidth = static_cast<int32_t>(std::min<int64_t>(std::max(widest, longest), 0x3FFFFFFF));
 }
 
+int64_t HtmlConverter::objectFloor(const std::vector<KwpLine*>& lines, int32_t inset) {
+  int64_t widest = 0;
+  for (const KwpLine* l : lines) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      if (c->getKind() != kKwpCharObject) continue;
+      const auto floor = m_tableFloors.find(c->code);
+      const auto it = m_frameWidths.find(c->code);
+      if (floor != m_tableFloors.end()) {
+        widest = std::max<int64_t>(widest, floor->second);
+      } else if (it != m_frameWidths.end()) {
+        widest = std::max<int64_t>(widest, it->second);
+      }
+    }
+  }
+  return widest > 0 ? widest + 2 * inset + 5 : 0;
+}
+
+void HtmlConverter::narrowTablesIn(const std::vector<KwpLine*>& lines, int32_t width, int32_t depth) {
+  if (depth > kMaxTableDepth) return;
+  for (const KwpLine* l : lines) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      if (c->getKind() != kKwpCharObject || m_tableFloors.count(c->code) == 0) continue;
+      KwpFrame* f = m_doc->findFrameById(c->code);
+      if (f != nullptr && f->m_nType == kKwpFrameTable && f->m_rect.right - f->m_rect.left > width) {
+        narrowTable(f, width, depth + 1);
+      }
+    }
+  }
+}
+
+void HtmlConverter::narrowTable(KwpFrame* tf, int32_t width, int32_t depth) {
+  KwpTable* t = tf->table();
+  const auto floor = m_tableFloors.find(tf->m_nId);
+  if (t == nullptr || floor == m_tableFloors.end()) return;
+  const int64_t old = tf->m_rect.right - tf->m_rect.left;
+  const int64_t wanted = std::max<int64_t>(width, floor->second);
+  if (old <= 0 || wanted >= old) return;
+  // The columns keep their shares; the table was built from 0 across.
+  auto map = [&](int32_t x) { return static_cast<int32_t>((x - int64_t{tf->m_rect.left}) * wanted / old + tf->m_rect.left); };
+  for (KwpRow* r = t->getRowAt(0); r != nullptr; r = r->next()) {
+    for (int32_t i = 0; i < r->getCellCount(); ++i) {
+      KwpFrame* cf = r->getCellAt(i)->m_pFrame;
+      if (cf == nullptr) continue;
+      cf->m_rect.left = map(cf->m_rect.left);
+      cf->m_rect.right = map(cf->m_rect.right);
+      KwpLinkedText* text = cf->linkedText();
+      if (text == nullptr) continue;
+      std::vector<KwpLine*> lines;
+      for (KwpLine* l = text->first(); l != nullptr && lines.size() < 4096; l = text->nextInList(l)) lines.push_back(l);
+      const int32_t inner = cf->m_rect.right - cf->m_rect.left - cf->m_textInsets[0] - cf->m_textInsets[2];
+      narrowTablesIn(lines, std::max(inner, 60), depth);
+    }
+  }
+  tf->m_rect.right = static_cast<int32_t>(tf->m_rect.left + wanted);
+  m_frameWidths[tf->m_nId] = static_cast<int32_t>(wanted);
+}
+
 void HtmlConverter::fitColumns(const std::vector<HtmlTableBox>& boxes, const std::vector<TableCell*>& placed,
                                int32_t inset, int32_t available, std::vector<int32_t>* edges) {
   // Cells whose widths (nowrap cells, fixed and percentage widths) add up
@@ -214,18 +274,49 @@ void HtmlConverter::fitColumns(const std::vector<HtmlTableBox>& boxes, const std
   std::vector<int32_t>& e = *edges;
   if (available <= 0 || e.empty() || e.back() <= available) return;
   const size_t n = e.size();
-  std::vector<int64_t> width(n), hard(n, 1);
+  std::vector<int64_t> width(n), hard(n, 1), objects(n, 0);
   for (size_t c = 0; c < n; ++c) width[c] = e[c] - (c == 0 ? 0 : e[c - 1]);
   for (const HtmlTableBox& b : boxes) {
     if (b.cell < 0 || b.colspan != 1 || b.column < 0 || static_cast<size_t>(b.column) >= n) continue;
+    const std::vector<KwpLine*>& lines = placed[static_cast<size_t>(b.cell)]->lines;
     int32_t least = 0, most = 0;
-    measureCell(placed[static_cast<size_t>(b.cell)]->lines, &least, &most);
+    measureCell(lines, &least, &most);
     const size_t col = static_cast<size_t>(b.column);
     hard[col] = std::max(hard[col], std::min(width[col], int64_t{least} + 2 * inset + 5));
+    objects[col] = std::max(objects[col], objectFloor(lines, inset));
   }
-  int64_t room = 0;
-  for (size_t c = 0; c < n; ++c) room += std::max<int64_t>(0, width[c] - hard[c]);
+  int64_t room = 0, hardSum = 0;
+  for (size_t c = 0; c < n; ++c) room += std::max<int64_t>(0, width[c] - hard[c]), hardSum += hard[c];
   const int64_t excess = int64_t{e.back()} - available;
+  if (hardSum > available) {
+    // Even the longest words of the columns do not fit side by side: the
+    // text columns give up what their words need too (a word longer than
+    // its line breaks at the margin, as the layout breaks any), down to a
+    // few letters; a picture or a table of a fixed width keeps its width,
+    // a nested table of none its floor (it is narrowed to its cell once
+    // the columns are settled). When those alone overrun the measure,
+    // breaking words would not make the table fit, and the words stay
+    // whole.
+    std::vector<int64_t> floor(n);
+    int64_t fixed = 0, give = 0;
+    for (size_t c = 0; c < n; ++c) {
+      floor[c] = std::min(hard[c], std::max(objects[c], int64_t{2 * inset + 5} + kFewLetters));
+      fixed += floor[c];
+      give += hard[c] - floor[c];
+    }
+    if (give > 0 && fixed <= available) {
+      const int64_t over = std::min(hardSum - available, give);
+      int64_t taken = 0;
+      for (size_t c = 0; c < n; ++c) {
+        int64_t cut = (hard[c] - floor[c]) * over / give;
+        if (c + 1 == n) cut = std::min(hard[c] - floor[c], over - taken);
+        taken += cut;
+        hard[c] -= cut;
+      }
+      room = 0;
+      for (size_t c = 0; c < n; ++c) room += std::max<int64_t>(0, width[c] - hard[c]);
+    }
+  }
   if (room <= 0) return;
   const int64_t take = std::min(excess, room);
   int64_t taken = 0, edge = 0;
@@ -357,6 +448,24 @@ bool HtmlConverter::buildTable(TableBuild* t) {
   fitColumns(boxes, placed, inset, t->available, &edges);
   auto left = [&](int32_t column) { return column == 0 ? 0 : edges[static_cast<size_t>(column - 1)]; };
   auto right = [&](int32_t column) { return edges[static_cast<size_t>(column)]; };
+  // Tables nested without a width of their own were made as wide as the
+  // whole measure allowed: they now fit the cell they stand in.
+  int64_t floor = 0;
+  {
+    std::vector<int64_t> objects(edges.size(), 0);
+    for (const HtmlTableBox& b : boxes) {
+      if (b.cell < 0) continue;
+      const std::vector<KwpLine*>& lines = placed[static_cast<size_t>(b.cell)]->lines;
+      const int32_t inner = right(b.column + b.colspan - 1) - left(b.column) - 2 * inset - 5;
+      narrowTablesIn(lines, std::max(inner, 60), 0);
+      if (b.colspan == 1) objects[static_cast<size_t>(b.column)] =
+          std::max(objects[static_cast<size_t>(b.column)], objectFloor(lines, inset));
+    }
+    for (size_t c = 0; c < edges.size(); ++c) {
+      const int64_t w = edges[c] - (c == 0 ? 0 : edges[c - 1]);
+      floor += std::min(w, std::max(objects[c], int64_t{2 * inset + 5} + kFewLetters));
+    }
+  }
 
   // ---- heights ----
   std::vector<int64_t> rowHeight(static_cast<size_t>(rows), 0);
@@ -593,6 +702,7 @@ bool HtmlConverter::buildTable(TableBuild* t) {
   if (m_frameWidths.size() < 65536) {
     m_frameWidths[tf->m_nId] = width;
     m_frameHeights[tf->m_nId] = height;
+    if (tableWidth <= 0 && !m_tables.empty()) m_tableFloors[tf->m_nId] = static_cast<int32_t>(std::min<int64_t>(floor, width));
   }
 
   // ---- the anchor line, aligned as the table ----

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -515,11 +516,26 @@ class HtmlDrawingTest : public KwpDocTestBase {
   }
   // The text of each form control (a one-cell table), "|" for its
   // paragraph end, "?" outside ASCII, each ended by ";".
+  // The text of a form control's box; null for any other frame.
+  static KwpLinkedText* ControlText(KwpFrame* f) {
+    if (dynamic_cast<const KwpHtmlControl*>(f->m_pAttachment) == nullptr) return nullptr;
+    return f->m_nType == kKwpFrameTextBox ? f->linkedText() : nullptr;
+  }
+  // The body line whose text holds the frame's anchor.
+  static KwpLine* AnchorLineOf(KwpDoc* d, const KwpFrame* f) {
+    for (KwpLine* l = d->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        const KwpChar* c = l->getAt(i);
+        if (c->getKind() == kKwpCharObject && c->code == f->m_nId) return l;
+      }
+    }
+    return nullptr;
+  }
   static std::string ControlCaptions(KwpDoc* d) {
     std::string out;
     for (KwpFrame* f = d->m_floatFrames.first(); f != nullptr; f = d->m_floatFrames.next(f)) {
-      if (f->m_nType != kKwpFrameTable || f->table() == nullptr) continue;
-      KwpLinkedText* text = f->table()->getRowAt(0)->getCellAt(0)->m_pFrame->linkedText();
+      KwpLinkedText* text = ControlText(f);
+      if (text == nullptr) continue;
       for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
         for (int32_t i = 0; i < l->getCount(); ++i) {
           const uint16_t c = l->getAt(i)->code;
@@ -855,16 +871,62 @@ TEST_F(HtmlDrawingTest, ButtonsFitTheirLabelsAndStandWhereTheirFlowStarts) {
   ASSERT_EQ(openAll(doc(), write("wide.htm", page)), 1);
   std::vector<int32_t> lines, aligns;
   for (KwpFrame* f = doc()->m_floatFrames.first(); f != nullptr; f = doc()->m_floatFrames.next(f)) {
-    if (f->m_nType != kKwpFrameTable || f->table() == nullptr) continue;
-    KwpLinkedText* text = f->table()->getRowAt(0)->getCellAt(0)->m_pFrame->linkedText();
+    KwpLinkedText* text = ControlText(f);
+    if (text == nullptr) continue;
     int32_t n = 0;
     for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) n += l->getCount() > 0 ? 1 : 0;
     lines.push_back(n);
-    ASSERT_NE(f->m_pAnchorLine, nullptr);
-    aligns.push_back(doc()->m_paraProps.getAt(f->m_pAnchorLine->m_nParaIndex).align & 0x0F);
+    KwpLine* anchor = AnchorLineOf(doc(), f);
+    ASSERT_NE(anchor, nullptr);
+    aligns.push_back(doc()->m_paraProps.getAt(anchor->m_nParaIndex).align & 0x0F);
   }
   EXPECT_EQ(lines, (std::vector<int32_t>{1, 1, 1}));
   EXPECT_EQ(aligns, (std::vector<int32_t>{0, 0, 1}));
+}
+
+// Controls stand in their paragraph where they are met, as pictures do:
+// the text before and after a button, a field or a list stays on its line,
+// in both directions. They stacked on lines of their own ("search /[Go]/
+// now"), and a right-to-left paragraph split round them lost its order.
+TEST_F(HtmlDrawingTest, ControlsStandInTheLineOfTheirText) {
+  struct Case {
+    const char* page;
+    const char* line;  // the paragraph's text, "#" for the control's anchor
+  } cases[] = {
+      {"<p>search <button>Go</button> now</p>", "search # now"},
+      {"<p>name <input type=text size=5> and <select><option>x</select>.</p>", "name # and #."},
+      {"<p><input type=submit value=Send> first</p>", "# first"},
+      {"<p><a href='x.htm'>link <button>in</button> it</a></p>", "link # it"},
+      {"<p dir=rtl>\xD8\xA3 <button>\xD8\xA8</button> \xD8\xAC</p>", "? # ?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    ASSERT_EQ(openAll(doc(), write("inline.htm", c.page)), 1);
+    std::string text;
+    int32_t paragraphs = 0, controls = 0;
+    for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        const KwpChar* ch = l->getAt(i);
+        if (ch->getKind() == kKwpCharObject) {
+          KwpFrame* f = doc()->findFrameById(ch->code);
+          ASSERT_NE(f, nullptr);
+          ASSERT_NE(ControlText(f), nullptr);
+          EXPECT_TRUE(f->isInline());
+          ++controls;
+          text += "#";
+        } else if (ch->code == 10) {
+          ++paragraphs;
+        } else if (ch->code >= 32 && ch->code < 128) {
+          text += static_cast<char>(ch->code);
+        } else if (ch->getKind() == kKwpCharText) {
+          text += '?';  // the Arabic letters
+        }
+      }
+    }
+    EXPECT_EQ(text, c.line);
+    EXPECT_EQ(paragraphs, 1);
+    EXPECT_EQ(controls, static_cast<int32_t>(std::count(c.line, c.line + std::strlen(c.line), '#')));
+  }
 }
 
 TEST_F(HtmlDrawingTest, SelectedFramesCopyAsHtml) {

@@ -361,7 +361,8 @@ TEST_F(HtmlExportTest, SavedArchivesReopenWithTheSameTextTablesAndPictures) {
       EXPECT_GT(original.pictures, 0);
     }
     if (own) {
-      EXPECT_EQ(original.boxes, "shape 1000x400|shape 400x400|boxed|");
+      // The layer, then the list and the text field, boxes of their own.
+      EXPECT_EQ(original.boxes, "shape 1000x400|shape 400x400|boxed|two|typed|");
     }
     const std::string target = path("round.mht");
     ASSERT_EQ(HtmlExporter::exportToTempFile(target.c_str(), first, nullptr), 1);

@@ -190,9 +190,10 @@ class HtmlTableTest : public KwpDocTestBase {
     return out;
   }
 
-  static std::string cellText(KwpCell* cell) {
+  static std::string cellText(KwpCell* cell) { return frameText(cell->m_pFrame); }
+  static std::string frameText(KwpFrame* frame) {
     std::string s;
-    KwpLinkedText* text = cell->m_pFrame != nullptr ? cell->m_pFrame->linkedText() : nullptr;
+    KwpLinkedText* text = frame != nullptr ? frame->linkedText() : nullptr;
     for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr; l = text->nextInList(l)) {
       for (int32_t i = 0; i < l->getCount(); ++i) {
         const KwpChar* c = l->getAt(i);
@@ -456,7 +457,7 @@ TEST_F(HtmlTableTest, FormControlsBecomeBoxesWithTheirCaptions) {
       "<textarea cols=40 rows=3>area text</textarea>"
       "</form></body></html>";
   ASSERT_EQ(openAll(write("form.htm", page)), 1);
-  const std::vector<KwpFrame*> boxes = frames(kKwpFrameTable);
+  const std::vector<KwpFrame*> boxes = frames(kKwpFrameTextBox);
   struct Expect {
     const char* text;
     int32_t width;  // twips
@@ -466,9 +467,8 @@ TEST_F(HtmlTableTest, FormControlsBecomeBoxesWithTheirCaptions) {
   };
   ASSERT_EQ(boxes.size(), sizeof expect / sizeof expect[0]);
   for (size_t i = 0; i < boxes.size(); ++i) {
-    KwpCell* cell = boxes[i]->table()->getRowAt(0)->getCellAt(0);
-    EXPECT_EQ(cellText(cell), expect[i].text) << i;
-    EXPECT_EQ(cell->getRight() - cell->getLeft(), expect[i].width) << i;
+    EXPECT_EQ(frameText(boxes[i]), expect[i].text) << i;
+    EXPECT_EQ(boxes[i]->m_rect.right - boxes[i]->m_rect.left, expect[i].width) << i;
   }
 }
 
@@ -659,6 +659,132 @@ TEST_F(HtmlTableTest, TablesWiderThanTheMeasureFitIt) {
   const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
   ASSERT_EQ(tables.size(), 1u);
   EXPECT_EQ(tables[0]->m_rect.right - tables[0]->m_rect.left, 4500);
+}
+
+// Columns whose longest words together are wider than the measure ran off
+// the paper and were cut at its edge, whole columns lost; the words now
+// break at their cells' margins, as the layout breaks any word longer than
+// its line, and the table fits. Columns beside a nested table wider than
+// the measure keep their words whole: breaking them would not fit it.
+TEST_F(HtmlTableTest, ColumnsOfLongWordsBreakThemToFitTheMeasure) {
+  struct Case {
+    int32_t columns;
+    const char* word;
+  } cases[] = {
+      {6, "Supercalifragilisticexpialidocious"},
+      {3, "Pneumonoultramicroscopicsilicovolcanoconiosis"},
+      {12, "Incomprehensibilities"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    std::string page = "<table border=1>";
+    for (int r = 0; r < 2; ++r) {
+      page += "<tr>";
+      for (int i = 0; i < c.columns; ++i) page += std::string("<td>") + c.word + std::to_string(i) + "</td>";
+      page += "</tr>";
+    }
+    ASSERT_EQ(openAll(write("words.html", "<html><body>" + page + "</table></body></html>")), 1);
+    KwpPage* p = doc()->getPageAt(1);
+    ASSERT_NE(p, nullptr);
+    const int32_t measure = p->getWidth() - p->getLeftMargin() - p->getRightMargin();
+    const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_LE(tables[0]->m_rect.right - tables[0]->m_rect.left, measure);
+    KwpRow* r = tables[0]->table()->getRowAt(0);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->getCellCount(), c.columns);
+    for (int32_t i = 0; i < c.columns; ++i) {
+      KwpCell* cell = r->getCellAt(i);
+      EXPECT_LE(cell->m_pFrame->m_rect.right, tables[0]->m_rect.left + measure) << "cell " << i;
+      EXPECT_EQ(cellText(cell), std::string(c.word) + std::to_string(i) + "/") << "cell " << i;
+    }
+  }
+}
+
+// A centring block round a table centres the table; its cells' text
+// starts at their left unless the cell, a header cell or the table's own
+// style centres it. The cells' text was centred with the table.
+// A table nested without a width of its own (or with a percentage) was
+// made as wide as the whole measure, and beside a column of fixed width it
+// pushed its table past the paper's edge, cut there. It now fits the cell
+// it stands in, and so do the tables nested in it; a nested table of a
+// width in pixels keeps it, the columns beside it giving up their room.
+TEST_F(HtmlTableTest, NestedTablesWithoutAWidthFitTheirCell) {
+  const std::string inner =
+      "<table width='100%' border=1><tr><td>inner text that is long enough to want the whole line for "
+      "itself and more</td><td><table border=1><tr><td nowrap>a nowrap text in the innermost table, "
+      "wide</td></tr></table></td></tr></table>";
+  struct Case {
+    std::string page;
+    int32_t kept;  // the width of the nested table of a fixed width, 0 for none
+  } cases[] = {
+      {"<table border=1><tr><td width=228>left</td><td>" + inner + "</td></tr></table>", 0},
+      {"<table border=1 width='100%'><tr><td width=300>left</td><td>" + inner + inner + "</td></tr></table>", 0},
+      {"<table border=1><tr><td width=228>left</td><td><table width=500 border=1><tr><td>fixed</td></tr>"
+       "</table></td></tr></table>",
+       500 * 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page.substr(0, 60));
+    ASSERT_EQ(openAll(write("nest.html", "<html><body>" + c.page + "</body></html>")), 1);
+    KwpPage* p = doc()->getPageAt(1);
+    ASSERT_NE(p, nullptr);
+    const int32_t measure = p->getWidth() - p->getLeftMargin() - p->getRightMargin();
+    const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+    ASSERT_GE(tables.size(), 2u);
+    KwpFrame* outer = tables.back();  // built last
+    const int32_t width = outer->m_rect.right - outer->m_rect.left;
+    EXPECT_LE(width, measure);
+    if (c.kept != 0) EXPECT_EQ(tables.front()->m_rect.right - tables.front()->m_rect.left, c.kept);
+    // Every table stands within the cell that holds it.
+    for (KwpFrame* f : tables) {
+      KwpTable* t = f->table();
+      for (KwpRow* r = t->getRowAt(0); r != nullptr; r = r->next()) {
+        for (int32_t i = 0; i < r->getCellCount(); ++i) {
+          KwpFrame* cf = r->getCellAt(i)->m_pFrame;
+          KwpLinkedText* text = cf->linkedText();
+          for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr; l = text->nextInList(l)) {
+            for (int32_t k = 0; k < l->getCount(); ++k) {
+              const KwpChar* ch = l->getAt(k);
+              if (ch->getKind() != kKwpCharObject) continue;
+              KwpFrame* nested = doc()->findFrameById(ch->code);
+              ASSERT_NE(nested, nullptr);
+              const int32_t room = cf->m_rect.right - cf->m_rect.left;
+              EXPECT_LE(nested->m_rect.right - nested->m_rect.left, room);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_F(HtmlTableTest, CentringBlocksCentreTheTableNotItsCellsText) {
+  struct Case {
+    const char* page;
+    int32_t table;  // the anchor paragraph's alignment
+    int32_t cell;   // the cell's paragraph alignment
+  } cases[] = {
+      {"<center><table border=1><tr><td>a</td></tr></table></center>", 2, 0},
+      {"<div align=center><table border=1><tr><td>a</td></tr></table></div>", 2, 0},
+      {"<div style='text-align:center'><table><tr><td>a</td></tr></table></div>", 2, 0},
+      {"<table align=center border=1><tr><td>a</td></tr></table>", 2, 0},
+      {"<center><table><tr><td align=center>a</td></tr></table></center>", 2, 2},
+      {"<center><table><tr><th>a</th></tr></table></center>", 2, 2},
+      {"<table style='text-align:center'><tr><td>a</td></tr></table>", 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    ASSERT_EQ(openAll(write("centre.html", std::string("<html><body>") + c.page + "</body></html>")), 1);
+    const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+    ASSERT_EQ(tables.size(), 1u);
+    ASSERT_NE(tables[0]->m_pAnchorLine, nullptr);
+    EXPECT_EQ(doc()->m_paraProps.getAt(tables[0]->m_pAnchorLine->m_nParaIndex).align & 0x0F, c.table);
+    KwpLinkedText* text = tables[0]->table()->getRowAt(0)->getCellAt(0)->m_pFrame->linkedText();
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(text->first(), nullptr);
+    EXPECT_EQ(doc()->m_paraProps.getAt(text->first()->m_nParaIndex).align & 0x0F, c.cell);
+  }
 }
 
 TEST_F(HtmlTableTest, AbsoluteLayersBecomeTextBoxesAtTheirPlace) {
@@ -915,15 +1041,14 @@ TEST_F(HtmlTableTest, InputKindsTakeTheirBoxes) {
         openAll(write("input" + std::to_string(n++) + ".htm",
                       std::string("<html><body><form>") + c.control + "</form></body></html>")),
         1);
-    const std::vector<KwpFrame*> boxes = frames(kKwpFrameTable);
+    const std::vector<KwpFrame*> boxes = frames(kKwpFrameTextBox);
     if (*c.text == 0) {
       EXPECT_TRUE(boxes.empty());
       continue;
     }
     ASSERT_EQ(boxes.size(), 1u);
-    KwpCell* cell = boxes[0]->table()->getRowAt(0)->getCellAt(0);
-    EXPECT_EQ(cellText(cell), c.text);
-    EXPECT_EQ(cell->getRight() - cell->getLeft(), c.pixels * 15);
+    EXPECT_EQ(frameText(boxes[0]), c.text);
+    EXPECT_EQ(boxes[0]->m_rect.right - boxes[0]->m_rect.left, c.pixels * 15);
   }
 }
 
