@@ -14,11 +14,6 @@ KR_NEED int32_t ViewerReportTextAreas(KrDocView*, KrEventProcessFn callback) {
   return 1;
 }
 
-KR_NEED KrDib* ViewerDrawOverview(KrDocView*, int32_t* width, int32_t* height) {
-  if (width) *width = 0;
-  if (height) *height = 0;
-  return nullptr;
-}
 KR_NEED int32_t ViewerPrepareCurrentPage(KrDocView*) { return 0; }
 KR_NEED int32_t ViewerRunCommand(KrDocView*, KrEngineCommand*) { return 0; }
 KR_NEED int32_t ViewerLoadPageRecord(KrDocView*, int32_t) { return 0; }
