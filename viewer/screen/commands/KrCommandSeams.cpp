@@ -31,8 +31,6 @@ KR_SEAM void ViewerUpdatePageExtent(KrDocView*) {}
 KR_SEAM int32_t ViewerGetFitZoom(KrDocView*, int32_t) { return 10000; }
 KR_SEAM void ViewerReleasePageImage(KrDocView*) {}
 KR_SEAM void* ViewerRenderPage(KrDocView*, int32_t, const KrEngineCommand*) { return nullptr; }
-KR_SEAM void ViewerClearFrames(KrDocView*) {}
-KR_SEAM void ViewerResetFrameList(KrDocView*) {}
 KR_SEAM void ViewerRepaint(KrDocView*) {}
 KR_SEAM void ViewerDrawPageImageAt(KrDocView*, int32_t, int32_t, int32_t) {}
 KR_SEAM void ViewerMovePage(KrDocView*, int32_t) {}
