@@ -4,17 +4,11 @@
 // while a reset empties the grid (a page move: the old page's tiles show
 // nothing of the new page).
 #include "viewer/screen/cache/TileGrid.h"
-#include "viewer/screen/cache/ViewTile.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
+#include "viewer/screen/records/RecordDocument.h"
 #include "viewer/state/KrDocView.h"
 
-void ViewerClearFrames(KrDocView* document) {
-  TileGrid* grid = document != nullptr ? document->m_pPageGrid : nullptr;
-  if (grid == nullptr) return;
-  for (int32_t i = 0; i < grid->tileCount(); ++i) {
-    if (ViewTile* tile = grid->tileAt(i)) tile->valid = false;
-  }
-}
+void ViewerClearFrames(KrDocView* document) { ViewerInvalidateTiles(document); }
 
 void ViewerResetFrameList(KrDocView* document) {
   if (document != nullptr && document->m_pPageGrid != nullptr) document->m_pPageGrid->reset();
