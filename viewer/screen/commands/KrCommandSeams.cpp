@@ -41,8 +41,6 @@ KR_SEAM void ViewerRedrawEntry(KrDocView*, KrEngineCommand*) {}
 KR_SEAM void ViewerTakeScreenChange(KrDocView*, KrEngineCommand*, int32_t) {}
 KR_SEAM void ViewerResetView(KrDocView*) {}
 KR_SEAM void ViewerPrepareModeChange(KrDocView*, int32_t) {}
-KR_SEAM void ViewerRecomputeZoom(KrDocView*, bool) {}
-KR_SEAM void ViewerRelayout(KrDocView*) {}
 KR_SEAM void ViewerSetEngineSetting(KrDocView*, int32_t) {}
 KR_SEAM void ViewerUpdateAfterEdit(KrDocView*, int32_t, int32_t) {}
 KR_SEAM void ViewerForgetOldPage(KrDocView*) {}
