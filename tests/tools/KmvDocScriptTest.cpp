@@ -766,7 +766,9 @@ TEST(KmvDocScript, TheOverviewShowsTwoPagesOnTheGreyAroundThem) {
        "overview: corner 0xdefb rotation 0"},
       {std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/mixed.kmv", "rotate 90\noverview\n",
        "overview: corner 0xdefb rotation 90"},
+      {KrCorpusDir() + "/docx/Headers.docx", "overview\n", "overview: corner 0xdefb rotation 0"},
       {std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/links.kmv", "overview\n", nullptr},
+      {KrCorpusDir() + "/docx/55733.docx", "overview\n", nullptr},  // one page
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file + ": " + c.steps);

@@ -344,14 +344,16 @@ const std::vector<KmvScriptAction>& KmvOutputScriptActions() {
          uint16_t corner = 0;
          int32_t rotation = 0;
          run.session().setMessageListener([&](const KrHostMessageView& m) {
-           if (m.nEvent != 54 || m.nCode != 8 || m.pPayload == nullptr) return;
+           // The screen notices share event 54's message 8: the overview's
+           // value is the thumbnail mode and its kind word 1.
+           if (seen || m.nEvent != 54 || m.nCode != 8 || m.nValue != 2 || m.pPayload == nullptr) return;
            struct Block {
              const void* pImage;
              int32_t nKind;
              int32_t nRotation;
            } block;
            std::memcpy(&block, m.pPayload, sizeof block);
-           if (block.pImage == nullptr) return;
+           if (block.pImage == nullptr || block.nKind != 1) return;
            seen = true;
            std::memcpy(&corner, block.pImage, sizeof corner);
            rotation = block.nRotation;
