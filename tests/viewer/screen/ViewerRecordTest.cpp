@@ -209,6 +209,27 @@ TEST_F(ViewerRecordTest, ClearingTheFramesKeepsTheirPixelsAndAResetEmptiesTheGri
   v->m_pPageGrid = kept;
 }
 
+// The layout's screen size is the record's old screen size, once a layout
+// or a screen change recorded one.
+TEST_F(ViewerRecordTest, TheLayoutScreenSizeIsTheRecordsOldScreenSize) {
+  KrDocView* v = NewView();
+  struct Row {
+    int32_t w, h;
+    bool known;
+  } rows[] = {{0, 0, false}, {794, 0, false}, {-1, 1123, false}, {794, 1123, true}};
+  for (const Row& r : rows) {
+    v->m_nOldScreenW = r.w;
+    v->m_nOldScreenH = r.h;
+    int32_t out[2] = {7, 7};
+    EXPECT_EQ(ViewerGetLayoutScreenSize(v, out), r.known) << r.w << "x" << r.h;
+    EXPECT_EQ(out[0], r.known ? r.w : 7);
+    EXPECT_EQ(out[1], r.known ? r.h : 7);
+  }
+  int32_t out[2] = {0, 0};
+  EXPECT_FALSE(ViewerGetLayoutScreenSize(nullptr, out));
+  EXPECT_FALSE(ViewerGetLayoutScreenSize(v, nullptr));
+}
+
 TEST_F(ViewerRecordTest, InitDocViewKeepsTheFullDocumentKindAndTheSheetRectangle) {
   ViewerGetFileKindState()->docKind = 4100;
   EXPECT_EQ(NewView()->m_wDocKind, 4100);

@@ -46,4 +46,3 @@ KR_SEAM void ViewerUpdateAfterEdit(KrDocView*, int32_t, int32_t) {}
 KR_SEAM void ViewerForgetOldPage(KrDocView*) {}
 KR_SEAM void ViewerResetPageState(KrDocView*, int32_t) {}
 KR_SEAM int32_t ViewerPaintScrollBand(KrDocView*, int32_t, int32_t*) { return 0; }
-KR_SEAM bool ViewerGetLayoutScreenSize(KrDocView*, int32_t*) { return false; }
