@@ -47,6 +47,7 @@ const std::vector<SweepLine>& SweepLines() {
       {"thumbnail", "thumbnail 2 @OUT@ jpg", G | F},
       {"thumbnails", "property bMakeThumbnailImage 1\nthumbnails from 1 3\nthumbnails current 1 2", A},
       {"thumbnails", "property bMakeThumbnailImage 1\ngoto 2\nthumbnails current 1 1 @OUT@", A},
+      {"overview", "property bMakeThumbnailImage 1\noverview", A},
       // A workbook's screen at the grid's far corner, a tap and a scroll
       // back there.
       {"capture", "cell XFD1048576\ntap 160 240\nscroll -200 -300\ncapture @OUT@/corner.png png", S},

@@ -752,6 +752,39 @@ TEST(KmvDocScript, TheGeneralScrollMovesAViewerFilesPages) {
 // IThumbnail's strip follows the host's thumbnail-making switch (the viewer
 // properties): refused while it is off, a notice for the asked page once it
 // is on (it stayed refused whatever the host set).
+// IThumbnail mode 2 sends the overview (the previous and the current page
+// stacked on the grey around the pages) with the document's rotation; a
+// one-page document has none.
+TEST(KmvDocScript, TheOverviewShowsTwoPagesOnTheGreyAroundThem) {
+  struct Case {
+    std::string file;
+    const char* steps;
+    const char* expected;  // null: no overview
+  };
+  const Case cases[] = {
+      {std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/mixed.kmv", "overview\n",
+       "overview: corner 0xdefb rotation 0"},
+      {std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/mixed.kmv", "rotate 90\noverview\n",
+       "overview: corner 0xdefb rotation 90"},
+      {KrCorpusDir() + "/docx/Headers.docx", "overview\n", "overview: corner 0xdefb rotation 0"},
+      {std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/links.kmv", "overview\n", nullptr},
+      {KrCorpusDir() + "/docx/55733.docx", "overview\n", nullptr},  // one page
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + ": " + c.steps);
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::ofstream(dir.path() + "/steps.kmv") << "property bMakeThumbnailImage 1\n" << c.steps;
+    const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(c.file));
+    if (c.expected != nullptr) {
+      ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+      EXPECT_NE(r.out.find(c.expected), std::string::npos) << r.err << r.out;
+    } else {
+      EXPECT_NE(r.err.find("no overview reached the host"), std::string::npos) << r.err << r.out;
+    }
+  }
+}
+
 TEST(KmvDocScript, TheThumbnailStripFollowsTheThumbnailMakingSwitch) {
   for (const std::string& file : {std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/mixed.kmv",
                                   KrCorpusDir() + "/docx/55733.docx"}) {

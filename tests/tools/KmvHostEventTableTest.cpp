@@ -59,6 +59,38 @@ class KrHostEvents : public ::testing::Test {
   KmvSession m_session{m_engine};
 };
 
+// A viewer file's reflow view after a screen change shows what a session
+// opened on that screen shows: its lines broken for the new width, and the
+// text still from its top (the page's content origin once scrolled it
+// away).
+TEST_F(KrHostEvents, AScreenChangeInTheReflowViewShowsWhatThatScreenShows) {
+  const std::string file = std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/text.kmv";
+  auto reflow = [&] {
+    auto mode = eventOf(16 + 4, 36);
+    EXPECT_EQ(send(mode), 1);
+  };
+  auto draw = [&](KmvScreen& out) {
+    std::string error;
+    EXPECT_TRUE(m_session.showPage(1, out, error)) << error;
+  };
+  const int narrow = kWidth * 2 / 3;
+  ASSERT_TRUE(open(file));
+  reflow();
+  std::string error;
+  ASSERT_TRUE(m_session.resizeScreen(narrow, kHeight, error)) << error;
+  KmvScreen resized;
+  draw(resized);
+  m_session.finish();
+  ASSERT_TRUE(m_session.start(m_temp.path(), narrow, kHeight, 0, error)) << error;
+  ASSERT_TRUE(open(file));
+  reflow();
+  KmvScreen fresh;
+  draw(fresh);
+  ASSERT_EQ(resized.width, fresh.width);
+  ASSERT_EQ(resized.height, fresh.height);
+  EXPECT_TRUE(resized.pixels == fresh.pixels) << "the screen changed shows another part of the text";
+}
+
 // Event 107 halves the screen and the resolution for the viewer; sending
 // the value the document holds only redraws, and going back doubles them.
 TEST_F(KrHostEvents, TheDisplayScaleRedrawsThePageAtItsResolution) {

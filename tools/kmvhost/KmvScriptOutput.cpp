@@ -368,6 +368,40 @@ const std::vector<KmvScriptAction>& KmvOutputScriptActions() {
          return KmvActionResult::done();
        }},
 
+      {"overview",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) {
+         // IThumbnail mode 2: the previous and the current page stacked on
+         // the screen image; message 8 of event 54 lends its pixels with a
+         // kind word and the rotation.
+         auto r = cleared<KrThumbnailEvent>(kKrEvThumbnail);
+         r.nArgs[0] = 2;
+         bool seen = false;
+         uint16_t corner = 0;
+         int32_t rotation = 0;
+         run.session().setMessageListener([&](const KrHostMessageView& m) {
+           // The screen notices share event 54's message 8: the overview's
+           // value is the thumbnail mode and its kind word 1.
+           if (seen || m.nEvent != 54 || m.nCode != 8 || m.nValue != 2 || m.pPayload == nullptr) return;
+           struct Block {
+             const void* pImage;
+             int32_t nKind;
+             int32_t nRotation;
+           } block;
+           std::memcpy(&block, m.pPayload, sizeof block);
+           if (block.pImage == nullptr || block.nKind != 1) return;
+           seen = true;
+           std::memcpy(&corner, block.pImage, sizeof corner);
+           rotation = block.nRotation;
+         });
+         KmvActionResult sent = run.send(&r);
+         run.session().setMessageListener(nullptr);
+         if (sent.status != KmvActionResult::kDone) return sent;
+         if (!seen) return KmvActionResult::notDone("no overview reached the host");
+         std::fprintf(run.out(), "overview: corner 0x%04x rotation %d\n", corner, rotation);
+         return KmvActionResult::done();
+       }},
+
       {"capture",
        {{A::kWord, "PATH"}, {A::kChoice, "jpg|png|bmp", true, 0, 0, "jpg|png|bmp"}},
        [](KmvScriptContext& run, const KmvArgs& a) {

@@ -14,10 +14,5 @@ KR_NEED int32_t ViewerReportTextAreas(KrDocView*, KrEventProcessFn callback) {
   return 1;
 }
 
-KR_NEED KrDib* ViewerDrawOverview(KrDocView*, int32_t* width, int32_t* height) {
-  if (width) *width = 0;
-  if (height) *height = 0;
-  return nullptr;
-}
 KR_NEED int32_t ViewerPdfThumbnail(KrDocView*, const KrEngineCommand*) { return 0; }
 

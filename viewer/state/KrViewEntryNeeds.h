@@ -103,7 +103,8 @@ int32_t ViewerGetPenPageSize(KrDocView* document, KrPoint* size);
 int32_t ViewerGetPenPageOffset(KrDocView* document, KrPoint* offset);
 // The pixel extents of the sheet's two panes (first: columns, second: rows).
 int32_t SheetGetPaneOffset(int32_t pane);
-// The overview of all pages in the screen image, or null.
+// The thumbnail loop's overview: the previous and the current page stacked
+// on the screen image (the view keeps the image), or null.
 KrDib* ViewerDrawOverview(KrDocView* document, int32_t* width, int32_t* height);
 int32_t ViewerPrepareCurrentPage(KrDocView* document);                    // 0
 int32_t ViewerRunCommand(KrDocView* document, KrEngineCommand* command);  // 0

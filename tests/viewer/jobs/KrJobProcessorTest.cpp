@@ -4,6 +4,8 @@
 // commands.
 #include <gtest/gtest.h>
 
+#include "common/context/KrFileContext_p.h"
+#include "common/context/KrWorkBuffer.h"
 #include "common/services/KrUnits.h"
 #include "thread/KrEngineLoopThread.h"
 #include "thread/KrThreadHolder.h"
@@ -184,6 +186,29 @@ TEST_F(JobProcessor, SameSizePlaceholderSkipsTheRepaint) {
     EXPECT_EQ(Codes(Messages::get().take()), (std::vector<int32_t>{8}));
   }
   view->pPageImage = nullptr;
+}
+
+// A finished job answers the host and gives the drawing scratch buffers
+// back, whether the job rendered or not.
+TEST_F(JobProcessor, AFinishedJobGivesTheDrawingBuffersBack) {
+  for (const uint16_t code : {uint16_t{5}, uint16_t{17}, uint16_t{14}}) {
+    KrWorkBuffer shared{};
+    ASSERT_EQ(KrGetWorkBuffer(100, &shared, 0), 1);
+    ASSERT_EQ(shared.kind, kKrWorkBufferShared);
+    KrWorkBuffer reusable{};
+    ASSERT_EQ(KrGetWorkBuffer(4096, &reusable, kKrWorkBufferFromReusable), 1);
+    KrReleaseWorkBuffer(&shared);
+    KrReleaseWorkBuffer(&reusable);
+    Cmd c(code, 14, 36);
+    EXPECT_EQ(FinishJobCommand(nullptr, ctx, c.get()), 1);
+    const KrFileContextBuffers* buffers = KrFileContextWorkBuffers();
+    ASSERT_NE(buffers, nullptr);
+    EXPECT_EQ(buffers->shared, nullptr) << "code " << code;
+    EXPECT_EQ(buffers->reusable, nullptr) << "code " << code;
+    EXPECT_EQ(buffers->reusableSize, 0) << "code " << code;
+    SeamLog::get().take();
+    Messages::get().take();
+  }
 }
 
 TEST_F(JobProcessor, RenderNeedsByImageState) {

@@ -26,6 +26,8 @@
 #include "viewer/screen/commands/KrGuiEventHandlers.h"
 #include "viewer/screen/cache/PageCache.h"
 #include "viewer/screen/cache/TileGrid.h"
+#include "viewer/screen/cache/ViewTile.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/screen/extent/ViewerDocView.h"
 #include "viewer/screen/extent/ViewerExtent.h"
 #include "viewer/screen/extent/ViewerLifecycle.h"
@@ -169,6 +171,63 @@ TEST_F(ViewerRecordTest, InitDocViewSetsTheRecordDefaults) {
   EXPECT_EQ(names->nZoom, 5000);
   names->nScrollY = 77;
   EXPECT_EQ(v->m_nScrollY, 77);
+}
+
+// The page grid's tiles are the document's frames: clearing them marks
+// every tile to be painted again but keeps its pixels on screen meanwhile;
+// a reset (a page move) empties the grid.
+TEST_F(ViewerRecordTest, ClearingTheFramesKeepsTheirPixelsAndAResetEmptiesTheGrid) {
+  KrDocView* v = NewView();
+  TileGrid* grid = v->m_pPageGrid;
+  ASSERT_NE(grid, nullptr);
+  const KrRect area(0, 0, 250, 150);
+  ASSERT_TRUE(grid->layout(10000, 100, 100, area, area));
+  ASSERT_EQ(grid->tileCount(), 6);
+  for (int32_t i = 0; i < grid->tileCount(); ++i) {
+    ViewTile* tile = grid->tileAt(i);
+    auto* image = new KrDib();
+    ASSERT_TRUE(image->create(tile->rect.right - tile->rect.left, tile->rect.bottom - tile->rect.top, 16));
+    tile->attachBitmap(image);
+    tile->valid = (i % 2) == 0;  // some drawn, some not
+  }
+  ViewerClearFrames(v);
+  ASSERT_EQ(grid->tileCount(), 6);
+  for (int32_t i = 0; i < grid->tileCount(); ++i) {
+    EXPECT_FALSE(grid->tileAt(i)->valid) << "tile " << i;
+    EXPECT_NE(grid->tileAt(i)->bitmap, nullptr) << "tile " << i << " keeps its pixels";
+  }
+  ViewerResetFrameList(v);
+  EXPECT_EQ(grid->tileCount(), 0);
+  EXPECT_EQ(grid->zoom, 0);
+  // Documents without a grid, and no document, are left alone.
+  ViewerClearFrames(nullptr);
+  ViewerResetFrameList(nullptr);
+  TileGrid* kept = v->m_pPageGrid;
+  v->m_pPageGrid = nullptr;
+  ViewerClearFrames(v);
+  ViewerResetFrameList(v);
+  v->m_pPageGrid = kept;
+}
+
+// The layout's screen size is the record's old screen size, once a layout
+// or a screen change recorded one.
+TEST_F(ViewerRecordTest, TheLayoutScreenSizeIsTheRecordsOldScreenSize) {
+  KrDocView* v = NewView();
+  struct Row {
+    int32_t w, h;
+    bool known;
+  } rows[] = {{0, 0, false}, {794, 0, false}, {-1, 1123, false}, {794, 1123, true}};
+  for (const Row& r : rows) {
+    v->m_nOldScreenW = r.w;
+    v->m_nOldScreenH = r.h;
+    int32_t out[2] = {7, 7};
+    EXPECT_EQ(ViewerGetLayoutScreenSize(v, out), r.known) << r.w << "x" << r.h;
+    EXPECT_EQ(out[0], r.known ? r.w : 7);
+    EXPECT_EQ(out[1], r.known ? r.h : 7);
+  }
+  int32_t out[2] = {0, 0};
+  EXPECT_FALSE(ViewerGetLayoutScreenSize(nullptr, out));
+  EXPECT_FALSE(ViewerGetLayoutScreenSize(v, nullptr));
 }
 
 TEST_F(ViewerRecordTest, InitDocViewKeepsTheFullDocumentKindAndTheSheetRectangle) {

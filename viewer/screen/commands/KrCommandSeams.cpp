@@ -31,8 +31,6 @@ KR_SEAM void ViewerUpdatePageExtent(KrDocView*) {}
 KR_SEAM int32_t ViewerGetFitZoom(KrDocView*, int32_t) { return 10000; }
 KR_SEAM void ViewerReleasePageImage(KrDocView*) {}
 KR_SEAM void* ViewerRenderPage(KrDocView*, int32_t, const KrEngineCommand*) { return nullptr; }
-KR_SEAM void ViewerClearFrames(KrDocView*) {}
-KR_SEAM void ViewerResetFrameList(KrDocView*) {}
 KR_SEAM void ViewerRepaint(KrDocView*) {}
 KR_SEAM void ViewerDrawPageImageAt(KrDocView*, int32_t, int32_t, int32_t) {}
 KR_SEAM void ViewerMovePage(KrDocView*, int32_t) {}
@@ -43,12 +41,8 @@ KR_SEAM void ViewerRedrawEntry(KrDocView*, KrEngineCommand*) {}
 KR_SEAM void ViewerTakeScreenChange(KrDocView*, KrEngineCommand*, int32_t) {}
 KR_SEAM void ViewerResetView(KrDocView*) {}
 KR_SEAM void ViewerPrepareModeChange(KrDocView*, int32_t) {}
-KR_SEAM void ViewerRecomputeZoom(KrDocView*, bool) {}
-KR_SEAM void ViewerRelayout(KrDocView*) {}
 KR_SEAM void ViewerSetEngineSetting(KrDocView*, int32_t) {}
 KR_SEAM void ViewerUpdateAfterEdit(KrDocView*, int32_t, int32_t) {}
 KR_SEAM void ViewerForgetOldPage(KrDocView*) {}
 KR_SEAM void ViewerResetPageState(KrDocView*, int32_t) {}
-KR_SEAM void ViewerReleaseDrawingBuffers() {}
 KR_SEAM int32_t ViewerPaintScrollBand(KrDocView*, int32_t, int32_t*) { return 0; }
-KR_SEAM bool ViewerGetLayoutScreenSize(KrDocView*, int32_t*) { return false; }

@@ -219,7 +219,10 @@ int32_t ViewerChangeScreen(KrDocView* view, int32_t width, int32_t height, int32
   if (fitted || fit > view->m_nZoom) view->m_nZoom = fit;
   // The continuous view's pages were placed and tiled for the old screen.
   if (InContinuousMode(view)) view->m_pLayout->placeAfterResize(zoomBefore);
-  ClampScroll(view);
+  // Kept inside the scroll extent only: the content origin of the page's
+  // record is no lower bound here (the reflow view's lines start at the top,
+  // and a screen change must not scroll them away).
+  ViewerScrollBy(view, 0, 0);
   RefreshZoomRange(view);
   // The word-processor view lays its text out for the new screen and
   // paints it (as after a pivot).
