@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <map>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -248,3 +250,72 @@ TEST(KrHostEventTable, EveryHostEventReachesItsHandlerOrItsRefusal) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pixels where two screens of the same size differ: their bounding box
+// and count.
+struct Changed {
+  int left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1, count = 0;
+};
+Changed ChangedPixels(const KmvScreen& a, const KmvScreen& b) {
+  Changed c;
+  if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size()) return c;
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      const size_t i = (static_cast<size_t>(y) * a.width + x) * 2;
+      if (a.pixels[i] == b.pixels[i] && a.pixels[i + 1] == b.pixels[i + 1]) continue;
+      ++c.count;
+      c.left = std::min(c.left, x);
+      c.right = std::max(c.right, x);
+      c.top = std::min(c.top, y);
+      c.bottom = std::max(c.bottom, y);
+    }
+  }
+  return c;
+}
+
+}  // namespace
+
+// ISearchStart on a viewer file, then the page drawn again: the hit is
+// marked where its word stands on the first line, and nowhere else. Its
+// characters carry the text painter's current-hit mark, and the find-hit
+// overlay fills the hit's rectangle once more over the page: the default
+// hit colour (0x969600 at half strength) lies there twice, so white turns
+// to about (64, 177, 177), where a single layer gives about (128, 203, 203).
+TEST_F(KrHostEvents, AFindHitIsMarkedOnThePageDrawnAfterIt) {
+  ASSERT_TRUE(open(std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/text.kmv"));
+  std::vector<uint8_t> find(292, 0);
+  find[0] = 45;
+  auto search = [&](const char* text) {
+    std::memset(find.data() + 2, 0, 128);
+    std::memcpy(find.data() + 2, text, std::strlen(text));
+    return send(find);
+  };
+  KmvScreen hit, none;
+  std::string error;
+  EXPECT_EQ(search("document"), 1);
+  ASSERT_TRUE(m_session.showPage(1, hit, error)) << error;
+  EXPECT_EQ(search("introuvable"), 1);
+  ASSERT_TRUE(m_session.showPage(1, none, error)) << error;
+  const Changed c = ChangedPixels(none, hit);
+  ASSERT_GT(c.count, 0) << "the hit is marked";
+  // "Un document de pages" is the first line, an inch below the page's top
+  // (the view moves to the hit, at 100 %): the word is in the screen's
+  // upper part, and one line tall.
+  EXPECT_LT(c.bottom, hit.height / 3);
+  EXPECT_LT(c.bottom - c.top, (c.right - c.left) / 2);
+  // The colour most of the marked box has, and its red and green channels.
+  std::map<int, int> colours;
+  for (int y = c.top; y <= c.bottom; ++y) {
+    for (int x = c.left; x <= c.right; ++x) {
+      const size_t i = (static_cast<size_t>(y) * hit.width + x) * 2;
+      ++colours[hit.pixels[i] | (hit.pixels[i + 1] << 8)];
+    }
+  }
+  const auto most = std::max_element(colours.begin(), colours.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+  const int red = (most->first >> 11) << 3, green = ((most->first >> 5) & 63) << 2;
+  EXPECT_LT(red, 96) << std::hex << most->first;
+  EXPECT_GT(green, 150) << std::hex << most->first;
+}

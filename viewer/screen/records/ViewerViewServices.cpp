@@ -585,6 +585,10 @@ bool ViewerCurrentHitBounds(KrDocView* view, KrObjectList* list, KrRect* bounds)
       ViewerCopyView(static_cast<KrDocView*>(block), view, 0);
     }
     auto* scratch = static_cast<KrDocView*>(block);
+    // Runs read from a file carry no boxes until a layout gives them room.
+    for (int32_t r = 0; r < text->runCount(); ++r) {
+      if (KrTextRun* run = text->runAt(r)) run->syncArrays();
+    }
     LayoutTextObjectBoxes(scratch, scratch->m_pPainter, text, list, KrPoint(0, 0), 0);
     AddHitBoxes(text, bounds);
   }
