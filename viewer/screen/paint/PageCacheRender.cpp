@@ -38,7 +38,10 @@ void MakeThumbnail(KrDocView* view, int32_t page, KrObjectList* list) {
   scratch.m_nPageW = list->width;
   scratch.m_nPageH = list->height;
   KrDib image;
-  const int32_t drawn = ViewerRenderPageImageFull(&scratch, &image, 0, ctx->m_nZoomMin);
+  // The page image the zoom preview keeps is drawn at the least zoom; the
+  // view's own zoom before the engine has one.
+  const int32_t zoom = ctx->m_nZoomMin > 0 ? ctx->m_nZoomMin : view->m_nZoom;
+  const int32_t drawn = ViewerRenderPageImageFull(&scratch, &image, 0, zoom);
   // A page that cannot be drawn counts a failed try, as a thumbnail that
   // cannot be made does: the filler stops asking after the second one.
   ViewerThumbnailFromImage(view, page, drawn ? &image : nullptr);
