@@ -36,6 +36,9 @@
 #include "viewer/screen/cache/PageCache.h"
 #include "viewer/screen/records/RecordText.h"
 #include "viewer/screen/paint/ViewerPaint.h"
+#include "kwp/records/KrRunList.h"
+#include "viewer/screen/cache/ViewerPageFrame.h"
+#include "viewer/screen/cache/TilesNeeds.h"
 #include "viewer/screen/cache/ViewerPaintSettings.h"
 #include "viewer/screen/extent/TextObjectsNeeds.h"
 #include "viewer/screen/records/ViewerViewServices.h"
@@ -316,6 +319,43 @@ TEST_F(RecordRoundTrip, TheCacheFillerReadsTheNeighbouringPagesWithoutMovingTheV
   EXPECT_EQ(alone.m_pPageTable, nullptr) << "nothing was rendered";
   alone.m_pDocModel = nullptr;
   std::remove(single.c_str());
+}
+
+// A text line stored without a width (as the viewer files' lines are) is
+// measured when neither of its top corners is in the area painted: its
+// text decides whether it reaches in. A run of a single space is no text.
+TEST_F(RecordRoundTrip, ALineWithoutAWidthIsAsWideAsItsText) {
+  KrDocView view;
+  view.m_nResX = view.m_nResY = 96;
+  view.m_nZoom = 10000;
+  const KrRect clip(0, 0, 10000, 1000);
+  const struct {
+    int32_t x;
+    const char16_t* text;
+    int32_t visible;
+  } kLines[] = {
+      {-2000, u"a line of text long enough to reach well into the area", 1},
+      {-20000, u"ab", 0},  // ends long before the area
+      {-100, u" ", 0},     // only the gap between two boxes
+      {-100, u"\u00a0", 0},
+      {12000, u"past the right edge is never measured", 0},
+  };
+  for (const auto& l : kLines) {
+    SCOPED_TRACE(l.x);
+    std::unique_ptr<KrRunList> line(KmvTextLine(l.x, 500, 0, 240, l.text, 0));
+    EXPECT_EQ(ViewerIsObjectVisible(&view, 55, line.get(), nullptr, clip), l.visible);
+  }
+  std::unique_ptr<KrRunList> shortLine(KmvTextLine(0, 500, 0, 240, u"ab", 0));
+  std::unique_ptr<KrRunList> longLine(KmvTextLine(0, 500, 0, 240, u"abababab", 0));
+  int32_t shortHeight = 0, longHeight = 0;
+  const int32_t shortWidth = ViewerMeasureTextObject(&view, shortLine.get(), &shortHeight);
+  const int32_t longWidth = ViewerMeasureTextObject(&view, longLine.get(), &longHeight);
+  EXPECT_GT(shortWidth, 0);
+  EXPECT_NEAR(longWidth, 4 * shortWidth, 4 * 15) << "twips, a pixel's rounding a pair";
+  // The 12-point font of a line without a font table: a line about 1/6 inch tall.
+  EXPECT_GT(shortHeight, 200);
+  EXPECT_LT(shortHeight, 400);
+  EXPECT_EQ(longHeight, shortHeight);
 }
 
 TEST_F(RecordRoundTrip, TheSearchGoesFromPageToPageOfAViewerFile) {
