@@ -625,22 +625,7 @@ int32_t ViewerMarkRecordText(KrDocView* view, int32_t operation, int32_t argumen
     if (!ViewerRecordMarkAtPoint(view, record, hit, px, py)) return 0;
     ViewerResetPageState(view, 0);
     KrRect bounds;
-    KrRunList* text = hit;
-    for (int32_t r = 0; text && r < text->runCount(); ++r) {
-      const KrTextRun* e = text->runAt(r);
-      if (e == nullptr) continue;
-      const uint32_t n = std::min(e->marks.count(), e->charBoxes.count());
-      for (uint32_t i = 0; i < n; ++i) {
-        if (*e->marks.elementAt(i) != kTextMarkCurrent) continue;
-        const KrCharBox& c = *e->charBoxes.elementAt(i);
-        const KrRect box(c.left, c.top, c.right, c.bottom);
-        if (bounds.isEmpty()) {
-          bounds = box;
-        } else {
-          bounds.extend(box);
-        }
-      }
-    }
+    AddHitBoxes(hit, &bounds);
     view->m_rcTextMark = bounds;
     return 1;
   }
