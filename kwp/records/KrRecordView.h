@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "common/geometry/KrRect.h"
 #include "common/text/KrString.h"
 #include "common/arrays/KrTypedArray.h"
 #include "kwp/records/KrCellFormat.h"
@@ -140,6 +141,9 @@ class KrRecordView {
   void resetState();
   // The page search's companions: pages searched, matches, the selection.
   KrPageSearch search;
+  // The current hit of the last find on its page: the union of the boxes
+  // of its characters (twips, page coordinates); empty without one.
+  KrRect hitRect;
 
  private:
   template <typename T>

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -280,3 +283,109 @@ TEST(KrHostEventTable, EveryHostEventReachesItsHandlerOrItsRefusal) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pixels where two screens of the same size differ: their bounding box
+// and count.
+struct Changed {
+  int left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1, count = 0;
+};
+Changed ChangedPixels(const KmvScreen& a, const KmvScreen& b) {
+  Changed c;
+  if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size()) return c;
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      const size_t i = (static_cast<size_t>(y) * a.width + x) * 2;
+      if (a.pixels[i] == b.pixels[i] && a.pixels[i + 1] == b.pixels[i + 1]) continue;
+      ++c.count;
+      c.left = std::min(c.left, x);
+      c.right = std::max(c.right, x);
+      c.top = std::min(c.top, y);
+      c.bottom = std::max(c.bottom, y);
+    }
+  }
+  return c;
+}
+
+}  // namespace
+
+// ISearchStart on a viewer file, then the page drawn again: the hit is
+// marked where its word stands on the first line, and nowhere else. Its
+// characters carry the text painter's current-hit mark, and the find-hit
+// overlay fills the hit's rectangle once more over the page: the default
+// hit colour (0x969600 at half strength) lies there twice, so white turns
+// to about (64, 177, 177), where a single layer gives about (128, 203, 203).
+TEST_F(KrHostEvents, AFindHitIsMarkedOnThePageDrawnAfterIt) {
+  ASSERT_TRUE(open(std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/text.kmv"));
+  std::vector<uint8_t> find(292, 0);
+  find[0] = 45;
+  auto search = [&](const char* text) {
+    std::memset(find.data() + 2, 0, 128);
+    std::memcpy(find.data() + 2, text, std::strlen(text));
+    return send(find);
+  };
+  KmvScreen hit, none;
+  std::string error;
+  EXPECT_EQ(search("document"), 1);
+  ASSERT_TRUE(m_session.showPage(1, hit, error)) << error;
+  EXPECT_EQ(search("introuvable"), 1);
+  ASSERT_TRUE(m_session.showPage(1, none, error)) << error;
+  const Changed c = ChangedPixels(none, hit);
+  ASSERT_GT(c.count, 0) << "the hit is marked";
+  // "Un document de pages" is the first line, an inch below the page's top
+  // (the view moves to the hit, at 100 %): the word is in the screen's
+  // upper part, and one line tall.
+  EXPECT_LT(c.bottom, hit.height / 3);
+  EXPECT_LT(c.bottom - c.top, (c.right - c.left) / 2);
+  // The colour most of the marked box has, and its red and green channels.
+  std::map<int, int> colours;
+  for (int y = c.top; y <= c.bottom; ++y) {
+    for (int x = c.left; x <= c.right; ++x) {
+      const size_t i = (static_cast<size_t>(y) * hit.width + x) * 2;
+      ++colours[hit.pixels[i] | (hit.pixels[i + 1] << 8)];
+    }
+  }
+  const auto most = std::max_element(colours.begin(), colours.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+  const int red = (most->first >> 11) << 3, green = ((most->first >> 5) & 63) << 2;
+  EXPECT_LT(red, 96) << std::hex << most->first;
+  EXPECT_GT(green, 150) << std::hex << most->first;
+}
+
+// A highlighter stroke (event 71) on a viewer file's page: the page drawn
+// after it carries the mark line in the stroke's own pen, a solid pen in
+// the stroke's colour along the row it was drawn on (a few pixels off for
+// the twips the mark keeps). Every mark takes the last stroke's style.
+TEST_F(KrHostEvents, AMarkStrokeIsDrawnInItsOwnStyle) {
+  ASSERT_TRUE(open(std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/text.kmv"));
+  KmvScreen before, after;
+  std::string error;
+  ASSERT_TRUE(m_session.showPage(1, before, error)) << error;
+  const int32_t y = before.height / 2, x1 = before.width / 4, x2 = before.width * 3 / 4;
+  const struct {
+    uint32_t colour;
+    uint16_t pixel;  // the colour in the screen's 5-6-5 bits
+  } kPens[] = {{0x00FF00, 0x07E0}, {0xFF0000, 0x001F}};
+  for (const auto& pen : kPens) {
+    SCOPED_TRACE(pen.colour);
+    auto stroke = eventOf(71, 44);
+    // Flags (a finished stroke), the segment, the three style values.
+    const int32_t values[8] = {0x100, x1, y, x2, 0, static_cast<int32_t>(pen.colour), 0xFFFFFF, 0};
+    for (int i = 0; i < 8; ++i) put32(stroke, 4 + 4 * static_cast<size_t>(i), values[i]);
+    EXPECT_EQ(send(stroke), 1);
+    ASSERT_TRUE(m_session.showPage(1, after, error)) << error;
+    const Changed c = ChangedPixels(before, after);
+    ASSERT_GT(c.count, 0) << "the mark is drawn";
+    EXPECT_EQ(c.top, c.bottom) << "one row";
+    EXPECT_LE(std::abs(c.top - y), 8);
+    EXPECT_LE(std::abs(c.left - x1), 8);
+    EXPECT_LE(std::abs(c.right - x2), 8);
+    int inPen = 0;
+    for (int x = c.left; x <= c.right; ++x) {
+      const size_t i = (static_cast<size_t>(c.top) * after.width + x) * 2;
+      inPen += (after.pixels[i] | (after.pixels[i + 1] << 8)) == pen.pixel;
+    }
+    EXPECT_EQ(inPen, c.right + 1 - c.left) << "a solid line in the pen's colour";
+  }
+}

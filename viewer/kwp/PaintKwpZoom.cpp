@@ -15,6 +15,7 @@
 #include "platform/BTime.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/state/KrDocView.h"
+#include "viewer/screen/extent/TextObjectsNeeds.h"
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/host/KrHostMessagePosters.h"
 #include "viewer/screen/session/PaintKwp.h"
@@ -47,7 +48,7 @@ int32_t ToPixels(int64_t twips, int32_t res, int32_t zoom) {
 }
 
 int32_t Cap(const KrDocView* v, int64_t z) {
-  const int64_t cap = (v->m_wFlags & kDocViewAltMode) != 0 ? 20000 : 40000;
+  const int64_t cap = ViewerKwpSmallZoom(const_cast<KrDocView*>(v)) ? 20000 : 40000;
   return Sat32(std::max<int64_t>(std::min(z, cap), 1));
 }
 
@@ -62,6 +63,12 @@ int64_t WidthFit(int64_t avail, int64_t size100, bool correct) {
 bool Reading(KwpDoc* doc) { return doc->m_view.getOption(kReadingProperty) == kReadingView; }
 
 }  // namespace
+
+// The word-processor view zooms to at most 200 % while its view flags hold
+// bit 1 (the flag its fit zooms and the viewer's zoom range both read).
+int32_t ViewerKwpSmallZoom(KrDocView* view) {
+  return view != nullptr && (view->m_wFlags & kDocViewAltMode) != 0 ? 1 : 0;
+}
 
 int32_t GetFitZoom_KWP(KrDocView* view, int32_t mode) {
   KwpDoc* doc = KwpDoc::current();

@@ -135,6 +135,16 @@ uint8_t ViewerRunPointRequest(KrDocView* document, const int32_t values[8], KrEv
   return ViewerAddMarkSegment(document, values[0], values[1], values[2], values[3], values + 4, callback) ? 1 : 0;
 }
 
+// The mark lines are drawn in the style of the last stroke: its three
+// values are the pen's mode word (1 dashed), the pen colour and the fill
+// colour.
+void ViewerGetMarkingStyle(int32_t* mode, uint32_t* penColor, uint32_t* fillColor) {
+  const ViewerProperties* props = ViewerGetProperties();
+  if (mode != nullptr) *mode = props->nMarkStyle[0];
+  if (penColor != nullptr) *penColor = static_cast<uint32_t>(props->nMarkStyle[1]);
+  if (fillColor != nullptr) *fillColor = static_cast<uint32_t>(props->nMarkStyle[2]);
+}
+
 int32_t ViewerMarkCount(KrDocView* view, int32_t page) {
   const MarkList* list = view != nullptr ? ListOf(view) : nullptr;
   if (list == nullptr) return 0;

@@ -38,6 +38,12 @@
 #include "viewer/state/KrViewEntryNeeds.h"
 #include "viewer/screen/records/RecordText.h"
 #include "viewer/screen/paint/ViewerPaint.h"
+#include "kwp/records/KrRunList.h"
+#include "viewer/screen/cache/ViewerPageFrame.h"
+#include "viewer/screen/cache/TilesNeeds.h"
+#include "viewer/screen/cache/ViewerPaintSettings.h"
+#include "viewer/screen/extent/TextObjectsNeeds.h"
+#include "viewer/screen/records/ViewerViewServices.h"
 
 namespace {
 
@@ -234,6 +240,126 @@ TEST_F(RecordRoundTrip, APagePaintedFromTheCacheEqualsThePagePaintedFresh) {
 }  // namespace
 
 namespace {
+
+// The page cache filler on a viewer file: each call reads one page of the
+// window around the current page into the cache (the pages after it first)
+// and answers 2 while one is left, then 1; the view keeps its page. With
+// the thumbnail switches on, each page also gets its thumbnail, drawn from
+// the cached page. A one-page document is not filled.
+TEST_F(RecordRoundTrip, TheCacheFillerReadsTheNeighbouringPagesWithoutMovingTheView) {
+  const std::string file = testing::TempDir() + "fill-mixed.kmv";
+  ASSERT_TRUE(KmvWriteSample("mixed", file));
+  KrRecordView doc("");
+  doc.sourcePath = KrString(file.c_str());
+  doc.pageCount = 4;
+  KrDocView view;
+  view.m_nResX = view.m_nResY = 96;
+  view.m_nZoom = 5000;
+  view.m_pDocModel = &doc;
+  view.m_nPageCount = 4;
+  int32_t page = 2;
+  ASSERT_NE(ViewerRenderPage(&view, &page, 0, 0), nullptr);
+  void* const shown = view.m_pPageRecord;
+  auto cached = [&](int32_t p) { return PageCache::recordData(&view, p, nullptr, nullptr) != nullptr; };
+  ASSERT_TRUE(cached(2)) << "the page shown is cached as it is read";
+  struct Step {
+    int32_t answer;
+    bool pages[4];
+  };
+  const Step kSteps[] = {
+      {2, {false, true, true, false}},  // after the current page first
+      {2, {false, true, true, true}},
+      {1, {true, true, true, true}},
+  };
+  for (const Step& step : kSteps) {
+    EXPECT_EQ(ViewerFillPageCache(&view), step.answer);
+    for (int32_t p = 1; p <= 4; ++p) EXPECT_EQ(cached(p), step.pages[p - 1]) << "page " << p;
+    EXPECT_EQ(view.m_nCurPage, 2);
+    EXPECT_EQ(view.m_pPageRecord, shown);
+  }
+  EXPECT_EQ(ViewerFillPageCache(&view), 1) << "nothing is left";
+
+  // A cached page reads back as the file's page.
+  int32_t length = 0;
+  const uint8_t* bytes = PageCache::recordData(&view, 4, &length, nullptr);
+  ASSERT_NE(bytes, nullptr);
+  std::unique_ptr<KrObjectList> back(KrObjectListFromBytes(bytes, length));
+  ASSERT_NE(back, nullptr);
+  EXPECT_GT(back->count(), 0);
+
+  ViewerTextZoomSettings* zoom = ViewerGetTextZoomSettings();
+  ViewerPaintSettings* paint = ViewerGetPaintSettings();
+  const uint8_t wasMaking = zoom->bMakeThumbnailImage, wasCaching = paint->bThumbCache;
+  zoom->bMakeThumbnailImage = 1;
+  paint->bThumbCache = 1;
+  int32_t calls = 0;
+  while (ViewerFillPageCache(&view) == 2 && ++calls < 10) {
+  }
+  for (int32_t p = 1; p <= 4; ++p) {
+    std::unique_ptr<KrDib> thumb(PageCache::getThumbnail(&view, p));
+    EXPECT_NE(thumb, nullptr) << "page " << p;
+  }
+  zoom->bMakeThumbnailImage = wasMaking;
+  paint->bThumbCache = wasCaching;
+
+  delete static_cast<KrObjectList*>(view.m_pPageRecord);
+  view.m_pPageRecord = nullptr;
+  PageCache::destroy(&view);
+  view.m_pDocModel = nullptr;
+  std::remove(file.c_str());
+
+  const std::string single = testing::TempDir() + "fill-text.kmv";
+  ASSERT_TRUE(KmvWriteSample("text", single));
+  KrRecordView one("");
+  one.sourcePath = KrString(single.c_str());
+  one.pageCount = 1;
+  KrDocView alone;
+  alone.m_nResX = alone.m_nResY = 96;
+  alone.m_nZoom = 5000;
+  alone.m_pDocModel = &one;
+  alone.m_nPageCount = 1;
+  EXPECT_EQ(ViewerFillPageCache(&alone), 0);
+  EXPECT_EQ(alone.m_pPageTable, nullptr) << "nothing was rendered";
+  alone.m_pDocModel = nullptr;
+  std::remove(single.c_str());
+}
+
+// A text line stored without a width (as the viewer files' lines are) is
+// measured when neither of its top corners is in the area painted: its
+// text decides whether it reaches in. A run of a single space is no text.
+TEST_F(RecordRoundTrip, ALineWithoutAWidthIsAsWideAsItsText) {
+  KrDocView view;
+  view.m_nResX = view.m_nResY = 96;
+  view.m_nZoom = 10000;
+  const KrRect clip(0, 0, 10000, 1000);
+  const struct {
+    int32_t x;
+    const char16_t* text;
+    int32_t visible;
+  } kLines[] = {
+      {-2000, u"a line of text long enough to reach well into the area", 1},
+      {-20000, u"ab", 0},  // ends long before the area
+      {-100, u" ", 0},     // only the gap between two boxes
+      {-100, u"\u00a0", 0},
+      {12000, u"past the right edge is never measured", 0},
+  };
+  for (const auto& l : kLines) {
+    SCOPED_TRACE(l.x);
+    std::unique_ptr<KrRunList> line(KmvTextLine(l.x, 500, 0, 240, l.text, 0));
+    EXPECT_EQ(ViewerIsObjectVisible(&view, 55, line.get(), nullptr, clip), l.visible);
+  }
+  std::unique_ptr<KrRunList> shortLine(KmvTextLine(0, 500, 0, 240, u"ab", 0));
+  std::unique_ptr<KrRunList> longLine(KmvTextLine(0, 500, 0, 240, u"abababab", 0));
+  int32_t shortHeight = 0, longHeight = 0;
+  const int32_t shortWidth = ViewerMeasureTextObject(&view, shortLine.get(), &shortHeight);
+  const int32_t longWidth = ViewerMeasureTextObject(&view, longLine.get(), &longHeight);
+  EXPECT_GT(shortWidth, 0);
+  EXPECT_NEAR(longWidth, 4 * shortWidth, 4 * 15) << "twips, a pixel's rounding a pair";
+  // The 12-point font of a line without a font table: a line about 1/6 inch tall.
+  EXPECT_GT(shortHeight, 200);
+  EXPECT_LT(shortHeight, 400);
+  EXPECT_EQ(longHeight, shortHeight);
+}
 
 TEST_F(RecordRoundTrip, TheSearchGoesFromPageToPageOfAViewerFile) {
   const std::string file = testing::TempDir() + "search-mixed.kmv";

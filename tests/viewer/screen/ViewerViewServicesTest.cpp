@@ -221,9 +221,11 @@ TEST_F(ViewServices, PageCacheFillerStopsWithoutWork) {
   view->m_nPageCount = 5;
   view->m_nViewKind = 1;
   EXPECT_EQ(ViewerFillPageCache(view.get()), 0) << "word-processor views keep their own pages";
-  // A page view without a page table: every page needs rendering; the
-  // renderer of this build cannot render, which is a failure.
+  // A page view without a page table: every page needs rendering; a PDF
+  // document's pages enter the cache only as they are shown, so the
+  // renderer answers a failure.
   view->m_nViewKind = 0;
+  view->m_wDocKind = 8;
   view->m_nCurPage = 3;
   int32_t full = 0;
   EXPECT_EQ(ViewerPageNeedsRender(view.get(), 4, &full), 4);

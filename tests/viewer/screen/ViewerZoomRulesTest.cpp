@@ -133,6 +133,31 @@ TEST_F(ZoomRules, SetZoomSpecialCases) {
   EXPECT_EQ(ViewerSetZoom(nullptr, 20000), -1);
 }
 
+// The word-processor and presentation views zoom to at most 200 % while
+// their flags hold the small-zoom bit (the alternate display mode's), else
+// to 400 %.
+TEST_F(ZoomRules, WordProcessorViewsReachTheirLargestZoom) {
+  const struct {
+    int32_t kind;
+    uint16_t flags;
+    int32_t largest;
+  } kCases[] = {
+      {1, 0, 40000},
+      {1, kDocViewAltMode, 20000},
+      {3, 0, 40000},
+      {3, kDocViewAltMode, 20000},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.kind * 100 + c.flags);
+    view->m_nViewKind = c.kind;
+    view->m_wFlags = c.flags;
+    int32_t lo = 0, hi = 0;
+    ViewerGetZoomRange(view.get(), &lo, &hi);
+    EXPECT_EQ(hi, c.largest);
+    EXPECT_EQ(ViewerKwpSmallZoom(view.get()), c.flags != 0 ? 1 : 0);
+  }
+}
+
 TEST_F(ZoomRules, ResetZoomSetsStepAndRange) {
   ViewerGetTextZoomSettings()->nZoomPhase = 5;
   ViewerResetZoom(view.get());

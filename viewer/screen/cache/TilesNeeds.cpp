@@ -22,12 +22,6 @@ KR_TILES_WEAK KrDib* KrGetRotationScratch() {
   return view != nullptr ? view->m_dibScreen.pDib : nullptr;
 }
 
-KR_TILES_WEAK void ViewerGetMarkingStyle(int32_t* mode, uint32_t* penColor, uint32_t* fillColor) {
-  if (mode != nullptr) *mode = 0;
-  if (penColor != nullptr) *penColor = 0x0000FF;
-  if (fillColor != nullptr) *fillColor = 0x00FFFF;
-}
-
 KR_TILES_WEAK bool ViewerTilePixelToCell(KrDocView*, const void*, int32_t, const KrPoint&,
                                          const KrPoint&, const KrPoint&, KrPoint*, KrPoint*,
                                          KrPoint*) {
@@ -35,16 +29,6 @@ KR_TILES_WEAK bool ViewerTilePixelToCell(KrDocView*, const void*, int32_t, const
 }
 
 KR_TILES_WEAK void ViewerDrawTextObject(KrDocView*, const KrDrawRecord*, const KrPoint&, int32_t) {}
-
-KR_TILES_WEAK int32_t ViewerMeasureTextObject(KrDocView*, const KrDrawRecord*,
-                                              int32_t* lineHeight) {
-  if (lineHeight != nullptr) *lineHeight = 0;
-  return 0;
-}
-
-KR_TILES_WEAK bool ViewerGetFindHitRect(KrDocView*, KrRect*) { return false; }
-
-KR_TILES_WEAK void ViewerFillMarkRect(KrPainter*, const KrRect&) {}
 
 KR_TILES_WEAK bool ViewerIsContinuous(KrDocView*) { return false; }
 

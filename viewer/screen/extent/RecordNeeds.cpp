@@ -52,7 +52,6 @@ KR_RECORD_WEAK KrObjectList* ViewerFindObjectList(KrDocView*, int32_t) { return 
 KR_RECORD_WEAK int32_t ViewerAddObjectList(KrDocView*, KrObjectList*) { return 0; }
 
 KR_RECORD_WEAK bool FocusGetBand(KrDocView*, KrDib**, int32_t*, int32_t*) { return false; }
-KR_RECORD_WEAK void ViewerReleaseSheetFrame() {}
 KR_RECORD_WEAK void ViewerFreeObjectLists(KrDocView*) {}
 KR_RECORD_WEAK void ViewerFreeClipStack(KrDocView*) {}
 

@@ -24,7 +24,6 @@ KR_TEXT_WEAK ViewerTextZoomSettings* ViewerGetTextZoomSettings() { return &g_set
 KR_TEXT_WEAK int32_t GetFitZoom_KWP(KrDocView*, int32_t) { return 10000; }
 KR_TEXT_WEAK int32_t GetFitPageZoom_KWP(KrDocView*) { return 10000; }
 KR_TEXT_WEAK int32_t SetZoom_KWP(KrDocView*, int32_t) { return 0; }
-KR_TEXT_WEAK int32_t ViewerKwpSmallZoom(KrDocView*) { return 0; }
 
 KR_TEXT_WEAK int32_t ViewerIsSheetPainted(const KrDocView* view) {
   const int32_t f = KrGetFileFormat();
@@ -49,12 +48,6 @@ KR_TEXT_WEAK void ViewerResetPageState(KrDocView*, int32_t) {}
 KR_TEXT_WEAK void ViewerFreeObjectLists(KrDocView*) {}
 KR_TEXT_WEAK int32_t ViewerContinuousFitZoom(KrDocView*) { return 0; }
 
-KR_TEXT_WEAK int32_t ViewerRenderCachePage(KrDocView*, int32_t, int32_t) { return 0; }
-KR_TEXT_WEAK bool ViewerPageCacheEntryState(KrDocView*, int32_t, bool*, int32_t*, int32_t*) {
-  return false;
-}
-
-KR_TEXT_WEAK uint32_t ViewerHeapUsage() { return 0; }
 
 KR_TEXT_WEAK void ViewerSheetSetZoom(KrDocView*, int32_t) {}
 KR_TEXT_WEAK void ViewerSheetPrepareFit(KrDocView*) {}

@@ -373,6 +373,7 @@ void ViewerResetPageState(KrDocView* view, int32_t all) {
   if (auto* model = static_cast<KrRecordView*>(view->m_pDocModel)) {
     model->searchIndex = -1;
     model->selectIndex = -1;
+    model->hitRect = KrRect();
     // The page text's position starts over with the page state.
     if (all) model->resetState();
   }

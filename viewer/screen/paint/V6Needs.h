@@ -1,9 +1,7 @@
 // Operations of other viewer areas that the view painting, the screen
 // composition, the screen handlers, the document binding and the page cache
-// call and that no header of theirs declares yet. Each has a weak stand-in
-// body (V6Needs.cpp, or the providing area's own needs file) answering as
-// nothing was done; the area that provides the operation replaces it with
-// its strong definition.
+// call and that no header of theirs declares yet; each is defined by the
+// area that provides it.
 #pragma once
 
 #include <cstdint>

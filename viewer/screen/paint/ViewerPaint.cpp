@@ -360,6 +360,10 @@ int32_t ViewerRenderPageImage(KrDocView* view, KrDib* target, int32_t fromGrid, 
   return ViewerImageSize(target, nullptr, nullptr) ? 1 : 0;
 }
 
+// The next paint draws the area: ViewerGetPaintRects falls back to the
+// update rectangle when the painter holds no paint or clip rectangles.
+void ViewerMarkRedraw(KrDocView* view, const KrRect& rect) { ViewerSetUpdateRect(view, rect); }
+
 int32_t ViewerRenderPageImageFull(KrDocView* view, KrDib* target, int32_t fromGrid, int32_t zoom) {
   return ViewerRenderPageImage(view, target, fromGrid, zoom, 1.0f);
 }

@@ -99,6 +99,32 @@ bool ViewerIsViewerDocument(const KrDocView* document) {
   return document != nullptr && document->m_pLoaded == &g_viewerFileMarker;
 }
 
+KrObjectList* ViewerReadRecordPage(KrDocView* view, int32_t page, bool* fromCache) {
+  if (fromCache) *fromCache = false;
+  KrRecordView* model = Model(view);
+  if (model == nullptr) return nullptr;
+  const int32_t count = model->pageCount > 0 ? model->pageCount : view->m_nPageCount;
+  if (page < 1 || page > count) return nullptr;
+  KrObjectList* list = nullptr;
+  int32_t length = 0;
+  if (const uint8_t* bytes = PageCache::recordData(view, page, &length, nullptr)) {
+    list = ReadPage(model, bytes, length);
+    if (fromCache) *fromCache = list != nullptr;
+  }
+  if (list == nullptr) {
+    KrRecordFile file(model->sourcePath, model->openParam);
+    if (file.device() == nullptr) return nullptr;
+    uint8_t* bytes = file.pageBlock(&length, static_cast<uint32_t>(page));
+    list = ReadPage(model, bytes, length);
+    KrFree(bytes);
+  }
+  if (list == nullptr) return nullptr;
+  // The page number the list stands for (the stream does not carry it).
+  list->pageNumber = page;
+  list->pageCount = count;
+  return list;
+}
+
 void* ViewerRenderRecordPage(KrDocView* view, int32_t* page) {
   KrRecordView* model = Model(view);
   if (view == nullptr || page == nullptr || model == nullptr) return nullptr;
@@ -111,24 +137,9 @@ void* ViewerRenderRecordPage(KrDocView* view, int32_t* page) {
     return shown;
   }
   if (view->m_nPageTableCount < count) ViewerResizePageCache(view, count);
-  KrObjectList* list = nullptr;
   bool cached = false;
-  int32_t length = 0;
-  if (const uint8_t* bytes = PageCache::recordData(view, wanted, &length, nullptr)) {
-    list = ReadPage(model, bytes, length);
-    cached = list != nullptr;
-  }
-  if (list == nullptr) {
-    KrRecordFile file(model->sourcePath, model->openParam);
-    if (file.device() == nullptr) return nullptr;
-    uint8_t* bytes = file.pageBlock(&length, static_cast<uint32_t>(wanted));
-    list = ReadPage(model, bytes, length);
-    KrFree(bytes);
-  }
+  KrObjectList* list = ViewerReadRecordPage(view, wanted, &cached);
   if (list == nullptr) return nullptr;
-  // The page number the list stands for (the stream does not carry it).
-  list->pageNumber = wanted;
-  list->pageCount = count;
   if (shown != nullptr && shown != list) delete shown;
   // The tiles of the old page show nothing of this one.
   ViewerInvalidateTiles(view);

@@ -20,6 +20,11 @@ int32_t ViewerLoadViewerFile(KrDocView* document, const char* path);
 // Whether the document is a viewer file bound by ViewerLoadViewerFile.
 bool ViewerIsViewerDocument(const KrDocView* document);
 // ViewerRenderRecordPage: CacheNeeds.h.
+// A new page list (the caller owns it) for a page of the view's viewer
+// document, read from the page cache or else from the file; the view is not
+// touched. Null for a page outside the document or when it cannot be read.
+class KrObjectList;
+KrObjectList* ViewerReadRecordPage(KrDocView* view, int32_t page, bool* fromCache);
 // The pages of a viewer file: the highest page number among its page
 // blocks (0 when it has none or cannot be read).
 int32_t ViewerViewerFilePageCount(const char* path);

@@ -26,6 +26,7 @@
 #include "viewer/screen/extent/TextObjectsNeeds.h"
 #include "viewer/screen/records/ViewerGridWindow.h"
 #include "viewer/screen/records/ViewerTextObject.h"
+#include "viewer/screen/records/ViewerViewServices.h"
 
 namespace {
 
@@ -250,6 +251,8 @@ int32_t ViewerFindText(KrDocView* view, const char* text, bool matchCase, bool w
         }
         view->m_bFindState = 1;
         view->m_nHighlightPage = page;
+        // Where the hit stands on its page, for the find-hit overlay.
+        ViewerCurrentHitBounds(view, list, &doc->hitRect);
         std::strncpy(view->m_szLastFind, text, sizeof view->m_szLastFind - 1);
         view->m_szLastFind[sizeof view->m_szLastFind - 1] = 0;
         // A hit in a grid page's cell: the window brings the cell into view.

@@ -23,6 +23,7 @@
 #include "viewer/state/KrDocView.h"
 #include "kwp/records/KrRunList.h"
 #include "viewer/screen/extent/TextObjectsNeeds.h"
+#include "viewer/screen/cache/TilesNeeds.h"
 #include "viewer/screen/cache/ViewerGeometry.h"
 #include "viewer/screen/records/ViewerViewServices.h"
 
@@ -805,4 +806,44 @@ void LayoutTextObjectBoxes(KrDocView* view, KrPainter* painter, KrRunList* objec
   (void)list;
   (void)unused;
   RenderTextObject(view, painter, object, origin, false, true);
+}
+
+int32_t ViewerMeasureTextObject(KrDocView* view, const KrDrawRecord* record, int32_t* lineHeight) {
+  if (lineHeight != nullptr) *lineHeight = 0;
+  if (view == nullptr || record == nullptr || record->typeId() != KrRunList::kType) return 0;
+  auto* object = const_cast<KrRunList*>(static_cast<const KrRunList*>(record));
+  const Scope s = MakeScope(view, nullptr, object, KrPoint(0, 0));
+  KrFontContext ctx;
+  KrFontContext* previous = nullptr;
+  int64_t width = 0;
+  int32_t tallest = 0;
+  for (int32_t r = 0; r < object->runCount(); ++r) {
+    const KrTextRun* run = object->runAt(r);
+    const int32_t n = VisibleLength(object, r);
+    if (run == nullptr || n == 0) continue;
+    // A run holding one space or one no-break space is the gap a writer
+    // puts between boxes, not text.
+    if (n == 1 && (run->unitAt(0) == 0x20 || run->unitAt(0) == kNoBreakSpace)) continue;
+    ViewerRunMetrics m{};
+    SetupRunFont(view, nullptr, object, run, FontFor(view, run), &ctx, &previous, &m, 0);
+    const KrString str = RunString(run, n);
+    KrTextBox* eq = EquationOf(s, r);
+    // The font context measures in its logical units: twips, or pixels
+    // in the alternate mode, as the object's geometry is.
+    width += eq ? eq->extent() : ThaiAwareTextWidth(&ctx, &str, n);
+    tallest = std::max(tallest, m.height);
+  }
+  if (lineHeight != nullptr) *lineHeight = s.alt ? tallest : KrPixelToLog(tallest, s.resY, s.zoom);
+  return width > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(width);
+}
+
+bool ViewerGetFindHitRect(KrDocView* view, KrRect* rect) {
+  const KrRecordView* doc = view != nullptr ? static_cast<const KrRecordView*>(view->m_pDocModel) : nullptr;
+  if (doc == nullptr || doc->hitRect.isEmpty()) return false;
+  if (rect != nullptr) *rect = doc->hitRect;
+  return true;
+}
+
+void ViewerFillMarkRect(KrPainter* painter, const KrRect& rect) {
+  FillMarkRect(painter, rect.left, rect.right, rect.top, rect.bottom, 1, KrPoint(0, 0), 0);
 }

@@ -387,13 +387,19 @@ int32_t ViewerPageNeedsRender(KrDocView* view, int32_t index, int32_t* needsFull
     }
     return -1;
   }
-  if (view->m_pPageTable == nullptr || index >= view->m_nPageTableCount) return index;
-  const PageCacheEntry* e = PageCache::entry(view, index + 1);
-  if (e == nullptr || e->pRecord == nullptr || e->pRecord == PageCacheNotCached()) return index;
+  bool hasImage = false;
+  int32_t second = 0, renderPass = 0;
+  if (!ViewerPageCacheEntryState(view, index, &hasImage, &second, &renderPass) || !hasImage)
+    return index;
   if (!ViewerGetTextZoomSettings()->bMakeThumbnailImage) return -1;
-  if (e->pThumbnail != nullptr) return -1;
-  if (e->nThumbFailures >= 2) return -1;
+  if (second != 0) return -1;
+  if (renderPass >= 2) return -1;
   return index;
+}
+
+uint32_t ViewerHeapUsage() {
+  const KrEngineContext* ctx = KrGetContext();
+  return ctx != nullptr && ctx->m_pHeap != nullptr ? ctx->m_pHeap->inUse : 0;
 }
 
 int32_t ViewerFillPageCache(KrDocView* view) {
@@ -528,6 +534,68 @@ int32_t ViewerAppendRecordChar(KrDocView* view, KrTypedArray<uint16_t>* text, in
                               (static_cast<uint32_t>(charIndex) & 0xFFFFu));
 }
 
+namespace {
+
+// Adds the boxes of the object's current-hit characters to `bounds`.
+void AddHitBoxes(KrRunList* text, KrRect* bounds) {
+  for (int32_t r = 0; text && r < text->runCount(); ++r) {
+    const KrTextRun* e = text->runAt(r);
+    if (e == nullptr) continue;
+    const uint32_t n = std::min(e->marks.count(), e->charBoxes.count());
+    for (uint32_t i = 0; i < n; ++i) {
+      if (*e->marks.elementAt(i) != kTextMarkCurrent) continue;
+      const KrCharBox& c = *e->charBoxes.elementAt(i);
+      const KrRect box(c.left, c.top, c.right, c.bottom);
+      if (bounds->isEmpty()) {
+        *bounds = box;
+      } else {
+        bounds->extend(box);
+      }
+    }
+  }
+}
+
+bool HasCurrentHit(const KrRunList* text) {
+  for (int32_t r = 0; r < text->runCount(); ++r) {
+    const KrTextRun* e = text->runAt(r);
+    if (e == nullptr) continue;
+    for (uint32_t i = 0; i < e->marks.count(); ++i) {
+      if (*e->marks.elementAt(i) == kTextMarkCurrent) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ViewerCurrentHitBounds(KrDocView* view, KrObjectList* list, KrRect* bounds) {
+  if (view == nullptr || list == nullptr || bounds == nullptr) return false;
+  *bounds = KrRect();
+  void* block = nullptr;
+  for (int32_t i = 0; i < list->count(); ++i) {
+    KrDrawRecord* item = list->itemAt(i);
+    if (item == nullptr || item->typeId() != KrRunList::kType) continue;
+    auto* text = static_cast<KrRunList*>(item);
+    if (!HasCurrentHit(text)) continue;
+    // The boxes are laid out on a scratch copy, so the view's own state
+    // (painter, fonts, decoration continuation) stays as it was.
+    if (block == nullptr) {
+      block = KrMalloc(static_cast<int32_t>(sizeof(KrDocView)));
+      if (block == nullptr) return false;
+      ViewerCopyView(static_cast<KrDocView*>(block), view, 0);
+    }
+    auto* scratch = static_cast<KrDocView*>(block);
+    // Runs read from a file carry no boxes until a layout gives them room.
+    for (int32_t r = 0; r < text->runCount(); ++r) {
+      if (KrTextRun* run = text->runAt(r)) run->syncArrays();
+    }
+    LayoutTextObjectBoxes(scratch, scratch->m_pPainter, text, list, KrPoint(0, 0), 0);
+    AddHitBoxes(text, bounds);
+  }
+  KrFree(block);
+  return !bounds->isEmpty();
+}
+
 int32_t ViewerMarkRecordText(KrDocView* view, int32_t operation, int32_t argument, int32_t x,
                              int32_t y) {
   if (view == nullptr) return 0;
@@ -557,22 +625,7 @@ int32_t ViewerMarkRecordText(KrDocView* view, int32_t operation, int32_t argumen
     if (!ViewerRecordMarkAtPoint(view, record, hit, px, py)) return 0;
     ViewerResetPageState(view, 0);
     KrRect bounds;
-    KrRunList* text = hit;
-    for (int32_t r = 0; text && r < text->runCount(); ++r) {
-      const KrTextRun* e = text->runAt(r);
-      if (e == nullptr) continue;
-      const uint32_t n = std::min(e->marks.count(), e->charBoxes.count());
-      for (uint32_t i = 0; i < n; ++i) {
-        if (*e->marks.elementAt(i) != kTextMarkCurrent) continue;
-        const KrCharBox& c = *e->charBoxes.elementAt(i);
-        const KrRect box(c.left, c.top, c.right, c.bottom);
-        if (bounds.isEmpty()) {
-          bounds = box;
-        } else {
-          bounds.extend(box);
-        }
-      }
-    }
+    AddHitBoxes(hit, &bounds);
     view->m_rcTextMark = bounds;
     return 1;
   }

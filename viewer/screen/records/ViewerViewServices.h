@@ -151,6 +151,12 @@ int32_t ViewerAppendRecordChar(KrDocView* view, KrTypedArray<uint16_t>* text, in
 // Text marking in record documents: operation 3 marks the text at the
 // screen point (x, y); other operations mark the document's text with the
 // argument and show the found text. 1 when something was marked, else 0.
+// The union of the boxes (twips, page coordinates) of the characters the
+// page list marks as the current hit, their text objects laid out on a copy
+// of the view; false when none is marked.
+class KrObjectList;
+struct KrRect;
+bool ViewerCurrentHitBounds(KrDocView* view, KrObjectList* list, KrRect* bounds);
 int32_t ViewerMarkRecordText(KrDocView* view, int32_t operation, int32_t argument, int32_t x,
                              int32_t y);
 // Marks again after a relayout while the text-mark mode is set.

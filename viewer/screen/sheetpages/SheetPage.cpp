@@ -1,5 +1,7 @@
 #include "viewer/screen/sheetpages/SheetPage.h"
 
+#include "viewer/screen/extent/RecordNeeds.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -243,3 +245,7 @@ void ViewerReleaseSheetDocument(KrDocView* view) {
     view->m_pLoaded = nullptr;
   CloseSheetFrame();
 }
+
+// The document kinds that keep a sheet frame (a workbook, or the frame made
+// for a word document's or a presentation's charts) let it go at their close.
+void ViewerReleaseSheetFrame() { ViewerReleaseSheetDocument(KrGetDocument()); }
