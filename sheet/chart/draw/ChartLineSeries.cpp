@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sheet/chart/draw/Chart3DBars.h"
 #include "sheet/chart/draw/Chart3DRibbons.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartMarker.h"
@@ -198,6 +199,12 @@ void ChartLineSeries::draw(ChartGraphics* g) {
     std::vector<KrPoint> pts;
     for (const Entry& e : entries_) pts.emplace_back(e.cx(), e.cy());
     const ChartPen pen = ChartShapes::seriesLinePen(g, plot_->chart(), series_, 0);
+    if (const Chart3DBox* box = plot_->box3D()) {
+      double z = 0, hd = 0;
+      box->row(index_, plot_->getRendererCount(), false, &z, &hd);
+      box->drawLine(g, pts, z, hd, pen.bgr);
+      return;
+    }
     Chart3DRibbons::drawLine(g, pts, Chart3DRibbons::depthOf(plot_, index_, plot_->getRendererCount()), pen.bgr);
     return;
   }
@@ -254,6 +261,15 @@ void ChartAreaSeries::draw(ChartGraphics* g) {
   if (container->is3D) {
     // Stacked areas share the front slot; the others stand one behind the other.
     const bool stacked = container->isStacked();
+    if (const Chart3DBox* box = plot_->box3D()) {
+      double z = 0, hd = 0;
+      box->row(index_, plot_->getRendererCount(), stacked, &z, &hd);
+      ChartPen edge;
+      edge.bgr = Chart3DBars::shaded(g->colourRef(colour), 150);
+      edge.width = 0;
+      if (fill) box->drawArea(g, outline_, z, hd, g->colourRef(colour), edge);
+      return;
+    }
     const Chart3DRibbons::Depth d =
         Chart3DRibbons::depthOf(plot_, stacked ? 0 : index_, stacked ? 1 : plot_->getRendererCount());
     if (fill) Chart3DRibbons::drawArea(g, outline_, d, g->colourRef(colour));
@@ -314,6 +330,12 @@ void ChartAreaPlot::draw(ChartGraphics* g) {
     return;
   }
   for (const auto& a : areas_) a->drawBack(g);
-  for (auto r = renderers_.rbegin(); r != renderers_.rend(); ++r) (*r)->draw(g);
+  // Stacked ribbons in a projected box share one row: each lower one first,
+  // so that the one above covers its top.
+  if (box3D() != nullptr && model()->getPlot()->isStacked()) {
+    for (const auto& r : renderers_) r->draw(g);
+  } else {
+    for (auto r = renderers_.rbegin(); r != renderers_.rend(); ++r) (*r)->draw(g);
+  }
   for (const auto& a : areas_) a->drawFront(g);
 }

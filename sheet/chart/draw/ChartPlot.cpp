@@ -203,6 +203,31 @@ void ChartBarSeries::layout(ChartGraphics* g) {
   }
 }
 
+void ChartBarSeries::depthRow(double* z, double* halfDepth) const {
+  const Chart3DBox* box = plot_->box3D();
+  *z = 0, *halfDepth = 0;
+  if (box == nullptr) return;
+  // Series along a depth axis stand one row each, the first at the front;
+  // clustered and stacked columns share the one row.
+  const bool rows = Chart3DBars::depthRows(plot_);
+  box->row(rows ? countBarSeriesBefore() : 0, rows ? countBarSeriesInCluster() : 1, !rows, z, halfDepth);
+}
+
+void ChartBarSeries::drawColumn3D(ChartGraphics* g, const Chart3DBox& box, int32_t k) const {
+  if (g == nullptr || series_ == nullptr || k < 0 || k >= getBarCount()) return;
+  const xlsRect& r = rects_[static_cast<size_t>(k)];
+  int32_t colour = 0;
+  if (!plot_->chart()->fillColour(series_, k, &colour)) return;
+  const uint32_t front = g->colourRef(colour);
+  double z = 0, hd = 0;
+  depthRow(&z, &hd);
+  const xlsChartArea& area = plot_->chart()->pointArea(series_, k);
+  ChartPen edge{0, 0, 0};
+  if (area.line.automatic == 0 && area.line.style != kChartNoLine)
+    edge = ChartPen{g->colourRef(area.line.color), std::max(1, g->lineWidth(area.line)), 0};
+  box.drawColumn(g, r.x, r.y, r.x + r.width, r.y + r.height, z, hd, front, edge);
+}
+
 void ChartBarSeries::draw(ChartGraphics* g) {
   if (g == nullptr || series_ == nullptr || !isVisible()) return;
   if (plot_->model()->getPlot()->is3D) {
@@ -607,6 +632,7 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
     tableItem_->layout(g, 0);
   }
   for (const auto& r : renderers_) r->layout(g);
+  box3D_.layout(this);
   // A curved trendline beyond the data widens its axis; the plot is then
   // laid out once more (and only once: the widened range holds the curve).
   if (!relayout_ && ChartTrendlines::widenRanges(this)) {
@@ -629,6 +655,32 @@ void ChartAxesPlot::draw(ChartGraphics* g) {
 }
 
 void ChartColumnPlot::draw(ChartGraphics* g) {
+  if (const Chart3DBox* box = box3D()) {
+    // Every column of every series, the farthest from the eye first.
+    for (const auto& a : areas_) a->drawBack(g);
+    struct Column {
+      float depth;
+      ChartBarSeries* series;
+      int32_t point;
+    };
+    std::vector<Column> columns;
+    for (const auto& r : renderers_) {
+      auto* bars = static_cast<ChartBarSeries*>(r.get());
+      if (!bars->isVisible()) continue;
+      for (int32_t k = 0; k < bars->getBarCount(); ++k) {
+        const xlsRect& rect = bars->getBarRect(k);
+        if (rect.width <= 0 || rect.height <= 0) continue;
+        double z = 0, hd = 0;
+        bars->depthRow(&z, &hd);
+        const Chart3DPoint centre = box->toBox(rect.x + rect.width / 2.0, rect.y + rect.height / 2.0, z);
+        columns.push_back({box->projection.viewDepth(centre), bars, k});
+      }
+    }
+    std::stable_sort(columns.begin(), columns.end(), [](const Column& a, const Column& b) { return a.depth > b.depth; });
+    for (const Column& c : columns) c.series->drawColumn3D(g, *box, c.point);
+    for (const auto& a : areas_) a->drawFront(g);
+    return;
+  }
   if (!Chart3DBars::depthRows(this)) {
     ChartAxesPlot::draw(g);
     return;
@@ -732,6 +784,10 @@ void ChartPlotArea::drawWalls(ChartGraphics* g) {
 }
 
 void ChartPlotArea::drawBack(ChartGraphics* g) {
+  if (const Chart3DBox* box = plot_->box3D()) {
+    if (group_ == 0) box->drawBack(g, this);
+    return;
+  }
   const xlsChart* container = plot_->model()->getPlot();
   if (group_ == 0) drawBox(g, container->plotArea);
   drawWalls(g);
@@ -794,6 +850,10 @@ const ChartAxisTitleDrawable* ChartPlotArea::titleAt(int32_t px, int32_t py) con
 }
 
 void ChartPlotArea::drawFront(ChartGraphics* g) {
+  if (const Chart3DBox* box = plot_->box3D()) {
+    if (group_ == 0) box->drawAxes(g, this);
+    return;
+  }
   drawAxis(g, valueAxis);
   drawAxis(g, categoryAxis);
 }
