@@ -15,7 +15,9 @@ Chart3DPoint cross(const Chart3DPoint& a, const Chart3DPoint& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-Chart3DPoint minus(const Chart3DPoint& a, const Chart3DPoint& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Chart3DPoint minus(const Chart3DPoint& a, const Chart3DPoint& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
 
 Chart3DPoint unit(const Chart3DPoint& n) {
   const float l = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
@@ -28,10 +30,14 @@ ChartPen penOfFormat(ChartGraphics* g, const xlsLineFormat& line) {
   return ChartPen{g->colourRef(line.color), std::max(1, g->lineWidth(line)), line.style};
 }
 
-bool formatted(const xlsChartArea& a) { return a.fill.pattern != 0 || a.line.style != kChartNoLine; }
+bool formatted(const xlsChartArea& a) {
+  return a.fill.pattern != 0 || a.line.style != kChartNoLine;
+}
 
 // The rotation read as the unsigned 16-bit angle the wall tables test.
-uint16_t rotationOf(const xlsChart* container) { return static_cast<uint16_t>(container->types.rotY); }
+uint16_t rotationOf(const xlsChart* container) {
+  return static_cast<uint16_t>(container->types.rotY);
+}
 
 }  // namespace
 
@@ -40,7 +46,8 @@ bool Chart3DBox::applies(const ChartAxesPlot* plot) {
   const xlsChart* container = chart->getPlot();
   if (!container->is3D || container->types.rightAngleAxes != 0) return false;
   const int16_t type = chart->getChartType();
-  return (type == xlsChartModel::kColumn || type == xlsChartModel::kLine || type == xlsChartModel::kArea) &&
+  return (type == xlsChartModel::kColumn || type == xlsChartModel::kLine ||
+          type == xlsChartModel::kArea) &&
          plot->isCategoryAxisHorizontal() && plot->getPlotAreaCount() > 0;
 }
 
@@ -63,7 +70,9 @@ void Chart3DBox::layout(const ChartAxesPlot* plot) {
   int64_t base = std::max(1, plane.width);
   int64_t d = depthPercent * base / (100 * n);
   int64_t h = heightPercent * base / 100;
-  if (chartType_ == xlsChartModel::kArea && chart->getOwner() != nullptr && chart->getOwner()->isOoxmlWorkbook()) h = static_cast<int64_t>(0.8 * h);
+  if (chartType_ == xlsChartModel::kArea && chart->getOwner() != nullptr &&
+      chart->getOwner()->isOoxmlWorkbook())
+    h = static_cast<int64_t>(0.8 * h);
   const bool seriesAxis = container->getSeriesAxis() != nullptr;
   if (chartType_ == xlsChartModel::kColumn) {
     const int64_t u = !seriesAxis && container->clustered ? 2 * s + 3 : 5;
@@ -73,9 +82,12 @@ void Chart3DBox::layout(const ChartAxesPlot* plot) {
   if (seriesAxis) d *= s;
   if (h > plane.height && h > 0) {
     const float f = static_cast<float>(plane.height) / static_cast<float>(h);
-    base = static_cast<int64_t>(base * f), h = static_cast<int64_t>(h * f), d = static_cast<int64_t>(d * f);
+    base = static_cast<int64_t>(base * f), h = static_cast<int64_t>(h * f),
+    d = static_cast<int64_t>(d * f);
   }
-  const auto clampBox = [](int64_t v) { return static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>(v, 1 << 20))); };
+  const auto clampBox = [](int64_t v) {
+    return static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>(v, 1 << 20)));
+  };
   projection.setup(Chart3DView::clamped(o.rotX, o.rotY, o.perspective, false), chartType_,
                    plane.x + plane.width / 2, plane.y + plane.height / 2);
   projection.setupBox(clampBox(base), clampBox(h), clampBox(d), 0, 0);
@@ -84,7 +96,8 @@ void Chart3DBox::layout(const ChartAxesPlot* plot) {
 Chart3DPoint Chart3DBox::toBox(double px, double py, double z) const {
   const double w = std::max(1, plane.width), hh = std::max(1, plane.height);
   const double bx = (px - plane.x) / w * projection.width - projection.width / 2.0;
-  const double by = (plane.y + plane.height - py) / hh * projection.height - projection.height / 2.0;
+  const double by =
+      (plane.y + plane.height - py) / hh * projection.height - projection.height / 2.0;
   return {static_cast<float>(bx), static_cast<float>(by), static_cast<float>(z)};
 }
 
@@ -94,7 +107,8 @@ KrPoint Chart3DBox::screen(const Chart3DPoint& p) const {
   return KrPoint(x, y);
 }
 
-void Chart3DBox::row(int32_t index, int32_t count, bool shared, double* z, double* halfDepth) const {
+void Chart3DBox::row(int32_t index, int32_t count, bool shared, double* z,
+                     double* halfDepth) const {
   const double depth = projection.depth;
   const double each = shared ? depth : depth / std::max(1, count);
   *z = shared ? each * 0.5 - depth / 2 : each * (index + 0.5) - depth / 2;
@@ -102,8 +116,9 @@ void Chart3DBox::row(int32_t index, int32_t count, bool shared, double* z, doubl
   *halfDepth = each / (2 * (gapDepth_ / 100.0 + 1));
 }
 
-void Chart3DBox::face(ChartGraphics* g, const std::vector<Chart3DPoint>& pts, const Chart3DPoint& normal, bool cull,
-                      uint32_t bgr, const ChartPen& edge) const {
+void Chart3DBox::face(ChartGraphics* g, const std::vector<Chart3DPoint>& pts,
+                      const Chart3DPoint& normal, bool cull, uint32_t bgr,
+                      const ChartPen& edge) const {
   if (pts.size() < 2) return;
   if (cull && !projection.facesEye(pts[0], normal)) return;
   int32_t shade = 90;
@@ -115,8 +130,8 @@ void Chart3DBox::face(ChartGraphics* g, const std::vector<Chart3DPoint>& pts, co
   ChartShapes::polygon(g, screenPts, true, Chart3DBars::shaded(bgr, shade), edge);
 }
 
-void Chart3DBox::drawColumn(ChartGraphics* g, int32_t l, int32_t t, int32_t r, int32_t b, double z, double hd,
-                            uint32_t bgr, const ChartPen& edge) const {
+void Chart3DBox::drawColumn(ChartGraphics* g, int32_t l, int32_t t, int32_t r, int32_t b, double z,
+                            double hd, uint32_t bgr, const ChartPen& edge) const {
   const double z0 = z - hd, z1 = z + hd;
   const Chart3DPoint a = toBox(l, b, z0), c = toBox(r, t, z1);
   const float x0 = a.x, x1 = c.x, y0 = a.y, y1 = c.y;
@@ -137,8 +152,8 @@ void Chart3DBox::drawColumn(ChartGraphics* g, int32_t l, int32_t t, int32_t r, i
   for (const Face& f : faces) face(g, f.pts, f.normal, true, bgr, edge);
 }
 
-void Chart3DBox::drawArea(ChartGraphics* g, const std::vector<KrPoint>& outline, double z, double hd, uint32_t bgr,
-                          const ChartPen& edge) const {
+void Chart3DBox::drawArea(ChartGraphics* g, const std::vector<KrPoint>& outline, double z,
+                          double hd, uint32_t bgr, const ChartPen& edge) const {
   const size_t n = outline.size();
   if (n < 3) return;
   const float z0 = static_cast<float>(z - hd), z1 = static_cast<float>(z + hd);
@@ -162,7 +177,8 @@ void Chart3DBox::drawArea(ChartGraphics* g, const std::vector<KrPoint>& outline,
     const Chart3DPoint mid{(a.x + b.x) / 2, (a.y + b.y) / 2, (z0 + z1) / 2};
     sides.push_back({projection.viewDepth(mid), i});
   }
-  std::sort(sides.begin(), sides.end(), [](const Side& p, const Side& q) { return p.depth > q.depth; });
+  std::sort(sides.begin(), sides.end(),
+            [](const Side& p, const Side& q) { return p.depth > q.depth; });
   for (const Side& s : sides) {
     const size_t j = (s.i + 1) % n;
     const Chart3DPoint normal = unit({-(front[j].y - front[s.i].y), front[j].x - front[s.i].x, 0});
@@ -171,7 +187,8 @@ void Chart3DBox::drawArea(ChartGraphics* g, const std::vector<KrPoint>& outline,
   face(g, front, {0, 0, -1}, true, bgr, edge);
 }
 
-void Chart3DBox::drawLine(ChartGraphics* g, const std::vector<KrPoint>& points, double z, double hd, uint32_t bgr) const {
+void Chart3DBox::drawLine(ChartGraphics* g, const std::vector<KrPoint>& points, double z, double hd,
+                          uint32_t bgr) const {
   if (points.size() < 2) return;
   const float z0 = static_cast<float>(z - hd), z1 = static_cast<float>(z + hd);
   struct Side {
@@ -180,13 +197,17 @@ void Chart3DBox::drawLine(ChartGraphics* g, const std::vector<KrPoint>& points, 
   };
   std::vector<Side> sides;
   for (size_t i = 0; i + 1 < points.size(); ++i) {
-    const Chart3DPoint a = toBox(points[i].x, points[i].y, z0), b = toBox(points[i + 1].x, points[i + 1].y, z0);
+    const Chart3DPoint a = toBox(points[i].x, points[i].y, z0),
+                       b = toBox(points[i + 1].x, points[i + 1].y, z0);
     sides.push_back({projection.viewDepth({(a.x + b.x) / 2, (a.y + b.y) / 2, (z0 + z1) / 2}), i});
   }
-  std::sort(sides.begin(), sides.end(), [](const Side& p, const Side& q) { return p.depth > q.depth; });
+  std::sort(sides.begin(), sides.end(),
+            [](const Side& p, const Side& q) { return p.depth > q.depth; });
   for (const Side& s : sides) {
-    const Chart3DPoint a0 = toBox(points[s.i].x, points[s.i].y, z0), b0 = toBox(points[s.i + 1].x, points[s.i + 1].y, z0);
-    const Chart3DPoint b1 = toBox(points[s.i + 1].x, points[s.i + 1].y, z1), a1 = toBox(points[s.i].x, points[s.i].y, z1);
+    const Chart3DPoint a0 = toBox(points[s.i].x, points[s.i].y, z0),
+                       b0 = toBox(points[s.i + 1].x, points[s.i + 1].y, z0);
+    const Chart3DPoint b1 = toBox(points[s.i + 1].x, points[s.i + 1].y, z1),
+                       a1 = toBox(points[s.i].x, points[s.i].y, z1);
     // Both sides of a ribbon show: its normal is turned toward the eye.
     Chart3DPoint normal = unit(cross(minus(b0, a0), minus(a1, a0)));
     if (!projection.facesEye(a0, normal)) normal = {-normal.x, -normal.y, -normal.z};
@@ -204,7 +225,8 @@ void Chart3DBox::drawBack(ChartGraphics* g, ChartPlotArea* area) const {
   const auto wall = [&](const xlsChartArea& a, std::initializer_list<int32_t> ks, int32_t shade) {
     std::vector<KrPoint> pts;
     for (int32_t k : ks) pts.push_back(corner(k));
-    ChartShapes::polygon(g, pts, a.fill.pattern != 0, Chart3DBars::shaded(g->colourRef(a.fill.foreColor), shade),
+    ChartShapes::polygon(g, pts, a.fill.pattern != 0,
+                         Chart3DBars::shaded(g->colourRef(a.fill.foreColor), shade),
                          penOfFormat(g, a.line));
   };
   if (formatted(container->walls)) {
@@ -233,7 +255,8 @@ void Chart3DBox::drawBack(ChartGraphics* g, ChartPlotArea* area) const {
   // along the side wall, the category gridlines up the back wall and over
   // the floor. Each runs through the projected points of its own value, so
   // that it meets the series drawn at that value.
-  const float hw = projection.width / 2.0f, hd = projection.depth / 2.0f, hh = projection.height / 2.0f;
+  const float hw = projection.width / 2.0f, hd = projection.depth / 2.0f,
+              hh = projection.height / 2.0f;
   const float backZ = backAtFront ? -hd : hd, frontZ = -backZ, sideX = sideRight ? hw : -hw;
   ChartAxisObj& val = area->valueAxis;
   if (xlsChartAxis* m = val.getModel()) {
@@ -258,7 +281,8 @@ void Chart3DBox::drawBack(ChartGraphics* g, ChartPlotArea* area) const {
     const int32_t n = std::min(cat.intervalCount(), ChartAxisScale::kMaxMajorSteps);
     for (int32_t i = 0; i <= n; ++i) {
       const float x = toBox(cat.drawnTick(i), plane.y, 0).x;
-      const KrPoint top = screen({x, hh, backZ}), bottom = screen({x, -hh, backZ}), front = screen({x, -hh, frontZ});
+      const KrPoint top = screen({x, hh, backZ}), bottom = screen({x, -hh, backZ}),
+                    front = screen({x, -hh, frontZ});
       g->line(top.x, top.y, bottom.x, bottom.y, c->majorGridlines.line);
       g->line(bottom.x, bottom.y, front.x, front.y, c->majorGridlines.line);
     }
@@ -269,12 +293,15 @@ void Chart3DBox::drawAxes(ChartGraphics* g, ChartPlotArea* area) const {
   const xlsChartModel* chart = area->plot()->model();
   const xlsChart* container = chart->getPlot();
   const xlsChartText* areaText = chart->getChartAreaText();
-  const float hw = projection.width / 2.0f, hd = projection.depth / 2.0f, hh = projection.height / 2.0f;
-  const bool back = container->types.rotY >= 180;  // seen from behind: the axes stand at the box's far edges
+  const float hw = projection.width / 2.0f, hd = projection.depth / 2.0f,
+              hh = projection.height / 2.0f;
+  const bool back =
+      container->types.rotY >= 180;  // seen from behind: the axes stand at the box's far edges
   const float frontZ = back ? hd : -hd;
   const auto font = [&](const xlsChartAxis* m) {
-    g->selectFont(m->fontHeightTwips > 0 ? m->fontHeightTwips : (areaText ? areaText->heightTwips : 200), false,
-                  m->colorIndex, m->faceName);
+    g->selectFont(
+        m->fontHeightTwips > 0 ? m->fontHeightTwips : (areaText ? areaText->heightTwips : 200),
+        false, m->colorIndex, m->faceName);
     return g->hasFont();
   };
   const int32_t tick = g->px(75, 3);
@@ -286,12 +313,14 @@ void Chart3DBox::drawAxes(ChartGraphics* g, ChartPlotArea* area) const {
     g->line(a.x, a.y, b.x, b.y, vm->line);
     xlsChartValueScale* v = vm->valueScale();
     if (v != nullptr && val.visible && font(vm)) {
-      const int32_t lh = g->lineHeight(), gap = tick + std::max(1, ChartAxisObj::labelGap(vm->labelOffset, lh));
+      const int32_t lh = g->lineHeight(),
+                    gap = tick + std::max(1, ChartAxisObj::labelGap(vm->labelOffset, lh));
       for (int32_t i = 0; i < v->getLabelCount(); ++i) {
         const float y = toBox(plane.x, val.scaleCoord(v->labelScaleValue(i)), 0).y;
         const KrPoint p = screen({-hw, y, frontZ});
-        const std::string text = ChartAxesPlot::formatValue(*v, ChartAxesPlot::labelCode(vm, container),
-                                                            container->isPercentStacked(), v->labelValue(i));
+        const std::string text =
+            ChartAxesPlot::formatValue(*v, ChartAxesPlot::labelCode(vm, container),
+                                       container->isPercentStacked(), v->labelValue(i));
         g->drawText(p.x - gap - g->textWidth(text), p.y - lh / 2, text);
       }
     }
@@ -305,10 +334,12 @@ void Chart3DBox::drawAxes(ChartGraphics* g, ChartPlotArea* area) const {
     if (cat.visible && container->types.rotX >= 0 && font(cm)) {
       const std::vector<std::string> texts = ChartCategoryLabelTexts(chart, area->group(), cm);
       const int32_t count = static_cast<int32_t>(texts.size());
-      const int32_t lh = g->lineHeight(), gap = tick + std::max(1, ChartAxisObj::labelGap(cm->labelOffset, lh));
+      const int32_t lh = g->lineHeight(),
+                    gap = tick + std::max(1, ChartAxisObj::labelGap(cm->labelOffset, lh));
       const int32_t skip = std::max(1, cat.labelInterval);
       for (int32_t i = 0; i < count; i += skip) {
-        const int32_t pos = cat.between ? (cat.drawnTick(i) + cat.drawnTick(i + 1) + 1) / 2 : cat.drawnTick(i);
+        const int32_t pos =
+            cat.between ? (cat.drawnTick(i) + cat.drawnTick(i + 1) + 1) / 2 : cat.drawnTick(i);
         const KrPoint p = screen({toBox(pos, plane.y, 0).x, -hh, frontZ});
         const std::string& text = texts[static_cast<size_t>(i)];
         g->drawText(p.x - g->textWidth(text) / 2, p.y + gap, text);

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "common/geometry/KrPoint.h"
+#include "sheet/base/xlsRect.h"
 #include "sheet/chart/draw/Chart3DProjection.h"
 #include "sheet/chart/draw/ChartShapes.h"
-#include "sheet/base/xlsRect.h"
 
 class ChartAxesPlot;
 class ChartGraphics;
@@ -39,13 +39,14 @@ class Chart3DBox {
   const KrPoint& corner(int32_t k) const { return projection.screenCorners[k & 7]; }
 
   // A column (the plane rectangle l, t, r, b) as a box from z - hd to z + hd.
-  void drawColumn(ChartGraphics* g, int32_t l, int32_t t, int32_t r, int32_t b, double z, double hd, uint32_t bgr,
-                  const ChartPen& edge) const;
+  void drawColumn(ChartGraphics* g, int32_t l, int32_t t, int32_t r, int32_t b, double z, double hd,
+                  uint32_t bgr, const ChartPen& edge) const;
   // An area outline (upper edge left to right, then the lower edge back)
   // and a polyline, as ribbons from z - hd to z + hd.
-  void drawArea(ChartGraphics* g, const std::vector<KrPoint>& outline, double z, double hd, uint32_t bgr,
-                const ChartPen& edge) const;
-  void drawLine(ChartGraphics* g, const std::vector<KrPoint>& points, double z, double hd, uint32_t bgr) const;
+  void drawArea(ChartGraphics* g, const std::vector<KrPoint>& outline, double z, double hd,
+                uint32_t bgr, const ChartPen& edge) const;
+  void drawLine(ChartGraphics* g, const std::vector<KrPoint>& points, double z, double hd,
+                uint32_t bgr) const;
 
   // The walls, the floor and the gridlines on them; the axis lines and
   // their labels along the box's front edges.
@@ -58,8 +59,8 @@ class Chart3DBox {
  private:
   // One face, filled and outlined, shaded by its outward normal; hidden
   // when `cull` and turned away from the eye.
-  void face(ChartGraphics* g, const std::vector<Chart3DPoint>& pts, const Chart3DPoint& normal, bool cull,
-            uint32_t bgr, const ChartPen& edge) const;
+  void face(ChartGraphics* g, const std::vector<Chart3DPoint>& pts, const Chart3DPoint& normal,
+            bool cull, uint32_t bgr, const ChartPen& edge) const;
   bool active_ = false;
   int16_t chartType_ = 0;
   int32_t gapDepth_ = 150;
