@@ -851,8 +851,8 @@ const ChartAxisTitleDrawable* ChartPlotArea::titleAt(int32_t px, int32_t py) con
 
 void ChartPlotArea::drawFront(ChartGraphics* g) {
   if (const Chart3DBox* box = plot_->box3D()) {
-    if (group_ == 0) box->drawAxes(g, this);
-    return;
+    if (group_ != 0) return;
+    box->drawAxes(g, this);
   }
   drawAxis(g, valueAxis);
   drawAxis(g, categoryAxis);
@@ -862,7 +862,10 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
   xlsChartAxis* m = axis.getModel();
   if (m == nullptr || m->deleted) return;
   const ChartLine& ln = axis.line();
-  g->line(ln.x1, ln.y1, ln.x2, ln.y2, m->line);
+  // In a projected 3-D box the box draws the line, the ticks and the
+  // labels; the title and the units label stand beside the plane as here.
+  const bool titlesOnly = plot_->box3D() != nullptr;
+  if (!titlesOnly) g->line(ln.x1, ln.y1, ln.x2, ln.y2, m->line);
   const int32_t tick = g->px(75, 3);
   const xlsChart* container = plot_->model()->getPlot();
   const xlsChartText* areaText = plot_->model()->getChartAreaText();
@@ -880,7 +883,7 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
     const int32_t skip = c != nullptr && c->markSkip > 1 ? c->markSkip : 1;
     for (int32_t i = 0; i <= n; i += skip) ticks.push_back(axis.drawnTick(i));
   }
-  if (m->majorTick.kind != 0 && m->line.style != kChartNoLine) {
+  if (m->majorTick.kind != 0 && m->line.style != kChartNoLine && !titlesOnly) {
     const int32_t outside = (m->majorTick.kind == 2 || m->majorTick.kind == 3) ? tick : 0;
     const int32_t inside = (m->majorTick.kind == 1 || m->majorTick.kind == 3) ? tick : 0;
     for (int32_t p : ticks) {
@@ -928,11 +931,11 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
     labelsEdge = !labelled ? edge : (sign < 0) == axis.vertical ? std::min(labelsEdge, edge) : std::max(labelsEdge, edge);
     labelled = true;
   };
-  if (v != nullptr) {
+  if (!titlesOnly && v != nullptr) {
     for (int32_t i = 0; i < v->getLabelCount(); ++i)
       place(axis.scaleCoord(v->labelScaleValue(i)),
             ChartAxesPlot::formatValue(*v, ChartAxesPlot::labelCode(m, container), container->isPercentStacked(), v->labelValue(i)));
-  } else {
+  } else if (!titlesOnly) {
     // Category names of the first series (1, 2, ... without names), every
     // label-interval-th, turned as the fitting chose.
     const std::vector<std::string> texts = ChartCategoryLabelTexts(plot_->model(), group_, m);

@@ -853,3 +853,25 @@ TEST_F(ChartPaintTest, DepthRowsOfSeriesShareTheBoxDepthWithAGapBetweenThem) {
     EXPECT_TRUE(bluish(pixel(foot.x, foot.y - 1))) << name << std::hex << " " << pixel(foot.x, foot.y - 1);
   }
 }
+
+TEST_F(ChartPaintTest, PerspectiveBoxesKeepTheirAxisTitlesBesideTheirLabels) {
+  const std::string title =
+      "<c:title><c:tx><c:rich><a:bodyPr rot=\"-5400000\"/><a:p><a:r><a:t>Metres</a:t></a:r></a:p></c:rich></c:tx>"
+      "</c:title>";
+  const std::string xml =
+      space(view3D(15, 20, 0, 30) +
+            plotArea("<c:bar3DChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/><c:varyColors val=\"0\"/>" +
+                     series(0, {"10", "20", "30"}, "", kBlue) +
+                     "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:bar3DChart>" + axes("", title)));
+  ASSERT_NE(paint(xml, 400, 300, "3d-box-title"), nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  const Chart3DBox* box = plot->box3D();
+  ASSERT_NE(box, nullptr);
+  const ChartAxisTitleDrawable* drawn = plot->getPlotArea(0)->axisTitle(true);
+  ASSERT_NE(drawn, nullptr);
+  ASSERT_GT(drawn->width, 0);
+  // Left of the box's front left edge, where its labels stand.
+  const KrPoint* k = box->projection.screenCorners;
+  EXPECT_LT(drawn->x + drawn->width, std::min(k[0].x, k[4].x) - 10);
+  EXPECT_GE(drawn->x, 0);
+}
