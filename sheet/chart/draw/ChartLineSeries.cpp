@@ -100,7 +100,18 @@ void ChartLineSeries::placeMarker(const ChartGraphics* g, int32_t point, int32_t
 void ChartLineSeries::placeMarkerLabels(ChartGraphics* g) {
   bindEntries(plot_ != nullptr ? plot_->chart() : nullptr);
   if (ChartSeriesRenderer::getEntryCount() == 0) return;
-  for (const Entry& e : entries_) placeEntryLabel(g, e.point, e.cx(), e.cy(), e.box.width / 2);
+  const Chart3DBox* box = plot_ != nullptr && getChartType() == xlsChartModel::kLine ? plot_->box3D() : nullptr;
+  for (const Entry& e : entries_) {
+    if (box != nullptr) {
+      // At the middle of the ribbon's depth, over the point.
+      double z = 0, hd = 0;
+      box->row(index_, plot_->getRendererCount(), false, &z, &hd);
+      const KrPoint p = box->screen(box->toBox(e.cx(), e.cy(), z));
+      placeEntryLabel(g, e.point, p.x, p.y, 0);
+      continue;
+    }
+    placeEntryLabel(g, e.point, e.cx(), e.cy(), e.box.width / 2);
+  }
 }
 
 bool ChartLineSeries::belowScale(int32_t point) const {
@@ -249,7 +260,17 @@ void ChartAreaSeries::layout(ChartGraphics* g) {
   if (getEntryCount() == 0) return;
   for (size_t i = 0; i < points.size(); ++i) {
     double v = 0;
-    if (series_->valueAt(points[i], &v)) placeEntryLabel(g, points[i], upper[i].x, upper[i].y, 0);
+    if (!series_->valueAt(points[i], &v)) continue;
+    if (const Chart3DBox* box = plot_->box3D()) {
+      // Midway between the point's upper and lower edge on the ribbon's front.
+      double z = 0, hd = 0;
+      box->row(index_, plot_->getRendererCount(), container->isStacked(), &z, &hd);
+      const KrPoint a = box->screen(box->toBox(upper[i].x, upper[i].y, z - hd));
+      const KrPoint b = box->screen(box->toBox(lower[i].x, lower[i].y, z - hd));
+      placeEntryLabel(g, points[i], (a.x + b.x) / 2, (a.y + b.y) / 2, 0);
+      continue;
+    }
+    placeEntryLabel(g, points[i], upper[i].x, upper[i].y, 0);
   }
 }
 

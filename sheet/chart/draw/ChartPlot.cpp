@@ -198,8 +198,16 @@ void ChartBarSeries::layout(ChartGraphics* g) {
     ChartPointEntry* e = getEntry(k);
     if (e == nullptr || !e->hasLabel() || rects_[static_cast<size_t>(k)].width <= 0) continue;
     const bool negative = top[static_cast<size_t>(k)] < base[static_cast<size_t>(k)];
-    e->placeLabelIn(g, rects_[static_cast<size_t>(k)], negative != (val->getScale() != nullptr && val->getScale()->isReversed()),
-                    !columns);
+    xlsRect at = rects_[static_cast<size_t>(k)];
+    if (const Chart3DBox* box = plot_->box3D()) {
+      // On the projected front face of the column.
+      double z = 0, hd = 0;
+      depthRow(&z, &hd);
+      const KrPoint a = box->screen(box->toBox(at.x, at.y, z - hd));
+      const KrPoint b = box->screen(box->toBox(at.x + at.width, at.y + at.height, z - hd));
+      at.setBounds(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    }
+    e->placeLabelIn(g, at, negative != (val->getScale() != nullptr && val->getScale()->isReversed()), !columns);
   }
 }
 
@@ -631,8 +639,8 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
                           std::max(0, box.getBottom() - inner_.getBottom()));
     tableItem_->layout(g, 0);
   }
-  for (const auto& r : renderers_) r->layout(g);
   box3D_.layout(this);
+  for (const auto& r : renderers_) r->layout(g);
   // A curved trendline beyond the data widens its axis; the plot is then
   // laid out once more (and only once: the widened range holds the curve).
   if (!relayout_ && ChartTrendlines::widenRanges(this)) {

@@ -875,3 +875,30 @@ TEST_F(ChartPaintTest, PerspectiveBoxesKeepTheirAxisTitlesBesideTheirLabels) {
   EXPECT_LT(drawn->x + drawn->width, std::min(k[0].x, k[4].x) - 10);
   EXPECT_GE(drawn->x, 0);
 }
+
+TEST_F(ChartPaintTest, PerspectiveColumnsCarryTheirLabelsOnTheirProjectedFaces) {
+  const std::string labels =
+      "<c:dLbls><c:showLegendKey val=\"0\"/><c:showVal val=\"1\"/><c:showCatName val=\"0\"/>"
+      "<c:showSerName val=\"0\"/><c:showPercent val=\"0\"/><c:showBubbleSize val=\"0\"/></c:dLbls>";
+  ASSERT_NE(paint(columns3D(view3D(15, 20, 0, 30), "clustered", series(0, {"10", "20", "30"}, "", kBlue + labels), ""),
+                  400, 300, "3d-box-labels"),
+            nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  const Chart3DBox* box = plot->box3D();
+  ASSERT_NE(box, nullptr);
+  ChartBarSeries* s = bars(0);
+  for (int32_t i = 0; i < s->getBarCount(); ++i) {
+    const ChartPointEntry* e = s->getEntry(i);
+    ASSERT_TRUE(e != nullptr && e->hasLabel()) << i;
+    const ChartDataLabelDrawable* label = e->labelView();
+    const xlsRect& r = s->getBarRect(i);
+    double z = 0, hd = 0;
+    s->depthRow(&z, &hd);
+    const KrPoint a = box->screen(box->toBox(r.x, r.y, z - hd));
+    const KrPoint b = box->screen(box->toBox(r.x + r.width, r.y + r.height, z - hd));
+    const int32_t centre = label->x + label->width / 2;
+    EXPECT_GE(centre, std::min(a.x, b.x)) << i;
+    EXPECT_LE(centre, std::max(a.x, b.x)) << i;
+    EXPECT_LT(label->y + label->height / 2, (a.y + b.y) / 2) << i << ": in the column's upper half or above it";
+  }
+}
