@@ -902,3 +902,48 @@ TEST_F(ChartPaintTest, PerspectiveColumnsCarryTheirLabelsOnTheirProjectedFaces) 
     EXPECT_LT(label->y + label->height / 2, (a.y + b.y) / 2) << i << ": in the column's upper half or above it";
   }
 }
+
+TEST_F(ChartPaintTest, PerspectiveRibbonsStandInTheirSeriesRows) {
+  // 3-D areas and lines of standard grouping: the first series in the front
+  // row, the second behind it; each shows its own colour on the front of
+  // its row at its values.
+  const auto dominant = [](uint32_t c, int32_t shift) {
+    const int32_t v = (c >> shift) & 0xFF;
+    const int32_t others = static_cast<int32_t>(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF)) - v;
+    return v >= 0x40 && v > others;
+  };
+  const auto lineIn = [](const char* rgb) {
+    return std::string("<c:spPr><a:ln w=\"28575\"><a:solidFill><a:srgbClr val=\"") + rgb +
+           "\"/></a:solidFill></a:ln></c:spPr>";
+  };
+  for (const char* element : {"area3DChart", "line3DChart"}) {
+    const bool area = element[0] == 'a';
+    const std::string blue = area ? kBlue : lineIn("0000FF"), red = area ? kRed : lineIn("FF0000");
+    const std::string xml = space(
+        view3D(15, 20, 0, 30) +
+        plotArea(std::string("<c:") + element + "><c:grouping val=\"standard\"/><c:varyColors val=\"0\"/>" +
+                 series(0, {"10", "10", "10"}, "", blue) + series(1, {"30", "30", "30"}, "", red) +
+                 "<c:axId val=\"11\"/><c:axId val=\"22\"/><c:axId val=\"33\"/></c:" + element + ">" + axes() +
+                 "<c:serAx><c:axId val=\"33\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/>"
+                 "<c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"22\"/></c:serAx>"));
+    ASSERT_NE(paint(xml, 400, 300, element), nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    const Chart3DBox* box = plot->box3D();
+    ASSERT_NE(box, nullptr) << element;
+    ChartAxisObj& val = valueAxis();
+    const int32_t middle = plot->innerRect().x + plot->innerRect().width / 2;
+    const struct {
+      int32_t row;
+      double value;
+      int32_t shift;  // the colour channel of the series (blue 0, red 16)
+    } probes[] = {{0, area ? 5 : 10, 0}, {1, area ? 20 : 30, 16}};
+    for (const auto& p : probes) {
+      double z = 0, hd = 0;
+      box->row(p.row, 2, false, &z, &hd);
+      // Areas on their front face, lines at the middle of their ribbon.
+      const KrPoint at = box->screen(box->toBox(middle, val.valueCoord(p.value), area ? z - hd * 0.5 : z));
+      EXPECT_TRUE(dominant(pixel(at.x, at.y), p.shift))
+          << element << " row " << p.row << " at " << at.x << "," << at.y << ": " << std::hex << pixel(at.x, at.y);
+    }
+  }
+}
