@@ -46,9 +46,11 @@ bool Chart3DBox::applies(const ChartAxesPlot* plot) {
   const xlsChart* container = chart->getPlot();
   if (!container->is3D || container->types.rightAngleAxes != 0) return false;
   const int16_t type = chart->getChartType();
+  if (plot->getPlotAreaCount() <= 0) return false;
+  if (type == xlsChartModel::kBar) return !plot->isCategoryAxisHorizontal();
   return (type == xlsChartModel::kColumn || type == xlsChartModel::kLine ||
           type == xlsChartModel::kArea) &&
-         plot->isCategoryAxisHorizontal() && plot->getPlotAreaCount() > 0;
+         plot->isCategoryAxisHorizontal();
 }
 
 void Chart3DBox::layout(const ChartAxesPlot* plot) {
@@ -67,7 +69,9 @@ void Chart3DBox::layout(const ChartAxesPlot* plot) {
   const int64_t s = std::max(1, plot->getRendererCount());
   const int64_t depthPercent = std::max(20, std::min(2000, o.depthPercent));
   const int64_t heightPercent = std::max(5, std::min(500, o.heightPercent));
-  int64_t base = std::max(1, plane.width);
+  // Bars run across the box: their categories stand up its height.
+  bars_ = chartType_ == xlsChartModel::kBar;
+  int64_t base = std::max(1, bars_ ? plane.height : plane.width);
   int64_t d = depthPercent * base / (100 * n);
   int64_t h = heightPercent * base / 100;
   if (chartType_ == xlsChartModel::kArea && chart->getOwner() != nullptr &&
@@ -80,8 +84,9 @@ void Chart3DBox::layout(const ChartAxesPlot* plot) {
     d = static_cast<int64_t>(2 * (d1 + d1 * container->gapDepth * 0.01));
   }
   if (seriesAxis) d *= s;
-  if (h > plane.height && h > 0) {
-    const float f = static_cast<float>(plane.height) / static_cast<float>(h);
+  const int32_t across = bars_ ? plane.width : plane.height;
+  if (h > across && h > 0) {
+    const float f = static_cast<float>(across) / static_cast<float>(h);
     base = static_cast<int64_t>(base * f), h = static_cast<int64_t>(h * f),
     d = static_cast<int64_t>(d * f);
   }
@@ -90,7 +95,11 @@ void Chart3DBox::layout(const ChartAxesPlot* plot) {
   };
   projection.setup(Chart3DView::clamped(o.rotX, o.rotY, o.perspective, false), chartType_,
                    plane.x + plane.width / 2, plane.y + plane.height / 2);
-  projection.setupBox(clampBox(base), clampBox(h), clampBox(d), 0, 0);
+  if (bars_) {
+    projection.setupBox(clampBox(h), clampBox(base), clampBox(d), 0, 0);
+  } else {
+    projection.setupBox(clampBox(base), clampBox(h), clampBox(d), 0, 0);
+  }
 }
 
 Chart3DPoint Chart3DBox::toBox(double px, double py, double z) const {
@@ -235,20 +244,25 @@ void Chart3DBox::drawBack(ChartGraphics* g, ChartPlotArea* area) const {
     } else {
       wall(container->walls, {3, 2, 6, 7}, 90);
     }
-    if (sideRight) {
+    if (bars_) {
+      wall(container->walls, {0, 1, 2, 3}, 150);
+    } else if (sideRight) {
       wall(container->walls, {1, 5, 6, 2}, 150);
     } else {
       wall(container->walls, {4, 0, 3, 7}, 150);
     }
   }
   // The floor: its own format, or a plain grey outline where it has none.
+  // Under the bars of a bar chart the floor is the box's left side.
+  static const int32_t kFloors[2][4] = {{0, 1, 2, 3}, {4, 0, 3, 7}};
+  const int32_t* floor = kFloors[bars_ ? 1 : 0];
   if (formatted(container->floor)) {
-    wall(container->floor, {0, 1, 2, 3}, 120);
+    wall(container->floor, {floor[0], floor[1], floor[2], floor[3]}, 120);
   } else {
     xlsLineFormat grey;
     grey.set(1, 23, 0, 0);
     std::vector<KrPoint> pts;
-    for (int32_t k = 0; k < 4; ++k) pts.push_back(corner(k));
+    for (int32_t k = 0; k < 4; ++k) pts.push_back(corner(floor[k]));
     ChartShapes::polygon(g, pts, false, 0, penOfFormat(g, grey));
   }
   // Gridlines on the walls: the value gridlines across the back wall and
@@ -262,6 +276,15 @@ void Chart3DBox::drawBack(ChartGraphics* g, ChartPlotArea* area) const {
   if (xlsChartAxis* m = val.getModel()) {
     if (xlsChartValueScale* s = m->valueScale()) {
       const auto across = [&](double v, const xlsLineFormat& line) {
+        if (bars_) {
+          // Up the back wall and over the bottom to the front.
+          const float x = toBox(val.scaleCoord(v), plane.y, 0).x;
+          const KrPoint a = screen({x, hh, backZ}), b = screen({x, -hh, backZ});
+          const KrPoint c = screen({x, -hh, frontZ});
+          g->line(a.x, a.y, b.x, b.y, line);
+          g->line(b.x, b.y, c.x, c.y, line);
+          return;
+        }
         const float y = toBox(plane.x, val.scaleCoord(v), 0).y;
         const KrPoint a = screen({-hw, y, backZ}), b = screen({hw, y, backZ});
         const KrPoint c = screen({sideX, y, frontZ});
@@ -280,6 +303,15 @@ void Chart3DBox::drawBack(ChartGraphics* g, ChartPlotArea* area) const {
   if (c != nullptr && c->majorGridlines.visible && c->categoryScale() != nullptr) {
     const int32_t n = std::min(cat.intervalCount(), ChartAxisScale::kMaxMajorSteps);
     for (int32_t i = 0; i <= n; ++i) {
+      if (bars_) {
+        // Across the back wall and along the floor at the left.
+        const float y = toBox(plane.x, cat.drawnTick(i), 0).y;
+        const KrPoint right = screen({hw, y, backZ}), left = screen({-hw, y, backZ}),
+                      front = screen({-hw, y, frontZ});
+        g->line(right.x, right.y, left.x, left.y, c->majorGridlines.line);
+        g->line(left.x, left.y, front.x, front.y, c->majorGridlines.line);
+        continue;
+      }
       const float x = toBox(cat.drawnTick(i), plane.y, 0).x;
       const KrPoint top = screen({x, hh, backZ}), bottom = screen({x, -hh, backZ}),
                     front = screen({x, -hh, frontZ});
@@ -305,33 +337,55 @@ void Chart3DBox::drawAxes(ChartGraphics* g, ChartPlotArea* area) const {
     return g->hasFont();
   };
   const int32_t tick = g->px(75, 3);
-  // The value axis up the front left edge, its labels left of it.
+  // Seen from below, the labels along the horizontal edge are left out.
+  const bool below = container->types.rotX < 0;
+  // The value axis up the front left edge, its labels left of it (along
+  // the bottom edge and under it in bar charts).
   ChartAxisObj& val = area->valueAxis;
   xlsChartAxis* vm = val.getModel();
+  // Bar charts turn the two: the values along the bottom, the categories
+  // up the left edge.
+  const auto valuePoint = [&](int32_t coord) {
+    return bars_ ? screen({toBox(coord, plane.y, 0).x, -hh, frontZ})
+                 : screen({-hw, toBox(plane.x, coord, 0).y, frontZ});
+  };
+  const auto categoryPoint = [&](int32_t coord) {
+    return bars_ ? screen({-hw, toBox(plane.x, coord, 0).y, frontZ})
+                 : screen({toBox(coord, plane.y, 0).x, -hh, frontZ});
+  };
+  // Labels beside a point: under it (centred) or left of it (right-aligned).
+  const auto label = [&](const KrPoint& p, int32_t gap, bool under, const std::string& text) {
+    if (under) {
+      g->drawText(p.x - g->textWidth(text) / 2, p.y + gap, text);
+    } else {
+      g->drawText(p.x - gap - g->textWidth(text), p.y - g->lineHeight() / 2, text);
+    }
+  };
   if (vm != nullptr && !vm->deleted) {
-    const KrPoint a = screen({-hw, -hh, frontZ}), b = screen({-hw, hh, frontZ});
+    const KrPoint a = screen({-hw, -hh, frontZ}),
+                  b = bars_ ? screen({hw, -hh, frontZ}) : screen({-hw, hh, frontZ});
     g->line(a.x, a.y, b.x, b.y, vm->line);
     xlsChartValueScale* v = vm->valueScale();
-    if (v != nullptr && val.visible && font(vm)) {
+    if (v != nullptr && val.visible && !(below && bars_) && font(vm)) {
       const int32_t lh = g->lineHeight(),
                     gap = tick + std::max(1, ChartAxisObj::labelGap(vm->labelOffset, lh));
       for (int32_t i = 0; i < v->getLabelCount(); ++i) {
-        const float y = toBox(plane.x, val.scaleCoord(v->labelScaleValue(i)), 0).y;
-        const KrPoint p = screen({-hw, y, frontZ});
-        const std::string text =
-            ChartAxesPlot::formatValue(*v, ChartAxesPlot::labelCode(vm, container),
-                                       container->isPercentStacked(), v->labelValue(i));
-        g->drawText(p.x - gap - g->textWidth(text), p.y - lh / 2, text);
+        const KrPoint p = valuePoint(val.scaleCoord(v->labelScaleValue(i)));
+        label(p, gap, bars_,
+              ChartAxesPlot::formatValue(*v, ChartAxesPlot::labelCode(vm, container),
+                                         container->isPercentStacked(), v->labelValue(i)));
       }
     }
   }
-  // The category axis along the front bottom edge, its names under it.
+  // The category axis along the front bottom edge, its names under it (up
+  // the left edge and left of it in bar charts).
   ChartAxisObj& cat = area->categoryAxis;
   xlsChartAxis* cm = cat.getModel();
   if (cm != nullptr && !cm->deleted) {
-    const KrPoint a = screen({-hw, -hh, frontZ}), b = screen({hw, -hh, frontZ});
+    const KrPoint a = screen({-hw, -hh, frontZ}),
+                  b = bars_ ? screen({-hw, hh, frontZ}) : screen({hw, -hh, frontZ});
     g->line(a.x, a.y, b.x, b.y, cm->line);
-    if (cat.visible && container->types.rotX >= 0 && font(cm)) {
+    if (cat.visible && !(below && !bars_) && font(cm)) {
       const std::vector<std::string> texts = ChartCategoryLabelTexts(chart, area->group(), cm);
       const int32_t count = static_cast<int32_t>(texts.size());
       const int32_t lh = g->lineHeight(),
@@ -340,9 +394,7 @@ void Chart3DBox::drawAxes(ChartGraphics* g, ChartPlotArea* area) const {
       for (int32_t i = 0; i < count; i += skip) {
         const int32_t pos =
             cat.between ? (cat.drawnTick(i) + cat.drawnTick(i + 1) + 1) / 2 : cat.drawnTick(i);
-        const KrPoint p = screen({toBox(pos, plane.y, 0).x, -hh, frontZ});
-        const std::string& text = texts[static_cast<size_t>(i)];
-        g->drawText(p.x - g->textWidth(text) / 2, p.y + gap, text);
+        label(categoryPoint(pos), gap, !bars_, texts[static_cast<size_t>(i)]);
       }
     }
   }
@@ -350,7 +402,7 @@ void Chart3DBox::drawAxes(ChartGraphics* g, ChartPlotArea* area) const {
   // its middle.
   const xlsChartAxis* sm = container->getSeriesAxis();
   const ChartAxesPlot* plot = area->plot();
-  if (sm != nullptr && sm->isVisible() && area->group() == 0 && font(sm)) {
+  if (sm != nullptr && sm->isVisible() && area->group() == 0 && !bars_ && font(sm)) {
     const int32_t count = plot->getRendererCount();
     const int32_t gap = tick + std::max(2, g->lineHeight() / 3);
     const float side = container->types.rotY >= 180 ? -hw : hw;

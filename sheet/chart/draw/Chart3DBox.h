@@ -22,7 +22,7 @@ class ChartPlotArea;
 class Chart3DBox {
  public:
   // Column, line and area charts in 3-D with right-angle axes off, their
-  // categories running across.
+  // categories running across, and bar charts, their categories up.
   static bool applies(const ChartAxesPlot* plot);
   // Sizes the box on the plot's inner rectangle and fits its projection
   // into it; a plot the box does not apply to leaves it inactive.
@@ -64,4 +64,5 @@ class Chart3DBox {
   bool active_ = false;
   int16_t chartType_ = 0;
   int32_t gapDepth_ = 150;
+  bool bars_ = false;  // a bar chart: values across, categories up
 };

@@ -947,3 +947,41 @@ TEST_F(ChartPaintTest, PerspectiveRibbonsStandInTheirSeriesRows) {
     }
   }
 }
+
+TEST_F(ChartPaintTest, PerspectiveBarsRunAcrossTheBoxFromItsLeftFloor) {
+  // Bar charts in perspective: the values run across the box, the floor is
+  // its left side, and the longer bars reach farther right.
+  const std::string xml =
+      space(view3D(15, 20, 0, 30) + kRedFloorGreenWalls +
+            plotArea("<c:bar3DChart><c:barDir val=\"bar\"/><c:grouping val=\"clustered\"/><c:varyColors val=\"0\"/>" +
+                     series(0, {"10", "20", "30"}, "", kBlue) +
+                     "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:bar3DChart>" +
+                     "<c:catAx><c:axId val=\"11\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"l\"/>"
+                     "<c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"22\"/></c:catAx>"
+                     "<c:valAx><c:axId val=\"22\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/>"
+                     "<c:majorGridlines/><c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"11\"/>"
+                     "<c:crossBetween val=\"between\"/></c:valAx>"));
+  ASSERT_NE(paint(xml, 400, 300, "3d-box-bars"), nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  ASSERT_FALSE(plot->isCategoryAxisHorizontal());
+  const Chart3DBox* box = plot->box3D();
+  ASSERT_NE(box, nullptr);
+  const KrPoint* k = box->projection.screenCorners;
+  // The back face shrinks: its height and width are below the front's.
+  EXPECT_LT(k[3].y - k[7].y, k[0].y - k[4].y - 2);
+  EXPECT_LT(k[2].x - k[3].x, k[1].x - k[0].x - 2);
+  // The floor (the left side, 4-0-3-7) is red between the categories.
+  const KrPoint floorMiddle = toward(toward(k[0], k[4], 1 / 3.0), toward(k[3], k[7], 1 / 3.0), 0.5);
+  EXPECT_TRUE(reddish(pixel(floorMiddle.x, floorMiddle.y))) << std::hex << pixel(floorMiddle.x, floorMiddle.y);
+  ChartBarSeries* s = bars(0);
+  int32_t lastEnd = -1;
+  for (int32_t i = 0; i < s->getBarCount(); ++i) {
+    const xlsRect& r = s->getBarRect(i);
+    double z = 0, hd = 0;
+    s->depthRow(&z, &hd);
+    const KrPoint end = box->screen(box->toBox(r.x + r.width - 1, r.y + r.height / 2.0, z - hd));
+    EXPECT_TRUE(bluish(pixel(end.x - 2, end.y))) << "bar " << i << std::hex << " " << pixel(end.x - 2, end.y);
+    EXPECT_GT(end.x, lastEnd) << "bar " << i;
+    lastEnd = end.x;
+  }
+}
