@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sheet/chart/draw/Chart3DBars.h"
 #include "sheet/chart/draw/Chart3DRibbons.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartMarker.h"
@@ -285,10 +284,8 @@ void ChartAreaSeries::draw(ChartGraphics* g) {
     if (const Chart3DBox* box = plot_->box3D()) {
       double z = 0, hd = 0;
       box->row(index_, plot_->getRendererCount(), stacked, &z, &hd);
-      ChartPen edge;
-      edge.bgr = Chart3DBars::shaded(g->colourRef(colour), 150);
-      edge.width = 0;
-      if (fill) box->drawArea(g, outline_, z, hd, g->colourRef(colour), edge);
+      // The faces meet without outlines, as the flat areas do.
+      if (fill) box->drawArea(g, outline_, z, hd, g->colourRef(colour), ChartPen{0, 0, 0});
       return;
     }
     const Chart3DRibbons::Depth d =
