@@ -47,6 +47,9 @@ bool Chart3DBox::applies(const ChartAxesPlot* plot) {
   if (!container->is3D || container->types.rightAngleAxes != 0) return false;
   const int16_t type = chart->getChartType();
   if (plot->getPlotAreaCount() <= 0) return false;
+  // Cylinders, cones and pyramids keep their own drawing.
+  if ((type == xlsChartModel::kColumn || type == xlsChartModel::kBar) && container->barShape != 0)
+    return false;
   if (type == xlsChartModel::kBar) return !plot->isCategoryAxisHorizontal();
   return (type == xlsChartModel::kColumn || type == xlsChartModel::kLine ||
           type == xlsChartModel::kArea) &&

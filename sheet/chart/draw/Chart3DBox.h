@@ -22,7 +22,8 @@ class ChartPlotArea;
 class Chart3DBox {
  public:
   // Column, line and area charts in 3-D with right-angle axes off, their
-  // categories running across, and bar charts, their categories up.
+  // categories running across, and bar charts, their categories up; not
+  // columns of another shape than the box.
   static bool applies(const ChartAxesPlot* plot);
   // Sizes the box on the plot's inner rectangle and fits its projection
   // into it; a plot the box does not apply to leaves it inactive.

@@ -743,15 +743,23 @@ KrPoint toward(const KrPoint& a, const KrPoint& b, double t) {
 TEST_F(ChartPaintTest, PerspectiveBoxesShrinkTheirFarEdgesAndDrawTheirFloorAndWalls) {
   // Without right-angle axes the box is seen in perspective: its back face
   // is narrower and lower than its front; a perspective of 0 keeps the two
-  // alike. Right-angle axes leave the chart to the oblique drawing.
+  // alike. Right-angle axes, and columns of other shapes, leave the chart
+  // to the oblique drawing.
   const struct {
     int rightAngles, perspective;
+    const char* shape;
     bool boxed, shrinks;
-  } cases[] = {{0, 30, true, true}, {0, 80, true, true}, {0, 0, true, false}, {1, 30, false, false}};
+  } cases[] = {{0, 30, "box", true, true},
+               {0, 80, "box", true, true},
+               {0, 0, "box", true, false},
+               {1, 30, "box", false, false},
+               {0, 30, "cylinder", false, false}};
   for (const auto& c : cases) {
-    const std::string name = "3d-box-" + std::to_string(c.rightAngles) + "-" + std::to_string(c.perspective);
+    const std::string name =
+        "3d-box-" + std::to_string(c.rightAngles) + "-" + std::to_string(c.perspective) + "-" + c.shape;
+    const std::string shape = std::string("<c:shape val=\"") + c.shape + "\"/>";
     ASSERT_NE(paint(columns3D(view3D(15, 20, c.rightAngles, c.perspective), "clustered",
-                              series(0, {"10", "20", "30", "40"}, "", kBlue), kRedFloorGreenWalls),
+                              series(0, {"10", "20", "30", "40"}, "", kBlue) + shape, kRedFloorGreenWalls),
                     400, 300, name.c_str()),
               nullptr);
     auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
