@@ -95,13 +95,23 @@ float Chart3DProjection::setupBox(int32_t w, int32_t h, int32_t d, int32_t fitWi
   const float spanX = hi[0] - lo[0], spanY = hi[1] - lo[1];
   if (!(spanX > 0) || !(spanY > 0)) {
     scale = 1;
+    placeCorners();
     return scale;
   }
   const float fw = static_cast<float>(fitWidth > 0 ? fitWidth : width) / spanX;
   const float fh = static_cast<float>(fitHeight > 0 ? fitHeight : height) / spanY;
   scale = std::min(fw, fh);
   if (!std::isfinite(scale) || scale <= 0) scale = 1;
+  placeCorners();
   return scale;
+}
+
+void Chart3DProjection::placeCorners() {
+  for (int32_t k = 0; k < 8; ++k) {
+    int32_t sx = 0, sy = 0;
+    toScreen(corners[k], &sx, &sy);
+    screenCorners[k] = KrPoint(sx, sy);
+  }
 }
 
 void Chart3DProjection::toScreen(const Chart3DPoint& p, int32_t* x, int32_t* y) const {
@@ -110,6 +120,22 @@ void Chart3DProjection::toScreen(const Chart3DPoint& p, int32_t* x, int32_t* y) 
   project(r, &px, &py);
   *x = static_cast<int32_t>(0.5f + (px - (minX + maxX) * 0.5f) * scale) + originX;
   *y = static_cast<int32_t>(0.5f + ((minY + maxY) * 0.5f - py) * scale) + originY;
+}
+
+bool Chart3DProjection::facesEye(const Chart3DPoint& onFace, const Chart3DPoint& normal) const {
+  const Chart3DPoint n = rotate(normal, {0, 0, 0});
+  if (!perspectiveOn || perspectiveAngle_ == 0 || focal <= 0) return n.z < 0;
+  // The eye stands on the view axis `focal` in front of the nearest corner.
+  const Chart3DPoint r = rotate(onFace, {0, 0, 0});
+  const float ex = -r.x, ey = -r.y, ez = (minZ - focal) - r.z;
+  return n.x * ex + n.y * ey + n.z * ez > 0;
+}
+
+float Chart3DProjection::viewDepth(const Chart3DPoint& p) const {
+  const Chart3DPoint r = rotate(p, perspectiveOn ? Chart3DPoint{0, 0, 0} : Chart3DPoint{p.x, p.y, -depth / 2.0f});
+  if (!perspectiveOn || perspectiveAngle_ == 0 || focal <= 0) return r.z;
+  const float ex = r.x, ey = r.y, ez = r.z - (minZ - focal);
+  return std::sqrt(ex * ex + ey * ey + ez * ez);
 }
 
 int32_t Chart3DProjection::faceShade(const Chart3DPoint& normal, bool cull, int32_t* shade) const {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "common/geometry/KrPoint.h"
+
 struct Chart3DPoint {
   float x = 0, y = 0, z = 0;
 };
@@ -26,12 +28,19 @@ class Chart3DProjection {
   void setup(const Chart3DView& view, int16_t chartType, int32_t originX, int32_t originY);
   // Builds the box of the given extents, rotates and projects its corners
   // and fits them into fitWidth x fitHeight (0: the box's own extents);
-  // answers the scale (1 for an empty projection).
+  // answers the scale (1 for an empty projection). The corners' screen
+  // points land in `screenCorners` (0-3 the bottom face, 0 and 1 in front).
   float setupBox(int32_t width, int32_t height, int32_t depth, int32_t fitWidth, int32_t fitHeight);
   Chart3DPoint rotate(const Chart3DPoint& p, const Chart3DPoint& centre) const;
   // Rotates (about the box centre in perspective, else about the point's
   // own x and y at the box's back) and projects a point to the screen.
   void toScreen(const Chart3DPoint& p, int32_t* x, int32_t* y) const;
+  // Whether the outer side of a face (a point on it and its outward
+  // normal, in box units) is turned toward the eye.
+  bool facesEye(const Chart3DPoint& onFace, const Chart3DPoint& normal) const;
+  // The distance of a box point from the eye along the view, for drawing
+  // far things first.
+  float viewDepth(const Chart3DPoint& p) const;
   // 1 visible, 0 hidden; the shade level 90 (lit head-on) to 180 in `shade`.
   int32_t faceShade(const Chart3DPoint& normal, bool cull, int32_t* shade) const;
 
@@ -45,8 +54,10 @@ class Chart3DProjection {
   int32_t originX = 0, originY = 0;
   float light[3] = {0, 0, 1};
   Chart3DPoint corners[8];
+  KrPoint screenCorners[8];
 
  private:
+  void placeCorners();
   void project(const Chart3DPoint& r, float* x, float* y) const;
   int32_t perspectiveAngle_ = 0;
 };

@@ -99,7 +99,18 @@ void ChartLineSeries::placeMarker(const ChartGraphics* g, int32_t point, int32_t
 void ChartLineSeries::placeMarkerLabels(ChartGraphics* g) {
   bindEntries(plot_ != nullptr ? plot_->chart() : nullptr);
   if (ChartSeriesRenderer::getEntryCount() == 0) return;
-  for (const Entry& e : entries_) placeEntryLabel(g, e.point, e.cx(), e.cy(), e.box.width / 2);
+  const Chart3DBox* box = plot_ != nullptr && getChartType() == xlsChartModel::kLine ? plot_->box3D() : nullptr;
+  for (const Entry& e : entries_) {
+    if (box != nullptr) {
+      // At the middle of the ribbon's depth, over the point.
+      double z = 0, hd = 0;
+      box->row(index_, plot_->getRendererCount(), false, &z, &hd);
+      const KrPoint p = box->screen(box->toBox(e.cx(), e.cy(), z));
+      placeEntryLabel(g, e.point, p.x, p.y, 0);
+      continue;
+    }
+    placeEntryLabel(g, e.point, e.cx(), e.cy(), e.box.width / 2);
+  }
 }
 
 bool ChartLineSeries::belowScale(int32_t point) const {
@@ -198,6 +209,12 @@ void ChartLineSeries::draw(ChartGraphics* g) {
     std::vector<KrPoint> pts;
     for (const Entry& e : entries_) pts.emplace_back(e.cx(), e.cy());
     const ChartPen pen = ChartShapes::seriesLinePen(g, plot_->chart(), series_, 0);
+    if (const Chart3DBox* box = plot_->box3D()) {
+      double z = 0, hd = 0;
+      box->row(index_, plot_->getRendererCount(), false, &z, &hd);
+      box->drawLine(g, pts, z, hd, pen.bgr);
+      return;
+    }
     Chart3DRibbons::drawLine(g, pts, Chart3DRibbons::depthOf(plot_, index_, plot_->getRendererCount()), pen.bgr);
     return;
   }
@@ -242,7 +259,17 @@ void ChartAreaSeries::layout(ChartGraphics* g) {
   if (getEntryCount() == 0) return;
   for (size_t i = 0; i < points.size(); ++i) {
     double v = 0;
-    if (series_->valueAt(points[i], &v)) placeEntryLabel(g, points[i], upper[i].x, upper[i].y, 0);
+    if (!series_->valueAt(points[i], &v)) continue;
+    if (const Chart3DBox* box = plot_->box3D()) {
+      // Midway between the point's upper and lower edge on the ribbon's front.
+      double z = 0, hd = 0;
+      box->row(index_, plot_->getRendererCount(), container->isStacked(), &z, &hd);
+      const KrPoint a = box->screen(box->toBox(upper[i].x, upper[i].y, z - hd));
+      const KrPoint b = box->screen(box->toBox(lower[i].x, lower[i].y, z - hd));
+      placeEntryLabel(g, points[i], (a.x + b.x) / 2, (a.y + b.y) / 2, 0);
+      continue;
+    }
+    placeEntryLabel(g, points[i], upper[i].x, upper[i].y, 0);
   }
 }
 
@@ -254,6 +281,13 @@ void ChartAreaSeries::draw(ChartGraphics* g) {
   if (container->is3D) {
     // Stacked areas share the front slot; the others stand one behind the other.
     const bool stacked = container->isStacked();
+    if (const Chart3DBox* box = plot_->box3D()) {
+      double z = 0, hd = 0;
+      box->row(index_, plot_->getRendererCount(), stacked, &z, &hd);
+      // The faces meet without outlines, as the flat areas do.
+      if (fill) box->drawArea(g, outline_, z, hd, g->colourRef(colour), ChartPen{0, 0, 0});
+      return;
+    }
     const Chart3DRibbons::Depth d =
         Chart3DRibbons::depthOf(plot_, stacked ? 0 : index_, stacked ? 1 : plot_->getRendererCount());
     if (fill) Chart3DRibbons::drawArea(g, outline_, d, g->colourRef(colour));
@@ -314,6 +348,12 @@ void ChartAreaPlot::draw(ChartGraphics* g) {
     return;
   }
   for (const auto& a : areas_) a->drawBack(g);
-  for (auto r = renderers_.rbegin(); r != renderers_.rend(); ++r) (*r)->draw(g);
+  // Stacked ribbons in a projected box share one row: each lower one first,
+  // so that the one above covers its top.
+  if (box3D() != nullptr && model()->getPlot()->isStacked()) {
+    for (const auto& r : renderers_) r->draw(g);
+  } else {
+    for (auto r = renderers_.rbegin(); r != renderers_.rend(); ++r) (*r)->draw(g);
+  }
   for (const auto& a : areas_) a->drawFront(g);
 }

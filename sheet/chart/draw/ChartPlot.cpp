@@ -198,9 +198,42 @@ void ChartBarSeries::layout(ChartGraphics* g) {
     ChartPointEntry* e = getEntry(k);
     if (e == nullptr || !e->hasLabel() || rects_[static_cast<size_t>(k)].width <= 0) continue;
     const bool negative = top[static_cast<size_t>(k)] < base[static_cast<size_t>(k)];
-    e->placeLabelIn(g, rects_[static_cast<size_t>(k)], negative != (val->getScale() != nullptr && val->getScale()->isReversed()),
-                    !columns);
+    xlsRect at = rects_[static_cast<size_t>(k)];
+    if (const Chart3DBox* box = plot_->box3D()) {
+      // On the projected front face of the column.
+      double z = 0, hd = 0;
+      depthRow(&z, &hd);
+      const KrPoint a = box->screen(box->toBox(at.x, at.y, z - hd));
+      const KrPoint b = box->screen(box->toBox(at.x + at.width, at.y + at.height, z - hd));
+      at.setBounds(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    }
+    e->placeLabelIn(g, at, negative != (val->getScale() != nullptr && val->getScale()->isReversed()), !columns);
   }
+}
+
+void ChartBarSeries::depthRow(double* z, double* halfDepth) const {
+  const Chart3DBox* box = plot_->box3D();
+  *z = 0, *halfDepth = 0;
+  if (box == nullptr) return;
+  // Series along a depth axis stand one row each, the first at the front;
+  // clustered and stacked columns share the one row.
+  const bool rows = Chart3DBars::depthRows(plot_);
+  box->row(rows ? countBarSeriesBefore() : 0, rows ? countBarSeriesInCluster() : 1, !rows, z, halfDepth);
+}
+
+void ChartBarSeries::drawColumn3D(ChartGraphics* g, const Chart3DBox& box, int32_t k) const {
+  if (g == nullptr || series_ == nullptr || k < 0 || k >= getBarCount()) return;
+  const xlsRect& r = rects_[static_cast<size_t>(k)];
+  int32_t colour = 0;
+  if (!plot_->chart()->fillColour(series_, k, &colour)) return;
+  const uint32_t front = g->colourRef(colour);
+  double z = 0, hd = 0;
+  depthRow(&z, &hd);
+  const xlsChartArea& area = plot_->chart()->pointArea(series_, k);
+  ChartPen edge{0, 0, 0};
+  if (area.line.automatic == 0 && area.line.style != kChartNoLine)
+    edge = ChartPen{g->colourRef(area.line.color), std::max(1, g->lineWidth(area.line)), 0};
+  box.drawColumn(g, r.x, r.y, r.x + r.width, r.y + r.height, z, hd, front, edge);
 }
 
 void ChartBarSeries::draw(ChartGraphics* g) {
@@ -606,6 +639,7 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
                           std::max(0, box.getBottom() - inner_.getBottom()));
     tableItem_->layout(g, 0);
   }
+  box3D_.layout(this);
   for (const auto& r : renderers_) r->layout(g);
   // A curved trendline beyond the data widens its axis; the plot is then
   // laid out once more (and only once: the widened range holds the curve).
@@ -629,6 +663,32 @@ void ChartAxesPlot::draw(ChartGraphics* g) {
 }
 
 void ChartColumnPlot::draw(ChartGraphics* g) {
+  if (const Chart3DBox* box = box3D()) {
+    // Every column of every series, the farthest from the eye first.
+    for (const auto& a : areas_) a->drawBack(g);
+    struct Column {
+      float depth;
+      ChartBarSeries* series;
+      int32_t point;
+    };
+    std::vector<Column> columns;
+    for (const auto& r : renderers_) {
+      auto* bars = static_cast<ChartBarSeries*>(r.get());
+      if (!bars->isVisible()) continue;
+      for (int32_t k = 0; k < bars->getBarCount(); ++k) {
+        const xlsRect& rect = bars->getBarRect(k);
+        if (rect.width <= 0 || rect.height <= 0) continue;
+        double z = 0, hd = 0;
+        bars->depthRow(&z, &hd);
+        const Chart3DPoint centre = box->toBox(rect.x + rect.width / 2.0, rect.y + rect.height / 2.0, z);
+        columns.push_back({box->projection.viewDepth(centre), bars, k});
+      }
+    }
+    std::stable_sort(columns.begin(), columns.end(), [](const Column& a, const Column& b) { return a.depth > b.depth; });
+    for (const Column& c : columns) c.series->drawColumn3D(g, *box, c.point);
+    for (const auto& a : areas_) a->drawFront(g);
+    return;
+  }
   if (!Chart3DBars::depthRows(this)) {
     ChartAxesPlot::draw(g);
     return;
@@ -732,6 +792,10 @@ void ChartPlotArea::drawWalls(ChartGraphics* g) {
 }
 
 void ChartPlotArea::drawBack(ChartGraphics* g) {
+  if (const Chart3DBox* box = plot_->box3D()) {
+    if (group_ == 0) box->drawBack(g, this);
+    return;
+  }
   const xlsChart* container = plot_->model()->getPlot();
   if (group_ == 0) drawBox(g, container->plotArea);
   drawWalls(g);
@@ -794,6 +858,10 @@ const ChartAxisTitleDrawable* ChartPlotArea::titleAt(int32_t px, int32_t py) con
 }
 
 void ChartPlotArea::drawFront(ChartGraphics* g) {
+  if (const Chart3DBox* box = plot_->box3D()) {
+    if (group_ != 0) return;
+    box->drawAxes(g, this);
+  }
   drawAxis(g, valueAxis);
   drawAxis(g, categoryAxis);
 }
@@ -802,7 +870,10 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
   xlsChartAxis* m = axis.getModel();
   if (m == nullptr || m->deleted) return;
   const ChartLine& ln = axis.line();
-  g->line(ln.x1, ln.y1, ln.x2, ln.y2, m->line);
+  // In a projected 3-D box the box draws the line, the ticks and the
+  // labels; the title and the units label stand beside the plane as here.
+  const bool titlesOnly = plot_->box3D() != nullptr;
+  if (!titlesOnly) g->line(ln.x1, ln.y1, ln.x2, ln.y2, m->line);
   const int32_t tick = g->px(75, 3);
   const xlsChart* container = plot_->model()->getPlot();
   const xlsChartText* areaText = plot_->model()->getChartAreaText();
@@ -820,7 +891,7 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
     const int32_t skip = c != nullptr && c->markSkip > 1 ? c->markSkip : 1;
     for (int32_t i = 0; i <= n; i += skip) ticks.push_back(axis.drawnTick(i));
   }
-  if (m->majorTick.kind != 0 && m->line.style != kChartNoLine) {
+  if (m->majorTick.kind != 0 && m->line.style != kChartNoLine && !titlesOnly) {
     const int32_t outside = (m->majorTick.kind == 2 || m->majorTick.kind == 3) ? tick : 0;
     const int32_t inside = (m->majorTick.kind == 1 || m->majorTick.kind == 3) ? tick : 0;
     for (int32_t p : ticks) {
@@ -868,11 +939,11 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
     labelsEdge = !labelled ? edge : (sign < 0) == axis.vertical ? std::min(labelsEdge, edge) : std::max(labelsEdge, edge);
     labelled = true;
   };
-  if (v != nullptr) {
+  if (!titlesOnly && v != nullptr) {
     for (int32_t i = 0; i < v->getLabelCount(); ++i)
       place(axis.scaleCoord(v->labelScaleValue(i)),
             ChartAxesPlot::formatValue(*v, ChartAxesPlot::labelCode(m, container), container->isPercentStacked(), v->labelValue(i)));
-  } else {
+  } else if (!titlesOnly) {
     // Category names of the first series (1, 2, ... without names), every
     // label-interval-th, turned as the fitting chose.
     const std::vector<std::string> texts = ChartCategoryLabelTexts(plot_->model(), group_, m);

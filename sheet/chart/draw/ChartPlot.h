@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet/chart/draw/Chart3DBox.h"
 #include "sheet/chart/draw/ChartDataLabel.h"
 #include "sheet/chart/draw/ChartDataTable.h"
 #include "sheet/chart/draw/ChartDrawable.h"
@@ -67,6 +68,10 @@ class ChartBarSeries : public ChartSeriesRenderer {
   // Bar series before this one in the cluster, and in the whole cluster.
   int32_t countBarSeriesBefore() const;
   int32_t countBarSeriesInCluster() const;
+  // In a projected 3-D box: the series' row along the depth (centre and
+  // half depth), and point k's column drawn as a solid in it.
+  void depthRow(double* z, double* halfDepth) const;
+  void drawColumn3D(ChartGraphics* g, const Chart3DBox& box, int32_t k) const;
 
  private:
   std::vector<xlsRect> rects_;
@@ -79,6 +84,7 @@ class ChartPlotArea : public ChartDrawable {
   int32_t getKind() const override { return kChartKindPlot; }
   void bind(xlsChart* container);
   int32_t group() const { return group_; }
+  ChartAxesPlot* plot() const { return plot_; }
   // Walls and gridlines behind the series; axes, ticks and labels in front.
   void drawBack(ChartGraphics* g);
   void drawFront(ChartGraphics* g);
@@ -141,6 +147,9 @@ class ChartAxesPlot : public ChartPlotBase {
   // The inner plot rectangle (inside the axes).
   const xlsRect& innerRect() const { return inner_; }
   const xlsRect& dataBox() const override { return inner_; }
+  // The projected box of a 3-D chart seen in perspective, or null while
+  // the plot is drawn on its plane.
+  const Chart3DBox* box3D() const { return box3D_.active() ? &box3D_ : nullptr; }
   // The data table's item: its bounds are the table's area after a layout
   // that placed one.
   const xlsChartTableItem& tableItem() const { return *tableItem_; }
@@ -157,6 +166,7 @@ class ChartAxesPlot : public ChartPlotBase {
   void resolveStacks();
   std::vector<std::unique_ptr<ChartPlotArea>> areas_;
   xlsRect inner_;
+  Chart3DBox box3D_;
   bool relayout_ = false;  // the second layout of a widened plot runs
   // The data table under the plot, laid out and drawn as an item.
   std::unique_ptr<ChartDataTablePart> tablePart_;

@@ -658,6 +658,8 @@ void ChartPartReader::startChartType(XmlCallbackFrame* frame, const char* local)
     if (const char* v = ChartAttr::val(info)) t->overlap = ChartAttr::atoiLoose(v), t->hasOverlap = 1;
   } else if (is(local, "gapWidth")) {
     if (const char* v = ChartAttr::val(info)) t->gapWidth = ChartAttr::atoiLoose(v), t->hasGapWidth = 1;
+  } else if (is(local, "gapDepth")) {
+    if (const char* v = ChartAttr::val(info)) t->gapDepth = ChartAttr::atoiLoose(v), t->hasGapDepth = 1;
   } else if (is(local, "shape")) {
     readEnum(info, ChartValueNames::kBarShapes, &t->shape);
   } else if (is(local, "upDownBars")) {

@@ -169,6 +169,8 @@ struct ChartTypeRecord {
   uint8_t varyColors = 0, hasVaryColors = 0;
   int32_t overlap = 0, gapWidth = 150;
   uint8_t hasOverlap = 0, hasGapWidth = 0;
+  int32_t gapDepth = 150;  // 3-D charts: the gap between depth rows, per cent
+  uint8_t hasGapDepth = 0;
   uint8_t upDownBars = 0;
   std::unique_ptr<ChartXmlFragment> upDownBarsXml;  // gap width and the two bars' formats
   std::vector<uint32_t> axIds;

@@ -1,5 +1,6 @@
 // The plot area of a streamed chart part: chart types and chart groups,
 // axes with their scales and titles.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -351,6 +352,8 @@ void ChartPlotAreaBuilder::chartTypeChild(XmlCallbackFrame* frame, const char* l
       if (g > 500) g = 500;
       plot_->gapWidth = g;
     }
+  } else if (is(local, "gapDepth")) {
+    if (v != nullptr) plot_->gapDepth = static_cast<int16_t>(std::max(0, std::min(500, ChartAttr::atoiLoose(v))));
   } else if (is(local, "shape")) {
     int32_t s = 0;
     if (ChartAttr::readEnum(info, ChartValueNames::kBarShapes, &s)) plot_->barShape = static_cast<int16_t>(s);

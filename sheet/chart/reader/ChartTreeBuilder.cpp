@@ -419,6 +419,7 @@ void buildChartType(PlotState* st, const ChartTypeRecord& r) {
     buildSeries(chart, *s, series);
   }
   if (r.hasGapWidth) plot->gapWidth = r.gapWidth < 0 ? 0 : r.gapWidth > 500 ? 500 : r.gapWidth;
+  if (r.hasGapDepth) plot->gapDepth = static_cast<int16_t>(r.gapDepth < 0 ? 0 : r.gapDepth > 500 ? 500 : r.gapDepth);
   if (r.hasOverlap) plot->overlap = -(r.overlap < -100 ? -100 : r.overlap > 100 ? 100 : r.overlap);
   if (r.shape >= 0) plot->barShape = static_cast<int16_t>(r.shape);
   if (r.upDownBars) plot->upDownBars = 1;

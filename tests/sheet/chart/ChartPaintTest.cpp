@@ -700,3 +700,296 @@ TEST(ChartThemeColourTest, AWorkbookWithoutAThemeLendsItsChartsNoThemeColours) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 3-D column chart over a category, a value and (for standard grouping)
+// a series axis, seen as `view` gives.
+std::string columns3D(const std::string& view, const std::string& grouping, const std::string& seriesXml,
+                      const std::string& walls) {
+  const std::string seriesAxis =
+      grouping == "standard"
+          ? "<c:serAx><c:axId val=\"33\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/>"
+            "<c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"22\"/></c:serAx>"
+          : "";
+  return space(view + walls +
+               plotArea("<c:bar3DChart><c:barDir val=\"col\"/><c:grouping val=\"" + grouping +
+                        "\"/><c:varyColors val=\"0\"/>" + seriesXml +
+                        "<c:axId val=\"11\"/><c:axId val=\"22\"/><c:axId val=\"33\"/></c:bar3DChart>" + axes() +
+                        seriesAxis));
+}
+
+std::string view3D(int rotX, int rotY, int rightAngles, int perspective) {
+  return "<c:view3D><c:rotX val=\"" + std::to_string(rotX) + "\"/><c:rotY val=\"" + std::to_string(rotY) +
+         "\"/><c:rAngAx val=\"" + std::to_string(rightAngles) + "\"/><c:perspective val=\"" +
+         std::to_string(perspective) + "\"/></c:view3D>";
+}
+
+const char* const kRedFloorGreenWalls =
+    "<c:floor><c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></c:spPr></c:floor>"
+    "<c:backWall><c:spPr><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></c:spPr></c:backWall>";
+
+bool reddish(uint32_t c) { return (c >> 16) >= 0x80 && ((c >> 8) & 0xFF) < 0x30 && (c & 0xFF) < 0x30; }
+bool greenish(uint32_t c) { return (c >> 16) < 0x30 && ((c >> 8) & 0xFF) >= 0x80 && (c & 0xFF) < 0x30; }
+bool bluish(uint32_t c) { return (c >> 16) < 0x30 && ((c >> 8) & 0xFF) < 0x30 && (c & 0xFF) >= 0x60; }
+
+// A point a share `t` of the way from a to b.
+KrPoint toward(const KrPoint& a, const KrPoint& b, double t) {
+  return KrPoint(static_cast<int32_t>(a.x + (b.x - a.x) * t), static_cast<int32_t>(a.y + (b.y - a.y) * t));
+}
+
+}  // namespace
+
+TEST_F(ChartPaintTest, PerspectiveBoxesShrinkTheirFarEdgesAndDrawTheirFloorAndWalls) {
+  // Without right-angle axes the box is seen in perspective: its back face
+  // is narrower and lower than its front; a perspective of 0 keeps the two
+  // alike. Right-angle axes, and columns of other shapes, leave the chart
+  // to the oblique drawing.
+  const struct {
+    int rightAngles, perspective;
+    const char* shape;
+    bool boxed, shrinks;
+  } cases[] = {{0, 30, "box", true, true},
+               {0, 80, "box", true, true},
+               {0, 0, "box", true, false},
+               {1, 30, "box", false, false},
+               {0, 30, "cylinder", false, false}};
+  for (const auto& c : cases) {
+    const std::string name =
+        "3d-box-" + std::to_string(c.rightAngles) + "-" + std::to_string(c.perspective) + "-" + c.shape;
+    const std::string shape = std::string("<c:shape val=\"") + c.shape + "\"/>";
+    ASSERT_NE(paint(columns3D(view3D(15, 20, c.rightAngles, c.perspective), "clustered",
+                              series(0, {"10", "20", "30", "40"}, "", kBlue) + shape, kRedFloorGreenWalls),
+                    400, 300, name.c_str()),
+              nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    const Chart3DBox* box = plot->box3D();
+    ASSERT_EQ(box != nullptr, c.boxed) << name;
+    if (box == nullptr) continue;
+    const KrPoint* k = box->projection.screenCorners;
+    // The box stays inside the plot's inner rectangle.
+    const xlsRect& inner = plot->innerRect();
+    for (int32_t i = 0; i < 8; ++i) {
+      EXPECT_GE(k[i].x, inner.x - 1) << name << " corner " << i;
+      EXPECT_LE(k[i].x, inner.x + inner.width + 1) << name << " corner " << i;
+      EXPECT_GE(k[i].y, inner.y - 1) << name << " corner " << i;
+      EXPECT_LE(k[i].y, inner.y + inner.height + 1) << name << " corner " << i;
+    }
+    const int32_t frontWidth = k[1].x - k[0].x, backWidth = k[2].x - k[3].x;
+    const int32_t frontHeight = k[0].y - k[4].y, backHeight = k[3].y - k[7].y;
+    ASSERT_GT(frontWidth, 0) << name;
+    if (c.shrinks) {
+      EXPECT_LT(backWidth, frontWidth - 2) << name;
+      EXPECT_LT(backHeight, frontHeight - 2) << name;
+    } else {
+      EXPECT_NEAR(backWidth, frontWidth, 2) << name;
+      EXPECT_NEAR(backHeight, frontHeight, 2) << name;
+    }
+    // Seen from above and the right: the back lies up the screen and the
+    // floor's far left corner left of its far right one.
+    EXPECT_LT(k[3].y, k[0].y) << name;
+    // The floor is red, the back wall green near its upper corners.
+    // The floor shows left of the first column and right of the last.
+    const KrPoint leftMiddle = toward(k[0], k[3], 0.5), rightMiddle = toward(k[1], k[2], 0.5);
+    for (const KrPoint& p : {toward(leftMiddle, rightMiddle, 0.03), toward(rightMiddle, leftMiddle, 0.03)})
+      EXPECT_TRUE(reddish(pixel(p.x, p.y))) << name << " floor at " << p.x << "," << p.y << ": " << std::hex
+                                            << pixel(p.x, p.y);
+    const KrPoint wallMiddle = toward(k[3], k[6], 0.5);
+    for (const KrPoint& p : {toward(k[7], wallMiddle, 0.1), toward(k[6], wallMiddle, 0.1)})
+      EXPECT_TRUE(greenish(pixel(p.x, p.y))) << name << " back wall at " << p.x << "," << p.y << ": " << std::hex
+                                             << pixel(p.x, p.y);
+    // The columns stand on the floor, the taller ones higher on the screen:
+    // the front face of each, at its value's height.
+    ChartBarSeries* s = bars(0);
+    int32_t lastTop = 1 << 30;
+    for (int32_t i = 0; i < s->getBarCount(); ++i) {
+      const xlsRect& r = s->getBarRect(i);
+      double z = 0, hd = 0;
+      s->depthRow(&z, &hd);
+      const KrPoint top = box->screen(box->toBox(r.x + r.width / 2.0, r.y + 1, z - hd));
+      const KrPoint foot = box->screen(box->toBox(r.x + r.width / 2.0, r.y + r.height - 1, z - hd));
+      EXPECT_TRUE(bluish(pixel(top.x, top.y + 2))) << name << " column " << i;
+      EXPECT_TRUE(bluish(pixel(foot.x, foot.y - 2))) << name << " column " << i;
+      EXPECT_LT(top.y, lastTop) << name << " column " << i;
+      lastTop = top.y;
+    }
+  }
+}
+
+TEST_F(ChartPaintTest, DepthRowsOfSeriesShareTheBoxDepthWithAGapBetweenThem) {
+  // Standard grouping: each series a row of its own, the first in front;
+  // a row's solid takes 1 / (1 + gap depth) of its share of the depth.
+  // Clustered columns share one row in the middle.
+  const struct {
+    const char* grouping;
+    int32_t gapDepth;
+  } cases[] = {{"standard", 150}, {"standard", 0}, {"clustered", 150}};
+  for (const auto& c : cases) {
+    const std::string name = std::string("3d-rows-") + c.grouping + "-" + std::to_string(c.gapDepth);
+    const std::string gap = "<c:gapDepth val=\"" + std::to_string(c.gapDepth) + "\"/>";
+    const std::string xml = columns3D(view3D(15, 20, 0, 30), c.grouping,
+                                      series(0, {"10", "20"}, "", kBlue) + series(1, {"15", "25"}, "", kRed) + gap, "");
+    ASSERT_NE(paint(xml, 400, 300, name.c_str()), nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    const Chart3DBox* box = plot->box3D();
+    ASSERT_NE(box, nullptr) << name;
+    const double depth = box->projection.depth;
+    ASSERT_GT(depth, 0) << name;
+    double z0 = 0, hd0 = 0, z1 = 0, hd1 = 0;
+    bars(0)->depthRow(&z0, &hd0);
+    bars(1)->depthRow(&z1, &hd1);
+    if (std::string(c.grouping) == "clustered") {
+      EXPECT_DOUBLE_EQ(z0, 0) << name;
+      EXPECT_DOUBLE_EQ(z1, 0) << name;
+      EXPECT_NEAR(hd0, depth / (2 * (1 + c.gapDepth / 100.0)), 1e-6) << name;
+      continue;
+    }
+    EXPECT_NEAR(z0, -depth / 4, 1e-6) << name;
+    EXPECT_NEAR(z1, depth / 4, 1e-6) << name;
+    EXPECT_NEAR(hd0, depth / 2 / (2 * (1 + c.gapDepth / 100.0)), 1e-6) << name;
+    EXPECT_DOUBLE_EQ(hd0, hd1) << name;
+    // The rows touch only without a gap depth.
+    if (c.gapDepth == 0) {
+      EXPECT_NEAR(z0 + hd0, z1 - hd1, 1e-6) << name;
+    } else {
+      EXPECT_LT(z0 + hd0, z1 - hd1 - 1) << name;
+    }
+    // The front row's column is drawn over the row behind: at the foot of
+    // the first column's front face the colour is the first series'.
+    const xlsRect& r = bars(0)->getBarRect(1);
+    const KrPoint foot = box->screen(box->toBox(r.x + r.width / 2.0, r.y + r.height - 2, z0 - hd0));
+    EXPECT_TRUE(bluish(pixel(foot.x, foot.y - 1))) << name << std::hex << " " << pixel(foot.x, foot.y - 1);
+  }
+}
+
+TEST_F(ChartPaintTest, PerspectiveBoxesKeepTheirAxisTitlesBesideTheirLabels) {
+  const std::string title =
+      "<c:title><c:tx><c:rich><a:bodyPr rot=\"-5400000\"/><a:p><a:r><a:t>Metres</a:t></a:r></a:p></c:rich></c:tx>"
+      "</c:title>";
+  const std::string xml =
+      space(view3D(15, 20, 0, 30) +
+            plotArea("<c:bar3DChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/><c:varyColors val=\"0\"/>" +
+                     series(0, {"10", "20", "30"}, "", kBlue) +
+                     "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:bar3DChart>" + axes("", title)));
+  ASSERT_NE(paint(xml, 400, 300, "3d-box-title"), nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  const Chart3DBox* box = plot->box3D();
+  ASSERT_NE(box, nullptr);
+  const ChartAxisTitleDrawable* drawn = plot->getPlotArea(0)->axisTitle(true);
+  ASSERT_NE(drawn, nullptr);
+  ASSERT_GT(drawn->width, 0);
+  // Left of the box's front left edge, where its labels stand.
+  const KrPoint* k = box->projection.screenCorners;
+  EXPECT_LT(drawn->x + drawn->width, std::min(k[0].x, k[4].x) - 10);
+  EXPECT_GE(drawn->x, 0);
+}
+
+TEST_F(ChartPaintTest, PerspectiveColumnsCarryTheirLabelsOnTheirProjectedFaces) {
+  const std::string labels =
+      "<c:dLbls><c:showLegendKey val=\"0\"/><c:showVal val=\"1\"/><c:showCatName val=\"0\"/>"
+      "<c:showSerName val=\"0\"/><c:showPercent val=\"0\"/><c:showBubbleSize val=\"0\"/></c:dLbls>";
+  ASSERT_NE(paint(columns3D(view3D(15, 20, 0, 30), "clustered", series(0, {"10", "20", "30"}, "", kBlue + labels), ""),
+                  400, 300, "3d-box-labels"),
+            nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  const Chart3DBox* box = plot->box3D();
+  ASSERT_NE(box, nullptr);
+  ChartBarSeries* s = bars(0);
+  for (int32_t i = 0; i < s->getBarCount(); ++i) {
+    const ChartPointEntry* e = s->getEntry(i);
+    ASSERT_TRUE(e != nullptr && e->hasLabel()) << i;
+    const ChartDataLabelDrawable* label = e->labelView();
+    const xlsRect& r = s->getBarRect(i);
+    double z = 0, hd = 0;
+    s->depthRow(&z, &hd);
+    const KrPoint a = box->screen(box->toBox(r.x, r.y, z - hd));
+    const KrPoint b = box->screen(box->toBox(r.x + r.width, r.y + r.height, z - hd));
+    const int32_t centre = label->x + label->width / 2;
+    EXPECT_GE(centre, std::min(a.x, b.x)) << i;
+    EXPECT_LE(centre, std::max(a.x, b.x)) << i;
+    EXPECT_LT(label->y + label->height / 2, (a.y + b.y) / 2) << i << ": in the column's upper half or above it";
+  }
+}
+
+TEST_F(ChartPaintTest, PerspectiveRibbonsStandInTheirSeriesRows) {
+  // 3-D areas and lines of standard grouping: the first series in the front
+  // row, the second behind it; each shows its own colour on the front of
+  // its row at its values.
+  const auto dominant = [](uint32_t c, int32_t shift) {
+    const int32_t v = (c >> shift) & 0xFF;
+    const int32_t others = static_cast<int32_t>(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF)) - v;
+    return v >= 0x40 && v > others;
+  };
+  const auto lineIn = [](const char* rgb) {
+    return std::string("<c:spPr><a:ln w=\"28575\"><a:solidFill><a:srgbClr val=\"") + rgb +
+           "\"/></a:solidFill></a:ln></c:spPr>";
+  };
+  for (const char* element : {"area3DChart", "line3DChart"}) {
+    const bool area = element[0] == 'a';
+    const std::string blue = area ? kBlue : lineIn("0000FF"), red = area ? kRed : lineIn("FF0000");
+    const std::string xml = space(
+        view3D(15, 20, 0, 30) +
+        plotArea(std::string("<c:") + element + "><c:grouping val=\"standard\"/><c:varyColors val=\"0\"/>" +
+                 series(0, {"10", "10", "10"}, "", blue) + series(1, {"30", "30", "30"}, "", red) +
+                 "<c:axId val=\"11\"/><c:axId val=\"22\"/><c:axId val=\"33\"/></c:" + element + ">" + axes() +
+                 "<c:serAx><c:axId val=\"33\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/>"
+                 "<c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"22\"/></c:serAx>"));
+    ASSERT_NE(paint(xml, 400, 300, element), nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    const Chart3DBox* box = plot->box3D();
+    ASSERT_NE(box, nullptr) << element;
+    ChartAxisObj& val = valueAxis();
+    const int32_t middle = plot->innerRect().x + plot->innerRect().width / 2;
+    const struct {
+      int32_t row;
+      double value;
+      int32_t shift;  // the colour channel of the series (blue 0, red 16)
+    } probes[] = {{0, area ? 5 : 10, 0}, {1, area ? 20 : 30, 16}};
+    for (const auto& p : probes) {
+      double z = 0, hd = 0;
+      box->row(p.row, 2, false, &z, &hd);
+      // Areas on their front face, lines at the middle of their ribbon.
+      const KrPoint at = box->screen(box->toBox(middle, val.valueCoord(p.value), area ? z - hd * 0.5 : z));
+      EXPECT_TRUE(dominant(pixel(at.x, at.y), p.shift))
+          << element << " row " << p.row << " at " << at.x << "," << at.y << ": " << std::hex << pixel(at.x, at.y);
+    }
+  }
+}
+
+TEST_F(ChartPaintTest, PerspectiveBarsRunAcrossTheBoxFromItsLeftFloor) {
+  // Bar charts in perspective: the values run across the box, the floor is
+  // its left side, and the longer bars reach farther right.
+  const std::string xml =
+      space(view3D(15, 20, 0, 30) + kRedFloorGreenWalls +
+            plotArea("<c:bar3DChart><c:barDir val=\"bar\"/><c:grouping val=\"clustered\"/><c:varyColors val=\"0\"/>" +
+                     series(0, {"10", "20", "30"}, "", kBlue) +
+                     "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:bar3DChart>" +
+                     "<c:catAx><c:axId val=\"11\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"l\"/>"
+                     "<c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"22\"/></c:catAx>"
+                     "<c:valAx><c:axId val=\"22\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/>"
+                     "<c:majorGridlines/><c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"11\"/>"
+                     "<c:crossBetween val=\"between\"/></c:valAx>"));
+  ASSERT_NE(paint(xml, 400, 300, "3d-box-bars"), nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  ASSERT_FALSE(plot->isCategoryAxisHorizontal());
+  const Chart3DBox* box = plot->box3D();
+  ASSERT_NE(box, nullptr);
+  const KrPoint* k = box->projection.screenCorners;
+  // The back face shrinks: its height and width are below the front's.
+  EXPECT_LT(k[3].y - k[7].y, k[0].y - k[4].y - 2);
+  EXPECT_LT(k[2].x - k[3].x, k[1].x - k[0].x - 2);
+  // The floor (the left side, 4-0-3-7) is red between the categories.
+  const KrPoint floorMiddle = toward(toward(k[0], k[4], 1 / 3.0), toward(k[3], k[7], 1 / 3.0), 0.5);
+  EXPECT_TRUE(reddish(pixel(floorMiddle.x, floorMiddle.y))) << std::hex << pixel(floorMiddle.x, floorMiddle.y);
+  ChartBarSeries* s = bars(0);
+  int32_t lastEnd = -1;
+  for (int32_t i = 0; i < s->getBarCount(); ++i) {
+    const xlsRect& r = s->getBarRect(i);
+    double z = 0, hd = 0;
+    s->depthRow(&z, &hd);
+    const KrPoint end = box->screen(box->toBox(r.x + r.width - 1, r.y + r.height / 2.0, z - hd));
+    EXPECT_TRUE(bluish(pixel(end.x - 2, end.y))) << "bar " << i << std::hex << " " << pixel(end.x - 2, end.y);
+    EXPECT_GT(end.x, lastEnd) << "bar " << i;
+    lastEnd = end.x;
+  }
+}

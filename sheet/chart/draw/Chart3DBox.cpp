@@ -1,0 +1,423 @@
+#include "sheet/chart/draw/Chart3DBox.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "sheet/chart/draw/Chart3DBars.h"
+#include "sheet/chart/draw/ChartAxisLabels.h"
+#include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/ChartPlot.h"
+#include "sheet/chart/model/xlsChartModel.h"
+
+namespace {
+
+Chart3DPoint cross(const Chart3DPoint& a, const Chart3DPoint& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+Chart3DPoint minus(const Chart3DPoint& a, const Chart3DPoint& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+Chart3DPoint unit(const Chart3DPoint& n) {
+  const float l = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+  if (!(l > 0)) return {0, 0, 0};
+  return {n.x / l, n.y / l, n.z / l};
+}
+
+ChartPen penOfFormat(ChartGraphics* g, const xlsLineFormat& line) {
+  if (line.style == kChartNoLine) return ChartPen{0, 0, 0};
+  return ChartPen{g->colourRef(line.color), std::max(1, g->lineWidth(line)), line.style};
+}
+
+bool formatted(const xlsChartArea& a) {
+  return a.fill.pattern != 0 || a.line.style != kChartNoLine;
+}
+
+// The rotation read as the unsigned 16-bit angle the wall tables test.
+uint16_t rotationOf(const xlsChart* container) {
+  return static_cast<uint16_t>(container->types.rotY);
+}
+
+}  // namespace
+
+bool Chart3DBox::applies(const ChartAxesPlot* plot) {
+  const xlsChartModel* chart = plot->model();
+  const xlsChart* container = chart->getPlot();
+  if (!container->is3D || container->types.rightAngleAxes != 0) return false;
+  const int16_t type = chart->getChartType();
+  if (plot->getPlotAreaCount() <= 0) return false;
+  // Cylinders, cones and pyramids keep their own drawing.
+  if ((type == xlsChartModel::kColumn || type == xlsChartModel::kBar) && container->barShape != 0)
+    return false;
+  if (type == xlsChartModel::kBar) return !plot->isCategoryAxisHorizontal();
+  return (type == xlsChartModel::kColumn || type == xlsChartModel::kLine ||
+          type == xlsChartModel::kArea) &&
+         plot->isCategoryAxisHorizontal();
+}
+
+void Chart3DBox::layout(const ChartAxesPlot* plot) {
+  active_ = applies(plot);
+  if (!active_) return;
+  const xlsChartModel* chart = plot->model();
+  const xlsChart* container = chart->getPlot();
+  const xlsChartGroupOptions& o = container->types;
+  chartType_ = chart->getChartType();
+  gapDepth_ = std::max(0, std::min(500, static_cast<int32_t>(container->gapDepth)));
+  plane = plot->innerRect();
+  const ChartPlotArea* area = plot->getPlotArea(0);
+  // Categories across the box: the intervals between ticks (one fewer
+  // than the categories when they stand on the ticks).
+  const int64_t n = std::max(1, area->categoryAxis.intervalCount());
+  const int64_t s = std::max(1, plot->getRendererCount());
+  const int64_t depthPercent = std::max(20, std::min(2000, o.depthPercent));
+  const int64_t heightPercent = std::max(5, std::min(500, o.heightPercent));
+  // Bars run across the box: their categories stand up its height.
+  bars_ = chartType_ == xlsChartModel::kBar;
+  int64_t base = std::max(1, bars_ ? plane.height : plane.width);
+  int64_t d = depthPercent * base / (100 * n);
+  int64_t h = heightPercent * base / 100;
+  if (chartType_ == xlsChartModel::kArea && chart->getOwner() != nullptr &&
+      chart->getOwner()->isOoxmlWorkbook())
+    h = static_cast<int64_t>(0.8 * h);
+  const bool seriesAxis = container->getSeriesAxis() != nullptr;
+  if (chartType_ == xlsChartModel::kColumn) {
+    const int64_t u = !seriesAxis && container->clustered ? 2 * s + 3 : 5;
+    const int64_t d1 = static_cast<int64_t>(depthPercent * base * 0.01 / (u * n));
+    d = static_cast<int64_t>(2 * (d1 + d1 * container->gapDepth * 0.01));
+  }
+  if (seriesAxis) d *= s;
+  const int32_t across = bars_ ? plane.width : plane.height;
+  if (h > across && h > 0) {
+    const float f = static_cast<float>(across) / static_cast<float>(h);
+    base = static_cast<int64_t>(base * f), h = static_cast<int64_t>(h * f),
+    d = static_cast<int64_t>(d * f);
+  }
+  const auto clampBox = [](int64_t v) {
+    return static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>(v, 1 << 20)));
+  };
+  projection.setup(Chart3DView::clamped(o.rotX, o.rotY, o.perspective, false), chartType_,
+                   plane.x + plane.width / 2, plane.y + plane.height / 2);
+  if (bars_) {
+    projection.setupBox(clampBox(h), clampBox(base), clampBox(d), 0, 0);
+  } else {
+    projection.setupBox(clampBox(base), clampBox(h), clampBox(d), 0, 0);
+  }
+}
+
+Chart3DPoint Chart3DBox::toBox(double px, double py, double z) const {
+  const double w = std::max(1, plane.width), hh = std::max(1, plane.height);
+  const double bx = (px - plane.x) / w * projection.width - projection.width / 2.0;
+  const double by =
+      (plane.y + plane.height - py) / hh * projection.height - projection.height / 2.0;
+  return {static_cast<float>(bx), static_cast<float>(by), static_cast<float>(z)};
+}
+
+KrPoint Chart3DBox::screen(const Chart3DPoint& p) const {
+  int32_t x = 0, y = 0;
+  projection.toScreen(p, &x, &y);
+  return KrPoint(x, y);
+}
+
+void Chart3DBox::row(int32_t index, int32_t count, bool shared, double* z,
+                     double* halfDepth) const {
+  const double depth = projection.depth;
+  const double each = shared ? depth : depth / std::max(1, count);
+  *z = shared ? each * 0.5 - depth / 2 : each * (index + 0.5) - depth / 2;
+  // The gap depth (per cent of a row's solid) lies between the rows.
+  *halfDepth = each / (2 * (gapDepth_ / 100.0 + 1));
+}
+
+void Chart3DBox::face(ChartGraphics* g, const std::vector<Chart3DPoint>& pts,
+                      const Chart3DPoint& normal, bool cull, uint32_t bgr,
+                      const ChartPen& edge) const {
+  if (pts.size() < 2) return;
+  if (cull && !projection.facesEye(pts[0], normal)) return;
+  int32_t shade = 90;
+  const Chart3DPoint turned = projection.rotate(normal, {0, 0, 0});
+  projection.faceShade(turned, false, &shade);
+  std::vector<KrPoint> screenPts;
+  screenPts.reserve(pts.size());
+  for (const Chart3DPoint& p : pts) screenPts.push_back(screen(p));
+  ChartShapes::polygon(g, screenPts, true, Chart3DBars::shaded(bgr, shade), edge);
+}
+
+void Chart3DBox::drawColumn(ChartGraphics* g, int32_t l, int32_t t, int32_t r, int32_t b, double z,
+                            double hd, uint32_t bgr, const ChartPen& edge) const {
+  const double z0 = z - hd, z1 = z + hd;
+  const Chart3DPoint a = toBox(l, b, z0), c = toBox(r, t, z1);
+  const float x0 = a.x, x1 = c.x, y0 = a.y, y1 = c.y;
+  struct Face {
+    std::vector<Chart3DPoint> pts;
+    Chart3DPoint normal;
+  };
+  const float fz0 = static_cast<float>(z0), fz1 = static_cast<float>(z1);
+  const Face faces[6] = {
+      {{{x0, y0, fz0}, {x1, y0, fz0}, {x1, y1, fz0}, {x0, y1, fz0}}, {0, 0, -1}},  // front
+      {{{x0, y0, fz1}, {x1, y0, fz1}, {x1, y1, fz1}, {x0, y1, fz1}}, {0, 0, 1}},   // back
+      {{{x0, y1, fz0}, {x1, y1, fz0}, {x1, y1, fz1}, {x0, y1, fz1}}, {0, 1, 0}},   // top
+      {{{x0, y0, fz0}, {x1, y0, fz0}, {x1, y0, fz1}, {x0, y0, fz1}}, {0, -1, 0}},  // bottom
+      {{{x1, y0, fz0}, {x1, y1, fz0}, {x1, y1, fz1}, {x1, y0, fz1}}, {1, 0, 0}},   // right
+      {{{x0, y0, fz0}, {x0, y1, fz0}, {x0, y1, fz1}, {x0, y0, fz1}}, {-1, 0, 0}},  // left
+  };
+  // A box is convex: its faces turned toward the eye never cover each other.
+  for (const Face& f : faces) face(g, f.pts, f.normal, true, bgr, edge);
+}
+
+void Chart3DBox::drawArea(ChartGraphics* g, const std::vector<KrPoint>& outline, double z,
+                          double hd, uint32_t bgr, const ChartPen& edge) const {
+  const size_t n = outline.size();
+  if (n < 3) return;
+  const float z0 = static_cast<float>(z - hd), z1 = static_cast<float>(z + hd);
+  std::vector<Chart3DPoint> front, back;
+  for (const KrPoint& p : outline) {
+    front.push_back(toBox(p.x, p.y, z0));
+    back.push_back(toBox(p.x, p.y, z1));
+  }
+  face(g, back, {0, 0, 1}, true, bgr, edge);
+  // The faces joining the two copies, the farthest first. The outline runs
+  // clockwise on the box's upright plane, so (-dy, dx) points out of it.
+  struct Side {
+    float depth;
+    size_t i;
+  };
+  std::vector<Side> sides;
+  for (size_t i = 0; i < n; ++i) {
+    const Chart3DPoint& a = front[i];
+    const Chart3DPoint& b = front[(i + 1) % n];
+    if (a.x == b.x && a.y == b.y) continue;
+    const Chart3DPoint mid{(a.x + b.x) / 2, (a.y + b.y) / 2, (z0 + z1) / 2};
+    sides.push_back({projection.viewDepth(mid), i});
+  }
+  std::sort(sides.begin(), sides.end(),
+            [](const Side& p, const Side& q) { return p.depth > q.depth; });
+  for (const Side& s : sides) {
+    const size_t j = (s.i + 1) % n;
+    const Chart3DPoint normal = unit({-(front[j].y - front[s.i].y), front[j].x - front[s.i].x, 0});
+    face(g, {front[s.i], front[j], back[j], back[s.i]}, normal, true, bgr, edge);
+  }
+  face(g, front, {0, 0, -1}, true, bgr, edge);
+}
+
+void Chart3DBox::drawLine(ChartGraphics* g, const std::vector<KrPoint>& points, double z, double hd,
+                          uint32_t bgr) const {
+  if (points.size() < 2) return;
+  const float z0 = static_cast<float>(z - hd), z1 = static_cast<float>(z + hd);
+  struct Side {
+    float depth;
+    size_t i;
+  };
+  std::vector<Side> sides;
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    const Chart3DPoint a = toBox(points[i].x, points[i].y, z0),
+                       b = toBox(points[i + 1].x, points[i + 1].y, z0);
+    sides.push_back({projection.viewDepth({(a.x + b.x) / 2, (a.y + b.y) / 2, (z0 + z1) / 2}), i});
+  }
+  std::sort(sides.begin(), sides.end(),
+            [](const Side& p, const Side& q) { return p.depth > q.depth; });
+  for (const Side& s : sides) {
+    const Chart3DPoint a0 = toBox(points[s.i].x, points[s.i].y, z0),
+                       b0 = toBox(points[s.i + 1].x, points[s.i + 1].y, z0);
+    const Chart3DPoint b1 = toBox(points[s.i + 1].x, points[s.i + 1].y, z1),
+                       a1 = toBox(points[s.i].x, points[s.i].y, z1);
+    // Both sides of a ribbon show: its normal is turned toward the eye.
+    Chart3DPoint normal = unit(cross(minus(b0, a0), minus(a1, a0)));
+    if (!projection.facesEye(a0, normal)) normal = {-normal.x, -normal.y, -normal.z};
+    ChartPen edge;
+    edge.bgr = Chart3DBars::shaded(bgr, 150);
+    face(g, {a0, b0, b1, a1}, normal, false, bgr, edge);
+  }
+}
+
+void Chart3DBox::drawBack(ChartGraphics* g, ChartPlotArea* area) const {
+  const xlsChart* container = area->plot()->model()->getPlot();
+  const uint16_t r = rotationOf(container);
+  const bool backAtFront = static_cast<uint16_t>(r - 90) < 180;
+  const bool sideRight = static_cast<uint16_t>(r - 180) < 180;
+  const auto wall = [&](const xlsChartArea& a, std::initializer_list<int32_t> ks, int32_t shade) {
+    std::vector<KrPoint> pts;
+    for (int32_t k : ks) pts.push_back(corner(k));
+    ChartShapes::polygon(g, pts, a.fill.pattern != 0,
+                         Chart3DBars::shaded(g->colourRef(a.fill.foreColor), shade),
+                         penOfFormat(g, a.line));
+  };
+  if (formatted(container->walls)) {
+    if (backAtFront) {
+      wall(container->walls, {0, 1, 5, 4}, 90);
+    } else {
+      wall(container->walls, {3, 2, 6, 7}, 90);
+    }
+    if (bars_) {
+      wall(container->walls, {0, 1, 2, 3}, 150);
+    } else if (sideRight) {
+      wall(container->walls, {1, 5, 6, 2}, 150);
+    } else {
+      wall(container->walls, {4, 0, 3, 7}, 150);
+    }
+  }
+  // The floor: its own format, or a plain grey outline where it has none.
+  // Under the bars of a bar chart the floor is the box's left side.
+  static const int32_t kFloors[2][4] = {{0, 1, 2, 3}, {4, 0, 3, 7}};
+  const int32_t* floor = kFloors[bars_ ? 1 : 0];
+  if (formatted(container->floor)) {
+    wall(container->floor, {floor[0], floor[1], floor[2], floor[3]}, 120);
+  } else {
+    xlsLineFormat grey;
+    grey.set(1, 23, 0, 0);
+    std::vector<KrPoint> pts;
+    for (int32_t k = 0; k < 4; ++k) pts.push_back(corner(floor[k]));
+    ChartShapes::polygon(g, pts, false, 0, penOfFormat(g, grey));
+  }
+  // Gridlines on the walls: the value gridlines across the back wall and
+  // along the side wall, the category gridlines up the back wall and over
+  // the floor. Each runs through the projected points of its own value, so
+  // that it meets the series drawn at that value.
+  const float hw = projection.width / 2.0f, hd = projection.depth / 2.0f,
+              hh = projection.height / 2.0f;
+  const float backZ = backAtFront ? -hd : hd, frontZ = -backZ, sideX = sideRight ? hw : -hw;
+  ChartAxisObj& val = area->valueAxis;
+  if (xlsChartAxis* m = val.getModel()) {
+    if (xlsChartValueScale* s = m->valueScale()) {
+      const auto across = [&](double v, const xlsLineFormat& line) {
+        if (bars_) {
+          // Up the back wall and over the bottom to the front.
+          const float x = toBox(val.scaleCoord(v), plane.y, 0).x;
+          const KrPoint a = screen({x, hh, backZ}), b = screen({x, -hh, backZ});
+          const KrPoint c = screen({x, -hh, frontZ});
+          g->line(a.x, a.y, b.x, b.y, line);
+          g->line(b.x, b.y, c.x, c.y, line);
+          return;
+        }
+        const float y = toBox(plane.x, val.scaleCoord(v), 0).y;
+        const KrPoint a = screen({-hw, y, backZ}), b = screen({hw, y, backZ});
+        const KrPoint c = screen({sideX, y, frontZ});
+        const KrPoint& e = sideRight ? b : a;
+        g->line(a.x, a.y, b.x, b.y, line);
+        g->line(e.x, e.y, c.x, c.y, line);
+      };
+      if (m->minorGridlines.visible)
+        for (double v : s->minorTicks()) across(v, m->minorGridlines.line);
+      if (m->majorGridlines.visible)
+        for (double v : s->majorTickValues()) across(v, m->majorGridlines.line);
+    }
+  }
+  ChartAxisObj& cat = area->categoryAxis;
+  const xlsChartAxis* c = cat.getModel();
+  if (c != nullptr && c->majorGridlines.visible && c->categoryScale() != nullptr) {
+    const int32_t n = std::min(cat.intervalCount(), ChartAxisScale::kMaxMajorSteps);
+    for (int32_t i = 0; i <= n; ++i) {
+      if (bars_) {
+        // Across the back wall and along the floor at the left.
+        const float y = toBox(plane.x, cat.drawnTick(i), 0).y;
+        const KrPoint right = screen({hw, y, backZ}), left = screen({-hw, y, backZ}),
+                      front = screen({-hw, y, frontZ});
+        g->line(right.x, right.y, left.x, left.y, c->majorGridlines.line);
+        g->line(left.x, left.y, front.x, front.y, c->majorGridlines.line);
+        continue;
+      }
+      const float x = toBox(cat.drawnTick(i), plane.y, 0).x;
+      const KrPoint top = screen({x, hh, backZ}), bottom = screen({x, -hh, backZ}),
+                    front = screen({x, -hh, frontZ});
+      g->line(top.x, top.y, bottom.x, bottom.y, c->majorGridlines.line);
+      g->line(bottom.x, bottom.y, front.x, front.y, c->majorGridlines.line);
+    }
+  }
+}
+
+void Chart3DBox::drawAxes(ChartGraphics* g, ChartPlotArea* area) const {
+  const xlsChartModel* chart = area->plot()->model();
+  const xlsChart* container = chart->getPlot();
+  const xlsChartText* areaText = chart->getChartAreaText();
+  const float hw = projection.width / 2.0f, hd = projection.depth / 2.0f,
+              hh = projection.height / 2.0f;
+  const bool back =
+      container->types.rotY >= 180;  // seen from behind: the axes stand at the box's far edges
+  const float frontZ = back ? hd : -hd;
+  const auto font = [&](const xlsChartAxis* m) {
+    g->selectFont(
+        m->fontHeightTwips > 0 ? m->fontHeightTwips : (areaText ? areaText->heightTwips : 200),
+        false, m->colorIndex, m->faceName);
+    return g->hasFont();
+  };
+  const int32_t tick = g->px(75, 3);
+  // Seen from below, the labels along the horizontal edge are left out.
+  const bool below = container->types.rotX < 0;
+  // The value axis up the front left edge, its labels left of it (along
+  // the bottom edge and under it in bar charts).
+  ChartAxisObj& val = area->valueAxis;
+  xlsChartAxis* vm = val.getModel();
+  // Bar charts turn the two: the values along the bottom, the categories
+  // up the left edge.
+  const auto valuePoint = [&](int32_t coord) {
+    return bars_ ? screen({toBox(coord, plane.y, 0).x, -hh, frontZ})
+                 : screen({-hw, toBox(plane.x, coord, 0).y, frontZ});
+  };
+  const auto categoryPoint = [&](int32_t coord) {
+    return bars_ ? screen({-hw, toBox(plane.x, coord, 0).y, frontZ})
+                 : screen({toBox(coord, plane.y, 0).x, -hh, frontZ});
+  };
+  // Labels beside a point: under it (centred) or left of it (right-aligned).
+  const auto label = [&](const KrPoint& p, int32_t gap, bool under, const std::string& text) {
+    if (under) {
+      g->drawText(p.x - g->textWidth(text) / 2, p.y + gap, text);
+    } else {
+      g->drawText(p.x - gap - g->textWidth(text), p.y - g->lineHeight() / 2, text);
+    }
+  };
+  if (vm != nullptr && !vm->deleted) {
+    const KrPoint a = screen({-hw, -hh, frontZ}),
+                  b = bars_ ? screen({hw, -hh, frontZ}) : screen({-hw, hh, frontZ});
+    g->line(a.x, a.y, b.x, b.y, vm->line);
+    xlsChartValueScale* v = vm->valueScale();
+    if (v != nullptr && val.visible && !(below && bars_) && font(vm)) {
+      const int32_t lh = g->lineHeight(),
+                    gap = tick + std::max(1, ChartAxisObj::labelGap(vm->labelOffset, lh));
+      for (int32_t i = 0; i < v->getLabelCount(); ++i) {
+        const KrPoint p = valuePoint(val.scaleCoord(v->labelScaleValue(i)));
+        label(p, gap, bars_,
+              ChartAxesPlot::formatValue(*v, ChartAxesPlot::labelCode(vm, container),
+                                         container->isPercentStacked(), v->labelValue(i)));
+      }
+    }
+  }
+  // The category axis along the front bottom edge, its names under it (up
+  // the left edge and left of it in bar charts).
+  ChartAxisObj& cat = area->categoryAxis;
+  xlsChartAxis* cm = cat.getModel();
+  if (cm != nullptr && !cm->deleted) {
+    const KrPoint a = screen({-hw, -hh, frontZ}),
+                  b = bars_ ? screen({-hw, hh, frontZ}) : screen({hw, -hh, frontZ});
+    g->line(a.x, a.y, b.x, b.y, cm->line);
+    if (cat.visible && !(below && !bars_) && font(cm)) {
+      const std::vector<std::string> texts = ChartCategoryLabelTexts(chart, area->group(), cm);
+      const int32_t count = static_cast<int32_t>(texts.size());
+      const int32_t lh = g->lineHeight(),
+                    gap = tick + std::max(1, ChartAxisObj::labelGap(cm->labelOffset, lh));
+      const int32_t skip = std::max(1, cat.labelInterval);
+      for (int32_t i = 0; i < count; i += skip) {
+        const int32_t pos =
+            cat.between ? (cat.drawnTick(i) + cat.drawnTick(i + 1) + 1) / 2 : cat.drawnTick(i);
+        label(categoryPoint(pos), gap, !bars_, texts[static_cast<size_t>(i)]);
+      }
+    }
+  }
+  // The series axis along the bottom edge at the side: each row's name at
+  // its middle.
+  const xlsChartAxis* sm = container->getSeriesAxis();
+  const ChartAxesPlot* plot = area->plot();
+  if (sm != nullptr && sm->isVisible() && area->group() == 0 && !bars_ && font(sm)) {
+    const int32_t count = plot->getRendererCount();
+    const int32_t gap = tick + std::max(2, g->lineHeight() / 3);
+    const float side = container->types.rotY >= 180 ? -hw : hw;
+    for (int32_t i = 0; i < count; ++i) {
+      const xlsChartSeries* s = plot->getRendererAt(i)->series();
+      if (s == nullptr) continue;
+      double z = 0, half = 0;
+      row(i, count, false, &z, &half);
+      const KrPoint p = screen({side, -hh, static_cast<float>(z)});
+      const std::string name = s->displayName();
+      const int32_t x = side > 0 ? p.x + gap : p.x - gap - g->textWidth(name);
+      g->drawText(x, p.y - g->lineHeight() / 2, name);
+    }
+  }
+}
