@@ -79,7 +79,9 @@ void PageMove(KrEngineContext* ctx, KrDocView* doc, KrEngineCommand* command) {
     ViewerReleasePageImage(doc);
     view->pPageImage = nullptr;
     ViewerMovePage(doc, target);
-    PostCallbackMessage(command, 1, target, KrGetPageCount());
+    // The host hears the page the viewer shows (a target past the end
+    // shows the last page).
+    PostCallbackMessage(command, 1, doc->m_nCurPage, KrGetPageCount());
     if (ViewerUsesPageImage(doc)) PostViewMessage(command, view->nZoom, 0, 0, 0);
     QueueToViewer(doc, command);
     return;
@@ -584,6 +586,7 @@ bool ViewStage(KrEngineContext* ctx, KrDocView* doc, KrEngineCommand* command,
       if (cls == 1 || cls == 3) return true;
       if (!doc) break;
       if (ViewerMode1(doc)) {
+        ViewerScrollEntry(doc, command);
         QueueToViewer(doc, command);
         break;
       }

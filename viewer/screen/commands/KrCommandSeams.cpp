@@ -13,8 +13,6 @@ KR_SEAM void KrMarkDocumentPending() {}
 KR_SEAM int32_t KrFitToWidth(KrEngineCommand*) { return 0; }
 KR_SEAM void KrFreePreviewText() {}
 
-KR_SEAM void* ViewerGetJobArea(KrDocView*) { return nullptr; }
-KR_SEAM int32_t ViewerSubmitJob(KrDocView*, KrEngineCommand*, void*) { return 0; }
 KR_SEAM bool ViewerIsContinuous(KrDocView*) { return false; }
 // A document is shown through cached page images when one page shows at a
 // time (no strip of pages), it is not a word-processor or slide document,
@@ -35,12 +33,6 @@ KR_SEAM void ViewerClearFrames(KrDocView*) {}
 KR_SEAM void ViewerResetFrameList(KrDocView*) {}
 KR_SEAM void ViewerRepaint(KrDocView*) {}
 KR_SEAM void ViewerDrawPageImageAt(KrDocView*, int32_t, int32_t, int32_t) {}
-KR_SEAM void ViewerMovePage(KrDocView*, int32_t) {}
-KR_SEAM void ViewerZoomEntry(KrDocView*, KrEngineCommand*) {}
-KR_SEAM void ViewerScrollEntry(KrDocView*, KrEngineCommand*) {}
-KR_SEAM void ViewerRotateEntry(KrDocView*, KrEngineCommand*) {}
-KR_SEAM void ViewerRedrawEntry(KrDocView*, KrEngineCommand*) {}
-KR_SEAM void ViewerTakeScreenChange(KrDocView*, KrEngineCommand*, int32_t) {}
 KR_SEAM void ViewerResetView(KrDocView*) {}
 KR_SEAM void ViewerPrepareModeChange(KrDocView*, int32_t) {}
 KR_SEAM void ViewerRecomputeZoom(KrDocView*, bool) {}
