@@ -75,6 +75,7 @@ const std::vector<SweepLine>& SweepLines() {
       {"zoom-rect", "zoom-rect 0 0 160 240", A},
       {"zoom-rect", "reflow on\nzoom-rect 10 10 100 100\nrotate 270", W | I},
       {"job-queue", "job-queue 1\nzoom 150\njob-queue 0", A},
+      {"job-queue", "job-queue 1\nzoom 150\nrotate 90\ngoto 2\nscroll 40 300\nzoom-rect 0 0 160 240\nrotate 0\njob-queue 0", A},
       {"scroll", "scroll 40 300", A},
       {"scroll", "scroll 32767 32767", S},
       {"follow-link", "follow-link 160 240", A},
