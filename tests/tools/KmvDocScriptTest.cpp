@@ -725,14 +725,16 @@ TEST(KmvDocScript, TheJobQueueSwitchAnswersAndTheViewKeepsWorking) {
     const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(row.file));
     ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
     const bool switched = row.toOne == 0;
-    const size_t first = r.out.find("job-queue mode 1 answer " + std::to_string(row.toOne) + "\n");
+    const std::string queue = switched ? " own-queue 1\n" : " own-queue 0\n";
+    const size_t first = r.out.find("job-queue mode 1 answer " + std::to_string(row.toOne) + queue);
     ASSERT_NE(first, std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("job-queue mode 1 answer " + std::to_string(switched ? -1 : row.toOne) + "\n", first + 1),
+    EXPECT_NE(r.out.find("job-queue mode 1 answer " + std::to_string(switched ? -1 : row.toOne) + queue, first + 1),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("job-queue mode 0 answer " + std::to_string(switched ? 0 : -1) + "\n"), std::string::npos)
+    EXPECT_NE(r.out.find("job-queue mode 0 answer " + std::to_string(switched ? 0 : -1) + " own-queue 0\n"),
+              std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("job-queue mode 7 answer -4\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("job-queue mode 7 answer -4 own-queue 0\n"), std::string::npos) << r.out;
     int words[2][14] = {};
     size_t at = 0;
     for (auto& w : words) {
@@ -785,7 +787,7 @@ TEST(KmvDocScript, AViewerDrawingItsOwnPagesShowsWhatTheJobsShow) {
       runs[mode] = runHost(dirs[mode].path(), "--strict --script steps.kmv " + quote(file));
       ASSERT_EQ(runs[mode].status, kKmvExitOk) << runs[mode].err << runs[mode].out;
     }
-    ASSERT_NE(runs[1].out.find("job-queue mode 1 answer 0\n"), std::string::npos) << runs[1].out;
+    ASSERT_NE(runs[1].out.find("job-queue mode 1 answer 0 own-queue 1\n"), std::string::npos) << runs[1].out;
     // The configurations agree but for word 13 (1 while the viewer draws).
     auto configs = [](const std::string& out, int mode) {
       std::vector<std::string> lines;
