@@ -37,6 +37,7 @@
 #include "viewer/screen/records/ViewerFocusSpeech.h"
 #include "viewer/views/ViewerFormatPreview.h"
 #include "viewer/screen/records/ViewerGridWindow.h"
+#include "viewer/views/ViewerJobQueue.h"
 
 using namespace kr_commands;
 
@@ -531,7 +532,9 @@ bool ViewStage(KrEngineContext* ctx, KrDocView* doc, KrEngineCommand* command,
       KrCommandState* state = KrCurrentCommandState();
       if (!state || state->nRunState != 1) break;
       if (ViewerMode1(doc)) {
+        // The current page's item is drawn again with the animation's step.
         ViewerClearFrames(doc);
+        ViewerJobQueueAddWork(doc, kKrViewerJobDraw);
         QueueToViewer(doc, command);
       } else {
         ViewerClearFrames(doc);
