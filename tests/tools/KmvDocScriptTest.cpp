@@ -755,10 +755,11 @@ TEST(KmvDocScript, TheJobQueueSwitchAnswersAndTheViewKeepsWorking) {
 
 // A viewer file shows in job-queue mode 1 what it shows through the
 // engine's jobs: each screen after a zoom, a page move, a scroll, a zoom to
-// a rectangle and a turn there and back is the one mode 0 shows, the pages
-// rendered at their own screen sizes are too, and a page move tells the
-// host the page shown (page 3 of 4). In mode 1 each of these changed
-// nothing or showed the old page.
+// a rectangle, a turn there and back and a drag is the one mode 0 shows,
+// the pages rendered at their own screen sizes are too, and a page move
+// tells the host the page shown (page 3 of 4). Mode 1 was refused; taken
+// without the viewer's entries, each of these changed nothing or showed
+// the old page.
 TEST(KmvDocScript, AViewerDrawingItsOwnPagesShowsWhatTheJobsShow) {
   struct Row {
     const char* file;
@@ -768,7 +769,8 @@ TEST(KmvDocScript, AViewerDrawingItsOwnPagesShowsWhatTheJobsShow) {
       {"mixed.kmv",
        "zoom 200\ncapture zoom.png png\nhost-messages on\ngoto 3\nhost-messages off\nquery config\n"
        "capture goto.png png\nscroll 30 60\ncapture scroll.png png\nzoom-rect 10 10 200 200\nquery config\n"
-       "capture rect.png png\nrotate 90\nquery config\nrotate 0\ncapture turn.png png\nrender pages 1-4\n",
+       "capture rect.png png\nrotate 90\nquery config\nrotate 0\ncapture turn.png png\ndrag 300 400 100 100\n"
+       "capture drag.png png\nrender pages 1-4\n",
        "{0, 0, 3, 4}"},
       {"grid.kmv",
        "zoom 300\ncapture zoom.png png\nscroll 100 200\ncapture scroll.png png\nzoom-rect 0 0 300 300\n"
@@ -808,7 +810,7 @@ TEST(KmvDocScript, AViewerDrawingItsOwnPagesShowsWhatTheJobsShow) {
       EXPECT_NE(runs[1].out.find(row.moved), std::string::npos) << runs[1].out;
       EXPECT_NE(runs[1].out.find("config 3 4 "), std::string::npos) << runs[1].out;
     }
-    for (const char* shot : {"zoom.png", "goto.png", "scroll.png", "rect.png", "turn.png",
+    for (const char* shot : {"zoom.png", "goto.png", "scroll.png", "rect.png", "turn.png", "drag.png",
                              "pages/page-0001.png", "pages/page-0003.png"}) {
       const std::string jobs = KrReadFile(dirs[0].path() + "/" + shot);
       if (jobs.empty()) continue;  // a step the row does not take
