@@ -77,6 +77,7 @@ const std::vector<SweepLine>& SweepLines() {
       {"zoom-rect", "zoom-rect 0 0 160 240", A},
       {"zoom-rect", "reflow on\nzoom-rect 10 10 100 100\nrotate 270", W | I},
       {"job-queue", "job-queue 1\nzoom 150\njob-queue 0", A},
+      {"job-queue", "job-queue 1\nzoom 150\nrotate 90\ngoto 2\nscroll 40 300\nzoom-rect 0 0 160 240\nrotate 0\njob-queue 0", A},
       {"scroll", "scroll 40 300", A},
       {"scroll-step", "scroll-step down page\nscroll-step right\nscroll-step up page\nscroll-step left", A},
       {"zoom-step", "zoom-step in\nzoom-step in\nzoom-step out", A | I},

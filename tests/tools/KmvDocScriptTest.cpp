@@ -703,32 +703,119 @@ TEST(KmvDocScriptFilter, AFilterFromTheFileHidesItsRowsAndASortIsUndone) {
 }
 
 // Event 56's job-queue switch answers as the viewer takes it: a document
-// with a class keeps its mode (-2), the viewer refuses a queue of its own
-// (-3) and a mode it does not know (-4), the mode in force is -1. Whatever
-// it answered, the zoom that follows still applies (it was lost to a mode
-// kept after a refusal).
+// with a class keeps its mode (-2); a viewer file's pages the viewer draws
+// itself (0, the host's configuration says so in word 13), and asked again
+// the mode in force answers -1; a mode the switch does not know is -4.
+// Whatever it answered, the zoom and the turn that follow apply (they were
+// lost to the viewer's queue until mode 0: the zoom stayed, the page
+// stayed upright).
 TEST(KmvDocScript, TheJobQueueSwitchAnswersAndTheViewKeepsWorking) {
   struct Row {
     std::string file;
-    int toOne;
+    int toOne;  // the switch's answer to mode 1
   } rows[] = {{KrCorpusDir() + "/docx/55733.docx", -2},
-              {std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/text.kmv", -3},
-              {std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/grid.kmv", -3}};
+              {std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/text.kmv", 0},
+              {std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/grid.kmv", 0}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file);
     TempDir dir;
     ASSERT_FALSE(dir.path().empty());
-    std::ofstream(dir.path() + "/steps.kmv") << "job-queue 1\nzoom 200\nquery config\njob-queue 0\njob-queue 7\n";
+    std::ofstream(dir.path() + "/steps.kmv")
+        << "job-queue 1\njob-queue 1\nzoom 200\nrotate 90\nquery config\njob-queue 0\njob-queue 7\nquery config\n";
     const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(row.file));
     ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
-    EXPECT_NE(r.out.find("job-queue mode 1 answer " + std::to_string(row.toOne) + "\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("job-queue mode 0 answer -1\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("job-queue mode 7 answer -4\n"), std::string::npos) << r.out;
-    const size_t config = r.out.find("config ");
-    ASSERT_NE(config, std::string::npos) << r.out;
-    int words[4] = {};
-    ASSERT_EQ(std::sscanf(r.out.c_str() + config, "config %d %d %d %d", &words[0], &words[1], &words[2], &words[3]), 4);
-    EXPECT_EQ(words[3], 20000) << "the zoom after the switch";
+    const bool switched = row.toOne == 0;
+    const std::string queue = switched ? " own-queue 1\n" : " own-queue 0\n";
+    const size_t first = r.out.find("job-queue mode 1 answer " + std::to_string(row.toOne) + queue);
+    ASSERT_NE(first, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("job-queue mode 1 answer " + std::to_string(switched ? -1 : row.toOne) + queue, first + 1),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("job-queue mode 0 answer " + std::to_string(switched ? 0 : -1) + " own-queue 0\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("job-queue mode 7 answer -4 own-queue 0\n"), std::string::npos) << r.out;
+    int words[2][14] = {};
+    size_t at = 0;
+    for (auto& w : words) {
+      at = r.out.find("config ", at);
+      ASSERT_NE(at, std::string::npos) << r.out;
+      const char* p = r.out.c_str() + at + 7;
+      for (int& word : w) word = static_cast<int>(std::strtol(p, const_cast<char**>(&p), 10));
+      ++at;
+    }
+    EXPECT_EQ(words[0][3], 20000) << "the zoom after the switch";
+    if (switched) {
+      EXPECT_EQ(words[0][6], 90) << "the turn after the switch";
+      EXPECT_EQ(words[0][13], 1) << "the viewer draws its own pages";
+    }
+    EXPECT_EQ(words[1][13], 0) << "back in mode 0";
+  }
+}
+
+// A viewer file shows in job-queue mode 1 what it shows through the
+// engine's jobs: each screen after a zoom, a page move, a scroll, a zoom to
+// a rectangle, a turn there and back and a drag is the one mode 0 shows,
+// the pages rendered at their own screen sizes are too, and a page move
+// tells the host the page shown (page 3 of 4). Mode 1 was refused; taken
+// without the viewer's entries, each of these changed nothing or showed
+// the old page.
+TEST(KmvDocScript, AViewerDrawingItsOwnPagesShowsWhatTheJobsShow) {
+  struct Row {
+    const char* file;
+    const char* steps;
+    const char* moved;  // the host's position notice after the page move, or ""
+  } rows[] = {
+      {"mixed.kmv",
+       "zoom 200\ncapture zoom.png png\nhost-messages on\ngoto 3\nhost-messages off\nquery config\n"
+       "capture goto.png png\nscroll 30 60\ncapture scroll.png png\nzoom-rect 10 10 200 200\nquery config\n"
+       "capture rect.png png\nrotate 90\nquery config\nrotate 0\ncapture turn.png png\ndrag 300 400 100 100\n"
+       "capture drag.png png\nrender pages 1-4\n",
+       "{0, 0, 3, 4}"},
+      {"grid.kmv",
+       "zoom 300\ncapture zoom.png png\nscroll 100 200\ncapture scroll.png png\nzoom-rect 0 0 300 300\n"
+       "query config\ncapture rect.png png\nrotate 270\nquery config\nrotate 0\ncapture turn.png png\n"
+       "render pages\n",
+       ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    const std::string file = std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/" + row.file;
+    TempDir dirs[2];
+    HostRun runs[2];
+    for (int mode = 0; mode < 2; ++mode) {
+      ASSERT_FALSE(dirs[mode].path().empty());
+      std::ofstream(dirs[mode].path() + "/steps.kmv") << "job-queue " << mode << "\n" << row.steps;
+      runs[mode] = runHost(dirs[mode].path(), "--strict --script steps.kmv " + quote(file));
+      ASSERT_EQ(runs[mode].status, kKmvExitOk) << runs[mode].err << runs[mode].out;
+    }
+    ASSERT_NE(runs[1].out.find("job-queue mode 1 answer 0 own-queue 1\n"), std::string::npos) << runs[1].out;
+    // The configurations agree but for word 13 (1 while the viewer draws).
+    auto configs = [](const std::string& out, int mode) {
+      std::vector<std::string> lines;
+      for (size_t at = out.find("config "); at != std::string::npos; at = out.find("config ", at + 1)) {
+        std::vector<long> words;
+        const char* p = out.c_str() + at + 7;
+        for (int i = 0; i < 20; ++i) words.push_back(std::strtol(p, const_cast<char**>(&p), 10));
+        EXPECT_EQ(words[13], mode) << out;
+        words[13] = 0;
+        std::string line;
+        for (long w : words) line += std::to_string(w) + " ";
+        lines.push_back(line);
+      }
+      return lines;
+    };
+    EXPECT_EQ(configs(runs[1].out, 1), configs(runs[0].out, 0));
+    if (*row.moved != 0) {
+      EXPECT_NE(runs[1].out.find(row.moved), std::string::npos) << runs[1].out;
+      EXPECT_NE(runs[1].out.find("config 3 4 "), std::string::npos) << runs[1].out;
+    }
+    for (const char* shot : {"zoom.png", "goto.png", "scroll.png", "rect.png", "turn.png", "drag.png",
+                             "pages/page-0001.png", "pages/page-0003.png"}) {
+      const std::string jobs = KrReadFile(dirs[0].path() + "/" + shot);
+      if (jobs.empty()) continue;  // a step the row does not take
+      EXPECT_EQ(KrReadFile(dirs[1].path() + "/" + shot), jobs) << shot;
+    }
   }
 }
 

@@ -1274,7 +1274,12 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          run.session().setMessageListener(nullptr);
          if (sent.status != KmvActionResult::kDone) return sent;
          if (!answered) return KmvActionResult::notDone("the switch sent no answer");
-         std::fprintf(run.out(), "job-queue mode %lld answer %d\n", static_cast<long long>(a[0].number), answer);
+         // Word 13 of the configuration: 1 while the viewer draws the pages
+         // through its own queue.
+         int32_t block[20] = {};
+         const int32_t own = run.engine().KrGetConfig(block) == 1 ? block[13] : -1;
+         std::fprintf(run.out(), "job-queue mode %lld answer %d own-queue %d\n", static_cast<long long>(a[0].number),
+                      answer, own);
          return KmvActionResult::done();
        }},
 

@@ -38,6 +38,7 @@
 #include "viewer/screen/records/ViewerFocusSpeech.h"
 #include "viewer/views/ViewerFormatPreview.h"
 #include "viewer/screen/records/ViewerGridWindow.h"
+#include "viewer/views/ViewerJobQueue.h"
 
 using namespace kr_commands;
 
@@ -80,7 +81,9 @@ void PageMove(KrEngineContext* ctx, KrDocView* doc, KrEngineCommand* command) {
     ViewerReleasePageImage(doc);
     view->pPageImage = nullptr;
     ViewerMovePage(doc, target);
-    PostCallbackMessage(command, 1, target, KrGetPageCount());
+    // The host hears the page the viewer shows (a target past the end
+    // shows the last page).
+    PostCallbackMessage(command, 1, doc->m_nCurPage, KrGetPageCount());
     if (ViewerUsesPageImage(doc)) PostViewMessage(command, view->nZoom, 0, 0, 0);
     QueueToViewer(doc, command);
     return;
@@ -532,7 +535,9 @@ bool ViewStage(KrEngineContext* ctx, KrDocView* doc, KrEngineCommand* command,
       KrCommandState* state = KrCurrentCommandState();
       if (!state || state->nRunState != 1) break;
       if (ViewerMode1(doc)) {
+        // The current page's item is drawn again with the animation's step.
         ViewerClearFrames(doc);
+        ViewerJobQueueAddWork(doc, kKrViewerJobDraw);
         QueueToViewer(doc, command);
       } else {
         ViewerClearFrames(doc);
@@ -587,6 +592,7 @@ bool ViewStage(KrEngineContext* ctx, KrDocView* doc, KrEngineCommand* command,
       if (cls == 1 || cls == 3) return true;
       if (!doc) break;
       if (ViewerMode1(doc)) {
+        ViewerScrollEntry(doc, command);
         QueueToViewer(doc, command);
         break;
       }

@@ -16,6 +16,7 @@
 #include "viewer/screen/commands/KrCommandPosters.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/events/KrFlickMotion.h"
+#include "viewer/views/ViewerJobQueue.h"
 #include "viewer/screen/commands/KrGuiEventHandlers.h"
 #include "viewer/host/KrHostCall.h"
 
@@ -119,7 +120,9 @@ int32_t KrEaseToward(const KrGestureRequest* gesture, int32_t startValue, int32_
 void ZoomGestureStep(KrDocView* document, KrEngineCommand* command) {
   KrEngineContext* ctx = KrGetContext();
   KrDocumentViewState* view = ViewOf(document);
-  if (!ctx || !view || !command || ViewerMode1(document)) return;
+  // A viewer drawing its own pages zooms as every view does; its queue
+  // renders the settled zoom (below).
+  if (!ctx || !view || !command) return;
   if (NothingToDo(ctx, view, command)) return;
   KrCommandState* state = KrCurrentCommandState();
   if (KrCanStartJob()) KrStopWorkerThread(2, 2);
@@ -159,7 +162,12 @@ void ZoomGestureStep(KrDocView* document, KrEngineCommand* command) {
     StoreScrollFraction(view);
     if (KrIsDocumentFlag1(document) || KrGetHostFormatCode() == 11) ViewerClearFrames(document);
     if (KrIsDocumentFlag1(document)) KrDropPageImage(document);
-    StartJob(command);
+    if (ViewerMode1(document)) {
+      ViewerJobQueueDropItemImage(document);
+      QueueToViewer(document, command);
+    } else {
+      StartJob(command);
+    }
   }
   KrClearGestureRequest();
 }

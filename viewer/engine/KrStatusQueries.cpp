@@ -94,7 +94,13 @@ KR_EXPORT int32_t KrGetConfig(int32_t* block) {
     }
   }
   KwpDoc* kdoc = IsWordClass(cls) ? KwpDoc::current() : nullptr;
-  block[13] = kdoc != nullptr ? (paintkwp::Continuous(kdoc) ? 1 : 0) : 0;
+  // Word-processor and slide documents: their continuous mode; the others:
+  // 1 while the viewer draws them through its own job queue.
+  if (kdoc != nullptr) {
+    block[13] = paintkwp::Continuous(kdoc) ? 1 : 0;
+  } else {
+    block[13] = doc != nullptr && !IsWordClass(cls) && doc->m_nViewerMode == 1 ? 1 : 0;
+  }
   block[16] = KrGetHostFormatCode();
   return 1;
 }

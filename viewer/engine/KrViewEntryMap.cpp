@@ -129,9 +129,12 @@ int32_t ViewerResize(KrDocView* document, int32_t width, int32_t height, int32_t
   return document ? ViewerChangeScreen(document, width, height, step) : 0;
 }
 
+// The viewer drawing its own pages (job-queue mode 1) takes the screen and
+// the zoom as its view does: the strip's layout when it shows one, else the
+// page's own view.
 int32_t ViewerResizeOwnPages(KrDocView* document, int32_t width, int32_t height, int32_t step) {
   if (document == nullptr) return 0;
-  if (document->m_pLayout != nullptr) {
+  if (Continuous(document)) {
     return document->m_pLayout->rotateScreen(width, height, step) ? 1 : 0;
   }
   return ViewerChangeScreen(document, width, height, step);
@@ -140,7 +143,7 @@ int32_t ViewerResizeOwnPages(KrDocView* document, int32_t width, int32_t height,
 void ViewerZoomToRectOwnPages(KrDocView* document, int32_t left, int32_t top, int32_t right,
                               int32_t bottom) {
   if (document == nullptr) return;
-  if (document->m_pLayout != nullptr) {
+  if (Continuous(document)) {
     document->m_pLayout->zoomToRect(KrRect(left, top, right, bottom));
   } else {
     ViewerZoomToRect(document, left, top, right, bottom);

@@ -24,6 +24,7 @@
 #include "viewer/host/KrHostCallPosters.h"
 #include "viewer/host/KrHostMessagePosters.h"
 #include "viewer/jobs/KrWorkerThreads.h"
+#include "viewer/views/ViewerJobQueue.h"
 
 using namespace kr_commands;
 using kr_job_hooks::Call;
@@ -509,6 +510,8 @@ int32_t FinishJobCommand(KrThreadState* job, KrEngineContext* context, KrEngineC
   KrDocView* doc = context->m_pDocument;
   if (!ViewerMode1(doc)) {
     if (doc && !KrShowZoomPlaceholder(doc, context, command)) ViewerRepaint(doc);
+  } else {
+    ViewerJobQueueDrawItem(doc, command);
   }
   PostHostSync(0, reinterpret_cast<void*>(CallbackOf(command)));
   if (command->nCode == 14 && Half(command, 0) == 3) PostMessage14(command, 3, 1);

@@ -18,7 +18,11 @@
 #include "viewer/events/KrGuiEventHandlers_p.h"
 #include "viewer/host/KrHostMessagePosters.h"
 #include "viewer/jobs/KrJobProcessor.h"
+#include "viewer/screen/commands/KrCommandCore_p.h"
+#include "viewer/screen/commands/KrCommandPosters.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/screen/session/KwpSession.h"
+#include "viewer/views/ViewerJobQueue.h"
 
 namespace {
 
@@ -186,6 +190,14 @@ void* KrJobThread::run(KrEngineContext* context) {
     const int32_t result = m_pCommand ? ProcessJobCommand(this, context, m_pCommand) : 0;
     if (result != 0 && m_pCommand) {
       FinishJobCommand(this, context, m_pCommand);
+      KrDocView* doc = context->m_pDocument;
+      const bool ownQueue = doc && kr_commands::ViewerMode1(doc);
+      if (ownQueue) {
+        // The viewer's job list: each page image the job made is a notice
+        // to the host.
+        ViewerJobQueueStartList(doc, m_pCommand);
+        while (ViewerJobQueueNextItem(doc) == kKrViewerJobItemPage) PostTimerNotify(m_pCommand);
+      }
       const uint16_t code = m_pCommand->nCode;
       if (IsPdf()) {
         if (code == 1280 || code == 1538 || code == 57 || code == 23) {
@@ -197,6 +209,7 @@ void* KrJobThread::run(KrEngineContext* context) {
       }
       m_pCommand->nCode = 46;
       PostEngineCall5(m_pCommand, 0, 0);
+      if (ownQueue && context->m_pDocument == doc) ViewerJobQueueCloseList(doc);
     }
     SignalEngineLoop(context);
     KrFreeRecord(m_pCommand);
@@ -275,5 +288,14 @@ int32_t KrLoadContinues(const KrEngineCommand* record) {
 
 void KrScheduleLoadRedraw(const KrEngineCommand* record, int32_t again) {
   kr_handlers::Command<12> redraw(25, 50, record ? record->pfnCallback : nullptr);
+  // A viewer drawing its own pages takes the redraw into its queue, which
+  // may hold work of its own for it.
+  KrEngineContext* ctx = KrGetContext();
+  KrDocView* doc = ctx ? ctx->m_pDocument : nullptr;
+  if (doc && kr_commands::ViewerMode1(doc)) {
+    KrEngineCommand* command = redraw.get();
+    if (ViewerSubmitJob(doc, command, ViewerGetJobArea(doc)) || again) KrStartJobThread(command);
+    return;
+  }
   if (again) KrStartJobThread(redraw.get());
 }

@@ -46,6 +46,13 @@ struct KrDocViewLifecycleFields {
   int32_t m_nPlaceholderSwitch = 1;            // 0 disables zoom placeholders
   int32_t m_nScrollAnchor[2] = {-1, -1};
   int32_t m_nViewerMode = 0;  // the viewer's job-queue mode (1: own job queue)
+  // The viewer's own job queue (job-queue mode 1): the area of the queued job
+  // (the visible part of the page, left, top, right, bottom in pixels at the
+  // zoom), the work its entries left for the next job (kKrViewerJob* bits)
+  // and the items the running job's list still yields.
+  int32_t m_jobArea[4] = {0, 0, 0, 0};
+  uint8_t m_nJobWork = 0;
+  uint8_t m_nJobListItems = 0;
   uint8_t m_bViewFreeze = 0;
   uint8_t m_bDisplayScale = 0;
   uint8_t m_bRelayoutPending = 0;

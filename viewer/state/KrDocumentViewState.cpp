@@ -75,6 +75,8 @@ void KrApplyViewStateDefaults(KrDocView* view, bool includeGeometry) {
   view->m_nPlaceholderSwitch = 1;
   view->m_nScrollAnchor[0] = view->m_nScrollAnchor[1] = -1;
   view->m_nViewerMode = 0;
+  for (int32_t& word : view->m_jobArea) word = 0;
+  view->m_nJobWork = view->m_nJobListItems = 0;
   view->m_bViewFreeze = view->m_bDisplayScale = 0;
   view->m_bRelayoutPending = view->m_bSheetViewMode = 0;
 }

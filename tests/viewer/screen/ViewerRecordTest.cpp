@@ -33,6 +33,9 @@
 #include "viewer/screen/extent/ViewerLifecycle.h"
 #include "viewer/screen/extent/ViewerModeSwitch.h"
 #include "viewer/screen/cache/ViewerProperties.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
+#include "viewer/state/KrEngineCommand.h"
+#include "viewer/views/ViewerJobQueue.h"
 
 namespace {
 
@@ -451,6 +454,56 @@ TEST_F(ViewerRecordTest, PageTableGrowsWithSpareEntriesAndFreesAtZero) {
 }
 
 // ---- Page extents and scrolling.
+
+// The job area of the viewer's own queue is the part of the page on the
+// screen (480 x 800), in page pixels; a page scrolled off the screen leaves
+// an empty area, and the queue then has nothing to draw, only the page to
+// render.
+TEST_F(ViewerRecordTest, TheJobAreaIsThePartOfThePageOnTheScreen) {
+  struct Row {
+    int32_t pageW, pageH, scrollX, scrollY;
+    int32_t area[4];
+    int32_t work;  // the queue's answer for a page without an image
+  } rows[] = {
+      {1000, 1500, 0, 0, {0, 0, 480, 800}, kKrViewerJobRender | kKrViewerJobDraw},
+      {1000, 1500, 600, 1000, {600, 1000, 1000, 1500}, kKrViewerJobRender | kKrViewerJobDraw},
+      {300, 400, 0, 0, {0, 0, 300, 400}, kKrViewerJobRender | kKrViewerJobDraw},
+      {300, 400, -50, -20, {0, 0, 300, 400}, kKrViewerJobRender | kKrViewerJobDraw},
+      {1000, 1500, 2000, 0, {2000, 0, 2000, 800}, kKrViewerJobRender},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.pageW << "x" << row.pageH << " at " << row.scrollX << ","
+                                    << row.scrollY);
+    KrDocView* v = NewView();
+    v->m_nZoom = 10000;
+    SetPage(v, row.pageW, row.pageH);
+    v->m_nScrollX = row.scrollX;
+    v->m_nScrollY = row.scrollY;
+    v->m_nCurPage = 1;
+    alignas(8) uint8_t bytes[kKrCommandHeaderSize] = {};
+    auto* command = reinterpret_cast<KrEngineCommand*>(bytes);
+    command->nLength = kKrCommandHeaderSize;
+    command->nCode = 17;
+    void* area = ViewerGetJobArea(v);
+    ASSERT_NE(area, nullptr);
+    const auto* words = static_cast<const int32_t*>(area);
+    EXPECT_EQ(std::vector<int32_t>(words, words + 4), std::vector<int32_t>(row.area, row.area + 4));
+    // Only a viewer drawing its own pages takes jobs.
+    EXPECT_EQ(ViewerSubmitJob(v, command, area), 0);
+    KrViewStateOf(v)->nViewerMode = 1;
+    EXPECT_EQ(ViewerSubmitJob(v, command, area), row.work);
+    // The job made the page's image: its list yields that one page, once,
+    // and the queue holds no more work.
+    KrViewStateOf(v)->pPageImage = bytes;
+    ViewerJobQueueStartList(v, command);
+    EXPECT_EQ(ViewerJobQueueNextItem(v), kKrViewerJobItemPage);
+    EXPECT_EQ(ViewerJobQueueNextItem(v), 0);
+    ViewerJobQueueCloseList(v);
+    EXPECT_EQ(ViewerSubmitJob(v, command, area), 0);
+    KrViewStateOf(v)->pPageImage = nullptr;
+    KrViewStateOf(v)->nViewerMode = 0;
+  }
+}
 
 TEST_F(ViewerRecordTest, PageSizesRoundUpToEvenUnlessExact) {
   KrDocView* v = NewView();

@@ -13,8 +13,6 @@ KR_SEAM void KrMarkDocumentPending() {}
 KR_SEAM int32_t KrFitToWidth(KrEngineCommand*) { return 0; }
 KR_SEAM void KrFreePreviewText() {}
 
-KR_SEAM void* ViewerGetJobArea(KrDocView*) { return nullptr; }
-KR_SEAM int32_t ViewerSubmitJob(KrDocView*, KrEngineCommand*, void*) { return 0; }
 KR_SEAM bool ViewerIsContinuous(KrDocView*) { return false; }
 // A document is shown through cached page images when one page shows at a
 // time (no strip of pages), it is not a word-processor or slide document,
@@ -33,12 +31,6 @@ KR_SEAM void ViewerReleasePageImage(KrDocView*) {}
 KR_SEAM void* ViewerRenderPage(KrDocView*, int32_t, const KrEngineCommand*) { return nullptr; }
 KR_SEAM void ViewerRepaint(KrDocView*) {}
 KR_SEAM void ViewerDrawPageImageAt(KrDocView*, int32_t, int32_t, int32_t) {}
-KR_SEAM void ViewerMovePage(KrDocView*, int32_t) {}
-KR_SEAM void ViewerZoomEntry(KrDocView*, KrEngineCommand*) {}
-KR_SEAM void ViewerScrollEntry(KrDocView*, KrEngineCommand*) {}
-KR_SEAM void ViewerRotateEntry(KrDocView*, KrEngineCommand*) {}
-KR_SEAM void ViewerRedrawEntry(KrDocView*, KrEngineCommand*) {}
-KR_SEAM void ViewerTakeScreenChange(KrDocView*, KrEngineCommand*, int32_t) {}
 KR_SEAM void ViewerResetView(KrDocView*) {}
 KR_SEAM void ViewerPrepareModeChange(KrDocView*, int32_t) {}
 KR_SEAM void ViewerSetEngineSetting(KrDocView*, int32_t) {}

@@ -103,8 +103,12 @@ int32_t KrFrameOperation(int32_t code, KrEngineCommand* command);
 int32_t KrRunCommand65(KrEngineCommand* command);
 
 // ---- Document viewer and painter services.
+// The area of a job for the viewer's own queue: the visible part of the page
+// (left, top, right, bottom, pixels at the zoom), a record the document holds.
 void* ViewerGetJobArea(KrDocView* document);
-// Hands the command to the viewer's own job queue: non-zero when a job must run.
+// Hands the command (a view job) to the viewer's own job queue with its
+// area: non-zero when a job must run (the caller starts it), 0 when there is
+// nothing to do (the caller answers the host).
 int32_t ViewerSubmitJob(KrDocView* document, KrEngineCommand* command, void* area);
 // Switches the viewer's job-queue mode (0 or 1) and keeps it: 0; -1 when
 // already in that mode, -2 for a document with a class, -3 and -4 when the
@@ -128,7 +132,8 @@ void ViewerResetFrameList(KrDocView* document);
 // Repaints the current page; draws the existing page image scaled or moved.
 void ViewerRepaint(KrDocView* document);
 void ViewerDrawPageImageAt(KrDocView* document, int32_t zoom, int32_t dx, int32_t dy);
-// Viewer-mode-1 entries.
+// Viewer-mode-1 entries (viewer/views/ViewerJobQueueEntries.cpp): each applies
+// its command to the view and leaves the queue the work for the next job.
 void ViewerMovePage(KrDocView* document, int32_t page);
 void ViewerZoomEntry(KrDocView* document, KrEngineCommand* command);
 void ViewerScrollEntry(KrDocView* document, KrEngineCommand* command);
