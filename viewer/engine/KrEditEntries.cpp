@@ -7,6 +7,7 @@
 #include "viewer/engine/KrEditEntries.h"
 
 #include "common/context/KibTry.h"
+#include "common/context/KrHeap.h"
 #include "common/context/KrEngineContext.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/screen/commands/KrCommandCore_p.h"
@@ -225,6 +226,16 @@ void KrClearRunState() {
     state->nRunState = 0;
     state->nOpenRequest = 0;
   }
+}
+
+// A page load drops the touch text of the page before: the buffer goes back
+// to the engine heap and the document forgets it and its length.
+void KrFreePreviewText() {
+  KrDocView* doc = KrGetDocument();
+  if (doc == nullptr) return;
+  doc->m_nTouchTextLength = 0;
+  if (doc->m_pTouchText != nullptr) KrFree(doc->m_pTouchText);
+  doc->m_pTouchText = nullptr;
 }
 
 void KrResetRequests() {

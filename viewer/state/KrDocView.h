@@ -71,6 +71,10 @@ struct KrDocViewDocumentPart : KrDocumentHead {
   uint8_t m_bScrollFlag = 0;
   void* m_pLoaded = nullptr;  // the loaded content (the loading session for word documents)
   int32_t m_nPageCount = 0;
+  // The document's touch (preview) text: a buffer on the engine heap and its
+  // length in characters; both are cleared when the text is freed.
+  char16_t* m_pTouchText = nullptr;
+  int32_t m_nTouchTextLength = 0;
   // Made on the engine heap by the load commands (the close frees it);
   // documents lent by others are only forgotten.
   uint8_t m_bEngineOwned = 0;

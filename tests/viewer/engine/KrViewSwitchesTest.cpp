@@ -12,6 +12,8 @@
 #include "viewer/host/KrHostMessage.h"
 #include "viewer/host/KrHostMessagePosters.h"
 #include "viewer/engine/KrViewSwitches.h"
+#include "viewer/screen/commands/KrCommandSeams.h"
+#include "common/context/KrHeap.h"
 #include "viewer/screen/cache/ViewerPaintSettings.h"
 
 namespace {
@@ -109,3 +111,22 @@ TEST_F(KrViewSwitchesTest, LeftTopOffsetReachesTheSlideShowRenderer) {
 }
 
 }  // namespace
+
+// A page load drops the touch text of the page before: the buffer goes back
+// to the engine heap (the test heap reports a block freed twice or leaked)
+// and the document keeps neither the text nor its length; without a text or
+// a document nothing happens.
+TEST_F(KrViewSwitchesTest, APageLoadFreesTheTouchTextOfThePageBefore) {
+  KrFreePreviewText();  // no document
+  context()->m_pDocument = &m_view;
+  KrFreePreviewText();  // no text
+  EXPECT_EQ(m_view.m_pTouchText, nullptr);
+  m_view.m_pTouchText = static_cast<char16_t*>(KrMalloc(8 * sizeof(char16_t)));
+  ASSERT_NE(m_view.m_pTouchText, nullptr);
+  m_view.m_nTouchTextLength = 8;
+  KrFreePreviewText();
+  EXPECT_EQ(m_view.m_pTouchText, nullptr);
+  EXPECT_EQ(m_view.m_nTouchTextLength, 0);
+  KrFreePreviewText();  // a second free finds nothing to release
+  EXPECT_EQ(m_view.m_nTouchTextLength, 0);
+}

@@ -11,7 +11,6 @@ KR_SEAM int32_t KrSpeechTextJob(int32_t, KrEventProcessFn) { return 0; }
 
 KR_SEAM void KrMarkDocumentPending() {}
 KR_SEAM int32_t KrFitToWidth(KrEngineCommand*) { return 0; }
-KR_SEAM void KrFreePreviewText() {}
 
 KR_SEAM bool ViewerIsContinuous(KrDocView*) { return false; }
 // A document is shown through cached page images when one page shows at a
