@@ -246,6 +246,7 @@ class HtmlConverter {
   };
   bool beginLayer(const HtmlElement* e, Frame* f);
   void endLayer();
+  KwpFrame* newTextBox(KwpPage* page, const KrRect& rect);
   // Frames (HtmlImportFrame.cpp): a frame set becomes a table of its
   // frames, an iframe a table of one cell, each cell holding its page.
   bool beginFrame(const HtmlElement* e, Frame* f);

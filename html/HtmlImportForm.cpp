@@ -370,23 +370,9 @@ void HtmlConverter::controlBox(const HtmlElement* e, const HtmlStyle& s, std::ve
                                int32_t width, int32_t height, uint32_t fill, uint32_t line, int32_t inset) {
   KwpPage* page = currentPage();
   if (m_failed || page == nullptr) return;
-  KwpFrame* f = nullptr;
-  try {
-    f = m_doc->createFrame(kKwpFrameTextBox);
-    f->setContent(f->createContent(kKwpFrameTextBox));
-  } catch (const std::bad_alloc&) {
-    delete f;
-    return;
-  }
+  KwpFrame* f = newTextBox(page, KrRect(0, 0, width, height));
+  if (f == nullptr) return;
   KwpLinkedText* text = f->linkedText();
-  if (text == nullptr || f->m_nId <= 0 || f->m_nId > 0xFFFF) {  // an anchor names its frame in 16 bits
-    delete f;
-    return;
-  }
-  f->m_rect = KrRect(0, 0, width, height);
-  f->setPage(page, 0);
-  f->m_nCreationPage = page->m_nPageNumber;
-  f->m_nOrderKey = page->nextOrderKey();
   if (KrShape* shape = KrShape::create(1, KrRect(0, 0, width, height))) {
     KrFillFormat solid(kFillSolid);
     solid.setColor(fill);

@@ -117,6 +117,29 @@ void HtmlConverter::leaveContext(const Context& c) {
   m_lastParagraph = c.lastParagraph;
 }
 
+// A text box on the page, at rect, ordered after the page's frames so far;
+// nullptr when it cannot be made or its number does not fit the 16 bits an
+// anchor names its frame with.
+KwpFrame* HtmlConverter::newTextBox(KwpPage* page, const KrRect& rect) {
+  KwpFrame* f = nullptr;
+  try {
+    f = m_doc->createFrame(kKwpFrameTextBox);
+    f->setContent(f->createContent(kKwpFrameTextBox));
+  } catch (const std::bad_alloc&) {
+    delete f;
+    return nullptr;
+  }
+  if (f->linkedText() == nullptr || f->m_nId <= 0 || f->m_nId > 0xFFFF) {
+    delete f;
+    return nullptr;
+  }
+  f->m_rect = rect;
+  f->setPage(page, 0);
+  f->m_nCreationPage = page->m_nPageNumber;
+  f->m_nOrderKey = page->nextOrderKey();
+  return f;
+}
+
 void HtmlConverter::endLayer() {
   if (m_layers.empty()) return;
   endParagraph();
@@ -126,28 +149,14 @@ void HtmlConverter::endLayer() {
   if (m_failed || layer->lines.empty()) return;
   KwpPage* page = currentPage();
   if (page == nullptr) return;
-  KwpFrame* f = nullptr;
-  try {
-    f = m_doc->createFrame(kKwpFrameTextBox);
-    f->setContent(f->createContent(kKwpFrameTextBox));
-  } catch (const std::bad_alloc&) {
-    delete f;
-    return;
-  }
-  KwpLinkedText* text = f->linkedText();
-  if (text == nullptr || f->m_nId <= 0 || f->m_nId > 0xFFFF) {
-    delete f;
-    return;
-  }
   const int32_t x = page->getLeftMargin() + layer->left, y = page->getTopMargin() + layer->top;
-  f->m_rect = KrRect(x, y, x + layer->width, y + layer->height);
+  KwpFrame* f = newTextBox(page, KrRect(x, y, x + layer->width, y + layer->height));
+  if (f == nullptr) return;
+  KwpLinkedText* text = f->linkedText();
   // Placed against the page, over or under the text.
   f->m_nHAnchor = 0;
   f->m_nVAnchor = 0;
   f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (3 << 4));
-  f->setPage(page, 0);
-  f->m_nCreationPage = page->m_nPageNumber;
-  f->m_nOrderKey = page->nextOrderKey();
   const HtmlStyle* s = layer->element->style.get();
   KrShape* shape = KrShape::create(1, KrRect(0, 0, layer->width, layer->height));
   if (shape != nullptr) {
