@@ -21,6 +21,7 @@
 #include "viewer/kwp/PaintKwpPendingLayout.h"
 #include "viewer/state/KrEngineTempFolder.h"
 #include "viewer/host/KrHostMessagePosters.h"
+#include "viewer/host/KrHostScreen.h"
 #include "viewer/engine/KrViewEntries.h"
 #include "viewer/engine/KrViewEntriesArmed_p.h"
 #include "viewer/state/KrViewEntryNeeds.h"
@@ -33,12 +34,16 @@ namespace {
 
 using kr_view_entries::Armed;
 
-// The overview's block of message 8: the image, a kind word and the rotation.
+// The overview's block of message 8: the image, a kind word and the rotation,
+// zero-padded to the size of a screen notice, which hosts read every
+// message 8 as (a host copying one never reads past this block).
 struct KrOverviewBlock {
   void* pImage;
   int32_t nKind;
   int32_t nRotation;
+  int32_t nZero[2];
 };
+static_assert(sizeof(KrOverviewBlock) >= sizeof(KrScreenNotice), "a host reads a screen notice's bytes");
 
 // The folder the thumbnail files go to, without a trailing slash: the
 // request's, else the engine's temporary folder. False when there is none.
@@ -70,7 +75,7 @@ bool SaveThumbnail(KrDib* image, const KrThumbRequest& t, int32_t kind, int32_t 
 void SendOverview(KrDocView* doc, int32_t mode, KrEventProcessFn callback) {
   int32_t w = 0, h = 0;
   KrDib* image = ViewerDrawOverview(doc, &w, &h);
-  KrOverviewBlock block{image ? image->bits() : nullptr, 1, doc->m_nRotation};
+  KrOverviewBlock block{image ? image->bits() : nullptr, 1, doc->m_nRotation, {0, 0}};
   PostEngineCall(54, 8, mode, callback, &block);
 }
 
