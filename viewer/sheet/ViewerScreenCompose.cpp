@@ -56,6 +56,18 @@ Placement PlacePage(KrDocView* view) {
   return p;
 }
 
+// The turn the page grid's tiles take on their way into an image. The
+// screen image is laid out for the turned screen (it has the rotated screen
+// size, where the page is placed and its edge drawn), so the page stands
+// upright in it; only an image still in the unturned shape gets the tiles
+// turned by the view's rotation.
+int32_t TurnInto(const KrDocView* view, const KrDib* image, const KrRect& screen) {
+  int32_t w = 0, h = 0;
+  ViewerImageSize(image, &w, &h);
+  if (w == screen.right - screen.left && h == screen.bottom - screen.top) return 0;
+  return view->m_nRotation;
+}
+
 bool SkipsPageEdge(KrDocView* view) {
   return view->m_bPrintRender || view->m_bExtraState || ViewerIsSheetPainted(view) ||
          (view->m_wFlags & 2) != 0;
@@ -168,7 +180,7 @@ KrDib* ViewerComposeScreen(KrDocView* view, int32_t* width, int32_t* height) {
     CopyPageImage(view, output, true);
   } else if (view->m_pPageGrid != nullptr && view->m_pPainter != nullptr) {
     view->m_pPainter->begin(output);
-    view->m_pPageGrid->drawInto(view->m_pPainter, p.page, p.screen, view->m_nRotation);
+    view->m_pPageGrid->drawInto(view->m_pPainter, p.page, p.screen, TurnInto(view, output, p.screen));
   }
   if (!SkipsPageEdge(view) && differs && !p.coversScreen()) DrawEdge(view, output, p);
   DrawOverlays(view, output);
@@ -186,13 +198,14 @@ KrDib* ViewerComposeScreenAt(KrDocView* view, TileGrid* grid, KrRect* page, cons
   KrPainter* painter = view->m_pPainter;
   if (painter == nullptr) return output;
   painter->begin(output);
-  if (grid != nullptr) grid->drawInto(painter, p.page, *screen, view->m_nRotation);
+  const int32_t turn = TurnInto(view, output, *screen);
+  if (grid != nullptr) grid->drawInto(painter, p.page, *screen, turn);
   if (view->m_pPageGrid != nullptr && view->m_pPageGrid != grid) {
     KrRect scaled = p.page;
     if (view->m_pPageGrid->zoom > 0 && view->m_nZoom > 0) {
       scaled = ScaleAboutCentre(p.page, *screen, view->m_pPageGrid->zoom, view->m_nZoom);
     }
-    view->m_pPageGrid->drawInto(painter, scaled, *screen, view->m_nRotation);
+    view->m_pPageGrid->drawInto(painter, scaled, *screen, turn);
   }
   if (!p.coversScreen()) DrawEdge(view, output, p);
   return output;
@@ -234,7 +247,7 @@ KrDib* ViewerComposeForHost(KrDocView* view, int32_t* width, int32_t* height) {
     CopyPageImage(view, output, true);
   } else if (view->m_pPageGrid != nullptr && view->m_pPainter != nullptr) {
     view->m_pPainter->begin(output);
-    view->m_pPageGrid->drawInto(view->m_pPainter, p.page, p.screen, view->m_nRotation);
+    view->m_pPageGrid->drawInto(view->m_pPainter, p.page, p.screen, TurnInto(view, output, p.screen));
   }
   if (!SkipsPageEdge(view) && !p.coversScreen()) DrawEdge(view, output, p);
   ReportSize(output, width, height);
@@ -263,7 +276,7 @@ KrDib* ViewerComposeZoomPreview(KrDocView* view, int32_t zoom, int32_t* width, i
       scaled = ScaleAboutCentre(p.page, p.screen, zoom, grid->zoom);
     if (grid != nullptr && view->m_pPainter != nullptr) {
       view->m_pPainter->begin(output);
-      grid->drawInto(view->m_pPainter, scaled, p.screen, view->m_nRotation);
+      grid->drawInto(view->m_pPainter, scaled, p.screen, TurnInto(view, output, p.screen));
     }
     Placement edge = p;
     edge.page = scaled;
