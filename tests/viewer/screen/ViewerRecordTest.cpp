@@ -561,6 +561,44 @@ TEST_F(ViewerRecordTest, ScrollStateBitsTurnWithTheView) {
   EXPECT_EQ(ViewerGetScrollState(v), 0);  // no document model
 }
 
+// A flick turns the page only when the view has reached an edge with a page
+// beyond it, and turns back to none while a screen change's layout is due.
+TEST_F(ViewerRecordTest, AFlickTurnsPagesOnlyPastAnEdgeWithAPageBeyond) {
+  KrDocView* v = NewView();
+  if (!v->m_pLayout) v->m_pLayout = FakeLayout();
+  KrRecordView model;
+  v->m_pDocModel = &model;
+  v->m_nZoom = 10000;
+  SetPage(v, 480, 2000);  // as wide as the 480 x 800 screen, taller
+  struct Row {
+    int32_t pages, page, scrollY;
+    bool turns;
+  } rows[] = {
+      {5, 3, 0, true},      // at the top of page 3: page 2 is before it
+      {5, 3, 600, false},   // inside the page: it scrolls
+      {5, 3, 1200, true},   // at the bottom: page 4 follows
+      {1, 1, 0, false},     // one page, at its top
+      {1, 1, 1200, false},  // and at its bottom
+      {5, 1, 0, false},     // the first page's top
+      {5, 5, 1200, false},  // the last page's bottom
+  };
+  for (const Row& r : rows) {
+    ctx->m_docOptions.nPageCount = r.pages;
+    v->m_nCurPage = r.page;
+    v->m_nScrollY = r.scrollY;
+    EXPECT_EQ(ViewerCanTurnPages(v), r.turns) << "page " << r.page << " of " << r.pages << " at " << r.scrollY;
+  }
+  v->m_pDocModel = nullptr;
+  EXPECT_FALSE(ViewerCanTurnPages(v));  // nothing open
+  EXPECT_FALSE(ViewerCanTurnPages(nullptr));
+
+  EXPECT_FALSE(ViewerHasPendingLayout(v));
+  v->m_bRelayoutPending = 1;
+  EXPECT_TRUE(ViewerHasPendingLayout(v));
+  v->m_bRelayoutPending = 0;
+  EXPECT_FALSE(ViewerHasPendingLayout(nullptr));
+}
+
 TEST_F(ViewerRecordTest, GrowingScreenKeepsThePageCentred) {
   KrDocView* v = NewView();
   ViewerProperties* p = ViewerGetProperties();

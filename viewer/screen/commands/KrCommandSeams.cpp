@@ -25,8 +25,6 @@ KR_SEAM bool ViewerUsesPageImage(KrDocView* document) {
   const int32_t cls = KrGetDocumentClass(document);
   return cls != 1 && cls != 3 && !KrIsDocumentFlag1(document) && document->m_bHold == 0;
 }
-KR_SEAM bool ViewerCanTurnPages(KrDocView*) { return false; }
-KR_SEAM bool ViewerHasPendingLayout(KrDocView*) { return false; }
 KR_SEAM void ViewerUpdatePageExtent(KrDocView*) {}
 KR_SEAM int32_t ViewerGetFitZoom(KrDocView*, int32_t) { return 10000; }
 KR_SEAM void ViewerReleasePageImage(KrDocView*) {}
