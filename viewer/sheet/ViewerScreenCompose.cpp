@@ -56,18 +56,6 @@ Placement PlacePage(KrDocView* view) {
   return p;
 }
 
-// The turn the page grid's tiles take on their way into an image. The
-// screen image is laid out for the turned screen (it has the rotated screen
-// size, where the page is placed and its edge drawn), so the page stands
-// upright in it; only an image still in the unturned shape gets the tiles
-// turned by the view's rotation.
-int32_t TurnInto(const KrDocView* view, const KrDib* image, const KrRect& screen) {
-  int32_t w = 0, h = 0;
-  ViewerImageSize(image, &w, &h);
-  if (w == screen.right - screen.left && h == screen.bottom - screen.top) return 0;
-  return view->m_nRotation;
-}
-
 bool SkipsPageEdge(KrDocView* view) {
   return view->m_bPrintRender || view->m_bExtraState || ViewerIsSheetPainted(view) ||
          (view->m_wFlags & 2) != 0;
@@ -132,6 +120,13 @@ KrRect ScaleAboutCentre(const KrRect& r, const KrRect& screen, int32_t num, int3
 
 }  // namespace
 
+int32_t ViewerGridTurnInto(const KrDocView* view, const KrDib* image, const KrRect& screen) {
+  int32_t w = 0, h = 0;
+  ViewerImageSize(image, &w, &h);
+  if (w == screen.right - screen.left && h == screen.bottom - screen.top) return 0;
+  return view->m_nRotation;
+}
+
 KrDib* ViewerGetScreenBitmap(KrDocView* view, int32_t* width, int32_t* height, int32_t* changed) {
   if (width) *width = 0;
   if (height) *height = 0;
@@ -180,7 +175,8 @@ KrDib* ViewerComposeScreen(KrDocView* view, int32_t* width, int32_t* height) {
     CopyPageImage(view, output, true);
   } else if (view->m_pPageGrid != nullptr && view->m_pPainter != nullptr) {
     view->m_pPainter->begin(output);
-    view->m_pPageGrid->drawInto(view->m_pPainter, p.page, p.screen, TurnInto(view, output, p.screen));
+    view->m_pPageGrid->drawInto(view->m_pPainter, p.page, p.screen,
+                                ViewerGridTurnInto(view, output, p.screen));
   }
   if (!SkipsPageEdge(view) && differs && !p.coversScreen()) DrawEdge(view, output, p);
   DrawOverlays(view, output);
@@ -198,7 +194,7 @@ KrDib* ViewerComposeScreenAt(KrDocView* view, TileGrid* grid, KrRect* page, cons
   KrPainter* painter = view->m_pPainter;
   if (painter == nullptr) return output;
   painter->begin(output);
-  const int32_t turn = TurnInto(view, output, *screen);
+  const int32_t turn = ViewerGridTurnInto(view, output, *screen);
   if (grid != nullptr) grid->drawInto(painter, p.page, *screen, turn);
   if (view->m_pPageGrid != nullptr && view->m_pPageGrid != grid) {
     KrRect scaled = p.page;
@@ -247,7 +243,8 @@ KrDib* ViewerComposeForHost(KrDocView* view, int32_t* width, int32_t* height) {
     CopyPageImage(view, output, true);
   } else if (view->m_pPageGrid != nullptr && view->m_pPainter != nullptr) {
     view->m_pPainter->begin(output);
-    view->m_pPageGrid->drawInto(view->m_pPainter, p.page, p.screen, TurnInto(view, output, p.screen));
+    view->m_pPageGrid->drawInto(view->m_pPainter, p.page, p.screen,
+                                ViewerGridTurnInto(view, output, p.screen));
   }
   if (!SkipsPageEdge(view) && !p.coversScreen()) DrawEdge(view, output, p);
   ReportSize(output, width, height);
@@ -276,7 +273,8 @@ KrDib* ViewerComposeZoomPreview(KrDocView* view, int32_t zoom, int32_t* width, i
       scaled = ScaleAboutCentre(p.page, p.screen, zoom, grid->zoom);
     if (grid != nullptr && view->m_pPainter != nullptr) {
       view->m_pPainter->begin(output);
-      grid->drawInto(view->m_pPainter, scaled, p.screen, TurnInto(view, output, p.screen));
+      grid->drawInto(view->m_pPainter, scaled, p.screen,
+                     ViewerGridTurnInto(view, output, p.screen));
     }
     Placement edge = p;
     edge.page = scaled;

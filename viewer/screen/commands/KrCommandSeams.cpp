@@ -30,7 +30,6 @@ KR_SEAM int32_t ViewerGetFitZoom(KrDocView*, int32_t) { return 10000; }
 KR_SEAM void ViewerReleasePageImage(KrDocView*) {}
 KR_SEAM void* ViewerRenderPage(KrDocView*, int32_t, const KrEngineCommand*) { return nullptr; }
 KR_SEAM void ViewerRepaint(KrDocView*) {}
-KR_SEAM void ViewerDrawPageImageAt(KrDocView*, int32_t, int32_t, int32_t) {}
 KR_SEAM void ViewerMovePage(KrDocView*, int32_t) {}
 KR_SEAM void ViewerZoomEntry(KrDocView*, KrEngineCommand*) {}
 KR_SEAM void ViewerScrollEntry(KrDocView*, KrEngineCommand*) {}
