@@ -7,6 +7,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -833,6 +834,59 @@ TEST(KmvDocScript, TheGeneralScrollMovesAViewerFilesPages) {
     const std::string before = KrReadFile(dir.path() + "/before.png");
     ASSERT_FALSE(before.empty());
     EXPECT_NE(KrReadFile(dir.path() + "/after.png"), before);
+  }
+}
+
+// A turned page's screen: the screen image is laid out for the turned
+// screen (landscape after a quarter turn) and shows the page's text inside
+// it. The capture came back black (the image was made again at the turned
+// size after the page was composed into one of the old shape), and the
+// page's text ran off the screen.
+TEST(KmvDocScript, ATurnedPageIsComposedInsideTheTurnedScreen) {
+  struct Case {
+    const char* steps;
+    int width, height;  // of the capture, on the host's 794 x 1123 screen
+  } cases[] = {{"", 794, 1123},
+               {"rotate 90\n", 1123, 794},
+               {"rotate 180\n", 794, 1123},
+               {"rotate 270\n", 1123, 794},
+               {"rotate 90\nrotate 0\n", 794, 1123}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps);
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::ofstream(dir.path() + "/steps.kmv") << c.steps << "capture screen.png png\n";
+    const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " +
+                                              quote(std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/mixed.kmv"));
+    ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+    const RgbPicture p = ReadPng(dir.path() + "/screen.png");
+    ASSERT_EQ(p.width, c.width);
+    ASSERT_EQ(p.height, c.height);
+    // The text's ink: a small share of the screen, all of it off the
+    // screen's borders (the page edge's shadow is grey, not ink).
+    int64_t ink = 0;
+    int left = p.width, top = p.height, right = -1, bottom = -1;
+    for (int y = 0; y < p.height; ++y) {
+      for (int x = 0; x < p.width; ++x) {
+        const uint8_t* px = &p.rgb[(static_cast<size_t>(y) * p.width + x) * 3];
+        if (px[0] >= 96 || px[1] >= 96 || px[2] >= 96) continue;
+        ++ink;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+    const int64_t area = int64_t{p.width} * p.height;
+    EXPECT_GT(ink, 2000) << "the page's text is on the screen";
+    EXPECT_LT(ink, area / 10) << "a screen of text, not a dark one";
+    EXPECT_GT(left, 8);
+    EXPECT_GT(top, 8);
+    EXPECT_LT(right, p.width - 8);
+    EXPECT_LT(bottom, p.height - 8);
+    // Upright text: the page's text block is taller than it is wide (the
+    // tiles turned into the screen laid it on its side).
+    if (right >= left) EXPECT_LT(right - left, bottom - top) << left << "," << top << " " << right << "," << bottom;
   }
 }
 

@@ -1237,7 +1237,9 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          // IRotatePage: the page turns to an angle (type 30, +4 the angle).
          RawRecord r(kKrEvRotatePage);
          r.put32(4, static_cast<int32_t>(a[0].number));
-         return run.send(r.bytes);
+         KmvActionResult sent = run.send(r.bytes);
+         if (sent.status == KmvActionResult::kDone) run.session().setTurn(static_cast<int>(a[0].number));
+         return sent;
        }},
 
       {"zoom-rect",

@@ -411,8 +411,11 @@ const std::vector<KmvScriptAction>& KmvOutputScriptActions() {
            return KmvActionResult::notDone("the library has no screen capture");
          static const int32_t kKinds[] = {1, 3, 4};  // JPEG, PNG, BMP
          const int32_t kind = kKinds[a[1].present ? a[1].number : 0];
-         const int32_t ok = capture(a[0].text.c_str(), kind, 0, 0, run.session().screenWidth(),
-                                    run.session().screenHeight());
+         // The whole screen image, which a quarter turn lays out landscape.
+         const bool turned = run.session().quarterTurned();
+         const int32_t w = turned ? run.session().screenHeight() : run.session().screenWidth();
+         const int32_t h = turned ? run.session().screenWidth() : run.session().screenHeight();
+         const int32_t ok = capture(a[0].text.c_str(), kind, 0, 0, w, h);
          if (ok == 0) return KmvActionResult::notDone("the screen was not written");
          std::fprintf(run.out(), "capture: %s written\n", a[0].text.c_str());
          return KmvActionResult::done();

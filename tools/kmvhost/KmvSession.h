@@ -65,6 +65,10 @@ class KmvSession {
   int screenWidth() const { return m_screenWidth; }
   KmvEngine& engine() { return m_engine; }
   int screenHeight() const { return m_screenHeight; }
+  // The page's turn the host asked for last (0, 90, 180 or 270): the
+  // engine's screen image is laid out for the screen turned by it.
+  void setTurn(int degrees) { m_turn = ((degrees % 360) + 360) % 360; }
+  bool quarterTurned() const { return m_turn == 90 || m_turn == 270; }
   // Hands one GUI-event record to the engine, then steps the timer until
   // it is idle; the engine's status for the record (1 done or queued).
   int32_t sendAndSettle(void* record);
@@ -163,6 +167,7 @@ class KmvSession {
   int m_shownPage = 0;
   int m_screenWidth = 0;
   int m_screenHeight = 0;
+  int m_turn = 0;
   bool m_gotScreen = false;
   int m_screenCount = 0;
   std::function<void()> m_tickListener;

@@ -120,6 +120,13 @@ KrRect ScaleAboutCentre(const KrRect& r, const KrRect& screen, int32_t num, int3
 
 }  // namespace
 
+int32_t ViewerGridTurnInto(const KrDocView* view, const KrDib* image, const KrRect& screen) {
+  int32_t w = 0, h = 0;
+  ViewerImageSize(image, &w, &h);
+  if (w == screen.right - screen.left && h == screen.bottom - screen.top) return 0;
+  return view->m_nRotation;
+}
+
 KrDib* ViewerGetScreenBitmap(KrDocView* view, int32_t* width, int32_t* height, int32_t* changed) {
   if (width) *width = 0;
   if (height) *height = 0;
@@ -168,7 +175,8 @@ KrDib* ViewerComposeScreen(KrDocView* view, int32_t* width, int32_t* height) {
     CopyPageImage(view, output, true);
   } else if (view->m_pPageGrid != nullptr && view->m_pPainter != nullptr) {
     view->m_pPainter->begin(output);
-    view->m_pPageGrid->drawInto(view->m_pPainter, p.page, p.screen, view->m_nRotation);
+    view->m_pPageGrid->drawInto(view->m_pPainter, p.page, p.screen,
+                                ViewerGridTurnInto(view, output, p.screen));
   }
   if (!SkipsPageEdge(view) && differs && !p.coversScreen()) DrawEdge(view, output, p);
   DrawOverlays(view, output);
@@ -186,13 +194,14 @@ KrDib* ViewerComposeScreenAt(KrDocView* view, TileGrid* grid, KrRect* page, cons
   KrPainter* painter = view->m_pPainter;
   if (painter == nullptr) return output;
   painter->begin(output);
-  if (grid != nullptr) grid->drawInto(painter, p.page, *screen, view->m_nRotation);
+  const int32_t turn = ViewerGridTurnInto(view, output, *screen);
+  if (grid != nullptr) grid->drawInto(painter, p.page, *screen, turn);
   if (view->m_pPageGrid != nullptr && view->m_pPageGrid != grid) {
     KrRect scaled = p.page;
     if (view->m_pPageGrid->zoom > 0 && view->m_nZoom > 0) {
       scaled = ScaleAboutCentre(p.page, *screen, view->m_pPageGrid->zoom, view->m_nZoom);
     }
-    view->m_pPageGrid->drawInto(painter, scaled, *screen, view->m_nRotation);
+    view->m_pPageGrid->drawInto(painter, scaled, *screen, turn);
   }
   if (!p.coversScreen()) DrawEdge(view, output, p);
   return output;
@@ -234,7 +243,8 @@ KrDib* ViewerComposeForHost(KrDocView* view, int32_t* width, int32_t* height) {
     CopyPageImage(view, output, true);
   } else if (view->m_pPageGrid != nullptr && view->m_pPainter != nullptr) {
     view->m_pPainter->begin(output);
-    view->m_pPageGrid->drawInto(view->m_pPainter, p.page, p.screen, view->m_nRotation);
+    view->m_pPageGrid->drawInto(view->m_pPainter, p.page, p.screen,
+                                ViewerGridTurnInto(view, output, p.screen));
   }
   if (!SkipsPageEdge(view) && !p.coversScreen()) DrawEdge(view, output, p);
   ReportSize(output, width, height);
@@ -263,7 +273,8 @@ KrDib* ViewerComposeZoomPreview(KrDocView* view, int32_t zoom, int32_t* width, i
       scaled = ScaleAboutCentre(p.page, p.screen, zoom, grid->zoom);
     if (grid != nullptr && view->m_pPainter != nullptr) {
       view->m_pPainter->begin(output);
-      grid->drawInto(view->m_pPainter, scaled, p.screen, view->m_nRotation);
+      grid->drawInto(view->m_pPainter, scaled, p.screen,
+                     ViewerGridTurnInto(view, output, p.screen));
     }
     Placement edge = p;
     edge.page = scaled;

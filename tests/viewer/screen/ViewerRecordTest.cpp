@@ -27,6 +27,7 @@
 #include "viewer/screen/cache/PageCache.h"
 #include "viewer/screen/cache/TileGrid.h"
 #include "viewer/screen/cache/ViewTile.h"
+#include "viewer/sheet/ViewerScreenCompose.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/screen/extent/ViewerDocView.h"
 #include "viewer/screen/extent/ViewerExtent.h"
@@ -612,6 +613,94 @@ TEST_F(ViewerRecordTest, ScrollStateBitsTurnWithTheView) {
   EXPECT_EQ(ViewerGetScrollState(v), kScrollCanUp | kScrollHasNextPage);
   v->m_pDocModel = nullptr;
   EXPECT_EQ(ViewerGetScrollState(v), 0);  // no document model
+}
+
+// A flick turns the page only when the view has reached an edge with a page
+// beyond it, and turns back to none while a screen change's layout is due.
+TEST_F(ViewerRecordTest, AFlickTurnsPagesOnlyPastAnEdgeWithAPageBeyond) {
+  KrDocView* v = NewView();
+  if (!v->m_pLayout) v->m_pLayout = FakeLayout();
+  KrRecordView model;
+  v->m_pDocModel = &model;
+  v->m_nZoom = 10000;
+  SetPage(v, 480, 2000);  // as wide as the 480 x 800 screen, taller
+  struct Row {
+    int32_t pages, page, scrollY;
+    bool turns;
+  } rows[] = {
+      {5, 3, 0, true},      // at the top of page 3: page 2 is before it
+      {5, 3, 600, false},   // inside the page: it scrolls
+      {5, 3, 1200, true},   // at the bottom: page 4 follows
+      {1, 1, 0, false},     // one page, at its top
+      {1, 1, 1200, false},  // and at its bottom
+      {5, 1, 0, false},     // the first page's top
+      {5, 5, 1200, false},  // the last page's bottom
+  };
+  for (const Row& r : rows) {
+    ctx->m_docOptions.nPageCount = r.pages;
+    v->m_nCurPage = r.page;
+    v->m_nScrollY = r.scrollY;
+    EXPECT_EQ(ViewerCanTurnPages(v), r.turns) << "page " << r.page << " of " << r.pages << " at " << r.scrollY;
+  }
+  v->m_pDocModel = nullptr;
+  EXPECT_FALSE(ViewerCanTurnPages(v));  // nothing open
+  EXPECT_FALSE(ViewerCanTurnPages(nullptr));
+
+  EXPECT_FALSE(ViewerHasPendingLayout(v));
+  v->m_bRelayoutPending = 1;
+  EXPECT_TRUE(ViewerHasPendingLayout(v));
+  v->m_bRelayoutPending = 0;
+  EXPECT_FALSE(ViewerHasPendingLayout(nullptr));
+}
+
+// A pinch or a drag in progress shows the page as its grid holds it,
+// stretched to the gesture's zoom at the gesture's offset; the screen
+// around it takes the colour around pages.
+TEST_F(ViewerRecordTest, ThePageImageIsDrawnAtTheGesturesZoomAndOffset) {
+  KrDocView* v = NewView();
+  SetPage(v, 200, 300);
+  v->m_nZoom = 10000;
+  ASSERT_EQ(ViewerAllocRenderBuffer(v, 0, 480, 800), 1);
+  KrDib* screen = v->m_dibScreen.pDib;
+  ASSERT_NE(screen, nullptr);
+  TileGrid* grid = v->m_pPageGrid;
+  ASSERT_NE(grid, nullptr);
+  const KrRect area(0, 0, 200, 300);
+  ASSERT_TRUE(grid->layout(10000, 100, 100, area, area));
+  for (int32_t i = 0; i < grid->tileCount(); ++i) {
+    ViewTile* tile = grid->tileAt(i);
+    auto* image = new KrDib();
+    ASSERT_TRUE(image->create(tile->rect.right - tile->rect.left, tile->rect.bottom - tile->rect.top, 16));
+    image->fill(0xFF0000, 255);  // blue
+    tile->attachBitmap(image);
+    tile->valid = true;
+  }
+  auto pixel = [&](int32_t x, int32_t y) {
+    const uint8_t* row = screen->bits() + static_cast<int64_t>(y) * screen->bytesPerLine(8);
+    return static_cast<uint16_t>(row[2 * x] | row[2 * x + 1] << 8);
+  };
+  constexpr uint16_t kBlue = 0x001F;
+  struct Row {
+    int32_t zoom, dx, dy, w, h;  // the page on the screen: (dx, dy) and w x h
+  } rows[] = {{10000, 40, 60, 200, 300}, {5000, 10, 20, 100, 150}, {20000, 20, 50, 400, 600}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.zoom);
+    screen->fill(0x00FF00, 255);  // green: what the screen showed before
+    ViewerDrawPageImageAt(v, r.zoom, r.dx, r.dy);
+    EXPECT_EQ(pixel(r.dx + 1, r.dy + 1), kBlue);
+    EXPECT_EQ(pixel(r.dx + r.w - 2, r.dy + r.h - 2), kBlue);
+    EXPECT_NE(pixel(r.dx + r.w + 8, r.dy + r.h / 2), kBlue);  // past the page
+    EXPECT_NE(pixel(r.dx / 2, r.dy / 2), kBlue);               // before it
+    EXPECT_NE(pixel(479, 799), 0x07E0) << "the old screen is gone";
+  }
+  // A page dragged past the screen's top-left corner covers what it meets.
+  ViewerDrawPageImageAt(v, 20000, -100, -200);
+  EXPECT_EQ(pixel(0, 0), kBlue);
+  EXPECT_EQ(pixel(299, 399), kBlue);
+  EXPECT_NE(pixel(320, 300), kBlue);
+  // Nothing to draw from: no grid tiles, no zoom, no view.
+  ViewerDrawPageImageAt(v, 0, 0, 0);
+  ViewerDrawPageImageAt(nullptr, 10000, 0, 0);
 }
 
 TEST_F(ViewerRecordTest, GrowingScreenKeepsThePageCentred) {

@@ -22,14 +22,11 @@ KR_SEAM bool ViewerUsesPageImage(KrDocView* document) {
   const int32_t cls = KrGetDocumentClass(document);
   return cls != 1 && cls != 3 && !KrIsDocumentFlag1(document) && document->m_bHold == 0;
 }
-KR_SEAM bool ViewerCanTurnPages(KrDocView*) { return false; }
-KR_SEAM bool ViewerHasPendingLayout(KrDocView*) { return false; }
 KR_SEAM void ViewerUpdatePageExtent(KrDocView*) {}
 KR_SEAM int32_t ViewerGetFitZoom(KrDocView*, int32_t) { return 10000; }
 KR_SEAM void ViewerReleasePageImage(KrDocView*) {}
 KR_SEAM void* ViewerRenderPage(KrDocView*, int32_t, const KrEngineCommand*) { return nullptr; }
 KR_SEAM void ViewerRepaint(KrDocView*) {}
-KR_SEAM void ViewerDrawPageImageAt(KrDocView*, int32_t, int32_t, int32_t) {}
 KR_SEAM void ViewerResetView(KrDocView*) {}
 KR_SEAM void ViewerPrepareModeChange(KrDocView*, int32_t) {}
 KR_SEAM void ViewerSetEngineSetting(KrDocView*, int32_t) {}

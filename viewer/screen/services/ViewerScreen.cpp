@@ -308,7 +308,21 @@ int32_t ViewerRotate(KrDocView* view, int32_t angle, int32_t relative) {
   const bool fitted = !altMode && view->m_nZoom == ViewerGetFitZoom(view, kViewerFitPage);
   int32_t rotation = relative ? NormalizeAngle(view->m_nRotation + angle) : NormalizeAngle(angle);
   if (ViewerGetPaintSettings()->nNoRotation == 1) rotation = 0;
+  // The screen images take the turned screen's size (the buffer keeps its
+  // pixels: a quarter turn only exchanges width and height); the page is
+  // composed upright into them.
+  const int32_t before = view->m_nRotation;
   view->m_nRotation = rotation;
+  if (!InContinuousMode(view) && rotation != before && view->m_dibScreen.pDib != nullptr &&
+      ViewerAllocRenderBuffer(view, 0, KrGetRotatedScreenWidth(rotation),
+                              KrGetRotatedScreenHeight(rotation)) == 0) {
+    // Not enough memory for the turned screen: the view stays unturned,
+    // with its images made again for the old rotation.
+    view->m_nRotation = before;
+    ViewerAllocRenderBuffer(view, 0, KrGetRotatedScreenWidth(before),
+                            KrGetRotatedScreenHeight(before));
+    return 0;
+  }
   ResetScreenRect(view, rotation);
   const int32_t fit = ViewerGetFitZoom(view, kViewerFitPage);
   if (fitted || fit > view->m_nZoom) view->m_nZoom = fit;
