@@ -172,18 +172,99 @@ xlsPrintHelper::xlsPrintHelper() : m_painter(new xlsPainter()) {}
 xlsPrintHelper::~xlsPrintHelper() = default;
 
 void xlsPrintHelper::clearPages() {
-  m_pages.clear();
-  m_geometryOf.clear();
+  m_segments.clear();
   m_geometries.clear();
+  m_total = 0;
+  m_cursor = Cursor();
+}
+
+bool xlsPrintHelper::locate(int32_t index, SpInfo* out) const {
+  if (index < 0 || index >= m_total || m_segments.empty()) return false;
+  auto it = std::upper_bound(m_segments.begin(), m_segments.end(), index,
+                             [](int32_t i, const Segment& s) { return i < s.first; });
+  if (it == m_segments.begin()) return false;
+  const Segment& s = *(it - 1);
+  int64_t k = index - s.first;
+  if (k < 0 || k >= s.count) return false;
+  int32_t rb = 0, cb = 0;
+  uint8_t content = 1;
+  auto inSpans = [&s](int32_t r, int32_t c) {
+    const auto b = s.spans.begin() + s.spanStart[static_cast<size_t>(r)];
+    const auto e = s.spans.begin() + s.spanStart[static_cast<size_t>(r) + 1];
+    auto at = std::upper_bound(b, e, c, [](int32_t v, const Band& span) { return v < span.first; });
+    return at != b && (at - 1)->second >= c;
+  };
+  if (s.forcedFirst && k == 0) {
+    content = 0;
+  } else {
+    if (s.forcedFirst) --k;
+    // The outer band holding the k-th printed page, then the page within it.
+    const auto outer = std::upper_bound(s.before.begin(), s.before.end(), k) - 1;
+    const int32_t band = static_cast<int32_t>(outer - s.before.begin());
+    int64_t rank = k - *outer;
+    if (s.acrossFirst) {
+      rb = band;
+      for (uint32_t i = s.spanStart[static_cast<size_t>(rb)]; i < s.spanStart[static_cast<size_t>(rb) + 1]; ++i) {
+        const Band& span = s.spans[i];
+        const int64_t length = int64_t{span.second} - span.first + 1;
+        if (rank < length) {
+          cb = static_cast<int32_t>(span.first + rank);
+          break;
+        }
+        rank -= length;
+      }
+    } else {
+      cb = band;
+      int32_t from = 0;
+      int64_t seen = 0;
+      if (m_cursor.segment == &s && m_cursor.colBand == cb && m_cursor.rank >= 0 && m_cursor.rank <= rank) {
+        from = m_cursor.rowBand;
+        seen = m_cursor.rank;
+      }
+      const int32_t rows = static_cast<int32_t>(s.rowBands.size());
+      for (rb = from; rb < rows; ++rb) {
+        if (!inSpans(rb, cb)) continue;
+        if (seen == rank) break;
+        ++seen;
+      }
+      if (rb >= rows) return false;
+      m_cursor.segment = &s;
+      m_cursor.colBand = cb;
+      m_cursor.rowBand = rb;
+      m_cursor.rank = rank;
+    }
+  }
+  const Band& r = s.rowBands[static_cast<size_t>(rb)];
+  const Band& c = s.colBands[static_cast<size_t>(cb)];
+  SpInfo p;
+  p.page = s.page;
+  p.currow = r.first;
+  p.curmaxrow = r.second;
+  p.curcol = c.first;
+  p.curmaxcol = c.second;
+  p.nScale = s.zoom;
+  p.vOffset = s.vOffsets[static_cast<size_t>(rb)];
+  p.hOffset = s.hOffsets[static_cast<size_t>(cb)];
+  p.hasContent = content;
+  *out = p;
+  return true;
 }
 
 const SpInfo* xlsPrintHelper::getPageInfo(int32_t index) const {
-  return index >= 0 && index < count() ? &m_pages[static_cast<size_t>(index)] : nullptr;
+  SpInfo p;
+  if (!locate(index, &p)) return nullptr;
+  SpInfo* slot = &m_recent[m_recentNext];
+  m_recentNext = (m_recentNext + 1) % kRecent;
+  *slot = p;
+  return slot;
 }
 
 const xlsPrintGeometry* xlsPrintHelper::geometryOf(int32_t index) const {
   if (index < 0 || index >= count()) return nullptr;
-  return &m_geometries[static_cast<size_t>(m_geometryOf[static_cast<size_t>(index)])];
+  auto it = std::upper_bound(m_segments.begin(), m_segments.end(), index,
+                             [](int32_t i, const Segment& s) { return i < s.first; });
+  if (it == m_segments.begin()) return nullptr;
+  return &m_geometries[static_cast<size_t>((it - 1)->geometry)];
 }
 
 bool xlsPrintHelper::pageSize(int32_t index, int32_t* width, int32_t* height) const {
@@ -369,36 +450,108 @@ bool CutAxis(const Axis& axis, int32_t first, int32_t last, int64_t room, int32_
   return true;
 }
 
-// A page has something printable: a cell that is not blank, a merged area
-// or a drawing object within it.
-bool PageHasContent(xlsSheet* sheet, const SpInfo& p) {
-  xlsTextReach reach(sheet);
-  for (int32_t r = p.currow; r <= p.curmaxrow && r < sheet->getCount(); ++r) {
-    const xlsRow* row = sheet->getRow(r);
-    if (row == nullptr) continue;
-    const int32_t end = std::min(p.curmaxcol, row->getCount() - 1);
-    for (int32_t c = p.curcol; c <= end; ++c) {
-      const xlsCellRecord* cell = row->cellAt(c);
-      if (cell != nullptr && !cell->isEmpty()) return true;
-    }
-    // The nearest text left of the page may run on onto it.
-    if (reach.sourceOf(r, p.curcol) < p.curcol) return true;
-  }
+using Bands = std::vector<std::pair<int32_t, int32_t>>;
+
+// The band holding index `i`, -1 for none.
+int32_t BandOf(const Bands& bands, int32_t i) {
+  auto it = std::upper_bound(bands.begin(), bands.end(), i,
+                             [](int32_t v, const std::pair<int32_t, int32_t>& b) { return v < b.first; });
+  if (it == bands.begin()) return -1;
+  --it;
+  return i <= it->second ? static_cast<int32_t>(it - bands.begin()) : -1;
+}
+
+// Which pages of a sheet print (a cell that is not blank, text running on
+// from the left, a merged area or a drawing object on them): per row band,
+// the spans of column bands that do, into `spans` from `spanStart[band]`.
+// The cells are read once, a row at a time, so the cost follows the cells
+// and bands rather than the pages. False when `stop` answered yes.
+bool MarkContent(xlsSheet* sheet, const Bands& rowBands, const Bands& colBands, const std::function<bool()>& stop,
+                 Bands* spans, std::vector<uint32_t>* spanStart) {
+  const int32_t nR = static_cast<int32_t>(rowBands.size()), nC = static_cast<int32_t>(colBands.size());
+  const int32_t row1 = rowBands.front().first, row2 = rowBands.back().second;
+  const int32_t col1 = colBands.front().first, col2 = colBands.back().second;
+  // Merged areas and objects as rectangles of bands, by their first row band.
+  struct Rect {
+    int32_t r1, r2, c1, c2;
+  };
+  std::vector<Rect> rects;
+  auto addRect = [&](int32_t a1, int32_t a2, int32_t b1, int32_t b2) {
+    if (a2 < row1 || a1 > row2 || b2 < col1 || b1 > col2) return;
+    const Rect r{BandOf(rowBands, std::max(a1, row1)), BandOf(rowBands, std::min(a2, row2)),
+                 BandOf(colBands, std::max(b1, col1)), BandOf(colBands, std::min(b2, col2))};
+    if (r.r1 >= 0 && r.r2 >= r.r1 && r.c1 >= 0 && r.c2 >= r.c1) rects.push_back(r);
+  };
   for (int32_t i = 0; i < sheet->getMergedRangeCount(); ++i) {
     const xlsRange* m = sheet->getMergedRangeAt(i);
     if (m == nullptr || (m->row1 == 0 && m->row2 >= 65535) || (m->col1 == 0 && m->col2 >= 255)) continue;
-    if (m->row1 <= p.curmaxrow && m->row2 >= p.currow && m->col1 <= p.curmaxcol && m->col2 >= p.curcol) return true;
+    addRect(m->row1, m->row2, m->col1, m->col2);
   }
   if (const xlsSheetObjList* objects = sheet->peekObjects()) {
     for (int32_t i = 0; i < objects->count(); ++i) {
       const xlsSheetObj* o = objects->at(i);
       if (o == nullptr || o->visible == 0) continue;
-      if (o->anchor.row1 <= p.curmaxrow && o->anchor.row2 >= p.currow && o->anchor.col1 <= p.curmaxcol &&
-          o->anchor.col2 >= p.curcol)
-        return true;
+      addRect(o->anchor.row1, o->anchor.row2, o->anchor.col1, o->anchor.col2);
     }
   }
-  return false;
+  std::sort(rects.begin(), rects.end(), [](const Rect& x, const Rect& y) { return x.r1 < y.r1; });
+  std::vector<Rect> active;
+  size_t nextRect = 0;
+  std::vector<uint8_t> marks(static_cast<size_t>(nC), 0);
+  xlsTextReach reach(sheet);
+  uint32_t steps = 0;
+  auto stopped = [&] { return (++steps & 4095) == 0 && stop && stop(); };
+  spans->clear();
+  spanStart->assign(1, 0);
+  for (int32_t ri = 0; ri < nR; ++ri) {
+    if (stopped()) return false;
+    bool any = false;
+    while (nextRect < rects.size() && rects[nextRect].r1 <= ri) active.push_back(rects[nextRect++]);
+    active.erase(std::remove_if(active.begin(), active.end(), [ri](const Rect& r) { return r.r2 < ri; }),
+                 active.end());
+    for (const Rect& r : active) {
+      std::fill(marks.begin() + r.c1, marks.begin() + r.c2 + 1, 1);
+      any = true;
+    }
+    const int32_t last = std::min(rowBands[static_cast<size_t>(ri)].second, sheet->getCount() - 1);
+    for (int32_t r = rowBands[static_cast<size_t>(ri)].first; r <= last; ++r) {
+      if (stopped()) return false;
+      const xlsRow* row = sheet->getRow(r);
+      if (row == nullptr) continue;
+      const int32_t end = std::min(col2, row->getCount() - 1);
+      int32_t band = 0;
+      for (int32_t c = col1; c <= end; ++c) {
+        if (stopped()) return false;
+        const xlsCellRecord* cell = row->cellAt(c);
+        if (cell == nullptr || cell->isEmpty()) continue;
+        while (colBands[static_cast<size_t>(band)].second < c) ++band;
+        marks[static_cast<size_t>(band)] = 1;
+        any = true;
+      }
+      // The nearest text left of a page may run on onto it.
+      for (int32_t j = 0; j < nC; ++j) {
+        const int32_t start = colBands[static_cast<size_t>(j)].first;
+        if (marks[static_cast<size_t>(j)] != 0 || start == 0) continue;
+        if (stopped()) return false;
+        if (reach.sourceOf(r, start) < start) {
+          marks[static_cast<size_t>(j)] = 1;
+          any = true;
+        }
+      }
+    }
+    if (any) {
+      for (int32_t j = 0; j < nC; ++j) {
+        if (marks[static_cast<size_t>(j)] == 0) continue;
+        if (!spans->empty() && spans->size() > spanStart->back() && spans->back().second == j - 1)
+          spans->back().second = j;
+        else
+          spans->emplace_back(j, j);
+        marks[static_cast<size_t>(j)] = 0;
+      }
+    }
+    spanStart->push_back(static_cast<uint32_t>(spans->size()));
+  }
+  return true;
 }
 
 }  // namespace
@@ -424,7 +577,7 @@ int32_t xlsPrintHelper::calcSheetPrintArea(xlsBook* book, int32_t page, const xl
   std::vector<int32_t> rowBreaks = setup->m_aRowBreaks, colBreaks = setup->m_aColBreaks;
   std::sort(rowBreaks.begin(), rowBreaks.end());
   std::sort(colBreaks.begin(), colBreaks.end());
-  const int32_t limit = kMaxPages - count();
+  const int32_t limit = INT32_MAX;
   // A request's fit goes down to 20 % (10 % for the PDF export), the
   // sheet's own to 10 %.
   const bool requestFit = (request.options & (kPrintFitPage | kPrintFitWidth | kPrintFitHeight)) != 0;
@@ -450,8 +603,7 @@ int32_t xlsPrintHelper::calcSheetPrintArea(xlsBook* book, int32_t page, const xl
                  &rowBands) ||
         !CutAxis(m.cols, g.area.col1, g.area.col2, roomW, g.zoom, bandW, titleW,
                  g.titleCol1 >= 0 ? g.titleCol2 : -1, fitted ? nullptr : &colBreaks, limit, request.stop,
-                 &colBands) ||
-        static_cast<int64_t>(rowBands.size()) * static_cast<int64_t>(colBands.size()) > limit) {
+                 &colBands)) {
       return -1;
     }
     if (!fitted || tries >= 20 || g.zoom <= floor) break;
@@ -471,46 +623,60 @@ int32_t xlsPrintHelper::calcSheetPrintArea(xlsBook* book, int32_t page, const xl
     if (fits) break;
     g.zoom -= 100;
   }
-  const int32_t geometryIndex = static_cast<int32_t>(m_geometries.size());
-  m_geometries.push_back(g);
+  Segment seg;
+  seg.page = page;
+  seg.zoom = g.zoom;
+  seg.first = m_total;
+  seg.acrossFirst = setup->m_bAcrossFirst != 0;
+  seg.rowBands = std::move(rowBands);
+  seg.colBands = std::move(colBands);
+  if (!MarkContent(sheet, seg.rowBands, seg.colBands, request.stop, &seg.spans, &seg.spanStart)) return -1;
   // Offsets of the bands into the sheet, at the page's zoom.
   m.bind(book, sheet, &window, dpi, g.zoom);
-  const size_t before = m_pages.size();
-  auto add = [&](const std::pair<int32_t, int32_t>& rb, const std::pair<int32_t, int32_t>& cb) {
-    SpInfo p;
-    p.page = page;
-    p.currow = rb.first;
-    p.curmaxrow = rb.second;
-    p.curcol = cb.first;
-    p.curmaxcol = cb.second;
-    p.nScale = g.zoom;
-    p.hOffset = Saturate(m.cols.px(0, cb.first - 1));
-    p.vOffset = Saturate(m.rows.metrics->pixelsOf(sheet->getRowInfoList() != nullptr
-                                                      ? sheet->getRowInfoList()->positionOf(rb.first)
-                                                      : 0));
-    p.hasContent = PageHasContent(sheet, p) ? 1 : 0;
-    m_pages.push_back(p);
-    m_geometryOf.push_back(geometryIndex);
-  };
-  if (setup->m_bAcrossFirst != 0) {
-    for (const auto& rb : rowBands)
-      for (const auto& cb : colBands) add(rb, cb);
+  const xlsRowColInfoList* rowInfo = sheet->getRowInfoList();
+  for (const Band& rb : seg.rowBands)
+    seg.vOffsets.push_back(Saturate(m.rows.metrics->pixelsOf(rowInfo != nullptr ? rowInfo->positionOf(rb.first) : 0)));
+  int64_t stored = m.cols.stored(0, seg.colBands.front().first - 1);
+  for (const Band& cb : seg.colBands) {
+    seg.hOffsets.push_back(Saturate(m.cols.metrics->pixelsOf(stored)));
+    stored += m.cols.stored(cb.first, cb.second);
+  }
+  // The printed pages before each band of the order's outer axis.
+  const size_t nR = seg.rowBands.size(), nC = seg.colBands.size();
+  seg.before.assign((seg.acrossFirst ? nR : nC) + 1, 0);
+  if (seg.acrossFirst) {
+    for (size_t r = 0; r < nR; ++r) {
+      int64_t n = 0;
+      for (uint32_t i = seg.spanStart[r]; i < seg.spanStart[r + 1]; ++i)
+        n += int64_t{seg.spans[i].second} - seg.spans[i].first + 1;
+      seg.before[r + 1] = seg.before[r] + n;
+    }
   } else {
-    for (const auto& cb : colBands)
-      for (const auto& rb : rowBands) add(rb, cb);
+    std::vector<int64_t> edges(nC + 1, 0);
+    for (const Band& span : seg.spans) {
+      ++edges[static_cast<size_t>(span.first)];
+      --edges[static_cast<size_t>(span.second) + 1];
+    }
+    int64_t across = 0;
+    for (size_t c = 0; c < nC; ++c) {
+      across += edges[c];
+      seg.before[c + 1] = seg.before[c] + across;
+    }
   }
   // Pages with nothing on them (no cell value, merged area or object) are
-  // not printed, never the list's first.
-  size_t kept = before;
-  for (size_t i = before; i < m_pages.size(); ++i) {
-    if (m_pages[i].hasContent == 0 && kept > 0) continue;
-    m_pages[kept] = m_pages[i];
-    m_geometryOf[kept] = m_geometryOf[i];
-    ++kept;
-  }
-  m_pages.resize(kept);
-  m_geometryOf.resize(kept);
-  return static_cast<int32_t>(m_pages.size() - before);
+  // not printed, never the run's first.
+  const bool firstPrints = seg.spanStart[1] > seg.spanStart[0] && seg.spans[seg.spanStart[0]].first == 0;
+  seg.forcedFirst = m_total == 0 && !firstPrints;
+  const int64_t added = seg.before.back() + (seg.forcedFirst ? 1 : 0);
+  if (added > int64_t{INT32_MAX} - m_total) return -1;
+  if (added == 0) return 0;
+  seg.count = static_cast<int32_t>(added);
+  seg.geometry = static_cast<int32_t>(m_geometries.size());
+  m_geometries.push_back(g);
+  m_segments.push_back(std::move(seg));
+  m_total += static_cast<int32_t>(added);
+  m_cursor = Cursor();
+  return static_cast<int32_t>(added);
 }
 
 int32_t xlsPrintHelper::buildPageList(xlsBook* book, const xlsPrintRequest& request) {
@@ -642,11 +808,12 @@ bool xlsPrintHelper::paintPage(xlsBook* book, int32_t index, KrPainter* painter,
 
   // The header and the footer in their margins.
   if (g->header1.length() > 0 || g->footer1.length() > 0) {
+    // The page's number among its sheet's pages, and their count.
     int32_t sheetPages = 0, number = 0;
-    for (int32_t i = 0; i < count(); ++i) {
-      if (m_pages[static_cast<size_t>(i)].page != p->page) continue;
-      ++sheetPages;
-      if (i <= index) ++number;
+    for (const Segment& s : m_segments) {
+      if (s.page != p->page) continue;
+      sheetPages += s.count;
+      if (s.first <= index) number += std::min(s.count, index - s.first + 1);
     }
     xlsHeaderFooter::Fields fields;
     fields.sheetName = sheet->getName();

@@ -4,7 +4,9 @@
 // scale or fit to W x H pages, print area, repeated title rows and columns,
 // manual breaks, page order) unless the request overrides it. Every later
 // output (page images, PDF pages, the page count) works from the list of
-// page records the helper keeps.
+// sheets' bands the helper keeps: a page's record is made when it is asked
+// for, so a run of millions of pages takes memory for its rows' and
+// columns' bands and the spans of pages that print, not a record a page.
 #pragma once
 
 #include <cstdint>
@@ -95,9 +97,6 @@ struct xlsPrintGeometry {
 
 class xlsPrintHelper {
  public:
-  // A run never cuts more pages than this: a larger sheet answers -1.
-  static constexpr int32_t kMaxPages = 100000;
-
   xlsPrintHelper();
   ~xlsPrintHelper();
   xlsPrintHelper(const xlsPrintHelper&) = delete;
@@ -105,16 +104,17 @@ class xlsPrintHelper {
 
   // Empties the list and cuts the pages the request's options ask for
   // (the active sheet, every visible sheet, or the selection): the page
-  // count, or -1 (the list left empty) when the pages would pass kMaxPages,
-  // the request's stop answered yes, or there is no workbook.
+  // count, or -1 (the list left empty) when the count would not fit in 31
+  // bits, the request's stop answered yes, or there is no workbook.
   int32_t buildPageList(xlsBook* book, const xlsPrintRequest& request);
   // Cuts one sheet's pages and appends them: the count of pages added, or
   // -1 (nothing added) for the reasons above.
   int32_t calcSheetPrintArea(xlsBook* book, int32_t page, const xlsPrintRequest& request,
                              const xlsRange* bounds);
 
-  int32_t count() const { return static_cast<int32_t>(m_pages.size()); }
-  // The record at `index` (0-based), null outside the list.
+  int32_t count() const { return m_total; }
+  // The record at `index` (0-based), null outside the list. It is made on
+  // demand and stays valid through the next kRecent - 1 calls.
   const SpInfo* getPageInfo(int32_t index) const;
   const xlsPrintGeometry* geometryOf(int32_t index) const;
   void clearPages();
@@ -155,10 +155,45 @@ class xlsPrintHelper {
   static std::vector<xlsRange> parseReferenceList(const std::string& text);
 
  private:
-  struct Sheet;
-  std::vector<SpInfo> m_pages;
-  std::vector<int32_t> m_geometryOf;  // per page: its index in m_geometries
+  using Band = std::pair<int32_t, int32_t>;
+  // One sheet's pages: its bands across and down, the pages that print
+  // (spans of column bands per row band) and where its pages start in the
+  // run.
+  struct Segment {
+    int32_t page = 0;
+    int32_t geometry = 0;
+    int32_t zoom = 10000;
+    int32_t first = 0;
+    int32_t count = 0;
+    bool acrossFirst = false;
+    // The sheet's first page is listed though nothing prints on it (a
+    // run's first page always is).
+    bool forcedFirst = false;
+    std::vector<Band> rowBands, colBands;
+    std::vector<int32_t> vOffsets, hOffsets;
+    // Row band r prints at the column bands of spans[spanStart[r] ..
+    // spanStart[r + 1]) (each [first, last], ascending).
+    std::vector<Band> spans;
+    std::vector<uint32_t> spanStart;
+    // Pages that print before each band of the order's outer axis (rows
+    // across first, else columns), one more entry for the total.
+    std::vector<int64_t> before;
+  };
+  // Where the last page asked for of a column-ordered sheet lies, so that
+  // pages asked for in order take no search from the sheet's top.
+  struct Cursor {
+    const Segment* segment = nullptr;
+    int32_t colBand = -1, rowBand = -1;
+    int64_t rank = -1;
+  };
+  static constexpr int32_t kRecent = 8;
+  bool locate(int32_t index, SpInfo* out) const;
+  std::vector<Segment> m_segments;
   std::vector<xlsPrintGeometry> m_geometries;
+  int32_t m_total = 0;
+  mutable SpInfo m_recent[kRecent];
+  mutable int32_t m_recentNext = 0;
+  mutable Cursor m_cursor;
   xlsPrintRequest m_request;
   std::unique_ptr<xlsPainter> m_painter;
   std::unique_ptr<class KrDib> m_bitmap;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -562,7 +563,9 @@ TEST_F(SheetPrintTest, BreaksTitlesAndPageOrderShapeTheList) {
   }
 }
 
-TEST_F(SheetPrintTest, HostileSheetsAnswerMinusOneAndStayUsable) {
+TEST_F(SheetPrintTest, FarCellsPrintTheirPagesAndAStopEndsTheRun) {
+  // A1 and the grid's last cell: tens of millions of pages are cut, the
+  // two that hold the values print.
   XlsxFixture f;
   f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1048576\"><c r=\"XFD1048576\"><v>2</v>"
               "</c></row></sheetData>"};
@@ -571,14 +574,25 @@ TEST_F(SheetPrintTest, HostileSheetsAnswerMinusOneAndStayUsable) {
   xlsPrintHelper helper;
   xlsPrintRequest request;
   request.options = kPrintAllSheets;
-  EXPECT_EQ(helper.buildPageList(book, request), -1);
-  EXPECT_EQ(helper.count(), 0);
-  EXPECT_EQ(helper.getPageInfo(0), nullptr);
+  ASSERT_EQ(helper.buildPageList(book, request), 2);
+  const SpInfo* first = helper.getPageInfo(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->currow, 0);
+  EXPECT_EQ(first->curcol, 0);
+  const SpInfo* last = helper.getPageInfo(1);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->curmaxrow, 1048575);
+  EXPECT_EQ(last->curmaxcol, 16383);
+  EXPECT_EQ(last->hasContent, 1);
+  EXPECT_GT(last->vOffset, 0);
+  EXPECT_EQ(helper.getPageInfo(2), nullptr);
+  EXPECT_EQ(helper.getPageInfo(-1), nullptr);
   // A selection on the same sheet still prints.
   request.options = kPrintSelection;
   request.selection = xlsRange(0, 0, 9, 3);
   EXPECT_EQ(helper.buildPageList(book, request), 1);
-  // A stop asked while cutting ends the run with nothing listed.
+  // A stop asked while cutting ends the run with nothing listed; the next
+  // run cuts the pages again.
   int32_t asked = 0;
   request.options = kPrintAllSheets | kPrintCustomScale;
   request.customScale = 40000;
@@ -586,6 +600,88 @@ TEST_F(SheetPrintTest, HostileSheetsAnswerMinusOneAndStayUsable) {
   EXPECT_EQ(helper.buildPageList(book, request), -1);
   EXPECT_GT(asked, 2);
   EXPECT_EQ(helper.count(), 0);
+  EXPECT_EQ(helper.getPageInfo(0), nullptr);
+  request.stop = nullptr;
+  request.options = kPrintAllSheets;
+  EXPECT_EQ(helper.buildPageList(book, request), 2);
+}
+
+TEST_F(SheetPrintTest, RunsOfMoreThanAHundredThousandPagesPrintEveryPage) {
+  // Numbers down column A to row 110,000, one in B1 and one in D110000, on
+  // a paper that holds one row of one column: 110,002 pages, made when
+  // asked for.
+  constexpr int32_t kRows = 110000;
+  std::string rows;
+  rows.reserve(static_cast<size_t>(kRows) * 48);
+  for (int32_t r = 1; r <= kRows; ++r) {
+    const std::string n = std::to_string(r);
+    rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>8</v></c>";
+    if (r == 1) rows += "<c r=\"B1\"><v>8</v></c>";
+    if (r == kRows) rows += "<c r=\"D" + n + "\"><v>8</v></c>";
+    rows += "</row>";
+  }
+  XlsxFixture f;
+  f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/><sheetData>" + rows + "</sheetData>"};
+  xlsBook* book = open(temp("many.xlsx", f.build()));
+  ASSERT_NE(book, nullptr);
+  xlsSheet* sheet = book->getSheet(book->getVisibleAt(0));
+  const int32_t middle = kRows / 2;
+  // Pages as (index, row, column).
+  using Page = std::array<int32_t, 3>;
+  static const struct {
+    const char* name;
+    bool acrossFirst;
+    std::vector<Page> pages;
+    int32_t shift;  // the row of page `middle + i` is `middle + i - shift`
+  } kOrders[] = {
+      {"down, then over", false, {{0, 0, 0}, {middle, middle, 0}, {kRows - 1, kRows - 1, 0}, {kRows, 0, 1},
+                                  {kRows + 1, kRows - 1, 3}}, 0},
+      {"over, then down", true, {{0, 0, 0}, {1, 0, 1}, {middle, middle - 1, 0}, {kRows, kRows - 1, 0},
+                                 {kRows + 1, kRows - 1, 3}}, 1},
+  };
+  for (const auto& order : kOrders) {
+    sheet->getPageSetup()->m_bAcrossFirst = order.acrossFirst ? 1 : 0;
+    xlsPrintHelper helper;
+    xlsPrintRequest request;
+    request.options = kPrintAllSheets;
+    request.paperWidth = 80;   // one column of 72 px
+    request.paperHeight = 24;  // one row of 20 px
+    for (int32_t& m : request.margins) m = 0;
+    ASSERT_EQ(helper.buildPageList(book, request), kRows + 2) << order.name;
+    for (const Page& want : order.pages) {
+      const SpInfo* p = helper.getPageInfo(want[0]);
+      ASSERT_NE(p, nullptr) << order.name << " " << want[0];
+      EXPECT_EQ(p->currow, want[1]) << order.name << " " << want[0];
+      EXPECT_EQ(p->curmaxrow, want[1]) << order.name << " " << want[0];
+      EXPECT_EQ(p->curcol, want[2]) << order.name << " " << want[0];
+      EXPECT_EQ(p->curmaxcol, want[2]) << order.name << " " << want[0];
+      EXPECT_EQ(p->vOffset, want[1] * 20) << order.name << " " << want[0];
+      EXPECT_EQ(p->hOffset, xlsPrintHelper::printedWidth(book, sheet, 0, want[2] - 1, 96, 10000))
+          << order.name << " " << want[0];
+      // The page prints its number.
+      KrDib image;
+      int32_t w = 0, h = 0;
+      ASSERT_TRUE(helper.pageSize(want[0], &w, &h));
+      ASSERT_TRUE(image.create(w, h, 16));
+      KrPainter painter;
+      ASSERT_TRUE(painter.begin(&image));
+      ASSERT_TRUE(helper.paintPage(book, want[0], &painter, 0, 0)) << order.name << " " << want[0];
+      EXPECT_GT(DarkPixels(image, 0, 0, w, h), 3) << order.name << " " << want[0];
+    }
+    EXPECT_EQ(helper.getPageInfo(kRows + 2), nullptr);
+    // A range of pages from the middle, taken in order as an export takes
+    // them: one row after another down column A.
+    for (int32_t i = middle; i < middle + 200; ++i) {
+      const SpInfo* p = helper.getPageInfo(i);
+      ASSERT_NE(p, nullptr) << order.name << " " << i;
+      ASSERT_EQ(p->currow, i - order.shift) << order.name;
+      ASSERT_EQ(p->curcol, 0) << order.name;
+      KrDib image;
+      KrPainter painter;
+      ASSERT_TRUE(image.create(80, 24, 16) && painter.begin(&image));
+      ASSERT_TRUE(helper.paintPage(book, i, &painter, 0, 0)) << order.name << " " << i;
+    }
+  }
 }
 
 TEST_F(SheetPrintTest, HeaderAndFooterFieldsAreFilledIn) {

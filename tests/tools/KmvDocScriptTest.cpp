@@ -261,9 +261,9 @@ TEST(KmvDocScriptExport, WorkbookPrintPagesAreTheSameOnEveryPathAndResolution) {
   }
 }
 
-// A workbook's PDF holds its print pages; a workbook whose pages cannot be
-// cut (a cell in the grid's last corner asks for millions) fails the export
-// and leaves the file already at the path as it was, and no temporary file.
+// A workbook's PDF holds its print pages, also when its cells lie millions
+// of pages apart (a cell in the grid's last corner); an export that fails
+// leaves the file already at the path as it was.
 TEST(KmvDocScriptExport, WorkbookPdfHoldsThePrintPagesAndAFailureKeepsTheOldFile) {
   TempDir dir;
   ASSERT_FALSE(dir.path().empty());
@@ -286,11 +286,12 @@ TEST(KmvDocScriptExport, WorkbookPdfHoldsThePrintPagesAndAFailureKeepsTheOldFile
   std::ofstream(dir.path() + "/far.xlsx", std::ios::binary) << far.build();
   std::ofstream(dir.path() + "/out.pdf", std::ios::binary) << "the old file";
   std::ofstream(dir.path() + "/again.kmv") << "export-pdf out.pdf\nprint-count\necho end\n";
-  const HostRun bad = runHost(dir.path(), "--script again.kmv far.xlsx");
-  EXPECT_NE(bad.out.find("print-count -1\n"), std::string::npos) << bad.out << bad.err;
-  EXPECT_NE(bad.out.find("end\n"), std::string::npos) << bad.out << bad.err;
-  EXPECT_EQ(KrReadFile(dir.path() + "/out.pdf"), "the old file");
+  const HostRun spread = runHost(dir.path(), "--script again.kmv far.xlsx");
+  EXPECT_NE(spread.out.find("print-count 2\n"), std::string::npos) << spread.out << spread.err;
+  EXPECT_NE(spread.out.find("end\n"), std::string::npos) << spread.out << spread.err;
+  EXPECT_EQ(PdfPageCount(KrReadFile(dir.path() + "/out.pdf")), 2u);
   EXPECT_EQ(KrReadFile(dir.path() + "/out.pdf.qpk"), "");
+  std::ofstream(dir.path() + "/out.pdf", std::ios::binary) << "the old file";
   // A temporary name that is taken is never written over: the export fails
   // and both files stay as they were.
   std::ofstream(dir.path() + "/out.pdf.qpk", std::ios::binary) << "someone else's";
