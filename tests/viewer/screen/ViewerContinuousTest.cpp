@@ -20,6 +20,7 @@
 #include "platform/BTime.h"
 #include "tests/kwp/KmvTestWriter.h"
 #include "tests/common/KrTestHeap.h"
+#include "thread/KrThreadManager.h"
 #include "viewer/engine/KrEngineHandle.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/screen/zoom/ContinuousLayout.h"
@@ -142,6 +143,9 @@ class ContinuousTest : public KrTestHeap {
   }
 
   void TearDown() override {
+    // A redraw the strip posted may have started the engine loop: its thread
+    // goes before the heap that holds it, as at the engine's end.
+    for (int slot = 0; slot < 3; ++slot) KrStopWorkerThread(slot, 3);
     delete layout;
     view->m_pLayout = nullptr;
     ViewerFreeRenderBuffer(view.get());
