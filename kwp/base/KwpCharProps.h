@@ -42,6 +42,14 @@ enum : uint8_t {
   kKwpExtFitText = 0x80,
 };
 
+// extFlags2 bits.
+enum : uint8_t {
+  kKwpExt2Emphasis = 0x01,
+  // The run says itself that it has no underline: marked text (a link's)
+  // draws no marker line then, only what the style word says.
+  kKwpExt2NoUnderline = 0x02,
+};
+
 class KwpCharChange;
 
 // The engine-wide shadow reference word consulted by narrowCommonMask and
@@ -76,6 +84,12 @@ class KwpCharProps {
   bool matchesFindFormat(const KwpCharProps& candidate);
   void dimColours();
   void restoreColours();
+
+  // Marked text (kind 4 without flag 0x10, a link's text) draws a marker
+  // line below it, unless the run itself took its underline away.
+  bool drawsMarkerLine() const {
+    return kind == 4 && (kindFlags & 0x10) == 0 && (extFlags2 & kKwpExt2NoUnderline) == 0;
+  }
 
   // Whether a character code takes the East Asian font.
   static bool usesEastAsianFont(uint16_t code);

@@ -166,7 +166,7 @@ void paintLineDecorations(KwpView* view, KrPainter* painter, const KrViewport* v
   for (int32_t i = 0; i < n; ++i) {
     const KwpChar* c = line->getAt(i);
     const KwpCharProps& p = props(i);
-    bool marker = p.kind == 4 && (p.kindFlags & 0x10) == 0;
+    const bool marker = p.drawsMarkerLine();
     if (!lookedAt(c, p) || ((p.style & (kUnderline | kStrike)) == 0 && !marker)) {
       closeRun(painter, &run);
       continue;
@@ -294,7 +294,7 @@ void paintLineDecorationsVertical(KwpView*, KrPainter* painter, const KrViewport
   for (int32_t i = 0; i < n; ++i) {
     const KwpChar* c = line->getAt(i);
     const KwpCharProps& p = KwpChar::recordIn(&doc->m_charProps, c->propIndex);
-    bool marker = p.kind == 4 && (p.kindFlags & 0x10) == 0;
+    const bool marker = p.drawsMarkerLine();
     if (!lookedAt(c, p) || ((p.style & (kUnderline | kStrike)) == 0 && !marker)) {
       close();
       continue;

@@ -884,11 +884,7 @@ uint16_t DocxConv::runIndex() {
   m_runResolved = true;
   KwpCharProps cp = m_paraBase;
   if (m_runProps != nullptr) m_runProps->apply(&cp, m_reader->env());
-  if (m_contentsFields > 0) {
-    // Contents entries: only bold stays of the looks; pure blue is black.
-    cp.style = static_cast<uint16_t>(cp.style & kKwpStyleBold);
-    if ((cp.textColour & 0xFFFFFF) == 0xFF0000) cp.textColour = 0;
-  }
+  if (m_contentsFields > 0) restyleContentsEntry(m_paraBase, &cp);
   if (cp.size > m_maxSize) {
     m_maxSize = cp.size;
     m_maxFont = cp.latinFont;
@@ -897,6 +893,23 @@ uint16_t DocxConv::runIndex() {
   m_runProps0 = cp;
   m_runComplexResolved = false;
   return m_runIndex;
+}
+
+void DocxConv::restyleContentsEntry(const KwpCharProps& base, KwpCharProps* cp) const {
+  // Only bold stays of the looks.
+  cp->style = static_cast<uint16_t>(cp->style & kKwpStyleBold);
+  // The entries' link style (Word's Hyperlink, in its theme's link colour)
+  // does not colour them: without a w:color of the run's own, an entry has
+  // its paragraph's colour.
+  const bool ownColour = m_runProps != nullptr && (m_runProps->nodeAttr("w:color", "w:val") != nullptr ||
+                                                 m_runProps->nodeAttr("w:color", "w:themeColor") != nullptr);
+  if (!ownColour && m_runProps != nullptr && !m_runProps->styleId().empty()) {
+    constexpr uint8_t kColourFlags = kKwpExtColourGiven | kKwpExtAutoColour;
+    cp->textColour = base.textColour;
+    cp->extFlags = static_cast<uint8_t>((cp->extFlags & ~kColourFlags) | (base.extFlags & kColourFlags));
+  }
+  // Pure blue is black.
+  if ((cp->textColour & 0xFFFFFF) == 0xFF0000) cp->textColour = 0;
 }
 
 uint16_t DocxConv::runComplexIndex() {
@@ -914,10 +927,7 @@ uint16_t DocxConv::runComplexIndex() {
     cp.altSize = m_runProps0.altSize;
   }
   if (cp.latinFont == kNoComplexFace) cp.latinFont = m_runProps0.latinFont;
-  if (m_contentsFields > 0) {
-    cp.style = static_cast<uint16_t>(cp.style & kKwpStyleBold);
-    if ((cp.textColour & 0xFFFFFF) == 0xFF0000) cp.textColour = 0;
-  }
+  if (m_contentsFields > 0) restyleContentsEntry(m_paraBaseComplex, &cp);
   m_runComplexIndex = cp.equals(m_runProps0) ? latin : m_doc->m_charProps.findOrAdd(cp);
   m_runComplexSize = cp.size;
   m_runComplexFont = cp.latinFont;

@@ -187,6 +187,10 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   void appendCell(uint16_t code, uint8_t breakFlags = 0);
   void appendText(const char* utf8, int32_t length);
   uint16_t runIndex();
+  // The looks a contents entry keeps of its resolved record: bold of the
+  // style bits, and a colour of its own or its paragraph's (`base`), not the
+  // character style's (the link style of the entries).
+  void restyleContentsEntry(const KwpCharProps& base, KwpCharProps* cp) const;
   // The record of the run's complex-script text.
   uint16_t runComplexIndex();
   // Whether a character of the paragraph takes the complex-script forms;

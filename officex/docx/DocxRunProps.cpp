@@ -199,7 +199,7 @@ void DocxRunProps::applyNode(const DocxNode& node, KwpCharProps* p, const DocxAp
     setFlag(&p->extFlags, kKwpExtRightToLeft, on);
   } else if (std::strcmp(name, "w:em") == 0) {
     if (val != nullptr) {
-      setFlag(&p->extFlags2, 0x01, on);
+      setFlag(&p->extFlags2, kKwpExt2Emphasis, on);
       if (std::strncmp(val, "dot", 3) == 0) p->emphasisKind = 0;
       if (std::strncmp(val, "comma", 5) == 0) p->emphasisKind = 1;
     }
@@ -258,12 +258,15 @@ void DocxRunProps::applyNode(const DocxNode& node, KwpCharProps* p, const DocxAp
     if (val != nullptr) {
       bool known = false;
       uint16_t kind = underlineKind(val, &known);
+      // "none" taken last wins over a style's underline, a link's too.
       if (!DocxOnOff(val)) {
         p->underlineStyle = 1;
         p->underlineColour = 0xFFFFFFFF;
         setBit(&p->style, kKwpStyleUnderline, false);
+        setFlag(&p->extFlags2, kKwpExt2NoUnderline, true);
       } else {
         setBit(&p->style, kKwpStyleUnderline, true);
+        setFlag(&p->extFlags2, kKwpExt2NoUnderline, false);
         if (known) p->underlineStyle = kind;
       }
     }

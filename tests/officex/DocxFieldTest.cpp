@@ -451,6 +451,117 @@ TEST_F(DocxLinkTest, LinkTextKeepsTheColourItsRunGives) {
   }
 }
 
+// A link's text is underlined as its run says: a w:u "none" taken after
+// the Hyperlink style's underline (directly or by a style based on it)
+// leaves the text bare, a later underline brings it back. A link whose run
+// said "none" was still drawn with its marker line.
+TEST_F(DocxLinkTest, LinkTextKeepsTheUnderlineItsRunGives) {
+  const std::string styles =
+      std::string("<?xml version=\"1.0\"?><w:styles ") + kDocxWordNs +
+      "><w:style w:type=\"character\" w:styleId=\"Hyperlink\"><w:rPr><w:color w:val=\"0563C1\"/>"
+      "<w:u w:val=\"single\"/></w:rPr></w:style>"
+      "<w:style w:type=\"character\" w:styleId=\"Bare\"><w:basedOn w:val=\"Hyperlink\"/><w:rPr>"
+      "<w:u w:val=\"none\"/></w:rPr></w:style></w:styles>";
+  const struct {
+    const char* rPr;
+    bool underlined;
+  } kCases[] = {
+      {"", true},
+      {"<w:rStyle w:val=\"Hyperlink\"/>", true},
+      {"<w:rStyle w:val=\"Hyperlink\"/><w:u w:val=\"none\"/>", false},
+      {"<w:u w:val=\"none\"/>", false},
+      {"<w:rStyle w:val=\"Bare\"/>", false},
+      {"<w:rStyle w:val=\"Bare\"/><w:u w:val=\"double\"/>", true},
+  };
+  std::string body;
+  for (const auto& c : kCases) {
+    body += std::string("<w:p><w:hyperlink r:id=\"rIdL\"><w:r><w:rPr>") + c.rPr +
+            "</w:rPr><w:t>x</w:t></w:r></w:hyperlink></w:p>";
+  }
+  std::vector<DocxTestPart> parts;
+  parts.push_back({"rIdL", "hyperlink", "https://example.org/", "", true});
+  parts.push_back({"rIdS", "styles", "styles.xml", styles});
+  const std::string path = DocxWriteTemp(testing::TempDir() + "docx_link_underline.docx",
+                                         DocxPackageBytes(DocxDocumentXml(body), parts));
+  ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+  KwpLine* l = doc()->getFirstBodyLine();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.rPr);
+    ASSERT_NE(l, nullptr);
+    const KwpChar* link = nullptr;
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      if (l->getAt(i)->code == 'x') link = l->getAt(i);
+    }
+    ASSERT_NE(link, nullptr);
+    const KwpCharProps& r = KwpChar::recordIn(&doc()->m_charProps, link->propIndex);
+    ASSERT_EQ(r.kind, kKwpCharField);
+    // The painter draws the marker line, or the underline of the style word.
+    EXPECT_EQ(r.drawsMarkerLine() || (r.style & kKwpStyleUnderline) != 0, c.underlined);
+    l = l->nextInFlow();
+  }
+}
+
+// The entries of a table of contents are not coloured by the link style
+// their runs name: they keep their paragraph's colour unless the run gives
+// one itself; the same run outside the contents keeps the link colour.
+// Word's entries (Hyperlink in the theme's link blue) were drawn blue.
+TEST_F(DocxLinkTest, ContentsEntriesTakeTheirParagraphsColourNotTheLinkStyles) {
+  const std::string styles =
+      std::string("<?xml version=\"1.0\"?><w:styles ") + kDocxWordNs +
+      "><w:style w:type=\"character\" w:styleId=\"Hyperlink\"><w:rPr><w:color w:val=\"0563C1\"/>"
+      "<w:u w:val=\"single\"/></w:rPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"TOC2\"><w:rPr><w:color w:val=\"00FF00\"/></w:rPr>"
+      "</w:style></w:styles>";
+  auto entry = [](const char* pStyle, const char* rPr, char letter) {
+    std::string p = "<w:p>";
+    if (*pStyle != 0) p += std::string("<w:pPr><w:pStyle w:val=\"") + pStyle + "\"/></w:pPr>";
+    return p + "<w:hyperlink w:anchor=\"_Toc1\"><w:r><w:rPr>" + rPr + "</w:rPr><w:t>" +
+           std::string(1, letter) + "</w:t></w:r></w:hyperlink></w:p>";
+  };
+  const char* kLink = "<w:rStyle w:val=\"Hyperlink\"/><w:b/>";
+  const std::string body =
+      "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\">"
+      " TOC \\o \"1-3\" \\h </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+      "<w:hyperlink w:anchor=\"_Toc0\"><w:r><w:rPr><w:rStyle w:val=\"Hyperlink\"/></w:rPr><w:t>a</w:t>"
+      "</w:r></w:hyperlink></w:p>" +
+      entry("", kLink, 'b') + entry("TOC2", kLink, 'c') +
+      entry("", "<w:rStyle w:val=\"Hyperlink\"/><w:color w:val=\"FF8000\"/>", 'd') +
+      entry("", "<w:color w:val=\"0000FF\"/>", 'e') +
+      "<w:p><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>" + entry("", kLink, 'f');
+  std::vector<DocxTestPart> parts;
+  parts.push_back({"rIdS", "styles", "styles.xml", styles});
+  const std::string path = DocxWriteTemp(testing::TempDir() + "docx_contents_colour.docx",
+                                         DocxPackageBytes(DocxDocumentXml(body), parts));
+  ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+  const struct {
+    char letter;
+    uint32_t colour;  // 0x00BBGGRR
+    bool given;       // drawn in its colour even where link text turns blue
+    uint16_t style;
+  } kCases[] = {
+      {'a', 0, false, 0},
+      {'b', 0, false, kKwpStyleBold},
+      {'c', 0x00FF00, true, kKwpStyleBold},
+      {'d', 0x0080FF, true, 0},
+      {'e', 0, true, 0},  // pure blue is black
+      {'f', 0xC16305, true, kKwpStyleBold | kKwpStyleUnderline},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(1, c.letter));
+    const KwpChar* cell = nullptr;
+    for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr && cell == nullptr; l = l->nextInFlow()) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        if (l->getAt(i)->code == static_cast<uint16_t>(c.letter)) cell = l->getAt(i);
+      }
+    }
+    ASSERT_NE(cell, nullptr);
+    const KwpCharProps& r = KwpChar::recordIn(&doc()->m_charProps, cell->propIndex);
+    EXPECT_EQ(r.textColour & 0xFFFFFF, c.colour);
+    EXPECT_EQ((r.extFlags & kKwpExtColourGiven) != 0, c.given);
+    EXPECT_EQ(r.style & (kKwpStyleBold | kKwpStyleUnderline), c.style);
+  }
+}
+
 // Link targets lose what stands before a web address's scheme, and a
 // leading "word/".
 TEST_F(DocxLinkTest, LinkTargetsAreCleaned) {
