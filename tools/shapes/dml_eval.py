@@ -1,7 +1,6 @@
 """Direct evaluation of DrawingML preset shape definitions in floating point.
 
-Used by gen_presets.py (the sweep direction of each arc at the default
-values) and by gen_reference.py (the reference outlines of the tests). It
+Used by gen_reference.py (the reference outlines of the tests). It
 evaluates the formulas of presetShapeDefinitions.xml as written, on a box of
 the given size, with no fixed-point tables in between.
 """
