@@ -226,16 +226,26 @@ def build(shape):
                 ve = b.guide(0, st, sw)
                 pe_raw = b.guide(8, b.guide(10, ryp, ve), b.guide(9, rxp, ve))
                 k = b.guide(0, pe_raw, (False, 0), ps)
-                # The sweep takes the sign the swing angle has for the values
-                # the shape is built with (a swing of 0 sweeps forwards), so
-                # the arc never goes the long way round; the builder then
-                # turns the record's direction to the sign of the angle pair.
-                forwards = b.guide(6, k, k, b.guide(0, k, (False, 360)))
-                backwards = b.guide(6, b.guide(0, (False, 0), (False, 0), k), k,
-                                    b.guide(0, k, (False, 0), (False, 360)))
-                negative = b.guide(0, (False, 0), (False, 0), sw)
-                sweep = b.guide(6, sw, forwards, b.guide(6, negative, backwards, forwards))
+                # The parametric sweep is k, k + 360 or k - 360: the one
+                # nearest the swing angle of the values the shape is built
+                # with (the two never differ by a quarter turn). So an arc
+                # runs the way its swing goes, a swing of 0 stays 0 and a full
+                # turn stays a full turn; the builder then turns the record to
+                # the direction of its angle pair.
+                d = b.guide(0, sw, (False, 0), k)
+                over = b.guide(0, d, (False, 0), (False, 180))
+                under = b.guide(0, (False, -180), (False, 0), d)
+                sweep = b.guide(6, over, b.guide(0, k, (False, 360)),
+                                b.guide(6, under, b.guide(0, k, (False, 0), (False, 360)), k))
                 pe = b.guide(0, ps, sweep)
+                # An arc of less than a degree would come out with equal
+                # whole-degree angles, which read as a whole ellipse: it
+                # shrinks to the point it starts from instead.
+                short = b.guide(0, (False, 1), (False, 0), b.guide(3, sweep))
+                cx = b.guide(6, short, cur[0], cx)
+                cy = b.guide(6, short, cur[1], cy)
+                rx = b.guide(6, short, (False, 0), rx)
+                ry = b.guide(6, short, (False, 0), ry)
                 b.vertex(cx, cy)
                 b.vertex(rx, ry, 0xC000)
                 # Two full turns and half a degree on top: the engine truncates

@@ -92,14 +92,17 @@ def points_of(shape, w, h, adjust=None):
     out = []
     for tag, data in dml_eval.outline(shape, float(w), float(h), adjust):
         if tag == 'arc':
-            cx, cy, rx, ry, ps, k, sw = data
-            if sw >= 0:
-                sweep = k if k > 0 else k + 360
+            cx, cy, rx, ry, ps, k, sw, sweep, cur = data
+            a, b = trunc(ps + 720.5), trunc(ps + sweep + 720.5)
+            if abs(sweep) < 1:
+                # An arc of less than a degree shrinks to the point it
+                # starts from.
+                out.append((LEFT + cur[0], TOP + cur[1]))
+                out.append((0, 0))
             else:
-                sweep = k if k < 0 else k - 360
-            out.append((LEFT + cx, TOP + cy))
-            out.append((rx, ry))
-            out.append((trunc(ps + 720.5), trunc(ps + sweep + 720.5)))
+                out.append((LEFT + cx, TOP + cy))
+                out.append((rx, ry))
+            out.append((a, b))
         else:
             for x, y in data:
                 out.append((LEFT + x, TOP + y))
