@@ -558,6 +558,7 @@ void buildFromTable(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t) 
   d.items = items;
   d.itemCount = itemCount;
   d.flags = itemCount > 0 ? static_cast<uint32_t>(kGeometryShadeFromFirst) : 0u;
+  d.flags |= kGeometryArcsBySweep;
   // The DrawingML variants of the seals carry flag 1 (kept, not read).
   if (drawingML && (n == 18 || n == 58 || n == 59 || n == 60 || n == 92)) {
     d.flags |= kGeometryStarVariant;
@@ -861,6 +862,29 @@ void ComputeGeometryScale(ShapeGeometryContext* ctx) {
   }
 }
 
+void SettleArcDirections(ShapeGeometryContext* ctx) {
+  ShapeGeometryData* g = ctx->geometry;
+  if (g == nullptr || ctx->points == nullptr || (g->flags & kGeometryArcsBySweep) == 0) return;
+  const KrTypedArray<KrPoint>& pts = *ctx->points;
+  const KrTypedArray<GeometrySegment>& segs = g->segments;
+  KrTypedArray<GeometrySegment> settled;
+  bool changed = false;
+  uint64_t at = 0;
+  for (uint32_t i = 0; i < segs.count(); ++i) {
+    GeometrySegment s = *segs.elementAt(i);
+    const bool arc = s.command == kSegAngleEllipseTo || s.command == kSegAngleEllipseToCw;
+    if (arc && s.count == 1 && at + 3 <= pts.count()) {
+      const KrPoint& ab = *pts.elementAt(static_cast<uint32_t>(at + 2));
+      const uint16_t command = ab.y < ab.x ? kSegAngleEllipseTo : kSegAngleEllipseToCw;
+      changed = changed || command != s.command;
+      s.command = command;
+    }
+    at += segmentPoints(s);
+    if (!settled.append(s)) return;
+  }
+  if (changed) g->segments = settled;
+}
+
 void CorrectArcAngles(int32_t l, int32_t t, int32_t r, int32_t b, int32_t width, int32_t height,
                       float* angle1, float* angle2) {
   if (width == 0 || height == 0) {
@@ -1049,6 +1073,7 @@ void buildForBox(KrShape* shape, const KrRect& box) {
   BuildPresetGeometry(&ctx);
   ComputeGeometryScale(&ctx);
   evaluateVertices(&ctx, true, true);
+  SettleArcDirections(&ctx);
 }
 
 // The line allowance of the outset geometry.

@@ -36,6 +36,13 @@ bool IsSupportedPresetNumber(int32_t preset);
 int32_t PresetAdjustDefaults(int32_t preset, int32_t out[8]);
 void LoadCustomGeometry(ShapeGeometryContext* ctx, bool smooth);
 void ComputeGeometryScale(ShapeGeometryContext* ctx);
+// Turns every angle ellipse-to record of a geometry built from the preset
+// tables (one arc each) to the direction its evaluated angle pair gives:
+// backwards when the end angle lies before the start angle. The tables
+// choose the sweep's sign from the swing angle of the values in use, which
+// a fixed direction in the record could not follow. Call after the
+// vertices are evaluated; other geometry is left as it is.
+void SettleArcDirections(ShapeGeometryContext* ctx);
 void CorrectArcAngles(int32_t l, int32_t t, int32_t r, int32_t b, int32_t width, int32_t height,
                       float* angle1, float* angle2);
 void MergeCurveSegments(const KrTypedArray<GeometrySegment>& source,

@@ -74,6 +74,7 @@ enum : uint32_t {
   kGeometryStarVariant = 1,     // DrawingML star variants (stored, not read)
   kGeometryShadeFromFirst = 2,  // shade codes start at the first figure
   kGeometryBoxFromSpace = 4,    // the built box follows from the space
+  kGeometryArcsBySweep = 8,     // arc records run the way their angle pair goes
 };
 
 struct ShapeGeometryData {

@@ -1,7 +1,6 @@
 """Direct evaluation of DrawingML preset shape definitions in floating point.
 
-Used by gen_presets.py (the sweep direction of each arc at the default
-values) and by gen_reference.py (the reference outlines of the tests). It
+Used by gen_reference.py (the reference outlines of the tests). It
 evaluates the formulas of presetShapeDefinitions.xml as written, on a box of
 the given size, with no fixed-point tables in between.
 """
@@ -89,8 +88,9 @@ def guides(shape, w, h, adjust=None):
 
 def outline(shape, w, h, adjust=None):
     """The outline as a list of (command, [values...]) in box units.
-    Arcs give ('arc', cx, cy, rx, ry, start, end, clockwise) with parametric
-    angles in degrees."""
+    Arcs give ('arc', (cx, cy, rx, ry, start, k, swing, sweep, current point))
+    with parametric angles in degrees: k is the end less the start, sweep the
+    signed parametric sweep the arc takes."""
     env = guides(shape, w, h, adjust)
 
     def val(tok):
@@ -131,13 +131,10 @@ def outline(shape, w, h, adjust=None):
                 pe_raw = math.atan2(rxp * math.sin(ve * r), ryp * math.cos(ve * r)) / r
                 k = pe_raw - ps
                 result.append(('arc', (cx, cy, rx, ry, ps, k, sw)))
-                # The end point follows from the sweep chosen by the builder.
-                if sw > 0:
-                    sweep = k if k > 0 else k + 360
-                elif sw < 0:
-                    sweep = k if k < 0 else k - 360
-                else:
-                    sweep = k if k > 0 else k + 360
+                # The end point follows from the sweep chosen by the builder:
+                # of k, k + 360 and k - 360 the one nearest the swing.
+                sweep = k + 360 if sw - k > 180 else k - 360 if sw - k < -180 else k
+                result[-1] = ('arc', (cx, cy, rx, ry, ps, k, sw, sweep, cur))
                 pe = ps + sweep
                 cur = (cx + rx * math.cos(pe * r), cy + ry * math.sin(pe * r))
     return result

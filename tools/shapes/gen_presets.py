@@ -17,7 +17,10 @@ adjust values are read in their own unit (1/100000, 1/60000 degree).
 Arcs (arcTo) become angle ellipse-to records (centre, radii, a pair of
 parametric angles in degrees, given as 720.5 degrees more so that the engine's
 truncation rounds them); the guides that give the centre and the end point are
-generated alongside.
+generated alongside. The swing angle is an expression of the adjust values
+and the box, so its sign is chosen by the guides too: the end angle lies
+before the start angle exactly when the arc runs backwards, and the engine
+turns each arc record (one per arc) to that direction.
 
 Legacy adjust values (the 21600 space of the MS-ODRAW and VML readers) are
 converted into the DrawingML unit by the builder, by the rule of each value in
@@ -26,11 +29,7 @@ legacy-adjust.tsv (written out here as a table beside the geometry).
 Usage: gen_presets.py DEFINITIONS.xml NUMBERS.tsv LEGACY.tsv OUTPUT.cpp
 """
 import sys
-import os
 import xml.etree.ElementTree as ET
-
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import dml_eval  # noqa: E402
 
 NS = '{http://schemas.openxmlformats.org/drawingml/2006/main}'
 
@@ -152,8 +151,8 @@ class Builder:
         self.vertices.append(((kind << 16) | self.value_guide(x),
                               (kind << 16) | self.value_guide(y)))
 
-    def segment(self, command, count=1):
-        if self.segments and self.segments[-1][0] == command and command in (1, 2, 3, 6, 8):
+    def segment(self, command, count=1, arc=False):
+        if not arc and self.segments and self.segments[-1][0] == command and command in (1, 2, 3):
             self.segments[-1][1] += count
         else:
             self.segments.append([command, count])
@@ -161,8 +160,6 @@ class Builder:
 
 def build(shape):
     b = Builder(shape.tag)
-    # Each arc sweeps in the direction its angle has at the default values.
-    env = dml_eval.guides(shape, 21600.0, 21600.0)
     adjust_defaults = []
     av = shape.find(NS + 'avLst')
     if av is not None:
@@ -218,8 +215,6 @@ def build(shape):
                 ry = b.coord(cmd.get('hR'), REF_BOTTOM, ph)
                 st = b.degrees(b.param(cmd.get('stAng')))
                 sw = b.degrees(b.param(cmd.get('swAng')))
-                tok = cmd.get('swAng')
-                sign = 1 if (env[tok] if tok in env else int(tok)) >= 0 else -1
                 # Parametric start angle of the visual angle st on the ellipse.
                 # A path with a coordinate space of its own draws its arcs in
                 # that space and is then stretched to the box, so the angles
@@ -231,12 +226,26 @@ def build(shape):
                 ve = b.guide(0, st, sw)
                 pe_raw = b.guide(8, b.guide(10, ryp, ve), b.guide(9, rxp, ve))
                 k = b.guide(0, pe_raw, (False, 0), ps)
-                if sign > 0:
-                    sweep = b.guide(6, k, k, b.guide(0, k, (False, 360)))
-                else:
-                    sweep = b.guide(6, b.guide(0, (False, 0), (False, 0), k), k,
-                                    b.guide(0, k, (False, 0), (False, 360)))
+                # The parametric sweep is k, k + 360 or k - 360: the one
+                # nearest the swing angle of the values the shape is built
+                # with (the two never differ by a quarter turn). So an arc
+                # runs the way its swing goes, a swing of 0 stays 0 and a full
+                # turn stays a full turn; the builder then turns the record to
+                # the direction of its angle pair.
+                d = b.guide(0, sw, (False, 0), k)
+                over = b.guide(0, d, (False, 0), (False, 180))
+                under = b.guide(0, (False, -180), (False, 0), d)
+                sweep = b.guide(6, over, b.guide(0, k, (False, 360)),
+                                b.guide(6, under, b.guide(0, k, (False, 0), (False, 360)), k))
                 pe = b.guide(0, ps, sweep)
+                # An arc of less than a degree would come out with equal
+                # whole-degree angles, which read as a whole ellipse: it
+                # shrinks to the point it starts from instead.
+                short = b.guide(0, (False, 1), (False, 0), b.guide(3, sweep))
+                cx = b.guide(6, short, cur[0], cx)
+                cy = b.guide(6, short, cur[1], cy)
+                rx = b.guide(6, short, (False, 0), rx)
+                ry = b.guide(6, short, (False, 0), ry)
                 b.vertex(cx, cy)
                 b.vertex(rx, ry, 0xC000)
                 # Two full turns and half a degree on top: the engine truncates
@@ -244,7 +253,9 @@ def build(shape):
                 # (and positive); arcs read their angles modulo 360.
                 half = b.guide(17, (False, 1441), (False, 0), (False, 2))
                 b.vertex(b.guide(0, ps, half), b.guide(0, pe, half), 0xA000)
-                b.segment(8 if sign > 0 else 6)
+                # Each arc keeps a record of its own: its direction is settled
+                # once the angles are known.
+                b.segment(8, arc=True)
                 cur = (b.guide(0, cx, b.guide(10, rx, pe)), b.guide(0, cy, b.guide(9, ry, pe)))
         b.segment(17)
     return b, adjust_defaults

@@ -10,7 +10,9 @@ the scaling together. Arcs appear as their three points: centre, radii and
 the pair of parametric angles in whole degrees (rounded, two turns on).
 
 It also lists the presets that draw arcs in a path with a coordinate space of
-its own, with the mask of those paths, for the test that stretches them.
+its own, with the mask of those paths, for the test that stretches them, and
+the outlines of presets whose arcs change direction with their adjust values
+at a few non-default values (ADJUSTED).
 
 Usage: gen_reference.py DEFINITIONS.xml NUMBERS.tsv OUTPUT.inc
 """
@@ -63,18 +65,44 @@ def table_names(numbers, shapes):
     return first
 
 
-def points_of(shape, w, h):
+# Presets whose swing angles change sign with their adjust values (or with
+# the box), with the values given: (name, box, {index: value}). Each list
+# holds the default too, so a case turning the wrong way stands beside one
+# that does not.
+ADJUSTED = [
+    ('gear9', (2880, 2880), {}),
+    ('gear9', (2880, 2880), {0: 25000, 1: 5000}),
+    ('gear9', (2880, 2880), {0: 100000, 1: 10000}),
+    ('gear9', (5760, 1440), {0: 25000, 1: 5000}),
+    ('curvedUpArrow', (2880, 2880), {}),
+    ('curvedUpArrow', (2880, 2880), {0: 50000, 1: 50000}),
+    ('curvedUpArrow', (1440, 5760), {0: 50000, 1: 50000}),
+    ('curvedLeftArrow', (2880, 2880), {0: 10000, 2: 100000}),
+    ('curvedLeftArrow', (1440, 5760), {0: 25000, 2: 100000}),
+    ('circularArrow', (2880, 2880), {1: 5400000, 2: 16200000}),
+    ('leftCircularArrow', (2880, 2880), {1: -5400000, 2: 5400000}),
+    ('blockArc', (2880, 2880), {0: 16200000, 1: 5400000}),
+    ('blockArc', (5760, 1440), {0: 1000000, 1: 10800000, 2: 10000}),
+    ('arc', (2880, 2880), {0: 0, 1: 16200000}),
+    ('arc', (1440, 5760), {0: 10800000, 1: 5400000}),
+]
+
+
+def points_of(shape, w, h, adjust=None):
     out = []
-    for tag, data in dml_eval.outline(shape, float(w), float(h)):
+    for tag, data in dml_eval.outline(shape, float(w), float(h), adjust):
         if tag == 'arc':
-            cx, cy, rx, ry, ps, k, sw = data
-            if sw >= 0:
-                sweep = k if k > 0 else k + 360
+            cx, cy, rx, ry, ps, k, sw, sweep, cur = data
+            a, b = trunc(ps + 720.5), trunc(ps + sweep + 720.5)
+            if abs(sweep) < 1:
+                # An arc of less than a degree shrinks to the point it
+                # starts from.
+                out.append((LEFT + cur[0], TOP + cur[1]))
+                out.append((0, 0))
             else:
-                sweep = k if k < 0 else k - 360
-            out.append((LEFT + cx, TOP + cy))
-            out.append((rx, ry))
-            out.append((trunc(ps + 720.5), trunc(ps + sweep + 720.5)))
+                out.append((LEFT + cx, TOP + cy))
+                out.append((rx, ry))
+            out.append((a, b))
         else:
             for x, y in data:
                 out.append((LEFT + x, TOP + y))
@@ -94,8 +122,6 @@ def main():
     first = table_names(numbers, shapes)
     wanted = sorted(set(n for n in numbers.values() if n > 0 and not 136 <= n <= 175)
                     | set(SHARED) | set(POLYGONS))
-    # A sweep whose sign differs from the one at the square box's defaults
-    # is not settled by the tables; such boxes are left out.
     cases = []
     for n in wanted:
         for w, h in BOXES:
@@ -130,6 +156,16 @@ def main():
         out.write('const PresetReference kPresetReferences[] = {\n')
         for i, (n, w, h, pts) in enumerate(cases):
             out.write('    {%d, %d, %d, %d, kRef%d},\n' % (n, w, h, len(pts), i))
+        out.write('};\n')
+        rows = []
+        for i, (name, (w, h), adjust) in enumerate(ADJUSTED):
+            pts = points_of(shapes[name], w, h, adjust)
+            out.write('const int32_t kAdj%d[] = {%s};\n' % (i, ', '.join('%d, %d' % p for p in pts)))
+            pairs = sorted(adjust.items()) + [(-1, 0)] * (3 - len(adjust))
+            given = ', '.join('{%d, %d}' % kv for kv in pairs)
+            rows.append('    {"%s", %d, %d, {%s}, %d, kAdj%d},\n' % (name, w, h, given, len(pts), i))
+        out.write('const AdjustedReference kAdjustedReferences[] = {\n')
+        out.writelines(rows)
         out.write('};\n')
         out.write('const OwnSpacePreset kOwnSpacePresets[] = {\n')
         for n, mask in own:

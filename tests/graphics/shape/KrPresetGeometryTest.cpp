@@ -34,6 +34,18 @@ struct PresetReference {
   const int32_t* xy;
 };
 
+struct AdjustedReference {
+  const char* name;
+  int32_t w;
+  int32_t h;
+  struct {
+    int32_t index;  // -1: none
+    int32_t value;
+  } given[3];
+  int32_t count;
+  const int32_t* xy;
+};
+
 struct OwnSpacePreset {
   int32_t preset;
   uint32_t paths;  // bit i: the i-th path has a coordinate space of its own
@@ -84,6 +96,71 @@ TEST_F(PresetOutline, EveryPresetMatchesTheReferenceOnThreeBoxes) {
     ++checked;
   }
   EXPECT_GT(checked, 500);
+}
+
+int32_t presetNumberOf(const char* name) {
+  for (int32_t i = 0; i < kPresetNameCount; ++i) {
+    if (std::strcmp(kPresetNames[i].name, name) == 0) return static_cast<int32_t>(kPresetNames[i].number);
+  }
+  return -1;
+}
+
+// Arcs whose swing angle changes sign with the adjust values (or the box)
+// run the way the values in use give, not the way of the defaults: every
+// point matches the reference evaluated with those values, every arc record
+// turns the way its angle pair goes, and every arc stays inside the box (an
+// arc going the long way round leaves it).
+TEST_F(PresetOutline, ArcsFollowTheSwingOfTheirAdjustValues) {
+  for (const AdjustedReference& ref : kAdjustedReferences) {
+    std::string label = std::string(ref.name) + " " + std::to_string(ref.w) + "x" + std::to_string(ref.h);
+    for (const auto& g : ref.given) {
+      if (g.index >= 0) label += " adj" + std::to_string(g.index + 1) + "=" + std::to_string(g.value);
+    }
+    SCOPED_TRACE(label);
+    const int32_t preset = presetNumberOf(ref.name);
+    ASSERT_GT(preset, 0);
+    ShapeHolder s(preset);
+    for (const auto& g : ref.given) {
+      if (g.index >= 0) s->setAdjustValue(g.index, g.value);
+    }
+    ASSERT_TRUE(buildBox(s.shape, ref.w, ref.h));
+    const KrTypedArray<KrPoint>& pts = s->m_points;
+    ASSERT_EQ(pts.count(), static_cast<uint32_t>(ref.count)) << dump(pts);
+    for (int32_t i = 0; i < ref.count; ++i) {
+      const KrPoint& p = *pts.elementAt(static_cast<uint32_t>(i));
+      EXPECT_NEAR(p.x, ref.xy[2 * i], 1) << "point " << i << ": " << dump(pts);
+      EXPECT_NEAR(p.y, ref.xy[2 * i + 1], 1) << "point " << i;
+    }
+    const ShapeGeometryData& g = s->m_geometry;
+    uint32_t at = 0, arcs = 0;
+    for (uint32_t i = 0; i < g.segments.count() && at < pts.count(); ++i) {
+      const GeometrySegment& seg = *g.segments.elementAt(i);
+      const bool arc = seg.command == kSegAngleEllipseTo || seg.command == kSegAngleEllipseToCw;
+      const uint32_t per = arc || seg.command == kSegCurveTo ? 3 : seg.command == kSegQuadTo ? 2
+                           : seg.command == kSegMoveTo || seg.command == kSegLineTo ? 1 : 0;
+      if (!arc) {
+        at += seg.count * per;
+        continue;
+      }
+      ASSERT_EQ(seg.count, 1u) << "arc records hold one arc each";
+      ASSERT_LE(at + 3, pts.count());
+      const KrPoint c = *pts.elementAt(at), r = *pts.elementAt(at + 1), ab = *pts.elementAt(at + 2);
+      at += 3;
+      ++arcs;
+      EXPECT_EQ(seg.command, ab.y < ab.x ? kSegAngleEllipseTo : kSegAngleEllipseToCw)
+          << "arc " << arcs << " angles " << ab.x << ".." << ab.y;
+      const int32_t step = ab.y < ab.x ? -1 : 1;
+      for (int32_t a = ab.x; a != ab.y; a += step) {
+        const double t = a * 3.14159265358979 / 180.0;
+        const double x = c.x + r.x * std::cos(t), y = c.y + r.y * std::sin(t);
+        EXPECT_GE(x, kLeft - 2) << "arc " << arcs << " at " << a;
+        EXPECT_LE(x, kLeft + ref.w + 2) << "arc " << arcs << " at " << a;
+        EXPECT_GE(y, kTop - 2) << "arc " << arcs << " at " << a;
+        EXPECT_LE(y, kTop + ref.h + 2) << "arc " << arcs << " at " << a;
+      }
+    }
+    EXPECT_GT(arcs, 0u);
+  }
 }
 
 // Legacy values (the 21600 space) and the DrawingML values they stand for
