@@ -245,21 +245,7 @@ void Rotate(KrEngineContext* ctx, KrDocView* doc, KrEngineCommand* command) {
   KrDocumentViewState* view = ViewOf(doc);
   const int32_t z0 = view->nZoom;
   const int32_t f0 = ViewerGetFitZoom(doc, 0);
-  int32_t result = -1;
-  switch (command->nEventType) {
-    case 30:
-      result = KrRotateTo(Word(command, 1));
-      break;
-    case 31:
-      result = KrRotateBy90();
-      break;
-    case 32:
-      result = KrRotateBy270();
-      break;
-    default:
-      break;
-  }
-  if (result == -1) return;
+  if (TurnByCommand(command) == -1) return;
   // A document shown at fit width stays at fit width.
   if (z0 == f0) view->nZoom = ViewerGetFitZoom(doc, 0);
   (void)ctx;

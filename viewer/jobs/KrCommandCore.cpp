@@ -33,6 +33,19 @@ void BeginRun() {
   }
 }
 
+int32_t TurnByCommand(const KrEngineCommand* command) {
+  switch (command->nEventType) {
+    case 30:
+      return KrRotateTo(Word(command, 1));
+    case 31:
+      return KrRotateBy90();
+    case 32:
+      return KrRotateBy270();
+    default:
+      return -1;
+  }
+}
+
 void StopSlot1UnlessLoading() {
   if (!IsDocumentLoading()) KrStopWorkerThread(1, 2);
 }

@@ -18,17 +18,11 @@
 #include "viewer/views/ViewerJobQueue.h"
 
 using kr_commands::Half;
+using kr_commands::StopSlot1UnlessLoading;
 using kr_commands::ViewerMode1;
 using kr_commands::ViewOf;
 using kr_commands::Word;
 
-namespace {
-
-void StopSlot1UnlessLoading() {
-  if (!kr_commands::IsDocumentLoading()) KrStopWorkerThread(1, 2);
-}
-
-}  // namespace
 
 // The page change: the page is loaded at once (the queue's job only draws
 // it); the item's old image goes with the old page.
@@ -104,21 +98,7 @@ void ViewerRotateEntry(KrDocView* document, KrEngineCommand* command) {
   if (view == nullptr || command == nullptr || !ViewerMode1(document)) return;
   const int32_t zoomBefore = view->nZoom;
   const int32_t fitBefore = ViewerGetFitZoom(document, 0);
-  int32_t result = -1;
-  switch (command->nEventType) {
-    case 30:
-      result = KrRotateTo(Word(command, 1));
-      break;
-    case 31:
-      result = KrRotateBy90();
-      break;
-    case 32:
-      result = KrRotateBy270();
-      break;
-    default:
-      break;
-  }
-  if (result == -1) return;
+  if (kr_commands::TurnByCommand(command) == -1) return;
   if (zoomBefore == fitBefore) view->nZoom = ViewerGetFitZoom(document, 0);
   view->nScrollAnchor[0] = view->nScrollAnchor[1] = -1;
   StopSlot1UnlessLoading();

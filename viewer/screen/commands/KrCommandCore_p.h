@@ -54,7 +54,13 @@ inline bool IsDocumentLoading() {
          !ctx->m_pDocument->m_bLoadFinished;
 }
 
-// StartJob, AnswerHost, QueueToViewer, BeginRun, StopSlot1UnlessLoading and
+// A turn command (code 7): type 30 turns to the payload's angle, 31 by 90
+// and 32 by 270 degrees. The turn's answer, -1 when nothing turned.
+int32_t TurnByCommand(const KrEngineCommand* command);
+// Stops the page worker (slot 1) unless the document is still loading.
+void StopSlot1UnlessLoading();
+
+// StartJob, AnswerHost, QueueToViewer, BeginRun and
 // UnslicedScope: viewer/jobs/KrJobs.h.
 
 }  // namespace kr_commands
