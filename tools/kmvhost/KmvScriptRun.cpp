@@ -91,7 +91,7 @@ constexpr ActionKinds kActionKinds[] = {
     {"comment", kSheets}, {"formula-range-colors", kSheets}, {"formula-ranges", kSheets},
     {"align-objects", kSheets}, {"comment-box", kSheets}, {"insert-cells", kSheets}, {"delete-cells", kSheets},
     {"freeze", kSheets}, {"draw-offset", kSheets}, {"page-break", kSheets}, {"wrap", kSheets}, {"sheet-focus", kSheets},
-    {"sheet-info", kSheets}, {"protect", kSheets}, {"screen-change", kSheets}, {"scroll-bar", kSheets},
+    {"sheet-info", kSheets}, {"protect", kSheets}, {"screen-change", kSheets}, {"view-size", kSheets}, {"scroll-bar", kSheets},
     {"pen-hit", kSheets}, {"selection-paint", kSheets}, {"filter", kSheets}, {"sort", kSheets},
     {"extract-text", kSheets}, {"object-order", kSheets}, {"delete-object", kSheets | kPages},
     {"insert-shape", kSheets}, {"insert-picture", kSheets | kPages}, {"replace-picture", kSheets},
