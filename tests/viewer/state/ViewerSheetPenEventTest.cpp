@@ -301,7 +301,8 @@ TEST_F(SheetEventOnWorkbook, TheScreenFollowsTheSheetViewThroughTheViewModeEvent
     frame->keepScreenScroll();  // the screen has followed the cell
     for (const auto& step : c.steps) {
       ASSERT_EQ(post(256, 720, step.height), 1) << step.height;
-      EXPECT_EQ(topRow(), step.top) << step.height << " scroll " << view->m_nScrollY << " first " << frame->getSheetView()->getSettings()->getFirstRow();
+      EXPECT_EQ(topRow(), step.top) << step.height << " scroll " << view->m_nScrollY << " first "
+                                    << frame->getSheetView()->getSettings()->getFirstRow();
     }
     ViewerReleaseSheetDocument(view.get());
   }
