@@ -653,14 +653,10 @@ int32_t xlsFrame::onScrollBar(xlsHostView* screen, int32_t bar, int32_t code, in
   xlsSheetWindow* settings = view != nullptr && view->getSheet() != nullptr ? view->getSettings() : nullptr;
   const int32_t index = screen != nullptr ? getSheetOfPage(screen->page) : -1;
   xlsSheet* sheet = index >= 0 ? getBook()->getSheet(index) : nullptr;
-  if (settings == nullptr || sheet == nullptr || sheet != view->getSheet() || layoutForView(*screen) != 1)
+  if (settings == nullptr || sheet == nullptr || sheet != view->getSheet() || !takeScreenPosition(*screen))
     return 0;
   // The sheet view moves on from where the screen stands.
-  const int32_t row = getScreenIndex(1, true), col = getScreenIndex(0, true);
-  if (row >= 0) settings->setFirstRow(row);
-  if (col >= 0) settings->setFirstCol(col);
-  view->resetScrollOffset(true);
-  view->resetScrollOffset(false);
+  const int32_t row = settings->getFirstRow(), col = settings->getFirstCol();
   // A page on or back is the screen's page: the line after the last one
   // wholly on it, or the first line of the lines before that fill it.
   const bool rows = bar == 0;
@@ -703,30 +699,51 @@ int32_t xlsFrame::onScrollBar(xlsHostView* screen, int32_t bar, int32_t code, in
   const int32_t moved = onScrollBar(bar, code, position);
   if (moved != 0) {
     keepScreenScroll();
-    // The scroll that puts the new first row and column at the screen's
-    // top left: past the frozen part, that part stands at the screen's
-    // edge and the page margin has gone; the first line of all brings the
-    // page's own origin back.
-    const PageMargins m = MarginsOf(sheet);
-    auto scrollTo = [&](bool rowsAxis, int32_t first, int64_t margin, int32_t kept) {
-      xlsHostView origin = *screen;
-      origin.scrollX = origin.scrollY = 0;
-      ScreenLine line;
-      if (!screenLineOf(sheet, origin, rowsAxis, first, &line)) return kept;
-      if (line.first) return 0;
-      // A hidden first line shows the next one shown, which starts there.
-      return static_cast<int32_t>(std::clamp<int64_t>(margin + line.start - line.edge, 0, INT32_MAX / 2));
-    };
-    const xlsSheetWindow* window = sheet->peekWindow();
-    const bool panes = window != nullptr && (window->getFrozenRows() > 0 || window->getFrozenCols() > 0);
-    m_painter.setDevice(screen->dpiX, screen->dpiY, screen->zoom);
-    const int64_t marginY = panes ? rclist::twipsToPx(m.top, m_painter.getResY()) : 0;
-    const int64_t marginX = panes ? rclist::twipsToPx(m.left, m_painter.getResX()) : 0;
-    screen->scrollY = scrollTo(true, settings->getFirstRow(), marginY, screen->scrollY);
-    screen->scrollX = scrollTo(false, settings->getFirstCol(), marginX, screen->scrollX);
-    layoutForView(*screen);
+    showViewPosition(screen);
   }
   return moved;
+}
+
+bool xlsFrame::takeScreenPosition(const xlsHostView& screen) {
+  xlsSheetView* view = getSheetView();
+  xlsSheetWindow* settings = view != nullptr && view->getSheet() != nullptr ? view->getSettings() : nullptr;
+  const int32_t index = getBook() != nullptr ? getSheetOfPage(screen.page) : -1;
+  xlsSheet* sheet = index >= 0 ? getBook()->getSheet(index) : nullptr;
+  if (settings == nullptr || sheet == nullptr || sheet != view->getSheet() || layoutForView(screen) != 1)
+    return false;
+  const int32_t row = getScreenIndex(1, true), col = getScreenIndex(0, true);
+  if (row >= 0) settings->setFirstRow(row);
+  if (col >= 0) settings->setFirstCol(col);
+  view->resetScrollOffset(true);
+  view->resetScrollOffset(false);
+  return true;
+}
+
+bool xlsFrame::showViewPosition(xlsHostView* screen) {
+  xlsSheetView* view = getSheetView();
+  xlsSheetWindow* settings = view != nullptr && view->getSheet() != nullptr ? view->getSettings() : nullptr;
+  const int32_t index = screen != nullptr && getBook() != nullptr ? getSheetOfPage(screen->page) : -1;
+  xlsSheet* sheet = index >= 0 ? getBook()->getSheet(index) : nullptr;
+  if (settings == nullptr || sheet == nullptr || sheet != view->getSheet()) return false;
+  const PageMargins m = MarginsOf(sheet);
+  auto scrollTo = [&](bool rowsAxis, int32_t first, int64_t margin, int32_t kept) {
+    xlsHostView origin = *screen;
+    origin.scrollX = origin.scrollY = 0;
+    ScreenLine line;
+    if (!screenLineOf(sheet, origin, rowsAxis, first, &line)) return kept;
+    if (line.first) return 0;
+    // A hidden first line shows the next one shown, which starts there.
+    return static_cast<int32_t>(std::clamp<int64_t>(margin + line.start - line.edge, 0, INT32_MAX / 2));
+  };
+  const xlsSheetWindow* window = sheet->peekWindow();
+  const bool panes = window != nullptr && (window->getFrozenRows() > 0 || window->getFrozenCols() > 0);
+  m_painter.setDevice(screen->dpiX, screen->dpiY, screen->zoom);
+  const int64_t marginY = panes ? rclist::twipsToPx(m.top, m_painter.getResY()) : 0;
+  const int64_t marginX = panes ? rclist::twipsToPx(m.left, m_painter.getResX()) : 0;
+  screen->scrollY = scrollTo(true, settings->getFirstRow(), marginY, screen->scrollY);
+  screen->scrollX = scrollTo(false, settings->getFirstCol(), marginX, screen->scrollX);
+  layoutForView(*screen);
+  return true;
 }
 
 bool xlsFrame::followActiveCell(xlsHostView* screen, int32_t width, int32_t height) {

@@ -1052,6 +1052,16 @@ class xlsFrame {
   // origin for the first of them). The painter is left laid out for the
   // screen. The columns of a right-to-left sheet keep the screen's scroll.
   int32_t onScrollBar(xlsHostView* screen, int32_t bar, int32_t code, int32_t position);
+  // The sheet view starts from the first row and column the host's screen
+  // shows, without offsets into them; the painter is left laid out for the
+  // screen. False without a view or when the screen shows another sheet.
+  bool takeScreenPosition(const xlsHostView& screen);
+  // The screen's scroll becomes the one that shows the sheet view's first
+  // row and column at its top left: past a frozen part that part stands at
+  // the screen's edge and the page margin has gone, and the first line of
+  // all brings the page's own origin back. The painter is left laid out for
+  // the screen. False when the screen shows another sheet.
+  bool showViewPosition(xlsHostView* screen);
   // The host's screen (width x height pixels) follows the active cell: once
   // for each move of the cell, the screen's scroll becomes the nearest one
   // that shows the cell whole (a cell larger than the screen from its top

@@ -432,6 +432,8 @@ const std::vector<SweepLine>& SweepLines() {
       {"protect", "protect on\nenter 1\nprotect off", S},
       {"screen-change", "screen-change 480 320", A},
       {"screen-change", "screen-change 480 320 fit", S},
+      {"view-size", "view-size 720 400", A},
+      {"view-size", "cell A40\nview-size 720 300\nview-size 720 1280", S},
       {"scroll-bar", "scroll-bar v 4", A},
       {"scroll-bar", "scroll-bar h 5 10", S},
       {"pen-hit", "pen-hit 100 100", A},

@@ -397,3 +397,26 @@ TEST_F(KmvHostSeams, FramesOfASlideChangeWithoutATransitionShowTheNextSlide) {
 }
 
 }  // namespace
+
+// A workbook's view that shrinks (the host's keyboard opening) scrolled its
+// sheet view so that the active cell stayed in sight, while the screen, and
+// the first row the host reads, stayed where they were. Now the screen
+// follows: A40 at the bottom of a tall screen is on the smaller one, and a
+// larger one again keeps the top row.
+TEST_F(KmvHostSeams, AWorkbooksScreenFollowsTheActiveCellWhenItsViewShrinks) {
+  const std::string book = corpus("xlsx/SampleSS.xlsx");
+  if (KrReadFile(book).empty()) GTEST_SKIP() << "no corpus";
+  const HostRun r = script(book, "view-size 720 1280\ncell A40\nview-size 720 300\nview-size 720 1280\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(line(r.out, "view-size "), "view-size 720 1280 first row 0 column 0") << r.out;
+  int row = -1, col = -1;
+  ASSERT_EQ(std::sscanf(line(r.out, "view-size ", 1).c_str(), "view-size 720 300 first row %d column %d", &row, &col),
+            2)
+      << r.out;
+  // 300 pixels hold at least ten default rows below the first.
+  EXPECT_GT(row, 0) << r.out;
+  EXPECT_LE(row, 39) << r.out;
+  EXPECT_GE(row, 39 - 10) << r.out;
+  EXPECT_EQ(col, 0) << r.out;
+  EXPECT_EQ(line(r.out, "view-size ", 2), "view-size 720 1280 first row " + std::to_string(row) + " column 0") << r.out;
+}

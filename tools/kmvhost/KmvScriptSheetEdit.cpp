@@ -804,6 +804,28 @@ const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
                       static_cast<int>(a[1].number), zoom);
          return KmvActionResult::done();
        }},
+      {"view-size",
+       {{A::kInteger, "WIDTH", false, 1, 100000}, {A::kInteger, "HEIGHT", false, 1, 100000}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // The view-mode event (256, normal view) with a new size, as a host
+         // sends it when its keyboard opens or closes: +4 the width, +8 the
+         // height.
+         Record8 r(256);
+         r.put32(4, static_cast<int32_t>(a[0].number));
+         r.put32(8, static_cast<int32_t>(a[1].number));
+         const KmvActionResult sent = run.send(r.bytes);
+         if (sent.status != KmvActionResult::kDone) return sent;
+         auto top = reinterpret_cast<int32_t (*)(void*)>(run.engine().symbol("KrGetTopRowLeftColInfo"));
+         if (top == nullptr) return KmvActionResult::notDone("the library has no KrGetTopRowLeftColInfo");
+         uint8_t record[64] = {};
+         if (top(record) != 1) return KmvActionResult::notDone("the engine shows no sheet");
+         int32_t row = 0, col = 0;
+         std::memcpy(&row, record + 4, 4);
+         std::memcpy(&col, record + 8, 4);
+         std::fprintf(run.out(), "view-size %d %d first row %d column %d\n", static_cast<int>(a[0].number),
+                      static_cast<int>(a[1].number), row, col);
+         return KmvActionResult::done();
+       }},
       {"scroll-bar",
        {{A::kChoice, "v|h", false, 0, 0, "v|h"}, {A::kInteger, "CODE", false, 0, 1000},
         {A::kInteger, "POSITION", true, 0, 1 << 24}},

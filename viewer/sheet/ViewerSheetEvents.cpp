@@ -6,9 +6,12 @@
 
 #include "common/context/KrEngineContext.h"
 #include "graphics/shape/KrFrameFormatRecords.h"
+#include "common/services/KrUnits.h"
 #include "platform/BSettings.h"
 #include "sheet/frame/xlsClipboard.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsHostCellInfo.h"
+#include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/frame/xlsHostFormatRecords.h"
 #include "thread/KrThreadManager.h"
@@ -21,6 +24,7 @@
 #include "viewer/host/KrHostCallPosters.h"
 #include "viewer/sheet/KrSheetEventRecords.h"
 #include "viewer/screen/cache/PageCache.h"
+#include "viewer/screen/sheetpages/SheetPage.h"
 #include "viewer/screen/sheetpages/SheetViewHost.h"
 
 using namespace kr_commands;
@@ -36,6 +40,32 @@ constexpr size_t kStreamPathSize = 1024;
 
 xlsFrame* FrameOfView(KrDocView* view) { return view != nullptr ? KrGetEditDocument() : nullptr; }
 
+// The host's screen as the sheet page paints into it: its page, scroll and
+// size at the frame's resolution and the view's zoom.
+xlsHostView ScreenOf(const KrDocView* view, const xlsFrame* frame) {
+  xlsHostView out;
+  out.page = view->m_nCurPage > 0 ? view->m_nCurPage : 1;
+  out.dpiX = frame->getResolution() > 0 ? frame->getResolution() : view->m_nResX > 0 ? view->m_nResX : 96;
+  out.dpiY = frame->getResolution() > 0 ? frame->getResolution() : view->m_nResY > 0 ? view->m_nResY : out.dpiX;
+  out.zoom = view->m_nZoom > 0 ? view->m_nZoom : 10000;
+  out.scrollX = view->m_nScrollX;
+  out.scrollY = view->m_nScrollY;
+  out.width = KrGetRotatedScreenWidth(view->m_nRotation);
+  out.height = KrGetRotatedScreenHeight(view->m_nRotation);
+  return out;
+}
+
+// The first row and column of the sheet view (-1, -1 without one).
+void ViewPositionOf(xlsFrame* frame, int32_t* row, int32_t* col) {
+  *row = *col = -1;
+  xlsSheetView* sheetView = frame->getSheetView();
+  const xlsSheetWindow* settings = sheetView != nullptr && sheetView->getSheet() != nullptr ? sheetView->getSettings()
+                                                                                           : nullptr;
+  if (settings == nullptr) return;
+  *row = settings->getFirstRow();
+  *col = settings->getFirstCol();
+}
+
 // The view-mode switch (256 normal view, 257 the sheet's own mode).
 int32_t SwitchViewMode(KrDocView* view, KrEngineCommand* command, KrSheetEditResult* result) {
   xlsFrame* frame = FrameOfView(view);
@@ -45,8 +75,24 @@ int32_t SwitchViewMode(KrDocView* view, KrEngineCommand* command, KrSheetEditRes
   if (!IsDocumentLoading()) KrStopWorkerThread(1, 2);
   const int32_t answer = command->nCode == 256 ? 0 : 1;
   const int32_t width = Word(command, 1), height = Word(command, 2);
+  // The resize keeps in sight what the screen shows: the sheet view starts
+  // from the screen's first row and column, and when the resize moved it
+  // the screen scrolls to its new ones.
+  const bool onScreen = ViewerHasSheetDocument(view) && frame->takeScreenPosition(ScreenOf(view, frame));
+  int32_t row = -1, col = -1;
+  ViewPositionOf(frame, &row, &col);
   if (ViewerResizeSheetView(view, answer, width, height, Byte(command, 8), Byte(command, 9), Byte(command, 10)) == 0)
     return 0;
+  int32_t newRow = -1, newCol = -1;
+  ViewPositionOf(frame, &newRow, &newCol);
+  if (onScreen && (newRow != row || newCol != col)) {
+    xlsHostView screen = ScreenOf(view, frame);
+    if (frame->showViewPosition(&screen)) {
+      view->m_nScrollX = screen.scrollX;
+      view->m_nScrollY = screen.scrollY;
+      frame->keepScreenScroll();
+    }
+  }
   result->words[1] = (answer & 0xFFFF) | (KrGetScreenWidth() << 16);
   result->words[2] = KrGetScreenHeight() & 0xFFFF;
   return 1;

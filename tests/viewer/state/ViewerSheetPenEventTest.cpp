@@ -32,6 +32,7 @@
 #include "viewer/state/KrEngineCommand.h"
 #include "viewer/screen/sheetpages/SheetPage.h"
 #include "viewer/screen/extent/ViewerLifecycle.h"
+#include "viewer/screen/services/KrSheetQueries.h"
 #include "viewer/sheet/ViewerSheetEvents.h"
 
 namespace {
@@ -247,4 +248,62 @@ TEST_F(SheetEventOnWorkbook, TheViewModeEventsSizeKeepsTheActiveCellInSight) {
   EXPECT_EQ(settings->getFirstRow(), 34);
   ASSERT_EQ(post(256, 720, 1280), 1);
   EXPECT_EQ(settings->getFirstRow(), 34);  // growing never scrolls
+}
+
+// The host's screen follows the sheet view through the view-mode event's
+// size: what the host reads as its first row is where the resize left the
+// sheet view, and the resize starts from where the screen stood. Rows of
+// 300 twips (20 pixels) at 96 dpi; a screen of 300 pixels has 4,500 twips
+// for its rows.
+TEST_F(SheetEventOnWorkbook, TheScreenFollowsTheSheetViewThroughTheViewModeEventsSize) {
+  auto topRow = [] {
+    uint8_t record[64] = {};
+    if (KrGetTopRowLeftColInfo(record) != 1) return -2;
+    int32_t row = 0;
+    std::memcpy(&row, record + 4, 4);
+    return row;
+  };
+  static const struct {
+    const char* name;
+    int32_t scrolledTo;  // the row a scroll bar brought to the screen's top first, -1 none
+    int32_t activeRow;
+    struct Step {
+      int32_t height;
+      int32_t top;  // the screen's first row after it
+    } steps[3];
+  } kCases[] = {
+      // A cell near the bottom of the tall screen: rows 34-39 take 1,800
+      // twips, more than half of the 2,700 left below them, so row 40
+      // stands a third down; growing again keeps the top row.
+      {"unscrolled", -1, 39, {{1280, 0}, {300, 34}, {1280, 34}}},
+      // The screen scrolled to row 20 on its own: the resize starts there,
+      // and row 46 ends a third down from row 40.
+      {"scrolled", 20, 45, {{1280, 20}, {300, 40}, {1280, 40}}},
+      // A cell the smaller screen still shows leaves the screen where it was.
+      {"in sight", 20, 25, {{1280, 20}, {300, 20}, {1280, 20}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    // A150 gives the sheet's page room below the larger screen.
+    ASSERT_TRUE(open("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                     "<row r=\"150\"><c r=\"A150\"><v>2</v></c></row></sheetData>"));
+    xlsFrame* frame = KrGetEditDocument();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->getCurrentSheet()->getRowHeight(c.activeRow), 300);
+    view->m_bLoaded = 1;  // open for the host's queries
+    view->m_nDocumentClass = 2;
+    ASSERT_EQ(post(256, 720, 1280), 1);
+    ASSERT_TRUE(frame->layoutCurrentPage());  // as the screen's paint lays it out
+    if (c.scrolledTo >= 0) {
+      ASSERT_EQ(KrSheetScrollBar(0, 601, c.scrolledTo), 1);
+    }
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(c.activeRow, 0, c.activeRow, 0));
+    frame->keepScreenScroll();  // the screen has followed the cell
+    for (const auto& step : c.steps) {
+      ASSERT_EQ(post(256, 720, step.height), 1) << step.height;
+      EXPECT_EQ(topRow(), step.top) << step.height << " scroll " << view->m_nScrollY << " first "
+                                    << frame->getSheetView()->getSettings()->getFirstRow();
+    }
+    ViewerReleaseSheetDocument(view.get());
+  }
 }
