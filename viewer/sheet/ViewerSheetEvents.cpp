@@ -40,20 +40,6 @@ constexpr size_t kStreamPathSize = 1024;
 
 xlsFrame* FrameOfView(KrDocView* view) { return view != nullptr ? KrGetEditDocument() : nullptr; }
 
-// The host's screen as the sheet page paints into it: its page, scroll and
-// size at the frame's resolution and the view's zoom.
-xlsHostView ScreenOf(const KrDocView* view, const xlsFrame* frame) {
-  xlsHostView out;
-  out.page = view->m_nCurPage > 0 ? view->m_nCurPage : 1;
-  out.dpiX = frame->getResolution() > 0 ? frame->getResolution() : view->m_nResX > 0 ? view->m_nResX : 96;
-  out.dpiY = frame->getResolution() > 0 ? frame->getResolution() : view->m_nResY > 0 ? view->m_nResY : out.dpiX;
-  out.zoom = view->m_nZoom > 0 ? view->m_nZoom : 10000;
-  out.scrollX = view->m_nScrollX;
-  out.scrollY = view->m_nScrollY;
-  out.width = KrGetRotatedScreenWidth(view->m_nRotation);
-  out.height = KrGetRotatedScreenHeight(view->m_nRotation);
-  return out;
-}
 
 // The first row and column of the sheet view (-1, -1 without one).
 void ViewPositionOf(xlsFrame* frame, int32_t* row, int32_t* col) {
@@ -78,7 +64,7 @@ int32_t SwitchViewMode(KrDocView* view, KrEngineCommand* command, KrSheetEditRes
   // The resize keeps in sight what the screen shows: the sheet view starts
   // from the screen's first row and column, and when the resize moved it
   // the screen scrolls to its new ones.
-  const bool onScreen = ViewerHasSheetDocument(view) && frame->takeScreenPosition(ScreenOf(view, frame));
+  const bool onScreen = ViewerHasSheetDocument(view) && frame->takeScreenPosition(SheetHostViewOf(view, frame));
   int32_t row = -1, col = -1;
   ViewPositionOf(frame, &row, &col);
   if (ViewerResizeSheetView(view, answer, width, height, Byte(command, 8), Byte(command, 9), Byte(command, 10)) == 0)
@@ -86,7 +72,7 @@ int32_t SwitchViewMode(KrDocView* view, KrEngineCommand* command, KrSheetEditRes
   int32_t newRow = -1, newCol = -1;
   ViewPositionOf(frame, &newRow, &newCol);
   if (onScreen && (newRow != row || newCol != col)) {
-    xlsHostView screen = ScreenOf(view, frame);
+    xlsHostView screen = SheetHostViewOf(view, frame);
     if (frame->showViewPosition(&screen)) {
       view->m_nScrollX = screen.scrollX;
       view->m_nScrollY = screen.scrollY;

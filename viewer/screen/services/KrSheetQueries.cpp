@@ -21,6 +21,7 @@
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/screen/records/RecordDocument.h"
+#include "viewer/screen/sheetpages/SheetViewHost.h"
 #include "viewer/screen/sheetpages/SheetBitmaps.h"
 
 namespace {
@@ -37,18 +38,8 @@ xlsFrame* WorkbookFrame() {
 
 // The view the host sees the workbook in, as the sheet page paints it.
 xlsHostView HostViewOf(const xlsFrame* frame) {
-  xlsHostView out;
   const KrDocView* view = KrGetDocument();
-  if (view == nullptr) return out;
-  out.page = view->m_nCurPage > 0 ? view->m_nCurPage : 1;
-  out.dpiX = frame->getResolution() > 0 ? frame->getResolution() : view->m_nResX > 0 ? view->m_nResX : 96;
-  out.dpiY = frame->getResolution() > 0 ? frame->getResolution() : view->m_nResY > 0 ? view->m_nResY : out.dpiX;
-  out.zoom = view->m_nZoom > 0 ? view->m_nZoom : 10000;
-  out.scrollX = view->m_nScrollX;
-  out.scrollY = view->m_nScrollY;
-  out.width = KrGetRotatedScreenWidth(view->m_nRotation);
-  out.height = KrGetRotatedScreenHeight(view->m_nRotation);
-  return out;
+  return view != nullptr ? SheetHostViewOf(view, frame) : xlsHostView();
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "common/context/KrEngineContext.h"
+#include "common/services/KrUnits.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetView.h"
@@ -32,6 +34,19 @@ void RenderCurrentPage(KrDocView* view) {
 }
 
 }  // namespace
+
+xlsHostView SheetHostViewOf(const KrDocView* view, const xlsFrame* frame) {
+  xlsHostView out;
+  out.page = view->m_nCurPage > 0 ? view->m_nCurPage : 1;
+  out.dpiX = frame->getResolution() > 0 ? frame->getResolution() : view->m_nResX > 0 ? view->m_nResX : 96;
+  out.dpiY = frame->getResolution() > 0 ? frame->getResolution() : view->m_nResY > 0 ? view->m_nResY : out.dpiX;
+  out.zoom = view->m_nZoom > 0 ? view->m_nZoom : 10000;
+  out.scrollX = view->m_nScrollX;
+  out.scrollY = view->m_nScrollY;
+  out.width = KrGetRotatedScreenWidth(view->m_nRotation);
+  out.height = KrGetRotatedScreenHeight(view->m_nRotation);
+  return out;
+}
 
 int32_t SheetResetView(KrDocView* view, int32_t width, int32_t height, int32_t kind, int32_t redraw,
                        int32_t keep, int32_t) {

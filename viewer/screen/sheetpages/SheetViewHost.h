@@ -8,6 +8,13 @@
 #include <string>
 
 struct KrDocView;
+struct xlsHostView;
+class xlsFrame;
+
+// The host's screen as the sheet page paints into it: the view's page,
+// scroll and rotated screen size, at the frame's resolution (else the
+// view's, else 96 dpi) and the view's zoom.
+xlsHostView SheetHostViewOf(const KrDocView* view, const xlsFrame* frame);
 
 // Fits the sheet view to a screen of width x height pixels (0 x 0: the
 // engine's screen size; a different size is given to the viewer first):
