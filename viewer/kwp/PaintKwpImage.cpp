@@ -134,8 +134,8 @@ void PaintSinglePageInto(KwpDoc* doc, KrDib* image, int32_t page) {
 
 int32_t PrepareScreen_KWP(KrDocView* view, KwpDoc* doc, int8_t force, int32_t* dx, int32_t* dy) {
   if (doc == nullptr || view == nullptr) return 0;
-  const int32_t sw = ScreenW();
-  const int32_t sh = ScreenH();
+  const int32_t sw = TurnedScreenW(view);
+  const int32_t sh = TurnedScreenH(view);
   KrDib* dib = view->m_dibScreen.pDib;
   int32_t w = 0, h = 0;
   if (dib != nullptr) dib->size(&w, &h);

@@ -21,6 +21,17 @@ inline int32_t ScreenH() {
   return ctx != nullptr ? ctx->m_nCurScreenHeight : 0;
 }
 
+// The screen as the view shows it: a quarter turn lays it out landscape
+// (the screen image and the page placement take this size).
+inline int32_t TurnedScreenW(const KrDocView* view) {
+  const int32_t r = view != nullptr ? view->m_nRotation : 0;
+  return r == 90 || r == 270 ? ScreenH() : ScreenW();
+}
+inline int32_t TurnedScreenH(const KrDocView* view) {
+  const int32_t r = view != nullptr ? view->m_nRotation : 0;
+  return r == 90 || r == 270 ? ScreenW() : ScreenH();
+}
+
 // The redraw-all bit: the dirty rectangle is valid and must be repainted.
 inline bool RedrawAll(const KwpDoc* d) { return (d->m_state[2] & 0x02) != 0; }
 inline void SetRedrawAll(KwpDoc* d, bool on) {
