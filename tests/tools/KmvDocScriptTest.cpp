@@ -891,6 +891,63 @@ TEST(KmvDocScript, ATurnedPageIsComposedInsideTheTurnedScreen) {
   }
 }
 
+// A turned word-processor document or slide: the screen image is laid out
+// for the turned screen and shows the page there. The word-processor view
+// made its screen image again at the unturned size, which the capture then
+// made again at the turned one: a black screen at every turn.
+TEST(KmvDocScript, ATurnedWordProcessorPageIsPaintedIntoTheTurnedScreen) {
+  struct Case {
+    const char* steps;
+    int width, height;  // of the capture, on the host's 794 x 1123 screen
+  } turns[] = {{"", 794, 1123},
+               {"rotate 90\n", 1123, 794},
+               {"rotate 180\n", 794, 1123},
+               {"rotate 270\n", 1123, 794},
+               {"rotate 90\nrotate 0\n", 794, 1123}};
+  struct File {
+    const char* name;
+    bool text;  // dark text on a light page (a slide may be dark all over)
+  } files[] = {{"docx/HC031-Complicated-Document.docx", true}, {"pptx/45545_Comment.pptx", false}};
+  for (const File& f : files) {
+    for (const Case& c : turns) {
+      SCOPED_TRACE(std::string(f.name) + ": " + c.steps);
+      TempDir dir;
+      ASSERT_FALSE(dir.path().empty());
+      std::ofstream(dir.path() + "/steps.kmv") << c.steps << "capture screen.png png\n";
+      const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(KrCorpusDir() + "/" + f.name));
+      ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+      const RgbPicture p = ReadPng(dir.path() + "/screen.png");
+      ASSERT_EQ(p.width, c.width);
+      ASSERT_EQ(p.height, c.height);
+      int64_t ink = 0, black = 0;
+      int left = p.width, top = p.height, right = -1, bottom = -1;
+      for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+          const uint8_t* px = &p.rgb[(static_cast<size_t>(y) * p.width + x) * 3];
+          if (px[0] < 16 && px[1] < 16 && px[2] < 16) ++black;
+          if (px[0] >= 96 || px[1] >= 96 || px[2] >= 96) continue;
+          ++ink;
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+      }
+      const int64_t area = int64_t{p.width} * p.height;
+      EXPECT_LT(black, area / 10) << "the page is painted, not a black screen";
+      if (!f.text) continue;
+      EXPECT_GT(ink, 2000) << "the page's text is on the screen";
+      EXPECT_LT(ink, area / 10);
+      EXPECT_GT(left, 8);
+      EXPECT_GT(top, 8);
+      EXPECT_LT(right, p.width - 8);
+      // The fitted page runs on below the upright screen; the landscape
+      // screen holds the whole page.
+      if (p.width > p.height) EXPECT_LT(bottom, p.height - 8);
+    }
+  }
+}
+
 // IThumbnail's strip follows the host's thumbnail-making switch (the viewer
 // properties): refused while it is off, a notice for the asked page once it
 // is on (it stayed refused whatever the host set).
