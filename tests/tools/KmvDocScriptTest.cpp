@@ -914,7 +914,8 @@ TEST(KmvDocScript, ATurnedWordProcessorPageIsPaintedIntoTheTurnedScreen) {
       TempDir dir;
       ASSERT_FALSE(dir.path().empty());
       std::ofstream(dir.path() + "/steps.kmv") << c.steps << "capture screen.png png\n";
-      const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(KrCorpusDir() + "/" + f.name));
+      const HostRun r =
+          runHost(dir.path(), "--strict --script steps.kmv " + quote(KrCorpusDir() + "/" + f.name));
       ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
       const RgbPicture p = ReadPng(dir.path() + "/screen.png");
       ASSERT_EQ(p.width, c.width);
