@@ -894,7 +894,8 @@ TEST(KmvDocScript, ATurnedPageIsComposedInsideTheTurnedScreen) {
 // A turned word-processor document or slide: the screen image is laid out
 // for the turned screen and shows the page there. The word-processor view
 // made its screen image again at the unturned size, which the capture then
-// made again at the turned one: a black screen at every turn.
+// made again at the turned one: a black screen at every turn; and it
+// centred the page in the upright screen's width.
 TEST(KmvDocScript, ATurnedWordProcessorPageIsPaintedIntoTheTurnedScreen) {
   struct Case {
     const char* steps;
@@ -945,6 +946,9 @@ TEST(KmvDocScript, ATurnedWordProcessorPageIsPaintedIntoTheTurnedScreen) {
       // The fitted page runs on below the upright screen; the landscape
       // screen holds the whole page.
       if (p.width > p.height) EXPECT_LT(bottom, p.height - 8);
+      // The page stands in the middle of the landscape screen (it stood at
+      // the left, centred in the upright screen's width).
+      if (p.width > p.height) EXPECT_LT(std::abs((left + right) / 2 - p.width / 2), p.width / 6) << left << " " << right;
     }
   }
 }

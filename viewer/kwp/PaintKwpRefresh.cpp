@@ -81,6 +81,26 @@ void BlackOutsidePage(KwpDoc* doc, KrPainter* painter, int32_t w, int32_t h) {
   FillBlack(painter, KrRect(0, pr.bottom, w, h));
 }
 
+// A quarter-turned view's client is the landscape screen image: the page is
+// centred, fitted and scrolled in it. Back upright, the view's own screen
+// applies again.
+// Answers true when the client changed shape (the whole screen is then to
+// be drawn).
+bool TakeTurnedScreen(KwpView* kv, const KrDocView* view) {
+  const int32_t tw = TurnedScreenW(view), th = TurnedScreenH(view);
+  int32_t w = 0, h = 0;
+  const bool set = kv->surfaceSize(&w, &h);
+  if (tw != ScreenW() || th != ScreenH()) {
+    kv->setSurfaceSize(tw, th);
+    return !set || w != tw || h != th;
+  }
+  if (set && w == th && h == tw && w != h) {
+    kv->setSurfaceSize(0, 0);
+    return true;
+  }
+  return false;
+}
+
 bool AddHandle(KwpSelectionRecord* rec, const KrRect& r) {
   if (rec->nCount >= KwpSelectionRecord::kMaxHandles) return false;
   rec->rcHandles[rec->nCount++] = r;
@@ -170,6 +190,7 @@ void UpdateScreen_KWP(KrDocView* view, int32_t /*unused*/, int32_t resetDirty, i
   }
   KrPainter* painter = view->m_pPainter;
   if (view->m_dibScreen.pDib != nullptr) view->m_dibScreen.pDib->size(&w, &h);
+  if (TakeTurnedScreen(kv, view)) doc->m_dirty = KrRect(0, 0, w, h);
 
   kv->setScrollPixels(view->m_nScrollX, view->m_nScrollY);
 
