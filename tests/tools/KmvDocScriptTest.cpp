@@ -948,7 +948,9 @@ TEST(KmvDocScript, ATurnedWordProcessorPageIsPaintedIntoTheTurnedScreen) {
       if (p.width > p.height) EXPECT_LT(bottom, p.height - 8);
       // The page stands in the middle of the landscape screen (it stood at
       // the left, centred in the upright screen's width).
-      if (p.width > p.height) EXPECT_LT(std::abs((left + right) / 2 - p.width / 2), p.width / 6) << left << " " << right;
+      if (p.width > p.height) {
+        EXPECT_LT(std::abs((left + right) / 2 - p.width / 2), p.width / 6) << left << " " << right;
+      }
     }
   }
 }
