@@ -841,8 +841,8 @@ TEST(KmvDocScript, TheGeneralScrollMovesAViewerFilesPages) {
 // A turned page's screen: the screen image is laid out for the turned
 // screen (landscape after a quarter turn) and shows the page's text inside
 // it. The capture came back black (the image was made again at the turned
-// size after the page was composed into one of the old shape), and the
-// page's text ran off the screen.
+// size after the page was composed into one of the old shape), the
+// page's text ran off the screen, and the page sat at the screen's left.
 TEST(KmvDocScript, ATurnedPageIsComposedInsideTheTurnedScreen) {
   struct Case {
     const char* steps;
@@ -888,6 +888,11 @@ TEST(KmvDocScript, ATurnedPageIsComposedInsideTheTurnedScreen) {
     // Upright text: the page's text block is taller than it is wide (the
     // tiles turned into the screen laid it on its side).
     if (right >= left) EXPECT_LT(right - left, bottom - top) << left << "," << top << " " << right << "," << bottom;
+    // The page, narrower than the landscape screen, stands in its middle
+    // (it stood at the screen's left edge).
+    if (p.width > p.height) {
+      EXPECT_LT(std::abs((left + right) / 2 - p.width / 2), p.width / 6) << left << " " << right;
+    }
   }
 }
 

@@ -24,6 +24,7 @@
 #include "viewer/screen/paint/ViewerPaintAccess_p.h"
 #include "viewer/screen/cache/ViewerPaintSettings.h"
 #include "viewer/screen/cache/ViewerProperties.h"
+#include "viewer/screen/zoom/ViewerViewGeometry.h"
 #include "viewer/screen/zoom/ViewerZoom.h"
 
 namespace {
@@ -50,8 +51,16 @@ Placement PlacePage(KrDocView* view) {
     p.pageW = extent.x;
     p.pageH = extent.y;
   }
-  // A negative scroll origin centres a page smaller than the screen.
-  const int32_t x = -view->m_nScrollX, y = -view->m_nScrollY;
+  // A word-processor view centres a page smaller than the screen with a
+  // negative scroll origin; a page view keeps its origin at 0 there and the
+  // page is moved to the middle of the (turned) screen here.
+  int32_t x = -view->m_nScrollX, y = -view->m_nScrollY;
+  if (view->m_nViewKind == 0 && !ViewerIsSheetView(view)) {
+    const KrPoint centre = ViewerPageCentringOffset(KrGetContext(), p.pageW, p.pageH,
+                                                    p.screen.right, p.screen.bottom);
+    x = ViewerSaturate(int64_t{x} + centre.x);
+    y = ViewerSaturate(int64_t{y} + centre.y);
+  }
   p.page = KrRect(x, y, ViewerSaturate(int64_t{x} + p.pageW), ViewerSaturate(int64_t{y} + p.pageH));
   return p;
 }
