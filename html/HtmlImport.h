@@ -29,6 +29,7 @@ class KwpDoc;
 class KwpFrame;
 class KwpLine;
 class KwpPage;
+class KwpLinkedText;
 class KrShape;
 
 // The value of the declaration `name` (lower case) of an element's style
@@ -247,6 +248,7 @@ class HtmlConverter {
   bool beginLayer(const HtmlElement* e, Frame* f);
   void endLayer();
   KwpFrame* newTextBox(KwpPage* page, const KrRect& rect);
+  static void appendEmptyParagraph(KwpLinkedText* text, uint16_t props);
   // Frames (HtmlImportFrame.cpp): a frame set becomes a table of its
   // frames, an iframe a table of one cell, each cell holding its page.
   bool beginFrame(const HtmlElement* e, Frame* f);

@@ -366,6 +366,19 @@ void HtmlConverter::formControl(const HtmlElement* e, const HtmlStyle& s) {
   for (KwpLine* l : lines) delete l;
 }
 
+// One empty paragraph (its end mark alone, in props' look) appended to text.
+void HtmlConverter::appendEmptyParagraph(KwpLinkedText* text, uint16_t props) {
+  KwpItemList* items = new KwpItemList(1);
+  items->cellAt(0)->set(10, props, kKwpCharText, 0);
+  KwpLine* line = new KwpLine();
+  line->setCells(items);
+  line->m_nParaIndex = 0;
+  line->m_nTop = 0;
+  line->setFlag(kKwpLineParaPos, 3);
+  line->setFlag(kKwpLineNeedsLayout, 1);
+  text->append(line);
+}
+
 void HtmlConverter::controlBox(const HtmlElement* e, const HtmlStyle& s, std::vector<KwpLine*>* lines,
                                int32_t width, int32_t height, uint32_t fill, uint32_t line, int32_t inset) {
   KwpPage* page = currentPage();
@@ -385,15 +398,7 @@ void HtmlConverter::controlBox(const HtmlElement* e, const HtmlStyle& s, std::ve
   lines->clear();
   if (text->first() == nullptr) {
     // An empty box still holds its paragraph.
-    KwpItemList* items = new KwpItemList(1);
-    items->cellAt(0)->set(10, propsOf(s, false), kKwpCharText, 0);
-    KwpLine* l = new KwpLine();
-    l->setCells(items);
-    l->m_nParaIndex = 0;
-    l->m_nTop = 0;
-    l->setFlag(kKwpLineParaPos, 3);
-    l->setFlag(kKwpLineNeedsLayout, 1);
-    text->append(l);
+    appendEmptyParagraph(text, propsOf(s, false));
   }
   for (int k = 0; k < 4; ++k) f->m_textInsets[k] = inset;
   f->m_bClipsText = 1;

@@ -590,15 +590,7 @@ bool HtmlConverter::buildTable(TableBuild* t) {
         if (text->first() == nullptr) {
           // Every cell holds at least an empty paragraph.
           const HtmlStyle* s = cell != nullptr ? cell->element->style.get() : nullptr;
-          KwpItemList* items = new KwpItemList(1);
-          items->cellAt(0)->set(10, s != nullptr ? propsOf(*s, false) : plainProps, kKwpCharText, 0);
-          KwpLine* line = new KwpLine();
-          line->setCells(items);
-          line->m_nParaIndex = 0;
-          line->m_nTop = 0;
-          line->setFlag(kKwpLineParaPos, 3);
-          line->setFlag(kKwpLineNeedsLayout, 1);
-          text->append(line);
+          appendEmptyParagraph(text, s != nullptr ? propsOf(*s, false) : plainProps);
         }
       }
       for (int k = 0; k < 4; ++k) cf->m_textInsets[k] = inset;
