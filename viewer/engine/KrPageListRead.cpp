@@ -1,14 +1,13 @@
-// A viewer file's page list read anew: from the page table's stored record,
-// else from the file's page block.
+// A viewer file's page list read anew (from the page table's stored record,
+// else from the file's page block), and stored blocks parsed.
 #include <cstdint>
 
-#include "common/context/KrHeap.h"
 #include "common/streams/KrMemStream.h"
-#include "common/streams/KrRecordFile.h"
 #include "kwp/records/KrObjectList.h"
 #include "kwp/records/KrRecordView.h"
 #include "viewer/engine/KrStoredPages.h"
 #include "viewer/screen/cache/PageCache.h"
+#include "viewer/screen/records/RecordDocument.h"
 #include "viewer/state/KrDocView.h"
 
 namespace {
@@ -49,23 +48,7 @@ KrObjectList* ViewerParseStoredRecord(KrRecordView* model, const uint8_t* block)
 }
 
 KrObjectList* ViewerReadPageList(KrDocView* document, int32_t page) {
-  KrRecordView* model = ViewerRecordModel(document);
-  if (model == nullptr || page < 1 || page > ViewerRecordPageCount(document, model)) return nullptr;
-  KrObjectList* list = nullptr;
-  if (const PageCacheEntry* e = PageCache::entry(document, page)) {
-    list = ViewerParseStoredRecord(model, e->pRecord);
-  }
-  if (list == nullptr) {
-    KrRecordFile file(model->sourcePath, model->openParam);
-    if (file.device() == nullptr) return nullptr;
-    int32_t length = 0;
-    uint8_t* bytes = file.pageBlock(&length, static_cast<uint32_t>(page));
-    list = ParseList(model, bytes, length);
-    KrFree(bytes);
-  }
-  if (list == nullptr) return nullptr;
-  list->pageNumber = page;
-  list->pageCount = ViewerRecordPageCount(document, model);
-  return list;
+  if (ViewerRecordModel(document) == nullptr) return nullptr;
+  return ViewerReadRecordPage(document, page, nullptr);
 }
 
