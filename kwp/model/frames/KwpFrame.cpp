@@ -581,7 +581,7 @@ bool KwpFrame::isCellOfInlineTable() const {
 
 bool KwpFrame::wrapsText() const {
   if (!hasNoWrapBit()) return true;
-  if (m_nFlags1 & 0x20) return false;
+  if (m_nFlags1 & kFitsShapeToText) return false;
   return (m_nFlags5 & 0x80) == 0;
 }
 
