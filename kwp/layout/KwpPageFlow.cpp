@@ -269,6 +269,4 @@ void unplaceRest(KwpDoc* doc, KwpFrame* frame, KwpLine* line) {
   }
 }
 
-int32_t flowNotes(KwpDoc*, KwpPage*, KwpFrame*, int32_t) { return 0; }
-
 }  // namespace KwpLayout
