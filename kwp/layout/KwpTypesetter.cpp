@@ -363,7 +363,8 @@ bool KwpTypesetter::prepare() {
   if (KwpLayoutDocState::wordLayout(doc)) {
     KwpLine* prev = line->prevInFlow();
     const KwpChar* last = prev != nullptr ? prev->getLast() : nullptr;
-    wrappingBreak = last != nullptr && last->code == 11 && recordOf(doc, last).kindFlags == 16;
+    wrappingBreak = last != nullptr && last->code == 11 &&
+                    recordOf(doc, last).kindFlags == kKwpBreakClearsWrap;
   }
   checkFloatingOverlap();
   availHeight = availableHeight();

@@ -422,6 +422,11 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
                    m_cellLines == nullptr) {
           appendCell(10, 2);
           flushPieces(true);
+        } else if (type != nullptr && is(type, "textWrapping") && !m_headerMode &&
+                   m_cellLines == nullptr) {
+          // A text-wrapping break: the line after it starts below the
+          // objects the text wraps round (link text stays link text).
+          appendCell(11, m_linkOpen ? 0 : kKwpBreakClearsWrap);
         } else {
           appendCell(11);
         }
