@@ -38,6 +38,10 @@ int64_t g_attempts = 0;
 // keeps moving on or asking to be laid out again would otherwise never end.
 constexpr int32_t kMaxAttempts = 64;
 
+// How far (in characters) a line that does not fit looks ahead for the
+// first footnote it or the text after it references.
+constexpr int64_t kNoteSearchCells = 65536;
+
 // Restores the time-check flag on every exit of a pass (also when the slice
 // unwinds: the flag of the pass that was cut is not left switched off).
 class TimeCheckScope {
@@ -236,8 +240,12 @@ int32_t formatLine(KwpDoc* doc, KwpLine* line, bool modeA, bool modeB, bool noPa
       if (ts.isBodyFrame()) {
         // A footnote referenced from here on whose text stands on this page
         // goes on with its reference: the room it leaves may take the line.
+        // The search for the reference ends some twenty pages of text on (a
+        // note waiting for one further on stays), so that a long text with
+        // few notes is not searched to its end page after page.
         if (pageHoldsNotes(ts.page)) {
-          const int32_t note = KwpNotes::firstReferencedNote(doc, ts.frame, line);
+          const int32_t note =
+              KwpNotes::firstReferencedNoteWithin(doc, ts.frame, line, kNoteSearchCells);
           if (note != 0 && flowNotes(doc, ts.page, ts.frame, note) != 0) continue;
         }
         if (flowToNextPage(doc, ts.page, ts.frame, line) != 0) continue;
