@@ -68,10 +68,7 @@ bool isIdeographic(uint16_t c) {
 
 }  // namespace
 
-bool KwpTypesetter::frameWrapsText() const {
-  // The frame model has no no-wrap switch for text boxes yet: text wraps.
-  return true;
-}
+bool KwpTypesetter::frameWrapsText() const { return frame == nullptr || frame->wrapsText(); }
 
 int32_t KwpTypesetter::findWordBreak(int32_t index) {
   const int32_t n = countCells();

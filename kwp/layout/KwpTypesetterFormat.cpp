@@ -138,10 +138,7 @@ bool KwpTypesetter::mayOverflowNoWrapBox(int32_t index, int32_t count, int32_t a
   return index >= count - 3 && after - segWidth <= 25;
 }
 
-bool KwpTypesetter::frameHasNoWrapBit() const {
-  // The frame record carries no no-wrap bit for text boxes yet.
-  return false;
-}
+bool KwpTypesetter::frameHasNoWrapBit() const { return frame != nullptr && frame->hasNoWrapBit(); }
 
 KwpLine* KwpTypesetter::nextNonEmptyLine() const {
   KwpLine* next = line != nullptr ? line->nextInFlow() : nullptr;

@@ -160,11 +160,17 @@ bool KwpTypesetter::isTextCell(int32_t i) const { return KwpLayout::isTextCell(c
 bool KwpTypesetter::isRtlMarker(int32_t i) const { return KwpLayout::isRtlMarkerCell(cellAt(i)); }
 
 int32_t KwpTypesetter::spacingFor(const KwpCharProps& p, int32_t advance, bool space) const {
-  int32_t value = charSpacing(p);
-  if (value == 0 && space) value = wordSpacing(paraProps);
-  if (value == 0) return 0;
-  if (absoluteSpacing(p)) return value;
-  return static_cast<int32_t>(static_cast<double>(advance) * value / 100.0 + 0.5);
+  const int32_t value = charSpacing(p);
+  if (value != 0) {
+    if (absoluteSpacing(p)) return value;
+    return static_cast<int32_t>(static_cast<double>(advance) * value / 100.0 + 0.5);
+  }
+  // Without a character spacing a space takes its paragraph's word spacing,
+  // which gives the space's whole width: what it adds is the part beyond
+  // 100 percent (a spacing of 100 leaves the space as it is).
+  const int32_t word = space ? wordSpacing(paraProps) : 0;
+  if (word <= 0 || word == 100) return 0;
+  return static_cast<int32_t>(std::lround(static_cast<double>(advance) * (word - 100) / 100.0));
 }
 
 // ---- character measurement ----
