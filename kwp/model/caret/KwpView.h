@@ -1252,9 +1252,10 @@ class KwpView {
   int32_t dragOffset = 0;
   int32_t dragIndex = -1;
 
-  // The notice that a header or footer holds more text than it shows: set
-  // once until cleared. The host is not told yet.
-  void notifyHeaderFooterEditOnce() { headerFooterNotice = 1; }
+  // The notice that a header or footer holds more text than it shows: while
+  // one is edited (getEditFrameKind reports a kind) the host is told once
+  // (core notice 13) until the flag is cleared.
+  void notifyHeaderFooterEditOnce();
   void clearHeaderFooterNotice() { headerFooterNotice = 0; }
   uint8_t headerFooterNotice = 0;
 
