@@ -59,14 +59,15 @@ int32_t KwpLinkCompatLevel(KwpDoc* doc) { return doc != nullptr ? doc->m_nCompat
 
 int32_t KwpLinkDocType(KwpDoc* doc) { return doc != nullptr ? doc->m_nDocType : 0; }
 
-// The caret does not track a highlighted frame yet.
 void KwpLinkForgetFrame(KwpDoc* doc, KwpFrame* frame) {
   if (doc == nullptr) doc = KwpLinkCurrentDoc();
   if (doc != nullptr) doc->m_caret.forgetFrame(frame);
 }
 
-// The view does not report its current page yet.
-KwpPage* KwpLinkViewPage(KwpDoc* /*doc*/) { return nullptr; }
+KwpPage* KwpLinkViewPage(KwpDoc* doc) {
+  if (doc == nullptr) doc = KwpLinkCurrentDoc();
+  return doc != nullptr ? doc->getPageAt(doc->m_view.currentPage) : nullptr;
+}
 
 int32_t KwpLinkHyperlinkOf(KwpDoc* doc, int32_t frameId) {
   if (doc == nullptr) doc = KwpLinkCurrentDoc();
@@ -161,7 +162,6 @@ KwpFrame* KwpLinkCopyFrame(KwpDoc* doc, KwpFrame* frame, int32_t /*context*/) {
   return copy;
 }
 
-// Objects anchored in lines are not searched yet.
 bool KwpLinkLineHasInlineTable(KwpLine* line) { return line != nullptr && line->hasInlineTable(); }
 bool KwpLinkLineHasSingleInlineObject(KwpLine* line) {
   int32_t index = -1;
@@ -171,7 +171,7 @@ void KwpLinkReleaseAnchor(KwpFrame* frame) {
   if (frame != nullptr) frame->releaseAnchor();
 }
 
-// Tables and drawing shapes are made here; ink contents are not built yet.
+// Tables, ink strokes and drawing shapes are made here.
 // An equation frame's content holds the equation object its reader gives
 // it (none at first); a deep copy of the frame gets a copy of it.
 // A drawing frame's content is its shape, stored as its format pointer.
