@@ -86,9 +86,13 @@ class KwpDoc {
 
   // Lifecycle.
   void clear(bool full);
+  // wantPackage asks for the OOXML package object; the DOCX road of the open
+  // switch makes it from the file it opens (m_pPackage), so init makes none.
   void init(int32_t type, int32_t pageSizeCode, int32_t newDocument, int32_t viewOption,
             int32_t wantPackage);
   void setUpDefaultPages(bool presentation, int32_t newDocument, int32_t viewOption);
+  // Closes the compound file the Word 97 importer keeps open (what is
+  // loaded stays); nothing without that importer.
   void closeSourceStorage();
 
   // Page sets and lines.
