@@ -532,8 +532,6 @@ int32_t GuardedViewCommand_KWP(int32_t) {
   return 1;
 }
 
-int32_t LassoCommand_KWP(const void*) { return 1; }
-
 int32_t GetChartThumbnail_KWP(KrDib*) {
   KwpDoc* doc = KwpDoc::current();
   const KwpFrame* f = doc != nullptr ? doc->m_selFrames.firstItem() : nullptr;

@@ -656,8 +656,6 @@ void KwpDoc::setExtra(KwpObject* object) {
   m_pExtra = object;
 }
 
-int32_t KwpDoc::layoutPages(int32_t first, int32_t last) { return 0; }
-
 void KwpDoc::freeRecordArray(KrVector* array) {
   if (array == nullptr) return;
   for (uint32_t i = 0; i < array->size(); ++i) KrFree(array->takeAt(i));

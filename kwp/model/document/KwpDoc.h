@@ -160,6 +160,9 @@ class KwpDoc {
   void moveLinesToFlowPage();
   void markParagraphEdges(KwpLine* line);
   void finishLayout();
+  // The loading session's layout of pages from..to: the next page to lay
+  // out (m_nLayoutCursor) becomes to + 1, or 0 with load bit 1 set once the
+  // layout reached the end; nothing more once whole-document layout ended.
   void relayoutRange(int32_t from, int32_t to);
   void relayoutStep(int32_t page);
   // Frame relayout passes on the current page set (KwpDocRelayout.cpp). A
@@ -252,7 +255,6 @@ class KwpDoc {
   bool isLoaded() const { return (m_state[1] & 0x01) != 0; }
   // Names the loading session uses.
   int32_t loadUpToPage(int32_t page) { return continueLoading(page); }
-  int32_t layoutPages(int32_t first, int32_t last);
 
   // Painting the visible pages (KwpDocPaint.cpp). contextState is the
   // painter state byte of the viewer; it becomes 2 when the paint is

@@ -101,7 +101,6 @@ int32_t InsertString_KWP(KrDocView* view, int32_t final, const char* utf8, int32
                          int32_t count);
 int32_t BookmarkEdit_KWP(KrDocView* view, int32_t command, const char* name);
 int32_t GuardedViewCommand_KWP(int32_t argument);
-int32_t LassoCommand_KWP(const void* record);
 int32_t GetChartThumbnail_KWP(KrDib* out);
 int32_t RedrawPageBitmap_KWP(KrDocView* view);
 // 1 when the document was changed; a page's changed mark (-1 without one).
