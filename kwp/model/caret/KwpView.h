@@ -391,6 +391,9 @@ class KwpView {
   // that edge makes the cell a block. True when the table took the key.
   bool tableKey(int32_t key, bool extend);
   void extendSelectionToPoint(const KrPoint& screen);
+  // Takes the inline tables whose anchor (or the position after it) lies
+  // in a table continued across lines out of the object selection; a caret
+  // selecting an object then selects nothing. 1 when a frame went.
   int32_t dropAnchoredTablesFromSelection();
   void onCaretMoved() {}
 
