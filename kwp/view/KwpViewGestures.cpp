@@ -50,6 +50,7 @@ bool penPath(const KwpView* view, const KwpDoc* doc) {
 
 void KwpView::resetPointerState() {
   pointerRecord.reset();
+  pendingTransform = PendingTransform();
   pressed = moved = 0;
   multiSelect = 0;
   savedAnchorCode = 255;
@@ -126,6 +127,7 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
   rec.reset();
   // A new press starts without the snapshots of the last drag.
   freeDragImages();
+  pendingTransform = PendingTransform();
   notePress();
   prevCurrentPage = currentPage;
   updatePageEdgeFlags();

@@ -1368,8 +1368,21 @@ class KwpView {
   void drawResizeFeedback(KrPainter* painter, KwpObjRing* ring, float sx, float sy);
   // One pointer step of a move (6), resize (7) or rotation (18) drag at a
   // screen point: the preview (in crop mode the crop rectangle's handle and
-  // the crop images).
+  // the crop images). The step's transform stays pending until the drag
+  // ends, for a refresh of the screen to draw again.
   void objectDragPreviewStep(KrPainter* painter, const KrPoint& point);
+  struct PendingTransform {
+    int32_t kind = 0;        // 6 move, 7 scale, 18 rotate; 0 none
+    int32_t dx = 0, dy = 0;  // screen pixels
+    float scaleX = 1.0f, scaleY = 1.0f;
+    int32_t angle = 0;  // degrees
+  };
+  PendingTransform pendingTransform;
+  // Draws the pending transform's preview again over a screen painted
+  // anew: the snapshot slots (and the screen they kept) are dropped, then
+  // the selected frames are drawn moved, scaled or turned. Nothing for an
+  // identity transform or none.
+  void reapplyPendingTransform(KrPainter* painter);
   // The end of the preview: the screen from before the drag back, the
   // slots freed and both repaint flags raised; nothing while no slot is in
   // use and the crop mode is off, or during an adjustment-handle drag.

@@ -86,6 +86,9 @@ void FollowViewEditMode_KWP(KrDocView* view, KwpDoc* doc);
 // opened for viewing, or whose view left edit mode, enters edit mode; a
 // lock the file set stays, and so does the mode while objects are selected.
 void EnsureEditing_KWP(KrDocView* view, KwpDoc* doc);
+// After a touch whose refresh painted the screen anew: the preview of the
+// object drag in progress (its pending move, scale or turn) is drawn
+// again through the view's painter. 1.
 int32_t ReapplyObjectTransform_KWP(KrDocView* view);
 // Copy, cut, paste and duplicate (the command's code): the view's result,
 // also posted to the host.
