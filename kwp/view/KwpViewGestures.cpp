@@ -5,8 +5,9 @@
 // action, and leave the view's answer in redrawKind:
 //   0 nothing, 1 repaint, 13 a tap in the caret's frame, 18 the view drew
 //   what was needed, 19 the view panned.
-// The drawing tools (pointer modes 2 to 15) and the table cell gestures
-// are not part of this view: a press or move in them changes nothing.
+// The drawing tools (pointer modes 2 to 15) hand their presses, moves and
+// releases to the drawing gestures (KwpViewInk.cpp, KwpViewDrawnShapes.cpp);
+// a drag over table cells extends no cell range here.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>

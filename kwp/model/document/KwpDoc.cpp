@@ -570,7 +570,7 @@ KrRect KwpDoc::getVisibleRect() const {
       env->m_nSurfaceH != -1) {
     return KrRect(0, 0, env->m_nSurfaceW, env->m_nSurfaceH);
   }
-  // The view's bitmap: the screen until the view lands.
+  // Without a surface of the view or the environment: the screen.
   return KrRect(0, 0, KwpScreenWidth(), KwpScreenHeight());
 }
 

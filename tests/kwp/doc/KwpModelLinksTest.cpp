@@ -1,5 +1,6 @@
 // The model's links into the document: a header or footer that several
-// pages share belongs to the page the view is on while that page shows it.
+// pages share belongs to the page the view is on while that page shows it;
+// a line asks layout to lay the paragraph end before it out again.
 #include <gtest/gtest.h>
 
 #include "kwp/model/document/KwpSection.h"
@@ -68,6 +69,33 @@ TEST_F(KwpModelLinksTest, ASharedHeaderBelongsToThePageTheViewIsOn) {
   doc()->m_view.currentPage = 3;
   EXPECT_EQ(other->getPage(), doc()->getPageAt(2));
   delete other;
+}
+
+using KwpLineRelayoutTest = KwpLayoutTest;
+
+TEST_F(KwpLineRelayoutTest, AParagraphEndMarkedAgainIsLaidOutAtOnce) {
+  KwpLine* first = paragraph(body(), u"first paragraph");
+  KwpLine* second = paragraph(body(), u"second");
+  KwpLine* third = paragraph(body(), u"third", 0, 0, false);  // ends without a mark
+  layoutAll(body());
+  ASSERT_FALSE(first->needsLayout());
+  ASSERT_FALSE(second->needsLayout());
+  struct Case {
+    const char* name;
+    KwpLine* line;      // whose previous line is looked at
+    KwpLine* previous;  // laid out again afterwards
+  };
+  const Case cases[] = {{"after a paragraph mark", second, first},
+                        {"after another", third, second}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.line->markPrevParaPending(doc());
+    EXPECT_FALSE(c.previous->needsLayout());
+    EXPECT_GT(c.previous->m_cellX.count(), static_cast<uint32_t>(c.previous->getCount()));
+  }
+  // Without a paragraph end before it nothing is marked.
+  first->markPrevParaPending(doc());
+  EXPECT_FALSE(first->needsLayout());
 }
 
 }  // namespace
