@@ -28,12 +28,7 @@ class KwpObjRingRelayoutTest : public KwpLayoutTest {
     m_picture->m_nFlags0 = static_cast<uint8_t>((m_picture->m_nFlags0 & ~0x30) | (1 << 4));
     doc()->m_floatFrames.insertByOrder(m_picture, kKwpOrderAppend);
     m_picture->setPage(page(), 0);
-    std::u16string text(1, u'\x01');
-    for (int32_t i = 0; i < 400; ++i) text += (i % 10 == 9) ? u' ' : u'a';
-    KwpLine* line = paragraph(body(), text);
-    line->getAt(0)->propIndex = charProps(200, kKwpCharObject);
-    line->getAt(0)->code = static_cast<uint16_t>(m_picture->m_nId);
-    line->setFlag(kKwpLineHasObjects, 1);
+    anchoringParagraph(body(), m_picture, 400);
     layoutAll(body());
     m_ring = new KwpObjRing();  // on the engine heap
   }

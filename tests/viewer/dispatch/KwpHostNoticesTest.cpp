@@ -22,6 +22,7 @@
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/view/KwpInkContent.h"
 #include "kwp/view/KwpViewerScroll.h"
+#include "tests/viewer/dispatch/PaintKwpFixture.h"
 #include "viewer/host/KrHostCallPosters.h"
 
 namespace {
@@ -33,24 +34,10 @@ int32_t RecordNotice(int32_t kind, int32_t, int32_t) {
   return 0;
 }
 
-class KwpHostNoticesTest : public KrTestHeap {
+class KwpHostNoticesTest : public PaintKwpFixture {
  protected:
   void SetUp() override {
-    KrTestHeap::SetUp();
-    context()->m_nCurScreenWidth = 800;
-    context()->m_nCurScreenHeight = 1200;
-    m_env = new KwpEnvState();
-    context()->m_pEnvState = m_env;
-    m_doc = new KwpDoc();
-    ASSERT_EQ(KwpDoc::current(), m_doc);
-    m_doc->init(0, -1, 1, 0, 1);
-    m_doc->m_nViewKind = 1;
-    kv().setResolution(96, 96);
-    kv().zoom = 10000;  // 15 twips a pixel
-    m_dib.create(800, 1200, 16);
-    m_dib.fill(0xFFFFFF, 255);
-    m_painter = std::make_unique<KrPainter>();
-    m_painter->begin(&m_dib);
+    PaintKwpFixture::SetUp();
     g_notices.clear();
     static KrHostCallbackHooks hooks{};
     hooks.coreNotify = RecordNotice;
@@ -59,14 +46,8 @@ class KwpHostNoticesTest : public KrTestHeap {
   void TearDown() override {
     KrSetHostCallbackHooks(nullptr);
     kv().setCropMode(false);
-    m_painter.reset();
-    m_dib.release();
-    delete m_doc;
-    context()->m_pEnvState = nullptr;
-    delete m_env;
-    KrTestHeap::TearDown();
+    PaintKwpFixture::TearDown();
   }
-  KwpView& kv() { return m_doc->m_view; }
 
   // A filled rectangle on page 1 (a picture format), owned by the document.
   KwpFrame* shape(const KrRect& r) {
@@ -92,11 +73,6 @@ class KwpHostNoticesTest : public KrTestHeap {
     kv().pointerMode = 0;
     m_doc->m_pen.mode = 0;
   }
-
-  KwpEnvState* m_env = nullptr;
-  KwpDoc* m_doc = nullptr;
-  KrDib m_dib;
-  std::unique_ptr<KrPainter> m_painter;
 };
 
 TEST_F(KwpHostNoticesTest, TheViewsNoticesReachTheHost) {
