@@ -5,18 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <vector>
 
-#include "common/KrTestHeap.h"
-#include "graphics/painter/KrPainter.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeFormat.h"
-#include "image/KrDib.h"
 #include "kwp/edit/KwpFindReplace.h"
-#include "kwp/model/caret/KwpView.h"
-#include "kwp/model/document/KwpDoc.h"
-#include "kwp/model/document/KwpEnvState.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpObjRing.h"
