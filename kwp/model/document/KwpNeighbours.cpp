@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/context/KrEngineContext.h"
 #include "common/text/KrString.h"
 #include "equation/OmmlEquation.h"
 #include "font/KrFontContext.h"
@@ -150,6 +151,11 @@ bool KwpNeighbours::memoMarkerPosition(void* memo, KrPoint* out) {
 }
 
 void KwpNeighbours::checkTimeSlice() { KwpCheckTimeSlice(); }
+
+uint16_t KwpNeighbours::engineModeWord() {
+  const KrEngineContext* ctx = KrGetContext();
+  return ctx != nullptr ? ctx->m_nModeFlags : 0;
+}
 
 namespace {
 

@@ -5,15 +5,17 @@
 // engine's time slice.
 //
 // Every call goes through one object so that tests can stand in for it.
-// The base class answers from the view, layout, shapes and contents that
-// exist; the queries that no view field or service answers (the view's
-// second state byte, header-footer state, object kind, handles, property
-// words, cache-keeping state, zoom factor and bitmap limit, the layer
-// device, the shapes' text warps, text insets and option words, the
-// picture cache's sizes, the engine's direct-drawing flag and mode word,
-// the page's separator record) answer "none" (0, false), and their
-// drawing operations draw nothing. current() answers the installed object,
-// else a process-wide default of this class.
+// The base class answers from the view, layout, shapes, memos and the engine
+// where they hold the answer. The rest answer "none" (0, false) and draw
+// nothing, each for its own reason: no view field or engine flag holds it
+// (the view's second state byte, header-footer state, object kind,
+// property words, cache-keeping bytes, zoom factor and bitmap limit; the
+// engine's direct-drawing flag; the environment's show-empty-header byte,
+// which nothing sets), the paint passes that would use it are never asked
+// for (the layer device of guarded painting, the rotated render), or the
+// shape library's part of it is not given (text warps, text insets, option
+// words, picture release modes, outline bounds, the picture cache's sizes,
+// the separators of the page properties, handle drawing).
 #pragma once
 
 #include <cstdint>
@@ -234,7 +236,8 @@ class KwpNeighbours {
   }
   // The environment's output-mode byte (1 while painting for output).
   virtual uint8_t envOutputMode();
-  virtual uint16_t engineModeWord() { return 0; }
+  // The engine context's 16-bit mode word (KrEngineContext::m_nModeFlags).
+  virtual uint16_t engineModeWord();
   // Time-sliced painting: unwinds when the engine's slice is spent.
   virtual void checkTimeSlice();
 };

@@ -1,7 +1,7 @@
 // The document model's default neighbours answer from what exists: the
 // laid-out text's extent, the frame text laid out again, a shape's drawn
-// outline, a memo marker's position, the view's repaint bytes and the
-// engine's time slice.
+// outline, a memo marker's position, the view's repaint bytes, the
+// engine's mode word and its time slice.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,7 +72,7 @@ TEST_F(KwpNeighboursTest, AnOutlineIsDrawnWhileItsLineIsVisible) {
   EXPECT_FALSE(nb().shapeOutlineDrawn(f));
 }
 
-TEST_F(KwpNeighboursTest, MemoMarkersRepaintBytesAndTheTimeSlice) {
+TEST_F(KwpNeighboursTest, MemoMarkersRepaintBytesTheModeWordAndTheTimeSlice) {
   KwpMemo* memo = new KwpMemo();
   memo->markerX = 120;
   memo->markerY = -40;
@@ -82,6 +82,12 @@ TEST_F(KwpNeighboursTest, MemoMarkersRepaintBytesAndTheTimeSlice) {
   EXPECT_EQ(p.y, -40);
   EXPECT_FALSE(nb().memoMarkerPosition(nullptr, &p));
   delete memo;
+
+  const uint16_t before = context()->m_nModeFlags;
+  KrSetModeFlags(1, 0x4002);
+  EXPECT_EQ(nb().engineModeWord(), before | 0x4002);
+  KrSetModeFlags(0, 0x4002);
+  EXPECT_EQ(nb().engineModeWord(), before & ~0x4002);
 
   KwpView& view = doc()->m_view;
   view.repaintPending[0] = view.repaintPending[1] = 0;
