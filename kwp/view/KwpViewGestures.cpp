@@ -380,6 +380,8 @@ void KwpView::onPointerMove(KwpViewerScroll* viewer, KrPainter* target, int32_t 
 void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t keyState, int32_t x,
                           int32_t y, int32_t extra1, int32_t extra2) {
   if (m_pDoc == nullptr) return;
+  // A release ends any drag: nothing of it is drawn again.
+  pendingTransform = PendingTransform();
   if (busy()) {
     pressed = 0;
     return;

@@ -220,6 +220,15 @@ TEST_F(KwpViewDragPreviewTest, ARefreshedScreenGetsTheDragPreviewBack) {
     view()->reapplyPendingTransform(painterObject);
     EXPECT_TRUE(untouched()) << "once the drag ended nothing is pending";
   }
+  // A cancelled drag leaves nothing pending either.
+  view()->pointerState = 6;
+  view()->objectDragPreviewStep(painterObject, KrPoint(s.right + 60, s.bottom));
+  ASSERT_EQ(view()->pendingTransform.kind, 6);
+  view()->cancelPointer();
+  view()->freeDragImages();
+  std::memcpy(DibPixels(target()), DibPixels(clean), target()->biSizeImage);
+  view()->reapplyPendingTransform(painterObject);
+  EXPECT_TRUE(untouched());
   view()->pointerState = 0;
 }
 
