@@ -391,6 +391,9 @@ class KwpView {
   // that edge makes the cell a block. True when the table took the key.
   bool tableKey(int32_t key, bool extend);
   void extendSelectionToPoint(const KrPoint& screen);
+  // Takes the inline tables whose anchor (or the position after it) lies
+  // in a table continued across lines out of the object selection; a caret
+  // selecting an object then selects nothing. 1 when a frame went.
   int32_t dropAnchoredTablesFromSelection();
   void onCaretMoved() {}
 
@@ -1252,9 +1255,10 @@ class KwpView {
   int32_t dragOffset = 0;
   int32_t dragIndex = -1;
 
-  // The notice that a header or footer holds more text than it shows: set
-  // once until cleared. The host is not told yet.
-  void notifyHeaderFooterEditOnce() { headerFooterNotice = 1; }
+  // The notice that a header or footer holds more text than it shows: while
+  // one is edited (getEditFrameKind reports a kind) the host is told once
+  // (core notice 13) until the flag is cleared.
+  void notifyHeaderFooterEditOnce();
   void clearHeaderFooterNotice() { headerFooterNotice = 0; }
   uint8_t headerFooterNotice = 0;
 
@@ -1364,8 +1368,21 @@ class KwpView {
   void drawResizeFeedback(KrPainter* painter, KwpObjRing* ring, float sx, float sy);
   // One pointer step of a move (6), resize (7) or rotation (18) drag at a
   // screen point: the preview (in crop mode the crop rectangle's handle and
-  // the crop images).
+  // the crop images). The step's transform stays pending until the drag
+  // ends, for a refresh of the screen to draw again.
   void objectDragPreviewStep(KrPainter* painter, const KrPoint& point);
+  struct PendingTransform {
+    int32_t kind = 0;        // 6 move, 7 scale, 18 rotate; 0 none
+    int32_t dx = 0, dy = 0;  // screen pixels
+    float scaleX = 1.0f, scaleY = 1.0f;
+    int32_t angle = 0;  // degrees
+  };
+  PendingTransform pendingTransform;
+  // Draws the pending transform's preview again over a screen painted
+  // anew: the snapshot slots (and the screen they kept) are dropped, then
+  // the selected frames are drawn moved, scaled or turned. Nothing for an
+  // identity transform or none.
+  void reapplyPendingTransform(KrPainter* painter);
   // The end of the preview: the screen from before the drag back, the
   // slots freed and both repaint flags raised; nothing while no slot is in
   // use and the crop mode is off, or during an adjustment-handle drag.
