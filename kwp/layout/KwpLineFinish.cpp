@@ -112,6 +112,9 @@ bool KwpTypesetter::analyseLine() {
   if (line == nullptr || line->getCount() == 0) return false;
   inlineObjects.resize(0);
   wordStarts.resize(0);
+  // The end the line came with, or took along with a line joined into it
+  // since the formatting began.
+  const bool cameAsEnd = snapParaEnd || line->isParaEnd();
   line->setFlag(kKwpLineParaPos, 0);
   KwpLine* prev = line->prevInFlow();
   int32_t paraPos = (prev == nullptr || prev->isParaEnd()) ? 1 : 0;
@@ -166,7 +169,7 @@ bool KwpTypesetter::analyseLine() {
     // holds is the end flag it came with (splitting a line moves that flag
     // with the tail).
     if (r.kind == kKwpCharText && c->code == 10 &&
-        (r.kindFlags == 0 || (r.kindFlags <= 6 && snapParaEnd))) {
+        (r.kindFlags == 0 || (r.kindFlags <= 6 && cameAsEnd))) {
       paraPos |= 2;
     }
     if (isTextRecord(r)) {
