@@ -236,9 +236,11 @@ void KwpTypesetter::placeRightToLeft(int32_t first, int32_t end, int32_t segX) {
   // digits to the number, a pair of brackets to the direction of what it
   // encloses, and spaces or punctuation between two characters of one
   // direction stay with them, so that a phrase keeps its words in order.
+  // `sos` and `eos` are the strong directions of the paragraph's text
+  // before and after [a, b) (the embedding's where there is none).
   std::vector<uint8_t> levels;
-  auto resolveLevels = [&](int32_t a, int32_t b, bool ltr) {
-    enum : uint8_t { kR, kL, kEN, kAN, kES, kCS, kET, kN, kAL };
+  enum : uint8_t { kR, kL, kEN, kAN, kES, kCS, kET, kN, kAL };
+  auto resolveLevels = [&](int32_t a, int32_t b, bool ltr, uint8_t sos, uint8_t eos) {
     const uint8_t embedding = ltr ? kL : kR;
     auto arabicLetter = [](uint16_t code) {
       return (code >= 0x0600 && code <= 0x06FF && !(code >= 0x0660 && code <= 0x066C) &&
@@ -317,7 +319,7 @@ void KwpTypesetter::placeRightToLeft(int32_t first, int32_t end, int32_t segX) {
       if (at(k) == kES || at(k) == kCS) t[static_cast<size_t>(k)] = kN;
     }
     // A European number after left-to-right text is left-to-right.
-    uint8_t strong = embedding;
+    uint8_t strong = sos;
     for (int32_t k = 0; k < n; ++k) {
       if (at(k) == kL || at(k) == kR) {
         strong = at(k);
@@ -355,7 +357,7 @@ void KwpTypesetter::placeRightToLeft(int32_t first, int32_t end, int32_t segX) {
         if (!same && !other) continue;
         uint8_t side = embedding;
         if (!same) {
-          uint8_t before = embedding;
+          uint8_t before = sos;
           for (int32_t j = from - 1; j >= 0; --j) {
             if (at(j) != kN) {
               before = sideOf(at(j));
@@ -374,8 +376,8 @@ void KwpTypesetter::placeRightToLeft(int32_t first, int32_t end, int32_t segX) {
       }
       int32_t m = k;
       while (m < n && at(m) == kN) ++m;
-      const uint8_t before = k > 0 ? sideOf(at(k - 1)) : embedding;
-      const uint8_t after = m < n ? sideOf(at(m)) : embedding;
+      const uint8_t before = k > 0 ? sideOf(at(k - 1)) : sos;
+      const uint8_t after = m < n ? sideOf(at(m)) : eos;
       const uint8_t side = before == after ? before : embedding;
       for (int32_t j = k; j < m; ++j) t[static_cast<size_t>(j)] = side == kL ? kL : kR;
       k = m;
@@ -434,7 +436,7 @@ void KwpTypesetter::placeRightToLeft(int32_t first, int32_t end, int32_t segX) {
     }
   };
   if (rtlPara) {
-    resolveLevels(first, end, false);
+    resolveLevels(first, end, false, kR, kR);
     placeReversed(first, end, segX, total, first);
     return;
   }
@@ -442,6 +444,58 @@ void KwpTypesetter::placeRightToLeft(int32_t first, int32_t end, int32_t segX) {
   // resolves as a left-to-right embedding, and only its right-to-left runs
   // (with the numbers and brackets that join them) turn round. The list
   // label before the text keeps the paragraph's order.
+  // A line of a paragraph that goes on from the line before (or on to the
+  // next) resolves with the strong text there: its first bracket or
+  // punctuation belongs to the right-to-left sentence the line continues.
+  auto strongOf = [](const KwpChar* c) -> uint8_t {
+    if (c == nullptr || !KwpLayout::isTextCell(c) || KwpLayout::isRtlMarkerCell(c)) return kN;
+    const uint16_t code = c->code;
+    if (isRtlRange(code)) return kR;
+    if ((code >= '0' && code <= '9') || code <= 32 || KwpText::isPunctuation(code)) return kN;
+    if (code == '+' || code == '-' || code == 0x2212 || code == 0x00A0 || code == '#' ||
+        code == '$' || code == '%' || code == 0x00B0 || (code >= 0x00A2 && code <= 0x00A5) ||
+        code == 0x2030 || code == 0x2031 || (code >= 0x20A0 && code <= 0x20CF)) {
+      return kN;
+    }
+    return kL;
+  };
+  constexpr int32_t kContextCells = 4096;
+  auto strongBefore = [&](int32_t a) -> uint8_t {
+    int32_t budget = kContextCells;
+    for (int32_t i = a - 1; i >= 0 && budget-- > 0; --i) {
+      const uint8_t v = strongOf(cellAt(i));
+      if (v != kN) return v;
+    }
+    for (KwpLine* p = line->prevInFlow(); p != nullptr && !p->isParaEnd() && budget > 0;
+         p = p->prevInFlow()) {
+      for (int32_t i = p->getCount() - 1; i >= 0 && budget-- > 0; --i) {
+        const uint8_t v = strongOf(p->getAt(i));
+        if (v != kN) return v;
+      }
+    }
+    return kL;
+  };
+  auto endsParagraph = [&](const KwpLine* l) {
+    const KwpChar* c = l->getLast();
+    return c == nullptr || (c->code == 10 && c->getKind() == kKwpCharText);
+  };
+  auto strongAfter = [&](int32_t b) -> uint8_t {
+    int32_t budget = kContextCells;
+    const int32_t count = countCells();
+    for (int32_t i = b; i < count && budget-- > 0; ++i) {
+      const uint8_t v = strongOf(cellAt(i));
+      if (v != kN) return v;
+    }
+    if (endsParagraph(line)) return kL;
+    for (KwpLine* l = line->nextInFlow(); l != nullptr && budget > 0; l = l->nextInFlow()) {
+      for (int32_t i = 0; i < l->getCount() && budget-- > 0; ++i) {
+        const uint8_t v = strongOf(l->getAt(i));
+        if (v != kN) return v;
+      }
+      if (endsParagraph(l)) break;
+    }
+    return kL;
+  };
   std::vector<uint8_t> lineLevels(static_cast<size_t>(end - first), 0);
   int32_t textFirst = first;
   while (textFirst < end && KwpLayout::isRtlMarkerCell(cellAt(textFirst))) ++textFirst;
@@ -453,11 +507,17 @@ void KwpTypesetter::placeRightToLeft(int32_t first, int32_t end, int32_t segX) {
     }
     int32_t b = a;
     while (b < end && plainText(b)) ++b;
-    resolveLevels(a, b, true);
+    resolveLevels(a, b, true, strongBefore(a), strongAfter(b));
     std::copy(levels.begin(), levels.end(), lineLevels.begin() + (a - first));
     a = b;
   }
   levels.swap(lineLevels);
+  // Spaces that end the line stand at the paragraph's level, after the text.
+  for (int32_t i = end; i-- > textFirst;) {
+    const KwpChar* c = cellAt(i);
+    if (c == nullptr || (c->code != 32 && c->code != 10)) break;
+    levels[static_cast<size_t>(i - first)] = 0;
+  }
   int32_t o = 0;
   for (int32_t i = first; i < end;) {
     if (levels[static_cast<size_t>(i - first)] == 0) {

@@ -544,6 +544,21 @@ TEST_F(KwpLineBreakTest, ALeftToRightParagraphTurnsOnlyItsRightToLeftRuns) {
       }
     }
   }
+  // A line that goes on with a right-to-left sentence from the line before
+  // resolves with it: the brackets that open the line turn round with the
+  // words they hold, not with the paragraph.
+  KwpFrame* f = box(450);
+  paragraph(f, u"\u05E9\u05E9\u05E9 (\u05E9\u05E9) b", 0, para(0x40));
+  layoutAll(f);
+  m_last = f;
+  KwpLine* second = lineAt(1);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(second->getAt(0)->code, '(');
+  std::vector<int32_t> order(6);
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int32_t a, int32_t b) { return x(second, a) < x(second, b); });
+  EXPECT_EQ(order, (std::vector<int32_t>{3, 2, 1, 0, 4, 5}));
 }
 
 TEST_F(KwpLineBreakTest, ArabicLettersTakeTheirJoiningForms) {
