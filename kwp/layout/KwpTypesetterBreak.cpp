@@ -224,6 +224,10 @@ bool KwpTypesetter::isHangingStop(int32_t index) {
   const KwpChar* c = cellAt(index);
   if (c == nullptr || !KwpLayout::isTextCell(c) || !KwpBreakTables::inKinsokuTable1(c->code))
     return false;
+  // Only a stop that is closing punctuation hangs, and only where the
+  // paragraph lets punctuation hang: an exclamation or question mark past
+  // the margin ran the line a character beyond it.
+  if (!KwpBreakTables::inKinsokuTable2(c->code) || !hanging(paraProps)) return false;
   const KwpChar* p = cellAt(index - 1);
   return p == nullptr || p->code != c->code;
 }

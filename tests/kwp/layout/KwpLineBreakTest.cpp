@@ -561,6 +561,35 @@ TEST_F(KwpLineBreakTest, ALeftToRightParagraphTurnsOnlyItsRightToLeftRuns) {
   EXPECT_EQ(order, (std::vector<int32_t>{3, 2, 1, 0, 4, 5}));
 }
 
+// A stop that overflows the body text's margin stays on the line only when
+// it is closing punctuation and the paragraph lets punctuation hang: an
+// exclamation or question mark ran the line a character past the margin.
+TEST_F(KwpLineBreakTest, OnlyClosingPunctuationHangsPastTheMargin) {
+  struct Case {
+    const char16_t* text;
+    uint8_t breakFlags;  // 0x04: punctuation may hang
+    const char* expected;
+  } cases[] = {
+      {u"ab cd!", 0x06, "ab |cd!~"}, {u"ab cd?", 0x06, "ab |cd?~"}, {u"ab cd.", 0x06, "ab cd.~"},
+      {u"ab cd.", 0x06, "ab cd.~"},  {u"ab cd.", 0x02, "ab |cd.~"},
+  };
+  for (const Case& c : cases) {
+    KwpFrame* f = newFrame(kKwpFrameBody, KrRect(0, 0, 500, 200000));
+    paragraph(f, c.text, 0, para(0x40, c.breakFlags));
+    layoutAll(f);
+    m_last = f;
+    std::string s;
+    for (KwpLine* l = f->linkedText()->first(); l != nullptr; l = f->linkedText()->nextInList(l)) {
+      if (!s.empty()) s += "|";
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        const uint16_t code = l->getAt(i)->code;
+        s += code == 10 ? '~' : static_cast<char>(code);
+      }
+    }
+    EXPECT_EQ(s, c.expected) << c.breakFlags;
+  }
+}
+
 TEST_F(KwpLineBreakTest, ArabicLettersTakeTheirJoiningForms) {
   breaks(u"\u0628\u0628\u0628 \u0644\u0627", 5000, para(0x40, 0x06, 0x01));
   KwpLine* l = lineAt(0);
