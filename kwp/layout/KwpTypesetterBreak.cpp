@@ -95,7 +95,10 @@ int32_t KwpTypesetter::findWordBreak(int32_t index) {
       }
       const uint16_t c = cell->code;
       if (isLatinWordChar(c)) continue;
-      if (c == '-') return j + 1;
+      // A hyphen, an en dash or an em dash ends the walk with the break
+      // after it, in paragraphs that break the words of every script whole
+      // too: "alpha—beta" went to the next line as one word.
+      if (c == '-' || c == 0x2013 || c == 0x2014) return j + 1;
       if (c == 9) return j > 0 ? j : index;
       if (KwpLayout::isBreakSpace(c, cell->getFlags())) return j + 1;
       if (allScripts && isIdeographic(c)) return j + 1;

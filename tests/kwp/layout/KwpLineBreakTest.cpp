@@ -66,6 +66,12 @@ TEST_F(KwpLineBreakTest, BreakPositions) {
       {u"Hello world", 800, 0x00, 0x06, "Hello wo|rld~"},
       // A hyphen ends the word walk with the break after it.
       {u"co-operate", 400, 0x40, 0x06, "co-|oper|ate~"},
+      // So do an en dash and an em dash, also where the paragraph breaks
+      // the words of every script whole (they were passed over then).
+      {u"ab cd\u2014ef", 600, 0xC0, 0x06, "ab cd<8212>|ef~"},
+      {u"ab cd\u2013ef", 600, 0xC0, 0x06, "ab cd<8211>|ef~"},
+      {u"ab cd\u2014ef", 600, 0x40, 0x06, "ab cd<8212>|ef~"},
+      {u"ab cd-ef", 600, 0xC0, 0x06, "ab cd-|ef~"},
       // One long word breaks at the margin, every line keeps what fits.
       {u"abcdefghijkl", 500, 0x40, 0x06, "abcde|fghij|kl~"},
       // A character that ends exactly at the edge stays.
