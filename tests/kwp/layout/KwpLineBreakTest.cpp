@@ -24,9 +24,10 @@ class KwpLineBreakTest : public KwpLayoutTest {
     p.paraFlags = paraFlags;
     return paraProps(p);
   }
-  // Lays out the text in a frame of the width; the lines' texts joined by '|'.
-  std::string breaks(const std::u16string& text, int32_t width, uint16_t pp) {
-    KwpFrame* f = box(width);
+  // Lays out the text in a frame of the width (a text box, or with `body` a
+  // body frame); the lines' texts joined by '|'.
+  std::string breaks(const std::u16string& text, int32_t width, uint16_t pp, bool body = false) {
+    KwpFrame* f = body ? newFrame(kKwpFrameBody, KrRect(0, 0, width, 200000)) : box(width);
     paragraph(f, text, 0, pp);
     layoutAll(f);
     m_last = f;
@@ -577,22 +578,10 @@ TEST_F(KwpLineBreakTest, OnlyClosingPunctuationHangsPastTheMargin) {
     const char* expected;
   } cases[] = {
       {u"ab cd!", 0x06, "ab |cd!~"}, {u"ab cd?", 0x06, "ab |cd?~"}, {u"ab cd.", 0x06, "ab cd.~"},
-      {u"ab cd.", 0x06, "ab cd.~"},  {u"ab cd.", 0x02, "ab |cd.~"},
+      {u"ab cd,", 0x06, "ab cd,~"},  {u"ab cd.", 0x02, "ab |cd.~"},
   };
   for (const Case& c : cases) {
-    KwpFrame* f = newFrame(kKwpFrameBody, KrRect(0, 0, 500, 200000));
-    paragraph(f, c.text, 0, para(0x40, c.breakFlags));
-    layoutAll(f);
-    m_last = f;
-    std::string s;
-    for (KwpLine* l = f->linkedText()->first(); l != nullptr; l = f->linkedText()->nextInList(l)) {
-      if (!s.empty()) s += "|";
-      for (int32_t i = 0; i < l->getCount(); ++i) {
-        const uint16_t code = l->getAt(i)->code;
-        s += code == 10 ? '~' : static_cast<char>(code);
-      }
-    }
-    EXPECT_EQ(s, c.expected) << c.breakFlags;
+    EXPECT_EQ(breaks(c.text, 500, para(0x40, c.breakFlags), true), c.expected) << c.breakFlags;
   }
 }
 
