@@ -164,6 +164,13 @@ int32_t KwpTypesetter::lineTopFor(KwpLine* l, const KwpParaProps& cur) {
     KwpLine* prev = l->prevInFlow();
     bool add = prev == nullptr || (!word && prev->isParaEnd());
     if (word && prev != nullptr && (cur.paraAttr & 0x0001) != 0) add = true;
+    // A paragraph that a page, column or new-page section break put at the
+    // top keeps its space before, as Word keeps it; only one that the text
+    // before pushed there loses it.
+    if (word && prev != nullptr && isBodyFrame() &&
+        (prev->endsWithPageOrColumnBreak() || prev->endsWithNewPageSection())) {
+      add = true;
+    }
     if (add && l->isParaStart()) t += cur.spaceBefore;
   }
   if ((cur.borderSides & 0xFF) != 0 && l->isParaStart()) t += cur.borderSpace;

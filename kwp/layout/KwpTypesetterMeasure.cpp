@@ -276,6 +276,15 @@ int32_t KwpTypesetter::measureChar(KwpDoc* doc, const KwpCharProps* props, uint1
 
 // ---- long lines ----
 
+void KwpTypesetter::handEndToTail(KwpLine* tail) {
+  // Formatting cleared the line's own paragraph flags, so the split cannot
+  // move the end it came with: the tail takes it here, and a break that is
+  // the paragraph's mark still ends the paragraph where it lands.
+  if (!snapParaEnd || tail == nullptr) return;
+  tail->m_nFlags0 = static_cast<uint8_t>(tail->m_nFlags0 | 0x80);
+  snapParaEnd = false;
+}
+
 bool KwpTypesetter::chunkLongLine() {
   const int32_t n = countCells();
   if (n <= kMaxLineCells || line == nullptr) return false;
@@ -285,6 +294,7 @@ bool KwpTypesetter::chunkLongLine() {
     KwpLine* tail = KwpLayout::splitLine(line, cut, nullptr, caret);
     if (tail == nullptr) return false;
     KwpLineState::set(tail, kChunkTail, true);
+    handEndToTail(tail);
   }
   chars = line->cells();
   return true;
@@ -292,7 +302,9 @@ bool KwpTypesetter::chunkLongLine() {
 
 int32_t KwpTypesetter::splitAt(int32_t index) {
   if (line == nullptr || index <= 0 || index >= countCells()) return 0;
-  if (KwpLayout::splitLine(line, index, nullptr, caret) == nullptr) return 0;
+  KwpLine* tail = KwpLayout::splitLine(line, index, nullptr, caret);
+  if (tail == nullptr) return 0;
+  handEndToTail(tail);
   chars = line->cells();
   return 1;
 }

@@ -815,14 +815,14 @@ void DocxConv::resolveParagraph() {
   }
   DocxNumRef numRef;
   if (defStyle != nullptr) {
-    styles->applyParaStyle(defStyle->id.c_str(), &pp, env, defaultTab);
     numRef = styles->numRef(defStyle->id.c_str());
   } else if (*styleId != 0 && styles != nullptr) {
     numRef = styles->numRef(styleId);
   }
   if (m_paraProps != nullptr) numRef.merge(m_paraProps->numRef());
-  // The list level's paragraph properties go between the style's and the
-  // paragraph's own.
+  // The list level's paragraph properties go in where the list is named:
+  // inside the style chain for a style's list, between the style's and the
+  // paragraph's own for the paragraph's.
   DocxNumbering* numbering = m_reader->numbering();
   const DocxNumLevel* level = nullptr;
   if (numbering != nullptr && numRef.given()) {
@@ -831,10 +831,17 @@ void DocxConv::resolveParagraph() {
     level = numbering->findLevel(numRef, styles, &a, &o);
   }
   const DocxParaProps* levelProps = level != nullptr ? &level->paraProps : nullptr;
+  const DocxParaProps* pending = levelProps;
+  if (defStyle != nullptr) {
+    const bool ownList = m_paraProps != nullptr && m_paraProps->numRef().hasNumId;
+    styles->applyParaStyle(defStyle->id.c_str(), &pp, env, defaultTab,
+                           ownList ? nullptr : levelProps);
+    if (!ownList) pending = nullptr;
+  }
   if (m_paraProps != nullptr) {
-    m_paraProps->apply(&pp, env, defaultTab, levelProps);
-  } else if (levelProps != nullptr) {
-    levelProps->applyOwn(&pp, env, defaultTab);
+    m_paraProps->apply(&pp, env, defaultTab, pending);
+  } else if (pending != nullptr) {
+    pending->applyOwn(&pp, env, defaultTab);
   }
   // A list item of automatic spacing keeps no space towards the paragraph
   // before it, nor after it, when its level sets paragraph properties.

@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "kwp/model/document/KwpPageArray.h"
 #include "kwp/layout/KwpContinuedTables.h"
 #include "kwp/layout/KwpKeepRules.h"
+#include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLineGeometry.h"
-#include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpPageFlow.h"
 #include "kwp/layout/KwpRedrawRegions.h"
 #include "kwp/layout/KwpRelayout.h"
+#include "kwp/model/document/KwpPageArray.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "tests/kwp/layout/KwpLayoutFixture.h"
 
 namespace {
@@ -374,6 +375,35 @@ TEST_F(KwpFlowTest, ABreakMarkEndsItsParagraphUnlessItsLineGoesOn) {
       EXPECT_EQ(b->m_nParaIndex, c.endsFirst ? second : first) << round;
     }
   }
+}
+
+// In Word-layout documents a paragraph at the top of a page keeps its space
+// before when a page break put it there, and loses it when the text before
+// pushed it over: a heading after a page break stood a whole space high.
+TEST_F(KwpFlowTest, SpaceBeforeStaysAtTheTopOfAPageABreakBegan) {
+  KwpLayoutDocState::setWordLayout(doc(), true);
+  KwpParaProps spaced;
+  spaced.spaceBefore = 480;
+  const uint16_t heading = paraProps(spaced);
+  auto topOnPage2 = [&](bool broken) {
+    clearFrame(body());
+    if (broken) {
+      KwpLine* a = paragraph(body(), u"one", 0, 0, false);
+      KwpChar mark;
+      mark.set(10, charProps(200), kKwpCharText, 1);
+      EXPECT_TRUE(a->cells()->append(mark));
+    } else {
+      lines(kLinesPerPage);
+    }
+    KwpLine* h = paragraph(body(), u"Heading", 0, heading);
+    layoutAll(body());
+    EXPECT_EQ(pageOf(h), 2) << broken;
+    return h->m_nTop;
+  };
+  const int32_t afterBreak = topOnPage2(true);
+  const int32_t afterFlow = topOnPage2(false);
+  EXPECT_EQ(afterBreak - afterFlow, 480);
+  KwpLayoutDocState::setWordLayout(doc(), false);
 }
 
 TEST_F(KwpFlowTest, LineRedrawRectHasMargins) {
