@@ -138,8 +138,6 @@ int32_t ViewerBindOpenedDocument(KrDocView* view, int32_t pdfValue, const char* 
     int32_t mode = view->m_pLayout->preferredMode();
     const int32_t host = KrGetHostFormatCode();
     if ((s->nOpenMode & 32) != 0 || host == 5 || host == 20 || host == 40) mode = 0;
-    // A viewer file shows one page at a time.
-    if (ViewerIsViewerDocument(view)) mode = 0;
     view->m_pLayout->resetToPage(page, mode);
   }
   if (ViewerRenderPage(view, &page, 0, 0) == nullptr) {
