@@ -913,6 +913,73 @@ TEST(KmvDocScript, ATurnedPageIsComposedInsideTheTurnedScreen) {
   }
 }
 
+// A find on a strip of pages shows the page of the hit: the search leaves
+// the strip, finds "Formes" on page 3 and takes the strip up again there,
+// whose pages the job's repaint draws (the screen showed page 1's tiles
+// under page 3's hit mark until the next event drew the strip).
+TEST(KmvDocScript, AFindOnAStripOfPagesShowsTheHitsPage) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  std::ofstream(dir.path() + "/steps.kmv") << "find Formes\ncapture hit.png png\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " +
+                                            quote(std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/mixed.kmv"));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("find page 3 "), std::string::npos) << r.out;
+  const RgbPicture p = ReadPng(dir.path() + "/hit.png");
+  ASSERT_GT(p.width, 0);
+  // Page 3's orange rectangle (page 1 has no orange).
+  int64_t orange = 0;
+  for (size_t i = 0; i + 2 < p.rgb.size(); i += 3) {
+    orange += p.rgb[i] > 200 && p.rgb[i + 1] > 100 && p.rgb[i + 1] < 150 && p.rgb[i + 2] < 90;
+  }
+  EXPECT_GT(orange, 5000) << "the hit's page is on the screen";
+}
+
+// The reflow view breaks a page's lines again for a zoom to a rectangle and
+// for a turn: at twice the size the lines still end inside the screen, and
+// on the turned (landscape) screen they run on past the upright screen's
+// width. A viewer file of one page shows one page at a time, one of four
+// pages a strip of them.
+TEST(KmvDocScript, TheReflowViewBreaksItsLinesAgainForAZoomToARectangleAndATurn) {
+  // The text's ink: its rightmost column, -1 without any.
+  auto rightmostInk = [](const RgbPicture& p) {
+    int right = -1;
+    for (int y = 0; y < p.height; ++y) {
+      for (int x = right + 1; x < p.width; ++x) {
+        const uint8_t* px = &p.rgb[(static_cast<size_t>(y) * p.width + x) * 3];
+        if (px[0] < 96 && px[1] < 96 && px[2] < 96) right = x;
+      }
+    }
+    return right;
+  };
+  for (const char* name : {"text.kmv", "mixed.kmv"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::ofstream(dir.path() + "/steps.kmv")
+        << "reflow on\ncapture flowed.png png\nzoom-rect 0 0 200 200\nquery zoom\n"
+           "capture zoomed.png png\nrotate 90\ncapture turned.png png\n";
+    const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " +
+                                              quote(std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/" + name));
+    ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+    EXPECT_NE(r.out.find("zoom 200\n"), std::string::npos) << r.out;
+    const RgbPicture flowed = ReadPng(dir.path() + "/flowed.png");
+    const RgbPicture zoomed = ReadPng(dir.path() + "/zoomed.png");
+    const RgbPicture turned = ReadPng(dir.path() + "/turned.png");
+    ASSERT_EQ(zoomed.width, 794);
+    ASSERT_EQ(turned.width, 1123);
+    const int before = rightmostInk(flowed);
+    ASSERT_GT(before, 0);
+    EXPECT_LT(before, 794 / 2 + 200) << "the flowed lines are shorter than the screen";
+    const int big = rightmostInk(zoomed);
+    EXPECT_GT(big, before) << "the lines are drawn larger";
+    EXPECT_LT(big, zoomed.width - 2) << "and broken again inside the screen";
+    const int wide = rightmostInk(turned);
+    EXPECT_GT(wide, zoomed.width) << "the turned screen's lines run on past the upright width";
+    EXPECT_LT(wide, turned.width - 2);
+  }
+}
+
 // A turned word-processor document or slide: the screen image is laid out
 // for the turned screen and shows the page there. The word-processor view
 // made its screen image again at the unturned size, which the capture then

@@ -171,6 +171,14 @@ int32_t ViewerBindOpenedDocument(KrDocView* view, int32_t pdfValue, const char* 
 void ViewerFitAndPaint(KrDocView* view) {
   KrEngineContext* ctx = KrGetContext();
   if (view == nullptr || ctx == nullptr) return;
+  // A strip of pages keeps its own zoom (its least zoom is its own fit
+  // zoom) and draws the pages it shows as the engine loop does after an
+  // event: a job's repaint (a find, a page load) shows its pages, not the
+  // single page's grid.
+  if (ViewerIsContinuousMode(view) && !ContinuousLayout::paintsOwnScreen(view)) {
+    ViewerRenderAfterEvent(view, nullptr);
+    return;
+  }
   ViewerPaintSettings* s = ViewerGetPaintSettings();
   if (view->m_pPageRecord == nullptr && view->m_nViewKind == 0) {
     if (view->m_bZoomBack) return;
