@@ -138,8 +138,6 @@ int32_t ViewerBindOpenedDocument(KrDocView* view, int32_t pdfValue, const char* 
     int32_t mode = view->m_pLayout->preferredMode();
     const int32_t host = KrGetHostFormatCode();
     if ((s->nOpenMode & 32) != 0 || host == 5 || host == 20 || host == 40) mode = 0;
-    // A viewer file shows one page at a time.
-    if (ViewerIsViewerDocument(view)) mode = 0;
     view->m_pLayout->resetToPage(page, mode);
   }
   if (ViewerRenderPage(view, &page, 0, 0) == nullptr) {
@@ -173,6 +171,14 @@ int32_t ViewerBindOpenedDocument(KrDocView* view, int32_t pdfValue, const char* 
 void ViewerFitAndPaint(KrDocView* view) {
   KrEngineContext* ctx = KrGetContext();
   if (view == nullptr || ctx == nullptr) return;
+  // A strip of pages keeps its own zoom (its least zoom is its own fit
+  // zoom) and draws the pages it shows as the engine loop does after an
+  // event: a job's repaint (a find, a page load) shows its pages, not the
+  // single page's grid.
+  if (ViewerIsContinuousMode(view) && !ContinuousLayout::paintsOwnScreen(view)) {
+    ViewerRenderAfterEvent(view, nullptr);
+    return;
+  }
   ViewerPaintSettings* s = ViewerGetPaintSettings();
   if (view->m_pPageRecord == nullptr && view->m_nViewKind == 0) {
     if (view->m_bZoomBack) return;

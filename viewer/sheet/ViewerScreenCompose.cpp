@@ -129,13 +129,6 @@ KrRect ScaleAboutCentre(const KrRect& r, const KrRect& screen, int32_t num, int3
 
 }  // namespace
 
-int32_t ViewerGridTurnInto(const KrDocView* view, const KrDib* image, const KrRect& screen) {
-  int32_t w = 0, h = 0;
-  ViewerImageSize(image, &w, &h);
-  if (w == screen.right - screen.left && h == screen.bottom - screen.top) return 0;
-  return view->m_nRotation;
-}
-
 KrDib* ViewerGetScreenBitmap(KrDocView* view, int32_t* width, int32_t* height, int32_t* changed) {
   if (width) *width = 0;
   if (height) *height = 0;

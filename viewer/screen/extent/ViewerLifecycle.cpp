@@ -265,6 +265,8 @@ void ViewerResizePageCache(KrDocView* view, int32_t n) {
     grown[i].pRecord = table[i].pRecord;
     grown[i].pThumbnail = table[i].pThumbnail;
     std::memcpy(grown[i].nWords, table[i].nWords, sizeof grown[i].nWords);
+    grown[i].nPageTwipsW = table[i].nPageTwipsW;  // the page keeps its size
+    grown[i].nPageTwipsH = table[i].nPageTwipsH;
     grown[i].nThumbFailures = table[i].nThumbFailures;
   }
   KrFree(table);

@@ -25,6 +25,7 @@
 #include "viewer/screen/session/PaintKwp.h"
 #include "viewer/screen/cache/TileGrid.h"
 #include "viewer/screen/cache/TilePaintRequest.h"
+#include "viewer/screen/cache/TilesNeeds.h"
 #include "viewer/screen/paint/V6Needs.h"
 #include "viewer/screen/cache/ViewerDibOps.h"
 #include "viewer/screen/extent/ViewerExtent.h"
@@ -325,6 +326,9 @@ int32_t ViewerRenderPageImage(KrDocView* view, KrDib* target, int32_t fromGrid, 
       target->release();
       return 0;
     }
+    // A page draws its objects only: it is paper first, as a new tile is
+    // (a new image is black).
+    target->fill(ViewerGetTileBackground(), 255);
     painter->begin(target);
     KrDocView copy = *view;
     ViewerCopyView(&copy, view, 0);
