@@ -236,7 +236,9 @@ uint32_t xlsSheetObj::paletteColorToRgb(uint32_t v, bool fill) const {
     if (index == 0x40 || index == 0x51) return 0x000000;  // window text, tooltip text
     if (index == 0x41) return 0xFFFFFF;                   // window background
     if (index == 0x50) return 0xE1FFFF;                   // tooltip background
-    if (palette != nullptr && index < palette->getCount()) return palette->getColor(index) & 0xFFFFFF;
+    // The palette keeps 0x00RRGGBB; the painter takes 0x00BBGGRR.
+    if (palette != nullptr && index < palette->getCount())
+      return palette->getColorRef(static_cast<uint32_t>(index)) & 0xFFFFFF;
     return fill ? 0xFFFFFF : 0x000000;
   }
   if ((flags & 0x10) != 0) return fill ? 0xFFFFFF : 0x000000;  // a system colour
