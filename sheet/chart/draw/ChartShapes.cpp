@@ -14,9 +14,7 @@ namespace ChartShapes {
 
 namespace {
 
-// Chart line styles 0 and 1 are solid, 2 dashed, 3 dotted, 4 dash-dotted:
-// the painter's pen styles of the same numbers (1 solid).
-uint32_t painterStyle(int16_t style) { return style >= 2 && style <= 4 ? static_cast<uint32_t>(style) : 1; }
+uint32_t painterStyle(int16_t style) { return ChartGraphics::penStyle(style); }
 
 // Points far outside any target are pulled in, so that the painter never
 // sees coordinates that overflow its fixed-point arithmetic.

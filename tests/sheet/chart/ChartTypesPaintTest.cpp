@@ -9,15 +9,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "ChartFixtures.h"
 #include "common/geometry/KrRect.h"
 #include "font/FontTestFixture.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
 #include "sheet/chart/draw/Chart3DBars.h"
 #include "sheet/chart/draw/Chart3DRibbons.h"
-#include "sheet/chart/draw/ChartBevel.h"
 #include "sheet/chart/draw/ChartAxisLabels.h"
+#include "sheet/chart/draw/ChartBevel.h"
 #include "sheet/chart/draw/ChartDataTable.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartLegend.h"
@@ -33,8 +36,6 @@
 #include "sheet/chart/reader/ChartSeriesSource.h"
 #include "sheet/chart/reader/XlsChartReader.h"
 #include "sheet/import/xlsBiffBook.h"
-#include "sheet/book/xlsSheet.h"
-#include "sheet/book/xlsSheetObj.h"
 
 using namespace chartfx;
 
@@ -140,6 +141,97 @@ TEST_F(ChartTypesPaintTest, LineSegmentsJoinNeighboursAndLeaveGaps) {
   EXPECT_EQ(hit, 3);
   // Higher values lie higher.
   EXPECT_LT(b.cy(), a.cy());
+}
+
+// The runs of red along the row of a level red line, between its first and
+// last points (0: no red row found).
+std::vector<int32_t> RedRuns(const std::function<uint32_t(int32_t, int32_t)>& pixel, int32_t x0,
+                             int32_t x1, int32_t y) {
+  std::vector<int32_t> runs;
+  int32_t run = 0;
+  for (int32_t x = x0; x <= x1; ++x) {
+    const uint32_t c = pixel(x, y);
+    const bool red = ((c >> 16) & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60;
+    if (red) {
+      ++run;
+    } else if (run > 0) {
+      runs.push_back(run), run = 0;
+    }
+  }
+  if (run > 0) runs.push_back(run);
+  return runs;
+}
+
+// A series line keeps its dash: long dashes are long and dots short, both
+// with gaps, and a solid line has none. Every style past the first three
+// was drawn solid, and the chart part's "lgDash" and "sysDash" read as dots.
+TEST_F(ChartTypesPaintTest, DashedSeriesLinesKeepTheirDashes) {
+  const struct {
+    const char* dash;
+    int32_t length;  // a dash's usual length in line widths (0: solid)
+  } kCases[] = {{"solid", 0},  {"dash", 4},      {"lgDash", 8}, {"sysDash", 3},
+                {"sysDot", 1}, {"lgDashDot", 8}, {"dot", 1}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.dash);
+    // A 3-pixel red line at 5 on a 0 to 10 axis, without markers.
+    const std::string line =
+        std::string(
+            "<c:spPr><a:ln w=\"28575\" cap=\"flat\"><a:solidFill><a:srgbClr val=\"FF0000\"/>") +
+        "</a:solidFill><a:prstDash val=\"" + c.dash +
+        "\"/></a:ln></c:spPr><c:marker><c:symbol val=\"none\"/></c:marker>";
+    const std::string xml =
+        space(plotArea(group("lineChart", series(0, {"5", "5", "5", "5"}, "", line),
+                             "<c:grouping val=\"standard\"/>") +
+                       axes(kScale)));
+    ASSERT_NE(paint(xml, 600, 300, nullptr), nullptr);
+    auto* series = renderer<ChartLineSeries>(0);
+    ASSERT_NE(series, nullptr);
+    ASSERT_EQ(series->getEntryCount(), 4);
+    const int32_t x0 = series->entryAt(0).cx() + 2, x1 = series->entryAt(3).cx() - 2,
+                  y = series->entryAt(0).cy();
+    std::vector<int32_t> runs =
+        RedRuns([this](int32_t x, int32_t yy) { return pixel(x, yy); }, x0, x1, y);
+    ASSERT_FALSE(runs.empty());
+    const int32_t width = 3;
+    if (c.length == 0) {
+      EXPECT_EQ(runs.size(), 1u);
+      continue;
+    }
+    // The inner runs (the ends may cut the first and the last; the pattern
+    // starts again at each point, which may join two dashes), the usual one
+    // from the upper quarter.
+    ASSERT_GE(runs.size(), 6u);
+    runs = std::vector<int32_t>(runs.begin() + 1, runs.end() - 1);
+    std::sort(runs.begin(), runs.end());
+    EXPECT_NEAR(runs[runs.size() * 3 / 4], c.length * width, 1);
+  }
+}
+
+// Gridlines and other straight lines of the chart keep their dash too
+// (they were filled in as solid bars whatever their style).
+TEST_F(ChartTypesPaintTest, DashedGridlinesKeepTheirDashes) {
+  std::string withGrid = axes(kScale);
+  const std::string plain = "<c:majorGridlines/>";
+  withGrid.replace(withGrid.find(plain), plain.size(),
+                   "<c:majorGridlines><c:spPr><a:ln w=\"19050\" "
+                   "cap=\"flat\"><a:solidFill><a:srgbClr val=\"FF0000\"/>"
+                   "</a:solidFill><a:prstDash val=\"lgDash\"/></a:ln></c:spPr></c:majorGridlines>");
+  const std::string xml = space(plotArea(
+      group("lineChart", series(0, {"1", "1"}, "", kRedFill), "<c:grouping val=\"standard\"/>") +
+      withGrid));
+  ASSERT_NE(paint(xml, 600, 300, nullptr), nullptr);
+  // Every row that holds a gridline's red holds it in long dashes with gaps.
+  int32_t rows = 0;
+  for (int32_t y = 0; y < 300; ++y) {
+    const std::vector<int32_t> runs =
+        RedRuns([this](int32_t x, int32_t yy) { return pixel(x, yy); }, 0, 599, y);
+    int32_t red = 0;
+    for (int32_t r : runs) red += r;
+    if (red < 100) continue;
+    ++rows;
+    EXPECT_GE(runs.size(), 8u) << y;
+  }
+  EXPECT_GE(rows, 5);
 }
 
 TEST_F(ChartTypesPaintTest, SmoothedLinesPassThroughTheirPoints) {

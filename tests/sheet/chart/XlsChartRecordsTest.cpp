@@ -1852,6 +1852,33 @@ TEST_F(XlsChartTest, FormatRecordsMatchTheirChartPartTwin) {
                    "</a:ln></c:spPr></c:legend>")});
   }
   {
+    // Dashed series outlines: the record's dash, dash-dot and dash-dot-dot
+    // patterns are the part's preset dashes (they were drawn solid).
+    BiffChart b;
+    const uint8_t patterns[3] = {1, 3, 4};
+    const char* const presets[3] = {"dash", "dashDot", "sysDashDotDot"};
+    std::string series;
+    for (uint16_t i = 0; i < 3; ++i) {
+      b.series.push_back(
+          {{1.0 + i, 2.0 + i},
+           {},
+           {{0x1006, W({0xFFFF, i, i, 0})},
+            {0x1033, {}},
+            {0x1007, {0, 0, 0, 0, patterns[i], 0, 0, 0, 0, 0, 8, 0}},
+            {0x100A, {0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 1, 0, 0, 0, 10, 0, 10, 0}},  // solid red
+            {0x1034, {}}},
+           false});
+      series += XlsxSeries(
+          i, {1.0 + i, 2.0 + i},
+          std::string("<c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill><a:ln "
+                      "w=\"12700\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill>"
+                      "<a:prstDash val=\"") +
+              presets[i] + "\"/></a:ln></c:spPr>");
+    }
+    b.group = {{0x1017, W({0, 150, 0})}};
+    cases.push_back({"dashed series outlines", b, XlsxChart(columns + series + axes)});
+  }
+  {
     // The chart's style number in a future record of tokens.
     BiffChart b;
     b.series.push_back({{1, 2}, {}, {}, false});
