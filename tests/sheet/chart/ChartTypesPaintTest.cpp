@@ -1372,4 +1372,87 @@ TEST_F(ChartTypesPaintTest, BinaryRecordsPaintAsTheirChartPartTwin) {
   EXPECT_GT(red, 200);
 }
 
+// A chart substream of `series` series of three points in one chart group
+// of `type` (its record's data given), each series with a format block whose
+// records are `formats[i]` (Excel 97 to 2002 leave out the records of
+// automatic formats), a legend at the right.
+xlsChartStream BinaryGroupChart(
+    uint16_t type, const std::vector<uint8_t>& data,
+    const std::vector<std::vector<std::pair<uint16_t, std::vector<uint8_t>>>>& formats,
+    const std::vector<std::vector<double>>& values) {
+  xlsChartStream st;
+  auto rec = [&st](uint16_t id, const std::vector<uint8_t>& d) { st.add(id, d.data(), d.size()); };
+  rec(0x1033, {});
+  for (size_t s = 0; s < values.size(); ++s) {
+    const uint16_t n = static_cast<uint16_t>(values[s].size());
+    rec(0x1003, Words({1, 1, n, n, 1, 0}));
+    rec(0x1033, {});
+    rec(0x1006, Words({0xFFFF, static_cast<uint16_t>(s), static_cast<uint16_t>(s), 0}));
+    rec(0x1033, {});
+    rec(0x105F, Words({0}));
+    for (const auto& r : formats[s]) rec(r.first, r.second);
+    rec(0x1034, {});
+    rec(0x1045, Words({0}));
+    rec(0x1034, {});
+  }
+  rec(0x1041, Words({0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  rec(0x1033, {});
+  std::vector<uint8_t> format(20, 0);
+  rec(0x1014, format);
+  rec(0x1033, {});
+  rec(type, data);
+  std::vector<uint8_t> legend(16, 0);
+  legend.push_back(3), legend.push_back(1), legend.push_back(0x1F), legend.push_back(0);
+  rec(0x1015, legend);
+  rec(0x1034, {});
+  rec(0x1034, {});
+  rec(0x1065, Words({1}));
+  for (size_t s = 0; s < values.size(); ++s)
+    for (size_t p = 0; p < values[s].size(); ++p) {
+      std::vector<uint8_t> d = Words({static_cast<uint16_t>(p), static_cast<uint16_t>(s), 15});
+      AppendDouble(&d, values[s][p]);
+      rec(0x0203, d);
+    }
+  rec(0x1034, {});
+  rec(0x000A, {});
+  return st;
+}
+
+// Series of a binary line chart whose format blocks leave out the marker
+// record (automatic) show the automatic marker of their index, diamond then
+// square, on the plot and in their legend key alike: the key showed a
+// square for every series.
+TEST_F(ChartTypesPaintTest, AutomaticMarkersOfBinarySeriesShowInTheirLegendKeys) {
+  const xlsChartStream st = BinaryGroupChart(0x1018, Words({0}), {{}, {}}, {{1, 2, 3}, {4, 5, 6}});
+  frame_ = std::make_unique<xlsChartDrawing>(nullptr);
+  frame_->setOoxmlWorkbook(false);
+  xlsChartReader reader(frame_->model(), &st, true);
+  ASSERT_TRUE(reader.read());
+  KrPainter& p = target(500, 300);
+  ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 500, 300)));
+  dump("binary-automatic-markers");
+  const ChartLegendDrawable* legend = frame_->drawable()->getLegendDrawable();
+  ASSERT_NE(legend, nullptr);
+  ASSERT_EQ(legend->entryCount(), 2);
+  for (int32_t s = 0; s < 2; ++s) {
+    SCOPED_TRACE(s);
+    auto* series = renderer<ChartLineSeries>(s);
+    ASSERT_NE(series, nullptr);
+    xlsChartMarker m;
+    series->markerFor(0, &m);
+    EXPECT_EQ(m.markerType, s == 0 ? xlsChartMarker::kDiamond : xlsChartMarker::kSquare);
+    const uint32_t colour =
+        ChartGraphics::bgrOf(frame_->model()->getPalette()->getColor(m.fillColor) & 0xFFFFFF);
+    const uint32_t rgb = ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+    const xlsRect& key = legend->entry(s).keyRect;
+    const int32_t points[2][2] = {{series->entryAt(0).cx(), series->entryAt(0).cy()},
+                                  {key.x + key.width / 2, key.y + key.height / 2}};
+    for (const auto& at : points) {
+      // The marker's top; a corner of its box is inside a square only.
+      EXPECT_TRUE(colourNear(at[0], at[1] - 3, rgb, 0, 40)) << at[0] << "," << at[1];
+      EXPECT_EQ(colourNear(at[0] + 3, at[1] - 3, rgb, 0, 40), s == 1) << at[0] << "," << at[1];
+    }
+  }
+}
+
 }  // namespace
