@@ -422,6 +422,9 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       return;
     }
     case kScatter: {
+      // A binary scatter series joins its points unless its own line format
+      // hides the line: an automatic line (no line record) is drawn.
+      plot_->types.scatterStyle = 2;
       if (!biff8_) {
         setChartType(xlsChartModel::kScatter);
         return;

@@ -1455,4 +1455,34 @@ TEST_F(ChartTypesPaintTest, AutomaticMarkersOfBinarySeriesShowInTheirLegendKeys)
   }
 }
 
+// A binary scatter series without a line record has an automatic line and
+// joins its points; one whose line record says none shows its markers only
+// (the automatic line was dropped as if the chart were markers only).
+TEST_F(ChartTypesPaintTest, BinaryScatterSeriesJoinTheirPointsUnlessTheirLineIsNone) {
+  const std::vector<std::pair<uint16_t, std::vector<uint8_t>>> none = {
+      {0x1007, {0, 0, 0, 0, 5, 0, 0xFF, 0xFF, 0, 0, 8, 0}}};
+  const xlsChartStream st =
+      BinaryGroupChart(0x101B, Words({100, 1, 0}), {{}, none}, {{1, 5, 1}, {9, 5, 9}});
+  frame_ = std::make_unique<xlsChartDrawing>(nullptr);
+  frame_->setOoxmlWorkbook(false);
+  xlsChartReader reader(frame_->model(), &st, true);
+  ASSERT_TRUE(reader.read());
+  KrPainter& p = target(500, 300);
+  ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 500, 300)));
+  dump("binary-scatter-lines");
+  for (int32_t s = 0; s < 2; ++s) {
+    SCOPED_TRACE(s);
+    auto* series = renderer<ChartScatterSeries>(s);
+    ASSERT_NE(series, nullptr);
+    ASSERT_EQ(series->getEntryCount(), 3);
+    const int32_t colour =
+        frame_->drawable()->automaticColour(frame_->model()->getPlot()->getSeries(s), -1);
+    const uint32_t rgb = frame_->model()->getPalette()->getColor(colour) & 0xFFFFFF;
+    const auto& a = series->entryAt(0);
+    const auto& b = series->entryAt(1);
+    EXPECT_EQ(colourNear((a.cx() + b.cx()) / 2, (a.cy() + b.cy()) / 2, rgb, 2, 40), s == 0);
+    EXPECT_TRUE(colourNear(a.cx(), a.cy(), rgb, 1, 40));
+  }
+}
+
 }  // namespace
