@@ -469,6 +469,9 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       plot_->gapDepth = gap;
       const int16_t type = chart_->getChartType();
       const bool cluster = (flags & 2) != 0 && (type == 0 || type == 4);
+      // fCluster writes the flag the bar record's fStacked left: columns
+      // of a chart not clustered stand one series behind the other.
+      plot_->clustered = cluster ? 1 : 0;
       if (!cluster && !plot_->isStacked()) plot_->overlap = -100;
       return;
     }

@@ -1293,6 +1293,24 @@ TEST_F(XlsChartTest, GroupAndSeriesOptionsMatchTheirChartPartTwin) {
                                "</c:view3D>")});
   }
   {
+    // Columns one series behind the other: the 3-D record's fCluster is
+    // clear (the bar record's clustered flag stood, so every series stood
+    // in the front row at the same place).
+    BiffChart b;
+    b.series.push_back({{1, 2, 3}, {}, {}, false});
+    b.series.push_back({{4, 5, 6}, {}, {}, false});
+    b.group = {{0x1017, W({0, 150, 0})},
+               {0x103A, W({30, 20, 40, 120, 150, 150, 1})}};  // perspective, not clustered
+    cases.push_back(
+        {"3-D columns in rows", b,
+         XlsxChart("<c:bar3DChart><c:barDir val=\"col\"/><c:grouping val=\"standard\"/>" +
+                       XlsxSeries(0, {1, 2, 3}, "") + XlsxSeries(1, {4, 5, 6}, "") +
+                       "</c:bar3DChart>",
+                   "<c:view3D><c:rotX val=\"20\"/><c:rotY val=\"30\"/><c:hPercent val=\"120\"/>"
+                   "<c:depthPercent val=\"150\"/><c:rAngAx val=\"0\"/><c:perspective val=\"40\"/>"
+                   "</c:view3D>")});
+  }
+  {
     BiffChart b;
     b.series.push_back({{1, 2, 4}, {}, {{0x1006, W({0xFFFF, 0, 0, 0})}, {0x1033, {}}, {0x105D, W({1})}, {0x1034, {}}},
                         false});
