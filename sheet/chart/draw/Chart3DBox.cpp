@@ -364,11 +364,31 @@ void Chart3DBox::drawAxes(ChartGraphics* g, ChartPlotArea* area) const {
       g->drawText(p.x - gap - g->textWidth(text), p.y - g->lineHeight() / 2, text);
     }
   };
+  // Tick marks at projected points: out from the box (left of a standing
+  // edge, under a lying one), into it, or across, by the tick kind.
+  const auto ticks = [&](const xlsChartAxis* m, const std::vector<KrPoint>& points, bool lying) {
+    const int16_t kind = m->majorTick.kind;
+    if (kind == 0 || m->line.style == kChartNoLine) return;
+    const int32_t outside = kind == 2 || kind == 3 ? tick : 0,
+                  inside = kind == 1 || kind == 3 ? tick : 0;
+    for (const KrPoint& p : points) {
+      if (lying) {
+        g->line(p.x, p.y - inside, p.x, p.y + outside, m->line);
+      } else {
+        g->line(p.x - outside, p.y, p.x + inside, p.y, m->line);
+      }
+    }
+  };
   if (vm != nullptr && !vm->deleted) {
     const KrPoint a = screen({-hw, -hh, frontZ}),
                   b = bars_ ? screen({hw, -hh, frontZ}) : screen({-hw, hh, frontZ});
     g->line(a.x, a.y, b.x, b.y, vm->line);
     xlsChartValueScale* v = vm->valueScale();
+    if (v != nullptr) {
+      std::vector<KrPoint> at;
+      for (double x : v->majorTickValues()) at.push_back(valuePoint(val.scaleCoord(x)));
+      ticks(vm, at, bars_);
+    }
     if (v != nullptr && val.visible && !(below && bars_) && font(vm)) {
       const int32_t lh = g->lineHeight(),
                     gap = tick + std::max(1, ChartAxisObj::labelGap(vm->labelOffset, lh));
@@ -388,6 +408,14 @@ void Chart3DBox::drawAxes(ChartGraphics* g, ChartPlotArea* area) const {
     const KrPoint a = screen({-hw, -hh, frontZ}),
                   b = bars_ ? screen({-hw, hh, frontZ}) : screen({hw, -hh, frontZ});
     g->line(a.x, a.y, b.x, b.y, cm->line);
+    {
+      std::vector<KrPoint> at;
+      const int32_t n = std::min(cat.intervalCount(), ChartAxisScale::kMaxMajorSteps);
+      const xlsChartCategoryScale* c = cm->categoryScale();
+      const int32_t every = c != nullptr && c->markSkip > 1 ? c->markSkip : 1;
+      for (int32_t i = 0; i <= n; i += every) at.push_back(categoryPoint(cat.drawnTick(i)));
+      ticks(cm, at, !bars_);
+    }
     if (cat.visible && !(below && !bars_) && font(cm)) {
       const std::vector<std::string> texts = ChartCategoryLabelTexts(chart, area->group(), cm);
       const int32_t count = static_cast<int32_t>(texts.size());

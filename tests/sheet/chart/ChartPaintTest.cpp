@@ -956,6 +956,31 @@ TEST_F(ChartPaintTest, PerspectiveRibbonsStandInTheirSeriesRows) {
   }
 }
 
+// A box in perspective draws the tick marks of its axes (red here) where a
+// flat plot draws them, and none where they are off.
+TEST_F(ChartPaintTest, PerspectiveBoxesDrawTheirAxesTickMarks) {
+  const std::string red =
+      "<c:spPr><a:ln w=\"9525\"><a:solidFill><a:srgbClr "
+      "val=\"FF0000\"/></a:solidFill></a:ln></c:spPr>";
+  int32_t reds[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    const std::string mark =
+        std::string("<c:majorTickMark val=\"") + (k == 0 ? "none" : "out") + "\"/>";
+    const std::string xml = space(
+        view3D(15, 20, 0, 30) + plotArea("<c:bar3DChart><c:barDir val=\"col\"/><c:grouping "
+                                         "val=\"clustered\"/><c:varyColors val=\"0\"/>" +
+                                         series(0, {"10", "20", "30"}, "", kBlue) +
+                                         "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:bar3DChart>" +
+                                         axes("", mark + red, "", mark + red)));
+    ASSERT_NE(paint(xml, 400, 300, k == 0 ? "3d-box-no-ticks" : "3d-box-ticks"), nullptr);
+    ASSERT_NE(static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot())->box3D(), nullptr);
+    for (int32_t y = 0; y < 300; ++y)
+      for (int32_t x = 0; x < 400; ++x) reds[k] += isRed(pixel(x, y)) ? 1 : 0;
+  }
+  // Four category ticks and a value tick per label, each a few pixels long.
+  EXPECT_GT(reds[1] - reds[0], 8 * 2) << reds[0] << " " << reds[1];
+}
+
 TEST_F(ChartPaintTest, PerspectiveBarsRunAcrossTheBoxFromItsLeftFloor) {
   // Bar charts in perspective: the values run across the box, the floor is
   // its left side, and the longer bars reach farther right.
