@@ -422,10 +422,25 @@ void Chart3DBox::drawAxes(ChartGraphics* g, ChartPlotArea* area) const {
       const int32_t lh = g->lineHeight(),
                     gap = tick + std::max(1, ChartAxisObj::labelGap(cm->labelOffset, lh));
       const int32_t skip = std::max(1, cat.labelInterval);
+      // Labels the fitting turned (or the file turns) end at their point,
+      // just under the edge, as on a flat axis.
+      const int32_t rotation = bars_ ? 0 : cat.shownRotation;
       for (int32_t i = 0; i < count; i += skip) {
         const int32_t pos =
             cat.between ? (cat.drawnTick(i) + cat.drawnTick(i + 1) + 1) / 2 : cat.drawnTick(i);
-        label(categoryPoint(pos), gap, !bars_, texts[static_cast<size_t>(i)]);
+        const std::string& text = texts[static_cast<size_t>(i)];
+        const KrPoint p = categoryPoint(pos);
+        if (rotation == 0 || rotation == 255) {
+          label(p, gap, !bars_, text);
+          continue;
+        }
+        int32_t rw = 0, rh = 0;
+        ChartAxisObj::rotatedSize(g->textWidth(text), lh, rotation, &rw, &rh);
+        const bool clockwise = rotation > 90 && rotation <= 180;
+        int32_t cx = p.x;
+        if (rotation != 90 && rotation != 180)
+          cx = clockwise ? p.x + rw / 2 - lh / 2 : p.x - rw / 2 + lh / 2;
+        g->drawTextCentred(cx, p.y + gap + rh / 2, text, rotation);
       }
     }
   }

@@ -981,6 +981,48 @@ TEST_F(ChartPaintTest, PerspectiveBoxesDrawTheirAxesTickMarks) {
   EXPECT_GT(reds[1] - reds[0], 8 * 2) << reds[0] << " " << reds[1];
 }
 
+// Category labels too long for their room are turned on a box in
+// perspective as on a flat plot, and end at their category under the box's
+// front edge: they stood level and ran into each other.
+TEST_F(ChartPaintTest, PerspectiveBoxesTurnTheirCrowdedCategoryLabels) {
+  std::string cats = "<c:cat><c:strLit><c:ptCount val=\"8\"/>";
+  std::vector<std::string> values;
+  for (int i = 0; i < 8; ++i) {
+    cats += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>Categoryname" + std::to_string(i) +
+            "</c:v></c:pt>";
+    values.push_back(std::to_string(10 + i));
+  }
+  cats += "</c:strLit></c:cat>";
+  const std::string xml =
+      space(view3D(15, 20, 0, 30) +
+            plotArea("<c:bar3DChart><c:barDir val=\"col\"/><c:grouping "
+                     "val=\"clustered\"/><c:varyColors val=\"0\"/>" +
+                     series(0, values, "", kBlue + cats) +
+                     "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:bar3DChart>" + axes()));
+  ASSERT_NE(paint(xml, 400, 300, "3d-box-turned-labels"), nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  const Chart3DBox* box = plot->box3D();
+  ASSERT_NE(box, nullptr);
+  const int16_t turn = plot->getPlotArea(0)->categoryAxis.shownRotation;
+  ASSERT_TRUE(turn > 0 && turn <= 90) << turn;
+  // The text under the box's lowest front corner reaches well below one
+  // line: the turned labels hang down from the edge.
+  const KrPoint* k = box->projection.screenCorners;
+  int32_t edge = 0;
+  for (int i = 0; i < 8; ++i) edge = std::max(edge, k[i].y);
+  int32_t first = -1, last = -1;
+  for (int32_t y = edge + 2; y < 300; ++y)
+    for (int32_t x = 0; x < 400; ++x) {
+      const uint32_t c = pixel(x, y);
+      if (((c >> 16) & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60) {
+        if (first < 0) first = y;
+        last = y;
+      }
+    }
+  ASSERT_GE(first, 0);
+  EXPECT_GT(last - first, 40) << first << ".." << last;
+}
+
 TEST_F(ChartPaintTest, PerspectiveBarsRunAcrossTheBoxFromItsLeftFloor) {
   // Bar charts in perspective: the values run across the box, the floor is
   // its left side, and the longer bars reach farther right.
