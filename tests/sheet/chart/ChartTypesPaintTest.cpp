@@ -1485,4 +1485,36 @@ TEST_F(ChartTypesPaintTest, BinaryScatterSeriesJoinTheirPointsUnlessTheirLineIsN
   }
 }
 
+// A gel frame shaded from the middle (focus 50) has its back colour at both
+// ends of the column and its colour in the middle; the shade was drawn as
+// one colour.
+TEST_F(ChartTypesPaintTest, BinaryShadesOutFromTheMiddleReachBothEnds) {
+  std::vector<uint8_t> gel = Words({3 | (5 << 4), 0xF00B, 30, 0});
+  for (const auto& p : std::vector<std::pair<uint16_t, uint32_t>>{
+           {0x180, 7}, {0x181, 0x0000FF}, {0x183, 0xFF0000}, {0x18B, 0}, {0x18C, 50}}) {
+    const std::vector<uint8_t> w = Words({p.first, p.second & 0xFFFF, p.second >> 16});
+    gel.insert(gel.end(), w.begin(), w.end());
+  }
+  const xlsChartStream st = BinaryGroupChart(
+      0x1017, Words({0, 150, 0}),
+      {{{0x100A, {0xFF, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 10, 0, 9, 0}}, {0x1066, gel}}},
+      {{8, 8, 8}});
+  frame_ = std::make_unique<xlsChartDrawing>(nullptr);
+  frame_->setOoxmlWorkbook(false);
+  xlsChartReader reader(frame_->model(), &st, true);
+  ASSERT_TRUE(reader.read());
+  KrPainter& p = target(500, 300);
+  ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 500, 300)));
+  dump("binary-mirrored-shade");
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  auto* bars = dynamic_cast<ChartBarSeries*>(plot->getRendererAt(0));
+  ASSERT_NE(bars, nullptr);
+  const xlsRect& r = bars->getBarRect(0);
+  ASSERT_GT(r.height, 20);
+  const int32_t x = r.x + r.width / 2;
+  EXPECT_TRUE(colourNear(x, r.y + 2, 0x0000FF, 0, 60));
+  EXPECT_TRUE(colourNear(x, r.y + r.height - 3, 0x0000FF, 0, 60));
+  EXPECT_TRUE(colourNear(x, r.y + r.height / 2, 0xFF0000, 1, 60));
+}
+
 }  // namespace

@@ -2010,23 +2010,72 @@ TEST_F(XlsChartTest, GelFramesGiveTheFillsFirstColour) {
     std::vector<std::pair<uint16_t, uint32_t>> props;
     int32_t pattern;
     uint32_t colour;  // 0x00RRGGBB
+    int32_t direction = -1;  // a linear gradient's angle (-1: not checked)
+    bool mirrored = false;
   };
   const uint32_t red = 0x0000FF, blue = 0xFF0000;  // OfficeArt order: red in the low byte
   const std::vector<Case> cases = {
       {"solid", {{0x180, 0}, {0x181, red}}, 1, 0xFF0000},
       // A straight shade is a gradient from its first colour.
-      {"shade down", {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18B, 0}}, kChartGradientPattern, 0xFF0000},
-      {"shade down, focus 100: from the back colour", {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18C, 100}},
-       kChartGradientPattern, 0x0000FF},
-      {"shade at -45, focus 0: from the back colour", {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18B, 0xFFD30000}},
-       1, 0x0000FF},
-      {"shade at -45, focus 50", {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18B, 0xFFD30000}, {0x18C, 50}}, 1,
+      {"shade down",
+       {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18B, 0}},
+       kChartGradientPattern,
+       0xFF0000,
+       90},
+      {"shade across",
+       {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18B, 0xFFA60000}},
+       kChartGradientPattern,
+       0xFF0000,
+       0},
+      {"shade down, focus 100: up from the colour",
+       {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18C, 100}},
+       kChartGradientPattern,
+       0xFF0000,
+       270},
+      // The diagonal shades and the shades out from the middle were kept
+      // as their first colour.
+      {"shade at -45, focus 0: from the back colour",
+       {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18B, 0xFFD30000}},
+       kChartGradientPattern,
+       0x0000FF,
+       315},
+      {"shade at -135",
+       {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18B, 0xFF790000}},
+       kChartGradientPattern,
+       0xFF0000,
+       45},
+      {"shade at -45, focus 50: the back colour at both sides",
+       {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18B, 0xFFD30000}, {0x18C, 50}},
+       kChartGradientPattern,
+       0x0000FF,
+       135,
+       true},
+      {"shade at 0, focus -50: the colour at both sides",
+       {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18C, 0xFFFFFFCE}},
+       kChartGradientPattern,
+       0xFF0000,
+       90,
+       true},
+      {"title shade across",
+       {{0x180, 8}, {0x181, red}, {0x183, blue}, {0x18B, 0xFFA60000}},
+       kChartGradientPattern,
+       0xFF0000,
+       0},
+      {"title shade, odd angle",
+       {{0x180, 8}, {0x181, red}, {0x183, blue}, {0x18B, 30 << 16}},
+       1,
        0xFF0000},
-      {"shade at 0, focus -50", {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18C, 0xFFFFFFCE}}, 1, 0x0000FF},
-      {"title shade, odd angle", {{0x180, 8}, {0x181, red}, {0x183, blue}, {0x18B, 30 << 16}}, 1, 0xFF0000},
       // Shades from the middle or a corner are path gradients from their centre colour.
-      {"from the centre", {{0x180, 6}, {0x181, red}, {0x183, blue}, {0x18D, 32768}, {0x18E, 32768}, {0x18F, 32768},
-        {0x190, 32768}}, kChartGradientPattern, 0x0000FF},
+      {"from the centre",
+       {{0x180, 6},
+        {0x181, red},
+        {0x183, blue},
+        {0x18D, 32768},
+        {0x18E, 32768},
+        {0x18F, 32768},
+        {0x190, 32768}},
+       kChartGradientPattern,
+       0x0000FF},
       {"from a corner", {{0x180, 5}, {0x181, red}, {0x183, blue}}, kChartGradientPattern, 0xFF0000},
       {"palette slot", {{0x180, 0}, {0x181, 0x0100000A}}, 1, 0xFF0000},
       {"scheme slot 12", {{0x180, 0}, {0x181, 0x0800000C}}, 1, 0x0000FF},
@@ -2051,6 +2100,9 @@ TEST_F(XlsChartTest, GelFramesGiveTheFillsFirstColour) {
     const xlsFillFormat& f = m.getPlot()->getSeries(0)->area.fill;
     EXPECT_EQ(f.pattern, c.pattern);
     if (c.pattern != 0) EXPECT_EQ(m.getPalette()->getColor(f.foreColor) & 0xFFFFFF, c.colour);
+    if (c.direction >= 0) EXPECT_EQ(f.extra[0], c.direction);
+    if (c.pattern == kChartGradientPattern && c.direction >= 0)
+      EXPECT_EQ(f.param2 == kChartMirroredGradient, c.mirrored);
   }
   // Property tables that claim more than the record holds read what is there.
   for (uint32_t length : {0u, 5u, 0xFFFFFFFFu}) {
