@@ -62,6 +62,18 @@ class ChartTypesPaintTest : public FontEngineFixture {
     dump(name);
     return frame_.get();
   }
+  // Reads a binary chart substream into the frame of a binary workbook and
+  // paints it into a 500 x 300 target.
+  bool paintBinary(const xlsChartStream& stream, const char* name) {
+    frame_ = std::make_unique<xlsChartDrawing>(nullptr);
+    frame_->setOoxmlWorkbook(false);
+    xlsChartReader reader(frame_->model(), &stream, true);
+    if (!reader.read()) return false;
+    KrPainter& p = target(500, 300);
+    if (!frame_->paint(&p, KrRect(0, 0, 500, 300))) return false;
+    dump(name);
+    return true;
+  }
   uint32_t pixel(int32_t x, int32_t y) const {
     const auto* row = m_dib->bits() + static_cast<size_t>(y) * m_dib->bytesPerLine(32);
     const uint16_t v = reinterpret_cast<const uint16_t*>(row)[x];
@@ -1424,13 +1436,7 @@ xlsChartStream BinaryGroupChart(
 // square for every series.
 TEST_F(ChartTypesPaintTest, AutomaticMarkersOfBinarySeriesShowInTheirLegendKeys) {
   const xlsChartStream st = BinaryGroupChart(0x1018, Words({0}), {{}, {}}, {{1, 2, 3}, {4, 5, 6}});
-  frame_ = std::make_unique<xlsChartDrawing>(nullptr);
-  frame_->setOoxmlWorkbook(false);
-  xlsChartReader reader(frame_->model(), &st, true);
-  ASSERT_TRUE(reader.read());
-  KrPainter& p = target(500, 300);
-  ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 500, 300)));
-  dump("binary-automatic-markers");
+  ASSERT_TRUE(paintBinary(st, "binary-automatic-markers"));
   const ChartLegendDrawable* legend = frame_->drawable()->getLegendDrawable();
   ASSERT_NE(legend, nullptr);
   ASSERT_EQ(legend->entryCount(), 2);
@@ -1441,9 +1447,7 @@ TEST_F(ChartTypesPaintTest, AutomaticMarkersOfBinarySeriesShowInTheirLegendKeys)
     xlsChartMarker m;
     series->markerFor(0, &m);
     EXPECT_EQ(m.markerType, s == 0 ? xlsChartMarker::kDiamond : xlsChartMarker::kSquare);
-    const uint32_t colour =
-        ChartGraphics::bgrOf(frame_->model()->getPalette()->getColor(m.fillColor) & 0xFFFFFF);
-    const uint32_t rgb = ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+    const uint32_t rgb = frame_->model()->getPalette()->getColor(m.fillColor) & 0xFFFFFF;
     const xlsRect& key = legend->entry(s).keyRect;
     const int32_t points[2][2] = {{series->entryAt(0).cx(), series->entryAt(0).cy()},
                                   {key.x + key.width / 2, key.y + key.height / 2}};
@@ -1463,13 +1467,7 @@ TEST_F(ChartTypesPaintTest, BinaryScatterSeriesJoinTheirPointsUnlessTheirLineIsN
       {0x1007, {0, 0, 0, 0, 5, 0, 0xFF, 0xFF, 0, 0, 8, 0}}};
   const xlsChartStream st =
       BinaryGroupChart(0x101B, Words({100, 1, 0}), {{}, none}, {{1, 5, 1}, {9, 5, 9}});
-  frame_ = std::make_unique<xlsChartDrawing>(nullptr);
-  frame_->setOoxmlWorkbook(false);
-  xlsChartReader reader(frame_->model(), &st, true);
-  ASSERT_TRUE(reader.read());
-  KrPainter& p = target(500, 300);
-  ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 500, 300)));
-  dump("binary-scatter-lines");
+  ASSERT_TRUE(paintBinary(st, "binary-scatter-lines"));
   for (int32_t s = 0; s < 2; ++s) {
     SCOPED_TRACE(s);
     auto* series = renderer<ChartScatterSeries>(s);
@@ -1499,13 +1497,7 @@ TEST_F(ChartTypesPaintTest, BinaryShadesOutFromTheMiddleReachBothEnds) {
       0x1017, Words({0, 150, 0}),
       {{{0x100A, {0xFF, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 10, 0, 9, 0}}, {0x1066, gel}}},
       {{8, 8, 8}});
-  frame_ = std::make_unique<xlsChartDrawing>(nullptr);
-  frame_->setOoxmlWorkbook(false);
-  xlsChartReader reader(frame_->model(), &st, true);
-  ASSERT_TRUE(reader.read());
-  KrPainter& p = target(500, 300);
-  ASSERT_TRUE(frame_->paint(&p, KrRect(0, 0, 500, 300)));
-  dump("binary-mirrored-shade");
+  ASSERT_TRUE(paintBinary(st, "binary-mirrored-shade"));
   auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
   auto* bars = dynamic_cast<ChartBarSeries*>(plot->getRendererAt(0));
   ASSERT_NE(bars, nullptr);
