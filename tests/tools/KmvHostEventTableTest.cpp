@@ -145,7 +145,9 @@ TEST_F(KrHostEvents, TheNoMarginViewSwitchesOnAndOff) {
 }
 
 // The resolution of PDF exports is not the screen's: after the host sets
-// it the page draws as before, and the export takes it.
+// it the page draws as before, and the export takes it: its A4 page is
+// round(11,906 x 300 / 4,000) = 893 pixels of 200 / 300 points wide, where
+// the engine's own 400 dpi make it 1,191 pixels of half a point.
 TEST_F(KrHostEvents, TheExportResolutionLeavesTheScreenAlone) {
   ASSERT_TRUE(openCorpus("docx/Headers.docx"));
   KmvScreen before, after;
@@ -154,6 +156,31 @@ TEST_F(KrHostEvents, TheExportResolutionLeavesTheScreenAlone) {
   EXPECT_EQ(entry<int32_t (*)(int16_t)>("KrSetExportPdfResolution_Editor")(300), 1);
   ASSERT_TRUE(m_session.showPage(1, after, error)) << error;
   EXPECT_EQ(after.pixels, before.pixels);
+
+  // IExportPDF (event 262): the path at +2, 1 at +1032, the page list.
+  const std::string out = m_temp.path() + "/export.pdf";
+  auto save = eventOf(262, 5144);
+  std::memcpy(save.data() + 2, out.c_str(), out.size());
+  save[1032] = 1;
+  put32(save, 1040, 1);
+  put32(save, 5136, 1);
+  EXPECT_EQ(send(save), 1);
+  std::string pdf;
+  if (FILE* f = std::fopen(out.c_str(), "rb")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) pdf.append(buffer, n);
+    std::fclose(f);
+  }
+  const size_t tree = pdf.find("/MediaBox [");
+  ASSERT_NE(tree, std::string::npos) << "the export wrote " << out;
+  const size_t page = pdf.find("/MediaBox [", tree + 1);
+  ASSERT_NE(page, std::string::npos);
+  double x0 = -1, y0 = -1, width = -1;
+  ASSERT_EQ(std::sscanf(pdf.c_str() + page, "/MediaBox [%lf %lf %lf", &x0, &y0, &width), 3);
+  EXPECT_NEAR(width, 893 * 200.0 / 300, 0.001);
+  KmvScreen exported;
+  ASSERT_TRUE(m_session.showPage(1, exported, error)) << error;
+  EXPECT_EQ(exported.pixels, before.pixels) << "the export leaves the screen's resolution";
 }
 
 // IHyperLink (event 53 with its kind 2) on a viewer file's page: a tap in
@@ -351,6 +378,25 @@ TEST_F(KrHostEvents, AFindHitIsMarkedOnThePageDrawnAfterIt) {
   const int red = (most->first >> 11) << 3, green = ((most->first >> 5) & 63) << 2;
   EXPECT_LT(red, 96) << std::hex << most->first;
   EXPECT_GT(green, 150) << std::hex << most->first;
+}
+
+// ISearchStop (event 51) ends a word-processor document's search: the match
+// the search selected is no longer selected (the caret stays), so the host
+// finds no search result to clear and the next search starts afresh.
+TEST_F(KrHostEvents, ASearchStopClearsAWordDocumentsMatch) {
+  ASSERT_TRUE(openCorpus("text/sample-english.bom.txt"));
+  auto marked = entry<int32_t (*)()>("KrGetMarkStringLength_Editor");
+  std::vector<uint8_t> find(292, 0);
+  find[0] = 45;
+  std::memcpy(find.data() + 2, "the", 3);
+  EXPECT_EQ(send(find), 1);
+  EXPECT_EQ(marked(), 3) << "the match is selected";
+  auto stop = eventOf(51, 8);
+  stop[2] = 1;
+  EXPECT_EQ(send(stop), 1);
+  EXPECT_EQ(marked(), 0) << "the stop leaves no match selected";
+  EXPECT_EQ(send(find), 1);
+  EXPECT_EQ(marked(), 3) << "a new search finds again";
 }
 
 // A highlighter stroke (event 71) on a viewer file's page: the page drawn
