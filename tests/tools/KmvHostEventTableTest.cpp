@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
+#include <set>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -249,6 +251,14 @@ TEST_F(KrHostEvents, AHyperlinkTapFindsTheLinkAreaUnderThePoint) {
 // document's) except the types a workbook refuses; the document stays open
 // and the engine usable. The records that end the engine, open, close or
 // make a document, or suspend it, are the lifecycle tests' own.
+//
+// Each row (document, event) has its effect written down in
+// tests/tools/data/host-event-effects.txt: the answer and what the host
+// hears of it (each message's event and code; the busy and idle notices,
+// codes 9 and 10, go with every event and are left out). A handler that
+// answers 1 and does nothing, or stops telling the host what it did, no
+// longer matches its row. KR_UPDATE_HOST_EVENT_EFFECTS=1 writes the file
+// from the run (read its changes before keeping them).
 TEST(KrHostEventTable, EveryHostEventReachesItsHandlerOrItsRefusal) {
   static constexpr uint16_t kServed[] = {
     0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
@@ -270,9 +280,24 @@ TEST(KrHostEventTable, EveryHostEventReachesItsHandlerOrItsRefusal) {
   // Types the workbook refuses (-259) whatever the record holds.
   static constexpr uint16_t kSheetRefused[] = {20, 29, 30, 31, 32, 38, 39, 52, 53, 54, 56, 57};
   static constexpr uint16_t kLifecycle[] = {0, 1, 2, 3, 4, 47, 261, 816, 817, 1552};
+  // The busy and idle notices every event may bring.
+  constexpr int kBusyNotice = 9;
+  constexpr int kIdleNotice = 10;
   auto in = [](uint16_t type, const auto& list) {
     return std::find(std::begin(list), std::end(list), type) != std::end(list);
   };
+  const std::string effectsFile = std::string(KR_SOURCE_ROOT) + "/tests/tools/data/host-event-effects.txt";
+  std::map<std::string, std::string> expected;
+  {
+    std::ifstream in(effectsFile);
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty() || line[0] == '#') continue;
+      const size_t second = line.find(' ', line.find(' ') + 1);
+      if (second != std::string::npos) expected[line.substr(0, second)] = line;
+    }
+  }
+  ASSERT_FALSE(expected.empty()) << "no effects in " << effectsFile;
+  std::vector<std::string> effects, differing;
   KmvEngine engine;
   std::string error;
   ASSERT_TRUE(engine.load(KR_ENGINE_LIBRARY, error)) << error;
@@ -281,19 +306,33 @@ TEST(KrHostEventTable, EveryHostEventReachesItsHandlerOrItsRefusal) {
   ASSERT_TRUE(session.start(temp.path(), kWidth, kHeight, 0, error)) << error;
   for (const char* file : {"docx/Headers.docx", "xlsx/SampleSS.xlsx", "pptx/sample.pptx", "pdf/pdfium-annots.pdf"}) {
     const std::string path = KrCorpusDir() + "/" + file;
-    const bool sheet = std::string(file).find("xlsx") != std::string::npos;
+    const std::string kind = std::string(file).substr(0, std::string(file).find('/'));
+    const bool sheet = kind == "xlsx";
     ASSERT_TRUE(session.open(path, nullptr, error)) << file << ": " << error;
     int reopened = 0;
     for (uint16_t type : kServed) {
       if (in(type, kLifecycle)) continue;
       SCOPED_TRACE(std::string(file) + " event " + std::to_string(type));
+      std::set<std::pair<int, int>> heard;
+      session.setMessageListener([&](const KrHostMessageView& m) {
+        if (m.nCode != kBusyNotice && m.nCode != kIdleNotice) heard.emplace(m.nEvent, m.nCode);
+      });
       auto record = eventOf(type, 16384);
       const int32_t answer = session.sendAndSettle(record.data());
+      session.setMessageListener(nullptr);
       if (sheet && in(type, kSheetRefused)) {
         EXPECT_EQ(answer, -259);
       } else {
         EXPECT_NE(answer, -259);
         EXPECT_NE(answer, -256);
+      }
+      std::string row = kind + " " + std::to_string(type) + " " + std::to_string(answer);
+      for (const auto& [event, code] : heard) row += " " + std::to_string(event) + ":" + std::to_string(code);
+      effects.push_back(row);
+      const std::string key = kind + " " + std::to_string(type);
+      const auto want = expected.find(key);
+      if (want == expected.end() || want->second != row) {
+        differing.push_back("want: " + (want != expected.end() ? want->second : key + " (no row)") + "\n got: " + row);
       }
       // A record that leaves no document (a zeroed open request) is
       // followed by the document again.
@@ -307,6 +346,18 @@ TEST(KrHostEventTable, EveryHostEventReachesItsHandlerOrItsRefusal) {
     EXPECT_EQ(session.sendAndSettle(redraw.data()), 1) << file << ": the engine is still usable";
   }
   session.finish();
+  const char* update = std::getenv("KR_UPDATE_HOST_EVENT_EFFECTS");
+  if (update != nullptr && std::strcmp(update, "1") == 0) {
+    std::ofstream out(effectsFile);
+    out << "# What the host hears of each event type sent as a zeroed record, per document\n"
+           "# (tests/tools/KmvHostEventTableTest.cpp): document, event, answer, then each\n"
+           "# message's event:code (busy and idle notices left out).\n";
+    for (const std::string& e : effects) out << e << "\n";
+    return;
+  }
+  std::string report;
+  for (const std::string& d : differing) report += d + "\n";
+  EXPECT_TRUE(differing.empty()) << differing.size() << " rows differ from " << effectsFile << ":\n" << report;
 }
 
 }  // namespace
