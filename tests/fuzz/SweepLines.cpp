@@ -27,6 +27,7 @@ const std::vector<SweepLine>& SweepLines() {
   // The screen is 320 x 480 pixels: points inside it land on the page.
   static const std::vector<SweepLine> lines = {
       {"open", "open @DOC@", A},
+      {"new-document", "new-document @DOC@", A},
       {"close", "close", A},
       {"close", "type a\nclose", W | S},
       {"save", "save @OUT@/saved.txt", A},

@@ -255,7 +255,8 @@ TEST_F(KrHostEvents, AHyperlinkTapFindsTheLinkAreaUnderThePoint) {
 // Each row (document, event) has its effect written down in
 // tests/tools/data/host-event-effects.txt: the answer and what the host
 // hears of it (each message's event and code; the busy and idle notices,
-// codes 9 and 10, go with every event and are left out). A handler that
+// codes 9 and 10, go with every event, and the timer's own messages come
+// with the machine's speed: both are left out). A handler that
 // answers 1 and does nothing, or stops telling the host what it did, no
 // longer matches its row. KR_UPDATE_HOST_EVENT_EFFECTS=1 writes the file
 // from the run (read its changes before keeping them).
@@ -283,6 +284,9 @@ TEST(KrHostEventTable, EveryHostEventReachesItsHandlerOrItsRefusal) {
   // The busy and idle notices every event may bring.
   constexpr int kBusyNotice = 9;
   constexpr int kIdleNotice = 10;
+  // What the host's timer brings about while the engine settles comes and
+  // goes with the machine's speed (a page painted in one tick or two).
+  constexpr int kTimerEvent = 46;
   auto in = [](uint16_t type, const auto& list) {
     return std::find(std::begin(list), std::end(list), type) != std::end(list);
   };
@@ -315,7 +319,8 @@ TEST(KrHostEventTable, EveryHostEventReachesItsHandlerOrItsRefusal) {
       SCOPED_TRACE(std::string(file) + " event " + std::to_string(type));
       std::set<std::pair<int, int>> heard;
       session.setMessageListener([&](const KrHostMessageView& m) {
-        if (m.nCode != kBusyNotice && m.nCode != kIdleNotice) heard.emplace(m.nEvent, m.nCode);
+        if (m.nCode == kBusyNotice || m.nCode == kIdleNotice || m.nEvent == kTimerEvent) return;
+        heard.emplace(m.nEvent, m.nCode);
       });
       auto record = eventOf(type, 16384);
       const int32_t answer = session.sendAndSettle(record.data());
@@ -351,7 +356,7 @@ TEST(KrHostEventTable, EveryHostEventReachesItsHandlerOrItsRefusal) {
     std::ofstream out(effectsFile);
     out << "# What the host hears of each event type sent as a zeroed record, per document\n"
            "# (tests/tools/KmvHostEventTableTest.cpp): document, event, answer, then each\n"
-           "# message's event:code (busy and idle notices left out).\n";
+           "# message's event:code (busy and idle notices and the timer's messages left out).\n";
     for (const std::string& e : effects) out << e << "\n";
     return;
   }

@@ -1894,6 +1894,23 @@ TEST_F(KmvHost, EditStateQueriesFollowTheHistoryTheCaretAndTheSelection) {
       << r.out;
 }
 
+// The host's new-document request closes the open document and opens the
+// named file in its place (its pages, its kind); a file of a kind the
+// request does not name is refused and the document stays.
+TEST_F(KmvHost, ANewDocumentTakesThePlaceOfTheOpenOne) {
+  const std::string first = corpus("docx/Headers.docx");
+  const std::string second = corpus("docx/bookmarks.docx");
+  if (KrReadFile(first).empty() || KrReadFile(second).empty()) GTEST_SKIP() << "corpus files missing";
+  std::ofstream(dir() + "/new.kmv") << "query pages\nnew-document " << second
+                                       << "\nquery pages\nquery kind\nnew-document "
+                                       << corpus("pdf/pdfium-annots.pdf") << "\nquery pages\n";
+  const HostRun r = runHost(dir(), "--script new.kmv " + quote(first));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("pages 3\nnew-document: 1 pages\npages 1\nkind docx (15)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("refused the new document (status -261)"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("kind docx (15)\npages 1\n"), std::string::npos) << "the document stays: " << r.out;
+}
+
 // The resolution the host sets for exports is the one the next PDF export
 // paints its pages at: a page's width in the file is its width in whole
 // pixels at that resolution (A4, 11,906 twips, at zoom 36 %: round(11,906 x

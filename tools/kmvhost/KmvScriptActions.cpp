@@ -1096,6 +1096,15 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        {{A::kText, "PATH"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return run.open(a[0].text); }},
 
+      {"new-document",
+       {{A::kText, "PATH"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         std::string error;
+         if (!run.session().newDocument(a[0].text, error)) return KmvActionResult::notDone(error);
+         std::fprintf(run.out(), "new-document: %d pages\n", run.session().pageCount());
+         return KmvActionResult::done();
+       }},
+
       {"render",
        {{A::kWord, "DIR"}, {A::kPages, "FIRST[-LAST]", true}},
        [](KmvScriptContext& run, const KmvArgs& a) {
