@@ -1,8 +1,9 @@
 // The viewer's services as the event core names them. The set-up, the view
-// record's set-up and release forward to the viewer's own operations; the
-// word-processor load road goes through the document model's loading
-// session. The rest stand in as a viewer with nothing laid out and nothing
-// to show would answer: no pages, no sub-view, no search selection.
+// record's set-up and release forward to the viewer's own operations; each
+// kind of document loads through its own reader (the word-processor road
+// through the document model's loading session); the page counts, the
+// arrow keys' options and the zoom focus are the view's. The sub-view of a
+// restricted document is none: the engine shows no such view.
 #include "viewer/screen/services/ViewerServices.h"
 
 #include <cstring>
