@@ -121,6 +121,7 @@ void KrEngineContext::init(KrEventProcessFn callback) {
   m_nScreenFlags = 0;
   m_nDeviceResolution = 200;
   m_nResolution = 200;
+  m_nExportResolution = 0;
   m_nScreenWidth = 0;
   m_nScreenHeight = 0;
   m_nCurScreenWidth = 0;

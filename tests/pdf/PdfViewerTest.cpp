@@ -11,7 +11,6 @@
 
 #include "common/context/KibTry.h"
 #include "pdf/PdfOperatorTable.h"
-#include "pdf/PdfQuerySeam.h"
 #include "pdf/PdfViewer.h"
 #include "pdf/doc/PdfPage.h"
 #include "pdf/render/PdfBitmap.h"
@@ -1009,9 +1008,9 @@ TEST_F(PdfViewerTest, NumberedCommandsOfTheViewer) {
   EXPECT_EQ(PdfViewerQuery(43, 0, 0, -1, nullptr), 0);
   EXPECT_EQ(KrSetPDFBgColor(0x123456), 1);
   EXPECT_EQ(viewer->pageView()->background(), 0xFF123456u);
-  EXPECT_EQ(PdfRenderPage(nullptr, 2), 1);
+  EXPECT_EQ(PdfViewerRenderPage(2), 1);
   EXPECT_EQ(viewer->pageView()->currentPage(), 2);
-  EXPECT_EQ(PdfRenderPage(nullptr, 4), 0);
+  EXPECT_EQ(PdfViewerRenderPage(4), 0);
   PdfViewerClose();
   EXPECT_EQ(KrSetPDFBgColor(0x123456), 0);
 }

@@ -122,7 +122,7 @@ constexpr ActionKinds kActionKinds[] = {
 };
 
 // The actions that need no document open.
-constexpr const char* kWithoutDocument[] = {"open",       "echo",   "wait",       "property",
+constexpr const char* kWithoutDocument[] = {"open",       "new-document", "echo",   "wait",       "property",
                                             "images-to-pdf", "pivot", "play-gif", "master-page",
                                             "left-top-offset", "host-messages"};
 

@@ -116,7 +116,7 @@ int32_t ViewerNewDocument(KrDocView* view, int32_t presentationArg) {
   return 1;
 }
 
-int32_t ViewerBindOpenedDocument(KrDocView* view, int32_t pdfValue, const char* name) {
+int32_t ViewerBindOpenedDocument(KrDocView* view, const char* name) {
   KrEngineContext* ctx = KrGetContext();
   if (view == nullptr || ctx == nullptr) return 0;
   if (view->m_pDocModel != nullptr && name != nullptr &&
@@ -129,7 +129,6 @@ int32_t ViewerBindOpenedDocument(KrDocView* view, int32_t pdfValue, const char* 
   }
   ViewerSyncCurrentPage(view);
   ViewerLoadObjectLists(view);
-  if (view->m_wDocKind == 8) return ViewerOpenViewState(view, pdfValue);
 
   const ViewerPaintSettings* s = ViewerGetPaintSettings();
   KrSavedPosition* saved = nullptr;

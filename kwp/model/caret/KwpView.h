@@ -44,6 +44,7 @@ class KwpLine;
 class KwpLinkedText;
 class KwpPage;
 class KwpPageArray;
+class KwpParaProps;
 class KwpParaPropsPool;
 class KwpUndoManager;
 class KwpStyle;
@@ -373,6 +374,12 @@ class KwpView {
                                  bool edgesOutside);
   int32_t framesInSameTable(const KwpFrame* a, const KwpFrame* b) const;
   int32_t hasLockedSelection() const;
+  // 1 when two paragraph records agree in alignment (low four bits), line
+  // rule and value, space before and after, the three indents, the
+  // paragraph attribute word, the default tab, the right-to-left bit and
+  // the ten tab stops; -1 at the first difference. ignoreSpacing skips the
+  // line value and the default tab.
+  static int32_t compareParaProps(const KwpParaProps& a, const KwpParaProps& b, bool ignoreSpacing);
   // Keys the table editor does not take go to the caret.
   void forwardKey(int32_t key, bool shift, bool ctrl);
   void onCaretMarkChange(int32_t, int32_t, int32_t) {}
@@ -1105,6 +1112,12 @@ class KwpView {
                        const KrPoint& point, int32_t fitWidthZoom);
   int32_t stepOntoInlineObject(int32_t key);
   KwpFrame* objectAt(int32_t x, int32_t y);
+  // The three shades of `colour` (lighter with `bright`, else darker) for
+  // the colour picker, computed for every selected frame with a shape
+  // format: the last computation's answer, 0 when no such frame is
+  // selected (the outputs then untouched).
+  int32_t getShadeColors(bool bright, uint32_t colour, uint32_t* c1, uint32_t* c2,
+                         uint32_t* c3) const;
   int32_t removeBookmark(const KrString& name);
   int32_t bookmarkCommand(int32_t operation, const KrString& name);
 

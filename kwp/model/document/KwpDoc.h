@@ -225,6 +225,11 @@ class KwpDoc {
   bool isModified() const { return (m_state[2] & 0x04) != 0; }
   KrRect getVisibleRect() const;
   void requestRedraw(const KrRect* rect, bool clipToVisible);
+  // The screen rectangles of the marked (selected) table cells on visible
+  // pages, as int16 quadruples, at most capacity / 4 of them: the number.
+  int32_t getCellMarkRects(int16_t* rects, int32_t capacity) {
+    return m_tableSel.selectedCellRects(rects, capacity);
+  }
   void redrawFrame(KwpFrame* frame);
   void redrawPageRect(KwpPage* page, const KrRect* rect);
   bool isInRedraw(const KrRect& rect, bool* outBelow, bool useVisible) const;

@@ -13,7 +13,7 @@
 #include "common/services/KrUnits.h"
 #include "kwp/records/KrObjectList.h"
 #include "kwp/model/document/KwpDoc.h"
-#include "pdf/PdfQuerySeam.h"
+#include "pdf/PdfViewer.h"
 #include "sheet/seams/SheetPainterSeam.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/screen/extent/KrReflow.h"
