@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -1290,6 +1291,30 @@ class xlsFrame {
   static constexpr int32_t kFormatInfoSize = 120;
   static constexpr int32_t kFormatInfoContentFlags = 112;
   int32_t getFormatInfo(int32_t flag, uint8_t* record);
+  // The host's conditional-format record (kCondFormatInfoSize bytes): +4 the
+  // range as eight 32-bit words (first row, first column, last row, last
+  // column and four words the host keeps), +36 the rule (the preset asked
+  // for; the query answers the icon set of the last icon-set rule meeting
+  // the range, -1 for none), +40 a 32-bit float (the mean of the range's
+  // numbers, one decimal; 0 without numbers), +44 the rule's value as 8-bit
+  // text of at most 128 bytes.
+  static constexpr size_t kCondFormatInfoSize = 172;
+  static constexpr size_t kCondFormatRange = 4;
+  static constexpr size_t kCondFormatRule = 36;
+  static constexpr size_t kCondFormatAverage = 40;
+  static constexpr size_t kCondFormatValue = 44;
+  static constexpr size_t kCondFormatValueSize = 128;
+  // The selection's first range into the record's range, its icon set and
+  // its mean: 1; 0 for a null record or without a range (the record is
+  // left as it was).
+  int32_t getConditionalFormattingInfo(uint8_t* record);
+  // The record's preset rule (0-14, see xlsCondFormatHolder::addPresetRule;
+  // the value is the comparison's operand or the rank) over the record's
+  // range of the current sheet, or with rule 15 every rule taken off that
+  // range. One undo step. 1; 0 for a short record, another rule or no
+  // current sheet; kProtected.
+  static constexpr int32_t kCondFormatRemove = 15;
+  int32_t setConditionalFormat(const uint8_t* record, size_t size);
   // The first visible row at +4 and column at +8 of the host's record, from
   // the painter's layout (the first row and column on the screen it was laid
   // out for), else from the sheet view's settings. 1.

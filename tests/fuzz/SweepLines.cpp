@@ -396,6 +396,8 @@ const std::vector<SweepLine>& SweepLines() {
       {"hyperlink", "hyperlink B2 -", S},
       {"hyperlink", "select-object 1\nhyperlink object http://example.com/", S},
       {"comment", "comment B2 a sweep comment", A},
+      {"cond-format", "cond-format", A},
+      {"cond-format", "cell A1:C4\ncond-format 12\ncond-format 0 5\nundo\ncond-format remove", S},
       {"formula-range-colors", "formula-range-colors FF0000,00FF00,0000FF", A},
       {"formula-ranges", "formula-ranges", A},
       {"formula-ranges", "cell D4\nformula-ranges =A1+B2:C3\nformula-ranges", S},

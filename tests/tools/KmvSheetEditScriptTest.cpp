@@ -625,3 +625,42 @@ TEST(KmvSheetEditScript, AnEntryIntoPartOfAnArrayIsAnsweredAndTheCursorMoves) {
   ExpectInOrder(r.out, {"cell B2 type 17 text \"4\"\n", "cell B3 type 17 text \"6\"\n", "cell B2 type 17 text \"20\"\n"},
                 "array");
 }
+
+// The host reads the selection's conditional formats back and edits them
+// as ISheetEditCF does: the icon set met there (the file's, then a preset's)
+// and the mean of its numbers; a preset rule shows on the page and goes with
+// undo, `remove` takes the rules off, and a protected sheet keeps its rules.
+TEST(KmvSheetEditScript, ConditionalFormatsReadBackAndEditUndoably) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  XlsxFixture f;
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"C1\"><v>7</v></c></row>"
+              "<row r=\"2\"><c r=\"A2\"><v>2</v></c><c r=\"B2\" t=\"inlineStr\"><is><t>x</t></is></c></row>"
+              "<row r=\"3\"><c r=\"A3\"><v>3</v></c></row><row r=\"4\"><c r=\"A4\"><v>5</v></c></row></sheetData>"
+              "<conditionalFormatting sqref=\"C1:C4\"><cfRule type=\"iconSet\" priority=\"1\"><iconSet "
+              "iconSet=\"3Signs\"><cfvo type=\"percent\" val=\"0\"/><cfvo type=\"percent\" val=\"33\"/>"
+              "<cfvo type=\"percent\" val=\"67\"/></iconSet></cfRule></conditionalFormatting>"};
+  std::ofstream(dir.path() + "/cf.xlsx", std::ios::binary) << f.build();
+  std::ofstream(dir.path() + "/steps.kmv") << "cell B1:C2\ncond-format\n"
+                                              "cell A1:A4\ncond-format\nrender first 1\n"
+                                              "cond-format 12\ncond-format 0 2\nrender rules 1\n"
+                                              "undo\ncond-format\nundo\ncond-format\nrender back 1\n"
+                                              "redo\ncond-format\ncond-format remove\n"
+                                              "cond-format 13\nprotect on\ncond-format remove\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(dir.path() + "/cf.xlsx"));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ExpectInOrder(r.out,
+                {"cond-format B1:C2 rule 516 average 7\n", "cond-format A1:A4 rule -1 average 2.8\n",
+                 // 3Arrows, then a comparison beside it.
+                 "cond-format A1:A4 rule 513 average 2.8\n", "cond-format A1:A4 rule 513 average 2.8\n",
+                 // Undo takes the comparison back, then the icon set.
+                 "cond-format A1:A4 rule 513 average 2.8\n", "cond-format A1:A4 rule -1 average 2.8\n",
+                 "cond-format A1:A4 rule 513 average 2.8\n", "cond-format A1:A4 rule -1 average 2.8\n",
+                 // 4TrafficLights stays on the protected sheet.
+                 "cond-format A1:A4 rule 525 average 2.8\n", "cond-format A1:A4 rule 525 average 2.8\n"},
+                "conditional formats");
+  const std::string first = KrReadFile(dir.path() + "/first/page-0001.png");
+  ASSERT_FALSE(first.empty());
+  EXPECT_NE(KrReadFile(dir.path() + "/rules/page-0001.png"), first);
+  EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), first);
+}

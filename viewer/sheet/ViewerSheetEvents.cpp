@@ -29,6 +29,9 @@
 
 using namespace kr_commands;
 
+static_assert(kKrSheetCondFormatEventSize == xlsFrame::kCondFormatInfoSize,
+              "the host's conditional-format record is the frame's");
+
 namespace {
 
 // The stream-open command's payload, the event's own layout: +2 the 16-bit
@@ -522,6 +525,12 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
         frame->setFormulaRangeColors(KrPayload(command));
         status = 1;
       }
+      break;
+    case 821:
+      // The host's conditional-format record (ISheetEditCF), from +0.
+      status = frame != nullptr && Fits(command, 0, kKrSheetCondFormatEventSize)
+                   ? frame->setConditionalFormat(KrPayload(command), kKrSheetCondFormatEventSize)
+                   : 0;
       break;
     case 817:
       status = OpenFromStream(command);
