@@ -370,16 +370,10 @@ int32_t xlsFrame::getSheetOfPage(int32_t page) const {
   return getBook()->getVisibleAt(page - 1);
 }
 
-int32_t xlsFrame::readPage(int32_t page, SheetPageRequest* request) {
-  if (request == nullptr) return 0;
-  request->pageCount = getVisibleSheetCount();
-  if (page > request->pageCount) page = 1;
+int32_t xlsFrame::readPageSheet(int32_t page) {
   const int32_t index = getSheetOfPage(page);
-  xlsSheet* sheet = index >= 0 ? getBook()->getSheet(index) : nullptr;
-  if (sheet == nullptr) {
-    request->status = -1;
-    return 0;
-  }
+  xlsSheet* sheet = index >= 0 && getBook() != nullptr ? getBook()->getSheet(index) : nullptr;
+  if (sheet == nullptr || page < 1 || static_cast<size_t>(page) > m_read.size()) return -1;
   // A sheet that cannot be read (too deep, too large) shows as an empty grid.
   xlsSheetMemoryManager* memory = getBook()->getMemoryManager();
   // A sheet released under memory pressure is read again when it is shown.
@@ -388,6 +382,20 @@ int32_t xlsFrame::readPage(int32_t page, SheetPageRequest* request) {
     m_read[static_cast<size_t>(page - 1)] = 1;
     noteSheetRead(index);
   }
+  return index;
+}
+
+int32_t xlsFrame::readPage(int32_t page, SheetPageRequest* request) {
+  if (request == nullptr) return 0;
+  request->pageCount = getVisibleSheetCount();
+  if (page > request->pageCount) page = 1;
+  const int32_t index = readPageSheet(page);
+  xlsSheet* sheet = index >= 0 ? getBook()->getSheet(index) : nullptr;
+  if (sheet == nullptr) {
+    request->status = -1;
+    return 0;
+  }
+  xlsSheetMemoryManager* memory = getBook()->getMemoryManager();
   if (m_nCurrentPage != page) {
     memory->release(xlsSheetMemoryManager::kEventActivated, index);
     m_nCurrentPage = page;

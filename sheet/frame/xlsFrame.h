@@ -160,6 +160,10 @@ class xlsFrame {
   xlsSheet* getCurrentSheet() const;
   // Reads the page's sheet (once) and describes the page: 1, or 0.
   int32_t readPage(int32_t page, SheetPageRequest* request);
+  // Reads the sheet of a 1-based page once (again after a release under
+  // memory pressure) without making it current: its index, or -1 for a
+  // page the workbook does not have.
+  int32_t readPageSheet(int32_t page);
   // Reads the first visible sheet not read yet: 1 when one was read, 0
   // when every visible sheet is.
   int32_t readNextSheet();

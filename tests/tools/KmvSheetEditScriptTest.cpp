@@ -664,3 +664,42 @@ TEST(KmvSheetEditScript, ConditionalFormatsReadBackAndEditUndoably) {
   EXPECT_NE(KrReadFile(dir.path() + "/rules/page-0001.png"), first);
   EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), first);
 }
+
+// A workbook's page thumbnail (command 545) is its sheet's first print page
+// on an A4 sheet, fitted into the host's box (200 x 280: the box's height
+// holds the page): each sheet its own picture, none for a page the workbook
+// does not have, and the sheet on view stays.
+TEST(KmvSheetEditScript, PageThumbnailsShowEachSheetsPrintPage) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  XlsxFixture f;
+  f.workbook = "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Two\" sheetId=\"2\" r:id=\"rId2\"/>";
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>first sheet</t></is></c></row></sheetData>",
+              "<sheetData><row r=\"30\"><c r=\"C30\"><v>12345</v></c></row></sheetData>"};
+  std::ofstream(dir.path() + "/two.xlsx", std::ios::binary) << f.build();
+  std::ofstream(dir.path() + "/steps.kmv") << "thumbnail 1 " << dir.path() << "\nthumbnail 2 " << dir.path()
+                                           << "\nthumbnail 3 " << dir.path() << "\nquery sheets\n";
+  const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(dir.path() + "/two.xlsx"));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ExpectInOrder(r.out, {"thumbnail: page 1 " + dir.path() + "/thumb_img001.png\n",
+                        "thumbnail: page 2 " + dir.path() + "/thumb_img002.png\n",
+                        // The first sheet is still the one on view.
+                        "sheets 2, 0 hidden, current 0\n"},
+                "thumbnails");
+  EXPECT_NE(r.err.find("steps.kmv:3: thumbnail: no thumbnail reached the host"), std::string::npos) << r.err;
+  const std::string one = KrReadFile(dir.path() + "/thumb_img001.png");
+  const std::string two = KrReadFile(dir.path() + "/thumb_img002.png");
+  ASSERT_GT(one.size(), 24u);
+  ASSERT_GT(two.size(), 24u);
+  auto u32 = [](const std::string& png, size_t at) {
+    return (static_cast<uint32_t>(static_cast<uint8_t>(png[at])) << 24) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(png[at + 1])) << 16) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(png[at + 2])) << 8) |
+           static_cast<uint32_t>(static_cast<uint8_t>(png[at + 3]));
+  };
+  // The IHDR's width and height: 280 x 210 / 297, truncated.
+  EXPECT_EQ(u32(one, 16), 198u);
+  EXPECT_EQ(u32(one, 20), 280u);
+  EXPECT_NE(one, two);
+  EXPECT_TRUE(KrReadFile(dir.path() + "/thumb_img003.png").empty());
+}
