@@ -119,6 +119,16 @@ class xlsFrame {
   // Opens the package (or the encrypted package) at `path` and reads the
   // workbook-level parts: 1, or 0 with `*status` set.
   int32_t openDocument(const char* path, int32_t* status);
+  // A new XLSX workbook read from the package (or the encrypted package) at
+  // `path`, its workbook-level parts read and no sheet yet (the caller owns
+  // it); null with `*status` set: -4 for a file that is no package, the
+  // decryption's -5, -22 or -25, -1 for a workbook that cannot be made or
+  // has too many sheets. The frame's open workbook stays as it is.
+  static class xlsxBook* readPackageBook(const char* path, int32_t* status);
+  // The frame's workbook closes and `book` (owned from here) opens in its
+  // place as the document at `path`, with its package properties and a new
+  // document window.
+  void attachPackageBook(class xlsxBook* book, const char* path);
   // Sets up an empty document of `kind` in place of the open one: its
   // recorded edits and window go, a new workbook (an XLSX one when
   // `isXlsx`, prepared as a new workbook when `isNew`) gets a new document
@@ -1721,11 +1731,15 @@ int32_t OpenSheetDocumentB(const char* path, int32_t pageNumber, SheetPageReques
 // the first call, then page 1 is read. 1; 0 with request->status (and the
 // engine status word) telling why.
 int32_t OpenCsvDocument(const char* path, SheetPageRequest* request);
-// Opens a workbook from the stream an open job names (`name`, the open
-// mode, a flag and the job's open-result record of eight words): 1, or 0
-// when it does not open. Reading a workbook from a host stream is not
-// offered yet: 0.
-int32_t OpenSheetDocumentEx(const char* name, int32_t mode, int32_t flag, int32_t* openResult);
+// The editor's open (command 817): the XLSX workbook at `path` (a package or
+// an encrypted package; an XLS file answers -4) takes the place of the
+// frame's workbook, its sheets to be read as their pages are shown; the
+// frame is made when the slot is empty. The sheet clipboard gets its record
+// and notes the open. 1 (the engine status word 16 unless it holds 32 or
+// 1; request->pageCount the visible sheets); 0 with request->status and the
+// engine status word telling why, the open workbook left as it was; 0 with
+// the status word 0 for a null request or path or a page number below 1.
+int32_t OpenSheetDocumentEx(const char* path, int32_t pageNumber, SheetPageRequest* request);
 // The memory the sheet loader may use for one workbook (bytes; 0: no limit
 // set), set before a stream open.
 void SheetSetLoaderMemoryLimit(uint32_t bytes);

@@ -396,6 +396,8 @@ const std::vector<SweepLine>& SweepLines() {
       {"hyperlink", "hyperlink B2 -", S},
       {"hyperlink", "select-object 1\nhyperlink object http://example.com/", S},
       {"comment", "comment B2 a sweep comment", A},
+      {"editor-open", "editor-open @DOC@", A},
+      {"editor-open", "editor-open @OUT@/missing.xlsx\nquery sheets", S},
       {"cond-format", "cond-format", A},
       {"cond-format", "cell A1:C4\ncond-format 12\ncond-format 0 5\nundo\ncond-format remove", S},
       {"formula-range-colors", "formula-range-colors FF0000,00FF00,0000FF", A},

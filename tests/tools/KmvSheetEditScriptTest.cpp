@@ -703,3 +703,37 @@ TEST(KmvSheetEditScript, PageThumbnailsShowEachSheetsPrintPage) {
   EXPECT_NE(one, two);
   EXPECT_TRUE(KrReadFile(dir.path() + "/thumb_img003.png").empty());
 }
+
+// The editor's open (event 817) puts the XLSX workbook it names in place of
+// the one on view: its sheets, its cells and its first page as a direct open
+// shows them; a file that does not open, or an XLS workbook, leaves the
+// workbook on view as it was.
+TEST(KmvSheetEditScript, TheEditorsOpenReplacesTheWorkbookOnView) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  XlsxFixture f;
+  f.workbook = "<sheet name=\"Alpha\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Beta\" sheetId=\"2\" r:id=\"rId2\"/>";
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>42</v></c></row></sheetData>", "<sheetData/>"};
+  const std::string other = dir.path() + "/other.xlsx";
+  std::ofstream(other, std::ios::binary) << f.build();
+  const std::string copy = dir.path() + "/book.xlsx";
+  std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv") << "cell B2\nenter 5\neditor-open " << other
+                                           << "\nquery sheets\ncell A1\nquery cell\nrender swapped 1\n"
+                                           << "editor-open " << dir.path() << "/missing.xlsx\n"
+                                           << "editor-open " << KrCorpusDir() << "/xls/SimpleWithStyling.xls\n"
+                                           << "query sheets\n";
+  const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ExpectInOrder(r.out,
+                {"editor-open sheets 2\n", "sheet 1 \"Alpha\"\n", "sheet 2 \"Beta\"\n", "sheets 2, 0 hidden, current 0\n",
+                 "cell A1 type 1 text \"42\"\n", "editor-open sheets 2\n", "editor-open sheets 2\n",
+                 "sheet 1 \"Alpha\"\n", "sheets 2, 0 hidden, current 0\n"},
+                "editor's open");
+  std::ofstream(dir.path() + "/direct.kmv") << "render direct 1\n";
+  const HostRun d = runHost(dir.path(), "--script direct.kmv " + quote(other));
+  ASSERT_EQ(d.status, kKmvExitOk) << d.err << d.out;
+  const std::string direct = KrReadFile(dir.path() + "/direct/page-0001.png");
+  ASSERT_FALSE(direct.empty());
+  EXPECT_EQ(KrReadFile(dir.path() + "/swapped/page-0001.png"), direct);
+}

@@ -632,6 +632,22 @@ KmvActionResult CondFormat(KmvScriptContext& run, const KmvArgs& a) {
   return KmvActionResult::done();
 }
 
+// `editor-open PATH`: the editor's open (event 817, the path at +4): the
+// XLSX workbook at PATH takes the place of the one on view; prints
+// `editor-open sheets N` with the count the engine then answers.
+KmvActionResult EditorOpen(KmvScriptContext& run, const std::string& path) {
+  auto count = reinterpret_cast<int32_t (*)()>(run.engine().symbol("KrGetSheetCount"));
+  if (count == nullptr) return KmvActionResult::notDone("the library has no KrGetSheetCount");
+  if (path.size() >= 1024) return KmvActionResult::failed("PATH is longer than 1023 bytes", 2);
+  std::vector<uint8_t> r(1088, 0);
+  r[0] = 817 & 0xFF, r[1] = 817 >> 8;
+  std::memcpy(r.data() + 4, path.data(), path.size());
+  const KmvActionResult sent = run.send(r.data());
+  if (sent.status != KmvActionResult::kDone) return sent;
+  std::fprintf(run.out(), "editor-open sheets %d\n", count());
+  return KmvActionResult::done();
+}
+
 // A byte switch of the library (on 1, off 0).
 KmvActionResult ByteSwitch(KmvScriptContext& run, const char* name, bool on) {
   auto set = EntryPoint<void (*)(uint8_t)>(run, name);
@@ -703,6 +719,9 @@ const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
       {"comment",
        {{A::kWord, "REF"}, {A::kText, "TEXT"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return Comment(run, a); }},
+      {"editor-open",
+       {{A::kText, "PATH"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return EditorOpen(run, a[0].text); }},
       {"cond-format",
        {{A::kWord, "PRESET|remove", true}, {A::kText, "VALUE", true}},
        [](KmvScriptContext& run, const KmvArgs& a) { return CondFormat(run, a); }},
