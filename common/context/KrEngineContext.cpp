@@ -154,6 +154,7 @@ void KrEngineContext::init(KrEventProcessFn callback) {
 
   m_pPdfExportTarget = nullptr;
   m_pPdfEngineState = nullptr;
+  m_bPdfPageMissing = 0;
   for (int i = 0; i < 4; ++i) {
     KrCidOrdering& ordering = m_cidOrderings[i];
     ordering = {};

@@ -196,6 +196,7 @@ struct KrEngineContext {
   class PdfExportTarget* m_pPdfExportTarget;  // owned; KrPdfExport.h reaches it
   void* m_pPdfEngineState;
   PdfOperatorTable* m_pPdfOperatorTable;  // made and freed by the PDF engine (part hook)
+  uint8_t m_bPdfPageMissing;  // a page the document's catalog does not have was asked for
   KrCidOrdering m_cidOrderings[4];
 
   // Spreadsheet.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/context/KibTry.h"
+#include "common/services/KrUnits.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/PdfViewer.h"
 #include "pdf/doc/PdfPage.h"
@@ -844,6 +845,7 @@ TEST_F(PdfViewerTest, LayoutCentresASinglePageAndFitsIt) {
 }
 
 TEST_F(PdfViewerTest, TwoVisiblePagesAreCountedAndDescribed) {
+  KrSetEngineSetting(100);  // a zoom of 100 % lays pages out at 100 dpi
   PdfViewerInstall();
   const std::string path = WritePdf("visible", 4, {"/MediaBox [0 0 144 144]"}, {kRedLeftHalf});
   ASSERT_NE(PdfViewerLoad(path.c_str(), nullptr, nullptr, nullptr), nullptr);

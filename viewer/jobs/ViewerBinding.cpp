@@ -252,11 +252,8 @@ int32_t* scrollByOffset_Painter(int32_t out[2], KrDocView* view, int32_t x, int3
   if (out == nullptr) return out;
   out[0] = out[1] = 0;
   if (view == nullptr) return out;
-  if (ViewerIsSheetPainted(view)) {
-    // The sheet painter's scrolling is not part of this build.
-    return out;
-  }
-  // A grid page scrolls its sheet window, a cell at a time.
+  // A workbook's page (a grid page) scrolls its sheet window, a cell at a
+  // time; no document is drawn by a sheet painter of its own here.
   if (!absolute && ViewerGridScrollView(view, x, y, out)) return out;
   const int32_t oldX = view->m_nScrollX, oldY = view->m_nScrollY;
   (void)touch;

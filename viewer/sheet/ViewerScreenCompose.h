@@ -41,7 +41,6 @@ KrDib* ViewerComposeForHost(KrDocView* view, int32_t* width, int32_t* height);
 KrDib* ViewerComposeZoomPreview(KrDocView* view, int32_t zoom, int32_t* width, int32_t* height);
 KrDib* ViewerComposeScrollPreview(KrDocView* view, int32_t zoom, int32_t rotationOffset,
                                   int32_t* width, int32_t* height);
-void ViewerDrawSheetFrames(KrDocView* view, KrPainter* painter, const KrRect* clip);
 // Previous and current page stacked: the target's pixels (null when none).
 uint8_t* ViewerTwoPagePreview(KrDocView* view, int32_t* width, int32_t* height);
 // A new image owned by the caller, or the cached page image (ownership
