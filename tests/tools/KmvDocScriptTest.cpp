@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -262,9 +263,9 @@ TEST(KmvDocScriptExport, WorkbookPrintPagesAreTheSameOnEveryPathAndResolution) {
 }
 
 // A workbook's PDF holds its print pages, also when its cells lie millions
-// of pages apart (a cell in the grid's last corner); an export that fails
-// leaves the file already at the path as it was.
-TEST(KmvDocScriptExport, WorkbookPdfHoldsThePrintPagesAndAFailureKeepsTheOldFile) {
+// of pages apart (a cell in the grid's last corner); the export never writes
+// over a file beside its target.
+TEST(KmvDocScriptExport, WorkbookPdfHoldsThePrintPagesAndLeavesTheFilesBesideIt) {
   TempDir dir;
   ASSERT_FALSE(dir.path().empty());
   std::ofstream(dir.path() + "/steps.kmv") << "export-pdf out.pdf\nprint-count\n";
@@ -292,14 +293,22 @@ TEST(KmvDocScriptExport, WorkbookPdfHoldsThePrintPagesAndAFailureKeepsTheOldFile
   EXPECT_EQ(PdfPageCount(KrReadFile(dir.path() + "/out.pdf")), 2u);
   EXPECT_EQ(KrReadFile(dir.path() + "/out.pdf.qpk"), "");
   std::ofstream(dir.path() + "/out.pdf", std::ios::binary) << "the old file";
-  // A temporary name that is taken is never written over: the export fails
-  // and both files stay as they were.
+  // A file beside the target under the old temporary name (another
+  // program's, or what a killed export left) is never written over, and the
+  // export goes on under a name of its own: it used to fail on every later
+  // export to the same name.
   std::ofstream(dir.path() + "/out.pdf.qpk", std::ios::binary) << "someone else's";
-  const HostRun taken = runHost(dir.path(), "--script steps.kmv " + quote(KrCorpusDir() + "/xlsx/Tables.xlsx"));
+  const HostRun taken = runHost(dir.path(), "--strict --script steps.kmv " + quote(KrCorpusDir() + "/xlsx/Tables.xlsx"));
+  EXPECT_EQ(taken.status, kKmvExitOk) << taken.out << taken.err;
   EXPECT_NE(taken.out.find("print-count " + pages + "\n"), std::string::npos) << taken.out << taken.err;
-  EXPECT_NE(taken.err.find("export-pdf failed"), std::string::npos) << taken.err;
-  EXPECT_EQ(KrReadFile(dir.path() + "/out.pdf"), "the old file");
+  EXPECT_EQ(PdfPageCount(KrReadFile(dir.path() + "/out.pdf")), static_cast<size_t>(std::atoi(pages.c_str())));
   EXPECT_EQ(KrReadFile(dir.path() + "/out.pdf.qpk"), "someone else's");
+  // Nothing else is left beside the target.
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    if (entry.path().filename().string().rfind("out.pdf", 0) == 0) ++files;
+  }
+  EXPECT_EQ(files, 2u);
 }
 
 // Text painted by a nested pass (a table cell, a footnote, a chart label)

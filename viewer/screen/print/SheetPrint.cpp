@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/context/KibTry.h"
@@ -342,13 +343,16 @@ int32_t SheetExportPdf(KrDocView* view, const std::string& path) {
   if (view == nullptr || ctx == nullptr || helper == nullptr || frame == nullptr || path.empty()) return -1;
   ReadAllSheets(frame);
   if (!frame->isAllVisibleSheetsRead()) return 32;
-  // The document is written beside the target and renamed over it once
-  // complete; a temporary name that does not fit, or one that is already
-  // taken, is refused.
-  const std::string temporary = path + ".qpk";
+  // The document is written beside the target under a name of its own and
+  // renamed over it once complete. The name is made new for each export, so
+  // a file already there (another program's, or the temporary of an export
+  // that was killed) is never written over and never blocks the export; a
+  // name that does not fit is refused.
+  std::string temporary = path + ".qpkXXXXXX";
   if (temporary.size() >= 1024) return -16;
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  const int fd = ::mkstemp(&temporary[0]);
   if (fd < 0) return -16;
+  ::fchmod(fd, 0644);
   ::close(fd);
   // Pages in points: the paper at 72 dpi.
   xlsPrintRequest request;
