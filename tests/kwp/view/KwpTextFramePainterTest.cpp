@@ -322,6 +322,58 @@ TEST_F(KwpTextFramePainterTest, SlideHighlightsCoverTheirLine) {
   }
 }
 
+// A shaded run's band hangs from the laid-out baseline moved down by half
+// the spacing: from the line's top to its baseline plus its spacing, a
+// pixel more either way without spacing, wherever the text is drawn. Taken
+// from the drawn text, it rose by the em box's lift, and with the spacing
+// kept below Word's text by half the spacing, over the line above.
+TEST_F(KwpTextFramePainterTest, ShadingBandsHangFromTheLaidOutBaseline) {
+  KwpCharProps p;
+  p.size = p.altSize = 300;  // 15 pt, 30 px
+  p.hasBackColour = 1;
+  p.backColour = 0x00FFFF;
+  const uint16_t marked = static_cast<uint16_t>(doc()->m_charProps.findOrAdd(p));
+  struct Case {
+    const char* what;
+    int32_t docType;  // 3 DOC, 7 RTF, 4 plain text
+    bool wordLayout;
+    uint8_t rule;
+    double value;
+  } cases[] = {
+      {"DOC single", 3, true, 1, 100},    {"DOC double", 3, true, 1, 200},
+      {"RTF multiple", 7, false, 1, 150}, {"DOC added", 3, true, 0, 200},
+      {"DOC exact", 3, true, 2, 500},     {"text multiple", 4, false, 1, 150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KwpLayoutDocState::setWordLayout(doc(), c.wordLayout);
+    doc()->m_nDocType = c.docType;
+    clearFrame(body());
+    KwpParaProps pp;
+    pp.lineRule = c.rule;
+    pp.lineValue = c.value;
+    const uint16_t para = paraProps(pp);
+    paragraph(body(), u"ab", marked, para);
+    paragraph(body(), u"cd", marked, para);
+    layoutAll(body());
+    Recorder r;
+    ASSERT_EQ(paint(&r), 1);
+    ASSERT_EQ(r.fills.size(), 2u);
+    KwpLine* line = body()->linkedText()->first();
+    for (size_t k = 0; k < 2; ++k, line = body()->linkedText()->nextInList(line)) {
+      SCOPED_TRACE(k);
+      int32_t l = 0, t = 0, rt = 0, b = 0;
+      ASSERT_EQ(std::sscanf(r.fills[k].c_str(), "%d,%d,%d,%d", &l, &t, &rt, &b), 4);
+      const int32_t spacing = KwpLayout::getLineSpacing(doc(), line, true, false);
+      const int32_t position = body()->m_rect.top + line->m_nTop;
+      const int32_t extra = spacing > 0 ? 0 : 1;
+      EXPECT_NEAR(t, (position - line->m_nExtentA) / 10 - extra, 1);
+      EXPECT_NEAR(b, (position + std::max(spacing, 0)) / 10 + extra, 1);
+    }
+  }
+  KwpLayoutDocState::setWordLayout(doc(), false);
+}
+
 TEST_F(KwpTextFramePainterTest, AdjacentParagraphsWithOneSettingShareOneShadeAndOneBox) {
   KwpParaProps pp;
   pp.shadeColour = 0x00FF00;
