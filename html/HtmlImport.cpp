@@ -123,6 +123,7 @@ void ParagraphBorders(const HtmlStyle& s, KwpParaProps* pp) {
     if (!b.set || b.none) continue;
     pp->borderSides |= o.flag;
     pp->borderLine1 = (b.type >> 8) == 2 ? 2 : 1;
+    pp->borderLine2 = static_cast<uint8_t>(b.type & 0xFF);
     pp->borderWidth = b.width;
     pp->borderAttrB = static_cast<int32_t>(b.colour);
   }

@@ -56,7 +56,7 @@ bool sameShading(const KwpParaProps& a, const KwpParaProps& b) {
 
 bool sameBorder(const KwpParaProps& a, const KwpParaProps& b) {
   return (a.borderSides & 0xFF) == (b.borderSides & 0xFF) && a.borderAttrB == b.borderAttrB &&
-         a.borderLine1 == b.borderLine1;
+         a.borderLine1 == b.borderLine1 && a.borderLine2 == b.borderLine2;
 }
 
 KrRect toDevice(const KrViewport* viewport, KrRect r) {
@@ -152,7 +152,9 @@ void paintParagraphBorders(KwpView*, KrPainter* painter, const KrViewport* viewp
     // third apart, within the width a single line takes (3 pixels at least).
     const bool doubled = p.borderLine1 == 2;
     const int32_t gap = doubled ? std::max(1, width / 3) : 0;
-    KrPen pen(0, doubled ? gap : width, colour);
+    // Dotted and dashed borders stroke with the pen style of their dash kind.
+    const uint32_t dash = p.borderLine2 >= 2 ? p.borderLine2 : 0;
+    KrPen pen(dash, doubled ? gap : width, colour);
     KrPen* old = painter->selectPen(&pen);
     if ((sides & 0x0F) == 0x0F) {
       if ((sides & 0x20) != 0 && p.borderAttrA != 0) {

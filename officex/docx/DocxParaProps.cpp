@@ -4,9 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/text/KrCString.h"
 #include "common/geometry/KrMath.h"
+#include "common/text/KrCString.h"
 #include "kwp/model/text/KwpParaProps.h"
+#include "officex/docx/DocxConv.h"
 #include "officex/docx/DocxStyles.h"
 
 namespace {
@@ -339,7 +340,10 @@ void DocxParaProps::applyBorders(KwpParaProps* p, const DocxApplyEnv& env) const
     p->borderAttrB = static_cast<int32_t>(c);
     p->borderWidth = b.size * 20 / 8;
     if (p->borderWidth < 1) p->borderWidth = 1;
-    p->borderLine1 = b.val == "double" ? 2 : 1;
+    int32_t dash = 1, lines = 1;
+    DocxConv::borderStyle(b.val.c_str(), &dash, &lines);
+    p->borderLine1 = static_cast<uint8_t>(lines);
+    p->borderLine2 = static_cast<uint8_t>(dash);
     p->borderWords[o.word] = b.space * 20;
   }
   p->shadePattern = 255;

@@ -407,6 +407,31 @@ TEST_F(DocxPropsTest, IndentsTabsSpacingBordersAndShading) {
   EXPECT_EQ(q.leftIndent, 0);
 }
 
+// A paragraph border keeps the dashes and strokes of its style; only
+// "double" was kept, and dotted or dashed borders were drawn solid.
+TEST_F(DocxPropsTest, ParagraphBordersKeepTheirDashesAndStrokes) {
+  const struct {
+    const char* val;
+    uint8_t strokes, dash;
+  } kCases[] = {{"single", 1, 1},      {"dotted", 1, 2}, {"dashSmallGap", 1, 5},
+                {"dotDotDash", 1, 11}, {"double", 2, 1}, {"thickThinSmallGap", 4, 1},
+                {"wave", 1, 1}};
+  std::string body;
+  for (const auto& c : kCases) {
+    body += std::string("<w:p><w:pPr><w:pBdr><w:bottom w:val=\"") + c.val +
+            "\" w:sz=\"6\" w:space=\"1\" w:color=\"000000\"/></w:pBdr></w:pPr>"
+            "<w:r><w:t>x</w:t></w:r></w:p><w:p/>";
+  }
+  open(body);
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    SCOPED_TRACE(kCases[i].val);
+    const KwpParaProps& p = para(static_cast<int32_t>(2 * i));
+    EXPECT_EQ(p.borderSides, 2u);
+    EXPECT_EQ(p.borderLine1, kCases[i].strokes);
+    EXPECT_EQ(p.borderLine2, kCases[i].dash);
+  }
+}
+
 TEST_F(DocxPropsTest, SectionPageSetupColumnsAndBreaks) {
   open(
       "<w:p><w:r><w:t>one</w:t></w:r></w:p>"

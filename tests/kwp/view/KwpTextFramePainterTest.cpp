@@ -61,6 +61,11 @@ class Recorder : public KrPainter {
   void drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
     lines.push_back(four(x1, y1, x2, y2));
   }
+  std::vector<uint32_t> penStyles;  // the style of every pen selected
+  KrPen* selectPen(KrPen* pen) override {
+    if (pen != nullptr) penStyles.push_back(pen->m_nStyle);
+    return KrPainter::selectPen(pen);
+  }
   std::u16string allText() const {
     std::u16string s;
     for (const Text& t : texts) s += t.text;
@@ -445,6 +450,30 @@ TEST_F(KwpTextFramePainterTest, DoubleParagraphBordersDrawTwoLines) {
   r.lines.clear();
   paint(&r);
   EXPECT_EQ(r.lines.size(), 2u);
+}
+
+// A dotted or dashed paragraph border strokes with the pen style of its dash
+// kind, boxed or as sides; it was always stroked solid.
+TEST_F(KwpTextFramePainterTest, DottedAndDashedParagraphBordersStrokeWithTheirDash) {
+  struct Case {
+    uint32_t sides;
+    uint8_t dash;
+    uint32_t penStyle;  // 0 and 1 draw solid
+  } cases[] = {{15, 2, 2}, {2, 2, 2}, {15, 5, 5}, {3, 11, 11}, {15, 1, 0}, {2, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sides) + "/" + std::to_string(c.dash));
+    clearFrame(body());
+    KwpParaProps pp;
+    pp.borderSides = c.sides;
+    pp.borderLine2 = c.dash;
+    paragraph(body(), u"bordered", 0, paraProps(pp));
+    layoutAll(body());
+    Recorder r;
+    paint(&r);
+    ASSERT_EQ(r.frames.size() + r.lines.size(), c.sides == 15 ? 1u : c.sides == 3 ? 2u : 1u);
+    ASSERT_FALSE(r.penStyles.empty());
+    EXPECT_EQ(r.penStyles.front(), c.penStyle);
+  }
 }
 
 // The short rule above the notes comes once per frame, above the first line
