@@ -520,8 +520,11 @@ void DocxConv::resolveCellBorders(const DocxTableProps* table, const DocxTablePr
   convertBorder(bottom, theme, &cell->m_borders.bottom());
   convertBorder(left, theme, &cell->m_borders.left());
   convertBorder(right, theme, &cell->m_borders.right());
-  // A cell's left side is the same line as its neighbour's right side.
-  if (col > 0 && previous != nullptr) previous->m_borders.right() = cell->m_borders.left();
+  // A cell's left side is the same line as its neighbour's right side, when
+  // it takes one: without any, the neighbour keeps its own right line.
+  if (col > 0 && previous != nullptr && left != nullptr) {
+    previous->m_borders.right() = cell->m_borders.left();
+  }
   if (p != nullptr && (p->borders[C::kTr2bl].present || p->borders[C::kTl2br].present)) {
     KwpCellDiagonals diagonals;
     diagonals.init();
