@@ -107,6 +107,18 @@ bool DocPropConv::shadingColour(const DocShd& shd, uint32_t* colour) {
   return false;
 }
 
+bool DocPropConv::shadingPattern(const DocShd& shd, uint32_t* colour, uint8_t* pattern) {
+  // Pattern codes of the patterns 2-62 (0 none).
+  static const uint8_t kCodes[61] = {1,  2,  3,  4,  5,  6,  7,  26, 8,  27, 28, 29, 10, 11, 39, 40,
+                                     14, 15, 16, 17, 18, 19, 20, 21, 0,  0,  0,  0,  0,  0,  0,  0,
+                                     0,  1,  2,  2,  2,  2,  3,  4,  5,  5,  5,  6,  6,  6,  7,  7,
+                                     26, 26, 26, 8,  8,  27, 28, 29, 29, 29, 29, 29, 29};
+  if (shd.ipat < 2 || shd.ipat > 62 || kCodes[shd.ipat - 2] == 0) return false;
+  *colour = shd.cvFore == kAutomatic ? 0 : shd.cvFore & 0xFFFFFF;
+  *pattern = kCodes[shd.ipat - 2];
+  return true;
+}
+
 uint16_t DocPropConv::underlineKind(uint16_t kul) {
   switch (kul) {
     case 2:
@@ -418,8 +430,17 @@ void DocPropConv::paraProps(const DocPap& pap, const ParaContext& context, KwpPa
     p->borderWidth = std::max({1, b.dptLineWidth * 20 / 8, kLeast[p->borderLine1 % 6]});
   }
   uint32_t shade = 0;
-  if (pap.fShdSet != 0 && !context.inCell && shadingColour(pap.shd, &shade)) p->shadeColour = shade;
+  uint8_t pattern = 255;
   p->shadePattern = 255;
+  if (pap.fShdSet != 0 && !context.inCell) {
+    if (shadingColour(pap.shd, &shade)) {
+      p->shadeColour = shade;
+    } else if (shadingPattern(pap.shd, &shade, &pattern)) {
+      p->shadeColour = shade;
+      p->shadeBackColour = 0xFFFFFF;
+      p->shadePattern = pattern;
+    }
+  }
 }
 
 uint8_t DocPropConv::sectionBreakFlags(uint8_t bkc) {

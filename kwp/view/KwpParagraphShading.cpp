@@ -7,15 +7,16 @@
 #include "graphics/painter/KrBrush.h"
 #include "graphics/painter/KrPainter.h"
 #include "graphics/painter/KrPen.h"
-#include "kwp/records/KrViewport.h"
+#include "graphics/shape/KrFillFormat.h"
+#include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/text/KwpParaPropsPool.h"
-#include "kwp/layout/KwpLineGeometry.h"
-#include "kwp/model/text/KwpLineState.h"
+#include "kwp/records/KrViewport.h"
 #include "kwp/view/KwpTextFramePainter.h"
 
 namespace {
@@ -44,6 +45,24 @@ void unite(KrRect* acc, const KrRect& r, bool* any) {
 
 void fill(KrPainter* painter, const KrRect& r, uint32_t colour) {
   KrBrush brush(colour);
+  KrBrush* old = painter->selectBrush(&brush);
+  painter->fillRect(r.left, r.top, r.right, r.bottom);
+  painter->selectBrush(old);
+}
+
+// A paragraph's shading: its colour, or with a pattern the pattern's dots in
+// the colour over the shading's background.
+void shade(KrPainter* painter, const KrRect& r, const KwpParaProps& p) {
+  if (p.shadePattern < 1 || p.shadePattern > kHatchPatternCount) {
+    fill(painter, r, p.shadeColour);
+    return;
+  }
+  // The brush reads its rows bottom-up, and its set bits in the second
+  // colour, as shape fills hand them over.
+  uint8_t rows[8];
+  for (int32_t i = 0; i < 8; ++i) rows[i] = KrHatchPatterns[p.shadePattern - 1][7 - i];
+  KrBrush brush;
+  brush.setPattern(rows, p.shadeBackColour & 0xFFFFFF, p.shadeColour & 0xFFFFFF, 8, 8);
   KrBrush* old = painter->selectBrush(&brush);
   painter->fillRect(r.left, r.top, r.right, r.bottom);
   painter->selectBrush(old);
@@ -112,7 +131,7 @@ void paintParagraphShading(KwpView*, KrPainter* painter, const KrViewport* viewp
       if (getLineBorderRect(doc, frame, line, &r) != 0) unite(&run, r, &any);
       line = list->nextInList(line);
     }
-    if (any) fill(painter, toDevice(viewport, run), p.shadeColour);
+    if (any) shade(painter, toDevice(viewport, run), p);
   }
 }
 

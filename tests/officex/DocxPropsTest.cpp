@@ -432,6 +432,43 @@ TEST_F(DocxPropsTest, ParagraphBordersKeepTheirDashesAndStrokes) {
   }
 }
 
+// A percentage of the automatic colour is that grey on runs and paragraphs;
+// a paragraph's percentage or stripes in a colour of their own are the
+// pattern in that colour over the fill, where the paragraph was filled with
+// the pattern's colour (a 15 % screen in black: a black block).
+TEST_F(DocxPropsTest, PercentShadingsAreGreysOrPatterns) {
+  const struct {
+    const char* shd;
+    uint32_t colour;
+    uint8_t pattern;
+    uint32_t back;  // checked with a pattern
+  } kCases[] = {
+      {"w:val=\"pct15\" w:color=\"auto\" w:fill=\"auto\"", 0xD9D9D9, 255, 0},
+      {"w:val=\"pct15\" w:color=\"auto\" w:fill=\"FFFFFF\"", 0xD9D9D9, 255, 0},
+      {"w:val=\"pct15\" w:color=\"000000\" w:fill=\"FFFFFF\"", 0x000000, 2, 0xFFFFFF},
+      {"w:val=\"pct25\" w:color=\"FF0000\" w:fill=\"FFFF00\"", 0x0000FF, 4, 0x00FFFF},
+      {"w:val=\"pct85\" w:color=\"000080\" w:fill=\"auto\"", 0x800000, 29, 0xFFFFFF},
+      {"w:val=\"diagStripe\" w:color=\"000000\" w:fill=\"FFFFFF\"", 0x000000, 40, 0xFFFFFF},
+      {"w:val=\"clear\" w:color=\"auto\" w:fill=\"00FF00\"", 0x00FF00, 255, 0},
+  };
+  std::string body;
+  for (const auto& c : kCases) {
+    body += std::string("<w:p><w:pPr><w:shd ") + c.shd + "/></w:pPr><w:r><w:rPr><w:shd " + c.shd +
+            "/></w:rPr><w:t>x</w:t></w:r></w:p><w:p/>";
+  }
+  open(body);
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    SCOPED_TRACE(kCases[i].shd);
+    const KwpParaProps& p = para(static_cast<int32_t>(2 * i));
+    EXPECT_EQ(p.shadeColour, kCases[i].colour);
+    EXPECT_EQ(p.shadePattern, kCases[i].pattern);
+    if (kCases[i].pattern != 255) EXPECT_EQ(p.shadeBackColour, kCases[i].back);
+  }
+  // The run of the automatic percentages is the same grey.
+  EXPECT_EQ(cell(0, 0).backColour, 0xD9D9D9u);
+  EXPECT_EQ(cell(2, 0).backColour, 0xD9D9D9u);
+}
+
 TEST_F(DocxPropsTest, SectionPageSetupColumnsAndBreaks) {
   open(
       "<w:p><w:r><w:t>one</w:t></w:r></w:p>"

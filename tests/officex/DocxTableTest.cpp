@@ -425,6 +425,7 @@ TEST_F(DocxTableTest, ShadingFillsTheCellFrame) {
       // A percentage of automatic colour is a grey; over given colours a
       // pattern with both of them.
       {"<w:shd w:val=\"pct50\" w:color=\"auto\" w:fill=\"auto\"/>", true, 0x7F7F7F, -1, 0},
+      {"<w:shd w:val=\"pct15\" w:color=\"auto\" w:fill=\"auto\"/>", true, 0xD8D8D8, -1, 0},
       {"<w:shd w:val=\"pct20\" w:color=\"0000FF\" w:fill=\"00FF00\"/>", true, 0xFF0000, 3,
        0x00FF00},
       {"<w:shd w:val=\"diagCross\" w:color=\"auto\" w:fill=\"00FF00\"/>", true, 0, 15, 0x00FF00},

@@ -10,17 +10,18 @@
 
 #include "common/text/KrString.h"
 #include "font/KrFontContext.h"
+#include "graphics/painter/KrBrush.h"
 #include "graphics/painter/KrPainter.h"
 #include "graphics/painter/KrPen.h"
-#include "kwp/records/KrViewport.h"
 #include "kwp/base/KwpCharProps.h"
-#include "kwp/model/document/KwpNeighbours.h"
 #include "kwp/base/KwpPaintViewport_p.h"
 #include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/layout/KwpLineGeometry.h"
-#include "kwp/model/text/KwpLineState.h"
+#include "kwp/model/document/KwpNeighbours.h"
 #include "kwp/model/styles/KwpNoteSettings.h"
+#include "kwp/model/text/KwpLineState.h"
+#include "kwp/records/KrViewport.h"
 #include "kwp/view/KwpTextDecorations.h"
 #include "kwp/view/KwpTextFramePainter.h"
 
@@ -60,6 +61,11 @@ class Recorder : public KrPainter {
   }
   void drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
     lines.push_back(four(x1, y1, x2, y2));
+  }
+  std::vector<int32_t> brushKinds;  // the kind of every brush selected
+  KrBrush* selectBrush(KrBrush* brush) override {
+    if (brush != nullptr) brushKinds.push_back(brush->m_nKind);
+    return KrPainter::selectBrush(brush);
   }
   std::vector<uint32_t> penStyles;  // the style of every pen selected
   KrPen* selectPen(KrPen* pen) override {
@@ -411,6 +417,27 @@ TEST_F(KwpTextFramePainterTest, AdjacentParagraphsWithOneSettingShareOneShadeAnd
   int32_t l, t, rt, b;
   ASSERT_EQ(sscanf(r.fills[0].c_str(), "%d,%d,%d,%d", &l, &t, &rt, &b), 4);
   EXPECT_EQ(b - t, 2);
+}
+
+// A patterned paragraph shading fills its run with the pattern's brush, a
+// plain one with its colour: the pattern was dropped, and a 15 % screen in
+// black filled the paragraph black.
+TEST_F(KwpTextFramePainterTest, PatternedParagraphShadingFillsWithItsPattern) {
+  for (uint8_t pattern : {uint8_t{2}, uint8_t{255}}) {
+    SCOPED_TRACE(pattern);
+    clearFrame(body());
+    KwpParaProps pp;
+    pp.shadeColour = 0;
+    pp.shadeBackColour = 0xFFFFFF;
+    pp.shadePattern = pattern;
+    paragraph(body(), u"screened", 0, paraProps(pp));
+    layoutAll(body());
+    Recorder r;
+    paint(&r);
+    ASSERT_EQ(r.fills.size(), 1u);
+    ASSERT_FALSE(r.brushKinds.empty());
+    EXPECT_EQ(r.brushKinds.front(), pattern == 255 ? KrBrush::kSolid : KrBrush::kPattern);
+  }
 }
 
 // A double paragraph border is two lines a third of its width either side of
