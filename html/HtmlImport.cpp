@@ -570,6 +570,11 @@ void HtmlConverter::beginParagraph(const HtmlStyle& s) {
   m_inPara = true;
   m_lastSpace = true;
   m_cells.clear();
+  // A floating table before it is anchored at its start, in the body's flow.
+  if (!m_floatAnchors.empty() && m_sink == nullptr && m_tables.empty() && m_vmlTexts.empty() &&
+      m_layers.empty()) {
+    m_cells.swap(m_floatAnchors);
+  }
   m_paraStyle = m_blockStyle != nullptr ? m_blockStyle : &s;
   m_hang = 0;
   if (!m_label.empty() && m_labelStyle != nullptr) {
@@ -909,6 +914,7 @@ void HtmlConverter::finish() {
     endTable();
   }
   endParagraph();
+  if (!m_failed) flushFloatAnchors();
   if (m_linkOpen) m_linkOpen = false;
   if (m_doc->getLastBodyLine() == nullptr && !m_failed) {
     HtmlStyle plain;
