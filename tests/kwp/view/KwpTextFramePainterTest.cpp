@@ -90,6 +90,19 @@ class KwpTextFramePainterTest : public KwpLayoutTest {
   int32_t paint(Recorder* r, bool layoutFirst = false) {
     return KwpLayout::paintTextFrame(nullptr, r, &m_vp, body(), layoutFirst);
   }
+  // Two paragraphs of one line-spacing rule, laid out and painted.
+  void paintTwo(uint8_t rule, double value, const std::u16string& a, const std::u16string& b,
+                uint16_t props, Recorder* r) {
+    clearFrame(body());
+    KwpParaProps pp;
+    pp.lineRule = rule;
+    pp.lineValue = value;
+    const uint16_t para = paraProps(pp);
+    paragraph(body(), a, props, para);
+    paragraph(body(), b, props, para);
+    layoutAll(body());
+    ASSERT_EQ(paint(r), 1);
+  }
   KrViewport m_vp;
 };
 
@@ -166,16 +179,8 @@ TEST_F(KwpTextFramePainterTest, SlideLinesTakeTheirSpacingAboveTheText) {
   int32_t plainTop = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.percent);
-    clearFrame(body());
-    KwpParaProps pp;
-    pp.lineRule = 1;
-    pp.lineValue = c.percent;
-    const uint16_t para = paraProps(pp);
-    paragraph(body(), u"a", size, para);
-    paragraph(body(), u"b", size, para);
-    layoutAll(body());
     Recorder r;
-    ASSERT_EQ(paint(&r), 1);
+    ASSERT_NO_FATAL_FAILURE(paintTwo(1, c.percent, u"a", u"b", size, &r));
     ASSERT_EQ(r.texts.size(), 2u);
     KwpLine* first = body()->linkedText()->first();
     KwpLine* second = body()->linkedText()->nextInList(first);
@@ -359,16 +364,8 @@ TEST_F(KwpTextFramePainterTest, ShadingBandsHangFromTheLaidOutBaseline) {
     SCOPED_TRACE(c.what);
     KwpLayoutDocState::setWordLayout(doc(), c.wordLayout);
     doc()->m_nDocType = c.docType;
-    clearFrame(body());
-    KwpParaProps pp;
-    pp.lineRule = c.rule;
-    pp.lineValue = c.value;
-    const uint16_t para = paraProps(pp);
-    paragraph(body(), u"ab", marked, para);
-    paragraph(body(), u"cd", marked, para);
-    layoutAll(body());
     Recorder r;
-    ASSERT_EQ(paint(&r), 1);
+    ASSERT_NO_FATAL_FAILURE(paintTwo(c.rule, c.value, u"ab", u"cd", marked, &r));
     ASSERT_EQ(r.fills.size(), 2u);
     KwpLine* line = body()->linkedText()->first();
     for (size_t k = 0; k < 2; ++k, line = body()->linkedText()->nextInList(line)) {
