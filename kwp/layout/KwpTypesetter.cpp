@@ -268,7 +268,9 @@ int32_t KwpTypesetter::availableHeight() {
 
 void KwpTypesetter::checkFloatingOverlap() {
   overlap = 0;
-  if (!isBodyFrame() || KwpLayoutDocState::htmlFamily(doc)) return;
+  // Web pages too: a table aligned to a side floats there and its text goes
+  // round it (left out, the text ran over the table).
+  if (!isBodyFrame()) return;
   // Floating objects anchored in the lines of the frame up to this line,
   // and those below it that wrap from the frame's first line. Their wrap
   // geometry is the text-wrap code's; here only the overlap with the line

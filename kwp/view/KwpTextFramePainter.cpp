@@ -619,19 +619,31 @@ int32_t paintHorizontalLines(KwpView* view, KrPainter* painter, const KrViewport
     }
     int32_t segments = lineSegments(doc, frame, line, textRect);
     int32_t baseline = fr.top + line->m_nTop;
+    // The shading band hangs from the laid-out baseline moved down by half
+    // the spacing, wherever the text itself is drawn: from the text's own
+    // baseline it rose by the lift and, with the spacing kept below the
+    // text, by half the spacing into the line above.
+    int32_t bandBaseline = baseline;
     if (!hwp) {
       int32_t spacing = getLineSpacing(doc, line, true, false);
       if (slide) {
         baseline += spacing - slideDescent(doc, line);
+        bandBaseline = baseline;
       } else {
+        bandBaseline += spacing / 2;
         baseline += (spacingBelowText(doc, line, spacing) ? 0 : spacing / 2) - emBoxLift(doc, line);
       }
     }
     KrRect at(fr.left, baseline, fr.left, baseline);
-    if (viewport != nullptr) viewport->rectToDevice(&at, true);
-    paintCharBackgrounds(view, painter, viewport, frame, line, at.left, at.top, segments);
+    KrRect band(fr.left, bandBaseline, fr.left, bandBaseline);
+    if (viewport != nullptr) {
+      viewport->rectToDevice(&at, true);
+      viewport->rectToDevice(&band, true);
+    }
+    paintCharBackgrounds(view, painter, viewport, frame, line, band.left, band.top, segments);
     if (composition.active != 0) {
-      paintCompositionMarks(view, painter, viewport, frame, line, at.left, at.top, &composition);
+      paintCompositionMarks(view, painter, viewport, frame, line, band.left, band.top,
+                            &composition);
     }
     drawFindHits(painter, viewport, frame, line, at.left, at.top);
     int32_t fontExtent = getLineFontExtentAt(doc, line, false, viewport);

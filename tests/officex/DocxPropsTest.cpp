@@ -407,6 +407,68 @@ TEST_F(DocxPropsTest, IndentsTabsSpacingBordersAndShading) {
   EXPECT_EQ(q.leftIndent, 0);
 }
 
+// A paragraph border keeps the dashes and strokes of its style; only
+// "double" was kept, and dotted or dashed borders were drawn solid.
+TEST_F(DocxPropsTest, ParagraphBordersKeepTheirDashesAndStrokes) {
+  const struct {
+    const char* val;
+    uint8_t strokes, dash;
+  } kCases[] = {{"single", 1, 1},      {"dotted", 1, 2}, {"dashSmallGap", 1, 5},
+                {"dotDotDash", 1, 11}, {"double", 2, 1}, {"thickThinSmallGap", 4, 1},
+                {"wave", 1, 1}};
+  std::string body;
+  for (const auto& c : kCases) {
+    body += std::string("<w:p><w:pPr><w:pBdr><w:bottom w:val=\"") + c.val +
+            "\" w:sz=\"6\" w:space=\"1\" w:color=\"000000\"/></w:pBdr></w:pPr>"
+            "<w:r><w:t>x</w:t></w:r></w:p><w:p/>";
+  }
+  open(body);
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    SCOPED_TRACE(kCases[i].val);
+    const KwpParaProps& p = para(static_cast<int32_t>(2 * i));
+    EXPECT_EQ(p.borderSides, 2u);
+    EXPECT_EQ(p.borderLine1, kCases[i].strokes);
+    EXPECT_EQ(p.borderLine2, kCases[i].dash);
+  }
+}
+
+// A percentage of the automatic colour is that grey on runs and paragraphs;
+// a paragraph's percentage or stripes in a colour of their own are the
+// pattern in that colour over the fill, where the paragraph was filled with
+// the pattern's colour (a 15 % screen in black: a black block).
+TEST_F(DocxPropsTest, PercentShadingsAreGreysOrPatterns) {
+  const struct {
+    const char* shd;
+    uint32_t colour;
+    uint8_t pattern;
+    uint32_t back;  // checked with a pattern
+  } kCases[] = {
+      {"w:val=\"pct15\" w:color=\"auto\" w:fill=\"auto\"", 0xD9D9D9, 255, 0},
+      {"w:val=\"pct15\" w:color=\"auto\" w:fill=\"FFFFFF\"", 0xD9D9D9, 255, 0},
+      {"w:val=\"pct15\" w:color=\"000000\" w:fill=\"FFFFFF\"", 0x000000, 2, 0xFFFFFF},
+      {"w:val=\"pct25\" w:color=\"FF0000\" w:fill=\"FFFF00\"", 0x0000FF, 4, 0x00FFFF},
+      {"w:val=\"pct85\" w:color=\"000080\" w:fill=\"auto\"", 0x800000, 29, 0xFFFFFF},
+      {"w:val=\"diagStripe\" w:color=\"000000\" w:fill=\"FFFFFF\"", 0x000000, 40, 0xFFFFFF},
+      {"w:val=\"clear\" w:color=\"auto\" w:fill=\"00FF00\"", 0x00FF00, 255, 0},
+  };
+  std::string body;
+  for (const auto& c : kCases) {
+    body += std::string("<w:p><w:pPr><w:shd ") + c.shd + "/></w:pPr><w:r><w:rPr><w:shd " + c.shd +
+            "/></w:rPr><w:t>x</w:t></w:r></w:p><w:p/>";
+  }
+  open(body);
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    SCOPED_TRACE(kCases[i].shd);
+    const KwpParaProps& p = para(static_cast<int32_t>(2 * i));
+    EXPECT_EQ(p.shadeColour, kCases[i].colour);
+    EXPECT_EQ(p.shadePattern, kCases[i].pattern);
+    if (kCases[i].pattern != 255) EXPECT_EQ(p.shadeBackColour, kCases[i].back);
+  }
+  // The run of the automatic percentages is the same grey.
+  EXPECT_EQ(cell(0, 0).backColour, 0xD9D9D9u);
+  EXPECT_EQ(cell(2, 0).backColour, 0xD9D9D9u);
+}
+
 TEST_F(DocxPropsTest, SectionPageSetupColumnsAndBreaks) {
   open(
       "<w:p><w:r><w:t>one</w:t></w:r></w:p>"
