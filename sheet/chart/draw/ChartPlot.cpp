@@ -235,15 +235,22 @@ void ChartBarSeries::drawColumn3D(ChartGraphics* g, const Chart3DBox& box, int32
     edge = ChartPen{g->colourRef(area.line.color), std::max(1, g->lineWidth(area.line)), 0};
   const int16_t shape = plot_->model()->getPlot()->barShape;
   if (shape >= 1 && shape <= 5) {
-    // A column below the axis stands on its top edge and points down.
+    // A column below the axis stands on its top edge and points down; a
+    // bar lies on its left end and points right, or the other way below
+    // the axis.
     double v = 0;
     const bool down = series_->valueAt(k, &v) && v < 0;
     const xlsChartAxis* axis = plot_->model()->getPlot()->getValueAxis(series_->getAxisGroup());
     const bool reversed =
         axis != nullptr && axis->valueScale() != nullptr && axis->valueScale()->reversed != 0;
     const bool flipped = down != reversed;
-    box.drawSolid(g, shape, r.x, flipped ? r.y + r.height : r.y, r.x + r.width,
-                  flipped ? r.y : r.y + r.height, z, hd, front, edge);
+    if (plot_->isCategoryAxisHorizontal()) {
+      box.drawSolid(g, shape, r.x, flipped ? r.y + r.height : r.y, r.x + r.width,
+                    flipped ? r.y : r.y + r.height, z, hd, front, edge);
+    } else {
+      box.drawSolid(g, shape, flipped ? r.x + r.width : r.x, r.y, flipped ? r.x : r.x + r.width,
+                    r.y + r.height, z, hd, front, edge, true);
+    }
   } else {
     box.drawColumn(g, r.x, r.y, r.x + r.width, r.y + r.height, z, hd, front, edge);
   }
