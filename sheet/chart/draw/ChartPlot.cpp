@@ -279,9 +279,13 @@ void ChartBarSeries::draw(ChartGraphics* g) {
     int32_t colour = 0;
     if (chart->fillColour(series_, k, &colour)) {
       ChartGradient gradient;
+      ChartHatch hatch;
       if (chart->gradientFill(g, series_, k, &gradient)) {
         ChartShapes::gradientPolygon(g, {KrPoint(l, t), KrPoint(rr, t), KrPoint(rr, b), KrPoint(l, b)}, gradient,
                                      ChartPen{0, 0, 0});
+      } else if (chart->hatchFill(g, series_, k, &hatch)) {
+        ChartShapes::hatchPolygon(g, {KrPoint(l, t), KrPoint(rr, t), KrPoint(rr, b), KrPoint(l, b)},
+                                  hatch, ChartPen{0, 0, 0});
       } else if (ChartBevel::styleBevels(chart->model())) {
         ChartBevel::drawBevelledBox(g, xlsRect(l, t, rr - l - 1, b - t - 1), g->colourRef(colour), true);
       } else {

@@ -1509,4 +1509,63 @@ TEST_F(ChartTypesPaintTest, BinaryShadesOutFromTheMiddleReachBothEnds) {
   EXPECT_TRUE(colourNear(x, r.y + r.height / 2, 0xFF0000, 1, 60));
 }
 
+// A series whose area format gives a fill pattern is hatched: the pattern's
+// 1 bits in the fill's fore colour and its 0 bits in its back colour, after
+// the reader's exchange of the two, so that the binary pattern colour (here
+// red) shows on the clear bits; it was filled solid in the fore colour.
+// Columns, areas and the legend key alike.
+TEST_F(ChartTypesPaintTest, BinaryPatternFillsHatchTheirSeries) {
+  const struct {
+    uint16_t type;
+    std::vector<uint8_t> data;
+    uint8_t pattern;
+    double lo, hi;  // the red share of the fill
+  } kCases[] = {
+      {0x1017, Words({0, 150, 0}), 1, 0.99, 1.0},  {0x1017, Words({0, 150, 0}), 2, 0.02, 0.12},
+      {0x1017, Words({0, 150, 0}), 7, 0.45, 0.55}, {0x1017, Words({0, 150, 0}), 8, 0.70, 0.80},
+      {0x101A, Words({0}), 8, 0.70, 0.80},         {0x101A, Words({0}), 11, 0.45, 0.55}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.type) + " pattern " + std::to_string(c.pattern));
+    // Red (slot 10) on white (slot 9).
+    const std::vector<uint8_t> area = {0xFF,      0, 0, 0, 0xFF, 0xFF, 0xFF, 0,
+                                       c.pattern, 0, 0, 0, 10,   0,    9,    0};
+    const xlsChartStream st = BinaryGroupChart(c.type, c.data, {{{0x100A, area}}}, {{8, 8, 8}});
+    ASSERT_TRUE(paintBinary(
+        st, ("binary-hatch-" + std::to_string(c.type) + "-" + std::to_string(c.pattern)).c_str()));
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    xlsRect box = plot->innerRect();
+    if (c.type == 0x1017) {
+      auto* bars = dynamic_cast<ChartBarSeries*>(plot->getRendererAt(0));
+      ASSERT_NE(bars, nullptr);
+      box = bars->getBarRect(1);
+    } else {
+      // The middle third of the plot's lower half, inside the area.
+      box.setBounds(box.x + box.width / 3, box.y + box.height / 2, box.width / 3, box.height / 2);
+    }
+    const auto share = [&](const xlsRect& b) {
+      int32_t red = 0, white = 0;
+      for (int32_t y = b.y + 3; y < b.y + b.height - 3; ++y)
+        for (int32_t x = b.x + 3; x < b.x + b.width - 3; ++x) {
+          red += near(pixel(x, y), 0xFF0000, 40) ? 1 : 0;
+          white += near(pixel(x, y), 0xFFFFFF, 40) ? 1 : 0;
+        }
+      return red + white > 0 ? static_cast<double>(red) / (red + white) : -1.0;
+    };
+    ASSERT_GT(box.width, 16);
+    ASSERT_GT(box.height, 16);
+    const double plotShare = share(box);
+    EXPECT_GE(plotShare, c.lo);
+    EXPECT_LE(plotShare, c.hi);
+    const ChartLegendDrawable* legend = frame_->drawable()->getLegendDrawable();
+    ASSERT_NE(legend, nullptr);
+    ASSERT_EQ(legend->entryCount(), 1);
+    const xlsRect& key = legend->entry(0).keyRect;
+    if (key.width > 8 && key.height > 8) {
+      const double keyShare = share(xlsRect(key.x - 1, key.y - 1, key.width + 2, key.height + 2));
+      EXPECT_GE(keyShare, c.lo - 0.15);
+      EXPECT_LE(keyShare, c.hi + 0.15);
+    }
+  }
+}
+
 }  // namespace
