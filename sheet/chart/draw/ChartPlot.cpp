@@ -226,7 +226,10 @@ void ChartBarSeries::drawColumn3D(ChartGraphics* g, const Chart3DBox& box, int32
   const xlsRect& r = rects_[static_cast<size_t>(k)];
   int32_t colour = 0;
   if (!plot_->chart()->fillColour(series_, k, &colour)) return;
-  const uint32_t front = g->colourRef(colour);
+  // The shaded faces of a hatched column take the pattern's back colour.
+  ChartHatch hatch;
+  const uint32_t front =
+      plot_->chart()->hatchFill(g, series_, k, &hatch) ? hatch.back : g->colourRef(colour);
   double z = 0, hd = 0;
   depthRow(&z, &hd);
   const xlsChartArea& area = plot_->chart()->pointArea(series_, k);
