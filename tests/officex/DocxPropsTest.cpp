@@ -982,3 +982,42 @@ TEST_F(DocxPropsTest, CompatibilityLeavesLinesEndedByALineBreakUnspread) {
     EXPECT_EQ(KwpLayoutDocState::of(doc())->lineBreakUnspread, c.unspread);
   }
 }
+
+// Word keeps widow and orphan control on unless a style or the paragraph
+// turns it off: a paragraph of two lines whose second line would start the
+// next page goes over whole. Without the default its last line stood alone
+// at the top of the page (Word and LibreOffice move the paragraph).
+TEST_F(DocxPropsTest, WidowControlIsOnUnlessAStyleOrTheParagraphTurnsItOff) {
+  // Exact lines of 600 twips in a body of 3,100: five lines to a page.
+  const std::string styles =
+      "<w:docDefaults><w:pPrDefault><w:pPr><w:spacing w:after=\"0\" w:line=\"600\" "
+      "w:lineRule=\"exact\"/></w:pPr></w:pPrDefault></w:docDefaults>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Loose\"><w:pPr><w:widowControl w:val=\"0\"/>"
+      "</w:pPr></w:style>";
+  const struct {
+    const char* pPr;
+    int32_t firstLinePage;
+  } kCases[] = {
+      {"", 2},
+      {"<w:pPr><w:widowControl w:val=\"0\"/></w:pPr>", 1},
+      {"<w:pPr><w:pStyle w:val=\"Loose\"/></w:pPr>", 1},
+      {"<w:pPr><w:pStyle w:val=\"Loose\"/><w:widowControl/></w:pPr>", 2},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.pPr);
+    std::string body;
+    for (int32_t i = 0; i < 4; ++i) body += "<w:p><w:r><w:t>line</w:t></w:r></w:p>";
+    body +=
+        std::string("<w:p>") + c.pPr + "<w:r><w:t>first</w:t><w:br/><w:t>second</w:t></w:r></w:p>";
+    body +=
+        "<w:sectPr><w:pgSz w:w=\"6000\" w:h=\"4100\"/><w:pgMar w:top=\"500\" w:right=\"500\" "
+        "w:bottom=\"500\" w:left=\"500\" w:header=\"0\" w:footer=\"0\" w:gutter=\"0\"/></w:sectPr>";
+    open(body, styles);
+    ASSERT_EQ(doc()->getPageCount(), 2);
+    KwpLine* first = line(4);
+    KwpLine* second = line(5);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->getPage()->m_nPageNumber, c.firstLinePage);
+    EXPECT_EQ(second->getPage()->m_nPageNumber, 2);
+  }
+}
