@@ -1748,6 +1748,11 @@ KwpFrame* Hwp50Importer::makeTableFrame(KwpDoc* doc, const Hwp50Table& t, const 
         cf->m_textInsets[1] = m[2];
         cf->m_textInsets[2] = m[1];
         cf->m_textInsets[3] = m[3];
+        // Vertical alignment (bits 5-6): 1 centre, 2 bottom; 0 the top.
+        const uint32_t vertical = (c.property >> 5) & 3;
+        if (vertical != 3) {
+          cf->m_nFlags0 = static_cast<uint8_t>((cf->m_nFlags0 & ~0x0C) | (vertical << 2));
+        }
         SetCellBorders(m_info, c.borderFillId, kc);
         if (KrShapeFormat* fill = CellFill(m_info, c.borderFillId, rect)) {
           cf->setShapeFormat(fill);

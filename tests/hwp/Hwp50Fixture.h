@@ -420,6 +420,62 @@ inline std::string Table(uint32_t level, int16_t rows, int16_t columns,
   return s;
 }
 
+// A cell of Grid(): its text (one paragraph of that paragraph shape), its
+// list property (bits 5-6 the vertical alignment) and border fill.
+struct GridCell {
+  std::u16string text;
+  uint32_t property = 0;
+  uint16_t borderFill = 0;
+  uint16_t paraShape = 0;
+  uint32_t charShape = 0;
+};
+
+// A table control of rows x columns cells of one size (HWPUNITs), row by
+// row from `cells`, with inner margins of `margin` and the placement word
+// `property` (bit 0 as a character).
+inline std::string Grid(uint32_t level, int16_t rows, int16_t columns,
+                        const std::vector<GridCell>& cells, uint32_t cellWidth, uint32_t cellHeight,
+                        uint32_t property = 0x211, uint16_t margin = 141, uint16_t tableFill = 0) {
+  std::string c;
+  Le32(&c, Id('t', 'b', 'l', ' '));
+  Le32(&c, property);
+  Le32(&c, 0);
+  Le32(&c, 0);
+  Le32(&c, cellWidth * static_cast<uint32_t>(columns));
+  Le32(&c, cellHeight * static_cast<uint32_t>(rows));
+  c.append(20, '\0');
+  std::string t;
+  Le32(&t, 0);
+  Le16(&t, static_cast<uint16_t>(rows));
+  Le16(&t, static_cast<uint16_t>(columns));
+  Le16(&t, 0);
+  for (int i = 0; i < 4; ++i) Le16(&t, margin);
+  for (int r = 0; r < rows; ++r) Le16(&t, static_cast<uint16_t>(columns));
+  Le16(&t, tableFill);
+  std::string s = Record(71, level, c) + Record(77, level + 1, t);
+  for (int r = 0; r < rows; ++r) {
+    for (int k = 0; k < columns; ++k) {
+      const size_t at = static_cast<size_t>(r * columns + k);
+      const GridCell cell = at < cells.size() ? cells[at] : GridCell();
+      std::string l;
+      Le32(&l, 1);
+      Le32(&l, cell.property);
+      Le16(&l, static_cast<uint16_t>(k));
+      Le16(&l, static_cast<uint16_t>(r));
+      Le16(&l, 1);
+      Le16(&l, 1);
+      Le32(&l, cellWidth);
+      Le32(&l, cellHeight);
+      for (int i = 0; i < 4; ++i) Le16(&l, margin);
+      Le16(&l, cell.borderFill);
+      Le32(&l, cellWidth);
+      s += Record(72, level + 1, l);
+      s += Paragraph(level + 1, cell.text, {{0, cell.charShape}}, cell.paraShape);
+    }
+  }
+  return s;
+}
+
 inline std::string Deflate(const std::string& data) {
   z_stream z{};
   deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
