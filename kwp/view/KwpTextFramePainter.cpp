@@ -554,6 +554,17 @@ int32_t emBoxLift(KwpDoc* doc, KwpLine* line) {
   return static_cast<int32_t>(std::lround(KwpPaintDetail::largestTextSize(doc, line) * ((1.0 - 0.86 + 0.145) / 2)));
 }
 
+// HWP lays a line's text with its baseline at 85 % of the line's height (its
+// writer stores that distance with every line), the rest below for the
+// descenders; layout puts the baseline at the line's bottom, so without the
+// lift a cell's last line ran over the cell's bottom rule. Objects set as
+// characters keep the bottom of the line; a line whose text stands on an
+// equation's baseline (a depth below it) is left where layout put it.
+int32_t hwpBaselineLift(const KwpLine* line) {
+  if (line->m_nExtentB != 0 || line->m_nExtentA <= 0) return 0;
+  return static_cast<int32_t>(std::lround(line->m_nExtentA * 0.15));
+}
+
 // Word puts the room that a multiple or added line spacing gives below the
 // line's text, so the text stands at the top of its line box (and a table
 // row's one line clear of the row's bottom border); other documents share it
@@ -620,7 +631,9 @@ int32_t paintHorizontalLines(KwpView* view, KrPainter* painter, const KrViewport
     }
     int32_t segments = lineSegments(doc, frame, line, textRect);
     int32_t baseline = fr.top + line->m_nTop;
-    if (!hwp) {
+    if (hwp) {
+      baseline -= hwpBaselineLift(line);
+    } else {
       int32_t spacing = getLineSpacing(doc, line, true, false);
       if (slide) {
         baseline += spacing - slideDescent(doc, line);
