@@ -1022,6 +1022,8 @@ bool Hwp50Importer::flowTable(KwpDoc* doc, const Hwp50Table& table, const Into& 
 }
 
 void Hwp50Importer::startSection(KwpDoc* doc, const Hwp50Control* secd, const Hwp50Control* cold) {
+  // A section's page-number controls replace only its own numbers.
+  m_numberParagraphs.clear();
   delete m_pendingSection;
   KwpSection* section = new KwpSection();
   m_pendingSection = section;
@@ -1550,11 +1552,40 @@ bool Hwp50Importer::pageNumberAtFoot(bool* footer) const {
   return true;
 }
 
-void Hwp50Importer::appendPageNumber(KwpDoc* doc, KwpFrame* band, KwpSection* section, bool footer) {
+void Hwp50Importer::appendPageNumber(KwpDoc* doc, KwpFrame* band, KwpSection* section, int32_t slot,
+                                     bool footer, bool fit) {
   KwpLinkedText* text = band != nullptr ? band->linkedText() : nullptr;
   if (text == nullptr) return;
+  KwpLine* before = text->last();
   placeContent(doc, pageNumberParagraph(m_numberProperty, m_numberDash), Into{text, nullptr});
-  KwpLayout::fitHeaderFooterFrame(doc, band, section, footer);
+  KwpLine* first = before != nullptr ? text->nextInList(before) : text->first();
+  if (first != nullptr) m_numberParagraphs.push_back({section, slot, band, first});
+  if (fit) KwpLayout::fitHeaderFooterFrame(doc, band, section, footer);
+}
+
+std::vector<KwpFrame*> Hwp50Importer::removePageNumbers(KwpSection* section) {
+  std::vector<KwpFrame*> emptied;
+  for (size_t i = 0; i < m_numberParagraphs.size();) {
+    const NumberParagraph n = m_numberParagraphs[i];
+    if (n.section != section) {
+      ++i;
+      continue;
+    }
+    m_numberParagraphs.erase(m_numberParagraphs.begin() + static_cast<std::ptrdiff_t>(i));
+    // A band replaced since holds no paragraph of the list.
+    if (n.slot < 0 || n.slot >= KwpSection::kSlots || section->frames[n.slot] != n.band) continue;
+    KwpLinkedText* text = n.band->linkedText();
+    KwpLine* l = text != nullptr ? text->first() : nullptr;
+    while (l != nullptr && l != n.first) l = text->nextInList(l);
+    while (l != nullptr) {
+      KwpLine* next = text->nextInList(l);
+      text->remove(l);
+      l = next;
+    }
+    if (std::find(emptied.begin(), emptied.end(), n.band) == emptied.end())
+      emptied.push_back(n.band);
+  }
+  return emptied;
 }
 
 void Hwp50Importer::placePageNumber(KwpDoc* doc, const Hwp50Control& c) {
@@ -1562,6 +1593,9 @@ void Hwp50Importer::placePageNumber(KwpDoc* doc, const Hwp50Control& c) {
   if (position == 0 || position > 10) return;
   KwpSection* section = m_pendingSection != nullptr ? m_pendingSection : m_section;
   if (section == nullptr) return;
+  // One page number a page: the control in force replaces the section's
+  // numbers placed before (a second one drew the number twice).
+  const std::vector<KwpFrame*> emptied = removePageNumbers(section);
   m_numberProperty = c.property;
   m_numberDash = c.dash >= 32 && c.dash != 0xFFFF ? c.dash : 0;
   const bool footer = kNumberAtBottom[position];
@@ -1576,13 +1610,22 @@ void Hwp50Importer::placePageNumber(KwpDoc* doc, const Hwp50Control& c) {
     if (band == nullptr || section->linkToPrevious[slot] != 0) continue;
     own = true;
     if (slot == slots[2] && (m_firstPageHides & 32) != 0) continue;
-    appendPageNumber(doc, band, section, footer);
+    appendPageNumber(doc, band, section, slot, footer);
   }
-  if (own) return;
-  Hwp50Control band;
-  band.id = footer ? HwpCtrlId('f', 'o', 'o', 't') : HwpCtrlId('h', 'e', 'a', 'd');
-  band.list.push_back(pageNumberParagraph(m_numberProperty, m_numberDash));
-  placeHeaderFooter(doc, band, true);
+  if (!own) {
+    Hwp50Control band;
+    band.id = footer ? HwpCtrlId('f', 'o', 'o', 't') : HwpCtrlId('h', 'e', 'a', 'd');
+    band.list.push_back(pageNumberParagraph(m_numberProperty, m_numberDash));
+    placeHeaderFooter(doc, band, true);
+  }
+  // A band whose only text was the number keeps an empty paragraph.
+  for (KwpFrame* band : emptied) {
+    KwpLinkedText* text = band->linkedText();
+    if (text == nullptr) continue;
+    if (text->first() == nullptr)
+      appendParagraph(doc, Hwp50Paragraph(), Into{text, nullptr}, 0, nullptr);
+    KwpLayout::fitHeaderFooterFrame(doc, band, section, band->m_nType == kKwpFrameFooter);
+  }
 }
 
 void Hwp50Importer::placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c, bool pageNumber,
@@ -1615,25 +1658,33 @@ void Hwp50Importer::placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c, bool p
     Hwp50Paragraph empty;
     appendParagraph(doc, empty, into, 0, nullptr);
   }
-  // A band of the section's own on the page number's side shows the
-  // number after its text (a first page that hides the number excepted).
+  const int32_t slot = firstPage    ? (footer ? KwpSection::kFirstFooter : KwpSection::kFirstHeader)
+                       : pages == 1 ? (footer ? KwpSection::kEvenFooter : KwpSection::kEvenHeader)
+                                    : (footer ? KwpSection::kFooter : KwpSection::kHeader);
+  // The band this one replaces goes, and its page number with it.
+  m_numberParagraphs.erase(std::remove_if(m_numberParagraphs.begin(), m_numberParagraphs.end(),
+                                          [&](const NumberParagraph& n) {
+                                            return n.section == section && n.slot == slot;
+                                          }),
+                           m_numberParagraphs.end());
+  // A band made for the page number is that number's paragraph; a band of
+  // the section's own on the page number's side shows the number after its
+  // text (a first page that hides the number excepted).
   bool numberAtFoot = false;
-  if (!pageNumber && pageNumberAtFoot(&numberAtFoot) && numberAtFoot == footer &&
-      !(firstPage && (m_firstPageHides & 32) != 0)) {
-    placeContent(doc, pageNumberParagraph(m_numberProperty, m_numberDash), into);
+  if (pageNumber) {
+    m_numberParagraphs.push_back({section, slot, frame, text->first()});
+  } else if (pageNumberAtFoot(&numberAtFoot) && numberAtFoot == footer &&
+             !(firstPage && (m_firstPageHides & 32) != 0)) {
+    appendPageNumber(doc, frame, section, slot, footer, false);
   }
-  int32_t slot;
   if (firstPage) {
-    slot = footer ? KwpSection::kFirstFooter : KwpSection::kFirstHeader;
     footer ? section->setFirstFooter(frame) : section->setFirstHeader(frame);
   } else if (pages == 1) {
     section->oddEven = 1;
-    slot = footer ? KwpSection::kEvenFooter : KwpSection::kEvenHeader;
     footer ? section->setEvenFooter(frame) : section->setEvenHeader(frame);
   } else {
     // A band of odd pages only leaves the even pages to their own slot.
     if (pages == 2) section->oddEven = 1;
-    slot = footer ? KwpSection::kFooter : KwpSection::kHeader;
     footer ? section->setFooter(frame) : section->setHeader(frame);
   }
   // The section's own band replaces the one before.

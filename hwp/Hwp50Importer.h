@@ -166,8 +166,14 @@ class Hwp50Importer : public HwpImporter {
   // header); false without a page number.
   bool pageNumberAtFoot(bool* footer) const;
   // The section's page number after the text of a band of the section's own
-  // on its side, the band fitted again.
-  void appendPageNumber(KwpDoc* doc, KwpFrame* band, KwpSection* section, bool footer);
+  // on its side (its slot `slot`), the band fitted again unless `fit` is
+  // false; the paragraph is kept in m_numberParagraphs.
+  void appendPageNumber(KwpDoc* doc, KwpFrame* band, KwpSection* section, int32_t slot, bool footer,
+                        bool fit = true);
+  // Takes the page-number paragraphs placed so far out of the section's
+  // bands (a later page-number control replaces them); the bands they
+  // leave, which may now be empty.
+  std::vector<KwpFrame*> removePageNumbers(KwpSection* section);
   // The paragraph's lines, then its tables.
   bool placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Into& into);
   // `lead` (may be null) goes in front of the paragraph's first cell. With
@@ -314,6 +320,16 @@ class Hwp50Importer : public HwpImporter {
   // dash character.
   uint32_t m_numberProperty = 0;
   uint16_t m_numberDash = 0;
+  // The page-number paragraphs in the bands: the section, the band's slot,
+  // the band and the paragraph's first line (its lines run to the band's
+  // end).
+  struct NumberParagraph {
+    KwpSection* section;
+    int32_t slot;
+    KwpFrame* band;
+    KwpLine* first;
+  };
+  std::vector<NumberParagraph> m_numberParagraphs;
   // The same of the sections before, whose bands this one goes on with.
   uint32_t m_linkedNumberBands = 0;
   // The section's paper code and its column separator (pen style, width in
