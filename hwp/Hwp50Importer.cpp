@@ -120,6 +120,13 @@ void LayoutPending(KwpDoc* doc) {
 
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+bool HasMasterFrames(KwpDoc* doc, const KwpPage* master) {
+  for (KwpFrame* f = doc->m_masterFrames.first(); f != nullptr; f = doc->m_masterFrames.next(f)) {
+    if (f->storedPage() == master) return true;
+  }
+  return false;
+}
+
 void FillColumns(const Hwp50ColumnDef* cols, KwpSection* s);
 
 // A page definition as the model's section set-up. The body starts below
@@ -630,8 +637,9 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
         // An equation is a frame of its size holding its script; one
         // without a size shows its script in the line.
         KwpChar anchor;
-        if (placeEquation(doc, c, into, props, &anchor)) {
-          cells.push_back(anchor);
+        bool anchored = false;
+        if (placeEquation(doc, c, into, props, &anchor, &anchored)) {
+          if (anchored) cells.push_back(anchor);
           continue;
         }
         for (char16_t unit : c.script) {
@@ -643,7 +651,10 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
       }
       if (c.picture != nullptr) {
         KwpChar anchor;
-        if (placePicture(doc, c, into, props, &anchor)) cells.push_back(anchor);
+        bool anchored = false;
+        if (placePicture(doc, c, into, props, &anchor, &anchored) && anchored) {
+          cells.push_back(anchor);
+        }
         continue;
       }
       if (c.table != nullptr && inText != nullptr && c.placement.asCharacter()) {
@@ -1478,33 +1489,46 @@ int32_t Hwp50Importer::makeMasterPage(KwpDoc* doc, const std::vector<Hwp50Paragr
                                       KwpSection* section) {
   // The text stands in a frame over the section's body area on a page of
   // the master set, which the section's pages show behind their own
-  // content.
+  // content; its floating objects stand on that page at their offsets.
   if (text.empty() || doc->m_printPages.getCount() >= kMaxMasterPages) return 0;
-  std::vector<KwpLine*> lines;
-  const Into into{nullptr, &lines};
-  for (const Hwp50Paragraph& p : text) {
-    if (!placeContent(doc, p, into)) break;
-  }
-  if (lines.empty()) return 0;
-  KwpFrame* f = nullptr;
   KwpPage* master = nullptr;
   try {
-    f = doc->createFrame(kKwpFrameTextBox);
-    if (f != nullptr) f->setContent(f->createContent(kKwpFrameTextBox));
     master = new KwpPage(&doc->m_printPages);
   } catch (const std::bad_alloc&) {
+    return 0;
   }
-  KwpLinkedText* box = f != nullptr ? f->linkedText() : nullptr;
-  if (box == nullptr || master == nullptr ||
-      !doc->m_printPages.insertAfter(doc->m_printPages.getCount(), master, true)) {
-    for (KwpLine* l : lines) delete l;
-    delete f;
+  if (!doc->m_printPages.insertAfter(doc->m_printPages.getCount(), master, true)) {
     delete master;
     return 0;
   }
-  for (KwpLine* l : lines) box->append(l);
   master->m_size.width = section->pageWidth;
   master->m_size.height = section->pageHeight;
+  std::vector<KwpLine*> lines;
+  const Into into{nullptr, &lines};
+  m_masterPage = master;
+  m_masterLines = &lines;
+  for (const Hwp50Paragraph& p : text) {
+    if (!placeContent(doc, p, into)) break;
+  }
+  m_masterPage = nullptr;
+  m_masterLines = nullptr;
+  KwpFrame* f = nullptr;
+  try {
+    f = doc->createFrame(kKwpFrameTextBox);
+    if (f != nullptr) f->setContent(f->createContent(kKwpFrameTextBox));
+  } catch (const std::bad_alloc&) {
+  }
+  KwpLinkedText* box = f != nullptr ? f->linkedText() : nullptr;
+  if (box == nullptr || lines.empty()) {
+    for (KwpLine* l : lines) delete l;
+    delete f;
+    // A master page of objects alone is still shown; one of nothing is
+    // none.
+    if (HasMasterFrames(doc, master)) return doc->m_printPages.getCount();
+    doc->m_printPages.removePages(doc->m_printPages.getCount(), 1, true);
+    return 0;
+  }
+  for (KwpLine* l : lines) box->append(l);
   f->m_rect = KrRect(section->marginLeft, section->marginTop,
                      section->pageWidth - section->marginRight,
                      section->pageHeight - section->marginBottom);
@@ -1651,9 +1675,12 @@ void Hwp50Importer::placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c, bool p
   }
   text->clear();
   const Into into{text, nullptr};
+  ++m_bandDepth;
+  m_bandObjects.clear();
   for (const Hwp50Paragraph& p : c.list) {
     if (!placeContent(doc, p, into)) break;
   }
+  --m_bandDepth;
   if (text->first() == nullptr) {
     Hwp50Paragraph empty;
     appendParagraph(doc, empty, into, 0, nullptr);
@@ -1690,6 +1717,17 @@ void Hwp50Importer::placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c, bool p
   // The section's own band replaces the one before.
   section->linkToPrevious[slot] = 0;
   KwpLayout::fitHeaderFooterFrame(doc, frame, section, footer);
+  // Objects floating against the band's paragraph stand their offset
+  // below the fitted band's top.
+  for (const auto& o : m_bandObjects) {
+    KwpFrame* f = doc->m_extraFrames.findById(o.first);
+    if (f == nullptr) continue;
+    const int32_t height = f->m_rect.bottom - f->m_rect.top;
+    f->m_rect.top = static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t{frame->m_rect.top} + o.second, INT32_MIN / 2, INT32_MAX / 2));
+    f->m_rect.bottom = f->m_rect.top + height;
+  }
+  m_bandObjects.clear();
 }
 
 void Hwp50Importer::setTableRoom(KwpFrame* frame, const Hwp50Table& t) {

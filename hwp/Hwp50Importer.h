@@ -194,12 +194,12 @@ class Hwp50Importer : public HwpImporter {
   // A picture control's frame, with the object cell that anchors it in
   // `*anchor`; false (nothing made) without a picture or a place for it.
   bool placePicture(KwpDoc* doc, const Hwp50Control& c, const Into& into, uint16_t props,
-                    struct KwpChar* anchor);
+                    struct KwpChar* anchor, bool* anchored);
   // An equation's frame: a text frame of the object's size holding its
   // script in the equation's size and colour, with the cell that anchors
   // it in `*anchor`; false (nothing made) without a size or a place.
   bool placeEquation(KwpDoc* doc, const Hwp50Control& c, const Into& into, uint16_t props,
-                     struct KwpChar* anchor);
+                     struct KwpChar* anchor, bool* anchored);
   // A drawn shape's frame (its text-box text inside), or the members of a
   // group placed against the paper or the page, each anchored by a cell
   // added to `anchors`; false (nothing made) otherwise.
@@ -227,8 +227,15 @@ class Hwp50Importer : public HwpImporter {
   // null when it cannot be made.
   class KwpFrame* newObjectFrame(KwpDoc* doc, const struct Hwp50ObjectPlacement& o,
                                  const Into& into, uint8_t type);
-  // Lists the frame with the document and sets the cell that anchors it.
-  void listObjectFrame(KwpDoc* doc, class KwpFrame* f, uint16_t props, struct KwpChar* anchor);
+  // Lists the frame with the document and sets the cell that anchors it;
+  // false when the frame needs no anchor (it stands on a master page).
+  bool listObjectFrame(KwpDoc* doc, class KwpFrame* f, uint16_t props, struct KwpChar* anchor);
+  // Whether lines go into a header or footer band's text, a master page's
+  // text, or either of them or the body: where floating objects stand at
+  // their offsets on the page (within cells they stand in their lines).
+  bool inBand(const Into& into) const;
+  bool inMaster(const Into& into) const;
+  bool floatsOnPage(const Into& into) const;
   // Gives the frames waiting for the named picture its bytes (engine heap,
   // owned from here on); whether a frame took them.
   bool attachWaitingPicture(KwpDoc* doc, const std::string& name, uint8_t* bytes, uint32_t size);
@@ -330,6 +337,15 @@ class Hwp50Importer : public HwpImporter {
     KwpLine* first;
   };
   std::vector<NumberParagraph> m_numberParagraphs;
+  // While a band's text is placed: its depth (its floating objects go with
+  // it to every page), and its objects floating against its paragraph
+  // (frame id, offset below the band's top).
+  int32_t m_bandDepth = 0;
+  std::vector<std::pair<int32_t, int32_t>> m_bandObjects;
+  // While a master page's text is placed: the page and the list its lines
+  // go to (its floating objects stand on the page itself).
+  class KwpPage* m_masterPage = nullptr;
+  const std::vector<KwpLine*>* m_masterLines = nullptr;
   // The same of the sections before, whose bands this one goes on with.
   uint32_t m_linkedNumberBands = 0;
   // The section's paper code and its column separator (pen style, width in

@@ -555,16 +555,17 @@ inline std::string PictureControl(uint32_t level, uint32_t property, int32_t x, 
 
 // A drawing object holding a drawn shape of kind ("$rec", "$ell", "$lin")
 // at `level`, floating against the paper at (x, y) with the size given
-// (HWPUNITs): line colour and type, a solid fill unless `back` is
-// 0xFFFFFFFF, the kind's own record (`kindRecord`, tag and data) and, with
-// `text`, a text box holding it.
+// (HWPUNITs), or placed as `property` says: line colour and type, a solid
+// fill unless `back` is 0xFFFFFFFF, the kind's own record (`kindRecord`,
+// tag and data) and, with `text`, a text box holding it.
 inline std::string ShapeControl(uint32_t level, uint32_t kind, uint32_t x, uint32_t y,
                                 uint32_t width, uint32_t height, uint32_t lineColour,
                                 uint32_t lineType, uint32_t back, uint32_t tag,
-                                const std::string& kindRecord, const std::u16string& text = u"") {
+                                const std::string& kindRecord, const std::u16string& text = u"",
+                                uint32_t property = 0) {
   std::string c;
   Le32(&c, Id('g', 's', 'o', ' '));
-  Le32(&c, 0);  // floating against the paper
+  Le32(&c, property);
   Le32(&c, y);
   Le32(&c, x);
   Le32(&c, width);
