@@ -366,6 +366,30 @@ inline std::string HeaderFooter(uint32_t level, bool footer, const std::u16strin
   return ListControl(level, footer ? Id('f', 'o', 'o', 't') : Id('h', 'e', 'a', 'd'), text, pages);
 }
 
+// A table control's header and table record: rows x columns cells in an
+// object of that size (HWPUNITs) placed as `property` says, with inner
+// margins of `margin` and the table's border fill.
+inline std::string TableHead(uint32_t level, int16_t rows, int16_t columns, uint32_t width,
+                             uint32_t height, uint32_t property, uint16_t margin, uint16_t fill) {
+  std::string c;
+  Le32(&c, Id('t', 'b', 'l', ' '));
+  Le32(&c, property);
+  Le32(&c, 0);
+  Le32(&c, 0);
+  Le32(&c, width);
+  Le32(&c, height);
+  c.append(20, '\0');
+  std::string t;
+  Le32(&t, 0);
+  Le16(&t, static_cast<uint16_t>(rows));
+  Le16(&t, static_cast<uint16_t>(columns));
+  Le16(&t, 0);
+  for (int i = 0; i < 4; ++i) Le16(&t, margin);
+  for (int r = 0; r < rows; ++r) Le16(&t, static_cast<uint16_t>(columns));
+  Le16(&t, fill);
+  return Record(71, level, c) + Record(77, level + 1, t);
+}
+
 // A table control of rows x columns whose cells hold "r,c" texts (or the
 // given inner bytes for cell 0, at the cell's paragraph level).
 // `property`: the object's placement word (by default against the
@@ -373,23 +397,7 @@ inline std::string HeaderFooter(uint32_t level, bool footer, const std::u16strin
 inline std::string Table(uint32_t level, int16_t rows, int16_t columns,
                          const std::string& innerOfFirst = "", uint16_t borderFill = 0,
                          uint32_t property = 0x210) {
-  std::string c;
-  Le32(&c, Id('t', 'b', 'l', ' '));
-  Le32(&c, property);
-  Le32(&c, 0);
-  Le32(&c, 0);
-  Le32(&c, 7200);  // width
-  Le32(&c, 1000);  // height
-  c.append(20, '\0');
-  std::string t;
-  Le32(&t, 0);
-  Le16(&t, static_cast<uint16_t>(rows));
-  Le16(&t, static_cast<uint16_t>(columns));
-  Le16(&t, 0);
-  for (int i = 0; i < 4; ++i) Le16(&t, 0);
-  for (int r = 0; r < rows; ++r) Le16(&t, static_cast<uint16_t>(columns));
-  Le16(&t, 0);
-  std::string s = Record(71, level, c) + Record(77, level + 1, t);
+  std::string s = TableHead(level, rows, columns, 7200, 1000, property, 0, 0);
   for (int r = 0; r < rows; ++r) {
     for (int k = 0; k < columns; ++k) {
       std::string l;
@@ -436,23 +444,8 @@ struct GridCell {
 inline std::string Grid(uint32_t level, int16_t rows, int16_t columns,
                         const std::vector<GridCell>& cells, uint32_t cellWidth, uint32_t cellHeight,
                         uint32_t property = 0x211, uint16_t margin = 141, uint16_t tableFill = 0) {
-  std::string c;
-  Le32(&c, Id('t', 'b', 'l', ' '));
-  Le32(&c, property);
-  Le32(&c, 0);
-  Le32(&c, 0);
-  Le32(&c, cellWidth * static_cast<uint32_t>(columns));
-  Le32(&c, cellHeight * static_cast<uint32_t>(rows));
-  c.append(20, '\0');
-  std::string t;
-  Le32(&t, 0);
-  Le16(&t, static_cast<uint16_t>(rows));
-  Le16(&t, static_cast<uint16_t>(columns));
-  Le16(&t, 0);
-  for (int i = 0; i < 4; ++i) Le16(&t, margin);
-  for (int r = 0; r < rows; ++r) Le16(&t, static_cast<uint16_t>(columns));
-  Le16(&t, tableFill);
-  std::string s = Record(71, level, c) + Record(77, level + 1, t);
+  std::string s = TableHead(level, rows, columns, cellWidth * static_cast<uint32_t>(columns),
+                            cellHeight * static_cast<uint32_t>(rows), property, margin, tableFill);
   for (int r = 0; r < rows; ++r) {
     for (int k = 0; k < columns; ++k) {
       const size_t at = static_cast<size_t>(r * columns + k);

@@ -80,6 +80,19 @@ class KwpTextFramePainterTest : public KwpLayoutTest {
   int32_t paint(Recorder* r, bool layoutFirst = false) {
     return KwpLayout::paintTextFrame(nullptr, r, &m_vp, body(), layoutFirst);
   }
+  // Two one-letter paragraphs ("a", "b") of the character record at a
+  // multiple line spacing, laid out and painted into the recorder.
+  void paintTwoLines(Recorder* r, uint16_t chars, double percent) {
+    clearFrame(body());
+    KwpParaProps pp;
+    pp.lineRule = 1;
+    pp.lineValue = percent;
+    const uint16_t para = paraProps(pp);
+    paragraph(body(), u"a", chars, para);
+    paragraph(body(), u"b", chars, para);
+    layoutAll(body());
+    EXPECT_EQ(paint(r), 1);
+  }
   KrViewport m_vp;
 };
 
@@ -156,16 +169,8 @@ TEST_F(KwpTextFramePainterTest, SlideLinesTakeTheirSpacingAboveTheText) {
   int32_t plainTop = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.percent);
-    clearFrame(body());
-    KwpParaProps pp;
-    pp.lineRule = 1;
-    pp.lineValue = c.percent;
-    const uint16_t para = paraProps(pp);
-    paragraph(body(), u"a", size, para);
-    paragraph(body(), u"b", size, para);
-    layoutAll(body());
     Recorder r;
-    ASSERT_EQ(paint(&r), 1);
+    paintTwoLines(&r, size, c.percent);
     ASSERT_EQ(r.texts.size(), 2u);
     KwpLine* first = body()->linkedText()->first();
     KwpLine* second = body()->linkedText()->nextInList(first);
@@ -242,15 +247,8 @@ TEST_F(KwpTextFramePainterTest, HwpTextStandsOnItsWritersBaseline) {
   } cases[] = {{200, 100}, {300, 100}, {300, 160}, {400, 250}, {1000, 130}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
-    clearFrame(body());
-    KwpParaProps pp;
-    pp.lineRule = 1;
-    pp.lineValue = c.percent;
-    paragraph(body(), u"a", charProps(c.size), paraProps(pp));
-    paragraph(body(), u"b", charProps(c.size), paraProps(pp));
-    layoutAll(body());
     Recorder r;
-    ASSERT_EQ(paint(&r), 1);
+    paintTwoLines(&r, charProps(c.size), c.percent);
     ASSERT_EQ(r.texts.size(), 2u);
     KwpLine* first = body()->linkedText()->first();
     KwpLine* second = body()->linkedText()->nextInList(first);
