@@ -1652,6 +1652,18 @@ void Hwp50Importer::placePageNumber(KwpDoc* doc, const Hwp50Control& c) {
   }
 }
 
+void Hwp50Importer::dropBandObjects(KwpDoc* doc, KwpFrame* band) {
+  KwpLinkedText* text = band->linkedText();
+  for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr;
+       l = text->nextInList(l)) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      if (c->getKind() != kKwpCharObject) continue;
+      if (KwpFrame* f = doc->m_extraFrames.findById(c->code)) doc->m_extraFrames.remove(f);
+    }
+  }
+}
+
 void Hwp50Importer::placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c, bool pageNumber,
                                       bool firstPage) {
   KwpSection* section = m_pendingSection != nullptr ? m_pendingSection : m_section;
@@ -1688,7 +1700,11 @@ void Hwp50Importer::placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c, bool p
   const int32_t slot = firstPage    ? (footer ? KwpSection::kFirstFooter : KwpSection::kFirstHeader)
                        : pages == 1 ? (footer ? KwpSection::kEvenFooter : KwpSection::kEvenHeader)
                                     : (footer ? KwpSection::kFooter : KwpSection::kHeader);
-  // The band this one replaces goes, and its page number with it.
+  // The band this one replaces goes, and its page number and floating
+  // objects with it.
+  if (KwpFrame* old = section->frames[slot]; old != nullptr && old != frame) {
+    dropBandObjects(doc, old);
+  }
   m_numberParagraphs.erase(std::remove_if(m_numberParagraphs.begin(), m_numberParagraphs.end(),
                                           [&](const NumberParagraph& n) {
                                             return n.section == section && n.slot == slot;

@@ -149,6 +149,9 @@ class Hwp50Importer : public HwpImporter {
   // the band goes to the section's first-page slot.
   void placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c, bool pageNumber = false,
                          bool firstPage = false);
+  // Deletes the floating objects a band's text anchors (the band is about
+  // to be replaced).
+  void dropBandObjects(KwpDoc* doc, KwpFrame* band);
   // The section's master pages, one for odd and one for even pages
   // (either may be the one for both).
   void placeMasterPages(KwpDoc* doc, const std::vector<std::vector<Hwp50Paragraph>>& masters,
