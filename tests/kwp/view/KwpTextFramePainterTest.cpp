@@ -15,6 +15,7 @@
 #include "graphics/painter/KrPen.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpPaintViewport_p.h"
+#include "kwp/layout/KwpFontExtents.h"
 #include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/layout/KwpLineGeometry.h"
@@ -243,6 +244,36 @@ TEST_F(KwpTextFramePainterTest, WordLinesKeepTheirTextAtTheTopOfTheLine) {
     EXPECT_NEAR(spaced - plain, c.below ? 0 : spacing / 20, 1);
   }
   KwpLayoutDocState::setWordLayout(doc(), false);
+}
+
+// HWP documents: layout puts a line's baseline at its bottom; the text
+// stands on its writer's baseline, 85 % of the line's height down, so that
+// descenders stay inside the line (a cell's last line ran over the cell's
+// bottom rule). The lines keep their places and pitch.
+TEST_F(KwpTextFramePainterTest, HwpTextStandsOnItsWritersBaseline) {
+  KwpLayoutDocState::setHwpLayout(doc(), true);
+  struct Case {
+    int32_t size;
+    double percent;
+  } cases[] = {{200, 100}, {300, 100}, {300, 160}, {400, 250}, {1000, 130}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    Recorder r;
+    ASSERT_NO_FATAL_FAILURE(paintTwo(1, c.percent, u"a", u"b", charProps(c.size), &r));
+    ASSERT_EQ(r.texts.size(), 2u);
+    KwpLine* first = body()->linkedText()->first();
+    KwpLine* second = body()->linkedText()->nextInList(first);
+    ASSERT_EQ(first->m_nExtentA, c.size);
+    ASSERT_EQ(first->m_nExtentB, 0);
+    // The glyph cell stands its height above the baseline, less the face's
+    // descent (ten twips a pixel).
+    const int32_t descent = KwpLayout::getLineFontExtentAt(doc(), first, false, &m_vp);
+    const int32_t baseline = r.texts[0].y + c.size / 10 - descent;
+    const int32_t top = body()->m_rect.top + first->m_nTop - first->m_nExtentA;
+    EXPECT_NEAR(baseline * 10, top + c.size * 85 / 100, 10);
+    EXPECT_NEAR((r.texts[1].y - r.texts[0].y) * 10, second->m_nTop - first->m_nTop, 10);
+  }
+  KwpLayoutDocState::setHwpLayout(doc(), false);
 }
 
 TEST_F(KwpTextFramePainterTest, EnDashLabelDrawsAsHyphen) {
