@@ -224,6 +224,9 @@ struct PptxLoader::Context {
   // its master and layout.
   enum Numbered : uint8_t { kAllShapes, kWithoutNumbered, kOnlyNumbered };
   Numbered numbered = kAllShapes;
+  // The fill of the group holding the shapes (its grpSpPr's), which members
+  // that say grpFill take; null outside groups and for groups without one.
+  const PptxXmlNode* groupFill = nullptr;
 
   bool colour(const PptxXmlNode* holder, uint32_t* out, int32_t* alpha = nullptr,
               uint32_t placeholderColour = kQbNoColour) const {
@@ -1013,6 +1016,18 @@ void PptxLoader::convertChildren(const PptxXmlNode* tree, Context& cx,
     }
     if (node->name == "grpSp") {
       Context inner = cx;
+      // A group saying grpFill passes its own group's fill on.
+      inner.groupFill = nullptr;
+      if (const PptxXmlNode* grpSpPr = node->child("grpSpPr")) {
+        for (const auto& f : grpSpPr->children) {
+          const std::string& k = f->name;
+          if (k == "grpFill") inner.groupFill = cx.groupFill;
+          if (k == "noFill" || k == "solidFill" || k == "gradFill" || k == "blipFill" ||
+              k == "pattFill") {
+            inner.groupFill = f.get();
+          }
+        }
+      }
       const PptxXmlNode* xfrm = node->path("grpSpPr/xfrm");
       if (xfrm != nullptr && depth < kMaxGroupDepth) {
         const PptxXmlNode* off = xfrm->child("off");
@@ -1901,6 +1916,13 @@ bool PptxLoader::applyFill(const PptxXmlNode* f, const Context& cx, uint32_t sty
     return true;
   }
   if (f->name == "pattFill") return readPattern(f, cx, out, styleColour);
+  if (f->name == "grpFill") {
+    // The holding group's fill; none outside a group or for a group without one.
+    if (cx.groupFill != nullptr && cx.groupFill->name != "grpFill")
+      return applyFill(cx.groupFill, cx, styleColour, out);
+    *out = QbFill();
+    return true;
+  }
   return false;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,54 @@ TEST_F(PptxFixtureTest, MasterAndLayoutTextWithASlideNumberShowEachSlidesNumber)
     ASSERT_NE(layout, nullptr);
     EXPECT_EQ(texts(master->shapes), std::vector<std::string>{"Draft"});
     EXPECT_TRUE(texts(layout->shapes).empty());
+  }
+}
+
+// A member whose fill is grpFill takes the fill of the group holding it
+// (through groups that pass theirs on with grpFill of their own); outside a
+// group, or in a group without a fill, it has none. It took none at all.
+TEST_F(PptxFixtureTest, GroupFillMembersTakeTheirGroupsFill) {
+  auto member = [](int id, const std::string& fill) {
+    return sp("<p:spPr>" + xfrm(0, 0, 100, 100) + "<a:prstGeom prst='rect'/>" + fill + "</p:spPr>",
+              id);
+  };
+  auto group = [](int id, const std::string& fill, const std::string& members) {
+    return "<p:grpSp><p:nvGrpSpPr><p:cNvPr id='" + std::to_string(id) +
+           "' name='g'/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr>" + xfrm(0, 0, 100, 100) +
+           fill + "</p:grpSpPr>" + members + "</p:grpSp>";
+  };
+  const std::string red = "<a:solidFill><a:srgbClr val='FF0000'/></a:solidFill>";
+  const std::string blue = "<a:solidFill><a:srgbClr val='0000FF'/></a:solidFill>";
+  const std::string fromGroup = "<a:grpFill/>";
+  PptxTestDeck deck(
+      group(
+          10, red,
+          member(11, fromGroup) + member(12, blue) + group(13, fromGroup, member(14, fromGroup))) +
+      group(20, "", member(21, fromGroup)) + member(30, fromGroup) +
+      group(40,
+            "<a:gradFill><a:gsLst><a:gs pos='0'><a:srgbClr val='00FF00'/></a:gs>"
+            "<a:gs pos='100000'><a:srgbClr val='000000'/></a:gs></a:gsLst></a:gradFill>",
+            member(41, fromGroup)));
+  auto record = load(deck, "groupfill.pptx");
+  ASSERT_NE(record, nullptr);
+  std::map<int32_t, const QbShape*> byId;
+  std::vector<const QbShape*> todo;
+  for (const auto& s : record->shapes) todo.push_back(s.get());
+  for (size_t i = 0; i < todo.size(); ++i) {
+    byId[todo[i]->id] = todo[i];
+    if (todo[i]->kind == QbShape::kGroup) {
+      for (const auto& m : static_cast<const QbGroup*>(todo[i])->members) todo.push_back(m.get());
+    }
+  }
+  const struct {
+    int32_t id, kind;
+    uint32_t colour;  // 0xBBGGRR
+  } expected[] = {{11, 1, 0x0000FF}, {12, 1, 0xFF0000}, {14, 1, 0x0000FF},
+                  {21, 0, 0},        {30, 0, 0},        {41, 3, 0x00FF00}};
+  for (const auto& e : expected) {
+    ASSERT_NE(byId.count(e.id), 0u) << e.id;
+    EXPECT_EQ(byId[e.id]->fill.kind, e.kind) << e.id;
+    if (e.kind != 0) EXPECT_EQ(byId[e.id]->fill.colour, e.colour) << e.id;
   }
 }
 
