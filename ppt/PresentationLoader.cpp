@@ -257,6 +257,19 @@ struct OpenTextLink {
   }
 };
 
+// A bullet's size (hundredths of a point; 0 for its text's): the size the
+// file gives it, at most 1.156 times its paragraph's first text (whole
+// twentieths of a point, as the bullet's character properties keep it). A
+// larger bullet's glyph (often a stand-in for a symbol font's) reaches past
+// the hanging point, and its tab then pushes the text to the next stop,
+// onto a second line.
+int32_t bulletSizeOf(const SlideParagraph& p, const SlideTextRun& first) {
+  if (p.bulletSize <= 0) return 0;
+  const int64_t largest =
+      static_cast<int64_t>(std::max(20, std::min(32000, first.size / 5))) * 1156 / 1000;
+  return static_cast<int32_t>(std::min<int64_t>(p.bulletSize, largest * 5));
+}
+
 void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
   KwpLinkedText* text = frame->linkedText();
   if (text == nullptr) return;
@@ -268,7 +281,8 @@ void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
     OpenTextLink link;
     if (!p.bullet.empty()) {
       const SlideTextRun& first = p.runs.empty() ? p.endRun : p.runs.front();
-      const uint16_t props = charIndex(doc, first, p.bulletSize, p.bulletColour, p.bulletFont, noWrap);
+      const uint16_t props =
+          charIndex(doc, first, bulletSizeOf(p, first), p.bulletColour, p.bulletFont, noWrap);
       for (char16_t u : p.bullet) {
         KwpChar c;
         c.set(static_cast<uint16_t>(u), props, kKwpCharText, 0);
