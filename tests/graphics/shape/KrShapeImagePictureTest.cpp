@@ -557,7 +557,7 @@ TEST_F(ShapeImagePictureTest, AnExportedMetafileKeepsItsTextAsText) {
     // Either way the picture reaches the page: the line as an image when
     // played, the whole picture as one otherwise.
     EXPECT_GE(log.count("image "), 1) << log.joined();
-    device.endDocument(1);
+    device.endDocument(0);  // nothing written
     s.releasePictures(true, false);
   }
   KrSetImageMetafileHooks(nullptr);
