@@ -1896,7 +1896,8 @@ TEST_F(KmvHost, EditStateQueriesFollowTheHistoryTheCaretAndTheSelection) {
 
 // The host's new-document request closes the open document and opens the
 // named file in its place (its pages, its kind); a file of a kind the
-// request does not name is refused and the document stays.
+// request does not name is refused, and the document open before it is
+// closed all the same (it stayed open).
 TEST_F(KmvHost, ANewDocumentTakesThePlaceOfTheOpenOne) {
   const std::string first = corpus("docx/Headers.docx");
   const std::string second = corpus("docx/bookmarks.docx");
@@ -1908,7 +1909,9 @@ TEST_F(KmvHost, ANewDocumentTakesThePlaceOfTheOpenOne) {
   ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
   EXPECT_NE(r.out.find("pages 3\nnew-document: 1 pages\npages 1\nkind docx (15)\n"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("refused the new document (status -261)"), std::string::npos) << r.err;
-  EXPECT_NE(r.out.find("kind docx (15)\npages 1\n"), std::string::npos) << "the document stays: " << r.out;
+  EXPECT_NE(r.err.find("new.kmv:6: query: no document is open"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("kind docx (15)\npages 1\n"), std::string::npos)
+      << "the document is closed: " << r.out;
 }
 
 // The resolution the host sets for exports is the one the next PDF export
