@@ -3,14 +3,13 @@
 // and message of every way a file can fail to open, the folders --out
 // makes, and a script replaying host actions that writes what the plain
 // run writes.
-#include <gtest/gtest.h>
-
-#include <array>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -1094,6 +1093,40 @@ TEST_F(KmvHost, TapsLongPressesAndDragsPlaceTheCaretAndSelect) {
   const std::string marked = KrReadFile(dir() + "/marked/page-0001.png");
   ASSERT_FALSE(marked.empty());
   EXPECT_NE(marked, KrReadFile(dir() + "/plain/page-0001.png"));
+}
+
+// The caret the host is told of is a screen rectangle: a bar 2 pixels wide,
+// the character's height in pixels and 3 more, 2 pixels above the text, at
+// every zoom (it was kept in page twips and converted as a whole, so the
+// bar was 1 pixel wide and its margin grew with the zoom).
+TEST_F(KmvHost, TheCaretIsAScreenRectangleAtEveryZoom) {
+  const std::string text = corpus("text/sample-english.bom.txt");
+  std::ofstream(dir() + "/caret.kmv")
+      << "tap 150 170\nquery caret\nzoom 200\nquery caret\nzoom 400\nquery caret\n";
+  const HostRun r = runHost(dir(), "--script caret.kmv " + quote(text));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  std::vector<std::array<int, 4>> carets;
+  for (size_t at = r.out.find("caret "); at != std::string::npos;
+       at = r.out.find("caret ", at + 1)) {
+    std::array<int, 4> c{};
+    int kind = 0;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + at, "caret %d %d %d %d kind %d", &c[0], &c[1], &c[2],
+                          &c[3], &kind),
+              5)
+        << r.out;
+    carets.push_back(c);
+  }
+  ASSERT_EQ(carets.size(), 3u) << r.out;
+  EXPECT_LE(std::abs(carets[0][0] - 150), 8) << "under the tap";
+  const int zooms[] = {1, 2, 4};
+  const int text100 = carets[0][3] - 3;  // the character's height at 100 %
+  ASSERT_GT(text100, 8);
+  for (size_t i = 0; i < carets.size(); ++i) {
+    SCOPED_TRACE(zooms[i]);
+    EXPECT_EQ(carets[i][2], 2) << "2 pixels wide";
+    EXPECT_LE(std::abs(carets[i][3] - 3 - zooms[i] * text100), zooms[i])
+        << "the text's height and 3 pixels";
+  }
 }
 
 // Bookmarks and links of Word files, as their MANIFEST lines name them.
