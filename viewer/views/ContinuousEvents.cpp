@@ -403,6 +403,11 @@ void ContinuousLayout::drawEntries(KrDib* image, bool focusOverlays) {
       angle == 0) {
     ViewerPaintOverlayObjects(view);
   }
+  // The marks of every page of the strip that holds its record.
+  if (view->m_pDocModel != nullptr && view->m_pPageRecord != nullptr && view->m_nNextMarkId != 0 &&
+      view->m_nRotation == 0) {
+    ViewerDrawMarkLines(view, image);
+  }
   ViewerDrawFindHitHook(view, image);
 }
 
