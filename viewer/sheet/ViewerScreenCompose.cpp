@@ -11,7 +11,6 @@
 #include "font/KrFontContext.h"
 #include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
-#include "sheet/frame/xlsFrame.h"
 #include "viewer/screen/cache/PageCache.h"
 #include "viewer/screen/cache/TileGrid.h"
 #include "viewer/screen/cache/ViewerDibOps.h"
@@ -69,8 +68,7 @@ Placement PlacePage(KrDocView* view) {
 }
 
 bool SkipsPageEdge(KrDocView* view) {
-  return view->m_bPrintRender || view->m_bExtraState || ViewerIsSheetPainted(view) ||
-         (view->m_wFlags & 2) != 0;
+  return view->m_bPrintRender || view->m_bExtraState || (view->m_wFlags & 2) != 0;
 }
 
 void DrawEdge(KrDocView* view, KrDib* image, const Placement& p) {
@@ -445,12 +443,7 @@ KrDib* ViewerPageThumbnail(KrDocView* view, int32_t page, int32_t* width, int32_
   if (height) *height = 0;
   const int32_t count = KrGetPageCount();
   if (view == nullptr || page < 1 || page > count) return nullptr;
-  // A workbook's frame knows it draws a thumbnail for the length of the
-  // render.
-  xlsFrame* frame = ViewerIsSheetPainted(view) ? KrGetContext()->m_pSheetFrame : nullptr;
-  if (frame != nullptr) frame->setThumbnailRenderFlag(true);
   KrDib* cached = PageCache::getThumbnail(view, page);
-  if (frame != nullptr) frame->setThumbnailRenderFlag(false);
   int32_t cw = 0, ch = 0;
   if (!ViewerImageSize(cached, &cw, &ch)) {
     delete cached;
@@ -473,7 +466,7 @@ KrDib* ViewerPageThumbnail(KrDocView* view, int32_t page, int32_t* width, int32_
     delete cached;
     return nullptr;
   }
-  if (!ownBox || ViewerIsSheetPainted(view) || (view->m_wFlags & 2) != 0) {
+  if (!ownBox || (view->m_wFlags & 2) != 0) {
     ViewerDibDrawScaled(box, KrRect(0, 0, bw, bh), cached, KrRect(0, 0, cw, ch));
   } else {
     const int32_t screenW = KrGetScreenWidthPx();
