@@ -8,7 +8,8 @@
 // Queues a core notification (code) to the host: the view's 1 lasso limit
 // reached, 5 and 6 multi-selection off and on, 7 and 8 crop mode off and
 // on, 9 and 10 header/footer editing left and entered, 13 a header or
-// footer holds more than it shows; the environment's 15 find-all dropped.
+// footer holds more than it shows; the environment's 15 find-all dropped;
+// the open's 4 an RTF file's first pages laid out.
 using KwpCoreNotifyFn = void (*)(int32_t code);
 void KwpSetCoreNotify(KwpCoreNotifyFn hook);
 void KwpPostCoreNotify(int32_t code);
@@ -17,7 +18,8 @@ int32_t KwpSystemLocale();
 // The screen size in pixels (0 when the engine has none).
 int32_t KwpScreenWidth();
 int32_t KwpScreenHeight();
-// The document type requested for a new document, 0 when none.
+// The document type requested for a new document, 0 when none (always, as
+// nothing makes the save request that would name one).
 int32_t KwpRequestedDocType();
 // Notifications (code, value) to the host, such as the memos that appear
 // (1, id) or go (2, id): through the hook the engine installs, nothing

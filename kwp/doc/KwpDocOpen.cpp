@@ -8,17 +8,18 @@
 
 #include "common/context/KrEngineContext.h"
 #include "common/context/KrFile.h"
-#include "kwp/model/document/KwpDoc.h"
-#include "kwp/model/document/KwpEnvState.h"
-#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/base/KwpEngineLinks.h"
 #include "kwp/base/KwpLayoutCalls_p.h"
 #include "kwp/base/KwpLineWatch.h"
-#include "kwp/model/text/KwpLine.h"
-#include "kwp/model/document/KwpPage.h"
 #include "kwp/base/KwpReaderHooks.h"
 #include "kwp/base/KwpTimeSlice.h"
 #include "kwp/doc/TextLoader.h"
 #include "kwp/layout/KwpPageCleanup.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpEnvState.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/text/KwpLine.h"
 
 namespace {
 
@@ -389,6 +390,8 @@ int32_t KwpDoc::openByType(const char* path, int32_t type, int32_t page) {
     KwpLayoutCalls::layoutText(this, getFirstBodyLine(), nullptr, 0, isLoaded() ? 0 : limit);
     prepareImportedTables(this, isLoaded() ? 0 : limit);
   }
+  // The host hears that the file's first pages are laid out.
+  KwpPostCoreNotify(4);
   m_nLoadedPages = 1;
   m_nLoadStatus = 1;
   if (isLoaded() && !Readers().rtfHasMore(rtf)) {

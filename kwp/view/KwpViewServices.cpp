@@ -38,6 +38,8 @@ void KwpView::zoomAroundPoint(KwpViewerScroll* viewer, int32_t oldZoom, int32_t 
   const int64_t canvasScrollX = toTwips(viewer->scrollX, oldScaleX);
   const int64_t canvasScrollY = toTwips(viewer->scrollY, oldScaleY);
   if (!haveAnchor && caret != nullptr && caret->mode == kKwpCaretInsert) {
+    // The caret's screen position at the old zoom.
+    caret->computeCaretRect();
     const KrPoint c(caret->caretX, caret->caretY);
     if (c.x >= client.left && c.x < client.right && c.y >= client.top && c.y < client.bottom) {
       anchor = c;

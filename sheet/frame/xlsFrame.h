@@ -1740,10 +1740,6 @@ int32_t OpenCsvDocument(const char* path, SheetPageRequest* request);
 // engine status word telling why, the open workbook left as it was; 0 with
 // the status word 0 for a null request or path or a page number below 1.
 int32_t OpenSheetDocumentEx(const char* path, int32_t pageNumber, SheetPageRequest* request);
-// The memory the sheet loader may use for one workbook (bytes; 0: no limit
-// set), set before a stream open.
-void SheetSetLoaderMemoryLimit(uint32_t bytes);
-uint32_t SheetGetLoaderMemoryLimit();
 // The sheet nearest to the current one that is neither hidden nor read
 // yet, or -1 (also without a frame). Background loading reads it next.
 int32_t SheetGetNearestUnloadedSheet();

@@ -461,11 +461,32 @@ int32_t BandOf(const Bands& bands, int32_t i) {
   return i <= it->second ? static_cast<int32_t>(it - bands.begin()) : -1;
 }
 
-// Which pages of a sheet print (a cell that is not blank, text running on
-// from the left, a merged area or a drawing object on them): per row band,
-// the spans of column bands that do, into `spans` from `spanStart[band]`.
-// The cells are read once, a row at a time, so the cost follows the cells
-// and bands rather than the pages. False when `stop` answered yes.
+// Whether a blank cell puts something on its page: its format fills it, or
+// frames it when it has no fill. The fill a cell takes from a column record
+// that covers every column of the grid is the whole sheet's background and
+// puts nothing there; a fill of the cell's own still does (a sheet without
+// column records is one such record too).
+bool BlankCellPrints(xlsBook* book, xlsSheet* sheet, const xlsCellRecord* cell, int32_t r,
+                     int32_t c) {
+  const xlsCellFormat* f = book != nullptr ? sheet->getFormatOf(cell, r, c, 0) : nullptr;
+  if (f == nullptr) return false;
+  const xlsCellFill* fill = book->getFillAt(f->fillIndex);
+  if (fill != nullptr && fill->pattern > 0) {
+    const xlsRowColInfo* column = sheet->getColumnInfo(c);
+    const bool acrossTheGrid =
+        column != nullptr && column->first == 0 && (column->last == 16383 || column->last == 32767);
+    return !acrossTheGrid || book->getCellFormatAt(column->formatIndex) != f;
+  }
+  const xlsCellBorder* border = book->getBorderAt(f->borderIndex);
+  return border != nullptr && border->hasBorder();
+}
+
+// Which pages of a sheet print (a cell that is not blank, a blank cell that
+// is filled or framed, text running on from the left, a merged area or a
+// drawing object on them): per row band, the spans of column bands that do,
+// into `spans` from `spanStart[band]`. The cells are read once, a row at a
+// time, so the cost follows the cells and bands rather than the pages. False
+// when `stop` answered yes.
 bool MarkContent(xlsSheet* sheet, const Bands& rowBands, const Bands& colBands, const std::function<bool()>& stop,
                  Bands* spans, std::vector<uint32_t>* spanStart) {
   const int32_t nR = static_cast<int32_t>(rowBands.size()), nC = static_cast<int32_t>(colBands.size());
@@ -499,6 +520,7 @@ bool MarkContent(xlsSheet* sheet, const Bands& rowBands, const Bands& colBands, 
   size_t nextRect = 0;
   std::vector<uint8_t> marks(static_cast<size_t>(nC), 0);
   xlsTextReach reach(sheet);
+  xlsBook* book = sheet->getBook();
   uint32_t steps = 0;
   auto stopped = [&] { return (++steps & 4095) == 0 && stop && stop(); };
   spans->clear();
@@ -523,7 +545,8 @@ bool MarkContent(xlsSheet* sheet, const Bands& rowBands, const Bands& colBands, 
       for (int32_t c = col1; c <= end; ++c) {
         if (stopped()) return false;
         const xlsCellRecord* cell = row->cellAt(c);
-        if (cell == nullptr || cell->isEmpty()) continue;
+        if (cell == nullptr || (cell->isEmpty() && !BlankCellPrints(book, sheet, cell, r, c)))
+          continue;
         while (colBands[static_cast<size_t>(band)].second < c) ++band;
         marks[static_cast<size_t>(band)] = 1;
         any = true;
@@ -663,8 +686,8 @@ int32_t xlsPrintHelper::calcSheetPrintArea(xlsBook* book, int32_t page, const xl
       seg.before[c + 1] = seg.before[c] + across;
     }
   }
-  // Pages with nothing on them (no cell value, merged area or object) are
-  // not printed, never the run's first.
+  // Pages with nothing on them (no cell value, filled or framed cell,
+  // merged area or object) are not printed, never the run's first.
   const bool firstPrints = seg.spanStart[1] > seg.spanStart[0] && seg.spans[seg.spanStart[0]].first == 0;
   seg.forcedFirst = m_total == 0 && !firstPrints;
   const int64_t added = seg.before.back() + (seg.forcedFirst ? 1 : 0);

@@ -3,6 +3,9 @@
 // floating frames.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <vector>
+
 #include "kwp/KwpDocFixture.h"
 
 namespace {
@@ -106,6 +109,73 @@ TEST_F(KwpCaretRelayoutTest, CaretInfoReportsStatusAndFrameKind) {
   l->m_nGroupRef = 4;
   caret().getCaretInfo(&x, &y, &w, &h, &status, &orientation, &kind);
   EXPECT_EQ(kind, 3) << "a body line of a line group";
+}
+
+// The caret rectangle is worked out on the screen: a bar 2 pixels wide (2
+// high in vertical text) whose length is the character's size in pixels, at
+// the view's zoom. Its top follows the line's baseline: the middle of the
+// line, four fifths down it in presentations, the line's top in HWP
+// documents (where the bar is the bare size, not 2 pixels higher and 3
+// longer). It was kept in page twips.
+TEST_F(KwpCaretRelayoutTest, TheCaretRectangleIsOnTheScreenAtTheViewsZoom) {
+  KwpLine* l = add("hello");
+  l->m_nTop = 1440;
+  l->m_nExtentA = 240;  // 240 + 160 twips: a line 400 twips high
+  l->m_nExtentB = 160;
+  l->m_nStartX = 720;  // not laid out: the caret stands at the line's start
+  KwpView& view = doc()->m_view;
+  view.resX = view.resY = 96;
+  struct Row {
+    const char* what;
+    int32_t zoom;
+    uint8_t flags2, flags3;  // presentation (byte 2 bit 3), HWP (byte 3 bit 3)
+    int32_t baseline;        // below the line's top, twips
+    bool hwp;
+  } rows[] = {{"ordinary", 10000, 0, 0, 200, false},
+              {"ordinary at 200 %", 20000, 0, 0, 200, false},
+              {"presentation", 10000, 0x08, 0, 320, false},
+              {"HWP", 15000, 0, 0x08, 0, true}};
+  const int32_t size = 200;  // the default character size, under the line's first extent
+  std::vector<int32_t> intoLine;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    view.zoom = row.zoom;
+    doc()->m_flags[2] = row.flags2;
+    doc()->m_flags[3] = row.flags3;
+    caret().setLine(l, 2, kKwpCaretInsert, false, false);
+    caret().computeCaretRect();
+    const int32_t sizePx = KwpView::toPixels(size, view.scaleY());
+    const int32_t top = view.frameToScreenY(body, 1440 + row.baseline - size);
+    EXPECT_EQ(caret().caretWidth, 2);
+    EXPECT_EQ(caret().caretHeight, row.hwp ? sizePx : sizePx + 3);
+    EXPECT_EQ(caret().caretY, row.hwp ? top : top - 2);
+    EXPECT_EQ(caret().caretOrientation, 0);
+    intoLine.push_back(caret().caretX - view.frameToScreenX(body, 0));
+  }
+  // Half an inch into the frame, twice as far at twice the zoom.
+  EXPECT_EQ(intoLine[0], 48);
+  EXPECT_LE(std::abs(intoLine[1] - 2 * intoLine[0]), 1) << intoLine[0] << " " << intoLine[1];
+  doc()->m_flags[2] = doc()->m_flags[3] = 0;
+  // Vertical text: a bar across the line, orientation 2 for the mirrored
+  // directions.
+  view.zoom = 10000;
+  body->m_nVertical = 1;
+  for (uint8_t direction : {0, 4, 6}) {
+    SCOPED_TRACE(direction);
+    body->m_nDirection2 = direction;
+    caret().computeCaretRect();
+    EXPECT_EQ(caret().caretHeight, 2);
+    EXPECT_EQ(caret().caretWidth, KwpView::toPixels(size, view.scaleX()) + 3);
+    EXPECT_EQ(caret().caretOrientation, direction == 0 ? 1 : 2);
+  }
+  body->m_nVertical = 0;
+  body->m_nDirection2 = 0;
+  // Without a view there is no screen to place it on.
+  KwpView* own = caret().view;
+  caret().view = nullptr;
+  caret().computeCaretRect();
+  EXPECT_EQ(caret().caretWidth, 0);
+  caret().view = own;
 }
 
 TEST_F(KwpCaretRelayoutTest, TheWordAreaSpansTheWordAtTheCaret) {

@@ -422,7 +422,8 @@ TEST_F(SheetPrintTest, OpenedSheetsKeepTheRowHeightsTheirFilesGive) {
 // Empty cells whose format prints nothing (and a style over every column)
 // reach the grid's last cell without making the print range the whole
 // sheet: its last row is the last with a value, a fill or a border. A fill
-// far down stays on the pages. (The sheet was refused as too many pages.)
+// far down stays on the pages, and its page prints. (The sheet was refused
+// as too many pages.)
 TEST_F(SheetPrintTest, EmptyCellsToTheGridsEndLeaveThePrintRangeToTheContent) {
   const std::string data =
       "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Name</t></is></c><c r=\"B1\"><v>1</v></c>"
@@ -432,7 +433,7 @@ TEST_F(SheetPrintTest, EmptyCellsToTheGridsEndLeaveThePrintRangeToTheContent) {
     const char* name;
     const char* below;  // rows after the data
     int32_t lastRow;    // of the print range
-    int32_t pages;      // the pages with a value on them (a fill alone prints none)
+    int32_t pages;      // the pages with a value or a fill on them
   } kCases[] = {
       {"plain", "", 1, 1},
       {"far-empty", "<row r=\"1048576\"><c r=\"XFD1048576\" s=\"0\"/></row>", 1, 1},
@@ -443,7 +444,7 @@ TEST_F(SheetPrintTest, EmptyCellsToTheGridsEndLeaveThePrintRangeToTheContent) {
       {"far-fill",
        "<row r=\"200\"><c r=\"A200\" s=\"1\"/></row>"
        "<row r=\"1048576\"><c r=\"XFD1048576\" s=\"0\"/></row>",
-       199, 1},
+       199, 2},
   };
   // 15-point rows on an A4 page within the default margins.
   constexpr int32_t kRowsOnAPage = 46;
@@ -925,6 +926,68 @@ TEST_F(SheetPrintTest, PrintedPagesLeaveOutWhatServesTheScreen) {
     pages[1].size(&w, &h);
     EXPECT_GT(DarkPixels(pages[1], 0, 0, w, h), 0);
     EXPECT_EQ(std::memcmp(pages[0].bits(), pages[1].bits(), static_cast<size_t>(pages[0].imageSize())), 0);
+  }
+}
+
+// A page prints what a blank cell's format draws on it: a fill, or a frame
+// where the format has no fill (such pages were left out, though the fill or
+// frame took the print range up to them). The fill a cell takes from a
+// column record across the whole grid is the sheet's background and prints
+// no page, though it keeps its place in the print range.
+TEST_F(SheetPrintTest, APageOfOnlyFilledOrFramedCellsPrints) {
+  static const struct {
+    const char* name;
+    const char* t1;    // the cell at T1, on the second band of columns
+    const char* cols;  // column records
+    int32_t pages;
+    int32_t lastCol;  // of the print range
+  } kCases[] = {
+      {"a value", "<c r=\"T1\"><v>2</v></c>", "", 2, 19},
+      {"a filled cell", "<c r=\"T1\" s=\"1\"/>", "", 2, 19},
+      {"a framed cell", "<c r=\"T1\" s=\"2\"/>", "", 2, 19},
+      {"a format that draws nothing", "<c r=\"T1\" s=\"4\"/>", "", 1, 0},
+      {"the fill of columns across the grid", "<c r=\"T1\" s=\"3\"/>",
+       "<cols><col min=\"1\" max=\"16384\" width=\"9\" style=\"3\"/></cols>", 1, 19},
+      {"a filled cell in filled columns across the grid", "<c r=\"T1\" s=\"1\"/>",
+       "<cols><col min=\"1\" max=\"16384\" width=\"9\" style=\"3\"/></cols>", 2, 19},
+      {"a framed cell in columns across the grid", "<c r=\"T1\" s=\"2\"/>",
+       "<cols><col min=\"1\" max=\"16384\" width=\"9\" style=\"3\"/></cols>", 2, 19},
+      {"the fill of columns short of the grid's end", "<c r=\"T1\" s=\"3\"/>",
+       "<cols><col min=\"1\" max=\"16000\" width=\"9\" style=\"3\"/></cols>", 2, 19},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    XlsxFixture f;
+    f.styles =
+        "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Arial\"/></font></fonts>"
+        "<fills count=\"4\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill "
+        "patternType=\"gray125\"/></fill><fill><patternFill patternType=\"solid\"><fgColor "
+        "rgb=\"FFFFFF00\"/>"
+        "</patternFill></fill><fill><patternFill patternType=\"solid\"><fgColor rgb=\"FF00FFFF\"/>"
+        "</patternFill></fill></fills><borders count=\"2\"><border/><border><left "
+        "style=\"thin\"><color "
+        "rgb=\"FF000000\"/></left></border></borders><cellXfs count=\"5\"><xf/><xf fillId=\"2\" "
+        "applyFill=\"1\"/><xf borderId=\"1\" applyBorder=\"1\"/><xf fillId=\"3\" "
+        "applyFill=\"1\"/><xf "
+        "applyAlignment=\"1\"><alignment horizontal=\"center\"/></xf></cellXfs>";
+    f.sheets = {std::string("<sheetFormatPr defaultRowHeight=\"15\"/>") + c.cols +
+                "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c>" + c.t1 +
+                "</row></sheetData><pageSetup paperSize=\"9\"/>"};
+    xlsBook* book = open(temp("filled.xlsx", f.build()));
+    ASSERT_NE(book, nullptr);
+    xlsPrintHelper helper;
+    xlsPrintRequest request;
+    request.options = kPrintAllSheets;
+    EXPECT_EQ(helper.buildPageList(book, request), c.pages);
+    ASSERT_NE(helper.geometryOf(0), nullptr);
+    EXPECT_EQ(helper.geometryOf(0)->area.col2, c.lastCol);
+    // The page that prints is the one holding T1.
+    if (c.pages == 2) {
+      ASSERT_NE(helper.getPageInfo(1), nullptr);
+      EXPECT_LE(helper.getPageInfo(1)->curcol, 19);
+      EXPECT_GE(helper.getPageInfo(1)->curmaxcol, 19);
+    }
+    CloseSheetFrame();
   }
 }
 

@@ -1112,7 +1112,7 @@ TEST(KmvDocScript, TheThumbnailStripFollowsTheThumbnailMakingSwitch) {
 // in the PDF viewer: its mode 3 has no page), each with something drawn on
 // it (they came without image while no page was kept in the page table),
 // and pages of text on paper, not on black (a viewer file's strip kept page
-// images drawn on a new image's black).
+// images drawn on a new image's black), each at the thumbnail size.
 TEST(KmvDocScript, TheThumbnailStripShowsEachPagesImage) {
   struct Case {
     std::string file;
@@ -1134,6 +1134,7 @@ TEST(KmvDocScript, TheThumbnailStripShowsEachPagesImage) {
     const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(k.file));
     ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
     int notices = 0;
+    int firstW = 0, firstH = 0;
     for (size_t at = r.out.find("thumbnails: "); at != std::string::npos;
          at = r.out.find("thumbnails: ", at + 1)) {
       int page = 0, w = 0, h = 0;
@@ -1143,6 +1144,17 @@ TEST(KmvDocScript, TheThumbnailStripShowsEachPagesImage) {
       EXPECT_EQ(page, 2);
       EXPECT_GT(w, 20);
       EXPECT_GT(h, 20);
+      // A thumbnail, a fifth of the page at 100 %, whether the page was
+      // painted for it or its kept image was (the strip's current page came
+      // at the kept image's size, 737 x 1043).
+      EXPECT_LE(w, 300);
+      EXPECT_LE(h, 300);
+      if (notices == 0) {
+        firstW = w;
+        firstH = h;
+      }
+      EXPECT_EQ(w, firstW) << "the same size each time";
+      EXPECT_EQ(h, firstH);
       EXPECT_GT(ink, 1.0) << "the page's image shows its content";
       EXPECT_LE(ink, k.maxInk) << "the page's paper";
       ++notices;

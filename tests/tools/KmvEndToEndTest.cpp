@@ -506,7 +506,8 @@ TEST_F(EndToEnd, WorkbookSheetsArePagesMatchingTheirReferences) {
 }
 
 // XLS workbooks: one page per visible sheet, with borders, fills, fonts and
-// BIFF5 text; a few sheets against reviewed references.
+// BIFF5 text; a few sheets against reviewed references. The border sheet
+// prints two pages: its second holds only framed blank cells.
 TEST_F(EndToEnd, XlsWorkbookSheetsArePagesMatchingTheirReferences) {
   const std::string corpus = KrCorpusDir() + "/xls/";
   const std::string refs = sourceDir() + "/tests/tools/reference/";
@@ -516,7 +517,7 @@ TEST_F(EndToEnd, XlsWorkbookSheetsArePagesMatchingTheirReferences) {
     bool reference;
     int dark;  // at least this many dark pixels on the first page
     int printPages;
-  } kCases[] = {{"55341_CellStyleBorder.xls", 3, true, 200, 1},
+  } kCases[] = {{"55341_CellStyleBorder.xls", 3, true, 200, 2},
                 {"SimpleWithStyling.xls", 3, true, 200, 1},
                 {"testEXCEL_95.xls", 3, true, 200, 1},
                 {"TwoSheetsOneHidden.xls", 1, false, 20, 1}};

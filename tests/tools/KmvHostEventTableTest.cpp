@@ -458,36 +458,42 @@ TEST_F(KrHostEvents, ASearchStopClearsAWordDocumentsMatch) {
 // A highlighter stroke (event 71) on a viewer file's page: the page drawn
 // after it carries the mark line in the stroke's own pen, a solid pen in
 // the stroke's colour along the row it was drawn on (a few pixels off for
-// the twips the mark keeps). Every mark takes the last stroke's style.
+// the twips the mark keeps). Every mark takes the last stroke's style. A
+// viewer file of several pages shows as a strip of pages, whose screen drew
+// no marks.
 TEST_F(KrHostEvents, AMarkStrokeIsDrawnInItsOwnStyle) {
-  ASSERT_TRUE(open(std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/text.kmv"));
-  KmvScreen before, after;
-  std::string error;
-  ASSERT_TRUE(m_session.showPage(1, before, error)) << error;
-  const int32_t y = before.height / 2, x1 = before.width / 4, x2 = before.width * 3 / 4;
-  const struct {
-    uint32_t colour;
-    uint16_t pixel;  // the colour in the screen's 5-6-5 bits
-  } kPens[] = {{0x00FF00, 0x07E0}, {0xFF0000, 0x001F}};
-  for (const auto& pen : kPens) {
-    SCOPED_TRACE(pen.colour);
-    auto stroke = eventOf(71, 44);
-    // Flags (a finished stroke), the segment, the three style values.
-    const int32_t values[8] = {0x100, x1, y, x2, 0, static_cast<int32_t>(pen.colour), 0xFFFFFF, 0};
-    for (int i = 0; i < 8; ++i) put32(stroke, 4 + 4 * static_cast<size_t>(i), values[i]);
-    EXPECT_EQ(send(stroke), 1);
-    ASSERT_TRUE(m_session.showPage(1, after, error)) << error;
-    const Changed c = ChangedPixels(before, after);
-    ASSERT_GT(c.count, 0) << "the mark is drawn";
-    EXPECT_EQ(c.top, c.bottom) << "one row";
-    EXPECT_LE(std::abs(c.top - y), 8);
-    EXPECT_LE(std::abs(c.left - x1), 8);
-    EXPECT_LE(std::abs(c.right - x2), 8);
-    int inPen = 0;
-    for (int x = c.left; x <= c.right; ++x) {
-      const size_t i = (static_cast<size_t>(c.top) * after.width + x) * 2;
-      inPen += (after.pixels[i] | (after.pixels[i + 1] << 8)) == pen.pixel;
+  for (const char* file : {"text.kmv", "mixed.kmv"}) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(open(std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/" + file));
+    KmvScreen before, after;
+    std::string error;
+    ASSERT_TRUE(m_session.showPage(1, before, error)) << error;
+    const int32_t y = before.height / 2, x1 = before.width / 4, x2 = before.width * 3 / 4;
+    const struct {
+      uint32_t colour;
+      uint16_t pixel;  // the colour in the screen's 5-6-5 bits
+    } kPens[] = {{0x00FF00, 0x07E0}, {0xFF0000, 0x001F}};
+    for (const auto& pen : kPens) {
+      SCOPED_TRACE(pen.colour);
+      auto stroke = eventOf(71, 44);
+      // Flags (a finished stroke), the segment, the three style values.
+      const int32_t values[8] = {0x100,    x1, y, x2, 0, static_cast<int32_t>(pen.colour),
+                                 0xFFFFFF, 0};
+      for (int i = 0; i < 8; ++i) put32(stroke, 4 + 4 * static_cast<size_t>(i), values[i]);
+      EXPECT_EQ(send(stroke), 1);
+      ASSERT_TRUE(m_session.showPage(1, after, error)) << error;
+      const Changed c = ChangedPixels(before, after);
+      ASSERT_GT(c.count, 0) << "the mark is drawn";
+      EXPECT_EQ(c.top, c.bottom) << "one row";
+      EXPECT_LE(std::abs(c.top - y), 8);
+      EXPECT_LE(std::abs(c.left - x1), 8);
+      EXPECT_LE(std::abs(c.right - x2), 8);
+      int inPen = 0;
+      for (int x = c.left; x <= c.right; ++x) {
+        const size_t i = (static_cast<size_t>(c.top) * after.width + x) * 2;
+        inPen += (after.pixels[i] | (after.pixels[i + 1] << 8)) == pen.pixel;
+      }
+      EXPECT_EQ(inPen, c.right + 1 - c.left) << "a solid line in the pen's colour";
     }
-    EXPECT_EQ(inPen, c.right + 1 - c.left) << "a solid line in the pen's colour";
   }
 }

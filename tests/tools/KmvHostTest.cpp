@@ -3,14 +3,13 @@
 // and message of every way a file can fail to open, the folders --out
 // makes, and a script replaying host actions that writes what the plain
 // run writes.
-#include <gtest/gtest.h>
-
-#include <array>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -1096,6 +1095,40 @@ TEST_F(KmvHost, TapsLongPressesAndDragsPlaceTheCaretAndSelect) {
   EXPECT_NE(marked, KrReadFile(dir() + "/plain/page-0001.png"));
 }
 
+// The caret the host is told of is a screen rectangle: a bar 2 pixels wide,
+// the character's height in pixels and 3 more, 2 pixels above the text, at
+// every zoom (it was kept in page twips and converted as a whole, so the
+// bar was 1 pixel wide and its margin grew with the zoom).
+TEST_F(KmvHost, TheCaretIsAScreenRectangleAtEveryZoom) {
+  const std::string text = corpus("text/sample-english.bom.txt");
+  std::ofstream(dir() + "/caret.kmv")
+      << "tap 150 170\nquery caret\nzoom 200\nquery caret\nzoom 400\nquery caret\n";
+  const HostRun r = runHost(dir(), "--script caret.kmv " + quote(text));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  std::vector<std::array<int, 4>> carets;
+  for (size_t at = r.out.find("caret "); at != std::string::npos;
+       at = r.out.find("caret ", at + 1)) {
+    std::array<int, 4> c{};
+    int kind = 0;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + at, "caret %d %d %d %d kind %d", &c[0], &c[1], &c[2],
+                          &c[3], &kind),
+              5)
+        << r.out;
+    carets.push_back(c);
+  }
+  ASSERT_EQ(carets.size(), 3u) << r.out;
+  EXPECT_LE(std::abs(carets[0][0] - 150), 8) << "under the tap";
+  const int zooms[] = {1, 2, 4};
+  const int text100 = carets[0][3] - 3;  // the character's height at 100 %
+  ASSERT_GT(text100, 8);
+  for (size_t i = 0; i < carets.size(); ++i) {
+    SCOPED_TRACE(zooms[i]);
+    EXPECT_EQ(carets[i][2], 2) << "2 pixels wide";
+    EXPECT_LE(std::abs(carets[i][3] - 3 - zooms[i] * text100), zooms[i])
+        << "the text's height and 3 pixels";
+  }
+}
+
 // Bookmarks and links of Word files, as their MANIFEST lines name them.
 TEST_F(KmvHost, BookmarksAndLinksOfWordFilesAreAnswered) {
   struct Case {
@@ -1896,7 +1929,8 @@ TEST_F(KmvHost, EditStateQueriesFollowTheHistoryTheCaretAndTheSelection) {
 
 // The host's new-document request closes the open document and opens the
 // named file in its place (its pages, its kind); a file of a kind the
-// request does not name is refused and the document stays.
+// request does not name is refused, and the document open before it is
+// closed all the same (it stayed open).
 TEST_F(KmvHost, ANewDocumentTakesThePlaceOfTheOpenOne) {
   const std::string first = corpus("docx/Headers.docx");
   const std::string second = corpus("docx/bookmarks.docx");
@@ -1908,7 +1942,9 @@ TEST_F(KmvHost, ANewDocumentTakesThePlaceOfTheOpenOne) {
   ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
   EXPECT_NE(r.out.find("pages 3\nnew-document: 1 pages\npages 1\nkind docx (15)\n"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("refused the new document (status -261)"), std::string::npos) << r.err;
-  EXPECT_NE(r.out.find("kind docx (15)\npages 1\n"), std::string::npos) << "the document stays: " << r.out;
+  EXPECT_NE(r.err.find("new.kmv:6: query: no document is open"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("kind docx (15)\npages 1\n"), std::string::npos)
+      << "the document is closed: " << r.out;
 }
 
 // The resolution the host sets for exports is the one the next PDF export

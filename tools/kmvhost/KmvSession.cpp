@@ -275,13 +275,16 @@ bool KmvSession::newDocument(const std::string& path, std::string& error) {
   m_newDocumentCode = 0;
   m_reflowView = false;
   const int32_t status = sendAndSettle(&record);
+  m_openDone = false;
   if (status != 1) {
+    // The engine closes the open document before it looks at the file's
+    // kind: whether one is still open is the engine's to say.
+    m_open = m_open && pageCount() > 0;
     error = path + ": the engine refused the new document (status " + std::to_string(status) + ")";
     return false;
   }
   // The job closed what was open, whatever became of the new file.
   m_open = false;
-  m_openDone = false;
   if (!m_newDocumentDone || m_newDocumentCode != 1) {
     error = path + ": the engine did not open the new document";
     return false;

@@ -38,7 +38,8 @@ class KmvSession {
   // INewDocument: the engine closes the open document and opens `path` in
   // its place on the screen there is (its job's message 512 says when); then
   // as open. The path's extension must be one the host's new-document
-  // request names (.doc, .docx, .txt, .ppt, .pptx, .xls, .xlsx, .note).
+  // request names (.doc, .docx, .txt, .ppt, .pptx, .xls, .xlsx, .note); a
+  // refused one leaves no document open.
   bool newDocument(const std::string& path, std::string& error);
   // Whether documents show the viewer's text guide lines (off unless set);
   // applied to every document opened from now on.

@@ -195,12 +195,15 @@ int32_t KrHandleOpenEx(void* event, KrEventProcessFn callback) {
 }
 
 // INewDocument record (1,056 bytes): path at +2, a 16-bit field at +1026,
-// values at +1028, +1032, +1036 and the orientation at +1040.
+// values at +1028, +1032, +1036 and the orientation at +1040. A request
+// with a path closes the open document before its extension is looked at,
+// so one of a kind the request cannot make leaves no document open.
 int32_t KrHandleNewDocument(void* event, KrEventProcessFn callback) {
   KrEngineContext* ctx = KrGetContext();
   KrQueueClear();
   StopWorkers();
   if (KrGetU8(event, 2) == 0) return 0;
+  KrCloseDocument();
   ctx->m_nOrientation = KrGetU8(event, 1040);
 
   Command<1064> job(261, KR_GUIEVENT_NEW_DOCUMENT, callback);

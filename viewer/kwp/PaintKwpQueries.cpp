@@ -117,14 +117,11 @@ void GetCaretInfo_KWP(KrDocView* view, KrCaretInfo* info) {
   if (view->m_nViewKind != 1 && view->m_nViewKind != 3 && view->m_nViewKind != 5) return;
   int32_t x = 0, y = 0, changed = 0, height = 0, kind = 0, width = 0, frameKind = -1;
   if (GetCaretHandleInfo_KWP(view, &x, &y, &changed, &height, &kind, &width, &frameKind) == 0) return;
-  // The caret rectangle is kept in page twips: the host takes pixels.
-  KwpPage* page = doc->m_caret.currentPage();
-  KrRect r(x, y, x + width, y + height);
-  doc->m_view.docToScreenRect(page, &r);
-  info->nX = r.left;
-  info->nY = r.top;
-  info->nWidth = std::max(r.right - r.left, 1);
-  info->nHeight = std::max(r.bottom - r.top, 1);
+  // The caret keeps its rectangle in screen pixels, as the record takes it.
+  info->nX = x;
+  info->nY = y;
+  info->nWidth = width;
+  info->nHeight = height;
   info->bCaret = static_cast<uint8_t>(kind);
   info->bOnlyCaretMove = doc->m_view.selectionChanged;
   info->nFrameType = frameKind;
@@ -196,13 +193,12 @@ int32_t GetWordArea_KWP(int32_t* left, int32_t* top, int32_t* right, int32_t* bo
   KwpDoc* doc = KwpDoc::current();
   if (doc == nullptr) return 0;
   int32_t l = 0, t = 0, r = 0, b = 0;
+  // The caret's rectangles are screen pixels already.
   if (!doc->m_caret.getWordArea(&l, &t, &r, &b)) return 0;
-  KrRect rect(l, t, r, b);
-  doc->m_view.docToScreenRect(doc->m_caret.currentPage(), &rect);
-  if (left != nullptr) *left = rect.left;
-  if (top != nullptr) *top = rect.top;
-  if (right != nullptr) *right = rect.right;
-  if (bottom != nullptr) *bottom = rect.bottom;
+  if (left != nullptr) *left = l;
+  if (top != nullptr) *top = t;
+  if (right != nullptr) *right = r;
+  if (bottom != nullptr) *bottom = b;
   return 1;
 }
 

@@ -10,11 +10,7 @@
 #include "viewer/screen/session/PaintKwp.h"
 #include "viewer/kwp/PaintKwpQueries.h"
 
-void ViewerGetCaretInfo(KrDocView* view, KrCaretInfo* info) {
-  // The word-processor view keeps the caret in page twips; the record
-  // takes screen pixels.
-  GetCaretInfo_KWP(view, info);
-}
+void ViewerGetCaretInfo(KrDocView* view, KrCaretInfo* info) { GetCaretInfo_KWP(view, info); }
 
 int32_t ViewerKwpSetViewMode(KrDocView* view, int32_t mode) {
   if (view == nullptr || (view->m_nViewKind != 1 && view->m_nViewKind != 3)) return 0;

@@ -3,29 +3,31 @@
 // images of the thumbnail loop.
 #include "viewer/sheet/ViewerScreenCompose.h"
 
+#include <algorithm>
+
 #include "common/context/KrEngineContext.h"
-#include "common/text/KrString.h"
 #include "common/services/KrUnits.h"
+#include "common/text/KrString.h"
 #include "font/KrFontContext.h"
 #include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
-#include "sheet/frame/xlsFrame.h"
-#include "viewer/screen/zoom/ContinuousLayout.h"
-#include "viewer/sheet/SheetViewZoom.h"
-#include "viewer/state/KrDocView.h"
-#include "viewer/screen/session/KwpSession.h"
 #include "viewer/screen/cache/PageCache.h"
 #include "viewer/screen/cache/TileGrid.h"
 #include "viewer/screen/cache/ViewerDibOps.h"
-#include "viewer/screen/extent/ViewerExtent.h"
-#include "viewer/screen/extent/ViewerLifecycle.h"
 #include "viewer/screen/cache/ViewerPageFrame.h"
-#include "viewer/screen/paint/ViewerPaint.h"
-#include "viewer/screen/paint/ViewerPaintAccess_p.h"
 #include "viewer/screen/cache/ViewerPaintSettings.h"
 #include "viewer/screen/cache/ViewerProperties.h"
+#include "viewer/screen/extent/ViewerExtent.h"
+#include "viewer/screen/extent/ViewerExtentMath.h"
+#include "viewer/screen/extent/ViewerLifecycle.h"
+#include "viewer/screen/paint/ViewerPaint.h"
+#include "viewer/screen/paint/ViewerPaintAccess_p.h"
+#include "viewer/screen/session/KwpSession.h"
+#include "viewer/screen/zoom/ContinuousLayout.h"
 #include "viewer/screen/zoom/ViewerViewGeometry.h"
 #include "viewer/screen/zoom/ViewerZoom.h"
+#include "viewer/sheet/SheetViewZoom.h"
+#include "viewer/state/KrDocView.h"
 
 namespace {
 
@@ -66,8 +68,7 @@ Placement PlacePage(KrDocView* view) {
 }
 
 bool SkipsPageEdge(KrDocView* view) {
-  return view->m_bPrintRender || view->m_bExtraState || ViewerIsSheetPainted(view) ||
-         (view->m_wFlags & 2) != 0;
+  return view->m_bPrintRender || view->m_bExtraState || (view->m_wFlags & 2) != 0;
 }
 
 void DrawEdge(KrDocView* view, KrDib* image, const Placement& p) {
@@ -409,25 +410,53 @@ void ViewerTwoPageSize(int32_t sw, int32_t sh, int32_t pw, int32_t ph, int32_t* 
   }
 }
 
+namespace {
+
+// The thumbnail size of a page whose cached image is cw x ch: the engine's
+// thumbnail size when it has one, else a fifth of the page at 100 % (of
+// the cached image when the page's own size is not known yet).
+void ThumbnailSizeOf(KrDocView* view, int32_t page, int32_t cw, int32_t ch, int32_t* w,
+                     int32_t* h) {
+  const ViewerPaintSettings* s = ViewerGetPaintSettings();
+  if (s->nThumbW > 0 && s->nThumbH > 0) {
+    *w = s->nThumbW;
+    *h = s->nThumbH;
+    return;
+  }
+  const PageCacheEntry* e = PageCache::entry(view, page);
+  if (e != nullptr && e->nPageTwipsW > 0 && e->nPageTwipsH > 0) {
+    constexpr int32_t kFifth = 2000;  // zoom, 1/100 percent
+    const int32_t rx = view->m_nResX > 0 ? view->m_nResX : 96;
+    const int32_t ry = view->m_nResY > 0 ? view->m_nResY : 96;
+    *w = std::max(ViewerRecordTwipsToPx(e->nPageTwipsW, rx, kFifth), 1);
+    *h = std::max(ViewerRecordTwipsToPx(e->nPageTwipsH, ry, kFifth), 1);
+    return;
+  }
+  *w = std::max(cw / 5, 1);
+  *h = std::max(ch / 5, 1);
+}
+
+}  // namespace
+
 KrDib* ViewerPageThumbnail(KrDocView* view, int32_t page, int32_t* width, int32_t* height) {
   if (width) *width = 0;
   if (height) *height = 0;
   const int32_t count = KrGetPageCount();
   if (view == nullptr || page < 1 || page > count) return nullptr;
-  // A workbook's frame knows it draws a thumbnail for the length of the
-  // render.
-  xlsFrame* frame = ViewerIsSheetPainted(view) ? KrGetContext()->m_pSheetFrame : nullptr;
-  if (frame != nullptr) frame->setThumbnailRenderFlag(true);
   KrDib* cached = PageCache::getThumbnail(view, page);
-  if (frame != nullptr) frame->setThumbnailRenderFlag(false);
   int32_t cw = 0, ch = 0;
   if (!ViewerImageSize(cached, &cw, &ch)) {
     delete cached;
     return nullptr;
   }
   const ViewerPaintSettings* s = ViewerGetPaintSettings();
-  const int32_t bw = s->nThumbBoxW, bh = s->nThumbBoxH;
-  if (bw <= 0 || bh <= 0 || (cw == bw && ch == bh)) {
+  int32_t bw = s->nThumbBoxW, bh = s->nThumbBoxH;
+  // Without a box of the host's the page takes the thumbnail size, as the
+  // pages painted for a thumbnail do: the cached image may be the whole
+  // page image the strip keeps.
+  const bool ownBox = bw > 0 && bh > 0;
+  if (!ownBox) ThumbnailSizeOf(view, page, cw, ch, &bw, &bh);
+  if (cw == bw && ch == bh) {
     ReportSize(cached, width, height);
     return cached;
   }
@@ -437,7 +466,7 @@ KrDib* ViewerPageThumbnail(KrDocView* view, int32_t page, int32_t* width, int32_
     delete cached;
     return nullptr;
   }
-  if (ViewerIsSheetPainted(view) || (view->m_wFlags & 2) != 0) {
+  if (!ownBox || (view->m_wFlags & 2) != 0) {
     ViewerDibDrawScaled(box, KrRect(0, 0, bw, bh), cached, KrRect(0, 0, cw, ch));
   } else {
     const int32_t screenW = KrGetScreenWidthPx();

@@ -131,8 +131,8 @@ int32_t HandleKey(KrDocView* view, KrEngineCommand* command) {
 }
 
 // The editor's open (command 817): the workbook the event names takes the
-// place of the one on view; the open mode is the event's, and the sheet
-// loader gets its memory limit first.
+// place of the one on view; the open mode is the event's. (No reader of the
+// workbook takes a memory limit: the sheets' own loading watches memory.)
 int32_t OpenFromStream(KrDocView* view, KrEngineCommand* command) {
   KrEngineContext* ctx = KrGetContext();
   if (ctx == nullptr) return 0;
@@ -142,7 +142,6 @@ int32_t OpenFromStream(KrDocView* view, KrEngineCommand* command) {
   for (size_t i = 0; i < kStreamPathSize - 1 && Fits(command, kStreamPathAt + i, 1); ++i)
     name[i] = static_cast<char>(Byte(command, kStreamPathAt + i));
   ctx->m_nOpenFlags = static_cast<uint16_t>(Half(command, kStreamModeAt));
-  SheetSetLoaderMemoryLimit(ViewerSheetLoaderMemoryLimit());
   ctx->m_status.nDocumentState = 0x1001;
   const int32_t status = ViewerOpenSheetInPlace(view, name);
   ctx->m_status.nDocumentState = 0x1004;
@@ -264,11 +263,6 @@ int32_t InsertCellsCommand(xlsFrame* frame, KrEngineCommand* command) {
 }
 
 }  // namespace
-
-uint32_t ViewerSheetLoaderMemoryLimit() {
-  const uint64_t available = BGetAvailableMemSize();
-  return static_cast<uint32_t>(std::min<uint64_t>(available * 10 / 100, 0xFFFFFFFFu));
-}
 
 int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrSheetEditResult* result) {
   if (result == nullptr) return 0;

@@ -21,8 +21,5 @@ struct KrSheetEditResult {
 
 // Runs `command` on the workbook of `view`: the status (also in
 // result->words[0]); 0 when the command was not handled.
-int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrSheetEditResult* result);
-
-// The sheet loader's memory limit the stream open sets: 10 % of the
-// available memory (computed in 64 bits, at most 0xFFFFFFFF).
-uint32_t ViewerSheetLoaderMemoryLimit();
+int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command,
+                               KrSheetEditResult* result);

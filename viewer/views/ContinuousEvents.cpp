@@ -208,16 +208,9 @@ int32_t ContinuousLayout::onScroll(KrEngineCommand* event) {
     ctx->m_gesture.clear();
     return 1;
   }
-  KrPoint delta;
-  if (ViewerIsSheetPainted(view) && !altMode() && PageScrollFlag(event) == 0) {
-    delta = EventDelta(event);
-    ctx->m_gesture.nPairs[0][0] = Sat(int64_t{ctx->m_gesture.nPairs[0][0]} + delta.x);
-    ctx->m_gesture.nPairs[0][1] = Sat(int64_t{ctx->m_gesture.nPairs[0][1]} + delta.y);
-  } else {
-    delta = scrollDelta(event);
-    noteScrollDirection(view, delta);
-    scrollBy(delta.x, delta.y);
-  }
+  const KrPoint delta = scrollDelta(event);
+  noteScrollDirection(view, delta);
+  scrollBy(delta.x, delta.y);
   entries.dropOutside(area);
   if (!pdfOrSheet || altMode()) {
     // The exposed strips render now, so that the scrolled screen is whole.
@@ -254,11 +247,6 @@ int32_t ContinuousLayout::onZoom(KrEngineCommand* event) {
       return 0;
     }
   }
-  const bool sheet = ViewerIsSheetPainted(view) != 0;
-  if (sheet && action == 2) {
-    ctx->m_gesture.clear();
-    return 0;
-  }
   KrStopViewWorkers();
   const KrRect area = preRenderArea();
   if (action == 1) {
@@ -266,18 +254,9 @@ int32_t ContinuousLayout::onZoom(KrEngineCommand* event) {
     if (target != 0) {
       newZoom = std::max(target, minZoom);
     } else if (zoomAnimation.nTarget != 0) {
-      if (sheet && KrGetAbsoluteZoomStep()) {
-        // Fixed steps towards the animation's target.
-        const int32_t t = std::max(view->m_nZoomStep, 1);
-        const int32_t goal = zoomAnimation.nTarget;
-        newZoom = goal > zoom ? Sat(std::min<int64_t>(int64_t{zoom} + t, goal))
-                              : Sat(std::max<int64_t>(int64_t{zoom} - t, goal));
-        if (newZoom == goal) zoomAnimation = KrZoomAnimation();
-      } else {
-        newZoom = KrZoomAnimationStep(&zoomAnimation, zoom, kZoomAnimationStepMs);
-      }
+      newZoom = KrZoomAnimationStep(&zoomAnimation, zoom, kZoomAnimationStepMs);
       newZoom = std::max(newZoom, minZoom);
-    } else if (!(sheet && (type == 14 || type == 15))) {
+    } else {
       // A share of the zoom is the step (1/100 %) of the zoom rules: at the
       // default step 2500 a quarter of the zoom, not 25 times it.
       const int32_t t = view->m_nZoomStep;
@@ -292,23 +271,21 @@ int32_t ContinuousLayout::onZoom(KrEngineCommand* event) {
     newZoom = std::min(newZoom, maxZoom);
     zoomAt(ViewerGetTouchCentre(view), zoom, newZoom);
     view->m_nZoom = newZoom;
-    if (!sheet) {
-      entries.dropOutside(area);
-      if (entries.find(view->m_nCurPage) == nullptr && updateCurrentPage()) {
-        PostPageChanged(event, view->m_nCurPage, pageCount());
-      }
-      if (ctx->m_docOptions.nHostFormatCode == 12) {
-        // Text files render at once; the whole screen counts as exposed.
-        const KrPoint all(INT32_MAX, INT32_MAX);
-        for (int32_t i = 0; i < entries.entryCount(); ++i) {
-          PageEntry* entry = entries.entryAt(i);
-          if (!Meets(entry->pageRect, screenRect)) continue;
-          if (!renderPage(entry, false, screenRect, &all)) break;
-        }
-      }
-      PostViewResult(event, newZoom, 0, 0);
-      return 1;
+    entries.dropOutside(area);
+    if (entries.find(view->m_nCurPage) == nullptr && updateCurrentPage()) {
+      PostPageChanged(event, view->m_nCurPage, pageCount());
     }
+    if (ctx->m_docOptions.nHostFormatCode == 12) {
+      // Text files render at once; the whole screen counts as exposed.
+      const KrPoint all(INT32_MAX, INT32_MAX);
+      for (int32_t i = 0; i < entries.entryCount(); ++i) {
+        PageEntry* entry = entries.entryAt(i);
+        if (!Meets(entry->pageRect, screenRect)) continue;
+        if (!renderPage(entry, false, screenRect, &all)) break;
+      }
+    }
+    PostViewResult(event, newZoom, 0, 0);
+    return 1;
   }
   entries.dropOutside(area);
   if (const PageEntry* current = entries.find(view->m_nCurPage)) {
@@ -402,6 +379,11 @@ void ContinuousLayout::drawEntries(KrDib* image, bool focusOverlays) {
   if (view->m_pPageRecord && view->m_pObjList && ViewerGetProperties()->bShowPageOverlays &&
       angle == 0) {
     ViewerPaintOverlayObjects(view);
+  }
+  // The marks of every page of the strip that holds its record.
+  if (view->m_pDocModel != nullptr && view->m_pPageRecord != nullptr && view->m_nNextMarkId != 0 &&
+      view->m_nRotation == 0) {
+    ViewerDrawMarkLines(view, image);
   }
   ViewerDrawFindHitHook(view, image);
 }

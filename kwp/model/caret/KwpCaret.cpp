@@ -1,19 +1,20 @@
 #include "kwp/model/caret/KwpCaret.h"
 
+#include <algorithm>
 
-#include "kwp/model/text/KwpChar.h"
+#include "kwp/base/KwpLayoutCalls_p.h"
+#include "kwp/base/KwpTextPos.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpEnvState.h"
-#include "kwp/model/frames/KwpFrame.h"
-#include "kwp/base/KwpLayoutCalls_p.h"
-#include "kwp/model/text/KwpLine.h"
-#include "kwp/model/text/KwpLinkedText.h"
+#include "kwp/model/document/KwpLayoutNeeds.h"
 #include "kwp/model/document/KwpNeighbours.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/text/KwpParaProps.h"
-#include "kwp/base/KwpTextPos.h"
-#include "kwp/model/document/KwpLayoutNeeds.h"
-#include "kwp/model/caret/KwpView.h"
 
 namespace {
 
@@ -331,24 +332,44 @@ void KwpCaret::computeCaretRect() {
   caretX = caretY = caretWidth = caretHeight = 0;
   caretOrientation = 0;
   KwpFrame* f = caretLine != nullptr ? caretLine->ownerFrame() : nullptr;
-  if (f == nullptr || caretLine->m_nTop == kKwpLineUnplaced) return;
-  // Document units until the view's screen mapping lands.
+  if (f == nullptr || view == nullptr || caretLine->m_nTop == kKwpLineUnplaced) return;
+  // The rectangle is in screen pixels: the host draws it over the screen
+  // image, and the view compares it with its client area.
   int32_t size = props.size != 0 ? props.size : 200;
-  int32_t extent = caretLine->m_nExtentA;
+  const int32_t extent = caretLine->m_nExtentA;
   if (extent > 0 && extent < size) size = extent;
-  int32_t height = caretLine->getHeight();
+  const int32_t height = caretLine->getHeight();
+  const int32_t along = KwpLayoutCalls::offsetX(m_pDoc, caretLine, caretOffset);
   if (f->m_nVertical == 0) {
+    const bool hwp = m_pDoc != nullptr && (m_pDoc->m_flags[3] & 0x08) != 0;
+    const bool slides = m_pDoc != nullptr && m_pDoc->isPresentation();
+    int64_t baseline = caretLine->m_nTop;
+    if (slides) {
+      baseline += static_cast<int64_t>(height * 0.8);
+    } else if (!hwp) {
+      baseline += height / 2;
+    }
+    const int32_t top = static_cast<int32_t>(std::max<int64_t>(baseline - size, INT32_MIN));
+    const int32_t sizePx = KwpView::toPixels(size, view->scaleY());
     caretWidth = 2;
-    caretX = f->m_rect.left + KwpLayoutCalls::offsetX(m_pDoc, caretLine, caretOffset);
-    int32_t baseline = caretLine->m_nTop + height / 2;
-    caretY = f->m_rect.top + baseline - size - 2;
-    caretHeight = size + 3;
+    caretX = view->frameToScreenX(f, along);
+    caretY = view->frameToScreenY(f, top);
+    caretHeight = sizePx;
+    if (!hwp) {
+      caretY -= 2;
+      caretHeight += 3;
+    }
   } else {
     caretHeight = 2;
-    caretWidth = size + 3;
-    caretOrientation = (f->m_nDirection2 == 4 || f->m_nDirection2 == 6) ? 2 : 1;
-    caretX = f->m_rect.left + caretLine->m_nTop + height / 2 - size - 2;
-    caretY = f->m_rect.top + KwpLayoutCalls::offsetX(m_pDoc, caretLine, caretOffset);
+    caretWidth = KwpView::toPixels(size, view->scaleX()) + 3;
+    const bool mirrored = f->m_nDirection2 == 4 || f->m_nDirection2 == 6;
+    const int32_t frameW = f->m_rect.right - f->m_rect.left;
+    const int32_t frameH = f->m_rect.bottom - f->m_rect.top;
+    caretOrientation = mirrored ? 2 : 1;
+    caretY = view->frameToScreenY(f, f->m_nDirection2 == 4 ? frameH - along : along);
+    const int32_t across =
+        mirrored ? caretLine->m_nTop + height / 2 - size : frameW - caretLine->m_nTop - height / 2;
+    caretX = view->frameToScreenX(f, across) - 2;
   }
 }
 
@@ -479,6 +500,9 @@ int32_t slotX(const KwpLine* line, int32_t slot) {
 
 void KwpCaret::getCaretInfo(int32_t* x, int32_t* y, int32_t* width, int32_t* height,
                             uint8_t* status, int32_t* orientation, int32_t* frameKind) {
+  // Where the caret stands on the screen now: the view may have scrolled or
+  // zoomed since the rectangle was last worked out.
+  if (caretLine != nullptr) computeCaretRect();
   uint8_t s = getEditStatus();
   int32_t kind = -1;
   if (s == 1 || s == 2) {

@@ -116,6 +116,9 @@ class KwpCaret : public KwpObject {
 
   // Notification and drawing.
   void updatePosition();
+  // The caret rectangle (caretX .. caretHeight) in screen pixels at the
+  // view's present zoom and scroll; zero when the line is not placed.
+  void computeCaretRect();
   void syncToView();
   void clearMark() { caretShown = 0; }
   // In a selection: the view repaints the text between anchor and caret.
@@ -263,7 +266,6 @@ class KwpCaret : public KwpObject {
   // Index and offset of the logical position of an end.
   static int32_t logical(int32_t index, int32_t offset) { return index != -1 ? index : offset; }
   bool isEditingLockedPresentation() const;
-  void computeCaretRect();
 
   KwpDoc* m_pDoc = nullptr;  // borrowed: the document that embeds the caret
 

@@ -1,15 +1,12 @@
 // The sheet, document-chart and PDF event families: each listed type has a
 // handler and the command code and length it posts; types of no family
-// have none; the sheet loader's memory limit is a tenth of the budget,
-// computed without wrapping.
+// have none.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-#include "platform/BSettings.h"
-#include "viewer/state/KrEngineCommand.h"
 #include "viewer/dispatch/KrFamilyEventHandlers.h"
-#include "viewer/sheet/ViewerSheetEvents.h"
+#include "viewer/state/KrEngineCommand.h"
 
 namespace {
 
@@ -53,28 +50,6 @@ TEST(KrFamilyEventHandlers, OtherTypesHaveNoHandlerHere) {
   }
   // Null outputs are allowed.
   EXPECT_TRUE(KrFamilyCommandOf(543, nullptr, nullptr));
-}
-
-TEST(ViewerSheetEvents, TheLoaderLimitIsATenthOfTheBudgetWithoutWrapping) {
-  struct Budget {
-    uint32_t mebibytes;
-    uint32_t limit;
-  };
-  const Budget budgets[] = {
-      {0, 0},
-      {100, 10485760},
-      // 4,095 MiB: ten times the bytes passes 32 bits.
-      {4095, 429391872},
-      // At and past 4 GiB the budget stops at 0xFFFFFFFF bytes.
-      {4096, 429496729},
-      {65535, 429496729},
-  };
-  for (const Budget& b : budgets) {
-    SCOPED_TRACE(b.mebibytes);
-    impNativeSetHeapSize(b.mebibytes);
-    EXPECT_EQ(ViewerSheetLoaderMemoryLimit(), b.limit);
-  }
-  impNativeSetHeapSize(0);
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 // The word-processor view's and environment's notices reach the host's
 // core-notification callback through the hook the event core installs:
 // multi-selection, crop mode, header/footer editing, a header that shows
-// less than it holds, the dropped find-all search and the lasso's limit.
+// less than it holds, the dropped find-all search, the lasso's limit and an
+// RTF file's open.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "graphics/shape/KrShape.h"
@@ -15,6 +20,7 @@
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/view/KwpInkContent.h"
 #include "kwp/view/KwpViewerScroll.h"
+#include "rtf/RtfImporter.h"
 #include "tests/viewer/dispatch/PaintKwpFixture.h"
 #include "viewer/host/KrHostCallPosters.h"
 
@@ -35,6 +41,7 @@ class KwpHostNoticesTest : public PaintKwpFixture {
     static KrHostCallbackHooks hooks{};
     hooks.coreNotify = RecordNotice;
     KrSetHostCallbackHooks(&hooks);
+    RtfInstallReader();
   }
   void TearDown() override {
     KrSetHostCallbackHooks(nullptr);
@@ -52,6 +59,16 @@ class KwpHostNoticesTest : public PaintKwpFixture {
     f->setPage(m_doc->getPageAt(1), 0);
     m_doc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
     return f;
+  }
+  // Writes the bytes to a temporary file of the extension and opens it in
+  // the document; the file is removed again.
+  int32_t open(const std::string& extension, const std::string& bytes) {
+    const std::string path =
+        testing::TempDir() + "host_notice_" + std::to_string(getpid()) + extension;
+    std::ofstream(path, std::ios::binary) << bytes;
+    const int32_t opened = m_doc->openFile(nullptr, path.c_str(), 7, 1);
+    std::remove(path.c_str());
+    return opened;
   }
   // A lasso stroke through the screen points.
   void lasso(const std::vector<KrPoint>& pts) {
@@ -126,6 +143,12 @@ TEST_F(KwpHostNoticesTest, TheViewsNoticesReachTheHost) {
          EXPECT_EQ(m_doc->m_selFrames.getCount(), 10);
        },
        {1}},
+      // The open's notice: an RTF file's first pages are laid out, also one
+      // under another name that the other readers pass on; other files
+      // post none.
+      {"an RTF file opened", [&] { ASSERT_EQ(open(".rtf", "{\\rtf1 Hello\\par World}"), 1); }, {4}},
+      {"an RTF file named .doc", [&] { ASSERT_EQ(open(".doc", "{\\rtf1 Hello}"), 1); }, {4}},
+      {"a text file opened", [&] { ASSERT_EQ(open(".txt", "Hello"), 1); }, {}},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);

@@ -565,6 +565,30 @@ TEST_F(Dispatcher, NewDocumentNeedsAKnownExtension) {
   EXPECT_EQ(Send(Event(261, 1056)), 0) << "an empty path posts nothing";
 }
 
+// A new-document request starts from a closed document: one for a kind it
+// cannot make is refused with the open document already closed (it stayed
+// open), and one with no path at all leaves the document alone.
+TEST_F(Dispatcher, ARefusedNewDocumentLeavesNoDocumentOpen) {
+  Start();
+  struct Row {
+    const char* path;  // null: no path
+    int32_t answer;
+    bool stillOpen;
+  } rows[] = {{"/tmp/a.pdf", -261, false}, {"/tmp/a.jpeg12345", -261, false}, {nullptr, 0, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path != nullptr ? row.path : "(none)");
+    OpenDocument();
+    KrSetFileFormat(15);
+    Recorder::get().clear();
+    EXPECT_EQ(Send(row.path != nullptr ? Event(261, 1056).text(2, row.path) : Event(261, 1056)),
+              row.answer);
+    EXPECT_TRUE(Recorder::get().takeDispatched().empty()) << "nothing posted";
+    EXPECT_EQ(ctx->m_pDocument != nullptr, row.stillOpen);
+    EXPECT_EQ(KrGetFileFormat(), row.stillOpen ? 15 : 0);
+    ctx->m_pDocument = nullptr;
+  }
+}
+
 // INewDocument on a file that is there: the job closes what was open, opens
 // the file for the view at the job's screen size (the host hears of the
 // new size first, message 11 of event 44), and tells the host the new

@@ -732,12 +732,19 @@ TEST_F(PaintKwpTextDocumentTest, CaretHandleInfo) {
   int32_t x = -1, y = -1, changed = -1, height = -1, kind = -1, width = -1, frameKind = 0;
   KwpLine* line = doc->getPageAt(1)->getFirstTextLine();
   ASSERT_NE(line, nullptr);
-  doc->m_caret.setLine(line, 0, kKwpCaretInsert, false, false);
-  doc->m_caret.caretX = 700;  // beyond the 480-pixel screen
   doc->m_view.layoutFlags = 2;
+  // The view scrolled so that the line's start lies beyond the 480-pixel
+  // screen.
+  doc->m_caret.setLine(line, 0, kKwpCaretInsert, false, false);
+  doc->m_view.resX = doc->m_view.resY = 160;
+  doc->m_view.zoom = 10000;
+  doc->m_view.originX = -KwpView::toTwips(700, doc->m_view.scaleX());
+  doc->m_caret.computeCaretRect();
+  const int32_t beyond = doc->m_caret.caretX;
+  ASSERT_GE(beyond, 700);
   EXPECT_EQ(GetCaretHandleInfo_KWP(m_view, &x, &y, &changed, &height, &kind, &width, &frameKind),
             1);
-  EXPECT_EQ(x, 699);
+  EXPECT_EQ(x, beyond - 1);
   m_view->m_nRotation = 270;
   EXPECT_EQ(GetCaretHandleInfo_KWP(m_view, &x, &y, &changed, &height, &kind, &width, &frameKind),
             0);

@@ -266,6 +266,44 @@ TEST_F(ContinuousTest, EntriesFreeOnlyTheRecordsTheViewOwns) {
   view->m_pDocModel = nullptr;
 }
 
+// A drawing record that counts its deletions: a page record deleted deletes
+// its records.
+int g_recordsFreed = 0;
+struct CountedRecord : KrDrawRecord {
+  ~CountedRecord() override { ++g_recordsFreed; }
+  int32_t typeId() const override { return 0; }
+};
+
+// A page record holding one counted record.
+KrObjectList* CountedPage() {
+  auto* list = new KrObjectList();
+  if (list != nullptr) list->append(new CountedRecord());
+  return list;
+}
+
+// Closing a viewer file shown as a strip frees every page record: those of
+// the strip's entries and the one the view shows that no entry holds. The
+// model went first, after which the entries took their records for pages
+// the document lends them and kept them.
+TEST_F(ContinuousTest, ClosingAStripFreesItsPagesRecords) {
+  view->m_pDocModel = new KrRecordView("");
+  view->m_wDocKind = 0;
+  startAt(1);
+  ASSERT_EQ(layout->mode, 1);
+  const int32_t entries = layout->entries.entryCount();
+  ASSERT_GT(entries, 1);
+  for (int32_t i = 0; i < entries; ++i)
+    layout->setPageRecord(CountedPage(), layout->entries.entryAt(i)->page);
+  view->m_pPageRecord = CountedPage();  // a page no entry holds
+  g_recordsFreed = 0;
+  ViewerCloseDocumentState(view.get());
+  layout = nullptr;  // the close destroyed the strip
+  EXPECT_EQ(view->m_pLayout, nullptr);
+  EXPECT_EQ(view->m_pDocModel, nullptr);
+  EXPECT_EQ(view->m_pPageRecord, nullptr);
+  EXPECT_EQ(g_recordsFreed, entries + 1);
+}
+
 // The pages around the screen of a viewer file load their records; the view
 // stays on its own page with its own record. Documents that keep one page
 // record at a time (workbooks, word-processor documents), PDF pages and an

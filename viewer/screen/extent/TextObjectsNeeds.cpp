@@ -25,10 +25,6 @@ KR_TEXT_WEAK int32_t GetFitZoom_KWP(KrDocView*, int32_t) { return 10000; }
 KR_TEXT_WEAK int32_t GetFitPageZoom_KWP(KrDocView*) { return 10000; }
 KR_TEXT_WEAK int32_t SetZoom_KWP(KrDocView*, int32_t) { return 0; }
 
-KR_TEXT_WEAK int32_t ViewerIsSheetPainted(const KrDocView* view) {
-  const int32_t f = KrGetFileFormat();
-  return view != nullptr && (f == 10 || f == 19) && (view->m_wFlags & kDocViewAltMode) == 0;
-}
 KR_TEXT_WEAK KrPoint ViewerGetPageExtent(KrDocView* view, int32_t zoom, int32_t) {
   if (view == nullptr) return KrPoint(0, 0);
   return KrPoint(Scaled(view->m_nPageW100, zoom), Scaled(view->m_nPageH100, zoom));

@@ -169,8 +169,7 @@ int32_t ViewerGetPageHeight(KrDocView* view, int32_t zoom, int32_t exact) {
 KrPoint ViewerGetPageExtent(KrDocView* view, int32_t zoom, int32_t page) {
   if (!view) return KrPoint(0, 0);
   const PageCacheEntry* entry = TableEntry(view, page);
-  if (entry && entry->nPageTwipsW != 0 && entry->nPageTwipsH != 0 && !ViewerIsSheetPainted(view) &&
-      !AltMode(view)) {
+  if (entry && entry->nPageTwipsW != 0 && entry->nPageTwipsH != 0 && !AltMode(view)) {
     return KrPoint(ViewerEvenPx(ViewerRecordTwipsToPx(entry->nPageTwipsW, view->m_nResX, zoom)),
                    ViewerEvenPx(ViewerRecordTwipsToPx(entry->nPageTwipsH, view->m_nResY, zoom)));
   }
@@ -205,10 +204,7 @@ void ViewerUpdateDefaultPageSize(KrDocView* view) {
   if (!view) return;
   if (view->m_nViewKind == 1 || view->m_nViewKind == 3) PublishDocExtent_KWP();
   ViewerProperties* props = ViewerGetProperties();
-  if (ViewerIsSheetPainted(view)) {
-    props->nDefaultPageW = view->m_nSheetPageW;
-    props->nDefaultPageH = view->m_nSheetPageH;
-  } else if (const KrObjectList* record = PageRecord(view)) {
+  if (const KrObjectList* record = PageRecord(view)) {
     props->nDefaultPageW = ShownSize(view, record, false);
     props->nDefaultPageH = ShownSize(view, record, true);
   } else if (ViewerIsContinuousMode(view)) {
@@ -223,11 +219,6 @@ void ViewerUpdateDefaultPageSize(KrDocView* view) {
 void ViewerUpdatePageExtent(KrDocView* view) {
   if (!view) return;
   ViewerUpdateDefaultPageSize(view);
-  if (ViewerIsSheetPainted(view) && AltMode(view)) {
-    view->m_nPageW100 = ViewerEvenPx(ScreenW(view));
-    view->m_nPageH100 = ViewerRecordTwipsToPx(view->m_nSheetPageH, view->m_nResY, 10000);
-    return;
-  }
   const int32_t w = ViewerGetPageWidth(view, 10000, 0);
   const int32_t h = ViewerGetPageHeight(view, 10000, 0);
   // Without any page source the extent stays what its last source made it.
@@ -236,25 +227,9 @@ void ViewerUpdatePageExtent(KrDocView* view) {
   view->m_nPageH100 = h;
 }
 
-int32_t ViewerGetScrollOriginX(KrDocView* view) {
-  if (!view) return 0;
-  if (ViewerIsSheetPainted(view)) {
-    int32_t vertical = 0, horizontal = 0;
-    SheetGetOrigin(view, &vertical, &horizontal);
-    return horizontal;
-  }
-  return view->m_nScrollX;
-}
+int32_t ViewerGetScrollOriginX(KrDocView* view) { return view ? view->m_nScrollX : 0; }
 
-int32_t ViewerGetScrollOriginY(KrDocView* view) {
-  if (!view) return 0;
-  if (ViewerIsSheetPainted(view)) {
-    int32_t vertical = 0, horizontal = 0;
-    SheetGetOrigin(view, &vertical, &horizontal);
-    return vertical;
-  }
-  return view->m_nScrollY;
-}
+int32_t ViewerGetScrollOriginY(KrDocView* view) { return view ? view->m_nScrollY : 0; }
 
 void ViewerClampScrollOrigin(KrDocView* view, int32_t minX, int32_t minY) {
   if (!view) return;
@@ -368,17 +343,6 @@ int32_t ViewerGetScrollState(KrDocView* view) {
   const bool continuous = ViewerIsContinuousMode(view);
   if (!view->m_pPageRecord && !continuous && !ViewerIsSheetView(view)) return 0;
 
-  if (ViewerIsSheetPainted(view) && view->m_nViewKind == 2) {
-    int32_t vertical = 0, horizontal = 0;
-    SheetGetScrollAvailability(&vertical, &horizontal);
-    int32_t bits = 0;
-    if (vertical > 0) bits |= kScrollCanUp;
-    if (horizontal != 0) bits |= kScrollCanLeft;
-    if (int64_t{view->nSheetOriginX} < int64_t{view->m_nSheetCols} - 1) bits |= kScrollCanRight;
-    if (int64_t{view->nSheetOriginY} < int64_t{view->m_nSheetRows} - 2) bits |= kScrollCanDown;
-    return bits;
-  }
-
   int32_t direction = 0, pages = 0;
   if (continuous) {
     const KrPoint back = ViewerLayoutMoveTest(view, -1, -1);
@@ -414,7 +378,6 @@ int32_t ViewerGetScrollStepCount(KrDocView* view, int32_t axis) {
   if (!view || !view->m_pPageTable) return 0;
   const bool turned = view->m_nRotation == 90 || view->m_nRotation == 270;
   const bool across = (axis == 0) != turned;  // measured along the page's width
-  if (ViewerIsSheetPainted(view)) return across ? view->m_nSheetCols : view->m_nSheetRows;
   const KrPoint scrolled = ViewerGetScrollExtent(view, view->m_nZoom);
   const int64_t extent = across ? scrolled.x : scrolled.y;
   const int64_t screen = across ? ScreenW(view) : ScreenH(view);
@@ -507,7 +470,7 @@ KrPoint ViewerGetMinScrollOrigin(KrDocView* view) {
 }
 
 void ViewerApplyContentOrigin(KrDocView* view) {
-  if (!view || view->m_bShowPage || ViewerIsSheetPainted(view) || AltMode(view)) return;
+  if (!view || view->m_bShowPage || AltMode(view)) return;
   const KrPoint least = ViewerGetMinScrollOrigin(view);
   ViewerClampScrollOrigin(view, least.x, least.y);
 }

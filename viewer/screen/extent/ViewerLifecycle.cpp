@@ -298,21 +298,25 @@ void ViewerCloseDocumentState(KrDocView* view) {
     view->m_pPageRecord = nullptr;
   } else {
     const bool ownModel = view->m_pDocModel != nullptr;
+    const bool strip = ViewerIsContinuousMode(view);
+    if (strip) {
+      // The strip goes first: its entries free the records of the model's
+      // pages only while the view still has that model. The view's record,
+      // when no entry held it, is its own.
+      ViewerDeleteContinuousLayout(view->m_pLayout);
+      view->m_pLayout = nullptr;
+      if (ownModel) delete static_cast<KrObjectList*>(view->m_pPageRecord);
+      view->m_pPageRecord = nullptr;
+    }
     delete static_cast<KrRecordView*>(view->m_pDocModel);
     view->m_pDocModel = nullptr;
     ViewerFreeObjectLists(view);
-    if (ViewerIsContinuousMode(view)) {
-      ViewerDeleteContinuousLayout(view->m_pLayout);
-      view->m_pLayout = nullptr;
-      view->m_pPageRecord = nullptr;
-    } else if (ownModel) {
+    if (!strip && ownModel) {
       // Only a page of the viewer's own document model is the view's to
       // free; a word document's page belongs to the word processor.
       delete static_cast<KrObjectList*>(view->m_pPageRecord);
-      view->m_pPageRecord = nullptr;
-    } else {
-      view->m_pPageRecord = nullptr;
     }
+    view->m_pPageRecord = nullptr;
   }
   switch (view->m_wDocKind) {
     case 1:

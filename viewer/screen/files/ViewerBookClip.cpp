@@ -113,10 +113,7 @@ int32_t EmptyDamaged(const char* path) {
 void PositionBlock(KrDocView* v, uint8_t* b) {
   int32_t x = v->m_nScrollX, y = v->m_nScrollY;
   const int32_t mode = v->m_pLayout != nullptr ? v->m_pLayout->mode : 0;
-  if (ViewerIsSheetPainted(v)) {
-    x = v->nSheetOriginY;
-    y = v->nSheetOriginX;
-  } else if (mode != 0) {
+  if (mode != 0) {
     const KrRect rect = v->m_pLayout->pageRect(v->m_nCurPage);
     x = -rect.left;
     y = -rect.top;

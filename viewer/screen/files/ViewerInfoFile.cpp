@@ -178,9 +178,6 @@ void FillViewRecord(KrDocView* v, uint8_t* r, bool closeSave) {
     const KrRect rect = v->m_pLayout->pageRect(v->m_nCurPage);
     x = -rect.left;
     y = -rect.top;
-  } else if (ViewerIsSheetPainted(v)) {
-    x = v->nSheetOriginY;
-    y = v->nSheetOriginX;
   } else if (!closeSave || (IsPdfDocument() && v->m_nViewKind == 0)) {
     x = v->m_nScrollX;
     y = v->m_nScrollY;

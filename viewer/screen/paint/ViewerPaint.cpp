@@ -125,37 +125,33 @@ int32_t ViewerPaintView(KrDocView* view, KrDib* target) {
     if (ViewerGetPaintSettings()->nPrintFlags & 32) return RenderCurrentPage_KWP(view, target);
     return RenderPageFit_KWP(view, target);
   }
-  const int32_t format = KrGetFileFormat();
-
   const ViewerPaintSettings* s = ViewerGetPaintSettings();
   const int32_t reset = s->nReferenceZoom == view->m_nZoom ? 1 : 0;
   ViewerPaintOverlayObjects(view);
   ViewerDrawSharedLayer(view, reset);
-  if (!ViewerIsSheetPainted(view)) {
-    if (!view->m_bAltView) {
-      const bool engineColour = ((s->nOpenMode >> 4) & 0x0F) == 1 || (view->m_wFlags & 4) != 0;
-      if (engineColour) {
-        font.setColor(s->dwPageTextColour);
-      } else if (view->m_wFlags & 2) {
-        font.setColor(0);
-      }
+  if (!view->m_bAltView) {
+    const bool engineColour = ((s->nOpenMode >> 4) & 0x0F) == 1 || (view->m_wFlags & 4) != 0;
+    if (engineColour) {
+      font.setColor(s->dwPageTextColour);
+    } else if (view->m_wFlags & 2) {
+      font.setColor(0);
     }
-    KrFontContext* previous = nullptr;
-    if (view->m_pPainter != nullptr) previous = view->m_pPainter->selectFont(&font);
-    // Without a clip or an update rectangle the whole target is painted.
-    if (KrPainter* painter = view->m_pPainter) {
-      const KrRect zero(0, 0, 0, 0);
-      if (painter->m_clip == zero && painter->m_clipA == zero && painter->m_clipB == zero &&
-          (view->m_rcUpdate == zero || view->m_rcUpdate.isEmpty())) {
-        ViewerSetUpdateRect(view, KrRect(0, 0, painter->m_nWidth, painter->m_nHeight));
-      }
-    }
-    ViewerDrawPageObjects(view, static_cast<KrObjectList*>(view->m_pPageRecord), 0, 1, reset);
-    ViewerFreeClipRegions(view);
-    KrEngineContext* ctx = KrGetContext();
-    if (ctx != nullptr) ctx->m_status.nProgressTarget = ctx->m_status.nProgress;
-    if (view->m_pPainter != nullptr) view->m_pPainter->selectFont(previous);
   }
+  KrFontContext* previous = nullptr;
+  if (view->m_pPainter != nullptr) previous = view->m_pPainter->selectFont(&font);
+  // Without a clip or an update rectangle the whole target is painted.
+  if (KrPainter* painter = view->m_pPainter) {
+    const KrRect zero(0, 0, 0, 0);
+    if (painter->m_clip == zero && painter->m_clipA == zero && painter->m_clipB == zero &&
+        (view->m_rcUpdate == zero || view->m_rcUpdate.isEmpty())) {
+      ViewerSetUpdateRect(view, KrRect(0, 0, painter->m_nWidth, painter->m_nHeight));
+    }
+  }
+  ViewerDrawPageObjects(view, static_cast<KrObjectList*>(view->m_pPageRecord), 0, 1, reset);
+  ViewerFreeClipRegions(view);
+  KrEngineContext* ctx = KrGetContext();
+  if (ctx != nullptr) ctx->m_status.nProgressTarget = ctx->m_status.nProgress;
+  if (view->m_pPainter != nullptr) view->m_pPainter->selectFont(previous);
   ViewerRotateScreenImage(view, target);
   return 1;
 }
@@ -217,7 +213,7 @@ void ViewerDrawPageObjects(KrDocView* view, KrObjectList* list, int32_t layer, i
       }
       case kViewerObjGrid: {
         UninterruptibleObject hold;
-        if (!ViewerIsSheetPainted(view)) ViewerPaintCellGrid(view, object);
+        ViewerPaintCellGrid(view, object);
         break;
       }
       case kViewerObjObject:
@@ -258,11 +254,10 @@ int32_t ViewerPaintTiledPage(KrDocView* view, const KrRect* page, const KrRect* 
   const int32_t tileW = screen.right < pw ? screen.right : pw;
   const int32_t tileH = screen.bottom < ph ? screen.bottom : ph;
   if (tileW <= 0 || tileH <= 0) return 0;
-  const bool sheet = ViewerIsSheetPainted(view) != 0;
   auto prepare = [&](TileGrid* g) {
     g->releaseTilesOutsideScreen(*page, ViewerGetPrerenderRect(view, view->m_nRotation));
     g->relayout(view, view->m_pPageRecord, view->m_nZoom, view->m_nRotation, tileW, tileH, *page,
-                screen, sheet);
+                screen, false);
     g->releaseTilesOutsideScreen(*page, ViewerGetPrerenderRect(view, view->m_nRotation));
     g->releaseUnfinishedOutsideScreen(*page, *clip);
   };
@@ -309,13 +304,8 @@ int32_t ViewerRenderPageImage(KrDocView* view, KrDib* target, int32_t fromGrid, 
   int32_t z = zoom, w = 0, h = 0;
   for (;;) {
     z = static_cast<int32_t>(static_cast<double>(z) * f);
-    if (ViewerIsSheetPainted(view)) {
-      w = KrGetScreenWidthPx();
-      h = KrGetScreenHeightPx();
-    } else {
-      w = z > 0 ? ViewerGetPageWidth(view, z, 1) : 0;
-      h = z > 0 ? ViewerGetPageHeight(view, z, 1) : 0;
-    }
+    w = z > 0 ? ViewerGetPageWidth(view, z, 1) : 0;
+    h = z > 0 ? ViewerGetPageHeight(view, z, 1) : 0;
     if (w <= 0 || h <= 0) return ViewerImageSize(target, nullptr, nullptr) ? 1 : 0;
     if (target->create(w, h, 16)) break;
     f *= 0.9;

@@ -217,9 +217,8 @@ int32_t FocusEnter(KrDocView* view) {
     view->m_pFocusState = st;
   }
   st->bandHeight = static_cast<int16_t>(2 * FontSize());
-  st->saved = {view->m_wFlags, view->m_nZoom, view->m_nRotation, view->nSheetOriginX, view->nSheetOriginY,
-               view->m_nScrollX, view->m_nScrollY};
-  if (ViewerIsSheetPainted(view)) view->nSheetOriginX = view->nSheetOriginY = 0;
+  st->saved = {view->m_wFlags,      view->m_nZoom,    view->m_nRotation, view->nSheetOriginX,
+               view->nSheetOriginY, view->m_nScrollX, view->m_nScrollY};
   const int32_t fit = ViewerGetFitZoom(view, 0);
   if (fit > 0) view->m_nZoom = fit;
   view->m_nScrollX = view->m_nScrollY = 0;
@@ -464,10 +463,8 @@ void FocusDrawMarker(KrDocView* view) {
   if (object == nullptr || screen == nullptr) return;
   int32_t x = KrLogToPixel(at.cell ? at.x : object->x, view->m_nResX, view->m_nZoom);
   int32_t y = KrLogToPixelEx(at.cell ? at.y : object->y, view->m_nResY, false, view->m_nZoom);
-  if (!ViewerIsSheetPainted(view)) {
-    x += std::max(0, (ScreenW() - ViewerGetPageWidth(view, view->m_nZoom, 0)) / 2);
-    y += std::max(0, (ScreenH() - ViewerGetPageHeight(view, view->m_nZoom, 0)) / 2);
-  }
+  x += std::max(0, (ScreenW() - ViewerGetPageWidth(view, view->m_nZoom, 0)) / 2);
+  y += std::max(0, (ScreenH() - ViewerGetPageHeight(view, view->m_nZoom, 0)) / 2);
   if (object->typeId() == KrRunList::kType) y -= KrLogToPixel(object->h, view->m_nResY, view->m_nZoom);
   KrPainter painter;
   if (!painter.begin(screen)) return;

@@ -141,12 +141,8 @@ int32_t ViewerPrepareScreen(KrDocView* view) {
   const int32_t rotW = KrGetRotatedScreenWidth(view->m_nRotation);
   const int32_t rotH = KrGetRotatedScreenHeight(view->m_nRotation);
   int32_t w = rotW, h = rotH;
-  if (ViewerIsSheetPainted(view)) {
-    w = ViewerGetScreenWidth(view);
-    h = ViewerGetScreenHeight(view);
-  } else if (!ViewerIsKwpView(view)) {
-    // Page views: the page at the current zoom, at most the screen (a
-    // workbook's screen is its sheet, which goes on past the page).
+  if (!ViewerIsKwpView(view)) {
+    // Page views: the page at the current zoom, at most the screen.
     const KrPoint extent = ViewerGetScrollExtent(view, view->m_nZoom);
     const int32_t pw = extent.x, ph = extent.y;
     if (pw > 0 && ph > 0) {
@@ -372,7 +368,6 @@ int32_t ViewerSetViewMode(KrDocView* view, int32_t mode, int32_t firstDisplay,
       view->m_rcInvalid = KrRect(0, 0, KrGetRotatedScreenWidth(view->m_nRotation),
                                  KrGetRotatedScreenHeight(view->m_nRotation));
       view->m_bInvalidFlag = 1;
-      if (ViewerIsSheetPainted(view)) return 0;
     }
     if (position != nullptr) {
       if (position->nZoom > 0) view->m_nZoom = position->nZoom;
@@ -429,19 +424,14 @@ int32_t ViewerApplySavedPosition(KrDocView* view, const KrSavedPosition* saved, 
     ResetScreenRect(view, view->m_nRotation);
   }
   if (((flags & kSavedPosAll) && (flags & kSavedPosZoom)) || (flags & kSavedPosScroll)) {
-    if (ViewerIsSheetPainted(view)) {
-      view->nSheetOriginX = saved->nX < 0 ? 0 : saved->nX;
-      view->nSheetOriginY = saved->nY < 0 ? 0 : saved->nY;
-    } else {
-      // An origin from which the page would not fill the screen is dropped
-      // on that axis (the page may have shrunk since it was saved).
-      const int64_t pw = ViewerGetPageWidth(view, view->m_nZoom, 0);
-      const int64_t ph = ViewerGetPageHeight(view, view->m_nZoom, 0);
-      const int64_t rw = KrGetRotatedScreenWidth(view->m_nRotation);
-      const int64_t rh = KrGetRotatedScreenHeight(view->m_nRotation);
-      view->m_nScrollX = (saved->nX < 0 || pw < rw + saved->nX) ? 0 : saved->nX;
-      view->m_nScrollY = (saved->nY < 0 || ph < rh + saved->nY) ? 0 : saved->nY;
-    }
+    // An origin from which the page would not fill the screen is dropped
+    // on that axis (the page may have shrunk since it was saved).
+    const int64_t pw = ViewerGetPageWidth(view, view->m_nZoom, 0);
+    const int64_t ph = ViewerGetPageHeight(view, view->m_nZoom, 0);
+    const int64_t rw = KrGetRotatedScreenWidth(view->m_nRotation);
+    const int64_t rh = KrGetRotatedScreenHeight(view->m_nRotation);
+    view->m_nScrollX = (saved->nX < 0 || pw < rw + saved->nX) ? 0 : saved->nX;
+    view->m_nScrollY = (saved->nY < 0 || ph < rh + saved->nY) ? 0 : saved->nY;
   }
   ViewerGetProperties()->wEngineFlags &= static_cast<uint16_t>(~32u);
   ViewerLayoutApplySaved(view, saved);
@@ -524,18 +514,13 @@ int32_t ViewerInitialViewState(KrDocView* view, KrSavedPosition** holder, int32_
       view->m_nRotation = (r < 0 || !IsRightAngle(r)) ? 0 : NormalizeAngle(r);
       if (ViewerGetPaintSettings()->nNoRotation == 1) view->m_nRotation = 0;
       ResetScreenRect(view, view->m_nRotation);
-      if (ViewerIsSheetPainted(view)) {
-        view->nSheetOriginX = s->nStartX < 0 ? 0 : s->nStartX;
-        view->nSheetOriginY = s->nStartY < 0 ? 0 : s->nStartY;
-      } else {
-        int32_t x = s->nStartX, y = s->nStartY;
-        const int64_t rw = KrGetRotatedScreenWidth(view->m_nRotation);
-        const int64_t rh = KrGetRotatedScreenHeight(view->m_nRotation);
-        if (x != 0 && ViewerGetPageWidth(view, view->m_nZoom, 0) < rw + x) x = 0;
-        if (y != 0 && ViewerGetPageHeight(view, view->m_nZoom, 0) < rh + y) y = 0;
-        view->m_nScrollX = x;
-        view->m_nScrollY = y;
-      }
+      int32_t x = s->nStartX, y = s->nStartY;
+      const int64_t rw = KrGetRotatedScreenWidth(view->m_nRotation);
+      const int64_t rh = KrGetRotatedScreenHeight(view->m_nRotation);
+      if (x != 0 && ViewerGetPageWidth(view, view->m_nZoom, 0) < rw + x) x = 0;
+      if (y != 0 && ViewerGetPageHeight(view, view->m_nZoom, 0) < rh + y) y = 0;
+      view->m_nScrollX = x;
+      view->m_nScrollY = y;
     } else if (ctx->m_nUseBookmark && holder != nullptr && *holder != nullptr &&
                (*holder)->bFound) {
       const KrSavedPosition* saved = *holder;
@@ -553,10 +538,7 @@ int32_t ViewerInitialViewState(KrDocView* view, KrSavedPosition** holder, int32_
         ResetScreenRect(view, 0);
       }
       if (type & (kSavedPosAll | kSavedPosScroll)) {
-        if (ViewerIsSheetPainted(view)) {
-          view->nSheetOriginX = saved->nX;
-          view->nSheetOriginY = saved->nY;
-        } else if ((s->nOpenMode & 32) == 0 || host == 6) {
+        if ((s->nOpenMode & 32) == 0 || host == 6) {
           view->m_nScrollX = 0;
           view->m_nScrollY = 0;
         } else {

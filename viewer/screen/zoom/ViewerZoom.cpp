@@ -72,13 +72,10 @@ int32_t ViewerGetFitZoom(KrDocView* view, int32_t mode) {
   if (view == nullptr) return 0;
   if (IsKwpKind(view->m_nViewKind)) return GetFitZoom_KWP(view, mode);
   const int32_t m = (view->m_wFlags & kDocViewRestricted) ? kFocusReserve : 0;
-  const bool sheetPainted = ViewerIsSheetPainted(view) != 0;
-  if (!sheetPainted) {
-    int32_t w = 0, h = 0;
-    PageExtent(view, 10000, &w, &h);
-    view->m_nFitPageW = w;
-    view->m_nFitPageH = h;
-  }
+  int32_t fitW = 0, fitH = 0;
+  PageExtent(view, 10000, &fitW, &fitH);
+  view->m_nFitPageW = fitW;
+  view->m_nFitPageH = fitH;
   view->m_nFitPageW = std::max(view->m_nFitPageW, 1);
   view->m_nFitPageH = std::max(view->m_nFitPageH, 1);
   const int32_t pw = view->m_nFitPageW;
@@ -106,7 +103,6 @@ int32_t ViewerGetFitZoom(KrDocView* view, int32_t mode) {
   } else {
     z = std::min(FitAxis(W - margin2 - m, pw), FitAxis(H - margin2 - m, ph));
   }
-  if (sheetPainted) z = std::max(z, kViewerMinSheetZoom);
   if (alt) z = view->m_nDefaultZoom;
   z = std::min(z, MaxZoomFor(view));
   // A screen smaller than its margins would ask for a zero or negative zoom.
@@ -148,11 +144,9 @@ void ViewerResetZoom(KrDocView* view) {
   if (view == nullptr || view->m_nViewKind == 1 || view->m_nViewKind == 3) return;
   ViewerUpdatePageExtent(view);
   const bool alt = AltMode(view);
-  if (!ViewerIsSheetPainted(view) && !alt) {
+  if (!alt) {
     view->m_nZoom = ViewerGetFitZoom(view, kViewerFitPage);
     if (view->m_wDocKind == 16) view->m_nZoomStep = kImageZoomStep;
-  } else if (IsSheetFormat() && !alt) {
-    view->m_nZoom = 10000;
   }
   int32_t lo = 0, hi = 0;
   ViewerGetZoomRange(view, &lo, &hi);
@@ -184,7 +178,6 @@ int32_t ViewerGetZoomState(KrDocView* view) {
     hi = kViewerMaxZoomAlt;
   } else {
     lo = fitPage;
-    if (ViewerIsSheetPainted(view)) lo = std::max<int64_t>(lo, kViewerMinSheetZoom);
     step = s->nZoomPhase != 0
                ? view->m_nZoomStep
                : std::max<int64_t>(1, static_cast<int64_t>(z) * view->m_nZoomStep / 10000);
@@ -227,7 +220,6 @@ int32_t ViewerSetZoom(KrDocView* view, int32_t zoom) {
           KrGetHostFormatCode() == kHostFormatSms ? 10000 : ViewerGetFitZoom(view, kViewerFitPage);
       z = std::max(zoom, floor);
     }
-    if (ViewerIsSheetPainted(view)) z = std::max(z, kViewerMinSheetZoom);
   }
   if (s->bVariableScale) z = (z > 1000 || zoom > 1000) ? 1000 : std::max(z, zoom);
   // Every later division and pixel conversion needs a positive zoom.
@@ -283,10 +275,6 @@ int32_t ViewerZoomForPage(KrDocView* view, int32_t requested, int32_t pageChange
 
 void ViewerZoomToRect(KrDocView* view, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (!HasDocument(view)) return;
-  if (ViewerIsSheetPainted(view)) {
-    ViewerZoomToRectFlow(view, x1, y1, x2, y2);
-    return;
-  }
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   const int32_t rot = view->m_nRotation;
@@ -368,48 +356,4 @@ void ViewerZoomToRect(KrDocView* view, int32_t x1, int32_t y1, int32_t x2, int32
   } else {
     ViewerApplyContentOrigin(view);
   }
-}
-
-void ViewerZoomToRectFlow(KrDocView* view, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  if (view == nullptr) return;
-  const int64_t minX = std::min(x1, x2), maxX = std::max(x1, x2);
-  const int64_t minY = std::min(y1, y2), maxY = std::max(y1, y2);
-  int32_t ox = 0, oy = 0;
-  ViewerSheetGetOrigin(view, &ox, &oy);
-  const int64_t sw = KrGetScreenWidthPx();
-  const int64_t sh = KrGetScreenHeightPx();
-  int64_t nx, ny;
-  switch (view->m_nRotation) {
-    case 90:
-      nx = ox + minY;
-      ny = sw + oy - maxX;
-      break;
-    case 180:
-      nx = sw + ox - maxX;
-      ny = sh + oy - maxY;
-      break;
-    case 270:
-      nx = sh + ox - maxY;
-      ny = oy + minX;
-      break;
-    default:
-      nx = ox + minX;
-      ny = oy + minY;
-      break;
-  }
-  ViewerSheetSetOrigin(view, Saturate(nx), Saturate(ny));
-  const int32_t maxZoom = MaxZoomFor(view);
-  int64_t w = maxX - minX, h = maxY - minY;
-  int32_t z;
-  if (w == 0 || h == 0) {
-    z = maxZoom;
-  } else {
-    if (view->m_nRotation == 90 || view->m_nRotation == 270) std::swap(w, h);
-    const int64_t W = KrGetRotatedScreenWidth(view->m_nRotation);
-    const int64_t H = KrGetRotatedScreenHeight(view->m_nRotation);
-    const int64_t zx = W * view->m_nZoom / std::max<int64_t>(w, 1);
-    const int64_t zy = H * view->m_nZoom / std::max<int64_t>(h, 1);
-    z = Saturate(std::min<int64_t>(std::min(zx, zy), maxZoom));
-  }
-  ViewerSetZoom(view, z);
 }

@@ -50,5 +50,3 @@ int32_t ViewerZoomForPage(KrDocView* view, int32_t requested, int32_t pageChange
                           int32_t useRequest);
 // Zooms onto a rectangle dragged on the screen (screen pixels, any corner order).
 void ViewerZoomToRect(KrDocView* view, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-// The same for sheet-painted views.
-void ViewerZoomToRectFlow(KrDocView* view, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
