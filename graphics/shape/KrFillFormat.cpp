@@ -305,6 +305,16 @@ int32_t KrPatternFromBitmap8(const uint8_t* pixels, int32_t width, int32_t heigh
   return KrPatternFromRows(rows);
 }
 
+bool KrSetHatchBrush(KrBrush* brush, int32_t pattern, uint32_t ink, uint32_t ground) {
+  if (brush == nullptr) return false;
+  const int32_t n = pattern >= 1 && pattern <= kHatchPatternCount ? pattern : 1;
+  // The brush reads its rows bottom-up and paints its set bits in its
+  // first colour; the table holds the rows top-down.
+  uint8_t rows[8];
+  for (int i = 0; i < 8; ++i) rows[i] = KrHatchPatterns[n - 1][7 - i];
+  return brush->setPattern(rows, ground, ink, 8, 8);
+}
+
 KrBrush* KrFillFormat::selectBrush(KrPainter* painter, KrBrush* brush) const {
   if (painter == nullptr || brush == nullptr) return nullptr;
   if (m_nType == kFillNone || isNoColor(m_crColor)) return nullptr;
@@ -314,14 +324,10 @@ KrBrush* KrFillFormat::selectBrush(KrPainter* painter, KrBrush* brush) const {
     case kFillSolid:
       brush->setColorRef(color);
       break;
-    case kFillPattern: {
-      int32_t n = m_nPattern >= 1 && m_nPattern <= kHatchPatternCount ? m_nPattern : 1;
-      // The brush reads its rows bottom-up; the table holds them top-down.
-      uint8_t rows[8];
-      for (int i = 0; i < 8; ++i) rows[i] = KrHatchPatterns[n - 1][7 - i];
-      brush->setPattern(rows, color, back, 8, 8);
+    case kFillPattern:
+      // The pattern's dots in the fill colour, as shape fills draw them.
+      KrSetHatchBrush(brush, m_nPattern, color, back);
       break;
-    }
     case kFillGradient: {
       static const uint8_t kKind[42] = {2, 2, 1, 1, 2, 2, 1, 1, 3, 3, 4, 4, 3, 3,
                                         4, 4, 0, 0, 0, 0, 5, 5, 5, 5, 0, 0, 0, 0,
