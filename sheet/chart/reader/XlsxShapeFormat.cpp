@@ -69,31 +69,6 @@ int32_t PaletteIndex(xlsChartModel* chart, uint32_t rgb) {
   return chart != nullptr ? chart->colorIndexOf(rgb) : 0;
 }
 
-// The DrawingML pattern numbers of the preset names.
-int32_t PatternNumber(const char* name) {
-  static const struct {
-    const char* name;
-    int32_t number;
-  } kPatterns[] = {{"pct5", 1},        {"pct10", 2},     {"pct20", 3},       {"pct25", 4},
-                   {"pct30", 5},       {"pct40", 6},     {"pct50", 7},       {"pct70", 8},
-                   {"dkHorz", 10},     {"dkVert", 11},   {"wdDnDiag", 12},   {"wdUpDiag", 13},
-                   {"smCheck", 14},    {"trellis", 15},  {"ltHorz", 16},     {"ltVert", 17},
-                   {"ltDnDiag", 18},   {"ltUpDiag", 19}, {"smGrid", 20},     {"pct60", 26},
-                   {"pct75", 27},      {"pct80", 28},    {"pct90", 29},      {"lgCheck", 30},
-                   {"lgGrid", 31},     {"dotGrid", 32},  {"horzBrick", 33},  {"diagBrick", 34},
-                   {"narVert", 35},    {"narHorz", 36},  {"dashVert", 37},   {"dashHorz", 38},
-                   {"dkDnDiag", 39},   {"dkUpDiag", 40}, {"dashDnDiag", 41}, {"dashUpDiag", 42},
-                   {"solidDmnd", 43},  {"openDmnd", 44}, {"dotDmnd", 45},    {"lgConfetti", 46},
-                   {"smConfetti", 47}, {"zigZag", 48},   {"divot", 49},      {"wave", 50},
-                   {"shingle", 51},    {"weave", 52},    {"plaid", 53},      {"sphere", 54},
-                   {"horz", 16},       {"vert", 17},     {"dnDiag", 18},     {"upDiag", 19},
-                   {"cross", 20},      {"diagCross", 20}};
-  for (const auto& p : kPatterns) {
-    if (Is(name, p.name)) return p.number;
-  }
-  return 0;
-}
-
 // Dash presets: 1 dash, 2 dashDot, 3 dot, 4 lgDash, 5 lgDashDot,
 // 6 lgDashDotDot, 7 solid, 8 sysDash, 9 sysDashDot, 10 sysDashDotDot,
 // 11 sysDot; 0 for none.
@@ -151,6 +126,30 @@ int32_t PathVariant(const ChartXmlFragment* path) {
 
 }  // namespace
 
+int32_t XlsxPatternPresetCode(const char* name) {
+  static const struct {
+    const char* name;
+    int32_t number;
+  } kPatterns[] = {{"pct5", 1},        {"pct10", 2},     {"pct20", 3},       {"pct25", 4},
+                   {"pct30", 5},       {"pct40", 6},     {"pct50", 7},       {"pct70", 8},
+                   {"dkHorz", 10},     {"dkVert", 11},   {"wdDnDiag", 12},   {"wdUpDiag", 13},
+                   {"smCheck", 14},    {"trellis", 15},  {"ltHorz", 16},     {"ltVert", 17},
+                   {"ltDnDiag", 18},   {"ltUpDiag", 19}, {"smGrid", 20},     {"pct60", 26},
+                   {"pct75", 27},      {"pct80", 28},    {"pct90", 29},      {"lgCheck", 30},
+                   {"lgGrid", 31},     {"dotGrid", 32},  {"horzBrick", 33},  {"diagBrick", 34},
+                   {"narVert", 35},    {"narHorz", 36},  {"dashVert", 37},   {"dashHorz", 38},
+                   {"dkDnDiag", 39},   {"dkUpDiag", 40}, {"dashDnDiag", 41}, {"dashUpDiag", 42},
+                   {"solidDmnd", 43},  {"openDmnd", 44}, {"dotDmnd", 45},    {"lgConfetti", 46},
+                   {"smConfetti", 47}, {"zigZag", 48},   {"divot", 49},      {"wave", 50},
+                   {"shingle", 51},    {"weave", 52},    {"plaid", 53},      {"sphere", 54},
+                   {"horz", 16},       {"vert", 17},     {"dnDiag", 18},     {"upDiag", 19},
+                   {"cross", 20},      {"diagCross", 20}};
+  for (const auto& p : kPatterns) {
+    if (Is(name, p.name)) return p.number;
+  }
+  return 0;
+}
+
 int32_t XlsxDashToLineStyle(int32_t dash) {
   static const int32_t kStyles[12] = {1, 5, 6, 2, 8, 9, 10, 1, 4, 6, 11, 2};
   return dash >= 1 && dash <= 11 ? kStyles[dash] : 1;
@@ -172,7 +171,7 @@ void XlsxConvertLine(xlsChartModel* chart, xlsLineFormat* line, const ChartXmlFr
     return;
   }
   if (const ChartXmlFragment* pattern = ln->child("pattFill")) {
-    switch (PatternNumber(Attr(pattern, "prst"))) {
+    switch (XlsxPatternPresetCode(Attr(pattern, "prst"))) {
       case 7:
         line->setStyle(16);
         break;
@@ -296,7 +295,7 @@ bool ConvertFill(xlsChartModel* chart, xlsFillFormat* fill, const ChartXmlFragme
     if (hasFg) fill->setBackColor(PaletteIndex(chart, fg));
     if (hasBg) fill->setForeColor(PaletteIndex(chart, bg));
     if (!hasFg && !hasBg) return false;
-    fill->setPattern(PatternNumber(Attr(element, "prst")));
+    fill->setPattern(XlsxPatternPresetCode(Attr(element, "prst")));
     return true;
   }
   return false;

@@ -1191,3 +1191,46 @@ TEST_F(ChartPaintTest, HatchFillsPaintAlikeInRectanglesAndChartAreas) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pattern-filled columns of a chart part show the pattern: its dots and
+// lines (the table's clear bits) in fgClr, its ground in bgClr. They were
+// once drawn solid in fgClr.
+TEST_F(ChartPaintTest, PatternFilledColumnsShowTheirPattern) {
+  const struct {
+    const char* prst;
+    int32_t row;  // the table row the preset draws
+  } cases[] = {{"pct50", 6}, {"ltHorz", 15}, {"dkUpDiag", 39}, {"smGrid", 19}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prst);
+    const std::string fill = std::string("<c:spPr><a:pattFill prst=\"") + c.prst +
+                             "\"><a:fgClr><a:srgbClr val=\"FF0000\"/></a:fgClr><a:bgClr><a:srgbClr "
+                             "val=\"0000FF\"/></a:bgClr></a:pattFill></c:spPr>";
+    ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"40"}, "", fill)) +
+                                   axes(kFixed, kTen))),
+                    300, 300, "pattern-columns"),
+              nullptr);
+    const uint8_t* rows = xlsHatchPattern(c.row + 2);
+    ASSERT_NE(rows, nullptr);
+    const xlsRect& bar = bars(0)->getBarRect(0);
+    ASSERT_GT(bar.width, 8);
+    // Where the brush starts its tiles is the painter's business: some
+    // phase of the pattern must match every pixel.
+    int32_t fewest = -1;
+    for (int32_t phase = 0; phase < 64; ++phase) {
+      int32_t wrong = 0;
+      for (int32_t y = bar.y + 2; y < bar.y + bar.height - 2; ++y) {
+        for (int32_t x = bar.x + 2; x < bar.x + bar.width - 2; ++x) {
+          const int32_t u = (x + phase % 8) & 7, v = (y + phase / 8) & 7;
+          const bool set = (rows[v] >> (7 - u)) & 1;
+          if (set ? !isBlue(pixel(x, y)) : !isRed(pixel(x, y))) ++wrong;
+        }
+      }
+      if (fewest < 0 || wrong < fewest) fewest = wrong;
+    }
+    EXPECT_EQ(fewest, 0);
+  }
+}
+
+}  // namespace
