@@ -33,6 +33,10 @@ extern const uint8_t KrHatchPatterns[kHatchPatternCount][8];
 // in `ground`: a fill's own colour is the ink, its back colour the ground.
 // Equal colours give a solid brush. False when the brush cannot hold it.
 bool KrSetHatchBrush(KrBrush* brush, int32_t pattern, uint32_t ink, uint32_t ground);
+// The hatch pattern number of a DrawingML pattern preset's name ("pct5" 1
+// ... "sphere" 54; the old names "horz", "cross" and the like as their
+// light forms), -1 for null or a name not in the list.
+int32_t KrHatchPatternFromPreset(const char* prst);
 // The 16 colours a reference (bit 28 set) names by its low byte.
 extern const uint32_t KrSystemColors[16];
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "graphics/shape/KrColorTransform.h"
+#include "graphics/shape/KrFillFormat.h"
 #include "sheet/chart/reader/ChartAttr.h"
 #include "sheet/chart/reader/XlsxChartHandler.h"
 #include "sheet/chart/reader/XlsxShapeFormat.h"
@@ -194,7 +195,8 @@ int32_t ChartShapeProps::CallbackStartElement(XmlCallbackFrame* frame) {
         frame->binding.user2 = kPattern;
         frame->flags |= kXmlAlwaysEnd;
         pattern_ = Pattern();
-        pattern_.code = XlsxPatternPresetCode(ChartAttr::find(attributes, "prst"));
+        // An unknown preset reads as code 0, as the fragment reader takes it.
+        pattern_.code = std::max(0, KrHatchPatternFromPreset(ChartAttr::find(attributes, "prst")));
         sawFill_ = true;
       } else if (std::strcmp(local, "ln") == 0) {
         frame->binding.user2 = kLine;

@@ -29,11 +29,6 @@ void XlsxConvertGradientFill(xlsChartModel* chart, xlsFillFormat* fill,
 void XlsxApplyShapeFormat(const ChartXmlFragment* spPr, xlsChartModel* chart, xlsFillFormat* fill,
                           xlsLineFormat* line);
 
-// The code of a DrawingML pattern preset's name (pct5 1 ... sphere 54, as
-// hatch pattern numbers count them; null or an unknown name 0). A chart
-// element's fill format takes the code + 1.
-int32_t XlsxPatternPresetCode(const char* name);
-
 // The shape line style of a dash preset (1 dash ... 11 sysDot; others 1).
 int32_t XlsxDashToLineStyle(int32_t dash);
 // The shape line style of a dash preset's name ("dash", "lgDash",
