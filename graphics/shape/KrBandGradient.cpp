@@ -331,12 +331,8 @@ void fillShadedRect(const KrFillFormat& fill, KrPainter* painter, int32_t l, int
         return;
       }
       if (fill.m_nType == kFillPattern) {
-        int32_t n = fill.m_nPattern;
-        if (n < 1 || n > kHatchPatternCount) n = 1;
-        // The brush reads its rows bottom-up; the table holds them top-down.
-        uint8_t rows[8];
-        for (int i = 0; i < 8; ++i) rows[i] = KrHatchPatterns[n - 1][7 - i];
-        brush.setPattern(rows, color, 0xFFFFFF, 8, 8);
+        // The pattern's dots in the fill colour on white.
+        KrSetHatchBrush(&brush, fill.m_nPattern, color, 0xFFFFFF);
       } else if (fill.m_nType == kFillSolid) {
         brush.setColorRef(color);
       } else {

@@ -305,6 +305,43 @@ int32_t KrPatternFromBitmap8(const uint8_t* pixels, int32_t width, int32_t heigh
   return KrPatternFromRows(rows);
 }
 
+bool KrSetHatchBrush(KrBrush* brush, int32_t pattern, uint32_t ink, uint32_t ground) {
+  if (brush == nullptr) return false;
+  const int32_t n = pattern >= 1 && pattern <= kHatchPatternCount ? pattern : 1;
+  // The brush reads its rows bottom-up and paints its set bits in its
+  // first colour; the table holds the rows top-down.
+  uint8_t rows[8];
+  for (int i = 0; i < 8; ++i) rows[i] = KrHatchPatterns[n - 1][7 - i];
+  return brush->setPattern(rows, ground, ink, 8, 8);
+}
+
+int32_t KrHatchPatternFromPreset(const char* prst) {
+  static const struct {
+    const char* name;
+    int32_t number;
+  } kPresets[] = {
+      {"pct5", 1},        {"pct10", 2},      {"pct20", 3},       {"pct25", 4},
+      {"pct30", 5},       {"pct40", 6},      {"pct50", 7},       {"pct70", 8},
+      {"dkHorz", 10},     {"dkVert", 11},    {"wdDnDiag", 12},   {"wdUpDiag", 13},
+      {"smCheck", 14},    {"trellis", 15},   {"ltHorz", 16},     {"ltVert", 17},
+      {"ltDnDiag", 18},   {"ltUpDiag", 19},  {"smGrid", 20},     {"pct60", 26},
+      {"pct75", 27},      {"pct80", 28},     {"pct90", 29},      {"lgCheck", 30},
+      {"lgGrid", 31},     {"dotGrid", 32},   {"horzBrick", 33},  {"diagBrick", 34},
+      {"narVert", 35},    {"narHorz", 36},   {"dashVert", 37},   {"dashHorz", 38},
+      {"dkDnDiag", 39},   {"dkUpDiag", 40},  {"dashDnDiag", 41}, {"dashUpDiag", 42},
+      {"solidDmnd", 43},  {"openDmnd", 44},  {"dotDmnd", 45},    {"lgConfetti", 46},
+      {"smConfetti", 47}, {"zigZag", 48},    {"divot", 49},      {"wave", 50},
+      {"shingle", 51},    {"weave", 52},     {"plaid", 53},      {"sphere", 54},
+      {"horz", 16},       {"vert", 17},      {"dnDiag", 18},     {"upDiag", 19},
+      {"cross", 20},      {"diagCross", 20},
+  };
+  if (prst == nullptr) return -1;
+  for (const auto& p : kPresets) {
+    if (std::strcmp(prst, p.name) == 0) return p.number;
+  }
+  return -1;
+}
+
 KrBrush* KrFillFormat::selectBrush(KrPainter* painter, KrBrush* brush) const {
   if (painter == nullptr || brush == nullptr) return nullptr;
   if (m_nType == kFillNone || isNoColor(m_crColor)) return nullptr;
@@ -314,14 +351,10 @@ KrBrush* KrFillFormat::selectBrush(KrPainter* painter, KrBrush* brush) const {
     case kFillSolid:
       brush->setColorRef(color);
       break;
-    case kFillPattern: {
-      int32_t n = m_nPattern >= 1 && m_nPattern <= kHatchPatternCount ? m_nPattern : 1;
-      // The brush reads its rows bottom-up; the table holds them top-down.
-      uint8_t rows[8];
-      for (int i = 0; i < 8; ++i) rows[i] = KrHatchPatterns[n - 1][7 - i];
-      brush->setPattern(rows, color, back, 8, 8);
+    case kFillPattern:
+      // The pattern's dots in the fill colour, as shape fills draw them.
+      KrSetHatchBrush(brush, m_nPattern, color, back);
       break;
-    }
     case kFillGradient: {
       static const uint8_t kKind[42] = {2, 2, 1, 1, 2, 2, 1, 1, 3, 3, 4, 4, 3, 3,
                                         4, 4, 0, 0, 0, 0, 5, 5, 5, 5, 0, 0, 0, 0,

@@ -24,8 +24,19 @@ enum : int32_t {
 };
 
 constexpr int32_t kHatchPatternCount = 54;
-// Entry n - 1 holds pattern n: eight rows from the top, MSB leftmost.
+// Entry n - 1 holds pattern n: eight rows from the top, MSB leftmost. The
+// clear bits are the pattern's dots and lines (pattern 1, "5 %", has two
+// clear bits in 64), the set bits its ground.
 extern const uint8_t KrHatchPatterns[kHatchPatternCount][8];
+// Sets `brush` to hatch pattern n (numbers outside 1..54 take pattern 1)
+// with its dots and lines (clear bits) in `ink` and its ground (set bits)
+// in `ground`: a fill's own colour is the ink, its back colour the ground.
+// Equal colours give a solid brush. False when the brush cannot hold it.
+bool KrSetHatchBrush(KrBrush* brush, int32_t pattern, uint32_t ink, uint32_t ground);
+// The hatch pattern number of a DrawingML pattern preset's name ("pct5" 1
+// ... "sphere" 54; the old names "horz", "cross" and the like as their
+// light forms), -1 for null or a name not in the list.
+int32_t KrHatchPatternFromPreset(const char* prst);
 // The 16 colours a reference (bit 28 set) names by its low byte.
 extern const uint32_t KrSystemColors[16];
 

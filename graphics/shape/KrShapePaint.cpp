@@ -132,16 +132,12 @@ void KrShape::applyFill(const ShapeDrawView* view, KrDib* image, KrBrush* brush,
       break;
     case kFillPattern: {
       if (m_fill.m_nPattern <= 0) m_fill.setPattern(1);
-      int32_t n = m_fill.m_nPattern;
-      if (n > kHatchPatternCount) n = 1;  // numbers past the table fall back to the first
       if (m_fill.m_crColor == m_fill.m_crBackColor) {
         setSolid(brush, m_fill.m_crColor);
         break;
       }
-      // The brush reads its rows bottom-up; the table holds them top-down.
-      uint8_t rows[8];
-      for (int r = 0; r < 8; ++r) rows[r] = KrHatchPatterns[n - 1][7 - r];
-      brush->setPattern(rows, m_fill.m_crBackColor, m_fill.m_crColor, 8, 8);
+      // Numbers past the table fall back to the first pattern.
+      KrSetHatchBrush(brush, m_fill.m_nPattern, m_fill.m_crColor, m_fill.m_crBackColor);
       break;
     }
     case kFillGradient: {

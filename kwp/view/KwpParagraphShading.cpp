@@ -57,12 +57,8 @@ void shade(KrPainter* painter, const KrRect& r, const KwpParaProps& p) {
     fill(painter, r, p.shadeColour);
     return;
   }
-  // The brush reads its rows bottom-up, and its set bits in the second
-  // colour, as shape fills hand them over.
-  uint8_t rows[8];
-  for (int32_t i = 0; i < 8; ++i) rows[i] = KrHatchPatterns[p.shadePattern - 1][7 - i];
   KrBrush brush;
-  brush.setPattern(rows, p.shadeBackColour & 0xFFFFFF, p.shadeColour & 0xFFFFFF, 8, 8);
+  KrSetHatchBrush(&brush, p.shadePattern, p.shadeColour & 0xFFFFFF, p.shadeBackColour & 0xFFFFFF);
   KrBrush* old = painter->selectBrush(&brush);
   painter->fillRect(r.left, r.top, r.right, r.bottom);
   painter->selectBrush(old);

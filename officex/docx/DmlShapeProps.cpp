@@ -395,38 +395,11 @@ bool DmlReadFillElement(const DocxDrawingNode& element, const DmlTheme* theme, D
     DmlReadColour(c->child("a:fgClr"), theme, &out->colour, &alpha);
     DmlReadColour(c->child("a:bgClr"), theme, &out->backColour);
     out->alpha = alpha;
-    out->pattern = DmlPatternNumber(c->attr("prst"));
+    out->pattern = KrHatchPatternFromPreset(c->attr("prst"));
     out->kind = out->pattern > 0 ? DmlFill::kPattern : DmlFill::kSolid;
     return true;
   }
   return false;
-}
-
-int32_t DmlPatternNumber(const char* prst) {
-  static const struct {
-    const char* name;
-    int32_t number;
-  } kPatterns[] = {
-      {"pct5", 1},        {"pct10", 2},      {"pct20", 3},       {"pct25", 4},
-      {"pct30", 5},       {"pct40", 6},      {"pct50", 7},       {"pct70", 8},
-      {"dkHorz", 10},     {"dkVert", 11},    {"wdDnDiag", 12},   {"wdUpDiag", 13},
-      {"smCheck", 14},    {"trellis", 15},   {"ltHorz", 16},     {"ltVert", 17},
-      {"ltDnDiag", 18},   {"ltUpDiag", 19},  {"smGrid", 20},     {"pct60", 26},
-      {"pct75", 27},      {"pct80", 28},     {"pct90", 29},      {"lgCheck", 30},
-      {"lgGrid", 31},     {"dotGrid", 32},   {"horzBrick", 33},  {"diagBrick", 34},
-      {"narVert", 35},    {"narHorz", 36},   {"dashVert", 37},   {"dashHorz", 38},
-      {"dkDnDiag", 39},   {"dkUpDiag", 40},  {"dashDnDiag", 41}, {"dashUpDiag", 42},
-      {"solidDmnd", 43},  {"openDmnd", 44},  {"dotDmnd", 45},    {"lgConfetti", 46},
-      {"smConfetti", 47}, {"zigZag", 48},    {"divot", 49},      {"wave", 50},
-      {"shingle", 51},    {"weave", 52},     {"plaid", 53},      {"sphere", 54},
-      {"horz", 16},       {"vert", 17},      {"dnDiag", 18},     {"upDiag", 19},
-      {"cross", 20},      {"diagCross", 20},
-  };
-  if (prst == nullptr) return -1;
-  for (const auto& p : kPatterns) {
-    if (std::strcmp(prst, p.name) == 0) return p.number;
-  }
-  return -1;
 }
 
 int32_t DmlLineEndKind(const char* type) {

@@ -129,9 +129,6 @@ bool DmlReadColour(const DocxDrawingNode* holder, const DmlTheme* theme, uint32_
 // is no colour or does not resolve.
 bool DmlReadColourElement(const DocxDrawingNode& element, const DmlTheme* theme, uint32_t* out,
                           int32_t* alpha = nullptr);
-// The pattern number (1..54) of a DrawingML pattern preset name, -1 for
-// an unknown name.
-int32_t DmlPatternNumber(const char* prst);
 // The line-end kind of an end type ("triangle" 1, "arrow" 2, "stealth" 3,
 // "diamond" 4, "oval" 5, else 0) and the size code of its width and length
 // ("sm", "med", "lg"; medium when absent or unknown).

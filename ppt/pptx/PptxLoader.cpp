@@ -1215,36 +1215,9 @@ std::unique_ptr<QbGroup> PptxLoader::convertDiagram(const PptxXmlNode* frame, Co
   return group;
 }
 
-namespace {
-
-// The engine's pattern number of a DrawingML pattern name, -1 for none.
-int32_t patternNumber(const char* name) {
-  static const struct {
-    const char* name;
-    int32_t number;
-  } kPatterns[] = {
-      {"pct5", 1},       {"pct10", 2},      {"pct20", 3},      {"pct25", 4},        {"pct30", 5},
-      {"pct40", 6},      {"pct50", 7},      {"pct70", 8},      {"dkHorz", 10},      {"dkVert", 11},
-      {"wdDnDiag", 12},  {"wdUpDiag", 13},  {"smCheck", 14},   {"trellis", 15},     {"ltHorz", 16},
-      {"ltVert", 17},    {"ltDnDiag", 18},  {"ltUpDiag", 19},  {"smGrid", 20},      {"pct60", 26},
-      {"pct75", 27},     {"pct80", 28},     {"pct90", 29},     {"lgCheck", 30},     {"lgGrid", 31},
-      {"dotGrid", 32},   {"horzBrick", 33}, {"diagBrick", 34}, {"narVert", 35},     {"narHorz", 36},
-      {"dashVert", 37},  {"dashHorz", 38},  {"dkDnDiag", 39},  {"dkUpDiag", 40},    {"dashDnDiag", 41},
-      {"dashUpDiag", 42}, {"solidDmnd", 43}, {"openDmnd", 44}, {"dotDmnd", 45},     {"lgConfetti", 46},
-      {"smConfetti", 47}, {"zigZag", 48},   {"divot", 49},     {"wave", 50},        {"shingle", 51},
-      {"weave", 52},     {"plaid", 53},     {"sphere", 54},    {"horz", 16},        {"vert", 17},
-      {"dnDiag", 18},    {"upDiag", 19},    {"cross", 20},     {"diagCross", 20}};
-  for (const auto& p : kPatterns) {
-    if (name != nullptr && std::strcmp(name, p.name) == 0) return p.number;
-  }
-  return -1;
-}
-
-}  // namespace
-
 bool PptxLoader::readPattern(const PptxXmlNode* patt, const Context& cx, QbFill* out, uint32_t styleColour) {
   if (patt == nullptr) return false;
-  const int32_t number = patternNumber(patt->attr("prst"));
+  const int32_t number = KrHatchPatternFromPreset(patt->attr("prst"));
   uint32_t fore = 0x000000, back = 0xFFFFFF;
   cx.colour(patt->child("fgClr"), &fore, nullptr, styleColour);
   cx.colour(patt->child("bgClr"), &back, nullptr, styleColour);

@@ -365,12 +365,24 @@ void ApplyFill(const XlsxXmlNode* spPr, const XlsxXmlNode* style, const XlsxDraw
       return;
     }
     if (const XlsxXmlNode* patt = spPr->child("pattFill")) {
-      // A pattern shows as its foreground colour.
-      if (ResolveColour(patt->child("fgClr"), cx.theme, &c, &alpha)) {
-        shape->m_fill.reset(kFillSolid);
-        shape->m_fill.setColor(c);
-      } else {
+      // A hatch: the pattern's dots in its foreground colour on its
+      // background (black and white where the pattern names none, as the
+      // slides' reader takes them); an unknown preset shows its foreground.
+      uint32_t back = 0xFFFFFF;
+      const bool fore = ResolveColour(patt->child("fgClr"), cx.theme, &c, &alpha);
+      const bool ground = ResolveColour(patt->child("bgClr"), cx.theme, &back, nullptr);
+      const int32_t pattern = KrHatchPatternFromPreset(patt->attr("prst"));
+      if (!fore && !ground) {
         shape->m_fill.reset(kFillNone);
+      } else if (pattern < 1) {
+        shape->m_fill.reset(fore ? kFillSolid : kFillNone);
+        if (fore) shape->m_fill.setColor(c);
+      } else {
+        shape->m_fill.reset(kFillPattern);
+        shape->m_fill.setPattern(pattern);
+        shape->m_fill.setColor(fore ? c : 0x000000);
+        shape->m_fill.setBackColor(back);
+        shape->m_fill.m_nAlpha = alpha;
       }
       return;
     }

@@ -60,7 +60,7 @@ int32_t LargestDifference(uint32_t a, uint32_t b) {
 }  // namespace
 
 const uint8_t* xlsHatchPattern(int32_t pattern) {
-  return pattern >= 2 && pattern <= 54 ? kPatterns[pattern - 1] : nullptr;
+  return pattern >= 2 && pattern <= 55 ? kPatterns[pattern - 2] : nullptr;
 }
 
 void DrawLinearGradient(KrPainter* p, bool across, int32_t left, int32_t top, int32_t right,
@@ -165,7 +165,7 @@ void FillShape(const xlsFillFormat* fill, KrPainter* p, int32_t left, int32_t to
     p->fillSolidRect(left, top, right, bottom, ScaleColorBrightness(face, kPercent[shadeMode - 3]));
     return;
   }
-  if (kind == 1 || (kind >= 55 && kind <= 60)) {
+  if (kind == 1 || (kind >= 56 && kind <= 60)) {
     // Patterns past the table's last row draw solid in the fore colour.
     p->fillSolidRect(left, top, right, bottom, fore);
     return;
@@ -174,13 +174,13 @@ void FillShape(const xlsFillFormat* fill, KrPainter* p, int32_t left, int32_t to
     for (int32_t y = top; y < bottom; ++y) {
       const uint8_t bits = rows[(y - top) & 7];
       int32_t runStart = left;
-      bool runBack = (bits & 0x80) != 0;
+      bool runFore = (bits & 0x80) != 0;
       for (int32_t x = left; x <= right; ++x) {
-        const bool isBack = x < right && ((bits >> (7 - ((x - left) & 7))) & 1) != 0;
-        if (x == right || isBack != runBack) {
-          p->fillSolidRect(runStart, y, x, y + 1, runBack ? back : fore);
+        const bool isFore = x < right && ((bits >> (7 - ((x - left) & 7))) & 1) != 0;
+        if (x == right || isFore != runFore) {
+          p->fillSolidRect(runStart, y, x, y + 1, runFore ? fore : back);
           runStart = x;
-          runBack = isBack;
+          runFore = isFore;
         }
       }
     }

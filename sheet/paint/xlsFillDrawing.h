@@ -2,9 +2,13 @@
 // rectangle: solid, the 8 x 8 hatch patterns, two-colour gradients and the
 // shaded faces of 3-D parts.
 //
-// Hatch pattern p (2-54) is row p - 1 of the pattern table, one byte a
-// line, top line first; a clear bit shows the fore colour, a set bit the
-// back colour. Patterns 55-60 have no row: they fill solid in the fore
+// Hatch pattern p (2-55) is row p - 2 of the pattern table, one byte a
+// line, top line first, as the drawing context's brush counts them and the
+// readers give them (a DrawingML preset's code + 1, a matched pattern
+// picture's row + 2). A set bit shows the fore colour, a clear bit the back
+// colour, as the painter's pattern brush takes its two colours: the readers
+// keep a hatch's own pattern colour as the back colour and its ground as
+// the fore colour. Patterns 56-60 have no row: they fill solid in the fore
 // colour. Gradient kinds 62-75 name their direction (see DrawGradient).
 #pragma once
 
@@ -18,7 +22,7 @@ class KrPainter;
 class xlsFillFormat;
 class xlsLineFormat;
 
-// Row `pattern - 1` of the table (8 bytes), or null outside 2-54.
+// Row `pattern - 2` of the table (8 bytes), or null outside 2-55.
 const uint8_t* xlsHatchPattern(int32_t pattern);
 
 // Paints one fill into [left, right) x [top, bottom). Colours of the fill

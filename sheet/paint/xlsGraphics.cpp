@@ -305,10 +305,10 @@ KrRect xlsGraphics::getAuxRectB() const {
 
 int32_t xlsGraphics::simpleFillKind(int32_t kind) {
   // Kinds 2-18 take these rows of the hatch table (row 6 is the 50 % grey
-  // checker); the others fill solid. The fill kind that draws row r is r + 1.
+  // checker); the others fill solid. The fill kind that draws row r is r + 2.
   static constexpr int32_t kEntries[] = {6, 7, 3, 9, 10, 38, 39, 13, 14, 15, 16, 17, 18, 19, 4, 2, 1};
   if (kind <= 0) return 0;
-  if (kind >= 2 && kind <= 18) return kEntries[kind - 2] + 1;
+  if (kind >= 2 && kind <= 18) return kEntries[kind - 2] + 2;
   return 1;
 }
 
@@ -488,7 +488,7 @@ std::vector<uint8_t> xlsGraphics::makePatternTable() {
 
 int32_t xlsGraphics::findPattern(const uint8_t rows[8]) {
   if (rows == nullptr) return -1;
-  for (int32_t kind = 2; kind <= 54; ++kind) {
+  for (int32_t kind = 2; kind <= 55; ++kind) {
     const uint8_t* entry = xlsHatchPattern(kind);
     if (entry != nullptr && std::memcmp(entry, rows, 8) == 0) return kind;
   }

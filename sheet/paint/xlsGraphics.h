@@ -172,7 +172,7 @@ class xlsGraphics {
   // The 48-byte head of an 8 x 8 one-bit bitmap (info header and a white
   // and a black palette entry) the importers build pattern bitmaps on.
   static std::vector<uint8_t> makePatternTable();
-  // The fill kind (2-54) whose 8 x 8 pattern equals `rows`, or -1.
+  // The fill kind (2-55) whose 8 x 8 pattern equals `rows`, or -1.
   static int32_t findPattern(const uint8_t rows[8]);
 
   // The device's two auxiliary rectangles (pixels, without the origin): each

@@ -575,8 +575,8 @@ void xlsPainter::fillCell(KrPainter* painter, const CellBox& box, const xlsCellF
     // gives the 8 x 8 pattern of the kind, drawn in the hatch colour (the
     // fill's second colour) on the first.
     xlsGraphics gfx(m_pBook, painter, m_nDpiX, m_nZoom);
-    gfx.fillFormat()->set(p, static_cast<int32_t>(0x2000000u | (back & 0xFFFFFFu)),
-                          static_cast<int32_t>(0x2000000u | (fore & 0xFFFFFFu)), 0);
+    gfx.fillFormat()->set(p, static_cast<int32_t>(0x2000000u | (fore & 0xFFFFFFu)),
+                          static_cast<int32_t>(0x2000000u | (back & 0xFFFFFFu)), 0);
     gfx.lineFormat()->set(255, 0, 0, 0);  // no frame
     gfx.fillRectFormat(box.left, box.top, box.right - box.left, box.bottom - box.top);
   } else if (p >= 62 && p <= 74) {

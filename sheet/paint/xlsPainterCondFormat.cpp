@@ -223,8 +223,9 @@ bool xlsPainter::paintCondFormat(KrPainter* painter, int32_t row, int32_t col, i
   if (paint.hasFill && paint.fillPattern >= 2 && paint.fillPattern <= 18) {
     // A hatch, as a cell's own: its pattern colour on its background.
     xlsGraphics gfx(m_pBook, painter, m_nDpiX, m_nZoom);
-    gfx.fillFormat()->set(paint.fillPattern, static_cast<int32_t>(0x2000000u | (paint.fillHatchColour & 0xFFFFFFu)),
-                          static_cast<int32_t>(0x2000000u | (paint.fillColour & 0xFFFFFFu)), 0);
+    gfx.fillFormat()->set(
+        paint.fillPattern, static_cast<int32_t>(0x2000000u | (paint.fillColour & 0xFFFFFFu)),
+        static_cast<int32_t>(0x2000000u | (paint.fillHatchColour & 0xFFFFFFu)), 0);
     gfx.lineFormat()->set(255, 0, 0, 0);  // no frame
     gfx.fillRectFormat(left, top, right - left, bottom - top);
   } else if (paint.hasFill) {

@@ -50,12 +50,12 @@ TEST_F(FillDrawing, PatternsAndShades) {
     uint32_t expected;
   } cases[] = {
       {"solid", 1, 0, 10, 10, kRed},
-      {"checkerboard, back", 7, 0, 0, 0, kBlue},   // row AA: the set first bit shows the back colour
-      {"checkerboard, fore", 7, 0, 1, 0, kRed},
-      {"checkerboard, next line", 7, 0, 0, 1, kRed},
-      {"sparse dots, dot", 2, 0, 4, 1, kRed},      // row 1 line 1 is F7: bit 3 clear
-      {"sparse dots, between", 2, 0, 3, 1, kBlue},
-      {"repeats every 8", 7, 0, 9, 8, kRed},
+      {"checkerboard, fore", 8, 0, 0, 0, kRed},  // row AA: the set first bit shows the fore colour
+      {"checkerboard, back", 8, 0, 1, 0, kBlue},
+      {"checkerboard, next line", 8, 0, 0, 1, kBlue},
+      {"sparse dots, dot", 3, 0, 4, 1, kBlue},  // row 1 line 1 is F7: bit 3 clear
+      {"sparse dots, between", 3, 0, 3, 1, kRed},
+      {"repeats every 8", 8, 0, 9, 8, kBlue},
       {"past the table: solid fore", 58, 0, 20, 20, kRed},
       {"no fill", 0, 0, 5, 5, kGrey},
       {"pattern 61 ignored", 61, 0, 5, 5, kGrey},
@@ -70,9 +70,9 @@ TEST_F(FillDrawing, PatternsAndShades) {
   }
   EXPECT_NE(ScaleColorBrightness(kRed, 130), kRed);
   EXPECT_EQ(xlsHatchPattern(1), nullptr);
-  EXPECT_EQ(xlsHatchPattern(55), nullptr);
-  ASSERT_NE(xlsHatchPattern(54), nullptr);
-  EXPECT_EQ(xlsHatchPattern(54)[7], 0x88);
+  EXPECT_EQ(xlsHatchPattern(56), nullptr);
+  ASSERT_NE(xlsHatchPattern(55), nullptr);
+  EXPECT_EQ(xlsHatchPattern(55)[7], 0x88);
 }
 
 TEST_F(FillDrawing, GradientsRunFromForeToBack) {

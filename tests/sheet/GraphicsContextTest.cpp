@@ -158,8 +158,8 @@ TEST_F(GraphicsContext, FillsFollowTheFillFormat) {
     bool inked;
   } cases[] = {
       {"solid", 1, false, 10, 10, true},
-      {"checker, back bit", 7, false, 0, 0, false},  // white back colour
-      {"checker, fore bit", 7, false, 1, 0, true},
+      {"checker, set bit: fore", 8, false, 0, 0, true},  // black fore colour
+      {"checker, clear bit: back", 8, false, 1, 0, false},
       {"pattern past the table: solid", 58, false, 3, 3, true},
       {"no fill", 0, false, 10, 10, false},
       {"no fill, forced", 0, true, 10, 10, true},
@@ -350,7 +350,7 @@ TEST(GraphicsPatterns, TableHeadAndLookup) {
                                 0,  0, 0, 0, 32, 0, 0, 0, 0x89, 0x0B, 0,    0, 0x89, 0x0B, 0, 0,
                                 2,  0, 0, 0, 0,  0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0,    0,    0, 0};
   EXPECT_EQ(head, std::vector<uint8_t>(expected, expected + 48));
-  for (int32_t kind : {2, 7, 18, 54}) {
+  for (int32_t kind : {2, 8, 18, 55}) {
     const uint8_t* rows = xlsHatchPattern(kind);
     ASSERT_NE(rows, nullptr);
     const int32_t found = xlsGraphics::findPattern(rows);
@@ -647,17 +647,19 @@ namespace {
 TEST_F(GraphicsContext, ThePlainFillDrawsTheSimpleBrushAndAFullSizeFrame) {
   const struct {
     int32_t kind, simple;
-  } kinds[] = {{0, 0}, {1, 1}, {2, 7}, {4, 4}, {17, 3}, {18, 2}, {19, 1}, {62, 1}, {76, 1}, {-3, 0}};
+  } kinds[] = {{0, 0},  {1, 1},  {2, 8},  {4, 5},  {17, 4},
+               {18, 3}, {19, 1}, {62, 1}, {76, 1}, {-3, 0}};
   for (const auto& k : kinds) EXPECT_EQ(xlsGraphics::simpleFillKind(k.kind), k.simple) << k.kind;
   // The grey kinds keep their tones: 50 % (2), 75 % (3), 25 % (4), 12.5 %
-  // (17) and 6.25 % (18) of the pixels in the fore colour.
+  // (17) and 6.25 % (18) of the pixels in the back colour, which a cell's
+  // hatch colour becomes (its fore colour is the ground).
   const struct {
     int32_t kind, inked;
   } tones[] = {{2, 32}, {3, 48}, {4, 16}, {17, 8}, {18, 4}};
   for (const auto& t : tones) {
     KrPainter& p = target(8, 8);
     xlsGraphics g(book_.get(), &p, 96, 10000);
-    g.fillFormat()->set(t.kind, 0x1000000, 0x1FFFFFF, 0);
+    g.fillFormat()->set(t.kind, 0x1FFFFFF, 0x1000000, 0);
     g.lineFormat()->set(255, 0, 0, 0);
     g.fillRectFormat(0, 0, 8, 8);
     int inked = 0;
@@ -665,7 +667,7 @@ TEST_F(GraphicsContext, ThePlainFillDrawsTheSimpleBrushAndAFullSizeFrame) {
       for (int32_t x = 0; x < 8; ++x) inked += raw(x, y) == 0;
     EXPECT_EQ(inked, t.inked) << t.kind;
   }
-  // Kind 17 draws the row that kind 3 draws with the full brush.
+  // Kind 17 draws the row that kind 4 draws with the full brush.
   auto pixels = [this](int32_t kind, bool simple) {
     KrPainter& p = target(24, 24);
     xlsGraphics g(book_.get(), &p, 96, 10000);
@@ -682,7 +684,7 @@ TEST_F(GraphicsContext, ThePlainFillDrawsTheSimpleBrushAndAFullSizeFrame) {
       for (int32_t x = 0; x < 24; ++x) out.push_back(raw(x, y));
     return out;
   };
-  EXPECT_EQ(pixels(17, true), pixels(3, false));
+  EXPECT_EQ(pixels(17, true), pixels(4, false));
   EXPECT_NE(pixels(17, true), pixels(17, false));
   // A gradient kind fills solid.
   for (uint16_t v : pixels(62, true)) EXPECT_EQ(v, 0);

@@ -360,6 +360,41 @@ TEST_F(SheetObjects, PathGradientsGrowFromTheirFocus) {
   }
 }
 
+// Pattern fills of drawing shapes are hatches (they were drawn solid in
+// the pattern's foreground): the preset's pattern, its foreground as the
+// fill colour (the dots' colour) and its background as the back colour.
+TEST_F(SheetObjects, PatternFilledShapesKeepTheirPattern) {
+  const struct {
+    const char* fill;
+    int32_t type, pattern;
+    uint32_t colour, back;  // painter words, 0x00BBGGRR
+  } cases[] = {
+      {"<a:pattFill prst=\"dkUpDiag\"><a:fgClr><a:srgbClr val=\"FF0000\"/></a:fgClr>"
+       "<a:bgClr><a:srgbClr val=\"00FF00\"/></a:bgClr></a:pattFill>",
+       kFillPattern, 40, 0x0000FF, 0x00FF00},
+      {"<a:pattFill prst=\"pct5\"><a:fgClr><a:srgbClr val=\"0000FF\"/></a:fgClr></a:pattFill>", kFillPattern, 1,
+       0xFF0000, 0xFFFFFF},
+      {"<a:pattFill prst=\"ltHorz\"><a:bgClr><a:srgbClr val=\"FFFF00\"/></a:bgClr></a:pattFill>", kFillPattern,
+       16, 0x000000, 0x00FFFF},
+      {"<a:pattFill prst=\"nope\"><a:fgClr><a:srgbClr val=\"FF0000\"/></a:fgClr></a:pattFill>", kFillSolid, -1,
+       0x0000FF, 0},
+      {"<a:pattFill prst=\"pct50\"/>", kFillNone, -1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fill);
+    xlsSheet* s = load(WithDrawing(TwoCell(Shape(3, "S", std::string("<a:prstGeom prst=\"rect\"/>") + c.fill))));
+    ASSERT_EQ(count(s), 1);
+    const KrShape* shape = s->peekObjects()->at(0)->shape();
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->m_fill.m_nType, c.type);
+    if (c.type == kFillNone) continue;
+    EXPECT_EQ(shape->m_fill.m_crColor, c.colour);
+    if (c.type != kFillPattern) continue;
+    EXPECT_EQ(shape->m_fill.m_nPattern, c.pattern);
+    EXPECT_EQ(shape->m_fill.m_crBackColor, c.back);
+  }
+}
+
 // A custom outline's own text rectangle (a:rect, by side names or in EMU
 // over the shape's extent) sets its text inside it: the insets grow.
 TEST_F(SheetObjects, ACustomShapesTextIsSetInItsOwnTextRectangle) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "graphics/shape/KrColorTransform.h"
+#include "graphics/shape/KrFillFormat.h"
 #include "sheet/chart/reader/ChartAttr.h"
 #include "sheet/chart/reader/XlsxChartHandler.h"
 #include "sheet/chart/reader/XlsxShapeFormat.h"
@@ -18,9 +19,11 @@ enum ShapeMode : uintptr_t {
   kLineColour = 3,
   kColourMods = 4,
   kSkipped = 5,
-  kGradient = 6,      // a gradient fill's children
-  kGradientStop = 7,  // one stop's colour
-  kGradientPath = 8,  // a path gradient's children
+  kGradient = 6,        // a gradient fill's children
+  kGradientStop = 7,    // one stop's colour
+  kGradientPath = 8,    // a path gradient's children
+  kPattern = 9,         // a pattern fill's children
+  kPatternColour = 10,  // its fgClr or bgClr
 };
 
 bool parseHex(const char* v, uint32_t* rgb) {
@@ -189,10 +192,11 @@ int32_t ChartShapeProps::CallbackStartElement(XmlCallbackFrame* frame) {
         gradient_ = Gradient();
         sawFill_ = true;
       } else if (std::strcmp(local, "pattFill") == 0) {
-        // The foreground stands for the whole fill.
-        frame->binding.user2 = kFillColour;
+        frame->binding.user2 = kPattern;
         frame->flags |= kXmlAlwaysEnd;
-        colour_.clear();
+        pattern_ = Pattern();
+        // An unknown preset reads as code 0, as the fragment reader takes it.
+        pattern_.code = std::max(0, KrHatchPatternFromPreset(ChartAttr::find(attributes, "prst")));
         sawFill_ = true;
       } else if (std::strcmp(local, "ln") == 0) {
         frame->binding.user2 = kLine;
@@ -241,6 +245,23 @@ int32_t ChartShapeProps::CallbackStartElement(XmlCallbackFrame* frame) {
     case kColourMods:
       colour_.modifier(local, attributes);
       frame->flags |= kXmlSkip;
+      return 1;
+    case kPattern:
+      if (std::strcmp(local, "fgClr") == 0 || std::strcmp(local, "bgClr") == 0) {
+        frame->binding.user2 = kPatternColour;
+        frame->binding.user1 = local[0] == 'f' ? 1 : 2;
+        frame->flags |= kXmlAlwaysEnd;
+        colour_.clear();
+      } else {
+        frame->flags |= kXmlSkip;
+      }
+      return 1;
+    case kPatternColour:
+      if (colour_.start(local, attributes)) {
+        frame->binding.user2 = kColourMods;
+      } else {
+        frame->flags |= kXmlSkip;
+      }
       return 1;
     case kGradient:
       if (std::strcmp(local, "gsLst") == 0) return 1;
@@ -310,8 +331,28 @@ int32_t ChartShapeProps::CallbackEndElement(XmlCallbackFrame* frame) {
     colour_.clear();
   } else if (mode == kGradient) {
     applyGradient();
+  } else if (mode == kPatternColour) {
+    if (colour_.has() && chart_ != nullptr) {
+      const int32_t index = chart_->colorIndexOf(colour_.rgb(chart_));
+      (frame->binding.user1 == 1 ? pattern_.fg : pattern_.bg) = index;
+    }
+    colour_.clear();
+  } else if (mode == kPattern) {
+    applyPattern();
   }
   return 0;
+}
+
+// A hatch as the chart's painters take it: the pattern's own colour (fgClr)
+// is the fill's back colour, its ground (bgClr) the fore colour, and the
+// preset's code one higher is the fill kind. A colour the pattern does not
+// give is left as it was; without either colour nothing changes.
+void ChartShapeProps::applyPattern() {
+  if (fill_ == nullptr || (pattern_.fg < 0 && pattern_.bg < 0)) return;
+  if (pattern_.fg >= 0) fill_->setBackColor(pattern_.fg);
+  if (pattern_.bg >= 0) fill_->setForeColor(pattern_.bg);
+  fill_->setPattern(pattern_.code + 1);
+  fill_->setAutoFlags(0);
 }
 
 void ChartShapeProps::applyGradient() {

@@ -114,6 +114,7 @@ class ChartShapeProps : public XmlHandler {
  private:
   void applyColour();
   void applyGradient();
+  void applyPattern();
   // The end stops of a gradient fill (0x00RRGGBB, positions in 1/1000 %).
   struct Gradient {
     uint32_t first = 0, last = 0;
@@ -126,11 +127,18 @@ class ChartShapeProps : public XmlHandler {
     int32_t path = 0;
     int32_t focus[4] = {50000, 50000, 50000, 50000};
   };
+  // A pattern fill: its preset's code and the palette indexes of its
+  // foreground and background colours (-1 until given).
+  struct Pattern {
+    int32_t code = 0;
+    int32_t fg = -1, bg = -1;
+  };
   xlsChartModel* chart_;   // borrowed
   xlsFillFormat* fill_;    // borrowed
   xlsLineFormat* line_;    // borrowed
   ChartColourReader colour_;
   Gradient gradient_;
+  Pattern pattern_;
   int32_t stopPosition_ = 0;
   int32_t target_ = 0;     // 1 fill colour, 2 line colour
   bool sawFill_ = false;

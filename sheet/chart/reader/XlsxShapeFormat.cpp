@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/shape/KrFillFormat.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/reader/ChartAttr.h"
 #include "sheet/chart/reader/ChartPartRecords.h"
@@ -67,31 +68,6 @@ std::vector<const ChartXmlFragment*> StopsOf(const ChartXmlFragment* gradFill) {
 
 int32_t PaletteIndex(xlsChartModel* chart, uint32_t rgb) {
   return chart != nullptr ? chart->colorIndexOf(rgb) : 0;
-}
-
-// The DrawingML pattern numbers of the preset names.
-int32_t PatternNumber(const char* name) {
-  static const struct {
-    const char* name;
-    int32_t number;
-  } kPatterns[] = {{"pct5", 1},        {"pct10", 2},     {"pct20", 3},       {"pct25", 4},
-                   {"pct30", 5},       {"pct40", 6},     {"pct50", 7},       {"pct70", 8},
-                   {"dkHorz", 10},     {"dkVert", 11},   {"wdDnDiag", 12},   {"wdUpDiag", 13},
-                   {"smCheck", 14},    {"trellis", 15},  {"ltHorz", 16},     {"ltVert", 17},
-                   {"ltDnDiag", 18},   {"ltUpDiag", 19}, {"smGrid", 20},     {"pct60", 26},
-                   {"pct75", 27},      {"pct80", 28},    {"pct90", 29},      {"lgCheck", 30},
-                   {"lgGrid", 31},     {"dotGrid", 32},  {"horzBrick", 33},  {"diagBrick", 34},
-                   {"narVert", 35},    {"narHorz", 36},  {"dashVert", 37},   {"dashHorz", 38},
-                   {"dkDnDiag", 39},   {"dkUpDiag", 40}, {"dashDnDiag", 41}, {"dashUpDiag", 42},
-                   {"solidDmnd", 43},  {"openDmnd", 44}, {"dotDmnd", 45},    {"lgConfetti", 46},
-                   {"smConfetti", 47}, {"zigZag", 48},   {"divot", 49},      {"wave", 50},
-                   {"shingle", 51},    {"weave", 52},    {"plaid", 53},      {"sphere", 54},
-                   {"horz", 16},       {"vert", 17},     {"dnDiag", 18},     {"upDiag", 19},
-                   {"cross", 20},      {"diagCross", 20}};
-  for (const auto& p : kPatterns) {
-    if (Is(name, p.name)) return p.number;
-  }
-  return 0;
 }
 
 // Dash presets: 1 dash, 2 dashDot, 3 dot, 4 lgDash, 5 lgDashDot,
@@ -172,7 +148,7 @@ void XlsxConvertLine(xlsChartModel* chart, xlsLineFormat* line, const ChartXmlFr
     return;
   }
   if (const ChartXmlFragment* pattern = ln->child("pattFill")) {
-    switch (PatternNumber(Attr(pattern, "prst"))) {
+    switch (KrHatchPatternFromPreset(Attr(pattern, "prst"))) {
       case 7:
         line->setStyle(16);
         break;
@@ -296,7 +272,8 @@ bool ConvertFill(xlsChartModel* chart, xlsFillFormat* fill, const ChartXmlFragme
     if (hasFg) fill->setBackColor(PaletteIndex(chart, fg));
     if (hasBg) fill->setForeColor(PaletteIndex(chart, bg));
     if (!hasFg && !hasBg) return false;
-    fill->setPattern(PatternNumber(Attr(element, "prst")));
+    // An unknown preset reads as code 0: solid in the fore colour.
+    fill->setPattern(std::max(0, KrHatchPatternFromPreset(Attr(element, "prst"))));
     return true;
   }
   return false;

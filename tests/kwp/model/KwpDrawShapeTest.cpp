@@ -566,3 +566,47 @@ TEST_F(KwpDrawShapeTest, NeighbourCallsReachTheContent) {
 }
 
 }  // namespace
+
+// A drawn rectangle or ellipse with a hatch fill shows the pattern's dots
+// and lines (the table's clear bits) in its fill colour on its back colour,
+// as a preset shape's fill does; they were once painted the other way
+// round, the fill colour on the pattern's ground.
+TEST_F(KwpDrawShapeTest, DrawnShapesPaintAHatchsDotsInTheFillColour) {
+  constexpr int32_t kSide = 32;
+  constexpr uint32_t kRed = 0x0000FF, kBlue = 0xFF0000;
+  KrViewport vp = identity();
+  for (uint8_t type : {uint8_t{6}, uint8_t{7}}) {
+    for (int32_t pattern : {1, 7, 16, 40}) {
+      KwpFrame* f = shapeFrame(type, KrRect(0, 0, kSide, kSide));
+      KrDrawShape* s = KrDrawShape::ofFrame(f);
+      ASSERT_NE(s, nullptr);
+      s->m_fill.reset(kFillPattern);
+      s->m_fill.setPattern(pattern);
+      s->m_fill.setColor(kRed);
+      s->m_fill.setBackColor(kBlue);
+      s->m_line.m_crColor = 0xFFFFFFFFu;
+      KrDib image;
+      ASSERT_EQ(image.create(kSide, kSide, 16), 1);
+      const int32_t stride = image.imageSize() / kSide;
+      {
+        KrPainter painter;
+        ASSERT_TRUE(painter.begin(&image));
+        painter.fillSolidRect(0, 0, kSide, kSide, 0xFFFFFF);
+        s->draw(&painter, f, f->m_rect, &vp, false);
+      }
+      // The middle of the figure, clear of the fill's thin outline and of
+      // the ellipse's curve.
+      int32_t wrong = 0;
+      for (int32_t y = 10; y < 22; ++y) {
+        const auto* row = reinterpret_cast<const uint16_t*>(image.bits() + y * stride);
+        for (int32_t x = 10; x < 22; ++x) {
+          const bool set = (KrHatchPatterns[pattern - 1][y & 7] >> (7 - (x & 7))) & 1;
+          const uint16_t want = set ? 0x001F : 0xF800;  // blue, red in RGB565
+          if (row[x] != want) ++wrong;
+        }
+      }
+      EXPECT_EQ(wrong, 0) << "frame type " << int(type) << ", pattern " << pattern;
+      delete f;
+    }
+  }
+}

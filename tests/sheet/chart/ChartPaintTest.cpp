@@ -1134,3 +1134,103 @@ TEST_F(ChartPaintTest, PerspectiveBarsRunAcrossTheBoxFromItsLeftFloor) {
     lastEnd = end.x;
   }
 }
+
+#include "sheet/chart/model/xlsChartArea.h"
+#include "sheet/paint/xlsFillDrawing.h"
+
+namespace {
+
+// One hatch fill painted by the sheet's rectangle fill and by a chart
+// area: both show its set bits in the fore colour and its clear bits in
+// the back colour, with kind k drawing row k - 2 of the table (the
+// rectangle fill once drew the colours the other way round, and both
+// painters one row later).
+TEST_F(ChartPaintTest, HatchFillsPaintAlikeInRectanglesAndChartAreas) {
+  xlsPalette palette(true);
+  constexpr int32_t kSide = 24, kRedSlot = 10, kBlueSlot = 12;
+  // Sparse dots, the 50 % checker, light horizontal, dark upward diagonal
+  // and the table's last row.
+  const struct {
+    int32_t kind;
+    uint8_t firstRows[2];  // the table's rows 0 and 1 for this kind
+  } kinds[] = {{3, {0xFF, 0xF7}},
+               {8, {0xAA, 0x55}},
+               {17, {0xFF, 0xFF}},
+               {41, {0x66, 0x33}},
+               {55, {0x07, 0x07}}};
+  for (const auto& k : kinds) {
+    const uint8_t* rows = xlsHatchPattern(k.kind);
+    ASSERT_NE(rows, nullptr) << k.kind;
+    EXPECT_EQ(rows[0], k.firstRows[0]) << k.kind;
+    EXPECT_EQ(rows[1], k.firstRows[1]) << k.kind;
+    for (int32_t painter = 0; painter < 2; ++painter) {
+      KrPainter& p = target(kSide, kSide);
+      ChartGraphics g(&p, &palette, 96, 10000);
+      if (painter == 0) {
+        xlsFillFormat fill(k.kind, kRedSlot, kBlueSlot, 0);
+        FillShape(&fill, &p, 0, 0, kSide, kSide, 0, [&g](int32_t c) { return g.colourRef(c); });
+      } else {
+        xlsChartArea area;
+        area.fill.set(k.kind, kRedSlot, kBlueSlot, 0);
+        area.line.set(255, 0, 0, 0);
+        g.drawArea(0, 0, kSide, kSide, area);
+      }
+      int32_t wrong = 0;
+      for (int32_t y = 2; y < kSide - 2; ++y) {
+        for (int32_t x = 2; x < kSide - 2; ++x) {
+          const bool set = (rows[y & 7] >> (7 - (x & 7))) & 1;
+          if (set ? !isRed(pixel(x, y)) : !isBlue(pixel(x, y))) ++wrong;
+        }
+      }
+      EXPECT_EQ(wrong, 0) << (painter == 0 ? "rectangle fill" : "chart area") << ", kind "
+                          << k.kind;
+    }
+  }
+  EXPECT_EQ(xlsHatchPattern(1), nullptr);
+  EXPECT_EQ(xlsHatchPattern(56), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Pattern-filled columns of a chart part show the pattern: its dots and
+// lines (the table's clear bits) in fgClr, its ground in bgClr. They were
+// once drawn solid in fgClr.
+TEST_F(ChartPaintTest, PatternFilledColumnsShowTheirPattern) {
+  const struct {
+    const char* prst;
+    int32_t row;  // the table row the preset draws
+  } cases[] = {{"pct50", 6}, {"ltHorz", 15}, {"dkUpDiag", 39}, {"smGrid", 19}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prst);
+    const std::string fill = std::string("<c:spPr><a:pattFill prst=\"") + c.prst +
+                             "\"><a:fgClr><a:srgbClr val=\"FF0000\"/></a:fgClr><a:bgClr><a:srgbClr "
+                             "val=\"0000FF\"/></a:bgClr></a:pattFill></c:spPr>";
+    ASSERT_NE(paint(space(plotArea(barChart("col", "clustered", series(0, {"40"}, "", fill)) +
+                                   axes(kFixed, kTen))),
+                    300, 300, "pattern-columns"),
+              nullptr);
+    const uint8_t* rows = xlsHatchPattern(c.row + 2);
+    ASSERT_NE(rows, nullptr);
+    const xlsRect& bar = bars(0)->getBarRect(0);
+    ASSERT_GT(bar.width, 8);
+    // Where the brush starts its tiles is the painter's business: some
+    // phase of the pattern must match every pixel.
+    int32_t fewest = -1;
+    for (int32_t phase = 0; phase < 64; ++phase) {
+      int32_t wrong = 0;
+      for (int32_t y = bar.y + 2; y < bar.y + bar.height - 2; ++y) {
+        for (int32_t x = bar.x + 2; x < bar.x + bar.width - 2; ++x) {
+          const int32_t u = (x + phase % 8) & 7, v = (y + phase / 8) & 7;
+          const bool set = (rows[v] >> (7 - u)) & 1;
+          if (set ? !isBlue(pixel(x, y)) : !isRed(pixel(x, y))) ++wrong;
+        }
+      }
+      if (fewest < 0 || wrong < fewest) fewest = wrong;
+    }
+    EXPECT_EQ(fewest, 0);
+  }
+}
+
+}  // namespace

@@ -226,6 +226,59 @@ TEST_F(ChartPartTest, BothRoadsGiveTheSameModel) {
   EXPECT_EQ(view.getPlot()->perspective, 45);
 }
 
+// A pattern-filled series or point reads as a hatch on both roads (the
+// streamed reader once kept only the pattern's foreground, as a solid
+// fill): the preset's code + 1 as the fill kind, the pattern's own colour
+// (fgClr) as the back colour and its ground (bgClr) as the fore colour. A
+// colour the pattern leaves out stays as it was; a pattern without either
+// colour changes nothing.
+TEST_F(ChartPartTest, PatternFillsReadAsHatchesOnBothRoads) {
+  const auto pattern = [](const char* prst, const char* fg, const char* bg) {
+    std::string x = std::string("<a:pattFill prst=\"") + prst + "\">";
+    if (fg != nullptr) x += std::string("<a:fgClr><a:srgbClr val=\"") + fg + "\"/></a:fgClr>";
+    if (bg != nullptr)
+      x += std::string("<a:bgClr><a:schemeClr val=\"") + bg +
+           "\"><a:lumMod val=\"50000\"/></a:schemeClr></a:bgClr>";
+    return x + "</a:pattFill>";
+  };
+  struct Case {
+    const char* what;
+    std::string spPr;
+    int32_t pattern;
+    uint32_t fore, back;  // RGB; 0xFFFFFFFF: left as it was
+  } cases[] = {
+      {"50 %, both colours", pattern("pct50", "FF0000", "bg1"), 8, 0x808080, 0xFF0000},
+      {"dark upward diagonal", pattern("dkUpDiag", "00FF00", "tx1"), 41, 0x000000, 0x00FF00},
+      {"only its own colour", pattern("ltHorz", "0000FF", nullptr), 17, 0xFFFFFFFF, 0x0000FF},
+      {"no colours", pattern("pct50", nullptr, nullptr), -1, 0xFFFFFFFF, 0xFFFFFFFF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string xml =
+        space(plotArea(barChart("col", "clustered",
+                                series(0, {"1", "2"}, "A", "<c:spPr>" + c.spPr + "</c:spPr>")) +
+                       axes()));
+    std::string streamed, built;
+    bothRoads(xml, &streamed, &built);
+    EXPECT_EQ(streamed, built);
+    ChartReaderModel plain, m;
+    const std::string solid =
+        space(plotArea(barChart("col", "clustered", series(0, {"1", "2"}, "A")) + axes()));
+    plain.readXml(solid.data(), solid.size());
+    m.readXml(xml.data(), xml.size());
+    const xlsFillFormat& before = plain.getPlot()->getSeries(0)->area.fill;
+    const xlsFillFormat& f = m.getPlot()->getSeries(0)->area.fill;
+    const auto rgb = [&m](int32_t index) { return m.getPalette()->getColor(index) & 0xFFFFFF; };
+    const auto rgbBefore = [&plain](int32_t index) {
+      return plain.getPalette()->getColor(index) & 0xFFFFFF;
+    };
+    EXPECT_EQ(f.pattern, c.pattern < 0 ? before.pattern : c.pattern);
+    EXPECT_EQ(rgb(f.foreColor), c.fore == 0xFFFFFFFF ? rgbBefore(before.foreColor) : c.fore);
+    EXPECT_EQ(rgb(f.backColor), c.back == 0xFFFFFFFF ? rgbBefore(before.backColor) : c.back);
+    if (c.pattern > 0) EXPECT_EQ(f.automatic, 0);
+  }
+}
+
 // Data labels of series, points and groups, the data table, the walls and
 // floor and the box depth and height read alike on both roads.
 TEST_F(ChartPartTest, LabelsTablesWallsAndBoxOnBothRoads) {

@@ -1518,6 +1518,7 @@ TEST_F(ChartTypesPaintTest, BinaryShadesOutFromTheMiddleReachBothEnds) {
 // 1 bits in the fill's fore colour and its 0 bits in its back colour, after
 // the reader's exchange of the two, so that the binary pattern colour (here
 // red) shows on the clear bits; it was filled solid in the fore colour.
+// Pattern k draws row k - 2 of the table (9: the 75 % row 22 88 ...).
 // Columns, areas and the legend key alike.
 TEST_F(ChartTypesPaintTest, BinaryPatternFillsHatchTheirSeries) {
   const struct {
@@ -1527,8 +1528,8 @@ TEST_F(ChartTypesPaintTest, BinaryPatternFillsHatchTheirSeries) {
     double lo, hi;  // the red share of the fill
   } kCases[] = {
       {0x1017, Words({0, 150, 0}), 1, 0.99, 1.0},  {0x1017, Words({0, 150, 0}), 2, 0.02, 0.12},
-      {0x1017, Words({0, 150, 0}), 7, 0.45, 0.55}, {0x1017, Words({0, 150, 0}), 8, 0.70, 0.80},
-      {0x101A, Words({0}), 8, 0.70, 0.80},         {0x101A, Words({0}), 11, 0.45, 0.55}};
+      {0x1017, Words({0, 150, 0}), 7, 0.45, 0.55}, {0x1017, Words({0, 150, 0}), 9, 0.70, 0.80},
+      {0x101A, Words({0}), 9, 0.70, 0.80},         {0x101A, Words({0}), 11, 0.45, 0.55}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::to_string(c.type) + " pattern " + std::to_string(c.pattern));
     // Red (slot 10) on white (slot 9).
@@ -1578,7 +1579,7 @@ TEST_F(ChartTypesPaintTest, BinaryPatternFillsHatchTheirSeries) {
 // oblique, its front was white and its faces grey; in perspective every
 // face was a grey of the white.
 TEST_F(ChartTypesPaintTest, BinaryHatchedColumnsIn3DShowTheirPatternsColour) {
-  const std::vector<uint8_t> area = {0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 8, 0, 0, 0, 10, 0, 9, 0};
+  const std::vector<uint8_t> area = {0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 9, 0, 0, 0, 10, 0, 9, 0};
   for (const uint16_t perspective : {0, 1}) {
     SCOPED_TRACE(perspective);
     // Turned 20, raised 15, distance 30, height and depth 100 %, gap 150,
