@@ -1491,6 +1491,14 @@ void RtfReader::flushText() {
   } else if (!ascii && !symbol) {
     count = KrMultiByteToWideChar(m_nPendingCodePage, m_pending, m_nPending, units,
                                   kPendingCapacity + 1);
+    // A lone byte a double-byte code page cannot read (a lead byte without
+    // its trail: a list label's en dash, written as Windows Western under a
+    // face said to be Japanese) is Windows Western; it was the converter's
+    // substitute, and the label was blank.
+    if (m_nPending == 1 && count == 1 && units[0] == 0x1A &&
+        isDoubleByteCodePage(m_nPendingCodePage)) {
+      count = KrMultiByteToWideChar(1252, m_pending, 1, units, kPendingCapacity + 1);
+    }
   }
   if (symbol || ascii || count <= 0) {
     // Without a converter the bytes stand for themselves (Latin-1).

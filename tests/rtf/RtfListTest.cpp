@@ -53,6 +53,26 @@ TEST_F(RtfListTest, BulletLabelsBecomeOneLevelLists) {
   EXPECT_NE(text.find("first"), std::string::npos);
 }
 
+// A label byte the face's code page cannot read is Windows Western: an
+// en dash written under a face said to be Japanese (a lone lead byte) was a
+// control character, and the bullet was blank.
+TEST_F(RtfListTest, ALabelByteTheFacesCodePageCannotReadIsWindowsWestern) {
+  ASSERT_EQ(openBytes("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}"
+                      "{\\f3\\fnil\\fcharset128 OpenSymbol;}}"
+                      "{\\listtext\\pard\\plain\\f3 \\'96\\tab}\\ls2\\fi-360\\li720 first\\par}"),
+            1);
+  KwpLine* l = line(0);
+  ASSERT_NE(l, nullptr);
+  ASSERT_GT(l->getCount(), 1);
+  EXPECT_EQ(l->getAt(0)->code, 0x2013);
+  EXPECT_EQ(l->getAt(1)->code, 9);
+  ASSERT_GT(l->m_nNumberingId, 0);
+  const KwpNumbering* list = doc()->m_numbering.getAt(l->m_nNumberingId - 1);
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(list->getLevel(0), nullptr);
+  EXPECT_EQ(list->getLevel(0)->bulletChar, 0x2013);
+}
+
 TEST_F(RtfListTest, ALabelGroupLeftOpenEndsWithTheFile) {
   // The label group never closes: the text is kept, nothing is numbered
   // beyond the paragraph, and the engine stays usable.

@@ -146,4 +146,40 @@ TEST(KmvExportRender, RightToLeftWordsReadBackAsWritten) {
   }
 }
 
+// Every row of a table reaches the exported pages. The export paints each
+// page into a picture taller than the host's screen, and from the second
+// page on the redraw area the screen paint left behind cut the cells below
+// the screen's height: the lower rows of every page after the first were
+// missing from the PDF.
+TEST(KmvExportRender, TableRowsBelowTheScreensHeightAreExported) {
+  if (Output("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext is not installed";
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  constexpr int kRows = 120;  // three pages, the second one full
+  {
+    std::ofstream rtf(dir.path() + "/rows.rtf");
+    rtf << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\n";
+    for (int i = 1; i <= kRows; ++i) {
+      rtf << "\\trowd\\cellx2000\\cellx6000 \\pard\\intbl Row" << i << "\\cell \\pard\\intbl Text"
+          << i << "\\cell\\row\n";
+    }
+    rtf << "\\pard\\par}";
+  }
+  std::ofstream(dir.path() + "/steps.kmv") << "export-pdf out.pdf\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv rows.rtf");
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  std::string text = " " + Output("pdftotext " + quote(dir.path() + "/out.pdf") + " -");
+  for (char& c : text) {
+    if (c == '\n' || c == '\f') c = ' ';
+  }
+  std::string missing;
+  for (int i = 1; i <= kRows; ++i) {
+    for (const char* word : {" Row", " Text"}) {
+      const std::string cell = word + std::to_string(i) + " ";
+      if (text.find(cell) == std::string::npos) missing += cell;
+    }
+  }
+  EXPECT_TRUE(missing.empty()) << "cells missing from the PDF:" << missing;
+}
+
 }  // namespace

@@ -104,6 +104,31 @@ class KwpViewStateSaver {
   int32_t m_surfaceW = 0, m_surfaceH = 0;
 };
 
+// A picture painted apart from the screen is painted whole: the screen's
+// pending redraw area, which the last paint left at the screen's size, would
+// otherwise cut the table cells below the screen's height out of a taller
+// picture (an exported page lost its lower rows). The screen's area comes
+// back afterwards.
+class WholeSurfaceRedraw {
+ public:
+  WholeSurfaceRedraw(KwpDoc* doc, int32_t w, int32_t h)
+      : m_doc(doc), m_dirty(doc->m_dirty), m_valid(doc->isDirtyValid()) {
+    doc->m_dirty = KrRect(0, 0, w, h);
+    doc->m_state[2] |= 0x02;
+  }
+  ~WholeSurfaceRedraw() {
+    m_doc->m_dirty = m_dirty;
+    if (!m_valid) m_doc->m_state[2] &= static_cast<uint8_t>(~0x02);
+  }
+  WholeSurfaceRedraw(const WholeSurfaceRedraw&) = delete;
+  WholeSurfaceRedraw& operator=(const WholeSurfaceRedraw&) = delete;
+
+ private:
+  KwpDoc* m_doc;
+  KrRect m_dirty;
+  bool m_valid;
+};
+
 // Paints the view's pages with the given first and last page into `image`
 // through a painter of its own (the view's painter keeps its target).
 void PaintPagesInto(KwpDoc* doc, KrDib* image) {
@@ -113,6 +138,7 @@ void PaintPagesInto(KwpDoc* doc, KrDib* image) {
   image->size(&w, &h);
   painter.fillSolidRect(0, 0, w, h, ScreenBackground());
   uint8_t state = 0;
+  WholeSurfaceRedraw whole(doc, w, h);
   doc->paintVisiblePages(&state, &painter);
 }
 
@@ -483,6 +509,7 @@ int32_t PaintPageInto_KWP(KrDocView* view, int32_t page, KrPainter* painter, int
     kv->firstVisiblePage = kv->lastVisiblePage = page;
     painter->fillSolidRect(0, 0, w, h, ScreenBackground());
     uint8_t state = 0;
+    WholeSurfaceRedraw whole(doc, w, h);
     doc->paintVisiblePages(&state, painter);
   }
   RequestFullRedraw(doc);
