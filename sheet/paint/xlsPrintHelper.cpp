@@ -462,10 +462,12 @@ int32_t BandOf(const Bands& bands, int32_t i) {
 }
 
 // Which pages of a sheet print (a cell that is not blank, text running on
-// from the left, a merged area or a drawing object on them): per row band,
-// the spans of column bands that do, into `spans` from `spanStart[band]`.
-// The cells are read once, a row at a time, so the cost follows the cells
-// and bands rather than the pages. False when `stop` answered yes.
+// from the left, a merged area or a drawing object that prints on them):
+// per row band, the spans of column bands that do, into `spans` from
+// `spanStart[band]`. Only shown rows and columns count: a value in a hidden
+// row or column puts nothing on paper. The cells are read once, a row at a
+// time, so the cost follows the cells and bands rather than the pages.
+// False when `stop` answered yes.
 bool MarkContent(xlsSheet* sheet, const Bands& rowBands, const Bands& colBands, const std::function<bool()>& stop,
                  Bands* spans, std::vector<uint32_t>* spanStart) {
   const int32_t nR = static_cast<int32_t>(rowBands.size()), nC = static_cast<int32_t>(colBands.size());
@@ -482,15 +484,30 @@ bool MarkContent(xlsSheet* sheet, const Bands& rowBands, const Bands& colBands, 
                  BandOf(colBands, std::max(b1, col1)), BandOf(colBands, std::min(b2, col2))};
     if (r.r1 >= 0 && r.r2 >= r.r1 && r.c1 >= 0 && r.c2 >= r.c1) rects.push_back(r);
   };
+  // Whether each column of the bands is shown, looked up once.
+  std::vector<uint8_t> shownCols(static_cast<size_t>(col2 - col1 + 1));
+  for (int32_t c = col1; c <= col2; ++c)
+    shownCols[static_cast<size_t>(c - col1)] = sheet->isColumnHidden(c) ? 0 : 1;
+  auto anyShown = [&](int32_t first, int32_t last, bool rows) {
+    for (int32_t i = first; i <= last; ++i) {
+      if (rows ? !sheet->isRowHidden(i)
+               : (i < col1 || i > col2 || shownCols[static_cast<size_t>(i - col1)] != 0))
+        return true;
+    }
+    return false;
+  };
   for (int32_t i = 0; i < sheet->getMergedRangeCount(); ++i) {
     const xlsRange* m = sheet->getMergedRangeAt(i);
     if (m == nullptr || (m->row1 == 0 && m->row2 >= 65535) || (m->col1 == 0 && m->col2 >= 255)) continue;
+    if (!anyShown(std::max(m->row1, row1), std::min(m->row2, row2), true) ||
+        !anyShown(std::max(m->col1, col1), std::min(m->col2, col2), false))
+      continue;
     addRect(m->row1, m->row2, m->col1, m->col2);
   }
   if (const xlsSheetObjList* objects = sheet->peekObjects()) {
     for (int32_t i = 0; i < objects->count(); ++i) {
       const xlsSheetObj* o = objects->at(i);
-      if (o == nullptr || o->visible == 0) continue;
+      if (o == nullptr || o->visible == 0 || o->printsWithSheet == 0) continue;
       addRect(o->anchor.row1, o->anchor.row2, o->anchor.col1, o->anchor.col2);
     }
   }
@@ -517,13 +534,14 @@ bool MarkContent(xlsSheet* sheet, const Bands& rowBands, const Bands& colBands, 
     for (int32_t r = rowBands[static_cast<size_t>(ri)].first; r <= last; ++r) {
       if (stopped()) return false;
       const xlsRow* row = sheet->getRow(r);
-      if (row == nullptr) continue;
+      if (row == nullptr || sheet->isRowHidden(r)) continue;
       const int32_t end = std::min(col2, row->getCount() - 1);
       int32_t band = 0;
       for (int32_t c = col1; c <= end; ++c) {
         if (stopped()) return false;
         const xlsCellRecord* cell = row->cellAt(c);
-        if (cell == nullptr || cell->isEmpty()) continue;
+        if (cell == nullptr || cell->isEmpty() || shownCols[static_cast<size_t>(c - col1)] == 0)
+          continue;
         while (colBands[static_cast<size_t>(band)].second < c) ++band;
         marks[static_cast<size_t>(band)] = 1;
         any = true;

@@ -927,6 +927,104 @@ TEST_F(SheetPrintTest, EmptyPagesBetweenOthersAreLeftOut) {
   EXPECT_EQ(helper.getPageInfo(1)->curcol, 18);
 }
 
+// A later sheet whose values all stand in hidden rows or columns puts
+// nothing on paper and prints no page; the run's first page stays.
+TEST_F(SheetPrintTest, HiddenValuesGiveALaterSheetNoPage) {
+  const std::string one = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>one</t></is></c></row>";
+  const std::string far = "<row r=\"3\"><c r=\"B3\" t=\"inlineStr\"><is><t>far</t></is></c></row>";
+  struct Case {
+    const char* what;
+    std::string sheet;
+    std::vector<int32_t> pages;  // per visible sheet
+  };
+  const Case cases[] = {
+      {"shown value", "<sheetData>" + one + "</sheetData>", {1, 1, 1}},
+      {"hidden column",
+       "<cols><col min=\"1\" max=\"1\" width=\"9\" hidden=\"1\"/></cols><sheetData>" + one +
+           "</sheetData>",
+       {1, 0, 1}},
+      {"zero-width column",
+       "<cols><col min=\"1\" max=\"1\" width=\"0\" customWidth=\"1\"/></cols><sheetData>" + one +
+           "</sheetData>",
+       {1, 0, 1}},
+      {"hidden row",
+       "<sheetData><row r=\"1\" hidden=\"1\"><c r=\"A1\" "
+       "t=\"inlineStr\"><is><t>one</t></is></c></row>"
+       "</sheetData>",
+       {1, 0, 1}},
+      {"zero-height row",
+       "<sheetData><row r=\"1\" ht=\"0\" customHeight=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>one"
+       "</t></is></c></row></sheetData>",
+       {1, 0, 1}},
+      {"merged area in hidden rows",
+       "<sheetData><row r=\"2\" hidden=\"1\"/><row r=\"3\" hidden=\"1\"/></sheetData>"
+       "<mergeCells count=\"1\"><mergeCell ref=\"A2:C3\"/></mergeCells>",
+       {1, 0, 1}},
+      {"hidden value beside a shown one",
+       "<cols><col min=\"1\" max=\"1\" width=\"9\" hidden=\"1\"/></cols><sheetData>" + one + far +
+           "</sheetData>",
+       {1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    XlsxFixture f;
+    f.workbook +=
+        "<sheet name=\"Two\" sheetId=\"2\" r:id=\"rId2\"/><sheet name=\"Three\" sheetId=\"3\" "
+        "r:id=\"rId3\"/>";
+    f.sheets = {"<sheetData>" + one + "</sheetData>", c.sheet,
+                "<sheetData>" + one + "</sheetData>"};
+    xlsBook* book = open(temp("hidden.xlsx", f.build()));
+    ASSERT_NE(book, nullptr);
+    xlsPrintHelper helper;
+    EXPECT_EQ(Join(pagesPerSheet(helper, book)), Join(c.pages));
+    CloseSheetFrame();
+  }
+  // A sheet holding only a shape prints it, unless the shape stays off paper.
+  for (const char* data : {"<xdr:clientData/>", "<xdr:clientData fPrintsWithSheet=\"0\"/>"}) {
+    SCOPED_TRACE(data);
+    XlsxFixture f;
+    f.workbook += "<sheet name=\"Two\" sheetId=\"2\" r:id=\"rId2\"/>";
+    f.sheets = {"<sheetData>" + one + "</sheetData>",
+                "<sheetData/><drawing "
+                "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+                "r:id=\"rD\"/>"};
+    f.parts = {
+        {"xl/worksheets/_rels/sheet2.xml.rels",
+         std::string("<Relationships><Relationship Id=\"rD\" Type=\"") + kRel +
+             "drawing\" Target=\"../drawings/drawing1.xml\"/></Relationships>"},
+        {"xl/drawings/drawing1.xml",
+         std::string(
+             "<xdr:wsDr "
+             "xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+             "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><xdr:twoCellAnchor>"
+             "<xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</"
+             "xdr:row><xdr:rowOff>0"
+             "</xdr:rowOff></xdr:from><xdr:to><xdr:col>3</xdr:col><xdr:colOff>0</"
+             "xdr:colOff><xdr:row>4"
+             "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to><xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"2\" "
+             "name=\"R\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:prstGeom "
+             "prst=\"rect\"/><a:solidFill>"
+             "<a:srgbClr val=\"FF0000\"/></a:solidFill></xdr:spPr></xdr:sp>") +
+             data + "</xdr:twoCellAnchor></xdr:wsDr>"},
+    };
+    xlsBook* book = open(temp("shape.xlsx", f.build()));
+    ASSERT_NE(book, nullptr);
+    xlsPrintHelper helper;
+    EXPECT_EQ(Join(pagesPerSheet(helper, book)), std::strlen(data) < 20 ? "1,1" : "1,0");
+    CloseSheetFrame();
+  }
+  // The first sheet's page is the run's first: it stays though it is empty.
+  XlsxFixture f;
+  f.workbook += "<sheet name=\"Two\" sheetId=\"2\" r:id=\"rId2\"/>";
+  f.sheets = {"<cols><col min=\"1\" max=\"1\" width=\"9\" hidden=\"1\"/></cols><sheetData>" + one +
+                  "</sheetData>",
+              "<sheetData>" + one + "</sheetData>"};
+  xlsBook* book = open(temp("hidden-first.xlsx", f.build()));
+  ASSERT_NE(book, nullptr);
+  xlsPrintHelper helper;
+  EXPECT_EQ(Join(pagesPerSheet(helper, book)), "1,1");
+}
+
 TEST_F(SheetPrintTest, TextRunsOnAcrossPageEdgesAndNumbersDoNot) {
   // A1 holds a text far wider than a page of nine columns; A3 a number too
   // wide for its column; a cell in T1 widens the printed area to two bands;
