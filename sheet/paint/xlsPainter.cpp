@@ -1767,10 +1767,14 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   // One line in a row too low for it keeps its descenders clear of the
   // grid line below: it rises into the room over its capitals (the top of
   // its em box) instead, as far as a quarter of its size. Its ink ends
-  // within its line height.
-  if (lines.size() == 1 && !(richLines && lines[0].rich)) {
-    const int32_t inkBottom = y + lines[0].height;
-    if (inkBottom > box.bottom - 1) y -= std::min(inkBottom - (box.bottom - 1), fontPx / 4);
+  // within its line height. Lines that fill the cell start from its top as
+  // that one line does: their first stands where the row's one-line cells
+  // stand, the lines after it follow at the pitch.
+  if (!lines.empty() && !(richLines && lines[0].rich) &&
+      (lines.size() == 1 || (!aligned && rotation != 255))) {
+    const int32_t firstPx = richLines && lines[0].basePx > 0 ? lines[0].basePx : fontPx;
+    const int32_t inkBottom = y + (lines.size() == 1 ? lines[0].height : lineHeightOf(firstPx));
+    if (inkBottom > box.bottom - 1) y -= std::min(inkBottom - (box.bottom - 1), firstPx / 4);
   }
   PlaceLines(&lines, h, h == kAlignCentre ? centreBox.left : textBox.left,
              h == kAlignCentre ? centreBox.right : textBox.right, margin, indentPx, y);
