@@ -497,6 +497,34 @@ void KrFontContext::setLayoutHint(int32_t value) {
 void KrFontContext::setVerticalMode(int32_t a, int32_t b) {
   FontEngineSetVerticalMode(FontEngine::Current(), a, b);
 }
+KrFontMeasureKey KrFontContext::measureKey() const {
+  KrFontMeasureKey k;
+  // Zeroed whole, padding included: keys compare as bytes.
+  std::memset(&k, 0, sizeof k);
+  std::memcpy(k.face, faceName, std::min<size_t>(faceNameLength, 32) * sizeof faceName[0]);
+  k.faceLength = faceNameLength;
+  k.rotation = rotation;
+  k.dpiX = dpiX;
+  k.dpiY = dpiY;
+  k.scale = scalePercent;
+  k.bold = bold;
+  k.italic = italic;
+  k.unitMode = unitMode;
+  k.hint = hint;
+  k.size = size;
+  k.sizeUnit = sizeUnit;
+  k.zoom = zoom;
+  k.layoutValue = layoutValue;
+  k.faceSet = faceSetSerial();
+  return k;
+}
+
+static_assert(sizeof(KrFontMeasureKey) == 100, "a measuring key without padding");
+
+bool KrFontMeasureKey::operator==(const KrFontMeasureKey& o) const {
+  return std::memcmp(this, &o, sizeof o) == 0;
+}
+
 uint32_t KrFontContext::faceSetSerial() {
   FontEngineHandle* h = FontEngine::Current();
   return h != nullptr && h->engine != nullptr ? h->engine->FaceSetSerial() : 0;

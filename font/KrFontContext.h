@@ -22,6 +22,22 @@ class KrPainterAbstract;
 class KrString;
 struct FontEngineHandle;
 
+// Everything of a context the font engine measures a character by (face,
+// size, style, scale, device scale, rotation, hint, layout value and the
+// engine's face set), as plain bytes: widths measured through one context
+// hold for every context of an equal key. Made with KrFontContext::measureKey.
+struct KrFontMeasureKey {
+  int32_t size, sizeUnit, zoom, layoutValue;
+  uint32_t faceSet;
+  uint16_t face[32];  // zero past the face's length
+  uint16_t faceLength;
+  int16_t rotation, dpiX, dpiY, scale;
+  uint8_t bold, italic, unitMode, hint;
+  uint16_t spare;  // 0: the key has no padding
+  bool operator==(const KrFontMeasureKey& o) const;
+  bool operator!=(const KrFontMeasureKey& o) const { return !(*this == o); }
+};
+
 // What KrFontContext::getFont reports.
 struct KrFontAttributes {
   int32_t size;  // device units
@@ -128,6 +144,8 @@ class KrFontContext {
   uint32_t colorRGB() const;
   int32_t shadowOffset(int32_t* x, int32_t* y);
   void getFont(KrFontAttributes* out);
+  // The context's measuring key (see KrFontMeasureKey).
+  KrFontMeasureKey measureKey() const;
   int32_t toDeviceX(int32_t v, bool toDevice) const;
   int32_t toDeviceY(int32_t v, bool toDevice) const;
   int32_t engineZero() const { return 0; }

@@ -1,5 +1,6 @@
 #include "graphics/export/KrOutputAdapter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -94,11 +95,35 @@ void KrOutputAdapter::rotatePoint(const KrPoint& o, KrPoint* p, int32_t degrees)
   p->y = static_cast<int32_t>(std::trunc(dx * s + dy * c)) + o.y;
 }
 
+int32_t KrOutputAdapter::runWidth(KrFontContext* f, const uint16_t* text, int32_t count) {
+  const KrFontMeasureKey look = f->measureKey();
+  if (!m_bLook || look != m_look) {
+    m_look = look;
+    m_bLook = true;
+    for (int32_t& w : m_widths) w = -1;
+  }
+  int32_t sum = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const uint16_t c = text[i];
+    if (c >= 256) {
+      // Other characters (surrogate pairs, full cells) as the context measures them.
+      int32_t j = i + 1;
+      while (j < count && text[j] >= 256) ++j;
+      sum += f->rangeWidth(text, i, j - i);
+      i = j - 1;
+      continue;
+    }
+    if (m_widths[c] < 0) m_widths[c] = f->charWidth(c);
+    sum += m_widths[c];
+  }
+  return sum;
+}
+
 int32_t KrOutputAdapter::drawRun(const uint16_t* text, KrPoint* p, const KrPoint& o, int32_t count,
                                  int32_t extra, int32_t) {
   if (text == nullptr || p == nullptr || count <= 0) return 0;
   KrFontContext* f = m_pFont;
-  const int32_t w = f != nullptr ? f->rangeWidth(text, 0, count) : 0;
+  const int32_t w = f != nullptr ? runWidth(f, text, count) : 0;
   const int32_t escapement = f != nullptr ? f->rotation : 0;
   const int32_t a = extra + escapement;
   // The export target writes a run at its baseline, which the font engine
