@@ -1350,10 +1350,12 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   }
   KrFontContext* previous = painter->selectFont(&font);
   // A printed page sets the text at its exact scale (see xlsExactAdvances).
-  xlsExactAdvances exact;
+  xlsExactAdvances& exact = m_exact;
   if (m_bPrintedPage)
     exact.bind(font, lineTwipsOf(cellFont != nullptr || m_pBook == nullptr ? cellFont : m_pBook->getDefaultFont()),
                m_nDpiX, m_nZoom, &m_advances);
+  else
+    exact.unbind();
   // The widths the text is measured by: a printed page's exact advances, a
   // screen's small text at its larger font's (m_fine, set below), else the
   // font engine's.
@@ -1889,9 +1891,13 @@ void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont
       const int32_t wordX = gx[static_cast<size_t>(from)];
       if (wordX < w) {
         // Inside a word the glyphs keep their own advances.
-        drawGlyphs(painter, font, u, shapes, shaped, from, to, x, script.top, [&](int32_t i) {
-          return wordX + (i == from ? 0 : font->rangeWidth(u, from, i - from));
-        });
+        // A line of one word goes as the shown text itself (no copy of it).
+        drawGlyphs(
+            painter, font, u, shapes, shaped, from, to, x, script.top,
+            [&](int32_t i) {
+              return wordX + (i == from ? 0 : font->rangeWidth(u, from, i - from));
+            },
+            text);
       }
       from = to;
     }
