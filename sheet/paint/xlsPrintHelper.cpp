@@ -366,7 +366,8 @@ bool xlsPrintHelper::geometryFor(xlsBook* book, int32_t sheetIndex, const xlsPri
   g.grid = setup->m_bPrintGrid != 0;
   g.rowHeadings = setup->m_bPrintRowHeadings != 0;
   g.colHeadings = setup->m_bPrintColHeadings != 0;
-  g.firstPageNumber = setup->m_bAutoFirstPage != 0 ? 1 : setup->m_nFirstPage;
+  g.autoFirstPage = setup->m_bAutoFirstPage != 0;
+  g.firstPageNumber = g.autoFirstPage ? 1 : setup->m_nFirstPage;
   g.header1 = setup->m_sHeader;
   g.footer1 = setup->m_sFooter;
   // What is printed: the print area, else the used area and the rows
@@ -826,20 +827,25 @@ bool xlsPrintHelper::paintPage(xlsBook* book, int32_t index, KrPainter* painter,
 
   // The header and the footer in their margins.
   if (g->header1.length() > 0 || g->footer1.length() > 0) {
-    // The page's number among its sheet's pages, and their count.
-    int32_t sheetPages = 0, number = 0;
+    // The page's number in the run: a sheet whose first page number is
+    // automatic goes on from the run's page before it, another starts at
+    // its own; the count is the number of the run's last page.
+    int64_t running = 0, number = 0;
+    int32_t sheetBefore = -1;
     for (const Segment& s : m_segments) {
-      if (s.page != p->page) continue;
-      sheetPages += s.count;
-      if (s.first <= index) number += std::min(s.count, index - s.first + 1);
+      const xlsPrintGeometry& sg = m_geometries[static_cast<size_t>(s.geometry)];
+      if (s.page != sheetBefore && !sg.autoFirstPage) running = int64_t{sg.firstPageNumber} - 1;
+      sheetBefore = s.page;
+      if (index >= s.first && index < s.first + s.count) number = running + (index - s.first) + 1;
+      running += s.count;
     }
     xlsHeaderFooter::Fields fields;
     fields.sheetName = sheet->getName();
     fields.fileName = m_request.fileName;
     fields.date = m_request.dateText;
     fields.time = m_request.timeText;
-    fields.page = number + g->firstPageNumber - 1;
-    fields.pages = sheetPages + g->firstPageNumber - 1;
+    fields.page = static_cast<int32_t>(std::clamp<int64_t>(number, INT32_MIN, INT32_MAX));
+    fields.pages = static_cast<int32_t>(std::clamp<int64_t>(running, INT32_MIN, INT32_MAX));
     xlsHeaderFooter::Place place;
     place.x = x, place.y = y, place.width = g->paperWidth, place.height = g->paperHeight;
     place.left = g->left, place.right = g->right, place.header = g->header, place.footer = g->footer;

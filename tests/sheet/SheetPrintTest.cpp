@@ -16,28 +16,30 @@
 
 #include "KrCorpusFiles.h"
 #include "XlsxFixture.h"
-#include "common/context/KrEngineContext.h"
+#include "common/KrRecordingExportTarget.h"
 #include "common/KrTestHeap.h"
+#include "common/context/KrEngineContext.h"
 #include "font/FontTestFixture.h"
 #include "font/KrBidi.h"
 #include "font/KrFontContext.h"
+#include "graphics/export/KrRasterDevice.h"
 #include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "platform/BTime.h"
-#include "sheet/seams/SheetPainterSeam.h"
+#include "sheet/base/xlsRowColInfoList.h"
+#include "sheet/book/xlsAutoFilter.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/xlsHeaderFooter.h"
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsPrintHelper.h"
-#include "sheet/book/xlsAutoFilter.h"
-#include "sheet/book/xlsBook.h"
-#include "sheet/book/xlsCellRecord.h"
+#include "sheet/seams/SheetPainterSeam.h"
 #include "sheet/values/xlsTextBuffer.h"
-#include "sheet/book/xlsSheet.h"
-#include "sheet/book/xlsSheetObj.h"
-#include "sheet/base/xlsRowColInfoList.h"
 
 namespace {
 
@@ -727,6 +729,63 @@ TEST_F(SheetPrintTest, HeaderAndFooterFieldsAreFilledIn) {
   xlsHeaderFooter::parse(KrString("&D"), fields, sections);
   BSetClock(nullptr);
   EXPECT_EQ(xlsHeaderFooter::plainText(sections[xlsHeaderFooter::kCentre]), u"1/1/2027");
+}
+
+// A workbook printed whole numbers its pages through the run: a sheet whose
+// first page number is automatic goes on from the sheet before it, one that
+// gives its own starts there; "&N" is the number of the run's last page.
+TEST_F(SheetPrintTest, PageNumbersRunOnThroughTheWorkbooksSheets) {
+  const std::string footer =
+      "<headerFooter><oddFooter>&amp;CPage &amp;P of &amp;N</oddFooter></headerFooter>";
+  const std::string one = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c></row>";
+  const std::string far = "<row r=\"90\"><c r=\"A90\" t=\"inlineStr\"><is><t>y</t></is></c></row>";
+  XlsxFixture f;
+  f.workbook +=
+      "<sheet name=\"Two\" sheetId=\"2\" r:id=\"rId2\"/><sheet name=\"Three\" sheetId=\"3\" "
+      "r:id=\"rId3\"/>"
+      "<sheet name=\"Four\" sheetId=\"4\" r:id=\"rId4\"/>";
+  f.sheets = {"<sheetData>" + one + far + "</sheetData><pageSetup paperSize=\"9\"/>" + footer,
+              "<sheetData>" + one + "</sheetData><pageSetup paperSize=\"9\"/>" + footer,
+              "<sheetData>" + one +
+                  "</sheetData><pageSetup paperSize=\"9\" firstPageNumber=\"7\" "
+                  "useFirstPageNumber=\"1\"/>" +
+                  footer,
+              "<sheetData>" + one + "</sheetData><pageSetup paperSize=\"9\"/>" + footer};
+  xlsBook* book = open(temp("numbers.xlsx", f.build()));
+  ASSERT_NE(book, nullptr);
+  xlsPrintHelper helper;
+  // Each page's footer as the export device receives it.
+  RecordingExportScope scope;
+  auto footers = [&](const xlsPrintRequest& request) {
+    std::vector<std::string> out;
+    const int32_t pages = helper.buildPageList(book, request);
+    for (int32_t i = 0; i < pages; ++i) {
+      int32_t w = 0, h = 0;
+      KrRasterDevice device;
+      if (!helper.pageSize(i, &w, &h) || !device.setSize(w, h) ||
+          !device.beginDocument("", nullptr, 1) || !device.beginPage(w, h))
+        return out;
+      KrRecordingExportLog::get().calls.clear();
+      helper.paintPage(book, i, &device, 0, 0);
+      std::string text;
+      for (const std::string& c : KrRecordingExportLog::get().calls) {
+        const size_t at = c.find("Page ");
+        if (c.rfind("text ", 0) == 0 && at != std::string::npos) text = c.substr(at);
+      }
+      out.push_back(text);
+      device.endPage();
+      device.endDocument(0);
+    }
+    return out;
+  };
+  xlsPrintRequest request;
+  request.options = kPrintAllSheets;
+  EXPECT_EQ(footers(request), (std::vector<std::string>{"Page 1 of 8", "Page 2 of 8", "Page 3 of 8",
+                                                        "Page 7 of 8", "Page 8 of 8"}));
+  // A sheet printed alone numbers from its own start.
+  request.options = kPrintActiveSheet;
+  request.activePage = 2;
+  EXPECT_EQ(footers(request), (std::vector<std::string>{"Page 1 of 1"}));
 }
 
 // A header's "&K" colour, six hex digits or a theme colour with a tint,
