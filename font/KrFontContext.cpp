@@ -68,6 +68,7 @@ int32_t KrFontContext::setSize(int32_t value, int32_t unit) {
   const int32_t previous = size;
   hint = 0;
   size = value;
+  exactSize = 0;
   sizeUnit = unit;
   dirty |= kSize;
   if (listener != nullptr) listener->sizeChanged(toDeviceY(size, true));
@@ -174,6 +175,11 @@ void KrFontContext::setEffectMode(int32_t mode) {
   dirty |= kEffectMode;
 }
 
+void KrFontContext::setExactSize(int32_t size1024) {
+  exactSize = size1024 > 0 ? size1024 : 0;
+  if (listener != nullptr) listener->sizeChanged(toDeviceY(size, true));
+}
+
 void KrFontContext::setLayoutValue(int32_t value) {
   layoutValue = value;
   dirty |= kLayoutValue;
@@ -183,6 +189,7 @@ void KrFontContext::setFontBasic(int32_t value, int32_t boldFlag, int32_t italic
                                  uint8_t g, uint8_t b, int32_t unit) {
   hint = 0;
   size = value;
+  exactSize = 0;
   bold = static_cast<uint8_t>(boldFlag);
   italic = static_cast<uint8_t>(italicFlag);
   textColor[0] = r;
@@ -209,6 +216,7 @@ void KrFontContext::setFont(int32_t value, int32_t boldFlag, int32_t underlineFl
                             int32_t angle, int32_t render) {
   hint = 0;
   size = value < 1 ? 1 : value;
+  exactSize = 0;
   bold = static_cast<uint8_t>(boldFlag);
   underline = static_cast<uint8_t>(underlineFlag);
   strikeout = static_cast<uint8_t>(strikeoutFlag);

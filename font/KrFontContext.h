@@ -103,6 +103,11 @@ class KrFontContext {
   void setEngrave(int32_t flag);
   void setEffectMode(int32_t mode);
   void setLayoutValue(int32_t value);
+  // The size the glyphs stand for, in 1/1024 of a device unit, where the
+  // drawing knows it finer than the whole units the context draws at (a
+  // sheet printed at a scale): a target that sets text as text takes it.
+  // Any later change of the size clears it; 0 is none.
+  void setExactSize(int32_t size1024);
   void setFontBasic(int32_t size, int32_t bold, int32_t italic, uint8_t r, uint8_t g, uint8_t b,
                     int32_t unit);
   void setFontAndRealize(int32_t size, int32_t bold, int32_t italic, uint8_t r, uint8_t g,
@@ -174,6 +179,7 @@ class KrFontContext {
   int16_t rotation = 0;
   uint8_t renderFlag = 0;
   int32_t size = 10;
+  int32_t exactSize = 0;  // 1/1024 device units; 0: the whole size
   uint8_t textColor[3] = {};
   uint32_t dirty = 0;
   uint8_t emboss = 0;

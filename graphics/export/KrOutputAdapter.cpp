@@ -13,9 +13,9 @@ uint32_t Packed(const uint8_t rgb[3]) {
 }
 
 bool SameState(const KrPdfFontState& a, const KrPdfFontState& b) {
-  return a.size == b.size && a.colour == b.colour && a.secondColour == b.secondColour &&
-         a.weight == b.weight && a.angle == b.angle && a.attribute == b.attribute &&
-         a.italic == b.italic && a.bold == b.bold;
+  return a.size == b.size && a.exactSize == b.exactSize && a.colour == b.colour &&
+         a.secondColour == b.secondColour && a.weight == b.weight && a.angle == b.angle &&
+         a.attribute == b.attribute && a.italic == b.italic && a.bold == b.bold;
 }
 
 // A context tells one emitter of its changes: an emitter that had it lets it
@@ -40,6 +40,8 @@ KrOutputAdapter::~KrOutputAdapter() {
 KrPdfFontState KrOutputAdapter::stateOf(KrFontContext* f) const {
   KrPdfFontState s{};
   s.size = f->toDeviceY(f->size, true);
+  // Only a size in device units has a finer form.
+  s.exactSize = f->unitMode == 0 ? f->exactSize : 0;
   s.colour = Packed(f->textColor);
   s.secondColour = Packed(f->secondColor);
   s.weight = f->bold != 0 ? 700 : 400;
@@ -162,7 +164,14 @@ void KrOutputAdapter::secondColorChanged(uint32_t packed, uint8_t, uint8_t) {
 }
 void KrOutputAdapter::sizeChanged(int32_t deviceSize) {
   m_sent.size = deviceSize;
-  setFontSize(deviceSize);
+  const int32_t exact = m_pFont != nullptr && m_pFont->unitMode == 0 ? m_pFont->exactSize : 0;
+  if (exact == 0 && m_sent.exactSize == 0) {
+    setFontSize(deviceSize);
+    return;
+  }
+  // A finer size goes with the whole state it belongs to.
+  m_sent.exactSize = exact;
+  if (m_bSent) setFontAttributes(m_sent);
 }
 void KrOutputAdapter::rotationChanged(int32_t angle) {
   m_sent.angle = angle;

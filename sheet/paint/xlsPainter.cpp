@@ -726,6 +726,15 @@ void xlsPainter::applyFont(KrFontContext* font, const xlsFont* f) const {
   }
   font->setFont(px, f != nullptr && f->bold ? 1 : 0, f != nullptr && f->underline ? 1 : 0,
                 f != nullptr && f->strikeout ? 1 : 0, f != nullptr && f->italic ? 1 : 0, -1, 0, 0);
+  // A printed page sets its text at its exact scale (xlsExactAdvances): a
+  // target that takes text as text gets the font at that size too, not at
+  // the whole pixels it is drawn at (5.5 points set as 6 ran each word into
+  // the next).
+  if (m_bPrintedPage) {
+    const double exact = double(heightTwips) * m_nDpiY * m_nZoom / (1440.0 * 10000.0) * 1024.0;
+    const int64_t fine = std::llround(std::min(exact, double(INT32_MAX)));
+    if (fine != int64_t{px} * 1024) font->setExactSize(static_cast<int32_t>(fine));
+  }
   font->setColor(f != nullptr ? colourOf(f->colourIndex) : 0);
 }
 

@@ -788,6 +788,53 @@ TEST_F(SheetPrintTest, PageNumbersRunOnThroughTheWorkbooksSheets) {
   EXPECT_EQ(footers(request), (std::vector<std::string>{"Page 1 of 1"}));
 }
 
+// A sheet printed at a scale hands the export its fonts at their exact
+// size (11 points at 50 % are 5.5, where the whole 6 points of the page's
+// pixels set each word wider than its place and ran the words together);
+// at 100 % the whole size is the exact one.
+TEST_F(SheetPrintTest, ScaledPagesSetTheirTextAtTheFontsExactSize) {
+  RecordingExportScope scope;
+  for (const int32_t scale : {50, 100, 73}) {
+    SCOPED_TRACE(scale);
+    XlsxFixture f;
+    f.styles =
+        "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Arial\"/></font></fonts>"
+        "<cellXfs count=\"1\"><xf/></cellXfs>";
+    f.sheets = {
+        "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Recipient ID</t></is></c></row>"
+        "</sheetData><pageSetup paperSize=\"9\" scale=\"" +
+        std::to_string(scale) + "\"/>"};
+    xlsBook* book = open(temp("scaled.xlsx", f.build()));
+    ASSERT_NE(book, nullptr);
+    xlsPrintHelper helper;
+    xlsPrintRequest request;
+    request.dpi = 72;
+    ASSERT_EQ(helper.buildPageList(book, request), 1);
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(helper.pageSize(0, &w, &h));
+    KrRasterDevice device;
+    ASSERT_TRUE(device.setSize(w, h));
+    ASSERT_TRUE(device.beginDocument("", nullptr, 1));
+    ASSERT_TRUE(device.beginPage(w, h));
+    KrRecordingExportLog::get().calls.clear();
+    ASSERT_TRUE(helper.paintPage(book, 0, &device, 0, 0));
+    // The state in force when the cell's text went out.
+    std::string state;
+    for (const std::string& c : KrRecordingExportLog::get().calls) {
+      if (c.rfind("fontstate ", 0) == 0) state = c;
+      if (c.find("Recipient") != std::string::npos) break;
+    }
+    const int64_t exact = std::llround(220.0 * 72 * scale / 1440.0 / 100.0 * 1024);
+    const int32_t whole = static_cast<int32_t>(std::lround(220.0 * 72 * scale / 1440.0 / 100.0));
+    EXPECT_EQ(state, "fontstate " + std::to_string(whole) +
+                         (exact == int64_t{whole} * 1024 ? std::string()
+                                                         : " exact " + std::to_string(exact)));
+    device.endPage();
+    device.endDocument(0);
+    CloseSheetFrame();
+  }
+}
+
 // A header's "&K" colour, six hex digits or a theme colour with a tint,
 // and its "&nn" size hold for the runs after them (the colour was passed
 // over and the runs printed black).
