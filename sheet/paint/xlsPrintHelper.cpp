@@ -806,21 +806,39 @@ bool xlsPrintHelper::paintPage(xlsBook* book, int32_t index, KrPainter* painter,
   if (titleRows) paintPart(g->titleRow1, g->titleRow2, p->curcol, p->curmaxcol, bx, Saturate(y0), right, by);
   if (titleCols) paintPart(p->currow, p->curmaxrow, g->titleCol1, g->titleCol2, Saturate(x0), by, bx, bottom);
   paintPart(p->currow, p->curmaxrow, p->curcol, p->curmaxcol, bx, by, right, bottom);
-  if ((bandW > 0 || bandH > 0) && !titleRows && !titleCols) {
-    // The bands alone: the painter lays them before the page's cells and
-    // draws them over the cells' margins, clipped to the bands.
+  if (bandW > 0 || bandH > 0) {
+    // The bands: the painter lays them before the cells it is given and
+    // draws them over the cells' margins, clipped to the bands. Title rows
+    // and columns have their numbers and letters in the bands as well, each
+    // part laid where its cells stand.
     m.painter->setHeadings(bandW > 0, bandH > 0);
-    KrRect rowBand(Saturate(bandLeft), by, bx, bottom);
-    KrRect colBand(Saturate(bandLeft), Saturate(bandTop), right, by);
-    int32_t layoutLeft = Saturate(bandLeft);
-    if (mirrored) {
-      rowBand = KrRect(Saturate(mirror - bx), by, Saturate(mirror - bandLeft), bottom);
-      colBand = KrRect(Saturate(mirror - right), Saturate(bandTop), Saturate(mirror - bandLeft), by);
-      layoutLeft = Saturate(mirror - bandLeft - bandW - bodyW);
+    auto paintBand = [&](int32_t r1, int32_t r2, int32_t c1, int32_t c2, int64_t cellLeft,
+                         int64_t cellTop, int64_t left, int64_t top, int64_t clipRight,
+                         int64_t clipBottom) {
+      if (clipRight <= left || clipBottom <= top) return;
+      KrRect band(Saturate(left), Saturate(top), Saturate(clipRight), Saturate(clipBottom));
+      int64_t layoutLeft = cellLeft - bandW;
+      if (mirrored) {
+        band = KrRect(Saturate(mirror - clipRight), Saturate(top), Saturate(mirror - left),
+                      Saturate(clipBottom));
+        layoutLeft = mirror - cellLeft - m.cols.px(c1, c2);
+      }
+      m.painter->paint(painter, xlsRange(r1, c1, r2, c2), Saturate(layoutLeft),
+                       Saturate(cellTop - bandH), &band);
+    };
+    if (bandW > 0) {
+      if (titleRows)
+        paintBand(g->titleRow1, g->titleRow2, p->curcol, p->curmaxcol, x0, y0, bandLeft, y0, x0,
+                  by);
+      paintBand(p->currow, p->curmaxrow, p->curcol, p->curmaxcol, x0, by, bandLeft, by, x0, bottom);
     }
-    for (const KrRect& band : {rowBand, colBand}) {
-      if (band.right <= band.left || band.bottom <= band.top) continue;
-      m.painter->paint(painter, pageArea, layoutLeft, Saturate(bandTop), &band);
+    if (bandH > 0) {
+      // The corner box goes with the first columns' letters.
+      if (titleCols)
+        paintBand(p->currow, p->curmaxrow, g->titleCol1, g->titleCol2, x0, y0, bandLeft, bandTop,
+                  bx, y0);
+      paintBand(p->currow, p->curmaxrow, p->curcol, p->curmaxcol, bx, y0, titleCols ? bx : bandLeft,
+                bandTop, right, y0);
     }
     m.painter->setHeadings(false, false);
   }

@@ -1383,6 +1383,59 @@ TEST_F(SheetPrintTest, PrintedHeadingsShowOnThePageAndTakeItsRoom) {
   EXPECT_EQ(headed.cornerTinted, 0);
 }
 
+// A page after the first of a sheet with title rows (and one with title
+// columns) keeps its printed headings: the numbers of the title rows and
+// of the page's rows, the letters above, where the bands stood empty.
+TEST_F(SheetPrintTest, PrintedHeadingsStayOnPagesWithTitles) {
+  std::string rows;
+  for (int r = 1; r <= 150; ++r) {
+    const std::string n = std::to_string(r);
+    rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>V" + n +
+            "</t></is></c><c r=\"L" + n + "\" t=\"inlineStr\"><is><t>W" + n + "</t></is></c></row>";
+  }
+  const struct {
+    const char* name;
+    const char* titles;
+    bool rows, cols;
+  } kCases[] = {{"rows", "One!$1:$2", true, false},
+                {"columns", "One!$A:$A", false, true},
+                {"both", "One!$A:$A,One!$1:$2", true, true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    XlsxFixture f;
+    f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/><sheetData>" + rows +
+                "</sheetData><printOptions headings=\"1\"/>"};
+    f.afterSheets =
+        std::string("<definedNames><definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">") +
+        c.titles + "</definedName></definedNames>";
+    xlsBook* book = open(temp(std::string("titled-") + c.name + ".xlsx", f.build()));
+    ASSERT_NE(book, nullptr);
+    xlsPrintHelper helper;
+    xlsPrintRequest request;
+    request.options = kPrintAllSheets;
+    const int32_t count = helper.buildPageList(book, request);
+    // The first page that stands after the titles every way it has them.
+    int32_t at = -1;
+    for (int32_t i = 0; i < count && at < 0; ++i) {
+      const SpInfo* p = helper.getPageInfo(i);
+      if (p != nullptr && (!c.rows || p->currow > 1) && (!c.cols || p->curcol > 0)) at = i;
+    }
+    ASSERT_GT(at, 0);
+    const xlsPrintGeometry* g = helper.geometryOf(at);
+    int32_t w = 0, h = 0;
+    KrDib page;
+    KrPainter painter;
+    ASSERT_TRUE(g != nullptr && helper.pageSize(at, &w, &h) && page.create(w, h, 16) &&
+                painter.begin(&page));
+    ASSERT_TRUE(helper.paintPage(book, at, &painter, 0, 0));
+    // The row band's numbers down the left (below the letters), and the
+    // letters across the top (right of the corner), inside the bands.
+    EXPECT_GT(DarkPixels(page, g->left + 3, g->top + 20, g->left + 14, g->top + 300), 0);
+    EXPECT_GT(DarkPixels(page, g->left + 30, g->top + 3, w - g->right, g->top + 12), 0);
+    CloseSheetFrame();
+  }
+}
+
 TEST_F(SheetPrintTest, PrintedPagesLeaveTheCommentMarksOut) {
   // The marks in the corners of commented cells help on screen: the
   // contents picture shows them, printed pages do not.
