@@ -1275,20 +1275,14 @@ TEST_F(SheetPainterTest, DescendersOfALineInALowRowStayAboveTheGridLine) {
               "</row><row r=\"2\" ht=\"30\" customHeight=\"1\">" + Str("A2", "Hgjpqy", 1) + "</row></sheetData>"};
   load(f);
   paint(xlsRange(0, 0, 1, 1), "descenders");
-  auto inkRows = [&](const Box& b) {
-    int32_t first = -1, last = -1;
-    // Dark pixels only: the grid lines round the cells are light grey.
-    for (int32_t y = b.top; y < b.bottom - 1; ++y)
-      for (int32_t x = b.left + 1; x < b.right - 1; ++x)
-        if (((pixel(x, y) >> 8) & 0xFF) < 0xA0) {
-          if (first < 0) first = y;
-          last = y;
-        }
-    return last - first;
+  // The height of a cell's dark ink.
+  auto inkHeight = [&](const Box& b) {
+    const auto ink = inkRows(b);
+    return ink.second - ink.first;
   };
   const Box low = cell(0, 0), tall = cell(1, 0);
-  ASSERT_GT(inkRows(tall), 5);
-  EXPECT_EQ(inkRows(low), inkRows(tall));
+  ASSERT_GT(inkHeight(tall), 5);
+  EXPECT_EQ(inkHeight(low), inkHeight(tall));
 }
 
 // Wrapped lines that fill a low row start where the row's one-line cells
@@ -1307,18 +1301,7 @@ TEST_F(SheetPainterTest, WrappedLinesFillingALowRowStartWhereItsOneLineCellsStar
               Str("C1", "Hgjpqy Hgjpqy Hgjpqy", 3) + Str("D1", "Hgjpqy", 0) + "</row></sheetData>"};
   load(f);
   paint(xlsRange(0, 0, 0, 3), "filled-low-row");
-  // The first and last dark rows inside the cell (the grid lines are light
-  // grey), and the dark pixels of the cell's first word.
-  auto inkRows = [&](const Box& b) {
-    int32_t first = -1, last = -1;
-    for (int32_t y = b.top; y < b.bottom - 1; ++y)
-      for (int32_t x = b.left + 1; x < b.right - 1; ++x)
-        if (((pixel(x, y) >> 8) & 0xFF) < 0xA0) {
-          if (first < 0) first = y;
-          last = y;
-        }
-    return std::make_pair(first - b.top, last - b.top);
-  };
+  // The first and last dark rows inside each cell.
   const auto one = inkRows(cell(0, 0));
   ASSERT_GT(one.second - one.first, 5);
   EXPECT_EQ(inkRows(cell(0, 1)), one);
