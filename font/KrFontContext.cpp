@@ -68,6 +68,7 @@ int32_t KrFontContext::setSize(int32_t value, int32_t unit) {
   const int32_t previous = size;
   hint = 0;
   size = value;
+  exactSize = 0;
   sizeUnit = unit;
   dirty |= kSize;
   if (listener != nullptr) listener->sizeChanged(toDeviceY(size, true));
@@ -174,6 +175,11 @@ void KrFontContext::setEffectMode(int32_t mode) {
   dirty |= kEffectMode;
 }
 
+void KrFontContext::setExactSize(int32_t size1024) {
+  exactSize = size1024 > 0 ? size1024 : 0;
+  if (listener != nullptr) listener->sizeChanged(toDeviceY(size, true));
+}
+
 void KrFontContext::setLayoutValue(int32_t value) {
   layoutValue = value;
   dirty |= kLayoutValue;
@@ -183,6 +189,7 @@ void KrFontContext::setFontBasic(int32_t value, int32_t boldFlag, int32_t italic
                                  uint8_t g, uint8_t b, int32_t unit) {
   hint = 0;
   size = value;
+  exactSize = 0;
   bold = static_cast<uint8_t>(boldFlag);
   italic = static_cast<uint8_t>(italicFlag);
   textColor[0] = r;
@@ -209,6 +216,7 @@ void KrFontContext::setFont(int32_t value, int32_t boldFlag, int32_t underlineFl
                             int32_t angle, int32_t render) {
   hint = 0;
   size = value < 1 ? 1 : value;
+  exactSize = 0;
   bold = static_cast<uint8_t>(boldFlag);
   underline = static_cast<uint8_t>(underlineFlag);
   strikeout = static_cast<uint8_t>(strikeoutFlag);
@@ -497,6 +505,34 @@ void KrFontContext::setLayoutHint(int32_t value) {
 void KrFontContext::setVerticalMode(int32_t a, int32_t b) {
   FontEngineSetVerticalMode(FontEngine::Current(), a, b);
 }
+KrFontMeasureKey KrFontContext::measureKey() const {
+  KrFontMeasureKey k;
+  // Zeroed whole, padding included: keys compare as bytes.
+  std::memset(&k, 0, sizeof k);
+  std::memcpy(k.face, faceName, std::min<size_t>(faceNameLength, 32) * sizeof faceName[0]);
+  k.faceLength = faceNameLength;
+  k.rotation = rotation;
+  k.dpiX = dpiX;
+  k.dpiY = dpiY;
+  k.scale = scalePercent;
+  k.bold = bold;
+  k.italic = italic;
+  k.unitMode = unitMode;
+  k.hint = hint;
+  k.size = size;
+  k.sizeUnit = sizeUnit;
+  k.zoom = zoom;
+  k.layoutValue = layoutValue;
+  k.faceSet = faceSetSerial();
+  return k;
+}
+
+static_assert(sizeof(KrFontMeasureKey) == 100, "a measuring key without padding");
+
+bool KrFontMeasureKey::operator==(const KrFontMeasureKey& o) const {
+  return std::memcmp(this, &o, sizeof o) == 0;
+}
+
 uint32_t KrFontContext::faceSetSerial() {
   FontEngineHandle* h = FontEngine::Current();
   return h != nullptr && h->engine != nullptr ? h->engine->FaceSetSerial() : 0;

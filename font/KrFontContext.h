@@ -22,6 +22,22 @@ class KrPainterAbstract;
 class KrString;
 struct FontEngineHandle;
 
+// Everything of a context the font engine measures a character by (face,
+// size, style, scale, device scale, rotation, hint, layout value and the
+// engine's face set), as plain bytes: widths measured through one context
+// hold for every context of an equal key. Made with KrFontContext::measureKey.
+struct KrFontMeasureKey {
+  int32_t size, sizeUnit, zoom, layoutValue;
+  uint32_t faceSet;
+  uint16_t face[32];  // zero past the face's length
+  uint16_t faceLength;
+  int16_t rotation, dpiX, dpiY, scale;
+  uint8_t bold, italic, unitMode, hint;
+  uint16_t spare;  // 0: the key has no padding
+  bool operator==(const KrFontMeasureKey& o) const;
+  bool operator!=(const KrFontMeasureKey& o) const { return !(*this == o); }
+};
+
 // What KrFontContext::getFont reports.
 struct KrFontAttributes {
   int32_t size;  // device units
@@ -87,6 +103,11 @@ class KrFontContext {
   void setEngrave(int32_t flag);
   void setEffectMode(int32_t mode);
   void setLayoutValue(int32_t value);
+  // The size the glyphs stand for, in 1/1024 of a device unit, where the
+  // drawing knows it finer than the whole units the context draws at (a
+  // sheet printed at a scale): a target that sets text as text takes it.
+  // Any later change of the size clears it; 0 is none.
+  void setExactSize(int32_t size1024);
   void setFontBasic(int32_t size, int32_t bold, int32_t italic, uint8_t r, uint8_t g, uint8_t b,
                     int32_t unit);
   void setFontAndRealize(int32_t size, int32_t bold, int32_t italic, uint8_t r, uint8_t g,
@@ -128,6 +149,8 @@ class KrFontContext {
   uint32_t colorRGB() const;
   int32_t shadowOffset(int32_t* x, int32_t* y);
   void getFont(KrFontAttributes* out);
+  // The context's measuring key (see KrFontMeasureKey).
+  KrFontMeasureKey measureKey() const;
   int32_t toDeviceX(int32_t v, bool toDevice) const;
   int32_t toDeviceY(int32_t v, bool toDevice) const;
   int32_t engineZero() const { return 0; }
@@ -156,6 +179,7 @@ class KrFontContext {
   int16_t rotation = 0;
   uint8_t renderFlag = 0;
   int32_t size = 10;
+  int32_t exactSize = 0;  // 1/1024 device units; 0: the whole size
   uint8_t textColor[3] = {};
   uint32_t dirty = 0;
   uint8_t emboss = 0;

@@ -46,6 +46,8 @@ struct KrPdfFontState {
   int32_t attribute;
   int32_t italic;
   int32_t bold;
+  // The size finer than whole device units (1/1024 of one), 0 without.
+  int32_t exactSize;
 };
 
 class PdfExportTarget {

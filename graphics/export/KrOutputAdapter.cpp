@@ -1,5 +1,6 @@
 #include "graphics/export/KrOutputAdapter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -12,9 +13,9 @@ uint32_t Packed(const uint8_t rgb[3]) {
 }
 
 bool SameState(const KrPdfFontState& a, const KrPdfFontState& b) {
-  return a.size == b.size && a.colour == b.colour && a.secondColour == b.secondColour &&
-         a.weight == b.weight && a.angle == b.angle && a.attribute == b.attribute &&
-         a.italic == b.italic && a.bold == b.bold;
+  return a.size == b.size && a.exactSize == b.exactSize && a.colour == b.colour &&
+         a.secondColour == b.secondColour && a.weight == b.weight && a.angle == b.angle &&
+         a.attribute == b.attribute && a.italic == b.italic && a.bold == b.bold;
 }
 
 // A context tells one emitter of its changes: an emitter that had it lets it
@@ -39,6 +40,8 @@ KrOutputAdapter::~KrOutputAdapter() {
 KrPdfFontState KrOutputAdapter::stateOf(KrFontContext* f) const {
   KrPdfFontState s{};
   s.size = f->toDeviceY(f->size, true);
+  // Only a size in device units has a finer form.
+  s.exactSize = f->unitMode == 0 ? f->exactSize : 0;
   s.colour = Packed(f->textColor);
   s.secondColour = Packed(f->secondColor);
   s.weight = f->bold != 0 ? 700 : 400;
@@ -94,11 +97,35 @@ void KrOutputAdapter::rotatePoint(const KrPoint& o, KrPoint* p, int32_t degrees)
   p->y = static_cast<int32_t>(std::trunc(dx * s + dy * c)) + o.y;
 }
 
+int32_t KrOutputAdapter::runWidth(KrFontContext* f, const uint16_t* text, int32_t count) {
+  const KrFontMeasureKey look = f->measureKey();
+  if (!m_bLook || look != m_look) {
+    m_look = look;
+    m_bLook = true;
+    for (int32_t& w : m_widths) w = -1;
+  }
+  int32_t sum = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const uint16_t c = text[i];
+    if (c >= 256) {
+      // Other characters (surrogate pairs, full cells) as the context measures them.
+      int32_t j = i + 1;
+      while (j < count && text[j] >= 256) ++j;
+      sum += f->rangeWidth(text, i, j - i);
+      i = j - 1;
+      continue;
+    }
+    if (m_widths[c] < 0) m_widths[c] = f->charWidth(c);
+    sum += m_widths[c];
+  }
+  return sum;
+}
+
 int32_t KrOutputAdapter::drawRun(const uint16_t* text, KrPoint* p, const KrPoint& o, int32_t count,
                                  int32_t extra, int32_t) {
   if (text == nullptr || p == nullptr || count <= 0) return 0;
   KrFontContext* f = m_pFont;
-  const int32_t w = f != nullptr ? f->rangeWidth(text, 0, count) : 0;
+  const int32_t w = f != nullptr ? runWidth(f, text, count) : 0;
   const int32_t escapement = f != nullptr ? f->rotation : 0;
   const int32_t a = extra + escapement;
   // The export target writes a run at its baseline, which the font engine
@@ -137,7 +164,14 @@ void KrOutputAdapter::secondColorChanged(uint32_t packed, uint8_t, uint8_t) {
 }
 void KrOutputAdapter::sizeChanged(int32_t deviceSize) {
   m_sent.size = deviceSize;
-  setFontSize(deviceSize);
+  const int32_t exact = m_pFont != nullptr && m_pFont->unitMode == 0 ? m_pFont->exactSize : 0;
+  if (exact == 0 && m_sent.exactSize == 0) {
+    setFontSize(deviceSize);
+    return;
+  }
+  // A finer size goes with the whole state it belongs to.
+  m_sent.exactSize = exact;
+  if (m_bSent) setFontAttributes(m_sent);
 }
 void KrOutputAdapter::rotationChanged(int32_t angle) {
   m_sent.angle = angle;

@@ -12,9 +12,8 @@
 
 #include "common/geometry/KrPoint.h"
 #include "common/records/PdfExportTarget.h"
+#include "font/KrFontContext.h"
 #include "font/KrFontListener.h"
-
-class KrFontContext;
 
 class KrOutputAdapter : public KrFontListener {
  public:
@@ -78,10 +77,19 @@ class KrOutputAdapter : public KrFontListener {
  private:
   KrPdfFontState stateOf(KrFontContext* font) const;
   void handOver(KrFontContext* font, bool face);
+  // The advance width of a run through the context, its Latin-1 characters
+  // from the widths kept for the context's look.
+  int32_t runWidth(KrFontContext* font, const uint16_t* text, int32_t count);
 
   KrFontContext* m_pFont = nullptr;  // borrowed
   // What was last handed to the target: the context's own change flags are
   // the font engine's (its push clears them), so the adapter keeps its own.
   KrPdfFontState m_sent{};
   bool m_bSent = false;
+  // The Latin-1 widths of one look (-1: not measured yet): a page of cells
+  // draws thousands of runs in a few looks, and the font engine measures
+  // each character anew.
+  KrFontMeasureKey m_look{};
+  bool m_bLook = false;
+  int32_t m_widths[256];
 };

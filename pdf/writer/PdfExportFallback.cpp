@@ -12,8 +12,9 @@
 #include "common/text/KrString.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/font/PdfGlyphList.h"
-#include "pdf/writer/PdfWriterTarget.h"
+#include "pdf/font/PdfStdFontData.h"
 #include "pdf/writer/PdfFaceWidths.h"
+#include "pdf/writer/PdfWriterTarget.h"
 
 namespace {
 
@@ -199,6 +200,16 @@ bool PdfWriterTarget::collectGlyphs(const uint16_t* units, int32_t length, int32
   // arrows, letter-like symbols) is glyph-mapped as extended Latin is,
   // not written as '?'.
   if (kind == 0 && units[0] >= 0x100 && !InWinAnsi(units[0]) && collectsGlyphs()) kind = 2;
+  // A run that starts in the face's encoding and goes on in extended Latin,
+  // Greek or Cyrillic ("(для", "1.250.В") is glyph-mapped whole as well:
+  // written in the encoding, those letters came out as '?'.
+  for (int32_t i = 1; kind == 0 && i < length && collectsGlyphs(); ++i) {
+    const uint16_t c = units[i];
+    if (InWinAnsi(c)) continue;
+    int32_t m = 0, w = 0;
+    if (classifyGlyphChar(c, &m, &w) == 2 && !(c >= 0x0590 && c <= 0x05FF)) kind = 2;
+    break;
+  }
   if (kind == 0) {
     if (m_rangeKind != 0) flushGlyphRuns();
     return false;
@@ -246,7 +257,12 @@ bool PdfWriterTarget::collectGlyphs(const uint16_t* units, int32_t length, int32
     }
     if (glyph < 0) {
       if (!Grow(&m_glyphs, &m_glyphCapacity, m_glyphCount + 1)) break;
-      const char* name = PdfBuiltinGlyphList::lookupName(c);
+      // The face's own characters by their encoding's names ("one",
+      // "parenleft"): the glyph list names some by themselves ("1", "("),
+      // which readers do not draw.
+      const char* name = c < 0x100 && kPdfWinAnsiEncoding[c] != nullptr
+                             ? kPdfWinAnsiEncoding[c]
+                             : PdfBuiltinGlyphList::lookupName(c);
       if (name == nullptr) {
         name = PdfBuiltinGlyphList::lookupName(PdfBuiltinGlyphList::toggleArabicForm(c));
       }

@@ -151,5 +151,6 @@ void PdfWriterExportTarget::setBold(int32_t flag) { m_target.setBold(flag != 0);
 
 void PdfWriterExportTarget::setFontState(const KrPdfFontState& s) {
   m_target.setTextAttributes(s.size, s.colour, s.secondColour, 0xFFFFFFFFu,
-                             ((s.angle % 360) + 360) % 360, 100, s.bold != 0, s.italic != 0);
+                             ((s.angle % 360) + 360) % 360, 100, s.bold != 0, s.italic != 0,
+                             s.exactSize);
 }

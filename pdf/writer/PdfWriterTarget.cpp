@@ -439,9 +439,12 @@ int32_t PdfWriterTarget::setFontName(const uint16_t* name, int32_t length) {
 }
 
 void PdfWriterTarget::setTextAttributes(int32_t size, uint32_t color, uint32_t secondColor,
-                                        uint32_t shadow, int32_t rotation, int32_t scale,
-                                        bool bold, bool italic) {
-  const PdfTextRun next = {unit(size), color, secondColor, shadow, rotation, scale};
+                                        uint32_t shadow, int32_t rotation, int32_t scale, bool bold,
+                                        bool italic, int32_t exactSize) {
+  // A size finer than whole device units is taken as it is (1/1024 units).
+  const float points =
+      exactSize > 0 ? float(double(unit(1 << 20)) * exactSize / (1 << 30)) : unit(size);
+  const PdfTextRun next = {points, color, secondColor, shadow, rotation, scale};
   if (std::memcmp(&next, &m_text, sizeof next) != 0) flushGlyphRuns();
   m_text = next;
   setBold(bold);

@@ -70,8 +70,10 @@ class PdfWriterTarget : public PdfHeapObject {
   int32_t endDocument(int32_t write);
 
   int32_t setFontName(const uint16_t* name, int32_t length);
+  // `exactSize`: the size finer than whole units (1/1024 of one), 0 without.
   void setTextAttributes(int32_t size, uint32_t color, uint32_t secondColor, uint32_t shadow,
-                         int32_t rotation, int32_t scale, bool bold, bool italic);
+                         int32_t rotation, int32_t scale, bool bold, bool italic,
+                         int32_t exactSize = 0);
   void setFontSize(int32_t size);
   void setTextColor(uint32_t color);
   void setTextBackColor(uint32_t color);

@@ -168,6 +168,16 @@ void xlsRowColInfoList::setSize(int32_t first, int32_t last, int32_t size, uint8
   });
 }
 
+void xlsRowColInfoList::setDefaultSize(int32_t size) {
+  defaultSize = size;
+  for (xlsRowColInfo& r : runs_) {
+    if (r.defaultSizeFlag == 0) continue;
+    r.size = size;
+    r.extra = 0;
+  }
+  mergeNeighbours();
+}
+
 void xlsRowColInfoList::hide(int32_t first, int32_t last, bool hidden) {
   apply(first, last, [&](xlsRowColInfo& r) { r.hidden = hidden ? 1 : 0; });
 }

@@ -38,6 +38,9 @@ class xlsRowColInfoList : public xlsObj {
                   int32_t formatIndex, uint8_t outlineLevel, uint8_t collapsed, uint8_t hidden, int32_t extra);
   void setFormat(int32_t first, int32_t last, int32_t formatIndex);
   void setSize(int32_t first, int32_t last, int32_t size, uint8_t flag);
+  // A new default size: the list's, and that of every run still at the
+  // default (its default-size flag set); sized runs keep theirs.
+  void setDefaultSize(int32_t size);
   void hide(int32_t first, int32_t last, bool hidden);
   int32_t sizeOrZero(int32_t index) const;
   // The sum of the visible sizes of indexes 0 .. index-1.

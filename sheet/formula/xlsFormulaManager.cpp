@@ -1,6 +1,3 @@
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include "sheet/formula/xlsFormulaManager.h"
 
 #include <algorithm>
@@ -318,16 +315,12 @@ void xlsFormulaManager::recalcIfNeeded(xlsBook* book, bool fullRecalc) {
   recalcGroup(book, fullRecalc);
 }
 
-double g_tBuild = 0, g_tOrder = 0, g_tEval = 0;
 bool xlsFormulaManager::orderChanges(xlsBook* book, Group& g) {
   std::vector<int32_t> seeds;
-  auto T0 = std::chrono::steady_clock::now();
   if ((g.stale || !g.graph.isBuilt()) && g.full) {
     // Everything anew: the graph's own walk orders it.
-    auto T1 = std::chrono::steady_clock::now();
     g.stale = false;
     const bool circular = g.graph.buildAndOrderAll(book, &chain_);
-    g_tBuild = std::chrono::duration<double>(std::chrono::steady_clock::now() - T1).count(); g_tOrder = 0;
     forgetChanges(&g);
     return circular;
   }
@@ -348,10 +341,7 @@ bool xlsFormulaManager::orderChanges(xlsBook* book, Group& g) {
     const std::vector<int32_t>& always = g.graph.alwaysNodes();
     seeds.insert(seeds.end(), always.begin(), always.end());
   }
-  auto T1 = std::chrono::steady_clock::now();
   const bool circular = g.graph.order(book, seeds, g.full, &chain_);
-  auto T2 = std::chrono::steady_clock::now();
-  g_tBuild = std::chrono::duration<double>(T1 - T0).count(); g_tOrder = std::chrono::duration<double>(T2 - T1).count();
   forgetChanges(&g);
   return circular;
 }
@@ -538,7 +528,6 @@ void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
       // One pass in order over the cells the changes reach.
       unwind.keep = !circular_;
       sharingTotals_ = !circular_;
-      auto T0 = std::chrono::steady_clock::now();
       for (size_t i = start; i < chain_.size(); ++i) {
         unwind.at = i;
         // The cell a few entries on is asked for now: its load overlaps this one's work.
@@ -549,8 +538,6 @@ void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
       }
       unwind.keep = false;
       lastPasses_ = 1;
-      g_tEval = std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count();
-      if (getenv("KR_T")) fprintf(stderr, "T %zu build %.3f order %.3f eval %.3f\n", chain_.size(), g_tBuild*1e3, g_tOrder*1e3, g_tEval*1e3);
     }
   }
   g.dirty = false;
@@ -601,9 +588,7 @@ bool xlsFormulaManager::evaluateText(const std::string& text, xlsBook* book, int
 }
 
 void xlsFormulaManager::recalculate(xlsBook* book) {
-  auto R0 = std::chrono::steady_clock::now();
   recalcIfNeeded(book, true);
-  if (getenv("KR_T")) fprintf(stderr, "R %.3f\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - R0).count()*1e3);
   if (busy_ || book == nullptr || book->getBookSet() == nullptr) return;
   const size_t held = links_.size() + spans_.size();
   if (held >= linksKept_ + std::max(kLinkSlack, linksKept_)) dropUnusedLinks(book->getBookSet());

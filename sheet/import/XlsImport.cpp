@@ -99,6 +99,7 @@ enum : uint16_t {
   kArray = 0x0221,
   kColInfo = 0x007D,
   kDefColWidth = 0x0055,
+  kStdWidth = 0x0099,
   kDefaultRowHeight = 0x0225,
   kMergeCells = 0x00E5,
   kWindow2 = 0x023E,
@@ -942,6 +943,7 @@ int32_t XlsImport::readSheetRecords(xlsSheet* sheet, int32_t index, int32_t* sta
   lastFormula_ = nullptr;
   defaultRowHeight_ = 255;
   defaultSynced_ = true;
+  standardWidthRead_ = false;
   bool firstAfterBof = true;
   // Equal plain cells of the sheet are kept once.
   cache_ = sheet->getCacheManager();
@@ -1200,9 +1202,22 @@ int32_t XlsImport::readSheetRecords(xlsSheet* sheet, int32_t index, int32_t* sta
       case kDefColWidth: {
         const uint16_t chars = readU16();
         xlsRowColInfoList* cols = sheet->getColumnInfoList();
-        // Characters of digits; the cell padding comes on top.
-        if (cols != nullptr && chars > 0 && chars <= 255 && cols->runCount() == 1)
+        // Characters of digits; the cell padding comes on top. A standard
+        // width read before it holds.
+        if (cols != nullptr && chars > 0 && chars <= 255 && cols->runCount() == 1 &&
+            !standardWidthRead_)
           cols->init(cols->maxIndex, columnUnits().digitsToTwips(chars), cols->headerExtent, cols->defaultByte);
+        break;
+      }
+      case kStdWidth: {
+        // The default column width in 1/256 of a character, the padding
+        // included, as COLINFO gives widths: the columns without a width of
+        // their own take it, wherever in the sheet's records it stands.
+        const uint16_t units = readU16();
+        xlsRowColInfoList* cols = sheet->getColumnInfoList();
+        if (!lastReadComplete() || cols == nullptr || units == 0) break;
+        cols->setDefaultSize(columnUnits().unitsToTwips(units));
+        standardWidthRead_ = true;
         break;
       }
       case kDefaultRowHeight: {

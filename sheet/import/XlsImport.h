@@ -199,6 +199,8 @@ class XlsImport : public XlsRecordReader {
   std::vector<SharedFormula> sharedFormulas_;  // the sheet being read's  // the sheet being read's, while it is read
   int32_t defaultRowHeight_ = 255;
   bool defaultSynced_ = true;
+  // The sheet's STDWIDTH was read: a DEFCOLWIDTH after it changes nothing.
+  bool standardWidthRead_ = false;
 };
 
 class xlsSheetWindow;

@@ -78,6 +78,17 @@ std::shared_ptr<xlsAdvanceMemo::Look> xlsAdvanceMemo::lookOf(const KrFontContext
 
 void xlsExactAdvances::bind(const KrFontContext& font, int32_t twips, int32_t dpi, int32_t zoom,
                             xlsAdvanceMemo* memo) {
+  const KrFontMeasureKey key = font.measureKey();
+  if (m_bound && key == m_source && twips == m_sourceTwips && dpi == m_sourceDpi &&
+      zoom == m_sourceZoom && memo == m_sourceMemo) {
+    reset();
+    return;
+  }
+  m_source = key;
+  m_sourceTwips = twips;
+  m_sourceDpi = dpi;
+  m_sourceZoom = zoom;
+  m_sourceMemo = memo;
   m_twips = font;
   m_twips.selection = KrFontContext::Selection();
   m_twips.setListener(nullptr);

@@ -55,6 +55,8 @@ class xlsExactAdvances {
   // keeps the advances across the objects bound to the same look.
   void bind(const KrFontContext& font, int32_t twips, int32_t dpi, int32_t zoom,
             xlsAdvanceMemo* memo = nullptr);
+  // Measures nothing until bound again.
+  void unbind() { m_bound = false; }
   bool bound() const { return m_bound; }
   // Forgets the sums of the text measured last: the next width measures
   // the text it is given.
@@ -76,6 +78,11 @@ class xlsExactAdvances {
   int32_t charTwips(uint32_t c);
   KrFontContext m_twips;
   bool m_bound = false;
+  // What the binding was made for: a cell after another of the same look
+  // keeps it (and the measured sums' room).
+  KrFontMeasureKey m_source{};
+  int32_t m_sourceTwips = 0, m_sourceDpi = 0, m_sourceZoom = 0;
+  const xlsAdvanceMemo* m_sourceMemo = nullptr;
   double m_pxPerTwip = 1.0 / 15.0;
   std::shared_ptr<xlsAdvanceMemo::Look> m_look;  // the memo's, or one of its own
   const uint16_t* m_units = nullptr;

@@ -764,6 +764,15 @@ void xlsPainter::applyFont(KrFontContext* font, const xlsFont* f) const {
   }
   font->setFont(px, f != nullptr && f->bold ? 1 : 0, f != nullptr && f->underline ? 1 : 0,
                 f != nullptr && f->strikeout ? 1 : 0, f != nullptr && f->italic ? 1 : 0, -1, 0, 0);
+  // A printed page sets its text at its exact scale (xlsExactAdvances): a
+  // target that takes text as text gets the font at that size too, not at
+  // the whole pixels it is drawn at (5.5 points set as 6 ran each word into
+  // the next).
+  if (m_bPrintedPage) {
+    const double exact = double(heightTwips) * m_nDpiY * m_nZoom / (1440.0 * 10000.0) * 1024.0;
+    const int64_t fine = std::llround(std::min(exact, double(INT32_MAX)));
+    if (fine != int64_t{px} * 1024) font->setExactSize(static_cast<int32_t>(fine));
+  }
   font->setColor(f != nullptr ? colourOf(f->colourIndex) : 0);
 }
 
@@ -1388,10 +1397,12 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   }
   KrFontContext* previous = painter->selectFont(&font);
   // A printed page sets the text at its exact scale (see xlsExactAdvances).
-  xlsExactAdvances exact;
+  xlsExactAdvances& exact = m_exact;
   if (m_bPrintedPage)
     exact.bind(font, lineTwipsOf(cellFont != nullptr || m_pBook == nullptr ? cellFont : m_pBook->getDefaultFont()),
                m_nDpiX, m_nZoom, &m_advances);
+  else
+    exact.unbind();
   // The widths the text is measured by: a printed page's exact advances, a
   // screen's small text at its larger font's (m_fine, set below), else the
   // font engine's.
@@ -1805,10 +1816,14 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   // One line in a row too low for it keeps its descenders clear of the
   // grid line below: it rises into the room over its capitals (the top of
   // its em box) instead, as far as a quarter of its size. Its ink ends
-  // within its line height.
-  if (lines.size() == 1 && !(richLines && lines[0].rich)) {
-    const int32_t inkBottom = y + lines[0].height;
-    if (inkBottom > box.bottom - 1) y -= std::min(inkBottom - (box.bottom - 1), fontPx / 4);
+  // within its line height. Lines that fill the cell start from its top as
+  // that one line does: their first stands where the row's one-line cells
+  // stand, the lines after it follow at the pitch.
+  if (!lines.empty() && !(richLines && lines[0].rich) &&
+      (lines.size() == 1 || (!aligned && rotation != 255))) {
+    const int32_t firstPx = richLines && lines[0].basePx > 0 ? lines[0].basePx : fontPx;
+    const int32_t inkBottom = y + (lines.size() == 1 ? lines[0].height : lineHeightOf(firstPx));
+    if (inkBottom > box.bottom - 1) y -= std::min(inkBottom - (box.bottom - 1), firstPx / 4);
   }
   PlaceLines(&lines, h, h == kAlignCentre ? centreBox.left : textBox.left,
              h == kAlignCentre ? centreBox.right : textBox.right, margin, indentPx, y);
@@ -1923,9 +1938,13 @@ void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont
       const int32_t wordX = gx[static_cast<size_t>(from)];
       if (wordX < w) {
         // Inside a word the glyphs keep their own advances.
-        drawGlyphs(painter, font, u, shapes, shaped, from, to, x, script.top, [&](int32_t i) {
-          return wordX + (i == from ? 0 : font->rangeWidth(u, from, i - from));
-        });
+        // A line of one word goes as the shown text itself (no copy of it).
+        drawGlyphs(
+            painter, font, u, shapes, shaped, from, to, x, script.top,
+            [&](int32_t i) {
+              return wordX + (i == from ? 0 : font->rangeWidth(u, from, i - from));
+            },
+            text);
       }
       from = to;
     }

@@ -1063,6 +1063,9 @@ class xlsPainter {
   mutable FineText m_fine;
   // A printed page's exact advances of each font look met so far.
   mutable xlsAdvanceMemo m_advances;
+  // The cell text's exact advances on printed pages, bound again only when
+  // a cell's font look differs from the one before.
+  mutable xlsExactAdvances m_exact;
   // The screen's object items (owned) and what they were made for.
   xlsObjectItem* m_pItems = nullptr;
   bool m_bObjectsDirty = true;

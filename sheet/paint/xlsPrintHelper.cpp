@@ -366,7 +366,8 @@ bool xlsPrintHelper::geometryFor(xlsBook* book, int32_t sheetIndex, const xlsPri
   g.grid = setup->m_bPrintGrid != 0;
   g.rowHeadings = setup->m_bPrintRowHeadings != 0;
   g.colHeadings = setup->m_bPrintColHeadings != 0;
-  g.firstPageNumber = setup->m_bAutoFirstPage != 0 ? 1 : setup->m_nFirstPage;
+  g.autoFirstPage = setup->m_bAutoFirstPage != 0;
+  g.firstPageNumber = g.autoFirstPage ? 1 : setup->m_nFirstPage;
   g.header1 = setup->m_sHeader;
   g.footer1 = setup->m_sFooter;
   // What is printed: the print area, else the used area and the rows
@@ -483,10 +484,11 @@ bool BlankCellPrints(xlsBook* book, xlsSheet* sheet, const xlsCellRecord* cell, 
 
 // Which pages of a sheet print (a cell that is not blank, a blank cell that
 // is filled or framed, text running on from the left, a merged area or a
-// drawing object on them): per row band, the spans of column bands that do,
-// into `spans` from `spanStart[band]`. The cells are read once, a row at a
-// time, so the cost follows the cells and bands rather than the pages. False
-// when `stop` answered yes.
+// drawing object that prints on them): per row band, the spans of column
+// bands that do, into `spans` from `spanStart[band]`. Only shown rows and
+// columns count: a value in a hidden row or column puts nothing on paper.
+// The cells are read once, a row at a time, so the cost follows the cells
+// and bands rather than the pages. False when `stop` answered yes.
 bool MarkContent(xlsSheet* sheet, const Bands& rowBands, const Bands& colBands, const std::function<bool()>& stop,
                  Bands* spans, std::vector<uint32_t>* spanStart) {
   const int32_t nR = static_cast<int32_t>(rowBands.size()), nC = static_cast<int32_t>(colBands.size());
@@ -503,15 +505,30 @@ bool MarkContent(xlsSheet* sheet, const Bands& rowBands, const Bands& colBands, 
                  BandOf(colBands, std::max(b1, col1)), BandOf(colBands, std::min(b2, col2))};
     if (r.r1 >= 0 && r.r2 >= r.r1 && r.c1 >= 0 && r.c2 >= r.c1) rects.push_back(r);
   };
+  // Whether each column of the bands is shown, looked up once.
+  std::vector<uint8_t> shownCols(static_cast<size_t>(col2 - col1 + 1));
+  for (int32_t c = col1; c <= col2; ++c)
+    shownCols[static_cast<size_t>(c - col1)] = sheet->isColumnHidden(c) ? 0 : 1;
+  auto anyShown = [&](int32_t first, int32_t last, bool rows) {
+    for (int32_t i = first; i <= last; ++i) {
+      if (rows ? !sheet->isRowHidden(i)
+               : (i < col1 || i > col2 || shownCols[static_cast<size_t>(i - col1)] != 0))
+        return true;
+    }
+    return false;
+  };
   for (int32_t i = 0; i < sheet->getMergedRangeCount(); ++i) {
     const xlsRange* m = sheet->getMergedRangeAt(i);
     if (m == nullptr || (m->row1 == 0 && m->row2 >= 65535) || (m->col1 == 0 && m->col2 >= 255)) continue;
+    if (!anyShown(std::max(m->row1, row1), std::min(m->row2, row2), true) ||
+        !anyShown(std::max(m->col1, col1), std::min(m->col2, col2), false))
+      continue;
     addRect(m->row1, m->row2, m->col1, m->col2);
   }
   if (const xlsSheetObjList* objects = sheet->peekObjects()) {
     for (int32_t i = 0; i < objects->count(); ++i) {
       const xlsSheetObj* o = objects->at(i);
-      if (o == nullptr || o->visible == 0) continue;
+      if (o == nullptr || o->visible == 0 || o->printsWithSheet == 0) continue;
       addRect(o->anchor.row1, o->anchor.row2, o->anchor.col1, o->anchor.col2);
     }
   }
@@ -539,13 +556,14 @@ bool MarkContent(xlsSheet* sheet, const Bands& rowBands, const Bands& colBands, 
     for (int32_t r = rowBands[static_cast<size_t>(ri)].first; r <= last; ++r) {
       if (stopped()) return false;
       const xlsRow* row = sheet->getRow(r);
-      if (row == nullptr) continue;
+      if (row == nullptr || sheet->isRowHidden(r)) continue;
       const int32_t end = std::min(col2, row->getCount() - 1);
       int32_t band = 0;
       for (int32_t c = col1; c <= end; ++c) {
         if (stopped()) return false;
         const xlsCellRecord* cell = row->cellAt(c);
-        if (cell == nullptr || (cell->isEmpty() && !BlankCellPrints(book, sheet, cell, r, c)))
+        if (cell == nullptr || shownCols[static_cast<size_t>(c - col1)] == 0 ||
+            (cell->isEmpty() && !BlankCellPrints(book, sheet, cell, r, c)))
           continue;
         while (colBands[static_cast<size_t>(band)].second < c) ++band;
         marks[static_cast<size_t>(band)] = 1;
@@ -810,41 +828,64 @@ bool xlsPrintHelper::paintPage(xlsBook* book, int32_t index, KrPainter* painter,
   if (titleRows) paintPart(g->titleRow1, g->titleRow2, p->curcol, p->curmaxcol, bx, Saturate(y0), right, by);
   if (titleCols) paintPart(p->currow, p->curmaxrow, g->titleCol1, g->titleCol2, Saturate(x0), by, bx, bottom);
   paintPart(p->currow, p->curmaxrow, p->curcol, p->curmaxcol, bx, by, right, bottom);
-  if ((bandW > 0 || bandH > 0) && !titleRows && !titleCols) {
-    // The bands alone: the painter lays them before the page's cells and
-    // draws them over the cells' margins, clipped to the bands.
+  if (bandW > 0 || bandH > 0) {
+    // The bands: the painter lays them before the cells it is given and
+    // draws them over the cells' margins, clipped to the bands. Title rows
+    // and columns have their numbers and letters in the bands as well, each
+    // part laid where its cells stand.
     m.painter->setHeadings(bandW > 0, bandH > 0);
-    KrRect rowBand(Saturate(bandLeft), by, bx, bottom);
-    KrRect colBand(Saturate(bandLeft), Saturate(bandTop), right, by);
-    int32_t layoutLeft = Saturate(bandLeft);
-    if (mirrored) {
-      rowBand = KrRect(Saturate(mirror - bx), by, Saturate(mirror - bandLeft), bottom);
-      colBand = KrRect(Saturate(mirror - right), Saturate(bandTop), Saturate(mirror - bandLeft), by);
-      layoutLeft = Saturate(mirror - bandLeft - bandW - bodyW);
+    auto paintBand = [&](int32_t r1, int32_t r2, int32_t c1, int32_t c2, int64_t cellLeft,
+                         int64_t cellTop, int64_t left, int64_t top, int64_t clipRight,
+                         int64_t clipBottom) {
+      if (clipRight <= left || clipBottom <= top) return;
+      KrRect band(Saturate(left), Saturate(top), Saturate(clipRight), Saturate(clipBottom));
+      int64_t layoutLeft = cellLeft - bandW;
+      if (mirrored) {
+        band = KrRect(Saturate(mirror - clipRight), Saturate(top), Saturate(mirror - left),
+                      Saturate(clipBottom));
+        layoutLeft = mirror - cellLeft - m.cols.px(c1, c2);
+      }
+      m.painter->paint(painter, xlsRange(r1, c1, r2, c2), Saturate(layoutLeft),
+                       Saturate(cellTop - bandH), &band);
+    };
+    if (bandW > 0) {
+      if (titleRows)
+        paintBand(g->titleRow1, g->titleRow2, p->curcol, p->curmaxcol, x0, y0, bandLeft, y0, x0,
+                  by);
+      paintBand(p->currow, p->curmaxrow, p->curcol, p->curmaxcol, x0, by, bandLeft, by, x0, bottom);
     }
-    for (const KrRect& band : {rowBand, colBand}) {
-      if (band.right <= band.left || band.bottom <= band.top) continue;
-      m.painter->paint(painter, pageArea, layoutLeft, Saturate(bandTop), &band);
+    if (bandH > 0) {
+      // The corner box goes with the first columns' letters.
+      if (titleCols)
+        paintBand(p->currow, p->curmaxrow, g->titleCol1, g->titleCol2, x0, y0, bandLeft, bandTop,
+                  bx, y0);
+      paintBand(p->currow, p->curmaxrow, p->curcol, p->curmaxcol, bx, y0, titleCols ? bx : bandLeft,
+                bandTop, right, y0);
     }
     m.painter->setHeadings(false, false);
   }
 
   // The header and the footer in their margins.
   if (g->header1.length() > 0 || g->footer1.length() > 0) {
-    // The page's number among its sheet's pages, and their count.
-    int32_t sheetPages = 0, number = 0;
+    // The page's number in the run: a sheet whose first page number is
+    // automatic goes on from the run's page before it, another starts at
+    // its own; the count is the number of the run's last page.
+    int64_t running = 0, number = 0;
+    int32_t sheetBefore = -1;
     for (const Segment& s : m_segments) {
-      if (s.page != p->page) continue;
-      sheetPages += s.count;
-      if (s.first <= index) number += std::min(s.count, index - s.first + 1);
+      const xlsPrintGeometry& sg = m_geometries[static_cast<size_t>(s.geometry)];
+      if (s.page != sheetBefore && !sg.autoFirstPage) running = int64_t{sg.firstPageNumber} - 1;
+      sheetBefore = s.page;
+      if (index >= s.first && index < s.first + s.count) number = running + (index - s.first) + 1;
+      running += s.count;
     }
     xlsHeaderFooter::Fields fields;
     fields.sheetName = sheet->getName();
     fields.fileName = m_request.fileName;
     fields.date = m_request.dateText;
     fields.time = m_request.timeText;
-    fields.page = number + g->firstPageNumber - 1;
-    fields.pages = sheetPages + g->firstPageNumber - 1;
+    fields.page = static_cast<int32_t>(std::clamp<int64_t>(number, INT32_MIN, INT32_MAX));
+    fields.pages = static_cast<int32_t>(std::clamp<int64_t>(running, INT32_MIN, INT32_MAX));
     xlsHeaderFooter::Place place;
     place.x = x, place.y = y, place.width = g->paperWidth, place.height = g->paperHeight;
     place.left = g->left, place.right = g->right, place.header = g->header, place.footer = g->footer;

@@ -91,7 +91,10 @@ struct xlsPrintGeometry {
   xlsRange area;                              // what is printed
   int32_t titleRow1 = -1, titleRow2 = -1;     // repeated rows (-1: none)
   int32_t titleCol1 = -1, titleCol2 = -1;     // repeated columns
+  // The number of the sheet's first page; with autoFirstPage its pages go
+  // on from the run's page before them.
   int32_t firstPageNumber = 1;
+  bool autoFirstPage = true;
   KrString header1, footer1;                  // the header and footer codes
 };
 

@@ -111,7 +111,8 @@ class KrRecordingExportTarget : public PdfExportTarget {
     return 1;
   }
   void setFontState(const KrPdfFontState& s) override {
-    add("fontstate " + std::to_string(s.size));
+    add("fontstate " + std::to_string(s.size) +
+        (s.exactSize != 0 ? " exact " + std::to_string(s.exactSize) : ""));
   }
 
   static PdfExportTarget* make() { return new KrRecordingExportTarget(); }

@@ -150,6 +150,44 @@ TEST_F(PdfWriterTargetTest, TextInEveryScriptReachesTheFileAndReadsBack) {
   EXPECT_NE(words.find("\u0141"), std::string::npos) << words;
 }
 
+// A run that starts in the face's encoding and goes on in Cyrillic or Greek
+// is glyph-mapped whole (its letters came out as '?'), and the face's own
+// characters among glyph-mapped ones go by their encoding's names (a bare
+// "1" or "(" as a name drew nothing).
+TEST_F(PdfWriterTargetTest, RunsThatGoOnInCyrillicOrGreekKeepEveryLetter) {
+  const std::string path = dir + "/mixed.pdf";
+  PdfWriterTarget t;
+  const int32_t page[4] = {0, 0, 612, 792};
+  ASSERT_EQ(t.beginDocument(path.c_str(), page, 1), 1);
+  ASSERT_EQ(t.nextPage(page), 1);
+  t.setTextAttributes(12, 0, 0xFFFFFF, 0xFFFFFFFFu, 0, 100, false, false);
+  std::vector<uint16_t> arial = U16(u"Arial");
+  t.setFontName(arial.data(), int32_t(arial.size()));
+  const char16_t* const runs[] = {u"1482.250.\u0412", u"(\u0434\u043B\u044F", u"(\u03A9mega)",
+                                  u"plain"};
+  int32_t y = 72;
+  for (const char16_t* r : runs) {
+    const int32_t at[2] = {72, y};
+    EXPECT_EQ(t.drawText(Text(r), 100, at, nullptr), 1);
+    y += 28;
+  }
+  ASSERT_EQ(t.endDocument(1), 1);
+  ASSERT_TRUE(PdfQpdfChecks(path));
+  const std::string file = plain(path);
+  for (const char* name : {"/one", "/period", "/parenleft", "/parenright"})
+    EXPECT_NE(file.find(name), std::string::npos) << name;
+  EXPECT_EQ(file.find("/#28"), std::string::npos);
+  // A run in the encoding alone is written in it as before.
+  EXPECT_NE(file.find("(plain)"), std::string::npos);
+  if (!hasMutool()) GTEST_SKIP() << "mutool is not installed: the text is not read back";
+  const std::string words = text(path);
+  EXPECT_EQ(words.find('?'), std::string::npos) << words;
+  EXPECT_NE(words.find("1482.250.\u0412"), std::string::npos) << words;
+  EXPECT_NE(words.find("(\u0434\u043B\u044F"), std::string::npos) << words;
+  EXPECT_NE(words.find("(\u03A9mega)"), std::string::npos) << words;
+  EXPECT_NE(words.find("plain"), std::string::npos) << words;
+}
+
 // The writer keeps a page's content stream, media box and font name for the
 // runs of that page: pages of other sizes, and a font that changes between
 // runs, must still place and name each page's text by its own.

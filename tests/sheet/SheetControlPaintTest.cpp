@@ -28,6 +28,8 @@ namespace {
 class SheetControlPaint : public FontEngineFixture {
  protected:
   void TearDown() override {
+    // The painter's font contexts go before the font engine they name.
+    painter_.reset();
     book_.reset();
     FontEngineFixture::TearDown();
   }

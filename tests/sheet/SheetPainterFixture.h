@@ -9,16 +9,17 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KrCorpusFiles.h"
 #include "SheetTestHelpers.h"
 #include "XlsxFixture.h"
 #include "font/FontTestFixture.h"
+#include "sheet/book/xlsSheet.h"
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
-#include "sheet/book/xlsSheet.h"
 
 namespace {
 
@@ -81,6 +82,18 @@ class SheetPainterTest : public FontEngineFixture {
     const uint16_t v = reinterpret_cast<const uint16_t*>(row)[x];
     const uint32_t r = (v >> 11) << 3, g = ((v >> 5) & 63) << 2, b = (v & 31) << 3;
     return (r << 16) | (g << 8) | b;
+  }
+  // The first and last rows of dark ink inside a cell, from its top (-1
+  // without ink): the grid lines round the cells are light grey.
+  std::pair<int32_t, int32_t> inkRows(const Box& b) const {
+    int32_t first = -1, last = -1;
+    for (int32_t y = b.top; y < b.bottom - 1; ++y)
+      for (int32_t x = b.left + 1; x < b.right - 1; ++x)
+        if (((pixel(x, y) >> 8) & 0xFF) < 0xA0) {
+          if (first < 0) first = y;
+          last = y;
+        }
+    return first < 0 ? std::make_pair(-1, -1) : std::make_pair(first - b.top, last - b.top);
   }
   // Pixels inside a cell (its grid line excluded) that are not `background`.
   int32_t inkIn(const Box& b, uint32_t background = 0xF8FCF8) const {

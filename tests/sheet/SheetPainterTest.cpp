@@ -1275,20 +1275,39 @@ TEST_F(SheetPainterTest, DescendersOfALineInALowRowStayAboveTheGridLine) {
               "</row><row r=\"2\" ht=\"30\" customHeight=\"1\">" + Str("A2", "Hgjpqy", 1) + "</row></sheetData>"};
   load(f);
   paint(xlsRange(0, 0, 1, 1), "descenders");
-  auto inkRows = [&](const Box& b) {
-    int32_t first = -1, last = -1;
-    // Dark pixels only: the grid lines round the cells are light grey.
-    for (int32_t y = b.top; y < b.bottom - 1; ++y)
-      for (int32_t x = b.left + 1; x < b.right - 1; ++x)
-        if (((pixel(x, y) >> 8) & 0xFF) < 0xA0) {
-          if (first < 0) first = y;
-          last = y;
-        }
-    return last - first;
+  // The height of a cell's dark ink.
+  auto inkHeight = [&](const Box& b) {
+    const auto ink = inkRows(b);
+    return ink.second - ink.first;
   };
   const Box low = cell(0, 0), tall = cell(1, 0);
-  ASSERT_GT(inkRows(tall), 5);
-  EXPECT_EQ(inkRows(low), inkRows(tall));
+  ASSERT_GT(inkHeight(tall), 5);
+  EXPECT_EQ(inkHeight(low), inkHeight(tall));
+}
+
+// Wrapped lines that fill a low row start where the row's one-line cells
+// start, whatever their vertical alignment: the first line's ink is the
+// one-line cell's, its descenders above the grid line (it was drawn two
+// pixels lower and lost them).
+TEST_F(SheetPainterTest, WrappedLinesFillingALowRowStartWhereItsOneLineCellsStart) {
+  XlsxFixture f;
+  f.styles =
+      "<fonts count=\"1\"><font><sz val=\"10\"/><name val=\"Verdana\"/></font></fonts>"
+      "<cellXfs count=\"4\"><xf/><xf applyAlignment=\"1\"><alignment vertical=\"top\"/></xf>"
+      "<xf applyAlignment=\"1\"><alignment vertical=\"top\" wrapText=\"1\"/></xf>"
+      "<xf applyAlignment=\"1\"><alignment wrapText=\"1\"/></xf></cellXfs>";
+  f.sheets = {std::string(kCols) + "<sheetData><row r=\"1\" ht=\"13\" customHeight=\"1\">" +
+              Str("A1", "Hgjpqy", 1) + Str("B1", "Hgjpqy Hgjpqy Hgjpqy", 2) +
+              Str("C1", "Hgjpqy Hgjpqy Hgjpqy", 3) + Str("D1", "Hgjpqy", 0) + "</row></sheetData>"};
+  load(f);
+  paint(xlsRange(0, 0, 0, 3), "filled-low-row");
+  // The first and last dark rows inside each cell.
+  const auto one = inkRows(cell(0, 0));
+  ASSERT_GT(one.second - one.first, 5);
+  EXPECT_EQ(inkRows(cell(0, 1)), one);
+  EXPECT_EQ(inkRows(cell(0, 2)), one);
+  // A one-line cell aligned at the bottom stands there too.
+  EXPECT_EQ(inkRows(cell(0, 3)), one);
 }
 
 // Widths in characters count digits of the workbook's normal font as that

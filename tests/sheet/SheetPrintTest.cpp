@@ -16,28 +16,30 @@
 
 #include "KrCorpusFiles.h"
 #include "XlsxFixture.h"
-#include "common/context/KrEngineContext.h"
+#include "common/KrRecordingExportTarget.h"
 #include "common/KrTestHeap.h"
+#include "common/context/KrEngineContext.h"
 #include "font/FontTestFixture.h"
 #include "font/KrBidi.h"
 #include "font/KrFontContext.h"
+#include "graphics/export/KrRasterDevice.h"
 #include "graphics/painter/KrPainter.h"
 #include "image/KrDib.h"
 #include "platform/BTime.h"
-#include "sheet/seams/SheetPainterSeam.h"
+#include "sheet/base/xlsRowColInfoList.h"
+#include "sheet/book/xlsAutoFilter.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCellRecord.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/xlsHeaderFooter.h"
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsPrintHelper.h"
-#include "sheet/book/xlsAutoFilter.h"
-#include "sheet/book/xlsBook.h"
-#include "sheet/book/xlsCellRecord.h"
+#include "sheet/seams/SheetPainterSeam.h"
 #include "sheet/values/xlsTextBuffer.h"
-#include "sheet/book/xlsSheet.h"
-#include "sheet/book/xlsSheetObj.h"
-#include "sheet/base/xlsRowColInfoList.h"
 
 namespace {
 
@@ -748,6 +750,110 @@ TEST_F(SheetPrintTest, HeaderAndFooterFieldsAreFilledIn) {
   EXPECT_EQ(xlsHeaderFooter::plainText(sections[xlsHeaderFooter::kCentre]), u"1/1/2027");
 }
 
+// A workbook printed whole numbers its pages through the run: a sheet whose
+// first page number is automatic goes on from the sheet before it, one that
+// gives its own starts there; "&N" is the number of the run's last page.
+TEST_F(SheetPrintTest, PageNumbersRunOnThroughTheWorkbooksSheets) {
+  const std::string footer =
+      "<headerFooter><oddFooter>&amp;CPage &amp;P of &amp;N</oddFooter></headerFooter>";
+  const std::string one = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c></row>";
+  const std::string far = "<row r=\"90\"><c r=\"A90\" t=\"inlineStr\"><is><t>y</t></is></c></row>";
+  XlsxFixture f;
+  f.workbook +=
+      "<sheet name=\"Two\" sheetId=\"2\" r:id=\"rId2\"/><sheet name=\"Three\" sheetId=\"3\" "
+      "r:id=\"rId3\"/>"
+      "<sheet name=\"Four\" sheetId=\"4\" r:id=\"rId4\"/>";
+  f.sheets = {"<sheetData>" + one + far + "</sheetData><pageSetup paperSize=\"9\"/>" + footer,
+              "<sheetData>" + one + "</sheetData><pageSetup paperSize=\"9\"/>" + footer,
+              "<sheetData>" + one +
+                  "</sheetData><pageSetup paperSize=\"9\" firstPageNumber=\"7\" "
+                  "useFirstPageNumber=\"1\"/>" +
+                  footer,
+              "<sheetData>" + one + "</sheetData><pageSetup paperSize=\"9\"/>" + footer};
+  xlsBook* book = open(temp("numbers.xlsx", f.build()));
+  ASSERT_NE(book, nullptr);
+  xlsPrintHelper helper;
+  // Each page's footer as the export device receives it.
+  RecordingExportScope scope;
+  auto footers = [&](const xlsPrintRequest& request) {
+    std::vector<std::string> out;
+    const int32_t pages = helper.buildPageList(book, request);
+    for (int32_t i = 0; i < pages; ++i) {
+      int32_t w = 0, h = 0;
+      KrRasterDevice device;
+      if (!helper.pageSize(i, &w, &h) || !device.setSize(w, h) ||
+          !device.beginDocument("", nullptr, 1) || !device.beginPage(w, h))
+        return out;
+      KrRecordingExportLog::get().calls.clear();
+      helper.paintPage(book, i, &device, 0, 0);
+      std::string text;
+      for (const std::string& c : KrRecordingExportLog::get().calls) {
+        const size_t at = c.find("Page ");
+        if (c.rfind("text ", 0) == 0 && at != std::string::npos) text = c.substr(at);
+      }
+      out.push_back(text);
+      device.endPage();
+      device.endDocument(0);
+    }
+    return out;
+  };
+  xlsPrintRequest request;
+  request.options = kPrintAllSheets;
+  EXPECT_EQ(footers(request), (std::vector<std::string>{"Page 1 of 8", "Page 2 of 8", "Page 3 of 8",
+                                                        "Page 7 of 8", "Page 8 of 8"}));
+  // A sheet printed alone numbers from its own start.
+  request.options = kPrintActiveSheet;
+  request.activePage = 2;
+  EXPECT_EQ(footers(request), (std::vector<std::string>{"Page 1 of 1"}));
+}
+
+// A sheet printed at a scale hands the export its fonts at their exact
+// size (11 points at 50 % are 5.5, where the whole 6 points of the page's
+// pixels set each word wider than its place and ran the words together);
+// at 100 % the whole size is the exact one.
+TEST_F(SheetPrintTest, ScaledPagesSetTheirTextAtTheFontsExactSize) {
+  RecordingExportScope scope;
+  for (const int32_t scale : {50, 100, 73}) {
+    SCOPED_TRACE(scale);
+    XlsxFixture f;
+    f.styles =
+        "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Arial\"/></font></fonts>"
+        "<cellXfs count=\"1\"><xf/></cellXfs>";
+    f.sheets = {
+        "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Recipient ID</t></is></c></row>"
+        "</sheetData><pageSetup paperSize=\"9\" scale=\"" +
+        std::to_string(scale) + "\"/>"};
+    xlsBook* book = open(temp("scaled.xlsx", f.build()));
+    ASSERT_NE(book, nullptr);
+    xlsPrintHelper helper;
+    xlsPrintRequest request;
+    request.dpi = 72;
+    ASSERT_EQ(helper.buildPageList(book, request), 1);
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(helper.pageSize(0, &w, &h));
+    KrRasterDevice device;
+    ASSERT_TRUE(device.setSize(w, h));
+    ASSERT_TRUE(device.beginDocument("", nullptr, 1));
+    ASSERT_TRUE(device.beginPage(w, h));
+    KrRecordingExportLog::get().calls.clear();
+    ASSERT_TRUE(helper.paintPage(book, 0, &device, 0, 0));
+    // The state in force when the cell's text went out.
+    std::string state;
+    for (const std::string& c : KrRecordingExportLog::get().calls) {
+      if (c.rfind("fontstate ", 0) == 0) state = c;
+      if (c.find("Recipient") != std::string::npos) break;
+    }
+    const int64_t exact = std::llround(220.0 * 72 * scale / 1440.0 / 100.0 * 1024);
+    const int32_t whole = static_cast<int32_t>(std::lround(220.0 * 72 * scale / 1440.0 / 100.0));
+    EXPECT_EQ(state, "fontstate " + std::to_string(whole) +
+                         (exact == int64_t{whole} * 1024 ? std::string()
+                                                         : " exact " + std::to_string(exact)));
+    device.endPage();
+    device.endDocument(0);
+    CloseSheetFrame();
+  }
+}
+
 // A header's "&K" colour, six hex digits or a theme colour with a tint,
 // and its "&nn" size hold for the runs after them (the colour was passed
 // over and the runs printed black).
@@ -1008,6 +1114,104 @@ TEST_F(SheetPrintTest, EmptyPagesBetweenOthersAreLeftOut) {
   EXPECT_EQ(helper.getPageInfo(1)->curcol, 18);
 }
 
+// A later sheet whose values all stand in hidden rows or columns puts
+// nothing on paper and prints no page; the run's first page stays.
+TEST_F(SheetPrintTest, HiddenValuesGiveALaterSheetNoPage) {
+  const std::string one = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>one</t></is></c></row>";
+  const std::string far = "<row r=\"3\"><c r=\"B3\" t=\"inlineStr\"><is><t>far</t></is></c></row>";
+  struct Case {
+    const char* what;
+    std::string sheet;
+    std::vector<int32_t> pages;  // per visible sheet
+  };
+  const Case cases[] = {
+      {"shown value", "<sheetData>" + one + "</sheetData>", {1, 1, 1}},
+      {"hidden column",
+       "<cols><col min=\"1\" max=\"1\" width=\"9\" hidden=\"1\"/></cols><sheetData>" + one +
+           "</sheetData>",
+       {1, 0, 1}},
+      {"zero-width column",
+       "<cols><col min=\"1\" max=\"1\" width=\"0\" customWidth=\"1\"/></cols><sheetData>" + one +
+           "</sheetData>",
+       {1, 0, 1}},
+      {"hidden row",
+       "<sheetData><row r=\"1\" hidden=\"1\"><c r=\"A1\" "
+       "t=\"inlineStr\"><is><t>one</t></is></c></row>"
+       "</sheetData>",
+       {1, 0, 1}},
+      {"zero-height row",
+       "<sheetData><row r=\"1\" ht=\"0\" customHeight=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>one"
+       "</t></is></c></row></sheetData>",
+       {1, 0, 1}},
+      {"merged area in hidden rows",
+       "<sheetData><row r=\"2\" hidden=\"1\"/><row r=\"3\" hidden=\"1\"/></sheetData>"
+       "<mergeCells count=\"1\"><mergeCell ref=\"A2:C3\"/></mergeCells>",
+       {1, 0, 1}},
+      {"hidden value beside a shown one",
+       "<cols><col min=\"1\" max=\"1\" width=\"9\" hidden=\"1\"/></cols><sheetData>" + one + far +
+           "</sheetData>",
+       {1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    XlsxFixture f;
+    f.workbook +=
+        "<sheet name=\"Two\" sheetId=\"2\" r:id=\"rId2\"/><sheet name=\"Three\" sheetId=\"3\" "
+        "r:id=\"rId3\"/>";
+    f.sheets = {"<sheetData>" + one + "</sheetData>", c.sheet,
+                "<sheetData>" + one + "</sheetData>"};
+    xlsBook* book = open(temp("hidden.xlsx", f.build()));
+    ASSERT_NE(book, nullptr);
+    xlsPrintHelper helper;
+    EXPECT_EQ(Join(pagesPerSheet(helper, book)), Join(c.pages));
+    CloseSheetFrame();
+  }
+  // A sheet holding only a shape prints it, unless the shape stays off paper.
+  for (const char* data : {"<xdr:clientData/>", "<xdr:clientData fPrintsWithSheet=\"0\"/>"}) {
+    SCOPED_TRACE(data);
+    XlsxFixture f;
+    f.workbook += "<sheet name=\"Two\" sheetId=\"2\" r:id=\"rId2\"/>";
+    f.sheets = {"<sheetData>" + one + "</sheetData>",
+                "<sheetData/><drawing "
+                "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+                "r:id=\"rD\"/>"};
+    f.parts = {
+        {"xl/worksheets/_rels/sheet2.xml.rels",
+         std::string("<Relationships><Relationship Id=\"rD\" Type=\"") + kRel +
+             "drawing\" Target=\"../drawings/drawing1.xml\"/></Relationships>"},
+        {"xl/drawings/drawing1.xml",
+         std::string(
+             "<xdr:wsDr "
+             "xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+             "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><xdr:twoCellAnchor>"
+             "<xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</"
+             "xdr:row><xdr:rowOff>0"
+             "</xdr:rowOff></xdr:from><xdr:to><xdr:col>3</xdr:col><xdr:colOff>0</"
+             "xdr:colOff><xdr:row>4"
+             "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to><xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"2\" "
+             "name=\"R\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:prstGeom "
+             "prst=\"rect\"/><a:solidFill>"
+             "<a:srgbClr val=\"FF0000\"/></a:solidFill></xdr:spPr></xdr:sp>") +
+             data + "</xdr:twoCellAnchor></xdr:wsDr>"},
+    };
+    xlsBook* book = open(temp("shape.xlsx", f.build()));
+    ASSERT_NE(book, nullptr);
+    xlsPrintHelper helper;
+    EXPECT_EQ(Join(pagesPerSheet(helper, book)), std::strlen(data) < 20 ? "1,1" : "1,0");
+    CloseSheetFrame();
+  }
+  // The first sheet's page is the run's first: it stays though it is empty.
+  XlsxFixture f;
+  f.workbook += "<sheet name=\"Two\" sheetId=\"2\" r:id=\"rId2\"/>";
+  f.sheets = {"<cols><col min=\"1\" max=\"1\" width=\"9\" hidden=\"1\"/></cols><sheetData>" + one +
+                  "</sheetData>",
+              "<sheetData>" + one + "</sheetData>"};
+  xlsBook* book = open(temp("hidden-first.xlsx", f.build()));
+  ASSERT_NE(book, nullptr);
+  xlsPrintHelper helper;
+  EXPECT_EQ(Join(pagesPerSheet(helper, book)), "1,1");
+}
+
 TEST_F(SheetPrintTest, TextRunsOnAcrossPageEdgesAndNumbersDoNot) {
   // A1 holds a text far wider than a page of nine columns; A3 a number too
   // wide for its column; a cell in T1 widens the printed area to two bands;
@@ -1258,6 +1462,59 @@ TEST_F(SheetPrintTest, PrintedHeadingsShowOnThePageAndTakeItsRoom) {
   // Printed headings are labels and lines on the paper, without the
   // screen's grey bands.
   EXPECT_EQ(headed.cornerTinted, 0);
+}
+
+// A page after the first of a sheet with title rows (and one with title
+// columns) keeps its printed headings: the numbers of the title rows and
+// of the page's rows, the letters above, where the bands stood empty.
+TEST_F(SheetPrintTest, PrintedHeadingsStayOnPagesWithTitles) {
+  std::string rows;
+  for (int r = 1; r <= 150; ++r) {
+    const std::string n = std::to_string(r);
+    rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>V" + n +
+            "</t></is></c><c r=\"L" + n + "\" t=\"inlineStr\"><is><t>W" + n + "</t></is></c></row>";
+  }
+  const struct {
+    const char* name;
+    const char* titles;
+    bool rows, cols;
+  } kCases[] = {{"rows", "One!$1:$2", true, false},
+                {"columns", "One!$A:$A", false, true},
+                {"both", "One!$A:$A,One!$1:$2", true, true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    XlsxFixture f;
+    f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/><sheetData>" + rows +
+                "</sheetData><printOptions headings=\"1\"/>"};
+    f.afterSheets =
+        std::string("<definedNames><definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">") +
+        c.titles + "</definedName></definedNames>";
+    xlsBook* book = open(temp(std::string("titled-") + c.name + ".xlsx", f.build()));
+    ASSERT_NE(book, nullptr);
+    xlsPrintHelper helper;
+    xlsPrintRequest request;
+    request.options = kPrintAllSheets;
+    const int32_t count = helper.buildPageList(book, request);
+    // The first page that stands after the titles every way it has them.
+    int32_t at = -1;
+    for (int32_t i = 0; i < count && at < 0; ++i) {
+      const SpInfo* p = helper.getPageInfo(i);
+      if (p != nullptr && (!c.rows || p->currow > 1) && (!c.cols || p->curcol > 0)) at = i;
+    }
+    ASSERT_GT(at, 0);
+    const xlsPrintGeometry* g = helper.geometryOf(at);
+    int32_t w = 0, h = 0;
+    KrDib page;
+    KrPainter painter;
+    ASSERT_TRUE(g != nullptr && helper.pageSize(at, &w, &h) && page.create(w, h, 16) &&
+                painter.begin(&page));
+    ASSERT_TRUE(helper.paintPage(book, at, &painter, 0, 0));
+    // The row band's numbers down the left (below the letters), and the
+    // letters across the top (right of the corner), inside the bands.
+    EXPECT_GT(DarkPixels(page, g->left + 3, g->top + 20, g->left + 14, g->top + 300), 0);
+    EXPECT_GT(DarkPixels(page, g->left + 30, g->top + 3, w - g->right, g->top + 12), 0);
+    CloseSheetFrame();
+  }
 }
 
 TEST_F(SheetPrintTest, PrintedPagesLeaveTheCommentMarksOut) {

@@ -1,7 +1,6 @@
 // The XLS reader over the corpus: compound files, record streams, globals,
 // sheets, decryption and hostile input.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,23 +13,24 @@
 
 #include "KrCorpusFiles.h"
 #include "SheetTestHelpers.h"
-#include "sheet/import/XlsCfbFile.h"
-#include "sheet/import/XlsImport.h"
-#include "sheet/formula/xlsFormulaCell.h"
-#include "sheet/import/xlsBiffBook.h"
-#include "sheet/paint/xlsPageSetup.h"
-#include "sheet/book/xlsSelection.h"
-#include "sheet/paint/xlsSheetWindow.h"
-#include "sheet/book/xlsBook.h"
-#include "sheet/book/xlsAutoFilter.h"
-#include "sheet/ranges/xlsCFRuleRecord.h"
-#include "sheet/book/xlsCondFormat.h"
-#include "sheet/book/xlsCondFormatEval.h"
-#include "sheet/book/xlsSheet.h"
-#include "storage/KrContainerTimeCheck.h"
-#include "storage/KrDecryptContext.h"
 #include "common/context/KibTry.h"
 #include "common/context/KrEngineContext.h"
+#include "sheet/book/xlsAutoFilter.h"
+#include "sheet/book/xlsBook.h"
+#include "sheet/book/xlsCondFormat.h"
+#include "sheet/book/xlsCondFormatEval.h"
+#include "sheet/book/xlsSelection.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/formula/xlsFormulaCell.h"
+#include "sheet/import/XlsCfbFile.h"
+#include "sheet/import/XlsColumnUnits.h"
+#include "sheet/import/XlsImport.h"
+#include "sheet/import/xlsBiffBook.h"
+#include "sheet/paint/xlsPageSetup.h"
+#include "sheet/paint/xlsSheetWindow.h"
+#include "sheet/ranges/xlsCFRuleRecord.h"
+#include "storage/KrContainerTimeCheck.h"
+#include "storage/KrDecryptContext.h"
 
 namespace {
 std::string Text(xlsSheet* s, int32_t r, int32_t c) {
@@ -723,6 +723,59 @@ TEST(XlsImportStream, PageBreaksAcrossTheWholeSheet) {
   EXPECT_EQ(setup->m_aRowBreaks, (std::vector<int32_t>{10, 30}));
   EXPECT_EQ(setup->m_aColBreaks, (std::vector<int32_t>{4, 9}));
   EXPECT_NE(reader->warnings() & XlsImport::kWarningDropped, 0u);
+}
+
+// STDWIDTH gives the default column width in 1/256 of a character, as
+// COLINFO gives widths: every column without a width of its own takes it,
+// wherever it stands among the sheet's records (LibreOffice writes it after
+// the cells), and DEFCOLWIDTH's digits count only without it.
+TEST(XlsImportStream, TheStandardWidthIsTheColumnsDefault) {
+  const std::vector<uint8_t> stdWidth = Words({2962}), defWidth = Words({8});
+  const std::vector<uint8_t> colInfo = Words({1, 1, 0x0F00, 15, 0});
+  struct Case {
+    const char* what;
+    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> records;
+    int32_t defaultUnits;  // 1/256 characters; 0: DEFCOLWIDTH's 8 digits
+  };
+  const Case cases[] = {
+      {"standard width after a column's own", {{0x007D, colInfo}, {0x0099, stdWidth}}, 2962},
+      {"standard width after the cells",
+       {{0x007D, colInfo}, {0x0203, {}}, {0x0099, stdWidth}},
+       2962},
+      {"default width after the standard one",
+       {{0x0099, stdWidth}, {0x0055, defWidth}, {0x007D, colInfo}},
+       2962},
+      {"default width before it",
+       {{0x0055, defWidth}, {0x0099, stdWidth}, {0x007D, colInfo}},
+       2962},
+      {"default width alone", {{0x0055, defWidth}, {0x007D, colInfo}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> sheet;
+    for (const auto& r : c.records) {
+      std::vector<uint8_t> data = r.second;
+      if (r.first == 0x0203) {  // a number in C5
+        data = Words({4, 2, 15});
+        for (int i = 0; i < 8; ++i) data.push_back(i == 7 ? 0x40 : 0);
+      }
+      Record(&sheet, r.first, data);
+    }
+    xlsBook book(nullptr, false, false);
+    book.clear();
+    XlsImport* reader = nullptr;
+    std::unique_ptr<XlsMemoryStream> stream;
+    std::unique_ptr<XlsImport> owner;
+    xlsSheet* s = ReadOneSheet(&book, Workbook({"a"}, sheet), &reader, &stream, &owner);
+    ASSERT_NE(s, nullptr);
+    const XlsColumnUnits units(&book, false);
+    const int32_t wanted =
+        c.defaultUnits > 0 ? units.unitsToTwips(c.defaultUnits) : units.digitsToTwips(8);
+    EXPECT_EQ(s->getColumnWidth(0), wanted);
+    EXPECT_EQ(s->getColumnWidth(2), wanted);
+    EXPECT_EQ(s->getColumnWidth(200), wanted);
+    EXPECT_EQ(s->getColumnWidth(1), units.unitsToTwips(0x0F00));
+  }
 }
 
 TEST(XlsWorkbook, CorpusPageBreaksAreKept) {

@@ -335,7 +335,11 @@ void xlsFunctionTable::insert(xlsFunctionInfo* info) {
     link = &at->m_pNext;
   info->m_pNext.store(link->load(std::memory_order_acquire), std::memory_order_relaxed);
   link->store(info, std::memory_order_release);
-  if (!addIn) slots_[info->m_index].store(info, std::memory_order_release);
+  if (!addIn) {
+    // The newest entry of its initial comes first.
+    firstBuiltIns_[first].store(info, std::memory_order_release);
+    slots_[info->m_index].store(info, std::memory_order_release);
+  }
 }
 
 xlsFunctionInfo* xlsFunctionTable::getSlot(int32_t index) const {
@@ -365,10 +369,20 @@ void xlsFunctionTable::loadLibrary(int32_t group) {
 
 xlsFunctionInfo* xlsFunctionTable::findBuiltIn(const char* name, size_t length) const {
   if (length == 0) return nullptr;
-  for (xlsFunctionInfo* f = builtInList(); f != nullptr; f = f->getNext()) {
-    // Only the current entry of a slot counts; replaced entries stay in the list.
-    if (sameCaseless(f->m_name, name, length) && getSlot(f->m_index) == f && f->m_name != "*")
-      return f;
+  // The entries of the name's initial in either case, capitals first (as
+  // the list orders them).
+  const unsigned char upper = static_cast<unsigned char>(upperAscii(name[0]));
+  const unsigned char lower =
+      upper >= 'A' && upper <= 'Z' ? static_cast<unsigned char>(upper + 32) : upper;
+  for (int32_t pass = 0; pass < (lower == upper ? 1 : 2); ++pass) {
+    const unsigned char initial = pass == 0 ? upper : lower;
+    for (xlsFunctionInfo* f = firstBuiltIns_[initial].load(std::memory_order_acquire);
+         f != nullptr && !f->m_name.empty() && static_cast<unsigned char>(f->m_name[0]) == initial;
+         f = f->getNext()) {
+      // Only the current entry of a slot counts; replaced entries stay in the list.
+      if (sameCaseless(f->m_name, name, length) && getSlot(f->m_index) == f && f->m_name != "*")
+        return f;
+    }
   }
   return nullptr;
 }

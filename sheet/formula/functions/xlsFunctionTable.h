@@ -50,6 +50,9 @@ class xlsFunctionTable {
 
   std::atomic<xlsFunctionInfo*> slots_[kSlotCount] = {};
   std::atomic<xlsFunctionInfo*> builtIns_{nullptr};
+  // The first built-in entry of each first unit: the list is ordered by it,
+  // so a lookup by name walks only the entries of its initial.
+  std::atomic<xlsFunctionInfo*> firstBuiltIns_[256] = {};
   std::atomic<xlsFunctionInfo*> addIns_{nullptr};
   std::atomic<bool> loaded_[5] = {};
 };

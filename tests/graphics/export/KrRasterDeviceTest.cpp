@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "common/text/KrString.h"
 #include "common/KrTestHeap.h"
+#include "common/text/KrString.h"
+#include "font/FontTestFixture.h"
 #include "font/KrFontContext.h"
-#include "graphics/painter/KrBrush.h"
-#include "graphics/painter/KrPen.h"
 #include "graphics/export/KrOutputAdapter.h"
 #include "graphics/export/KrPdfExportDevice.h"
 #include "graphics/export/KrRasterDevice.h"
+#include "graphics/painter/KrBrush.h"
+#include "graphics/painter/KrPen.h"
 #include "image/KrDib.h"
 #include "tests/common/KrRecordingExportTarget.h"
 
@@ -305,3 +306,42 @@ TEST_F(PdfExportDeviceTest, ShapesAreMovedByTheViewportOrigin) {
 }
 
 }  // namespace
+
+// A run's advance width comes back as the context measures it, look by
+// look: the widths the adapter keeps for a look are not those of the next
+// (another size, style or face).
+class ExportRunWidthTest : public FontEngineFixture {};
+
+TEST_F(ExportRunWidthTest, ARunsWidthFollowsEveryChangeOfItsFontsLook) {
+  RecordingExportScope scope;
+  KrRasterDevice device;
+  ASSERT_TRUE(device.setSize(400, 100));
+  ASSERT_TRUE(device.beginDocument("doc", nullptr, 1));
+  ASSERT_TRUE(device.beginPage(400, 100));
+  KrFontContext font;
+  font.setSize(20, 1);
+  device.selectFont(&font);
+  // Latin-1 letters (kept) and others (measured each time).
+  const KrChar chars[] = {'W', 'i', 'd', 'e', ' ', 0xE9, 't', 0xE9, ' ', 0x3A9, 0x416, 'm'};
+  const KrString text(chars, 12);
+  const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
+  const int32_t n = static_cast<int32_t>(text.length());
+  auto drawn = [&] { return device.drawText(&text, 5, 30, 0); };
+  const int32_t small = drawn();
+  EXPECT_GT(small, 0);
+  EXPECT_EQ(small, font.rangeWidth(units, 0, n));
+  EXPECT_EQ(drawn(), small);  // the kept widths, the same answer
+  font.setSize(40, 1);
+  EXPECT_EQ(drawn(), font.rangeWidth(units, 0, n));
+  EXPECT_GT(drawn(), small);
+  font.setBold(1);
+  EXPECT_EQ(drawn(), font.rangeWidth(units, 0, n));
+  const uint16_t mono[] = {'C', 'o', 'u', 'r', 'i', 'e', 'r'};
+  font.setFaceName(mono, 7);
+  EXPECT_EQ(drawn(), font.rangeWidth(units, 0, n));
+  font.setSize(20, 1);
+  font.setBold(0);
+  EXPECT_EQ(drawn(), font.rangeWidth(units, 0, n));
+  device.endPage();
+  device.endDocument(0);
+}
