@@ -125,6 +125,8 @@ int32_t PdfWriterTarget::beginDocument(const char* fileName, const int32_t rect[
     m_writer = nullptr;
     return 0;
   }
+  // Positions and advances come in whole device units.
+  m_writer->setPlacementStep(unit(1));
   m_pageIndex = -1;
   m_state &= ~kPageOpen;
   m_state |= kSelectPrimary;
