@@ -168,6 +168,10 @@ struct PdfFontRecord {
   // With a custom encoding PdfGlyphEntry[glyphCount], else uint16_t widths.
   const void* glyphs;
   const PdfCidSystemInfo* cidInfo;
+  // A TrueType program embedded as it is (borrowed, kept until the
+  // document ends), or null.
+  const uint8_t* program;
+  int32_t programSize;
 };
 
 struct PdfTextRun {
@@ -360,6 +364,10 @@ class PdfWriter : public PdfHeapObject {
   struct PdfFontMetrics* m_metrics = nullptr;  // owned, one a font made
   int32_t m_metricsCount = 0, m_metricsCapacity = 0;
   int32_t m_toUnicodeIdentity = 0;  // the two-byte ToUnicode map, once made
+  // The last font program embedded and its stream, written once for the
+  // fonts that share it.
+  const uint8_t* m_programData = nullptr;
+  int32_t m_programObject = 0;
   // Graphics states made, by their two alpha values, so each is written once.
   struct AlphaState {
     int32_t stroke, fill, object;

@@ -442,6 +442,28 @@ int32_t PdfWriter::makeDescriptor(const PdfFontRecord* f) {
   d.dict->add(Name("Descent"), v.initInt(f->descent));
   d.dict->add(Name("CapHeight"), v.initInt(f->capHeight));
   d.dict->add(Name("StemV"), v.initInt(f->stemV));
+  if (f->program != nullptr && f->programSize > 0) {
+    if (m_programData != f->program || m_programObject == 0) {
+      PdfWriterStream* s = new PdfWriterStream(1);
+      if (s == nullptr || addObject(s, true) != kPdfWriteOk) {
+        d.free();
+        return 0;
+      }
+      const int32_t num = m_lastObject;
+      int32_t r = s->append(reinterpret_cast<const char*>(f->program), f->programSize);
+      if (r == kPdfWriteOk && s->dict() == nullptr) r = kPdfWriteMemory;
+      if (r == kPdfWriteOk) s->dict()->add(Name("Length1"), v.initInt(f->programSize));
+      if (r == kPdfWriteOk) r = compressStream(s);
+      if (r == kPdfWriteOk) r = placeNow(num);
+      if (r != kPdfWriteOk) {
+        d.free();
+        return 0;
+      }
+      m_programData = f->program;
+      m_programObject = num;
+    }
+    d.dict->add(Name("FontFile2"), v.initRef(m_programObject, 0));
+  }
   return addValue(&d) == kPdfWriteOk ? m_lastObject : 0;
 }
 

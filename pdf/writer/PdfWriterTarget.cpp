@@ -5,8 +5,9 @@
 #include <cstring>
 
 #include "common/context/KrHeap.h"
-#include "common/text/KrString.h"
 #include "common/services/KrUnits.h"
+#include "common/text/KrString.h"
+#include "font/FontBuiltinData.h"
 #include "image/KrDib.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/base/PdfString.h"
@@ -343,6 +344,13 @@ void PdfWriterTarget::loadFontRecord(int32_t index, PdfFontRecord* record, uint1
       widths[i] = uint16_t(face != nullptr ? face->width(u, fallback) : fallback);
     }
     record->glyphs = widths;
+    // Wingdings goes with the face the engine draws it with on screen: a
+    // reader without Wingdings drew the letters of its codes ("l" for a
+    // bullet).
+    if (index == 14) {
+      record->program = kFontBuiltin_HYWingding.data;
+      record->programSize = kFontBuiltin_HYWingding.size;
+    }
     return;
   }
   record->kind = 6;

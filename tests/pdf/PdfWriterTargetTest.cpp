@@ -384,28 +384,42 @@ TEST_F(PdfWriterTargetTest, HalfWidthKatakanaAndCharactersBeyondTheBasicPlaneRea
 }
 
 // A symbol face's bullets read as the face's own characters (the private
-// area from U+F020), not as the letters of their codes ("l" for a bullet).
+// area from U+F020), not as the letters of their codes ("l" for a bullet),
+// and Wingdings draws with the face the engine draws it with on screen,
+// embedded once for all its styles (a reader without Wingdings drew "l").
 TEST_F(PdfWriterTargetTest, SymbolFaceBulletsReadAsTheFacesCharacters) {
   const std::string path = dir + "/bullets.pdf";
   PdfWriterTarget t;
   ASSERT_TRUE(openPage(&t, path));
-  const char16_t* const faces[] = {u"Wingdings", u"Webdings"};
+  struct Case {
+    const char16_t* face;
+    bool bold;
+  } const cases[] = {{u"Wingdings", false}, {u"Wingdings", true}, {u"Webdings", false}};
   int32_t y = 100;
-  for (const char16_t* name : faces) {
-    std::vector<uint16_t> face = U16(name);
+  for (const Case& c : cases) {
+    std::vector<uint16_t> face = U16(c.face);
     t.setFontName(face.data(), int32_t(face.size()));
+    t.setBold(c.bold);
     const int32_t at[2] = {72, y};
     ASSERT_EQ(t.drawText(Text(u"l"), 15, at, nullptr), 1);  // the painters hand the code
     y += 40;
   }
   ASSERT_EQ(t.endDocument(1), 1);
   ASSERT_TRUE(PdfQpdfChecks(path));
+  const std::string file = plain(path);
+  const size_t program = file.find("/FontFile2");
+  EXPECT_NE(program, std::string::npos);
+  EXPECT_NE(file.find("/FontFile2", program + 1), std::string::npos);  // regular and bold
+  EXPECT_EQ(file.find("/Length1"), file.rfind("/Length1"));            // one program
   std::string out;
   if (!readText(path, &out)) GTEST_SKIP() << "pdftotext is not installed";
   EXPECT_EQ(out.find('l'), std::string::npos) << out;
-  const size_t first = out.find("\uF06C\n");
-  ASSERT_NE(first, std::string::npos) << out;
-  EXPECT_NE(out.find("\uF06C\n", first + 1), std::string::npos) << out;
+  size_t from = 0;
+  for (const Case& c : cases) {
+    const size_t at = out.find("\uF06C\n", from);
+    ASSERT_NE(at, std::string::npos) << (c.bold ? "bold " : "") << out;
+    from = at + 1;
+  }
 }
 
 // Text a few device units high: the slide painter hands over a 3-point
