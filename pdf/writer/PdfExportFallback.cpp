@@ -24,6 +24,9 @@ bool IsHan(uint16_t c) { return In(c, 0x4E00, 0x9FAF) || In(c, 0x3400, 0x4DBF); 
 bool IsCompatHan(uint16_t c) { return In(c, 0xF900, 0xFAFF); }
 bool IsHangul(uint16_t c) { return In(c, 0x3130, 0x318F) || In(c, 0xAC00, 0xD7A3); }
 bool IsKana(uint16_t c) { return In(c, 0x3040, 0x30FF); }
+bool IsHalfWidthKana(uint16_t c) { return In(c, 0xFF61, 0xFF9F); }
+// The first unit of a character above U+FFFF.
+bool IsHighSurrogate(uint16_t c) { return In(c, 0xD800, 0xDBFF); }
 
 // The characters that go to MalgunGothic among the symbols.
 bool IsKoreanSymbol(uint16_t c) {
@@ -73,6 +76,9 @@ namespace {
 // The table entry that draws c instead of the face, or -1 (the fallback
 // choice by the class of c).
 int32_t FallbackEntry(uint16_t c) {
+  // The Japanese collection through its UTF-16 CMap has the half-width
+  // katakana (the Korean one has none) and reaches beyond U+FFFF.
+  if (IsHalfWidthKana(c) || IsHighSurrogate(c)) return 30;
   if (IsHangul(c)) return 22;
   if (IsHan(c) || IsCompatHan(c) || IsKana(c)) return 23;
   if (c == 0x20A9) return 22;
@@ -99,7 +105,12 @@ bool PdfWriterTarget::needsFallback(uint16_t c) {
     // give it a full-width advance.
     need = false;
   } else if (m_fontIndex > 17) {
-    need = m_fontIndex == 22 && (IsHan(c) || IsCompatHan(c));
+    // A Japanese face has the half-width katakana; only a UTF-16 CMap
+    // reaches beyond U+FFFF.
+    const uint8_t script = PdfBuiltinFontAt(m_fontIndex)->script;
+    need = (m_fontIndex == 22 && (IsHan(c) || IsCompatHan(c))) ||
+           (IsHalfWidthKana(c) && script != 3 && script != 0) ||
+           (IsHighSurrogate(c) && script != 3);
   } else if (classifyGlyphChar(c, &mapIndex, &widthIndex) == 1 &&
              PdfBuiltinFontAt(m_fontIndex)->specialRanges > 0) {
     need = false;
@@ -109,10 +120,10 @@ bool PdfWriterTarget::needsFallback(uint16_t c) {
     if (c < 0x100) {
       need = c == 0xA3 || c == 0xA7 || c == 0xA5 || c == 0xBA || c == 0xAE;
     } else {
-      need = IsHangul(c) || IsHan(c) || IsCompatHan(c) || IsKana(c) || In(c, 0x2000, 0x206F) ||
-             In(c, 0x25A0, 0x25FF) || In(c, 0xFF00, 0xFFEF) || In(c, 0x0400, 0x04FF) ||
-             In(c, 0x0370, 0x03FF) || In(c, 0x20A0, 0x20CF) || In(c, 0x2200, 0x22FF) ||
-             m_fontIndex > 17;
+      need = IsHangul(c) || IsHan(c) || IsCompatHan(c) || IsKana(c) || IsHighSurrogate(c) ||
+             In(c, 0x2000, 0x206F) || In(c, 0x25A0, 0x25FF) || In(c, 0xFF00, 0xFFEF) ||
+             In(c, 0x0400, 0x04FF) || In(c, 0x0370, 0x03FF) || In(c, 0x20A0, 0x20CF) ||
+             In(c, 0x2200, 0x22FF) || m_fontIndex > 17;
     }
   } else {
     // Faces with Latin coverage: the fallback choice decides.

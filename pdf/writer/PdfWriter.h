@@ -23,6 +23,7 @@
 // failures to -18.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "common/arrays/KrArray.h"
@@ -101,6 +102,8 @@ class PdfWriterStream : public PdfHeapObject {
   int32_t drawXObject(const char* name);
   int32_t beginMarked(int32_t id);
   int32_t endMarked() { return append(" EMC \n", 6); }
+  // A span whose text for readers is the `count` UTF-16 units given.
+  int32_t beginActualText(const uint16_t* text, int32_t count);
   int32_t beginText() { return append("BT\n", 3); }
   int32_t endText() { return append("ET\n", 3); }
   int32_t font(const char* name, double size);
@@ -165,6 +168,10 @@ struct PdfFontRecord {
   // With a custom encoding PdfGlyphEntry[glyphCount], else uint16_t widths.
   const void* glyphs;
   const PdfCidSystemInfo* cidInfo;
+  // A TrueType program embedded as it is (borrowed, kept until the
+  // document ends), or null.
+  const uint8_t* program;
+  int32_t programSize;
 };
 
 struct PdfTextRun {
@@ -230,6 +237,15 @@ class PdfWriter : public PdfHeapObject {
   int32_t setFont(const PdfFontRecord* font);
   void setForcedTwoByte(int32_t flag) { m_forcedTwoByte = flag; }
   int32_t forcedTwoByte() const { return m_forcedTwoByte; }
+  // The step of the positions and advances that follow (page units; 0:
+  // exact): what the caller rounded them to. In text a few steps high an
+  // advance within one step of a glyph's width is that width, and a gap
+  // within one step of the reader's pen between glyphs drawn alone is
+  // rounding, not a word break.
+  void setPlacementStep(float step) {
+    m_placementStep = std::isfinite(step) && step > 0 ? step : 0;
+  }
+  float placementStep() const { return m_placementStep; }
   // kind 0 UTF-16 text, 1 glyph numbers of a custom-encoded font.
   // `advance`, when known (page units), is the engine's advance of a
   // one-glyph run: a simple font written with widths takes it as the
@@ -293,6 +309,8 @@ class PdfWriter : public PdfHeapObject {
   int32_t keepMetrics(int32_t fontNum, const PdfFontRecord* font);
   struct PdfFontMetrics* metricsOf(int32_t fontNum) const;
   int32_t toUnicodeIdentity();
+  // The ToUnicode map of a symbol face's one-byte codes.
+  int32_t makeSymbolToUnicode();
   int32_t failWrite();
 
   uint8_t m_finished = 0;
@@ -323,6 +341,7 @@ class PdfWriter : public PdfHeapObject {
   uint8_t m_twoByte = 0;
   float m_lastScale = 100;
   int32_t m_forcedTwoByte = 0;
+  float m_placementStep = 0;
   int32_t m_infoObject = 0;
   int32_t m_nextMarked = 0;
 
@@ -345,6 +364,10 @@ class PdfWriter : public PdfHeapObject {
   struct PdfFontMetrics* m_metrics = nullptr;  // owned, one a font made
   int32_t m_metricsCount = 0, m_metricsCapacity = 0;
   int32_t m_toUnicodeIdentity = 0;  // the two-byte ToUnicode map, once made
+  // The last font program embedded and its stream, written once for the
+  // fonts that share it.
+  const uint8_t* m_programData = nullptr;
+  int32_t m_programObject = 0;
   // Graphics states made, by their two alpha values, so each is written once.
   struct AlphaState {
     int32_t stroke, fill, object;
@@ -385,6 +408,7 @@ struct PdfFontMetrics {
   uint8_t adjustable;  // a simple font with a Widths array
   uint8_t changed;     // a width was taken from a drawn glyph
   int16_t defaultWidth;
+  uint8_t halfWidthKana;  // U+FF61..U+FF9F are half the em
   int16_t firstCode, lastCode;
   int16_t widths[256];
   uint8_t used[32];  // codes drawn, one bit each

@@ -180,6 +180,12 @@ int32_t PdfWriterStream::beginMarked(int32_t id) {
   return append(l.text, l.length());
 }
 
+int32_t PdfWriterStream::beginActualText(const uint16_t* text, int32_t count) {
+  int32_t r = append("/Span <</ActualText <FEFF", 25);
+  for (int32_t i = 0; i < count && r == kPdfWriteOk; ++i) r = appendf("%04X", unsigned(text[i]));
+  return r == kPdfWriteOk ? append(">>> BDC\n", 8) : r;
+}
+
 int32_t PdfWriterStream::font(const char* name, double size) {
   if (std::strlen(name) > 64) return appendf("/%s %s Tf\n", name, Number(size).text);
   Line l;
@@ -436,6 +442,28 @@ int32_t PdfWriter::makeDescriptor(const PdfFontRecord* f) {
   d.dict->add(Name("Descent"), v.initInt(f->descent));
   d.dict->add(Name("CapHeight"), v.initInt(f->capHeight));
   d.dict->add(Name("StemV"), v.initInt(f->stemV));
+  if (f->program != nullptr && f->programSize > 0) {
+    if (m_programData != f->program || m_programObject == 0) {
+      PdfWriterStream* s = new PdfWriterStream(1);
+      if (s == nullptr || addObject(s, true) != kPdfWriteOk) {
+        d.free();
+        return 0;
+      }
+      const int32_t num = m_lastObject;
+      int32_t r = s->append(reinterpret_cast<const char*>(f->program), f->programSize);
+      if (r == kPdfWriteOk && s->dict() == nullptr) r = kPdfWriteMemory;
+      if (r == kPdfWriteOk) s->dict()->add(Name("Length1"), v.initInt(f->programSize));
+      if (r == kPdfWriteOk) r = compressStream(s);
+      if (r == kPdfWriteOk) r = placeNow(num);
+      if (r != kPdfWriteOk) {
+        d.free();
+        return 0;
+      }
+      m_programData = f->program;
+      m_programObject = num;
+    }
+    d.dict->add(Name("FontFile2"), v.initRef(m_programObject, 0));
+  }
   return addValue(&d) == kPdfWriteOk ? m_lastObject : 0;
 }
 
@@ -467,6 +495,19 @@ int32_t ReaderText(uint16_t c, uint16_t out[2]) {
   return 1;
 }
 
+// Text under twelve placement steps high, whose positions and advances
+// the rounding to the step moves by a sizeable part of the em.
+bool SmallText(double across, double step) { return across < 12 * step; }
+
+// The CIDs of U+FF61..U+FF9F in the Japanese collection, and whether a
+// font reaches them: the Japanese collection through a Unicode CMap.
+constexpr int32_t kHalfWidthKanaCids[2] = {327, 389};
+bool HalfWidthKana(const PdfFontRecord* f) {
+  return (f->kind == 5 || f->kind == 6) && f->cidInfo != nullptr &&
+         std::strcmp(f->cidInfo->ordering, "Japan1") == 0 &&
+         std::strncmp(f->encoding, "Uni", 3) == 0;
+}
+
 }  // namespace
 
 int32_t PdfWriter::makeToUnicode(const PdfFontRecord* f) {
@@ -496,6 +537,22 @@ int32_t PdfWriter::makeToUnicode(const PdfFontRecord* f) {
   if (r == kPdfWriteOk) {
     r = s->append(kTail, int32_t(sizeof kTail) - 1);
   }
+  if (r == kPdfWriteOk) r = compressStream(s);
+  if (r == kPdfWriteOk) r = placeNow(num);
+  return r == kPdfWriteOk ? num : 0;
+}
+
+int32_t PdfWriter::makeSymbolToUnicode() {
+  PdfWriterStream* s = new PdfWriterStream(1);
+  if (s == nullptr || addObject(s, true) != kPdfWriteOk) return 0;
+  const int32_t num = m_lastObject;
+  static const char kMap[] =
+      "/CIDInit/ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+      "/CIDSystemInfo<</Registry(Adobe)/Ordering(UCS)/Supplement 0>>def\n/CMapName/EE-Symbol def\n"
+      "/CMapType 2 def\n1 begincodespacerange\n<00><ff>\nendcodespacerange\n"
+      "1 beginbfrange\n<20><ff><f020>\nendbfrange\n"
+      "endcmap\nCMapName currentdict/CMap defineresource pop\nend\nend\n";
+  int32_t r = s->append(kMap, int32_t(sizeof kMap) - 1);
   if (r == kPdfWriteOk) r = compressStream(s);
   if (r == kPdfWriteOk) r = placeNow(num);
   return r == kPdfWriteOk ? num : 0;
@@ -564,6 +621,14 @@ int32_t PdfWriter::makeFont(const PdfFontRecord* f) {
       PdfSetError(-1);
       return 0;
     }
+    // The half-width katakana of a Japanese collection are half the em
+    // (at the default em each stood half an em from the next).
+    auto addKana = [&](PdfObject* list) {
+      if (!HalfWidthKana(f)) return;
+      list->array->add(v.initInt(kHalfWidthKanaCids[0]));
+      list->array->add(v.initInt(kHalfWidthKanaCids[1]));
+      list->array->add(v.initInt(500));
+    };
     if (f->glyphCount == 0 || f->firstCode == 0) {
       if (f->glyphCount == 0 && f->defaultWidth != -1 && f->firstCode > 0) {
         w.initArray(nullptr);
@@ -571,10 +636,19 @@ int32_t PdfWriter::makeFont(const PdfFontRecord* f) {
           w.array->add(v.initInt(f->firstCode));
           w.array->add(v.initInt(f->lastCode));
           w.array->add(v.initInt(f->defaultWidth));
+          addKana(&w);
           cid.dict->add(Name("W"), &w);
         }
       } else {
-        cid.dict->add(Name("DW"), v.initInt(f->defaultWidth > 0 ? f->defaultWidth : 1000));
+        const int32_t dw = f->defaultWidth > 0 ? f->defaultWidth : 1000;
+        cid.dict->add(Name("DW"), v.initInt(dw));
+        if (dw != 500 && HalfWidthKana(f)) {
+          w.initArray(nullptr);
+          if (w.isArray()) {
+            addKana(&w);
+            cid.dict->add(Name("W"), &w);
+          }
+        }
       }
     } else {
       PdfObject list;
@@ -584,6 +658,7 @@ int32_t PdfWriter::makeFont(const PdfFontRecord* f) {
         for (int32_t g = 0; g < f->glyphCount; ++g) list.array->add(v.initInt(widthOf(g)));
         w.array->add(v.initInt(1));
         w.array->add(&list);
+        addKana(&w);
         cid.dict->add(Name("W"), &w);
       } else {
         w.free(), list.free();
@@ -672,8 +747,12 @@ int32_t PdfWriter::makeFont(const PdfFontRecord* f) {
     return 0;
   }
   d->add(Name("FontDescriptor"), v.initRef(desc, 0));
-  if (custom) {
-    const int32_t cmap = makeToUnicode(f);
+  // A symbol face's codes are its characters in the private area (U+F020
+  // on), as its own character map has them: readers took them for the
+  // letters of the same codes ("l" for a bullet).
+  const bool symbolic = !custom && (f->flags & 4) != 0;
+  if (custom || symbolic) {
+    const int32_t cmap = custom ? makeToUnicode(f) : makeSymbolToUnicode();
     if (cmap == 0) {
       font.free();
       return 0;
@@ -753,6 +832,7 @@ int32_t PdfWriter::keepMetrics(int32_t fontNum, const PdfFontRecord* f) {
   const bool asciiRange = cid && f->glyphCount == 0 && f->defaultWidth != -1 && f->firstCode > 0;
   const bool allDefault = cid && !asciiRange && (f->glyphCount == 0 || f->firstCode == 0);
   m.defaultWidth = int16_t(allDefault && f->defaultWidth > 0 ? f->defaultWidth : cid ? 1000 : 0);
+  m.halfWidthKana = HalfWidthKana(f) ? 1 : 0;
   auto widthOf = [&](int32_t g) -> int16_t {
     if (f->glyphs == nullptr) return int16_t(f->defaultWidth > 0 ? f->defaultWidth : 0);
     return int16_t(custom ? static_cast<const PdfGlyphEntry*>(f->glyphs)[g].width
@@ -824,9 +904,18 @@ bool PdfWriter::appendGlyphs(PdfString* op, int32_t kind, const uint16_t* text, 
       op->append(oct, 4);
       if (m != nullptr) sum += m->widths[code];
     } else if (m_twoByte) {
-      putByte(uint8_t(text[i] >> 8));
-      putByte(uint8_t(text[i]));
-      if (m != nullptr) sum += text[i] < 256 ? m->widths[text[i]] : m->defaultWidth;
+      const uint16_t u = text[i];
+      putByte(uint8_t(u >> 8));
+      putByte(uint8_t(u));
+      // A surrogate pair is one character, one code of the UTF-16 CMaps.
+      const bool low =
+          u >= 0xDC00 && u <= 0xDFFF && i > 0 && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF;
+      if (m == nullptr || low) continue;
+      if (u < 256) {
+        sum += m->widths[u];
+      } else {
+        sum += m->halfWidthKana && u >= 0xFF61 && u <= 0xFF9F ? 500 : m->defaultWidth;
+      }
     } else {
       const uint8_t b = WinAnsiByte(text[i]);
       putByte(b);
@@ -854,8 +943,14 @@ int32_t PdfWriter::drawOneRun(const PdfTextRun* run, int32_t kind, const uint16_
     auto codeOf = [&](uint16_t u) { return kind == 1 ? uint8_t((u + 1) & 0xFF) : WinAnsiByte(u); };
     const uint8_t code = codeOf(text[0]);
     const bool used = (fm->used[code >> 3] >> (code & 7)) & 1;
+    // In text a few placement steps high an advance within a step of the
+    // width is that width, rounded: taken as the width, it set the reader's
+    // pen off the letters until a gap read as a word break inside a word.
+    const bool rounded =
+        SmallText(across, m_placementStep) &&
+        std::fabs(advanceGiven - fm->widths[code] * across / 1000.0) < m_placementStep;
     if (count == 1 && advanceGiven > 0 && fm->adjustable && !used && code >= fm->firstCode &&
-        code <= fm->lastCode && (kind == 1 || code != '?')) {
+        code <= fm->lastCode && (kind == 1 || code != '?') && !rounded) {
       const int32_t width = int32_t(std::lround(advanceGiven * 1000.0 / across));
       if (width > 0 && width < 4000 && width != fm->widths[code]) {
         fm->widths[code] = int16_t(width);
@@ -872,12 +967,25 @@ int32_t PdfWriter::drawOneRun(const PdfTextRun* run, int32_t kind, const uint16_
   double advance = 0;
   const bool measured = appendGlyphs(&op, kind, text, count, &advance);
   const PdfFontMetrics* m = metricsOf(m_currentFont);
-  const bool join = m_text.open && measured && m_text.page == m_currentPage &&
-                    m_text.font == m_currentFont && m_text.kind == kind && m_text.size == run->size &&
-                    m_text.color == run->color && m_text.scale == run->scale && run->rotation == 0 &&
-                    std::fabs(m_text.y - y) < 0.01 && x >= m_text.x - size * 0.5 &&
-                    x <= m_text.x + size * 40;
+  // Characters above U+FFFF are four-byte codes of the UTF-16 CMaps, which
+  // a ToUnicode map of two-byte codes cannot give readers: their text
+  // object is a span that carries its text.
+  bool actual = false;
+  for (int32_t i = 0; i + 1 < count && kind == 0 && m_twoByte; ++i) {
+    actual = actual || (text[i] >= 0xD800 && text[i] <= 0xDBFF && text[i + 1] >= 0xDC00 &&
+                        text[i + 1] <= 0xDFFF);
+  }
   int32_t r = kPdfWriteOk;
+  if (actual) {
+    r = closeText();
+    if (r == kPdfWriteOk) r = s->beginActualText(text, count);
+    if (r != kPdfWriteOk) return kPdfWriteMemory;
+  }
+  const bool join =
+      !actual && m_text.open && measured && m_text.page == m_currentPage &&
+      m_text.font == m_currentFont && m_text.kind == kind && m_text.size == run->size &&
+      m_text.color == run->color && m_text.scale == run->scale && run->rotation == 0 &&
+      std::fabs(m_text.y - y) < 0.01 && x >= m_text.x - size * 0.5 && x <= m_text.x + size * 40;
   // Glyph strings follow one another in one string until a number has to
   // move the next glyph.
   auto putString = [&](const char* bytes, int32_t n) {
@@ -892,7 +1000,12 @@ int32_t PdfWriter::drawOneRun(const PdfTextRun* run, int32_t kind, const uint16_
     // A word's gap is written as a space glyph where the font has one, so
     // that readers find the word break; what remains is a number, left out
     // below a hundredth of the em (the next glyph takes up the difference,
-    // so nothing adds up).
+    // so nothing adds up). In text a few placement steps high, glyphs
+    // handed one at a time stand up to a step either side of the reader's
+    // pen, rounded: such a gap left after the space is no number where it
+    // is over a twentieth of the em (readers split the word into letters
+    // there).
+    const double step = count == 1 && SmallText(across, m_placementStep) ? m_placementStep : 0;
     const double space = m != nullptr && kind == 0 ? m->widths[0x20] * across / 1000.0 : 0;
     double rest = gap;
     if (space > 0 && gap >= space * 0.5) {
@@ -900,6 +1013,7 @@ int32_t PdfWriter::drawOneRun(const PdfTextRun* run, int32_t kind, const uint16_
       rest = gap - space;
       m_text.x += space;
     }
+    if (std::fabs(rest) < step && std::fabs(rest) * 20 > across) rest = 0;
     const double k = -rest * 1000.0 / across;
     if (r == kPdfWriteOk && std::fabs(k) >= 10) {
       char number[24];
@@ -937,7 +1051,8 @@ int32_t PdfWriter::drawOneRun(const PdfTextRun* run, int32_t kind, const uint16_
   }
   if (r == kPdfWriteOk) r = putString(op.getCString(), op.getLength());
   // Turned text and unmeasured fonts start a text object of their own.
-  if (r == kPdfWriteOk && (!measured || run->rotation != 0)) r = closeText();
+  if (r == kPdfWriteOk && (!measured || run->rotation != 0 || actual)) r = closeText();
+  if (r == kPdfWriteOk && actual) r = s->endMarked();
   // Where a reader's pen stands now (the glyphs' advances from where the
   // string went on).
   m_text.x += advance * across / 1000.0;

@@ -5,8 +5,9 @@
 #include <cstring>
 
 #include "common/context/KrHeap.h"
-#include "common/text/KrString.h"
 #include "common/services/KrUnits.h"
+#include "common/text/KrString.h"
+#include "font/FontBuiltinData.h"
 #include "image/KrDib.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/base/PdfString.h"
@@ -125,6 +126,8 @@ int32_t PdfWriterTarget::beginDocument(const char* fileName, const int32_t rect[
     m_writer = nullptr;
     return 0;
   }
+  // Positions and advances come in whole device units.
+  m_writer->setPlacementStep(unit(1));
   m_pageIndex = -1;
   m_state &= ~kPageOpen;
   m_state |= kSelectPrimary;
@@ -341,6 +344,13 @@ void PdfWriterTarget::loadFontRecord(int32_t index, PdfFontRecord* record, uint1
       widths[i] = uint16_t(face != nullptr ? face->width(u, fallback) : fallback);
     }
     record->glyphs = widths;
+    // Wingdings goes with the face the engine draws it with on screen: a
+    // reader without Wingdings drew the letters of its codes ("l" for a
+    // bullet).
+    if (index == 14) {
+      record->program = kFontBuiltin_HYWingding.data;
+      record->programSize = kFontBuiltin_HYWingding.size;
+    }
     return;
   }
   record->kind = 6;

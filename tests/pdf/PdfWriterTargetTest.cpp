@@ -49,6 +49,20 @@ class PdfWriterTargetTest : public KrTestHeap {
     PdfTestRun("mutool draw -q -F txt -o - '" + path + "' 2>/dev/null", &out);
     return out;
   }
+  // Opens a one-page document at `path` (an A4 page, 20-unit black text):
+  // false when it cannot.
+  static bool openPage(PdfWriterTarget* t, const std::string& path) {
+    const int32_t page[4] = {0, 0, 595, 842};
+    if (t->beginDocument(path.c_str(), page, 1) != 1 || t->nextPage(page) != 1) return false;
+    t->setTextAttributes(20, 0, 0xFFFFFF, 0xFFFFFFFFu, 0, 100, false, false);
+    return true;
+  }
+  // The text pdftotext reads in the file; false without pdftotext.
+  static bool readText(const std::string& path, std::string* out) {
+    if (PdfTestRun("command -v pdftotext", out) != 0) return false;
+    PdfTestRun("pdftotext '" + path + "' -", out);
+    return true;
+  }
   static bool hasMutool() {
     std::string out;
     return PdfTestRun("command -v mutool", &out) == 0;
@@ -346,6 +360,163 @@ TEST_F(PdfWriterTargetTest, TheGlyphsOfALineJoinOneTextObjectWithSpacesAtWordGap
   if (PdfTestRun("command -v pdftotext", &out) != 0) GTEST_SKIP() << "pdftotext is not installed";
   PdfTestRun("pdftotext '" + path + "' -", &out);
   EXPECT_NE(out.find("Text runs\nagain"), std::string::npos) << out;
+}
+
+// Half-width katakana and characters beyond U+FFFF (a surrogate pair) reach
+// the file as drawn glyphs and as text: the Japanese collection has the
+// katakana at half the em (the Korean one has none, and a full em stood
+// each one over the next), and the pair is one four-byte code of a UTF-16
+// CMap whose text a span carries (a two-byte ToUnicode map cannot).
+TEST_F(PdfWriterTargetTest, HalfWidthKatakanaAndCharactersBeyondTheBasicPlaneReachTheText) {
+  struct Case {
+    const char16_t* face;
+    int32_t secondary;  // the fallback entry taken, -1 none
+  } const cases[] = {
+      {u"Arial", 30},         // Latin: the Japanese fallback
+      {u"\uAD74\uB9BC", 30},  // Gulim, Korean: the Japanese fallback
+      {u"MS PGothic", -1},    // Japanese, UTF-16: its own
+  };
+  const std::string path = dir + "/kana.pdf";
+  PdfWriterTarget t;
+  ASSERT_TRUE(openPage(&t, path));
+  int32_t y = 100;
+  for (const Case& c : cases) {
+    std::vector<uint16_t> face = U16(c.face);
+    t.setFontName(face.data(), int32_t(face.size()));
+    // One katakana at a time, half an em apart, as the painters hand them.
+    const char16_t kana[] = u"\uFF8A\uFF9D\uFF76\uFF78";
+    for (int32_t i = 0; i < 4; ++i) {
+      const char16_t one[2] = {kana[i], 0};
+      const int32_t at[2] = {72 + 10 * i, y};
+      ASSERT_EQ(t.drawText(Text(one), 10, at, nullptr), 1) << i;
+    }
+    EXPECT_EQ(t.secondaryIndex(), c.secondary);
+    const int32_t at[2] = {72, y + 30};
+    ASSERT_EQ(t.drawText(Text(u"\U00020B9F"), 20, at, nullptr), 1);
+    EXPECT_EQ(t.secondaryIndex(), c.secondary);
+    y += 80;
+  }
+  ASSERT_EQ(t.endDocument(1), 1);
+  ASSERT_TRUE(PdfQpdfChecks(path));
+  // The file with each run of white space one space.
+  std::string file;
+  for (const char ch : plain(path)) {
+    const bool white = ch == ' ' || ch == '\n' || ch == '\r';
+    if (!white || (!file.empty() && file.back() != ' ')) file += white ? ' ' : ch;
+  }
+  EXPECT_NE(file.find("/Encoding /UniJIS-UTF16-H"), std::string::npos);
+  EXPECT_NE(file.find(" 327 389 500 ]"), std::string::npos) << file;  // the katakana's widths
+  EXPECT_NE(file.find("/ActualText <feffd842df9f>"), std::string::npos) << file;
+  EXPECT_EQ(file.find("uniD842"), std::string::npos);  // no half of a pair glyph-mapped
+  std::string out;
+  if (!readText(path, &out)) GTEST_SKIP() << "pdftotext is not installed";
+  const std::string kana = "\uFF8A\uFF9D\uFF76\uFF78\n", pair = "\U00020B9F\n";
+  size_t from = 0;
+  for (const Case& c : cases) {
+    const size_t k = out.find(kana, from);
+    ASSERT_NE(k, std::string::npos) << std::string(c.face[0] == u'A' ? "Arial" : "") << "\n" << out;
+    const size_t p = out.find(pair, k);
+    ASSERT_NE(p, std::string::npos) << out;
+    from = p + pair.size();
+  }
+}
+
+// A symbol face's bullets read as the face's own characters (the private
+// area from U+F020), not as the letters of their codes ("l" for a bullet),
+// and Wingdings draws with the face the engine draws it with on screen,
+// embedded once for all its styles (a reader without Wingdings drew "l").
+TEST_F(PdfWriterTargetTest, SymbolFaceBulletsReadAsTheFacesCharacters) {
+  const std::string path = dir + "/bullets.pdf";
+  PdfWriterTarget t;
+  ASSERT_TRUE(openPage(&t, path));
+  struct Case {
+    const char16_t* face;
+    bool bold;
+  } const cases[] = {{u"Wingdings", false}, {u"Wingdings", true}, {u"Webdings", false}};
+  int32_t y = 100;
+  for (const Case& c : cases) {
+    std::vector<uint16_t> face = U16(c.face);
+    t.setFontName(face.data(), int32_t(face.size()));
+    t.setBold(c.bold);
+    const int32_t at[2] = {72, y};
+    ASSERT_EQ(t.drawText(Text(u"l"), 15, at, nullptr), 1);  // the painters hand the code
+    y += 40;
+  }
+  ASSERT_EQ(t.endDocument(1), 1);
+  ASSERT_TRUE(PdfQpdfChecks(path));
+  const std::string file = plain(path);
+  const size_t program = file.find("/FontFile2");
+  EXPECT_NE(program, std::string::npos);
+  EXPECT_NE(file.find("/FontFile2", program + 1), std::string::npos);  // regular and bold
+  EXPECT_EQ(file.find("/Length1"), file.rfind("/Length1"));            // one program
+  std::string out;
+  if (!readText(path, &out)) GTEST_SKIP() << "pdftotext is not installed";
+  EXPECT_EQ(out.find('l'), std::string::npos) << out;
+  size_t from = 0;
+  for (const Case& c : cases) {
+    const size_t at = out.find("\uF06C\n", from);
+    ASSERT_NE(at, std::string::npos) << (c.bold ? "bold " : "") << out;
+    from = at + 1;
+  }
+}
+
+// Text a few device units high: the slide painter hands over a 3-point
+// caption one glyph at a time, each at its position rounded to the unit
+// (half a point here) with its advance rounded down to it, a sizeable part
+// of the em (the glyphs of two lines of a corpus deck's caption). The words
+// still read as words: taken as widths, the advances set the reader's pen
+// off the letters, and the rounding gaps became spaces ("T hi s f il e").
+TEST_F(PdfWriterTargetTest, TextAFewDeviceUnitsHighKeepsItsWordsWhole) {
+  struct Glyph {
+    char16_t c;
+    int32_t x, advance;
+  };
+  struct Line {
+    int32_t y;
+    std::vector<Glyph> glyphs;
+    const char* text;
+  } const lines[] = {
+      {54,
+       {{u'T', 164, 2}, {u'h', 167, 3}, {u'i', 170, 1}, {u's', 172, 2}, {u'f', 175, 1},
+        {u'i', 177, 1}, {u'l', 178, 1}, {u'e', 180, 3}, {u'c', 184, 2}, {u'o', 187, 3},
+        {u'n', 190, 3}, {u't', 193, 2}, {u'a', 195, 2}, {u'i', 198, 1}, {u'n', 199, 3},
+        {u's', 202, 2}, {u'a', 206, 2}, {u'S', 210, 2}, {u'm', 212, 4}, {u'a', 217, 2},
+        {u'r', 220, 2}, {u't', 222, 2}, {u'A', 224, 3}, {u'r', 227, 2}, {u't', 230, 2},
+        {u'd', 233, 3}, {u'i', 236, 1}, {u'a', 237, 2}, {u'g', 240, 2}, {u'r', 243, 2},
+        {u'a', 245, 2}, {u'm', 248, 4}},
+       "This file contains a SmartArt diagram\n"},
+      {68,
+       {{u'T', 164, 2},
+        {u'e', 167, 3},
+        {u's', 170, 2},
+        {u't', 173, 2},
+        {u'i', 175, 1},
+        {u'n', 176, 3},
+        {u'g', 179, 2},
+        {u':', 182, 1}},
+       "Testing:\n"},
+  };
+  const std::string path = dir + "/small.pdf";
+  PdfWriterTarget t;
+  t.setResolution(400);  // a device unit is half a page unit
+  const int32_t page[4] = {0, 0, 360, 270};
+  ASSERT_EQ(t.beginDocument(path.c_str(), page, 1), 1);
+  ASSERT_EQ(t.nextPage(nullptr), 1);
+  t.setTextAttributes(6, 0, 0xFFFFFF, 0xFFFFFFFFu, 0, 100, false, false);
+  std::vector<uint16_t> calibri = U16(u"Calibri");
+  t.setFontName(calibri.data(), int32_t(calibri.size()));
+  for (const Line& line : lines) {
+    for (const Glyph& g : line.glyphs) {
+      const char16_t one[2] = {g.c, 0};
+      const int32_t at[2] = {g.x, line.y};
+      ASSERT_EQ(t.drawText(Text(one), g.advance, at, nullptr), 1);
+    }
+  }
+  ASSERT_EQ(t.endDocument(1), 1);
+  ASSERT_TRUE(PdfQpdfChecks(path));
+  std::string out;
+  if (!readText(path, &out)) GTEST_SKIP() << "pdftotext is not installed";
+  for (const Line& line : lines) EXPECT_NE(out.find(line.text), std::string::npos) << out;
 }
 
 // Graphics states and pictures used again are written once for the whole
