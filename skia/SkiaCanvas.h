@@ -120,6 +120,10 @@ class SkiaCanvas {
   // path being drawn (its alpha from `argb`).
   void blendSpan(int32_t x, int32_t y, int32_t len, const uint8_t* covers, uint32_t argb);
   void blendPixels(int32_t x, int32_t y, int32_t len, const uint8_t* covers, uint32_t argb);
+  // An A8 coverage mask at a whole-pixel offset (tx, ty) onto a 565 bitmap,
+  // inside the device box, in the colour (mr, mg, mb) at alpha ma.
+  void drawShiftedMask565(const SkiaBitmap& src, int64_t tx, int64_t ty, const SkiaIRect& box,
+                          uint32_t ma, uint32_t mr, uint32_t mg, uint32_t mb);
 
   SkiaBitmap* m_bitmap;  // borrowed
   State m_state;
