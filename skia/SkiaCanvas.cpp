@@ -632,6 +632,11 @@ void SkiaCanvas::drawShiftedMask565(const SkiaBitmap& src, int64_t tx, int64_t t
   const int64_t top = std::max<int64_t>(box.top, ty);
   const int64_t bottom = std::min<int64_t>(box.bottom, ty + src.height());
   if (left >= right || top >= bottom) return;
+  const uint32_t colour = (mr << 16) | (mg << 8) | mb;
+  if (m_onWhite.colour != colour) {
+    m_onWhite.colour = colour;
+    std::memset(m_onWhite.known, 0, sizeof m_onWhite.known);
+  }
   const uint32_t unclipped = Mul255(ma, 255);
   const uint16_t solid = SkiaPack565(std::min<uint32_t>(255, Mul255(mr, 255)),
                                      std::min<uint32_t>(255, Mul255(mg, 255)),
@@ -652,14 +657,22 @@ void SkiaCanvas::drawShiftedMask565(const SkiaBitmap& src, int64_t tx, int64_t t
         d[x] = solid;
         continue;
       }
+      const uint32_t dv = d[x];
+      if (dv == 0xFFFF && m_onWhite.known[c]) {
+        d[x] = m_onWhite.pixel[c];
+        continue;
+      }
       const uint32_t sr = Mul255(mr, c), sg = Mul255(mg, c), sb = Mul255(mb, c);
       const uint32_t ia8 = 255 - c;
-      const uint32_t dv = d[x];
       uint32_t dr = (dv >> 11) & 31, dg = (dv >> 5) & 63, db = dv & 31;
       dr = (dr << 3) | (dr >> 2), dg = (dg << 2) | (dg >> 4), db = (db << 3) | (db >> 2);
       d[x] = SkiaPack565(std::min<uint32_t>(255, sr + Mul255(dr, ia8)),
                          std::min<uint32_t>(255, sg + Mul255(dg, ia8)),
                          std::min<uint32_t>(255, sb + Mul255(db, ia8)));
+      if (dv == 0xFFFF) {
+        m_onWhite.pixel[c] = d[x];
+        m_onWhite.known[c] = 1;
+      }
     }
   }
 }

@@ -132,6 +132,13 @@ class SkiaCanvas {
   SkiaMatrix m_toLocal;                  // device to local space for it
   bool m_dither = false;                 // the drawing paint's, during drawPath
   int32_t m_bandFirst = INT32_MIN, m_bandEnd = INT32_MAX;
+  // Text is mostly drawn on white paper: the blends of the last mask colour
+  // onto white, by coverage, as the shifted-mask path made them.
+  struct {
+    uint32_t colour = 0xFFFFFFFFu;  // none yet
+    uint8_t known[256];
+    uint16_t pixel[256];
+  } m_onWhite;
 };
 
 }  // namespace krskia
