@@ -11,6 +11,11 @@
 #include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/text/KwpParaPropsPool.h"
 
+struct KwpLine::RunArrays {
+  KWP_ENGINE_HEAP_NEW
+  KrTypedArray<int32_t> arrays[2];
+};
+
 namespace {
 
 // A text cell, or a field character that counts as text.
@@ -44,6 +49,23 @@ KwpLine::KwpLine()
       m_nStartX(0),
       m_nAuxByte(0) {}
 
+const KrTypedArray<int32_t>* KwpLine::runArray(int32_t k) const {
+  if (m_pRunArrays == nullptr || k < 0 || k > 1 || m_pRunArrays->arrays[k].count() == 0)
+    return nullptr;
+  return &m_pRunArrays->arrays[k];
+}
+
+KrTypedArray<int32_t>* KwpLine::makeRunArray(int32_t k) {
+  if (k < 0 || k > 1) return nullptr;
+  if (m_pRunArrays == nullptr) m_pRunArrays = new RunArrays();
+  return m_pRunArrays != nullptr ? &m_pRunArrays->arrays[k] : nullptr;
+}
+
+void KwpLine::clearRunArrays() {
+  delete m_pRunArrays;
+  m_pRunArrays = nullptr;
+}
+
 KwpLine::KwpLine(const KwpLine& s) : KwpLine() {
   m_nParaIndex = s.m_nParaIndex;
   m_nParaStyleId = s.m_nParaStyleId;
@@ -69,9 +91,8 @@ KwpLine::~KwpLine() {
   KwpLineWatch::removed(this);
   delete m_pCells;
   m_pCells = nullptr;
-  m_cellX.resize(0);
-  m_runArrays[0].resize(0);
-  m_runArrays[1].resize(0);
+  m_cellX.clear();
+  clearRunArrays();
   if (m_pSection != nullptr) {
     KwpLinkRemoveSectionLine(KwpLinkCurrentDoc(), this);
     KwpLinkDeleteSection(m_pSection);

@@ -8,8 +8,9 @@
 #include <cstdint>
 
 #include "common/arrays/KrTypedArray.h"
-#include "kwp/model/text/KwpChar.h"
 #include "kwp/base/KwpObject.h"
+#include "kwp/model/text/KwpCellPositions.h"
+#include "kwp/model/text/KwpChar.h"
 
 struct KrRect;
 
@@ -200,6 +201,15 @@ class KwpLine : public KwpObject {
   KwpFrame* ownerFrame() const;
   void applyContextSpacing(KwpDoc* doc);
 
+  // The two further arrays layout fills: the starts of the wrap segments (0)
+  // when the line has more than one, and the shaped codes (1) of a shaped
+  // line. Most lines have neither, so the pair is made only when one of
+  // them is. runArray answers null while array k is empty; makeRunArray
+  // answers it (empty or not), null when the heap refused.
+  const KrTypedArray<int32_t>* runArray(int32_t k) const;
+  KrTypedArray<int32_t>* makeRunArray(int32_t k);
+  void clearRunArrays();
+
   // ---- fields, in stored order ----
   KwpLinkedText* m_pOwner;  // the ring holding the line; null while unlinked
   KwpLine* m_pNext;
@@ -222,12 +232,14 @@ class KwpLine : public KwpObject {
   int32_t m_nGroupRef;
   int32_t m_nLayoutWord;
   int32_t m_nNumberingId;
-  KrTypedArray<int32_t> m_cellX;
-  KrTypedArray<int32_t> m_runArrays[2];
+  // One position per cell plus the line's end, filled by layout.
+  KwpCellPositions m_cellX;
   uint16_t m_nState;
 
  private:
   KwpSection* m_pSection;  // owned
+  struct RunArrays;
+  RunArrays* m_pRunArrays = nullptr;  // owned, null without either array
 
  public:
   int32_t m_nStartX;
