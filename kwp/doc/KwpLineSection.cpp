@@ -37,7 +37,7 @@ int32_t lineBottom(const KwpLine* line) {
 void KwpLine::setSection(KwpSection* section) {
   KwpDoc* doc = getDoc();
   if (doc == nullptr) doc = KwpDoc::current();
-  m_pSection = section;
+  setSectionRecord(section);
   if (doc == nullptr) return;
   if (section != nullptr) {
     doc->addSectionLine(this);
@@ -48,7 +48,7 @@ void KwpLine::setSection(KwpSection* section) {
 
 int32_t KwpLine::getSectionOption() const {
   for (const KwpLine* l = this; l != nullptr; l = l->prevInFlow()) {
-    if (l->m_pSection != nullptr) return l->m_pSection->optionB;
+    if (const KwpSection* s = l->getSection()) return s->optionB;
   }
   return 0;
 }

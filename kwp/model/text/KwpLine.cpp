@@ -11,11 +11,6 @@
 #include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/text/KwpParaPropsPool.h"
 
-struct KwpLine::RunArrays {
-  KWP_ENGINE_HEAP_NEW
-  KrTypedArray<int32_t> arrays[2];
-};
-
 namespace {
 
 // A text cell, or a field character that counts as text.
@@ -44,26 +39,39 @@ KwpLine::KwpLine()
       m_nGroupRef(0),
       m_nLayoutWord(0),
       m_nNumberingId(0),
-      m_nState(0),
-      m_pSection(nullptr),
       m_nStartX(0),
+      m_nState(0),
       m_nAuxByte(0) {}
 
+KwpLine::Extras* KwpLine::extras() {
+  if (m_pExtras == nullptr) m_pExtras = new Extras();
+  return m_pExtras;
+}
+
 const KrTypedArray<int32_t>* KwpLine::runArray(int32_t k) const {
-  if (m_pRunArrays == nullptr || k < 0 || k > 1 || m_pRunArrays->arrays[k].count() == 0)
-    return nullptr;
-  return &m_pRunArrays->arrays[k];
+  if (m_pExtras == nullptr || k < 0 || k > 1 || m_pExtras->arrays[k].count() == 0) return nullptr;
+  return &m_pExtras->arrays[k];
 }
 
 KrTypedArray<int32_t>* KwpLine::makeRunArray(int32_t k) {
   if (k < 0 || k > 1) return nullptr;
-  if (m_pRunArrays == nullptr) m_pRunArrays = new RunArrays();
-  return m_pRunArrays != nullptr ? &m_pRunArrays->arrays[k] : nullptr;
+  return &extras()->arrays[k];
 }
 
 void KwpLine::clearRunArrays() {
-  delete m_pRunArrays;
-  m_pRunArrays = nullptr;
+  if (m_pExtras == nullptr) return;
+  if (m_pExtras->section == nullptr) {
+    delete m_pExtras;
+    m_pExtras = nullptr;
+    return;
+  }
+  m_pExtras->arrays[0].resize(0);
+  m_pExtras->arrays[1].resize(0);
+}
+
+void KwpLine::setSectionRecord(KwpSection* section) {
+  if (section == nullptr && m_pExtras == nullptr) return;
+  extras()->section = section;
 }
 
 KwpLine::KwpLine(const KwpLine& s) : KwpLine() {
@@ -92,12 +100,12 @@ KwpLine::~KwpLine() {
   delete m_pCells;
   m_pCells = nullptr;
   m_cellX.clear();
-  clearRunArrays();
-  if (m_pSection != nullptr) {
+  if (KwpSection* section = takeSectionRecord()) {
     KwpLinkRemoveSectionLine(KwpLinkCurrentDoc(), this);
-    KwpLinkDeleteSection(m_pSection);
-    m_pSection = nullptr;
+    KwpLinkDeleteSection(section);
   }
+  delete m_pExtras;
+  m_pExtras = nullptr;
 }
 
 void KwpLine::setState(int b, bool on) {
@@ -429,8 +437,8 @@ void KwpLine::destroy() {
 }
 
 KwpSection* KwpLine::takeSectionRecord() {
-  KwpSection* s = m_pSection;
-  m_pSection = nullptr;
+  KwpSection* s = getSection();
+  if (s != nullptr) m_pExtras->section = nullptr;
   return s;
 }
 

@@ -175,9 +175,9 @@ class KwpLine : public KwpObject {
   // Lifetime and links.
   // Unlinks the line from its ring (when it has one) and deletes it.
   void destroy();
-  KwpSection* getSection() const { return m_pSection; }
+  KwpSection* getSection() const { return m_pExtras != nullptr ? m_pExtras->section : nullptr; }
   // Owned; the previous record is not touched (sections manage themselves).
-  void setSectionRecord(KwpSection* section) { m_pSection = section; }
+  void setSectionRecord(KwpSection* section);
   KwpSection* takeSectionRecord();
   KwpPage* getPage() const;
   // Sections and section breaks (KwpLineSection.cpp).
@@ -210,7 +210,7 @@ class KwpLine : public KwpObject {
   KrTypedArray<int32_t>* makeRunArray(int32_t k);
   void clearRunArrays();
 
-  // ---- fields, in stored order ----
+  // ---- fields (packed: a long document holds one line record a line) ----
   KwpLinkedText* m_pOwner;  // the ring holding the line; null while unlinked
   KwpLine* m_pNext;
   KwpLine* m_pPrev;
@@ -234,20 +234,26 @@ class KwpLine : public KwpObject {
   int32_t m_nNumberingId;
   // One position per cell plus the line's end, filled by layout.
   KwpCellPositions m_cellX;
-  uint16_t m_nState;
 
  private:
-  KwpSection* m_pSection;  // owned
-  struct RunArrays;
-  RunArrays* m_pRunArrays = nullptr;  // owned, null without either array
+  // What few lines have: the section record of a line that ends a section
+  // (owned) and the two arrays of runArray.
+  struct Extras {
+    KWP_ENGINE_HEAP_NEW
+    KwpSection* section = nullptr;
+    KrTypedArray<int32_t> arrays[2];
+  };
+  Extras* m_pExtras = nullptr;  // owned, null while the line has none of them
+  Extras* extras();
 
  public:
   int32_t m_nStartX;
+  uint16_t m_nState;
   uint8_t m_nAuxByte;
-  // Lists: the paragraph's computed number and the mark of a paragraph
-  // where its list starts again (renumbering stops there).
-  uint16_t m_nListNumber = 0;
+  // Lists: the mark of a paragraph where its list starts again (renumbering
+  // stops there) and the paragraph's computed number.
   uint8_t m_bListRestart = 0;
+  uint16_t m_nListNumber = 0;
 
  private:
   void setState(int bit, bool on);
