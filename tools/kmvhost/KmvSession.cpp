@@ -147,7 +147,7 @@ bool KmvSession::start(const std::string& tempRoot, int screenWidth, int screenH
   m_engine.SetJNIEnv(&callback, nullptr, nullptr, nullptr);
   m_engine.impNativeSetTempPathUtf8((m_tempFolder + "/").c_str());
   m_engine.impNativeSetBookMarkPathUtf8((m_tempFolder + "/").c_str());
-  m_engine.impNativeSetHeapSize(256);
+  m_engine.impNativeSetHeapSize(static_cast<uint32_t>(m_heapMebibytes));
   // The locale of the host's environment, as a host hands its own: default
   // texts (chart titles, series names) and date orders follow it.
   m_engine.impNativeSetLocale(KmvEnvironmentLocale());

@@ -38,6 +38,9 @@ class KmvSession {
   // Whether documents show the viewer's text guide lines (off unless set);
   // applied to every document opened from now on.
   void setGuides(bool on) { m_guides = on; }
+  // The engine's heap budget in MiB, handed over at the start (256 unless
+  // set before it).
+  void setHeapMebibytes(int mebibytes) { m_heapMebibytes = mebibytes; }
   // The password the next open hands over (empty: none). Wiped after the open.
   void setPassword(const std::string& password) { m_password = password; }
   // The engine's answer to the last open: 1 opened, else its open result
@@ -155,6 +158,7 @@ class KmvSession {
   std::FILE* m_printOut = nullptr;  // the host-messages action's output
   bool m_started = false;
   bool m_guides = false;
+  int m_heapMebibytes = 256;
   bool m_reflowView = false;
   std::string m_password;
   bool m_open = false;
