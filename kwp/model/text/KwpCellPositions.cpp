@@ -8,21 +8,24 @@
 // One block: the header, then the values in one of three forms.
 //   width 4: count signed 32-bit values.
 //   width 2: count 16-bit offsets from base (the smallest value).
-//   width 1: a 16-bit mark every 16 positions (position 16k less base, the
+//   width 1: a 16-bit mark every 32 positions (position 32k less base, the
 //            first value), then count byte steps (position i less position
 //            i - 1; step 0 unused): position i is its mark plus the steps
 //            after the mark up to i.
+// The count takes the low 30 bits of its word, the width's code (0: 1,
+// 1: 2, 2: 4) the top two.
 struct KwpCellPositions::Rep {
-  uint32_t count;
+  uint32_t countAndWidth;
   int32_t base;
-  uint8_t width;
-  uint8_t unused[3];
+  uint32_t count() const { return countAndWidth & kCountMask; }
+  uint8_t width() const { return uint8_t(1u << (countAndWidth >> 30)); }
+  static constexpr uint32_t kCountMask = 0x3FFFFFFFu;
 };
 
 namespace {
 
-constexpr size_t kHeaderBytes = 12;  // the block's header, before the values
-constexpr uint32_t kMarkEvery = 16;
+constexpr size_t kHeaderBytes = 8;  // the block's header, before the values
+constexpr uint32_t kMarkEvery = 32;
 constexpr uint32_t kStackValues = 256;
 
 uint32_t MarkCount(uint32_t n) { return (n + kMarkEvery - 1) / kMarkEvery; }
@@ -55,12 +58,12 @@ KwpCellPositions::~KwpCellPositions() {
   clear();
 }
 
-uint32_t KwpCellPositions::count() const { return m_rep != nullptr ? m_rep->count : 0; }
+uint32_t KwpCellPositions::count() const { return m_rep != nullptr ? m_rep->count() : 0; }
 
 int32_t KwpCellPositions::at(uint32_t i) const {
-  if (m_rep == nullptr || i >= m_rep->count) return 0;
+  if (m_rep == nullptr || i >= m_rep->count()) return 0;
   const uint8_t* d = DataOf(m_rep);
-  switch (m_rep->width) {
+  switch (m_rep->width()) {
     case 4: {
       int32_t v;
       std::memcpy(&v, d + 4 * size_t(i), 4);
@@ -71,7 +74,7 @@ int32_t KwpCellPositions::at(uint32_t i) const {
     default: {
       const uint32_t mark = i / kMarkEvery;
       uint32_t offset = Load16(d, mark);
-      const uint8_t* steps = d + 2 * size_t(MarkCount(m_rep->count));
+      const uint8_t* steps = d + 2 * size_t(MarkCount(m_rep->count()));
       for (uint32_t j = mark * kMarkEvery + 1; j <= i; ++j) offset += steps[j];
       return Plus(m_rep->base, offset);
     }
@@ -80,9 +83,9 @@ int32_t KwpCellPositions::at(uint32_t i) const {
 
 void KwpCellPositions::copyTo(int32_t* out, uint32_t n) const {
   if (m_rep == nullptr || out == nullptr) return;
-  if (n > m_rep->count) n = m_rep->count;
+  if (n > m_rep->count()) n = m_rep->count();
   const uint8_t* d = DataOf(m_rep);
-  switch (m_rep->width) {
+  switch (m_rep->width()) {
     case 4:
       std::memcpy(out, d, 4 * size_t(n));
       return;
@@ -90,7 +93,7 @@ void KwpCellPositions::copyTo(int32_t* out, uint32_t n) const {
       for (uint32_t i = 0; i < n; ++i) out[i] = Plus(m_rep->base, Load16(d, i));
       return;
     default: {
-      const uint8_t* steps = d + 2 * size_t(MarkCount(m_rep->count));
+      const uint8_t* steps = d + 2 * size_t(MarkCount(m_rep->count()));
       uint32_t offset = 0;
       for (uint32_t i = 0; i < n; ++i) {
         offset = i % kMarkEvery == 0 ? Load16(d, i / kMarkEvery) : offset + steps[i];
@@ -106,6 +109,7 @@ bool KwpCellPositions::assign(const int32_t* values, uint32_t n) {
     clear();
     return true;
   }
+  if (n > Rep::kCountMask) return false;
   // The smallest form the values fit.
   bool rising = true;
   int64_t lo = values[0], hi = values[0];
@@ -124,10 +128,8 @@ bool KwpCellPositions::assign(const int32_t* values, uint32_t n) {
     KrTerminate();
     return false;
   }
-  rep->count = n;
-  rep->width = width;
+  rep->countAndWidth = n | (uint32_t(width == 1 ? 0 : width == 2 ? 1 : 2) << 30);
   rep->base = width == 1 ? values[0] : static_cast<int32_t>(lo);
-  std::memset(rep->unused, 0, sizeof rep->unused);
   uint8_t* d = DataOf(rep);
   if (width == 4) {
     std::memcpy(d, values, 4 * size_t(n));
@@ -158,7 +160,7 @@ bool KwpCellPositions::duplicate(const KwpCellPositions& other) {
     clear();
     return true;
   }
-  const uint64_t bytes = sizeof(Rep) + DataBytes(other.m_rep->width, other.m_rep->count);
+  const uint64_t bytes = sizeof(Rep) + DataBytes(other.m_rep->width(), other.m_rep->count());
   auto* rep = static_cast<Rep*>(KrAuxMalloc(static_cast<int32_t>(bytes)));
   if (rep == nullptr) {
     KrTerminate();
@@ -234,7 +236,7 @@ bool KwpCellPositions::shift(int32_t dx, uint32_t n) {
   const uint32_t have = count();
   if (n > have) n = have;
   if (dx == 0 || n == 0) return true;
-  if (n == have && m_rep->width != 4) {
+  if (n == have && m_rep->width() != 4) {
     // Offsets and steps stay; only the base moves.
     m_rep->base = Plus(m_rep->base, static_cast<uint32_t>(dx));
     return true;
@@ -246,7 +248,7 @@ bool KwpCellPositions::shift(int32_t dx, uint32_t n) {
 }
 
 uint32_t KwpCellPositions::storageBytes() const {
-  return m_rep != nullptr ? uint32_t(sizeof(Rep) + DataBytes(m_rep->width, m_rep->count)) : 0;
+  return m_rep != nullptr ? uint32_t(sizeof(Rep) + DataBytes(m_rep->width(), m_rep->count())) : 0;
 }
 
 KwpCellPositions::Values::Values(const KwpCellPositions& positions) {

@@ -54,7 +54,8 @@ std::vector<Form> Forms() {
   return {
       {"one", {720}, 1},
       {"prose across marks", Prose(65, 1440), 1},
-      {"exactly one mark", Prose(16, 0), 1},
+      {"exactly one mark", Prose(32, 0), 1},
+      {"a mark and one", Prose(33, 0), 1},
       {"zero-width cells", {100, 100, 100, 340, 340}, 1},
       {"a step of 255", {0, 100, 355, 400}, 1},
       {"a step of 256", {0, 100, 356, 400}, 2},
@@ -74,8 +75,9 @@ TEST_F(KwpCellPositionsTest, EveryFormGivesBackItsValues) {
     KwpCellPositions p;
     ASSERT_TRUE(p.assign(f.values.data(), uint32_t(f.values.size())));
     EXPECT_EQ(ValuesOf(p), f.values);
-    EXPECT_LE(p.storageBytes(),
-              12 + 2 * ((f.values.size() + 15) / 16) + f.largestBytesPerValue * f.values.size());
+    const size_t n = f.values.size();
+    const size_t marks = f.largestBytesPerValue == 1 ? 2 * ((n + 31) / 32) : 0;
+    EXPECT_LE(p.storageBytes(), 8 + marks + f.largestBytesPerValue * n);
     EXPECT_EQ(p.at(p.count()), 0) << "past the end";
     KwpCellPositions copy;
     ASSERT_TRUE(copy.duplicate(p));
@@ -93,7 +95,7 @@ TEST_F(KwpCellPositionsTest, ProseTakesAboutAByteAPosition) {
   const std::vector<int32_t> v = Prose(61, 1440);
   KwpCellPositions p;
   ASSERT_TRUE(p.assign(v.data(), uint32_t(v.size())));
-  EXPECT_LE(p.storageBytes(), 12u + 8u + 61u);
+  EXPECT_LE(p.storageBytes(), 8u + 4u + 61u);
 }
 
 // Edits change the form when the values ask for it: a set, an insert or a
