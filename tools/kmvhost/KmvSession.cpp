@@ -90,8 +90,8 @@ int32_t KmvSession::onMessage(void* message) {
         // sends several notices and goes on painting between them, so only
         // the last one is copied, once the engine is idle (takeScreen).
         m_pendingPixels = notice.pPixels;
-        m_last.width = notice.nWidth;
-        m_last.height = notice.nHeight;
+        m_pendingWidth = notice.nWidth;
+        m_pendingHeight = notice.nHeight;
         m_gotScreen = true;
         ++m_screenCount;
       }
@@ -369,15 +369,23 @@ bool KmvSession::resizeScreen(int width, int height, std::string& error) {
   return true;
 }
 
-bool KmvSession::takeScreen(KmvScreen& screen) {
+const KmvScreen* KmvSession::lastScreen() {
   if (m_pendingPixels != nullptr) {
+    // The size comes with the pixels, so the image kept is always whole.
+    m_last.width = m_pendingWidth;
+    m_last.height = m_pendingHeight;
     const size_t bytes = size_t(m_last.width) * size_t(m_last.height) * 2;
     const auto* src = static_cast<const uint8_t*>(m_pendingPixels);
     m_last.pixels.assign(src, src + bytes);
     m_pendingPixels = nullptr;
   }
-  if (m_last.pixels.empty()) return false;
-  screen = m_last;
+  return m_last.pixels.empty() ? nullptr : &m_last;
+}
+
+bool KmvSession::takeScreen(KmvScreen& screen) {
+  const KmvScreen* last = lastScreen();
+  if (last == nullptr) return false;
+  screen = *last;
   return true;
 }
 
@@ -388,6 +396,12 @@ int KmvSession::pageCount() const {
 }
 
 bool KmvSession::showPage(int page, KmvScreen& screen, std::string& error) {
+  if (!showPage(page, error)) return false;
+  takeScreen(screen);
+  return true;
+}
+
+bool KmvSession::showPage(int page, std::string& error) {
   KrMovePageEvent move;
   clear(move, kKrEvMovePageTo);
   move.nPage = page;
@@ -411,7 +425,6 @@ bool KmvSession::showPage(int page, KmvScreen& screen, std::string& error) {
     error = "page " + std::to_string(page) + ": the engine sent no screen image";
     return false;
   }
-  takeScreen(screen);
   m_shownPage = page;
   return true;
 }

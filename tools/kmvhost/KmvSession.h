@@ -54,10 +54,15 @@ class KmvSession {
   int zoom() const;
   // Shows the page whole on the screen and copies the screen image.
   bool showPage(int page, KmvScreen& screen, std::string& error);
+  // The same without the copy: the screen stays the session's (lastScreen).
+  bool showPage(int page, std::string& error);
   // The page the engine last said it shows (1 after an open).
   int currentPageShown() const { return m_shownPage; }
   // Copies the engine's last screen image (after a command that drew one).
   bool takeScreen(KmvScreen& screen);
+  // The engine's last screen image, read once from the engine; null when
+  // none came yet. Valid until the next call into the session.
+  const KmvScreen* lastScreen();
 
   // The size in pixels of page `page` at `dpi` dots per inch, from the
   // engine's page query; false when the engine has no answer for it.
@@ -178,6 +183,7 @@ class KmvSession {
   std::function<void(const KrHostMessageView&)> m_messageListener;
   KmvScreen m_last;
   const void* m_pendingPixels = nullptr;  // the last screen notice's image, not yet copied
+  int m_pendingWidth = 0, m_pendingHeight = 0;  // and its size
   std::vector<std::pair<int, int>> m_messages;
   int m_editCode = -1;
   int32_t m_editAnswer = 0;
