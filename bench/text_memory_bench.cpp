@@ -4,18 +4,19 @@
 // first page; in the same run, taking turns with it, LibreOffice's `soffice
 // --headless --convert-to pdf` converts the same file where it is installed.
 // Texts of 1, 10 and 50 MiB by default (the suite at 1 and 10 MiB only: it
-// takes minutes and gigabytes at 50). Each figure is the median of the runs
-// of whole-process figures: wall seconds, user + system CPU seconds, peak
-// resident memory. Printed: the table; the growth of the peak per MiB
-// between sizes (the load must stay linear); at each size the suite also
-// converted, the median of the paired ratios (goal at 10 MiB: a peak of at
+// takes minutes and gigabytes at 50). The host hands the engine a heap
+// budget of 2,048 MiB (--heap-mib), so that every size loads whole: at the
+// host's default 256 MiB a text past about 25 MiB loads only in part. Each figure is the median of
+// the runs of whole-process figures: wall seconds, user + system CPU seconds, peak resident memory.
+// Printed: the table; the growth of the peak per MiB between sizes (the load must stay linear); at
+// each size the suite also converted, the median of the paired ratios (goal at 10 MiB: a peak of at
 // most a quarter of the suite's, no slower than before).
 //
-//   bench_text_memory [--sizes 1,10,50] [--suite-sizes 1,10] [--runs N] [--keep DIR]
-//                     [--before LIB]
+//   bench_text_memory [--sizes 1,10,50] [--suite-sizes 1,10] [--runs N] [--heap-mib N]
+//                     [--keep DIR] [--before LIB] [--before-host KMVHOST]
 //
 // --before LIB times a library kept from before a change beside the
-// current one, in turn with it.
+// current one, in turn with it (with --before-host, the host kept with it).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,8 +78,26 @@ bool contains(const std::vector<long>& v, long x) {
   return false;
 }
 
+// The page count the host's summary gives for the text (-1 when none).
+int pagesOf(const std::string& kmvhost, const std::string& lib, int heapMebibytes,
+            const std::string& script, const std::string& text) {
+  const std::string command = KrShellQuote(kmvhost) + " --lib " + KrShellQuote(lib) +
+                              " --heap-mib " + std::to_string(heapMebibytes) + " --script " +
+                              KrShellQuote(script) + " " + KrShellQuote(text) + " 2>/dev/null";
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return -1;
+  int pages = -1;
+  char line[256];
+  while (std::fgets(line, sizeof line, p) != nullptr) {
+    if (std::strncmp(line, "pages ", 6) == 0) pages = std::atoi(line + 6);
+  }
+  pclose(p);
+  return pages;
+}
+
 struct Row {
   long mib = 0;
+  int pages = -1, beforePages = -1;
   KrChildRun ours, before, suite;
   std::vector<KrChildRun> oursRuns, beforeRuns, suiteRuns;
 };
@@ -87,13 +106,14 @@ double Cpu(const KrChildRun& r) { return r.cpu(); }
 double Wall(const KrChildRun& r) { return r.wall; }
 double Peak(const KrChildRun& r) { return double(r.peakKiB); }
 
-void printRow(const char* who, long mib, const KrChildRun& r) {
+void printRow(const char* who, long mib, int pages, const KrChildRun& r) {
+  const std::string count = pages >= 0 ? std::to_string(pages) : std::string("-");
   if (!r.ok) {
-    std::printf("| %s | %ld MiB | failed | - | - |\n", who, mib);
+    std::printf("| %s | %ld MiB | %s | failed | - | - |\n", who, mib, count.c_str());
     return;
   }
-  std::printf("| %s | %ld MiB | %.2f | %.2f | %.1f |\n", who, mib, r.wall, r.cpu(),
-              r.peakKiB / 1024.0);
+  std::printf("| %s | %ld MiB | %s | %.2f | %.2f | %.1f |\n", who, mib, count.c_str(), r.wall,
+              r.cpu(), r.peakKiB / 1024.0);
 }
 
 }  // namespace
@@ -102,20 +122,25 @@ int main(int argc, char** argv) {
   std::vector<long> sizes = {1, 10, 50};
   std::vector<long> suiteSizes = {1, 10};
   int runs = 3;
+  int heapMebibytes = 2048;
+  std::string beforeHost = KR_KMVHOST;
   const KrBenchKeepBefore kb = KrBenchParseKeepBefore(argc, argv);
   for (int i = 1; i + 1 < argc; ++i) {
     if (!std::strcmp(argv[i], "--sizes")) sizes = listOf(argv[i + 1]);
     if (!std::strcmp(argv[i], "--suite-sizes")) suiteSizes = listOf(argv[i + 1]);
     if (!std::strcmp(argv[i], "--runs")) runs = std::max(1, std::atoi(argv[i + 1]));
+    if (!std::strcmp(argv[i], "--heap-mib")) heapMebibytes = std::atoi(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--before-host")) beforeHost = argv[i + 1];
   }
   const std::string root = KrBenchWorkFolder(kb.keep, "kmv-textmemory");
   if (root.empty()) return 1;
   const bool suite = std::system("command -v soffice >/dev/null 2>&1") == 0;
   const std::string quiet = " >/dev/null 2>&1";
   const std::string pages = root + "/pages";
-  auto host = [&](const std::string& lib, const std::string& text) {
-    return KrShellQuote(KR_KMVHOST) + " --lib " + KrShellQuote(lib) + " --pages 1 --out " +
-           KrShellQuote(pages) + " " + KrShellQuote(text) + quiet;
+  auto host = [&](const std::string& kmvhost, const std::string& lib, const std::string& text) {
+    return KrShellQuote(kmvhost) + " --lib " + KrShellQuote(lib) + " --heap-mib " +
+           std::to_string(heapMebibytes) + " --pages 1 --out " + KrShellQuote(pages) + " " +
+           KrShellQuote(text) + quiet;
   };
   const std::string profile = "-env:UserInstallation=file://" + root + "/profile";
   auto convert = [&](const std::string& text) {
@@ -123,6 +148,11 @@ int main(int argc, char** argv) {
            " --convert-to pdf --outdir " + KrShellQuote(root + "/suite") + " " +
            KrShellQuote(text) + quiet;
   };
+  const std::string summary = root + "/summary.kmv";
+  if (FILE* f = std::fopen(summary.c_str(), "w")) {
+    std::fputs("summary\n", f);
+    std::fclose(f);
+  }
   std::vector<Row> rows;
   for (long mib : sizes) {
     Row row;
@@ -136,22 +166,28 @@ int main(int argc, char** argv) {
     if (withSuite) std::system(convert(text).c_str());  // the profile is made on the first run
     for (int r = 0; r < runs; ++r) {
       std::system(("rm -rf " + KrShellQuote(pages)).c_str());
-      row.oursRuns.push_back(KrRunChild(host(KR_BENCH_LIBRARY, text)));
-      if (!kb.before.empty()) row.beforeRuns.push_back(KrRunChild(host(kb.before, text)));
+      row.oursRuns.push_back(KrRunChild(host(KR_KMVHOST, KR_BENCH_LIBRARY, text)));
+      if (!kb.before.empty())
+        row.beforeRuns.push_back(KrRunChild(host(beforeHost, kb.before, text)));
       if (withSuite) row.suiteRuns.push_back(KrRunChild(convert(text)));
     }
+    row.pages = pagesOf(KR_KMVHOST, KR_BENCH_LIBRARY, heapMebibytes, summary, text);
+    if (!kb.before.empty())
+      row.beforePages = pagesOf(beforeHost, kb.before, heapMebibytes, summary, text);
     row.ours = KrMedianRun(row.oursRuns);
     row.before = KrMedianRun(row.beforeRuns);
     row.suite = KrMedianRun(row.suiteRuns);
     rows.push_back(row);
     if (kb.keep.empty()) std::remove(text.c_str());
   }
-  std::printf("medians of %d runs (whole process)\n\n", runs);
-  std::printf("| run | text | wall s | CPU s | peak MB |\n|---|---|---|---|---|\n");
+  std::printf("medians of %d runs (whole process), engine heap budget %d MiB\n\n", runs,
+              heapMebibytes);
+  std::printf(
+      "| run | text | pages loaded | wall s | CPU s | peak MB |\n|---|---|---|---|---|---|\n");
   for (const Row& r : rows) {
-    printRow("kmvhost, first page", r.mib, r.ours);
-    if (!r.beforeRuns.empty()) printRow("kmvhost before", r.mib, r.before);
-    if (!r.suiteRuns.empty()) printRow("soffice --convert-to pdf", r.mib, r.suite);
+    printRow("kmvhost, first page", r.mib, r.pages, r.ours);
+    if (!r.beforeRuns.empty()) printRow("kmvhost before", r.mib, r.beforePages, r.before);
+    if (!r.suiteRuns.empty()) printRow("soffice --convert-to pdf", r.mib, -1, r.suite);
   }
   std::printf("\n");
   for (size_t i = 1; i < rows.size(); ++i) {
