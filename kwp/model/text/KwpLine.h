@@ -205,7 +205,7 @@ class KwpLine : public KwpObject {
   // when the line has more than one, and the shaped codes (1) of a shaped
   // line. Most lines have neither, so the pair is made only when one of
   // them is. runArray answers null while array k is empty; makeRunArray
-  // answers it (empty or not), null when the heap refused.
+  // answers it, empty or not (null only for k other than 0 and 1).
   const KrTypedArray<int32_t>* runArray(int32_t k) const;
   KrTypedArray<int32_t>* makeRunArray(int32_t k);
   void clearRunArrays();
