@@ -37,7 +37,6 @@ KwpLine::KwpLine()
       m_nFlags2(1),
       m_nFlags3(0),
       m_nGroupRef(0),
-      m_nLayoutWord(0),
       m_nNumberingId(0),
       m_nStartX(0),
       m_nState(0),
@@ -58,9 +57,14 @@ KrTypedArray<int32_t>* KwpLine::makeRunArray(int32_t k) {
   return &extras()->arrays[k];
 }
 
+void KwpLine::setLayoutWord(int32_t word) {
+  if (word == 0 && m_pExtras == nullptr) return;
+  extras()->layoutWord = word;
+}
+
 void KwpLine::clearRunArrays() {
   if (m_pExtras == nullptr) return;
-  if (m_pExtras->section == nullptr) {
+  if (m_pExtras->section == nullptr && m_pExtras->layoutWord == 0) {
     delete m_pExtras;
     m_pExtras = nullptr;
     return;
@@ -85,7 +89,7 @@ KwpLine::KwpLine(const KwpLine& s) : KwpLine() {
   m_nFlags2 = s.m_nFlags2;
   m_nFlags3 = static_cast<uint8_t>(s.m_nFlags3 & ~(0x10 | 0x20 | 0x80));
   m_nGroupRef = s.m_nGroupRef;
-  m_nLayoutWord = s.m_nLayoutWord;
+  setLayoutWord(s.layoutWord());
   m_nNumberingId = s.m_nNumberingId;
   m_nListNumber = s.m_nListNumber;
   m_bListRestart = s.m_bListRestart;

@@ -209,6 +209,9 @@ class KwpLine : public KwpObject {
   const KrTypedArray<int32_t>* runArray(int32_t k) const;
   KrTypedArray<int32_t>* makeRunArray(int32_t k);
   void clearRunArrays();
+  // A word stored and copied with the line for layout (0 unless set).
+  int32_t layoutWord() const { return m_pExtras != nullptr ? m_pExtras->layoutWord : 0; }
+  void setLayoutWord(int32_t word);
 
   // ---- fields (packed: a long document holds one line record a line) ----
   KwpLinkedText* m_pOwner;  // the ring holding the line; null while unlinked
@@ -230,24 +233,24 @@ class KwpLine : public KwpObject {
   uint8_t m_nFlags2;
   uint8_t m_nFlags3;
   int32_t m_nGroupRef;
-  int32_t m_nLayoutWord;
   int32_t m_nNumberingId;
+  int32_t m_nStartX;
   // One position per cell plus the line's end, filled by layout.
   KwpCellPositions m_cellX;
 
  private:
   // What few lines have: the section record of a line that ends a section
-  // (owned) and the two arrays of runArray.
+  // (owned), the two arrays of runArray and the layout word.
   struct Extras {
     KWP_ENGINE_HEAP_NEW
     KwpSection* section = nullptr;
     KrTypedArray<int32_t> arrays[2];
+    int32_t layoutWord = 0;
   };
   Extras* m_pExtras = nullptr;  // owned, null while the line has none of them
   Extras* extras();
 
  public:
-  int32_t m_nStartX;
   uint16_t m_nState;
   uint8_t m_nAuxByte;
   // Lists: the mark of a paragraph where its list starts again (renumbering

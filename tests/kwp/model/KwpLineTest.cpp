@@ -391,6 +391,15 @@ TEST_F(KwpLineTest, ClearingTheLayoutArraysKeepsTheSectionRecordAndBack) {
   ASSERT_NE(line->runArray(0), nullptr);
   EXPECT_EQ(*line->runArray(0)->elementAt(0), 3);
   EXPECT_EQ(line->runArray(5), nullptr);
+  // The layout word is kept apart as well, and a copy takes it.
+  line->setLayoutWord(7);
+  line->clearRunArrays();
+  EXPECT_EQ(line->runArray(0), nullptr);
+  EXPECT_EQ(line->layoutWord(), 7);
+  KwpLine* copy = new KwpLine(*line);
+  EXPECT_EQ(copy->layoutWord(), 7);
+  EXPECT_EQ(copy->getSection(), nullptr);
+  delete copy;
   delete section;
   delete line;
 }
