@@ -304,6 +304,7 @@ int32_t FontEngine::FixedSpaceWidth(uint32_t c) {
 }
 
 static int32_t MeasureChar(FontEngine& e, uint32_t c, Measure kind) {
+  const uint8_t styledItalic = e.italic;
   ByteRestore upright(e.italic, 0);
   if (IsFixedSpace(c)) return e.ConvertX(e.FixedSpaceWidth(c), false);
   // The proportional Japanese faces keep their own advances. The em is
@@ -339,8 +340,16 @@ static int32_t MeasureChar(FontEngine& e, uint32_t c, Measure kind) {
   if (kind != Measure::kAdvance && !e.IsJapaneseProportionalFace() && IsFullWidthSymbol(c)) {
     c = 0x2030;
   }
+  // The glyph is measured upright, but in the face that draws it: an italic
+  // run draws with the family's italic face where one is installed, whose
+  // advances differ from the upright face's (an em dash measured upright
+  // left a gap after it in italic text).
   int32_t index = 0;
-  FT_Face face = e.FaceForChar(c, &index, nullptr);
+  FT_Face face = nullptr;
+  {
+    ByteRestore styled(e.italic, styledItalic);
+    face = e.FaceForChar(c, &index, nullptr);
+  }
   if (face == nullptr) return 0;
   const bool known = index >= 0 && index < e.faceCount && e.knownFamily[index];
   if (kind == Measure::kAdvance && e.fixedPitchDefault && c == 0x20) {

@@ -1,13 +1,13 @@
 #include "html/HtmlCascade.h"
 
-#include "html/HtmlMht.h"
-
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "common/context/KrFile.h"
+#include "common/geometry/KrMath.h"
 #include "html/HtmlElement.h"
 #include "html/HtmlMht.h"
 #include "html/HtmlPaths.h"
@@ -121,6 +121,16 @@ int32_t ResolveBox(const HtmlCssLength& l, int32_t fontSize) {
   // Percentages of the text width, taken as that of an A4 page.
   if (l.unit == kCssPercent) return static_cast<int32_t>(static_cast<int64_t>(l.value) * 9638 / 1000);
   return HtmlCssResolve(l, fontSize);
+}
+
+// A word spacing as the width a space takes, in percent of its own: a
+// space is reckoned a third of the font size, and the spacing adds to it.
+// The percentage stays within a positive 16-bit value (0 means normal).
+int32_t WordSpacingPercent(const HtmlCssLength& l, int32_t fontSize) {
+  const int32_t base = fontSize / 3;
+  if (base <= 0) return 0;
+  const int32_t amount = std::clamp(HtmlCssResolve(l, fontSize), -base, 1000000);
+  return std::clamp(KrMulDiv(base + amount, 100, base), 1, static_cast<int32_t>(INT16_MAX));
 }
 
 }  // namespace
@@ -249,6 +259,7 @@ void HtmlCascade::compute(HtmlElement* e, const HtmlStyle& p) {
   s->upperCase = p.upperCase, s->smallCaps = p.smallCaps, s->hidden = p.hidden;
   s->verticalAlign = p.verticalAlign;
   s->textIndent = p.textIndent;
+  s->wordSpacing = p.wordSpacing;
   const int16_t tag = e->tag();
   s->display = IsBlockTag(tag) ? kCssDisplayBlock : kCssDisplayInline;
   if (tag == kHtmlTagLi) s->display = kCssDisplayListItem;
@@ -315,6 +326,7 @@ void HtmlCascade::compute(HtmlElement* e, const HtmlStyle& p) {
       const int32_t twips = d.letterSpacing.unit == kCssAuto ? 0 : HtmlCssResolve(d.letterSpacing, fs);
       s->letterSpacing = twips < -2000 ? -2000 : twips > 2000 ? 2000 : twips;
     }
+    if (d.has(kCssWordSpacing)) s->wordSpacing = WordSpacingPercent(d.wordSpacing, fs);
     if (d.has(kCssWidth)) {
       if (d.width.unit == kCssPercent) {
         s->widthPercent = d.width.value;

@@ -496,6 +496,15 @@ void HtmlDeclarations::parse(const std::string& block) {
       } else if (HtmlCssParseLength(lv, &len) && len.unit != kCssAuto && len.unit != kCssPercent) {
         letterSpacing = len, mark(kCssLetterSpacing);
       }
+    } else if (name == "word-spacing") {
+      // A number and its unit ("ex" counts a whole font size, as "em"); a
+      // percentage adds nothing.
+      std::string v = lv;
+      if (v.size() > 2 && v.compare(v.size() - 2, 2, "ex") == 0) v.replace(v.size() - 2, 2, "em");
+      if (HtmlCssParseLength(v, &len) && len.unit != kCssAuto) {
+        if (len.unit == kCssPercent) len.value = 0, len.unit = kCssTwips;
+        wordSpacing = len, mark(kCssWordSpacing);
+      }
     } else if (name == "page") {
       if (lv != "auto" && lv.size() < 64) pageName = lv;
     } else if (name == "page-break-before" || name == "break-before") {
@@ -574,6 +583,9 @@ void HtmlDeclarations::merge(const HtmlDeclarations& o) {
       case kCssWidth: width = o.width; break;
       case kCssHeight: height = o.height; break;
       case kCssLetterSpacing: letterSpacing = o.letterSpacing; break;
+      case kCssWordSpacing:
+        wordSpacing = o.wordSpacing;
+        break;
       case kCssBorderLeft:
       case kCssBorderTop:
       case kCssBorderRight:

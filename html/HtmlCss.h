@@ -19,7 +19,7 @@ enum HtmlCssProperty : uint8_t {
   kCssDisplay, kCssDirection, kCssListStyle, kCssVerticalAlign, kCssTextTransform,
   kCssFontVariant, kCssVisibility, kCssPageBreakBefore, kCssWhiteSpace,
   kCssWidth, kCssHeight, kCssBorderLeft, kCssBorderTop, kCssBorderRight, kCssBorderBottom,
-  kCssLetterSpacing, kCssPaddingTop, kCssPaddingBottom, kCssPropertyCount
+  kCssLetterSpacing, kCssPaddingTop, kCssPaddingBottom, kCssWordSpacing, kCssPropertyCount
 };
 
 enum HtmlCssUnit : uint8_t { kCssTwips, kCssEm, kCssPercent, kCssAuto };
@@ -85,6 +85,7 @@ struct HtmlDeclarations {
   bool preserveSpace = false;  // white-space pre, pre-wrap, break-spaces
   HtmlCssLength width, height;
   HtmlCssLength letterSpacing;  // kCssAuto: normal
+  HtmlCssLength wordSpacing;    // added to a space: twips, or thousandths of the font size
   HtmlCssBorder borders[4];  // left, top, right, bottom
   std::string pageName;      // lower case: the named page (`page`), read by the style sheet only
 
@@ -183,6 +184,7 @@ struct HtmlStyle {
   bool alignGiven = false;
   bool preserveSpace = false;  // blanks and line breaks of the text are kept
   int32_t letterSpacing = 0;   // twips added after each character (negative: taken)
+  int32_t wordSpacing = 0;     // a space's width in percent of its own; 0 normal
   // Not inherited: an inline box of its own width (display inline-block),
   // the box's width (twips, or thousandths of 100 percent
   // in widthPercent), height (twips) and borders.

@@ -774,6 +774,7 @@ void HtmlConverter::endParagraph() {
   }
   pp.spaceBefore = before;
   pp.spaceAfter = 0;
+  pp.paraAttr = static_cast<int16_t>(s.wordSpacing);
   if (s.lineExact > 0) {
     pp.lineRule = 2;
     pp.lineValue = s.lineExact;

@@ -55,3 +55,13 @@ int32_t PdfViewerSave(const char* path, const int32_t* pages, int32_t count) {
   return h != nullptr && h->save != nullptr ? h->save(path, pages, count) : 0;
 }
 
+int32_t KrPdfQuery(int32_t query, int32_t page, int32_t height) {
+  if (query != 5) return 0;
+  const PdfViewerHooks* h = g_hooks.load(std::memory_order_acquire);
+  return h != nullptr && h->pageSize != nullptr ? h->pageSize(page, height) : 0;
+}
+
+int32_t PdfViewerRenderPage(int32_t page) {
+  const PdfViewerHooks* h = g_hooks.load(std::memory_order_acquire);
+  return h != nullptr && h->gotoPage != nullptr ? h->gotoPage(page) : 0;
+}

@@ -42,6 +42,12 @@ struct PdfViewerHooks {
   // those pages as a new document, else the whole document with its
   // changes. 1 when written.
   int32_t (*save)(const char* path, const int32_t* pages, int32_t count);
+  // The width (or, with `height`, the height) of page `page` (from 1) in
+  // twips; 0 outside the document.
+  int32_t (*pageSize)(int32_t page, int32_t height);
+  // Moves the view to page `page`, whose drawing the background work then
+  // makes: 1, or 0 outside the document.
+  int32_t (*gotoPage)(int32_t page);
 };
 
 // `hooks` must outlive the engine (a static table); null uninstalls.
@@ -64,4 +70,10 @@ int32_t PdfViewerRunCommand(KrEngineCommand* command);
 int32_t PdfViewerMoveCaret(int32_t code, int32_t half, int32_t value, int32_t a, int32_t b);
 // The save of the open PDF document (PdfViewerHooks::save); 0 without one.
 int32_t PdfViewerSave(const char* path, const int32_t* pages, int32_t count);
-
+// The PDF document controller's query as the viewer's page extents ask it:
+// query 5 is a page's width (or, with `height`, its height) in twips, page
+// from 1; any other query, and no open viewer, answers 0.
+int32_t KrPdfQuery(int32_t query, int32_t page, int32_t height);
+// The open viewer moved to page `page` for the event core's page load: 1,
+// or 0 without a viewer or outside the document.
+int32_t PdfViewerRenderPage(int32_t page);

@@ -1044,6 +1044,7 @@ void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
   for (int i = 0; i < 4; ++i) f->m_textInsets[i] = insets.v[i];
   anchorText(f, s, insets);
   f->m_nVertical = s.vertical ? 1 : 0;
+  if (!s.wrap) f->m_nFlags4 = static_cast<uint8_t>(f->m_nFlags4 | KwpFrame::kNoWrapBit);
   // A box with no text keeps its own size: grown to the height of an empty
   // line, a thin rule drawn as a filled box would become a block.
   if (s.growsWithText && HasShapeText(s)) {

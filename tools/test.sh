@@ -45,6 +45,9 @@ cmake --build build/plain -j "$jobs"
 ctest --test-dir build/plain -j "$jobs" --timeout 300 -LE fuzzcorpus || status=1
 # No weak stand-in that does nothing may be what the library links.
 python3 tools/check-weak-bodies build/plain/libtaveloexternel.so || status=1
+# No shipped source may keep a comment that waits for a subsystem ("not part
+# of this build", "until it lands"): the branch behind it is wired or gone.
+python3 tools/check-waiting-comments || status=1
 # The sanitizer run starts its longest tests first: it takes the plain run's
 # test times (the corpus mutator's shards carry a cost of their own).
 mkdir -p build/asan/Testing/Temporary

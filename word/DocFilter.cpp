@@ -39,7 +39,12 @@ bool DocFilter::isIdle() const {
   return m_converter->done() && m_converter->objectFrames() == 0;
 }
 
-void DocFilter::closeStorage() { m_storage.reset(); }
+void DocFilter::closeStorage() {
+  // The converter shares the file; embedded objects already made keep
+  // their own hold on it.
+  if (m_converter != nullptr) m_converter->setStorage(nullptr);
+  m_storage.reset();
+}
 
 void DocFilter::removeCopy() {
   if (m_ownsCopy && !m_workPath.empty()) unlink(m_workPath.c_str());

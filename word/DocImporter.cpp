@@ -344,13 +344,27 @@ bool DocImporter::readStylesheet() {
 
 // A style's records start as its base style's and take its own lists. Base
 // chains are followed at most kMaxDepth deep; a chain that loops back ends
-// at the style met twice.
+// at the style met twice. A paragraph style named as based on a character
+// style takes nothing from it and goes on from Normal, and a character
+// style named as based on a paragraph style has no base: such a file's
+// bullet style drew its text as the footnote reference it named, raised
+// and small.
 void DocImporter::resolveStyle(uint32_t istd, int32_t depth) {
   constexpr int32_t kMaxDepth = 64;
   DocStyle* s = istd < m_styles.size() ? m_styles[istd].get() : nullptr;
   if (s == nullptr || s->resolveState != 0 || depth > kMaxDepth) return;
   s->resolveState = 1;
-  const uint32_t base = s->istdBase();
+  uint32_t base = s->istdBase();
+  const DocStyle* named = base != DocStyle::kNoBase && base != istd ? style(base) : nullptr;
+  if (named != nullptr && named->stk() != s->stk() &&
+      (named->stk() == kStkParagraph || named->stk() == kStkCharacter) &&
+      (s->stk() == kStkParagraph || s->stk() == kStkCharacter)) {
+    const DocStyle* normal = style(0);
+    base = s->stk() == kStkParagraph && istd != 0 && normal != nullptr &&
+                   normal->stk() == kStkParagraph
+               ? 0
+               : DocStyle::kNoBase;
+  }
   if (base != DocStyle::kNoBase && base != istd) {
     resolveStyle(base, depth + 1);
     const DocStyle* b = style(base);

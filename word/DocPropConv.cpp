@@ -153,11 +153,11 @@ void DocPropConv::charProps(const DocChp& chp, const DocPap* para,
   const int32_t hps = chp.hps != 0 ? chp.hps : 10;
   int32_t size = hps * 10;
   if (size <= 0 || size > 65535) size = 200;
+  // Small capitals keep the run's size in both words: the layout and the
+  // drawing shrink the lower-case letters themselves (the Latin size was
+  // halved, and contents entries in small capitals came out at half size).
   p->size = p->altSize = static_cast<uint16_t>(size);
-  if (chp.fSmallCaps != 0) {
-    p->extFlags |= kKwpExtSmallCaps;
-    p->altSize = static_cast<uint16_t>(size / 2 != 0 ? size / 2 : 200);
-  }
+  if (chp.fSmallCaps != 0) p->extFlags |= kKwpExtSmallCaps;
   if (chp.fCaps != 0) p->extFlags |= kKwpExtAllCaps;
   if (chp.fBiDi != 0) p->extFlags |= kKwpExtRightToLeft;
   if (chp.fBold != 0) p->style |= kKwpStyleBold;

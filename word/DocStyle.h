@@ -21,6 +21,10 @@
 #include "word/DocChp.h"
 #include "word/DocPap.h"
 
+// Style kinds (`stk`).
+constexpr uint16_t kStkParagraph = 1;
+constexpr uint16_t kStkCharacter = 2;
+
 class DocStyle {
  public:
   static constexpr uint16_t kNoBase = 0x0FFF;

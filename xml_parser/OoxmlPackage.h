@@ -214,7 +214,9 @@ class OoxmlPackage {
   int32_t chartHasEmbeddedWorkbook(const char* partName, const char* id, KrString* out = nullptr);
   bool readPartByName(const XmlHandlerBinding& binding, const char* name);
   bool readPenDrawing(const XmlHandlerBinding& binding);
-  // Needs the sheet frame, which is not built yet: answers false.
+  // Answers false: nothing asks for it, since a chart of a word or
+  // presentation document reads its embedded workbook from the bytes the
+  // chart's reader hands the sheet frame (RenderChartPartImage).
   bool loadChartWorkbook(const char* partName, const char* chartId);
 
   int32_t entryCount() const { return m_entryCount; }

@@ -3,9 +3,11 @@
 #include "common/context/KrEngineContext.h"
 #include "platform/BSettings.h"
 
-// The document record with its page bitmap, font record and sub-records is
-// built by the document-open code; until it carries them these answer the
-// "nothing there" value their callers already handle.
+// The engine's document record holds no page bitmap to lend, no font record
+// and no sub-records (the view keeps its images in the view record, the
+// fonts are the font engine's): these answer "nothing there", and the font
+// data is the platform's. Only the work buffer's bitmap road asks for the
+// bitmap, and no caller of the work buffer takes that road.
 void* KrGetDocumentBitmap() { return nullptr; }
 
 const void* KrGetDocumentFontData() { return BGetFontDataAddress(); }

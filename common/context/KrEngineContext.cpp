@@ -121,6 +121,7 @@ void KrEngineContext::init(KrEventProcessFn callback) {
   m_nScreenFlags = 0;
   m_nDeviceResolution = 200;
   m_nResolution = 200;
+  m_nExportResolution = 0;
   m_nScreenWidth = 0;
   m_nScreenHeight = 0;
   m_nCurScreenWidth = 0;
@@ -153,6 +154,7 @@ void KrEngineContext::init(KrEventProcessFn callback) {
 
   m_pPdfExportTarget = nullptr;
   m_pPdfEngineState = nullptr;
+  m_bPdfPageMissing = 0;
   for (int i = 0; i < 4; ++i) {
     KrCidOrdering& ordering = m_cidOrderings[i];
     ordering = {};

@@ -152,6 +152,7 @@ struct KrEngineContext {
   // Screen.
   uint16_t m_nDeviceResolution;  // dpi given by the host at start-up (200 for 0)
   uint16_t m_nResolution;        // dpi used by the unit converters
+  uint16_t m_nExportResolution;  // dpi the host asked PDF exports to paint at; 0 the engine's own
   int32_t m_nColorDepth;         // bits per pixel of the screen bitmap
   int32_t m_nScreenWidth;        // as the host gave it
   int32_t m_nScreenHeight;
@@ -195,6 +196,7 @@ struct KrEngineContext {
   class PdfExportTarget* m_pPdfExportTarget;  // owned; KrPdfExport.h reaches it
   void* m_pPdfEngineState;
   PdfOperatorTable* m_pPdfOperatorTable;  // made and freed by the PDF engine (part hook)
+  uint8_t m_bPdfPageMissing;  // a page the document's catalog does not have was asked for
   KrCidOrdering m_cidOrderings[4];
 
   // Spreadsheet.

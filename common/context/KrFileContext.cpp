@@ -100,8 +100,8 @@ void KrFileContextSetStatus(int32_t status) {
 }
 
 void* KrFileContextBitmapPixels(int32_t) {
-  // The current document's page bitmap comes with the document record; until
-  // it is there no pixels are lent.
+  // The document record lends no page bitmap (KrGetDocumentBitmap): a scratch
+  // buffer is never taken from a page the view still shows.
   return nullptr;
 }
 

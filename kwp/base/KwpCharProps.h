@@ -50,6 +50,10 @@ enum : uint8_t {
   kKwpExt2NoUnderline = 0x02,
 };
 
+// The flags of a line break (code 11, kind 0) after which text starts
+// below the objects it wraps round (a text-wrapping break).
+constexpr uint8_t kKwpBreakClearsWrap = 16;
+
 class KwpCharChange;
 
 // The engine-wide shadow reference word consulted by narrowCommonMask and

@@ -3,7 +3,16 @@
 #include "common/context/KrEngineContext.h"
 #include "platform/BSettings.h"
 
-void KwpPostCoreNotify(int32_t code) {}
+namespace {
+KwpCoreNotifyFn g_coreNotify = nullptr;
+KwpHostNotifyFn g_hostNotify = nullptr;
+}  // namespace
+
+void KwpSetCoreNotify(KwpCoreNotifyFn hook) { g_coreNotify = hook; }
+
+void KwpPostCoreNotify(int32_t code) {
+  if (g_coreNotify != nullptr) g_coreNotify(code);
+}
 
 int32_t KwpSystemLocale() { return static_cast<int32_t>(BGetLocale()); }
 
@@ -18,10 +27,6 @@ int32_t KwpScreenHeight() {
 }
 
 int32_t KwpRequestedDocType() { return 0; }
-
-namespace {
-KwpHostNotifyFn g_hostNotify = nullptr;
-}  // namespace
 
 void KwpSetHostNotify(KwpHostNotifyFn hook) { g_hostNotify = hook; }
 

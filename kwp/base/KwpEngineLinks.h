@@ -1,11 +1,16 @@
 // The calls that the document model makes into the engine API and event
-// core. Until that code lands, each has the smallest body that keeps the
-// model working (see KwpEngineLinks.cpp).
+// core. The notices reach the host through the hooks the event core
+// installs; without them they go nowhere.
 #pragma once
 
 #include <cstdint>
 
-// Queues a core notification to the host.
+// Queues a core notification (code) to the host: the view's 1 lasso limit
+// reached, 5 and 6 multi-selection off and on, 7 and 8 crop mode off and
+// on, 9 and 10 header/footer editing left and entered, 13 a header or
+// footer holds more than it shows; the environment's 15 find-all dropped.
+using KwpCoreNotifyFn = void (*)(int32_t code);
+void KwpSetCoreNotify(KwpCoreNotifyFn hook);
 void KwpPostCoreNotify(int32_t code);
 // The system locale code.
 int32_t KwpSystemLocale();

@@ -1,8 +1,8 @@
 // KwpLayoutCalls: the operations of line breaking and pagination that the
-// document model calls. Layout itself is built elsewhere; until it lands
-// these bodies keep the model consistent without placing anything: text
-// layout answers success and leaves the lines as they are (needing layout,
-// unplaced), and position ordering walks the text flow.
+// document model calls, answered by the layout spine (kwp/doc/KwpLayoutCalls.cpp).
+// The queries read what layout stored and never lay anything out: a line's
+// x comes from its stored positions, and position ordering walks the text
+// flow.
 #pragma once
 
 #include <cstdint>

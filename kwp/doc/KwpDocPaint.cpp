@@ -159,7 +159,7 @@ void KwpDoc::paintVisiblePages(uint8_t* contextState, KrPainter* painter) {
         outline(painter, slide, 0);
         shadows(painter, slide, kPlaceholderShadow);
         nb.drawCentredText(painter, slide, KrString("Loading..."), 400);
-        nb.viewRequestRepaint(view);
+        // The paint reports itself incomplete: the viewer paints again.
         if (contextState != nullptr) *contextState = 2;
         continue;
       }
@@ -193,7 +193,6 @@ void KwpDoc::paintVisiblePages(uint8_t* contextState, KrPainter* painter) {
       if (placePage(n, &page, &rect)) fillBackground(rect);
     }
     painter->setClipRect(&saved);
-    nb.viewRequestRepaint(view);
     if (contextState != nullptr) *contextState = 2;
     m_bRedrawOff = 0;
     failure.release();

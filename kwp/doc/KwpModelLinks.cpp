@@ -1,30 +1,29 @@
 // The document, page and layout calls of the cells, pools, frames, rings and
-// lines. Calls into code that has not landed yet (layout, sections, the
-// caret's frame highlight, the view's current page, shapes, tables, ink,
-// equations, cached renderings) have the smallest body that keeps the model
-// sound: they answer "none" and create nothing.
+// lines, answered by the document, its pages, layout and the frame contents
+// (shapes, tables, ink, equations, cached renderings).
 #include <new>
 
-#include "kwp/model/frames/EquationFrameContent.h"
 #include "graphics/shape/KrShape.h"
-#include "kwp/model/frames/KrDrawShape.h"
-#include "kwp/model/frames/KwpAngleArcShape.h"
-#include "kwp/frame/KwpArcShape.h"
-#include "kwp/model/document/KwpDoc.h"
-#include "kwp/frame/KwpEllipseShape.h"
-#include "kwp/model/text/KwpField.h"
-#include "kwp/model/text/KwpFieldList.h"
-#include "kwp/model/frames/KwpFrame.h"
-#include "kwp/model/frames/KwpFrameList.h"
-#include "kwp/model/text/KwpLine.h"
-#include "kwp/model/frames/KwpLineShape.h"
 #include "kwp/base/KwpModelLinks_p.h"
+#include "kwp/frame/KwpArcShape.h"
+#include "kwp/frame/KwpEllipseShape.h"
+#include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/document/KwpPageArray.h"
+#include "kwp/model/document/KwpSection.h"
+#include "kwp/model/frames/EquationFrameContent.h"
+#include "kwp/model/frames/KrDrawShape.h"
+#include "kwp/model/frames/KwpAngleArcShape.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/frames/KwpLineShape.h"
 #include "kwp/model/frames/KwpPolyShape.h"
 #include "kwp/model/frames/KwpRectShape.h"
-#include "kwp/model/document/KwpSection.h"
 #include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/text/KwpField.h"
+#include "kwp/model/text/KwpFieldList.h"
+#include "kwp/model/text/KwpLine.h"
 #include "kwp/view/KwpInkContent.h"
 
 KwpDoc* KwpLinkCurrentDoc() { return KwpDoc::current(); }
@@ -59,14 +58,15 @@ int32_t KwpLinkCompatLevel(KwpDoc* doc) { return doc != nullptr ? doc->m_nCompat
 
 int32_t KwpLinkDocType(KwpDoc* doc) { return doc != nullptr ? doc->m_nDocType : 0; }
 
-// The caret does not track a highlighted frame yet.
 void KwpLinkForgetFrame(KwpDoc* doc, KwpFrame* frame) {
   if (doc == nullptr) doc = KwpLinkCurrentDoc();
   if (doc != nullptr) doc->m_caret.forgetFrame(frame);
 }
 
-// The view does not report its current page yet.
-KwpPage* KwpLinkViewPage(KwpDoc* /*doc*/) { return nullptr; }
+KwpPage* KwpLinkViewPage(KwpDoc* doc) {
+  if (doc == nullptr) doc = KwpLinkCurrentDoc();
+  return doc != nullptr ? doc->getPageAt(doc->m_view.currentPage) : nullptr;
+}
 
 int32_t KwpLinkHyperlinkOf(KwpDoc* doc, int32_t frameId) {
   if (doc == nullptr) doc = KwpLinkCurrentDoc();
@@ -131,8 +131,10 @@ KwpFrame* KwpLinkPrevPageFlowFrame(KwpPage* page, uint8_t type) {
   return page != nullptr ? flowFrameOnPages(page, type, -1) : nullptr;
 }
 
-// Layout is not here yet: a line marked for layout simply stays marked.
-void KwpLinkRelayoutLine(KwpDoc* /*doc*/, KwpLine* /*line*/, int, int, int) {}
+void KwpLinkRelayoutLine(KwpDoc* doc, KwpLine* line, int a, int b, int c) {
+  if (doc == nullptr) doc = KwpLinkCurrentDoc();
+  if (doc != nullptr && line != nullptr) KwpLayout::formatLine(doc, line, a != 0, b != 0, c != 0);
+}
 
 void KwpLinkRemoveSectionLine(KwpDoc* doc, KwpLine* line) {
   if (doc != nullptr) doc->removeSectionLine(line);
@@ -161,7 +163,6 @@ KwpFrame* KwpLinkCopyFrame(KwpDoc* doc, KwpFrame* frame, int32_t /*context*/) {
   return copy;
 }
 
-// Objects anchored in lines are not searched yet.
 bool KwpLinkLineHasInlineTable(KwpLine* line) { return line != nullptr && line->hasInlineTable(); }
 bool KwpLinkLineHasSingleInlineObject(KwpLine* line) {
   int32_t index = -1;
@@ -171,7 +172,7 @@ void KwpLinkReleaseAnchor(KwpFrame* frame) {
   if (frame != nullptr) frame->releaseAnchor();
 }
 
-// Tables and drawing shapes are made here; ink contents are not built yet.
+// Tables, ink strokes and drawing shapes are made here.
 // An equation frame's content holds the equation object its reader gives
 // it (none at first); a deep copy of the frame gets a copy of it.
 // A drawing frame's content is its shape, stored as its format pointer.

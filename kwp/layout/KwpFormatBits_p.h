@@ -9,7 +9,7 @@
 //   attrB 0x80 always rotate, attrB 0x01 horizontal-in-vertical.
 //   paragraph record: align low nibble the alignment, 0x40 Latin word wrap,
 //   0x80 word wrap for all scripts; breakFlags 0x02 kinsoku, 0x04 hanging
-//   punctuation; paraFlags 0x01 right-to-left.
+//   punctuation; paraFlags 0x01 right-to-left; paraAttr the word spacing.
 #pragma once
 
 #include <cstdint>
@@ -46,8 +46,9 @@ inline bool allScriptsWrap(const KwpParaProps* p) { return p != nullptr && (p->a
 inline bool kinsoku(const KwpParaProps* p) { return p != nullptr && (p->breakFlags & 0x02); }
 inline bool hanging(const KwpParaProps* p) { return p != nullptr && (p->breakFlags & 0x04); }
 inline bool rightToLeft(const KwpParaProps* p) { return p != nullptr && (p->paraFlags & 0x01); }
-// The record carries no word-spacing percent yet.
-inline int32_t wordSpacing(const KwpParaProps*) { return 0; }
+// The paragraph's word spacing: the width of a space in percent of its own
+// (0 none; the HTML reader's word-spacing sets it).
+inline int32_t wordSpacing(const KwpParaProps* p) { return p != nullptr ? p->paraAttr : 0; }
 
 inline bool wordLayout(const KwpDoc* d) { return d != nullptr && KwpLayoutDocState::wordLayout(d); }
 inline bool hwpLayout(const KwpDoc* d) { return d != nullptr && KwpLayoutDocState::hwpLayout(d); }

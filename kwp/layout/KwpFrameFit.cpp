@@ -34,7 +34,7 @@ bool isTextBearing(uint8_t t) {
   return t == 2 || t == 3 || t == 16 || t == 18 || t == 19 || t == 20;
 }
 
-int32_t alignmentOf(const KwpFrame* f) { return (f->m_nFlags0 >> 2) & 0x03; }
+int32_t alignmentOf(const KwpFrame* f) { return f->verticalAlignment(); }
 
 bool isGroupFrame(const KwpFrame* f) { return f->isGroup(); }
 

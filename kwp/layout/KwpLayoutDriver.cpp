@@ -22,6 +22,8 @@
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/layout/KwpFrameFit.h"
+#include "kwp/layout/KwpNotes.h"
+#include "kwp/layout/KwpPageFlow.h"
 #include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpTypesetter.h"
 
@@ -35,6 +37,10 @@ int64_t g_attempts = 0;
 // Attempts of one line before the per-line step gives up on it: a line that
 // keeps moving on or asking to be laid out again would otherwise never end.
 constexpr int32_t kMaxAttempts = 64;
+
+// How far (in characters) a line that does not fit looks ahead for the
+// first footnote it or the text after it references.
+constexpr int64_t kNoteSearchCells = 65536;
 
 // Restores the time-check flag on every exit of a pass (also when the slice
 // unwinds: the flag of the pass that was cut is not left switched off).
@@ -58,6 +64,16 @@ bool hasChars(const KwpLine* l) {
 bool isTextBearingType(uint8_t t) {
   return t == kKwpFrameBody || t == kKwpFrameTextBox || t == kKwpFrameCell || t == kKwpFrameNotes ||
          t == kKwpFrameHeader || t == kKwpFrameFooter;
+}
+
+// Whether a note area of the page holds text: only then can moving notes
+// on make room (the search for a reference is not made on other pages).
+bool pageHoldsNotes(const KwpPage* page) {
+  KwpFrameList* ring = page != nullptr ? page->secondRing() : nullptr;
+  for (KwpFrame* f = ring != nullptr ? ring->first() : nullptr; f != nullptr; f = ring->next(f)) {
+    if (f->m_nType == kKwpFrameNotes && KwpFrame::firstLine(f) != nullptr) return true;
+  }
+  return false;
 }
 
 KwpPage* pageOfFrame(KwpDoc* doc, KwpFrame* f) {
@@ -222,8 +238,15 @@ int32_t formatLine(KwpDoc* doc, KwpLine* line, bool modeA, bool modeB, bool noPa
     if (placed == kKwpTsMoveOn) {
       ts.tableRetry = 1;
       if (ts.isBodyFrame()) {
-        if (ts.firstNoteRef != 0 && flowNotes(doc, ts.page, ts.frame, ts.firstNoteRef) != 0) {
-          continue;
+        // A footnote referenced from here on whose text stands on this page
+        // goes on with its reference: the room it leaves may take the line.
+        // The search for the reference ends some twenty pages of text on (a
+        // note waiting for one further on stays), so that a long text with
+        // few notes is not searched to its end page after page.
+        if (pageHoldsNotes(ts.page)) {
+          const int32_t note =
+              KwpNotes::firstReferencedNoteWithin(doc, ts.frame, line, kNoteSearchCells);
+          if (note != 0 && flowNotes(doc, ts.page, ts.frame, note) != 0) continue;
         }
         if (flowToNextPage(doc, ts.page, ts.frame, line) != 0) continue;
         return kKwpStepStop;

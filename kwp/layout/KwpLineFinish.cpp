@@ -112,6 +112,9 @@ bool KwpTypesetter::analyseLine() {
   if (line == nullptr || line->getCount() == 0) return false;
   inlineObjects.resize(0);
   wordStarts.resize(0);
+  // The end the line came with, or took along with a line joined into it
+  // since the formatting began.
+  const bool cameAsEnd = snapParaEnd || line->isParaEnd();
   line->setFlag(kKwpLineParaPos, 0);
   KwpLine* prev = line->prevInFlow();
   int32_t paraPos = (prev == nullptr || prev->isParaEnd()) ? 1 : 0;
@@ -166,7 +169,7 @@ bool KwpTypesetter::analyseLine() {
     // holds is the end flag it came with (splitting a line moves that flag
     // with the tail).
     if (r.kind == kKwpCharText && c->code == 10 &&
-        (r.kindFlags == 0 || (r.kindFlags <= 6 && snapParaEnd))) {
+        (r.kindFlags == 0 || (r.kindFlags <= 6 && cameAsEnd))) {
       paraPos |= 2;
     }
     if (isTextRecord(r)) {
@@ -471,6 +474,7 @@ void KwpTypesetter::applyBreakMark(const KwpChar* breakCell) {
   if (kind == 1 || kind == 3 || kind == 5 || kind == 6) {
     breakHandled = 1;
     if (next == nullptr) return;
+    if (kind == 1 && breakOnlyOpensFlowedPage()) return;
     KwpFrame* nextFrame = next->ownerFrame();
     if (KwpLineState::pending(next) && nextFrame == frame) {
       if (moveToNextSetupPage(next)) return;
@@ -492,6 +496,25 @@ void KwpTypesetter::applyBreakMark(const KwpChar* breakCell) {
       KwpLayout::removeEmptyTrailingPages(doc, page->m_nPageNumber);
     }
   }
+}
+
+bool KwpTypesetter::breakOnlyOpensFlowedPage() const {
+  // A paragraph that holds nothing but a page break, pushed to the top of a
+  // page by the text before it, finds the new page already begun: breaking
+  // again would leave that page empty. A page that a break began keeps the
+  // next break, so two breaks in a row still give a page between.
+  if (page == nullptr || page->m_nPageNumber < 2 || lineList->first() != line ||
+      page->getFirstFrame() != frame) {
+    return false;
+  }
+  for (int32_t i = 0; i + 1 < line->getCount(); ++i) {
+    const KwpChar* c = line->getAt(i);
+    const uint8_t kind = recordOf(doc, c).kind;
+    if (kind == kKwpCharText || kind == kKwpCharObject) return false;
+  }
+  const KwpLine* before = line->prevInFlow();
+  if (before == nullptr || before->getPage() == page) return false;
+  return !before->endsWithPageOrColumnBreak() && !before->endsWithNewPageSection();
 }
 
 int32_t KwpTypesetter::compareToLine(const KwpLine* other) const {

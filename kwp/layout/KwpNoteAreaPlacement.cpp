@@ -2,6 +2,8 @@
 // footnote references are laid out: the area sits under the referencing
 // line, bottom-aligned in its body frame, and the note lines that do not
 // fit go on to the note areas of the following body frames and pages.
+#include <cstdint>
+
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
@@ -100,6 +102,29 @@ void moveInlineObjects(KwpDoc* doc, KwpFrame* area, int32_t dx, int32_t dy) {
   }
 }
 
+// Note areas grow upward from their body frame's bottom (in vertical text
+// leftward from its right): an area whose text ends `extent` from its top
+// (right edge) edge gives up the room above that. It never grows here.
+void shrinkToExtent(KwpDoc* doc, KwpFrame* area, int32_t extent) {
+  if (area->m_nVertical == 0) {
+    int32_t top = area->m_rect.bottom - extent;
+    if (top > area->m_rect.top) {
+      int32_t dy = top - area->m_rect.top;
+      area->m_rect.top = top;
+      offsetFrameContent(doc, area, 0, dy);
+      moveInlineObjects(doc, area, 0, dy);
+    }
+  } else {
+    int32_t right = area->m_rect.left + extent;
+    if (right < area->m_rect.right) {
+      int32_t dx = right - area->m_rect.right;
+      area->m_rect.right = right;
+      offsetFrameContent(doc, area, dx, 0);
+      moveInlineObjects(doc, area, dx, 0);
+    }
+  }
+}
+
 int32_t lineNeed(KwpDoc* doc, KwpLine* line) {
   return line->m_nExtentA + line->m_nExtentB + getLineSpacing(doc, line, false, false);
 }
@@ -120,24 +145,7 @@ KwpLine* fitArea(KwpDoc* doc, KwpFrame* area, int32_t noteNumber, bool* none) {
     *none = true;
     return text->first();
   }
-  int32_t extent = getLineBottom(area, last);
-  if (area->m_nVertical == 0) {
-    int32_t top = area->m_rect.bottom - extent;
-    if (top > area->m_rect.top) {
-      int32_t dy = top - area->m_rect.top;
-      area->m_rect.top = top;
-      offsetFrameContent(doc, area, 0, dy);
-      moveInlineObjects(doc, area, 0, dy);
-    }
-  } else {
-    int32_t right = area->m_rect.left + extent;
-    if (right < area->m_rect.right) {
-      int32_t dx = right - area->m_rect.right;
-      area->m_rect.right = right;
-      offsetFrameContent(doc, area, dx, 0);
-      moveInlineObjects(doc, area, dx, 0);
-    }
-  }
+  shrinkToExtent(doc, area, getLineBottom(area, last));
   KwpPage* page = area->getPage();
   if (doc->m_nViewKind == 1 && page != nullptr &&
       (before.top != area->m_rect.top || before.right != area->m_rect.right)) {
@@ -186,7 +194,109 @@ int32_t parkLines(KwpLinkedText* carried, KwpFrame* lastArea, KwpFrame* body) {
   return 0;
 }
 
+// The area after the note's text went on: fitted to the lines it keeps,
+// or taken off its page when it keeps none.
+void keepOrDrop(KwpDoc* doc, KwpFrame* area) {
+  KwpLine* last = KwpNotes::lastLaidOutLine(area, INT32_MAX);
+  if (last != nullptr) {
+    shrinkToExtent(doc, area, getLineBottom(area, last));
+  } else if (KwpFrame::firstLine(area) == nullptr) {
+    dropArea(area);
+  }
+}
+
+// The note area of a body frame, made (and linked into its page) when it
+// has none; null without memory.
+KwpFrame* areaOfBody(KwpFrame* body) {
+  KwpFrame* area = KwpNotes::noteAreaOf(body->getPage(), body);
+  return area != nullptr ? area : newArea(body);
+}
+
+// The note's first line, when the note stands in a note area on `page`.
+KwpLine* noteOnPage(KwpDoc* doc, KwpPage* page, int32_t noteNumber) {
+  KwpLine* first = KwpNotes::findNoteLine(doc, KwpNotes::kFootnote, noteNumber);
+  KwpFrame* area = first != nullptr ? first->ownerFrame() : nullptr;
+  if (area == nullptr || area->m_nType != kKwpFrameNotes) return nullptr;
+  KwpPage* at = area->getPage();
+  if (at == nullptr) at = area->storedPage();
+  return at == page ? first : nullptr;
+}
+
 }  // namespace
+
+int32_t flowNotes(KwpDoc* doc, KwpPage* page, KwpFrame* frame, int32_t noteNumber) {
+  if (doc == nullptr || page == nullptr || frame == nullptr || noteNumber <= 0) return 0;
+  // DOCX notes are laid out only while the document is read a page at a
+  // time (as placeNoteArea does).
+  if (doc->m_nDocType == kKwpDocDocx && (doc->m_state[0] & 0x01) == 0) return 0;
+  if (frame == page->getLastFrame()) return moveNotesToNextPage(doc, page, noteNumber);
+  KwpLine* note = noteOnPage(doc, page, noteNumber);
+  KwpFrame* holder = note != nullptr ? note->ownerFrame() : nullptr;
+  if (holder == nullptr || KwpNotes::noteLink(holder) != frame->m_nId) return 0;
+  return moveNotesToLinkedArea(doc, page, frame, noteNumber);
+}
+
+int32_t moveNotesToLinkedArea(KwpDoc* doc, KwpPage* page, KwpFrame* frame, int32_t noteNumber) {
+  if (doc == nullptr || page == nullptr || frame == nullptr || page->secondRing() == nullptr) {
+    return 0;
+  }
+  // Nothing moves (no area, or the note is not in it): 0, so that the
+  // caller moves the line on instead of trying it again unchanged.
+  KwpFrame* area = KwpNotes::noteAreaOf(page, frame);
+  KwpLine* first = KwpNotes::findNoteLine(doc, KwpNotes::kFootnote, noteNumber);
+  if (area == nullptr || first == nullptr || first->ownerFrame() != area) return 0;
+  KwpFrame* nextBody = nextBodyFrame(doc, frame);
+  KwpFrame* target = nextBody != nullptr ? areaOfBody(nextBody) : nullptr;
+  if (target == nullptr || target == area || !moveLinesToFrame(first, target)) return 0;
+  keepOrDrop(doc, area);
+  rebuildWrapList(page);
+  return 1;
+}
+
+int32_t moveNotesToNextPage(KwpDoc* doc, KwpPage* page, int32_t noteNumber) {
+  if (doc == nullptr || page == nullptr || page->secondRing() == nullptr) return 0;
+  KwpLine* first = noteOnPage(doc, page, noteNumber);
+  if (first == nullptr) return 0;
+  KwpFrame* area = first->ownerFrame();
+  KwpPageArray* pages = doc->getPageSet();
+  if (pages == nullptr) return 0;
+  if (page->m_nPageNumber >= pages->getCount()) {
+    insertPage(doc, page->m_nPageNumber, false, true, false);
+  }
+  KwpFrame* body = nullptr;
+  for (int32_t n = page->m_nPageNumber + 1; n <= pages->getCount() && body == nullptr; ++n) {
+    KwpPage* p = pages->getAt(n);
+    KwpFrame* f = p != nullptr ? p->getFirstFrame() : nullptr;
+    if (f != nullptr && f->m_nType == kKwpFrameBody && f->linkedText() != nullptr) body = f;
+  }
+  KwpFrame* target = body != nullptr ? areaOfBody(body) : nullptr;
+  if (target == nullptr || target->linkedText() == nullptr) return 0;
+  // The page's later note areas hold later notes: they go first, then the
+  // note and what follows it in its area, so that the numbers keep their
+  // order.
+  KwpFrameList* ring = page->secondRing();
+  KwpLinkedText later;
+  for (KwpFrame* f = ring->next(area); f != nullptr;) {
+    KwpFrame* next = ring->next(f);
+    if (f->m_nType == kKwpFrameNotes && f != target) {
+      if (KwpLinkedText* text = f->linkedText()) later.moveAllToEnd(text);
+      dropArea(f);
+    }
+    f = next;
+  }
+  for (KwpLine* l = later.first(); l != nullptr; l = later.nextInList(l)) {
+    l->m_nTop = 0;
+    KwpLineState::setPending(l, true);
+  }
+  target->linkedText()->moveAllToFront(&later);
+  if (!moveLinesToFrame(first, target)) return 0;
+  const KrRect before = area->m_rect;
+  keepOrDrop(doc, area);
+  doc->redrawPageRect(page, &before);
+  rebuildWrapList(page);
+  if (KwpPage* other = target->getPage()) rebuildWrapList(other);
+  return 1;
+}
 
 int32_t placeNoteArea(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_t /*firstNote*/,
                       int32_t noteNumber, int32_t bodyBottom) {

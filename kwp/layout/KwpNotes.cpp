@@ -1,6 +1,7 @@
 #include "kwp/layout/KwpNotes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -730,11 +731,12 @@ bool isMarkShown(KwpDoc* doc, const KwpChar* cell) {
 
 namespace {
 
-int32_t firstReferenceFrom(KwpLinkedText* text, KwpLine* from) {
-  for (KwpLine* l = from; l != nullptr; l = text->nextInList(l)) {
+int32_t firstReferenceFrom(KwpLinkedText* text, KwpLine* from, int64_t cells = INT64_MAX) {
+  for (KwpLine* l = from; l != nullptr && cells > 0; l = text->nextInList(l)) {
     for (int32_t i = 0; i < l->getCount(); ++i) {
       if (isMark(l->getAt(i), kFootnoteRef)) return l->getAt(i)->code;
     }
+    cells -= l->getCount() + 1;
   }
   return 0;
 }
@@ -745,6 +747,12 @@ int32_t firstReferencedNote(KwpDoc* doc, KwpFrame* frame, KwpLine* line) {
   KwpLinkedText* text = frame != nullptr ? frame->linkedText() : nullptr;
   if (doc == nullptr || text == nullptr || doc->getFootnoteSettings()->noteCount == 0) return 0;
   return firstReferenceFrom(text, line != nullptr ? line : text->first());
+}
+
+int32_t firstReferencedNoteWithin(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int64_t cells) {
+  KwpLinkedText* text = frame != nullptr ? frame->linkedText() : nullptr;
+  if (doc == nullptr || text == nullptr || doc->getFootnoteSettings()->noteCount == 0) return 0;
+  return firstReferenceFrom(text, line != nullptr ? line : text->first(), cells);
 }
 
 int32_t firstReferencedNoteOnPage(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* line) {

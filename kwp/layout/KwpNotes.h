@@ -102,6 +102,9 @@ void placeNoteFrames(KwpPage* page, int32_t bottomLimit);
 KwpLine* lastLaidOutLine(KwpFrame* frame, int32_t noteNumber);
 bool isMarkShown(KwpDoc* doc, const KwpChar* cell);
 int32_t firstReferencedNote(KwpDoc* doc, KwpFrame* frame, KwpLine* line);
+// The same, searching no further than about `cells` characters from the
+// line on (0 when none is met by then).
+int32_t firstReferencedNoteWithin(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int64_t cells);
 int32_t firstReferencedNoteOnPage(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* line);
 
 // How far the header reaches down into the body frame, and the note area

@@ -9,7 +9,10 @@
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/document/KwpPageArray.h"
+#include "kwp/model/document/KwpPageProps.h"
+#include "kwp/model/document/KwpRangeList.h"
 #include "kwp/model/document/KwpSection.h"
+#include "kwp/layout/KwpFrameFit.h"
 #include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/model/text/KwpLineState.h"
@@ -29,10 +32,35 @@ KwpFrame* lastBodyFrame(KwpPage* page) {
   return last;
 }
 
+// Whether the document's odd and even pages have mirrored margins: its
+// page-number sections decide the sides of pages, and the template array
+// then holds the odd and the even page's set-up.
+bool oddAndEvenPages(const KwpDoc* doc) { return doc->m_sections.m_bParityMode != 0; }
+
+// The template of odd pages (page 1 of the template array) or of even ones
+// (page 2, else page 1); null when the array holds none.
+KwpPage* pageTemplate(KwpDoc* doc, bool even) {
+  KwpPage* odd = doc->m_printPages.getAt(1);
+  KwpPage* second = even ? doc->m_printPages.getAt(2) : nullptr;
+  return second != nullptr ? second : odd;
+}
+
 // The model page of a new page inserted at or after pageNumber; in slide
-// documents the nearest existing page stands in for a missing one.
-KwpPage* modelPage(KwpDoc* doc, KwpPageArray* pages, int32_t pageNumber) {
-  KwpPage* model = pages->getAt(pageNumber);
+// documents the nearest existing page stands in for a missing one. With odd
+// and even pages the model is a page of the new page's parity: the one two
+// back, or the even template for a page inserted after page 1.
+KwpPage* modelPage(KwpDoc* doc, KwpPageArray* pages, int32_t pageNumber, bool before) {
+  KwpPage* model = nullptr;
+  if (oddAndEvenPages(doc)) {
+    if (before) {
+      model = pages->getAt(pageNumber);
+    } else if (pageNumber > 1) {
+      model = pages->getAt(pageNumber - 1);
+    } else {
+      model = pageTemplate(doc, true);
+    }
+  }
+  if (model == nullptr) model = pages->getAt(pageNumber);
   if (model != nullptr || !doc->isPresentation()) return model;
   for (int32_t n = pageNumber - 1; n >= 1; --n) {
     if (KwpPage* p = pages->getAt(n)) return p;
@@ -132,7 +160,7 @@ KwpFrame* insertPage(KwpDoc* doc, int32_t pageNumber, bool before, bool withBody
   if (doc == nullptr) return nullptr;
   KwpPageArray* pages = doc->getPageSet();
   if (pages == nullptr || pages->getCount() >= kMaxPages) return nullptr;
-  KwpPage* model = modelPage(doc, pages, pageNumber);
+  KwpPage* model = modelPage(doc, pages, pageNumber, before);
   if (model == nullptr) return nullptr;
   KwpPage* page = new KwpPage(pages);
   page->m_size = model->m_size;
@@ -168,9 +196,31 @@ KwpFrame* insertPage(KwpDoc* doc, int32_t pageNumber, bool before, bool withBody
   return body;
 }
 
-void applyMirrorMargins(KwpDoc*, int32_t) {
-  // The document model keeps no odd-and-even-pages setting yet: every page
-  // keeps the margins it was given.
+void applyMirrorMargins(KwpDoc* doc, int32_t fromPage) {
+  if (doc == nullptr || !oddAndEvenPages(doc) || pageTemplate(doc, false) == nullptr) return;
+  KwpPageArray* pages = doc->getPageSet();
+  if (pages == nullptr) return;
+  for (int32_t n = fromPage > 1 ? fromPage : 1; n <= pages->getCount(); ++n) {
+    KwpPage* page = pages->getAt(n);
+    KwpPage* model = pageTemplate(doc, n % 2 == 0);
+    if (page == nullptr || model == nullptr || page == model) continue;
+    KwpPageProps& props = page->m_props;
+    // Only a page set up as the other parity's template (its margins the
+    // mirror of its own template's) takes its template.
+    if (page->m_size.width != model->m_size.width || page->m_size.height != model->m_size.height ||
+        props.leftMargin != model->m_props.rightMargin ||
+        props.rightMargin != model->m_props.leftMargin) {
+      continue;
+    }
+    // Equal margins mirror to themselves, here and on every page after.
+    if (props.leftMargin == props.rightMargin) break;
+    const int32_t dx = props.rightMargin - props.leftMargin;
+    for (KwpFrameList* ring : {page->bodyRing(), page->secondRing()}) {
+      KwpFrame* f = ring != nullptr ? ring->first() : nullptr;
+      for (; f != nullptr; f = ring->next(f)) moveFrameBy(doc, page, f, dx, 0);
+    }
+    KwpPageProps::copy(&props, &model->m_props);
+  }
 }
 
 int32_t flowToNextPage(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* line) {
@@ -268,7 +318,5 @@ void unplaceRest(KwpDoc* doc, KwpFrame* frame, KwpLine* line) {
     }
   }
 }
-
-int32_t flowNotes(KwpDoc*, KwpPage*, KwpFrame*, int32_t) { return 0; }
 
 }  // namespace KwpLayout

@@ -34,7 +34,13 @@ int32_t breakToNewPage(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* lin
 int32_t appendPageAndFlow(KwpDoc* doc, KwpPage* page, KwpFrame* frame, KwpLine* line);
 void applyPageBreakBefore(KwpLine* line);
 void unplaceRest(KwpDoc* doc, KwpFrame* frame, KwpLine* line);
-// Footnote overflow: note areas are not laid out yet, so nothing moves (0).
+// Footnote overflow, for a body line that does not fit while note
+// `noteNumber` (the first one referenced from that line on) stands in a
+// note area of its page: the note and the notes after it go on to the
+// next note area (of the next column, or of the next page, made when
+// needed), so that the line can be tried again. 1 when something moved.
 int32_t flowNotes(KwpDoc* doc, KwpPage* page, KwpFrame* frame, int32_t noteNumber);
+int32_t moveNotesToLinkedArea(KwpDoc* doc, KwpPage* page, KwpFrame* frame, int32_t noteNumber);
+int32_t moveNotesToNextPage(KwpDoc* doc, KwpPage* page, int32_t noteNumber);
 
 }  // namespace KwpLayout

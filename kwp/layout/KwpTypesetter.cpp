@@ -29,10 +29,8 @@ const KwpCharProps& recordOf(const KwpDoc* doc, const KwpChar* c) {
   return KwpChar::recordIn(doc != nullptr ? &doc->m_charProps : nullptr, c->propIndex);
 }
 
-
-// The frame's vertical text alignment (0 top, 1 centre, 2 bottom). The frame
-// record does not carry it yet; frames align their text to the top.
-int32_t verticalAlignOf(const KwpFrame*) { return 0; }
+// The frame's vertical text alignment (0 top, 1 centre, 2 bottom).
+int32_t verticalAlignOf(const KwpFrame* f) { return f->verticalAlignment(); }
 
 // The frame carries the spacing flag of the fit test (text may grow).
 bool hasSpacingFlag(const KwpFrame* f) { return (f->m_nFlags3 & 0x10) != 0; }
@@ -166,6 +164,13 @@ int32_t KwpTypesetter::lineTopFor(KwpLine* l, const KwpParaProps& cur) {
     KwpLine* prev = l->prevInFlow();
     bool add = prev == nullptr || (!word && prev->isParaEnd());
     if (word && prev != nullptr && (cur.paraAttr & 0x0001) != 0) add = true;
+    // A paragraph that a page, column or new-page section break put at the
+    // top keeps its space before, as Word keeps it; only one that the text
+    // before pushed there loses it.
+    if (word && prev != nullptr && isBodyFrame() &&
+        (prev->endsWithPageOrColumnBreak() || prev->endsWithNewPageSection())) {
+      add = true;
+    }
     if (add && l->isParaStart()) t += cur.spaceBefore;
   }
   if ((cur.borderSides & 0xFF) != 0 && l->isParaStart()) t += cur.borderSpace;
@@ -365,7 +370,8 @@ bool KwpTypesetter::prepare() {
   if (KwpLayoutDocState::wordLayout(doc)) {
     KwpLine* prev = line->prevInFlow();
     const KwpChar* last = prev != nullptr ? prev->getLast() : nullptr;
-    wrappingBreak = last != nullptr && last->code == 11 && recordOf(doc, last).kindFlags == 16;
+    wrappingBreak = last != nullptr && last->code == 11 &&
+                    recordOf(doc, last).kindFlags == kKwpBreakClearsWrap;
   }
   checkFloatingOverlap();
   availHeight = availableHeight();

@@ -111,6 +111,9 @@ class KwpTypesetter {
   static int32_t inlineBorderWidth(KwpFrame* frame);
   void shrinkFrameToText();
   void applyBreakMark(const KwpChar* breakCell);
+  // Whether the page break ending the line is met by the page the line
+  // already stands at the top of.
+  bool breakOnlyOpensFlowedPage() const;
   bool moveToNextSetupPage(KwpLine* line);
   bool pageSetupDiffers(KwpPage* page);
   int32_t compareToLine(const KwpLine* other) const;

@@ -68,10 +68,7 @@ bool isIdeographic(uint16_t c) {
 
 }  // namespace
 
-bool KwpTypesetter::frameWrapsText() const {
-  // The frame model has no no-wrap switch for text boxes yet: text wraps.
-  return true;
-}
+bool KwpTypesetter::frameWrapsText() const { return frame == nullptr || frame->wrapsText(); }
 
 int32_t KwpTypesetter::findWordBreak(int32_t index) {
   const int32_t n = countCells();
@@ -95,7 +92,10 @@ int32_t KwpTypesetter::findWordBreak(int32_t index) {
       }
       const uint16_t c = cell->code;
       if (isLatinWordChar(c)) continue;
-      if (c == '-') return j + 1;
+      // A hyphen, an en dash or an em dash ends the walk with the break
+      // after it, in paragraphs that break the words of every script whole
+      // too: "alpha—beta" went to the next line as one word.
+      if (c == '-' || c == 0x2013 || c == 0x2014) return j + 1;
       if (c == 9) return j > 0 ? j : index;
       if (KwpLayout::isBreakSpace(c, cell->getFlags())) return j + 1;
       if (allScripts && isIdeographic(c)) return j + 1;
@@ -224,6 +224,10 @@ bool KwpTypesetter::isHangingStop(int32_t index) {
   const KwpChar* c = cellAt(index);
   if (c == nullptr || !KwpLayout::isTextCell(c) || !KwpBreakTables::inKinsokuTable1(c->code))
     return false;
+  // Only a stop that is closing punctuation hangs, and only where the
+  // paragraph lets punctuation hang: an exclamation or question mark past
+  // the margin ran the line a character beyond it.
+  if (!KwpBreakTables::inKinsokuTable2(c->code) || !hanging(paraProps)) return false;
   const KwpChar* p = cellAt(index - 1);
   return p == nullptr || p->code != c->code;
 }

@@ -138,10 +138,7 @@ bool KwpTypesetter::mayOverflowNoWrapBox(int32_t index, int32_t count, int32_t a
   return index >= count - 3 && after - segWidth <= 25;
 }
 
-bool KwpTypesetter::frameHasNoWrapBit() const {
-  // The frame record carries no no-wrap bit for text boxes yet.
-  return false;
-}
+bool KwpTypesetter::frameHasNoWrapBit() const { return frame != nullptr && frame->hasNoWrapBit(); }
 
 KwpLine* KwpTypesetter::nextNonEmptyLine() const {
   KwpLine* next = line != nullptr ? line->nextInFlow() : nullptr;
@@ -227,24 +224,21 @@ void KwpTypesetter::placeRightToLeft(int32_t first, int32_t end, int32_t segX) {
   // Logical offsets.
   int32_t total = 0;
   for (int32_t i = first; i < end; ++i) total += adv(i) + spc(i);
-  auto ltrKind = [&](int32_t i) {
-    const KwpChar* c = cellAt(i);
-    if (c == nullptr || !KwpLayout::isTextCell(c)) return false;
-    if (isDigitAt(i)) return true;
-    if (KwpText::isNumberSeparator(c->code) && i > first && isDigitAt(i - 1) && i + 1 < end &&
-        isDigitAt(i + 1))
-      return true;
-    return !isRtlChar(i) && !KwpText::isPunctuation(c->code) && c->code > 32;
-  };
-  // Levels of [a, b) in a right-to-left embedding, as the Unicode
-  // bidirectional algorithm resolves them: 2 for left-to-right text and for
-  // numbers, 1 for the rest. A number after left-to-right text belongs to
-  // it, a separator between digits to the number, and spaces or
-  // punctuation between two left-to-right characters stay with them, so
-  // that a Latin phrase keeps its words in their order.
+  // Levels of [a, b) in a right-to-left embedding (or, with `ltr`, a
+  // left-to-right one), as the Unicode bidirectional algorithm resolves
+  // them: in a right-to-left embedding 2 for left-to-right text and for
+  // numbers, 1 for the rest; in a left-to-right one 0 for left-to-right
+  // text, 1 for right-to-left text and 2 for numbers that follow it. A
+  // number after left-to-right text belongs to it, a separator between
+  // digits to the number, a pair of brackets to the direction of what it
+  // encloses, and spaces or punctuation between two characters of one
+  // direction stay with them, so that a phrase keeps its words in order.
+  // `sos` and `eos` are the strong directions of the paragraph's text
+  // before and after [a, b) (the embedding's where there is none).
   std::vector<uint8_t> levels;
-  auto resolveLevels = [&](int32_t a, int32_t b) {
-    enum : uint8_t { kR, kL, kEN, kAN, kES, kCS, kET, kN, kAL };
+  enum : uint8_t { kR, kL, kEN, kAN, kES, kCS, kET, kN, kAL };
+  auto resolveLevels = [&](int32_t a, int32_t b, bool ltr, uint8_t sos, uint8_t eos) {
+    const uint8_t embedding = ltr ? kL : kR;
     auto arabicLetter = [](uint16_t code) {
       return (code >= 0x0600 && code <= 0x06FF && !(code >= 0x0660 && code <= 0x066C) &&
               !(code >= 0x06F0 && code <= 0x06F9)) ||
@@ -322,7 +316,7 @@ void KwpTypesetter::placeRightToLeft(int32_t first, int32_t end, int32_t segX) {
       if (at(k) == kES || at(k) == kCS) t[static_cast<size_t>(k)] = kN;
     }
     // A European number after left-to-right text is left-to-right.
-    uint8_t strong = kR;
+    uint8_t strong = sos;
     for (int32_t k = 0; k < n; ++k) {
       if (at(k) == kL || at(k) == kR) {
         strong = at(k);
@@ -332,7 +326,46 @@ void KwpTypesetter::placeRightToLeft(int32_t first, int32_t end, int32_t segX) {
     }
     // Neutrals between two characters of one direction take it, the others
     // the embedding's (numbers count as right-to-left here).
-    auto sideOf = [&](uint8_t v) { return v == kL ? kL : kR; };
+    auto sideOf = [&](uint8_t v) -> uint8_t { return v == kL ? kL : kR; };
+    // Paired brackets first: a pair that encloses text of the embedding's
+    // direction takes it; one that encloses only the other direction takes
+    // that when the text before the pair has it too.
+    {
+      std::vector<int32_t> open;
+      for (int32_t k = 0; k < n && open.size() < 64; ++k) {
+        const uint16_t code = cellAt(a + k)->code;
+        if (at(k) != kN) continue;
+        if (code == '(' || code == '[' || code == '{') {
+          open.push_back(k);
+          continue;
+        }
+        const uint16_t opening = code == ')' ? '(' : code == ']' ? '[' : code == '}' ? '{' : 0;
+        if (opening == 0) continue;
+        size_t o = open.size();
+        while (o > 0 && cellAt(a + open[o - 1])->code != opening) --o;
+        if (o == 0) continue;
+        const int32_t from = open[o - 1];
+        open.resize(o - 1);
+        bool same = false, other = false;
+        for (int32_t j = from + 1; j < k; ++j) {
+          if (at(j) == kN) continue;
+          (sideOf(at(j)) == embedding ? same : other) = true;
+        }
+        if (!same && !other) continue;
+        uint8_t side = embedding;
+        if (!same) {
+          uint8_t before = sos;
+          for (int32_t j = from - 1; j >= 0; --j) {
+            if (at(j) != kN) {
+              before = sideOf(at(j));
+              break;
+            }
+          }
+          if (before != embedding) side = before;
+        }
+        t[static_cast<size_t>(from)] = t[static_cast<size_t>(k)] = side;
+      }
+    }
     for (int32_t k = 0; k < n;) {
       if (at(k) != kN) {
         ++k;
@@ -340,15 +373,21 @@ void KwpTypesetter::placeRightToLeft(int32_t first, int32_t end, int32_t segX) {
       }
       int32_t m = k;
       while (m < n && at(m) == kN) ++m;
-      const uint8_t before = k > 0 ? sideOf(at(k - 1)) : kR;
-      const uint8_t after = m < n ? sideOf(at(m)) : kR;
-      const uint8_t side = before == after ? before : kR;
+      const uint8_t before = k > 0 ? sideOf(at(k - 1)) : sos;
+      const uint8_t after = m < n ? sideOf(at(m)) : eos;
+      const uint8_t side = before == after ? before : embedding;
       for (int32_t j = k; j < m; ++j) t[static_cast<size_t>(j)] = side == kL ? kL : kR;
       k = m;
     }
-    levels.assign(static_cast<size_t>(n), 1);
+    levels.assign(static_cast<size_t>(n), ltr ? 0 : 1);
     for (int32_t k = 0; k < n; ++k) {
-      if (at(k) != kR) levels[static_cast<size_t>(k)] = 2;
+      const uint8_t v = at(k);
+      if (ltr) {
+        if (v == kR) levels[static_cast<size_t>(k)] = 1;
+        if (v == kEN || v == kAN) levels[static_cast<size_t>(k)] = 2;
+      } else if (v != kR) {
+        levels[static_cast<size_t>(k)] = 2;
+      }
     }
   };
   // A bracket read right to left is drawn mirrored; complex-script text
@@ -366,11 +405,11 @@ void KwpTypesetter::placeRightToLeft(int32_t first, int32_t end, int32_t segX) {
     *shapedCodes.elementAt(static_cast<uint32_t>(i)) = rightToLeftLevel ? mirrored : c->code;
     KwpLineState::set(line, KwpLineState::kShaped, true);
   };
-  // Places [a, b) in visual right-to-left order inside [base, base + span),
-  // keeping the left-to-right groups in reading order.
-  auto reverseSpan = [&](int32_t a, int32_t b, int32_t base, int32_t span) {
-    resolveLevels(a, b);
-    auto levelAt = [&](int32_t i) { return levels[static_cast<size_t>(i - a)]; };
+  // Places [a, b), whose levels are 1 and 2 (`levels` from `from`), in
+  // visual right-to-left order inside [base, base + span), keeping the
+  // left-to-right groups in reading order.
+  auto placeReversed = [&](int32_t a, int32_t b, int32_t base, int32_t span, int32_t from) {
+    auto levelAt = [&](int32_t i) { return levels[static_cast<size_t>(i - from)]; };
     int32_t o = 0;
     for (int32_t i = a; i < b;) {
       if (levelAt(i) == 2) {
@@ -394,32 +433,100 @@ void KwpTypesetter::placeRightToLeft(int32_t first, int32_t end, int32_t segX) {
     }
   };
   if (rtlPara) {
-    reverseSpan(first, end, segX, total);
+    resolveLevels(first, end, false, kR, kR);
+    placeReversed(first, end, segX, total, first);
     return;
   }
-  // Left-to-right paragraph: only the right-to-left runs turn round.
+  // Left-to-right paragraph: each stretch of text between tabs and objects
+  // resolves as a left-to-right embedding, and only its right-to-left runs
+  // (with the numbers and brackets that join them) turn round. The list
+  // label before the text keeps the paragraph's order.
+  // A line of a paragraph that goes on from the line before (or on to the
+  // next) resolves with the strong text there: its first bracket or
+  // punctuation belongs to the right-to-left sentence the line continues.
+  auto strongOf = [](const KwpChar* c) -> uint8_t {
+    if (c == nullptr || !KwpLayout::isTextCell(c) || KwpLayout::isRtlMarkerCell(c)) return kN;
+    const uint16_t code = c->code;
+    if (isRtlRange(code)) return kR;
+    if ((code >= '0' && code <= '9') || code <= 32 || KwpText::isPunctuation(code)) return kN;
+    if (code == '+' || code == '-' || code == 0x2212 || code == 0x00A0 || code == '#' ||
+        code == '$' || code == '%' || code == 0x00B0 || (code >= 0x00A2 && code <= 0x00A5) ||
+        code == 0x2030 || code == 0x2031 || (code >= 0x20A0 && code <= 0x20CF)) {
+      return kN;
+    }
+    return kL;
+  };
+  constexpr int32_t kContextCells = 4096;
+  auto strongBefore = [&](int32_t a) -> uint8_t {
+    int32_t budget = kContextCells;
+    for (int32_t i = a - 1; i >= 0 && budget-- > 0; --i) {
+      const uint8_t v = strongOf(cellAt(i));
+      if (v != kN) return v;
+    }
+    for (KwpLine* p = line->prevInFlow(); p != nullptr && !p->isParaEnd() && budget > 0;
+         p = p->prevInFlow()) {
+      for (int32_t i = p->getCount() - 1; i >= 0 && budget-- > 0; --i) {
+        const uint8_t v = strongOf(p->getAt(i));
+        if (v != kN) return v;
+      }
+    }
+    return kL;
+  };
+  auto endsParagraph = [&](const KwpLine* l) {
+    const KwpChar* c = l->getLast();
+    return c == nullptr || (c->code == 10 && c->getKind() == kKwpCharText);
+  };
+  auto strongAfter = [&](int32_t b) -> uint8_t {
+    int32_t budget = kContextCells;
+    const int32_t count = countCells();
+    for (int32_t i = b; i < count && budget-- > 0; ++i) {
+      const uint8_t v = strongOf(cellAt(i));
+      if (v != kN) return v;
+    }
+    if (endsParagraph(line)) return kL;
+    for (KwpLine* l = line->nextInFlow(); l != nullptr && budget > 0; l = l->nextInFlow()) {
+      for (int32_t i = 0; i < l->getCount() && budget-- > 0; ++i) {
+        const uint8_t v = strongOf(l->getAt(i));
+        if (v != kN) return v;
+      }
+      if (endsParagraph(l)) break;
+    }
+    return kL;
+  };
+  std::vector<uint8_t> lineLevels(static_cast<size_t>(end - first), 0);
+  int32_t textFirst = first;
+  while (textFirst < end && KwpLayout::isRtlMarkerCell(cellAt(textFirst))) ++textFirst;
+  auto plainText = [&](int32_t i) { return isTextCell(i) && cellAt(i)->code != 9; };
+  for (int32_t a = textFirst; a < end;) {
+    if (!plainText(a)) {
+      ++a;
+      continue;
+    }
+    int32_t b = a;
+    while (b < end && plainText(b)) ++b;
+    resolveLevels(a, b, true, strongBefore(a), strongAfter(b));
+    std::copy(levels.begin(), levels.end(), lineLevels.begin() + (a - first));
+    a = b;
+  }
+  levels.swap(lineLevels);
+  // Spaces that end the line stand at the paragraph's level, after the text.
+  for (int32_t i = end; i-- > textFirst;) {
+    const KwpChar* c = cellAt(i);
+    if (c == nullptr || (c->code != 32 && c->code != 10)) break;
+    levels[static_cast<size_t>(i - first)] = 0;
+  }
   int32_t o = 0;
   for (int32_t i = first; i < end;) {
-    const bool starts = isRtlChar(i) || (complexScript(propsAt(i)) && isTextCell(i) &&
-                                         !ltrKind(i) && cellAt(i)->code > 32);
-    if (!starts) {
+    if (levels[static_cast<size_t>(i - first)] == 0) {
       setPos(i, segX + o);
       o += adv(i) + spc(i);
+      mirrorAt(i, false);
       ++i;
       continue;
     }
-    int32_t j = i, w = 0, lastRtl = i;
-    while (j < end) {
-      if (isRtlChar(j) || complexScript(propsAt(j))) {
-        if (isRtlChar(j)) lastRtl = j;
-      } else if (!(isTextCell(j) && (ltrKind(j) || KwpText::isPunctuation(cellAt(j)->code)))) {
-        break;
-      }
-      ++j;
-    }
-    j = lastRtl + 1;
-    for (int32_t k = i; k < j; ++k) w += adv(k) + spc(k);
-    reverseSpan(i, j, segX + o, w);
+    int32_t j = i, w = 0;
+    while (j < end && levels[static_cast<size_t>(j - first)] != 0) w += adv(j) + spc(j), ++j;
+    placeReversed(i, j, segX + o, w, first);
     o += w;
     i = j;
   }

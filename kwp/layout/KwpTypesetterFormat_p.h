@@ -70,6 +70,9 @@ bool isTextCell(int32_t i) const;
 bool isRtlMarker(int32_t i) const;
 int32_t spacingFor(const KwpCharProps& p, int32_t advance, bool space) const;
 bool chunkLongLine();
+// Gives a tail split off the line being formatted the paragraph end the
+// line came with.
+void handEndToTail(KwpLine* tail);
 int32_t splitAt(int32_t index);
 int32_t breakInLastSegment(int32_t index, int32_t segX, int32_t segWidth, int32_t runX);
 int32_t expandTab(int32_t index, int32_t segX, int32_t segWidth, int32_t x);

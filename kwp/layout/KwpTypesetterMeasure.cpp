@@ -160,11 +160,17 @@ bool KwpTypesetter::isTextCell(int32_t i) const { return KwpLayout::isTextCell(c
 bool KwpTypesetter::isRtlMarker(int32_t i) const { return KwpLayout::isRtlMarkerCell(cellAt(i)); }
 
 int32_t KwpTypesetter::spacingFor(const KwpCharProps& p, int32_t advance, bool space) const {
-  int32_t value = charSpacing(p);
-  if (value == 0 && space) value = wordSpacing(paraProps);
-  if (value == 0) return 0;
-  if (absoluteSpacing(p)) return value;
-  return static_cast<int32_t>(static_cast<double>(advance) * value / 100.0 + 0.5);
+  const int32_t value = charSpacing(p);
+  if (value != 0) {
+    if (absoluteSpacing(p)) return value;
+    return static_cast<int32_t>(static_cast<double>(advance) * value / 100.0 + 0.5);
+  }
+  // Without a character spacing a space takes its paragraph's word spacing,
+  // which gives the space's whole width: what it adds is the part beyond
+  // 100 percent (a spacing of 100 leaves the space as it is).
+  const int32_t word = space ? wordSpacing(paraProps) : 0;
+  if (word <= 0 || word == 100) return 0;
+  return static_cast<int32_t>(std::lround(static_cast<double>(advance) * (word - 100) / 100.0));
 }
 
 // ---- character measurement ----
@@ -270,6 +276,15 @@ int32_t KwpTypesetter::measureChar(KwpDoc* doc, const KwpCharProps* props, uint1
 
 // ---- long lines ----
 
+void KwpTypesetter::handEndToTail(KwpLine* tail) {
+  // Formatting cleared the line's own paragraph flags, so the split cannot
+  // move the end it came with: the tail takes it here, and a break that is
+  // the paragraph's mark still ends the paragraph where it lands.
+  if (!snapParaEnd || tail == nullptr) return;
+  tail->m_nFlags0 = static_cast<uint8_t>(tail->m_nFlags0 | 0x80);
+  snapParaEnd = false;
+}
+
 bool KwpTypesetter::chunkLongLine() {
   const int32_t n = countCells();
   if (n <= kMaxLineCells || line == nullptr) return false;
@@ -279,6 +294,7 @@ bool KwpTypesetter::chunkLongLine() {
     KwpLine* tail = KwpLayout::splitLine(line, cut, nullptr, caret);
     if (tail == nullptr) return false;
     KwpLineState::set(tail, kChunkTail, true);
+    handEndToTail(tail);
   }
   chars = line->cells();
   return true;
@@ -286,7 +302,9 @@ bool KwpTypesetter::chunkLongLine() {
 
 int32_t KwpTypesetter::splitAt(int32_t index) {
   if (line == nullptr || index <= 0 || index >= countCells()) return 0;
-  if (KwpLayout::splitLine(line, index, nullptr, caret) == nullptr) return 0;
+  KwpLine* tail = KwpLayout::splitLine(line, index, nullptr, caret);
+  if (tail == nullptr) return 0;
+  handEndToTail(tail);
   chars = line->cells();
   return 1;
 }

@@ -3,8 +3,8 @@
 // inch times a zoom of 10000 for 100 %), plus the page offset when asked,
 // less the scroll position.
 //
-// The painters own this class; the word-processor model keeps the fields and
-// the one mapping it needs here until the painter code lands.
+// The painters fill it (the view's KwpViewport adds its own fields); the
+// word-processor model keeps the fields and the mappings it needs here.
 #pragma once
 
 #include <cstdint>

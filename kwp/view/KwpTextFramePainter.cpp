@@ -13,20 +13,10 @@
 #include "font/KrSymbolFonts.h"
 #include "graphics/painter/KrBrush.h"
 #include "graphics/painter/KrPainter.h"
-#include "kwp/records/KrViewport.h"
-#include "kwp/model/text/KwpChar.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpCharPropsPool.h"
-#include "kwp/model/document/KwpDoc.h"
 #include "kwp/base/KwpFontRecord.h"
-#include "kwp/model/frames/KwpFrame.h"
-#include "kwp/model/text/KwpItemList.h"
-#include "kwp/model/text/KwpLine.h"
-#include "kwp/model/text/KwpLinkedText.h"
-#include "kwp/model/document/KwpNeighbours.h"
 #include "kwp/base/KwpPaintViewport_p.h"
-#include "kwp/model/text/KwpParaProps.h"
-#include "kwp/model/text/KwpParaPropsPool.h"
 #include "kwp/layout/KwpBreakMarks.h"
 #include "kwp/layout/KwpFieldText.h"
 #include "kwp/layout/KwpFontExtents.h"
@@ -36,10 +26,19 @@
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpLineGeometry.h"
-#include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpNotes.h"
 #include "kwp/layout/KwpRedrawRegions.h"
 #include "kwp/layout/KwpText.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/text/KwpItemList.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLineState.h"
+#include "kwp/model/text/KwpLinkedText.h"
+#include "kwp/model/text/KwpParaProps.h"
+#include "kwp/model/text/KwpParaPropsPool.h"
+#include "kwp/records/KrViewport.h"
 #include "kwp/view/KwpCompositionMarks.h"
 #include "kwp/view/KwpParagraphShading.h"
 #include "kwp/view/KwpTextDecorations.h"
@@ -703,7 +702,6 @@ int32_t paintTextFrame(KwpView* view, KrPainter* painter, const KrViewport* view
   const KrRect& fr = frame->m_rect;
   if (fr.right - fr.left < 1 || fr.bottom - fr.top < 1) return 0;
   int32_t drawn = 0;
-  int32_t pages = doc->getPageCount();
   KIB_TRY(KrGetContext()) {
     bool go = !layoutFirst || ensureFrameLaidOut(doc, frame) != 0;
     KwpLinkedText* list = go ? frame->linkedText() : nullptr;
@@ -733,7 +731,6 @@ int32_t paintTextFrame(KwpView* view, KrPainter* painter, const KrViewport* view
     // A spent time slice or a failing character ends the frame quietly.
     (void)failure;
   }
-  if (doc->getPageCount() != pages) KwpNeighbours::current().viewRequestRepaint(view);
   return drawn;
 }
 

@@ -59,8 +59,9 @@ int64_t ownShade(const KwpChar* cell, const KwpCharProps& p) {
   return kNoShade;
 }
 
-// The comment list holds no highlight records yet: no comment is
-// highlighted.
+// A comment's highlight bit: nothing sets it (no operation highlights a
+// comment, and the document keeps no comment records to hold it), so a
+// comment range is never shaded on a vertical line.
 bool commentHighlighted(KwpDoc*, int32_t) { return false; }
 
 struct Band {

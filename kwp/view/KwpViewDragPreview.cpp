@@ -193,11 +193,17 @@ void KwpView::objectDragPreviewStep(KrPainter* painter, const KrPoint& point) {
   if (ring->firstItem() == nullptr) return;
   KwpViewEnv& env = KwpViewEnv::current();
   switch (pointerState) {
-    case kActionMove:
+    case kActionMove: {
       if (cropMode != 0) return;  // the picture stays while its crop is edited
-      drawMoveFeedback(painter, ring, clampEdge(int64_t(point.x) - env.pressPoint.x),
-                       clampEdge(int64_t(point.y) - env.pressPoint.y));
+      const int32_t dx = clampEdge(int64_t(point.x) - env.pressPoint.x);
+      const int32_t dy = clampEdge(int64_t(point.y) - env.pressPoint.y);
+      pendingTransform = PendingTransform();
+      pendingTransform.kind = kActionMove;
+      pendingTransform.dx = dx;
+      pendingTransform.dy = dy;
+      drawMoveFeedback(painter, ring, dx, dy);
       break;
+    }
     case kActionResize: {
       if (cropMode != 0) {
         cropHandleStep(oppositeHandle(env.anchorCode), point);
@@ -216,14 +222,20 @@ void KwpView::objectDragPreviewStep(KrPainter* painter, const KrPoint& point) {
       KrPoint p = point;
       screenToDocPoint(editPage, &p);
       const KrRect r = resizeRectFromPoint(editFrame, &p, env.anchorCode);
-      drawResizeFeedback(painter, ring, static_cast<float>(double(r.right - r.left) / w),
-                         static_cast<float>(double(r.bottom - r.top) / h));
+      pendingTransform = PendingTransform();
+      pendingTransform.kind = kActionResize;
+      pendingTransform.scaleX = static_cast<float>(double(r.right - r.left) / w);
+      pendingTransform.scaleY = static_cast<float>(double(r.bottom - r.top) / h);
+      drawResizeFeedback(painter, ring, pendingTransform.scaleX, pendingTransform.scaleY);
       break;
     }
     case kActionRotate: {
       int32_t delta = rotationAngleFromPoint(ring, point) - env.rotationStart[0];
       delta %= 360;
       if (delta < 0) delta += 360;
+      pendingTransform = PendingTransform();
+      pendingTransform.kind = kActionRotate;
+      pendingTransform.angle = delta;
       drawDragPreview(painter, ring, delta);
       break;
     }
@@ -232,7 +244,33 @@ void KwpView::objectDragPreviewStep(KrPainter* painter, const KrPoint& point) {
   }
 }
 
+void KwpView::reapplyPendingTransform(KrPainter* painter) {
+  KwpObjRing* ring = m_pDoc != nullptr ? &m_pDoc->m_selFrames : nullptr;
+  if (painter == nullptr || ring == nullptr || ring->firstItem() == nullptr) return;
+  const PendingTransform t = pendingTransform;
+  switch (t.kind) {
+    case kActionResize:
+      if (t.scaleX == 1.0f && t.scaleY == 1.0f) return;
+      freeDragImages();
+      drawResizeFeedback(painter, ring, t.scaleX, t.scaleY);
+      break;
+    case kActionRotate:
+      if (t.angle == 0) return;
+      freeDragImages();
+      drawDragPreview(painter, ring, t.angle);
+      break;
+    case kActionMove:
+      if (t.dx == 0 && t.dy == 0) return;
+      freeDragImages();
+      drawMoveFeedback(painter, ring, t.dx, t.dy);
+      break;
+    default:
+      break;
+  }
+}
+
 void KwpView::endDragFeedback() {
+  pendingTransform = PendingTransform();
   if ((dragPreviewCount == 0 && cropMode == 0) || pointerState == kActionAdjust) return;
   // The screen as it was before the first preview step.
   ImageDesc& first = dragPreviews[0];

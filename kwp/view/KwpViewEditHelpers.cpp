@@ -15,6 +15,7 @@
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpRelayout.h"
 #include "kwp/model/text/KwpLineState.h"
+#include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/caret/KwpView.h"
 
 namespace {
@@ -120,6 +121,23 @@ int32_t KwpView::hasLockedSelection() const {
     if (n == m_pDoc->m_selFrames.lastNode()) break;
   }
   return 0;
+}
+
+int32_t KwpView::compareParaProps(const KwpParaProps& a, const KwpParaProps& b,
+                                  bool ignoreSpacing) {
+  const bool same =
+      (a.align & 0x0F) == (b.align & 0x0F) && a.lineRule == b.lineRule &&
+      (ignoreSpacing || a.lineValue == b.lineValue) && a.spaceBefore == b.spaceBefore &&
+      a.spaceAfter == b.spaceAfter && a.firstIndent == b.firstIndent &&
+      a.leftIndent == b.leftIndent && a.rightIndent == b.rightIndent && a.paraAttr == b.paraAttr &&
+      (ignoreSpacing || a.defaultTab == b.defaultTab) && (a.paraFlags & 1) == (b.paraFlags & 1);
+  if (!same) return -1;
+  for (int i = 0; i < 10; ++i) {
+    if (a.tabPos[i] != b.tabPos[i] || a.tabLeader[i] != b.tabLeader[i] ||
+        a.tabKind[i] != b.tabKind[i])
+      return -1;
+  }
+  return 1;
 }
 
 void KwpView::forwardKey(int32_t key, bool shift, bool ctrl) {

@@ -5,8 +5,9 @@
 // action, and leave the view's answer in redrawKind:
 //   0 nothing, 1 repaint, 13 a tap in the caret's frame, 18 the view drew
 //   what was needed, 19 the view panned.
-// The drawing tools (pointer modes 2 to 15) and the table cell gestures
-// are not part of this view: a press or move in them changes nothing.
+// The drawing tools (pointer modes 2 to 15) hand their presses, moves and
+// releases to the drawing gestures (KwpViewInk.cpp, KwpViewDrawnShapes.cpp);
+// a drag over table cells extends no cell range here.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -50,6 +51,7 @@ bool penPath(const KwpView* view, const KwpDoc* doc) {
 
 void KwpView::resetPointerState() {
   pointerRecord.reset();
+  pendingTransform = PendingTransform();
   pressed = moved = 0;
   multiSelect = 0;
   savedAnchorCode = 255;
@@ -126,6 +128,7 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
   rec.reset();
   // A new press starts without the snapshots of the last drag.
   freeDragImages();
+  pendingTransform = PendingTransform();
   notePress();
   prevCurrentPage = currentPage;
   updatePageEdgeFlags();
@@ -377,6 +380,8 @@ void KwpView::onPointerMove(KwpViewerScroll* viewer, KrPainter* target, int32_t 
 void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t keyState, int32_t x,
                           int32_t y, int32_t extra1, int32_t extra2) {
   if (m_pDoc == nullptr) return;
+  // A release ends any drag: nothing of it is drawn again.
+  pendingTransform = PendingTransform();
   if (busy()) {
     pressed = 0;
     return;

@@ -18,10 +18,10 @@ bool onPage(const KwpFrame* f, const KwpPage* page);
 // The frame that holds the line the frame is anchored in.
 KwpFrame* ownerOfAnchor(const KwpFrame* f);
 
-// The document's drawing-tool number (9 the object eraser, 10 pen marking
-// of text): the pen and shape tools that set it are not part of this view
-// yet, so no tool is ever in force.
-inline int32_t ToolNumber(const KwpDoc*) { return 0; }
+// The document's tool number, the pen type the host's pen mode picks (4 the
+// highlighter, 8 the lasso, 9 the object eraser, 10 pen marking of text);
+// 0 without a document.
+int32_t ToolNumber(const KwpDoc* doc);
 // The lasso selects ink frames only (bit 0 of the host's pen-drawing mode).
 bool InkSelection(const KwpDoc* doc);
 

@@ -61,6 +61,8 @@ bool anchoredInCell(const KwpFrame* f) {
 // set.
 bool kwpview::InkSelection(const KwpDoc* doc) { return doc != nullptr && (doc->m_nPenDrawMode & 1) != 0; }
 
+int32_t kwpview::ToolNumber(const KwpDoc* doc) { return doc != nullptr ? doc->m_pen.mode : 0; }
+
 int32_t KwpView::startDrawingGesture(KrPainter* target, KwpPointerState* record) {
   if (record == nullptr || m_pDoc == nullptr || pointerMode < 2) return 0;
   if (ink == nullptr) {

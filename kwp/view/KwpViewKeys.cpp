@@ -1,17 +1,18 @@
 // Keyboard navigation of the editing view: cursor keys move or extend the
 // caret (control forms by word, paragraph and document), tab goes to the
 // caret, and a range selection is extended to a pointer position.
+#include "kwp/base/KwpTextPos.h"
+#include "kwp/layout/KwpAnchorSearch.h"
+#include "kwp/layout/KwpContinuedTables.h"
 #include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpEnvState.h"
 #include "kwp/model/frames/KwpFrame.h"
-#include "kwp/model/text/KwpLine.h"
 #include "kwp/model/frames/KwpObjRing.h"
 #include "kwp/model/tables/KwpTable.h"
 #include "kwp/model/tables/KwpTableSelection.h"
-#include "kwp/base/KwpTextPos.h"
-#include "kwp/layout/KwpAnchorSearch.h"
-#include "kwp/model/caret/KwpView.h"
+#include "kwp/model/text/KwpLine.h"
 
 namespace {
 
@@ -126,7 +127,25 @@ void KwpView::extendSelectionToPoint(const KrPoint& screen) {
 }
 
 int32_t KwpView::dropAnchoredTablesFromSelection() {
-  // Tables continued across lines are not built; an inline table is never
-  // taken out of the object selection here.
-  return 0;
+  if (m_pDoc == nullptr) return 0;
+  KwpObjRing& selection = m_pDoc->m_selFrames;
+  bool removed = false;
+  for (KwpObjNode* n = selection.firstNode(); n != nullptr;) {
+    KwpObjNode* next = selection.nextNode(n);
+    KwpFrame* f = n->item;
+    KwpTextPos pos;
+    // A part of a table continued across lines is not an object of its own.
+    if (f != nullptr && f->m_nType == kKwpFrameTable && f->isInline() &&
+        KwpLayout::findFrameAnchorOnPage(m_pDoc, f->getPage(), f->m_nId, &pos,
+                                         KwpLayout::kScopeAll) != 0 &&
+        pos.line != nullptr &&
+        (KwpLayout::isInContinuedTable(m_pDoc, pos.line, pos.offset) != 0 ||
+         KwpLayout::isInContinuedTable(m_pDoc, pos.line, pos.offset + 1) != 0)) {
+      selection.remove(f);
+      removed = true;
+    }
+    n = next;
+  }
+  if (removed && caret != nullptr && caret->mode == kKwpCaretObjects) caret->setMode(kKwpCaretNone);
+  return removed ? 1 : 0;
 }

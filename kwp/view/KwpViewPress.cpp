@@ -596,6 +596,7 @@ uint8_t KwpView::openFrameHyperlink(KwpFrame* frame) {
 
 void KwpView::cancelPointer() {
   pointerRecord.reset();
+  pendingTransform = PendingTransform();
   KwpPointerState::resetTapHistory();
   prevPointerState = pointerState;
   pointerState = 0;

@@ -84,6 +84,15 @@ int32_t KwpView::getEditFrameKind(int32_t* kind) const {
   return 0;
 }
 
+void KwpView::notifyHeaderFooterEditOnce() {
+  if (headerFooterNotice != 0) return;
+  int32_t kind = 0;
+  getEditFrameKind(&kind);
+  if (kind == 0) return;
+  headerFooterNotice = 1;
+  KwpPostCoreNotify(13);
+}
+
 int32_t KwpView::getSectionInfo(int32_t* layout, int32_t* edit, int32_t* templ, int32_t* navigation,
                                 uint8_t* option, int32_t* location) {
   (void)navigation;  // never read or written

@@ -16,6 +16,8 @@
 #include "kwp/base/KwpTextPos.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/view/KwpViewerScroll.h"
+#include "graphics/shape/KrColorTransform.h"
+#include "kwp/model/frames/KwpObjNode.h"
 
 namespace {
 
@@ -188,4 +190,18 @@ int32_t KwpView::bookmarkCommand(int32_t operation, const KrString& name) {
     default:
       return 0;
   }
+}
+
+int32_t KwpView::getShadeColors(bool bright, uint32_t colour, uint32_t* c1, uint32_t* c2,
+                                uint32_t* c3) const {
+  if (m_pDoc == nullptr || c1 == nullptr || c2 == nullptr || c3 == nullptr) return 0;
+  const KwpObjRing& selected = m_pDoc->m_selFrames;
+  int32_t answer = 0;
+  for (KwpObjNode* n = selected.firstNode(); n != nullptr; n = selected.nextNode(n)) {
+    if (n->item != nullptr && n->item->shapeFormat() != nullptr) {
+      answer = ComputeShadeColors(colour, bright ? 1 : 2, c1, c2, c3) ? 1 : 0;
+    }
+    if (n == selected.lastNode()) break;
+  }
+  return answer;
 }

@@ -422,6 +422,11 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
                    m_cellLines == nullptr) {
           appendCell(10, 2);
           flushPieces(true);
+        } else if (type != nullptr && is(type, "textWrapping") && !m_headerMode &&
+                   m_cellLines == nullptr) {
+          // A text-wrapping break: the line after it starts below the
+          // objects the text wraps round (link text stays link text).
+          appendCell(11, m_linkOpen ? 0 : kKwpBreakClearsWrap);
         } else {
           appendCell(11);
         }
@@ -759,6 +764,7 @@ void DocxConv::resolveParagraph() {
   const char* styleId = m_paraProps != nullptr ? m_paraProps->styleId().c_str() : "";
   const DocxStyle* defStyle =
       *styleId == 0 && styles != nullptr ? styles->defaultStyle("paragraph") : nullptr;
+  m_paraStyleName = defStyle != nullptr ? defStyle->id : std::string(styleId);
   // The text's properties come first: their face sets the height of a
   // single line, which the paragraph's line spacing counts in.
   auto textProps = [&](KwpCharProps* cp, const DocxApplyEnv& textEnv) {
@@ -809,14 +815,14 @@ void DocxConv::resolveParagraph() {
   }
   DocxNumRef numRef;
   if (defStyle != nullptr) {
-    styles->applyParaStyle(defStyle->id.c_str(), &pp, env, defaultTab);
     numRef = styles->numRef(defStyle->id.c_str());
   } else if (*styleId != 0 && styles != nullptr) {
     numRef = styles->numRef(styleId);
   }
   if (m_paraProps != nullptr) numRef.merge(m_paraProps->numRef());
-  // The list level's paragraph properties go between the style's and the
-  // paragraph's own.
+  // The list level's paragraph properties go in where the list is named:
+  // inside the style chain for a style's list, between the style's and the
+  // paragraph's own for the paragraph's.
   DocxNumbering* numbering = m_reader->numbering();
   const DocxNumLevel* level = nullptr;
   if (numbering != nullptr && numRef.given()) {
@@ -825,10 +831,17 @@ void DocxConv::resolveParagraph() {
     level = numbering->findLevel(numRef, styles, &a, &o);
   }
   const DocxParaProps* levelProps = level != nullptr ? &level->paraProps : nullptr;
+  const DocxParaProps* pending = levelProps;
+  if (defStyle != nullptr) {
+    const bool ownList = m_paraProps != nullptr && m_paraProps->numRef().hasNumId;
+    styles->applyParaStyle(defStyle->id.c_str(), &pp, env, defaultTab,
+                           ownList ? nullptr : levelProps);
+    if (!ownList) pending = nullptr;
+  }
   if (m_paraProps != nullptr) {
-    m_paraProps->apply(&pp, env, defaultTab, levelProps);
-  } else if (levelProps != nullptr) {
-    levelProps->applyOwn(&pp, env, defaultTab);
+    m_paraProps->apply(&pp, env, defaultTab, pending);
+  } else if (pending != nullptr) {
+    pending->applyOwn(&pp, env, defaultTab);
   }
   // A list item of automatic spacing keeps no space towards the paragraph
   // before it, nor after it, when its level sets paragraph properties.
@@ -884,7 +897,10 @@ uint16_t DocxConv::runIndex() {
   m_runResolved = true;
   KwpCharProps cp = m_paraBase;
   if (m_runProps != nullptr) m_runProps->apply(&cp, m_reader->env());
-  if (m_contentsFields > 0) restyleContentsEntry(m_paraBase, &cp);
+  if (m_contentsFields > 0) {
+    restyleContentsEntry(m_paraBase, &cp);
+    reapplyParagraphStyle(&cp, false);
+  }
   if (cp.size > m_maxSize) {
     m_maxSize = cp.size;
     m_maxFont = cp.latinFont;
@@ -912,6 +928,14 @@ void DocxConv::restyleContentsEntry(const KwpCharProps& base, KwpCharProps* cp) 
   if ((cp->textColour & 0xFFFFFF) == 0xFF0000) cp->textColour = 0;
 }
 
+void DocxConv::reapplyParagraphStyle(KwpCharProps* cp, bool complexScript) const {
+  const DocxStyles* styles = m_reader->styles();
+  if (styles == nullptr || m_paraStyleName.empty()) return;
+  DocxApplyEnv env = m_reader->env();
+  env.complexScript = complexScript;
+  styles->applyRunStyle(m_paraStyleName.c_str(), cp, env);
+}
+
 uint16_t DocxConv::runComplexIndex() {
   const uint16_t latin = runIndex();
   if (m_runComplexResolved) return m_runComplexIndex;
@@ -927,7 +951,10 @@ uint16_t DocxConv::runComplexIndex() {
     cp.altSize = m_runProps0.altSize;
   }
   if (cp.latinFont == kNoComplexFace) cp.latinFont = m_runProps0.latinFont;
-  if (m_contentsFields > 0) restyleContentsEntry(m_paraBaseComplex, &cp);
+  if (m_contentsFields > 0) {
+    restyleContentsEntry(m_paraBaseComplex, &cp);
+    reapplyParagraphStyle(&cp, true);
+  }
   m_runComplexIndex = cp.equals(m_runProps0) ? latin : m_doc->m_charProps.findOrAdd(cp);
   m_runComplexSize = cp.size;
   m_runComplexFont = cp.latinFont;

@@ -191,6 +191,9 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // style bits, and a colour of its own or its paragraph's (`base`), not the
   // character style's (the link style of the entries).
   void restyleContentsEntry(const KwpCharProps& base, KwpCharProps* cp) const;
+  // A contents entry's record once more under its paragraph's style, which
+  // overrides the run's own looks where it gives them.
+  void reapplyParagraphStyle(KwpCharProps* cp, bool complexScript) const;
   // The record of the run's complex-script text.
   uint16_t runComplexIndex();
   // Whether a character of the paragraph takes the complex-script forms;
@@ -409,6 +412,7 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   mutable std::vector<double> m_lineFactors;
   int32_t m_paraIndex = 0;
   KwpCharProps m_paraBase;  // the run properties paragraph text starts from
+  std::string m_paraStyleName;  // the paragraph's style (its own or the default), DOCX id
   bool m_paraResolved = false;
   uint16_t m_runIndex = 0;
   bool m_runResolved = false;

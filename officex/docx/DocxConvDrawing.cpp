@@ -624,6 +624,12 @@ KwpFrame* DocxConv::makeShapeFrame(DocxDrawingNode& sp, const KrRect& rect, KwpP
   }
   f->setContent(f->createContent(kKwpFrameTextBox));
   const DocxDrawingNode* bodyPr = diagram ? sp.path({"dsp:txBody", "a:bodyPr"}) : sp.child("wps:bodyPr");
+  // wrap="none" is the box's no-wrap switch (a box that fits its text does
+  // so below, by its height).
+  const char* wrap = !diagram && bodyPr != nullptr ? bodyPr->attr("wrap") : nullptr;
+  if (wrap != nullptr && std::strcmp(wrap, "none") == 0) {
+    f->m_nFlags4 = static_cast<uint8_t>(f->m_nFlags4 | KwpFrame::kNoWrapBit);
+  }
   f->m_textInsets[0] = bodyInset(bodyPr, "lIns", 144);
   f->m_textInsets[1] = bodyInset(bodyPr, "tIns", 72);
   f->m_textInsets[2] = bodyInset(bodyPr, "rIns", 144);

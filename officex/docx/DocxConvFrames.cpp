@@ -112,6 +112,11 @@ void DocxConv::openParagraphFrame(const DocxFramePr& fp) {
     return;
   }
   for (int32_t& inset : f->m_textInsets) inset = 0;
+  // The frame grows with its text. One without a width keeps breaking its
+  // lines at the page's edge (it is sized to them when it closes): with the
+  // no-wrap switch as well, a long paragraph would run off the page in one
+  // line.
+  f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | KwpFrame::kFitsShapeToText);
   f->ensureStamp();
   // A header's or footer's frames show on the pages its text does.
   (m_headerMode ? m_doc->m_extraFrames : m_doc->m_floatFrames).insertByOrder(f, kKwpOrderAppend);

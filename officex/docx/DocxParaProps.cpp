@@ -107,11 +107,14 @@ void DocxParaProps::apply(KwpParaProps* props, const DocxApplyEnv& env, int32_t 
 }
 
 void DocxParaProps::apply(KwpParaProps* props, const DocxApplyEnv& env, int32_t defaultTab,
-                          const DocxParaProps* between) const {
+                          const DocxParaProps* level) const {
+  const bool ownList = m_numRef.hasNumId;
   if (!m_styleId.empty() && env.styles != nullptr) {
-    env.styles->applyParaStyle(m_styleId.c_str(), props, env, defaultTab);
+    env.styles->applyParaStyle(m_styleId.c_str(), props, env, defaultTab,
+                               ownList ? nullptr : level);
+    if (!ownList) level = nullptr;
   }
-  if (between != nullptr) between->applyOwn(props, env, defaultTab);
+  if (level != nullptr) level->applyOwn(props, env, defaultTab);
   applyOwn(props, env, defaultTab);
 }
 

@@ -76,10 +76,12 @@ class DocxParaProps : public XmlHandler {
   // The style chain, then the stored elements. `defaultTab` is the
   // settings' default tab stop.
   void apply(KwpParaProps* props, const DocxApplyEnv& env, int32_t defaultTab) const;
-  // The same with `between` (a list level's properties) applied after the
-  // style chain and before the record's own elements.
+  // The same with `level` (a list level's properties): a list the record
+  // names itself puts the level after the style chain and before the
+  // record's own elements; a list its style names puts it inside the chain
+  // (DocxStyles::applyParaStyle).
   void apply(KwpParaProps* props, const DocxApplyEnv& env, int32_t defaultTab,
-             const DocxParaProps* between) const;
+             const DocxParaProps* level) const;
   // The record's own elements only, without its style chain.
   void applyOwn(KwpParaProps* props, const DocxApplyEnv& env, int32_t defaultTab) const;
 

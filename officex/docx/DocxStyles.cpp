@@ -227,12 +227,23 @@ void DocxStyles::applyRunStyle(const char* id, KwpCharProps* props, const DocxAp
 }
 
 void DocxStyles::applyParaStyle(const char* id, KwpParaProps* props, const DocxApplyEnv& env,
-                                int32_t defaultTab) const {
-  for (const DocxStyle* s : chain(id)) {
-    DocxApplyEnv flat = env;
-    flat.styles = nullptr;
-    s->paraProps.apply(props, flat, defaultTab);
+                                int32_t defaultTab, const DocxParaProps* level) const {
+  const std::vector<const DocxStyle*> styles = chain(id);
+  // The style nearest the paragraph that names the list.
+  size_t naming = styles.size();
+  for (size_t i = styles.size(); level != nullptr && i-- > 0;) {
+    if (styles[i]->paraProps.numRef().hasNumId) {
+      naming = i;
+      break;
+    }
   }
+  DocxApplyEnv flat = env;
+  flat.styles = nullptr;
+  for (size_t i = 0; i < styles.size(); ++i) {
+    if (i == naming) level->applyOwn(props, flat, defaultTab);
+    styles[i]->paraProps.apply(props, flat, defaultTab);
+  }
+  if (level != nullptr && naming == styles.size()) level->applyOwn(props, flat, defaultTab);
 }
 
 DocxNumRef DocxStyles::numRef(const char* id) const {

@@ -92,9 +92,12 @@ class DocxStyles : public XmlHandler {
 
   // The run properties of the style's chain.
   void applyRunStyle(const char* id, KwpCharProps* props, const DocxApplyEnv& env) const;
-  // The paragraph properties of the style's chain.
+  // The paragraph properties of the style's chain. A list level the chain
+  // numbers with (`level`) goes in where the style that names the list
+  // does: that style's and its descendants' own indents and spacing win
+  // over the level's.
   void applyParaStyle(const char* id, KwpParaProps* props, const DocxApplyEnv& env,
-                      int32_t defaultTab) const;
+                      int32_t defaultTab, const DocxParaProps* level = nullptr) const;
   // The run properties of a paragraph style's chain (what its text starts from).
   void applyParaStyleRuns(const char* id, KwpCharProps* props, const DocxApplyEnv& env) const;
 

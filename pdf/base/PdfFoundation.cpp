@@ -1,6 +1,7 @@
 #include "pdf/base/PdfFoundation.h"
 
 #include "common/context/KrEngineContext.h"
+#include "storage/KrContainerTimeCheck.h"
 
 void PdfSetError(int32_t code) {
   KrEngineContext* ctx = KrGetContext();
@@ -19,6 +20,28 @@ void PdfProgressStep() {
   }
 }
 
-void PdfCheckTimeBudget() {}
+namespace {
 
-void PdfSetPageMissing() {}
+thread_local int t_viewerHolds = 0;
+
+}  // namespace
+
+void PdfNoteViewerHold(int delta) { t_viewerHolds += delta; }
+
+int PdfViewerHolds() { return t_viewerHolds; }
+
+void PdfCheckTimeBudget() {
+  if (t_viewerHolds == 0) KrContainerTimeCheck();
+}
+
+void PdfSetPageMissing() {
+  KrEngineContext* ctx = KrGetContext();
+  if (ctx != nullptr) ctx->m_bPdfPageMissing = 1;
+}
+
+bool PdfTakePageMissing() {
+  KrEngineContext* ctx = KrGetContext();
+  if (ctx == nullptr || ctx->m_bPdfPageMissing == 0) return false;
+  ctx->m_bPdfPageMissing = 0;
+  return true;
+}

@@ -179,6 +179,8 @@ class PdfAnnotStore : public PdfHeapObject {
 
   // Destroys every entry; unless `final`, an empty table is made again.
   void clear(bool final);
+  // Always on: the engine's annotation switch that would turn it off is set
+  // by nothing the host can reach, so annotations always load and show.
   bool isEnabled() const { return true; }
   bool hasPage(int32_t page) const;
   bool isModified() const { return m_modified != 0; }

@@ -722,6 +722,7 @@ void PdfDocBackend::renderPage(int32_t page, int32_t resX, int32_t resY, uint8_t
   if (m_forcedRender == 0 && (m_pageTable->isReady(page, 1) || m_abortFlags[2] != 0)) return;
   notify(kPdfNotifyRenderStarted, page);
   KrEngineContext* ctx = KrGetContext();
+  PdfTakePageMissing();
   KIB_TRY(ctx) {
     m_pageTable->setReady(page, 1, false);
     // Every annotation over the page's contents; highlights multiply into
@@ -738,7 +739,18 @@ void PdfDocBackend::renderPage(int32_t page, int32_t resX, int32_t resY, uint8_t
     m_device->releaseLists();
     return;
   }
-  PdfDisplayList* list = m_device->takeDisplayList();
+  PdfDisplayList* list = nullptr;
+  if (PdfTakePageMissing()) {
+    // A page the page tree does not hold (its count says more): an empty
+    // page of the size the layout gives it, not the last page's drawing size.
+    m_device->releaseLists();
+    int32_t w = 0, h = 0;
+    getPageSizeAt(page, resX, resY, &w, &h);
+    list = new PdfDisplayList(w, h);
+    if (list == nullptr) PdfSetError(-1);
+  } else {
+    list = m_device->takeDisplayList();
+  }
   if (list == nullptr) return;
   m_pageTable->setDisplayList(page, list, list->byteSize(), list->width(), list->height());
   m_pageTable->setMatrix(page, m_device->pageMatrix());

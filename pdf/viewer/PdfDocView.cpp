@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/context/KibTry.h"
+#include "common/services/KrUnits.h"
 #include "common/context/KrEngineContext.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/render/PdfBitmap.h"
@@ -379,6 +380,11 @@ void* PdfDocView::getViewBitmap(int32_t* width, int32_t* height) {
 void PdfDocView::fillBackground(uint32_t rgb) {
   if (getViewBitmap(nullptr, nullptr) == nullptr) return;
   m_bitmap.eraseColor(rgb | 0xFF000000u);
+}
+
+int32_t PdfDocView::getDisplayDpi() const {
+  const int32_t setting = KrGetEngineSetting();
+  return setting > 0 ? setting * 72 : 7200;
 }
 
 void PdfDocView::redraw() {

@@ -258,7 +258,9 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   PdfLinkIndex* linkIndex() const { return m_links; }
   int32_t getPageCount() const { return m_doc != nullptr ? m_doc->getPageCount() : 0; }
   int32_t getCurrentPage() const { return m_doc != nullptr ? m_doc->currentPage : 1; }
-  int32_t getDisplayDpi() const { return 7200; }
+  // The display resolution: the engine's resolution x 72 (7200, 100 dots per
+  // inch, before the engine has one).
+  int32_t getDisplayDpi() const;
 
   // Painting.
   void setViewSize(int32_t width, int32_t height);

@@ -6,7 +6,6 @@
 #include "common/context/KibTry.h"
 #include "common/context/KrEngineContext.h"
 #include "image/KrDib.h"
-#include "pdf/PdfQuerySeam.h"
 #include "pdf/PdfViewer.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/render/PdfPageLayout.h"
@@ -114,8 +113,28 @@ int32_t MoveCaret(int32_t code, int32_t half, int32_t value, int32_t a, int32_t 
   return c != nullptr && c->moveSelection(code) ? 1 : 0;
 }
 
-const PdfViewerHooks kHooks = {HandleEvent, Query,      Load,      CurrentOpaque,
-                               CloseViewer, RunCommand, MoveCaret, Save};
+// A page's width or height in twips; 0 without a PDF document.
+int32_t PageSize(int32_t page, int32_t height) {
+  PdfViewer* viewer = Current();
+  if (viewer == nullptr || viewer->pageView()->backend() == nullptr) return 0;
+  PdfDocBackend* backend = viewer->pageView()->backend();
+  const int64_t points = height ? backend->getPageHeight(page) : backend->getPageWidth(page);
+  return static_cast<int32_t>(std::clamp<int64_t>(20 * points, INT32_MIN, INT32_MAX));
+}
+
+// The event core's page load: the view moves to the page, whose drawing the
+// background work then makes; 0 outside the document.
+int32_t GotoPage(int32_t page) {
+  PdfViewerLock lock;
+  PdfViewer* viewer = Current();
+  if (viewer == nullptr || page < 1 || page > viewer->pageView()->pageCount()) return 0;
+  viewer->pageView()->gotoPage(page);
+  viewer->updateSize(1);
+  return 1;
+}
+
+const PdfViewerHooks kHooks = {HandleEvent, Query,     Load, CurrentOpaque, CloseViewer,
+                               RunCommand,  MoveCaret, Save, PageSize,      GotoPage};
 
 }  // namespace
 
@@ -123,15 +142,6 @@ const PdfViewerHooks kHooks = {HandleEvent, Query,      Load,      CurrentOpaque
 void PdfViewerInstall() {
   PdfViewerSetHooks(&kHooks);
   PdfInstallWriterExportTarget();
-}
-
-// Query 5: page width or height in twips; 0 without a PDF document.
-int32_t KrPdfQuery(int32_t query, int32_t page, int32_t height) {
-  PdfViewer* viewer = Current();
-  if (query != 5 || viewer == nullptr || viewer->pageView()->backend() == nullptr) return 0;
-  PdfDocBackend* backend = viewer->pageView()->backend();
-  const int64_t points = height ? backend->getPageHeight(page) : backend->getPageWidth(page);
-  return static_cast<int32_t>(std::clamp<int64_t>(20 * points, INT32_MIN, INT32_MAX));
 }
 
 // The thumbnail entry for PDF pages: payload +0 page, +4 width, +8 flags,
@@ -254,16 +264,5 @@ KR_EXPORT int32_t KrSetPDFBgColor(uint32_t colour) {
   PdfViewer* viewer = Current();
   if (viewer == nullptr) return 0;
   viewer->setBackground(colour | 0xFF000000u);
-  return 1;
-}
-
-// The event core's page render for the PDF viewer: moves the view to the
-// page, whose drawing the background work then makes; 0 outside the document.
-int32_t PdfRenderPage(void*, int32_t page) {
-  PdfViewerLock lock;
-  PdfViewer* viewer = Current();
-  if (viewer == nullptr || page < 1 || page > viewer->pageView()->pageCount()) return 0;
-  viewer->pageView()->gotoPage(page);
-  viewer->updateSize(1);
   return 1;
 }

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "pdf/base/PdfFoundation.h"
+
 namespace {
 
 // Made on first use and never destroyed: a host thread may still ask while
@@ -11,26 +13,26 @@ std::recursive_mutex& Mutex() {
   return *lock;
 }
 
-thread_local int t_depth = 0;
-
 }  // namespace
 
+// The calling thread's holds are counted by the PDF foundation, whose time
+// budget hands no turn on while the viewer is held.
 PdfViewerLock::PdfViewerLock() {
   Mutex().lock();
-  ++t_depth;
+  PdfNoteViewerHold(1);
 }
 
 PdfViewerLock::~PdfViewerLock() {
-  --t_depth;
+  PdfNoteViewerHold(-1);
   Mutex().unlock();
 }
 
-PdfViewerHostCall::PdfViewerHostCall() : m_depth(t_depth) {
+PdfViewerHostCall::PdfViewerHostCall() : m_depth(PdfViewerHolds()) {
   for (int i = 0; i < m_depth; ++i) Mutex().unlock();
-  t_depth = 0;
+  PdfNoteViewerHold(-m_depth);
 }
 
 PdfViewerHostCall::~PdfViewerHostCall() {
   for (int i = 0; i < m_depth; ++i) Mutex().lock();
-  t_depth = m_depth;
+  PdfNoteViewerHold(m_depth);
 }

@@ -145,7 +145,8 @@ void xlsBook::setOwner(void* owner) {
     if (ownsBookSet_) delete bookSet_;
   }
   owner_ = owner;
-  // The document's own set is not built yet; the workbook keeps one of its own.
+  // Each owner gives the workbook a new set of its own (the owner's set
+  // service makes one a call).
   bookSet_ = new xlsBookSet(owner);
   ownsBookSet_ = true;
   bookSet_->add(this);

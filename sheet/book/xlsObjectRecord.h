@@ -53,6 +53,11 @@ struct xlsDrawingProps {
   int32_t fillAlpha = 255;
   int64_t lineWidth = 9525;
   int32_t dash = 0;
+  // The line's arrowheads at its start and end (the drawing layer's kinds:
+  // 0 none, 1 triangle, 2 stealth, 3 diamond, 4 oval, 5 open), each with
+  // its width and length class (0 narrow or short, 1 medium, 2 wide or long).
+  int32_t startArrow = 0, endArrow = 0;
+  int32_t startArrowWidth = 1, startArrowLength = 1, endArrowWidth = 1, endArrowLength = 1;
   int32_t rotation = 0;
   uint32_t blip = 0;
   int32_t adjust[8] = {};

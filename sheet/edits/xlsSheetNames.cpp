@@ -69,8 +69,9 @@ void xlsSheet::setupNewSheet(bool notify) {
   if (notify) ensureDefaultStyle();
 }
 
-// The owner of the workbook's sheet list is the frame, not built yet: a
-// temporary sheet says nothing, others count a modification of the workbook.
+// A temporary sheet says nothing; others count a modification of the
+// workbook, which is how its owner's tabs and pages learn of the change
+// (the frame's sheet commands refresh their tabs themselves).
 void xlsSheet::notifyOwnerOfSheets() {
   if (temporary_ || book_ == nullptr) return;
   ++book_->modificationCounter;

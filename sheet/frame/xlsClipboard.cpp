@@ -156,6 +156,11 @@ xlsxBook* xlsClipboard::peekBook() {
   return s != nullptr ? s->book.get() : nullptr;
 }
 
+uint8_t xlsClipboard::hasRecord() {
+  const xlsClipboardStore* s = store(false);
+  return s != nullptr && s->record != nullptr ? 1 : 0;
+}
+
 uint8_t xlsClipboard::isValid() {
   const xlsClipboardStore* s = store(false);
   return s != nullptr && s->record != nullptr ? s->record->valid : 0;

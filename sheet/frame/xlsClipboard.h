@@ -43,6 +43,8 @@ class xlsClipboard {
   static xlsxBook* peekBook();
   // 1 once a copy succeeded, until the record is cleared.
   static uint8_t isValid();
+  // 1 while the record exists (made by a copy or an open), else 0.
+  static uint8_t hasRecord();
   // Whether the frame's selection can be copied: always in the cell edit;
   // without a selected range only objects; with `singleRangeOnly` not
   // several ranges; otherwise cells with no object selected.

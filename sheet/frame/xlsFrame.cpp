@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <new>
 
 #include "common/context/KrEngineContext.h"
@@ -13,6 +14,8 @@
 #include "common/services/KrSummaryInfo.h"
 #include "common/text/KrUtf8.h"
 #include "graphics/painter/KrPainter.h"
+#include "storage/KrContainerTimeCheck.h"
+#include "kwp/base/KwpTimeSlice.h"
 #include "kwp/records/KrRecordView.h"
 #include "sheet/filter/xlsOverlayWindow.h"
 #include "sheet/formula/xlsAggregateAccumulators.h"
@@ -273,34 +276,50 @@ int32_t xlsFrame::openDocument(const char* path, int32_t* status) {
       }
     }
   }
-  m_pBook = new (std::nothrow) xlsxBook(nullptr);
-  if (m_pBook == nullptr) {
+  xlsxBook* book = readPackageBook(path, status);
+  if (book == nullptr) return 0;
+  attachPackageBook(book, path);
+  // In read-scrap mode the workbook is the host's scrap: it becomes the
+  // clipboard's copy as well.
+  if (xlsClipboard::isReadScrap() != 0) xlsClipboard::readScrap(KrString(path));
+  *status = 1;
+  return 1;
+}
+
+xlsxBook* xlsFrame::readPackageBook(const char* path, int32_t* status) {
+  int32_t local = 1;
+  if (status == nullptr) status = &local;
+  std::unique_ptr<xlsxBook> book(new (std::nothrow) xlsxBook(nullptr));
+  if (book == nullptr || path == nullptr) {
     *status = -1;
-    return 0;
+    return nullptr;
   }
-  m_path = path;
   const KrString name(path);
-  if (!m_pBook->package().open(name)) {
+  if (!book->package().open(name)) {
     // Not a package: an encrypted one is a compound file holding it.
     *status = -4;
     if (KrStorage* storage = KrStorage::openDocument(name)) {
       if (storage->openStream("EncryptedPackage") != nullptr) {
-        *status =
-            KrOffCrypt::openEncryptedPackage(storage, &m_pBook->package()) ? 1 : DecryptionStatus();
+        *status = KrOffCrypt::openEncryptedPackage(storage, &book->package()) ? 1 : DecryptionStatus();
       }
       delete storage;
     }
-    if (*status != 1) {
-      close();
-      return 0;
-    }
+    if (*status != 1) return nullptr;
   }
-  if (m_pBook->ReadWorkbook() != 1 || m_pBook->getVisibleCount() < 1) {
+  if (book->ReadWorkbook() != 1 || book->getVisibleCount() < 1) {
     // A package without a readable workbook part is no workbook.
-    *status = m_pBook->tooManySheets() ? -1 : -4;
-    close();
-    return 0;
+    *status = book->tooManySheets() ? -1 : -4;
+    return nullptr;
   }
+  *status = 1;
+  return book.release();
+}
+
+void xlsFrame::attachPackageBook(xlsxBook* book, const char* path) {
+  close();
+  if (book == nullptr) return;
+  m_pBook = book;
+  m_path = path != nullptr ? path : "";
   m_read.assign(static_cast<size_t>(getVisibleSheetCount()), 0);
   {
     // The package's core and extended properties go to the current sheet
@@ -310,11 +329,6 @@ int32_t xlsFrame::openDocument(const char* path, int32_t* status) {
   }
   m_nSummarySheet = getCurrentSheetIndex();
   openDocWindow();
-  // In read-scrap mode the workbook is the host's scrap: it becomes the
-  // clipboard's copy as well.
-  if (xlsClipboard::isReadScrap() != 0) xlsClipboard::readScrap(name);
-  *status = 1;
-  return 1;
 }
 
 int32_t xlsFrame::nearestUnreadSheet() const {
@@ -370,16 +384,10 @@ int32_t xlsFrame::getSheetOfPage(int32_t page) const {
   return getBook()->getVisibleAt(page - 1);
 }
 
-int32_t xlsFrame::readPage(int32_t page, SheetPageRequest* request) {
-  if (request == nullptr) return 0;
-  request->pageCount = getVisibleSheetCount();
-  if (page > request->pageCount) page = 1;
+int32_t xlsFrame::readPageSheet(int32_t page) {
   const int32_t index = getSheetOfPage(page);
-  xlsSheet* sheet = index >= 0 ? getBook()->getSheet(index) : nullptr;
-  if (sheet == nullptr) {
-    request->status = -1;
-    return 0;
-  }
+  xlsSheet* sheet = index >= 0 && getBook() != nullptr ? getBook()->getSheet(index) : nullptr;
+  if (sheet == nullptr || page < 1 || static_cast<size_t>(page) > m_read.size()) return -1;
   // A sheet that cannot be read (too deep, too large) shows as an empty grid.
   xlsSheetMemoryManager* memory = getBook()->getMemoryManager();
   // A sheet released under memory pressure is read again when it is shown.
@@ -388,6 +396,20 @@ int32_t xlsFrame::readPage(int32_t page, SheetPageRequest* request) {
     m_read[static_cast<size_t>(page - 1)] = 1;
     noteSheetRead(index);
   }
+  return index;
+}
+
+int32_t xlsFrame::readPage(int32_t page, SheetPageRequest* request) {
+  if (request == nullptr) return 0;
+  request->pageCount = getVisibleSheetCount();
+  if (page > request->pageCount) page = 1;
+  const int32_t index = readPageSheet(page);
+  xlsSheet* sheet = index >= 0 ? getBook()->getSheet(index) : nullptr;
+  if (sheet == nullptr) {
+    request->status = -1;
+    return 0;
+  }
+  xlsSheetMemoryManager* memory = getBook()->getMemoryManager();
   if (m_nCurrentPage != page) {
     memory->release(xlsSheetMemoryManager::kEventActivated, index);
     m_nCurrentPage = page;
@@ -1508,6 +1530,36 @@ int32_t OpenFrameDocument(const char* path, int32_t pageNumber, SheetPageRequest
 
 int32_t OpenSheetDocument(const char* path, int32_t pageNumber, SheetPageRequest* request) {
   return OpenFrameDocument(path, pageNumber, request, &xlsFrame::openDocument);
+}
+
+int32_t OpenSheetDocumentEx(const char* path, int32_t pageNumber, SheetPageRequest* request) {
+  KrEngineContext* ctx = KrGetContext();
+  if (ctx == nullptr) return 0;
+  if (request == nullptr || pageNumber < 1 || path == nullptr) {
+    ctx->m_status.nStatus = 0;
+    return 0;
+  }
+  KwpSetProgress(100);
+  KrContainerTimeCheck();
+  int32_t status = 1;
+  // Read aside first: a file that does not open leaves the workbook on view.
+  std::unique_ptr<xlsxBook> book(xlsFrame::readPackageBook(path, &status));
+  xlsFrame* frame = book != nullptr ? ctx->m_pSheetFrame : nullptr;
+  if (book != nullptr && frame == nullptr) frame = attachNewFrame(ctx, request);
+  if (frame == nullptr) {
+    if (status == 1) status = -1;
+    request->status = status;
+    ctx->m_status.nStatus = status;
+    return 0;
+  }
+  shPivotTableEventProcessor::resetOnOpen();
+  frame->attachPackageBook(book.release(), path);
+  if (xlsClipboard::hasRecord() == 0) xlsClipboard::create(KrString());
+  xlsClipboard::resetOnOpen();
+  request->status = 1;
+  request->pageCount = frame->getVisibleSheetCount();
+  if (ctx->m_status.nStatus != 32 && ctx->m_status.nStatus != 1) ctx->m_status.nStatus = 16;
+  return 1;
 }
 
 int32_t OpenCsvDocument(const char* path, SheetPageRequest* request) {

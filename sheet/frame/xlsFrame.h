@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -118,6 +119,16 @@ class xlsFrame {
   // Opens the package (or the encrypted package) at `path` and reads the
   // workbook-level parts: 1, or 0 with `*status` set.
   int32_t openDocument(const char* path, int32_t* status);
+  // A new XLSX workbook read from the package (or the encrypted package) at
+  // `path`, its workbook-level parts read and no sheet yet (the caller owns
+  // it); null with `*status` set: -4 for a file that is no package, the
+  // decryption's -5, -22 or -25, -1 for a workbook that cannot be made or
+  // has too many sheets. The frame's open workbook stays as it is.
+  static class xlsxBook* readPackageBook(const char* path, int32_t* status);
+  // The frame's workbook closes and `book` (owned from here) opens in its
+  // place as the document at `path`, with its package properties and a new
+  // document window.
+  void attachPackageBook(class xlsxBook* book, const char* path);
   // Sets up an empty document of `kind` in place of the open one: its
   // recorded edits and window go, a new workbook (an XLSX one when
   // `isXlsx`, prepared as a new workbook when `isNew`) gets a new document
@@ -159,6 +170,10 @@ class xlsFrame {
   xlsSheet* getCurrentSheet() const;
   // Reads the page's sheet (once) and describes the page: 1, or 0.
   int32_t readPage(int32_t page, SheetPageRequest* request);
+  // Reads the sheet of a 1-based page once (again after a release under
+  // memory pressure) without making it current: its index, or -1 for a
+  // page the workbook does not have.
+  int32_t readPageSheet(int32_t page);
   // Reads the first visible sheet not read yet: 1 when one was read, 0
   // when every visible sheet is.
   int32_t readNextSheet();
@@ -1290,6 +1305,30 @@ class xlsFrame {
   static constexpr int32_t kFormatInfoSize = 120;
   static constexpr int32_t kFormatInfoContentFlags = 112;
   int32_t getFormatInfo(int32_t flag, uint8_t* record);
+  // The host's conditional-format record (kCondFormatInfoSize bytes): +4 the
+  // range as eight 32-bit words (first row, first column, last row, last
+  // column and four words the host keeps), +36 the rule (the preset asked
+  // for; the query answers the icon set of the last icon-set rule meeting
+  // the range, -1 for none), +40 a 32-bit float (the mean of the range's
+  // numbers, one decimal; 0 without numbers), +44 the rule's value as 8-bit
+  // text of at most 128 bytes.
+  static constexpr size_t kCondFormatInfoSize = 172;
+  static constexpr size_t kCondFormatRange = 4;
+  static constexpr size_t kCondFormatRule = 36;
+  static constexpr size_t kCondFormatAverage = 40;
+  static constexpr size_t kCondFormatValue = 44;
+  static constexpr size_t kCondFormatValueSize = 128;
+  // The selection's first range into the record's range, its icon set and
+  // its mean: 1; 0 for a null record or without a range (the record is
+  // left as it was).
+  int32_t getConditionalFormattingInfo(uint8_t* record);
+  // The record's preset rule (0-14, see xlsCondFormatHolder::addPresetRule;
+  // the value is the comparison's operand or the rank) over the record's
+  // range of the current sheet, or with rule 15 every rule taken off that
+  // range. One undo step. 1; 0 for a short record, another rule or no
+  // current sheet; kProtected.
+  static constexpr int32_t kCondFormatRemove = 15;
+  int32_t setConditionalFormat(const uint8_t* record, size_t size);
   // The first visible row at +4 and column at +8 of the host's record, from
   // the painter's layout (the first row and column on the screen it was laid
   // out for), else from the sheet view's settings. 1.
@@ -1692,11 +1731,15 @@ int32_t OpenSheetDocumentB(const char* path, int32_t pageNumber, SheetPageReques
 // the first call, then page 1 is read. 1; 0 with request->status (and the
 // engine status word) telling why.
 int32_t OpenCsvDocument(const char* path, SheetPageRequest* request);
-// Opens a workbook from the stream an open job names (`name`, the open
-// mode, a flag and the job's open-result record of eight words): 1, or 0
-// when it does not open. Reading a workbook from a host stream is not
-// offered yet: 0.
-int32_t OpenSheetDocumentEx(const char* name, int32_t mode, int32_t flag, int32_t* openResult);
+// The editor's open (command 817): the XLSX workbook at `path` (a package or
+// an encrypted package; an XLS file answers -4) takes the place of the
+// frame's workbook, its sheets to be read as their pages are shown; the
+// frame is made when the slot is empty. The sheet clipboard gets its record
+// and notes the open. 1 (the engine status word 16 unless it holds 32 or
+// 1; request->pageCount the visible sheets); 0 with request->status and the
+// engine status word telling why, the open workbook left as it was; 0 with
+// the status word 0 for a null request or path or a page number below 1.
+int32_t OpenSheetDocumentEx(const char* path, int32_t pageNumber, SheetPageRequest* request);
 // The memory the sheet loader may use for one workbook (bytes; 0: no limit
 // set), set before a stream open.
 void SheetSetLoaderMemoryLimit(uint32_t bytes);

@@ -471,6 +471,23 @@ bool ReadProps(const uint8_t* d, const Rec& r, xlsDrawingProps* out) {
       case 0x1CE:
         out->dash = static_cast<int32_t>(v);
         break;
+      case 0x1D0:
+        out->startArrow = static_cast<int32_t>(std::min<uint32_t>(v, 6));
+        break;
+      case 0x1D1:
+        out->endArrow = static_cast<int32_t>(std::min<uint32_t>(v, 6));
+        break;
+      case 0x1D2:
+      case 0x1D3:
+      case 0x1D4:
+      case 0x1D5: {
+        // Signed classes; anything outside 0..2 is left to the default.
+        const int32_t c = static_cast<int32_t>(static_cast<int16_t>(v & 0xFFFF));
+        int32_t* classes[4] = {&out->startArrowWidth, &out->startArrowLength, &out->endArrowWidth,
+                               &out->endArrowLength};
+        *classes[id - 0x1D2] = c;
+        break;
+      }
       case 0x1FF:
         if ((v & 0x80000) != 0) out->lined = (v & 0x8) != 0;
         break;

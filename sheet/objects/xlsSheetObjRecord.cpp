@@ -236,7 +236,9 @@ uint32_t xlsSheetObj::paletteColorToRgb(uint32_t v, bool fill) const {
     if (index == 0x40 || index == 0x51) return 0x000000;  // window text, tooltip text
     if (index == 0x41) return 0xFFFFFF;                   // window background
     if (index == 0x50) return 0xE1FFFF;                   // tooltip background
-    if (palette != nullptr && index < palette->getCount()) return palette->getColor(index) & 0xFFFFFF;
+    // The palette keeps 0x00RRGGBB; the painter takes 0x00BBGGRR.
+    if (palette != nullptr && index < palette->getCount())
+      return palette->getColorRef(static_cast<uint32_t>(index)) & 0xFFFFFF;
     return fill ? 0xFFFFFF : 0x000000;
   }
   if ((flags & 0x10) != 0) return fill ? 0xFFFFFF : 0x000000;  // a system colour
@@ -273,6 +275,20 @@ void xlsSheetObj::readLinePropsEx(const xlsDrawingProps& p) {
   shape->m_line.m_crColor = paletteColorToRgb(p.lineColour, false);
   shape->m_line.m_nWidth = std::max<int32_t>(1, static_cast<int32_t>((p.lineWidth + 317) / 635));
   shape->m_line.m_bHasWidth = 1;
+  // Arrowheads: the drawing layer's triangle, stealth, diamond, oval and
+  // open kinds in the line format's order (triangle, open, stealth, diamond,
+  // oval); size classes as 1 + 3 x width + length, medium where a class is
+  // outside 0..2.
+  static const int32_t kEndKinds[6] = {0, 1, 3, 4, 5, 2};
+  const auto kind = [](int32_t k) { return k >= 0 && k <= 5 ? kEndKinds[k] : 0; };
+  const auto size = [](int32_t width, int32_t length) {
+    return width >= 0 && width <= 2 && length >= 0 && length <= 2 ? 1 + 3 * width + length : 5;
+  };
+  if (kind(p.startArrow) != 0 || kind(p.endArrow) != 0) {
+    shape->m_line.setEndKinds(kind(p.startArrow), kind(p.endArrow));
+    shape->m_line.setStartSize(size(p.startArrowWidth, p.startArrowLength));
+    shape->m_line.setEndSize(size(p.endArrowWidth, p.endArrowLength));
+  }
 }
 
 void xlsSheetObj::readShadowProps(const xlsDrawingProps& p) {

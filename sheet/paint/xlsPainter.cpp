@@ -226,32 +226,69 @@ const std::vector<int32_t>* xlsPainter::cachedGlyphPositions(int32_t row, int32_
   return &hit->second.glyphX[static_cast<size_t>(line)];
 }
 
+namespace {
+
+// A cell a print page shows: a value, or a format drawing a fill or a border.
+bool ShowsOnPaper(xlsBook* book, xlsSheet* sheet, const xlsCellRecord* cell, int32_t r, int32_t c) {
+  if (!cell->isEmpty()) return true;
+  const xlsCellFormat* f = sheet->getFormatOf(cell, r, c, 0);
+  if (f == nullptr) return false;
+  const xlsCellBorder* border = book->getBorderAt(f->borderIndex);
+  const xlsCellFill* fill = book->getFillAt(f->fillIndex);
+  return (border != nullptr && border->hasBorder()) || (fill != nullptr && fill->pattern > 0);
+}
+
+// Whether each column is visible, looked up once a pass.
+class ShownColumns {
+ public:
+  explicit ShownColumns(xlsSheet* sheet) : sheet_(sheet) {}
+  bool operator()(int32_t c) {
+    if (static_cast<size_t>(c) >= shown_.size()) shown_.resize(static_cast<size_t>(c) + 1, -1);
+    int8_t& v = shown_[static_cast<size_t>(c)];
+    if (v < 0) v = sheet_->isColumnHidden(c) ? 0 : 1;
+    return v == 1;
+  }
+
+ private:
+  xlsSheet* sheet_;
+  std::vector<int8_t> shown_;
+};
+
+}  // namespace
+
 int32_t xlsPainter::lastContentRow(xlsSheet* sheet, int32_t from) {
   xlsBook* book = sheet != nullptr ? sheet->getBook() : nullptr;
   if (book == nullptr) return -1;
-  // Whether each column is visible, looked up once a pass.
-  std::vector<int8_t> columnShown;
-  auto shown = [&](int32_t c) {
-    if (static_cast<size_t>(c) >= columnShown.size()) columnShown.resize(static_cast<size_t>(c) + 1, -1);
-    int8_t& v = columnShown[static_cast<size_t>(c)];
-    if (v < 0) v = sheet->isColumnHidden(c) ? 0 : 1;
-    return v == 1;
-  };
+  ShownColumns shown(sheet);
   for (int32_t r = std::min(from, sheet->getCount() - 1); r >= 0; --r) {
     const xlsRow* row = sheet->getRow(r);
     if (row == nullptr || row->getCount() <= 0 || sheet->isRowHidden(r)) continue;
     for (int32_t c = row->getCount() - 1; c >= 0; --c) {
       const xlsCellRecord* cell = row->cellAt(c);
-      if (cell == nullptr || !shown(c)) continue;
-      if (!cell->isEmpty()) return r;
-      const xlsCellFormat* f = sheet->getFormatOf(cell, r, c, 0);
-      if (f == nullptr) continue;
-      const xlsCellBorder* border = book->getBorderAt(f->borderIndex);
-      const xlsCellFill* fill = book->getFillAt(f->fillIndex);
-      if ((border != nullptr && border->hasBorder()) || (fill != nullptr && fill->pattern > 0)) return r;
+      if (cell != nullptr && shown(c) && ShowsOnPaper(book, sheet, cell, r, c)) return r;
     }
   }
   return -1;
+}
+
+int32_t xlsPainter::lastContentColumn(xlsSheet* sheet, int32_t lastRow, int32_t lastCol) {
+  xlsBook* book = sheet != nullptr ? sheet->getBook() : nullptr;
+  if (book == nullptr) return -1;
+  ShownColumns shown(sheet);
+  int32_t best = -1;
+  // Each row is looked at only right of the best column so far.
+  for (int32_t r = 0; r <= std::min(lastRow, sheet->getCount() - 1); ++r) {
+    const xlsRow* row = sheet->getRow(r);
+    if (row == nullptr || sheet->isRowHidden(r)) continue;
+    for (int32_t c = std::min(row->getCount() - 1, lastCol); c > best; --c) {
+      const xlsCellRecord* cell = row->cellAt(c);
+      if (cell != nullptr && shown(c) && ShowsOnPaper(book, sheet, cell, r, c)) {
+        best = c;
+        break;
+      }
+    }
+  }
+  return best;
 }
 
 xlsRange xlsPainter::pageArea(xlsSheet* sheet, int32_t maxRows, int32_t maxCols, bool exactReach) {
@@ -260,7 +297,7 @@ xlsRange xlsPainter::pageArea(xlsSheet* sheet, int32_t maxRows, int32_t maxCols,
   int32_t lastRow = used.row2, lastCol = used.col2;
   if (exactReach && sheet != nullptr && lastRow >= 0) {
     lastRow = lastContentRow(sheet, lastRow);
-    if (lastRow < 0) lastCol = -1;
+    lastCol = lastRow < 0 ? -1 : lastContentColumn(sheet, lastRow, lastCol);
   }
   if (sheet != nullptr) {
     for (int32_t i = 0; i < sheet->getMergedRangeCount(); ++i) {
@@ -269,11 +306,12 @@ xlsRange xlsPainter::pageArea(xlsSheet* sheet, int32_t maxRows, int32_t maxCols,
       lastRow = std::max(lastRow, m->row2);
       lastCol = std::max(lastCol, m->col2);
     }
-    // The drawing objects and the commented cells are on the page too.
+    // The drawing objects and the commented cells are on the page too (on
+    // paper only the objects that print).
     if (const xlsSheetObjList* objects = sheet->peekObjects()) {
       for (int32_t i = 0; i < objects->count(); ++i) {
         const xlsSheetObj* o = objects->at(i);
-        if (o == nullptr || o->visible == 0) continue;
+        if (o == nullptr || o->visible == 0 || (exactReach && o->printsWithSheet == 0)) continue;
         lastRow = std::max(lastRow, o->anchor.row2);
         lastCol = std::max(lastCol, o->anchor.col2);
       }

@@ -189,12 +189,12 @@ class xlsPainter {
   static constexpr uint32_t kCornerColour = 0xC0C0C0;
 
   // The page area of a sheet (see above); a sheet without cells shows
-  // A1:J30 of the empty grid. Print pages (`exactReach`) take the used
-  // columns (the rows' cell counts) and the columns a text runs on into as
-  // far as it reaches, where the screen keeps at least half an em a
-  // character; their last row is the last visible row with content (a
-  // value, a fill or a border in a visible column), not an empty cell
-  // whose format prints nothing.
+  // A1:J30 of the empty grid. Print pages (`exactReach`) take the columns
+  // a text runs on into as far as it reaches, where the screen keeps at
+  // least half an em a character; their last row and column are the last
+  // visible ones with content (a value, a fill or a border in a visible
+  // row and column), not an empty cell whose format prints nothing, and
+  // only the objects that print widen them.
   static xlsRange pageArea(xlsSheet* sheet, int32_t maxRows = kMaxPageRows, int32_t maxCols = kMaxPageCols,
                            bool exactReach = false);
   // Rows of the area that keep their automatic height grow to the tallest
@@ -872,6 +872,9 @@ class xlsPainter {
   // The last visible row at or above `from` with a cell that has a value,
   // or a format drawing a fill or a border, in a visible column; -1: none.
   static int32_t lastContentRow(xlsSheet* sheet, int32_t from);
+  // The last visible column at or left of `lastCol` holding such a cell in
+  // a visible row at or above `lastRow`; -1: none.
+  static int32_t lastContentColumn(xlsSheet* sheet, int32_t lastRow, int32_t lastCol);
   // Where the glyphs of a line from `top`, measured with `font`, are drawn
   // and at which size: a raised or lowered `f` selects half the size into
   // `font` until leaveScript, and moves up or down by half its height.

@@ -17,12 +17,15 @@
 
 namespace {
 
-constexpr uint32_t kFace = 0xF0F0F0;
-constexpr uint32_t kShadow = 0xA0A0A0;
-constexpr uint32_t kDark = 0x696969;
+// The controls' appearance: the face and the shadow in their two grey
+// levels (203 and 128), a highlight and the dark outer edge.
+constexpr uint32_t kFace = 0xCBCBCB;
+constexpr uint32_t kShadow = 0x808080;
+constexpr uint32_t kDark = 0x404040;
 constexpr uint32_t kLight = 0xFFFFFF;
 constexpr uint32_t kInk = 0x000000;
 constexpr uint32_t kTrack = 0xE8E8E8;
+constexpr uint32_t kHeldFace = 0xB8B8B8;  // a button's face while it is held down
 
 void Line(KrPainter* p, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour, int32_t width = 1) {
   KrPen pen(0, std::max(1, std::min(width, KrPen::kMaxWidth)), colour);
@@ -41,13 +44,24 @@ void Frame(KrPainter* p, const KrRect& r, uint32_t topLeft, uint32_t bottomRight
   p->fillSolidRect(r.right - 1, r.top, r.right, r.bottom, bottomRight);
 }
 
-// A box edge: raised (light top and left, dark bottom and right) or sunk.
+// A box edge two pixels deep: raised (the face and the highlight at the top
+// and left, the dark edge and the shadow at the bottom and right) or sunk
+// (the shadow and the dark edge at the top and left, the highlight and the
+// face at the bottom and right). Each side keeps a grey that shows on the
+// white sheet: a one-pixel edge with a white side lost that side.
 void Edge(KrPainter* p, const KrRect& r, bool raised, bool flat) {
   if (flat) {
     Frame(p, r, kInk, kInk);
     return;
   }
-  Frame(p, r, raised ? kLight : kShadow, raised ? kDark : kLight);
+  const KrRect inner(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
+  if (raised) {
+    Frame(p, r, kFace, kInk);
+    Frame(p, inner, kLight, kShadow);
+  } else {
+    Frame(p, r, kShadow, kLight);
+    Frame(p, inner, kDark, kFace);
+  }
 }
 
 void Triangle(KrPainter* p, int32_t cx, int32_t cy, int32_t size, int32_t direction) {
@@ -107,7 +121,8 @@ void xlsPainter::paintControl(KrPainter* painter, const xlsSheetObj* o, const Kr
   const bool held = o->track.pressed != 0 && o->track.pressedInside != 0;
   switch (c.kind) {
     case xlsControlState::kButton:
-      painter->fillSolidRect(rect.left, rect.top, rect.right, rect.bottom, held ? kTrack : kFace);
+      painter->fillSolidRect(rect.left, rect.top, rect.right, rect.bottom,
+                             held ? kHeldFace : kFace);
       if (held) {
         Frame(painter, rect, kInk, kInk);
         Frame(painter, KrRect(rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1), kShadow, kShadow);
@@ -115,7 +130,6 @@ void xlsPainter::paintControl(KrPainter* painter, const xlsSheetObj* o, const Kr
         break;
       }
       Edge(painter, rect, true, false);
-      if (!c.flat) painter->fillSolidRect(rect.left, rect.bottom - 1, rect.right, rect.bottom, kInk);
       break;
     case xlsControlState::kCheckBox:
     case xlsControlState::kOptionButton: {
@@ -166,8 +180,12 @@ void xlsPainter::paintControl(KrPainter* painter, const xlsSheetObj* o, const Kr
       painter->fillSolidRect(rect.left, rect.top, rect.right, rect.bottom, kLight);
       Edge(painter, rect, false, c.flat != 0);
       const int32_t bw = std::min(px(17), w / 2);
-      ArrowButton(painter, KrRect(rect.right - bw - 1, rect.top + 1, rect.right - 1, rect.bottom - 1), 1, px(4));
-      label.right = rect.right - bw - 1;
+      // The arrow button inside the sunk edge.
+      const int32_t in = c.flat != 0 ? 1 : 2;
+      ArrowButton(painter,
+                  KrRect(rect.right - bw - in, rect.top + in, rect.right - in, rect.bottom - in), 1,
+                  px(4));
+      label.right = rect.right - bw - in;
       break;
     }
     case xlsControlState::kSpinner:

@@ -1,7 +1,7 @@
 // The sheet view and sheet painter operations the page extents, the view
-// lifecycle and the resolution change call. The sheet view is not part of
-// this build: its stand-ins answer "no sheet view"; the loaded flag comes
-// from the sheet frame.
+// lifecycle and the resolution change call. The viewer's sheet code defines
+// them; the weak bodies beside this header answer "no sheet view" for a
+// program linked without it. The loaded flag comes from the sheet frame.
 #pragma once
 
 #include <cstdint>

@@ -339,6 +339,32 @@ TEST_P(FontStyleFacesTest, BoldAndItalicRunsDrawTheFacesGlyphsUntouched) {
   style(0);
 }
 
+// A character without a reference width measures as the face that draws
+// it: an italic run of a family with an italic face measured its em dash in
+// the upright face, wider than the italic one, and left a gap after it.
+TEST_P(FontStyleFacesTest, ItalicTextMeasuresInTheFaceThatDrawsIt) {
+  if (!installed()) GTEST_SKIP() << "the fixed list holds no stand-in families";
+  setFace("Times New Roman");
+  e->SetSize(40);
+  for (uint32_t c : {0x2014u, 0x00E9u}) {
+    style(2);
+    const int32_t italic = e->CharWidth(c);
+    int32_t index = -1;
+    FT_Face f = faceFor(c, &index);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(FontEngine::IsItalicFace(f));
+    FT_Set_Transform(f, nullptr, nullptr);
+    ASSERT_EQ(FT_Load_Char(f, c, FT_LOAD_RENDER | FT_LOAD_NO_HINTING), 0);
+    const int32_t sum = static_cast<int32_t>(f->glyph->bitmap.width) + f->glyph->bitmap_left;
+    EXPECT_EQ(italic, e->ConvertX(sum, false)) << std::hex << c;
+    if (c == 0x2014) {
+      style(0);
+      EXPECT_GT(e->CharWidth(c), italic) << "the upright em dash is the wider";
+    }
+  }
+  style(0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Lists, FontStyleFacesTest, ::testing::Values(true),
                          [](const ::testing::TestParamInfo<bool>&) { return "Installed"; });
 

@@ -169,7 +169,6 @@ class FakeNeighbours : public KwpNeighbours {
     *out = slideRects[n];
     return true;
   }
-  void viewRequestRepaint(KwpView*) override { events.push_back("repaint"); }
   int32_t viewZoom(KwpView*) override { return zoom; }
   void viewSetZoom(KwpView*, int32_t z) override {
     zoom = z;

@@ -343,6 +343,25 @@ class DocxLinkTest : public DocxCommentTest {
     ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
     ASSERT_TRUE(doc()->isLoaded());
   }
+  // The body with its own styles part.
+  void openStyled(const std::string& body, const std::string& styles) {
+    std::vector<DocxTestPart> parts;
+    parts.push_back({"rIdS", "styles", "styles.xml", styles});
+    const std::string path = DocxWriteTemp(testing::TempDir() + "docx_styled_links.docx",
+                                           DocxPackageBytes(DocxDocumentXml(body), parts));
+    ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+    std::remove(path.c_str());
+  }
+  // The record of the first body character of the code, or null.
+  const KwpCharProps* recordOf(char16_t code) {
+    for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        const KwpChar* c = l->getAt(i);
+        if (c->code == code) return &KwpChar::recordIn(&doc()->m_charProps, c->propIndex);
+      }
+    }
+    return nullptr;
+  }
   // The body with link text in {} and end cells as #id.
   std::string linked() {
     std::string s;
@@ -528,11 +547,7 @@ TEST_F(DocxLinkTest, ContentsEntriesTakeTheirParagraphsColourNotTheLinkStyles) {
       entry("", "<w:rStyle w:val=\"Hyperlink\"/><w:color w:val=\"FF8000\"/>", 'd') +
       entry("", "<w:color w:val=\"0000FF\"/>", 'e') +
       "<w:p><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>" + entry("", kLink, 'f');
-  std::vector<DocxTestPart> parts;
-  parts.push_back({"rIdS", "styles", "styles.xml", styles});
-  const std::string path = DocxWriteTemp(testing::TempDir() + "docx_contents_colour.docx",
-                                         DocxPackageBytes(DocxDocumentXml(body), parts));
-  ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+  openStyled(body, styles);
   const struct {
     char letter;
     uint32_t colour;  // 0x00BBGGRR
@@ -548,17 +563,55 @@ TEST_F(DocxLinkTest, ContentsEntriesTakeTheirParagraphsColourNotTheLinkStyles) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(1, c.letter));
-    const KwpChar* cell = nullptr;
-    for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr && cell == nullptr; l = l->nextInFlow()) {
-      for (int32_t i = 0; i < l->getCount(); ++i) {
-        if (l->getAt(i)->code == static_cast<uint16_t>(c.letter)) cell = l->getAt(i);
-      }
-    }
-    ASSERT_NE(cell, nullptr);
-    const KwpCharProps& r = KwpChar::recordIn(&doc()->m_charProps, cell->propIndex);
+    const KwpCharProps* found = recordOf(static_cast<char16_t>(c.letter));
+    ASSERT_NE(found, nullptr);
+    const KwpCharProps& r = *found;
     EXPECT_EQ(r.textColour & 0xFFFFFF, c.colour);
     EXPECT_EQ((r.extFlags & kKwpExtColourGiven) != 0, c.given);
     EXPECT_EQ(r.style & (kKwpStyleBold | kKwpStyleUnderline), c.style);
+  }
+}
+
+// Inside a contents field the paragraph's style is applied once more over
+// a run's own looks: an entry takes its style's size and slant (the default
+// paragraph style's when the paragraph names none), and its face, over the
+// run's and its character style's. The same runs after the field keep
+// their own.
+TEST_F(DocxLinkTest, ContentsEntriesTakeTheirParagraphStyleOverTheirOwnLooks) {
+  const std::string styles =
+      std::string("<?xml version=\"1.0\"?><w:styles ") + kDocxWordNs +
+      "><w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:rPr>"
+      "<w:sz w:val=\"22\"/></w:rPr></w:style>"
+      "<w:style w:type=\"character\" w:styleId=\"Hyperlink\"><w:rPr><w:sz w:val=\"28\"/></w:rPr>"
+      "</w:style><w:style w:type=\"paragraph\" w:styleId=\"TOC1\"><w:rPr><w:rFonts w:ascii=\"Arial\" "
+      "w:hAnsi=\"Arial\"/><w:i/><w:sz w:val=\"20\"/></w:rPr></w:style></w:styles>";
+  const char* kOwn = "<w:rStyle w:val=\"Hyperlink\"/><w:i w:val=\"0\"/><w:sz w:val=\"32\"/>";
+  auto entry = [&](const char* pStyle, char letter) {
+    std::string p = "<w:p>";
+    if (*pStyle != 0) p += std::string("<w:pPr><w:pStyle w:val=\"") + pStyle + "\"/></w:pPr>";
+    return p + "<w:r><w:rPr>" + kOwn + "</w:rPr><w:t>" + std::string(1, letter) + "</w:t></w:r></w:p>";
+  };
+  const std::string body =
+      "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\">"
+      " TOC \\o \"1-3\" \\h </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r></w:p>" +
+      entry("TOC1", 'a') + entry("", 'b') + "<w:p><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>" +
+      entry("TOC1", 'c') + entry("", 'd');
+  openStyled(body, styles);
+  const KwpCharProps* arial = recordOf(u'a');
+  const struct {
+    char letter;
+    int32_t size;
+    bool italic, arial;
+  } kCases[] = {
+      {'a', 200, true, true}, {'b', 220, false, false}, {'c', 320, false, true}, {'d', 320, false, false}};
+  ASSERT_NE(arial, nullptr);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(1, c.letter));
+    const KwpCharProps* r = recordOf(static_cast<char16_t>(c.letter));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->size, c.size);
+    EXPECT_EQ((r->style & kKwpStyleItalic) != 0, c.italic);
+    EXPECT_EQ(r->latinFont == arial->latinFont, c.arial);
   }
 }
 

@@ -375,6 +375,57 @@ TEST_F(DocxNumberingTest, ParagraphStylesNumberTheirParagraphs) {
   EXPECT_EQ(pp.leftIndent, 360);
 }
 
+// A list that a paragraph style names takes the level's indents under the
+// style's own: the style (and styles based on it) set where its items stand.
+// A list the paragraph names itself puts the level over the style, and the
+// paragraph's own indents over both.
+TEST_F(DocxNumberingTest, AStylesOwnIndentsWinOverTheLevelItNumbersWith) {
+  const std::string styles =
+      "<w:style w:type=\"paragraph\" w:styleId=\"Body\"><w:pPr><w:ind "
+      "w:left=\"200\"/></w:pPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Bullet\"><w:basedOn "
+      "w:val=\"Body\"/><w:pPr><w:numPr>"
+      "<w:numId w:val=\"1\"/></w:numPr><w:ind w:left=\"1080\"/></w:pPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Bullet2\"><w:basedOn w:val=\"Bullet\"/><w:pPr>"
+      "<w:ind w:left=\"1440\" w:hanging=\"200\"/></w:pPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Plain\"><w:basedOn "
+      "w:val=\"Body\"/><w:pPr><w:numPr>"
+      "<w:numId w:val=\"1\"/></w:numPr></w:pPr></w:style>";
+  auto styled = [](const char* style, const std::string& own = "") {
+    return std::string("<w:p><w:pPr><w:pStyle w:val=\"") + style + "\"/>" + own +
+           "</w:pPr><w:r><w:t>x</w:t></w:r></w:p>";
+  };
+  const std::string ownList = "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>";
+  struct Case {
+    std::string para;
+    int32_t left, hanging;  // twips, as w:ind gives them
+  } cases[] = {
+      {styled("Bullet"), 1080, 360},           // style's left, level's hanging
+      {styled("Bullet2"), 1440, 200},          // a style based on it
+      {styled("Plain"), 1620, 360},            // the style sets none: the level's
+      {styled("Body", ownList), 1620, 360},    // the paragraph's own list
+      {styled("Bullet", ownList), 1620, 360},  // ... over its style's indents
+      {styled("Bullet", "<w:ind w:left=\"500\" w:hanging=\"100\"/>"), 500, 100},  // its own indents
+  };
+  std::string body;
+  for (const Case& c : cases) body += c.para;
+  open(body,
+       abstractNum(0, lvl(0, "bullet", "o", 1,
+                          "<w:pPr><w:ind w:left=\"1620\" w:hanging=\"360\"/></w:pPr>")) +
+           num(1, 0),
+       styles);
+  size_t i = 0;
+  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr && i < std::size(cases);
+       l = l->nextInFlow()) {
+    if ((l->getFlag(kKwpLineParaPos) & 1) == 0) continue;
+    const KwpParaProps& pp = doc()->m_paraProps.getAt(l->m_nParaIndex);
+    EXPECT_EQ(pp.leftIndent - pp.firstIndent, cases[i].left) << "paragraph " << i;
+    EXPECT_EQ(pp.firstIndent, -cases[i].hanging) << "paragraph " << i;
+    ++i;
+  }
+  EXPECT_EQ(i, std::size(cases));
+}
+
 TEST_F(DocxNumberingTest, DamagedReferencesGiveNoLabelAndTheTextStays) {
   const std::string styles =
       "<w:style w:type=\"numbering\" w:styleId=\"Loop\"><w:pPr><w:numPr><w:numId "

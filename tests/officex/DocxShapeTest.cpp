@@ -283,6 +283,40 @@ TEST_F(DocxShapeTest, BoxesThatFitTheirTextGrow) {
   }
 }
 
+// wrap="none" is the box's no-wrap switch. The box still breaks its lines
+// at its width (only a box that fits its shape to its text by its width
+// keeps them whole), but one of a line's last three characters may run 25
+// twips over instead of breaking.
+TEST_F(DocxShapeTest, WrapNoneIsTheBoxsNoWrapSwitch) {
+  struct Case {
+    const char* bodyPr;
+    bool noWrap;
+  } cases[] = {
+      {"<wps:bodyPr wrap=\"none\"><a:spAutoFit/></wps:bodyPr>", true},
+      {"<wps:bodyPr wrap=\"none\"/>", true},
+      {"<wps:bodyPr wrap=\"square\"><a:spAutoFit/></wps:bodyPr>", false},
+      {"<wps:bodyPr/>", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bodyPr);
+    TearDown();
+    SetUp();
+    std::string words;
+    for (int i = 0; i < 40; ++i) words += "word ";
+    std::string sp = shape("<a:prstGeom prst=\"rect\"/>", para(words));
+    sp.replace(sp.find("<wps:bodyPr"), std::string::npos, std::string(c.bodyPr) + "</wps:wsp>");
+    open("<w:p>" + anchored(sp) + "</w:p>");
+    KwpFrame* f = onlyFrame();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->hasNoWrapBit(), c.noWrap);
+    EXPECT_TRUE(f->wrapsText());
+    int32_t lines = 0;
+    for (KwpLine* l = f->linkedText()->first(); l != nullptr; l = f->linkedText()->nextInList(l))
+      ++lines;
+    EXPECT_GT(lines, 1);
+  }
+}
+
 TEST_F(DocxShapeTest, FillsLinesAndGeometryFromTheShapeProperties) {
   struct Case {
     const char* name;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "KrCorpusFiles.h"
+#include "common/services/KrUnits.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/render/PdfPageLayout.h"
 #include "pdf/viewer/PdfDocView.h"
@@ -43,6 +44,7 @@ class PdfDocViewScrollTest : public KrTestHeap {
   void SetUp() override {
     KrTestHeap::SetUp();
     BSetClock(&kClock);
+    KrSetEngineSetting(100);  // a zoom of 100 % lays pages out at 100 dpi
     view = new PdfDocView(400, 600);
     const std::string path = KrCorpusDir() + "/pdf/qpdf-lin1.pdf";
     ASSERT_NE(view->open(&host, &listener, path.c_str(), nullptr, 0, nullptr, 1, 5, nullptr,

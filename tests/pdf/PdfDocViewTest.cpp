@@ -14,17 +14,22 @@
 
 #include "common/context/KibTry.h"
 #include "common/context/KrEngineContext.h"
+#include "common/services/KrUnits.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/annot/PdfAnnot.h"
 #include "pdf/base/PdfArray.h"
+#include "pdf/base/PdfFoundation.h"
+#include "pdf/render/PdfDisplayList.h"
 #include "pdf/render/PdfPageLayout.h"
 #include "pdf/viewer/PdfDocView.h"
+#include "pdf/viewer/PdfViewerLock.h"
 #include "pdf/viewer/PdfPageTable.h"
 #include "pdf/viewer/PdfPageTool.h"
 #include "pdf/viewer/PdfPageView.h"
 #include "pdf/parse/PdfDocument.h"
 #include "pdf/parse/PdfXRef.h"
 #include "tests/common/KrTestHeap.h"
+#include "storage/KrContainerTimeCheck.h"
 #include "tests/pdf/PdfTestPdf.h"
 
 namespace {
@@ -91,6 +96,10 @@ class Listener : public PdfBackendSink {
 
 class PdfDocViewTest : public KrTestHeap {
  protected:
+  void SetUp() override {
+    KrTestHeap::SetUp();
+    KrSetEngineSetting(100);  // a zoom of 100 % lays pages out at 100 dpi
+  }
   void TearDown() override {
     delete view;
     view = nullptr;
@@ -260,6 +269,32 @@ TEST_F(PdfDocViewTest, OpeningNeedsAPathOrABufferAndTellsTheListener) {
   ASSERT_NE(tiny.layout(), nullptr);
   EXPECT_EQ(tiny.layout()->viewWidth(), 1);
   std::remove(second.c_str());
+}
+
+// The display resolution is the engine's resolution x 72: a zoom of 100 %
+// lays pages out at the engine's dots per inch, and fitting the page gives
+// the same page size at any resolution (a zoom that scales with it).
+TEST_F(PdfDocViewTest, TheDisplayResolutionFollowsTheEngines) {
+  static const struct {
+    int32_t resolution;
+    int32_t dpi;
+  } kCases[] = {{100, 7200}, {160, 11520}, {320, 23040}};
+  double fitted = 0;
+  for (const auto& c : kCases) {
+    KrSetEngineSetting(c.resolution);
+    open(2);
+    EXPECT_EQ(view->getDisplayDpi(), c.dpi) << c.resolution;
+    view->setZoom(0, 100, nullptr, 0);
+    EXPECT_DOUBLE_EQ(view->layout()->resolution(), c.resolution) << c.resolution;
+    view->setZoom(0, kPdfZoomFitPage, nullptr, 0);
+    if (fitted == 0) fitted = view->layout()->resolution();
+    EXPECT_NEAR(view->layout()->resolution(), fitted, 1e-6) << c.resolution;
+    EXPECT_NEAR(view->getZoom() * c.resolution, fitted * 100, 1e-3) << c.resolution;
+    delete view;
+    view = nullptr;
+    std::remove(path.c_str());
+    path.clear();
+  }
 }
 
 TEST_F(PdfDocViewTest, PagesZoomsAndFitCodes) {
@@ -449,6 +484,91 @@ TEST_F(PdfDocViewTest, ThePageViewShowsFacingPagesSideBySide) {
 }  // namespace
 
 namespace {
+
+// A page tree whose count says three pages holds one: the pages it does not
+// have are drawn as empty pages of the size the layout gives them (not the
+// size of the page drawn before), and the page-missing flag the document
+// record raised is cleared by the backend that read it.
+TEST_F(PdfDocViewTest, PagesThePageTreeDoesNotHoldDrawEmptyAtTheirOwnSize) {
+  PdfTestFile f;
+  f.add("<< /Type /Catalog /Pages 2 0 R >>");
+  f.add("<< /Type /Pages /Kids [3 0 R] /Count 3 >>");
+  f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R >>");
+  const std::string content = "0 0 1 rg 10 10 100 100 re f";
+  f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+  f.finish();
+  const std::string bytes = "%PDF-1.4\n" + f.bytes;
+  view = new PdfDocView(300, 400);
+  PdfDocBackend* b =
+      view->open(&host, &listener, nullptr, bytes.data(), int64_t(bytes.size()), nullptr, 1, 5, nullptr, 0);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(view->getPageCount(), 3);
+  b->renderPage(1, 300, 300, 0, false);
+  const PdfDisplayList* first = b->getDisplayList(1);
+  ASSERT_NE(first, nullptr);
+  EXPECT_GT(first->count(), 0);
+  b->renderPage(2, 300, 300, 0, false);
+  const PdfDisplayList* missing = b->getDisplayList(2);
+  ASSERT_NE(missing, nullptr);
+  EXPECT_EQ(missing->count(), 0);
+  int32_t w = 0, h = 0;
+  b->getPageSizeAt(2, 300, 300, &w, &h);
+  EXPECT_NE(w, first->width()) << "a missing page has the default size";
+  EXPECT_EQ(missing->width(), w);
+  EXPECT_EQ(missing->height(), h);
+  EXPECT_FALSE(PdfTakePageMissing());
+  // The document record alone raises the flag for a page it cannot find.
+  b->document()->displayPage(nullptr, 3, 72, 72, 0, false, true, false, false, false, false, nullptr, nullptr,
+                             nullptr, nullptr);
+  EXPECT_TRUE(PdfTakePageMissing());
+  EXPECT_FALSE(PdfTakePageMissing());
+}
+
+int g_budgetChecks = 0;
+void CountBudgetCheck() { ++g_budgetChecks; }
+
+// The readers' time-budget checks reach the scheduler's check (through the
+// container readers' hook) except while the thread holds the viewer's lock,
+// and again inside a host call, which lets go of it; a long table read
+// outside the viewer checks every 2,501 entries.
+TEST_F(PdfDocViewTest, TheTimeBudgetIsCheckedOutsideTheViewersLockOnly) {
+  const KrContainerTimeCheckFn kept = KrGetContainerTimeCheck();
+  KrSetContainerTimeCheck(CountBudgetCheck);
+  g_budgetChecks = 0;
+  PdfCheckTimeBudget();
+  EXPECT_EQ(g_budgetChecks, 1);
+  {
+    PdfViewerLock lock;
+    PdfCheckTimeBudget();
+    {
+      PdfViewerLock again;
+      PdfCheckTimeBudget();
+    }
+    EXPECT_EQ(g_budgetChecks, 1);
+    {
+      PdfViewerHostCall host;
+      PdfCheckTimeBudget();
+      EXPECT_EQ(g_budgetChecks, 2);
+    }
+    PdfCheckTimeBudget();
+    EXPECT_EQ(g_budgetChecks, 2);
+  }
+  PdfCheckTimeBudget();
+  EXPECT_EQ(g_budgetChecks, 3);
+  PdfTestFile f;
+  f.add("<< /Type /Catalog /Pages 2 0 R >>");
+  f.add("<< /Type /Pages /Kids [] /Count 0 >>");
+  for (int i = 0; i < 6000; ++i) f.add("0");
+  f.finish();
+  g_budgetChecks = 0;
+  PdfMemStream* str = PdfTestStream(f.bytes);
+  PdfXRef* xref = new PdfXRef(str);
+  EXPECT_TRUE(xref->isOk());
+  EXPECT_EQ(g_budgetChecks, 2);
+  delete xref;
+  delete str;
+  KrSetContainerTimeCheck(kept);
+}
 
 TEST_F(PdfDocViewTest, DocumentsOpenFromMemoryToo) {
   path = WriteFile(2);

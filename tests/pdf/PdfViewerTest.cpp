@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/context/KibTry.h"
+#include "common/services/KrUnits.h"
 #include "pdf/PdfOperatorTable.h"
-#include "pdf/PdfQuerySeam.h"
 #include "pdf/PdfViewer.h"
 #include "pdf/doc/PdfPage.h"
 #include "pdf/render/PdfBitmap.h"
@@ -870,6 +870,7 @@ TEST_F(PdfViewerTest, LayoutCentresASinglePageAndFitsIt) {
 }
 
 TEST_F(PdfViewerTest, TwoVisiblePagesAreCountedAndDescribed) {
+  KrSetEngineSetting(100);  // a zoom of 100 % lays pages out at 100 dpi
   PdfViewerInstall();
   const std::string path = WritePdf("visible", 4, {"/MediaBox [0 0 144 144]"}, {kRedLeftHalf});
   ASSERT_NE(PdfViewerLoad(path.c_str(), nullptr, nullptr, nullptr), nullptr);
@@ -1034,9 +1035,9 @@ TEST_F(PdfViewerTest, NumberedCommandsOfTheViewer) {
   EXPECT_EQ(PdfViewerQuery(43, 0, 0, -1, nullptr), 0);
   EXPECT_EQ(KrSetPDFBgColor(0x123456), 1);
   EXPECT_EQ(viewer->pageView()->background(), 0xFF123456u);
-  EXPECT_EQ(PdfRenderPage(nullptr, 2), 1);
+  EXPECT_EQ(PdfViewerRenderPage(2), 1);
   EXPECT_EQ(viewer->pageView()->currentPage(), 2);
-  EXPECT_EQ(PdfRenderPage(nullptr, 4), 0);
+  EXPECT_EQ(PdfViewerRenderPage(4), 0);
   PdfViewerClose();
   EXPECT_EQ(KrSetPDFBgColor(0x123456), 0);
 }

@@ -150,7 +150,8 @@ TEST_F(SheetControlPaint, ButtonsDrawTheirFaceAndScrollBarsTheirThumb) {
         VShape("_x0000_s2", "Scroll", Anchor("1, 0, 5, 0, 6, 0, 6, 0") + "<x:Horiz/><x:Val>0</x:Val><x:Max>10</x:Max>") +
         VShape("_x0000_s3", "Scroll", Anchor("1, 0, 8, 0, 6, 0, 9, 0") + "<x:Horiz/><x:Val>10</x:Val><x:Max>10</x:Max>"));
   const KrRect button = rectOf(1);
-  EXPECT_EQ(pixel((button.left + button.right) / 2, (button.top + button.bottom) / 2), 0xF0F0F0u);
+  // The face in the appearance's light grey (203, read back in 5-6-5 bits).
+  EXPECT_EQ(pixel((button.left + button.right) / 2, (button.top + button.bottom) / 2), 0xC8C8C8u);
   // The track shows where the thumb is not: right of it at the minimum,
   // left of it at the maximum.
   auto trackCentre = [this](const KrRect& r) {
@@ -167,6 +168,39 @@ TEST_F(SheetControlPaint, ButtonsDrawTheirFaceAndScrollBarsTheirThumb) {
   EXPECT_GT(trackCentre(low), mid);
   EXPECT_LT(trackCentre(high), mid);
   EXPECT_GT(trackCentre(high), 0);
+}
+
+// Every side of a control's edge shows on the white sheet in the
+// appearance's greys: a sunk box lost its bottom and right edges (drawn in
+// white) and a raised button its top and left ones.
+TEST_F(SheetControlPaint, ControlEdgesShowOnEverySide) {
+  for (const char* type : {"Button", "Edit", "List", "Drop"}) {
+    SCOPED_TRACE(type);
+    // Edges inside the cells, clear of the grid lines.
+    paint(VShape("_x0000_s1", type, Anchor("1, 12, 1, 5, 4, 12, 4, 5")));
+    const KrRect r = rectOf(1);
+    ASSERT_GT(r.right - r.left, 8);
+    ASSERT_GT(r.bottom - r.top, 8);
+    const auto shown = [](uint32_t c) {
+      return ((c >> 16) & 0xFF) <= 0xE0 && ((c >> 8) & 0xFF) <= 0xE0 && (c & 0xFF) <= 0xE0;
+    };
+    // The share of a side's two outer lines of pixels where either shows.
+    const auto side = [&](bool across, int32_t at, int32_t inward) {
+      int32_t n = 0, seen = 0;
+      const int32_t from = across ? r.left + 2 : r.top + 2,
+                    to = across ? r.right - 2 : r.bottom - 2;
+      for (int32_t k = from; k < to; ++k, ++n) {
+        const uint32_t a = across ? pixel(k, at) : pixel(at, k);
+        const uint32_t b = across ? pixel(k, at + inward) : pixel(at + inward, k);
+        seen += shown(a) || shown(b) ? 1 : 0;
+      }
+      return n > 0 ? seen * 100 / n : 0;
+    };
+    EXPECT_GE(side(true, r.top, 1), 90) << "top";
+    EXPECT_GE(side(true, r.bottom - 1, -1), 90) << "bottom";
+    EXPECT_GE(side(false, r.left, 1), 90) << "left";
+    EXPECT_GE(side(false, r.right - 1, -1), 90) << "right";
+  }
 }
 
 TEST_F(SheetControlPaint, EmbeddedObjectShowsItsPicture) {

@@ -196,6 +196,65 @@ TEST_F(SheetFrameTest, UnreadableFilesFailAndLeaveNoFrame) {
   EXPECT_EQ(request.pageCount, 3);
 }
 
+// The editor's open takes an XLSX package (an encrypted one too) in place
+// of the frame's workbook; anything else fails with the open's status and
+// leaves the workbook there, and a null path, request or page 0 answers 0
+// with the status word 0 before anything is read or made.
+TEST_F(SheetFrameTest, TheEditorsOpenReplacesTheWorkbookOrLeavesIt) {
+  const std::string whole = KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
+  ASSERT_FALSE(whole.empty());
+  SheetPageRequest request;
+  KrGetContext()->m_status.nStatus = 1;
+  EXPECT_EQ(OpenSheetDocumentEx(temp("ok.xlsx", whole).c_str(), 0, &request), 0);
+  EXPECT_EQ(KrGetContext()->m_status.nStatus, 0);
+  KrGetContext()->m_status.nStatus = 1;
+  EXPECT_EQ(OpenSheetDocumentEx(nullptr, 1, &request), 0);
+  EXPECT_EQ(KrGetContext()->m_status.nStatus, 0);
+  EXPECT_EQ(OpenSheetDocumentEx(temp("ok.xlsx", whole).c_str(), 1, nullptr), 0);
+  EXPECT_EQ(GetSheetFrame(), nullptr);
+  // Without a frame the open makes one; the status word becomes 16 unless
+  // it holds 1 or 32.
+  KrGetContext()->m_status.nStatus = 0;
+  ASSERT_EQ(OpenSheetDocumentEx(temp("ok.xlsx", whole).c_str(), 1, &request), 1);
+  EXPECT_EQ(request.pageCount, 3);
+  EXPECT_EQ(KrGetContext()->m_status.nStatus, 16);
+  xlsFrame* frame = GetSheetFrame();
+  ASSERT_NE(frame, nullptr);
+  XlsxFixture two;
+  two.workbook = "<sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"B\" sheetId=\"2\" r:id=\"rId2\"/>";
+  two.sheets = {"<sheetData/>", "<sheetData/>"};
+  const std::string xls = KrReadFile(KrCorpusDir() + "/xls/SimpleWithStyling.xls");
+  ASSERT_FALSE(xls.empty());
+  XlsxFixture noWorkbook;
+  noWorkbook.withWorkbook = false;
+  static const struct {
+    const char* name;
+    std::string bytes;
+    int32_t status;
+  } kFailures[] = {{"short.xlsx", "PK\x03", -4},
+                   {"text.xlsx", "not a package at all", -4},
+                   {"no-workbook.xlsx", noWorkbook.build(), -4},
+                   {"plain.xls", xls, -4}};
+  for (const auto& c : kFailures) {
+    KrGetContext()->m_status.nStatus = 32;
+    EXPECT_EQ(OpenSheetDocumentEx(temp(c.name, c.bytes).c_str(), 1, &request), 0) << c.name;
+    EXPECT_EQ(request.status, c.status) << c.name;
+    EXPECT_EQ(KrGetContext()->m_status.nStatus, c.status) << c.name;
+    EXPECT_EQ(GetSheetFrame(), frame) << c.name;
+    EXPECT_EQ(frame->getVisibleSheetCount(), 3) << c.name;
+  }
+  // A status word of 32 (or 1) stays after a success.
+  KrGetContext()->m_status.nStatus = 32;
+  ASSERT_EQ(OpenSheetDocumentEx(temp("two.xlsx", two.build()).c_str(), 1, &request), 1);
+  EXPECT_EQ(KrGetContext()->m_status.nStatus, 32);
+  EXPECT_EQ(GetSheetFrame(), frame);
+  EXPECT_EQ(frame->getVisibleSheetCount(), 2);
+  EXPECT_EQ(request.pageCount, 2);
+  // The encrypted package opens with the default password.
+  ASSERT_EQ(OpenSheetDocumentEx((KrCorpusDir() + "/encrypted/poi-protect.xlsx").c_str(), 1, &request), 1);
+  EXPECT_GE(frame->getVisibleSheetCount(), 1);
+}
+
 TEST_F(SheetFrameTest, EncryptedPackagesOpenWithTheirPasswords) {
   static const struct {
     const char* file;

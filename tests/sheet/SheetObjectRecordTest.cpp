@@ -106,15 +106,18 @@ TEST_F(ObjectRecords, PlainObjectTakesRecordAndDrawingProperties) {
   EXPECT_EQ(o.getObjectType(), xlsSheetObj::kKindRectangle);
   ASSERT_NE(o.shape(), nullptr);
   EXPECT_EQ(o.shape()->m_fill.m_crColor, 0x0000FFu);
-  const uint32_t blue = book_.getPalette()->getColor(12) & 0xFFFFFF;
-  EXPECT_EQ(o.shape()->m_line.m_crColor, blue);
+  // Palette slot 12 is blue, in the painter's order (0x00BBGGRR) as the
+  // direct colours are.
+  EXPECT_EQ(o.shape()->m_line.m_crColor, 0xFF0000u);
   EXPECT_EQ(o.shape()->m_line.m_nWidth, 40);  // 2 pt
   EXPECT_EQ(o.shape()->m_nRotation, 270);
 }
 
 TEST_F(ObjectRecords, PaletteColoursOfTheProperties) {
   xlsSheetObj o(sheet_);
-  const uint32_t index10 = book_.getPalette()->getColor(10) & 0xFFFFFF;
+  // Palette slot 10 is red: 0x0000FF in the painter's order (red and blue
+  // came out exchanged when the slot's 0x00RRGGBB was handed on).
+  const uint32_t index10 = 0x0000FF;
   struct Case {
     uint32_t value;
     bool fill;
@@ -180,7 +183,7 @@ TEST_F(ObjectRecords, ChartFrameTakesItsChartRecords) {
 // frame's own (offsets EMU to twips, within two inches; the colour through
 // the palette); a copy keeps it.
 TEST_F(ObjectRecords, ChartFrameTakesItsShadow) {
-  const uint32_t index10 = book_.getPalette()->getColor(10) & 0xFFFFFF;
+  const uint32_t index10 = 0x0000FF;  // palette red in the painter's order
   static const struct {
     bool shadow;
     uint32_t colour;

@@ -432,14 +432,21 @@ TEST_F(SheetPrintTest, EmptyCellsToTheGridsEndLeaveThePrintRangeToTheContent) {
     const char* name;
     const char* below;  // rows after the data
     int32_t lastRow;    // of the print range
+    int32_t pages;      // the pages with a value on them (a fill alone prints none)
   } kCases[] = {
-      {"plain", "", 1},
-      {"far-empty", "<row r=\"1048576\"><c r=\"XFD1048576\" s=\"0\"/></row>", 1},
-      {"hidden-value", "<row r=\"300\" hidden=\"1\"><c r=\"A300\"><v>5</v></c></row>"
-                       "<row r=\"1048576\"><c r=\"XFD1048576\" s=\"0\"/></row>", 1},
-      {"far-fill", "<row r=\"200\"><c r=\"A200\" s=\"1\"/></row>"
-                   "<row r=\"1048576\"><c r=\"XFD1048576\" s=\"0\"/></row>", 199},
+      {"plain", "", 1, 1},
+      {"far-empty", "<row r=\"1048576\"><c r=\"XFD1048576\" s=\"0\"/></row>", 1, 1},
+      {"hidden-value",
+       "<row r=\"300\" hidden=\"1\"><c r=\"A300\"><v>5</v></c></row>"
+       "<row r=\"1048576\"><c r=\"XFD1048576\" s=\"0\"/></row>",
+       1, 1},
+      {"far-fill",
+       "<row r=\"200\"><c r=\"A200\" s=\"1\"/></row>"
+       "<row r=\"1048576\"><c r=\"XFD1048576\" s=\"0\"/></row>",
+       199, 1},
   };
+  // 15-point rows on an A4 page within the default margins.
+  constexpr int32_t kRowsOnAPage = 46;
   for (const auto& c : kCases) {
     XlsxFixture f;
     f.styles =
@@ -454,11 +461,22 @@ TEST_F(SheetPrintTest, EmptyCellsToTheGridsEndLeaveThePrintRangeToTheContent) {
     xlsPrintHelper helper;
     xlsPrintRequest request;
     request.options = kPrintAllSheets;
-    const int32_t pages = helper.buildPageList(book, request);
-    ASSERT_GT(pages, 0) << c.name;
+    // The empty styled cells at XFD stay out: a print range that ran to the
+    // grid's last column would fill its pages with empty columns.
+    EXPECT_EQ(helper.buildPageList(book, request), c.pages) << c.name;
+    ASSERT_NE(helper.getPageInfo(0), nullptr) << c.name;
     EXPECT_EQ(helper.getPageInfo(0)->currow, 0) << c.name;
+    EXPECT_EQ(helper.getPageInfo(0)->curcol, 0) << c.name;
     ASSERT_NE(helper.geometryOf(0), nullptr) << c.name;
-    EXPECT_EQ(helper.geometryOf(0)->area.row2, c.lastRow) << c.name;
+    const xlsRange& area = helper.geometryOf(0)->area;
+    EXPECT_EQ(area.row1, 0) << c.name;
+    EXPECT_EQ(area.col1, 0) << c.name;
+    EXPECT_EQ(area.row2, c.lastRow) << c.name;
+    EXPECT_EQ(area.col2, 1) << c.name;
+    // The page ends at the content's last column, not at a page's width of
+    // empty columns, and at its last row or the page's.
+    EXPECT_EQ(helper.getPageInfo(0)->curmaxcol, 1) << c.name;
+    EXPECT_EQ(helper.getPageInfo(0)->curmaxrow, std::min(c.lastRow, kRowsOnAPage - 1)) << c.name;
     CloseSheetFrame();
   }
 }

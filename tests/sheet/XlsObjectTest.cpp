@@ -220,6 +220,48 @@ TEST_F(XlsObjects, ShapesTakeTheirAnchorsPropertiesAndRecords) {
   EXPECT_EQ(b->hasText, 0);
 }
 
+// Lines of a binary drawing draw the arrowheads their properties give, at
+// the end each belongs to, in the line format's kinds and size classes, and
+// in a palette colour given as red, green, blue (arrowheads were dropped).
+TEST_F(XlsObjects, LinesTakeTheirArrowheadsAndPaletteColours) {
+  struct Case {
+    std::vector<Prop> props;
+    int32_t startKind, endKind, startSize, endSize;
+  };
+  const Case cases[] = {
+      {{}, 0, 0, 0, 0},                                // no line ends
+      {{{0x1D1, 1, {}}}, 0, 1, 5, 5},                  // a triangle at the end, medium
+      {{{0x1D0, 2, {}}, {0x1D1, 5, {}}}, 3, 2, 5, 5},  // stealth start, open end
+      {{{0x1D0, 3, {}}, {0x1D2, 2, {}}, {0x1D3, 1, {}}}, 4, 0, 8, 5},       // a wide diamond
+      {{{0x1D1, 4, {}}, {0x1D4, 0, {}}, {0x1D5, 0, {}}}, 0, 5, 5, 1},       // a small oval
+      {{{0x1D1, 1, {}}, {0x1D4, 7, {}}, {0x1D5, 0xFFFF, {}}}, 0, 1, 5, 5},  // classes out of range
+      {{{0x1D0, 9, {}}}, 0, 0, 0, 0},  // an unknown kind draws none
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.startKind << "," << c.endKind << "," << c.startSize << "," << c.endSize);
+    xlsBook book{nullptr, false, false};
+    xlsSheet* sheet = book.addSheet(0);
+    XlsDrawingReader r;
+    std::vector<Prop> props = c.props;
+    props.push_back({0x1C0, 0x0800000C, {}});  // palette slot 12, blue
+    const Bytes drawing = Drawing({Container(
+        0xF004, {Fsp(20, 1025, 0xA00), Opt(props), Anchor(1, 0, 1, 0, 4, 0, 3, 0), ClientData()})});
+    r.addDrawing(drawing.data(), drawing.size());
+    const Bytes obj = Obj(1, 1);
+    r.addObject(obj.data(), obj.size());
+    r.finish(sheet, {}, {});
+    ASSERT_EQ(sheet->getObjects()->count(), 1);
+    const KrShape* shape = sheet->getObjects()->at(0)->shape();
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->m_line.m_crColor, 0xFF0000u);  // blue in the painter's order
+    EXPECT_EQ(shape->m_line.startKind(), c.startKind);
+    EXPECT_EQ(shape->m_line.endKind(), c.endKind);
+    EXPECT_EQ(shape->m_line.startSize(), c.startSize);
+    EXPECT_EQ(shape->m_line.endSize(), c.endSize);
+  }
+}
+
 TEST_F(XlsObjects, GroupsNestWithTheirChildAnchorsAndStopAtTheBound) {
   auto member = [](uint32_t id, int32_t l, int32_t r) {
     return Container(0xF004, {Fsp(1, id, 0xA02), Rect4(0xF00F, l, 0, r, 100), ClientData()});

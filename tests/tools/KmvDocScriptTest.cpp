@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -262,9 +263,9 @@ TEST(KmvDocScriptExport, WorkbookPrintPagesAreTheSameOnEveryPathAndResolution) {
 }
 
 // A workbook's PDF holds its print pages, also when its cells lie millions
-// of pages apart (a cell in the grid's last corner); an export that fails
-// leaves the file already at the path as it was.
-TEST(KmvDocScriptExport, WorkbookPdfHoldsThePrintPagesAndAFailureKeepsTheOldFile) {
+// of pages apart (a cell in the grid's last corner); the export never writes
+// over a file beside its target.
+TEST(KmvDocScriptExport, WorkbookPdfHoldsThePrintPagesAndLeavesTheFilesBesideIt) {
   TempDir dir;
   ASSERT_FALSE(dir.path().empty());
   std::ofstream(dir.path() + "/steps.kmv") << "export-pdf out.pdf\nprint-count\n";
@@ -292,14 +293,22 @@ TEST(KmvDocScriptExport, WorkbookPdfHoldsThePrintPagesAndAFailureKeepsTheOldFile
   EXPECT_EQ(PdfPageCount(KrReadFile(dir.path() + "/out.pdf")), 2u);
   EXPECT_EQ(KrReadFile(dir.path() + "/out.pdf.qpk"), "");
   std::ofstream(dir.path() + "/out.pdf", std::ios::binary) << "the old file";
-  // A temporary name that is taken is never written over: the export fails
-  // and both files stay as they were.
+  // A file beside the target under the old temporary name (another
+  // program's, or what a killed export left) is never written over, and the
+  // export goes on under a name of its own: it used to fail on every later
+  // export to the same name.
   std::ofstream(dir.path() + "/out.pdf.qpk", std::ios::binary) << "someone else's";
-  const HostRun taken = runHost(dir.path(), "--script steps.kmv " + quote(KrCorpusDir() + "/xlsx/Tables.xlsx"));
+  const HostRun taken = runHost(dir.path(), "--strict --script steps.kmv " + quote(KrCorpusDir() + "/xlsx/Tables.xlsx"));
+  EXPECT_EQ(taken.status, kKmvExitOk) << taken.out << taken.err;
   EXPECT_NE(taken.out.find("print-count " + pages + "\n"), std::string::npos) << taken.out << taken.err;
-  EXPECT_NE(taken.err.find("export-pdf failed"), std::string::npos) << taken.err;
-  EXPECT_EQ(KrReadFile(dir.path() + "/out.pdf"), "the old file");
+  EXPECT_EQ(PdfPageCount(KrReadFile(dir.path() + "/out.pdf")), static_cast<size_t>(std::atoi(pages.c_str())));
   EXPECT_EQ(KrReadFile(dir.path() + "/out.pdf.qpk"), "someone else's");
+  // Nothing else is left beside the target.
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    if (entry.path().filename().string().rfind("out.pdf", 0) == 0) ++files;
+  }
+  EXPECT_EQ(files, 2u);
 }
 
 // Text painted by a nested pass (a table cell, a footnote, a chart label)
@@ -761,24 +770,28 @@ TEST(KmvDocScript, TheJobQueueSwitchAnswersAndTheViewKeepsWorking) {
 // the pages rendered at their own screen sizes are too, and a page move
 // tells the host the page shown (page 3 of 4). Mode 1 was refused; taken
 // without the viewer's entries, each of these changed nothing or showed
-// the old page.
+// the old page. A viewer file of several pages is a strip of pages, which
+// draws its pages through its own layout: it refuses mode 1 (-3) and shows
+// the same whichever mode the host asked for; its page move is done at
+// once, with the page-move notice (message 7).
 TEST(KmvDocScript, AViewerDrawingItsOwnPagesShowsWhatTheJobsShow) {
   struct Row {
     const char* file;
     const char* steps;
-    const char* moved;  // the host's position notice after the page move, or ""
+    const char* moved;  // the host's page notice after the page move, or ""
+    int toOne;          // the switch's answer to mode 1
   } rows[] = {
       {"mixed.kmv",
        "zoom 200\ncapture zoom.png png\nhost-messages on\ngoto 3\nhost-messages off\nquery config\n"
        "capture goto.png png\nscroll 30 60\ncapture scroll.png png\nzoom-rect 10 10 200 200\nquery config\n"
        "capture rect.png png\nrotate 90\nquery config\nrotate 0\ncapture turn.png png\ndrag 300 400 100 100\n"
        "capture drag.png png\nrender pages 1-4\n",
-       "{0, 0, 3, 4}"},
+       "host message: event 11 code 7 ", -3},
       {"grid.kmv",
        "zoom 300\ncapture zoom.png png\nscroll 100 200\ncapture scroll.png png\nzoom-rect 0 0 300 300\n"
        "query config\ncapture rect.png png\nrotate 270\nquery config\nrotate 0\ncapture turn.png png\n"
        "render pages\n",
-       ""},
+       "", 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file);
@@ -791,7 +804,11 @@ TEST(KmvDocScript, AViewerDrawingItsOwnPagesShowsWhatTheJobsShow) {
       runs[mode] = runHost(dirs[mode].path(), "--strict --script steps.kmv " + quote(file));
       ASSERT_EQ(runs[mode].status, kKmvExitOk) << runs[mode].err << runs[mode].out;
     }
-    ASSERT_NE(runs[1].out.find("job-queue mode 1 answer 0 own-queue 1\n"), std::string::npos) << runs[1].out;
+    const int ownQueue = row.toOne == 0 ? 1 : 0;
+    ASSERT_NE(runs[1].out.find("job-queue mode 1 answer " + std::to_string(row.toOne) +
+                               " own-queue " + std::to_string(ownQueue) + "\n"),
+              std::string::npos)
+        << runs[1].out;
     // The configurations agree but for word 13 (1 while the viewer draws).
     auto configs = [](const std::string& out, int mode) {
       std::vector<std::string> lines;
@@ -807,7 +824,7 @@ TEST(KmvDocScript, AViewerDrawingItsOwnPagesShowsWhatTheJobsShow) {
       }
       return lines;
     };
-    EXPECT_EQ(configs(runs[1].out, 1), configs(runs[0].out, 0));
+    EXPECT_EQ(configs(runs[1].out, ownQueue), configs(runs[0].out, 0));
     if (*row.moved != 0) {
       EXPECT_NE(runs[1].out.find(row.moved), std::string::npos) << runs[1].out;
       EXPECT_NE(runs[1].out.find("config 3 4 "), std::string::npos) << runs[1].out;
@@ -843,20 +860,27 @@ TEST(KmvDocScript, TheGeneralScrollMovesAViewerFilesPages) {
 // it. The capture came back black (the image was made again at the turned
 // size after the page was composed into one of the old shape), the
 // page's text ran off the screen, and the page sat at the screen's left.
+// The viewer file is a strip of pages: at the strip's fit zoom (the least
+// zoom, where a zoom-out step ends) a turn fits the page to the turned
+// screen. Turned back, the strip grows about the screen's centre to the
+// upright fit zoom, so the page stands higher than the screen's top and the
+// next page shows below it: only its width is inside the screen then.
 TEST(KmvDocScript, ATurnedPageIsComposedInsideTheTurnedScreen) {
   struct Case {
     const char* steps;
     int width, height;  // of the capture, on the host's 794 x 1123 screen
-  } cases[] = {{"", 794, 1123},
-               {"rotate 90\n", 1123, 794},
-               {"rotate 180\n", 794, 1123},
-               {"rotate 270\n", 1123, 794},
-               {"rotate 90\nrotate 0\n", 794, 1123}};
+    bool wholePage;     // the page's text wholly inside the screen
+  } cases[] = {{"", 794, 1123, true},
+               {"rotate 90\n", 1123, 794, true},
+               {"rotate 180\n", 794, 1123, true},
+               {"rotate 270\n", 1123, 794, true},
+               {"rotate 90\nrotate 0\n", 794, 1123, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.steps);
     TempDir dir;
     ASSERT_FALSE(dir.path().empty());
-    std::ofstream(dir.path() + "/steps.kmv") << c.steps << "capture screen.png png\n";
+    std::ofstream(dir.path() + "/steps.kmv") << "zoom-step out\n"
+                                             << c.steps << "capture screen.png png\n";
     const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " +
                                               quote(std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/mixed.kmv"));
     ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
@@ -882,9 +906,11 @@ TEST(KmvDocScript, ATurnedPageIsComposedInsideTheTurnedScreen) {
     EXPECT_GT(ink, 2000) << "the page's text is on the screen";
     EXPECT_LT(ink, area / 10) << "a screen of text, not a dark one";
     EXPECT_GT(left, 8);
-    EXPECT_GT(top, 8);
     EXPECT_LT(right, p.width - 8);
-    EXPECT_LT(bottom, p.height - 8);
+    if (c.wholePage) {
+      EXPECT_GT(top, 8);
+      EXPECT_LT(bottom, p.height - 8);
+    }
     // Upright text: the page's text block is taller than it is wide (the
     // tiles turned into the screen laid it on its side).
     if (right >= left) EXPECT_LT(right - left, bottom - top) << left << "," << top << " " << right << "," << bottom;
@@ -893,6 +919,73 @@ TEST(KmvDocScript, ATurnedPageIsComposedInsideTheTurnedScreen) {
     if (p.width > p.height) {
       EXPECT_LT(std::abs((left + right) / 2 - p.width / 2), p.width / 6) << left << " " << right;
     }
+  }
+}
+
+// A find on a strip of pages shows the page of the hit: the search leaves
+// the strip, finds "Formes" on page 3 and takes the strip up again there,
+// whose pages the job's repaint draws (the screen showed page 1's tiles
+// under page 3's hit mark until the next event drew the strip).
+TEST(KmvDocScript, AFindOnAStripOfPagesShowsTheHitsPage) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  std::ofstream(dir.path() + "/steps.kmv") << "find Formes\ncapture hit.png png\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " +
+                                            quote(std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/mixed.kmv"));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("find page 3 "), std::string::npos) << r.out;
+  const RgbPicture p = ReadPng(dir.path() + "/hit.png");
+  ASSERT_GT(p.width, 0);
+  // Page 3's orange rectangle (page 1 has no orange).
+  int64_t orange = 0;
+  for (size_t i = 0; i + 2 < p.rgb.size(); i += 3) {
+    orange += p.rgb[i] > 200 && p.rgb[i + 1] > 100 && p.rgb[i + 1] < 150 && p.rgb[i + 2] < 90;
+  }
+  EXPECT_GT(orange, 5000) << "the hit's page is on the screen";
+}
+
+// The reflow view breaks a page's lines again for a zoom to a rectangle and
+// for a turn: at twice the size the lines still end inside the screen, and
+// on the turned (landscape) screen they run on past the upright screen's
+// width. A viewer file of one page shows one page at a time, one of four
+// pages a strip of them.
+TEST(KmvDocScript, TheReflowViewBreaksItsLinesAgainForAZoomToARectangleAndATurn) {
+  // The text's ink: its rightmost column, -1 without any.
+  auto rightmostInk = [](const RgbPicture& p) {
+    int right = -1;
+    for (int y = 0; y < p.height; ++y) {
+      for (int x = right + 1; x < p.width; ++x) {
+        const uint8_t* px = &p.rgb[(static_cast<size_t>(y) * p.width + x) * 3];
+        if (px[0] < 96 && px[1] < 96 && px[2] < 96) right = x;
+      }
+    }
+    return right;
+  };
+  for (const char* name : {"text.kmv", "mixed.kmv"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::ofstream(dir.path() + "/steps.kmv")
+        << "reflow on\ncapture flowed.png png\nzoom-rect 0 0 200 200\nquery zoom\n"
+           "capture zoomed.png png\nrotate 90\ncapture turned.png png\n";
+    const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " +
+                                              quote(std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/" + name));
+    ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+    EXPECT_NE(r.out.find("zoom 200\n"), std::string::npos) << r.out;
+    const RgbPicture flowed = ReadPng(dir.path() + "/flowed.png");
+    const RgbPicture zoomed = ReadPng(dir.path() + "/zoomed.png");
+    const RgbPicture turned = ReadPng(dir.path() + "/turned.png");
+    ASSERT_EQ(zoomed.width, 794);
+    ASSERT_EQ(turned.width, 1123);
+    const int before = rightmostInk(flowed);
+    ASSERT_GT(before, 0);
+    EXPECT_LT(before, 794 / 2 + 200) << "the flowed lines are shorter than the screen";
+    const int big = rightmostInk(zoomed);
+    EXPECT_GT(big, before) << "the lines are drawn larger";
+    EXPECT_LT(big, zoomed.width - 2) << "and broken again inside the screen";
+    const int wide = rightmostInk(turned);
+    EXPECT_GT(wide, zoomed.width) << "the turned screen's lines run on past the upright width";
+    EXPECT_LT(wide, turned.width - 2);
   }
 }
 
@@ -1017,17 +1110,20 @@ TEST(KmvDocScript, TheThumbnailStripFollowsTheThumbnailMakingSwitch) {
 // that has a strip (workbooks have none): the asked page from mode 5 and,
 // after a page move, the current page from mode 3 (a PDF's page moves stay
 // in the PDF viewer: its mode 3 has no page), each with something drawn on
-// it (they came without image while no page was kept in the page table).
+// it (they came without image while no page was kept in the page table),
+// and pages of text on paper, not on black (a viewer file's strip kept page
+// images drawn on a new image's black).
 TEST(KmvDocScript, TheThumbnailStripShowsEachPagesImage) {
   struct Case {
     std::string file;
     bool pageMove;
-  } cases[] = {{std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/mixed.kmv", true},
-               {KrCorpusDir() + "/docx/HC031-Complicated-Document.docx", true},
-               {KrCorpusDir() + "/pptx/45545_Comment.pptx", true},
-               {KrCorpusDir() + "/hwp/hwpjs-chart.hwp", true},
-               {KrCorpusDir() + "/html/big-preamble.html", true},
-               {KrCorpusDir() + "/pdf/pypdf-pdflatex-4-pages.pdf", false}};
+    double maxInk;  // percent: a page of text or a coloured slide
+  } cases[] = {{std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/mixed.kmv", true, 50},
+               {KrCorpusDir() + "/docx/HC031-Complicated-Document.docx", true, 50},
+               {KrCorpusDir() + "/pptx/45545_Comment.pptx", true, 100},
+               {KrCorpusDir() + "/hwp/hwpjs-chart.hwp", true, 50},
+               {KrCorpusDir() + "/html/big-preamble.html", true, 50},
+               {KrCorpusDir() + "/pdf/pypdf-pdflatex-4-pages.pdf", false, 50}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.file);
     TempDir dir;
@@ -1048,6 +1144,7 @@ TEST(KmvDocScript, TheThumbnailStripShowsEachPagesImage) {
       EXPECT_GT(w, 20);
       EXPECT_GT(h, 20);
       EXPECT_GT(ink, 1.0) << "the page's image shows its content";
+      EXPECT_LE(ink, k.maxInk) << "the page's paper";
       ++notices;
     }
     EXPECT_EQ(notices, k.pageMove ? 2 : 1) << r.out;

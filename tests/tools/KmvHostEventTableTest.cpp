@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
+#include <set>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -145,7 +147,9 @@ TEST_F(KrHostEvents, TheNoMarginViewSwitchesOnAndOff) {
 }
 
 // The resolution of PDF exports is not the screen's: after the host sets
-// it the page draws as before, and the export takes it.
+// it the page draws as before, and the export takes it: its A4 page is
+// round(11,906 x 300 / 4,000) = 893 pixels of 200 / 300 points wide, where
+// the engine's own 400 dpi make it 1,191 pixels of half a point.
 TEST_F(KrHostEvents, TheExportResolutionLeavesTheScreenAlone) {
   ASSERT_TRUE(openCorpus("docx/Headers.docx"));
   KmvScreen before, after;
@@ -154,6 +158,31 @@ TEST_F(KrHostEvents, TheExportResolutionLeavesTheScreenAlone) {
   EXPECT_EQ(entry<int32_t (*)(int16_t)>("KrSetExportPdfResolution_Editor")(300), 1);
   ASSERT_TRUE(m_session.showPage(1, after, error)) << error;
   EXPECT_EQ(after.pixels, before.pixels);
+
+  // IExportPDF (event 262): the path at +2, 1 at +1032, the page list.
+  const std::string out = m_temp.path() + "/export.pdf";
+  auto save = eventOf(262, 5144);
+  std::memcpy(save.data() + 2, out.c_str(), out.size());
+  save[1032] = 1;
+  put32(save, 1040, 1);
+  put32(save, 5136, 1);
+  EXPECT_EQ(send(save), 1);
+  std::string pdf;
+  if (FILE* f = std::fopen(out.c_str(), "rb")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) pdf.append(buffer, n);
+    std::fclose(f);
+  }
+  const size_t tree = pdf.find("/MediaBox [");
+  ASSERT_NE(tree, std::string::npos) << "the export wrote " << out;
+  const size_t page = pdf.find("/MediaBox [", tree + 1);
+  ASSERT_NE(page, std::string::npos);
+  double x0 = -1, y0 = -1, width = -1;
+  ASSERT_EQ(std::sscanf(pdf.c_str() + page, "/MediaBox [%lf %lf %lf", &x0, &y0, &width), 3);
+  EXPECT_NEAR(width, 893 * 200.0 / 300, 0.001);
+  KmvScreen exported;
+  ASSERT_TRUE(m_session.showPage(1, exported, error)) << error;
+  EXPECT_EQ(exported.pixels, before.pixels) << "the export leaves the screen's resolution";
 }
 
 // IHyperLink (event 53 with its kind 2) on a viewer file's page: a tap in
@@ -222,6 +251,15 @@ TEST_F(KrHostEvents, AHyperlinkTapFindsTheLinkAreaUnderThePoint) {
 // document's) except the types a workbook refuses; the document stays open
 // and the engine usable. The records that end the engine, open, close or
 // make a document, or suspend it, are the lifecycle tests' own.
+//
+// Each row (document, event) has its effect written down in
+// tests/tools/data/host-event-effects.txt: the answer and what the host
+// hears of it (each message's event and code; the busy and idle notices,
+// codes 9 and 10, go with every event, and the timer's own messages come
+// with the machine's speed: both are left out). A handler that
+// answers 1 and does nothing, or stops telling the host what it did, no
+// longer matches its row. KR_UPDATE_HOST_EVENT_EFFECTS=1 writes the file
+// from the run (read its changes before keeping them).
 TEST(KrHostEventTable, EveryHostEventReachesItsHandlerOrItsRefusal) {
   static constexpr uint16_t kServed[] = {
     0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
@@ -243,9 +281,27 @@ TEST(KrHostEventTable, EveryHostEventReachesItsHandlerOrItsRefusal) {
   // Types the workbook refuses (-259) whatever the record holds.
   static constexpr uint16_t kSheetRefused[] = {20, 29, 30, 31, 32, 38, 39, 52, 53, 54, 56, 57};
   static constexpr uint16_t kLifecycle[] = {0, 1, 2, 3, 4, 47, 261, 816, 817, 1552};
+  // The busy and idle notices every event may bring.
+  constexpr int kBusyNotice = 9;
+  constexpr int kIdleNotice = 10;
+  // What the host's timer brings about while the engine settles comes and
+  // goes with the machine's speed (a page painted in one tick or two).
+  constexpr int kTimerEvent = 46;
   auto in = [](uint16_t type, const auto& list) {
     return std::find(std::begin(list), std::end(list), type) != std::end(list);
   };
+  const std::string effectsFile = std::string(KR_SOURCE_ROOT) + "/tests/tools/data/host-event-effects.txt";
+  std::map<std::string, std::string> expected;
+  {
+    std::ifstream in(effectsFile);
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty() || line[0] == '#') continue;
+      const size_t second = line.find(' ', line.find(' ') + 1);
+      if (second != std::string::npos) expected[line.substr(0, second)] = line;
+    }
+  }
+  ASSERT_FALSE(expected.empty()) << "no effects in " << effectsFile;
+  std::vector<std::string> effects, differing;
   KmvEngine engine;
   std::string error;
   ASSERT_TRUE(engine.load(KR_ENGINE_LIBRARY, error)) << error;
@@ -254,19 +310,34 @@ TEST(KrHostEventTable, EveryHostEventReachesItsHandlerOrItsRefusal) {
   ASSERT_TRUE(session.start(temp.path(), kWidth, kHeight, 0, error)) << error;
   for (const char* file : {"docx/Headers.docx", "xlsx/SampleSS.xlsx", "pptx/sample.pptx", "pdf/pdfium-annots.pdf"}) {
     const std::string path = KrCorpusDir() + "/" + file;
-    const bool sheet = std::string(file).find("xlsx") != std::string::npos;
+    const std::string kind = std::string(file).substr(0, std::string(file).find('/'));
+    const bool sheet = kind == "xlsx";
     ASSERT_TRUE(session.open(path, nullptr, error)) << file << ": " << error;
     int reopened = 0;
     for (uint16_t type : kServed) {
       if (in(type, kLifecycle)) continue;
       SCOPED_TRACE(std::string(file) + " event " + std::to_string(type));
+      std::set<std::pair<int, int>> heard;
+      session.setMessageListener([&](const KrHostMessageView& m) {
+        if (m.nCode == kBusyNotice || m.nCode == kIdleNotice || m.nEvent == kTimerEvent) return;
+        heard.emplace(m.nEvent, m.nCode);
+      });
       auto record = eventOf(type, 16384);
       const int32_t answer = session.sendAndSettle(record.data());
+      session.setMessageListener(nullptr);
       if (sheet && in(type, kSheetRefused)) {
         EXPECT_EQ(answer, -259);
       } else {
         EXPECT_NE(answer, -259);
         EXPECT_NE(answer, -256);
+      }
+      std::string row = kind + " " + std::to_string(type) + " " + std::to_string(answer);
+      for (const auto& [event, code] : heard) row += " " + std::to_string(event) + ":" + std::to_string(code);
+      effects.push_back(row);
+      const std::string key = kind + " " + std::to_string(type);
+      const auto want = expected.find(key);
+      if (want == expected.end() || want->second != row) {
+        differing.push_back("want: " + (want != expected.end() ? want->second : key + " (no row)") + "\n got: " + row);
       }
       // A record that leaves no document (a zeroed open request) is
       // followed by the document again.
@@ -280,6 +351,18 @@ TEST(KrHostEventTable, EveryHostEventReachesItsHandlerOrItsRefusal) {
     EXPECT_EQ(session.sendAndSettle(redraw.data()), 1) << file << ": the engine is still usable";
   }
   session.finish();
+  const char* update = std::getenv("KR_UPDATE_HOST_EVENT_EFFECTS");
+  if (update != nullptr && std::strcmp(update, "1") == 0) {
+    std::ofstream out(effectsFile);
+    out << "# What the host hears of each event type sent as a zeroed record, per document\n"
+           "# (tests/tools/KmvHostEventTableTest.cpp): document, event, answer, then each\n"
+           "# message's event:code (busy and idle notices and the timer's messages left out).\n";
+    for (const std::string& e : effects) out << e << "\n";
+    return;
+  }
+  std::string report;
+  for (const std::string& d : differing) report += d + "\n";
+  EXPECT_TRUE(differing.empty()) << differing.size() << " rows differ from " << effectsFile << ":\n" << report;
 }
 
 }  // namespace
@@ -351,6 +434,25 @@ TEST_F(KrHostEvents, AFindHitIsMarkedOnThePageDrawnAfterIt) {
   const int red = (most->first >> 11) << 3, green = ((most->first >> 5) & 63) << 2;
   EXPECT_LT(red, 96) << std::hex << most->first;
   EXPECT_GT(green, 150) << std::hex << most->first;
+}
+
+// ISearchStop (event 51) ends a word-processor document's search: the match
+// the search selected is no longer selected (the caret stays), so the host
+// finds no search result to clear and the next search starts afresh.
+TEST_F(KrHostEvents, ASearchStopClearsAWordDocumentsMatch) {
+  ASSERT_TRUE(openCorpus("text/sample-english.bom.txt"));
+  auto marked = entry<int32_t (*)()>("KrGetMarkStringLength_Editor");
+  std::vector<uint8_t> find(292, 0);
+  find[0] = 45;
+  std::memcpy(find.data() + 2, "the", 3);
+  EXPECT_EQ(send(find), 1);
+  EXPECT_EQ(marked(), 3) << "the match is selected";
+  auto stop = eventOf(51, 8);
+  stop[2] = 1;
+  EXPECT_EQ(send(stop), 1);
+  EXPECT_EQ(marked(), 0) << "the stop leaves no match selected";
+  EXPECT_EQ(send(find), 1);
+  EXPECT_EQ(marked(), 3) << "a new search finds again";
 }
 
 // A highlighter stroke (event 71) on a viewer file's page: the page drawn

@@ -1888,6 +1888,89 @@ TEST_F(KmvHost, DirectHostCallsAnswerWhatTheEngineDid) {
   }
 }
 
+// The editing-state queries answer what the document holds: the newest
+// undo and redo step's kind (2000 typing) move with undo; the caret's
+// paragraph matches the plain text's first style once a tap has put the
+// caret there; the picture switch is on; a document that is no picture
+// leaves the picture query's values alone. The colour picker's shades
+// need a selected object with a shape format (a slide's line has one).
+TEST_F(KmvHost, EditStateQueriesFollowTheHistoryTheCaretAndTheSelection) {
+  const std::string text = corpus("text/sample-english.bom.txt");
+  const std::string slides = corpus("pptx/shapes.pptx");
+  if (KrReadFile(text).empty() || KrReadFile(slides).empty())
+    GTEST_SKIP() << "corpus files missing";
+  std::ofstream(dir() + "/edit.kmv")
+      << "query edit-state\ntap 200 150\ntype ab\nquery edit-state\nundo\n"
+         "query edit-state\nquery image\nquery shades\n";
+  HostRun r = runHost(dir(), "--strict --script edit.kmv " + quote(text));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("edit-state undo 0 redo 0 style -1 image-show 1 crop 0 cells 0\n"
+                       "edit-state undo 2000 redo 0 style 0 image-show 1 crop 0 cells 0\n"
+                       "edit-state undo 0 redo 2000 style 0 image-show 1 crop 0 cells 0\n"
+                       "image none\nshades light none dark none\n"),
+            std::string::npos)
+      << r.out;
+
+  std::ofstream(dir() + "/shades.kmv") << "select 100 150\nquery shades\n";
+  r = runHost(dir(), "--strict --script shades.kmv " + quote(slides));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("shades light 96B6E8 C0D1F0 E0E8F7 dark 1C4975 2C6CAA 3781CA\n"),
+            std::string::npos)
+      << r.out;
+}
+
+// The host's new-document request closes the open document and opens the
+// named file in its place (its pages, its kind); a file of a kind the
+// request does not name is refused and the document stays.
+TEST_F(KmvHost, ANewDocumentTakesThePlaceOfTheOpenOne) {
+  const std::string first = corpus("docx/Headers.docx");
+  const std::string second = corpus("docx/bookmarks.docx");
+  if (KrReadFile(first).empty() || KrReadFile(second).empty()) GTEST_SKIP() << "corpus files missing";
+  std::ofstream(dir() + "/new.kmv") << "query pages\nnew-document " << second
+                                       << "\nquery pages\nquery kind\nnew-document "
+                                       << corpus("pdf/pdfium-annots.pdf") << "\nquery pages\n";
+  const HostRun r = runHost(dir(), "--script new.kmv " + quote(first));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("pages 3\nnew-document: 1 pages\npages 1\nkind docx (15)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("refused the new document (status -261)"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("kind docx (15)\npages 1\n"), std::string::npos) << "the document stays: " << r.out;
+}
+
+// The resolution the host sets for exports is the one the next PDF export
+// paints its pages at: a page's width in the file is its width in whole
+// pixels at that resolution (A4, 11,906 twips, at zoom 36 %: round(11,906 x
+// R / 4,000) pixels of 200 / R points), held to 72 to 600 dpi; without a
+// setting the export paints at 400 dpi.
+TEST_F(KmvHost, APdfExportPaintsItsPagesAtTheExportResolution) {
+  const std::string doc = corpus("docx/Headers.docx");
+  if (KrReadFile(doc).empty()) GTEST_SKIP() << "corpus file missing: " << doc;
+  auto width = [](int32_t dpi) {
+    const int64_t pixels = (int64_t{11906} * dpi + 2000) / 4000;
+    return static_cast<double>(pixels) * 200.0 / dpi;
+  };
+  const struct {
+    int asked;  // 0: not set
+    int used;
+  } kCases[] = {{0, 400}, {300, 300}, {200, 200}, {20, 72}, {5000, 600}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.asked);
+    std::string script = c.asked > 0 ? "export-resolution " + std::to_string(c.asked) + "\n" : "";
+    script += "export-pdf out.pdf 1\n";
+    std::ofstream(dir() + "/export.kmv") << script;
+    const HostRun r = runHost(dir(), "--strict --script export.kmv " + quote(doc));
+    ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+    const std::string pdf = KrReadFile(dir() + "/out.pdf");
+    // The page's own box (the page tree's comes first).
+    const size_t tree = pdf.find("/MediaBox [");
+    ASSERT_NE(tree, std::string::npos);
+    const size_t page = pdf.find("/MediaBox [", tree + 1);
+    ASSERT_NE(page, std::string::npos);
+    double x0 = -1, y0 = -1, w = -1;
+    ASSERT_EQ(std::sscanf(pdf.c_str() + page, "/MediaBox [%lf %lf %lf", &x0, &y0, &w), 3);
+    EXPECT_NEAR(w, width(c.used), 0.001) << "painted at " << c.used << " dpi";
+  }
+}
+
 // ISetObjDelete on a word-processor page: the selected shape goes in one
 // undo step, the page is as before, and undo brings the shape back.
 TEST_F(KmvHost, DeleteObjectTakesTheSelectedShapeInOneUndoStep) {

@@ -625,3 +625,115 @@ TEST(KmvSheetEditScript, AnEntryIntoPartOfAnArrayIsAnsweredAndTheCursorMoves) {
   ExpectInOrder(r.out, {"cell B2 type 17 text \"4\"\n", "cell B3 type 17 text \"6\"\n", "cell B2 type 17 text \"20\"\n"},
                 "array");
 }
+
+// The host reads the selection's conditional formats back and edits them
+// as ISheetEditCF does: the icon set met there (the file's, then a preset's)
+// and the mean of its numbers; a preset rule shows on the page and goes with
+// undo, `remove` takes the rules off, and a protected sheet keeps its rules.
+TEST(KmvSheetEditScript, ConditionalFormatsReadBackAndEditUndoably) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  XlsxFixture f;
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"C1\"><v>7</v></c></row>"
+              "<row r=\"2\"><c r=\"A2\"><v>2</v></c><c r=\"B2\" t=\"inlineStr\"><is><t>x</t></is></c></row>"
+              "<row r=\"3\"><c r=\"A3\"><v>3</v></c></row><row r=\"4\"><c r=\"A4\"><v>5</v></c></row></sheetData>"
+              "<conditionalFormatting sqref=\"C1:C4\"><cfRule type=\"iconSet\" priority=\"1\"><iconSet "
+              "iconSet=\"3Signs\"><cfvo type=\"percent\" val=\"0\"/><cfvo type=\"percent\" val=\"33\"/>"
+              "<cfvo type=\"percent\" val=\"67\"/></iconSet></cfRule></conditionalFormatting>"};
+  std::ofstream(dir.path() + "/cf.xlsx", std::ios::binary) << f.build();
+  std::ofstream(dir.path() + "/steps.kmv") << "cell B1:C2\ncond-format\n"
+                                              "cell A1:A4\ncond-format\nrender first 1\n"
+                                              "cond-format 12\ncond-format 0 2\nrender rules 1\n"
+                                              "undo\ncond-format\nundo\ncond-format\nrender back 1\n"
+                                              "redo\ncond-format\ncond-format remove\n"
+                                              "cond-format 13\nprotect on\ncond-format remove\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(dir.path() + "/cf.xlsx"));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ExpectInOrder(r.out,
+                {"cond-format B1:C2 rule 516 average 7\n", "cond-format A1:A4 rule -1 average 2.8\n",
+                 // 3Arrows, then a comparison beside it.
+                 "cond-format A1:A4 rule 513 average 2.8\n", "cond-format A1:A4 rule 513 average 2.8\n",
+                 // Undo takes the comparison back, then the icon set.
+                 "cond-format A1:A4 rule 513 average 2.8\n", "cond-format A1:A4 rule -1 average 2.8\n",
+                 "cond-format A1:A4 rule 513 average 2.8\n", "cond-format A1:A4 rule -1 average 2.8\n",
+                 // 4TrafficLights stays on the protected sheet.
+                 "cond-format A1:A4 rule 525 average 2.8\n", "cond-format A1:A4 rule 525 average 2.8\n"},
+                "conditional formats");
+  const std::string first = KrReadFile(dir.path() + "/first/page-0001.png");
+  ASSERT_FALSE(first.empty());
+  EXPECT_NE(KrReadFile(dir.path() + "/rules/page-0001.png"), first);
+  EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), first);
+}
+
+// A workbook's page thumbnail (command 545) is its sheet's first print page
+// on an A4 sheet, fitted into the host's box (200 x 280: the box's height
+// holds the page): each sheet its own picture, none for a page the workbook
+// does not have, and the sheet on view stays.
+TEST(KmvSheetEditScript, PageThumbnailsShowEachSheetsPrintPage) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  XlsxFixture f;
+  f.workbook = "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Two\" sheetId=\"2\" r:id=\"rId2\"/>";
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>first sheet</t></is></c></row></sheetData>",
+              "<sheetData><row r=\"30\"><c r=\"C30\"><v>12345</v></c></row></sheetData>"};
+  std::ofstream(dir.path() + "/two.xlsx", std::ios::binary) << f.build();
+  std::ofstream(dir.path() + "/steps.kmv") << "thumbnail 1 " << dir.path() << "\nthumbnail 2 " << dir.path()
+                                           << "\nthumbnail 3 " << dir.path() << "\nquery sheets\n";
+  const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(dir.path() + "/two.xlsx"));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ExpectInOrder(r.out, {"thumbnail: page 1 " + dir.path() + "/thumb_img001.png\n",
+                        "thumbnail: page 2 " + dir.path() + "/thumb_img002.png\n",
+                        // The first sheet is still the one on view.
+                        "sheets 2, 0 hidden, current 0\n"},
+                "thumbnails");
+  EXPECT_NE(r.err.find("steps.kmv:3: thumbnail: no thumbnail reached the host"), std::string::npos) << r.err;
+  const std::string one = KrReadFile(dir.path() + "/thumb_img001.png");
+  const std::string two = KrReadFile(dir.path() + "/thumb_img002.png");
+  ASSERT_GT(one.size(), 24u);
+  ASSERT_GT(two.size(), 24u);
+  auto u32 = [](const std::string& png, size_t at) {
+    return (static_cast<uint32_t>(static_cast<uint8_t>(png[at])) << 24) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(png[at + 1])) << 16) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(png[at + 2])) << 8) |
+           static_cast<uint32_t>(static_cast<uint8_t>(png[at + 3]));
+  };
+  // The IHDR's width and height: 280 x 210 / 297, truncated.
+  EXPECT_EQ(u32(one, 16), 198u);
+  EXPECT_EQ(u32(one, 20), 280u);
+  EXPECT_NE(one, two);
+  EXPECT_TRUE(KrReadFile(dir.path() + "/thumb_img003.png").empty());
+}
+
+// The editor's open (event 817) puts the XLSX workbook it names in place of
+// the one on view: its sheets, its cells and its first page as a direct open
+// shows them; a file that does not open, or an XLS workbook, leaves the
+// workbook on view as it was.
+TEST(KmvSheetEditScript, TheEditorsOpenReplacesTheWorkbookOnView) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  XlsxFixture f;
+  f.workbook = "<sheet name=\"Alpha\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Beta\" sheetId=\"2\" r:id=\"rId2\"/>";
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>42</v></c></row></sheetData>", "<sheetData/>"};
+  const std::string other = dir.path() + "/other.xlsx";
+  std::ofstream(other, std::ios::binary) << f.build();
+  const std::string copy = dir.path() + "/book.xlsx";
+  std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv") << "cell B2\nenter 5\neditor-open " << other
+                                           << "\nquery sheets\ncell A1\nquery cell\nrender swapped 1\n"
+                                           << "editor-open " << dir.path() << "/missing.xlsx\n"
+                                           << "editor-open " << KrCorpusDir() << "/xls/SimpleWithStyling.xls\n"
+                                           << "query sheets\n";
+  const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ExpectInOrder(r.out,
+                {"editor-open sheets 2\n", "sheet 1 \"Alpha\"\n", "sheet 2 \"Beta\"\n", "sheets 2, 0 hidden, current 0\n",
+                 "cell A1 type 1 text \"42\"\n", "editor-open sheets 2\n", "editor-open sheets 2\n",
+                 "sheet 1 \"Alpha\"\n", "sheets 2, 0 hidden, current 0\n"},
+                "editor's open");
+  std::ofstream(dir.path() + "/direct.kmv") << "render direct 1\n";
+  const HostRun d = runHost(dir.path(), "--script direct.kmv " + quote(other));
+  ASSERT_EQ(d.status, kKmvExitOk) << d.err << d.out;
+  const std::string direct = KrReadFile(dir.path() + "/direct/page-0001.png");
+  ASSERT_FALSE(direct.empty());
+  EXPECT_EQ(KrReadFile(dir.path() + "/swapped/page-0001.png"), direct);
+}

@@ -198,6 +198,13 @@ TEST(DocPropConvTest, CharacterRecords) {
   chp.hps = 0;
   DocPropConv::charProps(chp, nullptr, fonts, &p);
   EXPECT_EQ(p.size, 100);
+  // Small capitals keep the run's size in both size words.
+  chp.hps = 22;
+  chp.fSmallCaps = 1;
+  DocPropConv::charProps(chp, nullptr, fonts, &p);
+  EXPECT_NE(p.extFlags & kKwpExtSmallCaps, 0);
+  EXPECT_EQ(p.size, 220);
+  EXPECT_EQ(p.altSize, 220);
   // Fonts: one for both when ASCII and East Asian agree, the symbol font
   // for a symbol.
   chp = DocChp(1, 1, 0);

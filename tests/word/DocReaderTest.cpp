@@ -591,9 +591,9 @@ namespace {
 // One STD with a 10-byte base: the name, then the lists cupx asks for (each
 // a 16-bit length and its bytes at an even offset).
 std::vector<uint8_t> Std(uint16_t istdBase, const std::u16string& name,
-                         const std::vector<std::vector<uint8_t>>& lists) {
+                         const std::vector<std::vector<uint8_t>>& lists, uint16_t stk = 1) {
   std::vector<uint8_t> b(10, 0);
-  Put16(&b, 2, static_cast<uint32_t>(istdBase) << 4 | 1);
+  Put16(&b, 2, static_cast<uint32_t>(istdBase) << 4 | stk);
   Put16(&b, 4, static_cast<uint32_t>(lists.size()));
   Put16(&b, 10, static_cast<uint32_t>(name.size()));
   for (char16_t c : name) Put16(&b, b.size(), c);
@@ -667,6 +667,47 @@ TEST(DocStylesheetTest, StylesInheritFromTheirBaseAndLoopsEnd) {
   EXPECT_EQ(chp.fItalic, 1);
   EXPECT_EQ(chp.hps, 24);
   EXPECT_EQ(end, 0u);
+}
+
+// A paragraph style named as based on a character style goes on from
+// Normal, and a character style named as based on a paragraph style has no
+// base: a bullet style based on the footnote reference drew its text raised
+// and small.
+TEST(DocStylesheetTest, AStyleTakesNothingFromABaseOfTheOtherKind) {
+  DocFixture f({{"Hello\r", true}});
+  AddStylesheet(&f, {
+                        // 0 Normal: 12-point text.
+                        Std(0xFFF, u"Normal", {{0, 0}, {0x43, 0x4A, 24, 0}}),
+                        // 1 a character style: raised text.
+                        Std(0xFFF, u"Footnote Reference", {{0x48, 0x2A, 0x01}}, 2),
+                        // 2 a paragraph style that names it as its base.
+                        Std(1, u"Bullet Indented", {{0, 0}, {0x35, 0x08, 0x01}}),
+                        // 3 a character style that names Normal as its base.
+                        Std(0, u"Emphasis", {{0x36, 0x08, 0x01}}, 2),
+                        // 4 a paragraph style based on a paragraph style.
+                        Std(2, u"Bullet Child", {{0, 0}, {0x36, 0x08, 0x01}}),
+                    });
+  DocImporter doc;
+  ASSERT_TRUE(doc.parse(f.word, f.table));
+  const DocStyle* bullet = doc.style(2);
+  ASSERT_TRUE(bullet != nullptr && bullet->chp != nullptr);
+  EXPECT_EQ(bullet->chp->iss, 0);
+  EXPECT_EQ(bullet->chp->hps, 24);
+  EXPECT_EQ(bullet->chp->fBold, 1);
+  const DocStyle* emphasis = doc.style(3);
+  ASSERT_TRUE(emphasis != nullptr && emphasis->chp != nullptr);
+  EXPECT_EQ(emphasis->chp->fItalic, 1);
+  EXPECT_NE(emphasis->chp->hps, 24);
+  EXPECT_EQ(emphasis->pap, nullptr);
+  const DocStyle* child = doc.style(4);
+  ASSERT_TRUE(child != nullptr && child->chp != nullptr);
+  EXPECT_EQ(child->chp->fBold, 1);
+  EXPECT_EQ(child->chp->fItalic, 1);
+  EXPECT_EQ(child->chp->hps, 24);
+  EXPECT_EQ(child->chp->iss, 0);
+  const DocStyle* note = doc.style(1);
+  ASSERT_TRUE(note != nullptr && note->chp != nullptr);
+  EXPECT_EQ(note->chp->iss, 1);
 }
 
 TEST(DocStylesheetTest, ADamagedEntryEndsTheSheet) {

@@ -257,7 +257,7 @@ constexpr const char* kQueries =
     "pages|page|zoom|kind|modified|selection|sheets|cell|comment|filter-items|chart-data|pdf-annotations|"
     "caret|char|para|touch|bookmarks|links|page-text|config|slideshow|slide|table|video|dualpos|handles|shape|"
     "object|objects|marking|pen|attributes|pen-drawings|object-info|paper|fonts|guides|doc-state|cell-line|"
-    "style|animations|transition";
+    "style|animations|transition|edit-state|image|shades";
 // The queries that take numbers after their name.
 int queryNumbers(long which) {
   return which == 15 ? 2 : which == 17 || which == 18 || which == 39 || which == 40 || which == 41 ? 1 : 0;
@@ -1096,6 +1096,15 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        {{A::kText, "PATH"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return run.open(a[0].text); }},
 
+      {"new-document",
+       {{A::kText, "PATH"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         std::string error;
+         if (!run.session().newDocument(a[0].text, error)) return KmvActionResult::notDone(error);
+         std::fprintf(run.out(), "new-document: %d pages\n", run.session().pageCount());
+         return KmvActionResult::done();
+       }},
+
       {"render",
        {{A::kWord, "DIR"}, {A::kPages, "FIRST[-LAST]", true}},
        [](KmvScriptContext& run, const KmvArgs& a) {
@@ -1536,6 +1545,9 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          if (a[0].number == 36) return KmvQueryGuides(run);
          if (a[0].number == 37) return KmvQueryDocState(run);
          if (a[0].number == 38) return KmvQueryCellLine(run);
+         if (a[0].number == 42) return KmvQueryEditState(run);
+         if (a[0].number == 43) return KmvQueryImage(run);
+         if (a[0].number == 44) return KmvQueryShades(run);
          if (a[0].number >= 39 && a[0].number <= 41) {
            if (!isNumber(a[1])) return KmvActionResult::notDone("it needs a number");
            const int32_t n = static_cast<int32_t>(number(a[1]));

@@ -163,3 +163,66 @@ KmvActionResult KmvQueryTransition(KmvScriptContext& run, int32_t slide) {
                r[1], r[2], r[3], r[4], none(5, slide) == 0 ? 1 : 0);
   return KmvActionResult::done();
 }
+
+KmvActionResult KmvQueryEditState(KmvScriptContext& run) {
+  const KmvEngine& e = run.engine();
+  const char* const names[5] = {"KrGetTopUndoDataInfo", "KrGetTopRedoDataInfo",
+                                "KrGetCurrentFontStyleAttr_Editor",
+                                "KrGetWordEditorImageShow_Editor", "KrGetFrameCroppingMode_Editor"};
+  int32_t v[5];
+  for (int i = 0; i < 5; ++i) {
+    auto fn = e.entry<int32_t (*)()>(names[i]);
+    if (fn == nullptr) return missing(names[i]);
+    v[i] = fn();
+  }
+  auto cells = e.entry<int32_t (*)(int16_t*, int32_t)>("KrGetCellMarkRectInfo");
+  if (cells == nullptr) return missing("KrGetCellMarkRectInfo");
+  // Room for 64 rectangles, four 16-bit values each.
+  std::vector<int16_t> rects(256, 0);
+  const int32_t n = cells(rects.data(), static_cast<int32_t>(rects.size()));
+  std::fprintf(run.out(), "edit-state undo %d redo %d style %d image-show %d crop %d cells %d",
+               v[0], v[1], v[2], v[3], v[4], n);
+  for (int32_t i = 0; i < n && i < 64; ++i) {
+    const int16_t* r = rects.data() + 4 * i;
+    std::fprintf(run.out(), " [%d %d %d %d]", r[0], r[1], r[2], r[3]);
+  }
+  std::fputc('\n', run.out());
+  return KmvActionResult::done();
+}
+
+KmvActionResult KmvQueryImage(KmvScriptContext& run) {
+  auto info = run.engine().entry<void (*)(int32_t*, int32_t*, int32_t*)>("KrGetImageInfo");
+  if (info == nullptr) return missing("KrGetImageInfo");
+  // The engine leaves the outputs as they are for a document that is no
+  // picture.
+  int32_t kind = -1, width = -1, height = -1;
+  info(&kind, &width, &height);
+  if (kind == -1 && width == -1 && height == -1) {
+    std::fprintf(run.out(), "image none\n");
+  } else {
+    std::fprintf(run.out(), "image kind %d width %d height %d\n", kind, width, height);
+  }
+  return KmvActionResult::done();
+}
+
+KmvActionResult KmvQueryShades(KmvScriptContext& run) {
+  using Fn = int32_t (*)(int32_t, uint32_t, uint32_t*, uint32_t*, uint32_t*);
+  auto shades = run.engine().entry<Fn>("B_GetGradientDrawColorInfo");
+  if (shades == nullptr) return missing("B_GetGradientDrawColorInfo");
+  // The engine's colours keep red in the low byte: 4080C0 as BBGGRR.
+  const uint32_t colour = 0xC08040;
+  std::fprintf(run.out(), "shades");
+  for (int bright = 1; bright >= 0; --bright) {
+    uint32_t c[3] = {0, 0, 0};
+    if (shades(bright, colour, &c[0], &c[1], &c[2]) == 0) {
+      std::fprintf(run.out(), " %s none", bright ? "light" : "dark");
+      continue;
+    }
+    std::fprintf(run.out(), " %s", bright ? "light" : "dark");
+    for (uint32_t v : c) {
+      std::fprintf(run.out(), " %02X%02X%02X", v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+    }
+  }
+  std::fputc('\n', run.out());
+  return KmvActionResult::done();
+}

@@ -88,7 +88,7 @@ constexpr ActionKinds kActionKinds[] = {
     {"insert-rows", kSheets}, {"delete-rows", kSheets}, {"insert-cols", kSheets}, {"delete-cols", kSheets},
     {"clear", kSheets}, {"row-height", kSheets}, {"col-width", kSheets}, {"sheet-tab", kSheets},
     {"autosum", kSheets}, {"name-box", kSheets}, {"sparkline", kSheets}, {"hyperlink", kSheets},
-    {"comment", kSheets}, {"formula-range-colors", kSheets}, {"formula-ranges", kSheets},
+    {"comment", kSheets}, {"cond-format", kSheets}, {"editor-open", kSheets}, {"formula-range-colors", kSheets}, {"formula-ranges", kSheets},
     {"align-objects", kSheets}, {"comment-box", kSheets}, {"insert-cells", kSheets}, {"delete-cells", kSheets},
     {"freeze", kSheets}, {"draw-offset", kSheets}, {"page-break", kSheets}, {"wrap", kSheets}, {"sheet-focus", kSheets},
     {"sheet-info", kSheets}, {"protect", kSheets}, {"screen-change", kSheets}, {"view-size", kSheets},
@@ -122,7 +122,7 @@ constexpr ActionKinds kActionKinds[] = {
 };
 
 // The actions that need no document open.
-constexpr const char* kWithoutDocument[] = {"open",       "echo",   "wait",       "property",
+constexpr const char* kWithoutDocument[] = {"open",       "new-document", "echo",   "wait",       "property",
                                             "images-to-pdf", "pivot", "play-gif", "master-page",
                                             "left-top-offset", "host-messages"};
 

@@ -590,6 +590,64 @@ KmvActionResult SheetCopy(KmvScriptContext& run) {
   return KmvActionResult::done();
 }
 
+// `cond-format [PRESET [VALUE] | remove]`: the host's conditional-format
+// record of the selection (KrGetConditionalFormattingInfo), printed as
+// `cond-format RANGE rule N average X`; with a preset (0-14) or `remove`
+// the record first goes back as ISheetEditCF sends it (event 820: +36 the
+// rule, +44 the low bytes of the value's UTF-16 units, at most 127).
+KmvActionResult CondFormat(KmvScriptContext& run, const KmvArgs& a) {
+  auto info = reinterpret_cast<int32_t (*)(void*)>(run.engine().symbol("KrGetConditionalFormattingInfo"));
+  if (info == nullptr) return KmvActionResult::notDone("the library has no KrGetConditionalFormattingInfo");
+  constexpr size_t kSize = 172;
+  auto read = [](const std::vector<uint8_t>& r, size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v |= static_cast<uint32_t>(r[at + i]) << (8 * i);
+    return static_cast<int32_t>(v);
+  };
+  std::vector<uint8_t> r(kSize, 0);
+  if (info(r.data()) == 0) return KmvActionResult::notDone("the engine has no selected range");
+  if (a[0].present) {
+    int32_t rule = 15;
+    if (a[0].text != "remove") {
+      char* end = nullptr;
+      const long n = std::strtol(a[0].text.c_str(), &end, 10);
+      if (a[0].text.empty() || *end != 0 || n < 0 || n > 14) return KmvActionResult::failed("PRESET is 0-14 or remove", 2);
+      rule = static_cast<int32_t>(n);
+    }
+    r[0] = 820 & 0xFF, r[1] = 820 >> 8;
+    for (size_t i = 0; i < 4; ++i) r[36 + i] = static_cast<uint8_t>(static_cast<uint32_t>(rule) >> (8 * i));
+    std::fill(r.begin() + 44, r.end(), 0);
+    const std::vector<uint16_t> units = a[1].present ? Units(a[1].text) : std::vector<uint16_t>();
+    for (size_t i = 0; i < units.size() && i < 127; ++i) r[44 + i] = static_cast<uint8_t>(units[i] & 0xFF);
+    const KmvActionResult sent = run.send(r.data());
+    if (sent.status != KmvActionResult::kDone) return sent;
+    std::fill(r.begin(), r.end(), 0);
+    if (info(r.data()) == 0) return KmvActionResult::notDone("the engine has no selected range");
+  }
+  float average = 0;
+  std::memcpy(&average, r.data() + 40, 4);
+  std::string range = KmvCellName(read(r, 4), read(r, 8));
+  if (read(r, 12) != read(r, 4) || read(r, 16) != read(r, 8)) range += ":" + KmvCellName(read(r, 12), read(r, 16));
+  std::fprintf(run.out(), "cond-format %s rule %d average %g\n", range.c_str(), read(r, 36), static_cast<double>(average));
+  return KmvActionResult::done();
+}
+
+// `editor-open PATH`: the editor's open (event 817, the path at +4): the
+// XLSX workbook at PATH takes the place of the one on view; prints
+// `editor-open sheets N` with the count the engine then answers.
+KmvActionResult EditorOpen(KmvScriptContext& run, const std::string& path) {
+  auto count = reinterpret_cast<int32_t (*)()>(run.engine().symbol("KrGetSheetCount"));
+  if (count == nullptr) return KmvActionResult::notDone("the library has no KrGetSheetCount");
+  if (path.size() >= 1024) return KmvActionResult::failed("PATH is longer than 1023 bytes", 2);
+  std::vector<uint8_t> r(1088, 0);
+  r[0] = 817 & 0xFF, r[1] = 817 >> 8;
+  std::memcpy(r.data() + 4, path.data(), path.size());
+  const KmvActionResult sent = run.send(r.data());
+  if (sent.status != KmvActionResult::kDone) return sent;
+  std::fprintf(run.out(), "editor-open sheets %d\n", count());
+  return KmvActionResult::done();
+}
+
 // A byte switch of the library (on 1, off 0).
 KmvActionResult ByteSwitch(KmvScriptContext& run, const char* name, bool on) {
   auto set = EntryPoint<void (*)(uint8_t)>(run, name);
@@ -661,6 +719,12 @@ const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
       {"comment",
        {{A::kWord, "REF"}, {A::kText, "TEXT"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return Comment(run, a); }},
+      {"editor-open",
+       {{A::kText, "PATH"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return EditorOpen(run, a[0].text); }},
+      {"cond-format",
+       {{A::kWord, "PRESET|remove", true}, {A::kText, "VALUE", true}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return CondFormat(run, a); }},
       {"formula-range-colors",
        {{A::kWord, "RRGGBB,..."}},
        [](KmvScriptContext& run, const KmvArgs& a) { return FormulaRangeColors(run, a[0].text); }},

@@ -106,6 +106,12 @@ int32_t KmvSession::onMessage(void* message) {
         m_shownPage = words[1];
       }
       break;
+    case 512:  // the new-document job's notice: {1, current page, page count}
+      if (m.nEvent == kKrEvNewDocument) {
+        m_newDocumentDone = true;
+        m_newDocumentCode = words != nullptr ? words[0] : 0;
+      }
+      break;
     case 10:  // the timer found nothing left to do
       m_idle = true;
       break;
@@ -248,6 +254,44 @@ bool KmvSession::open(const std::string& path, const std::function<void(int)>& p
     return false;
   }
   if (progress) progress(pageCount());
+  if (m_engine.KrSetTextGuideLineFlag != nullptr) m_engine.KrSetTextGuideLineFlag(m_guides ? 1 : 0);
+  fitPage();
+  return true;
+}
+
+bool KmvSession::newDocument(const std::string& path, std::string& error) {
+  if (access(path.c_str(), R_OK) != 0) {
+    error = path + ": cannot read the file";
+    return false;
+  }
+  KrNewDocumentEvent record;
+  clear(record, kKrEvNewDocument);
+  if (path.size() >= sizeof record.szPath) {
+    error = path + ": the path is too long";
+    return false;
+  }
+  std::memcpy(record.szPath, path.c_str(), path.size());
+  m_newDocumentDone = false;
+  m_newDocumentCode = 0;
+  m_reflowView = false;
+  const int32_t status = sendAndSettle(&record);
+  if (status != 1) {
+    error = path + ": the engine refused the new document (status " + std::to_string(status) + ")";
+    return false;
+  }
+  // The job closed what was open, whatever became of the new file.
+  m_open = false;
+  m_openDone = false;
+  if (!m_newDocumentDone || m_newDocumentCode != 1) {
+    error = path + ": the engine did not open the new document";
+    return false;
+  }
+  m_open = true;
+  m_shownPage = 1;
+  if (!pumpUntil([this] { return m_idle; }, kLoadTicks)) {
+    error = path + ": the document did not finish loading";
+    return false;
+  }
   if (m_engine.KrSetTextGuideLineFlag != nullptr) m_engine.KrSetTextGuideLineFlag(m_guides ? 1 : 0);
   fitPage();
   return true;

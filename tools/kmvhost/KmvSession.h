@@ -35,6 +35,11 @@ class KmvSession {
   // `progress` is told the pages loaded so far after every step.
   bool open(const std::string& path, const std::function<void(int pages)>& progress,
             std::string& error);
+  // INewDocument: the engine closes the open document and opens `path` in
+  // its place on the screen there is (its job's message 512 says when); then
+  // as open. The path's extension must be one the host's new-document
+  // request names (.doc, .docx, .txt, .ppt, .pptx, .xls, .xlsx, .note).
+  bool newDocument(const std::string& path, std::string& error);
   // Whether documents show the viewer's text guide lines (off unless set);
   // applied to every document opened from now on.
   void setGuides(bool on) { m_guides = on; }
@@ -168,6 +173,8 @@ class KmvSession {
   std::string m_password;
   bool m_open = false;
   bool m_openDone = false;
+  bool m_newDocumentDone = false;  // the new-document job's notice (event 261, message 512)
+  int m_newDocumentCode = 0;
   bool m_idle = false;  // the last timer step found nothing to do
   int m_openCode = 0;
   int m_busy = 0;

@@ -32,8 +32,10 @@ void KrStopViewWorkers() {
 }
 
 // The current page changed: the page-move answer {event, 7, 0, {1, page,
-// page count}}.
+// page count}}. The engine's current page follows, so that the next page
+// move or thumbnail request starts from the page the strip shows.
 void PostPageChanged(const KrEngineCommand* event, int32_t page, int32_t pageCount) {
+  if (KrEngineContext* ctx = KrGetContext()) ctx->m_nCurrentPage = page;
   PostCallbackMessage(event, 1, page, pageCount);
 }
 

@@ -25,10 +25,14 @@ int32_t Armed(int32_t failure, Work work) {
   return KrWithRecoveryPoint([&] { result = work(); }) == 0 ? result : failure;
 }
 
-// The document model's notices to the host (the memos that come back (1,
-// id) or go (2, id)) reach the host's core notification on the host side.
+// The document model's notices to the host reach the host's core
+// notifications on the host side: the memos that come back (1, id) or go
+// (2, id) with a value, the view's and the environment's with a code.
 struct HostNotifyHook {
-  HostNotifyHook() { KwpSetHostNotify([](int32_t code, int32_t value) { PostCoreNotify2(code, value); }); }
+  HostNotifyHook() {
+    KwpSetHostNotify([](int32_t code, int32_t value) { PostCoreNotify2(code, value); });
+    KwpSetCoreNotify([](int32_t code) { PostCoreNotify(code); });
+  }
 } g_hostNotifyHook;
 
 void Changed(KrDocView* doc, int32_t command, KrEventProcessFn callback) {

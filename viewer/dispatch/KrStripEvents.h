@@ -11,8 +11,10 @@ struct KrEngineContext;
 
 // The document's strip when its events go to it, else null.
 ContinuousLayout* KrStripOf(KrDocView* doc);
-// Hands scrolls and flings (code 24), zoom steps (23), screen changes (8),
-// the fitting view modes and the zoom to a rectangle (5) and page
-// rotations (7) to the strip; true when it took the command (its view
-// stage then ends: the rendering after the command answers the host).
+// Hands page moves (code 3), scrolls and flings (24), zoom steps (23),
+// screen changes (8), the fitting view modes and the zoom to a rectangle
+// (5), page rotations (7) and the redraws of changed content (17) to the
+// strip; true when it took the command
+// (its view stage then ends: the rendering after the command answers the
+// host).
 bool KrRouteToStrip(KrEngineContext* ctx, KrDocView* doc, KrEngineCommand* command);

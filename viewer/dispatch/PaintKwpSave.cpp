@@ -58,8 +58,18 @@ constexpr int32_t kHostCancelled = -18;
 // Pages are painted for the export at a resolution of their own, whatever
 // the host's screen: a glyph's place on the page is a whole device pixel,
 // and at a screen's 96 dpi that is two points, wider than the gap between
-// two letters, so readers of the file split words.
+// two letters, so readers of the file split words. A host that sets the
+// export resolution gets it, held to a page image of bounded size.
 constexpr int32_t kExportResolution = 400;
+constexpr int32_t kLeastExportResolution = 72;
+constexpr int32_t kMostExportResolution = 600;
+
+int32_t ExportResolution() {
+  const KrEngineContext* ctx = KrGetContext();
+  const int32_t asked = ctx != nullptr ? ctx->m_nExportResolution : 0;
+  if (asked <= 0) return kExportResolution;
+  return std::clamp(asked, kLeastExportResolution, kMostExportResolution);
+}
 
 std::string TargetPath(const KrEngineCommand* command) {
   std::string path;
@@ -127,7 +137,7 @@ int32_t ExportPdf(KrDocView* view, KwpDoc* doc, const KrEngineCommand* command,
   const std::vector<int32_t> listed = RequestedPages(command, pageCount);
   const bool hasList = Word(command, kPageCountOffset / 4 + 1) > 0;
   if (hasList && listed.empty()) return -23;
-  const int32_t res = kExportResolution;
+  const int32_t res = ExportResolution();
   KwpPage* first = doc->getPageAt(hasList ? listed.front() : 1);
   if (first == nullptr) return -23;
   const KrPdfExportDocumentInfo info{KrLogToPixel(first->getWidth(), res, kExportZoom),

@@ -164,7 +164,10 @@ int32_t KrRunCaretEdit(int32_t value, int32_t a, int32_t b, int32_t c) {
   (void)a;
   (void)b;
   (void)c;
-  // No edit at the caret is offered through this entry yet.
+  // Which edit the value selects and what the three values carry is given
+  // nowhere, and no host function sends event 535: the one step of the
+  // word processor that event 535 names (ReplaceStep_KWP) takes two texts,
+  // which three values cannot carry. So the entry edits nothing.
   return 0;
 }
 

@@ -25,7 +25,7 @@ int32_t KrRunHidAction(int32_t mode, int32_t x, int32_t y, int32_t keyState, int
 int32_t KrRunCaretMark(int32_t code, int32_t value);
 // The page redraw of command 522: 1 or 0.
 int32_t KrRedrawPageBitmap();
-// Command 535: the operation's value, 0 on failure.
+// Command 535: the operation's value, 0 on failure (always 0: see the body).
 int32_t KrRunCaretEdit(int32_t value, int32_t a, int32_t b, int32_t c);
 // Command 531 (mode 1 or 2, a UTF-8 name): 1 or 0.
 int32_t KrRunBookmarkEditor(int32_t mode, const char* name);

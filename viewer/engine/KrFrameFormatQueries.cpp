@@ -124,6 +124,13 @@ int32_t ViewerGetFrameFormat(const KrFrameFormatRequest& request) {
   return doc != nullptr ? doc->m_view.getFrameFormat(request) : 0;
 }
 
-// Interactive cropping and the gradient shades of frames are not built.
-int32_t ViewerGetFrameCroppingMode() { return 0; }
-int32_t ViewerGetGradientDrawColorInfo(int32_t, uint32_t, uint32_t*, uint32_t*, uint32_t*) { return 0; }
+int32_t ViewerGetFrameCroppingMode() {
+  KwpDoc* doc = KwpDoc::current();
+  return doc != nullptr && doc->m_view.cropMode != 0 ? 1 : 0;
+}
+
+int32_t ViewerGetGradientDrawColorInfo(int32_t bright, uint32_t colour, uint32_t* c1, uint32_t* c2,
+                                       uint32_t* c3) {
+  KwpDoc* doc = KwpDoc::current();
+  return doc != nullptr ? doc->m_view.getShadeColors(bright != 0, colour, c1, c2, c3) : 0;
+}

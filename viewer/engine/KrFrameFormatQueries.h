@@ -9,8 +9,9 @@
 #include "common/geometry/KrExport.h"
 #include "graphics/shape/KrFrameFormatRecords.h"
 
-// The word-processor and slide side of the queries (the cropping mode and
-// the gradient shades answer 0: frames are not cropped interactively).
+// The word-processor and slide side of the queries: the first selected
+// frame's formats, the view's cropping mode (1 while a picture's crop is
+// edited) and the shades of the selected frames that have a shape format.
 int32_t ViewerGetFrameFormat(const KrFrameFormatRequest& request);
 int32_t ViewerGetFrameCroppingMode();
 int32_t ViewerGetGradientDrawColorInfo(int32_t bright, uint32_t colour, uint32_t* c1, uint32_t* c2, uint32_t* c3);

@@ -19,7 +19,9 @@
 #include "viewer/screen/extent/ViewerExtent.h"
 #include "viewer/screen/extent/ViewerExtentMath.h"
 #include "viewer/screen/extent/ViewerLifecycle.h"
+#include "viewer/kwp/PaintKwpNeeds.h"
 #include "viewer/screen/paint/ViewerPaint.h"
+#include "viewer/screen/print/SheetPrint.h"
 #include "viewer/screen/services/ViewerScreen.h"
 #include "viewer/sheet/ViewerScreenCompose.h"
 #include "viewer/engine/KrTouchCentreScope_p.h"
@@ -175,6 +177,8 @@ int32_t ViewerSlideThumbnail(KrDocView* document, const KrEngineCommand* request
   return PageThumbnail_KWP(document, &r);
 }
 
+// Command 545 on a workbook: the page's A4 image fitted into the wanted
+// size, handed to the host as the slides' thumbnails are.
 int32_t ViewerSheetThumbnail(KrDocView* document, const KrEngineCommand* request) {
   if (document == nullptr || request == nullptr) return 0;
   ViewerThumbnailRequest r;
@@ -182,8 +186,17 @@ int32_t ViewerSheetThumbnail(KrDocView* document, const KrEngineCommand* request
   r.nWidth = kr_commands::Word(request, 2);
   r.nHeight = kr_commands::Word(request, 4);
   r.nFlags = static_cast<uint32_t>(kr_commands::Word(request, 3));
-  r.pHostRequest = const_cast<KrEngineCommand*>(request);
-  return ViewerSheetPageThumbnail(document, &r);
+  KrDib thumbnail;
+  if (ViewerSheetPageThumbnail(document, &r, &thumbnail) != 1) return 0;
+  KwpThumbnailRequest delivery;
+  delivery.nEvent = request->nEventType;
+  delivery.pCallback = reinterpret_cast<void*>(request->pfnCallback);
+  delivery.nPage = r.nPage;
+  delivery.nWidth = r.nWidth;
+  delivery.nHeight = r.nHeight;
+  delivery.nFlags = r.nFlags;
+  KrWritePageImage(&thumbnail, &delivery);
+  return 1;
 }
 
 void ViewerSetPageMode(KrDocView* document, int32_t mode, int32_t) {

@@ -6,6 +6,7 @@
 //
 //   code          entry point                        kind
 //   258-260       KrSetPageMode: web, print and page view  live
+//   261           a new document: KrLoadDocumentForView    live
 //   263, 264      undo, redo (the view's history)    live
 //   272-283, 343  KrRunKeyCommand                    live
 //   284           KrRunHidAction: pointer gestures   live
@@ -47,6 +48,9 @@
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/dispatch/KrSearchControl.h"
+#include "viewer/jobs/KrDocumentLoad.h"
+#include "viewer/jobs/KrJobs.h"
+#include "viewer/screen/commands/KrGuiEventHandlers.h"
 #include "viewer/engine/KrEditEntries.h"
 #include "viewer/engine/KrViewEntries.h"
 #include "viewer/state/KrEngineCommand.h"
@@ -145,6 +149,44 @@ int32_t TextCommandAnswer(uint16_t code) {
   }
 }
 
+// The new-document job (code 261, made by the INewDocument handler): the path
+// (1,024 bytes), the open flags (16 bits at +1024), then the presentation
+// mode, the width and the height (32 bits at +1028, +1032, +1036).
+constexpr size_t kNewDocFlags = 1024;
+constexpr size_t kNewDocMode = 1028;
+constexpr size_t kNewDocWidth = 1032;
+constexpr size_t kNewDocHeight = 1036;
+
+// The old document closes and the job's file opens in its place; a view
+// resized for the job's screen size tells the host that first.
+void NewDocument(KrEngineCommand* command) {
+  if (PayloadSize(command) < kNewDocHeight + 4) return;
+  const uint8_t* payload = KrPayload(command);
+  char path[1025] = {};
+  std::memcpy(path, payload, 1024);
+  const int32_t width = KrGetI32(payload, kNewDocWidth);
+  const int32_t height = KrGetI32(payload, kNewDocHeight);
+  KrCloseDocument();
+  BeginRun();
+  const int32_t answer = KrLoadDocumentForView(path, KrGetU16(payload, kNewDocFlags), width, height,
+                                               KrGetI32(payload, kNewDocMode), 0, 0, 0, 0, 0);
+  if (answer <= 0) return;
+  if ((answer & 2) != 0) {
+    struct {
+      KrEngineCommand header;
+      int32_t size[4];
+    } resized = {};
+    resized.header.nLength = sizeof resized;
+    resized.header.nEventType = 44;
+    resized.header.pfnCallback = command->pfnCallback;
+    resized.size[0] = width;
+    resized.size[1] = height;
+    PostCommandMessage(&resized.header, 1);
+  }
+  PostEngineNotify(command, 512);
+  Standard(command);
+}
+
 }  // namespace
 
 int32_t ProcessEngineEvent(KrEngineCommand* command) {
@@ -172,6 +214,9 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
       if (r != 0) Standard(command);
       return 1;
     }
+    case 261:
+      NewDocument(command);
+      return 1;
     case 263:
     case 264: {
       KrStopFlaggedJob();

@@ -259,7 +259,8 @@ int32_t RunLoad(KrEngineContext* ctx, const LoadRequest& request) {
       }
       // The loaded document is bound to its view (first page, zoom), then
       // its view mode is set, which paints the first screen image.
-      if ((IsWordKind(kind) || viewerFile) && ViewerBindOpenedDocument(doc, 0, request.path) == 0) return;
+      if ((IsWordKind(kind) || viewerFile) && ViewerBindOpenedDocument(doc, request.path) == 0)
+        return;
       // A workbook's first sheet becomes the view's page as a page move would
       // make it, so that the first screen, a capture and an edit before any
       // move show it. A workbook without a visible sheet has none to show.
@@ -362,13 +363,15 @@ int32_t KrLoadDocumentForView(const char* path, uint16_t openFlags, int32_t widt
   LoadRequest request{local, BGetDocPassword(), nullptr, false, 0, 0, background, text, 0};
   if (RunLoad(ctx, request) != 1) return 0;
   int32_t result = 1;
+  // The view takes the job's screen (its images made again at that size);
+  // a size it cannot take leaves the screen as it was.
   if (width > 0 && height > 0 &&
-      (width != ctx->m_nCurScreenWidth || height != ctx->m_nCurScreenHeight)) {
-    ctx->m_nCurScreenWidth = width;
-    ctx->m_nCurScreenHeight = height;
+      (width != ctx->m_nCurScreenWidth || height != ctx->m_nCurScreenHeight) &&
+      ViewerChangeScreen(ctx->m_pDocument, width, height, 0) == 1) {
     result |= 2;
   }
-  ViewerSetViewMode(ctx->m_pDocument, 256);
+  // The page view of the document, its whole screen to be drawn.
+  ViewerSetViewMode(ctx->m_pDocument, 256, 1, nullptr);
   return result;
 }
 
@@ -430,7 +433,7 @@ int32_t KrLoadPages(int32_t page) {
           ViewerReadNextSheet(doc);
           break;
         default:
-          loaded = 0;  // sheet and slide page loaders are not part of this build
+          loaded = 0;  // no other format loads pages
       }
       SetHeapLoading(ctx, false);
       if (!loaded) return;

@@ -7,6 +7,7 @@
 #include "common/context/KrEventQueue.h"
 #include "common/context/KrHeap.h"
 #include "pdf/PdfViewer.h"
+#include "sheet/seams/SheetPainterSeam.h"
 #include "thread/KrEngineLoopThread.h"
 #include "thread/KrThreadHolder.h"
 #include "thread/KrThreadManager.h"
@@ -22,6 +23,7 @@
 #include "viewer/screen/commands/KrCommandPosters.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "viewer/screen/session/KwpSession.h"
+#include "viewer/screen/sheetpages/SheetPage.h"
 #include "viewer/views/ViewerJobQueue.h"
 
 namespace {
@@ -280,8 +282,17 @@ int32_t KrLoadContinues(const KrEngineCommand* record) {
       const int32_t cls = KrGetDocumentClass(doc);
       return ctx->m_status.nSearchState == 8192 && cls != 1 && cls != 3 ? 1 : 0;
     }
+    case 10:
+    case 19: {
+      // A workbook is loaded once the sheet on view and every other visible
+      // sheet are read (each load step reads one more).
+      if (doc == nullptr || GetSheetConfigFlagA() == 0 || ViewerSheetsPending(doc)) return 0;
+      doc->m_bLoading = 0;
+      doc->m_bLoadFinished = 1;
+      if (ctx->m_status.nStatus != 0) PostLoadDoneMessage(record);
+      return ctx->m_status.nSearchState == 8192 ? 1 : 0;
+    }
     default:
-      // The sheet engine's readiness tests are not part of this build.
       return 0;
   }
 }

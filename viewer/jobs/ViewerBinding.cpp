@@ -116,7 +116,7 @@ int32_t ViewerNewDocument(KrDocView* view, int32_t presentationArg) {
   return 1;
 }
 
-int32_t ViewerBindOpenedDocument(KrDocView* view, int32_t pdfValue, const char* name) {
+int32_t ViewerBindOpenedDocument(KrDocView* view, const char* name) {
   KrEngineContext* ctx = KrGetContext();
   if (view == nullptr || ctx == nullptr) return 0;
   if (view->m_pDocModel != nullptr && name != nullptr &&
@@ -129,7 +129,6 @@ int32_t ViewerBindOpenedDocument(KrDocView* view, int32_t pdfValue, const char* 
   }
   ViewerSyncCurrentPage(view);
   ViewerLoadObjectLists(view);
-  if (view->m_wDocKind == 8) return ViewerOpenViewState(view, pdfValue);
 
   const ViewerPaintSettings* s = ViewerGetPaintSettings();
   KrSavedPosition* saved = nullptr;
@@ -138,8 +137,6 @@ int32_t ViewerBindOpenedDocument(KrDocView* view, int32_t pdfValue, const char* 
     int32_t mode = view->m_pLayout->preferredMode();
     const int32_t host = KrGetHostFormatCode();
     if ((s->nOpenMode & 32) != 0 || host == 5 || host == 20 || host == 40) mode = 0;
-    // A viewer file shows one page at a time.
-    if (ViewerIsViewerDocument(view)) mode = 0;
     view->m_pLayout->resetToPage(page, mode);
   }
   if (ViewerRenderPage(view, &page, 0, 0) == nullptr) {
@@ -173,6 +170,14 @@ int32_t ViewerBindOpenedDocument(KrDocView* view, int32_t pdfValue, const char* 
 void ViewerFitAndPaint(KrDocView* view) {
   KrEngineContext* ctx = KrGetContext();
   if (view == nullptr || ctx == nullptr) return;
+  // A strip of pages keeps its own zoom (its least zoom is its own fit
+  // zoom) and draws the pages it shows as the engine loop does after an
+  // event: a job's repaint (a find, a page load) shows its pages, not the
+  // single page's grid.
+  if (ViewerIsContinuousMode(view) && !ContinuousLayout::paintsOwnScreen(view)) {
+    ViewerRenderAfterEvent(view, nullptr);
+    return;
+  }
   ViewerPaintSettings* s = ViewerGetPaintSettings();
   if (view->m_pPageRecord == nullptr && view->m_nViewKind == 0) {
     if (view->m_bZoomBack) return;
@@ -247,11 +252,8 @@ int32_t* scrollByOffset_Painter(int32_t out[2], KrDocView* view, int32_t x, int3
   if (out == nullptr) return out;
   out[0] = out[1] = 0;
   if (view == nullptr) return out;
-  if (ViewerIsSheetPainted(view)) {
-    // The sheet painter's scrolling is not part of this build.
-    return out;
-  }
-  // A grid page scrolls its sheet window, a cell at a time.
+  // A workbook's page (a grid page) scrolls its sheet window, a cell at a
+  // time; no document is drawn by a sheet painter of its own here.
   if (!absolute && ViewerGridScrollView(view, x, y, out)) return out;
   const int32_t oldX = view->m_nScrollX, oldY = view->m_nScrollY;
   (void)touch;

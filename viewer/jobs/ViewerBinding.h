@@ -10,8 +10,9 @@ struct KrDocView;
 
 // 1 when a new document was created and laid out, 0 otherwise.
 int32_t ViewerNewDocument(KrDocView* view, int32_t presentationArg);
-// 1 on success, 0 on failure (both load-result words then 0).
-int32_t ViewerBindOpenedDocument(KrDocView* view, int32_t pdfValue, const char* name);
+// 1 on success, 0 on failure (both load-result words then 0). PDF files are
+// not bound here: the PDF viewer opens them with their first page.
+int32_t ViewerBindOpenedDocument(KrDocView* view, const char* name);
 void ViewerSyncCurrentPage(KrDocView* view);
 void ViewerEnsureDefaultFont(KrDocView* view);
 void ViewerFitAndPaint(KrDocView* view);

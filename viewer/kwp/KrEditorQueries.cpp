@@ -111,9 +111,8 @@ KR_EXPORT int32_t KrGetTextMarkRectInfo(int16_t* rects, int32_t capacity) {
   return Ask(0, [&] { return GetTextMarkRects_KWP(rects, capacity); });
 }
 
-KR_EXPORT int32_t KrGetCellMarkRectInfo(int16_t*, int32_t) {
-  // Cell marks come with the table selection of the view.
-  return 0;
+KR_EXPORT int32_t KrGetCellMarkRectInfo(int16_t* rects, int32_t capacity) {
+  return Ask(0, [&] { return KwpDoc::current()->getCellMarkRects(rects, capacity); });
 }
 
 // ---- character and paragraph attributes ----
@@ -143,8 +142,7 @@ KR_EXPORT int32_t KrIsComplexColumn_Editor(void) {
 KR_EXPORT int32_t KrGetFontStyleAttrCount_Editor(void) { return Ask(0, [] { return GetFontStyleAttrCount_KWP(); }); }
 
 KR_EXPORT int32_t KrGetCurrentFontStyleAttr_Editor(void) {
-  // The style match comes with the style commands of the view.
-  return -1;
+  return Ask(-1, [] { return GetCurrentFontStyleAttr_KWP(); });
 }
 
 KR_EXPORT int32_t KrSetLineSpaceUnitChange_Editor(int32_t toPercent) {
@@ -438,7 +436,9 @@ KR_EXPORT int32_t KrGetCurrentTableMaxRowColInfo_Editor(int32_t* rows, int32_t* 
 KR_EXPORT int32_t KrGetCurrentTableStyleInfo_Editor(int32_t* id, int32_t* option) {
   return Ask(-1, [&] { return GetTableStyleInfo_KWP(id, option); });
 }
-KR_EXPORT int32_t KrGetWordEditorImageShow_Editor(void) { return -1; }
+KR_EXPORT int32_t KrGetWordEditorImageShow_Editor(void) {
+  return Ask(-1, [] { return GetImageShow_KWP(); });
+}
 
 KR_EXPORT int32_t KrGetDocumentMemoExist_Editor(void) {
   return Ask(0, [] { return (KwpDoc::current()->m_docOptions & 0x01) != 0 ? 1 : 0; });
@@ -453,8 +453,12 @@ KR_EXPORT int32_t KrSetResetUndoData_Editor(int32_t, int32_t, int32_t) {
   });
 }
 
-KR_EXPORT int32_t KrGetTopUndoDataInfo(void) { return 0; }
-KR_EXPORT int32_t KrGetTopRedoDataInfo(void) { return 0; }
+KR_EXPORT int32_t KrGetTopUndoDataInfo(void) {
+  return Ask(0, [] { return GetTopUndoInfo_KWP(); });
+}
+KR_EXPORT int32_t KrGetTopRedoDataInfo(void) {
+  return Ask(0, [] { return GetTopRedoInfo_KWP(); });
+}
 KR_EXPORT int32_t KrGetSummaryInfo_Editor(void) { return 0; }
 
 KR_EXPORT int32_t KrGetShapeStyle(int32_t* out) {
@@ -633,8 +637,11 @@ KR_EXPORT char* KrGetFontFileNameFromFontFace(const char*, char* output) {
 
 KR_EXPORT int32_t KrSetExportPdfResolution_Editor(int16_t resolution) {
   // The resolution of exports, not the screen's: the view keeps drawing at
-  // the engine resolution.
+  // the engine resolution, the next PDF export paints its pages at this one.
   KrSetDeviceDpi(resolution);
+  if (KrEngineContext* ctx = KrGetContext(); ctx != nullptr && resolution > 0) {
+    ctx->m_nExportResolution = static_cast<uint16_t>(resolution);
+  }
   return 1;
 }
 

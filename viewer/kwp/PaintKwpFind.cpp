@@ -18,6 +18,8 @@
 #include "viewer/screen/session/PaintKwp.h"
 #include "viewer/kwp/PaintKwp_p.h"
 #include "viewer/screen/extent/RecordNeeds.h"
+#include "viewer/screen/services/ViewerServices.h"
+#include "common/context/KibTry.h"
 
 using namespace paintkwp;
 
@@ -355,4 +357,11 @@ int32_t ViewerKwpFindReplace(KrDocView* view, const char* text, int32_t flags) {
   uint8_t code = 0;
   FindReplace_KWP(view, text, flags & 1, flags & 2, (flags & 4) != 0 ? 2 : 1, nullptr, 0, &code);
   return code;
+}
+
+// The search's marks in a word-processor or slide document are its run and
+// the match it selected: the stop ends both, leaving a plain caret.
+void ViewerClearSearchMarks(KrDocView* document) {
+  if (document == nullptr || KwpDoc::current() == nullptr) return;
+  KrWithRecoveryPoint([&] { ViewerKwpFindReplace(document, nullptr, 16); });
 }

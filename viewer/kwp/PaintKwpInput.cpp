@@ -266,7 +266,12 @@ int32_t ViewerKeyCommand(KrDocView* view, int32_t code, int32_t value, int32_t a
   return HandleKey_KWP(view, code, value, a, b, c);
 }
 
-int32_t ReapplyObjectTransform_KWP(KrDocView*) { return 1; }
+int32_t ReapplyObjectTransform_KWP(KrDocView* view) {
+  KwpDoc* doc = KwpDoc::current();
+  // The refresh painted the screen without the dragged objects' preview.
+  if (doc != nullptr && view != nullptr) doc->m_view.reapplyPendingTransform(view->m_pPainter);
+  return 1;
+}
 
 // ---- edit commands ----
 
@@ -531,8 +536,6 @@ int32_t GuardedViewCommand_KWP(int32_t) {
   UpdateObjectInfo_KWP();
   return 1;
 }
-
-int32_t LassoCommand_KWP(const void*) { return 1; }
 
 int32_t GetChartThumbnail_KWP(KrDib*) {
   KwpDoc* doc = KwpDoc::current();

@@ -90,4 +90,13 @@ void SetFindModeChange_KWP(int32_t flag);
 // attribute, the style and width words). 1 when the style exists.
 constexpr size_t kKrFontStyleRecordBytes = 548;
 int32_t GetFontStyleAttr_KWP(int32_t id, uint8_t* record);
-
+// The index (0 to 7) of the first of the document's first eight styles
+// whose paragraph and character records are those of the caret's
+// paragraph (its first character), or of the first selected text frame's
+// first paragraph outside caret and range states; -1 when none matches.
+int32_t GetCurrentFontStyleAttr_KWP();
+// View property 5, the picture-display switch; -1 without a document.
+int32_t GetImageShow_KWP();
+// The kind of the newest undo (redo) entry, 0 when there is none.
+int32_t GetTopUndoInfo_KWP();
+int32_t GetTopRedoInfo_KWP();

@@ -2,12 +2,14 @@
 // grid settings, the protection mask, the view option, the compatibility
 // version, the paper layout of the caret's section and the wrap of the
 // selected frame.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "common/text/KrCodePage.h"
 
 #include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/text/KwpLine.h"
@@ -16,6 +18,9 @@
 #include "kwp/model/document/KwpSection.h"
 #include "kwp/model/styles/KwpStyle.h"
 #include "kwp/model/styles/KwpStyleSheet.h"
+#include "kwp/model/text/KwpChar.h"
+#include "kwp/model/text/KwpParaProps.h"
+#include "kwp/model/undo/KwpUndoManager.h"
 #include "viewer/kwp/PaintKwpQueries.h"
 
 namespace {
@@ -134,4 +139,66 @@ int32_t GetFontStyleAttr_KWP(int32_t id, uint8_t* record) {
   static_assert(512 + sizeof words == kKrFontStyleRecordBytes, "the words end the record");
   std::memcpy(record + 512, words, sizeof words);
   return 1;
+}
+
+namespace {
+
+bool IsTextFrameType(uint8_t type) {
+  return type == 2 || type == 3 || type == 16 || (type >= 18 && type <= 20);
+}
+
+// The paragraph the style question is about: the caret's line in caret and
+// range states, else the first line of the first selected text frame.
+KwpLine* StyleQuestionLine(KwpDoc* doc) {
+  const KwpCaret& caret = doc->m_caret;
+  if (caret.mode == kKwpCaretInsert || caret.mode == kKwpCaretText) {
+    KwpLine* line = caret.caretLine;
+    return line != nullptr && line->ownerFrame() != nullptr ? line : nullptr;
+  }
+  const KwpFrame* frame = doc->m_selFrames.firstItem();
+  if (frame == nullptr || !IsTextFrameType(frame->m_nType)) return nullptr;
+  return KwpFrame::firstLine(frame);
+}
+
+}  // namespace
+
+// Compared afresh each time: an answer kept with the line would outlive a
+// change of the paragraph's formatting.
+int32_t GetCurrentFontStyleAttr_KWP() {
+  KwpDoc* doc = KwpDoc::current();
+  if (doc == nullptr) return -1;
+  KwpLine* line = StyleQuestionLine(doc);
+  if (line == nullptr) return -1;
+  const KwpChar* first = line->getFirst();
+  const KwpCharProps& chars = first != nullptr
+                                  ? KwpChar::recordIn(&doc->m_charProps, first->propIndex)
+                                  : doc->m_charProps.defaultRecord();
+  const KwpParaProps& para = doc->m_paraProps.getAt(line->m_nParaIndex);
+  const int32_t count = std::min(doc->m_styles.getCount(), 8);
+  for (int32_t i = 0; i < count; ++i) {
+    const KwpStyle* style = doc->m_styles.getAt(i);
+    if (style == nullptr) continue;
+    if (KwpView::compareParaProps(style->paraProps(), para, false) == 1 &&
+        style->charProps().equals(chars)) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+int32_t GetImageShow_KWP() {
+  KwpDoc* doc = KwpDoc::current();
+  return doc != nullptr ? static_cast<int32_t>(doc->m_view.getOption(5)) : -1;
+}
+
+int32_t GetTopUndoInfo_KWP() {
+  KwpDoc* doc = KwpDoc::current();
+  const KwpUndoEntry* top = doc != nullptr ? doc->m_undo.topUndo() : nullptr;
+  return top != nullptr ? top->kind : 0;
+}
+
+int32_t GetTopRedoInfo_KWP() {
+  KwpDoc* doc = KwpDoc::current();
+  const KwpUndoEntry* top = doc != nullptr ? doc->m_undo.topRedo() : nullptr;
+  return top != nullptr ? top->kind : 0;
 }

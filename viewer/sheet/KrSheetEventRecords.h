@@ -37,4 +37,4 @@ constexpr size_t kKrSheetCellEditEventSize = 106;
 constexpr size_t kKrSheetTextBoxEventSize = 1032;  // +2 text[1024], +1028 the flag
 constexpr size_t kKrSheetHyperlinkEventSize = 4168;  // +2 text[2083], +2085 text[2083]
 constexpr size_t kKrSheetHyperlinkTextSize = 2083;
-constexpr size_t kKrSheetCondFormatEventSize = 172;
+constexpr size_t kKrSheetCondFormatEventSize = 172;  // the frame's kCondFormatInfoSize

@@ -129,13 +129,6 @@ KrRect ScaleAboutCentre(const KrRect& r, const KrRect& screen, int32_t num, int3
 
 }  // namespace
 
-int32_t ViewerGridTurnInto(const KrDocView* view, const KrDib* image, const KrRect& screen) {
-  int32_t w = 0, h = 0;
-  ViewerImageSize(image, &w, &h);
-  if (w == screen.right - screen.left && h == screen.bottom - screen.top) return 0;
-  return view->m_nRotation;
-}
-
 KrDib* ViewerGetScreenBitmap(KrDocView* view, int32_t* width, int32_t* height, int32_t* changed) {
   if (width) *width = 0;
   if (height) *height = 0;
@@ -176,10 +169,9 @@ KrDib* ViewerComposeScreen(KrDocView* view, int32_t* width, int32_t* height) {
   const Placement p = PlacePage(view);
   const bool differs = !(p.page.left == p.screen.left && p.page.top == p.screen.top &&
                          p.page.right == p.screen.right && p.page.bottom == p.screen.bottom);
-  if (differs) {
-    ViewerFillBackground(KrGetContext(), view, output);
-    ViewerDrawSheetFrames(view, view->m_pPainter, &p.screen);
-  }
+  // A sheet's charts and drawings are painted with its cells, on its page
+  // (xlsFrame::paintScreen); around the page is only the background.
+  if (differs) ViewerFillBackground(KrGetContext(), view, output);
   if (view->m_nViewKind != 0) {
     CopyPageImage(view, output, true);
   } else if (view->m_pPageGrid != nullptr && view->m_pPainter != nullptr) {
@@ -325,11 +317,6 @@ KrDib* ViewerComposeScrollPreview(KrDocView* view, int32_t zoom, int32_t, int32_
     return nullptr;
   }
   return ViewerComposeZoomPreview(view, zoom, width, height);
-}
-
-void ViewerDrawSheetFrames(KrDocView*, KrPainter*, const KrRect*) {
-  // The sheet frame's charts and drawings belong to the sheet frame, which
-  // is not part of this build: nothing to draw.
 }
 
 namespace {

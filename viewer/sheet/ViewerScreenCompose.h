@@ -26,12 +26,6 @@ class KrDib;
 class KrPainter;
 class TileGrid;
 
-// The turn the page grid's tiles take on their way into `image`. The screen
-// image is laid out for the turned screen (it has the rotated screen size,
-// where the page is placed and its edge drawn), so the page stands upright
-// in it (0); only an image still in the unturned shape gets the tiles
-// turned by the view's rotation.
-int32_t ViewerGridTurnInto(const KrDocView* view, const KrDib* image, const KrRect& screen);
 // Draws the page as the page grid holds it (rendered at the grid's zoom)
 // into the screen image, scaled to `zoom`, with its top-left at (dx, dy) of
 // the turned screen; around it the colour around pages and the page edge.
@@ -47,7 +41,6 @@ KrDib* ViewerComposeForHost(KrDocView* view, int32_t* width, int32_t* height);
 KrDib* ViewerComposeZoomPreview(KrDocView* view, int32_t zoom, int32_t* width, int32_t* height);
 KrDib* ViewerComposeScrollPreview(KrDocView* view, int32_t zoom, int32_t rotationOffset,
                                   int32_t* width, int32_t* height);
-void ViewerDrawSheetFrames(KrDocView* view, KrPainter* painter, const KrRect* clip);
 // Previous and current page stacked: the target's pixels (null when none).
 uint8_t* ViewerTwoPagePreview(KrDocView* view, int32_t* width, int32_t* height);
 // A new image owned by the caller, or the cached page image (ownership

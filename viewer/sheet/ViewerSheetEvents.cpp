@@ -29,6 +29,9 @@
 
 using namespace kr_commands;
 
+static_assert(kKrSheetCondFormatEventSize == xlsFrame::kCondFormatInfoSize,
+              "the host's conditional-format record is the frame's");
+
 namespace {
 
 // The stream-open command's payload, the event's own layout: +2 the 16-bit
@@ -127,9 +130,10 @@ int32_t HandleKey(KrDocView* view, KrEngineCommand* command) {
   return 1;
 }
 
-// Opens a workbook from a stream: the sheet loader gets its memory limit
-// first; the open itself is the frame's.
-int32_t OpenFromStream(KrEngineCommand* command) {
+// The editor's open (command 817): the workbook the event names takes the
+// place of the one on view; the open mode is the event's, and the sheet
+// loader gets its memory limit first.
+int32_t OpenFromStream(KrDocView* view, KrEngineCommand* command) {
   KrEngineContext* ctx = KrGetContext();
   if (ctx == nullptr) return 0;
   ctx->m_status.nStatus = 1;
@@ -137,11 +141,10 @@ int32_t OpenFromStream(KrEngineCommand* command) {
   char name[kStreamPathSize + 1] = {};
   for (size_t i = 0; i < kStreamPathSize - 1 && Fits(command, kStreamPathAt + i, 1); ++i)
     name[i] = static_cast<char>(Byte(command, kStreamPathAt + i));
-  const int32_t mode = Half(command, kStreamModeAt);
+  ctx->m_nOpenFlags = static_cast<uint16_t>(Half(command, kStreamModeAt));
   SheetSetLoaderMemoryLimit(ViewerSheetLoaderMemoryLimit());
   ctx->m_status.nDocumentState = 0x1001;
-  int32_t openResult[8] = {0, 0, 0, 0, 0, 1, 0, 0};
-  const int32_t status = OpenSheetDocumentEx(name, mode, 1, openResult);
+  const int32_t status = ViewerOpenSheetInPlace(view, name);
   ctx->m_status.nDocumentState = 0x1004;
   return status;
 }
@@ -523,8 +526,14 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
         status = 1;
       }
       break;
+    case 821:
+      // The host's conditional-format record (ISheetEditCF), from +0.
+      status = frame != nullptr && Fits(command, 0, kKrSheetCondFormatEventSize)
+                   ? frame->setConditionalFormat(KrPayload(command), kKrSheetCondFormatEventSize)
+                   : 0;
+      break;
     case 817:
-      status = OpenFromStream(command);
+      status = OpenFromStream(view, command);
       break;
     case 262:
       status = SaveWorkbook(command);

@@ -1,6 +1,7 @@
 #include "viewer/state/KrContextAccess.h"
 
 #include "common/context/KrEngineContext.h"
+#include "kwp/model/document/KwpDoc.h"
 #include "viewer/state/KrDocView.h"
 
 KrDocView* KrGetDocument() {
@@ -29,12 +30,15 @@ bool KrIsDocumentOpen() {
          ctx->m_pDocument->m_bLoaded != 0;
 }
 
-void KrSetViewWidth(int32_t) {}
+void KrSetViewWidth(int32_t width) {
+  if (KwpDoc* doc = KwpDoc::current()) doc->m_view.extentWidth = doc->m_view.maxExtentWidth = width;
+}
 
-void KrSetViewHeight(int32_t) {}
+void KrSetViewHeight(int32_t height) {
+  if (KwpDoc* doc = KwpDoc::current())
+    doc->m_view.extentHeight = doc->m_view.maxExtentHeight = height;
+}
 
 void KrExpireDocumentHint() {}
-
-void KrGetImageInfo(int32_t*, int32_t*, int32_t*) {}
 
 void KrLibraryDiagnosis(void) {}

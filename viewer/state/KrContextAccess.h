@@ -22,8 +22,10 @@ xlsFrame* KrGetEditDocument();
 // suspended, and its current document exists and has finished loading.
 bool KrIsDocumentOpen();
 
-// The word-processor view's width or height, stored as both its current
-// value and its limit. The view object does not keep them yet: no effect.
+// The word-processor view's width or height (its document extent, twips),
+// stored as both its current value and its limit (the largest extent seen);
+// nothing without a word-processor document. The view's next layout sets
+// its extent from the pages again.
 void KrSetViewWidth(int32_t width);
 void KrSetViewHeight(int32_t height);
 // Clears the document's transient hint once it has been shown for 3,000 ms
@@ -36,8 +38,9 @@ KR_BEGIN_C
 KR_EXPORT_ATTR int8_t KrToggleAutoFilterMode(void);
 // Forwards to the current sheet's autofilter command; nothing without a sheet.
 KR_EXPORT_ATTR void KrSendAutoFilterCommand(int32_t command, uint8_t flag, const char* text);
-// The current document's picture information; the outputs are left as they
-// are when there is none.
+// The current document's picture information (kind, width and height, as
+// its picture file gives them); the outputs are left as they are when the
+// document is no picture.
 KR_EXPORT_ATTR void KrGetImageInfo(int32_t* value1, int32_t* value2, int32_t* value3);
 KR_EXPORT_ATTR void KrLibraryDiagnosis(void);
 KR_END_C

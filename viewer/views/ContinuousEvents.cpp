@@ -379,7 +379,9 @@ void ContinuousLayout::drawPageFrame(KrPainter* painter, const KrRect& rect, int
 void ContinuousLayout::drawEntries(KrDib* image, bool focusOverlays) {
   KrPainter painter;
   if (image == nullptr || image->bits() == nullptr || !painter.begin(image)) return;
-  const int32_t angle = view->m_nRotation;
+  // An image of the turned screen's shape takes the pages upright; only one
+  // still of the unturned shape gets them turned by the view's rotation.
+  const int32_t angle = ViewerGridTurnInto(view, image, screenRect);
   int32_t first = 0;
   int32_t last = 0;
   const bool any = entries.visibleRange(screenRect, &first, &last);
@@ -504,17 +506,19 @@ bool ContinuousLayout::rotateScreen(int32_t width, int32_t height, int32_t angle
   if (width < 1 || height < 1) return false;
   const int32_t oldW = context->m_nCurScreenWidth;
   const int32_t oldH = context->m_nCurScreenHeight;
+  const int32_t oldRotation = view->m_nRotation;
   context->m_nCurScreenWidth = width;
   context->m_nCurScreenHeight = height;
-  if (!allocBackBuffers(view, width, height)) {
-    context->m_nCurScreenWidth = oldW;  // the old buffers were kept
-    context->m_nCurScreenHeight = oldH;
-    return false;
-  }
   if (ViewerGetPaintSettings()->nNoRotation) {
     view->m_nRotation = 0;
   } else {
     view->m_nRotation = ((view->m_nRotation + angleStep) % 360 + 360) % 360;
+  }
+  if (!allocScreenImages()) {
+    context->m_nCurScreenWidth = oldW;  // the old buffers were kept
+    context->m_nCurScreenHeight = oldH;
+    view->m_nRotation = oldRotation;
+    return false;
   }
   const int32_t zoom = view->m_nZoom;
   const int32_t newZoom = std::max(zoom, ViewerGetFitZoom(view, 0));
@@ -584,11 +588,18 @@ void ContinuousLayout::onPageArrived(int32_t page, int32_t previousPage) {
 
 void ContinuousLayout::onPageArrivedEvent(const KrEngineCommand* event) {
   if (view == nullptr || event == nullptr) return;
-  view->m_pPageRecord = nullptr;
+  showRecord(nullptr);
   KrStopViewWorkers();
   const int32_t page = Word(event, 1);
   onPageArrived(page, view->m_nCurPage);
+  makeCurrent(page);
+}
+
+void ContinuousLayout::makeCurrent(int32_t page) {
   view->m_nCurPage = page;
+  // The view shows the page's record once its entry has one.
+  const PageEntry* entry = entries.find(page);
+  showRecord(entry != nullptr ? entry->record : nullptr);
 }
 
 bool ContinuousLayout::onDocumentShrunk() {
@@ -600,7 +611,7 @@ bool ContinuousLayout::onDocumentShrunk() {
   if (count < 1 || count >= entries.entryAt(last)->page) return false;
   KrStopViewWorkers();
   onPageArrived(count, view->m_nCurPage);
-  view->m_nCurPage = count;
+  makeCurrent(count);
   return true;
 }
 
@@ -713,7 +724,11 @@ int32_t ContinuousLayout::onRotatePage(const KrEngineCommand* event) {
   if (sub < 30 || sub > 32) return 0;
   const int32_t oldZoom = view->m_nZoom;
   const int32_t oldFit = fitZoom();
+  const int32_t oldRotation = view->m_nRotation;
   KrRotatePages(sub, sub == 30 ? Word(event, 1) : 0);
+  // The screen images take the turned screen's shape; when the heap refuses
+  // them the old ones stay and the pages are turned into those.
+  if (view->m_nRotation != oldRotation) allocScreenImages();
   const int32_t newFit = fitZoom();
   const int32_t zoom = (newFit < oldZoom && oldZoom != oldFit) ? oldZoom : newFit;
   screenRect = rotatedScreen();

@@ -453,6 +453,10 @@ void ContinuousLayout::finishOrRepost(uint32_t direction, const KrEngineCommand*
 bool ContinuousLayout::goToPageEntry(PageEntry* entry, const KrEngineCommand* event) {
   if (entry == nullptr || view == nullptr) return false;
   if (!KrLoadPage(view, entry->page, &entry->record, event)) return false;
+  // The current page's record, loaded now, is the one the view shows.
+  if (entry->page == view->m_nCurPage && view->m_pPageRecord == nullptr) {
+    view->m_pPageRecord = entry->record;
+  }
   zoomAt(KrPoint(0, 0), view->m_nZoom, view->m_nZoom);
   entries.dropOutside(preRenderArea());
   if (entries.find(view->m_nCurPage) == nullptr && updateCurrentPage()) {

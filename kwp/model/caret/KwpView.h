@@ -44,6 +44,7 @@ class KwpLine;
 class KwpLinkedText;
 class KwpPage;
 class KwpPageArray;
+class KwpParaProps;
 class KwpParaPropsPool;
 class KwpUndoManager;
 class KwpStyle;
@@ -373,6 +374,12 @@ class KwpView {
                                  bool edgesOutside);
   int32_t framesInSameTable(const KwpFrame* a, const KwpFrame* b) const;
   int32_t hasLockedSelection() const;
+  // 1 when two paragraph records agree in alignment (low four bits), line
+  // rule and value, space before and after, the three indents, the
+  // paragraph attribute word, the default tab, the right-to-left bit and
+  // the ten tab stops; -1 at the first difference. ignoreSpacing skips the
+  // line value and the default tab.
+  static int32_t compareParaProps(const KwpParaProps& a, const KwpParaProps& b, bool ignoreSpacing);
   // Keys the table editor does not take go to the caret.
   void forwardKey(int32_t key, bool shift, bool ctrl);
   void onCaretMarkChange(int32_t, int32_t, int32_t) {}
@@ -391,6 +398,9 @@ class KwpView {
   // that edge makes the cell a block. True when the table took the key.
   bool tableKey(int32_t key, bool extend);
   void extendSelectionToPoint(const KrPoint& screen);
+  // Takes the inline tables whose anchor (or the position after it) lies
+  // in a table continued across lines out of the object selection; a caret
+  // selecting an object then selects nothing. 1 when a frame went.
   int32_t dropAnchoredTablesFromSelection();
   void onCaretMoved() {}
 
@@ -1102,6 +1112,12 @@ class KwpView {
                        const KrPoint& point, int32_t fitWidthZoom);
   int32_t stepOntoInlineObject(int32_t key);
   KwpFrame* objectAt(int32_t x, int32_t y);
+  // The three shades of `colour` (lighter with `bright`, else darker) for
+  // the colour picker, computed for every selected frame with a shape
+  // format: the last computation's answer, 0 when no such frame is
+  // selected (the outputs then untouched).
+  int32_t getShadeColors(bool bright, uint32_t colour, uint32_t* c1, uint32_t* c2,
+                         uint32_t* c3) const;
   int32_t removeBookmark(const KrString& name);
   int32_t bookmarkCommand(int32_t operation, const KrString& name);
 
@@ -1252,9 +1268,10 @@ class KwpView {
   int32_t dragOffset = 0;
   int32_t dragIndex = -1;
 
-  // The notice that a header or footer holds more text than it shows: set
-  // once until cleared. The host is not told yet.
-  void notifyHeaderFooterEditOnce() { headerFooterNotice = 1; }
+  // The notice that a header or footer holds more text than it shows: while
+  // one is edited (getEditFrameKind reports a kind) the host is told once
+  // (core notice 13) until the flag is cleared.
+  void notifyHeaderFooterEditOnce();
   void clearHeaderFooterNotice() { headerFooterNotice = 0; }
   uint8_t headerFooterNotice = 0;
 
@@ -1364,8 +1381,21 @@ class KwpView {
   void drawResizeFeedback(KrPainter* painter, KwpObjRing* ring, float sx, float sy);
   // One pointer step of a move (6), resize (7) or rotation (18) drag at a
   // screen point: the preview (in crop mode the crop rectangle's handle and
-  // the crop images).
+  // the crop images). The step's transform stays pending until the drag
+  // ends, for a refresh of the screen to draw again.
   void objectDragPreviewStep(KrPainter* painter, const KrPoint& point);
+  struct PendingTransform {
+    int32_t kind = 0;        // 6 move, 7 scale, 18 rotate; 0 none
+    int32_t dx = 0, dy = 0;  // screen pixels
+    float scaleX = 1.0f, scaleY = 1.0f;
+    int32_t angle = 0;  // degrees
+  };
+  PendingTransform pendingTransform;
+  // Draws the pending transform's preview again over a screen painted
+  // anew: the snapshot slots (and the screen they kept) are dropped, then
+  // the selected frames are drawn moved, scaled or turned. Nothing for an
+  // identity transform or none.
+  void reapplyPendingTransform(KrPainter* painter);
   // The end of the preview: the screen from before the drag back, the
   // slots freed and both repaint flags raised; nothing while no slot is in
   // use and the crop mode is off, or during an adjustment-handle drag.

@@ -14,6 +14,7 @@
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/base/KwpObject.h"
 #include "kwp/model/document/KwpPage.h"
+#include "kwp/base/KwpReaderHooks.h"
 #include "kwp/model/document/KwpSection.h"
 #include "kwp/model/document/KwpTextLayoutDefaults.h"
 
@@ -267,8 +268,6 @@ void KwpDoc::init(int32_t type, int32_t pageSizeCode, int32_t newDocument, int32
   delete m_pExtra;
   m_pExtra = nullptr;
 
-  // The OOXML package object lands with the package reader (wantPackage).
-
   m_pen.mode = 0;
   m_pen.colour = 255;
   m_pen.width = 40;
@@ -428,8 +427,10 @@ KrDocProperties* KwpDoc::summaryProperties() {
 }
 
 void KwpDoc::closeSourceStorage() {
-  // The Word 97 importer keeps the compound file; it lands with that
-  // importer.
+  // The Word 97 importer keeps the compound file open while it converts;
+  // the other importers read their sources whole or close them themselves.
+  const KwpReaderHooks& readers = KwpGetReaderHooks();
+  if (m_pDocImporter != nullptr && readers.docCloseStorage != nullptr) readers.docCloseStorage(m_pDocImporter);
 }
 
 KwpPageArray* KwpDoc::getPageSet() {
@@ -569,7 +570,7 @@ KrRect KwpDoc::getVisibleRect() const {
       env->m_nSurfaceH != -1) {
     return KrRect(0, 0, env->m_nSurfaceW, env->m_nSurfaceH);
   }
-  // The view's bitmap: the screen until the view lands.
+  // Without a surface of the view or the environment: the screen.
   return KrRect(0, 0, KwpScreenWidth(), KwpScreenHeight());
 }
 
@@ -654,8 +655,6 @@ void KwpDoc::setExtra(KwpObject* object) {
   delete m_pExtra;
   m_pExtra = object;
 }
-
-int32_t KwpDoc::layoutPages(int32_t first, int32_t last) { return 0; }
 
 void KwpDoc::freeRecordArray(KrVector* array) {
   if (array == nullptr) return;

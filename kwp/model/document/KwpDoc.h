@@ -86,9 +86,13 @@ class KwpDoc {
 
   // Lifecycle.
   void clear(bool full);
+  // wantPackage asks for the OOXML package object; the DOCX road of the open
+  // switch makes it from the file it opens (m_pPackage), so init makes none.
   void init(int32_t type, int32_t pageSizeCode, int32_t newDocument, int32_t viewOption,
             int32_t wantPackage);
   void setUpDefaultPages(bool presentation, int32_t newDocument, int32_t viewOption);
+  // Closes the compound file the Word 97 importer keeps open (what is
+  // loaded stays); nothing without that importer.
   void closeSourceStorage();
 
   // Page sets and lines.
@@ -156,6 +160,9 @@ class KwpDoc {
   void moveLinesToFlowPage();
   void markParagraphEdges(KwpLine* line);
   void finishLayout();
+  // The loading session's layout of pages from..to: the next page to lay
+  // out (m_nLayoutCursor) becomes to + 1, or 0 with load bit 1 set once the
+  // layout reached the end; nothing more once whole-document layout ended.
   void relayoutRange(int32_t from, int32_t to);
   void relayoutStep(int32_t page);
   // Frame relayout passes on the current page set (KwpDocRelayout.cpp). A
@@ -218,6 +225,11 @@ class KwpDoc {
   bool isModified() const { return (m_state[2] & 0x04) != 0; }
   KrRect getVisibleRect() const;
   void requestRedraw(const KrRect* rect, bool clipToVisible);
+  // The screen rectangles of the marked (selected) table cells on visible
+  // pages, as int16 quadruples, at most capacity / 4 of them: the number.
+  int32_t getCellMarkRects(int16_t* rects, int32_t capacity) {
+    return m_tableSel.selectedCellRects(rects, capacity);
+  }
   void redrawFrame(KwpFrame* frame);
   void redrawPageRect(KwpPage* page, const KrRect* rect);
   bool isInRedraw(const KrRect& rect, bool* outBelow, bool useVisible) const;
@@ -248,7 +260,6 @@ class KwpDoc {
   bool isLoaded() const { return (m_state[1] & 0x01) != 0; }
   // Names the loading session uses.
   int32_t loadUpToPage(int32_t page) { return continueLoading(page); }
-  int32_t layoutPages(int32_t first, int32_t last);
 
   // Painting the visible pages (KwpDocPaint.cpp). contextState is the
   // painter state byte of the viewer; it becomes 2 when the paint is

@@ -54,6 +54,9 @@ void invalidateFrame(KwpDoc* doc, KwpFrame* frame);
 // old and new extents are invalidated. Nothing when it is already there.
 void moveFrameTo(KwpDoc* doc, KwpPage* page, KwpFrame* frame, int32_t x, int32_t y, bool redraw);
 void relayoutLinkedFrames(KwpDoc* doc, KwpFrame* frame, bool firstPageOnly);
+// The height of the frame's laid-out text from its first line's top
+// (kwp/layout/KwpLineGeometry.h).
+int32_t getTextExtent(KwpDoc* doc, KwpFrame* frame, bool unplaced);
 // Empties the page's wrap list and adds every frame of the second ring that
 // has a wrap mode.
 void rebuildWrapList(KwpPage* page);

@@ -1,32 +1,36 @@
-// The smallest bodies of the calls into code that has not landed yet; see
-// KwpNeighbours.h. Each neighbour replaces its own bodies here when it lands.
+// The default bodies of the document model's calls into its neighbours; see
+// KwpNeighbours.h.
 #include "kwp/model/document/KwpNeighbours.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
+#include "common/context/KrEngineContext.h"
 #include "common/text/KrString.h"
 #include "equation/OmmlEquation.h"
 #include "font/KrFontContext.h"
 #include "graphics/painter/KrPainter.h"
+#include "graphics/shape/KrDrawingFigures.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "graphics/shape/KrShapePaint.h"
-#include "graphics/shape/KrDrawingFigures.h"
-#include "kwp/model/frames/EquationFrameContent.h"
-#include "kwp/model/frames/KrDrawShape.h"
+#include "kwp/base/KwpMemo.h"
+#include "kwp/base/KwpPaintViewport_p.h"
+#include "kwp/base/KwpTimeSlice.h"
+#include "kwp/model/caret/KwpView.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpEnvState.h"
+#include "kwp/model/document/KwpLayoutNeeds.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/frames/EquationFrameContent.h"
+#include "kwp/model/frames/KrDrawShape.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpGrapAttr.h"
-#include "kwp/model/document/KwpPage.h"
 #include "kwp/model/frames/KwpPolyShape.h"
-#include "kwp/base/KwpPaintViewport_p.h"
 #include "kwp/model/tables/KwpTable.h"
-#include "kwp/model/caret/KwpView.h"
 #include "kwp/records/KwpViewport.h"
 
 namespace {
@@ -125,6 +129,34 @@ void KwpNeighbours::viewDocToScreenRect(KwpView* view, const KwpPage* page, KrRe
   if (view != nullptr) view->docToScreenRect(page, rect);
 }
 
+void KwpNeighbours::viewSetRepaintBytes(KwpView* view) {
+  if (view != nullptr) view->repaintPending[0] = view->repaintPending[1] = 1;
+}
+
+int32_t KwpNeighbours::layoutTextExtent(KwpFrame* frame) {
+  KwpDoc* doc = KwpDoc::current();
+  return doc != nullptr && frame != nullptr ? KwpLayout::getTextExtent(doc, frame, false) : 0;
+}
+
+void KwpNeighbours::layoutRelayoutLinkedFrames(KwpFrame* frame) {
+  KwpDoc* doc = KwpDoc::current();
+  if (doc != nullptr && frame != nullptr) KwpLayout::relayoutLinkedFrames(doc, frame, false);
+}
+
+bool KwpNeighbours::memoMarkerPosition(void* memo, KrPoint* out) {
+  if (memo == nullptr || out == nullptr) return false;
+  const KwpMemo* m = static_cast<const KwpMemo*>(memo);
+  *out = KrPoint(m->markerX, m->markerY);
+  return true;
+}
+
+void KwpNeighbours::checkTimeSlice() { KwpCheckTimeSlice(); }
+
+uint16_t KwpNeighbours::engineModeWord() {
+  const KrEngineContext* ctx = KrGetContext();
+  return ctx != nullptr ? ctx->m_nModeFlags : 0;
+}
+
 namespace {
 
 KrShapeFormat* formatOf(const KwpFrame* frame) {
@@ -209,6 +241,11 @@ int32_t KwpNeighbours::shapeOutlineWidth(const KwpFrame* frame) {
   KrShapeFormat* f = formatOf(frame);
   if (f == nullptr || f->isLineInvisible()) return 0;
   return f->m_line.m_nWidth;
+}
+
+bool KwpNeighbours::shapeOutlineDrawn(const KwpFrame* frame) {
+  KrShapeFormat* f = formatOf(frame);
+  return f != nullptr && !f->isLineInvisible();
 }
 
 int32_t KwpNeighbours::shapePresetKind(const KwpFrame* frame) {

@@ -1,14 +1,21 @@
 // KwpNeighbours: the calls that frame geometry, frame and page painting and
-// the style sheet make into code outside the document model that has not
-// landed yet: the view and layout, the shape formats and drawing-shape
-// contents, tables, ink, equations, slide placeholders and effects, memos,
-// pictures and the engine's time slice.
+// the style sheet make into code outside the document model: the view and
+// layout, the shape formats and drawing-shape contents, tables, ink,
+// equations, slide placeholders and effects, memos, pictures and the
+// engine's time slice.
 //
-// Every call goes through one object so that the missing code has a single
-// place to land and tests can stand in for it. The base class carries the
-// smallest sound bodies: queries answer "none" (0, false, no shape format),
-// drawing operations draw nothing, the view maps nothing. current() answers
-// the installed object, else a process-wide default of this class.
+// Every call goes through one object so that tests can stand in for it.
+// The base class answers from the view, layout, shapes, memos and the engine
+// where they hold the answer. The rest answer "none" (0, false) and draw
+// nothing, each for its own reason: no view field or engine flag holds it
+// (the view's second state byte, header-footer state, object kind,
+// property words, cache-keeping bytes, zoom factor and bitmap limit; the
+// engine's direct-drawing flag; the environment's show-empty-header byte,
+// which nothing sets), the paint passes that would use it are never asked
+// for (the layer device of guarded painting, the rotated render), or the
+// shape library's part of it is not given (text warps, text insets, option
+// words, picture release modes, outline bounds, the picture cache's sizes,
+// the separators of the page properties, handle drawing).
 #pragma once
 
 #include <cstdint>
@@ -50,10 +57,8 @@ class KwpNeighbours {
   virtual int32_t viewObjectKind(KwpView*) { return 0; }
   virtual bool viewShowsHandles(KwpView*) { return false; }
   virtual uint32_t viewProperty(KwpView*, int32_t /*index*/) { return 0; }
-  virtual uint8_t viewRepaintRequested(KwpView*) { return 0; }
-  virtual void viewRequestRepaint(KwpView*) {}
   // The two repaint-request bytes that cache-keeping modes set.
-  virtual void viewSetRepaintBytes(KwpView*) {}
+  virtual void viewSetRepaintBytes(KwpView* view);
   virtual bool viewKeepsCacheState(KwpView*) { return false; }
   virtual float viewZoomFactor(KwpView*) { return 0.0f; }
   virtual int32_t viewZoom(KwpView* view);
@@ -92,10 +97,11 @@ class KwpNeighbours {
   // The text frame painter, laying out pending lines first.
   virtual void layoutDrawTextLines(KwpView* view, KrPainter* painter, KwpFrame* frame,
                                    const KrRect* clip);
-  virtual int32_t layoutTextExtent(KwpFrame*) { return 0; }
+  // The height of the frame's laid-out text (layout's measure).
+  virtual int32_t layoutTextExtent(KwpFrame* frame);
   virtual bool layoutIsSingleLine(KwpFrame*) { return false; }
   virtual void layoutText(KwpFrame*) {}
-  virtual void layoutRelayoutLinkedFrames(KwpFrame*) {}
+  virtual void layoutRelayoutLinkedFrames(KwpFrame* frame);
   virtual int32_t layoutLineHeight(KwpLine*) { return 0; }
   virtual int32_t layoutFirstLineShift(KwpFrame*) { return 0; }
   virtual int32_t layoutSpaceAfter(KwpLine*) { return 0; }
@@ -115,7 +121,8 @@ class KwpNeighbours {
   virtual int32_t shapeOutlineWidth(const KwpFrame* frame);
   // The preset number of a drawable shape, -1 for any other format.
   virtual int32_t shapePresetKind(const KwpFrame* frame);
-  virtual bool shapeOutlineDrawn(const KwpFrame*) { return false; }
+  // The shape's outline is drawn (a visible line).
+  virtual bool shapeOutlineDrawn(const KwpFrame* frame);
   // A shape whose rotation is switched off keeps its stored rectangle.
   virtual bool shapeRotationLocked(const KwpFrame* frame);
   virtual bool shapeDrawsOwnRotation(const KwpFrame*) { return false; }
@@ -199,7 +206,8 @@ class KwpNeighbours {
                                   int32_t flags, KwpTextPos* out);
 
   // ---- memos, pictures, text, engine ----
-  virtual bool memoMarkerPosition(void* /*memo*/, KrPoint* /*out*/) { return false; }
+  // The position values of a page's memo marker (a KwpMemo).
+  virtual bool memoMarkerPosition(void* memo, KrPoint* out);
   // Decoded embedded images (memo marker 0, anchor marker 1, unavailable
   // icon 2, the content placeholder pictures 3 to 6); borrowed, null when
   // none. The engine has the placeholder pictures of its environment
@@ -228,7 +236,8 @@ class KwpNeighbours {
   }
   // The environment's output-mode byte (1 while painting for output).
   virtual uint8_t envOutputMode();
-  virtual uint16_t engineModeWord() { return 0; }
-  // Time-sliced painting: unwinds when the slice is spent.
-  virtual void checkTimeSlice() {}
+  // The engine context's 16-bit mode word (KrEngineContext::m_nModeFlags).
+  virtual uint16_t engineModeWord();
+  // Time-sliced painting: unwinds when the engine's slice is spent.
+  virtual void checkTimeSlice();
 };

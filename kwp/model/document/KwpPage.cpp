@@ -13,6 +13,7 @@
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/frames/KwpFrameList.h"
 #include "kwp/base/KwpHeaderFooterArea.h"
+#include "kwp/base/KwpLayoutCalls_p.h"
 #include "kwp/model/text/KwpLine.h"
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/document/KwpPageArray.h"
@@ -648,11 +649,18 @@ void KwpPage::moveBodyText(KwpPage* from, KwpPage* to, bool keepLayout) {
   KwpFrame* target = to->getFirstFrame();
   if (source == nullptr || target == nullptr) return;
   target->takeContent(source);
-  // Laying the text out again belongs to layout.
+  KwpDoc* doc = to->getDoc();
+  KwpLine* first = KwpFrame::firstLine(target);
+  if (!keepLayout && doc != nullptr && first != nullptr) KwpLayoutCalls::layoutText(doc, first, nullptr, 0, 0);
 }
 
 void KwpPage::relayoutText() {
-  // Layout lays the page's text out again; nothing to do until it lands.
+  KwpDoc* doc = getDoc();
+  KwpLine* first = getFirstTextLine();
+  if (doc == nullptr || first == nullptr) return;
+  // From the line before, so that a line pulled up from this page is met.
+  KwpLine* before = first->prevInFlow();
+  KwpLayoutCalls::layoutText(doc, before != nullptr ? before : first, getLastTextLine(), 0, 0);
 }
 
 bool KwpPage::pageNumberBox(const KrViewport* viewport, const KrRect& pageRect, int32_t textWidth,

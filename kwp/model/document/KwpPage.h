@@ -142,7 +142,11 @@ class KwpPage : public KwpObject {
   KwpFrame* createBodyFrames(KwpDoc* doc);
   KwpFrame* findColumnFrame(int32_t columnId, KwpFrame** frames) const;
   static void rebuildBodyFrames(KwpPage* page, KwpDoc* doc);
+  // Hands from's text chain to to's first frame, laying it out again from
+  // its first line unless keepLayout.
   static void moveBodyText(KwpPage* from, KwpPage* to, bool keepLayout);
+  // Lays the page's text out again: from the line before its first text
+  // line (or that line, the first of all) to its last text line.
   void relayoutText();
 
   // The page number drawn in the margin (page-number sections).

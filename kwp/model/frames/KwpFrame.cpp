@@ -579,9 +579,9 @@ bool KwpFrame::isCellOfInlineTable() const {
   return owner != nullptr && isMainTextType(owner->m_nType);
 }
 
-bool KwpFrame::testFlags() const {
-  if ((m_nFlags4 & 0x80) == 0) return true;
-  if (m_nFlags1 & 0x20) return false;
+bool KwpFrame::wrapsText() const {
+  if (!hasNoWrapBit()) return true;
+  if (m_nFlags1 & kFitsShapeToText) return false;
   return (m_nFlags5 & 0x80) == 0;
 }
 

@@ -188,7 +188,16 @@ class KwpFrame : public KwpObject {
   bool isInlineWithin(const KwpFrame* frame) const;
   bool isCellOfInlineTable() const;
   int32_t queryReserved(int32_t) const { return 0; }
-  bool testFlags() const;
+  // The vertical alignment of the frame's text: 0 top, 1 centre, 2 bottom.
+  int32_t verticalAlignment() const { return (m_nFlags0 >> 2) & 0x03; }
+  // The reader's no-wrap switch (flag byte 4, bit 7).
+  bool hasNoWrapBit() const { return (m_nFlags4 & kNoWrapBit) != 0; }
+  // Whether the frame's text breaks into lines at its width: always without
+  // the no-wrap switch; with it, not when the frame also fits its shape to
+  // its text (flag byte 1, bit 5) nor when flag byte 6 bit 7 says so.
+  bool wrapsText() const;
+  static constexpr uint8_t kNoWrapBit = 0x80;        // in m_nFlags4
+  static constexpr uint8_t kFitsShapeToText = 0x20;  // in m_nFlags1
   void renumberCellMarks(KwpDoc* doc, int32_t kind, int32_t* counter);
 
   bool isGroup() const { return m_nType == kKwpFrameGroup || m_nType == kKwpFrameGroup2; }
@@ -483,11 +492,12 @@ class KwpFrame : public KwpObject {
   uint8_t m_nHAnchor;
   uint8_t m_nVAnchor;
   uint8_t m_nTextLike;
-  uint8_t m_nFlags0;  // bit 1 behind text; bits 4, 5 floating
-  uint8_t m_nFlags1;  // bits 0-1 inline; 4 presentation text; 6 relayout done; 7 picture
+  uint8_t m_nFlags0;  // bit 1 behind text; bits 2, 3 text alignment; bits 4, 5 floating
+  uint8_t m_nFlags1;  // bits 0-1 inline; 4 presentation text; 5 fits its shape to its text;
+                      // 6 relayout done; 7 picture
   uint8_t m_nFlags2;  // bit 3 hidden
   uint8_t m_nFlags3;  // bit 0 hyperlink; 4 text may grow; 5 DOCX; 6 follows its paragraph; 7 relayout mark
-  uint8_t m_nFlags4;  // bits 0-3 position marks; bit 5 no guide
+  uint8_t m_nFlags4;  // bits 0-3 position marks; bit 5 no guide; bit 7 no wrap
   uint8_t m_nViewState;
   uint8_t m_nFlags5;
   uint8_t m_nFlags6;

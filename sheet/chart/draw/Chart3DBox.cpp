@@ -47,9 +47,9 @@ bool Chart3DBox::applies(const ChartAxesPlot* plot) {
   if (!container->is3D || container->types.rightAngleAxes != 0) return false;
   const int16_t type = chart->getChartType();
   if (plot->getPlotAreaCount() <= 0) return false;
-  // Cylinders, cones and pyramids keep their own drawing.
-  if ((type == xlsChartModel::kColumn || type == xlsChartModel::kBar) && container->barShape != 0)
-    return false;
+  // Bars of cylinders, cones and pyramids keep their own drawing; columns
+  // of them stand in the box.
+  if (type == xlsChartModel::kBar && container->barShape != 0) return false;
   if (type == xlsChartModel::kBar) return !plot->isCategoryAxisHorizontal();
   return (type == xlsChartModel::kColumn || type == xlsChartModel::kLine ||
           type == xlsChartModel::kArea) &&
@@ -162,6 +162,75 @@ void Chart3DBox::drawColumn(ChartGraphics* g, int32_t l, int32_t t, int32_t r, i
   };
   // A box is convex: its faces turned toward the eye never cover each other.
   for (const Face& f : faces) face(g, f.pts, f.normal, true, bgr, edge);
+}
+
+void Chart3DBox::drawSolid(ChartGraphics* g, int16_t shape, int32_t l, int32_t t, int32_t r,
+                           int32_t b, double z, double hd, uint32_t bgr,
+                           const ChartPen& edge) const {
+  const Chart3DPoint a = toBox(l, b, z - hd), c = toBox(r, t, z + hd);
+  const double y0 = a.y, y1 = c.y, xc = (a.x + c.x) / 2.0, zc = z;
+  const double rx = std::fabs(c.x - a.x) / 2.0, rz = hd;
+  if (!(rx > 0) || !(rz > 0) || y1 == y0) return;
+  // The solid's full height: to its top, or for the shapes cut at the
+  // maximum to the box's top, the solid ending at the column's top.
+  const bool toMax = shape == 2 || shape == 5;
+  const double peak = toMax ? (y1 > y0 ? projection.height / 2.0 : -projection.height / 2.0) : y1;
+  const double span = peak - y0;
+  const auto scaleAt = [&](double y) {
+    if (shape == 3) return 1.0;
+    return std::fabs(span) > 1e-9 ? std::max(0.0, std::min(1.0, (peak - y) / span)) : 0.0;
+  };
+  const double s1 = scaleAt(y1);
+  const bool round = shape == 1 || shape == 2 || shape == 3;
+  // The cross-section: a circle of 24 sides, or the pyramid's square.
+  const int32_t n = round ? 24 : 4;
+  std::vector<double> cs(static_cast<size_t>(n)), sn(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    const double angle =
+        round ? 2.0 * ChartShapes::kPi * i / n : ChartShapes::kPi / 4 + ChartShapes::kPi / 2 * i;
+    cs[static_cast<size_t>(i)] = std::cos(angle) * (round ? 1.0 : std::sqrt(2.0));
+    sn[static_cast<size_t>(i)] = std::sin(angle) * (round ? 1.0 : std::sqrt(2.0));
+  }
+  const auto at = [&](int32_t i, double y, double s) {
+    const size_t k = static_cast<size_t>(((i % n) + n) % n);
+    return Chart3DPoint{static_cast<float>(xc + cs[k] * rx * s), static_cast<float>(y),
+                        static_cast<float>(zc + sn[k] * rz * s)};
+  };
+  const Chart3DPoint centre{static_cast<float>(xc), static_cast<float>((y0 + y1) / 2),
+                            static_cast<float>(zc)};
+  // A face's outward normal from two of its edges, pointed away from the
+  // solid's middle.
+  const auto outward = [&](const std::vector<Chart3DPoint>& pts) {
+    const Chart3DPoint nrm = unit(cross(minus(pts[1], pts[0]), minus(pts[pts.size() - 1], pts[0])));
+    Chart3DPoint mid{0, 0, 0};
+    for (const Chart3DPoint& p : pts) mid.x += p.x, mid.y += p.y, mid.z += p.z;
+    const float k = 1.0f / static_cast<float>(pts.size());
+    mid = {mid.x * k - centre.x, mid.y * k - centre.y, mid.z * k - centre.z};
+    const bool flip = nrm.x * mid.x + nrm.y * mid.y + nrm.z * mid.z < 0;
+    return flip ? Chart3DPoint{-nrm.x, -nrm.y, -nrm.z} : nrm;
+  };
+  // Round sides show no seams between their strips.
+  const ChartPen sideEdge = round ? ChartPen{0, 0, 0} : edge;
+  for (int32_t i = 0; i < n; ++i) {
+    std::vector<Chart3DPoint> pts{at(i, y0, 1.0), at(i + 1, y0, 1.0)};
+    if (s1 > 1e-6) {
+      pts.push_back(at(i + 1, y1, s1));
+      pts.push_back(at(i, y1, s1));
+    } else {
+      pts.push_back(
+          Chart3DPoint{static_cast<float>(xc), static_cast<float>(y1), static_cast<float>(zc)});
+    }
+    face(g, pts, outward(pts), true, bgr, sideEdge);
+  }
+  // The top (where the solid is cut or is a cylinder) and the base.
+  std::vector<Chart3DPoint> base, top;
+  for (int32_t i = 0; i < n; ++i) {
+    base.push_back(at(i, y0, 1.0));
+    if (s1 > 1e-6) top.push_back(at(i, y1, s1));
+  }
+  face(g, base, y1 > y0 ? Chart3DPoint{0, -1, 0} : Chart3DPoint{0, 1, 0}, true, bgr, edge);
+  if (!top.empty())
+    face(g, top, y1 > y0 ? Chart3DPoint{0, 1, 0} : Chart3DPoint{0, -1, 0}, true, bgr, edge);
 }
 
 void Chart3DBox::drawArea(ChartGraphics* g, const std::vector<KrPoint>& outline, double z,
@@ -364,11 +433,31 @@ void Chart3DBox::drawAxes(ChartGraphics* g, ChartPlotArea* area) const {
       g->drawText(p.x - gap - g->textWidth(text), p.y - g->lineHeight() / 2, text);
     }
   };
+  // Tick marks at projected points: out from the box (left of a standing
+  // edge, under a lying one), into it, or across, by the tick kind.
+  const auto ticks = [&](const xlsChartAxis* m, const std::vector<KrPoint>& points, bool lying) {
+    const int16_t kind = m->majorTick.kind;
+    if (kind == 0 || m->line.style == kChartNoLine) return;
+    const int32_t outside = kind == 2 || kind == 3 ? tick : 0,
+                  inside = kind == 1 || kind == 3 ? tick : 0;
+    for (const KrPoint& p : points) {
+      if (lying) {
+        g->line(p.x, p.y - inside, p.x, p.y + outside, m->line);
+      } else {
+        g->line(p.x - outside, p.y, p.x + inside, p.y, m->line);
+      }
+    }
+  };
   if (vm != nullptr && !vm->deleted) {
     const KrPoint a = screen({-hw, -hh, frontZ}),
                   b = bars_ ? screen({hw, -hh, frontZ}) : screen({-hw, hh, frontZ});
     g->line(a.x, a.y, b.x, b.y, vm->line);
     xlsChartValueScale* v = vm->valueScale();
+    if (v != nullptr) {
+      std::vector<KrPoint> at;
+      for (double x : v->majorTickValues()) at.push_back(valuePoint(val.scaleCoord(x)));
+      ticks(vm, at, bars_);
+    }
     if (v != nullptr && val.visible && !(below && bars_) && font(vm)) {
       const int32_t lh = g->lineHeight(),
                     gap = tick + std::max(1, ChartAxisObj::labelGap(vm->labelOffset, lh));
@@ -388,16 +477,39 @@ void Chart3DBox::drawAxes(ChartGraphics* g, ChartPlotArea* area) const {
     const KrPoint a = screen({-hw, -hh, frontZ}),
                   b = bars_ ? screen({-hw, hh, frontZ}) : screen({hw, -hh, frontZ});
     g->line(a.x, a.y, b.x, b.y, cm->line);
+    {
+      std::vector<KrPoint> at;
+      const int32_t n = std::min(cat.intervalCount(), ChartAxisScale::kMaxMajorSteps);
+      const xlsChartCategoryScale* c = cm->categoryScale();
+      const int32_t every = c != nullptr && c->markSkip > 1 ? c->markSkip : 1;
+      for (int32_t i = 0; i <= n; i += every) at.push_back(categoryPoint(cat.drawnTick(i)));
+      ticks(cm, at, !bars_);
+    }
     if (cat.visible && !(below && !bars_) && font(cm)) {
       const std::vector<std::string> texts = ChartCategoryLabelTexts(chart, area->group(), cm);
       const int32_t count = static_cast<int32_t>(texts.size());
       const int32_t lh = g->lineHeight(),
                     gap = tick + std::max(1, ChartAxisObj::labelGap(cm->labelOffset, lh));
       const int32_t skip = std::max(1, cat.labelInterval);
+      // Labels the fitting turned (or the file turns) end at their point,
+      // just under the edge, as on a flat axis.
+      const int32_t rotation = bars_ ? 0 : cat.shownRotation;
       for (int32_t i = 0; i < count; i += skip) {
         const int32_t pos =
             cat.between ? (cat.drawnTick(i) + cat.drawnTick(i + 1) + 1) / 2 : cat.drawnTick(i);
-        label(categoryPoint(pos), gap, !bars_, texts[static_cast<size_t>(i)]);
+        const std::string& text = texts[static_cast<size_t>(i)];
+        const KrPoint p = categoryPoint(pos);
+        if (rotation == 0 || rotation == 255) {
+          label(p, gap, !bars_, text);
+          continue;
+        }
+        int32_t rw = 0, rh = 0;
+        ChartAxisObj::rotatedSize(g->textWidth(text), lh, rotation, &rw, &rh);
+        const bool clockwise = rotation > 90 && rotation <= 180;
+        int32_t cx = p.x;
+        if (rotation != 90 && rotation != 180)
+          cx = clockwise ? p.x + rw / 2 - lh / 2 : p.x - rw / 2 + lh / 2;
+        g->drawTextCentred(cx, p.y + gap + rh / 2, text, rotation);
       }
     }
   }

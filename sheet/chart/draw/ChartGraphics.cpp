@@ -48,8 +48,15 @@ void ChartGraphics::line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const x
   const int32_t w = lineWidth(format);
   if (painter_ == nullptr || w == 0) return;
   const uint32_t c = colourRef(format.color);
-  // Axis-parallel lines are filled exactly; others go through the pen.
-  if (y1 == y2) {
+  // Axis-parallel solid lines are filled exactly; dashed ones and the others
+  // go through the pen.
+  const uint32_t style = penStyle(format.style);
+  if (style != 1) {
+    KrPen pen(style, w, c);
+    KrPen* old = painter_->selectPen(&pen);
+    painter_->drawLine(x1, y1, x2, y2);
+    painter_->selectPen(old);
+  } else if (y1 == y2) {
     fillRect(std::min(x1, x2), y1 - w / 2, std::max(x1, x2) + 1, y1 - w / 2 + w, c);
   } else if (x1 == x2) {
     fillRect(x1 - w / 2, std::min(y1, y2), x1 - w / 2 + w, std::max(y1, y2) + 1, c);
@@ -65,6 +72,16 @@ void ChartGraphics::frame(int32_t l, int32_t t, int32_t r, int32_t b, const xlsL
   const int32_t w = lineWidth(format);
   if (painter_ == nullptr || w == 0 || r <= l || b <= t) return;
   const uint32_t c = colourRef(format.color);
+  if (penStyle(format.style) != 1) {
+    // A dashed outline: the four sides through the pen, inside the box.
+    const int32_t x0 = l + w / 2, y0 = t + w / 2, x1 = r - 1 - (w - 1) / 2,
+                  y1 = b - 1 - (w - 1) / 2;
+    line(x0, y0, x1, y0, format);
+    line(x1, y0, x1, y1, format);
+    line(x1, y1, x0, y1, format);
+    line(x0, y1, x0, y0, format);
+    return;
+  }
   fillRect(l, t, r, std::min(b, t + w), c);
   fillRect(l, std::max(t, b - w), r, b, c);
   fillRect(l, t, std::min(r, l + w), b, c);

@@ -31,6 +31,12 @@ class ChartGraphics {
   // The painter colour of a palette slot (direct colours pass).
   uint32_t colourRef(int32_t index) const;
   static uint32_t bgrOf(uint32_t rgb) { return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF); }
+  // The painter's pen style of a chart line style: the dashed and dotted
+  // styles 2 to 14 are the painter's own numbers (5 dash, 6 dash-dot, 2 dot,
+  // 8 long dash, 4 short dash, ...); every other style draws solid.
+  static uint32_t penStyle(int32_t style) {
+    return style >= 2 && style <= 14 ? static_cast<uint32_t>(style) : 1;
+  }
 
   // Right and bottom edges exclusive.
   void fillRect(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t bgr);

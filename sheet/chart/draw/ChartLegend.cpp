@@ -5,6 +5,7 @@
 
 #include "sheet/chart/draw/ChartBevel.h"
 #include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/ChartLineSeries.h"
 #include "sheet/chart/draw/ChartMarker.h"
 #include "sheet/chart/draw/ChartShapes.h"
 #include "sheet/chart/draw/ChartSurfacePlot.h"
@@ -438,27 +439,16 @@ void ChartLegendDrawable::drawEntry(ChartGraphics* g, const ChartLegendEntry& e)
   } else if (drawsLines(s)) {
     xlsLineFormat line;
     chart_->seriesLine(s, -1, g->dpi(), &line);
-    const int32_t colour = chart_->automaticColour(s, -1);
     if (line.style != kChartNoLine) {
       const int32_t half = static_cast<int32_t>(1.5 * k.height);
       g->line(cx - half, cy, cx + half, cy, line);
     }
-    if (s->marker.markerType != xlsChartMarker::kNone && chart->getPlot()->is3D == 0) {
-      xlsChartMarker marker;
-      marker.markerType = s->marker.markerType;
-      marker.size = s->marker.size;
-      marker.autoSize = s->marker.autoSize;
-      marker.fillColor = s->marker.fillColor;
-      marker.lineColor = s->marker.lineColor;
-      marker.automatic = s->marker.automatic;
-      marker.noLine = s->marker.noLine;
-      marker.noFill = s->marker.noFill;
-      if (marker.automatic) {
-        marker.fillColor = colour;
-        marker.lineColor = colour;
-      }
+    // The key shows the marker the series' points show: an automatic one
+    // takes its shape by the series' index, as on the plot.
+    xlsChartMarker marker;
+    ChartLineSeries::seriesMarker(chart_, s, -1, &marker);
+    if (marker.markerType != xlsChartMarker::kNone && chart->getPlot()->is3D == 0)
       ChartMarkerPainter::drawMarker(g, marker, cx, cy, false);
-    }
   } else {
     int32_t colour = 0;
     bool filled = false;

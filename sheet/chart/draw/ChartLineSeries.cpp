@@ -60,7 +60,12 @@ xlsRect ChartLineSeries::markerBox(int32_t type, int32_t side, int32_t x, int32_
 }
 
 void ChartLineSeries::markerFor(int32_t point, xlsChartMarker* out) const {
-  const xlsChartMarker& m = series_->marker;
+  seriesMarker(plot_->chart(), series_, point, out);
+}
+
+void ChartLineSeries::seriesMarker(const xlsChartDrawable* chart, const xlsChartSeries* series,
+                                   int32_t point, xlsChartMarker* out) {
+  const xlsChartMarker& m = series->marker;
   out->markerType = m.markerType;
   out->size = m.size;
   out->fillColor = m.fillColor;
@@ -72,9 +77,9 @@ void ChartLineSeries::markerFor(int32_t point, xlsChartMarker* out) const {
     out->autoSize = m.size;
     return;
   }
-  const xlsChartModel* model = plot_->model();
-  const int32_t colour = plot_->chart()->automaticColour(series_, point);
-  out->markerType = autoMarkerType(series_->dataIndex());
+  const xlsChartModel* model = chart->model();
+  const int32_t colour = chart->automaticColour(series, point);
+  out->markerType = autoMarkerType(series->dataIndex());
   out->size = out->autoSize = autoMarkerSize(model != nullptr ? model->styleNumber : 2);
   out->lineColor = colour;
   out->fillColor = colour;

@@ -32,6 +32,10 @@ class ChartLineSeries : public ChartSeriesRenderer {
   // The marker a point is drawn with: its own, or for an automatic one the
   // series' automatic shape (by series index), size and colours.
   void markerFor(int32_t point, xlsChartMarker* out) const;
+  // The same for any series of a chart (point -1: the series' own marker,
+  // as its legend key shows it).
+  static void seriesMarker(const xlsChartDrawable* chart, const xlsChartSeries* series,
+                           int32_t point, xlsChartMarker* out);
   // The automatic marker shape of a series index: diamond, square,
   // triangle, x, star, circle, plus, dot, dash, then again.
   static int16_t autoMarkerType(int32_t seriesIndex);

@@ -233,7 +233,20 @@ void ChartBarSeries::drawColumn3D(ChartGraphics* g, const Chart3DBox& box, int32
   ChartPen edge{0, 0, 0};
   if (area.line.automatic == 0 && area.line.style != kChartNoLine)
     edge = ChartPen{g->colourRef(area.line.color), std::max(1, g->lineWidth(area.line)), 0};
-  box.drawColumn(g, r.x, r.y, r.x + r.width, r.y + r.height, z, hd, front, edge);
+  const int16_t shape = plot_->model()->getPlot()->barShape;
+  if (shape >= 1 && shape <= 5) {
+    // A column below the axis stands on its top edge and points down.
+    double v = 0;
+    const bool down = series_->valueAt(k, &v) && v < 0;
+    const xlsChartAxis* axis = plot_->model()->getPlot()->getValueAxis(series_->getAxisGroup());
+    const bool reversed =
+        axis != nullptr && axis->valueScale() != nullptr && axis->valueScale()->reversed != 0;
+    const bool flipped = down != reversed;
+    box.drawSolid(g, shape, r.x, flipped ? r.y + r.height : r.y, r.x + r.width,
+                  flipped ? r.y : r.y + r.height, z, hd, front, edge);
+  } else {
+    box.drawColumn(g, r.x, r.y, r.x + r.width, r.y + r.height, z, hd, front, edge);
+  }
 }
 
 void ChartBarSeries::draw(ChartGraphics* g) {

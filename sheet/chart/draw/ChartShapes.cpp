@@ -14,9 +14,7 @@ namespace ChartShapes {
 
 namespace {
 
-// Chart line styles 0 and 1 are solid, 2 dashed, 3 dotted, 4 dash-dotted:
-// the painter's pen styles of the same numbers (1 solid).
-uint32_t painterStyle(int16_t style) { return style >= 2 && style <= 4 ? static_cast<uint32_t>(style) : 1; }
+uint32_t painterStyle(int16_t style) { return ChartGraphics::penStyle(style); }
 
 // Points far outside any target are pulled in, so that the painter never
 // sees coordinates that overflow its fixed-point arithmetic.
@@ -138,6 +136,7 @@ bool gradientOf(const ChartGraphics* g, const xlsFillFormat& fill, ChartGradient
       for (int i = 0; i < 4; ++i) r.focus[i] = std::max(-1.0, std::min(1.0, fill.list1[static_cast<size_t>(i)] / 100000.0));
   } else {
     r.angle = fill.extra[0];
+    r.mirrored = fill.param2 == kChartMirroredGradient;
   }
   *out = r;
   return true;
@@ -178,7 +177,9 @@ void gradientPolygon(ChartGraphics* g, const std::vector<KrPoint>& points, const
       const double dy = outward(y, std::min(ft, fb), std::max(ft, fb), minY, maxY);
       t = gradient.kind == ChartGradient::kRect ? std::max(dx, dy) : std::sqrt(dx * dx + dy * dy);
     }
-    return std::max(0.0, std::min(1.0, t));
+    t = std::max(0.0, std::min(1.0, t));
+    // A mirrored gradient reaches its last colour in the middle.
+    return gradient.mirrored ? 1.0 - std::fabs(2.0 * t - 1.0) : t;
   };
   // A row of one colour where the colour changes down the box only.
   const bool rows = gradient.kind == ChartGradient::kLinear && std::fabs(c) < 1e-9;

@@ -26,6 +26,9 @@ struct ChartGradient {
   int32_t kind = kLinear;
   double angle = 90;
   double focus[4] = {0.5, 0.5, 0.5, 0.5};
+  // A linear gradient that reaches its last colour in the middle and runs
+  // back to its first.
+  bool mirrored = false;
 };
 
 // The pen of a drawn line: colour (painter order), width in pixels and the

@@ -18,6 +18,9 @@ constexpr int16_t kChartNoLine = 255;
 // Fill pattern 70: a gradient from the fore to the back colour (the fill's
 // first extra value its angle in degrees, as DrawingML writes it).
 constexpr int32_t kChartGradientPattern = 70;
+// The variant of a linear gradient that runs from its first colour at both
+// sides to its last in the middle.
+constexpr int32_t kChartMirroredGradient = 3;
 
 // The shadow of a framed element: offset in pixels at 100 % and its colour
 // (a palette slot).

@@ -286,14 +286,20 @@ std::vector<int32_t> xlsChartSeries::percentages() const {
   std::vector<int32_t> whole(static_cast<size_t>(n), 0);
   const double total = sumOfValues();
   if (!(total > 0)) return whole;
-  std::vector<double> frac(static_cast<size_t>(n), 0.0);
+  // Shares in billionths of a percent: fractions that are equal but for the
+  // rounding of their division (8.2 and 1.2 of 14 both leave 4/7) tie, and
+  // the first of them takes the unit.
+  constexpr int64_t kUnit = 1000000000;
+  std::vector<int64_t> frac(static_cast<size_t>(n), 0);
   int32_t remaining = 100;
   for (int32_t i = 0; i < n; ++i) {
     double v = 0;
     if (!valueAt(i, &v)) continue;
     const double p = std::fabs(v) * 100.0 / total;
-    whole[static_cast<size_t>(i)] = static_cast<int32_t>(p);
-    frac[static_cast<size_t>(i)] = p - whole[static_cast<size_t>(i)];
+    const int64_t share =
+        std::isfinite(p) ? static_cast<int64_t>(std::llround(std::min(p, 100.0) * kUnit)) : 0;
+    whole[static_cast<size_t>(i)] = static_cast<int32_t>(share / kUnit);
+    frac[static_cast<size_t>(i)] = share % kUnit;
     remaining -= whole[static_cast<size_t>(i)];
   }
   if (remaining > 0) {

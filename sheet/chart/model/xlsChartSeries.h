@@ -144,8 +144,8 @@ class xlsChartSeries : public xlsObj {
   // The sum of the absolute values of the points plotted.
   double sumOfValues() const;
   // Whole percentages of every point that add up to 100 (largest
-  // remainders take the missing units; ties keep their order); all 0 when
-  // the values sum to 0.
+  // remainders take the missing units; ties, to a billionth of a percent,
+  // keep their order); all 0 when the values sum to 0.
   std::vector<int32_t> percentages() const;
   int32_t percentOf(int32_t index) const;
 

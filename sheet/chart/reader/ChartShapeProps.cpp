@@ -7,6 +7,7 @@
 #include "graphics/shape/KrColorTransform.h"
 #include "sheet/chart/reader/ChartAttr.h"
 #include "sheet/chart/reader/XlsxChartHandler.h"
+#include "sheet/chart/reader/XlsxShapeFormat.h"
 
 namespace {
 
@@ -217,8 +218,8 @@ int32_t ChartShapeProps::CallbackStartElement(XmlCallbackFrame* frame) {
         const char* v = ChartAttr::find(attributes, "val");
         if (v != nullptr && line_ != nullptr && line_->style != kChartNoLine) {
           sawLineStyle_ = true;
-          const int16_t style = std::strcmp(v, "solid") == 0 ? 1 : std::strncmp(v, "dash", 4) == 0 ? 2 : 3;
-          line_->set(style, line_->color, line_->weight, 0);
+          line_->set(static_cast<int16_t>(XlsxDashNameToLineStyle(v)), line_->color, line_->weight,
+                     0);
         }
       } else {
         frame->flags |= kXmlSkip;

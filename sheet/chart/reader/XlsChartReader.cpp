@@ -422,6 +422,9 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       return;
     }
     case kScatter: {
+      // A binary scatter series joins its points unless its own line format
+      // hides the line: an automatic line (no line record) is drawn.
+      plot_->types.scatterStyle = 2;
       if (!biff8_) {
         setChartType(xlsChartModel::kScatter);
         return;
@@ -466,6 +469,9 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       plot_->gapDepth = gap;
       const int16_t type = chart_->getChartType();
       const bool cluster = (flags & 2) != 0 && (type == 0 || type == 4);
+      // fCluster writes the flag the bar record's fStacked left: columns
+      // of a chart not clustered stand one series behind the other.
+      plot_->clustered = cluster ? 1 : 0;
       if (!cluster && !plot_->isStacked()) plot_->overlap = -100;
       return;
     }
@@ -1192,6 +1198,12 @@ void xlsChartReader::readGelFrame(Record& r) {
   // gradient: the fill colour, or the back colour where the shade starts
   // from it (from the centre, and for some directions and focuses).
   bool swap = false;
+  // A linear shade (scaled or title) of one of the four angles and focuses:
+  // its direction as a chart part's gradient angle (a shade of angle 0 runs
+  // down: 90 degrees there), and whether the shade runs out from the middle
+  // to both sides (focus -50 and 50).
+  bool linear = false, mirrored = false;
+  int32_t direction = 90;
   if (g.type == 5 || g.type == 6) {
     const int32_t* t = g.to;
     swap = t[0] == 32768 && t[1] == 32768 && t[2] == 32768 && t[3] == 32768;
@@ -1201,27 +1213,31 @@ void xlsChartReader::readGelFrame(Record& r) {
     static const struct {
       int32_t focus;
       bool swap[4];
-    } kShades[] = {{0, {false, false, true, false}},
-                   {-50, {false, false, false, true}},
-                   {50, {false, false, false, true}},
-                   {100, {false, false, true, false}}};
+      int32_t direction[4];
+    } kShades[] = {{0, {false, false, true, false}, {0, 45, 315, 90}},
+                   {-50, {false, false, false, true}, {0, 45, 135, 90}},
+                   {50, {false, false, false, true}, {0, 45, 135, 90}},
+                   {100, {false, false, true, false}, {180, 225, 135, 270}}};
     for (const auto& shade : kShades) {
       for (int32_t k = 0; k < 4; ++k) {
-        if (shade.focus == g.focus && g.angle == kAngles[k] * 65536) swap = shade.swap[k];
+        if (shade.focus != g.focus || g.angle != kAngles[k] * 65536) continue;
+        swap = shade.swap[k];
+        direction = shade.direction[k];
+        linear = true;
+        mirrored = shade.focus == 50 || shade.focus == -50;
       }
     }
   }
-  // A linear shade from one colour to the other (focus 0, or 100 for the
-  // reverse) straight down or across is a gradient, its angle as a chart
-  // part writes it (a shade of angle 0 runs down: 90 degrees there).
-  const bool across = g.angle == -90 * 65536, down = g.angle == 0;
-  const bool linear = g.type == 7 && (g.focus == 0 || g.focus == 100) && (across || down);
   if (!g.filled) {
     fill->set(0, fore, back, 0);
   } else if (linear && fore != back) {
-    const bool reversed = g.focus == 100;
-    fill->set(kChartGradientPattern, reversed ? back : fore, reversed ? fore : back, 0);
-    fill->extra[0] = across ? 0 : 90;
+    // Mirrored shades put their first colour at both ends: B F B for 50,
+    // F B F for -50.
+    int32_t first = swap ? back : fore, last = swap ? fore : back;
+    if (mirrored) first = g.focus == 50 ? back : fore, last = g.focus == 50 ? fore : back;
+    fill->set(kChartGradientPattern, first, last, 0);
+    fill->extra[0] = direction;
+    fill->param2 = mirrored ? kChartMirroredGradient : 0;
     fill->flag1 = 1;
   } else if ((g.type == 5 || g.type == 6) && fore != back) {
     // Shaded from a rectangle or the shape's middle out to its edges, as

@@ -156,6 +156,10 @@ int32_t XlsxDashToLineStyle(int32_t dash) {
   return dash >= 1 && dash <= 11 ? kStyles[dash] : 1;
 }
 
+int32_t XlsxDashNameToLineStyle(const char* name) {
+  return XlsxDashToLineStyle(name != nullptr ? DashPreset(name) : 0);
+}
+
 int32_t XlsxLineEndSize(int32_t width, int32_t length) {
   const auto scaled = [](int32_t c) { return c == 0 ? 2 : c == 2 ? 0 : 1; };
   return 3 * scaled(width) + scaled(length) + 1;

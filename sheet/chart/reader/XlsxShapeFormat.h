@@ -31,6 +31,10 @@ void XlsxApplyShapeFormat(const ChartXmlFragment* spPr, xlsChartModel* chart, xl
 
 // The shape line style of a dash preset (1 dash ... 11 sysDot; others 1).
 int32_t XlsxDashToLineStyle(int32_t dash);
+// The shape line style of a dash preset's name ("dash", "lgDash",
+// "sysDot", ...; null or an unknown name: 1, solid), as the chart part's
+// series formats take it.
+int32_t XlsxDashNameToLineStyle(const char* name);
 // The size code (1-9) of a line end's width and length classes (0 large,
 // 1 medium, 2 small).
 int32_t XlsxLineEndSize(int32_t width, int32_t length);

@@ -3,9 +3,9 @@
 // handles, and the tracker that moves and resizes the selected element
 // with one undo step per drag.
 //
-// The sheet frame's window framework and undo manager are not built yet:
-// the view takes its bounds and paints directly, and the tracker hands its
-// undo steps to an xlsUndoListener.
+// The view takes its bounds and paints directly, and the tracker hands its
+// undo steps to an xlsUndoListener (the session the host's chart-view
+// functions run, xlsChartViewSession), not to the sheet frame's history.
 #pragma once
 
 #include <cstdint>

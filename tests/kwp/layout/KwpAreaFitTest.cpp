@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include "kwp/model/document/KwpSection.h"
+#include "kwp/base/KwpEngineLinks.h"
 #include "kwp/layout/KwpAreaFit.h"
 #include "kwp/layout/KwpLayoutFixture.h"
-#include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpNotes.h"
+#include "kwp/model/document/KwpSection.h"
+#include "kwp/model/text/KwpLineState.h"
 
 namespace {
+
+std::vector<int32_t> g_notices;
+void RecordNotice(int32_t code) { g_notices.push_back(code); }
 
 class KwpAreaFitTest : public KwpLayoutTest {
  protected:
@@ -90,21 +95,43 @@ TEST_F(KwpAreaFitTest, HeaderGrowsIntoTheBodyAndShrinksBack) {
   EXPECT_EQ(m_bodyLine->m_nTop, bodyTop);
 }
 
+// A header that cannot show all its text stops at half the page; while
+// it is being edited the host hears of it once (core notice 13), until the
+// text fits again.
 TEST_F(KwpAreaFitTest, HeaderLongerThanHalfThePageStopsThere) {
-  layoutAll(body());
-  KwpFrame* header = area(kKwpFrameHeader, KrRect(1440, 1501, 10466, 1701));
-  lines(header, 200);
-  layoutAll(header);
-  KwpLayout::fitAreaFrame(doc(), header);
-  int32_t height = header->m_rect.bottom - header->m_rect.top;
-  EXPECT_LE(height, page()->getHeight() / 2 - 720);
-  EXPECT_GT(height, page()->getHeight() / 4);
-  EXPECT_EQ(KwpFrame::lastLine(header)->m_nTop, -9999) << "the rest stays unplaced";
-  EXPECT_EQ(doc()->m_view.headerFooterNotice, 1);
-  // A second fit changes nothing and cannot loop.
-  KrRect before = header->m_rect;
-  KwpLayout::fitAreaFrame(doc(), header);
-  EXPECT_EQ(header->m_rect.bottom, before.bottom);
+  struct Case {
+    const char* name;
+    uint8_t editing;               // the view's header/footer editing flag
+    std::vector<int32_t> notices;  // to the host over two fits
+  };
+  const Case cases[] = {{"not edited", 0, {}}, {"being edited", 1, {13}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_notices.clear();
+    KwpSetCoreNotify(RecordNotice);
+    doc()->m_view.headerFooterEditing = c.editing;
+    doc()->m_view.clearHeaderFooterNotice();
+    layoutAll(body());
+    KwpFrame* header = area(kKwpFrameHeader, KrRect(1440, 1501, 10466, 1701));
+    lines(header, 200);
+    layoutAll(header);
+    KwpLayout::fitAreaFrame(doc(), header);
+    int32_t height = header->m_rect.bottom - header->m_rect.top;
+    EXPECT_LE(height, page()->getHeight() / 2 - 720);
+    EXPECT_GT(height, page()->getHeight() / 4);
+    EXPECT_EQ(KwpFrame::lastLine(header)->m_nTop, -9999) << "the rest stays unplaced";
+    EXPECT_EQ(doc()->m_view.headerFooterNotice, c.editing);
+    // A second fit changes nothing, cannot loop and tells the host nothing
+    // new.
+    KrRect before = header->m_rect;
+    KwpLayout::fitAreaFrame(doc(), header);
+    EXPECT_EQ(header->m_rect.bottom, before.bottom);
+    EXPECT_EQ(g_notices, c.notices);
+    KwpSetCoreNotify(nullptr);
+    doc()->m_view.headerFooterEditing = 0;
+    m_bodyLine->getSection()->frames[KwpSection::kHeader] = nullptr;
+    page()->secondRing()->remove(header);
+  }
 }
 
 TEST_F(KwpAreaFitTest, FooterGrowsUpAndCarriesItsObjects) {

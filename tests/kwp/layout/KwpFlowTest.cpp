@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "kwp/model/document/KwpPageArray.h"
 #include "kwp/layout/KwpContinuedTables.h"
 #include "kwp/layout/KwpKeepRules.h"
+#include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLineGeometry.h"
-#include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpPageFlow.h"
 #include "kwp/layout/KwpRedrawRegions.h"
 #include "kwp/layout/KwpRelayout.h"
+#include "kwp/model/document/KwpPageArray.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "tests/kwp/layout/KwpLayoutFixture.h"
 
 namespace {
@@ -268,6 +269,60 @@ TEST_F(KwpFlowTest, InsertedPageCopiesTheModel) {
   EXPECT_EQ(page()->m_nPageNumber, 2);
 }
 
+// With odd and even pages (the page-number sections decide the sides) a
+// new page takes the set-up of its parity: after page 1 the even template,
+// else the page two back. The pages after it changed parity: each one laid
+// out as its new parity's mirror takes its template's margins, its frames
+// moving across by the difference.
+TEST_F(KwpFlowTest, OddAndEvenPagesKeepTheirMarginsWhenAPageGoesIn) {
+  KwpPageArray* templates = &doc()->m_printPages;
+  KwpPage* odd = templates->getAt(1);
+  ASSERT_NE(odd, nullptr);
+  KwpPage* even = new KwpPage(templates);
+  ASSERT_TRUE(templates->insertAfter(1, even, true));
+  for (KwpPage* p : {odd, even, page()}) p->m_size = page()->m_size;
+  odd->m_props.leftMargin = page()->m_props.leftMargin = 1000;
+  odd->m_props.rightMargin = page()->m_props.rightMargin = 2000;
+  even->m_props.leftMargin = 2000;
+  even->m_props.rightMargin = 1000;
+  doc()->m_sections.m_bParityMode = 1;
+
+  struct Margins {
+    int32_t left, right;
+    bool operator==(const Margins& o) const { return left == o.left && right == o.right; }
+  };
+  auto margins = [&]() {
+    std::vector<Margins> out;
+    for (int32_t n = 1; n <= pages(); ++n) {
+      out.push_back({doc()->getPageAt(n)->m_props.leftMargin, doc()->getPageAt(n)->m_props.rightMargin});
+    }
+    return out;
+  };
+  auto bodyLeft = [&](int32_t n) { return doc()->getPageAt(n)->getFirstFrame()->m_rect.left; };
+  ASSERT_NE(KwpLayout::insertPage(doc(), 1, false, true, false), nullptr);
+  ASSERT_NE(KwpLayout::insertPage(doc(), 2, false, true, false), nullptr);
+  EXPECT_EQ(margins(), (std::vector<Margins>{{1000, 2000}, {2000, 1000}, {1000, 2000}}));
+  KwpPage* wasSecond = doc()->getPageAt(2);
+  KwpPage* wasThird = doc()->getPageAt(3);
+  const int32_t secondLeft = bodyLeft(2), thirdLeft = bodyLeft(3);
+
+  // A page after page 1: the later pages swap sides.
+  ASSERT_NE(KwpLayout::insertPage(doc(), 1, false, true, false), nullptr);
+  ASSERT_EQ(pages(), 4);
+  EXPECT_EQ(margins(), (std::vector<Margins>{{1000, 2000}, {2000, 1000}, {1000, 2000}, {2000, 1000}}));
+  EXPECT_EQ(doc()->getPageAt(3), wasSecond);
+  EXPECT_EQ(bodyLeft(3), secondLeft - 1000);
+  EXPECT_EQ(doc()->getPageAt(4), wasThird);
+  EXPECT_EQ(bodyLeft(4), thirdLeft + 1000);
+
+  // Without odd and even pages every page keeps its set-up.
+  doc()->m_sections.m_bParityMode = 0;
+  ASSERT_NE(KwpLayout::insertPage(doc(), 1, false, true, false), nullptr);
+  EXPECT_EQ(margins(),
+            (std::vector<Margins>{{1000, 2000}, {1000, 2000}, {2000, 1000}, {1000, 2000}, {2000, 1000}}));
+  KwpLayout::applyMirrorMargins(nullptr, 1);
+}
+
 TEST_F(KwpFlowTest, UnplacedTextKeepsOneParagraphPerLine) {
   KwpLine* l = paragraph(body(), u"ab\ncd\nef");
   KwpLayout::unplaceRest(doc(), body(), l);
@@ -320,6 +375,35 @@ TEST_F(KwpFlowTest, ABreakMarkEndsItsParagraphUnlessItsLineGoesOn) {
       EXPECT_EQ(b->m_nParaIndex, c.endsFirst ? second : first) << round;
     }
   }
+}
+
+// In Word-layout documents a paragraph at the top of a page keeps its space
+// before when a page break put it there, and loses it when the text before
+// pushed it over: a heading after a page break stood a whole space high.
+TEST_F(KwpFlowTest, SpaceBeforeStaysAtTheTopOfAPageABreakBegan) {
+  KwpLayoutDocState::setWordLayout(doc(), true);
+  KwpParaProps spaced;
+  spaced.spaceBefore = 480;
+  const uint16_t heading = paraProps(spaced);
+  auto topOnPage2 = [&](bool broken) {
+    clearFrame(body());
+    if (broken) {
+      KwpLine* a = paragraph(body(), u"one", 0, 0, false);
+      KwpChar mark;
+      mark.set(10, charProps(200), kKwpCharText, 1);
+      EXPECT_TRUE(a->cells()->append(mark));
+    } else {
+      lines(kLinesPerPage);
+    }
+    KwpLine* h = paragraph(body(), u"Heading", 0, heading);
+    layoutAll(body());
+    EXPECT_EQ(pageOf(h), 2) << broken;
+    return h->m_nTop;
+  };
+  const int32_t afterBreak = topOnPage2(true);
+  const int32_t afterFlow = topOnPage2(false);
+  EXPECT_EQ(afterBreak - afterFlow, 480);
+  KwpLayoutDocState::setWordLayout(doc(), false);
 }
 
 TEST_F(KwpFlowTest, LineRedrawRectHasMargins) {

@@ -140,6 +140,33 @@ TEST_F(KwpFormatterExtrasTest, NumberedSegmentIndentAndNoWrapOverflow) {
   }
 }
 
+// A text box's no-wrap switch, as the readers set it: with the box fitting
+// its shape to its text the lines never break; without, the box still wraps
+// but lets one of its last three characters run up to 25 units over.
+TEST_F(KwpFormatterExtrasTest, NoWrapTextBoxesKeepTheirLines) {
+  struct Case {
+    bool noWrap, fits;
+    int32_t width;  // the ten letters are 1000 wide
+    int32_t lines;
+  };
+  const Case cases[] = {
+      {false, false, 985, 2}, {true, false, 985, 1}, {true, false, 974, 2},
+      {true, true, 974, 1},   {true, true, 300, 1},  {false, true, 300, 4},
+  };
+  for (const Case& c : cases) {
+    KwpFrame* box = newFrame(kKwpFrameTextBox, KrRect(0, 0, c.width, 5000));
+    for (int32_t& inset : box->m_textInsets) inset = 0;
+    if (c.noWrap) box->m_nFlags4 = static_cast<uint8_t>(box->m_nFlags4 | KwpFrame::kNoWrapBit);
+    if (c.fits) box->m_nFlags1 = static_cast<uint8_t>(box->m_nFlags1 | KwpFrame::kFitsShapeToText);
+    KwpLine* first = paragraph(box, u"abcdefghij");
+    KwpLayout::layoutText(doc(), first, nullptr, false, 0, false, false);
+    int32_t lines = 0;
+    for (KwpLine* l = first; l != nullptr; l = box->linkedText()->nextInList(l)) ++lines;
+    EXPECT_EQ(lines, c.lines) << c.noWrap << c.fits << " " << c.width << "\n"
+                              << dumpText(dump(box));
+  }
+}
+
 TEST_F(KwpFormatterExtrasTest, LoneObjectTakesTheNextParagraphMarkAlong) {
   struct Case {
     const char* next;  // pattern of the line after the object's line

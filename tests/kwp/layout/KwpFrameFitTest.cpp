@@ -62,6 +62,24 @@ TEST_F(KwpFrameFitTest, CentreAndBottomAlignmentShiftTheLines) {
   EXPECT_EQ(first->m_nTop - first->m_nExtentA, available - content + mt);
 }
 
+// A frame whose text is centred or bottom-aligned never takes the line
+// step's shortcuts (stop at an unchanged line, shift the rest unset): its
+// alignment moved the lines, so each one is set again and aligned after.
+TEST_F(KwpFrameFitTest, AlignedFramesSetEveryLineAgain) {
+  struct Case {
+    int32_t align, step;
+  } cases[] = {{0, kKwpStepStop}, {1, kKwpStepBreak}, {2, kKwpStepBreak}};
+  for (const Case& c : cases) {
+    KwpFrame* box = onPage(page(), kKwpFrameTextBox, KrRect(0, 0, 3000, 3000));
+    setAlign(box, c.align);
+    KwpLine* first = paragraph(box, u"one");
+    paragraph(box, u"two");
+    KwpLayout::layoutText(doc(), first, nullptr, false, 0, false, false);
+    ASSERT_NE(first->m_nTop, kKwpLineUnplaced);
+    EXPECT_EQ(KwpLayout::formatLine(doc(), first, true, true, false), c.step) << c.align;
+  }
+}
+
 TEST_F(KwpFrameFitTest, TextThatDoesNotFitStaysInTextBoxesButMovesInCells) {
   KwpFrame* box = floating(kKwpFrameTextBox, KrRect(0, 0, 3000, 400));
   setAlign(box, 1);
@@ -125,7 +143,8 @@ TEST_F(KwpFrameFitTest, TrailingEmptyParagraphsGo) {
     doc()->m_caret.caretLine = last;
     EXPECT_EQ(KwpLayout::trimTrailingEmptyParagraphs(doc(), f, c.repeat), 1);
     int32_t n = 0;
-    for (KwpLine* l = f->linkedText()->first(); l != nullptr; l = f->linkedText()->nextInList(l)) ++n;
+    for (KwpLine* l = f->linkedText()->first(); l != nullptr; l = f->linkedText()->nextInList(l))
+      ++n;
     EXPECT_EQ(n, c.linesLeft) << int(c.type) << " " << c.repeat;
     EXPECT_EQ(textLine->getCount(), 3);  // the text keeps its own mark
     EXPECT_NE(doc()->m_caret.caretLine, last);

@@ -107,6 +107,17 @@ class KwpLayoutTest : public KrTestHeap {
   KwpLine* paragraph(const std::string& ascii) {
     return paragraph(m_body, std::u16string(ascii.begin(), ascii.end()));
   }
+  // A pending paragraph of the frame: the anchor cell of `object`, then
+  // `letters` letters in words of nine and a space.
+  KwpLine* anchoringParagraph(KwpFrame* frame, const KwpFrame* object, int32_t letters) {
+    std::u16string text(1, u'\x01');
+    for (int32_t i = 0; i < letters; ++i) text += (i % 10 == 9) ? u' ' : u'a';
+    KwpLine* line = paragraph(frame, text);
+    line->getAt(0)->propIndex = charProps(200, kKwpCharObject);
+    line->getAt(0)->code = static_cast<uint16_t>(object->m_nId);
+    line->setFlag(kKwpLineHasObjects, 1);
+    return line;
+  }
 
   // Empties a frame's text.
   static void clearFrame(KwpFrame* frame) { frame->linkedText()->clear(); }

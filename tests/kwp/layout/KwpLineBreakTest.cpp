@@ -1,15 +1,16 @@
 // Paragraph layouts through the layout driver with the cell measurer
 // (Latin 100 twips, CJK 200 twips at size 200): break positions and x
 // positions from tables, with the layout dump on failure.
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "kwp/model/styles/KwpNumbering.h"
-#include "kwp/model/styles/KwpNumberLevel.h"
 #include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutFixture.h"
-#include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpTypesetter.h"
+#include "kwp/model/styles/KwpNumberLevel.h"
+#include "kwp/model/styles/KwpNumbering.h"
+#include "kwp/model/text/KwpLineState.h"
 
 namespace {
 
@@ -23,9 +24,10 @@ class KwpLineBreakTest : public KwpLayoutTest {
     p.paraFlags = paraFlags;
     return paraProps(p);
   }
-  // Lays out the text in a frame of the width; the lines' texts joined by '|'.
-  std::string breaks(const std::u16string& text, int32_t width, uint16_t pp) {
-    KwpFrame* f = box(width);
+  // Lays out the text in a frame of the width (a text box, or with `body` a
+  // body frame); the lines' texts joined by '|'.
+  std::string breaks(const std::u16string& text, int32_t width, uint16_t pp, bool body = false) {
+    KwpFrame* f = body ? newFrame(kKwpFrameBody, KrRect(0, 0, width, 200000)) : box(width);
     paragraph(f, text, 0, pp);
     layoutAll(f);
     m_last = f;
@@ -65,6 +67,12 @@ TEST_F(KwpLineBreakTest, BreakPositions) {
       {u"Hello world", 800, 0x00, 0x06, "Hello wo|rld~"},
       // A hyphen ends the word walk with the break after it.
       {u"co-operate", 400, 0x40, 0x06, "co-|oper|ate~"},
+      // So do an en dash and an em dash, also where the paragraph breaks
+      // the words of every script whole (they were passed over then).
+      {u"ab cd\u2014ef", 600, 0xC0, 0x06, "ab cd<8212>|ef~"},
+      {u"ab cd\u2013ef", 600, 0xC0, 0x06, "ab cd<8211>|ef~"},
+      {u"ab cd\u2014ef", 600, 0x40, 0x06, "ab cd<8212>|ef~"},
+      {u"ab cd-ef", 600, 0xC0, 0x06, "ab cd-|ef~"},
       // One long word breaks at the margin, every line keeps what fits.
       {u"abcdefghijkl", 500, 0x40, 0x06, "abcde|fghij|kl~"},
       // A character that ends exactly at the edge stays.
@@ -489,6 +497,92 @@ TEST_F(KwpLineBreakTest, DigitsOfRightToLeftTextAfterArabicLettersAreArabicNumbe
     ASSERT_NE(l, nullptr);
     EXPECT_LT(x(l, 2), x(l, 3));
     EXPECT_LT(x(l, 3), x(l, 4)) << "the percent sign belongs to the number";
+  }
+}
+
+// A left-to-right paragraph resolves its line as one left-to-right
+// embedding: a number after right-to-left text and a pair of brackets about
+// it join the right-to-left run, while punctuation between that run and
+// left-to-right text stays in the paragraph's order. A run marked right to
+// left is resolved the same way. The list label before the text keeps its
+// order: its cells were taken for right-to-left markers and turned round
+// with the text after them.
+TEST_F(KwpLineBreakTest, ALeftToRightParagraphTurnsOnlyItsRightToLeftRuns) {
+  KwpCharProps rtl;
+  rtl.size = rtl.altSize = 200;
+  rtl.extFlags = kKwpExtRightToLeft;
+  const uint16_t rtlRun = static_cast<uint16_t>(doc()->m_charProps.findOrAdd(rtl));
+  struct Case {
+    const char16_t* text;
+    uint16_t prop;
+    int32_t labelCells;
+    std::vector<int32_t> visual;  // logical indexes, left to right
+  } cases[] = {
+      {u"a \u05E9\u05E9 12 b", 0, 0, {0, 1, 5, 6, 4, 3, 2, 7, 8}},
+      {u"a \u05E9 (1) b", 0, 0, {0, 1, 6, 5, 4, 3, 2, 7, 8}},
+      {u"a \u05E9 (1) b", rtlRun, 0, {0, 1, 6, 5, 4, 3, 2, 7, 8}},
+      {u"a \u05E9. b", 0, 0, {0, 1, 2, 3, 4, 5}},
+      {u"a \u05E9. b", rtlRun, 0, {0, 1, 2, 3, 4, 5}},
+      {u"1.\t\u05E9\u05E9", 0, 2, {0, 1, 2, 4, 3}},
+  };
+  for (const Case& c : cases) {
+    const std::u16string text(c.text);
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    KwpFrame* f = box(20000);
+    KwpLine* made = paragraph(f, text, c.prop, para(0x40));
+    for (int32_t i = 0; i < c.labelCells; ++i) made->cells()->cellAt(i)->setFlags(8);
+    layoutAll(f);
+    m_last = f;
+    KwpLine* l = lineAt(0);
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->getCount(), static_cast<int32_t>(text.size()) + 1);
+    std::vector<int32_t> order(text.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int32_t a, int32_t b) { return x(l, a) < x(l, b); });
+    EXPECT_EQ(order, c.visual);
+    if (text.find(u'(') != std::u16string::npos) {
+      // The brackets read right to left are drawn mirrored.
+      EXPECT_TRUE(KwpLineState::test(l, KwpLineState::kShaped));
+      const KrTypedArray<int32_t>& shaped = l->m_runArrays[1];
+      EXPECT_GT(shaped.count(), 6u);
+      if (shaped.count() > 6u) {
+        EXPECT_EQ(*shaped.elementAt(4), ')');
+        EXPECT_EQ(*shaped.elementAt(6), '(');
+      }
+    }
+  }
+  // A line that goes on with a right-to-left sentence from the line before
+  // resolves with it: the brackets that open the line turn round with the
+  // words they hold, not with the paragraph.
+  KwpFrame* f = box(450);
+  paragraph(f, u"\u05E9\u05E9\u05E9 (\u05E9\u05E9) b", 0, para(0x40));
+  layoutAll(f);
+  m_last = f;
+  KwpLine* second = lineAt(1);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(second->getAt(0)->code, '(');
+  std::vector<int32_t> order(6);
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int32_t a, int32_t b) { return x(second, a) < x(second, b); });
+  EXPECT_EQ(order, (std::vector<int32_t>{3, 2, 1, 0, 4, 5}));
+}
+
+// A stop that overflows the body text's margin stays on the line only when
+// it is closing punctuation and the paragraph lets punctuation hang: an
+// exclamation or question mark ran the line a character past the margin.
+TEST_F(KwpLineBreakTest, OnlyClosingPunctuationHangsPastTheMargin) {
+  struct Case {
+    const char16_t* text;
+    uint8_t breakFlags;  // 0x04: punctuation may hang
+    const char* expected;
+  } cases[] = {
+      {u"ab cd!", 0x06, "ab |cd!~"}, {u"ab cd?", 0x06, "ab |cd?~"}, {u"ab cd.", 0x06, "ab cd.~"},
+      {u"ab cd,", 0x06, "ab cd,~"},  {u"ab cd.", 0x02, "ab |cd.~"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(breaks(c.text, 500, para(0x40, c.breakFlags), true), c.expected) << c.breakFlags;
   }
 }
 

@@ -16,6 +16,8 @@
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpNotes.h"
+#include "kwp/layout/KwpPageFlow.h"
+#include "kwp/model/text/KwpLineState.h"
 
 namespace {
 
@@ -209,6 +211,147 @@ TEST_F(KwpNoteAreaTest, RelocatedNoteGoesOnToTheNextPage) {
   int32_t lines = 0;
   for (KwpLine* l = KwpFrame::firstLine(holder); l != nullptr; l = l->nextInFlow()) ++lines;
   EXPECT_EQ(lines, 2) << "no note line is lost";
+}
+
+// Lines per page of the body flow, and the pages the notes' first lines
+// stand on (by note number).
+struct FlowDump {
+  std::vector<int32_t> bodyLines;
+  std::vector<int32_t> notePages;
+};
+
+FlowDump flowOf(KwpDoc* doc, int32_t notes) {
+  FlowDump d;
+  for (int32_t n = 1; n <= doc->getPageCount(); ++n) {
+    KwpFrame* f = doc->getPageAt(n)->getFirstFrame();
+    int32_t lines = 0;
+    for (KwpLine* l = KwpFrame::firstLine(f); l != nullptr && l->ownerFrame() == f; l = l->nextInFlow()) ++lines;
+    d.bodyLines.push_back(lines);
+  }
+  for (int32_t n = 1; n <= notes; ++n) {
+    KwpLine* l = KwpNotes::findNoteLine(doc, KwpNotes::kFootnote, n);
+    KwpFrame* area = l != nullptr ? l->ownerFrame() : nullptr;
+    KwpPage* p = area != nullptr ? area->getPage() : nullptr;
+    d.notePages.push_back(p != nullptr ? p->m_nPageNumber : 0);
+  }
+  return d;
+}
+
+// A note whose text stands on the page of a line that no longer fits there,
+// referenced from that line on, goes on to the next page's note area (made,
+// with its page, when there is none); the area it leaves goes when empty.
+// Nothing moves for a note on another page, in DOCX documents read whole,
+// or without input.
+TEST_F(KwpNoteAreaTest, NotesReferencedFromAnOverflowingLineGoOn) {
+  KwpLine* ref = referenceLine(u"body");
+  ASSERT_EQ(KwpNotes::insertFootnote(ref, 4, note(2)), 1);
+  ref->getAt(4)->code = 1;
+  layoutAll(body());
+  ASSERT_EQ(doc()->getPageCount(), 1);
+  KwpFrame* area = KwpNotes::noteAreaOf(page(), body());
+  ASSERT_NE(area, nullptr);
+
+  EXPECT_EQ(KwpLayout::flowNotes(nullptr, page(), body(), 1), 0);
+  EXPECT_EQ(KwpLayout::flowNotes(doc(), nullptr, body(), 1), 0);
+  EXPECT_EQ(KwpLayout::flowNotes(doc(), page(), nullptr, 1), 0);
+  EXPECT_EQ(KwpLayout::flowNotes(doc(), page(), body(), 7), 0) << "no such note";
+  const int32_t type = doc()->m_nDocType;
+  doc()->m_nDocType = kKwpDocDocx;
+  EXPECT_EQ(KwpLayout::flowNotes(doc(), page(), body(), 1), 0);
+  doc()->m_nDocType = type;
+  EXPECT_EQ(KwpNotes::findNoteLine(doc(), KwpNotes::kFootnote, 1)->ownerFrame(), area);
+
+  ASSERT_EQ(KwpLayout::flowNotes(doc(), page(), body(), 1), 1);
+  ASSERT_EQ(doc()->getPageCount(), 2);
+  KwpPage* p2 = doc()->getPageAt(2);
+  KwpFrame* next = KwpNotes::noteAreaOf(p2, p2->getFirstFrame());
+  ASSERT_NE(next, nullptr);
+  KwpLine* moved = KwpNotes::findNoteLine(doc(), KwpNotes::kFootnote, 1);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(moved->ownerFrame(), next);
+  EXPECT_TRUE(KwpLineState::pending(moved));
+  int32_t lines = 0;
+  for (KwpLine* l = KwpFrame::firstLine(next); l != nullptr; l = next->linkedText()->nextInList(l)) ++lines;
+  EXPECT_EQ(lines, 2) << "no note line is lost";
+  EXPECT_EQ(KwpNotes::noteAreaOf(page(), body()), nullptr) << "the emptied area went";
+  EXPECT_EQ(KwpNotes::bottomIntrusion(page(), body()), 0);
+  // Now on page 2, the note is not on page 1 any more.
+  EXPECT_EQ(KwpLayout::flowNotes(doc(), page(), body(), 1), 0);
+}
+
+// The area keeps the notes before the one that goes on, and gives up the
+// room the later ones took: its top comes down, its bottom stays.
+TEST_F(KwpNoteAreaTest, AnAreaThatKeepsEarlierNotesShrinksToThem) {
+  KwpLine* first = referenceLine(u"one");
+  KwpLine* second = referenceLine(u"two");
+  ASSERT_EQ(KwpNotes::insertFootnote(first, 3, note(2)), 1);
+  first->getAt(3)->code = 1;
+  KwpLinkedText* more = note(3);
+  ASSERT_EQ(KwpNotes::insertFootnote(second, 3, more), 2);
+  second->getAt(3)->code = 2;
+  layoutAll(body());
+  KwpFrame* area = KwpNotes::noteAreaOf(page(), body());
+  ASSERT_NE(area, nullptr);
+  ASSERT_EQ(placedLines(area), 5);
+  const KrRect before = area->m_rect;
+  ASSERT_EQ(KwpLayout::flowNotes(doc(), page(), body(), 2), 1);
+  EXPECT_EQ(KwpNotes::noteAreaOf(page(), body()), area);
+  EXPECT_EQ(placedLines(area), 2);
+  EXPECT_EQ(area->m_rect.bottom, before.bottom);
+  EXPECT_GT(area->m_rect.top, before.top + 300) << "three note lines' room is given up";
+  EXPECT_EQ(KwpNotes::findNoteLine(doc(), KwpNotes::kFootnote, 1)->ownerFrame(), area);
+  EXPECT_EQ(KwpNotes::findNoteLine(doc(), KwpNotes::kFootnote, 2)->getPage(), doc()->getPageAt(2));
+}
+
+// In a column that is not the page's last, the note goes on to the next
+// column's note area.
+TEST_F(KwpNoteAreaTest, NotesOfAnEarlierColumnGoToTheNextColumnsArea) {
+  body()->m_rect = KrRect(1440, 1701, 5800, 15398);
+  KwpFrame* second = newFrame(kKwpFrameBody, KrRect(6100, 1701, 10466, 15398));
+  KwpLine* ref = referenceLine(u"body");
+  ASSERT_EQ(KwpNotes::insertFootnote(ref, 4, note(2)), 1);
+  ref->getAt(4)->code = 1;
+  layoutAll(body());
+  KwpFrame* area = KwpNotes::noteAreaOf(page(), body());
+  ASSERT_NE(area, nullptr);
+  ASSERT_EQ(KwpNotes::findNoteLine(doc(), KwpNotes::kFootnote, 1)->ownerFrame(), area);
+
+  ASSERT_EQ(KwpLayout::flowNotes(doc(), page(), body(), 1), 1);
+  KwpFrame* next = KwpNotes::noteAreaOf(page(), second);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(KwpNotes::findNoteLine(doc(), KwpNotes::kFootnote, 1)->ownerFrame(), next);
+  EXPECT_EQ(KwpNotes::noteAreaOf(page(), body()), nullptr);
+  EXPECT_EQ(doc()->getPageCount(), 1);
+  // The note is no longer in the first column's area.
+  EXPECT_EQ(KwpLayout::flowNotes(doc(), page(), body(), 1), 0);
+  EXPECT_EQ(KwpLayout::moveNotesToLinkedArea(doc(), page(), body(), 1), 0);
+}
+
+// A page whose note area holds only notes carried on from the page before
+// (referenced further on) gives its body the room when its text runs out of
+// it: the notes go on, and the page takes as many lines as one without
+// notes. Each note stands on the page of its reference.
+TEST_F(KwpNoteAreaTest, CarriedNotesLeaveAPageWithoutReferences) {
+  auto refParagraph = [&]() {
+    KwpLine* r = referenceLine(u"body");
+    return r;
+  };
+  KwpLine* first = refParagraph();
+  for (int i = 0; i < 200; ++i) paragraph(body(), u"more body text", 0, m_para);
+  KwpLine* second = refParagraph();
+  for (int i = 0; i < 10; ++i) paragraph(body(), u"more body text", 0, m_para);
+  ASSERT_EQ(KwpNotes::insertFootnote(first, 4, note(3)), 1);
+  first->getAt(4)->code = 1;
+  KwpLinkedText* two = note(3);
+  for (KwpLine* l = two->first(); l != nullptr; l = two->nextInList(l)) l->m_nGroupRef = 1;
+  ASSERT_EQ(KwpNotes::insertFootnote(second, 4, two), 2);
+  second->getAt(4)->code = 2;
+  layoutAll(body());
+  const FlowDump d = flowOf(doc(), 2);
+  ASSERT_GE(d.bodyLines.size(), 4u);
+  EXPECT_LT(d.bodyLines[0], d.bodyLines[1]) << "page 1 keeps room for its note";
+  EXPECT_EQ(d.bodyLines[1], d.bodyLines[2]) << "pages 2 and 3 hold no notes' text";
+  EXPECT_EQ(d.notePages, (std::vector<int32_t>{1, 4}));
 }
 
 // Three body paragraphs "ref*", each with a footnote whose text is

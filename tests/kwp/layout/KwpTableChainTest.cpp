@@ -8,15 +8,17 @@
 #include <vector>
 
 #include "KwpFrameFixture.h"
-#include "kwp/model/frames/KwpObjNode.h"
-#include "kwp/model/frames/KwpObjRing.h"
-#include "kwp/model/document/KwpPage.h"
-#include "kwp/model/tables/KwpTable.h"
-#include "kwp/model/tables/KwpTableSelection.h"
 #include "kwp/base/KwpTextPos.h"
 #include "kwp/layout/KwpContinuedTables.h"
-#include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/model/caret/KwpCaret.h"
+#include "kwp/model/caret/KwpView.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/frames/KwpObjNode.h"
+#include "kwp/model/frames/KwpObjRing.h"
+#include "kwp/model/tables/KwpTable.h"
+#include "kwp/model/tables/KwpTableSelection.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "tests/kwp/KwpTableBuild.h"
 
 namespace {
@@ -318,6 +320,46 @@ TEST_F(KwpTableChainTest, AContinuedTableIsTheSameTablesNextAnchor) {
   KwpTable::removeRow(f2->table(), r);
   delete r;
   EXPECT_EQ(KwpLayout::findContinuedTable(doc(), f1, l1), nullptr);  // a part without rows
+}
+
+// The parts of a table continued across lines are one object to the
+// user: they leave the object selection, an inline table of its own stays.
+TEST_F(KwpTableChainTest, PartsOfAContinuedTableLeaveTheObjectSelection) {
+  KwpFrame* f1 = part(9);
+  KwpFrame* f2 = part(9);
+  KwpFrame* alone = part(4);
+  KwpFrame* box = floating(kKwpFrameTextBox, KrRect(1440, 9000, 3000, 9500));
+  line(body(), {text('a'), anchor(f1)});
+  line(body(), {anchor(f2), text('b')});
+  line(body(), {text('c'), anchor(alone), text('d')});
+  struct Case {
+    const char* name;
+    std::vector<KwpFrame*> selected;
+    int32_t answer;
+    std::vector<KwpFrame*> left;
+    uint8_t caretMode;  // from object selection (4)
+  };
+  const Case cases[] = {
+      {"a table of its own and a box stay", {alone, box}, 0, {alone, box}, kKwpCaretObjects},
+      {"the part the next line continues goes", {f1, alone, box}, 1, {alone, box}, kKwpCaretNone},
+      {"the part that continues the line before goes", {box, f2}, 1, {box}, kKwpCaretNone},
+      {"nothing selected", {}, 0, {}, kKwpCaretObjects},
+  };
+  KwpObjRing& selection = doc()->m_selFrames;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    selection.clear(false);
+    for (KwpFrame* f : c.selected) selection.append(f);
+    doc()->m_caret.mode = kKwpCaretObjects;
+    EXPECT_EQ(doc()->m_view.dropAnchoredTablesFromSelection(), c.answer);
+    std::vector<KwpFrame*> left;
+    for (KwpObjNode* n = selection.firstNode(); n != nullptr; n = selection.nextNode(n))
+      left.push_back(n->item);
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(doc()->m_caret.mode, c.caretMode);
+  }
+  selection.clear(false);
+  doc()->m_caret.mode = kKwpCaretNone;
 }
 
 TEST_F(KwpTableChainTest, JoiningAllPartsGivesBackOneTable) {

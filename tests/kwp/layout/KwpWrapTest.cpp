@@ -196,12 +196,7 @@ TEST_F(KwpWrapTest, LaidOutLinesFlowAroundAnAnchoredPicture) {
   // Body text area 1440..10466 (90 letters of 100 twips); a picture over
   // the first lines on the right leaves 1440..6000.
   KwpFrame* pic = floating(KrRect(6000, 1701, 11000, 2500), 1, true);
-  std::u16string text(1, u'\x01');
-  for (int32_t i = 0; i < 200; ++i) text += (i % 10 == 9) ? u' ' : u'a';
-  KwpLine* line = paragraph(body(), text);
-  line->getAt(0)->propIndex = charProps(200, kKwpCharObject);
-  line->getAt(0)->code = static_cast<uint16_t>(pic->m_nId);
-  line->setFlag(kKwpLineHasObjects, 1);
+  anchoringParagraph(body(), pic, 200);
   layoutAll(body());
   std::vector<LineDump> lines = dump(body());
   SCOPED_TRACE(dumpText(lines));

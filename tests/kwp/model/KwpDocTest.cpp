@@ -330,13 +330,12 @@ TEST_F(KwpDocTest, BackgroundByColourOrPicture) {
   EXPECT_EQ(doc()->m_flags[2] & 0x30, 0);
 }
 
-TEST_F(KwpDocTest, LoadingStepsAnswerFailureUntilTheLoaderLands) {
+TEST_F(KwpDocTest, LoadingStepsOfAFileThatDidNotOpenAnswerFailure) {
   doc()->init(0, -1, 1, 0, 1);
   uint16_t value = 0;
   EXPECT_FALSE(doc()->openFile("/nonexistent/a.txt", &value, 0));
   EXPECT_LT(doc()->m_nLoadStatus, 0);
   EXPECT_EQ(doc()->loadUpToPage(3), 0);
-  EXPECT_EQ(doc()->layoutPages(1, 2), 0);
 }
 
 TEST_F(KwpDocTest, DroppingPendingInputRedrawsOnlyWhenThereIsOne) {

@@ -614,7 +614,7 @@ TEST_F(KwpVisiblePagesTest, SlidesNotLoadedYetShowLoadingPlaceholders) {
   RecordingPainter painter;
   uint8_t state = 0;
   doc()->paintVisiblePages(&state, &painter);
-  EXPECT_EQ(state, 2);
+  EXPECT_EQ(state, 2) << "incomplete: the viewer paints again";
   int loading = 0;
   for (const std::string& c : painter.calls) {
     if (c.find("\"Loading...\"") != std::string::npos) ++loading;
@@ -627,7 +627,6 @@ TEST_F(KwpVisiblePagesTest, SlidesNotLoadedYetShowLoadingPlaceholders) {
   EXPECT_NE(
       std::find(painter.calls.begin(), painter.calls.end(), "fillrgb 100,303,103,353 rgb 4B4B4B"),
       painter.calls.end());
-  EXPECT_EQ(std::count(fake().events.begin(), fake().events.end(), "repaint"), 2);
 }
 
 TEST_F(KwpVisiblePagesTest, BackgroundFillFollowsScreenAndClips) {

@@ -5,21 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "graphics/painter/KrPainter.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "image/KrDib.h"
-#include "kwp/model/document/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
-#include "kwp/model/frames/KwpFrame.h"
 #include "kwp/base/KwpModelLinks_p.h"
-#include "kwp/model/frames/KwpObjRing.h"
-#include "kwp/model/document/KwpPage.h"
-#include "kwp/model/undo/KwpUndoManager.h"
 #include "kwp/model/caret/KwpView.h"
 #include "kwp/model/caret/KwpViewEnv.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpObjRing.h"
+#include "kwp/model/undo/KwpUndoManager.h"
 #include "tests/image/KrDibTestImages.h"
 
 namespace {
@@ -169,6 +170,66 @@ TEST_F(KwpViewDragPreviewTest, AResizeDrawsTheSnapshotScaled) {
       << "twice as wide";
   view()->endDragFeedback();
   EXPECT_TRUE(untouched());
+}
+
+// A refresh during a drag (the view scrolled under the pointer) paints the
+// screen without the preview; the pending transform of the last step draws
+// it again over the new screen, until the drag ends.
+TEST_F(KwpViewDragPreviewTest, ARefreshedScreenGetsTheDragPreviewBack) {
+  KwpFrame* f = shape(7, KrRect(1500, 1500, 3000, 3000));
+  sel()->append(f);
+  view()->editFrame = f;
+  view()->editPage = page;
+  KwpViewEnv& env = KwpViewEnv::current();
+  env.anchorCode = 6;  // a resize keeps the top-left
+  KrRect s = f->m_rect;
+  view()->docToScreenRect(page, &s);
+  env.pressPoint = KrPoint(s.right, s.bottom);
+  struct Case {
+    const char* name;
+    int32_t action;
+    KrPoint point;  // of the step
+    int32_t kind;   // pending afterwards
+  };
+  const Case cases[] = {
+      {"a move", 6, KrPoint(s.right + 120, s.bottom + 40), 6},
+      {"a resize", 7, KrPoint(s.right + 90, s.bottom), 7},
+      {"a turn", 18, KrPoint(s.right + 200, (s.top + s.bottom) / 2), 18},
+      {"a move back to the press", 6, KrPoint(s.right, s.bottom), 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view()->pointerState = c.action;
+    env.rotationStart[0] = view()->rotationAngleFromPoint(sel(), env.pressPoint);
+    view()->objectDragPreviewStep(painterObject, c.point);
+    EXPECT_EQ(view()->pendingTransform.kind, c.kind);
+    const std::vector<uint16_t> stepped = pixels();
+    // The refresh: the screen painted anew, without the preview.
+    std::memcpy(DibPixels(target()), DibPixels(clean), target()->biSizeImage);
+    view()->reapplyPendingTransform(painterObject);
+    const bool identity = c.point.x == env.pressPoint.x && c.point.y == env.pressPoint.y;
+    if (identity) {
+      EXPECT_TRUE(untouched()) << "nothing moved, nothing to draw";
+    } else {
+      EXPECT_FALSE(untouched());
+      EXPECT_EQ(pixels(), stepped) << "the preview is back where the step drew it";
+    }
+    view()->endDragFeedback();
+    EXPECT_EQ(view()->pendingTransform.kind, 0);
+    std::memcpy(DibPixels(target()), DibPixels(clean), target()->biSizeImage);
+    view()->reapplyPendingTransform(painterObject);
+    EXPECT_TRUE(untouched()) << "once the drag ended nothing is pending";
+  }
+  // A cancelled drag leaves nothing pending either.
+  view()->pointerState = 6;
+  view()->objectDragPreviewStep(painterObject, KrPoint(s.right + 60, s.bottom));
+  ASSERT_EQ(view()->pendingTransform.kind, 6);
+  view()->cancelPointer();
+  view()->freeDragImages();
+  std::memcpy(DibPixels(target()), DibPixels(clean), target()->biSizeImage);
+  view()->reapplyPendingTransform(painterObject);
+  EXPECT_TRUE(untouched());
+  view()->pointerState = 0;
 }
 
 // The crop mode keeps the picture's frame as it is until the commit; the

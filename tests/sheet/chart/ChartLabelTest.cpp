@@ -150,12 +150,15 @@ TEST_F(ChartTextModel, ChartDataLabels_WholePercentagesAddUpToAHundred) {
     std::vector<int32_t> expected;
   };
   const Case cases[] = {
-      {{1, 1, 1}, {34, 33, 33}},            // ties: the first takes the unit
+      {{1, 1, 1}, {34, 33, 33}},  // ties: the first takes the unit
       {{1, 2, 3, 4}, {10, 20, 30, 40}},
-      {{-1, 1}, {50, 50}},                  // absolute values
-      {{0, 0, 0}, {0, 0, 0}},               // nothing to share: all 0
+      {{-1, 1}, {50, 50}},     // absolute values
+      {{0, 0, 0}, {0, 0, 0}},  // nothing to share: all 0
       {{2, 1, 1, 1, 1, 1, 1}, {25, 13, 13, 13, 12, 12, 12}},
       {{1e-300, 1}, {0, 100}},
+      // 8.2 and 1.2 of 14 leave the same 4/7 but for the division's
+      // rounding: the first takes the unit (the fourth took it).
+      {{8.2, 3.2, 1.4, 1.2}, {59, 23, 10, 8}},
   };
   for (const Case& c : cases) {
     xlsChartModel chart;

@@ -743,8 +743,8 @@ KrPoint toward(const KrPoint& a, const KrPoint& b, double t) {
 TEST_F(ChartPaintTest, PerspectiveBoxesShrinkTheirFarEdgesAndDrawTheirFloorAndWalls) {
   // Without right-angle axes the box is seen in perspective: its back face
   // is narrower and lower than its front; a perspective of 0 keeps the two
-  // alike. Right-angle axes, and columns of other shapes, leave the chart
-  // to the oblique drawing.
+  // alike. Right-angle axes leave the chart to the oblique drawing; columns
+  // of other shapes stand in the box too.
   const struct {
     int rightAngles, perspective;
     const char* shape;
@@ -753,7 +753,7 @@ TEST_F(ChartPaintTest, PerspectiveBoxesShrinkTheirFarEdgesAndDrawTheirFloorAndWa
                {0, 80, "box", true, true},
                {0, 0, "box", true, false},
                {1, 30, "box", false, false},
-               {0, 30, "cylinder", false, false}};
+               {0, 30, "cylinder", true, true}};
   for (const auto& c : cases) {
     const std::string name =
         "3d-box-" + std::to_string(c.rightAngles) + "-" + std::to_string(c.perspective) + "-" + c.shape;
@@ -953,6 +953,124 @@ TEST_F(ChartPaintTest, PerspectiveRibbonsStandInTheirSeriesRows) {
       EXPECT_TRUE(dominant(pixel(at.x, at.y), p.shift))
           << element << " row " << p.row << " at " << at.x << "," << at.y << ": " << std::hex << pixel(at.x, at.y);
     }
+  }
+}
+
+// A box in perspective draws the tick marks of its axes (red here) where a
+// flat plot draws them, and none where they are off.
+TEST_F(ChartPaintTest, PerspectiveBoxesDrawTheirAxesTickMarks) {
+  const std::string red =
+      "<c:spPr><a:ln w=\"9525\"><a:solidFill><a:srgbClr "
+      "val=\"FF0000\"/></a:solidFill></a:ln></c:spPr>";
+  int32_t reds[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    const std::string mark =
+        std::string("<c:majorTickMark val=\"") + (k == 0 ? "none" : "out") + "\"/>";
+    const std::string xml = space(
+        view3D(15, 20, 0, 30) + plotArea("<c:bar3DChart><c:barDir val=\"col\"/><c:grouping "
+                                         "val=\"clustered\"/><c:varyColors val=\"0\"/>" +
+                                         series(0, {"10", "20", "30"}, "", kBlue) +
+                                         "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:bar3DChart>" +
+                                         axes("", mark + red, "", mark + red)));
+    ASSERT_NE(paint(xml, 400, 300, k == 0 ? "3d-box-no-ticks" : "3d-box-ticks"), nullptr);
+    ASSERT_NE(static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot())->box3D(), nullptr);
+    for (int32_t y = 0; y < 300; ++y)
+      for (int32_t x = 0; x < 400; ++x) reds[k] += isRed(pixel(x, y)) ? 1 : 0;
+  }
+  // Four category ticks and a value tick per label, each a few pixels long.
+  EXPECT_GT(reds[1] - reds[0], 8 * 2) << reds[0] << " " << reds[1];
+}
+
+// Category labels too long for their room are turned on a box in
+// perspective as on a flat plot, and end at their category under the box's
+// front edge: they stood level and ran into each other.
+TEST_F(ChartPaintTest, PerspectiveBoxesTurnTheirCrowdedCategoryLabels) {
+  std::string cats = "<c:cat><c:strLit><c:ptCount val=\"8\"/>";
+  std::vector<std::string> values;
+  for (int i = 0; i < 8; ++i) {
+    cats += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>Categoryname" + std::to_string(i) +
+            "</c:v></c:pt>";
+    values.push_back(std::to_string(10 + i));
+  }
+  cats += "</c:strLit></c:cat>";
+  const std::string xml =
+      space(view3D(15, 20, 0, 30) +
+            plotArea("<c:bar3DChart><c:barDir val=\"col\"/><c:grouping "
+                     "val=\"clustered\"/><c:varyColors val=\"0\"/>" +
+                     series(0, values, "", kBlue + cats) +
+                     "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:bar3DChart>" + axes()));
+  ASSERT_NE(paint(xml, 400, 300, "3d-box-turned-labels"), nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  const Chart3DBox* box = plot->box3D();
+  ASSERT_NE(box, nullptr);
+  const int16_t turn = plot->getPlotArea(0)->categoryAxis.shownRotation;
+  ASSERT_TRUE(turn > 0 && turn <= 90) << turn;
+  // The text under the box's lowest front corner reaches well below one
+  // line: the turned labels hang down from the edge.
+  const KrPoint* k = box->projection.screenCorners;
+  int32_t edge = 0;
+  for (int i = 0; i < 8; ++i) edge = std::max(edge, k[i].y);
+  int32_t first = -1, last = -1;
+  for (int32_t y = edge + 2; y < 300; ++y)
+    for (int32_t x = 0; x < 400; ++x) {
+      const uint32_t c = pixel(x, y);
+      if (((c >> 16) & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60) {
+        if (first < 0) first = y;
+        last = y;
+      }
+    }
+  ASSERT_GE(first, 0);
+  EXPECT_GT(last - first, 40) << first << ".." << last;
+}
+
+// Cylinders, cones and pyramids stand in the box in perspective as the
+// boxes do (they kept the oblique drawing): across the tall column the red
+// is as wide near its top as near its base for a box or a cylinder, and
+// narrows toward the top for cones and pyramids, to a point or to their cut.
+TEST_F(ChartPaintTest, PerspectiveColumnsTakeTheirSolidsShape) {
+  const struct {
+    const char* shape;
+    double lo, hi;  // the width near the top over the width near the base
+  } kCases[] = {{"box", 0.9, 1.2},      {"cylinder", 0.85, 1.2},  {"cone", 0.0, 0.35},
+                {"pyramid", 0.0, 0.35}, {"coneToMax", 0.15, 0.6}, {"pyramidToMax", 0.15, 0.6}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.shape);
+    const std::string xml = space(
+        view3D(15, 20, 0, 30) +
+        plotArea("<c:bar3DChart><c:barDir val=\"col\"/><c:grouping "
+                 "val=\"clustered\"/><c:varyColors val=\"0\"/>" +
+                 series(0, {"3", "9"}, "",
+                        "<c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></c:spPr>") +
+                 "<c:shape val=\"" + c.shape +
+                 "\"/><c:axId val=\"11\"/><c:axId val=\"22\"/></c:bar3DChart>" +
+                 axes("<c:max val=\"12\"/><c:min val=\"0\"/>")));
+    ASSERT_NE(paint(xml, 400, 300, (std::string("3d-solid-") + c.shape).c_str()), nullptr);
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    const Chart3DBox* box = plot->box3D();
+    ASSERT_NE(box, nullptr);
+    ChartBarSeries* s = bars(0);
+    ASSERT_EQ(s->getBarCount(), 2);
+    const xlsRect& r = s->getBarRect(1);
+    double z = 0, hd = 0;
+    s->depthRow(&z, &hd);
+    // The width of the reds on a row around the column's middle.
+    const auto redWidth = [&](double share) {
+      const KrPoint p =
+          box->screen(box->toBox(r.x + r.width / 2.0, r.y + r.height * (1 - share), z));
+      int32_t n = 0;
+      // Shaded faces are darker reds.
+      const auto reddish = [](uint32_t c) {
+        return (c >> 16) > 0x80 && ((c >> 8) & 0xFF) < 0x40 && (c & 0xFF) < 0x40;
+      };
+      for (int32_t x = p.x - 60; x <= p.x + 60; ++x)
+        n += x >= 0 && x < 400 && reddish(pixel(x, p.y)) ? 1 : 0;
+      return n;
+    };
+    const int32_t low = redWidth(0.1), high = redWidth(0.85);
+    ASSERT_GT(low, 4);
+    const double ratio = static_cast<double>(high) / low;
+    EXPECT_GE(ratio, c.lo) << low << " " << high;
+    EXPECT_LE(ratio, c.hi) << low << " " << high;
   }
 }
 

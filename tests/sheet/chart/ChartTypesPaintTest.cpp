@@ -9,15 +9,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "ChartFixtures.h"
 #include "common/geometry/KrRect.h"
 #include "font/FontTestFixture.h"
+#include "sheet/book/xlsSheet.h"
+#include "sheet/book/xlsSheetObj.h"
 #include "sheet/chart/draw/Chart3DBars.h"
 #include "sheet/chart/draw/Chart3DRibbons.h"
-#include "sheet/chart/draw/ChartBevel.h"
 #include "sheet/chart/draw/ChartAxisLabels.h"
+#include "sheet/chart/draw/ChartBevel.h"
 #include "sheet/chart/draw/ChartDataTable.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartLegend.h"
@@ -33,8 +36,6 @@
 #include "sheet/chart/reader/ChartSeriesSource.h"
 #include "sheet/chart/reader/XlsChartReader.h"
 #include "sheet/import/xlsBiffBook.h"
-#include "sheet/book/xlsSheet.h"
-#include "sheet/book/xlsSheetObj.h"
 
 using namespace chartfx;
 
@@ -60,6 +61,18 @@ class ChartTypesPaintTest : public FontEngineFixture {
     EXPECT_TRUE(frame_->paint(&p, KrRect(0, 0, w, h)));
     dump(name);
     return frame_.get();
+  }
+  // Reads a binary chart substream into the frame of a binary workbook and
+  // paints it into a 500 x 300 target.
+  bool paintBinary(const xlsChartStream& stream, const char* name) {
+    frame_ = std::make_unique<xlsChartDrawing>(nullptr);
+    frame_->setOoxmlWorkbook(false);
+    xlsChartReader reader(frame_->model(), &stream, true);
+    if (!reader.read()) return false;
+    KrPainter& p = target(500, 300);
+    if (!frame_->paint(&p, KrRect(0, 0, 500, 300))) return false;
+    dump(name);
+    return true;
   }
   uint32_t pixel(int32_t x, int32_t y) const {
     const auto* row = m_dib->bits() + static_cast<size_t>(y) * m_dib->bytesPerLine(32);
@@ -140,6 +153,97 @@ TEST_F(ChartTypesPaintTest, LineSegmentsJoinNeighboursAndLeaveGaps) {
   EXPECT_EQ(hit, 3);
   // Higher values lie higher.
   EXPECT_LT(b.cy(), a.cy());
+}
+
+// The runs of red along the row of a level red line, between its first and
+// last points (0: no red row found).
+std::vector<int32_t> RedRuns(const std::function<uint32_t(int32_t, int32_t)>& pixel, int32_t x0,
+                             int32_t x1, int32_t y) {
+  std::vector<int32_t> runs;
+  int32_t run = 0;
+  for (int32_t x = x0; x <= x1; ++x) {
+    const uint32_t c = pixel(x, y);
+    const bool red = ((c >> 16) & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60;
+    if (red) {
+      ++run;
+    } else if (run > 0) {
+      runs.push_back(run), run = 0;
+    }
+  }
+  if (run > 0) runs.push_back(run);
+  return runs;
+}
+
+// A series line keeps its dash: long dashes are long and dots short, both
+// with gaps, and a solid line has none. Every style past the first three
+// was drawn solid, and the chart part's "lgDash" and "sysDash" read as dots.
+TEST_F(ChartTypesPaintTest, DashedSeriesLinesKeepTheirDashes) {
+  const struct {
+    const char* dash;
+    int32_t length;  // a dash's usual length in line widths (0: solid)
+  } kCases[] = {{"solid", 0},  {"dash", 4},      {"lgDash", 8}, {"sysDash", 3},
+                {"sysDot", 1}, {"lgDashDot", 8}, {"dot", 1}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.dash);
+    // A 3-pixel red line at 5 on a 0 to 10 axis, without markers.
+    const std::string line =
+        std::string(
+            "<c:spPr><a:ln w=\"28575\" cap=\"flat\"><a:solidFill><a:srgbClr val=\"FF0000\"/>") +
+        "</a:solidFill><a:prstDash val=\"" + c.dash +
+        "\"/></a:ln></c:spPr><c:marker><c:symbol val=\"none\"/></c:marker>";
+    const std::string xml =
+        space(plotArea(group("lineChart", series(0, {"5", "5", "5", "5"}, "", line),
+                             "<c:grouping val=\"standard\"/>") +
+                       axes(kScale)));
+    ASSERT_NE(paint(xml, 600, 300, nullptr), nullptr);
+    auto* series = renderer<ChartLineSeries>(0);
+    ASSERT_NE(series, nullptr);
+    ASSERT_EQ(series->getEntryCount(), 4);
+    const int32_t x0 = series->entryAt(0).cx() + 2, x1 = series->entryAt(3).cx() - 2,
+                  y = series->entryAt(0).cy();
+    std::vector<int32_t> runs =
+        RedRuns([this](int32_t x, int32_t yy) { return pixel(x, yy); }, x0, x1, y);
+    ASSERT_FALSE(runs.empty());
+    const int32_t width = 3;
+    if (c.length == 0) {
+      EXPECT_EQ(runs.size(), 1u);
+      continue;
+    }
+    // The inner runs (the ends may cut the first and the last; the pattern
+    // starts again at each point, which may join two dashes), the usual one
+    // from the upper quarter.
+    ASSERT_GE(runs.size(), 6u);
+    runs = std::vector<int32_t>(runs.begin() + 1, runs.end() - 1);
+    std::sort(runs.begin(), runs.end());
+    EXPECT_NEAR(runs[runs.size() * 3 / 4], c.length * width, 1);
+  }
+}
+
+// Gridlines and other straight lines of the chart keep their dash too
+// (they were filled in as solid bars whatever their style).
+TEST_F(ChartTypesPaintTest, DashedGridlinesKeepTheirDashes) {
+  std::string withGrid = axes(kScale);
+  const std::string plain = "<c:majorGridlines/>";
+  withGrid.replace(withGrid.find(plain), plain.size(),
+                   "<c:majorGridlines><c:spPr><a:ln w=\"19050\" "
+                   "cap=\"flat\"><a:solidFill><a:srgbClr val=\"FF0000\"/>"
+                   "</a:solidFill><a:prstDash val=\"lgDash\"/></a:ln></c:spPr></c:majorGridlines>");
+  const std::string xml = space(plotArea(
+      group("lineChart", series(0, {"1", "1"}, "", kRedFill), "<c:grouping val=\"standard\"/>") +
+      withGrid));
+  ASSERT_NE(paint(xml, 600, 300, nullptr), nullptr);
+  // Every row that holds a gridline's red holds it in long dashes with gaps.
+  int32_t rows = 0;
+  for (int32_t y = 0; y < 300; ++y) {
+    const std::vector<int32_t> runs =
+        RedRuns([this](int32_t x, int32_t yy) { return pixel(x, yy); }, 0, 599, y);
+    int32_t red = 0;
+    for (int32_t r : runs) red += r;
+    if (red < 100) continue;
+    ++rows;
+    EXPECT_GE(runs.size(), 8u) << y;
+  }
+  EXPECT_GE(rows, 5);
 }
 
 TEST_F(ChartTypesPaintTest, SmoothedLinesPassThroughTheirPoints) {
@@ -1278,6 +1382,131 @@ TEST_F(ChartTypesPaintTest, BinaryRecordsPaintAsTheirChartPartTwin) {
   EXPECT_LT(differing, kW * kH / 100) << differing;
   // The red of the shaded series and the legend's border are there.
   EXPECT_GT(red, 200);
+}
+
+// A chart substream of `series` series of three points in one chart group
+// of `type` (its record's data given), each series with a format block whose
+// records are `formats[i]` (Excel 97 to 2002 leave out the records of
+// automatic formats), a legend at the right.
+xlsChartStream BinaryGroupChart(
+    uint16_t type, const std::vector<uint8_t>& data,
+    const std::vector<std::vector<std::pair<uint16_t, std::vector<uint8_t>>>>& formats,
+    const std::vector<std::vector<double>>& values) {
+  xlsChartStream st;
+  auto rec = [&st](uint16_t id, const std::vector<uint8_t>& d) { st.add(id, d.data(), d.size()); };
+  rec(0x1033, {});
+  for (size_t s = 0; s < values.size(); ++s) {
+    const uint16_t n = static_cast<uint16_t>(values[s].size());
+    rec(0x1003, Words({1, 1, n, n, 1, 0}));
+    rec(0x1033, {});
+    rec(0x1006, Words({0xFFFF, static_cast<uint16_t>(s), static_cast<uint16_t>(s), 0}));
+    rec(0x1033, {});
+    rec(0x105F, Words({0}));
+    for (const auto& r : formats[s]) rec(r.first, r.second);
+    rec(0x1034, {});
+    rec(0x1045, Words({0}));
+    rec(0x1034, {});
+  }
+  rec(0x1041, Words({0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  rec(0x1033, {});
+  std::vector<uint8_t> format(20, 0);
+  rec(0x1014, format);
+  rec(0x1033, {});
+  rec(type, data);
+  std::vector<uint8_t> legend(16, 0);
+  legend.push_back(3), legend.push_back(1), legend.push_back(0x1F), legend.push_back(0);
+  rec(0x1015, legend);
+  rec(0x1034, {});
+  rec(0x1034, {});
+  rec(0x1065, Words({1}));
+  for (size_t s = 0; s < values.size(); ++s)
+    for (size_t p = 0; p < values[s].size(); ++p) {
+      std::vector<uint8_t> d = Words({static_cast<uint16_t>(p), static_cast<uint16_t>(s), 15});
+      AppendDouble(&d, values[s][p]);
+      rec(0x0203, d);
+    }
+  rec(0x1034, {});
+  rec(0x000A, {});
+  return st;
+}
+
+// Series of a binary line chart whose format blocks leave out the marker
+// record (automatic) show the automatic marker of their index, diamond then
+// square, on the plot and in their legend key alike: the key showed a
+// square for every series.
+TEST_F(ChartTypesPaintTest, AutomaticMarkersOfBinarySeriesShowInTheirLegendKeys) {
+  const xlsChartStream st = BinaryGroupChart(0x1018, Words({0}), {{}, {}}, {{1, 2, 3}, {4, 5, 6}});
+  ASSERT_TRUE(paintBinary(st, "binary-automatic-markers"));
+  const ChartLegendDrawable* legend = frame_->drawable()->getLegendDrawable();
+  ASSERT_NE(legend, nullptr);
+  ASSERT_EQ(legend->entryCount(), 2);
+  for (int32_t s = 0; s < 2; ++s) {
+    SCOPED_TRACE(s);
+    auto* series = renderer<ChartLineSeries>(s);
+    ASSERT_NE(series, nullptr);
+    xlsChartMarker m;
+    series->markerFor(0, &m);
+    EXPECT_EQ(m.markerType, s == 0 ? xlsChartMarker::kDiamond : xlsChartMarker::kSquare);
+    const uint32_t rgb = frame_->model()->getPalette()->getColor(m.fillColor) & 0xFFFFFF;
+    const xlsRect& key = legend->entry(s).keyRect;
+    const int32_t points[2][2] = {{series->entryAt(0).cx(), series->entryAt(0).cy()},
+                                  {key.x + key.width / 2, key.y + key.height / 2}};
+    for (const auto& at : points) {
+      // The marker's top; a corner of its box is inside a square only.
+      EXPECT_TRUE(colourNear(at[0], at[1] - 3, rgb, 0, 40)) << at[0] << "," << at[1];
+      EXPECT_EQ(colourNear(at[0] + 3, at[1] - 3, rgb, 0, 40), s == 1) << at[0] << "," << at[1];
+    }
+  }
+}
+
+// A binary scatter series without a line record has an automatic line and
+// joins its points; one whose line record says none shows its markers only
+// (the automatic line was dropped as if the chart were markers only).
+TEST_F(ChartTypesPaintTest, BinaryScatterSeriesJoinTheirPointsUnlessTheirLineIsNone) {
+  const std::vector<std::pair<uint16_t, std::vector<uint8_t>>> none = {
+      {0x1007, {0, 0, 0, 0, 5, 0, 0xFF, 0xFF, 0, 0, 8, 0}}};
+  const xlsChartStream st =
+      BinaryGroupChart(0x101B, Words({100, 1, 0}), {{}, none}, {{1, 5, 1}, {9, 5, 9}});
+  ASSERT_TRUE(paintBinary(st, "binary-scatter-lines"));
+  for (int32_t s = 0; s < 2; ++s) {
+    SCOPED_TRACE(s);
+    auto* series = renderer<ChartScatterSeries>(s);
+    ASSERT_NE(series, nullptr);
+    ASSERT_EQ(series->getEntryCount(), 3);
+    const int32_t colour =
+        frame_->drawable()->automaticColour(frame_->model()->getPlot()->getSeries(s), -1);
+    const uint32_t rgb = frame_->model()->getPalette()->getColor(colour) & 0xFFFFFF;
+    const auto& a = series->entryAt(0);
+    const auto& b = series->entryAt(1);
+    EXPECT_EQ(colourNear((a.cx() + b.cx()) / 2, (a.cy() + b.cy()) / 2, rgb, 2, 40), s == 0);
+    EXPECT_TRUE(colourNear(a.cx(), a.cy(), rgb, 1, 40));
+  }
+}
+
+// A gel frame shaded from the middle (focus 50) has its back colour at both
+// ends of the column and its colour in the middle; the shade was drawn as
+// one colour.
+TEST_F(ChartTypesPaintTest, BinaryShadesOutFromTheMiddleReachBothEnds) {
+  std::vector<uint8_t> gel = Words({3 | (5 << 4), 0xF00B, 30, 0});
+  for (const auto& p : std::vector<std::pair<uint16_t, uint32_t>>{
+           {0x180, 7}, {0x181, 0x0000FF}, {0x183, 0xFF0000}, {0x18B, 0}, {0x18C, 50}}) {
+    const std::vector<uint8_t> w = Words({p.first, p.second & 0xFFFF, p.second >> 16});
+    gel.insert(gel.end(), w.begin(), w.end());
+  }
+  const xlsChartStream st = BinaryGroupChart(
+      0x1017, Words({0, 150, 0}),
+      {{{0x100A, {0xFF, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 10, 0, 9, 0}}, {0x1066, gel}}},
+      {{8, 8, 8}});
+  ASSERT_TRUE(paintBinary(st, "binary-mirrored-shade"));
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  auto* bars = dynamic_cast<ChartBarSeries*>(plot->getRendererAt(0));
+  ASSERT_NE(bars, nullptr);
+  const xlsRect& r = bars->getBarRect(0);
+  ASSERT_GT(r.height, 20);
+  const int32_t x = r.x + r.width / 2;
+  EXPECT_TRUE(colourNear(x, r.y + 2, 0x0000FF, 0, 60));
+  EXPECT_TRUE(colourNear(x, r.y + r.height - 3, 0x0000FF, 0, 60));
+  EXPECT_TRUE(colourNear(x, r.y + r.height / 2, 0xFF0000, 1, 60));
 }
 
 }  // namespace

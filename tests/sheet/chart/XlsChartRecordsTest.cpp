@@ -1293,6 +1293,24 @@ TEST_F(XlsChartTest, GroupAndSeriesOptionsMatchTheirChartPartTwin) {
                                "</c:view3D>")});
   }
   {
+    // Columns one series behind the other: the 3-D record's fCluster is
+    // clear (the bar record's clustered flag stood, so every series stood
+    // in the front row at the same place).
+    BiffChart b;
+    b.series.push_back({{1, 2, 3}, {}, {}, false});
+    b.series.push_back({{4, 5, 6}, {}, {}, false});
+    b.group = {{0x1017, W({0, 150, 0})},
+               {0x103A, W({30, 20, 40, 120, 150, 150, 1})}};  // perspective, not clustered
+    cases.push_back(
+        {"3-D columns in rows", b,
+         XlsxChart("<c:bar3DChart><c:barDir val=\"col\"/><c:grouping val=\"standard\"/>" +
+                       XlsxSeries(0, {1, 2, 3}, "") + XlsxSeries(1, {4, 5, 6}, "") +
+                       "</c:bar3DChart>",
+                   "<c:view3D><c:rotX val=\"20\"/><c:rotY val=\"30\"/><c:hPercent val=\"120\"/>"
+                   "<c:depthPercent val=\"150\"/><c:rAngAx val=\"0\"/><c:perspective val=\"40\"/>"
+                   "</c:view3D>")});
+  }
+  {
     BiffChart b;
     b.series.push_back({{1, 2, 4}, {}, {{0x1006, W({0xFFFF, 0, 0, 0})}, {0x1033, {}}, {0x105D, W({1})}, {0x1034, {}}},
                         false});
@@ -1852,6 +1870,33 @@ TEST_F(XlsChartTest, FormatRecordsMatchTheirChartPartTwin) {
                    "</a:ln></c:spPr></c:legend>")});
   }
   {
+    // Dashed series outlines: the record's dash, dash-dot and dash-dot-dot
+    // patterns are the part's preset dashes (they were drawn solid).
+    BiffChart b;
+    const uint8_t patterns[3] = {1, 3, 4};
+    const char* const presets[3] = {"dash", "dashDot", "sysDashDotDot"};
+    std::string series;
+    for (uint16_t i = 0; i < 3; ++i) {
+      b.series.push_back(
+          {{1.0 + i, 2.0 + i},
+           {},
+           {{0x1006, W({0xFFFF, i, i, 0})},
+            {0x1033, {}},
+            {0x1007, {0, 0, 0, 0, patterns[i], 0, 0, 0, 0, 0, 8, 0}},
+            {0x100A, {0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 1, 0, 0, 0, 10, 0, 10, 0}},  // solid red
+            {0x1034, {}}},
+           false});
+      series += XlsxSeries(
+          i, {1.0 + i, 2.0 + i},
+          std::string("<c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill><a:ln "
+                      "w=\"12700\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill>"
+                      "<a:prstDash val=\"") +
+              presets[i] + "\"/></a:ln></c:spPr>");
+    }
+    b.group = {{0x1017, W({0, 150, 0})}};
+    cases.push_back({"dashed series outlines", b, XlsxChart(columns + series + axes)});
+  }
+  {
     // The chart's style number in a future record of tokens.
     BiffChart b;
     b.series.push_back({{1, 2}, {}, {}, false});
@@ -1965,23 +2010,72 @@ TEST_F(XlsChartTest, GelFramesGiveTheFillsFirstColour) {
     std::vector<std::pair<uint16_t, uint32_t>> props;
     int32_t pattern;
     uint32_t colour;  // 0x00RRGGBB
+    int32_t direction = -1;  // a linear gradient's angle (-1: not checked)
+    bool mirrored = false;
   };
   const uint32_t red = 0x0000FF, blue = 0xFF0000;  // OfficeArt order: red in the low byte
   const std::vector<Case> cases = {
       {"solid", {{0x180, 0}, {0x181, red}}, 1, 0xFF0000},
       // A straight shade is a gradient from its first colour.
-      {"shade down", {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18B, 0}}, kChartGradientPattern, 0xFF0000},
-      {"shade down, focus 100: from the back colour", {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18C, 100}},
-       kChartGradientPattern, 0x0000FF},
-      {"shade at -45, focus 0: from the back colour", {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18B, 0xFFD30000}},
-       1, 0x0000FF},
-      {"shade at -45, focus 50", {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18B, 0xFFD30000}, {0x18C, 50}}, 1,
+      {"shade down",
+       {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18B, 0}},
+       kChartGradientPattern,
+       0xFF0000,
+       90},
+      {"shade across",
+       {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18B, 0xFFA60000}},
+       kChartGradientPattern,
+       0xFF0000,
+       0},
+      {"shade down, focus 100: up from the colour",
+       {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18C, 100}},
+       kChartGradientPattern,
+       0xFF0000,
+       270},
+      // The diagonal shades and the shades out from the middle were kept
+      // as their first colour.
+      {"shade at -45, focus 0: from the back colour",
+       {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18B, 0xFFD30000}},
+       kChartGradientPattern,
+       0x0000FF,
+       315},
+      {"shade at -135",
+       {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18B, 0xFF790000}},
+       kChartGradientPattern,
+       0xFF0000,
+       45},
+      {"shade at -45, focus 50: the back colour at both sides",
+       {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18B, 0xFFD30000}, {0x18C, 50}},
+       kChartGradientPattern,
+       0x0000FF,
+       135,
+       true},
+      {"shade at 0, focus -50: the colour at both sides",
+       {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18C, 0xFFFFFFCE}},
+       kChartGradientPattern,
+       0xFF0000,
+       90,
+       true},
+      {"title shade across",
+       {{0x180, 8}, {0x181, red}, {0x183, blue}, {0x18B, 0xFFA60000}},
+       kChartGradientPattern,
+       0xFF0000,
+       0},
+      {"title shade, odd angle",
+       {{0x180, 8}, {0x181, red}, {0x183, blue}, {0x18B, 30 << 16}},
+       1,
        0xFF0000},
-      {"shade at 0, focus -50", {{0x180, 7}, {0x181, red}, {0x183, blue}, {0x18C, 0xFFFFFFCE}}, 1, 0x0000FF},
-      {"title shade, odd angle", {{0x180, 8}, {0x181, red}, {0x183, blue}, {0x18B, 30 << 16}}, 1, 0xFF0000},
       // Shades from the middle or a corner are path gradients from their centre colour.
-      {"from the centre", {{0x180, 6}, {0x181, red}, {0x183, blue}, {0x18D, 32768}, {0x18E, 32768}, {0x18F, 32768},
-        {0x190, 32768}}, kChartGradientPattern, 0x0000FF},
+      {"from the centre",
+       {{0x180, 6},
+        {0x181, red},
+        {0x183, blue},
+        {0x18D, 32768},
+        {0x18E, 32768},
+        {0x18F, 32768},
+        {0x190, 32768}},
+       kChartGradientPattern,
+       0x0000FF},
       {"from a corner", {{0x180, 5}, {0x181, red}, {0x183, blue}}, kChartGradientPattern, 0xFF0000},
       {"palette slot", {{0x180, 0}, {0x181, 0x0100000A}}, 1, 0xFF0000},
       {"scheme slot 12", {{0x180, 0}, {0x181, 0x0800000C}}, 1, 0x0000FF},
@@ -2006,6 +2100,9 @@ TEST_F(XlsChartTest, GelFramesGiveTheFillsFirstColour) {
     const xlsFillFormat& f = m.getPlot()->getSeries(0)->area.fill;
     EXPECT_EQ(f.pattern, c.pattern);
     if (c.pattern != 0) EXPECT_EQ(m.getPalette()->getColor(f.foreColor) & 0xFFFFFF, c.colour);
+    if (c.direction >= 0) EXPECT_EQ(f.extra[0], c.direction);
+    if (c.pattern == kChartGradientPattern && c.direction >= 0)
+      EXPECT_EQ(f.param2 == kChartMirroredGradient, c.mirrored);
   }
   // Property tables that claim more than the record holds read what is there.
   for (uint32_t length : {0u, 5u, 0xFFFFFFFFu}) {

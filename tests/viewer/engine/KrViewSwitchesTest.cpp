@@ -2,6 +2,7 @@
 // animated-picture switch and the slide-show renderer's left-top offset.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "common/KrTestHeap.h"
@@ -15,6 +16,8 @@
 #include "viewer/screen/commands/KrCommandSeams.h"
 #include "common/context/KrHeap.h"
 #include "viewer/screen/cache/ViewerPaintSettings.h"
+#include "viewer/kwp/KrEditorQueries.h"
+#include "viewer/state/KrContextAccess.h"
 
 namespace {
 
@@ -129,4 +132,43 @@ TEST_F(KrViewSwitchesTest, APageLoadFreesTheTouchTextOfThePageBefore) {
   EXPECT_EQ(m_view.m_nTouchTextLength, 0);
   KrFreePreviewText();  // a second free finds nothing to release
   EXPECT_EQ(m_view.m_nTouchTextLength, 0);
+}
+
+// The marking indicator's two margins are the host's to keep: each call
+// stores both as given, the last call's stay; without an engine context
+// nothing is kept and nothing faults.
+TEST_F(KrViewSwitchesTest, TheMarkingIndicatorMarginsAreKeptAsTheHostGivesThem) {
+  const struct {
+    int32_t first, second;
+  } kCases[] = {{12, -40}, {0, 0}, {INT32_MIN, INT32_MAX}, {7, 9}};
+  for (const auto& c : kCases) {
+    KrSetMarginForMarkingIndicator(c.first, c.second);
+    EXPECT_EQ(context()->m_nMarkingIndicatorMargins[0], c.first);
+    EXPECT_EQ(context()->m_nMarkingIndicatorMargins[1], c.second);
+  }
+  KrEngineContext* kept = context();
+  KrSetContext(nullptr);
+  KrSetMarginForMarkingIndicator(1, 2);
+  KrSetContext(kept);
+  EXPECT_EQ(context()->m_nMarkingIndicatorMargins[0], 7);
+  EXPECT_EQ(context()->m_nMarkingIndicatorMargins[1], 9);
+}
+
+// The view's width and height setters store the word-processor view's
+// extent and its limit together; without a document they store nothing.
+TEST_F(KrViewSwitchesTest, TheViewWidthAndHeightAreTheExtentAndItsLimit) {
+  KrSetViewWidth(5000);  // no document
+  KwpEnvState env;
+  context()->m_pEnvState = &env;
+  {
+    KwpDoc doc;
+    ASSERT_EQ(KwpDoc::current(), &doc);
+    KrSetViewWidth(9000);
+    KrSetViewHeight(14000);
+    EXPECT_EQ(doc.m_view.extentWidth, 9000);
+    EXPECT_EQ(doc.m_view.maxExtentWidth, 9000);
+    EXPECT_EQ(doc.m_view.extentHeight, 14000);
+    EXPECT_EQ(doc.m_view.maxExtentHeight, 14000);
+  }
+  context()->m_pEnvState = nullptr;
 }

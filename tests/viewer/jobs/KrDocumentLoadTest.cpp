@@ -186,6 +186,25 @@ TEST_F(DocumentLoadTest, ALongTextLoadsStepByStepAndTellsTheHostWhenDone) {
   EXPECT_EQ(ctx->m_status.nDocumentState, 4100);
 }
 
+// A workbook's load steps read one more sheet each; the step that leaves
+// none to read ends the load and tells the host, and none before it does.
+TEST_F(DocumentLoadTest, AWorkbookLoadEndsWhenEverySheetIsRead) {
+  ASSERT_EQ(Open(KrCorpusDir() + "/xlsx/SampleSS.xlsx"), 1);
+  ASSERT_EQ(KrGetPageCount(), 3);
+  ctx->m_pDocument->m_bLoading = 1;
+  Recorder::get().clear();
+  int steps = 0;
+  bool done = false;
+  for (; steps < 10 && !done; ++steps) {
+    RunLoadStep(1);
+    done = HasMessage(339, 52);
+    EXPECT_EQ(ctx->m_pDocument->m_bLoading, done ? 0 : 1) << "step " << steps;
+  }
+  EXPECT_TRUE(done);
+  // The first sheet was read by the open: two steps read the other two.
+  EXPECT_EQ(steps, 2);
+}
+
 TEST_F(DocumentLoadTest, ALoadStepCanBeCancelledAndTheLoadGoesOnLater) {
   const std::string path = TempFile("cancel.txt", LongText());
   ASSERT_EQ(Open(path), 1);

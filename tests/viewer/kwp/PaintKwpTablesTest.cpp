@@ -41,6 +41,11 @@
 #include "viewer/kwp/PaintKwpTables.h"
 #include "kwp/model/document/KwpSection.h"
 #include "word/DocFilter.h"
+#include "kwp/model/styles/KwpStyle.h"
+#include "kwp/model/styles/KwpStyleSheet.h"
+#include "kwp/model/undo/KwpUndoManager.h"
+#include "viewer/engine/KrFrameFormatQueries.h"
+#include "viewer/kwp/KrEditorQueries.h"
 
 namespace {
 
@@ -576,6 +581,36 @@ TEST_F(PaintKwpTableEditTest, ShiftAndAnArrowAtACellsEdgeMakeABlockThatMerges) {
   EXPECT_EQ(sel().rings().front()->getCount(), 2);
   EXPECT_EQ(TableCellCommand_KWP(m_view, 527, 0, 0, 0), 1);
   EXPECT_EQ(FirstTable(KwpDoc::current())->m_pFirstRow->getCellCount(), 2);
+}
+
+// The host's cell-mark query hands out the screen rectangles of the
+// selected cells, as many as its buffer holds (four 16-bit values each):
+// two cells side by side on one row, none without a block of cells.
+TEST_F(PaintKwpTableEditTest, TheCellMarksAreTheSelectedCellsOnTheScreen) {
+  KwpTable* t = start(2, 3);
+  ASSERT_NE(t, nullptr);
+  m_view->m_bLoaded = 1;
+  ASSERT_FALSE(pixels().empty()) << "the page on the screen";
+  int16_t rects[16];
+  std::fill(std::begin(rects), std::end(rects), int16_t{-7});
+  EXPECT_EQ(KrGetCellMarkRectInfo(rects, 16), 0) << "a caret in a cell marks no cell";
+  ASSERT_TRUE(sel().putCaretInCell(t->firstCell()->m_pNext));
+  HandleKey_KWP(m_view, 278, 0, 1, 1, 0);
+  ASSERT_TRUE(sel().hasBlock());
+  ASSERT_EQ(KrGetCellMarkRectInfo(rects, 16), 2);
+  const int16_t* a = rects;
+  const int16_t* b = rects + 4;
+  EXPECT_LT(a[0], a[2]);
+  EXPECT_LT(a[1], a[3]);
+  EXPECT_EQ(a[1], b[1]) << "one row";
+  EXPECT_EQ(a[3], b[3]);
+  EXPECT_TRUE(a[2] <= b[0] || b[2] <= a[0]) << "side by side";
+  EXPECT_EQ(rects[8], -7) << "nothing written past the cells";
+  EXPECT_EQ(KrGetCellMarkRectInfo(rects, 7), 1) << "room for one";
+  EXPECT_EQ(KrGetCellMarkRectInfo(rects, 3), 0);
+  EXPECT_EQ(KrGetCellMarkRectInfo(nullptr, 16), 0);
+  m_view->m_bLoaded = 0;
+  EXPECT_EQ(KrGetCellMarkRectInfo(rects, 16), 0) << "no document open";
 }
 
 // ---- border drags ----
@@ -1531,6 +1566,93 @@ TEST_F(PaintKwpTableEditTest, CellsMergedInALatePartMatchTheJoinedTable) {
 // The document-state bodies: the caret section's paper in millimetres and
 // its margin preset, the wrap of the single selected frame, the protection
 // mask now and as the file had it.
+// The style question names the first of the document's first eight styles
+// whose paragraph and character records are those of the caret's
+// paragraph and its first character; a paragraph that differs in its
+// alignment, or a character in another size, matches none, and without a
+// caret or a selected text frame there is nothing to ask about.
+TEST_F(PaintKwpTablesTest, TheCurrentStyleIsTheFirstStyleTheCaretsParagraphMatches) {
+  KwpDoc* doc = open("text/sample-english.bom.txt");
+  ASSERT_NE(doc, nullptr);
+  m_view->m_bLoaded = 1;
+  KwpLine* line = doc->getPageAt(1)->getFirstTextLine();
+  ASSERT_NE(line, nullptr);
+  ASSERT_GT(line->getCount(), 0);
+  ASSERT_GE(doc->m_styles.getCount(), 3);
+  doc->m_caret.setLine(line, 0, kKwpCaretInsert, false, false);
+  // The paragraph and its first character take a style's records.
+  auto take = [&](int32_t index) {
+    const KwpStyle* style = doc->m_styles.getAt(index);
+    line->m_nParaIndex = doc->m_paraProps.findOrAdd(style->paraProps());
+    line->getAt(0)->propIndex = doc->m_charProps.findOrAdd(style->charProps());
+  };
+  // A style other than the first whose records differ from the first's.
+  int32_t other = -1;
+  for (int32_t i = 1; i < std::min(doc->m_styles.getCount(), 8) && other < 0; ++i) {
+    const KwpStyle* a = doc->m_styles.getAt(0);
+    const KwpStyle* b = doc->m_styles.getAt(i);
+    if (KwpView::compareParaProps(a->paraProps(), b->paraProps(), false) != 1 ||
+        !a->charProps().equals(b->charProps())) {
+      other = i;
+    }
+  }
+  ASSERT_GT(other, 0);
+  for (int32_t index : {0, other}) {
+    SCOPED_TRACE(index);
+    take(index);
+    EXPECT_EQ(KrGetCurrentFontStyleAttr_Editor(), index);
+  }
+  take(other);
+  KwpParaProps para = doc->m_paraProps.getAt(line->m_nParaIndex);
+  para.align = static_cast<uint8_t>((para.align & 0xF0) | ((para.align & 0x0F) == 3 ? 1 : 3));
+  line->m_nParaIndex = doc->m_paraProps.findOrAdd(para);
+  EXPECT_EQ(KrGetCurrentFontStyleAttr_Editor(), -1) << "another alignment";
+  take(other);
+  KwpCharProps chars = doc->m_charProps.recordAt(line->getAt(0)->propIndex);
+  chars.size += 20;
+  line->getAt(0)->propIndex = doc->m_charProps.findOrAdd(chars);
+  EXPECT_EQ(KrGetCurrentFontStyleAttr_Editor(), -1) << "another size";
+  take(0);
+  doc->m_caret.setMode(kKwpCaretNone);
+  EXPECT_EQ(KrGetCurrentFontStyleAttr_Editor(), -1) << "no caret, no frame";
+}
+
+// The undo questions name the kind of the newest undo and redo entry (2000
+// typing), 0 when the stack is empty; the picture switch is view property
+// 5; the crop mode is the view's; the shades need a selected frame with a
+// shape format.
+TEST_F(PaintKwpTablesTest, TheEditStateQueriesReadTheHistoryAndTheView) {
+  EXPECT_EQ(KrGetTopUndoDataInfo(), 0) << "no document";
+  EXPECT_EQ(KrGetWordEditorImageShow_Editor(), -1);
+  KwpDoc* doc = open("text/sample-english.bom.txt");
+  ASSERT_NE(doc, nullptr);
+  m_view->m_bLoaded = 1;
+  EXPECT_EQ(KrGetTopUndoDataInfo(), 0);
+  EXPECT_EQ(KrGetTopRedoDataInfo(), 0);
+  KwpLine* line = doc->getPageAt(1)->getFirstTextLine();
+  ASSERT_NE(line, nullptr);
+  doc->m_caret.setLine(line, 0, kKwpCaretInsert, false, false);
+  for (char c : {'a', 'b'}) HandleKey_KWP(m_view, 273, c, 1, 0, 0);
+  EXPECT_EQ(KrGetTopUndoDataInfo(), kKwpUndoTyping);
+  EXPECT_EQ(KrGetTopRedoDataInfo(), 0);
+  ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
+  EXPECT_EQ(KrGetTopUndoDataInfo(), 0);
+  EXPECT_EQ(KrGetTopRedoDataInfo(), kKwpUndoTyping);
+
+  for (int32_t on : {0, 1}) {
+    doc->m_view.setOption(5, static_cast<uint32_t>(on));
+    EXPECT_EQ(KrGetWordEditorImageShow_Editor(), on);
+  }
+  EXPECT_EQ(KrGetFrameCroppingMode_Editor(), 0);
+  doc->m_view.cropMode = 1;
+  EXPECT_EQ(KrGetFrameCroppingMode_Editor(), 1);
+  doc->m_view.cropMode = 0;
+
+  uint32_t c1 = 7, c2 = 7, c3 = 7;
+  EXPECT_EQ(B_GetGradientDrawColorInfo(1, 0xC08040, &c1, &c2, &c3), 0) << "nothing selected";
+  EXPECT_EQ(c1, 7u);
+}
+
 TEST_F(PaintKwpTablesTest, DocumentStateAnswersComeFromTheSectionTheFrameAndTheLocks) {
   KwpDoc* doc = open("docx/bookmarks.docx");
   ASSERT_NE(doc, nullptr);

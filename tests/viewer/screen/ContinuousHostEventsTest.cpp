@@ -6,15 +6,20 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/context/KrEngineContext.h"
+#include "image/KrDib.h"
+#include "interface/KrGUIEventRecords.h"
+#include "kwp/records/KrObjectList.h"
 #include "tests/viewer/KrDispatcherTestSupport.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/engine/KrEngineHandle.h"
 #include "viewer/engine/KrViewerProperties.h"
 #include "viewer/jobs/KrDocumentLoad.h"
 #include "viewer/screen/zoom/ContinuousLayout.h"
+#include "viewer/screen/cache/ViewTile.h"
 #include "viewer/screen/zoom/PageEntry.h"
 #include "viewer/state/KrDocView.h"
 
@@ -35,6 +40,8 @@ Event OpenRecord(const std::string& path) {
 Event ScrollRecord(uint16_t type, int32_t step) { return Event(type, 20).i32(4, step); }
 // ISetZoom and IZoomInOut (32 bytes): +4 zoom value, +28 phase (0 a whole step).
 Event ZoomRecord(uint16_t type) { return Event(type, 32); }
+// IMovePage (8 bytes): type 11 moves to the page at +4, 8 to the next page.
+Event MoveRecord(uint16_t type, int32_t page = 0) { return Event(type, 8).i32(4, page); }
 // IChangeScreen (28 bytes): +4 width, +8 height.
 Event ScreenRecord(int32_t width, int32_t height) {
   return Event(44, 28).i32(4, width).i32(8, height);
@@ -52,6 +59,23 @@ class ContinuousHostEventsTest : public kr_test::EngineFixture {
   void SetUp() override {
     EngineFixture::SetUp();
     Start();
+    OpenViewerFile();
+    view = ctx->m_pDocument;
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->m_bLoaded);
+    ASSERT_NE(view->m_pLayout, nullptr);
+    strip = view->m_pLayout;
+    // A viewer file of several pages opens as a strip of its pages.
+    ASSERT_EQ(strip->mode, 1);
+    Recorder::get().clear();
+  }
+  void TearDown() override {
+    kr_test::Send(Event(4, 4));  // close before the engine goes
+    EngineFixture::TearDown();
+  }
+
+  // Opens the viewer file of four pages through the host's open event.
+  void OpenViewerFile() {
     ASSERT_EQ(kr_test::Send(OpenRecord(std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/mixed.kmv")),
               1);
     std::vector<uint8_t> job;
@@ -63,19 +87,7 @@ class ContinuousHostEventsTest : public kr_test::EngineFixture {
     } else if (!job.empty()) {
       KrRunOpenJob(reinterpret_cast<const KrEngineCommand*>(job.data()));
     }
-    view = ctx->m_pDocument;
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(view->m_bLoaded);
-    ASSERT_NE(view->m_pLayout, nullptr);
-    strip = view->m_pLayout;
-    // A viewer file opens one page at a time; the host's view shows it as a
-    // strip of its pages.
-    ASSERT_EQ(strip->setMode(1), 1);
     Recorder::get().clear();
-  }
-  void TearDown() override {
-    kr_test::Send(Event(4, 4));  // close before the engine goes
-    EngineFixture::TearDown();
   }
 
   int32_t top(int32_t page) const {
@@ -114,9 +126,9 @@ TEST_F(ContinuousHostEventsTest, ScrollsMoveTheStripAndTellTheHostTheNewPage) {
 
 // Zoom steps scale the strip by the zoom rules' step (a share of the zoom,
 // at the default step a quarter), about the touch centre, and the pages
-// stay one below the other; a zoom-out step comes back to the fit zoom,
-// where a further step out changes nothing. With zoom levels set, steps
-// are of a fixed size.
+// stay one below the other; zoom-out steps go down to the least zoom, the
+// strip's own fit zoom, where a further step out changes nothing. With
+// zoom levels set, steps are of a fixed size.
 TEST_F(ContinuousHostEventsTest, ZoomStepsScaleTheStripByTheZoomRulesStep) {
   const int32_t fit = view->m_nZoom;
   const int32_t width = strip->pageRect(1).right - strip->pageRect(1).left;
@@ -133,9 +145,16 @@ TEST_F(ContinuousHostEventsTest, ZoomStepsScaleTheStripByTheZoomRulesStep) {
   }
   EXPECT_TRUE(Sent(Recorder::get().takeMessages(), 12, 8));
 
+  const int32_t in = view->m_nZoom;
   EXPECT_EQ(kr_test::Send(ZoomRecord(13)), 1);
-  EXPECT_EQ(view->m_nZoom, std::max(fit, ctx->m_nZoomMin));
+  const int32_t outStep =
+      static_cast<int32_t>((static_cast<int64_t>(in) * view->m_nZoomStep + 5000) / 10000);
+  EXPECT_EQ(view->m_nZoom, std::max(in - outStep, ctx->m_nZoomMin));
+  ASSERT_GT(strip->fitZoom(), 0) << "the strip knows its pages' size";
+  EXPECT_EQ(ctx->m_nZoomMin, strip->fitZoom());
+  for (int i = 0; i < 8 && view->m_nZoom > ctx->m_nZoomMin; ++i) kr_test::Send(ZoomRecord(13));
   const int32_t zoom = view->m_nZoom;
+  EXPECT_EQ(zoom, ctx->m_nZoomMin);
   kr_test::Send(ZoomRecord(13));
   EXPECT_EQ(view->m_nZoom, zoom);
 
@@ -198,6 +217,140 @@ TEST_F(ContinuousHostEventsTest, TurnsAndScreenChangesReachTheStrip) {
     EXPECT_EQ(strip->mode, 1);
   }
   ctx->m_nTimerEngineCallArg = 0;
+}
+
+// A page move on the strip: the page comes to the strip's top, half a gap
+// down at the strip's fit zoom, with the next page below it; it becomes the
+// current page, the view shows its record and the engine's current page
+// follows, so that a next-page move goes on from it, and from the page a
+// scroll reached; the host hears the page (message 7) and the view's answer
+// (message 8). The last page stands half a gap above the screen's bottom.
+// Routed the old way, the move's job read the page into the view alone and
+// the strip stayed on page 1.
+TEST_F(ContinuousHostEventsTest, PageMovesBringThePageToTheTopOfTheStrip) {
+  const int32_t hg = strip->halfGap(view->m_nZoom, view->m_nZoom);
+  ASSERT_GT(hg, 0);
+  // At the strip's fit zoom its end pages keep half a gap from the screen's edges.
+  for (int i = 0; i < 8 && view->m_nZoom > ctx->m_nZoomMin; ++i) kr_test::Send(ZoomRecord(13));
+  ASSERT_EQ(view->m_nZoom, strip->fitZoom());
+  Recorder::get().clear();
+
+  EXPECT_EQ(kr_test::Send(MoveRecord(11, 3)), 1);
+  const std::vector<HostMessage> moved = Recorder::get().takeMessages();
+  EXPECT_TRUE(Sent(moved, 11, 7));
+  EXPECT_TRUE(Sent(moved, 11, 8));
+  EXPECT_EQ(view->m_nCurPage, 3);
+  EXPECT_EQ(ctx->m_nCurrentPage, 3);
+  const KrRect r3 = strip->pageRect(3);
+  EXPECT_EQ(r3.top, strip->screenRect.top + hg);
+  const PageEntry* e3 = strip->entries.find(3);
+  ASSERT_NE(e3, nullptr);
+  ASSERT_NE(e3->record, nullptr) << "the rendering after the move loads the page";
+  EXPECT_EQ(view->m_pPageRecord, e3->record) << "the view shows the current page's record";
+  ASSERT_LT(r3.bottom, strip->screenRect.bottom);
+  EXPECT_EQ(top(4), r3.bottom + strip->scaledGap(view->m_nZoom)) << "page 4 follows below";
+  EXPECT_TRUE(strip->pageRect(2).isEmpty()) << "page 2 is off the strip's area";
+
+  EXPECT_EQ(kr_test::Send(MoveRecord(8)), 1);
+  EXPECT_EQ(view->m_nCurPage, 4);
+  EXPECT_EQ(strip->pageRect(4).bottom, strip->screenRect.bottom - hg);
+  EXPECT_EQ(kr_test::Send(MoveRecord(8)), -257) << "no page after the last";
+
+  // A scroll up a screen makes page 3 current; the next page from there is 4.
+  EXPECT_EQ(kr_test::Send(ScrollRecord(21, -2)), 1);
+  ASSERT_EQ(view->m_nCurPage, 3);
+  EXPECT_EQ(ctx->m_nCurrentPage, 3);
+  EXPECT_EQ(kr_test::Send(MoveRecord(8)), 1);
+  EXPECT_EQ(view->m_nCurPage, 4);
+  const PageEntry* e4 = strip->entries.find(4);
+  ASSERT_NE(e4, nullptr);
+  EXPECT_EQ(view->m_pPageRecord, e4->record);
+}
+
+// The content the pages show changed (the thumbnail strip ended: IThumbnail
+// mode 0 redraws with type 54): the strip reads its pages again and draws
+// every tile anew, and the host is answered (message 8). Other redraws
+// leave the pages as they are.
+TEST_F(ContinuousHostEventsTest, AContentChangeReadsThePagesAgainAndDrawsThemAnew) {
+  KrViewerPropertiesRecord properties{};
+  KrGetViewerProperties(&properties);
+  properties.bMakeThumbnailImage = 1;
+  KrSetViewerProperties(&properties);
+  EXPECT_EQ(kr_test::Send(Event(kKrEvReDraw, 8)), 1);  // the strip drawn
+  PageEntry* entry = strip->entries.find(1);
+  ASSERT_NE(entry, nullptr);
+  ASSERT_NE(entry->record, nullptr);
+  ASSERT_GT(entry->grid.tileCount(), 0);
+  // Marks on the page's record and its tiles: a page read again and drawn
+  // anew has none.
+  auto mark = [&] {
+    static_cast<KrObjectList*>(strip->entries.find(1)->record)->pageNumber = 99;
+    TileGrid& grid = strip->entries.find(1)->grid;
+    for (int32_t t = 0; t < grid.tileCount(); ++t) {
+      if (KrDib* bitmap = grid.tileAt(t)->bitmap) bitmap->fill(0, 255);
+    }
+  };
+  auto blackTiles = [&] {
+    int32_t black = 0;
+    const TileGrid& grid = strip->entries.find(1)->grid;
+    for (int32_t t = 0; t < grid.tileCount(); ++t) {
+      const KrDib* bitmap = grid.tileAt(t)->bitmap;
+      if (bitmap != nullptr && bitmap->bits() != nullptr && bitmap->bits()[0] == 0 &&
+          bitmap->bits()[1] == 0) {
+        ++black;
+      }
+    }
+    return black;
+  };
+
+  mark();
+  EXPECT_EQ(kr_test::Send(Event(kKrEvReDraw, 8)), 1);  // a plain redraw
+  EXPECT_EQ(static_cast<KrObjectList*>(strip->entries.find(1)->record)->pageNumber, 99);
+  EXPECT_GT(blackTiles(), 0);
+  Recorder::get().clear();
+
+  KrThumbnailEvent thumbnails{};
+  thumbnails.type = kKrEvThumbnail;
+  thumbnails.nArgs[0] = 0;  // mode 0: the strip of thumbnails ends
+  EXPECT_EQ(KrSetGUIEvent(&thumbnails, kr_test::CallbackA), 1);
+  const PageEntry* after = strip->entries.find(1);
+  ASSERT_NE(after, nullptr);
+  ASSERT_NE(after->record, nullptr);
+  EXPECT_EQ(static_cast<const KrObjectList*>(after->record)->pageNumber, 1) << "read again";
+  EXPECT_EQ(view->m_pPageRecord, after->record);
+  EXPECT_EQ(blackTiles(), 0) << "every tile drawn anew";
+  EXPECT_TRUE(Sent(Recorder::get().takeMessages(), 54, 8));
+  properties.bMakeThumbnailImage = 0;
+  KrSetViewerProperties(&properties);
+}
+
+// A quarter turn there and back: the screen image takes the turned
+// screen's shape each time (the host's capture reads it whole), and every
+// page keeps its size at the zoom. The strip's page images, kept in the
+// page cache at their pixel size, were read back as the page's size in
+// twips: page 1 came back a few pixels large.
+TEST_F(ContinuousHostEventsTest, ATurnThereAndBackKeepsThePagesAndTheScreensShape) {
+  const int32_t zoom = view->m_nZoom;
+  const KrRect before = strip->pageRect(1);
+  ASSERT_FALSE(before.isEmpty());
+  auto screenImage = [&] {
+    int32_t w = 0, h = 0;
+    if (view->m_dibScreen.pDib != nullptr) view->m_dibScreen.pDib->size(&w, &h);
+    return std::make_pair(w, h);
+  };
+  EXPECT_EQ(screenImage(), std::make_pair(480, 800));
+  EXPECT_EQ(kr_test::Send(Event(31, 8)), 1);
+  EXPECT_EQ(screenImage(), std::make_pair(800, 480)) << "landscape after a quarter turn";
+  EXPECT_EQ(kr_test::Send(Event(32, 8)), 1);
+  EXPECT_EQ(view->m_nRotation, 0);
+  EXPECT_EQ(screenImage(), std::make_pair(480, 800));
+  ASSERT_EQ(view->m_nZoom, zoom) << "a zoom off the strip's fit zoom is kept";
+  for (int32_t i = 0; i < strip->entries.entryCount(); ++i) {
+    const PageEntry* entry = strip->entries.entryAt(i);
+    SCOPED_TRACE(entry->page);
+    EXPECT_EQ(entry->width(), before.right - before.left);
+    EXPECT_EQ(entry->height(), before.bottom - before.top);
+  }
 }
 
 }  // namespace

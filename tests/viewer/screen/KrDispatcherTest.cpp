@@ -11,6 +11,7 @@
 #include "storage/KrContainerTimeCheck.h"
 #include "storage/KrDecryptContext.h"
 #include "thread/KrThreadManager.h"
+#include "tests/KrCorpusFiles.h"
 #include "viewer/KrDispatcherTestSupport.h"
 #include "viewer/screen/commands/KrGuiEventHandlers.h"
 #include "viewer/state/KrEngineTempFolder.h"
@@ -434,6 +435,80 @@ TEST_F(Dispatcher, AbsoluteZoomIsClampedToTheRange) {
   EXPECT_EQ(ctx->m_gesture.nType, 14);
 }
 
+// A sideways scroll where the view cannot go further sideways but can go
+// up wraps onto the line above (the kind-2 move to the line's end) when the
+// navigation options' bit 1 asks for it. The view drops that bit for a
+// picture, and where it cannot scroll sideways at all, except in a workbook.
+TEST_F(Dispatcher, ASideScrollWrapsOnlyWhereTheViewKeepsTheWrapOption) {
+  Start();
+  const struct {
+    uint16_t kind;
+    int32_t rotation;
+    int32_t scrollBits;  // the view's: 1 left, 2 up, 4 right, 8 down
+    bool wraps;
+  } kCases[] = {
+      {32, 0, 2 | 4, true},  // a page view that can scroll right
+      {32, 0, 2, false},     // nowhere sideways: no wrap
+      {32, 180, 2 | 4, true}, {32, 180, 2, false}, {16, 0, 2 | 4, false},  // a picture never wraps
+      {2, 0, 2, true},  // a workbook keeps the option
+      {4098, 0, 2, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " at " + std::to_string(c.rotation) + " bits " +
+                 std::to_string(c.scrollBits));
+    OpenDocument(0);
+    doc.m_wDocKind = c.kind;
+    doc.m_nRotation = c.rotation;
+    // The document keeps the host's bits, which the handler turns into
+    // the page's: the case's page bits are turned out first.
+    const int32_t turns = c.rotation / 90;
+    int32_t bits = c.scrollBits;
+    for (int i = 0; i < turns; ++i) bits = ((bits << 1) | (bits >> 3)) & 0xF;
+    doc.m_nScrollBits = bits;
+    ctx->m_nScrollOption = 2;
+    ctx->m_gesture.clear();
+    Recorder::get().clear();
+    // A host scroll left; at 180 degrees the page's left is the host's right.
+    EXPECT_EQ(Send(Event(c.rotation == 180 ? 24 : 23, 20)), 1);
+    const auto run = Recorder::get().takeDispatched();
+    ASSERT_FALSE(run.empty());
+    const uint8_t* p = KrPayload(run[0].bytes.data());
+    EXPECT_EQ(KrGetU16(p, 0), c.wraps ? 2 : 1) << "the move's kind";
+    if (c.wraps) EXPECT_EQ(KrGetI32(p, 8), 32767) << "to the end of the line above";
+    KrQueueClear();
+  }
+}
+
+// ISetZoom's focus point, on the host's screen (480 x 800 here), is kept in
+// the view's own frame for the page's rotation; a point off the screen, or
+// an event without the focus flag, keeps no focus (-1, -1).
+TEST_F(Dispatcher, TheZoomFocusIsTurnedBackForThePagesRotation) {
+  Start();
+  const struct {
+    int32_t rotation, x, y;
+    uint16_t flag;
+    int32_t fx, fy;
+  } kCases[] = {
+      {0, 100, 200, 1, 100, 200},   {90, 100, 200, 1, 200, 379}, {180, 100, 200, 1, 379, 599},
+      {270, 100, 200, 1, 599, 100}, {0, 480, 10, 1, -1, -1},     {0, 10, -1, 1, -1, -1},
+      {90, 100, 200, 0, -1, -1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.rotation) + ": " + std::to_string(c.x) + ", " +
+                 std::to_string(c.y));
+    OpenDocument();
+    doc.m_nRotation = c.rotation;
+    doc.m_nFocusX = doc.m_nFocusY = 12345;
+    ctx->m_gesture.clear();
+    // +4 zoom, +8/+12 focus point, +16 focus flag, +28 phase 1 (in progress).
+    EXPECT_EQ(Send(Event(14, 56).i32(4, 12000).i32(8, c.x).i32(12, c.y).u16(16, c.flag).i32(28, 1)),
+              1);
+    EXPECT_EQ(doc.m_nFocusX, c.fx);
+    EXPECT_EQ(doc.m_nFocusY, c.fy);
+    KrQueueClear();
+  }
+}
+
 TEST_F(Dispatcher, PageMapDuringAGestureStoresTheFlagOnly) {
   Start();
   OpenDocument();
@@ -472,12 +547,53 @@ TEST_F(Dispatcher, OpenNormalisesThePathAndChoosesColours) {
   }
 }
 
+// The handler sets the format the job runs under; the job then closes the
+// old document and opens the new one (here a file that is not there, so
+// nothing stays open).
 TEST_F(Dispatcher, NewDocumentNeedsAKnownExtension) {
   Start();
+  static int32_t formatAtDispatch;
+  formatAtDispatch = -1;
+  KrSetDispatchObserver([](const KrEngineCommand* command) {
+    if (command->nCode == 261) formatAtDispatch = KrGetFileFormat();
+    Observe(command);
+  });
   EXPECT_EQ(Send(Event(261, 1056).text(2, "/tmp/a.Note")), 1);
-  EXPECT_EQ(KrGetFileFormat(), 27);
+  EXPECT_EQ(formatAtDispatch, 27);
+  EXPECT_EQ(ctx->m_pDocument, nullptr) << "no file, no document";
   EXPECT_EQ(Send(Event(261, 1056).text(2, "/tmp/a.pdf")), -261);
   EXPECT_EQ(Send(Event(261, 1056)), 0) << "an empty path posts nothing";
+}
+
+// INewDocument on a file that is there: the job closes what was open, opens
+// the file for the view at the job's screen size (the host hears of the
+// new size first, message 11 of event 44), and tells the host the new
+// document's page and pages (message 512) before the standard answer.
+TEST_F(Dispatcher, ANewDocumentOpensTheFileAtTheJobsScreenSize) {
+  Start();
+  const std::string path = KrCorpusDir() + "/docx/Headers.docx";
+  ASSERT_LT(path.size(), 1000u);
+  EXPECT_EQ(Send(Event(261, 1056).text(2, path.c_str()).i32(1032, 600).i32(1036, 900)), 1);
+  ASSERT_NE(ctx->m_pDocument, nullptr);
+  EXPECT_EQ(ctx->m_pDocument->m_bLoaded, 1);
+  EXPECT_EQ(KrGetFileFormat(), 15);
+  EXPECT_EQ(ctx->m_nCurScreenWidth, 600);
+  EXPECT_EQ(ctx->m_nCurScreenHeight, 900);
+  const auto messages = Recorder::get().takeMessages();
+  EXPECT_TRUE(HasMessage(messages, 1, 44, 11)) << "the new screen size";
+  bool notified = false;
+  for (const HostMessage& m : messages) {
+    if (m.event == 261 && m.code == 512) notified = true;
+  }
+  EXPECT_TRUE(notified);
+  EXPECT_TRUE(HasMessage(messages, 1, 261, 8)) << "the standard answer";
+  EXPECT_EQ(KrGetPageCount(), 3);
+
+  // A job without a size opens on the screen there is, without a notice.
+  EXPECT_EQ(Send(Event(261, 1056).text(2, path.c_str())), 1);
+  ASSERT_NE(ctx->m_pDocument, nullptr);
+  EXPECT_FALSE(HasMessage(Recorder::get().takeMessages(), 1, 44, 11));
+  Send(Event(4, 8));
 }
 
 TEST_F(Dispatcher, PasswordStaysInTheJobAndIsWipedWhenFreed) {

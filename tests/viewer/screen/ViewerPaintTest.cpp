@@ -35,6 +35,7 @@
 #include "viewer/screen/cache/ViewerPaintSettings.h"
 #include "viewer/screen/cache/ViewerProperties.h"
 #include "viewer/screen/services/ViewerScreen.h"
+#include "viewer/screen/services/ViewerServices.h"
 #include "viewer/sheet/ViewerScreenCompose.h"
 
 namespace {
@@ -274,7 +275,7 @@ TEST_F(ViewerPaintTest, ScrollDirectionFilter) {
                         Case{1, 180, 2, 7, 5}, Case{1, 90, 8, 7, 7}, Case{1, 270, 1, 7, 5}}) {
     view.m_wDocKind = c.kind;
     view.m_nRotation = c.rotation;
-    EXPECT_EQ(ViewerFilterScrollDirection(&view, c.bits, c.mask), c.expected)
+    EXPECT_EQ(ViewerFilterNavOptions(&view, c.bits, c.mask), c.expected)
         << c.kind << " " << c.rotation << " " << c.bits;
   }
 }
@@ -355,7 +356,7 @@ TEST_F(ViewerPaintTest, BindingTheOpenFileAgainDoesNothing) {
   KrRecordView model;
   view.m_pDocModel = &model;
   std::strcpy(context()->m_docOptions.szPath, "/docs/a.txt");
-  EXPECT_EQ(ViewerBindOpenedDocument(&view, 0, "/docs/a.txt"), 1);
+  EXPECT_EQ(ViewerBindOpenedDocument(&view, "/docs/a.txt"), 1);
   EXPECT_EQ(view.m_pDocModel, &model);
   view.m_wDocKind = 0;
   EXPECT_EQ(ViewerNewDocument(&view, 0), 0);  // kind 0 is refused

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <limits>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,11 @@
 #include "kwp/records/KrRecordView.h"
 #include "kwp/records/KrShapeObject.h"
 #include "tests/KrCorpusFiles.h"
+#include "tests/kwp/KmvTestWriter.h"
+#include "kwp/records/KrPageText.h"
+#include "kwp/records/KrRunList.h"
+#include "viewer/screen/zoom/PageEntry.h"
+#include "viewer/state/KrContextAccess.h"
 #include "tests/viewer/KrDispatcherTestSupport.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/host/HostThreadRecord.h"
@@ -817,6 +823,37 @@ TEST_F(ViewerRecordTest, ClearFindNeedsAModelAndAPage) {
   EXPECT_EQ(static_cast<KrRecordView*>(v->m_pDocModel)->searchIndex, -1);
 }
 
+// A strip entry's page record loses the find marks its page text carried
+// when the view clears its search; an entry without a record has nothing to
+// clear.
+TEST_F(ViewerRecordTest, AStripEntryClearsTheFindMarksOfItsPageRecord) {
+  KrDocView* v = NewView();
+  auto* model = new KrRecordView();
+  v->m_pDocModel = model;
+  auto* list = new KrObjectList();
+  KrRunList* line = KmvTextLine(0, 300, 0, 240, u"xabyab");
+  ASSERT_NE(line, nullptr);
+  list->append(line);
+  auto marks = [&] {
+    std::string out;
+    for (int32_t r = 0; r < line->runCount(); ++r) {
+      for (int32_t i = 0; i < line->runAt(r)->unitCount(); ++i)
+        out += static_cast<char>('0' + line->runAt(r)->markAt(i));
+    }
+    return out;
+  };
+  ASSERT_EQ(KrPageTextFind(model, KrString("ab"), false, true, true, list, 0), 1);
+  ASSERT_EQ(marks(), "022011");
+  PageEntry entry(1, KrRect(0, 0, 100, 100));
+  entry.owner = v;
+  entry.record = list;  // the entry owns it from here
+  entry.resetRecordMarks(v);
+  EXPECT_EQ(marks(), "000000");
+  PageEntry empty(2, KrRect(0, 100, 100, 200));
+  empty.resetRecordMarks(v);
+  EXPECT_EQ(empty.record, nullptr);
+}
+
 TEST_F(ViewerRecordTest, PageMovesOutsideTheKnownPagesAreRefused) {
   KrDocView* v = NewView();
   auto* model = new KrRecordView();
@@ -907,6 +944,35 @@ TEST_F(ViewerRecordTest, ImageInfoOnlyForImageDocuments) {
   EXPECT_EQ(ViewerGetImageInfo(v, &kind, &w, &h, &dx, &dy), 0);
   EXPECT_EQ(kind, -7);
   EXPECT_EQ(w, -7);
+}
+
+// The exported picture query hands out the current document's picture
+// kind, width and height: a PNG answers kind 3 with its size; a document
+// that is no picture leaves the host's values as they were.
+TEST_F(ViewerRecordTest, TheExportedImageInfoIsTheCurrentPicturesKindAndSize) {
+  KrDocView* v = NewView();
+  const std::string png = KrCorpusDir() + "/images/basn0g08.png";
+  std::snprintf(ctx->m_docOptions.szPath, sizeof ctx->m_docOptions.szPath, "%s", png.c_str());
+  KrDocView* before = ctx->m_pDocument;
+  ctx->m_pDocument = v;
+  const struct {
+    uint16_t docKind;
+    int32_t kind, width, height;
+  } kCases[] = {{kViewerKindImage, 3, 32, 32},
+                {kViewerKindWord, -7, -7, -7},
+                {kViewerKindRecord, -7, -7, -7}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.docKind);
+    v->m_wDocKind = c.docKind;
+    int32_t kind = -7, w = -7, h = -7;
+    KrGetImageInfo(&kind, &w, &h);
+    EXPECT_EQ(kind, c.kind);
+    EXPECT_EQ(w, c.width);
+    EXPECT_EQ(h, c.height);
+  }
+  v->m_wDocKind = kViewerKindImage;
+  KrGetImageInfo(nullptr, nullptr, nullptr);  // no output asked: nothing written, no fault
+  ctx->m_pDocument = before;
 }
 
 // XLS pages put their text boxes in reading order (top edge, then left

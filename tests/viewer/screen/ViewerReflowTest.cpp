@@ -16,6 +16,7 @@
 #include "tests/kwp/KmvTestWriter.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/screen/extent/KrReflow.h"
+#include "viewer/screen/extent/TextObjectsNeeds.h"
 #include "viewer/state/KrViewEntryNeeds.h"
 #include "viewer/screen/records/RecordPainters.h"
 #include "viewer/screen/records/RecordText.h"
@@ -160,6 +161,34 @@ TEST_F(Reflow, TextLinesBreakAtTheScreenWidth) {
   EXPECT_EQ(words->pieces.elementAt(0)->y, firstTop + 24);
   EXPECT_EQ(solid->pieces.elementAt(0)->y, firstTop + 32 * (words->wrapCount + 1) + 24);
   EXPECT_EQ(list->reflowHeight, std::max(640, firstTop + 32 * (words->wrapCount + solid->wrapCount + 2) + 3));
+}
+
+// A turn or a zoom in the reflow view breaks the page's lines again at once
+// (the turn, the zoom to a rectangle and the marked text's zoom ask for it),
+// before anything asks for the page's size: for the turned, wider screen
+// the lines are longer, for twice the zoom shorter again.
+TEST_F(Reflow, ATurnOrAZoomBreaksTheLinesAgainAtOnce) {
+  KrRunList* words =
+      line(u"Le lecteur cherche un mot et le selectionne sous le doigt, puis il tourne la page.");
+  ViewerRelayoutTextObjects(view.get());
+  ASSERT_EQ(list->reflowed, 1);
+  const int32_t upright = words->wrapCount;
+  ASSERT_GT(upright, 0);
+  EXPECT_LE(rightEdge(words), 3 + 354);
+
+  view->m_nRotation = 90;  // the screen is 640 wide
+  ViewerRelayoutTextObjects(view.get());
+  EXPECT_EQ(list->reflowScreen[0], 640);
+  EXPECT_EQ(list->reflowScreen[1], 360);
+  const int32_t turned = words->wrapCount;
+  EXPECT_LT(turned, upright) << "longer lines on the wider screen";
+  EXPECT_GT(rightEdge(words), 3 + 354);
+  EXPECT_LE(rightEdge(words), 3 + 634);
+
+  view->m_nZoom = 20000;
+  ViewerRelayoutTextObjects(view.get());
+  EXPECT_EQ(list->reflowZoom, 20000);
+  EXPECT_GT(words->wrapCount, turned) << "shorter lines at twice the zoom";
 }
 
 TEST_F(Reflow, LinesOfASmallFontAdvanceByTheirHeightAndAThird) {

@@ -370,8 +370,6 @@ TEST_F(SheetViewZoom, ResizingAndResettingTheSheetView) {
   int32_t w = 5, h = 5;
   EXPECT_EQ(SheetGetFrameSize(&w, &h), 0);
   EXPECT_EQ(w, 0);
-  EXPECT_EQ(SheetFrameQuery(1, 2, 3, 4), 0);
-  EXPECT_EQ(SheetShapePropertyQuery(nullptr), 0);
 }
 
 TEST_F(SheetViewZoom, ScrollCommandsMoveThePageView) {

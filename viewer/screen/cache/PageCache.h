@@ -21,6 +21,10 @@ struct PageCacheEntry {
   uint8_t* pThumbnail;  // thumbnail buffer or null
   int32_t nPageW;       // page size in device units, 0 until known
   int32_t nPageH;
+  // The page's own size in twips (its page record's), 0 until it was read:
+  // the strip of pages places a page by it before loading the page again.
+  int32_t nPageTwipsW;
+  int32_t nPageTwipsH;
   int32_t nWords[4];       // where the two-page preview drew the page
   uint8_t nThumbFailures;  // at 2 no further thumbnail is tried
 };

@@ -9,6 +9,7 @@
 #include "viewer/screen/cache/TilesNeeds.h"
 #include "viewer/screen/cache/ViewerDibOps.h"
 #include "viewer/screen/cache/ViewerGeometry.h"
+#include "viewer/state/KrDocView.h"
 
 namespace {
 
@@ -390,4 +391,11 @@ void TileGrid::drawInto(KrPainter* painter, const KrRect& page, const KrRect& sc
         tile->draw(target, areaWidth, areaHeight, page, screen, angle);
     }
   }
+}
+
+int32_t ViewerGridTurnInto(const KrDocView* view, const KrDib* image, const KrRect& screen) {
+  int32_t w = 0, h = 0;
+  if (image != nullptr && image->dib() != nullptr) image->size(&w, &h);
+  if (w == screen.right - screen.left && h == screen.bottom - screen.top) return 0;
+  return view != nullptr ? view->m_nRotation : 0;
 }

@@ -100,3 +100,9 @@ class TileGrid : public TileGridBase {
  private:
   void copyFields(const TileGrid& other);
 };
+
+// The turn a grid's tiles take on their way into `image`. A screen image
+// laid out for the turned screen (the rotated screen's size, where the page
+// is placed and its edge drawn) takes the page upright (0); only an image
+// still in the unturned shape gets the tiles turned by the view's rotation.
+int32_t ViewerGridTurnInto(const KrDocView* view, const KrDib* image, const KrRect& screen);

@@ -13,7 +13,7 @@
 #include "common/services/KrUnits.h"
 #include "kwp/records/KrObjectList.h"
 #include "kwp/model/document/KwpDoc.h"
-#include "pdf/PdfQuerySeam.h"
+#include "pdf/PdfViewer.h"
 #include "sheet/seams/SheetPainterSeam.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/screen/extent/KrReflow.h"
@@ -169,10 +169,10 @@ int32_t ViewerGetPageHeight(KrDocView* view, int32_t zoom, int32_t exact) {
 KrPoint ViewerGetPageExtent(KrDocView* view, int32_t zoom, int32_t page) {
   if (!view) return KrPoint(0, 0);
   const PageCacheEntry* entry = TableEntry(view, page);
-  if (entry && entry->nPageW != 0 && entry->nPageH != 0 && !ViewerIsSheetPainted(view) &&
+  if (entry && entry->nPageTwipsW != 0 && entry->nPageTwipsH != 0 && !ViewerIsSheetPainted(view) &&
       !AltMode(view)) {
-    return KrPoint(ViewerEvenPx(ViewerRecordTwipsToPx(entry->nPageW, view->m_nResX, zoom)),
-                   ViewerEvenPx(ViewerRecordTwipsToPx(entry->nPageH, view->m_nResY, zoom)));
+    return KrPoint(ViewerEvenPx(ViewerRecordTwipsToPx(entry->nPageTwipsW, view->m_nResX, zoom)),
+                   ViewerEvenPx(ViewerRecordTwipsToPx(entry->nPageTwipsH, view->m_nResY, zoom)));
   }
   if (ViewerIsContinuousMode(view)) {
     if (const auto* record = static_cast<const KrObjectList*>(ViewerLayoutPageRecord(view, page))) {
@@ -213,9 +213,9 @@ void ViewerUpdateDefaultPageSize(KrDocView* view) {
     props->nDefaultPageH = ShownSize(view, record, true);
   } else if (ViewerIsContinuousMode(view)) {
     const PageCacheEntry* entry = TableEntry(view, view->m_nCurPage);
-    if (entry && entry->nPageW != 0 && entry->nPageH != 0) {
-      props->nDefaultPageW = entry->nPageW;
-      props->nDefaultPageH = entry->nPageH;
+    if (entry && entry->nPageTwipsW != 0 && entry->nPageTwipsH != 0) {
+      props->nDefaultPageW = entry->nPageTwipsW;
+      props->nDefaultPageH = entry->nPageTwipsH;
     }
   }
 }

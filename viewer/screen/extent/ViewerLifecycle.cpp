@@ -17,7 +17,7 @@
 #include "kwp/records/KrShapeObject.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/document/KwpPageArray.h"
-#include "pdf/PdfQuerySeam.h"
+#include "pdf/PdfViewer.h"
 #include "sheet/seams/SheetPainterSeam.h"
 #include "viewer/screen/session/DocLoadSession.h"
 #include "viewer/state/KrDocView.h"
@@ -265,6 +265,8 @@ void ViewerResizePageCache(KrDocView* view, int32_t n) {
     grown[i].pRecord = table[i].pRecord;
     grown[i].pThumbnail = table[i].pThumbnail;
     std::memcpy(grown[i].nWords, table[i].nWords, sizeof grown[i].nWords);
+    grown[i].nPageTwipsW = table[i].nPageTwipsW;  // the page keeps its size
+    grown[i].nPageTwipsH = table[i].nPageTwipsH;
     grown[i].nThumbFailures = table[i].nThumbFailures;
   }
   KrFree(table);
@@ -479,7 +481,7 @@ int32_t ViewerGotoPage(KrDocView* view, int32_t page, int32_t contentOrigin, int
 
   const bool pdf = KrGetFileFormat() == 12 || KrGetHostFormatCode() == 6;
   if (pdf) {
-    if (!PdfRenderPage(view, page)) return 0;
+    if (!PdfViewerRenderPage(page)) return 0;
   } else {
     int32_t rendered = page;
     if (!ViewerRenderPage(view, &rendered, 0, renderFlags)) return 0;

@@ -17,6 +17,7 @@
 #include "kwp/records/KrRecordView.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
+#include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/screen/session/PaintKwp.h"
 #include "viewer/screen/extent/RecordNeeds.h"
@@ -110,6 +111,16 @@ int32_t ViewerGetImageInfo(KrDocView* view, int32_t* kind, int32_t* width, int32
   if (dpiX) *dpiX = info.dpiX;
   if (dpiY) *dpiY = info.dpiY;
   return 1;
+}
+
+// The export hands out the picture's kind, width and height; a document that
+// is no picture leaves them as they were.
+KR_EXPORT void KrGetImageInfo(int32_t* kind, int32_t* width, int32_t* height) {
+  int32_t k = 0, w = 0, h = 0, dpiX = 0, dpiY = 0;
+  if (ViewerGetImageInfo(KrGetDocument(), &k, &w, &h, &dpiX, &dpiY) == 0) return;
+  if (kind != nullptr) *kind = k;
+  if (width != nullptr) *width = w;
+  if (height != nullptr) *height = h;
 }
 
 namespace {

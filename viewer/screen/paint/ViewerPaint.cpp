@@ -25,6 +25,7 @@
 #include "viewer/screen/session/PaintKwp.h"
 #include "viewer/screen/cache/TileGrid.h"
 #include "viewer/screen/cache/TilePaintRequest.h"
+#include "viewer/screen/cache/TilesNeeds.h"
 #include "viewer/screen/paint/V6Needs.h"
 #include "viewer/screen/cache/ViewerDibOps.h"
 #include "viewer/screen/extent/ViewerExtent.h"
@@ -325,6 +326,9 @@ int32_t ViewerRenderPageImage(KrDocView* view, KrDib* target, int32_t fromGrid, 
       target->release();
       return 0;
     }
+    // A page draws its objects only: it is paper first, as a new tile is
+    // (a new image is black).
+    target->fill(ViewerGetTileBackground(), 255);
     painter->begin(target);
     KrDocView copy = *view;
     ViewerCopyView(&copy, view, 0);
@@ -407,25 +411,6 @@ int32_t ViewerFillRect(KrDocView* view, int32_t x1, int32_t y1, int32_t x2, int3
                            colour)
              ? 1
              : 0;
-}
-
-void ViewerRenderSheetPageA4(KrDocView*, int32_t, KrDib*, int32_t) {
-  // The sheet printing is not part of this build: no sheet page is drawn.
-}
-
-int32_t ViewerSheetPageThumbnail(KrDocView* view, const ViewerThumbnailRequest* request) {
-  if (view == nullptr || request == nullptr) return 0;
-  KrDib page;
-  ViewerRenderSheetPageA4(view, request->nPage, &page, (request->nFlags & 8) ? 1 : 0);
-  int32_t iw = 0, ih = 0;
-  if (!ViewerImageSize(&page, &iw, &ih)) return 0;
-  int32_t w = 0, h = 0;
-  ViewerThumbnailSize(iw, ih, request->nWidth, request->nHeight, request->nPercent, &w, &h);
-  KrDib thumb;
-  if (w > 0 && h > 0 && thumb.create(w, h, 16)) {
-    ViewerDibDrawScaled(&thumb, KrRect(0, 0, w, h), &page, KrRect(0, 0, iw, ih));
-  }
-  return 1;
 }
 
 void ViewerThumbnailSize(int32_t iw, int32_t ih, int32_t ww, int32_t wh, int32_t percent,

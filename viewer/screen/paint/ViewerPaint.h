@@ -21,17 +21,6 @@ struct KrDocView;
 class KrDib;
 class KrObjectList;
 
-// Page-thumbnail request of event 545 for sheets: page, wanted size, a zoom
-// percentage (1/100 percent, 0 = fit) and flags (bit 3 printing).
-struct ViewerThumbnailRequest {
-  int32_t nPage = 0;
-  int32_t nWidth = 0;
-  int32_t nHeight = 0;
-  int32_t nPercent = 0;
-  uint32_t nFlags = 0;
-  void* pHostRequest = nullptr;  // the host's page-image request (borrowed)
-};
-
 // Object kinds of page records.
 constexpr int32_t kViewerObjTextBox = 55;
 constexpr int32_t kViewerObjPicture = 56;
@@ -67,8 +56,6 @@ int32_t ViewerRefreshZoomBack(KrDocView* view);
 // of the painter's target with `colour` (0x00BBGGRR) at alpha 255.
 int32_t ViewerFillRect(KrDocView* view, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                        uint32_t colour);
-void ViewerRenderSheetPageA4(KrDocView* view, int32_t page, KrDib* target, int32_t printing);
-int32_t ViewerSheetPageThumbnail(KrDocView* view, const ViewerThumbnailRequest* request);
 
 // A PDF page of pw x ph fitted into the sw x sh screen less `margin` on each
 // side, keeping its aspect ratio.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/context/KibTry.h"
@@ -30,6 +31,8 @@
 #include "viewer/screen/commands/KrCommandState.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/state/KrEngineCommand.h"
+#include "viewer/screen/cache/ViewerDibOps.h"
+#include "viewer/screen/paint/ViewerPaint.h"
 #include "viewer/screen/sheetpages/SheetPage.h"
 #include "viewer/screen/print/ViewerPrintPageList.h"
 #include "viewer/screen/print/ViewerPrintPages.h"
@@ -268,6 +271,55 @@ bool SheetPrintPages(KrDocView* view, uint32_t options, int32_t dpi, const char*
   return asked > 0 && printed == asked;
 }
 
+void ViewerRenderSheetPageA4(KrDocView* view, int32_t page, KrDib* target, int32_t printing) {
+  (void)printing;
+  xlsFrame* frame = GetSheetFrame();
+  KrEngineContext* ctx = KrGetContext();
+  if (view == nullptr || target == nullptr || ctx == nullptr || frame == nullptr || view->m_bAltView != 0 ||
+      view->m_bPageImageMode != 0 || !ViewerHasSheetDocument(view) || page < 1 ||
+      page > frame->getVisibleSheetCount())
+    return;
+  // A quarter of an A4 page (210 x 297 mm) at the engine's resolution: the
+  // sheet is cut on A4 paper at a quarter of the resolution.
+  const int32_t resolution = ctx->m_nResolution > 0 ? ctx->m_nResolution : 96;
+  const int32_t width = static_cast<int32_t>(resolution * 8.26771653543307) / 4;
+  const int32_t height = static_cast<int32_t>(resolution * 11.69291338582677) / 4;
+  if (width < 1 || height < 1 || frame->readPageSheet(page) < 0) return;
+  xlsPrintRequest request;
+  SheetFillPrintRequest(&request, std::max(1, resolution / 4), kPrintActiveSheet);
+  request.activePage = page;
+  request.paperWidth = width;
+  request.paperHeight = height;
+  bool drawn = false;
+  KIB_TRY(ctx) {
+    // A helper of its own: the frame's keeps the pages the host counted.
+    xlsPrintHelper helper;
+    KrPainter painter;
+    drawn = helper.buildPageList(frame->getBook(), request) >= 1 && target->create(width, height, 16) &&
+            painter.begin(target) && helper.paintPage(frame->getBook(), 0, &painter, 0, 0);
+  }
+  KIB_CATCH(failure) {
+    // A stopped job keeps no half-drawn page.
+    target->release();
+    failure.release();
+  }
+  if (!drawn) target->release();
+}
+
+int32_t ViewerSheetPageThumbnail(KrDocView* view, const ViewerThumbnailRequest* request, KrDib* thumbnail) {
+  if (view == nullptr || request == nullptr || thumbnail == nullptr) return 0;
+  KrDib page;
+  ViewerRenderSheetPageA4(view, request->nPage, &page, (request->nFlags & 8) != 0 ? 1 : 0);
+  int32_t iw = 0, ih = 0;
+  if (page.bits() == nullptr) return 0;
+  page.size(&iw, &ih);
+  int32_t w = 0, h = 0;
+  ViewerThumbnailSize(iw, ih, request->nWidth, request->nHeight, request->nPercent, &w, &h);
+  if (w < 1 || h < 1 || !thumbnail->create(w, h, 16)) return 0;
+  ViewerDibDrawScaled(thumbnail, KrRect(0, 0, w, h), &page, KrRect(0, 0, iw, ih));
+  return 1;
+}
+
 bool KrIsPdfTarget(const KrEngineCommand* command) {
   if (command == nullptr) return false;
   // The target path: the payload's first text, at most 1,024 bytes.
@@ -291,13 +343,16 @@ int32_t SheetExportPdf(KrDocView* view, const std::string& path) {
   if (view == nullptr || ctx == nullptr || helper == nullptr || frame == nullptr || path.empty()) return -1;
   ReadAllSheets(frame);
   if (!frame->isAllVisibleSheetsRead()) return 32;
-  // The document is written beside the target and renamed over it once
-  // complete; a temporary name that does not fit, or one that is already
-  // taken, is refused.
-  const std::string temporary = path + ".qpk";
+  // The document is written beside the target under a name of its own and
+  // renamed over it once complete. The name is made new for each export, so
+  // a file already there (another program's, or the temporary of an export
+  // that was killed) is never written over and never blocks the export; a
+  // name that does not fit is refused.
+  std::string temporary = path + ".qpkXXXXXX";
   if (temporary.size() >= 1024) return -16;
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  const int fd = ::mkstemp(&temporary[0]);
   if (fd < 0) return -16;
+  ::fchmod(fd, 0644);
   ::close(fd);
   // Pages in points: the paper at 72 dpi.
   xlsPrintRequest request;

@@ -9,6 +9,7 @@
 
 #include "viewer/host/KrHostMessage.h"
 
+class KrDib;
 struct KrDocView;
 class xlsPrintHelper;
 struct xlsPrintRequest;
@@ -32,6 +33,28 @@ int32_t SheetGetPrintTotalPages(KrDocView* view, const void* request);
 // page asked for was output.
 bool SheetPrintPages(KrDocView* view, uint32_t options, int32_t dpi, const char* listText, const char* folder,
                      int32_t first, int32_t last, KrEventProcessFn callback);
+// Page-thumbnail request of event 545 for sheets: page, wanted size, a zoom
+// percentage (1/100 percent, 0 = fit) and flags (bit 3 printing).
+struct ViewerThumbnailRequest {
+  int32_t nPage = 0;
+  int32_t nWidth = 0;
+  int32_t nHeight = 0;
+  int32_t nPercent = 0;
+  uint32_t nFlags = 0;
+};
+// The A4 page image of a workbook's page (visible sheet `page`): its first
+// print page, cut and painted as it prints, on a quarter of an A4 sheet at
+// the engine's resolution (210 x 297 mm at a quarter of it), into `target`
+// as a 16-bit image. Nothing in the alternate display mode or the page
+// image mode, without a workbook or target, or for a page outside 1..the
+// page count; `target` is left without pixels when it cannot be drawn. The
+// print pages paint as they print, so `printing` has no other picture to
+// choose; the frame's current page and the view stay as they were.
+void ViewerRenderSheetPageA4(KrDocView* view, int32_t page, KrDib* target, int32_t printing);
+// The thumbnail of a request's page into `thumbnail` (16 bits): the A4 page
+// image scaled by the percentage, or fitted into the wanted size keeping
+// its aspect. 1 when a page image was made, else 0.
+int32_t ViewerSheetPageThumbnail(KrDocView* view, const ViewerThumbnailRequest* request, KrDib* thumbnail);
 // Exports every visible sheet's print pages to the PDF file at `path`: 1,
 // -1 when nothing could be written (an existing file at `path` stays as it
 // was), -16 when the temporary file cannot be made.

@@ -20,7 +20,10 @@
 #include "viewer/screen/extent/TextObjectsNeeds.h"
 #include "viewer/screen/cache/TileGrid.h"
 #include "viewer/screen/cache/ViewTile.h"
+#include "viewer/screen/extent/ViewerExtent.h"
 #include "viewer/screen/records/ViewerGridWindow.h"
+#include "viewer/screen/zoom/ContinuousLayout.h"
+#include "viewer/screen/zoom/PageEntry.h"
 #include "viewer/screen/cache/ViewerPageFrame.h"
 #include "viewer/screen/cache/ViewerPaintSettings.h"
 
@@ -137,10 +140,23 @@ void* ViewerRenderRecordPage(KrDocView* view, int32_t* page) {
     return shown;
   }
   if (view->m_nPageTableCount < count) ViewerResizePageCache(view, count);
+  // In the strip of pages each page's record belongs to the page's entry: a
+  // page loaded there is shown from it, a page read now goes to its entry,
+  // and a record an entry holds is never the view's to free.
+  const PageEntryList* strip = ViewerIsContinuousMode(view) ? &view->m_pLayout->entries : nullptr;
+  PageEntry* entry = strip != nullptr ? strip->find(wanted) : nullptr;
   bool cached = false;
-  KrObjectList* list = ViewerReadRecordPage(view, wanted, &cached);
+  KrObjectList* list = entry != nullptr ? static_cast<KrObjectList*>(entry->record) : nullptr;
+  if (list != nullptr) {
+    cached = true;
+  } else {
+    list = ViewerReadRecordPage(view, wanted, &cached);
+  }
   if (list == nullptr) return nullptr;
-  if (shown != nullptr && shown != list) delete shown;
+  if (entry != nullptr && entry->record == nullptr) entry->record = list;
+  if (shown != nullptr && shown != list && (strip == nullptr || strip->holding(shown) == nullptr)) {
+    delete shown;
+  }
   // The tiles of the old page show nothing of this one.
   ViewerInvalidateTiles(view);
   view->m_pPageRecord = list;
@@ -152,6 +168,16 @@ void* ViewerRenderRecordPage(KrDocView* view, int32_t* page) {
   ViewerGridBindPage(view, list, model);
   view->m_nPageW = list->width;
   view->m_nPageH = list->height;
+  if (PageCacheEntry* sizes = PageCache::entry(view, wanted)) {
+    sizes->nPageTwipsW = list->width;
+    sizes->nPageTwipsH = list->height;
+  }
+  // The strip's fit zoom is the largest page's seen so far; a page larger
+  // than all before makes the cached images of the old fit zoom stale.
+  if (view->m_pLayout != nullptr &&
+      view->m_pLayout->trackPageExtent(list->width, list->height, view->m_nResX, view->m_nResY)) {
+    view->m_pLayout->dropStaleCache();
+  }
   ViewerResetPageState(view, 0);
   model->resetState();
   if (ViewerGridIsActive(view)) ViewerGridApplyOrigin(view);

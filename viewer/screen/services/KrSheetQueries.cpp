@@ -215,7 +215,11 @@ int32_t KrGetSheetInfo(void* record, int32_t index) {
   return 1;
 }
 
-int32_t KrGetConditionalFormattingInfo(void*) { return 0; }
+int32_t KrGetConditionalFormattingInfo(void* record) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr || record == nullptr) return 0;
+  return frame->getConditionalFormattingInfo(static_cast<uint8_t*>(record)) != 0 ? 1 : 0;
+}
 int32_t KrGetFormatInfo(void* record) {
   xlsFrame* frame = WorkbookFrame();
   if (frame == nullptr || record == nullptr) return 0;

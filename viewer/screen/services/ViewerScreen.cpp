@@ -574,29 +574,3 @@ int32_t ViewerInitialViewState(KrDocView* view, KrSavedPosition** holder, int32_
   }
   return view != nullptr ? view->m_nCurPage : 0;
 }
-
-int32_t ViewerOpenViewState(KrDocView* view, int32_t) {
-  if (view == nullptr) return 0;
-  KrSavedPosition* saved = nullptr;
-  ViewerInitialViewState(view, &saved, 1);
-  // The first-page load of PDF documents belongs to the PDF viewer, which is
-  // not part of this build: the page cannot be loaded.
-  KrFree(saved);
-  return 0;
-}
-
-int32_t ViewerFilterScrollDirection(KrDocView* view, int32_t bits, int32_t mask) {
-  if (view == nullptr) return mask;
-  if (view->m_wDocKind == 16) return mask & ~2;
-  if ((view->m_wDocKind & 0x0FFF) == 2) return mask;
-  switch (view->m_nRotation) {
-    case 0:
-    case 180:
-      return (bits & (1 | 4)) ? mask : (mask & ~2);
-    case 90:
-    case 270:
-      return (bits & (2 | 8)) ? mask : (mask & ~2);
-    default:
-      return mask;
-  }
-}

@@ -41,5 +41,3 @@ int32_t ViewerRestoreInfoPosition(KrDocView* view, int32_t pathPresent, int32_t 
 // The first page to show; an open pass may hand a new saved-position record
 // (engine heap, freed by the caller with KrFree) back through *holder.
 int32_t ViewerInitialViewState(KrDocView* view, KrSavedPosition** holder, int32_t openPass);
-int32_t ViewerOpenViewState(KrDocView* view, int32_t value);
-int32_t ViewerFilterScrollDirection(KrDocView* view, int32_t directionBits, int32_t mask);

@@ -1,13 +1,15 @@
 // The viewer's services as the event core names them. The set-up, the view
-// record's set-up and release forward to the viewer's own operations; the
-// word-processor load road goes through the document model's loading
-// session. The rest stand in as a viewer with nothing laid out and nothing
-// to show would answer: no pages, no sub-view, no search selection.
+// record's set-up and release forward to the viewer's own operations; each
+// kind of document loads through its own reader (the word-processor road
+// through the document model's loading session); the page counts, the
+// arrow keys' options and the zoom focus are the view's. The sub-view of a
+// restricted document is none: the engine shows no such view.
 #include "viewer/screen/services/ViewerServices.h"
 
 #include <cstring>
 
 #include "common/context/KrEngineContext.h"
+#include "common/services/KrUnits.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/layout/KwpRelayout.h"
 #include "pdf/PdfViewer.h"
@@ -48,9 +50,53 @@ int32_t ViewerGetCurrentPage(KrDocView* document) {
 
 int32_t ViewerGetColumnCount(KrDocView*, int8_t) { return 1; }
 
-int32_t ViewerFilterNavOptions(KrDocView*, int32_t, int32_t options) { return options; }
+// Bit 1 wraps a sideways scroll onto the lines above or below: a picture
+// never does, a workbook always may, and other views only where the screen
+// cannot scroll along the axis the page's width lies on.
+int32_t ViewerFilterNavOptions(KrDocView* document, int32_t scrollBits, int32_t options) {
+  if (document == nullptr) return options;
+  if (document->m_wDocKind == 16) return options & ~2;
+  if ((document->m_wDocKind & 0x0FFF) == 2) return options;
+  switch (document->m_nRotation) {
+    case 0:
+    case 180:
+      return (scrollBits & (1 | 4)) != 0 ? options : (options & ~2);
+    case 90:
+    case 270:
+      return (scrollBits & (2 | 8)) != 0 ? options : (options & ~2);
+    default:
+      return options;
+  }
+}
 
-bool ViewerViewToPage(KrDocView*, int32_t, int32_t, int32_t*, int32_t*) { return false; }
+// The host's screen is the view's turned by the rotation (the view's left
+// edge at the top at 90 degrees): the point is turned back.
+bool ViewerViewToPage(KrDocView* document, int32_t x, int32_t y, int32_t* pageX, int32_t* pageY) {
+  if (document == nullptr || pageX == nullptr || pageY == nullptr) return false;
+  const int32_t width = KrGetScreenWidthPx();
+  const int32_t height = KrGetScreenHeightPx();
+  if (x < 0 || y < 0 || x >= width || y >= height) return false;
+  switch (document->m_nRotation) {
+    case 0:
+      *pageX = x;
+      *pageY = y;
+      return true;
+    case 90:
+      *pageX = y;
+      *pageY = width - 1 - x;
+      return true;
+    case 180:
+      *pageX = width - 1 - x;
+      *pageY = height - 1 - y;
+      return true;
+    case 270:
+      *pageX = height - 1 - y;
+      *pageY = x;
+      return true;
+    default:
+      return false;
+  }
+}
 
 int32_t ViewerGetLaidOutPages(KrDocView* document, int32_t) {
   // A workbook's pages are its visible sheets, all known at once.
@@ -98,8 +144,6 @@ int32_t ViewerSubViewKind(KrDocView*) { return 0; }
 void ViewerStopSubView(KrDocView*) {}
 
 bool ViewerHasSearchSelection(KrDocView* document) { return ViewerRecordHasSelection(document); }
-
-void ViewerClearSearchMarks(KrDocView*) {}
 
 int32_t ViewerGetSlideNumber(KrDocView*) { return 0; }
 
@@ -191,8 +235,6 @@ int32_t ViewerLoadDocument(KrDocView* document, int32_t, const char* path, int32
 void ViewerPostLoadReset(KrDocView*, int32_t) {}
 
 void ViewerPostOpen() {}
-
-void ViewerSetViewMode(KrDocView*, int32_t) {}
 
 int32_t ViewerLoadTargetPage(KrDocView* document, int32_t page, int32_t, int32_t) {
   if (ViewerHasSheetDocument(document)) return ViewerRenderSheetPage(document, &page) != nullptr ? 1 : 0;

@@ -1,6 +1,6 @@
-// The document viewer's services that the event core calls. The painters and
-// views come with the viewer code; until then these entries stand in with
-// the answers of a viewer that has nothing to show (see ViewerServices.cpp).
+// The document viewer's services that the event core calls: the set-up, the
+// document's load and release, and the view's small questions (pages, the
+// arrow keys' options, the zoom focus, the search selection).
 #pragma once
 
 #include <cstdint>
@@ -19,10 +19,16 @@ void ViewerReleaseDocument(KrDocView* document);
 int32_t ViewerGetCurrentPage(KrDocView* document);
 // The number of screen columns of the view.
 int32_t ViewerGetColumnCount(KrDocView* document, int8_t option);
-// The navigation options for the scroll-capability bits.
+// The navigation options for the scroll-capability bits (the host's, turned
+// with the view): bit 1, the sideways scroll that wraps onto the lines above
+// or below, dropped for a picture (document kind 16) and, except in
+// workbooks (kinds 2 and 4098), where the view cannot scroll along its
+// page's width (bits 0 and 2 at rotation 0 or 180, bits 1 and 3 at 90 or
+// 270).
 int32_t ViewerFilterNavOptions(KrDocView* document, int32_t scrollBits, int32_t options);
-// Converts a view point to page coordinates for the page rotation; false
-// when the point is on no page.
+// Turns a point of the host's screen into the view's unturned screen for
+// the document's rotation (where the touch centre of a zoom lies); false
+// when the point is off the screen.
 bool ViewerViewToPage(KrDocView* document, int32_t x, int32_t y, int32_t* pageX,
                       int32_t* pageY);
 // The number of laid-out pages; 0x7FFFFFFF while layout is still running.
@@ -42,17 +48,22 @@ int32_t ViewerSubViewKind(KrDocView* document);
 void ViewerStopSubView(KrDocView* document);
 // Whether the document's view holds a search selection.
 bool ViewerHasSearchSelection(KrDocView* document);
-// Clears the document's search highlights.
+// Clears the search highlights of a word-processor or slide document: the
+// search run ends and its match is no longer selected (defined with the
+// word-processor painter's find driver).
 void ViewerClearSearchMarks(KrDocView* document);
-// The slide number of a presentation view, the page of a sheet view.
+// The slide number of a presentation view, the page of a sheet view, and
+// the document's layout state (2 when it has settled), for the timer's page
+// and settled questions (KrGetTimerPage, KrIsDocumentSettled). The timer
+// asks neither question, so these answer 0.
 int32_t ViewerGetSlideNumber(KrDocView* document);
 int32_t ViewerGetSheetPage(KrDocView* document);
-// The document's layout state (2 when it has settled).
 int32_t ViewerGetLayoutState(KrDocView* document);
 
-// Document loading. The word-processor road is real (the loading session of
-// the document model); the sheet, presentation, PDF and picture loaders are
-// not part of this build, so those files answer "cannot open".
+// Document loading: viewer files (kind 0) from their page lists, workbooks
+// into the sheet frame, PDF files into the PDF viewer, and word files, plain
+// text, markup, the record family and presentations through the document
+// model's loading session.
 //
 // The kind of `path` by extension: the KrGetDocumentType codes, plus 4097 for
 // ".docx" and ".dotx" and 32 for the vCard and vCalendar family; 0 unknown.
@@ -66,6 +77,5 @@ int32_t ViewerLoadDocument(KrDocView* document, int32_t option, const char* path
 // The viewer's steps after a load.
 void ViewerPostLoadReset(KrDocView* document, int32_t option);
 void ViewerPostOpen();
-void ViewerSetViewMode(KrDocView* document, int32_t mode);
 // Runs the document's page loader for a page move or reload: non-zero loaded.
 int32_t ViewerLoadTargetPage(KrDocView* document, int32_t page, int32_t a, int32_t b);

@@ -86,6 +86,9 @@ void FollowViewEditMode_KWP(KrDocView* view, KwpDoc* doc);
 // opened for viewing, or whose view left edit mode, enters edit mode; a
 // lock the file set stays, and so does the mode while objects are selected.
 void EnsureEditing_KWP(KrDocView* view, KwpDoc* doc);
+// After a touch whose refresh painted the screen anew: the preview of the
+// object drag in progress (its pending move, scale or turn) is drawn
+// again through the view's painter. 1.
 int32_t ReapplyObjectTransform_KWP(KrDocView* view);
 // Copy, cut, paste and duplicate (the command's code): the view's result,
 // also posted to the host.
@@ -101,7 +104,6 @@ int32_t InsertString_KWP(KrDocView* view, int32_t final, const char* utf8, int32
                          int32_t count);
 int32_t BookmarkEdit_KWP(KrDocView* view, int32_t command, const char* name);
 int32_t GuardedViewCommand_KWP(int32_t argument);
-int32_t LassoCommand_KWP(const void* record);
 int32_t GetChartThumbnail_KWP(KrDib* out);
 int32_t RedrawPageBitmap_KWP(KrDocView* view);
 // 1 when the document was changed; a page's changed mark (-1 without one).

@@ -15,6 +15,7 @@
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/book/xlsSelection.h"
+#include "viewer/screen/cache/PageCache.h"
 #include "viewer/state/KrContextAccess.h"
 #include "viewer/state/KrDocumentType.h"
 #include "viewer/screen/sheetpages/SheetViewHost.h"
@@ -55,6 +56,27 @@ int32_t ViewerLoadSheetDocument(KrDocView* view, const char* path) {
   // Format 10 for an XLS workbook, 19 for an XLSX one.
   KrSetFileFormat(GetSheetFrame()->getXlsBook() != nullptr ? 10 : 19);
   return 1;
+}
+
+int32_t ViewerOpenSheetInPlace(KrDocView* view, const char* path) {
+  xlsFrame* frame = GetSheetFrame();
+  if (view == nullptr || path == nullptr || !ViewerHasSheetDocument(view)) return 0;
+  // The open replaces the frame's page list, which the view borrows.
+  void* const kept = view->m_pPageRecord;
+  if (kept != nullptr && kept == frame->getPageObject()) view->m_pPageRecord = nullptr;
+  SheetPageRequest request;
+  if (OpenSheetDocumentEx(path, 1, &request) != 1) {
+    view->m_pPageRecord = kept;
+    return 0;
+  }
+  for (int32_t page = 1; page <= view->m_nPageCount; ++page) PageCache::freePage(view, page, 0);
+  view->m_pLoaded = GetSheetFrame();
+  view->m_nPageCount = request.pageCount;
+  view->m_nCurPage = 0;
+  KrSetFileFormat(19);
+  KrSetPageCount(request.pageCount);
+  if (view->m_nPageTableCount < request.pageCount) ViewerResizePageCache(view, request.pageCount);
+  return ViewerSelectSheet(view, 1) == 1 ? 1 : 0;
 }
 
 namespace {

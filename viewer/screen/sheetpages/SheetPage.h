@@ -24,6 +24,11 @@ class SheetPageRecord : public KrDrawRecord {
 // Opens the workbook at `path` for the view (its first page is read): 1, or
 // 0 with the engine status word telling why.
 int32_t ViewerLoadSheetDocument(KrDocView* view, const char* path);
+// The editor's open of the XLSX workbook at `path` in place of the one on
+// view (OpenSheetDocumentEx): the view's pages go, and on success the view
+// shows the new workbook's first sheet. The open's answer (a file that
+// does not open leaves the workbook on view as it was).
+int32_t ViewerOpenSheetInPlace(KrDocView* view, const char* path);
 // Paints a sheet record of the view's page.
 void ViewerPaintSheetRecord(KrDocView* view, const KrDrawRecord* record);
 // The resolutions and zoom a sheet page paints at: the frame's resolution,

@@ -158,10 +158,6 @@ int32_t SheetGetFrameSize(int32_t* width, int32_t* height) {
   return 0;
 }
 
-uint8_t SheetFrameQuery(int32_t, int32_t, int32_t, int32_t) { return 0; }
-
-uint8_t SheetShapePropertyQuery(const void*) { return 0; }
-
 int32_t SheetSetPaneFlag(int32_t value) {
   xlsFrame* frame = EngineFrame();
   if (frame == nullptr) return 0;

@@ -56,9 +56,5 @@ int32_t SheetSyncLayout(KrDocView* view);
 // The size of the selected drawing object (pixels): 0 while the page view
 // selects no objects.
 int32_t SheetGetFrameSize(int32_t* width, int32_t* height);
-// The frame's answers to the object queries: 0 while the page view selects
-// no objects.
-uint8_t SheetFrameQuery(int32_t a, int32_t b, int32_t c, int32_t d);
-uint8_t SheetShapePropertyQuery(const void* record);
 // The byte flag of the active pane: 1.
 int32_t SheetSetPaneFlag(int32_t value);

@@ -7,6 +7,7 @@
 #include "common/context/KrHeap.h"
 #include "common/services/KrUnits.h"
 #include "image/KrDib.h"
+#include "kwp/records/KrObjectList.h"
 #include "viewer/screen/zoom/ContinuousGeometry_p.h"
 #include "viewer/screen/zoom/ContinuousNeeds.h"
 #include "viewer/screen/commands/KrCommandSeams.h"
@@ -54,7 +55,7 @@ ContinuousLayout::ContinuousLayout(KrDocView* v, KrEngineContext* c) : view(v), 
   pageGap = std::max(8, 3 * style.edgeWidth);
   screenRect = rotatedScreen();
   if (view != nullptr) {
-    allocBackBuffers(view, KrGetScreenWidthPx(), KrGetScreenHeightPx());
+    allocScreenImages();
     view->m_nTouchX = -1;
     view->m_nTouchY = -1;
   }
@@ -199,6 +200,11 @@ void ReleaseOwnImage(KrDibRef& image) {
 
 }  // namespace
 
+bool ContinuousLayout::allocScreenImages() {
+  const KrRect screen = rotatedScreen();
+  return allocBackBuffers(view, Width(screen), Height(screen));
+}
+
 bool ContinuousLayout::resizeScreen(int32_t width, int32_t height) {
   if (context == nullptr || view == nullptr || width < 1 || height < 1) return false;
   const int32_t oldW = context->m_nCurScreenWidth;
@@ -208,7 +214,7 @@ bool ContinuousLayout::resizeScreen(int32_t width, int32_t height) {
   screenRect = rotatedScreen();
   view->m_nTouchX = -1;
   view->m_nTouchY = -1;
-  if (!allocBackBuffers(view, width, height)) {
+  if (!allocScreenImages()) {
     context->m_nCurScreenWidth = oldW;
     context->m_nCurScreenHeight = oldH;
     screenRect = rotatedScreen();  // the old buffers were kept
@@ -248,6 +254,16 @@ void ContinuousLayout::setPageRecord(void* record, int32_t page) {
 
 void ContinuousLayout::freePageRecord(int32_t page) {
   if (PageEntry* entry = entries.find(page)) entry->freeRecord(view);
+}
+
+void ContinuousLayout::showRecord(void* record) {
+  if (view == nullptr) return;
+  void* own = view->m_pPageRecord;
+  if (own != nullptr && own != record && entries.holding(own) == nullptr &&
+      (view->m_wDocKind & 0x0FFF) == 0 && view->m_pDocModel != nullptr) {
+    delete static_cast<KrObjectList*>(own);
+  }
+  view->m_pPageRecord = record;
 }
 
 void ContinuousLayout::resetToPage(int32_t page, int32_t newMode) {
@@ -341,6 +357,8 @@ bool ContinuousLayout::updateCurrentPage() {
   }
   if (current == nullptr || current->page == view->m_nCurPage) return false;
   view->m_nCurPage = current->page;
+  // The view shows the new current page's record (none until it is loaded).
+  showRecord(current->record);
   if (view->m_dibZoomBack.pDib != nullptr && !view->m_dibZoomBack.bBorrowed) {
     view->m_dibZoomBack.pDib->clear();
   }
@@ -566,9 +584,13 @@ void ContinuousLayout::clampPageToScreen(PageEntry* entry) {
   }
 }
 
-void ContinuousLayout::applyPageToView(KrDocView* target, const PageEntry* entry) const {
+void ContinuousLayout::applyPageToView(KrDocView* target, const PageEntry* entry) {
   if (target == nullptr || entry == nullptr) return;
-  target->m_pPageRecord = entry->record;
+  if (target == view) {
+    showRecord(entry->record);
+  } else {
+    target->m_pPageRecord = entry->record;
+  }
   const KrRect visible = Intersect(entry->pageRect, screenRect);
   target->m_rcMark =
       IsEmpty(visible) ? KrRect(0, 0, 0, 0) : KrRect(0, 0, Width(visible), Height(visible));
@@ -587,7 +609,7 @@ int32_t ContinuousLayout::setMode(int32_t newMode) {
   if (newMode == 1 && !allowed(view)) return -4;
   KrStopViewWorkers();
   if (newMode == 1) {
-    allocBackBuffers(view, KrGetScreenWidthPx(), KrGetScreenHeightPx());
+    allocScreenImages();
     // The single page's scroll preview shifts an image no strip of pages has.
     ReleaseOwnImage(view->m_dibZoomBack);
     view->m_rcView = KrRect(0, 0, 0, 0);
@@ -640,7 +662,7 @@ void ContinuousLayout::placeCurrentPage(const KrPoint* position) {
   view->m_nTouchY = -1;
   if (!allowed(view)) {
     if (entry != nullptr) {
-      view->m_pPageRecord = entry->record;  // the view owns it again
+      showRecord(entry->record);  // the view owns it again
       entry->record = nullptr;
     }
     entries.clear();

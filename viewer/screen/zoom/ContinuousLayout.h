@@ -63,6 +63,10 @@ class ContinuousLayout {
   // buffer and images then stay as they were). The buffer and the image
   // objects belong to the view.
   static bool allocBackBuffers(KrDocView* view, int32_t width, int32_t height);
+  // The screen images for the screen as the view turns it (a quarter turn
+  // lays them out landscape on a portrait screen); the pages are composed
+  // upright into them. False as allocBackBuffers.
+  bool allocScreenImages();
   // Takes a new screen size; false (old size put back) when the buffers
   // cannot be made.
   bool resizeScreen(int32_t width, int32_t height);
@@ -74,6 +78,10 @@ class ContinuousLayout {
   // Deletes every entry; in continuous mode adds one for the page with an
   // empty rectangle and an empty grid.
   void resetToPage(int32_t page, int32_t newMode);
+  // Points the view at `record` (an entry's, or none). In the strip every
+  // page record the view shows belongs to an entry, so a viewer file's page
+  // record the view read for itself and no entry holds is freed first.
+  void showRecord(void* record);
 
   // ---- Layout queries.
   KrRect preRenderArea() const;
@@ -97,7 +105,7 @@ class ContinuousLayout {
   void fillAround(bool forward, const KrPoint& anchor, int32_t page, int32_t oldZoom,
                   int32_t newZoom, bool stopEarly);
   void clampPageToScreen(PageEntry* entry);
-  void applyPageToView(KrDocView* target, const PageEntry* entry) const;
+  void applyPageToView(KrDocView* target, const PageEntry* entry);
   // -1 already in that mode, -2 view kind not 0, -3 continuous mode for a
   // one-page document, -4 not allowed; 1 switched.
   int32_t setMode(int32_t newMode);
@@ -222,6 +230,8 @@ class ContinuousLayout {
   void drawEntries(KrDib* image, bool focusOverlays);
   bool altMode() const;
   int32_t pageCount() const;
+  // `page` becomes the view's current page, showing its entry's record.
+  void makeCurrent(int32_t page);
 };
 
 // The engine loop's rendering after an event (continuous mode: every entry

@@ -57,8 +57,13 @@ KR_CONTINUOUS_WEAK bool KrLoadPage(KrDocView* view, int32_t page, void** record,
   void* loaded = ViewerRenderPage(view, &wanted, 0, 0);
   if (loaded == nullptr) return false;
   if (wanted != page) {
-    // Beyond the document: the renderer fell back on another page.
-    if (view->m_pDocModel != nullptr) delete static_cast<KrObjectList*>(loaded);
+    // Beyond the document: the renderer fell back on another page (whose
+    // record stays with that page's entry when the strip holds one).
+    const ContinuousLayout* strip = view->m_pLayout;
+    if (view->m_pDocModel != nullptr &&
+        (strip == nullptr || strip->entries.holding(loaded) == nullptr)) {
+      delete static_cast<KrObjectList*>(loaded);
+    }
     return false;
   }
   *record = loaded;

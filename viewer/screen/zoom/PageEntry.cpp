@@ -2,6 +2,7 @@
 
 #include "common/context/KrHeap.h"
 #include "kwp/records/KrObjectList.h"
+#include "viewer/screen/extent/RecordNeeds.h"
 #include "viewer/screen/zoom/ContinuousGeometry_p.h"
 #include "viewer/state/KrDocView.h"
 #include "viewer/screen/cache/TilePaintRequest.h"
@@ -18,8 +19,8 @@ void PageEntry::freeRecord(KrDocView* view) {
   record = nullptr;
 }
 
-void PageEntry::resetRecordMarks(KrDocView*) {
-  // Page records of this build carry no mark bytes.
+void PageEntry::resetRecordMarks(KrDocView* view) {
+  if (record != nullptr) ViewerResetRecordMarks(view, record);
 }
 
 bool PageEntry::isRenderedWithin(const KrRect& rect) const {

@@ -37,6 +37,14 @@ PageEntry* PageEntryList::find(int32_t page, int32_t* index) const {
   return nullptr;
 }
 
+PageEntry* PageEntryList::holding(const void* record) const {
+  if (record == nullptr) return nullptr;
+  for (int32_t i = 0; i < entryCount(); ++i) {
+    if (entryAt(i)->record == record) return entryAt(i);
+  }
+  return nullptr;
+}
+
 void PageEntryList::removePage(int32_t page) {
   int32_t index = -1;
   if (find(page, &index) != nullptr) delete takeOut(index);

@@ -35,6 +35,8 @@ class PageEntryList : public PageEntryVector {
   PageEntry* pageAt(const KrPoint& point) const;
   // The entry of that page and its index; null when none.
   PageEntry* find(int32_t page, int32_t* index = nullptr) const;
+  // The entry that owns `record`; null when none does (or `record` is null).
+  PageEntry* holding(const void* record) const;
   // The page's size changed to (width, height): see the continuous layout.
   void resizePage(bool shiftNeighbours, const KrRect& visible, int32_t width, int32_t height,
                   int32_t page, bool altMode);
