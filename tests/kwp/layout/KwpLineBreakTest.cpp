@@ -544,11 +544,12 @@ TEST_F(KwpLineBreakTest, ALeftToRightParagraphTurnsOnlyItsRightToLeftRuns) {
     if (text.find(u'(') != std::u16string::npos) {
       // The brackets read right to left are drawn mirrored.
       EXPECT_TRUE(KwpLineState::test(l, KwpLineState::kShaped));
-      const KrTypedArray<int32_t>& shaped = l->m_runArrays[1];
-      EXPECT_GT(shaped.count(), 6u);
-      if (shaped.count() > 6u) {
-        EXPECT_EQ(*shaped.elementAt(4), ')');
-        EXPECT_EQ(*shaped.elementAt(6), '(');
+      const KrTypedArray<int32_t>* shaped = l->runArray(1);
+      ASSERT_NE(shaped, nullptr);
+      EXPECT_GT(shaped->count(), 6u);
+      if (shaped->count() > 6u) {
+        EXPECT_EQ(*shaped->elementAt(4), ')');
+        EXPECT_EQ(*shaped->elementAt(6), '(');
       }
     }
   }
