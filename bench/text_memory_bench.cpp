@@ -17,6 +17,8 @@
 //
 // --before LIB times a library kept from before a change beside the
 // current one, in turn with it (with --before-host, the host kept with it).
+// A host kept from before --heap-mib runs at its own default budget: its
+// "pages loaded" then shows whether the text loaded whole.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,11 +81,11 @@ bool contains(const std::vector<long>& v, long x) {
 }
 
 // The page count the host's summary gives for the text (-1 when none).
-int pagesOf(const std::string& kmvhost, const std::string& lib, int heapMebibytes,
+int pagesOf(const std::string& kmvhost, const std::string& lib, const std::string& heap,
             const std::string& script, const std::string& text) {
-  const std::string command = KrShellQuote(kmvhost) + " --lib " + KrShellQuote(lib) +
-                              " --heap-mib " + std::to_string(heapMebibytes) + " --script " +
-                              KrShellQuote(script) + " " + KrShellQuote(text) + " 2>/dev/null";
+  const std::string command = KrShellQuote(kmvhost) + " --lib " + KrShellQuote(lib) + heap +
+                              " --script " + KrShellQuote(script) + " " + KrShellQuote(text) +
+                              " 2>/dev/null";
   FILE* p = popen(command.c_str(), "r");
   if (p == nullptr) return -1;
   int pages = -1;
@@ -93,6 +95,14 @@ int pagesOf(const std::string& kmvhost, const std::string& lib, int heapMebibyte
   }
   pclose(p);
   return pages;
+}
+
+// " --heap-mib N" for a host whose usage offers it; a host kept from before
+// the option (it then keeps its own default budget) gets nothing.
+std::string heapOption(const std::string& kmvhost, int heapMebibytes) {
+  const std::string probe = KrShellQuote(kmvhost) + " --usage 2>&1 | grep -q -e --heap-mib";
+  if (std::system(probe.c_str()) != 0) return std::string();
+  return " --heap-mib " + std::to_string(heapMebibytes);
 }
 
 struct Row {
@@ -137,10 +147,12 @@ int main(int argc, char** argv) {
   const bool suite = std::system("command -v soffice >/dev/null 2>&1") == 0;
   const std::string quiet = " >/dev/null 2>&1";
   const std::string pages = root + "/pages";
-  auto host = [&](const std::string& kmvhost, const std::string& lib, const std::string& text) {
-    return KrShellQuote(kmvhost) + " --lib " + KrShellQuote(lib) + " --heap-mib " +
-           std::to_string(heapMebibytes) + " --pages 1 --out " + KrShellQuote(pages) + " " +
-           KrShellQuote(text) + quiet;
+  const std::string oursHeap = heapOption(KR_KMVHOST, heapMebibytes);
+  const std::string beforeHeap = heapOption(beforeHost, heapMebibytes);
+  auto host = [&](const std::string& kmvhost, const std::string& lib, const std::string& heap,
+                  const std::string& text) {
+    return KrShellQuote(kmvhost) + " --lib " + KrShellQuote(lib) + heap + " --pages 1 --out " +
+           KrShellQuote(pages) + " " + KrShellQuote(text) + quiet;
   };
   const std::string profile = "-env:UserInstallation=file://" + root + "/profile";
   auto convert = [&](const std::string& text) {
@@ -166,22 +178,23 @@ int main(int argc, char** argv) {
     if (withSuite) std::system(convert(text).c_str());  // the profile is made on the first run
     for (int r = 0; r < runs; ++r) {
       std::system(("rm -rf " + KrShellQuote(pages)).c_str());
-      row.oursRuns.push_back(KrRunChild(host(KR_KMVHOST, KR_BENCH_LIBRARY, text)));
+      row.oursRuns.push_back(KrRunChild(host(KR_KMVHOST, KR_BENCH_LIBRARY, oursHeap, text)));
       if (!kb.before.empty())
-        row.beforeRuns.push_back(KrRunChild(host(beforeHost, kb.before, text)));
+        row.beforeRuns.push_back(KrRunChild(host(beforeHost, kb.before, beforeHeap, text)));
       if (withSuite) row.suiteRuns.push_back(KrRunChild(convert(text)));
     }
-    row.pages = pagesOf(KR_KMVHOST, KR_BENCH_LIBRARY, heapMebibytes, summary, text);
+    row.pages = pagesOf(KR_KMVHOST, KR_BENCH_LIBRARY, oursHeap, summary, text);
     if (!kb.before.empty())
-      row.beforePages = pagesOf(beforeHost, kb.before, heapMebibytes, summary, text);
+      row.beforePages = pagesOf(beforeHost, kb.before, beforeHeap, summary, text);
     row.ours = KrMedianRun(row.oursRuns);
     row.before = KrMedianRun(row.beforeRuns);
     row.suite = KrMedianRun(row.suiteRuns);
     rows.push_back(row);
     if (kb.keep.empty()) std::remove(text.c_str());
   }
-  std::printf("medians of %d runs (whole process), engine heap budget %d MiB\n\n", runs,
-              heapMebibytes);
+  std::printf("medians of %d runs (whole process), engine heap budget %d MiB%s\n\n", runs,
+              heapMebibytes,
+              !kb.before.empty() && beforeHeap.empty() ? " (before: the host's default)" : "");
   std::printf(
       "| run | text | pages loaded | wall s | CPU s | peak MB |\n|---|---|---|---|---|---|\n");
   for (const Row& r : rows) {
