@@ -315,7 +315,10 @@ class Writer {
     }
     auto side = [&](const char* name) {
       Ascii(style, name);
-      Ascii(style, pp.borderLine1 == 2 ? "double " : "solid ");
+      Ascii(style, pp.borderLine1 == 2   ? "double "
+                   : pp.borderLine2 == 2 ? "dotted "
+                   : pp.borderLine2 >= 3 ? "dashed "
+                                         : "solid ");
       Points(style, std::max(1, pp.borderWidth));
       Ascii(style, " ");
       Colour(style, static_cast<uint32_t>(pp.borderAttrB) & 0xFFFFFF);

@@ -123,6 +123,7 @@ void ParagraphBorders(const HtmlStyle& s, KwpParaProps* pp) {
     if (!b.set || b.none) continue;
     pp->borderSides |= o.flag;
     pp->borderLine1 = (b.type >> 8) == 2 ? 2 : 1;
+    pp->borderLine2 = static_cast<uint8_t>(b.type & 0xFF);
     pp->borderWidth = b.width;
     pp->borderAttrB = static_cast<int32_t>(b.colour);
   }
@@ -569,6 +570,11 @@ void HtmlConverter::beginParagraph(const HtmlStyle& s) {
   m_inPara = true;
   m_lastSpace = true;
   m_cells.clear();
+  // A floating table before it is anchored at its start, in the body's flow.
+  if (!m_floatAnchors.empty() && m_sink == nullptr && m_tables.empty() && m_vmlTexts.empty() &&
+      m_layers.empty()) {
+    m_cells.swap(m_floatAnchors);
+  }
   m_paraStyle = m_blockStyle != nullptr ? m_blockStyle : &s;
   m_hang = 0;
   if (!m_label.empty() && m_labelStyle != nullptr) {
@@ -909,6 +915,7 @@ void HtmlConverter::finish() {
     endTable();
   }
   endParagraph();
+  if (!m_failed) flushFloatAnchors();
   if (m_linkOpen) m_linkOpen = false;
   if (m_doc->getLastBodyLine() == nullptr && !m_failed) {
     HtmlStyle plain;

@@ -222,6 +222,14 @@ class HtmlConverter {
   void endTable();
   bool buildTable(TableBuild* t);
   void flowTable(TableBuild* t);
+  // A table aligned left or right in the body's flow floats at that side of
+  // the column, the text after it going round it: its anchor waits for the
+  // next paragraph of the body.
+  bool floatsTable(const std::string& align) const;
+  void floatTable(KwpFrame* tf, bool right, uint16_t props);
+  // Anchors still waiting when no paragraph takes them stand in a line of
+  // their own.
+  void flushFloatAnchors();
   // Narrows the solved column edges of a table wider than `available`.
   void fitColumns(const std::vector<HtmlTableBox>& boxes, const std::vector<TableCell*>& placed, int32_t inset,
                   int32_t available, std::vector<int32_t>* edges);
@@ -345,6 +353,7 @@ class HtmlConverter {
   bool m_inPara = false;
   bool m_lastSpace = true;
   std::vector<KwpChar> m_cells;
+  std::vector<KwpChar> m_floatAnchors;     // floating tables' anchors for the next body paragraph
   const HtmlStyle* m_paraStyle = nullptr;  // the block that opened it
   std::u16string m_label;                  // a list label waiting for the paragraph
   const HtmlStyle* m_labelStyle = nullptr;

@@ -143,6 +143,45 @@ void HtmlConverter::endTable() {
   if (!built) flowTable(t.get());
 }
 
+bool HtmlConverter::floatsTable(const std::string& align) const {
+  if (align != "left" && align != "right") return false;
+  // Only in the body's own flow: a table in a cell, a text box or a layer
+  // stays in its line.
+  return m_tables.empty() && m_sink == nullptr && m_vmlTexts.empty() && m_layers.empty();
+}
+
+void HtmlConverter::floatTable(KwpFrame* tf, bool right, uint16_t props) {
+  tf->m_nFlags1 = static_cast<uint8_t>(tf->m_nFlags1 & ~0x03);               // not in a line
+  tf->m_nFlags0 = static_cast<uint8_t>((tf->m_nFlags0 & ~0x30) | (1 << 4));  // text goes round it
+  tf->m_nHAnchor = 0;
+  tf->m_nVAnchor = 0;
+  // Level with the first line of the paragraph that follows it (below the
+  // space collapsed above that paragraph), against the column's right edge,
+  // or its left one past the block's indent.
+  tf->m_nFlags3 = static_cast<uint8_t>(tf->m_nFlags3 | 0x60);
+  tf->m_nParagraphOffsetY = m_paragraphs == 0 ? 0 : std::max(0, m_pendingSpace);
+  tf->m_nColumnAlign = right ? 4 : 1;
+  tf->m_nColumnOffsetX = right || m_blocks.empty() ? 0 : m_blocks.back().left;
+  KwpChar anchor;
+  anchor.set(static_cast<uint16_t>(tf->m_nId), props, kKwpCharObject, 0);
+  if (m_floatAnchors.size() < 4096) m_floatAnchors.push_back(anchor);
+}
+
+void HtmlConverter::flushFloatAnchors() {
+  if (m_floatAnchors.empty() || m_sink != nullptr || !m_tables.empty() || !m_vmlTexts.empty() ||
+      !m_layers.empty()) {
+    return;
+  }
+  m_cells.swap(m_floatAnchors);
+  m_floatAnchors.clear();
+  KwpChar mark;
+  mark.set(10, m_cells.front().propIndex, kKwpCharText, 0);
+  m_cells.push_back(mark);
+  appendLine(0, m_cells.size(), 3);
+  m_cells.clear();
+  ++m_paragraphs;
+}
+
 void HtmlConverter::flowTable(TableBuild* t) {
   for (auto& cell : t->cells) {
     for (KwpLine* line : cell->lines) {
@@ -697,10 +736,18 @@ bool HtmlConverter::buildTable(TableBuild* t) {
     if (tableWidth <= 0 && !m_tables.empty()) m_tableFloors[tf->m_nId] = static_cast<int32_t>(std::min<int64_t>(floor, width));
   }
 
+  const std::string align = LowerAscii(te->attributeUtf8("align"));
+  if (floatsTable(align)) {
+    floatTable(tf, align == "right", plainProps);
+    // Cells past the grid's cap follow as paragraphs.
+    flowTable(t);
+    return true;
+  }
+  flushFloatAnchors();
+
   // ---- the anchor line, aligned as the table ----
   KwpParaProps pp;
   pp.reset();
-  const std::string align = LowerAscii(te->attributeUtf8("align"));
   int32_t a = 0;
   if (align == "center" || align == "middle") {
     a = 2;

@@ -98,11 +98,7 @@ HtmlVmlPath HtmlVmlScanPath(const std::string& path) {
   int64_t number = 0;
   bool inNumber = false, haveX = false;
   int32_t x = 0;
-  auto finish = [&]() {
-    if (!inNumber) return;
-    inNumber = false;
-    const int32_t v = static_cast<int32_t>(std::min<int64_t>(number, 0x7FFFFFFF));
-    number = 0;
+  auto value = [&](int32_t v) {
     if (!haveX) {
       x = v;
       haveX = true;
@@ -115,6 +111,14 @@ HtmlVmlPath HtmlVmlScanPath(const std::string& path) {
       out.truncated = true;
     }
   };
+  auto finish = [&]() {
+    if (!inNumber) return;
+    inNumber = false;
+    const int32_t v = static_cast<int32_t>(std::min<int64_t>(number, 0x7FFFFFFF));
+    number = 0;
+    value(v);
+  };
+  auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
   char previous = 0;
   for (char c : path) {
     const char before = previous;
@@ -124,6 +128,13 @@ HtmlVmlPath HtmlVmlScanPath(const std::string& path) {
       if (number < 0x7FFFFFFF) number = std::min<int64_t>(number * 10 + (c - '0'), 0x7FFFFFFF);
       inNumber = true;
       continue;
+    }
+    // A value left out between a command and a comma, or between two
+    // commas or a comma and the next command, is 0: Word writes its
+    // straight connector as "m,l21600,21600e".
+    if (!inNumber &&
+        ((c == ',' && (before == ',' || isLetter(before))) || (isLetter(c) && before == ','))) {
+      value(0);
     }
     finish();
     // "qx" is a quarter ellipse, not a close.
@@ -252,7 +263,10 @@ bool HtmlConverter::floatVmlFrame(KwpFrame* f, const HtmlElement* e) {
   f->m_nAnchorOffsetX = f->m_rect.left;
   f->m_nAnchorOffsetY = f->m_rect.top;
   if (paragraph) {
-    f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x40);
+    // Placed down from its paragraph by the word processor's rules, as Word's
+    // own files place such shapes: with the follow bit alone the layout kept
+    // the shape at the page's top margin plus its offset.
+    f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x60);
     f->m_nParagraphOffsetY = ClampPlace(top);
   }
   // Text goes round (1), above and below (2), or over or under it (3): the

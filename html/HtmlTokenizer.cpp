@@ -1,5 +1,6 @@
 #include "html/HtmlTokenizer.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,24 @@ void DecodeValue(const std::u16string& raw, std::u16string* out) {
     }
     out->push_back(raw[i++]);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Past the end of a hidden condition's content: the ">" after the next
+// "[endif]", written "<![endif]" or, as browsers copy Word's pages, as a
+// comment of its own ("<!--[endif]-->"); conditions do not nest. The page's
+// end when none follows.
+size_t PastConditionEnd(const std::u16string& page, size_t from) {
+  const size_t n = page.size();
+  const size_t bare = Find(page, from, u"<![endif]");
+  const size_t commented = Find(page, from, u"<!--[endif]");
+  const size_t stop = std::min(bare, commented);
+  if (stop >= n) return n;
+  const size_t gt = Find(page, stop, u">");
+  return gt < n ? gt + 1 : n;
 }
 
 }  // namespace
@@ -268,12 +287,7 @@ size_t HtmlTokenizer::bang(size_t at) {
     const HtmlCondition kind = HtmlConditionKind(page.data() + at + 3, close - at - 3);
     size_t end = Find(page, close, u">");
     end = end < n ? end + 1 : n;
-    if (kind == kHtmlConditionHidden) {
-      const size_t stop = Find(page, end, u"<![endif]");
-      if (stop >= n) return n;
-      const size_t gt = Find(page, stop, u">");
-      return gt < n ? gt + 1 : n;
-    }
+    if (kind == kHtmlConditionHidden) return PastConditionEnd(page, end);
     return end;
   }
   const size_t end = Find(page, at, u">");
@@ -291,13 +305,7 @@ size_t HtmlTokenizer::comment(size_t at) {
     if (close < n && gt < n) {
       const HtmlCondition kind = HtmlConditionKind(page.data() + body + 1, close - body - 1);
       if (kind == kHtmlConditionShown || kind == kHtmlConditionEnd) return gt + 1;
-      if (kind == kHtmlConditionHidden) {
-        // To the "<![endif]-->" that ends it (conditions do not nest).
-        const size_t stop = Find(page, gt, u"<![endif]");
-        if (stop >= n) return n;
-        const size_t end = Find(page, stop, u">");
-        return end < n ? end + 1 : n;
-      }
+      if (kind == kHtmlConditionHidden) return PastConditionEnd(page, gt);
     }
   }
   const size_t end = Find(page, body, u"-->");

@@ -17,31 +17,32 @@
 #include <cstring>
 #include <new>
 
+#include "common/arrays/KrTypedArray.h"
+#include "common/context/KrHeap.h"
+#include "common/text/KrUtf8.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeEffects.h"
-#include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShapeGeometryData.h"
-#include "common/arrays/KrTypedArray.h"
 #include "hwp/Hwp50Convert.h"
 #include "hwp/Hwp50FileHeader.h"
 #include "hwp/Hwp50Importer.h"
 #include "hwp/Hwp50Inflate.h"
 #include "hwp/Hwp50Section.h"
-#include "common/context/KrHeap.h"
-#include "common/text/KrUtf8.h"
 #include "image/KrDibLoad.h"
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpCharPropsPool.h"
 #include "kwp/model/document/KwpDoc.h"
-#include "kwp/model/frames/KwpFrame.h"
-#include "kwp/model/text/KwpItemList.h"
-#include "kwp/model/frames/KwpFrameList.h"
-#include "kwp/model/text/KwpLine.h"
-#include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/document/KwpPage.h"
 #include "kwp/model/document/KwpPageArray.h"
+#include "kwp/model/document/KwpSection.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/text/KwpItemList.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLinkedText.h"
 #include "platform/BTrace.h"
 #include "storage/KrStorage.h"
 #include "storage/KrStream.h"
@@ -544,43 +545,69 @@ uint32_t Hwp50Importer::cacheBinDataPicture(KwpDoc* doc, uint32_t binId) {
   return doc->m_pictures.addPictureBytes(bytes, size);
 }
 
+bool Hwp50Importer::inBand(const Into& into) const {
+  const KwpFrame* holder = into.text != nullptr ? into.text->ownerFrame() : nullptr;
+  return holder != nullptr &&
+         (holder->m_nType == kKwpFrameHeader || holder->m_nType == kKwpFrameFooter);
+}
+
+bool Hwp50Importer::inMaster(const Into& into) const {
+  return m_masterPage != nullptr && into.lines != nullptr && into.lines == m_masterLines;
+}
+
+bool Hwp50Importer::floatsOnPage(const Into& into) const {
+  return (into.text == nullptr && into.lines == nullptr) || inBand(into) || inMaster(into);
+}
+
 KwpFrame* Hwp50Importer::newObjectFrame(KwpDoc* doc, const Hwp50ObjectPlacement& o,
                                         const Into& into, uint8_t type) {
   if (o.width <= 0 || o.height <= 0) return nullptr;
   const int32_t width = ClampExtent(o.width);
   const int32_t height = ClampExtent(o.height);
   const bool body = into.text == nullptr && into.lines == nullptr;
+  const bool band = inBand(into);
+  const bool master = inMaster(into);
   KwpLine* last = into.lines == nullptr ? lastBodyLine(doc) : nullptr;
   KwpFrame* owner = last != nullptr ? last->ownerFrame() : nullptr;
   KwpPage* page = owner != nullptr ? owner->storedPage() : nullptr;
   if (page == nullptr) page = doc->getPageAt(doc->getPageCount());
+  if (master) page = m_masterPage;
   if (page == nullptr) return nullptr;
 
   KwpFrame* f = NewFrame(doc, type);
   if (f == nullptr) return nullptr;
   // Floating against the paper or the page: the place is known now.
   // Floating against the paragraph: the horizontal place is known, and the
-  // layout puts the object its offset below the paragraph's first line.
-  // Every other object stands in its line (within a cell, a header or a
-  // footer always).
-  const bool floating = body && !o.asCharacter();
+  // layout puts the object its offset below the paragraph's first line (in
+  // a band, below the band's top once the band is fitted). A header's,
+  // footer's or master page's floating object (a rule, a column divider, a
+  // page box) stands at its offset on every page that shows it. Every other
+  // object stands in its line (within a cell always).
+  const bool floating = floatsOnPage(into) && !o.asCharacter();
   const bool paragraph = o.vRelative() == 2;
+  // The page's geometry; a master page has the section's.
+  const KwpSection* section = m_pendingSection != nullptr ? m_pendingSection : m_section;
+  const bool fromSection = master && section != nullptr;
+  const int32_t pageWidth = fromSection ? section->pageWidth : page->getWidth();
+  const int32_t pageHeight = fromSection ? section->pageHeight : page->getHeight();
+  const int32_t left = fromSection ? section->marginLeft : page->getLeftMargin();
+  const int32_t right = fromSection ? section->marginRight : page->getRightMargin();
+  const int32_t top = fromSection ? section->marginTop : page->getTopMargin();
+  const int32_t bottom = fromSection ? section->marginBottom : page->getBottomMargin();
   KrRect rect(0, 0, width, height);
   if (floating) {
-    const int32_t x = Hwp50PictureLeft(o, page->getWidth(), page->getLeftMargin(),
-                                       page->getRightMargin(), width,
-                                       (page->m_nPageNumber & 1) != 0);
+    const int32_t x = Hwp50PictureLeft(o, pageWidth, left, right, width,
+                                       master || (page->m_nPageNumber & 1) != 0);
     const int32_t y =
-        paragraph ? page->getTopMargin() + o.vOffset
-                  : Hwp50PictureTop(o, page->getHeight(), page->getTopMargin(),
-                                    page->getBottomMargin(), height);
+        paragraph ? top + o.vOffset : Hwp50PictureTop(o, pageHeight, top, bottom, height);
     rect = KrRect(x, y, x + width, y + height);
-    if (paragraph) {
+    if (paragraph && body) {
       f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x60);
       f->m_nParagraphOffsetY = o.vOffset;
       f->m_nAnchorOffsetX = x;
       f->m_nAnchorOffsetY = y;
     }
+    if (paragraph && band) m_bandObjects.emplace_back(f->m_nId, o.vOffset);
     f->m_nHAnchor = 0;
     f->m_nVAnchor = 0;
     // Wrap: square 1, tight 2, through and behind the text 0 with the
@@ -613,10 +640,19 @@ KwpFrame* Hwp50Importer::newObjectFrame(KwpDoc* doc, const Hwp50ObjectPlacement&
   return f;
 }
 
-void Hwp50Importer::listObjectFrame(KwpDoc* doc, KwpFrame* f, uint16_t props, KwpChar* anchor) {
+bool Hwp50Importer::listObjectFrame(KwpDoc* doc, KwpFrame* f, uint16_t props, KwpChar* anchor) {
   f->ensureStamp();
-  doc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+  // A master page's objects stand on it by themselves; the pages that
+  // follow it show them.
+  if (m_masterPage != nullptr && f->storedPage() == m_masterPage && !f->isInline()) {
+    doc->m_masterFrames.insertByOrder(f, kKwpOrderAppend);
+    return false;
+  }
+  // A band's objects go with its text to every page it shows on.
+  const bool band = m_bandDepth > 0 && !f->isInline();
+  (band ? doc->m_extraFrames : doc->m_floatFrames).insertByOrder(f, kKwpOrderAppend);
   anchor->set(static_cast<uint16_t>(f->m_nId), props, kKwpCharObject, 0);
+  return true;
 }
 
 void Hwp50Importer::dressPictureFrame(KwpDoc* doc, const Hwp50Picture& pic, KwpFrame* f,
@@ -741,19 +777,19 @@ bool Hwp50Importer::attachWaitingPicture(KwpDoc* doc, const std::string& name, u
 }
 
 bool Hwp50Importer::placePicture(KwpDoc* doc, const Hwp50Control& c, const Into& into,
-                                 uint16_t props, KwpChar* anchor) {
+                                 uint16_t props, KwpChar* anchor, bool* anchored) {
   if (c.picture == nullptr) return false;
   const Hwp50Picture& pic = *c.picture;
   KwpFrame* f =
       newObjectFrame(doc, WithCaptionRoom(c), into, pic.ole ? kKwpFrameEmbedded : kKwpFramePicture);
   if (f == nullptr) return false;
   dressPictureFrame(doc, pic, f);
-  listObjectFrame(doc, f, props, anchor);
+  *anchored = listObjectFrame(doc, f, props, anchor);
   return true;
 }
 
 bool Hwp50Importer::placeEquation(KwpDoc* doc, const Hwp50Control& c, const Into& into,
-                                  uint16_t props, KwpChar* anchor) {
+                                  uint16_t props, KwpChar* anchor, bool* anchored) {
   // Characters taller than the object make it as tall as they are.
   Hwp50ObjectPlacement o = c.placement;
   const int32_t size = (c.equationSize & 0xFFFF) != 0 ? c.equationSize : 200;
@@ -798,7 +834,7 @@ bool Hwp50Importer::placeEquation(KwpDoc* doc, const Hwp50Control& c, const Into
   text->append(line);
   for (int32_t& inset : f->m_textInsets) inset = 0;
   f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x20);  // an equation
-  listObjectFrame(doc, f, props, anchor);
+  *anchored = listObjectFrame(doc, f, props, anchor);
   return true;
 }
 
@@ -960,8 +996,7 @@ void Hwp50Importer::placeGroupMembers(KwpDoc* doc, const Hwp50Shape& group, int3
       finishDrawnFrame(doc, *member, f);
     }
     KwpChar anchor;
-    listObjectFrame(doc, f, props, &anchor);
-    anchors->push_back(anchor);
+    if (listObjectFrame(doc, f, props, &anchor)) anchors->push_back(anchor);
   }
 }
 
@@ -1018,9 +1053,8 @@ bool Hwp50Importer::placeShape(KwpDoc* doc, const Hwp50Control& c, const Into& i
     // Groups floating against the paper or the page are drawn as their
     // members, each a frame of its own on the page; other groups are one
     // group frame holding their members, standing in their line.
-    const bool body = into.text == nullptr && into.lines == nullptr;
     const Hwp50ObjectPlacement o = WithCaptionRoom(c);
-    if (!body || o.asCharacter() || o.vRelative() == 2) {
+    if (!floatsOnPage(into) || o.asCharacter() || o.vRelative() == 2) {
       KwpFrame* g = newObjectFrame(doc, o, into, kKwpFrameGroup);
       if (g == nullptr) return false;
       int32_t l, t, r, b;
@@ -1033,8 +1067,7 @@ bool Hwp50Importer::placeShape(KwpDoc* doc, const Hwp50Control& c, const Into& i
       }
       c.textPlaced = true;
       KwpChar anchor;
-      listObjectFrame(doc, g, props, &anchor);
-      anchors->push_back(anchor);
+      if (listObjectFrame(doc, g, props, &anchor)) anchors->push_back(anchor);
       return true;
     }
     KwpFrame* holder = newObjectFrame(doc, o, into, kKwpFrameTextBox);
@@ -1061,7 +1094,6 @@ bool Hwp50Importer::placeShape(KwpDoc* doc, const Hwp50Control& c, const Into& i
   finishDrawnFrame(doc, s, f);
   c.textPlaced = true;
   KwpChar anchor;
-  listObjectFrame(doc, f, props, &anchor);
-  anchors->push_back(anchor);
+  if (listObjectFrame(doc, f, props, &anchor)) anchors->push_back(anchor);
   return true;
 }

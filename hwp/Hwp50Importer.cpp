@@ -120,6 +120,13 @@ void LayoutPending(KwpDoc* doc) {
 
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+bool HasMasterFrames(KwpDoc* doc, const KwpPage* master) {
+  for (KwpFrame* f = doc->m_masterFrames.first(); f != nullptr; f = doc->m_masterFrames.next(f)) {
+    if (f->storedPage() == master) return true;
+  }
+  return false;
+}
+
 void FillColumns(const Hwp50ColumnDef* cols, KwpSection* s);
 
 // A page definition as the model's section set-up. The body starts below
@@ -630,8 +637,9 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
         // An equation is a frame of its size holding its script; one
         // without a size shows its script in the line.
         KwpChar anchor;
-        if (placeEquation(doc, c, into, props, &anchor)) {
-          cells.push_back(anchor);
+        bool anchored = false;
+        if (placeEquation(doc, c, into, props, &anchor, &anchored)) {
+          if (anchored) cells.push_back(anchor);
           continue;
         }
         for (char16_t unit : c.script) {
@@ -643,7 +651,10 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
       }
       if (c.picture != nullptr) {
         KwpChar anchor;
-        if (placePicture(doc, c, into, props, &anchor)) cells.push_back(anchor);
+        bool anchored = false;
+        if (placePicture(doc, c, into, props, &anchor, &anchored) && anchored) {
+          cells.push_back(anchor);
+        }
         continue;
       }
       if (c.table != nullptr && inText != nullptr && c.placement.asCharacter()) {
@@ -1022,6 +1033,8 @@ bool Hwp50Importer::flowTable(KwpDoc* doc, const Hwp50Table& table, const Into& 
 }
 
 void Hwp50Importer::startSection(KwpDoc* doc, const Hwp50Control* secd, const Hwp50Control* cold) {
+  // A section's page-number controls replace only its own numbers.
+  m_numberParagraphs.clear();
   delete m_pendingSection;
   KwpSection* section = new KwpSection();
   m_pendingSection = section;
@@ -1476,33 +1489,46 @@ int32_t Hwp50Importer::makeMasterPage(KwpDoc* doc, const std::vector<Hwp50Paragr
                                       KwpSection* section) {
   // The text stands in a frame over the section's body area on a page of
   // the master set, which the section's pages show behind their own
-  // content.
+  // content; its floating objects stand on that page at their offsets.
   if (text.empty() || doc->m_printPages.getCount() >= kMaxMasterPages) return 0;
-  std::vector<KwpLine*> lines;
-  const Into into{nullptr, &lines};
-  for (const Hwp50Paragraph& p : text) {
-    if (!placeContent(doc, p, into)) break;
-  }
-  if (lines.empty()) return 0;
-  KwpFrame* f = nullptr;
   KwpPage* master = nullptr;
   try {
-    f = doc->createFrame(kKwpFrameTextBox);
-    if (f != nullptr) f->setContent(f->createContent(kKwpFrameTextBox));
     master = new KwpPage(&doc->m_printPages);
   } catch (const std::bad_alloc&) {
+    return 0;
   }
-  KwpLinkedText* box = f != nullptr ? f->linkedText() : nullptr;
-  if (box == nullptr || master == nullptr ||
-      !doc->m_printPages.insertAfter(doc->m_printPages.getCount(), master, true)) {
-    for (KwpLine* l : lines) delete l;
-    delete f;
+  if (!doc->m_printPages.insertAfter(doc->m_printPages.getCount(), master, true)) {
     delete master;
     return 0;
   }
-  for (KwpLine* l : lines) box->append(l);
   master->m_size.width = section->pageWidth;
   master->m_size.height = section->pageHeight;
+  std::vector<KwpLine*> lines;
+  const Into into{nullptr, &lines};
+  m_masterPage = master;
+  m_masterLines = &lines;
+  for (const Hwp50Paragraph& p : text) {
+    if (!placeContent(doc, p, into)) break;
+  }
+  m_masterPage = nullptr;
+  m_masterLines = nullptr;
+  KwpFrame* f = nullptr;
+  try {
+    f = doc->createFrame(kKwpFrameTextBox);
+    if (f != nullptr) f->setContent(f->createContent(kKwpFrameTextBox));
+  } catch (const std::bad_alloc&) {
+  }
+  KwpLinkedText* box = f != nullptr ? f->linkedText() : nullptr;
+  if (box == nullptr || lines.empty()) {
+    for (KwpLine* l : lines) delete l;
+    delete f;
+    // A master page of objects alone is still shown; one of nothing is
+    // none.
+    if (HasMasterFrames(doc, master)) return doc->m_printPages.getCount();
+    doc->m_printPages.removePages(doc->m_printPages.getCount(), 1, true);
+    return 0;
+  }
+  for (KwpLine* l : lines) box->append(l);
   f->m_rect = KrRect(section->marginLeft, section->marginTop,
                      section->pageWidth - section->marginRight,
                      section->pageHeight - section->marginBottom);
@@ -1550,11 +1576,40 @@ bool Hwp50Importer::pageNumberAtFoot(bool* footer) const {
   return true;
 }
 
-void Hwp50Importer::appendPageNumber(KwpDoc* doc, KwpFrame* band, KwpSection* section, bool footer) {
+void Hwp50Importer::appendPageNumber(KwpDoc* doc, KwpFrame* band, KwpSection* section, int32_t slot,
+                                     bool footer, bool fit) {
   KwpLinkedText* text = band != nullptr ? band->linkedText() : nullptr;
   if (text == nullptr) return;
+  KwpLine* before = text->last();
   placeContent(doc, pageNumberParagraph(m_numberProperty, m_numberDash), Into{text, nullptr});
-  KwpLayout::fitHeaderFooterFrame(doc, band, section, footer);
+  KwpLine* first = before != nullptr ? text->nextInList(before) : text->first();
+  if (first != nullptr) m_numberParagraphs.push_back({section, slot, band, first});
+  if (fit) KwpLayout::fitHeaderFooterFrame(doc, band, section, footer);
+}
+
+std::vector<KwpFrame*> Hwp50Importer::removePageNumbers(KwpSection* section) {
+  std::vector<KwpFrame*> emptied;
+  for (size_t i = 0; i < m_numberParagraphs.size();) {
+    const NumberParagraph n = m_numberParagraphs[i];
+    if (n.section != section) {
+      ++i;
+      continue;
+    }
+    m_numberParagraphs.erase(m_numberParagraphs.begin() + static_cast<std::ptrdiff_t>(i));
+    // A band replaced since holds no paragraph of the list.
+    if (n.slot < 0 || n.slot >= KwpSection::kSlots || section->frames[n.slot] != n.band) continue;
+    KwpLinkedText* text = n.band->linkedText();
+    KwpLine* l = text != nullptr ? text->first() : nullptr;
+    while (l != nullptr && l != n.first) l = text->nextInList(l);
+    while (l != nullptr) {
+      KwpLine* next = text->nextInList(l);
+      text->remove(l);
+      l = next;
+    }
+    if (std::find(emptied.begin(), emptied.end(), n.band) == emptied.end())
+      emptied.push_back(n.band);
+  }
+  return emptied;
 }
 
 void Hwp50Importer::placePageNumber(KwpDoc* doc, const Hwp50Control& c) {
@@ -1562,6 +1617,9 @@ void Hwp50Importer::placePageNumber(KwpDoc* doc, const Hwp50Control& c) {
   if (position == 0 || position > 10) return;
   KwpSection* section = m_pendingSection != nullptr ? m_pendingSection : m_section;
   if (section == nullptr) return;
+  // One page number a page: the control in force replaces the section's
+  // numbers placed before (a second one drew the number twice).
+  const std::vector<KwpFrame*> emptied = removePageNumbers(section);
   m_numberProperty = c.property;
   m_numberDash = c.dash >= 32 && c.dash != 0xFFFF ? c.dash : 0;
   const bool footer = kNumberAtBottom[position];
@@ -1576,13 +1634,34 @@ void Hwp50Importer::placePageNumber(KwpDoc* doc, const Hwp50Control& c) {
     if (band == nullptr || section->linkToPrevious[slot] != 0) continue;
     own = true;
     if (slot == slots[2] && (m_firstPageHides & 32) != 0) continue;
-    appendPageNumber(doc, band, section, footer);
+    appendPageNumber(doc, band, section, slot, footer);
   }
-  if (own) return;
-  Hwp50Control band;
-  band.id = footer ? HwpCtrlId('f', 'o', 'o', 't') : HwpCtrlId('h', 'e', 'a', 'd');
-  band.list.push_back(pageNumberParagraph(m_numberProperty, m_numberDash));
-  placeHeaderFooter(doc, band, true);
+  if (!own) {
+    Hwp50Control band;
+    band.id = footer ? HwpCtrlId('f', 'o', 'o', 't') : HwpCtrlId('h', 'e', 'a', 'd');
+    band.list.push_back(pageNumberParagraph(m_numberProperty, m_numberDash));
+    placeHeaderFooter(doc, band, true);
+  }
+  // A band whose only text was the number keeps an empty paragraph.
+  for (KwpFrame* band : emptied) {
+    KwpLinkedText* text = band->linkedText();
+    if (text == nullptr) continue;
+    if (text->first() == nullptr)
+      appendParagraph(doc, Hwp50Paragraph(), Into{text, nullptr}, 0, nullptr);
+    KwpLayout::fitHeaderFooterFrame(doc, band, section, band->m_nType == kKwpFrameFooter);
+  }
+}
+
+void Hwp50Importer::dropBandObjects(KwpDoc* doc, KwpFrame* band) {
+  KwpLinkedText* text = band->linkedText();
+  for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr;
+       l = text->nextInList(l)) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      if (c->getKind() != kKwpCharObject) continue;
+      if (KwpFrame* f = doc->m_extraFrames.findById(c->code)) doc->m_extraFrames.remove(f);
+    }
+  }
 }
 
 void Hwp50Importer::placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c, bool pageNumber,
@@ -1608,37 +1687,63 @@ void Hwp50Importer::placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c, bool p
   }
   text->clear();
   const Into into{text, nullptr};
+  ++m_bandDepth;
+  m_bandObjects.clear();
   for (const Hwp50Paragraph& p : c.list) {
     if (!placeContent(doc, p, into)) break;
   }
+  --m_bandDepth;
   if (text->first() == nullptr) {
     Hwp50Paragraph empty;
     appendParagraph(doc, empty, into, 0, nullptr);
   }
-  // A band of the section's own on the page number's side shows the
-  // number after its text (a first page that hides the number excepted).
-  bool numberAtFoot = false;
-  if (!pageNumber && pageNumberAtFoot(&numberAtFoot) && numberAtFoot == footer &&
-      !(firstPage && (m_firstPageHides & 32) != 0)) {
-    placeContent(doc, pageNumberParagraph(m_numberProperty, m_numberDash), into);
+  const int32_t slot = firstPage    ? (footer ? KwpSection::kFirstFooter : KwpSection::kFirstHeader)
+                       : pages == 1 ? (footer ? KwpSection::kEvenFooter : KwpSection::kEvenHeader)
+                                    : (footer ? KwpSection::kFooter : KwpSection::kHeader);
+  // The band this one replaces goes, and its page number and floating
+  // objects with it.
+  if (KwpFrame* old = section->frames[slot]; old != nullptr && old != frame) {
+    dropBandObjects(doc, old);
   }
-  int32_t slot;
+  m_numberParagraphs.erase(std::remove_if(m_numberParagraphs.begin(), m_numberParagraphs.end(),
+                                          [&](const NumberParagraph& n) {
+                                            return n.section == section && n.slot == slot;
+                                          }),
+                           m_numberParagraphs.end());
+  // A band made for the page number is that number's paragraph; a band of
+  // the section's own on the page number's side shows the number after its
+  // text (a first page that hides the number excepted).
+  bool numberAtFoot = false;
+  if (pageNumber) {
+    m_numberParagraphs.push_back({section, slot, frame, text->first()});
+  } else if (pageNumberAtFoot(&numberAtFoot) && numberAtFoot == footer &&
+             !(firstPage && (m_firstPageHides & 32) != 0)) {
+    appendPageNumber(doc, frame, section, slot, footer, false);
+  }
   if (firstPage) {
-    slot = footer ? KwpSection::kFirstFooter : KwpSection::kFirstHeader;
     footer ? section->setFirstFooter(frame) : section->setFirstHeader(frame);
   } else if (pages == 1) {
     section->oddEven = 1;
-    slot = footer ? KwpSection::kEvenFooter : KwpSection::kEvenHeader;
     footer ? section->setEvenFooter(frame) : section->setEvenHeader(frame);
   } else {
     // A band of odd pages only leaves the even pages to their own slot.
     if (pages == 2) section->oddEven = 1;
-    slot = footer ? KwpSection::kFooter : KwpSection::kHeader;
     footer ? section->setFooter(frame) : section->setHeader(frame);
   }
   // The section's own band replaces the one before.
   section->linkToPrevious[slot] = 0;
   KwpLayout::fitHeaderFooterFrame(doc, frame, section, footer);
+  // Objects floating against the band's paragraph stand their offset
+  // below the fitted band's top.
+  for (const auto& o : m_bandObjects) {
+    KwpFrame* f = doc->m_extraFrames.findById(o.first);
+    if (f == nullptr) continue;
+    const int32_t height = f->m_rect.bottom - f->m_rect.top;
+    f->m_rect.top = static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t{frame->m_rect.top} + o.second, INT32_MIN / 2, INT32_MAX / 2));
+    f->m_rect.bottom = f->m_rect.top + height;
+  }
+  m_bandObjects.clear();
 }
 
 void Hwp50Importer::setTableRoom(KwpFrame* frame, const Hwp50Table& t) {
@@ -1748,6 +1853,11 @@ KwpFrame* Hwp50Importer::makeTableFrame(KwpDoc* doc, const Hwp50Table& t, const 
         cf->m_textInsets[1] = m[2];
         cf->m_textInsets[2] = m[1];
         cf->m_textInsets[3] = m[3];
+        // Vertical alignment (bits 5-6): 1 centre, 2 bottom; 0 the top.
+        const uint32_t vertical = (c.property >> 5) & 3;
+        if (vertical != 3) {
+          cf->m_nFlags0 = static_cast<uint8_t>((cf->m_nFlags0 & ~0x0C) | (vertical << 2));
+        }
         SetCellBorders(m_info, c.borderFillId, kc);
         if (KrShapeFormat* fill = CellFill(m_info, c.borderFillId, rect)) {
           cf->setShapeFormat(fill);

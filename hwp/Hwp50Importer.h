@@ -149,6 +149,9 @@ class Hwp50Importer : public HwpImporter {
   // the band goes to the section's first-page slot.
   void placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c, bool pageNumber = false,
                          bool firstPage = false);
+  // Deletes the floating objects a band's text anchors (the band is about
+  // to be replaced).
+  void dropBandObjects(KwpDoc* doc, KwpFrame* band);
   // The section's master pages, one for odd and one for even pages
   // (either may be the one for both).
   void placeMasterPages(KwpDoc* doc, const std::vector<std::vector<Hwp50Paragraph>>& masters,
@@ -166,8 +169,14 @@ class Hwp50Importer : public HwpImporter {
   // header); false without a page number.
   bool pageNumberAtFoot(bool* footer) const;
   // The section's page number after the text of a band of the section's own
-  // on its side, the band fitted again.
-  void appendPageNumber(KwpDoc* doc, KwpFrame* band, KwpSection* section, bool footer);
+  // on its side (its slot `slot`), the band fitted again unless `fit` is
+  // false; the paragraph is kept in m_numberParagraphs.
+  void appendPageNumber(KwpDoc* doc, KwpFrame* band, KwpSection* section, int32_t slot, bool footer,
+                        bool fit = true);
+  // Takes the page-number paragraphs placed so far out of the section's
+  // bands (a later page-number control replaces them); the bands they
+  // leave, which may now be empty.
+  std::vector<KwpFrame*> removePageNumbers(KwpSection* section);
   // The paragraph's lines, then its tables.
   bool placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Into& into);
   // `lead` (may be null) goes in front of the paragraph's first cell. With
@@ -188,12 +197,12 @@ class Hwp50Importer : public HwpImporter {
   // A picture control's frame, with the object cell that anchors it in
   // `*anchor`; false (nothing made) without a picture or a place for it.
   bool placePicture(KwpDoc* doc, const Hwp50Control& c, const Into& into, uint16_t props,
-                    struct KwpChar* anchor);
+                    struct KwpChar* anchor, bool* anchored);
   // An equation's frame: a text frame of the object's size holding its
   // script in the equation's size and colour, with the cell that anchors
   // it in `*anchor`; false (nothing made) without a size or a place.
   bool placeEquation(KwpDoc* doc, const Hwp50Control& c, const Into& into, uint16_t props,
-                     struct KwpChar* anchor);
+                     struct KwpChar* anchor, bool* anchored);
   // A drawn shape's frame (its text-box text inside), or the members of a
   // group placed against the paper or the page, each anchored by a cell
   // added to `anchors`; false (nothing made) otherwise.
@@ -221,8 +230,15 @@ class Hwp50Importer : public HwpImporter {
   // null when it cannot be made.
   class KwpFrame* newObjectFrame(KwpDoc* doc, const struct Hwp50ObjectPlacement& o,
                                  const Into& into, uint8_t type);
-  // Lists the frame with the document and sets the cell that anchors it.
-  void listObjectFrame(KwpDoc* doc, class KwpFrame* f, uint16_t props, struct KwpChar* anchor);
+  // Lists the frame with the document and sets the cell that anchors it;
+  // false when the frame needs no anchor (it stands on a master page).
+  bool listObjectFrame(KwpDoc* doc, class KwpFrame* f, uint16_t props, struct KwpChar* anchor);
+  // Whether lines go into a header or footer band's text, a master page's
+  // text, or either of them or the body: where floating objects stand at
+  // their offsets on the page (within cells they stand in their lines).
+  bool inBand(const Into& into) const;
+  bool inMaster(const Into& into) const;
+  bool floatsOnPage(const Into& into) const;
   // Gives the frames waiting for the named picture its bytes (engine heap,
   // owned from here on); whether a frame took them.
   bool attachWaitingPicture(KwpDoc* doc, const std::string& name, uint8_t* bytes, uint32_t size);
@@ -314,6 +330,25 @@ class Hwp50Importer : public HwpImporter {
   // dash character.
   uint32_t m_numberProperty = 0;
   uint16_t m_numberDash = 0;
+  // The page-number paragraphs in the bands: the section, the band's slot,
+  // the band and the paragraph's first line (its lines run to the band's
+  // end).
+  struct NumberParagraph {
+    KwpSection* section;
+    int32_t slot;
+    KwpFrame* band;
+    KwpLine* first;
+  };
+  std::vector<NumberParagraph> m_numberParagraphs;
+  // While a band's text is placed: its depth (its floating objects go with
+  // it to every page), and its objects floating against its paragraph
+  // (frame id, offset below the band's top).
+  int32_t m_bandDepth = 0;
+  std::vector<std::pair<int32_t, int32_t>> m_bandObjects;
+  // While a master page's text is placed: the page and the list its lines
+  // go to (its floating objects stand on the page itself).
+  class KwpPage* m_masterPage = nullptr;
+  const std::vector<KwpLine*>* m_masterLines = nullptr;
   // The same of the sections before, whose bands this one goes on with.
   uint32_t m_linkedNumberBands = 0;
   // The section's paper code and its column separator (pen style, width in

@@ -257,6 +257,19 @@ struct OpenTextLink {
   }
 };
 
+// A bullet's size (hundredths of a point; 0 for its text's): the size the
+// file gives it, at most 1.156 times its paragraph's first text (whole
+// twentieths of a point, as the bullet's character properties keep it). A
+// larger bullet's glyph (often a stand-in for a symbol font's) reaches past
+// the hanging point, and its tab then pushes the text to the next stop,
+// onto a second line.
+int32_t bulletSizeOf(const SlideParagraph& p, const SlideTextRun& first) {
+  if (p.bulletSize <= 0) return 0;
+  const int64_t largest =
+      static_cast<int64_t>(std::max(20, std::min(32000, first.size / 5))) * 1156 / 1000;
+  return static_cast<int32_t>(std::min<int64_t>(p.bulletSize, largest * 5));
+}
+
 void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
   KwpLinkedText* text = frame->linkedText();
   if (text == nullptr) return;
@@ -268,7 +281,8 @@ void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
     OpenTextLink link;
     if (!p.bullet.empty()) {
       const SlideTextRun& first = p.runs.empty() ? p.endRun : p.runs.front();
-      const uint16_t props = charIndex(doc, first, p.bulletSize, p.bulletColour, p.bulletFont, noWrap);
+      const uint16_t props =
+          charIndex(doc, first, bulletSizeOf(p, first), p.bulletColour, p.bulletFont, noWrap);
       for (char16_t u : p.bullet) {
         KwpChar c;
         c.set(static_cast<uint16_t>(u), props, kKwpCharText, 0);
@@ -779,17 +793,42 @@ void anchorLaidOutText(KwpDoc* doc, KwpFrame* f, const QbShape& s, const TextIns
   for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) l->m_nTop += shift;
 }
 
-// A box grown to its text keeps the point its anchor names: one anchored at
-// the middle grows evenly up and down, one anchored at the bottom upwards
-// (a file may store such a box 0 high).
+// Where the first line of a laid-out box stands off the middle of `given`'s
+// text area (twips; 0 when it has no positions).
+int32_t lineOffMiddle(KwpFrame* f, const KrRect& given) {
+  KwpLinkedText* list = f->linkedText();
+  const KwpLine* first = list != nullptr ? list->first() : nullptr;
+  if (first == nullptr || KwpLineState::unplaced(first)) return 0;
+  const uint32_t n = static_cast<uint32_t>(std::max(first->getCount(), 0));
+  if (first->m_cellX.count() <= n) return 0;
+  // Positions count from the box's left edge.
+  int32_t ml = 0, mt = 0, mr = 0, mb = 0;
+  KwpLayout::frameTextMargins(f, &ml, &mt, &mr, &mb);
+  const int64_t line =
+      int64_t{f->m_rect.left} * 2 + *first->m_cellX.elementAt(0) + *first->m_cellX.elementAt(n);
+  const int64_t middle = int64_t{given.left} + ml + given.right - mr;
+  return static_cast<int32_t>(std::clamp<int64_t>((line - middle) / 2, -(1 << 28), 1 << 28));
+}
+
+// A box fitted to its text keeps the points its anchor and its text's
+// alignment name: one anchored at the middle grows evenly up and down, one
+// anchored at the bottom upwards (a file may store such a box 0 high); a
+// centred line that is the box's only one stays on the middle of the box the
+// file stored, where the layout, fitting the box to the line, kept the box's
+// left edge (a group that scales the box leaves the text its size, so the
+// fitted width differs from the one stored; a box of several lines has its
+// lines centred on the stored box by the layout itself).
 void keepAnchorOfGrownBox(KwpDoc* doc, KwpPage* page, KwpFrame* f, const QbShape& s, const KrRect& given) {
-  if (s.anchor == 0 || s.vertical || !growsToText(s)) return;
+  if (s.vertical || !growsToText(s)) return;
+  const bool centred = s.paragraphs.size() == 1 && s.paragraphs.front().align == 2;
+  if (s.anchor == 0 && !centred) return;
   KwpLinkedText* list = f->linkedText();
   if (list == nullptr || list->first() == nullptr) return;
   KwpLayout::relayoutLinkedFrames(doc, f, false);
   const int32_t grown = (f->m_rect.bottom - f->m_rect.top) - (given.bottom - given.top);
-  const int32_t dy = s.anchor == 1 ? grown / 2 : grown;
-  if (dy != 0) KwpLayout::moveFrameBy(doc, page, f, 0, -dy);
+  const int32_t dy = s.anchor == 1 ? grown / 2 : s.anchor == 2 ? grown : 0;
+  const int32_t dx = centred && list->first() == list->last() ? lineOffMiddle(f, given) : 0;
+  if (dx != 0 || dy != 0) KwpLayout::moveFrameBy(doc, page, f, -dx, -dy);
 }
 
 // Table flag: the cells' fills are drawn before their text and lines.

@@ -165,6 +165,7 @@ void RtfFillParaProps(const RtfParaFormat& f, uint32_t borderColour, double line
   p->leftIndent = RtfDocumentLeftIndent(f.leftIndent, f.firstIndent);
   p->rightIndent = f.rightIndent;
   p->breakFlags = static_cast<uint8_t>(p->breakFlags | f.keepFlags);
+  if (f.contextual != 0) p->paraFlags = static_cast<uint8_t>(p->paraFlags | 0x10);
   p->spaceBefore = f.spaceBefore > 0 ? f.spaceBefore : 0;
   p->spaceAfter = f.spaceAfter > 0 ? f.spaceAfter : 0;
   // Single spacing is the height the text's face gives its size.

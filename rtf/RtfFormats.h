@@ -68,6 +68,8 @@ struct RtfParaFormat {
   uint8_t inTable;        // \intbl
   uint8_t nesting;        // \itap: the depth of the table the paragraph is in
   uint8_t keepFlags;      // 0x20 \keepn, 0x40 \keep, 0x80 \pagebb (the document's bits)
+  uint8_t contextual;     // \contextualspace: no space towards a paragraph of the same style
+  int32_t style;          // \s: the number of the paragraph's style (0 without one)
   int32_t nextTabLeader;  // the leader word read before the next \tx
 
   void reset();

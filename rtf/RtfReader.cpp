@@ -707,6 +707,7 @@ void RtfReader::readStylesheet() {
   const int32_t endDepth = m_nDepth - 1;
   int32_t style = 0;  // a paragraph style without \s is style 0
   uint8_t flags = 0;
+  bool contextual = false;
   while (m_nDepth > endDepth && nextToken() != 0) {
     if (!m_bControl) continue;
     int32_t param = 0;
@@ -715,9 +716,12 @@ void RtfReader::readStylesheet() {
     if (id == kRtfGroupOpen && m_nDepth == endDepth + 2) {
       style = 0;
       flags = 0;
+      contextual = false;
     } else if (id == kRtfGroupClose && m_nDepth == endDepth + 1) {
       // A file of a million styles says nothing more than a smaller one.
       if (style >= 0 && flags != 0 && m_styleKeepFlags.size() < 4096) m_styleKeepFlags[style] = flags;
+      if (style >= 0 && contextual && m_contextualStyles.size() < 4096)
+        m_contextualStyles.insert(style);
     } else if (id == kRtfStar && m_nDepth > endDepth + 1) {
       // Character, section and table styles (\*\cs and the like) name no
       // paragraph style.
@@ -735,6 +739,7 @@ void RtfReader::readStylesheet() {
       if (std::strcmp(m_pToken, "\\pagebb") == 0) flags |= 0x80;
       if (std::strcmp(m_pToken, "\\keepn") == 0) flags |= 0x20;
       if (std::strcmp(m_pToken, "\\keep") == 0) flags |= 0x40;
+      if (std::strcmp(m_pToken, "\\contextualspace") == 0) contextual = true;
     }
   }
 }
@@ -1072,6 +1077,11 @@ bool RtfReader::dispatchNamed(int32_t param, bool hasParam) {
     beginLabel();
     return true;
   }
+  if (std::strcmp(name, "\\contextualspace") == 0) {
+    // Word's "no space between paragraphs of the same style".
+    group().para.contextual = static_cast<uint8_t>(!hasParam || param != 0 ? 1 : 0);
+    return true;
+  }
   if (std::strcmp(name, "\\pagebb") == 0 || std::strcmp(name, "\\keepn") == 0 ||
       std::strcmp(name, "\\keep") == 0) {
     const uint8_t bit = name[1] == 'p' ? 0x80 : name[5] == 'n' ? 0x20 : 0x40;
@@ -1374,10 +1384,13 @@ void RtfReader::dispatch(int32_t id, int32_t param, bool hasParam) {
       readStylesheet();
       break;
     case kRtfStyleWord: {
-      // What the paragraph style says of page breaks and keeping, which
-      // writers need not repeat in the paragraph.
-      auto found = m_styleKeepFlags.find(hasParam ? param : 0);
+      // What the paragraph style says of page breaks, keeping and spacing,
+      // which writers need not repeat in the paragraph.
+      const int32_t style = hasParam ? param : 0;
+      group().para.style = style;
+      auto found = m_styleKeepFlags.find(style);
       if (found != m_styleKeepFlags.end()) group().para.keepFlags |= found->second;
+      if (m_contextualStyles.count(style) != 0) group().para.contextual = 1;
       break;
     }
     case kRtfInfo:
@@ -1574,6 +1587,13 @@ uint16_t RtfReader::paraIndex() {
   return m_nAppliedParaIndex;
 }
 
+int32_t RtfReader::paraStyleId() {
+  // The document's lines number their styles from 1, the default style;
+  // RTF numbers them from 0, Normal.
+  const int32_t style = group().para.style;
+  return style >= 0 && style < INT32_MAX ? style + 1 : 1;
+}
+
 KwpLine* RtfReader::openLine() {
   if (m_story.line != nullptr) return m_story.line;
   if (m_pDoc == nullptr) return nullptr;
@@ -1613,6 +1633,7 @@ KwpLine* RtfReader::openLine() {
   KwpLine* line = new KwpLine();
   line->setCells(new KwpItemList(0));
   line->m_nParaIndex = paraIndex();
+  line->m_nParaStyleId = paraStyleId();
   line->m_nTop = 0;
   // A piece of a long paragraph after its first is no paragraph start.
   line->setFlag(kKwpLineParaPos, m_bContinuedLine ? 0 : 1);
@@ -1659,6 +1680,7 @@ void RtfReader::paragraphEnd(uint16_t mark, uint8_t breakFlags) {
   }
   if (mark != 10) return;
   line->m_nParaIndex = paraIndex();
+  line->m_nParaStyleId = paraStyleId();
   m_runLineHeight = 0;
   m_nRunMaxSize = 0;
   m_nRunFactorIndex = -1;

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -126,7 +127,8 @@ class RtfReader {
   bool readFontTable();
   void readColorTable(bool autoFirst);
   // The stylesheet: what each paragraph style says of page breaks and
-  // keeping (m_styleKeepFlags); the rest of it is not read.
+  // keeping (m_styleKeepFlags) and of spacing between paragraphs of the
+  // style (m_contextualStyles); the rest of it is not read.
   void readStylesheet();
   bool addFont(int32_t number);
   const FontEntry* findFont(int32_t number) const;
@@ -158,6 +160,8 @@ class RtfReader {
   KwpLine* openLine();
   KwpLinkedText* bodyText();
   uint16_t paraIndex();
+  // The document's style id of the current paragraph's style.
+  int32_t paraStyleId();
   void estimate(KwpLine* line);
   // The page's body height for the estimate (0 when the margins leave none)
   // and the twips the text filled, counted into whole pages.
@@ -384,6 +388,7 @@ class RtfReader {
   int32_t m_nFontCapacity = 0;
   std::vector<uint32_t> m_colours;
   std::unordered_map<int32_t, uint8_t> m_styleKeepFlags;  // paragraph style -> keep bits
+  std::unordered_set<int32_t> m_contextualStyles;         // styles with \contextualspace
 
   // The formats of the text written last, and their document records.
   RtfCharFormat m_appliedChars;

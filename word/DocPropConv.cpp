@@ -77,6 +77,14 @@ void DocPropConv::convertFonts(const DocImporter& importer, KwpDoc* doc,
   }
 }
 
+uint16_t DocPropConv::borderStyle(uint16_t brcType) {
+  static const uint16_t kStyles[24] = {0x0000, 0x0101, 0x0101, 0x0201, 0x0101, 0x0101,
+                                       0x0102, 0x0105, 0x0106, 0x010B, 0x0501, 0x0301,
+                                       0x0401, 0x0501, 0x0301, 0x0401, 0x0501, 0x0301,
+                                       0x0401, 0x0501, 0x0101, 0x0101, 0x0105, 0x0106};
+  return brcType < 24 ? kStyles[brcType] : 0x0101;
+}
+
 bool DocPropConv::shadingColour(const DocShd& shd, uint32_t* colour) {
   const uint32_t fore = shd.cvFore == kAutomatic ? 0 : shd.cvFore & 0xFFFFFF;
   if (shd.ipat == 0) {
@@ -97,6 +105,18 @@ bool DocPropConv::shadingColour(const DocShd& shd, uint32_t* colour) {
     return true;
   }
   return false;
+}
+
+bool DocPropConv::shadingPattern(const DocShd& shd, uint32_t* colour, uint8_t* pattern) {
+  // Pattern codes of the patterns 2-62 (0 none).
+  static const uint8_t kCodes[61] = {1,  2,  3,  4,  5,  6,  7,  26, 8,  27, 28, 29, 10, 11, 39, 40,
+                                     14, 15, 16, 17, 18, 19, 20, 21, 0,  0,  0,  0,  0,  0,  0,  0,
+                                     0,  1,  2,  2,  2,  2,  3,  4,  5,  5,  5,  6,  6,  6,  7,  7,
+                                     26, 26, 26, 8,  8,  27, 28, 29, 29, 29, 29, 29, 29};
+  if (shd.ipat < 2 || shd.ipat > 62 || kCodes[shd.ipat - 2] == 0) return false;
+  *colour = shd.cvFore == kAutomatic ? 0 : shd.cvFore & 0xFFFFFF;
+  *pattern = kCodes[shd.ipat - 2];
+  return true;
 }
 
 uint16_t DocPropConv::underlineKind(uint16_t kul) {
@@ -401,13 +421,26 @@ void DocPropConv::paraProps(const DocPap& pap, const ParaContext& context, KwpPa
     p->borderSides |= s.flag;
     p->borderWords[s.word] = b.dptSpace * 20;
     p->borderAttrB = static_cast<int32_t>(b.cv);
-    p->borderWidth = b.dptLineWidth * 20 / 8;
-    if (p->borderWidth < 1) p->borderWidth = 1;
-    p->borderLine1 = b.brcType == 3 ? 2 : 1;
+    const uint16_t style = borderStyle(b.brcType);
+    p->borderLine1 = static_cast<uint8_t>(style >> 8);
+    p->borderLine2 = static_cast<uint8_t>(style & 0xFF);
+    // Lines of two or three strokes are at least as wide as their strokes
+    // and gaps show.
+    static const int32_t kLeast[6] = {0, 0, 50, 90, 90, 120};
+    p->borderWidth = std::max({1, b.dptLineWidth * 20 / 8, kLeast[p->borderLine1 % 6]});
   }
   uint32_t shade = 0;
-  if (pap.fShdSet != 0 && !context.inCell && shadingColour(pap.shd, &shade)) p->shadeColour = shade;
+  uint8_t pattern = 255;
   p->shadePattern = 255;
+  if (pap.fShdSet != 0 && !context.inCell) {
+    if (shadingColour(pap.shd, &shade)) {
+      p->shadeColour = shade;
+    } else if (shadingPattern(pap.shd, &shade, &pattern)) {
+      p->shadeColour = shade;
+      p->shadeBackColour = 0xFFFFFF;
+      p->shadePattern = pattern;
+    }
+  }
 }
 
 uint8_t DocPropConv::sectionBreakFlags(uint8_t bkc) {

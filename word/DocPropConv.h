@@ -91,6 +91,14 @@ class DocPropConv {
 
   // One colour for a shading: false when it gives none.
   static bool shadingColour(const DocShd& shd, uint32_t* colour);
+  // A shading that gives no one colour as its pattern in the foreground
+  // colour over white: false when it is none (clear, solid, or a pattern
+  // without a code).
+  static bool shadingPattern(const DocShd& shd, uint32_t* colour, uint8_t* pattern);
+  // A border type's line as the paragraph record keeps it: the dash kind in
+  // the low byte, the strokes (1 single, 2 double, 3 thin-thick, 4
+  // thick-thin, 5 triple) in the high byte.
+  static uint16_t borderStyle(uint16_t brcType);
   // The model's alignment of a DOC paragraph alignment code.
   static uint8_t alignment(uint8_t jc, bool rightToLeft);
   // The model's underline kind of a DOC underline code.

@@ -1,12 +1,14 @@
 #include "graphics/export/KrRasterDevice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
+#include "common/context/KrHeap.h"
 #include "common/services/KrPdfExport.h"
 #include "common/text/KrString.h"
-#include "graphics/painter/KrPen.h"
 #include "graphics/export/KrExportAdapter.h"
+#include "graphics/painter/KrPen.h"
 
 namespace {
 
@@ -70,23 +72,39 @@ int32_t KrRasterDevice::emitLine(const KrPdfExportPoint& from, const KrPdfExport
   const KrPdfExportPoint a{from.x + px, from.y + py}, b{to.x + px, to.y + py};
   const float cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2;
   const int32_t angle = m_placement.angle;
-  KrPdfExportBeginObject();
-  if (m_nPenKind == 2) {
-    const int32_t third = m_nPenWidth / 3;
-    KrPdfExportSetStroke(third, m_nPenColour, m_nPenStyle);
-    for (const float shift : {-static_cast<float>(third), static_cast<float>(third)}) {
-      const KrPdfExportPoint s = Turned(a.x, a.y + shift, cx, cy, angle);
-      const KrPdfExportPoint e = Turned(b.x, b.y + shift, cx, cy, angle);
+  // A double, thick-thin, thin-thick or triple pen strokes each of its
+  // lines beside the line, across it whatever its direction (an upright
+  // double border came out one line). The export places whole pixels: the
+  // pen is at least a pixel a stroke and a pixel a gap wide, so that its
+  // strokes stay apart.
+  const int32_t strokes = KrPainter::compoundCount(m_nPenKind);
+  double* compound =
+      strokes > 0 ? KrPainter::compoundLineOf(m_nPenKind, std::max(m_nPenWidth, 2 * strokes - 1),
+                                              false, a.x, a.y, b.x, b.y)
+                  : nullptr;
+  if (compound != nullptr) {
+    for (int32_t i = 0; i < strokes; ++i) {
+      const double* r = compound + 5 * i;
+      KrPdfExportBeginObject();
+      KrPdfExportSetStroke(std::max(1, static_cast<int32_t>(std::lround(r[4]))), m_nPenColour,
+                           m_nPenStyle);
+      const KrPdfExportPoint s =
+          Turned(static_cast<float>(r[0]), static_cast<float>(r[1]), cx, cy, angle);
+      const KrPdfExportPoint e =
+          Turned(static_cast<float>(r[2]), static_cast<float>(r[3]), cx, cy, angle);
       KrPdfExportMoveTo(s.x, s.y);
       KrPdfExportLineTo(e.x, e.y);
+      KrPdfExportEndObject();
     }
-  } else {
-    KrPdfExportSetStroke(m_nPenWidth, m_nPenColour, m_nPenStyle);
-    const KrPdfExportPoint s = Turned(a.x, a.y, cx, cy, angle);
-    const KrPdfExportPoint e = Turned(b.x, b.y, cx, cy, angle);
-    KrPdfExportMoveTo(s.x, s.y);
-    KrPdfExportLineTo(e.x, e.y);
+    KrFree(compound);
+    return 1;
   }
+  KrPdfExportBeginObject();
+  KrPdfExportSetStroke(m_nPenWidth, m_nPenColour, m_nPenStyle);
+  const KrPdfExportPoint s = Turned(a.x, a.y, cx, cy, angle);
+  const KrPdfExportPoint e = Turned(b.x, b.y, cx, cy, angle);
+  KrPdfExportMoveTo(s.x, s.y);
+  KrPdfExportLineTo(e.x, e.y);
   KrPdfExportEndObject();
   return 1;
 }

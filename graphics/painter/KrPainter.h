@@ -423,6 +423,10 @@ class KrPainter : public KrPainterAbstract {
     return kind == 5 ? 3 : (kind >= 2 && kind <= 4 ? 2 : 0);
   }
   double* compoundLine(double x1, double y1, double x2, double y2) const;
+  // The same for a pen of that compound kind and width, mirrored in y or
+  // not.
+  static double* compoundLineOf(uint8_t kind, double width, bool mirroredY, double x1, double y1,
+                                double x2, double y2);
   double* compoundRect(int32_t l, int32_t t, int32_t r, int32_t b) const;
   double* compoundRoundRect(int32_t l, int32_t t, int32_t r, int32_t b, int32_t cw,
                             int32_t ch) const;

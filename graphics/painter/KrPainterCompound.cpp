@@ -49,8 +49,12 @@ double* Allocate(int32_t strokes, int32_t perStroke) {
 
 double* KrPainter::compoundLine(double x1, double y1, double x2, double y2) const {
   if (m_pPen == nullptr) return nullptr;
-  const uint8_t kind = m_pPen->m_nCompound;
-  const double w = m_pPen->m_nWidth;
+  return compoundLineOf(m_pPen->m_nCompound, m_pPen->m_nWidth, m_nMirror == 2 || m_nMirror == 3, x1,
+                        y1, x2, y2);
+}
+
+double* KrPainter::compoundLineOf(uint8_t kind, double w, bool mirroredY, double x1, double y1,
+                                  double x2, double y2) {
   Stroke s[3];
   int32_t n = 0;
   switch (kind) {
@@ -69,7 +73,6 @@ double* KrPainter::compoundLine(double x1, double y1, double x2, double y2) cons
     case 4: {
       // Form A: the thick stroke on the positive side, first; form B: the
       // thin one. Mirroring in y swaps which side is which.
-      const bool mirroredY = m_nMirror == 2 || m_nMirror == 3;
       const bool formA = kind == 3 ? mirroredY : !mirroredY;
       if (formA) {
         s[0] = {w / 4, w / 2};

@@ -1672,6 +1672,16 @@ bool KrPainter::replayPath(bool fill) {
         const uint32_t n = static_cast<uint32_t>(a->count);
         if (a->points == nullptr || n == 0) break;
         double cur[2] = {m_dCurX, m_dCurY};
+        if (!fill && kind == kGfxPolyBezierTo) {
+          // The stroked figure goes on from the current point before the
+          // curve moves it to the curve's end.
+          continueFigure(i);
+          KrOutlineBuilder::addPolyBezier(figure, a->points, n, nullptr, cur);
+          m_dCurX = cur[0];
+          m_dCurY = cur[1];
+          figureRound = true;
+          break;
+        }
         agg::path_storage path;
         KrOutlineBuilder::addPolyBezier(path, a->points, n, nullptr,
                                         kind == kGfxPolyBezierTo ? cur : nullptr);
@@ -1688,16 +1698,11 @@ bool KrPainter::replayPath(bool fill) {
           }
           break;
         }
-        if (kind == kGfxPolyBezierTo) {
-          continueFigure(i);
-          figure.join_path(path, 0);
-        } else {
-          figure = path;
-          figureHasFirst = i == firstOpen;
-          figureHasLast = i == lastOpen;
-        }
+        figure = path;
+        figureHasFirst = i == firstOpen;
+        figureHasLast = i == lastOpen;
         figureRound = true;
-        if (kind == kGfxPolyBezier) flushFigure();
+        flushFigure();
         break;
       }
       case kGfxPolyPolygon: {

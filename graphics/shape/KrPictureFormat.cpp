@@ -5,10 +5,6 @@
 
 #include "common/geometry/KrGeometry.h"
 
-namespace {
-constexpr uint32_t kNoColor = 0xFCFCFC;
-}
-
 void KrPictureFormat::reset() {
   m_nPictureId = 0;
   m_crop = KrCropRect{0, 0.0, 0.0, 0.0, 0.0};

@@ -20,6 +20,9 @@ struct KrCropRect {
 
 class KrPictureFormat : public KrShapeHeapObject {
  public:
+  // The colour fields' "none" (no transparent or recolouring colour).
+  static constexpr uint32_t kNoColor = 0xFCFCFC;
+
   KrPictureFormat() { reset(); }
   KrPictureFormat(const KrPictureFormat& other) { assign(&other); }
   KrPictureFormat& operator=(const KrPictureFormat& other) {

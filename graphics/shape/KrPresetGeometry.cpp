@@ -579,6 +579,20 @@ void buildFromTable(ShapeGeometryContext* ctx, int32_t n, const PresetTable* t) 
   }
 }
 
+// ---- the legacy trapezoid ----
+
+// The MS-ODRAW trapezoid stands on its narrow side: its top runs the box's
+// width and its bottom corners are inset by a1 (the 21600 space, default
+// 5400). The DrawingML trapezoid of the same number is narrow at the top.
+void buildLegacyTrapezoid(ShapeGeometryContext* ctx) {
+  int32_t a = 5400;
+  legacyValue(ctx, legacyRow(8), 0, &a);
+  // Insets past either side of the box are held at its edges.
+  a = std::max(0, std::min(21600, a));
+  const int32_t xy[10] = {0, 0, 21600, 0, 21600 - a, 21600, a, 21600, 0, 0};
+  setPolygonVertices(ctx, 5, xy);
+}
+
 // ---- the legacy arc ----
 
 // Start and end angle (16.16 degrees; 270 and 0 when not given, the end
@@ -952,6 +966,10 @@ void BuildPresetGeometry(ShapeGeometryContext* ctx) {
   }
   if (n == 19 && !props->isOoxml()) {
     buildLegacyArc(ctx);
+    return;
+  }
+  if (n == 8 && !props->isOoxml()) {
+    buildLegacyTrapezoid(ctx);
     return;
   }
   if (!IsSupportedPresetNumber(n) && n != 14) return;

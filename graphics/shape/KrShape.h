@@ -244,6 +244,11 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
   int32_t drawPictureClipped(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect,
                              int32_t originX, int32_t originY, KrPictureFormat* format,
                              uint8_t fast, int32_t flag);
+  // Whether the picture, when it is a metafile, is played into the painter
+  // as drawing calls: a device that takes text as text, an upright, plain
+  // picture. Playing it: nonzero when it was a metafile and played.
+  bool playsMetafileInto(KrPainter* painter, int32_t turn, const KrPictureFormat* format) const;
+  int32_t playMetafileInto(KrPainter* painter, const KrRect& device, KrPictureFormat* format);
 
   // The shape once more in one colour: a solid fill (when the fill is
   // visible) and a plain line of the width and alpha.

@@ -106,6 +106,53 @@ void KrShape::drawPicture(const ShapeDrawView* view, KrPainter* painter, int32_t
   paintGeometry(view, painter, left, top, right, bottom, originX, originY, throughGeometry, true);
 }
 
+bool KrShape::playsMetafileInto(KrPainter* painter, int32_t turn,
+                                const KrPictureFormat* format) const {
+  // Only a device that takes text as text (the export devices in their
+  // text modes) gains from the drawing calls: the picture's text stays
+  // text there, where its rendering was one image. A turned, mirrored,
+  // recoloured, faded or cropped picture keeps the image, which shows
+  // those (the device's text is not clipped to a crop).
+  const int32_t mode = painter != nullptr ? painter->slot70() : 0;
+  if (mode != 1 && mode != 2) return false;
+  if (KrShapePictures().playMetafile == nullptr || m_pPictureCache == nullptr) return false;
+  if (turn != 0 || m_bFlipH != 0 || m_bFlipV != 0 || painter->m_nConstAlpha != 255) return false;
+  if (m_fill.effectiveAlpha() != 255) return false;
+  return format == nullptr ||
+         (format->m_bTiled == 0 && format->cropRect().set == 0 && format->m_bGrayscale == 0 &&
+          format->m_bBilevel == 0 && format->m_nBrightness == 0 && format->m_nContrast == 0 &&
+          format->m_crTransparent == KrPictureFormat::kNoColor &&
+          format->m_crExtra1 == KrPictureFormat::kNoColor &&
+          format->m_crExtra2 == KrPictureFormat::kNoColor &&
+          format->m_crExtra3 == KrPictureFormat::kNoColor);
+}
+
+int32_t KrShape::playMetafileInto(KrPainter* painter, const KrRect& device,
+                                  KrPictureFormat* format) {
+  const KrShapePictureHooks& hooks = KrShapePictures();
+  if (hooks.setOrientation != nullptr) {
+    hooks.setOrientation(m_pPictureCache, format, 255, false, false, false);
+  }
+  KrRect savedClip;
+  painter->clipRect(&savedClip);
+  if (m_pClipRects != nullptr) {
+    KrRect visible = device;
+    for (const KrRect* r : m_pClipRects->rects) {
+      if (r != nullptr) visible = visible & *r;
+    }
+    painter->intersectClipRect(visible.left, visible.top, visible.right, visible.bottom);
+  }
+  int32_t played = 0;
+  try {
+    played = hooks.playMetafile(m_pPictureCache, painter, device);
+  } catch (...) {
+    painter->setClipRect(&savedClip);
+    throw;
+  }
+  painter->setClipRect(&savedClip);
+  return played;
+}
+
 int32_t KrShape::drawPictureClipped(const ShapeDrawView* view, KrPainter* painter,
                                     const KrRect& rect, int32_t originX, int32_t originY,
                                     KrPictureFormat* format, uint8_t fast, int32_t) {
@@ -121,8 +168,12 @@ int32_t KrShape::drawPictureClipped(const ShapeDrawView* view, KrPainter* painte
   const int32_t turn = effectiveRotation() % 360;
   const KrRect unturned = device;
   if (turn != 0) device = KrGeometry::rotate(device, turn);
-  KrDib* image = hooks.decodedImage(m_pPictureCache, nullptr);
   bool tiled = format != nullptr && format->m_bTiled != 0;
+  if (!fast && playsMetafileInto(painter, turn, format) &&
+      playMetafileInto(painter, device, format) != 0) {
+    return 1;
+  }
+  KrDib* image = hooks.decodedImage(m_pPictureCache, nullptr);
   // A metafile rendered for a smaller box is rendered again: widened, its
   // one-pixel strokes and small glyphs blurred into grey.
   int32_t dw = 0, dh = 0;
@@ -350,6 +401,20 @@ void KrShape::drawPass(const ShapeDrawView* view, KrPainter* painter, const KrRe
              1);
       return;
     }
+    KrRect d = toDevice(rect, view);
+    // A metafile the device can take as drawing calls is played over the
+    // fill; any other picture is decoded and drawn as an image.
+    bool filled = false;
+    if (playsMetafileInto(painter, effectiveRotation() % 360, KrShapeFormat::m_pPicture)) {
+      painter->m_nDrawingMode = 2;
+      if (!isFillInvisible()) {
+        paintGeometry(view, painter, rect.left, rect.top, rect.right, rect.bottom, originX, originY,
+                      false, true);
+      }
+      filled = true;
+      const KrRect device(d.left + originX, d.top + originY, d.right + originX, d.bottom + originY);
+      if (playMetafileInto(painter, device, KrShapeFormat::m_pPicture) != 0) return;
+    }
     preparePictureImage(view, rect.left, rect.top, rect.right, rect.bottom, originX, originY, 1);
     const KrShapePictureHooks& hooks = KrShapePictures();
     KrDib* image = m_pPictureCache != nullptr && hooks.decodedImage != nullptr
@@ -357,11 +422,10 @@ void KrShape::drawPass(const ShapeDrawView* view, KrPainter* painter, const KrRe
                        : nullptr;
     if (image == nullptr || image->bits() == nullptr) return;
     painter->m_nDrawingMode = 2;
-    if (!isFillInvisible()) {
+    if (!filled && !isFillInvisible()) {
       paintGeometry(view, painter, rect.left, rect.top, rect.right, rect.bottom, originX, originY,
                     false, true);
     }
-    KrRect d = toDevice(rect, view);
     int32_t iw = 0, ih = 0;
     image->size(&iw, &ih);
     painter->stretchImage(d.left + originX, d.top + originY, d.right - d.left, d.bottom - d.top,

@@ -15,6 +15,7 @@
 #include "common/context/KrEngineContext.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShapePictureHooks.h"
+#include "image/ImageKind.h"
 #include "image/KrDib.h"
 #include "image/KrDibLoad.h"
 #include "image/KrPictureTarget.h"
@@ -253,11 +254,36 @@ bool naturalSize(CachedPicture* picture, int32_t* width, int32_t* height) {
   return true;
 }
 
+int32_t playMetafile(CachedPicture* picture, KrPainter* painter, const KrRect& dest) {
+  if (picture == nullptr || painter == nullptr) return 0;
+  const KrImageMetafileHooks* metafiles = KrGetImageMetafileHooks();
+  if (metafiles == nullptr || metafiles->draw == nullptr) return 0;
+  int32_t size = 0;
+  uint8_t* data = picture->rawData(&size);
+  if (data == nullptr || size <= 0) {
+    KrFree(data);
+    return 0;
+  }
+  // Compressed metafiles are not told by their first bytes: those the
+  // player inflates itself.
+  const int32_t kind = ImageDetectKindFromHeader(data, size, size);
+  int32_t played = 0;
+  if (kind == kImageUnknown || KrIsMetafileKind(kind)) {
+    try {
+      played = metafiles->draw(painter, dest, data, static_cast<uint32_t>(size), &picture->m_attr);
+    } catch (...) {
+      KrFree(data);
+      throw;
+    }
+  }
+  KrFree(data);
+  return played > 0 ? 1 : 0;
+}
+
 const KrShapePictureHooks kHooks = {
-    clonePicture,    deletePicture, copyImage,     createPicture, imageOwner,
-    setImageOwner,   decodedImage,  setOrientation, makeLoadRequest, loadPicture,
-    needsRerender,   needsRedecode, releaseDecoded, releasePixels, pictureKind,
-    naturalSize,
+    clonePicture,   deletePicture,  copyImage,       createPicture, imageOwner,    setImageOwner,
+    decodedImage,   setOrientation, makeLoadRequest, loadPicture,   needsRerender, needsRedecode,
+    releaseDecoded, releasePixels,  pictureKind,     naturalSize,   playMetafile,
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 class CachedPicture;
 class KrDib;
+class KrPainter;
 class KrPictureFormat;
 struct ShapeDrawView;
 
@@ -64,6 +65,10 @@ struct KrShapePictureHooks {
   // The picture's own size in twips (its pixels at its resolution); false
   // when it has none (a tiled fill then stretches the picture instead).
   bool (*naturalSize)(CachedPicture* picture, int32_t* width, int32_t* height);
+  // Plays the picture into the painter's rectangle (cropped as its format
+  // says) when it is a metafile: its drawing calls reach the painter, text
+  // as text. Nonzero when it played; 0 for other pictures and failures.
+  int32_t (*playMetafile)(CachedPicture* picture, KrPainter* painter, const KrRect& dest);
 };
 
 // The installed hooks (all null until the image services install theirs).

@@ -584,7 +584,13 @@ void formatFrameInPlace(KwpDoc* doc, KwpFrame* frame, bool toPageHeight) {
 KwpLine* formatLinesFrom(KwpDoc* doc, KwpLine* line, int32_t pageLimit) {
   if (doc == nullptr) return nullptr;
   while (hasChars(line)) {
-    if (pageLimit != 0 && linePageNumber(doc, line) > pageLimit) return line;
+    if (pageLimit != 0 && linePageNumber(doc, line) > pageLimit) {
+      // Lines this run moved onto a page past the limit stand before lines
+      // laid out there earlier, at the positions they had without them: all
+      // of them wait for the step that lays out that page.
+      markPendingFrom(line);
+      return line;
+    }
     int32_t result = formatLine(doc, line, true, true, false);
     if (result == kKwpStepStop) return line;
     if (result == kKwpStepShift) {

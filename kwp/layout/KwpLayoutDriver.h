@@ -48,6 +48,10 @@ void formatFrameInPlace(KwpDoc* doc, KwpFrame* frame, bool toPageHeight);
 // its text (at least 260 twips); a header grows down from its distance to
 // the top, a footer up from its distance to the bottom.
 void fitHeaderFooterFrame(KwpDoc* doc, KwpFrame* frame, const KwpSection* section, bool footer);
+// Formats `line` and the lines after it (shifting those a step leaves as
+// they were) until a step stops or the text ends; a run that reaches a page
+// past `pageLimit` (0: none) leaves that line and the lines after it
+// pending. Answers where it stopped (null at the end).
 KwpLine* formatLinesFrom(KwpDoc* doc, KwpLine* line, int32_t pageLimit);
 int32_t ensureFrameLaidOut(KwpDoc* doc, KwpFrame* frame);
 void resizeFrame(KwpDoc* doc, KwpPage* page, KwpFrame* frame, const KrRect& newRect);

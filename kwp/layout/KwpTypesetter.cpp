@@ -4,24 +4,25 @@
 
 #include "kwp/base/KwpCharProps.h"
 #include "kwp/base/KwpCharPropsPool.h"
-#include "kwp/model/document/KwpDoc.h"
-#include "kwp/model/frames/KwpFrame.h"
-#include "kwp/model/frames/KwpFrameList.h"
-#include "kwp/model/text/KwpItemList.h"
-#include "kwp/model/text/KwpLine.h"
-#include "kwp/model/text/KwpLinkedText.h"
-#include "kwp/model/document/KwpPage.h"
-#include "kwp/layout/KwpFontExtents.h"
-#include "kwp/model/text/KwpParaProps.h"
-#include "kwp/model/text/KwpParaPropsPool.h"
 #include "kwp/layout/KwpBreakMarks.h"
+#include "kwp/layout/KwpFontExtents.h"
 #include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/layout/KwpLineShift.h"
-#include "kwp/model/text/KwpLineState.h"
 #include "kwp/layout/KwpNotes.h"
+#include "kwp/layout/KwpWrap.h"
+#include "kwp/model/document/KwpDoc.h"
+#include "kwp/model/document/KwpPage.h"
+#include "kwp/model/frames/KwpFrame.h"
+#include "kwp/model/frames/KwpFrameList.h"
+#include "kwp/model/text/KwpItemList.h"
+#include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLineState.h"
+#include "kwp/model/text/KwpLinkedText.h"
+#include "kwp/model/text/KwpParaProps.h"
+#include "kwp/model/text/KwpParaPropsPool.h"
 
 namespace {
 
@@ -249,6 +250,34 @@ void KwpTypesetter::placeParagraphObjects() {
   }
 }
 
+bool KwpTypesetter::paragraphObjectRunsPastBottom() {
+  if (!isBodyFrame() || vertical != 0 || !KwpLayoutDocState::wordLayout(doc) ||
+      KwpLayoutDocState::reflow(doc) || !KwpLineState::holdsAnchor(line)) {
+    return false;
+  }
+  // The line's own start flag is reset while it is laid out: the line
+  // before says whether this one starts its paragraph.
+  const KwpLine* before = line->prevInFlow();
+  if (before != nullptr && !before->isParaEnd()) return false;
+  const int32_t n = line->getCount();
+  for (int32_t i = 0; i < n; ++i) {
+    const KwpChar* c = line->getAt(i);
+    if (recordOf(doc, c).kind != kKwpCharObject) continue;
+    const KwpFrame* f = doc->findFrameById(c->code);
+    if (f == nullptr || f->isInline() || (f->m_nFlags3 & 0x60) != 0x60) continue;
+    const int32_t wrap = KwpLayout::frameWrapMode(f);
+    if (wrap != 1 && wrap != 2) continue;
+    // Where the paragraph puts it (the frame itself may not be placed yet:
+    // a line learns that it anchors objects from its first layout).
+    int32_t objectTop = 0;
+    if (!paragraphObjectTop(f, &objectTop)) continue;
+    const int64_t height = static_cast<int64_t>(f->m_rect.bottom) - f->m_rect.top;
+    const int64_t bottom = objectTop + height + f->m_outerMargins[3] - textRect.top;
+    if (bottom > availHeight && height <= availHeight) return true;
+  }
+  return false;
+}
+
 int32_t KwpTypesetter::availableHeight() {
   int32_t ml, mt, mr, mb;
   KwpLayout::frameTextMargins(frame, &ml, &mt, &mr, &mb);
@@ -268,7 +297,9 @@ int32_t KwpTypesetter::availableHeight() {
 
 void KwpTypesetter::checkFloatingOverlap() {
   overlap = 0;
-  if (!isBodyFrame() || KwpLayoutDocState::htmlFamily(doc)) return;
+  // Web pages too: a table aligned to a side floats there and its text goes
+  // round it (left out, the text ran over the table).
+  if (!isBodyFrame()) return;
   // Floating objects anchored in the lines of the frame up to this line,
   // and those below it that wrap from the frame's first line. Their wrap
   // geometry is the text-wrap code's; here only the overlap with the line
@@ -495,6 +526,10 @@ int32_t KwpTypesetter::placeVertically() {
       top += 100;
       continue;
     }
+    // An object that floats against the paragraph this line starts, and
+    // would run past the page's foot, takes the paragraph to the next
+    // frame, as Word moves it (the first line of a frame stays).
+    if (fits && prevInList != nullptr && paragraphObjectRunsPastBottom()) fits = false;
     if (!fits) {
       // The line is measured again with the table's new height.
       if (hasInlineTable != 0 && tableRetry != 0 && splitInlineTable(availHeight, 1) != 0) {

@@ -85,6 +85,11 @@ class KwpTypesetter {
   // Puts the objects floating against their paragraph that the line
   // anchors at their place, before the line is fitted around them.
   void placeParagraphObjects();
+  // In Word-layout body frames: the line starts its paragraph and anchors
+  // an object that floats against the paragraph, has the text wrap round
+  // or above and below it, and would run past the frame's bottom where the
+  // paragraph places it, while it would fit an empty frame.
+  bool paragraphObjectRunsPastBottom();
   int32_t availableHeight();
   void checkFloatingOverlap();
   bool growFrame();

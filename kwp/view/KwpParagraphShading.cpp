@@ -7,15 +7,16 @@
 #include "graphics/painter/KrBrush.h"
 #include "graphics/painter/KrPainter.h"
 #include "graphics/painter/KrPen.h"
-#include "kwp/records/KrViewport.h"
+#include "graphics/shape/KrFillFormat.h"
+#include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/model/document/KwpDoc.h"
 #include "kwp/model/frames/KwpFrame.h"
 #include "kwp/model/text/KwpLine.h"
+#include "kwp/model/text/KwpLineState.h"
 #include "kwp/model/text/KwpLinkedText.h"
 #include "kwp/model/text/KwpParaProps.h"
 #include "kwp/model/text/KwpParaPropsPool.h"
-#include "kwp/layout/KwpLineGeometry.h"
-#include "kwp/model/text/KwpLineState.h"
+#include "kwp/records/KrViewport.h"
 #include "kwp/view/KwpTextFramePainter.h"
 
 namespace {
@@ -49,6 +50,24 @@ void fill(KrPainter* painter, const KrRect& r, uint32_t colour) {
   painter->selectBrush(old);
 }
 
+// A paragraph's shading: its colour, or with a pattern the pattern's dots in
+// the colour over the shading's background.
+void shade(KrPainter* painter, const KrRect& r, const KwpParaProps& p) {
+  if (p.shadePattern < 1 || p.shadePattern > kHatchPatternCount) {
+    fill(painter, r, p.shadeColour);
+    return;
+  }
+  // The brush reads its rows bottom-up, and its set bits in the second
+  // colour, as shape fills hand them over.
+  uint8_t rows[8];
+  for (int32_t i = 0; i < 8; ++i) rows[i] = KrHatchPatterns[p.shadePattern - 1][7 - i];
+  KrBrush brush;
+  brush.setPattern(rows, p.shadeBackColour & 0xFFFFFF, p.shadeColour & 0xFFFFFF, 8, 8);
+  KrBrush* old = painter->selectBrush(&brush);
+  painter->fillRect(r.left, r.top, r.right, r.bottom);
+  painter->selectBrush(old);
+}
+
 bool sameShading(const KwpParaProps& a, const KwpParaProps& b) {
   return a.shadePattern == b.shadePattern && a.shadeColour == b.shadeColour &&
          a.shadeBackColour == b.shadeBackColour;
@@ -56,7 +75,7 @@ bool sameShading(const KwpParaProps& a, const KwpParaProps& b) {
 
 bool sameBorder(const KwpParaProps& a, const KwpParaProps& b) {
   return (a.borderSides & 0xFF) == (b.borderSides & 0xFF) && a.borderAttrB == b.borderAttrB &&
-         a.borderLine1 == b.borderLine1;
+         a.borderLine1 == b.borderLine1 && a.borderLine2 == b.borderLine2;
 }
 
 KrRect toDevice(const KrViewport* viewport, KrRect r) {
@@ -112,7 +131,7 @@ void paintParagraphShading(KwpView*, KrPainter* painter, const KrViewport* viewp
       if (getLineBorderRect(doc, frame, line, &r) != 0) unite(&run, r, &any);
       line = list->nextInList(line);
     }
-    if (any) fill(painter, toDevice(viewport, run), p.shadeColour);
+    if (any) shade(painter, toDevice(viewport, run), p);
   }
 }
 
@@ -152,7 +171,9 @@ void paintParagraphBorders(KwpView*, KrPainter* painter, const KrViewport* viewp
     // third apart, within the width a single line takes (3 pixels at least).
     const bool doubled = p.borderLine1 == 2;
     const int32_t gap = doubled ? std::max(1, width / 3) : 0;
-    KrPen pen(0, doubled ? gap : width, colour);
+    // Dotted and dashed borders stroke with the pen style of their dash kind.
+    const uint32_t dash = p.borderLine2 >= 2 ? p.borderLine2 : 0;
+    KrPen pen(dash, doubled ? gap : width, colour);
     KrPen* old = painter->selectPen(&pen);
     if ((sides & 0x0F) == 0x0F) {
       if ((sides & 0x20) != 0 && p.borderAttrA != 0) {

@@ -554,6 +554,17 @@ int32_t emBoxLift(KwpDoc* doc, KwpLine* line) {
   return static_cast<int32_t>(std::lround(KwpPaintDetail::largestTextSize(doc, line) * ((1.0 - 0.86 + 0.145) / 2)));
 }
 
+// HWP lays a line's text with its baseline at 85 % of the line's height (its
+// writer stores that distance with every line), the rest below for the
+// descenders; layout puts the baseline at the line's bottom, so without the
+// lift a cell's last line ran over the cell's bottom rule. Objects set as
+// characters keep the bottom of the line; a line whose text stands on an
+// equation's baseline (a depth below it) is left where layout put it.
+int32_t hwpBaselineLift(const KwpLine* line) {
+  if (line->m_nExtentB != 0 || line->m_nExtentA <= 0) return 0;
+  return static_cast<int32_t>(std::lround(line->m_nExtentA * 0.15));
+}
+
 // Word puts the room that a multiple or added line spacing gives below the
 // line's text, so the text stands at the top of its line box (and a table
 // row's one line clear of the row's bottom border); other documents share it
@@ -620,19 +631,35 @@ int32_t paintHorizontalLines(KwpView* view, KrPainter* painter, const KrViewport
     }
     int32_t segments = lineSegments(doc, frame, line, textRect);
     int32_t baseline = fr.top + line->m_nTop;
-    if (!hwp) {
+    // The shading band hangs from the laid-out baseline moved down by half
+    // the spacing, wherever the text itself is drawn: from the text's own
+    // baseline it rose by the lift and, with the spacing kept below the
+    // text, by half the spacing into the line above. HWP text stands on its
+    // writer's baseline, and its band with it.
+    int32_t bandBaseline = baseline;
+    if (hwp) {
+      baseline -= hwpBaselineLift(line);
+      bandBaseline = baseline;
+    } else {
       int32_t spacing = getLineSpacing(doc, line, true, false);
       if (slide) {
         baseline += spacing - slideDescent(doc, line);
+        bandBaseline = baseline;
       } else {
+        bandBaseline += spacing / 2;
         baseline += (spacingBelowText(doc, line, spacing) ? 0 : spacing / 2) - emBoxLift(doc, line);
       }
     }
     KrRect at(fr.left, baseline, fr.left, baseline);
-    if (viewport != nullptr) viewport->rectToDevice(&at, true);
-    paintCharBackgrounds(view, painter, viewport, frame, line, at.left, at.top, segments);
+    KrRect band(fr.left, bandBaseline, fr.left, bandBaseline);
+    if (viewport != nullptr) {
+      viewport->rectToDevice(&at, true);
+      viewport->rectToDevice(&band, true);
+    }
+    paintCharBackgrounds(view, painter, viewport, frame, line, band.left, band.top, segments);
     if (composition.active != 0) {
-      paintCompositionMarks(view, painter, viewport, frame, line, at.left, at.top, &composition);
+      paintCompositionMarks(view, painter, viewport, frame, line, band.left, band.top,
+                            &composition);
     }
     drawFindHits(painter, viewport, frame, line, at.left, at.top);
     int32_t fontExtent = getLineFontExtentAt(doc, line, false, viewport);

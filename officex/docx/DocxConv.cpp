@@ -804,6 +804,9 @@ void DocxConv::resolveParagraph() {
   pp.reset();
   pp.defaultTab = defaultTab;
   pp.breakFlags |= 0x01;  // paragraphs snap to the line grid unless they say
+  // Widow and orphan control is on until a style or the paragraph turns it
+  // off (w:widowControl w:val="0"), as Word keeps it.
+  pp.breakFlags |= 0x10;
   // Without a spacing rule of its own a paragraph has single lines.
   pp.lineValue = m_lineFactor;
   if (styles != nullptr) styles->defaultParaProps().apply(&pp, env, defaultTab);

@@ -104,6 +104,10 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // A rectangle shape format filled as the shading says; null when the
   // shading sets no fill or the heap refuses.
   static KrShapeFormat* shadingToFill(const DocxShading& shading, const KrRect& rect);
+  // The hatch pattern of a shading's pattern name ("pct15", "diagStripe"),
+  // -1 for none. A paragraph's shading takes the percentages a cell's keeps
+  // pattern words of its own for (35, 37, 85, 87) as the nearest patterns.
+  static int32_t shadingPattern(const char* name, bool paragraph);
   // The model's paper kind of a w:pgSz paper code (11 for codes past the
   // table).
   static int32_t paperKind(int32_t code);

@@ -132,41 +132,50 @@ KrShapeFormat* DocxConv::shadingToFill(const DocxShading& shading, const KrRect&
   } else {
     f.setColor(autoColour ? 0 : base);
     f.setBackColor(autoFill ? 0xFFFFFF : fill);
-    static const struct {
-      const char* name;
-      int32_t pattern;
-    } kStripes[] = {{"horzStripe", 10},     {"vertStripe", 11},     {"reverseDiagStripe", 39},
-                    {"diagStripe", 40},     {"horzCross", 14},      {"diagCross", 15},
-                    {"thinHorzStripe", 16}, {"thinVertStripe", 17}, {"thinReverseDiagStripe", 18},
-                    {"thinDiagStripe", 19}, {"thinHorzCross", 20},  {"thinDiagCross", 21}};
-    if (p.compare(0, 3, "pct") == 0) {
-      const int32_t n = KrAtoi(p.c_str() + 3);
-      if (autoColour && n >= 0 && n <= 100) {
-        // A percentage of black over white: a grey.
-        const uint32_t g = static_cast<uint32_t>(255 * (1000 - 10 * n) / 1000);
-        f.setColor(g | (g << 8) | (g << 16));
-      } else {
-        static const struct {
-          int8_t percent;
-          int8_t pattern;
-        } kPercents[] = {{5, 1},  {10, 2},  {12, 2},  {15, 2},  {20, 3},  {25, 4},  {30, 5},
-                         {40, 6}, {45, 6},  {50, 7},  {55, 7},  {60, 26}, {62, 26}, {65, 26},
-                         {70, 8}, {75, 27}, {80, 28}, {90, 29}, {95, 29}};
-        for (const auto& k : kPercents) {
-          if (k.percent == n) f.setPattern(k.pattern);
-        }
-        // These shades keep a pattern word of their own without an index.
-        if (n == 35) f.m_nPattern = 35;
-        if (n == 37) f.m_nPattern = 38;
-        if (n == 85 || n == 87) f.m_nPattern = 85;
-      }
+    const int32_t n = p.compare(0, 3, "pct") == 0 ? KrAtoi(p.c_str() + 3) : -1;
+    if (n >= 0 && autoColour && n <= 100) {
+      // A percentage of black over white: a grey.
+      const uint32_t g = static_cast<uint32_t>(255 * (1000 - 10 * n) / 1000);
+      f.setColor(g | (g << 8) | (g << 16));
+    } else if (n == 35 || n == 37 || n == 85 || n == 87) {
+      // These shades keep a pattern word of their own without an index.
+      f.m_nPattern = n == 35 ? 35 : n == 37 ? 38 : 85;
     } else {
-      for (const auto& k : kStripes) {
-        if (p == k.name) f.setPattern(k.pattern);
-      }
+      const int32_t pattern = shadingPattern(p.c_str(), false);
+      if (pattern >= 0) f.setPattern(pattern);
     }
   }
   return KrShape::createFill(rect, f);
+}
+
+int32_t DocxConv::shadingPattern(const char* name, bool paragraph) {
+  if (name == nullptr) return -1;
+  if (std::strncmp(name, "pct", 3) == 0) {
+    static const struct {
+      int8_t percent;
+      int8_t pattern;
+    } kPercents[] = {{5, 1},  {10, 2},  {12, 2},  {15, 2},  {20, 3},  {25, 4},  {30, 5},
+                     {40, 6}, {45, 6},  {50, 7},  {55, 7},  {60, 26}, {62, 26}, {65, 26},
+                     {70, 8}, {75, 27}, {80, 28}, {90, 29}, {95, 29}};
+    const int32_t n = KrAtoi(name + 3);
+    if (paragraph && (n == 35 || n == 37)) return 6;
+    if (paragraph && (n == 85 || n == 87)) return 29;
+    for (const auto& k : kPercents) {
+      if (k.percent == n) return k.pattern;
+    }
+    return -1;
+  }
+  static const struct {
+    const char* name;
+    int32_t pattern;
+  } kStripes[] = {{"horzStripe", 10},     {"vertStripe", 11},     {"reverseDiagStripe", 39},
+                  {"diagStripe", 40},     {"horzCross", 14},      {"diagCross", 15},
+                  {"thinHorzStripe", 16}, {"thinVertStripe", 17}, {"thinReverseDiagStripe", 18},
+                  {"thinDiagStripe", 19}, {"thinHorzCross", 20},  {"thinDiagCross", 21}};
+  for (const auto& k : kStripes) {
+    if (std::strcmp(name, k.name) == 0) return k.pattern;
+  }
+  return -1;
 }
 
 uint16_t DocxConv::defaultRunIndex() {
@@ -520,8 +529,11 @@ void DocxConv::resolveCellBorders(const DocxTableProps* table, const DocxTablePr
   convertBorder(bottom, theme, &cell->m_borders.bottom());
   convertBorder(left, theme, &cell->m_borders.left());
   convertBorder(right, theme, &cell->m_borders.right());
-  // A cell's left side is the same line as its neighbour's right side.
-  if (col > 0 && previous != nullptr) previous->m_borders.right() = cell->m_borders.left();
+  // A cell's left side is the same line as its neighbour's right side, when
+  // it takes one: without any, the neighbour keeps its own right line.
+  if (col > 0 && previous != nullptr && left != nullptr) {
+    previous->m_borders.right() = cell->m_borders.left();
+  }
   if (p != nullptr && (p->borders[C::kTr2bl].present || p->borders[C::kTl2br].present)) {
     KwpCellDiagonals diagonals;
     diagonals.init();

@@ -4,9 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/text/KrCString.h"
 #include "common/geometry/KrMath.h"
+#include "common/text/KrCString.h"
 #include "kwp/model/text/KwpParaProps.h"
+#include "officex/docx/DocxConv.h"
 #include "officex/docx/DocxStyles.h"
 
 namespace {
@@ -247,9 +248,22 @@ void DocxParaProps::applyNode(const DocxNode& node, KwpParaProps* p,
       p->shadeColour = colour != nullptr && DocxParseHexColour(colour, &f) ? f : 0;
     } else if (val != nullptr && std::strcmp(val, "nil") != 0) {
       p->shadeColour = DocxRunProps::shadingColour(val, colour, fill);
+      // A pattern in a colour of its own is drawn as dots of that colour over
+      // the fill, not as a block of it.
+      uint32_t fore = 0;
+      const int32_t pattern = DocxConv::shadingPattern(val, true);
+      if (pattern >= 0 && colour != nullptr && DocxParseHexColour(colour, &fore)) {
+        uint32_t back = 0xFFFFFF;
+        if (fill != nullptr && std::strcmp(fill, "auto") != 0) DocxParseHexColour(fill, &back);
+        p->shadeColour = fore;
+        p->shadeBackColour = back;
+        p->shadePattern = static_cast<uint8_t>(pattern);
+        return;
+      }
     } else {
       p->shadeColour = 0xFFFFFFFFu;
     }
+    p->shadeBackColour = 0xFFFFFF;
     p->shadePattern = 255;
   } else if (std::strcmp(name, "w:textAlignment") == 0) {
     if (val == nullptr) return;
@@ -342,10 +356,12 @@ void DocxParaProps::applyBorders(KwpParaProps* p, const DocxApplyEnv& env) const
     p->borderAttrB = static_cast<int32_t>(c);
     p->borderWidth = b.size * 20 / 8;
     if (p->borderWidth < 1) p->borderWidth = 1;
-    p->borderLine1 = b.val == "double" ? 2 : 1;
+    int32_t dash = 1, lines = 1;
+    DocxConv::borderStyle(b.val.c_str(), &dash, &lines);
+    p->borderLine1 = static_cast<uint8_t>(lines);
+    p->borderLine2 = static_cast<uint8_t>(dash);
     p->borderWords[o.word] = b.space * 20;
   }
-  p->shadePattern = 255;
 }
 
 int32_t DocxBorder::sideOf(const char* name) {

@@ -1879,8 +1879,12 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
   shape->insets[3] = emuToTwips(propValue(&props, kPropTextBottom, 45720));
   for (int32_t& inset : shape->insets) inset = std::min(inset, 1440 * 20);
   shape->wrap = propValue(&props, kPropWrapText, 0) != 2;
+  // Middle: 1 and 4 (centred); bottom: 2, 5 and the bottom baselines 7 and
+  // 9; the others (the top baselines 6 and 8 among them) top.
   const uint32_t anchor = propValue(&props, kPropAnchorText, 0);
-  shape->anchor = anchor == 1 || anchor == 4 || anchor == 7 ? 1 : anchor == 2 || anchor == 5 || anchor == 8 ? 2 : 0;
+  shape->anchor = anchor == 1 || anchor == 4                                 ? 1
+                  : anchor == 2 || anchor == 5 || anchor == 7 || anchor == 9 ? 2
+                                                                             : 0;
   const uint32_t flow = propValue(&props, kPropTextFlow, 0);
   shape->vertical = flow == 1 || flow == 3 || flow == 5;
 

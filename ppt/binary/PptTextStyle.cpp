@@ -234,13 +234,14 @@ void PptReadStyleTextProp9(const PptBytes& bytes, const PptRecordHeader& atom, s
   while (!c.bad && c.pos < end && out->size() < 0x10000) {
     PptAutoNumber n;
     // Paragraph: a picture bullet, the automatic number flag, its scheme.
+    // Only the flag numbers a paragraph: a scheme alone (a picture bullet's
+    // entry carries one) numbers nothing.
     const uint32_t pf = c.u32();
     if (pf & 0x800000) c.u16();
     if (pf & 0x1000000) n.numbered = c.u16() != 0;
     if (pf & 0x2000000) {
       n.scheme = c.u16();
       n.startAt = static_cast<int16_t>(c.u16());
-      n.numbered = n.numbered || (pf & 0x1000000) == 0;
     }
     // Character: a version-10 run id.
     const uint32_t cf = c.u32();

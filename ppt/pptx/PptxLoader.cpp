@@ -149,6 +149,30 @@ PlaceholderKey placeholderOf(const PptxXmlNode* sp) {
   return key;
 }
 
+// Whether a shape of a master or layout that is no placeholder shows the
+// slide number (a "slidenum" field in its text), itself or, for a group, in
+// a member: such shapes are drawn with each slide, with its number.
+bool showsSlideNumber(const PptxXmlNode* node, int32_t depth = 0) {
+  if (node == nullptr || depth > 64) return false;
+  if (node->name == "grpSp") {
+    for (const auto& c : node->children) {
+      if (showsSlideNumber(c.get(), depth + 1)) return true;
+    }
+    return false;
+  }
+  if (node->name != "sp" || placeholderOf(node).present) return false;
+  const PptxXmlNode* body = node->child("txBody");
+  if (body == nullptr) return false;
+  for (const auto& p : body->children) {
+    if (p->name != "p") continue;
+    for (const auto& r : p->children) {
+      const char* type = r->name == "fld" ? r->attr("type") : nullptr;
+      if (type != nullptr && std::strcmp(type, "slidenum") == 0) return true;
+    }
+  }
+  return false;
+}
+
 // The class of placeholder the master's text styles and placeholders use.
 std::string masterClass(const std::string& type) {
   if (type == "title" || type == "ctrTitle") return "title";
@@ -195,6 +219,14 @@ struct PptxLoader::Context {
   const PptxXmlNode* fillStyles = nullptr;
   const PptxXmlNode* backgroundFillStyles = nullptr;
   const PptxXmlNode* lineStyles = nullptr;
+  // Which top-level shapes of the tree are read: all; on a master or layout
+  // page all but those showing the slide number; for a slide, only those of
+  // its master and layout.
+  enum Numbered : uint8_t { kAllShapes, kWithoutNumbered, kOnlyNumbered };
+  Numbered numbered = kAllShapes;
+  // The fill of the group holding the shapes (its grpSpPr's), which members
+  // that say grpFill take; null outside groups and for groups without one.
+  const PptxXmlNode* groupFill = nullptr;
 
   bool colour(const PptxXmlNode* holder, uint32_t* out, int32_t* alpha = nullptr,
               uint32_t placeholderColour = kQbNoColour) const {
@@ -964,6 +996,10 @@ void PptxLoader::convertChildren(const PptxXmlNode* tree, Context& cx,
                                  std::vector<std::unique_ptr<QbShape>>* out, int32_t depth) {
   for (const auto& c : tree->children) {
     const PptxXmlNode* node = c.get();
+    if (depth == 0 && cx.numbered != Context::kAllShapes && node->name != "AlternateContent" &&
+        showsSlideNumber(node) != (cx.numbered == Context::kOnlyNumbered)) {
+      continue;
+    }
     // Markup compatibility: the first Choice whose required namespaces the
     // reader understands, else the Fallback (never two branches).
     if (node->name == "AlternateContent") {
@@ -980,6 +1016,18 @@ void PptxLoader::convertChildren(const PptxXmlNode* tree, Context& cx,
     }
     if (node->name == "grpSp") {
       Context inner = cx;
+      // A group saying grpFill passes its own group's fill on.
+      inner.groupFill = nullptr;
+      if (const PptxXmlNode* grpSpPr = node->child("grpSpPr")) {
+        for (const auto& f : grpSpPr->children) {
+          const std::string& k = f->name;
+          if (k == "grpFill") inner.groupFill = cx.groupFill;
+          if (k == "noFill" || k == "solidFill" || k == "gradFill" || k == "blipFill" ||
+              k == "pattFill") {
+            inner.groupFill = f.get();
+          }
+        }
+      }
       const PptxXmlNode* xfrm = node->path("grpSpPr/xfrm");
       if (xfrm != nullptr && depth < kMaxGroupDepth) {
         const PptxXmlNode* off = xfrm->child("off");
@@ -1868,6 +1916,13 @@ bool PptxLoader::applyFill(const PptxXmlNode* f, const Context& cx, uint32_t sty
     return true;
   }
   if (f->name == "pattFill") return readPattern(f, cx, out, styleColour);
+  if (f->name == "grpFill") {
+    // The holding group's fill; none outside a group or for a group without one.
+    if (cx.groupFill != nullptr && cx.groupFill->name != "grpFill")
+      return applyFill(cx.groupFill, cx, styleColour, out);
+    *out = QbFill();
+    return true;
+  }
   return false;
 }
 
@@ -2589,6 +2644,26 @@ void PptxLoader::fillRecord(SlidePageRecord* record, const std::string& part, co
   // Under a colour-map override the inherited background takes the page's
   // colours: the page shows it as its own.
   if (mapping != nullptr && record->background.kind == 0) record->background = cx.pageBackground;
+  if (record->kind != SlidePageRecord::kSlide) {
+    cx.numbered = Context::kWithoutNumbered;
+  } else if (record->showMasterShapes) {
+    // The master's and the layout's own shapes that show the slide number,
+    // behind the slide's shapes, as the pages they come from would show them.
+    const bool layoutShowsMaster =
+        cx.layout == nullptr || cx.layout->attrBool("showMasterSp", true);
+    for (const auto& parent : {parents[1], parents[0]}) {
+      if (parent.first == nullptr || parent.first == root ||
+          (parent.first == cx.master && !layoutShowsMaster)) {
+        continue;
+      }
+      const PptxXmlNode* tree = parent.first->path("cSld/spTree");
+      if (tree == nullptr) continue;
+      Context from = cx;
+      from.part = *parent.second;
+      from.numbered = Context::kOnlyNumbered;
+      convertChildren(tree, from, &record->shapes, 0);
+    }
+  }
   convertTree(cSld != nullptr ? cSld->child("spTree") : nullptr, cx, record);
   if (record->kind == SlidePageRecord::kSlide) addLegacyPictures(cx, record);
 }

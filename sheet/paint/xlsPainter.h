@@ -460,6 +460,10 @@ class xlsPainter {
   void paintAdjustHandles(KrPainter* painter, const xlsSheetObj* object, const KrRect& rect, const KrRect& clip);
   // The colour of the comment markers (0x00BBGGRR).
   static constexpr uint32_t kCommentMarkColour = 0x0000FF;
+  // The arrowhead of a shown comment's line at its cell: the pen's triangle
+  // of the medium width and length class.
+  static constexpr uint8_t kCommentArrowKind = 1;
+  static constexpr uint8_t kCommentArrowSize = 5;
 
   // ---- the drawing objects of the screen (xlsPainterObjectItems.cpp) ----
   // The items of the objects the last layout shows, in drawing order (the

@@ -480,13 +480,17 @@ void xlsPainter::paintTextBlock(KrPainter* painter, const xlsShapeText& t, const
 }
 
 void xlsPainter::paintCommentLeader(KrPainter* painter, const xlsSheetObj* box, const KrRect& rect) {
-  // A line from the commented cell's corner to the box's corner.
+  // A line from the commented cell's corner to the box's corner, pointing
+  // at the cell with a triangle arrowhead.
   const int32_t ri = m_rows.find(box->commentRow), ci = m_cols.find(box->commentCol);
   if (ri < 0 || ci < 0) return;
   const int32_t x1 = m_cols.isMirrored() ? m_cols.at(ci).startPx : m_cols.at(ci).endPx - 1;
   const int32_t y1 = m_rows.at(ri).startPx + 1;
   const int32_t x2 = m_cols.isMirrored() ? rect.right : rect.left, y2 = rect.top;
   KrPen pen(0, 1, 0u);
+  // The pen's end decoration stands at the line's first point.
+  pen.m_endEnd.kind = kCommentArrowKind;
+  pen.m_endEnd.size = kCommentArrowSize;
   KrPen* previous = painter->selectPen(&pen);
   painter->drawLine(x1, y1, x2, y2);
   painter->selectPen(previous);

@@ -83,6 +83,12 @@ TEST_P(FontFamiliesTest, DocumentFamiliesDrawWithTheirStandIns) {
       {"Malgun Gothic", 0xAC00, "NanumGothic", false},
       {"\xEB\xB0\x94\xED\x83\x95", 0xAC00, "NanumMyeongjo", false},
       {"\xEB\xB0\x94\xED\x83\x95\xEC\xB2\xB4", 'A', "NanumGothicCoding", false},
+      // The Korean word processor's older families.
+      {"\xED\x95\x9C\xEC\x96\x91\xEC\x8B\xA0\xEB\xAA\x85\xEC\xA1\xB0", 0xAC00, "NanumMyeongjo",
+       false},  // 한양신명조
+      {"\xED\x95\x9C\xEC\x96\x91\xEC\xA4\x91\xEA\xB3\xA0\xEB\x94\x95", 0xAC00, "NanumGothic",
+       false},                                                                  // 한양중고딕
+      {"HY\xEC\x8B\xA0\xEB\xAA\x85\xEC\xA1\xB0", 'A', "NanumMyeongjo", false},  // HY신명조
   };
   for (const Case& c : cases) {
     setFace(c.name);
@@ -144,18 +150,24 @@ TEST_P(FontFamiliesTest, NamesTheClassificationLacksMeasureAsTheirStandIns) {
     const char* name;
     int16_t code;
   } cases[] = {
-      {"Calibri Light", 30},  // Carlito: Calibri's widths
-      {"Times", 3},           // Liberation Serif: Times New Roman's
+      {"Calibri Light", 30},    // Carlito: Calibri's widths
+      {"Times", 3},             // Liberation Serif: Times New Roman's
       {"Liberation Serif", 3},  // the stand-in's own name: its source's widths
       {"liberation sans", 4},   // Arial's
       {"Carlito", 30},
-      {"DejaVu Sans", 0},     // a look-alike of Verdana: its own widths
+      {"DejaVu Sans", 0},  // a look-alike of Verdana: its own widths
       {"dejavu sans mono", 0},
-      {"HCR Batang", 1},      // NanumMyeongjo: Batang's
+      {"HCR Batang", 1},  // NanumMyeongjo: Batang's
       {"\xED\x95\xA8\xEC\xB4\x88\xEB\xA1\xAC\xEB\x8F\x8B\xEC\x9B\x80", 2},  // NanumGothic
       {"BatangChe", 101},  // NanumGothicCoding: half-width Latin
-      {"Meiryo", 0},       // a CJK stand-in says nothing of Latin widths
-      {"SYMBOL", 0},       // nor does a symbol one
+      // The Korean word processor's older serif and gothic: Batang's and
+      // Gulim's Latin widths, as their writer lays them out (they measured
+      // as the default face's, narrower).
+      {"\xED\x95\x9C\xEC\x96\x91\xEC\x8B\xA0\xEB\xAA\x85\xEC\xA1\xB0", 1},   // 한양신명조
+      {"\xEC\x8B\xA0\xEB\xAA\x85 \xED\x83\x9C\xEB\xAA\x85\xEC\xA1\xB0", 1},  // 신명 태명조
+      {"\xED\x95\x9C\xEC\x96\x91\xEC\xA4\x91\xEA\xB3\xA0\xEB\x94\x95", 2},   // 한양중고딕
+      {"Meiryo", 0},  // a CJK stand-in says nothing of Latin widths
+      {"SYMBOL", 0},  // nor does a symbol one
       {"No Such Face", 0},
   };
   for (const Case& c : cases) {

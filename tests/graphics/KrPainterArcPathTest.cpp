@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
-#include "common/context/KrHeap.h"
 #include "common/KrTestHeap.h"
+#include "common/context/KrHeap.h"
 #include "graphics/painter/KrBrush.h"
 #include "graphics/painter/KrPainter.h"
 #include "graphics/painter/KrPen.h"
@@ -262,6 +263,35 @@ TEST_F(ArcPathTest, RecordedArcsDrawnToGoOnWithTheirFigure) {
   // The very corners lie outside the arcs.
   EXPECT_EQ(px(5, 5), kBg);
   EXPECT_EQ(px(59, 43), kBg);
+}
+
+// A recorded open figure of curves, stroked, is the curves alone, from the
+// move-to's point on: a figure that began with a curve was also joined from
+// the curve's end back to its start, so a smile's mouth showed a chord. The
+// same after a line and with the figure closed, where the chord belongs.
+TEST_F(ArcPathTest, RecordedCurvesStrokeFromTheirFiguresStart) {
+  const struct {
+    bool leadingLine, closed;
+  } kCases[] = {{false, false}, {true, false}, {false, true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.leadingLine) + std::to_string(c.closed));
+    auto* p = reinterpret_cast<uint16_t*>(m_target->bits());
+    for (int i = 0; i < 64 * 48; ++i) p[i] = kBg;
+    m_painter->beginPath(true);
+    m_painter->moveTo(c.leadingLine ? 2 : 8, 10);
+    if (c.leadingLine) m_painter->lineTo(8, 10);
+    const KrPoint curve[3] = {KrPoint(20, 40), KrPoint(44, 40), KrPoint(56, 10)};
+    m_painter->polyBezierTo(curve, 3);
+    if (c.closed) m_painter->closeFigure();
+    m_painter->endPath();
+    ASSERT_TRUE(m_painter->strokePath());
+    // The curve's bottom is drawn; the chord's middle only when closed (a
+    // line on a pixel edge half covers the rows beside it).
+    EXPECT_GE(maxRed(32, 32), 0x40);
+    EXPECT_EQ(maxRed(32, 10) >= 0x40, c.closed);
+    EXPECT_EQ(maxRed(20, 10) >= 0x40, c.closed);
+    if (c.leadingLine) EXPECT_GE(maxRed(5, 10), 0x40);
+  }
 }
 
 TEST_F(ArcPathTest, SecondaryClipRectangleBoundsTheReplay) {

@@ -438,6 +438,10 @@ TEST(HtmlVmlTest, PathScanReadsPointsFlagsAndSaturates) {
       {"m99999999999,5l1,2e", {{2147483647, 5}, {1, 2}}, false, false},
       {"m4294967296,4294967297e", {{2147483647, 2147483647}}, false, true},
       {"", {}, false, true},
+      // Values left out are 0: Word's straight connector, and an empty
+      // value between commas.
+      {"m,l21600,21600e", {{0, 0}, {21600, 21600}}, false, false},
+      {"m5,l,,7,8e", {{5, 0}, {0, 0}, {7, 8}}, false, false},
   };
   for (const auto& c : cases) {
     const HtmlVmlPath p = HtmlVmlScanPath(c.path);
@@ -1130,6 +1134,44 @@ TEST_F(HtmlDrawingTest, AbsoluteVmlShapesFloatWithTheirWrapAndStackingOrder) {
   ASSERT_EQ(openAll(second, again), 1);
   EXPECT_EQ(describe(second), before);
   delete second;
+}
+
+// A shape placed down from its paragraph stands below that paragraph's top,
+// as Word's clipboard pages place connectors and boxes: the layout kept
+// every such shape at the top margin plus its offset, so one anchored in a
+// later paragraph stood over the first. Word's straight connector draws.
+TEST_F(HtmlDrawingTest, ParagraphPlacedVmlShapesStandBelowTheirParagraph) {
+  const std::string shape =
+      "<v:rect style='position:absolute;margin-left:10pt;margin-top:10pt;width:40pt;height:20pt;"
+      "mso-position-vertical-relative:text'/>";
+  const std::string page =
+      "<html><body><v:shapetype id='_x0000_t32' coordsize='21600,21600' o:spt='32' o:oned='t' "
+      "path='m,l21600,21600e' filled='f'></v:shapetype>"
+      "<p>one</p><p>" +
+      shape + "two</p><p>three</p><p>four</p><p>five</p><p>" + shape +
+      "six</p>"
+      "<p><v:shape type='#_x0000_t32' style='position:absolute;margin-left:20pt;margin-top:5pt;"
+      "width:100pt;height:40pt' strokecolor='red'/>seven</p></body></html>";
+  ASSERT_EQ(openAll(doc(), write("down.htm", page)), 1);
+  std::vector<KwpFrame*> shapes;
+  for (KwpFrame* f = doc()->m_floatFrames.first(); f != nullptr; f = doc()->m_floatFrames.next(f)) {
+    if (f->m_nType == kKwpFramePicture && (f->m_nFlags1 & 0x80) == 0) shapes.push_back(f);
+  }
+  ASSERT_EQ(shapes.size(), 3u);
+  EXPECT_EQ(shapes[2]->m_rect.right - shapes[2]->m_rect.left, 2000);
+  std::vector<KwpLine*> starts;
+  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+    if (l->isParaStart()) starts.push_back(l);
+  }
+  ASSERT_GE(starts.size(), 6u);
+  const int32_t between =
+      (starts[5]->m_nTop - starts[5]->m_nExtentA) - (starts[1]->m_nTop - starts[1]->m_nExtentA);
+  ASSERT_GT(between, 1000);
+  EXPECT_EQ(shapes[1]->m_rect.top - shapes[0]->m_rect.top, between);
+  // The offset counts from the paragraph's top, above its space before.
+  const int32_t top =
+      starts[1]->ownerFrame()->m_rect.top + starts[1]->m_nTop - starts[1]->m_nExtentA;
+  EXPECT_NEAR(shapes[0]->m_rect.top, top + 200, 300);
 }
 
 TEST(HtmlVmlTest, ArcPathsBecomeQuarterEllipsesAndPies) {

@@ -111,6 +111,11 @@ TEST(HtmlParse, CommentsAndConditionalComments) {
       {"a<!--[if gte mso 9]><xml><w:x>hidden</w:x></xml><![endif]-->b", "'ab'"},
       {"a<![if !vml]>gone<![endif]>b", "'ab'"},
       {"a<!--[if IE]>comment<![endif]-->b", "'ab'"},
+      // Word's spacer rows as browsers copy them: the hidden part ends at an
+      // end written as a comment of its own. Looking for "<![endif]" only,
+      // the rest of the page went with it.
+      {"a<!--[if !supportMisalignedColumns]--><b>spacer</b><!--[endif]-->c<p>d", "'ac' p('d')"},
+      {"a<![if !vml]>gone<!--[endif]-->b", "'ab'"},
       {"before<!-- never closed <p>lost", "'before'"},
   };
   for (const Case& c : cases) EXPECT_EQ(Tree(c.page), c.tree) << c.page;

@@ -1150,11 +1150,66 @@ TEST_F(HtmlTableTest, NeighboursShareTheLinesBetweenThem) {
 
 // A table aligned centre or right sits in a paragraph of that alignment;
 // one aligned left, or not at all, in a left-aligned one.
+// A table aligned right or left floats at that side of the column, level
+// with the paragraph after it, whose text goes round it; in a cell it stays
+// in its line, and with no paragraph after it it stands in a line of its
+// own. It sat in a right-aligned line with the text below it.
+TEST_F(HtmlTableTest, TablesAlignedToASideFloatThereWithTheTextRoundThem) {
+  const std::string words =
+      "words words words words words words words words words words words words words words words "
+      "words words words words words words words words words words words words words words words";
+  for (const char* align : {"right", "left"}) {
+    SCOPED_TRACE(align);
+    const bool right = std::string(align) == "right";
+    ASSERT_EQ(
+        openAll(write(std::string("float-") + align + ".htm",
+                      std::string("<html><body><p>before</p><table border=1 width=200 align=") +
+                          align + "><tr><td>a</td></tr><tr><td>b</td></tr></table><p>" + words +
+                          "</p><table><tr><td><table align=" + align +
+                          "><tr><td>in</td></tr></table></td></tr></table>"
+                          "<table align=" +
+                          align + "><tr><td>last</td></tr></table></body></html>")),
+        1);
+    const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+    ASSERT_EQ(tables.size(), 4u);
+    KwpFrame* floating = tables[0];
+    EXPECT_FALSE(floating->isInline());
+    EXPECT_EQ((floating->m_nFlags0 >> 4) & 3, 1);  // text goes round it
+    EXPECT_TRUE(tables[2]->isInline()) << "the table in a cell stays in its line";
+    EXPECT_FALSE(tables[3]->isInline());
+    // Anchored at the start of the paragraph after it, which holds the words.
+    KwpLine* first = nullptr;
+    for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr && first == nullptr;
+         l = l->nextInFlow()) {
+      if (l->getCount() > 0 && l->getAt(0)->getKind() == kKwpCharObject &&
+          l->getAt(0)->code == floating->m_nId)
+        first = l;
+    }
+    ASSERT_NE(first, nullptr);
+    ASSERT_GT(first->getCount(), 10);
+    // At the column's side, level with the paragraph's first line, and the
+    // line beside it keeps clear of it.
+    KwpFrame* body = first->ownerFrame();
+    ASSERT_NE(body, nullptr);
+    const int32_t lineTop = body->m_rect.top + first->m_nTop - first->m_nExtentA;
+    EXPECT_NEAR(floating->m_rect.top, lineTop, 60);
+    const int32_t start = body->m_rect.left + *first->m_cellX.elementAt(1);
+    const int32_t end = body->m_rect.left + *first->m_cellX.elementAt(first->m_cellX.count() - 1);
+    if (right) {
+      EXPECT_NEAR(floating->m_rect.right, body->m_rect.right, 20);
+      EXPECT_LE(end, floating->m_rect.left);
+    } else {
+      EXPECT_NEAR(floating->m_rect.left, body->m_rect.left, 20);
+      EXPECT_GE(start, floating->m_rect.right);
+    }
+  }
+}
+
 TEST_F(HtmlTableTest, AlignedTablesSitInParagraphsOfTheirAlignment) {
   struct Case {
     const char* align;
     uint8_t paragraph;  // 0 left, 1 right, 2 centre
-  } cases[] = {{"center", 2}, {"middle", 2}, {"right", 1}, {"left", 0}, {"", 0}};
+  } cases[] = {{"center", 2}, {"middle", 2}, {"", 0}};  // left and right float: below
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.align);

@@ -366,6 +366,30 @@ inline std::string HeaderFooter(uint32_t level, bool footer, const std::u16strin
   return ListControl(level, footer ? Id('f', 'o', 'o', 't') : Id('h', 'e', 'a', 'd'), text, pages);
 }
 
+// A table control's header and table record: rows x columns cells in an
+// object of that size (HWPUNITs) placed as `property` says, with inner
+// margins of `margin` and the table's border fill.
+inline std::string TableHead(uint32_t level, int16_t rows, int16_t columns, uint32_t width,
+                             uint32_t height, uint32_t property, uint16_t margin, uint16_t fill) {
+  std::string c;
+  Le32(&c, Id('t', 'b', 'l', ' '));
+  Le32(&c, property);
+  Le32(&c, 0);
+  Le32(&c, 0);
+  Le32(&c, width);
+  Le32(&c, height);
+  c.append(20, '\0');
+  std::string t;
+  Le32(&t, 0);
+  Le16(&t, static_cast<uint16_t>(rows));
+  Le16(&t, static_cast<uint16_t>(columns));
+  Le16(&t, 0);
+  for (int i = 0; i < 4; ++i) Le16(&t, margin);
+  for (int r = 0; r < rows; ++r) Le16(&t, static_cast<uint16_t>(columns));
+  Le16(&t, fill);
+  return Record(71, level, c) + Record(77, level + 1, t);
+}
+
 // A table control of rows x columns whose cells hold "r,c" texts (or the
 // given inner bytes for cell 0, at the cell's paragraph level).
 // `property`: the object's placement word (by default against the
@@ -373,23 +397,7 @@ inline std::string HeaderFooter(uint32_t level, bool footer, const std::u16strin
 inline std::string Table(uint32_t level, int16_t rows, int16_t columns,
                          const std::string& innerOfFirst = "", uint16_t borderFill = 0,
                          uint32_t property = 0x210) {
-  std::string c;
-  Le32(&c, Id('t', 'b', 'l', ' '));
-  Le32(&c, property);
-  Le32(&c, 0);
-  Le32(&c, 0);
-  Le32(&c, 7200);  // width
-  Le32(&c, 1000);  // height
-  c.append(20, '\0');
-  std::string t;
-  Le32(&t, 0);
-  Le16(&t, static_cast<uint16_t>(rows));
-  Le16(&t, static_cast<uint16_t>(columns));
-  Le16(&t, 0);
-  for (int i = 0; i < 4; ++i) Le16(&t, 0);
-  for (int r = 0; r < rows; ++r) Le16(&t, static_cast<uint16_t>(columns));
-  Le16(&t, 0);
-  std::string s = Record(71, level, c) + Record(77, level + 1, t);
+  std::string s = TableHead(level, rows, columns, 7200, 1000, property, 0, 0);
   for (int r = 0; r < rows; ++r) {
     for (int k = 0; k < columns; ++k) {
       std::string l;
@@ -415,6 +423,47 @@ inline std::string Table(uint32_t level, int16_t rows, int16_t columns,
       } else {
         s += Paragraph(level + 1, text);
       }
+    }
+  }
+  return s;
+}
+
+// A cell of Grid(): its text (one paragraph of that paragraph shape), its
+// list property (bits 5-6 the vertical alignment) and border fill.
+struct GridCell {
+  std::u16string text;
+  uint32_t property = 0;
+  uint16_t borderFill = 0;
+  uint16_t paraShape = 0;
+  uint32_t charShape = 0;
+};
+
+// A table control of rows x columns cells of one size (HWPUNITs), row by
+// row from `cells`, with inner margins of `margin` and the placement word
+// `property` (bit 0 as a character).
+inline std::string Grid(uint32_t level, int16_t rows, int16_t columns,
+                        const std::vector<GridCell>& cells, uint32_t cellWidth, uint32_t cellHeight,
+                        uint32_t property = 0x211, uint16_t margin = 141, uint16_t tableFill = 0) {
+  std::string s = TableHead(level, rows, columns, cellWidth * static_cast<uint32_t>(columns),
+                            cellHeight * static_cast<uint32_t>(rows), property, margin, tableFill);
+  for (int r = 0; r < rows; ++r) {
+    for (int k = 0; k < columns; ++k) {
+      const size_t at = static_cast<size_t>(r * columns + k);
+      const GridCell cell = at < cells.size() ? cells[at] : GridCell();
+      std::string l;
+      Le32(&l, 1);
+      Le32(&l, cell.property);
+      Le16(&l, static_cast<uint16_t>(k));
+      Le16(&l, static_cast<uint16_t>(r));
+      Le16(&l, 1);
+      Le16(&l, 1);
+      Le32(&l, cellWidth);
+      Le32(&l, cellHeight);
+      for (int i = 0; i < 4; ++i) Le16(&l, margin);
+      Le16(&l, cell.borderFill);
+      Le32(&l, cellWidth);
+      s += Record(72, level + 1, l);
+      s += Paragraph(level + 1, cell.text, {{0, cell.charShape}}, cell.paraShape);
     }
   }
   return s;
@@ -499,16 +548,17 @@ inline std::string PictureControl(uint32_t level, uint32_t property, int32_t x, 
 
 // A drawing object holding a drawn shape of kind ("$rec", "$ell", "$lin")
 // at `level`, floating against the paper at (x, y) with the size given
-// (HWPUNITs): line colour and type, a solid fill unless `back` is
-// 0xFFFFFFFF, the kind's own record (`kindRecord`, tag and data) and, with
-// `text`, a text box holding it.
+// (HWPUNITs), or placed as `property` says: line colour and type, a solid
+// fill unless `back` is 0xFFFFFFFF, the kind's own record (`kindRecord`,
+// tag and data) and, with `text`, a text box holding it.
 inline std::string ShapeControl(uint32_t level, uint32_t kind, uint32_t x, uint32_t y,
                                 uint32_t width, uint32_t height, uint32_t lineColour,
                                 uint32_t lineType, uint32_t back, uint32_t tag,
-                                const std::string& kindRecord, const std::u16string& text = u"") {
+                                const std::string& kindRecord, const std::u16string& text = u"",
+                                uint32_t property = 0) {
   std::string c;
   Le32(&c, Id('g', 's', 'o', ' '));
-  Le32(&c, 0);  // floating against the paper
+  Le32(&c, property);
   Le32(&c, y);
   Le32(&c, x);
   Le32(&c, width);

@@ -297,3 +297,57 @@ TEST_F(DocxDrawingTest, DeepOrHugeDrawingsAreCutAndTheTextGoesOn) {
   EXPECT_NE(text.find("after"), std::string::npos);
   EXPECT_NE(text.find("next"), std::string::npos);
 }
+
+// A picture that floats against its paragraph with the text wrapping round
+// it, and would run past the page's foot, takes its paragraph to the next
+// page, as Word moves it; one the text does not wrap round, one that fits
+// and one taller than any page stay. The box of a list sample document ran
+// below the page.
+TEST_F(DocxDrawingTest, AParagraphWhosePictureRunsPastThePageFootGoesToTheNextPage) {
+  const struct {
+    const char* name;
+    const char* wrap;
+    int64_t height;  // EMU
+    int32_t page;
+  } cases[] = {
+      {"square", "<wp:wrapSquare/>", 914400, 2},
+      {"top and bottom", "<wp:wrapTopAndBottom/>", 914400, 2},
+      {"in front of the text", "<wp:wrapNone/>", 914400, 1},
+      {"fits", "<wp:wrapSquare/>", 457200, 1},
+      {"taller than a page", "<wp:wrapSquare/>", 2286000, 1},
+  };
+  // Exact lines of 600 twips in a body of 3,100: the anchoring paragraph is
+  // the fourth line (1,800 to 2,400).
+  const std::string pPr =
+      "<w:pPr><w:spacing w:after=\"0\" w:line=\"600\" w:lineRule=\"exact\"/></w:pPr>";
+  const std::string position =
+      "<wp:positionH relativeFrom=\"column\"><wp:posOffset>0</wp:posOffset></wp:positionH>"
+      "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV>";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string body;
+    for (int32_t i = 0; i < 3; ++i) body += "<w:p>" + pPr + textRun("line") + "</w:p>";
+    const std::string extent = "<wp:extent cx=\"914400\" cy=\"" + std::to_string(c.height) + "\"/>";
+    body += "<w:p>" + pPr + textRun("anchor") +
+            drawingRun("wp:anchor behindDoc=\"0\"", position + extent, c.wrap,
+                       picGraphic("<a:blip r:embed=\"rIdP\"/>")) +
+            "</w:p><w:p>" + pPr + textRun("after") + "</w:p>";
+    body +=
+        "<w:sectPr><w:pgSz w:w=\"8000\" w:h=\"4100\"/><w:pgMar w:top=\"500\" w:right=\"500\" "
+        "w:bottom=\"500\" w:left=\"500\" w:header=\"0\" w:footer=\"0\" w:gutter=\"0\"/></w:sectPr>";
+    open(body);
+    KwpLine* anchor = doc()->getFirstBodyLine();
+    for (int32_t i = 0; i < 3 && anchor != nullptr; ++i) anchor = anchor->nextInFlow();
+    ASSERT_NE(anchor, nullptr);
+    ASSERT_NE(anchor->getPage(), nullptr);
+    EXPECT_EQ(anchor->getPage()->m_nPageNumber, c.page);
+    std::vector<KwpFrame*> frames = objectFrames();
+    ASSERT_EQ(frames.size(), 1u);
+    // The picture stands at the top of its paragraph, on the paragraph's
+    // page: below three lines, or at the top of the next page.
+    KwpFrame* text = anchor->ownerFrame();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(frames[0]->storedPage(), anchor->getPage());
+    EXPECT_EQ(frames[0]->m_rect.top, text->m_rect.top + (c.page == 1 ? 1800 : 0));
+  }
+}

@@ -407,6 +407,68 @@ TEST_F(DocxPropsTest, IndentsTabsSpacingBordersAndShading) {
   EXPECT_EQ(q.leftIndent, 0);
 }
 
+// A paragraph border keeps the dashes and strokes of its style; only
+// "double" was kept, and dotted or dashed borders were drawn solid.
+TEST_F(DocxPropsTest, ParagraphBordersKeepTheirDashesAndStrokes) {
+  const struct {
+    const char* val;
+    uint8_t strokes, dash;
+  } kCases[] = {{"single", 1, 1},      {"dotted", 1, 2}, {"dashSmallGap", 1, 5},
+                {"dotDotDash", 1, 11}, {"double", 2, 1}, {"thickThinSmallGap", 4, 1},
+                {"wave", 1, 1}};
+  std::string body;
+  for (const auto& c : kCases) {
+    body += std::string("<w:p><w:pPr><w:pBdr><w:bottom w:val=\"") + c.val +
+            "\" w:sz=\"6\" w:space=\"1\" w:color=\"000000\"/></w:pBdr></w:pPr>"
+            "<w:r><w:t>x</w:t></w:r></w:p><w:p/>";
+  }
+  open(body);
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    SCOPED_TRACE(kCases[i].val);
+    const KwpParaProps& p = para(static_cast<int32_t>(2 * i));
+    EXPECT_EQ(p.borderSides, 2u);
+    EXPECT_EQ(p.borderLine1, kCases[i].strokes);
+    EXPECT_EQ(p.borderLine2, kCases[i].dash);
+  }
+}
+
+// A percentage of the automatic colour is that grey on runs and paragraphs;
+// a paragraph's percentage or stripes in a colour of their own are the
+// pattern in that colour over the fill, where the paragraph was filled with
+// the pattern's colour (a 15 % screen in black: a black block).
+TEST_F(DocxPropsTest, PercentShadingsAreGreysOrPatterns) {
+  const struct {
+    const char* shd;
+    uint32_t colour;
+    uint8_t pattern;
+    uint32_t back;  // checked with a pattern
+  } kCases[] = {
+      {"w:val=\"pct15\" w:color=\"auto\" w:fill=\"auto\"", 0xD9D9D9, 255, 0},
+      {"w:val=\"pct15\" w:color=\"auto\" w:fill=\"FFFFFF\"", 0xD9D9D9, 255, 0},
+      {"w:val=\"pct15\" w:color=\"000000\" w:fill=\"FFFFFF\"", 0x000000, 2, 0xFFFFFF},
+      {"w:val=\"pct25\" w:color=\"FF0000\" w:fill=\"FFFF00\"", 0x0000FF, 4, 0x00FFFF},
+      {"w:val=\"pct85\" w:color=\"000080\" w:fill=\"auto\"", 0x800000, 29, 0xFFFFFF},
+      {"w:val=\"diagStripe\" w:color=\"000000\" w:fill=\"FFFFFF\"", 0x000000, 40, 0xFFFFFF},
+      {"w:val=\"clear\" w:color=\"auto\" w:fill=\"00FF00\"", 0x00FF00, 255, 0},
+  };
+  std::string body;
+  for (const auto& c : kCases) {
+    body += std::string("<w:p><w:pPr><w:shd ") + c.shd + "/></w:pPr><w:r><w:rPr><w:shd " + c.shd +
+            "/></w:rPr><w:t>x</w:t></w:r></w:p><w:p/>";
+  }
+  open(body);
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    SCOPED_TRACE(kCases[i].shd);
+    const KwpParaProps& p = para(static_cast<int32_t>(2 * i));
+    EXPECT_EQ(p.shadeColour, kCases[i].colour);
+    EXPECT_EQ(p.shadePattern, kCases[i].pattern);
+    if (kCases[i].pattern != 255) EXPECT_EQ(p.shadeBackColour, kCases[i].back);
+  }
+  // The run of the automatic percentages is the same grey.
+  EXPECT_EQ(cell(0, 0).backColour, 0xD9D9D9u);
+  EXPECT_EQ(cell(2, 0).backColour, 0xD9D9D9u);
+}
+
 TEST_F(DocxPropsTest, SectionPageSetupColumnsAndBreaks) {
   open(
       "<w:p><w:r><w:t>one</w:t></w:r></w:p>"
@@ -918,5 +980,44 @@ TEST_F(DocxPropsTest, CompatibilityLeavesLinesEndedByALineBreakUnspread) {
     SCOPED_TRACE(c.settings);
     open("<w:p><w:r><w:t>a</w:t></w:r></w:p>", "", false, c.settings);
     EXPECT_EQ(KwpLayoutDocState::of(doc())->lineBreakUnspread, c.unspread);
+  }
+}
+
+// Word keeps widow and orphan control on unless a style or the paragraph
+// turns it off: a paragraph of two lines whose second line would start the
+// next page goes over whole. Without the default its last line stood alone
+// at the top of the page (Word and LibreOffice move the paragraph).
+TEST_F(DocxPropsTest, WidowControlIsOnUnlessAStyleOrTheParagraphTurnsItOff) {
+  // Exact lines of 600 twips in a body of 3,100: five lines to a page.
+  const std::string styles =
+      "<w:docDefaults><w:pPrDefault><w:pPr><w:spacing w:after=\"0\" w:line=\"600\" "
+      "w:lineRule=\"exact\"/></w:pPr></w:pPrDefault></w:docDefaults>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Loose\"><w:pPr><w:widowControl w:val=\"0\"/>"
+      "</w:pPr></w:style>";
+  const struct {
+    const char* pPr;
+    int32_t firstLinePage;
+  } kCases[] = {
+      {"", 2},
+      {"<w:pPr><w:widowControl w:val=\"0\"/></w:pPr>", 1},
+      {"<w:pPr><w:pStyle w:val=\"Loose\"/></w:pPr>", 1},
+      {"<w:pPr><w:pStyle w:val=\"Loose\"/><w:widowControl/></w:pPr>", 2},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.pPr);
+    std::string body;
+    for (int32_t i = 0; i < 4; ++i) body += "<w:p><w:r><w:t>line</w:t></w:r></w:p>";
+    body +=
+        std::string("<w:p>") + c.pPr + "<w:r><w:t>first</w:t><w:br/><w:t>second</w:t></w:r></w:p>";
+    body +=
+        "<w:sectPr><w:pgSz w:w=\"6000\" w:h=\"4100\"/><w:pgMar w:top=\"500\" w:right=\"500\" "
+        "w:bottom=\"500\" w:left=\"500\" w:header=\"0\" w:footer=\"0\" w:gutter=\"0\"/></w:sectPr>";
+    open(body, styles);
+    ASSERT_EQ(doc()->getPageCount(), 2);
+    KwpLine* first = line(4);
+    KwpLine* second = line(5);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->getPage()->m_nPageNumber, c.firstLinePage);
+    EXPECT_EQ(second->getPage()->m_nPageNumber, 2);
   }
 }

@@ -311,6 +311,41 @@ TEST_F(DocxTableTest, BordersResolveFromCellTableAndStyle) {
   EXPECT_FALSE(KwpTable::isDrawable(a->m_borders.left()));
 }
 
+// A cell's own right line stays when the next cell's left side takes no
+// line from anywhere; a left line the next cell does take, its own or the
+// table's inside line, a "nil" one too, replaces it. The right line was
+// replaced by the neighbour's nothing and the edge drawn bare.
+TEST_F(DocxTableTest, ACellsRightLineStaysWhenTheNextCellsLeftTakesNone) {
+  const std::string right =
+      "<w:tcBorders>" + border("right", "single", 8, "FF0000") + "</w:tcBorders>";
+  const struct {
+    const char* what;
+    std::string tableBorders, nextBorders;
+    bool drawn;
+    uint32_t colour;
+  } cases[] = {
+      {"no line beside it", "", "", true, 0x0000FF},
+      {"the next cell's own", "",
+       "<w:tcBorders>" + border("left", "dotted", 4, "00FF00") + "</w:tcBorders>", true, 0x00FF00},
+      {"the next cell's nil", "", "<w:tcBorders>" + border("left", "nil", 0) + "</w:tcBorders>",
+       false, 0},
+      {"the table's inside line",
+       "<w:tblBorders>" + border("insideV", "single", 4, "00FF00") + "</w:tblBorders>", "", true,
+       0x00FF00},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    open(tbl(c.tableBorders, grid({2000, 2000, 2000}),
+             tr(tc("a", right) + tc("b", c.nextBorders) + tc("c"))) +
+         para("after"));
+    KwpTable* t = only();
+    ASSERT_NE(t, nullptr);
+    const KwpBorder& line = t->getRowAt(0)->getCellAt(0)->m_borders.right();
+    EXPECT_EQ(KwpTable::isDrawable(line), c.drawn);
+    if (c.drawn) EXPECT_EQ(line.colour, c.colour);
+  }
+}
+
 // A row is taller by the horizontal lines it holds, as Word lays it out: the
 // line at each row's top, and the table's bottom line in the last row. The
 // line between two rows is the wider of the two cells' sides, counted once.
@@ -390,6 +425,7 @@ TEST_F(DocxTableTest, ShadingFillsTheCellFrame) {
       // A percentage of automatic colour is a grey; over given colours a
       // pattern with both of them.
       {"<w:shd w:val=\"pct50\" w:color=\"auto\" w:fill=\"auto\"/>", true, 0x7F7F7F, -1, 0},
+      {"<w:shd w:val=\"pct15\" w:color=\"auto\" w:fill=\"auto\"/>", true, 0xD8D8D8, -1, 0},
       {"<w:shd w:val=\"pct20\" w:color=\"0000FF\" w:fill=\"00FF00\"/>", true, 0xFF0000, 3,
        0x00FF00},
       {"<w:shd w:val=\"diagCross\" w:color=\"auto\" w:fill=\"00FF00\"/>", true, 0, 15, 0x00FF00},

@@ -4,7 +4,10 @@
 // sizes, a missing master, targets outside the package).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "common/KrTestHeap.h"
 #include "ppt/pptx/PptxLoader.h"
@@ -181,6 +184,139 @@ TEST_F(PptxFixtureTest, SlideNumberFieldShowsTheSlidesNumber) {
   ASSERT_EQ(record->shapes.size(), 1u);
   ASSERT_EQ(record->shapes[0]->paragraphs[0].runs.size(), 1u);
   EXPECT_EQ(text(record->shapes[0]->paragraphs[0].runs[0].text), "1");
+}
+
+// A text box of the master's or the layout's own (no placeholder) with a
+// slide-number field shows each slide's number on that slide; the master
+// and layout pages, drawn once behind every slide, printed the field's
+// stored "<#>" instead.
+TEST_F(PptxFixtureTest, MasterAndLayoutTextWithASlideNumberShowEachSlidesNumber) {
+  auto numbered = [](int id, const char* before) {
+    return sp("<p:spPr>" + xfrm(0, 0, 100, 100) + "</p:spPr><p:txBody><a:bodyPr/><a:p><a:r><a:t>" +
+                  before +
+                  "</a:t></a:r><a:fld id='{1}' "
+                  "type='slidenum'><a:t>&lt;#&gt;</a:t></a:fld></a:p></p:txBody>",
+              id);
+  };
+  const std::string plain = sp("<p:spPr>" + xfrm(0, 0, 100, 100) +
+                                   "</p:spPr><p:txBody><a:bodyPr/><a:p><a:r><a:t>Draft</a:t></a:r>"
+                                   "</a:p></p:txBody>",
+                               7);
+  auto texts = [](const std::vector<std::unique_ptr<QbShape>>& shapes) {
+    std::vector<std::string> out;
+    std::vector<const QbShape*> todo;
+    for (const auto& s : shapes) todo.push_back(s.get());
+    for (size_t i = 0; i < todo.size(); ++i) {
+      if (todo[i]->kind == QbShape::kGroup) {
+        for (const auto& m : static_cast<const QbGroup*>(todo[i])->members) todo.push_back(m.get());
+      }
+      for (const SlideParagraph& p : todo[i]->paragraphs) {
+        std::u16string all;
+        for (const SlideTextRun& r : p.runs) all += r.text;
+        out.push_back(text(all));
+      }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  struct Case {
+    const char* slideFlag;   // the second slide's
+    const char* layoutFlag;  // the layout's
+    std::vector<std::string> first, second;
+  } cases[] = {
+      {"", "", {"Layout 1", "Page 1"}, {"Layout 2", "Page 2"}},
+      {" showMasterSp='0'", "", {"Layout 1", "Page 1"}, {}},
+      // A layout that hides the master's shapes hides its numbered text too.
+      {"", " showMasterSp='0'", {"Layout 1"}, {"Layout 2"}},
+  };
+  for (const Case& c : cases) {
+    PptxTestDeck deck("");
+    deck.parts["ppt/presentation.xml"].replace(
+        deck.parts["ppt/presentation.xml"].find("</p:sldIdLst>"), 0,
+        "<p:sldId id='257' r:id='rId3'/>");
+    deck.parts["ppt/_rels/presentation.xml.rels"] =
+        PptxTestDeck::rels({{"rId1", "slideMaster", "slideMasters/slideMaster1.xml"},
+                            {"rId2", "slide", "slides/slide1.xml"},
+                            {"rId3", "slide", "slides/slide2.xml"}});
+    deck.parts["ppt/slides/slide2.xml"] = std::string("<p:sld") + PptxTestDeck::kNs + c.slideFlag +
+                                          "><p:cSld><p:spTree></p:spTree></p:cSld></p:sld>";
+    deck.parts["ppt/slides/_rels/slide2.xml.rels"] = deck.parts["ppt/slides/_rels/slide1.xml.rels"];
+    std::string& masterXml = deck.parts["ppt/slideMasters/slideMaster1.xml"];
+    masterXml.replace(masterXml.find("<p:spTree></p:spTree>"), 21,
+                      "<p:spTree>" + numbered(5, "Page ") + plain + "</p:spTree>");
+    // The layout's numbered text sits in a group.
+    std::string& layoutXml = deck.parts["ppt/slideLayouts/slideLayout1.xml"];
+    layoutXml.replace(
+        layoutXml.find("</p:spTree>"), 0,
+        "<p:grpSp><p:nvGrpSpPr><p:cNvPr id='8' name='g'/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+        "<p:grpSpPr/>" +
+            numbered(6, "Layout ") + "</p:grpSp>");
+    layoutXml.replace(layoutXml.find("<p:sldLayout") + 12, 0, c.layoutFlag);
+    PptxLoader reader;
+    ASSERT_EQ(reader.open(deck.write("numbered.pptx").c_str()), 1);
+    std::string layoutKey, masterKey;
+    auto first = reader.loadSlide(1, &layoutKey, &masterKey);
+    auto second = reader.loadSlide(2, &layoutKey, &masterKey);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(texts(first->shapes), c.first) << c.slideFlag << c.layoutFlag;
+    EXPECT_EQ(texts(second->shapes), c.second) << c.slideFlag << c.layoutFlag;
+    // The master and layout pages keep only what every slide shows alike.
+    auto master = reader.loadMaster(masterKey);
+    auto layout = reader.loadLayout(layoutKey);
+    ASSERT_NE(master, nullptr);
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(texts(master->shapes), std::vector<std::string>{"Draft"});
+    EXPECT_TRUE(texts(layout->shapes).empty());
+  }
+}
+
+// A member whose fill is grpFill takes the fill of the group holding it
+// (through groups that pass theirs on with grpFill of their own); outside a
+// group, or in a group without a fill, it has none. It took none at all.
+TEST_F(PptxFixtureTest, GroupFillMembersTakeTheirGroupsFill) {
+  auto member = [](int id, const std::string& fill) {
+    return sp("<p:spPr>" + xfrm(0, 0, 100, 100) + "<a:prstGeom prst='rect'/>" + fill + "</p:spPr>",
+              id);
+  };
+  auto group = [](int id, const std::string& fill, const std::string& members) {
+    return "<p:grpSp><p:nvGrpSpPr><p:cNvPr id='" + std::to_string(id) +
+           "' name='g'/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr>" + xfrm(0, 0, 100, 100) +
+           fill + "</p:grpSpPr>" + members + "</p:grpSp>";
+  };
+  const std::string red = "<a:solidFill><a:srgbClr val='FF0000'/></a:solidFill>";
+  const std::string blue = "<a:solidFill><a:srgbClr val='0000FF'/></a:solidFill>";
+  const std::string fromGroup = "<a:grpFill/>";
+  PptxTestDeck deck(
+      group(
+          10, red,
+          member(11, fromGroup) + member(12, blue) + group(13, fromGroup, member(14, fromGroup))) +
+      group(20, "", member(21, fromGroup)) + member(30, fromGroup) +
+      group(40,
+            "<a:gradFill><a:gsLst><a:gs pos='0'><a:srgbClr val='00FF00'/></a:gs>"
+            "<a:gs pos='100000'><a:srgbClr val='000000'/></a:gs></a:gsLst></a:gradFill>",
+            member(41, fromGroup)));
+  auto record = load(deck, "groupfill.pptx");
+  ASSERT_NE(record, nullptr);
+  std::map<int32_t, const QbShape*> byId;
+  std::vector<const QbShape*> todo;
+  for (const auto& s : record->shapes) todo.push_back(s.get());
+  for (size_t i = 0; i < todo.size(); ++i) {
+    byId[todo[i]->id] = todo[i];
+    if (todo[i]->kind == QbShape::kGroup) {
+      for (const auto& m : static_cast<const QbGroup*>(todo[i])->members) todo.push_back(m.get());
+    }
+  }
+  const struct {
+    int32_t id, kind;
+    uint32_t colour;  // 0xBBGGRR
+  } expected[] = {{11, 1, 0x0000FF}, {12, 1, 0xFF0000}, {14, 1, 0x0000FF},
+                  {21, 0, 0},        {30, 0, 0},        {41, 3, 0x00FF00}};
+  for (const auto& e : expected) {
+    ASSERT_NE(byId.count(e.id), 0u) << e.id;
+    EXPECT_EQ(byId[e.id]->fill.kind, e.kind) << e.id;
+    if (e.kind != 0) EXPECT_EQ(byId[e.id]->fill.colour, e.colour) << e.id;
+  }
 }
 
 TEST_F(PptxFixtureTest, AlternateContentReadsOneBranch) {

@@ -628,8 +628,10 @@ TEST_F(SlideObjectsTest, ShapesInheritTheirMasterShapesProperties) {
                                                     box(kPptSpgrContainer, group)})});
   };
   // The master's shape 1025 (drawing 1) is filled red with a dashed line.
-  const Bytes masterShape = box(kPptSpContainer, {fsp(1, 1025, 0xA00), anchor16(0, 0, 100, 100),
-                                                  fopt({{0x0181, 0x0000FF}, {0x01BF, 0x00100010}, {0x01CE, 1}})});
+  const Bytes masterShape =
+      box(kPptSpContainer,
+          {fsp(1, 1025, 0xA00), anchor16(0, 0, 100, 100),
+           fopt({{0x0087, 2}, {0x0181, 0x0000FF}, {0x01BF, 0x00100010}, {0x01CE, 1}})});
   // Clusters: identifiers 1024-2047 belong to drawing 1, 2048-3071 to 2.
   Bytes dgg = words({3072, 3, 4, 2, 1, 2, 2, 2});
   const Bytes group = box(kPptDrawingGroup, {box(kPptDggContainer, {rec(kPptFdggBlock, dgg)})});
@@ -638,15 +640,23 @@ TEST_F(SlideObjectsTest, ShapesInheritTheirMasterShapesProperties) {
     int32_t fillKind;
     uint32_t fillColour;
     int32_t dash;
+    int32_t anchor;  // 0 top, 1 middle, 2 bottom
   } cases[] = {
-      // Only the master reference: the master's fill and dash.
-      {{{0x0301, 1025}}, 1, 0x0000FF, 2},
+      // Only the master reference: the master's fill, dash and bottom anchor
+      // (a title placeholder's).
+      {{{0x0301, 1025}}, 1, 0x0000FF, 2, 2},
       // Its own colour wins; the switch and the dash come from the master.
-      {{{0x0181, 0x00FF00}, {0x0301, 1025}}, 1, 0x00FF00, 2},
+      {{{0x0181, 0x00FF00}, {0x0301, 1025}}, 1, 0x00FF00, 2, 2},
       // Its own switch says no fill.
-      {{{0x01BF, 0x00100000}, {0x0301, 1025}}, 0, 0, 2},
+      {{{0x01BF, 0x00100000}, {0x0301, 1025}}, 0, 0, 2, 2},
+      // Its own anchors: top and the baselines (7 and 9 bottom, 8 top).
+      {{{0x0087, 0}, {0x0301, 1025}}, 1, 0x0000FF, 2, 0},
+      {{{0x0087, 7}, {0x0301, 1025}}, 1, 0x0000FF, 2, 2},
+      {{{0x0087, 8}, {0x0301, 1025}}, 1, 0x0000FF, 2, 0},
+      {{{0x0087, 9}, {0x0301, 1025}}, 1, 0x0000FF, 2, 2},
+      {{{0x0087, 4}, {0x0301, 1025}}, 1, 0x0000FF, 2, 1},
       // A reference to no shape: its own properties only (default white fill).
-      {{{0x0301, 5000}}, 1, 0xFFFFFF, 0},
+      {{{0x0301, 5000}}, 1, 0xFFFFFF, 0, 0},
   };
   for (const Case& c : cases) {
     Deck deck;
@@ -666,6 +676,7 @@ TEST_F(SlideObjectsTest, ShapesInheritTheirMasterShapesProperties) {
     EXPECT_EQ(s.fill.kind, c.fillKind) << c.own.size();
     if (c.fillKind != 0) EXPECT_EQ(s.fill.colour, c.fillColour) << c.own.size();
     EXPECT_EQ(s.line.dash, c.dash) << c.own.size();
+    EXPECT_EQ(s.anchor, c.anchor) << c.own.size() << " " << c.own.front().second;
   }
 }
 

@@ -350,3 +350,45 @@ TEST_F(RtfFormatsTest, RightToLeftRunsKeepTheFormatAroundThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Word's list paragraphs say \contextualspace, in the paragraph or in their
+// style: no space after one of them towards the next paragraph of the same
+// style; the space returns before a paragraph of another style. Each item
+// stood 8 points below the one before.
+TEST_F(RtfFormatsTest, ContextualSpacingLeavesNoSpaceBetweenParagraphsOfOneStyle) {
+  const struct {
+    const char* name;
+    const char* list;  // the words of a list paragraph
+  } cases[] = {
+      {"in the paragraph", "\\s15\\contextualspace\\sa400 "},
+      {"from the style", "\\s15\\sa400 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string rtf =
+        std::string("{\\rtf1{\\stylesheet{\\s0 Normal;}{\\s15") +
+        (std::strstr(c.list, "contextual") == nullptr ? "\\contextualspace" : "") +
+        " List Paragraph;}}\\pard" + c.list + "a\\par\\pard" + c.list + "\\li720 b\\par\\pard" +
+        c.list + "d\\par\\pard\\s0\\sa400 e\\par\\pard\\s0\\sa400 f\\par}";
+    ASSERT_EQ(openBytes(rtf), 1) << rtf;
+    KwpLine *a = nullptr, *b = nullptr, *d = nullptr, *e = nullptr, *f = nullptr;
+    ASSERT_NE(cellOf('a', &a), nullptr);
+    ASSERT_NE(cellOf('b', &b), nullptr);
+    ASSERT_NE(cellOf('d', &d), nullptr);
+    ASSERT_NE(cellOf('e', &e), nullptr);
+    ASSERT_NE(cellOf('f', &f), nullptr);
+    EXPECT_NE(paraOf('a').paraFlags & 0x10, 0);
+    EXPECT_EQ(paraOf('e').paraFlags & 0x10, 0);
+    const int32_t step = b->m_nTop - a->m_nTop;
+    // An indent of its own keeps the style: no space between the items.
+    EXPECT_EQ(d->m_nTop - b->m_nTop, step);
+    // Towards a paragraph of another style the space is kept, and between
+    // two paragraphs without contextual spacing too.
+    EXPECT_EQ(e->m_nTop - d->m_nTop, step + 400);
+    EXPECT_EQ(f->m_nTop - e->m_nTop, step + 400);
+  }
+}
+
+}  // namespace

@@ -331,6 +331,42 @@ TEST(DocPropConvTest, ParagraphRecords) {
   EXPECT_EQ(p.borderWords[3], 40);
 }
 
+// A paragraph's coloured pattern is that pattern in its colour over white,
+// where the paragraph was left unshaded; a cell's paragraph keeps none, and
+// an automatic percentage stays its grey.
+TEST(DocPropConvTest, ParagraphShadingPatternsKeepTheirColour) {
+  struct Case {
+    uint32_t fore;
+    int32_t ipat;
+    bool inCell;
+    uint32_t colour;
+    uint8_t pattern;
+  } cases[] = {
+      {0x0000FF, 38, false, 0x0000FF, 2},       // 15 % in red
+      {0x008000, 3, false, 0x008000, 2},        // 10 % in green
+      {0x000000, 3, false, 0xE6E6E6, 255},      // 10 % in black: a grey
+      {0xFF000000u, 17, false, 0x000000, 40},   // automatic diagonal stripes
+      {0xFF000000u, 38, false, 0xD9D9D9, 255},  // automatic 15 %: a grey
+      {0x0000FF, 38, true, 0xFFFFFFFFu, 255},   // in a cell: none
+      {0x0000FF, 30, false, 0xFFFFFFFFu, 255},  // a pattern without a code
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ipat);
+    DocPap pap;
+    pap.fShdSet = 1;
+    pap.shd.cvFore = c.fore;
+    pap.shd.cvBack = 0x00FFFF;
+    pap.shd.ipat = static_cast<uint16_t>(c.ipat);
+    DocPropConv::ParaContext context;
+    context.inCell = c.inCell;
+    KwpParaProps p;
+    DocPropConv::paraProps(pap, context, &p);
+    EXPECT_EQ(p.shadeColour, c.colour);
+    EXPECT_EQ(p.shadePattern, c.pattern);
+    if (c.pattern != 255) EXPECT_EQ(p.shadeBackColour, 0xFFFFFFu);
+  }
+}
+
 // Automatic spacing is 280 twips, except before the first paragraph of a
 // cell, of the text or of a page, and after the last paragraph of a cell.
 TEST(DocPropConvTest, AutomaticSpacingLeavesOutTheCellsAndPagesEdges) {

@@ -76,8 +76,8 @@ class KwpParaProps {
   uint8_t reserved3[2];
   int32_t defaultTab;
   uint32_t borderSides;
-  uint8_t borderLine1;
-  uint8_t borderLine2;
+  uint8_t borderLine1;  // border strokes: 1 single, 2 double, 3 thin-thick, 4 thick-thin, 5 triple
+  uint8_t borderLine2;  // border dash kind, a pen style: 1 solid, 2 dotted, 5 dashed, 6 dash-dot...
   uint8_t shadePattern;
   uint8_t reserved4;
   uint16_t borderAttrA;

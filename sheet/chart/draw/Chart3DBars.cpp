@@ -117,7 +117,11 @@ void Chart3DBars::draw(ChartAxesPlot* plot, const ChartBarSeries* bars, ChartGra
     if (r.width <= 0 && r.height <= 0) continue;
     int32_t colour = 0;
     if (!chart->fillColour(series, k, &colour)) continue;
-    const uint32_t front = g->colourRef(colour);
+    // A hatched bar shows its hatch on the front; its shaded faces take the
+    // pattern's back colour.
+    ChartHatch hatch;
+    const bool hatched = chart->hatchFill(g, series, k, &hatch);
+    const uint32_t front = hatched ? hatch.back : g->colourRef(colour);
     // As deep as the bar is wide (columns) or high (bars).
     const bool columns = plot->isCategoryAxisHorizontal();
     // Deeper or shallower by the view's depth, at most three times the cap.
@@ -140,6 +144,11 @@ void Chart3DBars::draw(ChartAxesPlot* plot, const ChartBarSeries* bars, ChartGra
                          true, shaded(front, topShade), edge);
     ChartShapes::polygon(g, {KrPoint(faceX, t), KrPoint(faceX + ox, t + oy), KrPoint(faceX + ox, b + oy), KrPoint(faceX, b)},
                          true, shaded(front, sideShade + 30), edge);
-    g->fillRect(l, t, rr, b, front);
+    if (hatched) {
+      ChartShapes::hatchPolygon(g, {KrPoint(l, t), KrPoint(rr, t), KrPoint(rr, b), KrPoint(l, b)},
+                                hatch, ChartPen{0, 0, 0});
+    } else {
+      g->fillRect(l, t, rr, b, front);
+    }
   }
 }

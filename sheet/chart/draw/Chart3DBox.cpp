@@ -47,9 +47,6 @@ bool Chart3DBox::applies(const ChartAxesPlot* plot) {
   if (!container->is3D || container->types.rightAngleAxes != 0) return false;
   const int16_t type = chart->getChartType();
   if (plot->getPlotAreaCount() <= 0) return false;
-  // Bars of cylinders, cones and pyramids keep their own drawing; columns
-  // of them stand in the box.
-  if (type == xlsChartModel::kBar && container->barShape != 0) return false;
   if (type == xlsChartModel::kBar) return !plot->isCategoryAxisHorizontal();
   return (type == xlsChartModel::kColumn || type == xlsChartModel::kLine ||
           type == xlsChartModel::kArea) &&
@@ -165,22 +162,26 @@ void Chart3DBox::drawColumn(ChartGraphics* g, int32_t l, int32_t t, int32_t r, i
 }
 
 void Chart3DBox::drawSolid(ChartGraphics* g, int16_t shape, int32_t l, int32_t t, int32_t r,
-                           int32_t b, double z, double hd, uint32_t bgr,
-                           const ChartPen& edge) const {
+                           int32_t b, double z, double hd, uint32_t bgr, const ChartPen& edge,
+                           bool across) const {
   const Chart3DPoint a = toBox(l, b, z - hd), c = toBox(r, t, z + hd);
-  const double y0 = a.y, y1 = c.y, xc = (a.x + c.x) / 2.0, zc = z;
-  const double rx = std::fabs(c.x - a.x) / 2.0, rz = hd;
-  if (!(rx > 0) || !(rz > 0) || y1 == y0) return;
-  // The solid's full height: to its top, or for the shapes cut at the
-  // maximum to the box's top, the solid ending at the column's top.
+  // The solid's own frame: u along its axis (up for columns, across for
+  // bars), v across it, the depth unchanged.
+  const double u0 = across ? a.x : a.y, u1 = across ? c.x : c.y;
+  const double vc = across ? (a.y + c.y) / 2.0 : (a.x + c.x) / 2.0, zc = z;
+  const double rv = across ? std::fabs(c.y - a.y) / 2.0 : std::fabs(c.x - a.x) / 2.0, rz = hd;
+  if (!(rv > 0) || !(rz > 0) || u1 == u0) return;
+  // The solid's full length: to its top, or for the shapes cut at the
+  // maximum to the box's far side, the solid ending at the value.
   const bool toMax = shape == 2 || shape == 5;
-  const double peak = toMax ? (y1 > y0 ? projection.height / 2.0 : -projection.height / 2.0) : y1;
-  const double span = peak - y0;
-  const auto scaleAt = [&](double y) {
+  const double limit = (across ? projection.width : projection.height) / 2.0;
+  const double peak = toMax ? (u1 > u0 ? limit : -limit) : u1;
+  const double span = peak - u0;
+  const auto scaleAt = [&](double u) {
     if (shape == 3) return 1.0;
-    return std::fabs(span) > 1e-9 ? std::max(0.0, std::min(1.0, (peak - y) / span)) : 0.0;
+    return std::fabs(span) > 1e-9 ? std::max(0.0, std::min(1.0, (peak - u) / span)) : 0.0;
   };
-  const double s1 = scaleAt(y1);
+  const double s1 = scaleAt(u1);
   const bool round = shape == 1 || shape == 2 || shape == 3;
   // The cross-section: a circle of 24 sides, or the pyramid's square.
   const int32_t n = round ? 24 : 4;
@@ -191,13 +192,16 @@ void Chart3DBox::drawSolid(ChartGraphics* g, int16_t shape, int32_t l, int32_t t
     cs[static_cast<size_t>(i)] = std::cos(angle) * (round ? 1.0 : std::sqrt(2.0));
     sn[static_cast<size_t>(i)] = std::sin(angle) * (round ? 1.0 : std::sqrt(2.0));
   }
-  const auto at = [&](int32_t i, double y, double s) {
-    const size_t k = static_cast<size_t>(((i % n) + n) % n);
-    return Chart3DPoint{static_cast<float>(xc + cs[k] * rx * s), static_cast<float>(y),
-                        static_cast<float>(zc + sn[k] * rz * s)};
+  const auto point = [&](double u, double v, double w) {
+    return across
+               ? Chart3DPoint{static_cast<float>(u), static_cast<float>(v), static_cast<float>(w)}
+               : Chart3DPoint{static_cast<float>(v), static_cast<float>(u), static_cast<float>(w)};
   };
-  const Chart3DPoint centre{static_cast<float>(xc), static_cast<float>((y0 + y1) / 2),
-                            static_cast<float>(zc)};
+  const auto at = [&](int32_t i, double u, double s) {
+    const size_t k = static_cast<size_t>(((i % n) + n) % n);
+    return point(u, vc + cs[k] * rv * s, zc + sn[k] * rz * s);
+  };
+  const Chart3DPoint centre = point((u0 + u1) / 2, vc, zc);
   // A face's outward normal from two of its edges, pointed away from the
   // solid's middle.
   const auto outward = [&](const std::vector<Chart3DPoint>& pts) {
@@ -212,25 +216,25 @@ void Chart3DBox::drawSolid(ChartGraphics* g, int16_t shape, int32_t l, int32_t t
   // Round sides show no seams between their strips.
   const ChartPen sideEdge = round ? ChartPen{0, 0, 0} : edge;
   for (int32_t i = 0; i < n; ++i) {
-    std::vector<Chart3DPoint> pts{at(i, y0, 1.0), at(i + 1, y0, 1.0)};
+    std::vector<Chart3DPoint> pts{at(i, u0, 1.0), at(i + 1, u0, 1.0)};
     if (s1 > 1e-6) {
-      pts.push_back(at(i + 1, y1, s1));
-      pts.push_back(at(i, y1, s1));
+      pts.push_back(at(i + 1, u1, s1));
+      pts.push_back(at(i, u1, s1));
     } else {
-      pts.push_back(
-          Chart3DPoint{static_cast<float>(xc), static_cast<float>(y1), static_cast<float>(zc)});
+      pts.push_back(point(u1, vc, zc));
     }
     face(g, pts, outward(pts), true, bgr, sideEdge);
   }
   // The top (where the solid is cut or is a cylinder) and the base.
   std::vector<Chart3DPoint> base, top;
   for (int32_t i = 0; i < n; ++i) {
-    base.push_back(at(i, y0, 1.0));
-    if (s1 > 1e-6) top.push_back(at(i, y1, s1));
+    base.push_back(at(i, u0, 1.0));
+    if (s1 > 1e-6) top.push_back(at(i, u1, s1));
   }
-  face(g, base, y1 > y0 ? Chart3DPoint{0, -1, 0} : Chart3DPoint{0, 1, 0}, true, bgr, edge);
-  if (!top.empty())
-    face(g, top, y1 > y0 ? Chart3DPoint{0, 1, 0} : Chart3DPoint{0, -1, 0}, true, bgr, edge);
+  const Chart3DPoint ahead = point(u1 > u0 ? 1 : -1, 0, 0);
+  const Chart3DPoint behind{-ahead.x, -ahead.y, -ahead.z};
+  face(g, base, behind, true, bgr, edge);
+  if (!top.empty()) face(g, top, ahead, true, bgr, edge);
 }
 
 void Chart3DBox::drawArea(ChartGraphics* g, const std::vector<KrPoint>& outline, double z,

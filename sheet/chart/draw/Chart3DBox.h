@@ -22,8 +22,7 @@ class ChartPlotArea;
 class Chart3DBox {
  public:
   // Column, line and area charts in 3-D with right-angle axes off, their
-  // categories running across, and bar charts, their categories up (bars
-  // of another shape than the box keep their own drawing).
+  // categories running across, and bar charts, their categories up.
   static bool applies(const ChartAxesPlot* plot);
   // Sizes the box on the plot's inner rectangle and fits its projection
   // into it; a plot the box does not apply to leaves it inactive.
@@ -46,9 +45,11 @@ class Chart3DBox {
   // maximum, 3 cylinder, 4 pyramid, 5 pyramid cut at the maximum) standing
   // in the same place: its base on the plane row b, its top (or apex) on t
   // (a column below the axis passes them the other way round); its faces
-  // turned toward the eye, shaded as the box's.
+  // turned toward the eye, shaded as the box's. `across` lays the solid on
+  // its side for a bar: its base on the plane column l, its top on r.
   void drawSolid(ChartGraphics* g, int16_t shape, int32_t l, int32_t t, int32_t r, int32_t b,
-                 double z, double hd, uint32_t bgr, const ChartPen& edge) const;
+                 double z, double hd, uint32_t bgr, const ChartPen& edge,
+                 bool across = false) const;
   // An area outline (upper edge left to right, then the lower edge back)
   // and a polyline, as ribbons from z - hd to z + hd.
   void drawArea(ChartGraphics* g, const std::vector<KrPoint>& outline, double z, double hd,

@@ -90,9 +90,13 @@ void ChartGraphics::frame(int32_t l, int32_t t, int32_t r, int32_t b, const xlsL
 
 void ChartGraphics::drawArea(int32_t l, int32_t t, int32_t r, int32_t b, const xlsChartArea& area) {
   ChartGradient gradient;
+  ChartHatch hatch;
   if (area.fill.pattern != 0 && r > l && b > t && ChartShapes::gradientOf(this, area.fill, &gradient)) {
     ChartShapes::gradientPolygon(this, {KrPoint(l, t), KrPoint(r, t), KrPoint(r, b), KrPoint(l, b)}, gradient,
                                  ChartPen{0, 0, 0});
+  } else if (r > l && b > t && ChartShapes::hatchOf(this, area.fill, &hatch)) {
+    ChartShapes::hatchPolygon(this, {KrPoint(l, t), KrPoint(r, t), KrPoint(r, b), KrPoint(l, b)},
+                              hatch, ChartPen{0, 0, 0});
   } else if (area.fill.pattern != 0) {
     fillRect(l, t, r, b, colourRef(area.fill.foreColor));
   }

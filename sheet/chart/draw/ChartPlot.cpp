@@ -226,7 +226,10 @@ void ChartBarSeries::drawColumn3D(ChartGraphics* g, const Chart3DBox& box, int32
   const xlsRect& r = rects_[static_cast<size_t>(k)];
   int32_t colour = 0;
   if (!plot_->chart()->fillColour(series_, k, &colour)) return;
-  const uint32_t front = g->colourRef(colour);
+  // The shaded faces of a hatched column take the pattern's back colour.
+  ChartHatch hatch;
+  const uint32_t front =
+      plot_->chart()->hatchFill(g, series_, k, &hatch) ? hatch.back : g->colourRef(colour);
   double z = 0, hd = 0;
   depthRow(&z, &hd);
   const xlsChartArea& area = plot_->chart()->pointArea(series_, k);
@@ -235,15 +238,22 @@ void ChartBarSeries::drawColumn3D(ChartGraphics* g, const Chart3DBox& box, int32
     edge = ChartPen{g->colourRef(area.line.color), std::max(1, g->lineWidth(area.line)), 0};
   const int16_t shape = plot_->model()->getPlot()->barShape;
   if (shape >= 1 && shape <= 5) {
-    // A column below the axis stands on its top edge and points down.
+    // A column below the axis stands on its top edge and points down; a
+    // bar lies on its left end and points right, or the other way below
+    // the axis.
     double v = 0;
     const bool down = series_->valueAt(k, &v) && v < 0;
     const xlsChartAxis* axis = plot_->model()->getPlot()->getValueAxis(series_->getAxisGroup());
     const bool reversed =
         axis != nullptr && axis->valueScale() != nullptr && axis->valueScale()->reversed != 0;
     const bool flipped = down != reversed;
-    box.drawSolid(g, shape, r.x, flipped ? r.y + r.height : r.y, r.x + r.width,
-                  flipped ? r.y : r.y + r.height, z, hd, front, edge);
+    if (plot_->isCategoryAxisHorizontal()) {
+      box.drawSolid(g, shape, r.x, flipped ? r.y + r.height : r.y, r.x + r.width,
+                    flipped ? r.y : r.y + r.height, z, hd, front, edge);
+    } else {
+      box.drawSolid(g, shape, flipped ? r.x + r.width : r.x, r.y, flipped ? r.x : r.x + r.width,
+                    r.y + r.height, z, hd, front, edge, true);
+    }
   } else {
     box.drawColumn(g, r.x, r.y, r.x + r.width, r.y + r.height, z, hd, front, edge);
   }
@@ -272,9 +282,13 @@ void ChartBarSeries::draw(ChartGraphics* g) {
     int32_t colour = 0;
     if (chart->fillColour(series_, k, &colour)) {
       ChartGradient gradient;
+      ChartHatch hatch;
       if (chart->gradientFill(g, series_, k, &gradient)) {
         ChartShapes::gradientPolygon(g, {KrPoint(l, t), KrPoint(rr, t), KrPoint(rr, b), KrPoint(l, b)}, gradient,
                                      ChartPen{0, 0, 0});
+      } else if (chart->hatchFill(g, series_, k, &hatch)) {
+        ChartShapes::hatchPolygon(g, {KrPoint(l, t), KrPoint(rr, t), KrPoint(rr, b), KrPoint(l, b)},
+                                  hatch, ChartPen{0, 0, 0});
       } else if (ChartBevel::styleBevels(chart->model())) {
         ChartBevel::drawBevelledBox(g, xlsRect(l, t, rr - l - 1, b - t - 1), g->colourRef(colour), true);
       } else {

@@ -9,6 +9,7 @@
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/xlsChartDrawable.h"
 #include "sheet/chart/model/xlsChartModel.h"
+#include "sheet/paint/xlsFillDrawing.h"
 
 namespace ChartShapes {
 
@@ -105,6 +106,34 @@ void polygon(ChartGraphics* g, const std::vector<KrPoint>& points, bool fill, ui
     p->framePolygon(pts.data(), n);
     p->selectPen(old);
   }
+}
+
+bool hatchOf(const ChartGraphics* g, const xlsFillFormat& fill, ChartHatch* out) {
+  if (g == nullptr || out == nullptr || fill.automatic != 0) return false;
+  const uint8_t* rows = xlsHatchPattern(fill.pattern);
+  if (rows == nullptr) return false;
+  for (int32_t i = 0; i < 8; ++i) out->rows[i] = rows[i];
+  out->fore = g->colourRef(fill.foreColor);
+  out->back = g->colourRef(fill.backColor);
+  return true;
+}
+
+void hatchPolygon(ChartGraphics* g, const std::vector<KrPoint>& points, const ChartHatch& hatch,
+                  const ChartPen& pen) {
+  KrPainter* p = g != nullptr ? g->painter() : nullptr;
+  if (p == nullptr || points.size() < 3) return;
+  std::vector<KrPoint> pts;
+  pts.reserve(points.size());
+  for (const KrPoint& q : points) pts.push_back(bounded(q));
+  // The brush reads its rows bottom-up.
+  uint8_t rows[8];
+  for (int32_t i = 0; i < 8; ++i) rows[i] = hatch.rows[7 - i];
+  KrBrush brush(hatch.fore);
+  if (!brush.setPattern(rows, hatch.fore, hatch.back, 8, 8)) brush.setColorRef(hatch.fore);
+  KrBrush* old = p->selectBrush(&brush);
+  p->fillPolygon(pts.data(), static_cast<uint32_t>(pts.size()));
+  p->selectBrush(old);
+  polygon(g, pts, false, 0, pen);
 }
 
 uint32_t blend(uint32_t from, uint32_t to, double t) {

@@ -41,6 +41,14 @@ struct ChartPen {
   bool visible() const { return width > 0; }
 };
 
+// A hatch fill: the 8 x 8 rows of a fill pattern (top row first, most
+// significant bit leftmost), its 1 bits in `fore` and its 0 bits in `back`
+// (painter order).
+struct ChartHatch {
+  uint8_t rows[8] = {};
+  uint32_t fore = 0, back = 0;
+};
+
 namespace ChartShapes {
 
 constexpr double kPi = 3.141592;
@@ -70,6 +78,14 @@ void gradientPolygon(ChartGraphics* g, const std::vector<KrPoint>& points, const
 // The gradient a chart fill format gives (gradient kind 70 with two
 // colours), its colours from the chart's palette; false for other fills.
 bool gradientOf(const ChartGraphics* g, const xlsFillFormat& fill, ChartGradient* out);
+// The hatch a chart fill format gives (patterns 2-54 of the fill pattern
+// table, not automatic), its colours from the chart's palette; false for
+// other fills.
+bool hatchOf(const ChartGraphics* g, const xlsFillFormat& fill, ChartHatch* out);
+// A closed polygon filled with the painter's pattern brush of a hatch, then
+// outlined with the pen.
+void hatchPolygon(ChartGraphics* g, const std::vector<KrPoint>& points, const ChartHatch& hatch,
+                  const ChartPen& pen);
 // A colour between two (t from 0 to 1), channel by channel.
 uint32_t blend(uint32_t from, uint32_t to, double t);
 

@@ -176,12 +176,29 @@ bool xlsChartDrawable::gradientFill(const ChartGraphics* g, const xlsChartSeries
   return true;
 }
 
+bool xlsChartDrawable::hatchFill(const ChartGraphics* g, const xlsChartSeries* series,
+                                 int32_t point, ChartHatch* out) const {
+  if (series == nullptr || out == nullptr) return false;
+  const xlsChartDataPoint* p = series->findPoint(point);
+  const xlsChartArea& area = pointArea(series, point);
+  const bool own = p != nullptr && p->ownArea() != nullptr;
+  if (!own && series->autoFill) return false;
+  double v = 0;
+  const bool invert = (p != nullptr && p->invertIfNegative) || series->invertIfNegative;
+  if (invert && series->valueAt(point, &v) && v < 0) return false;
+  return ChartShapes::hatchOf(g, area.fill, out);
+}
+
 void xlsChartDrawable::fillPointShape(ChartGraphics* g, const xlsChartSeries* series, int32_t point,
                                       const std::vector<KrPoint>& pts, bool fill, uint32_t bgr, const ChartPen& pen) const {
   ChartGradient gradient;
+  ChartHatch hatch;
   if (fill && gradientFill(g, series, point, &gradient)) {
     ChartShapes::gradientPolygon(g, pts, gradient, pen);
-  } else if (fill && ChartBevel::styleBevels(model_) && bevelFacesLeft_ >= static_cast<int64_t>(pts.size()) * 19) {
+  } else if (fill && hatchFill(g, series, point, &hatch)) {
+    ChartShapes::hatchPolygon(g, pts, hatch, pen);
+  } else if (fill && ChartBevel::styleBevels(model_) &&
+             bevelFacesLeft_ >= static_cast<int64_t>(pts.size()) * 19) {
     bevelFacesLeft_ -= static_cast<int64_t>(pts.size()) * 19;
     ChartBevel::drawBevelledPolygon(g, pts, bgr, ChartBevel::Settings());
     ChartShapes::polygon(g, pts, false, 0, pen);

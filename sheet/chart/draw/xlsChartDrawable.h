@@ -77,8 +77,12 @@ class xlsChartDrawable : public ChartDrawable {
   // colour darkened to 0.5 at the bottom. False (colours untouched) for
   // other styles and own fills.
   bool gradientFill(const ChartGraphics* g, const xlsChartSeries* series, int32_t point, ChartGradient* out) const;
-  // Fills a polygon (and outlines it) in the point's fill: its gradient
-  // where it has one, else `bgr` when `fill`.
+  // The point's own hatch fill (a fill pattern of the table), unless its
+  // negative value is filled white.
+  bool hatchFill(const ChartGraphics* g, const xlsChartSeries* series, int32_t point,
+                 ChartHatch* out) const;
+  // Fills a polygon (and outlines it) in the point's fill: its gradient or
+  // hatch where it has one, else `bgr` when `fill`.
   void fillPointShape(ChartGraphics* g, const xlsChartSeries* series, int32_t point, const std::vector<KrPoint>& pts,
                       bool fill, uint32_t bgr, const ChartPen& pen) const;
   // The outline of a point.

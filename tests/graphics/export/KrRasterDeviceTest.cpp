@@ -76,15 +76,44 @@ TEST_F(RasterDeviceTest, HorizontalSegmentsOfOnePenMergeIntoRuns) {
             "stroke 4 0000FF 1\nmove 0.0 0.0\nlineto 10.0 10.0\n");
 }
 
-TEST_F(RasterDeviceTest, ADoublePenDrawsTwoThinLinesAboveAndBelow) {
-  KrPen pen(1, 9, 0);
-  pen.setCompoundKind(2);
-  m_device->selectPen(&pen);
-  m_device->setOutputMode(2);
-  m_device->drawLine(0, 20, 0, 60);
-  m_device->selectPen(m_pen);
-  EXPECT_EQ(lines(),
-            "stroke 3 000000 1\nmove 0.0 17.0\nlineto 0.0 57.0\nmove 0.0 23.0\nlineto 0.0 63.0\n");
+// A compound pen's strokes lie beside the line, across it whatever its
+// direction: an upright double line came out as two copies of one line
+// moved along it. A pen too thin for its strokes keeps a pixel a stroke and
+// a pixel between them.
+TEST_F(RasterDeviceTest, ACompoundPenDrawsItsStrokesBesideTheLine) {
+  struct Case {
+    const char* what;
+    uint8_t kind;
+    int32_t width;
+    int32_t x1, y1, x2, y2;
+    const char* expected;
+  } cases[] = {
+      {"double, upright", 2, 9, 0, 20, 0, 60,
+       "stroke 3 000000 1\nmove -3.0 20.0\nlineto -3.0 60.0\n"
+       "stroke 3 000000 1\nmove 3.0 20.0\nlineto 3.0 60.0\n"},
+      {"double, level", 2, 9, 10, 30, 50, 30,
+       "stroke 3 000000 1\nmove 10.0 33.0\nlineto 50.0 33.0\n"
+       "stroke 3 000000 1\nmove 10.0 27.0\nlineto 50.0 27.0\n"},
+      {"double, two pixels", 2, 2, 0, 20, 0, 60,
+       "stroke 1 000000 1\nmove -1.0 20.0\nlineto -1.0 60.0\n"
+       "stroke 1 000000 1\nmove 1.0 20.0\nlineto 1.0 60.0\n"},
+      {"triple, upright", 5, 12, 0, 20, 0, 60,
+       "stroke 2 000000 1\nmove -6.0 20.0\nlineto -6.0 60.0\n"
+       "stroke 4 000000 1\nmove 0.0 20.0\nlineto 0.0 60.0\n"
+       "stroke 2 000000 1\nmove 6.0 20.0\nlineto 6.0 60.0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log().calls.clear();
+    KrPen pen(1, c.width, 0);
+    pen.setCompoundKind(c.kind);
+    m_device->selectPen(&pen);
+    m_device->setOutputMode(2);
+    m_device->drawLine(c.x1, c.y1, c.x2, c.y2);
+    m_device->selectPen(m_pen);
+    m_device->setOutputMode(1);  // the level line's run goes out
+    EXPECT_EQ(lines(), c.expected);
+  }
 }
 
 TEST_F(RasterDeviceTest, ModeChangesEmitAPendingRunOnlyWhenLeavingVectorMode) {

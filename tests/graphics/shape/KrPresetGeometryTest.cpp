@@ -380,6 +380,37 @@ TEST_F(PresetEngine, LegacyArcAndMarkers) {
   EXPECT_EQ(seal->m_geometry.flags & kGeometryStarVariant, kGeometryStarVariant);
 }
 
+// The MS-ODRAW trapezoid is narrow at its bottom, its bottom corners inset
+// by a1 of the 21600 space; the DrawingML trapezoid of the same number is
+// narrow at its top (binary drawings showed theirs upside down).
+TEST_F(PresetEngine, TheLegacyTrapezoidStandsOnItsNarrowSide) {
+  const struct {
+    bool ooxml;
+    int32_t a1;                     // -1: not given
+    int32_t topInset, bottomInset;  // of a 2160-wide box
+  } kCases[] = {{false, -1, 0, 540},      {false, 2160, 0, 216},    {false, 0, 0, 0},
+                {false, INT32_MIN, 0, 0}, {false, INT32_MAX, 0, 0}, {true, -1, 540, 0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.ooxml) + " " + std::to_string(c.a1));
+    ShapeHolder s(8, c.ooxml);
+    if (c.a1 != -1) s->setAdjustValue(0, c.a1);
+    ASSERT_TRUE(buildBox(s.shape, 2160, 2160));
+    int32_t topLeft = kLeft + 2160, bottomLeft = kLeft + 2160, topRight = kLeft,
+            bottomRight = kLeft;
+    for (uint32_t i = 0; i < s->m_points.count(); ++i) {
+      const KrPoint& p = *s->m_points.elementAt(i);
+      if (std::abs(p.y - kTop) <= 1)
+        topLeft = std::min(topLeft, p.x), topRight = std::max(topRight, p.x);
+      if (std::abs(p.y - (kTop + 2160)) <= 1)
+        bottomLeft = std::min(bottomLeft, p.x), bottomRight = std::max(bottomRight, p.x);
+    }
+    EXPECT_NEAR(topLeft - kLeft, c.topInset, 2) << dump(s->m_points);
+    EXPECT_NEAR(kLeft + 2160 - topRight, c.topInset, 2) << dump(s->m_points);
+    EXPECT_NEAR(bottomLeft - kLeft, c.bottomInset, 2) << dump(s->m_points);
+    EXPECT_NEAR(kLeft + 2160 - bottomRight, c.bottomInset, 2) << dump(s->m_points);
+  }
+}
+
 TEST_F(PresetEngine, SupportedNumbers) {
   for (int32_t n : {1, 99, 101, 135, 176, 202, 210, 211, 300, 327, 331, 338, 401})
     EXPECT_TRUE(IsSupportedPresetNumber(n)) << n;

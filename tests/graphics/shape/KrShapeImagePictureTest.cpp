@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "KrCorpusFiles.h"
+#include "common/KrTestHeap.h"
 #include "common/context/KrEngineContext.h"
 #include "common/context/KrHeap.h"
-#include "common/KrTestHeap.h"
+#include "graphics/export/KrRasterDevice.h"
 #include "graphics/painter/KrPainter.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
@@ -27,6 +28,7 @@
 #include "image/PictureCache.h"
 #include "image/PictureDataObjects.h"
 #include "image/metafile/MetafileLoad.h"
+#include "tests/common/KrRecordingExportTarget.h"
 
 namespace {
 
@@ -457,5 +459,106 @@ TEST_F(ShapeImagePictureTest, AMetafileDrawnLargerIsRenderedAgain) {
   EXPECT_NEAR(widths[0], 48, 1);
   EXPECT_NEAR(widths[1], 96, 1) << "rendered again for the larger box";
   s.releasePictures(true, false);
+  KrSetImageMetafileHooks(nullptr);
+}
+
+namespace {
+
+// A placeable WMF of one inch square (1,440 units) that writes `text` at
+// its middle and draws a line under it.
+std::string TextMetafile(const std::string& text) {
+  std::vector<uint16_t> words = {0xCDD7, 0x9AC6, 0, 0, 0, 1440, 1440, 1440, 0, 0, 0};
+  uint16_t sum = 0;
+  for (size_t i = 0; i < 10; ++i) sum ^= words[i];
+  words[10] = sum;
+  std::vector<uint16_t> records = {1, 9, 0x0300, 0,    0,
+                                   1, 0, 0,      0,            // header (sizes patched below)
+                                   5, 0, 0x020B, 0,    0,      // SetWindowOrg 0, 0
+                                   5, 0, 0x020C, 1440, 1440,   // SetWindowExt
+                                   5, 0, 0x0214, 900,  100,    // MoveTo (y, x)
+                                   5, 0, 0x0213, 900,  1300};  // LineTo
+  // TextOut: the length, the bytes (padded to a whole word), y, x.
+  const uint16_t padded = static_cast<uint16_t>((text.size() + 1) / 2);
+  records.push_back(static_cast<uint16_t>(3 + 1 + padded + 2));
+  records.push_back(0);
+  records.push_back(0x0521);
+  records.push_back(static_cast<uint16_t>(text.size()));
+  for (uint16_t k = 0; k < padded; ++k) {
+    const size_t at = 2u * k;
+    const uint8_t lo = static_cast<uint8_t>(text[at]);
+    const uint8_t hi = at + 1 < text.size() ? static_cast<uint8_t>(text[at + 1]) : 0;
+    records.push_back(static_cast<uint16_t>(lo | (hi << 8)));
+  }
+  records.push_back(600);  // y
+  records.push_back(200);  // x
+  const std::vector<uint16_t> end = {3, 0, 0x0000};
+  records.insert(records.end(), end.begin(), end.end());
+  words.insert(words.end(), records.begin(), records.end());
+  const size_t total = words.size() - 11;
+  words[11 + 3] = static_cast<uint16_t>(total);
+  words[11 + 7] = static_cast<uint16_t>(3 + 1 + padded + 2);
+  std::string wmf(words.size() * 2, '\0');
+  std::memcpy(&wmf[0], words.data(), wmf.size());
+  return wmf;
+}
+
+}  // namespace
+
+// A metafile picture exported to PDF plays its drawing calls into the
+// export device, so its text stays text there; it was one image of the
+// rendered picture, with no text to find, select or copy. A turned or
+// recoloured picture keeps the image (the device cannot turn or recolour
+// the calls), and a screen painter gets the image as before.
+TEST_F(ShapeImagePictureTest, AnExportedMetafileKeepsItsTextAsText) {
+  MetafileInstallImageHooks();
+  png = TextMetafile("Quarterly");
+  PictureCache cache;
+  const uint32_t id = addToCache(&cache);
+  ASSERT_NE(id, 0u);
+  struct Case {
+    const char* what;
+    int32_t rotation;
+    bool grey;
+    bool crop;
+    bool text;  // the text reaches the export as text
+  } cases[] = {{"upright", 0, false, false, true},
+               {"turned", 30, false, false, false},
+               {"greyed", 0, true, false, false},
+               {"cropped", 0, false, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingExportScope scope;
+    KrRasterDevice device;
+    ASSERT_TRUE(device.setSize(200, 200));
+    ASSERT_TRUE(device.beginDocument("doc", nullptr, 1));
+    ASSERT_TRUE(device.beginPage(200, 200));
+    KrRecordingExportLog::get().calls.clear();
+    KrShape s(1);
+    s.m_fill.reset(kFillNone);
+    s.m_line.m_nStyle = 0;
+    s.picture()->m_nPictureId = id;
+    s.picture()->m_bGrayscale = c.grey ? 1 : 0;
+    if (c.crop) {
+      const KrCropRect crop{1, 0.1, 0.1, 0.1, 0.1};
+      s.picture()->setCrop(&crop);
+    }
+    s.m_nRotation = c.rotation;
+    s.preparePictures(&cache);
+    ASSERT_NE(s.m_pPictureCache, nullptr);
+    s.buildGeometry(KrRect(0, 0, 1440, 1440), kView.zoom, kView.resX, kView.resY);
+    s.draw2D(&kView, &device, 0, 0, 1440, 1440, 10, 10, true, 1);
+    device.endPage();
+    const KrRecordingExportLog& log = KrRecordingExportLog::get();
+    int32_t found = 0;
+    for (const std::string& call : log.calls) {
+      found += call.rfind("text ", 0) == 0 && call.find("Quarterly") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(found, c.text ? 1 : 0) << log.joined();
+    // Either way the picture reaches the page: the line as an image when
+    // played, the whole picture as one otherwise.
+    EXPECT_GE(log.count("image "), 1) << log.joined();
+    device.endDocument(0);  // nothing written
+    s.releasePictures(true, false);
+  }
   KrSetImageMetafileHooks(nullptr);
 }

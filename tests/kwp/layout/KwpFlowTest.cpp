@@ -174,6 +174,34 @@ TEST_F(KwpFlowTest, KeepPassStopsBeyondThePageLimit) {
   EXPECT_EQ(KwpLayout::applyKeepRules(doc(), ls[0], nullptr, 0), nullptr);
 }
 
+// A keep move whose new layout pushes lines onto a page past the pass's
+// limit: the lines laid out there before stood at their old tops, under
+// the lines pushed in front of them, and the next step, which goes on
+// from the first line left pending, never laid them out again.
+TEST_F(KwpFlowTest, LinesAKeepMovePushesPastThePageLimitAreLaidOutByTheNextStep) {
+  lines(kLinesPerPage - 4);
+  KwpParaProps props;
+  props.breakFlags = static_cast<uint8_t>(0x06 | KwpLayout::kKeepTogether);
+  KwpLine* kept = paragraph(body(), std::u16string(440, u'a'), 0, paraProps(props));
+  lines(kLinesPerPage + 10);
+  KwpLayout::layoutText(doc(), body()->linkedText()->first(), nullptr, false, 2, false, false);
+  KwpLine* last = doc()->getLastBodyLine();
+  ASSERT_NE(last, nullptr);
+  KwpLayout::layoutText(doc(), last->firstPendingBefore(), nullptr, false, 0, false, false);
+  ASSERT_EQ(pages(), 3);
+  KwpLine* previous = nullptr;
+  for (KwpLine* l = body()->linkedText()->first(); l != nullptr; l = l->nextInFlow()) {
+    ASSERT_FALSE(KwpLineState::pending(l));
+    ASSERT_FALSE(KwpLineState::unplaced(l));
+    if (previous != nullptr && pageOf(previous) == pageOf(l)) {
+      EXPECT_GT(l->m_nTop, previous->m_nTop) << "page " << pageOf(l);
+    }
+    previous = l;
+  }
+  // The five-line paragraph went over whole.
+  EXPECT_EQ(doc()->getPageAt(2)->getFirstTextLine(), kept);
+}
+
 }  // namespace
 
 namespace {

@@ -10,17 +10,19 @@
 
 #include "common/text/KrString.h"
 #include "font/KrFontContext.h"
+#include "graphics/painter/KrBrush.h"
 #include "graphics/painter/KrPainter.h"
 #include "graphics/painter/KrPen.h"
-#include "kwp/records/KrViewport.h"
 #include "kwp/base/KwpCharProps.h"
-#include "kwp/model/document/KwpNeighbours.h"
 #include "kwp/base/KwpPaintViewport_p.h"
+#include "kwp/layout/KwpFontExtents.h"
 #include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/layout/KwpLineGeometry.h"
-#include "kwp/model/text/KwpLineState.h"
+#include "kwp/model/document/KwpNeighbours.h"
 #include "kwp/model/styles/KwpNoteSettings.h"
+#include "kwp/model/text/KwpLineState.h"
+#include "kwp/records/KrViewport.h"
 #include "kwp/view/KwpTextDecorations.h"
 #include "kwp/view/KwpTextFramePainter.h"
 
@@ -61,6 +63,16 @@ class Recorder : public KrPainter {
   void drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
     lines.push_back(four(x1, y1, x2, y2));
   }
+  std::vector<int32_t> brushKinds;  // the kind of every brush selected
+  KrBrush* selectBrush(KrBrush* brush) override {
+    if (brush != nullptr) brushKinds.push_back(brush->m_nKind);
+    return KrPainter::selectBrush(brush);
+  }
+  std::vector<uint32_t> penStyles;  // the style of every pen selected
+  KrPen* selectPen(KrPen* pen) override {
+    if (pen != nullptr) penStyles.push_back(pen->m_nStyle);
+    return KrPainter::selectPen(pen);
+  }
   std::u16string allText() const {
     std::u16string s;
     for (const Text& t : texts) s += t.text;
@@ -78,6 +90,19 @@ class KwpTextFramePainterTest : public KwpLayoutTest {
   }
   int32_t paint(Recorder* r, bool layoutFirst = false) {
     return KwpLayout::paintTextFrame(nullptr, r, &m_vp, body(), layoutFirst);
+  }
+  // Two paragraphs of one line-spacing rule, laid out and painted.
+  void paintTwo(uint8_t rule, double value, const std::u16string& a, const std::u16string& b,
+                uint16_t props, Recorder* r) {
+    clearFrame(body());
+    KwpParaProps pp;
+    pp.lineRule = rule;
+    pp.lineValue = value;
+    const uint16_t para = paraProps(pp);
+    paragraph(body(), a, props, para);
+    paragraph(body(), b, props, para);
+    layoutAll(body());
+    ASSERT_EQ(paint(r), 1);
   }
   KrViewport m_vp;
 };
@@ -155,16 +180,8 @@ TEST_F(KwpTextFramePainterTest, SlideLinesTakeTheirSpacingAboveTheText) {
   int32_t plainTop = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.percent);
-    clearFrame(body());
-    KwpParaProps pp;
-    pp.lineRule = 1;
-    pp.lineValue = c.percent;
-    const uint16_t para = paraProps(pp);
-    paragraph(body(), u"a", size, para);
-    paragraph(body(), u"b", size, para);
-    layoutAll(body());
     Recorder r;
-    ASSERT_EQ(paint(&r), 1);
+    ASSERT_NO_FATAL_FAILURE(paintTwo(1, c.percent, u"a", u"b", size, &r));
     ASSERT_EQ(r.texts.size(), 2u);
     KwpLine* first = body()->linkedText()->first();
     KwpLine* second = body()->linkedText()->nextInList(first);
@@ -227,6 +244,36 @@ TEST_F(KwpTextFramePainterTest, WordLinesKeepTheirTextAtTheTopOfTheLine) {
     EXPECT_NEAR(spaced - plain, c.below ? 0 : spacing / 20, 1);
   }
   KwpLayoutDocState::setWordLayout(doc(), false);
+}
+
+// HWP documents: layout puts a line's baseline at its bottom; the text
+// stands on its writer's baseline, 85 % of the line's height down, so that
+// descenders stay inside the line (a cell's last line ran over the cell's
+// bottom rule). The lines keep their places and pitch.
+TEST_F(KwpTextFramePainterTest, HwpTextStandsOnItsWritersBaseline) {
+  KwpLayoutDocState::setHwpLayout(doc(), true);
+  struct Case {
+    int32_t size;
+    double percent;
+  } cases[] = {{200, 100}, {300, 100}, {300, 160}, {400, 250}, {1000, 130}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    Recorder r;
+    ASSERT_NO_FATAL_FAILURE(paintTwo(1, c.percent, u"a", u"b", charProps(c.size), &r));
+    ASSERT_EQ(r.texts.size(), 2u);
+    KwpLine* first = body()->linkedText()->first();
+    KwpLine* second = body()->linkedText()->nextInList(first);
+    ASSERT_EQ(first->m_nExtentA, c.size);
+    ASSERT_EQ(first->m_nExtentB, 0);
+    // The glyph cell stands its height above the baseline, less the face's
+    // descent (ten twips a pixel).
+    const int32_t descent = KwpLayout::getLineFontExtentAt(doc(), first, false, &m_vp);
+    const int32_t baseline = r.texts[0].y + c.size / 10 - descent;
+    const int32_t top = body()->m_rect.top + first->m_nTop - first->m_nExtentA;
+    EXPECT_NEAR(baseline * 10, top + c.size * 85 / 100, 10);
+    EXPECT_NEAR((r.texts[1].y - r.texts[0].y) * 10, second->m_nTop - first->m_nTop, 10);
+  }
+  KwpLayoutDocState::setHwpLayout(doc(), false);
 }
 
 TEST_F(KwpTextFramePainterTest, EnDashLabelDrawsAsHyphen) {
@@ -322,6 +369,50 @@ TEST_F(KwpTextFramePainterTest, SlideHighlightsCoverTheirLine) {
   }
 }
 
+// A shaded run's band hangs from the laid-out baseline moved down by half
+// the spacing: from the line's top to its baseline plus its spacing, a
+// pixel more either way without spacing, wherever the text is drawn. Taken
+// from the drawn text, it rose by the em box's lift, and with the spacing
+// kept below Word's text by half the spacing, over the line above.
+TEST_F(KwpTextFramePainterTest, ShadingBandsHangFromTheLaidOutBaseline) {
+  KwpCharProps p;
+  p.size = p.altSize = 300;  // 15 pt, 30 px
+  p.hasBackColour = 1;
+  p.backColour = 0x00FFFF;
+  const uint16_t marked = static_cast<uint16_t>(doc()->m_charProps.findOrAdd(p));
+  struct Case {
+    const char* what;
+    int32_t docType;  // 3 DOC, 7 RTF, 4 plain text
+    bool wordLayout;
+    uint8_t rule;
+    double value;
+  } cases[] = {
+      {"DOC single", 3, true, 1, 100},    {"DOC double", 3, true, 1, 200},
+      {"RTF multiple", 7, false, 1, 150}, {"DOC added", 3, true, 0, 200},
+      {"DOC exact", 3, true, 2, 500},     {"text multiple", 4, false, 1, 150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KwpLayoutDocState::setWordLayout(doc(), c.wordLayout);
+    doc()->m_nDocType = c.docType;
+    Recorder r;
+    ASSERT_NO_FATAL_FAILURE(paintTwo(c.rule, c.value, u"ab", u"cd", marked, &r));
+    ASSERT_EQ(r.fills.size(), 2u);
+    KwpLine* line = body()->linkedText()->first();
+    for (size_t k = 0; k < 2; ++k, line = body()->linkedText()->nextInList(line)) {
+      SCOPED_TRACE(k);
+      int32_t l = 0, t = 0, rt = 0, b = 0;
+      ASSERT_EQ(std::sscanf(r.fills[k].c_str(), "%d,%d,%d,%d", &l, &t, &rt, &b), 4);
+      const int32_t spacing = KwpLayout::getLineSpacing(doc(), line, true, false);
+      const int32_t position = body()->m_rect.top + line->m_nTop;
+      const int32_t extra = spacing > 0 ? 0 : 1;
+      EXPECT_NEAR(t, (position - line->m_nExtentA) / 10 - extra, 1);
+      EXPECT_NEAR(b, (position + std::max(spacing, 0)) / 10 + extra, 1);
+    }
+  }
+  KwpLayoutDocState::setWordLayout(doc(), false);
+}
+
 TEST_F(KwpTextFramePainterTest, AdjacentParagraphsWithOneSettingShareOneShadeAndOneBox) {
   KwpParaProps pp;
   pp.shadeColour = 0x00FF00;
@@ -354,6 +445,27 @@ TEST_F(KwpTextFramePainterTest, AdjacentParagraphsWithOneSettingShareOneShadeAnd
   int32_t l, t, rt, b;
   ASSERT_EQ(sscanf(r.fills[0].c_str(), "%d,%d,%d,%d", &l, &t, &rt, &b), 4);
   EXPECT_EQ(b - t, 2);
+}
+
+// A patterned paragraph shading fills its run with the pattern's brush, a
+// plain one with its colour: the pattern was dropped, and a 15 % screen in
+// black filled the paragraph black.
+TEST_F(KwpTextFramePainterTest, PatternedParagraphShadingFillsWithItsPattern) {
+  for (uint8_t pattern : {uint8_t{2}, uint8_t{255}}) {
+    SCOPED_TRACE(pattern);
+    clearFrame(body());
+    KwpParaProps pp;
+    pp.shadeColour = 0;
+    pp.shadeBackColour = 0xFFFFFF;
+    pp.shadePattern = pattern;
+    paragraph(body(), u"screened", 0, paraProps(pp));
+    layoutAll(body());
+    Recorder r;
+    paint(&r);
+    ASSERT_EQ(r.fills.size(), 1u);
+    ASSERT_FALSE(r.brushKinds.empty());
+    EXPECT_EQ(r.brushKinds.front(), pattern == 255 ? KrBrush::kSolid : KrBrush::kPattern);
+  }
 }
 
 // A double paragraph border is two lines a third of its width either side of
@@ -393,6 +505,30 @@ TEST_F(KwpTextFramePainterTest, DoubleParagraphBordersDrawTwoLines) {
   r.lines.clear();
   paint(&r);
   EXPECT_EQ(r.lines.size(), 2u);
+}
+
+// A dotted or dashed paragraph border strokes with the pen style of its dash
+// kind, boxed or as sides; it was always stroked solid.
+TEST_F(KwpTextFramePainterTest, DottedAndDashedParagraphBordersStrokeWithTheirDash) {
+  struct Case {
+    uint32_t sides;
+    uint8_t dash;
+    uint32_t penStyle;  // 0 and 1 draw solid
+  } cases[] = {{15, 2, 2}, {2, 2, 2}, {15, 5, 5}, {3, 11, 11}, {15, 1, 0}, {2, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sides) + "/" + std::to_string(c.dash));
+    clearFrame(body());
+    KwpParaProps pp;
+    pp.borderSides = c.sides;
+    pp.borderLine2 = c.dash;
+    paragraph(body(), u"bordered", 0, paraProps(pp));
+    layoutAll(body());
+    Recorder r;
+    paint(&r);
+    ASSERT_EQ(r.frames.size() + r.lines.size(), c.sides == 15 ? 1u : c.sides == 3 ? 2u : 1u);
+    ASSERT_FALSE(r.penStyles.empty());
+    EXPECT_EQ(r.penStyles.front(), c.penStyle);
+  }
 }
 
 // The short rule above the notes comes once per frame, above the first line

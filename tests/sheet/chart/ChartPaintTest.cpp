@@ -1024,28 +1024,45 @@ TEST_F(ChartPaintTest, PerspectiveBoxesTurnTheirCrowdedCategoryLabels) {
 }
 
 // Cylinders, cones and pyramids stand in the box in perspective as the
-// boxes do (they kept the oblique drawing): across the tall column the red
-// is as wide near its top as near its base for a box or a cylinder, and
-// narrows toward the top for cones and pyramids, to a point or to their cut.
-TEST_F(ChartPaintTest, PerspectiveColumnsTakeTheirSolidsShape) {
+// boxes do (they kept the oblique drawing), columns upright and bars on
+// their side: across the long solid the red is as wide near its end as near
+// its base for a box or a cylinder, and narrows toward the end for cones and
+// pyramids, to a point or to their cut. Below the axis the base is on the
+// axis' side and the solid narrows away from it.
+TEST_F(ChartPaintTest, PerspectiveColumnsAndBarsTakeTheirSolidsShape) {
   const struct {
+    const char* dir;
+    bool negative;
     const char* shape;
-    double lo, hi;  // the width near the top over the width near the base
-  } kCases[] = {{"box", 0.9, 1.2},      {"cylinder", 0.85, 1.2},  {"cone", 0.0, 0.35},
-                {"pyramid", 0.0, 0.35}, {"coneToMax", 0.15, 0.6}, {"pyramidToMax", 0.15, 0.6}};
+    double lo, hi;  // the width near the end over the width near the base
+  } kCases[] = {{"col", false, "box", 0.9, 1.2},        {"col", false, "cylinder", 0.85, 1.2},
+                {"col", false, "cone", 0.0, 0.35},      {"col", false, "pyramid", 0.0, 0.35},
+                {"col", false, "coneToMax", 0.15, 0.6}, {"col", false, "pyramidToMax", 0.15, 0.6},
+                {"bar", false, "box", 0.9, 1.2},        {"bar", false, "cylinder", 0.85, 1.2},
+                {"bar", false, "cone", 0.0, 0.35},      {"bar", false, "pyramid", 0.0, 0.35},
+                {"bar", false, "coneToMax", 0.15, 0.6}, {"bar", false, "pyramidToMax", 0.15, 0.6},
+                {"col", true, "cone", 0.0, 0.35},       {"bar", true, "cone", 0.0, 0.35},
+                {"bar", true, "cylinder", 0.85, 1.2}};
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.shape);
+    const bool bar = std::string(c.dir) == "bar";
+    SCOPED_TRACE(std::string(c.dir) + " " + c.shape + (c.negative ? " below" : ""));
     const std::string xml = space(
         view3D(15, 20, 0, 30) +
-        plotArea("<c:bar3DChart><c:barDir val=\"col\"/><c:grouping "
-                 "val=\"clustered\"/><c:varyColors val=\"0\"/>" +
-                 series(0, {"3", "9"}, "",
+        plotArea("<c:bar3DChart><c:barDir val=\"" + std::string(c.dir) +
+                 "\"/><c:grouping val=\"clustered\"/><c:varyColors val=\"0\"/>" +
+                 series(0,
+                        c.negative ? std::vector<std::string>{"-3", "-9"}
+                                   : std::vector<std::string>{"3", "9"},
+                        "",
                         "<c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></c:spPr>") +
                  "<c:shape val=\"" + c.shape +
                  "\"/><c:axId val=\"11\"/><c:axId val=\"22\"/></c:bar3DChart>" +
-                 axes("<c:max val=\"12\"/><c:min val=\"0\"/>")));
-    ASSERT_NE(paint(xml, 400, 300, (std::string("3d-solid-") + c.shape).c_str()), nullptr);
+                 axes(c.negative ? "<c:max val=\"0\"/><c:min val=\"-12\"/>"
+                                 : "<c:max val=\"12\"/><c:min val=\"0\"/>")));
+    ASSERT_NE(paint(xml, 400, 300, (std::string("3d-solid-") + c.dir + "-" + c.shape).c_str()),
+              nullptr);
     auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    ASSERT_EQ(plot->isCategoryAxisHorizontal(), !bar);
     const Chart3DBox* box = plot->box3D();
     ASSERT_NE(box, nullptr);
     ChartBarSeries* s = bars(0);
@@ -1053,17 +1070,23 @@ TEST_F(ChartPaintTest, PerspectiveColumnsTakeTheirSolidsShape) {
     const xlsRect& r = s->getBarRect(1);
     double z = 0, hd = 0;
     s->depthRow(&z, &hd);
-    // The width of the reds on a row around the column's middle.
+    // The width of the reds across the solid at a share of its length from
+    // its base. Shaded faces are darker reds.
     const auto redWidth = [&](double share) {
-      const KrPoint p =
-          box->screen(box->toBox(r.x + r.width / 2.0, r.y + r.height * (1 - share), z));
-      int32_t n = 0;
-      // Shaded faces are darker reds.
-      const auto reddish = [](uint32_t c) {
-        return (c >> 16) > 0x80 && ((c >> 8) & 0xFF) < 0x40 && (c & 0xFF) < 0x40;
+      double px = r.x + r.width / 2.0, py = r.y + r.height / 2.0;
+      if (bar)
+        px = c.negative ? r.x + r.width * (1 - share) : r.x + r.width * share;
+      else
+        py = c.negative ? r.y + r.height * share : r.y + r.height * (1 - share);
+      const KrPoint p = box->screen(box->toBox(px, py, z));
+      const auto red = [](uint32_t v) {
+        return (v >> 16) > 0x80 && ((v >> 8) & 0xFF) < 0x40 && (v & 0xFF) < 0x40;
       };
-      for (int32_t x = p.x - 60; x <= p.x + 60; ++x)
-        n += x >= 0 && x < 400 && reddish(pixel(x, p.y)) ? 1 : 0;
+      int32_t n = 0;
+      for (int32_t d = -60; d <= 60; ++d) {
+        const int32_t x = bar ? p.x : p.x + d, y = bar ? p.y + d : p.y;
+        n += x >= 0 && x < 400 && y >= 0 && y < 300 && red(pixel(x, y)) ? 1 : 0;
+      }
       return n;
     };
     const int32_t low = redWidth(0.1), high = redWidth(0.85);

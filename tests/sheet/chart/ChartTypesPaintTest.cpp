@@ -5,6 +5,7 @@
 // set, every target is also written to <dir>/<name>.ppm.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "sheet/book/xlsSheet.h"
 #include "sheet/book/xlsSheetObj.h"
 #include "sheet/chart/draw/Chart3DBars.h"
+#include "sheet/chart/draw/Chart3DBox.h"
 #include "sheet/chart/draw/Chart3DRibbons.h"
 #include "sheet/chart/draw/ChartAxisLabels.h"
 #include "sheet/chart/draw/ChartBevel.h"
@@ -1387,11 +1389,13 @@ TEST_F(ChartTypesPaintTest, BinaryRecordsPaintAsTheirChartPartTwin) {
 // A chart substream of `series` series of three points in one chart group
 // of `type` (its record's data given), each series with a format block whose
 // records are `formats[i]` (Excel 97 to 2002 leave out the records of
-// automatic formats), a legend at the right.
+// automatic formats), a legend at the right; `group` records follow the
+// chart group's type record (its 3-D view, say).
 xlsChartStream BinaryGroupChart(
     uint16_t type, const std::vector<uint8_t>& data,
     const std::vector<std::vector<std::pair<uint16_t, std::vector<uint8_t>>>>& formats,
-    const std::vector<std::vector<double>>& values) {
+    const std::vector<std::vector<double>>& values,
+    const std::vector<std::pair<uint16_t, std::vector<uint8_t>>>& group = {}) {
   xlsChartStream st;
   auto rec = [&st](uint16_t id, const std::vector<uint8_t>& d) { st.add(id, d.data(), d.size()); };
   rec(0x1033, {});
@@ -1413,6 +1417,7 @@ xlsChartStream BinaryGroupChart(
   rec(0x1014, format);
   rec(0x1033, {});
   rec(type, data);
+  for (const auto& r : group) rec(r.first, r.second);
   std::vector<uint8_t> legend(16, 0);
   legend.push_back(3), legend.push_back(1), legend.push_back(0x1F), legend.push_back(0);
   rec(0x1015, legend);
@@ -1507,6 +1512,120 @@ TEST_F(ChartTypesPaintTest, BinaryShadesOutFromTheMiddleReachBothEnds) {
   EXPECT_TRUE(colourNear(x, r.y + 2, 0x0000FF, 0, 60));
   EXPECT_TRUE(colourNear(x, r.y + r.height - 3, 0x0000FF, 0, 60));
   EXPECT_TRUE(colourNear(x, r.y + r.height / 2, 0xFF0000, 1, 60));
+}
+
+// A series whose area format gives a fill pattern is hatched: the pattern's
+// 1 bits in the fill's fore colour and its 0 bits in its back colour, after
+// the reader's exchange of the two, so that the binary pattern colour (here
+// red) shows on the clear bits; it was filled solid in the fore colour.
+// Columns, areas and the legend key alike.
+TEST_F(ChartTypesPaintTest, BinaryPatternFillsHatchTheirSeries) {
+  const struct {
+    uint16_t type;
+    std::vector<uint8_t> data;
+    uint8_t pattern;
+    double lo, hi;  // the red share of the fill
+  } kCases[] = {
+      {0x1017, Words({0, 150, 0}), 1, 0.99, 1.0},  {0x1017, Words({0, 150, 0}), 2, 0.02, 0.12},
+      {0x1017, Words({0, 150, 0}), 7, 0.45, 0.55}, {0x1017, Words({0, 150, 0}), 8, 0.70, 0.80},
+      {0x101A, Words({0}), 8, 0.70, 0.80},         {0x101A, Words({0}), 11, 0.45, 0.55}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.type) + " pattern " + std::to_string(c.pattern));
+    // Red (slot 10) on white (slot 9).
+    const std::vector<uint8_t> area = {0xFF,      0, 0, 0, 0xFF, 0xFF, 0xFF, 0,
+                                       c.pattern, 0, 0, 0, 10,   0,    9,    0};
+    const xlsChartStream st = BinaryGroupChart(c.type, c.data, {{{0x100A, area}}}, {{8, 8, 8}});
+    ASSERT_TRUE(paintBinary(
+        st, ("binary-hatch-" + std::to_string(c.type) + "-" + std::to_string(c.pattern)).c_str()));
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    xlsRect box = plot->innerRect();
+    if (c.type == 0x1017) {
+      auto* bars = dynamic_cast<ChartBarSeries*>(plot->getRendererAt(0));
+      ASSERT_NE(bars, nullptr);
+      box = bars->getBarRect(1);
+    } else {
+      // The middle third of the plot's lower half, inside the area.
+      box.setBounds(box.x + box.width / 3, box.y + box.height / 2, box.width / 3, box.height / 2);
+    }
+    const auto share = [&](const xlsRect& b) {
+      int32_t red = 0, white = 0;
+      for (int32_t y = b.y + 3; y < b.y + b.height - 3; ++y)
+        for (int32_t x = b.x + 3; x < b.x + b.width - 3; ++x) {
+          red += near(pixel(x, y), 0xFF0000, 40) ? 1 : 0;
+          white += near(pixel(x, y), 0xFFFFFF, 40) ? 1 : 0;
+        }
+      return red + white > 0 ? static_cast<double>(red) / (red + white) : -1.0;
+    };
+    ASSERT_GT(box.width, 16);
+    ASSERT_GT(box.height, 16);
+    const double plotShare = share(box);
+    EXPECT_GE(plotShare, c.lo);
+    EXPECT_LE(plotShare, c.hi);
+    const ChartLegendDrawable* legend = frame_->drawable()->getLegendDrawable();
+    ASSERT_NE(legend, nullptr);
+    ASSERT_EQ(legend->entryCount(), 1);
+    const xlsRect& key = legend->entry(0).keyRect;
+    if (key.width > 8 && key.height > 8) {
+      const double keyShare = share(xlsRect(key.x - 1, key.y - 1, key.width + 2, key.height + 2));
+      EXPECT_GE(keyShare, c.lo - 0.15);
+      EXPECT_LE(keyShare, c.hi + 0.15);
+    }
+  }
+}
+
+// A 3-D column with a pattern fill shows the hatch on its front, and its
+// shaded faces take the pattern's colour (red on white here): drawn
+// oblique, its front was white and its faces grey; in perspective every
+// face was a grey of the white.
+TEST_F(ChartTypesPaintTest, BinaryHatchedColumnsIn3DShowTheirPatternsColour) {
+  const std::vector<uint8_t> area = {0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 8, 0, 0, 0, 10, 0, 9, 0};
+  for (const uint16_t perspective : {0, 1}) {
+    SCOPED_TRACE(perspective);
+    // Turned 20, raised 15, distance 30, height and depth 100 %, gap 150,
+    // clustered.
+    const xlsChartStream st = BinaryGroupChart(
+        0x1017, Words({0, 150, 0}), {{{0x100A, area}}}, {{3, 9, 6}},
+        {{0x103A, Words({20, 15, 30, 100, 100, 150, static_cast<uint16_t>(2 | perspective)})}});
+    ASSERT_TRUE(
+        paintBinary(st, perspective ? "binary-hatch-3d-perspective" : "binary-hatch-3d-oblique"));
+    auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+    ASSERT_EQ(plot->box3D() != nullptr, perspective != 0);
+    auto* bars = dynamic_cast<ChartBarSeries*>(plot->getRendererAt(0));
+    ASSERT_NE(bars, nullptr);
+    const xlsRect& r = bars->getBarRect(1);
+    int32_t red = 0, white = 0, shadedRed = 0, grey = 0;
+    const auto count = [&](int32_t x, int32_t y) {
+      const uint32_t c = pixel(x, y);
+      const int32_t cr = static_cast<int32_t>(c >> 16), cg = (c >> 8) & 0xFF, cb = c & 0xFF;
+      red += cr > 0xC0 && cg < 0x40 && cb < 0x40 ? 1 : 0;
+      white += cr > 0xE0 && cg > 0xE0 && cb > 0xE0 ? 1 : 0;
+      shadedRed += cr > 0x60 && cg < 0x40 && cb < 0x40 ? 1 : 0;
+      grey +=
+          cr > 0x40 && cr < 0xE0 && std::abs(cr - cg) < 0x10 && std::abs(cr - cb) < 0x10 ? 1 : 0;
+    };
+    if (const Chart3DBox* box = plot->box3D()) {
+      double z = 0, hd = 0;
+      bars->depthRow(&z, &hd);
+      // Across the column's middle: its front and side faces.
+      const KrPoint p = box->screen(box->toBox(r.x + r.width / 2.0, r.y + r.height / 2.0, z - hd));
+      const KrPoint q = box->screen(box->toBox(r.x + r.width / 2.0, r.y + r.height / 2.0, z + hd));
+      for (int32_t x = std::min(p.x, q.x) - 6; x <= std::max(p.x, q.x) + 6; ++x) count(x, p.y);
+      EXPECT_GT(shadedRed, 10);
+      EXPECT_LT(grey, 3);
+    } else {
+      for (int32_t y = r.y + 3; y < r.y + r.height - 3; ++y)
+        for (int32_t x = r.x + 3; x < r.x + r.width - 3; ++x) count(x, y);
+      ASSERT_GT(red + white, 50);
+      const double share = static_cast<double>(red) / (red + white);
+      EXPECT_GT(share, 0.65);
+      EXPECT_LT(share, 0.85);
+      // The top face above the front: shaded red, not grey.
+      red = white = shadedRed = grey = 0;
+      for (int32_t x = r.x + 2; x < r.x + r.width - 2; ++x) count(x, r.y - 2);
+      EXPECT_GT(shadedRed, 2);
+      EXPECT_EQ(grey, 0);
+    }
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,12 +14,12 @@
 #include "font/FontTestFixture.h"
 #include "sheet/XlsxDrawingFixture.h"
 #include "sheet/XlsxFixture.h"
-#include "sheet/paint/rclist.h"
-#include "sheet/paint/xlsPainter.h"
-#include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/book/xlsSelection.h"
 #include "sheet/book/xlsSheet.h"
 #include "sheet/book/xlsSheetObj.h"
+#include "sheet/paint/rclist.h"
+#include "sheet/paint/xlsPainter.h"
+#include "sheet/paint/xlsSheetWindow.h"
 
 namespace {
 
@@ -441,6 +442,44 @@ TEST_F(ObjectPanePaint, TurnedObjectsAreFramedOnTheirTurnedBounds) {
     painter_.setHighlightSelection(false);
     book_.reset();
   }
+}
+
+// A shown comment's box is joined to its cell by a line that ends at the
+// cell's corner in a triangle arrowhead: a few pixels from the corner the
+// line is several pixels wide, further on one (it had no arrowhead).
+TEST_F(ObjectPanePaint, ACommentsLineEndsInAnArrowheadAtItsCell) {
+  load("", false);
+  auto* box = new xlsSheetObj(sheet());
+  box->commentFlag = 1;
+  box->commentRow = 1;
+  box->commentCol = 1;
+  box->setShapeType(xlsSheetObj::kTextBox);
+  box->anchor.col1 = 4, box->anchor.row1 = 5, box->anchor.col2 = 6, box->anchor.row2 = 8;
+  box->anchorKind = 2;
+  ASSERT_TRUE(sheet()->getObjects()->add(box));
+  paintPlain();
+  KrRect rect;
+  ASSERT_TRUE(painter_.objectRect(box, &rect));
+  const KrRect c = cell(1, 1);
+  const double x1 = c.right - 1, y1 = c.top + 1, x2 = rect.left, y2 = rect.top;
+  const double len = std::hypot(x2 - x1, y2 - y1);
+  ASSERT_GT(len, 40);
+  const double ux = (x2 - x1) / len, uy = (y2 - y1) / len;
+  // The dark pixels across the line at a distance from the cell's corner.
+  const auto across = [&](double d) {
+    int32_t n = 0;
+    for (int32_t k = -8; k <= 8; ++k) {
+      const int32_t x = static_cast<int32_t>(std::lround(x1 + ux * d - uy * k));
+      const int32_t y = static_cast<int32_t>(std::lround(y1 + uy * d + ux * k));
+      if (x < 0 || y < 0 || x >= 600 || y >= 300) continue;
+      const uint32_t v = pixel(x, y);
+      n += ((v >> 16) & 0xFF) < 0xA0 && ((v >> 8) & 0xFF) < 0xA0 && (v & 0xFF) < 0xA0 ? 1 : 0;
+    }
+    return n;
+  };
+  EXPECT_GE(across(5), 3) << "the arrowhead by the cell";
+  EXPECT_LE(across(len / 2), 2) << "the line itself";
+  EXPECT_GE(across(len / 2), 1) << "the line itself";
 }
 
 }  // namespace
